@@ -1,0 +1,120 @@
+// BWArray against std::vector on 1e6 records of 16 bytes: appending, inserting
+// in the middle, sorting. Run: build/bench/bench_bramwick
+#include "BWArray.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct Record16 {
+    uint64_t key;
+    uint64_t payload;
+};
+
+constexpr int64_t kRecords = 1000000;
+constexpr int64_t kMiddleInserts = 1000;
+
+std::vector<Record16> RandomRecords(int64_t count)
+{
+    std::mt19937_64 random(42);
+    std::vector<Record16> records(count);
+    for (int64_t i = 0; i < count; ++i)
+        records[i] = {random(), uint64_t(i)};
+    return records;
+}
+
+void BM_BWArrayAdd(benchmark::State &state)
+{
+    for (auto _ : state) {
+        std::unique_ptr<BWArray> array = BWArray::create(sizeof(Record16));
+        for (int64_t i = 0; i < kRecords; ++i) {
+            const Record16 record{uint64_t(i), 0};
+            array->addEntry(&record);
+        }
+        benchmark::DoNotOptimize(array->lastEntry());
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_VectorAdd(benchmark::State &state)
+{
+    for (auto _ : state) {
+        std::vector<Record16> vector;
+        for (int64_t i = 0; i < kRecords; ++i)
+            vector.push_back({uint64_t(i), 0});
+        benchmark::DoNotOptimize(vector.back());
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_BWArrayInsertMiddle(benchmark::State &state)
+{
+    const std::vector<Record16> records = RandomRecords(kRecords);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<BWArray> array = BWArray::create(sizeof(Record16), kRecords);
+        array->copyEntries(records.data(), kRecords);
+        state.ResumeTiming();
+        for (int64_t i = 0; i < kMiddleInserts; ++i)
+            array->insertEntry(&records[i], array->count() / 2);
+        benchmark::DoNotOptimize(array->firstEntry());
+    }
+    state.SetItemsProcessed(state.iterations() * kMiddleInserts);
+}
+
+void BM_VectorInsertMiddle(benchmark::State &state)
+{
+    const std::vector<Record16> records = RandomRecords(kRecords);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<Record16> vector = records;
+        state.ResumeTiming();
+        for (int64_t i = 0; i < kMiddleInserts; ++i)
+            vector.insert(vector.begin() + vector.size() / 2, records[i]);
+        benchmark::DoNotOptimize(vector.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kMiddleInserts);
+}
+
+void BM_BWArraySort(benchmark::State &state)
+{
+    const std::vector<Record16> records = RandomRecords(kRecords);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<BWArray> array = BWArray::create(sizeof(Record16), kRecords);
+        array->copyEntries(records.data(), kRecords);
+        state.ResumeTiming();
+        SortDynamicArray(array.get(), [](const void *a, const void *b, uint64_t) {
+            return static_cast<const Record16 *>(a)->key > static_cast<const Record16 *>(b)->key;
+        }, 0);
+        benchmark::DoNotOptimize(array->firstEntry());
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_VectorSort(benchmark::State &state)
+{
+    const std::vector<Record16> records = RandomRecords(kRecords);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<Record16> vector = records;
+        state.ResumeTiming();
+        std::sort(vector.begin(), vector.end(),
+                  [](const Record16 &a, const Record16 &b) { return a.key < b.key; });
+        benchmark::DoNotOptimize(vector.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+} // namespace
+
+BENCHMARK(BM_BWArrayAdd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorAdd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BWArrayInsertMiddle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorInsertMiddle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BWArraySort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorSort)->Unit(benchmark::kMillisecond);

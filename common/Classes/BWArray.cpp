@@ -1,0 +1,257 @@
+#include "BWArray.h"
+
+#include "bwLog.h"
+
+#include <algorithm>
+
+std::unique_ptr<BWArray> BWArray::create(uint64_t entrySize, uint64_t initialAllocation,
+                                         bool useAllEntries)
+{
+    std::unique_ptr<BWArray> array(new BWArray);
+    if (!array->initWithEntrySize(entrySize, initialAllocation, useAllEntries))
+        return nullptr;
+    return array;
+}
+
+bool BWArray::initWithEntrySize(uint64_t entrySize, uint64_t initialAllocation, bool useAllEntries)
+{
+    BW_ASSERT(entrySize != 0 && entrySize % 2 == 0, "Bad length", return false);
+    uint64_t slotCount = std::max<uint64_t>(initialAllocation, 10);
+    if (useAllEntries) {
+        BW_ASSERT(initialAllocation != 0, "No count for useAllEntries", return false);
+        slotCount = initialAllocation;
+    }
+    BW_ASSERT(slotCount <= UINT64_MAX / entrySize, "Bad length", return false);
+    m_entries = static_cast<uint8_t *>(AllocateMemory(slotCount * entrySize));
+    if (!m_entries)
+        return false;
+    m_entryLength = entrySize;
+    m_allocatedCount = slotCount;
+    m_usedCount = useAllEntries ? slotCount : 0;
+    return true;
+}
+
+BWArray::~BWArray()
+{
+    free(m_entries);
+}
+
+void *BWArray::firstEntry() const
+{
+    return m_usedCount ? slot(0) : nullptr;
+}
+
+void *BWArray::lastEntry() const
+{
+    return m_usedCount ? slot(m_usedCount - 1) : nullptr;
+}
+
+void *BWArray::entryAtIndex(uint64_t index) const
+{
+    if (index < m_usedCount)
+        return slot(index);
+    if (index != 0 || m_usedCount != 0)
+        BW_ASSERT_FAILED("index >= usedCount");
+    return slot(m_usedCount ? m_usedCount - 1 : 0);
+}
+
+void BWArray::getEntry(void *destination, uint64_t index) const
+{
+    BW_ASSERT(index < m_usedCount, "index >= usedCount",
+              std::memset(destination, 0, m_entryLength);
+              return);
+    std::memcpy(destination, slot(index), m_entryLength);
+}
+
+void BWArray::enumerateEntries(const EntryVisitor &visitor)
+{
+    BW_ASSERT(typeid(*this) == typeid(BWArray), "Can only be used on BWArray");
+    bool stop = false;
+    // The count is read afresh on each step: the visitor may delete entries.
+    for (uint64_t i = 0; i < m_usedCount && !stop; ++i)
+        visitor(slot(i), i, stop);
+}
+
+bool BWArray::growTo(uint64_t newAllocation)
+{
+    BW_ASSERT(newAllocation <= UINT64_MAX / m_entryLength, "Array too big", return false);
+    auto *block = static_cast<uint8_t *>(AllocateMemory(newAllocation * m_entryLength));
+    if (!block)
+        return false;
+    if (m_usedCount)
+        std::memcpy(block, m_entries, m_usedCount * m_entryLength);
+    free(m_entries);
+    m_entries = block;
+    m_allocatedCount = newAllocation;
+    return true;
+}
+
+bool BWArray::insertSlot(const void *entry, uint64_t index)
+{
+    BW_ASSERT(index <= m_usedCount, "Insert beyond end of array", return false);
+    if (m_usedCount == m_allocatedCount
+        && !growTo(m_usedCount + std::max<uint64_t>(10, m_usedCount / 4)))
+        return false;
+    uint8_t *target = slot(index);
+    std::memmove(target + m_entryLength, target, (m_usedCount - index) * m_entryLength);
+    if (entry)
+        std::memcpy(target, entry, m_entryLength);
+    ++m_usedCount;
+    return true;
+}
+
+void BWArray::removeSlots(uint64_t index, uint64_t count)
+{
+    uint8_t *target = slot(index);
+    std::memmove(target, target + count * m_entryLength,
+                 (m_usedCount - index - count) * m_entryLength);
+    m_usedCount -= count;
+}
+
+uint64_t BWArray::addEntry(const void *entry)
+{
+    const uint64_t index = m_usedCount;
+    return insertEntry(entry, index) ? index : kBWNotFound;
+}
+
+bool BWArray::insertEntry(const void *entry, uint64_t index)
+{
+    return insertSlot(entry, index);
+}
+
+void BWArray::replaceEntryAtIndex(uint64_t index, const void *entry)
+{
+    BW_ASSERT(index < m_usedCount, "index >= usedCount", return);
+    std::memcpy(slot(index), entry, m_entryLength);
+}
+
+void BWArray::deleteEntryAtIndex(uint64_t index)
+{
+    BW_ASSERT(index < m_usedCount, "index >= usedCount", return);
+    removeSlots(index, 1);
+}
+
+void BWArray::deleteAllEntries()
+{
+    m_usedCount = 0;
+}
+
+void BWArray::setCount(uint64_t count)
+{
+    BW_ASSERT(count <= m_allocatedCount, "New count too big", count = m_allocatedCount);
+    m_usedCount = count;
+}
+
+void BWArray::sortEntriesWithContext(uint64_t context, const EntryComparison &comparison)
+{
+    shellSort([&](const void *a, const void *b) { return comparison(a, b, context); });
+}
+
+bool BWArray::copyEntries(const void *source, uint64_t count)
+{
+    // Copying more than the block holds would write past it.
+    BW_ASSERT(count <= m_allocatedCount, "New count too big", return false);
+    if (count)
+        std::memcpy(m_entries, source, count * m_entryLength);
+    m_usedCount = count;
+    return true;
+}
+
+bool BWArray::copySlotsInto(BWArray &target) const
+{
+    return target.BWArray::copyEntries(m_entries, m_usedCount);
+}
+
+std::unique_ptr<BWArray> BWArray::copy() const
+{
+    std::unique_ptr<BWArray> array = create(m_entryLength, m_allocatedCount);
+    if (!array || !copySlotsInto(*array))
+        return nullptr;
+    return array;
+}
+
+// Dynamic-array procedures.
+
+DynamicArray CreateDynamicArray(uint64_t entrySize, uint64_t initialAllocation)
+{
+    return BWArray::create(entrySize, initialAllocation, false);
+}
+
+DynamicArray CreateAndExpandDynamicArray(uint64_t entrySize, uint64_t count)
+{
+    return BWArray::create(entrySize, count, true);
+}
+
+DynamicArray CopyDynamicArray(const BWArray *array)
+{
+    return array ? array->copy() : nullptr;
+}
+
+void FreeDynamicArray(DynamicArray &array)
+{
+    array.reset();
+}
+
+uint64_t AppendToDynamicArray(BWArray *array, const void *entry)
+{
+    return array ? array->addEntry(entry) : kBWNotFound;
+}
+
+bool InsertInDynamicArray(BWArray *array, int32_t index, const void *entry)
+{
+    return array && array->insertEntry(entry, static_cast<uint64_t>(index));
+}
+
+void DeleteFromDynamicArray(BWArray *array, int32_t index)
+{
+    if (array)
+        array->deleteEntryAtIndex(static_cast<uint64_t>(index));
+}
+
+void *DynamicArrayEntry(const BWArray *array, int32_t index)
+{
+    return array ? array->entryAtIndex(static_cast<uint64_t>(index)) : nullptr;
+}
+
+void FetchDynamicArrayEntry(const BWArray *array, int32_t index, void *destination)
+{
+    if (array)
+        array->getEntry(destination, static_cast<uint64_t>(index));
+}
+
+void ReplaceDynamicArrayEntry(BWArray *array, int32_t index, const void *entry)
+{
+    if (array)
+        array->replaceEntryAtIndex(static_cast<uint64_t>(index), entry);
+}
+
+int32_t SizeOfDynamicArray(const BWArray *array)
+{
+    return array ? static_cast<int32_t>(array->count()) : 0;
+}
+
+void ClearDynamicArray(BWArray *array)
+{
+    if (array)
+        array->deleteAllEntries();
+}
+
+void SetDynamicArrayCount(BWArray *array, int32_t count)
+{
+    if (array)
+        array->setCount(static_cast<uint64_t>(count));
+}
+
+int32_t DynamicArrayEntryLength(const BWArray *array)
+{
+    return array ? static_cast<int32_t>(array->entryLength()) : 0;
+}
+
+void SortDynamicArray(BWArray *array, DynamicArrayComparison comparison, uint64_t context)
+{
+    if (!array || !comparison)
+        return;
+    array->sortEntriesWithContext(context, [comparison](const void *a, const void *b, uint64_t ctx) {
+        return comparison(a, b, ctx) ? 1 : -1;
+    });
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "bwMemory.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+// The index answered when nothing is found or an insertion fails.
+inline constexpr uint64_t kBWNotFound = 0x7fffffffffffffffULL;
+
+// A growable array of fixed-size plain entries: a contiguous block of
+// allocatedCount slots of entryLength bytes, the first usedCount of them in use.
+// Entries are copied in and out by value or reached in place; the array never
+// looks inside them. A bad index is asserted and answered with a fallback.
+class BWArray
+{
+public:
+    // Callback of enumerateEntries: entry in place, its index, a stop flag.
+    using EntryVisitor = std::function<void(void *entry, uint64_t index, bool &stop)>;
+    // Comparison of sortEntriesWithContext: answers exactly 1 when a must come after b.
+    using EntryComparison = std::function<int(const void *a, const void *b, uint64_t context)>;
+
+    // The entry size must be even and non-zero. Without useAllEntries at least 10
+    // slots are allocated and none is in use; with it exactly initialAllocation
+    // slots are allocated and all are in use (the caller fills them). Null after
+    // an assertion or an allocation failure.
+    static std::unique_ptr<BWArray> create(uint64_t entrySize, uint64_t initialAllocation = 0,
+                                           bool useAllEntries = false);
+
+    virtual ~BWArray();
+    BWArray(const BWArray &) = delete;
+    BWArray &operator=(const BWArray &) = delete;
+
+    virtual uint64_t count() const { return m_usedCount; }
+    virtual uint64_t entryLength() const { return m_entryLength; }
+    uint64_t usedCount() const { return m_usedCount; }
+    uint64_t allocatedCount() const { return m_allocatedCount; }
+
+    void *firstEntry() const;
+    void *lastEntry() const;
+
+    // In place; valid until the array next grows or is destroyed. A bad index
+    // asserts and answers the last entry (slot 0 when empty).
+    virtual void *entryAtIndex(uint64_t index) const;
+    // Copies the entry out; a bad index asserts and yields zero bytes.
+    virtual void getEntry(void *destination, uint64_t index) const;
+    virtual void enumerateEntries(const EntryVisitor &visitor);
+
+    // Appends; the new index, or kBWNotFound when the array cannot grow.
+    virtual uint64_t addEntry(const void *entry);
+    // Inserts before index (0...count); a null entry leaves the slot for the caller to fill.
+    virtual bool insertEntry(const void *entry, uint64_t index);
+    virtual void replaceEntryAtIndex(uint64_t index, const void *entry);
+    virtual void deleteEntryAtIndex(uint64_t index);
+    virtual void deleteAllEntries();
+    // Sets usedCount, at most allocatedCount; a larger count exposes old slot contents.
+    virtual void setCount(uint64_t count);
+    // A Shell sort (not stable) with gaps 2^k - 1.
+    virtual void sortEntriesWithContext(uint64_t context, const EntryComparison &comparison);
+    // Sets usedCount to count and copies that many slots from source.
+    virtual bool copyEntries(const void *source, uint64_t count);
+    // A new array of the receiver's own class with the same entry size and
+    // allocation, holding copies of the used entries.
+    virtual std::unique_ptr<BWArray> copy() const;
+
+protected:
+    BWArray() = default;
+    // Allocates the slots; false after an assertion or an allocation failure.
+    bool initWithEntrySize(uint64_t entrySize, uint64_t initialAllocation, bool useAllEntries);
+
+    uint8_t *slot(uint64_t index) const { return m_entries + index * m_entryLength; }
+    // Moves the used slots into a new block of newAllocation slots.
+    bool growTo(uint64_t newAllocation);
+    // The plain insertion, with its growth rule, for subclasses whose
+    // insertEntry is refused or takes more arguments.
+    bool insertSlot(const void *entry, uint64_t index);
+    // Removes count slots from index, moving the rest down.
+    void removeSlots(uint64_t index, uint64_t count);
+    void setUsedCount(uint64_t count) { m_usedCount = count; }
+    // Copies the used slots into another array of the same entry size.
+    bool copySlotsInto(BWArray &target) const;
+    // The Shell sort over all used slots; compare answers 1 when slot a must come after slot b.
+    template <typename Compare>
+    void shellSort(Compare compare);
+
+private:
+    uint64_t m_usedCount = 0;
+    uint64_t m_allocatedCount = 0;
+    uint64_t m_entryLength = 0;
+    uint8_t *m_entries = nullptr;
+};
+
+// Procedures for procedural code: the array as an owning handle or a plain
+// pointer, 32-bit indexes. A null array answers 0 and changes nothing.
+using DynamicArray = std::unique_ptr<BWArray>;
+using DynamicArrayComparison = bool (*)(const void *a, const void *b, uint64_t context);
+
+DynamicArray CreateDynamicArray(uint64_t entrySize, uint64_t initialAllocation);
+DynamicArray CreateAndExpandDynamicArray(uint64_t entrySize, uint64_t count);
+DynamicArray CopyDynamicArray(const BWArray *array);
+void FreeDynamicArray(DynamicArray &array);
+uint64_t AppendToDynamicArray(BWArray *array, const void *entry);
+bool InsertInDynamicArray(BWArray *array, int32_t index, const void *entry);
+void DeleteFromDynamicArray(BWArray *array, int32_t index);
+void *DynamicArrayEntry(const BWArray *array, int32_t index);
+void FetchDynamicArrayEntry(const BWArray *array, int32_t index, void *destination);
+void ReplaceDynamicArrayEntry(BWArray *array, int32_t index, const void *entry);
+int32_t SizeOfDynamicArray(const BWArray *array);
+void ClearDynamicArray(BWArray *array);
+void SetDynamicArrayCount(BWArray *array, int32_t count);
+int32_t DynamicArrayEntryLength(const BWArray *array);
+// The procedure answers true when a must come after b.
+void SortDynamicArray(BWArray *array, DynamicArrayComparison comparison, uint64_t context);
+
+template <typename Compare>
+void BWArray::shellSort(Compare compare)
+{
+    if (m_usedCount < 2)
+        return;
+    auto *scratch = static_cast<uint8_t *>(AllocateMemory(m_entryLength));
+    if (!scratch)
+        return;
+    uint64_t power = 1;  // the largest power of two not above usedCount
+    while (power <= m_usedCount / 2)
+        power <<= 1;
+    for (uint64_t gap = power - 1; gap >= 1; gap /= 2) {
+        for (uint64_t i = 1; i + gap <= m_usedCount; ++i) {
+            for (uint64_t j = i; j > 0; j = j > gap ? j - gap : 0) {
+                uint8_t *a = slot(j - 1);
+                uint8_t *b = slot(j - 1 + gap);
+                if (compare(a, b) != 1)
+                    break;
+                std::memcpy(scratch, a, m_entryLength);
+                std::memcpy(a, b, m_entryLength);
+                std::memcpy(b, scratch, m_entryLength);
+            }
+        }
+    }
+    free(scratch);
+}
