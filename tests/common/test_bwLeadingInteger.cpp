@@ -14,7 +14,7 @@ TEST(LeadingInteger, ReadsTheNumberAtTheStart)
     };
     const Case cases[] = {
         {u"48", 48},
-        {u"  -7 apples", -7},
+        {u"  -7 pears", -7},
         {u"+12", 12},
         {u"\t\n3", 3},
         {u"12.9", 12},
