@@ -1,0 +1,3 @@
+#include "bwAppearance.h"
+
+std::atomic<bool> g_darkMode{false};

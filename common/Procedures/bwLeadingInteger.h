@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QStringView>
+
+#include <cstdint>
+
+// The leading-number rule of numbers written as text: optional white space and
+// a sign, then decimal digits; text without digits reads as 0, and values
+// saturate at the limits of 32 bits.
+int32_t LeadingInteger(QStringView text);
