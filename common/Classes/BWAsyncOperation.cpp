@@ -35,7 +35,6 @@ void BWAsyncOperation::main()
         succeeded = performOperation();
     } catch (...) {
         LogFailure(*this);
-        succeeded = false;
     }
     m_state.store(State::Finished);
     // No exception may reach the pool: it would end the process.
