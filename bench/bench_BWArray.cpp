@@ -27,6 +27,13 @@ std::vector<Record16> RandomRecords(int64_t count)
     return records;
 }
 
+std::unique_ptr<BWArray> ArrayOf(const std::vector<Record16> &records)
+{
+    std::unique_ptr<BWArray> array = BWArray::create(sizeof(Record16), records.size());
+    array->copyEntries(records.data(), records.size());
+    return array;
+}
+
 void BM_BWArrayAdd(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -56,8 +63,7 @@ void BM_BWArrayInsertMiddle(benchmark::State &state)
     const std::vector<Record16> records = RandomRecords(kRecords);
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<BWArray> array = BWArray::create(sizeof(Record16), kRecords);
-        array->copyEntries(records.data(), kRecords);
+        std::unique_ptr<BWArray> array = ArrayOf(records);
         state.ResumeTiming();
         for (int64_t i = 0; i < kMiddleInserts; ++i)
             array->insertEntry(&records[i], array->count() / 2);
@@ -85,8 +91,7 @@ void BM_BWArraySort(benchmark::State &state)
     const std::vector<Record16> records = RandomRecords(kRecords);
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<BWArray> array = BWArray::create(sizeof(Record16), kRecords);
-        array->copyEntries(records.data(), kRecords);
+        std::unique_ptr<BWArray> array = ArrayOf(records);
         state.ResumeTiming();
         SortDynamicArray(array.get(), [](const void *a, const void *b, uint64_t) {
             return static_cast<const Record16 *>(a)->key > static_cast<const Record16 *>(b)->key;

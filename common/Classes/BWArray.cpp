@@ -75,12 +75,10 @@ void BWArray::enumerateEntries(const EntryVisitor &visitor)
 bool BWArray::growTo(uint64_t newAllocation)
 {
     BW_ASSERT(newAllocation <= UINT64_MAX / m_entryLength, "Array too big", return false);
-    auto *block = static_cast<uint8_t *>(AllocateMemory(newAllocation * m_entryLength));
+    // realloc can move large blocks by remapping pages instead of copying them.
+    auto *block = static_cast<uint8_t *>(ReallocateMemory(m_entries, newAllocation * m_entryLength));
     if (!block)
         return false;
-    if (m_usedCount)
-        std::memcpy(block, m_entries, m_usedCount * m_entryLength);
-    free(m_entries);
     m_entries = block;
     m_allocatedCount = newAllocation;
     return true;
@@ -93,7 +91,8 @@ bool BWArray::insertSlot(const void *entry, uint64_t index)
         && !growTo(m_usedCount + std::max<uint64_t>(10, m_usedCount / 4)))
         return false;
     uint8_t *target = slot(index);
-    std::memmove(target + m_entryLength, target, (m_usedCount - index) * m_entryLength);
+    if (index < m_usedCount)
+        std::memmove(target + m_entryLength, target, (m_usedCount - index) * m_entryLength);
     if (entry)
         std::memcpy(target, entry, m_entryLength);
     ++m_usedCount;

@@ -29,3 +29,11 @@ void *AllocateAndClearMemory(uint64_t byteCount)
         LogAllocationFailure(byteCount);
     return block;
 }
+
+void *ReallocateMemory(void *block, uint64_t byteCount)
+{
+    void *resized = realloc(block, byteCount);
+    if (!resized)
+        LogAllocationFailure(byteCount);
+    return resized;
+}

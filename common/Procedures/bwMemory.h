@@ -7,3 +7,8 @@
 // answered with null; it never stops the program.
 void *AllocateMemory(uint64_t byteCount);
 void *AllocateAndClearMemory(uint64_t byteCount);
+
+// Resizes a block from AllocateMemory, keeping its contents up to the smaller
+// size. On failure the block is left as it was, the failure is logged as above
+// and null is answered.
+void *ReallocateMemory(void *block, uint64_t byteCount);
