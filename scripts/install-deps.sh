@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev tzdata
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libminizip-dev
+    libcrypt-dev libssl-dev
 )
 
 missing=()
