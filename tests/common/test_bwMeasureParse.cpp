@@ -110,6 +110,26 @@ TEST(ParseMeasure, ReadsNumbersAndUnitWords)
         ExpectParses(c, InUnit(c.preferredUnit));
 }
 
+TEST(ParseMeasure, ReadsPlainNumbersInEveryPreferredUnit)
+{
+    const ParseCase cases[] = {
+        {"1.5", kUnitPoints, 19050, kUnitPoints},
+        {"1.5", kUnitInches, 1371600, kUnitInches},
+        {"1.5", kUnitInchFractions, 1371600, kUnitInchFractions},
+        {"1.5", kUnitFeet, 16459200, kUnitFeet},
+        {"1.5", kUnitMillimetres, 54000, kUnitMillimetres},
+        {"1.5", kUnitCentimetres, 540000, kUnitCentimetres},
+        {"1.5", kUnitMetres, 54000000, kUnitMetres},
+        {"1.5", kUnitPercent, 19050, kUnitPoints},
+        {"1.5", kUnitPixels, 14287, kUnitPixels},
+        {"1.5", kUnitPicas, 228600, kUnitPicas},
+        {"1.5", kUnitEm, 19050, kUnitEm},
+        {"1.5", kUnitEx, 19050, kUnitEx},
+    };
+    for (const ParseCase &c : cases)
+        ExpectParses(c, InUnit(c.preferredUnit));
+}
+
 TEST(ParseMeasure, EmptyTextIsZeroAndALoneMinusIsNoValue)
 {
     MeasureFieldSettings settings;
