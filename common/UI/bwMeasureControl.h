@@ -1,0 +1,17 @@
+#pragma once
+
+#include "bwMeasure.h"
+
+#include <cstdint>
+
+class QLineEdit;
+class QWidget;
+
+// A text field's value as a measure: its text read by its measure formatter
+// (kNoMeasure for "-" and for text the formatter refuses), or else the text as
+// a whole number (0 when it is none).
+measure measureValue(const QLineEdit *field);
+
+// The measure a control holds, rounded with RoundMeasure(step): a text field's
+// measureValue, any other control's value (its user property) as points x 12,700.
+measure MeasureFromControl(const QWidget *control, int32_t step);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "bwAppDelegate.h"
+#include "bwMeasure.h"
+
+#include <optional>
+
+// An application delegate with a chosen distance unit (none: the application
+// keeps no such setting), installed while it lives. It also starts and ends
+// with nothing parsed, so that one test's parse never rounds another's value.
+class ScopedAppDelegate : public BWAppDelegate
+{
+public:
+    explicit ScopedAppDelegate(std::optional<int32_t> unit) : m_unit(unit), m_previous(AppDelegate())
+    {
+        SetAppDelegate(this);
+        g_parsedDistanceUnit = kUnitCurrent;
+    }
+    ~ScopedAppDelegate() override
+    {
+        SetAppDelegate(m_previous);
+        g_parsedDistanceUnit = kUnitCurrent;
+    }
+    ScopedAppDelegate(const ScopedAppDelegate &) = delete;
+    ScopedAppDelegate &operator=(const ScopedAppDelegate &) = delete;
+
+    std::optional<int32_t> currentDistanceUnit() const override { return m_unit; }
+
+private:
+    std::optional<int32_t> m_unit;
+    BWAppDelegate *m_previous;
+};
