@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libminizip-dev
+    libicu-dev
 )
 
 missing=()
