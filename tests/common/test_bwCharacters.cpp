@@ -86,47 +86,39 @@ TEST(TypeOfChar, OfAStringUnit)
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Index beyond end of string")));
 }
 
-TEST(CaseMapping, UpperCaseOfSingleUnits)
+TEST(CaseMapping, SingleUnits)
 {
     struct Case {
         char16_t unit;
         char16_t upper;
-    };
-    const Case cases[] = {
-        {u'a', u'A'},       {u'z', u'Z'},       {u'A', u'A'},       {u'{', u'{'},
-        {0x00E0, 0x00C0},   {0x00F6, 0x00D6},   {0x00F8, 0x00D8},   {0x00FE, 0x00DE},
-        {0x00F7, 0x00F7},   // division sign
-        {0x00DF, 0x00DF},   // sharp s: its upper case is two units
-        {0x00B5, 0x00B5},   // below U+00FF only a-z and the Latin-1 letters change
-        {0x00FF, 0x0178},   {0x0101, 0x0100},   {0x03C3, 0x03A3},   {0x03C2, 0x03A3},
-        {0x0430, 0x0410},   {0x0131, u'I'},
-        {0x0149, 0x0149},   // n preceded by apostrophe: two units in upper case
-        {0x01C5, 0x01C5},   // title case is not lower case
-        {0x24D0, 0x24D0},   // circled letter: a symbol
-        {0x4E2D, 0x4E2D},   {u'5', u'5'},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(UpperCaseChar(c.unit), c.upper) << Hex(c.unit).toStdString();
-}
-
-TEST(CaseMapping, LowerCaseOfSingleUnits)
-{
-    struct Case {
-        char16_t unit;
         char16_t lower;
     };
     const Case cases[] = {
-        {u'A', u'a'},       {u'Z', u'z'},       {u'a', u'a'},       {u'@', u'@'},
-        {0x00C0, 0x00E0},   {0x00D6, 0x00F6},   {0x00D8, 0x00F8},   {0x00DE, 0x00FE},
-        {0x00D7, 0x00D7},   // multiplication sign
-        {0x0178, 0x00FF},   {0x0100, 0x0101},   {0x03A3, 0x03C3},   {0x0410, 0x0430},
-        {0x01C5, 0x01C6},   // title case lowers
-        {0x1E9E, 0x00DF},   // capital sharp s
-        {0x0130, 0x0130},   // capital I with dot: two units in lower case
-        {0x2160, 0x2160},   // Roman numeral one: a number, not a letter
+        {u'a', u'A', u'a'},         {u'z', u'Z', u'z'},         {u'A', u'A', u'a'},
+        {u'Z', u'Z', u'z'},         {u'{', u'{', u'{'},         {u'@', u'@', u'@'},
+        {u'5', u'5', u'5'},         {0x00E0, 0x00C0, 0x00E0},   {0x00F6, 0x00D6, 0x00F6},
+        {0x00F8, 0x00D8, 0x00F8},   {0x00FE, 0x00DE, 0x00FE},   {0x00C0, 0x00C0, 0x00E0},
+        {0x00D6, 0x00D6, 0x00F6},   {0x00D8, 0x00D8, 0x00F8},   {0x00DE, 0x00DE, 0x00FE},
+        {0x00F7, 0x00F7, 0x00F7},   // division sign
+        {0x00D7, 0x00D7, 0x00D7},   // multiplication sign
+        {0x00DF, 0x00DF, 0x00DF},   // sharp s: its upper case is two units
+        {0x00B5, 0x00B5, 0x00B5},   // below U+00FF only a-z and the Latin-1 letters change
+        {0x00FF, 0x0178, 0x00FF},   {0x0178, 0x0178, 0x00FF},   {0x0101, 0x0100, 0x0101},
+        {0x0100, 0x0100, 0x0101},   {0x03C3, 0x03A3, 0x03C3},   {0x03C2, 0x03A3, 0x03C2},
+        {0x03A3, 0x03A3, 0x03C3},   {0x0430, 0x0410, 0x0430},   {0x0410, 0x0410, 0x0430},
+        {0x0131, u'I', 0x0131},     // dotless i
+        {0x0149, 0x0149, 0x0149},   // n preceded by apostrophe: two units in upper case
+        {0x0130, 0x0130, 0x0130},   // capital I with dot: two units in lower case
+        {0x01C5, 0x01C5, 0x01C6},   // title case counts as upper case
+        {0x1E9E, 0x1E9E, 0x00DF},   // capital sharp s
+        {0x24D0, 0x24D0, 0x24D0},   // circled letter: a symbol
+        {0x2160, 0x2160, 0x2160},   // Roman numeral one: a number, not a letter
+        {0x4E2D, 0x4E2D, 0x4E2D},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
+        EXPECT_EQ(UpperCaseChar(c.unit), c.upper) << Hex(c.unit).toStdString();
         EXPECT_EQ(LowerCaseChar(c.unit), c.lower) << Hex(c.unit).toStdString();
+    }
 }
 
 TEST(CaseMapping, ChangedUnitsChangeClass)
