@@ -79,7 +79,7 @@ TEST(TextEncoding, DecodesEachEncoding)
         {TextEncoding::Windows1251, Bytes({0xC0, 0xFF}), QString::fromUtf8("Ая")},
         {TextEncoding::Windows1253, Bytes({0xC1, 0xE1}), QString::fromUtf8("Αα")},
         {TextEncoding::Windows1254, Bytes({0xD0, 0xFE}), QString::fromUtf8("Ğş")},
-        // Mac OS Roman as the system reads it: the euro at DB, the Apple sign at F0.
+        // Mac OS Roman as the system reads it: the euro at DB, a private-use character at F0.
         {TextEncoding::MacRoman, Bytes({0x8E, 0xDB, 0xF0, 0xC6, 0xFF}), QString::fromUtf8("é€\uF8FF∆ˇ")},
         {TextEncoding::UTF8, QByteArray(), QStringLiteral("")},
         // Bytes the encoding does not define.
