@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libminizip-dev
     libcrypt-dev libssl-dev
+    libicu-dev
 )
 
 missing=()

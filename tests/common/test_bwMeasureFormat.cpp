@@ -1,4 +1,3 @@
-#include "QStringPrinter.h"
 #include "ScopedAppDelegate.h"
 #include "bwMeasureFormat.h"
 

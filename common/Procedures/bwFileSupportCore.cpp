@@ -1,0 +1,9 @@
+#include "bwFileSupportCore.h"
+
+#include <QDir>
+
+QString HomeFolderPath()
+{
+    static const QString home = QDir::homePath();
+    return home;
+}

@@ -1,0 +1,104 @@
+#include "bwStrings.h"
+
+#include "BWArray.h"
+#include "bwCharacters.h"
+#include "bwLog.h"
+
+#include <QUuid>
+
+#include <algorithm>
+
+uint64_t nextNonSpace(const QString &self, uint64_t start, char16_t *character)
+{
+    const uint64_t length = uint64_t(self.size());
+    for (uint64_t i = start; i < length; ++i) {
+        const char16_t unit = self.at(qsizetype(i)).unicode();
+        if (TypeOfChar(unit) != kCharSpace) {
+            if (character)
+                *character = unit;
+            return i;
+        }
+    }
+    if (character)
+        *character = u' ';
+    return length;
+}
+
+uint64_t indexOfString(const QString &self, const QString &string, uint64_t start)
+{
+    if (string.isEmpty() || start >= uint64_t(self.size()))
+        return kBWNotFound;
+    const qsizetype found = self.indexOf(string, qsizetype(start), Qt::CaseInsensitive);
+    return found < 0 ? kBWNotFound : uint64_t(found);
+}
+
+uint64_t numberOfOccurrencesOfString(const QString &self, const QString &string)
+{
+    // An empty string would match everywhere without advancing.
+    if (string.isEmpty())
+        return 0;
+    uint64_t count = 0;
+    for (qsizetype found = self.indexOf(string); found >= 0;
+         found = self.indexOf(string, found + string.size()))
+        ++count;
+    return count;
+}
+
+bool isFuzzyEqualToString(const QString &self, const QString &string)
+{
+    return !string.isNull() && self.compare(string, Qt::CaseInsensitive) == 0;
+}
+
+bool hasFuzzyPrefix(const QString &self, const QString &prefix)
+{
+    return !prefix.isEmpty() && self.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+bool hasFuzzySuffix(const QString &self, const QString &suffix)
+{
+    return !suffix.isEmpty() && self.endsWith(suffix, Qt::CaseInsensitive);
+}
+
+QString substringFrom(const QString &self, uint64_t start, uint64_t end)
+{
+    const uint64_t length = uint64_t(self.size());
+    if (end == 0xFFFFFFFF || end == kBWNotFound) {
+        end = length;
+    } else if (end > length) {
+        BW_ASSERT_FAILED("Ending index too large");
+        end = length;
+    }
+    BW_ASSERT(start < length, "Starting index too large", return QString());
+    BW_ASSERT(end > start, "Starting index >= ending index", return QString());
+    return self.mid(qsizetype(start), qsizetype(end - start));
+}
+
+void deleteCharactersFrom(QString &self, uint64_t start, uint64_t end)
+{
+    const uint64_t length = uint64_t(self.size());
+    BW_ASSERT(start < length, "Delete after end of string", return);
+    BW_ASSERT(start <= end, "Delete inverted range", return);
+    self.remove(qsizetype(start), qsizetype(std::min(end, length) - start));
+}
+
+QString numberString(int64_t number)
+{
+    return QString::number(int32_t(uint32_t(uint64_t(number))));
+}
+
+QString longNumberString(int64_t number)
+{
+    return QString::number(number);
+}
+
+QString guidString()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+char16_t validateFirstUnicodeCharacter(const QString &self)
+{
+    if (self.size() != 1 || self.at(0).isSurrogate())
+        return 0;
+    return self.at(0).unicode();
+}

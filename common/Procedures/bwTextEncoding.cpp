@@ -1,0 +1,136 @@
+#include "bwTextEncoding.h"
+
+#include <unicode/ucnv.h>
+
+#include <array>
+#include <limits>
+
+namespace {
+
+struct NamedEncoding {
+    const char *name; // as charsets name it, compared ignoring case
+    TextEncoding encoding;
+};
+
+constexpr std::array<NamedEncoding, 18> kEncodingNames = {{
+    {"utf-8", TextEncoding::UTF8},
+    {"utf-16", TextEncoding::UTF16},
+    {"iso-8859-1", TextEncoding::Latin1},
+    {"windows-1252", TextEncoding::WindowsLatin1},
+    {"us-ascii", TextEncoding::ASCII},
+    {"utf-16be", TextEncoding::UTF16BigEndian},
+    {"utf-16le", TextEncoding::UTF16LittleEndian},
+    {"iso-8859-2", TextEncoding::Latin2},
+    {"iso-2022-jp", TextEncoding::ISO2022JP},
+    {"euc-jp", TextEncoding::EUCJP},
+    {"shift_jis", TextEncoding::ShiftJIS},
+    {"utf-32", TextEncoding::UTF32},
+    {"utf-32be", TextEncoding::UTF32BigEndian},
+    {"utf-32le", TextEncoding::UTF32LittleEndian},
+    {"windows-1250", TextEncoding::Windows1250},
+    {"windows-1251", TextEncoding::Windows1251},
+    {"windows-1253", TextEncoding::Windows1253},
+    {"windows-1254", TextEncoding::Windows1254},
+}};
+
+// The converter names of the text library.
+const char *ConverterName(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::UTF8: return "UTF-8";
+    case TextEncoding::UTF16: return "UTF-16";
+    case TextEncoding::Latin1: return "ISO-8859-1";
+    case TextEncoding::WindowsLatin1: return "windows-1252";
+    case TextEncoding::ASCII: return "US-ASCII";
+    case TextEncoding::UTF16BigEndian: return "UTF-16BE";
+    case TextEncoding::UTF16LittleEndian: return "UTF-16LE";
+    case TextEncoding::Latin2: return "ISO-8859-2";
+    case TextEncoding::ISO2022JP: return "ISO-2022-JP";
+    case TextEncoding::EUCJP: return "EUC-JP";
+    case TextEncoding::ShiftJIS: return "Shift_JIS";
+    case TextEncoding::UTF32: return "UTF-32";
+    case TextEncoding::UTF32BigEndian: return "UTF-32BE";
+    case TextEncoding::UTF32LittleEndian: return "UTF-32LE";
+    case TextEncoding::Windows1250: return "windows-1250";
+    case TextEncoding::Windows1251: return "windows-1251";
+    case TextEncoding::Windows1253: return "windows-1253";
+    case TextEncoding::Windows1254: return "windows-1254";
+    case TextEncoding::MacRoman: return "macintosh";
+    case TextEncoding::Unknown: break;
+    }
+    return nullptr;
+}
+
+std::optional<QString> DecodeZeroTerminated(const char *bytes, TextEncoding encoding)
+{
+    if (!bytes)
+        return std::nullopt;
+    return DecodeText(QByteArrayView(bytes, qstrlen(bytes)), encoding);
+}
+
+} // namespace
+
+TextEncoding identifyStringEncoding(const QString &self)
+{
+    for (const NamedEncoding &named : kEncodingNames) {
+        if (self.compare(QLatin1String(named.name), Qt::CaseInsensitive) == 0)
+            return named.encoding;
+    }
+    return TextEncoding::Unknown;
+}
+
+std::optional<QString> DecodeText(QByteArrayView bytes, TextEncoding encoding)
+{
+    const char *converterName = ConverterName(encoding);
+    if (!converterName || bytes.size() >= std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::LocalUConverterPointer converter(ucnv_open(converterName, &status));
+    // Stop at the first byte sequence the encoding does not define.
+    ucnv_setToUCallBack(converter.getAlias(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                        &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    // None of these encodings gives more UTF-16 units than it takes bytes.
+    QString text(bytes.size() + 1, Qt::Uninitialized);
+    const int32_t length =
+        ucnv_toUChars(converter.getAlias(), reinterpret_cast<UChar *>(text.data()),
+                      int32_t(text.size()), bytes.data(), int32_t(bytes.size()), &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    text.truncate(length);
+    return text;
+}
+
+std::optional<QString> stringWithASCIIString(const char *bytes)
+{
+    return DecodeZeroTerminated(bytes, TextEncoding::ASCII);
+}
+
+std::optional<QString> stringWithMacString(const char *bytes)
+{
+    return DecodeZeroTerminated(bytes, TextEncoding::MacRoman);
+}
+
+std::optional<QString> initWithDataInUnknownFormat(QByteArrayView data, TextEncoding *encoding)
+{
+    TextEncoding used = TextEncoding::UTF8;
+    std::optional<QString> text;
+    const bool longEnoughForMark = data.size() >= 2;
+    if (longEnoughForMark && uint8_t(data[0]) == 0xFF && uint8_t(data[1]) == 0xFE) {
+        used = TextEncoding::UTF16LittleEndian;
+        text = DecodeText(data.sliced(2), used);
+    } else if (longEnoughForMark && uint8_t(data[0]) == 0xFE && uint8_t(data[1]) == 0xFF) {
+        used = TextEncoding::UTF16BigEndian;
+        text = DecodeText(data.sliced(2), used);
+    } else {
+        text = DecodeText(data, used);
+        if (!text) {
+            used = TextEncoding::MacRoman;
+            text = DecodeText(data, used);
+        }
+    }
+    if (text && encoding)
+        *encoding = used;
+    return text;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// The text encodings the system reads text in. Unknown (0) names none.
+enum class TextEncoding : uint32_t {
+    Unknown = 0,
+    UTF8,
+    UTF16,            // with a byte-order mark (big-endian without one)
+    Latin1,           // ISO 8859-1
+    WindowsLatin1,    // Windows code page 1252
+    ASCII,
+    UTF16BigEndian,
+    UTF16LittleEndian,
+    Latin2,           // ISO 8859-2
+    ISO2022JP,
+    EUCJP,
+    ShiftJIS,
+    UTF32,            // with a byte-order mark (big-endian without one)
+    UTF32BigEndian,
+    UTF32LittleEndian,
+    Windows1250,      // Central European
+    Windows1251,      // Cyrillic
+    Windows1253,      // Greek
+    Windows1254,      // Turkish
+    MacRoman,
+};
+
+// The encoding a charset name ("utf-8", "Shift_JIS"...) names, ignoring case;
+// Unknown for a name outside the table of 18.
+TextEncoding identifyStringEncoding(const QString &self);
+
+// The bytes read as text in the encoding; nothing when they are not valid in it.
+std::optional<QString> DecodeText(QByteArrayView bytes, TextEncoding encoding);
+
+// A zero-terminated byte string read as ASCII, or as Mac OS Roman; nothing for
+// a null pointer (or, in ASCII, a byte above 127).
+std::optional<QString> stringWithASCIIString(const char *bytes);
+std::optional<QString> stringWithMacString(const char *bytes);
+
+// Text of unknown encoding: UTF-16 by its byte-order mark (FF FE little-endian,
+// FE FF big-endian; the mark is not part of the text), else UTF-8, else
+// Mac OS Roman, which reads any bytes. The encoding used goes to encoding.
+std::optional<QString> initWithDataInUnknownFormat(QByteArrayView data, TextEncoding *encoding = nullptr);

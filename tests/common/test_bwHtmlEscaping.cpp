@@ -1,0 +1,64 @@
+#include "bwHtmlEscaping.h"
+
+#include <gtest/gtest.h>
+
+TEST(HtmlUnescaping, DecodesNamedReferencesAndDropsOthers)
+{
+    struct Case {
+        QString text;
+        QString unescaped;
+    };
+    const Case cases[] = {
+        {QStringLiteral("a &lt; b &unknown; c"), QStringLiteral("a < b  c")},
+        {QStringLiteral("&quot;&apos;&gt;&nbsp;&amp;"), QStringLiteral("\"'> &")},
+        // Replaced text is not decoded again.
+        {QStringLiteral("&amp;lt;"), QStringLiteral("&lt;")},
+        {QStringLiteral("&amp;amp;"), QStringLiteral("&amp;")},
+        // No ";" before "<", ">" or white space, or too far: left alone.
+        {QStringLiteral("AT&T and more"), QStringLiteral("AT&T and more")},
+        {QStringLiteral("a & b;"), QStringLiteral("a & b;")},
+        {QStringLiteral("&lt<b>;"), QStringLiteral("&lt<b>;")},
+        {QStringLiteral("&abcdefghijkl;"), QString()},          // 14 units: a reference
+        {QStringLiteral("&abcdefghijklm;"), QStringLiteral("&abcdefghijklm;")}, // 15 units
+        {QStringLiteral("&#8217;s"), QStringLiteral("s")},
+        {QStringLiteral("x&"), QStringLiteral("x&")},
+        {QStringLiteral("&&lt;"), QStringLiteral("")},          // "&&lt;" is one unknown reference
+        {QStringLiteral("&LT;"), QStringLiteral("")},
+    };
+    for (const Case &c : cases) {
+        QString text = c.text;
+        unescapeForHtml(text);
+        EXPECT_EQ(text, c.unescaped) << c.text.toStdString();
+        EXPECT_EQ(createUnescapedStringForHtml(c.text), c.unescaped) << c.text.toStdString();
+    }
+}
+
+TEST(HtmlEscaping, EntitiesAndControlCharacters)
+{
+    struct Case {
+        QString text;
+        QString escaped;
+    };
+    const Case cases[] = {
+        {QStringLiteral("a < b & \"c\" > 'd'"), QStringLiteral("a &lt; b &amp; &quot;c&quot; &gt; 'd'")},
+        {QStringLiteral("&amp;"), QStringLiteral("&amp;amp;")},
+        // Tab, line feed and carriage return are text; other controls become spaces.
+        {QString::fromUtf8("a\tb\nc\rd"), QString::fromUtf8("a\tb\nc\rd")},
+        {QString::fromUtf8("\x01" "a\x0b" "b\x0c\x7f\u0085"), QStringLiteral(" a b   ")},
+        {QString(QChar(0)) + QStringLiteral("x"), QStringLiteral(" x")},
+        // Format characters belong to the text: joiners of emoji and scripts,
+        // soft hyphens, direction marks, tag characters of flags.
+        {QString::fromUtf8("👨\u200d👩\u200d👧 soft\u00adhyphen \u200fא"),
+         QString::fromUtf8("👨\u200d👩\u200d👧 soft\u00adhyphen \u200fא")},
+        {QString::fromUtf8("🏴\U000E0067\U000E0062\U000E007F"), QString::fromUtf8("🏴\U000E0067\U000E0062\U000E007F")},
+        {QString(), QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(createEscapedStringForHtml(c.text), c.escaped) << c.text.toStdString();
+}
+
+TEST(HtmlEscaping, UnescapingRestoresEscapedText)
+{
+    const QString text = QStringLiteral("<a href=\"x?a=1&b=2\">Tom's & Jerry's</a> &lt;");
+    EXPECT_EQ(createUnescapedStringForHtml(createEscapedStringForHtml(text)), text);
+}
