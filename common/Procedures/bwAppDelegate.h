@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <optional>
 
-// What the library asks of the application: settings that only the application
-// knows. The application shell implements it and installs its instance at launch.
+// What the library asks of the application: settings and actions that only the
+// application knows. The application shell implements it and hands its instance
+// to the library kernel (BWKernel::setAppDelegate) at launch.
 class BWAppDelegate
 {
 public:
@@ -13,8 +14,8 @@ public:
     // The user's distance unit code (0 to 11); none when the application keeps
     // no such setting.
     virtual std::optional<int32_t> currentDistanceUnit() const = 0;
-};
 
-// The process-wide application delegate; not owned, null until one is installed.
-void SetAppDelegate(BWAppDelegate *delegate);
-BWAppDelegate *AppDelegate();
+    // Opens the application's ordinary help; called when the user asks for help
+    // on a particular control. An application without help does nothing.
+    virtual void showNonContextualHelp() {}
+};

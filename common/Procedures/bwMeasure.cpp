@@ -1,6 +1,6 @@
 #include "bwMeasure.h"
 
-#include "bwAppDelegate.h"
+#include "BWKernel.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -25,7 +25,7 @@ int32_t RoundingStepOfUnit(int32_t code)
 
 std::optional<int32_t> CurrentDistanceUnit()
 {
-    const BWAppDelegate *delegate = AppDelegate();
+    const BWAppDelegate *delegate = BWKernel::appDelegate();
     return delegate ? delegate->currentDistanceUnit() : std::nullopt;
 }
 

@@ -1,10 +1,12 @@
 #include "bwVersion.h"
 
 #include "bwLeadingInteger.h"
+#include "bwLog.h"
 
 #include <QStringList>
 
 uint32_t g_systemVersion = 0;
+QString g_systemVersionString;
 
 uint32_t EncodeDottedVersionNumber(const QString &version)
 {
@@ -15,4 +17,14 @@ uint32_t EncodeDottedVersionNumber(const QString &version)
     if (parts.size() >= 3)
         value += LeadingInteger(parts[2]);
     return static_cast<uint32_t>(value);
+}
+
+void SetSystemVersion(const QString &version)
+{
+    uint32_t encoded = EncodeDottedVersionNumber(version);
+    QString text = version;
+    BW_ASSERT(encoded != 0, "Can't get system version", encoded = kUnknownSystemVersion;
+              text = QStringLiteral("Unknown"));
+    g_systemVersionString = text;
+    g_systemVersion = encoded;
 }

@@ -1,6 +1,7 @@
 #include "bwMeasureControl.h"
 
 #include "BWMeasureFormatter.h"
+#include "bwValueBoxing.h"
 
 #include <QLineEdit>
 #include <QMetaProperty>
@@ -14,6 +15,15 @@ measure measureValue(const QLineEdit *field)
         return value.value<measure>();
     }
     return measure(field->text().trimmed().toInt());
+}
+
+void setMeasureValue(QLineEdit *field, measure value)
+{
+    if (const auto *formatter = qobject_cast<const BWMeasureFormatter *>(field->validator())) {
+        field->setText(formatter->stringForObjectValue(numberWithMeasure(value)).value_or(QString()));
+        return;
+    }
+    field->setText(QString::number(value));
 }
 
 measure MeasureFromControl(const QWidget *control, int32_t step)

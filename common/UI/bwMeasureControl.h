@@ -12,6 +12,10 @@ class QWidget;
 // a whole number (0 when it is none).
 measure measureValue(const QLineEdit *field);
 
+// Shows the measure in the field: written by its measure formatter ("-" for
+// kNoMeasure), or else as a whole number.
+void setMeasureValue(QLineEdit *field, measure value);
+
 // The measure a control holds, rounded with RoundMeasure(step): a text field's
 // measureValue, any other control's value (its user property) as points x 12,700.
 measure MeasureFromControl(const QWidget *control, int32_t step);

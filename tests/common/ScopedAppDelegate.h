@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bwAppDelegate.h"
+#include "BWKernel.h"
 #include "bwMeasure.h"
 
 #include <optional>
@@ -11,14 +11,15 @@
 class ScopedAppDelegate : public BWAppDelegate
 {
 public:
-    explicit ScopedAppDelegate(std::optional<int32_t> unit) : m_unit(unit), m_previous(AppDelegate())
+    explicit ScopedAppDelegate(std::optional<int32_t> unit)
+        : m_unit(unit), m_previous(BWKernel::appDelegate())
     {
-        SetAppDelegate(this);
+        BWKernel::setAppDelegate(this);
         g_parsedDistanceUnit = kUnitCurrent;
     }
     ~ScopedAppDelegate() override
     {
-        SetAppDelegate(m_previous);
+        BWKernel::setAppDelegate(m_previous);
         g_parsedDistanceUnit = kUnitCurrent;
     }
     ScopedAppDelegate(const ScopedAppDelegate &) = delete;

@@ -83,7 +83,7 @@ TEST(RoundMeasure, NegativeStepWithoutParseUsesTheCurrentUnit)
         ScopedAppDelegate delegate(c.currentUnit);
         EXPECT_EQ(RoundMeasure(44280, -1), c.expected);
     }
-    SetAppDelegate(nullptr);
+    BWKernel::setAppDelegate(nullptr);
     EXPECT_EQ(RoundMeasure(44280, -1), 44280);
 }
 

@@ -97,7 +97,7 @@ TEST(FormatMeasureCore, CurrentUnitWithoutAnAnswerIsPoints)
         ScopedAppDelegate delegate(unit);
         EXPECT_EQ(FormatMeasureCore(900000, 0, false, true, kUnitCurrent), "70.87 pt");
     }
-    SetAppDelegate(nullptr);
+    BWKernel::setAppDelegate(nullptr);
     EXPECT_EQ(FormatMeasureCore(900000, 0, false, true, kUnitCurrent), "70.87 pt");
 }
 

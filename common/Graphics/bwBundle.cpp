@@ -1,0 +1,8 @@
+#include "bwBundle.h"
+
+#include <QGuiApplication>
+
+QString appName()
+{
+    return QGuiApplication::applicationDisplayName();
+}

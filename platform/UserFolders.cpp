@@ -1,0 +1,40 @@
+#include "UserFolders.h"
+
+#include <QDir>
+
+namespace platform {
+
+namespace {
+
+struct FolderRule {
+    const char *variable;
+    const char *underHome;
+};
+
+FolderRule RuleFor(UserFolder folder)
+{
+    switch (folder) {
+    case UserFolder::ApplicationSupport:
+        return {"XDG_DATA_HOME", ".local/share"};
+    case UserFolder::Caches:
+        return {"XDG_CACHE_HOME", ".cache"};
+    case UserFolder::Logs:
+        return {"XDG_STATE_HOME", ".local/state"};
+    case UserFolder::Preferences:
+        break;
+    }
+    return {"XDG_CONFIG_HOME", ".config"};
+}
+
+} // namespace
+
+QString UserFolderPath(UserFolder folder)
+{
+    const FolderRule rule = RuleFor(folder);
+    const QString configured = qEnvironmentVariable(rule.variable);
+    if (QDir::isAbsolutePath(configured))
+        return QDir::cleanPath(configured);
+    return QDir::cleanPath(QDir::homePath() + QLatin1Char('/') + QLatin1String(rule.underHome));
+}
+
+} // namespace platform
