@@ -1,0 +1,54 @@
+#include "ScopedEnvironment.h"
+#include "UserFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using platform::UserFolder;
+using platform::UserFolderPath;
+
+namespace {
+
+struct FolderCase {
+    UserFolder folder;
+    const char *variable;
+    const char *underHome;
+};
+
+const FolderCase kFolders[] = {
+    {UserFolder::ApplicationSupport, "XDG_DATA_HOME", "/home/u/.local/share"},
+    {UserFolder::Caches, "XDG_CACHE_HOME", "/home/u/.cache"},
+    {UserFolder::Logs, "XDG_STATE_HOME", "/home/u/.local/state"},
+    {UserFolder::Preferences, "XDG_CONFIG_HOME", "/home/u/.config"},
+};
+
+} // namespace
+
+TEST(UserFolders, FollowTheirVariableOrTheDefaultUnderHome)
+{
+    struct ValueCase {
+        std::optional<QString> value;
+        bool taken;  // else the default under HOME
+    };
+    const ValueCase values[] = {
+        {QStringLiteral("/data/xdg"), true},
+        {QStringLiteral("/data/xdg/"), true},  // the trailing "/" goes
+        {std::nullopt, false},
+        {QString(), false},
+        {QStringLiteral("relative/xdg"), false},  // relative paths are invalid
+    };
+    for (const FolderCase &folder : kFolders) {
+        for (const ValueCase &value : values) {
+            ScopedEnvironment environment;
+            environment.set("HOME", QStringLiteral("/home/u/"));
+            for (const FolderCase &other : kFolders)
+                environment.set(other.variable, QStringLiteral("/elsewhere"));
+            environment.set(folder.variable, value.value);
+            const QString expected =
+                value.taken ? QStringLiteral("/data/xdg") : QString::fromLatin1(folder.underHome);
+            EXPECT_EQ(UserFolderPath(folder.folder), expected)
+                << folder.variable << " = " << value.value.value_or(QStringLiteral("(unset)")).toStdString();
+        }
+    }
+}
