@@ -6,8 +6,11 @@ QString canonicalPath(const QUrl &url)
 {
     if (url.isEmpty())
         return QString();
-    if (!url.isLocalFile())
-        return url.path();
+    if (!url.isLocalFile()) {
+        // A URL without a path has the empty path, which is not none.
+        const QString path = url.path();
+        return path.isNull() ? QString::fromLatin1("") : path;
+    }
     return QDir::cleanPath(QDir::current().absoluteFilePath(url.toLocalFile()));
 }
 
