@@ -92,3 +92,27 @@ TEST(MeasureFromControl, ReadsOtherControlsAsPoints)
     QWidget plain;
     EXPECT_EQ(MeasureFromControl(&plain, 0), 0);
 }
+
+TEST(SetMeasureValue, WritesThroughTheFormatterAndReadsBack)
+{
+    ScopedAppDelegate delegate(kUnitPoints);
+    InchField inches;
+    struct Case {
+        measure value;
+        const char *text;
+    };
+    const Case cases[] = {
+        {1371600, "1.5\""},
+        {kNoMeasure, "-"},
+        {0, "0"},  // zero is written without its unit
+    };
+    for (const Case &c : cases) {
+        setMeasureValue(&inches.field, c.value);
+        EXPECT_EQ(inches.field.text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(measureValue(&inches.field), c.value) << c.text;
+    }
+    QLineEdit plain;
+    setMeasureValue(&plain, -25400);
+    EXPECT_EQ(plain.text(), QStringLiteral("-25400"));
+    EXPECT_EQ(measureValue(&plain), -25400);
+}
