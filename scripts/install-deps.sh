@@ -10,6 +10,7 @@ packages=(
     zlib1g-dev libminizip-dev
     libcrypt-dev libssl-dev
     libicu-dev
+    xdg-utils dbus-daemon
 )
 
 missing=()

@@ -30,12 +30,12 @@ QFont SmallSystemFont(const QFont &systemFont, const QFont &smallestReadable)
 void StartKernelGraphics()
 {
     BWKernel::sharedInstance();
-    static bool started = false;
     auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (started || !application)
+    if (!application || application->findChild<BWAppearanceWatcher *>(QString(), Qt::FindDirectChildrenOnly))
         return;
-    started = true;
     new BWAppearanceWatcher(application);
+    if (g_systemFont)
+        return;
     const QFont systemFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     g_systemFont = new QFont(systemFont);
     g_smallSystemFont =

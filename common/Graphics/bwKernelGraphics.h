@@ -13,9 +13,10 @@ extern const QFont *g_systemFont;
 extern const QFont *g_smallSystemFont;
 
 // Starts the library kernel (BWKernel) and, in a GUI application, its graphics:
-// follows the appearance (BWAppearanceWatcher) and keeps the system fonts. A
-// program without a GUI application keeps the light appearance and no fonts.
-// Main thread; later calls do nothing more.
+// follows the application's appearance (BWAppearanceWatcher) and keeps the
+// system fonts of the first one. A program without a GUI application keeps the
+// light appearance and no fonts. Main thread; calling it again for the same
+// application does nothing more.
 void StartKernelGraphics();
 
 // The small counterpart of a system font: the desktop's smallest readable font

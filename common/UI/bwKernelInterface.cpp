@@ -8,10 +8,7 @@
 void StartKernelInterface()
 {
     StartKernelGraphics();
-    static bool started = false;
     auto *application = qobject_cast<QApplication *>(QCoreApplication::instance());
-    if (started || !application)
-        return;
-    started = true;
-    new BWContextHelpBypass(application);
+    if (application && !application->findChild<BWContextHelpBypass *>(QString(), Qt::FindDirectChildrenOnly))
+        new BWContextHelpBypass(application);
 }
