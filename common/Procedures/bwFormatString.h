@@ -13,11 +13,12 @@
 
 // One argument of FormatString, as the directive that takes it reads it:
 // - a number: any integer (signed ones sign-extended to 64 bits) or a float,
-//   which travels as its 32-bit pattern (the form "%f" reads);
+//   which travels as its 32-bit pattern, the form "%f" reads (a double does
+//   not convert: pass a float);
 // - a pointer to a 64-bit integer ("%D", "%y", "%Y");
 // - zero-terminated Mac OS Roman bytes ("%s");
 // - a string ("%S", "%@") or any other value ("%@", its text);
-// - nullptr, "none" for every pointer, string and value directive.
+// - nullptr: none, for the pointer and string directives and "%@".
 // It refers to what it was made from, so it lives only for the call.
 class FormatArgument
 {
