@@ -1,5 +1,7 @@
 #include "bwMeasureFormat.h"
 
+#include "bwCharacters.h"
+
 #include <cstdlib>
 #include <numeric>
 
@@ -80,11 +82,6 @@ void CutDecimals(QString *text, int32_t maxDecimals)
         text->remove(keep, end - keep);
 }
 
-bool IsPunctuationOrSymbol(QChar c)
-{
-    return c.isPunct() || c.isSymbol();
-}
-
 }  // namespace
 
 QString FormatMeasureCore(measure m, int32_t maxDecimals, bool scalar, bool showUnits, int32_t unit)
@@ -118,7 +115,7 @@ QString FormatMeasureCore(measure m, int32_t maxDecimals, bool scalar, bool show
     }
     if (withName) {
         const QString name = QString::fromLatin1(unitRow.name);
-        if (!IsPunctuationOrSymbol(name.front()))
+        if (TypeOfChar(name.front().unicode()) != kCharPunctuation)
             text += QLatin1Char(' ');
         text += name;
     }

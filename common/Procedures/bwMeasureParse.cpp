@@ -1,6 +1,8 @@
 #include "bwMeasureParse.h"
 
 #include "bwMeasureFormat.h"
+#include "bwSnippets.h"
+#include "bwStrings.h"
 
 #include <algorithm>
 #include <utility>
@@ -41,30 +43,16 @@ void AddDigit(int64_t *number, QChar digit)
     *number = std::min(*number * 10 + (digit.unicode() - u'0'), kSaturatedNumber);
 }
 
-// Trimmed, inner white space collapsed to one space, control characters removed.
-QString CleanUp(const QString &text)
-{
-    QString kept;
-    kept.reserve(text.size());
-    for (const QChar c : text) {
-        const QChar::Category category = c.category();
-        if ((category == QChar::Other_Control || category == QChar::Other_Format) && !c.isSpace())
-            continue;
-        kept += c;
-    }
-    return kept.simplified();
-}
-
 // "in" and "'" are typed for inches and feet; other words are the units' names.
 // An unknown word means points.
 int32_t UnitOfWord(const QString &word)
 {
-    if (word.compare(QLatin1StringView("in"), Qt::CaseInsensitive) == 0)
+    if (isFuzzyEqualToString(word, QStringLiteral("in")))
         return kUnitInches;
     if (word == QLatin1StringView("'"))
         return kUnitFeet;
     for (size_t row = 0; row < kDistanceUnits.size(); ++row) {
-        if (word.compare(QLatin1StringView(kDistanceUnits[row].name), Qt::CaseInsensitive) == 0)
+        if (isFuzzyEqualToString(word, QString::fromLatin1(kDistanceUnits[row].name)))
             return int32_t(row);
     }
     return kUnitPoints;
@@ -219,7 +207,7 @@ bool ParseMeasure(const QString &input, const MeasureFieldSettings &settings, me
     g_parsedDistanceUnit = kUnitCurrent;
     const int32_t preferred = DistanceUnitRow(settings.preferredUnit);
     int32_t unit = settings.scalar ? int32_t(kUnitPoints) : preferred;
-    QString text = CleanUp(input);
+    QString text = cleanUp(input).value_or(QString());
     measure result = 0;
     int32_t parsedUnit = kUnitCurrent;
 

@@ -1,32 +1,12 @@
 #include "BWCommaIntegerFormatter.h"
 
+#include "bwFormatString.h"
 #include "bwNumberValue.h"
 
 #include <cmath>
 #include <limits>
 
 namespace {
-
-// Digits with a "," between every group of three, and "-" for a negative value.
-QString FormatWithThousands(int64_t value)
-{
-    // The magnitude as unsigned, so that the most negative value has one too.
-    uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
-    QString text;
-    int inGroup = 0;
-    do {
-        if (inGroup == 3) {
-            text.prepend(QLatin1Char(','));
-            inGroup = 0;
-        }
-        text.prepend(QLatin1Char(char('0' + magnitude % 10)));
-        magnitude /= 10;
-        ++inGroup;
-    } while (magnitude != 0);
-    if (value < 0)
-        text.prepend(QLatin1Char('-'));
-    return text;
-}
 
 // A limit as the whole number the messages name.
 int64_t WholeLimit(double limit)
@@ -85,5 +65,6 @@ std::optional<QString> BWCommaIntegerFormatter::stringForObjectValue(const QVari
     const std::optional<int64_t> value = IntegerValue(object);
     if (!value)
         return std::nullopt;
-    return FormatWithThousands(*value);
+    const int64_t number = *value;
+    return FormatString("%,D", &number);
 }

@@ -101,6 +101,7 @@ TEST(ParseMeasure, ReadsNumbersAndUnitWords)
         {"1\x01" "2", kUnitPoints, 152400, kUnitPoints},
         {"1\u200B2", kUnitPoints, 152400, kUnitPoints},
         {"1\t1/2 in", kUnitPoints, 1371600, kUnitInches},
+        {"1\n1/2 in", kUnitPoints, 1371600, kUnitInches},
         // Exactly the largest measure still fits.
         {"59.65 m", kUnitPoints, 2147400000, kUnitMetres},
         {"169093.2", kUnitPoints, 2147483640, kUnitPoints},
@@ -168,6 +169,8 @@ TEST(ParseMeasure, RefusesMalformedText)
         {"1 1/2/3", kUnitPoints, kIllegal},
         {"- 5", kUnitPoints, kIllegal},
         {"1\t2", kUnitPoints, kIllegal},
+        // Each line break becomes a space of its own, and two spaces may not part a number from its fraction.
+        {"1\n\n1/2", kUnitPoints, kIllegal},
         // Feet and inches only in inch and foot units, inches below 12.
         {"5'6", kUnitPoints, kIllegal},
         {"5'6", kUnitMillimetres, kIllegal},
