@@ -68,4 +68,3 @@ void BWKernel::setLogFileWriter(LogRecordWriter writer)
     if (g_kernelStarted)
         SetLogRecordWriter(writer);
 }
-
