@@ -24,7 +24,7 @@ constexpr std::array<NamedReference, 6> kNamedReferences = {{
 }};
 
 // The index of the ";" that ends a reference starting at the "&" at start, or -1.
-qsizetype ReferenceEnd(const QString &text, qsizetype start)
+qsizetype ReferenceEnd(QStringView text, qsizetype start)
 {
     const qsizetype limit = std::min(text.size(), start + kLongestReference);
     for (qsizetype i = start + 1; i < limit; ++i) {
@@ -37,13 +37,13 @@ qsizetype ReferenceEnd(const QString &text, qsizetype start)
     return -1;
 }
 
-QString ReplacementOf(QStringView reference)
+char16_t ReplacementOf(QStringView reference)
 {
     for (const NamedReference &named : kNamedReferences) {
         if (reference == QLatin1String(named.reference))
-            return QString(QChar(named.character));
+            return named.character;
     }
-    return QString();
+    return 0;
 }
 
 // Control characters XML cannot carry; tab, line feed and carriage return are text.
@@ -56,16 +56,25 @@ bool BecomesSpace(QChar character)
 
 } // namespace
 
+qsizetype NamedReferenceAt(QStringView text, qsizetype at, char16_t *replacement)
+{
+    const qsizetype end = ReferenceEnd(text, at);
+    if (end < 0)
+        return 0;
+    *replacement = ReplacementOf(text.mid(at, end - at + 1));
+    return end - at + 1;
+}
+
 void unescapeForHtml(QString &self)
 {
     qsizetype at = self.indexOf(u'&');
     while (at >= 0) {
-        const qsizetype end = ReferenceEnd(self, at);
+        char16_t replacement = 0;
+        const qsizetype length = NamedReferenceAt(self, at, &replacement);
         qsizetype next = at + 1;
-        if (end > at) {
-            const QString replacement = ReplacementOf(QStringView(self).mid(at, end - at + 1));
-            self.replace(at, end - at + 1, replacement);
-            next = at + replacement.size();
+        if (length > 0) {
+            self.replace(at, length, replacement ? QString(QChar(replacement)) : QString());
+            next = at + (replacement ? 1 : 0);
         }
         at = self.indexOf(u'&', next);
     }
@@ -82,7 +91,9 @@ QString createEscapedStringForHtml(const QString &string)
 {
     QString escaped;
     escaped.reserve(string.size());
-    for (const QChar character : string) {
+    const qsizetype count = string.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const QChar character = string.at(i);
         switch (character.unicode()) {
         case u'&':
             escaped += QLatin1String("&amp;");
@@ -96,8 +107,19 @@ QString createEscapedStringForHtml(const QString &string)
         case u'"':
             escaped += QLatin1String("&quot;");
             break;
+        case 0xFFFE:
+        case 0xFFFF:
+            escaped += QChar(QChar::ReplacementCharacter);
+            break;
         default:
-            escaped += BecomesSpace(character) ? QChar(u' ') : character;
+            if (character.isHighSurrogate() && i + 1 < count && string.at(i + 1).isLowSurrogate()) {
+                escaped += character;
+                escaped += string.at(++i);
+            } else if (character.isSurrogate()) {
+                escaped += QChar(QChar::ReplacementCharacter);
+            } else {
+                escaped += BecomesSpace(character) ? QChar(u' ') : character;
+            }
         }
     }
     return escaped;

@@ -31,3 +31,22 @@ TEST(LeadingInteger, ReadsTheNumberAtTheStart)
     for (const Case &c : cases)
         EXPECT_EQ(LeadingInteger(QStringView(c.text)), c.value) << QString::fromUtf16(c.text).toStdString();
 }
+
+TEST(LeadingInteger, LongReadsAllSixtyFourBits)
+{
+    struct Case {
+        const char16_t *text;
+        int64_t value;
+    };
+    const Case cases[] = {
+        {u" 4294967297", 4294967297},
+        {u"-4294967297x", -4294967297},
+        {u"9223372036854775807", std::numeric_limits<int64_t>::max()},
+        {u"9223372036854775808", std::numeric_limits<int64_t>::max()},
+        {u"-9223372036854775808", std::numeric_limits<int64_t>::min()},
+        {u"-9223372036854775809", std::numeric_limits<int64_t>::min()},
+        {u"x", 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LeadingLongInteger(QStringView(c.text)), c.value) << QString::fromUtf16(c.text).toStdString();
+}
