@@ -10,6 +10,8 @@ packages=(
     zlib1g-dev libminizip-dev
     libcrypt-dev libssl-dev
     libicu-dev
+    clang libclang-rt-14-dev
+    libxml2-dev libxml2-utils shared-mime-info
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything under AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/) and runs every test.
+# UndefinedBehaviorSanitizer (build-asan/) and runs every test; then builds the
+# libFuzzer targets with clang (build-fuzz/) and runs each briefly over its seeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,5 +9,17 @@ bash scripts/install-deps.sh
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILO_SANITIZE=ON
 cmake --build build-asan --parallel "$(nproc)"
-cd build-asan
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+(cd build-asan && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
+
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DQUILO_BUILD_FUZZERS=ON -DQUILO_BUILD_TESTS=OFF -DQUILO_BUILD_BENCHMARKS=OFF
+cmake --build build-fuzz --parallel "$(nproc)" --target fuzzers
+for seeds in fuzz/seeds/*/; do
+    name=$(basename "$seeds")
+    corpus=$(mktemp -d)
+    options=(-max_total_time=10 -artifact_prefix=build-fuzz/)
+    if [ -f "fuzz/$name.dict" ]; then options+=(-dict="fuzz/$name.dict"); fi
+    "build-fuzz/fuzz/fuzz_$name" "${options[@]}" "$corpus" "$seeds"
+    rm -rf "$corpus"
+done

@@ -240,10 +240,21 @@ void BWXmlDecoder::setTagName(QStringView name)
     m_key = keyForName(name);
 }
 
+bool BWXmlDecoder::endOfText()
+{
+    // The end of the text inside an element means it was cut short.
+    if (!m_forcedDone && (!m_haveRoot || m_level > 0))
+        return fail(m_size);
+    m_charIndex = std::max(m_charIndex, m_length);
+    return false;
+}
+
 bool BWXmlDecoder::getNextTag()
 {
-    if (!begin() || m_charIndex >= m_length)
+    if (!begin())
         return false;
+    if (m_charIndex >= m_length)
+        return endOfText();
     m_tagStartIndex = m_charIndex;
     const Skip skip = skipBetweenTags(m_coalescing);
     m_value = QString();
@@ -254,13 +265,8 @@ bool BWXmlDecoder::getNextTag()
     case Skip::Fail:
         return fail(m_charIndex);
     case Skip::End:
-        // White space or comments after the root's end finish the text; anywhere
-        // else the text was cut short.
-        if (m_haveRoot && m_level <= 0) {
-            m_charIndex = m_length;
-            return false;
-        }
-        return fail(m_charIndex);
+        // White space or comments after the root.
+        return endOfText();
     case Skip::TextRun:
         m_xmlTag = QStringLiteral("?");
         m_key = kXmlTextRunKey;
@@ -284,15 +290,15 @@ bool BWXmlDecoder::getNextTag()
         if (m_xmlTag == QLatin1String("svg"))
             m_svg = true;
     }
+    // A tag that runs into the end of the text was cut short.
+    if (m_charIndex >= (isEndTag ? m_size : m_length))
+        return fail(m_charIndex);
     if (isEndTag) {
         // The ">" is passed over unchecked.
-        m_charIndex = std::min(m_charIndex + 1, m_size);
+        ++m_charIndex;
         --m_level;
         return true;
     }
-    // A start tag that runs into the end of the text was cut short.
-    if (m_charIndex >= m_length)
-        return fail(m_charIndex);
     return readStartTagRest();
 }
 
@@ -350,7 +356,10 @@ bool BWXmlDecoder::readAttributes(bool *emptyElement)
             ++nameEnd;
         if (nameEnd == p)
             break;
-        // No white space around "=", and a quoted value.
+        const qsizetype nameStart = p;
+        // No white space around "=", and a quoted value. A failure is reported
+        // where the "=" should be, or at it.
+        p = nameEnd;
         const qsizetype equals = nameEnd;
         if (at(equals) != u'=' || m_size - (equals + 1) < kShortestAttributeTail)
             return false;
@@ -363,7 +372,7 @@ bool BWXmlDecoder::readAttributes(bool *emptyElement)
             return false;
         QString value = EmptyValue();
         appendDecoded(QStringView(m_textStore).sliced(valueStart, valueEnd - valueStart), value);
-        storeAttribute(m_textStore.sliced(p, nameEnd - p), std::move(value));
+        storeAttribute(m_textStore.sliced(nameStart, nameEnd - nameStart), std::move(value));
         p = valueEnd + 1;
     }
     if (at(p) == u'>') {
@@ -414,13 +423,13 @@ bool BWXmlDecoder::nextIsEndTagOfKey(qsizetype lessThan, qsizetype *after) const
         return false;
     const qsizetype nameStart = lessThan + 2;
     const qsizetype end = nameEnd(nameStart);
-    if (end == nameStart)
+    if (end == nameStart || end >= m_size)
         return false;
     const QStringView name = QStringView(m_textStore).sliced(nameStart, end - nameStart);
     // End tags are matched by key, not by name: two unknown names match.
     if (m_key == kXmlTextRunKey || (name != m_xmlTag && keyForName(name) != m_key))
         return false;
-    *after = std::min(end + 1, m_size);
+    *after = end + 1;
     return true;
 }
 
@@ -471,7 +480,8 @@ bool BWXmlDecoder::isDone() const
 void BWXmlDecoder::forceDone()
 {
     m_started = true;
-    m_charIndex = m_length;
+    m_forcedDone = true;
+    m_charIndex = std::max(m_charIndex, m_length);
 }
 
 int32_t BWXmlDecoder::integerValue() const

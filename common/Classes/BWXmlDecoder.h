@@ -167,6 +167,7 @@ private:
     char16_t at(qsizetype index) const { return index >= 0 && index < m_size ? m_text[index] : 0; }
     bool begin();
     bool fail(qsizetype position);
+    bool endOfText();
     Skip skipBetweenTags(bool textRuns);
     qsizetype nameEnd(qsizetype start) const;
     int32_t keyForName(QStringView name) const;
@@ -200,6 +201,7 @@ private:
     bool m_haveRoot = false;
     bool m_svg = false;
     bool m_started = false;
+    bool m_forcedDone = false;
     bool m_coalescing = false;
     bool m_allowNumericTags = false;
     bool m_allowSpaceInAttr = false;

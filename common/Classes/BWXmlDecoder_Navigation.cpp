@@ -98,6 +98,7 @@ void BWXmlDecoder::unskipTag(const BWXmlSkipState &state)
 {
     m_charIndex = qsizetype(std::min(state.index, uint64_t(m_size)));
     m_level = state.level;
+    m_forcedDone = false;
 }
 
 bool BWXmlDecoder::skipToTag(const QString &name)
@@ -116,6 +117,7 @@ bool BWXmlDecoder::skipToTag(const QString &name)
     m_startTag = true;
     m_endTag = false;
     m_attributes.clear();
+    m_attributeIndex.clear();
     m_orderedAttributes.clear();
     return true;
 }

@@ -4,7 +4,7 @@
 #include "bwLog.h"
 #include "bwStrings.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace {
 
@@ -41,7 +41,12 @@ void BWXmlEncoder::addAttribute(const QString &name, int64_t number)
 
 void BWXmlEncoder::writeIndentation()
 {
-    m_xml.append(QString(qsizetype(m_level), u'\t'));
+    static const QString tabs(64, u'\t');
+    for (uint64_t left = m_level; left > 0;) {
+        const qsizetype count = qsizetype(std::min<uint64_t>(left, uint64_t(tabs.size())));
+        m_xml += QStringView(tabs).first(count);
+        left -= uint64_t(count);
+    }
 }
 
 void BWXmlEncoder::openTag(const QString &tag, const QString &value, bool safe)

@@ -46,12 +46,19 @@ char16_t ReplacementOf(QStringView reference)
     return 0;
 }
 
-// Control characters XML cannot carry; tab, line feed and carriage return are text.
-bool BecomesSpace(QChar character)
+// Control characters XML cannot carry (general category Cc); tab, line feed
+// and carriage return are text.
+bool BecomesSpace(char16_t unit)
 {
-    const char16_t unit = character.unicode();
-    return character.category() == QChar::Other_Control && unit != u'\t' && unit != u'\n' &&
-           unit != u'\r';
+    return (unit < 0x20 && unit != u'\t' && unit != u'\n' && unit != u'\r') ||
+           (unit >= 0x7F && unit <= 0x9F);
+}
+
+// Units the escaping may change: markup, controls, surrogates, U+FFFE and U+FFFF.
+bool MayChange(char16_t unit)
+{
+    return unit < 0x20 || unit == u'&' || unit == u'<' || unit == u'>' || unit == u'"' ||
+           (unit >= 0x7F && unit <= 0x9F) || (unit >= 0xD800 && unit <= 0xDFFF) || unit >= 0xFFFE;
 }
 
 } // namespace
@@ -89,12 +96,18 @@ QString createUnescapedStringForHtml(const QString &string)
 
 QString createEscapedStringForHtml(const QString &string)
 {
-    QString escaped;
-    escaped.reserve(string.size());
     const qsizetype count = string.size();
-    for (qsizetype i = 0; i < count; ++i) {
-        const QChar character = string.at(i);
-        switch (character.unicode()) {
+    qsizetype i = 0;
+    while (i < count && !MayChange(string.at(i).unicode()))
+        ++i;
+    if (i == count)
+        return string;
+    QString escaped;
+    escaped.reserve(count + count / 8);
+    escaped += QStringView(string).first(i);
+    for (; i < count; ++i) {
+        const char16_t unit = string.at(i).unicode();
+        switch (unit) {
         case u'&':
             escaped += QLatin1String("&amp;");
             break;
@@ -112,13 +125,13 @@ QString createEscapedStringForHtml(const QString &string)
             escaped += QChar(QChar::ReplacementCharacter);
             break;
         default:
-            if (character.isHighSurrogate() && i + 1 < count && string.at(i + 1).isLowSurrogate()) {
-                escaped += character;
+            if (QChar::isHighSurrogate(unit) && i + 1 < count && string.at(i + 1).isLowSurrogate()) {
+                escaped += QChar(unit);
                 escaped += string.at(++i);
-            } else if (character.isSurrogate()) {
+            } else if (QChar::isSurrogate(unit)) {
                 escaped += QChar(QChar::ReplacementCharacter);
             } else {
-                escaped += BecomesSpace(character) ? QChar(u' ') : character;
+                escaped += BecomesSpace(unit) ? QChar(u' ') : QChar(unit);
             }
         }
     }
