@@ -148,3 +148,15 @@ TEST(BWXmlDecoderNavigation, CoalesceGathersMixedContent)
         EXPECT_EQ(decoder->xmlTag(), QStringLiteral("n"));
     }
 }
+
+TEST(BWXmlDecoderNavigation, CoalesceAssertsWhenAnotherKeyEndsTheElement)
+{
+    auto decoder = Reader("<?xml?><r><p>text</q><n/></r>");
+    decoder->setKeyDecoder(BWXmlKeyTable{{QStringLiteral("p"), 1}, {QStringLiteral("q"), 2}});
+    ASSERT_TRUE(ReadTo(*decoder, "p"));
+    LogCapture capture;
+    decoder->coalesceMixedContent();
+    EXPECT_EQ(capture.assertions(), QStringList{QStringLiteral("Ending tag not the same as starting")});
+    EXPECT_EQ(decoder->key(), 1);
+    EXPECT_EQ(decoder->value(), QStringLiteral("text"));
+}
