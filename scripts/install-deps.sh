@@ -11,6 +11,8 @@ packages=(
     libcrypt-dev libssl-dev
     libicu-dev
     xdg-utils dbus-daemon
+    clang libclang-rt-14-dev
+    libxml2-dev libxml2-utils shared-mime-info
 )
 
 missing=()

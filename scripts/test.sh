@@ -1,10 +1,30 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything under AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/) and runs every test.
+# Installs what is missing, builds the libFuzzer targets with clang (build-fuzz/)
+# and runs each briefly over its seeds, then builds everything under
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/) and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DQUILO_BUILD_FUZZERS=ON -DQUILO_BUILD_TESTS=OFF -DQUILO_BUILD_BENCHMARKS=OFF
+cmake --build build-fuzz --parallel "$(nproc)" --target fuzzers
+for seeds in fuzz/seeds/*/; do
+    name=$(basename "$seeds")
+    corpus=$(mktemp -d)
+    log=build-fuzz/fuzz_$name.log
+    options=(-max_total_time=10 -artifact_prefix=build-fuzz/)
+    if [ -f "fuzz/$name.dict" ]; then options+=(-dict="fuzz/$name.dict"); fi
+    if ! "build-fuzz/fuzz/fuzz_$name" "${options[@]}" "$corpus" "$seeds" > "$log" 2>&1; then
+        cat "$log"
+        echo "fuzz_$name failed"
+        exit 1
+    fi
+    echo "fuzz_$name: $(grep -c . "$log") lines of output, no failure"
+    rm -rf "$corpus"
+done
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILO_SANITIZE=ON
 cmake --build build-asan --parallel "$(nproc)"

@@ -24,7 +24,7 @@ constexpr std::array<NamedReference, 6> kNamedReferences = {{
 }};
 
 // The index of the ";" that ends a reference starting at the "&" at start, or -1.
-qsizetype ReferenceEnd(const QString &text, qsizetype start)
+qsizetype ReferenceEnd(QStringView text, qsizetype start)
 {
     const qsizetype limit = std::min(text.size(), start + kLongestReference);
     for (qsizetype i = start + 1; i < limit; ++i) {
@@ -37,35 +37,51 @@ qsizetype ReferenceEnd(const QString &text, qsizetype start)
     return -1;
 }
 
-QString ReplacementOf(QStringView reference)
+char16_t ReplacementOf(QStringView reference)
 {
     for (const NamedReference &named : kNamedReferences) {
         if (reference == QLatin1String(named.reference))
-            return QString(QChar(named.character));
+            return named.character;
     }
-    return QString();
+    return 0;
 }
 
-// Control characters XML cannot carry; tab, line feed and carriage return are text.
-bool BecomesSpace(QChar character)
+// Control characters XML cannot carry (general category Cc); tab, line feed
+// and carriage return are text.
+bool BecomesSpace(char16_t unit)
 {
-    const char16_t unit = character.unicode();
-    return character.category() == QChar::Other_Control && unit != u'\t' && unit != u'\n' &&
-           unit != u'\r';
+    return (unit < 0x20 && unit != u'\t' && unit != u'\n' && unit != u'\r') ||
+           (unit >= 0x7F && unit <= 0x9F);
+}
+
+// Units the escaping may change: markup, controls, surrogates, U+FFFE and U+FFFF.
+bool MayChange(char16_t unit)
+{
+    return unit < 0x20 || unit == u'&' || unit == u'<' || unit == u'>' || unit == u'"' ||
+           (unit >= 0x7F && unit <= 0x9F) || (unit >= 0xD800 && unit <= 0xDFFF) || unit >= 0xFFFE;
 }
 
 } // namespace
+
+qsizetype NamedReferenceAt(QStringView text, qsizetype at, char16_t *replacement)
+{
+    const qsizetype end = ReferenceEnd(text, at);
+    if (end < 0)
+        return 0;
+    *replacement = ReplacementOf(text.mid(at, end - at + 1));
+    return end - at + 1;
+}
 
 void unescapeForHtml(QString &self)
 {
     qsizetype at = self.indexOf(u'&');
     while (at >= 0) {
-        const qsizetype end = ReferenceEnd(self, at);
+        char16_t replacement = 0;
+        const qsizetype length = NamedReferenceAt(self, at, &replacement);
         qsizetype next = at + 1;
-        if (end > at) {
-            const QString replacement = ReplacementOf(QStringView(self).mid(at, end - at + 1));
-            self.replace(at, end - at + 1, replacement);
-            next = at + replacement.size();
+        if (length > 0) {
+            self.replace(at, length, replacement ? QString(QChar(replacement)) : QString());
+            next = at + (replacement ? 1 : 0);
         }
         at = self.indexOf(u'&', next);
     }
@@ -80,10 +96,18 @@ QString createUnescapedStringForHtml(const QString &string)
 
 QString createEscapedStringForHtml(const QString &string)
 {
+    const qsizetype count = string.size();
+    qsizetype i = 0;
+    while (i < count && !MayChange(string.at(i).unicode()))
+        ++i;
+    if (i == count)
+        return string;
     QString escaped;
-    escaped.reserve(string.size());
-    for (const QChar character : string) {
-        switch (character.unicode()) {
+    escaped.reserve(count + count / 8);
+    escaped += QStringView(string).first(i);
+    for (; i < count; ++i) {
+        const char16_t unit = string.at(i).unicode();
+        switch (unit) {
         case u'&':
             escaped += QLatin1String("&amp;");
             break;
@@ -96,8 +120,19 @@ QString createEscapedStringForHtml(const QString &string)
         case u'"':
             escaped += QLatin1String("&quot;");
             break;
+        case 0xFFFE:
+        case 0xFFFF:
+            escaped += QChar(QChar::ReplacementCharacter);
+            break;
         default:
-            escaped += BecomesSpace(character) ? QChar(u' ') : character;
+            if (QChar::isHighSurrogate(unit) && i + 1 < count && string.at(i + 1).isLowSurrogate()) {
+                escaped += QChar(unit);
+                escaped += string.at(++i);
+            } else if (QChar::isSurrogate(unit)) {
+                escaped += QChar(QChar::ReplacementCharacter);
+            } else {
+                escaped += BecomesSpace(unit) ? QChar(u' ') : QChar(unit);
+            }
         }
     }
     return escaped;

@@ -10,10 +10,15 @@
 // units apart with no "<", ">" or white space between) is deleted. Replaced
 // text is not scanned again; an "&" without its ";" stays.
 void unescapeForHtml(QString &self);
+// The rule above at one "&" (at is its index): the length of the reference
+// that starts there, "&" to ";" inclusive, or 0 when none does; replacement
+// receives its character, or 0 for a name that is deleted.
+qsizetype NamedReferenceAt(QStringView text, qsizetype at, char16_t *replacement);
 QString createUnescapedStringForHtml(const QString &string);
 
 // The one escaping rule of every XML value and attribute the system writes:
 // control characters other than tab, line feed and carriage return become
 // spaces, then "&", ">", "<" and the double quote become entities. The
-// apostrophe is not escaped.
+// apostrophe is not escaped. U+FFFE, U+FFFF and unpaired surrogates, which no
+// XML document may hold, become U+FFFD, so that what is written can be read back.
 QString createEscapedStringForHtml(const QString &string);

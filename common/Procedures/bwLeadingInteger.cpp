@@ -2,7 +2,10 @@
 
 #include <limits>
 
-int32_t LeadingInteger(QStringView text)
+namespace {
+
+template <typename Integer>
+Integer LeadingIntegerOf(QStringView text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -13,11 +16,28 @@ int32_t LeadingInteger(QStringView text)
         negative = text.at(i) == QLatin1Char('-');
         ++i;
     }
-    int64_t value = 0;
+    // Accumulated as a negative number, whose range holds the most negative value.
+    constexpr Integer lowest = std::numeric_limits<Integer>::min();
+    Integer value = 0;
     for (; i < n && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'); ++i) {
-        value = value * 10 + (text.at(i).unicode() - '0');
-        if (value > std::numeric_limits<int32_t>::max())
-            return negative ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+        const Integer digit = Integer(text.at(i).unicode() - '0');
+        if (value < (lowest + digit) / 10)
+            return negative ? lowest : std::numeric_limits<Integer>::max();
+        value = value * 10 - digit;
     }
-    return static_cast<int32_t>(negative ? -value : value);
+    if (negative)
+        return value;
+    return value == lowest ? std::numeric_limits<Integer>::max() : -value;
+}
+
+} // namespace
+
+int32_t LeadingInteger(QStringView text)
+{
+    return LeadingIntegerOf<int32_t>(text);
+}
+
+int64_t LeadingLongInteger(QStringView text)
+{
+    return LeadingIntegerOf<int64_t>(text);
 }

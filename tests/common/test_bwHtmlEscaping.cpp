@@ -51,6 +51,12 @@ TEST(HtmlEscaping, EntitiesAndControlCharacters)
         {QString::fromUtf8("👨\u200d👩\u200d👧 soft\u00adhyphen \u200fא"),
          QString::fromUtf8("👨\u200d👩\u200d👧 soft\u00adhyphen \u200fא")},
         {QString::fromUtf8("🏴\U000E0067\U000E0062\U000E007F"), QString::fromUtf8("🏴\U000E0067\U000E0062\U000E007F")},
+        // Code points no XML document may hold become U+FFFD: U+FFFE, U+FFFF,
+        // unpaired surrogates (a pair in the wrong order is two of them).
+        {QString(QChar(0xFFFE)) + QChar(0xFFFF), QString(2, QChar(0xFFFD))},
+        {QString(QChar(0xD800)) + QStringLiteral("x") + QChar(0xDC00), QStringLiteral("\uFFFDx\uFFFD")},
+        {QString(QChar(0xDE00)) + QChar(0xD83D), QString(2, QChar(0xFFFD))},
+        {QStringLiteral("a") + QChar(0xD83D), QStringLiteral("a\uFFFD")},
         {QString(), QString()},
     };
     for (const Case &c : cases)
