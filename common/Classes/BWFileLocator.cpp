@@ -1,5 +1,6 @@
 #include "BWFileLocator.h"
 
+#include "UserFolders.h"
 #include "Volumes.h"
 #include "bwBase64.h"
 #include "bwFileSupportCore.h"
@@ -207,6 +208,12 @@ bool BWFileLocator::verify(bool *changed, bool allowVolumeMount, std::optional<B
         *error = BWError{BWErrorDomain::Posix, ENOENT, QString(),
                          QString::fromLocal8Bit(std::strerror(ENOENT))};
     return false;
+}
+
+bool BWFileLocator::isInTrash() const
+{
+    // Inside the folder, not merely sharing the start of its name.
+    return m_path.startsWith(platform::UserFolderPath(platform::UserFolder::Trash) + u'/');
 }
 
 QString BWFileLocator::displayText() const

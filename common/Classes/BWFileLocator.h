@@ -86,6 +86,8 @@ public:
     bool verify(bool *changed);
     bool verify(bool *changed, bool allowVolumeMount, std::optional<BWError> *error);
 
+    // True when the path lies inside the user's trash folder.
+    bool isInTrash() const;
     // The path, shown from the volume's name on when it lies on a removable volume.
     QString displayText() const;
 

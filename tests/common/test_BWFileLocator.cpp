@@ -1,5 +1,6 @@
 #include "BWFileLocator.h"
 #include "LogCapture.h"
+#include "ScopedEnvironment.h"
 #include "Volumes.h"
 #include "bwFileSupportCore.h"
 
@@ -349,4 +350,25 @@ TEST(BWFileLocator, VerifiesByThePathAndLeavesAMissingItemAlone)
         ExpectSameArchivedFields(locator, before);
         EXPECT_EQ(locator.verify(nullptr), c.found);
     }
+}
+
+TEST(BWFileLocator, KnowsAnItemInTheUsersTrash)
+{
+    ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", QStringLiteral("/home/u/.local/share"));
+    struct Case {
+        const char *path;
+        bool inTrash;
+    };
+    const Case cases[] = {
+        {"/home/u/.local/share/Trash/files/n.HFquilo3", true},
+        {"/home/u/.local/share/Trash/n", true},
+        {"/home/u/.local/share/Trash", false},
+        {"/home/u/.local/share/Trashcan/n", false},
+        {"/home/u/.local/share/trash/n", false},
+        {"/media/u/stick/.Trash-1000/files/n", false},
+        {"", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(BWFileLocator(QString::fromUtf8(c.path)).isInTrash(), c.inTrash) << c.path;
 }
