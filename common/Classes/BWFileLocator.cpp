@@ -1,5 +1,6 @@
 #include "BWFileLocator.h"
 
+#include "BWFileSystem.h"
 #include "UserFolders.h"
 #include "Volumes.h"
 #include "bwBase64.h"
@@ -205,8 +206,7 @@ bool BWFileLocator::verify(bool *changed, bool allowVolumeMount, std::optional<B
     // The bookmark was made elsewhere and nothing here resolves it; a new one
     // cannot be made either, so the item is not found.
     if (error)
-        *error = BWError{BWErrorDomain::Posix, ENOENT, QString(),
-                         QString::fromLocal8Bit(std::strerror(ENOENT))};
+        *error = ErrorForErrno(ENOENT);
     return false;
 }
 
