@@ -4,20 +4,11 @@
 // writes the home folder as "~" and expands a leading "~".
 
 #include "BWFileLocator.h"
-#include "bwLog.h"
+#include "FuzzSupport.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
-
-void DiscardRecord(const QString &) {}
-
-void Check(bool condition)
-{
-    if (!condition)
-        abort();
-}
 
 // The locator read back from its own text archive.
 BWFileLocator Reread(const BWFileLocator &locator, bool escapeReturns)
@@ -49,11 +40,7 @@ void CheckBinary(const BWFileLocator &locator)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool initialised = [] {
-        SetLogRecordWriter(&DiscardRecord);
-        return true;
-    }();
-    (void)initialised;
+    QuietLog();
 
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     if (const std::optional<BWFileLocator> locator = BWFileLocator::initWithArchive(QString::fromUtf8(bytes))) {

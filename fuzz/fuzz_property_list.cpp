@@ -4,31 +4,14 @@
 // hold into spaces (which may make two keys one), and from then on what is
 // written, read back and written again is the same text.
 
-#include "bwLog.h"
+#include "FuzzSupport.h"
 #include "bwPropertyList.h"
 
 #include <cstdint>
-#include <cstdlib>
-
-namespace {
-
-void DiscardRecord(const QString &) {}
-
-void Check(bool condition)
-{
-    if (!condition)
-        abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool initialised = [] {
-        SetLogRecordWriter(&DiscardRecord);
-        return true;
-    }();
-    (void)initialised;
+    QuietLog();
 
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     QString error;

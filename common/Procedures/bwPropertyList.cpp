@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -69,21 +70,14 @@ bool IsValueAtDepth(const QVariant &value, int depth)
     case QMetaType::QStringList:
         return depth < kPropertyListMaxDepth;
     case QMetaType::QVariantList:
+    case QMetaType::QVariantMap: {
         if (depth >= kPropertyListMaxDepth)
             return false;
-        for (const QVariant &element : value.toList()) {
-            if (!IsValueAtDepth(element, depth + 1))
-                return false;
-        }
-        return true;
-    case QMetaType::QVariantMap:
-        if (depth >= kPropertyListMaxDepth)
-            return false;
-        for (const QVariant &element : value.toMap()) {
-            if (!IsValueAtDepth(element, depth + 1))
-                return false;
-        }
-        return true;
+        const QVariantList elements =
+            value.typeId() == QMetaType::QVariantMap ? value.toMap().values() : value.toList();
+        return std::all_of(elements.cbegin(), elements.cend(),
+                           [depth](const QVariant &element) { return IsValueAtDepth(element, depth + 1); });
+    }
     default:
         return false;
     }

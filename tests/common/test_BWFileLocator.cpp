@@ -1,11 +1,10 @@
 #include "BWFileLocator.h"
 #include "LogCapture.h"
 #include "ScopedEnvironment.h"
+#include "TestFiles.h"
 #include "Volumes.h"
 #include "bwFileSupportCore.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -315,9 +314,7 @@ TEST(BWFileLocator, VerifiesByThePathAndLeavesAMissingItemAlone)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString file = folder.filePath(QStringLiteral("n.HFquilo3"));
-    QFile created(file);
-    ASSERT_TRUE(created.open(QIODevice::WriteOnly));
-    created.close();
+    ASSERT_TRUE(WriteTestFile(file, QByteArray()));
 
     struct Case {
         QString path;

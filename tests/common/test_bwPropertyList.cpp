@@ -1,9 +1,9 @@
 #include "LogCapture.h"
 #include "PythonPropertyList.h"
+#include "TestFiles.h"
 #include "bwPropertyList.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QPoint>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -138,10 +138,7 @@ TEST(PropertyList, PlistlibReadsWhatIsWritten)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("sample.plist"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(*NewPropertyListData(Sample()));
-    file.close();
+    ASSERT_TRUE(WriteTestFile(path, *NewPropertyListData(Sample())));
     EXPECT_EQ(PythonReadsPropertyList(path), CanonicalValue(Sample()));
 }
 
@@ -157,10 +154,10 @@ TEST(PropertyList, ReadsWhatPlistlibWrites)
                        " 'when': datetime.datetime(2020, 1, 2, 3, 4, 5),"
                        " 'list': [1, [], {}], 'dict': {'': 'empty key'}}"),
         path));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::optional<QByteArray> written = ReadTestFile(path);
+    ASSERT_TRUE(written);
     QString error;
-    const std::optional<QVariant> read = PropertyListFromData(file.readAll(), &error);
+    const std::optional<QVariant> read = PropertyListFromData(*written, &error);
     ASSERT_TRUE(read) << error.toStdString();
     QByteArray everyByte;
     for (int i = 0; i < 256; ++i)
