@@ -28,6 +28,8 @@ uint32_t RecordHash(const PropertyRecord &record, uint32_t size)
 }
 
 constexpr uint64_t kFirstSlotCount = 64;
+// Up to this many records a search is cheaper than keeping an index.
+constexpr uint64_t kIndexedFrom = 32;
 
 } // namespace
 
@@ -128,7 +130,7 @@ uint32_t PropertyTable::indexOfEqualRecord(const PropertyRecord &record)
     const uint32_t size = PropertyLayoutSize(record.propType);
     if (size == 0)
         return kNoPropertyIndex;
-    if (!bringIndexUpToDate())
+    if (count() < kIndexedFrom || !bringIndexUpToDate())
         return linearSearch(record);
     if (m_slotCount == 0)
         return kNoPropertyIndex;

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-// The property table of a document: a BWArray of PropertyRecord entries that
-// also keeps a hash index of its records, so that finding the equal record of
-// a new one does not walk the table. The index follows every change made
+// The property table of a document: a BWArray of PropertyRecord entries that,
+// once it holds more than a few, also keeps a hash index of its records, so
+// that finding the equal record of a new one does not walk the table. The index follows every change made
 // through the array's operations (appends are indexed when next asked, other
 // changes rebuild it); stored records are never changed in place, except for
 // the native writer's usedMark, which is not part of a record's identity.

@@ -3,7 +3,6 @@
 #include "BWArrayCP.h"
 #include "BWArrayString.h"
 #include "PropertyTable.h"
-#include "bwCalendar.h"
 #include "bwMemory.h"
 #include "display.h"
 #include "knot.h"
@@ -13,10 +12,9 @@
 #include "style.h"
 #include "textFetch.h"
 
-#include <QDateTime>
-
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <new>
 
 namespace {
@@ -192,6 +190,17 @@ bool KeepCopy(Table *&field, const Table *source)
     return Keep(field, source->copy());
 }
 
+// The local day and time of day of now. (The C library's local time, which
+// does not look for a changed time zone on every call as a date object does.)
+void StampCreation(LumaretDoc *document)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    document->printDate = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+    document->printTime = static_cast<uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+}
+
 } // namespace
 
 void LumaretDocDeleter::operator()(LumaretDoc *document) const
@@ -230,10 +239,7 @@ LumaretDocPtr NewLumaretDoc(int32_t docType)
     LumaretDoc *doc = document.get();
     doc->pageScroll = 0;
     doc->docType = docType;
-    EnsureCalendar();
-    const QDateTime now = QDateTime::currentDateTime();
-    doc->printDate = DayIndexForDate(now);
-    doc->printTime = static_cast<uint32_t>(now.time().msecsSinceStartOfDay() / 1000);
+    StampCreation(doc);
     // Zero would name a record: the property caches start empty.
     doc->charCacheIndex = kNoPropertyIndex;
     doc->paraCacheIndex = kNoPropertyIndex;

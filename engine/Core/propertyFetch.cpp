@@ -61,6 +61,13 @@ void ReadRunRecord(LumaretDoc *document, BWArrayCP *runs, uint64_t runIndex, int
     document->properties->getEntry(record, fallback);
 }
 
+// A thread stays the thread it is: asked once per thread, not on every fetch.
+bool OnMainThread()
+{
+    thread_local const bool mainThread = platform::IsMainThread();
+    return mainThread;
+}
+
 bool EndsParagraph(char16_t unit)
 {
     return unit == u'\n' || unit == 0x000B || unit == 0x000C;
@@ -212,7 +219,7 @@ void FetchParaProps(LumaretDoc *document, Pane *pane, int32_t cp, DocRange *rang
     if (!pane)
         pane = CurrentPane(document);
     // The range caches belong to the main thread; background readers find the range afresh.
-    const bool cached = platform::IsMainThread() && !document->noRangeCaches;
+    const bool cached = OnMainThread() && !document->noRangeCaches;
     DocRange paragraph;
     if (cached && cp >= pane->paraCacheStart && cp < pane->paraCacheLimit) {
         paragraph = {document, pane->paraCacheStart, pane->paraCacheLimit};

@@ -2,7 +2,7 @@
 #include "BWArrayString.h"
 #include "LogCapture.h"
 #include "TestDocuments.h"
-#include "TestHost.h"
+#include "EngineTest.h"
 #include "display.h"
 #include "document.h"
 #include "lumaretConfig.h"

@@ -4,7 +4,8 @@
 #include "LogCapture.h"
 #include "PropertyTable.h"
 #include "TestDocuments.h"
-#include "TestHost.h"
+#include "bwCalendar.h"
+#include "EngineTest.h"
 #include "display.h"
 #include "document.h"
 #include "fontNames.h"
@@ -73,8 +74,11 @@ class NewDocumentTest : public StartedEngineTest, public ::testing::WithParamInt
 TEST_P(NewDocumentTest, HoldsTheInitialChapterKnotRunsAndRecords)
 {
     const int32_t kind = GetParam();
+    EnsureCalendar();
     LogCapture capture;
+    const DayIndex dayBefore = DayIndexForDate(QDateTime::currentDateTime());
     LumaretDocPtr document = NewLumaretDoc(kind);
+    const DayIndex dayAfter = DayIndexForDate(QDateTime::currentDateTime());
     ASSERT_TRUE(document);
     EXPECT_EQ(capture.assertions(), QStringList());
     const LumaretDoc *doc = document.get();
@@ -139,7 +143,8 @@ TEST_P(NewDocumentTest, HoldsTheInitialChapterKnotRunsAndRecords)
     EXPECT_EQ(doc->docProps.barTabKolor, (Kolor{0, 0, 0, 100}));
     EXPECT_EQ(doc->docProps.pictureIndex, kNoIndex);
     EXPECT_EQ(doc->docProps.backgroundKolor, kNoKolor);
-    EXPECT_EQ(doc->printDate, DayIndexForDate(QDateTime::currentDateTime()));
+    EXPECT_TRUE(doc->printDate == dayBefore || doc->printDate == dayAfter) << doc->printDate;
+    EXPECT_LT(doc->printTime, 24u * 3600);
     EXPECT_EQ(doc->tableKnotCache.firstCp, kNoCp);
     EXPECT_EQ(doc->rowKnotCache.limitCp, kNoCp);
 

@@ -1,6 +1,6 @@
 #include "LogCapture.h"
 #include "TestDocuments.h"
-#include "TestHost.h"
+#include "EngineTest.h"
 #include "display.h"
 #include "document.h"
 #include "knot.h"

@@ -1,5 +1,5 @@
 #include "LogCapture.h"
-#include "TestHost.h"
+#include "EngineTest.h"
 #include "document.h"
 #include "fontNames.h"
 #include "lumaret.h"

@@ -3,7 +3,7 @@
 #include "LogCapture.h"
 #include "PropertyTable.h"
 #include "TestDocuments.h"
-#include "TestHost.h"
+#include "EngineTest.h"
 #include "display.h"
 #include "document.h"
 #include "property.h"

@@ -2,7 +2,7 @@
 #include "BWArrayString.h"
 #include "LogCapture.h"
 #include "PropertyTable.h"
-#include "TestHost.h"
+#include "EngineTest.h"
 #include "document.h"
 #include "lumaret.h"
 #include "property.h"
