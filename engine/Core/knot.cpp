@@ -43,37 +43,23 @@ int32_t KinkAt(const BWArrayCP *knots, int64_t index, KinkEntry *entry)
     return knots->cpGetEntry(entry, static_cast<uint64_t>(index));
 }
 
-// The start kink of the knot of a type that holds the kink at index, walking
-// backward from it; -1 when there is none.
-int64_t StartKinkBackward(const BWArrayCP *knots, int64_t index, uint32_t knotType)
+// The start (walking backward) or end (forward) kink of the knot of a type that
+// is open at index, counting the knots of that type nested on the way; -1 when
+// there is none.
+int64_t ClosingKink(const BWArrayCP *knots, int64_t index, uint32_t knotType, bool forward)
 {
+    const KinkRole nests = forward ? kKinkStart : kKinkEnd;
+    const KinkRole closes = forward ? kKinkEnd : kKinkStart;
+    const int64_t count = static_cast<int64_t>(knots->count());
     uint32_t depth = 0;
-    for (; index >= 0; --index) {
+    for (; index >= 0 && index < count; index += forward ? 1 : -1) {
         KinkEntry kink;
         KinkAt(knots, index, &kink);
         if (kink.knotType != knotType)
             continue;
-        if (kink.kinkRole == kKinkEnd)
+        if (kink.kinkRole == nests)
             ++depth;
-        else if (kink.kinkRole == kKinkStart && depth-- == 0)
-            return index;
-    }
-    return -1;
-}
-
-// The end kink of the knot of a type that is open at index, walking forward
-// from it; -1 when there is none.
-int64_t EndKinkForward(const BWArrayCP *knots, int64_t index, uint32_t knotType)
-{
-    uint32_t depth = 0;
-    for (; index < static_cast<int64_t>(knots->count()); ++index) {
-        KinkEntry kink;
-        KinkAt(knots, index, &kink);
-        if (kink.knotType != knotType)
-            continue;
-        if (kink.kinkRole == kKinkStart)
-            ++depth;
-        else if (kink.kinkRole == kKinkEnd && depth-- == 0)
+        else if (kink.kinkRole == closes && depth-- == 0)
             return index;
     }
     return -1;
@@ -252,8 +238,8 @@ bool WithinVariableKnot(const BWArrayCP *knots, int64_t at, int32_t cp, uint32_t
         && (kink.knotType == kKnotTable || kink.knotType == knotType))
         return false;  // the cp lies after it
     const bool atOwnEnd = kink.knotType == knotType && kink.kinkRole == kKinkEnd;
-    const int64_t start = StartKinkBackward(knots, atOwnEnd ? nearest - 1 : nearest, knotType);
-    const int64_t end = atOwnEnd ? nearest : EndKinkForward(knots, at + 1, knotType);
+    const int64_t start = ClosingKink(knots, atOwnEnd ? nearest - 1 : nearest, knotType, false);
+    const int64_t end = atOwnEnd ? nearest : ClosingKink(knots, at + 1, knotType, true);
     if (start < 0 || end < 0)
         return false;
     *first = knots->cpAtIndex(static_cast<uint64_t>(start));
@@ -285,9 +271,9 @@ bool WithinFixedKnot(const BWArrayCP *knots, int64_t at, int32_t cp, uint32_t kn
     }
     if (kink.kinkRole == kKinkEnd && kinkCp < cp)
         return false;  // the cp lies after that knot
-    const int64_t start = kink.kinkRole == kKinkEnd ? StartKinkBackward(knots, own - 1, knotType)
-                                                    : StartKinkBackward(knots, own, knotType);
-    const int64_t end = kink.kinkRole == kKinkEnd ? own : EndKinkForward(knots, at + 1, knotType);
+    const int64_t start =
+        ClosingKink(knots, kink.kinkRole == kKinkEnd ? own - 1 : own, knotType, false);
+    const int64_t end = kink.kinkRole == kKinkEnd ? own : ClosingKink(knots, at + 1, knotType, true);
     if (start < 0 || end < 0)
         return false;
     *first = knots->cpAtIndex(static_cast<uint64_t>(start));

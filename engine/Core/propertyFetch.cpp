@@ -93,6 +93,33 @@ bool KinkOfCharacter(LumaretDoc *document, int32_t cp, KinkEntry *kink)
     return false;
 }
 
+// Walks from a cp to the nearest paragraph end in a direction and answers the
+// cp after it: backward the paragraph's first cp, forward its limit. Hidden
+// stretches are stepped over; walking back, a table or chapter kink also bounds it.
+int32_t ParagraphEdge(LumaretDoc *document, int32_t from, bool forward,
+                      const DisplayOptions &options)
+{
+    const int32_t step = forward ? 1 : -1;
+    for (int32_t at = from; at >= 0 && at < document->documentLength; at += step) {
+        const char16_t unit = CharacterAtCp(document, at);
+        if (EndsParagraph(unit))
+            return at + 1;
+        KinkEntry kink;
+        if (unit > kKinkParaEnd || !KinkOfCharacter(document, at, &kink))
+            continue;
+        if (!forward && (kink.knotType == kKnotTable || kink.knotType == kKnotChapter))
+            return at + 1;
+        DocRange stretch;
+        if (HiddenStretchAt(document, at, options, &stretch)) {
+            at = forward ? std::max(at, stretch.limitCp - 1) : std::min(at, stretch.firstCp);
+            continue;
+        }
+        if (unit == kKinkParaEnd)
+            return at + 1;
+    }
+    return forward ? document->documentLength : 0;
+}
+
 } // namespace
 
 void FetchCharProps(LumaretDoc *document, int32_t cp, DocRange *range, PropertyRecord *record)
@@ -153,50 +180,8 @@ bool _SetParaRange(LumaretDoc *document, Pane *pane, int32_t cp, DocRange *range
         inKnot = FindOuterKnot(knot, &knot);
     }
 
-    int32_t first = 0;
-    for (int32_t at = backFrom - 1; at >= 0; --at) {
-        const char16_t unit = CharacterAtCp(document, at);
-        if (EndsParagraph(unit)) {
-            first = at + 1;
-            break;
-        }
-        KinkEntry kink;
-        if (unit > kKinkParaEnd || !KinkOfCharacter(document, at, &kink))
-            continue;
-        if (kink.knotType == kKnotTable || kink.knotType == kKnotChapter) {
-            first = at + 1;
-            break;
-        }
-        if (HiddenStretchAt(document, at, options, &stretch)) {
-            at = std::min(at, stretch.firstCp);  // stepped over
-            continue;
-        }
-        if (unit == kKinkParaEnd) {
-            first = at + 1;
-            break;
-        }
-    }
-
-    int32_t limit = document->documentLength;
-    for (int32_t at = forwardFrom; at < document->documentLength; ++at) {
-        const char16_t unit = CharacterAtCp(document, at);
-        if (EndsParagraph(unit)) {
-            limit = at + 1;
-            break;
-        }
-        KinkEntry kink;
-        if (unit > kKinkParaEnd || !KinkOfCharacter(document, at, &kink))
-            continue;
-        if (HiddenStretchAt(document, at, options, &stretch)) {
-            at = std::max(at, stretch.limitCp - 1);  // stepped over
-            continue;
-        }
-        if (unit == kKinkParaEnd) {
-            limit = at + 1;
-            break;
-        }
-    }
-
+    const int32_t first = ParagraphEdge(document, backFrom - 1, false, options);
+    const int32_t limit = ParagraphEdge(document, forwardFrom, true, options);
     BW_ASSERT(first <= cp, "firstCp after given cp");
     BW_ASSERT(first < limit, "Bad paragraph range");
     BW_ASSERT(first >= 0, "Bad firstCp");

@@ -13,6 +13,8 @@
 
 namespace {
 
+int g_window;  // stands for a window: only its address counts
+
 // Appends a style whose record is the document's default of its kind.
 uint32_t AddStyle(LumaretDoc *document, const QString &name, uint32_t styleId, uint32_t propType,
                   int32_t leftIndent = 0)
@@ -79,9 +81,8 @@ TEST_F(StartedEngineTest, ShownAndNoteDocumentsTakeBuiltinStylesFromThePreferenc
     AddStyle(g_prefDoc, QStringLiteral("list 3"), 23, kPropPara, 777);
     LumaretDocPtr note = NewLumaretDoc(kDocNote);
     LumaretDocPtr clip = NewLumaretDoc(kDocClip);
-    int window = 0;
     LumaretDocPtr shown = NewLumaretDoc(kDocClip);
-    shown->window = &window;
+    shown->window = &g_window;
     struct Case
     {
         LumaretDoc *document;
