@@ -1,0 +1,3 @@
+#include "lumaretConfig.h"
+
+LumaretConfig g_lumaretConfig;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "LumaretDoc.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <type_traits>
+
+// The data of one entry of a document's styles (the entry's string is the
+// style's name).
+struct StyleEntry
+{
+    uint32_t styleId;   // built-in id 0-29, or kUserStyleId
+    uint32_t propType;  // 0 character, 1 paragraph, 4 table, 5 list; kPropNone when deleted
+    uint32_t basedOn;   // kNoStyle only for "Normal"
+    uint32_t nextStyle;  // paragraph styles; kNoStyle while it means the style itself
+    uint32_t copyMark;   // kNoStyle, 0 while the style is copied into another document
+    uint32_t firstFormatting;   // the paragraph record of a paragraph style, else its only record
+    uint32_t secondFormatting;  // a paragraph style's character record; kNoPropertyIndex otherwise
+};
+static_assert(std::is_trivially_copyable_v<StyleEntry> && sizeof(StyleEntry) == 28,
+              "style entries keep the widths of the stored records");
+
+inline constexpr uint32_t kNoStyle = 32767;
+inline constexpr uint32_t kUserStyleId = 254;
+inline constexpr uint32_t kBuiltinStyleCount = 30;
+inline constexpr uint32_t kLinkStyleId = 6;
+// Style indexes: 0 ... 3999 entries of styles; 4000 + id a built-in style;
+// 5000 + a property type the normal pseudo-style of that kind.
+inline constexpr uint32_t kMaxStyles = 3999;
+inline constexpr uint32_t kBuiltinStyleBase = 4000;
+inline constexpr uint32_t kPseudoStyleBase = 5000;
+
+extern const char *const g_builtinStyleNames[kBuiltinStyleCount];
+
+// The built-in id of a name (the first of two equal names), else kUserStyleId.
+uint32_t StyleIdForName(const QString &name);
+
+// The kind of a style index (a property type).
+uint32_t PropTypeForStyle(const LumaretDoc *document, uint32_t styleIndex);
+
+// The definition of a built-in style of kind 0 (character) or 1 (paragraph):
+// its entry and its first and second records. A document with a window or of
+// kind 4 takes it from the preferences document when that defines the id.
+void GetBuiltinStyleDef(LumaretDoc *document, uint32_t kind, uint32_t styleId, StyleEntry *entry,
+                        PropertyRecord *first, PropertyRecord *second);
+
+// Rebuilds styleOrder: the pseudo-styles, then every live style, by kind and
+// then by name. False when the table cannot grow.
+bool RebuildStyleList(LumaretDoc *document);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "LumaretDoc.h"
+
+#include <cstdint>
+
+// Text access: characters of a document by cp.
+
+// The address of the unit at a cp inside its chunk; the units up to the piece's
+// limit (stored in pieceLimit when given) lie contiguously. A cp at or past
+// documentLength asserts "Fetch past end of doc" and answers the last unit.
+char16_t *DocumentTextPtr(const LumaretDoc *document, int32_t cp, int32_t *pieceLimit);
+
+// The unit at a cp; outside the text it asserts "cp out of range" and answers
+// the last unit.
+char16_t CharacterAtCp(const LumaretDoc *document, int32_t cp);
+
+// Overwrites one unit in place (no undo, runs, knots or display); outside the
+// text it asserts "cp out of range" and changes nothing.
+void StoreCharacterAtCp(LumaretDoc *document, int32_t cp, char16_t unit);

@@ -1,0 +1,86 @@
+#include "TestDocuments.h"
+
+#include "BWArray.h"
+#include "BWArrayCP.h"
+#include "document.h"
+#include "knot.h"
+#include "property.h"
+#include "textFetch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+LumaretDocPtr DocumentWithBody(const std::u16string &body, const std::vector<TestKink> &kinks,
+                               int32_t docType)
+{
+    LumaretDocPtr document = NewLumaretDoc(docType);
+    LumaretDoc *doc = document.get();
+    const int32_t length = kBodyStart + static_cast<int32_t>(body.size()) + 1;
+
+    // The new text goes into a chunk of its own, which becomes the only piece.
+    char16_t *chunk = static_cast<char16_t *>(malloc(size_t(length) * sizeof(char16_t)));
+    std::memcpy(chunk, DocumentTextPtr(doc, 0, nullptr), kBodyStart * sizeof(char16_t));
+    std::memcpy(chunk + kBodyStart, body.data(), body.size() * sizeof(char16_t));
+    chunk[length - 1] = u'\n';
+    for (const TestKink &kink : kinks) {
+        const KnotDescriptor &descriptor = KnotDescriptorFor(kink.knotType);
+        chunk[kBodyStart + kink.offset] = kink.kinkRole == kKinkStart    ? kKinkInLine
+                                          : kink.kinkRole == kKinkMiddle ? descriptor.midChar
+                                                                         : descriptor.endChar;
+    }
+    doc->chunks->addEntry(&chunk);
+    doc->pieces->replaceEntryAtIndex(0, &chunk);
+    doc->lastChunkLength = static_cast<uint32_t>(length);
+    doc->lastChunkFree = 0;
+    doc->documentLength = length;
+    doc->userLength = length - 1;
+
+    for (BWArrayCP *table : {doc->pieces, doc->knots, doc->charRuns, doc->paraRuns,
+                             doc->bookmarkKnots, doc->chapterKnots, doc->listKnots, doc->tableKnots,
+                             doc->proofScanStates, doc->findLocations, doc->spellingLocations,
+                             doc->listLevelCache})
+        table->setMaxCp(length);
+    for (uint32_t i = 0; i < doc->paneCount; ++i)
+        doc->panes[i].displayLines->setMaxCp(doc->userLength);
+
+    for (const TestKink &kink : kinks) {
+        const KinkEntry entry{kink.knotType, kink.kinkRole, kink.propertyIndex, 0, 0, 0, 0};
+        const int32_t cp = kBodyStart + kink.offset;
+        EXPECT_TRUE(doc->knots->insertEntry(&entry, doc->knots->count(), cp));
+        BWArrayCP *positions = kink.knotType == kKnotList       ? doc->listKnots
+                               : kink.knotType == kKnotTable    ? doc->tableKnots
+                               : kink.knotType == kKnotBookmark ? doc->bookmarkKnots
+                                                                : nullptr;
+        if (positions && kink.kinkRole == kKinkStart)
+            positions->insertEntry(nullptr, positions->count(), cp);
+    }
+    return document;
+}
+
+std::u16string DocumentText(const LumaretDoc *document)
+{
+    std::u16string text;
+    for (int32_t cp = 0; cp < document->documentLength; ++cp)
+        text += CharacterAtCp(document, cp);
+    return text;
+}
+
+void SetCharRun(LumaretDoc *document, int32_t cp, const PropertyRecord &record)
+{
+    const uint32_t index = IndexForProperties(document, record);
+    BWArrayCP *runs = document->charRuns;
+    const uint64_t at = runs->indexOfCpAfter(cp);
+    if (at < runs->count() && runs->cpAtIndex(at) == cp)
+        runs->replaceEntryAtIndex(at, &index);
+    else
+        runs->insertEntry(&index, at, cp);
+}
+
+std::vector<int32_t> TableCps(const BWArrayCP *table)
+{
+    std::vector<int32_t> cps;
+    for (uint64_t i = 0; i <= table->count(); ++i)
+        cps.push_back(table->cpAtIndex(i));
+    return cps;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "LumaretDoc.h"
+
+#include <string>
+#include <vector>
+
+// A kink of a test document, at an offset from the start of the body.
+struct TestKink
+{
+    int32_t offset;
+    KnotType knotType;
+    KinkRole kinkRole;
+    uint32_t propertyIndex = kNoIndex;
+};
+
+// A new document of the kind whose body (after the initial chapter knot) is the
+// given text, which should end with a paragraph mark; the engine's final mark
+// is added. The kinks' characters are written over the text at their offsets.
+// Runs, panes and position tables are stretched to the new length.
+LumaretDocPtr DocumentWithBody(const std::u16string &body, const std::vector<TestKink> &kinks,
+                               int32_t docType = kDocClip);
+
+// The first cp of the body of every new document.
+inline constexpr int32_t kBodyStart = 14;
+
+// The document's text, kink characters included.
+std::u16string DocumentText(const LumaretDoc *document);
+
+// Gives the text from cp to the next run start the character properties.
+void SetCharRun(LumaretDoc *document, int32_t cp, const PropertyRecord &record);
+
+// The cps of the entries of a position table, its end entry included.
+std::vector<int32_t> TableCps(const BWArrayCP *table);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "LumaretHost.h"
+
+#include <QString>
+
+// A host that answers like an application with no windows, in a default font
+// that a test may choose.
+class TestHost : public LumaretHost
+{
+public:
+    QString defaultFontName = QStringLiteral("Helvetica");
+    int16_t defaultQuarto = 48;
+
+    void SetUndo(const UndoRange &, int32_t, int32_t, uint32_t) override {}
+    void SetUndoDescription(uint64_t) override {}
+    void DocumentWasChanged(uint64_t, int32_t) override {}
+    void NoteSelectionChanged(LumaretDoc *) override {}
+    int32_t NoteNewScrollPosition(LumaretDoc *, Pane *) override { return 0; }
+    void UpdateRulers(LumaretDoc *) override {}
+    QRectF ViewRectForPane(LumaretDoc *, Pane *) override { return {}; }
+    QRectF VisibleRectForPane(void *, bool) override { return {}; }
+    bool ViewIsFocused(void *) override { return false; }
+    void InvalView(Pane *) override {}
+    void AutoScroll(Pane *, int32_t, int32_t) override {}
+    bool IsDocumentLocked(LumaretDoc *document) override { return !document; }
+    Kolor DocumentBackgroundKolor(LumaretDoc *, Pane *) override { return kNoKolor; }
+    int32_t SetDefaultFont(CharProperties &properties) override;
+    QString PathToResourceFile(const QString &, const QString &) override { return {}; }
+    void RegisterPictureFile(const QString &, const QString &) override {}
+    void FollowLink(const QString &, bool) override {}
+    void RecordTagFromRtf(const KnotInfo &) override {}
+};
