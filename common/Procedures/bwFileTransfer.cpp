@@ -46,3 +46,11 @@ FileErrorCode WriteSequentially(int descriptor, const void *bytes, uint64_t coun
         return write(descriptor, static_cast<const char *>(bytes) + done, left);
     });
 }
+
+FileErrorCode WriteCallOutcome(int result)
+{
+    if (result == 0)
+        return 0;
+    const FileErrorCode code = ConvertUnixErrorCore(kFileActionWrite, errno);
+    return code != 0 ? code : kFileErrorCantWrite;
+}

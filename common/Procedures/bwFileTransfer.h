@@ -16,6 +16,10 @@ FileErrorCode WriteFully(int descriptor, const void *bytes, uint64_t count, uint
 // At the descriptor's current position, which moves on.
 FileErrorCode WriteSequentially(int descriptor, const void *bytes, uint64_t count);
 
+// 0 for a call to a file open for writing (fsync, ftruncate) that answered 0;
+// else the code of its errno.
+FileErrorCode WriteCallOutcome(int result);
+
 // Runs a C library call again for as long as it is interrupted by a signal;
 // answers its last result.
 template <typename Call>
