@@ -1,0 +1,10 @@
+#include "BundleIdentity.h"
+
+namespace platform {
+
+QString MainBundleIdentifier()
+{
+    return QStringLiteral("com.harrowfen.quilo");
+}
+
+} // namespace platform
