@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 // Bytes whose value tells their offset apart within any block.
@@ -79,6 +81,21 @@ TEST_F(FileReaderTest, ReadsRangesAndBlocks)
     EXPECT_EQ(reader->error(), 0);
 }
 
+TEST_F(FileReaderTest, BlockReadsWarnOffOtherThreadsButStillRead)
+{
+    const std::unique_ptr<BWFileReader> reader = BWFileReader::create(m_path);
+    ASSERT_TRUE(reader);
+    LogCapture capture;
+    QByteArray block;
+    std::thread([&] {
+        uint64_t length = 0;
+        if (const uint8_t *bytes = reader->readBlock(2, length))
+            block = QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(length));
+    }).join();
+    EXPECT_EQ(capture.assertions(), QStringList{QStringLiteral("Not safe on secondary thread")});
+    EXPECT_EQ(block, m_content.mid(8192));
+}
+
 TEST_F(FileReaderTest, RefusesReadsPastTheEndAndKeepsTheLastError)
 {
     const std::unique_ptr<BWFileReader> reader = BWFileReader::create(m_path);
@@ -113,6 +130,7 @@ TEST_F(FileReaderTest, ReaderWriterWritesAtOffsetsAndKnowsTheNewSize)
 {
     const std::unique_ptr<BWFileReaderWriter> file = BWFileReaderWriter::create(m_path, kWriteMutexNone, nullptr, nullptr);
     ASSERT_TRUE(file);
+    EXPECT_FALSE(QFileInfo::exists(lockPath()));
     EXPECT_TRUE(file->writeData("tail", 4, 10000));
     EXPECT_EQ(file->fileSize(), 10004u);
     EXPECT_TRUE(file->writeData("head", 4, 0));

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,6 +113,33 @@ TEST_F(WriteMutexTest, TakesOverOnlyLocksThatNameNoOtherComputer)
         mutex.reset();
         QFile::remove(m_lock);
     }
+}
+
+TEST_F(WriteMutexTest, AComputerWithoutIdentityTakesOverNoOtherComputersLock)
+{
+    ASSERT_TRUE(WriteTestFile(m_lock, "Bo,T3RoZXI=,attic"));
+    FileErrorCode error = -1;
+    EXPECT_FALSE(BWWriteMutex::createForComputer(QString(), m_file, false, nullptr, &error));
+    EXPECT_EQ(error, kFileErrorInUse);
+    EXPECT_EQ(lockText(), QStringLiteral("Bo,T3RoZXI=,attic"));
+}
+
+TEST_F(WriteMutexTest, ALockWhoseTextCannotBeWrittenIsNotLeftEmpty)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // No file may grow: creating the lock works, writing its text does not.
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit;
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 0;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            FileErrorCode error = -1;
+            const bool taken = bool(BWWriteMutex::create(m_file, false, nullptr, &error));
+            std::exit(!taken && error == kFileErrorTooBig && !QFileInfo::exists(m_lock) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(WriteMutexTest, ReportsALockFileThatCannotBeCreated)
