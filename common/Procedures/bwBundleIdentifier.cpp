@@ -5,7 +5,7 @@
 namespace {
 
 std::mutex g_mutex;
-QString g_bundleIdentifier;
+QString g_bundleIdentifier = QStringLiteral("com.harrowfen.quilo");
 
 } // namespace
 
