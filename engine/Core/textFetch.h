@@ -6,6 +6,13 @@
 
 // Text access: characters of a document by cp.
 
+// The units that end a paragraph: kinks that close a paragraph, paragraph
+// marks, page and column breaks.
+inline bool EndsParagraph(char16_t unit)
+{
+    return unit == 0x0001 || unit == u'\n' || unit == 0x000B || unit == 0x000C;
+}
+
 // The address of the unit at a cp inside its chunk; the units up to the piece's
 // limit (stored in pieceLimit when given) lie contiguously. A cp at or past
 // documentLength asserts "Fetch past end of doc" and answers the last unit.
