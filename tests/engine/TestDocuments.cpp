@@ -3,6 +3,7 @@
 #include "BWArray.h"
 #include "BWArrayCP.h"
 #include "document.h"
+#include "editState.h"
 #include "knot.h"
 #include "property.h"
 #include "textFetch.h"
@@ -134,4 +135,14 @@ std::vector<int32_t> TableCps(const BWArrayCP *table)
         return ::testing::AssertionFailure() << entryCps.size() << " knots entries for "
                                              << kinkCps.size() << " kink characters";
     return ::testing::AssertionSuccess();
+}
+
+ChunkSize::ChunkSize(uint32_t units) : m_saved(g_textChunkUnits)
+{
+    g_textChunkUnits = units;
+}
+
+ChunkSize::~ChunkSize()
+{
+    g_textChunkUnits = m_saved;
 }

@@ -39,3 +39,16 @@ std::vector<int32_t> TableCps(const BWArrayCP *table);
 // entries ascending and ending at documentLength, pieces non-empty, runs from
 // cp 0, and exactly one knots entry at every kink character.
 ::testing::AssertionResult DocumentIsConsistent(const LumaretDoc *document);
+
+// Makes new text chunks of a given size for the life of the object.
+class ChunkSize
+{
+public:
+    explicit ChunkSize(uint32_t units);
+    ~ChunkSize();
+    ChunkSize(const ChunkSize &) = delete;
+    ChunkSize &operator=(const ChunkSize &) = delete;
+
+private:
+    uint32_t m_saved;
+};

@@ -11,17 +11,6 @@
 
 namespace {
 
-// Makes new chunks of a given size for the life of the object.
-class ChunkSize
-{
-public:
-    explicit ChunkSize(uint32_t units) : m_saved(g_textChunkUnits) { g_textChunkUnits = units; }
-    ~ChunkSize() { g_textChunkUnits = m_saved; }
-
-private:
-    uint32_t m_saved;
-};
-
 // A document with a list holding a link, a check box and a table of one row,
 // so that edits cut through every kind of position table.
 LumaretDocPtr StructuredDocument()

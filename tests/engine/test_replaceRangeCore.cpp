@@ -4,6 +4,8 @@
 #include "editState.h"
 #include "replaceRangeCore.h"
 
+#include <random>
+
 using namespace std::string_literals;
 
 namespace {
@@ -98,4 +100,31 @@ TEST_F(EngineTest, RawEditsMayReplaceTheFirstPiece)
     DocRange source{document.get(), 1, 2};
     EXPECT_FALSE(ReplaceRangeCore(&range, &source, nullptr, 0, false));
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Unimplemented code")));
+}
+
+// Edits through the knot rules agree with a plain string while they stay clear
+// of the last paragraph mark, with tiny chunks so that every edit splits pieces.
+TEST_F(EngineTest, StandardEditsFollowAPlainString)
+{
+    ChunkSize chunks(2);
+    LumaretDocPtr document = DocumentWithBody(u"first\nsecond\n", {});
+    LumaretDoc *doc = document.get();
+    std::u16string model = DocumentText(doc);
+    std::mt19937 random(21);
+    const char16_t units[] = {u'a', u'\n', 0xD83D, 0xDE00, u' ', 0x000B};
+    for (int step = 0; step < 20000; ++step) {
+        const int32_t room = doc->userLength - 1 - kBodyStart;
+        const int32_t first = kBodyStart + int32_t(random() % uint32_t(room + 1));
+        const int32_t deleted = int32_t(random() % uint32_t(std::min(doc->userLength - 1 - first, 6) + 1));
+        std::u16string text;
+        const int inserted = doc->userLength > 300 ? 0 : int(random() % 5);
+        for (int i = 0; i < inserted; ++i)
+            text += units[random() % std::size(units)];
+        DocRange range{doc, first, first + deleted};
+        ASSERT_TRUE(ReplaceRangeCore(&range, nullptr, text.data(), int32_t(text.size()), false)) << step;
+        model.replace(size_t(first), size_t(deleted), text);
+        ASSERT_EQ(DocumentText(doc), model) << step;
+        ASSERT_TRUE(DocumentIsConsistent(doc)) << step;
+        ASSERT_EQ(g_postReplaceCp, first + int32_t(text.size())) << step;
+    }
 }

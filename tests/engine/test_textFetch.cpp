@@ -2,7 +2,6 @@
 #include "TestDocuments.h"
 #include "caretCodes.h"
 #include "display.h"
-#include "editState.h"
 #include "replaceRange.h"
 #include "textFetch.h"
 
@@ -46,11 +45,11 @@ TEST_F(EngineTest, ReadsCrossPieces)
 {
     LumaretDocPtr document = DocumentWithBody(u"one\ntwo\n", {});
     LumaretDoc *doc = document.get();
-    const uint32_t saved = g_textChunkUnits;
-    g_textChunkUnits = 1;
-    for (int32_t i = 0; i < 4; ++i)
-        ASSERT_TRUE(ReplaceRangeSimple({doc, kBodyStart + 1 + 2 * i, kBodyStart + 1 + 2 * i}, nullptr, u"-", 1));
-    g_textChunkUnits = saved;
+    {
+        ChunkSize chunks(1);
+        for (int32_t i = 0; i < 4; ++i)
+            ASSERT_TRUE(ReplaceRangeSimple({doc, kBodyStart + 1 + 2 * i, kBodyStart + 1 + 2 * i}, nullptr, u"-", 1));
+    }
     const std::u16string body = u"o-n-e-\n-two\n";
     EXPECT_EQ(RawTextString(doc, kBodyStart, kBodyStart + int32_t(body.size())),
               QString::fromStdU16String(body));
