@@ -4,6 +4,7 @@
 #include "display.h"
 #include "replaceRange.h"
 #include "textFetch.h"
+#include "visibleText.h"
 
 TEST(CaretCodes, TranslateTurnsCodesIntoCharacters)
 {
@@ -68,4 +69,29 @@ TEST_F(EngineTest, ReadsCrossPieces)
     ASSERT_LT(pieceStart, kBodyStart + 3);
     EXPECT_EQ(std::u16string(address - (kBodyStart + 3 - pieceStart), size_t(kBodyStart + 3 - pieceStart)),
               DocumentText(doc).substr(size_t(pieceStart), size_t(kBodyStart + 3 - pieceStart)));
+}
+
+TEST_F(EngineTest, PlainTextIsTheVisibleText)
+{
+    struct Case
+    {
+        const char *what;
+        std::u16string body;
+        std::vector<TestKink> kinks;
+        QString text;
+    };
+    const Case cases[] = {
+        {"a link gives its shown text", u"ab LurlMtextE cd\nef\n",
+         {{3, kKnotLink, kKinkStart}, {7, kKnotLink, kKinkMiddle}, {12, kKnotLink, kKinkEnd}},
+         QStringLiteral("ab text cd\nef\n")},
+        {"a list's kinks are left out", u"Lx\nyEz\n", {{0, kKnotList, kKinkStart}, {4, kKnotList, kKinkEnd}},
+         QStringLiteral("x\ny\nz\n")},
+        {"a check box is no text", u"aXb\n", {{1, kKnotCheckbox, kKinkSingle}}, QStringLiteral("ab\n")},
+    };
+    for (const Case &c : cases) {
+        LumaretDocPtr document = DocumentWithBody(c.body, c.kinks);
+        EXPECT_EQ(ExtractPlainText({document.get(), kBodyStart, document->userLength}, false), c.text) << c.what;
+    }
+    LumaretDocPtr document = DocumentWithBody(u"ab\n", {});
+    EXPECT_TRUE(ExtractPlainText({document.get(), kBodyStart, kBodyStart}, false).isNull());
 }
