@@ -2,6 +2,7 @@
 #include "EngineTest.h"
 #include "LogCapture.h"
 #include "TestDocuments.h"
+#include "deferDisplay.h"
 #include "editState.h"
 #include "registeredRange.h"
 #include "replaceRange.h"
@@ -279,4 +280,19 @@ TEST_F(EngineTest, DeletedKinksLeaveTheirTables)
     EXPECT_EQ(TableCps(doc->tableKnots), std::vector<int32_t>{doc->documentLength});
     EXPECT_EQ(TableCps(doc->listKnots), (std::vector<int32_t>{kBodyStart + 1, doc->documentLength}));
     EXPECT_EQ(g_deleteMask, kDeletedTables | kDeletedMarks);  // a proofing state went too
+}
+
+TEST_F(EngineTest, DeferralNestsAndWarnsPastFourLevels)
+{
+    LogCapture capture;
+    for (int i = 0; i < 5; ++i)
+        DeferDisplay();
+    EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Too many defers")));
+    for (int i = 0; i < 4; ++i)
+        UndeferDisplay(2);
+    EXPECT_TRUE(IsDisplayDeferred());
+    UndeferDisplay(2);
+    EXPECT_FALSE(IsDisplayDeferred());
+    UndeferDisplay(2);  // not deferred: nothing
+    EXPECT_EQ(capture.assertions().size(), 1);
 }
