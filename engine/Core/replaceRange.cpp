@@ -419,3 +419,40 @@ bool ReplaceRangeSimple(const DocRange &range, DocRange *outRange, const char16_
         AccumulateDefer({document, first, newLimit});
     return true;
 }
+
+namespace {
+
+// Makes a run start at cp, a copy of the run in force there; answers its index.
+uint64_t RunBoundaryAt(BWArrayCP *runs, int32_t cp)
+{
+    const uint64_t index = runs->indexOfCp(cp);
+    if (index >= runs->count() || runs->cpAtIndex(index) == cp)
+        return index;
+    uint32_t property;
+    runs->getEntry(&property, index);
+    return runs->insertEntry(&property, index + 1, cp) ? index + 1 : kBWNotFound;
+}
+
+}  // namespace
+
+int64_t SplitRuns(const DocRange &range, DocRange *outRange, int32_t kind, uint64_t *limitIndex,
+                  uint32_t propertyIndex)
+{
+    BW_ASSERT(kind == 0 || kind == 1, "Bad propType", return -1);
+    BW_ASSERT(range.limitCp > range.firstCp, "Not a valid range", return -1);
+    LumaretDoc *document = range.lumaretDoc;
+    BWArrayCP *runs = kind == 0 ? document->charRuns : document->paraRuns;
+    uint64_t limit = RunBoundaryAt(runs, range.limitCp);
+    const uint64_t before = runs->count();
+    const uint64_t first = RunBoundaryAt(runs, range.firstCp);
+    if (limit == kBWNotFound || first == kBWNotFound)
+        return -1;
+    limit += runs->count() - before;
+    if (propertyIndex != kNoPropertyIndex)
+        runs->replaceEntryAtIndex(first, &propertyIndex);
+    if (limitIndex)
+        *limitIndex = limit;
+    if (outRange)
+        *outRange = range;
+    return int64_t(first);
+}

@@ -29,3 +29,10 @@ void _AdjustPropIndexes(BWArrayCP *runs, int32_t first, int32_t limit, int32_t d
 
 // Keeps the proofing states of the paragraphs an edit touches unchecked.
 void SplitProofState(const DocRange &edit);
+
+// Makes run boundaries of the character (kind 0) or paragraph (kind 1) runs at
+// the range's limit and first cp; the run at the first cp gets the property
+// index (kNoPropertyIndex keeps its own). Answers the index of that run (-1 on
+// failure) and puts the index of the limit boundary in limitIndex.
+int64_t SplitRuns(const DocRange &range, DocRange *outRange, int32_t kind, uint64_t *limitIndex,
+                  uint32_t propertyIndex);

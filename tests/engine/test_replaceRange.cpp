@@ -296,3 +296,26 @@ TEST_F(EngineTest, DeferralNestsAndWarnsPastFourLevels)
     UndeferDisplay(2);  // not deferred: nothing
     EXPECT_EQ(capture.assertions().size(), 1);
 }
+
+TEST_F(EngineTest, SplittingRunsMakesBoundariesAtBothEnds)
+{
+    LumaretDocPtr document = DocumentWithBody(u"abcdefgh\n", {});
+    LumaretDoc *doc = document.get();
+    uint64_t limitIndex = 0;
+    const int64_t first = SplitRuns({doc, kBodyStart + 2, kBodyStart + 5}, nullptr, 0, &limitIndex, 9);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(TableCps(doc->charRuns), (std::vector<int32_t>{0, kBodyStart + 2, kBodyStart + 5, doc->documentLength}));
+    EXPECT_EQ(limitIndex, uint64_t(first) + 1);
+    uint32_t index = 0;
+    doc->charRuns->getEntry(&index, uint64_t(first));
+    EXPECT_EQ(index, 9u);
+    uint32_t after = 0;
+    doc->charRuns->getEntry(&after, limitIndex);
+    uint32_t original = 0;
+    doc->charRuns->getEntry(&original, 0);
+    EXPECT_EQ(after, original);
+    LogCapture capture;
+    EXPECT_EQ(SplitRuns({doc, kBodyStart, kBodyStart}, nullptr, 0, nullptr, 9), -1);
+    EXPECT_EQ(SplitRuns({doc, kBodyStart, kBodyStart + 1}, nullptr, 2, nullptr, 9), -1);
+    EXPECT_EQ(capture.assertions(), (QStringList{QStringLiteral("Not a valid range"), QStringLiteral("Bad propType")}));
+}
