@@ -11,15 +11,8 @@
 
 namespace {
 
-constexpr uint32_t kMaxPanes = 2;
-
 // The pane handed out when a document has none and none can be set up.
 Pane _failsafeWindowPane;
-
-bool EndsParagraph(char16_t unit)
-{
-    return unit == kKinkParaEnd || unit == u'\n' || unit == 0x000B || unit == 0x000C;
-}
 
 } // namespace
 

@@ -51,6 +51,9 @@ struct DisplayLine
     double frame[4];  // x, y (top), width, height in the view's points
 };
 
+// A document has at most this many panes.
+inline constexpr uint32_t kMaxPanes = 2;
+
 // One view's share of a document.
 struct Pane
 {

@@ -3,6 +3,7 @@
 #include "BWArray.h"
 #include "BWArrayCP.h"
 #include "document.h"
+#include "editState.h"
 #include "knot.h"
 #include "property.h"
 #include "textFetch.h"
@@ -83,4 +84,65 @@ std::vector<int32_t> TableCps(const BWArrayCP *table)
     for (uint64_t i = 0; i <= table->count(); ++i)
         cps.push_back(table->cpAtIndex(i));
     return cps;
+}
+
+::testing::AssertionResult DocumentIsConsistent(const LumaretDoc *document)
+{
+    const int32_t length = document->documentLength;
+    if (document->userLength != length - 1)
+        return ::testing::AssertionFailure() << "userLength " << document->userLength << " of " << length;
+    struct Named
+    {
+        const char *name;
+        const BWArrayCP *table;
+        bool strict;
+    };
+    const Named tables[] = {{"pieces", document->pieces, true},
+                            {"knots", document->knots, true},
+                            {"charRuns", document->charRuns, true},
+                            {"paraRuns", document->paraRuns, true},
+                            {"bookmarkKnots", document->bookmarkKnots, true},
+                            {"chapterKnots", document->chapterKnots, true},
+                            {"listKnots", document->listKnots, true},
+                            {"tableKnots", document->tableKnots, true},
+                            {"proofScanStates", document->proofScanStates, false},
+                            {"findLocations", document->findLocations, false},
+                            {"spellingLocations", document->spellingLocations, false},
+                            {"listLevelCache", document->listLevelCache, false}};
+    for (const Named &named : tables) {
+        const std::vector<int32_t> cps = TableCps(named.table);
+        if (cps.back() != length)
+            return ::testing::AssertionFailure() << named.name << " ends at " << cps.back();
+        for (size_t i = 1; i < cps.size(); ++i) {
+            if (cps[i] < cps[i - 1] || (named.strict && cps[i] == cps[i - 1]))
+                return ::testing::AssertionFailure() << named.name << " entry " << i << " at " << cps[i]
+                                                     << " after " << cps[i - 1];
+        }
+    }
+    for (const BWArrayCP *runs : {document->pieces, document->charRuns, document->paraRuns}) {
+        if (runs->cpAtIndex(0) != 0)
+            return ::testing::AssertionFailure() << "a run table does not start at 0";
+    }
+    const std::u16string text = DocumentText(document);
+    std::vector<int32_t> kinkCps;
+    for (int32_t cp = 0; cp < length; ++cp) {
+        if (text[size_t(cp)] < 2)
+            kinkCps.push_back(cp);
+    }
+    std::vector<int32_t> entryCps = TableCps(document->knots);
+    entryCps.pop_back();
+    if (entryCps != kinkCps)
+        return ::testing::AssertionFailure() << entryCps.size() << " knots entries for "
+                                             << kinkCps.size() << " kink characters";
+    return ::testing::AssertionSuccess();
+}
+
+ChunkSize::ChunkSize(uint32_t units) : m_saved(g_textChunkUnits)
+{
+    g_textChunkUnits = units;
+}
+
+ChunkSize::~ChunkSize()
+{
+    g_textChunkUnits = m_saved;
 }

@@ -2,6 +2,8 @@
 
 #include "LumaretDoc.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -32,3 +34,21 @@ void SetCharRun(LumaretDoc *document, int32_t cp, const PropertyRecord &record);
 
 // The cps of the entries of a position table, its end entry included.
 std::vector<int32_t> TableCps(const BWArrayCP *table);
+
+// Whether every position table of the document is consistent with its text:
+// entries ascending and ending at documentLength, pieces non-empty, runs from
+// cp 0, and exactly one knots entry at every kink character.
+::testing::AssertionResult DocumentIsConsistent(const LumaretDoc *document);
+
+// Makes new text chunks of a given size for the life of the object.
+class ChunkSize
+{
+public:
+    explicit ChunkSize(uint32_t units);
+    ~ChunkSize();
+    ChunkSize(const ChunkSize &) = delete;
+    ChunkSize &operator=(const ChunkSize &) = delete;
+
+private:
+    uint32_t m_saved;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "LumaretDoc.h"
+
+#include <cstdint>
+
+// Which text of a range an edit may touch without breaking knots.
+
+// knotEdit modes.
+enum KnotEdit : uint32_t {
+    kEditClear = 0,        // a deletion that crosses no protection of paragraph ends inside knots
+    kEditCopyOut = 1,      // copying text out of a source range
+    kEditDelete = 2,
+    kEditScan = 3,         // scanning or formatting the visible stretches
+    kEditInsert = 4,
+    kEditInsertPara = 5,   // inserting text that begins with a paragraph end (first stretch)
+    kEditWholeKnots = 6,
+    kEditPaste = 7,        // replacing by a range of another document (first stretch)
+};
+
+// The next stretch of a registered range that an edit of the mode may touch, in
+// stretch; the range's first cp moves past it. False when nothing is left. Pane
+// null: the current pane.
+bool GetNextEditRange(DocRange *range, DocRange *stretch, Pane *pane, uint32_t knotEdit,
+                      const DocRange *source);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "LumaretDoc.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// The edit that callers use: a destination range replaced by text or deleted,
+// in the stretches that knots allow (raw: as one stretch, for callers that
+// edit structure themselves). On success the destination's limitCp is the end
+// of the new text and g_postReplaceCp says where the insertion point belongs.
+// Copying a range of another document in is not available yet: a source is
+// refused.
+bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char16_t *text,
+                      int32_t length, bool raw);
+
+// Replaces the range by the string's text; units below U+0002 become spaces;
+// an empty string deletes.
+bool ReplaceRangeWithString(DocRange *range, const QString &string);
+
+// Deletes the range's text, widened to whole surrogate pairs; nothing for an empty range.
+bool DeleteTextInRange(DocRange *range);

@@ -1,0 +1,119 @@
+#include "visibleText.h"
+
+#include "BWArrayCP.h"
+#include "editRange.h"
+#include "knot.h"
+#include "propertyFetch.h"
+#include "registeredRange.h"
+#include "textFetch.h"
+
+#include <algorithm>
+
+namespace {
+
+// Cuts a stretch that lies inside a knot at its next kink.
+void CutAtKinks(LumaretDoc *document, DocRange *stretch, DocRange *range)
+{
+    KinkEntry kink;
+    if (KinkEntryAtCp(document, stretch->firstCp, &kink) && stretch->firstCp + 1 < stretch->limitCp)
+        ++stretch->firstCp;
+    const BWArrayCP *knots = document->knots;
+    const int32_t next = knots->cpAfterCp(stretch->firstCp, nullptr);
+    if (next != -1 && next < stretch->limitCp) {
+        stretch->limitCp = next;
+        range->firstCp = std::min(range->firstCp, next + 1);
+    }
+}
+
+struct Extract
+{
+    QString text;
+    bool withAffixes;
+};
+
+void AppendAffix(QString *text, const uint16_t *affix)
+{
+    const uint16_t count = std::min<uint16_t>(affix[0], 4);
+    for (uint16_t i = 1; i <= count; ++i)
+        text->append(QChar(affix[i]));
+}
+
+bool _AppendExtract(const DocRange &stretch, Pane *pane, const KnotInfo *knot, void *context)
+{
+    auto *extract = static_cast<Extract *>(context);
+    LumaretDoc *document = stretch.lumaretDoc;
+    if (knot && knot->kink.knotType == kKnotLink && knot->kinkCount == 3) {
+        extract->text += RawTextString(document, knot->kinkCps[1] + 1, knot->kinkCps[2]);
+        return true;
+    }
+    for (int32_t cp = stretch.firstCp; cp < stretch.limitCp;) {
+        PropertyRecord paragraph;
+        DocRange para{};
+        if (extract->withAffixes) {
+            FetchParaProps(document, pane, cp, &para, &paragraph);
+            if (para.firstCp == cp)
+                AppendAffix(&extract->text, paragraph.props.paraProps.prefix);
+        }
+        int32_t end = cp;
+        while (end < stretch.limitCp && !EndsParagraph(CharacterAtCp(document, end)))
+            ++end;
+        const QString run = RawTextString(document, cp, end);
+        for (const QChar unit : run) {
+            if (unit.unicode() > 0x0001)  // kink characters are structure, not text
+                extract->text += unit;
+        }
+        // A kink that ends the paragraph closes it too, though the stretch stops before it.
+        const bool closed = end < stretch.limitCp
+                            || (end < document->documentLength && CharacterAtCp(document, end) == 0x0001);
+        if (closed) {
+            if (extract->withAffixes)
+                AppendAffix(&extract->text, paragraph.props.paraProps.suffix);
+            extract->text += u'\n';
+        }
+        cp = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+void FetchVisibleText(const DocRange &range, Pane *pane, VisibleTextCallback callback, void *context)
+{
+    DocRange walk = range;
+    RegisteredRange keep(&walk, 0);
+    LumaretDoc *document = range.lumaretDoc;
+    DocRange stretch{};
+    while (walk.limitCp > walk.firstCp && GetNextEditRange(&walk, &stretch, pane, kEditScan, nullptr)) {
+        if (stretch.limitCp <= stretch.firstCp)
+            continue;
+        KnotInfo knot;
+        const KnotInfo *handed = nullptr;
+        if (FetchKnot(document, stretch.firstCp, &knot, 0)) {
+            const uint32_t type = knot.kink.knotType;
+            if (type == kKnotChapter && knot.firstCp == stretch.firstCp)
+                continue;
+            if (type == kKnotTable && knot.firstCp == stretch.firstCp) {
+                walk.firstCp = std::max(walk.firstCp, knot.firstCp + 2);
+                continue;
+            }
+            if (type != kKnotRow && knot.firstCp == stretch.firstCp) {
+                stretch.limitCp = std::min(stretch.limitCp, knot.limitCp);
+                walk.firstCp = std::max(walk.firstCp, knot.limitCp);
+                handed = &knot;
+            } else {
+                CutAtKinks(document, &stretch, &walk);
+            }
+        }
+        if (!callback(stretch, pane, handed, context))
+            return;
+        walk.firstCp = std::max(walk.firstCp, stretch.limitCp);
+        walk.limitCp = std::max(walk.limitCp, walk.firstCp);
+    }
+}
+
+QString ExtractPlainText(const DocRange &range, bool withAffixes)
+{
+    Extract extract{QString(), withAffixes};
+    FetchVisibleText(range, nullptr, _AppendExtract, &extract);
+    return extract.text.isEmpty() ? QString() : extract.text;
+}
