@@ -49,3 +49,31 @@ void GetBuiltinStyleDef(LumaretDoc *document, uint32_t kind, uint32_t styleId, S
 // Rebuilds styleOrder: the pseudo-styles, then every live style, by kind and
 // then by name. False when the table cannot grow.
 bool RebuildStyleList(LumaretDoc *document);
+
+// The index of the live style with a built-in id (0 answers 0); when there is
+// none, with create the built-in style is made, else kNoIndex. Ids of 30 and
+// above assert "Bad styleId" and answer kNoIndex.
+uint32_t StyleIndexForStyleId(LumaretDoc *document, uint32_t styleId, bool create);
+
+// Appends a style of the first record's kind; answers its index, or kNoIndex
+// after the alert when the document holds kMaxStyles entries, or when a record
+// cannot be stored.
+uint32_t CreateStyle(LumaretDoc *document, const QString &name, uint32_t styleId,
+                     uint32_t basedOn, uint32_t nextStyle, PropertyRecord first,
+                     PropertyRecord second);
+
+// Stores a paragraph style's records (a paragraph record and the character
+// record of its text) in its entry. Answers kStyleStoreFailed,
+// kStyleStoreUnchanged or kStyleStoreChanged.
+inline constexpr int kStyleStoreFailed = 0;
+inline constexpr int kStyleStoreChanged = 1;
+inline constexpr int kStyleStoreUnchanged = 23;
+int _SetParaStyle(LumaretDoc *document, StyleEntry *entry, PropertyRecord *paragraph,
+                  PropertyRecord *characters);
+
+// The style entry at an index (entry 0 for indexes past the table).
+StyleEntry StyleEntryAt(const LumaretDoc *document, uint32_t styleIndex);
+
+// A style's base index resolved for storing: built-in encodings to their
+// entries (made when missing; kNoIndex when that fails), pseudo-styles to 0.
+uint32_t ResolveBaseStyle(LumaretDoc *document, uint32_t basedOn);
