@@ -117,31 +117,22 @@ void TakeStyleRecord(LumaretDoc *document, int32_t cp, PropertyRecord *record, u
         SetDefaultProperties(document, propType, &styled);
         found = true;
     } else if (propType == kPropChapter) {
-        record->props.chapterProps.styleIndex = uint16_t(styleIndex);
+        SetOwnStyleIndex(record, styleIndex);
         return;
     } else {
         found = StyleRecord(document, styleIndex, false, &styled);
     }
     if (!found || styled.propType != propType) {
         BW_ASSERT_FAILED("properties.styleIndex is wrong");
-        std::memcpy(record->props.bytes, &styleIndex, sizeof(uint16_t));
+        SetOwnStyleIndex(record, styleIndex);
         return;
     }
     const uint32_t tableIndex = record->tableIndex;
     *record = styled;
     record->tableIndex = tableIndex;
-    uint16_t stored;
-    std::memcpy(&stored, record->props.bytes, sizeof stored);
     // A character style 0 takes the paragraph style's characters, whose own index is 0.
-    if (stored != uint16_t(styleIndex) && !(propType == kPropChar && styleIndex == 0))
+    if (OwnStyleIndex(*record) != uint16_t(styleIndex) && !(propType == kPropChar && styleIndex == 0))
         BW_ASSERT_FAILED("properties.styleIndex is wrong");
-}
-
-uint16_t OwnStyleIndex(const PropertyRecord &record)
-{
-    uint16_t index;
-    std::memcpy(&index, record.props.bytes, sizeof index);
-    return index;
 }
 
 // A font's face without bold or italic, when the font is such a face.
@@ -240,7 +231,7 @@ void ApplyAtom(LumaretDoc *document, int32_t cp, PropertyRecord *record, const A
     if (id == kAtomStyle && styled) {
         const uint16_t value = ReadU16(atom.value);
         if (document->opening)
-            std::memcpy(record->props.bytes, &value, sizeof value);
+            SetOwnStyleIndex(record, value);
         else
             TakeStyleRecord(document, cp, record, value);
         return;

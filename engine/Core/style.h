@@ -77,3 +77,26 @@ StyleEntry StyleEntryAt(const LumaretDoc *document, uint32_t styleIndex);
 // A style's base index resolved for storing: built-in encodings to their
 // entries (made when missing; kNoIndex when that fails), pseudo-styles to 0.
 uint32_t ResolveBaseStyle(LumaretDoc *document, uint32_t basedOn);
+
+// Redefines a style (kind, base, next, records) and rewrites the text that
+// uses it, keeping each run's direct formatting; changes flow on to the styles
+// based on it. An index of kPseudoStyleBase or above means entry 0 (for kinds
+// 4 and 5 the normal table and list properties). Answers success.
+bool ChangeStyle(LumaretDoc *document, uint32_t styleIndex, uint32_t kind, uint32_t basedOn,
+                 uint32_t nextStyle, PropertyRecord first, PropertyRecord second);
+
+// Deletes a style (indexes 1 ... kMaxStyles - 1): its users are rebased on no
+// style, or on "Normal" for paragraphs, keeping their direct formatting, and
+// its entry is marked deleted. Answers success.
+bool DeleteStyle(LumaretDoc *document, uint32_t styleIndex);
+
+// A dependent record rebased: result = newBase plus the dependent's
+// differences from oldBase; the result keeps oldBase's style index.
+void _ApplyStyleDifferences(LumaretDoc *document, const PropertyRecord &newBase,
+                            PropertyRecord dependent, const PropertyRecord &oldBase, bool check,
+                            PropertyRecord *result);
+
+// The style index that leads the layout of character, paragraph, chapter,
+// table and list records.
+uint16_t OwnStyleIndex(const PropertyRecord &record);
+void SetOwnStyleIndex(PropertyRecord *record, uint32_t styleIndex);

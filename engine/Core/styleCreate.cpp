@@ -7,6 +7,19 @@
 
 #include <cstring>
 
+uint16_t OwnStyleIndex(const PropertyRecord &record)
+{
+    uint16_t index;
+    std::memcpy(&index, record.props.bytes, sizeof index);
+    return index;
+}
+
+void SetOwnStyleIndex(PropertyRecord *record, uint32_t styleIndex)
+{
+    const uint16_t index = uint16_t(styleIndex);
+    std::memcpy(record->props.bytes, &index, sizeof index);
+}
+
 StyleEntry StyleEntryAt(const LumaretDoc *document, uint32_t styleIndex)
 {
     StyleEntry entry{};
@@ -94,8 +107,7 @@ uint32_t CreateStyle(LumaretDoc *document, const QString &name, uint32_t styleId
         first.props.paraProps.styleIndex = uint16_t(index);
         stored = _SetParaStyle(document, &entry, &first, &second) != kStyleStoreFailed;
     } else {
-        const uint16_t ownIndex = uint16_t(index);
-        std::memcpy(first.props.bytes, &ownIndex, sizeof ownIndex);
+        SetOwnStyleIndex(&first, index);
         if (first.propType == kPropChar)
             first.props.charProps.marked = 0;
         entry.firstFormatting = IndexForProperties(document, first);
