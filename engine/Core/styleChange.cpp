@@ -38,6 +38,16 @@ uint32_t RunIndex(const BWArrayCP *runs, uint64_t i)
     return index;
 }
 
+// Points a run at the stored copy of a record; false when it cannot be stored.
+bool StoreRun(LumaretDoc *document, BWArrayCP *runs, uint64_t i, const PropertyRecord &record)
+{
+    const uint32_t index = IndexForProperties(document, record);
+    if (index == kNoPropertyIndex)
+        return false;
+    runs->replaceEntryAtIndex(i, &index);
+    return true;
+}
+
 // Starts a run at cp when none does.
 bool SplitRunAt(BWArrayCP *runs, int32_t cp)
 {
@@ -72,10 +82,8 @@ bool RemapCharacters(LumaretDoc *document, int32_t first, int32_t limit,
         _ApplyStyleDifferences(document, newBase, run, oldBase, false, &rebased);
         if (onlyStyle == kNoIndex)
             SetOwnStyleIndex(&rebased, own);
-        const uint32_t index = IndexForProperties(document, rebased);
-        if (index == kNoPropertyIndex)
+        if (!StoreRun(document, runs, i, rebased))
             return false;
-        runs->replaceEntryAtIndex(i, &index);
     }
     return true;
 }
@@ -97,10 +105,8 @@ bool RemapParagraphs(LumaretDoc *document, uint32_t from, const StyleEntry &old,
         PropertyRecord rebased;
         _ApplyStyleDifferences(document, newParagraph, run, oldParagraph, false, &rebased);
         rebased.props.paraProps.styleIndex = uint16_t(to);
-        const uint32_t index = IndexForProperties(document, rebased);
-        if (index == kNoPropertyIndex)
+        if (!StoreRun(document, runs, i, rebased))
             return false;
-        runs->replaceEntryAtIndex(i, &index);
         const int32_t first = runs->cpAtIndex(i);
         const int32_t limit = runs->cpAtIndex(i + 1);
         if (!RemapCharacters(document, first, limit, oldCharacters, newCharacters, kNoIndex))
@@ -135,10 +141,8 @@ bool RemapCharacterStyle(LumaretDoc *document, uint32_t from, const PropertyReco
         PropertyRecord rebased;
         _ApplyStyleDifferences(document, newBase, run, oldRecord, false, &rebased);
         SetOwnStyleIndex(&rebased, to);
-        const uint32_t index = IndexForProperties(document, rebased);
-        if (index == kNoPropertyIndex)
+        if (!StoreRun(document, runs, i, rebased))
             return false;
-        runs->replaceEntryAtIndex(i, &index);
     }
     return true;
 }
