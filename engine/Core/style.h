@@ -100,3 +100,9 @@ void _ApplyStyleDifferences(LumaretDoc *document, const PropertyRecord &newBase,
 // table and list records.
 uint16_t OwnStyleIndex(const PropertyRecord &record);
 void SetOwnStyleIndex(PropertyRecord *record, uint32_t styleIndex);
+
+// Makes the style that a record of the source document names exist in the
+// target (found by name for the user's styles, by id for built-in ones, else
+// copied with its base and next styles) and points the record at it. Sets
+// created when a style was added. Answers success.
+bool CopyStyle(LumaretDoc *target, LumaretDoc *source, PropertyRecord *record, bool *created);
