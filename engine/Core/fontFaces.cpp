@@ -1,7 +1,7 @@
 #include "fontFaces.h"
 
 namespace {
-FontFaceLookup g_fontFaceLookup = nullptr;
+FontFaceLookup g_fontFaceLookup = PlatformFontFaceLookup();
 }
 
 void SetFontFaceLookup(FontFaceLookup lookup)
