@@ -3,21 +3,12 @@
 // read outside its text, loop, or answer anything longer than its input.
 
 #include "BWXmlDecoder.h"
-#include "bwLog.h"
+#include "FuzzSupport.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
-
-void DiscardRecord(const QString &) {}
-
-void Check(bool condition)
-{
-    if (!condition)
-        abort();
-}
 
 BWXmlKeyTable SmallTable()
 {
@@ -87,13 +78,8 @@ void Exercise(std::unique_ptr<BWXmlDecoder> decoder, qsizetype textSize, uint32_
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool initialised = [] {
-        // Assertions raised by odd input are not findings; keep them quiet.
-        SetLogRecordWriter(&DiscardRecord);
-        BWXmlDecoder::allowUnknownValues(true);
-        return true;
-    }();
-    (void)initialised;
+    QuietLog();
+    BWXmlDecoder::allowUnknownValues(true);
 
     // Settings and navigation come from a hash of the input, so that seeds
     // stay plain XML files and every mutation tries other paths.

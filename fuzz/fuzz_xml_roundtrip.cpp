@@ -4,22 +4,13 @@
 
 #include "BWXmlDecoder.h"
 #include "BWXmlEncoder.h"
+#include "FuzzSupport.h"
 #include "bwHtmlEscaping.h"
-#include "bwLog.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
-
-void DiscardRecord(const QString &) {}
-
-void Check(bool condition)
-{
-    if (!condition)
-        abort();
-}
 
 // What a value becomes once written and read back.
 QString AsReadBack(const QString &text)
@@ -31,11 +22,7 @@ QString AsReadBack(const QString &text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool initialised = [] {
-        SetLogRecordWriter(&DiscardRecord);
-        return true;
-    }();
-    (void)initialised;
+    QuietLog();
 
     // The input as UTF-16, cut into values at every U+0000.
     QString text(qsizetype(size / 2), Qt::Uninitialized);

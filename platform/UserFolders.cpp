@@ -9,6 +9,7 @@ namespace {
 struct FolderRule {
     const char *variable;
     const char *underHome;
+    const char *below = "";  // the folder's path inside the variable's folder
 };
 
 FolderRule RuleFor(UserFolder folder)
@@ -20,6 +21,8 @@ FolderRule RuleFor(UserFolder folder)
         return {"XDG_CACHE_HOME", ".cache"};
     case UserFolder::Logs:
         return {"XDG_STATE_HOME", ".local/state"};
+    case UserFolder::Trash:
+        return {"XDG_DATA_HOME", ".local/share", "/Trash"};
     case UserFolder::Preferences:
         break;
     }
@@ -32,9 +35,10 @@ QString UserFolderPath(UserFolder folder)
 {
     const FolderRule rule = RuleFor(folder);
     const QString configured = qEnvironmentVariable(rule.variable);
-    if (QDir::isAbsolutePath(configured))
-        return QDir::cleanPath(configured);
-    return QDir::cleanPath(QDir::homePath() + QLatin1Char('/') + QLatin1String(rule.underHome));
+    const QString base = QDir::isAbsolutePath(configured)
+                             ? configured
+                             : QDir::homePath() + QLatin1Char('/') + QLatin1String(rule.underHome);
+    return QDir::cleanPath(base + QLatin1String(rule.below));
 }
 
 } // namespace platform

@@ -12,6 +12,7 @@ enum class UserFolder {
     Caches,              // $XDG_CACHE_HOME, else ~/.cache
     Logs,                // $XDG_STATE_HOME, else ~/.local/state
     Preferences,         // $XDG_CONFIG_HOME, else ~/.config
+    Trash,               // the home trash: "Trash" in the folder of ApplicationSupport
 };
 
 // The folder's path, without a trailing "/"; read from the environment at each

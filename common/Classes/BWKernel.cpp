@@ -1,5 +1,6 @@
 #include "BWKernel.h"
 
+#include "BWLogger.h"
 #include "SystemVersion.h"
 #include "UserFolders.h"
 #include "Volumes.h"
@@ -19,7 +20,8 @@ bool g_advancedUser = false;
 namespace {
 
 std::atomic<BWAppDelegate *> g_appDelegate{nullptr};
-std::atomic<LogRecordWriter> g_logFileWriter{nullptr};
+// The log file, unless another writer is handed over.
+std::atomic<LogRecordWriter> g_logFileWriter{&BWLogger::writeLogRecord};
 std::atomic<bool> g_kernelStarted{false};
 
 QString AdvancedUserMarkerPath()
@@ -39,6 +41,8 @@ BWKernel &BWKernel::sharedInstance()
 BWKernel::BWKernel()
 {
     SetSystemVersion(platform::SystemVersionString());
+    // The log file's records are stamped through the calendar.
+    EnsureCalendar();
     // From here on records go to the log file.
     g_kernelStarted = true;
     if (LogRecordWriter writer = g_logFileWriter.load())
@@ -47,7 +51,6 @@ BWKernel::BWKernel()
     g_appVersionString = QCoreApplication::applicationVersion();
     g_appName = QCoreApplication::applicationName();
     g_bootVolumeName = platform::BootVolumeName();
-    EnsureCalendar();
     // A missing folder simply leaves the mode off; nothing changes it during the run.
     g_advancedUser = QFileInfo::exists(AdvancedUserMarkerPath());
 }

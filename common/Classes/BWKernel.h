@@ -28,8 +28,8 @@ public:
     static BWAppDelegate *appDelegate();
     static void setAppDelegate(BWAppDelegate *delegate);
 
-    // The writer of the log file, handed over by the log file's module. Records
-    // go to the system log until the kernel has started and this writer exists,
+    // Hands over the writer of the log file records: BWLogger's until another is
+    // handed over. Records go to the system log until the kernel has started,
     // and to this writer afterwards.
     static void setLogFileWriter(LogRecordWriter writer);
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QStringList>
+#include <QVariantMap>
+
 #include <cstdint>
 #include <optional>
 
@@ -18,4 +21,12 @@ public:
     // Opens the application's ordinary help; called when the user asks for help
     // on a particular control. An application without help does nothing.
     virtual void showNonContextualHelp() {}
+
+    // The application's user defaults, every key, from which the library's
+    // preferences store takes its values when it finds no preferences file of
+    // its own; empty for an application that keeps none.
+    virtual QVariantMap userDefaults() const { return {}; }
+    // Removes the keys from the user defaults: the store has written their
+    // values into its own file, where they now live.
+    virtual void removeUserDefaults(const QStringList &) {}
 };

@@ -119,3 +119,22 @@ std::optional<QByteArray> NewDataFromBase64String(const QString &text)
     data.truncate(out - data.data());
     return data;
 }
+
+bool IsBase64Text(QStringView text)
+{
+    int padding = 0;
+    for (const QChar character : text) {
+        const char16_t c = character.unicode();
+        if (c == u'\r' || c == u'\n')
+            continue;
+        if (c == u'=') {
+            ++padding;
+            continue;
+        }
+        const bool decodable = c >= kFirstDecodable && c <= kLastDecodable &&
+                               kDecodingTable[c - kFirstDecodable] != kNoValue;
+        if (!decodable || padding > 0)
+            return false;
+    }
+    return padding <= 2;
+}

@@ -19,3 +19,8 @@ std::optional<QString> NewBase64StringFromData(const QByteArray &data);
 // assertion, when it holds a character that is not Base64. Missing padding is
 // accepted; a single character left over at the end gives nothing.
 std::optional<QByteArray> NewDataFromBase64String(const QString &text);
+
+// True when the text holds only Base64 characters and line breaks, with at most
+// two "=" at its end: text that NewDataFromBase64String reads without complaint.
+// Readers of outside input ask first, so that damage is refused, not asserted.
+bool IsBase64Text(QStringView text);

@@ -1,7 +1,7 @@
 #include "style.h"
 
 #include "BWArrayString.h"
-#include "bwAlertSeam.h"
+#include "BWAlertService.h"
 #include "bwLog.h"
 #include "property.h"
 
@@ -84,9 +84,10 @@ uint32_t CreateStyle(LumaretDoc *document, const QString &name, uint32_t styleId
 {
     BWArrayString *styles = document->styles;
     if (styles->count() >= kMaxStyles) {
-        ShowAlert(QStringLiteral("Can't create style."),
-                  QStringLiteral("I can't create the new style. You have exceeded the limit for "
-                                 "the number of styles in a document."));
+        if (BWAlertService *alerts = BWAlertService::sharedService())
+            alerts->giveAlertMessage(QStringLiteral("Can't create style."),
+                                     QStringLiteral("I can't create the new style. You have exceeded "
+                                                    "the limit for the number of styles in a document."));
         return kNoIndex;
     }
     const uint32_t base = ResolveBaseStyle(document, basedOn);

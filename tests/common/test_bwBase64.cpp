@@ -40,6 +40,9 @@ void ExpectDecoding(const Decoding &c)
     LogCapture capture;
     EXPECT_EQ(NewDataFromBase64String(c.text), c.data) << c.text.toStdString();
     EXPECT_EQ(capture.assertions(), c.assertions) << c.text.toStdString();
+    // The check that readers of outside input make first accepts exactly what
+    // decodes without complaint.
+    EXPECT_EQ(IsBase64Text(c.text), c.assertions.isEmpty()) << c.text.toStdString();
 }
 
 } // namespace

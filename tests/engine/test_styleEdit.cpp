@@ -4,7 +4,7 @@
 #include "EngineTest.h"
 #include "LogCapture.h"
 #include "PropertyTable.h"
-#include "bwAlertSeam.h"
+#include "BWAlertService.h"
 #include "document.h"
 #include "property.h"
 #include "style.h"
@@ -14,12 +14,14 @@
 
 namespace {
 
-class RecordingPresenter : public BWAlertPresenter
+class RecordingPresenter : public BWAlertService
 {
 public:
-    void showAlert(const QString &message, const QString &informative) override
+    int32_t giveAlertMessage(const QString &message, const QString &informative,
+                             const QStringList &, bool *) override
     {
         shown << message << informative;
+        return 0;
     }
     QStringList shown;
 };
@@ -134,7 +136,7 @@ TEST_F(EngineTest, BuiltinStylesAreMadeOnFirstUse)
 TEST_F(EngineTest, StyleLimitRefusesWithTheAlert)
 {
     RecordingPresenter presenter;
-    SetAlertPresenter(&presenter);
+    BWAlertService::setSharedService(&presenter);
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     LumaretDoc *doc = document.get();
     const StyleEntry deleted{kUserStyleId, uint32_t(kPropNone), 0, kNoStyle, kNoStyle,
@@ -153,7 +155,7 @@ TEST_F(EngineTest, StyleLimitRefusesWithTheAlert)
               (QStringList{QStringLiteral("Can't create style."),
                            QStringLiteral("I can't create the new style. You have exceeded the "
                                           "limit for the number of styles in a document.")}));
-    SetAlertPresenter(nullptr);
+    BWAlertService::setSharedService(nullptr);
 }
 
 TEST_F(EngineTest, ChangingNormalsFontReachesEveryRunWithoutAFontOfItsOwn)

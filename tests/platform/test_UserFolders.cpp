@@ -14,6 +14,7 @@ struct FolderCase {
     UserFolder folder;
     const char *variable;
     const char *underHome;
+    const char *below = "";  // inside the variable's folder
 };
 
 const FolderCase kFolders[] = {
@@ -21,6 +22,7 @@ const FolderCase kFolders[] = {
     {UserFolder::Caches, "XDG_CACHE_HOME", "/home/u/.cache"},
     {UserFolder::Logs, "XDG_STATE_HOME", "/home/u/.local/state"},
     {UserFolder::Preferences, "XDG_CONFIG_HOME", "/home/u/.config"},
+    {UserFolder::Trash, "XDG_DATA_HOME", "/home/u/.local/share/Trash", "/Trash"},
 };
 
 } // namespace
@@ -45,8 +47,9 @@ TEST(UserFolders, FollowTheirVariableOrTheDefaultUnderHome)
             for (const FolderCase &other : kFolders)
                 environment.set(other.variable, QStringLiteral("/elsewhere"));
             environment.set(folder.variable, value.value);
-            const QString expected =
-                value.taken ? QStringLiteral("/data/xdg") : QString::fromLatin1(folder.underHome);
+            const QString expected = value.taken
+                                         ? QStringLiteral("/data/xdg") + QString::fromLatin1(folder.below)
+                                         : QString::fromLatin1(folder.underHome);
             EXPECT_EQ(UserFolderPath(folder.folder), expected)
                 << folder.variable << " = " << value.value.value_or(QStringLiteral("(unset)")).toStdString();
         }

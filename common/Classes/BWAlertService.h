@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// The alert service of the UI kit, as the library reaches it without knowing
+// widgets: the UI kit installs its service when it starts. Without one
+// (headless programs) there is nobody to tell, and alerts are not shown.
+class BWAlertService
+{
+public:
+    virtual ~BWAlertService() = default;
+
+    // Shows an application-modal alert with the message, the informative text
+    // and the button titles (none: one default button; at most three) and
+    // answers the tag of the button pressed, the first answering 0. With a
+    // suppress flag the alert offers "Don't show this message again" and the
+    // flag receives the box's state.
+    virtual int32_t giveAlertMessage(const QString &message, const QString &moreInfo,
+                                     const QStringList &buttonStrings = QStringList(),
+                                     bool *suppressFutureAlerts = nullptr) = 0;
+
+    // The installed service, or null; not owned. Readable from any thread.
+    static BWAlertService *sharedService();
+    static void setSharedService(BWAlertService *service);
+};

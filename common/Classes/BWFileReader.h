@@ -1,0 +1,95 @@
+#pragma once
+
+#include "BWWriteMutex.h"
+#include "bwFileErrors.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+// What to do about the write mutex when a file is opened for writing.
+enum WriteMutexOption : int32_t {
+    kWriteMutexForce = 0,   // take it, also from another computer
+    kWriteMutexNormal = 1,  // take it unless another computer holds it
+    kWriteMutexNone = 2,    // no write mutex
+};
+
+// Reads an existing file at explicit offsets (pread: no shared position), into
+// the caller's memory or in 4096-byte blocks into a buffer of its own, and
+// keeps the code of its last failure. The file is open from a successful
+// create until the object is destroyed.
+class BWFileReader
+{
+public:
+    static constexpr uint64_t kBlockSize = 4096;
+    static uint64_t blockSize() { return kBlockSize; }
+
+    // Opens the file; nothing on failure, with the code in error and, when
+    // another computer holds the write mutex, its holder's text in owner (both
+    // may be null). The shorter forms use kWriteMutexNormal, which matters only
+    // to a reader-writer.
+    static std::unique_ptr<BWFileReader> create(const QString &path);
+    static std::unique_ptr<BWFileReader> create(const QString &path, QString *owner, FileErrorCode *error);
+    static std::unique_ptr<BWFileReader> create(const QString &path, int32_t mutexOption, QString *owner,
+                                                FileErrorCode *error);
+
+    virtual ~BWFileReader();
+    BWFileReader(const BWFileReader &) = delete;
+    BWFileReader &operator=(const BWFileReader &) = delete;
+
+    // The C library's access mode to open with: O_RDONLY here.
+    virtual int readType() const;
+
+    // The size in bytes, read again from the file system after this object changed the file.
+    uint64_t fileSize();
+    // Reads the size from the file system and keeps it; when that fails, logs
+    // it and answers the size kept.
+    uint64_t actualFileSize();
+
+    // Copies exactly length bytes from the offset; a range past the end is
+    // asserted and refused without touching error. Safe on any thread.
+    bool readDataTo(void *destination, uint64_t length, uint64_t offset);
+    // The bytes from the offset in the object's block buffer (valid until the
+    // next block read), as many as the file holds up to 4096, their count in
+    // length; null on failure, with length 0. Main thread only (asserted).
+    const uint8_t *readDataFrom(uint64_t offset, uint64_t &length);
+    const uint8_t *readBlock(uint64_t blockNumber, uint64_t &length);
+
+    FileErrorCode error() const { return m_error; }
+    const QString &filePath() const { return m_filePath; }
+    BWWriteMutex *mutex() const { return m_mutex.get(); }
+
+protected:
+    BWFileReader() = default;
+
+    // Creates the object of the class and opens the file.
+    template <typename Reader>
+    static std::unique_ptr<Reader> createOpened(const QString &path, int32_t mutexOption, QString *owner,
+                                        FileErrorCode *error)
+    {
+        std::unique_ptr<Reader> reader(new Reader);
+        const FileErrorCode code = reader->openFile(path, mutexOption, owner);
+        if (error)
+            *error = code;
+        if (code != 0)
+            reader.reset();
+        return reader;
+    }
+
+    int fileNumber() const { return m_fileNumber; }
+    void setError(FileErrorCode code) { m_error = code; }
+    void markSizeChanged() { m_fileSizeChanged = true; }
+
+private:
+    FileErrorCode openFile(const QString &path, int32_t mutexOption, QString *owner);
+
+    QString m_filePath;
+    int m_fileNumber = -1;
+    std::atomic<uint64_t> m_fileSize{0};
+    uint8_t *m_readBuffer = nullptr;
+    std::unique_ptr<BWWriteMutex> m_mutex;
+    std::atomic<FileErrorCode> m_error{0};
+    std::atomic<bool> m_fileSizeChanged{false};
+};

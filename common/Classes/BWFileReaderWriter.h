@@ -1,0 +1,41 @@
+#pragma once
+
+#include "BWFileReader.h"
+
+#include <mutex>
+
+// A reader that also writes, at explicit offsets, and synchronises and
+// truncates the file. Those three are serialised on the object, so that
+// several threads may write through one; reads take no lock. Opened for
+// writing, the file is guarded by a write mutex unless told otherwise.
+class BWFileReaderWriter : public BWFileReader
+{
+public:
+    static std::unique_ptr<BWFileReaderWriter> create(const QString &path);
+    static std::unique_ptr<BWFileReaderWriter> create(const QString &path, QString *owner, FileErrorCode *error);
+    static std::unique_ptr<BWFileReaderWriter> create(const QString &path, int32_t mutexOption, QString *owner,
+                                                      FileErrorCode *error);
+
+    // O_RDWR.
+    int readType() const override;
+
+    // Refused: there is no current position. Asserts and sets kFileErrorCantAccess.
+    bool writeData(const void *bytes, uint64_t length);
+    // Writes all the bytes at the offset.
+    bool writeData(const void *bytes, uint64_t length, uint64_t offset);
+    // Flushes the file to the disk (fsync).
+    bool sync();
+    bool truncateToLength(uint64_t length);
+
+protected:
+    BWFileReaderWriter() = default;
+
+private:
+    friend class BWFileReader;
+    // Takes the object's lock, runs the C library call and marks the size stale;
+    // a negative answer sets the error.
+    template <typename Call>
+    bool changeFile(Call call);
+
+    std::recursive_mutex m_lock;
+};

@@ -1,0 +1,226 @@
+#include "BWLogger.h"
+
+#include "BWFileReaderWriter.h"
+#include "BWFileSystem.h"
+#include "BWFileWriter.h"
+#include "bwBundleIdentifier.h"
+#include "FileItems.h"
+#include "SystemLog.h"
+#include "UserFolders.h"
+#include "bwCalendar.h"
+#include "bwLog.h"
+#include "bwMemory.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint64_t kMinimumCutSize = 8192;
+constexpr uint64_t kBlockSize = 4096;
+constexpr int kCutSearchBlocks = 4;
+constexpr qsizetype kChunkSize = 256;
+
+// Set while this thread writes a record.
+thread_local bool t_logging = false;
+
+class LoggingFlag
+{
+public:
+    LoggingFlag() { t_logging = true; }
+    ~LoggingFlag() { t_logging = false; }
+};
+
+using Buffer = std::unique_ptr<char, decltype(&free)>;
+
+QString RecordStamp(const QString &bundleID)
+{
+    const QCalendar *calendar = g_calendar.load();
+    BW_ASSERT(calendar, "Call InitializeBramwick or BWKernal to set g_calendar");
+    const QDateTime now = QDateTime::currentDateTime();
+    const QCalendar::YearMonthDay day = calendar ? calendar->partsFromDate(now.date())
+                                                 : QCalendar().partsFromDate(now.date());
+    const QTime time = now.time();
+    return QString::asprintf("%d-%02d-%02d %02d:%02d:%02d ", day.year, day.month, day.day, time.hour(),
+                             time.minute(), time.second()) +
+           bundleID + QLatin1Char(' ');
+}
+
+bool CreateFileIfMissing(const QString &path)
+{
+    const std::optional<QByteArray> name = platform::FileSystemRepresentation(path);
+    const int descriptor = name ? open(name->constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666) : -1;
+    if (descriptor < 0)
+        return false;
+    close(descriptor);
+    return true;
+}
+
+} // namespace
+
+BWLogger &BWLogger::sharedInstance()
+{
+    static BWLogger *const logger = new BWLogger;
+    return *logger;
+}
+
+void BWLogger::writeLogRecord(const QString &record)
+{
+    sharedInstance().logString(record);
+}
+
+BWLogger::BWLogger() : m_bundleID(BundleIdentifier()) {}
+BWLogger::~BWLogger() = default;
+
+QString BWLogger::logFilePath(const QString &bundleID)
+{
+    return platform::UserFolderPath(platform::UserFolder::Logs) + QStringLiteral("/Harrowfen/") + bundleID +
+           QStringLiteral(".log");
+}
+
+void BWLogger::logString(const QString &message)
+{
+    if (t_logging)
+        return;
+    const LoggingFlag logging;
+    std::lock_guard lock(m_recordLock);
+    m_bundleID = BundleIdentifier();
+    if (!m_logFile && !openLogFile())
+        return;
+    const uint64_t size = m_logFile->fileSize();
+    if (size >= kMaxLogFileSize && !shortenFile(size)) {
+        platform::WriteToSystemLog(message);
+        return;
+    }
+    if (m_mayEndMidRecord)
+        endPartialRecord();
+    // A failure leaves what was written; the next record ends it first.
+    m_mayEndMidRecord = true;
+    if (appendStringToLogFile(RecordStamp(m_bundleID)) && appendStringToLogFile(message) && appendBytes("\n", 1))
+        m_mayEndMidRecord = !m_logFile->sync();
+}
+
+bool BWLogger::openLogFile()
+{
+    const QString path = logFilePath(m_bundleID);
+    if (!BWFileSystem::defaultFileSystem().createFolder(QFileInfo(path).path(), true) || !CreateFileIfMissing(path))
+        return false;
+    m_logFile = BWFileReaderWriter::create(path, kWriteMutexNone, nullptr, nullptr);
+    if (!m_logFile)
+        return false;
+    // A crash may have cut the last record short.
+    m_mayEndMidRecord = true;
+    QCoreApplication *application = QCoreApplication::instance();
+    if (application && !m_quitObserved) {
+        m_quitObserved = true;
+        QObject::connect(application, &QCoreApplication::aboutToQuit, application, [this] { shutDown(); },
+                         Qt::DirectConnection);
+    }
+    return true;
+}
+
+void BWLogger::shutDown()
+{
+    std::lock_guard lock(m_recordLock);
+    m_logFile.reset();
+}
+
+void BWLogger::endPartialRecord()
+{
+    const uint64_t size = m_logFile->fileSize();
+    char last = '\n';
+    if (size > 0 && !m_logFile->readDataTo(&last, 1, size - 1))
+        return;
+    if (last == '\n' || appendBytes("\n", 1))
+        m_mayEndMidRecord = false;
+}
+
+bool BWLogger::appendBytes(const char *bytes, uint64_t length)
+{
+    return m_logFile->writeData(bytes, length, m_logFile->fileSize());
+}
+
+bool BWLogger::appendStringToLogFile(const QString &text)
+{
+    std::lock_guard lock(m_recordLock);
+    if (text.isEmpty())
+        return true;
+    if (!m_logFile && !openLogFile())
+        return false;
+    // A character without a UTF-8 form (a lone surrogate) is replaced.
+    const QByteArray bytes = text.toUtf8();
+    uint64_t offset = m_logFile->fileSize();
+    for (qsizetype start = 0; start < bytes.size();) {
+        const qsizetype end = chunkEnd(bytes, start);
+        if (!m_logFile->writeData(bytes.constData() + start, uint64_t(end - start), offset))
+            return false;
+        offset += uint64_t(end - start);
+        start = end;
+    }
+    return true;
+}
+
+qsizetype BWLogger::chunkEnd(const QByteArray &utf8, qsizetype start)
+{
+    qsizetype end = std::min(start + kChunkSize, utf8.size());
+    // Back to the start of the character that does not fit whole.
+    while (end < utf8.size() && end > start + 1 && (uchar(utf8.at(end)) & 0xC0) == 0x80)
+        --end;
+    return end;
+}
+
+bool BWLogger::shortenFile(uint64_t size)
+{
+    std::lock_guard lock(m_recordLock);
+    if (size < kMinimumCutSize || (!m_logFile && !openLogFile()))
+        return false;
+    const Buffer buffer(static_cast<char *>(AllocateMemory(kBlockSize)), &free);
+    if (!buffer)
+        return false;
+
+    uint64_t cut = size / 2;
+    for (uint64_t block = 0, offset = cut; block < kCutSearchBlocks && offset < size; ++block) {
+        const uint64_t count = std::min(kBlockSize, size - offset);
+        if (!m_logFile->readDataTo(buffer.get(), count, offset))
+            return false;
+        if (const void *lineFeed = memchr(buffer.get(), '\n', count)) {
+            cut = offset + uint64_t(static_cast<const char *>(lineFeed) - buffer.get()) + 1;
+            break;
+        }
+        offset += count;
+    }
+
+    // The later half goes into a new file beside the log, which then replaces it in one step.
+    const QString logPath = m_logFile->filePath();
+    const QString cutPath = QFileInfo(logPath).path() + QStringLiteral("/.") + QFileInfo(logPath).fileName() +
+                            QStringLiteral(".cut");
+    const std::optional<QByteArray> cutName = platform::FileSystemRepresentation(cutPath);
+    const std::optional<QByteArray> logName = platform::FileSystemRepresentation(logPath);
+    if (!cutName || !logName)
+        return false;
+    unlink(cutName->constData());  // left by a crash during an earlier cut
+    bool copied = false;
+    if (std::unique_ptr<BWFileWriter> writer = BWFileWriter::create(cutPath)) {
+        copied = true;
+        for (uint64_t offset = cut; copied && offset < size;) {
+            const uint64_t count = std::min(kBlockSize, size - offset);
+            copied = m_logFile->readDataTo(buffer.get(), count, offset) &&
+                     writer->writeData(buffer.get(), count, offset - cut);
+            offset += count;
+        }
+        copied = copied && writer->sync();
+    }
+    if (!copied || rename(cutName->constData(), logName->constData()) != 0) {
+        unlink(cutName->constData());
+        return false;
+    }
+    BWFileSystem::defaultFileSystem().synchronize(QFileInfo(logPath).path());
+    m_logFile = BWFileReaderWriter::create(logPath, kWriteMutexNone, nullptr, nullptr);
+    return bool(m_logFile);
+}

@@ -1,0 +1,138 @@
+#include "BWPreferences.h"
+
+#include "BWFileSystem.h"
+#include "BWKernel.h"
+#include "bwBundleIdentifier.h"
+#include "bwErrorReason.h"
+#include "bwFileSupportCore.h"
+#include "bwLog.h"
+#include "bwPathStrings.h"
+#include "bwPropertyList.h"
+#include "bwSafeFileReplace.h"
+#include "bwUniqueName.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kExtension = QStringLiteral("plist");
+
+// Writes the data as the file: into a new hidden file beside it, which then
+// takes the old one's place, so that the file is always either the old or the new.
+bool WriteWholeFile(const QString &path, const QByteArray &data)
+{
+    const QFileInfo target(path);
+    const QString newPath = UniqueFileName(target.path(), u'.' + target.fileName(), QString());
+    QFile file(newPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    const bool written = file.write(data) == data.size() && file.flush();
+    file.close();
+    QString targetPath = path;
+    if (written && SafeFileReplace(BWFileSystem::defaultFileSystem(), newPath, targetPath))
+        return true;
+    BWFileSystem::defaultFileSystem().removeItem(newPath);
+    return false;
+}
+
+} // namespace
+
+BWPreferences &BWPreferences::sharedInstance()
+{
+    static BWPreferences *const store = new BWPreferences;
+    return *store;
+}
+
+BWPreferences::BWPreferences()
+{
+    const QString bundleIdentifier = BundleIdentifier();
+    BW_ASSERT(!bundleIdentifier.isEmpty(), "No bundle identifier");
+    if (!bundleIdentifier.isEmpty()) {
+        const QString name = bundleIdentifier + QStringLiteral(".prefs");
+        if (const std::optional<QString> folder = PathForUserFolder(platform::UserFolder::Preferences))
+            m_filePath = stringByAppendingFile(*folder, name, kExtension);
+        else
+            LogString("Can't get library path for %s", qUtf8Printable(name));
+    }
+    if (!m_filePath.isEmpty()) {
+        m_openDict = readFile();
+        m_didReadPrefs = m_openDict.has_value();
+    }
+    if (!m_didReadPrefs) {
+        const BWAppDelegate *delegate = BWKernel::appDelegate();
+        m_openDict = delegate ? delegate->userDefaults() : QVariantMap();
+        m_didImportPrefs = true;
+    }
+}
+
+// The file's dictionary; none when there is no file and, after a log record,
+// when it cannot be read or holds no dictionary.
+std::optional<QVariantMap> BWPreferences::readFile()
+{
+    QFile file(m_filePath);
+    if (!file.exists())
+        return std::nullopt;
+    QString failure;
+    if (file.open(QIODevice::ReadOnly)) {
+        const std::optional<QVariant> value = PropertyListFromData(file.readAll(), &failure);
+        if (value && value->typeId() == QMetaType::QVariantMap)
+            return value->toMap();
+        if (value)
+            failure = QStringLiteral("it holds no dictionary");
+    } else {
+        failure = file.errorString();
+    }
+    LogString("Can't read pref file %s: %s", qUtf8Printable(m_filePath), qUtf8Printable(failure));
+    return std::nullopt;
+}
+
+void BWPreferences::useDictionary(const QVariantMap &dictionary)
+{
+    m_openDict = dictionary;
+}
+
+void BWPreferences::finishReading()
+{
+    m_openDict.reset();
+}
+
+void BWPreferences::finishWriting()
+{
+    writeDictionary(m_saveDict);
+}
+
+void BWPreferences::writeReadingDict()
+{
+    if (!m_openDict)
+        return;
+    QVariantMap dictionary = *m_openDict;
+    dictionary.insert(m_saveDict);
+    writeDictionary(dictionary);
+}
+
+void BWPreferences::writeDictionary(const QVariantMap &dictionary)
+{
+    if (m_filePath.isEmpty())
+        return;
+    BW_ASSERT(!dictionary.isEmpty(), "Writing never started", return);
+    if (!m_didReadPrefs) {
+        const QString folder = QFileInfo(m_filePath).path();
+        BWError error;
+        if (BWFileSystem::defaultFileSystem().createFolder(folder, true, &error))
+            m_didReadPrefs = true;
+        else
+            LogString("Can't create pref folder %s: %s", qUtf8Printable(folder), qUtf8Printable(reason(error)));
+    }
+    const std::optional<QByteArray> data = NewPropertyListData(dictionary);
+    if (!data || !WriteWholeFile(m_filePath, *data)) {
+        LogString("Write to pref file failed: %s", qUtf8Printable(m_filePath));
+        return;
+    }
+    if (m_didImportPrefs) {
+        m_didImportPrefs = false;
+        // The imported values now live in the file.
+        if (BWAppDelegate *delegate = BWKernel::appDelegate())
+            delegate->removeUserDefaults(dictionary.keys());
+    }
+}

@@ -1,0 +1,56 @@
+#include "bwFileTransfer.h"
+
+#include <unistd.h>
+
+namespace {
+
+// Moves the bytes in pieces through the transfer (which answers what the C
+// library's call answers for a piece at the given distance from the start).
+template <typename Transfer>
+FileErrorCode TransferFully(FileAction action, uint64_t count, Transfer transfer)
+{
+    const FileErrorCode cameShort = action == kFileActionRead ? kFileErrorCantRead : kFileErrorCantWrite;
+    uint64_t done = 0;
+    while (done < count) {
+        const ssize_t moved = RetryInterrupted([&] { return transfer(done, count - done); });
+        if (moved == 0)
+            return cameShort;
+        if (moved < 0) {
+            const FileErrorCode code = ConvertUnixErrorCore(action, errno);
+            return code != 0 ? code : cameShort;
+        }
+        done += uint64_t(moved);
+    }
+    return 0;
+}
+
+} // namespace
+
+FileErrorCode ReadFully(int descriptor, void *buffer, uint64_t count, uint64_t offset)
+{
+    return TransferFully(kFileActionRead, count, [&](uint64_t done, uint64_t left) {
+        return pread(descriptor, static_cast<char *>(buffer) + done, left, off_t(offset + done));
+    });
+}
+
+FileErrorCode WriteFully(int descriptor, const void *bytes, uint64_t count, uint64_t offset)
+{
+    return TransferFully(kFileActionWrite, count, [&](uint64_t done, uint64_t left) {
+        return pwrite(descriptor, static_cast<const char *>(bytes) + done, left, off_t(offset + done));
+    });
+}
+
+FileErrorCode WriteSequentially(int descriptor, const void *bytes, uint64_t count)
+{
+    return TransferFully(kFileActionWrite, count, [&](uint64_t done, uint64_t left) {
+        return write(descriptor, static_cast<const char *>(bytes) + done, left);
+    });
+}
+
+FileErrorCode WriteCallOutcome(int result)
+{
+    if (result == 0)
+        return 0;
+    const FileErrorCode code = ConvertUnixErrorCore(kFileActionWrite, errno);
+    return code != 0 ? code : kFileErrorCantWrite;
+}
