@@ -5,17 +5,6 @@
 #include "propertyFetch.h"
 #include "style.h"
 
-namespace {
-
-PropertyRecord RecordAt(const LumaretDoc *document, uint32_t index)
-{
-    PropertyRecord record;
-    document->properties->getEntry(&record, index);
-    return record;
-}
-
-} // namespace
-
 bool _MakePropsRelative(const DocRange &destination, const DocRange &source, int32_t sourceCp,
                         int32_t copyLimit, uint32_t sourceStyleIndex, PropertyRecord *record)
 {
@@ -24,13 +13,13 @@ bool _MakePropsRelative(const DocRange &destination, const DocRange &source, int
     const bool styled = record->propType == kPropPara || sourceStyleIndex != 0;
     const StyleEntry sourceStyle = StyleEntryAt(origin, styled ? sourceStyleIndex : 0);
     const PropertyRecord sourceBase =
-        RecordAt(origin, styled ? sourceStyle.firstFormatting : sourceStyle.secondFormatting);
+        StoredRecordAt(origin, styled ? sourceStyle.firstFormatting : sourceStyle.secondFormatting);
     BW_ASSERT(sourceBase.propType == record->propType, "Bad propType", return false);
 
     const uint32_t mapped = OwnStyleIndex(*record);
     PropertyRecord targetBase;
     if (styled) {
-        targetBase = RecordAt(target, StyleEntryAt(target, mapped).firstFormatting);
+        targetBase = StoredRecordAt(target, StyleEntryAt(target, mapped).firstFormatting);
     } else {
         DocRange paragraph{};
         PropertyRecord paragraphRecord;
@@ -42,7 +31,7 @@ bool _MakePropsRelative(const DocRange &destination, const DocRange &source, int
                 return false;
             targetParagraphStyle = paragraphRecord.props.paraProps.styleIndex;
         }
-        targetBase = RecordAt(target, StyleEntryAt(target, targetParagraphStyle).secondFormatting);
+        targetBase = StoredRecordAt(target, StyleEntryAt(target, targetParagraphStyle).secondFormatting);
     }
     BW_ASSERT(targetBase.propType == record->propType, "Bad propType", return false);
     _ApplyStyleDifferences(target, targetBase, *record, sourceBase, false, record);

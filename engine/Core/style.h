@@ -106,3 +106,6 @@ void SetOwnStyleIndex(PropertyRecord *record, uint32_t styleIndex);
 // copied with its base and next styles) and points the record at it. Sets
 // created when a style was added. Answers success.
 bool CopyStyle(LumaretDoc *target, LumaretDoc *source, PropertyRecord *record, bool *created);
+
+// A copy of the record at an index of the document's property table.
+PropertyRecord StoredRecordAt(const LumaretDoc *document, uint32_t index);

@@ -24,13 +24,6 @@ struct MoleculeFree
 };
 using MoleculePtr = std::unique_ptr<Molecule, MoleculeFree>;
 
-PropertyRecord RecordAt(const LumaretDoc *document, uint32_t index)
-{
-    PropertyRecord record;
-    document->properties->getEntry(&record, index);
-    return record;
-}
-
 uint32_t RunIndex(const BWArrayCP *runs, uint64_t i)
 {
     uint32_t index;
@@ -72,7 +65,7 @@ bool RemapCharacters(LumaretDoc *document, int32_t first, int32_t limit,
         return false;
     for (uint64_t i = runs->indexOfCp(first); i < runs->count() && runs->cpAtIndex(i) < limit;
          ++i) {
-        const PropertyRecord run = RecordAt(document, RunIndex(runs, i));
+        const PropertyRecord run = StoredRecordAt(document, RunIndex(runs, i));
         if (run.propType != kPropChar)
             continue;
         const uint16_t own = OwnStyleIndex(run);
@@ -93,13 +86,13 @@ bool RemapCharacters(LumaretDoc *document, int32_t first, int32_t limit,
 bool RemapParagraphs(LumaretDoc *document, uint32_t from, const StyleEntry &old, uint32_t to)
 {
     const StyleEntry target = StyleEntryAt(document, to);
-    const PropertyRecord oldParagraph = RecordAt(document, old.firstFormatting);
-    const PropertyRecord oldCharacters = RecordAt(document, old.secondFormatting);
-    const PropertyRecord newParagraph = RecordAt(document, target.firstFormatting);
-    const PropertyRecord newCharacters = RecordAt(document, target.secondFormatting);
+    const PropertyRecord oldParagraph = StoredRecordAt(document, old.firstFormatting);
+    const PropertyRecord oldCharacters = StoredRecordAt(document, old.secondFormatting);
+    const PropertyRecord newParagraph = StoredRecordAt(document, target.firstFormatting);
+    const PropertyRecord newCharacters = StoredRecordAt(document, target.secondFormatting);
     BWArrayCP *runs = document->paraRuns;
     for (uint64_t i = 0; i < runs->count(); ++i) {
-        const PropertyRecord run = RecordAt(document, RunIndex(runs, i));
+        const PropertyRecord run = StoredRecordAt(document, RunIndex(runs, i));
         if (run.propType != kPropPara || run.props.paraProps.styleIndex != from)
             continue;
         PropertyRecord rebased;
@@ -119,9 +112,9 @@ bool RemapParagraphs(LumaretDoc *document, uint32_t from, const StyleEntry &old,
 PropertyRecord ParagraphCharacters(LumaretDoc *document, int32_t cp)
 {
     const uint64_t i = document->paraRuns->indexOfCp(cp);
-    const PropertyRecord paragraph = RecordAt(document, RunIndex(document->paraRuns, i));
+    const PropertyRecord paragraph = StoredRecordAt(document, RunIndex(document->paraRuns, i));
     const uint32_t style = paragraph.propType == kPropPara ? paragraph.props.paraProps.styleIndex : 0;
-    return RecordAt(document, StyleEntryAt(document, style).secondFormatting);
+    return StoredRecordAt(document, StyleEntryAt(document, style).secondFormatting);
 }
 
 // The character runs of style `from` rebased from its old record on a new one
@@ -131,13 +124,13 @@ bool RemapCharacterStyle(LumaretDoc *document, uint32_t from, const PropertyReco
 {
     BWArrayCP *runs = document->charRuns;
     for (uint64_t i = 0; i < runs->count(); ++i) {
-        const PropertyRecord run = RecordAt(document, RunIndex(runs, i));
+        const PropertyRecord run = StoredRecordAt(document, RunIndex(runs, i));
         if (run.propType != kPropChar || run.props.charProps.styleIndex != from)
             continue;
         const int32_t cp = runs->cpAtIndex(i);
         const PropertyRecord newBase =
             to == 0 ? ParagraphCharacters(document, cp)
-                    : RecordAt(document, StyleEntryAt(document, to).firstFormatting);
+                    : StoredRecordAt(document, StyleEntryAt(document, to).firstFormatting);
         PropertyRecord rebased;
         _ApplyStyleDifferences(document, newBase, run, oldRecord, false, &rebased);
         SetOwnStyleIndex(&rebased, to);
@@ -188,21 +181,21 @@ bool _UpdateStyle(LumaretDoc *document, uint32_t styleIndex, uint32_t kind, Styl
     }
     document->styles->replaceEntryAtIndex(styleIndex, &entry);
 
-    const PropertyRecord oldFirst = RecordAt(document, old.firstFormatting);
-    const PropertyRecord newFirst = RecordAt(document, entry.firstFormatting);
+    const PropertyRecord oldFirst = StoredRecordAt(document, old.firstFormatting);
+    const PropertyRecord newFirst = StoredRecordAt(document, entry.firstFormatting);
     const bool paragraph = kind == uint32_t(kPropPara);
     const bool charactersChanged = paragraph && old.secondFormatting != entry.secondFormatting;
     const PropertyRecord oldSecond =
-        paragraph ? RecordAt(document, old.secondFormatting) : PropertyRecord();
+        paragraph ? StoredRecordAt(document, old.secondFormatting) : PropertyRecord();
     const PropertyRecord newSecond =
-        paragraph ? RecordAt(document, entry.secondFormatting) : PropertyRecord();
+        paragraph ? StoredRecordAt(document, entry.secondFormatting) : PropertyRecord();
 
     for (uint64_t i = 1; i < document->styles->count(); ++i) {
         const uint32_t dependent = uint32_t(i);
         StyleEntry d = StyleEntryAt(document, dependent);
         if (d.propType == uint32_t(kPropNone) || d.basedOn != styleIndex || dependent == styleIndex)
             continue;
-        const PropertyRecord dFirst = RecordAt(document, d.firstFormatting);
+        const PropertyRecord dFirst = StoredRecordAt(document, d.firstFormatting);
         if (styleIndex == 0 && charactersChanged && d.propType == uint32_t(kPropChar)) {
             PropertyRecord rebased;
             _ApplyStyleDifferences(document, newSecond, dFirst, oldSecond, false, &rebased);
@@ -213,7 +206,7 @@ bool _UpdateStyle(LumaretDoc *document, uint32_t styleIndex, uint32_t kind, Styl
             _ApplyStyleDifferences(document, newFirst, dFirst, oldFirst, false, &rebasedFirst);
             PropertyRecord rebasedSecond;
             if (paragraph) {
-                rebasedSecond = RecordAt(document, d.secondFormatting);
+                rebasedSecond = StoredRecordAt(document, d.secondFormatting);
                 if (charactersChanged)
                     _ApplyStyleDifferences(document, newSecond, rebasedSecond, oldSecond, false,
                                            &rebasedSecond);
@@ -288,7 +281,7 @@ bool DeleteStyle(LumaretDoc *document, uint32_t styleIndex)
     }
     bool done = false;
     if (old.propType == uint32_t(kPropChar))
-        done = RemapCharacterStyle(document, styleIndex, RecordAt(document, old.firstFormatting), 0);
+        done = RemapCharacterStyle(document, styleIndex, StoredRecordAt(document, old.firstFormatting), 0);
     else if (old.propType == uint32_t(kPropPara))
         done = RemapParagraphs(document, styleIndex, old, 0);
     else

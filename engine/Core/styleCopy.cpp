@@ -26,13 +26,6 @@ void ResetCopyMarks(LumaretDoc *document)
             SetCopyMark(document, uint32_t(i), kNoStyle);
 }
 
-PropertyRecord RecordAt(const LumaretDoc *document, uint32_t index)
-{
-    PropertyRecord record;
-    document->properties->getEntry(&record, index);
-    return record;
-}
-
 // The live style of a document that another document's style stands for: a
 // user style by name (from the last entry down), a built-in one by id.
 uint32_t MatchingStyle(const LumaretDoc *document, const StyleEntry &entry, const QString &name)
@@ -82,10 +75,10 @@ uint32_t _CopyStyleCore(LumaretDoc *target, LumaretDoc *source, uint32_t sourceI
     }
     const bool otherNext = entry.propType == uint32_t(kPropPara) && entry.nextStyle != kNoStyle
                            && entry.nextStyle != sourceIndex;
-    const PropertyRecord first = RecordAt(source, entry.firstFormatting);
+    const PropertyRecord first = StoredRecordAt(source, entry.firstFormatting);
     PropertyRecord second;
     if (entry.propType == uint32_t(kPropPara))
-        second = RecordAt(source, entry.secondFormatting);
+        second = StoredRecordAt(source, entry.secondFormatting);
     const uint32_t index = CreateStyle(target, name, entry.styleId, base, kNoStyle, first, second);
     SetCopyMark(source, sourceIndex, kNoStyle);
     if (index == kNoIndex)

@@ -1,6 +1,7 @@
 #include "style.h"
 
 #include "BWArrayString.h"
+#include "PropertyTable.h"
 #include "BWAlertService.h"
 #include "bwLog.h"
 #include "property.h"
@@ -18,6 +19,13 @@ void SetOwnStyleIndex(PropertyRecord *record, uint32_t styleIndex)
 {
     const uint16_t index = uint16_t(styleIndex);
     std::memcpy(record->props.bytes, &index, sizeof index);
+}
+
+PropertyRecord StoredRecordAt(const LumaretDoc *document, uint32_t index)
+{
+    PropertyRecord record;
+    document->properties->getEntry(&record, index);
+    return record;
 }
 
 StyleEntry StyleEntryAt(const LumaretDoc *document, uint32_t styleIndex)
