@@ -49,3 +49,63 @@ void GetBuiltinStyleDef(LumaretDoc *document, uint32_t kind, uint32_t styleId, S
 // Rebuilds styleOrder: the pseudo-styles, then every live style, by kind and
 // then by name. False when the table cannot grow.
 bool RebuildStyleList(LumaretDoc *document);
+
+// The index of the live style with a built-in id (0 answers 0); when there is
+// none, with create the built-in style is made, else kNoIndex. Ids of 30 and
+// above assert "Bad styleId" and answer kNoIndex.
+uint32_t StyleIndexForStyleId(LumaretDoc *document, uint32_t styleId, bool create);
+
+// Appends a style of the first record's kind; answers its index, or kNoIndex
+// after the alert when the document holds kMaxStyles entries, or when a record
+// cannot be stored.
+uint32_t CreateStyle(LumaretDoc *document, const QString &name, uint32_t styleId,
+                     uint32_t basedOn, uint32_t nextStyle, PropertyRecord first,
+                     PropertyRecord second);
+
+// Stores a paragraph style's records (a paragraph record and the character
+// record of its text) in its entry. Answers kStyleStoreFailed,
+// kStyleStoreUnchanged or kStyleStoreChanged.
+inline constexpr int kStyleStoreFailed = 0;
+inline constexpr int kStyleStoreChanged = 1;
+inline constexpr int kStyleStoreUnchanged = 23;
+int _SetParaStyle(LumaretDoc *document, StyleEntry *entry, PropertyRecord *paragraph,
+                  PropertyRecord *characters);
+
+// The style entry at an index (entry 0 for indexes past the table).
+StyleEntry StyleEntryAt(const LumaretDoc *document, uint32_t styleIndex);
+
+// A style's base index resolved for storing: built-in encodings to their
+// entries (made when missing; kNoIndex when that fails), pseudo-styles to 0.
+uint32_t ResolveBaseStyle(LumaretDoc *document, uint32_t basedOn);
+
+// Redefines a style (kind, base, next, records) and rewrites the text that
+// uses it, keeping each run's direct formatting; changes flow on to the styles
+// based on it. An index of kPseudoStyleBase or above means entry 0 (for kinds
+// 4 and 5 the normal table and list properties). Answers success.
+bool ChangeStyle(LumaretDoc *document, uint32_t styleIndex, uint32_t kind, uint32_t basedOn,
+                 uint32_t nextStyle, PropertyRecord first, PropertyRecord second);
+
+// Deletes a style (indexes 1 ... kMaxStyles - 1): its users are rebased on no
+// style, or on "Normal" for paragraphs, keeping their direct formatting, and
+// its entry is marked deleted. Answers success.
+bool DeleteStyle(LumaretDoc *document, uint32_t styleIndex);
+
+// A dependent record rebased: result = newBase plus the dependent's
+// differences from oldBase; the result keeps oldBase's style index.
+void _ApplyStyleDifferences(LumaretDoc *document, const PropertyRecord &newBase,
+                            PropertyRecord dependent, const PropertyRecord &oldBase, bool check,
+                            PropertyRecord *result);
+
+// The style index that leads the layout of character, paragraph, chapter,
+// table and list records.
+uint16_t OwnStyleIndex(const PropertyRecord &record);
+void SetOwnStyleIndex(PropertyRecord *record, uint32_t styleIndex);
+
+// Makes the style that a record of the source document names exist in the
+// target (found by name for the user's styles, by id for built-in ones, else
+// copied with its base and next styles) and points the record at it. Sets
+// created when a style was added. Answers success.
+bool CopyStyle(LumaretDoc *target, LumaretDoc *source, PropertyRecord *record, bool *created);
+
+// A copy of the record at an index of the document's property table.
+PropertyRecord StoredRecordAt(const LumaretDoc *document, uint32_t index);
