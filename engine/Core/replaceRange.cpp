@@ -456,3 +456,9 @@ int64_t SplitRuns(const DocRange &range, DocRange *outRange, int32_t kind, uint6
         *outRange = range;
     return int64_t(first);
 }
+
+bool ReplaceRangeSimpleWithString(const DocRange &range, DocRange *outRange, const QString &string)
+{
+    return ReplaceRangeSimple(range, outRange, reinterpret_cast<const char16_t *>(string.utf16()),
+                              int32_t(string.size()));
+}

@@ -2,6 +2,8 @@
 
 #include "LumaretDoc.h"
 
+#include <QString>
+
 #include <cstdint>
 
 // The one primitive that changes a document's text. Every cp-keyed table of the
@@ -14,6 +16,10 @@
 // set), and, outside raw edits, replacing text in the first piece.
 bool ReplaceRangeSimple(const DocRange &range, DocRange *outRange, const char16_t *text,
                         int32_t length);
+
+// ReplaceRangeSimple with the string's units as they are, kink characters
+// included.
+bool ReplaceRangeSimpleWithString(const DocRange &range, DocRange *outRange, const QString &string);
 
 // Removes the entries of a cp table whose cp lies in the edited range (never
 // entry 0 with keepFirst); sets the delete-mask bit when any went.

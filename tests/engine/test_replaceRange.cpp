@@ -319,3 +319,14 @@ TEST_F(EngineTest, SplittingRunsMakesBoundariesAtBothEnds)
     EXPECT_EQ(SplitRuns({doc, kBodyStart, kBodyStart + 1}, nullptr, 2, nullptr, 9), -1);
     EXPECT_EQ(capture.assertions(), (QStringList{QStringLiteral("Not a valid range"), QStringLiteral("Bad propType")}));
 }
+
+TEST_F(EngineTest, ReplaceRangeSimpleWithStringKeepsEveryUnit)
+{
+    LumaretDocPtr document = DocumentWithBody(u"abcd\n", {});
+    LumaretDoc *doc = document.get();
+    DocRange out{};
+    const QString text = QString::fromUtf16(u"x\u0001y");
+    ASSERT_TRUE(ReplaceRangeSimpleWithString({doc, kBodyStart + 1, kBodyStart + 3}, &out, text));
+    EXPECT_EQ(out.limitCp, kBodyStart + 4);
+    EXPECT_EQ(DocumentText(doc).substr(size_t(kBodyStart)), u"ax\u0001yd\n\n");
+}
