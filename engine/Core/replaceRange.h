@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumaretDoc.h"
+#include "propertyRecords.h"
 
 #include <QString>
 
@@ -42,3 +43,10 @@ void SplitProofState(const DocRange &edit);
 // failure) and puts the index of the limit boundary in limitIndex.
 int64_t SplitRuns(const DocRange &range, DocRange *outRange, int32_t kind, uint64_t *limitIndex,
                   uint32_t propertyIndex);
+
+// The font index that makes ApplyPropsToRange keep each run's font and size.
+inline constexpr uint16_t kKeepRunFont = 0xFFFE;
+
+// Gives the range one character or paragraph record (a paragraph record covers
+// whole paragraphs) where knots allow formatting. No undo is recorded.
+bool ApplyPropsToRange(DocRange *range, const PropertyRecord &record);
