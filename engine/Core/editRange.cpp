@@ -418,3 +418,33 @@ void ExpandDocRange(DocRange *range, uint32_t unit)
         break;
     }
 }
+
+bool AdjustRangeForPaste(DocRange *range)
+{
+    LumaretDoc *document = range->lumaretDoc;
+    KnotInfo knot;
+    bool found = FetchKnot(document, range->firstCp, &knot, kKnotAny);
+    bool moved = false;
+    bool collapsed = false;
+    while (found) {
+        const DocRange before = *range;
+        const uint32_t type = knot.kink.knotType;
+        if (type == kKnotLink && range->limitCp > range->firstCp) {
+            *range = {document, knot.firstCp, knot.limitCp};
+        } else if (type == kKnotLink || type == kKnotBookmark || type == kKnotTag) {
+            const int32_t middle = knot.kinkCount > 2 ? knot.kinkCps[1] : knot.limitCp;
+            const int32_t cp = range->firstCp < middle ? knot.firstCp : knot.limitCp;
+            *range = {document, cp, cp};
+            collapsed = true;
+        } else if (type == kKnotTable && !moved) {
+            *range = {document, knot.limitCp, knot.limitCp};
+            collapsed = true;
+        } else if (type == kKnotRow) {
+            range->firstCp = std::max(range->firstCp, knot.firstCp + 1);
+            range->limitCp = std::max(range->limitCp, range->firstCp);
+        }
+        moved = moved || range->firstCp != before.firstCp || range->limitCp != before.limitCp;
+        found = FindOuterKnot(knot, &knot);
+    }
+    return collapsed;
+}

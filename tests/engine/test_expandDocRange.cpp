@@ -53,3 +53,42 @@ TEST_F(EngineTest, ExpandDocRangeWidensToWholeUnits)
     EXPECT_EQ(untouched.firstCp, kBodyStart + 1);
     EXPECT_EQ(untouched.limitCp, kBodyStart + 1);
 }
+
+// Body: "a", a bookmark at 1 (middle 4, end 7), "b", a link at 9 (middle 11,
+// end 13), "\n", a table 15 with a row 16 (middle 18, end 20), table end 21.
+TEST_F(EngineTest, AdjustRangeForPasteLeavesKnotsThatTakeNoText)
+{
+    LumaretDocPtr document = DocumentWithBody(u"aSgdMtxEbSuMtE\nTRxMyEE\n",
+                                              {{1, kKnotBookmark, kKinkStart},
+                                               {4, kKnotBookmark, kKinkMiddle},
+                                               {7, kKnotBookmark, kKinkEnd},
+                                               {9, kKnotLink, kKinkStart},
+                                               {11, kKnotLink, kKinkMiddle},
+                                               {13, kKnotLink, kKinkEnd},
+                                               {15, kKnotTable, kKinkStart},
+                                               {16, kKnotRow, kKinkStart},
+                                               {18, kKnotRow, kKinkMiddle},
+                                               {20, kKnotRow, kKinkEnd},
+                                               {21, kKnotTable, kKinkEnd}});
+    LumaretDoc *doc = document.get();
+    struct Case
+    {
+        int32_t first, limit;
+        int32_t wantFirst, wantLimit;
+        bool collapsed;
+    };
+    const Case cases[] = {
+        {3, 3, 1, 1, true},    // in the bookmark's name: before it
+        {5, 6, 8, 8, true},    // in its text: after it
+        {12, 13, 9, 14, false}, // a link is taken whole
+        {12, 12, 14, 14, true}, // an insertion point leaves it
+        {0, 1, 0, 1, false},
+        {17, 17, 22, 22, true}, // a table takes no pasted text
+    };
+    for (const Case &c : cases) {
+        DocRange range{doc, kBodyStart + c.first, kBodyStart + c.limit};
+        EXPECT_EQ(AdjustRangeForPaste(&range), c.collapsed) << c.first;
+        EXPECT_EQ(range.firstCp - kBodyStart, c.wantFirst) << c.first;
+        EXPECT_EQ(range.limitCp - kBodyStart, c.wantLimit) << c.first;
+    }
+}
