@@ -5,6 +5,7 @@
 #include "display.h"
 #include "knot.h"
 #include "knotVisibility.h"
+#include "propertyFetch.h"
 #include "registeredRange.h"
 #include "textFetch.h"
 
@@ -330,4 +331,120 @@ bool GetNextEditRange(DocRange *range, DocRange *stretch, Pane *pane, uint32_t k
     }
     range->limitCp = std::max(range->limitCp, range->firstCp);
     return true;
+}
+
+namespace {
+
+bool IsLowSurrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+void ExpandToParagraphs(DocRange *range)
+{
+    LumaretDoc *document = range->lumaretDoc;
+    const int32_t first = range->firstCp;
+    // An insertion point takes the paragraph it lies in.
+    int32_t last = std::max(first, range->limitCp - 1);
+    const int32_t bodyStart = KnotLimitCp(document, 0);
+    DocRange paragraph;
+    _SetParaRange(document, nullptr, std::min(first, document->userLength - 1), &paragraph);
+    range->firstCp = std::max(paragraph.firstCp, bodyStart);
+
+    DocRange knot{document, last, last};
+    if (document->docType != kDocMove && CpIsWithinKnot(document, last, kKnotTable, &knot, false)
+        && range->limitCp >= knot.limitCp - 2) {
+        range->limitCp = knot.limitCp;
+        return;
+    }
+    for (uint32_t type : {kKnotList, kKnotToc}) {
+        knot = {document, last, last};
+        if (CpIsWithinKnot(document, last, type, &knot, false)) {
+            range->limitCp = std::min(range->limitCp, knot.limitCp - 1);
+            last = std::max(first, range->limitCp - 1);
+        }
+    }
+    _SetParaRange(document, nullptr, std::min(last, document->userLength - 1), &paragraph);
+    range->limitCp = paragraph.limitCp;
+}
+
+void ExpandToKnot(DocRange *range, uint32_t type)
+{
+    LumaretDoc *document = range->lumaretDoc;
+    const int32_t last = std::max(range->firstCp, range->limitCp - 1);
+    DocRange atLast{document, last, last};
+    if (!CpIsWithinKnot(document, last, type, &atLast, false))
+        return;
+    DocRange atFirst{document, range->firstCp, range->firstCp};
+    if (CpIsWithinKnot(document, range->firstCp, type, &atFirst, false))
+        range->firstCp = atFirst.firstCp;
+    range->limitCp = atLast.limitCp;
+}
+
+} // namespace
+
+void ExpandDocRange(DocRange *range, uint32_t unit)
+{
+    LumaretDoc *document = range->lumaretDoc;
+    if (document->importing)
+        return;
+    switch (unit) {
+    case kExpandParagraphs:
+        ExpandToParagraphs(range);
+        break;
+    case kExpandChapters: {
+        DocRange chapter;
+        FetchChapterProps(document, range->firstCp, &chapter, nullptr);
+        range->firstCp = chapter.firstCp;
+        FetchChapterProps(document, std::max(range->firstCp, range->limitCp - 1), &chapter, nullptr);
+        range->limitCp = chapter.limitCp;
+        break;
+    }
+    case kExpandTables:
+        ExpandToKnot(range, kKnotTable);
+        break;
+    case kExpandLists:
+        ExpandToKnot(range, kKnotList);
+        break;
+    case kExpandSurrogates:
+        if (range->firstCp > 0 && range->firstCp < document->documentLength
+            && IsLowSurrogate(CharacterAtCp(document, range->firstCp)))
+            --range->firstCp;
+        if (range->limitCp < document->documentLength
+            && IsLowSurrogate(CharacterAtCp(document, range->limitCp)))
+            ++range->limitCp;
+        break;
+    default:
+        break;
+    }
+}
+
+bool AdjustRangeForPaste(DocRange *range)
+{
+    LumaretDoc *document = range->lumaretDoc;
+    KnotInfo knot;
+    bool found = FetchKnot(document, range->firstCp, &knot, kKnotAny);
+    bool moved = false;
+    bool collapsed = false;
+    while (found) {
+        const DocRange before = *range;
+        const uint32_t type = knot.kink.knotType;
+        if (type == kKnotLink && range->limitCp > range->firstCp) {
+            *range = {document, knot.firstCp, knot.limitCp};
+        } else if (type == kKnotLink || type == kKnotBookmark || type == kKnotTag) {
+            const int32_t middle = knot.kinkCount > 2 ? knot.kinkCps[1] : knot.limitCp;
+            const int32_t cp = range->firstCp < middle ? knot.firstCp : knot.limitCp;
+            *range = {document, cp, cp};
+            collapsed = true;
+        } else if (type == kKnotTable && !moved) {
+            *range = {document, knot.limitCp, knot.limitCp};
+            collapsed = true;
+        } else if (type == kKnotRow) {
+            range->firstCp = std::max(range->firstCp, knot.firstCp + 1);
+            range->limitCp = std::max(range->limitCp, range->firstCp);
+        }
+        moved = moved || range->firstCp != before.firstCp || range->limitCp != before.limitCp;
+        found = FindOuterKnot(knot, &knot);
+    }
+    return collapsed;
 }

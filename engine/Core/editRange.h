@@ -23,3 +23,22 @@ enum KnotEdit : uint32_t {
 // null: the current pane.
 bool GetNextEditRange(DocRange *range, DocRange *stretch, Pane *pane, uint32_t knotEdit,
                       const DocRange *source);
+
+// ExpandDocRange units.
+enum ExpandUnit : uint32_t {
+    kExpandParagraphs = 1,
+    kExpandChapters = 2,
+    kExpandNone = 3,
+    kExpandTables = 4,
+    kExpandLists = 5,
+    kExpandSurrogates = 255,
+};
+
+// Widens the range in place to whole units; nothing while the document imports.
+// Whole words wait for the word rules; other units leave the range alone.
+void ExpandDocRange(DocRange *range, uint32_t unit);
+
+// Moves a paste destination out of knots that may not receive text: over a
+// whole link, before or after a bookmark or tag, after a table, into a row's
+// text. Answers whether the range was collapsed, so that the caller selects it.
+bool AdjustRangeForPaste(DocRange *range);

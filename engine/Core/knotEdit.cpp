@@ -8,6 +8,9 @@
 #include "replaceRange.h"
 #include "replaceRangeCore.h"
 
+#include <algorithm>
+#include <vector>
+
 void SetPropsOnKink(LumaretDoc *document, uint64_t kinkIndex, uint32_t propertyIndex)
 {
     BWArrayCP *knots = document->knots;
@@ -64,4 +67,56 @@ bool InsertKink(LumaretDoc *document, int32_t cp, int32_t startCp, const KinkEnt
     }
     BWArrayCP *knots = document->knots;
     return knots->insertEntry(&kink, knots->indexOfCpAfter(cp), cp);
+}
+
+void ExpandRangeForKnots(DocRange *range)
+{
+    if (range->limitCp <= range->firstCp)
+        return;
+    LumaretDoc *document = range->lumaretDoc;
+    const BWArrayCP *knots = document->knots;
+    int32_t first = range->firstCp;
+    int32_t limit = range->limitCp;
+    std::vector<int32_t> openStarts;
+    uint64_t index = knots->indexOfCpAfter(range->firstCp);
+    for (; index != kBWNotFound && index < knots->count(); ++index) {
+        const int32_t cp = knots->cpAtIndex(index);
+        if (cp >= range->limitCp)
+            break;
+        KinkEntry kink;
+        knots->getEntry(&kink, index);
+        if (kink.kinkRole == kKinkStart) {
+            openStarts.push_back(cp);
+        } else if (kink.kinkRole == kKinkEnd) {
+            if (!openStarts.empty()) {
+                openStarts.pop_back();
+            } else {
+                KnotInfo knot;
+                if (FetchKnot(document, cp, &knot, kKnotAny))
+                    first = std::min(first, knot.firstCp);
+            }
+        }
+    }
+    for (int32_t start : openStarts) {
+        const int32_t knotLimit = KnotLimitCp(document, start);
+        if (knotLimit != kNoCp)
+            limit = std::max(limit, knotLimit);
+    }
+    *range = {document, first, limit};
+
+    KnotInfo knot;
+    if (!FetchKnot(document, first, &knot, kKnotAny))
+        return;
+    if (knot.kink.knotType == kKnotAutonum) {
+        KnotInfo outer;
+        if (FindOuterKnot(knot, &outer))
+            *range = {document, outer.firstCp, outer.limitCp};
+        return;
+    }
+    for (uint32_t i = 0; i + 1 < knot.kinkCount; ++i) {
+        if (knot.kinkCps[i] + 1 == first && knot.kinkCps[i + 1] == limit) {
+            *range = {document, knot.firstCp, knot.limitCp};
+            return;
+        }
+    }
 }

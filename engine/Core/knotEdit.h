@@ -18,3 +18,8 @@ void DeleteKnot(KnotInfo *knot);
 // taking value, extra, half1 and half2 from data when given. Refused when the
 // row already has the most kinks a knot may have.
 bool InsertKink(LumaretDoc *document, int32_t cp, int32_t startCp, const KinkEntry *data);
+
+// Widens a non-empty range so that every knot it cuts is covered whole; inside
+// an autonum the range becomes the enclosing knot, and a range that is exactly
+// one segment of a knot becomes the whole knot.
+void ExpandRangeForKnots(DocRange *range);

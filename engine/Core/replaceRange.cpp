@@ -6,8 +6,11 @@
 #include "bwMemory.h"
 #include "deferDisplay.h"
 #include "display.h"
+#include "editRange.h"
 #include "editState.h"
 #include "knot.h"
+#include "PropertyTable.h"
+#include "property.h"
 #include "registeredRange.h"
 #include "textFetch.h"
 
@@ -455,4 +458,75 @@ int64_t SplitRuns(const DocRange &range, DocRange *outRange, int32_t kind, uint6
     if (outRange)
         *outRange = range;
     return int64_t(first);
+}
+
+bool ReplaceRangeSimpleWithString(const DocRange &range, DocRange *outRange, const QString &string)
+{
+    return ReplaceRangeSimple(range, outRange, reinterpret_cast<const char16_t *>(string.utf16()),
+                              int32_t(string.size()));
+}
+
+namespace {
+
+// Gives one stretch the index: one run covers it.
+void GiveStretchIndex(const DocRange &stretch, int32_t kind, uint32_t propertyIndex)
+{
+    BWArrayCP *runs = kind == kPropChar ? stretch.lumaretDoc->charRuns : stretch.lumaretDoc->paraRuns;
+    uint64_t limit = 0;
+    const int64_t first = SplitRuns(stretch, nullptr, kind, &limit, propertyIndex);
+    if (first >= 0 && limit > uint64_t(first) + 1)
+        runs->deleteEntries(limit - uint64_t(first) - 1, uint64_t(first) + 1);
+}
+
+// Merges the record into each run of the stretch, keeping the run's font and size.
+void ApplyKeepingFonts(const DocRange &stretch, const PropertyRecord &record)
+{
+    LumaretDoc *document = stretch.lumaretDoc;
+    BWArrayCP *runs = document->charRuns;
+    int32_t cp = stretch.firstCp;
+    while (cp < stretch.limitCp) {
+        const uint64_t run = std::min(runs->indexOfCp(cp), runs->count() - 1);
+        const int32_t end = std::min(runs->cpAtIndex(run + 1), stretch.limitCp);
+        uint32_t runIndex;
+        std::memcpy(&runIndex, runs->entryAtIndex(run), sizeof runIndex);
+        PropertyRecord merged = record;
+        if (runIndex < document->properties->count()) {
+            PropertyRecord own;
+            document->properties->getEntry(&own, runIndex);
+            merged.props.charProps.fontIndex = own.props.charProps.fontIndex;
+            merged.props.charProps.quarto = own.props.charProps.quarto;
+        }
+        GiveStretchIndex({document, cp, end}, kPropChar, IndexForProperties(document, merged));
+        cp = end;
+    }
+}
+
+} // namespace
+
+bool ApplyPropsToRange(DocRange *range, const PropertyRecord &record)
+{
+    BW_ASSERT(record.propType == kPropChar || record.propType == kPropPara, "Bad propType", return false);
+    LumaretDoc *document = range->lumaretDoc;
+    if (record.propType == kPropPara)
+        ExpandDocRange(range, kExpandParagraphs);
+    const bool keepFonts = record.propType == kPropChar && record.props.charProps.fontIndex == kKeepRunFont;
+    const uint32_t propertyIndex = keepFonts ? kNoPropertyIndex : IndexForProperties(document, record);
+
+    DocRange walk = *range;
+    {
+        RegisteredRange registered(&walk, 0);
+        DocRange stretch;
+        while (GetNextEditRange(&walk, &stretch, nullptr, kEditScan, nullptr)) {
+            if (stretch.limitCp <= stretch.firstCp)
+                continue;
+            if (keepFonts)
+                ApplyKeepingFonts(stretch, record);
+            else
+                GiveStretchIndex(stretch, record.propType, propertyIndex);
+        }
+    }
+    InvalText(*range, record.propType == kPropPara);
+    if (document->window && IsDisplayDeferred())
+        AccumulateDefer(*range);
+    return true;
 }

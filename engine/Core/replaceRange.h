@@ -1,6 +1,9 @@
 #pragma once
 
 #include "LumaretDoc.h"
+#include "propertyRecords.h"
+
+#include <QString>
 
 #include <cstdint>
 
@@ -14,6 +17,10 @@
 // set), and, outside raw edits, replacing text in the first piece.
 bool ReplaceRangeSimple(const DocRange &range, DocRange *outRange, const char16_t *text,
                         int32_t length);
+
+// ReplaceRangeSimple with the string's units as they are, kink characters
+// included.
+bool ReplaceRangeSimpleWithString(const DocRange &range, DocRange *outRange, const QString &string);
 
 // Removes the entries of a cp table whose cp lies in the edited range (never
 // entry 0 with keepFirst); sets the delete-mask bit when any went.
@@ -36,3 +43,10 @@ void SplitProofState(const DocRange &edit);
 // failure) and puts the index of the limit boundary in limitIndex.
 int64_t SplitRuns(const DocRange &range, DocRange *outRange, int32_t kind, uint64_t *limitIndex,
                   uint32_t propertyIndex);
+
+// The font index that makes ApplyPropsToRange keep each run's font and size.
+inline constexpr uint16_t kKeepRunFont = 0xFFFE;
+
+// Gives the range one character or paragraph record (a paragraph record covers
+// whole paragraphs) where knots allow formatting. No undo is recorded.
+bool ApplyPropsToRange(DocRange *range, const PropertyRecord &record);

@@ -73,3 +73,33 @@ TEST_F(EngineTest, PropertiesOnTableKinksEmptyTheKnotCaches)
     SetPropsOnKink(doc, doc->knots->count(), 7);
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Bad index")));
 }
+
+// Body: "ab", a link at 2 (middle kink 6, end 9), "c\n".
+TEST_F(EngineTest, ExpandRangeForKnotsCoversEveryCutKnot)
+{
+    LumaretDocPtr document = DocumentWithBody(u"abSurlMtxEc\n", {{2, kKnotLink, kKinkStart},
+                                                                  {6, kKnotLink, kKinkMiddle},
+                                                                  {9, kKnotLink, kKinkEnd}});
+    LumaretDoc *doc = document.get();
+    struct Case
+    {
+        int32_t first, limit;
+        int32_t wantFirst, wantLimit;
+    };
+    const Case cases[] = {
+        {1, 4, 1, 10},  // an open start reaches to the knot's end
+        {4, 11, 2, 11}, // an end without its start reaches back to the start
+        {3, 6, 2, 10},  // one whole segment takes the knot
+        {7, 9, 2, 10},
+        {7, 8, 7, 8},   // part of a segment stays
+        {0, 2, 0, 2},
+        {1, 10, 1, 10},
+        {4, 4, 4, 4},   // an empty range stays
+    };
+    for (const Case &c : cases) {
+        DocRange range{doc, kBodyStart + c.first, kBodyStart + c.limit};
+        ExpandRangeForKnots(&range);
+        EXPECT_EQ(range.firstCp - kBodyStart, c.wantFirst) << c.first << " " << c.limit;
+        EXPECT_EQ(range.limitCp - kBodyStart, c.wantLimit) << c.first << " " << c.limit;
+    }
+}

@@ -1,6 +1,7 @@
 #include "BWArrayCP.h"
 #include "EngineTest.h"
 #include "LogCapture.h"
+#include "PropertyTable.h"
 #include "TestDocuments.h"
 #include "deferDisplay.h"
 #include "editState.h"
@@ -318,4 +319,71 @@ TEST_F(EngineTest, SplittingRunsMakesBoundariesAtBothEnds)
     EXPECT_EQ(SplitRuns({doc, kBodyStart, kBodyStart}, nullptr, 0, nullptr, 9), -1);
     EXPECT_EQ(SplitRuns({doc, kBodyStart, kBodyStart + 1}, nullptr, 2, nullptr, 9), -1);
     EXPECT_EQ(capture.assertions(), (QStringList{QStringLiteral("Not a valid range"), QStringLiteral("Bad propType")}));
+}
+
+TEST_F(EngineTest, ReplaceRangeSimpleWithStringKeepsEveryUnit)
+{
+    LumaretDocPtr document = DocumentWithBody(u"abcd\n", {});
+    LumaretDoc *doc = document.get();
+    DocRange out{};
+    const QString text = QString::fromUtf16(u"x\u0001y");
+    ASSERT_TRUE(ReplaceRangeSimpleWithString({doc, kBodyStart + 1, kBodyStart + 3}, &out, text));
+    EXPECT_EQ(out.limitCp, kBodyStart + 4);
+    EXPECT_EQ(DocumentText(doc).substr(size_t(kBodyStart)), u"ax\u0001yd\n\n");
+}
+
+namespace {
+
+PropertyRecord RunRecordAt(LumaretDoc *doc, int32_t cp)
+{
+    BWArrayCP *runs = doc->charRuns;
+    uint32_t index;
+    std::memcpy(&index, runs->entryAtIndex(std::min(runs->indexOfCp(cp), runs->count() - 1)), sizeof index);
+    PropertyRecord record;
+    doc->properties->getEntry(&record, index);
+    return record;
+}
+
+} // namespace
+
+TEST_F(EngineTest, ApplyPropsToRangeGivesOneRunOrKeepsEachRunsFont)
+{
+    for (bool keepFonts : {false, true}) {
+        LumaretDocPtr document = DocumentWithBody(u"abcdef\n", {});
+        LumaretDoc *doc = document.get();
+        PropertyRecord big{};
+        big.props.charProps.quarto = 96;
+        big.props.charProps.fontIndex = 3;
+        SetCharRun(doc, kBodyStart + 2, big);
+        PropertyRecord plain{};
+        SetCharRun(doc, kBodyStart + 4, plain);
+
+        PropertyRecord italic{};
+        italic.props.charProps.italic = 1;
+        if (keepFonts)
+            italic.props.charProps.fontIndex = kKeepRunFont;
+        DocRange range{doc, kBodyStart + 1, kBodyStart + 5};
+        ASSERT_TRUE(ApplyPropsToRange(&range, italic));
+        ASSERT_TRUE(DocumentIsConsistent(doc));
+        for (int32_t offset = 1; offset < 5; ++offset)
+            EXPECT_EQ(RunRecordAt(doc, kBodyStart + offset).props.charProps.italic, 1) << offset;
+        EXPECT_EQ(RunRecordAt(doc, kBodyStart).props.charProps.italic, 0);
+        EXPECT_EQ(RunRecordAt(doc, kBodyStart + 5).props.charProps.italic, 0);
+        const CharProperties within = RunRecordAt(doc, kBodyStart + 2).props.charProps;
+        EXPECT_EQ(within.quarto, keepFonts ? 96 : 0);
+        EXPECT_EQ(within.fontIndex, keepFonts ? 3 : 0);
+        if (!keepFonts)
+            EXPECT_EQ(doc->charRuns->indexOfCp(kBodyStart + 1), doc->charRuns->indexOfCp(kBodyStart + 4));
+    }
+}
+
+TEST_F(EngineTest, ApplyPropsToRangeRefusesOtherRecordKinds)
+{
+    LumaretDocPtr document = DocumentWithBody(u"abc\n", {});
+    LogCapture capture;
+    PropertyRecord chapter{};
+    chapter.propType = kPropChapter;
+    DocRange range{document.get(), kBodyStart, kBodyStart + 1};
+    EXPECT_FALSE(ApplyPropsToRange(&range, chapter));
+    EXPECT_EQ(capture.assertions(), QStringList{QStringLiteral("Bad propType")});
 }
