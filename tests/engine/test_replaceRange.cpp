@@ -372,8 +372,9 @@ TEST_F(EngineTest, ApplyPropsToRangeGivesOneRunOrKeepsEachRunsFont)
         const CharProperties within = RunRecordAt(doc, kBodyStart + 2).props.charProps;
         EXPECT_EQ(within.quarto, keepFonts ? 96 : 0);
         EXPECT_EQ(within.fontIndex, keepFonts ? 3 : 0);
-        if (!keepFonts)
+        if (!keepFonts) {
             EXPECT_EQ(doc->charRuns->indexOfCp(kBodyStart + 1), doc->charRuns->indexOfCp(kBodyStart + 4));
+        }
     }
 }
 
