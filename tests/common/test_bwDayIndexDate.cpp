@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "ScopedEnvironment.h"
 #include "bwCalendar.h"
 #include "bwDayIndex.h"
 
@@ -15,23 +16,19 @@ class LocalZone : public ::testing::Test
 protected:
     void useZone(const char *zone)
     {
-        if (qEnvironmentVariableIsSet("TZ"))
-            m_previous = qgetenv("TZ");
-        qputenv("TZ", zone);
+        m_zone.emplace();
+        m_zone->set("TZ", QString::fromLatin1(zone));
         tzset();
     }
 
     void TearDown() override
     {
-        if (m_previous)
-            qputenv("TZ", *m_previous);
-        else
-            qunsetenv("TZ");
+        m_zone.reset();
         tzset();
     }
 
 private:
-    std::optional<QByteArray> m_previous;
+    std::optional<ScopedEnvironment> m_zone;
 };
 
 } // namespace
