@@ -195,17 +195,12 @@ TEST_F(EngineTest, NoEditMakesADocumentLongerThanTheLimit)
     LumaretDocPtr document = DocumentWithBody(u"abc\n", {});
     LumaretDoc *doc = document.get();
     const std::u16string before = DocumentText(doc);
-    const int32_t length = doc->documentLength;
-    // Only the lengths are read before the edit is refused.
-    doc->documentLength = kMaxDocumentLength;
-    doc->userLength = kMaxDocumentLength - 1;
     for (const bool raw : {false, true}) {
+        AtLengthLimit full(doc);
         doc->maxCpExceeded = 0;
         DocRange range{doc, kBodyStart + 1, kBodyStart + 2};
         EXPECT_FALSE(ReplaceRangeCore(&range, nullptr, u"xyz", 3, raw)) << raw;
         EXPECT_TRUE(doc->maxCpExceeded) << raw;
     }
-    doc->documentLength = length;
-    doc->userLength = length - 1;
     EXPECT_EQ(DocumentText(doc), before);
 }
