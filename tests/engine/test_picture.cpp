@@ -1,5 +1,6 @@
 #include "BWArray.h"
 #include "BWArrayCP.h"
+#include "CountedObject.h"
 #include "EngineTest.h"
 #include "LogCapture.h"
 #include "TestDocuments.h"
@@ -18,20 +19,9 @@ using namespace std::string_literals;
 
 namespace {
 
-// Counts the live images a test hands to documents.
-class TestImage : public LumaretObject
-{
-public:
-    static inline int live = 0;
-    TestImage() { ++live; }
-
-protected:
-    ~TestImage() override { --live; }
-};
-
 struct ImageRef
 {
-    TestImage *image = new TestImage;
+    CountedObject *image = new CountedObject;
     ~ImageRef() { image->release(); }
 };
 
@@ -110,9 +100,9 @@ TEST_F(PictureTest, APictureIsStoredUnderAFreshGuidAndInsertedAtTheSelection)
             EXPECT_TRUE(DocumentIsConsistent(doc));
         }
         // The document held a reference of its own until it went.
-        EXPECT_EQ(TestImage::live, 1);
+        EXPECT_EQ(CountedObject::live, 1);
     }
-    EXPECT_EQ(TestImage::live, 0);
+    EXPECT_EQ(CountedObject::live, 0);
     EXPECT_TRUE(counting.descriptors.empty());
 }
 
