@@ -8,6 +8,7 @@
 #include "knotInsert.h"
 #include "registeredRange.h"
 #include "replaceRange.h"
+#include "replaceRangeCore.h"
 #include "textFetch.h"
 
 #include <algorithm>
@@ -42,9 +43,11 @@ QString BookmarkSegment(LumaretDoc *document, uint32_t bookmarkIndex, uint32_t s
     return RawTextString(document, knot.kinkCps[segment] + 1, knot.kinkCps[segment + 1]);
 }
 
+// Kink characters in the text would break the knot: they become spaces.
 bool InsertSegmentText(LumaretDoc *document, int32_t cp, const QString &text)
 {
-    return text.isEmpty() || ReplaceRangeSimpleWithString({document, cp, cp}, nullptr, text);
+    return text.isEmpty()
+           || ReplaceRangeSimpleWithString({document, cp, cp}, nullptr, WithoutKinkCharacters(text));
 }
 
 }  // namespace

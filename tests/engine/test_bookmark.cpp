@@ -164,4 +164,10 @@ TEST_F(EngineTest, ABookmarkReplacesItsRangeWithGuidAndCleanedName)
     EXPECT_EQ(BookmarkDisplayString(doc, 0), QStringLiteral(""));
     EXPECT_EQ(BookmarkGuid(doc, 1), kGuidB);
     EXPECT_TRUE(DocumentIsConsistent(doc));
+
+    // A GUID from outside cannot make kinks.
+    DocRange broken{doc, kBodyStart, kBodyStart};
+    ASSERT_EQ(ReplaceWithBookmark(&broken, QString::fromStdU16String(u"G\0H\1"s), QString()), 0u);
+    EXPECT_EQ(BookmarkGuid(doc, 0), QStringLiteral("G H "));
+    EXPECT_TRUE(DocumentIsConsistent(doc));
 }

@@ -139,7 +139,7 @@ TEST_F(PictureTest, APictureOverASelectedPictureKeepsItsLook)
     EXPECT_EQ(doc->pictureInfos->count(), 2u);
 }
 
-TEST_F(EngineTest, ACheckBoxTogglesItsFlagAndIsSelected)
+TEST_F(PictureTest, ACheckBoxTogglesItsFlagAsAnUndoStepAndIsSelected)
 {
     LumaretDocPtr document = DocumentWithBody(u"aXb\n", {{1, kKnotCheckbox, kKinkSingle}});
     LumaretDoc *doc = document.get();
@@ -157,6 +157,7 @@ TEST_F(EngineTest, ACheckBoxTogglesItsFlagAndIsSelected)
         EXPECT_EQ(CurrentPane(doc)->selectState.firstCp, kBodyStart + 1);
         EXPECT_EQ(CurrentPane(doc)->selectState.limitCp, kBodyStart + 2);
     }
+    EXPECT_EQ(counting.descriptors, (std::vector<int32_t>{79, 79}));
 
     KnotInfo notABox{};
     notABox.document = doc;
