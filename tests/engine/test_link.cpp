@@ -2,6 +2,7 @@
 #include "EngineTest.h"
 #include "LogCapture.h"
 #include "TestDocuments.h"
+#include "deferDisplay.h"
 #include "display.h"
 #include "knot.h"
 #include "link.h"
@@ -229,4 +230,25 @@ TEST(LinkDisplay, UrlCharactersAreAsciiLettersDigitsAndTheListedMarks)
         EXPECT_TRUE(_IsValidUrlChar(unit)) << int(unit);
     for (char16_t unit : std::u16string(u" \"<>[]{}~^`\\|\t\u00E9\u0001"s + u'\0'))
         EXPECT_FALSE(_IsValidUrlChar(unit)) << int(unit);
+}
+
+TEST_F(LinkTest, TheLinkStyleIsAppliedToAShownDocumentOnlyUnderDeferredDisplay)
+{
+    LumaretDocPtr document = DocumentWithBody(u"SuMdE\n", {{0, kKnotLink, kKinkStart},
+                                                          {2, kKnotLink, kKinkMiddle},
+                                                          {4, kKnotLink, kKinkEnd}});
+    LumaretDoc *doc = document.get();
+    int view = 0;
+    CurrentPane(doc)->hostView = &view;
+    DocRange range{doc, kBodyStart, kBodyStart + 5};
+    LogCapture capture;
+    EXPECT_TRUE(ForceRangeToStyleId(&range, kLinkStyleId));
+    EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Display must be deferred when applying linkStyleId")));
+    capture.clear();
+    DeferDisplay();
+    EXPECT_TRUE(ForceRangeToStyleId(&range, kLinkStyleId));
+    UndeferDisplay(0);
+    EXPECT_EQ(capture.assertions(), QStringList());
+    EXPECT_EQ(CurrentPane(doc)->displayOptions.showEverything, 0u);
+    CurrentPane(doc)->hostView = nullptr;
 }
