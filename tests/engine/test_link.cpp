@@ -89,26 +89,29 @@ TEST_F(LinkTest, InsertedLinksStoreTheCleanedAddressAndShowTheirText)
          u"a b c"},
     };
     for (const InsertCase &c : cases) {
-        SCOPED_TRACE(QString::fromUtf16(c.url).toStdString());
-        LumaretDocPtr document = DocumentWithBody(u"ab\n", {});
-        LumaretDoc *doc = document.get();
-        Select(doc, kBodyStart + 1, kBodyStart + 1);
-        ASSERT_TRUE(InsertLink(doc, QString::fromUtf16(c.url), c.display, false));
-        KnotInfo link;
-        ASSERT_TRUE(FetchKnot(doc, kBodyStart + 1, &link, kKnotLink));
-        EXPECT_EQ(link.firstCp, kBodyStart + 1);
-        EXPECT_EQ(Segment(doc, link, 0), QString::fromUtf16(c.storedUrl));
-        EXPECT_EQ(Segment(doc, link, 1), QString::fromUtf16(c.shown));
-        EXPECT_EQ(CharacterAtCp(doc, link.limitCp), u'b');
-        EXPECT_EQ(Selection(doc).firstCp, link.limitCp);
-        EXPECT_EQ(Selection(doc).limitCp, link.limitCp);
-        const uint32_t linkStyle = StyleIndexForStyleId(doc, kLinkStyleId, false);
-        ASSERT_NE(linkStyle, kNoIndex);
-        for (int32_t cp = link.firstCp; cp < link.limitCp; ++cp)
-            EXPECT_EQ(CharPropsAt(doc, cp).styleIndex, linkStyle) << cp;
-        EXPECT_NE(CharPropsAt(doc, kBodyStart).styleIndex, linkStyle);
-        EXPECT_NE(CharPropsAt(doc, link.limitCp).styleIndex, linkStyle);
-        EXPECT_TRUE(DocumentIsConsistent(doc));
+        for (const uint32_t units : {4096u, 3u}) {
+            SCOPED_TRACE(QString::fromUtf16(c.url).toStdString() + " chunks " + std::to_string(units));
+            const ChunkSize chunks(units);
+            LumaretDocPtr document = DocumentWithBody(u"ab\n", {});
+            LumaretDoc *doc = document.get();
+            Select(doc, kBodyStart + 1, kBodyStart + 1);
+            ASSERT_TRUE(InsertLink(doc, QString::fromUtf16(c.url), c.display, false));
+            KnotInfo link;
+            ASSERT_TRUE(FetchKnot(doc, kBodyStart + 1, &link, kKnotLink));
+            EXPECT_EQ(link.firstCp, kBodyStart + 1);
+            EXPECT_EQ(Segment(doc, link, 0), QString::fromUtf16(c.storedUrl));
+            EXPECT_EQ(Segment(doc, link, 1), QString::fromUtf16(c.shown));
+            EXPECT_EQ(CharacterAtCp(doc, link.limitCp), u'b');
+            EXPECT_EQ(Selection(doc).firstCp, link.limitCp);
+            EXPECT_EQ(Selection(doc).limitCp, link.limitCp);
+            const uint32_t linkStyle = StyleIndexForStyleId(doc, kLinkStyleId, false);
+            ASSERT_NE(linkStyle, kNoIndex);
+            for (int32_t cp = link.firstCp; cp < link.limitCp; ++cp)
+                EXPECT_EQ(CharPropsAt(doc, cp).styleIndex, linkStyle) << cp;
+            EXPECT_NE(CharPropsAt(doc, kBodyStart).styleIndex, linkStyle);
+            EXPECT_NE(CharPropsAt(doc, link.limitCp).styleIndex, linkStyle);
+            EXPECT_TRUE(DocumentIsConsistent(doc));
+        }
     }
 }
 
