@@ -20,11 +20,6 @@ uint32_t EditMode(const char16_t *text, int32_t length)
     return g_ephemeralClearFlag ? kEditClear : kEditDelete;
 }
 
-bool IsLowSurrogate(char16_t unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 // The replacement of the standard mode: the first editable stretch takes the
 // text, the later ones are deleted.
 bool ReplaceStretches(DocRange *destination, DocRange *working, const char16_t *text, int32_t length)
@@ -119,10 +114,6 @@ bool DeleteTextInRange(DocRange *range)
 {
     if (range->limitCp <= range->firstCp)
         return true;
-    LumaretDoc *document = range->lumaretDoc;
-    if (range->firstCp > 0 && IsLowSurrogate(CharacterAtCp(document, range->firstCp)))
-        --range->firstCp;
-    if (range->limitCp < document->documentLength && IsLowSurrogate(CharacterAtCp(document, range->limitCp)))
-        ++range->limitCp;
+    ExpandDocRange(range, kExpandSurrogates);
     return ReplaceRangeCore(range, nullptr, nullptr, 0, false);
 }
