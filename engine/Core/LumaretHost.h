@@ -58,6 +58,11 @@ public:
     virtual void RegisterPictureFile(const QString &path, const QString &guid) = 0;
     virtual void FollowLink(const QString &url, bool openDirectly) = 0;
     virtual void RecordTagFromRtf(const KnotInfo &knot) = 0;
+
+    // The current undo ID of the notebook of a document's owner: steps opened
+    // with the current ID join the step before (repeated case changes).
+    virtual uint32_t CurrentUndoID(uint64_t owner) = 0;
+    virtual void SetCurrentUndoID(uint64_t owner, uint32_t undoID) = 0;
 };
 
 inline constexpr uint32_t kNewUndoID = 0xFFFFFFFF;

@@ -33,4 +33,8 @@ public:
     void RegisterPictureFile(const QString &, const QString &) override {}
     void FollowLink(const QString &, bool) override {}
     void RecordTagFromRtf(const KnotInfo &) override {}
+    uint32_t CurrentUndoID(uint64_t) override { return currentUndoID; }
+    void SetCurrentUndoID(uint64_t, uint32_t undoID) override { currentUndoID = undoID; }
+
+    uint32_t currentUndoID = 0;
 };
