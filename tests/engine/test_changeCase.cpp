@@ -1,7 +1,9 @@
 #include "LogCapture.h"
 #include "TestDocuments.h"
 #include "TestHost.h"
+#include "UndoEditTest.h"
 #include "changeCase.h"
+#include "undoRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -131,4 +133,40 @@ TEST_F(ChangeCaseTest, RepeatedChangesOfOneRangeAreOneUndoStep)
     host.steps.clear();
     _ChangeCase(all, kCaseLower, false);
     EXPECT_TRUE(host.steps.empty());
+}
+
+class ChangeCaseUndoTest : public UndoEditTest
+{
+};
+
+TEST_F(ChangeCaseUndoTest, CyclingTheCaseOfOneRangeIsUndoneInOneStep)
+{
+    LumaretDoc *doc = MakeDocument(u"one two. three\n");
+    undoHost.currentUndoID = 1000;  // clear of the IDs the undo manager hands out itself
+    const DocRange all{doc, kBodyStart, kBodyStart + 14};
+    const DocumentState before = StateOf(doc);
+
+    for (int32_t mode : {kCaseUpper, kCaseTitle, kCaseSentence})
+        _ChangeCase(all, mode, true);
+    EXPECT_EQ(Body(), u"One two. Three\n");
+    EXPECT_FALSE(IsUndoPending());
+    EXPECT_EQ(undoHost.changeReports, std::vector<int32_t>({9, 9, 9}));
+
+    undoHost.manager.undo();
+    EXPECT_TRUE(StateOf(doc) == before);
+    EXPECT_FALSE(undoHost.manager.isUndoAvailable());
+    undoHost.manager.redo();
+    EXPECT_EQ(Body(), u"One two. Three\n");
+}
+
+TEST_F(ChangeCaseUndoTest, AWithdrawnStepStillReportsTheChange)
+{
+    LumaretDoc *doc = MakeDocument(u"One Two\n");
+    LogCapture capture;
+    _ChangeCase({doc, kBodyStart, kBodyStart + 7}, kCaseLowerNoUndo, true);
+    EXPECT_EQ(Body(), u"one two\n");
+    EXPECT_FALSE(IsUndoPending());
+    EXPECT_FALSE(undoHost.manager.isUndoAvailable());
+    EXPECT_EQ(undoHost.changeReports.size(), 1u);
+    EXPECT_TRUE(capture.assertions().isEmpty()) << capture.assertions().join(", ").toStdString();
 }
