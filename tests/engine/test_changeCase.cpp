@@ -1,3 +1,4 @@
+#include "BWArrayCP.h"
 #include "LogCapture.h"
 #include "TestDocuments.h"
 #include "TestHost.h"
@@ -169,4 +170,15 @@ TEST_F(ChangeCaseUndoTest, AWithdrawnStepStillReportsTheChange)
     EXPECT_FALSE(undoHost.manager.isUndoAvailable());
     EXPECT_EQ(undoHost.changeReports.size(), 1u);
     EXPECT_TRUE(capture.assertions().isEmpty()) << capture.assertions().join(", ").toStdString();
+}
+
+TEST_F(ChangeCaseUndoTest, TextSpreadOverManyPieces)
+{
+    const ChunkSize chunks(2);
+    LumaretDoc *doc = MakeDocument(u"\n");
+    Type(u"of mice. and men");
+    ASSERT_GT(doc->pieces->count(), 4u);
+    _ChangeCase({doc, kBodyStart, kBodyStart + 16}, kCaseTitle, true);
+    EXPECT_EQ(Body(), u"Of Mice. And Men\n");
+    EXPECT_TRUE(DocumentIsConsistent(doc));
 }
