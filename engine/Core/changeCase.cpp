@@ -9,6 +9,7 @@
 #include "registeredRange.h"
 #include "selectionShow.h"
 #include "textFetch.h"
+#include "undoRecord.h"
 #include "words.h"
 
 #include <algorithm>
@@ -18,9 +19,6 @@ namespace {
 // The range and undo ID of the last case change; main thread only.
 DocRange _caseGroupRange{};
 uint32_t _caseGroupUndoID = 0;
-
-inline constexpr int32_t kUndoReplaceRange = 7;
-inline constexpr int32_t kUndoCapitalization = 9;
 
 bool SameRange(const DocRange &a, const DocRange &b)
 {
@@ -100,7 +98,7 @@ void _OpenCaseUndo(const DocRange &range)
         _caseGroupUndoID = undoID;
     }
     host->SetUndo(UndoRange{document, range.firstCp, range.limitCp, -1}, kUndoReplaceRange,
-                  kUndoCapitalization, undoID);
+                  kUndoNameCapitalization, undoID);
 }
 
 void _ChangeCase(const DocRange &range, int32_t mode, bool undo)
