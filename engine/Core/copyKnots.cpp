@@ -14,7 +14,6 @@
 #include "style.h"
 #include "textFetch.h"
 
-#include <map>
 
 // A bookmark copied into a document that already uses its GUID waits in the
 // GUID map with the value -2 - its index until RenewCopiedBookmarks gives it a
@@ -89,7 +88,7 @@ bool EnterBookmark(LumaretDoc *document, uint32_t index, const QString &guid)
 
 // The destination's copy of a source picture, made once per copy.
 uint32_t CopiedPicture(LumaretDoc *target, const LumaretDoc *source, uint32_t pictureIndex,
-                       std::map<uint32_t, uint32_t> *copied)
+                       CopiedPictures *copied)
 {
     const auto known = copied->find(pictureIndex);
     if (known != copied->end())
@@ -147,14 +146,13 @@ BWArrayCP *StartTable(LumaretDoc *document, uint32_t knotType)
 } // namespace
 
 bool _CopyKnots(LumaretDoc *destination, int32_t destinationCp, const DocRange &source,
-                bool *stylesChanged)
+                bool *stylesChanged, CopiedPictures *pictures)
 {
     LumaretDoc *origin = source.lumaretDoc;
     const BWArrayCP *sourceKnots = origin->knots;
     const uint64_t firstIndex = sourceKnots->indexOfCpAfter(source.firstCp);
     if (firstIndex == kBWNotFound)
         return true;
-    std::map<uint32_t, uint32_t> pictures;
     for (uint64_t i = firstIndex; i < sourceKnots->count(); ++i) {
         const int32_t sourceCp = sourceKnots->cpAtIndex(i);
         if (sourceCp >= source.limitCp)
@@ -170,7 +168,7 @@ bool _CopyKnots(LumaretDoc *destination, int32_t destinationCp, const DocRange &
         if (kink.knotType == kKnotVariable && kink.value < 32)
             destination->variableMask |= 1u << kink.value;
         if (kink.knotType == kKnotPicture) {
-            kink.value = CopiedPicture(destination, origin, kink.value, &pictures);
+            kink.value = CopiedPicture(destination, origin, kink.value, pictures);
             if (kink.value == kNoIndex)
                 return false;
         }

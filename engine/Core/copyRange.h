@@ -3,6 +3,7 @@
 #include "LumaretDoc.h"
 
 #include <cstdint>
+#include <map>
 
 // Copying a range of one document into another: the text piece by piece, then
 // the paragraph and character runs rebased on the destination's styles, then
@@ -35,13 +36,18 @@ bool _CopyProperties(const DocRange &destination, const DocRange &source, int32_
 bool _MakePropsRelative(const DocRange &destination, const DocRange &source, int32_t sourceCp,
                         int32_t copyLimit, uint32_t sourceStyleIndex, PropertyRecord *record);
 
+// The destination's index of each source picture a copy has brought over, so
+// that a picture used several times is copied once however the copy is cut
+// into stretches.
+using CopiedPictures = std::map<uint32_t, uint32_t>;
+
 // Inserts the kink entries of the source range into the destination, whose
 // text already holds their characters from destinationCp on: property records
 // stored in the destination (styles copied), each picture entry copied once and
 // shared by its kinks, start kinks entered in the per-type tables, bookmarks
 // entered in the GUID map (a GUID already in use is marked for renewal).
 bool _CopyKnots(LumaretDoc *destination, int32_t destinationCp, const DocRange &source,
-                bool *stylesChanged);
+                bool *stylesChanged, CopiedPictures *pictures);
 
 // After a copy into [first, limit): field variables that refer to a bookmark
 // point at the destination's bookmark with the source bookmark's GUID, and

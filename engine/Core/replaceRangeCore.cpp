@@ -29,14 +29,15 @@ bool IsLowSurrogate(char16_t unit)
 
 // Copies one stretch of another document into the destination range: text,
 // paragraph runs, character runs, knots. On failure what was inserted goes.
-bool CopyStretch(DocRange *destination, const DocRange &source, bool *stylesChanged)
+bool CopyStretch(DocRange *destination, const DocRange &source, bool *stylesChanged,
+                 CopiedPictures *pictures)
 {
     DocRange copied = *destination;
     bool done = _CopyText(*destination, source, &copied);
     const DocRange placed{destination->lumaretDoc, destination->firstCp, copied.limitCp};
     done = done && _CopyProperties(placed, source, kNoCp, true, stylesChanged)
            && _CopyProperties(placed, source, source.limitCp, false, stylesChanged)
-           && _CopyKnots(destination->lumaretDoc, destination->firstCp, source, stylesChanged);
+           && _CopyKnots(destination->lumaretDoc, destination->firstCp, source, stylesChanged, pictures);
     if (!done) {
         if (placed.limitCp > placed.firstCp)
             ReplaceRangeSimple(placed, nullptr, nullptr, 0);
@@ -49,7 +50,7 @@ bool CopyStretch(DocRange *destination, const DocRange &source, bool *stylesChan
 // Copies the source's stretches that may be copied out into an insertion point,
 // one after another; the destination's limit follows the copy.
 bool CopyInto(DocRange *destination, const DocRange &insertion, const DocRange &source,
-              bool *stylesChanged)
+              bool *stylesChanged, CopiedPictures *pictures)
 {
     DocRange remaining = source;
     RegisteredRange keepSource(&remaining, 0);
@@ -59,7 +60,7 @@ bool CopyInto(DocRange *destination, const DocRange &insertion, const DocRange &
     while (GetNextEditRange(&remaining, &stretch, nullptr, kEditCopyOut, nullptr)) {
         if (stretch.limitCp <= stretch.firstCp)
             continue;
-        if (!CopyStretch(&into, stretch, stylesChanged)) {
+        if (!CopyStretch(&into, stretch, stylesChanged, pictures)) {
             if (at > insertion.firstCp)
                 ReplaceRangeSimple({destination->lumaretDoc, insertion.firstCp, at}, nullptr, nullptr, 0);
             return false;
@@ -75,7 +76,8 @@ bool CopyInto(DocRange *destination, const DocRange &insertion, const DocRange &
 // The replacement of the standard mode: the first editable stretch takes the
 // text or the source's copy, the later ones are deleted.
 bool ReplaceStretches(DocRange *destination, DocRange *working, const DocRange *source,
-                      const char16_t *text, int32_t length, bool *stylesChanged)
+                      const char16_t *text, int32_t length, bool *stylesChanged,
+                      CopiedPictures *pictures)
 {
     uint32_t mode = source ? kEditPaste : EditMode(text, length);
     if (!source && working->firstCp == working->limitCp) {
@@ -110,7 +112,7 @@ bool ReplaceStretches(DocRange *destination, DocRange *working, const DocRange *
             if (stretch.limitCp > stretch.firstCp && !ReplaceRangeSimple(stretch, &cleared, nullptr, 0))
                 return false;
             if (!CopyInto(destination, {stretch.lumaretDoc, stretch.firstCp, stretch.firstCp}, *source,
-                          stylesChanged))
+                          stylesChanged, pictures))
                 return false;
         } else {
             if (!ReplaceRangeSimple(stretch, destination, text, length))
@@ -156,9 +158,10 @@ bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char1
     g_redrawReason = 2;
     bool done;
     bool stylesChanged = false;
+    CopiedPictures pictures;
     if (raw) {
         g_forceEdit = true;
-        done = source ? CopyStretch(destination, *source, &stylesChanged)
+        done = source ? CopyStretch(destination, *source, &stylesChanged, &pictures)
                       : ReplaceRangeSimple(working, destination, text, length);
         g_forceEdit = false;
     } else {
@@ -174,7 +177,8 @@ bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char1
         if (working.firstCp >= document->documentLength)
             BW_ASSERT_FAILED("Attempt to edit past EOD");
         else
-            done = ReplaceStretches(destination, &working, source, text, length, &stylesChanged);
+            done = ReplaceStretches(destination, &working, source, text, length, &stylesChanged,
+                                        &pictures);
         if (g_postReplaceCp == -1)
             g_postReplaceCp = destination->firstCp;
         if (deferred)
