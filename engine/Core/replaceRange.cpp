@@ -9,7 +9,6 @@
 #include "editRange.h"
 #include "editState.h"
 #include "knot.h"
-#include "listRecount.h"
 #include "PropertyTable.h"
 #include "property.h"
 #include "registeredRange.h"
@@ -127,6 +126,18 @@ void DeleteKinksAndKnotTables(LumaretDoc *document, const DocRange &edit)
     DeleteEntriesInRange(edit, document->listKnots, false, kDeletedLists);
     // A chapter whose start kink went no longer has a position.
     DeleteEntriesInRange(edit, document->chapterKnots, false, 0);
+}
+
+void MarkListForRecount(LumaretDoc *document, int32_t listFirstCp)
+{
+    BWArrayCP *knots = document->knots;
+    const uint64_t index = knots->indexOfCpAfter(listFirstCp);
+    if (index == kBWNotFound || index >= knots->count() || knots->cpAtIndex(index) != listFirstCp)
+        return;
+    KinkEntry kink;
+    knots->getEntry(&kink, index);
+    kink.value = (kink.value & ~0xFFu) | 1u;
+    knots->replaceEntryAtIndex(index, &kink);
 }
 
 // Resets the list levels around an edit; knots are already in the edited

@@ -18,17 +18,19 @@ bool ApplyParaStyle(const DocRange &range, uint32_t styleIndex)
     if (styleIndex == kNoIndex)
         return false;
     bool done = true;
-    int32_t cp = range.firstCp;
+    DocRange paragraphs{document, kNoCp, range.firstCp};
     do {
         DocRange paragraph{};
         PropertyRecord record;
-        FetchParaProps(document, nullptr, cp, &paragraph, &record);
+        FetchParaProps(document, nullptr, paragraphs.limitCp, &paragraph, &record);
         const StyleEntry old = StyleEntryAt(document, record.props.paraProps.styleIndex);
         done = _RemapParaStyle(paragraph, record, styleIndex, old);
-        cp = paragraph.limitCp;
-    } while (done && cp < range.limitCp && cp < document->userLength);
-    InvalText(range, true);
-    MarkListsForRecount(range);
+        if (paragraphs.firstCp == kNoCp)
+            paragraphs.firstCp = paragraph.firstCp;
+        paragraphs.limitCp = paragraph.limitCp;
+    } while (done && paragraphs.limitCp < range.limitCp && paragraphs.limitCp < document->userLength);
+    InvalText(paragraphs, true);
+    RecountListsAround(paragraphs);
     return done;
 }
 
@@ -50,7 +52,7 @@ bool ForceRangeToStyleId(const DocRange &range, uint32_t styleId)
         DocRange text = applied;
         if (!ApplyPropsToRange(&text, StoredRecordAt(document, entry.secondFormatting)))
             return false;
-        MarkListsForRecount(applied);
+        RecountListsAround(applied);
         return true;
     }
 

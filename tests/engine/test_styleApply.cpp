@@ -361,3 +361,30 @@ TEST_F(EngineTest, DeletingAListLevelStyleEmptiesTheLevelCache)
         EXPECT_EQ(doc->listLevelCache->maxCp(), doc->documentLength);
     }
 }
+
+TEST_F(EngineTest, StylingTextOfAListRecountsIt)
+{
+    struct Case
+    {
+        const char *name;
+        bool force;  // a built-in style forced, else a paragraph style applied
+    };
+    for (const Case c : {Case{"applied", false}, Case{"forced", true}}) {
+        SCOPED_TRACE(c.name);
+        KnotWithStyle list(kPropList);
+        LumaretDoc *doc = list.doc;
+        const uint32_t level = 1;
+        doc->listLevelCache->insertEntry(&level, 0, kBodyStart + 1);
+        doc->listLevelCache->insertEntry(&level, 1, kBodyStart + 7);  // "rest", outside the list
+        const DocRange item{doc, kBodyStart + 2, kBodyStart + 3};
+        ASSERT_TRUE(c.force ? ForceRangeToStyleId(item, 22) : ApplyParaStyle(item, 0));
+        KinkEntry start;
+        doc->knots->getEntry(&start, doc->knots->indexOfCp(kBodyStart));
+        EXPECT_EQ(start.value & 0xFF, 1u);
+        uint32_t entry;
+        doc->listLevelCache->getEntry(&entry, 0);
+        EXPECT_EQ(entry, 0xFFFFFFFFu);
+        doc->listLevelCache->getEntry(&entry, 1);
+        EXPECT_EQ(entry, level);
+    }
+}
