@@ -1,11 +1,13 @@
 #include "replaceRangeCore.h"
 
+#include "BWArrayCP.h"
 #include "bwLog.h"
 #include "copyRange.h"
 #include "deferDisplay.h"
 #include "document.h"
 #include "editRange.h"
 #include "editState.h"
+#include "propertyFetch.h"
 #include "registeredRange.h"
 #include "replaceRange.h"
 #include "style.h"
@@ -20,11 +22,6 @@ uint32_t EditMode(const char16_t *text, int32_t length)
     if (length > 0)
         return EndsParagraph(text[0]) ? kEditInsertPara : kEditInsert;
     return g_ephemeralClearFlag ? kEditClear : kEditDelete;
-}
-
-bool IsLowSurrogate(char16_t unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
 // Copies one stretch of another document into the destination range: text,
@@ -131,6 +128,23 @@ bool ReplaceStretches(DocRange *destination, DocRange *working, const DocRange *
     return true;
 }
 
+// After a deletion next to a chapter knot: the text before a chapter knot
+// always ends with a paragraph mark.
+void RepairChapterBoundary(LumaretDoc *document)
+{
+    if (document->chapterKnots->count() < 2 || g_postReplaceCp < 2)
+        return;
+    DocRange chapter;
+    DocRange before;
+    FetchChapterProps(document, g_postReplaceCp, &chapter, nullptr);
+    FetchChapterProps(document, g_postReplaceCp - 2, &before, nullptr);
+    if (before.firstCp == chapter.firstCp || before.limitCp != chapter.firstCp || chapter.firstCp < 1
+        || CharacterAtCp(document, chapter.firstCp - 1) == u'\n')
+        return;
+    const char16_t mark = u'\n';
+    ReplaceRangeSimple({document, chapter.firstCp, chapter.firstCp}, nullptr, &mark, 1);
+}
+
 }  // namespace
 
 bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char16_t *text,
@@ -181,6 +195,8 @@ bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char1
                                         &pictures);
         if (g_postReplaceCp == -1)
             g_postReplaceCp = destination->firstCp;
+        if (done && length == 0)
+            RepairChapterBoundary(document);
         if (deferred)
             UndeferDisplay(g_redrawReason);
     }
@@ -206,10 +222,6 @@ bool DeleteTextInRange(DocRange *range)
 {
     if (range->limitCp <= range->firstCp)
         return true;
-    LumaretDoc *document = range->lumaretDoc;
-    if (range->firstCp > 0 && IsLowSurrogate(CharacterAtCp(document, range->firstCp)))
-        --range->firstCp;
-    if (range->limitCp < document->documentLength && IsLowSurrogate(CharacterAtCp(document, range->limitCp)))
-        ++range->limitCp;
+    ExpandDocRange(range, kExpandSurrogates);
     return ReplaceRangeCore(range, nullptr, nullptr, 0, false);
 }

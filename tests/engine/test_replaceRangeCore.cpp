@@ -1,7 +1,9 @@
+#include "BWArrayCP.h"
 #include "EngineTest.h"
 #include "LogCapture.h"
 #include "TestDocuments.h"
 #include "editState.h"
+#include "knot.h"
 #include "replaceRangeCore.h"
 
 #include <random>
@@ -126,5 +128,58 @@ TEST_F(EngineTest, StandardEditsFollowAPlainString)
         ASSERT_EQ(DocumentText(doc), model) << step;
         ASSERT_TRUE(DocumentIsConsistent(doc)) << step;
         ASSERT_EQ(g_postReplaceCp, first + int32_t(text.size())) << step;
+    }
+}
+
+namespace {
+
+// The body before a second chapter, the chapter knot with six empty stories,
+// and "ef\n" in the second chapter.
+LumaretDocPtr TwoChapters(const std::u16string &before)
+{
+    const int32_t start = int32_t(before.size());
+    std::u16string body = before + u"S";
+    std::vector<TestKink> kinks;
+    KinkEntry first;
+    LumaretDocPtr probe = DocumentWithBody(u"\n", {});
+    KinkEntryAtCp(probe.get(), 0, &first);
+    kinks.push_back({start, kKnotChapter, kKinkStart, first.propertyIndex});
+    for (int32_t story = 0; story < 6; ++story) {
+        body += u"M\n";
+        kinks.push_back({start + 1 + 2 * story, kKnotChapter, kKinkMiddle});
+    }
+    body += u"Eef\n";
+    kinks.push_back({start + 13, kKnotChapter, kKinkEnd});
+    LumaretDocPtr document = DocumentWithBody(body, kinks);
+    BWArrayCP *chapters = document->chapterKnots;
+    chapters->insertEntry(nullptr, chapters->count(), kBodyStart + start);
+    return document;
+}
+
+} // namespace
+
+// The text before a chapter knot always ends with a paragraph mark.
+TEST_F(EngineTest, DeletionsNextToAChapterKeepItsParagraphMarkBefore)
+{
+    struct Case
+    {
+        const char *what;
+        std::u16string before;
+        int32_t first, limit;
+        std::u16string wantBefore;
+    };
+    const Case cases[] = {
+        {"a missing mark comes back", u"ab", 2, 3, u"ab\n"},
+        {"a mark in place stays single", u"ab\n", 1, 2, u"a\n"},
+        {"the mark itself is never deleted", u"ab\n", 2, 3, u"ab\n"},
+    };
+    for (const Case &c : cases) {
+        LumaretDocPtr document = TwoChapters(c.before);
+        LumaretDoc *doc = document.get();
+        DocRange range{doc, kBodyStart + c.first, kBodyStart + c.limit};
+        ASSERT_TRUE(ReplaceRangeCore(&range, nullptr, nullptr, 0, false)) << c.what;
+        EXPECT_EQ(Body(doc).substr(0, c.wantBefore.size() + 1), c.wantBefore + u'\0') << c.what;
+        EXPECT_EQ(TableCps(doc->chapterKnots)[1], kBodyStart + int32_t(c.wantBefore.size())) << c.what;
+        EXPECT_TRUE(DocumentIsConsistent(doc)) << c.what;
     }
 }
