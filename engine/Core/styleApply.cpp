@@ -1,11 +1,19 @@
 #include "styleApply.h"
 
+#include "LumaretHost.h"
+#include "atoms.h"
 #include "bwLog.h"
 #include "deferDisplay.h"
 #include "display.h"
+#include "editRange.h"
+#include "formatUndo.h"
 #include "listRecount.h"
+#include "molecule.h"
+#include "moleculeSelection.h"
 #include "propertyFetch.h"
 #include "replaceRange.h"
+#include "select.h"
+#include "selectionShow.h"
 #include "style.h"
 
 bool ApplyParaStyle(const DocRange &range, uint32_t styleIndex)
@@ -64,5 +72,37 @@ bool ForceRangeToStyleId(const DocRange &range, uint32_t styleId)
     pane->displayOptions.showEverything = 1;
     const bool done = ApplyPropsToRange(&applied, first);
     pane->displayOptions.showEverything = showEverything;
+    return done;
+}
+
+bool ReturnToStyle(LumaretDoc *document)
+{
+    constexpr int32_t kPlainUndoDescriptor = 67;
+    TurnOffSel(document);
+    Pane *pane = CurrentPane(document);
+    const SelectState &selection = pane->selectState;
+    const bool caret = selection.firstCp == selection.limitCp;
+    DocRange first{};
+    FetchParaProps(document, nullptr, selection.firstCp, &first, nullptr);
+    const bool wholeParagraphs = caret || selection.limitCp > first.limitCp
+                                 || (selection.firstCp == first.firstCp && selection.limitCp >= first.limitCp - 1);
+    DocRange changed{document, selection.firstCp, selection.limitCp};
+    if (wholeParagraphs)
+        ExpandDocRange(&changed, kExpandParagraphs);
+
+    const uint16_t none = 0;
+    MoleculePtr paragraphs(NewMolecule(kPropPara, kAtomPlain, nullptr));
+    MoleculePtr characters(NewMolecule(kPropChar, kAtomStyle, &none));
+    if (!paragraphs || !characters || !AddAtomToMolecule(characters.get(), kPropChar, kAtomPlain, nullptr))
+        return false;
+    OpenFormatUndo(changed, kPlainUndoDescriptor, kNewUndoID);
+    bool done = !wholeParagraphs || ApplyMoleculeToSelectionRanges(document, paragraphs.get());
+    if (done && caret) {
+        SetInsertionPropsFromText(document, pane);
+        done = ApplyMoleculeToSelection(document, characters.get(), 0, kNewUndoID);
+    } else if (done) {
+        done = ApplyMoleculeToSelectionRanges(document, characters.get());
+    }
+    CloseFormatUndo(changed, kPlainUndoDescriptor);
     return done;
 }

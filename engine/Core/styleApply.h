@@ -16,3 +16,9 @@ bool ApplyParaStyle(const DocRange &range, uint32_t styleIndex);
 // their text its character record. "link" keeps each run's font and needs
 // display deferred in a document shown in a view. Answers success.
 bool ForceRangeToStyleId(const DocRange &range, uint32_t styleId);
+
+// Removes the direct formatting of the current pane's selection: the whole
+// paragraphs it holds (unless it lies inside its first paragraph) go back to
+// their style, and its text, or the insertion properties of an insertion
+// point, to the character formatting of the paragraph style. Answers success.
+bool ReturnToStyle(LumaretDoc *document);

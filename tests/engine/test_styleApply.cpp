@@ -17,12 +17,6 @@
 
 namespace {
 
-struct MoleculeFree
-{
-    void operator()(Molecule *molecule) const { FreeMolecule(molecule); }
-};
-using MoleculePtr = std::unique_ptr<Molecule, MoleculeFree>;
-
 // Two paragraphs, "one\n" at 14 and "two\n" at 18. The first has a left indent
 // given by hand and its first two characters are bold by hand in a font of
 // their own; a paragraph style "Heading" (space before, italic 24-point text)
