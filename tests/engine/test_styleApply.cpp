@@ -5,7 +5,9 @@
 #include "PropertyTable.h"
 #include "TestDocuments.h"
 #include "knotEdit.h"
+#include "display.h"
 #include "molecule.h"
+#include "moleculeSelection.h"
 #include "moleculeRange.h"
 #include "property.h"
 #include "propertyFetch.h"
@@ -380,5 +382,150 @@ TEST_F(EngineTest, StylingTextOfAListRecountsIt)
         EXPECT_EQ(entry, 0xFFFFFFFFu);
         doc->listLevelCache->getEntry(&entry, 1);
         EXPECT_EQ(entry, level);
+    }
+}
+
+namespace {
+
+void Select(LumaretDoc *document, int32_t first, int32_t limit)
+{
+    SelectState &selection = CurrentPane(document)->selectState;
+    selection.frameIndex = kTextSelection;
+    selection.firstCp = first;
+    selection.limitCp = limit;
+}
+
+// TwoParagraphs with the second paragraph in "Heading" (italic 24-point) and
+// its text bold, underlined and red by hand.
+struct StyledTwoParagraphs : TwoParagraphs
+{
+    StyledTwoParagraphs()
+    {
+        EXPECT_TRUE(ApplyParaStyle({doc, kBodyStart + 4, kBodyStart + 4}, heading));
+        PropertyRecord marked = StoredRecordAt(doc, StyleEntryAt(doc, heading).secondFormatting);
+        marked.props.charProps.bold = 1;
+        marked.props.charProps.underline = 1;
+        marked.props.charProps.textKolor = Kolor{255, 0, 0, 100};
+        SetCharRun(doc, kBodyStart + 4, marked);
+    }
+};
+
+} // namespace
+
+TEST_F(EngineTest, MoleculesApplyToTheSelection)
+{
+    TwoParagraphs two;
+    LumaretDoc *doc = two.doc;
+    RecordingHost recording;
+    SetLumaretHost(&recording);
+    const uint8_t on = 1;
+    MoleculePtr italic(NewMolecule(kPropChar, 4, &on));
+
+    // An insertion point: only the properties of the next typing change.
+    Select(doc, kBodyStart + 2, kBodyStart + 2);
+    ASSERT_TRUE(ApplyMoleculeToSelection(doc, italic.get(), 47, kNewUndoID));
+    EXPECT_EQ(CurrentPane(doc)->selectState.charProps.italic, 1);
+    EXPECT_EQ(two.Characters(kBodyStart + 2).italic, 0);
+    EXPECT_TRUE(recording.opened.empty());
+
+    Select(doc, kBodyStart + 2, kBodyStart + 5);
+    ASSERT_TRUE(ApplyMoleculeToSelection(doc, italic.get(), 47, kNewUndoID));
+    EXPECT_EQ(two.Characters(kBodyStart + 1).italic, 0);
+    EXPECT_EQ(two.Characters(kBodyStart + 2).italic, 1);
+    EXPECT_EQ(two.Characters(kBodyStart + 4).italic, 1);
+    EXPECT_EQ(two.Characters(kBodyStart + 5).italic, 0);
+    const int32_t indent = 90000;
+    MoleculePtr indented(NewMolecule(kPropPara, 19, &indent));
+    ASSERT_TRUE(ApplyMoleculeToSelection(doc, indented.get(), 57, kNewUndoID));
+    EXPECT_EQ(two.Paragraph(kBodyStart).rightIndent, indent);
+    EXPECT_EQ(two.Paragraph(kBodyStart + 4).rightIndent, indent);
+    ASSERT_EQ(recording.opened.size(), 2u);
+    // The paragraph step's undo range is the whole paragraphs.
+    EXPECT_EQ(recording.opened[1].firstCp, kBodyStart);
+    EXPECT_EQ(recording.opened[1].limitCp, kBodyStart + 8);
+    EXPECT_EQ(recording.reported, (std::vector<int32_t>{47, 57}));
+
+    LogCapture capture;
+    const uint8_t keep = 1;
+    MoleculePtr table(NewMolecule(kPropTable, 3, &keep));
+    EXPECT_FALSE(ApplyMoleculeToSelection(doc, table.get(), 0, kNewUndoID));
+    CurrentPane(doc)->selectState.frameIndex = 0;
+    EXPECT_FALSE(ApplyMoleculeToSelection(doc, italic.get(), 0, kNewUndoID));
+    EXPECT_EQ(capture.assertions(), (QStringList{QStringLiteral("Only para and char are supported"),
+                                                 QStringLiteral("Not text selection")}));
+    SetLumaretHost(&host);
+}
+
+TEST_F(EngineTest, PlainTextTakesEachParagraphStylesCharacters)
+{
+    StyledTwoParagraphs two;
+    LumaretDoc *doc = two.doc;
+    const CharProperties normal = StoredRecordAt(doc, StyleEntryAt(doc, 0).secondFormatting).props.charProps;
+    Select(doc, kBodyStart, kBodyStart + 6);
+    ASSERT_TRUE(SetPlainText(doc));
+    EXPECT_TRUE(DocumentIsConsistent(doc));
+    struct Text
+    {
+        int32_t cp;
+        uint8_t bold;
+        int32_t underline;
+        uint8_t italic;  // plain text has no emphasis, even the style's own
+        int16_t quarto;
+        uint16_t font;
+        Kolor colour;
+    };
+    for (const Text t : {Text{kBodyStart, 0, 0, 0, normal.quarto, normal.fontIndex, kBlackKolor},
+                         Text{kBodyStart + 4, 0, 0, 0, 96, normal.fontIndex, kBlackKolor},
+                         Text{kBodyStart + 6, 1, 1, 1, 96, normal.fontIndex, Kolor{255, 0, 0, 100}}}) {
+        const CharProperties c = two.Characters(t.cp);
+        EXPECT_EQ(c.bold, t.bold) << t.cp;
+        EXPECT_EQ(c.italic, t.italic) << t.cp;
+        EXPECT_EQ(c.underline, t.underline) << t.cp;
+        EXPECT_EQ(c.quarto, t.quarto) << t.cp;
+        EXPECT_EQ(c.fontIndex, t.font) << t.cp;
+        EXPECT_EQ(c.textKolor, t.colour) << t.cp;
+    }
+    // An insertion point in the heading: the typing properties become plain.
+    Select(doc, kBodyStart + 7, kBodyStart + 7);
+    CurrentPane(doc)->selectState.charProps.bold = 1;
+    ASSERT_TRUE(SetPlainText(doc));
+    EXPECT_EQ(CurrentPane(doc)->selectState.charProps.bold, 0);
+    EXPECT_EQ(CurrentPane(doc)->selectState.charProps.quarto, 96);
+}
+
+TEST_F(EngineTest, ReturningToStyleRemovesDirectFormatting)
+{
+    struct Case
+    {
+        const char *name;
+        int32_t first, limit;       // the selection's offsets
+        int32_t firstLeftIndent;    // of the first paragraph afterwards
+        uint8_t firstBold;          // of its first character afterwards
+        uint8_t headingBold;        // of the heading's text afterwards
+        uint8_t insertionItalic;    // of the insertion properties afterwards
+    };
+    const Case cases[] = {
+        {"inside a paragraph: only its text", 0, 2, 360000, 0, 1, 0},
+        {"a whole paragraph", 0, 4, 0, 0, 1, 0},
+        {"beyond the first paragraph", 1, 7, 0, 1, 0, 0},
+        {"an insertion point in the heading", 5, 5, 360000, 1, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StyledTwoParagraphs two;
+        LumaretDoc *doc = two.doc;
+        Select(doc, kBodyStart + c.first, kBodyStart + c.limit);
+        ASSERT_TRUE(ReturnToStyle(doc));
+        EXPECT_TRUE(DocumentIsConsistent(doc));
+        EXPECT_EQ(two.Paragraph(kBodyStart).leftIndent, c.firstLeftIndent);
+        EXPECT_EQ(two.Characters(kBodyStart).bold, c.firstBold);
+        EXPECT_EQ(two.Characters(kBodyStart + 6).bold, c.headingBold);
+        EXPECT_EQ(two.Characters(kBodyStart + 6).italic, 1);  // the heading's own
+        if (c.first == c.limit) {
+            const CharProperties insertion = CurrentPane(doc)->selectState.charProps;
+            EXPECT_EQ(insertion.italic, c.insertionItalic);
+            EXPECT_EQ(insertion.bold, 0);
+            EXPECT_EQ(insertion.underline, 0);
+        }
     }
 }
