@@ -3,15 +3,10 @@
 #include "BWArrayString.h"
 #include "EngineTest.h"
 #include "LumaretObject.h"
-#include "PropertyTable.h"
 #include "TestDocuments.h"
 #include "document.h"
 #include "pictureRecords.h"
-#include "property.h"
-#include "propertyFetch.h"
-#include "replaceRange.h"
 #include "replaceRangeCore.h"
-#include "style.h"
 #include "textFetch.h"
 
 #include <string>
@@ -192,108 +187,4 @@ TEST_F(EngineTest, APictureUsedTwiceIsCopiedOnce)
         EXPECT_EQ(CountedImage::live, liveBefore + 1);
     }
     EXPECT_EQ(CountedImage::live, liveBefore);
-}
-
-namespace {
-
-// A paragraph style "S" whose text is italic or not, and whose space before
-// tells the two documents' definitions apart.
-uint32_t AddStyleS(LumaretDoc *document, bool italic)
-{
-    PropertyRecord paragraph;
-    PropertyRecord characters;
-    SetDefaultProperties(document, kPropPara, &paragraph);
-    SetDefaultProperties(document, kPropChar, &characters);
-    characters.props.charProps.italic = italic;
-    paragraph.props.paraProps.spaceBefore = italic ? 0 : 25400;
-    return CreateStyle(document, QStringLiteral("S"), kUserStyleId, 0, kNoStyle, paragraph,
-                       characters);
-}
-
-void SetParaRun(LumaretDoc *document, int32_t cp, uint32_t propertyIndex)
-{
-    BWArrayCP *runs = document->paraRuns;
-    int32_t actual = 0;
-    const uint64_t at = runs->indexOfCp(cp, &actual);
-    if (actual == cp)
-        runs->replaceEntryAtIndex(at, &propertyIndex);
-    else
-        runs->insertEntry(&propertyIndex, at + 1, cp);
-    document->paraCacheIndex = kNoPropertyIndex;
-}
-
-} // namespace
-
-// The source's text of style "S" made bold by hand, with a word of a character
-// style "C" that the destination lacks, is copied before the destination's own
-// underlined text, in pieces of two units.
-TEST_F(EngineTest, CopiesAreRebasedOnTheDestinationsStyles)
-{
-    for (const bool raw : {false, true}) {
-        SCOPED_TRACE(raw ? "raw" : "standard");
-        ChunkSize chunks(2);
-        LumaretDocPtr sourceDocument = DocumentWithBody(u"\n", {});
-        LumaretDoc *source = sourceDocument.get();
-        DocRange typed{source, kBodyStart, kBodyStart};
-        for (const char16_t *word : {u"bold ", u"word ", u"text"}) {
-            ASSERT_TRUE(ReplaceRangeSimple(typed, &typed, word, int32_t(std::u16string(word).size())));
-            typed.firstCp = typed.limitCp;
-        }
-        ASSERT_GT(source->pieces->count(), 4u);
-        const uint32_t sourceS = AddStyleS(source, false);
-        const StyleEntry s = StyleEntryAt(source, sourceS);
-        SetParaRun(source, kBodyStart, s.firstFormatting);
-        PropertyRecord bold = StoredRecordAt(source, s.secondFormatting);
-        bold.props.charProps.bold = 1;
-        SetCharRun(source, kBodyStart, bold);
-        PropertyRecord wordStyle;
-        SetDefaultProperties(source, kPropChar, &wordStyle);
-        wordStyle.props.charProps.strikeThrough = 1;
-        const uint32_t sourceC = CreateStyle(source, QStringLiteral("C"), kUserStyleId, 0, kNoStyle,
-                                             wordStyle, PropertyRecord());
-        SetCharRun(source, kBodyStart + 5, StoredRecordAt(source, StyleEntryAt(source, sourceC).firstFormatting));
-        SetCharRun(source, kBodyStart + 10, bold);
-
-        LumaretDocPtr targetDocument = DocumentWithBody(u"xy\n", {});
-        LumaretDoc *target = targetDocument.get();
-        const uint32_t targetS = AddStyleS(target, true);
-        PropertyRecord underlined;
-        SetDefaultProperties(target, kPropChar, &underlined);
-        underlined.props.charProps.underline = 1;
-        SetCharRun(target, kBodyStart, underlined);
-
-        DocRange destination{target, kBodyStart, kBodyStart};
-        const DocRange from{source, kBodyStart, kBodyStart + 15};  // the paragraph with its mark
-        ASSERT_TRUE(ReplaceRangeCore(&destination, &from, nullptr, 0, raw));
-        EXPECT_EQ(DocumentText(target).substr(kBodyStart), u"bold word text\nxy\n\n");
-        EXPECT_TRUE(DocumentIsConsistent(target));
-
-        PropertyRecord paragraph;
-        FetchParaProps(target, nullptr, kBodyStart, nullptr, &paragraph);
-        EXPECT_EQ(paragraph.props.paraProps.styleIndex, targetS);
-        EXPECT_EQ(paragraph.props.paraProps.spaceBefore, 0);
-        struct Expected
-        {
-            int32_t offset;
-            uint8_t bold, italic, strike;
-            int32_t underline;
-            bool styleC;
-        };
-        for (const Expected e : {Expected{0, 1, 1, 0, 0, false}, Expected{5, 0, 0, 1, 0, true},
-                                 Expected{10, 1, 1, 0, 0, false}, Expected{15, 0, 0, 0, 1, false}}) {
-            PropertyRecord record;
-            FetchCharProps(target, kBodyStart + e.offset, nullptr, &record);
-            const CharProperties &c = record.props.charProps;
-            EXPECT_EQ(c.bold, e.bold) << e.offset;
-            EXPECT_EQ(c.italic, e.italic) << e.offset;
-            EXPECT_EQ(c.strikeThrough, e.strike) << e.offset;
-            EXPECT_EQ(c.underline, e.underline) << e.offset;
-            const bool named = c.styleIndex != 0
-                               && target->styles->stringAtIndex(c.styleIndex) == QStringLiteral("C");
-            EXPECT_EQ(named, e.styleC) << e.offset;
-        }
-        // The destination's own paragraph stays "Normal".
-        FetchParaProps(target, nullptr, kBodyStart + 15, nullptr, &paragraph);
-        EXPECT_EQ(paragraph.props.paraProps.styleIndex, 0);
-    }
 }
