@@ -154,3 +154,31 @@ TEST_F(EngineTest, CopiesAreRebasedOnTheDestinationsStyles)
         EXPECT_EQ(paragraph.props.paraProps.styleIndex, 0);
     }
 }
+
+// One bold run over a paragraph of "S" and a "Normal" paragraph: each part is
+// rebased on its own paragraph's style in the destination.
+TEST_F(EngineTest, ARunOverSeveralParagraphsIsRebasedPerParagraph)
+{
+    LumaretDocPtr sourceDocument = DocumentWithBody(u"ab\ncd\n", {});
+    LumaretDoc *source = sourceDocument.get();
+    const uint32_t sourceS = AddStyleS(source, false);
+    SetParaRun(source, kBodyStart, StoredRecordAt(source, StyleEntryAt(source, sourceS).firstFormatting));
+    SetParaRun(source, kBodyStart + 3, StoredRecordAt(source, StyleEntryAt(source, 0).firstFormatting));
+    PropertyRecord bold = StoredRecordAt(source, StyleEntryAt(source, 0).secondFormatting);
+    bold.props.charProps.bold = 1;
+    SetCharRun(source, kBodyStart, bold);
+
+    LumaretDocPtr targetDocument = DocumentWithBody(u"\n", {});
+    LumaretDoc *target = targetDocument.get();
+    AddStyleS(target, true);
+    DocRange destination{target, kBodyStart, kBodyStart};
+    const DocRange from{source, kBodyStart, kBodyStart + 6};
+    ASSERT_TRUE(ReplaceRangeCore(&destination, &from, nullptr, 0, false));
+    EXPECT_TRUE(DocumentIsConsistent(target));
+    for (const auto &[offset, italic] : {std::pair{0, 1}, std::pair{3, 0}}) {
+        PropertyRecord record;
+        FetchCharProps(target, kBodyStart + offset, nullptr, &record);
+        EXPECT_EQ(record.props.charProps.bold, 1) << offset;
+        EXPECT_EQ(record.props.charProps.italic, italic) << offset;
+    }
+}
