@@ -188,3 +188,33 @@ TEST_F(EngineTest, APictureUsedTwiceIsCopiedOnce)
     }
     EXPECT_EQ(CountedImage::live, liveBefore);
 }
+
+TEST_F(EngineTest, ACopyReplacesTheDestinationRange)
+{
+    struct Case
+    {
+        int32_t first, limit;  // offsets in "one two\n"
+        int32_t sourceFirst, sourceLimit;  // offsets in "abc\ndef\n"
+        bool raw;
+        std::u16string body;
+    };
+    const Case cases[] = {
+        {0, 3, 0, 3, false, u"abc two\n\n"},
+        {4, 7, 1, 6, false, u"one bc\nde\n\n"},
+        {4, 7, 1, 6, true, u"one bc\nde\n\n"},
+        {3, 3, 0, 8, false, u"oneabc\ndef\n two\n\n"},
+        {0, 7, 2, 2, false, u"\n\n"},  // an empty source deletes
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " " << c.limit << (c.raw ? " raw" : ""));
+        ChunkSize chunks(3);
+        LumaretDocPtr targetDocument = DocumentWithBody(u"one two\n", {});
+        LumaretDocPtr sourceDocument = DocumentWithBody(u"abc\ndef\n", {});
+        DocRange destination{targetDocument.get(), kBodyStart + c.first, kBodyStart + c.limit};
+        const DocRange source{sourceDocument.get(), kBodyStart + c.sourceFirst, kBodyStart + c.sourceLimit};
+        ASSERT_TRUE(ReplaceRangeCore(&destination, &source, nullptr, 0, c.raw));
+        EXPECT_EQ(DocumentText(targetDocument.get()).substr(kBodyStart), c.body);
+        EXPECT_EQ(destination.limitCp, kBodyStart + c.first + c.sourceLimit - c.sourceFirst);
+        EXPECT_TRUE(DocumentIsConsistent(targetDocument.get()));
+    }
+}
