@@ -240,15 +240,12 @@ TEST_F(EngineTest, AKnotThatCannotGoInLeavesTheTextAlone)
     LumaretDocPtr document = DocumentWithBody(u"abc\n", {});
     LumaretDoc *doc = document.get();
     const std::u16string before = DocumentText(doc);
-    const int32_t length = doc->documentLength;
-    // Only the lengths are checked before a kink goes in.
-    doc->documentLength = kMaxDocumentLength;
-    doc->userLength = kMaxDocumentLength - 1;
-    DocRange range{doc, kBodyStart + 1, kBodyStart + 1};
     LogCapture capture;
-    EXPECT_FALSE(InsertKnotCore(&range, kKnotLink, 0, 0, nullptr, 0, nullptr, false));
-    doc->documentLength = length;
-    doc->userLength = length - 1;
+    {
+        AtLengthLimit full(doc);
+        DocRange range{doc, kBodyStart + 1, kBodyStart + 1};
+        EXPECT_FALSE(InsertKnotCore(&range, kKnotLink, 0, 0, nullptr, 0, nullptr, false));
+    }
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Untested code")));
     EXPECT_EQ(DocumentText(doc), before);
     EXPECT_FALSE(g_editingKnot);

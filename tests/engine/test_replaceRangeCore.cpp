@@ -104,16 +104,20 @@ TEST_F(EngineTest, RawEditsMayReplaceTheFirstPiece)
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Copying within same doc")));
 }
 
-// Edits through the knot rules agree with a plain string while they stay clear
-// of the last paragraph mark, with tiny chunks so that every edit splits pieces.
-TEST_F(EngineTest, StandardEditsFollowAPlainString)
+class StandardEditsDifferential : public EngineTest, public ::testing::WithParamInterface<uint32_t>
 {
-    ChunkSize chunks(2);
+};
+
+// Edits through the knot rules agree with a plain string while they stay clear
+// of the last paragraph mark; with tiny chunks every edit splits pieces.
+TEST_P(StandardEditsDifferential, EditsFollowAPlainString)
+{
+    ChunkSize chunks(GetParam());
     LumaretDocPtr document = DocumentWithBody(u"first\nsecond\n", {});
     LumaretDoc *doc = document.get();
     std::u16string model = DocumentText(doc);
-    std::mt19937 random(21);
-    const char16_t units[] = {u'a', u'\n', 0xD83D, 0xDE00, u' ', 0x000B};
+    std::mt19937 random(21 + GetParam());
+    const std::u16string units[] = {u"a", u"\n", u"\U0001F600", u" ", u"\v", u"\x2028"};
     for (int step = 0; step < 20000; ++step) {
         const int32_t room = doc->userLength - 1 - kBodyStart;
         const int32_t first = kBodyStart + int32_t(random() % uint32_t(room + 1));
@@ -130,6 +134,8 @@ TEST_F(EngineTest, StandardEditsFollowAPlainString)
         ASSERT_EQ(g_postReplaceCp, first + int32_t(text.size())) << step;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ChunkSizes, StandardEditsDifferential, ::testing::Values(4096u, 2u, 1u));
 
 namespace {
 
@@ -182,4 +188,19 @@ TEST_F(EngineTest, DeletionsNextToAChapterKeepItsParagraphMarkBefore)
         EXPECT_EQ(TableCps(doc->chapterKnots)[1], kBodyStart + int32_t(c.wantBefore.size())) << c.what;
         EXPECT_TRUE(DocumentIsConsistent(doc)) << c.what;
     }
+}
+
+TEST_F(EngineTest, NoEditMakesADocumentLongerThanTheLimit)
+{
+    LumaretDocPtr document = DocumentWithBody(u"abc\n", {});
+    LumaretDoc *doc = document.get();
+    const std::u16string before = DocumentText(doc);
+    for (const bool raw : {false, true}) {
+        AtLengthLimit full(doc);
+        doc->maxCpExceeded = 0;
+        DocRange range{doc, kBodyStart + 1, kBodyStart + 2};
+        EXPECT_FALSE(ReplaceRangeCore(&range, nullptr, u"xyz", 3, raw)) << raw;
+        EXPECT_TRUE(doc->maxCpExceeded) << raw;
+    }
+    EXPECT_EQ(DocumentText(doc), before);
 }
