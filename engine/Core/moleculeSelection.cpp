@@ -1,20 +1,18 @@
 #include "moleculeSelection.h"
 
 #include "LumaretHost.h"
-#include "PropertyTable.h"
 #include "bwLog.h"
 #include "display.h"
 #include "editRange.h"
-#include "formatUndo.h"
+#include "editSeams.h"
 #include "moleculeRange.h"
+#include "proofState.h"
 #include "propertyFetch.h"
 #include "selectionEnum.h"
 #include "style.h"
 
 
 namespace {
-
-constexpr int32_t kPlainUndoDescriptor = 67;
 
 // The selection's range, widened to whole paragraphs for a paragraph change.
 DocRange SelectionRange(LumaretDoc *document, bool paragraphs)
@@ -46,6 +44,8 @@ bool ApplyPlainByParagraphs(LumaretDoc *document, const DocRange &range)
         }
         MoleculePtr plain(_PlainMolecule(document, style));
         const DocRange text{document, cp, std::min(group.limitCp, range.limitCp)};
+        // Plain text may hide no link any more: the group's links are looked for again.
+        UpdateProofRange(text, true, 0);
         if (!plain || !ApplyMoleculeToRange(text, plain.get(), 0, false))
             return false;
         cp = group.limitCp;
@@ -110,10 +110,10 @@ bool ApplyMoleculeToSelection(LumaretDoc *document, const Molecule *molecule, in
     }
     const DocRange range = SelectionRange(document, propType == kPropPara);
     if (undoDescriptor != 0)
-        OpenFormatUndo(range, undoDescriptor, undoID);
+        OpenEditUndo(range, kFormatUndoAction, undoDescriptor, undoID);
     const bool done = ApplyMoleculeToSelectionRanges(document, molecule);
     if (undoDescriptor != 0)
-        CloseFormatUndo(range, undoDescriptor);
+        CloseEditUndo(&range);
     return done;
 }
 
@@ -127,12 +127,12 @@ bool SetPlainText(LumaretDoc *document)
         return plain && ApplyMoleculeToSelection(document, plain.get(), kPlainUndoDescriptor, kNewUndoID);
     }
     const DocRange range = SelectionRange(document, false);
-    OpenFormatUndo(range, kPlainUndoDescriptor, kNewUndoID);
+    OpenEditUndo(range, kFormatUndoAction, kPlainUndoDescriptor, kNewUndoID);
     bool done = true;
     SelectionEnum walk;
     InitSelectionEnum(document, &walk, true);
     while (done && NextSelectionRange(&walk))
         done = ApplyPlainByParagraphs(document, walk.range);
-    CloseFormatUndo(range, kPlainUndoDescriptor);
+    CloseEditUndo(&range);
     return done;
 }

@@ -2,16 +2,13 @@
 
 #include "LumaretHost.h"
 #include "atoms.h"
-#include "bwLog.h"
-#include "deferDisplay.h"
 #include "display.h"
 #include "editRange.h"
-#include "formatUndo.h"
+#include "editSeams.h"
 #include "listRecount.h"
 #include "molecule.h"
 #include "moleculeSelection.h"
 #include "propertyFetch.h"
-#include "replaceRange.h"
 #include "select.h"
 #include "selectionShow.h"
 #include "style.h"
@@ -42,42 +39,8 @@ bool ApplyParaStyle(const DocRange &range, uint32_t styleIndex)
     return done;
 }
 
-bool ForceRangeToStyleId(const DocRange &range, uint32_t styleId)
-{
-    LumaretDoc *document = range.lumaretDoc;
-    const uint32_t styleIndex = StyleIndexForStyleId(document, styleId, true);
-    if (styleIndex == kNoIndex)
-        return false;
-    const StyleEntry entry = StyleEntryAt(document, styleIndex);
-    PropertyRecord first = StoredRecordAt(document, entry.firstFormatting);
-    DocRange applied = range;
-    if (styleId != kLinkStyleId) {
-        if (!ApplyPropsToRange(&applied, first))
-            return false;
-        if (first.propType != kPropPara)
-            return true;
-        // The paragraphs' text takes the style's characters; applied is now whole paragraphs.
-        DocRange text = applied;
-        if (!ApplyPropsToRange(&text, StoredRecordAt(document, entry.secondFormatting)))
-            return false;
-        RecountListsAround(applied);
-        return true;
-    }
-
-    // Link text keeps each run's font; the pane shows the whole link meanwhile.
-    first.props.charProps.fontIndex = kKeepRunFont;
-    Pane *pane = CurrentPane(document);
-    BW_ASSERT(!pane->hostView || IsDisplayDeferred(), "Display must be deferred when applying linkStyleId");
-    const uint8_t showEverything = pane->displayOptions.showEverything;
-    pane->displayOptions.showEverything = 1;
-    const bool done = ApplyPropsToRange(&applied, first);
-    pane->displayOptions.showEverything = showEverything;
-    return done;
-}
-
 bool ReturnToStyle(LumaretDoc *document)
 {
-    constexpr int32_t kPlainUndoDescriptor = 67;
     TurnOffSel(document);
     Pane *pane = CurrentPane(document);
     const SelectState &selection = pane->selectState;
@@ -95,7 +58,7 @@ bool ReturnToStyle(LumaretDoc *document)
     MoleculePtr characters(NewMolecule(kPropChar, kAtomStyle, &none));
     if (!paragraphs || !characters || !AddAtomToMolecule(characters.get(), kPropChar, kAtomPlain, nullptr))
         return false;
-    OpenFormatUndo(changed, kPlainUndoDescriptor, kNewUndoID);
+    OpenEditUndo(changed, kFormatUndoAction, kPlainUndoDescriptor);
     bool done = !wholeParagraphs || ApplyMoleculeToSelectionRanges(document, paragraphs.get());
     if (done && caret) {
         SetInsertionPropsFromText(document, pane);
@@ -103,6 +66,6 @@ bool ReturnToStyle(LumaretDoc *document)
     } else if (done) {
         done = ApplyMoleculeToSelectionRanges(document, characters.get());
     }
-    CloseFormatUndo(changed, kPlainUndoDescriptor);
+    CloseEditUndo(&changed);
     return done;
 }

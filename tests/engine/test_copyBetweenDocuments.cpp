@@ -2,7 +2,7 @@
 #include "BWArrayCP.h"
 #include "BWArrayString.h"
 #include "EngineTest.h"
-#include "LumaretObject.h"
+#include "CountedObject.h"
 #include "TestDocuments.h"
 #include "document.h"
 #include "pictureRecords.h"
@@ -19,17 +19,6 @@ std::u16string Units(const QString &text)
 {
     return text.toStdU16String();
 }
-
-// A picture that counts the live ones, so that a reference too few or too many shows.
-class CountedImage : public LumaretObject
-{
-public:
-    CountedImage() { ++live; }
-    static inline int live = 0;
-
-protected:
-    ~CountedImage() override { --live; }
-};
 
 KinkEntry KinkAt(const LumaretDoc *document, int32_t cp)
 {
@@ -94,7 +83,7 @@ LumaretDocPtr SourceWithKnots()
     source->bookmarkGuidMap->addEntry(&bookmarkIndex, kGuid);
     SetKinkData(source, kBodyStart + 41, 5, 0);  // a variable of type 5 naming GUID-map entry 0
     PictureEntry picture{};
-    picture.image = new CountedImage;
+    picture.image = new CountedObject;
     source->pictureInfos->addEntry(&picture);
     SetKinkData(source, kBodyStart + 42, 0, 3);
     SetKinkData(source, kBodyStart + 43, 0, 3);
@@ -165,7 +154,7 @@ TEST_F(EngineTest, CopiedBookmarksKeepTheirGuidUnlessItIsTaken)
 
 TEST_F(EngineTest, APictureUsedTwiceIsCopiedOnce)
 {
-    const int liveBefore = CountedImage::live;
+    const int liveBefore = CountedObject::live;
     {
         LumaretDocPtr targetDocument = DocumentWithBody(u"ab\n", {});
         LumaretDoc *target = targetDocument.get();
@@ -184,9 +173,9 @@ TEST_F(EngineTest, APictureUsedTwiceIsCopiedOnce)
             EXPECT_EQ(KinkAt(target, cp).extra, 3u);
         }
         // The source is gone; the destination holds the picture on its own.
-        EXPECT_EQ(CountedImage::live, liveBefore + 1);
+        EXPECT_EQ(CountedObject::live, liveBefore + 1);
     }
-    EXPECT_EQ(CountedImage::live, liveBefore);
+    EXPECT_EQ(CountedObject::live, liveBefore);
 }
 
 TEST_F(EngineTest, ACopyReplacesTheDestinationRange)
