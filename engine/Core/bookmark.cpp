@@ -5,7 +5,7 @@
 #include "bwLog.h"
 #include "bwSnippets.h"
 #include "knot.h"
-#include "knotInsert.h"
+#include "knotEdit.h"
 #include "registeredRange.h"
 #include "replaceRange.h"
 #include "replaceRangeCore.h"

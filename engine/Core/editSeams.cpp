@@ -3,6 +3,7 @@
 #include "LumaretHost.h"
 #include "display.h"
 #include "moleculeRange.h"
+#include "undoRecord.h"
 
 void OpenEditUndo(const DocRange &range, int32_t action, int32_t descriptor, uint32_t undoID)
 {
@@ -12,10 +13,7 @@ void OpenEditUndo(const DocRange &range, int32_t action, int32_t descriptor, uin
 
 void CloseEditUndo(const DocRange *range)
 {
-    if (!range)
-        return;
-    if (LumaretHost *host = CurrentLumaretHost())
-        host->DocumentWasChanged(range->lumaretDoc->bridgeContext, 0);
+    CommitUndoForRange(range);
 }
 
 void SelectTextRange(LumaretDoc *document, int32_t first, int32_t limit)

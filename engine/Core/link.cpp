@@ -10,7 +10,6 @@
 #include "editSeams.h"
 #include "knot.h"
 #include "knotEdit.h"
-#include "knotInsert.h"
 #include "knotVisibility.h"
 #include "registeredRange.h"
 #include "replaceRange.h"

@@ -6,7 +6,7 @@
 #include "display.h"
 #include "editSeams.h"
 #include "knot.h"
-#include "knotInsert.h"
+#include "knotEdit.h"
 #include "lumaretConfig.h"
 #include "pictureRecords.h"
 #include "propertyFetch.h"

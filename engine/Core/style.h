@@ -138,3 +138,6 @@ PropertyRecord StoredRecordAt(const LumaretDoc *document, uint32_t index);
 // The "link" style keeps each run's font and formats the hidden parts of links
 // as well; a shown document must have its display deferred for it. Answers success.
 bool ForceRangeToStyleId(DocRange *range, uint32_t styleId);
+
+// Whether a character record carries the built-in "link" style.
+bool HasLinkStyle(const LumaretDoc *document, const CharProperties &properties);

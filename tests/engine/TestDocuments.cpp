@@ -91,6 +91,11 @@ void SetParaRun(LumaretDoc *document, int32_t cp, const PropertyRecord &record)
     SetRun(document, document->paraRuns, cp, record);
 }
 
+std::vector<int32_t> KinkCps(const KnotInfo &knot)
+{
+    return std::vector<int32_t>(knot.kinkCps, knot.kinkCps + knot.kinkCount);
+}
+
 std::vector<int32_t> TableCps(const BWArrayCP *table)
 {
     std::vector<int32_t> cps;

@@ -4,7 +4,7 @@
 #include "TestDocuments.h"
 #include "bookmark.h"
 #include "knot.h"
-#include "knotInsert.h"
+#include "knotEdit.h"
 #include "replaceRange.h"
 #include "replaceRangeCore.h"
 #include "textFetch.h"

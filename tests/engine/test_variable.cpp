@@ -2,7 +2,7 @@
 #include "TestDocuments.h"
 #include "bookmark.h"
 #include "knot.h"
-#include "knotInsert.h"
+#include "knotEdit.h"
 #include "variable.h"
 
 #include <QLocale>
