@@ -1,5 +1,6 @@
 #include "lumaret.h"
 
+#include "clipDocument.h"
 #include "display.h"
 #include "document.h"
 
@@ -20,6 +21,7 @@ bool FinitLumaret()
 
 void QuitLumaret()
 {
+    FreeGlobalClipDocument();
     DestroyDocument(g_prefDoc);
     g_prefDoc = nullptr;
 }

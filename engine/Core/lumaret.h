@@ -13,5 +13,5 @@ extern LumaretDoc *g_prefDoc;
 bool FinitLumaret();
 
 // The engine's part of quitting, after the application has saved the
-// preferences document: frees it.
+// preferences document: frees it and the global clip document.
 void QuitLumaret();

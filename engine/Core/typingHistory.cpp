@@ -7,6 +7,7 @@
 #include "lumaretConfig.h"
 #include "replaceRangeCore.h"
 #include "select.h"
+#include "smartPaste.h"
 #include "textFetch.h"
 #include "textReplacements.h"
 #include "undoRecord.h"
@@ -23,6 +24,8 @@ struct TypingHistory
     uint32_t start;
     uint32_t limit;
     const LumaretDoc *document;
+    bool precedingSpace;  // the last unit dropped from the ring opens a word
+    bool startCanExpand;  // units were dropped from the ring
 };
 
 TypingHistory s_history{};
@@ -53,14 +56,19 @@ void StartHistory(const LumaretDoc *document, int32_t first)
     s_history.start = 0;
     s_history.limit = 1;
     s_history.document = document;
+    s_history.precedingSpace = false;
+    s_history.startCanExpand = false;
 }
 
 void Append(char16_t unit)
 {
     s_history.ring[s_history.limit] = unit;
     s_history.limit = Next(s_history.limit);
-    if (s_history.limit == s_history.start)
+    if (s_history.limit == s_history.start) {
+        s_history.precedingSpace = IsOpeningCharacter(s_history.ring[s_history.start]);
+        s_history.startCanExpand = true;
         s_history.start = Next(s_history.start);
+    }
 }
 
 // Replaces the word [wordFirst, spaceCp) and the space after it.
@@ -119,7 +127,8 @@ void ExpandTypedText(LumaretDoc *document, int32_t first, const char16_t *text, 
     }
 
     // The word before the space, back to the white space before it; a word
-    // that reaches past the kept units is not known whole.
+    // that reaches the first kept unit is whole only when a unit that opens a
+    // word was dropped just before it.
     std::vector<char16_t> word;
     uint32_t index = space;
     bool whole = false;
@@ -131,6 +140,8 @@ void ExpandTypedText(LumaretDoc *document, int32_t first, const char16_t *text, 
         }
         word.insert(word.begin(), s_history.ring[index]);
     }
+    if (!whole)
+        whole = s_history.startCanExpand && s_history.precedingSpace;
     const int32_t insertionPoint = CurrentPane(document)->selectState.firstCp;
     if (whole && !word.empty()) {
         const std::optional<QString> replacement = ExpandSystemShorthand(word.data(), int32_t(word.size()));

@@ -51,3 +51,25 @@ void SetTableProperties(LumaretDoc *document, int32_t cp, const TableProperties 
     ASSERT_TRUE(FetchKnot(document, cp, &table, kKnotTable));
     SetPropsOnKink(document, table.kinkIndex, IndexForProperties(document, record));
 }
+
+std::string TableOutline(const LumaretDoc *document)
+{
+    const std::u16string text = DocumentText(document);
+    std::string outline;
+    for (int32_t cp = kBodyStart; cp < document->userLength; ++cp) {
+        const char16_t unit = text[size_t(cp)];
+        KinkEntry kink;
+        if (unit <= kKinkParaEnd && KinkEntryAtCp(document, cp, &kink)) {
+            const bool start = kink.kinkRole == kKinkStart;
+            if (kink.knotType == kKnotTable)
+                outline += start ? '{' : '}';
+            else if (kink.knotType == kKnotRow)
+                outline += start ? '[' : kink.kinkRole == kKinkEnd ? ']' : '|';
+            else
+                outline += '#';
+        } else {
+            outline += unit == u'\n' ? '/' : char(unit);
+        }
+    }
+    return outline;
+}

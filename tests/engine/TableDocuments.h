@@ -28,3 +28,8 @@ private:
 
 // Gives the table whose start kink is at cp the properties.
 void SetTableProperties(LumaretDoc *document, int32_t cp, const TableProperties &properties);
+
+// The user's text from the body's start, tables drawn: "{" and "}" a table's
+// kinks, "[" and "]" a row's, "|" a kink between cells, "#" any other kink and
+// "/" a paragraph mark.
+std::string TableOutline(const LumaretDoc *document);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// The pasteboards that copies write to. The engine core knows no widgets: the
+// application installs the general pasteboard over the system clipboard.
+
+class LumaretPasteboard
+{
+public:
+    virtual ~LumaretPasteboard() = default;
+    // Puts the string on the pasteboard under the type; may throw.
+    virtual void setString(const QString &string, const QString &type) = 0;
+};
+
+// The pasteboard that copies write to; null means the general pasteboard.
+extern LumaretPasteboard *g_copyPasteboard;
+
+// Installs the general pasteboard (null removes it); not owned.
+void SetGeneralPasteboard(LumaretPasteboard *pasteboard);
+LumaretPasteboard *GeneralPasteboard();
+
+// Puts the string on the copy pasteboard, or on the general one when none is
+// set; a failure is logged and goes no further.
+void StoreStringOnClipboardCore(const QString &string, const QString &type);
