@@ -1,5 +1,6 @@
 #include "TableDocuments.h"
 
+#include "BWArrayCP.h"
 #include "knot.h"
 #include "knotEdit.h"
 #include "property.h"
@@ -72,4 +73,17 @@ std::string TableOutline(const LumaretDoc *document)
         }
     }
     return outline;
+}
+
+void SetKinkData(LumaretDoc *document, int32_t cp, uint32_t value, uint16_t half1, uint16_t half2)
+{
+    BWArrayCP *knots = document->knots;
+    const uint64_t index = knots->indexOfCpAfter(cp);
+    ASSERT_EQ(knots->cpAtIndex(index), cp);
+    KinkEntry kink;
+    knots->getEntry(&kink, index);
+    kink.value = value;
+    kink.half1 = half1;
+    kink.half2 = half2;
+    knots->replaceEntryAtIndex(index, &kink);
 }

@@ -33,3 +33,6 @@ void SetTableProperties(LumaretDoc *document, int32_t cp, const TableProperties 
 // kinks, "[" and "]" a row's, "|" a kink between cells, "#" any other kink and
 // "/" a paragraph mark.
 std::string TableOutline(const LumaretDoc *document);
+
+// Sets the cell colour (value) and data of the kink at cp.
+void SetKinkData(LumaretDoc *document, int32_t cp, uint32_t value, uint16_t half1 = 0, uint16_t half2 = 0);

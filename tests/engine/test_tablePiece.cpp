@@ -1,4 +1,3 @@
-#include "BWArrayCP.h"
 #include "BWArrayString.h"
 #include "EngineTest.h"
 #include "LogCapture.h"
@@ -10,24 +9,6 @@
 #include "tablePiece.h"
 
 #include <string>
-
-namespace {
-
-// Sets the data of the kink at cp.
-void SetKinkData(LumaretDoc *document, int32_t cp, uint32_t value, uint16_t half1, uint16_t half2)
-{
-    BWArrayCP *knots = document->knots;
-    const uint64_t index = knots->indexOfCpAfter(cp);
-    ASSERT_EQ(knots->cpAtIndex(index), cp);
-    KinkEntry kink;
-    knots->getEntry(&kink, index);
-    kink.value = value;
-    kink.half1 = half1;
-    kink.half2 = half2;
-    knots->replaceEntryAtIndex(index, &kink);
-}
-
-} // namespace
 
 // "a\n", a table of two rows of three cells, "z\n". Relative to the table's
 // start kink: rows at 1 and 14, cells of three units ("A1\n") opened by the
