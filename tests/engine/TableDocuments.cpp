@@ -75,7 +75,7 @@ std::string TableOutline(const LumaretDoc *document)
     return outline;
 }
 
-void SetKinkData(LumaretDoc *document, int32_t cp, uint32_t value, uint16_t half1, uint16_t half2)
+void SetCellKinkData(LumaretDoc *document, int32_t cp, uint32_t value, uint16_t half1, uint16_t half2)
 {
     BWArrayCP *knots = document->knots;
     const uint64_t index = knots->indexOfCpAfter(cp);

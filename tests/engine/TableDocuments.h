@@ -35,4 +35,4 @@ void SetTableProperties(LumaretDoc *document, int32_t cp, const TableProperties 
 std::string TableOutline(const LumaretDoc *document);
 
 // Sets the cell colour (value) and data of the kink at cp.
-void SetKinkData(LumaretDoc *document, int32_t cp, uint32_t value, uint16_t half1 = 0, uint16_t half2 = 0);
+void SetCellKinkData(LumaretDoc *document, int32_t cp, uint32_t value, uint16_t half1 = 0, uint16_t half2 = 0);

@@ -111,9 +111,9 @@ TEST_F(TablePasteTest, AClipGoesInAsRowsOrOverCells)
 TEST_F(TablePasteTest, PastedCellsTakeTheCopiedColoursAndNewRowsTheLastRowsColours)
 {
     const DocRange clipRange = makeClip({{u"1", u"2"}, {u"3", u"4"}});
-    SetKinkData(clip.get(), kBodyStart + 4, 0x64000080, 3, 4);  // closes "1"
-    SetKinkData(document.get(), table + 14, 0x640000FF);        // closes "s"
-    SetKinkData(document.get(), table + 20, 0x6400FF00);        // closes "u"
+    SetCellKinkData(clip.get(), kBodyStart + 4, 0x64000080, 3, 4);  // closes "1"
+    SetCellKinkData(document.get(), table + 14, 0x640000FF);        // closes "s"
+    SetCellKinkData(document.get(), table + 20, 0x6400FF00);        // closes "u"
 
     ASSERT_TRUE(paste(clipRange, 15, 15));
     KnotInfo second;

@@ -90,8 +90,8 @@ TEST_F(TablePieceTest, CopiedCellsKeepTheirWidthsColoursAndTheTableProperties)
     properties.columnWidths[2] = 300000;
     properties.stripe = 1;
     SetTableProperties(source.get(), table, properties);
-    SetKinkData(source.get(), table + 9, 0x50FF0000, 7, 8);  // closes B1
-    SetKinkData(source.get(), table + 13, 0x6400FF00, 9, 10);  // closes C1
+    SetCellKinkData(source.get(), table + 9, 0x50FF0000, 7, 8);  // closes B1
+    SetCellKinkData(source.get(), table + 13, 0x6400FF00, 9, 10);  // closes C1
 
     ASSERT_TRUE(copy(6, 13));
     KnotInfo copied;
