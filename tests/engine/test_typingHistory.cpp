@@ -85,3 +85,32 @@ TEST_F(TypingHistoryTest, ADeletionRestartsTheHistory)
     Type(u"h ");
     EXPECT_EQ(Body(), u"teh \n");
 }
+
+TEST_F(TypingHistoryTest, AWordThatFillsTheHistoryIsWholeAfterAUnitThatOpensAWord)
+{
+    // The word and its space fill the kept units; the unit typed before the
+    // word has left the history.
+    const std::u16string key = u"abcdefghijklmnopqrstuvwxyzabcd";
+    SetUserTextReplacements({{QString::fromStdU16String(key), QStringLiteral("long")}});
+    struct Case {
+        const char *name;
+        std::u16string before;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"an opening bracket", u"(", true},
+        {"a dash", u"\u2014", true},
+        {"a tab", u"\t", true},
+        {"a letter", u"x", false},
+        {"a full stop", u".", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_lumaretConfig.textSubstitution = 1;
+        MakeDocument(u"\n");
+        RestartTypingHistory();
+        const std::u16string typed = c.before + key + u" ";
+        ASSERT_TRUE(InsertTextOverSel(document.get(), typed.data(), int32_t(typed.size()), kUndoNameTyping, true));
+        EXPECT_EQ(Body(), (c.replaced ? c.before + u"long " : typed) + u"\n");
+    }
+}
