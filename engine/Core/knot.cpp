@@ -187,6 +187,12 @@ bool KinkEntryAtCp(const LumaretDoc *document, int32_t cp, KinkEntry *entry)
     return index >= 0 && KinkAt(document->knots, index, entry) == cp;
 }
 
+uint32_t KinkIndexAtCp(const LumaretDoc *document, int32_t cp)
+{
+    const int64_t index = LastKinkAtOrBefore(document->knots, cp);
+    return index >= 0 && document->knots->cpAtIndex(uint64_t(index)) == cp ? uint32_t(index) : kNoIndex;
+}
+
 void ClearKnotInfo(LumaretDoc *document, KnotInfo *info)
 {
     *info = KnotInfo{};

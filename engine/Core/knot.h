@@ -11,6 +11,9 @@
 // The entry of the kink at exactly cp; false when no kink stands there.
 bool KinkEntryAtCp(const LumaretDoc *document, int32_t cp, KinkEntry *entry);
 
+// The index in knots of the kink at exactly cp; kNoIndex when no kink stands there.
+uint32_t KinkIndexAtCp(const LumaretDoc *document, int32_t cp);
+
 // Fills the record for the innermost knot of the type (any type for kKnotAny)
 // that has a kink at the cp or contains it; false with an emptied record when
 // there is none (an error "Expected knot not found" when a type was given).

@@ -95,10 +95,12 @@ void _AdjustRangeForSmartPaste(DocRange *destination, DocRange *source)
 
     const bool sentenceEnd = AtSentenceEnd(document, *destination);
     const bool wordStart = StartsWord(document, destination->firstCp);
-    const bool insertionPoint = destination->firstCp == destination->limitCp;
-    const char16_t next = CharacterAtCp(document, insertionPoint ? destination->firstCp : destination->limitCp - 1);
-    const bool spaceAfter = !(destination->limitCp - destination->firstCp == 1 && IsWhite(next));
-    const bool startsWithSpace = source->limitCp - source->firstCp > 1 && sourceUnit(source->firstCp) == u' ';
+    const int32_t length = destination->limitCp - destination->firstCp;
+    // The unit after an insertion point, else the destination's last unit.
+    const char16_t next = CharacterAtCp(document, destination->limitCp - (length == 0 ? 0 : 1));
+    const bool spaceAfter = !(length == 1 && IsWhite(next));
+    const bool startsWithSpace =
+        source->limitCp - source->firstCp > 1 && sourceUnit(source->firstCp) == u' ';
     const bool endsWithSpace = sourceUnit(source->limitCp - 1) == u' ';
 
     if (!endsWithSpace && !sentenceEnd) {

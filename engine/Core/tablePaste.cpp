@@ -27,8 +27,8 @@ int32_t ColumnCount(const KnotInfo &row)
 void SetCellKinkData(LumaretDoc *document, int32_t cp, const KinkEntry &from)
 {
     BWArrayCP *knots = document->knots;
-    const uint64_t index = knots->indexOfCpAfter(cp);
-    if (index == kBWNotFound || index >= knots->count() || knots->cpAtIndex(index) != cp)
+    const uint32_t index = KinkIndexAtCp(document, cp);
+    if (index == kNoIndex)
         return;
     KinkEntry kink;
     knots->getEntry(&kink, index);
@@ -120,11 +120,13 @@ struct TablePaste
         KnotInfo from = clipRow;
         int32_t insertionPoint = kNoCp;
         for (;;) {
+            const int32_t pasted = std::min(ColumnCount(from), ColumnCount(into) - column);
             if (!pasteRow(from, &into, column))
                 return false;
             if (insertionPoint == kNoCp)
-                insertionPoint = into.kinkCps[column + std::min(ColumnCount(from), ColumnCount(into) - column) - 1] + 1;
-            if (from.limitCp >= clipTable.limitCp - 1 || !FetchKnot(clip.lumaretDoc, from.limitCp, &from, kKnotRow))
+                insertionPoint = into.kinkCps[column + pasted - 1] + 1;
+            const bool lastRow = from.limitCp >= clipTable.limitCp - 1;
+            if (lastRow || !FetchKnot(clip.lumaretDoc, from.limitCp, &from, kKnotRow))
                 break;
             if (!nextRow(&into))
                 return false;
@@ -166,8 +168,9 @@ bool _PasteTable(DocRange *destination, const DocRange &clip, bool undo)
     FetchTable(document, working.firstCp, &paste.table, &paste.row, nullptr);
     const SelectState &selection = CurrentPane(document)->selectState;
     if (selection.firstColumnIndex != kTextSelection && paste.row.kinkCount != 0) {
+        const int32_t column = int32_t(selection.firstColumnIndex);
         DocRange cell;
-        if (IndexAndRangeForCell(nullptr, &paste.row, kNoCp, int32_t(selection.firstColumnIndex), &cell) >= 0) {
+        if (IndexAndRangeForCell(nullptr, &paste.row, kNoCp, column, &cell) >= 0) {
             working = {document, cell.firstCp, cell.firstCp};
             SelectCpsCore(document, cell.firstCp, cell.firstCp, false, false);
         }
@@ -176,7 +179,8 @@ bool _PasteTable(DocRange *destination, const DocRange &clip, bool undo)
     DeferDisplay();
     bool done = false;
     if (paste.clipTable.kinkCount != 0 && paste.clipRow.kinkCount != 0 && paste.row.kinkCount != 0) {
-        const bool rowStart = working.firstCp == paste.row.firstCp || working.firstCp == paste.row.firstCp + 1;
+        const int32_t rowFirst = paste.row.firstCp;
+        const bool rowStart = working.firstCp == rowFirst || working.firstCp == rowFirst + 1;
         if (ColumnCount(paste.clipRow) == ColumnCount(paste.row) && rowStart)
             done = paste.insertRows();
         else

@@ -131,9 +131,10 @@ bool CopyCellText(DocRange *destination, const DocRange &source, KnotInfo row, i
 PropertyRecord TablePropertyRecord(LumaretDoc *document, const KnotInfo &table)
 {
     PropertyRecord record;
+    const PropertyTable *properties = document->properties;
     const uint32_t index = table.kink.propertyIndex;
-    if (index < document->properties->count() && document->properties->recordAt(index).propType == kPropTable)
-        record = document->properties->recordAt(index);
+    if (index < properties->count() && properties->recordAt(index).propType == kPropTable)
+        record = properties->recordAt(index);
     else
         SetDefaultProperties(document, kPropTable, &record);
     return record;

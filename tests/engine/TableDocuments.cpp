@@ -78,8 +78,8 @@ std::string TableOutline(const LumaretDoc *document)
 void SetCellKinkData(LumaretDoc *document, int32_t cp, uint32_t value, uint16_t half1, uint16_t half2)
 {
     BWArrayCP *knots = document->knots;
-    const uint64_t index = knots->indexOfCpAfter(cp);
-    ASSERT_EQ(knots->cpAtIndex(index), cp);
+    const uint32_t index = KinkIndexAtCp(document, cp);
+    ASSERT_NE(index, kNoIndex);
     KinkEntry kink;
     knots->getEntry(&kink, index);
     kink.value = value;

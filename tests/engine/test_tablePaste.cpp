@@ -83,27 +83,31 @@ TEST_F(TablePasteTest, AClipGoesInAsRowsOrOverCells)
          "a/{[p/|q/|r/][s/|1/|2/][/|3/|4/]}z/", 18},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        makeDocument();
-        const DocRange clipRange = makeClip(c.clip);
-        LogCapture capture;
-        ASSERT_TRUE(paste(clipRange, c.first, c.limit));
-        EXPECT_EQ(TableOutline(document.get()), c.outline);
-        EXPECT_TRUE(capture.assertions().isEmpty());
-        EXPECT_TRUE(DocumentIsConsistent(document.get()));
-        EXPECT_EQ(undoHost.undoTitle(), QStringLiteral("Undo Paste"));
-        const SelectState &selection = CurrentPane(document.get())->selectState;
-        if (c.insertionPoint < 0) {
-            // The inserted rows are selected, short of the kinks where no caret rests.
-            EXPECT_TRUE(document->alreadySelected);
-            const int32_t rowsLimit = table + 11 + clipRange.limitCp - clipRange.firstCp - 2;
-            EXPECT_LE(table + 11, selection.firstCp);
-            EXPECT_LE(selection.firstCp, table + 12);
-            EXPECT_LE(rowsLimit - 1, selection.limitCp);
-            EXPECT_LE(selection.limitCp, rowsLimit);
-        } else {
-            EXPECT_FALSE(document->alreadySelected);
-            EXPECT_EQ(g_postReplaceCp, table + c.insertionPoint);
+        for (uint32_t units : {4096u, 2u}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(units);
+            ChunkSize chunks(units);
+            makeDocument();
+            const DocRange clipRange = makeClip(c.clip);
+            LogCapture capture;
+            ASSERT_TRUE(paste(clipRange, c.first, c.limit));
+            EXPECT_EQ(TableOutline(document.get()), c.outline);
+            EXPECT_TRUE(capture.assertions().isEmpty());
+            EXPECT_TRUE(DocumentIsConsistent(document.get()));
+            EXPECT_EQ(undoHost.undoTitle(), QStringLiteral("Undo Paste"));
+            const SelectState &selection = CurrentPane(document.get())->selectState;
+            if (c.insertionPoint < 0) {
+                // The inserted rows are selected, short of the kinks where no caret rests.
+                EXPECT_TRUE(document->alreadySelected);
+                const int32_t rowsLimit = table + 11 + clipRange.limitCp - clipRange.firstCp - 2;
+                EXPECT_LE(table + 11, selection.firstCp);
+                EXPECT_LE(selection.firstCp, table + 12);
+                EXPECT_LE(rowsLimit - 1, selection.limitCp);
+                EXPECT_LE(selection.limitCp, rowsLimit);
+            } else {
+                EXPECT_FALSE(document->alreadySelected);
+                EXPECT_EQ(g_postReplaceCp, table + c.insertionPoint);
+            }
         }
     }
 }

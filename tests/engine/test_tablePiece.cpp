@@ -63,19 +63,23 @@ TEST_F(TablePieceTest, PiecesOfATableAreCopiedAsTablesOrAsText)
         {"across cells of two rows", 7, 20, "1/C1/A2/B/"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        clip = NewClipDocument(&destination);
-        const int32_t start = destination.firstCp;
-        ASSERT_TRUE(copy(c.first, c.limit));
-        EXPECT_EQ(TableOutline(clip.get()), c.outline);
-        // The destination ends after the copy, before the clip's own paragraph mark.
-        EXPECT_EQ(destination.firstCp, destination.limitCp);
-        EXPECT_EQ(destination.limitCp, clip->userLength - 1);
-        EXPECT_EQ(TableCps(clip->tableKnots).size(), c.outline[0] == '{' ? 2u : 1u);
-        if (c.outline[0] == '{') {
-            EXPECT_EQ(TableCps(clip->tableKnots)[0], start);
+        for (uint32_t units : {4096u, 2u}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(units);
+            ChunkSize chunks(units);
+            clip = NewClipDocument(&destination);
+            const int32_t start = destination.firstCp;
+            ASSERT_TRUE(copy(c.first, c.limit));
+            EXPECT_EQ(TableOutline(clip.get()), c.outline);
+            // The destination ends after the copy, before the clip's own paragraph mark.
+            EXPECT_EQ(destination.firstCp, destination.limitCp);
+            EXPECT_EQ(destination.limitCp, clip->userLength - 1);
+            EXPECT_EQ(TableCps(clip->tableKnots).size(), c.outline[0] == '{' ? 2u : 1u);
+            if (c.outline[0] == '{') {
+                EXPECT_EQ(TableCps(clip->tableKnots)[0], start);
+            }
+            EXPECT_TRUE(DocumentIsConsistent(clip.get()));
         }
-        EXPECT_TRUE(DocumentIsConsistent(clip.get()));
     }
 }
 
