@@ -137,3 +137,46 @@ QString createEscapedStringForHtml(const QString &string)
     }
     return escaped;
 }
+
+QString createEscapedStringKeepingControls(const QString &string)
+{
+    const qsizetype count = string.size();
+    qsizetype i = 0;
+    while (i < count && !MayChange(string.at(i).unicode()))
+        ++i;
+    if (i == count)
+        return string;
+    QString escaped;
+    escaped.reserve(count + count / 8);
+    escaped += QStringView(string).first(i);
+    for (; i < count; ++i) {
+        const char16_t unit = string.at(i).unicode();
+        switch (unit) {
+        case u'&':
+            escaped += QLatin1String("&amp;");
+            continue;
+        case u'>':
+            escaped += QLatin1String("&gt;");
+            continue;
+        case u'<':
+            escaped += QLatin1String("&lt;");
+            continue;
+        case u'"':
+            escaped += QLatin1String("&quot;");
+            continue;
+        default:
+            break;
+        }
+        const bool pairedHigh =
+            QChar::isHighSurrogate(unit) && i + 1 < count && string.at(i + 1).isLowSurrogate();
+        if (pairedHigh) {
+            escaped += QChar(unit);
+            escaped += string.at(++i);
+        } else if (BecomesSpace(unit) || unit == u'\r' || QChar::isSurrogate(unit) || unit >= 0xFFFE) {
+            escaped += QString::asprintf("&#x%X;", unsigned(unit));
+        } else {
+            escaped += QChar(unit);
+        }
+    }
+    return escaped;
+}
