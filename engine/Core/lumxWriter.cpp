@@ -541,7 +541,11 @@ bool SavePictureElement(NativeSaveInfo &info, uint32_t index, uint32_t savedId, 
         if (!image)
             return false;
         QByteArray data;
+        // A picture without a file extension keeps its own format rather than
+        // losing its transparency or detail to JPEG.
         type = QFileInfo(path).suffix();
+        if (type.isEmpty())
+            type = image->type();
         if (!info.packagePath.isEmpty() || !QFileInfo(path).isAbsolute()
             || !QFileInfo(path).isReadable()) {
             data = EncodedImageData(*image, &type);
