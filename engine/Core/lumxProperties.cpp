@@ -213,10 +213,16 @@ void ReadMarker(const BWXmlDecoder &decoder, ListProperties *list)
     for (ListMarker &marker : list->markers) {
         if (marker.markerType != 0)
             continue;
-        marker.markerType = decoder.decodeAttribute(u"type", g_markerTypeTags);
-        marker.numberFormat = decoder.decodeAttribute(u"nof", g_numberFormatTags);
-        marker.prefix = FirstUnitOfBase64(decoder.stringAttributeForTag(u"prefix"));
-        marker.suffix = FirstUnitOfBase64(decoder.stringAttributeForTag(u"suffix"));
+        // A marker keeps only what its type writes, so that it is written
+        // back the same: an undefined one nothing, so the next takes its slot.
+        const int32_t type = decoder.decodeAttribute(u"type", g_markerTypeTags);
+        marker = ListMarker{type, 0, 0, 0};
+        if (type == kMarkerBullet || type == kMarkerNumber)
+            marker.prefix = FirstUnitOfBase64(decoder.stringAttributeForTag(u"prefix"));
+        if (type == kMarkerNumber) {
+            marker.numberFormat = decoder.decodeAttribute(u"nof", g_numberFormatTags);
+            marker.suffix = FirstUnitOfBase64(decoder.stringAttributeForTag(u"suffix"));
+        }
         return;
     }
 }
