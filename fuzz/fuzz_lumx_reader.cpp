@@ -3,9 +3,8 @@
 // gives the same text, and the second writing equals the first.
 
 #include "FuzzSupport.h"
-#include "LumaretHost.h"
+#include "TestHost.h"
 #include "document.h"
-#include "fontNames.h"
 #include "lumxKeys.h"
 #include "lumxReadCheck.h"
 #include "lumxReader.h"
@@ -14,42 +13,10 @@
 
 #include <cstdint>
 
-namespace {
-
-// The engine's surroundings, answering like an application without windows.
-class FuzzHost : public LumaretHost
-{
-public:
-    void SetUndo(const UndoRange &, int32_t, int32_t, uint32_t) override {}
-    void SetUndoDescription(uint64_t) override {}
-    void DocumentWasChanged(uint64_t, int32_t) override {}
-    void NoteSelectionChanged(LumaretDoc *) override {}
-    int32_t NoteNewScrollPosition(LumaretDoc *, Pane *) override { return 0; }
-    void UpdateRulers(LumaretDoc *) override {}
-    QRectF ViewRectForPane(LumaretDoc *, Pane *) override { return {}; }
-    QRectF VisibleRectForPane(void *, bool) override { return {}; }
-    bool ViewIsFocused(void *) override { return false; }
-    void InvalView(Pane *) override {}
-    void AutoScroll(Pane *, int32_t, int32_t) override {}
-    bool IsDocumentLocked(LumaretDoc *) override { return false; }
-    Kolor DocumentBackgroundKolor(LumaretDoc *, Pane *) override { return kNoKolor; }
-    int32_t SetDefaultFont(CharProperties &properties) override
-    {
-        properties.fontIndex = uint16_t(IndexOfFont(QStringLiteral("Helvetica")));
-        return properties.quarto = 48;
-    }
-    QString PathToResourceFile(const QString &, const QString &) override { return {}; }
-    void RegisterPictureFile(const QString &, const QString &) override {}
-    void FollowLink(const QString &, bool) override {}
-    void RecordTagFromRtf(const KnotInfo &) override {}
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QuietLog();
-    static FuzzHost host;
+    static TestHost host;
     static const bool started = [] {
         SetLumaretHost(&host);
         CreateLumaretXmlDecoder();

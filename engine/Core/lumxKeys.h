@@ -14,7 +14,6 @@
 // tables built once at launch.
 
 enum LumxKey : int32_t {
-    kLumxBin = 1002,
     kLumxBase = 1001,
     kLumxChar = 1003,
     kLumxClass = 1004,
@@ -29,7 +28,6 @@ enum LumxKey : int32_t {
     kLumxLength = 1027,
     kLumxLev = 1028,
     kLumxMagic = 1031,
-    kLumxMark = 1032,
     kLumxNext = 1035,
     kLumxNormalList = 1038,
     kLumxNormalTable = 1039,
@@ -41,7 +39,6 @@ enum LumxKey : int32_t {
     kLumxProp = 1054,
     kLumxRelative = 1055,
     kLumxRun = 1056,
-    kLumxSaveReceipt = 1057,
     kLumxShowPage = 1065,
     kLumxStructure = 1069,
     kLumxStyles = 1070,

@@ -522,6 +522,20 @@ QString DocumentDifference(const LumaretDoc *a, const LumaretDoc *b)
     return difference;
 }
 
+LumaretDocPtr DocumentWithBookmarkAndVariable(const QString &guid)
+{
+    LumaretDocPtr document = DocumentWithBody(u"B" + guid.toStdU16String() + u"MnE V\n",
+                                              {{0, kKnotBookmark, kKinkStart},
+                                               {37, kKnotBookmark, kKinkMiddle},
+                                               {39, kKnotBookmark, kKinkEnd},
+                                               {kVariableOffset, kKnotVariable, kKinkSingle}});
+    const uint32_t index = 0;
+    document->bookmarkGuidMap->addEntry(&index, guid);
+    const KinkEntry variable{kKnotVariable, kKinkSingle, kNoIndex, 0, 0, 0, 0};
+    document->knots->replaceEntryAtIndex(document->knots->indexOfCp(kBodyStart + kVariableOffset), &variable);
+    return document;
+}
+
 QString FixtureText(const QString &name)
 {
     QFile file(QStringLiteral(QUILO_FIXTURES_DIR "/lumx/") + name);

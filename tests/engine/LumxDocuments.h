@@ -25,6 +25,11 @@ LumaretDocPtr GeneratedDocument(uint32_t seed);
 QByteArray SmallPng(uint32_t colour);
 uint32_t AddTestPicture(LumaretDoc *document, const QByteArray &png, const QString &name);
 
+// A bookmark holding the GUID followed by a variable that names it (through
+// the bookmark map's entry 0); the variable's offset in the body.
+inline constexpr int32_t kVariableOffset = 41;
+LumaretDocPtr DocumentWithBookmarkAndVariable(const QString &guid);
+
 // The first difference between two documents in text, runs (by record
 // content), knots (by kink data and record content), styles (by name, kind,
 // built-in id and record content) and picture bytes; empty when none.

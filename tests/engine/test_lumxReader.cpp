@@ -260,17 +260,8 @@ TEST_F(LumxReaderTest, LenientReadingFollowsTheFormat)
 // Bookmarks read from either form are known by their GUIDs, so variables find them.
 TEST_F(LumxReaderTest, BookmarksAreIdentifiedInBothForms)
 {
-    const std::u16string guid = u"ABCDEF01-2222-4333-8444-555555555555";
-    LumaretDocPtr original = DocumentWithBody(u"B" + guid + u"MnE V\n",
-                                              {{0, kKnotBookmark, kKinkStart},
-                                               {37, kKnotBookmark, kKinkMiddle},
-                                               {39, kKnotBookmark, kKinkEnd},
-                                               {41, kKnotVariable, kKinkSingle}});
-    const uint32_t index = 0;
-    original->bookmarkGuidMap->addEntry(&index, QString::fromStdU16String(guid));
-    KinkEntry variable{kKnotVariable, kKinkSingle, kNoIndex, 0, 0, 0, 0};
-    original->knots->replaceEntryAtIndex(original->knots->indexOfCp(kBodyStart + 41), &variable);
-
+    const QString guid = QStringLiteral("ABCDEF01-2222-4333-8444-555555555555");
+    LumaretDocPtr original = DocumentWithBookmarkAndVariable(guid);
     QString error;
     const QString path = folder.filePath(QStringLiteral("bookmarks.HFscrivo"));
     ASSERT_TRUE(SaveToNativeFile(original.get(), path, &error));
@@ -279,9 +270,9 @@ TEST_F(LumxReaderTest, BookmarksAreIdentifiedInBothForms)
     ASSERT_TRUE(read(*ExtractV2Xml(original.get(), nullptr, &error), &error));
     for (const LumaretDoc *doc : {package.get(), document.get()}) {
         ASSERT_EQ(doc->bookmarkGuidMap->count(), 1u);
-        EXPECT_EQ(doc->bookmarkGuidMap->stringAtIndex(0), QString::fromStdU16String(guid));
+        EXPECT_EQ(doc->bookmarkGuidMap->stringAtIndex(0), guid);
         KinkEntry kink;
-        ASSERT_TRUE(KinkEntryAtCp(doc, kBodyStart + 41, &kink));
+        ASSERT_TRUE(KinkEntryAtCp(doc, kBodyStart + kVariableOffset, &kink));
         EXPECT_EQ(kink.extra, 0u);
     }
 }

@@ -40,17 +40,6 @@ QString Lumx(LumaretDoc *document)
     return xml.value_or(QString());
 }
 
-void SetParaRun(LumaretDoc *document, int32_t cp, const PropertyRecord &record)
-{
-    const uint32_t index = IndexForProperties(document, record);
-    BWArrayCP *runs = document->paraRuns;
-    const uint64_t at = runs->indexOfCpAfter(cp);
-    if (at < runs->count() && runs->cpAtIndex(at) == cp)
-        runs->replaceEntryAtIndex(at, &index);
-    else
-        runs->insertEntry(&index, at, cp);
-}
-
 void SetKink(LumaretDoc *document, int32_t cp, const KinkEntry &kink)
 {
     const uint64_t index = document->knots->indexOfCp(cp);
@@ -226,19 +215,16 @@ TEST_F(LumxWriterTest, RowColoursAreWrittenWhenVisible)
 // A variable names its bookmark by the bookmark's position in the saved text.
 TEST_F(LumxWriterTest, VariablesNameTheirBookmark)
 {
-    const std::u16string guid = u"11111111-2222-4333-8444-555555555555";
-    LumaretDocPtr document = DocumentWithBody(u"B" + guid + u"MnE V\n",
-                                              {{0, kKnotBookmark, kKinkStart},
-                                               {37, kKnotBookmark, kKinkMiddle},
-                                               {39, kKnotBookmark, kKinkEnd},
-                                               {41, kKnotVariable, kKinkSingle}});
+    const QString guid = QStringLiteral("11111111-2222-4333-8444-555555555555");
+    LumaretDocPtr document = DocumentWithBookmarkAndVariable(guid);
     LumaretDoc *doc = document.get();
     // The map holds a gone bookmark before the live one.
     const uint32_t gone = kNoIndex;
     const uint32_t live = 0;
+    doc->bookmarkGuidMap->deleteAllEntries();
     doc->bookmarkGuidMap->addEntry(&gone, QStringLiteral("00000000-0000-4000-8000-000000000000"));
-    doc->bookmarkGuidMap->addEntry(&live, QString::fromStdU16String(guid));
-    SetKink(doc, kBodyStart + 41, {kKnotVariable, kKinkSingle, kNoIndex, 0, 1, 2, 0});
+    doc->bookmarkGuidMap->addEntry(&live, guid);
+    SetKink(doc, kBodyStart + kVariableOffset, {kKnotVariable, kKinkSingle, kNoIndex, 0, 1, 2, 0});
     EXPECT_TRUE(ElementText(Lumx(doc), QStringLiteral("<knot cp=\"55\""), QStringLiteral("knot"))
                     .contains(QLatin1String("<bookmark>0</bookmark>")));
 }
