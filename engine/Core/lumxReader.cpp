@@ -233,7 +233,8 @@ bool ReadPicture(ReadState &state, const BWXmlDecoder &decoder)
     LumaretDoc *document = state.document;
     PictureEntry entry{};
     entry.source = uint32_t(decoder.decodeAttribute(u"source", g_pictureSourceTags));
-    const QString type = SinglePathComponent(decoder.stringAttributeForTag(u"type"));
+    // An extension, never a path: it becomes part of file names.
+    const QString type = decoder.stringAttributeForTag(u"type").remove(u'/').remove(u'\\');
     const QString resource = decoder.stringAttributeForTag(u"res");
     const QString &value = decoder.value();
     QString path;
