@@ -3,7 +3,6 @@
 #include "BWArrayCP.h"
 #include "bwLog.h"
 #include "display.h"
-#include "editSeams.h"
 #include "select.h"
 #include "undoRecord.h"
 

@@ -7,35 +7,6 @@
 #include "replaceRange.h"
 #include "style.h"
 
-void OpenEditUndo(const DocRange &range, int32_t action, int32_t descriptor)
-{
-    if (LumaretHost *host = CurrentLumaretHost())
-        host->SetUndo({range.lumaretDoc, range.firstCp, range.limitCp, -1}, action, descriptor,
-                      kNewUndoID);
-}
-
-void CloseEditUndo(const DocRange *range)
-{
-    if (!range)
-        return;
-    if (LumaretHost *host = CurrentLumaretHost())
-        host->DocumentWasChanged(range->lumaretDoc->bridgeContext, 0);
-}
-
-void SelectTextRange(LumaretDoc *document, int32_t first, int32_t limit)
-{
-    Pane *pane = CurrentPane(document);
-    if (!pane)
-        return;
-    SelectState &selection = pane->selectState;
-    selection.frameIndex = kTextSelection;
-    selection.firstCp = first;
-    selection.limitCp = limit;
-    selection.units = 0;
-    if (LumaretHost *host = CurrentLumaretHost())
-        host->NoteSelectionChanged(document);
-}
-
 bool ApplyCharMoleculeToRange(DocRange *range, const Molecule *molecule)
 {
     if (range->limitCp <= range->firstCp)
@@ -59,29 +30,4 @@ bool ApplyCharMoleculeToRange(DocRange *range, const Molecule *molecule)
     }
     InvalText(*range, false);
     return true;
-}
-
-namespace {
-
-class NameObject : public LumaretObject
-{
-public:
-    explicit NameObject(QString name) : m_name(std::move(name)) {}
-    const QString &name() const { return m_name; }
-
-private:
-    QString m_name;
-};
-
-}  // namespace
-
-LumaretObject *NewNameObject(const QString &name)
-{
-    return new NameObject(name);
-}
-
-QString NameObjectText(const LumaretObject *object)
-{
-    const auto *name = dynamic_cast<const NameObject *>(object);
-    return name ? name->name() : QString();
 }

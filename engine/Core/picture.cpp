@@ -1,10 +1,10 @@
 #include "picture.h"
+#include "pictureObjects.h"
 
 #include "BWArray.h"
 #include "BWArrayCP.h"
 #include "bwStrings.h"
 #include "display.h"
-#include "editSeams.h"
 #include "deleteText.h"
 #include "select.h"
 #include "undoRecord.h"
@@ -19,7 +19,7 @@ uint32_t StorePicture(LumaretDoc *document, LumaretObject *image, const QString 
 {
     PictureEntry entry{};
     entry.image = image;
-    entry.name = NewNameObject(name.isNull() ? guidString() : name);
+    entry.name = NewTextObject(name.isNull() ? guidString() : name);
     entry.named = name.isNull() ? 0 : 1;
     const uint64_t index = document->pictureInfos->addEntry(&entry);
     if (index == kBWNotFound) {
