@@ -5,10 +5,12 @@
 #include "document.h"
 #include "editRange.h"
 #include "editState.h"
+#include "list.h"
 #include "registeredRange.h"
 #include "replaceRange.h"
 #include "textFetch.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -77,6 +79,7 @@ bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char1
     DocRange working = *destination;
     RegisteredRange keep(&working, kRegisterPush);
     g_redrawReason = 2;
+    InvalListCache({document, destination->firstCp, std::max(destination->firstCp + 1, destination->limitCp)});
     bool done;
     if (raw) {
         g_forceEdit = true;

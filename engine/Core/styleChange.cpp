@@ -5,6 +5,7 @@
 #include "PropertyTable.h"
 #include "bwLog.h"
 #include "display.h"
+#include "list.h"
 #include "molecule.h"
 #include "property.h"
 
@@ -286,6 +287,9 @@ bool DeleteStyle(LumaretDoc *document, uint32_t styleIndex)
         done = RemapParagraphs(document, styleIndex, old, 0);
     else
         BW_ASSERT_FAILED("Unknown propType");
+    // Its paragraphs left their list levels: every list is counted afresh.
+    if (old.styleId >= kList1StyleId && old.styleId <= kList9StyleId)
+        ClearDynamicCPArray(document->listLevelCache, document->documentLength);
     InvalWholeDocument(document);
     if (done) {
         StyleEntry deleted = old;
