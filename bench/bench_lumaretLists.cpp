@@ -48,7 +48,7 @@ LumaretDocPtr ListDocument(const ListProperties &list)
     doc->knots->insertEntry(&end, doc->knots->indexOfCpAfter(endCp), endCp);
     doc->listKnots->insertEntry(nullptr, 0, kBody);
     for (int32_t i = 0; i < kParagraphs; ++i) {
-        const uint32_t styleIndex = StyleIndexForStyleId(doc, kList1StyleId + uint32_t(i % kLevels), true);
+        const uint32_t styleIndex = StyleIndexForStyleId(doc, kFirstListStyleId + uint32_t(i % kLevels), true);
         PropertyRecord paragraph = StoredRecordAt(doc, StyleEntryAt(doc, styleIndex).firstFormatting);
         paragraph.props.paraProps.styleIndex = uint16_t(styleIndex);
         DocRange range{doc, kBody + 1 + 5 * i, kBody + 6 + 5 * i};

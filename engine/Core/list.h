@@ -11,10 +11,6 @@
 // "list 9" give levels 0 to 8); the low byte of the start kink's value says
 // that the list's numbers must be recounted.
 
-// The built-in style ids of "list 1" and "list 9".
-inline constexpr uint32_t kList1StyleId = 21;
-inline constexpr uint32_t kList9StyleId = 29;
-
 // The marker cache flag of the list whose start kink is at a cp: set, the list
 // is recounted on its next marker request.
 bool ListRecountFlag(const LumaretDoc *document, int32_t listFirstCp);

@@ -37,7 +37,7 @@ uint32_t LevelValue(LumaretDoc *document, const PropertyRecord &paragraph)
     if (paragraph.propType != kPropPara)
         return 0;
     const uint32_t styleId = StyleEntryAt(document, paragraph.props.paraProps.styleIndex).styleId;
-    return styleId >= kList1StyleId && styleId <= kList9StyleId ? styleId - (kList1StyleId - 1) : 0;
+    return styleId >= kFirstListStyleId && styleId <= kLastListStyleId ? styleId - (kFirstListStyleId - 1) : 0;
 }
 
 // The index of the last entry at or before cp; kBWNotFound when there is none.

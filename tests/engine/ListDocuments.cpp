@@ -15,7 +15,7 @@
 void SetParagraphLevel(LumaretDoc *document, int32_t first, int32_t limit, int32_t level)
 {
     const uint32_t styleIndex =
-        level < 0 ? 0 : StyleIndexForStyleId(document, kList1StyleId + uint32_t(level), true);
+        level < 0 ? 0 : StyleIndexForStyleId(document, kFirstListStyleId + uint32_t(level), true);
     PropertyRecord paragraph = StoredRecordAt(document, StyleEntryAt(document, styleIndex).firstFormatting);
     paragraph.props.paraProps.styleIndex = uint16_t(styleIndex);
     DocRange range{document, first, limit};
