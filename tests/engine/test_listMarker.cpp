@@ -6,6 +6,8 @@
 #include "list.h"
 #include "listMarker.h"
 #include "replaceRangeCore.h"
+#include "style.h"
+#include "styleApply.h"
 
 #include <string>
 #include <vector>
@@ -164,4 +166,18 @@ TEST_F(EngineTest, InvalidatingOutsideListsFlagsNoList)
     ASSERT_EQ(Shown(list.markers(numbered)), Shown({"1.", "2."}));
     InvalListCache({doc, list.paragraphCp(1) + 3, doc->userLength});
     EXPECT_FALSE(ListRecountFlag(doc, list.listFirstCp));
+}
+
+TEST_F(EngineTest, ApplyingAListStyleRecountsTheList)
+{
+    const ListProperties numbered = InheritingList(true);
+    ListDocument list = MakeListDocument({0, 0, 0}, numbered);
+    LumaretDoc *doc = list.document.get();
+    ASSERT_EQ(Shown(list.markers(numbered)), Shown({"1.", "2.", "3."}));
+
+    // A range that starts inside the second paragraph restyles it whole.
+    const int32_t inside = list.paragraphCp(1) + 1;
+    ASSERT_TRUE(ApplyParaStyle({doc, inside, inside + 1}, StyleIndexForStyleId(doc, kFirstListStyleId + 1, true)));
+    list.levels = {0, 1, 0};
+    EXPECT_EQ(Shown(list.markers(numbered)), Shown({"1.", "1.1.", "2."}));
 }
