@@ -7,6 +7,7 @@
 #include "knotVisibility.h"
 #include "propertyFetch.h"
 #include "registeredRange.h"
+#include "select.h"
 #include "textFetch.h"
 
 #include <algorithm>
@@ -335,11 +336,6 @@ bool GetNextEditRange(DocRange *range, DocRange *stretch, Pane *pane, uint32_t k
 
 namespace {
 
-bool IsLowSurrogate(char16_t unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 void ExpandToParagraphs(DocRange *range)
 {
     LumaretDoc *document = range->lumaretDoc;
@@ -419,15 +415,16 @@ void ExpandDocRange(DocRange *range, uint32_t unit)
     }
 }
 
-bool AdjustRangeForPaste(DocRange *range)
+void AdjustRangeForPaste(DocRange *range)
 {
     LumaretDoc *document = range->lumaretDoc;
     KnotInfo knot;
     bool found = FetchKnot(document, range->firstCp, &knot, kKnotAny);
-    bool moved = false;
+    // Set once the walk has gone out of the innermost knot: a table reached
+    // from one of its rows holds the range in a cell, where text may go.
+    bool outer = false;
     bool collapsed = false;
     while (found) {
-        const DocRange before = *range;
         const uint32_t type = knot.kink.knotType;
         if (type == kKnotLink && range->limitCp > range->firstCp) {
             *range = {document, knot.firstCp, knot.limitCp};
@@ -436,15 +433,16 @@ bool AdjustRangeForPaste(DocRange *range)
             const int32_t cp = range->firstCp < middle ? knot.firstCp : knot.limitCp;
             *range = {document, cp, cp};
             collapsed = true;
-        } else if (type == kKnotTable && !moved) {
+        } else if (type == kKnotTable && !outer) {
             *range = {document, knot.limitCp, knot.limitCp};
             collapsed = true;
         } else if (type == kKnotRow) {
             range->firstCp = std::max(range->firstCp, knot.firstCp + 1);
             range->limitCp = std::max(range->limitCp, range->firstCp);
         }
-        moved = moved || range->firstCp != before.firstCp || range->limitCp != before.limitCp;
         found = FindOuterKnot(knot, &knot);
+        outer = true;
     }
-    return collapsed;
+    if (collapsed)
+        SelectCpsCore(document, range->firstCp, range->limitCp, false, false);
 }

@@ -39,6 +39,7 @@ enum ExpandUnit : uint32_t {
 void ExpandDocRange(DocRange *range, uint32_t unit);
 
 // Moves a paste destination out of knots that may not receive text: over a
-// whole link, before or after a bookmark or tag, after a table, into a row's
-// text. Answers whether the range was collapsed, so that the caller selects it.
-bool AdjustRangeForPaste(DocRange *range);
+// whole link, before or after a bookmark or tag, after a table that it stands
+// on (a cell takes text), into a row's text. A range collapsed to an insertion
+// point is selected.
+void AdjustRangeForPaste(DocRange *range);

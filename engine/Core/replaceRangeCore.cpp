@@ -24,11 +24,6 @@ uint32_t EditMode(const char16_t *text, int32_t length)
     return g_ephemeralClearFlag ? kEditClear : kEditDelete;
 }
 
-bool IsLowSurrogate(char16_t unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 // Copies one stretch of another document into the destination range: text,
 // paragraph runs, character runs, knots. On failure what was inserted goes.
 bool CopyStretch(DocRange *destination, const DocRange &source, bool *stylesChanged,
@@ -209,10 +204,6 @@ bool DeleteTextInRange(DocRange *range)
 {
     if (range->limitCp <= range->firstCp)
         return true;
-    LumaretDoc *document = range->lumaretDoc;
-    if (range->firstCp > 0 && IsLowSurrogate(CharacterAtCp(document, range->firstCp)))
-        --range->firstCp;
-    if (range->limitCp < document->documentLength && IsLowSurrogate(CharacterAtCp(document, range->limitCp)))
-        ++range->limitCp;
+    ExpandDocRange(range, kExpandSurrogates);
     return ReplaceRangeCore(range, nullptr, nullptr, 0, false);
 }

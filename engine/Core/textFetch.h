@@ -15,6 +15,12 @@ inline bool EndsParagraph(char16_t unit)
     return unit == 0x0001 || unit == u'\n' || unit == 0x000B || unit == 0x000C;
 }
 
+// The second unit of a surrogate pair: no position may fall before it.
+inline bool IsLowSurrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
 // The address of the unit at a cp inside its chunk; the units up to the piece's
 // limit (stored in pieceLimit when given) lie contiguously. A cp at or past
 // documentLength asserts "Fetch past end of doc" and answers the last unit.

@@ -11,11 +11,12 @@ class TestHost : public LumaretHost
 public:
     QString defaultFontName = QStringLiteral("Helvetica");
     int16_t defaultQuarto = 48;
+    int selectionChanges = 0;  // NoteSelectionChanged calls
 
     void SetUndo(const UndoRange &, int32_t, int32_t, uint32_t) override {}
     void SetUndoDescription(uint64_t) override {}
     void DocumentWasChanged(uint64_t, int32_t) override {}
-    void NoteSelectionChanged(LumaretDoc *) override {}
+    void NoteSelectionChanged(LumaretDoc *) override { ++selectionChanges; }
     int32_t NoteNewScrollPosition(LumaretDoc *, Pane *) override { return 0; }
     void UpdateRulers(LumaretDoc *) override {}
     QRectF ViewRectForPane(LumaretDoc *, Pane *) override { return {}; }

@@ -1,6 +1,8 @@
 #include "EngineTest.h"
 #include "TestDocuments.h"
+#include "display.h"
 #include "editRange.h"
+#include "select.h"
 
 // Body offsets: "ab\n" 0-2, list start 3, "cd\nef\n" 4-9, list end 10, "\n" 11,
 // table 12, row 13, "x" 14, row middle 15, "y" 16, row end 17, table end 18,
@@ -78,17 +80,27 @@ TEST_F(EngineTest, AdjustRangeForPasteLeavesKnotsThatTakeNoText)
         bool collapsed;
     };
     const Case cases[] = {
-        {3, 3, 1, 1, true},    // in the bookmark's name: before it
-        {5, 6, 8, 8, true},    // in its text: after it
+        {3, 3, 1, 1, true},     // in the bookmark's name: before it
+        {5, 6, 8, 8, true},     // in its text: after it
         {12, 13, 9, 14, false}, // a link is taken whole
         {12, 12, 14, 14, true}, // an insertion point leaves it
         {0, 1, 0, 1, false},
-        {17, 17, 22, 22, true}, // a table takes no pasted text
+        {17, 17, 17, 17, false}, // a cell takes text
+        {19, 20, 19, 20, false},
+        {16, 16, 17, 17, false}, // on a row's start kink: into its first cell
+        {15, 15, 22, 22, true},  // on the table's own kinks: after it
+        {21, 21, 22, 22, true},
     };
+    CurrentPane(doc)->displayOptions.paneContents = 1;  // a note's main text, which shows bookmarks
     for (const Case &c : cases) {
+        SelectCpsCore(doc, kBodyStart, kBodyStart + 1, false, false);
         DocRange range{doc, kBodyStart + c.first, kBodyStart + c.limit};
-        EXPECT_EQ(AdjustRangeForPaste(&range), c.collapsed) << c.first;
+        AdjustRangeForPaste(&range);
         EXPECT_EQ(range.firstCp - kBodyStart, c.wantFirst) << c.first;
         EXPECT_EQ(range.limitCp - kBodyStart, c.wantLimit) << c.first;
+        // A collapsed destination becomes the selection.
+        const SelectState &selection = CurrentPane(doc)->selectState;
+        EXPECT_EQ(selection.firstCp - kBodyStart, c.collapsed ? c.wantFirst : 0) << c.first;
+        EXPECT_EQ(selection.limitCp - kBodyStart, c.collapsed ? c.wantLimit : 1) << c.first;
     }
 }
