@@ -5,9 +5,14 @@
 #include "SystemBeep.h"
 #include "bwLog.h"
 #include "display.h"
+#include "formatUndo.h"
+#include "moleculeRange.h"
 #include "property.h"
 #include "propertyFetch.h"
 #include "replaceRange.h"
+#include "select.h"
+#include "selectionEnum.h"
+#include "selectionShow.h"
 #include "style.h"
 
 #include <QString>
@@ -19,6 +24,7 @@ namespace {
 
 constexpr int32_t kParagraphBrush = 1;
 constexpr int32_t kParagraphUnits = 3;
+constexpr int32_t kBrushUndoDescriptor = 68;
 
 void Post(const char *name)
 {
@@ -66,6 +72,26 @@ void ClearBrush()
     FreeMolecule(g_brush.molecule);
     g_brush = {};
     Post("lmb.cursorChange");
+}
+
+void ApplyBrush(LumaretDoc *document)
+{
+    BW_ASSERT(g_brush.isSet, "Brush not set", return);
+    TurnOffSel(document);
+    const SelectState &selection = CurrentPane(document)->selectState;
+    const DocRange painted{document, selection.firstCp, selection.limitCp};
+    OpenFormatUndo(painted, kBrushUndoDescriptor, kNewUndoID);
+    SelectionEnum walk;
+    InitSelectionEnum(document, &walk, true);
+    while (NextSelectionRange(&walk)) {
+        DocRange range = walk.range;
+        if (g_brush.molecule)
+            ApplyMoleculeToRange(range, g_brush.molecule, 0, false);
+        else
+            ApplyPropsToRange(&range, g_brush.properties);
+    }
+    CloseFormatUndo(painted, kBrushUndoDescriptor);
+    SelectCpsCore(document, painted.limitCp, painted.limitCp, false, false);
 }
 
 void RestoreBrushState()
