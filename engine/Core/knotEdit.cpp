@@ -4,7 +4,12 @@
 #include "bwLog.h"
 #include "deferDisplay.h"
 #include "editState.h"
+#include "display.h"
+#include "editRange.h"
 #include "knot.h"
+#include "list.h"
+#include "property.h"
+#include "registeredRange.h"
 #include "replaceRange.h"
 #include "replaceRangeCore.h"
 
@@ -42,6 +47,135 @@ void DeleteKnot(KnotInfo *knot)
     if (deferHere)
         UndeferDisplay(KnotDescriptorFor(knot->kink.knotType).redrawReason);
     knot->limitCp -= int32_t(knot->kinkCount);
+}
+
+namespace {
+
+// The kink count a new knot of the type takes; 0 when the count is refused.
+uint32_t NewKnotKinkCount(uint32_t knotType, uint32_t kinkCount)
+{
+    const KnotDescriptor &descriptor = KnotDescriptorFor(knotType);
+    if (kinkCount == 0) {
+        kinkCount = descriptor.kinkCount;
+        BW_ASSERT(kinkCount != 0, "Unknown kinkCount", return 0);
+    }
+    BW_ASSERT(descriptor.kinkCount == 0 || kinkCount == descriptor.kinkCount, "kinkCount doesn't match",
+              return 0);
+    BW_ASSERT((descriptor.extentClass == 0) == (kinkCount == 1),
+              "kinkCount doesn't match atomic status", return 0);
+    // A knot record holds at most kMaxKinks positions; a larger knot could not be found again.
+    BW_ASSERT(kinkCount <= uint32_t(kMaxKinks), "Too many kinks in knot", return 0);
+    return kinkCount;
+}
+
+KinkEntry NewKink(LumaretDoc *document, uint32_t knotType, uint32_t k, uint32_t kinkCount,
+                  uint32_t propertyCount, const PropertyRecord *properties, uint32_t dataCount,
+                  const KinkEntry *data)
+{
+    KinkEntry kink{KnotType(knotType), kKinkMiddle, kNoPropertyIndex, 0, 0, 0, 0};
+    if (k == 0)
+        kink.kinkRole = kinkCount == 1 ? kKinkSingle : kKinkStart;
+    else if (k == kinkCount - 1)
+        kink.kinkRole = kKinkEnd;
+    if (k < propertyCount && properties[k].propType != kPropNone)
+        kink.propertyIndex = IndexForProperties(document, properties[k]);
+    if (k < dataCount) {
+        kink.value = data[k].value;
+        kink.extra = data[k].extra;
+        kink.half1 = data[k].half1;
+        kink.half2 = data[k].half2;
+    }
+    return kink;
+}
+
+char16_t KinkCharacter(const KinkEntry &kink)
+{
+    const KnotDescriptor &descriptor = KnotDescriptorFor(kink.knotType);
+    switch (kink.kinkRole) {
+    case kKinkStart:
+        return kKinkInLine;
+    case kKinkMiddle:
+        return char16_t(descriptor.midChar);
+    default:
+        return char16_t(descriptor.endChar);
+    }
+}
+
+// Puts one kink character and its entry in at cp.
+bool InsertKinkAt(LumaretDoc *document, int32_t cp, const KinkEntry &kink)
+{
+    const char16_t unit = KinkCharacter(kink);
+    BW_ASSERT(ReplaceRangeSimple({document, cp, cp}, nullptr, &unit, 1), "Untested code", return false);
+    BWArrayCP *knots = document->knots;
+    if (!knots->insertEntry(&kink, knots->indexOfCpAfter(cp), cp)) {
+        BW_ASSERT_FAILED("Untested code");
+        ReplaceRangeSimple({document, cp, cp + 1}, nullptr, nullptr, 0);
+        return false;
+    }
+    return true;
+}
+
+bool InsertKinks(DocRange *range, uint32_t knotType, uint32_t kinkCount, uint32_t propertyCount,
+                 const PropertyRecord *properties, uint32_t dataCount, const KinkEntry *data,
+                 bool wrap)
+{
+    LumaretDoc *document = range->lumaretDoc;
+    std::vector<int32_t> inserted;
+    for (uint32_t k = 0; k < kinkCount; ++k) {
+        // The range is registered while wrapping: it grows over each kink.
+        const int32_t cp = !wrap ? range->firstCp + int32_t(k) : k == 0 ? range->firstCp : range->limitCp;
+        const KinkEntry kink =
+            NewKink(document, knotType, k, kinkCount, propertyCount, properties, dataCount, data);
+        if (!InsertKinkAt(document, cp, kink)) {
+            for (auto it = inserted.rbegin(); it != inserted.rend(); ++it) {
+                DocRange kinkRange{document, *it, *it + 1};
+                ReplaceRangeCore(&kinkRange, nullptr, nullptr, 0, true);
+            }
+            return false;
+        }
+        inserted.push_back(cp);
+    }
+    if (!wrap)
+        range->limitCp = range->firstCp + int32_t(kinkCount);
+    return true;
+}
+
+} // namespace
+
+bool InsertKnotCore(DocRange *range, uint32_t knotType, uint32_t kinkCount, uint32_t propertyCount,
+                    const PropertyRecord *properties, uint32_t dataCount, const KinkEntry *data,
+                    bool wrap)
+{
+    LumaretDoc *document = range->lumaretDoc;
+    kinkCount = NewKnotKinkCount(knotType, kinkCount);
+    if (kinkCount == 0)
+        return false;
+    BW_ASSERT(!wrap || kinkCount > 1 || range->limitCp == range->firstCp, "Not replace but atomic",
+              return false);
+    g_editingKnot = true;
+    DeferDisplay();
+    InvalText({document, 0, document->userLength}, true);
+    bool done = true;
+    if (!wrap) {
+        if (range->limitCp > range->firstCp)
+            done = ReplaceRangeCore(range, nullptr, nullptr, 0, false);
+        range->limitCp = range->firstCp;
+        AdjustRangeForPaste(range);
+    }
+    if (done) {
+        if (wrap)
+            RegisterRange(range, 0);
+        done = InsertKinks(range, knotType, kinkCount, propertyCount, properties, dataCount, data, wrap);
+        if (wrap)
+            UnregisterRange(range);
+    }
+    if (done && kinkCount >= 2)
+        SplitRuns(*range, nullptr, kPropChar, nullptr, kNoPropertyIndex);
+    if (done)
+        InvalListCache(*range);
+    UndeferDisplay(KnotDescriptorFor(knotType).redrawReason);
+    g_editingKnot = false;
+    return done;
 }
 
 bool InsertKink(LumaretDoc *document, int32_t cp, int32_t startCp, const KinkEntry *data)

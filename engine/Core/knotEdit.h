@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumaretDoc.h"
+#include "propertyRecords.h"
 
 #include <cstdint>
 
@@ -9,6 +10,19 @@
 // Sets the property index of the kink at an index of knots; a table or row kink
 // also empties both knot caches. "Bad index" past the table.
 void SetPropsOnKink(LumaretDoc *document, uint64_t kinkIndex, uint32_t propertyIndex);
+
+// Inserts a knot of the type with kinkCount kinks (0: the type's own count; a
+// row takes any count but 1, never more than a knot record holds). Without
+// wrap the range's text is deleted and the kinks go in one after another where
+// it stood, moved out of knots that take no text; with wrap the start kink goes
+// before the range's text and the others after it. Kink k takes the property
+// record properties[k] (none for k >= propertyCount or a record of kind 255)
+// and value, extra, half1 and half2 from data[k] (zeros for k >= dataCount).
+// On success the range is the new knot; on failure the kinks put in so far are
+// taken out again.
+bool InsertKnotCore(DocRange *range, uint32_t knotType, uint32_t kinkCount, uint32_t propertyCount,
+                    const PropertyRecord *properties, uint32_t dataCount, const KinkEntry *data,
+                    bool wrap);
 
 // Deletes the knot's kink characters and keeps its contents; the record's
 // limitCp then covers the former contents.

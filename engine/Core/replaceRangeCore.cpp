@@ -1,5 +1,6 @@
 #include "replaceRangeCore.h"
 
+#include "BWArrayCP.h"
 #include "bwLog.h"
 #include "copyRange.h"
 #include "deferDisplay.h"
@@ -7,6 +8,7 @@
 #include "editRange.h"
 #include "editState.h"
 #include "list.h"
+#include "propertyFetch.h"
 #include "registeredRange.h"
 #include "replaceRange.h"
 #include "style.h"
@@ -128,6 +130,23 @@ bool ReplaceStretches(DocRange *destination, DocRange *working, const DocRange *
     return true;
 }
 
+// After a deletion next to a chapter knot: the text before a chapter knot
+// always ends with a paragraph mark.
+void RepairChapterBoundary(LumaretDoc *document)
+{
+    if (document->chapterKnots->count() < 2 || g_postReplaceCp < 2)
+        return;
+    DocRange chapter;
+    DocRange before;
+    FetchChapterProps(document, g_postReplaceCp, &chapter, nullptr);
+    FetchChapterProps(document, g_postReplaceCp - 2, &before, nullptr);
+    if (before.firstCp == chapter.firstCp || before.limitCp != chapter.firstCp || chapter.firstCp < 1
+        || CharacterAtCp(document, chapter.firstCp - 1) == u'\n')
+        return;
+    const char16_t mark = u'\n';
+    ReplaceRangeSimple({document, chapter.firstCp, chapter.firstCp}, nullptr, &mark, 1);
+}
+
 }  // namespace
 
 bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char16_t *text,
@@ -179,6 +198,8 @@ bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char1
                                         &pictures);
         if (g_postReplaceCp == -1)
             g_postReplaceCp = destination->firstCp;
+        if (done && length == 0)
+            RepairChapterBoundary(document);
         if (deferred)
             UndeferDisplay(g_redrawReason);
     }

@@ -1,6 +1,8 @@
 #include "visibleText.h"
 
 #include "BWArrayCP.h"
+#include "bwCharacters.h"
+#include "bwLog.h"
 #include "editRange.h"
 #include "knot.h"
 #include "propertyFetch.h"
@@ -116,4 +118,66 @@ QString ExtractPlainText(const DocRange &range, bool withAffixes)
     Extract extract{QString(), withAffixes};
     FetchVisibleText(range, nullptr, _AppendExtract, &extract);
     return extract.text.isEmpty() ? QString() : extract.text;
+}
+
+namespace {
+
+// Where the excerpt of a knot at cp starts: at its shown text.
+int32_t ExcerptStart(LumaretDoc *document, int32_t cp)
+{
+    KnotInfo knot;
+    if (!FetchKnot(document, cp, &knot, kKnotAny))
+        return cp;
+    if (knot.kink.knotType == kKnotTable)
+        return std::max(cp, knot.firstCp + 2);
+    if (knot.extentClass != 1)
+        return cp;
+    switch (knot.kink.knotType) {
+    case kKnotNote:
+        BW_ASSERT_FAILED("Bad PaneContents");
+        [[fallthrough]];
+    case kKnotLink:
+    case kKnotBookmark:
+        return knot.kinkCount > 1 ? std::max(cp, knot.kinkCps[1] + 1) : cp;
+    case kKnotTag:
+        return knot.limitCp;
+    case kKnotTocEntry:
+        return std::max(cp, knot.firstCp + 1);
+    default:
+        return cp;
+    }
+}
+
+// Cuts a text longer than the maximum after a break among the next ten units.
+QString CutExcerpt(const QString &text, qsizetype maximum)
+{
+    if (text.size() <= maximum)
+        return text;
+    const qsizetype end = std::min(text.size(), maximum + 10);
+    for (qsizetype i = maximum; i < end; ++i) {
+        const CharType type = TypeOfChar(text.at(i).unicode());
+        if (type == kCharSpace || type == kCharPunctuation || type == kCharControl)
+            return text.left(i + 1);
+    }
+    return text.left(maximum);
+}
+
+} // namespace
+
+QString ExtractStringFromCp(LumaretDoc *document, int32_t cp, int32_t limit, bool longText)
+{
+    cp = std::min(ExcerptStart(document, cp), document->userLength - 1);
+    // Read as the main text shows it.
+    Pane scratch{};
+    scratch.displayOptions.paneContents = 1;
+    Pane *const saved = document->overridePane;
+    document->overridePane = &scratch;
+    DocRange paragraph;
+    _SetParaRange(document, &scratch, cp, &paragraph);
+    const DocRange excerpt{document, std::max(paragraph.firstCp, cp), std::min(limit, paragraph.limitCp - 1)};
+    QString text;
+    if (excerpt.limitCp > excerpt.firstCp)
+        text = ExtractPlainText(excerpt, false);
+    document->overridePane = saved;
+    return CutExcerpt(text, longText ? 100 : 25);
 }

@@ -19,3 +19,11 @@ void FetchVisibleText(const DocRange &range, Pane *pane, VisibleTextCallback cal
 // The visible text of the range, paragraphs ending in "\n", a link as its shown
 // text; with affixes each paragraph's prefix and suffix. Null when empty.
 QString ExtractPlainText(const DocRange &range, bool withAffixes);
+
+// A short excerpt of the visible text of one paragraph from cp up to limit (the
+// paragraph mark left out): the shown text of a link, bookmark or table-of-
+// contents entry that starts at cp, the text after a tag; read as the main text
+// shows it. At most 25 units (100 with longText), cut after the first space,
+// punctuation or control character among the next 10 when there is one. Empty
+// when there is no text.
+QString ExtractStringFromCp(LumaretDoc *document, int32_t cp, int32_t limit, bool longText);

@@ -146,3 +146,16 @@ ChunkSize::~ChunkSize()
 {
     g_textChunkUnits = m_saved;
 }
+
+AtLengthLimit::AtLengthLimit(LumaretDoc *document)
+    : m_document(document), m_length(document->documentLength)
+{
+    document->documentLength = kMaxDocumentLength;
+    document->userLength = kMaxDocumentLength - 1;
+}
+
+AtLengthLimit::~AtLengthLimit()
+{
+    m_document->documentLength = m_length;
+    m_document->userLength = m_length - 1;
+}

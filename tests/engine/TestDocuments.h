@@ -52,3 +52,19 @@ public:
 private:
     uint32_t m_saved;
 };
+
+// Makes a document look as long as a document may be, for the life of the
+// object, so that an edit that would lengthen it is refused; nothing but the
+// length checks may run meanwhile.
+class AtLengthLimit
+{
+public:
+    explicit AtLengthLimit(LumaretDoc *document);
+    ~AtLengthLimit();
+    AtLengthLimit(const AtLengthLimit &) = delete;
+    AtLengthLimit &operator=(const AtLengthLimit &) = delete;
+
+private:
+    LumaretDoc *m_document;
+    int32_t m_length;
+};

@@ -270,3 +270,34 @@ TEST_F(EngineTest, ParagraphsStartAfterTheirOpeningKinks)
             << c.paneContents << " " << c.cp;
     }
 }
+
+// A row from a file or the clipboard may have more kinks than a knot record
+// holds: it is taken as broken, and nothing is written past the record.
+TEST_F(EngineTest, KnotsWithTooManyKinksAreNotFound)
+{
+    for (const uint32_t kinks : {uint32_t(kMaxKinks), uint32_t(kMaxKinks) + 1, uint32_t(kMaxKinks) + 5}) {
+        // table{ row{ "a" | "a" | ... } } "\n"
+        std::u16string body = u"TR";
+        std::vector<TestKink> marks = {{0, kKnotTable, kKinkStart}, {1, kKnotRow, kKinkStart}};
+        for (uint32_t k = 1; k < kinks; ++k) {
+            body += u"aK";
+            marks.push_back({int32_t(body.size()) - 1, kKnotRow, k + 1 == kinks ? kKinkEnd : kKinkMiddle});
+        }
+        body += u"E\n";
+        marks.push_back({int32_t(body.size()) - 2, kKnotTable, kKinkEnd});
+        LumaretDocPtr document = DocumentWithBody(body, marks);
+        LumaretDoc *doc = document.get();
+        const bool fits = kinks <= uint32_t(kMaxKinks);
+        for (int32_t offset = 1; offset < int32_t(body.size()) - 2; ++offset) {
+            KnotInfo knot;
+            const bool found = FetchKnot(doc, kBodyStart + offset, &knot, kKnotAny)
+                               && knot.kink.knotType == kKnotRow;
+            EXPECT_EQ(found, fits) << kinks << " kinks, at " << offset;
+            if (found) {
+                EXPECT_EQ(knot.kinkCount, kinks);
+            }
+        }
+        KnotInfo table;
+        EXPECT_TRUE(FetchKnot(doc, kBodyStart, &table, kKnotTable)) << kinks;
+    }
+}

@@ -149,14 +149,11 @@ TEST_F(EngineTest, NoDocumentGrowsPastTheLimit)
 {
     LumaretDocPtr document = DocumentWithBody(u"abc\n", {});
     LumaretDoc *doc = document.get();
-    const int32_t length = doc->documentLength;
-    // Only the lengths are checked before anything changes.
-    doc->documentLength = kMaxDocumentLength;
-    doc->userLength = kMaxDocumentLength - 1;
-    EXPECT_FALSE(ReplaceRangeSimple({doc, kBodyStart, kBodyStart}, nullptr, u"xy", 2));
-    EXPECT_TRUE(doc->maxCpExceeded);
-    doc->documentLength = length;
-    doc->userLength = length - 1;
+    {
+        AtLengthLimit full(doc);
+        EXPECT_FALSE(ReplaceRangeSimple({doc, kBodyStart, kBodyStart}, nullptr, u"xy", 2));
+        EXPECT_TRUE(doc->maxCpExceeded);
+    }
     EXPECT_EQ(DocumentText(doc).substr(size_t(kBodyStart)), u"abc\n\n");
 }
 

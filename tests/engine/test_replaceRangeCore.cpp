@@ -1,7 +1,9 @@
+#include "BWArrayCP.h"
 #include "EngineTest.h"
 #include "LogCapture.h"
 #include "TestDocuments.h"
 #include "editState.h"
+#include "knot.h"
 #include "replaceRangeCore.h"
 
 #include <random>
@@ -102,16 +104,20 @@ TEST_F(EngineTest, RawEditsMayReplaceTheFirstPiece)
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Copying within same doc")));
 }
 
-// Edits through the knot rules agree with a plain string while they stay clear
-// of the last paragraph mark, with tiny chunks so that every edit splits pieces.
-TEST_F(EngineTest, StandardEditsFollowAPlainString)
+class StandardEditsDifferential : public EngineTest, public ::testing::WithParamInterface<uint32_t>
 {
-    ChunkSize chunks(2);
+};
+
+// Edits through the knot rules agree with a plain string while they stay clear
+// of the last paragraph mark; with tiny chunks every edit splits pieces.
+TEST_P(StandardEditsDifferential, EditsFollowAPlainString)
+{
+    ChunkSize chunks(GetParam());
     LumaretDocPtr document = DocumentWithBody(u"first\nsecond\n", {});
     LumaretDoc *doc = document.get();
     std::u16string model = DocumentText(doc);
-    std::mt19937 random(21);
-    const char16_t units[] = {u'a', u'\n', 0xD83D, 0xDE00, u' ', 0x000B};
+    std::mt19937 random(21 + GetParam());
+    const std::u16string units[] = {u"a", u"\n", u"\U0001F600", u" ", u"\v", u"\x2028"};
     for (int step = 0; step < 20000; ++step) {
         const int32_t room = doc->userLength - 1 - kBodyStart;
         const int32_t first = kBodyStart + int32_t(random() % uint32_t(room + 1));
@@ -127,4 +133,74 @@ TEST_F(EngineTest, StandardEditsFollowAPlainString)
         ASSERT_TRUE(DocumentIsConsistent(doc)) << step;
         ASSERT_EQ(g_postReplaceCp, first + int32_t(text.size())) << step;
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(ChunkSizes, StandardEditsDifferential, ::testing::Values(4096u, 2u, 1u));
+
+namespace {
+
+// The body before a second chapter, the chapter knot with six empty stories,
+// and "ef\n" in the second chapter.
+LumaretDocPtr TwoChapters(const std::u16string &before)
+{
+    const int32_t start = int32_t(before.size());
+    std::u16string body = before + u"S";
+    std::vector<TestKink> kinks;
+    KinkEntry first;
+    LumaretDocPtr probe = DocumentWithBody(u"\n", {});
+    KinkEntryAtCp(probe.get(), 0, &first);
+    kinks.push_back({start, kKnotChapter, kKinkStart, first.propertyIndex});
+    for (int32_t story = 0; story < 6; ++story) {
+        body += u"M\n";
+        kinks.push_back({start + 1 + 2 * story, kKnotChapter, kKinkMiddle});
+    }
+    body += u"Eef\n";
+    kinks.push_back({start + 13, kKnotChapter, kKinkEnd});
+    LumaretDocPtr document = DocumentWithBody(body, kinks);
+    BWArrayCP *chapters = document->chapterKnots;
+    chapters->insertEntry(nullptr, chapters->count(), kBodyStart + start);
+    return document;
+}
+
+} // namespace
+
+// The text before a chapter knot always ends with a paragraph mark.
+TEST_F(EngineTest, DeletionsNextToAChapterKeepItsParagraphMarkBefore)
+{
+    struct Case
+    {
+        const char *what;
+        std::u16string before;
+        int32_t first, limit;
+        std::u16string wantBefore;
+    };
+    const Case cases[] = {
+        {"a missing mark comes back", u"ab", 2, 3, u"ab\n"},
+        {"a mark in place stays single", u"ab\n", 1, 2, u"a\n"},
+        {"the mark itself is never deleted", u"ab\n", 2, 3, u"ab\n"},
+    };
+    for (const Case &c : cases) {
+        LumaretDocPtr document = TwoChapters(c.before);
+        LumaretDoc *doc = document.get();
+        DocRange range{doc, kBodyStart + c.first, kBodyStart + c.limit};
+        ASSERT_TRUE(ReplaceRangeCore(&range, nullptr, nullptr, 0, false)) << c.what;
+        EXPECT_EQ(Body(doc).substr(0, c.wantBefore.size() + 1), c.wantBefore + u'\0') << c.what;
+        EXPECT_EQ(TableCps(doc->chapterKnots)[1], kBodyStart + int32_t(c.wantBefore.size())) << c.what;
+        EXPECT_TRUE(DocumentIsConsistent(doc)) << c.what;
+    }
+}
+
+TEST_F(EngineTest, NoEditMakesADocumentLongerThanTheLimit)
+{
+    LumaretDocPtr document = DocumentWithBody(u"abc\n", {});
+    LumaretDoc *doc = document.get();
+    const std::u16string before = DocumentText(doc);
+    for (const bool raw : {false, true}) {
+        AtLengthLimit full(doc);
+        doc->maxCpExceeded = 0;
+        DocRange range{doc, kBodyStart + 1, kBodyStart + 2};
+        EXPECT_FALSE(ReplaceRangeCore(&range, nullptr, u"xyz", 3, raw)) << raw;
+        EXPECT_TRUE(doc->maxCpExceeded) << raw;
+    }
+    EXPECT_EQ(DocumentText(doc), before);
 }
