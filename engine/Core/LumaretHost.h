@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class BWUndoManager;
+
 // What the engine asks of the application that hosts it: the one way from the
 // engine to its surroundings. The notebook model implements it and installs it
 // with SetLumaretHost before it makes the first document. Views and owners are
@@ -23,6 +25,10 @@ public:
     virtual void SetUndo(const UndoRange &range, int32_t action, int32_t descriptor,
                          uint32_t undoID) = 0;
     virtual void SetUndoDescription(uint64_t owner) = 0;
+    // The notebook of a document's owner (null for none) and its undo manager:
+    // the engine's undo records belong to a notebook and withdraw steps from it.
+    virtual void *NotebookForOwner(uint64_t owner) = 0;
+    virtual BWUndoManager *UndoManagerForNotebook(void *notebook) = 0;
 
     // Reports. DocumentWasChanged closes every text edit; NoteNewScrollPosition
     // answers the kind of window that shows the pane.
@@ -52,6 +58,11 @@ public:
     virtual void RegisterPictureFile(const QString &path, const QString &guid) = 0;
     virtual void FollowLink(const QString &url, bool openDirectly) = 0;
     virtual void RecordTagFromRtf(const KnotInfo &knot) = 0;
+
+    // The current undo ID of the notebook of a document's owner: steps opened
+    // with the current ID join the step before (repeated case changes).
+    virtual uint32_t CurrentUndoID(uint64_t owner) = 0;
+    virtual void SetCurrentUndoID(uint64_t owner, uint32_t undoID) = 0;
 };
 
 inline constexpr uint32_t kNewUndoID = 0xFFFFFFFF;

@@ -11,6 +11,7 @@
 #include "property.h"
 #include "style.h"
 #include "textFetch.h"
+#include "undoRecord.h"
 
 #include <algorithm>
 #include <cstring>
@@ -278,6 +279,7 @@ void DestroyDocument(LumaretDoc *document)
 {
     if (!document)
         return;
+    ForgetUndoEntries(document);
     if (document->chunks) {
         for (uint64_t i = document->chunks->count(); i-- > 0;) {
             char16_t *chunk;

@@ -1,6 +1,5 @@
 #include "select.h"
 
-#include "BWArrayString.h"
 #include "LumaretHost.h"
 #include "bwLog.h"
 #include "display.h"
@@ -18,19 +17,6 @@
 uint32_t g_suppressSelectScroll = 0;
 
 namespace {
-
-// Whether a character record carries the built-in "link" style.
-bool HasLinkStyle(const LumaretDoc *document, const CharProperties &properties)
-{
-    const uint32_t styleIndex = properties.styleIndex;
-    if (styleIndex == kBuiltinStyleBase + kLinkStyleId)
-        return true;
-    if (styleIndex == 0 || styleIndex >= document->styles->count())
-        return false;
-    StyleEntry entry;
-    document->styles->getEntry(&entry, styleIndex);
-    return entry.styleId == kLinkStyleId;
-}
 
 uint16_t CharacterStyleAt(LumaretDoc *document, int32_t cp)
 {

@@ -172,3 +172,15 @@ bool RebuildStyleList(LumaretDoc *document)
     });
     return true;
 }
+
+bool HasLinkStyle(const LumaretDoc *document, const CharProperties &properties)
+{
+    const uint32_t styleIndex = properties.styleIndex;
+    if (styleIndex == kBuiltinStyleBase + kLinkStyleId)
+        return true;
+    if (styleIndex == 0 || styleIndex >= document->styles->count())
+        return false;
+    StyleEntry entry;
+    document->styles->getEntry(&entry, styleIndex);
+    return entry.styleId == kLinkStyleId;
+}

@@ -132,3 +132,6 @@ bool CopyStyle(LumaretDoc *target, LumaretDoc *source, PropertyRecord *record, b
 
 // A copy of the record at an index of the document's property table.
 PropertyRecord StoredRecordAt(const LumaretDoc *document, uint32_t index);
+
+// Whether a character record carries the built-in "link" style.
+bool HasLinkStyle(const LumaretDoc *document, const CharProperties &properties);

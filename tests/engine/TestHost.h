@@ -15,6 +15,8 @@ public:
 
     void SetUndo(const UndoRange &, int32_t, int32_t, uint32_t) override {}
     void SetUndoDescription(uint64_t) override {}
+    void *NotebookForOwner(uint64_t) override { return nullptr; }
+    BWUndoManager *UndoManagerForNotebook(void *) override { return nullptr; }
     void DocumentWasChanged(uint64_t, int32_t) override {}
     void NoteSelectionChanged(LumaretDoc *) override { ++selectionChanges; }
     int32_t NoteNewScrollPosition(LumaretDoc *, Pane *) override { return 0; }
@@ -31,4 +33,8 @@ public:
     void RegisterPictureFile(const QString &, const QString &) override {}
     void FollowLink(const QString &, bool) override {}
     void RecordTagFromRtf(const KnotInfo &) override {}
+    uint32_t CurrentUndoID(uint64_t) override { return currentUndoID; }
+    void SetCurrentUndoID(uint64_t, uint32_t undoID) override { currentUndoID = undoID; }
+
+    uint32_t currentUndoID = 0;
 };

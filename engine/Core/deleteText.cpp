@@ -1,0 +1,115 @@
+#include "deleteText.h"
+
+#include "LumaretHost.h"
+#include "bwLog.h"
+#include "display.h"
+#include "document.h"
+#include "editSelection.h"
+#include "editState.h"
+#include "knotVisibility.h"
+#include "lumaretConfig.h"
+#include "propertyFetch.h"
+#include "registeredRange.h"
+#include "replaceRangeCore.h"
+#include "textFetch.h"
+#include "undoRecord.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// Units after which a word may go together with the space before it.
+constexpr char16_t kClosingCharacters[] = {
+    0x000B, 0x000C, 0x0021, 0x0029, 0x002C, 0x002D, 0x002E, 0x002F, 0x003A, 0x003B, 0x003D,
+    0x003E, 0x005C, 0x005D, 0x005F, 0x007D, 0x007E, 0x00AD, 0x00BB, 0x2010, 0x2011, 0x2012,
+    0x2013, 0x2014, 0x2015, 0x2019, 0x201D, 0x2026, 0x2028, 0x203A, 0x207D, 0x208D, 0x2329,
+    0x275C, 0x275E, 0x2769, 0x276B, 0x276C, 0x276D, 0x276E, 0x276F, 0x2771, 0x2773, 0x2775,
+    0x27E7, 0x27E9, 0x27EB, 0x27ED, 0x27EE, 0xFE58, 0xFE63, 0xFF0D,
+};
+
+bool IsClosingCharacter(char16_t unit)
+{
+    return std::find(std::begin(kClosingCharacters), std::end(kClosingCharacters), unit)
+           != std::end(kClosingCharacters);
+}
+
+// The range an insertion point at cp deletes; false when there is none.
+bool RangeAtInsertionPoint(LumaretDoc *document, int32_t cp, bool forward, DocRange *range)
+{
+    if (forward) {
+        if (cp >= document->userLength - 1) {
+            DocRange paragraph;
+            FetchParaProps(document, nullptr, cp, &paragraph, nullptr);
+            if (paragraph.firstCp != cp || cp <= FirstVisibleCp(document))
+                return false;
+        }
+        const int32_t visible = _VisibleCpCore(document, nullptr, cp, true, false);
+        *range = {document, cp, visible + 1};
+        return true;
+    }
+    if (cp == 0)
+        return false;
+    const int32_t previous = _VisibleCpCore(document, nullptr, cp - 1, false, false);
+    if (previous >= cp || previous < FirstVisibleCp(document))
+        return false;
+    *range = {document, previous, previous + 1};
+    return true;
+}
+
+// A word deleted before a closing character or at the end of the text takes
+// the spaces before it within its paragraph.
+void TakeSpacesBeforeWord(LumaretDoc *document, DocRange *range)
+{
+    const bool atEnd = range->limitCp >= document->userLength;
+    if (!atEnd && !IsClosingCharacter(CharacterAtCp(document, range->limitCp)))
+        return;
+    DocRange paragraph;
+    FetchParaProps(document, nullptr, range->firstCp, &paragraph, nullptr);
+    int32_t first = range->firstCp;
+    while (first > paragraph.firstCp && CharacterAtCp(document, first - 1) == u' ')
+        --first;
+    if (first == range->firstCp)
+        return;
+    range->firstCp = first;
+    SelectAfterEdit(document, range->firstCp, range->limitCp);
+}
+
+} // namespace
+
+bool DeleteText(LumaretDoc *document, bool forward, bool byWord, int32_t descriptor)
+{
+    const SelectState &selection = CurrentPane(document)->selectState;
+    const bool insertionPoint = selection.firstCp == selection.limitCp;
+    DocRange range{document, selection.firstCp, selection.limitCp};
+    if (insertionPoint && !RangeAtInsertionPoint(document, selection.firstCp, forward, &range))
+        return false;
+    if (byWord)
+        BW_ASSERT_FAILED("Unimplemented code");  // word limits
+    if (!insertionPoint && g_lumaretConfig.smartCopyPaste && selection.units == 5)
+        TakeSpacesBeforeWord(document, &range);
+    if (!insertionPoint && (selection.units == 1 || selection.frameIndex != kTextSelection)) {
+        BW_ASSERT_FAILED("Unimplemented code");  // table column and picture selections
+        return false;
+    }
+
+    const int32_t oldUserLength = document->userLength;
+    if (descriptor)
+        SetUndoForRange(range, kUndoReplaceRange, descriptor);
+    RegisteredRange registered(&range, 0);
+    g_ephemeralClearFlag = descriptor == kUndoNameDelete;
+    DocRange deletion = range;
+    const bool deleted = DeleteTextInRange(&deletion);
+    g_ephemeralClearFlag = false;
+
+    const int32_t insertion =
+        std::min(g_postReplaceCp >= 0 ? g_postReplaceCp : range.firstCp, oldUserLength - 1);
+    SelectAfterEdit(document, insertion, insertion);
+    Pane *pane = CurrentPane(document);
+    pane->selectState.caretPosition = -1.0f;
+    if (LumaretHost *host = CurrentLumaretHost())
+        host->NoteNewScrollPosition(document, pane);
+    if (descriptor)
+        CommitUndoForRange(deleted ? &range : nullptr);
+    return deleted;
+}

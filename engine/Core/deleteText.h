@@ -1,0 +1,11 @@
+#pragma once
+
+#include "LumaretDoc.h"
+
+#include <cstdint>
+
+// Deletes the current pane's selection, or at an insertion point the visible
+// unit before it (backward) or after it (forward); by word the range widens to
+// whole words. The descriptor (0 none) names the undo step. False when there
+// is nothing to delete or the deletion was refused.
+bool DeleteText(LumaretDoc *document, bool forward, bool byWord, int32_t descriptor);

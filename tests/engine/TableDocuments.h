@@ -1,0 +1,30 @@
+#pragma once
+
+#include "TestDocuments.h"
+
+#include <string>
+#include <vector>
+
+// Documents with tables, laid down as the engine keeps them: a table knot whose
+// two kinks enclose only rows; a row knot with a start kink, a middle kink
+// between each two cells and an end kink; each cell's text ends with its
+// paragraph mark.
+class TableBody
+{
+public:
+    // Appends plain text, which should end with a paragraph mark.
+    TableBody &text(const std::u16string &text);
+    // Appends a table of rows of cell texts (without their paragraph marks);
+    // its start kink's offset goes to offsetOut when given.
+    TableBody &table(const std::vector<std::vector<std::u16string>> &rows, int32_t *offsetOut = nullptr);
+
+    // The document of the kind, every table with the document's normal table properties.
+    LumaretDocPtr document(int32_t docType = kDocClip) const;
+
+private:
+    std::u16string m_body;
+    std::vector<TestKink> m_kinks;
+};
+
+// Gives the table whose start kink is at cp the properties.
+void SetTableProperties(LumaretDoc *document, int32_t cp, const TableProperties &properties);
