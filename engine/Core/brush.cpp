@@ -1,6 +1,5 @@
 #include "brush.h"
 
-#include "LumaretHost.h"
 #include "NotificationCenter.h"
 #include "SystemBeep.h"
 #include "bwLog.h"
@@ -14,6 +13,7 @@
 #include "selectionEnum.h"
 #include "selectionShow.h"
 #include "style.h"
+#include "undoRecord.h"
 
 #include <QString>
 
@@ -80,7 +80,7 @@ void ApplyBrush(LumaretDoc *document)
     TurnOffSel(document);
     const SelectState &selection = CurrentPane(document)->selectState;
     const DocRange painted{document, selection.firstCp, selection.limitCp};
-    OpenFormatUndo(painted, kBrushUndoDescriptor, kNewUndoID);
+    SetUndoForRange(painted, kFormatUndoAction, kBrushUndoDescriptor);
     SelectionEnum walk;
     InitSelectionEnum(document, &walk, true);
     while (NextSelectionRange(&walk)) {
@@ -90,7 +90,7 @@ void ApplyBrush(LumaretDoc *document)
         else
             ApplyPropsToRange(&range, g_brush.properties);
     }
-    CloseFormatUndo(painted, kBrushUndoDescriptor);
+    CommitUndoForRange(&painted);
     SelectCpsCore(document, painted.limitCp, painted.limitCp, false, false);
 }
 

@@ -2,14 +2,12 @@
 
 #include "BWAlertService.h"
 #include "BWArrayCP.h"
-#include "LumaretHost.h"
 #include "SystemBeep.h"
 #include "bwFormatString.h"
 #include "bwLog.h"
 #include "deferDisplay.h"
 #include "display.h"
 #include "editRange.h"
-#include "formatUndo.h"
 #include "knot.h"
 #include "knotEdit.h"
 #include "knotVisibility.h"
@@ -21,25 +19,18 @@
 #include "selectionShow.h"
 #include "style.h"
 #include "styleApply.h"
+#include "undoRecord.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr int32_t kStructureUndoAction = 7;
 constexpr int32_t kInsertListUndo = 42;
 constexpr int32_t kDeleteListUndo = 43;
 constexpr int32_t kChangeListUndo = 66;
 constexpr uint32_t kNoBound = 255;
 
 const char *const kCantInsertList = "I can't insert a list there.";
-
-void OpenUndo(const DocRange &range, int32_t descriptor)
-{
-    if (LumaretHost *host = CurrentLumaretHost())
-        host->SetUndo(UndoRange{range.lumaretDoc, range.firstCp, range.limitCp, -1}, kStructureUndoAction,
-                      descriptor, kNewUndoID);
-}
 
 void Alert(const QString &moreInfo)
 {
@@ -110,7 +101,7 @@ bool ChangeListProperties(LumaretDoc *document, const DocRange &list, const Prop
     if (index == kNoPropertyIndex)
         return false;
     if (undo)
-        OpenUndo(list, kChangeListUndo);
+        SetUndoForRange(list, kUndoReplaceRange, kChangeListUndo);
     SetPropsOnKink(document, document->knots->indexOfCpAfter(list.firstCp), index);
     const SelectState &selection = CurrentPane(document)->selectState;
     DocRange range{document, selection.firstCp, selection.limitCp};
@@ -120,7 +111,7 @@ bool ChangeListProperties(LumaretDoc *document, const DocRange &list, const Prop
     SelectCpsCore(document, range.firstCp, range.limitCp, false, false);
     InvalText(list, false);
     if (undo)
-        CloseFormatUndo(list, kChangeListUndo);
+        CommitUndoForRange(&list);
     return true;
 }
 
@@ -203,7 +194,7 @@ bool InsertList(LumaretDoc *document, const PropertyRecord *list, bool undo, boo
     }
 
     if (undo)
-        OpenUndo(range, kInsertListUndo);
+        SetUndoForRange(range, kUndoReplaceRange, kInsertListUndo);
     DeferDisplay();
     const bool empty = range.limitCp == range.firstCp;
     bool done = true;
@@ -225,6 +216,8 @@ bool InsertList(LumaretDoc *document, const PropertyRecord *list, bool undo, boo
         range.limitCp += 1;
     }
     if (!done) {
+        if (undo)
+            CommitUndoForRange(nullptr);
         UndeferDisplay(2);
         return false;
     }
@@ -237,7 +230,7 @@ bool InsertList(LumaretDoc *document, const PropertyRecord *list, bool undo, boo
     }
     AddListPosition(document, range.firstCp);
     if (undo)
-        CloseFormatUndo(range, kInsertListUndo);
+        CommitUndoForRange(&range);
     if (empty)
         SelectCpsCore(document, contents.firstCp, contents.firstCp, false, false);
     else
@@ -252,13 +245,13 @@ bool DeleteList(LumaretDoc *document)
     KnotInfo knot;
     if (!FetchList(document, CurrentPane(document)->selectState.firstCp, &knot, nullptr))
         return false;
-    OpenUndo({document, knot.firstCp, knot.limitCp}, kDeleteListUndo);
+    SetUndoForRange({document, knot.firstCp, knot.limitCp}, kUndoReplaceRange, kDeleteListUndo);
     TurnOffSel(document);
     DeleteKnot(&knot);
     const DocRange contents{document, knot.firstCp, knot.limitCp};
     if (contents.limitCp > contents.firstCp)
         ApplyParaStyle(contents, 0);
-    CloseFormatUndo(contents, kDeleteListUndo);
+    CommitUndoForRange(&contents);
     return true;
 }
 
@@ -284,13 +277,13 @@ void ChangeListIndent(LumaretDoc *document, bool deeper)
         DeleteList(document);
         return;
     }
-    OpenUndo(range, kChangeListUndo);
+    SetUndoForRange(range, kUndoReplaceRange, kChangeListUndo);
     TurnOffSel(document);
     DeferDisplay();
     int32_t cp = range.firstCp;
     _ChangeIndent(document, &cp, endKink, range.limitCp, deeper, kNoBound);
     InvalListCache(list);
-    CloseFormatUndo(range, kChangeListUndo);
+    CommitUndoForRange(&range);
     AccumulateDefer(list);
     UndeferDisplay(2);
 }
