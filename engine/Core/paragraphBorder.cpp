@@ -3,32 +3,30 @@
 #include "knot.h"
 #include "knotVisibility.h"
 #include "propertyFetch.h"
+#include "table.h"
 #include "textFetch.h"
 
 #include <cstring>
 
 namespace {
 
-bool IsRowKink(const LumaretDoc *document, int32_t cp, KinkRole role)
+// Whether a paragraph opens and closes a table cell; false for both outside tables.
+struct CellEdges
 {
-    KinkEntry kink;
-    return cp >= 0 && KinkEntryAtCp(document, cp, &kink) && kink.knotType == kKnotRow
-           && kink.kinkRole == role;
-}
+    bool opens = false;
+    bool closes = false;
+};
 
-// A paragraph opens a cell right after its row's start kink or a cell boundary.
-bool OpensTableCell(const LumaretDoc *document, int32_t paragraphFirstCp)
+CellEdges EdgesInCell(LumaretDoc *document, const DocRange &paragraph)
 {
-    return IsRowKink(document, paragraphFirstCp, kKinkStart)
-           || IsRowKink(document, paragraphFirstCp - 1, kKinkStart)
-           || IsRowKink(document, paragraphFirstCp - 1, kKinkMiddle);
-}
-
-// A paragraph closes a cell when a cell boundary or its row's end kink ends it.
-bool ClosesTableCell(const LumaretDoc *document, int32_t paragraphLimitCp)
-{
-    return IsRowKink(document, paragraphLimitCp - 1, kKinkMiddle)
-           || IsRowKink(document, paragraphLimitCp - 1, kKinkEnd);
+    const int32_t last = paragraph.limitCp - 1;
+    KnotInfo row;
+    if (!CpIsWithinKnot(document, last, kKnotRow, nullptr, false) || !FetchKnot(document, last, &row, kKnotRow))
+        return {};
+    DocRange cell;
+    if (IndexAndRangeForCell(nullptr, &row, last, -1, &cell) < 0)
+        return {};
+    return {paragraph.firstCp <= cell.firstCp, paragraph.limitCp > cell.limitCp};
 }
 
 // Whether a neighbouring paragraph belongs to another bordered run.
@@ -43,7 +41,7 @@ bool StartsRun(LumaretDoc *document, Pane *pane, const DocRange &paragraph,
 {
     if (firstVisible < lineFirstCp)
         return false;
-    if (OpensTableCell(document, paragraph.firstCp))
+    if (EdgesInCell(document, paragraph).opens)
         return true;
     const int32_t before = paragraph.firstCp - 1;
     if (before < KnotLimitCp(document, 0))
@@ -62,7 +60,7 @@ bool EndsRun(LumaretDoc *document, Pane *pane, const DocRange &paragraph,
 {
     if (lineLimitCp < paragraph.limitCp)
         return false;
-    if (ClosesTableCell(document, paragraph.limitCp) || paragraph.limitCp >= document->userLength)
+    if (EdgesInCell(document, paragraph).closes || paragraph.limitCp >= document->userLength)
         return true;
     KinkEntry kink;
     if (KinkEntryAtCp(document, paragraph.limitCp, &kink) && kink.knotType == kKnotChapter)

@@ -1,3 +1,4 @@
+#include "BWArrayCP.h"
 #include "EngineTest.h"
 #include "LogCapture.h"
 #include "TestDocuments.h"
@@ -337,4 +338,37 @@ TEST_F(ParagraphBorderTest, AContinuationLineOfBoxBetween)
     GetParagraphBorderEdges(document.get(), nullptr, paragraph, record.props.paraProps, first(0),
                             first(0) + 1, &display);
     EXPECT_EQ(display.continuation, 0);
+}
+
+TEST_F(ParagraphBorderTest, TableCellsStartAndEndRunsOfTheirOwn)
+{
+    //  0 [table 1 [row 2 a 3 \n 4 b 5 |cell 6 c 7 ]row 8 ]table 9 x
+    document = DocumentWithBody(u"[[a\nb|c]]x\n", {{0, kKnotTable, kKinkStart},
+                                                  {1, kKnotRow, kKinkStart},
+                                                  {5, kKnotRow, kKinkMiddle},
+                                                  {7, kKnotRow, kKinkEnd},
+                                                  {8, kKnotTable, kKinkEnd}});
+    LumaretDoc *doc = document.get();
+    PropertyRecord boxed;
+    SetDefaultProperties(doc, kPropPara, &boxed);
+    boxed.props.paraProps.borderInfo = Border(kBorderBox, 0, 12700);
+    // Every paragraph, the cells' last ones (which end in kinks) included.
+    const uint32_t index = IndexForProperties(doc, boxed);
+    doc->paraRuns->setCount(0, doc->documentLength);
+    ASSERT_TRUE(doc->paraRuns->insertEntry(&index, 0, 0));
+    struct Case
+    {
+        int32_t offset;
+        const char *expected;
+    };
+    for (const Case &c : {Case{2, "2022"}, Case{4, "0222"}, Case{6, "2222"}, Case{9, "2222"}}) {
+        DocRange paragraph;
+        PropertyRecord record;
+        FetchParaProps(doc, nullptr, kBodyStart + c.offset, &paragraph, &record);
+        BorderDisplay display;
+        GetParagraphBorderEdges(doc, nullptr, paragraph, record.props.paraProps, paragraph.firstCp,
+                                paragraph.limitCp, &display);
+        ModifyBorderDisplayForKind(kBorderBox, &display);
+        EXPECT_EQ(Text(SidesOf(display)), c.expected) << c.offset;
+    }
 }
