@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumaretDoc.h"
+#include "LumaretObject.h"
 #include "bwKolor.h"
 
 #include <QRectF>
@@ -53,7 +54,11 @@ public:
     // answers the size in quarter points.
     virtual int32_t SetDefaultFont(CharProperties &properties) = 0;
 
-    // Pictures, links and tags.
+    // Pictures, links and tags. CreateImageFromGuid answers the image the
+    // application keeps for a picture's GUID (a new reference, the caller's) or
+    // null; PathToResourceFile the path of an application resource for a name
+    // that begins with ".", else an empty path.
+    virtual LumaretObject *CreateImageFromGuid(const QString &guid) = 0;
     virtual QString PathToResourceFile(const QString &name, const QString &guid) = 0;
     virtual void RegisterPictureFile(const QString &path, const QString &guid) = 0;
     virtual void FollowLink(const QString &url, bool openDirectly) = 0;

@@ -9,6 +9,7 @@
 #include "registeredRange.h"
 #include "selectionShow.h"
 #include "textFetch.h"
+#include "undoRecord.h"
 #include "words.h"
 
 #include <algorithm>
@@ -19,8 +20,7 @@ namespace {
 DocRange _caseGroupRange{};
 uint32_t _caseGroupUndoID = 0;
 
-inline constexpr int32_t kUndoReplaceRange = 7;
-inline constexpr int32_t kUndoCapitalization = 9;
+inline constexpr int32_t kUndoNameCapitalization = 9;
 
 bool SameRange(const DocRange &a, const DocRange &b)
 {
@@ -100,7 +100,7 @@ void _OpenCaseUndo(const DocRange &range)
         _caseGroupUndoID = undoID;
     }
     host->SetUndo(UndoRange{document, range.firstCp, range.limitCp, -1}, kUndoReplaceRange,
-                  kUndoCapitalization, undoID);
+                  kUndoNameCapitalization, undoID);
 }
 
 void _ChangeCase(const DocRange &range, int32_t mode, bool undo)
@@ -125,5 +125,11 @@ void _ChangeCase(const DocRange &range, int32_t mode, bool undo)
         if (LumaretHost *host = CurrentLumaretHost())
             host->NoteNewScrollPosition(document, CurrentPane(document));
         InvalText(range, false);
+        if (mode == kCaseLowerNoUndo) {
+            // The step is withdrawn, but the text did change: the owner is
+            // still told, so that the change is kept.
+            CommitUndoForRange(nullptr);
+        }
+        CommitUndoForRange(&range);
     }
 }

@@ -13,7 +13,7 @@ enum CaseMode : int32_t {
     kCaseUpper = 1,
     kCaseTitle = 2,
     kCaseSentence = 3,
-    kCaseLowerNoUndo = 4,  // lower case whose undo record is cancelled
+    kCaseLowerNoUndo = 4,  // lower case whose undo step is withdrawn; the change is still reported
 };
 
 // Opens the undo record of a case change of the range (action 7, descriptor

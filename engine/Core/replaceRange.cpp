@@ -4,6 +4,7 @@
 #include "BWArrayCP.h"
 #include "bwLog.h"
 #include "bwMemory.h"
+#include "bookmark.h"
 #include "deferDisplay.h"
 #include "display.h"
 #include "editRange.h"
@@ -111,6 +112,28 @@ void ShiftAfterEdit(BWArrayCP *table, int32_t first, int32_t delta)
         table->adjustCpsAfter(first, delta, kBWNotFound);
 }
 
+// Bookmarks whose start kink lay in the edited text are forgotten: their map
+// entries stay, so that variables that refer to them show them as gone.
+void DeleteBookmarksInRange(LumaretDoc *document, const DocRange &edit)
+{
+    const BWArrayCP *bookmarks = document->bookmarkKnots;
+    if (edit.limitCp <= edit.firstCp)
+        return;
+    const uint64_t first = bookmarks->indexOfCpAfter(edit.firstCp);
+    uint64_t limit = bookmarks->indexOfCpAfter(edit.limitCp);
+    if (first == kBWNotFound)
+        return;
+    limit = std::min(limit == kBWNotFound ? bookmarks->count() : limit, bookmarks->count());
+    if (first >= limit)
+        return;
+    DeleteBookmarks(document, uint32_t(first), uint32_t(limit));
+    g_redrawReason = 1;
+    g_deleteMask |= kDeletedBookmarks;
+    // Variables that name the later bookmarks are laid out again.
+    if (first < bookmarks->count() && edit.firstCp < document->userLength)
+        InvalText({document, edit.firstCp, document->userLength}, false);
+}
+
 void DeleteKinksAndKnotTables(LumaretDoc *document, const DocRange &edit)
 {
     BWArrayCP *knots = document->knots;
@@ -119,10 +142,7 @@ void DeleteKinksAndKnotTables(LumaretDoc *document, const DocRange &edit)
     if (firstIndex != kBWNotFound && limitIndex != kBWNotFound && firstIndex < limitIndex
         && DeleteKnotEntries(document, firstIndex, limitIndex))
         g_redrawReason = 1;
-    const uint32_t maskBefore = g_deleteMask;
-    DeleteEntriesInRange(edit, document->bookmarkKnots, false, kDeletedBookmarks);
-    if (g_deleteMask != maskBefore)
-        g_redrawReason = 1;
+    DeleteBookmarksInRange(document, edit);
     DeleteEntriesInRange(edit, document->tableKnots, false, kDeletedTables);
     DeleteEntriesInRange(edit, document->listKnots, false, kDeletedLists);
     // A chapter whose start kink went no longer has a position.

@@ -15,7 +15,6 @@
 #include "textFetch.h"
 
 #include <algorithm>
-#include <string>
 
 namespace {
 
@@ -211,14 +210,20 @@ bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char1
     return done;
 }
 
-bool ReplaceRangeWithString(DocRange *range, const QString &string)
+QString WithoutKinkCharacters(QString string)
 {
-    std::u16string units = string.toStdU16String();
-    for (char16_t &unit : units) {
-        if (unit < 0x0002)
+    for (QChar &unit : string) {
+        if (unit.unicode() < 0x0002)
             unit = u' ';
     }
-    return ReplaceRangeCore(range, nullptr, units.data(), int32_t(units.size()), false);
+    return string;
+}
+
+bool ReplaceRangeWithString(DocRange *range, const QString &string)
+{
+    const QString text = WithoutKinkCharacters(string);
+    return ReplaceRangeCore(range, nullptr, reinterpret_cast<const char16_t *>(text.utf16()),
+                            int32_t(text.size()), false);
 }
 
 bool DeleteTextInRange(DocRange *range)

@@ -15,6 +15,10 @@
 bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char16_t *text,
                       int32_t length, bool raw);
 
+// The string with its units below U+0002, the kink characters, turned into
+// spaces: text from outside never makes kinks.
+QString WithoutKinkCharacters(QString string);
+
 // Replaces the range by the string's text; units below U+0002 become spaces;
 // an empty string deletes.
 bool ReplaceRangeWithString(DocRange *range, const QString &string);

@@ -133,5 +133,11 @@ bool CopyStyle(LumaretDoc *target, LumaretDoc *source, PropertyRecord *record, b
 // A copy of the record at an index of the document's property table.
 PropertyRecord StoredRecordAt(const LumaretDoc *document, uint32_t index);
 
+// Gives a range a built-in style (created when missing), discarding its direct
+// formatting; paragraph styles and "Normal" bring their character record too.
+// The "link" style keeps each run's font and formats the hidden parts of links
+// as well; a shown document must have its display deferred for it. Answers success.
+bool ForceRangeToStyleId(DocRange *range, uint32_t styleId);
+
 // Whether a character record carries the built-in "link" style.
 bool HasLinkStyle(const LumaretDoc *document, const CharProperties &properties);

@@ -78,6 +78,11 @@ void SetCharRun(LumaretDoc *document, int32_t cp, const PropertyRecord &record)
         runs->insertEntry(&index, at, cp);
 }
 
+std::vector<int32_t> KinkCps(const KnotInfo &knot)
+{
+    return std::vector<int32_t>(knot.kinkCps, knot.kinkCps + knot.kinkCount);
+}
+
 std::vector<int32_t> TableCps(const BWArrayCP *table)
 {
     std::vector<int32_t> cps;

@@ -32,6 +32,9 @@ std::u16string DocumentText(const LumaretDoc *document);
 // Gives the text from cp to the next run start the character properties.
 void SetCharRun(LumaretDoc *document, int32_t cp, const PropertyRecord &record);
 
+// The cps of a knot's kinks, in order.
+std::vector<int32_t> KinkCps(const KnotInfo &knot);
+
 // The cps of the entries of a position table, its end entry included.
 std::vector<int32_t> TableCps(const BWArrayCP *table);
 

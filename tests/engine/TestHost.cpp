@@ -8,3 +8,12 @@ int32_t TestHost::SetDefaultFont(CharProperties &properties)
     properties.quarto = defaultQuarto;
     return defaultQuarto;
 }
+
+LumaretObject *TestHost::CreateImageFromGuid(const QString &guid)
+{
+    const auto found = imagesByGuid.find(guid);
+    if (found == imagesByGuid.end())
+        return nullptr;
+    RetainObject(found->second);
+    return found->second;
+}

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <map>
+
 // A host that answers like an application with no windows, in a default font
 // that a test may choose.
 class TestHost : public LumaretHost
@@ -29,6 +31,9 @@ public:
     bool IsDocumentLocked(LumaretDoc *document) override { return !document; }
     Kolor DocumentBackgroundKolor(LumaretDoc *, Pane *) override { return kNoKolor; }
     int32_t SetDefaultFont(CharProperties &properties) override;
+    // Pictures by GUID, kept alive by the test; each answer is a new reference.
+    std::map<QString, LumaretObject *> imagesByGuid;
+    LumaretObject *CreateImageFromGuid(const QString &guid) override;
     QString PathToResourceFile(const QString &, const QString &) override { return {}; }
     void RegisterPictureFile(const QString &, const QString &) override {}
     void FollowLink(const QString &, bool) override {}

@@ -1,7 +1,10 @@
+#include "BWArrayCP.h"
 #include "LogCapture.h"
 #include "TestDocuments.h"
 #include "TestHost.h"
+#include "UndoEditTest.h"
 #include "changeCase.h"
+#include "undoRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -131,4 +134,51 @@ TEST_F(ChangeCaseTest, RepeatedChangesOfOneRangeAreOneUndoStep)
     host.steps.clear();
     _ChangeCase(all, kCaseLower, false);
     EXPECT_TRUE(host.steps.empty());
+}
+
+class ChangeCaseUndoTest : public UndoEditTest
+{
+};
+
+TEST_F(ChangeCaseUndoTest, CyclingTheCaseOfOneRangeIsUndoneInOneStep)
+{
+    LumaretDoc *doc = MakeDocument(u"one two. three\n");
+    undoHost.currentUndoID = 1000;  // clear of the IDs the undo manager hands out itself
+    const DocRange all{doc, kBodyStart, kBodyStart + 14};
+    const DocumentState before = StateOf(doc);
+
+    for (int32_t mode : {kCaseUpper, kCaseTitle, kCaseSentence})
+        _ChangeCase(all, mode, true);
+    EXPECT_EQ(Body(), u"One two. Three\n");
+    EXPECT_FALSE(IsUndoPending());
+    EXPECT_EQ(undoHost.changeReports, std::vector<int32_t>({9, 9, 9}));
+
+    undoHost.manager.undo();
+    EXPECT_TRUE(StateOf(doc) == before);
+    EXPECT_FALSE(undoHost.manager.isUndoAvailable());
+    undoHost.manager.redo();
+    EXPECT_EQ(Body(), u"One two. Three\n");
+}
+
+TEST_F(ChangeCaseUndoTest, AWithdrawnStepStillReportsTheChange)
+{
+    LumaretDoc *doc = MakeDocument(u"One Two\n");
+    LogCapture capture;
+    _ChangeCase({doc, kBodyStart, kBodyStart + 7}, kCaseLowerNoUndo, true);
+    EXPECT_EQ(Body(), u"one two\n");
+    EXPECT_FALSE(IsUndoPending());
+    EXPECT_FALSE(undoHost.manager.isUndoAvailable());
+    EXPECT_EQ(undoHost.changeReports.size(), 1u);
+    EXPECT_TRUE(capture.assertions().isEmpty()) << capture.assertions().join(", ").toStdString();
+}
+
+TEST_F(ChangeCaseUndoTest, TextSpreadOverManyPieces)
+{
+    const ChunkSize chunks(2);
+    LumaretDoc *doc = MakeDocument(u"\n");
+    Type(u"of mice. and men");
+    ASSERT_GT(doc->pieces->count(), 4u);
+    _ChangeCase({doc, kBodyStart, kBodyStart + 16}, kCaseTitle, true);
+    EXPECT_EQ(Body(), u"Of Mice. And Men\n");
+    EXPECT_TRUE(DocumentIsConsistent(doc));
 }

@@ -1,6 +1,7 @@
 #include "BWArray.h"
 #include "BWArrayCP.h"
 #include "BWArrayString.h"
+#include "CountedObject.h"
 #include "LogCapture.h"
 #include "PropertyTable.h"
 #include "TestDocuments.h"
@@ -54,17 +55,6 @@ StyleEntry NormalEntry(const LumaretDoc *document)
     document->styles->getEntry(&entry, 0);
     return entry;
 }
-
-// Counts the live objects a test hands to documents.
-class CountedObject : public LumaretObject
-{
-public:
-    static inline int live = 0;
-    CountedObject() { ++live; }
-
-protected:
-    ~CountedObject() override { --live; }
-};
 
 } // namespace
 

@@ -8,15 +8,6 @@
 
 #include <vector>
 
-namespace {
-
-std::vector<int32_t> KinkCps(const KnotInfo &knot)
-{
-    return std::vector<int32_t>(knot.kinkCps, knot.kinkCps + knot.kinkCount);
-}
-
-} // namespace
-
 // "a" list{ "b" link{"url" | "tx"} "c\n" } "d\n" check box "\n"
 class KnotTest : public EngineTest
 {

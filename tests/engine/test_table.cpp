@@ -9,15 +9,6 @@
 #include <thread>
 #include <vector>
 
-namespace {
-
-std::vector<int32_t> KinkCps(const KnotInfo &knot)
-{
-    return std::vector<int32_t>(knot.kinkCps, knot.kinkCps + knot.kinkCount);
-}
-
-} // namespace
-
 // "a\n", a table of three rows of two cells, "b\n", a one-column table of two rows, "c\n".
 class TableTest : public EngineTest
 {

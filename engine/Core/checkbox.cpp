@@ -1,0 +1,31 @@
+#include "checkbox.h"
+
+#include "BWArrayCP.h"
+#include "bwLog.h"
+#include "display.h"
+#include "editSeams.h"
+
+namespace {
+
+inline constexpr int32_t kToggleCheckboxUndo = 79;
+
+}  // namespace
+
+void ToggleCheckbox(const KnotInfo &checkbox)
+{
+    LumaretDoc *document = checkbox.document;
+    BWArrayCP *knots = document->knots;
+    KinkEntry kink{};
+    const bool found = checkbox.kinkIndex < knots->count()
+                       && knots->cpGetEntry(&kink, checkbox.kinkIndex) == checkbox.firstCp
+                       && kink.knotType == kKnotCheckbox;
+    BW_ASSERT(found, "Expected knot not found", return);
+    const DocRange range{document, checkbox.firstCp, checkbox.firstCp + 1};
+    OpenEditUndo(range, 7, kToggleCheckboxUndo);
+    const bool checked = (kink.value & 0xFFu) == 1u;
+    kink.value = (kink.value & ~0xFFu) | (checked ? 0u : 1u);
+    knots->replaceEntryAtIndex(checkbox.kinkIndex, &kink);
+    InvalText(range, false);
+    SelectTextRange(document, range.firstCp, range.limitCp);
+    CloseEditUndo(&range);
+}
