@@ -4,7 +4,7 @@
 #include "SystemBeep.h"
 #include "bwLog.h"
 #include "display.h"
-#include "formatUndo.h"
+#include "editSeams.h"
 #include "moleculeRange.h"
 #include "property.h"
 #include "propertyFetch.h"

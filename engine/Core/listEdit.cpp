@@ -122,10 +122,11 @@ void _ForceRangeToList1(LumaretDoc *document, const DocRange &range, Pane *, boo
     const int32_t examined = perParagraph ? range.limitCp - 1 : range.limitCp;
     if (HoldsListStyle(document, range.firstCp, examined))
         return;
+    DocRange whole = range;
     if (perParagraph)
-        ApplyParaStyle(range, StyleIndexForStyleId(document, kFirstListStyleId, true));
+        ApplyParaStyle(whole, StyleIndexForStyleId(document, kFirstListStyleId, true));
     else
-        ForceRangeToStyleId(range, kFirstListStyleId);
+        ForceRangeToStyleId(&whole, kFirstListStyleId);
 }
 
 void _ChangeIndent(LumaretDoc *document, int32_t *cp, int32_t limit1, int32_t limit2, bool deeper,

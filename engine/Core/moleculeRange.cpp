@@ -7,7 +7,7 @@
 #include "display.h"
 #include "editRange.h"
 #include "LumaretHost.h"
-#include "formatUndo.h"
+#include "editSeams.h"
 #include "property.h"
 #include "registeredRange.h"
 #include "replaceRange.h"
@@ -62,7 +62,7 @@ bool ApplyMoleculeToRange(const DocRange &range, const Molecule *molecule, int32
         ExpandDocRange(&walk, kExpandParagraphs);
     const DocRange changed = walk;
     if (undoDescriptor != 0)
-        OpenFormatUndo(changed, undoDescriptor, kNewUndoID);
+        OpenEditUndo(changed, kFormatUndoAction, undoDescriptor, kNewUndoID);
 
     bool done = true;
     {
@@ -83,6 +83,6 @@ bool ApplyMoleculeToRange(const DocRange &range, const Molecule *molecule, int32
     if (document->window && IsDisplayDeferred())
         AccumulateDefer(changed);
     if (undoDescriptor != 0)
-        CloseFormatUndo(changed, undoDescriptor);
+        CloseEditUndo(&changed);
     return done;
 }

@@ -1,14 +1,17 @@
 #include "styleApply.h"
 
-#include "bwLog.h"
-#include "deferDisplay.h"
+#include "LumaretHost.h"
+#include "atoms.h"
 #include "display.h"
+#include "editRange.h"
+#include "editSeams.h"
 #include "list.h"
+#include "molecule.h"
+#include "moleculeSelection.h"
 #include "propertyFetch.h"
-#include "replaceRange.h"
+#include "select.h"
+#include "selectionShow.h"
 #include "style.h"
-
-#include <algorithm>
 
 bool ApplyParaStyle(const DocRange &range, uint32_t styleIndex)
 {
@@ -20,52 +23,49 @@ bool ApplyParaStyle(const DocRange &range, uint32_t styleIndex)
     if (styleIndex == kNoIndex)
         return false;
     bool done = true;
-    int32_t cp = range.firstCp;
-    int32_t first = range.firstCp;
+    DocRange paragraphs{document, kNoCp, range.firstCp};
     do {
         DocRange paragraph{};
         PropertyRecord record;
-        FetchParaProps(document, nullptr, cp, &paragraph, &record);
-        first = std::min(first, paragraph.firstCp);
+        FetchParaProps(document, nullptr, paragraphs.limitCp, &paragraph, &record);
         const StyleEntry old = StyleEntryAt(document, record.props.paraProps.styleIndex);
         done = _RemapParaStyle(paragraph, record, styleIndex, old);
-        cp = paragraph.limitCp;
-    } while (done && cp < range.limitCp && cp < document->userLength);
-    InvalText(range, true);
-    // The levels counted for these paragraphs are keyed by their first cps.
-    InvalListCache({document, first, std::max(cp, first + 1)});
+        if (paragraphs.firstCp == kNoCp)
+            paragraphs.firstCp = paragraph.firstCp;
+        paragraphs.limitCp = paragraph.limitCp;
+    } while (done && paragraphs.limitCp < range.limitCp && paragraphs.limitCp < document->userLength);
+    InvalText(paragraphs, true);
+    InvalListCache(paragraphs);
     return done;
 }
 
-bool ForceRangeToStyleId(const DocRange &range, uint32_t styleId)
+bool ReturnToStyle(LumaretDoc *document)
 {
-    LumaretDoc *document = range.lumaretDoc;
-    const uint32_t styleIndex = StyleIndexForStyleId(document, styleId, true);
-    if (styleIndex == kNoIndex)
-        return false;
-    const StyleEntry entry = StyleEntryAt(document, styleIndex);
-    PropertyRecord first = StoredRecordAt(document, entry.firstFormatting);
-    DocRange applied = range;
-    if (styleId != kLinkStyleId) {
-        if (!ApplyPropsToRange(&applied, first))
-            return false;
-        if (first.propType != kPropPara)
-            return true;
-        // The paragraphs' text takes the style's characters; applied is now whole paragraphs.
-        DocRange text = applied;
-        if (!ApplyPropsToRange(&text, StoredRecordAt(document, entry.secondFormatting)))
-            return false;
-        InvalListCache(applied);
-        return true;
-    }
-
-    // Link text keeps each run's font; the pane shows the whole link meanwhile.
-    first.props.charProps.fontIndex = kKeepRunFont;
+    TurnOffSel(document);
     Pane *pane = CurrentPane(document);
-    BW_ASSERT(!pane->hostView || IsDisplayDeferred(), "Display must be deferred when applying linkStyleId");
-    const uint8_t showEverything = pane->displayOptions.showEverything;
-    pane->displayOptions.showEverything = 1;
-    const bool done = ApplyPropsToRange(&applied, first);
-    pane->displayOptions.showEverything = showEverything;
+    const SelectState &selection = pane->selectState;
+    const bool caret = selection.firstCp == selection.limitCp;
+    DocRange first{};
+    FetchParaProps(document, nullptr, selection.firstCp, &first, nullptr);
+    const bool wholeParagraphs = caret || selection.limitCp > first.limitCp
+                                 || (selection.firstCp == first.firstCp && selection.limitCp >= first.limitCp - 1);
+    DocRange changed{document, selection.firstCp, selection.limitCp};
+    if (wholeParagraphs)
+        ExpandDocRange(&changed, kExpandParagraphs);
+
+    const uint16_t none = 0;
+    MoleculePtr paragraphs(NewMolecule(kPropPara, kAtomPlain, nullptr));
+    MoleculePtr characters(NewMolecule(kPropChar, kAtomStyle, &none));
+    if (!paragraphs || !characters || !AddAtomToMolecule(characters.get(), kPropChar, kAtomPlain, nullptr))
+        return false;
+    OpenEditUndo(changed, kFormatUndoAction, kPlainUndoDescriptor);
+    bool done = !wholeParagraphs || ApplyMoleculeToSelectionRanges(document, paragraphs.get());
+    if (done && caret) {
+        SetInsertionPropsFromText(document, pane);
+        done = ApplyMoleculeToSelection(document, characters.get(), 0, kNewUndoID);
+    } else if (done) {
+        done = ApplyMoleculeToSelectionRanges(document, characters.get());
+    }
+    CloseEditUndo(&changed);
     return done;
 }

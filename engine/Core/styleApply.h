@@ -11,8 +11,8 @@
 // text; the lists around the range are recounted. Answers success.
 bool ApplyParaStyle(const DocRange &range, uint32_t styleIndex);
 
-// Gives the range a built-in style (made when missing), discarding its direct
-// formatting: a paragraph style (or "Normal") covers whole paragraphs and gives
-// their text its character record. "link" keeps each run's font and needs
-// display deferred in a document shown in a view. Answers success.
-bool ForceRangeToStyleId(const DocRange &range, uint32_t styleId);
+// Removes the direct formatting of the current pane's selection: the whole
+// paragraphs it holds (unless it lies inside its first paragraph) go back to
+// their style, and its text, or the insertion properties of an insertion
+// point, to the character formatting of the paragraph style. Answers success.
+bool ReturnToStyle(LumaretDoc *document);

@@ -10,7 +10,6 @@
 #include "replaceRange.h"
 
 #include <cstring>
-#include <memory>
 
 // Changing a style rewrites every record that uses it as the style's new
 // record plus the record's own differences from the style's old record, so
@@ -18,12 +17,6 @@
 // the same way, and their text in turn: changes flow down the basedOn tree.
 
 namespace {
-
-struct MoleculeFree
-{
-    void operator()(Molecule *molecule) const { FreeMolecule(molecule); }
-};
-using MoleculePtr = std::unique_ptr<Molecule, MoleculeFree>;
 
 uint32_t RunIndex(const BWArrayCP *runs, uint64_t i)
 {

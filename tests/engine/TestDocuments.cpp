@@ -67,15 +67,28 @@ std::u16string DocumentText(const LumaretDoc *document)
     return text;
 }
 
-void SetCharRun(LumaretDoc *document, int32_t cp, const PropertyRecord &record)
+namespace {
+
+void SetRun(LumaretDoc *document, BWArrayCP *runs, int32_t cp, const PropertyRecord &record)
 {
     const uint32_t index = IndexForProperties(document, record);
-    BWArrayCP *runs = document->charRuns;
     const uint64_t at = runs->indexOfCpAfter(cp);
     if (at < runs->count() && runs->cpAtIndex(at) == cp)
         runs->replaceEntryAtIndex(at, &index);
     else
         runs->insertEntry(&index, at, cp);
+}
+
+} // namespace
+
+void SetCharRun(LumaretDoc *document, int32_t cp, const PropertyRecord &record)
+{
+    SetRun(document, document->charRuns, cp, record);
+}
+
+void SetParaRun(LumaretDoc *document, int32_t cp, const PropertyRecord &record)
+{
+    SetRun(document, document->paraRuns, cp, record);
 }
 
 std::vector<int32_t> KinkCps(const KnotInfo &knot)

@@ -2,16 +2,11 @@
 #include "BWArrayCP.h"
 #include "BWArrayString.h"
 #include "EngineTest.h"
-#include "LumaretObject.h"
-#include "PropertyTable.h"
+#include "CountedObject.h"
 #include "TestDocuments.h"
 #include "document.h"
 #include "pictureRecords.h"
-#include "property.h"
-#include "propertyFetch.h"
-#include "replaceRange.h"
 #include "replaceRangeCore.h"
-#include "style.h"
 #include "textFetch.h"
 
 #include <string>
@@ -24,17 +19,6 @@ std::u16string Units(const QString &text)
 {
     return text.toStdU16String();
 }
-
-// A picture that counts the live ones, so that a reference too few or too many shows.
-class CountedImage : public LumaretObject
-{
-public:
-    CountedImage() { ++live; }
-    static inline int live = 0;
-
-protected:
-    ~CountedImage() override { --live; }
-};
 
 KinkEntry KinkAt(const LumaretDoc *document, int32_t cp)
 {
@@ -99,7 +83,7 @@ LumaretDocPtr SourceWithKnots()
     source->bookmarkGuidMap->addEntry(&bookmarkIndex, kGuid);
     SetKinkData(source, kBodyStart + 41, 5, 0);  // a variable of type 5 naming GUID-map entry 0
     PictureEntry picture{};
-    picture.image = new CountedImage;
+    picture.image = new CountedObject;
     source->pictureInfos->addEntry(&picture);
     SetKinkData(source, kBodyStart + 42, 0, 3);
     SetKinkData(source, kBodyStart + 43, 0, 3);
@@ -170,7 +154,7 @@ TEST_F(EngineTest, CopiedBookmarksKeepTheirGuidUnlessItIsTaken)
 
 TEST_F(EngineTest, APictureUsedTwiceIsCopiedOnce)
 {
-    const int liveBefore = CountedImage::live;
+    const int liveBefore = CountedObject::live;
     {
         LumaretDocPtr targetDocument = DocumentWithBody(u"ab\n", {});
         LumaretDoc *target = targetDocument.get();
@@ -189,111 +173,37 @@ TEST_F(EngineTest, APictureUsedTwiceIsCopiedOnce)
             EXPECT_EQ(KinkAt(target, cp).extra, 3u);
         }
         // The source is gone; the destination holds the picture on its own.
-        EXPECT_EQ(CountedImage::live, liveBefore + 1);
+        EXPECT_EQ(CountedObject::live, liveBefore + 1);
     }
-    EXPECT_EQ(CountedImage::live, liveBefore);
+    EXPECT_EQ(CountedObject::live, liveBefore);
 }
 
-namespace {
-
-// A paragraph style "S" whose text is italic or not, and whose space before
-// tells the two documents' definitions apart.
-uint32_t AddStyleS(LumaretDoc *document, bool italic)
+TEST_F(EngineTest, ACopyReplacesTheDestinationRange)
 {
-    PropertyRecord paragraph;
-    PropertyRecord characters;
-    SetDefaultProperties(document, kPropPara, &paragraph);
-    SetDefaultProperties(document, kPropChar, &characters);
-    characters.props.charProps.italic = italic;
-    paragraph.props.paraProps.spaceBefore = italic ? 0 : 25400;
-    return CreateStyle(document, QStringLiteral("S"), kUserStyleId, 0, kNoStyle, paragraph,
-                       characters);
-}
-
-void SetParaRun(LumaretDoc *document, int32_t cp, uint32_t propertyIndex)
-{
-    BWArrayCP *runs = document->paraRuns;
-    int32_t actual = 0;
-    const uint64_t at = runs->indexOfCp(cp, &actual);
-    if (actual == cp)
-        runs->replaceEntryAtIndex(at, &propertyIndex);
-    else
-        runs->insertEntry(&propertyIndex, at + 1, cp);
-    document->paraCacheIndex = kNoPropertyIndex;
-}
-
-} // namespace
-
-// The source's text of style "S" made bold by hand, with a word of a character
-// style "C" that the destination lacks, is copied before the destination's own
-// underlined text, in pieces of two units.
-TEST_F(EngineTest, CopiesAreRebasedOnTheDestinationsStyles)
-{
-    for (const bool raw : {false, true}) {
-        SCOPED_TRACE(raw ? "raw" : "standard");
-        ChunkSize chunks(2);
-        LumaretDocPtr sourceDocument = DocumentWithBody(u"\n", {});
-        LumaretDoc *source = sourceDocument.get();
-        DocRange typed{source, kBodyStart, kBodyStart};
-        for (const char16_t *word : {u"bold ", u"word ", u"text"}) {
-            ASSERT_TRUE(ReplaceRangeSimple(typed, &typed, word, int32_t(std::u16string(word).size())));
-            typed.firstCp = typed.limitCp;
-        }
-        ASSERT_GT(source->pieces->count(), 4u);
-        const uint32_t sourceS = AddStyleS(source, false);
-        const StyleEntry s = StyleEntryAt(source, sourceS);
-        SetParaRun(source, kBodyStart, s.firstFormatting);
-        PropertyRecord bold = StoredRecordAt(source, s.secondFormatting);
-        bold.props.charProps.bold = 1;
-        SetCharRun(source, kBodyStart, bold);
-        PropertyRecord wordStyle;
-        SetDefaultProperties(source, kPropChar, &wordStyle);
-        wordStyle.props.charProps.strikeThrough = 1;
-        const uint32_t sourceC = CreateStyle(source, QStringLiteral("C"), kUserStyleId, 0, kNoStyle,
-                                             wordStyle, PropertyRecord());
-        SetCharRun(source, kBodyStart + 5, StoredRecordAt(source, StyleEntryAt(source, sourceC).firstFormatting));
-        SetCharRun(source, kBodyStart + 10, bold);
-
-        LumaretDocPtr targetDocument = DocumentWithBody(u"xy\n", {});
-        LumaretDoc *target = targetDocument.get();
-        const uint32_t targetS = AddStyleS(target, true);
-        PropertyRecord underlined;
-        SetDefaultProperties(target, kPropChar, &underlined);
-        underlined.props.charProps.underline = 1;
-        SetCharRun(target, kBodyStart, underlined);
-
-        DocRange destination{target, kBodyStart, kBodyStart};
-        const DocRange from{source, kBodyStart, kBodyStart + 15};  // the paragraph with its mark
-        ASSERT_TRUE(ReplaceRangeCore(&destination, &from, nullptr, 0, raw));
-        EXPECT_EQ(DocumentText(target).substr(kBodyStart), u"bold word text\nxy\n\n");
-        EXPECT_TRUE(DocumentIsConsistent(target));
-
-        PropertyRecord paragraph;
-        FetchParaProps(target, nullptr, kBodyStart, nullptr, &paragraph);
-        EXPECT_EQ(paragraph.props.paraProps.styleIndex, targetS);
-        EXPECT_EQ(paragraph.props.paraProps.spaceBefore, 0);
-        struct Expected
-        {
-            int32_t offset;
-            uint8_t bold, italic, strike;
-            int32_t underline;
-            bool styleC;
-        };
-        for (const Expected e : {Expected{0, 1, 1, 0, 0, false}, Expected{5, 0, 0, 1, 0, true},
-                                 Expected{10, 1, 1, 0, 0, false}, Expected{15, 0, 0, 0, 1, false}}) {
-            PropertyRecord record;
-            FetchCharProps(target, kBodyStart + e.offset, nullptr, &record);
-            const CharProperties &c = record.props.charProps;
-            EXPECT_EQ(c.bold, e.bold) << e.offset;
-            EXPECT_EQ(c.italic, e.italic) << e.offset;
-            EXPECT_EQ(c.strikeThrough, e.strike) << e.offset;
-            EXPECT_EQ(c.underline, e.underline) << e.offset;
-            const bool named = c.styleIndex != 0
-                               && target->styles->stringAtIndex(c.styleIndex) == QStringLiteral("C");
-            EXPECT_EQ(named, e.styleC) << e.offset;
-        }
-        // The destination's own paragraph stays "Normal".
-        FetchParaProps(target, nullptr, kBodyStart + 15, nullptr, &paragraph);
-        EXPECT_EQ(paragraph.props.paraProps.styleIndex, 0);
+    struct Case
+    {
+        int32_t first, limit;  // offsets in "one two\n"
+        int32_t sourceFirst, sourceLimit;  // offsets in "abc\ndef\n"
+        bool raw;
+        std::u16string body;
+    };
+    const Case cases[] = {
+        {0, 3, 0, 3, false, u"abc two\n\n"},
+        {4, 7, 1, 6, false, u"one bc\nde\n\n"},
+        {4, 7, 1, 6, true, u"one bc\nde\n\n"},
+        {3, 3, 0, 8, false, u"oneabc\ndef\n two\n\n"},
+        {0, 7, 2, 2, false, u"\n\n"},  // an empty source deletes
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " " << c.limit << (c.raw ? " raw" : ""));
+        ChunkSize chunks(3);
+        LumaretDocPtr targetDocument = DocumentWithBody(u"one two\n", {});
+        LumaretDocPtr sourceDocument = DocumentWithBody(u"abc\ndef\n", {});
+        DocRange destination{targetDocument.get(), kBodyStart + c.first, kBodyStart + c.limit};
+        const DocRange source{sourceDocument.get(), kBodyStart + c.sourceFirst, kBodyStart + c.sourceLimit};
+        ASSERT_TRUE(ReplaceRangeCore(&destination, &source, nullptr, 0, c.raw));
+        EXPECT_EQ(DocumentText(targetDocument.get()).substr(kBodyStart), c.body);
+        EXPECT_EQ(destination.limitCp, kBodyStart + c.first + c.sourceLimit - c.sourceFirst);
+        EXPECT_TRUE(DocumentIsConsistent(targetDocument.get()));
     }
 }

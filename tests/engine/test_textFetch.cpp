@@ -143,13 +143,6 @@ TEST_F(EngineTest, ExcerptsAreShortAndStartAtShownText)
 
 namespace {
 
-void SetParaRun(LumaretDoc *document, int32_t cp, const PropertyRecord &record)
-{
-    const uint32_t index = IndexForProperties(document, record);
-    BWArrayCP *runs = document->paraRuns;
-    runs->insertEntry(&index, runs->indexOfCpAfter(cp), cp);
-}
-
 void GatherSpellText(LumaretDoc *document, SpellTextState *state)
 {
     FetchVisibleText({document, kBodyStart, document->userLength}, nullptr, _StoreSpellText, state);
