@@ -513,21 +513,22 @@ int32_t PropertyValueForAtom(const PropertyRecord &record, uint32_t atomId)
     }
 }
 
-Molecule *ClearMolecule()
+bool _AddClearAtoms(Molecule *molecule)
 {
-    Molecule *molecule = EmptyMolecule();
-    if (!molecule)
-        return nullptr;
     const uint8_t off = 0;
     const int32_t none = 0;
     // bold, italic, strike-through, outline, shadow, no leading; then underline none
     for (uint32_t id : {3u, 4u, 9u, 8u, 17u, 21u}) {
-        if (!AddAtomToMolecule(molecule, kPropChar, id, &off)) {
-            FreeMolecule(molecule);
-            return nullptr;
-        }
+        if (!AddAtomToMolecule(molecule, kPropChar, id, &off))
+            return false;
     }
-    if (!AddAtomToMolecule(molecule, kPropChar, 5, &none)) {
+    return AddAtomToMolecule(molecule, kPropChar, 5, &none);
+}
+
+Molecule *ClearMolecule()
+{
+    Molecule *molecule = EmptyMolecule();
+    if (molecule && !_AddClearAtoms(molecule)) {
         FreeMolecule(molecule);
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #include "LumaretDoc.h"
 
 #include <cstdint>
+#include <memory>
 
 // A property change: sorted atoms, each setting one field of one property
 // type. An atom is a 16-bit header (bits 0-7 the atom id, 8-11 the property
@@ -35,6 +36,13 @@ Molecule *CopyMolecule(const Molecule *molecule);
 
 void FreeMolecule(Molecule *molecule);
 
+// Owns a molecule and frees it with FreeMolecule.
+struct MoleculeFree
+{
+    void operator()(Molecule *molecule) const { FreeMolecule(molecule); }
+};
+using MoleculePtr = std::unique_ptr<Molecule, MoleculeFree>;
+
 // Applies the atoms of the record's type to it; cp (or -1) names the paragraph
 // whose style a character record without a style of its own takes.
 void ApplyMoleculeToProps(LumaretDoc *document, int32_t cp, PropertyRecord *record,
@@ -46,6 +54,10 @@ Molecule *MoleculeWithDifferences(const PropertyRecord &a, const PropertyRecord 
 
 // The value of a character atom's field as a number.
 int32_t PropertyValueForAtom(const PropertyRecord &record, uint32_t atomId);
+
+// Adds the atoms that turn bold, italic, strike-through, outline, shadow and
+// no leading off and underline to none; false when the molecule cannot grow.
+bool _AddClearAtoms(Molecule *molecule);
 
 // A molecule that turns bold, italic, strike-through, outline, shadow and no
 // leading off and underline to none; null when memory runs out.

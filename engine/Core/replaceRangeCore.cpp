@@ -2,15 +2,19 @@
 
 #include "BWArrayCP.h"
 #include "bwLog.h"
+#include "copyRange.h"
 #include "deferDisplay.h"
 #include "document.h"
 #include "editRange.h"
 #include "editState.h"
+#include "list.h"
 #include "propertyFetch.h"
 #include "registeredRange.h"
 #include "replaceRange.h"
+#include "style.h"
 #include "textFetch.h"
 
+#include <algorithm>
 
 namespace {
 
@@ -21,12 +25,60 @@ uint32_t EditMode(const char16_t *text, int32_t length)
     return g_ephemeralClearFlag ? kEditClear : kEditDelete;
 }
 
-// The replacement of the standard mode: the first editable stretch takes the
-// text, the later ones are deleted.
-bool ReplaceStretches(DocRange *destination, DocRange *working, const char16_t *text, int32_t length)
+// Copies one stretch of another document into the destination range: text,
+// paragraph runs, character runs, knots. On failure what was inserted goes.
+bool CopyStretch(DocRange *destination, const DocRange &source, bool *stylesChanged,
+                 CopiedPictures *pictures)
 {
-    uint32_t mode = EditMode(text, length);
-    if (working->firstCp == working->limitCp) {
+    DocRange copied = *destination;
+    bool done = _CopyText(*destination, source, &copied);
+    const DocRange placed{destination->lumaretDoc, destination->firstCp, copied.limitCp};
+    done = done && _CopyProperties(placed, source, kNoCp, true, stylesChanged)
+           && _CopyProperties(placed, source, source.limitCp, false, stylesChanged)
+           && _CopyKnots(destination->lumaretDoc, destination->firstCp, source, stylesChanged, pictures);
+    if (!done) {
+        if (placed.limitCp > placed.firstCp)
+            ReplaceRangeSimple(placed, nullptr, nullptr, 0);
+        return false;
+    }
+    destination->limitCp = copied.limitCp;
+    return true;
+}
+
+// Copies the source's stretches that may be copied out into an insertion point,
+// one after another; the destination's limit follows the copy.
+bool CopyInto(DocRange *destination, const DocRange &insertion, const DocRange &source,
+              bool *stylesChanged, CopiedPictures *pictures)
+{
+    DocRange remaining = source;
+    RegisteredRange keepSource(&remaining, 0);
+    DocRange stretch{};
+    int32_t at = insertion.firstCp;
+    DocRange into = insertion;
+    while (GetNextEditRange(&remaining, &stretch, nullptr, kEditCopyOut, nullptr)) {
+        if (stretch.limitCp <= stretch.firstCp)
+            continue;
+        if (!CopyStretch(&into, stretch, stylesChanged, pictures)) {
+            if (at > insertion.firstCp)
+                ReplaceRangeSimple({destination->lumaretDoc, insertion.firstCp, at}, nullptr, nullptr, 0);
+            return false;
+        }
+        at = into.limitCp;
+        into = {destination->lumaretDoc, at, at};
+    }
+    destination->limitCp = at;
+    g_postReplaceCp = at;
+    return true;
+}
+
+// The replacement of the standard mode: the first editable stretch takes the
+// text or the source's copy, the later ones are deleted.
+bool ReplaceStretches(DocRange *destination, DocRange *working, const DocRange *source,
+                      const char16_t *text, int32_t length, bool *stylesChanged,
+                      CopiedPictures *pictures)
+{
+    uint32_t mode = source ? kEditPaste : EditMode(text, length);
+    if (!source && working->firstCp == working->limitCp) {
         // An insertion point takes the text where it stands.
         const int32_t at = working->firstCp;
         if (!ReplaceRangeSimple(*working, destination, text, length))
@@ -34,23 +86,45 @@ bool ReplaceStretches(DocRange *destination, DocRange *working, const char16_t *
         g_postReplaceCp = at + length;
         return true;
     }
+    bool pending = source || length > 0;
     DocRange stretch{};
-    while (GetNextEditRange(working, &stretch, nullptr, mode, nullptr)) {
-        if (stretch.limitCp == stretch.firstCp && length == 0) {
+    auto next = [&]() {
+        if (working->firstCp == working->limitCp && pending) {
+            // An insertion point yields itself once.
+            stretch = *working;
+            return true;
+        }
+        return GetNextEditRange(working, &stretch, nullptr, mode, source);
+    };
+    while (next()) {
+        if (stretch.limitCp == stretch.firstCp && !pending) {
             if (mode == kEditInsertPara)
                 mode = kEditInsert;
             continue;
         }
         if (stretch.firstCp < destination->firstCp)
             destination->firstCp = stretch.firstCp;
-        if (!ReplaceRangeSimple(stretch, destination, text, length))
-            return false;
-        if (g_postReplaceCp == -1)
-            g_postReplaceCp = stretch.firstCp + length;
+        if (source && pending) {
+            // The stretch is cleared first; the copy goes where it began.
+            DocRange cleared = stretch;
+            if (stretch.limitCp > stretch.firstCp && !ReplaceRangeSimple(stretch, &cleared, nullptr, 0))
+                return false;
+            if (!CopyInto(destination, {stretch.lumaretDoc, stretch.firstCp, stretch.firstCp}, *source,
+                          stylesChanged, pictures))
+                return false;
+        } else {
+            if (!ReplaceRangeSimple(stretch, destination, text, length))
+                return false;
+            if (g_postReplaceCp == -1)
+                g_postReplaceCp = stretch.firstCp + length;
+        }
+        pending = false;
         text = nullptr;
         length = 0;
         if (mode == kEditInsertPara)
             mode = kEditInsert;
+        else if (mode == kEditPaste)
+            mode = kEditClear;
     }
     return true;
 }
@@ -78,9 +152,16 @@ bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char1
                       int32_t length, bool raw)
 {
     LumaretDoc *document = destination->lumaretDoc;
-    BW_ASSERT(!source, "Unimplemented code", return false);
     if (!text)
         length = 0;
+    if (source) {
+        // Reading a document while inserting into it would read shifted text.
+        BW_ASSERT(source->lumaretDoc != document, "Copying within same doc", return false);
+        text = nullptr;
+        length = source->limitCp - source->firstCp;
+        if (!raw && length <= 0)
+            source = nullptr;  // a plain deletion
+    }
     if (int64_t{document->userLength} + length - (destination->limitCp - destination->firstCp)
         > kMaxDocumentLength) {
         document->maxCpExceeded = 1;
@@ -90,10 +171,14 @@ bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char1
     DocRange working = *destination;
     RegisteredRange keep(&working, kRegisterPush);
     g_redrawReason = 2;
+    InvalListCache({document, destination->firstCp, std::max(destination->firstCp + 1, destination->limitCp)});
     bool done;
+    bool stylesChanged = false;
+    CopiedPictures pictures;
     if (raw) {
         g_forceEdit = true;
-        done = ReplaceRangeSimple(working, destination, text, length);
+        done = source ? CopyStretch(destination, *source, &stylesChanged, &pictures)
+                      : ReplaceRangeSimple(working, destination, text, length);
         g_forceEdit = false;
     } else {
         g_postReplaceCp = -1;
@@ -108,7 +193,8 @@ bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char1
         if (working.firstCp >= document->documentLength)
             BW_ASSERT_FAILED("Attempt to edit past EOD");
         else
-            done = ReplaceStretches(destination, &working, text, length);
+            done = ReplaceStretches(destination, &working, source, text, length, &stylesChanged,
+                                        &pictures);
         if (g_postReplaceCp == -1)
             g_postReplaceCp = destination->firstCp;
         if (done && length == 0)
@@ -117,6 +203,10 @@ bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char1
             UndeferDisplay(g_redrawReason);
     }
     g_ephemeralClearFlag = false;
+    if (done && source)
+        RenewCopiedBookmarks(document, source->lumaretDoc, destination->firstCp, destination->limitCp);
+    if (stylesChanged && document->window)
+        RebuildStyleList(document);
     return done;
 }
 

@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-// The edit that callers use: a destination range replaced by text or deleted,
-// in the stretches that knots allow (raw: as one stretch, for callers that
-// edit structure themselves). On success the destination's limitCp is the end
-// of the new text and g_postReplaceCp says where the insertion point belongs.
-// Copying a range of another document in is not available yet: a source is
-// refused.
+// The edit that callers use: a destination range replaced by text, by a copy
+// of a range of another document (source), or deleted, in the stretches that
+// knots allow (raw: as one stretch, for callers that edit structure
+// themselves). On success the destination's limitCp is the end of the new
+// text and g_postReplaceCp says where the insertion point belongs. A source in
+// the destination's own document is refused.
 bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char16_t *text,
                       int32_t length, bool raw);
 

@@ -20,8 +20,6 @@ const char *const g_builtinStyleNames[kBuiltinStyleCount] = {
 
 namespace {
 
-constexpr uint32_t kFirstListStyleId = 21;
-constexpr uint32_t kLastListStyleId = 29;
 constexpr uint32_t kFirstParagraphStyleId = 7;
 constexpr Kolor kLinkKolor{39, 43, 217, 100};
 

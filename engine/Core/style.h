@@ -26,6 +26,8 @@ inline constexpr uint32_t kNoStyle = 32767;
 inline constexpr uint32_t kUserStyleId = 254;
 inline constexpr uint32_t kBuiltinStyleCount = 30;
 inline constexpr uint32_t kLinkStyleId = 6;
+inline constexpr uint32_t kFirstListStyleId = 21;  // "list 1" ... "list 9"
+inline constexpr uint32_t kLastListStyleId = 29;
 // Style indexes: 0 ... 3999 entries of styles; 4000 + id a built-in style;
 // 5000 + a property type the normal pseudo-style of that kind.
 inline constexpr uint32_t kMaxStyles = 3999;
@@ -95,6 +97,27 @@ bool DeleteStyle(LumaretDoc *document, uint32_t styleIndex);
 void _ApplyStyleDifferences(LumaretDoc *document, const PropertyRecord &newBase,
                             PropertyRecord dependent, const PropertyRecord &oldBase, bool check,
                             PropertyRecord *result);
+
+// Gives a paragraph (one or more whole paragraphs) with the record `record`,
+// whose style's entry was `old`, the paragraph style newStyle (kNoIndex: its
+// own), keeping its direct formatting and that of its text. "Not a paragraph
+// style" and no change for another kind. Answers success.
+bool _RemapParaStyle(const DocRange &paragraph, const PropertyRecord &record, uint32_t newStyle,
+                     const StyleEntry &old);
+
+// Rebases a table's or list's record (on the knot's start kink) on a style
+// (0: the document's normal properties), keeping its differences from
+// oldBase, the record it was based on; a table keeps its own auto-fit flag.
+// Answers success.
+bool _RemapTableStyle(const DocRange &knot, const PropertyRecord &record, uint32_t newStyle,
+                      const PropertyRecord &oldBase);
+bool _RemapListStyle(const DocRange &knot, const PropertyRecord &record, uint32_t newStyle,
+                     const PropertyRecord &oldBase);
+
+// Every table (kind 4) or list (kind 5) of style fromStyle rebased from
+// oldBase on style toStyle. Answers success.
+bool RemapKnotStyles(LumaretDoc *document, int32_t kind, uint32_t fromStyle,
+                     const PropertyRecord &oldBase, uint32_t toStyle);
 
 // The style index that leads the layout of character, paragraph, chapter,
 // table and list records.

@@ -7,9 +7,9 @@
 #include "display.h"
 #include "molecule.h"
 #include "property.h"
+#include "replaceRange.h"
 
 #include <cstring>
-#include <memory>
 
 // Changing a style rewrites every record that uses it as the style's new
 // record plus the record's own differences from the style's old record, so
@@ -17,12 +17,6 @@
 // the same way, and their text in turn: changes flow down the basedOn tree.
 
 namespace {
-
-struct MoleculeFree
-{
-    void operator()(Molecule *molecule) const { FreeMolecule(molecule); }
-};
-using MoleculePtr = std::unique_ptr<Molecule, MoleculeFree>;
 
 uint32_t RunIndex(const BWArrayCP *runs, uint64_t i)
 {
@@ -85,24 +79,13 @@ bool RemapCharacters(LumaretDoc *document, int32_t first, int32_t limit,
 // same style after a change, "Normal" after a deletion), with their text.
 bool RemapParagraphs(LumaretDoc *document, uint32_t from, const StyleEntry &old, uint32_t to)
 {
-    const StyleEntry target = StyleEntryAt(document, to);
-    const PropertyRecord oldParagraph = StoredRecordAt(document, old.firstFormatting);
-    const PropertyRecord oldCharacters = StoredRecordAt(document, old.secondFormatting);
-    const PropertyRecord newParagraph = StoredRecordAt(document, target.firstFormatting);
-    const PropertyRecord newCharacters = StoredRecordAt(document, target.secondFormatting);
     BWArrayCP *runs = document->paraRuns;
     for (uint64_t i = 0; i < runs->count(); ++i) {
         const PropertyRecord run = StoredRecordAt(document, RunIndex(runs, i));
         if (run.propType != kPropPara || run.props.paraProps.styleIndex != from)
             continue;
-        PropertyRecord rebased;
-        _ApplyStyleDifferences(document, newParagraph, run, oldParagraph, false, &rebased);
-        rebased.props.paraProps.styleIndex = uint16_t(to);
-        if (!StoreRun(document, runs, i, rebased))
-            return false;
-        const int32_t first = runs->cpAtIndex(i);
-        const int32_t limit = runs->cpAtIndex(i + 1);
-        if (!RemapCharacters(document, first, limit, oldCharacters, newCharacters, kNoIndex))
+        const DocRange paragraph{document, runs->cpAtIndex(i), runs->cpAtIndex(i + 1)};
+        if (!_RemapParaStyle(paragraph, run, to, old))
             return false;
     }
     return true;
@@ -172,8 +155,10 @@ bool _UpdateStyle(LumaretDoc *document, uint32_t styleIndex, uint32_t kind, Styl
             BW_ASSERT(normal, "Bad propType", return false);
             if (*normal == index)
                 return true;
+            // Tables and lists without a style of their own follow the new normal properties.
+            const PropertyRecord oldNormal = StoredRecordAt(document, *normal);
             *normal = index;
-            return true;  // the normal pseudo-styles have no dependants of their own here
+            return RemapKnotStyles(document, int32_t(kind), 0, oldNormal, 0);
         }
         if (entry.firstFormatting == index)
             return true;
@@ -221,6 +206,8 @@ bool _UpdateStyle(LumaretDoc *document, uint32_t styleIndex, uint32_t kind, Styl
         rewritten = RemapCharacterStyle(document, styleIndex, oldFirst, styleIndex);
     else if (paragraph)
         rewritten = RemapParagraphs(document, styleIndex, old, styleIndex);
+    else if (kind == uint32_t(kPropTable) || kind == uint32_t(kPropList))
+        rewritten = RemapKnotStyles(document, int32_t(kind), styleIndex, oldFirst, styleIndex);
     else
         BW_ASSERT_FAILED("Unknown propType");
     InvalWholeDocument(document);
@@ -228,6 +215,33 @@ bool _UpdateStyle(LumaretDoc *document, uint32_t styleIndex, uint32_t kind, Styl
 }
 
 } // namespace
+
+bool _RemapParaStyle(const DocRange &paragraph, const PropertyRecord &record, uint32_t newStyle,
+                     const StyleEntry &old)
+{
+    LumaretDoc *document = paragraph.lumaretDoc;
+    const uint32_t target = newStyle == kNoIndex ? record.props.paraProps.styleIndex : newStyle;
+    BW_ASSERT(target < document->styles->count() && PropTypeForStyle(document, target) == uint32_t(kPropPara),
+              "Not a paragraph style", return false);
+    const StyleEntry entry = StyleEntryAt(document, target);
+    PropertyRecord rebased;
+    _ApplyStyleDifferences(document, StoredRecordAt(document, entry.firstFormatting), record,
+                           StoredRecordAt(document, old.firstFormatting), false, &rebased);
+    rebased.props.paraProps.styleIndex = uint16_t(target);
+    const uint32_t index = IndexForProperties(document, rebased);
+    if (index == kNoPropertyIndex)
+        return false;
+    BWArrayCP *runs = document->paraRuns;
+    uint64_t limit = 0;
+    const int64_t first = SplitRuns(paragraph, nullptr, kPropPara, &limit, index);
+    if (first < 0)
+        return false;
+    if (limit > uint64_t(first) + 1)
+        runs->deleteEntries(limit - uint64_t(first) - 1, uint64_t(first) + 1);
+    return RemapCharacters(document, paragraph.firstCp, paragraph.limitCp,
+                           StoredRecordAt(document, old.secondFormatting),
+                           StoredRecordAt(document, entry.secondFormatting), kNoIndex);
+}
 
 void _ApplyStyleDifferences(LumaretDoc *document, const PropertyRecord &newBase,
                             PropertyRecord dependent, const PropertyRecord &oldBase, bool check,
@@ -284,8 +298,14 @@ bool DeleteStyle(LumaretDoc *document, uint32_t styleIndex)
         done = RemapCharacterStyle(document, styleIndex, StoredRecordAt(document, old.firstFormatting), 0);
     else if (old.propType == uint32_t(kPropPara))
         done = RemapParagraphs(document, styleIndex, old, 0);
+    else if (old.propType == uint32_t(kPropTable) || old.propType == uint32_t(kPropList))
+        done = RemapKnotStyles(document, int32_t(old.propType), styleIndex,
+                               StoredRecordAt(document, old.firstFormatting), 0);
     else
         BW_ASSERT_FAILED("Unknown propType");
+    // Paragraph levels of lists come from the styles "list 1" to "list 9".
+    if (old.styleId >= kFirstListStyleId && old.styleId <= kLastListStyleId)
+        document->listLevelCache->setCount(0, document->documentLength);
     InvalWholeDocument(document);
     if (done) {
         StyleEntry deleted = old;

@@ -3,6 +3,7 @@
 #include "bwLog.h"
 #include "deferDisplay.h"
 #include "display.h"
+#include "list.h"
 #include "replaceRange.h"
 
 bool ForceRangeToStyleId(DocRange *range, uint32_t styleId)
@@ -29,8 +30,10 @@ bool ForceRangeToStyleId(DocRange *range, uint32_t styleId)
     bool done = ApplyPropsToRange(&target, first);
     if (done && (entry.propType == uint32_t(kPropPara) || styleIndex == 0)
         && entry.secondFormatting != kNoPropertyIndex) {
-        target = *range;
-        done = ApplyPropsToRange(&target, StoredRecordAt(document, entry.secondFormatting));
+        // The text of the whole paragraphs the style now covers loses its direct formatting too.
+        DocRange text = target;
+        done = ApplyPropsToRange(&text, StoredRecordAt(document, entry.secondFormatting));
+        InvalListCache(target);
     }
     if (link && pane)
         pane->displayOptions.showEverything = showEverything;

@@ -29,9 +29,8 @@ inline constexpr int32_t kBodyStart = 14;
 // The document's text, kink characters included.
 std::u16string DocumentText(const LumaretDoc *document);
 
-// Gives the text from cp to the next run start the character properties.
+// Gives the text from cp to the next run start the character (paragraph) properties.
 void SetCharRun(LumaretDoc *document, int32_t cp, const PropertyRecord &record);
-// The same for the paragraph properties.
 void SetParaRun(LumaretDoc *document, int32_t cp, const PropertyRecord &record);
 
 // The cps of a knot's kinks, in order.

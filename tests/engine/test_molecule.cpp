@@ -17,12 +17,6 @@
 
 namespace {
 
-struct MoleculeFree
-{
-    void operator()(Molecule *molecule) const { FreeMolecule(molecule); }
-};
-using MoleculePtr = std::unique_ptr<Molecule, MoleculeFree>;
-
 std::vector<uint8_t> Bytes(const Molecule *molecule)
 {
     return {molecule->buffer, molecule->buffer + molecule->usedBytes};

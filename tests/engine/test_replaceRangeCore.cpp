@@ -101,7 +101,7 @@ TEST_F(EngineTest, RawEditsMayReplaceTheFirstPiece)
     EXPECT_FALSE(g_forceEdit);
     DocRange source{document.get(), 1, 2};
     EXPECT_FALSE(ReplaceRangeCore(&range, &source, nullptr, 0, false));
-    EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Unimplemented code")));
+    EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Copying within same doc")));
 }
 
 class StandardEditsDifferential : public EngineTest, public ::testing::WithParamInterface<uint32_t>

@@ -1,0 +1,71 @@
+#include "styleApply.h"
+
+#include "LumaretHost.h"
+#include "atoms.h"
+#include "display.h"
+#include "editRange.h"
+#include "editSeams.h"
+#include "list.h"
+#include "molecule.h"
+#include "moleculeSelection.h"
+#include "propertyFetch.h"
+#include "select.h"
+#include "selectionShow.h"
+#include "style.h"
+
+bool ApplyParaStyle(const DocRange &range, uint32_t styleIndex)
+{
+    LumaretDoc *document = range.lumaretDoc;
+    if (styleIndex >= kPseudoStyleBase)
+        styleIndex = 0;
+    else if (styleIndex >= kBuiltinStyleBase)
+        styleIndex = StyleIndexForStyleId(document, styleIndex - kBuiltinStyleBase, true);
+    if (styleIndex == kNoIndex)
+        return false;
+    bool done = true;
+    DocRange paragraphs{document, kNoCp, range.firstCp};
+    do {
+        DocRange paragraph{};
+        PropertyRecord record;
+        FetchParaProps(document, nullptr, paragraphs.limitCp, &paragraph, &record);
+        const StyleEntry old = StyleEntryAt(document, record.props.paraProps.styleIndex);
+        done = _RemapParaStyle(paragraph, record, styleIndex, old);
+        if (paragraphs.firstCp == kNoCp)
+            paragraphs.firstCp = paragraph.firstCp;
+        paragraphs.limitCp = paragraph.limitCp;
+    } while (done && paragraphs.limitCp < range.limitCp && paragraphs.limitCp < document->userLength);
+    InvalText(paragraphs, true);
+    InvalListCache(paragraphs);
+    return done;
+}
+
+bool ReturnToStyle(LumaretDoc *document)
+{
+    TurnOffSel(document);
+    Pane *pane = CurrentPane(document);
+    const SelectState &selection = pane->selectState;
+    const bool caret = selection.firstCp == selection.limitCp;
+    DocRange first{};
+    FetchParaProps(document, nullptr, selection.firstCp, &first, nullptr);
+    const bool wholeParagraphs = caret || selection.limitCp > first.limitCp
+                                 || (selection.firstCp == first.firstCp && selection.limitCp >= first.limitCp - 1);
+    DocRange changed{document, selection.firstCp, selection.limitCp};
+    if (wholeParagraphs)
+        ExpandDocRange(&changed, kExpandParagraphs);
+
+    const uint16_t none = 0;
+    MoleculePtr paragraphs(NewMolecule(kPropPara, kAtomPlain, nullptr));
+    MoleculePtr characters(NewMolecule(kPropChar, kAtomStyle, &none));
+    if (!paragraphs || !characters || !AddAtomToMolecule(characters.get(), kPropChar, kAtomPlain, nullptr))
+        return false;
+    OpenEditUndo(changed, kFormatUndoAction, kPlainUndoDescriptor);
+    bool done = !wholeParagraphs || ApplyMoleculeToSelectionRanges(document, paragraphs.get());
+    if (done && caret) {
+        SetInsertionPropsFromText(document, pane);
+        done = ApplyMoleculeToSelection(document, characters.get(), 0, kNewUndoID);
+    } else if (done) {
+        done = ApplyMoleculeToSelectionRanges(document, characters.get());
+    }
+    CloseEditUndo(&changed);
+    return done;
+}
