@@ -155,40 +155,21 @@ bool BWUndoManager::setUndoID(uint32_t undoID, int32_t action, int32_t descripto
     return setUndoAction(action, descriptor, context);
 }
 
-bool BWUndoManager::performStep(uint32_t index, bool isRedo)
+void BWUndoManager::performStep(bool isRedo)
 {
-    uint8_t *record = recordAt(index);
+    BW_ASSERT(m_entries, "Undo not setup", return);
+    if (!(isRedo ? isRedoAvailable() : isUndoAvailable())) {
+        Beep();
+        return;
+    }
+    m_okToGroup = false;
+    m_undoSet = false;
+    uint8_t *record = recordAt(isRedo ? ++m_currentEntry : m_currentEntry--);
     RecordHeader header = HeaderOf(record);
     const bool done = m_delegate->undoOrRedo(&header.action, header.descriptor, dataOf(record), isRedo);
     SetHeader(record, header);
     if (!done)
         clearUndo();
-    return done;
-}
-
-void BWUndoManager::undo()
-{
-    BW_ASSERT(m_entries, "Undo not setup", return);
-    if (!isUndoAvailable()) {
-        Beep();
-        return;
-    }
-    m_okToGroup = false;
-    m_undoSet = false;
-    const uint32_t index = m_currentEntry--;
-    performStep(index, false);
-}
-
-void BWUndoManager::redo()
-{
-    BW_ASSERT(m_entries, "Undo not setup", return);
-    if (!isRedoAvailable()) {
-        Beep();
-        return;
-    }
-    m_okToGroup = false;
-    m_undoSet = false;
-    performStep(++m_currentEntry, true);
 }
 
 void BWUndoManager::popUndo()
@@ -235,11 +216,9 @@ void BWUndoManager::updateCurrentDescriptor(int32_t descriptor)
     SetHeader(record, {HeaderOf(record).action, descriptor});
 }
 
-void *BWUndoManager::dataForCurrentUndoAction(int32_t *action, int32_t *descriptor)
+void *BWUndoManager::dataOfRecord(uint32_t index, int32_t *action, int32_t *descriptor)
 {
-    if (!m_undoSet)
-        return nullptr;
-    uint8_t *record = recordAt(m_currentEntry);
+    uint8_t *record = recordAt(index);
     const RecordHeader header = HeaderOf(record);
     if (action)
         *action = header.action;
@@ -248,17 +227,14 @@ void *BWUndoManager::dataForCurrentUndoAction(int32_t *action, int32_t *descript
     return dataOf(record);
 }
 
+void *BWUndoManager::dataForCurrentUndoAction(int32_t *action, int32_t *descriptor)
+{
+    return m_undoSet ? dataOfRecord(m_currentEntry, action, descriptor) : nullptr;
+}
+
 void *BWUndoManager::dataForPreviousUndoAction(int32_t *action, int32_t *descriptor)
 {
-    if (!m_undoSet || m_currentEntry == 0)
-        return nullptr;
-    uint8_t *record = recordAt(m_currentEntry - 1);
-    const RecordHeader header = HeaderOf(record);
-    if (action)
-        *action = header.action;
-    if (descriptor)
-        *descriptor = header.descriptor;
-    return dataOf(record);
+    return m_undoSet && m_currentEntry > 0 ? dataOfRecord(m_currentEntry - 1, action, descriptor) : nullptr;
 }
 
 void BWUndoManager::enumerate(bool all, uint64_t context)

@@ -92,8 +92,8 @@ public:
     void suppressCoalescing() { m_okToGroup = false; }
     bool okToGroup() const { return m_okToGroup; }
 
-    void undo();
-    void redo();
+    void undo() { performStep(false); }
+    void redo() { performStep(true); }
     void popUndo();
     void clearUndo();
     void killRedo();
@@ -126,7 +126,8 @@ private:
     static void *dataOf(uint8_t *record) { return record + kHeaderSize; }
     bool createSlots();
     bool makeTopSlot();
-    bool performStep(uint32_t index, bool isRedo);
+    void performStep(bool isRedo);
+    void *dataOfRecord(uint32_t index, int32_t *action, int32_t *descriptor);
 
     static constexpr uint64_t kHeaderSize = 8;
 

@@ -20,8 +20,6 @@ namespace {
 DocRange _caseGroupRange{};
 uint32_t _caseGroupUndoID = 0;
 
-inline constexpr int32_t kUndoNameCapitalization = 9;
-
 bool SameRange(const DocRange &a, const DocRange &b)
 {
     return a.lumaretDoc == b.lumaretDoc && a.firstCp == b.firstCp && a.limitCp == b.limitCp;

@@ -1,18 +1,24 @@
 #include "deleteText.h"
 
 #include "LumaretHost.h"
+#include "bwCharacters.h"
 #include "bwLog.h"
 #include "display.h"
 #include "document.h"
-#include "editSelection.h"
 #include "editState.h"
 #include "knotVisibility.h"
 #include "lumaretConfig.h"
 #include "propertyFetch.h"
 #include "registeredRange.h"
 #include "replaceRangeCore.h"
+#include "select.h"
+#include "selectionEnum.h"
+#include "selectionShow.h"
+#include "table.h"
 #include "textFetch.h"
+#include "typingHistory.h"
 #include "undoRecord.h"
+#include "words.h"
 
 #include <algorithm>
 #include <iterator>
@@ -57,12 +63,23 @@ bool RangeAtInsertionPoint(LumaretDoc *document, int32_t cp, bool forward, DocRa
     return true;
 }
 
-// A word deleted before a closing character or at the end of the text takes
-// the spaces before it within its paragraph.
+// A word deleted before a closing character, at the end of the text or at the
+// end of its sentence takes the spaces before it within its paragraph.
 void TakeSpacesBeforeWord(LumaretDoc *document, DocRange *range)
 {
-    const bool atEnd = range->limitCp >= document->userLength;
-    if (!atEnd && !IsClosingCharacter(CharacterAtCp(document, range->limitCp)))
+    const int32_t limit = range->limitCp;
+    bool smart = limit >= document->userLength || IsClosingCharacter(CharacterAtCp(document, limit));
+    if (!smart) {
+        int32_t last = limit - 1;
+        while (last > range->firstCp) {
+            const CharType type = TypeOfChar(CharacterAtCp(document, last));
+            if (type != kCharSpace && type != kCharPunctuation)
+                break;
+            --last;
+        }
+        smart = SentenceLimit(document, last) == limit;
+    }
+    if (!smart)
         return;
     DocRange paragraph;
     FetchParaProps(document, nullptr, range->firstCp, &paragraph, nullptr);
@@ -72,44 +89,77 @@ void TakeSpacesBeforeWord(LumaretDoc *document, DocRange *range)
     if (first == range->firstCp)
         return;
     range->firstCp = first;
-    SelectAfterEdit(document, range->firstCp, range->limitCp);
+    SelectCpsCore(document, range->firstCp, range->limitCp, false, false);
+}
+
+// Deletes the current pane's selection stretch by stretch (a block of table
+// cells cell by cell); false at the first refusal.
+bool DeleteSelectionStretches(LumaretDoc *document)
+{
+    SelectionEnum walk;
+    InitSelectionEnum(document, &walk, false);
+    while (NextSelectionRange(&walk)) {
+        DocRange stretch = walk.range;
+        if (stretch.firstCp < stretch.limitCp && !DeleteTextInRange(&stretch))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
 bool DeleteText(LumaretDoc *document, bool forward, bool byWord, int32_t descriptor)
 {
-    const SelectState &selection = CurrentPane(document)->selectState;
+    Pane *pane = CurrentPane(document);
+    const SelectState &selection = pane->selectState;
     const bool insertionPoint = selection.firstCp == selection.limitCp;
     DocRange range{document, selection.firstCp, selection.limitCp};
     if (insertionPoint && !RangeAtInsertionPoint(document, selection.firstCp, forward, &range))
         return false;
-    if (byWord)
-        BW_ASSERT_FAILED("Unimplemented code");  // word limits
+    if (byWord) {
+        const int32_t first = WordStart(document, pane, range.firstCp);
+        range.limitCp = WordLimit(document, pane, std::max(range.firstCp, range.limitCp - 1), false);
+        range.firstCp = first;
+    }
     if (!insertionPoint && g_lumaretConfig.smartCopyPaste && selection.units == 5)
         TakeSpacesBeforeWord(document, &range);
-    if (!insertionPoint && (selection.units == 1 || selection.frameIndex != kTextSelection)) {
-        BW_ASSERT_FAILED("Unimplemented code");  // table column and picture selections
-        return false;
-    }
 
     const int32_t oldUserLength = document->userLength;
     if (descriptor)
         SetUndoForRange(range, kUndoReplaceRange, descriptor);
+    TurnOffSel(document);
     RegisteredRange registered(&range, 0);
     g_ephemeralClearFlag = descriptor == kUndoNameDelete;
-    DocRange deletion = range;
-    const bool deleted = DeleteTextInRange(&deletion);
+    bool deleted;
+    if (insertionPoint) {
+        DocRange deletion = range;
+        deleted = DeleteTextInRange(&deletion);
+    } else {
+        deleted = DeleteSelectionStretches(document);
+    }
     g_ephemeralClearFlag = false;
 
     const int32_t insertion =
         std::min(g_postReplaceCp >= 0 ? g_postReplaceCp : range.firstCp, oldUserLength - 1);
-    SelectAfterEdit(document, insertion, insertion);
-    Pane *pane = CurrentPane(document);
+    SelectCpsCore(document, insertion, insertion, true, false);
+    pane = CurrentPane(document);
     pane->selectState.caretPosition = -1.0f;
     if (LumaretHost *host = CurrentLumaretHost())
         host->NoteNewScrollPosition(document, pane);
+    RestartTypingHistory();
     if (descriptor)
         CommitUndoForRange(deleted ? &range : nullptr);
     return deleted;
+}
+
+bool DeleteColumnText(LumaretDoc *document, DocRange *range)
+{
+    const SelectState &selection = CurrentPane(document)->selectState;
+    BW_ASSERT(selection.units == 1, "Not a column selection", return false);
+    KnotInfo row;
+    FetchTable(document, selection.firstCp, nullptr, &row, nullptr);
+    DocRange cell{};
+    IndexAndRangeForCell(nullptr, &row, -1, int32_t(selection.firstColumnIndex), &cell);
+    range->firstCp = range->limitCp = cell.firstCp;
+    return DeleteSelectionStretches(document);
 }

@@ -3,12 +3,11 @@
 #include "BWArrayCP.h"
 #include "LumaretHost.h"
 #include "bwCharacters.h"
-#include "bwLog.h"
 #include "bwQuotes.h"
 #include "deferDisplay.h"
+#include "deleteText.h"
 #include "display.h"
 #include "editRange.h"
-#include "editSelection.h"
 #include "editState.h"
 #include "knot.h"
 #include "knotVisibility.h"
@@ -17,8 +16,11 @@
 #include "propertyFetch.h"
 #include "replaceRange.h"
 #include "replaceRangeCore.h"
+#include "select.h"
+#include "selectionShow.h"
 #include "style.h"
 #include "textFetch.h"
+#include "typingHistory.h"
 #include "undoRecord.h"
 
 #include <algorithm>
@@ -153,7 +155,6 @@ void SetNewTextProperties(LumaretDoc *document, const DocRange &range, CharPrope
 bool InsertTextOverSel(LumaretDoc *document, const char16_t *text, int32_t length,
                        int32_t descriptor, bool typed)
 {
-    (void)typed;  // text replacement of typed words waits for the text services
     if (length <= 0)
         return true;
     std::vector<char16_t> units(text, text + length);
@@ -165,9 +166,10 @@ bool InsertTextOverSel(LumaretDoc *document, const char16_t *text, int32_t lengt
         endsParagraph = false;
     }
 
+    TurnOffSel(document);
     Pane *pane = CurrentPane(document);
     if (pane->selectState.frameIndex != kTextSelection)
-        SelectAfterEdit(document, 0, 0);
+        SelectCpsCore(document, 0, 0, false, false);
     DocRange range{document, pane->selectState.firstCp, pane->selectState.limitCp};
     AdjustRangeForPaste(&range);
     CharProperties properties;
@@ -200,6 +202,8 @@ bool InsertTextOverSel(LumaretDoc *document, const char16_t *text, int32_t lengt
             && ApplyNextStyle(document, rememberedPara, range.firstCp, &nextProps))
             CurrentPane(document)->selectState.charProps = nextProps;
     }
+    if (typed && !endsParagraph && (g_lumaretConfig.textSubstitution || g_lumaretConfig.keepTypingHistory))
+        ExpandTypedText(document, range.limitCp - int32_t(units.size()), units.data(), int32_t(units.size()));
     return true;
 }
 
@@ -209,6 +213,7 @@ bool InsertNewText(DocRange *range, const char16_t *text, int32_t length,
     LumaretDoc *document = range->lumaretDoc;
     const bool withWindow = document->window != nullptr;
     const bool recording = descriptor != 0 && withWindow;
+    const bool wasDeferred = IsDisplayDeferred();
     if (length <= 0) {
         if (recording)
             SetUndoForRange(*range, kUndoReplaceRange, descriptor);
@@ -229,8 +234,10 @@ bool InsertNewText(DocRange *range, const char16_t *text, int32_t length,
     if (recording)
         SetUndoForRange(*range, descriptor == kUndoNameTyping ? kUndoTyping : kUndoReplaceRange,
                         descriptor);
-    if (withWindow)
+    if (withWindow) {
+        TurnOffSel(document);
         DeferDisplay();
+    }
 
     // The final paragraph marks are never replaced.
     Pane *pane = CurrentPane(document);
@@ -242,8 +249,8 @@ bool InsertNewText(DocRange *range, const char16_t *text, int32_t length,
     bool deleted = false;
     bool done = true;
     if (pane->selectState.units == 1) {
-        BW_ASSERT_FAILED("Unimplemented code");  // table column selections
-        done = false;
+        done = DeleteColumnText(document, range);
+        deleted = done;
     } else if (range->firstCp < range->limitCp) {
         done = DeleteTextInRange(range);
         deleted = done;
@@ -272,7 +279,7 @@ bool InsertNewText(DocRange *range, const char16_t *text, int32_t length,
     if (withWindow)
         UndeferDisplay(2);
     if (select) {
-        SelectAfterEdit(document, insertionPoint, insertionPoint);
+        SelectCpsCore(document, insertionPoint, insertionPoint, !wasDeferred, false);
         if (deleted && withWindow) {
             if (LumaretHost *host = CurrentLumaretHost())
                 host->NoteNewScrollPosition(document, CurrentPane(document));

@@ -20,6 +20,7 @@ struct LumaretConfig
     uint8_t enterKeyJumps = 0;
     uint8_t suppressContextKey = 0;
     uint8_t textSubstitution = 0;
+    uint8_t keepTypingHistory = 0;  // typed units are kept even without text substitution
     uint8_t openFileLinks = 0;
     uint8_t shrinkWithArrows = 0;
     uint8_t allowDarkMode = 0;

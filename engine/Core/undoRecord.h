@@ -15,12 +15,13 @@
 inline constexpr int32_t kUndoReplaceRange = 7;  // insert, delete, paste, replace, case change
 inline constexpr int32_t kUndoTyping = 14;
 
-// Engine undo descriptors of inserting and deleting.
+// Engine undo descriptors of text edits.
 inline constexpr int32_t kUndoNameTyping = 1;
 inline constexpr int32_t kUndoNamePaste = 3;
 inline constexpr int32_t kUndoNameDelete = 4;
 inline constexpr int32_t kUndoNameDeleteForward = 5;
 inline constexpr int32_t kUndoNameDeleteBackward = 6;
+inline constexpr int32_t kUndoNameCapitalization = 9;
 inline constexpr int32_t kUndoNameInsert = 30;
 
 struct TextUndoEntry

@@ -1,0 +1,106 @@
+// Typing under undo: 20,000 units typed one at a time at the end of a note's
+// text (a paragraph mark after every 63 letters, every 500 units a Backspace
+// run of five), each typed unit and each Backspace one engine edit that opens
+// and closes its undo record with an undo manager whose delegate keeps nothing,
+// against QTextDocument typing through QTextCursor with its undo stack on.
+#include "BWUndoManager.h"
+#include "LumaretDoc.h"
+#include "TestHost.h"
+#include "deleteText.h"
+#include "display.h"
+#include "document.h"
+#include "insertText.h"
+#include "undoRecord.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int64_t kTyped = 20000;
+
+char16_t TypedUnit(int64_t i)
+{
+    return i % 64 == 63 ? u'\n' : char16_t(u'a' + i % 26);
+}
+
+bool BackspaceRunAfter(int64_t i)
+{
+    return i % 500 == 499;
+}
+
+// Records every step with an undo manager, as a notebook would, keeping nothing.
+class UndoBenchHost : public TestHost, private BWUndoDelegate
+{
+public:
+    UndoBenchHost()
+    {
+        manager.setDelegate(this);
+        manager.setBufferSize(8);
+        manager.setCapacity(100);
+    }
+    void SetUndo(const UndoRange &range, int32_t action, int32_t descriptor, uint32_t undoID) override
+    {
+        OpenUndoRecord(range, action, descriptor, &notebook, true, manager.okToGroup());
+        manager.setUndoID(undoID, action, descriptor, 0);
+    }
+    void *NotebookForOwner(uint64_t) override { return &notebook; }
+    BWUndoManager *UndoManagerForNotebook(void *) override { return &manager; }
+
+    BWUndoManager manager;
+
+private:
+    bool setUndoAction(int32_t, int32_t, void *, uint64_t) override { return true; }
+    bool undoOrRedo(int32_t *, int32_t, void *, bool) override { return true; }
+    QString undoActionName(int32_t, const void *) override { return {}; }
+
+    int notebook = 0;
+};
+
+void BM_LumaretTypingUnderUndo(benchmark::State &state)
+{
+    UndoBenchHost host;
+    SetLumaretHost(&host);
+    int window = 0;
+    for (auto _ : state) {
+        LumaretDocPtr document = NewLumaretDoc(kDocNote);
+        document->window = &window;
+        for (int64_t i = 0; i < kTyped; ++i) {
+            const char16_t unit = TypedUnit(i);
+            InsertTextOverSel(document.get(), &unit, 1, kUndoNameTyping, true);
+            if (BackspaceRunAfter(i)) {
+                for (int k = 0; k < 5; ++k)
+                    DeleteText(document.get(), false, false, kUndoNameDeleteBackward);
+            }
+        }
+        benchmark::DoNotOptimize(document->documentLength);
+        host.manager.clearUndo();
+    }
+    SetLumaretHost(nullptr);
+    state.SetItemsProcessed(state.iterations() * kTyped);
+}
+BENCHMARK(BM_LumaretTypingUnderUndo)->Unit(benchmark::kMillisecond);
+
+void BM_QTextDocumentTypingUnderUndo(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QTextDocument document;
+        document.setUndoRedoEnabled(true);
+        QTextCursor cursor(&document);
+        for (int64_t i = 0; i < kTyped; ++i) {
+            const char16_t unit = TypedUnit(i);
+            cursor.insertText(QString(QChar(unit)));
+            if (BackspaceRunAfter(i)) {
+                for (int k = 0; k < 5; ++k)
+                    cursor.deletePreviousChar();
+            }
+        }
+        benchmark::DoNotOptimize(document.characterCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kTyped);
+}
+BENCHMARK(BM_QTextDocumentTypingUnderUndo)->Unit(benchmark::kMillisecond);
+
+} // namespace
