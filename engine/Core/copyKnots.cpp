@@ -4,6 +4,7 @@
 #include "BWArrayCP.h"
 #include "BWArrayString.h"
 #include "PropertyTable.h"
+#include "bookmark.h"
 #include "bwLog.h"
 #include "bwStrings.h"
 #include "knot.h"
@@ -12,7 +13,6 @@
 #include "registeredRange.h"
 #include "replaceRange.h"
 #include "style.h"
-#include "textFetch.h"
 
 
 // A bookmark copied into a document that already uses its GUID waits in the
@@ -51,15 +51,6 @@ uint64_t FindGuid(const BWArrayString *map, const QString &guid, bool lowest)
             return i;
     }
     return kBWNotFound;
-}
-
-// The GUID text of the bookmark whose start kink is at cp.
-QString BookmarkGuidAt(LumaretDoc *document, int32_t cp)
-{
-    KnotInfo knot;
-    if (!FetchKnot(document, cp, &knot, kKnotBookmark) || knot.firstCp != cp || knot.kinkCount < 2)
-        return QString();
-    return RawTextString(document, cp + 1, knot.kinkCps[1]);
 }
 
 // Enters a new bookmark (index `index` in bookmarkKnots) in the GUID map: the
@@ -185,7 +176,7 @@ bool _CopyKnots(LumaretDoc *destination, int32_t destinationCp, const DocRange &
         if (at == kBWNotFound || !knots->insertEntry(&kink, at, cp))
             return false;
         if (start && kink.knotType == kKnotBookmark
-            && !EnterBookmark(destination, uint32_t(startIndex), BookmarkGuidAt(origin, sourceCp)))
+            && !EnterBookmark(destination, uint32_t(startIndex), BookmarkGuid(origin, uint32_t(origin->bookmarkKnots->indexOfCp(sourceCp)))))
             return false;
     }
     return true;
