@@ -13,7 +13,7 @@
 #include "registeredRange.h"
 #include "replaceRange.h"
 #include "style.h"
-
+#include "variable.h"
 
 // A bookmark copied into a document that already uses its GUID waits in the
 // GUID map with the value -2 - its index until RenewCopiedBookmarks gives it a
@@ -22,7 +22,6 @@
 namespace {
 
 constexpr uint32_t kUnusedGuid = 0xFFFFFFFF;
-constexpr uint32_t kNoBookmarkVariable = 12;  // the variable type that names no bookmark
 
 bool IsPendingRenewal(uint32_t value)
 {
@@ -32,6 +31,11 @@ bool IsPendingRenewal(uint32_t value)
 uint32_t PendingValue(uint32_t bookmarkIndex)
 {
     return uint32_t(-2 - int64_t(bookmarkIndex));
+}
+
+uint32_t PendingIndex(uint32_t value)
+{
+    return uint32_t(-2 - int64_t(int32_t(value)));
 }
 
 uint32_t MapValue(const BWArrayString *map, uint64_t i)
@@ -62,7 +66,7 @@ bool EnterBookmark(LumaretDoc *document, uint32_t index, const QString &guid)
         uint32_t value = MapValue(map, i);
         if (int32_t(value) >= 0 && value >= index)
             ++value;
-        else if (IsPendingRenewal(value) && uint32_t(-2 - int64_t(int32_t(value))) >= index)
+        else if (IsPendingRenewal(value) && PendingIndex(value) >= index)
             --value;
         else
             continue;
@@ -191,7 +195,8 @@ void RenewCopiedBookmarks(LumaretDoc *destination, const LumaretDoc *source, int
     for (uint64_t i = firstIndex; i != kBWNotFound && i < knots->count() && knots->cpAtIndex(i) < limit; ++i) {
         KinkEntry kink;
         knots->getEntry(&kink, i);
-        if (kink.knotType != kKnotVariable || kink.extra == kNoIndex || kink.value == kNoBookmarkVariable)
+        // A picture number's extra names no bookmark.
+        if (kink.knotType != kKnotVariable || kink.extra == kNoIndex || kink.value == kVarPicNo)
             continue;
         // A reference the source cannot resolve refers to no bookmark here either.
         uint64_t found = kBWNotFound;
@@ -209,7 +214,7 @@ void RenewCopiedBookmarks(LumaretDoc *destination, const LumaretDoc *source, int
         const uint32_t value = MapValue(map, i);
         if (!IsPendingRenewal(value))
             continue;
-        const uint32_t bookmark = uint32_t(-2 - int64_t(int32_t(value)));
+        const uint32_t bookmark = PendingIndex(value);
         const QString guid = guidString();
         map->replaceEntry(&bookmark, guid, i);
         if (bookmark >= destination->bookmarkKnots->count())
