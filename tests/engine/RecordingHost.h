@@ -14,13 +14,14 @@ public:
         int32_t limitCp;
         int32_t action;
         int32_t descriptor;
+        uint32_t undoID;
     };
     std::vector<Step> steps;
     int changes = 0;
 
-    void SetUndo(const UndoRange &range, int32_t action, int32_t descriptor, uint32_t) override
+    void SetUndo(const UndoRange &range, int32_t action, int32_t descriptor, uint32_t undoID) override
     {
-        steps.push_back({range.firstCp, range.limitCp, action, descriptor});
+        steps.push_back({range.firstCp, range.limitCp, action, descriptor, undoID});
     }
     void DocumentWasChanged(uint64_t, int32_t) override { ++changes; }
 };
