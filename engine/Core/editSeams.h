@@ -1,7 +1,6 @@
 #pragma once
 
 #include "LumaretDoc.h"
-#include "LumaretHost.h"
 #include "LumaretObject.h"
 #include "molecule.h"
 
@@ -14,12 +13,8 @@
 // engine offers for it today; the bodies become plain calls of the undo,
 // selection and molecule procedures when those are in place.
 
-// Opens the undo record of an edit of the range (undoID kNewUndoID: a new undo step).
-void OpenEditUndo(const DocRange &range, int32_t action, int32_t descriptor,
-                  uint32_t undoID = kNewUndoID);
-
-// The undo action of formatting steps.
-inline constexpr int32_t kFormatUndoAction = 8;
+// Opens the undo record of an edit of the range (a new undo step).
+void OpenEditUndo(const DocRange &range, int32_t action, int32_t descriptor);
 
 // Closes the open record with the range that holds the result (null cancels it)
 // and reports the change to the owner.

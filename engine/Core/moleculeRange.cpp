@@ -1,16 +1,16 @@
 #include "moleculeRange.h"
 
 #include "BWArrayCP.h"
+#include "LumaretHost.h"
 #include "PropertyTable.h"
 #include "bwLog.h"
 #include "deferDisplay.h"
 #include "display.h"
 #include "editRange.h"
-#include "LumaretHost.h"
-#include "editSeams.h"
 #include "property.h"
 #include "registeredRange.h"
 #include "replaceRange.h"
+#include "undoRecord.h"
 
 namespace {
 
@@ -40,6 +40,13 @@ bool ApplyToStretch(const DocRange &stretch, int32_t propType, const Molecule *m
 
 } // namespace
 
+void SetFormatUndo(const DocRange &range, int32_t descriptor, uint32_t undoID)
+{
+    if (LumaretHost *host = CurrentLumaretHost())
+        host->SetUndo({range.lumaretDoc, range.firstCp, range.limitCp, -1}, kFormatUndoAction, descriptor,
+                      undoID);
+}
+
 int32_t MoleculePropType(const Molecule *molecule)
 {
     if (!molecule || molecule->atomCount == 0)
@@ -62,7 +69,7 @@ bool ApplyMoleculeToRange(const DocRange &range, const Molecule *molecule, int32
         ExpandDocRange(&walk, kExpandParagraphs);
     const DocRange changed = walk;
     if (undoDescriptor != 0)
-        OpenEditUndo(changed, kFormatUndoAction, undoDescriptor, kNewUndoID);
+        SetFormatUndo(changed, undoDescriptor, kNewUndoID);
 
     bool done = true;
     {
@@ -83,6 +90,6 @@ bool ApplyMoleculeToRange(const DocRange &range, const Molecule *molecule, int32
     if (document->window && IsDisplayDeferred())
         AccumulateDefer(changed);
     if (undoDescriptor != 0)
-        CloseEditUndo(&changed);
+        CommitUndoForRange(&changed);
     return done;
 }

@@ -13,5 +13,10 @@
 bool ApplyMoleculeToRange(const DocRange &range, const Molecule *molecule, int32_t undoDescriptor,
                           bool whole);
 
+// Opens the undo record of a formatting step over the range through the host
+// (undoID kNewUndoID: a new step); CommitUndoForRange closes it.
+inline constexpr int32_t kFormatUndoAction = 8;
+void SetFormatUndo(const DocRange &range, int32_t descriptor, uint32_t undoID);
+
 // The property type of a molecule's first atom; kPropNone for an empty one.
 int32_t MoleculePropType(const Molecule *molecule);
