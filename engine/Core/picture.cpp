@@ -5,6 +5,9 @@
 #include "bwStrings.h"
 #include "display.h"
 #include "editSeams.h"
+#include "deleteText.h"
+#include "select.h"
+#include "undoRecord.h"
 #include "knot.h"
 #include "knotEdit.h"
 #include "lumaretConfig.h"
@@ -39,7 +42,12 @@ bool InsertPictureWithIndex(LumaretDoc *document, uint32_t pictureIndex, int32_t
     DocRange range{document, selection.firstCp, selection.limitCp};
     const bool undo = undoDescriptor != 0 && document->docType == kDocNote;
     if (undo)
-        OpenEditUndo(range, 7, undoDescriptor);
+        SetUndoForRange(range, kUndoReplaceRange, undoDescriptor);
+    if (IsColumnSelection(selection) && !DeleteColumnText(document, &range)) {
+        if (undo)
+            CommitUndoForRange(nullptr);
+        return false;
+    }
 
     KinkEntry old;
     if (range.limitCp == range.firstCp + 1 && KinkEntryAtCp(document, range.firstCp, &old)
@@ -50,14 +58,14 @@ bool InsertPictureWithIndex(LumaretDoc *document, uint32_t pictureIndex, int32_t
     }
     if (!InsertKnotCore(&range, kKnotPicture, 1, 0, nullptr, 1, &data, false)) {
         if (undo)
-            CloseEditUndo(nullptr);
+            CommitUndoForRange(nullptr);
         return false;
     }
     DocRange picture = range;
     ApplyPropsToRange(&picture, properties);
-    SelectTextRange(document, range.limitCp, range.limitCp);
+    SelectCpsCore(document, range.limitCp, range.limitCp, false, false);
     if (undo)
-        CloseEditUndo(&range);
+        CommitUndoForRange(&range);
     return true;
 }
 
