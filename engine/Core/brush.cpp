@@ -4,7 +4,6 @@
 #include "SystemBeep.h"
 #include "bwLog.h"
 #include "display.h"
-#include "editSeams.h"
 #include "moleculeRange.h"
 #include "property.h"
 #include "propertyFetch.h"
@@ -80,7 +79,7 @@ void ApplyBrush(LumaretDoc *document)
     TurnOffSel(document);
     const SelectState &selection = CurrentPane(document)->selectState;
     const DocRange painted{document, selection.firstCp, selection.limitCp};
-    SetUndoForRange(painted, kFormatUndoAction, kBrushUndoDescriptor);
+    SetUndoForRange(painted, kUndoFormat, kBrushUndoDescriptor);
     SelectionEnum walk;
     InitSelectionEnum(document, &walk, true);
     while (NextSelectionRange(&walk)) {

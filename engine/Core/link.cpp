@@ -6,19 +6,19 @@
 #include "bwPercentEncoding.h"
 #include "bwSnippets.h"
 #include "deferDisplay.h"
-#include "display.h"
-#include "editSeams.h"
 #include "deleteText.h"
-#include "select.h"
-#include "selectionShow.h"
-#include "undoRecord.h"
+#include "display.h"
 #include "knot.h"
 #include "knotEdit.h"
 #include "knotVisibility.h"
+#include "moleculeRange.h"
 #include "registeredRange.h"
 #include "replaceRange.h"
 #include "replaceRangeCore.h"
+#include "select.h"
+#include "selectionShow.h"
 #include "style.h"
+#include "undoRecord.h"
 
 namespace {
 
@@ -183,7 +183,7 @@ void DeactivateLink(const KnotInfo &link)
         const uint8_t noLink = 1;
         if (AddAtomToMolecule(molecule, kPropChar, kAtomStyle, &noStyle)
             && AddAtomToMolecule(molecule, kPropChar, kCharAtomNoLink, &noLink))
-            ApplyCharMoleculeToRange(&range, molecule);
+            ApplyMoleculeToRange(range, molecule, 0, true);
         FreeMolecule(molecule);
     }
     if (LumaretHost *host = CurrentLumaretHost())
