@@ -94,7 +94,12 @@ QString createUnescapedStringForHtml(const QString &string)
     return unescaped;
 }
 
-QString createEscapedStringForHtml(const QString &string)
+
+namespace {
+
+// The escaping loop of both rules; keepControls writes what the plain rule
+// would replace as character references.
+QString EscapedString(const QString &string, bool keepControls)
 {
     const qsizetype count = string.size();
     qsizetype i = 0;
@@ -110,30 +115,44 @@ QString createEscapedStringForHtml(const QString &string)
         switch (unit) {
         case u'&':
             escaped += QLatin1String("&amp;");
-            break;
+            continue;
         case u'>':
             escaped += QLatin1String("&gt;");
-            break;
+            continue;
         case u'<':
             escaped += QLatin1String("&lt;");
-            break;
+            continue;
         case u'"':
             escaped += QLatin1String("&quot;");
-            break;
-        case 0xFFFE:
-        case 0xFFFF:
-            escaped += QChar(QChar::ReplacementCharacter);
-            break;
+            continue;
         default:
-            if (QChar::isHighSurrogate(unit) && i + 1 < count && string.at(i + 1).isLowSurrogate()) {
-                escaped += QChar(unit);
-                escaped += string.at(++i);
-            } else if (QChar::isSurrogate(unit)) {
-                escaped += QChar(QChar::ReplacementCharacter);
-            } else {
-                escaped += BecomesSpace(unit) ? QChar(u' ') : QChar(unit);
-            }
+            break;
+        }
+        const bool pairedHigh =
+            QChar::isHighSurrogate(unit) && i + 1 < count && string.at(i + 1).isLowSurrogate();
+        const bool unreadable = !pairedHigh && (QChar::isSurrogate(unit) || unit >= 0xFFFE);
+        if (pairedHigh) {
+            escaped += QChar(unit);
+            escaped += string.at(++i);
+        } else if (keepControls && (unreadable || BecomesSpace(unit) || unit == u'\r')) {
+            escaped += QString::asprintf("&#x%X;", unsigned(unit));
+        } else if (unreadable) {
+            escaped += QChar(QChar::ReplacementCharacter);
+        } else {
+            escaped += BecomesSpace(unit) ? QChar(u' ') : QChar(unit);
         }
     }
     return escaped;
+}
+
+} // namespace
+
+QString createEscapedStringForHtml(const QString &string)
+{
+    return EscapedString(string, false);
+}
+
+QString createEscapedStringKeepingControls(const QString &string)
+{
+    return EscapedString(string, true);
 }

@@ -22,3 +22,10 @@ QString createUnescapedStringForHtml(const QString &string);
 // apostrophe is not escaped. U+FFFE, U+FFFF and unpaired surrogates, which no
 // XML document may hold, become U+FFFD, so that what is written can be read back.
 QString createEscapedStringForHtml(const QString &string);
+
+// For text that must come back unit for unit (the runs of a rich text): the
+// same markup entities, but every unit the rule above would replace, and the
+// carriage return, which XML readers fold into a line feed, is written as a
+// hexadecimal character reference ("&#xB;"). BWXmlDecoder reads each back as
+// the one UTF-16 unit it names; format characters stay as they are.
+QString createEscapedStringKeepingControls(const QString &string);

@@ -3,7 +3,8 @@
 #include "BWArrayCP.h"
 #include "bwLog.h"
 #include "display.h"
-#include "editSeams.h"
+#include "select.h"
+#include "undoRecord.h"
 
 namespace {
 
@@ -21,11 +22,11 @@ void ToggleCheckbox(const KnotInfo &checkbox)
                        && kink.knotType == kKnotCheckbox;
     BW_ASSERT(found, "Expected knot not found", return);
     const DocRange range{document, checkbox.firstCp, checkbox.firstCp + 1};
-    OpenEditUndo(range, 7, kToggleCheckboxUndo);
+    SetUndoForRange(range, kUndoReplaceRange, kToggleCheckboxUndo);
     const bool checked = (kink.value & 0xFFu) == 1u;
     kink.value = (kink.value & ~0xFFu) | (checked ? 0u : 1u);
     knots->replaceEntryAtIndex(checkbox.kinkIndex, &kink);
     InvalText(range, false);
-    SelectTextRange(document, range.firstCp, range.limitCp);
-    CloseEditUndo(&range);
+    SelectCpsCore(document, range.firstCp, range.limitCp, false, false);
+    CommitUndoForRange(&range);
 }

@@ -4,6 +4,7 @@
 #include "BWArrayCP.h"
 #include "BWArrayString.h"
 #include "PropertyTable.h"
+#include "bookmark.h"
 #include "bwLog.h"
 #include "bwStrings.h"
 #include "knot.h"
@@ -12,8 +13,7 @@
 #include "registeredRange.h"
 #include "replaceRange.h"
 #include "style.h"
-#include "textFetch.h"
-
+#include "variable.h"
 
 // A bookmark copied into a document that already uses its GUID waits in the
 // GUID map with the value -2 - its index until RenewCopiedBookmarks gives it a
@@ -22,7 +22,6 @@
 namespace {
 
 constexpr uint32_t kUnusedGuid = 0xFFFFFFFF;
-constexpr uint32_t kNoBookmarkVariable = 12;  // the variable type that names no bookmark
 
 bool IsPendingRenewal(uint32_t value)
 {
@@ -32,6 +31,11 @@ bool IsPendingRenewal(uint32_t value)
 uint32_t PendingValue(uint32_t bookmarkIndex)
 {
     return uint32_t(-2 - int64_t(bookmarkIndex));
+}
+
+uint32_t PendingIndex(uint32_t value)
+{
+    return uint32_t(-2 - int64_t(int32_t(value)));
 }
 
 uint32_t MapValue(const BWArrayString *map, uint64_t i)
@@ -53,15 +57,6 @@ uint64_t FindGuid(const BWArrayString *map, const QString &guid, bool lowest)
     return kBWNotFound;
 }
 
-// The GUID text of the bookmark whose start kink is at cp.
-QString BookmarkGuidAt(LumaretDoc *document, int32_t cp)
-{
-    KnotInfo knot;
-    if (!FetchKnot(document, cp, &knot, kKnotBookmark) || knot.firstCp != cp || knot.kinkCount < 2)
-        return QString();
-    return RawTextString(document, cp + 1, knot.kinkCps[1]);
-}
-
 // Enters a new bookmark (index `index` in bookmarkKnots) in the GUID map: the
 // bookmarks after it move up by one first.
 bool EnterBookmark(LumaretDoc *document, uint32_t index, const QString &guid)
@@ -71,7 +66,7 @@ bool EnterBookmark(LumaretDoc *document, uint32_t index, const QString &guid)
         uint32_t value = MapValue(map, i);
         if (int32_t(value) >= 0 && value >= index)
             ++value;
-        else if (IsPendingRenewal(value) && uint32_t(-2 - int64_t(int32_t(value))) >= index)
+        else if (IsPendingRenewal(value) && PendingIndex(value) >= index)
             --value;
         else
             continue;
@@ -185,7 +180,7 @@ bool _CopyKnots(LumaretDoc *destination, int32_t destinationCp, const DocRange &
         if (at == kBWNotFound || !knots->insertEntry(&kink, at, cp))
             return false;
         if (start && kink.knotType == kKnotBookmark
-            && !EnterBookmark(destination, uint32_t(startIndex), BookmarkGuidAt(origin, sourceCp)))
+            && !EnterBookmark(destination, uint32_t(startIndex), BookmarkGuid(origin, uint32_t(origin->bookmarkKnots->indexOfCp(sourceCp)))))
             return false;
     }
     return true;
@@ -200,7 +195,8 @@ void RenewCopiedBookmarks(LumaretDoc *destination, const LumaretDoc *source, int
     for (uint64_t i = firstIndex; i != kBWNotFound && i < knots->count() && knots->cpAtIndex(i) < limit; ++i) {
         KinkEntry kink;
         knots->getEntry(&kink, i);
-        if (kink.knotType != kKnotVariable || kink.extra == kNoIndex || kink.value == kNoBookmarkVariable)
+        // A picture number's extra names no bookmark.
+        if (kink.knotType != kKnotVariable || kink.extra == kNoIndex || kink.value == kVarPicNo)
             continue;
         // A reference the source cannot resolve refers to no bookmark here either.
         uint64_t found = kBWNotFound;
@@ -218,7 +214,7 @@ void RenewCopiedBookmarks(LumaretDoc *destination, const LumaretDoc *source, int
         const uint32_t value = MapValue(map, i);
         if (!IsPendingRenewal(value))
             continue;
-        const uint32_t bookmark = uint32_t(-2 - int64_t(int32_t(value)));
+        const uint32_t bookmark = PendingIndex(value);
         const QString guid = guidString();
         map->replaceEntry(&bookmark, guid, i);
         if (bookmark >= destination->bookmarkKnots->count())

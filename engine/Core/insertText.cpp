@@ -248,7 +248,7 @@ bool InsertNewText(DocRange *range, const char16_t *text, int32_t length,
 
     bool deleted = false;
     bool done = true;
-    if (pane->selectState.units == 1) {
+    if (IsColumnSelection(pane->selectState)) {
         done = DeleteColumnText(document, range);
         deleted = done;
     } else if (range->firstCp < range->limitCp) {

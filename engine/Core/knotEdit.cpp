@@ -7,6 +7,7 @@
 #include "display.h"
 #include "editRange.h"
 #include "knot.h"
+#include "list.h"
 #include "property.h"
 #include "registeredRange.h"
 #include "replaceRange.h"
@@ -170,6 +171,8 @@ bool InsertKnotCore(DocRange *range, uint32_t knotType, uint32_t kinkCount, uint
     }
     if (done && kinkCount >= 2)
         SplitRuns(*range, nullptr, kPropChar, nullptr, kNoPropertyIndex);
+    if (done)
+        InvalListCache(*range);
     UndeferDisplay(KnotDescriptorFor(knotType).redrawReason);
     g_editingKnot = false;
     return done;

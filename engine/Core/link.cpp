@@ -6,15 +6,19 @@
 #include "bwPercentEncoding.h"
 #include "bwSnippets.h"
 #include "deferDisplay.h"
+#include "deleteText.h"
 #include "display.h"
-#include "editSeams.h"
 #include "knot.h"
 #include "knotEdit.h"
 #include "knotVisibility.h"
+#include "moleculeRange.h"
 #include "registeredRange.h"
 #include "replaceRange.h"
 #include "replaceRangeCore.h"
+#include "select.h"
+#include "selectionShow.h"
 #include "style.h"
+#include "undoRecord.h"
 
 namespace {
 
@@ -120,11 +124,18 @@ bool InsertLink(LumaretDoc *document, const QString &url, const std::optional<QS
     if (inLink)
         range = existing;
     if (!noUndo)
-        OpenEditUndo(range, 7, kInsertLinkUndo);
-    if (!inLink && range.limitCp > range.firstCp) {
+        SetUndoForRange(range, kUndoReplaceRange, kInsertLinkUndo);
+    TurnOffSel(document);
+    if (!inLink && IsColumnSelection(selection)) {
+        if (!DeleteColumnText(document, &range)) {
+            if (!noUndo)
+                CommitUndoForRange(nullptr);
+            return false;
+        }
+    } else if (!inLink && range.limitCp > range.firstCp) {
         if (!DeleteTextInRange(&range)) {
             if (!noUndo)
-                CloseEditUndo(nullptr);
+                CommitUndoForRange(nullptr);
             return false;
         }
         range.firstCp = range.limitCp = _VisibleCpCore(document, nullptr, range.firstCp, true, false);
@@ -136,7 +147,7 @@ bool InsertLink(LumaretDoc *document, const QString &url, const std::optional<QS
     if (newLink && !InsertKnotCore(&range, kKnotLink, 0, 0, nullptr, 0, nullptr, false)) {
         UnregisterRange(&range);
         if (!noUndo)
-            CloseEditUndo(nullptr);
+            CommitUndoForRange(nullptr);
         UndeferDisplay(0);
         return false;
     }
@@ -146,8 +157,9 @@ bool InsertLink(LumaretDoc *document, const QString &url, const std::optional<QS
         ReplaceRangeSimple(range, nullptr, nullptr, 0);
     UnregisterRange(&range);
     if (!noUndo)
-        CloseEditUndo(&range);
-    SelectTextRange(document, range.limitCp, range.limitCp);
+        CommitUndoForRange(&range);
+    SelectCpsCore(document, range.limitCp, range.limitCp, false, false);
+    TurnOffSel(document);
     UndeferDisplay(2);
     return done;
 }
@@ -158,7 +170,7 @@ void DeactivateLink(const KnotInfo &link)
     if (link.kinkCount != 3)
         return;
     DocRange range{document, link.firstCp, link.limitCp};
-    OpenEditUndo(range, 7, kDeactivateLinkUndo);
+    SetUndoForRange(range, kUndoReplaceRange, kDeactivateLinkUndo);
     RegisterRange(&range, 0);
     DeferDisplay();
     ReplaceRangeSimple({document, link.kinkCps[1] + 1, link.kinkCps[2]}, nullptr, nullptr, 0);
@@ -171,12 +183,12 @@ void DeactivateLink(const KnotInfo &link)
         const uint8_t noLink = 1;
         if (AddAtomToMolecule(molecule, kPropChar, kAtomStyle, &noStyle)
             && AddAtomToMolecule(molecule, kPropChar, kCharAtomNoLink, &noLink))
-            ApplyCharMoleculeToRange(&range, molecule);
+            ApplyMoleculeToRange(range, molecule, 0, true);
         FreeMolecule(molecule);
     }
     if (LumaretHost *host = CurrentLumaretHost())
         host->NoteSelectionChanged(document);
-    CloseEditUndo(&range);
+    CommitUndoForRange(&range);
     UnregisterRange(&range);
     UndeferDisplay(2);
 }

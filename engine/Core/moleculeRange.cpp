@@ -1,16 +1,16 @@
 #include "moleculeRange.h"
 
 #include "BWArrayCP.h"
+#include "LumaretHost.h"
 #include "PropertyTable.h"
 #include "bwLog.h"
 #include "deferDisplay.h"
 #include "display.h"
 #include "editRange.h"
-#include "LumaretHost.h"
-#include "editSeams.h"
 #include "property.h"
 #include "registeredRange.h"
 #include "replaceRange.h"
+#include "undoRecord.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ bool ApplyMoleculeToRange(const DocRange &range, const Molecule *molecule, int32
         ExpandDocRange(&walk, kExpandParagraphs);
     const DocRange changed = walk;
     if (undoDescriptor != 0)
-        OpenEditUndo(changed, kFormatUndoAction, undoDescriptor, kNewUndoID);
+        SetUndoForRange(changed, kUndoFormat, undoDescriptor, kNewUndoID);
 
     bool done = true;
     {
@@ -83,6 +83,6 @@ bool ApplyMoleculeToRange(const DocRange &range, const Molecule *molecule, int32
     if (document->window && IsDisplayDeferred())
         AccumulateDefer(changed);
     if (undoDescriptor != 0)
-        CloseEditUndo(&changed);
+        CommitUndoForRange(&changed);
     return done;
 }

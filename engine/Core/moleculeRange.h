@@ -13,5 +13,6 @@
 bool ApplyMoleculeToRange(const DocRange &range, const Molecule *molecule, int32_t undoDescriptor,
                           bool whole);
 
+
 // The property type of a molecule's first atom; kPropNone for an empty one.
 int32_t MoleculePropType(const Molecule *molecule);

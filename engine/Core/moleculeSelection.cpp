@@ -4,12 +4,12 @@
 #include "bwLog.h"
 #include "display.h"
 #include "editRange.h"
-#include "editSeams.h"
 #include "moleculeRange.h"
 #include "proofState.h"
 #include "propertyFetch.h"
 #include "selectionEnum.h"
 #include "style.h"
+#include "undoRecord.h"
 
 
 namespace {
@@ -110,10 +110,10 @@ bool ApplyMoleculeToSelection(LumaretDoc *document, const Molecule *molecule, in
     }
     const DocRange range = SelectionRange(document, propType == kPropPara);
     if (undoDescriptor != 0)
-        OpenEditUndo(range, kFormatUndoAction, undoDescriptor, undoID);
+        SetUndoForRange(range, kUndoFormat, undoDescriptor, undoID);
     const bool done = ApplyMoleculeToSelectionRanges(document, molecule);
     if (undoDescriptor != 0)
-        CloseEditUndo(&range);
+        CommitUndoForRange(&range);
     return done;
 }
 
@@ -127,12 +127,12 @@ bool SetPlainText(LumaretDoc *document)
         return plain && ApplyMoleculeToSelection(document, plain.get(), kPlainUndoDescriptor, kNewUndoID);
     }
     const DocRange range = SelectionRange(document, false);
-    OpenEditUndo(range, kFormatUndoAction, kPlainUndoDescriptor, kNewUndoID);
+    SetUndoForRange(range, kUndoFormat, kPlainUndoDescriptor, kNewUndoID);
     bool done = true;
     SelectionEnum walk;
     InitSelectionEnum(document, &walk, true);
     while (done && NextSelectionRange(&walk))
         done = ApplyPlainByParagraphs(document, walk.range);
-    CloseEditUndo(&range);
+    CommitUndoForRange(&range);
     return done;
 }

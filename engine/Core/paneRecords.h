@@ -40,6 +40,13 @@ struct SelectState
 
 inline constexpr uint32_t kTextSelection = 0xFFFFFFFF;
 
+// Whether the selection is a block of table cells rather than a text range.
+inline bool IsColumnSelection(const SelectState &selection)
+{
+    return selection.units == 1 && selection.firstColumnIndex != 0xFFFFFFFF
+           && selection.limitColumnIndex > selection.firstColumnIndex;
+}
+
 // One laid-out line of a pane, the entry of its displayLines (keyed by the
 // line's first cp). The entries follow a 4-byte cp: read and write them with memcpy.
 struct DisplayLine

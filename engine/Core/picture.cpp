@@ -1,10 +1,13 @@
 #include "picture.h"
+#include "pictureObjects.h"
 
 #include "BWArray.h"
 #include "BWArrayCP.h"
 #include "bwStrings.h"
 #include "display.h"
-#include "editSeams.h"
+#include "deleteText.h"
+#include "select.h"
+#include "undoRecord.h"
 #include "knot.h"
 #include "knotEdit.h"
 #include "lumaretConfig.h"
@@ -16,7 +19,7 @@ uint32_t StorePicture(LumaretDoc *document, LumaretObject *image, const QString 
 {
     PictureEntry entry{};
     entry.image = image;
-    entry.name = NewNameObject(name.isNull() ? guidString() : name);
+    entry.name = NewTextObject(name.isNull() ? guidString() : name);
     entry.named = name.isNull() ? 0 : 1;
     const uint64_t index = document->pictureInfos->addEntry(&entry);
     if (index == kBWNotFound) {
@@ -39,7 +42,12 @@ bool InsertPictureWithIndex(LumaretDoc *document, uint32_t pictureIndex, int32_t
     DocRange range{document, selection.firstCp, selection.limitCp};
     const bool undo = undoDescriptor != 0 && document->docType == kDocNote;
     if (undo)
-        OpenEditUndo(range, 7, undoDescriptor);
+        SetUndoForRange(range, kUndoReplaceRange, undoDescriptor);
+    if (IsColumnSelection(selection) && !DeleteColumnText(document, &range)) {
+        if (undo)
+            CommitUndoForRange(nullptr);
+        return false;
+    }
 
     KinkEntry old;
     if (range.limitCp == range.firstCp + 1 && KinkEntryAtCp(document, range.firstCp, &old)
@@ -50,14 +58,14 @@ bool InsertPictureWithIndex(LumaretDoc *document, uint32_t pictureIndex, int32_t
     }
     if (!InsertKnotCore(&range, kKnotPicture, 1, 0, nullptr, 1, &data, false)) {
         if (undo)
-            CloseEditUndo(nullptr);
+            CommitUndoForRange(nullptr);
         return false;
     }
     DocRange picture = range;
     ApplyPropsToRange(&picture, properties);
-    SelectTextRange(document, range.limitCp, range.limitCp);
+    SelectCpsCore(document, range.limitCp, range.limitCp, false, false);
     if (undo)
-        CloseEditUndo(&range);
+        CommitUndoForRange(&range);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "editRange.h"
 #include "editState.h"
 #include "knot.h"
+#include "list.h"
 #include "PropertyTable.h"
 #include "property.h"
 #include "registeredRange.h"
@@ -148,18 +149,6 @@ void DeleteKinksAndKnotTables(LumaretDoc *document, const DocRange &edit)
     DeleteEntriesInRange(edit, document->chapterKnots, false, 0);
 }
 
-void MarkListForRecount(LumaretDoc *document, int32_t listFirstCp)
-{
-    BWArrayCP *knots = document->knots;
-    const uint64_t index = knots->indexOfCpAfter(listFirstCp);
-    if (index == kBWNotFound || index >= knots->count() || knots->cpAtIndex(index) != listFirstCp)
-        return;
-    KinkEntry kink;
-    knots->getEntry(&kink, index);
-    kink.value = (kink.value & ~0xFFu) | 1u;
-    knots->replaceEntryAtIndex(index, &kink);
-}
-
 // Resets the list levels around an edit; knots are already in the edited
 // positions, the cache is not yet.
 void ResetListLevels(LumaretDoc *document, const DocRange &edit, int32_t newLimit)
@@ -168,7 +157,7 @@ void ResetListLevels(LumaretDoc *document, const DocRange &edit, int32_t newLimi
     const uint32_t unknown = 0xFFFFFFFF;
     DocRange list{};
     if (CpIsWithinKnot(document, newLimit, kKnotList, &list, false) && list.firstCp < newLimit) {
-        MarkListForRecount(document, list.firstCp);
+        SetListRecountFlag(document, list.firstCp, true);
         const uint64_t at = cache->indexOfCpAfter(edit.limitCp);
         if (at != kBWNotFound && at < cache->count() && cache->cpAtIndex(at) == edit.limitCp)
             cache->replaceEntryAtIndex(at, &unknown);
@@ -178,7 +167,7 @@ void ResetListLevels(LumaretDoc *document, const DocRange &edit, int32_t newLimi
     if (cache->cpAfterCp(edit.firstCp, nullptr) != -1
         && CpIsWithinKnot(document, edit.firstCp, kKnotList, &list, false)
         && list.firstCp < edit.firstCp) {
-        MarkListForRecount(document, list.firstCp);
+        SetListRecountFlag(document, list.firstCp, true);
         if (cache->count() > 0 && cache->cpAtIndex(0) <= edit.firstCp)
             cache->replaceEntryAtIndex(cache->indexOfCp(edit.firstCp), &unknown);
     }

@@ -7,12 +7,14 @@
 #include "document.h"
 #include "editRange.h"
 #include "editState.h"
+#include "list.h"
 #include "propertyFetch.h"
 #include "registeredRange.h"
 #include "replaceRange.h"
 #include "style.h"
 #include "textFetch.h"
 
+#include <algorithm>
 
 namespace {
 
@@ -169,6 +171,7 @@ bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char1
     DocRange working = *destination;
     RegisteredRange keep(&working, kRegisterPush);
     g_redrawReason = 2;
+    InvalListCache({document, destination->firstCp, std::max(destination->firstCp + 1, destination->limitCp)});
     bool done;
     bool stylesChanged = false;
     CopiedPictures pictures;

@@ -80,8 +80,7 @@ void InitSelectionEnum(LumaretDoc *document, SelectionEnum *walk, bool forward)
     walk->selectionLimitCp = selection.limitCp;
     walk->rowCp = kNoCp;
     walk->columnIndex = -1;
-    const bool block = selection.units == 1 && selection.firstColumnIndex != kNoIndex
-                       && selection.limitColumnIndex > selection.firstColumnIndex;
+    const bool block = IsColumnSelection(selection);
     walk->firstColumnIndex = block ? int32_t(selection.firstColumnIndex) : -1;
     walk->limitColumnIndex = block ? int32_t(selection.limitColumnIndex) : -1;
 }

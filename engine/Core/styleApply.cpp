@@ -4,14 +4,15 @@
 #include "atoms.h"
 #include "display.h"
 #include "editRange.h"
-#include "editSeams.h"
-#include "listRecount.h"
+#include "list.h"
 #include "molecule.h"
+#include "moleculeRange.h"
 #include "moleculeSelection.h"
 #include "propertyFetch.h"
 #include "select.h"
 #include "selectionShow.h"
 #include "style.h"
+#include "undoRecord.h"
 
 bool ApplyParaStyle(const DocRange &range, uint32_t styleIndex)
 {
@@ -35,7 +36,7 @@ bool ApplyParaStyle(const DocRange &range, uint32_t styleIndex)
         paragraphs.limitCp = paragraph.limitCp;
     } while (done && paragraphs.limitCp < range.limitCp && paragraphs.limitCp < document->userLength);
     InvalText(paragraphs, true);
-    RecountListsAround(paragraphs);
+    InvalListCache(paragraphs);
     return done;
 }
 
@@ -58,7 +59,7 @@ bool ReturnToStyle(LumaretDoc *document)
     MoleculePtr characters(NewMolecule(kPropChar, kAtomStyle, &none));
     if (!paragraphs || !characters || !AddAtomToMolecule(characters.get(), kPropChar, kAtomPlain, nullptr))
         return false;
-    OpenEditUndo(changed, kFormatUndoAction, kPlainUndoDescriptor);
+    SetUndoForRange(changed, kUndoFormat, kPlainUndoDescriptor, kNewUndoID);
     bool done = !wholeParagraphs || ApplyMoleculeToSelectionRanges(document, paragraphs.get());
     if (done && caret) {
         SetInsertionPropsFromText(document, pane);
@@ -66,6 +67,6 @@ bool ReturnToStyle(LumaretDoc *document)
     } else if (done) {
         done = ApplyMoleculeToSelectionRanges(document, characters.get());
     }
-    CloseEditUndo(&changed);
+    CommitUndoForRange(&changed);
     return done;
 }

@@ -3,7 +3,7 @@
 #include "bwLog.h"
 #include "deferDisplay.h"
 #include "display.h"
-#include "listRecount.h"
+#include "list.h"
 #include "replaceRange.h"
 
 bool ForceRangeToStyleId(DocRange *range, uint32_t styleId)
@@ -33,7 +33,7 @@ bool ForceRangeToStyleId(DocRange *range, uint32_t styleId)
         // The text of the whole paragraphs the style now covers loses its direct formatting too.
         DocRange text = target;
         done = ApplyPropsToRange(&text, StoredRecordAt(document, entry.secondFormatting));
-        RecountListsAround(target);
+        InvalListCache(target);
     }
     if (link && pane)
         pane->displayOptions.showEverything = showEverything;

@@ -159,11 +159,10 @@ void OpenUndoRecord(const UndoRange &range, int32_t action, int32_t descriptor, 
     document->dirty = 1;
 }
 
-void SetUndoForRange(const DocRange &range, int32_t action, int32_t descriptor)
+void SetUndoForRange(const DocRange &range, int32_t action, int32_t descriptor, uint32_t undoID)
 {
     if (LumaretHost *host = CurrentLumaretHost())
-        host->SetUndo({range.lumaretDoc, range.firstCp, range.limitCp, -1}, action, descriptor,
-                      kNewUndoID);
+        host->SetUndo({range.lumaretDoc, range.firstCp, range.limitCp, -1}, action, descriptor, undoID);
 }
 
 void CommitUndo(const UndoRange *range)

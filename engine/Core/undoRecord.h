@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumaretDoc.h"
+#include "LumaretHost.h"
 
 #include <cstdint>
 
@@ -13,6 +14,7 @@
 
 // Undo actions of text edits (the host's element actions are 101 to 104).
 inline constexpr int32_t kUndoReplaceRange = 7;  // insert, delete, paste, replace, case change
+inline constexpr int32_t kUndoFormat = 8;  // formatting of runs and paragraphs
 inline constexpr int32_t kUndoTyping = 14;
 
 // Engine undo descriptors of text edits.
@@ -59,7 +61,8 @@ void OpenUndoRecord(const UndoRange &range, int32_t action, int32_t descriptor, 
 
 // Opens a record for the coming edit of a text range as a new step, through
 // the host's SetUndo.
-void SetUndoForRange(const DocRange &range, int32_t action, int32_t descriptor);
+void SetUndoForRange(const DocRange &range, int32_t action, int32_t descriptor,
+                     uint32_t undoID = kNewUndoID);
 
 // Closes the open record with the range that holds the result (null cancels
 // it, leaving no step behind) and reports the change to the host. Without an

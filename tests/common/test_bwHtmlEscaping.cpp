@@ -1,3 +1,4 @@
+#include "BWXmlDecoder.h"
 #include "bwHtmlEscaping.h"
 
 #include <gtest/gtest.h>
@@ -67,4 +68,29 @@ TEST(HtmlEscaping, UnescapingRestoresEscapedText)
 {
     const QString text = QStringLiteral("<a href=\"x?a=1&b=2\">Tom's & Jerry's</a> &lt;");
     EXPECT_EQ(createUnescapedStringForHtml(createEscapedStringForHtml(text)), text);
+}
+
+// Text that must come back unit for unit: whatever the plain rule would
+// replace is written as a character reference, and the XML reader's decoding
+// gives every one of the 65,536 units back.
+TEST(HtmlEscaping, KeepingControlsGivesEveryUnitBack)
+{
+    struct Case {
+        QString text;
+        QString escaped;
+    };
+    const Case cases[] = {
+        {QStringLiteral("page\fcolumn\vbell\a"), QStringLiteral("page&#xC;column&#xB;bell&#x7;")},
+        {QStringLiteral("cr\r\nlf\ttab"), QStringLiteral("cr&#xD;\nlf\ttab")},
+        {QStringLiteral("<\"&'>"), QStringLiteral("&lt;&quot;&amp;'&gt;")},
+        {QString(QChar(0xFFFE)) + QChar(0xD800) + QStringLiteral("\u0085"), QStringLiteral("&#xFFFE;&#xD800;&#x85;")},
+        {QString::fromUtf8("zero\u200bwidth \U0001F600"), QString::fromUtf8("zero\u200bwidth \U0001F600")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(createEscapedStringKeepingControls(c.text), c.escaped) << c.text.toStdString();
+
+    QString every(0x10000, Qt::Uninitialized);
+    for (int unit = 0; unit < 0x10000; ++unit)
+        every[unit] = QChar(char16_t(unit));
+    EXPECT_EQ(BWXmlDecoder::decodeEscapes(createEscapedStringKeepingControls(every)), every);
 }

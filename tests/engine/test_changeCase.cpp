@@ -1,5 +1,6 @@
 #include "BWArrayCP.h"
 #include "LogCapture.h"
+#include "RecordingHost.h"
 #include "TestDocuments.h"
 #include "TestHost.h"
 #include "UndoEditTest.h"
@@ -12,27 +13,6 @@
 #include <vector>
 
 namespace {
-
-// Records the undo steps the engine opens.
-class UndoRecordingHost : public TestHost
-{
-public:
-    struct Step
-    {
-        int32_t firstCp;
-        int32_t limitCp;
-        int32_t action;
-        int32_t descriptor;
-        uint32_t undoID;
-    };
-
-    void SetUndo(const UndoRange &range, int32_t action, int32_t descriptor, uint32_t undoID) override
-    {
-        steps.push_back({range.firstCp, range.limitCp, action, descriptor, undoID});
-    }
-
-    std::vector<Step> steps;
-};
 
 std::u16string Body(const LumaretDoc *document)
 {
@@ -53,7 +33,7 @@ protected:
         return {document, kBodyStart, document->userLength};
     }
 
-    UndoRecordingHost host;
+    RecordingHost host;
 };
 
 TEST_F(ChangeCaseTest, ModesOverSentencesAndWords)
@@ -118,7 +98,7 @@ TEST_F(ChangeCaseTest, RepeatedChangesOfOneRangeAreOneUndoStep)
     _ChangeCase(all, kCaseUpper, true);
 
     std::vector<uint32_t> ids;
-    for (const UndoRecordingHost::Step &step : host.steps) {
+    for (const RecordingHost::Step &step : host.steps) {
         ids.push_back(step.undoID);
         EXPECT_EQ(step.action, 7);
         EXPECT_EQ(step.descriptor, 9);

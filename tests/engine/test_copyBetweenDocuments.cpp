@@ -8,6 +8,7 @@
 #include "pictureRecords.h"
 #include "replaceRangeCore.h"
 #include "textFetch.h"
+#include "variable.h"
 
 #include <string>
 
@@ -81,7 +82,7 @@ LumaretDocPtr SourceWithKnots()
     LumaretDoc *source = document.get();
     const uint32_t bookmarkIndex = 0;
     source->bookmarkGuidMap->addEntry(&bookmarkIndex, kGuid);
-    SetKinkData(source, kBodyStart + 41, 5, 0);  // a variable of type 5 naming GUID-map entry 0
+    SetKinkData(source, kBodyStart + 41, kVarBookRefPage, 0);  // the page of GUID-map entry 0
     PictureEntry picture{};
     picture.image = new CountedObject;
     source->pictureInfos->addEntry(&picture);
@@ -146,8 +147,8 @@ TEST_F(EngineTest, CopiedBookmarksKeepTheirGuidUnlessItIsTaken)
         EXPECT_EQ(map[0].guid, kGuid);
         // The variable names the bookmark that holds the source's GUID here.
         EXPECT_EQ(KinkAt(target, at + 41).extra, 0u);
-        EXPECT_EQ(KinkAt(target, at + 41).value, 5u);
-        EXPECT_TRUE(target->variableMask & (1u << 5));
+        EXPECT_EQ(KinkAt(target, at + 41).value, uint32_t(kVarBookRefPage));
+        EXPECT_TRUE(target->variableMask & (1u << kVarBookRefPage));
         EXPECT_EQ(TableCps(target->bookmarkKnots).size(), c.destinationHasGuid ? 3u : 2u);
     }
 }

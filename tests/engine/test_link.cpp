@@ -1,6 +1,7 @@
 #include "BWArrayCP.h"
 #include "EngineTest.h"
 #include "LogCapture.h"
+#include "RecordingHost.h"
 #include "TestDocuments.h"
 #include "deferDisplay.h"
 #include "display.h"
@@ -39,25 +40,6 @@ CharProperties CharPropsAt(LumaretDoc *document, int32_t cp)
     FetchCharProps(document, cp, nullptr, &record);
     return record.props.charProps;
 }
-
-// Records the undo steps and change reports of the edits.
-class RecordingHost : public TestHost
-{
-public:
-    struct Step
-    {
-        int32_t action;
-        int32_t descriptor;
-    };
-    std::vector<Step> steps;
-    int changes = 0;
-
-    void SetUndo(const UndoRange &, int32_t action, int32_t descriptor, uint32_t) override
-    {
-        steps.push_back({action, descriptor});
-    }
-    void DocumentWasChanged(uint64_t, int32_t) override { ++changes; }
-};
 
 class LinkTest : public EngineTest
 {

@@ -6,10 +6,11 @@
 #include "TestDocuments.h"
 #include "checkbox.h"
 #include "display.h"
-#include "editSeams.h"
+#include "pictureObjects.h"
 #include "knot.h"
 #include "lumaretConfig.h"
 #include "picture.h"
+#include "pictureObjects.h"
 #include "pictureRecords.h"
 #include "propertyFetch.h"
 
@@ -95,7 +96,7 @@ TEST_F(PictureTest, APictureIsStoredUnderAFreshGuidAndInsertedAtTheSelection)
             EXPECT_EQ(entry.image, image.image);
             EXPECT_EQ(entry.named, 0u);
             EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"))
-                            .match(NameObjectText(entry.name))
+                            .match(ObjectText(entry.name))
                             .hasMatch());
             EXPECT_TRUE(DocumentIsConsistent(doc));
         }
@@ -131,7 +132,7 @@ TEST_F(PictureTest, APictureOverASelectedPictureKeepsItsLook)
     EXPECT_EQ(kink.half1, 500u);
     EXPECT_EQ(kink.half2, 40u);
     EXPECT_EQ(PictureAt(doc, 1).named, 1u);
-    EXPECT_EQ(NameObjectText(PictureAt(doc, 1).name), QStringLiteral("second.png"));
+    EXPECT_EQ(ObjectText(PictureAt(doc, 1).name), QStringLiteral("second.png"));
     EXPECT_EQ(counting.descriptors, (std::vector<int32_t>{24, 24}));
     EXPECT_TRUE(DocumentIsConsistent(doc));
 

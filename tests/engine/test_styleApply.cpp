@@ -1,6 +1,7 @@
 #include "BWArrayCP.h"
 #include "BWArrayString.h"
 #include "EngineTest.h"
+#include "RecordingHost.h"
 #include "LogCapture.h"
 #include "PropertyTable.h"
 #include "TestDocuments.h"
@@ -72,23 +73,6 @@ struct TwoParagraphs
         FetchCharProps(doc, cp, nullptr, &record);
         return record.props.charProps;
     }
-};
-
-// A host that records the undo steps and change reports of formatting.
-class RecordingHost : public TestHost
-{
-public:
-    struct Undo
-    {
-        int32_t firstCp, limitCp, action, descriptor;
-    };
-    void SetUndo(const UndoRange &range, int32_t action, int32_t descriptor, uint32_t) override
-    {
-        opened.push_back({range.firstCp, range.limitCp, action, descriptor});
-    }
-    void DocumentWasChanged(uint64_t, int32_t descriptor) override { reported.push_back(descriptor); }
-    std::vector<Undo> opened;
-    std::vector<int32_t> reported;
 };
 
 } // namespace
@@ -222,11 +206,11 @@ TEST_F(EngineTest, MoleculesApplyToTheRunsOfARange)
         EXPECT_EQ(two.Characters(t.cp).fontIndex, t.font ? t.font : normalFont) << t.cp;
     }
     EXPECT_EQ(two.Paragraph(kBodyStart + 4).leftIndent, 0);
-    ASSERT_EQ(recording.opened.size(), 1u);
-    EXPECT_EQ(recording.opened[0].action, 8);
-    EXPECT_EQ(recording.opened[0].descriptor, 47);
-    EXPECT_EQ(recording.opened[0].firstCp, kBodyStart + 1);
-    EXPECT_EQ(recording.reported.size(), 1u);
+    ASSERT_EQ(recording.steps.size(), 1u);
+    EXPECT_EQ(recording.steps[0].action, 8);
+    EXPECT_EQ(recording.steps[0].descriptor, 47);
+    EXPECT_EQ(recording.steps[0].firstCp, kBodyStart + 1);
+    EXPECT_EQ(recording.changes, 1);
 
     // A paragraph molecule covers whole paragraphs; without a descriptor no undo.
     MoleculePtr indented(NewMolecule(kPropPara, 18, &indent));
@@ -234,11 +218,11 @@ TEST_F(EngineTest, MoleculesApplyToTheRunsOfARange)
     EXPECT_EQ(two.Paragraph(kBodyStart + 4).leftIndent, indent);
     EXPECT_EQ(two.Paragraph(kBodyStart + 7).leftIndent, indent);
     EXPECT_EQ(two.Paragraph(kBodyStart).leftIndent, 360000);
-    EXPECT_EQ(recording.opened.size(), 1u);
+    EXPECT_EQ(recording.steps.size(), 1u);
 
     MoleculePtr empty(EmptyMolecule());
     EXPECT_TRUE(ApplyMoleculeToRange({doc, kBodyStart, kBodyStart + 3}, empty.get(), 47, false));
-    EXPECT_EQ(recording.opened.size(), 1u);
+    EXPECT_EQ(recording.steps.size(), 1u);
     const uint8_t keep = 1;
     MoleculePtr table(NewMolecule(kPropTable, 3, &keep));
     LogCapture capture;
@@ -428,7 +412,7 @@ TEST_F(EngineTest, MoleculesApplyToTheSelection)
     ASSERT_TRUE(ApplyMoleculeToSelection(doc, italic.get(), 47, kNewUndoID));
     EXPECT_EQ(CurrentPane(doc)->selectState.charProps.italic, 1);
     EXPECT_EQ(two.Characters(kBodyStart + 2).italic, 0);
-    EXPECT_TRUE(recording.opened.empty());
+    EXPECT_TRUE(recording.steps.empty());
 
     Select(doc, kBodyStart + 2, kBodyStart + 5);
     ASSERT_TRUE(ApplyMoleculeToSelection(doc, italic.get(), 47, kNewUndoID));
@@ -441,11 +425,11 @@ TEST_F(EngineTest, MoleculesApplyToTheSelection)
     ASSERT_TRUE(ApplyMoleculeToSelection(doc, indented.get(), 57, kNewUndoID));
     EXPECT_EQ(two.Paragraph(kBodyStart).rightIndent, indent);
     EXPECT_EQ(two.Paragraph(kBodyStart + 4).rightIndent, indent);
-    ASSERT_EQ(recording.opened.size(), 2u);
+    ASSERT_EQ(recording.steps.size(), 2u);
     // The paragraph step's undo range is the whole paragraphs.
-    EXPECT_EQ(recording.opened[1].firstCp, kBodyStart);
-    EXPECT_EQ(recording.opened[1].limitCp, kBodyStart + 8);
-    EXPECT_EQ(recording.reported.size(), 2u);
+    EXPECT_EQ(recording.steps[1].firstCp, kBodyStart);
+    EXPECT_EQ(recording.steps[1].limitCp, kBodyStart + 8);
+    EXPECT_EQ(recording.changes, 2);
 
     LogCapture capture;
     const uint8_t keep = 1;

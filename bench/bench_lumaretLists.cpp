@@ -1,0 +1,108 @@
+// Numbering a long list: the marker text of every paragraph of a list of
+// 5,000 paragraphs at levels 0, 1 and 2 in turn, counted afresh after the list
+// was flagged, by the engine's list markers and by QTextList (one list per
+// level, as QTextDocument nests lists) on the same paragraphs.
+#include "BWArrayCP.h"
+#include "LumaretDoc.h"
+#include "document.h"
+#include "knotEdit.h"
+#include "list.h"
+#include "listMarker.h"
+#include "property.h"
+#include "replaceRange.h"
+#include "style.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kParagraphs = 5000;
+constexpr int32_t kLevels = 3;
+constexpr int32_t kBody = 14;  // the first cp after a new document's chapter knot
+
+// A document holding the list; its paragraphs are "item\n" (5 units).
+LumaretDocPtr ListDocument(const ListProperties &list)
+{
+    LumaretDocPtr document = NewLumaretDoc(kDocClip);
+    LumaretDoc *doc = document.get();
+    std::u16string text(1, kKinkInLine);
+    for (int32_t i = 0; i < kParagraphs; ++i)
+        text += u"item\n";
+    text += kKinkParaEnd;
+    const QString string = QString::fromStdU16String(text);
+    ReplaceRangeSimpleWithString({doc, kBody, kBody}, nullptr, string);
+    PropertyRecord record;
+    SetBaseProperties(kPropList, &record);
+    record.props.listProps = list;
+    const KinkEntry start{kKnotList, kKinkStart, IndexForProperties(doc, record), 0, 0, 0, 0};
+    const KinkEntry end{kKnotList, kKinkEnd, kNoPropertyIndex, 0, 0, 0, 0};
+    const int32_t endCp = kBody + int32_t(text.size()) - 1;
+    doc->knots->insertEntry(&start, doc->knots->indexOfCpAfter(kBody), kBody);
+    doc->knots->insertEntry(&end, doc->knots->indexOfCpAfter(endCp), endCp);
+    doc->listKnots->insertEntry(nullptr, 0, kBody);
+    for (int32_t i = 0; i < kParagraphs; ++i) {
+        const uint32_t styleIndex = StyleIndexForStyleId(doc, kFirstListStyleId + uint32_t(i % kLevels), true);
+        PropertyRecord paragraph = StoredRecordAt(doc, StyleEntryAt(doc, styleIndex).firstFormatting);
+        paragraph.props.paraProps.styleIndex = uint16_t(styleIndex);
+        DocRange range{doc, kBody + 1 + 5 * i, kBody + 6 + 5 * i};
+        ApplyPropsToRange(&range, paragraph);
+    }
+    return document;
+}
+
+void BM_LumaretListMarkers(benchmark::State &state)
+{
+    ListProperties list{};
+    list.showAllLevels = 1;
+    LumaretDocPtr document = ListDocument(list);
+    LumaretDoc *doc = document.get();
+    for (auto _ : state) {
+        SetListRecountFlag(doc, kBody, true);
+        for (int32_t i = 0; i < kParagraphs; ++i) {
+            const QString marker = ListEntryMarker(doc, nullptr, doc->listLevelCache, kBody + 1 + 5 * i,
+                                                   kBody, uint32_t(i % kLevels), list);
+            benchmark::DoNotOptimize(marker.constData());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kParagraphs);
+}
+
+void BM_QTextListItemText(benchmark::State &state)
+{
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    std::vector<QTextList *> lists(kLevels, nullptr);
+    for (int32_t i = 0; i < kParagraphs; ++i) {
+        if (i > 0)
+            cursor.insertBlock();
+        cursor.insertText(QStringLiteral("item"));
+        const int level = i % kLevels;
+        if (!lists[level]) {
+            QTextListFormat format;
+            format.setIndent(level + 1);
+            format.setStyle(QTextListFormat::ListDecimal);
+            lists[level] = cursor.createList(format);
+        } else {
+            lists[level]->add(cursor.block());
+        }
+    }
+    for (auto _ : state) {
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const QString marker = block.textList()->itemText(block);
+            benchmark::DoNotOptimize(marker.constData());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kParagraphs);
+}
+
+}  // namespace
+
+BENCHMARK(BM_LumaretListMarkers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QTextListItemText)->Unit(benchmark::kMillisecond);
