@@ -15,11 +15,6 @@ void SetGeneralPasteboard(LumaretPasteboard *pasteboard)
     s_generalPasteboard = pasteboard;
 }
 
-LumaretPasteboard *GeneralPasteboard()
-{
-    return s_generalPasteboard;
-}
-
 void StoreStringOnClipboardCore(const QString &string, const QString &type)
 {
     LumaretPasteboard *pasteboard = g_copyPasteboard ? g_copyPasteboard : s_generalPasteboard;

@@ -18,7 +18,6 @@ extern LumaretPasteboard *g_copyPasteboard;
 
 // Installs the general pasteboard (null removes it); not owned.
 void SetGeneralPasteboard(LumaretPasteboard *pasteboard);
-LumaretPasteboard *GeneralPasteboard();
 
 // Puts the string on the copy pasteboard, or on the general one when none is
 // set; a failure is logged and goes no further.

@@ -6,7 +6,6 @@
 #include "propertyFetch.h"
 #include "replaceRange.h"
 #include "replaceRangeCore.h"
-#include "style.h"
 #include "table.h"
 
 namespace {
@@ -27,7 +26,6 @@ void GetRowStyle(LumaretDoc *document, int32_t cp, KnotInfo *rowInOut, int32_t c
     const KnotInfo &row = *rowInOut;
     const int32_t rowColumns = row.kinkCount > 0 ? int32_t(row.kinkCount) - 1 : 0;
     *style = RowStyle{};
-    style->useStyles = 0;
     for (int32_t column = 0; column < columns && column < kMaxTableColumns; ++column) {
         if (column >= rowColumns) {
             SetDefaultProperties(document, kPropPara, &style->paraProps[column]);
@@ -79,15 +77,8 @@ bool InsertEmptyRow(LumaretDoc *document, int32_t *cpInOut, int32_t columns, con
         if (!done)
             break;
         const DocRange paragraph{document, cellFirst, cellFirst + (style.checkboxColumns[column] ? 2 : 1)};
-        if (style.useStyles) {
-            const StyleEntry entry = StyleEntryAt(document, style.styleIndexes[column]);
-            ApplyCellFormat(paragraph, StoredRecordAt(document, entry.firstFormatting));
-            if (entry.secondFormatting != kNoPropertyIndex)
-                ApplyCellFormat(paragraph, StoredRecordAt(document, entry.secondFormatting));
-        } else {
-            ApplyCellFormat(paragraph, style.paraProps[column]);
-            ApplyCellFormat(paragraph, style.charProps[column]);
-        }
+        ApplyCellFormat(paragraph, style.paraProps[column]);
+        ApplyCellFormat(paragraph, style.charProps[column]);
     }
     KnotInfo inserted;
     if (!FetchKnot(document, row.firstCp, &inserted, kKnotRow))

@@ -10,8 +10,6 @@
 // The template of a new row.
 struct RowStyle
 {
-    uint8_t useStyles;  // 1: each cell takes the records of the style in styleIndexes
-    uint32_t styleIndexes[kMaxTableColumns];
     PropertyRecord paraProps[kMaxTableColumns];  // the cell paragraph's properties
     PropertyRecord charProps[kMaxTableColumns];  // those of its paragraph mark
     // Per kink of the row: entry 0 for the start kink, entry c + 1 for the kink

@@ -30,7 +30,6 @@ TEST_F(EngineTest, ANewRowTakesTheCellsOfTheTemplateRow)
     KnotInfo row{};
     GetRowStyle(doc, t + 5, &row, 2, style.get());
     EXPECT_EQ(row.firstCp, t + 1);
-    EXPECT_EQ(style->useStyles, 0);
     EXPECT_EQ(style->checkboxColumns[0], 1);
     EXPECT_EQ(style->checkboxColumns[1], 0);
     EXPECT_EQ(style->cellData[2].value, 0x64FF0000u);
