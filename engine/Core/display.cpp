@@ -88,8 +88,7 @@ bool _InitPane(LumaretDoc *document, Pane *pane, void *view)
     selection.x = -1.0f;
     selection.caretPosition = -1.0f;
     SetInsertionPropsFromText(document, pane);
-    pane->paraCacheStart = kNoCp;
-    pane->paraCacheLimit = kNoCp;
+    ResetParaCache(pane);
     if (!g_lumaretConfig.textMargins || document->lineEditor)
         pane->lineLeftEdge = 0.0f;
     else if (document->docType == 1)
@@ -139,6 +138,11 @@ void OverridePaneContents(Pane *pane, int32_t contents)
     const int32_t current = pane->displayOptions.paneContents;
     BW_ASSERT((current == 1 || current == 4) && (contents == 1 || contents == 4),
               "Bad PaneContents");
+    ResetParaCache(pane);
+}
+
+void ResetParaCache(Pane *pane)
+{
     pane->paraCacheStart = kNoCp;
     pane->paraCacheLimit = kNoCp;
 }

@@ -33,6 +33,9 @@ uint32_t PaneIndexForView(const LumaretDoc *document, const void *view);
 // restores the contents itself.
 void OverridePaneContents(Pane *pane, int32_t contents);
 
+// Empties the pane's paragraph cache, so that the next look-up starts afresh.
+void ResetParaCache(Pane *pane);
+
 // Flags for layout every display line of every shown pane that an edit of the
 // range may affect; nothing for a document without a window. With paraStart,
 // from the start of the range's paragraph.

@@ -10,6 +10,8 @@
 #include "lumxXml.h"
 #include "property.h"
 
+#include "bwUnaligned.h"
+
 #include <cstring>
 
 namespace {
@@ -21,27 +23,6 @@ constexpr int32_t kMarkerNumber = 3;
 constexpr int32_t kMarkerBullet = 1;
 constexpr int32_t kMarkerPicture = 4;
 constexpr int32_t kMarkerNeverStored = 5;
-
-int32_t ReadI16(const uint8_t *bytes)
-{
-    int16_t value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-
-int32_t ReadI32(const uint8_t *bytes)
-{
-    int32_t value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-
-uint16_t ReadU16(const uint8_t *bytes)
-{
-    uint16_t value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
 
 QString TagAt(const QStringList &tags, int64_t index)
 {
@@ -59,7 +40,7 @@ uint16_t FirstUnitOfBase64(const QString &text)
     if (text.isEmpty() || !IsBase64Text(text))
         return 0;
     const QByteArray data = NewDataFromBase64String(text).value_or(QByteArray());
-    return data.size() >= 2 ? ReadU16(reinterpret_cast<const uint8_t *>(data.constData())) : 0;
+    return data.size() >= 2 ? ReadUnaligned<uint16_t>(reinterpret_cast<const uint8_t *>(data.constData())) : 0;
 }
 
 void WriteMarker(const uint8_t *value, BWXmlEncoder &encoder)
@@ -114,9 +95,9 @@ void WriteAtom(const AtomView &atom, const AtomDescriptor *descriptor, BWXmlEnco
     BW_ASSERT(!tag.isEmpty(), "Bad key", return);
     int32_t value = 0;
     if (descriptor->width == 1 || descriptor->width == 2)
-        value = ReadI16(atom.value);
+        value = ReadUnaligned<int16_t>(atom.value);
     else if (descriptor->width == 4 || descriptor->width == 8)
-        value = ReadI32(atom.value);
+        value = ReadUnaligned<int32_t>(atom.value);
     BW_ASSERT(descriptor->width != 8, "Unexpected 64-bit value");
 
     switch (descriptor->kind) {
@@ -152,7 +133,7 @@ void WriteAtom(const AtomView &atom, const AtomDescriptor *descriptor, BWXmlEnco
         }
         break;
     case AtomKind::Text: {
-        const uint32_t count = std::min<uint32_t>(ReadU16(atom.value), 4);
+        const uint32_t count = std::min<uint32_t>(ReadUnaligned<uint16_t>(atom.value), 4);
         if (count == 0)
             encoder.openAndCloseTag(tag);
         else

@@ -12,6 +12,8 @@
 #include "style.h"
 
 #include <cstdlib>
+#include "bwUnaligned.h"
+
 #include <cstring>
 
 namespace {
@@ -21,19 +23,7 @@ constexpr uint32_t kGrowth = 256;
 constexpr uint32_t kMaxEntryLength = 15;
 constexpr uint32_t kTabPositionMask = 0x1FFFFFF;
 
-uint16_t ReadU16(const uint8_t *bytes)
-{
-    uint16_t value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
 
-uint32_t ReadU32(const uint8_t *bytes)
-{
-    uint32_t value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
 
 uint32_t EntryLength(const AtomDescriptor *descriptor)
 {
@@ -148,11 +138,11 @@ void DropFontTrait(CharProperties *characters, bool bold)
 void ApplyText(uint16_t *field, const uint8_t *value)
 {
     uint16_t text[5] = {};
-    const uint16_t count = ReadU16(value);
+    const uint16_t count = ReadUnaligned<uint16_t>(value);
     if (count != 0 && (count >> 8) == 0) {
         text[0] = uint16_t(count > 4 ? 4 : count);
         for (uint16_t i = 1; i <= text[0]; ++i)
-            text[i] = ReadU16(value + 2 * i);
+            text[i] = ReadUnaligned<uint16_t>(value + 2 * i);
     } else if (count != 0) {
         // A count byte and one-byte characters.
         const uint8_t byteCount = value[0];
@@ -229,7 +219,7 @@ void ApplyAtom(LumaretDoc *document, int32_t cp, PropertyRecord *record, const A
     const bool styled = propType == kPropChar || propType == kPropPara || propType == kPropChapter
                         || propType == kPropTable || propType == kPropList;
     if (id == kAtomStyle && styled) {
-        const uint16_t value = ReadU16(atom.value);
+        const uint16_t value = ReadUnaligned<uint16_t>(atom.value);
         if (document->opening)
             SetOwnStyleIndex(record, value);
         else
@@ -249,7 +239,7 @@ void ApplyAtom(LumaretDoc *document, int32_t cp, PropertyRecord *record, const A
             return;
         }
         if (id == 19) {
-            const int32_t step = ReadU16(atom.value) == 1 ? 1 : -1;
+            const int32_t step = ReadUnaligned<uint16_t>(atom.value) == 1 ? 1 : -1;
             characters.quarto = int16_t(StepOffsetFontSize(characters.quarto / 4, step) * 4);
             return;
         }
@@ -264,13 +254,13 @@ void ApplyAtom(LumaretDoc *document, int32_t cp, PropertyRecord *record, const A
             ApplyText(paragraph.suffix, atom.value);
             return;
         case kParaAtomDeleteTab:
-            DeleteTabAt(&paragraph, ReadU32(atom.value));
+            DeleteTabAt(&paragraph, ReadUnaligned<uint32_t>(atom.value));
             return;
         case kParaAtomSetTab:
-            SetTab(&paragraph, ReadU32(atom.value));
+            SetTab(&paragraph, ReadUnaligned<uint32_t>(atom.value));
             return;
         case kParaAtomAddTab:
-            AddTab(&paragraph, ReadU32(atom.value));
+            AddTab(&paragraph, ReadUnaligned<uint32_t>(atom.value));
             return;
         case kParaAtomClearTabs:
             paragraph.tabCount = 0;
@@ -302,7 +292,7 @@ bool FieldsEqual(const PropertyRecord &a, const PropertyRecord &b, const AtomDes
     }
     uint32_t size = descriptor->width;
     if (descriptor->kind == AtomKind::Text) {
-        const uint16_t count = ReadU16(left);
+        const uint16_t count = ReadUnaligned<uint16_t>(left);
         size = (count > 4 ? 4u : count) * 2u + 2u;
     }
     return std::memcmp(left, right, size) == 0;
@@ -359,7 +349,7 @@ Molecule *NewMolecule(int32_t propType, uint32_t atomId, const void *value)
 
 uint32_t ReadAtom(const Molecule *molecule, uint32_t offset, AtomView *atom)
 {
-    const uint16_t header = ReadU16(molecule->buffer + offset);
+    const uint16_t header = ReadUnaligned<uint16_t>(molecule->buffer + offset);
     atom->atomId = header & 0xFF;
     atom->propType = (header >> 8) & 0xF;
     atom->length = header >> 12;
@@ -377,7 +367,7 @@ bool AddAtomToMolecule(Molecule *molecule, int32_t propType, uint32_t atomId, co
     if (length > kMaxEntryLength)
         return false;  // the chapter's text boxes never travel in a molecule
     const bool tab = IsTabAtom(propType, atomId);
-    const uint32_t newPosition = tab && value ? TabPosition(ReadU32(static_cast<const uint8_t *>(value))) : 0;
+    const uint32_t newPosition = tab && value ? TabPosition(ReadUnaligned<uint32_t>(value)) : 0;
 
     uint32_t offset = 0;
     while (offset < molecule->usedBytes) {
@@ -390,7 +380,7 @@ bool AddAtomToMolecule(Molecule *molecule, int32_t propType, uint32_t atomId, co
                 WriteValue(molecule->buffer + offset + 2, descriptor, value);
                 return true;
             }
-            const uint32_t position = TabPosition(ReadU32(atom.value));
+            const uint32_t position = TabPosition(ReadUnaligned<uint32_t>(atom.value));
             if (position > newPosition)
                 break;
             if (position == newPosition) {
@@ -505,9 +495,9 @@ int32_t PropertyValueForAtom(const PropertyRecord &record, uint32_t atomId)
     case 1:
         return field[0];
     case 2:
-        return int16_t(ReadU16(field));
+        return int16_t(ReadUnaligned<uint16_t>(field));
     case 4:
-        return int32_t(ReadU32(field));
+        return int32_t(ReadUnaligned<uint32_t>(field));
     default:
         return 0;
     }

@@ -132,7 +132,6 @@ void SelectCpsCore(LumaretDoc *document, int32_t firstCp, int32_t limitCp, bool 
     if (document->lineEditor && limitCp == document->userLength)
         --limitCp;
     Pane *pane = CurrentPane(document);
-    const int32_t contents = pane->displayOptions.paneContents;
     _StartSelection(document, firstCp, limitCp);
     SelectState &selection = pane->selectState;
     selection.endOfLine = endOfLine ? 1 : 0;
@@ -156,7 +155,8 @@ void SelectCpsCore(LumaretDoc *document, int32_t firstCp, int32_t limitCp, bool 
         TurnOnSel(document);
         caretDrawn = true;
     }
-    OverridePaneContents(pane, contents);
+    // Panes of chapter stories select too: only the paragraph cache goes.
+    ResetParaCache(pane);
     if (shown && !document->undoing && !caretDrawn)
         InvalidateSel(document);
     if (LumaretHost *host = CurrentLumaretHost())

@@ -333,3 +333,24 @@ TEST_F(EngineTest, TheDrawnStateFollowsShowingAndHiding)
     doc->undoing = 0;
     doc->window = nullptr;
 }
+
+// Panes of every contents kind select without complaint, and each selection
+// starts the paragraph cache afresh.
+TEST_F(EngineTest, SelectingInAnyPaneEmptiesOnlyTheParagraphCache)
+{
+    for (const int32_t contents : {0, 1, 2, 3, 4}) {
+        LumaretDocPtr document = DocumentWithBody(u"ab\ncd\n", {});
+        LumaretDoc *doc = document.get();
+        Pane *pane = CurrentPane(doc);
+        pane->displayOptions.paneContents = contents;
+        pane->paraCacheStart = at(0);
+        pane->paraCacheLimit = at(3);
+        LogCapture capture;
+        SelectCpsCore(doc, at(1), at(4), false, false);
+        EXPECT_TRUE(capture.assertions().isEmpty()) << contents;
+        EXPECT_EQ(pane->paraCacheStart, kNoCp) << contents;
+        EXPECT_EQ(pane->paraCacheLimit, kNoCp) << contents;
+        EXPECT_EQ(pane->displayOptions.paneContents, contents);
+        EXPECT_EQ(Selected(doc), std::make_pair(1, 4)) << contents;
+    }
+}
