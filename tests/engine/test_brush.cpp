@@ -1,6 +1,7 @@
 #include "EngineTest.h"
 #include "LogCapture.h"
 #include "NotificationCenter.h"
+#include "RecordingHost.h"
 #include "SystemBeep.h"
 #include "TestDocuments.h"
 #include "brush.h"
@@ -40,27 +41,6 @@ protected:
     QStringList posted;
 };
 
-// Records the undo steps that are opened.
-class UndoRecordingHost : public TestHost
-{
-public:
-    struct Step
-    {
-        int32_t action;
-        int32_t descriptor;
-        int32_t firstCp;
-        int32_t limitCp;
-    };
-    std::vector<Step> steps;
-    int changes = 0;
-
-    void SetUndo(const UndoRange &range, int32_t action, int32_t descriptor, uint32_t) override
-    {
-        steps.push_back({action, descriptor, range.firstCp, range.limitCp});
-    }
-    void DocumentWasChanged(uint64_t, int32_t) override { ++changes; }
-};
-
 class ApplyBrushTest : public BrushTest
 {
 protected:
@@ -84,7 +64,7 @@ protected:
         return record.props.charProps;
     }
 
-    UndoRecordingHost recorder;
+    RecordingHost recorder;
 };
 
 constexpr uint32_t kBoldAtom = 3;
