@@ -3,6 +3,7 @@
 #include "CountedObject.h"
 #include "EngineTest.h"
 #include "LogCapture.h"
+#include "RecordingHost.h"
 #include "TestDocuments.h"
 #include "checkbox.h"
 #include "display.h"
@@ -15,6 +16,9 @@
 #include "propertyFetch.h"
 
 #include <QRegularExpression>
+
+#include <utility>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -40,16 +44,14 @@ void Select(LumaretDoc *document, int32_t first, int32_t limit)
     selection.limitCp = limit;
 }
 
-class UndoCountingHost : public TestHost
+// The action and descriptor of each undo step opened.
+std::vector<std::pair<int32_t, int32_t>> UndoSteps(const RecordingHost &host)
 {
-public:
-    std::vector<int32_t> descriptors;
-    void SetUndo(const UndoRange &, int32_t action, int32_t descriptor, uint32_t) override
-    {
-        EXPECT_EQ(action, 7);
-        descriptors.push_back(descriptor);
-    }
-};
+    std::vector<std::pair<int32_t, int32_t>> steps;
+    for (const RecordingHost::Step &step : host.steps)
+        steps.emplace_back(step.action, step.descriptor);
+    return steps;
+}
 
 class PictureTest : public StartedEngineTest
 {
@@ -61,7 +63,7 @@ protected:
     }
     void TearDown() override { g_lumaretConfig.naturalSizePictures = 0; StartedEngineTest::TearDown(); }
 
-    UndoCountingHost counting;
+    RecordingHost counting;
 };
 
 }  // namespace
@@ -104,7 +106,7 @@ TEST_F(PictureTest, APictureIsStoredUnderAFreshGuidAndInsertedAtTheSelection)
         EXPECT_EQ(CountedObject::live, 1);
     }
     EXPECT_EQ(CountedObject::live, 0);
-    EXPECT_TRUE(counting.descriptors.empty());
+    EXPECT_TRUE(counting.steps.empty());
 }
 
 TEST_F(PictureTest, APictureOverASelectedPictureKeepsItsLook)
@@ -133,7 +135,7 @@ TEST_F(PictureTest, APictureOverASelectedPictureKeepsItsLook)
     EXPECT_EQ(kink.half2, 40u);
     EXPECT_EQ(PictureAt(doc, 1).named, 1u);
     EXPECT_EQ(ObjectText(PictureAt(doc, 1).name), QStringLiteral("second.png"));
-    EXPECT_EQ(counting.descriptors, (std::vector<int32_t>{24, 24}));
+    EXPECT_EQ(UndoSteps(counting), (std::vector<std::pair<int32_t, int32_t>>{{7, 24}, {7, 24}}));
     EXPECT_TRUE(DocumentIsConsistent(doc));
 
     EXPECT_FALSE(InsertPicture(doc, nullptr, QString(), 24));
@@ -158,7 +160,7 @@ TEST_F(PictureTest, ACheckBoxTogglesItsFlagAsAnUndoStepAndIsSelected)
         EXPECT_EQ(CurrentPane(doc)->selectState.firstCp, kBodyStart + 1);
         EXPECT_EQ(CurrentPane(doc)->selectState.limitCp, kBodyStart + 2);
     }
-    EXPECT_EQ(counting.descriptors, (std::vector<int32_t>{79, 79}));
+    EXPECT_EQ(UndoSteps(counting), (std::vector<std::pair<int32_t, int32_t>>{{7, 79}, {7, 79}}));
 
     KnotInfo notABox{};
     notABox.document = doc;
