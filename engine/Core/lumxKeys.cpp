@@ -149,13 +149,25 @@ void _AddEncoderKey(BWXmlKeyTable &decoder, int32_t code, const QString &tag)
 
 } // namespace
 
-const QStringList *EnumerationForAtom(int32_t propType, uint32_t atomId)
+const QStringList *EnumAtomStringTableXml(int32_t propType, uint32_t atomId)
 {
     for (const Enumeration &enumeration : kEnumerations) {
         if (enumeration.propType == propType && enumeration.atomId == atomId)
             return enumeration.values;
     }
     return nullptr;
+}
+
+int32_t EnumAtomValueForString(const QString &value, const QStringList &values)
+{
+    if (value.isEmpty())
+        return 0;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (value.compare(values.at(i), Qt::CaseInsensitive) == 0)
+            return int32_t(i);
+    }
+    BW_ASSERT_FAILED("Unknown tag value");
+    return 0;
 }
 
 void CreateLumaretXmlDecoder()

@@ -75,7 +75,12 @@ extern const QStringList g_tabAlignTags;      // 5
 extern const QStringList g_tabLeaderNames;    // 6, written lower-cased
 
 // The enumeration table of a property atom; null for an atom without one.
-const QStringList *EnumerationForAtom(int32_t propType, uint32_t atomId);
+const QStringList *EnumAtomStringTableXml(int32_t propType, uint32_t atomId);
+
+// The index of a property element's text in an enumeration table, compared
+// ignoring case; an empty text answers 0, an unknown one asserts "Unknown tag
+// value" and answers 0.
+int32_t EnumAtomValueForString(const QString &value, const QStringList &values);
 
 // Tag to key, for every reader; none until CreateLumaretXmlDecoder has run.
 extern std::optional<BWXmlKeyTable> g_documentKeyDecoder;

@@ -127,7 +127,7 @@ void WriteAtom(const AtomView &atom, const AtomDescriptor *descriptor, BWXmlEnco
         encoder.addTag(tag, NewKolorString(Kolor(uint32_t(value))));
         break;
     case AtomKind::Enum:
-        if (const QStringList *values = EnumerationForAtom(atom.propType, atom.atomId)) {
+        if (const QStringList *values = EnumAtomStringTableXml(atom.propType, atom.atomId)) {
             if (value >= 0 && value < values->size())
                 encoder.addTag(tag, values->at(value).toLower());
         }
@@ -249,8 +249,8 @@ void ReadAtom(const BWXmlDecoder &decoder, PropertyRecord *record, const AtomDes
     uint8_t *field = record->props.bytes + descriptor->fieldOffset;
     switch (descriptor->kind) {
     case AtomKind::Enum:
-        if (const QStringList *values = EnumerationForAtom(record->propType, descriptor->atomId))
-            StoreNumber(record, descriptor, BWXmlDecoder::decodeValue(decoder.value(), *values));
+        if (const QStringList *values = EnumAtomStringTableXml(record->propType, descriptor->atomId))
+            StoreNumber(record, descriptor, EnumAtomValueForString(decoder.value(), *values));
         return;
     case AtomKind::CharFormatRef: {
         bool found = false;

@@ -212,7 +212,7 @@ TEST_F(LumxPropertiesTest, ReadingIsLenient)
     EXPECT_EQ(Read(QStringLiteral("<format1>nothing</format1>"), kPropPara).props.paraProps.firstLineAtom, 0);
     EXPECT_EQ(Read(QStringLiteral("<underline>DOTTED</underline>"), kPropChar).props.charProps.underline, 4);
     EXPECT_EQ(Read(QStringLiteral("<underline>wavy</underline>"), kPropChar).props.charProps.underline, 0);
-    EXPECT_TRUE(capture.hasAssertion(QStringLiteral("Unknown value string")));
+    EXPECT_TRUE(capture.hasAssertion(QStringLiteral("Unknown tag value")));
     EXPECT_EQ(Read(QStringLiteral("<bookmark/>"), kPropFrame).props.frameProps.bookmark, kNoIndex);
     EXPECT_EQ(Read(QStringLiteral("<width>5</width>"), kPropFrame).props.frameProps.bookmark, 0u);
     EXPECT_EQ(Read(QStringLiteral("<unknown>5</unknown><nested><bold>1</bold></nested><bold>1</bold>"), kPropChar)
