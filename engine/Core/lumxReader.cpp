@@ -679,6 +679,20 @@ std::unique_ptr<BWXmlDecoder> OpenPart(const QString &path, QString *error)
     return decoder;
 }
 
+// The package's "document.txt": its UTF-8 text becomes the document's text.
+// No more is read than the stated length can take, so an overlong file is
+// refused as the wrong length without being read whole.
+bool _ReadTextFile(LumaretDoc *document, const QString &packagePath, QString *error)
+{
+    QFile file(packagePath + QStringLiteral("/document.txt"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        SetError(error, file.exists() ? file.errorString() : Damaged());
+        return false;
+    }
+    const QString text = QString::fromUtf8(file.read(qint64(document->documentLength) * 3 + 4));
+    return _StoreText(document, text, error);
+}
+
 // Opens a package part and reads its root and version.
 std::unique_ptr<BWXmlDecoder> OpenVersionedPart(const QString &path, int32_t rootKey, QString *error)
 {
@@ -714,14 +728,7 @@ bool ReadPackage(LumaretDoc *document, const QString &path, QString *error)
         return false;
     if (!ReadFormatChildren(state, *format, format->level()))
         return Failed(state, error);
-    const QString textPath = path + QStringLiteral("/document.txt");
-    QFile file(textPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        SetError(error, file.exists() ? file.errorString() : Damaged());
-        return false;
-    }
-    const QString text = QString::fromUtf8(file.read(qint64(document->documentLength) * 3 + 4));
-    if (!_StoreText(document, text, error))
+    if (!_ReadTextFile(document, path, error))
         return false;
     return FinishRead(state, true, error);
 }

@@ -18,6 +18,7 @@
 #include "style.h"
 #include "textFetch.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -316,4 +317,52 @@ TEST_F(LumxReaderTest, PackagePicturesAreReadOnlyFromTheirFolder)
     read->pictureInfos->getEntry(&entry, 0);
     EXPECT_EQ(ObjectText(entry.name), QStringLiteral("outside"));
     EXPECT_TRUE(ObjectImage(entry.image)->data().isEmpty());
+}
+
+// The package's text must be exactly as long as its structure says; a text
+// part that exists but cannot be read reports why rather than damage.
+TEST_F(LumxReaderTest, PackageTextPartIsCheckedAgainstTheStructure)
+{
+    struct Case
+    {
+        const char *name;
+        int32_t extraUnits;     // added to (negative: cut from) the saved text
+        bool textIsFolder;      // "document.txt" is a folder
+        const char *assertion;  // asserted while reading, or null
+    };
+    const Case cases[] = {
+        {"one unit more", 1, false, "Text is wrong length"},
+        {"one unit less", -1, false, "Text is wrong length"},
+        {"far too long", 5000, false, "Text is wrong length"},
+        {"a folder in its place", 0, true, nullptr},
+    };
+    LumaretDocPtr sample = GeneratedDocument(3);
+    const QString saved = RawTextString(sample.get(), 0, sample->documentLength);
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        QString error;
+        const QString name = QStringLiteral("text %1.HFscrivo").arg(QLatin1String(test.name));
+        const QString path = folder.filePath(name);
+        ASSERT_TRUE(SaveToNativeFile(sample.get(), path, &error));
+        const QString textPath = path + QStringLiteral("/document.txt");
+        if (test.textIsFolder) {
+            ASSERT_TRUE(QFile::remove(textPath));
+            ASSERT_TRUE(QDir().mkdir(textPath));
+        } else {
+            const QString text = test.extraUnits < 0 ? saved.left(saved.size() + test.extraUnits)
+                                                     : saved + QString(test.extraUnits, u'x');
+            writeFile(name + QStringLiteral("/document.txt"), text);
+        }
+        LogCapture capture;
+        LumaretDocPtr read = NewLumaretDoc(kDocClip);
+        error.clear();
+        EXPECT_FALSE(ReadNativeFile(read.get(), path, &error));
+        if (test.assertion) {
+            EXPECT_TRUE(capture.hasAssertion(QString::fromLatin1(test.assertion)));
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        } else {
+            EXPECT_FALSE(error.isEmpty());
+            EXPECT_NE(error, kDamaged);
+        }
+    }
 }
