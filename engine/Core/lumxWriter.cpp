@@ -177,7 +177,9 @@ void MarkPictureUsed(NativeSaveInfo &info, uint32_t index)
     info.hasPictures = true;
 }
 
-bool RegisterProperties(NativeSaveInfo &info)
+// Marks what the range uses: the records of its runs and kinks (registering
+// their fonts), the normal table and list records, and its pictures.
+void RegisterPropertiesForSave(NativeSaveInfo &info)
 {
     LumaretDoc *document = info.range.lumaretDoc;
     info.fontMap.assign(size_t(g_fontNames.size()), kNoIndex);
@@ -200,7 +202,13 @@ bool RegisterProperties(NativeSaveInfo &info)
     // The background picture is saved with the document properties.
     if (info.wholeDocument && document->docProps.pictureIndex != kNoIndex)
         MarkPictureUsed(info, document->docProps.pictureIndex);
+}
 
+// Numbers what is saved: the styles that are not deleted (marking their
+// records used), then the used records and pictures.
+void _RegisterProperties(NativeSaveInfo &info)
+{
+    LumaretDoc *document = info.range.lumaretDoc;
     const uint64_t styleCount = document->styles->count();
     info.styleMap.assign(size_t(styleCount), kNoIndex);
     uint32_t savedStyles = 0;
@@ -234,7 +242,6 @@ bool RegisterProperties(NativeSaveInfo &info)
         if (PictureAt(document, uint32_t(i)).usedMark)
             info.pictureMap[size_t(i)] = savedPictures++;
     }
-    return true;
 }
 
 QString NumberPair(int64_t first, int64_t second)
@@ -630,8 +637,8 @@ std::optional<QString> ExtractV2Xml(LumaretDoc *document, const DocRange *range,
     _SimplifyDocument(document);
     BWXmlEncoder encoder(uint64_t(info.range.limitCp - info.range.firstCp) + 4096);
     OpenVersioned(QStringLiteral("lumaret"), encoder);
-    if (!RegisterProperties(info))
-        return std::nullopt;
+    RegisterPropertiesForSave(info);
+    _RegisterProperties(info);
     encoder.openTag(QStringLiteral("structure"));
     _EncodeStructure(info, encoder);
     encoder.closeTag(QStringLiteral("structure"));
@@ -671,8 +678,8 @@ bool SaveToNativeFile(LumaretDoc *document, const QString &path, QString *error)
     const QString text = RawTextString(document, 0, document->documentLength);
     if (!WriteFile(path + QStringLiteral("/document.txt"), text.toUtf8(), &message))
         return false;
-    if (!RegisterProperties(info))
-        return false;
+    RegisterPropertiesForSave(info);
+    _RegisterProperties(info);
 
     BWXmlEncoder structure;
     OpenVersioned(QStringLiteral("structure"), structure);
