@@ -46,6 +46,8 @@ public:
     // Axis 0 horizontal, 1 vertical; part 0 toward the end, 3 toward the start,
     // 4 a page down, 5 a page up.
     virtual void AutoScroll(Pane *pane, int32_t axis, int32_t part) = 0;
+    // Hides the mouse pointer until the user moves the mouse: typing hides it.
+    virtual void HidePointerUntilMoved() = 0;
 
     // Documents and fonts.
     virtual bool IsDocumentLocked(LumaretDoc *document) = 0;

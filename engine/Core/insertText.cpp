@@ -192,6 +192,10 @@ bool InsertTextOverSel(LumaretDoc *document, const char16_t *text, int32_t lengt
         return false;
     pane = CurrentPane(document);
     pane->selectState.charProps = properties;
+    if (descriptor != 0) {
+        if (LumaretHost *host = CurrentLumaretHost())
+            host->HidePointerUntilMoved();
+    }
 
     if (endsParagraph) {
         // range is collapsed after the new mark, at the start of the new paragraph.

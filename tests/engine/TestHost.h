@@ -28,6 +28,8 @@ public:
     bool ViewIsFocused(void *) override { return false; }
     void InvalView(Pane *) override {}
     void AutoScroll(Pane *, int32_t, int32_t) override {}
+    int pointerHides = 0;  // HidePointerUntilMoved calls
+    void HidePointerUntilMoved() override { ++pointerHides; }
     bool IsDocumentLocked(LumaretDoc *document) override { return !document; }
     Kolor DocumentBackgroundKolor(LumaretDoc *, Pane *) override { return kNoKolor; }
     int32_t SetDefaultFont(CharProperties &properties) override;

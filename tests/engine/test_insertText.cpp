@@ -217,3 +217,29 @@ TEST_F(InsertTextTest, InsertingNothingDeletesTheRangeAsOneStep)
     undoHost.manager.undo();
     EXPECT_EQ(Body(), u"Hello\n");
 }
+
+TEST_F(InsertTextTest, NamedInsertionsHideThePointer)
+{
+    struct Case {
+        const char *name;
+        std::u16string typed;
+        int32_t descriptor;
+        bool lineEditor;
+        int hides;
+    };
+    const Case cases[] = {
+        {"typing", u"x", kUndoNameTyping, false, 1},
+        {"an unnamed insertion", u"x", 0, false, 0},
+        {"a Return a line editor drops", u"\n", kUndoNameTyping, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeDocument(u"ab\n");
+        document->lineEditor = c.lineEditor;
+        Select(kBodyStart + 1, kBodyStart + 1);
+        undoHost.pointerHides = 0;
+        ASSERT_TRUE(InsertTextOverSel(document.get(), c.typed.data(), int32_t(c.typed.size()),
+                                      c.descriptor, false));
+        EXPECT_EQ(undoHost.pointerHides, c.hides);
+    }
+}
