@@ -10,6 +10,7 @@
 #include "propertyFetch.h"
 #include "selectionShow.h"
 #include "style.h"
+#include "table.h"
 #include "textFetch.h"
 
 #include <algorithm>
@@ -208,4 +209,24 @@ bool ChangeTextSelection(LumaretDoc *, int32_t cp, int32_t *anchor, int32_t *fir
         *first = cp;
     }
     return *limit > *first;
+}
+
+void CollapseColumnSelection(LumaretDoc *document, bool toStart)
+{
+    const SelectState &selection = CurrentPane(document)->selectState;
+    if (!IsColumnSelection(selection))
+        return;
+    KnotInfo row;
+    FetchTable(document, selection.firstCp, nullptr, &row, nullptr);
+    if (row.kinkCount < 2)
+        return;
+    const int32_t column = int32_t(toStart ? selection.firstColumnIndex : selection.limitColumnIndex);
+    int32_t cp = row.limitCp;
+    if (column != int32_t(row.kinkCount) - 1) {
+        DocRange cell;
+        if (IndexAndRangeForCell(nullptr, &row, kNoCp, column, &cell) < 0)
+            return;
+        cp = cell.firstCp;
+    }
+    SelectCpsCore(document, cp, cp, true, false);
 }

@@ -45,3 +45,9 @@ bool IsSelectionPicture(LumaretDoc *document, uint32_t *pictureIndex);
 // which always stays selected. Answers whether the range is not empty.
 bool ChangeTextSelection(LumaretDoc *document, int32_t cp, int32_t *anchor, int32_t *first,
                          int32_t *limit, int32_t anchorFirst, int32_t anchorLimit);
+
+// Turns a block of table cells into an insertion point at the start of its
+// first column's cell (toStart) or of the cell after its last column, in the
+// row at the block's first cp; after the row's last column that is the row's
+// end. Selected with scrolling. Anything but a cell block is left alone.
+void CollapseColumnSelection(LumaretDoc *document, bool toStart);

@@ -105,6 +105,14 @@ void _ApplyStyleDifferences(LumaretDoc *document, const PropertyRecord &newBase,
 bool _RemapParaStyle(const DocRange &paragraph, const PropertyRecord &record, uint32_t newStyle,
                      const StyleEntry &old);
 
+// Gives a run of text (within one paragraph) with the record `record` the
+// character style newStyle (0: none, the paragraph style's characters),
+// keeping its direct formatting: measured against `old`, the entry of its own
+// character style, or against its paragraph style's characters when it has
+// none. Answers success.
+bool _RemapCharStyle(const DocRange &run, const PropertyRecord &record, uint32_t newStyle,
+                     const StyleEntry &old);
+
 // Rebases a table's or list's record (on the knot's start kink) on a style
 // (0: the document's normal properties), keeping its differences from
 // oldBase, the record it was based on; a table keeps its own auto-fit flag.

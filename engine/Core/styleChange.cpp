@@ -35,6 +35,21 @@ bool StoreRun(LumaretDoc *document, BWArrayCP *runs, uint64_t i, const PropertyR
     return true;
 }
 
+// Gives the range one run of the record; false when it cannot be stored.
+bool StoreAsOneRun(const DocRange &range, int32_t kind, BWArrayCP *runs, const PropertyRecord &record)
+{
+    const uint32_t index = IndexForProperties(range.lumaretDoc, record);
+    if (index == kNoPropertyIndex)
+        return false;
+    uint64_t limit = 0;
+    const int64_t first = SplitRuns(range, nullptr, kind, &limit, index);
+    if (first < 0)
+        return false;
+    if (limit > uint64_t(first) + 1)
+        runs->deleteEntries(limit - uint64_t(first) - 1, uint64_t(first) + 1);
+    return true;
+}
+
 // Starts a run at cp when none does.
 bool SplitRunAt(BWArrayCP *runs, int32_t cp)
 {
@@ -228,19 +243,28 @@ bool _RemapParaStyle(const DocRange &paragraph, const PropertyRecord &record, ui
     _ApplyStyleDifferences(document, StoredRecordAt(document, entry.firstFormatting), record,
                            StoredRecordAt(document, old.firstFormatting), false, &rebased);
     rebased.props.paraProps.styleIndex = uint16_t(target);
-    const uint32_t index = IndexForProperties(document, rebased);
-    if (index == kNoPropertyIndex)
+    if (!StoreAsOneRun(paragraph, kPropPara, document->paraRuns, rebased))
         return false;
-    BWArrayCP *runs = document->paraRuns;
-    uint64_t limit = 0;
-    const int64_t first = SplitRuns(paragraph, nullptr, kPropPara, &limit, index);
-    if (first < 0)
-        return false;
-    if (limit > uint64_t(first) + 1)
-        runs->deleteEntries(limit - uint64_t(first) - 1, uint64_t(first) + 1);
     return RemapCharacters(document, paragraph.firstCp, paragraph.limitCp,
                            StoredRecordAt(document, old.secondFormatting),
                            StoredRecordAt(document, entry.secondFormatting), kNoIndex);
+}
+
+bool _RemapCharStyle(const DocRange &run, const PropertyRecord &record, uint32_t newStyle,
+                     const StyleEntry &old)
+{
+    LumaretDoc *document = run.lumaretDoc;
+    // Text without a character style of its own is formatted against its paragraph's style.
+    const PropertyRecord paragraphCharacters = ParagraphCharacters(document, run.firstCp);
+    const PropertyRecord oldBase =
+        OwnStyleIndex(record) != 0 ? StoredRecordAt(document, old.firstFormatting) : paragraphCharacters;
+    const PropertyRecord newBase =
+        newStyle == 0 ? paragraphCharacters
+                      : StoredRecordAt(document, StyleEntryAt(document, newStyle).firstFormatting);
+    PropertyRecord rebased;
+    _ApplyStyleDifferences(document, newBase, record, oldBase, false, &rebased);
+    SetOwnStyleIndex(&rebased, newStyle);
+    return StoreAsOneRun(run, kPropChar, document->charRuns, rebased);
 }
 
 void _ApplyStyleDifferences(LumaretDoc *document, const PropertyRecord &newBase,

@@ -8,6 +8,7 @@
 #include "propertyFetch.h"
 #include "registeredRange.h"
 #include "textFetch.h"
+#include "variable.h"
 
 #include <algorithm>
 
@@ -44,6 +45,10 @@ bool _AppendExtract(const DocRange &stretch, Pane *pane, const KnotInfo *knot, v
 {
     auto *extract = static_cast<Extract *>(context);
     LumaretDoc *document = stretch.lumaretDoc;
+    if (knot && knot->kink.knotType == kKnotVariable) {
+        extract->text += VariableStringForKnot(*knot, pane);
+        return true;
+    }
     if (knot && knot->kink.knotType == kKnotLink && knot->kinkCount == 3) {
         extract->text += RawTextString(document, knot->kinkCps[1] + 1, knot->kinkCps[2]);
         return true;

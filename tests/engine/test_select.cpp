@@ -285,6 +285,35 @@ TEST_F(SelectionEnumTest, APlainRangeIsYieldedOnce)
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Frame selection not valid")));
 }
 
+TEST_F(SelectionEnumTest, ACellBlockCollapsesToAnInsertionPoint)
+{
+    struct Case
+    {
+        uint32_t firstColumn;
+        uint32_t limitColumn;
+        bool toStart;
+        int32_t caret;
+    };
+    const Case cases[] = {
+        {1, 3, true, 4},   // the first selected column's cell
+        {0, 2, false, 6},  // the cell after the last selected column
+        {1, 3, false, 9},  // after the row's last column: past the row's end
+    };
+    for (const Case &c : cases) {
+        SelectCells(c.firstColumn, c.limitColumn);
+        CollapseColumnSelection(doc, c.toStart);
+        const SelectState &selection = CurrentPane(doc)->selectState;
+        EXPECT_EQ(Selected(doc), std::make_pair(c.caret, c.caret))
+            << c.firstColumn << "-" << c.limitColumn << (c.toStart ? " to start" : " to end");
+        EXPECT_FALSE(IsColumnSelection(selection));
+    }
+
+    SelectCells(0, 3);
+    CurrentPane(doc)->selectState.units = 0;  // a plain range
+    CollapseColumnSelection(doc, true);
+    EXPECT_EQ(Selected(doc), std::make_pair(2, 16));
+}
+
 // The drawn state of the selection changes only in a shown document with a layout.
 TEST_F(EngineTest, TheDrawnStateFollowsShowingAndHiding)
 {

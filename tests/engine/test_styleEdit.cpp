@@ -2,6 +2,7 @@
 #include "BWArrayCP.h"
 #include "BWArrayString.h"
 #include "EngineTest.h"
+#include "TestDocuments.h"
 #include "LogCapture.h"
 #include "PropertyTable.h"
 #include "BWAlertService.h"
@@ -233,4 +234,45 @@ TEST_F(EngineTest, DeletingStylesRebasesTheirUsers)
 
     for (uint32_t refused : {0u, styled.quote, kMaxStyles, 5001u})
         EXPECT_FALSE(DeleteStyle(doc, refused)) << refused;
+}
+
+// A run keeps its direct formatting when it takes another character style or
+// none; only the run itself changes.
+TEST_F(EngineTest, RemappingARunToACharacterStyleKeepsDirectFormatting)
+{
+    StyledDocument styled;
+    LumaretDoc *doc = styled.doc;
+    const StyleEntry normal = StyleEntryAt(doc, 0);
+    const StyleEntry key = StyleEntryAt(doc, styled.key);
+
+    // [3, 6) in a "Normal" paragraph, font given by hand, takes "Key".
+    ASSERT_TRUE(_RemapCharStyle({doc, 3, 6}, RunRecord(doc, doc->charRuns, 3), styled.key, normal));
+    // [6, 9) in "Key" inside a "Quote" paragraph gives up its style: the
+    // paragraph style's italic comes back, the style's bold goes.
+    ASSERT_TRUE(_RemapCharStyle({doc, 6, 9}, RunRecord(doc, doc->charRuns, 6), 0, key));
+
+    struct Case
+    {
+        int32_t cp;
+        uint16_t styleIndex;
+        uint8_t bold;
+        uint8_t italic;
+        uint16_t fontIndex;
+    };
+    const uint16_t plainFont = RunRecord(doc, doc->charRuns, 0).props.charProps.fontIndex;
+    const Case cases[] = {
+        {0, 0, 0, 0, plainFont},
+        {3, uint16_t(styled.key), 1, 0, styled.directFont},
+        {5, uint16_t(styled.key), 1, 0, styled.directFont},
+        {6, 0, 0, 1, plainFont},
+        {9, 0, 0, 1, plainFont},
+    };
+    for (const Case &c : cases) {
+        const CharProperties run = RunRecord(doc, doc->charRuns, c.cp).props.charProps;
+        EXPECT_EQ(run.styleIndex, c.styleIndex) << c.cp;
+        EXPECT_EQ(run.bold, c.bold) << c.cp;
+        EXPECT_EQ(run.italic, c.italic) << c.cp;
+        EXPECT_EQ(run.fontIndex, c.fontIndex) << c.cp;
+    }
+    EXPECT_EQ(TableCps(doc->charRuns), (std::vector<int32_t>{0, 3, 6, 9, doc->documentLength}));
 }

@@ -4,6 +4,7 @@
 #include "knot.h"
 #include "knotEdit.h"
 #include "variable.h"
+#include "visibleText.h"
 
 #include <QLocale>
 
@@ -171,4 +172,18 @@ TEST_F(EngineTest, VariablesShowTheirDateTimeOrBookmark)
     }
     g_suppressVarPageNum = 0;
     EXPECT_TRUE(DocumentIsConsistent(doc));
+}
+
+TEST_F(EngineTest, PlainTextShowsVariablesAsTheirText)
+{
+    LumaretDocPtr document = DocumentWithBody(u"ab\n", {});
+    LumaretDoc *doc = document.get();
+    doc->printDate = 20171225;
+    DocRange at{doc, kBodyStart + 1, kBodyStart + 1};
+    KinkEntry data{};
+    data.value = kVarDate;
+    data.half1 = 7;
+    ASSERT_TRUE(InsertKnotCore(&at, kKnotVariable, 1, 0, nullptr, 1, &data, false));
+    EXPECT_EQ(ExtractPlainText({doc, kBodyStart, doc->userLength}, false), QStringLiteral("a20171225b\n"));
+    EXPECT_EQ(ExtractStringFromCp(doc, kBodyStart, doc->userLength, false), QStringLiteral("a20171225b"));
 }
