@@ -8,14 +8,14 @@
 const QStringList g_knotTypeTags = {
     QString(), "autonum", "bookmark", "chapter", "checkbox", "divider", "link", "list", "note",
     "pic", "short", "table", "row", "tag", "toc", "toce", "var"};
-const QStringList g_kinkRoleTags = {"-", "beg", "mid", "end"};
-const QStringList g_dividerTags = {"asterisk", "2diamond", "diamond", "diamondLine",
+const QStringList g_kinkTypeTags = {"-", "beg", "mid", "end"};
+const QStringList g_dividerTypeTags = {"asterisk", "2diamond", "diamond", "diamondLine",
                                    "square", "squareLine", "circle", "circleLine",
                                    "pyramid", "plainLine", "theEnd"};
 const QStringList g_variableTypeTags = {
     "bookref", "chapname", "chapno", "chapno1", "date", "docname", "endref", "link",
     "pagecount", "wordcount", "pageno", "bookpage", "picno", "time", "bookrefpage", "linkpage"};
-const QStringList g_verticalAlignTags = {"vatop", "vabottom", "vacenter", "vafull"};
+const QStringList g_vertAlignTags = {"vatop", "vabottom", "vacenter", "vafull"};
 const QStringList g_pictureSourceTags = {"embed", "resource", "path"};
 const QStringList g_propTypeTags = {"char", "para", "chap", "frame", "table",
                                     "list", QString(), "border", "doc"};

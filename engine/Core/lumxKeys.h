@@ -63,10 +63,10 @@ enum LumxKey : int32_t {
 
 // Tag texts of enumerated values, by stored value.
 extern const QStringList g_knotTypeTags;      // 17, the first empty
-extern const QStringList g_kinkRoleTags;      // 4
-extern const QStringList g_dividerTags;       // 11
+extern const QStringList g_kinkTypeTags;      // 4
+extern const QStringList g_dividerTypeTags;   // 11
 extern const QStringList g_variableTypeTags;  // 16
-extern const QStringList g_verticalAlignTags; // 4
+extern const QStringList g_vertAlignTags;     // 4
 extern const QStringList g_pictureSourceTags; // 3
 extern const QStringList g_propTypeTags;      // 9, the seventh empty
 extern const QStringList g_markerTypeTags;    // 5

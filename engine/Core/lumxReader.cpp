@@ -104,7 +104,7 @@ void ReadKnotChildren(BWXmlDecoder &decoder, KinkEntry *kink)
             kink->value = uint32_t(ChildNumber(decoder));
             break;
         case kLumxDiv:
-            kink->value = uint32_t(DecodeChildValue(decoder, g_dividerTags));
+            kink->value = uint32_t(DecodeChildValue(decoder, g_dividerTypeTags));
             break;
         case kLumxMagic:
         case kLumxShowPage:
@@ -119,7 +119,7 @@ void ReadKnotChildren(BWXmlDecoder &decoder, KinkEntry *kink)
                 BW_ASSERT_FAILED("Unexpected value");
             break;
         case kLumxAlign:
-            kink->extra = uint32_t(DecodeChildValue(decoder, g_verticalAlignTags));
+            kink->extra = uint32_t(DecodeChildValue(decoder, g_vertAlignTags));
             break;
         case kLumxZoom:
             kink->half1 = uint16_t(ChildNumber(decoder));
@@ -158,7 +158,7 @@ bool ReadKnot(ReadState &state, BWXmlDecoder &decoder)
     const int32_t cp = decoder.integerAttributeForTag(u"cp");
     KinkEntry kink{};
     kink.knotType = KnotType(decoder.decodeAttribute(u"type", g_knotTypeTags));
-    kink.kinkRole = KinkRole(decoder.decodeAttribute(u"kink", g_kinkRoleTags));
+    kink.kinkRole = KinkRole(decoder.decodeAttribute(u"kink", g_kinkTypeTags));
     kink.propertyIndex = kNoIndex;
     if (kink.knotType == kKnotRow && kink.kinkRole != kKinkStart)
         kink.value = kNoIndex;

@@ -272,14 +272,14 @@ void WriteKnotChildren(const NativeSaveInfo &info, const KinkEntry &kink, BWXmlE
             encoder.addTag(QStringLiteral("value"), int64_t(kink.value & 0xFF));
         break;
     case kKnotDivider:
-        encoder.addTag(QStringLiteral("div"), g_dividerTags.value(qsizetype(kink.value), g_dividerTags.at(0)));
+        encoder.addTag(QStringLiteral("div"), g_dividerTypeTags.value(qsizetype(kink.value), g_dividerTypeTags.at(0)));
         if (kink.extra & 0xFF)
             encoder.addTag(QStringLiteral("magic"), int64_t(1));
         break;
     case kKnotPicture:
         encoder.addTag(QStringLiteral("image"), int64_t(Mapped(info.pictureMap, kink.value)));
         encoder.addTag(QStringLiteral("align"),
-                       g_verticalAlignTags.value(qsizetype(kink.extra), g_verticalAlignTags.at(0)));
+                       g_vertAlignTags.value(qsizetype(kink.extra), g_vertAlignTags.at(0)));
         if (kink.half1 != 0 && kink.half1 != 1000)
             encoder.addTag(QStringLiteral("zoom"), int64_t(kink.half1));
         if (kink.half2 != 0)
@@ -322,7 +322,7 @@ void _EncodeStructure(NativeSaveInfo &info, BWXmlEncoder &encoder)
         if (!type.isEmpty())
             encoder.addAttribute(QStringLiteral("type"), type);
         encoder.addAttribute(QStringLiteral("kink"),
-                             g_kinkRoleTags.value(qsizetype(kink.kinkRole), g_kinkRoleTags.at(0)));
+                             g_kinkTypeTags.value(qsizetype(kink.kinkRole), g_kinkTypeTags.at(0)));
         encoder.openTag(QStringLiteral("knot"));
         const uint32_t saved = Mapped(info.propertyMap, kink.propertyIndex);
         if (saved != kNoIndex && !(kink.knotType == kKnotList && kink.kinkRole == kKinkEnd))
