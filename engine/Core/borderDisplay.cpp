@@ -175,9 +175,9 @@ QMarginsF BorderThickness(const BorderInfo &border, const BorderDisplay &display
         drawn.lineWidth = RoundedUpToPoints(drawn.lineWidth);
     else
         drawn.lineWidth = std::max(drawn.lineWidth, kEmuPerPoint / 2);
-    BorderSpec spec;
-    _ConvertBorderSpec(drawn, &spec);
-    const double width = BorderWidth(spec);
+    BorderSpec stroke;
+    _ConvertBorderSpec(drawn, &stroke);
+    const double width = BorderWidth(stroke);
     const double offset = double(border.offset) / kEmuPerPoint;
     const double line = offset < width ? std::ceil(width) : width;
 

@@ -2,22 +2,22 @@
 
 #include <algorithm>
 
-double BorderWidth(const BorderSpec &spec)
+double BorderWidth(const BorderSpec &stroke)
 {
-    const double offset = spec.offset;
-    if (!KolorIsValid(spec.lineKolor))
+    const double offset = stroke.offset;
+    if (!KolorIsValid(stroke.lineKolor))
         return offset;
-    const double line = std::max(double(spec.lineWidth), 1.0);
-    switch (spec.borderType) {
+    const double line = std::max(double(stroke.lineWidth), 1.0);
+    switch (stroke.borderType) {
     case kBorderSpecNoneGiven:
         return offset;
     case kBorderSpecDouble:
         return offset + 3 * line;
     case kBorderSpecSerrated:
     case kBorderSpecScalloped:
-        return offset + line + spec.thickness;
+        return offset + line + stroke.thickness;
     case kBorderSpecGradient:
-        return offset + spec.thickness;
+        return offset + stroke.thickness;
     default:
         return offset + line;
     }

@@ -5,21 +5,21 @@ int32_t RoundedUpToPoints(int32_t emu)
     return int32_t((int64_t{emu} + kEmuPerPoint - 1) / kEmuPerPoint * kEmuPerPoint);
 }
 
-void _ConvertBorderSpec(const BorderInfo &border, BorderSpec *spec)
+void _ConvertBorderSpec(const BorderInfo &border, BorderSpec *stroke)
 {
     const int32_t lineWidth =
         border.lineStyle == kLineDouble ? RoundedUpToPoints(border.lineWidth) : border.lineWidth;
-    spec->borderType = border.lineStyle + 2;
-    spec->lineWidth = float(lineWidth) / kEmuPerPoint;
-    spec->thickness = float(border.thickness) / kEmuPerPoint;
-    spec->offset = float(border.offset) / kEmuPerPoint;
-    spec->lineKolor = border.lineKolor;
-    spec->innerKolor = border.innerKolor;
-    spec->backKolor = border.backgroundKolor;
+    stroke->borderType = border.lineStyle + 2;
+    stroke->lineWidth = float(lineWidth) / kEmuPerPoint;
+    stroke->thickness = float(border.thickness) / kEmuPerPoint;
+    stroke->offset = float(border.offset) / kEmuPerPoint;
+    stroke->lineKolor = border.lineKolor;
+    stroke->innerKolor = border.innerKolor;
+    stroke->backKolor = border.backgroundKolor;
     // Teeth and scallops only frame a whole box.
     if ((border.lineStyle == kLineSerrated || border.lineStyle == kLineScallops)
         && border.borderKind >= kBorderBetween)
-        spec->borderType = kBorderSpecSingle;
+        stroke->borderType = kBorderSpecSingle;
 }
 
 namespace {
@@ -287,13 +287,13 @@ BorderDrawing PlanBorderDrawing(const BorderInfo &border, bool sameSides, const 
         kind = kBorderBox;
         BorderInfo box = border;
         box.borderKind = kind;
-        _ConvertBorderSpec(box, &drawing.spec);
+        _ConvertBorderSpec(box, &drawing.stroke);
     } else {
-        _ConvertBorderSpec(border, &drawing.spec);
+        _ConvertBorderSpec(border, &drawing.stroke);
         if (kind == kBorderRow1BoxBetween) {
-            drawing.spec.invisibleLeft = sides.leftBorderSide == 6;
-            drawing.spec.invisibleRight = sides.rightBorderSide == 6;
-            drawing.spec.specialLeftRight = 1;
+            drawing.stroke.invisibleLeft = sides.leftBorderSide == 6;
+            drawing.stroke.invisibleRight = sides.rightBorderSide == 6;
+            drawing.stroke.specialLeftRight = 1;
         }
     }
     const uint32_t left = sides.leftBorderSide;
@@ -308,7 +308,7 @@ BorderDrawing PlanBorderDrawing(const BorderInfo &border, bool sameSides, const 
         first |= 0x08u | 0x800u;
     const bool doubleLine = border.lineStyle == kLineDouble;
     if (doubleLine && first != 0x0F)
-        drawing.spec.doubleBorderForm =
+        drawing.stroke.doubleBorderForm =
             DoubleBorderForm(kind, sides.row, sides.rowCount, sides.column, sides.columnCount);
     drawing.firstSides = first;
     if (sameSides && doubleLine) {

@@ -39,7 +39,7 @@ enum BorderSpecType : int32_t {
 int32_t RoundedUpToPoints(int32_t emu);
 
 // Fills borderType to backKolor from the border information.
-void _ConvertBorderSpec(const BorderInfo &border, BorderSpec *spec);
+void _ConvertBorderSpec(const BorderInfo &border, BorderSpec *stroke);
 
 // The double-line form of a border kind at a cell of its grid (0 for kinds
 // without double forms).
@@ -51,7 +51,7 @@ uint32_t DoubleBorderForm(int32_t borderKind, uint32_t row, uint32_t rowCount, u
 // and variants that get room.
 struct BorderDrawing
 {
-    BorderSpec spec;
+    BorderSpec stroke;
     uint32_t firstSides;
     uint32_t secondSides;
 };

@@ -88,8 +88,7 @@ void _OpenCaseUndo(const DocRange &range)
     LumaretHost *host = CurrentLumaretHost();
     if (!host)
         return;
-    LumaretDoc *document = range.lumaretDoc;
-    const uint64_t owner = document->bridgeContext;
+    const uint64_t owner = range.lumaretDoc->bridgeContext;
     uint32_t undoID = host->CurrentUndoID(owner);
     if (!SameRange(range, _caseGroupRange) || undoID != _caseGroupUndoID) {
         ++undoID;
@@ -97,8 +96,7 @@ void _OpenCaseUndo(const DocRange &range)
         _caseGroupRange = range;
         _caseGroupUndoID = undoID;
     }
-    host->SetUndo(UndoRange{document, range.firstCp, range.limitCp, -1}, kUndoReplaceRange,
-                  kUndoNameCapitalization, undoID);
+    SetUndoForRange(range, kUndoReplaceRange, kUndoNameCapitalization, undoID);
 }
 
 void _ChangeCase(const DocRange &range, int32_t mode, bool undo)

@@ -141,13 +141,13 @@ TEST(BorderSpecs, ConversionToPoints)
                           Case{Border(kBorderBetween, kLineScallops, 12700), kBorderSpecSingle, 1.0f},
                           Case{Border(kBorderBoxBetween, kLineSerrated, 12700), kBorderSpecSingle, 1.0f},
                           Case{Border(kBorderTop, 6, 12700), kBorderSpecGradient, 1.0f}}) {
-        BorderSpec spec{};
-        _ConvertBorderSpec(c.border, &spec);
-        EXPECT_EQ(spec.borderType, c.borderType) << c.border.borderKind << "/" << c.border.lineStyle;
-        EXPECT_FLOAT_EQ(spec.lineWidth, c.lineWidth) << c.border.lineWidth;
-        EXPECT_EQ(spec.lineKolor, kBlackKolor);
-        EXPECT_EQ(spec.innerKolor, kWhiteKolor);
-        EXPECT_EQ(spec.backKolor, kNoKolor);
+        BorderSpec stroke{};
+        _ConvertBorderSpec(c.border, &stroke);
+        EXPECT_EQ(stroke.borderType, c.borderType) << c.border.borderKind << "/" << c.border.lineStyle;
+        EXPECT_FLOAT_EQ(stroke.lineWidth, c.lineWidth) << c.border.lineWidth;
+        EXPECT_EQ(stroke.lineKolor, kBlackKolor);
+        EXPECT_EQ(stroke.innerKolor, kWhiteKolor);
+        EXPECT_EQ(stroke.backKolor, kNoKolor);
     }
 }
 
@@ -158,10 +158,10 @@ TEST(BorderSpecs, DrawingASideAndItsForm)
     const BorderDrawing box = PlanBorderDrawing(Border(kBorderBox, 0, 12700), false, single);
     EXPECT_EQ(box.firstSides, 0xF0Fu);
     EXPECT_EQ(box.secondSides, 0x10Fu);
-    EXPECT_EQ(box.spec.doubleBorderForm, 0u);  // a single line has no form
+    EXPECT_EQ(box.stroke.doubleBorderForm, 0u);  // a single line has no form
 
     const BorderDrawing doubled = PlanBorderDrawing(Border(kBorderBox, kLineDouble, 12700), true, single);
-    EXPECT_EQ(doubled.spec.doubleBorderForm, 21u);
+    EXPECT_EQ(doubled.stroke.doubleBorderForm, 21u);
     EXPECT_EQ(doubled.secondSides, doubled.firstSides);
 
     // A continuation line of a Box+between paragraph is drawn as a box.
@@ -169,17 +169,17 @@ TEST(BorderSpecs, DrawingASideAndItsForm)
     SetBorderDisplay(kBorderBoxBetween, 1, 3, 0, 1, &continued);
     continued.continuation = 1;
     const BorderDrawing line = PlanBorderDrawing(Border(kBorderBoxBetween, kLineDouble, 12700), false, continued);
-    EXPECT_EQ(line.spec.doubleBorderForm, 30u);
+    EXPECT_EQ(line.stroke.doubleBorderForm, 30u);
     EXPECT_EQ(line.firstSides, 0x317u);  // outer left and right, a dividing line on top
-    EXPECT_EQ(line.spec.specialLeftRight, 0);
+    EXPECT_EQ(line.stroke.specialLeftRight, 0);
 
     // Row1box+between marks its outer sides below the first row as invisible.
     BorderDisplay below;
     SetBorderDisplay(kBorderRow1BoxBetween, 1, 3, 0, 1, &below);
     const BorderDrawing row1 = PlanBorderDrawing(Border(kBorderRow1BoxBetween, 0, 12700), false, below);
-    EXPECT_EQ(row1.spec.invisibleLeft, 1);
-    EXPECT_EQ(row1.spec.invisibleRight, 1);
-    EXPECT_EQ(row1.spec.specialLeftRight, 1);
+    EXPECT_EQ(row1.stroke.invisibleLeft, 1);
+    EXPECT_EQ(row1.stroke.invisibleRight, 1);
+    EXPECT_EQ(row1.stroke.specialLeftRight, 1);
     EXPECT_EQ(row1.firstSides, 0x15u | 0x02u);
     EXPECT_EQ(row1.secondSides, 0x1Fu);
 }
@@ -235,13 +235,13 @@ TEST(BorderSpecs, WidthByBorderType)
                           Case{kBorderSpecSerrated, 1, 4, 1, kBlackKolor, 6.0},
                           Case{kBorderSpecGradient, 1, 4, 1, kBlackKolor, 5.0},
                           Case{kBorderSpecNoneGiven, 1, 4, 1, kBlackKolor, 1.0}}) {
-        BorderSpec spec{};
-        spec.borderType = c.borderType;
-        spec.lineWidth = c.lineWidth;
-        spec.thickness = c.thickness;
-        spec.offset = c.offset;
-        spec.lineKolor = c.line;
-        EXPECT_DOUBLE_EQ(BorderWidth(spec), c.width) << c.borderType;
+        BorderSpec stroke{};
+        stroke.borderType = c.borderType;
+        stroke.lineWidth = c.lineWidth;
+        stroke.thickness = c.thickness;
+        stroke.offset = c.offset;
+        stroke.lineKolor = c.line;
+        EXPECT_DOUBLE_EQ(BorderWidth(stroke), c.width) << c.borderType;
     }
 }
 
