@@ -5,11 +5,11 @@
 // character gets a paragraph of its own, because the cursor lays out its
 // paragraph after every insertion, which in one long paragraph would measure
 // the layout instead). Run: build/bench/bench_lumaret
-#include "LumaretDoc.h"
-#include "PropertyTable.h"
+#include "document/LumaretDoc.h"
+#include "properties/PropertyTable.h"
 #include "TestHost.h"
-#include "document.h"
-#include "property.h"
+#include "document/document.h"
+#include "properties/property.h"
 
 #include <QGuiApplication>
 #include <QTextCursor>

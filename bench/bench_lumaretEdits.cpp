@@ -3,9 +3,9 @@
 // replacement and by QTextDocument through QTextCursor, the same positions for
 // both. Reports the time per edit and the growth of the process's resident
 // memory over building the document and editing it.
-#include "LumaretDoc.h"
-#include "document.h"
-#include "replaceRange.h"
+#include "document/LumaretDoc.h"
+#include "document/document.h"
+#include "edit/replaceRange.h"
 
 #include <QFile>
 #include <QTextCursor>

@@ -3,14 +3,14 @@
 // was flagged, by the engine's list markers and by QTextList (one list per
 // level, as QTextDocument nests lists) on the same paragraphs.
 #include "BWArrayCP.h"
-#include "LumaretDoc.h"
-#include "document.h"
-#include "knotEdit.h"
-#include "list.h"
-#include "listMarker.h"
-#include "property.h"
-#include "replaceRange.h"
-#include "style.h"
+#include "document/LumaretDoc.h"
+#include "document/document.h"
+#include "knots/knotEdit.h"
+#include "lists/list.h"
+#include "lists/listMarker.h"
+#include "properties/property.h"
+#include "edit/replaceRange.h"
+#include "styles/style.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

@@ -4,13 +4,13 @@
 // single-XML form (LumxFromDoc, ImportLumx); QTextDocument writes toHtml and
 // reads setHtml on the same text and runs. Bytes are the note's units.
 #include "BWArrayCP.h"
-#include "LumaretDoc.h"
-#include "document.h"
-#include "lumxKeys.h"
-#include "lumxReader.h"
-#include "lumxWriter.h"
-#include "property.h"
-#include "replaceRange.h"
+#include "document/LumaretDoc.h"
+#include "document/document.h"
+#include "lumx/lumxKeys.h"
+#include "lumx/lumxReader.h"
+#include "lumx/lumxWriter.h"
+#include "properties/property.h"
+#include "edit/replaceRange.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

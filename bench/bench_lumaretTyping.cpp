@@ -4,13 +4,13 @@
 // and closes its undo record with an undo manager whose delegate keeps nothing,
 // against QTextDocument typing through QTextCursor with its undo stack on.
 #include "BWUndoManager.h"
-#include "LumaretDoc.h"
+#include "document/LumaretDoc.h"
 #include "TestHost.h"
-#include "deleteText.h"
-#include "display.h"
-#include "document.h"
-#include "insertText.h"
-#include "undoRecord.h"
+#include "edit/deleteText.h"
+#include "panes/display.h"
+#include "document/document.h"
+#include "edit/insertText.h"
+#include "edit/undoRecord.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

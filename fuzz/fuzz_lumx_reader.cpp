@@ -4,12 +4,12 @@
 
 #include "FuzzSupport.h"
 #include "TestHost.h"
-#include "document.h"
-#include "lumxKeys.h"
-#include "lumxReadCheck.h"
-#include "lumxReader.h"
-#include "lumxWriter.h"
-#include "textFetch.h"
+#include "document/document.h"
+#include "lumx/lumxKeys.h"
+#include "lumx/lumxReadCheck.h"
+#include "lumx/lumxReader.h"
+#include "lumx/lumxWriter.h"
+#include "document/textFetch.h"
 
 #include <cstdint>
 

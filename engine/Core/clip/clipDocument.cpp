@@ -1,0 +1,35 @@
+#include "clip/clipDocument.h"
+
+#include "panes/display.h"
+#include "document/document.h"
+#include "knots/knot.h"
+
+LumaretDoc *g_clipboardDoc = nullptr;
+
+LumaretDocPtr NewClipDocument(DocRange *range)
+{
+    LumaretDocPtr document = NewLumaretDoc(kDocClip);
+    if (!document)
+        return nullptr;
+    document->clipContents = 0;
+    if (document->paneCount == 0 && !SetupPane(document.get(), nullptr))
+        return nullptr;
+    *range = {document.get(), KnotLimitCp(document.get(), 0), document->userLength - 1};
+    return document;
+}
+
+bool NewGlobalClipDocument(DocRange *range)
+{
+    LumaretDocPtr document = NewClipDocument(range);
+    if (!document)
+        return false;
+    DestroyDocument(g_clipboardDoc);
+    g_clipboardDoc = document.release();
+    return true;
+}
+
+void FreeGlobalClipDocument()
+{
+    DestroyDocument(g_clipboardDoc);
+    g_clipboardDoc = nullptr;
+}

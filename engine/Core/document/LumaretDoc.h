@@ -1,0 +1,149 @@
+#pragma once
+
+#include "bwDayIndex.h"
+#include "knots/knotRecords.h"
+#include "panes/paneRecords.h"
+#include "properties/propertyRecords.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+class BWArray;
+class BWArrayCP;
+class BWArrayString;
+class PropertyTable;
+
+// A cp is a signed 32-bit index of a UTF-16 unit of a document's text; ranges
+// are half-open. -1 (all bits set) stands for no position.
+inline constexpr int32_t kNoCp = -1;
+inline constexpr uint32_t kNoIndex = 0xFFFFFFFF;
+
+// The most units a document may hold.
+inline constexpr int32_t kMaxDocumentLength = 2000000000;
+
+// Document kinds (LumaretDoc::docType).
+inline constexpr int32_t kDocClip = 0;         // clip documents
+inline constexpr int32_t kDocMove = 2;         // temporary working documents
+inline constexpr int32_t kDocPreferences = 3;  // the one document of default styles
+inline constexpr int32_t kDocNote = 4;         // documents of text and title notes; may record undo
+
+struct LumaretDoc;
+
+struct DocRange
+{
+    LumaretDoc *lumaretDoc;
+    int32_t firstCp;
+    int32_t limitCp;
+};
+
+// The longer range form of the undo records: an extra cp (or -1) behind the range.
+struct UndoRange
+{
+    LumaretDoc *lumaretDoc;
+    int32_t firstCp;
+    int32_t limitCp;
+    int64_t extra;
+};
+
+// The engine's document: the text as a piece table over UTF-16 chunks and
+// everything the engine keeps about it. Allocated zeroed, copied as a whole by
+// CloneDocument, and freed only by DestroyDocument, which frees every table,
+// chunk and block it points to. Object fields that it does not own (window,
+// hostView, metadata) are opaque to the engine.
+struct LumaretDoc
+{
+    int32_t documentLength;  // the final paragraph mark included
+    int32_t userLength;      // documentLength - 1: the last paragraph mark is the engine's
+    BWArrayCP *pieces;       // char16_t * of each piece's first unit, keyed by its first cp
+    BWArray *chunks;         // char16_t * of each chunk, oldest first
+    uint32_t lastChunkLength;  // units of the newest chunk
+    uint32_t lastChunkFree;    // unused units at its end
+    void *window;  // the window that shows the document; null without a view
+    Pane *overridePane;
+    uint32_t currentPaneIndex;
+    uint32_t paneCount;
+    Pane panes[2];
+    uint32_t suppressDisplay;
+    int32_t pageScroll;
+    uint8_t drasticUpdate;
+    uint8_t suppressInvisibles;
+    BWArrayCP *knots;  // a KinkEntry per kink character
+    BWArrayString *bookmarkGuidMap;  // bookmark GUID -> u32 index in bookmarkKnots
+    BWArray *pictureInfos;           // PictureEntry
+    BWArrayCP *importLocations1;  // only while an importer fills the document
+    BWArrayCP *importLocations2;
+    uint32_t variableMask;
+    BWArrayCP *bookmarkKnots;  // no data: one entry per knot of the type at its start
+    BWArrayCP *chapterKnots;
+    BWArrayCP *listKnots;
+    BWArrayCP *tableKnots;
+    BWArrayString *styles;  // StyleEntry by style name; entry 0 is "Normal"
+    BWArray *styleOrder;    // u32 order keys
+    BWArrayCP *charRuns;    // u32 property indexes
+    BWArrayCP *paraRuns;
+    PropertyTable *properties;
+    CharProperties charPropertyCache;
+    uint32_t charCacheIndex;  // ~0 when the cache is empty
+    ParaProperties paraPropertyCache;
+    uint32_t paraCacheIndex;
+    QString *saveReceipt;  // owned; copied by a clone
+    int32_t docType;
+    uint8_t dirty;
+    uint8_t prefDirty;
+    uint8_t active;
+    uint8_t lineEditor;
+    uint8_t noCopyStyles;
+    uint8_t noRemapFormat;
+    uint8_t editHasNoPara;
+    uint8_t opening;
+    uint8_t importing;
+    uint8_t undoing;
+    uint8_t blockUndoGrouping;
+    uint8_t newKnotFound;
+    uint8_t suppressFormat;
+    uint8_t maxCpExceeded;
+    uint8_t checkLayout;
+    uint8_t paneIsWholeDoc;
+    uint8_t suppressSelection;
+    uint8_t alreadySelected;
+    uint8_t ignoreSelectionChange;
+    uint8_t clientFlag;
+    uint8_t locked;
+    uint8_t embeddedPics;
+    uint8_t noTargetPics;
+    uint8_t forcePicturesLocal;
+    uint8_t printInfoSet;
+    uint8_t noRangeCaches;
+    uint64_t bridgeContext;  // the owner, handed to the host functions; 0 none
+    void *metadata;          // kept by the owner
+    int32_t clipContents;
+    BWArrayCP *proofScanStates;    // u16 states
+    BWArrayCP *findLocations;      // u32
+    BWArrayCP *spellingLocations;  // u32
+    BWArrayCP *listLevelCache;     // u32
+    DocProperties docProps;
+    double saveCreationTime;
+    uint32_t paperWidth;  // points
+    uint32_t paperHeight;
+    DayIndex printDate;  // the day of creation
+    uint32_t printTime;  // seconds after midnight at creation
+    uint32_t normalListPropIndex;
+    uint32_t normalTablePropIndex;
+    void *mouseTrackState;  // a block of the selection tracking code; freed with the document
+    int32_t tableHoverCp;
+    uint8_t draggingColumns;
+    uint8_t selectionBegun;
+    KnotInfo tableKnotCache;  // valid while its firstCp and limitCp are not -1
+    KnotInfo rowKnotCache;
+};
+static_assert(std::is_trivially_copyable_v<LumaretDoc>, "CloneDocument copies the record whole");
+
+// Owns a document and destroys it with DestroyDocument.
+struct LumaretDocDeleter
+{
+    void operator()(LumaretDoc *document) const;
+};
+using LumaretDocPtr = std::unique_ptr<LumaretDoc, LumaretDocDeleter>;

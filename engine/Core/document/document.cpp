@@ -1,0 +1,412 @@
+#include "document/document.h"
+
+#include "BWArrayCP.h"
+#include "BWArrayString.h"
+#include "properties/PropertyTable.h"
+#include "bwMemory.h"
+#include "panes/display.h"
+#include "knots/knot.h"
+#include "knots/knotVisibility.h"
+#include "knots/pictureRecords.h"
+#include "properties/property.h"
+#include "styles/style.h"
+#include "document/textFetch.h"
+#include "edit/undoRecord.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+namespace {
+
+constexpr uint32_t kFirstChunkLength = 4096;
+constexpr int32_t kInitialLength = 16;
+constexpr int32_t kHalfInch = 457200;
+
+// Takes over a freshly made table; false when it could not be made.
+template <typename Table, typename Made>
+bool Keep(Table *&field, std::unique_ptr<Made> made)
+{
+    field = static_cast<Table *>(made.release());
+    return field != nullptr;
+}
+
+BWArrayCP *NewCpTable(uint64_t dataSize, uint64_t allocation, int32_t maxCp, uint64_t options)
+{
+    return BWArrayCP::create(dataSize, allocation, maxCp, options).release();
+}
+
+bool CreateTables(LumaretDoc *document)
+{
+    constexpr uint64_t kShift = BWArrayCP::kShiftAtEdit;
+    auto cpTable = [](BWArrayCP *&field, uint64_t dataSize, uint64_t allocation, uint64_t options) {
+        field = NewCpTable(dataSize, allocation, kInitialLength, options);
+        return field != nullptr;
+    };
+    return Keep(document->chunks, BWArray::create(sizeof(char16_t *), 4))
+           && Keep(document->styleOrder, BWArray::create(sizeof(uint32_t), 20))
+           && Keep(document->pictureInfos, BWArray::create(sizeof(PictureEntry), 1))
+           && Keep(document->properties, PropertyTable::create(100))
+           && cpTable(document->charRuns, sizeof(uint32_t), 20, kShift)
+           && cpTable(document->paraRuns, sizeof(uint32_t), 20, kShift)
+           && cpTable(document->bookmarkKnots, 0, 1, kShift)
+           && cpTable(document->chapterKnots, 0, 1, kShift)
+           && cpTable(document->knots, sizeof(KinkEntry), 10, kShift)
+           && cpTable(document->pieces, sizeof(char16_t *), 50, kShift)
+           && cpTable(document->proofScanStates, sizeof(uint16_t), 20, 0)
+           && cpTable(document->findLocations, sizeof(uint32_t), 20, kShift)
+           && cpTable(document->spellingLocations, sizeof(uint32_t), 20, kShift)
+           && cpTable(document->tableKnots, 0, 1, kShift)
+           && cpTable(document->listKnots, 0, 1, kShift)
+           && cpTable(document->listLevelCache, sizeof(uint32_t), 20, kShift)
+           && Keep(document->styles, BWArrayString::create(sizeof(StyleEntry), 20))
+           && Keep(document->bookmarkGuidMap, BWArrayString::create(sizeof(uint32_t), 1));
+}
+
+// Makes a chunk of a number of units the document's newest chunk.
+char16_t *AddChunk(LumaretDoc *document, uint32_t units)
+{
+    auto *chunk = static_cast<char16_t *>(AllocateMemory(uint64_t{units} * sizeof(char16_t)));
+    if (chunk && document->chunks->addEntry(&chunk) == kBWNotFound) {
+        free(chunk);
+        return nullptr;
+    }
+    return chunk;
+}
+
+// The record of the initial chapter: one column, half-inch spacing and
+// header and footer offsets, single-spaced headers.
+PropertyRecord InitialChapterRecord()
+{
+    PropertyRecord chapter;
+    SetBaseProperties(kPropChapter, &chapter);
+    ChapterProperties &props = chapter.props.chapterProps;
+    props.columnCount = 1;
+    props.columnSpacing = kHalfInch;
+    props.headerOffset = kHalfInch;
+    props.footerOffset = kHalfInch;
+    props.singleSpaceHeaders = 1;
+    return chapter;
+}
+
+// "Normal" (entry 0 of styles, its paragraph and character records) and the style order.
+bool AddNormalStyle(LumaretDoc *document)
+{
+    StyleEntry normal;
+    PropertyRecord paragraph;
+    PropertyRecord character;
+    GetBuiltinStyleDef(document, kPropPara, 0, &normal, &paragraph, &character);
+    normal.firstFormatting = IndexForProperties(document, paragraph);
+    normal.secondFormatting = IndexForProperties(document, character);
+    return normal.firstFormatting != kNoPropertyIndex && normal.secondFormatting != kNoPropertyIndex
+           && document->styles->addEntry(&normal, QStringLiteral("Normal")) != kBWNotFound
+           && RebuildStyleList(document);
+}
+
+bool AddFirstRuns(LumaretDoc *document)
+{
+    StyleEntry normal;
+    document->styles->getEntry(&normal, 0);
+    return document->charRuns->insertEntry(&normal.secondFormatting, 0, 0)
+           && document->paraRuns->insertEntry(&normal.firstFormatting, 0, 0);
+}
+
+bool AddNormalTable(LumaretDoc *document)
+{
+    PropertyRecord table;
+    SetBaseProperties(kPropTable, &table);
+    table.props.tableProps.cellLeft = 25400;
+    table.props.tableProps.cellRight = 25400;
+    document->normalTablePropIndex = IndexForProperties(document, table);
+    return document->normalTablePropIndex != kNoPropertyIndex;
+}
+
+// Kinds other than 4 get their first pane now, showing the whole document;
+// the documents of notes get theirs from their views.
+void SetUpWholeDocumentPane(LumaretDoc *document)
+{
+    Pane *pane = CurrentPane(document);
+    pane->selectState = SelectState{};
+    pane->displayOptions.paneContents = 4;
+    pane->selectState.frameIndex = kTextSelection;
+    PropertyRecord normal;
+    SetDefaultProperties(document, kPropChar, &normal);
+    pane->selectState.charProps = normal.props.charProps;
+}
+
+void ReleasePictures(BWArray *pictures)
+{
+    for (uint64_t i = 0; i < pictures->count(); ++i) {
+        PictureEntry entry;
+        pictures->getEntry(&entry, i);
+        ReleaseObject(entry.image);
+        ReleaseObject(entry.path);
+        ReleaseObject(entry.name);
+        ReleaseObject(entry.cachedData[0]);
+        ReleaseObject(entry.cachedData[1]);
+    }
+}
+
+// The clone's own references: the picture itself is shared, its cached data is not.
+void ClaimPictures(BWArray *pictures)
+{
+    for (uint64_t i = 0; i < pictures->count(); ++i) {
+        auto *entry = static_cast<PictureEntry *>(pictures->entryAtIndex(i));
+        RetainObject(entry->image);
+        RetainObject(entry->path);
+        RetainObject(entry->name);
+        entry->cachedData[0] = nullptr;
+        entry->cachedData[1] = nullptr;
+    }
+}
+
+// The clone's text in one chunk and one piece.
+bool CompactText(const LumaretDoc *source, LumaretDoc *clone)
+{
+    const int32_t length = source->documentLength;
+    if (!Keep(clone->chunks, BWArray::create(sizeof(char16_t *), 4)))
+        return false;
+    char16_t *chunk = AddChunk(clone, static_cast<uint32_t>(length));
+    if (!chunk)
+        return false;
+    for (int32_t cp = 0; cp < length;) {
+        int32_t pieceLimit = length;
+        const char16_t *text = DocumentTextPtr(source, cp, &pieceLimit);
+        pieceLimit = std::min(pieceLimit, length);
+        std::memcpy(chunk + cp, text, size_t(pieceLimit - cp) * sizeof(char16_t));
+        cp = pieceLimit;
+    }
+    clone->pieces = NewCpTable(sizeof(char16_t *), 50, length, BWArrayCP::kShiftAtEdit);
+    if (!clone->pieces || !clone->pieces->insertEntry(&chunk, 0, 0))
+        return false;
+    clone->lastChunkLength = static_cast<uint32_t>(length);
+    clone->lastChunkFree = 0;
+    return true;
+}
+
+template <typename Table>
+bool KeepCopy(Table *&field, const Table *source)
+{
+    return Keep(field, source->copy());
+}
+
+// The local day and time of day of now. (The C library's local time, which
+// does not look for a changed time zone on every call as a date object does.)
+void StampCreation(LumaretDoc *document)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    document->printDate = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+    document->printTime = static_cast<uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+}
+
+} // namespace
+
+void LumaretDocDeleter::operator()(LumaretDoc *document) const
+{
+    DestroyDocument(document);
+}
+
+bool SetInitialChapterKnot(LumaretDoc *document, char16_t *chunk, uint32_t chapterPropIndex)
+{
+    // The chapter's start kink, six stories of one empty paragraph each opened
+    // by a middle kink, its end kink, then the body's first paragraph and the
+    // document's final paragraph mark.
+    static constexpr char16_t kChapterUnits[14] = {0, 1, u'\n', 1, u'\n', 1, u'\n',
+                                                   1, u'\n', 1, u'\n', 1, u'\n', 1};
+    std::memcpy(chunk, kChapterUnits, sizeof kChapterUnits);
+    chunk[document->userLength - 1] = u'\n';
+    chunk[document->userLength] = u'\n';
+    if (document->knots->count() != 0)
+        return true;
+    KinkEntry kink{kKnotChapter, kKinkStart, chapterPropIndex, 0, 0, 0, 0};
+    bool inserted = document->knots->insertEntry(&kink, 0, 0);
+    kink.kinkRole = kKinkMiddle;
+    kink.propertyIndex = kNoIndex;
+    for (int32_t story = 0; story < 6; ++story)
+        inserted = inserted && document->knots->insertEntry(&kink, uint64_t(story) + 1, 1 + 2 * story);
+    kink.kinkRole = kKinkEnd;
+    return inserted && document->knots->insertEntry(&kink, 7, 13)
+           && document->chapterKnots->insertEntry(nullptr, 0, 0);
+}
+
+LumaretDocPtr NewLumaretDoc(int32_t docType)
+{
+    LumaretDocPtr document(static_cast<LumaretDoc *>(AllocateAndClearMemory(sizeof(LumaretDoc))));
+    if (!document)
+        return nullptr;
+    LumaretDoc *doc = document.get();
+    doc->pageScroll = 0;
+    doc->docType = docType;
+    StampCreation(doc);
+    // Zero would name a record: the property caches start empty.
+    doc->charCacheIndex = kNoPropertyIndex;
+    doc->paraCacheIndex = kNoPropertyIndex;
+    if (!CreateTables(doc))
+        return nullptr;
+
+    char16_t *chunk = AddChunk(doc, kFirstChunkLength);
+    if (!chunk || !doc->pieces->insertEntry(&chunk, 0, 0))
+        return nullptr;
+    doc->lastChunkLength = kFirstChunkLength;
+    doc->lastChunkFree = kFirstChunkLength - kInitialLength;
+    doc->documentLength = kInitialLength;
+    doc->userLength = kInitialLength - 1;
+
+    const uint32_t chapterIndex = IndexForProperties(doc, InitialChapterRecord());
+    if (chapterIndex == kNoPropertyIndex || !SetInitialChapterKnot(doc, chunk, chapterIndex))
+        return nullptr;
+    ClearKnotInfo(doc, &doc->tableKnotCache);
+    ClearKnotInfo(doc, &doc->rowKnotCache);
+    const uint16_t unchecked = 0;
+    if (!doc->proofScanStates->insertEntry(&unchecked, 0, 0) || !AddNormalStyle(doc)
+        || !AddFirstRuns(doc))
+        return nullptr;
+    doc->charCacheIndex = kNoPropertyIndex;
+    doc->paraCacheIndex = kNoPropertyIndex;
+    // The style order of a note's document was built with "Normal" above.
+    if (!AddNormalTable(doc) || !SetNormalListProps(doc))
+        return nullptr;
+    doc->docProps = DefaultDocProperties();
+    if (docType != kDocNote)
+        SetUpWholeDocumentPane(doc);
+    return document;
+}
+
+void DestroyDocument(LumaretDoc *document)
+{
+    if (!document)
+        return;
+    ForgetUndoEntries(document);
+    if (document->chunks) {
+        for (uint64_t i = document->chunks->count(); i-- > 0;) {
+            char16_t *chunk;
+            document->chunks->getEntry(&chunk, i);
+            free(chunk);
+        }
+    }
+    delete document->chunks;
+    delete document->styleOrder;
+    delete document->properties;
+    delete document->bookmarkKnots;
+    delete document->chapterKnots;
+    delete document->charRuns;
+    delete document->paraRuns;
+    delete document->knots;
+    delete document->pieces;
+    delete document->tableKnots;
+    delete document->listKnots;
+    delete document->listLevelCache;
+    delete document->proofScanStates;
+    delete document->findLocations;
+    delete document->spellingLocations;
+    delete document->importLocations1;
+    delete document->importLocations2;
+    delete document->bookmarkGuidMap;
+    delete document->styles;
+    free(document->mouseTrackState);
+    delete document->saveReceipt;
+    FreeAllPanes(document);
+    if (document->pictureInfos) {
+        ReleasePictures(document->pictureInfos);
+        delete document->pictureInfos;
+    }
+    free(document);
+}
+
+LumaretDocPtr CloneDocument(const LumaretDoc *source)
+{
+    auto *copy = static_cast<LumaretDoc *>(AllocateMemory(sizeof(LumaretDoc)));
+    if (!copy)
+        return nullptr;
+    std::memcpy(copy, source, sizeof(LumaretDoc));
+    // The copy owns nothing of the source's.
+    copy->mouseTrackState = nullptr;
+    copy->pieces = nullptr;
+    copy->chunks = nullptr;
+    copy->knots = nullptr;
+    copy->bookmarkGuidMap = nullptr;
+    copy->pictureInfos = nullptr;
+    copy->importLocations1 = nullptr;
+    copy->importLocations2 = nullptr;
+    copy->bookmarkKnots = nullptr;
+    copy->chapterKnots = nullptr;
+    copy->listKnots = nullptr;
+    copy->tableKnots = nullptr;
+    copy->styles = nullptr;
+    copy->styleOrder = nullptr;
+    copy->charRuns = nullptr;
+    copy->paraRuns = nullptr;
+    copy->properties = nullptr;
+    copy->proofScanStates = nullptr;
+    copy->findLocations = nullptr;
+    copy->spellingLocations = nullptr;
+    copy->listLevelCache = nullptr;
+    copy->paneCount = 0;
+    copy->panes[0] = Pane{};
+    copy->panes[1] = Pane{};
+    copy->saveReceipt = nullptr;
+    // The knot caches stay valid for the same text, but name the copy.
+    copy->tableKnotCache.document = copy;
+    copy->rowKnotCache.document = copy;
+    LumaretDocPtr clone(copy);
+
+    if (source->saveReceipt) {
+        clone->saveReceipt = new (std::nothrow) QString(*source->saveReceipt);
+        if (!clone->saveReceipt)
+            return nullptr;
+    }
+    const int32_t length = source->documentLength;
+    if (!CompactText(source, copy) || !KeepCopy(copy->styleOrder, source->styleOrder)
+        || !KeepCopy(copy->properties, source->properties)
+        || !KeepCopy(copy->charRuns, source->charRuns)
+        || !KeepCopy(copy->paraRuns, source->paraRuns) || !KeepCopy(copy->knots, source->knots)
+        || !KeepCopy(copy->bookmarkKnots, source->bookmarkKnots)
+        || !KeepCopy(copy->chapterKnots, source->chapterKnots)
+        || !KeepCopy(copy->tableKnots, source->tableKnots)
+        || !KeepCopy(copy->listKnots, source->listKnots)
+        || !KeepCopy(copy->proofScanStates, source->proofScanStates)
+        || !KeepCopy(copy->spellingLocations, source->spellingLocations)
+        || !KeepCopy(copy->styles, source->styles)
+        || !KeepCopy(copy->bookmarkGuidMap, source->bookmarkGuidMap))
+        return nullptr;
+    copy->findLocations = NewCpTable(sizeof(uint32_t), 20, length, BWArrayCP::kShiftAtEdit);
+    copy->listLevelCache = NewCpTable(sizeof(uint32_t), 20, length, BWArrayCP::kShiftAtEdit);
+    if (!copy->findLocations || !copy->listLevelCache
+        || !KeepCopy(copy->pictureInfos, source->pictureInfos))
+        return nullptr;
+    ClaimPictures(copy->pictureInfos);
+    return clone;
+}
+
+void ClearArraysForReadCore(LumaretDoc *document)
+{
+    const int32_t length = document->documentLength;
+    for (BWArrayCP *table : {document->bookmarkKnots, document->findLocations, document->listKnots,
+                             document->listLevelCache, document->spellingLocations,
+                             document->tableKnots})
+        table->setCount(0, length);
+    document->proofScanStates->setMaxCp(length);
+}
+
+int32_t FirstVisibleCp(LumaretDoc *document)
+{
+    const DisplayOptions &options = CurrentPane(document)->displayOptions;
+    if (options.showEverything || options.paneContents == 3 || options.paneContents == 6)
+        return 0;
+    Pane scratch{};
+    scratch.displayOptions.paneContents = 1;
+    return FirstVisibleCpInPara(document, &scratch, 0);
+}
+
+void GetScanRange(LumaretDoc *document, bool wholeDocument, DocRange *range)
+{
+    *range = {document, 0, document->userLength};
+    if (wholeDocument)
+        return;
+    const SelectState &selection = CurrentPane(document)->selectState;
+    if (selection.frameIndex == kTextSelection)
+        range->firstCp = selection.limitCp;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "document/LumaretDoc.h"
+
+#include <cstdint>
+
+// Making, copying and freeing documents.
+
+// A new document of a kind, complete and well-formed: the initial chapter knot
+// and an empty body paragraph, the "Normal" style, the chapter, "Normal",
+// normal table and normal list records, the default document properties and,
+// for kinds other than 4, a first pane. Null when anything cannot be made.
+LumaretDocPtr NewLumaretDoc(int32_t docType);
+
+// Writes the 16 initial units into the chunk and, when the document has no
+// kinks yet, inserts the chapter knot whose start kink names the chapter record.
+bool SetInitialChapterKnot(LumaretDoc *document, char16_t *chunk, uint32_t chapterPropIndex);
+
+// Frees a document and everything it owns; nothing for null.
+void DestroyDocument(LumaretDoc *document);
+
+// An independent copy: its text compacted into one chunk and one piece, its
+// tables copied, its pictures shared by counted reference without their cached
+// data, no panes and no find marks. Null on failure.
+LumaretDocPtr CloneDocument(const LumaretDoc *source);
+
+// Before a reader fills an existing document: empties the position tables a
+// reader rebuilds, each ending at documentLength.
+void ClearArraysForReadCore(LumaretDoc *document);
+
+// The first cp the current pane shows.
+int32_t FirstVisibleCp(LumaretDoc *document);
+
+// The range a scan covers: the user's text, or, unless the whole document is
+// asked for, from the end of a text selection on.
+void GetScanRange(LumaretDoc *document, bool wholeDocument, DocRange *range);

@@ -1,0 +1,297 @@
+#include "edit/insertText.h"
+
+#include "BWArrayCP.h"
+#include "host/LumaretHost.h"
+#include "bwCharacters.h"
+#include "bwQuotes.h"
+#include "edit/deferDisplay.h"
+#include "edit/deleteText.h"
+#include "panes/display.h"
+#include "edit/editRange.h"
+#include "edit/editState.h"
+#include "knots/knot.h"
+#include "knots/knotVisibility.h"
+#include "host/lumaretConfig.h"
+#include "properties/property.h"
+#include "properties/propertyFetch.h"
+#include "edit/replaceRange.h"
+#include "edit/replaceRangeCore.h"
+#include "panes/select.h"
+#include "panes/selectionShow.h"
+#include "styles/style.h"
+#include "document/textFetch.h"
+#include "text/typingHistory.h"
+#include "edit/undoRecord.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The unit that a smart quote at the start of a range follows.
+char16_t UnitBefore(const LumaretDoc *document, int32_t cp)
+{
+    if (cp == 0)
+        return u' ';
+    const char16_t unit = CharacterAtCp(document, cp - 1);
+    return unit < 0x0002 ? u' ' : unit;
+}
+
+void ApplySmartQuotes(const LumaretDoc *document, const DocRange &range, std::vector<char16_t> &text)
+{
+    char16_t previous = UnitBefore(document, range.firstCp);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t next = i + 1 < text.size() ? text[i + 1] : CharacterAtCp(document, range.limitCp);
+        text[i] = quoteForCurrentChar(text[i], previous, next);
+        previous = text[i];
+    }
+}
+
+bool IsWhiteSpace(char16_t unit)
+{
+    return TypeOfChar(unit) == kCharSpace;
+}
+
+// A selection gives up what the new text should not replace: trailing white
+// space after a word selection replaced by a word, or the paragraph mark it
+// ends with when the text does not end a paragraph.
+void AdjustSelectedRange(LumaretDoc *document, const Pane *pane, const std::vector<char16_t> &text,
+                         bool endsParagraph, DocRange *range)
+{
+    const CharType firstType = TypeOfChar(text.front());
+    if (g_lumaretConfig.smartCopyPaste && pane->selectState.units == 5 && firstType != kCharSpace
+        && firstType != kCharPunctuation && !IsWhiteSpace(text.back())) {
+        while (range->limitCp > range->firstCp && IsWhiteSpace(CharacterAtCp(document, range->limitCp - 1)))
+            --range->limitCp;
+        return;
+    }
+    if (endsParagraph)
+        return;
+    DocRange paragraph;
+    FetchParaProps(document, nullptr, range->limitCp - 1, &paragraph, nullptr);
+    if (paragraph.limitCp == range->limitCp && EndsParagraph(CharacterAtCp(document, range->limitCp - 1)))
+        --range->limitCp;
+}
+
+// A new paragraph typed at the last unit of a knot that ends its paragraph
+// starts after the knot.
+void MovePastKnotEnd(LumaretDoc *document, DocRange *range)
+{
+    KnotInfo knot;
+    if (!FetchKnot(document, range->firstCp, &knot, kKnotAny))
+        return;
+    if (knot.kink.knotType != kKnotTocEntry && knot.kinkCount >= 2
+        && knot.limitCp < document->documentLength && EndsParagraph(CharacterAtCp(document, knot.limitCp))
+        && range->firstCp == knot.limitCp - 1) {
+        range->firstCp = range->limitCp = knot.limitCp;
+    }
+}
+
+// Gives an empty new paragraph the records of the style that follows the
+// remembered paragraph's style; answers whether it did.
+bool ApplyNextStyle(LumaretDoc *document, const PropertyRecord &remembered, int32_t newParaCp,
+                    CharProperties *insertionProps)
+{
+    DocRange paragraph;
+    PropertyRecord current;
+    FetchParaProps(document, nullptr, newParaCp, &paragraph, &current);
+    if (paragraph.limitCp - paragraph.firstCp != 1)
+        return false;
+    const StyleEntry style = StyleEntryAt(document, remembered.props.paraProps.styleIndex);
+    if (style.nextStyle == kNoStyle || style.nextStyle == current.props.paraProps.styleIndex)
+        return false;
+    const StyleEntry next = StyleEntryAt(document, style.nextStyle);
+    if (next.propType != kPropPara)
+        return false;
+    const PropertyRecord characters = StoredRecordAt(document, next.secondFormatting);
+    DocRange range = paragraph;
+    if (characters.propType == kPropChar) {
+        ApplyPropsToRange(&range, characters);
+        *insertionProps = characters.props.charProps;
+    }
+    range = paragraph;
+    return ApplyPropsToRange(&range, StoredRecordAt(document, next.firstFormatting));
+}
+
+// The new text [first, limit) takes the run of the text before it when that
+// run has the index already; else the new text becomes a run of its own.
+void GiveNewTextIndex(const DocRange &range, uint32_t index)
+{
+    BWArrayCP *runs = range.lumaretDoc->charRuns;
+    const uint64_t run = runs->indexOfCpSafe(range.firstCp);
+    if (run > 0 && run < runs->count() && runs->cpAtIndex(run) == range.firstCp) {
+        uint32_t before;
+        std::memcpy(&before, runs->entryAtIndex(run - 1), sizeof before);
+        if (before == index) {
+            if (runs->cpAtIndex(run + 1) == range.limitCp)
+                runs->deleteEntryAtIndex(run);
+            else
+                runs->replaceCp(range.limitCp, run);
+            return;
+        }
+    }
+    SplitRuns(range, nullptr, kPropChar, nullptr, index);
+}
+
+void SetNewTextProperties(LumaretDoc *document, const DocRange &range, CharProperties properties)
+{
+    PropertyRecord record;
+    record.propType = kPropChar;
+    record.props.charProps = properties;
+    if (HasLinkStyle(document, properties))
+        SetDefaultProperties(document, kPropChar, &record);
+    PropertyRecord inForce;
+    FetchCharProps(document, range.firstCp, nullptr, &inForce);
+    if (PropertyRecordsEqual(inForce, record))
+        return;
+    const uint32_t index = IndexForProperties(document, record);
+    if (index != kNoPropertyIndex && range.limitCp > range.firstCp)
+        GiveNewTextIndex(range, index);
+}
+
+} // namespace
+
+bool InsertTextOverSel(LumaretDoc *document, const char16_t *text, int32_t length,
+                       int32_t descriptor, bool typed)
+{
+    if (length <= 0)
+        return true;
+    std::vector<char16_t> units(text, text + length);
+    bool endsParagraph = EndsParagraph(units.back());
+    if (document->lineEditor && endsParagraph) {
+        units.pop_back();
+        if (units.empty())
+            return true;
+        endsParagraph = false;
+    }
+
+    TurnOffSel(document);
+    Pane *pane = CurrentPane(document);
+    if (pane->selectState.frameIndex != kTextSelection)
+        SelectCpsCore(document, 0, 0, false, false);
+    DocRange range{document, pane->selectState.firstCp, pane->selectState.limitCp};
+    AdjustRangeForPaste(&range);
+    CharProperties properties;
+    FetchCharPropsFromSelection(document, &properties);
+
+    const DocProperties &docProps = document->docProps;
+    if (g_lumaretConfig.smartQuotes && !docProps.suppressConversion && !docProps.suppressSmartQuotes)
+        ApplySmartQuotes(document, range, units);
+
+    PropertyRecord rememberedPara;
+    if (endsParagraph)
+        FetchParaProps(document, nullptr, range.firstCp, nullptr, &rememberedPara);
+
+    if (range.firstCp < range.limitCp)
+        AdjustSelectedRange(document, pane, units, endsParagraph, &range);
+    else if (units.size() == 1 && endsParagraph)
+        MovePastKnotEnd(document, &range);
+
+    if (!InsertNewText(&range, units.data(), int32_t(units.size()), properties, descriptor, true))
+        return false;
+    pane = CurrentPane(document);
+    pane->selectState.charProps = properties;
+    if (descriptor != 0) {
+        if (LumaretHost *host = CurrentLumaretHost())
+            host->HidePointerUntilMoved();
+    }
+
+    if (endsParagraph) {
+        // range is collapsed after the new mark, at the start of the new paragraph.
+        DocRange ended{document, range.firstCp - 1, range.firstCp};
+        ApplyPropsToRange(&ended, rememberedPara);
+        CharProperties nextProps;
+        if (range.firstCp < document->userLength
+            && ApplyNextStyle(document, rememberedPara, range.firstCp, &nextProps))
+            CurrentPane(document)->selectState.charProps = nextProps;
+    }
+    if (typed && !endsParagraph && (g_lumaretConfig.textSubstitution || g_lumaretConfig.keepTypingHistory))
+        ExpandTypedText(document, range.limitCp - int32_t(units.size()), units.data(), int32_t(units.size()));
+    return true;
+}
+
+bool InsertNewText(DocRange *range, const char16_t *text, int32_t length,
+                   const CharProperties &properties, int32_t descriptor, bool select)
+{
+    LumaretDoc *document = range->lumaretDoc;
+    const bool withWindow = document->window != nullptr;
+    const bool recording = descriptor != 0 && withWindow;
+    const bool wasDeferred = IsDisplayDeferred();
+    if (length <= 0) {
+        if (recording)
+            SetUndoForRange(*range, kUndoReplaceRange, descriptor);
+        const bool deleted = DeleteTextInRange(range);
+        if (recording)
+            CommitUndoForRange(deleted ? range : nullptr);
+        return deleted;
+    }
+
+    std::vector<char16_t> units(text, text + length);
+    bool hasParagraphEnd = false;
+    for (char16_t &unit : units) {
+        if (unit < 0x0002)
+            unit = u' ';
+        hasParagraphEnd = hasParagraphEnd || unit == u'\n' || unit == 0x000B || unit == 0x000C;
+    }
+
+    if (recording)
+        SetUndoForRange(*range, descriptor == kUndoNameTyping ? kUndoTyping : kUndoReplaceRange,
+                        descriptor);
+    if (withWindow) {
+        TurnOffSel(document);
+        DeferDisplay();
+    }
+
+    // The final paragraph marks are never replaced.
+    Pane *pane = CurrentPane(document);
+    if (range->limitCp >= document->userLength) {
+        range->limitCp = document->userLength - (pane->displayOptions.paneContents >= 2 ? 2 : 1);
+        range->firstCp = std::min(range->firstCp, range->limitCp);
+    }
+
+    bool deleted = false;
+    bool done = true;
+    if (IsColumnSelection(pane->selectState)) {
+        done = DeleteColumnText(document, range);
+        deleted = done;
+    } else if (range->firstCp < range->limitCp) {
+        done = DeleteTextInRange(range);
+        deleted = done;
+    }
+    if (deleted) {
+        const int32_t visible = _VisibleCpCore(document, nullptr, range->firstCp, true, false);
+        range->firstCp = range->limitCp = std::min(visible, document->userLength - 1);
+    }
+    if (done) {
+        document->editHasNoPara = !hasParagraphEnd;
+        done = ReplaceRangeCore(range, nullptr, units.data(), length, false);
+        document->editHasNoPara = 0;
+    }
+    if (!done) {
+        if (recording) {
+            const DocRange emptied{document, range->firstCp, range->firstCp};
+            CommitUndoForRange(deleted ? &emptied : nullptr);
+        }
+        if (withWindow)
+            UndeferDisplay(2);
+        return false;
+    }
+
+    const int32_t insertionPoint = std::min(g_postReplaceCp, document->userLength - 1);
+    SetNewTextProperties(document, *range, properties);
+    if (withWindow)
+        UndeferDisplay(2);
+    if (select) {
+        SelectCpsCore(document, insertionPoint, insertionPoint, !wasDeferred, false);
+        if (deleted && withWindow) {
+            if (LumaretHost *host = CurrentLumaretHost())
+                host->NoteNewScrollPosition(document, CurrentPane(document));
+        }
+    }
+    CurrentPane(document)->selectState.caretPosition = -1.0f;
+    if (recording)
+        CommitUndoForRange(range);
+    range->firstCp = range->limitCp;
+    return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "document/LumaretDoc.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// The edit that callers use: a destination range replaced by text, by a copy
+// of a range of another document (source), or deleted, in the stretches that
+// knots allow (raw: as one stretch, for callers that edit structure
+// themselves). On success the destination's limitCp is the end of the new
+// text and g_postReplaceCp says where the insertion point belongs. A source in
+// the destination's own document is refused.
+bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char16_t *text,
+                      int32_t length, bool raw);
+
+// The string with its units below U+0002, the kink characters, turned into
+// spaces: text from outside never makes kinks.
+QString WithoutKinkCharacters(QString string);
+
+// Replaces the range by the string's text; units below U+0002 become spaces;
+// an empty string deletes.
+bool ReplaceRangeWithString(DocRange *range, const QString &string);
+
+// Deletes the range's text, widened to whole surrogate pairs; nothing for an empty range.
+bool DeleteTextInRange(DocRange *range);

@@ -1,0 +1,252 @@
+#include "edit/undoRecord.h"
+
+#include "BWArrayCP.h"
+#include "BWUndoManager.h"
+#include "host/LumaretHost.h"
+#include "bwLog.h"
+#include "panes/display.h"
+
+#include <algorithm>
+
+namespace {
+
+TextUndoEntry g_currentEntry{};
+TextUndoEntry g_previousEntry{};
+LumaretDoc *g_pendingDocument = nullptr;
+int32_t g_pendingDescriptor = 0;
+
+// Actions closed like replacing a range but never merged.
+bool IsUnmergedRangeAction(int32_t action)
+{
+    return action == 3 || action == 13;
+}
+
+// The start of the paragraph run after the one that holds cp.
+int32_t NextParaRunStart(const LumaretDoc *document, int32_t cp)
+{
+    const BWArrayCP *runs = document->paraRuns;
+    return runs->cpAtIndex(runs->indexOfCpSafe(cp) + 1);
+}
+
+int32_t LastUnit(int32_t first, int32_t limit)
+{
+    return std::max(first, limit - 1);
+}
+
+bool BookmarkStartsInside(const LumaretDoc *document, const DocRange &range)
+{
+    const BWArrayCP *bookmarks = document->bookmarkKnots;
+    if (!bookmarks)
+        return false;
+    const uint64_t index = bookmarks->indexOfCpAfter(range.firstCp);
+    return index < bookmarks->count() && bookmarks->cpAtIndex(index) < range.limitCp;
+}
+
+void *NotebookOf(const LumaretDoc *document)
+{
+    LumaretHost *host = CurrentLumaretHost();
+    return host ? host->NotebookForOwner(document->bridgeContext) : nullptr;
+}
+
+bool BelongsTo(const TextUndoEntry &entry, const LumaretDoc *document, const void *notebook)
+{
+    return entry.document && entry.document == document && entry.notebook == notebook;
+}
+
+void ReportChange(LumaretDoc *document, int32_t descriptor)
+{
+    if (LumaretHost *host = CurrentLumaretHost())
+        host->DocumentWasChanged(document->bridgeContext, descriptor);
+}
+
+// Withdraws the step just recorded with the entry's notebook.
+void PopStep(const TextUndoEntry &entry)
+{
+    LumaretHost *host = CurrentLumaretHost();
+    BWUndoManager *manager = host ? host->UndoManagerForNotebook(entry.notebook) : nullptr;
+    if (manager && manager->isUndoAvailable())
+        manager->popUndo();
+}
+
+void RestorePreviousEntry()
+{
+    g_currentEntry = g_previousEntry;
+    g_previousEntry = TextUndoEntry{};
+}
+
+void CancelPendingRecord()
+{
+    // A typing step that continued the one before it recorded nothing of its
+    // own: withdrawing would take the earlier typing with it.
+    if (!g_currentEntry.typingContinues)
+        PopStep(g_currentEntry);
+    RestorePreviousEntry();
+}
+
+// Merges a deletion that left nothing behind into the deletion before it.
+void MergeDeletion(const DocRange &deleted)
+{
+    TextUndoEntry &previous = g_previousEntry;
+    if (g_currentEntry.descriptor == kUndoNameDeleteBackward) {
+        previous.range.firstCp = deleted.firstCp;
+        previous.rangeAfter.firstCp = deleted.firstCp;
+        previous.rangeAfter.limitCp = deleted.firstCp;
+    } else {
+        // Deleting forward removes text at the same cp: the result stays empty there.
+        previous.range.limitCp += deleted.limitCp - deleted.firstCp;
+    }
+}
+
+} // namespace
+
+TextUndoEntry *CurrentTextUndoEntry()
+{
+    return &g_currentEntry;
+}
+
+TextUndoEntry *PreviousTextUndoEntry()
+{
+    return &g_previousEntry;
+}
+
+bool IsUndoPending()
+{
+    return g_pendingDocument != nullptr;
+}
+
+void OpenUndoRecord(const UndoRange &range, int32_t action, int32_t descriptor, void *notebook,
+                    bool recordable, bool okToGroup)
+{
+    LumaretDoc *document = range.lumaretDoc;
+    g_previousEntry = g_currentEntry;
+    g_currentEntry = TextUndoEntry{};
+    g_currentEntry.action = action;
+    g_currentEntry.descriptor = descriptor;
+    g_currentEntry.notebook = notebook;
+
+    BW_ASSERT(!g_pendingDocument, "Missing CommitUndo");
+    BW_ASSERT(document && document->docType == kDocNote, "Undo for internal doc", return);
+    if (!recordable)
+        return;
+
+    g_pendingDocument = document;
+    g_pendingDescriptor = descriptor;
+    TextUndoEntry &entry = g_currentEntry;
+    entry.range = {document, range.firstCp, range.limitCp};
+    entry.extra = range.extra;
+    entry.document = document;
+    const Pane *pane = CurrentPane(document);
+    entry.selectionBefore[0] = pane->selectState.firstCp;
+    entry.selectionBefore[1] = pane->selectState.limitCp;
+    entry.displayOptions = pane->displayOptions;
+    entry.selectState = pane->selectState;
+    entry.endsAtParaRun =
+        range.limitCp == NextParaRunStart(document, LastUnit(range.firstCp, range.limitCp));
+
+    // Deleting character after character builds one step: backward each range
+    // ends where the step's range starts, forward each starts where it starts.
+    const TextUndoEntry &previous = g_previousEntry;
+    if (action == kUndoReplaceRange && okToGroup && !BookmarkStartsInside(document, entry.range)
+        && previous.document == document && previous.notebook == notebook
+        && previous.action == kUndoReplaceRange && previous.descriptor == descriptor
+        && previous.rangeAfter.firstCp == previous.rangeAfter.limitCp) {
+        entry.coalesceDeletion =
+            (descriptor == kUndoNameDeleteBackward && range.limitCp == previous.range.firstCp)
+            || (descriptor == kUndoNameDeleteForward && range.firstCp == previous.range.firstCp);
+    }
+    entry.nameDescriptor = uint32_t(descriptor);
+    entry.wasDirty = document->dirty;
+    document->dirty = 1;
+}
+
+void SetUndoForRange(const DocRange &range, int32_t action, int32_t descriptor, uint32_t undoID)
+{
+    if (LumaretHost *host = CurrentLumaretHost())
+        host->SetUndo({range.lumaretDoc, range.firstCp, range.limitCp, -1}, action, descriptor, undoID);
+}
+
+void CommitUndo(const UndoRange *range)
+{
+    if (!g_pendingDocument) {
+        if (range && range->lumaretDoc) {
+            LumaretDoc *document = range->lumaretDoc;
+            const bool own = BelongsTo(g_currentEntry, document, NotebookOf(document));
+            ReportChange(document, own ? g_currentEntry.descriptor : 0);
+        }
+        return;
+    }
+    LumaretDoc *pending = g_pendingDocument;
+    g_pendingDocument = nullptr;
+    BW_ASSERT(g_pendingDescriptor, "CommitUndo without SetUndo");
+    g_pendingDescriptor = 0;
+    if (!range) {
+        CancelPendingRecord();
+        return;
+    }
+
+    LumaretDoc *document = range->lumaretDoc ? range->lumaretDoc : pending;
+    const DocRange result{document, range->firstCp, range->limitCp};
+    TextUndoEntry &entry = g_currentEntry;
+    if (!BelongsTo(entry, document, NotebookOf(document))) {
+        ReportChange(document, 0);
+        return;
+    }
+    entry.documentAfter = document;
+    const Pane *pane = CurrentPane(document);
+    entry.selectionAfter[0] = pane->selectState.firstCp;
+    entry.selectionAfter[1] = pane->selectState.limitCp;
+
+    if (entry.action == kUndoReplaceRange) {
+        if (entry.coalesceDeletion && result.firstCp == result.limitCp
+            && BelongsTo(g_previousEntry, document, entry.notebook)) {
+            MergeDeletion(entry.range);
+            PopStep(entry);
+            RestorePreviousEntry();
+            ReportChange(document, g_currentEntry.descriptor);
+            return;
+        }
+    } else if (entry.action == kUndoTyping) {
+        if (entry.typingContinues) {
+            entry.rangeAfter.limitCp = result.limitCp;
+            ReportChange(document, entry.descriptor);
+            return;
+        }
+    } else if (!IsUnmergedRangeAction(entry.action)) {
+        // Formatting and structure steps keep the range they were opened with.
+        if (range->extra != -1 && entry.extra == -1)
+            entry.extra = range->extra;
+        ReportChange(document, entry.descriptor);
+        return;
+    }
+
+    entry.coalesceDeletion = 0;
+    entry.rangeAfter = result;
+    if (entry.endsAtParaRun) {
+        const int32_t runStart = NextParaRunStart(document, LastUnit(result.firstCp, result.limitCp));
+        if (result.limitCp < runStart)
+            entry.rangeAfter.limitCp = runStart;
+    }
+    ReportChange(document, entry.descriptor);
+}
+
+void CommitUndoForRange(const DocRange *range)
+{
+    if (!range) {
+        CommitUndo(nullptr);
+        return;
+    }
+    const UndoRange undoRange{range->lumaretDoc, range->firstCp, range->limitCp, -1};
+    CommitUndo(&undoRange);
+}
+
+void ForgetUndoEntries(const LumaretDoc *document)
+{
+    if (g_pendingDocument == document) {
+        g_pendingDocument = nullptr;
+        g_pendingDescriptor = 0;
+    }
+    for (TextUndoEntry *entry : {&g_currentEntry, &g_previousEntry}) {
+        if (entry->document == document || entry->documentAfter == document)
+            *entry = TextUndoEntry{};
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "document/LumaretDoc.h"
+#include "host/LumaretObject.h"
+#include "bwKolor.h"
+
+#include <QRectF>
+#include <QString>
+
+#include <cstdint>
+
+class BWUndoManager;
+
+// What the engine asks of the application that hosts it: the one way from the
+// engine to its surroundings. The notebook model implements it and installs it
+// with SetLumaretHost before it makes the first document. Views and owners are
+// opaque to the engine: a pane's hostView, a document's bridgeContext.
+class LumaretHost
+{
+public:
+    virtual ~LumaretHost() = default;
+
+    // Undo. SetUndo opens the engine's text undo record for the coming edit of
+    // the range and records the step with the owner's undo manager (undoID
+    // kNewUndoID starts a new step). SetUndoDescription renames the current step "Insert".
+    virtual void SetUndo(const UndoRange &range, int32_t action, int32_t descriptor,
+                         uint32_t undoID) = 0;
+    virtual void SetUndoDescription(uint64_t owner) = 0;
+    // The notebook of a document's owner (null for none) and its undo manager:
+    // the engine's undo records belong to a notebook and withdraw steps from it.
+    virtual void *NotebookForOwner(uint64_t owner) = 0;
+    virtual BWUndoManager *UndoManagerForNotebook(void *notebook) = 0;
+
+    // Reports. DocumentWasChanged closes every text edit; NoteNewScrollPosition
+    // answers the kind of window that shows the pane.
+    virtual void DocumentWasChanged(uint64_t owner, int32_t descriptor) = 0;
+    virtual void NoteSelectionChanged(LumaretDoc *document) = 0;
+    virtual int32_t NoteNewScrollPosition(LumaretDoc *document, Pane *pane) = 0;
+    virtual void UpdateRulers(LumaretDoc *document) = 0;
+
+    // Views.
+    virtual QRectF ViewRectForPane(LumaretDoc *document, Pane *pane) = 0;
+    virtual QRectF VisibleRectForPane(void *view, bool floater) = 0;
+    virtual bool ViewIsFocused(void *view) = 0;
+    virtual void InvalView(Pane *pane) = 0;
+    // Axis 0 horizontal, 1 vertical; part 0 toward the end, 3 toward the start,
+    // 4 a page down, 5 a page up.
+    virtual void AutoScroll(Pane *pane, int32_t axis, int32_t part) = 0;
+    // Hides the mouse pointer until the user moves the mouse: typing hides it.
+    virtual void HidePointerUntilMoved() = 0;
+
+    // Documents and fonts.
+    virtual bool IsDocumentLocked(LumaretDoc *document) = 0;
+    virtual Kolor DocumentBackgroundKolor(LumaretDoc *document, Pane *pane) = 0;
+    // Sets the record's font index and size from the user's default font;
+    // answers the size in quarter points.
+    virtual int32_t SetDefaultFont(CharProperties &properties) = 0;
+
+    // Pictures, links and tags. CreateImageFromGuid answers the image the
+    // application keeps for a picture's GUID (a new reference, the caller's) or
+    // null; PathToResourceFile the path of an application resource for a name
+    // that begins with ".", else an empty path.
+    virtual LumaretObject *CreateImageFromGuid(const QString &guid) = 0;
+    virtual QString PathToResourceFile(const QString &name, const QString &guid) = 0;
+    virtual void RegisterPictureFile(const QString &path, const QString &guid) = 0;
+    virtual void FollowLink(const QString &url, bool openDirectly) = 0;
+    virtual void RecordTagFromRtf(const KnotInfo &knot) = 0;
+
+    // The current undo ID of the notebook of a document's owner: steps opened
+    // with the current ID join the step before (repeated case changes).
+    virtual uint32_t CurrentUndoID(uint64_t owner) = 0;
+    virtual void SetCurrentUndoID(uint64_t owner, uint32_t undoID) = 0;
+};
+
+inline constexpr uint32_t kNewUndoID = 0xFFFFFFFF;
+
+// Installs the host (null removes it).
+void SetLumaretHost(LumaretHost *host);
+
+// The installed host; null after the assertion "No engine host" when none is.
+LumaretHost *CurrentLumaretHost();

@@ -1,0 +1,15 @@
+#include "host/fontFaces.h"
+
+namespace {
+FontFaceLookup g_fontFaceLookup = PlatformFontFaceLookup();
+}
+
+void SetFontFaceLookup(FontFaceLookup lookup)
+{
+    g_fontFaceLookup = lookup;
+}
+
+QString FontFaceWithoutTrait(const QString &fontName, bool bold)
+{
+    return g_fontFaceLookup ? g_fontFaceLookup(fontName, bold) : QString();
+}

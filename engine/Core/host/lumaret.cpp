@@ -1,0 +1,27 @@
+#include "host/lumaret.h"
+
+#include "clip/clipDocument.h"
+#include "panes/display.h"
+#include "document/document.h"
+
+LumaretDoc *g_prefDoc = nullptr;
+
+bool FinitLumaret()
+{
+    if (g_prefDoc)
+        return true;
+    LumaretDocPtr preferences = NewLumaretDoc(kDocPreferences);
+    if (!preferences)
+        return false;
+    if (preferences->paneCount == 0 && !SetupPane(preferences.get(), nullptr))
+        return false;
+    g_prefDoc = preferences.release();
+    return true;
+}
+
+void QuitLumaret()
+{
+    FreeGlobalClipDocument();
+    DestroyDocument(g_prefDoc);
+    g_prefDoc = nullptr;
+}

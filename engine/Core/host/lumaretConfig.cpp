@@ -1,0 +1,3 @@
+#include "host/lumaretConfig.h"
+
+LumaretConfig g_lumaretConfig;

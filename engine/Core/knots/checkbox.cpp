@@ -1,0 +1,32 @@
+#include "knots/checkbox.h"
+
+#include "BWArrayCP.h"
+#include "bwLog.h"
+#include "panes/display.h"
+#include "panes/select.h"
+#include "edit/undoRecord.h"
+
+namespace {
+
+inline constexpr int32_t kToggleCheckboxUndo = 79;
+
+}  // namespace
+
+void ToggleCheckbox(const KnotInfo &checkbox)
+{
+    LumaretDoc *document = checkbox.document;
+    BWArrayCP *knots = document->knots;
+    KinkEntry kink{};
+    const bool found = checkbox.kinkIndex < knots->count()
+                       && knots->cpGetEntry(&kink, checkbox.kinkIndex) == checkbox.firstCp
+                       && kink.knotType == kKnotCheckbox;
+    BW_ASSERT(found, "Expected knot not found", return);
+    const DocRange range{document, checkbox.firstCp, checkbox.firstCp + 1};
+    SetUndoForRange(range, kUndoReplaceRange, kToggleCheckboxUndo);
+    const bool checked = (kink.value & 0xFFu) == 1u;
+    kink.value = (kink.value & ~0xFFu) | (checked ? 0u : 1u);
+    knots->replaceEntryAtIndex(checkbox.kinkIndex, &kink);
+    InvalText(range, false);
+    SelectCpsCore(document, range.firstCp, range.limitCp, false, false);
+    CommitUndoForRange(&range);
+}

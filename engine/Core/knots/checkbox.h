@@ -1,0 +1,7 @@
+#pragma once
+
+#include "document/LumaretDoc.h"
+
+// Ticks or clears a check box (the low byte of its kink's value) as one undo
+// step and selects it.
+void ToggleCheckbox(const KnotInfo &checkbox);

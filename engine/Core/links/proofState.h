@@ -1,0 +1,16 @@
+#pragma once
+
+#include "document/LumaretDoc.h"
+
+#include <cstdint>
+
+// The proofing runs over a document's text (proofScanStates): byte 0 of an
+// entry is the link-scan state of its run, byte 1 the spelling state; 1 means
+// looked at, 0 still to be looked at.
+
+// Sets the link-scan state (link set) or the spelling state of the range's
+// runs, splitting the runs at its ends.
+void UpdateProofRange(const DocRange &range, bool link, uint8_t state);
+
+// Merges neighbouring runs whose states are equal.
+void ConsolidateProofState(LumaretDoc *document);

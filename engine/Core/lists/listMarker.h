@@ -1,0 +1,28 @@
+#pragma once
+
+#include "document/LumaretDoc.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// List markers: the text shown before each paragraph of a list, counted per
+// level through the document's list level cache (one u32 per counted
+// paragraph, keyed by its first cp: its level + 1, 0 for a paragraph without a
+// list style, 0xFFFFFFFF unknown).
+
+inline constexpr int32_t kNumberFormatCount = 12;
+
+// The user-facing names of the number formats, by format value.
+extern const char *const __numberFormatStrings[kNumberFormatCount];
+
+// A number in a number format; "" for a negative number or an unknown format.
+QString FormattedNumberString(int32_t number, int32_t format);
+
+// The marker of the paragraph at paragraphCp, at a level 0-8, in the list
+// whose start kink is at listFirstCp: a bullet, or numbers counted through the
+// cache (brought up to date first when the list is flagged or not yet
+// counted). Null for a check box marker and for a picture marker.
+QString ListEntryMarker(LumaretDoc *document, Pane *pane, BWArrayCP *levelCache,
+                        int32_t paragraphCp, int32_t listFirstCp, uint32_t level,
+                        const ListProperties &list);

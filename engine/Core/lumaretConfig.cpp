@@ -1,3 +1,0 @@
-#include "lumaretConfig.h"
-
-LumaretConfig g_lumaretConfig;

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "document/LumaretDoc.h"
+
+// What a reader checks before it hands a document over: every table that
+// points into the text or into another table points at something that is
+// there (kinks at kink characters and properly nested, runs from cp 0 onto
+// records of their kind, styles onto records and styles, pictures, bookmarks).
+bool LumxDocumentIsSound(const LumaretDoc *document);

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "LumaretDoc.h"
-
-// What a reader checks before it hands a document over: every table that
-// points into the text or into another table points at something that is
-// there (kinks at kink characters and properly nested, runs from cp 0 onto
-// records of their kind, styles onto records and styles, pictures, bookmarks).
-bool LumxDocumentIsSound(const LumaretDoc *document);

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "properties/propertyRecords.h"
+
+#include <cstdint>
+#include <type_traits>
+
+class BWArrayCP;
+
+// What a pane shows.
+struct DisplayOptions
+{
+    int32_t paneContents;  // 1 main text (set at creation), 3 one chapter story, 4 the whole document
+    uint8_t showEverything;  // knots shown as their raw kink characters
+    uint8_t scanning;
+    uint8_t showMarks;  // invisible characters shown
+    uint8_t textBounds;
+    uint8_t tableBounds;
+    uint8_t showPageInfo;
+};
+
+// A pane's selection and the properties that typing at an insertion point uses.
+struct SelectState
+{
+    uint32_t frameIndex;  // 0xFFFFFFFF for a text selection
+    uint8_t suppressFrame;
+    uint8_t on;
+    uint8_t endOfLine;
+    uint8_t endIsActive;  // 0 first end, 1 limit end, 23 not yet known
+    uint8_t collapsedToIP;
+    int32_t firstCp;
+    int32_t limitCp;
+    uint32_t firstColumnIndex;  // of a table cell block; 0xFFFFFFFF none
+    uint32_t limitColumnIndex;
+    float x;              // goal of vertical key movement; -1.0 none
+    float caretPosition;  // -1.0 not known
+    int32_t units;        // 0 characters, 1 table cells, 2 lines, 3 paragraphs, 4 sentences, 5 words
+    CharProperties charProps;
+};
+
+inline constexpr uint32_t kTextSelection = 0xFFFFFFFF;
+
+// Whether the selection is a block of table cells rather than a text range.
+inline bool IsColumnSelection(const SelectState &selection)
+{
+    return selection.units == 1 && selection.firstColumnIndex != 0xFFFFFFFF
+           && selection.limitColumnIndex > selection.firstColumnIndex;
+}
+
+// One laid-out line of a pane, the entry of its displayLines (keyed by the
+// line's first cp). The entries follow a 4-byte cp: read and write them with memcpy.
+struct DisplayLine
+{
+    uint32_t breakKind;
+    uint16_t pullBack;  // leading characters of the next line that could move back onto this one
+    uint8_t invalid;    // must be laid out again
+    uint8_t reserved;
+    double frame[4];  // x, y (top), width, height in the view's points
+};
+
+// A document has at most this many panes.
+inline constexpr uint32_t kMaxPanes = 2;
+
+// One view's share of a document.
+struct Pane
+{
+    void *hostView;  // not owned; null for a pane without a view
+    float zoomValue;
+    DisplayOptions displayOptions;
+    SelectState selectState;
+    int32_t lastInsertionPoint;  // -1 none
+    int32_t dragDestination;
+    int32_t paraCacheStart;  // the paragraph whose properties are cached; -1 when empty
+    int32_t paraCacheLimit;
+    uint32_t displayIndex;  // chapter knot shown with paneContents 3; 0xFFFFFFFF unset
+    uint8_t showRulers;
+    uint8_t printing;
+    uint8_t flashing;
+    uint8_t paneReady;  // has a valid layout; only ready panes are re-laid after edits
+    uint8_t initialDisplay;
+    uint8_t trashed;
+    uint8_t floater;
+    uint8_t fullHeight;
+    uint8_t fixDisplayIndex;
+    BWArrayCP *displayLines;  // owned from set-up to free
+    int32_t displayStart;
+    float partialScroll;
+    float lineLeftEdge;
+};
+static_assert(std::is_trivially_copyable_v<Pane>, "panes live inside the document record");

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "document/LumaretDoc.h"
+
+#include <cstdint>
+
+// The selection of the current pane: setting it, keeping it off positions where
+// the caret may not rest, and the properties typing at an insertion point uses.
+// Main thread only.
+
+// While bit 0 is set, selecting never scrolls.
+extern uint32_t g_suppressSelectScroll;
+
+// Sets the current pane's selection: clamped to the pane, moved off hidden
+// text, widened over a list whose contents it covers and over split surrogate
+// pairs; a line editor's selection never takes its last unit. With scroll, a
+// shown insertion point is drawn at once. The host is told.
+void SelectCpsCore(LumaretDoc *document, int32_t firstCp, int32_t limitCp, bool scroll,
+                   bool endOfLine);
+
+// Resets the current pane's selection record to the range, clamped to the pane
+// end and to visible cps; an insertion point takes the properties of the text
+// before it.
+void _StartSelection(LumaretDoc *document, int32_t firstCp, int32_t limitCp);
+
+// Gives an insertion point of the pane the character properties of the text
+// before it (or at the paragraph's first visible cp, the text there), passing
+// note knots and styled link text; a line editor's last cp and "link" text
+// give the document's default character properties. Ranges are left alone.
+void SetInsertionPropsFromText(LumaretDoc *document, Pane *pane);
+
+// Whether the selection covers a list from its first content cp to its end;
+// the list knot goes to knot (when given) in that case.
+bool _SelectStreamEdge(LumaretDoc *document, const SelectState &selection, KnotInfo *knot);
+
+// Widens the selection so that it holds whole knots of the type (bookmarks or tags).
+void _FixBookmarkSelection(LumaretDoc *document, SelectState *selection, uint32_t knotType);
+
+// Whether the selection is exactly one picture kink; its index in pictureInfos
+// goes to pictureIndex when given.
+bool IsSelectionPicture(LumaretDoc *document, uint32_t *pictureIndex);
+
+// Moves the free end of a range to cp around the anchor; a range growing the
+// other way first shrinks back to the anchor unit [anchorFirst, anchorLimit),
+// which always stays selected. Answers whether the range is not empty.
+bool ChangeTextSelection(LumaretDoc *document, int32_t cp, int32_t *anchor, int32_t *first,
+                         int32_t *limit, int32_t anchorFirst, int32_t anchorLimit);
+
+// Turns a block of table cells into an insertion point at the start of its
+// first column's cell (toStart) or of the cell after its last column, in the
+// row at the block's first cp; after the row's last column that is the row's
+// end. Selected with scrolling. Anything but a cell block is left alone.
+void CollapseColumnSelection(LumaretDoc *document, bool toStart);

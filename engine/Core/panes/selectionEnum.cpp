@@ -1,0 +1,98 @@
+#include "panes/selectionEnum.h"
+
+#include "bwLog.h"
+#include "panes/display.h"
+#include "knots/knot.h"
+
+#include <algorithm>
+
+namespace {
+
+// The innermost row knot that holds cp or has a kink there; false when there is none.
+bool RowAt(LumaretDoc *document, int32_t cp, KnotInfo *row)
+{
+    bool found = cp >= 0 && FetchKnot(document, cp, row, kKnotAny);
+    while (found && row->kink.knotType != kKnotRow)
+        found = FindOuterKnot(*row, row);
+    return found;
+}
+
+// The text of a row's cell: from after the kink that opens it to the kink that closes it.
+bool CellRange(LumaretDoc *document, int32_t rowCp, int32_t column, DocRange *cell)
+{
+    KnotInfo row;
+    if (column < 0 || !RowAt(document, rowCp, &row) || uint32_t(column) + 1 >= row.kinkCount)
+        return false;
+    *cell = {document, row.kinkCps[column] + 1, row.kinkCps[column + 1]};
+    return true;
+}
+
+bool NextCellForward(SelectionEnum *walk)
+{
+    LumaretDoc *document = walk->range.lumaretDoc;
+    KnotInfo row;
+    if (walk->rowCp == kNoCp) {
+        if (!RowAt(document, walk->selectionFirstCp, &row))
+            return false;
+        walk->rowCp = row.firstCp;
+        walk->columnIndex = walk->firstColumnIndex;
+    } else if (walk->columnIndex >= walk->limitColumnIndex) {
+        if (!RowAt(document, walk->rowCp, &row))
+            return false;
+        walk->rowCp = row.limitCp;
+        walk->columnIndex = walk->firstColumnIndex;
+    }
+    if (walk->rowCp >= walk->selectionLimitCp - 1)
+        return false;
+    return CellRange(document, walk->rowCp, walk->columnIndex++, &walk->range);
+}
+
+bool NextCellBackward(SelectionEnum *walk)
+{
+    LumaretDoc *document = walk->range.lumaretDoc;
+    KnotInfo row;
+    if (walk->rowCp == kNoCp) {
+        if (!RowAt(document, std::max(walk->selectionFirstCp, walk->selectionLimitCp - 3), &row))
+            return false;
+        walk->rowCp = row.firstCp;
+        walk->columnIndex = walk->limitColumnIndex - 1;
+    } else if (walk->columnIndex < walk->firstColumnIndex) {
+        // The row before ends just before this one starts.
+        if (walk->rowCp <= walk->selectionFirstCp || !RowAt(document, walk->rowCp - 1, &row)
+            || row.firstCp >= walk->rowCp)
+            return false;
+        walk->rowCp = row.firstCp;
+        walk->columnIndex = walk->limitColumnIndex - 1;
+    }
+    return CellRange(document, walk->rowCp, walk->columnIndex--, &walk->range);
+}
+
+} // namespace
+
+void InitSelectionEnum(LumaretDoc *document, SelectionEnum *walk, bool forward)
+{
+    const SelectState &selection = CurrentPane(document)->selectState;
+    BW_ASSERT(selection.frameIndex == kTextSelection, "Frame selection not valid");
+    *walk = SelectionEnum{};
+    walk->range = {document, selection.firstCp, selection.limitCp};
+    walk->forward = forward ? 1 : 0;
+    walk->selectionFirstCp = selection.firstCp;
+    walk->selectionLimitCp = selection.limitCp;
+    walk->rowCp = kNoCp;
+    walk->columnIndex = -1;
+    const bool block = IsColumnSelection(selection);
+    walk->firstColumnIndex = block ? int32_t(selection.firstColumnIndex) : -1;
+    walk->limitColumnIndex = block ? int32_t(selection.limitColumnIndex) : -1;
+}
+
+bool NextSelectionRange(SelectionEnum *walk)
+{
+    if (walk->firstColumnIndex < 0) {
+        if (walk->columnIndex != -1)
+            return false;
+        walk->columnIndex = 0;  // the one range has been given
+        walk->range = {walk->range.lumaretDoc, walk->selectionFirstCp, walk->selectionLimitCp};
+        return true;
+    }
+    return walk->forward ? NextCellForward(walk) : NextCellBackward(walk);
+}

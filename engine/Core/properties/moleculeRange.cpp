@@ -1,0 +1,88 @@
+#include "properties/moleculeRange.h"
+
+#include "BWArrayCP.h"
+#include "host/LumaretHost.h"
+#include "properties/PropertyTable.h"
+#include "bwLog.h"
+#include "edit/deferDisplay.h"
+#include "panes/display.h"
+#include "edit/editRange.h"
+#include "properties/property.h"
+#include "edit/registeredRange.h"
+#include "edit/replaceRange.h"
+#include "edit/undoRecord.h"
+
+namespace {
+
+// Applies the molecule to every run of one stretch.
+bool ApplyToStretch(const DocRange &stretch, int32_t propType, const Molecule *molecule)
+{
+    LumaretDoc *document = stretch.lumaretDoc;
+    BWArrayCP *runs = propType == kPropChar ? document->charRuns : document->paraRuns;
+    uint64_t limit = 0;
+    const int64_t first = SplitRuns(stretch, nullptr, propType, &limit, kNoPropertyIndex);
+    if (first < 0)
+        return false;
+    for (uint64_t i = uint64_t(first); i < limit && i < runs->count(); ++i) {
+        uint32_t index;
+        runs->getEntry(&index, i);
+        PropertyRecord record;
+        document->properties->getEntry(&record, index);
+        BW_ASSERT(record.propType == propType, "bad propType", continue);
+        ApplyMoleculeToProps(document, runs->cpAtIndex(i), &record, molecule);
+        index = IndexForProperties(document, record);
+        if (index == kNoPropertyIndex)
+            return false;
+        runs->replaceEntryAtIndex(i, &index);
+    }
+    return true;
+}
+
+} // namespace
+
+int32_t MoleculePropType(const Molecule *molecule)
+{
+    if (!molecule || molecule->atomCount == 0)
+        return kPropNone;
+    AtomView atom;
+    ReadAtom(molecule, 0, &atom);
+    return atom.propType;
+}
+
+bool ApplyMoleculeToRange(const DocRange &range, const Molecule *molecule, int32_t undoDescriptor,
+                          bool whole)
+{
+    const int32_t propType = MoleculePropType(molecule);
+    if (propType == kPropNone)
+        return true;
+    BW_ASSERT(propType == kPropChar || propType == kPropPara, "Bad propType", return false);
+    LumaretDoc *document = range.lumaretDoc;
+    DocRange walk = range;
+    if (propType == kPropPara)
+        ExpandDocRange(&walk, kExpandParagraphs);
+    const DocRange changed = walk;
+    if (undoDescriptor != 0)
+        SetUndoForRange(changed, kUndoFormat, undoDescriptor, kNewUndoID);
+
+    bool done = true;
+    {
+        RegisteredRange registered(&walk, 0);
+        DocRange stretch{};
+        while (done && walk.limitCp > walk.firstCp) {
+            if (whole) {
+                stretch = walk;
+                walk.firstCp = walk.limitCp;
+            } else if (!GetNextEditRange(&walk, &stretch, nullptr, kEditScan, nullptr)) {
+                break;
+            }
+            if (stretch.limitCp > stretch.firstCp)
+                done = ApplyToStretch(stretch, propType, molecule);
+        }
+    }
+    InvalText(changed, propType == kPropPara);
+    if (document->window && IsDisplayDeferred())
+        AccumulateDefer(changed);
+    if (undoDescriptor != 0)
+        CommitUndoForRange(&changed);
+    return done;
+}

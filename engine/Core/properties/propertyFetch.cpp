@@ -1,0 +1,245 @@
+#include "properties/propertyFetch.h"
+
+#include "BWArrayCP.h"
+#include "BWArrayString.h"
+#include "properties/PropertyTable.h"
+#include "ThreadIdentity.h"
+#include "bwLog.h"
+#include "panes/display.h"
+#include "knots/knot.h"
+#include "knots/knotVisibility.h"
+#include "properties/property.h"
+#include "styles/style.h"
+#include "document/textFetch.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr char16_t kBullet = 0x2022;
+
+// The entry whose run holds the cp: the first for a cp before the entries, the
+// last for one at or past their end.
+uint64_t RunIndex(const BWArrayCP *runs, int32_t cp)
+{
+    const uint64_t count = runs->count();
+    if (count == 0 || cp <= runs->cpAtIndex(0))
+        return 0;
+    if (cp >= runs->maxCp())
+        return count - 1;
+    return std::min(runs->indexOfCp(cp), count - 1);
+}
+
+uint32_t RunValue(const BWArrayCP *runs, uint64_t index)
+{
+    uint32_t value;
+    std::memcpy(&value, runs->entryAtIndex(index), sizeof value);
+    return value;
+}
+
+uint32_t NormalFormatting(const LumaretDoc *document, bool character)
+{
+    StyleEntry normal{};
+    document->styles->getEntry(&normal, 0);
+    return character ? normal.secondFormatting : normal.firstFormatting;
+}
+
+// The record of a run; a run that names a record of another type (or none) is
+// pointed at the fallback record, which is read instead.
+void ReadRunRecord(LumaretDoc *document, BWArrayCP *runs, uint64_t runIndex, int32_t propType,
+                   const char *mismatch, uint32_t fallback, PropertyRecord *record)
+{
+    const uint32_t index = RunValue(runs, runIndex);
+    if (index < document->properties->count()) {
+        document->properties->getEntry(record, index);
+        if (record->propType == propType)
+            return;
+    }
+    BW_ASSERT_FAILED(mismatch);
+    runs->replaceEntryAtIndex(runIndex, &fallback);
+    document->properties->getEntry(record, fallback);
+}
+
+// A thread stays the thread it is: asked once per thread, not on every fetch.
+bool OnMainThread()
+{
+    thread_local const bool mainThread = platform::IsMainThread();
+    return mainThread;
+}
+
+bool EndsParagraph(char16_t unit)
+{
+    return unit == u'\n' || unit == 0x000B || unit == 0x000C;
+}
+
+// The stretch of the innermost knot at a kink that the options hide; false when
+// the knot shows it (or there is none).
+bool HiddenStretchAt(LumaretDoc *document, int32_t cp, const DisplayOptions &options,
+                     DocRange *stretch)
+{
+    KnotInfo knot;
+    return FetchKnot(document, cp, &knot, kKnotAny) && !ShouldShowKnot(knot, cp, options, stretch);
+}
+
+// The kink of a kink character. One without a kink entry is an inconsistency:
+// it becomes a bullet, read as text.
+bool KinkOfCharacter(LumaretDoc *document, int32_t cp, KinkEntry *kink)
+{
+    if (KinkEntryAtCp(document, cp, kink))
+        return true;
+    BW_ASSERT_FAILED("Knot character found but not in a knot");
+    StoreCharacterAtCp(document, cp, kBullet);
+    return false;
+}
+
+// Walks from a cp to the nearest paragraph end in a direction and answers the
+// cp after it: backward the paragraph's first cp, forward its limit. Hidden
+// stretches are stepped over; walking back, a table or chapter kink also bounds it.
+int32_t ParagraphEdge(LumaretDoc *document, int32_t from, bool forward,
+                      const DisplayOptions &options)
+{
+    const int32_t step = forward ? 1 : -1;
+    for (int32_t at = from; at >= 0 && at < document->documentLength; at += step) {
+        const char16_t unit = CharacterAtCp(document, at);
+        if (EndsParagraph(unit))
+            return at + 1;
+        KinkEntry kink;
+        if (unit > kKinkParaEnd || !KinkOfCharacter(document, at, &kink))
+            continue;
+        if (!forward && (kink.knotType == kKnotTable || kink.knotType == kKnotChapter))
+            return at + 1;
+        DocRange stretch;
+        if (HiddenStretchAt(document, at, options, &stretch)) {
+            at = forward ? std::max(at, stretch.limitCp - 1) : std::min(at, stretch.firstCp);
+            continue;
+        }
+        if (unit == kKinkParaEnd)
+            return at + 1;
+    }
+    return forward ? document->documentLength : 0;
+}
+
+} // namespace
+
+void FetchCharProps(LumaretDoc *document, int32_t cp, DocRange *range, PropertyRecord *record)
+{
+    int32_t at = cp;
+    KinkEntry kink;
+    if (!range && cp > 0 && KinkEntryAtCp(document, cp, &kink)) {
+        // A kink takes the formatting of the text it belongs with.
+        if (kink.kinkRole == kKinkMiddle
+            || (kink.kinkRole == kKinkStart && kink.knotType != kKnotBookmark
+                && kink.knotType != kKnotTag))
+            at = cp + 1;
+        else if (kink.kinkRole == kKinkEnd)
+            at = cp - 1;
+    }
+    BWArrayCP *runs = document->charRuns;
+    const uint64_t runIndex = RunIndex(runs, at);
+    if (range)
+        *range = {document, runs->cpAtIndex(runIndex), runs->cpAtIndex(runIndex + 1)};
+    PropertyRecord found;
+    ReadRunRecord(document, runs, runIndex, kPropChar, "charRuns points to not-char properties",
+                  NormalFormatting(document, true), &found);
+    const int16_t quarto = found.props.charProps.quarto;
+    BW_ASSERT(quarto >= kMinQuarto && quarto <= kMaxQuarto, "Bad font size",
+              found.props.charProps.quarto = kFallbackQuarto);
+    if (record)
+        *record = found;
+}
+
+void FetchCharPropsFromSelection(LumaretDoc *document, CharProperties *properties)
+{
+    const SelectState &selection = CurrentPane(document)->selectState;
+    if (selection.firstCp == selection.limitCp) {
+        *properties = selection.charProps;
+        return;
+    }
+    PropertyRecord record;
+    FetchCharProps(document, selection.firstCp, nullptr, &record);
+    *properties = record.props.charProps;
+}
+
+bool _SetParaRange(LumaretDoc *document, Pane *pane, int32_t cp, DocRange *range)
+{
+    if (!pane)
+        pane = CurrentPane(document);
+    const DisplayOptions &options = pane->displayOptions;
+    BW_ASSERT(cp >= 0 && cp < document->userLength, "cp not in pane");
+    DocRange stretch;
+
+    // A cp in a stretch the pane hides belongs to the paragraph around that stretch.
+    int32_t backFrom = cp;
+    int32_t forwardFrom = cp;
+    KnotInfo knot;
+    bool inKnot = FetchKnot(document, cp, &knot, kKnotAny);
+    while (inKnot && knot.firstCp != 0 && !ShouldShowKnot(knot, cp, options, &stretch)) {
+        backFrom = std::min(backFrom, stretch.firstCp);
+        forwardFrom = std::max(forwardFrom, stretch.limitCp);
+        inKnot = FindOuterKnot(knot, &knot);
+    }
+
+    const int32_t first = ParagraphEdge(document, backFrom - 1, false, options);
+    const int32_t limit = ParagraphEdge(document, forwardFrom, true, options);
+    BW_ASSERT(first <= cp, "firstCp after given cp");
+    BW_ASSERT(first < limit, "Bad paragraph range");
+    BW_ASSERT(first >= 0, "Bad firstCp");
+    BW_ASSERT(cp >= first && cp < limit, "Desired cp not in para");
+    *range = {document, first, limit};
+
+    // Panes of the main text do not cache a paragraph that opens a chapter.
+    if (options.paneContents == 0 || options.paneContents == 1) {
+        const BWArrayCP *chapters = document->chapterKnots;
+        const uint64_t index = chapters->indexOfCpSafe(first);
+        if (index < chapters->count() && chapters->cpAtIndex(index) == first)
+            return false;
+    }
+    return true;
+}
+
+void FetchParaProps(LumaretDoc *document, Pane *pane, int32_t cp, DocRange *range,
+                    PropertyRecord *record)
+{
+    if (!pane)
+        pane = CurrentPane(document);
+    // The range caches belong to the main thread; background readers find the range afresh.
+    const bool cached = OnMainThread() && !document->noRangeCaches;
+    DocRange paragraph;
+    if (cached && cp >= pane->paraCacheStart && cp < pane->paraCacheLimit) {
+        paragraph = {document, pane->paraCacheStart, pane->paraCacheLimit};
+    } else {
+        const bool cacheable = _SetParaRange(document, pane, cp, &paragraph);
+        if (cached) {
+            pane->paraCacheStart = cacheable ? paragraph.firstCp : kNoCp;
+            pane->paraCacheLimit = cacheable ? paragraph.limitCp : kNoCp;
+        }
+    }
+    if (range)
+        *range = paragraph;
+    BWArrayCP *runs = document->paraRuns;
+    PropertyRecord found;
+    ReadRunRecord(document, runs, RunIndex(runs, paragraph.limitCp - 1), kPropPara,
+                  "paraRuns points to not-ParaProperties", NormalFormatting(document, false),
+                  &found);
+    if (record)
+        *record = found;
+}
+
+void FetchChapterProps(LumaretDoc *document, int32_t cp, DocRange *range, PropertyRecord *record)
+{
+    const BWArrayCP *chapters = document->chapterKnots;
+    const uint64_t index = RunIndex(chapters, cp);
+    const int32_t first = chapters->cpAtIndex(index);
+    if (range)
+        *range = {document, first, chapters->cpAtIndex(index + 1)};
+    PropertyRecord found;
+    found.propType = kPropNone;
+    KinkEntry kink;
+    if (KinkEntryAtCp(document, first, &kink) && kink.propertyIndex < document->properties->count())
+        document->properties->getEntry(&found, kink.propertyIndex);
+    BW_ASSERT(found.propType == kPropChapter, "Chapter knot => not-chapter props",
+              SetBaseProperties(kPropChapter, &found));
+    if (record)
+        *record = found;
+}

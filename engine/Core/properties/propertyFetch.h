@@ -1,0 +1,28 @@
+#pragma once
+
+#include "document/LumaretDoc.h"
+
+#include <cstdint>
+
+// The formatting in effect at a position. Runs that point to a record of the
+// wrong type are repaired on the spot to the "Normal" style's records.
+
+// The character properties at a cp and, in range, the range of their run.
+// Without a range wanted, a kink at the cp reads a neighbour's formatting. A
+// bad font size reads as 12 points.
+void FetchCharProps(LumaretDoc *document, int32_t cp, DocRange *range, PropertyRecord *record);
+
+// Those at the start of the current pane's selection, or the insertion
+// properties of an insertion point.
+void FetchCharPropsFromSelection(LumaretDoc *document, CharProperties *properties);
+
+// The paragraph that holds the cp as the pane shows it (null: the current
+// pane) and its paragraph properties. On the main thread the pane caches the range.
+void FetchParaProps(LumaretDoc *document, Pane *pane, int32_t cp, DocRange *range,
+                    PropertyRecord *record);
+
+// Finds the paragraph that holds the cp; answers whether the pane may cache it.
+bool _SetParaRange(LumaretDoc *document, Pane *pane, int32_t cp, DocRange *range);
+
+// The chapter that holds the cp and its chapter properties.
+void FetchChapterProps(LumaretDoc *document, int32_t cp, DocRange *range, PropertyRecord *record);

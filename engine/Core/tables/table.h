@@ -1,0 +1,56 @@
+#pragma once
+
+#include "document/LumaretDoc.h"
+
+#include <cstdint>
+
+// The structure of tables in the text. A table is a knot of type 11 whose start
+// kink names its TableProperties; between its two kinks stand only rows, knots
+// of type 12 with one kink more than the table has columns. A cell is the text
+// between two consecutive kinks of its row: whole paragraphs, each ending with
+// a paragraph mark. The kink that closes a cell carries the cell's colour in
+// its value.
+
+// Finds the table around the cp and fills whichever outputs are given: the
+// table's knot, the row at the cp and the table's properties. A cp on a table
+// kink stands for the first row, or for the last row from the table's limit
+// cp - 2 on. With cp -1 the row is taken from rowInfo. Only the main thread
+// reads and writes the document's table and row caches. Table borders are
+// always drawn half a point wide, so the properties answer that width.
+void FetchTable(LumaretDoc *document, int32_t cp, KnotInfo *tableInfo, KnotInfo *rowInfo,
+                TableProperties *properties);
+
+// The column of a cell found by cp (columnIndex -1) or by column (cp -1), and
+// the cell's range when asked for. A cp on a kink belongs to the cell that the
+// kink closes. With the table given, the first cell's range takes the row's
+// start kink, and on the table's first row the table's start kink as well.
+// -1 for a column that the row does not have.
+int32_t IndexAndRangeForCell(const KnotInfo *tableInfo, const KnotInfo *rowInfo, int32_t cp,
+                             int32_t columnIndex, DocRange *cellRange);
+
+// The number of rows; rowOut (when given) gets the row of that index, or the
+// last row when the index is past the end.
+int32_t TableRowCount(const KnotInfo *tableInfo, int32_t rowIndex, KnotInfo *rowOut);
+
+// Where a row stands for borders: 0 the table's first row, 1 its second, 2 any
+// other; a piece of a table that starts with a later row draws that row as a
+// second row under a title row, else as an inner row. The row count is the row
+// number + 1 for a last row (of the table or of the range), else + 2.
+int32_t ApproximateRowNumber(const KnotInfo *tableInfo, const KnotInfo *rowInfo,
+                             const TableProperties *properties, int32_t rangeFirstCp,
+                             int32_t rangeLimitCp, int32_t *rowCountOut);
+
+// The paddings of one cell, in EMU.
+struct CellIndents
+{
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+
+// A table with interior spacing only pads between cells: the first column has
+// no left and the last no right padding, and, when the table and row are
+// given, the first row no top and the last row no bottom padding.
+CellIndents GetCellIndents(const TableProperties *properties, int32_t columnIndex,
+                           const KnotInfo *tableInfo, const KnotInfo *rowInfo);

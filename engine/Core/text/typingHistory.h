@@ -1,0 +1,16 @@
+#pragma once
+
+#include "document/LumaretDoc.h"
+
+#include <cstdint>
+
+// The most recently typed units, kept process-wide so that a word the user's
+// text replacements know is replaced once a space follows it. Main thread only.
+
+// Forgets the typed units: after deletions and when another document becomes active.
+void RestartTypingHistory();
+
+// Called after typed text was inserted at first: keeps its units and, with
+// text substitution on, replaces the word before a typed space (one undo
+// step "Insert"), leaving the insertion point after the units typed after the space.
+void ExpandTypedText(LumaretDoc *document, int32_t first, const char16_t *text, int32_t length);

@@ -1,0 +1,244 @@
+#include "text/wordScan.h"
+
+#include "bwCharacters.h"
+#include "document/textFetch.h"
+
+#include <QString>
+
+#include <algorithm>
+
+namespace {
+
+// The underscore counts as a lower-case letter.
+bool IsLetter(char16_t unit)
+{
+    return unit == u'_' || CharIsLetter(unit);
+}
+
+bool IsLetterOrDigit(char16_t unit)
+{
+    return unit == u'_' || CharIsLetterOrNumber(unit);
+}
+
+bool IsDigit(char16_t unit)
+{
+    return TypeOfChar(unit) == kCharDigit;
+}
+
+bool IsApostrophe(char16_t unit)
+{
+    return unit == u'\'' || unit == 0x2019;
+}
+
+// White space that is neither a tab nor a line break.
+bool IsSpace(char16_t unit)
+{
+    return unit != u'\t' && TypeOfChar(unit) == kCharSpace && !CharIsLineBreak(unit);
+}
+
+enum class Run { None, Tabs, Other };
+
+// A scan's reader: the callback, its context and the range.
+struct Scan
+{
+    FetchCharacter fetch;
+    const void *context;
+    int32_t lowerBound;
+    int32_t limit;
+
+    // A neighbour's unit, whatever the stop flag says: a kink reads as the
+    // letter its callback answers, a position without a character as 0.
+    char16_t neighbour(int32_t index) const
+    {
+        bool stop = false;
+        return fetch(index, context, &stop);
+    }
+
+    // "." and "," between digits and a soft hyphen between letters or digits,
+    // strictly inside the range.
+    bool joins(int32_t index, char16_t unit) const
+    {
+        if (index <= lowerBound || index >= limit - 1)
+            return false;
+        if (unit == u'.' || unit == u',')
+            return IsDigit(neighbour(index - 1)) && IsDigit(neighbour(index + 1));
+        if (unit == 0x00AD)
+            return IsLetterOrDigit(neighbour(index - 1)) && IsLetterOrDigit(neighbour(index + 1));
+        return false;
+    }
+
+    bool isWordCharacter(int32_t index, char16_t unit) const
+    {
+        return IsLetterOrDigit(unit) || joins(index, unit);
+    }
+};
+
+} // namespace
+
+char16_t FetchCharacterFromString(int32_t index, const void *string, bool *stop)
+{
+    const QString &text = *static_cast<const QString *>(string);
+    *stop = index < 0 || index >= text.size();
+    return *stop ? char16_t(0) : text.at(index).unicode();
+}
+
+int32_t StartOfWord(int32_t cp, int32_t lowerBound, int32_t limit, FetchCharacter fetch,
+                    const void *context)
+{
+    if (cp < 0)
+        return cp + 1;
+    const Scan scan{fetch, context, lowerBound, limit};
+    bool passedWord = false;
+    bool passedSpaces = false;
+    Run run = Run::None;
+    CharType runClass = kCharOther;
+    for (int32_t at = cp; at >= lowerBound; --at) {
+        bool stop = false;
+        const char16_t unit = fetch(at, context, &stop);
+        if (stop || CharIsLineBreak(unit))
+            return at == cp ? cp : at + 1;
+
+        bool word = scan.isWordCharacter(at, unit);
+        if (!word && IsApostrophe(unit) && at > lowerBound && IsLetter(scan.neighbour(at - 1))) {
+            // Inside a word; as the first character examined, only when a
+            // letter follows in the range.
+            word = passedWord
+                   || (at == cp && at < limit - 1 && IsLetter(scan.neighbour(cp + 1)));
+        }
+        if (word) {
+            if (run != Run::None)
+                return at + 1;
+            passedWord = true;
+        } else if (IsSpace(unit)) {
+            // From the spaces after a word, that word's start is found.
+            if (passedWord || run != Run::None)
+                return at + 1;
+            passedSpaces = true;
+        } else if (unit == u'\t') {
+            if (at != cp && run != Run::Tabs)
+                return at + 1;
+            run = Run::Tabs;
+        } else {
+            const CharType type = TypeOfChar(unit);
+            if (run == Run::Other && type == runClass)
+                continue;
+            if (run != Run::None || passedWord || passedSpaces)
+                return at + 1;
+            run = Run::Other;
+            runClass = type;
+        }
+    }
+    return lowerBound;
+}
+
+int32_t EndOfWord(int32_t cp, int32_t lowerBound, int32_t limit, FetchCharacter fetch,
+                  bool includeTrailingSpaces, const void *context)
+{
+    if (cp >= limit)
+        return cp;
+    const Scan scan{fetch, context, lowerBound, limit};
+    bool passedWord = false;
+    bool trailingSpaces = false;
+    Run run = Run::None;
+    CharType runClass = kCharOther;
+    for (int32_t at = cp; at < limit; ++at) {
+        bool stop = false;
+        const char16_t unit = fetch(at, context, &stop);
+        if (stop || CharIsLineBreak(unit))
+            return at == cp ? cp + 1 : at;
+
+        bool word = scan.isWordCharacter(at, unit);
+        if (!word && IsApostrophe(unit) && at + 1 < limit && IsLetter(scan.neighbour(at + 1))) {
+            word = passedWord
+                   || (at == cp && (cp <= lowerBound || IsLetter(scan.neighbour(cp - 1))));
+        }
+        if (word) {
+            if (trailingSpaces || run != Run::None)
+                return at;
+            passedWord = true;
+        } else if (IsSpace(unit)) {
+            if ((!includeTrailingSpaces && passedWord) || run == Run::Tabs)
+                return at;
+            trailingSpaces = true;
+        } else if (unit == u'\t') {
+            if (at != cp && run != Run::Tabs)
+                return at;
+            run = Run::Tabs;
+        } else {
+            const CharType type = TypeOfChar(unit);
+            if (run == Run::Other && type == runClass && !trailingSpaces)
+                continue;
+            if (at != cp)
+                return at;
+            run = Run::Other;
+            runClass = type;
+        }
+    }
+    return limit;
+}
+
+namespace {
+
+// Kink characters read as letters.
+char16_t SentenceUnit(const LumaretDoc *document, int32_t cp)
+{
+    const char16_t unit = CharacterAtCp(document, cp);
+    return unit <= kKinkParaEnd ? u'a' : unit;
+}
+
+bool IsTerminator(char16_t unit)
+{
+    return unit == u'.' || unit == u'!' || unit == u'?';
+}
+
+bool IsClosingMark(char16_t unit)
+{
+    return unit == u'"' || unit == u'\'' || unit == u')' || unit == 0x2019 || unit == 0x201D;
+}
+
+// Units that end a sentence by themselves.
+bool IsHardEnd(char16_t unit)
+{
+    return unit == u'\t' || (unit >= 0x000A && unit <= 0x000D) || unit == 0x2028;
+}
+
+} // namespace
+
+int32_t StartOfSentence(int32_t cp, int32_t lowerBound, int32_t limit, const LumaretDoc *document)
+{
+    int32_t passStart = cp;
+    int32_t at = std::min(cp, limit - 1);
+    for (;;) {
+        // The nearest sentence end at or before the position.
+        bool hardEnd = false;
+        for (; at >= lowerBound; --at) {
+            const char16_t unit = SentenceUnit(document, at);
+            if (IsHardEnd(unit)) {
+                hardEnd = true;
+                break;
+            }
+            if (IsTerminator(unit) && at + 1 < limit) {
+                const char16_t next = SentenceUnit(document, at + 1);
+                if (TypeOfChar(next) == kCharSpace || IsClosingMark(next))
+                    break;
+            }
+        }
+        if (at < lowerBound)
+            return lowerBound;
+
+        // The sentence after it starts past its closing marks and spaces.
+        int32_t candidate = at + 1;
+        while (!hardEnd && candidate < limit && IsClosingMark(SentenceUnit(document, candidate)))
+            ++candidate;
+        while (candidate < limit) {
+            const char16_t unit = SentenceUnit(document, candidate);
+            if (TypeOfChar(unit) != kCharSpace || CharIsLineBreak(unit))
+                break;
+            ++candidate;
+        }
+        if (candidate <= passStart)
+            return candidate;
+        // The cp lay in the end's own marks or spaces: the sentence before.
+        passStart = --at;
+    }
+}

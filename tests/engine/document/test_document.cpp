@@ -1,0 +1,391 @@
+#include "BWArray.h"
+#include "BWArrayCP.h"
+#include "BWArrayString.h"
+#include "CountedObject.h"
+#include "LogCapture.h"
+#include "properties/PropertyTable.h"
+#include "TestDocuments.h"
+#include "bwCalendar.h"
+#include "EngineTest.h"
+#include "panes/display.h"
+#include "document/document.h"
+#include "properties/fontNames.h"
+#include "knots/knot.h"
+#include "host/lumaret.h"
+#include "knots/pictureRecords.h"
+#include "properties/property.h"
+#include "styles/style.h"
+
+#include <QDateTime>
+
+#include <cstring>
+
+namespace {
+
+const std::u16string kNewDocumentText = {0, 1, u'\n', 1, u'\n', 1, u'\n', 1,
+                                         u'\n', 1, u'\n', 1, u'\n', 1, u'\n', u'\n'};
+
+uint32_t U32At(const BWArray *table, uint64_t index)
+{
+    uint32_t value;
+    std::memcpy(&value, table->entryAtIndex(index), sizeof value);
+    return value;
+}
+
+PropertyRecord RecordAt(const LumaretDoc *document, uint32_t index)
+{
+    PropertyRecord record;
+    document->properties->getEntry(&record, index);
+    return record;
+}
+
+std::vector<int32_t> PropertyTypes(const LumaretDoc *document)
+{
+    std::vector<int32_t> types;
+    for (uint64_t i = 0; i < document->properties->count(); ++i) {
+        types.push_back(document->properties->recordAt(i).propType);
+        EXPECT_EQ(document->properties->recordAt(i).tableIndex, i) << "entry " << i;
+    }
+    return types;
+}
+
+StyleEntry NormalEntry(const LumaretDoc *document)
+{
+    StyleEntry entry;
+    document->styles->getEntry(&entry, 0);
+    return entry;
+}
+
+} // namespace
+
+class NewDocumentTest : public StartedEngineTest, public ::testing::WithParamInterface<int32_t>
+{};
+
+TEST_P(NewDocumentTest, HoldsTheInitialChapterKnotRunsAndRecords)
+{
+    const int32_t kind = GetParam();
+    EnsureCalendar();
+    LogCapture capture;
+    const DayIndex dayBefore = DayIndexForDate(QDateTime::currentDateTime());
+    LumaretDocPtr document = NewLumaretDoc(kind);
+    const DayIndex dayAfter = DayIndexForDate(QDateTime::currentDateTime());
+    ASSERT_TRUE(document);
+    EXPECT_EQ(capture.assertions(), QStringList());
+    const LumaretDoc *doc = document.get();
+
+    EXPECT_EQ(doc->docType, kind);
+    EXPECT_EQ(doc->documentLength, 16);
+    EXPECT_EQ(doc->userLength, 15);
+    EXPECT_EQ(DocumentText(doc), kNewDocumentText);
+    EXPECT_EQ(doc->chunks->count(), 1u);
+    EXPECT_EQ(doc->lastChunkLength, 4096u);
+    EXPECT_EQ(doc->lastChunkFree, 4080u);
+    EXPECT_EQ(TableCps(doc->pieces), (std::vector<int32_t>{0, 16}));
+
+    EXPECT_EQ(TableCps(doc->knots), (std::vector<int32_t>{0, 1, 3, 5, 7, 9, 11, 13, 16}));
+    for (uint64_t i = 0; i < doc->knots->count(); ++i) {
+        KinkEntry kink;
+        doc->knots->getEntry(&kink, i);
+        const KinkRole role = i == 0 ? kKinkStart : i == 7 ? kKinkEnd : kKinkMiddle;
+        EXPECT_EQ(kink.knotType, kKnotChapter);
+        EXPECT_EQ(kink.kinkRole, role);
+        EXPECT_EQ(kink.propertyIndex, i == 0 ? 0u : kNoIndex);
+        EXPECT_EQ(kink.value | kink.extra | kink.half1 | kink.half2, 0u);
+    }
+    EXPECT_EQ(TableCps(doc->chapterKnots), (std::vector<int32_t>{0, 16}));
+    EXPECT_EQ(KnotLimitCp(doc, 0), kBodyStart);  // the body is the insertion point 14
+
+    EXPECT_EQ(TableCps(doc->charRuns), (std::vector<int32_t>{0, 16}));
+    EXPECT_EQ(U32At(doc->charRuns, 0), 2u);
+    EXPECT_EQ(TableCps(doc->paraRuns), (std::vector<int32_t>{0, 16}));
+    EXPECT_EQ(U32At(doc->paraRuns, 0), 1u);
+    EXPECT_EQ(TableCps(doc->proofScanStates), (std::vector<int32_t>{0, 16}));
+    for (const BWArrayCP *empty : {doc->bookmarkKnots, doc->listKnots, doc->tableKnots,
+                                   doc->findLocations, doc->spellingLocations, doc->listLevelCache})
+        EXPECT_EQ(TableCps(empty), (std::vector<int32_t>{16}));
+
+    EXPECT_EQ(PropertyTypes(doc),
+              (std::vector<int32_t>{kPropChapter, kPropPara, kPropChar, kPropTable, kPropList}));
+    EXPECT_EQ(doc->normalTablePropIndex, 3u);
+    EXPECT_EQ(doc->normalListPropIndex, 4u);
+    EXPECT_EQ(doc->charCacheIndex, kNoPropertyIndex);
+    EXPECT_EQ(doc->paraCacheIndex, kNoPropertyIndex);
+
+    ASSERT_EQ(doc->styles->count(), 1u);
+    EXPECT_EQ(doc->styles->stringAtIndex(0), QStringLiteral("Normal"));
+    const StyleEntry normal = NormalEntry(doc);
+    EXPECT_EQ(normal.styleId, 0u);
+    EXPECT_EQ(normal.propType, uint32_t(kPropPara));
+    EXPECT_EQ(normal.basedOn, kNoStyle);
+    // A note's "Normal" comes from the preferences document, whose next style is itself.
+    EXPECT_EQ(normal.nextStyle, kind == kDocNote ? 0u : kNoStyle);
+    EXPECT_EQ(normal.firstFormatting, 1u);
+    EXPECT_EQ(normal.secondFormatting, 2u);
+    std::vector<uint32_t> order;
+    for (uint64_t i = 0; i < doc->styleOrder->count(); ++i)
+        order.push_back(U32At(doc->styleOrder, i));
+    EXPECT_EQ(order, (std::vector<uint32_t>{5000, 5001, 5002, 5004, 5005}));
+
+    const DocProperties defaults = DefaultDocProperties();
+    EXPECT_EQ(std::memcmp(&doc->docProps, &defaults, sizeof defaults), 0);
+    EXPECT_EQ(doc->docProps.defaultTabWidth, 457200);
+    EXPECT_EQ(doc->docProps.margins.left, 914400);
+    EXPECT_EQ(doc->docProps.barTabKolor, (Kolor{0, 0, 0, 100}));
+    EXPECT_EQ(doc->docProps.pictureIndex, kNoIndex);
+    EXPECT_EQ(doc->docProps.backgroundKolor, kNoKolor);
+    EXPECT_TRUE(doc->printDate == dayBefore || doc->printDate == dayAfter) << doc->printDate;
+    EXPECT_LT(doc->printTime, 24u * 3600);
+    EXPECT_EQ(doc->tableKnotCache.firstCp, kNoCp);
+    EXPECT_EQ(doc->rowKnotCache.limitCp, kNoCp);
+
+    if (kind == kDocNote) {
+        EXPECT_EQ(doc->paneCount, 0u);  // its view sets up its panes
+    } else {
+        ASSERT_EQ(doc->paneCount, 1u);
+        const Pane &pane = doc->panes[0];
+        EXPECT_EQ(pane.displayOptions.paneContents, 4);
+        EXPECT_EQ(pane.selectState.frameIndex, kTextSelection);
+        const PropertyRecord normalCharacters = RecordAt(doc, 2);
+        EXPECT_EQ(std::memcmp(&pane.selectState.charProps, &normalCharacters.props.charProps,
+                              sizeof(CharProperties)),
+                  0);
+        EXPECT_NE(pane.displayLines, nullptr);
+        EXPECT_EQ(pane.zoomValue, 1.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, NewDocumentTest,
+                         ::testing::Values(kDocClip, kDocMove, kDocPreferences, kDocNote));
+
+TEST_F(EngineTest, NewDocumentRecordsHaveTheirDefaults)
+{
+    host.defaultFontName = QStringLiteral("Nimbus Sans");
+    host.defaultQuarto = 44;
+    LumaretDocPtr document = NewLumaretDoc(kDocClip);
+    const LumaretDoc *doc = document.get();
+
+    const ChapterProperties chapter = RecordAt(doc, 0).props.chapterProps;
+    EXPECT_EQ(chapter.columnCount, 1);
+    EXPECT_EQ(chapter.columnSpacing, 457200);
+    EXPECT_EQ(chapter.headerOffset, 457200);
+    EXPECT_EQ(chapter.footerOffset, 457200);
+    EXPECT_EQ(chapter.singleSpaceHeaders, 1);
+    EXPECT_EQ(chapter.chapterStart, 0);
+
+    const CharProperties characters = RecordAt(doc, 2).props.charProps;
+    EXPECT_EQ(g_fontNames.value(characters.fontIndex), QStringLiteral("Nimbus Sans"));
+    EXPECT_EQ(characters.quarto, 44);
+    EXPECT_EQ(characters.textKolor, kBlackKolor);
+    EXPECT_EQ(characters.backgroundKolor, kNoKolor);
+    EXPECT_EQ(RecordAt(doc, 1).props.paraProps.borderInfo.lineKolor, kBlackKolor);
+
+    const TableProperties table = RecordAt(doc, 3).props.tableProps;
+    EXPECT_EQ(table.titleRow, 1);
+    EXPECT_EQ(table.cellLeft, 25400);
+    EXPECT_EQ(table.cellRight, 25400);
+    EXPECT_EQ(table.cellBefore, 0);
+    EXPECT_EQ(table.stripeKolor, kNoKolor);
+    EXPECT_EQ(table.border.borderKind, 14);
+    EXPECT_EQ(table.border.lineWidth, 6350);
+    EXPECT_EQ(table.border.lineKolor, (Kolor{204, 204, 204, 100}));
+    EXPECT_EQ(table.border.innerKolor, kNoKolor);
+    EXPECT_EQ(table.border.backgroundKolor, (Kolor{255, 255, 255, 100}));
+
+    const ListProperties list = RecordAt(doc, 4).props.listProps;
+    EXPECT_EQ(list.indent, 457200);
+    EXPECT_EQ(list.markers[0].markerType, 1);
+    EXPECT_EQ(list.markers[0].prefix, 0x2022);
+    EXPECT_EQ(list.markers[1].markerType, 1);
+    EXPECT_EQ(list.markers[1].prefix, u'-');
+    EXPECT_EQ(list.markers[2].markerType, 0);
+}
+
+TEST_F(StartedEngineTest, NoteDocumentsTakeTheirDefaultsFromThePreferencesDocument)
+{
+    // Give the preferences document a bold "Normal" and another normal list.
+    PropertyRecord bold = RecordAt(g_prefDoc, NormalEntry(g_prefDoc).secondFormatting);
+    bold.props.charProps.bold = 1;
+    StyleEntry normal = NormalEntry(g_prefDoc);
+    normal.secondFormatting = IndexForProperties(g_prefDoc, bold);
+    g_prefDoc->styles->replaceEntryAtIndex(0, &normal);
+    auto *list = static_cast<PropertyRecord *>(
+        g_prefDoc->properties->entryAtIndex(g_prefDoc->normalListPropIndex));
+    list->props.listProps.indent = 12345;
+
+    LumaretDocPtr note = NewLumaretDoc(kDocNote);
+    LumaretDocPtr clip = NewLumaretDoc(kDocClip);
+    EXPECT_EQ(RecordAt(note.get(), 2).props.charProps.bold, 1);
+    EXPECT_EQ(RecordAt(note.get(), note->normalListPropIndex).props.listProps.indent, 12345);
+    EXPECT_EQ(RecordAt(clip.get(), 2).props.charProps.bold, 0);
+    EXPECT_EQ(RecordAt(clip.get(), clip->normalListPropIndex).props.listProps.indent, 457200);
+}
+
+TEST_F(EngineTest, NoteDocumentWithoutTheEngineStartedUsesTheBuiltInList)
+{
+    LogCapture capture;
+    LumaretDocPtr note = NewLumaretDoc(kDocNote);
+    ASSERT_TRUE(note);
+    EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("FinitLumaret not called")));
+    EXPECT_EQ(RecordAt(note.get(), note->normalListPropIndex).props.listProps.markers[0].prefix,
+              0x2022);
+}
+
+TEST_F(EngineTest, CloneCompactsTheTextAndCopiesEveryTable)
+{
+    LumaretDocPtr source = DocumentWithBody(u"one\ntwo three\n", {});
+    LumaretDoc *doc = source.get();
+    // Spread the text over three chunks, out of order, as edits leave it.
+    const std::u16string text = DocumentText(doc);
+    const std::vector<int32_t> starts = {0, 5, 20};
+    std::vector<char16_t *> chunks;
+    for (size_t i = starts.size(); i-- > 0;) {
+        const int32_t limit = i + 1 < starts.size() ? starts[i + 1] : doc->documentLength;
+        auto *chunk = static_cast<char16_t *>(malloc(size_t(limit - starts[i] + 7) * 2));
+        std::fill(chunk, chunk + 7, u'x');  // removed text stays in its chunk
+        std::memcpy(chunk + 7, text.data() + starts[i], size_t(limit - starts[i]) * 2);
+        doc->chunks->addEntry(&chunk);
+        char16_t *piece = chunk + 7;
+        if (i == 0)
+            doc->pieces->replaceEntryAtIndex(0, &piece);
+        else
+            doc->pieces->insertEntry(&piece, 1, starts[i]);
+    }
+    ASSERT_EQ(DocumentText(doc), text);
+    doc->saveReceipt = new QString(QStringLiteral("receipt"));
+    const uint32_t mark = 3;
+    doc->findLocations->insertEntry(&mark, 0, 2);
+    SetCharRun(doc, 19, [] {
+        PropertyRecord bold;
+        SetBaseProperties(kPropChar, &bold);
+        bold.props.charProps.bold = 1;
+        bold.props.charProps.quarto = 48;
+        return bold;
+    }());
+
+    LumaretDocPtr clone = CloneDocument(doc);
+    ASSERT_TRUE(clone);
+    EXPECT_EQ(clone->chunks->count(), 1u);
+    EXPECT_EQ(TableCps(clone->pieces), (std::vector<int32_t>{0, doc->documentLength}));
+    EXPECT_EQ(clone->lastChunkLength, uint32_t(doc->documentLength));
+    EXPECT_EQ(clone->lastChunkFree, 0u);
+    EXPECT_EQ(DocumentText(clone.get()), text);
+    EXPECT_EQ(TableCps(clone->charRuns), TableCps(doc->charRuns));
+    EXPECT_EQ(TableCps(clone->knots), TableCps(doc->knots));
+    EXPECT_EQ(clone->properties->count(), doc->properties->count());
+    EXPECT_EQ(clone->styles->stringAtIndex(0), QStringLiteral("Normal"));
+    EXPECT_EQ(TableCps(clone->findLocations), (std::vector<int32_t>{doc->documentLength}));
+    EXPECT_EQ(clone->paneCount, 0u);
+    ASSERT_NE(clone->saveReceipt, nullptr);
+    EXPECT_NE(clone->saveReceipt, doc->saveReceipt);
+    EXPECT_EQ(*clone->saveReceipt, QStringLiteral("receipt"));
+    EXPECT_NE(clone->properties, doc->properties);
+
+    // Each stands alone: LeakSanitizer and AddressSanitizer watch what follows.
+    source.reset();
+    EXPECT_EQ(DocumentText(clone.get()), text);
+    LumaretDocPtr second = CloneDocument(clone.get());
+    clone.reset();
+    EXPECT_EQ(DocumentText(second.get()), text);
+}
+
+TEST_F(EngineTest, CloneSharesPicturesButNotTheirCachedData)
+{
+    LumaretDocPtr source = NewLumaretDoc(kDocClip);
+    PictureEntry picture{};
+    picture.image = new CountedObject;
+    picture.path = new CountedObject;
+    picture.name = new CountedObject;
+    picture.cachedData[0] = new CountedObject;
+    picture.cachedData[1] = new CountedObject;
+    picture.source = 2;
+    source->pictureInfos->addEntry(&picture);
+    EXPECT_EQ(CountedObject::live, 5);
+
+    LumaretDocPtr clone = CloneDocument(source.get());
+    PictureEntry copied;
+    clone->pictureInfos->getEntry(&copied, 0);
+    EXPECT_EQ(copied.image, picture.image);
+    EXPECT_EQ(copied.name, picture.name);
+    EXPECT_EQ(copied.cachedData[0], nullptr);
+    EXPECT_EQ(copied.cachedData[1], nullptr);
+    EXPECT_EQ(copied.source, 2u);
+
+    source.reset();
+    EXPECT_EQ(CountedObject::live, 3);  // the clone keeps the picture, not the cache
+    clone.reset();
+    EXPECT_EQ(CountedObject::live, 0);
+}
+
+TEST_F(EngineTest, CloneLeavesTheImportTablesBehind)
+{
+    LumaretDocPtr source = NewLumaretDoc(kDocMove);
+    source->importLocations1 = BWArrayCP::create(4, 10, 16, 0).release();
+    LumaretDocPtr clone = CloneDocument(source.get());
+    EXPECT_EQ(clone->importLocations1, nullptr);
+    EXPECT_NE(source->importLocations1, nullptr);
+}
+
+TEST_F(EngineTest, DestroyingNothingDoesNothing)
+{
+    DestroyDocument(nullptr);
+}
+
+TEST_F(EngineTest, ScanRangeStartsAfterATextSelection)
+{
+    LumaretDocPtr document = DocumentWithBody(u"0123456789012345678901234567890\n", {});
+    LumaretDoc *doc = document.get();
+    SelectState &selection = CurrentPane(doc)->selectState;
+    selection.firstCp = 20;
+    selection.limitCp = 30;
+    struct Case
+    {
+        bool wholeDocument;
+        uint32_t frameIndex;
+        int32_t firstCp;
+    };
+    for (const Case c : {Case{false, kTextSelection, 30}, Case{true, kTextSelection, 0},
+                         Case{false, 0, 0}}) {
+        selection.frameIndex = c.frameIndex;
+        DocRange range;
+        GetScanRange(doc, c.wholeDocument, &range);
+        EXPECT_EQ(range.lumaretDoc, doc);
+        EXPECT_EQ(range.firstCp, c.firstCp) << c.wholeDocument << " " << c.frameIndex;
+        EXPECT_EQ(range.limitCp, doc->userLength);
+    }
+}
+
+TEST_F(EngineTest, ClearingForAReaderEmptiesTheRebuiltTables)
+{
+    LumaretDocPtr document = DocumentWithBody(u"ab\ncd\n", {{0, kKnotList, kKinkStart},
+                                                             {5, kKnotList, kKinkEnd}});
+    LumaretDoc *doc = document.get();
+    const uint32_t mark = 1;
+    doc->findLocations->insertEntry(&mark, 0, 15);
+    doc->spellingLocations->insertEntry(&mark, 0, 15);
+    doc->listLevelCache->insertEntry(&mark, 0, 15);
+    doc->documentLength += 4;  // the reader has grown the text
+
+    ClearArraysForReadCore(doc);
+    for (const BWArrayCP *table : {doc->bookmarkKnots, doc->findLocations, doc->listKnots,
+                                   doc->listLevelCache, doc->spellingLocations, doc->tableKnots})
+        EXPECT_EQ(TableCps(table), (std::vector<int32_t>{doc->documentLength}));
+    EXPECT_EQ(TableCps(doc->proofScanStates), (std::vector<int32_t>{0, doc->documentLength}));
+}
+
+TEST_F(EngineTest, FirstVisibleCpIsTheBodyUnlessThePaneShowsEverything)
+{
+    LumaretDocPtr document = NewLumaretDoc(kDocClip);
+    Pane *pane = CurrentPane(document.get());
+    struct Case
+    {
+        int32_t paneContents;
+        uint8_t showEverything;
+        int32_t cp;
+    };
+    for (const Case c : {Case{4, 0, kBodyStart}, Case{1, 0, kBodyStart}, Case{1, 1, 0},
+                         Case{3, 0, 0}, Case{6, 0, 0}}) {
+        pane->displayOptions.paneContents = c.paneContents;
+        pane->displayOptions.showEverything = c.showEverything;
+        EXPECT_EQ(FirstVisibleCp(document.get()), c.cp) << c.paneContents;
+    }
+}

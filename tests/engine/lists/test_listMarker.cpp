@@ -1,0 +1,183 @@
+#include "BWArrayCP.h"
+#include "EngineTest.h"
+#include "ListDocuments.h"
+#include "LogCapture.h"
+#include "TestDocuments.h"
+#include "lists/list.h"
+#include "lists/listMarker.h"
+#include "edit/replaceRangeCore.h"
+#include "styles/style.h"
+#include "styles/styleApply.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Markers = std::vector<QString>;
+
+ListMarker Number(int32_t format, char16_t prefix = 0, char16_t suffix = u'.')
+{
+    return {3, format, prefix, suffix};
+}
+
+ListMarker Bullet(char16_t mark)
+{
+    return {1, 0, mark, 0};
+}
+
+std::string Shown(const Markers &markers)
+{
+    std::string text;
+    for (const QString &marker : markers)
+        text += "[" + marker.toStdString() + "]";
+    return text;
+}
+
+}  // namespace
+
+TEST(ListNumbers, EveryNumberFormat)
+{
+    struct Case
+    {
+        int32_t number;
+        int32_t format;
+        QString expected;
+    };
+    const QString binaryFive = QString(29, u'0') + QStringLiteral("101");
+    for (const Case &c : {Case{1234, 0, "1,234"}, Case{4, 1, "IV"}, Case{1994, 1, "MCMXCIV"},
+                          Case{4, 2, "iv"}, Case{28, 3, "AB"}, Case{703, 4, "aaa"},
+                          Case{21, 5, "21st"}, Case{3, 6, "Third"}, Case{21, 7, "Twenty-one"},
+                          Case{8, 8, QStringLiteral("\u2020\u2020")}, Case{255, 9, "FF"},
+                          Case{8, 10, "00000000010"}, Case{5, 11, binaryFive}, Case{1, 12, ""},
+                          Case{7, 40, ""}, Case{1, -1, ""}, Case{-3, 0, ""}, Case{0, 1, "0"}}) {
+        const QString text = FormattedNumberString(c.number, c.format);
+        EXPECT_EQ(text, c.expected) << c.number << " in format " << c.format;
+        EXPECT_FALSE(text.isNull());
+    }
+}
+
+TEST_F(EngineTest, ListMarkersCountAcrossLevels)
+{
+    ListProperties romanThenLetters = InheritingList(false);
+    romanThenLetters.markers[0] = Number(1, u'(', u')');
+    romanThenLetters.markers[1] = Number(4, 0, 0);
+    ListProperties letterUnderRoman = romanThenLetters;
+    letterUnderRoman.showAllLevels = 1;
+    ListProperties bullets = InheritingList(false);
+    bullets.markers[0] = Bullet(0x2022);
+    bullets.markers[1] = Bullet(u'-');
+    ListProperties bulletsShown = bullets;
+    bulletsShown.showAllLevels = 1;
+    ListProperties checkboxes = InheritingList(true);
+    checkboxes.markers[1] = {2, 0, 0, 0};
+    ListProperties numberUnderBullet = InheritingList(true);
+    numberUnderBullet.markers[0] = Bullet(u'*');
+    numberUnderBullet.markers[1] = Number(0);
+
+    struct Case
+    {
+        const char *name;
+        std::vector<int32_t> levels;
+        ListProperties list;
+        Markers expected;
+    };
+    const Case cases[] = {
+        {"inheriting markers number every paragraph", {0, 0, 0}, InheritingList(false), {"1.", "2.", "3."}},
+        {"levels count apart", {0, 1, 1, 0, 1}, InheritingList(false), {"1.", "1.", "2.", "2.", "1."}},
+        {"all levels shown", {0, 0, 1, 2, 1, 0}, InheritingList(true),
+         {"1.", "2.", "2.1.", "2.1.1.", "2.2.", "3."}},
+        {"a deeper first paragraph counts its missing parent as 1", {1, 1}, InheritingList(true), {"1.1.", "1.2."}},
+        {"paragraphs without a list style are passed over", {0, -1, 0}, InheritingList(false),
+         {"1.", "<normal>", "2."}},
+        {"prefix, suffix and formats", {0, 1, 1, 0}, romanThenLetters, {"(I)", "a", "b", "(II)"}},
+        {"an ancestor without a suffix is closed by a dot", {0, 1, 1, 0, 1}, letterUnderRoman,
+         {"(I)", "(I)a", "(I)b", "(II)", "(II)a"}},
+        {"bullets of the level", {0, 1, 0}, bullets, {QStringLiteral("\u2022"), "-", QStringLiteral("\u2022")}},
+        {"bullets of all levels", {0, 1}, bulletsShown, {QStringLiteral("\u2022"), QStringLiteral("\u2022-")}},
+        {"a check box has no marker and shows one level", {0, 1, 0}, checkboxes, {"1.", "<none>", "2."}},
+        {"a bullet ancestor stands before numbers", {0, 1, 1}, numberUnderBullet, {"*", "*1.", "*2."}},
+    };
+    for (const Case &c : cases) {
+        const ListDocument list = MakeListDocument(c.levels, c.list);
+        EXPECT_EQ(Shown(list.markers(c.list)), Shown(c.expected)) << c.name;
+        EXPECT_TRUE(DocumentIsConsistent(list.document.get())) << c.name;
+    }
+}
+
+TEST_F(EngineTest, AListWithAPictureMarkerHasNoMarkers)
+{
+    ListProperties list = InheritingList(false);
+    list.markers[3] = {4, 0, 0, 0};
+    const ListDocument document = MakeListDocument({0}, list);
+    LogCapture capture;
+    EXPECT_TRUE(document.marker(0, list).isNull());
+    EXPECT_TRUE(capture.hasAssertion("Pictures not yet implemented"));
+}
+
+TEST_F(EngineTest, MarkersFollowEditsOfTheList)
+{
+    const ListProperties numbered = InheritingList(true);
+    ListDocument list = MakeListDocument({0, 0, 1}, numbered);
+    LumaretDoc *doc = list.document.get();
+    ASSERT_EQ(Shown(list.markers(numbered)), Shown({"1.", "2.", "2.1."}));
+
+    // A new paragraph at the start of the second takes its style.
+    DocRange at{doc, list.paragraphCp(1), list.paragraphCp(1)};
+    ASSERT_TRUE(ReplaceRangeCore(&at, nullptr, u"ne\n", 3, false));
+    list.levels = {0, 0, 0, 1};
+    EXPECT_EQ(Shown(list.markers(numbered)), Shown({"1.", "2.", "3.", "3.1."}));
+
+    // Deleting the first paragraph renumbers the rest.
+    DocRange first{doc, list.paragraphCp(0) + 1, list.paragraphCp(1)};
+    ASSERT_TRUE(ReplaceRangeCore(&first, nullptr, nullptr, 0, false));
+    list.levels = {0, 0, 1};
+    EXPECT_EQ(Shown(list.markers(numbered)), Shown({"1.", "2.", "2.1."}));
+    EXPECT_TRUE(DocumentIsConsistent(doc));
+}
+
+TEST_F(EngineTest, InvalidatingTheCacheRecountsARestyledParagraph)
+{
+    const ListProperties numbered = InheritingList(true);
+    ListDocument list = MakeListDocument({0, 0, 0}, numbered);
+    LumaretDoc *doc = list.document.get();
+    ASSERT_EQ(Shown(list.markers(numbered)), Shown({"1.", "2.", "3."}));
+    EXPECT_FALSE(ListRecountFlag(doc, list.listFirstCp));
+
+    // Restyling alone leaves the counted levels in place; invalidating the
+    // paragraph's entry makes the next request count again.
+    const int32_t second = list.paragraphCp(1);
+    SetParagraphLevel(doc, second, second + 3, 1);
+    list.levels = {0, 1, 0};
+    InvalListCache({doc, second, second + 1});
+    EXPECT_TRUE(ListRecountFlag(doc, list.listFirstCp));
+    uint32_t entry = 0;
+    doc->listLevelCache->getEntry(&entry, doc->listLevelCache->indexOfCpAfter(second));
+    EXPECT_EQ(entry, 0xFFFFFFFFu);
+    EXPECT_EQ(Shown(list.markers(numbered)), Shown({"1.", "1.1.", "2."}));
+    EXPECT_FALSE(ListRecountFlag(doc, list.listFirstCp));
+}
+
+TEST_F(EngineTest, InvalidatingOutsideListsFlagsNoList)
+{
+    const ListProperties numbered = InheritingList(false);
+    ListDocument list = MakeListDocument({0, 0}, numbered);
+    LumaretDoc *doc = list.document.get();
+    ASSERT_EQ(Shown(list.markers(numbered)), Shown({"1.", "2."}));
+    InvalListCache({doc, list.paragraphCp(1) + 3, doc->userLength});
+    EXPECT_FALSE(ListRecountFlag(doc, list.listFirstCp));
+}
+
+TEST_F(EngineTest, ApplyingAListStyleRecountsTheList)
+{
+    const ListProperties numbered = InheritingList(true);
+    ListDocument list = MakeListDocument({0, 0, 0}, numbered);
+    LumaretDoc *doc = list.document.get();
+    ASSERT_EQ(Shown(list.markers(numbered)), Shown({"1.", "2.", "3."}));
+
+    // A range that starts inside the second paragraph restyles it whole.
+    const int32_t inside = list.paragraphCp(1) + 1;
+    ASSERT_TRUE(ApplyParaStyle({doc, inside, inside + 1}, StyleIndexForStyleId(doc, kFirstListStyleId + 1, true)));
+    list.levels = {0, 1, 0};
+    EXPECT_EQ(Shown(list.markers(numbered)), Shown({"1.", "1.1.", "2."}));
+}

@@ -1,0 +1,15 @@
+#include "EngineTest.h"
+
+#include "host/lumaret.h"
+
+void StartedEngineTest::SetUp()
+{
+    EngineTest::SetUp();
+    ASSERT_TRUE(FinitLumaret());
+}
+
+void StartedEngineTest::TearDown()
+{
+    QuitLumaret();
+    EngineTest::TearDown();
+}

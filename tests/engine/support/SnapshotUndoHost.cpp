@@ -1,0 +1,148 @@
+#include "SnapshotUndoHost.h"
+
+#include "document/document.h"
+#include "edit/undoRecord.h"
+
+#include <cstring>
+
+struct SnapshotUndoHost::Step
+{
+    LumaretDoc *document;
+    LumaretDocPtr before;
+    LumaretDocPtr after;
+};
+
+namespace {
+
+// Puts a copy of the snapshot's contents into the live document, which keeps
+// its identity, panes, window and owner.
+bool RestoreDocument(LumaretDoc *live, const LumaretDoc *snapshot)
+{
+    LumaretDocPtr copy = snapshot ? CloneDocument(snapshot) : nullptr;
+    if (!copy)
+        return false;
+    LumaretDoc kept = *live;
+    *live = *copy;
+    live->window = kept.window;
+    live->bridgeContext = kept.bridgeContext;
+    live->overridePane = kept.overridePane;
+    live->currentPaneIndex = kept.currentPaneIndex;
+    live->paneCount = kept.paneCount;
+    for (uint32_t i = 0; i < kMaxPanes; ++i) {
+        live->panes[i] = kept.panes[i];
+        live->panes[i].paraCacheStart = live->panes[i].paraCacheLimit = -1;
+        kept.panes[i] = Pane{};
+    }
+    // The copy takes the live document's old tables and frees them.
+    kept.paneCount = 0;
+    kept.overridePane = nullptr;
+    *copy = kept;
+    return true;
+}
+
+} // namespace
+
+SnapshotUndoHost::SnapshotUndoHost()
+{
+    manager.setDelegate(this);
+    manager.setBufferSize(sizeof(uint32_t));
+}
+
+SnapshotUndoHost::~SnapshotUndoHost()
+{
+    manager.clearUndo();
+}
+
+void SnapshotUndoHost::SetUndo(const UndoRange &range, int32_t action, int32_t descriptor,
+                               uint32_t undoID)
+{
+    const bool recordable = !locked && range.lumaretDoc && range.lumaretDoc->docType == kDocNote;
+    OpenUndoRecord(range, action, descriptor, &m_notebook, recordable, manager.okToGroup());
+    if (recordable)
+        manager.setUndoID(undoID, action, descriptor, reinterpret_cast<uint64_t>(range.lumaretDoc));
+}
+
+void SnapshotUndoHost::DocumentWasChanged(uint64_t, int32_t descriptor)
+{
+    changeReports.push_back(descriptor);
+}
+
+QString SnapshotUndoHost::undoTitle()
+{
+    QString title;
+    manager.validateState(true, &title);
+    return title;
+}
+
+SnapshotUndoHost::Step *SnapshotUndoHost::stepOf(const void *data)
+{
+    uint32_t index;
+    std::memcpy(&index, data, sizeof index);
+    return index < m_steps.size() ? m_steps[index].get() : nullptr;
+}
+
+bool SnapshotUndoHost::setUndoAction(int32_t, int32_t, void *data, uint64_t context)
+{
+    auto *document = reinterpret_cast<LumaretDoc *>(context);
+    auto step = std::make_unique<Step>(Step{document, CloneDocument(document), nullptr});
+    if (!step->before)
+        return false;
+    const uint32_t index = uint32_t(m_steps.size());
+    m_steps.push_back(std::move(step));
+    std::memcpy(data, &index, sizeof index);
+    return true;
+}
+
+bool SnapshotUndoHost::undoOrRedo(int32_t *, int32_t, void *data, bool isRedo)
+{
+    Step *step = stepOf(data);
+    if (!step)
+        return false;
+    if (isRedo)
+        return RestoreDocument(step->document, step->after.get());
+    step->after = CloneDocument(step->document);
+    return step->after && RestoreDocument(step->document, step->before.get());
+}
+
+QString SnapshotUndoHost::undoActionName(int32_t descriptor, const void *)
+{
+    switch (descriptor) {
+    case 1:
+        return QStringLiteral("Typing");
+    case 3:
+        return QStringLiteral("Paste");
+    case 4:
+    case 5:
+    case 6:
+        return QStringLiteral("Delete");
+    case 30:
+        return QStringLiteral("Insert");
+    default:
+        return QStringLiteral("Formatting");
+    }
+}
+
+bool SnapshotUndoHost::coalesceUndoAction(int32_t action, int32_t, void *, uint64_t)
+{
+    // Typing that goes on where the previous typing ended continues its step,
+    // whose entry the engine keeps building.
+    TextUndoEntry *current = CurrentTextUndoEntry();
+    const TextUndoEntry *previous = PreviousTextUndoEntry();
+    if (action != kUndoTyping || previous->action != kUndoTyping
+        || previous->document != current->document || current->range.firstCp != current->range.limitCp
+        || previous->rangeAfter.limitCp != current->range.firstCp)
+        return false;
+    *current = *previous;
+    current->typingContinues = 1;
+    return true;
+}
+
+void SnapshotUndoHost::freeUndoAction(int32_t action, int32_t, void *data, bool)
+{
+    if (!action)
+        return;  // a free slot
+    uint32_t index;
+    std::memcpy(&index, data, sizeof index);
+    if (index < m_steps.size())
+        m_steps[index].reset();
+}

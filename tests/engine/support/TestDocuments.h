@@ -1,0 +1,74 @@
+#pragma once
+
+#include "document/LumaretDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// A kink of a test document, at an offset from the start of the body.
+struct TestKink
+{
+    int32_t offset;
+    KnotType knotType;
+    KinkRole kinkRole;
+    uint32_t propertyIndex = kNoIndex;
+};
+
+// A new document of the kind whose body (after the initial chapter knot) is the
+// given text, which should end with a paragraph mark; the engine's final mark
+// is added. The kinks' characters are written over the text at their offsets.
+// Runs, panes and position tables are stretched to the new length.
+LumaretDocPtr DocumentWithBody(const std::u16string &body, const std::vector<TestKink> &kinks,
+                               int32_t docType = kDocClip);
+
+// The first cp of the body of every new document.
+inline constexpr int32_t kBodyStart = 14;
+
+// The document's text, kink characters included.
+std::u16string DocumentText(const LumaretDoc *document);
+
+// Gives the text from cp to the next run start the character (paragraph) properties.
+void SetCharRun(LumaretDoc *document, int32_t cp, const PropertyRecord &record);
+void SetParaRun(LumaretDoc *document, int32_t cp, const PropertyRecord &record);
+
+// The cps of a knot's kinks, in order.
+std::vector<int32_t> KinkCps(const KnotInfo &knot);
+
+// The cps of the entries of a position table, its end entry included.
+std::vector<int32_t> TableCps(const BWArrayCP *table);
+
+// Whether every position table of the document is consistent with its text:
+// entries ascending and ending at documentLength, pieces non-empty, runs from
+// cp 0, and exactly one knots entry at every kink character.
+::testing::AssertionResult DocumentIsConsistent(const LumaretDoc *document);
+
+// Makes new text chunks of a given size for the life of the object.
+class ChunkSize
+{
+public:
+    explicit ChunkSize(uint32_t units);
+    ~ChunkSize();
+    ChunkSize(const ChunkSize &) = delete;
+    ChunkSize &operator=(const ChunkSize &) = delete;
+
+private:
+    uint32_t m_saved;
+};
+
+// Makes a document look as long as a document may be, for the life of the
+// object, so that an edit that would lengthen it is refused; nothing but the
+// length checks may run meanwhile.
+class AtLengthLimit
+{
+public:
+    explicit AtLengthLimit(LumaretDoc *document);
+    ~AtLengthLimit();
+    AtLengthLimit(const AtLengthLimit &) = delete;
+    AtLengthLimit &operator=(const AtLengthLimit &) = delete;
+
+private:
+    LumaretDoc *m_document;
+    int32_t m_length;
+};

@@ -1,0 +1,75 @@
+#include "UndoEditTest.h"
+
+#include "BWArrayCP.h"
+#include "panes/display.h"
+#include "edit/insertText.h"
+#include "host/lumaretConfig.h"
+#include "edit/undoRecord.h"
+
+#include <cstring>
+
+namespace {
+
+std::vector<uint32_t> RunIndexes(const BWArrayCP *runs)
+{
+    std::vector<uint32_t> indexes;
+    for (uint64_t i = 0; i < runs->count(); ++i) {
+        uint32_t index;
+        std::memcpy(&index, runs->entryAtIndex(i), sizeof index);
+        indexes.push_back(index);
+    }
+    return indexes;
+}
+
+} // namespace
+
+DocumentState StateOf(const LumaretDoc *document)
+{
+    return {DocumentText(document),      TableCps(document->charRuns), RunIndexes(document->charRuns),
+            TableCps(document->paraRuns), RunIndexes(document->paraRuns), TableCps(document->knots)};
+}
+
+void UndoEditTest::SetUp()
+{
+    StartedEngineTest::SetUp();
+    SetLumaretHost(&undoHost);
+    g_lumaretConfig = LumaretConfig{};
+}
+
+void UndoEditTest::TearDown()
+{
+    EXPECT_FALSE(IsUndoPending());
+    undoHost.manager.clearUndo();
+    document.reset();
+    g_lumaretConfig = LumaretConfig{};
+    StartedEngineTest::TearDown();
+}
+
+LumaretDoc *UndoEditTest::MakeDocument(const std::u16string &body, const std::vector<TestKink> &kinks)
+{
+    document = DocumentWithBody(body, kinks, kDocNote);
+    document->window = &window;
+    document->bridgeContext = 1;
+    Select(kBodyStart, kBodyStart);
+    return document.get();
+}
+
+void UndoEditTest::Select(int32_t first, int32_t limit, int32_t units)
+{
+    SelectState &selection = CurrentPane(document.get())->selectState;
+    selection.firstCp = first;
+    selection.limitCp = limit;
+    selection.units = units;
+}
+
+void UndoEditTest::Type(const std::u16string &text)
+{
+    for (char16_t unit : text)
+        ASSERT_TRUE(InsertTextOverSel(document.get(), &unit, 1, kUndoNameTyping, true));
+}
+
+std::u16string UndoEditTest::Body() const
+{
+    const std::u16string text = DocumentText(document.get());
+    return text.substr(kBodyStart, text.size() - kBodyStart - 1);
+}

@@ -1,0 +1,56 @@
+#include "EngineTest.h"
+#include "TableDocuments.h"
+#include "knots/knot.h"
+#include "properties/propertyFetch.h"
+#include "edit/replaceRange.h"
+#include "tables/tableRows.h"
+
+#include <memory>
+
+// A table of one row: a cell that holds only a check box, and a cell "x"
+// whose paragraph keeps with the next one and whose closing kink is coloured.
+TEST_F(EngineTest, ANewRowTakesTheCellsOfTheTemplateRow)
+{
+    const int32_t t = kBodyStart;
+    LumaretDocPtr document = DocumentWithBody(u"KKK\nKx\nKK\n", {{0, kKnotTable, kKinkStart},
+                                                                 {1, kKnotRow, kKinkStart},
+                                                                 {2, kKnotCheckbox, kKinkSingle},
+                                                                 {4, kKnotRow, kKinkMiddle},
+                                                                 {7, kKnotRow, kKinkEnd},
+                                                                 {8, kKnotTable, kKinkEnd}});
+    LumaretDoc *doc = document.get();
+    SetCellKinkData(doc, t + 7, 0x64FF0000, 5, 6);
+    PropertyRecord paragraph;
+    FetchParaProps(doc, nullptr, t + 6, nullptr, &paragraph);
+    paragraph.props.paraProps.keepWithNext = 1;
+    DocRange cell{doc, t + 5, t + 7};
+    ASSERT_TRUE(ApplyPropsToRange(&cell, paragraph));
+
+    auto style = std::make_unique<RowStyle>();
+    KnotInfo row{};
+    GetRowStyle(doc, t + 5, &row, 2, style.get());
+    EXPECT_EQ(row.firstCp, t + 1);
+    EXPECT_EQ(style->checkboxColumns[0], 1);
+    EXPECT_EQ(style->checkboxColumns[1], 0);
+    EXPECT_EQ(style->cellData[2].value, 0x64FF0000u);
+
+    int32_t at = t + 8;
+    ASSERT_TRUE(InsertEmptyRow(doc, &at, 2, *style));
+    EXPECT_EQ(TableOutline(doc), "{[#/|x/][#/|/]}/");
+    EXPECT_EQ(at, t + 14);
+    EXPECT_TRUE(DocumentIsConsistent(doc));
+
+    KnotInfo added;
+    ASSERT_TRUE(FetchKnot(doc, t + 8, &added, kKnotRow));
+    KinkEntry kink{};
+    ASSERT_TRUE(KinkEntryAtCp(doc, added.kinkCps[2], &kink));
+    EXPECT_EQ(kink.value, 0x64FF0000u);
+    EXPECT_EQ(kink.half1, 5);
+    ASSERT_TRUE(KinkEntryAtCp(doc, t + 9, &kink));
+    EXPECT_EQ(kink.knotType, kKnotCheckbox);
+    PropertyRecord copied;
+    FetchParaProps(doc, nullptr, added.kinkCps[2] - 1, nullptr, &copied);
+    EXPECT_EQ(copied.props.paraProps.keepWithNext, 1);
+    FetchParaProps(doc, nullptr, t + 10, nullptr, &copied);
+    EXPECT_EQ(copied.props.paraProps.keepWithNext, 0);
+}

@@ -1,0 +1,76 @@
+#include "EngineTest.h"
+#include "TestDocuments.h"
+#include "text/words.h"
+
+#include <string>
+
+namespace {
+
+int32_t At(int32_t offset)
+{
+    return kBodyStart + offset;
+}
+
+} // namespace
+
+class WordsTest : public EngineTest
+{
+};
+
+TEST_F(WordsTest, WordsEndAtKnots)
+{
+    // "ab" check box "cd ef\n"
+    LumaretDocPtr document = DocumentWithBody(u"abKcd ef\n", {{2, kKnotCheckbox, kKinkSingle}});
+    LumaretDoc *doc = document.get();
+    struct Case
+    {
+        int32_t offset;
+        int32_t start;
+        int32_t limit;
+        int32_t limitTrailing;
+    };
+    for (const Case c : {Case{0, 0, 2, 2}, Case{1, 0, 2, 2}, Case{2, 2, 3, 3}, Case{4, 3, 5, 6},
+                         Case{6, 6, 8, 8}}) {
+        EXPECT_EQ(WordStart(doc, nullptr, At(c.offset)), At(c.start)) << c.offset;
+        EXPECT_EQ(WordLimit(doc, nullptr, At(c.offset), false), At(c.limit)) << c.offset;
+        EXPECT_EQ(WordLimit(doc, nullptr, At(c.offset), true), At(c.limitTrailing)) << c.offset;
+    }
+}
+
+TEST_F(WordsTest, SentencesOfAParagraph)
+{
+    struct Case
+    {
+        const char16_t *body;
+        int32_t offset;
+        int32_t start;
+        int32_t limit;
+    };
+    for (const Case c : {
+             Case{u"Hello. World\n", 7, 7, 12},    // the second sentence runs to the paragraph mark
+             Case{u"Hello. World\n", 6, 0, 7},     // the space after the period ends the first
+             Case{u"Hello. World\n", 5, 0, 7},     // so does the period
+             Case{u"Hello. World\n", 0, 0, 7},
+             Case{u"Hello. World\n", 12, 7, 12},   // from the paragraph mark
+             Case{u"Hi.  There\n", 4, 0, 5},       // every space after the end belongs to it
+             Case{u"He said \"Stop.\" Then\n", 0, 0, 16},   // the closing quote too
+             Case{u"He said \"Stop.\" Then\n", 16, 16, 20},
+             Case{u"Go.\u201D Now\n", 1, 0, 5},            // curly quotes as well
+             Case{u"Go.\u201D Now\n", 5, 5, 8},
+             Case{u"Why? Because!\n", 2, 0, 5},
+             Case{u"Why? Because!\n", 6, 5, 13},
+             Case{u"(Stop.) Then\n", 1, 0, 8},      // a closing parenthesis after the period
+             Case{u"(Stop.) Then\n", 9, 8, 12},
+             Case{u"one\ttwo\n", 1, 0, 4},          // a tab ends a sentence after it
+             Case{u"one\ttwo\n", 3, 0, 4},
+             Case{u"one\ttwo\n", 5, 4, 7},
+             Case{u"e.g. this\n", 0, 0, 5},         // a period inside a word ends nothing
+             Case{u"a\nHi. B\n", 2, 2, 6},          // only the paragraph of the cp counts
+         }) {
+        LumaretDocPtr document = DocumentWithBody(c.body, {});
+        LumaretDoc *doc = document.get();
+        const std::string text = QString::fromUtf16(c.body).toStdString();
+        EXPECT_EQ(SentenceStart(doc, At(c.offset)), At(c.start)) << text << " at " << c.offset;
+        EXPECT_EQ(SentenceLimit(doc, At(c.offset)), At(c.limit)) << text << " at " << c.offset;
+    }
+}
