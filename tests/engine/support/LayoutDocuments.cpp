@@ -46,7 +46,7 @@ std::vector<LaidOutLine> LayOutBody(LumaretDoc *document, float width, uint32_t 
         FormatLine(cp, Emu(width), &state);
         lines.push_back({state.firstCp, state.limitCp, state.height, state.baseline, state.leftEdge,
                          state.contentRight, state.naturalRight, state.stopCode, state.breakKind,
-                         state.pullBack, state.endMarkWidth});
+                         state.pullBack, state.endMarkWidth, state.overflow != 0});
         if (state.limitCp <= cp)
             break;
         cp = state.limitCp;

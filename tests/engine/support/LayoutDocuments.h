@@ -31,6 +31,7 @@ struct LaidOutLine
     uint32_t breakKind;
     uint32_t pullBack;
     float endMarkWidth;
+    bool overflow;
 };
 
 // Lays out the body line by line at a width in points (runs kept with flag 0x2).
