@@ -14,7 +14,7 @@ packages=(
     clang libclang-rt-14-dev
     libxml2-dev libxml2-utils shared-mime-info
     python3
-    fonts-dejavu-core fonts-urw-base35
+    fonts-dejavu-core fonts-urw-base35 libfontconfig-dev
 )
 
 missing=()

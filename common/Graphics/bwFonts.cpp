@@ -18,6 +18,8 @@ struct Face
 {
     QString family;
     QString style;
+    int weight = 400;  // OpenType weight, as QFont takes it
+    bool italic = false;
 };
 
 // The standard PostScript names and the URW faces that share their metrics;
@@ -114,7 +116,12 @@ Catalogue ReadCatalogue()
     QHash<QString, int> regularDistance;
     for (int i = 0; fonts && i < fonts->nfont; ++i) {
         FcPattern *font = fonts->fonts[i];
-        const Face face{FcText(font, FC_FAMILY, 0), FcText(font, FC_STYLE, 0)};
+        int weight = FC_WEIGHT_REGULAR;
+        int slant = FC_SLANT_ROMAN;
+        FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+        const Face face{FcText(font, FC_FAMILY, 0), FcText(font, FC_STYLE, 0), FcWeightToOpenType(weight),
+                        slant != FC_SLANT_ROMAN};
         if (face.family.isEmpty() || face.family.startsWith(QLatin1Char('.')))
             continue;
         const auto addFace = [&catalogue, &face](const QString &name) {
@@ -162,6 +169,8 @@ const Catalogue &SharedCatalogue()
 QFont FontOfFace(const Face &face, double size)
 {
     QFont font(face.family);
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(face.weight, 1, 1000)));
+    font.setItalic(face.italic);
     font.setStyleName(face.style);
     font.setPointSizeF(size > 0 ? size : 12.0);
     // Unhinted outlines keep fractional advances, so widths do not depend on the size's pixels.
@@ -173,9 +182,9 @@ QFont FontOfFace(const Face &face, double size)
 Face SystemFace()
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return {QStringLiteral("DejaVu Sans"), QString()};
+        return {QStringLiteral("DejaVu Sans"), QString(), 400, false};
     const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    return {system.family(), system.styleName()};
+    return {system.family(), system.styleName(), system.weight(), system.italic()};
 }
 
 } // namespace

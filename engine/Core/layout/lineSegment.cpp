@@ -194,7 +194,10 @@ bool EndLineSegment(float available, LineRun *run, int32_t lineFirstCp)
     auto layout = NewLayout(segment.text, segment, segment.formats);
     int32_t b = SuggestedBreak(layout.get(), available);
     if (b == 0) {
-        if (run->order != 0) {
+        // A segment that opens the line places something, also after a list
+        // marker or prefix: else a first word wider than the rest of a narrow
+        // line would leave nothing that can go on.
+        if (run->order != 0 && run->firstCp != lineFirstCp) {
             segment.text.clear();
             return false;
         }

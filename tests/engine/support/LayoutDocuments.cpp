@@ -1,6 +1,7 @@
 #include "LayoutDocuments.h"
 
 #include "BWArrayCP.h"
+#include "lists/listMarker.h"
 #include "panes/display.h"
 #include "properties/fontNames.h"
 #include "properties/propertyFetch.h"
@@ -41,6 +42,7 @@ std::vector<LaidOutLine> LayOutBody(LumaretDoc *document, float width, uint32_t 
 {
     FormatLineState state;
     InitFormatLine(document, CurrentPane(document), &state, flags);
+    const ListCountPass pass;
     std::vector<LaidOutLine> lines;
     for (int32_t cp = kBodyStart; cp < document->userLength;) {
         FormatLine(cp, Emu(width), &state);
