@@ -50,8 +50,11 @@ void BM_LumaretLayoutMegabyte(benchmark::State &state)
     FetchCharProps(doc, kBody, &range, &record);
     record.props.charProps.fontIndex = static_cast<uint16_t>(IndexOfFont(QStringLiteral("Nimbus Sans")));
     record.props.charProps.quarto = 48;
-    DocRange all{doc, 0, doc->documentLength};
-    ApplyPropsToRange(&all, record);
+    // Every character run takes the face (the text has one run per paragraph at most).
+    const uint32_t index = IndexForProperties(doc, record);
+    for (uint64_t run = 0; run < doc->charRuns->count(); ++run)
+        doc->charRuns->replaceEntryAtIndex(run, &index);
+    doc->charCacheIndex = ~0u;
     FormatLineState line;
     InitFormatLine(doc, CurrentPane(doc), &line, 0);
     int64_t lines = 0;

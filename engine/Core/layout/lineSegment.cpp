@@ -76,6 +76,30 @@ int32_t SuggestedBreak(QTextLayout *layout, float available)
     return line.naturalTextWidth() > available ? 0 : line.textLength();
 }
 
+// Units after a suggested break that must be in the shaped text for the break
+// to be the one the whole text would give (line-break rules look a few units ahead).
+constexpr int32_t kBreakLookahead = 8;
+
+// The suggested break of the segment's text for the width, shaping only as
+// much of the text as the line could hold: a prefix of about twice what fits at
+// an average advance of half an em, grown while its break lies too near its end.
+// The layout that gave the break goes to layout; its text may be a prefix.
+int32_t ShapedBreak(const LineSegment &segment, float available, std::unique_ptr<QTextLayout> *layout)
+{
+    const int32_t length = static_cast<int32_t>(segment.text.size());
+    const double size = std::max(1.0, segment.firstFont.pointSizeF());
+    int32_t prefix = static_cast<int32_t>(std::min<double>(length, 4.0 * available / size + 2 * kBreakLookahead));
+    for (;;) {
+        const bool whole = prefix >= length;
+        *layout = NewLayout(whole ? segment.text : segment.text.left(prefix), segment,
+                            whole ? segment.formats : FormatsUpTo(segment.formats, prefix));
+        const int32_t b = SuggestedBreak(layout->get(), available);
+        if (whole || (b < prefix - kBreakLookahead))
+            return b;
+        prefix = std::min(length, prefix * 2);
+    }
+}
+
 // The index of the entry that holds the string index.
 std::size_t EntryAt(const std::vector<SegmentEntry> &entries, int32_t index)
 {
@@ -191,8 +215,8 @@ bool EndLineSegment(float available, LineRun *run, int32_t lineFirstCp)
     const int32_t length = static_cast<int32_t>(segment.text.size());
     if (length == 0)
         return false;
-    auto layout = NewLayout(segment.text, segment, segment.formats);
-    int32_t b = SuggestedBreak(layout.get(), available);
+    std::unique_ptr<QTextLayout> layout;
+    int32_t b = ShapedBreak(segment, available, &layout);
     if (b == 0) {
         // A segment that opens the line places something, also after a list
         // marker or prefix: else a first word wider than the rest of a narrow
