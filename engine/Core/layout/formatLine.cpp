@@ -48,8 +48,7 @@ void NextSpellingError(const LumaretDoc *document, int32_t cp, LineCursor *curso
     const int32_t found = document->spellingLocations->cpAfterCp(cp, &index);
     if (found < 0)
         return;
-    uint32_t length = 0;
-    document->spellingLocations->getEntry(&length, index);
+    const uint32_t length = document->spellingLocations->valueAt<uint32_t>(index);
     cursor->spellingCp = found;
     cursor->spellingLimit = found + static_cast<int32_t>(length);
 }

@@ -202,8 +202,7 @@ void AddHighlightRuns(FormatLineState *state, const LineCursor &cursor)
         const BWArrayCP &finds = *document->findLocations;
         for (uint64_t i = 0; i < finds.count(); ++i) {
             const int32_t first = finds.cpAtIndex(i);
-            uint32_t length = 0;
-            finds.getEntry(&length, i);
+            const uint32_t length = finds.valueAt<uint32_t>(i);
             const int32_t limit = first + static_cast<int32_t>(length);
             if (first >= state->limitCp)
                 break;

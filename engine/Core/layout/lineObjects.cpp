@@ -116,8 +116,7 @@ void AdjustForList(FormatLineState *state, LineCursor *cursor, bool lineStart)
 QSizeF PictureSize(const LumaretDoc *document, uint32_t pictureIndex)
 {
     if (document->pictureInfos && pictureIndex < document->pictureInfos->count()) {
-        PictureEntry entry{};
-        document->pictureInfos->getEntry(&entry, pictureIndex);
+        const PictureEntry entry = document->pictureInfos->valueAt<PictureEntry>(pictureIndex);
         if (const LumaretImage *image = ObjectImage(entry.image)) {
             if (!image->image().isNull())
                 return image->image().size();

@@ -124,7 +124,7 @@ std::array<int32_t, kListLevels> CountLevelsInPass(ListCountMemo &memo, const BW
             memo.nextIndex = cache->count();
     }
     for (; memo.nextIndex <= index && memo.nextIndex < cache->count(); ++memo.nextIndex) {
-        const uint32_t value = EntryValue(cache, memo.nextIndex);
+        const uint32_t value = cache->valueAt<uint32_t>(memo.nextIndex);
         if (value == 0 || value > kListLevels)
             continue;
         ++memo.run[value - 1];
