@@ -15,7 +15,7 @@ packages=(
     libxml2-dev libxml2-utils shared-mime-info w3c-sgml-lib
     xvfb xauth
     python3
-    fonts-dejavu-core fonts-urw-base35
+    fonts-dejavu-core fonts-urw-base35 libfontconfig-dev
 )
 
 missing=()

@@ -19,6 +19,10 @@ public:
     // no such setting.
     virtual std::optional<int32_t> currentDistanceUnit() const = 0;
 
+    // The name of the user's default text font; none when the application keeps
+    // no such setting (the library's own default font then serves).
+    virtual std::optional<QString> defaultFontName() const { return std::nullopt; }
+
     // Opens the application's ordinary help; called when the user asks for help
     // on a particular control. An application without help does nothing.
     virtual void showNonContextualHelp() {}
