@@ -15,6 +15,8 @@ packages=(
     libxml2-dev libxml2-utils shared-mime-info
     python3
     fonts-dejavu-core fonts-urw-base35
+    qt6-image-formats-plugins libpoppler-qt6-dev libpoppler-cpp-dev
+    imagemagick netpbm libtiff-tools libimage-exiftool-perl poppler-utils adwaita-icon-theme
 )
 
 missing=()

@@ -42,7 +42,22 @@ std::optional<BWImageRep> ReadPdfRep(const QByteArray &data, QString *error)
         return std::nullopt;
     }
     const QSizeF size = page->bounds().size();
+    if (!(size.width() > 0 && size.height() > 0 && std::isfinite(size.width()) && std::isfinite(size.height()))) {
+        SetError(error, QStringLiteral("The PDF's first page is empty."));
+        return std::nullopt;
+    }
     return BWImageRep{QImage(), std::move(page), size};
+}
+
+std::nullopt_t RefuseSize(const QSize &size, QString *error)
+{
+    SetError(error, QStringLiteral("The image is %1 × %2 pixels; images of more than %3 pixels a side or %4 "
+                                   "megapixels are not read.")
+                        .arg(size.width())
+                        .arg(size.height())
+                        .arg(kMaxImageSide)
+                        .arg(kMaxImagePixels / 1000000));
+    return std::nullopt;
 }
 
 // The first image of the data. Its dimensions are read from its header and
@@ -63,21 +78,18 @@ std::optional<BWImageRep> ReadRep(const QByteArray &data, QString *error)
         SetError(error, QStringLiteral("The data holds no image that can be read."));
         return std::nullopt;
     }
+    // A decoder that cannot tell the size beforehand is held to the
+    // allocation limit, and its result to the library's limits.
     const QSize size = reader.size();
-    if (size.isValid() && !ImageSizeAllowed(size)) {
-        SetError(error, QStringLiteral("The image is %1 × %2 pixels; images of more than %3 pixels a side or %4 "
-                                       "megapixels are not read.")
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(kMaxImageSide)
-                            .arg(kMaxImagePixels / 1000000));
-        return std::nullopt;
-    }
+    if (size.isValid() && !ImageSizeAllowed(size))
+        return RefuseSize(size, error);
     QImage pixels = reader.read();
     if (pixels.isNull()) {
         SetError(error, QStringLiteral("The image cannot be decoded: %1").arg(reader.errorString()));
         return std::nullopt;
     }
+    if (!ImageSizeAllowed(pixels.size()))
+        return RefuseSize(pixels.size(), error);
     const QSizeF pointSize = pixels.size();
     return BWImageRep{std::move(pixels), nullptr, pointSize};
 }

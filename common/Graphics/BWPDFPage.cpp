@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 namespace {
@@ -64,6 +65,8 @@ QRectF TurnedWithinCropBox(const QRectF &rect, const QRectF &cropBox, uint32_t d
 std::shared_ptr<BWPDFDocument> BWPDFDocument::open(const QByteArray &data)
 {
     SilencePoppler();
+    if (data.size() > std::numeric_limits<int>::max())
+        return nullptr;
     std::shared_ptr<BWPDFDocument> document(new BWPDFDocument);
     document->m_data = data;
     document->m_renderer = Poppler::Document::loadFromData(document->m_data);

@@ -1,4 +1,5 @@
 #include "BWImage.h"
+#include "ExternalTool.h"
 #include "LogCapture.h"
 #include "bwImageFocus.h"
 #include "bwGraphics.h"
@@ -62,12 +63,15 @@ TEST(BWImageTest, ImagesOverTheLimitsAreRefusedFromTheirHeader)
         EXPECT_FALSE(BWImage::initWithData(c.data, QSizeF(), &error));
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.dimensions))) << error.toStdString();
     }
-    // A GIF's logical screen of 65535 x 65535.
-    QByteArray gif = Encoded(Checkerboard(4, 4, false), "gif");
-    if (!gif.isEmpty()) {
-        gif[6] = gif[7] = gif[8] = gif[9] = char(0xFF);
-        EXPECT_FALSE(BWImage::initWithData(gif));
-    }
+    // A GIF's decoder tells no size before it decodes: its result is checked.
+    QByteArray gif = RunTool(QStringLiteral("/usr/bin/convert"),
+                             {QStringLiteral("-size"), QStringLiteral("8x8"), QStringLiteral("xc:red"), QStringLiteral("gif:-")})
+                         .value_or(QByteArray());
+    ASSERT_TRUE(gif.startsWith("GIF8"));
+    qToLittleEndian(uint16_t(40000), gif.data() + 6);  // the logical screen's width
+    QString error;
+    EXPECT_FALSE(BWImage::initWithData(gif, QSizeF(), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("40000 × 8"))) << error.toStdString();
 }
 
 TEST(BWImageTest, DamagedDataGivesNoImageAndAReason)

@@ -155,6 +155,12 @@ TEST(BWPDFPageTest, DocumentsPopplerCannotOpenGiveNone)
         EXPECT_FALSE(BWImage::initWithData(bad));
     }
     EXPECT_FALSE(BWPDFDocument::openFile(QStringLiteral("/nonexistent.pdf")));
+    // A page without width opens but makes no image.
+    const QByteArray flat = MinimalPdf({{QStringLiteral("0 0 200 100"), QStringLiteral("5 5 5 35"), 0, kRedCorner}});
+    ASSERT_TRUE(BWPDFDocument::open(flat));
+    QString error;
+    EXPECT_FALSE(BWImage::initWithData(flat, QSizeF(), &error));
+    EXPECT_FALSE(error.isEmpty());
     // A PDF image is its first page, drawn at its size in points.
     const std::unique_ptr<BWImage> image = BWImage::initWithData(good);
     ASSERT_TRUE(image);
