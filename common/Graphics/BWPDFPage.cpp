@@ -186,7 +186,14 @@ void BWPDFPage::drawInRect(QPainter &painter, const QRectF &rect) const
     if (pixels.isNull())
         return;
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, pixels);
+    if (painter.deviceTransform().type() <= QTransform::TxScale) {
+        // Rendered at the device's resolution: placed on whole device pixels, not resampled.
+        const QPointF origin = painter.deviceTransform().map(target.topLeft());
+        painter.resetTransform();
+        painter.drawImage(QPointF(std::round(origin.x()), std::round(origin.y())), pixels);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, pixels);
+    }
     painter.restore();
 }

@@ -203,6 +203,7 @@ TEST(BWPDFPageTest, EveryPageOfAManualAgreesWithPdftoppm)
         }
         const double pixels = double(drawn.width()) * drawn.height();
         EXPECT_GT(inked, 100) << "page " << index + 1 << " is blank";
-        EXPECT_LT(difference / pixels, 2.0) << "page " << index + 1;
+        // Both render with the same rasteriser: a page out by two pixels differs by 2.5.
+        EXPECT_LT(difference / pixels, 0.5) << "page " << index + 1;
     }
 }
