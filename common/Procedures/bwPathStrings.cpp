@@ -75,6 +75,13 @@ QString fileNameMinusExtension(const QString &self)
     return DeletingPathExtension(LastPathComponent(self));
 }
 
+QString pathExtension(const QString &self)
+{
+    const QString name = LastPathComponent(self);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.mid(dot + 1) : QString();
+}
+
 QString stringByAppendingFile(const QString &self, const QString &name, const QString &extension)
 {
     return WithExtension(AppendingPathComponent(self, name), extension);
