@@ -13,7 +13,7 @@ packages=(
     xdg-utils dbus-daemon
     clang libclang-rt-14-dev
     libxml2-dev libxml2-utils shared-mime-info
-    python3
+    python3 zip unzip
     fonts-dejavu-core fonts-urw-base35
 )
 

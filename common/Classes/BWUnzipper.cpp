@@ -274,10 +274,15 @@ std::optional<QByteArray> BWUnzipper::copyDataOfFileAtIndex(uint64_t index)
     const std::optional<HeaderAbstract> header = headerAtIndex(index);
     if (!header || header->compressedSize == 0 || header->uncompressedSize == 0)
         return std::nullopt;
-    // A deflated member expanding 64 times or more is not believed.
-    if (header->method == kMethodDeflate && (header->uncompressedSize >> 6) >= header->compressedSize)
-        return std::nullopt;
-    if (header->uncompressedSize > uint64_t(std::numeric_limits<qsizetype>::max()))
+    // A deflated member expanding 64 times or more is not believed; a stored
+    // one is as long as its data. Either way the data must lie in the file
+    // before room is made for the member.
+    const bool believable = header->method == kMethodDeflate
+                                ? (header->uncompressedSize >> 6) < header->compressedSize
+                                : header->method == kMethodStore &&
+                                      header->uncompressedSize == header->compressedSize;
+    if (!believable || !memberDataStart(*header) ||
+        header->uncompressedSize > uint64_t(std::numeric_limits<qsizetype>::max()))
         return std::nullopt;
     QByteArray data;
     try {
@@ -306,14 +311,14 @@ bool BWUnzipper::writeFileAtIndex(uint64_t index, const Sink &sink)
         return inflateMember(*dataStart, *header, sink);
     if (header->method != kMethodStore || header->uncompressedSize != header->compressedSize)
         return false;
-    std::vector<char> buffer(kPieceSize);
+    char *buffer = readBuffer();
     uLong crc = crc32(0, nullptr, 0);
     for (uint64_t done = 0; done < header->compressedSize;) {
-        const uint64_t count = std::min<uint64_t>(buffer.size(), header->compressedSize - done);
-        if (ReadFully(m_fileHandle, buffer.data(), count, *dataStart + done) != 0)
+        const uint64_t count = std::min<uint64_t>(kPieceSize, header->compressedSize - done);
+        if (ReadFully(m_fileHandle, buffer, count, *dataStart + done) != 0)
             return false;
-        crc = crc32_z(crc, reinterpret_cast<const Bytef *>(buffer.data()), size_t(count));
-        if (!sink(buffer.data(), size_t(count)))
+        crc = crc32_z(crc, reinterpret_cast<const Bytef *>(buffer), size_t(count));
+        if (!sink(buffer, size_t(count)))
             return false;
         done += count;
     }
@@ -325,8 +330,8 @@ bool BWUnzipper::inflateMember(uint64_t dataStart, const HeaderAbstract &header,
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
         return false;
-    std::vector<char> input(kPieceSize);
-    std::vector<char> output(kPieceSize);
+    char *input = readBuffer();
+    char *output = inflateBuffer();
     uint64_t read = 0;
     uint64_t produced = 0;
     uLong crc = crc32(0, nullptr, 0);
@@ -336,28 +341,40 @@ bool BWUnzipper::inflateMember(uint64_t dataStart, const HeaderAbstract &header,
     // (input used up before its end) answers Z_BUF_ERROR.
     while (success && status == Z_OK) {
         if (stream.avail_in == 0 && read < header.compressedSize) {
-            const uint64_t count = std::min<uint64_t>(input.size(), header.compressedSize - read);
-            success = ReadFully(m_fileHandle, input.data(), count, dataStart + read) == 0;
-            stream.next_in = reinterpret_cast<const Bytef *>(input.data());
+            const uint64_t count = std::min<uint64_t>(kPieceSize, header.compressedSize - read);
+            success = ReadFully(m_fileHandle, input, count, dataStart + read) == 0;
+            stream.next_in = reinterpret_cast<const Bytef *>(input);
             stream.avail_in = uInt(count);
             read += count;
         }
-        stream.next_out = reinterpret_cast<Bytef *>(output.data());
-        stream.avail_out = uInt(output.size());
+        stream.next_out = reinterpret_cast<Bytef *>(output);
+        stream.avail_out = uInt(kPieceSize);
         status = success ? inflate(&stream, Z_NO_FLUSH) : Z_DATA_ERROR;
-        const uint64_t count = output.size() - stream.avail_out;
+        const uint64_t count = kPieceSize - stream.avail_out;
         produced += count;
         // Never more than the directory states: a member that says little and
         // inflates to much is a damaged one.
         if (produced > header.uncompressedSize)
             success = false;
         if (success && count > 0) {
-            crc = crc32_z(crc, reinterpret_cast<const Bytef *>(output.data()), size_t(count));
-            success = sink(output.data(), size_t(count));
+            crc = crc32_z(crc, reinterpret_cast<const Bytef *>(output), size_t(count));
+            success = sink(output, size_t(count));
         }
     }
     inflateEnd(&stream);
     return success && status == Z_STREAM_END && produced == header.uncompressedSize && crc == header.crc32;
+}
+
+char *BWUnzipper::readBuffer()
+{
+    if (!m_pieces)
+        m_pieces.reset(new char[2 * kPieceSize]);
+    return m_pieces.get();
+}
+
+char *BWUnzipper::inflateBuffer()
+{
+    return readBuffer() + kPieceSize;
 }
 
 const QByteArray *BWUnzipper::readFileBlock(uint64_t offset, uint64_t *startOffset, uint64_t *endOffset)

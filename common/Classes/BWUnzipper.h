@@ -103,6 +103,8 @@ private:
     explicit BWUnzipper(int descriptor);
     bool readEndRecord();
     std::optional<uint64_t> memberDataStart(const HeaderAbstract &header);
+    char *readBuffer();
+    char *inflateBuffer();
     bool inflateMember(uint64_t dataStart, const HeaderAbstract &header, const Sink &sink);
 
     int m_fileHandle = -1;
@@ -112,4 +114,6 @@ private:
     uint64_t m_directoryStart = 0;
     uint64_t m_entryCount = 0;
     uint64_t m_endRecordOffset = 0;
+    // Two pieces of 64 KiB that stream members in and out, made on first need.
+    std::unique_ptr<char[]> m_pieces;
 };
