@@ -73,7 +73,8 @@ bool WithinLimits(BWUnzipper &reader, const QString &archivePath, const UnzipLim
     bool within = reader.numberOfFiles() <= limits.maxEntries;
     for (uint64_t index = 0; within && index < reader.numberOfFiles(); ++index) {
         const BWUnzipper::HeaderAbstract header = *reader.headerAtIndex(index);
-        const bool bomb = header.method == Z_DEFLATED && header.uncompressedSize > limits.ratioFloor &&
+        const bool bomb = header.method == Z_DEFLATED && limits.maxRatio != 0 &&
+                          header.uncompressedSize > limits.ratioFloor &&
                           header.uncompressedSize / limits.maxRatio > header.compressedSize;
         within = !bomb && !__builtin_add_overflow(total, header.uncompressedSize, &total) &&
                  total <= limits.maxTotalBytes;
