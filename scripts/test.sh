@@ -27,15 +27,14 @@ for seeds in fuzz/seeds/*/; do
     rm -rf "$corpus"
 done
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILO_SANITIZE=ON
-cmake --build build-asan --parallel "$(nproc)"
-cd build-asan
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
-
 # Zipping and checking a 5 GiB file takes over a minute under the sanitizers:
 # that test is disabled there and runs here, in a release build, alone.
-cd ..
 cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build-rel --parallel "$(nproc)" --target bramwick_tests
 build-rel/tests/common/bramwick_tests --gtest_also_run_disabled_tests \
     --gtest_filter='ZipperLargeFileTest.*'
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILO_SANITIZE=ON
+cmake --build build-asan --parallel "$(nproc)"
+cd build-asan
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600
