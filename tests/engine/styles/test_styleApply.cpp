@@ -14,6 +14,7 @@
 #include "properties/propertyFetch.h"
 #include "styles/style.h"
 #include "styles/styleApply.h"
+#include "edit/undoRecord.h"
 
 #include <memory>
 #include <vector>
@@ -191,7 +192,7 @@ TEST_F(EngineTest, MoleculesApplyToTheRunsOfARange)
     MoleculePtr bold(NewMolecule(kPropChar, 3, &on));
     const int32_t indent = 720000;
     ASSERT_TRUE(AddAtomToMolecule(bold.get(), kPropPara, 18, &indent));  // not a character atom
-    ASSERT_TRUE(ApplyMoleculeToRange({doc, kBodyStart + 1, kBodyStart + 6}, bold.get(), 47, false));
+    ASSERT_TRUE(ApplyMoleculeToRange({doc, kBodyStart + 1, kBodyStart + 6}, bold.get(), kUndoNameCharFormat, false));
     EXPECT_TRUE(DocumentIsConsistent(doc));
     struct Text
     {
@@ -208,7 +209,7 @@ TEST_F(EngineTest, MoleculesApplyToTheRunsOfARange)
     EXPECT_EQ(two.Paragraph(kBodyStart + 4).leftIndent, 0);
     ASSERT_EQ(recording.steps.size(), 1u);
     EXPECT_EQ(recording.steps[0].action, 8);
-    EXPECT_EQ(recording.steps[0].descriptor, 47);
+    EXPECT_EQ(recording.steps[0].descriptor, kUndoNameCharFormat);
     EXPECT_EQ(recording.steps[0].firstCp, kBodyStart + 1);
     EXPECT_EQ(recording.changes, 1);
 
@@ -221,7 +222,7 @@ TEST_F(EngineTest, MoleculesApplyToTheRunsOfARange)
     EXPECT_EQ(recording.steps.size(), 1u);
 
     MoleculePtr empty(EmptyMolecule());
-    EXPECT_TRUE(ApplyMoleculeToRange({doc, kBodyStart, kBodyStart + 3}, empty.get(), 47, false));
+    EXPECT_TRUE(ApplyMoleculeToRange({doc, kBodyStart, kBodyStart + 3}, empty.get(), kUndoNameCharFormat, false));
     EXPECT_EQ(recording.steps.size(), 1u);
     const uint8_t keep = 1;
     MoleculePtr table(NewMolecule(kPropTable, 3, &keep));
@@ -409,20 +410,20 @@ TEST_F(EngineTest, MoleculesApplyToTheSelection)
 
     // An insertion point: only the properties of the next typing change.
     Select(doc, kBodyStart + 2, kBodyStart + 2);
-    ASSERT_TRUE(ApplyMoleculeToSelection(doc, italic.get(), 47, kNewUndoID));
+    ASSERT_TRUE(ApplyMoleculeToSelection(doc, italic.get(), kUndoNameCharFormat, kNewUndoID));
     EXPECT_EQ(CurrentPane(doc)->selectState.charProps.italic, 1);
     EXPECT_EQ(two.Characters(kBodyStart + 2).italic, 0);
     EXPECT_TRUE(recording.steps.empty());
 
     Select(doc, kBodyStart + 2, kBodyStart + 5);
-    ASSERT_TRUE(ApplyMoleculeToSelection(doc, italic.get(), 47, kNewUndoID));
+    ASSERT_TRUE(ApplyMoleculeToSelection(doc, italic.get(), kUndoNameCharFormat, kNewUndoID));
     EXPECT_EQ(two.Characters(kBodyStart + 1).italic, 0);
     EXPECT_EQ(two.Characters(kBodyStart + 2).italic, 1);
     EXPECT_EQ(two.Characters(kBodyStart + 4).italic, 1);
     EXPECT_EQ(two.Characters(kBodyStart + 5).italic, 0);
     const int32_t indent = 90000;
     MoleculePtr indented(NewMolecule(kPropPara, 19, &indent));
-    ASSERT_TRUE(ApplyMoleculeToSelection(doc, indented.get(), 57, kNewUndoID));
+    ASSERT_TRUE(ApplyMoleculeToSelection(doc, indented.get(), kUndoNameRightIndent, kNewUndoID));
     EXPECT_EQ(two.Paragraph(kBodyStart).rightIndent, indent);
     EXPECT_EQ(two.Paragraph(kBodyStart + 4).rightIndent, indent);
     ASSERT_EQ(recording.steps.size(), 2u);
