@@ -43,7 +43,7 @@ struct Row
 
 const Row kCharRows[] = {
     {1, 2, K::Integer, CH(styleIndex), kUndoNameStyle, "style", "cs", nullptr},
-    {2, 0, K::None, 0, kUndoNamePlain, nullptr, "plain", nullptr},
+    {2, 0, K::NoField, 0, kUndoNamePlain, nullptr, "plain", nullptr},
     {3, 1, K::Flag, CH(bold), kUndoNameCharFormat, "bold", "b", "bold"},
     {4, 1, K::Flag, CH(italic), kUndoNameCharFormat, "italic", "i", "italic"},
     {5, 4, K::Enum, CH(underline), kUndoNameCharFormat, "underline", "ul", "underline=%@"},
@@ -60,15 +60,15 @@ const Row kCharRows[] = {
     {16, 4, K::Colour, CH(backgroundKolor), kUndoNameCharFormat, "back", "cb", "back color=%@"},
     {17, 1, K::Flag, CH(shadow), kUndoNameCharFormat, "shadow", "shad", "shadow"},
     {18, 1, K::Flag, CH(suppressLink), kUndoNameCharFormat, "nolink", "lumrnolink", "no link"},
-    {19, 2, K::None, 0, kUndoNameCharFormat, nullptr, nullptr, nullptr},
-    {20, 0, K::None, 0, kUndoNameCharFormat, nullptr, nullptr, nullptr},
+    {19, 2, K::NoField, 0, kUndoNameCharFormat, nullptr, nullptr, nullptr},
+    {20, 0, K::NoField, 0, kUndoNameCharFormat, nullptr, nullptr, nullptr},
     {21, 1, K::Flag, CH(ignoreLeading), kUndoNameCharFormat, "unleaded", "lumrunleaded", "no leading"},
     {22, 1, K::Flag, CH(hidden), kUndoNameCharFormat, nullptr, nullptr, nullptr},
 };
 
 const Row kParaRows[] = {
     {1, 2, K::Integer, PA(styleIndex), kUndoNameStyle, "style", "s", nullptr},
-    {2, 0, K::None, 0, kUndoNamePlain, nullptr, "pard", nullptr},
+    {2, 0, K::NoField, 0, kUndoNamePlain, nullptr, "pard", nullptr},
     {3, 4, K::Enum, PA(horzAlign), kUndoNameParaFormat, "align", nullptr, "align=%@"},
     {4, 1, K::Integer, PA(dropCapLineCount), kUndoNameParaFormat, "drop", "dropcapli", "drop cap=%d"},
     {6, 1, K::Flag, PA(topOfPage), kUndoNameParaFormat, "pagetop", "pagebb", "top of page"},
@@ -95,7 +95,7 @@ const Row kParaRows[] = {
     {29, 4, K::Colour, PB(lineKolor), kUndoNameBorder, "color", "brdrcf", "line color=%@"},
     {30, 4, K::Colour, PB(backgroundKolor), kUndoNameBorder, "back", "cfpat", "back color=%@"},
     {32, 4, K::Tab, PA(tabs), kUndoNameTabs, nullptr, nullptr, nullptr},
-    {33, 0, K::None, PA(tabs), kUndoNameTabs, nullptr, nullptr, nullptr},
+    {33, 0, K::NoField, PA(tabs), kUndoNameTabs, nullptr, nullptr, nullptr},
     {34, 1, K::Flag, PA(noSpellCheck), kUndoNameParaFormat, "nospell", "noproof", "no spelling"},
     {35, 4, K::Measure, PB(thickness), kUndoNameBorder, "bthick", "lumrbdrthick", "thickness=%@"},
     {36, 4, K::Colour, PB(innerKolor), kUndoNameBorder, "incolor", "lumrbdrinner", "inner color=%@"},
@@ -286,7 +286,7 @@ struct Tables
         std::vector<AtomDescriptor> &table = byType[size_t(propType)];
         table.resize(count);
         for (uint32_t id = 0; id < count; ++id)
-            table[id] = AtomDescriptor{uint8_t(id), 0, K::None, 0, 0, nullptr, nullptr, nullptr, 0};
+            table[id] = AtomDescriptor{uint8_t(id), 0, K::NoField, 0, 0, nullptr, nullptr, nullptr, 0};
         for (const Row &row : std::span(rows, rowCount))
             table[row.id] = AtomDescriptor{row.id,   row.width, row.kind,        row.offset, row.undo,
                                            row.tag,  row.rtf,   row.description, 0};

@@ -52,7 +52,7 @@ PropertyRecord RandomRecord(int32_t propType, std::mt19937 &random)
         const AtomDescriptor *atom = AtomDescriptorFor(propType, id);
         uint8_t *field = record.props.bytes + atom->fieldOffset;
         switch (atom->kind) {
-        case AtomKind::None:
+        case AtomKind::NoField:
         case AtomKind::Tab:
         case AtomKind::TextBoxes:
             break;
