@@ -356,8 +356,7 @@ TEST_F(EngineTest, ScanRangeStartsAfterATextSelection)
 
 TEST_F(EngineTest, ClearingForAReaderEmptiesTheRebuiltTables)
 {
-    LumaretDocPtr document = DocumentWithBody(u"ab\ncd\n", {{0, kKnotList, kKinkStart},
-                                                             {5, kKnotList, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"[list]b\ncd[/list]");
     LumaretDoc *doc = document.get();
     const uint32_t mark = 1;
     doc->findLocations->insertEntry(&mark, 0, 15);

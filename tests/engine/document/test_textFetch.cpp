@@ -154,7 +154,7 @@ void GatherSpellText(LumaretDoc *document, SpellTextState *state)
 // checked, "e", a check box, "f\n".
 TEST_F(EngineTest, TheSpellingTextMapsBackToTheDocument)
 {
-    LumaretDocPtr document = DocumentWithBody(u"ab\u00ADcd\nno spell\neXf\n", {{16, kKnotCheckbox, kKinkSingle}});
+    LumaretDocPtr document = DocumentFromMarkup(u"ab\u00ADcd\nno spell\ne[checkbox]f\n");
     LumaretDoc *doc = document.get();
     PropertyRecord paragraph;
     SetDefaultProperties(doc, kPropPara, &paragraph);

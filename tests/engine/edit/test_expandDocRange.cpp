@@ -9,14 +9,8 @@
 // "g\uD83D\uDE00h\n" 19-23.
 TEST_F(EngineTest, ExpandDocRangeWidensToWholeUnits)
 {
-    LumaretDocPtr document = DocumentWithBody(u"ab\nLcd\nef\nE\nTRxMyEEg\xD83D\xDE00h\n",
-                                              {{3, kKnotList, kKinkStart},
-                                               {10, kKnotList, kKinkEnd},
-                                               {12, kKnotTable, kKinkStart},
-                                               {13, kKnotRow, kKinkStart},
-                                               {15, kKnotRow, kKinkMiddle},
-                                               {17, kKnotRow, kKinkEnd},
-                                               {18, kKnotTable, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"ab\n[list]cd\nef\n[/list]\n"
+                                                u"[table][row]x|y[/row][/table]g\xD83D\xDE00h\n");
     LumaretDoc *doc = document.get();
     struct Case
     {
@@ -60,18 +54,8 @@ TEST_F(EngineTest, ExpandDocRangeWidensToWholeUnits)
 // end 13), "\n", a table 15 with a row 16 (middle 18, end 20), table end 21.
 TEST_F(EngineTest, AdjustRangeForPasteLeavesKnotsThatTakeNoText)
 {
-    LumaretDocPtr document = DocumentWithBody(u"aSgdMtxEbSuMtE\nTRxMyEE\n",
-                                              {{1, kKnotBookmark, kKinkStart},
-                                               {4, kKnotBookmark, kKinkMiddle},
-                                               {7, kKnotBookmark, kKinkEnd},
-                                               {9, kKnotLink, kKinkStart},
-                                               {11, kKnotLink, kKinkMiddle},
-                                               {13, kKnotLink, kKinkEnd},
-                                               {15, kKnotTable, kKinkStart},
-                                               {16, kKnotRow, kKinkStart},
-                                               {18, kKnotRow, kKinkMiddle},
-                                               {20, kKnotRow, kKinkEnd},
-                                               {21, kKnotTable, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"a[bookmark]gd|tx[/bookmark]b[link]u|t[/link]\n"
+                                                u"[table][row]x|y[/row][/table]\n");
     LumaretDoc *doc = document.get();
     struct Case
     {

@@ -17,18 +17,8 @@ namespace {
 // so that edits cut through every kind of position table.
 LumaretDocPtr StructuredDocument()
 {
-    LumaretDocPtr document = DocumentWithBody(u"aLbSurlMtxEc\nEd\nX\nTRcMdEE\nend\n",
-                                              {{1, kKnotList, kKinkStart},
-                                               {3, kKnotLink, kKinkStart},
-                                               {7, kKnotLink, kKinkMiddle},
-                                               {10, kKnotLink, kKinkEnd},
-                                               {13, kKnotList, kKinkEnd},
-                                               {16, kKnotCheckbox, kKinkSingle},
-                                               {18, kKnotTable, kKinkStart},
-                                               {19, kKnotRow, kKinkStart},
-                                               {21, kKnotRow, kKinkMiddle},
-                                               {23, kKnotRow, kKinkEnd},
-                                               {24, kKnotTable, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"a[list]b[link]url|tx[/link]c\n[/list]d\n[checkbox]\n"
+                                                u"[table][row]c|d[/row][/table]\nend\n");
     LumaretDoc *doc = document.get();
     PropertyRecord bold{};
     bold.props.charProps.bold = 1;

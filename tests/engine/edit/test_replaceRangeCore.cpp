@@ -17,20 +17,14 @@ std::u16string Body(const LumaretDoc *document)
     return DocumentText(document).substr(size_t(kBodyStart));
 }
 
-// "ab\ncd\n" list{ "ef\ngh" } "z\n"
 LumaretDocPtr ListDocument()
 {
-    return DocumentWithBody(u"ab\ncd\nLef\nghEz\n", {{6, kKnotList, kKinkStart}, {12, kKnotList, kKinkEnd}});
+    return DocumentFromMarkup(u"ab\ncd\n[list]ef\ngh[/list]z\n");
 }
 
-// table{ row{ "cd" | "ef" } } "\n"
 LumaretDocPtr TableDocument()
 {
-    return DocumentWithBody(u"TRcdMefEE\n", {{0, kKnotTable, kKinkStart},
-                                             {1, kKnotRow, kKinkStart},
-                                             {4, kKnotRow, kKinkMiddle},
-                                             {7, kKnotRow, kKinkEnd},
-                                             {8, kKnotTable, kKinkEnd}});
+    return DocumentFromMarkup(u"[table][row]cd|ef[/row][/table]\n");
 }
 
 } // namespace

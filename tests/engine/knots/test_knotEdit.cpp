@@ -14,9 +14,7 @@ using namespace std::string_literals;
 
 TEST_F(EngineTest, DeletingALinkKeepsItsTexts)
 {
-    LumaretDocPtr document = DocumentWithBody(u"aLuMtEb\n", {{1, kKnotLink, kKinkStart},
-                                                             {3, kKnotLink, kKinkMiddle},
-                                                             {5, kKnotLink, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"a[link]u|t[/link]b\n");
     KnotInfo link;
     ASSERT_TRUE(FetchKnot(document.get(), kBodyStart + 1, &link, kKnotLink));
     DeleteKnot(&link);
@@ -27,12 +25,7 @@ TEST_F(EngineTest, DeletingALinkKeepsItsTexts)
 
 TEST_F(EngineTest, KinksGoIntoRowsUpToTheLimit)
 {
-    // table{ row{ "a" | "b" } }
-    LumaretDocPtr document = DocumentWithBody(u"TRaMbEE\n", {{0, kKnotTable, kKinkStart},
-                                                             {1, kKnotRow, kKinkStart},
-                                                             {3, kKnotRow, kKinkMiddle},
-                                                             {5, kKnotRow, kKinkEnd},
-                                                             {6, kKnotTable, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"[table][row]a|b[/row][/table]\n");
     LumaretDoc *doc = document.get();
     const int32_t row = kBodyStart + 1;
     KinkEntry colour{};
@@ -62,10 +55,7 @@ TEST_F(EngineTest, KinksGoIntoRowsUpToTheLimit)
 
 TEST_F(EngineTest, PropertiesOnTableKinksEmptyTheKnotCaches)
 {
-    LumaretDocPtr document = DocumentWithBody(u"TRaEE\n", {{0, kKnotTable, kKinkStart},
-                                                           {1, kKnotRow, kKinkStart},
-                                                           {3, kKnotRow, kKinkEnd},
-                                                           {4, kKnotTable, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"[table][row]a[/row][/table]\n");
     LumaretDoc *doc = document.get();
     FetchKnot(doc, kBodyStart, &doc->tableKnotCache, kKnotTable);
     const uint64_t index = doc->knots->indexOfCpAfter(kBodyStart + 1);
@@ -82,9 +72,7 @@ TEST_F(EngineTest, PropertiesOnTableKinksEmptyTheKnotCaches)
 // Body: "ab", a link at 2 (middle kink 6, end 9), "c\n".
 TEST_F(EngineTest, ExpandRangeForKnotsCoversEveryCutKnot)
 {
-    LumaretDocPtr document = DocumentWithBody(u"abSurlMtxEc\n", {{2, kKnotLink, kKinkStart},
-                                                                  {6, kKnotLink, kKinkMiddle},
-                                                                  {9, kKnotLink, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"ab[link]url|tx[/link]c\n");
     LumaretDoc *doc = document.get();
     struct Case
     {
@@ -172,10 +160,7 @@ TEST_F(EngineTest, KnotsGoInAtAPointOrAroundText)
 
 TEST_F(EngineTest, NewKinksTakeTheirRecordsAndData)
 {
-    LumaretDocPtr document = DocumentWithBody(u"TRaEE\nxy\n", {{0, kKnotTable, kKinkStart},
-                                                               {1, kKnotRow, kKinkStart},
-                                                               {3, kKnotRow, kKinkEnd},
-                                                               {4, kKnotTable, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"[table][row]a[/row][/table]\nxy\n");
     LumaretDoc *doc = document.get();
     PropertyRecord records[2];
     SetDefaultProperties(doc, kPropList, &records[0]);

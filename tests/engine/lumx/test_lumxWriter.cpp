@@ -87,8 +87,7 @@ TEST_F(LumxWriterTest, EmptyNoteMatchesGoldenFile)
 
 TEST_F(LumxWriterTest, FormattedNoteMatchesGoldenFile)
 {
-    LumaretDocPtr document = DocumentWithBody(u"Tick X <bold> & \"it's\"\u000Cnext\n",
-                                              {{5, kKnotCheckbox, kKinkSingle}}, kDocNote);
+    LumaretDocPtr document = DocumentFromMarkup(u"Tick [checkbox] <bold> & \"it's\"\u000Cnext\n", kDocNote);
     LumaretDoc *doc = document.get();
     SetKink(doc, kBodyStart + 5, KinkEntry{kKnotCheckbox, kKinkSingle, kNoIndex, 1, 0, 0, 0});
     PropertyRecord plain;
@@ -197,11 +196,7 @@ TEST_F(LumxWriterTest, KnotsWriteTheirData)
 // A row's colour is written on its middle and end kinks, when it is visible.
 TEST_F(LumxWriterTest, RowColoursAreWrittenWhenVisible)
 {
-    LumaretDocPtr document = DocumentWithBody(u"xyzw\n", {{0, kKnotTable, kKinkStart},
-                                                          {1, kKnotRow, kKinkStart},
-                                                          {2, kKnotRow, kKinkMiddle},
-                                                          {3, kKnotRow, kKinkEnd},
-                                                          {4, kKnotTable, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"[table][row]|[/row][/table]");
     LumaretDoc *doc = document.get();
     SetKink(doc, kBodyStart + 2, {kKnotRow, kKinkMiddle, kNoIndex, Kolor{1, 2, 3, 50}.value(), 0, 0, 0});
     SetKink(doc, kBodyStart + 3, {kKnotRow, kKinkEnd, kNoIndex, Kolor{1, 2, 3, 0}.value(), 0, 0, 0});
@@ -282,7 +277,7 @@ TEST_F(LumxWriterTest, ParagraphPrefixOfFourUnitsIsWrittenAsEightBytes)
 
 TEST_F(LumxWriterTest, PicturesAreEmbeddedOrReferenced)
 {
-    LumaretDocPtr document = DocumentWithBody(u"ab\n", {{0, kKnotPicture, kKinkSingle}, {1, kKnotPicture, kKinkSingle}});
+    LumaretDocPtr document = DocumentFromMarkup(u"[picture][picture]\n");
     LumaretDoc *doc = document.get();
     const QByteArray png = SmallPng(0xFF00FF00);
     AddTestPicture(doc, png, QStringLiteral("Logo"));
@@ -308,7 +303,7 @@ TEST_F(LumxWriterTest, PicturesAreEmbeddedOrReferenced)
 TEST_F(LumxWriterTest, PackagePicturesStayInsideTheirFolder)
 {
     QTemporaryDir folder;
-    LumaretDocPtr document = DocumentWithBody(u"a\n", {{0, kKnotPicture, kKinkSingle}});
+    LumaretDocPtr document = DocumentFromMarkup(u"[picture]\n");
     LumaretDoc *doc = document.get();
     AddTestPicture(doc, SmallPng(0xFF123456), QStringLiteral("../../escaped"));
     const QString path = folder.filePath(QStringLiteral("pictures.HFscrivo"));

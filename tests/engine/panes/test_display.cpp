@@ -261,9 +261,7 @@ TEST_F(EngineTest, InvalidationFlagsTheLinesAnEditMayAffect)
 TEST_F(EngineTest, InsertionPropertiesAreThoseOfTheTextBefore)
 {
     // "xx" link{"u" | "tx"} "yy\n"; the link's text carries the style "link".
-    LumaretDocPtr document = DocumentWithBody(u"xxSuMtxEyy\n", {{2, kKnotLink, kKinkStart},
-                                                                {4, kKnotLink, kKinkMiddle},
-                                                                {7, kKnotLink, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"xx[link]u|tx[/link]yy\n");
     LumaretDoc *doc = document.get();
     const StyleEntry link{kLinkStyleId, kPropChar, 0, kNoStyle, kNoStyle, 2, kNoPropertyIndex};
     const uint16_t linkStyle = static_cast<uint16_t>(doc->styles->addEntry(&link, QStringLiteral("link")));

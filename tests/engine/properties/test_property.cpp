@@ -348,13 +348,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        document = DocumentWithBody(u"aSurlMtextEbSnmMshEc\n",
-                                    {{1, kKnotLink, kKinkStart},
-                                     {5, kKnotLink, kKinkMiddle},
-                                     {10, kKnotLink, kKinkEnd},
-                                     {12, kKnotBookmark, kKinkStart},
-                                     {15, kKnotBookmark, kKinkMiddle},
-                                     {18, kKnotBookmark, kKinkEnd}});
+        document = DocumentFromMarkup(u"a[link]url|text[/link]b[bookmark]nm|sh[/bookmark]c\n");
         doc = document.get();
         for (const auto &[offset, quarto] : std::vector<std::pair<int32_t, int16_t>>{
                  {1, kink}, {2, address}, {5, kink}, {6, text}, {10, kink}, {11, 48},

@@ -12,12 +12,7 @@
 TEST_F(EngineTest, ANewRowTakesTheCellsOfTheTemplateRow)
 {
     const int32_t t = kBodyStart;
-    LumaretDocPtr document = DocumentWithBody(u"KKK\nKx\nKK\n", {{0, kKnotTable, kKinkStart},
-                                                                 {1, kKnotRow, kKinkStart},
-                                                                 {2, kKnotCheckbox, kKinkSingle},
-                                                                 {4, kKnotRow, kKinkMiddle},
-                                                                 {7, kKnotRow, kKinkEnd},
-                                                                 {8, kKnotTable, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"[table][row][checkbox]\n|x\n[/row][/table]\n");
     LumaretDoc *doc = document.get();
     SetCellKinkData(doc, t + 7, 0x64FF0000, 5, 6);
     PropertyRecord paragraph;
