@@ -35,7 +35,9 @@ uint32_t AddStyleS(LumaretDoc *document, bool italic)
 
 } // namespace
 
-TEST_F(EngineTest, CopiedRecordsKeepDirectFormattingOnTheDestinationsStyles)
+using CopyRangeTest = EngineTest;
+
+TEST_F(CopyRangeTest, CopiedRecordsKeepDirectFormattingOnTheDestinationsStyles)
 {
     LumaretDocPtr sourceDocument = NewLumaretDoc(kDocClip);
     LumaretDocPtr targetDocument = NewLumaretDoc(kDocClip);
@@ -84,7 +86,7 @@ TEST_F(EngineTest, CopiedRecordsKeepDirectFormattingOnTheDestinationsStyles)
 // The source's text of style "S" made bold by hand, with a word of a character
 // style "C" that the destination lacks, is copied before the destination's own
 // underlined text, in pieces of two units.
-TEST_F(EngineTest, CopiesAreRebasedOnTheDestinationsStyles)
+TEST_F(CopyRangeTest, CopiesAreRebasedOnTheDestinationsStyles)
 {
     for (const bool raw : {false, true}) {
         SCOPED_TRACE(raw ? "raw" : "standard");
@@ -157,7 +159,7 @@ TEST_F(EngineTest, CopiesAreRebasedOnTheDestinationsStyles)
 
 // One bold run over a paragraph of "S" and a "Normal" paragraph: each part is
 // rebased on its own paragraph's style in the destination.
-TEST_F(EngineTest, ARunOverSeveralParagraphsIsRebasedPerParagraph)
+TEST_F(CopyRangeTest, ARunOverSeveralParagraphsIsRebasedPerParagraph)
 {
     LumaretDocPtr sourceDocument = DocumentWithBody(u"ab\ncd\n", {});
     LumaretDoc *source = sourceDocument.get();

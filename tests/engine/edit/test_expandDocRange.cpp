@@ -4,10 +4,12 @@
 #include "edit/editRange.h"
 #include "panes/select.h"
 
+using ExpandDocRangeTest = EngineTest;
+
 // Body offsets: "ab\n" 0-2, list start 3, "cd\nef\n" 4-9, list end 10, "\n" 11,
 // table 12, row 13, "x" 14, row middle 15, "y" 16, row end 17, table end 18,
 // "g\uD83D\uDE00h\n" 19-23.
-TEST_F(EngineTest, ExpandDocRangeWidensToWholeUnits)
+TEST_F(ExpandDocRangeTest, ExpandDocRangeWidensToWholeUnits)
 {
     LumaretDocPtr document = DocumentFromMarkup(u"ab\n[list]cd\nef\n[/list]\n"
                                                 u"[table][row]x|y[/row][/table]g\xD83D\xDE00h\n");
@@ -52,7 +54,7 @@ TEST_F(EngineTest, ExpandDocRangeWidensToWholeUnits)
 
 // Body: "a", a bookmark at 1 (middle 4, end 7), "b", a link at 9 (middle 11,
 // end 13), "\n", a table 15 with a row 16 (middle 18, end 20), table end 21.
-TEST_F(EngineTest, AdjustRangeForPasteLeavesKnotsThatTakeNoText)
+TEST_F(ExpandDocRangeTest, AdjustRangeForPasteLeavesKnotsThatTakeNoText)
 {
     LumaretDocPtr document = DocumentFromMarkup(u"a[bookmark]gd|tx[/bookmark]b[link]u|t[/link]\n"
                                                 u"[table][row]x|y[/row][/table]\n");

@@ -57,6 +57,8 @@ class ReplaceRangeDifferential : public EngineTest, public ::testing::WithParamI
 {
 };
 
+using ReplaceRangeTest = EngineTest;
+
 // The text of a document follows a plain string through random edits, and every
 // table stays consistent with it; with tiny chunks every edit splits pieces.
 TEST_P(ReplaceRangeDifferential, TextAndTablesFollowRandomEdits)
@@ -93,7 +95,7 @@ TEST_P(ReplaceRangeDifferential, TextAndTablesFollowRandomEdits)
 
 INSTANTIATE_TEST_SUITE_P(ChunkSizes, ReplaceRangeDifferential, ::testing::Values(4096u, 1u, 3u));
 
-TEST_F(EngineTest, TypingOnExtendsThePieceOfTheLastInsertion)
+TEST_F(ReplaceRangeTest, TypingOnExtendsThePieceOfTheLastInsertion)
 {
     LumaretDocPtr document = DocumentWithBody(u"abc\n", {});
     LumaretDoc *doc = document.get();
@@ -106,7 +108,7 @@ TEST_F(EngineTest, TypingOnExtendsThePieceOfTheLastInsertion)
     EXPECT_EQ(DocumentText(doc).substr(size_t(kBodyStart)), u"abchello\n\n");
 }
 
-TEST_F(EngineTest, RefusedEditsChangeNothing)
+TEST_F(ReplaceRangeTest, RefusedEditsChangeNothing)
 {
     LumaretDocPtr document = DocumentWithBody(u"abc\n", {});
     LumaretDoc *doc = document.get();
@@ -135,7 +137,7 @@ TEST_F(EngineTest, RefusedEditsChangeNothing)
     EXPECT_EQ(DocumentText(doc), u"x" + before);
 }
 
-TEST_F(EngineTest, NoDocumentGrowsPastTheLimit)
+TEST_F(ReplaceRangeTest, NoDocumentGrowsPastTheLimit)
 {
     LumaretDocPtr document = DocumentWithBody(u"abc\n", {});
     LumaretDoc *doc = document.get();
@@ -147,7 +149,7 @@ TEST_F(EngineTest, NoDocumentGrowsPastTheLimit)
     EXPECT_EQ(DocumentText(doc).substr(size_t(kBodyStart)), u"abc\n\n");
 }
 
-TEST_F(EngineTest, RegisteredRangesFollowEdits)
+TEST_F(ReplaceRangeTest, RegisteredRangesFollowEdits)
 {
     // An edit of [10, 20) by 3 units.
     const DocRange edit{nullptr, 10, 20};
@@ -175,7 +177,7 @@ TEST_F(EngineTest, RegisteredRangesFollowEdits)
     }
 }
 
-TEST_F(EngineTest, AnInsertionPointSpansOrPrecedesNewText)
+TEST_F(ReplaceRangeTest, AnInsertionPointSpansOrPrecedesNewText)
 {
     LumaretDocPtr document = DocumentWithBody(u"abcdef\n", {});
     LumaretDoc *doc = document.get();
@@ -198,7 +200,7 @@ TEST_F(EngineTest, AnInsertionPointSpansOrPrecedesNewText)
 }
 
 // Every registered range keeps following edits, however many there are.
-TEST_F(EngineTest, ManyRegisteredRangesAllFollowEdits)
+TEST_F(ReplaceRangeTest, ManyRegisteredRangesAllFollowEdits)
 {
     LumaretDocPtr document = DocumentWithBody(u"abcdef\n", {});
     LumaretDoc *doc = document.get();
@@ -216,7 +218,7 @@ TEST_F(EngineTest, ManyRegisteredRangesAllFollowEdits)
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Range is not registered")));
 }
 
-TEST_F(EngineTest, RunsFollowEdits)
+TEST_F(ReplaceRangeTest, RunsFollowEdits)
 {
     LumaretDocPtr document = DocumentWithBody(u"aaaabbbbcccc\n", {});
     LumaretDoc *doc = document.get();
@@ -257,7 +259,7 @@ TEST_F(EngineTest, RunsFollowEdits)
     EXPECT_EQ(TableCps(doc->charRuns), before);
 }
 
-TEST_F(EngineTest, DeletedKinksLeaveTheirTables)
+TEST_F(ReplaceRangeTest, DeletedKinksLeaveTheirTables)
 {
     LumaretDocPtr document = StructuredDocument();
     LumaretDoc *doc = document.get();
@@ -270,7 +272,7 @@ TEST_F(EngineTest, DeletedKinksLeaveTheirTables)
     EXPECT_EQ(g_deleteMask, kDeletedTables | kDeletedMarks);  // a proofing state went too
 }
 
-TEST_F(EngineTest, DeferralNestsAndWarnsPastFourLevels)
+TEST_F(ReplaceRangeTest, DeferralNestsAndWarnsPastFourLevels)
 {
     LogCapture capture;
     for (int i = 0; i < 5; ++i)
@@ -285,7 +287,7 @@ TEST_F(EngineTest, DeferralNestsAndWarnsPastFourLevels)
     EXPECT_EQ(capture.assertions().size(), 1);
 }
 
-TEST_F(EngineTest, SplittingRunsMakesBoundariesAtBothEnds)
+TEST_F(ReplaceRangeTest, SplittingRunsMakesBoundariesAtBothEnds)
 {
     LumaretDocPtr document = DocumentWithBody(u"abcdefgh\n", {});
     LumaretDoc *doc = document.get();
@@ -308,7 +310,7 @@ TEST_F(EngineTest, SplittingRunsMakesBoundariesAtBothEnds)
     EXPECT_EQ(capture.assertions(), (QStringList{QStringLiteral("Not a valid range"), QStringLiteral("Bad propType")}));
 }
 
-TEST_F(EngineTest, ReplaceRangeSimpleWithStringKeepsEveryUnit)
+TEST_F(ReplaceRangeTest, ReplaceRangeSimpleWithStringKeepsEveryUnit)
 {
     LumaretDocPtr document = DocumentWithBody(u"abcd\n", {});
     LumaretDoc *doc = document.get();
@@ -333,7 +335,7 @@ PropertyRecord RunRecordAt(LumaretDoc *doc, int32_t cp)
 
 } // namespace
 
-TEST_F(EngineTest, ApplyPropsToRangeGivesOneRunOrKeepsEachRunsFont)
+TEST_F(ReplaceRangeTest, ApplyPropsToRangeGivesOneRunOrKeepsEachRunsFont)
 {
     for (bool keepFonts : {false, true}) {
         LumaretDocPtr document = DocumentWithBody(u"abcdef\n", {});
@@ -365,7 +367,7 @@ TEST_F(EngineTest, ApplyPropsToRangeGivesOneRunOrKeepsEachRunsFont)
     }
 }
 
-TEST_F(EngineTest, ApplyPropsToRangeRefusesOtherRecordKinds)
+TEST_F(ReplaceRangeTest, ApplyPropsToRangeRefusesOtherRecordKinds)
 {
     LumaretDocPtr document = DocumentWithBody(u"abc\n", {});
     LogCapture capture;

@@ -28,6 +28,8 @@ protected:
     Pane *pane = nullptr;
 };
 
+using KnotNestingTest = EngineTest;
+
 TEST_F(KnotTest, FetchFindsTheKnotOfAKinkOrAPosition)
 {
     struct Case
@@ -110,7 +112,7 @@ TEST_F(KnotTest, WithinAKnotOfAType)
                                                  QStringLiteral("Expected knot not found")}));
 }
 
-TEST_F(EngineTest, ListLookUpsDoNotCrossTables)
+TEST_F(KnotNestingTest, ListLookUpsDoNotCrossTables)
 {
     LumaretDocPtr document = DocumentFromMarkup(u"[list][table][row]a|b[/row][/table]c\n[/list]\n");
     LumaretDoc *doc = document.get();
@@ -218,7 +220,7 @@ TEST_F(KnotTest, CaretsStopOnlyWhereTheyMayStand)
     EXPECT_EQ(_VisibleCpCore(doc, pane, 13, false, false), 13);
 }
 
-TEST_F(EngineTest, ParagraphsStartAfterTheirOpeningKinks)
+TEST_F(KnotNestingTest, ParagraphsStartAfterTheirOpeningKinks)
 {
     LumaretDocPtr document = DocumentFromMarkup(u"[list][table][row]a\n[/row][/table][/list]\n"
                                                 u"[bookmark]b|c[/bookmark]\n[note]n|o[/note]\n");
@@ -242,7 +244,7 @@ TEST_F(EngineTest, ParagraphsStartAfterTheirOpeningKinks)
 
 // A row from a file or the clipboard may have more kinks than a knot record
 // holds: it is taken as broken, and nothing is written past the record.
-TEST_F(EngineTest, KnotsWithTooManyKinksAreNotFound)
+TEST_F(KnotNestingTest, KnotsWithTooManyKinksAreNotFound)
 {
     for (const uint32_t kinks : {uint32_t(kMaxKinks), uint32_t(kMaxKinks) + 1, uint32_t(kMaxKinks) + 5}) {
         // table{ row{ "a" | "a" | ... } } "\n"

@@ -12,7 +12,9 @@
 
 using namespace std::string_literals;
 
-TEST_F(EngineTest, DeletingALinkKeepsItsTexts)
+using KnotEditTest = EngineTest;
+
+TEST_F(KnotEditTest, DeletingALinkKeepsItsTexts)
 {
     LumaretDocPtr document = DocumentFromMarkup(u"a[link]u|t[/link]b\n");
     KnotInfo link;
@@ -23,7 +25,7 @@ TEST_F(EngineTest, DeletingALinkKeepsItsTexts)
     EXPECT_TRUE(DocumentIsConsistent(document.get()));
 }
 
-TEST_F(EngineTest, KinksGoIntoRowsUpToTheLimit)
+TEST_F(KnotEditTest, KinksGoIntoRowsUpToTheLimit)
 {
     LumaretDocPtr document = DocumentFromMarkup(u"[table][row]a|b[/row][/table]\n");
     LumaretDoc *doc = document.get();
@@ -53,7 +55,7 @@ TEST_F(EngineTest, KinksGoIntoRowsUpToTheLimit)
               (QStringList{QStringLiteral("Knot not there"), QStringLiteral("Not variable-extent knot")}));
 }
 
-TEST_F(EngineTest, PropertiesOnTableKinksEmptyTheKnotCaches)
+TEST_F(KnotEditTest, PropertiesOnTableKinksEmptyTheKnotCaches)
 {
     LumaretDocPtr document = DocumentFromMarkup(u"[table][row]a[/row][/table]\n");
     LumaretDoc *doc = document.get();
@@ -70,7 +72,7 @@ TEST_F(EngineTest, PropertiesOnTableKinksEmptyTheKnotCaches)
 }
 
 // Body: "ab", a link at 2 (middle kink 6, end 9), "c\n".
-TEST_F(EngineTest, ExpandRangeForKnotsCoversEveryCutKnot)
+TEST_F(KnotEditTest, ExpandRangeForKnotsCoversEveryCutKnot)
 {
     LumaretDocPtr document = DocumentFromMarkup(u"ab[link]url|tx[/link]c\n");
     LumaretDoc *doc = document.get();
@@ -117,7 +119,7 @@ std::vector<std::pair<KnotType, KinkRole>> Kinks(const LumaretDoc *document, int
 
 } // namespace
 
-TEST_F(EngineTest, KnotsGoInAtAPointOrAroundText)
+TEST_F(KnotEditTest, KnotsGoInAtAPointOrAroundText)
 {
     struct Case
     {
@@ -158,7 +160,7 @@ TEST_F(EngineTest, KnotsGoInAtAPointOrAroundText)
     EXPECT_EQ(Kinks(document.get(), range.firstCp, range.limitCp), link);
 }
 
-TEST_F(EngineTest, NewKinksTakeTheirRecordsAndData)
+TEST_F(KnotEditTest, NewKinksTakeTheirRecordsAndData)
 {
     LumaretDocPtr document = DocumentFromMarkup(u"[table][row]a[/row][/table]\nxy\n");
     LumaretDoc *doc = document.get();
@@ -184,7 +186,7 @@ TEST_F(EngineTest, NewKinksTakeTheirRecordsAndData)
     EXPECT_TRUE(DocumentIsConsistent(doc));
 }
 
-TEST_F(EngineTest, KnotsOfWrongKinkCountsAreRefused)
+TEST_F(KnotEditTest, KnotsOfWrongKinkCountsAreRefused)
 {
     struct Case
     {
@@ -220,7 +222,7 @@ TEST_F(EngineTest, KnotsOfWrongKinkCountsAreRefused)
     EXPECT_EQ(row.kinkCount, uint32_t(kMaxKinks));
 }
 
-TEST_F(EngineTest, AKnotThatCannotGoInLeavesTheTextAlone)
+TEST_F(KnotEditTest, AKnotThatCannotGoInLeavesTheTextAlone)
 {
     LumaretDocPtr document = DocumentWithBody(u"abc\n", {});
     LumaretDoc *doc = document.get();

@@ -36,6 +36,8 @@ std::string Shown(const Markers &markers)
 
 }  // namespace
 
+using ListMarkerTest = EngineTest;
+
 TEST(ListNumbers, EveryNumberFormat)
 {
     struct Case
@@ -57,7 +59,7 @@ TEST(ListNumbers, EveryNumberFormat)
     }
 }
 
-TEST_F(EngineTest, ListMarkersCountAcrossLevels)
+TEST_F(ListMarkerTest, ListMarkersCountAcrossLevels)
 {
     ListProperties romanThenLetters = InheritingList(false);
     romanThenLetters.markers[0] = Number(1, u'(', u')');
@@ -105,7 +107,7 @@ TEST_F(EngineTest, ListMarkersCountAcrossLevels)
     }
 }
 
-TEST_F(EngineTest, AListWithAPictureMarkerHasNoMarkers)
+TEST_F(ListMarkerTest, AListWithAPictureMarkerHasNoMarkers)
 {
     ListProperties list = InheritingList(false);
     list.markers[3] = {4, 0, 0, 0};
@@ -115,7 +117,7 @@ TEST_F(EngineTest, AListWithAPictureMarkerHasNoMarkers)
     EXPECT_TRUE(capture.hasAssertion("Pictures not yet implemented"));
 }
 
-TEST_F(EngineTest, MarkersFollowEditsOfTheList)
+TEST_F(ListMarkerTest, MarkersFollowEditsOfTheList)
 {
     const ListProperties numbered = InheritingList(true);
     ListDocument list = MakeListDocument({0, 0, 1}, numbered);
@@ -136,7 +138,7 @@ TEST_F(EngineTest, MarkersFollowEditsOfTheList)
     EXPECT_TRUE(DocumentIsConsistent(doc));
 }
 
-TEST_F(EngineTest, InvalidatingTheCacheRecountsARestyledParagraph)
+TEST_F(ListMarkerTest, InvalidatingTheCacheRecountsARestyledParagraph)
 {
     const ListProperties numbered = InheritingList(true);
     ListDocument list = MakeListDocument({0, 0, 0}, numbered);
@@ -158,7 +160,7 @@ TEST_F(EngineTest, InvalidatingTheCacheRecountsARestyledParagraph)
     EXPECT_FALSE(ListRecountFlag(doc, list.listFirstCp));
 }
 
-TEST_F(EngineTest, InvalidatingOutsideListsFlagsNoList)
+TEST_F(ListMarkerTest, InvalidatingOutsideListsFlagsNoList)
 {
     const ListProperties numbered = InheritingList(false);
     ListDocument list = MakeListDocument({0, 0}, numbered);
@@ -168,7 +170,7 @@ TEST_F(EngineTest, InvalidatingOutsideListsFlagsNoList)
     EXPECT_FALSE(ListRecountFlag(doc, list.listFirstCp));
 }
 
-TEST_F(EngineTest, ApplyingAListStyleRecountsTheList)
+TEST_F(ListMarkerTest, ApplyingAListStyleRecountsTheList)
 {
     const ListProperties numbered = InheritingList(true);
     ListDocument list = MakeListDocument({0, 0, 0}, numbered);

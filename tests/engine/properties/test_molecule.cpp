@@ -97,6 +97,8 @@ PropertyRecord RandomRecord(int32_t propType, std::mt19937 &random)
 
 } // namespace
 
+using MoleculeTest = EngineTest;
+
 TEST(Molecules, AtomBytesFollowTheLayout)
 {
     const uint8_t on = 1;
@@ -160,7 +162,7 @@ TEST(Molecules, BufferGrowsAndCopiesKeepTheAtoms)
     EXPECT_EQ(CopyMolecule(empty.get()), nullptr);
 }
 
-TEST_F(EngineTest, DifferencesTurnOneRecordIntoTheOther)
+TEST_F(MoleculeTest, DifferencesTurnOneRecordIntoTheOther)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     std::mt19937 random(9);
@@ -194,7 +196,7 @@ TEST(Molecules, DifferencesOfFlagsAndMarks)
     EXPECT_EQ(bold->atomCount, 0u);
 }
 
-TEST_F(EngineTest, AtomsWithRulesOfTheirOwn)
+TEST_F(MoleculeTest, AtomsWithRulesOfTheirOwn)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     LumaretDoc *doc = document.get();
@@ -260,7 +262,7 @@ TEST_F(EngineTest, AtomsWithRulesOfTheirOwn)
     EXPECT_EQ(characters.props.charProps.relativeSize, -2);
 }
 
-TEST_F(EngineTest, CharacterStyleZeroTakesTheParagraphStylesCharacters)
+TEST_F(MoleculeTest, CharacterStyleZeroTakesTheParagraphStylesCharacters)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     LumaretDoc *doc = document.get();
@@ -288,7 +290,7 @@ TEST_F(EngineTest, CharacterStyleZeroTakesTheParagraphStylesCharacters)
     EXPECT_EQ(normal.props.charProps.bold, 0);
 }
 
-TEST_F(EngineTest, TurningATraitOffSwitchesToThePlainFace)
+TEST_F(MoleculeTest, TurningATraitOffSwitchesToThePlainFace)
 {
     SetFontFaceLookup([](const QString &name, bool bold) -> QString {
         const QString trait = bold ? QStringLiteral(" Bold") : QStringLiteral(" Italic");

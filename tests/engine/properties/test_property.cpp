@@ -39,7 +39,9 @@ uint32_t RunValueAt(const BWArrayCP *runs, int32_t cp)
 
 } // namespace
 
-TEST_F(EngineTest, EqualRecordsShareOneIndex)
+using PropertyTest = EngineTest;
+
+TEST_F(PropertyTest, EqualRecordsShareOneIndex)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     LumaretDoc *doc = document.get();
@@ -90,7 +92,7 @@ TEST_F(EngineTest, EqualRecordsShareOneIndex)
     }
 }
 
-TEST_F(EngineTest, EmptyBordersAreStoredInOneForm)
+TEST_F(PropertyTest, EmptyBordersAreStoredInOneForm)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     PropertyRecord table;
@@ -105,7 +107,7 @@ TEST_F(EngineTest, EmptyBordersAreStoredInOneForm)
     EXPECT_EQ(stored.backgroundKolor, (Kolor{0, 0, 255, 100}));
 }
 
-TEST_F(EngineTest, BadFontSizesAreReportedAndStoredAsTheyAre)
+TEST_F(PropertyTest, BadFontSizesAreReportedAndStoredAsTheyAre)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     LumaretDoc *doc = document.get();
@@ -122,7 +124,7 @@ TEST_F(EngineTest, BadFontSizesAreReportedAndStoredAsTheyAre)
     EXPECT_EQ(capture.assertions(), QStringList());
 }
 
-TEST_F(EngineTest, RecordsOfNoLayoutAreRefused)
+TEST_F(PropertyTest, RecordsOfNoLayoutAreRefused)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     const uint64_t count = document->properties->count();
@@ -138,7 +140,7 @@ TEST_F(EngineTest, RecordsOfNoLayoutAreRefused)
 
 // The answer must be the index a search from the last record down would give,
 // whatever else has written to the table.
-TEST_F(EngineTest, LookUpAnswersTheLastEqualRecord)
+TEST_F(PropertyTest, LookUpAnswersTheLastEqualRecord)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     LumaretDoc *doc = document.get();
@@ -215,7 +217,7 @@ TEST_F(EngineTest, LookUpAnswersTheLastEqualRecord)
     }
 }
 
-TEST_F(EngineTest, BaseRecordsOfEachType)
+TEST_F(PropertyTest, BaseRecordsOfEachType)
 {
     PropertyRecord record;
     SetBaseProperties(kPropChar, &record);
@@ -255,7 +257,7 @@ TEST_F(EngineTest, BaseRecordsOfEachType)
     }
 }
 
-TEST_F(EngineTest, DefaultRecordsComeFromTheDocument)
+TEST_F(PropertyTest, DefaultRecordsComeFromTheDocument)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     LumaretDoc *doc = document.get();
@@ -293,7 +295,7 @@ TEST_F(EngineTest, DefaultRecordsComeFromTheDocument)
     EXPECT_EQ(record.propType, kPropPara);
 }
 
-TEST_F(EngineTest, NormalListIsAppendedWithoutALookUp)
+TEST_F(PropertyTest, NormalListIsAppendedWithoutALookUp)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     const uint32_t first = document->normalListPropIndex;
@@ -340,7 +342,7 @@ TEST(PropertyRecords, StepOffsetFontSizeFollowsTheStandardSizes)
         EXPECT_EQ(StepOffsetFontSize(c.size, c.step), c.result) << c.size << " " << c.step;
 }
 
-class FetchTest : public EngineTest
+class PropertyFetchTest : public EngineTest
 {
 protected:
     // "a" link{"url" | "text"} "b" bookmark{"nm" | "sh"} "c\n"; the link's
@@ -368,7 +370,7 @@ protected:
     LumaretDoc *doc = nullptr;
 };
 
-TEST_F(FetchTest, KinksTakeTheFormattingOfTheirText)
+TEST_F(PropertyFetchTest, KinksTakeTheFormattingOfTheirText)
 {
     struct Case
     {
@@ -385,7 +387,7 @@ TEST_F(FetchTest, KinksTakeTheFormattingOfTheirText)
     EXPECT_EQ(range.limitCp, kBodyStart + 2);
 }
 
-TEST_F(FetchTest, RunsOfTheWrongTypeAreRepaired)
+TEST_F(PropertyFetchTest, RunsOfTheWrongTypeAreRepaired)
 {
     const uint32_t paragraphIndex = 1;
     doc->charRuns->replaceEntryAtIndex(doc->charRuns->indexOfCp(kBodyStart + 3), &paragraphIndex);
@@ -406,7 +408,7 @@ TEST_F(FetchTest, RunsOfTheWrongTypeAreRepaired)
     EXPECT_EQ(RunValueAt(doc->paraRuns, kBodyStart), 1u);
 }
 
-TEST_F(FetchTest, BadFontSizesReadAsTwelvePoints)
+TEST_F(PropertyFetchTest, BadFontSizesReadAsTwelvePoints)
 {
     SetCharRun(doc, kBodyStart, CharRecord(9000));
     LogCapture capture;
@@ -414,7 +416,7 @@ TEST_F(FetchTest, BadFontSizesReadAsTwelvePoints)
     EXPECT_TRUE(capture.hasAssertion(QStringLiteral("Bad font size")));
 }
 
-TEST_F(FetchTest, SelectionPropertiesComeFromItsStart)
+TEST_F(PropertyFetchTest, SelectionPropertiesComeFromItsStart)
 {
     SelectState &selection = CurrentPane(doc)->selectState;
     selection.firstCp = kBodyStart + 6;
@@ -428,7 +430,7 @@ TEST_F(FetchTest, SelectionPropertiesComeFromItsStart)
     EXPECT_EQ(properties.quarto, 99);
 }
 
-TEST_F(EngineTest, ParagraphsEndAtMarksAndVisibleEndKinks)
+TEST_F(PropertyTest, ParagraphsEndAtMarksAndVisibleEndKinks)
 {
     // "x" then a list of "a" and "b" then "y", and a table kink before "z".
     LumaretDocPtr document = DocumentWithBody(u"x\nLa\nb\nEy\nTz\n",
@@ -455,7 +457,7 @@ TEST_F(EngineTest, ParagraphsEndAtMarksAndVisibleEndKinks)
     }
 }
 
-TEST_F(EngineTest, ThePaneCachesTheLastParagraph)
+TEST_F(PropertyTest, ThePaneCachesTheLastParagraph)
 {
     LumaretDocPtr document = DocumentWithBody(u"ab\ncd\n", {});
     LumaretDoc *doc = document.get();
@@ -486,7 +488,7 @@ TEST_F(EngineTest, ThePaneCachesTheLastParagraph)
     EXPECT_EQ(pane->paraCacheLimit, kNoCp);
 }
 
-TEST_F(EngineTest, AStrayKinkCharacterBecomesABullet)
+TEST_F(PropertyTest, AStrayKinkCharacterBecomesABullet)
 {
     LumaretDocPtr document = DocumentWithBody(u"a\1b\n", {});
     LogCapture capture;
@@ -498,7 +500,7 @@ TEST_F(EngineTest, AStrayKinkCharacterBecomesABullet)
     EXPECT_EQ(DocumentText(document.get())[kBodyStart + 1], u'\u2022');
 }
 
-TEST_F(EngineTest, ChapterPropertiesComeFromTheChapterKink)
+TEST_F(PropertyTest, ChapterPropertiesComeFromTheChapterKink)
 {
     LumaretDocPtr document = DocumentWithBody(u"abc\n", {});
     LumaretDoc *doc = document.get();

@@ -78,7 +78,9 @@ struct TwoParagraphs
 
 } // namespace
 
-TEST_F(EngineTest, ParagraphStylesGoOverManualFormatting)
+using StyleApplyTest = EngineTest;
+
+TEST_F(StyleApplyTest, ParagraphStylesGoOverManualFormatting)
 {
     TwoParagraphs two;
     LumaretDoc *doc = two.doc;
@@ -136,7 +138,7 @@ TEST_F(EngineTest, ParagraphStylesGoOverManualFormatting)
     EXPECT_EQ(two.Paragraph(kBodyStart).styleIndex, 0);
 }
 
-TEST_F(EngineTest, ForcingABuiltinStyleDiscardsDirectFormatting)
+TEST_F(StyleApplyTest, ForcingABuiltinStyleDiscardsDirectFormatting)
 {
     struct Case
     {
@@ -182,7 +184,7 @@ TEST_F(EngineTest, ForcingABuiltinStyleDiscardsDirectFormatting)
     }
 }
 
-TEST_F(EngineTest, MoleculesApplyToTheRunsOfARange)
+TEST_F(StyleApplyTest, MoleculesApplyToTheRunsOfARange)
 {
     TwoParagraphs two;
     LumaretDoc *doc = two.doc;
@@ -294,7 +296,7 @@ struct KnotWithStyle
 
 } // namespace
 
-TEST_F(EngineTest, TablesAndListsFollowTheirStyles)
+TEST_F(StyleApplyTest, TablesAndListsFollowTheirStyles)
 {
     for (const int32_t kind : {kPropTable, kPropList}) {
         SCOPED_TRACE(kind);
@@ -328,7 +330,7 @@ TEST_F(EngineTest, TablesAndListsFollowTheirStyles)
     }
 }
 
-TEST_F(EngineTest, DeletingAListLevelStyleEmptiesTheLevelCache)
+TEST_F(StyleApplyTest, DeletingAListLevelStyleEmptiesTheLevelCache)
 {
     for (const uint32_t styleId : {22u, kUserStyleId}) {
         TwoParagraphs two;
@@ -344,7 +346,7 @@ TEST_F(EngineTest, DeletingAListLevelStyleEmptiesTheLevelCache)
     }
 }
 
-TEST_F(EngineTest, StylingTextOfAListRecountsIt)
+TEST_F(StyleApplyTest, StylingTextOfAListRecountsIt)
 {
     struct Case
     {
@@ -399,7 +401,7 @@ struct StyledTwoParagraphs : TwoParagraphs
 
 } // namespace
 
-TEST_F(EngineTest, MoleculesApplyToTheSelection)
+TEST_F(StyleApplyTest, MoleculesApplyToTheSelection)
 {
     TwoParagraphs two;
     LumaretDoc *doc = two.doc;
@@ -443,7 +445,7 @@ TEST_F(EngineTest, MoleculesApplyToTheSelection)
     SetLumaretHost(&host);
 }
 
-TEST_F(EngineTest, PlainTextTakesEachParagraphStylesCharacters)
+TEST_F(StyleApplyTest, PlainTextTakesEachParagraphStylesCharacters)
 {
     StyledTwoParagraphs two;
     LumaretDoc *doc = two.doc;
@@ -480,7 +482,7 @@ TEST_F(EngineTest, PlainTextTakesEachParagraphStylesCharacters)
     EXPECT_EQ(CurrentPane(doc)->selectState.charProps.quarto, 96);
 }
 
-TEST_F(EngineTest, ReturningToStyleRemovesDirectFormatting)
+TEST_F(StyleApplyTest, ReturningToStyleRemovesDirectFormatting)
 {
     struct Case
     {

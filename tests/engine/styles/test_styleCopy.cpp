@@ -35,7 +35,9 @@ uint32_t IndexOfName(LumaretDoc *document, const QString &name)
 
 } // namespace
 
-TEST_F(EngineTest, CopyingAStyleBringsItsBaseAndNextStyles)
+using StyleCopyTest = EngineTest;
+
+TEST_F(StyleCopyTest, CopyingAStyleBringsItsBaseAndNextStyles)
 {
     LumaretDocPtr sourceDocument = NewLumaretDoc(kDocClip);
     LumaretDocPtr targetDocument = NewLumaretDoc(kDocClip);
@@ -74,7 +76,7 @@ TEST_F(EngineTest, CopyingAStyleBringsItsBaseAndNextStyles)
     EXPECT_EQ(target->styles->count(), count);
 }
 
-TEST_F(EngineTest, CopyingFindsBuiltinStylesByIdAndHonoursNoCopyStyles)
+TEST_F(StyleCopyTest, CopyingFindsBuiltinStylesByIdAndHonoursNoCopyStyles)
 {
     LumaretDocPtr sourceDocument = NewLumaretDoc(kDocClip);
     LumaretDocPtr targetDocument = NewLumaretDoc(kDocClip);

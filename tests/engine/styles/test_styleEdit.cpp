@@ -107,7 +107,9 @@ struct StyledDocument
 
 } // namespace
 
-TEST_F(EngineTest, BuiltinStylesAreMadeOnFirstUse)
+using StyleEditTest = EngineTest;
+
+TEST_F(StyleEditTest, BuiltinStylesAreMadeOnFirstUse)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     LumaretDoc *doc = document.get();
@@ -134,7 +136,7 @@ TEST_F(EngineTest, BuiltinStylesAreMadeOnFirstUse)
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Bad styleId")));
 }
 
-TEST_F(EngineTest, StyleLimitRefusesWithTheAlert)
+TEST_F(StyleEditTest, StyleLimitRefusesWithTheAlert)
 {
     RecordingPresenter presenter;
     BWAlertService::setSharedService(&presenter);
@@ -159,7 +161,7 @@ TEST_F(EngineTest, StyleLimitRefusesWithTheAlert)
     BWAlertService::setSharedService(nullptr);
 }
 
-TEST_F(EngineTest, ChangingNormalsFontReachesEveryRunWithoutAFontOfItsOwn)
+TEST_F(StyleEditTest, ChangingNormalsFontReachesEveryRunWithoutAFontOfItsOwn)
 {
     StyledDocument styled;
     LumaretDoc *doc = styled.doc;
@@ -194,7 +196,7 @@ TEST_F(EngineTest, ChangingNormalsFontReachesEveryRunWithoutAFontOfItsOwn)
               newFont);
 }
 
-TEST_F(EngineTest, ChangingAParagraphStyleKeepsDirectFormatting)
+TEST_F(StyleEditTest, ChangingAParagraphStyleKeepsDirectFormatting)
 {
     StyledDocument styled;
     LumaretDoc *doc = styled.doc;
@@ -212,7 +214,7 @@ TEST_F(EngineTest, ChangingAParagraphStyleKeepsDirectFormatting)
     EXPECT_EQ(RunRecord(doc, doc->paraRuns, 0).props.paraProps.leftIndent, 0);
 }
 
-TEST_F(EngineTest, DeletingStylesRebasesTheirUsers)
+TEST_F(StyleEditTest, DeletingStylesRebasesTheirUsers)
 {
     StyledDocument styled;
     LumaretDoc *doc = styled.doc;
@@ -238,7 +240,7 @@ TEST_F(EngineTest, DeletingStylesRebasesTheirUsers)
 
 // A run keeps its direct formatting when it takes another character style or
 // none; only the run itself changes.
-TEST_F(EngineTest, RemappingARunToACharacterStyleKeepsDirectFormatting)
+TEST_F(StyleEditTest, RemappingARunToACharacterStyleKeepsDirectFormatting)
 {
     StyledDocument styled;
     LumaretDoc *doc = styled.doc;

@@ -7,9 +7,11 @@
 
 #include <memory>
 
+using TableRowsTest = EngineTest;
+
 // A table of one row: a cell that holds only a check box, and a cell "x"
 // whose paragraph keeps with the next one and whose closing kink is coloured.
-TEST_F(EngineTest, ANewRowTakesTheCellsOfTheTemplateRow)
+TEST_F(TableRowsTest, ANewRowTakesTheCellsOfTheTemplateRow)
 {
     const int32_t t = kBodyStart;
     LumaretDocPtr document = DocumentFromMarkup(u"[table][row][checkbox]\n|x\n[/row][/table]\n");
