@@ -10,6 +10,7 @@
 #include "edit/replaceRange.h"
 #include "edit/replaceRangeCore.h"
 #include "styles/style.h"
+#include "TestStyles.h"
 
 namespace {
 
@@ -23,14 +24,11 @@ PropertyRecord Record(LumaretDoc *document, uint32_t index)
 // A paragraph style "S" whose text is italic or not.
 uint32_t AddStyleS(LumaretDoc *document, bool italic)
 {
-    PropertyRecord paragraph;
-    PropertyRecord characters;
-    SetDefaultProperties(document, kPropPara, &paragraph);
-    SetDefaultProperties(document, kPropChar, &characters);
-    characters.props.charProps.italic = italic;
-    paragraph.props.paraProps.spaceBefore = italic ? 0 : 25400;
-    return CreateStyle(document, QStringLiteral("S"), kUserStyleId, 0, kNoStyle, paragraph,
-                       characters);
+    return AddParagraphStyle(document, QStringLiteral("S"),
+                             [italic](ParaProperties &paragraph, CharProperties &text) {
+                                 text.italic = italic;
+                                 paragraph.spaceBefore = italic ? 0 : 25400;
+                             });
 }
 
 } // namespace

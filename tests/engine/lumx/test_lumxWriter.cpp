@@ -14,6 +14,7 @@
 #include "knots/pictureRecords.h"
 #include "properties/property.h"
 #include "styles/style.h"
+#include "TestStyles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -238,15 +239,10 @@ TEST_F(LumxWriterTest, SavingTidiesRunsAndRenumbersFontsAndStyles)
     SetCharRun(doc, kBodyStart + 2, fontB);  // repeats its neighbour
     SetCharRun(doc, kBodyStart + 4, fontA);
 
-    PropertyRecord paragraph;
-    PropertyRecord characters;
-    SetDefaultProperties(doc, kPropPara, &paragraph);
-    SetDefaultProperties(doc, kPropChar, &characters);
-    const uint32_t first = CreateStyle(doc, QStringLiteral("First"), kUserStyleId, 0, kNoStyle, paragraph, characters);
-    paragraph.props.paraProps.leftIndent = 12700;
-    const uint32_t second = CreateStyle(doc, QStringLiteral("Second"), kUserStyleId, 0, kNoStyle, paragraph, characters);
-    paragraph.props.paraProps.leftIndent = 25400;
-    const uint32_t third = CreateStyle(doc, QStringLiteral("Third"), kUserStyleId, second, first, paragraph, characters);
+    const uint32_t first = AddParagraphStyle(doc, QStringLiteral("First"));
+    const uint32_t second = AddParagraphStyle(doc, QStringLiteral("Second"), LeftIndented(12700));
+    const uint32_t third =
+        AddParagraphStyle(doc, QStringLiteral("Third"), LeftIndented(25400), second, first);
     ASSERT_TRUE(DeleteStyle(doc, first));
     (void)third;
 

@@ -8,6 +8,7 @@
 #include "properties/molecule.h"
 #include "properties/property.h"
 #include "styles/style.h"
+#include "TestStyles.h"
 
 #include <cstring>
 #include <memory>
@@ -266,13 +267,9 @@ TEST_F(MoleculeTest, CharacterStyleZeroTakesTheParagraphStylesCharacters)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     LumaretDoc *doc = document.get();
-    PropertyRecord paragraph;
-    PropertyRecord characters;
-    SetDefaultProperties(doc, kPropPara, &paragraph);
-    SetDefaultProperties(doc, kPropChar, &characters);
-    characters.props.charProps.bold = 1;
-    const uint32_t list1 = CreateStyle(doc, QStringLiteral("list 1"), 21, 0, kNoStyle, paragraph,
-                                       characters);
+    const uint32_t list1 = AddParagraphStyle(doc, QStringLiteral("list 1"),
+                                             [](ParaProperties &, CharProperties &text) { text.bold = 1; },
+                                             0, kNoStyle, 21);
     ASSERT_NE(list1, kNoIndex);
     const StyleEntry entry = StyleEntryAt(doc, list1);
     doc->paraRuns->replaceEntryAtIndex(0, &entry.firstFormatting);

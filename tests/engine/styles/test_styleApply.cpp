@@ -15,6 +15,7 @@
 #include "styles/style.h"
 #include "styles/styleApply.h"
 #include "edit/undoRecord.h"
+#include "TestStyles.h"
 
 #include <memory>
 #include <vector>
@@ -34,15 +35,12 @@ struct TwoParagraphs
 
     TwoParagraphs()
     {
-        PropertyRecord paragraph;
-        PropertyRecord characters;
-        SetDefaultProperties(doc, kPropPara, &paragraph);
-        SetDefaultProperties(doc, kPropChar, &characters);
-        paragraph.props.paraProps.spaceBefore = 25400;
-        characters.props.charProps.italic = 1;
-        characters.props.charProps.quarto = 96;
-        heading = CreateStyle(doc, QStringLiteral("Heading"), kUserStyleId, 0, kNoStyle, paragraph,
-                              characters);
+        heading = AddParagraphStyle(doc, QStringLiteral("Heading"),
+                                    [](ParaProperties &paragraph, CharProperties &text) {
+                                        paragraph.spaceBefore = 25400;
+                                        text.italic = 1;
+                                        text.quarto = 96;
+                                    });
 
         PropertyRecord indented;
         SetDefaultProperties(doc, kPropPara, &indented);
@@ -128,10 +126,7 @@ TEST_F(StyleApplyTest, ParagraphStylesGoOverManualFormatting)
     EXPECT_EQ(two.Paragraph(kBodyStart + 4).styleIndex, two.heading);
 
     // A character style is no paragraph style.
-    PropertyRecord characters;
-    SetDefaultProperties(doc, kPropChar, &characters);
-    const uint32_t key = CreateStyle(doc, QStringLiteral("Key"), kUserStyleId, 0, kNoStyle,
-                                     characters, PropertyRecord());
+    const uint32_t key = AddRecordStyle(doc, QStringLiteral("Key"), kPropChar);
     LogCapture capture;
     EXPECT_FALSE(ApplyParaStyle({doc, kBodyStart, kBodyStart}, key));
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Not a paragraph style")));

@@ -9,6 +9,7 @@
 #include "document/document.h"
 #include "properties/property.h"
 #include "styles/style.h"
+#include "TestStyles.h"
 
 #include <cstring>
 #include <vector>
@@ -74,19 +75,13 @@ struct StyledDocument
 
     StyledDocument()
     {
-        PropertyRecord paragraph;
-        PropertyRecord characters;
-        SetDefaultProperties(doc, kPropPara, &paragraph);
-        SetDefaultProperties(doc, kPropChar, &characters);
-        paragraph.props.paraProps.leftIndent = 720000;
-        characters.props.charProps.italic = 1;
-        quote = CreateStyle(doc, QStringLiteral("Quote"), kUserStyleId, 0, kNoStyle, paragraph,
-                            characters);
-        PropertyRecord bold;
-        SetDefaultProperties(doc, kPropChar, &bold);
-        bold.props.charProps.bold = 1;
-        key = CreateStyle(doc, QStringLiteral("Key"), kUserStyleId, 0, kNoStyle, bold,
-                          PropertyRecord());
+        quote = AddParagraphStyle(doc, QStringLiteral("Quote"),
+                                  [](ParaProperties &paragraph, CharProperties &text) {
+                                      paragraph.leftIndent = 720000;
+                                      text.italic = 1;
+                                  });
+        key = AddRecordStyle(doc, QStringLiteral("Key"), kPropChar,
+                             [](PropertyRecord &record) { record.props.charProps.bold = 1; });
 
         const StyleEntry quoteEntry = StyleEntryAt(doc, quote);
         PropertyRecord quoted = Record(doc, quoteEntry.firstFormatting);
