@@ -24,7 +24,7 @@ std::optional<ItemAttributes> ReadItemAttributes(const QString &path, int *error
     int failure = ENOENT;
     if (name) {
         // The birth time and the immutable attribute are only to be had from statx.
-        const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BTIME;
+        const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BTIME | STATX_MTIME;
         failure = statx(AT_FDCWD, name->constData(), AT_SYMLINK_NOFOLLOW, mask, &status) == 0 ? 0 : errno;
     }
     if (failure != 0) {
@@ -36,9 +36,11 @@ std::optional<ItemAttributes> ReadItemAttributes(const QString &path, int *error
     attributes.permissions = status.stx_mode & 07777;
     attributes.isFolder = S_ISDIR(status.stx_mode);
     attributes.isSymbolicLink = S_ISLNK(status.stx_mode);
+    attributes.isRegularFile = S_ISREG(status.stx_mode);
     attributes.size = int64_t(status.stx_size);
     if (status.stx_mask & STATX_BTIME)
         attributes.creationDate = double(status.stx_btime.tv_sec) + status.stx_btime.tv_nsec / 1e9;
+    attributes.modificationDate = double(status.stx_mtime.tv_sec) + status.stx_mtime.tv_nsec / 1e9;
     attributes.immutable = (status.stx_attributes_mask & STATX_ATTR_IMMUTABLE) &&
                            (status.stx_attributes & STATX_ATTR_IMMUTABLE);
     return attributes;

@@ -13,8 +13,10 @@ struct ItemAttributes {
     uint32_t permissions = 0;  // the permission bits, 07777
     bool isFolder = false;
     bool isSymbolicLink = false;
+    bool isRegularFile = false;
     int64_t size = 0;          // in bytes
     double creationDate = 0;   // seconds since 1970; 0 where the file system keeps none
+    double modificationDate = 0;  // seconds since 1970
     bool immutable = false;    // the immutable attribute ("chattr +i")
 };
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the libFuzzer targets with clang (build-fuzz/)
 # and runs each briefly over its seeds, then builds everything under
-# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/) and runs every test.
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/) and runs every test;
+# last, the one test too slow for the sanitizers runs in a release build (build-rel/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,3 +31,11 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILO_SANITIZE=ON
 cmake --build build-asan --parallel "$(nproc)"
 cd build-asan
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+
+# Zipping and checking a 5 GiB file takes over a minute under the sanitizers:
+# that test is disabled there and runs here, in a release build, alone.
+cd ..
+cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build-rel --parallel "$(nproc)" --target bramwick_tests
+build-rel/tests/common/bramwick_tests --gtest_also_run_disabled_tests \
+    --gtest_filter='ZipperLargeFileTest.*'

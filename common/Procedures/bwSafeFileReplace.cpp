@@ -12,13 +12,6 @@
 
 namespace {
 
-QString PathExtension(const QString &path)
-{
-    const QString name = QFileInfo(path).fileName();
-    const QString baseName = fileNameMinusExtension(name);
-    return baseName.size() < name.size() ? name.mid(baseName.size() + 1) : QString();
-}
-
 // Sets the old item aside: beside it under a free name, or else in a new folder
 // of the temporary folder (tempFolder receives that folder). The aside path, or
 // none when the item could not be moved.
@@ -26,7 +19,7 @@ std::optional<QString> SetAside(BWFileSystem &fileSystem, const QString &target,
                                 BWError &error)
 {
     const QString folder = QFileInfo(target).path();
-    QString aside = UniqueFileNameCore(fileSystem, folder, fileNameMinusExtension(target), PathExtension(target));
+    QString aside = UniqueFileNameCore(fileSystem, folder, fileNameMinusExtension(target), pathExtension(target));
     if (fileSystem.moveItem(target, aside, &error))
         return aside;
     tempFolder = stringByAppendingFile(QDir::tempPath(), guidString(), QString());

@@ -1,0 +1,154 @@
+#include "Core/fileSupport.h"
+
+#include "BWFileSystem.h"
+#include "BWXmlDecoder.h"
+#include "UserFolders.h"
+#include "bwLog.h"
+#include "bwPathStrings.h"
+#include "bwUniqueName.h"
+#include "bwZipper.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+std::mutex g_notebookFolderMutex;
+QString g_notebookFolder;
+
+QString HarrowfenQuilo(platform::UserFolder folder)
+{
+    return platform::UserFolderPath(folder) + QStringLiteral("/Harrowfen/Quilo");
+}
+
+bool IsNotebookExtension(const QString &extension)
+{
+    return NotebookExtensions().contains(extension, Qt::CaseInsensitive);
+}
+
+bool IsZipExtension(const QString &extension)
+{
+    return extension.compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString PathToAppResources()
+{
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QDir::cleanPath(QFileInfo(program).path() + QStringLiteral("/../share/quilo"));
+}
+
+std::optional<QString> PathToSupportFolder(int32_t domain)
+{
+    if (domain == kTemplateDomainBuiltIn)
+        return PathToAppResources() + QStringLiteral("/Templates");
+    if (domain == kTemplateDomainUser)
+        return platform::UserFolderPath(platform::UserFolder::ApplicationSupport);
+    BW_ASSERT_FAILED("Unknown domain");
+    return std::nullopt;
+}
+
+QString SupportFolderPath()
+{
+    return HarrowfenQuilo(platform::UserFolder::ApplicationSupport);
+}
+
+std::optional<QString> PathToCacheFolder()
+{
+    const QString folder = HarrowfenQuilo(platform::UserFolder::Caches);
+    if (!BWFileSystem::defaultFileSystem().createFolder(folder, true))
+        return std::nullopt;
+    return folder;
+}
+
+QString NotebookFolderPath()
+{
+    std::lock_guard lock(g_notebookFolderMutex);
+    return g_notebookFolder;
+}
+
+void SetNotebookFolderPath(const QString &folder)
+{
+    std::lock_guard lock(g_notebookFolderMutex);
+    g_notebookFolder = folder;
+}
+
+const QStringList &NotebookExtensions()
+{
+    static const QStringList extensions = {QStringLiteral("HFquilo3"), QStringLiteral("HFquilo2"),
+                                           QStringLiteral("HFquilo")};
+    return extensions;
+}
+
+bool IsNotebookPath(const QString &path)
+{
+    const QString extension = pathExtension(path);
+    if (IsZipExtension(extension))
+        return IsNotebookExtension(pathExtension(stringByReplacingExtension(path, QString())));
+    return IsNotebookExtension(extension);
+}
+
+QString FixNotebookPathExtension(const QString &path, const QString &extension)
+{
+    QString fixed = path;
+    for (QString last = pathExtension(fixed); IsNotebookExtension(last) || IsZipExtension(last);
+         last = pathExtension(fixed))
+        fixed = stringByReplacingExtension(fixed, QString());
+    return extension.isEmpty() ? fixed : fixed + QLatin1Char('.') + extension;
+}
+
+std::optional<QString> UnzipUnknownFile(const QString &zipPath)
+{
+    BWFileSystem &fileSystem = BWFileSystem::defaultFileSystem();
+    const std::optional<QString> unpacked = Unzipper(fileSystem, zipPath, QDir::tempPath());
+    bool isFolder = false;
+    if (!unpacked || !fileSystem.fileExists(*unpacked, &isFolder))
+        return std::nullopt;
+    if (!isFolder)
+        return unpacked;
+    const QStringList names = fileSystem.contentsOfFolder(*unpacked).value_or(QStringList());
+    const auto found = std::find_if(names.cbegin(), names.cend(), [](const QString &name) {
+        return !name.startsWith(QLatin1Char('.')) && !pathExtension(name).isEmpty();
+    });
+    if (found == names.cend())
+        return std::nullopt;
+    const QString item = *unpacked + QLatin1Char('/') + *found;
+    const QString extension = pathExtension(*found);
+    if (!IsNotebookExtension(extension))
+        return item;
+    const QString notebooks = NotebookFolderPath();
+    BW_ASSERT(!notebooks.isEmpty(), "No notebook folder yet", return std::nullopt);
+    const QString moved = UniqueFileNameCore(fileSystem, notebooks, fileNameMinusExtension(*found), extension);
+    if (!fileSystem.moveItem(item, moved))
+        return std::nullopt;
+    return moved;
+}
+
+const QStringList &NoteTypeNames()
+{
+    static const QStringList names = {QString(),
+                                      QStringLiteral("audio"),
+                                      QStringLiteral("drawing"),
+                                      QStringLiteral("file"),
+                                      QStringLiteral("image"),
+                                      QStringLiteral("link"),
+                                      QStringLiteral("pdf"),
+                                      QStringLiteral("table"),
+                                      QStringLiteral("text"),
+                                      QStringLiteral("title"),
+                                      QStringLiteral("video"),
+                                      QStringLiteral("web")};
+    return names;
+}
+
+int32_t NoteTypeFromNode(BWXmlDecoder &decoder)
+{
+    if (!decoder.getNextTag() || decoder.xmlTag() != QLatin1String("type"))
+        return 0;
+    const qsizetype type = NoteTypeNames().indexOf(decoder.value());
+    return type > 0 ? int32_t(type) : 0;
+}

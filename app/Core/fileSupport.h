@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Model/NBSaveInfo.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class BWXmlDecoder;
+class BWXmlEncoder;
+class NBElement;
+
+// Small helpers that the notebook model and its storage share: where the
+// application's folders are, which paths name notebooks, the unpacking of a
+// zipped notebook from outside, and the helpers of the notebook XML writers.
+
+// Where a template lives.
+enum TemplateDomain : int32_t {
+    kTemplateDomainBuiltIn = 0,         // the application's resources
+    kTemplateDomainUser = 2,            // the support folder
+    kTemplateDomainBuiltInThenUser = 3,
+};
+
+// The folder of the application's resources: "share/quilo" beside the folder
+// of the running program, as an installation lays them out.
+QString PathToAppResources();
+// Domain 0: the resource folder "Templates"; domain 2: the user's Application
+// Support folder. Any other domain asserts "Unknown domain" and answers none.
+std::optional<QString> PathToSupportFolder(int32_t domain);
+// "Quilo" in "Harrowfen" in the user's Application Support folder, which the
+// application makes at launch.
+QString SupportFolderPath();
+// "Quilo" in "Harrowfen" in the user's Caches folder, made when missing;
+// none when it cannot be made.
+std::optional<QString> PathToCacheFolder();
+// The folder that holds the user's notebooks, which the notebook manager
+// settles at launch; empty until then.
+QString NotebookFolderPath();
+void SetNotebookFolderPath(const QString &folder);
+
+// The notebook extensions, compared without regard to case: "HFquilo3" (the
+// container), "HFquilo2" (a compound file), "HFquilo" (a folder).
+const QStringList &NotebookExtensions();
+// True when the extension, or the one before a last extension "zip", is a
+// notebook extension.
+bool IsNotebookPath(const QString &path);
+// The path without its trailing notebook extensions and "zip" extensions (all
+// of them, in any order), with the extension added when one is given.
+QString FixNotebookPathExtension(const QString &path, const QString &extension);
+
+// Unpacks a zip from outside into the temporary folder: a single file is the
+// answer; from a folder, the first item (in listed order) that is not hidden
+// and has an extension: moved under a free name into the notebook folder when
+// it is a notebook, else answered where it lies. None when nothing fits.
+std::optional<QString> UnzipUnknownFile(const QString &zipPath);
+
+// The note type names, by note type code 1 to 11 ("audio" ... "web"); index 0 is empty.
+const QStringList &NoteTypeNames();
+// Reads the next element of a note record: the note type code when it is
+// "type" holding one of the names exactly, else 0.
+int32_t NoteTypeFromNode(BWXmlDecoder &decoder);
+
+// The set-up every save shares: the notebook, the mode, the notebook's GUID
+// and a new file list; a new empty GUID map when remap is set. An element save
+// (mode 0) also carries the notebook's template map, so that the notebook
+// record it writes keeps it. The caller starts from a cleared record.
+void SetupSaveInfo(SaveInfo &saveInfo, NBNotebookRegistry *notebook, int32_t mode, bool remap);
+// The GUID to write in place of the given one: itself without a map; else
+// its entry in the map, made on first sight (a fresh GUID with newGuids, the
+// GUID itself otherwise), so that one GUID gets one replacement in one save.
+QString StoreAndRemapGuid(SaveInfo &saveInfo, const QString &guid);
+// Collects an outside file reference (domain 1 with a locator) into the
+// record's file list, once; nothing in undo form.
+void RegisterFileRefForSave(const std::shared_ptr<NBElement> &fileRef, SaveInfo &saveInfo);
+// Writes the archive's "images" element at the encoder's saved insertion
+// point: one "image" per file reference whose GUID the GUID map holds, with
+// "id", "file" (the GUID and the file's extension) and the file's bytes in
+// Base64. With an empty map the insertion is cancelled and nothing written.
+// Pictures that cannot be read or encoded are left out and logged.
+void ArchiveEmbeddedImages(BWXmlEncoder &encoder, SaveInfo &saveInfo);

@@ -1,0 +1,108 @@
+#include "Model/NBArchiveRecord.h"
+
+#include "BWKernel.h"
+#include "BWXmlDecoder.h"
+#include "BWXmlEncoder.h"
+#include "Core/fileSupport.h"
+#include "Model/NBElement.h"
+#include "bwBase64.h"
+#include "bwLog.h"
+#include "bwPathStrings.h"
+#include "bwStrings.h"
+
+#include <QImage>
+
+namespace {
+
+QString ListElementForMode(int32_t mode)
+{
+    switch (mode) {
+    case kSaveModeSectionArchive:
+        return QStringLiteral("sections");
+    case kSaveModePageArchive:
+        return QStringLiteral("pages");
+    default:
+        return QStringLiteral("zidir");
+    }
+}
+
+// The picture's bytes when they decode and load as an image; none otherwise.
+std::optional<QByteArray> PictureBytes(const QString &text)
+{
+    if (!IsBase64Text(text))
+        return std::nullopt;
+    std::optional<QByteArray> bytes = NewDataFromBase64String(text);
+    if (!bytes || QImage::fromData(*bytes).isNull())
+        return std::nullopt;
+    return bytes;
+}
+
+// Reads one "image" element; false when it has to be reported.
+bool ProcessImage(const BWXmlDecoder &decoder, OpenInfo &openInfo)
+{
+    NBNotebookRegistry &notebook = *openInfo.notebook;
+    const QString id = decoder.stringAttributeForTag(u"id");
+    const QString file = decoder.stringAttributeForTag(u"file");
+    if (id.isEmpty() || file.isEmpty()) {
+        LogString("Missing image attribute");
+        return false;
+    }
+    if (notebook.elementForGuid(id, kElementFileRef))
+        return true;
+    QString guid = id;
+    if (openInfo.guidMap) {
+        auto mapped = openInfo.guidMap->find(id);
+        if (mapped == openInfo.guidMap->end())
+            mapped = openInfo.guidMap->insert(id, guidString());
+        guid = mapped.value();
+    }
+    // A template applied before brought this picture already: use its file
+    // reference rather than storing the picture again.
+    GuidMap &templateMap = notebook.templateMap();
+    const auto applied = templateMap.constFind(id);
+    if (applied != templateMap.cend() && notebook.elementForGuid(applied.value(), kElementFileRef)) {
+        if (openInfo.guidMap)
+            openInfo.guidMap->insert(id, applied.value());
+        return true;
+    }
+    if (guid != id)
+        templateMap.insert(id, guid);
+    if (notebook.elementForGuid(guid, kElementFileRef))
+        return true;
+    const std::optional<QByteArray> bytes = PictureBytes(decoder.value());
+    return bytes && notebook.addImageFileRef(guid, *bytes, pathExtension(file));
+}
+
+} // namespace
+
+bool WriteArchiveRecord(BWXmlEncoder &encoder, SaveInfo &saveInfo,
+                        const std::vector<std::shared_ptr<NBElement>> &elements)
+{
+    encoder.addAttribute(QStringLiteral("version"), g_appVersionString);
+    encoder.openTag(QStringLiteral("archive"));
+    encoder.saveInsertionPoint();
+    const QString list = ListElementForMode(saveInfo.mode);
+    encoder.openTag(list);
+    bool success = true;
+    for (const std::shared_ptr<NBElement> &element : elements)
+        success = element->saveToXml(encoder, saveInfo).has_value() && success;
+    encoder.closeTag(list);
+    ArchiveEmbeddedImages(encoder, saveInfo);
+    encoder.closeTag(QStringLiteral("archive"));
+    return success;
+}
+
+bool ProcessArchiveImages(BWXmlDecoder &decoder, OpenInfo &openInfo)
+{
+    BW_ASSERT(openInfo.notebook, "No notebook to read images into", return false);
+    if (decoder.endTag())
+        return true;  // "<images/>"
+    // The list ends when the level drops below the one of its children.
+    bool success = true;
+    const int64_t level = decoder.level();
+    while (decoder.getNextTag() && decoder.level() >= level) {
+        if (decoder.startTag() && decoder.xmlTag() == QLatin1String("image"))
+            success = ProcessImage(decoder, openInfo) && success;
+    }
+    return success;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class NBElement;
+class NBNotebookRegistry;
+
+// The state of one side (the local copy or the master) while a merge sync
+// walks both element trees, handed to the elements' sync hooks.
+struct NBSyncRecord {
+    QString guid;  // the element compared at this level (at the top, the notebook's)
+    std::shared_ptr<NBElement> conflictPage;  // made during this sync for the page being merged
+    bool isLocal = false;
+    bool conflictFound = false;  // a conflict copy was made below this level
+    uint64_t lastSync = 0;       // the last-sync time all comparisons use
+    NBNotebookRegistry *notebook = nullptr;
+    std::shared_ptr<NBElement> section;
+    std::shared_ptr<NBElement> page;
+    std::shared_ptr<NBElement> note;
+    // This side's element with guid, or null when this side lacks it; at the
+    // start of a level, the parent whose children are merged.
+    std::shared_ptr<NBElement> element;
+    int32_t level = 0;  // the element type of the children being merged
+    std::vector<std::shared_ptr<NBElement>> children;
+    uint64_t index = 0;
+    uint64_t count = 0;
+};

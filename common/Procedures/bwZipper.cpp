@@ -1,0 +1,169 @@
+#include "bwZipper.h"
+
+#include "BWFileSystem.h"
+#include "bwCalendar.h"
+#include "bwFileSupportCore.h"
+#include "bwLog.h"
+#include "bwSafeFileReplace.h"
+#include "bwStrings.h"
+#include "bwFileTransfer.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <minizip/zip.h>
+#include <zlib.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Made by a Unix host (3) with format version 2.0: readers then take the unix
+// permissions from the external attributes.
+constexpr uLong kVersionMadeBy = (3 << 8) | 20;
+
+// The library's calendar; Gregorian before the library has started.
+const QCalendar &ZipCalendar()
+{
+    static const QCalendar gregorian;
+    const QCalendar *calendar = g_calendar.load();
+    return calendar ? *calendar : gregorian;
+}
+
+// Adds one entry: a folder (name ending in "/") without data, or the file's
+// contents deflated at zlib's default level.
+bool AddFile(zipFile archive, const QString &source, const QString &name,
+             const platform::ItemAttributes &attributes, std::vector<char> &buffer)
+{
+    zip_fileinfo info{};
+    if (attributes.modificationDate > 0)
+        info.dosDate = DosDateTimeFromDate(QDateTime::fromSecsSinceEpoch(int64_t(attributes.modificationDate)));
+    info.external_fa = (uLong(attributes.permissions) << 16) | 0x80000000u;
+
+    const bool isFolder = name.endsWith(QLatin1Char('/'));
+    int descriptor = -1;
+    if (!isFolder) {
+        descriptor = RetryInterrupted([&] { return open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC); });
+        if (descriptor < 0)
+            return false;
+    }
+    // Zip64 sizes only where the deflated or plain size may pass 32 bits: the
+    // local header needs the room before the data is written.
+    const uLong size = uLong(attributes.size);
+    const int zip64 = (size >= 0xFFFFFFFFu || compressBound(size) >= 0xFFFFFFFFu) ? 1 : 0;
+    const QByteArray entryName = name.toUtf8();
+    bool success = zipOpenNewFileInZip4_64(archive, entryName.constData(), &info, nullptr, 0, nullptr, 0,
+                                           nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS,
+                                           8, Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy, 0,
+                                           zip64) == ZIP_OK;
+    while (success && !isFolder) {
+        const ssize_t count = RetryInterrupted([&] { return read(descriptor, buffer.data(), buffer.size()); });
+        if (count <= 0) {
+            success = count == 0;
+            break;
+        }
+        success = zipWriteInFileInZip(archive, buffer.data(), unsigned(count)) == ZIP_OK;
+    }
+    if (descriptor >= 0)
+        close(descriptor);
+    // Closing fails, rather than cutting sizes to 32 bits, when a member grew
+    // past 4 GiB after it was opened without Zip64 room.
+    const bool closed = zipCloseFileInZipRaw64(archive, 0, 0) == ZIP_OK;
+    return success && closed;
+}
+
+// Adds every item below the folder, each folder before its contents.
+bool AddFolder(BWFileSystem &fileSystem, zipFile archive, const QString &folder, const QString &prefix,
+               std::vector<char> &buffer)
+{
+    const std::optional<QStringList> names = fileSystem.contentsOfFolder(folder);
+    if (!names)
+        return false;
+    for (const QString &name : *names) {
+        const QString path = folder + QLatin1Char('/') + name;
+        const std::optional<platform::ItemAttributes> attributes = fileSystem.attributesOfItem(path);
+        if (!attributes)
+            continue;
+        if (attributes->isFolder) {
+            const QString entry = prefix + name + QLatin1Char('/');
+            if (!AddFile(archive, path, entry, *attributes, buffer) ||
+                !AddFolder(fileSystem, archive, path, entry, buffer))
+                return false;
+        } else if (attributes->isRegularFile) {
+            if (!AddFile(archive, path, prefix + name, *attributes, buffer))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+uint32_t DosDateTimeFromDate(const QDateTime &date)
+{
+    const QCalendar &calendar = ZipCalendar();
+    const QDateTime local = date.toLocalTime();
+    const QDate day = local.date();
+    const QTime time = local.time();
+    const int year = day.year(calendar);
+    if (year < 1980)
+        return (1u << 21) | (1u << 16);
+    if (year > 2107)
+        return (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u;
+    return (uint32_t(year - 1980) << 25) | (uint32_t(day.month(calendar)) << 21) |
+           (uint32_t(day.day(calendar)) << 16) | (uint32_t(time.hour()) << 11) |
+           (uint32_t(time.minute()) << 5) | uint32_t(time.second() / 2);
+}
+
+QDateTime DateFromDosDateTime(uint32_t dosDateTime)
+{
+    const QCalendar &calendar = ZipCalendar();
+    const int year = 1980 + int(dosDateTime >> 25);
+    const int month = int((dosDateTime >> 21) & 0xF);
+    const int day = int((dosDateTime >> 16) & 0x1F);
+    const QDate date(year, month, day, calendar);
+    const QTime time(int((dosDateTime >> 11) & 0x1F), int((dosDateTime >> 5) & 0x3F),
+                     int((dosDateTime & 0x1F) * 2));
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time, Qt::LocalTime);
+}
+
+std::optional<QString> ZipFile(BWFileSystem &fileSystem, const QString &source, const QString &target)
+{
+    const QString temporary = QDir::tempPath() + QLatin1Char('/') + guidString() + QStringLiteral(".zip");
+    const std::optional<platform::ItemAttributes> attributes = fileSystem.attributesOfItem(source);
+    std::vector<char> buffer(kZipBufferSize);
+    BW_ASSERT(g_calendar.load(), "Call InitBramwick first");
+
+    fileSystem.removeItem(temporary);
+    zipFile archive = zipOpen64(QFile::encodeName(temporary).constData(), APPEND_STATUS_CREATE);
+    if (!archive) {
+        LogString("Zip of %s to %s failed", qUtf8Printable(source), qUtf8Printable(temporary));
+        fileSystem.removeItem(temporary);
+        return std::nullopt;
+    }
+    bool success = false;
+    if (attributes && attributes->isRegularFile)
+        success = AddFile(archive, source, source.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty), *attributes, buffer);
+    else if (attributes && attributes->isFolder)
+        success = AddFolder(fileSystem, archive, source, QString(), buffer);
+    const bool closed = zipClose(archive, nullptr) == ZIP_OK;
+    if (!success || !closed) {
+        LogString("Zip of %s to %s failed", qUtf8Printable(source), qUtf8Printable(temporary));
+        fileSystem.removeItem(temporary);
+        return std::nullopt;
+    }
+
+    QString result = temporary;
+    if (!target.isEmpty()) {
+        result = target;
+        if (!SafeFileReplace(fileSystem, temporary, result)) {
+            fileSystem.removeItem(temporary);
+            return std::nullopt;
+        }
+    }
+    GiveUserFilePermissions(&fileSystem, result);
+    return result;
+}

@@ -1,0 +1,157 @@
+#include "BWUnzipper.h"
+#include "ZipFixture.h"
+#include "ZipTools.h"
+
+namespace {
+
+using BWUnzipperTest = ZipFixture;
+
+// Python code that writes an archive at sys.argv[1]; raw_zip is at hand.
+struct ArchiveCase {
+    const char *title;
+    const char *python;
+    bool opens;
+    uint64_t files;
+    const char *firstName;
+    const char *firstData;  // null: the member is not handed out
+};
+
+} // namespace
+
+TEST_F(BWUnzipperTest, ReadsWhatTheDirectorySaysAndRefusesWhatDoesNotAddUp)
+{
+    const ArchiveCase cases[] = {
+        {"plain", "zipfile.ZipFile(sys.argv[1], 'w').writestr('a.txt', 'alpha')", true, 1, "a.txt", "alpha"},
+        {"no PK at the start", "open(sys.argv[1], 'wb').write(b'XX' + bytes(100))", false, 0, nullptr, nullptr},
+        {"shorter than 21 bytes", "open(sys.argv[1], 'wb').write(b'PK\\x05\\x06' + bytes(14))", false, 0, nullptr,
+         nullptr},
+        {"end record 66,000 bytes before the end", R"(
+zipfile.ZipFile(sys.argv[1], 'w').writestr('a.txt', 'alpha')
+open(sys.argv[1], 'ab').write(bytes(66000 - 22)))",
+         false, 0, nullptr, nullptr},
+        {"end record 65,999 bytes before the end", R"(
+zipfile.ZipFile(sys.argv[1], 'w').writestr('a.txt', 'alpha')
+open(sys.argv[1], 'ab').write(bytes(65999 - 22)))",
+         true, 1, "a.txt", "alpha"},
+        {"no entries", "zipfile.ZipFile(sys.argv[1], 'w').close()", false, 0, nullptr, nullptr},
+        {"empty member", "zipfile.ZipFile(sys.argv[1], 'w').writestr('e.txt', '')", true, 1, "e.txt", nullptr},
+        {"stored sizes that differ", R"(
+raw_zip(sys.argv[1], [dict(name=b's', data=b'abc', method=0, crc=zlib.crc32(b'abc'), size=4)]))",
+         true, 1, "s", nullptr},
+        {"unknown method", R"(
+raw_zip(sys.argv[1], [dict(name=b'm', data=b'abc', method=12, crc=zlib.crc32(b'abc'), size=3)]))",
+         true, 1, "m", nullptr},
+        // 64,000 >> 6 is 1,000: a member must compress to more than that.
+        {"expands 64 times", R"(
+packed = zlib.compress(bytes(64000))[2:-4]
+raw_zip(sys.argv[1], [dict(name=b'z', data=packed.ljust(1000, b'\0'), method=8, crc=zlib.crc32(bytes(64000)),
+                           size=64000)]))",
+         true, 1, "z", nullptr},
+        {"expands a little less", R"(
+packed = zlib.compress(bytes(64000))[2:-4]
+raw_zip(sys.argv[1], [dict(name=b'z', data=packed.ljust(1001, b'\0'), method=8, crc=zlib.crc32(bytes(64000)),
+                           size=64000)]))",
+         true, 1, "z", "zeros"},
+        {"count and offset in Zip64 records", R"(
+import subprocess
+os.chdir(os.path.dirname(sys.argv[1]))
+open('doc', 'w').write('alpha')
+subprocess.run(['zip', '-q', '-fz', sys.argv[1], 'doc'], check=True)
+data = bytearray(open(sys.argv[1], 'rb').read())
+end = data.rfind(b'PK\x05\x06')
+data[end + 8:end + 12] = b'\xff\xff\xff\xff'
+open(sys.argv[1], 'wb').write(data))",
+         true, 1, "doc", "alpha"},
+        {"Zip64 count without a locator", R"(
+zipfile.ZipFile(sys.argv[1], 'w').writestr('a.txt', 'alpha')
+data = bytearray(open(sys.argv[1], 'rb').read())
+data[-22 + 8:-22 + 12] = b'\xff\xff\xff\xff'
+open(sys.argv[1], 'wb').write(data))",
+         false, 0, nullptr, nullptr},
+        {"directory count larger than the records", R"(
+zipfile.ZipFile(sys.argv[1], 'w').writestr('a.txt', 'alpha')
+data = bytearray(open(sys.argv[1], 'rb').read())
+data[-22 + 8:-22 + 12] = b'\x09\x00\x09\x00'
+open(sys.argv[1], 'wb').write(data))",
+         true, 1, "a.txt", "alpha"},
+        {"local header out of the file", R"(
+raw_zip(sys.argv[1], [dict(name=b'a', data=b'x', method=0, crc=zlib.crc32(b'x'), size=1)])
+data = bytearray(open(sys.argv[1], 'rb').read())
+central = data.find(b'PK\x01\x02')
+data[central + 42:central + 46] = struct.pack('<I', central)
+open(sys.argv[1], 'wb').write(data))",
+         true, 0, nullptr, nullptr},
+    };
+    QStringList pieces;
+    for (const ArchiveCase &test : cases)
+        pieces.append(QString::fromLatin1(test.python));
+    const ToolRun written = RunPythonPieces(pieces, m_folder.path());
+    ASSERT_EQ(written.exitCode, 0) << written.output.toStdString();
+    for (size_t index = 0; index < std::size(cases); ++index) {
+        const ArchiveCase &test = cases[index];
+        SCOPED_TRACE(test.title);
+        const QString archive = path(QStringLiteral("%1.zip").arg(index));
+        const std::unique_ptr<BWUnzipper> reader = BWUnzipper::initWithFile(archive);
+        ASSERT_EQ(reader != nullptr, test.opens);
+        if (!reader)
+            continue;
+        EXPECT_EQ(reader->numberOfFiles(), test.files);
+        EXPECT_FALSE(reader->filePathAtIndex(test.files));
+        EXPECT_FALSE(reader->copyDataOfFileAtIndex(test.files));
+        if (test.files == 0)
+            continue;
+        EXPECT_EQ(reader->filePathAtIndex(0), QString::fromLatin1(test.firstName));
+        const std::optional<QByteArray> data = reader->copyDataOfFileAtIndex(0);
+        if (!test.firstData)
+            EXPECT_FALSE(data.has_value());
+        else if (qstrcmp(test.firstData, "zeros") == 0)
+            EXPECT_EQ(data, QByteArray(64000, '\0'));
+        else
+            EXPECT_EQ(data, QByteArray(test.firstData));
+    }
+}
+
+TEST_F(BWUnzipperTest, NamesFallBackFromUtf8ToWindowsLatinToMacRoman)
+{
+    const struct {
+        const char *bytes;  // a Python bytes literal
+        QString name;
+    } names[] = {
+        {"b'caf\\xc3\\xa9.txt'", QStringLiteral(u"café.txt")},
+        {"b'caf\\x8e.txt'", QStringLiteral(u"cafŽ.txt")},  // 0x8E in Windows Latin-1
+        {"b'\\x81rger.txt'", QStringLiteral(u"Årger.txt")}, // 0x81 has no Windows Latin-1 meaning
+    };
+    QStringList pieces;
+    for (const auto &test : names)
+        pieces.append(QStringLiteral("raw_zip(sys.argv[1], [dict(name=%1, data=b'x', method=0, crc=zlib.crc32(b'x'), "
+                                     "size=1)])")
+                          .arg(QString::fromLatin1(test.bytes)));
+    const ToolRun written = RunPythonPieces(pieces, m_folder.path());
+    ASSERT_EQ(written.exitCode, 0) << written.output.toStdString();
+    for (size_t index = 0; index < std::size(names); ++index) {
+        SCOPED_TRACE(names[index].bytes);
+        const std::unique_ptr<BWUnzipper> reader = BWUnzipper::initWithFile(path(QStringLiteral("%1.zip").arg(index)));
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(reader->filePathAtIndex(0), names[index].name);
+    }
+}
+
+TEST_F(BWUnzipperTest, FindsTheFirstEntryOfAnExtensionWithItsCase)
+{
+    const QString archive = path(QStringLiteral("types.zip"));
+    ASSERT_EQ(RunPython(QStringLiteral(R"(
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    for name in ('A.XML', 'folder/', 'folder/b.xml', 'c.xml', '.xml'):
+        z.writestr(name, name)
+)"),
+                        {archive})
+                  .exitCode,
+              0);
+    const std::unique_ptr<BWUnzipper> reader = BWUnzipper::initWithFile(archive);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->findFileOfType(QStringLiteral("xml")), QStringLiteral("folder/b.xml"));
+    EXPECT_EQ(reader->findFileOfType(QStringLiteral("XML")), QStringLiteral("A.XML"));
+    EXPECT_FALSE(reader->findFileOfType(QStringLiteral("txt")));
+    EXPECT_EQ(reader->copyDataOfFileAtIndex(2), QByteArray("folder/b.xml"));
+    EXPECT_EQ(BWUnzipper::_CrcFromBuffer("123456789", 9), 0xCBF43926u);
+}
