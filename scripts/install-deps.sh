@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config
-    qt6-base-dev tzdata
+    qt6-base-dev libx11-dev tzdata
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libminizip-dev
     libcrypt-dev libssl-dev

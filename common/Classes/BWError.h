@@ -6,9 +6,9 @@
 
 // Where an error's code comes from.
 enum class BWErrorDomain {
-    Status,  // operating-system status codes; the library's own file errors use code 0
-    Posix,   // C library errno values
-    File,    // the well-known file error codes below
+    OSStatus,  // operating-system status codes; the library's own file errors use code 0
+    Posix,     // C library errno values
+    File,      // the well-known file error codes below
 };
 
 // The well-known file error codes; a caller tests one value (for example
@@ -26,7 +26,7 @@ enum : int32_t {
 // An error handed to callers and shown to the user: domain, code and the texts
 // that explain it.
 struct BWError {
-    BWErrorDomain domain = BWErrorDomain::Status;
+    BWErrorDomain domain = BWErrorDomain::OSStatus;
     int32_t code = 0;
     QString failureReason;
     QString description;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bwAppDelegate.h"
+#include "BWAppDelegate.h"
 #include "bwLog.h"
 
 #include <QString>

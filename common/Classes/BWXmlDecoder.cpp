@@ -140,7 +140,7 @@ std::unique_ptr<BWXmlDecoder> BWXmlDecoder::createWithFile(const QString &path,
     }
     std::unique_ptr<BWXmlDecoder> decoder = create(*data);
     if (!decoder && error && !error->has_value()) {
-        *error = BWError{BWErrorDomain::Status, 0,
+        *error = BWError{BWErrorDomain::OSStatus, 0,
                          QStringLiteral("I don't understand the file format"), QString()};
     }
     return decoder;

@@ -91,7 +91,7 @@ BWError ErrorForFileError(FileErrorCode code)
 BWError ErrorForReason(const QString &reason, int32_t statusCode)
 {
     BWError error;
-    error.domain = BWErrorDomain::Status;
+    error.domain = BWErrorDomain::OSStatus;
     error.code = statusCode;
     error.failureReason = reason;
     return error;
@@ -115,7 +115,7 @@ int32_t CocoaDomainErrorCode(const std::optional<BWError> &error)
         }
     case BWErrorDomain::File:
         return error->code == kFileReadNoSuchFileError ? kFileNoSuchFileError : error->code;
-    case BWErrorDomain::Status:
+    case BWErrorDomain::OSStatus:
         return 0;
     }
     return 0;

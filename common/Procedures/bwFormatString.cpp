@@ -96,7 +96,7 @@ public:
         switch (argument->kind()) {
         case FormatArgument::Kind::String: return *static_cast<const QString *>(argument->pointer());
         case FormatArgument::Kind::Object: return static_cast<const QVariant *>(argument->pointer())->toString();
-        case FormatArgument::Kind::None: return QStringLiteral("(null)");
+        case FormatArgument::Kind::Null: return QStringLiteral("(null)");
         default: BW_ASSERT_FAILED(kArgumentDoesNotFit); return QString();
         }
     }
@@ -120,7 +120,7 @@ private:
     const void *pointerOf(FormatArgument::Kind kind)
     {
         const FormatArgument *argument = next();
-        if (!argument || argument->kind() == FormatArgument::Kind::None || !fits(*argument, kind))
+        if (!argument || argument->kind() == FormatArgument::Kind::Null || !fits(*argument, kind))
             return nullptr;
         return argument->pointer();
     }

@@ -23,7 +23,7 @@
 class FormatArgument
 {
 public:
-    enum class Kind : uint8_t { Number, Wide, Bytes, String, Object, None };
+    enum class Kind : uint8_t { Number, Wide, Bytes, String, Object, Null };
 
     template <std::integral T>
     FormatArgument(T number)
@@ -45,7 +45,7 @@ public:
     FormatArgument(const T &object) : m_kind(Kind::Object), m_pointer(&object)
     {
     }
-    FormatArgument(std::nullptr_t) : m_kind(Kind::None) {}
+    FormatArgument(std::nullptr_t) : m_kind(Kind::Null) {}
 
     Kind kind() const { return m_kind; }
     uint64_t number() const { return m_number; }

@@ -55,7 +55,9 @@ public:
 
 } // namespace
 
-TEST_F(LogFileTest, WritesStampedRecordsInTheHarrowfenFolder)
+using BWLoggerTest = LogFileTest;
+
+TEST_F(BWLoggerTest, WritesStampedRecordsInTheHarrowfenFolder)
 {
     BWLogger &logger = BWLogger::sharedInstance();
     logger.logString(QStringLiteral("first"));
@@ -73,14 +75,14 @@ TEST_F(LogFileTest, WritesStampedRecordsInTheHarrowfenFolder)
                                                      QStringLiteral("(unstamped) lines")}));
 }
 
-TEST_F(LogFileTest, EndsARecordThatWasCutShortBeforeTheNextOne)
+TEST_F(BWLoggerTest, EndsARecordThatWasCutShortBeforeTheNextOne)
 {
     ASSERT_TRUE(WriteTestFile(m_path, "2024-01-01 00:00:00 com.harrowfen.quilo half a rec"));
     BWLogger::sharedInstance().logString(QStringLiteral("whole"));
     EXPECT_EQ(Messages(content(), stamp()), (QStringList{QStringLiteral("half a rec"), QStringLiteral("whole")}));
 }
 
-TEST_F(LogFileTest, CutsTheOlderHalfOnceTheFileReachesFourMebibytes)
+TEST_F(BWLoggerTest, CutsTheOlderHalfOnceTheFileReachesFourMebibytes)
 {
     BWLogger &logger = BWLogger::sharedInstance();
     const struct {
@@ -106,7 +108,7 @@ TEST_F(LogFileTest, CutsTheOlderHalfOnceTheFileReachesFourMebibytes)
         << "nothing is left beside the log";
 }
 
-TEST_F(LogFileTest, CutsAtTheMiddleWithoutALineFeedNearIt)
+TEST_F(BWLoggerTest, CutsAtTheMiddleWithoutALineFeedNearIt)
 {
     BWLogger &logger = BWLogger::sharedInstance();
     const qsizetype size = 4194304;
@@ -132,7 +134,7 @@ TEST_F(LogFileTest, CutsAtTheMiddleWithoutALineFeedNearIt)
     }
 }
 
-TEST_F(LogFileTest, NeverCutsASmallFile)
+TEST_F(BWLoggerTest, NeverCutsASmallFile)
 {
     BWLogger &logger = BWLogger::sharedInstance();
     ASSERT_TRUE(WriteTestFile(m_path, Lines(8191)));
@@ -144,7 +146,7 @@ TEST_F(LogFileTest, NeverCutsASmallFile)
     EXPECT_EQ(content(), Lines(8192).mid(4100));
 }
 
-TEST_F(LogFileTest, WritesLongNonAsciiRecordsAsWholeCharacters)
+TEST_F(BWLoggerTest, WritesLongNonAsciiRecordsAsWholeCharacters)
 {
     QString message;
     for (int i = 0; i < 300; ++i)
@@ -176,7 +178,7 @@ TEST(BWLoggerChunks, NeverSplitACharacter)
         EXPECT_EQ(BWLogger::chunkEnd(test.text, test.start), test.end) << test.text.size() << " " << test.start;
 }
 
-TEST_F(LogFileTest, DropsARecordRaisedWhileOneIsWritten)
+TEST_F(BWLoggerTest, DropsARecordRaisedWhileOneIsWritten)
 {
     const LogRecordWriter previous = CurrentLogRecordWriter();
     SetLogRecordWriter(&BWLogger::writeLogRecord);
@@ -188,7 +190,7 @@ TEST_F(LogFileTest, DropsARecordRaisedWhileOneIsWritten)
     EXPECT_EQ(Messages(content(), stamp()), QStringList{QStringLiteral("only this")});
 }
 
-TEST_F(LogFileTest, KeepsEveryRecordOfConcurrentThreadsWhole)
+TEST_F(BWLoggerTest, KeepsEveryRecordOfConcurrentThreadsWhole)
 {
     const int threadCount = 8;
     const int recordsPerThread = 60;
@@ -218,7 +220,7 @@ TEST_F(LogFileTest, KeepsEveryRecordOfConcurrentThreadsWhole)
     EXPECT_EQ(seen.size(), threadCount * recordsPerThread);
 }
 
-TEST_F(LogFileTest, CollectsTheApplicationsOwnLog)
+TEST_F(BWLoggerTest, CollectsTheApplicationsOwnLog)
 {
     BWLogger &logger = BWLogger::sharedInstance();
     AlertRecorder recorder;
@@ -274,7 +276,7 @@ TEST(BWLoggerLines, KeepRecordsAfterTheCutoffWithTheirContinuations)
         EXPECT_EQ(BWLogger::dateFromLogLine(QString::fromUtf8(test.line), 7), test.day) << test.line;
 }
 
-TEST_F(LogFileTest, KernelSendsRecordsHereOnceItHasStarted)
+TEST_F(BWLoggerTest, KernelSendsRecordsHereOnceItHasStarted)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(

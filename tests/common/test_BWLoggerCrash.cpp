@@ -141,7 +141,9 @@ void PadTowardsTheLimit(const QString &path, int &nextRecord)
 
 } // namespace
 
-TEST_F(LogFileTest, KilledWritersLeaveWholeRecords)
+using BWLoggerCrashTest = LogFileTest;
+
+TEST_F(BWLoggerCrashTest, KilledWritersLeaveWholeRecords)
 {
     // In memory, where synchronising costs nothing: the writer gets far between two kills.
     QTemporaryDir memory(QStringLiteral("/dev/shm/quilo-log-XXXXXX"));

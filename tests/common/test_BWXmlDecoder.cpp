@@ -240,7 +240,7 @@ TEST(BWXmlDecoder, OpensFilesOrSaysWhy)
     EXPECT_EQ(error->domain, BWErrorDomain::Posix);
     EXPECT_EQ(error->code, ENOENT);
 
-    const BWError notXml{BWErrorDomain::Status, 0, QStringLiteral("I don't understand the file format"),
+    const BWError notXml{BWErrorDomain::OSStatus, 0, QStringLiteral("I don't understand the file format"),
                          QString()};
     for (const QByteArray &bytes : {QByteArray("plain text"), QByteArray("<?xml?>\xFF")}) {
         error.reset();

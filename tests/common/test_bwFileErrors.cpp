@@ -75,7 +75,7 @@ TEST(FileErrorDescription, EveryMessageExactly)
 TEST(FileErrorObjects, CarryTheReason)
 {
     const BWError error = ErrorForFileError(kFileErrorNoPermission);
-    EXPECT_EQ(error.domain, BWErrorDomain::Status);
+    EXPECT_EQ(error.domain, BWErrorDomain::OSStatus);
     EXPECT_EQ(error.code, 0);
     EXPECT_EQ(error.failureReason,
               QStringLiteral("You don't have permission to access the file or the folder it's in"));

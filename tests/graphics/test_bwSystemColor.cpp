@@ -43,9 +43,9 @@ private:
     std::conditional_t<std::is_void_v<Application>, Empty, std::unique_ptr<Application>> m_application;
 };
 
-using WithoutApplication = SystemColors<void>;
-using WithCoreApplication = SystemColors<QCoreApplication>;
-using WithGuiApplication = SystemColors<QGuiApplication>;
+using SystemColorWithoutApplication = SystemColors<void>;
+using SystemColorWithCoreApplication = SystemColors<QCoreApplication>;
+using SystemColorWithGuiApplication = SystemColors<QGuiApplication>;
 
 // Without a GUI application there are no system colours: the fixed fallbacks.
 void ExpectFallbacks()
@@ -61,17 +61,17 @@ void ExpectFallbacks()
 
 } // namespace
 
-TEST_F(WithoutApplication, FixedFallbacksApply)
+TEST_F(SystemColorWithoutApplication, FixedFallbacksApply)
 {
     ExpectFallbacks();
 }
 
-TEST_F(WithCoreApplication, FixedFallbacksApply)
+TEST_F(SystemColorWithCoreApplication, FixedFallbacksApply)
 {
     ExpectFallbacks();
 }
 
-TEST_F(WithGuiApplication, AccentAndLinkComeFromThePalette)
+TEST_F(SystemColorWithGuiApplication, AccentAndLinkComeFromThePalette)
 {
     setPaletteColor(QPalette::Highlight, QColor(0x30, 0x8C, 0xC6));
     setPaletteColor(QPalette::Link, QColor(1, 2, 3));
@@ -80,7 +80,7 @@ TEST_F(WithGuiApplication, AccentAndLinkComeFromThePalette)
     EXPECT_EQ(KolorFromColorCore(LinkColor()).value(), 0x64030201u);
 }
 
-TEST_F(WithGuiApplication, HighlightIsLightenedInDarkMode)
+TEST_F(SystemColorWithGuiApplication, HighlightIsLightenedInDarkMode)
 {
     struct Case {
         QColor highlight;

@@ -16,8 +16,8 @@ enum CaseMode : int32_t {
     kCaseLowerNoUndo = 4,  // lower case whose undo step is withdrawn; the change is still reported
 };
 
-// Opens the undo record of a case change of the range (action 7, descriptor
-// 9). Repeated case changes of the same range are one undo step: while the
+// Opens the undo record of a case change of the range (kUndoReplaceRange,
+// kUndoNameCapitalization). Repeated case changes of the same range are one undo step: while the
 // notebook's current undo ID is the one the last case change of this range
 // took, that ID is used again; otherwise the next ID becomes current.
 void _OpenCaseUndo(const DocRange &range);

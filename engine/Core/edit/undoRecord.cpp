@@ -18,7 +18,7 @@ int32_t g_pendingDescriptor = 0;
 // Actions closed like replacing a range but never merged.
 bool IsUnmergedRangeAction(int32_t action)
 {
-    return action == 3 || action == 13;
+    return action == kUndoReplaceUnmerged || action == kUndoReplaceStructure;
 }
 
 // The start of the paragraph run after the one that holds cp.

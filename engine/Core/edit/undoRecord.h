@@ -8,23 +8,104 @@
 // Undo records of text edits. An edit opens a record for the range it will
 // change (through the host's SetUndo, which runs OpenUndoRecord and then
 // records the step with the notebook's undo manager) and closes it with the
-// range that holds the result. The engine keeps the entry of the step being
-// built and the one before it, so that consecutive deletions merge. Main
-// thread only; one record is open at a time.
+// range that holds the result (CommitUndo). The engine keeps the entry of the
+// step being built and the one before it. Main thread only; one record is open
+// at a time.
+//
+// When edits merge into one undo step. Nothing merges while the notebook's
+// undo manager refuses grouping: before its first step, after an undo or a
+// redo, and after suppressCoalescing. The manager offers a merge to its
+// delegate (the host) only for a step of the same action and descriptor as
+// its top step, and the host refuses one merge after an edit sets the
+// document's blockUndoGrouping flag. Beyond that:
+//
+// - Typing (kUndoTyping, kUndoNameTyping). The host continues the previous
+//   step when that step is typing in the same document and the new typing is
+//   an insertion point exactly where the previous typing's result ends. It
+//   then copies the previous entry into the current one and sets
+//   typingContinues; the engine only moves the end of the step's result to
+//   the end of the new text, and a cancelled continuation withdraws nothing.
+//   Typing over a selection, typing anywhere else, and typing after any other
+//   step start a new step.
+// - Deleting backward (kUndoReplaceRange, kUndoNameDeleteBackward): a deletion
+//   whose range ends where the previous step's range starts merges; the step's
+//   range then starts at the deletion's first cp.
+// - Deleting forward (kUndoReplaceRange, kUndoNameDeleteForward): a deletion
+//   whose range starts where the previous step's range starts merges; the
+//   step's range grows by the deleted length.
+//   A deletion run goes on only while the previous step has the same action
+//   and descriptor in the same document and notebook and left nothing behind,
+//   no bookmark knot starts inside the new deletion's range, and the new
+//   deletion leaves nothing behind either. The engine then widens the previous
+//   step, withdraws the step the host just recorded and makes the previous
+//   entry current again. A step of another kind in between, a deletion
+//   elsewhere and one in the other direction end the run; a refused deletion
+//   cancels its record and the run goes on.
+// - Formatting (kUndoFormat): the engine keeps the range the step was opened
+//   with, taking the caller's extra field when the step has none. The host
+//   merges a change into the previous step when both have the same descriptor
+//   and the same range and extra field: changing one property of one range
+//   again and again is one step.
+// - One gesture over several records: a record opened with the notebook's
+//   current undo ID joins the step before it without a step of its own
+//   (repeated case changes of the same range; a run of changes to the same
+//   property of the same selection).
+// Never merged: structure steps (every other action below 100, which keep
+// their range like formatting), kUndoReplaceUnmerged and
+// kUndoReplaceStructure, replacing a range under any descriptor but the two
+// deletion ones (paste, insert, delete keeping table structure, case change,
+// lists, links, check boxes, a text replacement after a typed space), and
+// anything in a locked owner, which records no step at all.
 
 // Undo actions of text edits (the host's element actions are 101 to 104).
-inline constexpr int32_t kUndoReplaceRange = 7;  // insert, delete, paste, replace, case change
-inline constexpr int32_t kUndoFormat = 8;  // formatting of runs and paragraphs
+inline constexpr int32_t kUndoReplaceUnmerged = 3;       // closed like kUndoReplaceRange, never merged
+inline constexpr int32_t kUndoReplaceRange = 7;          // insert, delete, paste, replace, case change
+inline constexpr int32_t kUndoFormat = 8;                // formatting of runs and paragraphs
+inline constexpr int32_t kUndoReplaceStructure = 13;     // sorting lists and tables, never merged
 inline constexpr int32_t kUndoTyping = 14;
 
-// Engine undo descriptors of text edits.
-inline constexpr int32_t kUndoNameTyping = 1;
-inline constexpr int32_t kUndoNamePaste = 3;
-inline constexpr int32_t kUndoNameDelete = 4;
-inline constexpr int32_t kUndoNameDeleteForward = 5;
-inline constexpr int32_t kUndoNameDeleteBackward = 6;
-inline constexpr int32_t kUndoNameCapitalization = 9;
-inline constexpr int32_t kUndoNameInsert = 30;
+// Engine undo descriptors: the host names the Undo menu item after them (its
+// table has no name for those without one here).
+// Text edits.
+inline constexpr int32_t kUndoNameTyping = 1;            // "Typing"
+inline constexpr int32_t kUndoNamePaste = 3;             // "Paste"
+inline constexpr int32_t kUndoNameDelete = 4;            // "Delete", backward keeping table structure
+inline constexpr int32_t kUndoNameDeleteForward = 5;     // "Delete"
+inline constexpr int32_t kUndoNameDeleteBackward = 6;    // "Delete"
+inline constexpr int32_t kUndoNameCapitalization = 9;    // "Capitalization"
+inline constexpr int32_t kUndoNameInsert = 30;           // "Insert": a text replacement
+// Knots.
+inline constexpr int32_t kUndoNameInsertList = 42;       // "Formatting"
+inline constexpr int32_t kUndoNameDeleteList = 43;       // "Formatting"
+inline constexpr int32_t kUndoNameInsertLink = 44;       // "Insert"
+inline constexpr int32_t kUndoNameDeactivateLink = 45;   // "Formatting"
+inline constexpr int32_t kUndoNameToggleCheckbox = 79;   // "Insert"
+// Formatting: the commands, and the atoms' own descriptors (a change of one
+// atom alone is recorded under the atom's descriptor).
+inline constexpr int32_t kUndoNameCharFormat = 47;       // "Formatting"
+inline constexpr int32_t kUndoNameParaFormat = 48;       // "Formatting"
+inline constexpr int32_t kUndoNameChapterFormat = 49;
+inline constexpr int32_t kUndoNameDocFormat = 50;        // "Formatting"
+inline constexpr int32_t kUndoNameFrameFormat = 53;
+inline constexpr int32_t kUndoNameTabs = 54;             // "Formatting"
+inline constexpr int32_t kUndoNameLeftIndent = 55;       // "Formatting"
+inline constexpr int32_t kUndoNameFirstIndent = 56;      // "Formatting"
+inline constexpr int32_t kUndoNameRightIndent = 57;      // "Formatting"
+inline constexpr int32_t kUndoNameBorder = 59;           // "Formatting"
+inline constexpr int32_t kUndoNameTopMargin = 60;
+inline constexpr int32_t kUndoNameLeftMargin = 61;
+inline constexpr int32_t kUndoNameBottomMargin = 62;
+inline constexpr int32_t kUndoNameRightMargin = 63;
+inline constexpr int32_t kUndoNameHeaderOffset = 64;
+inline constexpr int32_t kUndoNameFooterOffset = 65;
+inline constexpr int32_t kUndoNameListFormat = 66;       // "Formatting"
+inline constexpr int32_t kUndoNamePlain = 67;            // "Formatting": Plain, back to the style
+inline constexpr int32_t kUndoNameBrush = 68;            // "Formatting"
+inline constexpr int32_t kUndoNameStyle = 69;            // "Formatting"
+inline constexpr int32_t kUndoNameTableFormat = 85;      // "Table Properties"
+inline constexpr int32_t kUndoNameColumnWidth = 91;      // "Resize Column"
+inline constexpr int32_t kUndoNameTableLeft = 92;        // "Table Properties"
+inline constexpr int32_t kUndoNameTableRight = 93;       // "Table Properties"
 
 struct TextUndoEntry
 {

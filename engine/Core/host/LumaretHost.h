@@ -15,14 +15,18 @@ class BWUndoManager;
 // engine to its surroundings. The notebook model implements it and installs it
 // with SetLumaretHost before it makes the first document. Views and owners are
 // opaque to the engine: a pane's hostView, a document's bridgeContext.
+// Each group says who calls it: the edit code, or the display side (line
+// layout, drawing, selection tracking and the text views), whose answers the
+// host takes from the view that shows the pane.
 class LumaretHost
 {
 public:
     virtual ~LumaretHost() = default;
 
-    // Undo. SetUndo opens the engine's text undo record for the coming edit of
-    // the range and records the step with the owner's undo manager (undoID
-    // kNewUndoID starts a new step). SetUndoDescription renames the current step "Insert".
+    // Undo; called by the edit code. SetUndo opens the engine's text undo
+    // record for the coming edit of the range and records the step with the
+    // owner's undo manager (undoID kNewUndoID starts a new step).
+    // SetUndoDescription renames the current step "Insert".
     virtual void SetUndo(const UndoRange &range, int32_t action, int32_t descriptor,
                          uint32_t undoID) = 0;
     virtual void SetUndoDescription(uint64_t owner) = 0;
@@ -31,14 +35,19 @@ public:
     virtual void *NotebookForOwner(uint64_t owner) = 0;
     virtual BWUndoManager *UndoManagerForNotebook(void *notebook) = 0;
 
-    // Reports. DocumentWasChanged closes every text edit; NoteNewScrollPosition
-    // answers the kind of window that shows the pane.
+    // Reports. DocumentWasChanged closes every text edit (edit code).
+    // NoteSelectionChanged, NoteNewScrollPosition and UpdateRulers follow a
+    // change of the selection, of a pane's lines or first cp, or of what the
+    // rulers show; the edit code and the display side call them.
+    // NoteNewScrollPosition answers the kind of window that shows the pane.
     virtual void DocumentWasChanged(uint64_t owner, int32_t descriptor) = 0;
     virtual void NoteSelectionChanged(LumaretDoc *document) = 0;
     virtual int32_t NoteNewScrollPosition(LumaretDoc *document, Pane *pane) = 0;
     virtual void UpdateRulers(LumaretDoc *document) = 0;
 
-    // Views.
+    // Views: the display side's group. Line layout, drawing, selection
+    // tracking and scrolling call them (and typing hides the pointer); the host
+    // answers from the text view that shows the pane.
     virtual QRectF ViewRectForPane(LumaretDoc *document, Pane *pane) = 0;
     virtual QRectF VisibleRectForPane(void *view, bool floater) = 0;
     virtual bool ViewIsFocused(void *view) = 0;
@@ -52,25 +61,29 @@ public:
     // Hides the mouse pointer until the user moves the mouse: typing hides it.
     virtual void HidePointerUntilMoved() = 0;
 
-    // Documents and fonts.
+    // Documents and fonts. IsDocumentLocked and DocumentBackgroundKolor are
+    // also asked by the display side while it draws.
     virtual bool IsDocumentLocked(LumaretDoc *document) = 0;
     virtual Kolor DocumentBackgroundKolor(LumaretDoc *document, Pane *pane) = 0;
     // Sets the record's font index and size from the user's default font;
     // answers the size in quarter points.
     virtual int32_t SetDefaultFont(CharProperties &properties) = 0;
 
-    // Pictures, links and tags. CreateImageFromGuid answers the image the
-    // application keeps for a picture's GUID (a new reference, the caller's) or
-    // null; PathToResourceFile the path of an application resource for a name
-    // that begins with ".", else an empty path.
+    // Pictures, links and tags; called by the edit code and the readers and
+    // writers, FollowLink by the display side on a click on a link.
+    // CreateImageFromGuid answers the image the application keeps for a
+    // picture's GUID (a new reference, the caller's) or null;
+    // PathToResourceFile the path of an application resource for a name that
+    // begins with ".", else an empty path.
     virtual LumaretObject *CreateImageFromGuid(const QString &guid) = 0;
     virtual QString PathToResourceFile(const QString &name, const QString &guid) = 0;
     virtual void RegisterPictureFile(const QString &path, const QString &guid) = 0;
     virtual void FollowLink(const QString &url, bool openDirectly) = 0;
     virtual void RecordTagFromRtf(const KnotInfo &knot) = 0;
 
-    // The current undo ID of the notebook of a document's owner: steps opened
-    // with the current ID join the step before (repeated case changes).
+    // The current undo ID of the notebook of a document's owner, for the edit
+    // code: steps opened with the current ID join the step before (repeated
+    // case changes).
     virtual uint32_t CurrentUndoID(uint64_t owner) = 0;
     virtual void SetCurrentUndoID(uint64_t owner, uint32_t undoID) = 0;
 };

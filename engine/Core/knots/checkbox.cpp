@@ -6,12 +6,6 @@
 #include "panes/select.h"
 #include "edit/undoRecord.h"
 
-namespace {
-
-inline constexpr int32_t kToggleCheckboxUndo = 79;
-
-}  // namespace
-
 void ToggleCheckbox(const KnotInfo &checkbox)
 {
     LumaretDoc *document = checkbox.document;
@@ -22,7 +16,7 @@ void ToggleCheckbox(const KnotInfo &checkbox)
                        && kink.knotType == kKnotCheckbox;
     BW_ASSERT(found, "Expected knot not found", return);
     const DocRange range{document, checkbox.firstCp, checkbox.firstCp + 1};
-    SetUndoForRange(range, kUndoReplaceRange, kToggleCheckboxUndo);
+    SetUndoForRange(range, kUndoReplaceRange, kUndoNameToggleCheckbox);
     const bool checked = (kink.value & 0xFFu) == 1u;
     kink.value = (kink.value & ~0xFFu) | (checked ? 0u : 1u);
     knots->replaceEntryAtIndex(checkbox.kinkIndex, &kink);

@@ -22,8 +22,6 @@
 
 namespace {
 
-inline constexpr int32_t kInsertLinkUndo = 44;
-inline constexpr int32_t kDeactivateLinkUndo = 45;
 inline constexpr uint8_t kCharAtomNoLink = 18;
 
 QString WithoutQuery(const QString &url)
@@ -124,7 +122,7 @@ bool InsertLink(LumaretDoc *document, const QString &url, const std::optional<QS
     if (inLink)
         range = existing;
     if (!noUndo)
-        SetUndoForRange(range, kUndoReplaceRange, kInsertLinkUndo);
+        SetUndoForRange(range, kUndoReplaceRange, kUndoNameInsertLink);
     TurnOffSel(document);
     if (!inLink && IsColumnSelection(selection)) {
         if (!DeleteColumnText(document, &range)) {
@@ -170,7 +168,7 @@ void DeactivateLink(const KnotInfo &link)
     if (link.kinkCount != 3)
         return;
     DocRange range{document, link.firstCp, link.limitCp};
-    SetUndoForRange(range, kUndoReplaceRange, kDeactivateLinkUndo);
+    SetUndoForRange(range, kUndoReplaceRange, kUndoNameDeactivateLink);
     RegisterRange(&range, 0);
     DeferDisplay();
     ReplaceRangeSimple({document, link.kinkCps[1] + 1, link.kinkCps[2]}, nullptr, nullptr, 0);

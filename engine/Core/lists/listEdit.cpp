@@ -25,9 +25,6 @@
 
 namespace {
 
-constexpr int32_t kInsertListUndo = 42;
-constexpr int32_t kDeleteListUndo = 43;
-constexpr int32_t kChangeListUndo = 66;
 constexpr uint32_t kNoBound = 255;
 
 const char *const kCantInsertList = "I can't insert a list there.";
@@ -101,7 +98,7 @@ bool ChangeListProperties(LumaretDoc *document, const DocRange &list, const Prop
     if (index == kNoPropertyIndex)
         return false;
     if (undo)
-        SetUndoForRange(list, kUndoReplaceRange, kChangeListUndo);
+        SetUndoForRange(list, kUndoReplaceRange, kUndoNameListFormat);
     SetPropsOnKink(document, document->knots->indexOfCpAfter(list.firstCp), index);
     const SelectState &selection = CurrentPane(document)->selectState;
     DocRange range{document, selection.firstCp, selection.limitCp};
@@ -195,7 +192,7 @@ bool InsertList(LumaretDoc *document, const PropertyRecord *list, bool undo, boo
     }
 
     if (undo)
-        SetUndoForRange(range, kUndoReplaceRange, kInsertListUndo);
+        SetUndoForRange(range, kUndoReplaceRange, kUndoNameInsertList);
     DeferDisplay();
     const bool empty = range.limitCp == range.firstCp;
     bool done = true;
@@ -246,7 +243,7 @@ bool DeleteList(LumaretDoc *document)
     KnotInfo knot;
     if (!FetchList(document, CurrentPane(document)->selectState.firstCp, &knot, nullptr))
         return false;
-    SetUndoForRange({document, knot.firstCp, knot.limitCp}, kUndoReplaceRange, kDeleteListUndo);
+    SetUndoForRange({document, knot.firstCp, knot.limitCp}, kUndoReplaceRange, kUndoNameDeleteList);
     TurnOffSel(document);
     DeleteKnot(&knot);
     const DocRange contents{document, knot.firstCp, knot.limitCp};
@@ -278,7 +275,7 @@ void ChangeListIndent(LumaretDoc *document, bool deeper)
         DeleteList(document);
         return;
     }
-    SetUndoForRange(range, kUndoReplaceRange, kChangeListUndo);
+    SetUndoForRange(range, kUndoReplaceRange, kUndoNameListFormat);
     TurnOffSel(document);
     DeferDisplay();
     int32_t cp = range.firstCp;

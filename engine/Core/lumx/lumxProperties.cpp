@@ -297,7 +297,7 @@ void SaveMoleculeToXml(const Molecule *molecule, BWXmlEncoder &encoder)
         AtomView atom;
         const uint32_t next = ReadAtom(molecule, offset, &atom);
         const AtomDescriptor *descriptor = AtomDescriptorFor(atom.propType, atom.atomId);
-        if (descriptor && descriptor->kind != AtomKind::None && next <= molecule->usedBytes)
+        if (descriptor && descriptor->kind != AtomKind::NoField && next <= molecule->usedBytes)
             WriteAtom(atom, descriptor, encoder);
         offset = next;
     }

@@ -7,7 +7,7 @@
 // description) reads this one table.
 
 enum class AtomKind : uint32_t {
-    None = 0,  // no field of its own
+    NoField = 0,  // no field of its own
     Flag,
     Integer,
     Enum,

@@ -23,7 +23,6 @@ namespace {
 
 constexpr int32_t kParagraphBrush = 1;
 constexpr int32_t kParagraphUnits = 3;
-constexpr int32_t kBrushUndoDescriptor = 68;
 
 void Post(const char *name)
 {
@@ -79,7 +78,7 @@ void ApplyBrush(LumaretDoc *document)
     TurnOffSel(document);
     const SelectState &selection = CurrentPane(document)->selectState;
     const DocRange painted{document, selection.firstCp, selection.limitCp};
-    SetUndoForRange(painted, kUndoFormat, kBrushUndoDescriptor);
+    SetUndoForRange(painted, kUndoFormat, kUndoNameBrush);
     SelectionEnum walk;
     InitSelectionEnum(document, &walk, true);
     while (NextSelectionRange(&walk)) {

@@ -270,7 +270,7 @@ void ApplyAtom(LumaretDoc *document, int32_t cp, PropertyRecord *record, const A
             break;
         }
     }
-    if (descriptor->kind == AtomKind::None)
+    if (descriptor->kind == AtomKind::NoField)
         return;
     if (shortForm) {
         const int32_t value = int8_t(atom.value[0]);
@@ -467,7 +467,7 @@ Molecule *MoleculeWithDifferences(const PropertyRecord &a, const PropertyRecord 
     const uint32_t count = AtomCount(propType);
     for (uint32_t id = 1; id < count; ++id) {
         const AtomDescriptor *descriptor = AtomDescriptorFor(propType, id);
-        if (descriptor->width == 0 || descriptor->kind == AtomKind::None
+        if (descriptor->width == 0 || descriptor->kind == AtomKind::NoField
             || descriptor->kind == AtomKind::Tab || EntryLength(descriptor) > kMaxEntryLength)
             continue;
         if (FieldsEqual(a, b, descriptor))
@@ -488,7 +488,7 @@ Molecule *MoleculeWithDifferences(const PropertyRecord &a, const PropertyRecord 
 int32_t PropertyValueForAtom(const PropertyRecord &record, uint32_t atomId)
 {
     const AtomDescriptor *descriptor = AtomDescriptorFor(kPropChar, atomId);
-    if (!descriptor || descriptor->kind == AtomKind::None)
+    if (!descriptor || descriptor->kind == AtomKind::NoField)
         return 0;
     const uint8_t *field = FieldOf(record, descriptor);
     switch (descriptor->width) {

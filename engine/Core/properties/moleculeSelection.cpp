@@ -124,10 +124,10 @@ bool SetPlainText(LumaretDoc *document)
         PropertyRecord paragraph;
         FetchParaProps(document, nullptr, selection.firstCp, nullptr, &paragraph);
         MoleculePtr plain(_PlainMolecule(document, paragraph.props.paraProps.styleIndex));
-        return plain && ApplyMoleculeToSelection(document, plain.get(), kPlainUndoDescriptor, kNewUndoID);
+        return plain && ApplyMoleculeToSelection(document, plain.get(), kUndoNamePlain, kNewUndoID);
     }
     const DocRange range = SelectionRange(document, false);
-    SetUndoForRange(range, kUndoFormat, kPlainUndoDescriptor, kNewUndoID);
+    SetUndoForRange(range, kUndoFormat, kUndoNamePlain, kNewUndoID);
     bool done = true;
     SelectionEnum walk;
     InitSelectionEnum(document, &walk, true);

@@ -7,9 +7,6 @@
 
 // Formatting the current pane's selection.
 
-// The undo descriptor of the Plain command and of returning to the style.
-inline constexpr int32_t kPlainUndoDescriptor = 67;
-
 // Applies a character or paragraph molecule to every range of the selection
 // (one per cell of a block of table cells) as one undo step when a descriptor
 // is given; a character molecule at an insertion point changes the insertion

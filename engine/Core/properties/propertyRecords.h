@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bwKolor.h"
+#include "bwMeasure.h"
 
 #include <cstdint>
 #include <type_traits>
@@ -21,9 +22,6 @@ inline constexpr int32_t kPropUnused = 6;  // has no layout; refused everywhere
 inline constexpr int32_t kPropBorder = 7;
 inline constexpr int32_t kPropDoc = 8;
 inline constexpr int32_t kPropNone = 255;
-
-// 12,700 EMU make a point.
-inline constexpr int32_t kEmuPerPoint = 12700;
 
 inline constexpr Kolor kBlackKolor{0, 0, 0, 100};
 inline constexpr Kolor kWhiteKolor{255, 255, 255, 100};

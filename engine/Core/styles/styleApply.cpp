@@ -59,7 +59,7 @@ bool ReturnToStyle(LumaretDoc *document)
     MoleculePtr characters(NewMolecule(kPropChar, kAtomStyle, &none));
     if (!paragraphs || !characters || !AddAtomToMolecule(characters.get(), kPropChar, kAtomPlain, nullptr))
         return false;
-    SetUndoForRange(changed, kUndoFormat, kPlainUndoDescriptor, kNewUndoID);
+    SetUndoForRange(changed, kUndoFormat, kUndoNamePlain, kNewUndoID);
     bool done = !wholeParagraphs || ApplyMoleculeToSelectionRanges(document, paragraphs.get());
     if (done && caret) {
         SetInsertionPropsFromText(document, pane);

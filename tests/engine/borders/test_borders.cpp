@@ -343,11 +343,7 @@ TEST_F(ParagraphBorderTest, AContinuationLineOfBoxBetween)
 TEST_F(ParagraphBorderTest, TableCellsStartAndEndRunsOfTheirOwn)
 {
     //  0 [table 1 [row 2 a 3 \n 4 b 5 |cell 6 c 7 ]row 8 ]table 9 x
-    document = DocumentWithBody(u"[[a\nb|c]]x\n", {{0, kKnotTable, kKinkStart},
-                                                  {1, kKnotRow, kKinkStart},
-                                                  {5, kKnotRow, kKinkMiddle},
-                                                  {7, kKnotRow, kKinkEnd},
-                                                  {8, kKnotTable, kKinkEnd}});
+    document = DocumentFromMarkup(u"[table][row]a\nb|c[/row][/table]x\n");
     LumaretDoc *doc = document.get();
     PropertyRecord boxed;
     SetDefaultProperties(doc, kPropPara, &boxed);

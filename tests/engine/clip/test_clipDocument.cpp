@@ -14,7 +14,10 @@
 #include <utility>
 #include <vector>
 
-TEST_F(EngineTest, ANewClipDocumentIsAnEmptyBodyWithAPane)
+using ClipDocumentTest = EngineTest;
+using StartedClipDocumentTest = StartedEngineTest;
+
+TEST_F(ClipDocumentTest, ANewClipDocumentIsAnEmptyBodyWithAPane)
 {
     DocRange body{};
     LumaretDocPtr clip = NewClipDocument(&body);
@@ -28,7 +31,7 @@ TEST_F(EngineTest, ANewClipDocumentIsAnEmptyBodyWithAPane)
     EXPECT_EQ(body.firstCp, body.limitCp);
 }
 
-TEST_F(StartedEngineTest, ANewGlobalClipDocumentFreesThePreviousOne)
+TEST_F(StartedClipDocumentTest, ANewGlobalClipDocumentFreesThePreviousOne)
 {
     const int liveBefore = CountedObject::live;
     DocRange body{};

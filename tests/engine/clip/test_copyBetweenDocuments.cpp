@@ -97,7 +97,9 @@ QString GuidTextOfBookmark(LumaretDoc *document, uint32_t index)
 
 } // namespace
 
-TEST_F(EngineTest, CopiedBookmarksKeepTheirGuidUnlessItIsTaken)
+using CopyBetweenDocumentsTest = EngineTest;
+
+TEST_F(CopyBetweenDocumentsTest, CopiedBookmarksKeepTheirGuidUnlessItIsTaken)
 {
     struct Case
     {
@@ -151,7 +153,7 @@ TEST_F(EngineTest, CopiedBookmarksKeepTheirGuidUnlessItIsTaken)
     }
 }
 
-TEST_F(EngineTest, APictureUsedTwiceIsCopiedOnce)
+TEST_F(CopyBetweenDocumentsTest, APictureUsedTwiceIsCopiedOnce)
 {
     const int liveBefore = CountedObject::live;
     {
@@ -177,7 +179,7 @@ TEST_F(EngineTest, APictureUsedTwiceIsCopiedOnce)
     EXPECT_EQ(CountedObject::live, liveBefore);
 }
 
-TEST_F(EngineTest, ACopyReplacesTheDestinationRange)
+TEST_F(CopyBetweenDocumentsTest, ACopyReplacesTheDestinationRange)
 {
     struct Case
     {

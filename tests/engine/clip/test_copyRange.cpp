@@ -10,6 +10,7 @@
 #include "edit/replaceRange.h"
 #include "edit/replaceRangeCore.h"
 #include "styles/style.h"
+#include "TestStyles.h"
 
 namespace {
 
@@ -23,19 +24,18 @@ PropertyRecord Record(LumaretDoc *document, uint32_t index)
 // A paragraph style "S" whose text is italic or not.
 uint32_t AddStyleS(LumaretDoc *document, bool italic)
 {
-    PropertyRecord paragraph;
-    PropertyRecord characters;
-    SetDefaultProperties(document, kPropPara, &paragraph);
-    SetDefaultProperties(document, kPropChar, &characters);
-    characters.props.charProps.italic = italic;
-    paragraph.props.paraProps.spaceBefore = italic ? 0 : 25400;
-    return CreateStyle(document, QStringLiteral("S"), kUserStyleId, 0, kNoStyle, paragraph,
-                       characters);
+    return AddParagraphStyle(document, QStringLiteral("S"),
+                             [italic](ParaProperties &paragraph, CharProperties &text) {
+                                 text.italic = italic;
+                                 paragraph.spaceBefore = italic ? 0 : 25400;
+                             });
 }
 
 } // namespace
 
-TEST_F(EngineTest, CopiedRecordsKeepDirectFormattingOnTheDestinationsStyles)
+using CopyRangeTest = EngineTest;
+
+TEST_F(CopyRangeTest, CopiedRecordsKeepDirectFormattingOnTheDestinationsStyles)
 {
     LumaretDocPtr sourceDocument = NewLumaretDoc(kDocClip);
     LumaretDocPtr targetDocument = NewLumaretDoc(kDocClip);
@@ -84,7 +84,7 @@ TEST_F(EngineTest, CopiedRecordsKeepDirectFormattingOnTheDestinationsStyles)
 // The source's text of style "S" made bold by hand, with a word of a character
 // style "C" that the destination lacks, is copied before the destination's own
 // underlined text, in pieces of two units.
-TEST_F(EngineTest, CopiesAreRebasedOnTheDestinationsStyles)
+TEST_F(CopyRangeTest, CopiesAreRebasedOnTheDestinationsStyles)
 {
     for (const bool raw : {false, true}) {
         SCOPED_TRACE(raw ? "raw" : "standard");
@@ -157,7 +157,7 @@ TEST_F(EngineTest, CopiesAreRebasedOnTheDestinationsStyles)
 
 // One bold run over a paragraph of "S" and a "Normal" paragraph: each part is
 // rebased on its own paragraph's style in the destination.
-TEST_F(EngineTest, ARunOverSeveralParagraphsIsRebasedPerParagraph)
+TEST_F(CopyRangeTest, ARunOverSeveralParagraphsIsRebasedPerParagraph)
 {
     LumaretDocPtr sourceDocument = DocumentWithBody(u"ab\ncd\n", {});
     LumaretDoc *source = sourceDocument.get();

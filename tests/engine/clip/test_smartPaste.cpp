@@ -9,7 +9,7 @@
 
 #include <string>
 
-TEST(OpeningCharacters, WhiteSpaceAndOpeningPunctuationOpenWords)
+TEST(SmartPasteOpeningCharacters, WhiteSpaceAndOpeningPunctuationOpenWords)
 {
     const char16_t opening[] = {u' ',    u'\t',   u'\n',   0x00A0, 0x0000, 0x0001, 0x000B, 0x000C, u'"',
                                 u'\'',   u'(',    u'-',    u'/',   u'<',   u'=',   u'[',   u'\\',  u'_',

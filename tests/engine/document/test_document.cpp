@@ -54,6 +54,9 @@ StyleEntry NormalEntry(const LumaretDoc *document)
 class NewDocumentTest : public StartedEngineTest, public ::testing::WithParamInterface<int32_t>
 {};
 
+using DocumentTest = EngineTest;
+using StartedDocumentTest = StartedEngineTest;
+
 TEST_P(NewDocumentTest, HoldsTheInitialChapterKnotRunsAndRecords)
 {
     const int32_t kind = GetParam();
@@ -147,7 +150,7 @@ TEST_P(NewDocumentTest, HoldsTheInitialChapterKnotRunsAndRecords)
 INSTANTIATE_TEST_SUITE_P(EveryKind, NewDocumentTest,
                          ::testing::Values(kDocClip, kDocMove, kDocPreferences, kDocNote));
 
-TEST_F(EngineTest, NewDocumentRecordsHaveTheirDefaults)
+TEST_F(DocumentTest, NewDocumentRecordsHaveTheirDefaults)
 {
     host.defaultFontName = QStringLiteral("Nimbus Sans");
     host.defaultQuarto = 44;
@@ -190,7 +193,7 @@ TEST_F(EngineTest, NewDocumentRecordsHaveTheirDefaults)
     EXPECT_EQ(list.markers[2].markerType, 0);
 }
 
-TEST_F(StartedEngineTest, NoteDocumentsTakeTheirDefaultsFromThePreferencesDocument)
+TEST_F(StartedDocumentTest, NoteDocumentsTakeTheirDefaultsFromThePreferencesDocument)
 {
     // Give the preferences document a bold "Normal" and another normal list.
     PropertyRecord bold = RecordAt(g_prefDoc, NormalEntry(g_prefDoc).secondFormatting);
@@ -210,7 +213,7 @@ TEST_F(StartedEngineTest, NoteDocumentsTakeTheirDefaultsFromThePreferencesDocume
     EXPECT_EQ(RecordAt(clip.get(), clip->normalListPropIndex).props.listProps.indent, 457200);
 }
 
-TEST_F(EngineTest, NoteDocumentWithoutTheEngineStartedUsesTheBuiltInList)
+TEST_F(DocumentTest, NoteDocumentWithoutTheEngineStartedUsesTheBuiltInList)
 {
     LogCapture capture;
     LumaretDocPtr note = NewLumaretDoc(kDocNote);
@@ -220,7 +223,7 @@ TEST_F(EngineTest, NoteDocumentWithoutTheEngineStartedUsesTheBuiltInList)
               0x2022);
 }
 
-TEST_F(EngineTest, CloneCompactsTheTextAndCopiesEveryTable)
+TEST_F(DocumentTest, CloneCompactsTheTextAndCopiesEveryTable)
 {
     LumaretDocPtr source = DocumentWithBody(u"one\ntwo three\n", {});
     LumaretDoc *doc = source.get();
@@ -278,7 +281,7 @@ TEST_F(EngineTest, CloneCompactsTheTextAndCopiesEveryTable)
     EXPECT_EQ(DocumentText(second.get()), text);
 }
 
-TEST_F(EngineTest, CloneSharesPicturesButNotTheirCachedData)
+TEST_F(DocumentTest, CloneSharesPicturesButNotTheirCachedData)
 {
     LumaretDocPtr source = NewLumaretDoc(kDocClip);
     PictureEntry picture{};
@@ -306,7 +309,7 @@ TEST_F(EngineTest, CloneSharesPicturesButNotTheirCachedData)
     EXPECT_EQ(CountedObject::live, 0);
 }
 
-TEST_F(EngineTest, CloneLeavesTheImportTablesBehind)
+TEST_F(DocumentTest, CloneLeavesTheImportTablesBehind)
 {
     LumaretDocPtr source = NewLumaretDoc(kDocMove);
     source->importLocations1 = BWArrayCP::create(4, 10, 16, 0).release();
@@ -315,12 +318,12 @@ TEST_F(EngineTest, CloneLeavesTheImportTablesBehind)
     EXPECT_NE(source->importLocations1, nullptr);
 }
 
-TEST_F(EngineTest, DestroyingNothingDoesNothing)
+TEST_F(DocumentTest, DestroyingNothingDoesNothing)
 {
     DestroyDocument(nullptr);
 }
 
-TEST_F(EngineTest, ScanRangeStartsAfterATextSelection)
+TEST_F(DocumentTest, ScanRangeStartsAfterATextSelection)
 {
     LumaretDocPtr document = DocumentWithBody(u"0123456789012345678901234567890\n", {});
     LumaretDoc *doc = document.get();
@@ -344,10 +347,9 @@ TEST_F(EngineTest, ScanRangeStartsAfterATextSelection)
     }
 }
 
-TEST_F(EngineTest, ClearingForAReaderEmptiesTheRebuiltTables)
+TEST_F(DocumentTest, ClearingForAReaderEmptiesTheRebuiltTables)
 {
-    LumaretDocPtr document = DocumentWithBody(u"ab\ncd\n", {{0, kKnotList, kKinkStart},
-                                                             {5, kKnotList, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"[list]b\ncd[/list]");
     LumaretDoc *doc = document.get();
     const uint32_t mark = 1;
     doc->findLocations->insertEntry(&mark, 0, 15);
@@ -362,7 +364,7 @@ TEST_F(EngineTest, ClearingForAReaderEmptiesTheRebuiltTables)
     EXPECT_EQ(TableCps(doc->proofScanStates), (std::vector<int32_t>{0, doc->documentLength}));
 }
 
-TEST_F(EngineTest, FirstVisibleCpIsTheBodyUnlessThePaneShowsEverything)
+TEST_F(DocumentTest, FirstVisibleCpIsTheBodyUnlessThePaneShowsEverything)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     Pane *pane = CurrentPane(document.get());

@@ -9,6 +9,8 @@
 #include "document/textFetch.h"
 #include "text/visibleText.h"
 
+using TextFetchTest = EngineTest;
+
 TEST(CaretCodes, TranslateTurnsCodesIntoCharacters)
 {
     struct Case
@@ -45,7 +47,7 @@ TEST(CaretCodes, SubstituteAndTranslateAreInverse)
 }
 
 // The text's reads agree whether it lies in one piece or in many.
-TEST_F(EngineTest, ReadsCrossPieces)
+TEST_F(TextFetchTest, ReadsCrossPieces)
 {
     LumaretDocPtr document = DocumentWithBody(u"one\ntwo\n", {});
     LumaretDoc *doc = document.get();
@@ -74,7 +76,7 @@ TEST_F(EngineTest, ReadsCrossPieces)
               DocumentText(doc).substr(size_t(pieceStart), size_t(kBodyStart + 3 - pieceStart)));
 }
 
-TEST_F(EngineTest, PlainTextIsTheVisibleText)
+TEST_F(TextFetchTest, PlainTextIsTheVisibleText)
 {
     struct Case
     {
@@ -99,7 +101,7 @@ TEST_F(EngineTest, PlainTextIsTheVisibleText)
     EXPECT_TRUE(ExtractPlainText({document.get(), kBodyStart, kBodyStart}, false).isNull());
 }
 
-TEST_F(EngineTest, ExcerptsAreShortAndStartAtShownText)
+TEST_F(TextFetchTest, ExcerptsAreShortAndStartAtShownText)
 {
     const std::u16string letters30(30, u'x');
     std::u16string spaced(40, u'y');
@@ -152,9 +154,9 @@ void GatherSpellText(LumaretDoc *document, SpellTextState *state)
 
 // Body: "ab", a soft hyphen, "cd\n", a paragraph "no spell\n" not to be
 // checked, "e", a check box, "f\n".
-TEST_F(EngineTest, TheSpellingTextMapsBackToTheDocument)
+TEST_F(TextFetchTest, TheSpellingTextMapsBackToTheDocument)
 {
-    LumaretDocPtr document = DocumentWithBody(u"ab\u00ADcd\nno spell\neXf\n", {{16, kKnotCheckbox, kKinkSingle}});
+    LumaretDocPtr document = DocumentFromMarkup(u"ab\u00ADcd\nno spell\ne[checkbox]f\n");
     LumaretDoc *doc = document.get();
     PropertyRecord paragraph;
     SetDefaultProperties(doc, kPropPara, &paragraph);
@@ -183,7 +185,7 @@ TEST_F(EngineTest, TheSpellingTextMapsBackToTheDocument)
     }
 }
 
-TEST_F(EngineTest, TheSpellingTextStopsAtItsLimitOrWhenCancelled)
+TEST_F(TextFetchTest, TheSpellingTextStopsAtItsLimitOrWhenCancelled)
 {
     LumaretDocPtr document = DocumentWithBody(std::u16string(70000, u'w') + u"\n", {});
     LumaretDoc *doc = document.get();

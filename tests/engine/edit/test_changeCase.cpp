@@ -70,8 +70,8 @@ TEST_F(ChangeCaseTest, OnlyTheRangeChangesAndKnotsStay)
     _ChangeCase({doc, kBodyStart + 4, kBodyStart + 7}, kCaseSentence, false);
     EXPECT_EQ(Body(doc), u"abc Def ghi\n");  // the range starts a sentence of its own
 
-    // "ab" check box "cd\n": words end at the kink, which is left as it is.
-    document = DocumentWithBody(u"abKcd ef\n", {{2, kKnotCheckbox, kKinkSingle}});
+    // Words end at the check box, which is left as it is.
+    document = DocumentFromMarkup(u"ab[checkbox]cd ef\n");
     doc = document.get();
     _ChangeCase(body(doc), kCaseTitle, false);
     EXPECT_EQ(Body(doc), std::u16string(u"Ab") + char16_t(0) + u"Cd Ef\n");

@@ -25,7 +25,7 @@ TEST_F(DeleteTextTest, NothingToDeleteChangesNothing)
         MakeDocument(c.body);
         Select(kBodyStart + c.at, kBodyStart + c.at);
         const DocumentState before = StateOf(document.get());
-        EXPECT_FALSE(DeleteText(document.get(), c.forward, false, c.forward ? 5 : 6));
+        EXPECT_FALSE(DeleteText(document.get(), c.forward, false, c.forward ? kUndoNameDeleteForward : kUndoNameDeleteBackward));
         EXPECT_TRUE(StateOf(document.get()) == before);
         EXPECT_FALSE(undoHost.manager.isUndoAvailable());
         EXPECT_TRUE(undoHost.changeReports.empty());
@@ -54,7 +54,7 @@ TEST_F(DeleteTextTest, InsertionPointsDeleteOneVisibleUnit)
         SCOPED_TRACE(c.name);
         MakeDocument(c.body);
         Select(kBodyStart + c.at, kBodyStart + c.at);
-        EXPECT_TRUE(DeleteText(document.get(), c.forward, false, c.forward ? 5 : 6));
+        EXPECT_TRUE(DeleteText(document.get(), c.forward, false, c.forward ? kUndoNameDeleteForward : kUndoNameDeleteBackward));
         EXPECT_EQ(Body(), c.expected);
         const SelectState &selection = CurrentPane(document.get())->selectState;
         EXPECT_EQ(selection.firstCp, kBodyStart + c.caret);
@@ -116,7 +116,7 @@ TEST_F(DeleteTextTest, ByWordTheRangeWidensToWholeWords)
         MakeDocument(u"Hello world\n");
         Select(kBodyStart + c.at, kBodyStart + c.at);
         const DocumentState before = StateOf(document.get());
-        ASSERT_TRUE(DeleteText(document.get(), c.forward, true, c.forward ? 5 : 6));
+        ASSERT_TRUE(DeleteText(document.get(), c.forward, true, c.forward ? kUndoNameDeleteForward : kUndoNameDeleteBackward));
         EXPECT_EQ(Body(), c.expected);
         undoHost.manager.undo();
         EXPECT_TRUE(StateOf(document.get()) == before);

@@ -4,19 +4,15 @@
 #include "edit/editRange.h"
 #include "panes/select.h"
 
+using ExpandDocRangeTest = EngineTest;
+
 // Body offsets: "ab\n" 0-2, list start 3, "cd\nef\n" 4-9, list end 10, "\n" 11,
 // table 12, row 13, "x" 14, row middle 15, "y" 16, row end 17, table end 18,
 // "g\uD83D\uDE00h\n" 19-23.
-TEST_F(EngineTest, ExpandDocRangeWidensToWholeUnits)
+TEST_F(ExpandDocRangeTest, ExpandDocRangeWidensToWholeUnits)
 {
-    LumaretDocPtr document = DocumentWithBody(u"ab\nLcd\nef\nE\nTRxMyEEg\xD83D\xDE00h\n",
-                                              {{3, kKnotList, kKinkStart},
-                                               {10, kKnotList, kKinkEnd},
-                                               {12, kKnotTable, kKinkStart},
-                                               {13, kKnotRow, kKinkStart},
-                                               {15, kKnotRow, kKinkMiddle},
-                                               {17, kKnotRow, kKinkEnd},
-                                               {18, kKnotTable, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"ab\n[list]cd\nef\n[/list]\n"
+                                                u"[table][row]x|y[/row][/table]g\xD83D\xDE00h\n");
     LumaretDoc *doc = document.get();
     struct Case
     {
@@ -58,20 +54,10 @@ TEST_F(EngineTest, ExpandDocRangeWidensToWholeUnits)
 
 // Body: "a", a bookmark at 1 (middle 4, end 7), "b", a link at 9 (middle 11,
 // end 13), "\n", a table 15 with a row 16 (middle 18, end 20), table end 21.
-TEST_F(EngineTest, AdjustRangeForPasteLeavesKnotsThatTakeNoText)
+TEST_F(ExpandDocRangeTest, AdjustRangeForPasteLeavesKnotsThatTakeNoText)
 {
-    LumaretDocPtr document = DocumentWithBody(u"aSgdMtxEbSuMtE\nTRxMyEE\n",
-                                              {{1, kKnotBookmark, kKinkStart},
-                                               {4, kKnotBookmark, kKinkMiddle},
-                                               {7, kKnotBookmark, kKinkEnd},
-                                               {9, kKnotLink, kKinkStart},
-                                               {11, kKnotLink, kKinkMiddle},
-                                               {13, kKnotLink, kKinkEnd},
-                                               {15, kKnotTable, kKinkStart},
-                                               {16, kKnotRow, kKinkStart},
-                                               {18, kKnotRow, kKinkMiddle},
-                                               {20, kKnotRow, kKinkEnd},
-                                               {21, kKnotTable, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"a[bookmark]gd|tx[/bookmark]b[link]u|t[/link]\n"
+                                                u"[table][row]x|y[/row][/table]\n");
     LumaretDoc *doc = document.get();
     struct Case
     {

@@ -17,18 +17,8 @@ namespace {
 // so that edits cut through every kind of position table.
 LumaretDocPtr StructuredDocument()
 {
-    LumaretDocPtr document = DocumentWithBody(u"aLbSurlMtxEc\nEd\nX\nTRcMdEE\nend\n",
-                                              {{1, kKnotList, kKinkStart},
-                                               {3, kKnotLink, kKinkStart},
-                                               {7, kKnotLink, kKinkMiddle},
-                                               {10, kKnotLink, kKinkEnd},
-                                               {13, kKnotList, kKinkEnd},
-                                               {16, kKnotCheckbox, kKinkSingle},
-                                               {18, kKnotTable, kKinkStart},
-                                               {19, kKnotRow, kKinkStart},
-                                               {21, kKnotRow, kKinkMiddle},
-                                               {23, kKnotRow, kKinkEnd},
-                                               {24, kKnotTable, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"a[list]b[link]url|tx[/link]c\n[/list]d\n[checkbox]\n"
+                                                u"[table][row]c|d[/row][/table]\nend\n");
     LumaretDoc *doc = document.get();
     PropertyRecord bold{};
     bold.props.charProps.bold = 1;
@@ -67,6 +57,8 @@ class ReplaceRangeDifferential : public EngineTest, public ::testing::WithParamI
 {
 };
 
+using ReplaceRangeTest = EngineTest;
+
 // The text of a document follows a plain string through random edits, and every
 // table stays consistent with it; with tiny chunks every edit splits pieces.
 TEST_P(ReplaceRangeDifferential, TextAndTablesFollowRandomEdits)
@@ -103,7 +95,7 @@ TEST_P(ReplaceRangeDifferential, TextAndTablesFollowRandomEdits)
 
 INSTANTIATE_TEST_SUITE_P(ChunkSizes, ReplaceRangeDifferential, ::testing::Values(4096u, 1u, 3u));
 
-TEST_F(EngineTest, TypingOnExtendsThePieceOfTheLastInsertion)
+TEST_F(ReplaceRangeTest, TypingOnExtendsThePieceOfTheLastInsertion)
 {
     LumaretDocPtr document = DocumentWithBody(u"abc\n", {});
     LumaretDoc *doc = document.get();
@@ -116,7 +108,7 @@ TEST_F(EngineTest, TypingOnExtendsThePieceOfTheLastInsertion)
     EXPECT_EQ(DocumentText(doc).substr(size_t(kBodyStart)), u"abchello\n\n");
 }
 
-TEST_F(EngineTest, RefusedEditsChangeNothing)
+TEST_F(ReplaceRangeTest, RefusedEditsChangeNothing)
 {
     LumaretDocPtr document = DocumentWithBody(u"abc\n", {});
     LumaretDoc *doc = document.get();
@@ -145,7 +137,7 @@ TEST_F(EngineTest, RefusedEditsChangeNothing)
     EXPECT_EQ(DocumentText(doc), u"x" + before);
 }
 
-TEST_F(EngineTest, NoDocumentGrowsPastTheLimit)
+TEST_F(ReplaceRangeTest, NoDocumentGrowsPastTheLimit)
 {
     LumaretDocPtr document = DocumentWithBody(u"abc\n", {});
     LumaretDoc *doc = document.get();
@@ -157,7 +149,7 @@ TEST_F(EngineTest, NoDocumentGrowsPastTheLimit)
     EXPECT_EQ(DocumentText(doc).substr(size_t(kBodyStart)), u"abc\n\n");
 }
 
-TEST_F(EngineTest, RegisteredRangesFollowEdits)
+TEST_F(ReplaceRangeTest, RegisteredRangesFollowEdits)
 {
     // An edit of [10, 20) by 3 units.
     const DocRange edit{nullptr, 10, 20};
@@ -185,7 +177,7 @@ TEST_F(EngineTest, RegisteredRangesFollowEdits)
     }
 }
 
-TEST_F(EngineTest, AnInsertionPointSpansOrPrecedesNewText)
+TEST_F(ReplaceRangeTest, AnInsertionPointSpansOrPrecedesNewText)
 {
     LumaretDocPtr document = DocumentWithBody(u"abcdef\n", {});
     LumaretDoc *doc = document.get();
@@ -208,7 +200,7 @@ TEST_F(EngineTest, AnInsertionPointSpansOrPrecedesNewText)
 }
 
 // Every registered range keeps following edits, however many there are.
-TEST_F(EngineTest, ManyRegisteredRangesAllFollowEdits)
+TEST_F(ReplaceRangeTest, ManyRegisteredRangesAllFollowEdits)
 {
     LumaretDocPtr document = DocumentWithBody(u"abcdef\n", {});
     LumaretDoc *doc = document.get();
@@ -226,7 +218,7 @@ TEST_F(EngineTest, ManyRegisteredRangesAllFollowEdits)
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Range is not registered")));
 }
 
-TEST_F(EngineTest, RunsFollowEdits)
+TEST_F(ReplaceRangeTest, RunsFollowEdits)
 {
     LumaretDocPtr document = DocumentWithBody(u"aaaabbbbcccc\n", {});
     LumaretDoc *doc = document.get();
@@ -267,7 +259,7 @@ TEST_F(EngineTest, RunsFollowEdits)
     EXPECT_EQ(TableCps(doc->charRuns), before);
 }
 
-TEST_F(EngineTest, DeletedKinksLeaveTheirTables)
+TEST_F(ReplaceRangeTest, DeletedKinksLeaveTheirTables)
 {
     LumaretDocPtr document = StructuredDocument();
     LumaretDoc *doc = document.get();
@@ -280,7 +272,7 @@ TEST_F(EngineTest, DeletedKinksLeaveTheirTables)
     EXPECT_EQ(g_deleteMask, kDeletedTables | kDeletedMarks);  // a proofing state went too
 }
 
-TEST_F(EngineTest, DeferralNestsAndWarnsPastFourLevels)
+TEST_F(ReplaceRangeTest, DeferralNestsAndWarnsPastFourLevels)
 {
     LogCapture capture;
     for (int i = 0; i < 5; ++i)
@@ -295,7 +287,7 @@ TEST_F(EngineTest, DeferralNestsAndWarnsPastFourLevels)
     EXPECT_EQ(capture.assertions().size(), 1);
 }
 
-TEST_F(EngineTest, SplittingRunsMakesBoundariesAtBothEnds)
+TEST_F(ReplaceRangeTest, SplittingRunsMakesBoundariesAtBothEnds)
 {
     LumaretDocPtr document = DocumentWithBody(u"abcdefgh\n", {});
     LumaretDoc *doc = document.get();
@@ -312,7 +304,7 @@ TEST_F(EngineTest, SplittingRunsMakesBoundariesAtBothEnds)
     EXPECT_EQ(capture.assertions(), (QStringList{QStringLiteral("Not a valid range"), QStringLiteral("Bad propType")}));
 }
 
-TEST_F(EngineTest, ReplaceRangeSimpleWithStringKeepsEveryUnit)
+TEST_F(ReplaceRangeTest, ReplaceRangeSimpleWithStringKeepsEveryUnit)
 {
     LumaretDocPtr document = DocumentWithBody(u"abcd\n", {});
     LumaretDoc *doc = document.get();
@@ -335,7 +327,7 @@ PropertyRecord RunRecordAt(LumaretDoc *doc, int32_t cp)
 
 } // namespace
 
-TEST_F(EngineTest, ApplyPropsToRangeGivesOneRunOrKeepsEachRunsFont)
+TEST_F(ReplaceRangeTest, ApplyPropsToRangeGivesOneRunOrKeepsEachRunsFont)
 {
     for (bool keepFonts : {false, true}) {
         LumaretDocPtr document = DocumentWithBody(u"abcdef\n", {});
@@ -367,7 +359,7 @@ TEST_F(EngineTest, ApplyPropsToRangeGivesOneRunOrKeepsEachRunsFont)
     }
 }
 
-TEST_F(EngineTest, ApplyPropsToRangeRefusesOtherRecordKinds)
+TEST_F(ReplaceRangeTest, ApplyPropsToRangeRefusesOtherRecordKinds)
 {
     LumaretDocPtr document = DocumentWithBody(u"abc\n", {});
     LogCapture capture;

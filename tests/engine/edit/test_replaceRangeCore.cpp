@@ -17,26 +17,22 @@ std::u16string Body(const LumaretDoc *document)
     return DocumentText(document).substr(size_t(kBodyStart));
 }
 
-// "ab\ncd\n" list{ "ef\ngh" } "z\n"
 LumaretDocPtr ListDocument()
 {
-    return DocumentWithBody(u"ab\ncd\nLef\nghEz\n", {{6, kKnotList, kKinkStart}, {12, kKnotList, kKinkEnd}});
+    return DocumentFromMarkup(u"ab\ncd\n[list]ef\ngh[/list]z\n");
 }
 
-// table{ row{ "cd" | "ef" } } "\n"
 LumaretDocPtr TableDocument()
 {
-    return DocumentWithBody(u"TRcdMefEE\n", {{0, kKnotTable, kKinkStart},
-                                             {1, kKnotRow, kKinkStart},
-                                             {4, kKnotRow, kKinkMiddle},
-                                             {7, kKnotRow, kKinkEnd},
-                                             {8, kKnotTable, kKinkEnd}});
+    return DocumentFromMarkup(u"[table][row]cd|ef[/row][/table]\n");
 }
 
 } // namespace
 
+using ReplaceRangeCoreTest = EngineTest;
+
 // Deletions keep the paragraph ends that knots depend on.
-TEST_F(EngineTest, DeletionsProtectKnots)
+TEST_F(ReplaceRangeCoreTest, DeletionsProtectKnots)
 {
     struct Case
     {
@@ -63,7 +59,7 @@ TEST_F(EngineTest, DeletionsProtectKnots)
     }
 }
 
-TEST_F(EngineTest, ReplacingAllVisibleTextKeepsTheLastMark)
+TEST_F(ReplaceRangeCoreTest, ReplacingAllVisibleTextKeepsTheLastMark)
 {
     LumaretDocPtr document = DocumentWithBody(u"abc\n", {});
     DocRange range{document.get(), kBodyStart, document->userLength};
@@ -73,7 +69,7 @@ TEST_F(EngineTest, ReplacingAllVisibleTextKeepsTheLastMark)
     EXPECT_EQ(range.limitCp, kBodyStart + 1);
 }
 
-TEST_F(EngineTest, InsertedTextHoldsNoKinks)
+TEST_F(ReplaceRangeCoreTest, InsertedTextHoldsNoKinks)
 {
     LumaretDocPtr document = DocumentWithBody(u"ab\n", {});
     DocRange range{document.get(), kBodyStart + 1, kBodyStart + 1};
@@ -83,7 +79,7 @@ TEST_F(EngineTest, InsertedTextHoldsNoKinks)
     EXPECT_TRUE(DocumentIsConsistent(document.get()));
 }
 
-TEST_F(EngineTest, DeletingTakesWholeSurrogatePairs)
+TEST_F(ReplaceRangeCoreTest, DeletingTakesWholeSurrogatePairs)
 {
     LumaretDocPtr document = DocumentWithBody(u"a\U0001F600b\n", {});
     DocRange range{document.get(), kBodyStart + 2, kBodyStart + 3};  // the low half only
@@ -91,7 +87,7 @@ TEST_F(EngineTest, DeletingTakesWholeSurrogatePairs)
     EXPECT_EQ(Body(document.get()), u"ab\n\n");
 }
 
-TEST_F(EngineTest, RawEditsMayReplaceTheFirstPiece)
+TEST_F(ReplaceRangeCoreTest, RawEditsMayReplaceTheFirstPiece)
 {
     LumaretDocPtr document = DocumentWithBody(u"ab\n", {});
     DocRange range{document.get(), 0, 0};
@@ -104,13 +100,13 @@ TEST_F(EngineTest, RawEditsMayReplaceTheFirstPiece)
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Copying within same doc")));
 }
 
-class StandardEditsDifferential : public EngineTest, public ::testing::WithParamInterface<uint32_t>
+class ReplaceRangeCoreDifferential : public EngineTest, public ::testing::WithParamInterface<uint32_t>
 {
 };
 
 // Edits through the knot rules agree with a plain string while they stay clear
 // of the last paragraph mark; with tiny chunks every edit splits pieces.
-TEST_P(StandardEditsDifferential, EditsFollowAPlainString)
+TEST_P(ReplaceRangeCoreDifferential, EditsFollowAPlainString)
 {
     ChunkSize chunks(GetParam());
     LumaretDocPtr document = DocumentWithBody(u"first\nsecond\n", {});
@@ -135,7 +131,7 @@ TEST_P(StandardEditsDifferential, EditsFollowAPlainString)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ChunkSizes, StandardEditsDifferential, ::testing::Values(4096u, 2u, 1u));
+INSTANTIATE_TEST_SUITE_P(ChunkSizes, ReplaceRangeCoreDifferential, ::testing::Values(4096u, 2u, 1u));
 
 namespace {
 
@@ -165,7 +161,7 @@ LumaretDocPtr TwoChapters(const std::u16string &before)
 } // namespace
 
 // The text before a chapter knot always ends with a paragraph mark.
-TEST_F(EngineTest, DeletionsNextToAChapterKeepItsParagraphMarkBefore)
+TEST_F(ReplaceRangeCoreTest, DeletionsNextToAChapterKeepItsParagraphMarkBefore)
 {
     struct Case
     {
@@ -190,7 +186,7 @@ TEST_F(EngineTest, DeletionsNextToAChapterKeepItsParagraphMarkBefore)
     }
 }
 
-TEST_F(EngineTest, NoEditMakesADocumentLongerThanTheLimit)
+TEST_F(ReplaceRangeCoreTest, NoEditMakesADocumentLongerThanTheLimit)
 {
     LumaretDocPtr document = DocumentWithBody(u"abc\n", {});
     LumaretDoc *doc = document.get();

@@ -224,7 +224,7 @@ TEST_F(UndoRecordTest, TheRangeAfterReachesTheNextParagraphRun)
 TEST_F(UndoRecordTest, StructureStepsKeepTheirRangeAndTakeTheExtraField)
 {
     MakeDocument(u"Hello\n");
-    undoHost.SetUndo({document.get(), kBodyStart, kBodyStart + 5, -1}, 8, 42, kNewUndoID);
+    undoHost.SetUndo({document.get(), kBodyStart, kBodyStart + 5, -1}, kUndoFormat, kUndoNameInsertList, kNewUndoID);
     const UndoRange result{document.get(), kBodyStart + 1, kBodyStart + 2, 7};
     CommitUndo(&result);
     const TextUndoEntry *entry = CurrentTextUndoEntry();

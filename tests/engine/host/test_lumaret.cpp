@@ -4,7 +4,9 @@
 #include "properties/fontNames.h"
 #include "host/lumaret.h"
 
-TEST_F(EngineTest, StartingTheEngineMakesThePreferencesDocument)
+using LumaretTest = EngineTest;
+
+TEST_F(LumaretTest, StartingTheEngineMakesThePreferencesDocument)
 {
     ASSERT_EQ(g_prefDoc, nullptr);
     ASSERT_TRUE(FinitLumaret());
@@ -18,7 +20,7 @@ TEST_F(EngineTest, StartingTheEngineMakesThePreferencesDocument)
     EXPECT_EQ(g_prefDoc, nullptr);
 }
 
-TEST(Engine, AMissingHostIsReported)
+TEST(Lumaret, AMissingHostIsReported)
 {
     SetLumaretHost(nullptr);
     LogCapture capture;

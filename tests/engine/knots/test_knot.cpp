@@ -15,12 +15,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        document = DocumentWithBody(u"aLbSurlMtxEc\nEd\nX\n", {{1, kKnotList, kKinkStart},
-                                                               {3, kKnotLink, kKinkStart},
-                                                               {7, kKnotLink, kKinkMiddle},
-                                                               {10, kKnotLink, kKinkEnd},
-                                                               {13, kKnotList, kKinkEnd},
-                                                               {16, kKnotCheckbox, kKinkSingle}});
+        document = DocumentFromMarkup(u"a[list]b[link]url|tx[/link]c\n[/list]d\n[checkbox]\n");
         doc = document.get();
         pane = CurrentPane(doc);
         pane->displayOptions.paneContents = 1;
@@ -32,6 +27,8 @@ protected:
     LumaretDoc *doc = nullptr;
     Pane *pane = nullptr;
 };
+
+using KnotNestingTest = EngineTest;
 
 TEST_F(KnotTest, FetchFindsTheKnotOfAKinkOrAPosition)
 {
@@ -115,16 +112,9 @@ TEST_F(KnotTest, WithinAKnotOfAType)
                                                  QStringLiteral("Expected knot not found")}));
 }
 
-TEST_F(EngineTest, ListLookUpsDoNotCrossTables)
+TEST_F(KnotNestingTest, ListLookUpsDoNotCrossTables)
 {
-    // list{ table{ row{ "a" | "b" } } "c\n" }
-    LumaretDocPtr document = DocumentWithBody(u"LTRaMbEEc\nE\n", {{0, kKnotList, kKinkStart},
-                                                                   {1, kKnotTable, kKinkStart},
-                                                                   {2, kKnotRow, kKinkStart},
-                                                                   {4, kKnotRow, kKinkMiddle},
-                                                                   {6, kKnotRow, kKinkEnd},
-                                                                   {7, kKnotTable, kKinkEnd},
-                                                                   {10, kKnotList, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"[list][table][row]a|b[/row][/table]c\n[/list]\n");
     LumaretDoc *doc = document.get();
     DocRange range;
     EXPECT_FALSE(CpIsWithinKnot(doc, kBodyStart + 3, kKnotList, &range, false));
@@ -230,20 +220,10 @@ TEST_F(KnotTest, CaretsStopOnlyWhereTheyMayStand)
     EXPECT_EQ(_VisibleCpCore(doc, pane, 13, false, false), 13);
 }
 
-TEST_F(EngineTest, ParagraphsStartAfterTheirOpeningKinks)
+TEST_F(KnotNestingTest, ParagraphsStartAfterTheirOpeningKinks)
 {
-    LumaretDocPtr document = DocumentWithBody(u"LTRa\nEEE\nBbMcE\nNnMoE\n", {{0, kKnotList, kKinkStart},
-                                                                              {1, kKnotTable, kKinkStart},
-                                                                              {2, kKnotRow, kKinkStart},
-                                                                              {5, kKnotRow, kKinkEnd},
-                                                                              {6, kKnotTable, kKinkEnd},
-                                                                              {7, kKnotList, kKinkEnd},
-                                                                              {9, kKnotBookmark, kKinkStart},
-                                                                              {11, kKnotBookmark, kKinkMiddle},
-                                                                              {13, kKnotBookmark, kKinkEnd},
-                                                                              {15, kKnotNote, kKinkStart},
-                                                                              {17, kKnotNote, kKinkMiddle},
-                                                                              {19, kKnotNote, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"[list][table][row]a\n[/row][/table][/list]\n"
+                                                u"[bookmark]b|c[/bookmark]\n[note]n|o[/note]\n");
     LumaretDoc *doc = document.get();
     Pane *pane = CurrentPane(doc);
     struct Case
@@ -264,7 +244,7 @@ TEST_F(EngineTest, ParagraphsStartAfterTheirOpeningKinks)
 
 // A row from a file or the clipboard may have more kinks than a knot record
 // holds: it is taken as broken, and nothing is written past the record.
-TEST_F(EngineTest, KnotsWithTooManyKinksAreNotFound)
+TEST_F(KnotNestingTest, KnotsWithTooManyKinksAreNotFound)
 {
     for (const uint32_t kinks : {uint32_t(kMaxKinks), uint32_t(kMaxKinks) + 1, uint32_t(kMaxKinks) + 5}) {
         // table{ row{ "a" | "a" | ... } } "\n"

@@ -12,11 +12,11 @@
 
 using namespace std::string_literals;
 
-TEST_F(EngineTest, DeletingALinkKeepsItsTexts)
+using KnotEditTest = EngineTest;
+
+TEST_F(KnotEditTest, DeletingALinkKeepsItsTexts)
 {
-    LumaretDocPtr document = DocumentWithBody(u"aLuMtEb\n", {{1, kKnotLink, kKinkStart},
-                                                             {3, kKnotLink, kKinkMiddle},
-                                                             {5, kKnotLink, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"a[link]u|t[/link]b\n");
     KnotInfo link;
     ASSERT_TRUE(FetchKnot(document.get(), kBodyStart + 1, &link, kKnotLink));
     DeleteKnot(&link);
@@ -25,14 +25,9 @@ TEST_F(EngineTest, DeletingALinkKeepsItsTexts)
     EXPECT_TRUE(DocumentIsConsistent(document.get()));
 }
 
-TEST_F(EngineTest, KinksGoIntoRowsUpToTheLimit)
+TEST_F(KnotEditTest, KinksGoIntoRowsUpToTheLimit)
 {
-    // table{ row{ "a" | "b" } }
-    LumaretDocPtr document = DocumentWithBody(u"TRaMbEE\n", {{0, kKnotTable, kKinkStart},
-                                                             {1, kKnotRow, kKinkStart},
-                                                             {3, kKnotRow, kKinkMiddle},
-                                                             {5, kKnotRow, kKinkEnd},
-                                                             {6, kKnotTable, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"[table][row]a|b[/row][/table]\n");
     LumaretDoc *doc = document.get();
     const int32_t row = kBodyStart + 1;
     KinkEntry colour{};
@@ -60,12 +55,9 @@ TEST_F(EngineTest, KinksGoIntoRowsUpToTheLimit)
               (QStringList{QStringLiteral("Knot not there"), QStringLiteral("Not variable-extent knot")}));
 }
 
-TEST_F(EngineTest, PropertiesOnTableKinksEmptyTheKnotCaches)
+TEST_F(KnotEditTest, PropertiesOnTableKinksEmptyTheKnotCaches)
 {
-    LumaretDocPtr document = DocumentWithBody(u"TRaEE\n", {{0, kKnotTable, kKinkStart},
-                                                           {1, kKnotRow, kKinkStart},
-                                                           {3, kKnotRow, kKinkEnd},
-                                                           {4, kKnotTable, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"[table][row]a[/row][/table]\n");
     LumaretDoc *doc = document.get();
     FetchKnot(doc, kBodyStart, &doc->tableKnotCache, kKnotTable);
     const uint64_t index = doc->knots->indexOfCpAfter(kBodyStart + 1);
@@ -80,11 +72,9 @@ TEST_F(EngineTest, PropertiesOnTableKinksEmptyTheKnotCaches)
 }
 
 // Body: "ab", a link at 2 (middle kink 6, end 9), "c\n".
-TEST_F(EngineTest, ExpandRangeForKnotsCoversEveryCutKnot)
+TEST_F(KnotEditTest, ExpandRangeForKnotsCoversEveryCutKnot)
 {
-    LumaretDocPtr document = DocumentWithBody(u"abSurlMtxEc\n", {{2, kKnotLink, kKinkStart},
-                                                                  {6, kKnotLink, kKinkMiddle},
-                                                                  {9, kKnotLink, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"ab[link]url|tx[/link]c\n");
     LumaretDoc *doc = document.get();
     struct Case
     {
@@ -129,7 +119,7 @@ std::vector<std::pair<KnotType, KinkRole>> Kinks(const LumaretDoc *document, int
 
 } // namespace
 
-TEST_F(EngineTest, KnotsGoInAtAPointOrAroundText)
+TEST_F(KnotEditTest, KnotsGoInAtAPointOrAroundText)
 {
     struct Case
     {
@@ -170,12 +160,9 @@ TEST_F(EngineTest, KnotsGoInAtAPointOrAroundText)
     EXPECT_EQ(Kinks(document.get(), range.firstCp, range.limitCp), link);
 }
 
-TEST_F(EngineTest, NewKinksTakeTheirRecordsAndData)
+TEST_F(KnotEditTest, NewKinksTakeTheirRecordsAndData)
 {
-    LumaretDocPtr document = DocumentWithBody(u"TRaEE\nxy\n", {{0, kKnotTable, kKinkStart},
-                                                               {1, kKnotRow, kKinkStart},
-                                                               {3, kKnotRow, kKinkEnd},
-                                                               {4, kKnotTable, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"[table][row]a[/row][/table]\nxy\n");
     LumaretDoc *doc = document.get();
     PropertyRecord records[2];
     SetDefaultProperties(doc, kPropList, &records[0]);
@@ -199,7 +186,7 @@ TEST_F(EngineTest, NewKinksTakeTheirRecordsAndData)
     EXPECT_TRUE(DocumentIsConsistent(doc));
 }
 
-TEST_F(EngineTest, KnotsOfWrongKinkCountsAreRefused)
+TEST_F(KnotEditTest, KnotsOfWrongKinkCountsAreRefused)
 {
     struct Case
     {
@@ -235,7 +222,7 @@ TEST_F(EngineTest, KnotsOfWrongKinkCountsAreRefused)
     EXPECT_EQ(row.kinkCount, uint32_t(kMaxKinks));
 }
 
-TEST_F(EngineTest, AKnotThatCannotGoInLeavesTheTextAlone)
+TEST_F(KnotEditTest, AKnotThatCannotGoInLeavesTheTextAlone)
 {
     LumaretDocPtr document = DocumentWithBody(u"abc\n", {});
     LumaretDoc *doc = document.get();

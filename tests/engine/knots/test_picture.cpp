@@ -144,7 +144,7 @@ TEST_F(PictureTest, APictureOverASelectedPictureKeepsItsLook)
 
 TEST_F(PictureTest, ACheckBoxTogglesItsFlagAsAnUndoStepAndIsSelected)
 {
-    LumaretDocPtr document = DocumentWithBody(u"aXb\n", {{1, kKnotCheckbox, kKinkSingle}});
+    LumaretDocPtr document = DocumentFromMarkup(u"a[checkbox]b\n");
     LumaretDoc *doc = document.get();
     const uint64_t index = doc->knots->indexOfCpAfter(kBodyStart + 1);
     KinkEntry kink;

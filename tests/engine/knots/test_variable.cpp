@@ -60,6 +60,8 @@ KnotInfo Variable(LumaretDoc *document, uint32_t type, uint32_t extra, uint16_t 
 
 }  // namespace
 
+using VariableTest = EngineTest;
+
 TEST(VariableFormats, DatesInEveryFormat)
 {
     const ScopedLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -128,7 +130,7 @@ TEST(VariableFormats, TimesInEveryFormat)
             << c.seconds << " format " << c.format;
 }
 
-TEST_F(EngineTest, VariablesShowTheirDateTimeOrBookmark)
+TEST_F(VariableTest, VariablesShowTheirDateTimeOrBookmark)
 {
     const ScopedLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
     LumaretDocPtr document = DocumentWithBody(u"text\n", {});
@@ -174,7 +176,7 @@ TEST_F(EngineTest, VariablesShowTheirDateTimeOrBookmark)
     EXPECT_TRUE(DocumentIsConsistent(doc));
 }
 
-TEST_F(EngineTest, PlainTextShowsVariablesAsTheirText)
+TEST_F(VariableTest, PlainTextShowsVariablesAsTheirText)
 {
     LumaretDocPtr document = DocumentWithBody(u"ab\n", {});
     LumaretDoc *doc = document.get();

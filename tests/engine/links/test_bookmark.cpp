@@ -60,7 +60,9 @@ LumaretDocPtr ThreeBookmarks()
 
 }  // namespace
 
-TEST_F(EngineTest, BookmarksInsertedEarlierRenumberTheLaterOnes)
+using BookmarkTest = EngineTest;
+
+TEST_F(BookmarkTest, BookmarksInsertedEarlierRenumberTheLaterOnes)
 {
     LumaretDocPtr document = ThreeBookmarks();
     LumaretDoc *doc = document.get();
@@ -82,7 +84,7 @@ TEST_F(EngineTest, BookmarksInsertedEarlierRenumberTheLaterOnes)
     EXPECT_TRUE(DocumentIsConsistent(doc));
 }
 
-TEST_F(EngineTest, DeletingTheFirstOfThreeBookmarksRenumbersTheMap)
+TEST_F(BookmarkTest, DeletingTheFirstOfThreeBookmarksRenumbersTheMap)
 {
     LumaretDocPtr document = ThreeBookmarks();
     LumaretDoc *doc = document.get();
@@ -111,7 +113,7 @@ TEST_F(EngineTest, DeletingTheFirstOfThreeBookmarksRenumbersTheMap)
     EXPECT_TRUE(DocumentIsConsistent(doc));
 }
 
-TEST_F(EngineTest, DeleteBookmarksForgetsAnIndexRangeAndLowersTheRest)
+TEST_F(BookmarkTest, DeleteBookmarksForgetsAnIndexRangeAndLowersTheRest)
 {
     LumaretDocPtr document = DocumentWithBody(u"abcd\n", {});
     LumaretDoc *doc = document.get();
@@ -129,7 +131,7 @@ TEST_F(EngineTest, DeleteBookmarksForgetsAnIndexRangeAndLowersTheRest)
     EXPECT_EQ(TableCps(doc->bookmarkKnots), (std::vector<int32_t>{kBodyStart, kBodyStart + 3, doc->documentLength}));
 }
 
-TEST_F(EngineTest, BookmarksOfOneGuidShareAMapEntry)
+TEST_F(BookmarkTest, BookmarksOfOneGuidShareAMapEntry)
 {
     LumaretDocPtr document = DocumentWithBody(u"one two\n", {});
     LumaretDoc *doc = document.get();
@@ -143,7 +145,7 @@ TEST_F(EngineTest, BookmarksOfOneGuidShareAMapEntry)
     EXPECT_EQ(BookmarkGuidIndexForGuid(doc, kGuidA.toLower(), 5), 2u);
 }
 
-TEST_F(EngineTest, ABookmarkReplacesItsRangeWithGuidAndCleanedName)
+TEST_F(BookmarkTest, ABookmarkReplacesItsRangeWithGuidAndCleanedName)
 {
     LumaretDocPtr document = DocumentWithBody(u"abcdef\n", {});
     LumaretDoc *doc = document.get();

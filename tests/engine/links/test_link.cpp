@@ -119,9 +119,7 @@ TEST_F(LinkTest, ALinkReplacesTheSelectionAsOneUndoStep)
 
 TEST_F(LinkTest, ASelectionInALinkRewritesThatLink)
 {
-    LumaretDocPtr document = DocumentWithBody(u"aSoldMoldEb\n", {{1, kKnotLink, kKinkStart},
-                                                                {5, kKnotLink, kKinkMiddle},
-                                                                {9, kKnotLink, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"a[link]old|old[/link]b\n");
     LumaretDoc *doc = document.get();
     Select(doc, kBodyStart + 6, kBodyStart + 6);
     ASSERT_TRUE(InsertLink(doc, QStringLiteral("https://new.example"), QStringLiteral("New"), false));
@@ -159,18 +157,14 @@ TEST_F(LinkTest, DeactivatingALinkLeavesItsAddressAsPlainTextThatIsNotALink)
 
 TEST_F(LinkTest, ADocumentOfOnlyALinkIsRecognised)
 {
-    LumaretDocPtr only = DocumentWithBody(u"SuMdE\n", {{0, kKnotLink, kKinkStart},
-                                                      {2, kKnotLink, kKinkMiddle},
-                                                      {4, kKnotLink, kKinkEnd}});
+    LumaretDocPtr only = DocumentFromMarkup(u"[link]u|d[/link]\n");
     KnotInfo link;
     EXPECT_TRUE(DocContainsOnlyLink(only.get(), &link));
     EXPECT_EQ(link.firstCp, kBodyStart);
     EXPECT_EQ(link.limitCp, kBodyStart + 5);
     EXPECT_TRUE(DocContainsOnlyLink(only.get(), nullptr));
 
-    LumaretDocPtr more = DocumentWithBody(u"SuMdEx\n", {{0, kKnotLink, kKinkStart},
-                                                       {2, kKnotLink, kKinkMiddle},
-                                                       {4, kKnotLink, kKinkEnd}});
+    LumaretDocPtr more = DocumentFromMarkup(u"[link]u|d[/link]x\n");
     EXPECT_FALSE(DocContainsOnlyLink(more.get(), nullptr));
     LumaretDocPtr text = DocumentWithBody(u"plain\n", {});
     EXPECT_FALSE(DocContainsOnlyLink(text.get(), nullptr));
@@ -219,9 +213,7 @@ TEST(LinkDisplay, UrlCharactersAreAsciiLettersDigitsAndTheListedMarks)
 
 TEST_F(LinkTest, TheLinkStyleIsAppliedToAShownDocumentOnlyUnderDeferredDisplay)
 {
-    LumaretDocPtr document = DocumentWithBody(u"SuMdE\n", {{0, kKnotLink, kKinkStart},
-                                                          {2, kKnotLink, kKinkMiddle},
-                                                          {4, kKnotLink, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"[link]u|d[/link]\n");
     LumaretDoc *doc = document.get();
     int view = 0;
     CurrentPane(doc)->hostView = &view;

@@ -24,7 +24,9 @@ RunList Runs(const LumaretDoc *document)
 
 }  // namespace
 
-TEST_F(EngineTest, ProofStatesAreSetPerRangeAndMerged)
+using ProofStateTest = EngineTest;
+
+TEST_F(ProofStateTest, ProofStatesAreSetPerRangeAndMerged)
 {
     LumaretDocPtr document = DocumentWithBody(u"0123456789abcdefghij\n", {});
     LumaretDoc *doc = document.get();

@@ -9,21 +9,15 @@
 
 #include <string>
 
-TEST_F(EngineTest, WhatARangeHoldsDecidesWhetherItMayBecomeAList)
+using ListTest = EngineTest;
+
+TEST_F(ListTest, WhatARangeHoldsDecidesWhetherItMayBecomeAList)
 {
     //  0 a  1 b  2 \n  3 <divider> 4 \n  5 x 6 [link 7 u 8 | 9 t 10 ] 11 \n
     // 12 [list 13 i 14 \n 15 ]list 16 [table 17 [row 18 c 19 \n 20 ]row 21 ]table 22 y 23 \n
     const LumaretDocPtr document =
-        DocumentWithBody(u"ab\n\1\nx[u|t]\n[i\n][[c\n]]y\n", {{3, kKnotDivider, kKinkSingle},
-                                                              {6, kKnotLink, kKinkStart},
-                                                              {8, kKnotLink, kKinkMiddle},
-                                                              {10, kKnotLink, kKinkEnd},
-                                                              {12, kKnotList, kKinkStart},
-                                                              {15, kKnotList, kKinkEnd},
-                                                              {16, kKnotTable, kKinkStart},
-                                                              {17, kKnotRow, kKinkStart},
-                                                              {20, kKnotRow, kKinkEnd},
-                                                              {21, kKnotTable, kKinkEnd}});
+        DocumentFromMarkup(u"ab\n[divider]\nx[link]u|t[/link]\n"
+                           u"[list]i\n[/list][table][row]c\n[/row][/table]y\n");
     LumaretDoc *doc = document.get();
     struct Case
     {
@@ -49,10 +43,9 @@ TEST_F(EngineTest, WhatARangeHoldsDecidesWhetherItMayBecomeAList)
     }
 }
 
-TEST_F(EngineTest, FetchingTheListAtACp)
+TEST_F(ListTest, FetchingTheListAtACp)
 {
-    const LumaretDocPtr document =
-        DocumentWithBody(u"[a\n]b\n", {{0, kKnotList, kKinkStart}, {3, kKnotList, kKinkEnd}});
+    const LumaretDocPtr document = DocumentFromMarkup(u"[list]a\n[/list]b\n");
     LumaretDoc *doc = document.get();
     SetPropsOnKink(doc, doc->knots->indexOfCpAfter(kBodyStart), doc->normalListPropIndex);
 
@@ -69,7 +62,7 @@ TEST_F(EngineTest, FetchingTheListAtACp)
     EXPECT_TRUE(capture.hasAssertion("Expected knot not found"));
 }
 
-TEST_F(EngineTest, NumbersWrittenAtTheStartOfAParagraph)
+TEST_F(ListTest, NumbersWrittenAtTheStartOfAParagraph)
 {
     struct Case
     {
@@ -91,7 +84,7 @@ TEST_F(EngineTest, NumbersWrittenAtTheStartOfAParagraph)
     }
 }
 
-TEST_F(EngineTest, ANumberReadsAtMost255Units)
+TEST_F(ListTest, ANumberReadsAtMost255Units)
 {
     const LumaretDocPtr document = DocumentWithBody(std::u16string(300, u'9') + u"\n", {});
     DocRange range{document.get(), kBodyStart, kBodyStart};
@@ -99,14 +92,10 @@ TEST_F(EngineTest, ANumberReadsAtMost255Units)
     EXPECT_EQ(range.limitCp, kBodyStart + 255);
 }
 
-TEST_F(EngineTest, ACellWithoutANumberAnswersAnEmptyRangeAtItsText)
+TEST_F(ListTest, ACellWithoutANumberAnswersAnEmptyRangeAtItsText)
 {
     //  0 [table 1 [row 2 a 3 | 4 b 5 ]row 6 ]table 7 x
-    const LumaretDocPtr document = DocumentWithBody(u"[[a|b]]x\n", {{0, kKnotTable, kKinkStart},
-                                                                  {1, kKnotRow, kKinkStart},
-                                                                  {3, kKnotRow, kKinkMiddle},
-                                                                  {5, kKnotRow, kKinkEnd},
-                                                                  {6, kKnotTable, kKinkEnd}});
+    const LumaretDocPtr document = DocumentFromMarkup(u"[table][row]a|b[/row][/table]x\n");
     DocRange range{document.get(), kBodyStart + 4, kBodyStart + 4};
     const QString text = _ParaNumberString(&range, nullptr);
     EXPECT_TRUE(text.isEmpty());
@@ -115,7 +104,7 @@ TEST_F(EngineTest, ACellWithoutANumberAnswersAnEmptyRangeAtItsText)
     EXPECT_EQ(range.limitCp, kBodyStart + 4);
 }
 
-TEST_F(EngineTest, ATitleRowIsSkippedOnlyWhenTheTableHasOne)
+TEST_F(ListTest, ATitleRowIsSkippedOnlyWhenTheTableHasOne)
 {
     //  0 [table 1 [row 2 a 3 ]row 4 [row 5 b 6 ]row 7 ]table 8 x
     const std::vector<TestKink> kinks{{0, kKnotTable, kKinkStart}, {1, kKnotRow, kKinkStart},

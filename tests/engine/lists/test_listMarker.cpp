@@ -36,6 +36,8 @@ std::string Shown(const Markers &markers)
 
 }  // namespace
 
+using ListMarkerTest = EngineTest;
+
 TEST(ListNumbers, EveryNumberFormat)
 {
     struct Case
@@ -57,7 +59,7 @@ TEST(ListNumbers, EveryNumberFormat)
     }
 }
 
-TEST_F(EngineTest, ListMarkersCountAcrossLevels)
+TEST_F(ListMarkerTest, ListMarkersCountAcrossLevels)
 {
     ListProperties romanThenLetters = InheritingList(false);
     romanThenLetters.markers[0] = Number(1, u'(', u')');
@@ -107,7 +109,7 @@ TEST_F(EngineTest, ListMarkersCountAcrossLevels)
     }
 }
 
-TEST_F(EngineTest, ALayoutPassCountsMarkersAsTheWalkBackDoes)
+TEST_F(ListMarkerTest, ALayoutPassCountsMarkersAsTheWalkBackDoes)
 {
     std::vector<int32_t> levels;
     uint32_t seed = 7;
@@ -125,7 +127,7 @@ TEST_F(EngineTest, ALayoutPassCountsMarkersAsTheWalkBackDoes)
     EXPECT_EQ(document.marker(2, list), walked[2]);
 }
 
-TEST_F(EngineTest, AListWithAPictureMarkerHasNoMarkers)
+TEST_F(ListMarkerTest, AListWithAPictureMarkerHasNoMarkers)
 {
     ListProperties list = InheritingList(false);
     list.markers[3] = {4, 0, 0, 0};
@@ -135,7 +137,7 @@ TEST_F(EngineTest, AListWithAPictureMarkerHasNoMarkers)
     EXPECT_TRUE(capture.hasAssertion("Pictures not yet implemented"));
 }
 
-TEST_F(EngineTest, MarkersFollowEditsOfTheList)
+TEST_F(ListMarkerTest, MarkersFollowEditsOfTheList)
 {
     const ListProperties numbered = InheritingList(true);
     ListDocument list = MakeListDocument({0, 0, 1}, numbered);
@@ -156,7 +158,7 @@ TEST_F(EngineTest, MarkersFollowEditsOfTheList)
     EXPECT_TRUE(DocumentIsConsistent(doc));
 }
 
-TEST_F(EngineTest, InvalidatingTheCacheRecountsARestyledParagraph)
+TEST_F(ListMarkerTest, InvalidatingTheCacheRecountsARestyledParagraph)
 {
     const ListProperties numbered = InheritingList(true);
     ListDocument list = MakeListDocument({0, 0, 0}, numbered);
@@ -178,7 +180,7 @@ TEST_F(EngineTest, InvalidatingTheCacheRecountsARestyledParagraph)
     EXPECT_FALSE(ListRecountFlag(doc, list.listFirstCp));
 }
 
-TEST_F(EngineTest, InvalidatingOutsideListsFlagsNoList)
+TEST_F(ListMarkerTest, InvalidatingOutsideListsFlagsNoList)
 {
     const ListProperties numbered = InheritingList(false);
     ListDocument list = MakeListDocument({0, 0}, numbered);
@@ -188,7 +190,7 @@ TEST_F(EngineTest, InvalidatingOutsideListsFlagsNoList)
     EXPECT_FALSE(ListRecountFlag(doc, list.listFirstCp));
 }
 
-TEST_F(EngineTest, ApplyingAListStyleRecountsTheList)
+TEST_F(ListMarkerTest, ApplyingAListStyleRecountsTheList)
 {
     const ListProperties numbered = InheritingList(true);
     ListDocument list = MakeListDocument({0, 0, 0}, numbered);

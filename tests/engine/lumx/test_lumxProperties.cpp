@@ -76,7 +76,7 @@ TEST_F(LumxPropertiesTest, EveryAtomComesBack)
                                    kPropBorder, kPropDoc}) {
         for (uint32_t id = 1; id < AtomCount(propType); ++id) {
             const AtomDescriptor *atom = AtomDescriptorFor(propType, id);
-            if (!atom->tag || atom->kind == AtomKind::None || atom->kind == AtomKind::TextBoxes
+            if (!atom->tag || atom->kind == AtomKind::NoField || atom->kind == AtomKind::TextBoxes
                 || atom->kind == AtomKind::Tab)
                 continue;
             SCOPED_TRACE(QStringLiteral("%1 %2").arg(propType).arg(QLatin1String(atom->tag)).toStdString());

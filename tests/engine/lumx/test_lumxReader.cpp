@@ -38,8 +38,7 @@ protected:
     // A whole document with a picture, a variable and a bold run.
     QString sampleXml()
     {
-        LumaretDocPtr document = DocumentWithBody(u"PVb\nxy\n", {{0, kKnotPicture, kKinkSingle},
-                                                                  {1, kKnotVariable, kKinkSingle}});
+        LumaretDocPtr document = DocumentFromMarkup(u"[picture][variable]b\nxy\n");
         LumaretDoc *doc = document.get();
         AddTestPicture(doc, SmallPng(0xFF336699), QStringLiteral("sample"));
         PropertyRecord bold;
@@ -296,7 +295,7 @@ TEST_F(LumxReaderTest, PackagePartsThatAreMissingAreDamage)
 // A picture's name in a package is a file inside "Images", whatever it says.
 TEST_F(LumxReaderTest, PackagePicturesAreReadOnlyFromTheirFolder)
 {
-    LumaretDocPtr original = DocumentWithBody(u"a\n", {{0, kKnotPicture, kKinkSingle}});
+    LumaretDocPtr original = DocumentFromMarkup(u"[picture]\n");
     AddTestPicture(original.get(), SmallPng(0xFF00AA00), QStringLiteral("inside"));
     QString error;
     const QString path = folder.filePath(QStringLiteral("pictures.HFscrivo"));

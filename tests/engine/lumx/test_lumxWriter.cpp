@@ -14,6 +14,7 @@
 #include "knots/pictureRecords.h"
 #include "properties/property.h"
 #include "styles/style.h"
+#include "TestStyles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -87,8 +88,7 @@ TEST_F(LumxWriterTest, EmptyNoteMatchesGoldenFile)
 
 TEST_F(LumxWriterTest, FormattedNoteMatchesGoldenFile)
 {
-    LumaretDocPtr document = DocumentWithBody(u"Tick X <bold> & \"it's\"\u000Cnext\n",
-                                              {{5, kKnotCheckbox, kKinkSingle}}, kDocNote);
+    LumaretDocPtr document = DocumentFromMarkup(u"Tick [checkbox] <bold> & \"it's\"\u000Cnext\n", kDocNote);
     LumaretDoc *doc = document.get();
     SetKink(doc, kBodyStart + 5, KinkEntry{kKnotCheckbox, kKinkSingle, kNoIndex, 1, 0, 0, 0});
     PropertyRecord plain;
@@ -197,11 +197,7 @@ TEST_F(LumxWriterTest, KnotsWriteTheirData)
 // A row's colour is written on its middle and end kinks, when it is visible.
 TEST_F(LumxWriterTest, RowColoursAreWrittenWhenVisible)
 {
-    LumaretDocPtr document = DocumentWithBody(u"xyzw\n", {{0, kKnotTable, kKinkStart},
-                                                          {1, kKnotRow, kKinkStart},
-                                                          {2, kKnotRow, kKinkMiddle},
-                                                          {3, kKnotRow, kKinkEnd},
-                                                          {4, kKnotTable, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"[table][row]|[/row][/table]");
     LumaretDoc *doc = document.get();
     SetKink(doc, kBodyStart + 2, {kKnotRow, kKinkMiddle, kNoIndex, Kolor{1, 2, 3, 50}.value(), 0, 0, 0});
     SetKink(doc, kBodyStart + 3, {kKnotRow, kKinkEnd, kNoIndex, Kolor{1, 2, 3, 0}.value(), 0, 0, 0});
@@ -243,15 +239,10 @@ TEST_F(LumxWriterTest, SavingTidiesRunsAndRenumbersFontsAndStyles)
     SetCharRun(doc, kBodyStart + 2, fontB);  // repeats its neighbour
     SetCharRun(doc, kBodyStart + 4, fontA);
 
-    PropertyRecord paragraph;
-    PropertyRecord characters;
-    SetDefaultProperties(doc, kPropPara, &paragraph);
-    SetDefaultProperties(doc, kPropChar, &characters);
-    const uint32_t first = CreateStyle(doc, QStringLiteral("First"), kUserStyleId, 0, kNoStyle, paragraph, characters);
-    paragraph.props.paraProps.leftIndent = 12700;
-    const uint32_t second = CreateStyle(doc, QStringLiteral("Second"), kUserStyleId, 0, kNoStyle, paragraph, characters);
-    paragraph.props.paraProps.leftIndent = 25400;
-    const uint32_t third = CreateStyle(doc, QStringLiteral("Third"), kUserStyleId, second, first, paragraph, characters);
+    const uint32_t first = AddParagraphStyle(doc, QStringLiteral("First"));
+    const uint32_t second = AddParagraphStyle(doc, QStringLiteral("Second"), LeftIndented(12700));
+    const uint32_t third =
+        AddParagraphStyle(doc, QStringLiteral("Third"), LeftIndented(25400), second, first);
     ASSERT_TRUE(DeleteStyle(doc, first));
     (void)third;
 
@@ -282,7 +273,7 @@ TEST_F(LumxWriterTest, ParagraphPrefixOfFourUnitsIsWrittenAsEightBytes)
 
 TEST_F(LumxWriterTest, PicturesAreEmbeddedOrReferenced)
 {
-    LumaretDocPtr document = DocumentWithBody(u"ab\n", {{0, kKnotPicture, kKinkSingle}, {1, kKnotPicture, kKinkSingle}});
+    LumaretDocPtr document = DocumentFromMarkup(u"[picture][picture]\n");
     LumaretDoc *doc = document.get();
     const QByteArray png = SmallPng(0xFF00FF00);
     AddTestPicture(doc, png, QStringLiteral("Logo"));
@@ -308,7 +299,7 @@ TEST_F(LumxWriterTest, PicturesAreEmbeddedOrReferenced)
 TEST_F(LumxWriterTest, PackagePicturesStayInsideTheirFolder)
 {
     QTemporaryDir folder;
-    LumaretDocPtr document = DocumentWithBody(u"a\n", {{0, kKnotPicture, kKinkSingle}});
+    LumaretDocPtr document = DocumentFromMarkup(u"[picture]\n");
     LumaretDoc *doc = document.get();
     AddTestPicture(doc, SmallPng(0xFF123456), QStringLiteral("../../escaped"));
     const QString path = folder.filePath(QStringLiteral("pictures.HFscrivo"));

@@ -50,7 +50,9 @@ std::vector<uint64_t> InvalidLines(const Pane &pane)
 
 } // namespace
 
-TEST_F(EngineTest, TheFirstCurrentPaneIsMadeOnDemand)
+using DisplayTest = EngineTest;
+
+TEST_F(DisplayTest, TheFirstCurrentPaneIsMadeOnDemand)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocNote);
     ASSERT_EQ(document->paneCount, 0u);
@@ -67,7 +69,7 @@ TEST_F(EngineTest, TheFirstCurrentPaneIsMadeOnDemand)
     EXPECT_EQ(CurrentPane(document.get()), &scratch);
 }
 
-TEST_F(EngineTest, ANewPaneShowsTheMainTextFromItsFirstVisibleCp)
+TEST_F(DisplayTest, ANewPaneShowsTheMainTextFromItsFirstVisibleCp)
 {
     LumaretDocPtr document = DocumentWithBody(u"ab\n", {}, kDocNote);
     SetCharRun(document.get(), kBodyStart, SizedCharacters(40));
@@ -93,7 +95,7 @@ TEST_F(EngineTest, ANewPaneShowsTheMainTextFromItsFirstVisibleCp)
     EXPECT_EQ(pane.lineLeftEdge, 12.0f);
 }
 
-TEST_F(EngineTest, TheLeftEdgeFollowsTheTextMargins)
+TEST_F(DisplayTest, TheLeftEdgeFollowsTheTextMargins)
 {
     const LumaretConfig saved = g_lumaretConfig;
     g_lumaretConfig.textMarginWidth = 20.0f;
@@ -116,7 +118,7 @@ TEST_F(EngineTest, TheLeftEdgeFollowsTheTextMargins)
     g_lumaretConfig = saved;
 }
 
-TEST_F(EngineTest, PanesAreAddedFreedAndFound)
+TEST_F(DisplayTest, PanesAreAddedFreedAndFound)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocNote);
     LumaretDoc *doc = document.get();
@@ -159,7 +161,7 @@ TEST_F(EngineTest, PanesAreAddedFreedAndFound)
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Too many panes")));
 }
 
-TEST_F(EngineTest, ABadPaneIndexFallsBackToTheFirstPane)
+TEST_F(DisplayTest, ABadPaneIndexFallsBackToTheFirstPane)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     LumaretDoc *doc = document.get();
@@ -173,7 +175,7 @@ TEST_F(EngineTest, ABadPaneIndexFallsBackToTheFirstPane)
     doc->paneCount = 2;
 }
 
-TEST_F(EngineTest, OverridingContentsEmptiesTheParagraphCache)
+TEST_F(DisplayTest, OverridingContentsEmptiesTheParagraphCache)
 {
     Pane pane{};
     struct Case
@@ -216,7 +218,7 @@ TEST(DisplayLines, SafeIndexOfCp)
         EXPECT_EQ(_SafeIndexOfCp(lines.get(), c.cp, c.clamp), c.index) << c.cp << c.clamp;
 }
 
-TEST_F(EngineTest, InvalidationFlagsTheLinesAnEditMayAffect)
+TEST_F(DisplayTest, InvalidationFlagsTheLinesAnEditMayAffect)
 {
     // Paragraphs "aaaa bbbb cccc" and "dddd", laid out as four lines.
     LumaretDocPtr document = DocumentWithBody(u"aaaa bbbb cccc\ndddd\n", {});
@@ -258,12 +260,10 @@ TEST_F(EngineTest, InvalidationFlagsTheLinesAnEditMayAffect)
     EXPECT_EQ(InvalidLines(*pane), std::vector<uint64_t>{});
 }
 
-TEST_F(EngineTest, InsertionPropertiesAreThoseOfTheTextBefore)
+TEST_F(DisplayTest, InsertionPropertiesAreThoseOfTheTextBefore)
 {
     // "xx" link{"u" | "tx"} "yy\n"; the link's text carries the style "link".
-    LumaretDocPtr document = DocumentWithBody(u"xxSuMtxEyy\n", {{2, kKnotLink, kKinkStart},
-                                                                {4, kKnotLink, kKinkMiddle},
-                                                                {7, kKnotLink, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"xx[link]u|tx[/link]yy\n");
     LumaretDoc *doc = document.get();
     const StyleEntry link{kLinkStyleId, kPropChar, 0, kNoStyle, kNoStyle, 2, kNoPropertyIndex};
     const uint16_t linkStyle = static_cast<uint16_t>(doc->styles->addEntry(&link, QStringLiteral("link")));

@@ -35,8 +35,10 @@ std::pair<int32_t, int32_t> Selected(LumaretDoc *document)
 
 } // namespace
 
+using SelectTest = EngineTest;
+
 // Body: "a", a surrogate pair 1-2, "b\n", a list 5 { "cd\nef" } end 11, "gh\n"; 15 units.
-TEST_F(EngineTest, SelectingKeepsTheSelectionWhereTheCaretMayRest)
+TEST_F(SelectTest, SelectingKeepsTheSelectionWhereTheCaretMayRest)
 {
     LumaretDocPtr document = MainText(u"a\U0001F600b\nLcd\nefEgh\n",
                                               {{5, kKnotList, kKinkStart}, {11, kKnotList, kKinkEnd}});
@@ -76,7 +78,7 @@ TEST_F(EngineTest, SelectingKeepsTheSelectionWhereTheCaretMayRest)
     EXPECT_EQ(pane->lastInsertionPoint, at(3));
 }
 
-TEST_F(EngineTest, ALineEditorSelectionLeavesTheLastUnit)
+TEST_F(SelectTest, ALineEditorSelectionLeavesTheLastUnit)
 {
     LumaretDocPtr document = MainText(u"abc\n", {});
     LumaretDoc *doc = document.get();
@@ -86,7 +88,7 @@ TEST_F(EngineTest, ALineEditorSelectionLeavesTheLastUnit)
 }
 
 // Body: "ab", a link 2 { "url" | "tx" } end 9, "c\n".
-TEST_F(EngineTest, ASelectionLimitNeverFollowsHiddenText)
+TEST_F(SelectTest, ASelectionLimitNeverFollowsHiddenText)
 {
     LumaretDocPtr document = MainText(u"abSurlMtxEc\n", {{2, kKnotLink, kKinkStart},
                                                                   {6, kKnotLink, kKinkMiddle},
@@ -102,7 +104,7 @@ TEST_F(EngineTest, ASelectionLimitNeverFollowsHiddenText)
 
 // Body: "ab", a link 2 { "url" | "tx" } end 9, "c\n\nd", a surrogate pair 14-15, "\n";
 // a bookmark 18 { "g" | "t" } end 22, "b\n".
-TEST_F(EngineTest, SafeMovesStopWhereTheCaretMayRest)
+TEST_F(SelectTest, SafeMovesStopWhereTheCaretMayRest)
 {
     LumaretDocPtr document = MainText(u"abSurlMtxEc\n\nd\U0001F600\nxSgMtEb\n",
                                               {{2, kKnotLink, kKinkStart},
@@ -136,7 +138,7 @@ TEST_F(EngineTest, SafeMovesStopWhereTheCaretMayRest)
         EXPECT_EQ(SafeMoveCp(doc, at(c.cp), kNoCp, c.flags) - kBodyStart, c.want) << c.what;
 }
 
-TEST_F(EngineTest, MovingBackOntoAListStartStaysInsideTheList)
+TEST_F(SelectTest, MovingBackOntoAListStartStaysInsideTheList)
 {
     // "a\n", a list 2 { "b\n" } end 5, "c\n"
     LumaretDocPtr document = MainText(u"a\nLb\nEc\n", {{2, kKnotList, kKinkStart},
@@ -147,7 +149,7 @@ TEST_F(EngineTest, MovingBackOntoAListStartStaysInsideTheList)
 }
 
 // Body: "a", a bookmark 1 { "g" | "t" } end 5, "b\n".
-TEST_F(EngineTest, BookmarkSelectionsHoldWholeBookmarks)
+TEST_F(SelectTest, BookmarkSelectionsHoldWholeBookmarks)
 {
     LumaretDocPtr document = MainText(u"aSgMtEb\n", {{1, kKnotBookmark, kKinkStart},
                                                              {3, kKnotBookmark, kKinkMiddle},
@@ -169,7 +171,7 @@ TEST_F(EngineTest, BookmarkSelectionsHoldWholeBookmarks)
     }
 }
 
-TEST_F(EngineTest, APictureSelectionIsExactlyOnePictureKink)
+TEST_F(SelectTest, APictureSelectionIsExactlyOnePictureKink)
 {
     LumaretDocPtr document = MainText(u"aPb\n", {{1, kKnotPicture, kKinkSingle}});
     LumaretDoc *doc = document.get();
@@ -315,7 +317,7 @@ TEST_F(SelectionEnumTest, ACellBlockCollapsesToAnInsertionPoint)
 }
 
 // The drawn state of the selection changes only in a shown document with a layout.
-TEST_F(EngineTest, TheDrawnStateFollowsShowingAndHiding)
+TEST_F(SelectTest, TheDrawnStateFollowsShowingAndHiding)
 {
     LumaretDocPtr document = MainText(u"abc\n", {});
     LumaretDoc *doc = document.get();
@@ -365,7 +367,7 @@ TEST_F(EngineTest, TheDrawnStateFollowsShowingAndHiding)
 
 // Panes of every contents kind select without complaint, and each selection
 // starts the paragraph cache afresh.
-TEST_F(EngineTest, SelectingInAnyPaneEmptiesOnlyTheParagraphCache)
+TEST_F(SelectTest, SelectingInAnyPaneEmptiesOnlyTheParagraphCache)
 {
     for (const int32_t contents : {0, 1, 2, 3, 4}) {
         LumaretDocPtr document = DocumentWithBody(u"ab\ncd\n", {});

@@ -8,6 +8,7 @@
 #include "properties/molecule.h"
 #include "properties/property.h"
 #include "styles/style.h"
+#include "TestStyles.h"
 
 #include <cstring>
 #include <memory>
@@ -52,7 +53,7 @@ PropertyRecord RandomRecord(int32_t propType, std::mt19937 &random)
         const AtomDescriptor *atom = AtomDescriptorFor(propType, id);
         uint8_t *field = record.props.bytes + atom->fieldOffset;
         switch (atom->kind) {
-        case AtomKind::None:
+        case AtomKind::NoField:
         case AtomKind::Tab:
         case AtomKind::TextBoxes:
             break;
@@ -96,6 +97,8 @@ PropertyRecord RandomRecord(int32_t propType, std::mt19937 &random)
 }
 
 } // namespace
+
+using MoleculeTest = EngineTest;
 
 TEST(Molecules, AtomBytesFollowTheLayout)
 {
@@ -160,7 +163,7 @@ TEST(Molecules, BufferGrowsAndCopiesKeepTheAtoms)
     EXPECT_EQ(CopyMolecule(empty.get()), nullptr);
 }
 
-TEST_F(EngineTest, DifferencesTurnOneRecordIntoTheOther)
+TEST_F(MoleculeTest, DifferencesTurnOneRecordIntoTheOther)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     std::mt19937 random(9);
@@ -194,7 +197,7 @@ TEST(Molecules, DifferencesOfFlagsAndMarks)
     EXPECT_EQ(bold->atomCount, 0u);
 }
 
-TEST_F(EngineTest, AtomsWithRulesOfTheirOwn)
+TEST_F(MoleculeTest, AtomsWithRulesOfTheirOwn)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     LumaretDoc *doc = document.get();
@@ -260,17 +263,13 @@ TEST_F(EngineTest, AtomsWithRulesOfTheirOwn)
     EXPECT_EQ(characters.props.charProps.relativeSize, -2);
 }
 
-TEST_F(EngineTest, CharacterStyleZeroTakesTheParagraphStylesCharacters)
+TEST_F(MoleculeTest, CharacterStyleZeroTakesTheParagraphStylesCharacters)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     LumaretDoc *doc = document.get();
-    PropertyRecord paragraph;
-    PropertyRecord characters;
-    SetDefaultProperties(doc, kPropPara, &paragraph);
-    SetDefaultProperties(doc, kPropChar, &characters);
-    characters.props.charProps.bold = 1;
-    const uint32_t list1 = CreateStyle(doc, QStringLiteral("list 1"), 21, 0, kNoStyle, paragraph,
-                                       characters);
+    const uint32_t list1 = AddParagraphStyle(doc, QStringLiteral("list 1"),
+                                             [](ParaProperties &, CharProperties &text) { text.bold = 1; },
+                                             0, kNoStyle, 21);
     ASSERT_NE(list1, kNoIndex);
     const StyleEntry entry = StyleEntryAt(doc, list1);
     doc->paraRuns->replaceEntryAtIndex(0, &entry.firstFormatting);
@@ -288,7 +287,7 @@ TEST_F(EngineTest, CharacterStyleZeroTakesTheParagraphStylesCharacters)
     EXPECT_EQ(normal.props.charProps.bold, 0);
 }
 
-TEST_F(EngineTest, TurningATraitOffSwitchesToThePlainFace)
+TEST_F(MoleculeTest, TurningATraitOffSwitchesToThePlainFace)
 {
     SetFontFaceLookup([](const QString &name, bool bold) -> QString {
         const QString trait = bold ? QStringLiteral(" Bold") : QStringLiteral(" Italic");

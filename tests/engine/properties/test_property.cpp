@@ -32,7 +32,9 @@ PropertyRecord RecordAt(const LumaretDoc *document, uint32_t index)
 
 } // namespace
 
-TEST_F(EngineTest, EqualRecordsShareOneIndex)
+using PropertyTest = EngineTest;
+
+TEST_F(PropertyTest, EqualRecordsShareOneIndex)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     LumaretDoc *doc = document.get();
@@ -83,7 +85,7 @@ TEST_F(EngineTest, EqualRecordsShareOneIndex)
     }
 }
 
-TEST_F(EngineTest, EmptyBordersAreStoredInOneForm)
+TEST_F(PropertyTest, EmptyBordersAreStoredInOneForm)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     PropertyRecord table;
@@ -98,7 +100,7 @@ TEST_F(EngineTest, EmptyBordersAreStoredInOneForm)
     EXPECT_EQ(stored.backgroundKolor, (Kolor{0, 0, 255, 100}));
 }
 
-TEST_F(EngineTest, BadFontSizesAreReportedAndStoredAsTheyAre)
+TEST_F(PropertyTest, BadFontSizesAreReportedAndStoredAsTheyAre)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     LumaretDoc *doc = document.get();
@@ -115,7 +117,7 @@ TEST_F(EngineTest, BadFontSizesAreReportedAndStoredAsTheyAre)
     EXPECT_EQ(capture.assertions(), QStringList());
 }
 
-TEST_F(EngineTest, RecordsOfNoLayoutAreRefused)
+TEST_F(PropertyTest, RecordsOfNoLayoutAreRefused)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     const uint64_t count = document->properties->count();
@@ -131,7 +133,7 @@ TEST_F(EngineTest, RecordsOfNoLayoutAreRefused)
 
 // The answer must be the index a search from the last record down would give,
 // whatever else has written to the table.
-TEST_F(EngineTest, LookUpAnswersTheLastEqualRecord)
+TEST_F(PropertyTest, LookUpAnswersTheLastEqualRecord)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     LumaretDoc *doc = document.get();
@@ -208,7 +210,7 @@ TEST_F(EngineTest, LookUpAnswersTheLastEqualRecord)
     }
 }
 
-TEST_F(EngineTest, BaseRecordsOfEachType)
+TEST_F(PropertyTest, BaseRecordsOfEachType)
 {
     PropertyRecord record;
     SetBaseProperties(kPropChar, &record);
@@ -248,7 +250,7 @@ TEST_F(EngineTest, BaseRecordsOfEachType)
     }
 }
 
-TEST_F(EngineTest, DefaultRecordsComeFromTheDocument)
+TEST_F(PropertyTest, DefaultRecordsComeFromTheDocument)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     LumaretDoc *doc = document.get();
@@ -286,7 +288,7 @@ TEST_F(EngineTest, DefaultRecordsComeFromTheDocument)
     EXPECT_EQ(record.propType, kPropPara);
 }
 
-TEST_F(EngineTest, NormalListIsAppendedWithoutALookUp)
+TEST_F(PropertyTest, NormalListIsAppendedWithoutALookUp)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     const uint32_t first = document->normalListPropIndex;
@@ -333,7 +335,7 @@ TEST(PropertyRecords, StepOffsetFontSizeFollowsTheStandardSizes)
         EXPECT_EQ(StepOffsetFontSize(c.size, c.step), c.result) << c.size << " " << c.step;
 }
 
-class FetchTest : public EngineTest
+class PropertyFetchTest : public EngineTest
 {
 protected:
     // "a" link{"url" | "text"} "b" bookmark{"nm" | "sh"} "c\n"; the link's
@@ -341,13 +343,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        document = DocumentWithBody(u"aSurlMtextEbSnmMshEc\n",
-                                    {{1, kKnotLink, kKinkStart},
-                                     {5, kKnotLink, kKinkMiddle},
-                                     {10, kKnotLink, kKinkEnd},
-                                     {12, kKnotBookmark, kKinkStart},
-                                     {15, kKnotBookmark, kKinkMiddle},
-                                     {18, kKnotBookmark, kKinkEnd}});
+        document = DocumentFromMarkup(u"a[link]url|text[/link]b[bookmark]nm|sh[/bookmark]c\n");
         doc = document.get();
         for (const auto &[offset, quarto] : std::vector<std::pair<int32_t, int16_t>>{
                  {1, kink}, {2, address}, {5, kink}, {6, text}, {10, kink}, {11, 48},
@@ -367,7 +363,7 @@ protected:
     LumaretDoc *doc = nullptr;
 };
 
-TEST_F(FetchTest, KinksTakeTheFormattingOfTheirText)
+TEST_F(PropertyFetchTest, KinksTakeTheFormattingOfTheirText)
 {
     struct Case
     {
@@ -384,7 +380,7 @@ TEST_F(FetchTest, KinksTakeTheFormattingOfTheirText)
     EXPECT_EQ(range.limitCp, kBodyStart + 2);
 }
 
-TEST_F(FetchTest, RunsOfTheWrongTypeAreRepaired)
+TEST_F(PropertyFetchTest, RunsOfTheWrongTypeAreRepaired)
 {
     const uint32_t paragraphIndex = 1;
     doc->charRuns->replaceEntryAtIndex(doc->charRuns->indexOfCp(kBodyStart + 3), &paragraphIndex);
@@ -405,7 +401,7 @@ TEST_F(FetchTest, RunsOfTheWrongTypeAreRepaired)
     EXPECT_EQ(doc->paraRuns->valueAt<uint32_t>(doc->paraRuns->indexOfCp(kBodyStart)), 1u);
 }
 
-TEST_F(FetchTest, BadFontSizesReadAsTwelvePoints)
+TEST_F(PropertyFetchTest, BadFontSizesReadAsTwelvePoints)
 {
     SetCharRun(doc, kBodyStart, CharRecord(9000));
     LogCapture capture;
@@ -413,7 +409,7 @@ TEST_F(FetchTest, BadFontSizesReadAsTwelvePoints)
     EXPECT_TRUE(capture.hasAssertion(QStringLiteral("Bad font size")));
 }
 
-TEST_F(FetchTest, SelectionPropertiesComeFromItsStart)
+TEST_F(PropertyFetchTest, SelectionPropertiesComeFromItsStart)
 {
     SelectState &selection = CurrentPane(doc)->selectState;
     selection.firstCp = kBodyStart + 6;
@@ -427,7 +423,7 @@ TEST_F(FetchTest, SelectionPropertiesComeFromItsStart)
     EXPECT_EQ(properties.quarto, 99);
 }
 
-TEST_F(EngineTest, ParagraphsEndAtMarksAndVisibleEndKinks)
+TEST_F(PropertyTest, ParagraphsEndAtMarksAndVisibleEndKinks)
 {
     // "x" then a list of "a" and "b" then "y", and a table kink before "z".
     LumaretDocPtr document = DocumentWithBody(u"x\nLa\nb\nEy\nTz\n",
@@ -454,7 +450,7 @@ TEST_F(EngineTest, ParagraphsEndAtMarksAndVisibleEndKinks)
     }
 }
 
-TEST_F(EngineTest, ThePaneCachesTheLastParagraph)
+TEST_F(PropertyTest, ThePaneCachesTheLastParagraph)
 {
     LumaretDocPtr document = DocumentWithBody(u"ab\ncd\n", {});
     LumaretDoc *doc = document.get();
@@ -485,7 +481,7 @@ TEST_F(EngineTest, ThePaneCachesTheLastParagraph)
     EXPECT_EQ(pane->paraCacheLimit, kNoCp);
 }
 
-TEST_F(EngineTest, AStrayKinkCharacterBecomesABullet)
+TEST_F(PropertyTest, AStrayKinkCharacterBecomesABullet)
 {
     LumaretDocPtr document = DocumentWithBody(u"a\1b\n", {});
     LogCapture capture;
@@ -497,7 +493,7 @@ TEST_F(EngineTest, AStrayKinkCharacterBecomesABullet)
     EXPECT_EQ(DocumentText(document.get())[kBodyStart + 1], u'\u2022');
 }
 
-TEST_F(EngineTest, ChapterPropertiesComeFromTheChapterKink)
+TEST_F(PropertyTest, ChapterPropertiesComeFromTheChapterKink)
 {
     LumaretDocPtr document = DocumentWithBody(u"abc\n", {});
     LumaretDoc *doc = document.get();

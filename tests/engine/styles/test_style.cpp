@@ -30,6 +30,9 @@ uint32_t AddStyle(LumaretDoc *document, const QString &name, uint32_t styleId, u
 
 } // namespace
 
+using StyleTest = EngineTest;
+using StartedStyleTest = StartedEngineTest;
+
 TEST(Styles, BuiltinIdsByName)
 {
     struct Case
@@ -43,7 +46,7 @@ TEST(Styles, BuiltinIdsByName)
         EXPECT_EQ(StyleIdForName(c.name), c.id) << c.name.toStdString();
 }
 
-TEST_F(EngineTest, BuiltinStylesOfADocumentOfItsOwn)
+TEST_F(StyleTest, BuiltinStylesOfADocumentOfItsOwn)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     LumaretDoc *doc = document.get();
@@ -76,7 +79,7 @@ TEST_F(EngineTest, BuiltinStylesOfADocumentOfItsOwn)
     EXPECT_EQ(second.props.charProps.quarto, host.defaultQuarto);  // the host's default font
 }
 
-TEST_F(StartedEngineTest, ShownAndNoteDocumentsTakeBuiltinStylesFromThePreferences)
+TEST_F(StartedStyleTest, ShownAndNoteDocumentsTakeBuiltinStylesFromThePreferences)
 {
     AddStyle(g_prefDoc, QStringLiteral("list 3"), 23, kPropPara, 777);
     LumaretDocPtr note = NewLumaretDoc(kDocNote);
@@ -97,7 +100,7 @@ TEST_F(StartedEngineTest, ShownAndNoteDocumentsTakeBuiltinStylesFromThePreferenc
     }
 }
 
-TEST_F(EngineTest, StyleOrderIsByKindThenName)
+TEST_F(StyleTest, StyleOrderIsByKindThenName)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     LumaretDoc *doc = document.get();
@@ -111,7 +114,7 @@ TEST_F(EngineTest, StyleOrderIsByKindThenName)
     EXPECT_EQ(TableValues(doc->styleOrder), (std::vector<uint32_t>{5000, 1, 5001, 2, 5, 4, 5002, 5004, 6, 5005}));
 }
 
-TEST_F(EngineTest, KindsOfStyleIndexes)
+TEST_F(StyleTest, KindsOfStyleIndexes)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     struct Case

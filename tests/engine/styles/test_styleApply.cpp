@@ -14,6 +14,8 @@
 #include "properties/propertyFetch.h"
 #include "styles/style.h"
 #include "styles/styleApply.h"
+#include "edit/undoRecord.h"
+#include "TestStyles.h"
 
 #include <memory>
 #include <vector>
@@ -33,15 +35,12 @@ struct TwoParagraphs
 
     TwoParagraphs()
     {
-        PropertyRecord paragraph;
-        PropertyRecord characters;
-        SetDefaultProperties(doc, kPropPara, &paragraph);
-        SetDefaultProperties(doc, kPropChar, &characters);
-        paragraph.props.paraProps.spaceBefore = 25400;
-        characters.props.charProps.italic = 1;
-        characters.props.charProps.quarto = 96;
-        heading = CreateStyle(doc, QStringLiteral("Heading"), kUserStyleId, 0, kNoStyle, paragraph,
-                              characters);
+        heading = AddParagraphStyle(doc, QStringLiteral("Heading"),
+                                    [](ParaProperties &paragraph, CharProperties &text) {
+                                        paragraph.spaceBefore = 25400;
+                                        text.italic = 1;
+                                        text.quarto = 96;
+                                    });
 
         PropertyRecord indented;
         SetDefaultProperties(doc, kPropPara, &indented);
@@ -77,7 +76,9 @@ struct TwoParagraphs
 
 } // namespace
 
-TEST_F(EngineTest, ParagraphStylesGoOverManualFormatting)
+using StyleApplyTest = EngineTest;
+
+TEST_F(StyleApplyTest, ParagraphStylesGoOverManualFormatting)
 {
     TwoParagraphs two;
     LumaretDoc *doc = two.doc;
@@ -125,17 +126,14 @@ TEST_F(EngineTest, ParagraphStylesGoOverManualFormatting)
     EXPECT_EQ(two.Paragraph(kBodyStart + 4).styleIndex, two.heading);
 
     // A character style is no paragraph style.
-    PropertyRecord characters;
-    SetDefaultProperties(doc, kPropChar, &characters);
-    const uint32_t key = CreateStyle(doc, QStringLiteral("Key"), kUserStyleId, 0, kNoStyle,
-                                     characters, PropertyRecord());
+    const uint32_t key = AddRecordStyle(doc, QStringLiteral("Key"), kPropChar);
     LogCapture capture;
     EXPECT_FALSE(ApplyParaStyle({doc, kBodyStart, kBodyStart}, key));
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Not a paragraph style")));
     EXPECT_EQ(two.Paragraph(kBodyStart).styleIndex, 0);
 }
 
-TEST_F(EngineTest, ForcingABuiltinStyleDiscardsDirectFormatting)
+TEST_F(StyleApplyTest, ForcingABuiltinStyleDiscardsDirectFormatting)
 {
     struct Case
     {
@@ -181,7 +179,7 @@ TEST_F(EngineTest, ForcingABuiltinStyleDiscardsDirectFormatting)
     }
 }
 
-TEST_F(EngineTest, MoleculesApplyToTheRunsOfARange)
+TEST_F(StyleApplyTest, MoleculesApplyToTheRunsOfARange)
 {
     TwoParagraphs two;
     LumaretDoc *doc = two.doc;
@@ -191,7 +189,7 @@ TEST_F(EngineTest, MoleculesApplyToTheRunsOfARange)
     MoleculePtr bold(NewMolecule(kPropChar, 3, &on));
     const int32_t indent = 720000;
     ASSERT_TRUE(AddAtomToMolecule(bold.get(), kPropPara, 18, &indent));  // not a character atom
-    ASSERT_TRUE(ApplyMoleculeToRange({doc, kBodyStart + 1, kBodyStart + 6}, bold.get(), 47, false));
+    ASSERT_TRUE(ApplyMoleculeToRange({doc, kBodyStart + 1, kBodyStart + 6}, bold.get(), kUndoNameCharFormat, false));
     EXPECT_TRUE(DocumentIsConsistent(doc));
     struct Text
     {
@@ -208,7 +206,7 @@ TEST_F(EngineTest, MoleculesApplyToTheRunsOfARange)
     EXPECT_EQ(two.Paragraph(kBodyStart + 4).leftIndent, 0);
     ASSERT_EQ(recording.steps.size(), 1u);
     EXPECT_EQ(recording.steps[0].action, 8);
-    EXPECT_EQ(recording.steps[0].descriptor, 47);
+    EXPECT_EQ(recording.steps[0].descriptor, kUndoNameCharFormat);
     EXPECT_EQ(recording.steps[0].firstCp, kBodyStart + 1);
     EXPECT_EQ(recording.changes, 1);
 
@@ -221,7 +219,7 @@ TEST_F(EngineTest, MoleculesApplyToTheRunsOfARange)
     EXPECT_EQ(recording.steps.size(), 1u);
 
     MoleculePtr empty(EmptyMolecule());
-    EXPECT_TRUE(ApplyMoleculeToRange({doc, kBodyStart, kBodyStart + 3}, empty.get(), 47, false));
+    EXPECT_TRUE(ApplyMoleculeToRange({doc, kBodyStart, kBodyStart + 3}, empty.get(), kUndoNameCharFormat, false));
     EXPECT_EQ(recording.steps.size(), 1u);
     const uint8_t keep = 1;
     MoleculePtr table(NewMolecule(kPropTable, 3, &keep));
@@ -293,7 +291,7 @@ struct KnotWithStyle
 
 } // namespace
 
-TEST_F(EngineTest, TablesAndListsFollowTheirStyles)
+TEST_F(StyleApplyTest, TablesAndListsFollowTheirStyles)
 {
     for (const int32_t kind : {kPropTable, kPropList}) {
         SCOPED_TRACE(kind);
@@ -327,7 +325,7 @@ TEST_F(EngineTest, TablesAndListsFollowTheirStyles)
     }
 }
 
-TEST_F(EngineTest, DeletingAListLevelStyleEmptiesTheLevelCache)
+TEST_F(StyleApplyTest, DeletingAListLevelStyleEmptiesTheLevelCache)
 {
     for (const uint32_t styleId : {22u, kUserStyleId}) {
         TwoParagraphs two;
@@ -343,7 +341,7 @@ TEST_F(EngineTest, DeletingAListLevelStyleEmptiesTheLevelCache)
     }
 }
 
-TEST_F(EngineTest, StylingTextOfAListRecountsIt)
+TEST_F(StyleApplyTest, StylingTextOfAListRecountsIt)
 {
     struct Case
     {
@@ -398,7 +396,7 @@ struct StyledTwoParagraphs : TwoParagraphs
 
 } // namespace
 
-TEST_F(EngineTest, MoleculesApplyToTheSelection)
+TEST_F(StyleApplyTest, MoleculesApplyToTheSelection)
 {
     TwoParagraphs two;
     LumaretDoc *doc = two.doc;
@@ -409,20 +407,20 @@ TEST_F(EngineTest, MoleculesApplyToTheSelection)
 
     // An insertion point: only the properties of the next typing change.
     Select(doc, kBodyStart + 2, kBodyStart + 2);
-    ASSERT_TRUE(ApplyMoleculeToSelection(doc, italic.get(), 47, kNewUndoID));
+    ASSERT_TRUE(ApplyMoleculeToSelection(doc, italic.get(), kUndoNameCharFormat, kNewUndoID));
     EXPECT_EQ(CurrentPane(doc)->selectState.charProps.italic, 1);
     EXPECT_EQ(two.Characters(kBodyStart + 2).italic, 0);
     EXPECT_TRUE(recording.steps.empty());
 
     Select(doc, kBodyStart + 2, kBodyStart + 5);
-    ASSERT_TRUE(ApplyMoleculeToSelection(doc, italic.get(), 47, kNewUndoID));
+    ASSERT_TRUE(ApplyMoleculeToSelection(doc, italic.get(), kUndoNameCharFormat, kNewUndoID));
     EXPECT_EQ(two.Characters(kBodyStart + 1).italic, 0);
     EXPECT_EQ(two.Characters(kBodyStart + 2).italic, 1);
     EXPECT_EQ(two.Characters(kBodyStart + 4).italic, 1);
     EXPECT_EQ(two.Characters(kBodyStart + 5).italic, 0);
     const int32_t indent = 90000;
     MoleculePtr indented(NewMolecule(kPropPara, 19, &indent));
-    ASSERT_TRUE(ApplyMoleculeToSelection(doc, indented.get(), 57, kNewUndoID));
+    ASSERT_TRUE(ApplyMoleculeToSelection(doc, indented.get(), kUndoNameRightIndent, kNewUndoID));
     EXPECT_EQ(two.Paragraph(kBodyStart).rightIndent, indent);
     EXPECT_EQ(two.Paragraph(kBodyStart + 4).rightIndent, indent);
     ASSERT_EQ(recording.steps.size(), 2u);
@@ -442,7 +440,7 @@ TEST_F(EngineTest, MoleculesApplyToTheSelection)
     SetLumaretHost(&host);
 }
 
-TEST_F(EngineTest, PlainTextTakesEachParagraphStylesCharacters)
+TEST_F(StyleApplyTest, PlainTextTakesEachParagraphStylesCharacters)
 {
     StyledTwoParagraphs two;
     LumaretDoc *doc = two.doc;
@@ -479,7 +477,7 @@ TEST_F(EngineTest, PlainTextTakesEachParagraphStylesCharacters)
     EXPECT_EQ(CurrentPane(doc)->selectState.charProps.quarto, 96);
 }
 
-TEST_F(EngineTest, ReturningToStyleRemovesDirectFormatting)
+TEST_F(StyleApplyTest, ReturningToStyleRemovesDirectFormatting)
 {
     struct Case
     {

@@ -4,19 +4,9 @@
 #include "document/document.h"
 #include "properties/property.h"
 #include "styles/style.h"
+#include "TestStyles.h"
 
 namespace {
-
-uint32_t AddParagraphStyle(LumaretDoc *document, const QString &name, uint32_t basedOn,
-                           uint32_t nextStyle, int32_t leftIndent)
-{
-    PropertyRecord paragraph;
-    PropertyRecord characters;
-    SetDefaultProperties(document, kPropPara, &paragraph);
-    SetDefaultProperties(document, kPropChar, &characters);
-    paragraph.props.paraProps.leftIndent = leftIndent;
-    return CreateStyle(document, name, kUserStyleId, basedOn, nextStyle, paragraph, characters);
-}
 
 PropertyRecord FirstRecord(LumaretDoc *document, uint32_t styleIndex)
 {
@@ -35,15 +25,18 @@ uint32_t IndexOfName(LumaretDoc *document, const QString &name)
 
 } // namespace
 
-TEST_F(EngineTest, CopyingAStyleBringsItsBaseAndNextStyles)
+using StyleCopyTest = EngineTest;
+
+TEST_F(StyleCopyTest, CopyingAStyleBringsItsBaseAndNextStyles)
 {
     LumaretDocPtr sourceDocument = NewLumaretDoc(kDocClip);
     LumaretDocPtr targetDocument = NewLumaretDoc(kDocClip);
     LumaretDoc *source = sourceDocument.get();
     LumaretDoc *target = targetDocument.get();
-    const uint32_t after = AddParagraphStyle(source, QStringLiteral("After"), 0, kNoStyle, 100);
-    const uint32_t base = AddParagraphStyle(source, QStringLiteral("Base"), 0, kNoStyle, 200);
-    const uint32_t heading = AddParagraphStyle(source, QStringLiteral("Heading"), base, after, 300);
+    const uint32_t after = AddParagraphStyle(source, QStringLiteral("After"), LeftIndented(100));
+    const uint32_t base = AddParagraphStyle(source, QStringLiteral("Base"), LeftIndented(200));
+    const uint32_t heading =
+        AddParagraphStyle(source, QStringLiteral("Heading"), LeftIndented(300), base, after);
 
     PropertyRecord record = FirstRecord(source, heading);
     bool created = false;
@@ -74,13 +67,13 @@ TEST_F(EngineTest, CopyingAStyleBringsItsBaseAndNextStyles)
     EXPECT_EQ(target->styles->count(), count);
 }
 
-TEST_F(EngineTest, CopyingFindsBuiltinStylesByIdAndHonoursNoCopyStyles)
+TEST_F(StyleCopyTest, CopyingFindsBuiltinStylesByIdAndHonoursNoCopyStyles)
 {
     LumaretDocPtr sourceDocument = NewLumaretDoc(kDocClip);
     LumaretDocPtr targetDocument = NewLumaretDoc(kDocClip);
     LumaretDoc *source = sourceDocument.get();
     LumaretDoc *target = targetDocument.get();
-    AddParagraphStyle(target, QStringLiteral("filler"), 0, kNoStyle, 0);
+    AddParagraphStyle(target, QStringLiteral("filler"), LeftIndented(0));
     const uint32_t targetLink = StyleIndexForStyleId(target, kLinkStyleId, true);
     const uint32_t sourceLink = StyleIndexForStyleId(source, kLinkStyleId, true);
     ASSERT_NE(targetLink, sourceLink);

@@ -9,6 +9,7 @@
 #include "document/document.h"
 #include "properties/property.h"
 #include "styles/style.h"
+#include "TestStyles.h"
 
 #include <vector>
 
@@ -63,19 +64,13 @@ struct StyledDocument
 
     StyledDocument()
     {
-        PropertyRecord paragraph;
-        PropertyRecord characters;
-        SetDefaultProperties(doc, kPropPara, &paragraph);
-        SetDefaultProperties(doc, kPropChar, &characters);
-        paragraph.props.paraProps.leftIndent = 720000;
-        characters.props.charProps.italic = 1;
-        quote = CreateStyle(doc, QStringLiteral("Quote"), kUserStyleId, 0, kNoStyle, paragraph,
-                            characters);
-        PropertyRecord bold;
-        SetDefaultProperties(doc, kPropChar, &bold);
-        bold.props.charProps.bold = 1;
-        key = CreateStyle(doc, QStringLiteral("Key"), kUserStyleId, 0, kNoStyle, bold,
-                          PropertyRecord());
+        quote = AddParagraphStyle(doc, QStringLiteral("Quote"),
+                                  [](ParaProperties &paragraph, CharProperties &text) {
+                                      paragraph.leftIndent = 720000;
+                                      text.italic = 1;
+                                  });
+        key = AddRecordStyle(doc, QStringLiteral("Key"), kPropChar,
+                             [](PropertyRecord &record) { record.props.charProps.bold = 1; });
 
         const StyleEntry quoteEntry = StyleEntryAt(doc, quote);
         PropertyRecord quoted = Record(doc, quoteEntry.firstFormatting);
@@ -96,7 +91,9 @@ struct StyledDocument
 
 } // namespace
 
-TEST_F(EngineTest, BuiltinStylesAreMadeOnFirstUse)
+using StyleEditTest = EngineTest;
+
+TEST_F(StyleEditTest, BuiltinStylesAreMadeOnFirstUse)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     LumaretDoc *doc = document.get();
@@ -123,7 +120,7 @@ TEST_F(EngineTest, BuiltinStylesAreMadeOnFirstUse)
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Bad styleId")));
 }
 
-TEST_F(EngineTest, StyleLimitRefusesWithTheAlert)
+TEST_F(StyleEditTest, StyleLimitRefusesWithTheAlert)
 {
     RecordingPresenter presenter;
     BWAlertService::setSharedService(&presenter);
@@ -148,7 +145,7 @@ TEST_F(EngineTest, StyleLimitRefusesWithTheAlert)
     BWAlertService::setSharedService(nullptr);
 }
 
-TEST_F(EngineTest, ChangingNormalsFontReachesEveryRunWithoutAFontOfItsOwn)
+TEST_F(StyleEditTest, ChangingNormalsFontReachesEveryRunWithoutAFontOfItsOwn)
 {
     StyledDocument styled;
     LumaretDoc *doc = styled.doc;
@@ -183,7 +180,7 @@ TEST_F(EngineTest, ChangingNormalsFontReachesEveryRunWithoutAFontOfItsOwn)
               newFont);
 }
 
-TEST_F(EngineTest, ChangingAParagraphStyleKeepsDirectFormatting)
+TEST_F(StyleEditTest, ChangingAParagraphStyleKeepsDirectFormatting)
 {
     StyledDocument styled;
     LumaretDoc *doc = styled.doc;
@@ -201,7 +198,7 @@ TEST_F(EngineTest, ChangingAParagraphStyleKeepsDirectFormatting)
     EXPECT_EQ(RunRecord(doc, doc->paraRuns, 0).props.paraProps.leftIndent, 0);
 }
 
-TEST_F(EngineTest, DeletingStylesRebasesTheirUsers)
+TEST_F(StyleEditTest, DeletingStylesRebasesTheirUsers)
 {
     StyledDocument styled;
     LumaretDoc *doc = styled.doc;
@@ -227,7 +224,7 @@ TEST_F(EngineTest, DeletingStylesRebasesTheirUsers)
 
 // A run keeps its direct formatting when it takes another character style or
 // none; only the run itself changes.
-TEST_F(EngineTest, RemappingARunToACharacterStyleKeepsDirectFormatting)
+TEST_F(StyleEditTest, RemappingARunToACharacterStyleKeepsDirectFormatting)
 {
     StyledDocument styled;
     LumaretDoc *doc = styled.doc;

@@ -12,6 +12,7 @@
 #include "knots/pictureRecords.h"
 #include "properties/property.h"
 #include "styles/style.h"
+#include "TestStyles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -354,19 +355,13 @@ LumaretDocPtr GeneratedDocument(uint32_t seed)
 
     LumaretDocPtr document = DocumentWithBody(u"\n", {});
     LumaretDoc *doc = document.get();
-    PropertyRecord paragraph;
-    PropertyRecord characters;
-    SetDefaultProperties(doc, kPropPara, &paragraph);
-    SetDefaultProperties(doc, kPropChar, &characters);
-    paragraph.props.paraProps.spaceBefore = 25400;
-    characters.props.charProps.bold = 1;
-    const uint32_t paraStyle = CreateStyle(doc, QStringLiteral("Heading & <Title>"), kUserStyleId, 0,
-                                           kNoStyle, paragraph, characters);
-    PropertyRecord emphasis;
-    SetDefaultProperties(doc, kPropChar, &emphasis);
-    emphasis.props.charProps.italic = 1;
-    const uint32_t charStyle = CreateStyle(doc, QStringLiteral("Emphasis"), kUserStyleId, 0, kNoStyle,
-                                           emphasis, PropertyRecord());
+    const uint32_t paraStyle = AddParagraphStyle(doc, QStringLiteral("Heading & <Title>"),
+                                                 [](ParaProperties &paragraph, CharProperties &text) {
+                                                     paragraph.spaceBefore = 25400;
+                                                     text.bold = 1;
+                                                 });
+    const auto italic = [](PropertyRecord &record) { record.props.charProps.italic = 1; };
+    const uint32_t charStyle = AddRecordStyle(doc, QStringLiteral("Emphasis"), kPropChar, italic);
     for (int i = 0; i < 6; ++i) {
         records.characters.push_back(StoreRecord(doc, CharRecord(random, doc, charStyle)));
         records.paragraphs.push_back(StoreRecord(doc, ParaRecord(random, doc, paraStyle)));

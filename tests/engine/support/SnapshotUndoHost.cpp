@@ -107,15 +107,15 @@ bool SnapshotUndoHost::undoOrRedo(int32_t *, int32_t, void *data, bool isRedo)
 QString SnapshotUndoHost::undoActionName(int32_t descriptor, const void *)
 {
     switch (descriptor) {
-    case 1:
+    case kUndoNameTyping:
         return QStringLiteral("Typing");
-    case 3:
+    case kUndoNamePaste:
         return QStringLiteral("Paste");
-    case 4:
-    case 5:
-    case 6:
+    case kUndoNameDelete:
+    case kUndoNameDeleteForward:
+    case kUndoNameDeleteBackward:
         return QStringLiteral("Delete");
-    case 30:
+    case kUndoNameInsert:
         return QStringLiteral("Insert");
     default:
         return QStringLiteral("Formatting");

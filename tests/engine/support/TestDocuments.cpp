@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <cstring>
+#include <string>
 
 LumaretDocPtr DocumentWithBody(const std::u16string &body, const std::vector<TestKink> &kinks,
                                int32_t docType)
@@ -57,6 +60,113 @@ LumaretDocPtr DocumentWithBody(const std::u16string &body, const std::vector<Tes
             positions->insertEntry(nullptr, positions->count(), cp);
     }
     return document;
+}
+
+namespace {
+
+struct MarkupKnot
+{
+    std::u16string_view name;
+    KnotType knotType;
+    bool single;  // one kink only
+};
+
+constexpr MarkupKnot kMarkupKnots[] = {
+    {u"autonum", kKnotAutonum, true},   {u"bookmark", kKnotBookmark, false},
+    {u"chapter", kKnotChapter, false},  {u"checkbox", kKnotCheckbox, true},
+    {u"divider", kKnotDivider, true},   {u"link", kKnotLink, false},
+    {u"list", kKnotList, false},        {u"note", kKnotNote, false},
+    {u"picture", kKnotPicture, true},   {u"short", kKnotShort, false},
+    {u"table", kKnotTable, false},      {u"row", kKnotRow, false},
+    {u"tag", kKnotTag, false},          {u"toc", kKnotToc, false},
+    {u"tocentry", kKnotTocEntry, false}, {u"variable", kKnotVariable, true},
+};
+
+std::string Narrow(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), qsizetype(text.size())).toStdString();
+}
+
+std::optional<DocumentMarkup> MarkupError(std::string *error, const std::string &reason)
+{
+    if (error)
+        *error = reason;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<DocumentMarkup> ParseDocumentMarkup(std::u16string_view markup, std::string *error)
+{
+    DocumentMarkup parsed;
+    std::vector<const MarkupKnot *> open;
+    for (size_t i = 0; i < markup.size(); ++i) {
+        const int32_t offset = int32_t(parsed.body.size());
+        if (markup[i] == u'|') {
+            if (open.empty())
+                return MarkupError(error, "'|' outside a knot at " + std::to_string(i));
+            parsed.kinks.push_back({offset, open.back()->knotType, kKinkMiddle});
+            parsed.body += u'*';
+            continue;
+        }
+        if (markup[i] != u'[') {
+            parsed.body += markup[i];
+            continue;
+        }
+        const size_t close = markup.find(u']', i);
+        if (close == std::u16string_view::npos)
+            return MarkupError(error, "unclosed tag at " + std::to_string(i));
+        std::u16string_view tag = markup.substr(i + 1, close - i - 1);
+        i = close;
+        const bool ending = !tag.empty() && tag.front() == u'/';
+        if (ending)
+            tag.remove_prefix(1);
+        uint32_t propertyIndex = kNoIndex;
+        if (const size_t colon = tag.find(u':'); colon != std::u16string_view::npos) {
+            bool ok = false;
+            const std::u16string_view number = tag.substr(colon + 1);
+            propertyIndex = QString::fromUtf16(number.data(), qsizetype(number.size())).toUInt(&ok);
+            if (!ok)
+                return MarkupError(error, "bad property index in [" + Narrow(tag) + "]");
+            tag = tag.substr(0, colon);
+        }
+        const MarkupKnot *knot = nullptr;
+        for (const MarkupKnot &candidate : kMarkupKnots) {
+            if (candidate.name == tag)
+                knot = &candidate;
+        }
+        if (!knot)
+            return MarkupError(error, "unknown knot [" + Narrow(tag) + "]");
+        KinkRole role = kKinkSingle;
+        if (ending) {
+            if (open.empty())
+                return MarkupError(error, "[/" + Narrow(tag) + "] closes no open knot");
+            if (open.back() != knot)
+                return MarkupError(error, "[/" + Narrow(tag) + "] inside ["
+                                              + Narrow(open.back()->name) + "]");
+            open.pop_back();
+            role = kKinkEnd;
+        } else if (!knot->single) {
+            open.push_back(knot);
+            role = kKinkStart;
+        }
+        parsed.kinks.push_back({offset, knot->knotType, role, propertyIndex});
+        parsed.body += u'*';
+    }
+    if (!open.empty())
+        return MarkupError(error, "[" + Narrow(open.back()->name) + "] is never closed");
+    return parsed;
+}
+
+LumaretDocPtr DocumentFromMarkup(std::u16string_view markup, int32_t docType)
+{
+    std::string error;
+    const std::optional<DocumentMarkup> parsed = ParseDocumentMarkup(markup, &error);
+    if (!parsed) {
+        ADD_FAILURE() << "Bad document markup: " << error;
+        return DocumentWithBody(u"", {}, docType);
+    }
+    return DocumentWithBody(parsed->body, parsed->kinks, docType);
 }
 
 std::u16string DocumentText(const LumaretDoc *document)

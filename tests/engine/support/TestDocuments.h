@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A kink of a test document, at an offset from the start of the body.
@@ -22,6 +24,30 @@ struct TestKink
 // Runs, panes and position tables are stretched to the new length.
 LumaretDocPtr DocumentWithBody(const std::u16string &body, const std::vector<TestKink> &kinks,
                                int32_t docType = kDocClip);
+
+// A test document written as markup: the body's text with a tag for every
+// kink, each standing for one character. "[list]" is a knot's start kink and
+// "[/list]" its end kink, "|" a middle kink of the innermost open knot, and a
+// knot of one kink ("[checkbox]", "[picture]"...) has only its opening tag.
+// ":N" after the name gives the kink the property index N ("[list:4]").
+// Knot names: autonum, bookmark, chapter, checkbox, divider, link, list,
+// note, picture, short, table, row, tag, toc, tocentry, variable. So
+// "ab\n[list]cd\n[/list]" is the body "ab\n*cd\n*" with a list's start kink
+// at offset 3 and its end kink at 7.
+struct DocumentMarkup
+{
+    std::u16string body;  // a '*' stands where each kink goes
+    std::vector<TestKink> kinks;
+};
+
+// Parses markup; none, with the reason in error, for an unknown name, a tag
+// left open, an end tag that does not close the innermost open knot or a "|"
+// outside every knot.
+std::optional<DocumentMarkup> ParseDocumentMarkup(std::u16string_view markup, std::string *error = nullptr);
+
+// DocumentWithBody for the markup's body and kinks; markup that does not parse
+// fails the test and gives an empty body.
+LumaretDocPtr DocumentFromMarkup(std::u16string_view markup, int32_t docType = kDocClip);
 
 // The first cp of the body of every new document.
 inline constexpr int32_t kBodyStart = 14;

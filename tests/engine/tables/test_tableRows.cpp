@@ -7,17 +7,14 @@
 
 #include <memory>
 
+using TableRowsTest = EngineTest;
+
 // A table of one row: a cell that holds only a check box, and a cell "x"
 // whose paragraph keeps with the next one and whose closing kink is coloured.
-TEST_F(EngineTest, ANewRowTakesTheCellsOfTheTemplateRow)
+TEST_F(TableRowsTest, ANewRowTakesTheCellsOfTheTemplateRow)
 {
     const int32_t t = kBodyStart;
-    LumaretDocPtr document = DocumentWithBody(u"KKK\nKx\nKK\n", {{0, kKnotTable, kKinkStart},
-                                                                 {1, kKnotRow, kKinkStart},
-                                                                 {2, kKnotCheckbox, kKinkSingle},
-                                                                 {4, kKnotRow, kKinkMiddle},
-                                                                 {7, kKnotRow, kKinkEnd},
-                                                                 {8, kKnotTable, kKinkEnd}});
+    LumaretDocPtr document = DocumentFromMarkup(u"[table][row][checkbox]\n|x\n[/row][/table]\n");
     LumaretDoc *doc = document.get();
     SetCellKinkData(doc, t + 7, 0x64FF0000, 5, 6);
     PropertyRecord paragraph;

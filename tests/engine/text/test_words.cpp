@@ -19,8 +19,7 @@ class WordsTest : public EngineTest
 
 TEST_F(WordsTest, WordsEndAtKnots)
 {
-    // "ab" check box "cd ef\n"
-    LumaretDocPtr document = DocumentWithBody(u"abKcd ef\n", {{2, kKnotCheckbox, kKinkSingle}});
+    LumaretDocPtr document = DocumentFromMarkup(u"ab[checkbox]cd ef\n");
     LumaretDoc *doc = document.get();
     struct Case
     {
