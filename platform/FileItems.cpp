@@ -61,4 +61,61 @@ int RenameWithoutReplacing(const QString &source, const QString &destination)
     return rename(from->constData(), to->constData()) == 0 ? 0 : errno;
 }
 
+bool IsOpenItemAt(int descriptor, const QString &path)
+{
+    const std::optional<QByteArray> name = FileSystemRepresentation(path);
+    struct stat open, named;
+    return name && fstat(descriptor, &open) == 0 && lstat(name->constData(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+int ReplaceItem(const QString &source, const QString &destination)
+{
+    const std::optional<QByteArray> from = FileSystemRepresentation(source);
+    const std::optional<QByteArray> to = FileSystemRepresentation(destination);
+    if (!from || !to)
+        return ENOENT;
+    return rename(from->constData(), to->constData()) == 0 ? 0 : errno;
+}
+
+int ExchangeItems(const QString &first, const QString &second)
+{
+    const std::optional<QByteArray> one = FileSystemRepresentation(first);
+    const std::optional<QByteArray> other = FileSystemRepresentation(second);
+    if (!one || !other)
+        return ENOENT;
+    return renameat2(AT_FDCWD, one->constData(), AT_FDCWD, other->constData(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+}
+
+bool IsUnsupportedCall(int errorNumber)
+{
+    // Kernels without O_TMPFILE open the folder itself and refuse it for writing (EISDIR).
+    return errorNumber == EINVAL || errorNumber == ENOSYS || errorNumber == EOPNOTSUPP || errorNumber == EISDIR;
+}
+
+int CreateUnnamedFile(const QString &folder, uint32_t permissions)
+{
+    const std::optional<QByteArray> name = FileSystemRepresentation(folder);
+    if (!name) {
+        errno = ENOENT;
+        return -1;
+    }
+    int descriptor;
+    do
+        descriptor = open(name->constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode_t(permissions & 07777));
+    while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+}
+
+int NameUnnamedFile(int descriptor, const QString &path)
+{
+    const std::optional<QByteArray> name = FileSystemRepresentation(path);
+    if (!name)
+        return ENOENT;
+    // Through the descriptor's entry in /proc: linking by descriptor alone
+    // (AT_EMPTY_PATH) needs a privilege that users do not have.
+    const QByteArray open = "/proc/self/fd/" + QByteArray::number(descriptor);
+    return linkat(AT_FDCWD, open.constData(), AT_FDCWD, name->constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
 } // namespace platform

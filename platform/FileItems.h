@@ -26,6 +26,34 @@ std::optional<ItemAttributes> ReadItemAttributes(const QString &path, int *error
 // existing item there is never replaced (EEXIST). 0 on success, else errno.
 int RenameWithoutReplacing(const QString &source, const QString &destination);
 
+// Renames an item over the one at the destination in one step (rename): the
+// destination names the old item or the new one at every moment. A folder at
+// the destination is replaced only when it is empty; never across file systems
+// (EXDEV). 0 on success, else errno.
+int ReplaceItem(const QString &source, const QString &destination);
+
+// Swaps two items, folders too, in one step (renameat2 with RENAME_EXCHANGE).
+// 0 on success, else errno; IsUnsupportedCall tells a file system that cannot.
+int ExchangeItems(const QString &first, const QString &second);
+
+// Whether a failed call's errno says that the file system (or the kernel) does
+// not offer the call or flag at all, rather than that this use of it failed.
+bool IsUnsupportedCall(int errorNumber);
+
+// A new file without a name in the folder (O_TMPFILE) with the permissions
+// (less the process's mask), open for reading and writing and closed on exec;
+// -1 with errno on failure (IsUnsupportedCall where the file system makes none).
+// Whatever happens to the process, it leaves nothing behind until it is named.
+int CreateUnnamedFile(const QString &folder, uint32_t permissions);
+// Gives an unnamed file its name, at a path where nothing stands (EEXIST when
+// an item does): the file appears there whole, with all that was done to it.
+// 0 on success, else errno.
+int NameUnnamedFile(int descriptor, const QString &path);
+
+// Whether the item open on the descriptor is the one that the path names now,
+// a link not followed (and not one that replaced it, or nothing).
+bool IsOpenItemAt(int descriptor, const QString &path);
+
 // The path as the C library takes it; none for an empty path or one that holds
 // a NUL character, which the C library would cut short.
 std::optional<QByteArray> FileSystemRepresentation(const QString &path);
