@@ -64,9 +64,9 @@ int RenameWithoutReplacing(const QString &source, const QString &destination)
 bool IsOpenItemAt(int descriptor, const QString &path)
 {
     const std::optional<QByteArray> name = FileSystemRepresentation(path);
-    struct stat open, named;
-    return name && fstat(descriptor, &open) == 0 && lstat(name->constData(), &named) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    struct stat opened, named;
+    return name && fstat(descriptor, &opened) == 0 && lstat(name->constData(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 int ReplaceItem(const QString &source, const QString &destination)
@@ -89,33 +89,7 @@ int ExchangeItems(const QString &first, const QString &second)
 
 bool IsUnsupportedCall(int errorNumber)
 {
-    // Kernels without O_TMPFILE open the folder itself and refuse it for writing (EISDIR).
-    return errorNumber == EINVAL || errorNumber == ENOSYS || errorNumber == EOPNOTSUPP || errorNumber == EISDIR;
-}
-
-int CreateUnnamedFile(const QString &folder, uint32_t permissions)
-{
-    const std::optional<QByteArray> name = FileSystemRepresentation(folder);
-    if (!name) {
-        errno = ENOENT;
-        return -1;
-    }
-    int descriptor;
-    do
-        descriptor = open(name->constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode_t(permissions & 07777));
-    while (descriptor < 0 && errno == EINTR);
-    return descriptor;
-}
-
-int NameUnnamedFile(int descriptor, const QString &path)
-{
-    const std::optional<QByteArray> name = FileSystemRepresentation(path);
-    if (!name)
-        return ENOENT;
-    // Through the descriptor's entry in /proc: linking by descriptor alone
-    // (AT_EMPTY_PATH) needs a privilege that users do not have.
-    const QByteArray open = "/proc/self/fd/" + QByteArray::number(descriptor);
-    return linkat(AT_FDCWD, open.constData(), AT_FDCWD, name->constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    return errorNumber == EINVAL || errorNumber == ENOSYS || errorNumber == EOPNOTSUPP;
 }
 
 } // namespace platform

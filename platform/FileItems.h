@@ -40,16 +40,6 @@ int ExchangeItems(const QString &first, const QString &second);
 // not offer the call or flag at all, rather than that this use of it failed.
 bool IsUnsupportedCall(int errorNumber);
 
-// A new file without a name in the folder (O_TMPFILE) with the permissions
-// (less the process's mask), open for reading and writing and closed on exec;
-// -1 with errno on failure (IsUnsupportedCall where the file system makes none).
-// Whatever happens to the process, it leaves nothing behind until it is named.
-int CreateUnnamedFile(const QString &folder, uint32_t permissions);
-// Gives an unnamed file its name, at a path where nothing stands (EEXIST when
-// an item does): the file appears there whole, with all that was done to it.
-// 0 on success, else errno.
-int NameUnnamedFile(int descriptor, const QString &path);
-
 // Whether the item open on the descriptor is the one that the path names now,
 // a link not followed (and not one that replaced it, or nothing).
 bool IsOpenItemAt(int descriptor, const QString &path);

@@ -15,8 +15,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -4,9 +4,6 @@
 #include "bwFileTransfer.h"
 #include "bwSafeFileReplace.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -17,34 +14,12 @@ constexpr uint32_t kOwnerOnly = 0600;
 // Attempts at a name that no item uses; with 64 random bits one is plenty.
 constexpr int kNameAttempts = 3;
 
-// Locks a file that no one else can have open yet. A file system without
-// locks (ENOLCK) still serves: its leftovers just look abandoned sooner.
-void Hold(int descriptor)
-{
-    RetryInterrupted([&] { return flock(descriptor, LOCK_EX | LOCK_NB); });
-}
-
-// The new file, locked, at a temporary name beside the target; its descriptor
-// and path, or -1 with errno.
+// The new file, locked, under a temporary name beside the target: its
+// descriptor, or -1 with errno.
 int CreateHeldFile(const QString &targetPath, QString &path)
 {
-    const QString folder = QFileInfo(QDir::cleanPath(targetPath)).path();
-    int unnamed = platform::CreateUnnamedFile(folder, kOwnerOnly);
-    if (unnamed < 0 && !platform::IsUnsupportedCall(errno))
-        return -1;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         path = TemporaryPathBeside(targetPath);
-        if (unnamed >= 0) {
-            Hold(unnamed);
-            const int failure = platform::NameUnnamedFile(unnamed, path);
-            if (failure == 0)
-                return unnamed;
-            if (failure == EEXIST)
-                continue;
-            // Naming through /proc failed: make a named file instead.
-            close(unnamed);
-            unnamed = -1;
-        }
         const std::optional<QByteArray> name = platform::FileSystemRepresentation(path);
         if (!name) {
             errno = ENOENT;
@@ -54,15 +29,14 @@ int CreateHeldFile(const QString &targetPath, QString &path)
             return open(name->constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnly);
         });
         if (descriptor >= 0) {
-            Hold(descriptor);
+            // A file system without OS locks (ENOLCK) still serves: there a
+            // writer's file just looks abandoned to a replacement.
+            RetryInterrupted([&] { return flock(descriptor, LOCK_EX | LOCK_NB); });
             return descriptor;
         }
         if (errno != EEXIST)
             return -1;
     }
-    if (unnamed >= 0)
-        close(unnamed);
-    errno = EEXIST;
     return -1;
 }
 

@@ -19,10 +19,8 @@
 // temporary name (TemporaryPathBeside); moving in, it takes the old file's
 // permissions. While the object lives it holds an OS lock (flock) on the file,
 // so that a replacement of the same target in any process leaves it alone and
-// removes it as a leftover only once its writer is gone. Where the file system
-// can, the file gets its name only once it is locked (O_TMPFILE), so that no
-// one ever finds it unlocked. Destroying the object removes the file unless it
-// has replaced its target.
+// removes it as a leftover only once its writer is gone. Destroying the object
+// removes the file unless it has replaced its target.
 class BWReplacementFile final
 {
 public:

@@ -59,11 +59,13 @@ struct CreatedLock {
     int descriptor = -1;  // open and locked on success
 };
 
-// Where the file system makes no unnamed files: a temporary file beside the
-// lock, written and locked, is linked into place (or renamed without
-// replacing, where the file system has no hard links). A crash leaves the
-// temporary file, which a later creation through this path removes.
-CreatedLock CreateThroughNamedFile(const QString &mutexPath, const QByteArray &text)
+// Creates the lock file where no item stands, with its text and its OS lock
+// before it has its name, so that no one ever finds it empty or unheld: a
+// temporary file beside it, written and locked, is linked into place (or,
+// where the file system has no hard links, renamed without replacing). Only a
+// crash in that moment leaves the small temporary file behind: removing such
+// files here would race with other openers' files of the same moment.
+CreatedLock CreateLockFile(const QString &mutexPath, const QString &text)
 {
     const QString temporary = TemporaryPathBeside(mutexPath);
     const std::optional<QByteArray> temporaryName = platform::FileSystemRepresentation(temporary);
@@ -75,7 +77,7 @@ CreatedLock CreateThroughNamedFile(const QString &mutexPath, const QByteArray &t
     });
     if (descriptor < 0)
         return {ConvertUnixErrorCore(kFileActionCreate, errno)};
-    FileErrorCode code = PrepareLockFile(descriptor, text);
+    FileErrorCode code = PrepareLockFile(descriptor, text.toUtf8());
     if (code == 0) {
         int failure = link(temporaryName->constData(), name->constData()) == 0 ? 0 : errno;
         if (failure != 0 && failure != EEXIST)
@@ -87,30 +89,7 @@ CreatedLock CreateThroughNamedFile(const QString &mutexPath, const QByteArray &t
         close(descriptor);
         return {code};
     }
-    RemoveLeftoversBeside(BWFileSystem::defaultFileSystem(), mutexPath);
     return {0, descriptor};
-}
-
-// Creates the lock file where no item stands, with its text and its OS lock
-// before it has its name: no one ever finds it empty or unheld.
-CreatedLock CreateLockFile(const QString &mutexPath, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    const int descriptor = platform::CreateUnnamedFile(QFileInfo(mutexPath).path(), kLockPermissions);
-    if (descriptor < 0) {
-        if (!platform::IsUnsupportedCall(errno))
-            return {ConvertUnixErrorCore(kFileActionCreate, errno)};
-        return CreateThroughNamedFile(mutexPath, bytes);
-    }
-    const FileErrorCode code = PrepareLockFile(descriptor, bytes);
-    const int failure = code == 0 ? platform::NameUnnamedFile(descriptor, mutexPath) : 0;
-    if (code == 0 && failure == 0)
-        return {0, descriptor};
-    close(descriptor);
-    if (code != 0 || failure == EEXIST)
-        return {code != 0 ? code : kFileErrorExistsOrMissing};
-    // Naming through /proc failed.
-    return CreateThroughNamedFile(mutexPath, bytes);
 }
 
 // A lock file that stands at the path, open to be judged and taken over.

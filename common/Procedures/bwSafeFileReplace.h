@@ -22,6 +22,12 @@ class BWFileSystem;
 // is flushed to the disk, and the temporary items beside the target that
 // earlier writers and replacements left when they crashed are removed.
 //
+// A writer of a new file writes it through BWReplacementFile; one that makes
+// a new folder (or a file by other means) names it with TemporaryPathBeside,
+// so that what a crash leaves of it is removed by a later replacement. A new
+// item elsewhere (another folder, the temporary folder) works too, but what a
+// crash leaves there stays.
+//
 // False on failure, with the file system's error of the failed step in error
 // when one is given; the old item is then at the target path and the new one
 // at newPath. Only when a two-step replacement could not put the old item back

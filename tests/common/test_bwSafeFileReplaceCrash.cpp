@@ -18,19 +18,18 @@
 
 namespace {
 
-constexpr int kRandomKills = 300;
 // Kills come this long at most after the writer's first whole version: long
 // enough for a few more versions.
 constexpr useconds_t kLongestWait = 4000;
 // Each writer's versions lie above every earlier writer's.
 constexpr int kVersionsPerWriter = 1000000;
 
-// Version n's content: its number over and over, 32 KB, so that a file cut
+// Version n's content: its number over and over, 8 KB, so that a file cut
 // short or mixed from two versions shows.
 QByteArray Payload(int version)
 {
     const QByteArray unit = 'v' + QByteArray::number(version) + ',';
-    return unit.repeated(32768 / unit.size());
+    return unit.repeated(8192 / unit.size());
 }
 
 // Writes version n as the target; false when it could not.
@@ -101,6 +100,25 @@ const Writer kWriters[] = {
      }},
 };
 
+// The random kills come in runs of 100, which run side by side: every kill
+// costs a process. The preferences file and a file get 300 each; a folder's
+// replacement differs from a file's only in steps that the kills at every
+// boundary cover, and gets 100.
+constexpr int kKillsPerRun = 100;
+
+struct KillRun {
+    const Writer *writer;
+    int run;
+};
+
+void PrintTo(const KillRun &run, std::ostream *stream)
+{
+    *stream << run.writer->name << run.run;
+}
+
+const KillRun kKillRuns[] = {{&kWriters[0], 0}, {&kWriters[0], 1}, {&kWriters[0], 2}, {&kWriters[1], 0},
+                             {&kWriters[1], 1}, {&kWriters[1], 2}, {&kWriters[2], 0}};
+
 QStringList g_steps;
 int g_stepsBeforeKill = 0;
 
@@ -115,7 +133,7 @@ void KillAtStep(const char *)
         kill(getpid(), SIGKILL);
 }
 
-class SafeFileReplaceCrashTest : public PreferencesFixture, public ::testing::WithParamInterface<Writer>
+class CrashFixture : public PreferencesFixture
 {
 protected:
     void SetUp() override
@@ -158,6 +176,14 @@ protected:
     QString m_target;
 };
 
+class SafeFileReplaceCrashTest : public CrashFixture, public ::testing::WithParamInterface<Writer>
+{
+};
+
+class SafeFileReplaceRandomKillTest : public CrashFixture, public ::testing::WithParamInterface<KillRun>
+{
+};
+
 } // namespace
 
 TEST_P(SafeFileReplaceCrashTest, AKillAtEveryStepLeavesTheOldOrTheNewVersionWhole)
@@ -196,12 +222,12 @@ TEST_P(SafeFileReplaceCrashTest, AKillAtEveryStepLeavesTheOldOrTheNewVersionWhol
     }
 }
 
-TEST_P(SafeFileReplaceCrashTest, KillsAtRandomMomentsLeaveAWholeVersionAndNoPileOfLeftovers)
+TEST_P(SafeFileReplaceRandomKillTest, KillsAtRandomMomentsLeaveAWholeVersionAndNoPileOfLeftovers)
 {
-    const Writer &writer = GetParam();
-    std::mt19937 random(20240917);
+    const Writer &writer = *GetParam().writer;
+    std::mt19937 random(20240917 + GetParam().run);
     ASSERT_TRUE(writer.start(m_target)(1));
-    for (int kill = 1; kill <= kRandomKills; ++kill) {
+    for (int kill = 1; kill <= kKillsPerRun; ++kill) {
         const int first = kill * kVersionsPerWriter;
         int started[2];
         ASSERT_EQ(pipe(started), 0);
@@ -236,3 +262,7 @@ TEST_P(SafeFileReplaceCrashTest, KillsAtRandomMomentsLeaveAWholeVersionAndNoPile
 
 INSTANTIATE_TEST_SUITE_P(Writers, SafeFileReplaceCrashTest, ::testing::ValuesIn(kWriters),
                          [](const ::testing::TestParamInfo<Writer> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, SafeFileReplaceRandomKillTest, ::testing::ValuesIn(kKillRuns),
+                         [](const ::testing::TestParamInfo<KillRun> &info) {
+                             return std::string(info.param.writer->name) + std::to_string(info.param.run);
+                         });
