@@ -7,7 +7,9 @@
 #include "document/document.h"
 #include "knots/knotEdit.h"
 #include "lists/list.h"
+#include "layout/formatLine.h"
 #include "lists/listMarker.h"
+#include "panes/display.h"
 #include "properties/property.h"
 #include "edit/replaceRange.h"
 #include "styles/style.h"
@@ -28,12 +30,12 @@ constexpr int32_t kLevels = 3;
 constexpr int32_t kBody = 14;  // the first cp after a new document's chapter knot
 
 // A document holding the list; its paragraphs are "item\n" (5 units).
-LumaretDocPtr ListDocument(const ListProperties &list)
+LumaretDocPtr ListDocument(const ListProperties &list, int32_t paragraphs = kParagraphs)
 {
     LumaretDocPtr document = NewLumaretDoc(kDocClip);
     LumaretDoc *doc = document.get();
     std::u16string text(1, kKinkInLine);
-    for (int32_t i = 0; i < kParagraphs; ++i)
+    for (int32_t i = 0; i < paragraphs; ++i)
         text += u"item\n";
     text += kKinkParaEnd;
     const QString string = QString::fromStdU16String(text);
@@ -47,7 +49,7 @@ LumaretDocPtr ListDocument(const ListProperties &list)
     doc->knots->insertEntry(&start, doc->knots->indexOfCpAfter(kBody), kBody);
     doc->knots->insertEntry(&end, doc->knots->indexOfCpAfter(endCp), endCp);
     doc->listKnots->insertEntry(nullptr, 0, kBody);
-    for (int32_t i = 0; i < kParagraphs; ++i) {
+    for (int32_t i = 0; i < paragraphs; ++i) {
         const uint32_t styleIndex = StyleIndexForStyleId(doc, kFirstListStyleId + uint32_t(i % kLevels), true);
         PropertyRecord paragraph = StoredRecordAt(doc, StyleEntryAt(doc, styleIndex).firstFormatting);
         paragraph.props.paraProps.styleIndex = uint16_t(styleIndex);
@@ -72,6 +74,30 @@ void BM_LumaretListMarkers(benchmark::State &state)
         }
     }
     state.SetItemsProcessed(state.iterations() * kParagraphs);
+}
+
+// Laying out a numbered list of n items line by line, as a pane's layout pass
+// does: the time per item stays flat as the list grows.
+void BM_LumaretListLayout(benchmark::State &state)
+{
+    const auto items = static_cast<int32_t>(state.range(0));
+    ListProperties list{};
+    list.showAllLevels = 1;
+    LumaretDocPtr document = ListDocument(list, items);
+    LumaretDoc *doc = document.get();
+    FormatLineState line;
+    InitFormatLine(doc, CurrentPane(doc), &line, 0);
+    for (auto _ : state) {
+        SetListRecountFlag(doc, kBody, true);
+        const ListCountPass pass;
+        for (int32_t cp = kBody; cp < doc->userLength;) {
+            FormatLine(cp, 500 * kEmuPerPoint, &line);
+            cp = std::max(line.limitCp, cp + 1);
+        }
+    }
+    _ReleaseLineRuns(&line);
+    state.counters["per_item"] = benchmark::Counter(double(state.iterations() * items),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_QTextListItemText(benchmark::State &state)
@@ -106,3 +132,4 @@ void BM_QTextListItemText(benchmark::State &state)
 
 BENCHMARK(BM_LumaretListMarkers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextListItemText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LumaretListLayout)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);

@@ -12,9 +12,12 @@ packages=(
     libicu-dev
     xdg-utils dbus-daemon
     clang libclang-rt-14-dev
-    libxml2-dev libxml2-utils shared-mime-info
+    libxml2-dev libxml2-utils shared-mime-info w3c-sgml-lib
+    xvfb xauth
     python3
-    fonts-dejavu-core fonts-urw-base35
+    fonts-dejavu-core fonts-urw-base35 libfontconfig-dev
+    qt6-image-formats-plugins libpoppler-qt6-dev libpoppler-cpp-dev
+    imagemagick netpbm libtiff-tools libimage-exiftool-perl poppler-utils adwaita-icon-theme
 )
 
 missing=()

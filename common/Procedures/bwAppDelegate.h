@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <cstdint>
@@ -18,6 +19,10 @@ public:
     // no such setting.
     virtual std::optional<int32_t> currentDistanceUnit() const = 0;
 
+    // The name of the user's default text font; none when the application keeps
+    // no such setting (the library's own default font then serves).
+    virtual std::optional<QString> defaultFontName() const { return std::nullopt; }
+
     // Opens the application's ordinary help; called when the user asks for help
     // on a particular control. An application without help does nothing.
     virtual void showNonContextualHelp() {}
@@ -29,4 +34,8 @@ public:
     // Removes the keys from the user defaults: the store has written their
     // values into its own file, where they now live.
     virtual void removeUserDefaults(const QStringList &) {}
+
+    // Records a file the user opened or saved among the recent documents the
+    // application offers again; an application that keeps none ignores it.
+    virtual void noteNewRecentDocument(const QUrl &) {}
 };

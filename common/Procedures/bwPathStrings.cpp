@@ -75,6 +75,13 @@ QString fileNameMinusExtension(const QString &self)
     return DeletingPathExtension(LastPathComponent(self));
 }
 
+QString pathExtension(const QString &self)
+{
+    const QString name = LastPathComponent(self);
+    const QString baseName = DeletingPathExtension(name);
+    return baseName.size() < name.size() ? name.mid(baseName.size() + 1) : QString();
+}
+
 QString stringByAppendingFile(const QString &self, const QString &name, const QString &extension)
 {
     return WithExtension(AppendingPathComponent(self, name), extension);

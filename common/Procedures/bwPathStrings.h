@@ -7,6 +7,8 @@
 
 // The last path component without its extension.
 QString fileNameMinusExtension(const QString &self);
+// The extension of the last path component; empty when it has none.
+QString pathExtension(const QString &self);
 // Self with the name appended as a path component and, when the extension is
 // not empty, "." and the extension.
 QString stringByAppendingFile(const QString &self, const QString &name, const QString &extension);

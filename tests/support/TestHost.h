@@ -26,6 +26,7 @@ public:
     QRectF ViewRectForPane(LumaretDoc *, Pane *) override { return {}; }
     QRectF VisibleRectForPane(void *, bool) override { return {}; }
     bool ViewIsFocused(void *) override { return false; }
+    bool IsNoteSelectionShown(LumaretDoc *) override { return true; }
     void InvalView(Pane *) override {}
     void AutoScroll(Pane *, int32_t, int32_t) override {}
     int pointerHides = 0;  // HidePointerUntilMoved calls

@@ -42,6 +42,9 @@ public:
     virtual QRectF ViewRectForPane(LumaretDoc *document, Pane *pane) = 0;
     virtual QRectF VisibleRectForPane(void *view, bool floater) = 0;
     virtual bool ViewIsFocused(void *view) = 0;
+    // Whether a text note's selection shows on its page: the note is the page's
+    // one selected note and the page view itself does not hold the focus.
+    virtual bool IsNoteSelectionShown(LumaretDoc *document) = 0;
     virtual void InvalView(Pane *pane) = 0;
     // Axis 0 horizontal, 1 vertical; part 0 toward the end, 3 toward the start,
     // 4 a page down, 5 a page up.

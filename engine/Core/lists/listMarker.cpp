@@ -11,6 +11,17 @@
 #include <algorithm>
 #include <array>
 
+// The counters of a layout pass: the per-level runs of the list last counted,
+// after its entries up to nextIndex. A pass lays out the list's paragraphs in
+// order, so each marker only counts the entries since the one before.
+struct ListCountMemo
+{
+    const BWArrayCP *cache = nullptr;
+    int32_t listFirstCp = kNoCp;
+    uint64_t nextIndex = 0;
+    std::array<int32_t, kListLevels> run{};
+};
+
 const char *const __numberFormatStrings[kNumberFormatCount] = {
     "Arabic (1)",      "ROMAN (I)",           "roman (i)",           "LETTER (A)",
     "letter (a)",      "Ordinal (1st)",       "Ordinal text (first)", "Cardinal text (one)",
@@ -78,13 +89,6 @@ bool RecountLevels(LumaretDoc *document, Pane *pane, BWArrayCP *cache, int32_t l
     return true;
 }
 
-uint32_t EntryValue(const BWArrayCP *cache, uint64_t index)
-{
-    uint32_t value;
-    cache->getEntry(&value, index);
-    return value;
-}
-
 // The counter of each level for the paragraph whose cache entry is at index:
 // every earlier paragraph of the list at the level that is looked for adds
 // one; a shallower one becomes the ancestor whose level is looked for next.
@@ -95,7 +99,7 @@ std::array<int32_t, kListLevels> CountLevels(const BWArrayCP *cache, uint64_t in
     counters.fill(1);
     uint32_t target = level;
     while (index-- > 0 && cache->cpAtIndex(index) > listFirstCp) {
-        const uint32_t value = EntryValue(cache, index);
+        const uint32_t value = cache->valueAt<uint32_t>(index);
         if (value == 0 || value > kListLevels)
             continue;
         if (value - 1 == target)
@@ -106,7 +110,44 @@ std::array<int32_t, kListLevels> CountLevels(const BWArrayCP *cache, uint64_t in
     return counters;
 }
 
+thread_local ListCountMemo *t_passMemo = nullptr;
+
+// As CountLevels, walking forward from where the pass's memo stands: an entry
+// at level v adds one to run[v] and starts every deeper level afresh, so
+// run[k] is the number of items at k since the last shallower one.
+std::array<int32_t, kListLevels> CountLevelsInPass(ListCountMemo &memo, const BWArrayCP *cache,
+                                                   uint64_t index, int32_t listFirstCp, uint32_t level)
+{
+    if (memo.cache != cache || memo.listFirstCp != listFirstCp || memo.nextIndex > index + 1) {
+        memo = ListCountMemo{cache, listFirstCp, cache->indexOfCpAfter(listFirstCp + 1), {}};
+        if (memo.nextIndex == kBWNotFound)
+            memo.nextIndex = cache->count();
+    }
+    for (; memo.nextIndex <= index && memo.nextIndex < cache->count(); ++memo.nextIndex) {
+        const uint32_t value = cache->valueAt<uint32_t>(memo.nextIndex);
+        if (value == 0 || value > kListLevels)
+            continue;
+        ++memo.run[value - 1];
+        std::fill(memo.run.begin() + value, memo.run.end(), 0);
+    }
+    std::array<int32_t, kListLevels> counters;
+    counters.fill(1);
+    for (uint32_t k = 0; k <= level && k < uint32_t(kListLevels); ++k)
+        counters[k] = std::max(1, memo.run[k]);
+    return counters;
+}
+
 }  // namespace
+
+ListCountPass::ListCountPass() : m_memo(std::make_unique<ListCountMemo>()), m_outer(t_passMemo)
+{
+    t_passMemo = m_memo.get();
+}
+
+ListCountPass::~ListCountPass()
+{
+    t_passMemo = m_outer;
+}
 
 QString FormattedNumberString(int32_t number, int32_t format)
 {
@@ -156,12 +197,15 @@ QString ListEntryMarker(LumaretDoc *document, Pane *pane, BWArrayCP *levelCache,
         if (ListRecountFlag(document, listFirstCp) || entry == kBWNotFound
             || levelCache->cpAtIndex(entry) <= listFirstCp) {
             SetListRecountFlag(document, listFirstCp, false);
+            if (t_passMemo)
+                *t_passMemo = ListCountMemo();
             if (!RecountLevels(document, pane, levelCache, listFirstCp, listLimit))
                 return QString();
             entry = LastEntryAtOrBefore(levelCache, at);
         }
         if (entry != kBWNotFound)
-            counters = CountLevels(levelCache, entry, listFirstCp, level);
+            counters = t_passMemo ? CountLevelsInPass(*t_passMemo, levelCache, entry, listFirstCp, level)
+                                  : CountLevels(levelCache, entry, listFirstCp, level);
     }
 
     QString text;

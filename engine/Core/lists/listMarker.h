@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 // List markers: the text shown before each paragraph of a list, counted per
 // level through the document's list level cache (one u32 per counted
@@ -26,3 +27,22 @@ QString FormattedNumberString(int32_t number, int32_t format);
 QString ListEntryMarker(LumaretDoc *document, Pane *pane, BWArrayCP *levelCache,
                         int32_t paragraphCp, int32_t listFirstCp, uint32_t level,
                         const ListProperties &list);
+
+struct ListCountMemo;
+
+// While one lives on a thread, list markers are counted once per layout pass:
+// a pass lays out a list's paragraphs in order, so each marker continues the
+// counting of the one before instead of walking back to the list's start.
+// Layout of a whole text opens one; nothing may change the text meanwhile.
+class ListCountPass
+{
+public:
+    ListCountPass();
+    ~ListCountPass();
+    ListCountPass(const ListCountPass &) = delete;
+    ListCountPass &operator=(const ListCountPass &) = delete;
+
+private:
+    std::unique_ptr<ListCountMemo> m_memo;
+    ListCountMemo *m_outer;
+};

@@ -25,6 +25,8 @@ bool FetchRowAround(LumaretDoc *document, int32_t cp, KnotInfo *row)
     return FetchKnot(document, range.firstCp, row, kKnotRow);
 }
 
+} // namespace
+
 bool IsFirstRow(const KnotInfo &table, const KnotInfo &row)
 {
     return row.firstCp == table.firstCp + 1;
@@ -34,8 +36,6 @@ bool IsLastRow(const KnotInfo &table, const KnotInfo &row)
 {
     return row.limitCp >= table.limitCp - 1;
 }
-
-} // namespace
 
 void FetchTable(LumaretDoc *document, int32_t cp, KnotInfo *tableInfo, KnotInfo *rowInfo,
                 TableProperties *properties)

@@ -28,6 +28,10 @@ void FetchTable(LumaretDoc *document, int32_t cp, KnotInfo *tableInfo, KnotInfo 
 int32_t IndexAndRangeForCell(const KnotInfo *tableInfo, const KnotInfo *rowInfo, int32_t cp,
                              int32_t columnIndex, DocRange *cellRange);
 
+// Whether a row is its table's first or last.
+bool IsFirstRow(const KnotInfo &table, const KnotInfo &row);
+bool IsLastRow(const KnotInfo &table, const KnotInfo &row);
+
 // The number of rows; rowOut (when given) gets the row of that index, or the
 // last row when the index is past the end.
 int32_t TableRowCount(const KnotInfo *tableInfo, int32_t rowIndex, KnotInfo *rowOut);

@@ -6,11 +6,7 @@
 
 TEST(FontFaces, TraitsComeOffThroughTheFontDatabase)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "lumaret_tests";
-    char *argv[] = {name, nullptr};
-    QGuiApplication application(argc, argv);
+    ASSERT_TRUE(qobject_cast<QGuiApplication *>(QCoreApplication::instance()));
     SetFontFaceLookup(PlatformFontFaceLookup());
     struct Case
     {

@@ -102,7 +102,27 @@ TEST_F(EngineTest, ListMarkersCountAcrossLevels)
         const ListDocument list = MakeListDocument(c.levels, c.list);
         EXPECT_EQ(Shown(list.markers(c.list)), Shown(c.expected)) << c.name;
         EXPECT_TRUE(DocumentIsConsistent(list.document.get())) << c.name;
+        ListCountPass pass;
+        EXPECT_EQ(Shown(list.markers(c.list)), Shown(c.expected)) << c.name << ", counted in one pass";
     }
+}
+
+TEST_F(EngineTest, ALayoutPassCountsMarkersAsTheWalkBackDoes)
+{
+    std::vector<int32_t> levels;
+    uint32_t seed = 7;
+    for (int i = 0; i < 600; ++i) {
+        seed = seed * 1103515245 + 12345;
+        levels.push_back(static_cast<int32_t>((seed >> 16) % 5) - 1);
+    }
+    const ListProperties list = InheritingList(true);
+    const ListDocument document = MakeListDocument(levels, list);
+    const Markers walked = document.markers(list);
+    ListCountPass pass;
+    EXPECT_EQ(Shown(document.markers(list)), Shown(walked));
+    // Asked out of order, a pass starts its count again.
+    EXPECT_EQ(document.marker(3, list), walked[3]);
+    EXPECT_EQ(document.marker(2, list), walked[2]);
 }
 
 TEST_F(EngineTest, AListWithAPictureMarkerHasNoMarkers)

@@ -1,0 +1,199 @@
+#include "BWPDFPage.h"
+
+#include "bwImageBitmaps.h"
+
+#include <poppler-document.h>
+#include <poppler-global.h>
+#include <poppler-page.h>
+#include <poppler-qt6.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+namespace {
+
+// Poppler reports every flaw of a damaged document on the standard error;
+// the library answers such a document as none and keeps quiet.
+void SilencePoppler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, QVariant());
+        poppler::set_debug_error_function([](const std::string &, void *) {}, nullptr);
+    });
+}
+
+QRectF BoxRect(const poppler::page &page, poppler::page_box_enum box)
+{
+    const poppler::rectf rect = page.page_rect(box);
+    return QRectF(rect.x(), rect.y(), rect.width(), rect.height());
+}
+
+bool IsQuarterTurn(uint32_t degrees)
+{
+    return degrees == 90 || degrees == 270;
+}
+
+// A rectangle of the page in points (PDF space, y upward) as it lies in the
+// crop box turned clockwise by the angle, y downward from its top left.
+QRectF TurnedWithinCropBox(const QRectF &rect, const QRectF &cropBox, uint32_t degrees)
+{
+    const double u = rect.x() - cropBox.x();
+    const double v = cropBox.bottom() - rect.bottom();
+    const double w = rect.width();
+    const double h = rect.height();
+    switch (degrees) {
+    case 90:
+        return QRectF(cropBox.height() - v - h, u, h, w);
+    case 180:
+        return QRectF(cropBox.width() - u - w, cropBox.height() - v - h, w, h);
+    case 270:
+        return QRectF(v, cropBox.width() - u - w, h, w);
+    default:
+        return QRectF(u, v, w, h);
+    }
+}
+
+} // namespace
+
+std::shared_ptr<BWPDFDocument> BWPDFDocument::open(const QByteArray &data)
+{
+    SilencePoppler();
+    if (data.size() > std::numeric_limits<int>::max())
+        return nullptr;
+    std::shared_ptr<BWPDFDocument> document(new BWPDFDocument);
+    document->m_data = data;
+    document->m_renderer = Poppler::Document::loadFromData(document->m_data);
+    if (!document->m_renderer || document->m_renderer->isLocked())
+        return nullptr;
+    document->m_boxes.reset(poppler::document::load_from_raw_data(document->m_data.constData(),
+                                                                  int(document->m_data.size())));
+    if (!document->m_boxes || document->m_boxes->is_locked() ||
+        document->m_boxes->pages() != document->m_renderer->numPages())
+        return nullptr;
+    document->m_renderer->setRenderHint(Poppler::Document::Antialiasing);
+    document->m_renderer->setRenderHint(Poppler::Document::TextAntialiasing);
+    return document;
+}
+
+std::shared_ptr<BWPDFDocument> BWPDFDocument::openFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    return open(file.readAll());
+}
+
+BWPDFDocument::~BWPDFDocument() = default;
+
+int BWPDFDocument::pageCount() const
+{
+    return m_renderer->numPages();
+}
+
+BWPDFPage::BWPDFPage(std::shared_ptr<const BWPDFDocument> document, int pageIndex,
+                     std::unique_ptr<Poppler::Page> renderer, std::unique_ptr<poppler::page> boxes)
+    : m_document(std::move(document)), m_pageIndex(pageIndex), m_renderer(std::move(renderer)),
+      m_boxes(std::move(boxes))
+{
+    m_rotation = pageRotation();
+}
+
+std::unique_ptr<BWPDFPage> BWPDFPage::initWithPage(std::shared_ptr<const BWPDFDocument> document, int pageIndex)
+{
+    if (!document || pageIndex < 0 || pageIndex >= document->pageCount())
+        return nullptr;
+    std::unique_ptr<Poppler::Page> renderer = document->m_renderer->page(pageIndex);
+    std::unique_ptr<poppler::page> boxes(document->m_boxes->create_page(pageIndex));
+    if (!renderer || !boxes)
+        return nullptr;
+    return std::unique_ptr<BWPDFPage>(
+        new BWPDFPage(std::move(document), pageIndex, std::move(renderer), std::move(boxes)));
+}
+
+BWPDFPage::BWPDFPage(const BWPDFPage &other)
+    : BWPDFPage(other.m_document, other.m_pageIndex, other.m_document->m_renderer->page(other.m_pageIndex),
+                std::unique_ptr<poppler::page>(other.m_document->m_boxes->create_page(other.m_pageIndex)))
+{
+}
+
+BWPDFPage::~BWPDFPage() = default;
+
+uint32_t BWPDFPage::pageRotation() const
+{
+    switch (m_renderer->orientation()) {
+    case Poppler::Page::Landscape:
+        return 90;
+    case Poppler::Page::UpsideDown:
+        return 180;
+    case Poppler::Page::Seascape:
+        return 270;
+    case Poppler::Page::Portrait:
+        break;
+    }
+    return 0;
+}
+
+uint32_t BWPDFPage::normalizeRotation(int64_t degrees)
+{
+    if (degrees >= 0)
+        return uint32_t(degrees % 360 / 90 * 90);
+    const auto turn = uint32_t(-(degrees % 360) / 90 * 90);
+    return turn == 0 ? 0 : 360 - turn;
+}
+
+QRectF BWPDFPage::bounds() const
+{
+    QRectF trimBox = BoxRect(*m_boxes, poppler::trim_box);
+    if (IsQuarterTurn(m_rotation))
+        trimBox.setSize(trimBox.size().transposed());
+    return trimBox;
+}
+
+void BWPDFPage::drawInRect(QPainter &painter, const QRectF &rect) const
+{
+    const QRectF cropBox = BoxRect(*m_boxes, poppler::crop_box);
+    // Poppler renders the crop box only.
+    const QRectF shown = BoxRect(*m_boxes, poppler::trim_box)
+                             .intersected(BoxRect(*m_boxes, poppler::media_box))
+                             .intersected(cropBox);
+    if (shown.isEmpty() || rect.isEmpty())
+        return;
+    const QRectF turned = TurnedWithinCropBox(shown, cropBox, m_rotation);
+    const double scale = std::min({1.0, rect.width() / turned.width(), rect.height() / turned.height()});
+    const QSizeF drawn = turned.size() * scale;
+    const QRectF target(rect.center() - QPointF(drawn.width(), drawn.height()) / 2, drawn);
+
+    // Device pixels per point of the page.
+    double pixelsPerPoint = painter.deviceTransform().mapRect(target).width() / turned.width();
+    if (!(pixelsPerPoint > 0) || !std::isfinite(pixelsPerPoint))
+        return;
+    // A deep zoom renders no more than the largest bitmap the library makes.
+    pixelsPerPoint = std::min({pixelsPerPoint, kMaxImageSide / turned.width(), kMaxImageSide / turned.height(),
+                               std::sqrt(double(kMaxImagePixels) / (turned.width() * turned.height()))});
+    const QRect region(int(std::floor(turned.x() * pixelsPerPoint)), int(std::floor(turned.y() * pixelsPerPoint)),
+                       std::max(1, int(std::lround(turned.width() * pixelsPerPoint))),
+                       std::max(1, int(std::lround(turned.height() * pixelsPerPoint))));
+    const auto extra = Poppler::Page::Rotation(normalizeRotation(int64_t(m_rotation) - pageRotation()) / 90);
+    const QImage pixels = m_renderer->renderToImage(72.0 * pixelsPerPoint, 72.0 * pixelsPerPoint, region.x(),
+                                                    region.y(), region.width(), region.height(), extra);
+    if (pixels.isNull())
+        return;
+    painter.save();
+    if (painter.deviceTransform().type() <= QTransform::TxScale) {
+        // Rendered at the device's resolution: placed on whole device pixels, not resampled.
+        const QPointF origin = painter.deviceTransform().map(target.topLeft());
+        painter.resetTransform();
+        painter.drawImage(QPointF(std::round(origin.x()), std::round(origin.y())), pixels);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, pixels);
+    }
+    painter.restore();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QRectF>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class QPainter;
+
+namespace Poppler {
+class Document;
+class Page;
+}
+namespace poppler {
+class document;
+class page;
+}
+
+// An opened PDF document: poppler reads it, its Qt binding renders pages and
+// its C++ binding gives the page boxes. Not shared between threads.
+class BWPDFDocument : public std::enable_shared_from_this<BWPDFDocument>
+{
+public:
+    // None when poppler cannot open the data or the document is locked.
+    static std::shared_ptr<BWPDFDocument> open(const QByteArray &data);
+    static std::shared_ptr<BWPDFDocument> openFile(const QString &path);
+    ~BWPDFDocument();
+
+    int pageCount() const;
+
+private:
+    friend class BWPDFPage;
+    BWPDFDocument() = default;
+
+    QByteArray m_data;  // the C++ binding reads it in place
+    std::unique_ptr<Poppler::Document> m_renderer;
+    std::unique_ptr<poppler::document> m_boxes;
+};
+
+// One page of a PDF document with a rotation of its own, which starts as the
+// page's own angle: its bounds and its drawing into a rectangle. Rotations are
+// clockwise degrees, 0, 90, 180 or 270.
+class BWPDFPage
+{
+public:
+    // None for an index outside the document.
+    static std::unique_ptr<BWPDFPage> initWithPage(std::shared_ptr<const BWPDFDocument> document, int pageIndex);
+    ~BWPDFPage();
+    // A copy is a new page object over the same page: its rotation is the
+    // page's own angle again.
+    BWPDFPage(const BWPDFPage &other);
+    BWPDFPage &operator=(const BWPDFPage &) = delete;
+
+    // The trim box in points, width and height exchanged when the rotation
+    // is 90 or 270.
+    QRectF bounds() const;
+
+    // Draws the trim box (less what lies outside the media box), turned by the
+    // rotation, centred in the rectangle and scaled down to fit it, aspect kept
+    // (a smaller page is not enlarged). Rendered at the device's resolution.
+    void drawInRect(QPainter &painter, const QRectF &rect) const;
+
+    uint32_t rotation() const { return m_rotation; }
+    void setRotation(int64_t degrees) { m_rotation = normalizeRotation(degrees); }
+    // The page's own angle, from its /Rotate entry.
+    uint32_t pageRotation() const;
+
+    // A whole turn taken away and the rest rounded down to a quarter turn; a
+    // negative angle turns the other way (-90 is 270).
+    static uint32_t normalizeRotation(int64_t degrees);
+
+private:
+    BWPDFPage(std::shared_ptr<const BWPDFDocument> document, int pageIndex,
+              std::unique_ptr<Poppler::Page> renderer, std::unique_ptr<poppler::page> boxes);
+
+    std::shared_ptr<const BWPDFDocument> m_document;
+    int m_pageIndex;
+    std::unique_ptr<Poppler::Page> m_renderer;
+    std::unique_ptr<poppler::page> m_boxes;
+    uint32_t m_rotation;
+};

@@ -1,0 +1,502 @@
+#include "BWArrayCP.h"
+#include "bwLog.h"
+#include "borders/paragraphBorder.h"
+#include "document/textFetch.h"
+#include "knots/knot.h"
+#include "layout/fonts.h"
+#include "layout/lineCursor.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The second half of laying out a line: its height and spacing, how far the
+// next line's first words reach back, alignment, the highlight runs, and the
+// order and x positions of the runs.
+
+namespace {
+
+constexpr uint32_t kSortClass[kLineRunKindCount] = {0, 4, 3, 4, 1, 4, 3, 3, 2, 3, 3};
+constexpr int32_t kMaxPullBackUnits = 100;
+
+bool IsContentRun(uint32_t kind)
+{
+    return kind == kRunCheckbox || kind == kRunSegment || kind == kRunPicture || kind == kRunTab
+           || kind == kRunTag;
+}
+
+bool IsPullBackSeparator(char16_t unit)
+{
+    return QChar(unit).isSpace() || unit == u'-' || unit == u'/' || unit == u'=' || unit == u'|'
+           || unit == 0x2013 || unit == 0x2014;
+}
+
+// How many cps of the next line's first words could move back onto this line,
+// plus one.
+uint32_t PullBackCount(LumaretDoc *document, int32_t limitCp)
+{
+    int32_t cp = limitCp;
+    int32_t counted = 0;
+    bool separatorSeen = false;
+    bool wordAfterSeparator = false;
+    while (cp < document->userLength && counted < kMaxPullBackUnits) {
+        const char16_t unit = CharacterAtCp(document, cp);
+        if (unit <= 1) {
+            KinkEntry kink{};
+            if (!KinkEntryAtCp(document, cp, &kink)) {
+                ++cp;
+                continue;
+            }
+            switch (kink.knotType) {
+            case kKnotChapter:
+            case kKnotTable:
+            case kKnotRow:
+                ++cp;
+                if (kink.kinkRole != kKinkMiddle)
+                    return static_cast<uint32_t>(cp - limitCp) + 1;
+                continue;
+            case kKnotBookmark:
+            case kKnotLink:
+            case kKnotNote:
+            case kKnotTag: {
+                const int32_t end = KnotLimitCp(document, cp);
+                cp = end > cp ? end : cp + 1;
+                ++counted;
+                if (separatorSeen)
+                    wordAfterSeparator = true;
+                continue;
+            }
+            case kKnotDivider:
+                return static_cast<uint32_t>(cp + 1 - limitCp) + 1;
+            default:
+                ++cp;
+                continue;
+            }
+        }
+        if (unit == u'\n' || unit == 0x000B || unit == 0x000C || unit == 0x2028)
+            break;
+        ++counted;
+        ++cp;
+        if (IsPullBackSeparator(unit)) {
+            if (separatorSeen && wordAfterSeparator)
+                break;
+            separatorSeen = true;
+        } else if (separatorSeen) {
+            wordAfterSeparator = true;
+        }
+    }
+    return static_cast<uint32_t>(std::min(cp - limitCp + 1, 0xFFFF));
+}
+
+void ApplyExactAndScaledHeight(FormatLineState *state, LineCursor *cursor)
+{
+    const ParaProperties &paragraph = *cursor->para;
+    if (paragraph.forcedHeight < 0) {
+        const float exact = -paragraph.forcedHeight / float(kEmuPerPoint);
+        cursor->ascent = std::min(cursor->ascent, exact);
+        cursor->descent = exact - cursor->ascent;
+    } else if (paragraph.forcedHeight > 0) {
+        const float minimum = paragraph.forcedHeight / float(kEmuPerPoint);
+        if (cursor->ascent + cursor->descent < minimum)
+            cursor->descent = minimum - cursor->ascent;
+    }
+    if (paragraph.scaledHeight == 0 || paragraph.scaledHeight == kEmuPerPoint
+        || (state->flags & kFormatNoMultiple))
+        return;
+    const float factor = paragraph.scaledHeight / float(kEmuPerPoint);
+    const float natural = cursor->ascent + cursor->descent;
+    if (factor > 1.0f) {
+        state->spaceAbove += (factor - 1.0f) * natural;
+        return;
+    }
+    // A multiple below one keeps that share of the height: the rest comes off
+    // the descent first, then the ascent.
+    float cut = (1.0f - factor) * natural;
+    const float fromDescent = std::min(cut, cursor->descent);
+    cursor->descent -= fromDescent;
+    cut -= fromDescent;
+    cursor->ascent = std::max(0.0f, cursor->ascent - cut);
+}
+
+void ApplyBorderSpace(FormatLineState *state, LineCursor *cursor, bool firstLine, bool lastLine)
+{
+    const ParaProperties &paragraph = *cursor->para;
+    if (!state->hasBorder || paragraph.borderInfo.borderKind == 0)
+        return;
+    GetParagraphBorderEdges(state->doc, state->pane, cursor->paragraph, paragraph, state->firstCp,
+                            state->limitCp, &state->borderEdges);
+    if (!firstLine)
+        state->borderEdges.topBorderSide = 0;
+    if (!lastLine)
+        state->borderEdges.bottomBorderSide = 0;
+    const QMarginsF thickness = BorderThickness(paragraph.borderInfo, state->borderEdges);
+    state->spaceAbove += static_cast<float>(thickness.top());
+    state->spaceBelow += static_cast<float>(thickness.bottom());
+    cursor->penX = std::max(cursor->penX, state->rightBound + static_cast<float>(thickness.right()));
+}
+
+void Justify(FormatLineState *state, LineCursor *cursor)
+{
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < state->runs.size(); ++i) {
+        if (state->runs[i].kind == kRunTab)
+            first = i + 1;
+    }
+    float sum = 0;
+    float lastTrailing = 0;
+    for (std::size_t i = first; i < state->runs.size(); ++i) {
+        const LineRun &run = state->runs[i];
+        if (run.kind != kRunSegment)
+            continue;
+        sum += run.width;
+        lastTrailing = run.segment->trailingWhite;
+    }
+    const float natural = sum - lastTrailing;
+    if (natural <= 0)
+        return;
+    const float extra = cursor->rightLimit - cursor->contentEnd;
+    for (std::size_t i = first; i < state->runs.size(); ++i) {
+        LineRun &run = state->runs[i];
+        if (run.kind != kRunSegment)
+            continue;
+        const float trailing = run.segment->trailingWhite;
+        JustifyLineSegment((run.width - trailing) * (1.0f + extra / natural), &run);
+        run.width += trailing;
+    }
+    cursor->penX = cursor->rightLimit;
+}
+
+void Align(FormatLineState *state, LineCursor *cursor, bool mayJustify)
+{
+    const int32_t alignment = cursor->para->horzAlign;
+    const float room = cursor->rightLimit - cursor->contentEnd;
+    if (alignment == 1) {
+        state->leftEdge += room / 2;
+        cursor->penX += room / 2;
+    } else if (alignment == 3) {
+        state->leftEdge += room;
+        cursor->penX += room;
+    } else if (alignment == 2 && mayJustify) {
+        Justify(state, cursor);
+    }
+}
+
+void AddHighlightRun(FormatLineState *state, const LineCursor &cursor, uint32_t kind, int32_t from,
+                     int32_t to, float extra, float minimum)
+{
+    const float x = LineXFromCpCore(*state, from, nullptr);
+    float width = LineXFromCpCore(*state, to, nullptr) - x + extra;
+    if (width == 0)
+        width = minimum;
+    if (width <= 0)
+        return;
+    LineRun &run = _AddRun(state, cursor, kind, from, to);
+    run.x = x;
+    run.width = width;
+}
+
+void AddHighlightRuns(FormatLineState *state, const LineCursor &cursor)
+{
+    LumaretDoc *document = state->doc;
+    const bool endedAtLineEnd = EndedAtLineEnd(state->stopCode);
+    if (document->findLocations) {
+        const BWArrayCP &finds = *document->findLocations;
+        for (uint64_t i = 0; i < finds.count(); ++i) {
+            const int32_t first = finds.cpAtIndex(i);
+            const uint32_t length = finds.valueAt<uint32_t>(i);
+            const int32_t limit = first + static_cast<int32_t>(length);
+            if (first >= state->limitCp)
+                break;
+            if (limit <= state->firstCp)
+                continue;
+            const int32_t from = std::max(first, state->firstCp);
+            const int32_t to = std::min(limit, state->limitCp);
+            AddHighlightRun(state, cursor, kRunFindMatch, from, to,
+                            limit >= state->limitCp && endedAtLineEnd ? kEndMarkWidth : 0, 0);
+        }
+    }
+    const Pane &pane = *state->pane;
+    const SelectState &selection = pane.selectState;
+    if (selection.frameIndex != kTextSelection || selection.units == 1
+        || selection.firstCp >= selection.limitCp || pane.printing
+        || (state->flags & kFormatNoSelection) || state->breakKind == kBreakDivider
+        || selection.limitCp <= state->firstCp || selection.firstCp >= state->limitCp)
+        return;
+    const int32_t from = std::max(selection.firstCp, state->firstCp);
+    int32_t to = std::min(selection.limitCp, state->limitCp);
+    const bool pastEnd = (selection.limitCp >= state->limitCp && endedAtLineEnd)
+                         || (state->atListEnd && selection.limitCp >= state->limitCp - 1);
+    if ((state->flags & kFormatTableCell) && state->limitCp >= state->tableLimitCp - 2)
+        to = std::max(to, std::min(selection.limitCp, state->tableLimitCp));
+    AddHighlightRun(state, cursor, kRunSelection, from, to, pastEnd ? kEndMarkWidth : 0, 4.0f);
+}
+
+bool SameRunData(const LineRun &a, const LineRun &b)
+{
+    return a.fill == b.fill && a.secondFill == b.secondFill && a.subtype == b.subtype
+           && a.strikeThrough == b.strikeThrough;
+}
+
+void SortRuns(FormatLineState *state)
+{
+    std::stable_sort(state->runs.begin(), state->runs.end(),
+                     [](const LineRun &a, const LineRun &b) { return _CompareLineRuns(b, a); });
+}
+
+// The last cp before limit that is not white space.
+int32_t WithoutTrailingWhite(LumaretDoc *document, int32_t first, int32_t limit)
+{
+    while (limit > first && QChar(CharacterAtCp(document, limit - 1)).isSpace())
+        --limit;
+    return limit;
+}
+
+void PositionRuns(FormatLineState *state, const LineCursor &cursor, float leftEdgeBefore)
+{
+    std::vector<LineRun> &runs = state->runs;
+    runs.erase(std::remove_if(runs.begin(), runs.end(),
+                              [state](const LineRun &run) {
+                                  return run.firstCp >= state->limitCp && run.firstCp != kNoCp;
+                              }),
+               runs.end());
+    // Neighbouring backgrounds and underlines of equal data become one run.
+    for (std::size_t i = 1; i < runs.size();) {
+        LineRun &previous = runs[i - 1];
+        const LineRun &run = runs[i];
+        if ((run.kind == kRunBackground || run.kind == kRunUnderline) && run.kind == previous.kind
+            && previous.limitCp == run.firstCp && SameRunData(previous, run)) {
+            previous.limitCp = run.limitCp;
+            runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    float running = 0;
+    for (LineRun &run : runs) {
+        switch (run.kind) {
+        case kRunBackground:
+        case kRunUnderline: {
+            int32_t limit = std::min(run.limitCp, state->limitCp);
+            if (run.kind == kRunUnderline)
+                limit = WithoutTrailingWhite(state->doc, run.firstCp, limit);
+            run.limitCp = limit;
+            run.x = LineXFromCpCore(*state, run.firstCp, nullptr);
+            run.width = std::max(0.0f, LineXFromCpCore(*state, limit, nullptr) - run.x);
+            break;
+        }
+        case kRunCheckbox:
+        case kRunSegment:
+        case kRunPicture:
+        case kRunTag:
+            run.x = running;
+            running += run.width;
+            break;
+        case kRunTab:
+            run.x = run.penX - leftEdgeBefore;
+            running += run.width;
+            break;
+        case kRunMark:
+            if (run.firstCp == state->limitCp - 1 && EndedAtLineEnd(state->stopCode)) {
+                run.x = cursor.contentEnd - state->leftEdge;
+                run.width = kEndMarkWidth;
+            } else {
+                run.x = LineXFromCpCore(*state, run.firstCp, &run.width);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+bool _CompareLineRuns(const LineRun &a, const LineRun &b)
+{
+    const uint32_t classA = a.kind < kLineRunKindCount ? kSortClass[a.kind] : 5;
+    const uint32_t classB = b.kind < kLineRunKindCount ? kSortClass[b.kind] : 5;
+    if (classA != classB)
+        return classA > classB;
+    return a.order > b.order;
+}
+
+void _UpdateLineHeight(LineCursor *cursor, const LineRun &run)
+{
+    const LineSegment &segment = *run.segment;
+    const float shift = segment.baselineShift;
+    const float ascent = segment.ascent + (shift < 0 ? -shift : 0.0f);
+    float descent = segment.descent + (shift > 0 ? shift : 0.0f);
+    if ((segment.underline == 3 || segment.underline == 6) && cursor->haveUnderlineProps) {
+        float position = 0;
+        const float thickness = FontUnderlineMetrics(cursor->underlineProps, &position);
+        const float reach = segment.underline == 6 ? std::ceil(thickness) * thickness + position
+                                                   : std::ceil(2 * thickness) + thickness + position;
+        descent += std::max(0.0f, reach - segment.descent);
+    }
+    cursor->ascent = std::max(cursor->ascent, ascent);
+    cursor->descent = std::max(cursor->descent, descent);
+}
+
+void _EnsureLineHeightSet(FormatLineState *state, LineCursor *cursor)
+{
+    (void)state;
+    if (!cursor->chars)
+        return;
+    LineRun space;
+    space.kind = kRunSegment;
+    BeginLineSegment(&space);
+    static const char16_t kSpace = u' ';
+    AddRunToLineSegment(&space, &kSpace, 1, kNoCp, kNoCp, *cursor->chars);
+    space.segment->ignoreLeading = cursor->chars->ignoreLeading != 0;
+    EndLineSegment(1000.0f, &space, kNoCp);
+    _UpdateLineHeight(cursor, space);
+    FreeLineSegment(&space);
+}
+
+void _RaiseForObject(LineCursor *cursor, float height, int32_t baselineShift, uint32_t alignment)
+{
+    const float up = baselineShift < 0 ? -baselineShift / float(kEmuPerPoint) : 0.0f;
+    const float down = baselineShift > 0 ? baselineShift / float(kEmuPerPoint) : 0.0f;
+    switch (alignment) {
+    case 0:
+        cursor->ascent = std::max(cursor->ascent, height);
+        break;
+    case 1:
+        cursor->descent = std::max(cursor->descent, height);
+        break;
+    case 2:
+        cursor->ascent = std::max(cursor->ascent, height / 2 + up - down);
+        cursor->descent = std::max(cursor->descent, height / 2 + down - up);
+        break;
+    default:
+        cursor->ascent = std::max(cursor->ascent, height + up - down);
+        cursor->descent = std::max(cursor->descent, down);
+        break;
+    }
+}
+
+void _ApplyParagraphBorder(FormatLineState *state, LineCursor *cursor)
+{
+    const ParaProperties &paragraph = *cursor->para;
+    const BorderInfo &border = paragraph.borderInfo;
+    cursor->borderLeft = 0;
+    if (border.borderKind != 0) {
+        // Border kind 4 in a document without print information is only drawn
+        // after the chapter knot that the line's cp lies in.
+        bool applies = true;
+        if (border.borderKind == kBorderTop && state->doc->docProps.suppressPrintInfo) {
+            KnotInfo chapter;
+            applies = !FetchKnot(state->doc, state->firstCp, &chapter, kKnotAny)
+                      || chapter.kink.knotType != kKnotChapter || state->firstCp >= chapter.limitCp;
+        }
+        if (applies) {
+            state->hasBorder = 1;
+            GetParagraphBorderEdges(state->doc, state->pane, cursor->paragraph, paragraph,
+                                    state->firstCp, state->firstCp, &state->borderEdges);
+            const QMarginsF thickness = BorderThickness(border, state->borderEdges);
+            cursor->borderLeft = static_cast<float>(thickness.left());
+            state->leftEdge += cursor->borderLeft;
+            state->hangingX += cursor->borderLeft;
+            cursor->rightLimit -= static_cast<float>(thickness.right());
+            state->rightBound -= static_cast<float>(thickness.right());
+        }
+    }
+    if (KolorIsValid(border.backgroundKolor))
+        state->hasBorder = 1;
+}
+
+void _FinishLine(FormatLineState *state, LineCursor *cursor, bool lastLine, bool mayJustify)
+{
+    const bool firstLine = state->firstCp <= cursor->paragraphFirstVisibleCp;
+    if (state->breakKind != kBreakTableRow) {
+        ApplyExactAndScaledHeight(state, cursor);
+        if (lastLine)
+            state->spaceBelow += cursor->para->spaceAfter / float(kEmuPerPoint);
+        if (firstLine)
+            state->spaceAbove += cursor->para->spaceBefore / float(kEmuPerPoint);
+        if (state->breakKind == kBreakOrdinary)
+            ApplyBorderSpace(state, cursor, firstLine, lastLine);
+        state->height = cursor->ascent + cursor->descent + state->spaceBelow + state->spaceAbove;
+        state->baseline = cursor->ascent + state->spaceAbove;
+        const float contentWidth = cursor->contentEnd + state->endMarkWidth;
+        state->lineWidth = state->doc->lineEditor ? cursor->contentEnd
+                                                  : std::max(state->width / float(kEmuPerPoint), contentWidth);
+    } else {
+        state->keepTogether = 0;
+    }
+    state->overflow = cursor->contentEnd > cursor->rightLimit;
+    state->height = std::ceil(state->height);
+    if (state->breakKind == kBreakOrdinary && !lastLine)
+        state->pullBack = PullBackCount(state->doc, state->limitCp);
+    const float leftEdgeBefore = state->leftEdge;
+    state->naturalRight = cursor->penX;
+    if (state->breakKind == kBreakOrdinary && !cursor->noWrap)
+        Align(state, cursor, mayJustify);
+    if (state->breakKind != kBreakTableRow)
+        state->contentRight = cursor->penX;
+    if (cursor->keepRuns) {
+        SortRuns(state);
+        AddHighlightRuns(state, *cursor);
+        SortRuns(state);
+        PositionRuns(state, *cursor, leftEdgeBefore);
+    } else {
+        _ReleaseLineRuns(state);
+    }
+    BW_ASSERT(state->limitCp > state->firstCp, "No advance", (void)0);
+}
+
+float LineXFromCpCore(const FormatLineState &state, int32_t cp, float *width)
+{
+    float running = 0;
+    bool anyRun = false;
+    for (const LineRun &run : state.runs) {
+        if (!IsContentRun(run.kind))
+            continue;
+        if (!anyRun && run.firstCp > cp) {
+            if (width)
+                *width = 0;
+            return 0;
+        }
+        anyRun = true;
+        if (run.kind != kRunSegment) {
+            if (run.firstCp == cp) {
+                if (width)
+                    *width = run.width;
+                return running;
+            }
+            if (run.firstCp > cp)
+                break;
+            running += run.width;
+            continue;
+        }
+        const LineSegment &segment = *run.segment;
+        if (run.firstCp < 0 || cp >= run.limitCp || cp < run.firstCp) {
+            if (run.firstCp > cp)
+                break;
+            running += run.width;
+            continue;
+        }
+        // The entry that holds the cp, from the last.
+        for (auto entry = segment.entries.rbegin(); entry != segment.entries.rend(); ++entry) {
+            if (entry->firstCp < 0 || entry->firstCp > cp)
+                continue;
+            const bool oneCp = entry->limitCp - entry->firstCp == 1;
+            const auto next = entry.base();
+            const int32_t entryEnd = next != segment.entries.end() ? static_cast<int32_t>(next->stringOffset)
+                                                                   : static_cast<int32_t>(segment.fitCount);
+            const int32_t index = cp >= entry->limitCp
+                                      ? static_cast<int32_t>(segment.fitCount)
+                                      : static_cast<int32_t>(entry->stringOffset) + (cp - entry->firstCp);
+            const float x = index == 0 ? 0.0f : PositionOfLineSegmentIndex(segment, index);
+            if (width) {
+                const int32_t after = oneCp ? entryEnd : index + 1;
+                *width = cp == run.limitCp - 1 ? run.width - x
+                                               : PositionOfLineSegmentIndex(segment, after) - x;
+            }
+            return running + x;
+        }
+        running += run.width;
+    }
+    if (width)
+        *width = EndedAtLineEnd(state.stopCode) ? kEndMarkWidth : 0.0f;
+    return running;
+}

@@ -1,0 +1,392 @@
+#include "layout/lineSegment.h"
+
+#include "bwAppearance.h"
+#include "bwFonts.h"
+#include "bwQtColor.h"
+#include "bwSystemColor.h"
+#include "bwThread.h"
+#include "layout/fonts.h"
+#include "layout/formatLine.h"
+
+#include <QPainter>
+#include <QTextOption>
+
+namespace {
+
+constexpr char16_t kSoftHyphen = 0x00AD;
+constexpr char16_t kNonBreakingHyphen = 0x2011;
+constexpr char16_t kEnDash = 0x2013;
+constexpr char16_t kEmDash = 0x2014;
+constexpr Kolor kOpaqueBlack{0, 0, 0, 100};
+constexpr Kolor kLinkBlue{39, 43, 217, 100};
+
+bool IsLetterOrDigit(QChar unit)
+{
+    return unit.isLetterOrNumber();
+}
+
+bool IsWhite(QChar unit)
+{
+    return unit.isSpace();
+}
+
+QTextOption WrappingOption()
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(Qt::AlignLeft);
+    return option;
+}
+
+std::unique_ptr<QTextLayout> NewLayout(const QString &text, const LineSegment &segment,
+                                       const QList<QTextLayout::FormatRange> &formats)
+{
+    auto layout = std::make_unique<QTextLayout>(text, segment.firstFont, TypesettingDevice());
+    layout->setFormats(formats);
+    layout->setTextOption(WrappingOption());
+    layout->setCacheEnabled(true);
+    return layout;
+}
+
+// The format ranges of the first count units.
+QList<QTextLayout::FormatRange> FormatsUpTo(const QList<QTextLayout::FormatRange> &formats,
+                                            int32_t count)
+{
+    QList<QTextLayout::FormatRange> clipped;
+    for (const QTextLayout::FormatRange &range : formats) {
+        if (range.start >= count)
+            break;
+        QTextLayout::FormatRange part = range;
+        part.length = std::min(range.length, count - range.start);
+        clipped.append(part);
+    }
+    return clipped;
+}
+
+// The system's suggested break for the width: the units of the first line of a
+// wrapping layout, or 0 when not even its first cluster fits.
+int32_t SuggestedBreak(QTextLayout *layout, float available)
+{
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    line.setLineWidth(std::max(0.0f, available));
+    layout->endLayout();
+    if (!line.isValid())
+        return 0;
+    return line.naturalTextWidth() > available ? 0 : line.textLength();
+}
+
+// Units after a suggested break that must be in the shaped text for the break
+// to be the one the whole text would give (line-break rules look a few units ahead).
+constexpr int32_t kBreakLookahead = 8;
+
+// The suggested break of the segment's text for the width, shaping only as
+// much of the text as the line could hold: a prefix of about twice what fits at
+// an average advance of half an em, grown while its break lies too near its end.
+// The layout that gave the break goes to layout; its text may be a prefix.
+int32_t ShapedBreak(const LineSegment &segment, float available, std::unique_ptr<QTextLayout> *layout)
+{
+    const int32_t length = static_cast<int32_t>(segment.text.size());
+    const double size = std::max(1.0, segment.firstFont.pointSizeF());
+    int32_t prefix = static_cast<int32_t>(std::min<double>(length, 4.0 * available / size + 2 * kBreakLookahead));
+    for (;;) {
+        const bool whole = prefix >= length;
+        *layout = NewLayout(whole ? segment.text : segment.text.left(prefix), segment,
+                            whole ? segment.formats : FormatsUpTo(segment.formats, prefix));
+        const int32_t b = SuggestedBreak(layout->get(), available);
+        if (whole || (b < prefix - kBreakLookahead))
+            return b;
+        prefix = std::min(length, prefix * 2);
+    }
+}
+
+// The index of the entry that holds the string index.
+std::size_t EntryAt(const std::vector<SegmentEntry> &entries, int32_t index)
+{
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (static_cast<int32_t>(entries[i].stringOffset) <= index)
+            found = i;
+    }
+    return found;
+}
+
+int32_t EntryEnd(const LineSegment &segment, std::size_t index, int32_t textLength)
+{
+    return index + 1 < segment.entries.size()
+               ? static_cast<int32_t>(segment.entries[index + 1].stringOffset)
+               : textLength;
+}
+
+// The break moves of a segment that did not fit whole.
+int32_t AdjustedBreak(const LineRun &run, int32_t suggested, int32_t lineFirstCp)
+{
+    const LineSegment &segment = *run.segment;
+    const QString &text = segment.text;
+    const int32_t length = static_cast<int32_t>(text.size());
+    int32_t b = suggested;
+    const std::size_t e = EntryAt(segment.entries, b);
+    const SegmentEntry &entry = segment.entries[e];
+    const int32_t entryEnd = EntryEnd(segment, e, length);
+    // A stretch for one cp (a link's text, a marker) is never split.
+    if (entry.firstCp >= 0 && entry.limitCp - entry.firstCp == 1 && entryEnd - static_cast<int32_t>(entry.stringOffset) > 1
+        && b > static_cast<int32_t>(entry.stringOffset)) {
+        const bool opens = e == 0 && (run.order == 0 || run.firstCp == lineFirstCp);
+        b = opens ? entryEnd : static_cast<int32_t>(entry.stringOffset);
+    }
+    if (b < 3 || b >= length || run.firstCp == lineFirstCp)
+        return b;
+    const QChar at = text.at(b);
+    const bool dash = at.unicode() == kEnDash || at.unicode() == kEmDash;
+    if (dash || (IsLetterOrDigit(text.at(b - 1)) && IsLetterOrDigit(at))) {
+        for (int32_t i = b - 1; i > 0; --i) {
+            if (IsWhite(text.at(i - 1)))
+                return i;
+        }
+    }
+    return b;
+}
+
+// What stands on a segment that opens its line when the typesetter places
+// nothing: one cluster of a stretch of several cps, else the first stretch
+// (the whole text when there is one).
+int32_t ForcedFit(const LineSegment &segment)
+{
+    const int32_t length = static_cast<int32_t>(segment.text.size());
+    const SegmentEntry &first = segment.entries.front();
+    if (first.limitCp - first.firstCp > 1) {
+        // Never half a surrogate pair.
+        return length > 1 && segment.text.at(0).isHighSurrogate() && segment.text.at(1).isLowSurrogate() ? 2 : 1;
+    }
+    return segment.entries.size() == 1 ? length : EntryEnd(segment, 0, length);
+}
+
+QTextLine FirstLine(const QTextLayout &layout)
+{
+    return layout.lineCount() > 0 ? layout.lineAt(0) : QTextLine();
+}
+
+// Lays out the first count units of the layout's text as its one line.
+void LayOutUnits(QTextLayout *layout, int32_t count)
+{
+    layout->clearLayout();
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid())
+        line.setNumColumns(count);
+    layout->endLayout();
+}
+
+} // namespace
+
+void BeginLineSegment(LineRun *segment)
+{
+    segment->segment = std::make_unique<LineSegment>();
+    segment->segment->open = true;
+    segment->segment->entries.reserve(3);
+}
+
+void AddRunToLineSegment(LineRun *run, const char16_t *characters, int32_t count, int32_t firstCp,
+                         int32_t limitCp, const CharProperties &properties)
+{
+    if (!run || !run->segment || !run->segment->open || count <= 0 || !characters)
+        return;
+    LineSegment &segment = *run->segment;
+    const QTextCharFormat format = _CreateCharPropertyDict(properties);
+    const int32_t offset = static_cast<int32_t>(segment.text.size());
+    if (segment.entries.empty())
+        segment.firstFont = format.font();
+    segment.entries.push_back({static_cast<uint32_t>(offset), firstCp, limitCp});
+    segment.text.append(QStringView(characters, count));
+    QTextLayout::FormatRange range;
+    range.start = offset;
+    range.length = count;
+    range.format = format;
+    segment.formats.append(range);
+    if (firstCp >= 0 && run->firstCp < 0)
+        run->firstCp = firstCp;
+}
+
+bool EndLineSegment(float available, LineRun *run, int32_t lineFirstCp)
+{
+    LineSegment &segment = *run->segment;
+    segment.open = false;
+    segment.fitCount = 0;
+    const int32_t length = static_cast<int32_t>(segment.text.size());
+    if (length == 0)
+        return false;
+    std::unique_ptr<QTextLayout> layout;
+    int32_t b = ShapedBreak(segment, available, &layout);
+    if (b == 0) {
+        // A segment that opens the line places something, also after a list
+        // marker or prefix: else a first word wider than the rest of a narrow
+        // line would leave nothing that can go on.
+        if (run->order != 0 && run->firstCp != lineFirstCp) {
+            segment.text.clear();
+            return false;
+        }
+        b = ForcedFit(segment);
+    } else if (b < length) {
+        b = AdjustedBreak(*run, b, lineFirstCp);
+    }
+    // The hyphens shown: a non-breaking hyphen as "-", a soft hyphen that ends
+    // the line as the "-" at its end.
+    QString shown = segment.text.left(b);
+    bool replaced = false;
+    for (QChar &unit : shown) {
+        if (unit.unicode() == kNonBreakingHyphen) {
+            unit = QLatin1Char('-');
+            replaced = true;
+        }
+    }
+    if (b < length && b > 0 && shown.at(b - 1).unicode() == kSoftHyphen) {
+        shown[b - 1] = QLatin1Char('-');
+        replaced = true;
+    }
+    if (replaced)
+        layout = NewLayout(shown, segment, FormatsUpTo(segment.formats, b));
+    LayOutUnits(layout.get(), b);
+    const QTextLine line = FirstLine(*layout);
+    int32_t lastInk = b;
+    while (lastInk > 0 && IsWhite(shown.at(lastInk - 1)))
+        --lastInk;
+    run->width = static_cast<float>(line.cursorToX(b));
+    segment.trailingWhite = run->width - static_cast<float>(line.cursorToX(lastInk));
+    segment.ascent = static_cast<float>(line.ascent());
+    segment.descent = static_cast<float>(line.descent()) + 0.5f
+                      + (segment.ignoreLeading ? 0.0f : static_cast<float>(std::max(0.0, line.leading())));
+    segment.fitCount = line.textLength() > 0 ? static_cast<uint32_t>(std::min(b, line.textLength()))
+                                             : static_cast<uint32_t>(b);
+    segment.line = std::move(layout);
+    segment.text.clear();
+    if (segment.fitCount == 1 && run->width > available && run->firstCp != lineFirstCp) {
+        segment.fitCount = 0;
+        return false;
+    }
+    return static_cast<int32_t>(segment.fitCount) == length;
+}
+
+void JustifyLineSegment(float width, LineRun *run)
+{
+    if (!run || !run->segment || !run->segment->line)
+        return;
+    LineSegment &segment = *run->segment;
+    const int32_t count = static_cast<int32_t>(segment.fitCount);
+    // A line that is not its layout's last is justified: a unit after it keeps it from being the last.
+    QString text = segment.line->text().left(count);
+    text.append(QLatin1Char('x'));
+    auto layout = NewLayout(text, segment, FormatsUpTo(segment.line->formats(), count));
+    QTextOption option = WrappingOption();
+    option.setAlignment(Qt::AlignJustify);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (!line.isValid()) {
+        layout->endLayout();
+        return;
+    }
+    line.setNumColumns(count, width);
+    layout->endLayout();
+    segment.line = std::move(layout);
+    run->width = width;
+}
+
+void FreeLineSegment(LineRun *run)
+{
+    if (run)
+        run->segment.reset();
+}
+
+float PositionOfLineSegmentIndex(const LineSegment &segment, int32_t index)
+{
+    if (!segment.line || index <= 0)
+        return 0.0f;
+    const QTextLine line = FirstLine(*segment.line);
+    if (!line.isValid())
+        return 0.0f;
+    if (index >= static_cast<int32_t>(segment.fitCount))
+        return static_cast<float>(line.cursorToX(static_cast<int>(segment.fitCount)));
+    return static_cast<float>(line.cursorToX(index));
+}
+
+std::unique_ptr<QTextLayout> _CreateLineForSingleCharacter(char16_t character,
+                                                            const CharProperties &properties)
+{
+    const QTextCharFormat format = _CreateCharPropertyDict(properties);
+    auto layout = std::make_unique<QTextLayout>(QString(QChar(character)), format.font(),
+                                                TypesettingDevice());
+    QTextLayout::FormatRange range;
+    range.start = 0;
+    range.length = 1;
+    range.format = format;
+    layout->setFormats({range});
+    LayOutUnits(layout.get(), 1);
+    return layout;
+}
+
+QTextCharFormat _CreateCharPropertyDict(const CharProperties &properties)
+{
+    QTextCharFormat format;
+    QFont font = FontForProperties(properties);
+    if (properties.expand != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, properties.expand / double(kEmuPerPoint));
+    format.setFont(font, QTextCharFormat::FontPropertiesAll);
+    const bool exchange = properties.allowColorExchange != 0;
+    if (properties.textKolor == kOpaqueBlack) {
+        // The default colour is the view's; in dark mode that is the system's text colour.
+        if (exchange && g_darkMode)
+            format.setForeground(QColorFromColor(ColorFromKolor(kWhiteKolor)));
+    } else if (exchange && properties.textKolor == kLinkBlue) {
+        format.setForeground(QColorFromColor(LinkColor()));
+    } else if (KolorIsValid(properties.textKolor)) {
+        format.setForeground(QColorFromColor(ColorFromKolor(properties.textKolor)));
+    }
+    if (properties.outline)
+        format.setTextOutline(QPen(format.foreground(), 3.0 * font.pointSizeF() / 100.0));
+    return format;
+}
+
+void DrawWordUnderline(QPainter *painter, float x, float y, float thickness, const DocRange &range,
+                       const LineRun &run, Kolor kolor)
+{
+    if (!painter || !run.segment || !run.segment->line || !KolorIsValid(kolor))
+        return;
+    const LineSegment &segment = *run.segment;
+    const QString text = segment.line->text();
+    const int32_t count = static_cast<int32_t>(segment.fitCount);
+    const float baseX = x + run.x;
+    const float lineY = y + thickness / 2;
+    painter->save();
+    painter->setPen(QPen(QColorFromColor(ColorFromKolor(kolor)), thickness, Qt::SolidLine, Qt::FlatCap));
+    for (std::size_t e = 0; e < segment.entries.size(); ++e) {
+        const SegmentEntry &entry = segment.entries[e];
+        if (entry.firstCp < 0)
+            continue;
+        const int32_t entryEnd = std::min(EntryEnd(segment, e, count), count);
+        int32_t wordStart = -1;
+        for (int32_t i = static_cast<int32_t>(entry.stringOffset); i <= entryEnd; ++i) {
+            const int32_t cp = entry.firstCp + (i - static_cast<int32_t>(entry.stringOffset));
+            const bool inside = i < entryEnd && cp >= range.firstCp && cp < range.limitCp;
+            const QChar unit = i < entryEnd ? text.at(i) : QChar();
+            // Kinks of pictures are already gone from the text; other kinks stand as letters.
+            const bool letter = inside && (unit.isLetterOrNumber() || unit.unicode() <= 1);
+            if (letter && wordStart < 0) {
+                wordStart = i;
+            } else if (!letter && wordStart >= 0) {
+                const float x1 = baseX + PositionOfLineSegmentIndex(segment, wordStart);
+                const float x2 = baseX + PositionOfLineSegmentIndex(segment, i);
+                painter->drawLine(QPointF(x1, lineY), QPointF(x2, lineY));
+                wordStart = -1;
+            }
+        }
+    }
+    painter->restore();
+}
+
+void AllocateThreadStorage(const QString &threadName)
+{
+    // The engine's per-thread storage (the registered ranges) is thread-local
+    // and made on first use, so only the name is left to give.
+    if (!threadName.isEmpty())
+        SetThreadName(threadName);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "document/LumaretDoc.h"
+
+#include <QRectF>
+
+#include <cstdint>
+#include <vector>
+
+// Dividing a table row into its cells. The row rectangle comes in with its
+// origin at the row's left edge, the text area's width and the row's height,
+// and goes out moved by the table's left margin, below its top margin and
+// border, as wide as the columns and their borders. Each column's width is its
+// share of 1,270,000 of the width available (the last column takes what the
+// others leave); the text widths (EMU) are the cells' widths less their
+// paddings. Lengths are scaled by zoom. Either output may be null.
+void GetCellRects(double zoom, const TableProperties &properties, int32_t rowNumber,
+                  int32_t rowCount, const KnotInfo &tableInfo, const KnotInfo &rowInfo,
+                  QRectF *rowRect, std::vector<QRectF> *cellRects, std::vector<int32_t> *cellWidths);
+
+// The number of cells of a row: its kinks less one, within 1 ... 25.
+int32_t RowColumnCount(const KnotInfo &rowInfo);
