@@ -235,7 +235,7 @@ bool BWLogger::shortenFile(uint64_t size)
 
     // The later half goes into a new version of the log, which replaces it in one step.
     const QString logPath = m_logFile->filePath();
-    const std::unique_ptr<BWReplacementFile> cutFile = BWReplacementFile::create(logPath);
+    const std::unique_ptr<BWReplacementFile> cutFile = BWReplacementFile::create(logPath, 0600);
     bool copied = bool(cutFile);
     for (uint64_t offset = cut; copied && offset < size;) {
         const uint64_t count = std::min(kBlockSize, size - offset);

@@ -18,10 +18,10 @@ namespace {
 const QString kExtension = QStringLiteral("plist");
 
 // Writes the data as the file in one step: the file is the old or the new
-// dictionary, whole, also after a crash.
+// dictionary, whole, also after a crash. A new file is owner-only.
 bool WriteWholeFile(const QString &path, const QByteArray &data)
 {
-    const std::unique_ptr<BWReplacementFile> file = BWReplacementFile::create(path);
+    const std::unique_ptr<BWReplacementFile> file = BWReplacementFile::create(path, 0600);
     return file && file->write(data) && file->replaceTarget();
 }
 

@@ -10,13 +10,12 @@
 
 namespace {
 
-constexpr uint32_t kOwnerOnly = 0600;
 // Attempts at a name that no item uses; with 64 random bits one is plenty.
 constexpr int kNameAttempts = 3;
 
 // The new file, locked, under a temporary name beside the target: its
 // descriptor, or -1 with errno.
-int CreateHeldFile(const QString &targetPath, QString &path)
+int CreateHeldFile(const QString &targetPath, uint32_t permissions, QString &path)
 {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         path = TemporaryPathBeside(targetPath);
@@ -26,7 +25,7 @@ int CreateHeldFile(const QString &targetPath, QString &path)
             return -1;
         }
         const int descriptor = RetryInterrupted([&] {
-            return open(name->constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnly);
+            return open(name->constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(permissions & 07777));
         });
         if (descriptor >= 0) {
             // A file system without OS locks (ENOLCK) still serves: there a
@@ -42,10 +41,11 @@ int CreateHeldFile(const QString &targetPath, QString &path)
 
 } // namespace
 
-std::unique_ptr<BWReplacementFile> BWReplacementFile::create(const QString &targetPath, BWError *error)
+std::unique_ptr<BWReplacementFile> BWReplacementFile::create(const QString &targetPath, uint32_t permissions,
+                                                             BWError *error)
 {
     QString path;
-    const int descriptor = CreateHeldFile(targetPath, path);
+    const int descriptor = CreateHeldFile(targetPath, permissions, path);
     if (descriptor < 0) {
         if (error)
             *error = ErrorForErrno(errno);

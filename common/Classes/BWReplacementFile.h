@@ -12,12 +12,13 @@
 // SafeFileReplace, so that the file is its whole old or its whole new version
 // at every moment. Files that must survive a crash are rewritten through one:
 //
-//     std::unique_ptr<BWReplacementFile> file = BWReplacementFile::create(path, &error);
+//     std::unique_ptr<BWReplacementFile> file = BWReplacementFile::create(path, 0666, &error);
 //     bool saved = file && file->write(bytes, &error) && file->replaceTarget(&error);
 //
-// The file is created owner-only (0600) in the target's folder under a
-// temporary name (TemporaryPathBeside); moving in, it takes the old file's
-// permissions. While the object lives it holds an OS lock (flock) on the file,
+// The file is created in the target's folder under a temporary name
+// (TemporaryPathBeside), with the permissions given for a new file (less the
+// process's mask; private files ask for 0600); moving in, it takes the old
+// file's permissions where there is one. While the object lives it holds an OS lock (flock) on the file,
 // so that a replacement of the same target in any process leaves it alone and
 // removes it as a leftover only once its writer is gone. Destroying the object
 // removes the file unless it has replaced its target.
@@ -25,7 +26,8 @@ class BWReplacementFile final
 {
 public:
     // Creates the empty file; nothing on failure, with the C library's error.
-    static std::unique_ptr<BWReplacementFile> create(const QString &targetPath, BWError *error = nullptr);
+    static std::unique_ptr<BWReplacementFile> create(const QString &targetPath, uint32_t permissions = 0666,
+                                                     BWError *error = nullptr);
     ~BWReplacementFile();
     BWReplacementFile(const BWReplacementFile &) = delete;
     BWReplacementFile &operator=(const BWReplacementFile &) = delete;

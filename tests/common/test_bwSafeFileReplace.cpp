@@ -258,7 +258,7 @@ TEST_F(SafeFileReplaceTest, RemovesTheLeftoversOfCrashedWritersButNotOfLiveOnes)
     EXPECT_EQ(FolderNames(m_folder.path()), expected);
 }
 
-TEST(BWReplacementFileTest, WritesAnOwnerOnlyNewVersionThatReplacesItsTarget)
+TEST(BWReplacementFileTest, WritesANewVersionThatReplacesItsTarget)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -267,7 +267,7 @@ TEST(BWReplacementFileTest, WritesAnOwnerOnlyNewVersionThatReplacesItsTarget)
     ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0644), 0);
     {
         // Given up: the target stays, the new version goes.
-        const std::unique_ptr<BWReplacementFile> file = BWReplacementFile::create(target);
+        const std::unique_ptr<BWReplacementFile> file = BWReplacementFile::create(target, 0600);
         ASSERT_TRUE(file);
         EXPECT_EQ(file->targetPath(), target);
         EXPECT_TRUE(IsTemporaryNameBeside(QFileInfo(file->path()).fileName(), target));
@@ -275,7 +275,7 @@ TEST(BWReplacementFileTest, WritesAnOwnerOnlyNewVersionThatReplacesItsTarget)
         EXPECT_TRUE(file->write("abandoned"));
     }
     EXPECT_EQ(FolderNames(folder.path()), QStringList{QStringLiteral("settings.plist")});
-    const std::unique_ptr<BWReplacementFile> file = BWReplacementFile::create(target);
+    const std::unique_ptr<BWReplacementFile> file = BWReplacementFile::create(target, 0600);
     ASSERT_TRUE(file);
     EXPECT_TRUE(file->write("new ") && file->write("version"));
     EXPECT_TRUE(file->replaceTarget());
@@ -284,6 +284,6 @@ TEST(BWReplacementFileTest, WritesAnOwnerOnlyNewVersionThatReplacesItsTarget)
     EXPECT_EQ(FolderNames(folder.path()), QStringList{QStringLiteral("settings.plist")});
 
     BWError error;
-    EXPECT_FALSE(BWReplacementFile::create(folder.filePath(QStringLiteral("missing/settings.plist")), &error));
+    EXPECT_FALSE(BWReplacementFile::create(folder.filePath(QStringLiteral("missing/settings.plist")), 0666, &error));
     EXPECT_EQ(error.code, ENOENT);
 }
