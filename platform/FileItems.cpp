@@ -63,4 +63,35 @@ int RenameWithoutReplacing(const QString &source, const QString &destination)
     return rename(from->constData(), to->constData()) == 0 ? 0 : errno;
 }
 
+bool IsOpenItemAt(int descriptor, const QString &path)
+{
+    const std::optional<QByteArray> name = FileSystemRepresentation(path);
+    struct stat opened, named;
+    return name && fstat(descriptor, &opened) == 0 && lstat(name->constData(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+int ReplaceItem(const QString &source, const QString &destination)
+{
+    const std::optional<QByteArray> from = FileSystemRepresentation(source);
+    const std::optional<QByteArray> to = FileSystemRepresentation(destination);
+    if (!from || !to)
+        return ENOENT;
+    return rename(from->constData(), to->constData()) == 0 ? 0 : errno;
+}
+
+int ExchangeItems(const QString &first, const QString &second)
+{
+    const std::optional<QByteArray> one = FileSystemRepresentation(first);
+    const std::optional<QByteArray> other = FileSystemRepresentation(second);
+    if (!one || !other)
+        return ENOENT;
+    return renameat2(AT_FDCWD, one->constData(), AT_FDCWD, other->constData(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+}
+
+bool IsUnsupportedCall(int errorNumber)
+{
+    return errorNumber == EINVAL || errorNumber == ENOSYS || errorNumber == EOPNOTSUPP;
+}
+
 } // namespace platform

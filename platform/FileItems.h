@@ -28,6 +28,24 @@ std::optional<ItemAttributes> ReadItemAttributes(const QString &path, int *error
 // existing item there is never replaced (EEXIST). 0 on success, else errno.
 int RenameWithoutReplacing(const QString &source, const QString &destination);
 
+// Renames an item over the one at the destination in one step (rename): the
+// destination names the old item or the new one at every moment. A folder at
+// the destination is replaced only when it is empty; never across file systems
+// (EXDEV). 0 on success, else errno.
+int ReplaceItem(const QString &source, const QString &destination);
+
+// Swaps two items, folders too, in one step (renameat2 with RENAME_EXCHANGE).
+// 0 on success, else errno; IsUnsupportedCall tells a file system that cannot.
+int ExchangeItems(const QString &first, const QString &second);
+
+// Whether a failed call's errno says that the file system (or the kernel) does
+// not offer the call or flag at all, rather than that this use of it failed.
+bool IsUnsupportedCall(int errorNumber);
+
+// Whether the item open on the descriptor is the one that the path names now,
+// a link not followed (and not one that replaced it, or nothing).
+bool IsOpenItemAt(int descriptor, const QString &path);
+
 // The path as the C library takes it; none for an empty path or one that holds
 // a NUL character, which the C library would cut short.
 std::optional<QByteArray> FileSystemRepresentation(const QString &path);

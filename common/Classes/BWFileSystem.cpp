@@ -112,6 +112,18 @@ bool BWFileSystem::moveItem(const QString &source, const QString &destination, B
     return removeItem(source, error);
 }
 
+bool BWFileSystem::replaceItem(const QString &source, const QString &destination, BWError *error)
+{
+    const int failure = platform::ReplaceItem(source, destination);
+    return failure == 0 || Fail(error, failure);
+}
+
+bool BWFileSystem::exchangeItems(const QString &first, const QString &second, BWError *error)
+{
+    const int failure = platform::ExchangeItems(first, second);
+    return failure == 0 || Fail(error, failure);
+}
+
 bool BWFileSystem::removeItem(const QString &path, BWError *error)
 {
     int errorNumber = 0;

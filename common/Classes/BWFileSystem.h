@@ -31,6 +31,14 @@ public:
     // Moves an item to a path where nothing stands; an item there is never
     // replaced. Across file systems the item is copied, then removed.
     virtual bool moveItem(const QString &source, const QString &destination, BWError *error = nullptr);
+    // Puts the item at source in the place of the one at destination in one
+    // step (rename): the destination names the old item or the new one at every
+    // moment. A folder at the destination is replaced only when it is empty;
+    // never across file systems (EXDEV).
+    virtual bool replaceItem(const QString &source, const QString &destination, BWError *error = nullptr);
+    // Swaps two items, folders too, in one step; platform::IsUnsupportedCall
+    // tells the error of a file system that cannot.
+    virtual bool exchangeItems(const QString &first, const QString &second, BWError *error = nullptr);
     // Removes a file, a link (never what it points to) or a folder with everything in it.
     virtual bool removeItem(const QString &path, BWError *error = nullptr);
     virtual bool createFolder(const QString &path, bool withIntermediates, BWError *error = nullptr);

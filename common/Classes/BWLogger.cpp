@@ -2,7 +2,7 @@
 
 #include "BWFileReaderWriter.h"
 #include "BWFileSystem.h"
-#include "BWFileWriter.h"
+#include "BWReplacementFile.h"
 #include "bwBundleIdentifier.h"
 #include "FileItems.h"
 #include "SystemLog.h"
@@ -15,8 +15,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -52,14 +52,50 @@ QString RecordStamp(const QString &bundleID)
            bundleID + QLatin1Char(' ');
 }
 
+// Owner-only, and never through a link: a link in the log's place could send
+// the records anywhere, or make a file where it points.
 bool CreateFileIfMissing(const QString &path)
 {
     const std::optional<QByteArray> name = platform::FileSystemRepresentation(path);
-    const int descriptor = name ? open(name->constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666) : -1;
+    const int descriptor =
+        name ? open(name->constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
     if (descriptor < 0)
         return false;
     close(descriptor);
     return true;
+}
+
+// The log file open for reading and writing, never through a link.
+class LogFile final : public BWFileReaderWriter
+{
+public:
+    static std::unique_ptr<BWFileReaderWriter> open(const QString &path)
+    {
+        return createOpened<LogFile>(path, kWriteMutexNone, nullptr, nullptr);
+    }
+    int readType() const override { return O_RDWR | O_NOFOLLOW; }
+};
+
+// The text on one line: the reader of the log takes every line break for the
+// start of another record, so those inside a record are written as visible
+// escapes. It turns "\n" back into a line feed.
+QString OneLine(const QString &text)
+{
+    QString line;
+    line.reserve(text.size());
+    for (const QChar character : text) {
+        switch (character.unicode()) {
+        case u'\n': line += QLatin1String("\\n"); break;
+        case u'\r': line += QLatin1String("\\r"); break;
+        case u'\v': line += QLatin1String("\\v"); break;
+        case u'\f': line += QLatin1String("\\f"); break;
+        case 0x85:
+        case 0x2028:
+        case 0x2029: line += QStringLiteral("\\u%1").arg(character.unicode(), 4, 16, QLatin1Char('0')); break;
+        default: line += character;
+        }
+    }
+    return line;
 }
 
 } // namespace
@@ -80,8 +116,8 @@ BWLogger::~BWLogger() = default;
 
 QString BWLogger::logFilePath(const QString &bundleID)
 {
-    return platform::UserFolderPath(platform::UserFolder::Logs) + QStringLiteral("/Harrowfen/") + bundleID +
-           QStringLiteral(".log");
+    return platform::UserFolderPath(platform::UserFolder::Logs) + QStringLiteral("/Harrowfen/") +
+           BundleFileName(bundleID) + QStringLiteral(".log");
 }
 
 void BWLogger::logString(const QString &message)
@@ -102,7 +138,8 @@ void BWLogger::logString(const QString &message)
         endPartialRecord();
     // A failure leaves what was written; the next record ends it first.
     m_mayEndMidRecord = true;
-    if (appendStringToLogFile(RecordStamp(m_bundleID)) && appendStringToLogFile(message) && appendBytes("\n", 1))
+    if (appendStringToLogFile(OneLine(RecordStamp(m_bundleID))) && appendStringToLogFile(OneLine(message)) &&
+        appendBytes("\n", 1))
         m_mayEndMidRecord = !m_logFile->sync();
 }
 
@@ -111,7 +148,7 @@ bool BWLogger::openLogFile()
     const QString path = logFilePath(m_bundleID);
     if (!BWFileSystem::defaultFileSystem().createFolder(QFileInfo(path).path(), true) || !CreateFileIfMissing(path))
         return false;
-    m_logFile = BWFileReaderWriter::create(path, kWriteMutexNone, nullptr, nullptr);
+    m_logFile = LogFile::open(path);
     if (!m_logFile)
         return false;
     // A crash may have cut the last record short.
@@ -196,31 +233,18 @@ bool BWLogger::shortenFile(uint64_t size)
         offset += count;
     }
 
-    // The later half goes into a new file beside the log, which then replaces it in one step.
+    // The later half goes into a new version of the log, which replaces it in one step.
     const QString logPath = m_logFile->filePath();
-    const QString cutPath = QFileInfo(logPath).path() + QStringLiteral("/.") + QFileInfo(logPath).fileName() +
-                            QStringLiteral(".cut");
-    const std::optional<QByteArray> cutName = platform::FileSystemRepresentation(cutPath);
-    const std::optional<QByteArray> logName = platform::FileSystemRepresentation(logPath);
-    if (!cutName || !logName)
-        return false;
-    unlink(cutName->constData());  // left by a crash during an earlier cut
-    bool copied = false;
-    if (std::unique_ptr<BWFileWriter> writer = BWFileWriter::create(cutPath)) {
-        copied = true;
-        for (uint64_t offset = cut; copied && offset < size;) {
-            const uint64_t count = std::min(kBlockSize, size - offset);
-            copied = m_logFile->readDataTo(buffer.get(), count, offset) &&
-                     writer->writeData(buffer.get(), count, offset - cut);
-            offset += count;
-        }
-        copied = copied && writer->sync();
+    const std::unique_ptr<BWReplacementFile> cutFile = BWReplacementFile::create(logPath, 0600);
+    bool copied = bool(cutFile);
+    for (uint64_t offset = cut; copied && offset < size;) {
+        const uint64_t count = std::min(kBlockSize, size - offset);
+        copied = m_logFile->readDataTo(buffer.get(), count, offset) &&
+                 cutFile->write(QByteArrayView(buffer.get(), qsizetype(count)));
+        offset += count;
     }
-    if (!copied || rename(cutName->constData(), logName->constData()) != 0) {
-        unlink(cutName->constData());
+    if (!copied || !cutFile->replaceTarget())
         return false;
-    }
-    BWFileSystem::defaultFileSystem().synchronize(QFileInfo(logPath).path());
-    m_logFile = BWFileReaderWriter::create(logPath, kWriteMutexNone, nullptr, nullptr);
+    m_logFile = LogFile::open(logPath);
     return bool(m_logFile);
 }

@@ -15,9 +15,13 @@ class BWFileReaderWriter;
 
 // The process-wide writer of the application's log file, and the collector of
 // what it wrote for the user. The file is "<bundle identifier>.log" in the
-// folder "Harrowfen" of the user's log folder: UTF-8 text, each record a stamp
-// ("2024-03-09 14:05:59 com.harrowfen.quilo "), the message and a line feed.
-// When it reaches 4 MiB its older half is cut away.
+// folder "Harrowfen" of the user's log folder (a "/" of the identifier made
+// "_"): UTF-8 text, each record one line, a stamp ("2024-03-09 14:05:59
+// com.harrowfen.quilo "), the message and a line feed. A line break inside a
+// message is written as a visible escape ("\n" for a line feed, "\r", "\v",
+// "\f", "\u2028"...), so that no message reads back as two records. The file
+// is created owner-only (0600) and never opened through a symbolic link. When
+// it reaches 4 MiB its older half is cut away.
 //
 // Records come from any thread through the log procedures. One record is
 // written at a time, whole, under one lock; a record raised on a thread while

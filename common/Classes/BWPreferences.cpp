@@ -2,14 +2,13 @@
 
 #include "BWFileSystem.h"
 #include "BWKernel.h"
+#include "BWReplacementFile.h"
 #include "bwBundleIdentifier.h"
 #include "bwErrorReason.h"
 #include "bwFileSupportCore.h"
 #include "bwLog.h"
 #include "bwPathStrings.h"
 #include "bwPropertyList.h"
-#include "bwSafeFileReplace.h"
-#include "bwUniqueName.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,22 +17,12 @@ namespace {
 
 const QString kExtension = QStringLiteral("plist");
 
-// Writes the data as the file: into a new hidden file beside it, which then
-// takes the old one's place, so that the file is always either the old or the new.
+// Writes the data as the file in one step: the file is the old or the new
+// dictionary, whole, also after a crash. A new file is owner-only.
 bool WriteWholeFile(const QString &path, const QByteArray &data)
 {
-    const QFileInfo target(path);
-    const QString newPath = UniqueFileName(target.path(), u'.' + target.fileName(), QString());
-    QFile file(newPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
-    const bool written = file.write(data) == data.size() && file.flush();
-    file.close();
-    QString targetPath = path;
-    if (written && SafeFileReplace(BWFileSystem::defaultFileSystem(), newPath, targetPath))
-        return true;
-    BWFileSystem::defaultFileSystem().removeItem(newPath);
-    return false;
+    const std::unique_ptr<BWReplacementFile> file = BWReplacementFile::create(path, 0600);
+    return file && file->write(data) && file->replaceTarget();
 }
 
 } // namespace
@@ -49,7 +38,7 @@ BWPreferences::BWPreferences()
     const QString bundleIdentifier = BundleIdentifier();
     BW_ASSERT(!bundleIdentifier.isEmpty(), "No bundle identifier");
     if (!bundleIdentifier.isEmpty()) {
-        const QString name = bundleIdentifier + QStringLiteral(".prefs");
+        const QString name = BundleFileName(bundleIdentifier) + QStringLiteral(".prefs");
         if (const std::optional<QString> folder = PathForUserFolder(platform::UserFolder::Preferences))
             m_filePath = stringByAppendingFile(*folder, name, kExtension);
         else

@@ -14,7 +14,10 @@
 class QFont;
 
 // The process-wide store of typed settings, kept in one property-list file:
-// "<bundle identifier>.prefs.plist" in the user's preferences folder.
+// "<bundle identifier>.prefs.plist" in the user's preferences folder (a "/" of
+// the identifier made "_"). The file is created owner-only (0600) and always
+// rewritten whole in one step, so that it holds the old or the new dictionary
+// also after a crash; a rewrite keeps its permissions.
 //
 // Reading and writing are separate. At start the file is read into the
 // reading dictionary; owners take their values out with the typed getters,

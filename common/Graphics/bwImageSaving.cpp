@@ -1,13 +1,11 @@
 #include "bwImageSaving.h"
 
 #include "BWFileSystem.h"
-#include "BWFileWriter.h"
 #include "BWImage.h"
+#include "BWReplacementFile.h"
 #include "bwImageBitmaps.h"
 #include "bwLog.h"
 #include "bwPathStrings.h"
-#include "bwSafeFileReplace.h"
-#include "bwStrings.h"
 #include "bwUniqueName.h"
 
 #include <QBuffer>
@@ -91,23 +89,12 @@ std::optional<QByteArray> Encode(const QImage &pixels, const ImageSaveInfo &info
     return encoded;
 }
 
-// Writes the bytes into a new file beside the target and moves it over the
-// target only once it is complete.
+// Writes the bytes as a new version of the file, which takes the target's
+// place only once it is complete.
 bool WriteImageFile(BWFileSystem &fileSystem, const QByteArray &data, const QString &path)
 {
-    const QString temporary =
-        stringByAppendingFile(QFileInfo(path).path(), QLatin1Char('.') + guidString(), QStringLiteral("tmp"));
-    std::unique_ptr<BWFileWriter> writer = BWFileWriter::create(temporary);
-    if (!writer)
-        return false;
-    const bool written = writer->writeData(data.constData(), uint64_t(data.size()), 0);
-    writer.reset();
-    QString target = path;
-    if (!written || !SafeFileReplace(fileSystem, temporary, target)) {
-        fileSystem.removeItem(temporary);
-        return false;
-    }
-    return fileSystem.fileExists(path);
+    const std::unique_ptr<BWReplacementFile> file = BWReplacementFile::create(path);
+    return file && file->write(data) && file->replaceTarget(nullptr, fileSystem) && fileSystem.fileExists(path);
 }
 
 // Encodes the pixels as info says and hands the bytes out or writes them.

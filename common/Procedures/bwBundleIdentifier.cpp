@@ -20,3 +20,9 @@ void SetBundleIdentifier(const QString &identifier)
     std::lock_guard lock(g_mutex);
     g_bundleIdentifier = identifier;
 }
+
+QString BundleFileName(const QString &identifier)
+{
+    QString name = identifier;
+    return name.replace(QLatin1Char('/'), QLatin1Char('_'));
+}

@@ -9,3 +9,7 @@
 // Any thread may read it.
 QString BundleIdentifier();
 void SetBundleIdentifier(const QString &identifier);
+
+// The identifier as it starts the names of those files: every "/" made "_",
+// so that no identifier ("../x", "a/b") names a file outside their folders.
+QString BundleFileName(const QString &identifier);

@@ -61,7 +61,7 @@ TEST_F(BWLoggerTest, WritesStampedRecordsInTheHarrowfenFolder)
 {
     BWLogger &logger = BWLogger::sharedInstance();
     logger.logString(QStringLiteral("first"));
-    logger.logString(QStringLiteral("two\nlines"));
+    logger.logString(QStringLiteral("second"));
     const QByteArray bytes = content();
     const QRegularExpressionMatch match = stamp().match(QString::fromUtf8(bytes));
     ASSERT_TRUE(match.hasMatch()) << bytes.toStdString();
@@ -70,9 +70,84 @@ TEST_F(BWLoggerTest, WritesStampedRecordsInTheHarrowfenFolder)
     EXPECT_LT(match.captured(4).toInt(), 24);
     const QByteArray firstStamp = bytes.left(kStampLength);
     EXPECT_EQ(bytes.left(kStampLength + 6), firstStamp + "first\n");
-    EXPECT_EQ(bytes.mid(kStampLength * 2 + 6), QByteArray("two\nlines\n"));
-    EXPECT_EQ(Messages(bytes, stamp()), (QStringList{QStringLiteral("first"), QStringLiteral("two"),
-                                                     QStringLiteral("(unstamped) lines")}));
+    EXPECT_EQ(bytes.mid(kStampLength * 2 + 6), QByteArray("second\n"));
+    EXPECT_EQ(Messages(bytes, stamp()), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(FilePermissions(m_path), 0600u);
+}
+
+TEST_F(LogFileTest, WritesEachRecordOnOneLineAndReadsItBackWhole)
+{
+    BWLogger &logger = BWLogger::sharedInstance();
+    // A line feed followed by what looks like an old record of its own.
+    const QString forged = QStringLiteral("2001-02-03 10:00:00 com.harrowfen.quilo forged");
+    const struct {
+        QString message;
+        QString written;
+    } cases[] = {
+        {QStringLiteral("one\n") + forged, QStringLiteral("one\\n") + forged},
+        {QStringLiteral("cr\rvt\vff\f"), QStringLiteral("cr\\rvt\\vff\\f")},
+        {QStringLiteral("nel\u0085ls\u2028ps\u2029"), QStringLiteral("nel\\u0085ls\\u2028ps\\u2029")},
+    };
+    for (const auto &test : cases) {
+        logger.shutDown();
+        ASSERT_TRUE(QFile::remove(m_path) || !QFileInfo::exists(m_path));
+        logger.logString(test.message);
+        const QByteArray bytes = content();
+        EXPECT_EQ(bytes.count('\n'), 1) << bytes.toStdString();
+        EXPECT_EQ(QString::fromUtf8(bytes.mid(kStampLength)), test.written + QLatin1Char('\n'));
+    }
+    // Read back for the user with the last day's records only: the forged old
+    // record is not told apart from the one it is part of.
+    logger.shutDown();
+    ASSERT_TRUE(QFile::remove(m_path));
+    logger.logString(cases[0].message);
+    const QString messages = logger.messagesForApp(QStringLiteral("com.harrowfen.quilo"), 1);
+    EXPECT_EQ(messages.mid(kStampLength), cases[0].message + QLatin1Char('\n'));
+}
+
+TEST_F(LogFileTest, NeverWritesThroughASymbolicLink)
+{
+    BWLogger &logger = BWLogger::sharedInstance();
+    const QString elsewhere = m_folder.filePath(QStringLiteral("elsewhere.txt"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(m_path).path()));
+    for (const bool dangling : {false, true}) {
+        logger.shutDown();
+        QFile::remove(elsewhere);
+        QFile::remove(m_path);
+        if (!dangling) {
+            ASSERT_TRUE(WriteTestFile(elsewhere, "keep"));
+        }
+        ASSERT_TRUE(QFile::link(elsewhere, m_path));
+        logger.logString(QStringLiteral("where to?"));
+        EXPECT_EQ(ReadTestFile(elsewhere), dangling ? std::nullopt : std::optional<QByteArray>("keep")) << dangling;
+        EXPECT_TRUE(QFileInfo(m_path).isSymLink());
+    }
+}
+
+TEST_F(LogFileTest, ACutKeepsTheFilesPermissions)
+{
+    BWLogger &logger = BWLogger::sharedInstance();
+    ASSERT_TRUE(WriteTestFile(m_path, Lines(8192)));
+    ASSERT_EQ(chmod(QFile::encodeName(m_path).constData(), 0640), 0);
+    EXPECT_TRUE(logger.shortenFile(8192));
+    EXPECT_EQ(content(), Lines(8192).mid(4100));
+    EXPECT_EQ(FilePermissions(m_path), 0640u);
+    EXPECT_EQ(FolderNames(QFileInfo(m_path).path()), QStringList{QStringLiteral("com.harrowfen.quilo.log")});
+}
+
+TEST(BWLoggerFiles, NoBundleIdentifierNamesALogOutsideItsFolder)
+{
+    const QString folder = BWLogger::logFilePath(QStringLiteral("x")).section(QLatin1Char('/'), 0, -2);
+    const struct {
+        const char *identifier;
+        const char *name;
+    } cases[] = {{"com.harrowfen.quilo", "com.harrowfen.quilo.log"},
+                 {"../../evil", ".._.._evil.log"},
+                 {"a/b", "a_b.log"},
+                 {"..", "...log"}};
+    for (const auto &test : cases)
+        EXPECT_EQ(BWLogger::logFilePath(QString::fromUtf8(test.identifier)),
+                  folder + QLatin1Char('/') + QString::fromUtf8(test.name));
 }
 
 TEST_F(BWLoggerTest, EndsARecordThatWasCutShortBeforeTheNextOne)

@@ -364,3 +364,43 @@ TEST_F(BWPreferencesTest, KeepsNoFileWithoutABundleIdentifier)
     store.finishWriting();
     EXPECT_EQ(FolderNames(configFolder()), QStringList());
 }
+
+TEST_F(BWPreferencesTest, TheFileIsOwnerOnlyAndKeepsItsPermissionsWhenRewritten)
+{
+    const struct {
+        uint32_t before;  // 0: no file yet
+        uint32_t after;
+    } cases[] = {{0, 0600}, {0600, 0600}, {0640, 0640}};
+    for (const auto &test : cases) {
+        QFile::remove(prefsFile());
+        if (test.before != 0) {
+            ASSERT_TRUE(WriteTestFile(prefsFile(), *NewPropertyListData(QVariantMap{{QStringLiteral("a"), 1}})));
+            ASSERT_EQ(chmod(QFile::encodeName(prefsFile()).constData(), test.before), 0);
+        }
+        BWPreferences store;
+        store.setInteger(2, QStringLiteral("a"));
+        store.finishWriting();
+        EXPECT_EQ(FilePermissions(prefsFile()), test.after) << test.before;
+        EXPECT_EQ(FileDictionary(prefsFile()), (QVariantMap{{QStringLiteral("a"), 2}}));
+        EXPECT_EQ(FolderNames(configFolder()), QStringList{QFileInfo(prefsFile()).fileName()});
+    }
+}
+
+TEST_F(BWPreferencesTest, NoBundleIdentifierPlacesTheFileOutsideItsFolder)
+{
+    const struct {
+        const char *identifier;
+        const char *name;
+    } cases[] = {{"../../evil", ".._.._evil.prefs.plist"}, {"a/b", "a_b.prefs.plist"}, {"..", "...prefs.plist"}};
+    for (const auto &test : cases) {
+        SetBundleIdentifier(QString::fromUtf8(test.identifier));
+        {
+            BWPreferences store;
+            EXPECT_EQ(store.filePath(), configFolder() + QLatin1Char('/') + QString::fromUtf8(test.name));
+            store.setBool(true, QStringLiteral("a"));
+            store.finishWriting();
+        }
+        EXPECT_EQ(FolderNames(configFolder()), QStringList{QString::fromUtf8(test.name)}) << test.identifier;
+        ASSERT_TRUE(QFile::remove(configFolder() + QLatin1Char('/') + QString::fromUtf8(test.name)));
+    }
+}

@@ -1,4 +1,5 @@
 #include "BWWriteMutex.h"
+#include "LogCapture.h"
 #include "MachineIdentity.h"
 #include "TestFiles.h"
 #include "UserAccount.h"
@@ -7,7 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
+#include <fcntl.h>
+#include <ostream>
+#include <random>
+#include <sched.h>
+#include <sys/file.h>
 #include <cstdlib>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -66,6 +73,19 @@ TEST_F(WriteMutexTest, HoldsAHiddenLockFileNamingUserComputerAndHost)
         EXPECT_FALSE(QFileInfo::exists(m_file)) << "the guarded file is never touched";
     }
     EXPECT_FALSE(QFileInfo::exists(m_lock));
+}
+
+TEST_F(WriteMutexTest, AMutexFileMadeAloneIsHeldByNoOne)
+{
+    EXPECT_EQ(BWWriteMutex::createMutexFile(m_lock, kOtherComputer), 0);
+    EXPECT_EQ(lockText(), OurLockText(kOtherComputer));
+    EXPECT_EQ(BWWriteMutex::createMutexFile(m_lock, kOtherComputer), kFileErrorExistsOrMissing);
+    ASSERT_TRUE(QFile::remove(m_lock));
+    // Of this computer and held by no process: the next opener takes it over.
+    EXPECT_EQ(BWWriteMutex::createMutexFile(m_lock, BWWriteMutex::computerGuid()), 0);
+    FileErrorCode error = -1;
+    EXPECT_TRUE(BWWriteMutex::create(m_file, false, nullptr, &error));
+    EXPECT_EQ(error, 0);
 }
 
 TEST(WriteMutexText, FieldsAndHolder)
@@ -147,11 +167,63 @@ TEST_F(WriteMutexTest, ReportsALockFileThatCannotBeCreated)
     FileErrorCode error = -1;
     EXPECT_FALSE(BWWriteMutex::create(m_folder.filePath(QStringLiteral("missing/Work.HFquilo3")), false, nullptr, &error));
     EXPECT_EQ(error, kFileErrorNotFound);
-    // A folder in the lock file's place is neither taken for a lock nor removed.
+    // A folder in the lock file's place is neither taken for a lock nor
+    // removed, and not taken for another app's lock either.
     ASSERT_TRUE(QDir().mkpath(m_lock + QStringLiteral("/inside")));
-    EXPECT_FALSE(BWWriteMutex::create(m_file, true, nullptr, &error));
-    EXPECT_EQ(error, kFileErrorInUse);
-    EXPECT_TRUE(QFileInfo::exists(m_lock + QStringLiteral("/inside")));
+    for (const bool force : {false, true}) {
+        LogCapture capture;
+        QString owner = QStringLiteral("stale");
+        EXPECT_FALSE(BWWriteMutex::create(m_file, force, &owner, &error));
+        EXPECT_EQ(error, kFileErrorExistsOrMissing);
+        EXPECT_TRUE(owner.isNull());
+        EXPECT_EQ(capture.records(), QStringList{QStringLiteral("Can't lock %1 for writing: a folder stands where its "
+                                                                "lock file %2 should be")
+                                                     .arg(m_file, m_lock)});
+        EXPECT_TRUE(QFileInfo::exists(m_lock + QStringLiteral("/inside")));
+    }
+}
+
+TEST_F(WriteMutexTest, EverySpellingOfAPathSharesOneLock)
+{
+    const QString folder = m_folder.filePath(QStringLiteral("Notebooks"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/sub")));
+    ASSERT_TRUE(QFile::link(folder, m_folder.filePath(QStringLiteral("link"))));
+    const QString lock = m_folder.filePath(QStringLiteral(".Notebooks.write_mutex"));
+    const std::unique_ptr<BWWriteMutex> held = BWWriteMutex::create(folder, false);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->mutexPath(), lock);
+    const QString spellings[] = {folder + QStringLiteral("/"), folder + QStringLiteral("/."),
+                                 folder + QStringLiteral("/sub/.."), m_folder.filePath(QStringLiteral("link")),
+                                 m_folder.filePath(QStringLiteral("./Notebooks/sub/../"))};
+    for (const QString &spelling : spellings) {
+        EXPECT_EQ(BWWriteMutex::mutexPathForFile(spelling), lock) << spelling.toStdString();
+        // Held by this very process through another opening: refused all the same.
+        QString owner;
+        FileErrorCode error = -1;
+        EXPECT_FALSE(BWWriteMutex::create(spelling, false, &owner, &error)) << spelling.toStdString();
+        EXPECT_EQ(error, kFileErrorInUse);
+        EXPECT_EQ(owner, BWWriteMutex::holderText(OurLockText(BWWriteMutex::computerGuid())));
+    }
+    // A missing item: its folder resolved, its name kept.
+    EXPECT_EQ(BWWriteMutex::mutexPathForFile(m_folder.filePath(QStringLiteral("link/sub/../New.HFquilo3"))),
+              folder + QStringLiteral("/.New.HFquilo3.write_mutex"));
+}
+
+TEST_F(WriteMutexTest, ReleasesOnlyTheLockItMadeWithItsText)
+{
+    // Another computer's lock took its place: a new file, or new text in the same file.
+    const QString meanwhile = QStringLiteral("Bo,T3RoZXI=,attic");
+    for (const bool newFile : {true, false}) {
+        std::unique_ptr<BWWriteMutex> mutex = BWWriteMutex::create(m_file, false);
+        ASSERT_TRUE(mutex);
+        if (newFile) {
+            ASSERT_TRUE(QFile::remove(m_lock));
+        }
+        ASSERT_TRUE(WriteTestFile(m_lock, meanwhile.toUtf8()));
+        mutex.reset();
+        EXPECT_EQ(lockText(), meanwhile) << newFile;
+        ASSERT_TRUE(QFile::remove(m_lock));
+    }
 }
 
 TEST_F(WriteMutexTest, TwoProcessesContendForOneLock)
@@ -200,4 +272,183 @@ TEST_F(WriteMutexTest, TwoProcessesContendForOneLock)
     EXPECT_FALSE(QFileInfo::exists(m_lock));
     for (int descriptor : {toParent[0], toParent[1], toChild[0], toChild[1]})
         close(descriptor);
+}
+
+namespace {
+
+constexpr int kRaceRounds = 1000;
+// How often a waiting process tries before it gives up on the mutex.
+constexpr int kTakeTries = 1000000;
+
+// A process that plays a computer and takes or releases the write mutex of a
+// file on command: 't' tries to take it once, 'w' tries until it holds it,
+// 'r' releases it, 'q' ends. It answers each command with 'y' when it holds
+// the mutex, else 'n'.
+class MutexProcess
+{
+public:
+    MutexProcess(const QString &computer, const QString &file)
+    {
+        int commands[2], answers[2];
+        if (pipe(commands) != 0 || pipe(answers) != 0)
+            return;
+        m_child = fork();
+        if (m_child == 0) {
+            close(commands[1]);
+            close(answers[0]);
+            serve(computer, file, commands[0], answers[1]);
+        }
+        close(commands[0]);
+        close(answers[1]);
+        m_commands = commands[1];
+        m_answers = answers[0];
+    }
+    ~MutexProcess()
+    {
+        if (m_child > 0) {
+            send('q');
+            waitpid(m_child, nullptr, 0);
+        }
+        close(m_commands);
+        close(m_answers);
+    }
+    MutexProcess(const MutexProcess &) = delete;
+    MutexProcess &operator=(const MutexProcess &) = delete;
+
+    bool started() const { return m_child > 0; }
+    // Kills the process as a crash would, in the middle of whatever it does.
+    void kill()
+    {
+        ASSERT_EQ(::kill(m_child, SIGKILL), 0);
+        ASSERT_EQ(waitpid(m_child, nullptr, 0), m_child);
+        m_child = -1;
+    }
+    void send(char command) const { EXPECT_EQ(write(m_commands, &command, 1), 1); }
+    // Whether the process holds the mutex after its last command.
+    bool holds() const
+    {
+        char answer = 0;
+        EXPECT_EQ(read(m_answers, &answer, 1), 1);
+        return answer == 'y';
+    }
+
+private:
+    [[noreturn]] static void serve(const QString &computer, const QString &file, int commands, int answers)
+    {
+        std::unique_ptr<BWWriteMutex> mutex;
+        char command = 0;
+        while (read(commands, &command, 1) == 1 && command != 'q') {
+            if (command == 't' && !mutex)
+                mutex = BWWriteMutex::createForComputer(computer, file, false);
+            for (int attempt = 0; command == 'w' && !mutex && attempt < kTakeTries; ++attempt) {
+                mutex = BWWriteMutex::createForComputer(computer, file, false);
+                sched_yield();  // let the holder run
+            }
+            if (command == 'r')
+                mutex.reset();
+            const char answer = mutex ? 'y' : 'n';
+            if (write(answers, &answer, 1) != 1)
+                break;
+        }
+        _exit(0);
+    }
+
+    pid_t m_child = -1;
+    int m_commands = -1;
+    int m_answers = -1;
+};
+
+// Whether a process holds the OS lock of the lock file.
+bool LockFileIsHeld(const QString &lock)
+{
+    const int descriptor = open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool held = flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(descriptor);
+    return held;
+}
+
+} // namespace
+
+struct Racers {
+    const char *name;
+    bool twoComputers;  // else both play this computer
+};
+
+void PrintTo(const Racers &racers, std::ostream *stream)
+{
+    *stream << racers.name;
+}
+
+class WriteMutexRaceTest : public WriteMutexTest, public ::testing::WithParamInterface<Racers>
+{
+};
+
+TEST_P(WriteMutexRaceTest, OfTwoProcessesRacingForTheMutexExactlyOneHoldsIt)
+{
+    const QString computers[2] = {BWWriteMutex::computerGuid(),
+                                  GetParam().twoComputers ? kOtherComputer : BWWriteMutex::computerGuid()};
+    const std::array<std::unique_ptr<MutexProcess>, 2> processes = {
+        std::make_unique<MutexProcess>(computers[0], m_file), std::make_unique<MutexProcess>(computers[1], m_file)};
+    ASSERT_TRUE(processes[0]->started() && processes[1]->started());
+    std::mt19937 random(20240917);
+    for (int round = 0; round < kRaceRounds; ++round) {
+        // Both try at once, in either order.
+        const int first = int(random() % 2);
+        processes[first]->send('t');
+        processes[1 - first]->send('t');
+        const bool holds[2] = {processes[0]->holds(), processes[1]->holds()};
+        ASSERT_NE(holds[0], holds[1]) << "round " << round << ": " << holds[0] << holds[1];
+        const int holder = holds[0] ? 0 : 1;
+        ASSERT_EQ(lockText(), OurLockText(computers[holder])) << "round " << round;
+
+        // The holder lets go while the other waits for the mutex: the release
+        // never removes the lock that the other takes meanwhile.
+        processes[1 - holder]->send('w');
+        processes[holder]->send('r');
+        EXPECT_FALSE(processes[holder]->holds());
+        ASSERT_TRUE(processes[1 - holder]->holds()) << "round " << round;
+        ASSERT_EQ(lockText(), OurLockText(computers[1 - holder])) << "round " << round;
+        ASSERT_TRUE(LockFileIsHeld(m_lock)) << "round " << round;
+
+        processes[1 - holder]->send('r');
+        EXPECT_FALSE(processes[1 - holder]->holds());
+        ASSERT_EQ(FolderNames(m_folder.path()), QStringList()) << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Computers, WriteMutexRaceTest,
+    ::testing::Values(Racers{"OneComputer", false}, Racers{"TwoComputers", true}),
+    [](const ::testing::TestParamInfo<Racers> &info) { return std::string(info.param.name); });
+
+TEST_F(WriteMutexTest, AKilledHoldersLockIsTakenOverOnlyOnItsComputer)
+{
+    const struct {
+        QString computer;  // of the holder that is killed
+        FileErrorCode codeAfterKill;
+    } cases[] = {{BWWriteMutex::computerGuid(), 0}, {kOtherComputer, kFileErrorInUse}};
+    for (const auto &test : cases) {
+        MutexProcess holder(test.computer, m_file);
+        ASSERT_TRUE(holder.started());
+        holder.send('t');
+        ASSERT_TRUE(holder.holds());
+        // While it lives, no opener of this computer takes its lock.
+        QString owner;
+        FileErrorCode error = -1;
+        EXPECT_FALSE(BWWriteMutex::create(m_file, false, &owner, &error));
+        EXPECT_EQ(error, kFileErrorInUse);
+        EXPECT_EQ(owner, OurHolderText());
+
+        ASSERT_NO_FATAL_FAILURE(holder.kill());
+        EXPECT_EQ(lockText(), OurLockText(test.computer)) << "a killed holder leaves its lock";
+        const std::unique_ptr<BWWriteMutex> next = BWWriteMutex::create(m_file, false, &owner, &error);
+        EXPECT_EQ(error, test.codeAfterKill) << test.computer.toStdString();
+        EXPECT_EQ(bool(next), test.codeAfterKill == 0);
+        EXPECT_EQ(lockText(), OurLockText(next ? BWWriteMutex::computerGuid() : test.computer));
+        if (!next) {
+            ASSERT_TRUE(QFile::remove(m_lock));
+        }
+    }
 }
