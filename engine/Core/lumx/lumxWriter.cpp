@@ -585,8 +585,9 @@ bool SavePictureElement(NativeSaveInfo &info, uint32_t index, uint32_t savedId, 
     const bool byReference = (entry->source == kPictureFromResource || entry->source == kPictureByPath)
                              && !document->forcePicturesLocal;
     if (byReference) {
+        // A picture by path that has none (its file never loaded) is an empty reference.
         value = entry->source == kPictureFromResource ? (path.isEmpty() ? name : QFileInfo(path).fileName())
-                                                      : AbbreviatedHomePath(path);
+                                                      : AbbreviatedHomePath(path.isNull() ? QStringLiteral("") : path);
         type = QFileInfo(value).suffix();
         encoder.addAttribute(QStringLiteral("source"), g_pictureSourceTags.at(qsizetype(entry->source)));
     } else {

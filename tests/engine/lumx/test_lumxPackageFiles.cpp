@@ -219,3 +219,17 @@ TEST_F(LumxPackageFilesTest, SavingInPlaceNeverWritesThroughALink)
         EXPECT_EQ(PictureImage(read.get(), 0)->data(), png);
     }
 }
+
+// A document of one XML file is read only from a regular file too.
+TEST_F(LumxPackageFilesTest, SingleXmlDocumentsAreReadOnlyFromRegularFiles)
+{
+    const QString fifo = folder.filePath(QStringLiteral("fifo.HFscrivo2"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : {QStringLiteral("/dev/zero"), fifo}) {
+        SCOPED_TRACE(path.toStdString());
+        LumaretDocPtr read = NewLumaretDoc(kDocClip);
+        QString error;
+        EXPECT_FALSE(ReadNativeFile(read.get(), path, &error));
+        EXPECT_EQ(error, kDamaged);
+    }
+}

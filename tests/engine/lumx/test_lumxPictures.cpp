@@ -132,6 +132,9 @@ TEST_F(LumxPicturesTest, PicturesByPathOpenOnlyOrdinaryFilesOfStoredTexts)
         EXPECT_EQ(image->data() == png, c.shown);
         EXPECT_EQ(ShowsCautionImage(image), !c.shown);
         EXPECT_EQ(capture.hasAssertion(QStringLiteral("Image can't be loaded")), !c.shown);
+        // Written again, the picture keeps its place, with or without its file.
+        LumaretDocPtr again = viaSingleXml(read.get());
+        EXPECT_EQ(again->pictureInfos->count(), 1u);
     }
 }
 
