@@ -1,6 +1,7 @@
 #include "bwBase64.h"
 
 #include "bwLog.h"
+#include "bwMemory.h"
 
 #include <algorithm>
 #include <array>
@@ -192,6 +193,7 @@ template <typename Char>
 std::optional<QByteArray> DecodeText(const Char *text, qsizetype size)
 {
     QByteArray data((size + 3) / 4 * 3, Qt::Uninitialized);
+    AdviseLargePages(data.data(), uint64_t(data.size()));
     qsizetype written = 0;
     const Failure failure =
         Decode<true>(text, size, reinterpret_cast<uint8_t *>(data.data()), &written);
@@ -222,6 +224,7 @@ std::optional<QString> NewBase64StringFromBytes(const void *bytes, uint32_t leng
     if (length == 0)
         return std::nullopt;
     QString text(qsizetype(EncodedLength(length)), Qt::Uninitialized);
+    AdviseLargePages(text.data(), uint64_t(text.size()) * sizeof(char16_t));
     Encode(static_cast<const uint8_t *>(bytes), length, reinterpret_cast<char16_t *>(text.data()));
     return text;
 }
@@ -248,6 +251,7 @@ std::optional<QByteArray> NewBase64BytesFromData(QByteArrayView data)
     if (!FitsBase64(uint64_t(data.size())))
         return std::nullopt;
     QByteArray text(qsizetype(EncodedLength(uint64_t(data.size()))), Qt::Uninitialized);
+    AdviseLargePages(text.data(), uint64_t(text.size()));
     Encode(reinterpret_cast<const uint8_t *>(data.data()), uint64_t(data.size()), text.data());
     return text;
 }
