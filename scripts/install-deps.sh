@@ -12,7 +12,8 @@ packages=(
     libicu-dev
     xdg-utils dbus-daemon
     clang libclang-rt-14-dev
-    libxml2-dev libxml2-utils shared-mime-info
+    libxml2-dev libxml2-utils shared-mime-info w3c-sgml-lib
+    xvfb xauth
     python3
     fonts-dejavu-core fonts-urw-base35
 )

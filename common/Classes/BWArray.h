@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bwLog.h"
 #include "bwMemory.h"
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 // The index answered when nothing is found or an insertion fails.
 inline constexpr uint64_t kBWNotFound = 0x7fffffffffffffffULL;
@@ -48,6 +50,14 @@ public:
     // Copies the entry out; a bad index asserts and yields zero bytes.
     virtual void getEntry(void *destination, uint64_t index) const;
     virtual void enumerateEntries(const EntryVisitor &visitor);
+
+    // Typed entries: T is the whole entry (in the subclasses, the data part that
+    // getEntry and replaceEntryAtIndex move). A T of another size or a bad index
+    // asserts; the read then answers T{} and the write changes nothing.
+    template <typename T>
+    T valueAt(uint64_t index) const;
+    template <typename T>
+    void setValueAt(uint64_t index, const T &value);
 
     // Appends; the new index, or kBWNotFound when the array cannot grow.
     virtual uint64_t addEntry(const void *entry);
@@ -114,6 +124,25 @@ void SetDynamicArrayCount(BWArray *array, int32_t count);
 int32_t DynamicArrayEntryLength(const BWArray *array);
 // The procedure answers true when a must come after b.
 void SortDynamicArray(BWArray *array, DynamicArrayComparison comparison, uint64_t context);
+
+template <typename T>
+T BWArray::valueAt(uint64_t index) const
+{
+    static_assert(std::is_trivially_copyable_v<T>, "Entries are copied as bytes");
+    BW_ASSERT(sizeof(T) == entryLength(), "Entry size mismatch", return T{});
+    BW_ASSERT(index < count(), "index >= usedCount", return T{});
+    T value{};
+    getEntry(&value, index);
+    return value;
+}
+
+template <typename T>
+void BWArray::setValueAt(uint64_t index, const T &value)
+{
+    static_assert(std::is_trivially_copyable_v<T>, "Entries are copied as bytes");
+    BW_ASSERT(sizeof(T) == entryLength(), "Entry size mismatch", return);
+    replaceEntryAtIndex(index, &value);
+}
 
 template <typename Compare>
 void BWArray::shellSort(Compare compare)

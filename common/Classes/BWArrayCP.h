@@ -34,6 +34,8 @@ public:
     // The cp of entry 0...count; -1 beyond the end entry.
     int32_t cpAtIndex(uint64_t index) const;
 
+    // These and the typed valueAt / setValueAt reach the data part of entries
+    // 0...count - 1; the end entry is not one of them.
     void *entryAtIndex(uint64_t index) const override;
     void getEntry(void *destination, uint64_t index) const override;
     // Copies the data and answers the cp; a bad index zero-fills and answers 0.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <cstdint>
@@ -29,4 +30,8 @@ public:
     // Removes the keys from the user defaults: the store has written their
     // values into its own file, where they now live.
     virtual void removeUserDefaults(const QStringList &) {}
+
+    // Records a file the user opened or saved among the recent documents the
+    // application offers again; an application that keeps none ignores it.
+    virtual void noteNewRecentDocument(const QUrl &) {}
 };

@@ -1,5 +1,6 @@
 #include "bwKernelInterface.h"
 
+#include "BWAlert.h"
 #include "BWContextHelpBypass.h"
 #include "bwKernelGraphics.h"
 
@@ -9,6 +10,10 @@ void StartKernelInterface()
 {
     StartKernelGraphics();
     auto *application = qobject_cast<QApplication *>(QCoreApplication::instance());
-    if (application && !application->findChild<BWContextHelpBypass *>(QString(), Qt::FindDirectChildrenOnly))
+    if (!application)
+        return;
+    if (!application->findChild<BWContextHelpBypass *>(QString(), Qt::FindDirectChildrenOnly))
         new BWContextHelpBypass(application);
+    // From here on the library's alerts reach the user.
+    BWAlertService::setSharedService(&BWAlert::sharedInstance());
 }

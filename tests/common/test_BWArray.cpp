@@ -14,36 +14,131 @@ struct Record {
     int32_t serial;
 };
 
-std::unique_ptr<BWArray> ArrayOf(std::initializer_list<int32_t> keys, uint64_t initialAllocation = 0)
+// The operations the cases use, made either through the class's methods or
+// through the procedures that wrap them for procedural code, so that every case
+// checks both. Indexes are the class's; the procedures take them as 32 bits.
+struct ArrayCalls {
+    const char *name;
+    std::unique_ptr<BWArray> (*create)(uint64_t entrySize, uint64_t initialAllocation, bool useAllEntries);
+    uint64_t (*count)(const BWArray &array);
+    uint64_t (*entryLength)(const BWArray &array);
+    void *(*entry)(const BWArray &array, uint64_t index);
+    void (*fetch)(const BWArray &array, void *destination, uint64_t index);
+    uint64_t (*append)(BWArray &array, const void *entry);
+    bool (*insert)(BWArray &array, const void *entry, uint64_t index);
+    void (*replace)(BWArray &array, uint64_t index, const void *entry);
+    void (*remove)(BWArray &array, uint64_t index);
+    void (*clear)(BWArray &array);
+    void (*setCount)(BWArray &array, uint64_t count);
+    // after answers true when a must come after b.
+    void (*sort)(BWArray &array, DynamicArrayComparison after, uint64_t context);
+    std::unique_ptr<BWArray> (*copy)(const BWArray &array);
+};
+
+const ArrayCalls kClassCalls = {
+    .name = "Class",
+    .create = [](uint64_t size, uint64_t initial, bool all) { return BWArray::create(size, initial, all); },
+    .count = [](const BWArray &array) { return array.count(); },
+    .entryLength = [](const BWArray &array) { return array.entryLength(); },
+    .entry = [](const BWArray &array, uint64_t index) { return array.entryAtIndex(index); },
+    .fetch = [](const BWArray &array, void *destination, uint64_t index) { array.getEntry(destination, index); },
+    .append = [](BWArray &array, const void *entry) { return array.addEntry(entry); },
+    .insert = [](BWArray &array, const void *entry, uint64_t index) { return array.insertEntry(entry, index); },
+    .replace = [](BWArray &array, uint64_t index, const void *entry) { array.replaceEntryAtIndex(index, entry); },
+    .remove = [](BWArray &array, uint64_t index) { array.deleteEntryAtIndex(index); },
+    .clear = [](BWArray &array) { array.deleteAllEntries(); },
+    .setCount = [](BWArray &array, uint64_t count) { array.setCount(count); },
+    .sort =
+        [](BWArray &array, DynamicArrayComparison after, uint64_t context) {
+            array.sortEntriesWithContext(context, [after](const void *a, const void *b, uint64_t passed) {
+                return after(a, b, passed) ? 1 : 0;
+            });
+        },
+    .copy = [](const BWArray &array) { return array.copy(); },
+};
+
+const ArrayCalls kProcedureCalls = {
+    .name = "Procedures",
+    .create =
+        [](uint64_t size, uint64_t initial, bool all) {
+            return all ? CreateAndExpandDynamicArray(size, initial) : CreateDynamicArray(size, initial);
+        },
+    .count = [](const BWArray &array) { return uint64_t(SizeOfDynamicArray(&array)); },
+    .entryLength = [](const BWArray &array) { return uint64_t(DynamicArrayEntryLength(&array)); },
+    .entry = [](const BWArray &array, uint64_t index) { return DynamicArrayEntry(&array, int32_t(index)); },
+    .fetch =
+        [](const BWArray &array, void *destination, uint64_t index) {
+            FetchDynamicArrayEntry(&array, int32_t(index), destination);
+        },
+    .append = [](BWArray &array, const void *entry) { return AppendToDynamicArray(&array, entry); },
+    .insert =
+        [](BWArray &array, const void *entry, uint64_t index) {
+            return InsertInDynamicArray(&array, int32_t(index), entry);
+        },
+    .replace =
+        [](BWArray &array, uint64_t index, const void *entry) {
+            ReplaceDynamicArrayEntry(&array, int32_t(index), entry);
+        },
+    .remove = [](BWArray &array, uint64_t index) { DeleteFromDynamicArray(&array, int32_t(index)); },
+    .clear = [](BWArray &array) { ClearDynamicArray(&array); },
+    .setCount = [](BWArray &array, uint64_t count) { SetDynamicArrayCount(&array, int32_t(count)); },
+    .sort =
+        [](BWArray &array, DynamicArrayComparison after, uint64_t context) {
+            SortDynamicArray(&array, after, context);
+        },
+    .copy = [](const BWArray &array) { return CopyDynamicArray(&array); },
+};
+
+bool KeyAfter(const void *a, const void *b, uint64_t)
 {
-    std::unique_ptr<BWArray> array = BWArray::create(sizeof(Record), initialAllocation);
-    int32_t serial = 0;
-    for (int32_t key : keys) {
-        const Record record{key, serial++};
-        array->addEntry(&record);
-    }
-    return array;
+    return static_cast<const Record *>(a)->key > static_cast<const Record *>(b)->key;
 }
 
-std::vector<int32_t> KeysOf(const BWArray &array)
+// Names the call form in failure messages.
+void PrintTo(const ArrayCalls *calls, std::ostream *stream)
 {
-    std::vector<int32_t> keys;
-    for (uint64_t i = 0; i < array.count(); ++i)
-        keys.push_back(static_cast<const Record *>(array.entryAtIndex(i))->key);
-    return keys;
+    *stream << calls->name;
 }
 
-void FillTo(BWArray &array, uint64_t count)
+class BWArrayTest : public ::testing::TestWithParam<const ArrayCalls *>
 {
-    while (array.count() < count) {
-        const Record record{int32_t(array.count()), 0};
-        ASSERT_NE(array.addEntry(&record), kBWNotFound);
+protected:
+    const ArrayCalls &calls() const { return *GetParam(); }
+
+    std::unique_ptr<BWArray> arrayOf(std::initializer_list<int32_t> keys, uint64_t initialAllocation = 0) const
+    {
+        std::unique_ptr<BWArray> array = calls().create(sizeof(Record), initialAllocation, false);
+        int32_t serial = 0;
+        for (int32_t key : keys) {
+            const Record record{key, serial++};
+            calls().append(*array, &record);
+        }
+        return array;
     }
-}
+
+    std::vector<int32_t> keysOf(const BWArray &array) const
+    {
+        std::vector<int32_t> keys;
+        for (uint64_t i = 0; i < calls().count(array); ++i)
+            keys.push_back(static_cast<const Record *>(calls().entry(array, i))->key);
+        return keys;
+    }
+
+    void fillTo(BWArray &array, uint64_t count) const
+    {
+        while (calls().count(array) < count) {
+            const Record record{int32_t(calls().count(array)), 0};
+            ASSERT_NE(calls().append(array, &record), kBWNotFound);
+        }
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(CallForms, BWArrayTest, ::testing::Values(&kClassCalls, &kProcedureCalls),
+                         [](const auto &info) { return std::string(info.param->name); });
 
 } // namespace
 
-TEST(BWArray, CreationRefusesBadSizesAndCounts)
+TEST_P(BWArrayTest, CreationRefusesBadSizesAndCounts)
 {
     struct Case {
         uint64_t entrySize;
@@ -65,7 +160,7 @@ TEST(BWArray, CreationRefusesBadSizesAndCounts)
     };
     for (const Case &c : cases) {
         LogCapture capture;
-        std::unique_ptr<BWArray> array = BWArray::create(c.entrySize, c.initialAllocation, c.useAllEntries);
+        std::unique_ptr<BWArray> array = calls().create(c.entrySize, c.initialAllocation, c.useAllEntries);
         SCOPED_TRACE(testing::Message() << "size " << c.entrySize << " initial " << c.initialAllocation);
         if (c.assertion) {
             EXPECT_EQ(array, nullptr);
@@ -73,128 +168,163 @@ TEST(BWArray, CreationRefusesBadSizesAndCounts)
         } else {
             ASSERT_NE(array, nullptr);
             EXPECT_EQ(array->allocatedCount(), c.allocated);
-            EXPECT_EQ(array->count(), c.used);
+            EXPECT_EQ(calls().count(*array), c.used);
+            EXPECT_EQ(calls().entryLength(*array), c.entrySize);
             EXPECT_TRUE(capture.records().isEmpty());
         }
     }
 }
 
-TEST(BWArray, GrowsByAQuarterAndAtLeastTenSlots)
+TEST_P(BWArrayTest, GrowsByAQuarterAndAtLeastTenSlots)
 {
     struct Case {
         uint64_t full;
         uint64_t grown;
     };
     for (const Case c : {Case{10, 20}, Case{40, 50}, Case{100, 125}}) {
-        std::unique_ptr<BWArray> array = BWArray::create(sizeof(Record), c.full);
-        FillTo(*array, c.full);
+        std::unique_ptr<BWArray> array = calls().create(sizeof(Record), c.full, false);
+        fillTo(*array, c.full);
         ASSERT_EQ(array->allocatedCount(), c.full);
-        FillTo(*array, c.full + 1);
+        fillTo(*array, c.full + 1);
         EXPECT_EQ(array->allocatedCount(), c.grown) << "full at " << c.full;
         for (uint64_t i = 0; i <= c.full; ++i)
-            ASSERT_EQ(static_cast<const Record *>(array->entryAtIndex(i))->key, int32_t(i));
+            ASSERT_EQ(static_cast<const Record *>(calls().entry(*array, i))->key, int32_t(i));
     }
 }
 
-TEST(BWArray, BadIndexReadsAssertAndFallBack)
+TEST_P(BWArrayTest, BadIndexReadsAssertAndFallBack)
 {
-    std::unique_ptr<BWArray> array = ArrayOf({10, 20, 30});
+    std::unique_ptr<BWArray> array = arrayOf({10, 20, 30});
     LogCapture capture;
-    EXPECT_EQ(array->entryAtIndex(5), array->entryAtIndex(2));
+    EXPECT_EQ(calls().entry(*array, 5), calls().entry(*array, 2));
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("index >= usedCount")));
 
     capture.clear();
     Record out{-1, -1};
-    array->getEntry(&out, 3);
+    calls().fetch(*array, &out, 3);
     EXPECT_EQ(out.key, 0);
     EXPECT_EQ(out.serial, 0);
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("index >= usedCount")));
 
     capture.clear();
-    std::unique_ptr<BWArray> empty = BWArray::create(sizeof(Record));
-    EXPECT_NE(empty->entryAtIndex(0), nullptr);
+    std::unique_ptr<BWArray> empty = calls().create(sizeof(Record), 0, false);
+    EXPECT_NE(calls().entry(*empty, 0), nullptr);
     EXPECT_EQ(empty->firstEntry(), nullptr);
     EXPECT_EQ(empty->lastEntry(), nullptr);
     EXPECT_TRUE(capture.records().isEmpty());
 }
 
-TEST(BWArray, InsertReplaceAndDeleteKeepOrder)
+TEST_P(BWArrayTest, InsertReplaceAndDeleteKeepOrder)
 {
-    std::unique_ptr<BWArray> array = ArrayOf({1, 2, 3});
+    std::unique_ptr<BWArray> array = arrayOf({1, 2, 3});
     const Record middle{9, 0};
-    EXPECT_TRUE(array->insertEntry(&middle, 1));
-    EXPECT_TRUE(array->insertEntry(&middle, array->count()));  // at count: appends
-    EXPECT_EQ(KeysOf(*array), (std::vector<int32_t>{1, 9, 2, 3, 9}));
+    EXPECT_TRUE(calls().insert(*array, &middle, 1));
+    EXPECT_TRUE(calls().insert(*array, &middle, calls().count(*array)));  // at count: appends
+    EXPECT_EQ(keysOf(*array), (std::vector<int32_t>{1, 9, 2, 3, 9}));
 
     const Record replacement{7, 0};
-    array->replaceEntryAtIndex(0, &replacement);
-    array->deleteEntryAtIndex(1);
-    EXPECT_EQ(KeysOf(*array), (std::vector<int32_t>{7, 2, 3, 9}));
+    calls().replace(*array, 0, &replacement);
+    calls().remove(*array, 1);
+    EXPECT_EQ(keysOf(*array), (std::vector<int32_t>{7, 2, 3, 9}));
+    EXPECT_EQ(calls().append(*array, &middle), 4u);
+    calls().remove(*array, 4);
 
     LogCapture capture;
-    EXPECT_FALSE(array->insertEntry(&middle, array->count() + 1));
-    array->replaceEntryAtIndex(4, &replacement);
-    array->deleteEntryAtIndex(4);
+    EXPECT_FALSE(calls().insert(*array, &middle, calls().count(*array) + 1));
+    calls().replace(*array, 4, &replacement);
+    calls().remove(*array, 4);
     EXPECT_EQ(capture.assertions(), QStringList({QStringLiteral("Insert beyond end of array"),
                                                  QStringLiteral("index >= usedCount"),
                                                  QStringLiteral("index >= usedCount")}));
-    EXPECT_EQ(KeysOf(*array), (std::vector<int32_t>{7, 2, 3, 9}));
+    EXPECT_EQ(keysOf(*array), (std::vector<int32_t>{7, 2, 3, 9}));
 }
 
-TEST(BWArray, SetCountStaysWithinTheAllocation)
+TEST_P(BWArrayTest, SetCountStaysWithinTheAllocation)
 {
-    std::unique_ptr<BWArray> array = BWArray::create(sizeof(Record), 20);
+    std::unique_ptr<BWArray> array = calls().create(sizeof(Record), 20, false);
     LogCapture capture;
-    array->setCount(30);
-    EXPECT_EQ(array->count(), 20u);
+    calls().setCount(*array, 30);
+    EXPECT_EQ(calls().count(*array), 20u);
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("New count too big")));
-    array->deleteAllEntries();
-    EXPECT_EQ(array->count(), 0u);
+    calls().setCount(*array, 5);
+    EXPECT_EQ(calls().count(*array), 5u);
+    calls().clear(*array);
+    EXPECT_EQ(calls().count(*array), 0u);
     EXPECT_EQ(array->allocatedCount(), 20u);
 }
 
-TEST(BWArray, ShellSortUsesGapsOfTwoToTheKMinusOne)
-{
-    std::unique_ptr<BWArray> single = ArrayOf({1});
-    int calls = 0;
-    single->sortEntriesWithContext(0, [&](const void *, const void *, uint64_t) { return ++calls, 1; });
-    EXPECT_EQ(calls, 0);
+namespace {
 
-    std::unique_ptr<BWArray> eight = ArrayOf({8, 7, 6, 5, 4, 3, 2, 1});
+// The gaps between the entries a sort compares, in the order they change; the
+// recorder travels to the comparison as the sort's context.
+struct SortRecorder {
     std::vector<long> gaps;
-    eight->sortEntriesWithContext(42, [&](const void *a, const void *b, uint64_t context) {
-        EXPECT_EQ(context, 42u);
-        const long gap = (static_cast<const uint8_t *>(b) - static_cast<const uint8_t *>(a)) / long(sizeof(Record));
-        if (gaps.empty() || gaps.back() != gap)
-            gaps.push_back(gap);
-        return static_cast<const Record *>(a)->key > static_cast<const Record *>(b)->key ? 1 : -1;
-    });
-    EXPECT_EQ(gaps, (std::vector<long>{7, 3, 1}));
-    EXPECT_EQ(KeysOf(*eight), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+};
+
+bool RecordingKeyAfter(const void *a, const void *b, uint64_t context)
+{
+    auto *recorder = reinterpret_cast<SortRecorder *>(context);
+    const long gap = (static_cast<const uint8_t *>(b) - static_cast<const uint8_t *>(a)) / long(sizeof(Record));
+    if (recorder->gaps.empty() || recorder->gaps.back() != gap)
+        recorder->gaps.push_back(gap);
+    return KeyAfter(a, b, 0);
 }
 
-TEST(BWArray, SortMatchesStdSortOnRandomKeys)
+} // namespace
+
+TEST_P(BWArrayTest, ShellSortUsesGapsOfTwoToTheKMinusOne)
+{
+    std::unique_ptr<BWArray> single = arrayOf({1});
+    SortRecorder none;
+    calls().sort(*single, RecordingKeyAfter, reinterpret_cast<uint64_t>(&none));
+    EXPECT_TRUE(none.gaps.empty());
+
+    std::unique_ptr<BWArray> eight = arrayOf({8, 7, 6, 5, 4, 3, 2, 1});
+    SortRecorder recorder;
+    calls().sort(*eight, RecordingKeyAfter, reinterpret_cast<uint64_t>(&recorder));
+    EXPECT_EQ(recorder.gaps, (std::vector<long>{7, 3, 1}));
+    EXPECT_EQ(keysOf(*eight), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+TEST_P(BWArrayTest, SortMatchesStdSortOnRandomKeys)
 {
     std::mt19937 random(7);
     for (uint64_t size : {2u, 3u, 5u, 17u, 64u, 1000u}) {
-        std::unique_ptr<BWArray> array = BWArray::create(sizeof(Record));
+        std::unique_ptr<BWArray> array = calls().create(sizeof(Record), 0, false);
         std::vector<int32_t> expected;
         for (uint64_t i = 0; i < size; ++i) {
             const Record record{int32_t(random() % 50), int32_t(i)};
-            array->addEntry(&record);
+            calls().append(*array, &record);
             expected.push_back(record.key);
         }
-        SortDynamicArray(array.get(), [](const void *a, const void *b, uint64_t) {
-            return static_cast<const Record *>(a)->key > static_cast<const Record *>(b)->key;
-        }, 0);
+        calls().sort(*array, KeyAfter, 0);
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(KeysOf(*array), expected) << "size " << size;
+        EXPECT_EQ(keysOf(*array), expected) << "size " << size;
     }
 }
 
-TEST(BWArray, EnumerationStopsRightAfterTheStoppingCall)
+TEST_P(BWArrayTest, CopyIsIndependent)
 {
-    std::unique_ptr<BWArray> array = ArrayOf({1, 2, 3, 4});
+    std::unique_ptr<BWArray> array = arrayOf({1, 2, 3}, 30);
+    std::unique_ptr<BWArray> copy = calls().copy(*array);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->allocatedCount(), 30u);
+    const Record changed{99, 0};
+    calls().replace(*array, 0, &changed);
+    EXPECT_EQ(keysOf(*copy), (std::vector<int32_t>{1, 2, 3}));
+
+    LogCapture capture;
+    EXPECT_FALSE(copy->copyEntries(array->firstEntry(), copy->allocatedCount() + 1));
+    EXPECT_EQ(keysOf(*copy), (std::vector<int32_t>{1, 2, 3}));
+}
+
+TEST(BWArrayClassTest, EnumerationStopsRightAfterTheStoppingCall)
+{
+    std::unique_ptr<BWArray> array = BWArray::create(sizeof(Record));
+    for (int32_t key : {1, 2, 3, 4}) {
+        const Record record{key, 0};
+        array->addEntry(&record);
+    }
     std::vector<uint64_t> visited;
     LogCapture capture;
     array->enumerateEntries([&](void *, uint64_t index, bool &stop) {
@@ -205,44 +335,27 @@ TEST(BWArray, EnumerationStopsRightAfterTheStoppingCall)
     EXPECT_TRUE(capture.records().isEmpty());
 }
 
-TEST(BWArray, CopyIsIndependent)
+TEST(DynamicArrayTest, NullArraysAnswerNothingAndChangeNothing)
 {
-    std::unique_ptr<BWArray> array = ArrayOf({1, 2, 3}, 30);
-    std::unique_ptr<BWArray> copy = array->copy();
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->allocatedCount(), 30u);
-    const Record changed{99, 0};
-    array->replaceEntryAtIndex(0, &changed);
-    EXPECT_EQ(KeysOf(*copy), (std::vector<int32_t>{1, 2, 3}));
-
-    LogCapture capture;
-    EXPECT_FALSE(copy->copyEntries(array->firstEntry(), copy->allocatedCount() + 1));
-    EXPECT_EQ(KeysOf(*copy), (std::vector<int32_t>{1, 2, 3}));
-}
-
-TEST(DynamicArray, ProceduresForwardAndTolerateNullArrays)
-{
-    DynamicArray array = CreateAndExpandDynamicArray(sizeof(Record), 2);
-    ASSERT_EQ(SizeOfDynamicArray(array.get()), 2);
-    const Record first{5, 0};
-    ReplaceDynamicArrayEntry(array.get(), 0, &first);
-    EXPECT_EQ(AppendToDynamicArray(array.get(), &first), 2u);
-    EXPECT_TRUE(InsertInDynamicArray(array.get(), 0, &first));
-    DeleteFromDynamicArray(array.get(), 3);
-    Record out{};
-    FetchDynamicArrayEntry(array.get(), 1, &out);
-    EXPECT_EQ(out.key, 5);
-    EXPECT_EQ(DynamicArrayEntryLength(array.get()), int32_t(sizeof(Record)));
-    DynamicArray copy = CopyDynamicArray(array.get());
-    ClearDynamicArray(array.get());
-    EXPECT_EQ(SizeOfDynamicArray(array.get()), 0);
-    EXPECT_EQ(SizeOfDynamicArray(copy.get()), 3);
-    FreeDynamicArray(array);
-    EXPECT_EQ(array, nullptr);
-
+    const Record record{5, 0};
+    Record out{-1, -1};
     LogCapture capture;
     EXPECT_EQ(SizeOfDynamicArray(nullptr), 0);
+    EXPECT_EQ(DynamicArrayEntryLength(nullptr), 0);
     EXPECT_EQ(DynamicArrayEntry(nullptr, 0), nullptr);
-    EXPECT_EQ(AppendToDynamicArray(nullptr, &first), kBWNotFound);
+    EXPECT_EQ(AppendToDynamicArray(nullptr, &record), kBWNotFound);
+    EXPECT_FALSE(InsertInDynamicArray(nullptr, 0, &record));
+    EXPECT_EQ(CopyDynamicArray(nullptr), nullptr);
+    FetchDynamicArrayEntry(nullptr, 0, &out);
+    EXPECT_EQ(out.key, -1);
+    ReplaceDynamicArrayEntry(nullptr, 0, &record);
+    DeleteFromDynamicArray(nullptr, 0);
+    ClearDynamicArray(nullptr);
+    SetDynamicArrayCount(nullptr, 3);
+    SortDynamicArray(nullptr, KeyAfter, 0);
     EXPECT_TRUE(capture.records().isEmpty());
+
+    DynamicArray array = CreateDynamicArray(sizeof(Record), 0);
+    FreeDynamicArray(array);
+    EXPECT_EQ(array, nullptr);
 }

@@ -7,220 +7,391 @@
 
 namespace {
 
-// Runs of 2-byte data (a style number) at the given positions.
-DynamicCPArray RunsAt(std::initializer_list<int32_t> cps, int32_t maxCp, uint64_t options = 0)
+// The index answers the cases expect, as the procedures give them: -1 for none.
+int64_t Index64(uint64_t index)
 {
-    DynamicCPArray array = BWArrayCP::create(sizeof(int16_t), 0, maxCp, options);
-    int16_t style = 1;
-    for (int32_t cp : cps) {
-        EXPECT_TRUE(array->insertEntry(&style, array->count(), cp));
-        ++style;
-    }
-    return array;
+    return index == kBWNotFound ? -1 : int64_t(index);
 }
 
-// Every position, the end entry's included.
-std::vector<int32_t> CpsOf(const BWArrayCP &array)
+int32_t Index32(uint64_t index)
 {
-    std::vector<int32_t> cps;
-    for (uint64_t i = 0; i <= array.count(); ++i)
-        cps.push_back(array.cpAtIndex(i));
-    return cps;
+    return index == kBWNotFound ? -1 : int32_t(index);
 }
+
+// The operations the cases use, made either through the class's methods or
+// through the procedures that wrap them for procedural code, so that every case
+// checks both. Indexes go in as the class's; found indexes come back as -1 or
+// an index.
+struct CpArrayCalls {
+    const char *name;
+    std::unique_ptr<BWArrayCP> (*create)(uint64_t dataSize, uint64_t initialAllocation, int32_t maxCp,
+                                         uint64_t options);
+    uint64_t (*count)(const BWArrayCP &array);
+    uint64_t (*entryLength)(const BWArrayCP &array);
+    void *(*entry)(const BWArrayCP &array, uint64_t index);
+    int32_t (*fetch)(const BWArrayCP &array, void *destination, uint64_t index);
+    int32_t (*cpAtIndex)(const BWArrayCP &array, uint64_t index);
+    int32_t (*maxCp)(const BWArrayCP &array);
+    void (*setMaxCp)(BWArrayCP &array, int32_t cp);
+    int64_t (*indexOfCp)(const BWArrayCP &array, int32_t cp, int32_t *actualCp);
+    int64_t (*indexOfCpSafe)(const BWArrayCP &array, int32_t cp);
+    int64_t (*indexOfCpAfter)(const BWArrayCP &array, int32_t cp);
+    int32_t (*cpAfterCp)(const BWArrayCP &array, int32_t cp, int64_t *index);
+    bool (*insert)(BWArrayCP &array, const void *data, uint64_t index, int32_t cp);
+    bool (*insertEntries)(BWArrayCP &array, uint64_t count, uint64_t index);
+    void (*replace)(BWArrayCP &array, uint64_t index, const void *data);
+    void (*replaceCp)(BWArrayCP &array, int32_t cp, uint64_t index);
+    void (*deleteEntries)(BWArrayCP &array, uint64_t count, uint64_t index);
+    void (*setCount)(BWArrayCP &array, uint64_t count, int32_t maxCp);
+    void (*clear)(BWArrayCP &array, int32_t maxCp);
+    void (*adjust)(BWArrayCP &array, int32_t cp, int32_t delta, uint64_t firstIndex);
+};
+
+const CpArrayCalls kClassCalls = {
+    .name = "Class",
+    .create = [](uint64_t size, uint64_t initial, int32_t maxCp,
+                 uint64_t options) { return BWArrayCP::create(size, initial, maxCp, options); },
+    .count = [](const BWArrayCP &array) { return array.count(); },
+    .entryLength = [](const BWArrayCP &array) { return array.entryLength(); },
+    .entry = [](const BWArrayCP &array, uint64_t index) { return array.entryAtIndex(index); },
+    .fetch = [](const BWArrayCP &array, void *destination,
+                uint64_t index) { return array.cpGetEntry(destination, index); },
+    .cpAtIndex = [](const BWArrayCP &array, uint64_t index) { return array.cpAtIndex(index); },
+    .maxCp = [](const BWArrayCP &array) { return array.maxCp(); },
+    .setMaxCp = [](BWArrayCP &array, int32_t cp) { array.setMaxCp(cp); },
+    .indexOfCp =
+        [](const BWArrayCP &array, int32_t cp, int32_t *actualCp) {
+            return Index64(actualCp ? array.indexOfCp(cp, actualCp) : array.indexOfCp(cp));
+        },
+    .indexOfCpSafe = [](const BWArrayCP &array, int32_t cp) { return Index64(array.indexOfCpSafe(cp)); },
+    .indexOfCpAfter = [](const BWArrayCP &array, int32_t cp) { return Index64(array.indexOfCpAfter(cp)); },
+    .cpAfterCp =
+        [](const BWArrayCP &array, int32_t cp, int64_t *index) {
+            uint64_t found = 0;
+            const int32_t after = array.cpAfterCp(cp, &found);
+            *index = Index64(found);
+            return after;
+        },
+    .insert = [](BWArrayCP &array, const void *data, uint64_t index,
+                 int32_t cp) { return array.insertEntry(data, index, cp); },
+    .insertEntries = [](BWArrayCP &array, uint64_t count,
+                        uint64_t index) { return array.insertEntries(count, index); },
+    .replace = [](BWArrayCP &array, uint64_t index, const void *data) { array.replaceEntryAtIndex(index, data); },
+    .replaceCp = [](BWArrayCP &array, int32_t cp, uint64_t index) { array.replaceCp(cp, index); },
+    .deleteEntries = [](BWArrayCP &array, uint64_t count, uint64_t index) { array.deleteEntries(count, index); },
+    .setCount = [](BWArrayCP &array, uint64_t count, int32_t maxCp) { array.setCount(count, maxCp); },
+    .clear = [](BWArrayCP &array, int32_t maxCp) { array.setCount(0, maxCp); },
+    .adjust = [](BWArrayCP &array, int32_t cp, int32_t delta,
+                 uint64_t firstIndex) { array.adjustCpsAfter(cp, delta, firstIndex); },
+};
+
+const CpArrayCalls kProcedureCalls = {
+    .name = "Procedures",
+    .create = [](uint64_t size, uint64_t initial, int32_t maxCp,
+                 uint64_t options) { return CreateDynamicCPArray(size, initial, maxCp, options); },
+    .count = [](const BWArrayCP &array) { return uint64_t(SizeOfDynamicCPArray(&array)); },
+    .entryLength = [](const BWArrayCP &array) { return uint64_t(DynamicCPArrayEntryLength(&array)); },
+    .entry = [](const BWArrayCP &array, uint64_t index) { return DynamicCPArrayEntry(&array, Index32(index)); },
+    .fetch = [](const BWArrayCP &array, void *destination,
+                uint64_t index) { return FetchDynamicCPArrayEntry(&array, Index32(index), destination); },
+    .cpAtIndex = [](const BWArrayCP &array, uint64_t index) { return CpAtIndex(&array, Index32(index)); },
+    .maxCp = [](const BWArrayCP &array) { return MaxCp(&array); },
+    .setMaxCp = [](BWArrayCP &array, int32_t cp) { SetMaxCp(&array, cp); },
+    .indexOfCp =
+        [](const BWArrayCP &array, int32_t cp, int32_t *actualCp) {
+            return int64_t(actualCp ? IndexOfCpReturningCp(&array, cp, actualCp) : IndexOfCp(&array, cp));
+        },
+    .indexOfCpSafe = [](const BWArrayCP &array, int32_t cp) { return int64_t(IndexOfCpSafe(&array, cp)); },
+    .indexOfCpAfter = [](const BWArrayCP &array, int32_t cp) { return int64_t(IndexOfCpAfter(&array, cp)); },
+    .cpAfterCp =
+        [](const BWArrayCP &array, int32_t cp, int64_t *index) {
+            int32_t found = 0;
+            const int32_t after = CpAfterCp(&array, cp, &found);
+            *index = found;
+            return after;
+        },
+    .insert = [](BWArrayCP &array, const void *data, uint64_t index,
+                 int32_t cp) { return InsertInDynamicCPArray(&array, Index32(index), cp, data); },
+    .insertEntries = [](BWArrayCP &array, uint64_t count,
+                        uint64_t index) { return ExpandDynamicCPArray(&array, Index32(index), int32_t(count)); },
+    .replace = [](BWArrayCP &array, uint64_t index,
+                  const void *data) { ReplaceDynamicCPArrayEntry(&array, Index32(index), data); },
+    .replaceCp = [](BWArrayCP &array, int32_t cp, uint64_t index) { ReplaceCp(&array, Index32(index), cp); },
+    .deleteEntries = [](BWArrayCP &array, uint64_t count,
+                        uint64_t index) { DeleteFromDynamicCPArray(&array, Index32(index), int32_t(count)); },
+    .setCount = [](BWArrayCP &array, uint64_t count,
+                   int32_t maxCp) { SetDynamicCPArrayCount(&array, Index32(count), maxCp); },
+    .clear = [](BWArrayCP &array, int32_t maxCp) { ClearDynamicCPArray(&array, maxCp); },
+    .adjust = [](BWArrayCP &array, int32_t cp, int32_t delta,
+                 uint64_t firstIndex) { AdjustDynamicCPArray(&array, cp, delta, Index32(firstIndex)); },
+};
+
+// Names the call form in failure messages.
+void PrintTo(const CpArrayCalls *calls, std::ostream *stream)
+{
+    *stream << calls->name;
+}
+
+class BWArrayCPTest : public ::testing::TestWithParam<const CpArrayCalls *>
+{
+protected:
+    const CpArrayCalls &calls() const { return *GetParam(); }
+
+    // Runs of 2-byte data (a style number, 1 upward) at the given positions.
+    std::unique_ptr<BWArrayCP> runsAt(std::initializer_list<int32_t> cps, int32_t maxCp,
+                                      uint64_t options = 0) const
+    {
+        std::unique_ptr<BWArrayCP> array = calls().create(sizeof(int16_t), 0, maxCp, options);
+        int16_t style = 1;
+        for (int32_t cp : cps) {
+            EXPECT_TRUE(calls().insert(*array, &style, calls().count(*array), cp));
+            ++style;
+        }
+        return array;
+    }
+
+    // Every position, the end entry's included.
+    std::vector<int32_t> cpsOf(const BWArrayCP &array) const
+    {
+        std::vector<int32_t> cps;
+        for (uint64_t i = 0; i <= calls().count(array); ++i)
+            cps.push_back(calls().cpAtIndex(array, i));
+        return cps;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(CallForms, BWArrayCPTest, ::testing::Values(&kClassCalls, &kProcedureCalls),
+                         [](const auto &info) { return std::string(info.param->name); });
 
 } // namespace
 
-TEST(BWArrayCP, NewListHoldsOnlyTheEndEntry)
+TEST_P(BWArrayCPTest, NewListHoldsOnlyTheEndEntry)
 {
-    DynamicCPArray array = BWArrayCP::create(sizeof(int16_t), 0, 16, 0);
-    EXPECT_EQ(array->count(), 0u);
-    EXPECT_EQ(array->maxCp(), 16);
-    EXPECT_EQ(array->cpAtIndex(0), 16);
-    EXPECT_EQ(array->cpAtIndex(1), -1);
+    std::unique_ptr<BWArrayCP> array = calls().create(sizeof(int16_t), 0, 16, 0);
+    EXPECT_EQ(calls().count(*array), 0u);
+    EXPECT_EQ(calls().entryLength(*array), sizeof(int16_t));
+    EXPECT_EQ(calls().maxCp(*array), 16);
+    EXPECT_EQ(calls().cpAtIndex(*array, 0), 16);
+    EXPECT_EQ(calls().cpAtIndex(*array, 1), -1);
     EXPECT_EQ(array->allocatedCount(), 10u);
 
     LogCapture capture;
-    EXPECT_EQ(*static_cast<int16_t *>(array->entryAtIndex(0)), 0);  // the end entry's data
+    EXPECT_EQ(*static_cast<int16_t *>(calls().entry(*array, 0)), 0);  // the end entry's data
     EXPECT_TRUE(capture.records().isEmpty());
-    EXPECT_EQ(BWArrayCP::create(3, 0, 0, 0), nullptr);
+    calls().setMaxCp(*array, 30);
+    EXPECT_EQ(cpsOf(*array), (std::vector<int32_t>{30}));
+    EXPECT_EQ(calls().create(3, 0, 0, 0), nullptr);
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Bad length")));
 }
 
-TEST(BWArrayCP, IndexOfCpFindsTheRun)
+TEST_P(BWArrayCPTest, IndexOfCpFindsTheRun)
 {
-    DynamicCPArray array = RunsAt({0, 10}, 20);
+    std::unique_ptr<BWArrayCP> array = runsAt({0, 10}, 20);
     struct Case {
         int32_t cp;
-        uint64_t index;
+        int64_t index;
+        int32_t actualCp;
     };
-    for (const Case c : {Case{0, 0}, Case{9, 0}, Case{10, 1}, Case{19, 1}, Case{20, 2}}) {
+    for (const Case c : {Case{0, 0, 0}, Case{9, 0, 0}, Case{10, 1, 10}, Case{19, 1, 10}, Case{20, 2, 20}}) {
         LogCapture capture;
-        EXPECT_EQ(array->indexOfCp(c.cp), c.index) << "cp " << c.cp;
+        EXPECT_EQ(calls().indexOfCp(*array, c.cp, nullptr), c.index) << "cp " << c.cp;
+        int32_t actual = -5;
+        EXPECT_EQ(calls().indexOfCp(*array, c.cp, &actual), c.index) << "cp " << c.cp;
+        EXPECT_EQ(actual, c.actualCp) << "cp " << c.cp;
         EXPECT_TRUE(capture.records().isEmpty());
     }
 
     LogCapture capture;
-    EXPECT_EQ(array->indexOfCp(21), 1u);
+    EXPECT_EQ(calls().indexOfCp(*array, 21, nullptr), 1);
     EXPECT_EQ(capture.assertions(),
               QStringList({QStringLiteral("cp after end of array"), QStringLiteral("cp above end of CPs")}));
-
-    int32_t actual = 0;
-    EXPECT_EQ(array->indexOfCp(15, &actual), 1u);
-    EXPECT_EQ(actual, 10);
 }
 
-TEST(BWArrayCP, PositionBeforeTheFirstEntry)
+TEST_P(BWArrayCPTest, PositionBeforeTheFirstEntry)
 {
-    DynamicCPArray array = RunsAt({5, 10}, 20);
+    std::unique_ptr<BWArrayCP> array = runsAt({5, 10}, 20);
     LogCapture capture;
-    EXPECT_EQ(IndexOfCp(array.get(), 2), -1);
+    EXPECT_EQ(calls().indexOfCp(*array, 2, nullptr), -1);
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("cp before start of array")));
-    EXPECT_EQ(array->indexOfCpSafe(2), kBWNotFound);
-    EXPECT_EQ(array->indexOfCpSafe(5), 0u);
-    EXPECT_EQ(array->indexOfCpSafe(12), 1u);
-    EXPECT_EQ(array->indexOfCpSafe(20), kBWNotFound);
+    struct Case {
+        int32_t cp;
+        int64_t safeIndex;
+    };
+    for (const Case c : {Case{2, -1}, Case{5, 0}, Case{12, 1}, Case{20, -1}})
+        EXPECT_EQ(calls().indexOfCpSafe(*array, c.cp), c.safeIndex) << "cp " << c.cp;
 
     // With shared positions the position is not reported and the first entry answers.
-    DynamicCPArray shared = RunsAt({5, 10}, 20, BWArrayCP::kSharedCps);
+    std::unique_ptr<BWArrayCP> shared = runsAt({5, 10}, 20, BWArrayCP::kSharedCps);
     capture.clear();
-    EXPECT_EQ(shared->indexOfCp(2), 0u);
+    EXPECT_EQ(calls().indexOfCp(*shared, 2, nullptr), 0);
     EXPECT_TRUE(capture.records().isEmpty());
 }
 
-TEST(BWArrayCP, IndexOfCpAfterAndCpAfterCp)
+TEST_P(BWArrayCPTest, IndexOfCpAfterAndCpAfterCp)
 {
-    DynamicCPArray array = RunsAt({0, 10}, 20);
+    std::unique_ptr<BWArrayCP> array = runsAt({0, 10}, 20);
     struct Case {
         int32_t cp;
-        uint64_t index;
+        int64_t indexAfter;
+        int32_t cpAfter;  // of the first real entry at or after cp
+        int64_t cpAfterIndex;
     };
-    for (const Case c : {Case{5, 1}, Case{10, 1}, Case{11, 2}, Case{20, 2}, Case{21, kBWNotFound}})
-        EXPECT_EQ(array->indexOfCpAfter(c.cp), c.index) << "cp " << c.cp;
-
-    uint64_t index = 0;
-    EXPECT_EQ(array->cpAfterCp(11, &index), -1);
-    EXPECT_EQ(index, kBWNotFound);
-    EXPECT_EQ(array->cpAfterCp(3, &index), 10);
-    EXPECT_EQ(index, 1u);
-    int32_t index32 = 0;
-    EXPECT_EQ(CpAfterCp(array.get(), 11, &index32), -1);
-    EXPECT_EQ(index32, -1);
+    const Case cases[] = {
+        {-3, 0, 0, 0}, {3, 1, 10, 1}, {10, 1, 10, 1}, {11, 2, -1, -1}, {20, 2, -1, -1}, {21, -1, -1, -1},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(calls().indexOfCpAfter(*array, c.cp), c.indexAfter) << "cp " << c.cp;
+        int64_t index = 1234;
+        EXPECT_EQ(calls().cpAfterCp(*array, c.cp, &index), c.cpAfter) << "cp " << c.cp;
+        EXPECT_EQ(index, c.cpAfterIndex) << "cp " << c.cp;
+    }
 }
 
-TEST(BWArrayCP, SharedPositionsAnswerTheFirstOfThem)
+TEST_P(BWArrayCPTest, SharedPositionsAnswerTheFirstOfThem)
 {
-    DynamicCPArray array = RunsAt({0, 10, 10, 10}, 20, BWArrayCP::kSharedCps);
-    EXPECT_EQ(array->indexOfCp(12), 1u);
-    EXPECT_EQ(array->indexOfCp(10), 1u);
-    EXPECT_EQ(array->indexOfCp(9), 0u);
+    std::unique_ptr<BWArrayCP> array = runsAt({0, 10, 10, 10}, 20, BWArrayCP::kSharedCps);
+    struct Case {
+        int32_t cp;
+        int64_t index;
+    };
+    for (const Case c : {Case{12, 1}, Case{10, 1}, Case{9, 0}})
+        EXPECT_EQ(calls().indexOfCp(*array, c.cp, nullptr), c.index) << "cp " << c.cp;
 }
 
-TEST(BWArrayCP, AdjustShiftsEntriesAfterTheEdit)
+TEST_P(BWArrayCPTest, AdjustShiftsEntriesAfterTheEdit)
 {
     struct Case {
         uint64_t options;
         int32_t cp;
         int32_t delta;
+        uint64_t firstIndex;
         std::vector<int32_t> expected;
     };
     const Case cases[] = {
-        {0, 10, 5, {0, 10, 20, 25}},
-        {BWArrayCP::kShiftAtEdit, 10, 5, {0, 15, 20, 25}},
-        {0, 10, 0, {0, 10, 15, 20}},
-        {0, 12, -2, {0, 10, 13, 18}},  // deleting 2 characters at 12
-        {0, 20, 4, {0, 10, 15, 20}},   // past maxCp nothing is found to shift
-        {BWArrayCP::kShiftAtEdit, 20, 4, {0, 10, 15, 24}},  // only maxCp starts at the edit
+        {0, 10, 5, kBWNotFound, {0, 10, 20, 25}},
+        {BWArrayCP::kShiftAtEdit, 10, 5, kBWNotFound, {0, 15, 20, 25}},
+        {0, 10, 0, kBWNotFound, {0, 10, 15, 20}},
+        {0, 12, -2, kBWNotFound, {0, 10, 13, 18}},  // deleting 2 characters at 12
+        {0, 20, 4, kBWNotFound, {0, 10, 15, 20}},   // past maxCp nothing is found to shift
+        {BWArrayCP::kShiftAtEdit, 20, 4, kBWNotFound, {0, 10, 15, 24}},  // only maxCp starts at the edit
+        // An explicit first index: entries before it stay even when past the edit.
+        {0, 5, 3, 2, {0, 10, 18, 23}},
     };
     for (const Case &c : cases) {
-        DynamicCPArray array = RunsAt({0, 10, 15}, 20, c.options);
-        array->adjustCpsAfter(c.cp, c.delta, kBWNotFound);
-        EXPECT_EQ(CpsOf(*array), c.expected) << "options " << c.options << " cp " << c.cp;
+        std::unique_ptr<BWArrayCP> array = runsAt({0, 10, 15}, 20, c.options);
+        calls().adjust(*array, c.cp, c.delta, c.firstIndex);
+        EXPECT_EQ(cpsOf(*array), c.expected) << "options " << c.options << " cp " << c.cp;
     }
-
-    // An explicit first index: entries before it stay even when past the edit.
-    DynamicCPArray array = RunsAt({0, 10, 15}, 20);
-    AdjustDynamicCPArray(array.get(), 5, 3, 2);
-    EXPECT_EQ(CpsOf(*array), (std::vector<int32_t>{0, 10, 18, 23}));
 }
 
-TEST(BWArrayCP, InsertAndDeleteKeepTheEndEntry)
+TEST_P(BWArrayCPTest, InsertAndDeleteKeepTheEndEntry)
 {
-    DynamicCPArray array = RunsAt({0, 10, 15}, 20);
+    std::unique_ptr<BWArrayCP> array = runsAt({0, 10, 15}, 20);
     LogCapture capture;
     const int16_t style = 9;
-    EXPECT_TRUE(array->insertEntry(&style, array->count(), 18));
-    EXPECT_EQ(CpsOf(*array), (std::vector<int32_t>{0, 10, 15, 18, 20}));
-    EXPECT_FALSE(array->insertEntry(&style, array->count() + 1, 19));
+    EXPECT_TRUE(calls().insert(*array, &style, calls().count(*array), 18));
+    EXPECT_EQ(cpsOf(*array), (std::vector<int32_t>{0, 10, 15, 18, 20}));
+    EXPECT_FALSE(calls().insert(*array, &style, calls().count(*array) + 1, 19));
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Insert after end of array")));
 
+    int16_t data = -1;
+    EXPECT_EQ(calls().fetch(*array, &data, 3), 18);
+    EXPECT_EQ(data, 9);
+    const int16_t replacement = 7;
+    calls().replace(*array, 3, &replacement);
+    EXPECT_EQ(*static_cast<int16_t *>(calls().entry(*array, 3)), 7);
+
     capture.clear();
-    array->deleteEntries(1, 3);
-    array->deleteEntries(5, 1);
+    calls().deleteEntries(*array, 1, 3);
+    calls().deleteEntries(*array, 5, 1);
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Delete after end of array")));
-    EXPECT_EQ(CpsOf(*array), (std::vector<int32_t>{0, 20}));
-    int16_t endData = -1;
-    EXPECT_EQ(array->maxCp(), 20);
+    EXPECT_EQ(cpsOf(*array), (std::vector<int32_t>{0, 20}));
+    EXPECT_EQ(calls().maxCp(*array), 20);
 
     capture.clear();
-    array->deleteEntryAtIndex(1);  // the end entry cannot be deleted
+    calls().replace(*array, 1, &replacement);  // the end entry's data stays zero
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("index >= usedCount")));
-    EXPECT_EQ(array->cpGetEntry(&endData, 1), 0);
-    EXPECT_EQ(endData, 0);
-
-    array->deleteAllEntries();
-    EXPECT_EQ(CpsOf(*array), (std::vector<int32_t>{20}));
+    EXPECT_EQ(calls().fetch(*array, &data, 1), 0);
+    EXPECT_EQ(data, 0);
 }
 
-TEST(BWArrayCP, InsertEntriesOpensSlotsInOneMove)
+TEST_P(BWArrayCPTest, InsertEntriesOpensSlotsInOneMove)
 {
-    DynamicCPArray array = RunsAt({0, 30}, 40);
-    ASSERT_TRUE(array->insertEntries(25, 1));
-    EXPECT_EQ(array->count(), 27u);
+    std::unique_ptr<BWArrayCP> array = runsAt({0, 30}, 40);
+    ASSERT_TRUE(calls().insertEntries(*array, 25, 1));
+    EXPECT_EQ(calls().count(*array), 27u);
     EXPECT_EQ(array->allocatedCount(), 10u + 25u - 7u);  // grown by the shortfall
     for (uint64_t i = 1; i <= 25; ++i)
-        array->replaceCp(int32_t(i), i);
-    EXPECT_EQ(array->cpAtIndex(26), 30);
-    EXPECT_EQ(array->maxCp(), 40);
-    EXPECT_EQ(*static_cast<int16_t *>(array->entryAtIndex(26)), 2);
+        calls().replaceCp(*array, int32_t(i), i);
+    EXPECT_EQ(calls().cpAtIndex(*array, 26), 30);
+    EXPECT_EQ(calls().maxCp(*array), 40);
+    EXPECT_EQ(*static_cast<int16_t *>(calls().entry(*array, 26)), 2);
+    EXPECT_TRUE(calls().insertEntries(*array, 0, 3));
 
     LogCapture capture;
-    EXPECT_FALSE(array->insertEntries(1, 28));
-    array->replaceCp(5, 28);
+    EXPECT_FALSE(calls().insertEntries(*array, 1, 28));
+    calls().replaceCp(*array, 5, 28);
     EXPECT_EQ(capture.assertions(),
               QStringList({QStringLiteral("Expand after end of array"), QStringLiteral("Replace beyond limit")}));
+    EXPECT_EQ(calls().count(*array), 27u);
 }
 
-TEST(BWArrayCP, SetCountTruncatesOnly)
+TEST_P(BWArrayCPTest, SetCountTruncatesOnly)
 {
-    DynamicCPArray array = RunsAt({0, 10, 15}, 20);
+    std::unique_ptr<BWArrayCP> array = runsAt({0, 10, 15}, 20);
     LogCapture capture;
-    array->setCount(4, 30);
+    calls().setCount(*array, 4, 30);
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Invalid new count")));
-    SetDynamicCPArrayCount(array.get(), 2, 12);
-    EXPECT_EQ(CpsOf(*array), (std::vector<int32_t>{0, 10, 12}));
-    ClearDynamicCPArray(array.get(), 7);
-    EXPECT_EQ(CpsOf(*array), (std::vector<int32_t>{7}));
+    EXPECT_EQ(cpsOf(*array), (std::vector<int32_t>{0, 10, 15, 20}));
+    calls().setCount(*array, 2, 12);
+    EXPECT_EQ(cpsOf(*array), (std::vector<int32_t>{0, 10, 12}));
+    calls().clear(*array, 7);
+    EXPECT_EQ(cpsOf(*array), (std::vector<int32_t>{7}));
 }
 
-TEST(BWArrayCP, RefusedOperationsChangeNothing)
+TEST_P(BWArrayCPTest, ZeroDataSizeHoldsPositionsOnly)
 {
-    DynamicCPArray array = RunsAt({0, 10}, 20);
+    std::unique_ptr<BWArrayCP> array = calls().create(0, 0, 8, 0);
     LogCapture capture;
+    const int16_t data = 1;
+    EXPECT_TRUE(calls().insert(*array, &data, 0, 3));
+    EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Data supplied to array that has no data")));
+    EXPECT_EQ(calls().entryLength(*array), 0u);
+    EXPECT_EQ(cpsOf(*array), (std::vector<int32_t>{3, 8}));
+}
+
+TEST(BWArrayCPClassTest, RefusedOperationsChangeNothing)
+{
+    std::unique_ptr<BWArrayCP> array = BWArrayCP::create(sizeof(int16_t), 0, 20, 0);
     const int16_t style = 3;
+    array->insertEntry(&style, 0, 0);
+    LogCapture capture;
     EXPECT_EQ(array->addEntry(&style), kBWNotFound);
     EXPECT_FALSE(array->insertEntry(&style, 0));
     array->sortEntriesWithContext(0, nullptr);
     array->enumerateEntries([](void *, uint64_t, bool &) { ADD_FAILURE(); });
+    array->deleteEntryAtIndex(1);  // the end entry cannot be deleted
     EXPECT_EQ(capture.assertions(), QStringList({QStringLiteral("Illegal for CP arrays"),
                                                  QStringLiteral("Illegal for CP arrays"),
                                                  QStringLiteral("Don't do this on CP arrays"),
-                                                 QStringLiteral("Use enumerateEntriesAndCPs instead")}));
-    EXPECT_EQ(CpsOf(*array), (std::vector<int32_t>{0, 10, 20}));
+                                                 QStringLiteral("Use enumerateEntriesAndCPs instead"),
+                                                 QStringLiteral("index >= usedCount")}));
+    EXPECT_EQ(array->count(), 1u);
+    EXPECT_EQ(array->cpAtIndex(1), 20);
+
+    array->deleteAllEntries();
+    EXPECT_EQ(array->count(), 0u);
+    EXPECT_EQ(array->maxCp(), 20);
 }
 
-TEST(BWArrayCP, EnumerationAndCopy)
+TEST(BWArrayCPClassTest, EnumerationAndCopy)
 {
-    DynamicCPArray array = RunsAt({0, 4, 9}, 12, BWArrayCP::kShiftAtEdit);
+    std::unique_ptr<BWArrayCP> array = BWArrayCP::create(sizeof(int16_t), 0, 12, BWArrayCP::kShiftAtEdit);
+    int16_t style = 0;
+    for (int32_t cp : {0, 4, 9}) {
+        ++style;
+        array->insertEntry(&style, array->count(), cp);
+    }
     std::vector<std::pair<int32_t, int16_t>> seen;
     array->enumerateEntriesAndCPs([&](int32_t cp, void *data, uint64_t, bool &stop) {
         seen.emplace_back(cp, *static_cast<int16_t *>(data));
@@ -233,21 +404,46 @@ TEST(BWArrayCP, EnumerationAndCopy)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->options(), uint64_t(BWArrayCP::kShiftAtEdit));
     array->adjustCpsAfter(0, 1, kBWNotFound);
-    EXPECT_EQ(CpsOf(*copy), (std::vector<int32_t>{0, 4, 9, 12}));
-    EXPECT_EQ(CpsOf(*array), (std::vector<int32_t>{1, 5, 10, 13}));
-}
+    EXPECT_EQ(copy->cpAtIndex(0), 0);
+    EXPECT_EQ(copy->maxCp(), 12);
+    EXPECT_EQ(array->cpAtIndex(0), 1);
+    EXPECT_EQ(array->maxCp(), 13);
 
-TEST(BWArrayCP, ZeroDataSizeHoldsPositionsOnly)
-{
-    DynamicCPArray array = BWArrayCP::create(0, 0, 8, 0);
-    LogCapture capture;
-    const int16_t data = 1;
-    EXPECT_TRUE(InsertInDynamicCPArray(array.get(), 0, 3, &data));
-    EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Data supplied to array that has no data")));
-    EXPECT_EQ(DynamicCPArrayEntryLength(array.get()), 0);
-    array->enumerateEntriesAndCPs([](int32_t cp, void *entry, uint64_t, bool &) {
+    std::unique_ptr<BWArrayCP> positionsOnly = BWArrayCP::create(0, 0, 8, 0);
+    positionsOnly->insertEntry(nullptr, 0, 3);
+    positionsOnly->enumerateEntriesAndCPs([](int32_t cp, void *entry, uint64_t, bool &) {
         EXPECT_EQ(cp, 3);
         EXPECT_EQ(entry, nullptr);
     });
-    EXPECT_EQ(MaxCp(array.get()), 8);
+}
+
+TEST(DynamicCPArrayTest, NullArraysAnswerNothingAndChangeNothing)
+{
+    const int16_t data = 1;
+    int16_t out = -1;
+    int32_t index = 7;
+    LogCapture capture;
+    EXPECT_EQ(SizeOfDynamicCPArray(nullptr), 0);
+    EXPECT_EQ(DynamicCPArrayEntryLength(nullptr), 0);
+    EXPECT_EQ(DynamicCPArrayEntry(nullptr, 0), nullptr);
+    EXPECT_FALSE(InsertInDynamicCPArray(nullptr, 0, 0, &data));
+    EXPECT_FALSE(ExpandDynamicCPArray(nullptr, 0, 1));
+    EXPECT_EQ(IndexOfCp(nullptr, 0), -1);
+    EXPECT_EQ(IndexOfCpReturningCp(nullptr, 0, nullptr), -1);
+    EXPECT_EQ(IndexOfCpSafe(nullptr, 0), -1);
+    EXPECT_EQ(IndexOfCpAfter(nullptr, 0), -1);
+    EXPECT_EQ(CpAtIndex(nullptr, 0), -1);
+    EXPECT_EQ(CpAfterCp(nullptr, 0, &index), -1);
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(MaxCp(nullptr), 0);
+    EXPECT_EQ(FetchDynamicCPArrayEntry(nullptr, 0, &out), 0);
+    EXPECT_EQ(out, -1);
+    DeleteFromDynamicCPArray(nullptr, 0, 1);
+    ClearDynamicCPArray(nullptr, 0);
+    SetDynamicCPArrayCount(nullptr, 0, 0);
+    AdjustDynamicCPArray(nullptr, 0, 1, -1);
+    ReplaceDynamicCPArrayEntry(nullptr, 0, &data);
+    SetMaxCp(nullptr, 5);
+    ReplaceCp(nullptr, 0, 5);
+    EXPECT_TRUE(capture.records().isEmpty());
 }

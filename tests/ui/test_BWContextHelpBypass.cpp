@@ -1,3 +1,4 @@
+#include "BWAlert.h"
 #include "BWContextHelpBypass.h"
 #include "BWKernel.h"
 #include "bwKernelGraphics.h"
@@ -83,7 +84,7 @@ TEST_F(ContextHelp, WithoutADelegateTheModeIsStillLeft)
 }
 
 // The kernel starts once per process: checked in a process of its own.
-TEST(StartKernelInterface, StartsTheGraphicsAndTheBypassOnce)
+TEST(StartKernelInterface, StartsTheGraphicsTheBypassAndTheAlertsOnce)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -96,7 +97,8 @@ TEST(StartKernelInterface, StartsTheGraphicsAndTheBypassOnce)
             window.show();
             QWhatsThis::enterWhatsThisMode();
             QApplication::processEvents();
-            const bool ok = g_systemFont && !QWhatsThis::inWhatsThisMode() && delegate.helpShown == 1;
+            const bool ok = g_systemFont && !QWhatsThis::inWhatsThisMode() && delegate.helpShown == 1 &&
+                            BWAlertService::sharedService() == &BWAlert::sharedInstance();
             // Without the exit-time leak check, which would count the font
             // library's caches of the application still on the stack.
             std::_Exit(ok ? 0 : 1);

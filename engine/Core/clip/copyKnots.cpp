@@ -38,13 +38,6 @@ uint32_t PendingIndex(uint32_t value)
     return uint32_t(-2 - int64_t(int32_t(value)));
 }
 
-uint32_t MapValue(const BWArrayString *map, uint64_t i)
-{
-    uint32_t value;
-    map->getEntry(&value, i);
-    return value;
-}
-
 // The map entry of a GUID: the last (from the end) or the first one.
 uint64_t FindGuid(const BWArrayString *map, const QString &guid, bool lowest)
 {
@@ -63,18 +56,18 @@ bool EnterBookmark(LumaretDoc *document, uint32_t index, const QString &guid)
 {
     BWArrayString *map = document->bookmarkGuidMap;
     for (uint64_t i = 0; i < map->count(); ++i) {
-        uint32_t value = MapValue(map, i);
+        uint32_t value = map->valueAt<uint32_t>(i);
         if (int32_t(value) >= 0 && value >= index)
             ++value;
         else if (IsPendingRenewal(value) && PendingIndex(value) >= index)
             --value;
         else
             continue;
-        map->replaceEntryAtIndex(i, &value);
+        map->setValueAt(i, value);
     }
     const uint64_t found = FindGuid(map, guid, false);
-    if (found != kBWNotFound && MapValue(map, found) == kUnusedGuid) {
-        map->replaceEntryAtIndex(found, &index);
+    if (found != kBWNotFound && map->valueAt<uint32_t>(found) == kUnusedGuid) {
+        map->setValueAt(found, index);
         return true;
     }
     const uint32_t value = found == kBWNotFound ? index : PendingValue(index);
@@ -211,7 +204,7 @@ void RenewCopiedBookmarks(LumaretDoc *destination, const LumaretDoc *source, int
     }
 
     for (uint64_t i = 0; i < map->count(); ++i) {
-        const uint32_t value = MapValue(map, i);
+        const uint32_t value = map->valueAt<uint32_t>(i);
         if (!IsPendingRenewal(value))
             continue;
         const uint32_t bookmark = PendingIndex(value);

@@ -20,13 +20,6 @@ struct CopiedRun
     uint32_t propertyIndex;
 };
 
-uint32_t RunIndexAt(const BWArrayCP *runs, uint64_t i)
-{
-    uint32_t index;
-    runs->getEntry(&index, i);
-    return index;
-}
-
 // Where a character record without a style of its own must be rebased part by
 // part: at each source paragraph start inside [first, limit).
 std::vector<int32_t> ParagraphStarts(LumaretDoc *document, int32_t first, int32_t limit)
@@ -66,7 +59,7 @@ bool PlaceRuns(BWArrayCP *runs, int32_t first, int32_t limit, const std::vector<
 {
     uint64_t end = runs->indexOfCp(limit);
     if (end < runs->count() && runs->cpAtIndex(end) != limit) {
-        const uint32_t resumed = RunIndexAt(runs, end);
+        const uint32_t resumed = runs->valueAt<uint32_t>(end);
         if (!runs->insertEntry(&resumed, ++end, limit))
             return false;
     }
@@ -82,7 +75,7 @@ bool PlaceRuns(BWArrayCP *runs, int32_t first, int32_t limit, const std::vector<
     if (end > after)
         runs->deleteEntries(end - after, after);
     // A copy that ends with the record of the run after it ends no run there.
-    if (!copied.empty() && after < runs->count() && RunIndexAt(runs, after) == copied.back().propertyIndex)
+    if (!copied.empty() && after < runs->count() && runs->valueAt<uint32_t>(after) == copied.back().propertyIndex)
         runs->deleteEntryAtIndex(after);
     return true;
 }
@@ -129,7 +122,7 @@ bool _CopyProperties(const DocRange &destination, const DocRange &source, int32_
     std::vector<CopiedRun> copied;
     for (uint64_t i = sourceRuns->indexOfCp(source.firstCp);
          i < sourceRuns->count() && sourceRuns->cpAtIndex(i) < source.limitCp; ++i) {
-        const PropertyRecord record = StoredRecordAt(origin, RunIndexAt(sourceRuns, i));
+        const PropertyRecord record = StoredRecordAt(origin, sourceRuns->valueAt<uint32_t>(i));
         BW_ASSERT(record.propType == propType, "Bad propType 1", return false);
         const int32_t runFirst = std::max(sourceRuns->cpAtIndex(i), source.firstCp);
         const int32_t runLimit = std::min(sourceRuns->cpAtIndex(i + 1), source.limitCp);

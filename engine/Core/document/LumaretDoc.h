@@ -71,7 +71,9 @@ struct LumaretDoc
     uint8_t drasticUpdate;
     uint8_t suppressInvisibles;
     BWArrayCP *knots;  // a KinkEntry per kink character
-    BWArrayString *bookmarkGuidMap;  // bookmark GUID -> u32 index in bookmarkKnots
+    // Bookmark GUID -> i32: the index in bookmarkKnots, -1 for a bookmark that
+    // went, -2 - index while a copied bookmark waits for a fresh GUID.
+    BWArrayString *bookmarkGuidMap;
     BWArray *pictureInfos;           // PictureEntry
     BWArrayCP *importLocations1;  // only while an importer fills the document
     BWArrayCP *importLocations2;

@@ -12,8 +12,7 @@ char16_t *DocumentTextPtr(const LumaretDoc *document, int32_t cp, int32_t *piece
               cp = document->documentLength - 1);
     const BWArrayCP *pieces = document->pieces;
     const uint64_t index = pieces->indexOfCp(cp);
-    char16_t *start;
-    std::memcpy(&start, pieces->entryAtIndex(index), sizeof start);
+    char16_t *start = pieces->valueAt<char16_t *>(index);
     if (pieceLimit)
         *pieceLimit = pieces->cpAtIndex(index + 1);
     return start + (cp - pieces->cpAtIndex(index));
@@ -41,8 +40,7 @@ char16_t *DocumentTextPtrBackward(const LumaretDoc *document, int32_t cp, int32_
     // At a piece's start, or at the end of the text, the units below cp belong to the piece before.
     if (index > 0 && (index >= pieces->count() || pieces->cpAtIndex(index) == cp))
         --index;
-    char16_t *start;
-    std::memcpy(&start, pieces->entryAtIndex(index), sizeof start);
+    char16_t *start = pieces->valueAt<char16_t *>(index);
     const int32_t startCp = pieces->cpAtIndex(index);
     if (pieceStart)
         *pieceStart = startCp;

@@ -24,7 +24,6 @@
 #include "edit/undoRecord.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -121,9 +120,7 @@ void GiveNewTextIndex(const DocRange &range, uint32_t index)
     BWArrayCP *runs = range.lumaretDoc->charRuns;
     const uint64_t run = runs->indexOfCpSafe(range.firstCp);
     if (run > 0 && run < runs->count() && runs->cpAtIndex(run) == range.firstCp) {
-        uint32_t before;
-        std::memcpy(&before, runs->entryAtIndex(run - 1), sizeof before);
-        if (before == index) {
+        if (runs->valueAt<uint32_t>(run - 1) == index) {
             if (runs->cpAtIndex(run + 1) == range.limitCp)
                 runs->deleteEntryAtIndex(run);
             else

@@ -22,13 +22,6 @@
 
 namespace {
 
-char16_t *PieceAddress(const BWArrayCP *pieces, uint64_t index)
-{
-    char16_t *address;
-    std::memcpy(&address, pieces->entryAtIndex(index), sizeof address);
-    return address;
-}
-
 // Makes a piece start at cp; answers its index (kBWNotFound when the table
 // cannot grow).
 uint64_t SplitPieceAt(BWArrayCP *pieces, int32_t cp)
@@ -37,14 +30,14 @@ uint64_t SplitPieceAt(BWArrayCP *pieces, int32_t cp)
     const int32_t start = pieces->cpAtIndex(index);
     if (start == cp)
         return index;
-    char16_t *address = PieceAddress(pieces, index) + (cp - start);
+    char16_t *address = pieces->valueAt<char16_t *>(index) + (cp - start);
     return pieces->insertEntry(&address, index + 1, cp) ? index + 1 : kBWNotFound;
 }
 
 bool PiecesHoldParagraphEnd(const BWArrayCP *pieces, uint64_t firstIndex, uint64_t limitIndex)
 {
     for (uint64_t i = firstIndex; i < limitIndex; ++i) {
-        const char16_t *units = PieceAddress(pieces, i);
+        const char16_t *units = pieces->valueAt<char16_t *>(i);
         const int32_t length = pieces->cpAtIndex(i + 1) - pieces->cpAtIndex(i);
         if (std::any_of(units, units + length, EndsParagraph))
             return true;
@@ -61,14 +54,13 @@ uint64_t PlaceText(LumaretDoc *document, uint64_t at, int32_t first, const char1
     BWArrayCP *pieces = document->pieces;
     uint32_t placed = 0;
     if (document->lastChunkFree > 0) {
-        char16_t *newest;
-        document->chunks->getEntry(&newest, document->chunks->count() - 1);
+        char16_t *newest = document->chunks->valueAt<char16_t *>(document->chunks->count() - 1);
         char16_t *tail = newest + (document->lastChunkLength - document->lastChunkFree);
         placed = std::min(uint32_t(length), document->lastChunkFree);
         std::memcpy(tail, text, placed * sizeof(char16_t));
         // Typing on at the end of the last insertion extends its piece.
         const bool extends = at > 0
-                             && PieceAddress(pieces, at - 1) + (first - pieces->cpAtIndex(at - 1)) == tail;
+                             && pieces->valueAt<char16_t *>(at - 1) + (first - pieces->cpAtIndex(at - 1)) == tail;
         if (!extends) {
             if (!pieces->insertEntry(&tail, at, first))
                 return kBWNotFound;
@@ -226,8 +218,7 @@ bool DeleteKnotEntries(LumaretDoc *document, uint64_t firstIndex, uint64_t limit
         return false;
     bool structural = false;
     for (uint64_t i = firstIndex; i < limitIndex; ++i) {
-        KinkEntry kink;
-        knots->getEntry(&kink, i);
+        const KinkEntry kink = knots->valueAt<KinkEntry>(i);
         structural = structural || kink.knotType == kKnotBookmark || kink.knotType == kKnotChapter;
     }
     knots->deleteEntries(limitIndex - firstIndex, firstIndex);
@@ -259,12 +250,9 @@ void _AdjustPropIndexes(BWArrayCP *runs, int32_t first, int32_t limit, int32_t d
     if (!runs || runs->count() == 0)
         return;
     const uint64_t i = runs->indexOfCp(first);
-    uint32_t index;
-    runs->getEntry(&index, i);
+    const uint32_t index = runs->valueAt<uint32_t>(i);
     while (i + 1 < runs->count()) {
-        uint32_t next;
-        runs->getEntry(&next, i + 1);
-        if (next != index)
+        if (runs->valueAt<uint32_t>(i + 1) != index)
             break;
         runs->deleteEntryAtIndex(i + 1);
     }
@@ -300,16 +288,11 @@ void SplitProofState(const DocRange &edit)
     if (!states || states->count() == 0)
         return;
     const uint16_t unchecked = 0;
-    auto stateAt = [states](uint64_t index) {
-        uint16_t state;
-        states->getEntry(&state, index);
-        return state;
-    };
     auto isProofParaEnd = [](char16_t unit) { return unit == 0 || EndsParagraph(unit); };
     if (edit.limitCp > edit.firstCp && states->cpAtIndex(0) <= edit.limitCp) {
         const uint64_t at = states->indexOfCp(edit.limitCp);
         if (at < states->count() && states->cpAtIndex(at) != edit.limitCp) {
-            const uint16_t old = stateAt(at);
+            const uint16_t old = states->valueAt<uint16_t>(at);
             states->replaceEntryAtIndex(at, &unchecked);
             if (old != 0) {
                 const int32_t searchLimit = std::min(states->cpAtIndex(at + 1), document->documentLength);
@@ -329,7 +312,7 @@ void SplitProofState(const DocRange &edit)
     if (at >= states->count())
         return;
     const int32_t entryStart = states->cpAtIndex(at);
-    if (entryStart == edit.firstCp || stateAt(at) != 0) {
+    if (entryStart == edit.firstCp || states->valueAt<uint16_t>(at) != 0) {
         int32_t p = edit.firstCp - 2;
         while (p >= entryStart && !isProofParaEnd(CharacterAtCp(document, p)))
             --p;
@@ -440,8 +423,7 @@ uint64_t RunBoundaryAt(BWArrayCP *runs, int32_t cp)
     const uint64_t index = runs->indexOfCp(cp);
     if (index >= runs->count() || runs->cpAtIndex(index) == cp)
         return index;
-    uint32_t property;
-    runs->getEntry(&property, index);
+    const uint32_t property = runs->valueAt<uint32_t>(index);
     return runs->insertEntry(&property, index + 1, cp) ? index + 1 : kBWNotFound;
 }
 
@@ -496,8 +478,7 @@ void ApplyKeepingFonts(const DocRange &stretch, const PropertyRecord &record)
     while (cp < stretch.limitCp) {
         const uint64_t run = std::min(runs->indexOfCp(cp), runs->count() - 1);
         const int32_t end = std::min(runs->cpAtIndex(run + 1), stretch.limitCp);
-        uint32_t runIndex;
-        std::memcpy(&runIndex, runs->entryAtIndex(run), sizeof runIndex);
+        const uint32_t runIndex = runs->valueAt<uint32_t>(run);
         PropertyRecord merged = record;
         if (runIndex < document->properties->count()) {
             PropertyRecord own;

@@ -12,23 +12,8 @@
 #include "document/textFetch.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
-
-// Map values as stored: a bookmark index, -1 for a bookmark that went, -2 - index
-// while a copied bookmark waits for a fresh GUID.
-int32_t MapValue(const BWArrayString *map, uint64_t index)
-{
-    int32_t value;
-    std::memcpy(&value, map->entryAtIndex(index), sizeof value);
-    return value;
-}
-
-void SetMapValue(BWArrayString *map, uint64_t index, int32_t value)
-{
-    map->replaceEntryAtIndex(index, &value);
-}
 
 // The text of one segment of the bookmark at an index: 0 the GUID, 1 the name.
 QString BookmarkSegment(LumaretDoc *document, uint32_t bookmarkIndex, uint32_t segment)
@@ -58,7 +43,7 @@ uint32_t BookmarkGuidIndexForGuid(LumaretDoc *document, const QString &guid, uin
     for (uint64_t i = map->count(); i-- > 0;) {
         if (map->stringAtIndex(i) == guid) {
             if (bookmarkIndex != kNoIndex)
-                SetMapValue(map, i, int32_t(bookmarkIndex));
+                map->setValueAt(i, int32_t(bookmarkIndex));
             return uint32_t(i);
         }
     }
@@ -71,7 +56,7 @@ uint32_t BookmarkIndexForGuidIndex(const LumaretDoc *document, uint32_t guidInde
     const BWArrayString *map = document->bookmarkGuidMap;
     if (guidIndex >= map->count())
         return kNoIndex;
-    return uint32_t(MapValue(map, guidIndex));
+    return uint32_t(map->valueAt<int32_t>(guidIndex));
 }
 
 QString BookmarkGuid(LumaretDoc *document, uint32_t bookmarkIndex)
@@ -92,11 +77,11 @@ void DeleteBookmarks(LumaretDoc *document, uint32_t firstIndex, uint32_t limitIn
     const int32_t first = int32_t(firstIndex);
     const int32_t limit = int32_t(limitIndex);
     for (uint64_t i = 0; i < map->count(); ++i) {
-        const int32_t value = MapValue(map, i);
+        const int32_t value = map->valueAt<int32_t>(i);
         if (value >= first && value < limit)
-            SetMapValue(map, i, -1);
+            map->setValueAt(i, -1);
         else if (value >= limit)
-            SetMapValue(map, i, value - (limit - first));
+            map->setValueAt(i, value - (limit - first));
     }
     BWArrayCP *bookmarks = document->bookmarkKnots;
     if (firstIndex < bookmarks->count())
@@ -135,7 +120,7 @@ uint32_t ReplaceWithBookmark(DocRange *range, const QString &guid, const QString
     int32_t previous = -1;
     for (uint64_t i = mapCount; i-- > 0;) {
         if (map->stringAtIndex(i) == guid) {
-            previous = MapValue(map, i);
+            previous = map->valueAt<int32_t>(i);
             break;
         }
     }
@@ -146,13 +131,13 @@ uint32_t ReplaceWithBookmark(DocRange *range, const QString &guid, const QString
         if (guidIndex != kNoIndex && guidIndex >= mapCount)
             map->deleteEntryAtIndex(guidIndex);
         else if (guidIndex != kNoIndex)
-            SetMapValue(map, guidIndex, previous);
+            map->setValueAt(guidIndex, previous);
         return kNoIndex;
     }
     for (uint64_t i = 0; i < map->count(); ++i) {
-        const int32_t value = MapValue(map, i);
+        const int32_t value = map->valueAt<int32_t>(i);
         if (i != guidIndex && value >= int32_t(bookmarkIndex))
-            SetMapValue(map, i, value + 1);
+            map->setValueAt(i, value + 1);
     }
     return bookmarkIndex;
 }

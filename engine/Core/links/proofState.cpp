@@ -2,8 +2,6 @@
 
 #include "BWArrayCP.h"
 
-#include <cstring>
-
 namespace {
 
 struct ProofStates
@@ -11,13 +9,6 @@ struct ProofStates
     uint8_t link;
     uint8_t spelling;
 };
-
-ProofStates StatesAt(const BWArrayCP *runs, uint64_t index)
-{
-    ProofStates states;
-    std::memcpy(&states, runs->entryAtIndex(index), sizeof states);
-    return states;
-}
 
 // Makes a run start at cp, a copy of the run it splits.
 void SplitAt(BWArrayCP *runs, int32_t cp)
@@ -27,7 +18,7 @@ void SplitAt(BWArrayCP *runs, int32_t cp)
     const uint64_t index = runs->indexOfCp(cp);
     if (runs->cpAtIndex(index) == cp)
         return;
-    const ProofStates states = StatesAt(runs, index);
+    const ProofStates states = runs->valueAt<ProofStates>(index);
     runs->insertEntry(&states, index + 1, cp);
 }
 
@@ -43,9 +34,9 @@ void UpdateProofRange(const DocRange &range, bool link, uint8_t state)
     for (uint64_t i = runs->indexOfCpAfter(range.firstCp); i < runs->count(); ++i) {
         if (runs->cpAtIndex(i) >= range.limitCp)
             break;
-        ProofStates states = StatesAt(runs, i);
+        ProofStates states = runs->valueAt<ProofStates>(i);
         (link ? states.link : states.spelling) = state;
-        runs->replaceEntryAtIndex(i, &states);
+        runs->setValueAt(i, states);
     }
 }
 
@@ -55,8 +46,8 @@ void ConsolidateProofState(LumaretDoc *document)
     if (!runs)
         return;
     for (uint64_t i = runs->count(); i-- > 1;) {
-        const ProofStates states = StatesAt(runs, i);
-        const ProofStates before = StatesAt(runs, i - 1);
+        const ProofStates states = runs->valueAt<ProofStates>(i);
+        const ProofStates before = runs->valueAt<ProofStates>(i - 1);
         if (states.link == before.link && states.spelling == before.spelling)
             runs->deleteEntryAtIndex(i);
     }

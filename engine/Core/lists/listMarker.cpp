@@ -78,13 +78,6 @@ bool RecountLevels(LumaretDoc *document, Pane *pane, BWArrayCP *cache, int32_t l
     return true;
 }
 
-uint32_t EntryValue(const BWArrayCP *cache, uint64_t index)
-{
-    uint32_t value;
-    cache->getEntry(&value, index);
-    return value;
-}
-
 // The counter of each level for the paragraph whose cache entry is at index:
 // every earlier paragraph of the list at the level that is looked for adds
 // one; a shallower one becomes the ancestor whose level is looked for next.
@@ -95,7 +88,7 @@ std::array<int32_t, kListLevels> CountLevels(const BWArrayCP *cache, uint64_t in
     counters.fill(1);
     uint32_t target = level;
     while (index-- > 0 && cache->cpAtIndex(index) > listFirstCp) {
-        const uint32_t value = EntryValue(cache, index);
+        const uint32_t value = cache->valueAt<uint32_t>(index);
         if (value == 0 || value > kListLevels)
             continue;
         if (value - 1 == target)

@@ -35,9 +35,7 @@ bool RunsAreSound(const LumaretDoc *document, const BWArrayCP *runs, int32_t pro
     if (runs->count() == 0 || runs->cpAtIndex(0) != 0)
         return false;
     for (uint64_t i = 0; i < runs->count(); ++i) {
-        uint32_t index = kNoIndex;
-        runs->getEntry(&index, i);
-        if (RecordType(document, index) != uint32_t(propType))
+        if (RecordType(document, runs->valueAt<uint32_t>(i)) != uint32_t(propType))
             return false;
     }
     return true;

@@ -57,13 +57,6 @@ struct NativeSaveInfo
     QString error;
 };
 
-uint32_t RunIndex(const BWArrayCP *runs, uint64_t index)
-{
-    uint32_t value = kNoIndex;
-    runs->getEntry(&value, index);
-    return value;
-}
-
 PropertyRecord *RecordAt(LumaretDoc *document, uint32_t index)
 {
     if (index >= document->properties->count())
@@ -92,7 +85,7 @@ PictureEntry PictureAt(const LumaretDoc *document, uint32_t index)
 void _RemoveDuplicateFormatting(BWArrayCP *runs)
 {
     for (uint64_t i = runs->count(); i-- > 1;) {
-        if (RunIndex(runs, i) == RunIndex(runs, i - 1))
+        if (runs->valueAt<uint32_t>(i) == runs->valueAt<uint32_t>(i - 1))
             runs->deleteEntryAtIndex(i);
     }
 }
@@ -140,7 +133,7 @@ void RegisterRuns(NativeSaveInfo &info, BWArrayCP *runs, bool paragraphs)
         i = 0;
     uint32_t previous = kNoIndex;
     while (i < runs->count() && runs->cpAtIndex(i) < info.range.limitCp) {
-        const uint32_t index = RunIndex(runs, i);
+        const uint32_t index = runs->valueAt<uint32_t>(i);
         if (index == previous) {
             runs->deleteEntryAtIndex(i);
             continue;
@@ -352,7 +345,7 @@ void _SavePropertyIndexes(const NativeSaveInfo &info, const BWArrayCP *runs, con
     uint64_t i = runs->indexOfCpSafe(info.range.firstCp);
     for (i = i == kBWNotFound ? 0 : i; i < runs->count() && runs->cpAtIndex(i) < info.range.limitCp; ++i)
         encoder.addTag(QStringLiteral("run"),
-                       NumberPair(runs->cpAtIndex(i), int32_t(Mapped(info.propertyMap, RunIndex(runs, i)))));
+                       NumberPair(runs->cpAtIndex(i), int32_t(Mapped(info.propertyMap, runs->valueAt<uint32_t>(i)))));
     encoder.closeTag(tag);
 }
 

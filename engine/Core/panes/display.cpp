@@ -192,16 +192,13 @@ void InvalText(const DocRange &range, bool paraStart)
             continue;
         if (low > 0) {
             // An edit within the characters that could move back onto the line before.
-            DisplayLine previous;
-            lines->cpGetEntry(&previous, low - 1);
-            if (start < lines->cpAtIndex(low) + previous.pullBack)
+            if (start < lines->cpAtIndex(low) + lines->valueAt<DisplayLine>(low - 1).pullBack)
                 --low;
         }
         for (uint64_t j = low; j < high; ++j) {
-            DisplayLine line;
-            lines->cpGetEntry(&line, j);
+            DisplayLine line = lines->valueAt<DisplayLine>(j);
             line.invalid = 1;
-            lines->replaceEntryAtIndex(j, &line);
+            lines->setValueAt(j, line);
         }
     }
 }

@@ -48,7 +48,8 @@ inline bool IsColumnSelection(const SelectState &selection)
 }
 
 // One laid-out line of a pane, the entry of its displayLines (keyed by the
-// line's first cp). The entries follow a 4-byte cp: read and write them with memcpy.
+// line's first cp). The entries follow a 4-byte cp, unaligned: read and write
+// them by value (valueAt / setValueAt), never in place.
 struct DisplayLine
 {
     uint32_t breakKind;

@@ -24,16 +24,14 @@ bool ApplyToStretch(const DocRange &stretch, int32_t propType, const Molecule *m
     if (first < 0)
         return false;
     for (uint64_t i = uint64_t(first); i < limit && i < runs->count(); ++i) {
-        uint32_t index;
-        runs->getEntry(&index, i);
         PropertyRecord record;
-        document->properties->getEntry(&record, index);
+        document->properties->getEntry(&record, runs->valueAt<uint32_t>(i));
         BW_ASSERT(record.propType == propType, "bad propType", continue);
         ApplyMoleculeToProps(document, runs->cpAtIndex(i), &record, molecule);
-        index = IndexForProperties(document, record);
+        const uint32_t index = IndexForProperties(document, record);
         if (index == kNoPropertyIndex)
             return false;
-        runs->replaceEntryAtIndex(i, &index);
+        runs->setValueAt(i, index);
     }
     return true;
 }

@@ -13,7 +13,6 @@
 #include "document/textFetch.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -31,13 +30,6 @@ uint64_t RunIndex(const BWArrayCP *runs, int32_t cp)
     return std::min(runs->indexOfCp(cp), count - 1);
 }
 
-uint32_t RunValue(const BWArrayCP *runs, uint64_t index)
-{
-    uint32_t value;
-    std::memcpy(&value, runs->entryAtIndex(index), sizeof value);
-    return value;
-}
-
 uint32_t NormalFormatting(const LumaretDoc *document, bool character)
 {
     StyleEntry normal{};
@@ -50,7 +42,7 @@ uint32_t NormalFormatting(const LumaretDoc *document, bool character)
 void ReadRunRecord(LumaretDoc *document, BWArrayCP *runs, uint64_t runIndex, int32_t propType,
                    const char *mismatch, uint32_t fallback, PropertyRecord *record)
 {
-    const uint32_t index = RunValue(runs, runIndex);
+    const uint32_t index = runs->valueAt<uint32_t>(runIndex);
     if (index < document->properties->count()) {
         document->properties->getEntry(record, index);
         if (record->propType == propType)

@@ -9,21 +9,12 @@
 #include "properties/property.h"
 #include "edit/replaceRange.h"
 
-#include <cstring>
-
 // Changing a style rewrites every record that uses it as the style's new
 // record plus the record's own differences from the style's old record, so
 // that direct formatting survives. Styles based on the changed one are rebased
 // the same way, and their text in turn: changes flow down the basedOn tree.
 
 namespace {
-
-uint32_t RunIndex(const BWArrayCP *runs, uint64_t i)
-{
-    uint32_t index;
-    runs->getEntry(&index, i);
-    return index;
-}
 
 // Points a run at the stored copy of a record; false when it cannot be stored.
 bool StoreRun(LumaretDoc *document, BWArrayCP *runs, uint64_t i, const PropertyRecord &record)
@@ -59,7 +50,7 @@ bool SplitRunAt(BWArrayCP *runs, int32_t cp)
     const uint64_t i = runs->indexOfCp(cp, &actual);
     if (actual == cp)
         return true;
-    const uint32_t index = RunIndex(runs, i);
+    const uint32_t index = runs->valueAt<uint32_t>(i);
     return runs->insertEntry(&index, i + 1, cp);
 }
 
@@ -74,7 +65,7 @@ bool RemapCharacters(LumaretDoc *document, int32_t first, int32_t limit,
         return false;
     for (uint64_t i = runs->indexOfCp(first); i < runs->count() && runs->cpAtIndex(i) < limit;
          ++i) {
-        const PropertyRecord run = StoredRecordAt(document, RunIndex(runs, i));
+        const PropertyRecord run = StoredRecordAt(document, runs->valueAt<uint32_t>(i));
         if (run.propType != kPropChar)
             continue;
         const uint16_t own = OwnStyleIndex(run);
@@ -96,7 +87,7 @@ bool RemapParagraphs(LumaretDoc *document, uint32_t from, const StyleEntry &old,
 {
     BWArrayCP *runs = document->paraRuns;
     for (uint64_t i = 0; i < runs->count(); ++i) {
-        const PropertyRecord run = StoredRecordAt(document, RunIndex(runs, i));
+        const PropertyRecord run = StoredRecordAt(document, runs->valueAt<uint32_t>(i));
         if (run.propType != kPropPara || run.props.paraProps.styleIndex != from)
             continue;
         const DocRange paragraph{document, runs->cpAtIndex(i), runs->cpAtIndex(i + 1)};
@@ -110,7 +101,7 @@ bool RemapParagraphs(LumaretDoc *document, uint32_t from, const StyleEntry &old,
 PropertyRecord ParagraphCharacters(LumaretDoc *document, int32_t cp)
 {
     const uint64_t i = document->paraRuns->indexOfCp(cp);
-    const PropertyRecord paragraph = StoredRecordAt(document, RunIndex(document->paraRuns, i));
+    const PropertyRecord paragraph = StoredRecordAt(document, document->paraRuns->valueAt<uint32_t>(i));
     const uint32_t style = paragraph.propType == kPropPara ? paragraph.props.paraProps.styleIndex : 0;
     return StoredRecordAt(document, StyleEntryAt(document, style).secondFormatting);
 }
@@ -122,7 +113,7 @@ bool RemapCharacterStyle(LumaretDoc *document, uint32_t from, const PropertyReco
 {
     BWArrayCP *runs = document->charRuns;
     for (uint64_t i = 0; i < runs->count(); ++i) {
-        const PropertyRecord run = StoredRecordAt(document, RunIndex(runs, i));
+        const PropertyRecord run = StoredRecordAt(document, runs->valueAt<uint32_t>(i));
         if (run.propType != kPropChar || run.props.charProps.styleIndex != from)
             continue;
         const int32_t cp = runs->cpAtIndex(i);

@@ -61,11 +61,9 @@ struct MapEntry
 std::vector<MapEntry> GuidMap(const LumaretDoc *document)
 {
     std::vector<MapEntry> entries;
-    for (uint64_t i = 0; i < document->bookmarkGuidMap->count(); ++i) {
-        uint32_t value;
-        document->bookmarkGuidMap->getEntry(&value, i);
-        entries.push_back({document->bookmarkGuidMap->stringAtIndex(i), value});
-    }
+    const BWArrayString *map = document->bookmarkGuidMap;
+    for (uint64_t i = 0; i < map->count(); ++i)
+        entries.push_back({map->stringAtIndex(i), map->valueAt<uint32_t>(i)});
     return entries;
 }
 

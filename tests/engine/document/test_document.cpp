@@ -25,13 +25,6 @@ namespace {
 const std::u16string kNewDocumentText = {0, 1, u'\n', 1, u'\n', 1, u'\n', 1,
                                          u'\n', 1, u'\n', 1, u'\n', 1, u'\n', u'\n'};
 
-uint32_t U32At(const BWArray *table, uint64_t index)
-{
-    uint32_t value;
-    std::memcpy(&value, table->entryAtIndex(index), sizeof value);
-    return value;
-}
-
 PropertyRecord RecordAt(const LumaretDoc *document, uint32_t index)
 {
     PropertyRecord record;
@@ -96,9 +89,9 @@ TEST_P(NewDocumentTest, HoldsTheInitialChapterKnotRunsAndRecords)
     EXPECT_EQ(KnotLimitCp(doc, 0), kBodyStart);  // the body is the insertion point 14
 
     EXPECT_EQ(TableCps(doc->charRuns), (std::vector<int32_t>{0, 16}));
-    EXPECT_EQ(U32At(doc->charRuns, 0), 2u);
+    EXPECT_EQ(doc->charRuns->valueAt<uint32_t>(0), 2u);
     EXPECT_EQ(TableCps(doc->paraRuns), (std::vector<int32_t>{0, 16}));
-    EXPECT_EQ(U32At(doc->paraRuns, 0), 1u);
+    EXPECT_EQ(doc->paraRuns->valueAt<uint32_t>(0), 1u);
     EXPECT_EQ(TableCps(doc->proofScanStates), (std::vector<int32_t>{0, 16}));
     for (const BWArrayCP *empty : {doc->bookmarkKnots, doc->listKnots, doc->tableKnots,
                                    doc->findLocations, doc->spellingLocations, doc->listLevelCache})
@@ -121,10 +114,7 @@ TEST_P(NewDocumentTest, HoldsTheInitialChapterKnotRunsAndRecords)
     EXPECT_EQ(normal.nextStyle, kind == kDocNote ? 0u : kNoStyle);
     EXPECT_EQ(normal.firstFormatting, 1u);
     EXPECT_EQ(normal.secondFormatting, 2u);
-    std::vector<uint32_t> order;
-    for (uint64_t i = 0; i < doc->styleOrder->count(); ++i)
-        order.push_back(U32At(doc->styleOrder, i));
-    EXPECT_EQ(order, (std::vector<uint32_t>{5000, 5001, 5002, 5004, 5005}));
+    EXPECT_EQ(TableValues(doc->styleOrder), (std::vector<uint32_t>{5000, 5001, 5002, 5004, 5005}));
 
     const DocProperties defaults = DefaultDocProperties();
     EXPECT_EQ(std::memcmp(&doc->docProps, &defaults, sizeof defaults), 0);

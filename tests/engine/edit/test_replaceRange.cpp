@@ -304,14 +304,8 @@ TEST_F(EngineTest, SplittingRunsMakesBoundariesAtBothEnds)
     ASSERT_GE(first, 0);
     EXPECT_EQ(TableCps(doc->charRuns), (std::vector<int32_t>{0, kBodyStart + 2, kBodyStart + 5, doc->documentLength}));
     EXPECT_EQ(limitIndex, uint64_t(first) + 1);
-    uint32_t index = 0;
-    doc->charRuns->getEntry(&index, uint64_t(first));
-    EXPECT_EQ(index, 9u);
-    uint32_t after = 0;
-    doc->charRuns->getEntry(&after, limitIndex);
-    uint32_t original = 0;
-    doc->charRuns->getEntry(&original, 0);
-    EXPECT_EQ(after, original);
+    EXPECT_EQ(doc->charRuns->valueAt<uint32_t>(uint64_t(first)), 9u);
+    EXPECT_EQ(doc->charRuns->valueAt<uint32_t>(limitIndex), doc->charRuns->valueAt<uint32_t>(0));
     LogCapture capture;
     EXPECT_EQ(SplitRuns({doc, kBodyStart, kBodyStart}, nullptr, 0, nullptr, 9), -1);
     EXPECT_EQ(SplitRuns({doc, kBodyStart, kBodyStart + 1}, nullptr, 2, nullptr, 9), -1);
@@ -334,10 +328,8 @@ namespace {
 PropertyRecord RunRecordAt(LumaretDoc *doc, int32_t cp)
 {
     BWArrayCP *runs = doc->charRuns;
-    uint32_t index;
-    std::memcpy(&index, runs->entryAtIndex(std::min(runs->indexOfCp(cp), runs->count() - 1)), sizeof index);
     PropertyRecord record;
-    doc->properties->getEntry(&record, index);
+    doc->properties->getEntry(&record, runs->valueAt<uint32_t>(std::min(runs->indexOfCp(cp), runs->count() - 1)));
     return record;
 }
 

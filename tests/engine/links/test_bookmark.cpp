@@ -10,8 +10,6 @@
 #include "document/textFetch.h"
 #include "knots/variable.h"
 
-#include <cstring>
-
 using namespace std::string_literals;
 
 namespace {
@@ -25,11 +23,8 @@ std::vector<std::pair<QString, int32_t>> Map(const LumaretDoc *document)
 {
     std::vector<std::pair<QString, int32_t>> map;
     const BWArrayString *guids = document->bookmarkGuidMap;
-    for (uint64_t i = 0; i < guids->count(); ++i) {
-        int32_t value;
-        std::memcpy(&value, guids->entryAtIndex(i), sizeof value);
-        map.emplace_back(guids->stringAtIndex(i), value);
-    }
+    for (uint64_t i = 0; i < guids->count(); ++i)
+        map.emplace_back(guids->stringAtIndex(i), guids->valueAt<int32_t>(i));
     return map;
 }
 

@@ -30,13 +30,6 @@ PropertyRecord RecordAt(const LumaretDoc *document, uint32_t index)
     return record;
 }
 
-uint32_t RunValueAt(const BWArrayCP *runs, int32_t cp)
-{
-    uint32_t value;
-    std::memcpy(&value, runs->entryAtIndex(runs->indexOfCp(cp)), sizeof value);
-    return value;
-}
-
 } // namespace
 
 TEST_F(EngineTest, EqualRecordsShareOneIndex)
@@ -399,7 +392,7 @@ TEST_F(FetchTest, RunsOfTheWrongTypeAreRepaired)
     EXPECT_EQ(FetchedQuarto(3), 48);  // "Normal"
     EXPECT_EQ(capture.assertions(),
               QStringList(QStringLiteral("charRuns points to not-char properties")));
-    EXPECT_EQ(RunValueAt(doc->charRuns, kBodyStart + 3), 2u);
+    EXPECT_EQ(doc->charRuns->valueAt<uint32_t>(doc->charRuns->indexOfCp(kBodyStart + 3)), 2u);
 
     const uint32_t tableIndex = doc->normalTablePropIndex;
     doc->paraRuns->replaceEntryAtIndex(0, &tableIndex);
@@ -409,7 +402,7 @@ TEST_F(FetchTest, RunsOfTheWrongTypeAreRepaired)
     EXPECT_EQ(record.propType, kPropPara);
     EXPECT_EQ(capture.assertions(),
               QStringList(QStringLiteral("paraRuns points to not-ParaProperties")));
-    EXPECT_EQ(RunValueAt(doc->paraRuns, kBodyStart), 1u);
+    EXPECT_EQ(doc->paraRuns->valueAt<uint32_t>(doc->paraRuns->indexOfCp(kBodyStart)), 1u);
 }
 
 TEST_F(FetchTest, BadFontSizesReadAsTwelvePoints)

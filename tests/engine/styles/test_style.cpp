@@ -3,12 +3,12 @@
 #include "LogCapture.h"
 #include "properties/PropertyTable.h"
 #include "EngineTest.h"
+#include "TestDocuments.h"
 #include "document/document.h"
 #include "host/lumaret.h"
 #include "properties/property.h"
 #include "styles/style.h"
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -108,10 +108,7 @@ TEST_F(EngineTest, StyleOrderIsByKindThenName)
     AddStyle(doc, QStringLiteral("ALPHA"), kUserStyleId, kPropPara);    // 5
     AddStyle(doc, QStringLiteral("Grid"), kUserStyleId, kPropTable);    // 6
     ASSERT_TRUE(RebuildStyleList(doc));
-    std::vector<uint32_t> order(doc->styleOrder->count());
-    for (size_t i = 0; i < order.size(); ++i)
-        std::memcpy(&order[i], doc->styleOrder->entryAtIndex(i), sizeof(uint32_t));
-    EXPECT_EQ(order, (std::vector<uint32_t>{5000, 1, 5001, 2, 5, 4, 5002, 5004, 6, 5005}));
+    EXPECT_EQ(TableValues(doc->styleOrder), (std::vector<uint32_t>{5000, 1, 5001, 2, 5, 4, 5002, 5004, 6, 5005}));
 }
 
 TEST_F(EngineTest, KindsOfStyleIndexes)

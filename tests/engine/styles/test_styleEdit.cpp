@@ -10,7 +10,6 @@
 #include "properties/property.h"
 #include "styles/style.h"
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -36,9 +35,7 @@ PropertyRecord Record(LumaretDoc *document, uint32_t index)
 
 PropertyRecord RunRecord(LumaretDoc *document, BWArrayCP *runs, int32_t cp)
 {
-    uint32_t index;
-    runs->getEntry(&index, runs->indexOfCp(cp));
-    return Record(document, index);
+    return Record(document, runs->valueAt<uint32_t>(runs->indexOfCp(cp)));
 }
 
 void AddRun(LumaretDoc *document, BWArrayCP *runs, int32_t cp, const PropertyRecord &record)
@@ -50,14 +47,6 @@ void AddRun(LumaretDoc *document, BWArrayCP *runs, int32_t cp, const PropertyRec
         runs->replaceEntryAtIndex(at, &index);
     else
         runs->insertEntry(&index, at + 1, cp);
-}
-
-std::vector<uint32_t> StyleOrder(LumaretDoc *document)
-{
-    std::vector<uint32_t> order(document->styleOrder->count());
-    for (size_t i = 0; i < order.size(); ++i)
-        std::memcpy(&order[i], document->styleOrder->entryAtIndex(i), sizeof(uint32_t));
-    return order;
 }
 
 // A document of three paragraphs: [0, 6) "Normal", [6, 12) the paragraph
@@ -123,7 +112,7 @@ TEST_F(EngineTest, BuiltinStylesAreMadeOnFirstUse)
     EXPECT_EQ(paragraph.props.paraProps.leftIndent, 2 * 914400);
     EXPECT_EQ(paragraph.props.paraProps.firstIndent, -457200);
     EXPECT_EQ(paragraph.props.paraProps.styleIndex, list3);
-    EXPECT_EQ(StyleOrder(doc), (std::vector<uint32_t>{5000, 5001, list3, 5002, 5004, 5005}));
+    EXPECT_EQ(TableValues(doc->styleOrder), (std::vector<uint32_t>{5000, 5001, list3, 5002, 5004, 5005}));
 
     const uint32_t link = StyleIndexForStyleId(doc, kLinkStyleId, true);
     EXPECT_EQ(StyleEntryAt(doc, link).propType, uint32_t(kPropChar));
@@ -230,7 +219,7 @@ TEST_F(EngineTest, DeletingStylesRebasesTheirUsers)
     const CharProperties keyed = RunRecord(doc, doc->charRuns, 6).props.charProps;
     EXPECT_EQ(keyed.styleIndex, 0);
     EXPECT_EQ(keyed.bold, 0);
-    EXPECT_EQ(StyleOrder(doc), (std::vector<uint32_t>{5000, 5001, 5002, 5004, 5005}));
+    EXPECT_EQ(TableValues(doc->styleOrder), (std::vector<uint32_t>{5000, 5001, 5002, 5004, 5005}));
 
     for (uint32_t refused : {0u, styled.quote, kMaxStyles, 5001u})
         EXPECT_FALSE(DeleteStyle(doc, refused)) << refused;

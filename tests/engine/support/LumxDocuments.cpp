@@ -493,11 +493,8 @@ QString RunDifference(const char *name, const LumaretDoc *a, const BWArrayCP *ru
     if (runsA->count() != runsB->count())
         return QStringLiteral("%1 runs: %2 against %3").arg(name).arg(runsA->count()).arg(runsB->count());
     for (uint64_t i = 0; i < runsA->count(); ++i) {
-        uint32_t indexA = 0;
-        uint32_t indexB = 0;
-        runsA->getEntry(&indexA, i);
-        runsB->getEntry(&indexB, i);
-        if (runsA->cpAtIndex(i) != runsB->cpAtIndex(i) || !RecordsMatch(a, indexA, b, indexB))
+        if (runsA->cpAtIndex(i) != runsB->cpAtIndex(i)
+            || !RecordsMatch(a, runsA->valueAt<uint32_t>(i), b, runsB->valueAt<uint32_t>(i)))
             return QStringLiteral("%1 run %2 at %3").arg(name).arg(i).arg(runsA->cpAtIndex(i));
     }
     return QString();

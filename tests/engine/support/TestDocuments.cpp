@@ -104,6 +104,14 @@ std::vector<int32_t> TableCps(const BWArrayCP *table)
     return cps;
 }
 
+std::vector<uint32_t> TableValues(const BWArray *table)
+{
+    std::vector<uint32_t> values;
+    for (uint64_t i = 0; i < table->count(); ++i)
+        values.push_back(table->valueAt<uint32_t>(i));
+    return values;
+}
+
 ::testing::AssertionResult DocumentIsConsistent(const LumaretDoc *document)
 {
     const int32_t length = document->documentLength;

@@ -39,6 +39,9 @@ std::vector<int32_t> KinkCps(const KnotInfo &knot);
 // The cps of the entries of a position table, its end entry included.
 std::vector<int32_t> TableCps(const BWArrayCP *table);
 
+// The entries of a table of u32 values (run property indexes, style order keys).
+std::vector<uint32_t> TableValues(const BWArray *table);
+
 // Whether every position table of the document is consistent with its text:
 // entries ascending and ending at documentLength, pieces non-empty, runs from
 // cp 0, and exactly one knots entry at every kink character.

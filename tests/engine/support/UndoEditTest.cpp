@@ -6,27 +6,10 @@
 #include "host/lumaretConfig.h"
 #include "edit/undoRecord.h"
 
-#include <cstring>
-
-namespace {
-
-std::vector<uint32_t> RunIndexes(const BWArrayCP *runs)
-{
-    std::vector<uint32_t> indexes;
-    for (uint64_t i = 0; i < runs->count(); ++i) {
-        uint32_t index;
-        std::memcpy(&index, runs->entryAtIndex(i), sizeof index);
-        indexes.push_back(index);
-    }
-    return indexes;
-}
-
-} // namespace
-
 DocumentState StateOf(const LumaretDoc *document)
 {
-    return {DocumentText(document),      TableCps(document->charRuns), RunIndexes(document->charRuns),
-            TableCps(document->paraRuns), RunIndexes(document->paraRuns), TableCps(document->knots)};
+    return {DocumentText(document),      TableCps(document->charRuns), TableValues(document->charRuns),
+            TableCps(document->paraRuns), TableValues(document->paraRuns), TableCps(document->knots)};
 }
 
 void UndoEditTest::SetUp()
