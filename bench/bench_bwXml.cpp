@@ -1,5 +1,7 @@
 // Writing and reading a 20 MB XML file of notebook-like records, beside Qt's
-// QXmlStreamWriter and QXmlStreamReader on the same records and the same file.
+// QXmlStreamWriter and QXmlStreamReader on the same records and the same file;
+// skips and extractions in a deep nest without end tags, beside Qt's reader
+// on the same text.
 // Run: build/bench/bench_bramwick --benchmark_filter=Xml
 #include "BWXmlDecoder.h"
 #include "BWXmlEncoder.h"
@@ -160,8 +162,43 @@ void BM_XmlReadQt(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * FileSize());
 }
 
+// Elements nested as deep as the text allows, none of them closed: each skip
+// or extraction looks for an end tag that is not there. Run at two sizes,
+// the time grows with the size, not with its square.
+QString NestedWithoutEnds(int64_t bytes)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?>") + QStringLiteral("<a>").repeated(bytes / 3);
+}
+
+void BM_XmlNestedSkipsOurs(benchmark::State &state)
+{
+    const QString text = NestedWithoutEnds(state.range(0));
+    for (auto _ : state) {
+        std::unique_ptr<BWXmlDecoder> decoder = BWXmlDecoder::create(text);
+        while (decoder->getNextTag()) {
+            decoder->unskipTag(decoder->skipTag());
+            benchmark::DoNotOptimize(decoder->extractTag());
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_XmlNestedReadQt(benchmark::State &state)
+{
+    const QString text = NestedWithoutEnds(state.range(0));
+    for (auto _ : state) {
+        QXmlStreamReader reader(text);
+        while (!reader.atEnd())
+            reader.readNext();
+        benchmark::DoNotOptimize(reader.error());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(BM_XmlNestedSkipsOurs)->Unit(benchmark::kMillisecond)->Arg(60000)->Arg(600000);
+BENCHMARK(BM_XmlNestedReadQt)->Unit(benchmark::kMillisecond)->Arg(60000)->Arg(600000);
 BENCHMARK(BM_XmlWriteOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlWriteQt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlReadOurs)->Unit(benchmark::kMillisecond);

@@ -94,7 +94,7 @@ void BM_LumxReadNote(benchmark::State &state)
     const QString xml = LumxFromDoc(source.get(), &error).value_or(QString());
     for (auto _ : state) {
         LumaretDocPtr document = NewLumaretDoc(kDocClip);
-        if (!ImportLumx(document.get(), xml, &error))
+        if (!ImportLumx(document.get(), xml, LumxOrigin::kStored, &error))
             state.SkipWithError("the note was not read");
     }
     SetNoteCounters(state);

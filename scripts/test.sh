@@ -12,12 +12,16 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQUILO_BUILD_FUZZERS=ON -DQUILO_BUILD_TESTS=OFF -DQUILO_BUILD_BENCHMARKS=OFF
 cmake --build build-fuzz --parallel "$(nproc)" --target fuzzers
+# Every input must be read in a moment: a slow one (say, a reader quadratic in
+# its input) fails the run. The text-format reader also has a memory limit
+# well below what a reader that reads without end would reach.
 for seeds in fuzz/seeds/*/; do
     name=$(basename "$seeds")
     corpus=$(mktemp -d)
     log=build-fuzz/fuzz_$name.log
-    options=(-max_total_time=10 -artifact_prefix=build-fuzz/)
+    options=(-max_total_time=10 -timeout=2 -artifact_prefix=build-fuzz/)
     if [ -f "fuzz/$name.dict" ]; then options+=(-dict="fuzz/$name.dict"); fi
+    if [ "$name" = lumx_reader ]; then options+=(-rss_limit_mb=1024); fi
     if ! "build-fuzz/fuzz/fuzz_$name" "${options[@]}" "$corpus" "$seeds" > "$log" 2>&1; then
         cat "$log"
         echo "fuzz_$name failed"

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // Tag name -> integer key, so that readers switch on numbers.
 using BWXmlKeyTable = QHash<QString, int32_t>;
@@ -43,8 +44,9 @@ inline constexpr int32_t kXmlTextRunKey = 55555;
 // It is lenient: comments and declarations are skipped, end tags are matched by
 // key rather than by name, and only character references and a few named
 // entities are decoded. Whatever the input, it reads only inside its text,
-// keeps no stack and allocates no more than the text's size: a damaged text
-// ends reading with error() set.
+// keeps no stack, allocates in proportion to the text's size and takes time in
+// proportion to it (skips and extractions included): a damaged text ends
+// reading with error() set.
 class BWXmlDecoder
 {
 public:
@@ -158,6 +160,18 @@ private:
         bool startTag = false;
         bool endTag = false;
     };
+    // Where the end tags of each name are, for skips and extractions: built
+    // over the whole text on first use (again when the name rule changes), so
+    // that each look-up is a search rather than a scan to the end of the text.
+    struct EndTagIndex {
+        struct Tags {
+            std::vector<qsizetype> positions;  // of the "<" of each start and end tag
+            std::vector<uint32_t> closing;     // see buildEndTagIndex
+        };
+        QHash<QStringView, Tags> byName;  // views into the text
+        bool built = false;
+        bool numericTags = false;
+    };
     enum class Skip { Tag, TextRun, End, Fail };
     enum class ValueEnd { Leaf, Open, Fail };
 
@@ -176,7 +190,8 @@ private:
     bool readAttributes(bool *emptyElement);
     ValueEnd readValue();
     bool nextIsEndTagOfKey(qsizetype lessThan, qsizetype *after) const;
-    qsizetype matchingEndTag(QStringView name, qsizetype from) const;
+    void buildEndTagIndex();
+    qsizetype matchingEndTag(QStringView name, qsizetype from);
     void storeAttribute(QString name, QString value);
     static void appendDecoded(QStringView text, QString &out);
     Event currentEvent() const;
@@ -207,4 +222,5 @@ private:
     bool m_allowSpaceInAttr = false;
     std::optional<BWXmlKeyTable> m_keyDecoder;
     std::optional<BWXmlKeyTable> m_classKeyDecoder;  // taken at creation
+    EndTagIndex m_endTags;
 };

@@ -3,12 +3,15 @@
 #include "bwCharacters.h"
 #include "bwLog.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr QLatin1String kCommentStart("<!--");
 constexpr QLatin1String kCommentEnd("-->");
 constexpr QLatin1String kCDataStart("<![CDATA[");
 constexpr QLatin1String kCDataEnd("]]>");
+constexpr uint32_t kNoClosing = UINT32_MAX;
 
 // Appends a piece of mixed content, with one space between pieces that have
 // no white space where they meet.
@@ -24,17 +27,28 @@ void AppendPiece(QString &text, const QString &piece)
 
 } // namespace
 
-qsizetype BWXmlDecoder::matchingEndTag(QStringView name, qsizetype from) const
+// The tags are found as an element's end has always been looked for: at each
+// "<" a start or end tag of a name, comments and CDATA sections passed over,
+// quoted values passed over inside start tags; an empty element is neither
+// opened nor closed. Each name's tags are numbered in text order; with depth(k)
+// the number of its end tags minus its start tags among the first k, closing[k]
+// is the least t > k with depth(t) = depth(k) + 1: the content that starts at
+// tag k ends with tag t - 1. kNoClosing when it never does.
+void BWXmlDecoder::buildEndTagIndex()
 {
-    // Counts the elements of the same name opened and closed on the way, so
-    // that nested ones and later siblings are not mistaken for the end.
+    m_endTags.byName.clear();
+    m_endTags.built = true;
+    m_endTags.numericTags = m_allowNumericTags;
     const QStringView text(m_textStore);
-    int64_t depth = 1;
-    qsizetype p = from;
-    for (;;) {
+    QHash<QStringView, std::vector<int8_t>> steps;
+    auto add = [&](QStringView name, qsizetype lessThan, int8_t step) {
+        m_endTags.byName[name].positions.push_back(lessThan);
+        steps[name].push_back(step);
+    };
+    for (qsizetype p = 0;;) {
         const qsizetype lessThan = text.indexOf(u'<', p);
         if (lessThan < 0)
-            return -1;
+            break;
         const QStringView rest = text.sliced(lessThan);
         if (rest.startsWith(kCommentStart) || rest.startsWith(kCDataStart)) {
             const bool comment = rest.startsWith(kCommentStart);
@@ -42,39 +56,67 @@ qsizetype BWXmlDecoder::matchingEndTag(QStringView name, qsizetype from) const
             const qsizetype end = text.indexOf(close, lessThan + (comment ? kCommentStart.size()
                                                                           : kCDataStart.size()));
             if (end < 0)
-                return -1;
+                break;
             p = end + close.size();
             continue;
         }
         const bool isEndTag = at(lessThan + 1) == u'/';
         const qsizetype nameStart = lessThan + (isEndTag ? 2 : 1);
         const qsizetype end = nameEnd(nameStart);
-        if (end == nameStart || text.sliced(nameStart, end - nameStart) != name) {
+        if (end == nameStart) {
             p = lessThan + 1;
             continue;
         }
+        const QStringView name = text.sliced(nameStart, end - nameStart);
         if (isEndTag) {
-            if (--depth == 0)
-                return lessThan;
+            add(name, lessThan, 1);
             p = end;
             continue;
         }
-        // A start tag of the same name: find its ">" outside quoted values.
+        // A start tag: find its ">" outside quoted values.
         qsizetype q = end;
-        while (q < m_size && m_text[q] != u'>') {
-            if (m_text[q] == u'"' || m_text[q] == u'\'') {
+        while (q >= 0 && q < m_size && m_text[q] != u'>') {
+            if (m_text[q] == u'"' || m_text[q] == u'\'')
                 q = text.indexOf(QChar(m_text[q]), q + 1);
-                if (q < 0)
-                    return -1;
-            }
-            ++q;
+            if (q >= 0)
+                ++q;
         }
-        if (q >= m_size)
-            return -1;
+        if (q < 0 || q >= m_size)
+            break;
         if (m_text[q - 1] != u'/')
-            ++depth;
+            add(name, lessThan, -1);
         p = q + 1;
     }
+    for (auto tags = m_endTags.byName.begin(); tags != m_endTags.byName.end(); ++tags) {
+        const std::vector<int8_t> &step = steps[tags.key()];
+        const size_t count = step.size();
+        // Depths lie in [-count, count]; latest[d + count] is the least index
+        // after the current one at which depth d was seen.
+        std::vector<int64_t> depths(count + 1, 0);
+        for (size_t k = 0; k < count; ++k)
+            depths[k + 1] = depths[k] + step[k];
+        std::vector<uint32_t> latest(2 * count + 2, kNoClosing);
+        std::vector<uint32_t> &closing = tags.value().closing;
+        closing.assign(count + 1, kNoClosing);
+        for (size_t k = count + 1; k-- > 0;) {
+            const size_t slot = size_t(depths[k] + int64_t(count));
+            closing[k] = latest[slot + 1];
+            latest[slot] = uint32_t(k);
+        }
+    }
+}
+
+qsizetype BWXmlDecoder::matchingEndTag(QStringView name, qsizetype from)
+{
+    if (!m_endTags.built || m_endTags.numericTags != m_allowNumericTags)
+        buildEndTagIndex();
+    const auto tags = m_endTags.byName.constFind(name);
+    if (tags == m_endTags.byName.constEnd())
+        return -1;
+    const std::vector<qsizetype> &positions = tags->positions;
+    const size_t first = size_t(std::lower_bound(positions.begin(), positions.end(), from) - positions.begin());
+    const uint32_t closing = tags->closing[first];
+    return closing == kNoClosing ? -1 : positions[closing - 1];
 }
 
 BWXmlSkipState BWXmlDecoder::skipTag()

@@ -31,7 +31,7 @@ BWXmlEncoder BWXmlEncoder::forSvg()
 void BWXmlEncoder::addAttribute(const QString &name, const QString &value)
 {
     BW_ASSERT(!value.isEmpty(), "Nil or zero-length string attribute", return);
-    m_attributes << name << createEscapedStringForHtml(value);
+    m_attributes << name << createEscapedAttributeForHtml(value);
 }
 
 void BWXmlEncoder::addAttribute(const QString &name, int64_t number)

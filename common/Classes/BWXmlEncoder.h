@@ -14,9 +14,11 @@
 // Every file format written through it depends on this byte layout.
 //
 // Values and attribute values pass the one escaping rule of the system
-// (createEscapedStringForHtml), so whatever text they hold the output stays
-// well-formed. Tag and attribute names are the caller's constants and are
-// written as given.
+// (createEscapedStringForHtml, and createEscapedAttributeForHtml, which also
+// keeps tabs and line feeds of attribute values from other readers'
+// normalisation), so whatever text they hold the output stays well-formed and
+// reads back the same. Tag and attribute names are the caller's constants and
+// are written as given.
 //
 // Insertion points let a writer go back and put elements ahead of content it
 // has already written (a list known only at the end):

@@ -3,50 +3,218 @@
 #include "bwLog.h"
 #include "bwMemory.h"
 
+#include <algorithm>
 #include <array>
-#include <cstdlib>
+#include <type_traits>
 
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr int kLineLength = 76;
-constexpr uint32_t kBytesPerLine = kLineLength / 4 * 3;
+constexpr uint64_t kBytesPerLine = kLineLength / 4 * 3;
 
-// Values of the characters 0x28 "(" to 0x7F; -1 for those outside the alphabet.
+// What a character is to the reader: its value (0 to 63) or one of these.
+enum : uint8_t {
+    kPad = 64,
+    kLineBreak,
+    kIllegal,     // from "(" to 0x7F, but neither in the alphabet nor "="
+    kOutOfRange,  // below "(" or above 0x7F
+};
 constexpr uint8_t kFirstDecodable = 0x28;
-constexpr uint8_t kLastDecodable = 0x7F;
-constexpr int8_t kNoValue = -1;
 
-constexpr std::array<int8_t, kLastDecodable - kFirstDecodable + 1> MakeDecodingTable()
+constexpr std::array<uint8_t, 128> MakeValues()
 {
-    std::array<int8_t, kLastDecodable - kFirstDecodable + 1> table{};
-    table.fill(kNoValue);
+    std::array<uint8_t, 128> values{};
+    for (int c = 0; c < 128; ++c)
+        values[size_t(c)] = c < kFirstDecodable ? kOutOfRange : kIllegal;
     for (int value = 0; value < 64; ++value)
-        table[uint8_t(kAlphabet[value]) - kFirstDecodable] = int8_t(value);
-    return table;
+        values[uint8_t(kAlphabet[value])] = uint8_t(value);
+    values['='] = kPad;
+    values['\r'] = kLineBreak;
+    values['\n'] = kLineBreak;
+    return values;
 }
 
-constexpr auto kDecodingTable = MakeDecodingTable();
+constexpr auto kValues = MakeValues();
 
-// Writes the characters of up to three bytes; missing bytes become "=".
-char *EncodeGroup(const uint8_t *bytes, uint32_t count, char *out)
+template <typename Char>
+uint8_t ValueOf(Char character)
 {
-    const uint32_t group = (uint32_t(bytes[0]) << 16) | (count > 1 ? uint32_t(bytes[1]) << 8 : 0) |
-                           (count > 2 ? bytes[2] : 0);
-    out[0] = kAlphabet[group >> 18];
-    out[1] = kAlphabet[(group >> 12) & 63];
-    out[2] = count > 1 ? kAlphabet[(group >> 6) & 63] : '=';
-    out[3] = count > 2 ? kAlphabet[group & 63] : '=';
-    return out + 4;
+    const auto unit = static_cast<std::make_unsigned_t<Char>>(character);
+    return unit < 128 ? kValues[unit] : uint8_t(kOutOfRange);
 }
 
-// The characters from index on that are not line breaks.
-qsizetype CharactersLeft(const QByteArray &text, qsizetype index)
+enum class Failure { None, OutOfRange, Illegal, MidStreamPad, EndsInsideGroup };
+
+const char *AssertionOf(Failure failure)
 {
-    qsizetype count = 0;
-    for (; index < text.size(); ++index)
-        count += text[index] != '\r' && text[index] != '\n';
-    return count;
+    switch (failure) {
+    case Failure::OutOfRange:
+        return "base64 character out of range";
+    case Failure::Illegal:
+        return "Illegal base64 character";
+    case Failure::MidStreamPad:
+        return "Unexpected pad character found mid-stream";
+    case Failure::EndsInsideGroup:
+        return "Base64 text ends inside a group";
+    case Failure::None:
+        break;
+    }
+    return "";
+}
+
+Failure FailureOf(uint8_t value)
+{
+    return value == kIllegal ? Failure::Illegal : Failure::OutOfRange;
+}
+
+uint64_t EncodedLength(uint64_t length)
+{
+    const uint64_t characters = (length + 2) / 3 * 4;
+    return characters + (characters - 1) / kLineLength;
+}
+
+// Writes the text of length (> 0) bytes to out, which has room for EncodedLength.
+template <typename Char>
+void Encode(const uint8_t *in, uint64_t length, Char *out)
+{
+    for (uint64_t done = 0; done < length;) {
+        if (done > 0)
+            *out++ = Char('\n');
+        const uint64_t lineEnd = done + std::min(kBytesPerLine, length - done);
+        for (; done + 3 <= lineEnd; done += 3, out += 4) {
+            const uint32_t group = uint32_t(in[done]) << 16 | uint32_t(in[done + 1]) << 8 | in[done + 2];
+            out[0] = Char(kAlphabet[group >> 18]);
+            out[1] = Char(kAlphabet[(group >> 12) & 63]);
+            out[2] = Char(kAlphabet[(group >> 6) & 63]);
+            out[3] = Char(kAlphabet[group & 63]);
+        }
+        if (done < lineEnd) {
+            // The last one or two bytes, padded.
+            const bool two = lineEnd - done == 2;
+            const uint32_t group = uint32_t(in[done]) << 16 | (two ? uint32_t(in[done + 1]) << 8 : 0);
+            out[0] = Char(kAlphabet[group >> 18]);
+            out[1] = Char(kAlphabet[(group >> 12) & 63]);
+            out[2] = two ? Char(kAlphabet[(group >> 6) & 63]) : Char('=');
+            out[3] = Char('=');
+            out += 4;
+            done = lineEnd;
+        }
+    }
+}
+
+// The reader behind every decoding procedure and its check. With Write, the
+// bytes go to out, which has room for (size + 3) / 4 * 3 of them; *written
+// receives their count.
+template <bool Write, typename Char>
+Failure Decode(const Char *text, qsizetype size, uint8_t *out, qsizetype *written)
+{
+    uint8_t *const start = out;
+    uint32_t group = 0;
+    int inGroup = 0;
+    bool padded = false;
+    qsizetype i = 0;
+    for (;;) {
+        // Whole groups without line breaks, the bulk of any text.
+        if (inGroup == 0) {
+            for (; i + 4 <= size; i += 4) {
+                const uint8_t a = ValueOf(text[i]);
+                const uint8_t b = ValueOf(text[i + 1]);
+                const uint8_t c = ValueOf(text[i + 2]);
+                const uint8_t d = ValueOf(text[i + 3]);
+                if ((a | b | c | d) >= 64)
+                    break;
+                if constexpr (Write) {
+                    const uint32_t bits = uint32_t(a) << 18 | uint32_t(b) << 12 | uint32_t(c) << 6 | d;
+                    out[0] = uint8_t(bits >> 16);
+                    out[1] = uint8_t(bits >> 8);
+                    out[2] = uint8_t(bits);
+                    out += 3;
+                }
+            }
+        }
+        if (i == size)
+            break;
+        const uint8_t value = ValueOf(text[i++]);
+        if (value == kLineBreak)
+            continue;
+        if (value == kPad) {
+            padded = true;
+            break;
+        }
+        if (value > kPad)
+            return FailureOf(value);
+        group = group << 6 | value;
+        if (++inGroup == 4) {
+            if constexpr (Write) {
+                out[0] = uint8_t(group >> 16);
+                out[1] = uint8_t(group >> 8);
+                out[2] = uint8_t(group);
+                out += 3;
+            }
+            group = 0;
+            inGroup = 0;
+        }
+    }
+    if (padded) {
+        // Padding completes a group of two or three characters, and only line
+        // breaks may follow it.
+        if (inGroup < 2)
+            return Failure::MidStreamPad;
+        int pads = 1;
+        for (; i < size; ++i) {
+            const uint8_t value = ValueOf(text[i]);
+            if (value == kLineBreak)
+                continue;
+            if (value > kPad)
+                return FailureOf(value);
+            if (value < kPad || pads == 4 - inGroup)
+                return Failure::MidStreamPad;
+            ++pads;
+        }
+        if (pads < 4 - inGroup)
+            return Failure::EndsInsideGroup;
+    }
+    if (inGroup == 1)
+        return Failure::EndsInsideGroup;
+    if constexpr (Write) {
+        // Two characters complete one byte, three two.
+        group <<= 6 * (4 - inGroup);
+        if (inGroup >= 2)
+            *out++ = uint8_t(group >> 16);
+        if (inGroup == 3)
+            *out++ = uint8_t(group >> 8);
+        *written = out - start;
+    }
+    return Failure::None;
+}
+
+template <typename Char>
+std::optional<QByteArray> DecodeText(const Char *text, qsizetype size)
+{
+    QByteArray data((size + 3) / 4 * 3, Qt::Uninitialized);
+    AdviseLargePages(data.data(), uint64_t(data.size()));
+    qsizetype written = 0;
+    const Failure failure =
+        Decode<true>(text, size, reinterpret_cast<uint8_t *>(data.data()), &written);
+    if (failure != Failure::None) {
+        BW_ASSERT_FAILED(AssertionOf(failure));
+        return std::nullopt;
+    }
+    data.truncate(written);
+    return data;
+}
+
+template <typename Char>
+bool IsDecodable(const Char *text, qsizetype size)
+{
+    return Decode<false>(text, size, nullptr, nullptr) == Failure::None;
+}
+
+bool FitsBase64(uint64_t length)
+{
+    BW_ASSERT(length <= UINT32_MAX, "Data too large for Base64", return false);
+    return length > 0;
 }
 
 } // namespace
@@ -55,86 +223,45 @@ std::optional<QString> NewBase64StringFromBytes(const void *bytes, uint32_t leng
 {
     if (length == 0)
         return std::nullopt;
-    const uint64_t characters = (uint64_t(length) + 2) / 3 * 4;
-    const uint64_t size = characters + (characters - 1) / kLineLength;
-    char *text = static_cast<char *>(AllocateMemory(size));
-    if (!text)
-        return std::nullopt;
-
-    const auto *in = static_cast<const uint8_t *>(bytes);
-    char *out = text;
-    for (uint32_t done = 0; done < length;) {
-        if (done > 0)
-            *out++ = '\n';
-        const uint32_t lineEnd = done + std::min(kBytesPerLine, length - done);
-        for (; done < lineEnd; done += 3)
-            out = EncodeGroup(in + done, std::min(3u, lineEnd - done), out);
-    }
-    QString result = QString::fromLatin1(text, qsizetype(size));
-    free(text);
-    return result;
+    QString text(qsizetype(EncodedLength(length)), Qt::Uninitialized);
+    AdviseLargePages(text.data(), uint64_t(text.size()) * sizeof(char16_t));
+    Encode(static_cast<const uint8_t *>(bytes), length, reinterpret_cast<char16_t *>(text.data()));
+    return text;
 }
 
 std::optional<QString> NewBase64StringFromData(const QByteArray &data)
 {
-    BW_ASSERT(uint64_t(data.size()) <= UINT32_MAX, "Data too large for Base64", return std::nullopt);
+    if (!FitsBase64(uint64_t(data.size())))
+        return std::nullopt;
     return NewBase64StringFromBytes(data.constData(), uint32_t(data.size()));
 }
 
-std::optional<QByteArray> NewDataFromBase64String(const QString &text)
+std::optional<QByteArray> NewDataFromBase64String(QStringView text)
 {
-    const QByteArray characters = text.toUtf8();
-    QByteArray data((characters.size() + 3) / 4 * 3, Qt::Uninitialized);
-    char *out = data.data();
-    uint32_t group = 0;
-    int inGroup = 0;
-    for (qsizetype i = 0; i < characters.size(); ++i) {
-        const uint8_t c = uint8_t(characters[i]);
-        if (c == '\r' || c == '\n')
-            continue;
-        if (c < kFirstDecodable || c > kLastDecodable) {
-            BW_ASSERT_FAILED("base64 character out of range");
-            return std::nullopt;
-        }
-        if (c == '=') {
-            // The padding ends the data: what the characters before it completed is all.
-            BW_ASSERT(CharactersLeft(characters, i) < 3, "Unexpected pad character found mid-stream");
-            break;
-        }
-        const int8_t value = kDecodingTable[c - kFirstDecodable];
-        if (value == kNoValue) {
-            BW_ASSERT_FAILED("Illegal base64 character");
-            return std::nullopt;
-        }
-        // Each character after a group's first completes one more byte.
-        group = (group << 6) | uint32_t(value);
-        ++inGroup;
-        if (inGroup > 1)
-            *out++ = char(group >> (8 - 2 * inGroup));
-        if (inGroup == 4) {
-            group = 0;
-            inGroup = 0;
-        }
-    }
-    data.truncate(out - data.data());
-    return data;
+    return DecodeText(text.utf16(), text.size());
 }
 
 bool IsBase64Text(QStringView text)
 {
-    int padding = 0;
-    for (const QChar character : text) {
-        const char16_t c = character.unicode();
-        if (c == u'\r' || c == u'\n')
-            continue;
-        if (c == u'=') {
-            ++padding;
-            continue;
-        }
-        const bool decodable = c >= kFirstDecodable && c <= kLastDecodable &&
-                               kDecodingTable[c - kFirstDecodable] != kNoValue;
-        if (!decodable || padding > 0)
-            return false;
-    }
-    return padding <= 2;
+    return IsDecodable(text.utf16(), text.size());
+}
+
+std::optional<QByteArray> NewBase64BytesFromData(QByteArrayView data)
+{
+    if (!FitsBase64(uint64_t(data.size())))
+        return std::nullopt;
+    QByteArray text(qsizetype(EncodedLength(uint64_t(data.size()))), Qt::Uninitialized);
+    AdviseLargePages(text.data(), uint64_t(text.size()));
+    Encode(reinterpret_cast<const uint8_t *>(data.data()), uint64_t(data.size()), text.data());
+    return text;
+}
+
+std::optional<QByteArray> NewDataFromBase64Bytes(QByteArrayView text)
+{
+    return DecodeText(text.data(), text.size());
+}
+
+bool IsBase64Bytes(QByteArrayView text)
+{
+    return IsDecodable(text.data(), text.size());
 }

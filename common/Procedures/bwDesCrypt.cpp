@@ -2,6 +2,8 @@
 
 #include "bwDes.h"
 
+#include <algorithm>
+
 namespace {
 
 int CryptValue(char c)
@@ -52,6 +54,17 @@ DesKeySchedule PasswordSchedule(QByteArrayView password)
 }
 
 } // namespace
+
+bool IsCryptSettingAlphabet(QByteArrayView setting)
+{
+    const QByteArrayView alphabet(kCryptAlphabet, sizeof kCryptAlphabet - 1);
+    const QByteArrayView characters = setting.first(std::min<qsizetype>(setting.size(), kCryptSettingLength));
+    for (qsizetype i = 1; i < characters.size(); ++i) {
+        if (!alphabet.contains(characters[i]))
+            return false;
+    }
+    return true;
+}
 
 QByteArray ExtendedDesCrypt(QByteArrayView password, QByteArrayView setting)
 {

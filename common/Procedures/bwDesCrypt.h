@@ -17,3 +17,7 @@ inline constexpr int kCryptHashLength = 11;
 // ends at its first zero byte, as a C string would. Setting characters after the
 // ninth are ignored; missing or foreign ones count as 0; a count of 0 runs once.
 QByteArray ExtendedDesCrypt(QByteArrayView password, QByteArrayView setting);
+
+// True when the setting's count and salt characters (those of the first nine
+// that follow the "_") all belong to kCryptAlphabet.
+bool IsCryptSettingAlphabet(QByteArrayView setting);

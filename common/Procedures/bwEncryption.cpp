@@ -50,6 +50,8 @@ std::optional<QString> EncryptPassword(const QString &password, const char *sett
     // Only the extended form is hashed: the old 12-bit-salt form is too weak to store.
     if (!settingBytes.startsWith('_'))
         return std::nullopt;
+    // A character the C library cannot read would be hashed as if it were ".".
+    BW_ASSERT(IsCryptSettingAlphabet(settingBytes), "Invalid seed", return std::nullopt);
     return QString::fromLatin1(ExtendedDesCrypt(password.toUtf8(), settingBytes));
 }
 

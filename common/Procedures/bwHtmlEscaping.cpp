@@ -75,16 +75,24 @@ qsizetype NamedReferenceAt(QStringView text, qsizetype at, char16_t *replacement
 void unescapeForHtml(QString &self)
 {
     qsizetype at = self.indexOf(u'&');
-    while (at >= 0) {
+    if (at < 0)
+        return;
+    // One pass, copying what stays behind a write position, so that a text
+    // full of references costs no more than its length.
+    QChar *units = self.data();
+    qsizetype written = at;
+    while (at < self.size()) {
         char16_t replacement = 0;
-        const qsizetype length = NamedReferenceAt(self, at, &replacement);
-        qsizetype next = at + 1;
+        const qsizetype length = units[at] == u'&' ? NamedReferenceAt(self, at, &replacement) : 0;
         if (length > 0) {
-            self.replace(at, length, replacement ? QString(QChar(replacement)) : QString());
-            next = at + (replacement ? 1 : 0);
+            if (replacement)
+                units[written++] = QChar(replacement);
+            at += length;
+        } else {
+            units[written++] = units[at++];
         }
-        at = self.indexOf(u'&', next);
     }
+    self.truncate(written);
 }
 
 QString createUnescapedStringForHtml(const QString &string)
@@ -97,9 +105,15 @@ QString createUnescapedStringForHtml(const QString &string)
 
 namespace {
 
-// The escaping loop of both rules; keepControls writes what the plain rule
-// would replace as character references.
-QString EscapedString(const QString &string, bool keepControls)
+// What the escaping loop writes for the units the markup entities leave.
+enum class Escaping {
+    Value,          // controls become spaces, the carriage return a reference
+    Attribute,      // as Value, and tab and line feed references too
+    KeepingControls // every unit the others would replace becomes a reference
+};
+
+// The escaping loop of every rule.
+QString EscapedString(const QString &string, Escaping escaping)
 {
     const qsizetype count = string.size();
     qsizetype i = 0;
@@ -125,6 +139,21 @@ QString EscapedString(const QString &string, bool keepControls)
         case u'"':
             escaped += QLatin1String("&quot;");
             continue;
+        case u'\t':
+        case u'\n':
+            // A reader normalises white space in attribute values to spaces.
+            if (escaping == Escaping::Attribute) {
+                escaped += unit == u'\t' ? QLatin1String("&#9;") : QLatin1String("&#10;");
+                continue;
+            }
+            break;
+        case u'\r':
+            // A reader turns a carriage return into a line feed.
+            if (escaping != Escaping::KeepingControls) {
+                escaped += QLatin1String("&#13;");
+                continue;
+            }
+            break;
         default:
             break;
         }
@@ -134,7 +163,8 @@ QString EscapedString(const QString &string, bool keepControls)
         if (pairedHigh) {
             escaped += QChar(unit);
             escaped += string.at(++i);
-        } else if (keepControls && (unreadable || BecomesSpace(unit) || unit == u'\r')) {
+        } else if (escaping == Escaping::KeepingControls
+                   && (unreadable || BecomesSpace(unit) || unit == u'\r')) {
             escaped += QString::asprintf("&#x%X;", unsigned(unit));
         } else if (unreadable) {
             escaped += QChar(QChar::ReplacementCharacter);
@@ -149,10 +179,15 @@ QString EscapedString(const QString &string, bool keepControls)
 
 QString createEscapedStringForHtml(const QString &string)
 {
-    return EscapedString(string, false);
+    return EscapedString(string, Escaping::Value);
+}
+
+QString createEscapedAttributeForHtml(const QString &string)
+{
+    return EscapedString(string, Escaping::Attribute);
 }
 
 QString createEscapedStringKeepingControls(const QString &string)
 {
-    return EscapedString(string, true);
+    return EscapedString(string, Escaping::KeepingControls);
 }

@@ -3,6 +3,7 @@
 #include "bwLog.h"
 
 #include <cstdlib>
+#include <sys/mman.h>
 
 namespace {
 
@@ -28,6 +29,19 @@ void *AllocateAndClearMemory(uint64_t byteCount)
     if (!block)
         LogAllocationFailure(byteCount);
     return block;
+}
+
+void AdviseLargePages(void *block, uint64_t byteCount)
+{
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    constexpr uint64_t kSmallestAdvised = uint64_t(8) << 20;
+    if (!block || byteCount < kSmallestAdvised)
+        return;
+    // Only whole large pages inside the block.
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t limit = (reinterpret_cast<uintptr_t>(block) + byteCount) & ~(kLargePage - 1);
+    if (limit > first)
+        madvise(reinterpret_cast<void *>(first), limit - first, MADV_HUGEPAGE);
 }
 
 void *ReallocateMemory(void *block, uint64_t byteCount)

@@ -8,6 +8,12 @@
 void *AllocateMemory(uint64_t byteCount);
 void *AllocateAndClearMemory(uint64_t byteCount);
 
+// Asks the system to back a large block that is about to be written with
+// large pages, so that tens of megabytes cost a few page faults rather than
+// thousands. Blocks under a few megabytes, and systems without large pages,
+// are left as they are; the contents are never touched.
+void AdviseLargePages(void *block, uint64_t byteCount);
+
 // Resizes a block from AllocateMemory, keeping its contents up to the smaller
 // size. On failure the block is left as it was, the failure is logged as above
 // and null is answered.

@@ -52,6 +52,16 @@ const BWXmlKeyTable &ElementTable()
     return table;
 }
 
+// A date is written in the four-digit years of its standard text form, which
+// other readers take from year 1 on.
+bool IsWritableDate(const QDateTime &date)
+{
+    if (!date.isValid())
+        return false;
+    const int year = date.toUTC().date().year();
+    return year >= 1 && year <= 9999;
+}
+
 bool IsValueAtDepth(const QVariant &value, int depth)
 {
     switch (value.typeId()) {
@@ -66,7 +76,7 @@ bool IsValueAtDepth(const QVariant &value, int depth)
     case QMetaType::QByteArray:
         return true;
     case QMetaType::QDateTime:
-        return value.toDateTime().isValid();
+        return IsWritableDate(value.toDateTime());
     case QMetaType::QStringList:
         return depth < kPropertyListMaxDepth;
     case QMetaType::QVariantList:
@@ -115,9 +125,7 @@ private:
 
     void writeText(const QString &tag, const QString &text)
     {
-        QString escaped = createEscapedStringForHtml(text);
-        escaped.replace(u'\r', QLatin1String("&#13;"));
-        writeLeaf(tag, escaped);
+        writeLeaf(tag, createEscapedStringForHtml(text));
     }
 
     void writeArray(const QVariantList &elements)

@@ -19,10 +19,11 @@
 //                                                 double ("nan", "inf" and "-inf" included)
 //     <true/> <false/>                            bool
 //     <data>                                      QByteArray as Base64 text
-//     <date>                                      QDateTime, UTC to the second
+//     <date>                                      QDateTime, UTC to the second, in
+//                                                 the years 1 to 9999
 // Strings keep what XML can hold: the writer's one escaping rule (bwHtmlEscaping.h)
-// turns control characters into spaces, and carriage returns are written as
-// references so that a conforming reader does not turn them into line feeds.
+// turns control characters into spaces and writes carriage returns as
+// references, so that a conforming reader does not turn them into line feeds.
 
 // True when the value, and everything inside it, is one of the kinds above.
 bool IsPropertyListValue(const QVariant &value);

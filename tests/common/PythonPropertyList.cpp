@@ -21,7 +21,7 @@ def canon(v):
     if isinstance(v, float): return ['real', str(struct.unpack('<q', struct.pack('<d', v))[0])]
     if isinstance(v, str): return ['string', v]
     if isinstance(v, bytes): return ['data', v.hex()]
-    if isinstance(v, datetime.datetime): return ['date', v.strftime('%Y-%m-%dT%H:%M:%S')]
+    if isinstance(v, datetime.datetime): return ['date', v.isoformat(timespec='seconds')]
     if isinstance(v, list): return ['array', [canon(x) for x in v]]
     if isinstance(v, dict): return ['dict', {k: canon(x) for k, x in v.items()}]
     raise TypeError(type(v))

@@ -210,7 +210,9 @@ TEST_F(BWPreferencesTest, SettersKeepOnlyWhatTheFileCanHold)
     store.setObject(QVariant(), QStringLiteral("none"));
     store.setObject(QPoint(1, 2), QStringLiteral("point"));
     store.setObject(QVariantList{QDateTime()}, QStringLiteral("bad date"));
-    EXPECT_EQ(capture.assertions(), QStringList(2, QStringLiteral("Not a property list value")));
+    // A date the file cannot hold would make the whole file unreadable.
+    store.setObject(QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC), QStringLiteral("far date"));
+    EXPECT_EQ(capture.assertions(), QStringList(3, QStringLiteral("Not a property list value")));
     capture.clear();
     store.finishWriting();
     EXPECT_EQ(capture.assertions(), QStringList{QStringLiteral("Writing never started")});

@@ -142,7 +142,7 @@ TEST(BWXmlAgainstLibxml2, ReadsTheSharedMimeDatabaseAlike)
 TEST(BWXmlAgainstLibxml2, WrittenValuesReadTheSameInBothReaders)
 {
     const char16_t pool[] = {u'a', u'Z', u' ', u'&', u'<', u'>', u'"', u'\'', u';', u'#', u'x', u'\t',
-                             u'\n', 0x01, 0x0B, 0x7F, 0x85, 0xAD, 0x200D, 0xFFFE, 0xFFFF,
+                             u'\n', u'\r', 0x01, 0x0B, 0x7F, 0x85, 0xAD, 0x200D, 0xFFFE, 0xFFFF,
                              0xD83D, 0xDE00, 0xDC00, 0xE9, 0x4E2D, u']', u'!', u'-'};
     std::mt19937 random(20240601);
     for (int document = 0; document < 50; ++document) {
@@ -153,9 +153,9 @@ TEST(BWXmlAgainstLibxml2, WrittenValuesReadTheSameInBothReaders)
             const int length = int(random() % 12) + 1;
             for (int j = 0; j < length; ++j)
                 value += QChar(pool[random() % std::size(pool)]);
-            QString attribute = value;
-            attribute.replace(u'\t', u' ').replace(u'\n', u' ');
-            encoder.addAttribute(QStringLiteral("v"), attribute);
+            // Tabs, line feeds and carriage returns too, which a reader
+            // normalises unless they are written as references.
+            encoder.addAttribute(QStringLiteral("v"), value);
             encoder.addTag(QStringLiteral("text"), value);
         }
         encoder.closeTag(QStringLiteral("root"));

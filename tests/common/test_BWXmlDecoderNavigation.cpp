@@ -74,6 +74,27 @@ TEST(BWXmlDecoderNavigation, SkipTagLeavesClosedEventsAndStopsAtTheEnd)
     EXPECT_TRUE(unclosed->isDone());
 }
 
+// Each element of a nest whose outer end tags are missing is skipped (and
+// returned to) on its own: the inner ones find their ends, the outer ones run
+// to the end of the text.
+TEST(BWXmlDecoderNavigation, SkipAndUnskipInANestWithoutEndTags)
+{
+    // Five nested "a": the two innermost are closed.
+    const char *xml = "<?xml?><r><a><a><a><a><a><b/></a>\n</a>\n<z/>\n";
+    const bool closed[] = {false, false, false, true, true};
+    auto decoder = Reader(xml);
+    for (const bool hasEnd : closed) {
+        ASSERT_TRUE(ReadTo(*decoder, "a"));
+        const int64_t level = decoder->level();
+        const BWXmlSkipState state = decoder->skipTag();
+        EXPECT_EQ(decoder->endTag() && decoder->xmlTag() == QLatin1String("a") && decoder->level() == level - 1,
+                  hasEnd);
+        EXPECT_EQ(decoder->isDone(), !hasEnd);
+        decoder->unskipTag(state);
+        EXPECT_EQ(decoder->level(), level);
+    }
+}
+
 TEST(BWXmlDecoderNavigation, SkipToTagFindsAPlainStartTag)
 {
     auto decoder = Reader("<?xml?><lumaret><structure>x</structure><text a=\"1\">\n"

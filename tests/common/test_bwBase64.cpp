@@ -43,6 +43,13 @@ void ExpectDecoding(const Decoding &c)
     // The check that readers of outside input make first accepts exactly what
     // decodes without complaint.
     EXPECT_EQ(IsBase64Text(c.text), c.assertions.isEmpty()) << c.text.toStdString();
+
+    // The byte-level forms read the text's UTF-8 bytes the same way.
+    LogCapture bytesCapture;
+    const QByteArray bytes = c.text.toUtf8();
+    EXPECT_EQ(NewDataFromBase64Bytes(bytes), c.data) << c.text.toStdString();
+    EXPECT_EQ(bytesCapture.assertions(), c.assertions) << c.text.toStdString();
+    EXPECT_EQ(IsBase64Bytes(bytes), c.assertions.isEmpty()) << c.text.toStdString();
 }
 
 } // namespace
@@ -78,11 +85,13 @@ TEST(Base64, MatchesCoreutilsAndReadsItBackWithCarriageReturns)
         const std::optional<QString> text = NewBase64StringFromData(data);
         ASSERT_TRUE(text) << length;
         ASSERT_EQ(text->toLatin1(), reference.chopped(1)) << length;
+        ASSERT_EQ(NewBase64BytesFromData(data), reference.chopped(1)) << length;
 
         LogCapture capture;
         QByteArray withCarriageReturns = reference;
         withCarriageReturns.replace("\n", "\r\n");
         ASSERT_EQ(NewDataFromBase64String(QString::fromLatin1(withCarriageReturns)), data) << length;
+        ASSERT_EQ(NewDataFromBase64Bytes(reference), data) << length;
         ASSERT_TRUE(capture.records().isEmpty()) << length;
     }
 }
@@ -99,38 +108,51 @@ TEST(Base64, LineBreaksAnywhereAreSkipped)
     }
 }
 
+// Texts no encoder writes are refused whole, never read in part.
 TEST(Base64, Decoding)
 {
     const QString outOfRange = QStringLiteral("base64 character out of range");
     const QString illegal = QStringLiteral("Illegal base64 character");
     const QString midStream = QStringLiteral("Unexpected pad character found mid-stream");
+    const QString insideGroup = QStringLiteral("Base64 text ends inside a group");
     const Decoding cases[] = {
         {QString(), QByteArray(), {}},
         {QStringLiteral("\r\n"), QByteArray(), {}},
-        // Padding is optional; one character left over gives nothing.
+        // Padding may be left out, and line breaks may stand inside it.
         {QStringLiteral("YWI="), QByteArray("ab"), {}},
         {QStringLiteral("YWI"), QByteArray("ab"), {}},
         {QStringLiteral("YQ=="), QByteArray("a"), {}},
-        {QStringLiteral("YQ="), QByteArray("a"), {}},
         {QStringLiteral("YQ"), QByteArray("a"), {}},
-        {QStringLiteral("YWJjZ"), QByteArray("abc"), {}},
-        // The first "=" ends the data, whatever follows it.
-        {QStringLiteral("YWI=YWJj"), QByteArray("ab"), {midStream}},
-        {QStringLiteral("YQ==YQ=="), QByteArray("a"), {midStream}},
         {QStringLiteral("YQ==\r\n"), QByteArray("a"), {}},
-        // Padding where a group begins keeps the bytes before it.
-        {QStringLiteral("YWJj="), QByteArray("abc"), {}},
-        {QStringLiteral("="), QByteArray(), {}},
-        {QStringLiteral("===="), QByteArray(), {midStream}},
+        {QStringLiteral("YQ=\r\n="), QByteArray("a"), {}},
+        // A character left over, or padding cut short.
+        {QStringLiteral("Y"), std::nullopt, {insideGroup}},
+        {QStringLiteral("YWJjZ"), std::nullopt, {insideGroup}},
+        {QStringLiteral("YQ="), std::nullopt, {insideGroup}},
+        {QStringLiteral("YQ=\n"), std::nullopt, {insideGroup}},
+        // Data after the padding.
+        {QStringLiteral("YWI=YWJj"), std::nullopt, {midStream}},
+        {QStringLiteral("YQ==YQ=="), std::nullopt, {midStream}},
+        {QStringLiteral("YQ==\nYQ=="), std::nullopt, {midStream}},
+        {QStringLiteral("YQ=Y="), std::nullopt, {midStream}},
+        {QStringLiteral("YQ==="), std::nullopt, {midStream}},
+        // Padding where a group begins or after its first character.
+        {QStringLiteral("YWJj="), std::nullopt, {midStream}},
+        {QStringLiteral("="), std::nullopt, {midStream}},
+        {QStringLiteral("===="), std::nullopt, {midStream}},
+        {QStringLiteral("Y==="), std::nullopt, {midStream}},
         {QStringLiteral("YW Jj"), std::nullopt, {outOfRange}},
         {QStringLiteral("YWJj\t"), std::nullopt, {outOfRange}},
+        {QStringLiteral("YQ== "), std::nullopt, {outOfRange}},
         {QStringLiteral("YW'j"), std::nullopt, {outOfRange}},
         {QStringLiteral("YWé="), std::nullopt, {outOfRange}},
+        {QStringLiteral("YWJj") + QChar(0x2028), std::nullopt, {outOfRange}},
         {QStringLiteral("YW-j"), std::nullopt, {illegal}},
         {QStringLiteral("YW_j"), std::nullopt, {illegal}},
         {QStringLiteral("YW*j"), std::nullopt, {illegal}},
         {QStringLiteral("YW(j"), std::nullopt, {illegal}},
         {QStringLiteral("YW") + QChar(0x7F) + QStringLiteral("j"), std::nullopt, {illegal}},
+        {QStringLiteral("YQ=-"), std::nullopt, {illegal}},
     };
     for (const Decoding &c : cases)
         ExpectDecoding(c);

@@ -99,3 +99,13 @@ TEST(ExtendedDesCrypt, SettingQuirks)
     EXPECT_EQ(ExtendedDesCrypt("secret", "_....CCCC"), LibraryHash("secret", "_....CCCC"));
     EXPECT_EQ(ExtendedDesCrypt("secret", "_....CCCC"), ExtendedDesCrypt("secret", "_/...CCCC"));
 }
+
+// A setting the C library refuses for a foreign character is one the alphabet
+// check refuses too.
+TEST(ExtendedDesCrypt, SettingAlphabetAgreesWithTheCLibrary)
+{
+    const char *settings[] = {"_J9..CCCC", "_J9..CC!C", "_J9 .CCCC", "_-9..CCCC", "_J9..CCC\xC3",
+                              "_J9..CCC~", "_J9..zz/z"};
+    for (const char *setting : settings)
+        EXPECT_EQ(IsCryptSettingAlphabet(setting), !LibraryHash("secret", setting).isEmpty()) << setting;
+}

@@ -55,6 +55,10 @@ TEST(EncryptPassword, InvalidSeeds)
         {"_J9", true},           // short: missing characters count as 0
         {"_J9..CCCCC", true},    // long: the tenth character is ignored
         {"J9..CCCCC", false},    // not the extended form
+        {"_J9..CC!C", false},    // outside the crypt alphabet: refused, as the C library does
+        {"_J9 .CCCC", false},
+        {"_J9..CCC\xC3", false},
+        {"_J9..CCCC!", true},    // the tenth character is not read
         {"ab", false},
         {"", false},
         {nullptr, false},

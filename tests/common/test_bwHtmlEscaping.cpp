@@ -43,8 +43,10 @@ TEST(HtmlEscaping, EntitiesAndControlCharacters)
     const Case cases[] = {
         {QStringLiteral("a < b & \"c\" > 'd'"), QStringLiteral("a &lt; b &amp; &quot;c&quot; &gt; 'd'")},
         {QStringLiteral("&amp;"), QStringLiteral("&amp;amp;")},
-        // Tab, line feed and carriage return are text; other controls become spaces.
-        {QString::fromUtf8("a\tb\nc\rd"), QString::fromUtf8("a\tb\nc\rd")},
+        // Tab and line feed are text, the carriage return a reference (readers
+        // would fold it into a line feed); other controls become spaces.
+        {QString::fromUtf8("a\tb\nc\rd"), QString::fromUtf8("a\tb\nc&#13;d")},
+        {QString::fromUtf8("\r\n"), QString::fromUtf8("&#13;\n")},
         {QString::fromUtf8("\x01" "a\x0b" "b\x0c\x7f\u0085"), QStringLiteral(" a b   ")},
         {QString(QChar(0)) + QStringLiteral("x"), QStringLiteral(" x")},
         // Format characters belong to the text: joiners of emoji and scripts,
@@ -62,6 +64,29 @@ TEST(HtmlEscaping, EntitiesAndControlCharacters)
     };
     for (const Case &c : cases)
         EXPECT_EQ(createEscapedStringForHtml(c.text), c.escaped) << c.text.toStdString();
+}
+
+// Attribute values keep their tabs and line breaks from the normalisation of
+// other readers; the rest of the rule is the same, and our reader gives back
+// what was written.
+TEST(HtmlEscaping, AttributeValuesWriteWhiteSpaceAsReferences)
+{
+    struct Case {
+        QString text;
+        QString escaped;
+        QString read;
+    };
+    const Case cases[] = {
+        {QString::fromUtf8("a\tb\nc\rd"), QStringLiteral("a&#9;b&#10;c&#13;d"), QString::fromUtf8("a\tb\nc\rd")},
+        {QString::fromUtf8("\r\n\t "), QStringLiteral("&#13;&#10;&#9; "), QString::fromUtf8("\r\n\t ")},
+        {QStringLiteral("<\"&'>"), QStringLiteral("&lt;&quot;&amp;'&gt;"), QStringLiteral("<\"&'>")},
+        {QString::fromUtf8("bell\a") + QChar(0xFFFF), QStringLiteral("bell \uFFFD"), QStringLiteral("bell \uFFFD")},
+        {QStringLiteral("plain"), QStringLiteral("plain"), QStringLiteral("plain")},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(createEscapedAttributeForHtml(c.text), c.escaped) << c.text.toStdString();
+        EXPECT_EQ(BWXmlDecoder::decodeEscapes(c.escaped), c.read) << c.text.toStdString();
+    }
 }
 
 TEST(HtmlEscaping, UnescapingRestoresEscapedText)

@@ -70,6 +70,13 @@ extern const QStringList g_vertAlignTags;     // 4
 extern const QStringList g_pictureSourceTags; // 3
 extern const QStringList g_propTypeTags;      // 9, the seventh empty
 extern const QStringList g_markerTypeTags;    // 5
+
+// A picture entry's source, by its position in g_pictureSourceTags.
+enum : uint32_t {
+    kPictureEmbedded = 0,
+    kPictureFromResource = 1,
+    kPictureByPath = 2,
+};
 extern const QStringList g_numberFormatTags;  // 12
 extern const QStringList g_tabAlignTags;      // 5
 extern const QStringList g_tabLeaderNames;    // 6, written lower-cased

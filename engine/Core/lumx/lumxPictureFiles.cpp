@@ -2,11 +2,11 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QUuid>
+
+#include <mutex>
 
 namespace {
 
@@ -14,6 +14,29 @@ namespace {
 bool IsWritableType(const QString &type)
 {
     return !type.isEmpty() && QImageWriter::supportedImageFormats().contains(type.toLower().toLatin1());
+}
+
+// Qt refuses images over its allocation limit (128 MB by default), one setting
+// for the whole process: a document picture that needs more, up to its own
+// limit, raises it while it decodes, one such picture at a time, and puts it
+// back. The size is known from the header, before anything is decoded.
+QImage ReadDocumentImage(QImageReader &reader)
+{
+    constexpr int64_t kBytesPerPixel = 4;  // as Qt counts, at the least
+    const QSize size = reader.size();
+    const int64_t needed = size.isValid() ? int64_t(size.width()) * size.height() * kBytesPerPixel : 0;
+    if (needed > kMaxLumxPictureDecodedBytes)
+        return QImage();
+    const int64_t qtLimit = int64_t(QImageReader::allocationLimit()) << 20;
+    if (qtLimit == 0 || needed <= qtLimit)
+        return reader.read();
+    static std::mutex raising;
+    const std::lock_guard<std::mutex> lock(raising);
+    const int previous = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(int(kMaxLumxPictureDecodedBytes >> 20));
+    QImage image = reader.read();
+    QImageReader::setAllocationLimit(previous);
+    return image;
 }
 
 } // namespace
@@ -42,33 +65,28 @@ LumaretImage *NewImageFromData(const QByteArray &data, const QString &type)
         return nullptr;
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);
-    QImage image = reader.read();
+    QImage image = ReadDocumentImage(reader);
     if (image.isNull())
         return nullptr;
     return new LumaretImage(std::move(image), data, type.toLower());
 }
 
-LumaretImage *NewImageFromFile(const QString &path)
+LumaretImage *NewCautionImage()
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return nullptr;
-    return NewImageFromData(file.readAll(), QFileInfo(path).suffix());
+    return NewUndecodedImage(QByteArray(), QString());
 }
 
-LumaretImage *NewCautionImage()
+LumaretImage *NewUndecodedImage(const QByteArray &data, const QString &type)
 {
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(QColor(255, 204, 0));
-    return new LumaretImage(std::move(image), QByteArray(), QString());
+    return new LumaretImage(std::move(image), data, type.toLower());
 }
 
 QByteArray EncodedImageData(const LumaretImage &image, QString *type)
 {
     if (!IsWritableType(*type))
         *type = QStringLiteral("jpg");
-    if (!image.data().isEmpty() && image.type().compare(*type, Qt::CaseInsensitive) == 0)
-        return image.data();
     if (image.image().isNull())
         return QByteArray();
     QByteArray data;

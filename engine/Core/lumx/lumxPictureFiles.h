@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+
+inline constexpr int64_t kMaxLumxPictureDecodedBytes = int64_t(512) << 20;
+
 // Picture files as the text format stores them.
 
 // A picture name that may become a file name: its last path component; a
@@ -14,16 +18,19 @@ QString SinglePathComponent(const QString &name);
 // A new GUID text, upper-case without braces.
 QString NewGuidString();
 
-// The image of encoded bytes; null when they hold no image.
+// The image of encoded bytes; null when they hold no image. A document
+// picture may take up to kMaxLumxPictureDecodedBytes decoded (what a photo of
+// 128 megapixels needs); anything larger, a decompression bomb among them, is
+// refused before it is decoded.
 LumaretImage *NewImageFromData(const QByteArray &data, const QString &type);
-// The image of a file; null when it cannot be read as one.
-LumaretImage *NewImageFromFile(const QString &path);
-// The image that stands in for a picture that cannot be loaded.
+// The image that stands in for a picture that cannot be loaded: without data,
+// or keeping the bytes (and their type) that did not decode, so that a save
+// writes them back unchanged.
 LumaretImage *NewCautionImage();
+LumaretImage *NewUndecodedImage(const QByteArray &data, const QString &type);
 
-// The bytes of an image in the format of an extension: its own bytes when
-// they are of that format, else freshly encoded (JPEG for an unknown or
-// missing extension, whose type then becomes "jpg"). Empty on failure.
+// An image freshly encoded in the format of an extension (JPEG for an unknown
+// or missing extension, whose type then becomes "jpg"). Empty on failure.
 QByteArray EncodedImageData(const LumaretImage &image, QString *type);
 
 // The path with the home folder abbreviated to "~", and back.

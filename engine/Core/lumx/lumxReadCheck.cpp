@@ -41,8 +41,17 @@ bool RunsAreSound(const LumaretDoc *document, const BWArrayCP *runs, int32_t pro
     return true;
 }
 
+// A knot's kinks from its start to its end: a fixed set for its type, or as
+// many as the knot records can hold.
+bool HasItsKinks(uint32_t knotType, uint32_t kinkCount)
+{
+    const KnotDescriptor &descriptor = KnotDescriptorFor(knotType);
+    return descriptor.extentClass == 1 ? kinkCount == descriptor.kinkCount : kinkCount <= uint32_t(kMaxKinks);
+}
+
 // Every kink stands on a kink character, every kink character has a kink,
-// and knots nest: a middle or end kink belongs to the innermost open knot.
+// knots nest (a middle or end kink belongs to the innermost open knot) and have
+// their number of kinks, and the text begins with its chapter.
 bool KinksAreSound(const LumaretDoc *document)
 {
     const BWArrayCP *knots = document->knots;
@@ -53,9 +62,17 @@ bool KinksAreSound(const LumaretDoc *document)
         if (unit.unicode() == kKinkInLine || unit.unicode() == kKinkParaEnd)
             ++kinkCharacters;
     }
-    if (kinkCharacters != count)
+    if (kinkCharacters != count || count == 0 || knots->cpAtIndex(0) != 0)
         return false;
-    std::vector<uint32_t> open;
+    KinkEntry first;
+    knots->getEntry(&first, 0);
+    if (first.knotType != kKnotChapter || first.kinkRole != kKinkStart)
+        return false;
+    struct OpenKnot {
+        uint32_t knotType;
+        uint32_t kinkCount;
+    };
+    std::vector<OpenKnot> open;
     for (uint64_t i = 0; i < count; ++i) {
         const int32_t cp = knots->cpAtIndex(i);
         KinkEntry kink;
@@ -78,14 +95,16 @@ bool KinksAreSound(const LumaretDoc *document)
             return false;
         switch (kink.kinkRole) {
         case kKinkStart:
-            open.push_back(kink.knotType);
+            open.push_back({kink.knotType, 1});
             break;
         case kKinkMiddle:
-            if (open.empty() || open.back() != kink.knotType)
+            if (open.empty() || open.back().knotType != kink.knotType)
                 return false;
+            ++open.back().kinkCount;
             break;
         case kKinkEnd:
-            if (open.empty() || open.back() != kink.knotType)
+            if (open.empty() || open.back().knotType != kink.knotType
+                || !HasItsKinks(kink.knotType, open.back().kinkCount + 1))
                 return false;
             open.pop_back();
             break;

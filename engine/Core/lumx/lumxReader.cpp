@@ -12,19 +12,21 @@
 #include "bwMemory.h"
 #include "document/document.h"
 #include "properties/fontNames.h"
+#include "lumx/lumxFiles.h"
 #include "lumx/lumxKeys.h"
 #include "lumx/lumxPictureFiles.h"
 #include "lumx/lumxProperties.h"
 #include "lumx/lumxReadCheck.h"
+#include "lumx/lumxTextPart.h"
 #include "lumx/lumxXml.h"
 #include "knots/pictureRecords.h"
 #include "properties/property.h"
 #include "styles/style.h"
 #include "document/textFetch.h"
 
-#include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -36,14 +38,24 @@ constexpr int32_t kHighestVersion = 2;
 struct ReadState
 {
     LumaretDoc *document;
-    QString packagePath;  // empty for the single-XML form
+    LumxOrigin origin = LumxOrigin::kStored;
+    QString packagePath;                          // empty for the single-XML form
+    const LumxPackageFolder *package = nullptr;  // the package's open folder
     std::vector<int32_t> fonts;
-    bool damaged = false;  // a position out of order or out of the text
 };
 
 QString Damaged()
 {
     return QString::fromLatin1(kDocumentDamagedMessage);
+}
+
+// The message for a file that gave no data: the system's reason when it
+// refused, else damage (missing, not a file, too large).
+QString FileFailureMessage(const LumxFileData &file)
+{
+    return file.failure == LumxFileFailure::kUnreadable
+               ? QString::fromLocal8Bit(std::strerror(file.errorNumber))
+               : Damaged();
 }
 
 void SetError(QString *error, const QString &message)
@@ -82,10 +94,8 @@ bool InsertAtEnd(ReadState &state, BWArrayCP *table, const void *data, int32_t c
 {
     const uint64_t count = table->count();
     if (cp < 0 || cp >= state.document->documentLength
-        || (count > 0 && cp <= table->cpAtIndex(count - 1))) {
-        state.damaged = true;
+        || (count > 0 && cp <= table->cpAtIndex(count - 1)))
         return false;
-    }
     return table->insertEntry(data, count, cp);
 }
 
@@ -215,18 +225,56 @@ bool ReadKnots(ReadState &state, BWXmlDecoder &decoder)
     return true;
 }
 
-LumaretImage *LoadPicture(const QString &path)
-{
-    LumaretImage *image = NewImageFromFile(path);
-    if (!image && QFileInfo(path).suffix().compare(QLatin1String("tiff"), Qt::CaseInsensitive) == 0)
-        image = NewImageFromFile(path.left(path.size() - 4) + QStringLiteral("png"));
-    return image;
-}
-
 QString ResourcePath(const QString &fileName)
 {
     LumaretHost *host = CurrentLumaretHost();
     return host ? host->PathToResourceFile(fileName, QString()) : QString();
+}
+
+// The image of a picture's bytes: decoded, or the caution image keeping bytes
+// that did not decode (decoded false); null without bytes.
+LumaretImage *ImageOfBytes(const QByteArray &bytes, const QString &type, bool *decoded)
+{
+    *decoded = false;
+    if (bytes.isEmpty())
+        return nullptr;
+    if (LumaretImage *image = NewImageFromData(bytes, type)) {
+        *decoded = true;
+        return image;
+    }
+    return NewUndecodedImage(bytes, type);
+}
+
+// The image of a picture file: by path, or by name inside the package's
+// "Images" folder. A "tiff" that gives no image is looked for as "png".
+LumaretImage *LoadPicture(const ReadState &state, const QString &file, bool inPackage, bool *decoded)
+{
+    auto load = [&](const QString &name, bool *ok) {
+        const LumxFileData read = inPackage ? state.package->readPicture(name, kMaxLumxPictureBytes)
+                                            : ReadLumxFile(name, kMaxLumxPictureBytes);
+        return ImageOfBytes(read.data, QFileInfo(name).suffix(), ok);
+    };
+    LumaretImage *image = load(file, decoded);
+    if (!*decoded && QFileInfo(file).suffix().compare(QLatin1String("tiff"), Qt::CaseInsensitive) == 0) {
+        bool pngDecoded = false;
+        LumaretImage *png = load(file.chopped(4) + QStringLiteral("png"), &pngDecoded);
+        if (pngDecoded) {
+            ReleaseObject(image);
+            image = png;
+            *decoded = true;
+        } else {
+            ReleaseObject(png);
+        }
+    }
+    return image;
+}
+
+// The picture's embedded Base64 data; damaged data gives no bytes.
+LumaretImage *EmbeddedImage(const QString &value, const QString &type, bool *decoded)
+{
+    const QByteArray bytes = IsBase64Text(value) ? NewDataFromBase64String(value).value_or(QByteArray())
+                                                 : QByteArray();
+    return ImageOfBytes(bytes, type, decoded);
 }
 
 bool ReadPicture(ReadState &state, const BWXmlDecoder &decoder)
@@ -242,39 +290,66 @@ bool ReadPicture(ReadState &state, const BWXmlDecoder &decoder)
     QString name;
     QString ownFileName;
     LumaretImage *image = nullptr;
-    const bool package = !state.packagePath.isEmpty();
+    bool decoded = false;
+    // A picture by reference keeps its reference when its file does not load,
+    // so that a save writes the reference back.
+    bool keepsPath = false;
+    const bool package = state.package != nullptr;
     if (!package && !resource.isEmpty()) {
         const QString fileName = SinglePathComponent(resource + u'.' + type);
         path = ResourcePath(fileName);
         name = QFileInfo(fileName).completeBaseName();
-        entry.source = 1;
-    } else if (entry.source == 1) {
+        entry.source = kPictureFromResource;
+        keepsPath = true;
+        image = LoadPicture(state, path, false, &decoded);
+        if (!decoded) {
+            // The resource is not here: the bytes carried with it are the picture.
+            bool embeddedDecoded = false;
+            LumaretImage *embedded = EmbeddedImage(value, type, &embeddedDecoded);
+            if (embedded && (embeddedDecoded || !image)) {
+                ReleaseObject(image);
+                image = embedded;
+                decoded = embeddedDecoded;
+                entry.source = kPictureEmbedded;
+                keepsPath = false;
+                path.clear();
+                ownFileName = NewGuidString() + u'.' + type;
+                document->embeddedPics = 1;
+            } else {
+                ReleaseObject(embedded);
+            }
+        }
+    } else if (entry.source == kPictureFromResource) {
         const QString fileName = SinglePathComponent(value);
         path = ResourcePath(fileName);
         name = QFileInfo(fileName).completeBaseName();
-    } else if (entry.source == 2) {
-        path = ExpandedHomePath(value);
+        keepsPath = true;
+        image = LoadPicture(state, path, false, &decoded);
+    } else if (entry.source == kPictureByPath) {
         name = NewGuidString();
+        if (state.origin == LumxOrigin::kStored) {
+            path = ExpandedHomePath(value);
+            keepsPath = true;
+            image = LoadPicture(state, path, false, &decoded);
+        }
     } else if (package) {
         const QString fileName = SinglePathComponent(value);
         path = state.packagePath + QStringLiteral("/Images/") + fileName;
         name = QFileInfo(fileName).completeBaseName();
+        image = LoadPicture(state, fileName, true, &decoded);
     } else {
         name = NewGuidString();
         ownFileName = name + u'.' + type;
-        if (IsBase64Text(value)) {
-            const QByteArray data = NewDataFromBase64String(value).value_or(QByteArray());
-            image = NewImageFromData(data, type);
-        }
+        image = EmbeddedImage(value, type, &decoded);
         document->embeddedPics = 1;
     }
-    if (!image && !path.isEmpty())
-        image = LoadPicture(path);
-    if (!image) {
+    if (!decoded) {
         LogString(QStringLiteral("Can't read image %1").arg(path));
         BW_ASSERT_FAILED("Image can't be loaded");
-        image = NewCautionImage();
-        path.clear();
+        if (!image)
+            image = NewCautionImage();
+        if (!keepsPath)
+            path.clear();
     }
     entry.image = image;
     entry.name = NewTextObject(name);
@@ -311,10 +386,8 @@ bool ReadStructureChildren(ReadState &state, BWXmlDecoder &decoder, int64_t leve
             int32_t length = 0;
             if (!_GetNumberPair(decoder, &user, &length))
                 return false;
-            if (length < 1 || length > kMaxDocumentLength) {
-                state.damaged = true;
+            if (length < 1 || length > kMaxDocumentLength)
                 return false;
-            }
             // The user's text always stops before the engine's final mark.
             BW_ASSERT(int64_t(user) + 1 <= length, "Bad length", user = length - 1);
             document->userLength = std::max(user, 0);
@@ -421,10 +494,8 @@ bool ReadProperty(ReadState &state, BWXmlDecoder &decoder)
 {
     LumaretDoc *document = state.document;
     const int32_t propType = decoder.decodeAttribute(u"type", g_propTypeTags);
-    if (propType == kPropUnused) {
-        state.damaged = true;
+    if (propType == kPropUnused)
         return false;
-    }
     PropertyRecord record;
     ReadPropsFromXml(decoder, &record, propType);
     SanitizeBorder(&record);
@@ -520,7 +591,8 @@ bool _ReadFormat(ReadState &state, BWXmlDecoder &decoder)
 
 bool _StoreText(LumaretDoc *document, const QString &text, QString *error)
 {
-    BW_ASSERT(text.size() == document->documentLength, "Text is wrong length", return false);
+    BW_ASSERT(text.size() == document->documentLength, "Text is wrong length", SetError(error, Damaged());
+              return false);
     const uint64_t bytes = uint64_t(document->documentLength) * sizeof(char16_t);
     auto *buffer = static_cast<char16_t *>(AllocateMemory(bytes));
     if (!buffer) {
@@ -537,10 +609,13 @@ bool _StoreText(LumaretDoc *document, const QString &text, QString *error)
     document->pieces->setCount(0, document->documentLength);
     if (document->chunks->addEntry(&buffer) == kBWNotFound) {
         std::free(buffer);
+        SetError(error, Damaged());
         return false;
     }
-    if (!document->pieces->insertEntry(&buffer, 0, 0))
+    if (!document->pieces->insertEntry(&buffer, 0, 0)) {
+        SetError(error, Damaged());
         return false;
+    }
     document->lastChunkLength = uint32_t(document->documentLength);
     document->lastChunkFree = 0;
     return true;
@@ -607,30 +682,27 @@ bool FinishRead(ReadState &state, bool repairKnots, QString *error)
     return true;
 }
 
-// A failure without a message of its own: damage found on the way is reported.
-bool Failed(const ReadState &state, QString *error)
+// A refusal that found no reason of its own: the document is damaged.
+bool Failed(QString *error)
 {
-    if (state.damaged)
-        SetError(error, Damaged());
+    SetError(error, Damaged());
     return false;
 }
 
 bool ReadV2XmlCore(ReadState &state, BWXmlDecoder &decoder, QString *error)
 {
-    if (!decoder.getNextTag() || decoder.key() != kLumxRoot) {
-        SetError(error, Damaged());
-        return false;
-    }
+    if (!decoder.getNextTag() || decoder.key() != kLumxRoot)
+        return Failed(error);
     const int64_t level = decoder.level();
     while (NextLumxChild(decoder, level)) {
         switch (decoder.key()) {
         case kLumxStructure:
             if (!_ReadStructure(state, decoder))
-                return Failed(state, error);
+                return Failed(error);
             break;
         case kLumxFormat:
             if (!_ReadFormat(state, decoder))
-                return Failed(state, error);
+                return Failed(error);
             break;
         case kLumxText:
             if (!ReadText(state.document, decoder, error))
@@ -638,7 +710,7 @@ bool ReadV2XmlCore(ReadState &state, BWXmlDecoder &decoder, QString *error)
             break;
         case kLumxImages:
             if (!_ReadPictures(state, decoder))
-                return Failed(state, error);
+                return Failed(error);
             break;
         case kLumxVer:
             if (ChildNumber(decoder) > kHighestVersion) {
@@ -666,13 +738,17 @@ bool ReadV2XmlCore(ReadState &state, BWXmlDecoder &decoder, QString *error)
     return true;
 }
 
-std::unique_ptr<BWXmlDecoder> OpenPart(const QString &path, QString *error)
+// A decoder over the data of an XML file or part; a file that gave no data,
+// or data that is not XML, gives none and the reason.
+std::unique_ptr<BWXmlDecoder> XmlDecoderOf(const LumxFileData &file, QString *error)
 {
-    std::optional<BWError> failure;
-    std::unique_ptr<BWXmlDecoder> decoder = BWXmlDecoder::createWithFile(path, &failure);
+    if (!file.ok()) {
+        SetError(error, FileFailureMessage(file));
+        return nullptr;
+    }
+    std::unique_ptr<BWXmlDecoder> decoder = BWXmlDecoder::create(file.data);
     if (!decoder) {
-        const bool exists = QFileInfo::exists(path);
-        SetError(error, exists && failure ? failure->failureReason : Damaged());
+        SetError(error, QStringLiteral("I don't understand the file format"));
         return nullptr;
     }
     decoder->setKeyDecoder(*g_documentKeyDecoder);
@@ -680,31 +756,38 @@ std::unique_ptr<BWXmlDecoder> OpenPart(const QString &path, QString *error)
 }
 
 // The package's "document.txt": its UTF-8 text becomes the document's text.
-// No more is read than the stated length can take, so an overlong file is
-// refused as the wrong length without being read whole.
-bool _ReadTextFile(LumaretDoc *document, const QString &packagePath, QString *error)
+// A unit takes at most three bytes, so a file beyond three times the stated
+// length cannot hold the text and is refused without being read.
+bool _ReadTextFile(LumaretDoc *document, const LumxPackageFolder &package, QString *error)
 {
-    QFile file(packagePath + QStringLiteral("/document.txt"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        SetError(error, file.exists() ? file.errorString() : Damaged());
+    const int64_t limit = int64_t(document->documentLength) * 3;
+    const LumxFileData file = package.readPart(QStringLiteral("document.txt"), limit);
+    if (file.failure == LumxFileFailure::kTooLarge) {
+        BW_ASSERT_FAILED("Text is wrong length");
+        return Failed(error);
+    }
+    if (!file.ok()) {
+        SetError(error, FileFailureMessage(file));
         return false;
     }
-    const QString text = QString::fromUtf8(file.read(qint64(document->documentLength) * 3 + 4));
-    return _StoreText(document, text, error);
+    return _StoreText(document, TextFromPartBytes(file.data), error);
 }
 
 // Opens a package part and reads its root and version.
-std::unique_ptr<BWXmlDecoder> OpenVersionedPart(const QString &path, int32_t rootKey, QString *error)
+std::unique_ptr<BWXmlDecoder> OpenVersionedPart(const LumxPackageFolder &package, const QString &name,
+                                                int32_t rootKey, QString *error)
 {
-    std::unique_ptr<BWXmlDecoder> decoder = OpenPart(path, error);
+    std::unique_ptr<BWXmlDecoder> decoder = XmlDecoderOf(package.readPart(name, kMaxLumxXmlBytes), error);
     if (!decoder)
         return nullptr;
     if (!decoder->getNextTag() || decoder->key() != rootKey) {
         SetError(error, decoder->error().isNull() ? Damaged() : decoder->error());
         return nullptr;
     }
-    if (!decoder->getNextTag() || decoder->key() != kLumxVer)
+    if (!decoder->getNextTag() || decoder->key() != kLumxVer) {
+        SetError(error, Damaged());
         return nullptr;
+    }
     if (decoder->integerValue() > kHighestVersion) {
         SetError(error, QString::fromLatin1(kLaterVersionMessage));
         return nullptr;
@@ -714,43 +797,48 @@ std::unique_ptr<BWXmlDecoder> OpenVersionedPart(const QString &path, int32_t roo
 
 bool ReadPackage(LumaretDoc *document, const QString &path, QString *error)
 {
-    ReadState state{document, path, {}};
+    const LumxPackageFolder package(path);
+    if (!package.isOpen()) {
+        const int reason = package.errorNumber();
+        SetError(error, reason == ENOENT || reason == ENOTDIR ? Damaged()
+                                                             : QString::fromLocal8Bit(std::strerror(reason)));
+        return false;
+    }
+    ReadState state{document, LumxOrigin::kStored, path, &package, {}};
     std::unique_ptr<BWXmlDecoder> structure =
-        OpenVersionedPart(path + QStringLiteral("/structure.xml"), kLumxStructure, error);
+        OpenVersionedPart(package, QStringLiteral("structure.xml"), kLumxStructure, error);
     if (!structure)
         return false;
     // The root's children follow its version; read them as the root's own.
     if (!ReadStructureChildren(state, *structure, structure->level()))
-        return Failed(state, error);
+        return Failed(error);
     std::unique_ptr<BWXmlDecoder> format =
-        OpenVersionedPart(path + QStringLiteral("/format.xml"), kLumxFormat, error);
+        OpenVersionedPart(package, QStringLiteral("format.xml"), kLumxFormat, error);
     if (!format)
         return false;
     if (!ReadFormatChildren(state, *format, format->level()))
-        return Failed(state, error);
-    if (!_ReadTextFile(document, path, error))
+        return Failed(error);
+    if (!_ReadTextFile(document, package, error))
         return false;
     return FinishRead(state, true, error);
 }
 
 } // namespace
 
-bool ReadV2Xml(LumaretDoc *document, BWXmlDecoder &decoder, QString *error)
+bool ReadV2Xml(LumaretDoc *document, BWXmlDecoder &decoder, LumxOrigin origin, QString *error)
 {
-    ReadState state{document, QString(), {}};
+    ReadState state{document, origin, QString(), nullptr, {}};
     return ReadV2XmlCore(state, decoder, error) && FinishRead(state, false, error);
 }
 
-bool ImportLumx(LumaretDoc *document, const QString &text, QString *error)
+bool ImportLumx(LumaretDoc *document, const QString &text, LumxOrigin origin, QString *error)
 {
     BW_ASSERT(g_documentKeyDecoder.has_value(), "Key decoder not created yet", return false);
     std::unique_ptr<BWXmlDecoder> decoder = BWXmlDecoder::create(text);
-    if (!decoder) {
-        SetError(error, Damaged());
-        return false;
-    }
+    if (!decoder)
+        return Failed(error);
     decoder->setKeyDecoder(*g_documentKeyDecoder);
-    return ReadV2Xml(document, *decoder, error);
+    return ReadV2Xml(document, *decoder, origin, error);
 }
 
 bool ReadNativeFile(LumaretDoc *document, const QString &path, QString *error)
@@ -760,9 +848,9 @@ bool ReadNativeFile(LumaretDoc *document, const QString &path, QString *error)
     if (extension.compare(QLatin1String("HFscrivo"), Qt::CaseInsensitive) == 0
         || extension.compare(QLatin1String("HFscrivo_autosave"), Qt::CaseInsensitive) == 0)
         return ReadPackage(document, path, error);
-    std::unique_ptr<BWXmlDecoder> decoder = OpenPart(path, error);
+    std::unique_ptr<BWXmlDecoder> decoder = XmlDecoderOf(ReadLumxFile(path, kMaxLumxXmlBytes), error);
     if (!decoder)
         return false;
-    ReadState state{document, QString(), {}};
+    ReadState state{document, LumxOrigin::kStored, QString(), nullptr, {}};
     return ReadV2XmlCore(state, *decoder, error) && FinishRead(state, true, error);
 }

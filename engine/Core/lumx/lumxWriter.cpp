@@ -11,17 +11,19 @@
 #include "bwLog.h"
 #include "properties/fontNames.h"
 #include "knots/knot.h"
+#include "lumx/lumxFiles.h"
 #include "lumx/lumxKeys.h"
 #include "lumx/lumxPictureFiles.h"
 #include "lumx/lumxProperties.h"
+#include "lumx/lumxTextPart.h"
 #include "knots/pictureRecords.h"
 #include "properties/property.h"
 #include "styles/style.h"
 #include "document/textFetch.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <memory>
 #include <vector>
@@ -50,7 +52,8 @@ struct NativeSaveInfo
     bool wholeDocument = false;
     bool hasPictures = false;
     bool rangeCopy = false;
-    QString packagePath;  // empty for the single-XML form
+    LumxPackageFolder *package = nullptr;  // null for the single-XML form
+    QSet<QString> pictureFileNames;        // taken in "Images", lower-cased
     QString error;
 };
 
@@ -489,8 +492,18 @@ void EncodeText(const NativeSaveInfo &info, BWXmlEncoder &encoder)
                 continue;
             }
             if (pending.size() == kMaxRunUnits) {
+                // A surrogate pair stays in one run: a reference to half of
+                // one is refused by strict readers.
+                const bool splitsPair = pending.back().isHighSurrogate() && QChar::isLowSurrogate(unit);
+                const QChar high = pending.back();
+                if (splitsPair)
+                    pending.chop(1);
                 _WriteTextRun(info, pending, pendingCp, encoder);
                 pending.clear();
+                if (splitsPair) {
+                    pending.append(high);
+                    pendingCp = cp + i - 1;
+                }
             }
             if (pending.isEmpty())
                 pendingCp = cp + i;
@@ -505,14 +518,46 @@ void EncodeText(const NativeSaveInfo &info, BWXmlEncoder &encoder)
     encoder.closeTag(QStringLiteral("text"));
 }
 
-bool WriteFile(const QString &path, const QByteArray &data, QString *error)
+// The bytes a picture is saved with, and their type. In the single-XML form
+// the file a picture names by an absolute path comes first; then the bytes it
+// was read from, kept as they are (those of a picture that did not decode
+// too); else its image, encoded in the format of its path's extension or its own.
+QByteArray SavedPictureBytes(const NativeSaveInfo &info, const QString &path, const LumaretImage &image,
+                             QString *type)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size()) {
-        *error = file.errorString();
-        return false;
+    const QString extension = QFileInfo(path).suffix();
+    if (!info.package && QFileInfo(path).isAbsolute()) {
+        const LumxFileData file = ReadLumxFile(path, kMaxLumxPictureBytes);
+        if (file.ok() && !file.data.isEmpty()) {
+            *type = extension.isEmpty() ? image.type() : extension;
+            return file.data;
+        }
     }
-    return true;
+    if (!image.data().isEmpty()) {
+        *type = image.type();
+        return image.data();
+    }
+    // A picture without a file extension keeps its own format rather than
+    // losing its transparency or detail to JPEG.
+    *type = extension.isEmpty() ? image.type() : extension;
+    return EncodedImageData(image, type);
+}
+
+// A file name in "Images" that no other picture of this save has taken: the
+// picture's name with its type's extension, with its saved id added when that
+// is taken.
+QString UniquePictureFileName(NativeSaveInfo &info, const QString &name, const QString &type, uint32_t savedId)
+{
+    const QString stem = SinglePathComponent(name);
+    const bool hasExtension = !type.isEmpty() && QFileInfo(stem).suffix().compare(type, Qt::CaseInsensitive) == 0;
+    const QString base = hasExtension ? QFileInfo(stem).completeBaseName() : stem;
+    const QString extension = type.isEmpty() ? QString() : u'.' + (hasExtension ? QFileInfo(stem).suffix() : type);
+    QString fileName = base + extension;
+    for (int n = 0; info.pictureFileNames.contains(fileName.toLower()); ++n)
+        fileName = base + QStringLiteral("-%1").arg(savedId) + (n > 0 ? QStringLiteral("-%1").arg(n) : QString())
+                   + extension;
+    info.pictureFileNames.insert(fileName.toLower());
+    return fileName;
 }
 
 // The reference, file name or data of one saved picture.
@@ -530,45 +575,32 @@ bool SavePictureElement(NativeSaveInfo &info, uint32_t index, uint32_t savedId, 
     QString value;
     QString type;
     QString resourceName;
-    const bool byReference = (entry->source == 1 || entry->source == 2) && !document->forcePicturesLocal;
+    const bool byReference = (entry->source == kPictureFromResource || entry->source == kPictureByPath)
+                             && !document->forcePicturesLocal;
     if (byReference) {
-        value = entry->source == 1 ? (path.isEmpty() ? name : QFileInfo(path).fileName())
-                                   : AbbreviatedHomePath(path);
+        // A picture by path that has none (its file never loaded) is an empty reference.
+        value = entry->source == kPictureFromResource ? (path.isEmpty() ? name : QFileInfo(path).fileName())
+                                                      : AbbreviatedHomePath(path.isNull() ? QStringLiteral("") : path);
         type = QFileInfo(value).suffix();
         encoder.addAttribute(QStringLiteral("source"), g_pictureSourceTags.at(qsizetype(entry->source)));
     } else {
         const LumaretImage *image = ObjectImage(entry->image);
         if (!image)
             return false;
-        QByteArray data;
-        // A picture without a file extension keeps its own format rather than
-        // losing its transparency or detail to JPEG.
-        type = QFileInfo(path).suffix();
-        if (type.isEmpty())
-            type = image->type();
-        if (!info.packagePath.isEmpty() || !QFileInfo(path).isAbsolute()
-            || !QFileInfo(path).isReadable()) {
-            data = EncodedImageData(*image, &type);
-        } else {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                data = file.readAll();
-        }
+        const QByteArray data = SavedPictureBytes(info, path, *image, &type);
         if (data.isEmpty())
             return false;
-        if (!info.packagePath.isEmpty()) {
-            const QString stem = SinglePathComponent(name);
-            value = QFileInfo(stem).suffix().compare(type, Qt::CaseInsensitive) == 0
-                        ? stem : stem + u'.' + type;
-            if (!WriteFile(info.packagePath + QStringLiteral("/Images/") + value, data, &info.error))
+        if (info.package) {
+            value = UniquePictureFileName(info, name, type, savedId);
+            if (!info.package->writePicture(value, data, &info.error))
                 return false;
         } else {
             const std::optional<QString> base64 = NewBase64StringFromData(data);
             if (!base64)
                 return false;
             value = *base64;
-            encoder.addAttribute(QStringLiteral("source"), g_pictureSourceTags.at(0));
-            if (entry->source == 1)
+            encoder.addAttribute(QStringLiteral("source"), g_pictureSourceTags.at(kPictureEmbedded));
+            if (entry->source == kPictureFromResource)
                 resourceName = name;
         }
     }
@@ -663,13 +695,16 @@ bool SaveToNativeFile(LumaretDoc *document, const QString &path, QString *error)
     _SimplifyDocument(document);
     info.wholeDocument = true;
     info.range = {document, 0, document->documentLength};
-    info.packagePath = path;
     if (!QDir().mkdir(path) && !QFileInfo(path).isDir()) {
         message = QStringLiteral("The folder \"%1\" could not be created.").arg(path);
         return false;
     }
+    // Every file is written inside the folder opened here: a link in the
+    // package is replaced, never written through.
+    LumxPackageFolder package(path);
+    info.package = &package;
     const QString text = RawTextString(document, 0, document->documentLength);
-    if (!WriteFile(path + QStringLiteral("/document.txt"), text.toUtf8(), &message))
+    if (!package.writePart(QStringLiteral("document.txt"), TextPartBytes(text), &message))
         return false;
     RegisterPropertiesForSave(info);
     _RegisterProperties(info);
@@ -678,18 +713,15 @@ bool SaveToNativeFile(LumaretDoc *document, const QString &path, QString *error)
     OpenVersioned(QStringLiteral("structure"), structure);
     _EncodeStructure(info, structure);
     if (info.hasPictures) {
-        const QString images = path + QStringLiteral("/Images");
-        if (!QDir().mkdir(images) && !QFileInfo(images).isDir()) {
-            message = QStringLiteral("The folder \"%1\" could not be created.").arg(images);
+        if (!package.makeImagesFolder(&message))
             return false;
-        }
         if (!_SavePictures(info, structure)) {
             message = info.error;
             return false;
         }
     }
     structure.closeTag(QStringLiteral("structure"));
-    if (!WriteFile(path + QStringLiteral("/structure.xml"), structure.xml().toUtf8(), &message))
+    if (!package.writePart(QStringLiteral("structure.xml"), structure.xml().toUtf8(), &message))
         return false;
 
     BWXmlEncoder format;
@@ -697,5 +729,6 @@ bool SaveToNativeFile(LumaretDoc *document, const QString &path, QString *error)
     if (!_EncodeFormatting(info, format))
         return false;
     format.closeTag(QStringLiteral("format"));
-    return WriteFile(path + QStringLiteral("/format.xml"), format.xml().toUtf8(), &message);
+    return package.writePart(QStringLiteral("format.xml"), format.xml().toUtf8(), &message)
+           && package.finishWriting(&message);
 }

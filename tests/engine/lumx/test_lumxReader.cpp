@@ -53,7 +53,7 @@ protected:
     {
         document = NewLumaretDoc(kDocClip);
         error->clear();
-        return ImportLumx(document.get(), xml, error);
+        return ImportLumx(document.get(), xml, LumxOrigin::kStored, error);
     }
 
     QString writeFile(const QString &name, const QString &text)
@@ -129,6 +129,10 @@ TEST_F(LumxReaderTest, DamagedReferencesAreRefused)
         {"empty text", "<length>21,22</length>", "<length>0,0</length>"},
         {"text not ending a paragraph", "\n</run>\n\t</text>", "x</run>\n\t</text>"},
         {"other root", "<lumaret>", "<other>"},
+        // Knots keep the kinks their type has, and the text begins with its chapter.
+        {"chapter with a story too few",
+         "<knot cp=\"11\" type=\"chapter\" kink=\"mid\"></knot>\n\t\t\t<knot cp=\"13\" type=\"chapter\" kink=\"end\"></knot>",
+         "<knot cp=\"11\" type=\"chapter\" kink=\"end\"></knot>\n\t\t\t<knot cp=\"13\" type=\"checkbox\" kink=\"-\"></knot>"},
         {"record of another kind than its runs", "<prop id=\"1\" type=\"para\">", "<prop id=\"1\" type=\"\" >"},
     };
     const QString xml = sampleXml();
@@ -138,6 +142,13 @@ TEST_F(LumxReaderTest, DamagedReferencesAreRefused)
         QString error;
         EXPECT_FALSE(read(Replaced(xml, c.from, c.to), &error));
         EXPECT_EQ(error.toStdString(), kDamaged.toStdString());
+    }
+    {
+        SCOPED_TRACE("the initial chapter made another knot");
+        QString error;
+        QString other = xml;
+        EXPECT_FALSE(read(other.replace(QLatin1String("type=\"chapter\""), QLatin1String("type=\"table\"")), &error));
+        EXPECT_EQ(error, kDamaged);
     }
 }
 
@@ -151,16 +162,46 @@ TEST_F(LumxReaderTest, BrokenXmlIsRefusedWithTheDecodersReason)
     EXPECT_EQ(error, kDamaged);
 }
 
-TEST_F(LumxReaderTest, WrongTextLengthFailsWithoutAMessage)
+// Every refusal says why: damage, where the system gave no reason.
+TEST_F(LumxReaderTest, RefusalsSayTheDocumentIsDamaged)
 {
-    LogCapture capture;
+    struct Case
+    {
+        const char *name;
+        QString from;
+        QString to;
+        const char *assertion;
+    };
+    const Case cases[] = {
+        {"text of the wrong length", QStringLiteral("<length>21,22</length>"), QStringLiteral("<length>24,25</length>"),
+         "Text is wrong length"},
+        {"a bad number pair", QStringLiteral("<run>0,2</run>"), QStringLiteral("<run>0,2,3</run>"), "Bad number pair"},
+        {"an images child that is no image", QStringLiteral("<images>"), QStringLiteral("<images><other/>"), nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture capture;
+        QString error;
+        EXPECT_FALSE(read(Replaced(sampleXml(), c.from, c.to), &error));
+        EXPECT_EQ(error, kDamaged);
+        if (c.assertion) {
+            EXPECT_TRUE(capture.hasAssertion(QString::fromLatin1(c.assertion)));
+        }
+    }
+
+    // A package part without its version.
+    LumaretDocPtr sample = GeneratedDocument(5);
+    const QString path = folder.filePath(QStringLiteral("no version.HFscrivo"));
     QString error;
-    EXPECT_FALSE(read(Replaced(sampleXml(), QStringLiteral("<length>21,22</length>"),
-                               QStringLiteral("<length>24,25</length>")), &error));
-    EXPECT_TRUE(error.isEmpty());
-    EXPECT_TRUE(capture.hasAssertion(QStringLiteral("Text is wrong length")));
-    EXPECT_FALSE(read(Replaced(sampleXml(), QStringLiteral("<run>0,2</run>"), QStringLiteral("<run>0,2,3</run>")), &error));
-    EXPECT_TRUE(capture.hasAssertion(QStringLiteral("Bad number pair")));
+    ASSERT_TRUE(SaveToNativeFile(sample.get(), path, &error));
+    QFile in(path + QStringLiteral("/format.xml"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QString format = QString::fromUtf8(in.readAll());
+    in.close();
+    writeFile(QStringLiteral("no version.HFscrivo/format.xml"), Replaced(format, QStringLiteral("<ver>2</ver>"), QString()));
+    LumaretDocPtr read = NewLumaretDoc(kDocClip);
+    EXPECT_FALSE(ReadNativeFile(read.get(), path, &error));
+    EXPECT_EQ(error, kDamaged);
 }
 
 TEST_F(LumxReaderTest, LaterVersionsAreRefused)
@@ -319,7 +360,7 @@ TEST_F(LumxReaderTest, PackagePicturesAreReadOnlyFromTheirFolder)
 }
 
 // The package's text must be exactly as long as its structure says; a text
-// part that exists but cannot be read reports why rather than damage.
+// part that exists but cannot be read reports why.
 TEST_F(LumxReaderTest, PackageTextPartIsCheckedAgainstTheStructure)
 {
     struct Case
@@ -358,7 +399,7 @@ TEST_F(LumxReaderTest, PackageTextPartIsCheckedAgainstTheStructure)
         EXPECT_FALSE(ReadNativeFile(read.get(), path, &error));
         if (test.assertion) {
             EXPECT_TRUE(capture.hasAssertion(QString::fromLatin1(test.assertion)));
-            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            EXPECT_EQ(error, kDamaged);
         } else {
             EXPECT_FALSE(error.isEmpty());
             EXPECT_NE(error, kDamaged);

@@ -58,7 +58,7 @@ TEST_F(LumxRoundTripTest, SingleXmlFormsComeBackWhole)
         const std::optional<QString> whole = ExtractV2Xml(document.get(), nullptr, &error);
         ASSERT_TRUE(whole);
         LumaretDocPtr read = NewLumaretDoc(kDocClip);
-        ASSERT_TRUE(ImportLumx(read.get(), *whole, &error)) << error.toStdString();
+        ASSERT_TRUE(ImportLumx(read.get(), *whole, LumxOrigin::kStored, &error)) << error.toStdString();
         EXPECT_TRUE(DocumentIsConsistent(read.get()));
         EXPECT_EQ(DocumentDifference(document.get(), read.get()).toStdString(), "");
         EXPECT_EQ(BackgroundBytes(document.get()), BackgroundBytes(read.get()));
@@ -69,7 +69,7 @@ TEST_F(LumxRoundTripTest, SingleXmlFormsComeBackWhole)
         const std::optional<QString> range = LumxFromDoc(document.get(), &error);
         ASSERT_TRUE(range);
         LumaretDocPtr note = NewLumaretDoc(kDocClip);
-        ASSERT_TRUE(ImportLumx(note.get(), *range, &error)) << error.toStdString();
+        ASSERT_TRUE(ImportLumx(note.get(), *range, LumxOrigin::kStored, &error)) << error.toStdString();
         EXPECT_EQ(DocumentDifference(document.get(), note.get()).toStdString(), "");
         const std::optional<QString> rangeAgain = LumxFromDoc(note.get(), &error);
         ASSERT_TRUE(rangeAgain);
@@ -100,5 +100,49 @@ TEST_F(LumxRoundTripTest, PackageFormComesBackWhole)
         const std::optional<QString> fromPackage = ExtractV2Xml(read.get(), nullptr, &error);
         ASSERT_TRUE(whole && fromPackage);
         EXPECT_EQ(fromPackage->toStdString(), whole->toStdString());
+    }
+}
+
+// Text that UTF-8 and XML cannot carry as it stands comes back the same from
+// both forms: unpaired surrogates, and a pair where a run is full, which stays
+// in one run so that a strict reader takes the file.
+TEST_F(LumxRoundTripTest, SurrogatesComeBackFromBothForms)
+{
+    struct Case
+    {
+        const char *name;
+        std::u16string body;
+        bool wellFormed;  // unpaired surrogates are written as references no strict reader takes
+    };
+    std::u16string fullRun(999999, u'a');
+    fullRun += u"\U0001F600b\n";
+    const Case cases[] = {
+        {"unpaired", u"lone \xD800 high, lone \xDC00 low, reversed \xDE00\xD83D, pair \U0001F600\n", false},
+        {"a pair where a run is full", fullRun, true},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LumaretDocPtr document = DocumentWithBody(c.body, {});
+        const std::u16string text = DocumentText(document.get());
+        QString error;
+        const std::optional<QString> whole = ExtractV2Xml(document.get(), nullptr, &error);
+        ASSERT_TRUE(whole);
+        const QString xmlPath = folder.filePath(QStringLiteral("%1.HFscrivo2").arg(QLatin1String(c.name)));
+        QFile xmlFile(xmlPath);
+        ASSERT_TRUE(xmlFile.open(QIODevice::WriteOnly));
+        xmlFile.write(whole->toUtf8());
+        xmlFile.close();
+        EXPECT_EQ(IsWellFormed(xmlPath), c.wellFormed);
+        LumaretDocPtr fromXml = NewLumaretDoc(kDocClip);
+        ASSERT_TRUE(ImportLumx(fromXml.get(), *whole, LumxOrigin::kStored, &error)) << error.toStdString();
+        EXPECT_TRUE(DocumentText(fromXml.get()) == text);
+
+        const QString packagePath = folder.filePath(QStringLiteral("%1.HFscrivo").arg(QLatin1String(c.name)));
+        ASSERT_TRUE(SaveToNativeFile(document.get(), packagePath, &error)) << error.toStdString();
+        LumaretDocPtr fromPackage = NewLumaretDoc(kDocClip);
+        ASSERT_TRUE(ReadNativeFile(fromPackage.get(), packagePath, &error)) << error.toStdString();
+        EXPECT_TRUE(DocumentText(fromPackage.get()) == text);
     }
 }

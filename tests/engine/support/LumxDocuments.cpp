@@ -291,8 +291,12 @@ void AddKnot(Generator &random, Generated &text, const Records &records, uint32_
         text.body += u'\n';
         break;
     default:
+        // A chapter's eight kinks: six stories of one paragraph each.
         AddKink(text, kKnotChapter, kKinkStart, 0, 0, 0, 0, kNoIndex);
-        text.body += u"\n";
+        for (int story = 0; story < 6; ++story) {
+            AddKink(text, kKnotChapter, kKinkMiddle);
+            text.body += u"\n";
+        }
         AddKink(text, kKnotChapter, kKinkEnd);
         break;
     }
@@ -341,6 +345,52 @@ uint32_t AddTestPicture(LumaretDoc *document, const QByteArray &png, const QStri
     entry.name = name.isEmpty() ? nullptr : NewTextObject(name);
     const uint64_t index = document->pictureInfos->addEntry(&entry);
     return uint32_t(index);
+}
+
+LumaretDocPtr DocumentWithPictures(const std::vector<TestPicture> &pictures)
+{
+    std::u16string body;
+    std::vector<TestKink> kinks;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        kinks.push_back({int32_t(body.size()), kKnotPicture, kKinkSingle});
+        body += u"x ";
+    }
+    body += u'\n';
+    LumaretDocPtr document = DocumentWithBody(body, kinks);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        PictureEntry entry{};
+        entry.image = pictures[i].image;
+        entry.source = pictures[i].source;
+        entry.path = pictures[i].path.isEmpty() ? nullptr : NewTextObject(pictures[i].path);
+        entry.name = pictures[i].name.isEmpty() ? nullptr : NewTextObject(pictures[i].name);
+        document->pictureInfos->addEntry(&entry);
+        const uint64_t kinkIndex = document->knots->indexOfCp(kBodyStart + kinks[i].offset);
+        KinkEntry kink;
+        document->knots->getEntry(&kink, kinkIndex);
+        kink.value = uint32_t(i);
+        document->knots->replaceEntryAtIndex(kinkIndex, &kink);
+    }
+    return document;
+}
+
+const LumaretImage *PictureImage(const LumaretDoc *document, uint32_t index)
+{
+    if (index >= document->pictureInfos->count())
+        return nullptr;
+    PictureEntry entry;
+    document->pictureInfos->getEntry(&entry, index);
+    return ObjectImage(entry.image);
+}
+
+QByteArray PlainPng(int width, int height, QImage::Format format)
+{
+    QImage image(width, height, format);
+    image.fill(0);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return data;
 }
 
 LumaretDocPtr GeneratedDocument(uint32_t seed)

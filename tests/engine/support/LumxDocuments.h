@@ -2,10 +2,14 @@
 
 #include "document/LumaretDoc.h"
 
+#include "knots/pictureObjects.h"
+
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 // Documents and checks for the tests of the engine's text format.
 
@@ -24,6 +28,23 @@ LumaretDocPtr GeneratedDocument(uint32_t seed);
 // takes the references); answers the picture's index.
 QByteArray SmallPng(uint32_t colour);
 uint32_t AddTestPicture(LumaretDoc *document, const QByteArray &png, const QString &name);
+
+// A picture of a test document: the image object (the document takes it),
+// where it comes from and its name.
+struct TestPicture
+{
+    LumaretObject *image;
+    uint32_t source = 0;  // 0 embedded, 1 resource, 2 by path
+    QString path;
+    QString name;
+};
+// A document whose body holds one picture kink per picture, in order.
+LumaretDocPtr DocumentWithPictures(const std::vector<TestPicture> &pictures);
+// The image of a picture entry (null when there is none).
+const LumaretImage *PictureImage(const LumaretDoc *document, uint32_t index);
+// The encoded bytes of a picture of an image of that size and format, filled
+// with one value (a picture that compresses to next to nothing).
+QByteArray PlainPng(int width, int height, QImage::Format format);
 
 // A bookmark holding the GUID followed by a variable that names it (through
 // the bookmark map's entry 0); the variable's offset in the body.
