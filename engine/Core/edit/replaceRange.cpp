@@ -38,21 +38,12 @@ struct NewPieces {
     void add(int32_t cp, char16_t *units) { pieces[count++] = {cp, units}; }
 };
 
-// Whether the text of [first, limit) holds a paragraph end; firstPiece holds first.
-bool TextHoldsParagraphEnd(const BWArrayCP *pieces, uint64_t firstPiece, int32_t first, int32_t limit)
+bool TextHoldsParagraphEnd(const LumaretDoc *document, int32_t first, int32_t limit)
 {
     bool found = false;
-    pieces->visitRange(firstPiece, pieces->count(), [&](int32_t start, void *data, uint64_t index, bool &stop) {
-        if (start >= limit) {
-            stop = true;
-            return;
-        }
-        char16_t *units;
-        std::memcpy(&units, data, sizeof units);
-        const int32_t from = std::max(first, start);
-        const int32_t end = std::min(limit, pieces->cpAtIndex(index + 1));
-        found = std::any_of(units + (from - start), units + (end - start), EndsParagraph);
-        stop = found;
+    VisitTextStretches(document, first, limit, [&](const char16_t *units, int32_t count) {
+        found = std::any_of(units, units + count, EndsParagraph);
+        return !found;
     });
     return found;
 }
@@ -380,7 +371,7 @@ bool ReplaceRangeSimple(const DocRange &range, DocRange *outRange, const char16_
     const uint64_t to = limitPieceStart < limit ? limitPiece + 1 : limitPiece;
     BW_ASSERT(from > 0 || g_forceEdit, "Replacing at start of doc", return false);
 
-    bool paragraphChange = limit > first && TextHoldsParagraphEnd(pieces, firstPiece, first, limit);
+    bool paragraphChange = TextHoldsParagraphEnd(document, first, limit);
     NewPieces added;
     if (length > 0) {
         if (!PlaceText(document, from, first, text, length, &added))
