@@ -1,32 +1,58 @@
-// Editing a long text: 200,000 random single-unit insertions and deletions on a
-// document of 5 million units (lines of 63 letters), by the engine's range
-// replacement and by QTextDocument through QTextCursor, the same positions for
-// both. Reports the time per edit and the growth of the process's resident
+// Editing workloads run by the engine's range replacement and by QTextDocument
+// through QTextCursor, the same edits at the same positions for both:
+// - 100,000 random single-unit insertions and deletions on documents of 10^6,
+//   10^7 and 10^8 units (lines of 63 letters), with the time per edit of the
+//   first and of the last tenth of the run;
+// - a replace-all of 10,000 matches in a text of a million units;
+// - typing 1,000 units one at a time at each of 100 random places;
+// - the replay of real editing sessions from ../shared/testdata/editing-traces,
+//   whose final text is checked.
+// Each reports the time per edit and the growth of the process's resident
 // memory over building the document and editing it.
 #include "document/LumaretDoc.h"
 #include "document/document.h"
+#include "document/textFetch.h"
 #include "edit/replaceRange.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 
 namespace {
 
-constexpr int32_t kTextUnits = 5000000;
-constexpr int64_t kEdits = 200000;
 constexpr int32_t kBody = 14;  // the first cp after a new document's chapter knot
 
-std::u16string LongText()
+// One edit: units deleted at a position, then text inserted there.
+struct Edit
+{
+    int32_t position;
+    int32_t deleted;
+    std::u16string inserted;
+};
+
+struct Workload
+{
+    std::u16string start;
+    std::vector<Edit> edits;
+    std::u16string expected;  // the final text when known
+};
+
+std::u16string Lines(int32_t units)
 {
     std::u16string text;
-    text.reserve(kTextUnits);
-    while (int32_t(text.size()) < kTextUnits)
+    text.reserve(size_t(units));
+    while (int32_t(text.size()) < units)
         text += (text.size() % 64 == 63) ? u'\n' : char16_t(u'a' + text.size() % 26);
     return text;
 }
@@ -41,88 +67,218 @@ double ResidentMegabytes()
     return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
 }
 
-// Edit i: an insertion at an even step, else a deletion; at offsets into the text.
-struct Edit
+Workload RandomEdits(int32_t units)
 {
-    int32_t offset;
-    bool insert;
-};
-
-std::vector<Edit> RandomEdits()
-{
+    Workload workload{Lines(units), {}, {}};
     std::mt19937 random(8);
-    std::vector<Edit> edits;
-    int32_t length = kTextUnits;
-    for (int64_t i = 0; i < kEdits; ++i) {
+    int32_t length = units;
+    for (int64_t i = 0; i < 100000; ++i) {
         const bool insert = random() % 2 == 0;
-        edits.push_back({int32_t(random() % uint32_t(length - 1)), insert});
+        const int32_t position = int32_t(random() % uint32_t(length - 1));
+        workload.edits.push_back({position, insert ? 0 : 1, insert ? u"x" : u""});
         length += insert ? 1 : -1;
     }
-    return edits;
+    return workload;
 }
 
-void ReportEdits(benchmark::State &state, double megabytes)
+// "needle" every hundred units, each replaced by "thread" front to back.
+Workload ReplaceAll()
 {
-    state.SetItemsProcessed(state.iterations() * kEdits);
-    state.counters["per_edit"] = benchmark::Counter(double(state.iterations() * kEdits),
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    Workload workload{Lines(1000000), {}, {}};
+    for (int32_t i = 0; i < 10000; ++i)
+        workload.start.replace(size_t(i) * 100 + 20, 6, u"needle");
+    workload.expected = workload.start;
+    for (int32_t i = 0; i < 10000; ++i) {
+        workload.edits.push_back({i * 100 + 20, 6, u"thread"});
+        workload.expected.replace(size_t(i) * 100 + 20, 6, u"thread");
+    }
+    return workload;
+}
+
+Workload TypingAtPlaces()
+{
+    Workload workload{Lines(1000000), {}, {}};
+    std::mt19937 random(5);
+    int32_t length = int32_t(workload.start.size());
+    for (int32_t place = 0; place < 100; ++place) {
+        const int32_t position = int32_t(random() % uint32_t(length));
+        for (int32_t i = 0; i < 1000; ++i)
+            workload.edits.push_back({position + i, 0, std::u16string(1, char16_t(u'a' + i % 26))});
+        length += 1000;
+    }
+    return workload;
+}
+
+QByteArray Gunzipped(const QString &path)
+{
+    QByteArray bytes;
+    gzFile file = gzopen(path.toLocal8Bit().constData(), "rb");
+    if (!file)
+        return bytes;
+    char buffer[1 << 16];
+    int read = 0;
+    while ((read = gzread(file, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, read);
+    gzclose(file);
+    return bytes;
+}
+
+// The traces hold no characters outside the basic plane: their positions are
+// UTF-16 offsets. An unreadable trace answers no edits.
+Workload Trace(const char *name)
+{
+    const QJsonObject trace =
+        QJsonDocument::fromJson(Gunzipped(QStringLiteral(QUILO_TESTDATA_DIR "/editing-traces/") + QLatin1String(name)))
+            .object();
+    Workload workload{trace[QLatin1String("startContent")].toString().toStdU16String(), {},
+                      trace[QLatin1String("endContent")].toString().toStdU16String()};
+    for (const QJsonValue txn : trace[QLatin1String("txns")].toArray()) {
+        for (const QJsonValue patch : txn[QLatin1String("patches")].toArray()) {
+            const QJsonArray fields = patch.toArray();
+            workload.edits.push_back(
+                {fields[0].toInt(), fields[1].toInt(), fields[2].toString().toStdU16String()});
+        }
+    }
+    return workload;
+}
+
+class EngineEditor
+{
+public:
+    explicit EngineEditor(const std::u16string &text) : m_document(NewLumaretDoc(kDocClip))
+    {
+        ReplaceRangeSimple({m_document.get(), kBody, kBody}, nullptr, text.data(), int32_t(text.size()));
+    }
+    void apply(const Edit &edit)
+    {
+        const int32_t cp = kBody + edit.position;
+        ReplaceRangeSimple({m_document.get(), cp, cp + edit.deleted}, nullptr, edit.inserted.data(),
+                           int32_t(edit.inserted.size()));
+    }
+    std::u16string text() const
+    {
+        // The document's own final paragraph mark follows the body.
+        const QString all = RawTextString(m_document.get(), kBody, m_document->userLength - 1);
+        return all.toStdU16String();
+    }
+
+private:
+    LumaretDocPtr m_document;
+};
+
+class QtEditor
+{
+public:
+    explicit QtEditor(const std::u16string &text) : m_document(std::make_unique<QTextDocument>())
+    {
+        m_document->setUndoRedoEnabled(false);  // the engine records no undo here either
+        m_document->setPlainText(QString::fromStdU16String(text));
+        m_cursor = QTextCursor(m_document.get());
+    }
+    void apply(const Edit &edit)
+    {
+        m_cursor.setPosition(edit.position);
+        if (edit.deleted)
+            m_cursor.setPosition(edit.position + edit.deleted, QTextCursor::KeepAnchor);
+        if (edit.inserted.empty())
+            m_cursor.removeSelectedText();
+        else
+            m_cursor.insertText(QString::fromStdU16String(edit.inserted));
+    }
+    std::u16string text() const { return m_document->toPlainText().toStdU16String(); }
+
+private:
+    std::unique_ptr<QTextDocument> m_document;
+    QTextCursor m_cursor;
+};
+
+double MicrosecondsPerEdit(std::chrono::steady_clock::duration elapsed, size_t edits)
+{
+    return edits ? std::chrono::duration<double, std::micro>(elapsed).count() / double(edits) : 0;
+}
+
+template <typename Editor>
+void RunWorkload(benchmark::State &state, const Workload &workload)
+{
+    const size_t tenth = workload.edits.size() / 10;
+    double megabytes = 0;
+    double firstTenth = 0;
+    double lastTenth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double before = ResidentMegabytes();
+        auto editor = std::make_unique<Editor>(workload.start);
+        state.ResumeTiming();
+        auto tenthStart = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < workload.edits.size(); ++i) {
+            if (i == tenth) {
+                firstTenth = MicrosecondsPerEdit(std::chrono::steady_clock::now() - tenthStart, tenth);
+            } else if (i == workload.edits.size() - tenth) {
+                tenthStart = std::chrono::steady_clock::now();
+            }
+            editor->apply(workload.edits[i]);
+        }
+        lastTenth = MicrosecondsPerEdit(std::chrono::steady_clock::now() - tenthStart, tenth);
+        state.PauseTiming();
+        megabytes = ResidentMegabytes() - before;
+        if (!workload.expected.empty() && editor->text() != workload.expected)
+            state.SkipWithError("the final text differs");
+        editor.reset();
+        state.ResumeTiming();
+    }
+    const double edits = double(state.iterations()) * double(workload.edits.size());
+    state.SetItemsProcessed(int64_t(edits));
+    state.counters["per_edit"] = benchmark::Counter(edits, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["first_tenth_us"] = firstTenth;
+    state.counters["last_tenth_us"] = lastTenth;
     state.counters["rss_MB"] = megabytes;
 }
 
-void BM_LumaretRandomEdits(benchmark::State &state)
+template <typename Editor>
+void BM_RandomEdits(benchmark::State &state)
 {
-    const std::u16string text = LongText();
-    const std::vector<Edit> edits = RandomEdits();
-    double megabytes = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const double before = ResidentMegabytes();
-        LumaretDocPtr document = NewLumaretDoc(kDocClip);
-        LumaretDoc *doc = document.get();
-        ReplaceRangeSimple({doc, kBody, kBody}, nullptr, text.data(), int32_t(text.size()));
-        state.ResumeTiming();
-        for (const Edit &edit : edits) {
-            const int32_t cp = kBody + edit.offset;
-            ReplaceRangeSimple({doc, cp, edit.insert ? cp : cp + 1}, nullptr, u"x", edit.insert ? 1 : 0);
-        }
-        state.PauseTiming();
-        megabytes = ResidentMegabytes() - before;
-        document.reset();
-        state.ResumeTiming();
-    }
-    ReportEdits(state, megabytes);
+    RunWorkload<Editor>(state, RandomEdits(int32_t(state.range(0))));
 }
 
-void BM_QTextDocumentRandomEdits(benchmark::State &state)
+template <typename Editor>
+void BM_ReplaceAll(benchmark::State &state)
 {
-    const QString text = QString::fromStdU16String(LongText());
-    const std::vector<Edit> edits = RandomEdits();
-    double megabytes = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const double before = ResidentMegabytes();
-        auto document = std::make_unique<QTextDocument>();
-        document->setUndoRedoEnabled(false);  // the engine records no undo here either
-        document->setPlainText(text);
-        QTextCursor cursor(document.get());
-        state.ResumeTiming();
-        for (const Edit &edit : edits) {
-            cursor.setPosition(edit.offset);
-            if (edit.insert)
-                cursor.insertText(QStringLiteral("x"));
-            else
-                cursor.deleteChar();
-        }
-        state.PauseTiming();
-        megabytes = ResidentMegabytes() - before;
-        cursor = QTextCursor();
-        document.reset();
-        state.ResumeTiming();
-    }
-    ReportEdits(state, megabytes);
+    RunWorkload<Editor>(state, ReplaceAll());
+}
+
+template <typename Editor>
+void BM_TypingAtPlaces(benchmark::State &state)
+{
+    RunWorkload<Editor>(state, TypingAtPlaces());
+}
+
+// By index, so that the template registers like the others; the label names the trace.
+const char *const kTraces[] = {"automerge-paper.json.gz", "seph-blog1.json.gz", "rustcode.json.gz"};
+
+template <typename Editor>
+void BM_Trace(benchmark::State &state)
+{
+    const char *name = kTraces[state.range(0)];
+    state.SetLabel(name);
+    const Workload workload = Trace(name);
+    if (workload.edits.empty())
+        state.SkipWithError("the trace cannot be read");
+    else
+        RunWorkload<Editor>(state, workload);
 }
 
 } // namespace
 
-BENCHMARK(BM_LumaretRandomEdits)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_QTextDocumentRandomEdits)->Unit(benchmark::kMillisecond)->Iterations(1);
+#define EDIT_BENCHMARKS(Editor)                                                                    \
+    BENCHMARK_TEMPLATE(BM_RandomEdits, Editor)                                                     \
+        ->Arg(1000000)                                                                             \
+        ->Arg(10000000)                                                                            \
+        ->Arg(100000000)                                                                           \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->Iterations(1);                                                                           \
+    BENCHMARK_TEMPLATE(BM_ReplaceAll, Editor)->Unit(benchmark::kMillisecond)->Iterations(1);       \
+    BENCHMARK_TEMPLATE(BM_TypingAtPlaces, Editor)->Unit(benchmark::kMillisecond)->Iterations(1);   \
+    BENCHMARK_TEMPLATE(BM_Trace, Editor)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1)
+
+EDIT_BENCHMARKS(EngineEditor);
+EDIT_BENCHMARKS(QtEditor);

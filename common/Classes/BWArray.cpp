@@ -13,9 +13,17 @@ std::unique_ptr<BWArray> BWArray::create(uint64_t entrySize, uint64_t initialAll
     return array;
 }
 
-bool BWArray::initWithEntrySize(uint64_t entrySize, uint64_t initialAllocation, bool useAllEntries)
+bool BWArray::initEntryLength(uint64_t entrySize)
 {
     BW_ASSERT(entrySize != 0 && entrySize % 2 == 0, "Bad length", return false);
+    m_entryLength = entrySize;
+    return true;
+}
+
+bool BWArray::initWithEntrySize(uint64_t entrySize, uint64_t initialAllocation, bool useAllEntries)
+{
+    if (!initEntryLength(entrySize))
+        return false;
     uint64_t slotCount = std::max<uint64_t>(initialAllocation, 10);
     if (useAllEntries) {
         BW_ASSERT(initialAllocation != 0, "No count for useAllEntries", return false);
@@ -25,7 +33,6 @@ bool BWArray::initWithEntrySize(uint64_t entrySize, uint64_t initialAllocation, 
     m_entries = static_cast<uint8_t *>(AllocateMemory(slotCount * entrySize));
     if (!m_entries)
         return false;
-    m_entryLength = entrySize;
     m_allocatedCount = slotCount;
     m_usedCount = useAllEntries ? slotCount : 0;
     return true;

@@ -39,10 +39,11 @@ public:
     virtual uint64_t count() const { return m_usedCount; }
     virtual uint64_t entryLength() const { return m_entryLength; }
     uint64_t usedCount() const { return m_usedCount; }
-    uint64_t allocatedCount() const { return m_allocatedCount; }
+    // The slots the array has room for before it next grows.
+    virtual uint64_t allocatedCount() const { return m_allocatedCount; }
 
-    void *firstEntry() const;
-    void *lastEntry() const;
+    virtual void *firstEntry() const;
+    virtual void *lastEntry() const;
 
     // In place; valid until the array next grows or is destroyed. A bad index
     // asserts and answers the last entry (slot 0 when empty).
@@ -80,6 +81,8 @@ protected:
     BWArray() = default;
     // Allocates the slots; false after an assertion or an allocation failure.
     bool initWithEntrySize(uint64_t entrySize, uint64_t initialAllocation, bool useAllEntries);
+    // Only checks and sets the entry size, for subclasses that keep their slots elsewhere.
+    bool initEntryLength(uint64_t entrySize);
 
     uint8_t *slot(uint64_t index) const { return m_entries + index * m_entryLength; }
     // Moves the used slots into a new block of newAllocation slots.

@@ -14,6 +14,11 @@ int32_t Shifted(int32_t cp, int32_t delta)
     return static_cast<int32_t>(static_cast<uint32_t>(cp) + static_cast<uint32_t>(delta));
 }
 
+int32_t Negated(int32_t delta)
+{
+    return static_cast<int32_t>(0U - static_cast<uint32_t>(delta));
+}
+
 int32_t ToIndex32(uint64_t index)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(index));
@@ -27,16 +32,78 @@ uint64_t FromIndex32(int32_t index)
 } // namespace
 
 std::unique_ptr<BWArrayCP> BWArrayCP::create(uint64_t dataSize, uint64_t initialAllocation,
-                                             int32_t maxCp, uint64_t options)
+                                             int32_t maxCp, uint64_t options, uint32_t blockSlots)
 {
     std::unique_ptr<BWArrayCP> array(new BWArrayCP);
     BW_ASSERT(initialAllocation < UINT64_MAX, "Bad count", return nullptr);
-    if (!array->initWithEntrySize(dataSize + kCpPartSize, initialAllocation + 1, false))
+    BW_ASSERT(blockSlots >= 2, "Bad block size", return nullptr);
+    if (!array->initEntryLength(dataSize + kCpPartSize))
         return nullptr;
     array->m_options = options;
+    array->m_blockSlots = blockSlots;
+    // Room for more than one block is made when the slots come.
+    const uint64_t room = std::max<uint64_t>(10, std::min<uint64_t>(initialAllocation + 1, blockSlots));
+    if (!array->insertBlock(0, static_cast<uint32_t>(room), 0))
+        return nullptr;
+    array->m_blocks[0].count = 1;
     array->setUsedCount(1);
     array->makeEndEntry(0, maxCp);
     return array;
+}
+
+BWArrayCP::~BWArrayCP()
+{
+    for (Block &block : m_blocks)
+        free(block.slots);
+}
+
+// Slot addressing.
+
+BWArrayCP::Place BWArrayCP::locate(uint64_t index) const
+{
+    const auto holds = [&](size_t at) {
+        const Block &block = m_blocks[at];
+        return index >= block.start && index - block.start < block.count;
+    };
+    size_t at = std::min(m_lastBlock, m_blocks.size() - 1);
+    if (!holds(at)) {
+        if (at + 1 < m_blocks.size() && holds(at + 1)) {
+            ++at;
+        } else {
+            const auto after = std::upper_bound(m_blocks.begin(), m_blocks.end(), index,
+                                                [](uint64_t i, const Block &block) { return i < block.start; });
+            at = static_cast<size_t>(after - m_blocks.begin()) - 1;
+        }
+        m_lastBlock = at;
+    }
+    return {at, static_cast<uint32_t>(index - m_blocks[at].start)};
+}
+
+uint8_t *BWArrayCP::slotAt(uint64_t index) const
+{
+    const Place place = locate(index);
+    return slotIn(m_blocks[place.block], place.offset);
+}
+
+int32_t BWArrayCP::cpIn(const Block &block, uint32_t offset) const
+{
+    int32_t stored;
+    std::memcpy(&stored, slotIn(block, offset), sizeof stored);
+    return Shifted(stored, block.shift);
+}
+
+int32_t BWArrayCP::cpOfSlot(uint64_t index) const
+{
+    const Place place = locate(index);
+    return cpIn(m_blocks[place.block], place.offset);
+}
+
+void BWArrayCP::setCpOfSlot(uint64_t index, int32_t cp)
+{
+    const Place place = locate(index);
+    const Block &block = m_blocks[place.block];
+    const int32_t stored = Shifted(cp, Negated(block.shift));
+    std::memcpy(slotIn(block, place.offset), &stored, sizeof stored);
 }
 
 void BWArrayCP::makeEndEntry(uint64_t index, int32_t maxCp)
@@ -45,9 +112,216 @@ void BWArrayCP::makeEndEntry(uint64_t index, int32_t maxCp)
     std::memset(dataOfSlot(index), 0, entryLength());
 }
 
+// Blocks.
+
+bool BWArrayCP::growBlock(Block &block, uint64_t needed)
+{
+    if (needed <= block.capacity)
+        return true;
+    // The growth rule of the plain array, up to a block's worth of slots.
+    const uint64_t step = std::max({uint64_t(10), needed - block.capacity, uint64_t(block.capacity / 4)});
+    const uint64_t capacity = std::min<uint64_t>(block.capacity + step, std::max<uint64_t>(m_blockSlots, needed));
+    auto *slots = static_cast<uint8_t *>(ReallocateMemory(block.slots, capacity * slotLength()));
+    if (!slots)
+        return false;
+    m_allocatedSlots += capacity - block.capacity;
+    block.slots = slots;
+    block.capacity = static_cast<uint32_t>(capacity);
+    return true;
+}
+
+bool BWArrayCP::insertBlock(size_t at, uint32_t capacity, int32_t shift)
+{
+    auto *slots = static_cast<uint8_t *>(AllocateMemory(uint64_t(capacity) * slotLength()));
+    if (!slots)
+        return false;
+    Block block;
+    block.slots = slots;
+    block.capacity = capacity;
+    block.shift = shift;
+    if (at > 0)
+        block.start = m_blocks[at - 1].start + m_blocks[at - 1].count;
+    m_blocks.insert(m_blocks.begin() + static_cast<ptrdiff_t>(at), block);
+    m_allocatedSlots += capacity;
+    return true;
+}
+
+void BWArrayCP::freeBlock(size_t at)
+{
+    m_allocatedSlots -= m_blocks[at].capacity;
+    free(m_blocks[at].slots);
+    m_blocks.erase(m_blocks.begin() + static_cast<ptrdiff_t>(at));
+}
+
+bool BWArrayCP::splitBlock(size_t at, uint32_t offset)
+{
+    const uint32_t tail = m_blocks[at].count - offset;
+    if (!insertBlock(at + 1, std::max<uint32_t>(tail, 10), m_blocks[at].shift))
+        return false;
+    Block &left = m_blocks[at];
+    Block &right = m_blocks[at + 1];
+    std::memcpy(right.slots, slotIn(left, offset), uint64_t(tail) * slotLength());
+    right.count = tail;
+    left.count = offset;
+    right.start = left.start + offset;
+    return true;
+}
+
+void BWArrayCP::mergeIfSmall(size_t at)
+{
+    const auto mergeWithNext = [&](size_t left) {
+        if (left + 1 >= m_blocks.size()
+            || m_blocks[left].count + m_blocks[left + 1].count > m_blockSlots / 2
+            || !growBlock(m_blocks[left], m_blocks[left].count + m_blocks[left + 1].count))
+            return false;
+        Block &target = m_blocks[left];
+        const Block &source = m_blocks[left + 1];
+        for (uint32_t i = 0; i < source.count; ++i) {
+            uint8_t *slot = slotIn(target, target.count + i);
+            std::memcpy(slot, slotIn(source, i), slotLength());
+            const int32_t stored = Shifted(cpIn(source, i), Negated(target.shift));
+            std::memcpy(slot, &stored, sizeof stored);
+        }
+        target.count += source.count;
+        freeBlock(left + 1);
+        return true;
+    };
+    if (!mergeWithNext(at) && at > 0)
+        mergeWithNext(at - 1);
+}
+
+void BWArrayCP::renumberFrom(size_t at)
+{
+    m_blocks[0].start = 0;
+    for (size_t i = std::max<size_t>(at, 1); i < m_blocks.size(); ++i)
+        m_blocks[i].start = m_blocks[i - 1].start + m_blocks[i - 1].count;
+    const Block &last = m_blocks.back();
+    setUsedCount(last.start + last.count);
+}
+
+void BWArrayCP::shiftSlots(Block &block, uint32_t from, int32_t delta)
+{
+    for (uint32_t i = from; i < block.count; ++i) {
+        uint8_t *slot = slotIn(block, i);
+        int32_t stored;
+        std::memcpy(&stored, slot, sizeof stored);
+        stored = Shifted(stored, delta);
+        std::memcpy(slot, &stored, sizeof stored);
+    }
+}
+
+bool BWArrayCP::openSlots(uint64_t index, uint64_t n)
+{
+    Place place = locate(index);
+    if (m_blocks[place.block].count + n > m_blockSlots) {
+        if (n > m_blockSlots / 2) {
+            // A long run of new slots gets blocks of its own.
+            if (place.offset > 0) {
+                if (!splitBlock(place.block, place.offset))
+                    return false;
+                ++place.block;
+            }
+            const int32_t shift = m_blocks[place.block].shift;
+            size_t at = place.block;
+            for (uint64_t left = n; left > 0;) {
+                const uint32_t take = static_cast<uint32_t>(std::min<uint64_t>(left, m_blockSlots));
+                if (!insertBlock(at, std::max<uint32_t>(take, 10), shift)) {
+                    while (at > place.block)
+                        freeBlock(--at);
+                    renumberFrom(place.block);
+                    return false;
+                }
+                m_blocks[at++].count = take;
+                left -= take;
+            }
+            renumberFrom(place.block);
+            return true;
+        }
+        // Halves of a full block leave room for up to half a block more.
+        if (!splitBlock(place.block, m_blocks[place.block].count / 2))
+            return false;
+        place = locate(index);
+    }
+    Block &block = m_blocks[place.block];
+    if (!growBlock(block, block.count + n))
+        return false;
+    // The moved slot's old contents stay in the opened slot, as in a plain array.
+    std::memmove(slotIn(block, place.offset + static_cast<uint32_t>(n)), slotIn(block, place.offset),
+                 uint64_t(block.count - place.offset) * slotLength());
+    block.count += static_cast<uint32_t>(n);
+    renumberFrom(place.block + 1);
+    return true;
+}
+
+void BWArrayCP::removeSlotsAt(uint64_t index, uint64_t n)
+{
+    const Place place = locate(index);
+    size_t at = place.block;
+    uint32_t offset = place.offset;
+    for (uint64_t left = n; left > 0;) {
+        Block &block = m_blocks[at];
+        const uint32_t take = static_cast<uint32_t>(std::min<uint64_t>(left, block.count - offset));
+        std::memmove(slotIn(block, offset), slotIn(block, offset + take),
+                     uint64_t(block.count - offset - take) * slotLength());
+        block.count -= take;
+        left -= take;
+        if (block.count == 0)
+            freeBlock(at);
+        else
+            ++at;
+        offset = 0;
+    }
+    const size_t touched = std::min(place.block, m_blocks.size() - 1);
+    renumberFrom(touched);
+    // Merging keeps every block's first index.
+    mergeIfSmall(touched);
+}
+
+bool BWArrayCP::resetFromSlots(const uint8_t *source, uint64_t n)
+{
+    std::vector<Block> blocks;
+    uint64_t allocated = 0;
+    for (uint64_t done = 0; done < n;) {
+        const uint32_t take = static_cast<uint32_t>(std::min<uint64_t>(n - done, m_blockSlots));
+        Block block;
+        block.capacity = std::max<uint32_t>(take, 10);
+        block.slots = static_cast<uint8_t *>(AllocateMemory(uint64_t(block.capacity) * slotLength()));
+        if (!block.slots) {
+            for (Block &made : blocks)
+                free(made.slots);
+            return false;
+        }
+        std::memcpy(block.slots, source + done * slotLength(), uint64_t(take) * slotLength());
+        block.count = take;
+        block.start = done;
+        allocated += block.capacity;
+        blocks.push_back(block);
+        done += take;
+    }
+    for (Block &block : m_blocks)
+        free(block.slots);
+    m_blocks = std::move(blocks);
+    m_allocatedSlots = allocated;
+    m_lastBlock = 0;
+    renumberFrom(0);
+    return true;
+}
+
+// Entries.
+
 uint64_t BWArrayCP::entryLength() const
 {
-    return BWArray::entryLength() - kCpPartSize;
+    return slotLength() - kCpPartSize;
+}
+
+void *BWArrayCP::firstEntry() const
+{
+    return slotAt(0);
+}
+
+void *BWArrayCP::lastEntry() const
+{
+    return slotAt(usedCount() - 1);
 }
 
 int32_t BWArrayCP::cpAtIndex(uint64_t index) const
@@ -74,7 +348,8 @@ int32_t BWArrayCP::cpGetEntry(void *destination, uint64_t index) const
     BW_ASSERT(index < count(), "index >= usedCount",
               std::memset(destination, 0, entryLength());
               return 0);
-    std::memcpy(destination, dataOfSlot(index), entryLength());
+    const uint8_t *slot = slotAt(index);
+    std::memcpy(destination, slot + kCpPartSize, entryLength());
     return cpOfSlot(index);
 }
 
@@ -177,8 +452,28 @@ void BWArrayCP::enumerateEntries(const EntryVisitor &)
 void BWArrayCP::enumerateEntriesAndCPs(const CpVisitor &visitor)
 {
     bool stop = false;
-    for (uint64_t i = 0; i < count() && !stop; ++i)
-        visitor(cpOfSlot(i), entryLength() ? dataOfSlot(i) : nullptr, i, stop);
+    // The count is read afresh on each step: the visitor may delete entries.
+    for (uint64_t i = 0; i < count() && !stop; ++i) {
+        uint8_t *slot = slotAt(i);
+        visitor(cpOfSlot(i), entryLength() ? slot + kCpPartSize : nullptr, i, stop);
+    }
+}
+
+void BWArrayCP::visitRange(uint64_t first, uint64_t limit, const CpVisitor &visitor) const
+{
+    limit = std::min(limit, count());
+    if (first >= limit)
+        return;
+    bool stop = false;
+    uint64_t index = first;
+    for (size_t at = locate(first).block; at < m_blocks.size() && index < limit && !stop; ++at) {
+        const Block &block = m_blocks[at];
+        for (uint32_t offset = static_cast<uint32_t>(index - block.start);
+             offset < block.count && index < limit && !stop; ++offset, ++index) {
+            uint8_t *slot = slotIn(block, offset);
+            visitor(cpIn(block, offset), entryLength() ? slot + kCpPartSize : nullptr, index, stop);
+        }
+    }
 }
 
 void BWArrayCP::adjustCpsAfter(int32_t cp, int32_t delta, uint64_t firstIndex)
@@ -194,14 +489,21 @@ void BWArrayCP::adjustCpsAfter(int32_t cp, int32_t delta, uint64_t firstIndex)
         if (firstIndex == kBWNotFound)
             return;
     }
-    // From the end entry backwards, so that only the entries at or after the
-    // edit are touched.
-    uint64_t index = usedCount() - 1;
-    setCpOfSlot(index, Shifted(cpOfSlot(index), delta));
-    while (index > firstIndex && cpOfSlot(index - 1) >= threshold) {
-        --index;
-        setCpOfSlot(index, Shifted(cpOfSlot(index), delta));
+    // The end entry always moves; before it, the entries from firstIndex on
+    // that start at or after the threshold (with ascending positions, a tail).
+    uint64_t lo = std::min(firstIndex, usedCount() - 1);
+    uint64_t hi = usedCount() - 1;
+    while (lo < hi) {
+        const uint64_t mid = lo + (hi - lo) / 2;
+        if (cpOfSlot(mid) >= threshold)
+            hi = mid;
+        else
+            lo = mid + 1;
     }
+    const Place place = locate(lo);
+    shiftSlots(m_blocks[place.block], place.offset, delta);
+    for (size_t at = place.block + 1; at < m_blocks.size(); ++at)
+        m_blocks[at].shift = Shifted(m_blocks[at].shift, delta);
 }
 
 uint64_t BWArrayCP::addEntry(const void *)
@@ -219,7 +521,7 @@ bool BWArrayCP::insertEntry(const void *, uint64_t)
 bool BWArrayCP::insertEntry(const void *data, uint64_t index, int32_t cp)
 {
     BW_ASSERT(index <= count(), "Insert after end of array", return false);
-    if (!insertSlot(nullptr, index))
+    if (!openSlots(index, 1))
         return false;
     setCpOfSlot(index, cp);
     if (data) {
@@ -235,15 +537,7 @@ bool BWArrayCP::insertEntries(uint64_t n, uint64_t index)
     if (n == 0)
         return true;
     BW_ASSERT(n <= UINT32_MAX, "Bad count", return false);
-    if (usedCount() + n > allocatedCount()) {
-        const uint64_t shortfall = usedCount() + n - allocatedCount();
-        const uint64_t step = std::max({uint64_t(10), shortfall, allocatedCount() / 4});
-        if (!growTo(allocatedCount() + step))
-            return false;
-    }
-    std::memmove(slot(index + n), slot(index), (usedCount() - index) * BWArray::entryLength());
-    setUsedCount(usedCount() + n);
-    return true;
+    return openSlots(index, n);
 }
 
 void BWArrayCP::replaceEntryAtIndex(uint64_t index, const void *data)
@@ -261,7 +555,7 @@ void BWArrayCP::replaceCp(int32_t cp, uint64_t index)
 void BWArrayCP::deleteEntryAtIndex(uint64_t index)
 {
     BW_ASSERT(index < count(), "index >= usedCount", return);
-    removeSlots(index, 1);
+    removeSlotsAt(index, 1);
 }
 
 void BWArrayCP::deleteEntries(uint64_t n, uint64_t index)
@@ -273,7 +567,7 @@ void BWArrayCP::deleteEntries(uint64_t n, uint64_t index)
         n = count() - index;  // the end entry stays
     }
     if (n)
-        removeSlots(index, n);
+        removeSlotsAt(index, n);
 }
 
 void BWArrayCP::deleteAllEntries()
@@ -289,8 +583,9 @@ void BWArrayCP::setCount(uint64_t n)
 void BWArrayCP::setCount(uint64_t n, int32_t newMaxCp)
 {
     BW_ASSERT(n <= count(), "Invalid new count", return);
+    if (n < count())
+        removeSlotsAt(n + 1, count() - n);
     makeEndEntry(n, newMaxCp);
-    setUsedCount(n + 1);
 }
 
 void BWArrayCP::sortEntriesWithContext(uint64_t, const EntryComparison &)
@@ -302,14 +597,26 @@ bool BWArrayCP::copyEntries(const void *source, uint64_t slotCount)
 {
     // Without its end entry the list would have no maxCp.
     BW_ASSERT(slotCount >= 1, "Invalid new count", return false);
-    return BWArray::copyEntries(source, slotCount);
+    // Copying more than the block holds would write past it.
+    BW_ASSERT(slotCount <= allocatedCount(), "New count too big", return false);
+    return resetFromSlots(static_cast<const uint8_t *>(source), slotCount);
 }
 
 std::unique_ptr<BWArray> BWArrayCP::copy() const
 {
-    std::unique_ptr<BWArrayCP> array = create(entryLength(), allocatedCount() - 1, 0, m_options);
-    if (!array || !copySlotsInto(*array))
-        return nullptr;
+    std::unique_ptr<BWArrayCP> array(new BWArrayCP);
+    array->initEntryLength(slotLength());
+    array->m_options = m_options;
+    array->m_blockSlots = m_blockSlots;
+    for (const Block &block : m_blocks) {
+        if (!array->insertBlock(array->m_blocks.size(), block.capacity, block.shift))
+            return nullptr;
+        Block &made = array->m_blocks.back();
+        std::memcpy(made.slots, block.slots, uint64_t(block.count) * slotLength());
+        made.count = block.count;
+        made.start = block.start;
+    }
+    array->setUsedCount(usedCount());
     return array;
 }
 

@@ -2,13 +2,25 @@
 
 #include "BWArray.h"
 
+#include <vector>
+
 // A BWArray of entries keyed by ascending character position (cp), each with
 // fixed-size data, always ending with one extra end entry whose cp is maxCp and
 // whose data is zero. Entry i covers the text from its cp up to the next entry's,
 // so the list describes runs over the whole text.
+//
+// The slots ({cp, data}) live in a list of blocks of at most blockSlots slots,
+// each block with a pending shift added to the cps it stores. An edit moves the
+// slots of one block and shifts the cps of one block; the blocks after it only
+// take the shift and the index change in their headers. The cost of an edit so
+// grows with the block size and the number of blocks, not with the entries.
+// Positions must stay ascending for the shifts to find their first entry.
 class BWArrayCP : public BWArray
 {
 public:
+    // Large enough for few blocks, small enough for moves inside one to stay cheap.
+    static constexpr uint32_t kDefaultBlockSlots = 1024;
+
     enum Options : uint64_t {
         // Entries may share a cp; look-ups answer the first of them.
         kSharedCps = 1,
@@ -22,9 +34,16 @@ public:
 
     // Holds only the end entry {maxCp, zero data}. The data size must be even.
     static std::unique_ptr<BWArrayCP> create(uint64_t dataSize, uint64_t initialAllocation,
-                                             int32_t maxCp, uint64_t options);
+                                             int32_t maxCp, uint64_t options,
+                                             uint32_t blockSlots = kDefaultBlockSlots);
+    ~BWArrayCP() override;
 
     uint64_t options() const { return m_options; }
+    // Room for slots in all blocks, the end entry's slot included.
+    uint64_t allocatedCount() const override { return m_allocatedSlots; }
+    // The slot of entry 0 and of the end entry (cp, then data).
+    void *firstEntry() const override;
+    void *lastEntry() const override;
     // Entries without the end entry.
     uint64_t count() const override { return usedCount() - 1; }
     // The data size.
@@ -55,7 +74,12 @@ public:
     uint64_t indexOfCpCore(int32_t cp) const;
 
     void enumerateEntries(const EntryVisitor &visitor) override;
+    // Visits entries 0...count - 1 in order. The visitor may change or delete
+    // entries; the walk goes on with the index after the visited one.
     void enumerateEntriesAndCPs(const CpVisitor &visitor);
+    // Visits entries first...limit - 1 (limit at most count), block by block,
+    // without searching for each index. The visitor must not insert or delete.
+    void visitRange(uint64_t first, uint64_t limit, const CpVisitor &visitor) const;
 
     // Shifts the positions after an edit of delta characters at cp, from
     // firstIndex (kBWNotFound: found from cp) up to and including the end entry.
@@ -81,19 +105,53 @@ public:
     std::unique_ptr<BWArray> copy() const override;
 
 private:
+    // One block: its slots, their first index in the list and the shift pending
+    // on the cps they store (a stored cp plus the shift is the entry's cp).
+    struct Block {
+        uint8_t *slots = nullptr;
+        uint32_t count = 0;
+        uint32_t capacity = 0;
+        uint64_t start = 0;
+        int32_t shift = 0;
+    };
+    struct Place {
+        size_t block;
+        uint32_t offset;
+    };
+
     BWArrayCP() = default;
-    // Slots are not aligned for 32-bit access (the data size need only be even).
-    int32_t cpOfSlot(uint64_t index) const
+    uint64_t slotLength() const { return BWArray::entryLength(); }
+    Place locate(uint64_t index) const;
+    uint8_t *slotAt(uint64_t index) const;
+    uint8_t *slotIn(const Block &block, uint32_t offset) const
     {
-        int32_t cp;
-        std::memcpy(&cp, slot(index), sizeof cp);
-        return cp;
+        return block.slots + uint64_t(offset) * slotLength();
     }
-    void setCpOfSlot(uint64_t index, int32_t cp) { std::memcpy(slot(index), &cp, sizeof cp); }
-    uint8_t *dataOfSlot(uint64_t index) const { return slot(index) + sizeof(int32_t); }
+    // Slots are not aligned for 32-bit access (the data size need only be even).
+    int32_t cpIn(const Block &block, uint32_t offset) const;
+    int32_t cpOfSlot(uint64_t index) const;
+    void setCpOfSlot(uint64_t index, int32_t cp);
+    uint8_t *dataOfSlot(uint64_t index) const { return slotAt(index) + sizeof(int32_t); }
     void makeEndEntry(uint64_t index, int32_t maxCp);
 
+    // Block bookkeeping.
+    bool growBlock(Block &block, uint64_t needed);
+    bool insertBlock(size_t at, uint32_t capacity, int32_t shift);
+    void freeBlock(size_t at);
+    bool splitBlock(size_t at, uint32_t offset);
+    void mergeIfSmall(size_t at);
+    void renumberFrom(size_t at);
+    void shiftSlots(Block &block, uint32_t from, int32_t delta);
+    bool openSlots(uint64_t index, uint64_t count);
+    void removeSlotsAt(uint64_t index, uint64_t count);
+    bool resetFromSlots(const uint8_t *source, uint64_t count);
+
     uint64_t m_options = 0;
+    uint32_t m_blockSlots = kDefaultBlockSlots;
+    uint64_t m_allocatedSlots = 0;
+    std::vector<Block> m_blocks;
+    // The block of the last look-up by index: walks by index stay O(1) a step.
+    mutable size_t m_lastBlock = 0;
 };
 
 // Procedures over position-keyed arrays for procedural code: 32-bit indexes and

@@ -47,22 +47,22 @@ char16_t *DocumentTextPtrBackward(const LumaretDoc *document, int32_t cp, int32_
     return start + (cp - startCp);
 }
 
-namespace {
-
-// Calls visit(units, count) for each contiguous stretch of [first, limit).
-template <typename Visit>
-void ForEachStretch(const LumaretDoc *document, int32_t first, int32_t limit, Visit visit)
+void VisitTextStretches(const LumaretDoc *document, int32_t first, int32_t limit,
+                        const std::function<bool(const char16_t *units, int32_t count)> &visit)
 {
-    for (int32_t cp = first; cp < limit;) {
-        int32_t pieceLimit;
-        const char16_t *units = DocumentTextPtr(document, cp, &pieceLimit);
-        const int32_t end = std::min(pieceLimit, limit);
-        visit(units, end - cp);
-        cp = end;
-    }
+    limit = std::min(limit, document->documentLength);
+    if (first >= limit)
+        return;
+    const BWArrayCP *pieces = document->pieces;
+    pieces->visitRange(pieces->indexOfCp(first), pieces->count(),
+                       [&](int32_t start, void *data, uint64_t index, bool &stop) {
+                           char16_t *units;
+                           std::memcpy(&units, data, sizeof units);
+                           const int32_t from = std::max(first, start);
+                           const int32_t end = std::min(limit, pieces->cpAtIndex(index + 1));
+                           stop = !visit(units + (from - start), end - from) || end >= limit;
+                       });
 }
-
-}  // namespace
 
 void FetchText(const LumaretDoc *document, const Pane *pane, int32_t first, int32_t limit,
                char16_t *buffer, int32_t *count)
@@ -78,9 +78,10 @@ void FetchText(const LumaretDoc *document, const Pane *pane, int32_t first, int3
     }
     const int32_t wanted = limit > first ? std::min(limit - first, *count) : 0;
     int32_t copied = 0;
-    ForEachStretch(document, first, first + wanted, [&](const char16_t *units, int32_t length) {
+    VisitTextStretches(document, first, first + wanted, [&](const char16_t *units, int32_t length) {
         std::memcpy(buffer + copied, units, size_t(length) * sizeof(char16_t));
         copied += length;
+        return true;
     });
     *count = copied;
 }
@@ -92,8 +93,9 @@ QString RawTextString(const LumaretDoc *document, int32_t first, int32_t limit)
         return text;
     limit = std::min(limit, document->documentLength);
     text.reserve(limit - first);
-    ForEachStretch(document, first, limit, [&](const char16_t *units, int32_t length) {
+    VisitTextStretches(document, first, limit, [&](const char16_t *units, int32_t length) {
         text.append(reinterpret_cast<const QChar *>(units), length);
+        return true;
     });
     return text;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 // Text access: characters of a document by cp.
 
@@ -29,6 +30,11 @@ char16_t *DocumentTextPtr(const LumaretDoc *document, int32_t cp, int32_t *piece
 // The address cp would have in the piece that holds it, and that piece's first
 // cp in pieceStart when given: a backward scan reads below it down to the start.
 char16_t *DocumentTextPtrBackward(const LumaretDoc *document, int32_t cp, int32_t *pieceStart);
+
+// Calls visit(units, count) for each contiguous stretch of [first, limit) in
+// text order, walking the pieces, until it answers false.
+void VisitTextStretches(const LumaretDoc *document, int32_t first, int32_t limit,
+                        const std::function<bool(const char16_t *units, int32_t count)> &visit);
 
 // Copies the text from first up to limit into the buffer; count goes in as the
 // buffer's capacity in units and comes back as the number copied. A limit of -1

@@ -10,6 +10,7 @@
 #include "edit/editRange.h"
 #include "edit/editState.h"
 #include "knots/knot.h"
+#include "links/proofState.h"
 #include "lists/list.h"
 #include "properties/PropertyTable.h"
 #include "properties/property.h"
@@ -22,36 +23,37 @@
 
 namespace {
 
-// Makes a piece start at cp; answers its index (kBWNotFound when the table
-// cannot grow).
-uint64_t SplitPieceAt(BWArrayCP *pieces, int32_t cp)
-{
-    const uint64_t index = pieces->indexOfCp(cp);
-    const int32_t start = pieces->cpAtIndex(index);
-    if (start == cp)
-        return index;
-    char16_t *address = pieces->valueAt<char16_t *>(index) + (cp - start);
-    return pieces->insertEntry(&address, index + 1, cp) ? index + 1 : kBWNotFound;
-}
+// A piece the edit puts in the table: its first cp and the address of its first unit.
+struct NewPiece {
+    int32_t cp;
+    char16_t *units;
+};
 
-bool PiecesHoldParagraphEnd(const BWArrayCP *pieces, uint64_t firstIndex, uint64_t limitIndex)
+// The pieces of text and new pieces one edit leaves in place of the old ones.
+struct NewPieces {
+    NewPiece pieces[3];
+    uint32_t count = 0;
+    // Those before it hold the inserted text; the cps from it on shift with the edit.
+    uint32_t shiftedFrom = 0;
+    void add(int32_t cp, char16_t *units) { pieces[count++] = {cp, units}; }
+};
+
+bool TextHoldsParagraphEnd(const LumaretDoc *document, int32_t first, int32_t limit)
 {
-    for (uint64_t i = firstIndex; i < limitIndex; ++i) {
-        const char16_t *units = pieces->valueAt<char16_t *>(i);
-        const int32_t length = pieces->cpAtIndex(i + 1) - pieces->cpAtIndex(i);
-        if (std::any_of(units, units + length, EndsParagraph))
-            return true;
-    }
-    return false;
+    bool found = false;
+    VisitTextStretches(document, first, limit, [&](const char16_t *units, int32_t count) {
+        found = std::any_of(units, units + count, EndsParagraph);
+        return !found;
+    });
+    return found;
 }
 
 // Copies the text to the free tail of the newest chunk and to a new chunk for
-// the rest, inserting pieces for it from index at; answers the index after the
-// new pieces, or kBWNotFound.
-uint64_t PlaceText(LumaretDoc *document, uint64_t at, int32_t first, const char16_t *text,
-                   int32_t length)
+// the rest, adding the pieces that hold it; the slot at holds the first of them.
+bool PlaceText(LumaretDoc *document, uint64_t at, int32_t first, const char16_t *text, int32_t length,
+               NewPieces *added)
 {
-    BWArrayCP *pieces = document->pieces;
+    const BWArrayCP *pieces = document->pieces;
     uint32_t placed = 0;
     if (document->lastChunkFree > 0) {
         char16_t *newest = document->chunks->valueAt<char16_t *>(document->chunks->count() - 1);
@@ -61,30 +63,44 @@ uint64_t PlaceText(LumaretDoc *document, uint64_t at, int32_t first, const char1
         // Typing on at the end of the last insertion extends its piece.
         const bool extends = at > 0
                              && pieces->valueAt<char16_t *>(at - 1) + (first - pieces->cpAtIndex(at - 1)) == tail;
-        if (!extends) {
-            if (!pieces->insertEntry(&tail, at, first))
-                return kBWNotFound;
-            ++at;
-        }
+        if (!extends)
+            added->add(first, tail);
         document->lastChunkFree -= placed;
     }
     const uint32_t remaining = uint32_t(length) - placed;
     if (remaining == 0)
-        return at;
+        return true;
     const uint32_t size = std::max(g_textChunkUnits, remaining);
     auto *chunk = static_cast<char16_t *>(AllocateMemory(uint64_t{size} * sizeof(char16_t)));
     if (!chunk)
-        return kBWNotFound;
+        return false;
     if (document->chunks->addEntry(&chunk) == kBWNotFound) {
         std::free(chunk);
-        return kBWNotFound;
+        return false;
     }
     document->lastChunkLength = size;
     document->lastChunkFree = size - remaining;
     std::memcpy(chunk, text + placed, remaining * sizeof(char16_t));
-    if (!pieces->insertEntry(&chunk, at, first + int32_t(placed)))
-        return kBWNotFound;
-    return at + 1;
+    added->add(first + int32_t(placed), chunk);
+    return true;
+}
+
+// Puts the new pieces in place of the slots [from, to) with one move of the
+// slots after them.
+bool ReplacePieces(BWArrayCP *pieces, uint64_t from, uint64_t to, const NewPieces &added)
+{
+    const uint64_t removed = to - from;
+    if (added.count > removed) {
+        if (!pieces->insertEntries(added.count - removed, from))
+            return false;
+    } else if (added.count < removed) {
+        pieces->deleteEntries(removed - added.count, from);
+    }
+    for (uint32_t i = 0; i < added.count; ++i) {
+        pieces->replaceCp(added.pieces[i].cp, from + i);
+        pieces->setValueAt(from + i, added.pieces[i].units);
+    }
+    return true;
 }
 
 // Shifts the entries of a cp table at or after cp by delta.
@@ -346,28 +362,28 @@ bool ReplaceRangeSimple(const DocRange &range, DocRange *outRange, const char16_
     // The proofing states are split while the text around the edit can still be read.
     SplitProofState({document, first, limit});
     BWArrayCP *pieces = document->pieces;
-    uint64_t limitIndex = SplitPieceAt(pieces, limit);
-    if (limitIndex == kBWNotFound)
-        return false;
-    const uint64_t piecesBefore = pieces->count();
-    const uint64_t firstIndex = SplitPieceAt(pieces, first);
-    if (firstIndex == kBWNotFound)
-        return false;
-    limitIndex += pieces->count() - piecesBefore;
-    BW_ASSERT(firstIndex > 0 || g_forceEdit, "Replacing at start of doc", return false);
+    // The slots [from, to) give way to the inserted text's pieces and to a piece
+    // for the rest of the one that holds limit; the piece holding first keeps its head.
+    const uint64_t firstPiece = pieces->indexOfCp(first);
+    const uint64_t limitPiece = pieces->indexOfCp(limit);
+    const uint64_t from = pieces->cpAtIndex(firstPiece) < first ? firstPiece + 1 : firstPiece;
+    const int32_t limitPieceStart = pieces->cpAtIndex(limitPiece);
+    const uint64_t to = limitPieceStart < limit ? limitPiece + 1 : limitPiece;
+    BW_ASSERT(from > 0 || g_forceEdit, "Replacing at start of doc", return false);
 
-    bool paragraphChange = false;
-    if (limitIndex > firstIndex) {
-        paragraphChange = PiecesHoldParagraphEnd(pieces, firstIndex, limitIndex);
-        pieces->deleteEntries(limitIndex - firstIndex, firstIndex);
-    }
-    uint64_t after = firstIndex;
+    bool paragraphChange = TextHoldsParagraphEnd(document, first, limit);
+    NewPieces added;
     if (length > 0) {
-        after = PlaceText(document, firstIndex, first, text, length);
-        if (after == kBWNotFound)
+        if (!PlaceText(document, from, first, text, length, &added))
             return false;
         paragraphChange = paragraphChange || std::any_of(text, text + length, EndsParagraph);
     }
+    added.shiftedFrom = added.count;
+    if (limitPieceStart < limit)
+        added.add(limit, pieces->valueAt<char16_t *>(limitPiece) + (limit - limitPieceStart));
+    if (!ReplacePieces(pieces, from, to, added))
+        return false;
+    const uint64_t after = from + added.shiftedFrom;
     const int32_t delta = length - (limit - first);
     const DocRange edit{document, first, limit};
     InvalText(edit, paragraphChange);
@@ -384,8 +400,14 @@ bool ReplaceRangeSimple(const DocRange &range, DocRange *outRange, const char16_
         ShiftAfterEdit(marks, first, delta);
     }
     if (document->proofScanStates) {
-        DeleteEntriesInRange(edit, document->proofScanStates, true, kDeletedMarks);
-        ShiftFrom(document->proofScanStates, limit, delta);
+        BWArrayCP *states = document->proofScanStates;
+        DeleteEntriesInRange(edit, states, true, kDeletedMarks);
+        ShiftFrom(states, limit, delta);
+        // The split leaves unchecked runs beside unchecked runs: from the paragraph
+        // start before the edit to the paragraph end after it, one run each.
+        const uint64_t atEdit = states->indexOfCpSafe(first);
+        if (atEdit != kBWNotFound)
+            MergeEqualProofRuns(states, atEdit > 0 ? atEdit - 1 : 0, atEdit + 3);
     }
 
     if (document->listLevelCache) {

@@ -2,6 +2,8 @@
 
 #include "BWArrayCP.h"
 
+#include <algorithm>
+
 namespace {
 
 struct ProofStates
@@ -31,24 +33,33 @@ void UpdateProofRange(const DocRange &range, bool link, uint8_t state)
         return;
     SplitAt(runs, range.limitCp);
     SplitAt(runs, range.firstCp);
-    for (uint64_t i = runs->indexOfCpAfter(range.firstCp); i < runs->count(); ++i) {
+    const uint64_t first = runs->indexOfCpAfter(range.firstCp);
+    uint64_t i = first;
+    for (; i < runs->count(); ++i) {
         if (runs->cpAtIndex(i) >= range.limitCp)
             break;
         ProofStates states = runs->valueAt<ProofStates>(i);
         (link ? states.link : states.spelling) = state;
         runs->setValueAt(i, states);
     }
+    // The range's runs and the one after it may now match their neighbours.
+    MergeEqualProofRuns(runs, first, i + 1);
 }
 
-void ConsolidateProofState(LumaretDoc *document)
+void MergeEqualProofRuns(BWArrayCP *runs, uint64_t first, uint64_t limit)
 {
-    BWArrayCP *runs = document->proofScanStates;
-    if (!runs)
-        return;
-    for (uint64_t i = runs->count(); i-- > 1;) {
+    limit = std::min(limit, runs->count());
+    // Backwards, so that a merge leaves the indexes still to look at in place.
+    for (uint64_t i = limit; i-- > std::max<uint64_t>(first, 1);) {
         const ProofStates states = runs->valueAt<ProofStates>(i);
         const ProofStates before = runs->valueAt<ProofStates>(i - 1);
         if (states.link == before.link && states.spelling == before.spelling)
             runs->deleteEntryAtIndex(i);
     }
+}
+
+void ConsolidateProofState(LumaretDoc *document)
+{
+    if (document->proofScanStates)
+        MergeEqualProofRuns(document->proofScanStates, 1, document->proofScanStates->count());
 }

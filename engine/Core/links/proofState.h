@@ -14,3 +14,7 @@ void UpdateProofRange(const DocRange &range, bool link, uint8_t state);
 
 // Merges neighbouring runs whose states are equal.
 void ConsolidateProofState(LumaretDoc *document);
+
+// Merges the runs from first to limit - 1 into the run before them where their
+// states are equal; the first run always stays.
+void MergeEqualProofRuns(BWArrayCP *runs, uint64_t first, uint64_t limit);

@@ -1,6 +1,7 @@
 #include "BWArrayCP.h"
 #include "EngineTest.h"
 #include "TestDocuments.h"
+#include "edit/replaceRange.h"
 #include "links/proofState.h"
 
 #include <array>
@@ -20,6 +21,15 @@ RunList Runs(const LumaretDoc *document)
         runs.push_back({cp, bytes[0], bytes[1]});
     }
     return runs;
+}
+
+// Neighbouring runs of equal states: boundaries that mean nothing.
+int EqualNeighbours(const RunList &runs)
+{
+    int equal = 0;
+    for (size_t i = 1; i < runs.size(); ++i)
+        equal += runs[i][1] == runs[i - 1][1] && runs[i][2] == runs[i - 1][2];
+    return equal;
 }
 
 }  // namespace
@@ -50,4 +60,47 @@ TEST_F(ProofStateTest, ProofStatesAreSetPerRangeAndMerged)
     ConsolidateProofState(doc);
     EXPECT_EQ(Runs(doc), (RunList{{0, 0, 0}}));
     EXPECT_TRUE(DocumentIsConsistent(doc));
+}
+
+// Edits mark the paragraphs around them to be looked at again; inside text
+// still to be looked at, and beside runs already looked at, they add no
+// boundary between two equal states, so the table does not grow with edits.
+TEST_F(EngineTest, EditsAddNoBoundaryBetweenEqualProofStates)
+{
+    LumaretDocPtr document = DocumentWithBody(u"first line of text\nsecond line here\nthird line at last\n", {});
+    LumaretDoc *doc = document.get();
+    struct Case {
+        const char *name;
+        int32_t first;  // from the body's start
+        int32_t deleted;
+        const char16_t *inserted;
+    };
+    const Case cases[] = {
+        {"a unit deleted", 3, 1, u""},
+        {"a unit inserted", 5, 0, u"z"},
+        {"a range replaced", 8, 4, u"xy"},
+        {"across a paragraph end", 16, 4, u""},
+        {"a paragraph end typed", 10, 0, u"\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 3; ++round) {
+            for (const bool checked : {false, true}) {
+                // Once in text all still to be looked at, once beside looked-at runs.
+                UpdateProofRange({doc, kBodyStart, doc->userLength}, false, 0);
+                if (checked)
+                    UpdateProofRange({doc, kBodyStart + 20, kBodyStart + 30}, false, 1);
+                ConsolidateProofState(doc);
+                const size_t before = Runs(doc).size();
+                const int32_t first = kBodyStart + c.first;
+                ASSERT_TRUE(ReplaceRangeSimple({doc, first, first + c.deleted}, nullptr, c.inserted,
+                                               int32_t(std::char_traits<char16_t>::length(c.inserted))));
+                EXPECT_EQ(EqualNeighbours(Runs(doc)), 0) << (checked ? "beside looked-at text" : "");
+                if (!checked) {
+                    EXPECT_EQ(Runs(doc).size(), before);
+                }
+                EXPECT_TRUE(DocumentIsConsistent(doc));
+            }
+        }
+    }
 }
