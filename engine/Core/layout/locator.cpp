@@ -52,7 +52,8 @@ int32_t SegmentCp(const LineRun &run, float x, bool characterHit)
     if (!segment.line || segment.entries.empty())
         return run.firstCp;
     const QTextLine line = segment.line->lineAt(0);
-    const int32_t length = static_cast<int32_t>(segment.line->text().size());
+    // Only the units that fitted on the line belong to it.
+    const int32_t length = static_cast<int32_t>(segment.fitCount);
     const int32_t index = line.xToCursor(x, characterHit ? QTextLine::CursorOnCharacter
                                                          : QTextLine::CursorBetweenCharacters);
     std::size_t e = 0;
@@ -69,9 +70,9 @@ int32_t SegmentCp(const LineRun &run, float x, bool characterHit)
     const float middle = (PositionOfLineSegmentIndex(segment, start)
                           + PositionOfLineSegmentIndex(segment, end)) / 2.0f;
     if (entry.firstCp >= 0) {
-        if (entry.limitCp - entry.firstCp == end - start)
-            return entry.firstCp + (index - start);
-        return characterHit || x < middle ? entry.firstCp : entry.limitCp;
+        if (entry.limitCp - entry.firstCp == 1 && end - start > 1)
+            return characterHit || x < middle ? entry.firstCp : entry.limitCp;
+        return std::min(entry.firstCp + (index - start), entry.limitCp);
     }
     if (x < middle) {
         for (std::size_t k = e; k-- > 0;) {
