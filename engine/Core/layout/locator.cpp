@@ -205,11 +205,16 @@ bool LocatePointInDoc(double x, double y, PointLocator *locator, uint32_t option
     }
     const BWArrayCP *lines = pane->displayLines;
     const uint64_t count = lines->count();
+    // The first line whose bottom lies below y: lines follow each other
+    // downward without gaps, so their bottoms ascend and a binary search
+    // finds the line a walk from the first would.
     uint64_t index = 0;
-    for (; index < count; ++index) {
-        const QRectF frame = LineFrame(lines, index);
-        if (frame.bottom() > y)
-            break;
+    for (uint64_t high = count; index < high;) {
+        const uint64_t middle = index + (high - index) / 2;
+        if (LineFrame(lines, middle).bottom() > y)
+            high = middle;
+        else
+            index = middle + 1;
     }
     if (index < count) {
         locator->lineIndex = static_cast<int32_t>(index);
