@@ -25,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <random>
 
 namespace {
@@ -111,15 +112,23 @@ void BM_DraftKeystrokeNewLine(benchmark::State &state)
     state.counters["lines"] = double(CurrentPane(doc)->displayLines->count());
 }
 
-void BM_QTextDocumentKeystrokeNewLine(benchmark::State &state)
+// The same text in a QTextDocument laid out at the same width.
+std::unique_ptr<QTextDocument> QtNote(int paragraphs)
 {
-    QTextDocument document;
+    auto document = std::make_unique<QTextDocument>();
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(12);
-    document.setDefaultFont(font);
-    document.setDocumentMargin(0);
-    document.setPlainText(LicenceLines(static_cast<int>(state.range(0))));
-    document.setTextWidth(kWidth);
+    document->setDefaultFont(font);
+    document->setDocumentMargin(0);
+    document->setPlainText(LicenceLines(paragraphs));
+    document->setTextWidth(kWidth);
+    return document;
+}
+
+void BM_QTextDocumentKeystrokeNewLine(benchmark::State &state)
+{
+    const std::unique_ptr<QTextDocument> note = QtNote(static_cast<int>(state.range(0)));
+    QTextDocument &document = *note;
     QAbstractTextDocumentLayout *layout = document.documentLayout();
     benchmark::DoNotOptimize(layout->documentSize());
     const int position = document.findBlockByNumber(10).position() + 3;
@@ -159,14 +168,8 @@ void BM_DraftPointsToCps(benchmark::State &state)
 
 void BM_QTextDocumentPointsToPositions(benchmark::State &state)
 {
-    QTextDocument document;
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSizeF(12);
-    document.setDefaultFont(font);
-    document.setDocumentMargin(0);
-    document.setPlainText(LicenceLines(5000));
-    document.setTextWidth(kWidth);
-    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    const std::unique_ptr<QTextDocument> document = QtNote(5000);
+    QAbstractTextDocumentLayout *layout = document->documentLayout();
     const double height = layout->documentSize().height();
     std::mt19937 random(3);
     std::uniform_real_distribution<double> x(0, kWidth), y(0, height);
