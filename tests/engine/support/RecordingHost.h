@@ -38,6 +38,8 @@ public:
     void InvalView(Pane *) override { ++viewInvalidations; }
     void InvalViewRect(Pane *, const QRectF &rect) override { repaints.push_back(rect); }
     void DocumentHeightChanged(LumaretDoc *) override { ++heightChanges; }
+    std::vector<QRectF> centred;  // ScrollRectToCenter
+    void ScrollRectToCenter(Pane *, const QRectF &rect) override { centred.push_back(rect); }
     int32_t NoteNewScrollPosition(LumaretDoc *, Pane *) override
     {
         ++scrollNotes;
@@ -46,6 +48,7 @@ public:
     void ForgetViewCalls()
     {
         repaints.clear();
+        centred.clear();
         viewInvalidations = heightChanges = scrollNotes = 0;
     }
 };
