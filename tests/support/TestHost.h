@@ -28,6 +28,9 @@ public:
     bool ViewIsFocused(void *) override { return false; }
     bool IsNoteSelectionShown(LumaretDoc *) override { return true; }
     void InvalView(Pane *) override {}
+    void InvalViewRect(Pane *, const QRectF &) override {}
+    void DocumentHeightChanged(LumaretDoc *) override {}
+    void ScrollRectToCenter(Pane *, const QRectF &) override {}
     void AutoScroll(Pane *, int32_t, int32_t) override {}
     int pointerHides = 0;  // HidePointerUntilMoved calls
     void HidePointerUntilMoved() override { ++pointerHides; }

@@ -2,6 +2,7 @@
 
 #include "ThreadIdentity.h"
 #include "bwLog.h"
+#include "layout/draftLayout.h"
 #include "panes/display.h"
 #include "edit/registeredRange.h"
 
@@ -25,16 +26,21 @@ void DeferDisplay()
     ++s_deferCount;
 }
 
-void UndeferDisplay(uint32_t redrawReason)
+bool UndeferDisplay(uint32_t redrawReason)
 {
-    (void)redrawReason;  // the redraw after the edit belongs to the layout code
     if (s_deferCount == 0 || !platform::IsMainThread())
-        return;
-    BW_ASSERT(s_deferCount > 0, "Display not deferred", return);
+        return false;
+    BW_ASSERT(s_deferCount > 0, "Display not deferred", return false);
     if (--s_deferCount == 0 && s_deferredRange.lumaretDoc) {
+        LumaretDoc *document = s_deferredRange.lumaretDoc;
         UnregisterRange(&s_deferredRange);
         s_deferredRange.lumaretDoc = nullptr;
+        if (redrawReason != 0) {
+            InvalAfterEdit(document);
+            return true;
+        }
     }
+    return false;
 }
 
 void AccumulateDefer(const DocRange &range)

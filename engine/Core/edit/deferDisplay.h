@@ -9,8 +9,9 @@
 
 void DeferDisplay();
 
-// Ends one level; the outermost one releases the gathered range.
-void UndeferDisplay(uint32_t redrawReason);
+// Ends one level; the outermost one releases the gathered range and, for a
+// redraw reason other than 0, re-lays its document; answers whether it did.
+bool UndeferDisplay(uint32_t redrawReason);
 
 // Adds an edited range of a shown document to the gathered range.
 void AccumulateDefer(const DocRange &range);

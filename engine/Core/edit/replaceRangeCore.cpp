@@ -7,6 +7,7 @@
 #include "document/document.h"
 #include "edit/editRange.h"
 #include "edit/editState.h"
+#include "layout/draftLayout.h"
 #include "lists/list.h"
 #include "properties/propertyFetch.h"
 #include "edit/registeredRange.h"
@@ -175,6 +176,7 @@ bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char1
     bool done;
     bool stylesChanged = false;
     CopiedPictures pictures;
+    bool deferred = false;
     if (raw) {
         g_forceEdit = true;
         done = source ? CopyStretch(destination, *source, &stylesChanged, &pictures)
@@ -182,7 +184,7 @@ bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char1
         g_forceEdit = false;
     } else {
         g_postReplaceCp = -1;
-        const bool deferred = document->window != nullptr;
+        deferred = document->window != nullptr;
         if (deferred)
             DeferDisplay();
         // Replacing all visible text keeps the last paragraph mark.
@@ -199,9 +201,10 @@ bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char1
             g_postReplaceCp = destination->firstCp;
         if (done && length == 0)
             RepairChapterBoundary(document);
-        if (deferred)
-            UndeferDisplay(g_redrawReason);
     }
+    const bool redrawn = deferred && UndeferDisplay(g_redrawReason);
+    if (!redrawn && document->window && !IsDisplayDeferred() && g_redrawReason != 0)
+        InvalAfterEdit(document);
     g_ephemeralClearFlag = false;
     if (done && source)
         RenewCopiedBookmarks(document, source->lumaretDoc, destination->firstCp, destination->limitCp);

@@ -55,6 +55,13 @@ public:
     // one selected note and the page view itself does not hold the focus.
     virtual bool IsNoteSelectionShown(LumaretDoc *document) = 0;
     virtual void InvalView(Pane *pane) = 0;
+    // Redisplays a rectangle of the pane's view (view coordinates, points).
+    virtual void InvalViewRect(Pane *pane, const QRectF &rect) = 0;
+    // A full-height pane's text changed its height: the owner's note view resizes.
+    virtual void DocumentHeightChanged(LumaretDoc *document) = 0;
+    // Brings a rectangle of a full-height pane's view to the middle of the page
+    // view that holds it, when not wholly visible; nothing without a page view.
+    virtual void ScrollRectToCenter(Pane *pane, const QRectF &rect) = 0;
     // Axis 0 horizontal, 1 vertical; part 0 toward the end, 3 toward the start,
     // 4 a page down, 5 a page up.
     virtual void AutoScroll(Pane *pane, int32_t axis, int32_t part) = 0;

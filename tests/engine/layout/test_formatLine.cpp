@@ -93,25 +93,6 @@ QString SegmentText(const FormatLineState &state)
     return text;
 }
 
-// The kink entry of the knot starting at a body offset, for setting its data.
-void SetKinkData(LumaretDoc *document, int32_t offset, uint32_t value, uint16_t half1)
-{
-    const uint64_t index = document->knots->indexOfCp(kBodyStart + offset);
-    KinkEntry entry;
-    document->knots->getEntry(&entry, index);
-    entry.value = value;
-    entry.half1 = half1;
-    document->knots->replaceEntryAtIndex(index, &entry);
-}
-
-uint32_t AddPicture(LumaretDoc *document, const QSize &size)
-{
-    PictureEntry entry{};
-    entry.image = new LumaretImage(QImage(size, QImage::Format_RGB32), {}, QStringLiteral("png"));
-    document->pictureInfos->addEntry(&entry);
-    return static_cast<uint32_t>(document->pictureInfos->count() - 1);
-}
-
 } // namespace
 
 TEST_F(FormatLineTest, BreaksMoveOffWordsDashesAndLinks)

@@ -1,7 +1,10 @@
 #include "LayoutDocuments.h"
 
+#include "BWArray.h"
 #include "BWArrayCP.h"
 #include "lists/listMarker.h"
+#include "knots/pictureObjects.h"
+#include "knots/pictureRecords.h"
 #include "panes/display.h"
 #include "properties/fontNames.h"
 #include "properties/propertyFetch.h"
@@ -55,4 +58,22 @@ std::vector<LaidOutLine> LayOutBody(LumaretDoc *document, float width, uint32_t 
     }
     _ReleaseLineRuns(&state);
     return lines;
+}
+
+void SetKinkData(LumaretDoc *document, int32_t offset, uint32_t value, uint16_t half1)
+{
+    const uint64_t index = document->knots->indexOfCp(kBodyStart + offset);
+    KinkEntry entry;
+    document->knots->getEntry(&entry, index);
+    entry.value = value;
+    entry.half1 = half1;
+    document->knots->replaceEntryAtIndex(index, &entry);
+}
+
+uint32_t AddPicture(LumaretDoc *document, const QSize &size)
+{
+    PictureEntry entry{};
+    entry.image = new LumaretImage(QImage(size, QImage::Format_RGB32), {}, QStringLiteral("png"));
+    document->pictureInfos->addEntry(&entry);
+    return static_cast<uint32_t>(document->pictureInfos->count() - 1);
 }

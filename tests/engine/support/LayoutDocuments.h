@@ -3,6 +3,8 @@
 #include "TestDocuments.h"
 #include "layout/formatLine.h"
 
+#include <QSize>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,6 +38,12 @@ struct LaidOutLine
 
 // Lays out the body line by line at a width in points (runs kept with flag 0x2).
 std::vector<LaidOutLine> LayOutBody(LumaretDoc *document, float width, uint32_t flags = kFormatKeepRuns);
+
+// Sets the value and first half-word of the kink entry at a body offset.
+void SetKinkData(LumaretDoc *document, int32_t offset, uint32_t value, uint16_t half1);
+
+// Adds a picture of a size in pixels; answers its index in pictureInfos.
+uint32_t AddPicture(LumaretDoc *document, const QSize &size);
 
 // Points to EMU.
 inline int32_t Emu(double points)

@@ -2,6 +2,8 @@
 
 #include "TestHost.h"
 
+#include <QRectF>
+
 #include <vector>
 
 // A host that records the undo steps that edits open and the changes they report.
@@ -24,4 +26,29 @@ public:
         steps.push_back({range.firstCp, range.limitCp, action, descriptor, undoID});
     }
     void DocumentWasChanged(uint64_t, int32_t) override { ++changes; }
+
+    // Views: every pane's view is viewRect; what the engine asks of it is recorded.
+    QRectF viewRect{0, 0, 400, 300};
+    std::vector<QRectF> repaints;  // InvalViewRect
+    int viewInvalidations = 0;     // InvalView
+    int heightChanges = 0;         // DocumentHeightChanged
+    int scrollNotes = 0;           // NoteNewScrollPosition
+    QRectF ViewRectForPane(LumaretDoc *, Pane *) override { return viewRect; }
+    QRectF VisibleRectForPane(void *, bool) override { return viewRect; }
+    void InvalView(Pane *) override { ++viewInvalidations; }
+    void InvalViewRect(Pane *, const QRectF &rect) override { repaints.push_back(rect); }
+    void DocumentHeightChanged(LumaretDoc *) override { ++heightChanges; }
+    std::vector<QRectF> centred;  // ScrollRectToCenter
+    void ScrollRectToCenter(Pane *, const QRectF &rect) override { centred.push_back(rect); }
+    int32_t NoteNewScrollPosition(LumaretDoc *, Pane *) override
+    {
+        ++scrollNotes;
+        return 0;
+    }
+    void ForgetViewCalls()
+    {
+        repaints.clear();
+        centred.clear();
+        viewInvalidations = heightChanges = scrollNotes = 0;
+    }
 };

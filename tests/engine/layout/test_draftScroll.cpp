@@ -1,0 +1,121 @@
+#include "DraftDocuments.h"
+
+#include "BWArrayCP.h"
+#include "knots/knotRecords.h"
+#include "layout/draftLayout.h"
+#include "layout/draftScroll.h"
+#include "layout/locator.h"
+
+using DraftScrollTest = DraftTest;
+
+namespace {
+
+float FirstHeight(const Pane *pane)
+{
+    return static_cast<float>(pane->displayLines->valueAt<DisplayLine>(0).frame[3]);
+}
+
+}  // namespace
+
+TEST_F(DraftScrollTest, ATallPictureLineIsScrolledThroughInFontLines)
+{
+    // A square picture fitted to a 300-point column, in a view 200 points high.
+    Show(u"P\nAfter the picture.\nMore text.\n", false);
+    LumaretDoc *doc = document.get();
+    SetKinkData(doc, 0, AddPicture(doc, {600, 600}), 0x3FFF);
+    doc->paperHeight = 792;
+    host.viewRect = QRectF(0, 0, 324, 200);
+    pane()->displayStart = kBodyStart;
+    ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
+    const float tall = FirstHeight(pane());
+    ASSERT_GE(tall, 300.0f);
+    const float step = _TallLinePartialScroll(doc, pane(), kBodyStart, tall);
+    ASSERT_GT(step, 10.0f);
+    ASSERT_LT(step, 30.0f);
+
+    // Forward by lines: one step at a time while the next stays inside the line.
+    float expected = 0;
+    while (expected + step < tall) {
+        ScrollVertDraft(doc, nullptr, 5, kScrollLines);
+        expected += step;
+        ASSERT_EQ(pane()->partialScroll, expected);
+        ASSERT_EQ(pane()->displayStart, kBodyStart);
+        ASSERT_EQ(pane()->displayLines->valueAt<DisplayLine>(0).frame[1], -expected)
+            << "the first line moved up by the partial scroll";
+    }
+    ScrollVertDraft(doc, nullptr, 1, kScrollLines);
+    EXPECT_EQ(pane()->partialScroll, 0.0f);
+    EXPECT_GT(pane()->displayStart, kBodyStart) << "the next line is the first";
+
+    // Back to the picture: it comes back at its last step, then steps back.
+    ScrollVertDraft(doc, nullptr, -1, kScrollLines);
+    EXPECT_EQ(pane()->displayStart, kBodyStart);
+    EXPECT_EQ(pane()->partialScroll, tall - step);
+    ScrollVertDraft(doc, nullptr, -1, kScrollLines);
+    EXPECT_EQ(pane()->partialScroll, tall - 2 * step);
+
+    // A page forward from the line's top adds the view's height.
+    pane()->partialScroll = 0;
+    ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
+    ScrollVertDraft(doc, nullptr, 1, kScrollPages);
+    EXPECT_EQ(pane()->partialScroll, 200.0f);
+    EXPECT_EQ(pane()->displayStart, kBodyStart);
+}
+
+TEST_F(DraftScrollTest, LinesAndPagesOfOrdinaryText)
+{
+    LumaretDoc *doc = Show(LicenceParagraphs(200), false);
+    host.viewRect = QRectF(0, 0, 400, 200);
+    ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
+    const std::vector<TableLine> first = DisplayTable(pane());
+    ASSERT_GE(first.size(), 4u);
+
+    ScrollVertDraft(doc, nullptr, 5, kScrollLines);
+    EXPECT_EQ(pane()->displayStart, first[1].cp) << "an amount of 5 moves one line";
+    EXPECT_EQ(pane()->displayLines->count(), 0u) << "the pane is trashed for the next drawing";
+    ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
+    ScrollVertDraft(doc, nullptr, -1, kScrollLines);
+    EXPECT_EQ(pane()->displayStart, 0) << "the first visible line is stored as 0";
+
+    // Page forward: the last wholly visible line becomes the first.
+    ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
+    const std::vector<TableLine> page = DisplayTable(pane());
+    const TableLine &cut = page.back();
+    const bool lastCut = cut.line.frame[1] + cut.line.frame[3] > 200;
+    ScrollVertDraft(doc, nullptr, 1, kScrollPages);
+    const int32_t pageStart = pane()->displayStart;
+    EXPECT_EQ(pageStart, page[page.size() - (lastCut ? 2 : 1)].cp);
+
+    // Page back: the old first line is the new last line.
+    ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
+    ScrollVertDraft(doc, nullptr, -1, kScrollPages);
+    ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
+    const std::vector<TableLine> back = DisplayTable(pane());
+    bool shown = false;
+    for (const TableLine &line : back)
+        shown = shown || (line.cp == pageStart && line.line.frame[1] + line.line.frame[3] <= 200);
+    EXPECT_TRUE(shown);
+
+    // To a cp: the start of its line; past the text: the last line.
+    ScrollVertDraft(doc, nullptr, first[2].cp + 3, kScrollToCp);
+    EXPECT_EQ(pane()->displayStart, first[2].cp);
+    ScrollVertDraft(doc, nullptr, doc->userLength + 50, kScrollToCp);
+    EXPECT_EQ(pane()->displayStart, DraftLineStart(doc, nullptr, doc->userLength - 1, 0));
+}
+
+TEST_F(DraftScrollTest, AFullHeightPaneHandsThePageViewTheCaretRectangle)
+{
+    LumaretDoc *doc = Show(LicenceParagraphs(20), true);
+    DocumentTotalHeight(doc, nullptr);
+    const std::vector<TableLine> lines = DisplayTable(pane());
+    for (const int32_t unit : {kScrollLines, kScrollToCp, kScrollPages}) {
+        SCOPED_TRACE(unit);
+        host.ForgetViewCalls();
+        ScrollVertDraft(doc, nullptr, lines[5].cp + 2, unit);
+        ASSERT_EQ(host.centred.size(), 1u);
+        EXPECT_EQ(host.centred[0].top(), lines[5].line.frame[1]);
+        EXPECT_EQ(host.centred[0].height(), lines[5].line.frame[3]);
+        EXPECT_EQ(host.centred[0].width(), 2.0);
+        EXPECT_GT(host.centred[0].left(), lines[5].line.frame[0]);
+    }
+}

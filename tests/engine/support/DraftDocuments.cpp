@@ -1,0 +1,79 @@
+#include "DraftDocuments.h"
+
+#include "BWArrayCP.h"
+#include "panes/display.h"
+
+#include <QFile>
+#include <QString>
+
+#include <ostream>
+
+bool operator==(const TableLine &a, const TableLine &b)
+{
+    return a.cp == b.cp && a.line.breakKind == b.line.breakKind && a.line.pullBack == b.line.pullBack
+           && a.line.invalid == b.line.invalid && a.line.frame[0] == b.line.frame[0]
+           && a.line.frame[1] == b.line.frame[1] && a.line.frame[2] == b.line.frame[2]
+           && a.line.frame[3] == b.line.frame[3];
+}
+
+std::ostream &operator<<(std::ostream &out, const TableLine &line)
+{
+    return out << "{cp " << line.cp << " break " << line.line.breakKind << " pullBack "
+               << line.line.pullBack << " invalid " << int(line.line.invalid) << " frame "
+               << line.line.frame[0] << "," << line.line.frame[1] << "," << line.line.frame[2]
+               << "," << line.line.frame[3] << "}";
+}
+
+std::vector<TableLine> DisplayTable(const Pane *pane)
+{
+    std::vector<TableLine> table;
+    const BWArrayCP *lines = pane->displayLines;
+    for (uint64_t i = 0; i < lines->count(); ++i)
+        table.push_back({lines->cpAtIndex(i), lines->valueAt<DisplayLine>(i)});
+    return table;
+}
+
+int32_t DisplayTableEnd(const Pane *pane)
+{
+    return pane->displayLines->cpAtIndex(pane->displayLines->count());
+}
+
+std::u16string LicenceParagraphs(int count)
+{
+    QFile file(QStringLiteral("/usr/share/common-licenses/GPL-3"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    std::u16string body;
+    for (int i = 0; i < count; ++i)
+        body += lines[i % lines.size()].toStdU16String() + u"\n";
+    return body;
+}
+
+void DraftTest::SetUp()
+{
+    SetLumaretHost(&host);
+}
+
+void DraftTest::TearDown()
+{
+    document.reset();
+    SetLumaretHost(nullptr);
+}
+
+LumaretDoc *DraftTest::Show(const std::u16string &body, bool fullHeight)
+{
+    document = LayoutDocument(body);
+    document->window = &window;
+    document->docProps.ignoreMargins = 1;
+    Pane *shown = CurrentPane(document.get());
+    shown->hostView = &window;
+    shown->fullHeight = fullHeight ? 1 : 0;
+    shown->paneReady = 1;
+    return document.get();
+}
+
+Pane *DraftTest::pane() const
+{
+    return CurrentPane(document.get());
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "LayoutDocuments.h"
+#include "RecordingHost.h"
+
+#include "panes/paneRecords.h"
+
+#include <string>
+#include <vector>
+
+// A laid-out display line as the tests compare them: its cp and its record.
+struct TableLine
+{
+    int32_t cp;
+    DisplayLine line;
+};
+
+bool operator==(const TableLine &a, const TableLine &b);
+std::ostream &operator<<(std::ostream &out, const TableLine &line);
+
+// The entries of a pane's display-line table, and its end cp.
+std::vector<TableLine> DisplayTable(const Pane *pane);
+int32_t DisplayTableEnd(const Pane *pane);
+
+// Paragraphs of a licence text from the system's common licences, repeated to
+// the count asked, each ending with a paragraph mark.
+std::u16string LicenceParagraphs(int count);
+
+// A document shown in a window through a recording host: its current pane has
+// a view, is ready and lays its text out at the view's width less its margins.
+class DraftTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Makes the document; fullHeight: the pane holds every line from cp 0.
+    LumaretDoc *Show(const std::u16string &body, bool fullHeight);
+    Pane *pane() const;
+
+    RecordingHost host;
+    LumaretDocPtr document;
+    int window = 0;  // the opaque window and view the document is shown in
+};
