@@ -2,6 +2,7 @@
 
 #include "bwAppearance.h"
 #include "bwQtColor.h"
+#include "draw/divider.h"
 #include "draw/drawPrimitives.h"
 #include "draw/lineRuns.h"
 #include "draw/selectionColours.h"
@@ -182,6 +183,8 @@ void DrawFormattedLine(QPainter *painter, FormatLineState &state, Kolor lineBack
     }
     if (state.breakKind == kBreakOrdinary)
         DrawLineRuns(painter, state, lineRect, content);
+    else if (state.breakKind == kBreakDivider)
+        _DrawDividerLine(painter, state, lineRect);
     if (clipped)
         painter->restore();
     DrawCaret(painter, state, border.backgroundKolor, lineBackground, caret, lineRect);

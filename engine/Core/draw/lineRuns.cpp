@@ -3,6 +3,7 @@
 #include "bwLog.h"
 #include "bwQtColor.h"
 #include "draw/drawPrimitives.h"
+#include "draw/marks.h"
 #include "draw/selectionColours.h"
 #include "layout/fonts.h"
 #include "properties/propertyFetch.h"
@@ -259,8 +260,12 @@ void DrawLineRuns(QPainter *painter, FormatLineState &state, const QRectF &lineR
             break;
         case kRunTab:
             DrawLeader(painter, state, run, lineRect.x(), x, baseline);
+            if (!state.printing && state.pane->displayOptions.showMarks)
+                _DrawInvisibleChar(painter, state, run, lineRect);
             break;
         case kRunMark:
+            _DrawInvisibleChar(painter, state, run, lineRect);
+            break;
         case kRunPicture:
         case kRunTag:
             break;
