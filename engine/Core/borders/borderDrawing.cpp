@@ -336,3 +336,10 @@ void DrawBorderCore(QPainter *painter, const BorderSpec &spec, uint32_t sides, u
     }
     painter->restore();
 }
+
+void DrawBorder(QPainter *painter, const BorderInfo &border, bool sameSides, const BorderDisplay &display,
+                const QRectF &rect)
+{
+    const BorderDrawing drawing = PlanBorderDrawing(border, sameSides, display);
+    DrawBorderCore(painter, drawing.stroke, drawing.firstSides, drawing.secondSides, rect);
+}

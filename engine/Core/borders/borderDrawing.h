@@ -24,3 +24,8 @@ void DrawBorderCore(QPainter *painter, const BorderSpec &spec, uint32_t sides, u
 // The stroked lines and the background of a double-border form around the
 // edges (L, T, R, B) for a line width w; form 0 and unknown forms have no lines.
 void DoubleBorderFormPath(uint32_t form, const QRectF &edges, double w, QPainterPath *path, QRectF *background);
+
+// Draws the sides of a paragraph, cell or picture border that the edge record
+// gives around rect; the line drawing passes sameSides true.
+void DrawBorder(QPainter *painter, const BorderInfo &border, bool sameSides, const BorderDisplay &display,
+                const QRectF &rect);

@@ -1,6 +1,7 @@
 #include "draw/displayLine.h"
 
 #include "bwAppearance.h"
+#include "borders/borderDrawing.h"
 #include "bwQtColor.h"
 #include "draw/divider.h"
 #include "draw/drawPrimitives.h"
@@ -91,8 +92,10 @@ QRectF DrawParagraphBackground(QPainter *painter, const FormatLineState &state, 
         return inside;
     }
     const QMarginsF thickness = BorderThickness(border, state.borderEdges);
-    return QRectF(inside.x(), line.y() + thickness.top(), inside.width(),
-                  line.height() - thickness.top() - thickness.bottom());
+    const QRectF content(inside.x(), line.y() + thickness.top(), inside.width(),
+                         line.height() - thickness.top() - thickness.bottom());
+    DrawBorder(painter, border, true, state.borderEdges, content);
+    return content;
 }
 
 bool CaretShown(const FormatLineState &state, int32_t cp)

@@ -21,8 +21,9 @@ namespace {
 constexpr float kColumn = 300.0f;
 const QString kReference = QStringLiteral(QUILO_FIXTURES_DIR "/draw/reference-lines.png");
 
-// Plain, bold, italic and underlined text, a check box, a divider and a
-// selection, with marks shown: every line of the body painted from the top.
+// Plain, bold, italic and underlined text, a check box, a divider, a boxed
+// paragraph and a selection, with marks shown: every line of the body painted
+// from the top.
 LumaretDocPtr ReferenceDocument()
 {
     const std::u16string body = u"Plain bold italic under\n\4 Buy milk\n\1\nThe end of it.\n";
@@ -34,6 +35,9 @@ LumaretDocPtr ReferenceDocument()
     EditCharacters(doc, kBodyStart + 11, [](CharProperties &p) { p.bold = 0, p.italic = 1; });
     EditCharacters(doc, kBodyStart + 18, [](CharProperties &p) { p.italic = 0, p.underline = 1; });
     EditCharacters(doc, kBodyStart + 23, [](CharProperties &p) { p.underline = 0; });
+    EditParagraph(doc, kBodyStart + 37, [](ParaProperties &p) {
+        p.borderInfo = {kBorderBox, 0, Emu(1), 0, Emu(2), kBlackKolor, kNoKolor, Kolor(0x64E0F0FFu)};
+    });
     auto *divider = static_cast<KinkEntry *>(doc->knots->entryAtIndex(doc->knots->indexOfCp(kBodyStart + 35)));
     divider->value = kDividerDiamond;
     Pane *pane = CurrentPane(doc);
