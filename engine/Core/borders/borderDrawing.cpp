@@ -87,11 +87,6 @@ struct Edges
     }
 };
 
-QColor QColorFromKolor(Kolor kolor)
-{
-    return QColorFromColor(ColorFromKolor(kolor));
-}
-
 void _DrawSimpleLine(QPainter *painter, const BorderSpec &spec, const QPainterPath *path, const QRectF &background)
 {
     if (KolorIsValid(spec.backKolor))

@@ -25,21 +25,6 @@ constexpr Kolor kDefaultGutterKolor{0x0A000000u};
 constexpr Kolor kDarkGutterKolor{0x0AFFFFFFu};
 constexpr Kolor kOpaqueWhite{0x64FFFFFFu};
 
-QColor QColorFromKolor(Kolor kolor)
-{
-    return QColorFromColor(ColorFromKolor(kolor));
-}
-
-float Zoom(const FormatLineState &state)
-{
-    return state.pane && state.pane->zoomValue > 0 ? state.pane->zoomValue : 1.0f;
-}
-
-bool Plain(const FormatLineState &state)
-{
-    return (state.flags & kFormatPlain) != 0;
-}
-
 // The line's rectangle with its top and height on device pixels.
 QRectF SnappedLine(const QRectF &line, double zoom)
 {
@@ -58,7 +43,7 @@ void DrawMarginBands(QPainter *painter, const FormatLineState &state, const QRec
     LumaretHost *host = CurrentLumaretHost();
     if (!KolorIsValid(kolor) || !host)
         return;
-    const double zoom = Zoom(state);
+    const double zoom = PaneZoom(state);
     const QColor colour = QColorFromKolor(kolor);
     painter->fillRect(QRectF(0, line.y(), (state.leftEdge - 3.0) / zoom, line.height()), colour);
     const double right = line.x() + state.width / 12700.0 + 2.0 / zoom;
@@ -79,7 +64,7 @@ Kolor TextBackgroundKolor()
 QRectF DrawParagraphBackground(QPainter *painter, const FormatLineState &state, const BorderInfo &border,
                                const QRectF &line, const QRectF &snapped)
 {
-    if (state.breakKind != kBreakOrdinary || !state.hasBorder || Plain(state))
+    if (state.breakKind != kBreakOrdinary || !state.hasBorder || IsPlain(state))
         return line;
     const QRectF inside(line.x() + state.hangingX, snapped.y(), state.rightBound - state.hangingX,
                         snapped.height());
@@ -123,7 +108,7 @@ bool CaretShown(const FormatLineState &state, int32_t cp)
 void DrawCaret(QPainter *painter, const FormatLineState &state, Kolor paragraphBackground, Kolor lineBackground,
                CaretRecord *caret, const QRectF &line)
 {
-    const double zoom = Zoom(state);
+    const double zoom = PaneZoom(state);
     const SelectState &selection = state.pane->selectState;
     const double top = line.y() + state.spaceAbove;
     const double height = line.height() - (state.spaceAbove + state.spaceBelow);
@@ -159,10 +144,10 @@ void DrawFormattedLine(QPainter *painter, FormatLineState &state, Kolor lineBack
 {
     if (!painter || !state.doc || !state.pane)
         return;
-    const double zoom = Zoom(state);
+    const double zoom = PaneZoom(state);
     const QRectF snapped = SnappedLine(lineRect, zoom);
     DrawMarginBands(painter, state, lineRect);
-    if (KolorIsValid(lineBackground) && !Plain(state))
+    if (KolorIsValid(lineBackground) && !IsPlain(state))
         painter->fillRect(snapped, QColorFromKolor(lineBackground));
 
     PropertyRecord paragraph;

@@ -15,12 +15,12 @@ bool IsWhole(double zoom)
     return zoom == std::floor(zoom);
 }
 
+}  // namespace
+
 QColor QColorFromKolor(Kolor kolor)
 {
     return QColorFromColor(ColorFromKolor(kolor));
 }
-
-}  // namespace
 
 double SnapOrigin(double v, double zoom)
 {

@@ -2,6 +2,7 @@
 
 #include "bwKolor.h"
 
+#include <QColor>
 #include <QRectF>
 
 class QPainter;
@@ -10,6 +11,9 @@ class QPainterPath;
 // Small drawing procedures shared by line, table and ruler drawing. Coordinates
 // are points; the painter carries the pane's zoom as its scale, and zoom here
 // is that scale, used to size hairlines and snap edges to device pixels.
+
+// The toolkit colour of a Kolor; the clear colour for no colour.
+QColor QColorFromKolor(Kolor kolor);
 
 // An origin on a device pixel at a fractional zoom: rint(v * zoom) / zoom, one
 // pixel less when that lies beyond v. A whole zoom leaves v alone.

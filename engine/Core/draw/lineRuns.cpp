@@ -21,11 +21,6 @@ constexpr Kolor kFindMatchKolor{0x64C0C0C0u};
 constexpr Kolor kLeaderLineKolor{0x64000000u};
 constexpr char16_t kLeaderChars[] = u" .-=";
 
-QColor QColorFromKolor(Kolor kolor)
-{
-    return QColorFromColor(ColorFromKolor(kolor));
-}
-
 CharProperties CharPropsAt(LumaretDoc *document, int32_t cp)
 {
     PropertyRecord record;
@@ -36,16 +31,6 @@ CharProperties CharPropsAt(LumaretDoc *document, int32_t cp)
 float BaselineShiftAt(LumaretDoc *document, int32_t cp)
 {
     return cp < 0 ? 0.0f : CharPropsAt(document, cp).subscript / 12700.0f;
-}
-
-float Zoom(const FormatLineState &state)
-{
-    return state.pane && state.pane->zoomValue > 0 ? state.pane->zoomValue : 1.0f;
-}
-
-bool Plain(const FormatLineState &state)
-{
-    return (state.flags & kFormatPlain) != 0;
 }
 
 // The check-box gradients are made once and shared by every thread that draws.
@@ -113,7 +98,7 @@ void DrawUnderline(QPainter *painter, const FormatLineState &state, std::size_t 
     const CharProperties properties = CharPropsAt(state.doc, run.firstCp);
     float position = 0;
     const float t = FontUnderlineMetrics(properties, &position);
-    const float zoom = Zoom(state);
+    const float zoom = PaneZoom(state);
     const auto snap = [zoom](double v) { return static_cast<float>(std::rint(v * zoom) / zoom); };
     const float x0 = static_cast<float>(x);
     const float x1 = static_cast<float>(x + run.width);
@@ -175,7 +160,7 @@ void DrawLeader(QPainter *painter, const FormatLineState &state, const LineRun &
     }
     if (leader >= 4) {
         if (run.width > 0) {
-            const float y = static_cast<float>(SnapOrigin(baseline, Zoom(state)));
+            const float y = static_cast<float>(SnapOrigin(baseline, PaneZoom(state)));
             _DrawLineCore(painter, kLeaderLineKolor, nullptr, 0, static_cast<float>(x), y,
                           static_cast<float>(x + run.width), y, leader == 4 ? 1.0f : 2.0f);
         }
@@ -201,11 +186,21 @@ void DrawLeader(QPainter *painter, const FormatLineState &state, const LineRun &
 
 }  // namespace
 
+float PaneZoom(const FormatLineState &state)
+{
+    return state.pane && state.pane->zoomValue > 0 ? state.pane->zoomValue : 1.0f;
+}
+
+bool IsPlain(const FormatLineState &state)
+{
+    return (state.flags & kFormatPlain) != 0;
+}
+
 void DrawLineSegment(QPainter *painter, const FormatLineState &state, const LineRun &run, double x,
                      double baseline)
 {
     const LineSegment *segment = run.segment.get();
-    if (!segment || (segment->isPrefix && Plain(state)))
+    if (!segment || (segment->isPrefix && IsPlain(state)))
         return;
     BW_ASSERT(segment->fitCount > 0, "Nothing in line segment");
     if (!segment->line || segment->line->lineCount() == 0)
@@ -231,8 +226,8 @@ void DrawLineRuns(QPainter *painter, FormatLineState &state, const QRectF &lineR
         const double x = textX + run.x;
         switch (run.kind) {
         case kRunBackground:
-            if (!Plain(state))
-                DrawRectangleCore(painter, run.secondFill, run.fill, false, Zoom(state),
+            if (!IsPlain(state))
+                DrawRectangleCore(painter, run.secondFill, run.fill, false, PaneZoom(state),
                                   QRectF(x, content.y(), run.width, content.height()));
             break;
         case kRunBarTab: {
@@ -248,14 +243,14 @@ void DrawLineRuns(QPainter *painter, FormatLineState &state, const QRectF &lineR
             DrawUnderline(painter, state, i, x, baseline);
             break;
         case kRunFindMatch:
-            if (!Plain(state) && !state.pane->flashing)
+            if (!IsPlain(state) && !state.pane->flashing)
                 painter->fillRect(QRectF(x, lineRect.y(), run.width, lineRect.height()), QColorFromKolor(kFindMatchKolor));
             break;
         case kRunSegment:
             DrawLineSegment(painter, state, run, x, baseline);
             break;
         case kRunSelection:
-            if (!Plain(state) && !state.pane->flashing)
+            if (!IsPlain(state) && !state.pane->flashing)
                 DrawLineHighlight(painter, state.doc, state.pane, QRectF(x, lineRect.y(), run.width, lineRect.height()));
             break;
         case kRunTab:
