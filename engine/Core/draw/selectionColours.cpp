@@ -1,9 +1,23 @@
 #include "draw/selectionColours.h"
 
+#include "bwAppearance.h"
+#include "bwQtColor.h"
 #include "host/LumaretHost.h"
+#include "host/lumaretConfig.h"
 #include "panes/display.h"
+#include "properties/propertyFetch.h"
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+
+#include <algorithm>
+
+bool ApplicationIsActive()
+{
+    return !qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+           || QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
 
 int ShouldHighlightSelection(LumaretDoc *document, Pane *pane)
 {
@@ -12,9 +26,7 @@ int ShouldHighlightSelection(LumaretDoc *document, Pane *pane)
     Pane *current = CurrentPane(document);
     LumaretHost *host = CurrentLumaretHost();
     if (pane == current && document->active) {
-        const bool applicationActive = !qobject_cast<QGuiApplication *>(QCoreApplication::instance())
-                                       || QGuiApplication::applicationState() == Qt::ApplicationActive;
-        if (!pane->floater && !applicationActive)
+        if (!pane->floater && !ApplicationIsActive())
             return kHighlightInactive;
         if (host && pane->hostView && host->ViewIsFocused(pane->hostView))
             return kHighlightActive;
@@ -24,4 +36,46 @@ int ShouldHighlightSelection(LumaretDoc *document, Pane *pane)
             return kHighlightNone;
     }
     return !current->floater || pane->floater ? kHighlightInactive : kHighlightNone;
+}
+
+Kolor TextSelectionKolor(LumaretDoc *document, Pane *pane)
+{
+    const int highlight = ShouldHighlightSelection(document, pane);
+    if (highlight == kHighlightInactive)
+        return Kolor(0x64C0C0C0u);
+    if (highlight != kHighlightActive || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return kNoKolor;
+    Kolor kolor = KolorFromColorCore(ColorFromQColor(QGuiApplication::palette().color(QPalette::Highlight)));
+    if (kolor.value() < 0x01000000u)
+        return kNoKolor;
+    if (g_darkMode && !g_lumaretConfig.allowDarkMode) {
+        if (kolor.alphaPercent != 100)
+            return Kolor(0x64C0C0C0u);
+        const auto lighter = [](uint8_t c) { return static_cast<uint8_t>(std::min(c + 128, 255)); };
+        kolor = Kolor(lighter(kolor.red), lighter(kolor.green), lighter(kolor.blue), 100);
+    }
+    return kolor;
+}
+
+Kolor _InsertionPointKolor(const FormatLineState &state, int32_t cp, Kolor paragraphBackground,
+                           Kolor lineBackground)
+{
+    PropertyRecord record;
+    FetchCharProps(state.doc, cp, nullptr, &record);
+    Kolor candidates[] = {record.props.charProps.backgroundKolor, paragraphBackground, lineBackground,
+                          kNoKolor};
+    if (LumaretHost *host = CurrentLumaretHost())
+        candidates[3] = host->DocumentBackgroundKolor(state.doc, state.pane);
+    for (const Kolor kolor : candidates) {
+        if (KolorIsValid(kolor))
+            return Kolor((kolor.value() & 0x00FFFFFFu) ^ 0x64FFFFFFu);
+    }
+    return state.darkMode ? Kolor(0x64FFFFFFu) : Kolor(0x64000000u);
+}
+
+void DrawLineHighlight(QPainter *painter, LumaretDoc *document, Pane *pane, const QRectF &rect)
+{
+    const Kolor kolor = TextSelectionKolor(document, pane);
+    if (painter && KolorIsValid(kolor))
+        painter->fillRect(rect, QColorFromColor(ColorFromKolor(kolor)));
 }

@@ -1,0 +1,230 @@
+#include "EngineTest.h"
+#include "LayoutDocuments.h"
+
+#include "draw/displayLine.h"
+#include "draw/selectionColours.h"
+#include "host/lumaretConfig.h"
+#include "panes/display.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+constexpr Kolor kRedKolor{0x640000FFu};
+
+// A host whose one view is focused and 400 points wide.
+class DrawHost : public TestHost
+{
+public:
+    QRectF ViewRectForPane(LumaretDoc *, Pane *) override { return QRectF(0, 0, 400, 100); }
+    bool ViewIsFocused(void *view) override { return view != nullptr; }
+};
+
+class DisplayLineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetLumaretHost(&host); }
+    void TearDown() override
+    {
+        g_lumaretConfig = LumaretConfig{};
+        SetLumaretHost(nullptr);
+    }
+
+    // The document made active with an insertion point at cp, shown at caretX.
+    void PlaceCaret(LumaretDoc *document, int32_t cp, float caretX)
+    {
+        document->active = 1;
+        Pane *pane = CurrentPane(document);
+        pane->hostView = &viewToken;
+        pane->floater = 1;  // the caret shows whether or not the test application is active
+        SelectState &selection = pane->selectState;
+        selection.on = 1;
+        selection.firstCp = selection.limitCp = cp;
+        selection.caretPosition = caretX;
+        selection.endOfLine = 0;
+    }
+
+    // Lays out the first line and paints it into a white image at a zoom.
+    QImage Paint(LumaretDoc *document, double zoom, const QRectF &line, Kolor lineBackground = kNoKolor,
+                 const QRectF &clip = QRectF(), CaretRecord *caret = nullptr)
+    {
+        Pane *pane = CurrentPane(document);
+        pane->zoomValue = static_cast<float>(zoom);
+        FormatLineState state;
+        InitFormatLine(document, pane, &state, kFormatKeepRuns | kFormatDraft);
+        FormatLine(kBodyStart, Emu(line.width()), &state);
+        QImage image(static_cast<int>(420 * zoom), static_cast<int>(60 * zoom), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(zoom, zoom);
+        DrawFormattedLine(&painter, state, lineBackground, caret, 0, line, clip);
+        _ReleaseLineRuns(&state);
+        return image;
+    }
+
+    DrawHost host;
+    int viewToken = 0;
+};
+
+bool Dark(QRgb pixel)
+{
+    return qGray(pixel) < 128;
+}
+
+int DarkPixelsIn(const QImage &image, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += Dark(image.pixel(x, y));
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST_F(DisplayLineTest, LineBackgroundFillsSnappedDeviceRows)
+{
+    LumaretDocPtr document = LayoutDocument(u"\n");
+    const QImage image = Paint(document.get(), 1.5, QRectF(10, 10.2, 300, 15.1), Kolor(0x64000000u));
+    for (int y = 0; y < 60; ++y)
+        EXPECT_EQ(Dark(image.pixel(200, y)), y >= 15 && y < 38) << "row " << y;
+}
+
+TEST_F(DisplayLineTest, TextIsDrawnOnTheBaselineInsideTheLine)
+{
+    LumaretDocPtr document = LayoutDocument(u"Hello world\n");
+    const QImage image = Paint(document.get(), 1.0, QRectF(10, 10, 300, 20));
+    // Glyphs stand between the line's top and its bottom, starting at its left.
+    EXPECT_GT(DarkPixelsIn(image, QRect(10, 10, 80, 20)), 50);
+    EXPECT_EQ(DarkPixelsIn(image, QRect(0, 0, 420, 10)), 0);
+    EXPECT_EQ(DarkPixelsIn(image, QRect(0, 30, 420, 30)), 0);
+    EXPECT_EQ(DarkPixelsIn(image, QRect(0, 0, 10, 60)), 0);
+}
+
+TEST_F(DisplayLineTest, LineOutsideTheClipDrawsNothingNotEvenTheCaret)
+{
+    LumaretDocPtr document = LayoutDocument(u"Hello world\n");
+    PlaceCaret(document.get(), kBodyStart + 2, 40);
+    CaretRecord caret;
+    caret.width = -1;
+    const QImage image = Paint(document.get(), 1.0, QRectF(10, 10, 300, 20), kNoKolor, QRectF(0, 40, 400, 10), &caret);
+    EXPECT_EQ(DarkPixelsIn(image, image.rect()), 0);
+    EXPECT_EQ(caret.width, -1);
+}
+
+TEST_F(DisplayLineTest, CaretColourContrastsWithWhatLiesBehind)
+{
+    struct Case
+    {
+        const char *name;
+        Kolor characterBackground;
+        Kolor lineBackground;
+        bool darkMode;
+        Kolor expected;
+    };
+    const Case cases[] = {
+        {"red character background", kRedKolor, kNoKolor, false, Kolor(0x64FFFF00u)},
+        {"nothing, light", kNoKolor, kNoKolor, false, Kolor(0x64000000u)},
+        {"nothing, dark", kNoKolor, kNoKolor, true, Kolor(0x64FFFFFFu)},
+        {"line background", kNoKolor, Kolor(0x64203040u), false, Kolor(0x64DFCFBFu)},
+        {"half-opaque red", Kolor(0x320000FFu), kNoKolor, false, Kolor(0x64FFFF00u)},
+    };
+    for (const Case &c : cases) {
+        LumaretDocPtr document = LayoutDocument(u"Hello\n");
+        EditCharacters(document.get(), kBodyStart, [&](CharProperties &p) { p.backgroundKolor = c.characterBackground; });
+        FormatLineState state;
+        InitFormatLine(document.get(), CurrentPane(document.get()), &state, kFormatKeepRuns);
+        state.darkMode = c.darkMode;
+        EXPECT_EQ(_InsertionPointKolor(state, kBodyStart + 1, kNoKolor, c.lineBackground), c.expected) << c.name;
+    }
+}
+
+TEST_F(DisplayLineTest, CaretIsDrawnOpaqueWithInvertedEdges)
+{
+    struct Case
+    {
+        const char *name;
+        Kolor characterBackground;
+        double zoom;
+        bool thick;
+        QColor caret;
+        QColor edges;
+        int pixels;
+    };
+    const Case cases[] = {
+        {"on red", kRedKolor, 1.0, false, Qt::cyan, Qt::red, 1},
+        {"on white", kNoKolor, 1.0, false, Qt::black, Qt::white, 1},
+        {"thick at zoom 1", kNoKolor, 1.0, true, Qt::black, Qt::white, 3},
+        {"thick at zoom 2", kNoKolor, 2.0, true, Qt::black, Qt::white, 3},
+    };
+    for (const Case &c : cases) {
+        g_lumaretConfig.thickInsertionPoint = c.thick;
+        LumaretDocPtr document = LayoutDocument(u"Hello world\n");
+        EditCharacters(document.get(), kBodyStart, [&](CharProperties &p) { p.backgroundKolor = c.characterBackground; });
+        PlaceCaret(document.get(), kBodyStart + 2, 150);
+        const QImage image = Paint(document.get(), c.zoom, QRectF(10, 10, 300, 20));
+        const int x = static_cast<int>(150 * c.zoom);
+        const int y = static_cast<int>(20 * c.zoom);
+        // The edges are the caret's colour inverted; over a red background
+        // the white edge of a cyan caret shows as the inverse of cyan: red.
+        EXPECT_EQ(QColor(image.pixel(x - 1, y)), c.edges) << c.name;
+        for (int i = 0; i < c.pixels; ++i)
+            EXPECT_EQ(QColor(image.pixel(x + i, y)), c.caret) << c.name << " pixel " << i;
+        EXPECT_EQ(QColor(image.pixel(x + c.pixels, y)), c.edges) << c.name;
+    }
+}
+
+TEST_F(DisplayLineTest, CaretRecordTakesThePlaceOfDrawing)
+{
+    LumaretDocPtr document = LayoutDocument(u"Hello world\n");
+    PlaceCaret(document.get(), kBodyStart + 2, 500);  // beyond the view: clamped to its right edge less 1
+    CaretRecord caret;
+    const QImage image = Paint(document.get(), 1.0, QRectF(10, 10, 300, 20), kNoKolor, QRectF(), &caret);
+    EXPECT_DOUBLE_EQ(caret.x, 399.0);
+    EXPECT_DOUBLE_EQ(caret.width, 1.0);
+    EXPECT_EQ(caret.kolor, Kolor(0x64000000u));
+    EXPECT_EQ(QColor(image.pixel(399, 20)), QColor(Qt::white));
+}
+
+TEST_F(DisplayLineTest, CaretBetweenLinesFollowsEndOfLine)
+{
+    struct Case
+    {
+        int32_t offset;  // from the line's first cp
+        bool endOfLine;
+        bool shown;
+    };
+    LumaretDocPtr document = LayoutDocument(u"Hello\n");
+    const int32_t last = kBodyStart + 6;  // the line's limit
+    const Case cases[] = {
+        {0, false, true}, {0, true, false}, {3, false, true}, {6, true, true}, {6, false, false},
+    };
+    for (const Case &c : cases) {
+        PlaceCaret(document.get(), kBodyStart + c.offset, 50);
+        CurrentPane(document.get())->selectState.endOfLine = c.endOfLine;
+        CaretRecord caret;
+        caret.width = -1;
+        Paint(document.get(), 1.0, QRectF(10, 10, 300, 20), kNoKolor, QRectF(), &caret);
+        EXPECT_EQ(caret.width > 0, c.shown) << "offset " << c.offset << " endOfLine " << c.endOfLine;
+    }
+    (void)last;
+}
+
+TEST_F(DisplayLineTest, SelectionAndUnderlines)
+{
+    LumaretDocPtr document = LayoutDocument(u"Hello world\n");
+    EditCharacters(document.get(), kBodyStart, [](CharProperties &p) { p.underline = 1; });
+    const QImage image = Paint(document.get(), 1.0, QRectF(10, 10, 300, 20));
+    // A solid underline: one row below the baseline, dark from the text's start to its end.
+    int underlineRow = -1;
+    for (int y = 20; y < 32 && underlineRow < 0; ++y) {
+        bool solid = true;
+        for (int x = 12; x < 70; ++x)
+            solid = solid && Dark(image.pixel(x, y));
+        if (solid)
+            underlineRow = y;
+    }
+    EXPECT_GT(underlineRow, 0);
+}
