@@ -115,6 +115,9 @@ QString SnapshotUndoHost::undoActionName(int32_t descriptor, const void *)
     case 5:
     case 6:
         return QStringLiteral("Delete");
+    case 27:
+    case 28:
+        return QStringLiteral("Replace");
     case 30:
         return QStringLiteral("Insert");
     default:
