@@ -26,21 +26,23 @@ int32_t RoundingStep(int32_t width)
 }
 
 // Takes what the selected columns grew by from the unselected ones: one
-// neighbour or column that can give it all, else a share from each that can
-// spare it, left to right, raising any column below one percent to it.
+// neighbour or column that can give it all and keep one percent, else a share from each that can
+// spare it while keeping one percent, left to right, raising any column below
+// one percent to it.
 void TakeFromOthers(std::vector<int32_t> &widths, int32_t first, int32_t limit, int32_t needed)
 {
     const int32_t count = int32_t(widths.size());
-    if (limit < count && widths[limit] > needed) {
+    const auto canGive = [&](int32_t column) { return widths[column] - needed >= kAutoSizePercent; };
+    if (limit < count && canGive(limit)) {
         widths[limit] -= needed;
         return;
     }
-    if (first > 0 && widths[first - 1] > needed) {
+    if (first > 0 && canGive(first - 1)) {
         widths[first - 1] -= needed;
         return;
     }
     for (int32_t column = 0; column < count; ++column) {
-        if (!IsSelected(column, first, limit) && widths[column] > needed) {
+        if (!IsSelected(column, first, limit) && canGive(column)) {
             widths[column] -= needed;
             return;
         }
@@ -52,7 +54,7 @@ void TakeFromOthers(std::vector<int32_t> &widths, int32_t first, int32_t limit, 
             continue;
         --unvisited;
         int32_t &width = widths[column];
-        if (width >= kAutoSizePercent && width - share >= kAutoSizePercent + 1) {
+        if (width >= kAutoSizePercent && width - share >= kAutoSizePercent) {
             width -= share;
             needed -= share;
             continue;
@@ -67,20 +69,15 @@ void TakeFromOthers(std::vector<int32_t> &widths, int32_t first, int32_t limit, 
 }
 
 // Takes an excess over the whole from the first unselected column that keeps
-// one percent after it, else from the first column that stays wider than
-// nothing; what no single column can give comes from each in turn, unselected
-// columns down to one percent first.
+// one percent after it; what no such column can give comes from the
+// unselected columns down to one percent each, and only then from the selected
+// ones, so that a request never leaves a selected column narrower than asked
+// while others have room.
 void TakeExcess(std::vector<int32_t> &widths, int32_t first, int32_t limit, int32_t excess)
 {
     const int32_t count = int32_t(widths.size());
     for (int32_t column = 0; column < count; ++column) {
         if (!IsSelected(column, first, limit) && widths[column] - excess >= kAutoSizePercent) {
-            widths[column] -= excess;
-            return;
-        }
-    }
-    for (int32_t column = 0; column < count; ++column) {
-        if (IsSelected(column, first, limit) && widths[column] > excess) {
             widths[column] -= excess;
             return;
         }
