@@ -96,15 +96,11 @@ void LBDocument::setActive(bool active)
     ClearBrush();
 }
 
-void LBDocument::activate()
+// The selection shows in the active or the inactive colour.
+void LBDocument::redrawSelection()
 {
     if (!m_loading && m_lumaretDoc->paneCount > 0)
         InvalidateSel(m_lumaretDoc);
-}
-
-void LBDocument::deactivate()
-{
-    activate();
 }
 
 void LBDocument::selectionChanged()

@@ -60,8 +60,9 @@ public:
     int32_t userLength() const;
     int32_t totalLength() const;
     void setActive(bool active);
-    void activate();
-    void deactivate();
+    // The application became active or resigned.
+    void activate() { redrawSelection(); }
+    void deactivate() { redrawSelection(); }
     void selectionChanged();
 
     // Hooks for subclasses.
@@ -98,6 +99,7 @@ protected:
     virtual bool init();
 
 private:
+    void redrawSelection();
     void applyMolecule(const Molecule *molecule, int32_t atomId, int32_t domain, int32_t propType,
                        int32_t defaultDescriptor);
     void applyNormalFont(const Molecule *molecule);
