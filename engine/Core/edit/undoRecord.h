@@ -73,6 +73,8 @@ inline constexpr int32_t kUndoNameDelete = 4;            // "Delete", backward k
 inline constexpr int32_t kUndoNameDeleteForward = 5;     // "Delete"
 inline constexpr int32_t kUndoNameDeleteBackward = 6;    // "Delete"
 inline constexpr int32_t kUndoNameCapitalization = 9;    // "Capitalization"
+inline constexpr int32_t kUndoNameReplace = 27;          // "Replace": one find match
+inline constexpr int32_t kUndoNameReplaceAll = 28;       // "Replace": every match
 inline constexpr int32_t kUndoNameInsert = 30;           // "Insert": a text replacement
 // Knots.
 inline constexpr int32_t kUndoNameInsertList = 42;       // "Formatting"

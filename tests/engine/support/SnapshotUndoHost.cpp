@@ -115,6 +115,9 @@ QString SnapshotUndoHost::undoActionName(int32_t descriptor, const void *)
     case kUndoNameDeleteForward:
     case kUndoNameDeleteBackward:
         return QStringLiteral("Delete");
+    case kUndoNameReplace:
+    case kUndoNameReplaceAll:
+        return QStringLiteral("Replace");
     case kUndoNameInsert:
         return QStringLiteral("Insert");
     default:

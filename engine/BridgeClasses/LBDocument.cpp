@@ -1,0 +1,141 @@
+#include "LBDocument.h"
+
+#include "LBTextServices.h"
+#include "NotificationCenter.h"
+#include "bwLog.h"
+#include "document/document.h"
+#include "host/LumaretHost.h"
+#include "host/lumaret.h"
+#include "panes/display.h"
+#include "panes/selectionShow.h"
+#include "properties/brush.h"
+#include "text/typingHistory.h"
+
+const QString kDocClosingNotification = QStringLiteral("lmb.docClosing");
+const QString kSelectionChangeNotification = QStringLiteral("lmb.selectionChange");
+const QString kRedrawNotification = QStringLiteral("lmb.redraw");
+const QString kStylePropChangeNotification = QStringLiteral("lmb.stylePropChange");
+
+std::unique_ptr<LBDocument> LBDocument::create()
+{
+    std::unique_ptr<LBDocument> document(new LBDocument);
+    if (!document->init())
+        return nullptr;
+    return document;
+}
+
+bool LBDocument::init()
+{
+    // The engine must have made its preferences document at start-up; a
+    // document made before still works, with the built-in defaults.
+    BW_ASSERT(g_prefDoc != nullptr, "FinitLumaret not called");
+    LumaretDocPtr engineDocument = NewLumaretDoc(kDocNote);
+    if (!engineDocument)
+        return false;
+    m_lumaretDoc = engineDocument.release();
+    m_lumaretDoc->bridgeContext = reinterpret_cast<uint64_t>(this);
+    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, kSelectionChangeNotification, this,
+                       [this](const platform::Notification &) { selectionChanged(); });
+    center.addObserver(this, kRedrawNotification, this, [this](const platform::Notification &) {
+        if (LBTextServices *services = CurrentLBTextServices())
+            services->redrawAfterEdit(this);
+    });
+    return true;
+}
+
+LBDocument::~LBDocument()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    if (!m_lumaretDoc)
+        return;
+    if (!m_closing)
+        documentWillClose();
+    DestroyDocument(m_lumaretDoc);
+}
+
+bool LBDocument::isDirty() const
+{
+    return m_lumaretDoc->dirty != 0;
+}
+
+void LBDocument::setLocked(bool locked)
+{
+    m_locked = locked;
+    m_lumaretDoc->locked = locked;
+}
+
+int32_t LBDocument::userLength() const
+{
+    return m_lumaretDoc->userLength;
+}
+
+int32_t LBDocument::totalLength() const
+{
+    return m_lumaretDoc->documentLength;
+}
+
+void LBDocument::setActive(bool active)
+{
+    m_lumaretDoc->active = active;
+    if (m_loading) {
+        m_loading = false;
+        if (LumaretHost *host = CurrentLumaretHost())
+            host->NoteSelectionChanged(m_lumaretDoc);
+    }
+    if (m_lumaretDoc->paneCount > 0) {
+        if (active) {
+            // Showing the selection again restarts the caret's blinking.
+            CurrentPane(m_lumaretDoc)->selectState.on = 0;
+            TurnOnSel(m_lumaretDoc);
+        } else {
+            InvalidateSel(m_lumaretDoc);
+        }
+    }
+    RestartTypingHistory();
+    ClearBrush();
+}
+
+// The selection shows in the active or the inactive colour.
+void LBDocument::redrawSelection()
+{
+    if (!m_loading && m_lumaretDoc->paneCount > 0)
+        InvalidateSel(m_lumaretDoc);
+}
+
+void LBDocument::selectionChanged()
+{
+    m_undoDomain = kDomainNone;
+}
+
+void LBDocument::documentWillChange()
+{
+    ClearBrush();
+}
+
+void LBDocument::documentDidChange()
+{
+    m_everEdited = true;
+}
+
+void LBDocument::documentWillClose()
+{
+    m_closing = true;
+    if (LBTextServices *services = CurrentLBTextServices())
+        services->closeAllPanes(this);
+    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
+    center.postNotification(kDocClosingNotification, this);
+    center.removeObserver(this);
+}
+
+uint32_t LBDocument::newUndoID()
+{
+    static uint32_t nextUndoID = 1;
+    return nextUndoID++;
+}
+
+void LBDocument::notifyStyleForDomain(int32_t domain)
+{
+    platform::NotificationCenter::defaultCenter().postNotification(
+        kStylePropChangeNotification, this, QVariantMap{{QStringLiteral("domain"), domain}});
+}

@@ -1,0 +1,103 @@
+#include "LBDocument.h"
+
+#include "LBTextServices.h"
+#include "replaceCase.h"
+
+#include "bwLog.h"
+#include "document/textFetch.h"
+#include "edit/deferDisplay.h"
+#include "edit/insertText.h"
+#include "edit/registeredRange.h"
+#include "edit/undoRecord.h"
+#include "host/lumaretConfig.h"
+#include "panes/display.h"
+#include "panes/select.h"
+#include "properties/brush.h"
+#include "properties/propertyFetch.h"
+
+namespace {
+
+
+void BeepIfConfigured(LBTextServices *services)
+{
+    if (g_lumaretConfig.beepOnFailedFind)
+        services->beep();
+}
+
+} // namespace
+
+// Puts the replacement over the current match, whole: replacing never cuts a
+// long replacement short. Replace all records its one step around every
+// match, so a match of it records nothing of its own.
+void LBDocument::replaceMatch(const QString &replacement, bool all)
+{
+    const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+    DocRange range{m_lumaretDoc, selection.firstCp, selection.limitCp};
+    CharProperties properties{};
+    FetchCharPropsFromSelection(m_lumaretDoc, &properties);
+    const int32_t descriptor = all || m_suppressUndo ? 0 : kUndoNameReplace;
+    InsertNewText(&range, reinterpret_cast<const char16_t *>(replacement.utf16()), int32_t(replacement.size()),
+                  properties, descriptor, true);
+    ++m_replaceCount;
+}
+
+bool LBDocument::replace(bool all, bool findAgain, bool forward, bool setUndo)
+{
+    LBTextServices *services = CurrentLBTextServices();
+    BW_ASSERT(services, "No text services", return false);
+    ClearBrush();
+    documentWillChange();
+    if (services->lastFindKind() != kTextFindKind) {
+        BeepIfConfigured(services);
+        documentDidChange();
+        return true;
+    }
+    services->setFindTextOnly(true);
+    m_replaceCount = 0;
+    const QString replacement = services->replacementString();
+    const bool followCase = (services->findOptions() & kFindIgnoreCase) && ReplacementFollowsCase(replacement);
+    const ReplacementForms forms = MakeReplacementForms(replacement);
+    const auto replacementHere = [&]() -> const QString & {
+        if (!followCase)
+            return forms.asTyped;
+        const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+        return ReplacementForMatch(forms, RawTextString(m_lumaretDoc, selection.firstCp, selection.limitCp));
+    };
+
+    bool answer = true;
+    if (!all) {
+        replaceMatch(replacementHere(), false);
+        if (findAgain) {
+            answer = forward ? services->findNext(this, 0) : services->findPrevious(this, 0);
+            if (!answer && forward)
+                BeepIfConfigured(services);
+        }
+        services->showSelection(this);
+    } else if (!services->findNext(this, kFindFromSelectionStart)) {
+        BeepIfConfigured(services);
+    } else {
+        DeferDisplay();
+        DocRange whole{m_lumaretDoc, 0, m_lumaretDoc->documentLength - 1};
+        RegisterRange(&whole, 0);
+        const bool recording = setUndo && !m_suppressUndo;
+        if (recording)
+            SetUndoForRange(whole, kUndoReplaceRange, kUndoNameReplaceAll);
+        int32_t lastCp = 0;
+        bool found = true;
+        // A find that wraps around to text already replaced ends the walk.
+        while (found) {
+            replaceMatch(replacementHere(), true);
+            lastCp = CurrentPane(m_lumaretDoc)->selectState.limitCp;
+            found = services->findNext(this, 0)
+                    && CurrentPane(m_lumaretDoc)->selectState.firstCp >= lastCp;
+        }
+        SelectCpsCore(m_lumaretDoc, lastCp, lastCp, false, false);
+        UndeferDisplay(0);
+        UnregisterRange(&whole);
+        if (recording)
+            CommitUndoForRange(m_replaceCount > 0 ? &whole : nullptr);
+    }
+    services->setFindTextOnly(false);
+    documentDidChange();
+    return answer;
+}

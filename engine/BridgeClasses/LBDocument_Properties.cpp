@@ -1,0 +1,293 @@
+#include "LBDocument.h"
+
+#include "autoSizeWidths.h"
+#include "formatValues.h"
+
+#include "bwLog.h"
+#include "edit/undoRecord.h"
+#include "host/LumaretHost.h"
+#include "knots/knotEdit.h"
+#include "panes/display.h"
+#include "panes/selectionShow.h"
+#include "properties/atoms.h"
+#include "properties/fontNames.h"
+#include "properties/formatKeys.h"
+#include "properties/molecule.h"
+#include "properties/moleculeSelection.h"
+#include "properties/property.h"
+#include "tables/table.h"
+#include "tables/tableColumns.h"
+
+#include <QFont>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// How an applier reads the value of one key.
+enum class ValueForm {
+    Integer,
+    Byte,
+    Flag,
+    Measure,
+    Colour,
+    Text,    // the first four UTF-16 units with their count
+    Font,    // a QFont: font index and size
+    Size,    // points, stored in quarter points
+    Step,    // 1 steps up, anything else down
+    Clear,   // the molecule that clears character formatting
+    Plain,   // the selection becomes plain text
+    NoValue, // the atom alone
+};
+
+struct KeyForm
+{
+    const char *key;
+    ValueForm form;
+};
+
+constexpr uint32_t kFirstIndentAtom = 17;
+constexpr uint32_t kLeftIndentAtom = 18;
+constexpr int32_t kNormalCharDescriptor = 47;
+constexpr int32_t kNormalParaDescriptor = 48;
+
+const KeyForm kCharacterKeys[] = {
+    {"c_style", ValueForm::Integer}, {"rel_size", ValueForm::Integer}, {"plain", ValueForm::Plain},
+    {"bold", ValueForm::Flag},       {"italic", ValueForm::Flag},      {"outline", ValueForm::Flag},
+    {"strike", ValueForm::Flag},     {"shadow", ValueForm::Flag},      {"nolink", ValueForm::Flag},
+    {"no_leading", ValueForm::Flag}, {"under", ValueForm::Integer},    {"caps", ValueForm::Integer},
+    {"font", ValueForm::Font},       {"size", ValueForm::Size},        {"expand", ValueForm::Measure},
+    {"subscript", ValueForm::Measure}, {"color", ValueForm::Colour},   {"c_back_color", ValueForm::Colour},
+    {"step", ValueForm::Step},       {"clear", ValueForm::Clear},
+};
+
+// The paragraph style (atom 1) is changed through styles, never as a format.
+const KeyForm kParagraphKeys[] = {
+    {"p_align", ValueForm::Integer}, {"drop_cap", ValueForm::Byte},    {"line1", ValueForm::Byte},
+    {"top", ValueForm::Flag},        {"bottom", ValueForm::Flag},      {"keep", ValueForm::Flag},
+    {"next", ValueForm::Flag},       {"big1", ValueForm::Flag},        {"header_tabs", ValueForm::Flag},
+    {"no_spell", ValueForm::Flag},   {"prefix", ValueForm::Text},      {"suffix", ValueForm::Text},
+    {"indent1", ValueForm::Measure}, {"indent_l", ValueForm::Measure}, {"indent_r", ValueForm::Measure},
+    {"before", ValueForm::Measure},  {"after", ValueForm::Measure},    {"line_height", ValueForm::Measure},
+    {"multiple", ValueForm::Measure}, {"p_back_color", ValueForm::Colour},
+};
+
+template <size_t N>
+const KeyForm *FindKey(const KeyForm (&table)[N], const QString &key)
+{
+    for (const KeyForm &entry : table) {
+        if (key == QLatin1String(entry.key))
+            return &entry;
+    }
+    return nullptr;
+}
+
+// Adds an atom whose value is a number of the atom's width.
+bool AddNumberAtom(Molecule *molecule, int32_t propType, uint32_t atomId, int64_t number)
+{
+    const AtomDescriptor *descriptor = AtomDescriptorFor(propType, atomId);
+    BW_ASSERT(descriptor, "Unknown key", return false);
+    uint8_t bytes[8] = {};
+    for (uint32_t i = 0; i < descriptor->width && i < sizeof bytes; ++i)
+        bytes[i] = uint8_t(uint64_t(number) >> (8 * i));
+    return AddAtomToMolecule(molecule, propType, atomId, descriptor->width ? bytes : nullptr);
+}
+
+// The molecule for one key and value; null when the value states nothing or
+// memory runs out.
+MoleculePtr MoleculeForValue(int32_t propType, uint32_t atomId, ValueForm form, const QVariant &value)
+{
+    MoleculePtr molecule(form == ValueForm::Clear ? ClearMolecule() : EmptyMolecule());
+    if (!molecule || form == ValueForm::Clear)
+        return molecule;
+    bool added = false;
+    switch (form) {
+    case ValueForm::Integer:
+        added = AddNumberAtom(molecule.get(), propType, atomId, value.toInt());
+        break;
+    case ValueForm::Byte:
+        added = AddNumberAtom(molecule.get(), propType, atomId, uint8_t(value.toInt()));
+        break;
+    case ValueForm::Flag:
+        added = AddNumberAtom(molecule.get(), propType, atomId, value.toBool() ? 1 : 0);
+        break;
+    case ValueForm::Measure:
+        if (value.toInt() == kNoMeasure)
+            return nullptr;
+        added = AddNumberAtom(molecule.get(), propType, atomId, value.toInt());
+        break;
+    case ValueForm::Colour:
+        added = AddNumberAtom(molecule.get(), propType, atomId, KolorForValue(value).value());
+        break;
+    case ValueForm::Text: {
+        const QString text = value.toString().left(4);
+        uint16_t units[5] = {uint16_t(text.size())};
+        std::memcpy(units + 1, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+        added = AddAtomToMolecule(molecule.get(), propType, atomId, units);
+        break;
+    }
+    case ValueForm::Font: {
+        const QFont font = value.value<QFont>();
+        added = AddNumberAtom(molecule.get(), propType, atomId, IndexOfFont(font.family()))
+                && AddNumberAtom(molecule.get(), propType, atomId + 1, QuartoForPoints(font.pointSizeF()));
+        break;
+    }
+    case ValueForm::Size:
+        added = AddNumberAtom(molecule.get(), propType, atomId, QuartoForPoints(value.toInt()));
+        break;
+    case ValueForm::Step:
+        added = AddNumberAtom(molecule.get(), propType, atomId, value.toInt() == 1 ? 1 : -1);
+        break;
+    case ValueForm::NoValue:
+        added = AddAtomToMolecule(molecule.get(), propType, atomId, nullptr);
+        break;
+    case ValueForm::Clear:
+    case ValueForm::Plain:
+        break;
+    }
+    return added ? std::move(molecule) : nullptr;
+}
+
+} // namespace
+
+int32_t MapPropertyDomain(int32_t domain)
+{
+    switch (domain) {
+    case kDomainList:
+        return kPropList;
+    case kDomainParagraph:
+        return kPropPara;
+    case kDomainPicture:
+        return kPropBorder;
+    case kDomainTable:
+        return kPropTable;
+    case kDomainCharacter:
+        return kPropChar;
+    default:
+        BW_ASSERT_FAILED("Unknown domain");
+        return kPropChar;
+    }
+}
+
+// Undo steps of formatting coalesce: a change of the same property in the same
+// domain on the same selection as the change before joins its step, so that
+// dragging a slider or clicking Bold twice undoes at once. First and left
+// indent count as one property, as the ruler moves them together.
+bool LBDocument::setUndoIDForProperty(int32_t atomId, int32_t domain)
+{
+    if (m_suppressUndo)
+        return false;
+    const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+    const bool indents = domain == kDomainParagraph
+                         && (atomId == kFirstIndentAtom || atomId == kLeftIndentAtom)
+                         && (m_undoProperty == kFirstIndentAtom || m_undoProperty == kLeftIndentAtom);
+    const bool same = m_undoDomain == domain && (m_undoProperty == atomId || indents);
+    if (selection.firstCp == m_undoStartCp && selection.limitCp == m_undoLimitCp) {
+        if (same)
+            return false;
+    } else {
+        m_undoFrameIndex = 0xFFFFFFFF;
+        m_undoStartCp = selection.firstCp;
+        m_undoLimitCp = selection.limitCp;
+    }
+    m_undoDomain = domain;
+    m_undoProperty = atomId;
+    m_undoID = newUndoID();
+    return true;
+}
+
+void LBDocument::applyMolecule(const Molecule *molecule, int32_t atomId, int32_t domain, int32_t propType,
+                               int32_t defaultDescriptor)
+{
+    const bool newStep = setUndoIDForProperty(atomId, domain);
+    const AtomDescriptor *atom = AtomDescriptorFor(propType, uint32_t(atomId));
+    const int32_t named = atom && atom->undoDescriptor ? int32_t(atom->undoDescriptor) : defaultDescriptor;
+    documentWillChange();
+    TurnOffSel(m_lumaretDoc);
+    ApplyMoleculeToSelection(m_lumaretDoc, molecule, newStep ? named : 0, m_undoID);
+    // A change that joins the step before records nothing, so it reports itself.
+    if (!newStep) {
+        if (LumaretHost *host = CurrentLumaretHost())
+            host->DocumentWasChanged(m_lumaretDoc->bridgeContext, named);
+    }
+    documentDidChange();
+}
+
+void LBDocument::applyCharacterFormat(const QString &key, const QVariant &value)
+{
+    if (m_blockChanges || isLocked())
+        return;
+    const KeyForm *form = FindKey(kCharacterKeys, key);
+    const int atomId = AtomIdForFormatKey(key);
+    BW_ASSERT(form && atomId > 0, "Unknown key", return);
+    if (form->form == ValueForm::Plain) {
+        documentWillChange();
+        SetPlainText(m_lumaretDoc);
+        documentDidChange();
+        return;
+    }
+    const MoleculePtr molecule = MoleculeForValue(kPropChar, uint32_t(atomId), form->form, value);
+    if (!molecule)
+        return;
+    applyMolecule(molecule.get(), atomId, kDomainCharacter, kPropChar, kNormalCharDescriptor);
+    notifyStyleForDomain(kDomainCharacter);
+}
+
+void LBDocument::applyParagraphFormat(const QString &key, const QVariant &value)
+{
+    if (m_blockChanges || isLocked())
+        return;
+    const KeyForm *form = FindKey(kParagraphKeys, key);
+    const int atomId = AtomIdForFormatKey(key);
+    BW_ASSERT(form && atomId > 0, "Unknown key", return);
+    const MoleculePtr molecule = MoleculeForValue(kPropPara, uint32_t(atomId), form->form, value);
+    if (!molecule)
+        return;
+    applyMolecule(molecule.get(), atomId, kDomainParagraph, kPropPara, kNormalParaDescriptor);
+    notifyStyleForDomain(kDomainParagraph);
+}
+
+void LBDocument::changeAutoSizeWidth(int32_t *width)
+{
+    constexpr int32_t kTableUndoDescriptor = 85;
+    if (m_blockChanges || isLocked())
+        return;
+    Pane *pane = CurrentPane(m_lumaretDoc);
+    const SelectState &selection = pane->selectState;
+    KnotInfo table{};
+    KnotInfo row{};
+    TableProperties properties{};
+    FetchTable(m_lumaretDoc, selection.firstCp, &table, &row, &properties);
+    BW_ASSERT(table.kinkCount > 0, "No table selected", return);
+    int32_t first = 0;
+    int32_t limit = 0;
+    if (selection.firstColumnIndex != 0xFFFFFFFF) {
+        first = int32_t(selection.firstColumnIndex);
+        limit = int32_t(selection.limitColumnIndex);
+    } else {
+        DocRange selected{m_lumaretDoc, selection.firstCp, selection.limitCp};
+        first = GetSelectedColumns(&selected, &table, &row, &limit);
+    }
+    const DocRange tableRange{m_lumaretDoc, table.firstCp, table.limitCp};
+    SetUndoForRange(tableRange, kUndoReplaceRange, kTableUndoDescriptor);
+    TurnOffSel(m_lumaretDoc);
+    std::vector<int32_t> widths(properties.columnWidths, properties.columnWidths + properties.columnCount);
+    *width = AutoSizeColumnWidths(&widths, first, limit, *width);
+    std::copy(widths.begin(), widths.end(), properties.columnWidths);
+    PropertyRecord record;
+    record.propType = kPropTable;
+    record.tableIndex = kNoPropertyIndex;
+    record.props.tableProps = properties;
+    const uint32_t index = IndexForProperties(m_lumaretDoc, record);
+    if (index == kNoPropertyIndex) {
+        CommitUndoForRange(nullptr);
+    } else {
+        SetPropsOnKink(m_lumaretDoc, table.kinkIndex, index);
+        CommitUndoForRange(&tableRange);
+        InvalText(tableRange, true);
+    }
+    if (LumaretHost *host = CurrentLumaretHost())
+        host->NoteSelectionChanged(m_lumaretDoc);
+    notifyStyleForDomain(kDomainTable);
+}

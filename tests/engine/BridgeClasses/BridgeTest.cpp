@@ -1,0 +1,93 @@
+#include "BridgeTest.h"
+
+#include "TestDocuments.h"
+#include "document/textFetch.h"
+#include "edit/insertText.h"
+#include "edit/undoRecord.h"
+#include "host/lumaretConfig.h"
+#include "panes/display.h"
+#include "properties/propertyFetch.h"
+
+namespace {
+
+bool Search(LBDocument *document, bool forward, bool fromSelectionStart, const TestTextServices &services)
+{
+    LumaretDoc *doc = document->lumaretDoc();
+    const SelectState &selection = CurrentPane(doc)->selectState;
+    const QString text = RawTextString(doc, 0, doc->userLength);
+    const Qt::CaseSensitivity sensitivity =
+        services.options & kFindIgnoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const qsizetype found =
+        forward ? text.indexOf(services.find, fromSelectionStart ? selection.firstCp : selection.limitCp, sensitivity)
+                : text.lastIndexOf(services.find, selection.firstCp - 1, sensitivity);
+    if (found < 0)
+        return false;
+    CurrentPane(doc)->selectState.firstCp = int32_t(found);
+    CurrentPane(doc)->selectState.limitCp = int32_t(found + services.find.size());
+    return true;
+}
+
+} // namespace
+
+bool TestTextServices::findNext(LBDocument *document, uint32_t extraOptions)
+{
+    return Search(document, true, extraOptions & kFindFromSelectionStart, *this);
+}
+
+bool TestTextServices::findPrevious(LBDocument *document, uint32_t)
+{
+    return Search(document, false, false, *this);
+}
+
+void BridgeTest::SetUp()
+{
+    StartedEngineTest::SetUp();
+    SetLumaretHost(&undoHost);
+    SetLBTextServices(&services);
+    g_lumaretConfig = LumaretConfig{};
+}
+
+void BridgeTest::TearDown()
+{
+    EXPECT_FALSE(IsUndoPending());
+    undoHost.manager.clearUndo();
+    document.reset();
+    SetLBTextServices(nullptr);
+    StartedEngineTest::TearDown();
+}
+
+LBDocument *BridgeTest::MakeDocument(const std::u16string &body)
+{
+    document = LBDocument::create();
+    LumaretDoc *doc = document->lumaretDoc();
+    doc->window = &window;
+    PropertyRecord record;
+    FetchCharProps(doc, kBodyStart, nullptr, &record);
+    // The new document's body is one empty paragraph, which takes the text's last.
+    DocRange range{doc, kBodyStart, kBodyStart};
+    const int32_t length = int32_t(body.size()) - (!body.empty() && body.back() == u'\n' ? 1 : 0);
+    EXPECT_TRUE(InsertNewText(&range, body.data(), length, record.props.charProps, 0, false));
+    undoHost.manager.clearUndo();
+    Select(kBodyStart, kBodyStart);
+    return document.get();
+}
+
+void BridgeTest::Select(int32_t first, int32_t limit)
+{
+    SelectState &selection = pane()->selectState;
+    selection.firstCp = first;
+    selection.limitCp = limit;
+    document->selectionChanged();
+}
+
+Pane *BridgeTest::pane() const
+{
+    return CurrentPane(document->lumaretDoc());
+}
+
+std::u16string BridgeTest::Body() const
+{
+    const LumaretDoc *doc = document->lumaretDoc();
+    const QString text = RawTextString(doc, kBodyStart, doc->userLength);
+    return text.toStdU16String();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "EngineTest.h"
+#include "LBDocument.h"
+#include "LBTextServices.h"
+#include "SnapshotUndoHost.h"
+
+#include <memory>
+#include <string>
+
+// The find code as the tests need it: a plain search of the document's text
+// from the selection on, ignoring case when asked.
+class TestTextServices : public LBTextServices
+{
+public:
+    QString find;
+    QString replacement;
+    uint32_t options = 0;
+    int32_t kind = kTextFindKind;
+    int beeps = 0;
+
+    int32_t lastFindKind() override { return kind; }
+    QString findString() override { return find; }
+    QString replacementString() override { return replacement; }
+    uint32_t findOptions() override { return options; }
+    bool findNext(LBDocument *document, uint32_t extraOptions) override;
+    bool findPrevious(LBDocument *document, uint32_t extraOptions) override;
+    void setFindTextOnly(bool) override {}
+    void showSelection(LBDocument *) override {}
+    void beep() override { ++beeps; }
+    void closeAllPanes(LBDocument *) override {}
+    void redrawAfterEdit(LBDocument *) override {}
+};
+
+// A started engine whose host keeps undo steps, the test find code, and a
+// bridge document whose body holds a text.
+class BridgeTest : public StartedEngineTest
+{
+public:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Makes the document with the body text, which should end with a paragraph mark.
+    LBDocument *MakeDocument(const std::u16string &body);
+    void Select(int32_t first, int32_t limit);
+    std::u16string Body() const;
+    Pane *pane() const;
+
+    SnapshotUndoHost undoHost;
+    TestTextServices services;
+    std::unique_ptr<LBDocument> document;
+    int window = 0;
+};
