@@ -11,7 +11,6 @@ TEST(FontFaces, TraitsComeOffThroughTheFontDatabase)
     char name[] = "lumaret_tests";
     char *argv[] = {name, nullptr};
     QGuiApplication application(argc, argv);
-    SetFontFaceLookup(PlatformFontFaceLookup());
     struct Case
     {
         const char *font;

@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "TestDocuments.h"
 #include "EngineTest.h"
+#include "host/engineState.h"
 #include "panes/display.h"
 #include "document/document.h"
 #include "host/lumaretConfig.h"
@@ -95,7 +96,6 @@ TEST_F(EngineTest, ANewPaneShowsTheMainTextFromItsFirstVisibleCp)
 
 TEST_F(EngineTest, TheLeftEdgeFollowsTheTextMargins)
 {
-    const LumaretConfig saved = g_lumaretConfig;
     g_lumaretConfig.textMarginWidth = 20.0f;
     struct Case
     {
@@ -113,7 +113,6 @@ TEST_F(EngineTest, TheLeftEdgeFollowsTheTextMargins)
         ASSERT_TRUE(SetupPane(document.get(), nullptr));
         EXPECT_EQ(document->panes[0].lineLeftEdge, c.edge) << int(c.textMargins) << c.docType;
     }
-    g_lumaretConfig = saved;
 }
 
 TEST_F(EngineTest, PanesAreAddedFreedAndFound)

@@ -1,6 +1,7 @@
 #include "UndoEditTest.h"
 
 #include "BWArrayCP.h"
+#include "host/engineState.h"
 #include "panes/display.h"
 #include "edit/insertText.h"
 #include "host/lumaretConfig.h"
@@ -33,7 +34,6 @@ void UndoEditTest::SetUp()
 {
     StartedEngineTest::SetUp();
     SetLumaretHost(&undoHost);
-    g_lumaretConfig = LumaretConfig{};
 }
 
 void UndoEditTest::TearDown()
@@ -41,7 +41,6 @@ void UndoEditTest::TearDown()
     EXPECT_FALSE(IsUndoPending());
     undoHost.manager.clearUndo();
     document.reset();
-    g_lumaretConfig = LumaretConfig{};
     StartedEngineTest::TearDown();
 }
 
