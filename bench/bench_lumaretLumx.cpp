@@ -6,6 +6,7 @@
 #include "BWArrayCP.h"
 #include "document/LumaretDoc.h"
 #include "document/document.h"
+#include "host/engineState.h"
 #include "lumx/lumxKeys.h"
 #include "lumx/lumxReader.h"
 #include "lumx/lumxWriter.h"

@@ -1,10 +1,9 @@
 #include "clip/clipDocument.h"
 
+#include "host/engineState.h"
 #include "panes/display.h"
 #include "document/document.h"
 #include "knots/knot.h"
-
-LumaretDoc *g_clipboardDoc = nullptr;
 
 LumaretDocPtr NewClipDocument(DocRange *range)
 {

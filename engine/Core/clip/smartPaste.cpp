@@ -2,6 +2,7 @@
 
 #include "bwCharacters.h"
 #include "bwLog.h"
+#include "host/engineState.h"
 #include "knots/knot.h"
 #include "host/lumaretConfig.h"
 #include "edit/replaceRangeCore.h"
@@ -10,8 +11,6 @@
 
 #include <algorithm>
 #include <iterator>
-
-int32_t g_smartPasteCount = 0;
 
 namespace {
 

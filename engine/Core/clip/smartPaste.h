@@ -7,10 +7,6 @@
 // Smart spacing of a paste: a word pasted between words gets one space on
 // each side, and spaces it brings along are not doubled.
 
-// How many units of the source the last smart paste takes, after its spaces
-// were trimmed.
-extern int32_t g_smartPasteCount;
-
 // Whether a unit may stand just before a word: white space, line ends, kink
 // characters, opening quotation marks and brackets, dashes, slashes and the like.
 bool IsOpeningCharacter(char16_t unit);

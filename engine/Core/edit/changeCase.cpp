@@ -1,5 +1,6 @@
 #include "edit/changeCase.h"
 
+#include "host/engineState.h"
 #include "host/LumaretHost.h"
 #include "bwCharacters.h"
 #include "bwTitleStrings.h"
@@ -15,10 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-// The range and undo ID of the last case change; main thread only.
-DocRange _caseGroupRange{};
-uint32_t _caseGroupUndoID = 0;
 
 bool SameRange(const DocRange &a, const DocRange &b)
 {
@@ -90,11 +87,11 @@ void _OpenCaseUndo(const DocRange &range)
         return;
     const uint64_t owner = range.lumaretDoc->bridgeContext;
     uint32_t undoID = host->CurrentUndoID(owner);
-    if (!SameRange(range, _caseGroupRange) || undoID != _caseGroupUndoID) {
+    if (!SameRange(range, g_caseGroupRange) || undoID != g_caseGroupUndoID) {
         ++undoID;
         host->SetCurrentUndoID(owner, undoID);
-        _caseGroupRange = range;
-        _caseGroupUndoID = undoID;
+        g_caseGroupRange = range;
+        g_caseGroupUndoID = undoID;
     }
     SetUndoForRange(range, kUndoReplaceRange, kUndoNameCapitalization, undoID);
 }

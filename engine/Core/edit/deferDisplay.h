@@ -16,5 +16,5 @@ bool UndeferDisplay(uint32_t redrawReason);
 // Adds an edited range of a shown document to the gathered range.
 void AccumulateDefer(const DocRange &range);
 
-// Whether display is deferred now.
+// Whether display is deferred now; never off the main thread.
 bool IsDisplayDeferred();

@@ -5,7 +5,7 @@
 #include "bwLog.h"
 #include "panes/display.h"
 #include "document/document.h"
-#include "edit/editState.h"
+#include "host/engineState.h"
 #include "knots/knotVisibility.h"
 #include "host/lumaretConfig.h"
 #include "properties/propertyFetch.h"
@@ -129,15 +129,16 @@ bool DeleteText(LumaretDoc *document, bool forward, bool byWord, int32_t descrip
         SetUndoForRange(range, kUndoReplaceRange, descriptor);
     TurnOffSel(document);
     RegisteredRange registered(&range, 0);
-    g_ephemeralClearFlag = descriptor == kUndoNameDelete;
     bool deleted;
-    if (insertionPoint) {
-        DocRange deletion = range;
-        deleted = DeleteTextInRange(&deletion);
-    } else {
-        deleted = DeleteSelectionStretches(document);
+    {
+        const EphemeralClear clear(descriptor == kUndoNameDelete);
+        if (insertionPoint) {
+            DocRange deletion = range;
+            deleted = DeleteTextInRange(&deletion);
+        } else {
+            deleted = DeleteSelectionStretches(document);
+        }
     }
-    g_ephemeralClearFlag = false;
 
     const int32_t insertion =
         std::min(g_postReplaceCp >= 0 ? g_postReplaceCp : range.firstCp, oldUserLength - 1);

@@ -8,7 +8,7 @@
 #include "edit/deleteText.h"
 #include "panes/display.h"
 #include "edit/editRange.h"
-#include "edit/editState.h"
+#include "host/engineState.h"
 #include "knots/knot.h"
 #include "knots/knotVisibility.h"
 #include "host/lumaretConfig.h"

@@ -1,28 +1,16 @@
 #include "edit/registeredRange.h"
 
 #include "bwLog.h"
+#include "host/engineState.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
 
-struct RegisteredSlot
-{
-    DocRange *range;
-    uint32_t flags;
-};
-
-// The engine storage of the running thread.
-std::vector<RegisteredSlot> &ThreadSlots()
-{
-    thread_local std::vector<RegisteredSlot> slots;
-    return slots;
-}
-
 std::vector<RegisteredSlot>::iterator FindSlot(const DocRange *range)
 {
-    auto &slots = ThreadSlots();
+    auto &slots = g_registeredRanges;
     return std::find_if(slots.begin(), slots.end(),
                         [range](const RegisteredSlot &slot) { return slot.range == range; });
 }
@@ -32,14 +20,14 @@ std::vector<RegisteredSlot>::iterator FindSlot(const DocRange *range)
 void RegisterRange(DocRange *range, uint32_t flags)
 {
     BW_ASSERT(range, "Missing range to register", return);
-    if ((flags & kRegisterOnce) && FindSlot(range) != ThreadSlots().end())
+    if ((flags & kRegisterOnce) && FindSlot(range) != g_registeredRanges.end())
         return;
-    ThreadSlots().push_back({range, flags});
+    g_registeredRanges.push_back({range, flags});
 }
 
 void UnregisterRange(DocRange *range)
 {
-    auto &slots = ThreadSlots();
+    auto &slots = g_registeredRanges;
     // The newest registration first: a range registered twice is released in
     // the reverse order of registering.
     const auto found = std::find_if(slots.rbegin(), slots.rend(),
@@ -50,7 +38,7 @@ void UnregisterRange(DocRange *range)
 
 bool IsRangeRegistered(const DocRange *range)
 {
-    return FindSlot(range) != ThreadSlots().end();
+    return FindSlot(range) != g_registeredRanges.end();
 }
 
 void AdjustRange(DocRange *range, const DocRange &edit, int32_t delta, uint32_t flags)
@@ -75,7 +63,7 @@ void AdjustRange(DocRange *range, const DocRange &edit, int32_t delta, uint32_t 
 
 void AdjustRegisteredRanges(const DocRange &edit, int32_t delta)
 {
-    for (RegisteredSlot &slot : ThreadSlots()) {
+    for (RegisteredSlot &slot : g_registeredRanges) {
         if (slot.flags & kRegisterDropOnEdit)
             slot.range->lumaretDoc = nullptr;
         else if (delta != 0 && slot.range->lumaretDoc == edit.lumaretDoc)

@@ -4,8 +4,16 @@
 
 #include <cstdint>
 
-// Ranges that survive edits. Each thread keeps its own list; every edit on a
-// thread moves the ranges registered on that thread.
+// Ranges that survive edits. Each thread keeps its own list
+// (g_registeredRanges); every edit on a thread moves the ranges registered on
+// that thread.
+
+// One registered range and its flags.
+struct RegisteredSlot
+{
+    DocRange *range;
+    uint32_t flags;
+};
 
 // Register flags.
 inline constexpr uint32_t kRegisterOnce = 1;      // an already registered range is left as it is

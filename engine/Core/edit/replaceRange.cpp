@@ -8,7 +8,7 @@
 #include "edit/deferDisplay.h"
 #include "panes/display.h"
 #include "edit/editRange.h"
-#include "edit/editState.h"
+#include "host/engineState.h"
 #include "knots/knot.h"
 #include "links/proofState.h"
 #include "lists/list.h"
@@ -352,6 +352,7 @@ bool ReplaceRangeSimple(const DocRange &range, DocRange *outRange, const char16_
     const int32_t limit = range.limitCp;
     if (!text)
         length = 0;
+    BW_ASSERT(MayEditOnThisThread(document), "Not safe on secondary thread", return false);
     BW_ASSERT(first >= 0 && first < document->documentLength && limit <= document->documentLength,
               "Attempt to edit past EOD", return false);
     BW_ASSERT(limit >= first && length >= 0, "Not a valid range", return false);

@@ -14,7 +14,8 @@
 // success the out range's limitCp is the end of the new text. Refused: an edit
 // at or past documentLength, a limit past documentLength or before the first cp,
 // a result longer than the most units a document may hold (maxCpExceeded is
-// set), and, outside raw edits, replacing text in the first piece.
+// set), outside raw edits replacing text in the first piece, and a document
+// that this thread may not edit (host/engineState.h).
 bool ReplaceRangeSimple(const DocRange &range, DocRange *outRange, const char16_t *text,
                         int32_t length);
 

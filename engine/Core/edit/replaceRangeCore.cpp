@@ -6,7 +6,7 @@
 #include "edit/deferDisplay.h"
 #include "document/document.h"
 #include "edit/editRange.h"
-#include "edit/editState.h"
+#include "host/engineState.h"
 #include "layout/draftLayout.h"
 #include "lists/list.h"
 #include "properties/propertyFetch.h"
@@ -16,14 +16,15 @@
 #include "document/textFetch.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
-uint32_t EditMode(const char16_t *text, int32_t length)
+uint32_t EditMode(const char16_t *text, int32_t length, bool ephemeralClear)
 {
     if (length > 0)
         return EndsParagraph(text[0]) ? kEditInsertPara : kEditInsert;
-    return g_ephemeralClearFlag ? kEditClear : kEditDelete;
+    return ephemeralClear ? kEditClear : kEditDelete;
 }
 
 // Copies one stretch of another document into the destination range: text,
@@ -75,10 +76,10 @@ bool CopyInto(DocRange *destination, const DocRange &insertion, const DocRange &
 // The replacement of the standard mode: the first editable stretch takes the
 // text or the source's copy, the later ones are deleted.
 bool ReplaceStretches(DocRange *destination, DocRange *working, const DocRange *source,
-                      const char16_t *text, int32_t length, bool *stylesChanged,
-                      CopiedPictures *pictures)
+                      const char16_t *text, int32_t length, bool ephemeralClear,
+                      bool *stylesChanged, CopiedPictures *pictures)
 {
-    uint32_t mode = source ? kEditPaste : EditMode(text, length);
+    uint32_t mode = source ? kEditPaste : EditMode(text, length, ephemeralClear);
     if (!source && working->firstCp == working->limitCp) {
         // An insertion point takes the text where it stands.
         const int32_t at = working->firstCp;
@@ -152,7 +153,10 @@ void RepairChapterBoundary(LumaretDoc *document)
 bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char16_t *text,
                       int32_t length, bool raw)
 {
+    // The clear is armed for this edit alone, whichever way it ends.
+    const bool ephemeralClear = std::exchange(g_ephemeralClearFlag, false);
     LumaretDoc *document = destination->lumaretDoc;
+    BW_ASSERT(MayEditOnThisThread(document), "Not safe on secondary thread", return false);
     if (!text)
         length = 0;
     if (source) {
@@ -195,8 +199,8 @@ bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char1
         if (working.firstCp >= document->documentLength)
             BW_ASSERT_FAILED("Attempt to edit past EOD");
         else
-            done = ReplaceStretches(destination, &working, source, text, length, &stylesChanged,
-                                        &pictures);
+            done = ReplaceStretches(destination, &working, source, text, length, ephemeralClear,
+                                    &stylesChanged, &pictures);
         if (g_postReplaceCp == -1)
             g_postReplaceCp = destination->firstCp;
         if (done && length == 0)
@@ -205,7 +209,6 @@ bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char1
     const bool redrawn = deferred && UndeferDisplay(g_redrawReason);
     if (!redrawn && document->window && !IsDisplayDeferred() && g_redrawReason != 0)
         InvalAfterEdit(document);
-    g_ephemeralClearFlag = false;
     if (done && source)
         RenewCopiedBookmarks(document, source->lumaretDoc, destination->firstCp, destination->limitCp);
     if (stylesChanged && document->window)

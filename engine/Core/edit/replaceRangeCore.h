@@ -11,7 +11,9 @@
 // knots allow (raw: as one stretch, for callers that edit structure
 // themselves). On success the destination's limitCp is the end of the new
 // text and g_postReplaceCp says where the insertion point belongs. A source in
-// the destination's own document is refused.
+// the destination's own document is refused, and so is a destination that
+// this thread may not edit (host/engineState.h). An armed ephemeral clear is
+// taken by this edit, whether it succeeds or not.
 bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char16_t *text,
                       int32_t length, bool raw);
 

@@ -2,6 +2,7 @@
 
 #include "BWArrayCP.h"
 #include "BWUndoManager.h"
+#include "host/engineState.h"
 #include "host/LumaretHost.h"
 #include "bwLog.h"
 #include "panes/display.h"
@@ -9,11 +10,6 @@
 #include <algorithm>
 
 namespace {
-
-TextUndoEntry g_currentEntry{};
-TextUndoEntry g_previousEntry{};
-LumaretDoc *g_pendingDocument = nullptr;
-int32_t g_pendingDescriptor = 0;
 
 // Actions closed like replacing a range but never merged.
 bool IsUnmergedRangeAction(int32_t action)
@@ -117,6 +113,7 @@ bool IsUndoPending()
 void OpenUndoRecord(const UndoRange &range, int32_t action, int32_t descriptor, void *notebook,
                     bool recordable, bool okToGroup)
 {
+    BW_ASSERT(OnMainThread(), "Not safe on secondary thread", return);
     LumaretDoc *document = range.lumaretDoc;
     g_previousEntry = g_currentEntry;
     g_currentEntry = TextUndoEntry{};

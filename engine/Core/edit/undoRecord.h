@@ -138,7 +138,7 @@ TextUndoEntry *PreviousTextUndoEntry();
 // step: the current entry becomes the previous one and the new entry is
 // filled. recordable is false when the owner or one of its containers is
 // locked; okToGroup is that of the notebook's undo manager. Only documents of
-// notes get a record.
+// notes get a record. Off the main thread it asserts and changes nothing.
 void OpenUndoRecord(const UndoRange &range, int32_t action, int32_t descriptor, void *notebook,
                     bool recordable, bool okToGroup);
 

@@ -1,10 +1,7 @@
 #include "host/LumaretHost.h"
 
 #include "bwLog.h"
-
-namespace {
-LumaretHost *g_host = nullptr;
-}
+#include "host/engineState.h"
 
 void SetLumaretHost(LumaretHost *host)
 {

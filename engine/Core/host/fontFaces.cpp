@@ -1,8 +1,6 @@
 #include "host/fontFaces.h"
 
-namespace {
-FontFaceLookup g_fontFaceLookup = PlatformFontFaceLookup();
-}
+#include "host/engineState.h"
 
 void SetFontFaceLookup(FontFaceLookup lookup)
 {

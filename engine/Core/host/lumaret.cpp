@@ -1,10 +1,9 @@
 #include "host/lumaret.h"
 
 #include "clip/clipDocument.h"
+#include "host/engineState.h"
 #include "panes/display.h"
 #include "document/document.h"
-
-LumaretDoc *g_prefDoc = nullptr;
 
 bool FinitLumaret()
 {

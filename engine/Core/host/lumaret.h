@@ -2,10 +2,9 @@
 
 #include "document/LumaretDoc.h"
 
-// The preferences document: the one document of kind 3 that holds the
-// application's default styles, normal list and normal table properties. Null
-// until FinitLumaret has run.
-extern LumaretDoc *g_prefDoc;
+// The preferences document (g_prefDoc): the one document of kind 3 that holds
+// the application's default styles, normal list and normal table properties.
+// Null until FinitLumaret has run.
 
 // The engine's part of the application's launch, after the host is installed:
 // makes the preferences document (with its first pane). False when it cannot

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-// The engine's process-wide settings, filled by the application from the
-// user's preferences. The engine only reads them.
+// The engine's process-wide settings (g_lumaretConfig), filled by the
+// application from the user's preferences. The engine only reads them.
 struct LumaretConfig
 {
     uint8_t richTextImport = 1;  // RTF is recognised when files are opened and text is pasted
@@ -38,5 +38,3 @@ struct LumaretConfig
     float textMarginWidth = 12.0f;   // points on each side of the text
     float textMarginHeight = 0.0f;   // points above the first line
 };
-
-extern LumaretConfig g_lumaretConfig;

@@ -1,23 +1,18 @@
 #include "host/pasteboard.h"
 
 #include "bwLog.h"
+#include "host/engineState.h"
 
 #include <exception>
 
-LumaretPasteboard *g_copyPasteboard = nullptr;
-
-namespace {
-LumaretPasteboard *s_generalPasteboard = nullptr;
-}
-
 void SetGeneralPasteboard(LumaretPasteboard *pasteboard)
 {
-    s_generalPasteboard = pasteboard;
+    g_generalPasteboard = pasteboard;
 }
 
 void StoreStringOnClipboardCore(const QString &string, const QString &type)
 {
-    LumaretPasteboard *pasteboard = g_copyPasteboard ? g_copyPasteboard : s_generalPasteboard;
+    LumaretPasteboard *pasteboard = g_copyPasteboard ? g_copyPasteboard : g_generalPasteboard;
     if (!pasteboard)
         return;
     try {

@@ -13,10 +13,8 @@ public:
     virtual void setString(const QString &string, const QString &type) = 0;
 };
 
-// The pasteboard that copies write to; null means the general pasteboard.
-extern LumaretPasteboard *g_copyPasteboard;
-
-// Installs the general pasteboard (null removes it); not owned.
+// Installs the general pasteboard (null removes it); not owned. A copy writes
+// to g_copyPasteboard instead while that is set.
 void SetGeneralPasteboard(LumaretPasteboard *pasteboard);
 
 // Puts the string on the copy pasteboard, or on the general one when none is

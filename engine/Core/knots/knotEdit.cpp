@@ -3,7 +3,7 @@
 #include "BWArrayCP.h"
 #include "bwLog.h"
 #include "edit/deferDisplay.h"
-#include "edit/editState.h"
+#include "host/engineState.h"
 #include "panes/display.h"
 #include "edit/editRange.h"
 #include "knots/knot.h"

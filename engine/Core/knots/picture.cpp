@@ -6,6 +6,7 @@
 #include "bwStrings.h"
 #include "panes/display.h"
 #include "edit/deleteText.h"
+#include "host/engineState.h"
 #include "panes/select.h"
 #include "edit/undoRecord.h"
 #include "knots/knot.h"

@@ -1,5 +1,6 @@
 #include "knots/variable.h"
 
+#include "host/engineState.h"
 #include "links/bookmark.h"
 #include "bwDayIndex.h"
 #include "bwFormatString.h"
@@ -8,18 +9,18 @@
 #include <QDate>
 #include <QLocale>
 
-uint8_t g_suppressVarPageNum = 0;
-uint8_t g_dayFirstDates = 0;
-
 namespace {
 
 bool DayComesFirst()
 {
-    if (g_dayFirstDates == 0) {
+    uint8_t dayFirst = g_dayFirstDates.load(std::memory_order_relaxed);
+    if (dayFirst == 0) {
+        // Threads that learn it at once learn the same answer.
         const QString christmas = QLocale().toString(QDate(2017, 12, 25), QLocale::ShortFormat);
-        g_dayFirstDates = christmas.startsWith(u'2') ? 2 : 1;
+        dayFirst = christmas.startsWith(u'2') ? 2 : 1;
+        g_dayFirstDates.store(dayFirst, std::memory_order_relaxed);
     }
-    return g_dayFirstDates == 2;
+    return dayFirst == 2;
 }
 
 QString BookmarkNameOrUnknown(LumaretDoc *document, uint32_t guidIndex)

@@ -28,12 +28,10 @@ enum VariableType : uint32_t {
     kVarLinkPage = 15,
 };
 
-// While set, the page of a bookmark or link shows the bookmark's name.
-extern uint8_t g_suppressVarPageNum;
-
-// Whether the user's short dates put the day first: 0 not yet known, 1 month
-// first, 2 day first. Learnt from the locale on first use.
-extern uint8_t g_dayFirstDates;
+// While g_suppressVarPageNum is set, the page of a bookmark or link shows the
+// bookmark's name. Whether the user's short dates put the day first is learnt
+// from the locale on first use and kept in g_dayFirstDates: 0 not yet known,
+// 1 month first, 2 day first.
 
 // The text of a variable: a date or time of the document's print date and
 // time, a bookmark's name ("???" when the bookmark or its name is gone), or "?"

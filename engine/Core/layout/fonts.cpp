@@ -84,10 +84,13 @@ QFont MakeFontForProperties(const CharProperties &properties)
 {
     const double size = properties.quarto / 4.0;
     QFont font;
-    if (properties.fontIndex >= g_fontNames.size()) {
+    // A font is made once per thread and index; the names only grow, so the
+    // snapshot of the moment answers for every index stored before it.
+    const FontNameList names = FontNamesSnapshot();
+    if (properties.fontIndex >= names->size()) {
         font = DefaultUserFontOfSize(size);
     } else {
-        const std::optional<QFont> named = InstalledFont(g_fontNames.at(properties.fontIndex), size);
+        const std::optional<QFont> named = InstalledFont(names->at(properties.fontIndex), size);
         font = named ? *named : UserFont(size);
     }
     if (!properties.bold && !properties.italic)

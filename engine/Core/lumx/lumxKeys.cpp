@@ -1,6 +1,7 @@
 #include "lumx/lumxKeys.h"
 
 #include "bwLog.h"
+#include "host/engineState.h"
 #include "properties/propertyRecords.h"
 
 #include <iterator>
@@ -24,9 +25,6 @@ const QStringList g_numberFormatTags = {"1", "ru", "rl", "au", "al", "o",
                                         "ot", "c", "s", "16", "8", "2"};
 const QStringList g_tabAlignTags = {"left", "right", "center", "decimal", "bar"};
 const QStringList g_tabLeaderNames = {"None", "Dots", "Hyphens", "Equals", "Line", "Thick line"};
-
-std::optional<BWXmlKeyTable> g_documentKeyDecoder;
-QHash<int32_t, QString> g_keyEncoder;
 
 namespace {
 

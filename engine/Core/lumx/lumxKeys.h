@@ -89,13 +89,10 @@ const QStringList *EnumAtomStringTableXml(int32_t propType, uint32_t atomId);
 // value" and answers 0.
 int32_t EnumAtomValueForString(const QString &value, const QStringList &values);
 
-// Tag to key, for every reader; none until CreateLumaretXmlDecoder has run.
-extern std::optional<BWXmlKeyTable> g_documentKeyDecoder;
-// Key to tag, for the property writer.
-extern QHash<int32_t, QString> g_keyEncoder;
-
-// Builds both tables and makes the tag table the decoder class's current one.
-// A second call asserts "Already done" and builds them afresh.
+// Builds both tables, g_documentKeyDecoder (tag to key, for every reader; none
+// until this has run) and g_keyEncoder (key to tag, for the property writer),
+// and makes the tag table the decoder class's current one. A second call
+// asserts "Already done" and builds them afresh.
 void CreateLumaretXmlDecoder();
 
 // The key of a tag in the document table; 0 when it has none.

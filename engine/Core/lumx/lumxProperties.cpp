@@ -2,6 +2,7 @@
 
 #include "BWXmlDecoder.h"
 #include "BWXmlEncoder.h"
+#include "host/engineState.h"
 #include "properties/atoms.h"
 #include "bwBase64.h"
 #include "bwKolorString.h"

@@ -3,6 +3,7 @@
 #include "BWArrayCP.h"
 #include "BWArrayString.h"
 #include "BWXmlDecoder.h"
+#include "host/engineState.h"
 #include "host/LumaretHost.h"
 #include "properties/PropertyTable.h"
 #include "bwBase64.h"

@@ -42,6 +42,7 @@ using MoleculePtr = std::unique_ptr<Molecule, MoleculeDeleter>;
 // The working record of one save.
 struct NativeSaveInfo
 {
+    FontNameList fontNames;  // the snapshot of the font names this save reads
     QStringList fonts;
     std::vector<uint32_t> fontMap;
     std::vector<uint32_t> styleMap;
@@ -113,7 +114,7 @@ void _RegisterFont(NativeSaveInfo &info, uint32_t fontIndex)
     if (position != kNoIndex && position != kFontWithoutPosition)
         return;
     position = uint32_t(info.fonts.size());
-    info.fonts.append(g_fontNames.at(fontIndex));
+    info.fonts.append(info.fontNames->at(fontIndex));
 }
 
 void RegisterCharacterFont(NativeSaveInfo &info, LumaretDoc *document, uint32_t index)
@@ -178,7 +179,8 @@ void MarkPictureUsed(NativeSaveInfo &info, uint32_t index)
 void RegisterPropertiesForSave(NativeSaveInfo &info)
 {
     LumaretDoc *document = info.range.lumaretDoc;
-    info.fontMap.assign(size_t(g_fontNames.size()), kNoIndex);
+    info.fontNames = FontNamesSnapshot();
+    info.fontMap.assign(size_t(info.fontNames->size()), kNoIndex);
     for (uint64_t i = 0; i < document->properties->count(); ++i)
         RecordAt(document, uint32_t(i))->usedMark = 0;
     for (uint64_t i = 0; i < document->pictureInfos->count(); ++i)

@@ -2,19 +2,13 @@
 
 #include "BWArrayCP.h"
 #include "bwLog.h"
+#include "host/engineState.h"
 #include "knots/knotVisibility.h"
 #include "host/lumaretConfig.h"
 #include "panes/select.h"
 #include "document/textFetch.h"
 
 #include <algorithm>
-
-namespace {
-
-// The pane handed out when a document has none and none can be set up.
-Pane _failsafeWindowPane;
-
-} // namespace
 
 // Not file-local in name: its assertion reports this function.
 static Pane *PaneAtIndex(LumaretDoc *document, uint32_t index)

@@ -1,5 +1,6 @@
 #include "panes/select.h"
 
+#include "host/engineState.h"
 #include "host/LumaretHost.h"
 #include "bwLog.h"
 #include "panes/display.h"
@@ -14,8 +15,6 @@
 #include "document/textFetch.h"
 
 #include <algorithm>
-
-uint32_t g_suppressSelectScroll = 0;
 
 namespace {
 
@@ -130,6 +129,7 @@ bool _SelectStreamEdge(LumaretDoc *document, const SelectState &selection, KnotI
 void SelectCpsCore(LumaretDoc *document, int32_t firstCp, int32_t limitCp, bool scroll,
                    bool endOfLine)
 {
+    BW_ASSERT(OnMainThread(), "Not safe on secondary thread", return);
     if (document->lineEditor && limitCp == document->userLength)
         --limitCp;
     Pane *pane = CurrentPane(document);

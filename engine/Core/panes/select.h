@@ -8,13 +8,12 @@
 // the caret may not rest, and the properties typing at an insertion point uses.
 // Main thread only.
 
-// While bit 0 is set, selecting never scrolls.
-extern uint32_t g_suppressSelectScroll;
-
 // Sets the current pane's selection: clamped to the pane, moved off hidden
 // text, widened over a list whose contents it covers and over split surrogate
 // pairs; a line editor's selection never takes its last unit. With scroll, a
-// shown insertion point is drawn at once. The host is told.
+// shown insertion point is drawn at once, unless bit 0 of
+// g_suppressSelectScroll is set. The host is told. Off the main thread it
+// asserts and changes nothing.
 void SelectCpsCore(LumaretDoc *document, int32_t firstCp, int32_t limitCp, bool scroll,
                    bool endOfLine);
 

@@ -3,6 +3,7 @@
 #include "NotificationCenter.h"
 #include "SystemBeep.h"
 #include "bwLog.h"
+#include "host/engineState.h"
 #include "panes/display.h"
 #include "properties/moleculeRange.h"
 #include "properties/property.h"
@@ -15,9 +16,6 @@
 #include "edit/undoRecord.h"
 
 #include <QString>
-
-BrushState g_brush{};
-BrushState g_savedBrush{};
 
 namespace {
 

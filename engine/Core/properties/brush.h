@@ -8,7 +8,8 @@
 
 // The format brush: a process-wide clipboard of formatting that the user loads
 // from the selection and paints onto other text, in the same document or in
-// another. Main thread only.
+// another. It is g_brush, and g_savedBrush while a view borrows the brush's
+// place. Main thread only.
 
 struct BrushState
 {
@@ -16,10 +17,6 @@ struct BrushState
     PropertyRecord properties;  // a character or paragraph record, used without a molecule
     uint8_t isSet;
 };
-
-// The brush, and the brush put aside while a view borrows the brush's place.
-extern BrushState g_brush;
-extern BrushState g_savedBrush;
 
 // Loads the brush from the selection: a paragraph brush for mode 1, and for
 // another non-zero mode when the selection was made by whole paragraphs; else

@@ -1,13 +1,28 @@
 #include "properties/fontNames.h"
 
-QStringList g_fontNames;
+#include "bwLog.h"
+#include "host/engineState.h"
+
+#include <mutex>
+
+FontNameList FontNamesSnapshot()
+{
+    const std::lock_guard<std::mutex> lock(g_fontNamesMutex);
+    return g_fontNames;
+}
 
 int32_t IndexOfFont(const QString &name)
 {
     const QString fontName = name.isEmpty() ? QStringLiteral("Helvetica") : name;
-    const qsizetype index = g_fontNames.indexOf(fontName);
+    const FontNameList names = FontNamesSnapshot();
+    const qsizetype index = names->indexOf(fontName);
     if (index >= 0)
         return static_cast<int32_t>(index);
-    g_fontNames.append(fontName);
-    return static_cast<int32_t>(g_fontNames.size() - 1);
+    BW_ASSERT(OnMainThread(), "Not safe on secondary thread", return -1);
+    auto grown = std::make_shared<QStringList>(*names);
+    grown->append(fontName);
+    // The main thread is the only writer: the list cannot have changed since the snapshot.
+    const std::lock_guard<std::mutex> lock(g_fontNamesMutex);
+    g_fontNames = std::move(grown);
+    return static_cast<int32_t>(names->size());
 }

@@ -4,11 +4,23 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 
-// The engine's shared list of font names: a character record's fontIndex is a
-// position in it. Names are only ever added. Main thread only.
-extern QStringList g_fontNames;
+// The engine's shared list of font names (g_fontNames): a character record's
+// fontIndex is a position in it.
+//
+// The rule: names are only ever added, and only on the main thread (start-up,
+// loading documents, imports). Each addition publishes a new list and leaves
+// the old one as it was. Work on other threads (spelling, link detection, word
+// count, find, saving a document it owns) takes one snapshot when it starts
+// and reads names only from it: it holds no lock while it reads, and every
+// index stored before the snapshot was taken is inside it.
+using FontNameList = std::shared_ptr<const QStringList>;
 
-// The position of a name in g_fontNames, appended when missing; an empty name
-// stands for "Helvetica".
+// The current list; never null. Any thread.
+FontNameList FontNamesSnapshot();
+
+// The position of a name, appended when missing; an empty name stands for
+// "Helvetica". Another thread finds the names already in the list; a name it
+// would add asserts and answers -1.
 int32_t IndexOfFont(const QString &name);

@@ -128,9 +128,10 @@ void TakeStyleRecord(LumaretDoc *document, int32_t cp, PropertyRecord *record, u
 // A font's face without bold or italic, when the font is such a face.
 void DropFontTrait(CharProperties *characters, bool bold)
 {
-    if (characters->fontIndex >= g_fontNames.size())
+    const FontNameList names = FontNamesSnapshot();
+    if (characters->fontIndex >= names->size())
         return;
-    const QString face = FontFaceWithoutTrait(g_fontNames.at(characters->fontIndex), bold);
+    const QString face = FontFaceWithoutTrait(names->at(characters->fontIndex), bold);
     if (!face.isEmpty())
         characters->fontIndex = uint16_t(IndexOfFont(face));
 }

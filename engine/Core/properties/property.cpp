@@ -1,6 +1,7 @@
 #include "properties/property.h"
 
 #include "BWArrayString.h"
+#include "host/engineState.h"
 #include "properties/PropertyTable.h"
 #include "bwLog.h"
 #include "host/lumaret.h"

@@ -2,8 +2,8 @@
 
 #include "BWArrayCP.h"
 #include "BWArrayString.h"
+#include "host/engineState.h"
 #include "properties/PropertyTable.h"
-#include "ThreadIdentity.h"
 #include "bwLog.h"
 #include "panes/display.h"
 #include "knots/knot.h"
@@ -51,13 +51,6 @@ void ReadRunRecord(LumaretDoc *document, BWArrayCP *runs, uint64_t runIndex, int
     BW_ASSERT_FAILED(mismatch);
     runs->replaceEntryAtIndex(runIndex, &fallback);
     document->properties->getEntry(record, fallback);
-}
-
-// A thread stays the thread it is: asked once per thread, not on every fetch.
-bool OnMainThread()
-{
-    thread_local const bool mainThread = platform::IsMainThread();
-    return mainThread;
 }
 
 bool EndsParagraph(char16_t unit)

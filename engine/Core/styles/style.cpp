@@ -2,6 +2,7 @@
 
 #include "BWArray.h"
 #include "BWArrayString.h"
+#include "host/engineState.h"
 #include "host/LumaretHost.h"
 #include "properties/PropertyTable.h"
 #include "bwLog.h"

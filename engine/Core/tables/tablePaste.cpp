@@ -4,7 +4,7 @@
 #include "bwLog.h"
 #include "edit/deferDisplay.h"
 #include "panes/display.h"
-#include "edit/editState.h"
+#include "host/engineState.h"
 #include "knots/knot.h"
 #include "edit/registeredRange.h"
 #include "edit/replaceRangeCore.h"
@@ -108,9 +108,11 @@ struct TablePaste
         }
         if (working->limitCp > working->firstCp) {
             touched = true;
-            g_ephemeralClearFlag = true;
-            const bool deleted = DeleteTextInRange(working);
-            g_ephemeralClearFlag = false;
+            bool deleted;
+            {
+                const EphemeralClear clear;
+                deleted = DeleteTextInRange(working);
+            }
             if (!deleted)
                 return false;
         }

@@ -1,19 +1,12 @@
 #include "text/textReplacements.h"
 
 #include "bwCharacters.h"
+#include "host/engineState.h"
 
 #include <algorithm>
 #include <mutex>
 
 namespace {
-
-std::mutex s_mutex;
-
-QList<QPair<QString, QString>> &Replacements()
-{
-    static QList<QPair<QString, QString>> replacements;
-    return replacements;
-}
 
 bool MatchesIgnoringCase(const QString &key, const char16_t *characters, int32_t count)
 {
@@ -35,8 +28,8 @@ bool IsCapital(char16_t unit)
 
 void SetUserTextReplacements(const QList<QPair<QString, QString>> &replacements)
 {
-    const std::lock_guard<std::mutex> lock(s_mutex);
-    Replacements() = replacements;
+    const std::lock_guard<std::mutex> lock(g_textReplacementsMutex);
+    g_textReplacements = replacements;
 }
 
 std::optional<QString> ExpandSystemShorthand(const char16_t *characters, int32_t count)
@@ -45,8 +38,8 @@ std::optional<QString> ExpandSystemShorthand(const char16_t *characters, int32_t
         return std::nullopt;
     QPair<QString, QString> found;
     {
-        const std::lock_guard<std::mutex> lock(s_mutex);
-        const QList<QPair<QString, QString>> &replacements = Replacements();
+        const std::lock_guard<std::mutex> lock(g_textReplacementsMutex);
+        const QList<QPair<QString, QString>> &replacements = g_textReplacements;
         const auto match = std::find_if(replacements.begin(), replacements.end(), [&](const auto &entry) {
             return MatchesIgnoringCase(entry.first, characters, count);
         });

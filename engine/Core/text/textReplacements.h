@@ -8,7 +8,8 @@
 #include <optional>
 
 // The user's text replacements: typed shorthand and what it stands for. The
-// table is the application's own, in the user's order, and starts empty.
+// table (g_textReplacements) is the application's own, in the user's order,
+// and starts empty; any thread may set or read it.
 
 // Replaces the table (key, replacement).
 void SetUserTextReplacements(const QList<QPair<QString, QString>> &replacements);

@@ -1,5 +1,6 @@
 #include "text/typingHistory.h"
 
+#include "host/engineState.h"
 #include "host/LumaretHost.h"
 #include "bwCharacters.h"
 #include "panes/display.h"
@@ -16,28 +17,14 @@
 
 namespace {
 
-constexpr uint32_t kRingUnits = 32;
-
-struct TypingHistory
-{
-    char16_t ring[kRingUnits];
-    uint32_t start;
-    uint32_t limit;
-    const LumaretDoc *document;
-    bool precedingSpace;  // the last unit dropped from the ring opens a word
-    bool startCanExpand;  // units were dropped from the ring
-};
-
-TypingHistory s_history{};
-
 uint32_t Next(uint32_t index)
 {
-    return (index + 1) % kRingUnits;
+    return (index + 1) % kTypingRingUnits;
 }
 
 uint32_t Previous(uint32_t index)
 {
-    return (index + kRingUnits - 1) % kRingUnits;
+    return (index + kTypingRingUnits - 1) % kTypingRingUnits;
 }
 
 bool IsWhiteSpace(char16_t unit)
@@ -52,22 +39,22 @@ void StartHistory(const LumaretDoc *document, int32_t first)
     char16_t unit = first > 0 ? CharacterAtCp(document, first - 1) : u' ';
     if (EndsParagraph(unit) || IsWhiteSpace(unit) || TypeOfChar(unit) == kCharControl)
         unit = u' ';
-    s_history.ring[0] = unit;
-    s_history.start = 0;
-    s_history.limit = 1;
-    s_history.document = document;
-    s_history.precedingSpace = false;
-    s_history.startCanExpand = false;
+    g_typingHistory.ring[0] = unit;
+    g_typingHistory.start = 0;
+    g_typingHistory.limit = 1;
+    g_typingHistory.document = document;
+    g_typingHistory.precedingSpace = false;
+    g_typingHistory.startCanExpand = false;
 }
 
 void Append(char16_t unit)
 {
-    s_history.ring[s_history.limit] = unit;
-    s_history.limit = Next(s_history.limit);
-    if (s_history.limit == s_history.start) {
-        s_history.precedingSpace = IsOpeningCharacter(s_history.ring[s_history.start]);
-        s_history.startCanExpand = true;
-        s_history.start = Next(s_history.start);
+    g_typingHistory.ring[g_typingHistory.limit] = unit;
+    g_typingHistory.limit = Next(g_typingHistory.limit);
+    if (g_typingHistory.limit == g_typingHistory.start) {
+        g_typingHistory.precedingSpace = IsOpeningCharacter(g_typingHistory.ring[g_typingHistory.start]);
+        g_typingHistory.startCanExpand = true;
+        g_typingHistory.start = Next(g_typingHistory.start);
     }
 }
 
@@ -100,13 +87,13 @@ void ReplaceWord(LumaretDoc *document, int32_t wordFirst, int32_t spaceCp, const
 
 void RestartTypingHistory()
 {
-    s_history.start = s_history.limit = 0;
-    s_history.document = nullptr;
+    g_typingHistory.start = g_typingHistory.limit = 0;
+    g_typingHistory.document = nullptr;
 }
 
 void ExpandTypedText(LumaretDoc *document, int32_t first, const char16_t *text, int32_t length)
 {
-    if (document != s_history.document || s_history.start == s_history.limit)
+    if (document != g_typingHistory.document || g_typingHistory.start == g_typingHistory.limit)
         StartHistory(document, first);
     for (int32_t i = 0; i < length; ++i)
         Append(text[i]);
@@ -114,11 +101,11 @@ void ExpandTypedText(LumaretDoc *document, int32_t first, const char16_t *text, 
     // The latest typed space, and how many units were typed after it; the
     // first kept unit was not typed.
     int32_t after = 0;
-    uint32_t space = Previous(s_history.limit);
+    uint32_t space = Previous(g_typingHistory.limit);
     for (;; space = Previous(space), ++after) {
-        if (space == s_history.start)
+        if (space == g_typingHistory.start)
             return;
-        if (s_history.ring[space] == u' ')
+        if (g_typingHistory.ring[space] == u' ')
             break;
     }
     if (!g_lumaretConfig.textSubstitution) {
@@ -132,16 +119,16 @@ void ExpandTypedText(LumaretDoc *document, int32_t first, const char16_t *text, 
     std::vector<char16_t> word;
     uint32_t index = space;
     bool whole = false;
-    while (index != s_history.start) {
+    while (index != g_typingHistory.start) {
         index = Previous(index);
-        if (IsWhiteSpace(s_history.ring[index])) {
+        if (IsWhiteSpace(g_typingHistory.ring[index])) {
             whole = true;
             break;
         }
-        word.insert(word.begin(), s_history.ring[index]);
+        word.insert(word.begin(), g_typingHistory.ring[index]);
     }
     if (!whole)
-        whole = s_history.startCanExpand && s_history.precedingSpace;
+        whole = g_typingHistory.startCanExpand && g_typingHistory.precedingSpace;
     const int32_t insertionPoint = CurrentPane(document)->selectState.firstCp;
     if (whole && !word.empty()) {
         const std::optional<QString> replacement = ExpandSystemShorthand(word.data(), int32_t(word.size()));

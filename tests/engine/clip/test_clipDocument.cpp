@@ -5,6 +5,7 @@
 #include "TestDocuments.h"
 #include "clip/clipDocument.h"
 #include "document/document.h"
+#include "host/engineState.h"
 #include "knots/knot.h"
 #include "host/lumaret.h"
 #include "host/pasteboard.h"
@@ -97,8 +98,6 @@ TEST(Pasteboard, StringsGoToTheCopyPasteboardElseToTheGeneralOne)
         g_copyPasteboard = c.copyPasteboard ? &copy : nullptr;
         LogCapture capture;
         StoreStringOnClipboardCore(QStringLiteral("<lumaret/>"), QStringLiteral("lumaret.v2xml"));
-        g_copyPasteboard = nullptr;
-        SetGeneralPasteboard(nullptr);
 
         EXPECT_EQ(general.strings.size(), c.general);
         EXPECT_EQ(copy.strings.size(), c.copy);

@@ -2,6 +2,7 @@
 #include "LogCapture.h"
 #include "TestDocuments.h"
 #include "clip/clipDocument.h"
+#include "host/engineState.h"
 #include "panes/display.h"
 #include "host/lumaretConfig.h"
 #include "edit/replaceRangeCore.h"
@@ -24,15 +25,7 @@ TEST(SmartPasteOpeningCharacters, WhiteSpaceAndOpeningPunctuationOpenWords)
         EXPECT_FALSE(IsOpeningCharacter(unit)) << std::hex << int(unit);
 }
 
-class SmartPasteTest : public EngineTest
-{
-protected:
-    void TearDown() override
-    {
-        g_lumaretConfig = LumaretConfig{};
-        EngineTest::TearDown();
-    }
-};
+using SmartPasteTest = EngineTest;
 
 // Each destination is written with "[" and "]" around the range (one "|" for
 // an insertion point); the source is the clip's whole body.

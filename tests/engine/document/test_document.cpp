@@ -3,6 +3,7 @@
 #include "BWArrayString.h"
 #include "CountedObject.h"
 #include "LogCapture.h"
+#include "host/engineState.h"
 #include "properties/PropertyTable.h"
 #include "TestDocuments.h"
 #include "bwCalendar.h"
@@ -166,7 +167,7 @@ TEST_F(DocumentTest, NewDocumentRecordsHaveTheirDefaults)
     EXPECT_EQ(chapter.chapterStart, 0);
 
     const CharProperties characters = RecordAt(doc, 2).props.charProps;
-    EXPECT_EQ(g_fontNames.value(characters.fontIndex), QStringLiteral("Nimbus Sans"));
+    EXPECT_EQ(FontNamesSnapshot()->value(characters.fontIndex), QStringLiteral("Nimbus Sans"));
     EXPECT_EQ(characters.quarto, 44);
     EXPECT_EQ(characters.textKolor, kBlackKolor);
     EXPECT_EQ(characters.backgroundKolor, kNoKolor);

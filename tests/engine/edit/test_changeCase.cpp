@@ -26,7 +26,6 @@ class ChangeCaseTest : public ::testing::Test
 {
 protected:
     void SetUp() override { SetLumaretHost(&host); }
-    void TearDown() override { SetLumaretHost(nullptr); }
 
     DocRange body(LumaretDoc *document) const
     {

@@ -1,6 +1,7 @@
 #include "TableDocuments.h"
 #include "UndoEditTest.h"
 #include "edit/deleteText.h"
+#include "host/engineState.h"
 #include "panes/display.h"
 #include "host/lumaretConfig.h"
 #include "edit/undoRecord.h"

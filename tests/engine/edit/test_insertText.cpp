@@ -1,6 +1,7 @@
 #include "BWArrayCP.h"
 #include "UndoEditTest.h"
 #include "edit/deleteText.h"
+#include "host/engineState.h"
 #include "panes/display.h"
 #include "edit/insertText.h"
 #include "host/lumaretConfig.h"

@@ -4,7 +4,7 @@
 #include "properties/PropertyTable.h"
 #include "TestDocuments.h"
 #include "edit/deferDisplay.h"
-#include "edit/editState.h"
+#include "host/engineState.h"
 #include "edit/registeredRange.h"
 #include "edit/replaceRange.h"
 
@@ -133,7 +133,6 @@ TEST_F(ReplaceRangeTest, RefusedEditsChangeNothing)
     }
     g_forceEdit = true;
     EXPECT_TRUE(ReplaceRangeSimple({doc, 0, 0}, nullptr, u"x", 1));
-    g_forceEdit = false;
     EXPECT_EQ(DocumentText(doc), u"x" + before);
 }
 

@@ -2,7 +2,7 @@
 #include "EngineTest.h"
 #include "LogCapture.h"
 #include "TestDocuments.h"
-#include "edit/editState.h"
+#include "host/engineState.h"
 #include "knots/knot.h"
 #include "edit/replaceRangeCore.h"
 

@@ -1,6 +1,7 @@
 #include "LogCapture.h"
 #include "EngineTest.h"
 #include "document/document.h"
+#include "host/engineState.h"
 #include "properties/fontNames.h"
 #include "host/lumaret.h"
 
@@ -32,13 +33,11 @@ TEST(Lumaret, AMissingHostIsReported)
 
 TEST(FontNames, NamesAreAddedOnceAndAnEmptyNameIsHelvetica)
 {
-    const qsizetype before = g_fontNames.size();
-    const int32_t helvetica = IndexOfFont(QString());
-    EXPECT_EQ(g_fontNames.value(helvetica), QStringLiteral("Helvetica"));
-    EXPECT_EQ(IndexOfFont(QStringLiteral("Helvetica")), helvetica);
-    const int32_t added = IndexOfFont(QStringLiteral("Quilo Test Serif"));
-    EXPECT_EQ(IndexOfFont(QStringLiteral("Quilo Test Serif")), added);
-    EXPECT_EQ(g_fontNames.value(added), QStringLiteral("Quilo Test Serif"));
-    EXPECT_LE(g_fontNames.size(), before + 2);
-    EXPECT_NE(IndexOfFont(QStringLiteral("quilo test serif")), added);  // names are exact
+    EXPECT_EQ(IndexOfFont(QString()), 0);
+    EXPECT_EQ(IndexOfFont(QStringLiteral("Helvetica")), 0);
+    EXPECT_EQ(IndexOfFont(QStringLiteral("Quilo Test Serif")), 1);
+    EXPECT_EQ(IndexOfFont(QStringLiteral("Quilo Test Serif")), 1);
+    EXPECT_EQ(IndexOfFont(QStringLiteral("quilo test serif")), 2);  // names are exact
+    EXPECT_EQ(*FontNamesSnapshot(), QStringList({QStringLiteral("Helvetica"), QStringLiteral("Quilo Test Serif"),
+                                                 QStringLiteral("quilo test serif")}));
 }

@@ -3,7 +3,7 @@
 #include "LogCapture.h"
 #include "TestDocuments.h"
 #include "knots/knot.h"
-#include "edit/editState.h"
+#include "host/engineState.h"
 #include "knots/knotEdit.h"
 #include "properties/property.h"
 

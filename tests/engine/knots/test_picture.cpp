@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "RecordingHost.h"
 #include "TestDocuments.h"
+#include "host/engineState.h"
 #include "knots/checkbox.h"
 #include "panes/display.h"
 #include "knots/pictureObjects.h"
@@ -61,7 +62,6 @@ protected:
         StartedEngineTest::SetUp();
         SetLumaretHost(&counting);
     }
-    void TearDown() override { g_lumaretConfig.naturalSizePictures = 0; StartedEngineTest::TearDown(); }
 
     RecordingHost counting;
 };

@@ -1,5 +1,6 @@
 #include "EngineTest.h"
 #include "TestDocuments.h"
+#include "host/engineState.h"
 #include "links/bookmark.h"
 #include "knots/knot.h"
 #include "knots/knotEdit.h"
@@ -172,7 +173,6 @@ TEST_F(VariableTest, VariablesShowTheirDateTimeOrBookmark)
         const KnotInfo variable = Variable(doc, c.type, c.extra, c.format);
         EXPECT_EQ(VariableStringForKnot(variable, nullptr), QString::fromUtf8(c.text)) << "type " << c.type;
     }
-    g_suppressVarPageNum = 0;
     EXPECT_TRUE(DocumentIsConsistent(doc));
 }
 

@@ -71,11 +71,11 @@ TEST_F(FontsTest, DocumentNamesMapToInstalledFaces)
     // A name that is not installed gets the user's font; the document keeps the name.
     const QFont missing = FontForProperties(Characters(QStringLiteral("No Such Font"), 48));
     EXPECT_EQ(missing.family(), UserFont(12).family());
-    EXPECT_TRUE(g_fontNames.contains(QStringLiteral("No Such Font")));
+    EXPECT_TRUE(FontNamesSnapshot()->contains(QStringLiteral("No Such Font")));
     // An empty name means Helvetica, added once.
     const int32_t helveticaIndex = IndexOfFont(QStringLiteral("Helvetica"));
     EXPECT_EQ(IndexOfFont(QString()), helveticaIndex);
-    EXPECT_EQ(g_fontNames.count(QStringLiteral("Helvetica")), 1);
+    EXPECT_EQ(FontNamesSnapshot()->count(QStringLiteral("Helvetica")), 1);
 }
 
 TEST_F(FontsTest, AWordsOnlyUnderlineSkipsPunctuationAndSpaces)

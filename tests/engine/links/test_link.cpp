@@ -44,7 +44,11 @@ CharProperties CharPropsAt(LumaretDoc *document, int32_t cp)
 class LinkTest : public EngineTest
 {
 protected:
-    void SetUp() override { SetLumaretHost(&recording); }
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        SetLumaretHost(&recording);
+    }
 
     RecordingHost recording;
 };

@@ -4,6 +4,7 @@
 
 #include "BWXmlDecoder.h"
 #include "BWXmlEncoder.h"
+#include "host/engineState.h"
 #include "properties/atoms.h"
 #include "lumx/lumxKeys.h"
 #include "lumx/lumxProperties.h"

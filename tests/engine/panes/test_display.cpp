@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "TestDocuments.h"
 #include "EngineTest.h"
+#include "host/engineState.h"
 #include "panes/display.h"
 #include "document/document.h"
 #include "host/lumaretConfig.h"
@@ -97,7 +98,6 @@ TEST_F(DisplayTest, ANewPaneShowsTheMainTextFromItsFirstVisibleCp)
 
 TEST_F(DisplayTest, TheLeftEdgeFollowsTheTextMargins)
 {
-    const LumaretConfig saved = g_lumaretConfig;
     g_lumaretConfig.textMarginWidth = 20.0f;
     struct Case
     {
@@ -115,7 +115,6 @@ TEST_F(DisplayTest, TheLeftEdgeFollowsTheTextMargins)
         ASSERT_TRUE(SetupPane(document.get(), nullptr));
         EXPECT_EQ(document->panes[0].lineLeftEdge, c.edge) << int(c.textMargins) << c.docType;
     }
-    g_lumaretConfig = saved;
 }
 
 TEST_F(DisplayTest, PanesAreAddedFreedAndFound)

@@ -4,6 +4,7 @@
 #include "RecordingHost.h"
 #include "SystemBeep.h"
 #include "TestDocuments.h"
+#include "host/engineState.h"
 #include "properties/brush.h"
 #include "panes/display.h"
 #include "properties/property.h"
@@ -31,7 +32,6 @@ protected:
     }
     void TearDown() override
     {
-        ClearBrush();
         platform::NotificationCenter::defaultCenter().removeObserver(this);
         platform::SetBeepHandler(nullptr);
         EngineTest::TearDown();

@@ -302,11 +302,10 @@ TEST_F(MoleculeTest, TurningATraitOffSwitchesToThePlainFace)
     MoleculePtr italicOff(NewMolecule(kPropChar, 4, &off));
     MoleculePtr boldOff(NewMolecule(kPropChar, 3, &off));
     ApplyMoleculeToProps(document.get(), kNoCp, &record, boldOff.get());
-    EXPECT_EQ(g_fontNames.at(record.props.charProps.fontIndex), QStringLiteral("Serif Italic"));
+    EXPECT_EQ(FontNamesSnapshot()->at(record.props.charProps.fontIndex), QStringLiteral("Serif Italic"));
     ApplyMoleculeToProps(document.get(), kNoCp, &record, italicOff.get());
-    EXPECT_EQ(g_fontNames.at(record.props.charProps.fontIndex), QStringLiteral("Serif"));
+    EXPECT_EQ(FontNamesSnapshot()->at(record.props.charProps.fontIndex), QStringLiteral("Serif"));
     EXPECT_EQ(record.props.charProps.italic, 0);
-    SetFontFaceLookup(nullptr);
 }
 
 TEST(Molecules, ClearAndValuesOfCharacterAtoms)

@@ -1,6 +1,7 @@
 #include "BWArray.h"
 #include "BWArrayString.h"
 #include "LogCapture.h"
+#include "host/engineState.h"
 #include "properties/PropertyTable.h"
 #include "EngineTest.h"
 #include "TestDocuments.h"

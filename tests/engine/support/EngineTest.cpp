@@ -7,9 +7,3 @@ void StartedEngineTest::SetUp()
     EngineTest::SetUp();
     ASSERT_TRUE(FinitLumaret());
 }
-
-void StartedEngineTest::TearDown()
-{
-    QuitLumaret();
-    EngineTest::TearDown();
-}

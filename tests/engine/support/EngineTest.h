@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
-// Installs a TestHost for each test and removes it afterwards.
+// Every test of the engine, with a fixture or without, starts and ends with
+// the engine's start state (ResetEngineStateForTests, run around each test by
+// EngineStateReset.cpp). EngineTest installs a TestHost for the test.
 class EngineTest : public ::testing::Test
 {
 protected:
     void SetUp() override { SetLumaretHost(&host); }
-    void TearDown() override { SetLumaretHost(nullptr); }
 
     TestHost host;
 };
@@ -20,5 +21,4 @@ class StartedEngineTest : public EngineTest
 {
 protected:
     void SetUp() override;
-    void TearDown() override;
 };

@@ -2,6 +2,7 @@
 
 #include "BWArrayCP.h"
 #include "BWArrayString.h"
+#include "host/engineState.h"
 #include "properties/PropertyTable.h"
 #include "TestDocuments.h"
 #include "links/bookmark.h"

@@ -3,7 +3,7 @@
 #include "BWArray.h"
 #include "BWArrayCP.h"
 #include "document/document.h"
-#include "edit/editState.h"
+#include "host/engineState.h"
 #include "knots/knot.h"
 #include "properties/property.h"
 #include "document/textFetch.h"

@@ -1,6 +1,7 @@
 #include "UndoEditTest.h"
 
 #include "BWArrayCP.h"
+#include "host/engineState.h"
 #include "panes/display.h"
 #include "edit/insertText.h"
 #include "host/lumaretConfig.h"
@@ -16,7 +17,6 @@ void UndoEditTest::SetUp()
 {
     StartedEngineTest::SetUp();
     SetLumaretHost(&undoHost);
-    g_lumaretConfig = LumaretConfig{};
 }
 
 void UndoEditTest::TearDown()
@@ -24,7 +24,6 @@ void UndoEditTest::TearDown()
     EXPECT_FALSE(IsUndoPending());
     undoHost.manager.clearUndo();
     document.reset();
-    g_lumaretConfig = LumaretConfig{};
     StartedEngineTest::TearDown();
 }
 

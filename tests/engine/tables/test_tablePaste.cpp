@@ -3,7 +3,7 @@
 #include "UndoEditTest.h"
 #include "clip/clipDocument.h"
 #include "panes/display.h"
-#include "edit/editState.h"
+#include "host/engineState.h"
 #include "knots/knot.h"
 #include "tables/tablePaste.h"
 #include "tables/tablePiece.h"

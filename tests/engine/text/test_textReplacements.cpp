@@ -9,8 +9,6 @@ namespace {
 class TextReplacementsTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { SetUserTextReplacements({}); }
-
     static std::optional<QString> expand(const std::u16string &typed)
     {
         return ExpandSystemShorthand(typed.data(), int32_t(typed.size()));

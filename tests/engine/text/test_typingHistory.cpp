@@ -1,5 +1,6 @@
 #include "UndoEditTest.h"
 #include "edit/deleteText.h"
+#include "host/engineState.h"
 #include "panes/display.h"
 #include "edit/insertText.h"
 #include "host/lumaretConfig.h"
@@ -13,16 +14,9 @@ public:
     void SetUp() override
     {
         UndoEditTest::SetUp();
-        RestartTypingHistory();
         SetUserTextReplacements({{QStringLiteral("teh"), QStringLiteral("the")},
                                  {QStringLiteral("sig"), QStringLiteral("Best,\nAnn")},
                                  {QStringLiteral("zap"), QString()}});
-    }
-    void TearDown() override
-    {
-        SetUserTextReplacements({});
-        RestartTypingHistory();
-        UndoEditTest::TearDown();
     }
 };
 

@@ -1,3 +1,0 @@
-#include "host/lumaretConfig.h"
-
-LumaretConfig g_lumaretConfig;
