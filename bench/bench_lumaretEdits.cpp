@@ -25,7 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <chrono>
+#include <ctime>
 #include <random>
 #include <string>
 
@@ -192,9 +192,13 @@ private:
     QTextCursor m_cursor;
 };
 
-double MicrosecondsPerEdit(std::chrono::steady_clock::duration elapsed, size_t edits)
+// The thread's processor time in microseconds: on a shared machine the tenths
+// compare the work done, not the time others took.
+double ThreadMicroseconds()
 {
-    return edits ? std::chrono::duration<double, std::micro>(elapsed).count() / double(edits) : 0;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
 }
 
 template <typename Editor>
@@ -209,16 +213,15 @@ void RunWorkload(benchmark::State &state, const Workload &workload)
         const double before = ResidentMegabytes();
         auto editor = std::make_unique<Editor>(workload.start);
         state.ResumeTiming();
-        auto tenthStart = std::chrono::steady_clock::now();
+        double tenthStart = ThreadMicroseconds();
         for (size_t i = 0; i < workload.edits.size(); ++i) {
-            if (i == tenth) {
-                firstTenth = MicrosecondsPerEdit(std::chrono::steady_clock::now() - tenthStart, tenth);
-            } else if (i == workload.edits.size() - tenth) {
-                tenthStart = std::chrono::steady_clock::now();
-            }
+            if (i == tenth)
+                firstTenth = (ThreadMicroseconds() - tenthStart) / double(tenth);
+            if (i == workload.edits.size() - tenth)
+                tenthStart = ThreadMicroseconds();
             editor->apply(workload.edits[i]);
         }
-        lastTenth = MicrosecondsPerEdit(std::chrono::steady_clock::now() - tenthStart, tenth);
+        lastTenth = (ThreadMicroseconds() - tenthStart) / double(tenth);
         state.PauseTiming();
         megabytes = ResidentMegabytes() - before;
         if (!workload.expected.empty() && editor->text() != workload.expected)

@@ -493,6 +493,9 @@ void BWArrayCP::adjustCpsAfter(int32_t cp, int32_t delta, uint64_t firstIndex)
     // that start at or after the threshold (with ascending positions, a tail).
     uint64_t lo = std::min(firstIndex, usedCount() - 1);
     uint64_t hi = usedCount() - 1;
+    // Most often the first index given or found is the first to move.
+    if (lo < hi && cpOfSlot(lo) >= threshold)
+        hi = lo;
     while (lo < hi) {
         const uint64_t mid = lo + (hi - lo) / 2;
         if (cpOfSlot(mid) >= threshold)
