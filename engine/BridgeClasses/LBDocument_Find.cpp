@@ -9,7 +9,7 @@
 #include "edit/insertText.h"
 #include "edit/registeredRange.h"
 #include "edit/undoRecord.h"
-#include "host/lumaretConfig.h"
+#include "host/engineState.h"
 #include "panes/display.h"
 #include "panes/select.h"
 #include "properties/brush.h"

@@ -8,7 +8,7 @@
 #include "draw/lineRuns.h"
 #include "draw/selectionColours.h"
 #include "host/LumaretHost.h"
-#include "host/lumaretConfig.h"
+#include "host/engineState.h"
 #include "panes/display.h"
 #include "properties/propertyFetch.h"
 

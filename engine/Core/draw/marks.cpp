@@ -3,7 +3,7 @@
 #include "bwKernelGraphics.h"
 #include "bwLog.h"
 #include "draw/drawPrimitives.h"
-#include "host/lumaretConfig.h"
+#include "host/engineState.h"
 #include "properties/fontNames.h"
 
 #include <QFontDatabase>

@@ -3,7 +3,7 @@
 #include "bwAppearance.h"
 #include "bwQtColor.h"
 #include "host/LumaretHost.h"
-#include "host/lumaretConfig.h"
+#include "host/engineState.h"
 #include "panes/display.h"
 #include "properties/propertyFetch.h"
 

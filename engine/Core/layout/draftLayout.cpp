@@ -3,7 +3,7 @@
 #include "BWArrayCP.h"
 #include "bwLog.h"
 #include "host/LumaretHost.h"
-#include "host/lumaretConfig.h"
+#include "host/engineState.h"
 #include "knots/knot.h"
 #include "knots/knotRecords.h"
 #include "knots/knotVisibility.h"

@@ -5,7 +5,7 @@
 #include "bwLog.h"
 #include "document/textFetch.h"
 #include "host/LumaretHost.h"
-#include "host/lumaretConfig.h"
+#include "host/engineState.h"
 #include "knots/knot.h"
 #include "knots/knotVisibility.h"
 #include "layout/lineCursor.h"

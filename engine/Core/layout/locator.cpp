@@ -3,7 +3,7 @@
 #include "BWArrayCP.h"
 #include "bwLog.h"
 #include "host/LumaretHost.h"
-#include "host/lumaretConfig.h"
+#include "host/engineState.h"
 #include "knots/knotVisibility.h"
 #include "layout/draftLayout.h"
 #include "panes/display.h"

@@ -4,7 +4,7 @@
 #include "document/textFetch.h"
 #include "edit/insertText.h"
 #include "edit/undoRecord.h"
-#include "host/lumaretConfig.h"
+#include "host/engineState.h"
 #include "panes/display.h"
 #include "properties/propertyFetch.h"
 

@@ -4,7 +4,7 @@
 #include "NotificationCenter.h"
 #include "TestDocuments.h"
 #include "host/lumaret.h"
-#include "host/lumaretConfig.h"
+#include "host/engineState.h"
 #include "replaceCase.h"
 
 class LBDocumentLifecycleTest : public BridgeTest

@@ -3,7 +3,7 @@
 
 #include "draw/displayLine.h"
 #include "draw/selectionColours.h"
-#include "host/lumaretConfig.h"
+#include "host/engineState.h"
 #include "panes/display.h"
 
 #include <QImage>
