@@ -10,6 +10,7 @@
 #include "edit/registeredRange.h"
 #include "edit/undoRecord.h"
 #include "host/engineState.h"
+#include "host/lumaretConfig.h"
 #include "panes/display.h"
 #include "panes/select.h"
 #include "properties/brush.h"

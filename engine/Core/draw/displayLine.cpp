@@ -9,6 +9,7 @@
 #include "draw/selectionColours.h"
 #include "host/LumaretHost.h"
 #include "host/engineState.h"
+#include "host/lumaretConfig.h"
 #include "panes/display.h"
 #include "properties/propertyFetch.h"
 

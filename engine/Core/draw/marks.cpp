@@ -4,6 +4,7 @@
 #include "bwLog.h"
 #include "draw/drawPrimitives.h"
 #include "host/engineState.h"
+#include "host/lumaretConfig.h"
 #include "properties/fontNames.h"
 
 #include <QFontDatabase>

@@ -4,6 +4,7 @@
 #include "bwQtColor.h"
 #include "host/LumaretHost.h"
 #include "host/engineState.h"
+#include "host/lumaretConfig.h"
 #include "panes/display.h"
 #include "properties/propertyFetch.h"
 

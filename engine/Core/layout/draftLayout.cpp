@@ -4,6 +4,7 @@
 #include "bwLog.h"
 #include "host/LumaretHost.h"
 #include "host/engineState.h"
+#include "host/lumaretConfig.h"
 #include "knots/knot.h"
 #include "knots/knotRecords.h"
 #include "knots/knotVisibility.h"

@@ -6,6 +6,7 @@
 #include "document/textFetch.h"
 #include "host/LumaretHost.h"
 #include "host/engineState.h"
+#include "host/lumaretConfig.h"
 #include "knots/knot.h"
 #include "knots/knotVisibility.h"
 #include "layout/lineCursor.h"

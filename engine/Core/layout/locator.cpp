@@ -4,6 +4,7 @@
 #include "bwLog.h"
 #include "host/LumaretHost.h"
 #include "host/engineState.h"
+#include "host/lumaretConfig.h"
 #include "knots/knotVisibility.h"
 #include "layout/draftLayout.h"
 #include "panes/display.h"

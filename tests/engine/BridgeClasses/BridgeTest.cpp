@@ -5,6 +5,7 @@
 #include "edit/insertText.h"
 #include "edit/undoRecord.h"
 #include "host/engineState.h"
+#include "host/lumaretConfig.h"
 #include "panes/display.h"
 #include "properties/propertyFetch.h"
 

@@ -5,6 +5,7 @@
 #include "TestDocuments.h"
 #include "host/lumaret.h"
 #include "host/engineState.h"
+#include "host/lumaretConfig.h"
 #include "replaceCase.h"
 
 class LBDocumentLifecycleTest : public BridgeTest

@@ -4,6 +4,7 @@
 #include "draw/displayLine.h"
 #include "draw/selectionColours.h"
 #include "host/engineState.h"
+#include "host/lumaretConfig.h"
 #include "panes/display.h"
 
 #include <QImage>
