@@ -5,6 +5,7 @@
 #include "bwLog.h"
 #include "document/document.h"
 #include "host/LumaretHost.h"
+#include "host/engineState.h"
 #include "host/lumaret.h"
 #include "panes/display.h"
 #include "panes/selectionShow.h"

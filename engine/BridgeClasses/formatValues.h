@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bwKolor.h"
+#include "bwMeasure.h"
 #include "properties/property.h"
 #include "properties/propertyRecords.h"
 
@@ -10,8 +11,6 @@
 
 // How the values of format keys become the values stored in properties.
 
-// A measure that states no value: applying it changes nothing.
-inline constexpr int32_t kNoMeasure = 0x7fffffff;
 
 // A font size in points as quarter points, clamped to kMinQuarto..kMaxQuarto.
 int32_t QuartoForPoints(double points);
