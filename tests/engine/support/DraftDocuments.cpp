@@ -61,9 +61,9 @@ void DraftTest::TearDown()
     SetLumaretHost(nullptr);
 }
 
-LumaretDoc *DraftTest::Show(const std::u16string &body, bool fullHeight)
+LumaretDoc *DraftTest::Show(const std::u16string &body, bool fullHeight, const std::vector<TestKink> &kinks)
 {
-    document = LayoutDocument(body);
+    document = LayoutDocument(body, kinks);
     document->window = &window;
     document->docProps.ignoreMargins = 1;
     Pane *shown = CurrentPane(document.get());

@@ -35,7 +35,7 @@ protected:
     void TearDown() override;
 
     // Makes the document; fullHeight: the pane holds every line from cp 0.
-    LumaretDoc *Show(const std::u16string &body, bool fullHeight);
+    LumaretDoc *Show(const std::u16string &body, bool fullHeight, const std::vector<TestKink> &kinks = {});
     Pane *pane() const;
 
     RecordingHost host;
