@@ -87,22 +87,22 @@ struct Edges
     }
 };
 
-void _DrawSimpleLine(QPainter *painter, const BorderSpec &spec, const QPainterPath *path, const QRectF &background)
+void _DrawSimpleLine(QPainter *painter, const BorderSpec &stroke, const QPainterPath *path, const QRectF &background)
 {
-    if (KolorIsValid(spec.backKolor))
-        painter->fillRect(IntegralRect(background), QColorFromKolor(spec.backKolor));
-    if (!path || !KolorIsValid(spec.lineKolor))
+    if (KolorIsValid(stroke.backKolor))
+        painter->fillRect(IntegralRect(background), QColorFromKolor(stroke.backKolor));
+    if (!path || !KolorIsValid(stroke.lineKolor))
         return;
-    QPen pen(QColorFromKolor(spec.lineKolor), spec.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    QPen pen(QColorFromKolor(stroke.lineKolor), stroke.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     // Qt counts dashes in line widths.
-    if (spec.borderType == kBorderSpecDots)
+    if (stroke.borderType == kBorderSpecDots)
         pen.setDashPattern({1.0, 2.0});
-    else if (spec.borderType == kBorderSpecDashes)
+    else if (stroke.borderType == kBorderSpecDashes)
         pen.setDashPattern({4.0, 2.0});
     painter->strokePath(*path, pen);
 }
 
-void DrawSimpleLines(QPainter *painter, const BorderSpec &spec, uint32_t sides, const Edges &e)
+void DrawSimpleLines(QPainter *painter, const BorderSpec &stroke, uint32_t sides, const Edges &e)
 {
     const double w = e.w;
     const double h = w / 2;
@@ -115,11 +115,11 @@ void DrawSimpleLines(QPainter *painter, const BorderSpec &spec, uint32_t sides, 
     if (sides == kBorderSidesAll) {
         path.addRect(QRectF(QPointF(e.left - h, e.top - h), QPointF(e.right + h, e.bottom + h)));
     } else {
-        const bool special = spec.specialLeftRight;
-        const double x0 = !left ? e.left : (spec.invisibleLeft && special ? e.left - w : e.left - h);
+        const bool special = stroke.specialLeftRight;
+        const double x0 = !left ? e.left : (stroke.invisibleLeft && special ? e.left - w : e.left - h);
         const double shortEnd = sides & kBorderShortRight ? e.right : e.right + h;
-        const double topEnd = right ? (spec.invisibleRight && special ? e.right + w : e.right + h) : shortEnd;
-        const double bottomEnd = right ? (spec.invisibleRight && special ? e.right + w : e.right) : shortEnd;
+        const double topEnd = right ? (stroke.invisibleRight && special ? e.right + w : e.right + h) : shortEnd;
+        const double bottomEnd = right ? (stroke.invisibleRight && special ? e.right + w : e.right) : shortEnd;
         const double y0 = top ? e.top - w : e.top;
         const double y1 = (sides & kBorderShortBottom) && !bottom ? e.bottom : e.bottom + w;
         const auto segment = [&path](double xa, double ya, double xb, double yb) {
@@ -128,26 +128,26 @@ void DrawSimpleLines(QPainter *painter, const BorderSpec &spec, uint32_t sides, 
         };
         if (top)
             segment(x0, e.top - h, topEnd, e.top - h);
-        if (right && !spec.invisibleRight)
+        if (right && !stroke.invisibleRight)
             segment(e.right + h, y0, e.right + h, y1);
         if (bottom)
             segment(x0, e.bottom + h, bottomEnd, e.bottom + h);
-        if (left && !spec.invisibleLeft)
+        if (left && !stroke.invisibleLeft)
             segment(e.left - h, y0, e.left - h, y1);
-        if (left && spec.invisibleLeft)
+        if (left && stroke.invisibleLeft)
             background.setLeft(e.left - w);
-        if (right && spec.invisibleRight)
+        if (right && stroke.invisibleRight)
             background.setRight(e.right + w);
     }
-    _DrawSimpleLine(painter, spec, path.isEmpty() ? nullptr : &path, background);
+    _DrawSimpleLine(painter, stroke, path.isEmpty() ? nullptr : &path, background);
 }
 
 // Walks the drawn sides clockwise; each side adds its teeth or arcs, an undrawn
 // side a straight edge (closedFill) or a jump.
-void TeethOutline(QPainter *painter, const BorderSpec &spec, uint32_t sides, bool closedFill, const Edges &e,
+void TeethOutline(QPainter *painter, const BorderSpec &stroke, uint32_t sides, bool closedFill, const Edges &e,
                   bool scallops)
 {
-    const double t = spec.thickness;
+    const double t = stroke.thickness;
     const QPointF corners[] = {{e.left, e.top}, {e.right, e.top}, {e.right, e.bottom}, {e.left, e.bottom}};
     const uint32_t bits[] = {kBorderSideTop, kBorderSideRight, kBorderSideBottom, kBorderSideLeft};
     // Outward normals on screen (y down) and the start angle of each side's arcs.
@@ -186,41 +186,41 @@ void TeethOutline(QPainter *painter, const BorderSpec &spec, uint32_t sides, boo
     }
     if (closedFill || (sides & kBorderSidesAll) == kBorderSidesAll) {
         path.closeSubpath();
-        if (KolorIsValid(spec.backKolor))
-            painter->fillPath(path, QColorFromKolor(spec.backKolor));
+        if (KolorIsValid(stroke.backKolor))
+            painter->fillPath(path, QColorFromKolor(stroke.backKolor));
     }
-    if (KolorIsValid(spec.lineKolor))
-        painter->strokePath(path, QPen(QColorFromKolor(spec.lineKolor), spec.lineWidth));
+    if (KolorIsValid(stroke.lineKolor))
+        painter->strokePath(path, QPen(QColorFromKolor(stroke.lineKolor), stroke.lineWidth));
 }
 
-void DrawTeeth(QPainter *painter, const BorderSpec &spec, uint32_t sides, const Edges &e, bool scallops)
+void DrawTeeth(QPainter *painter, const BorderSpec &stroke, uint32_t sides, const Edges &e, bool scallops)
 {
     if (sides == kBorderSidesAll) {
-        TeethOutline(painter, spec, sides, false, e, scallops);
+        TeethOutline(painter, stroke, sides, false, e, scallops);
         return;
     }
-    BorderSpec fill = spec;
+    BorderSpec fill = stroke;
     fill.lineKolor = kNoKolor;
     TeethOutline(painter, fill, sides, true, e, scallops);
-    if (KolorIsValid(spec.lineKolor)) {
-        BorderSpec line = spec;
+    if (KolorIsValid(stroke.lineKolor)) {
+        BorderSpec line = stroke;
         line.backKolor = kNoKolor;
         TeethOutline(painter, line, sides, false, e, scallops);
     }
 }
 
-void DrawGradientBands(QPainter *painter, const BorderSpec &spec, uint32_t sides, const Edges &e)
+void DrawGradientBands(QPainter *painter, const BorderSpec &stroke, uint32_t sides, const Edges &e)
 {
-    const double t = spec.thickness;
+    const double t = stroke.thickness;
     const double L = e.left, T = e.top, R = e.right, B = e.bottom;
-    if (KolorIsValid(spec.backKolor))
-        painter->fillRect(QRectF(QPointF(L, T), QPointF(R, B)), QColorFromKolor(spec.backKolor));
+    if (KolorIsValid(stroke.backKolor))
+        painter->fillRect(QRectF(QPointF(L, T), QPointF(R, B)), QColorFromKolor(stroke.backKolor));
     const auto bit = [sides](uint32_t b) { return (sides & b) ? 1.0 : 0.0; };
     const double l = bit(kBorderSideLeft), r = bit(kBorderSideRight), tp = bit(kBorderSideTop), b = bit(kBorderSideBottom);
     const auto band = [&](std::initializer_list<QPointF> points, QPointF outer, QPointF inner) {
         QLinearGradient gradient(outer, inner);
-        gradient.setColorAt(0.0, QColorFromKolor(spec.lineKolor));
-        gradient.setColorAt(1.0, QColorFromKolor(spec.innerKolor));
+        gradient.setColorAt(0.0, QColorFromKolor(stroke.lineKolor));
+        gradient.setColorAt(1.0, QColorFromKolor(stroke.innerKolor));
         QPainterPath path;
         path.addPolygon(QPolygonF(QList<QPointF>(points)));
         path.closeSubpath();
@@ -228,11 +228,11 @@ void DrawGradientBands(QPainter *painter, const BorderSpec &spec, uint32_t sides
     };
     if (tp)
         band({{L - t * l, T - t}, {R + t * r, T - t}, {R, T}, {L, T}}, {L, T - t}, {L, T});
-    if (r && !spec.invisibleRight)
+    if (r && !stroke.invisibleRight)
         band({{R + t, T - t * tp}, {R + t, B + t * b}, {R, B}, {R, T}}, {R + t, T}, {R, T});
     if (b)
         band({{R + t * r, B + t}, {L - t * l, B + t}, {L, B}, {R, B}}, {L, B + t}, {L, B});
-    if (l && !spec.invisibleLeft)
+    if (l && !stroke.invisibleLeft)
         band({{L - t, B + t * b}, {L - t, T - t * tp}, {L, T}, {L, B}}, {L - t, T}, {L, T});
 }
 
@@ -266,20 +266,20 @@ void DoubleBorderFormPath(uint32_t form, const QRectF &edges, double w, QPainter
     }
 }
 
-void DrawBorderCore(QPainter *painter, const BorderSpec &spec, uint32_t sides, uint32_t offsetSides, const QRectF &rect)
+void DrawBorderCore(QPainter *painter, const BorderSpec &stroke, uint32_t sides, uint32_t offsetSides, const QRectF &rect)
 {
-    if (!painter || spec.borderType == kBorderSpecNoneGiven)
+    if (!painter || stroke.borderType == kBorderSpecNoneGiven)
         return;
     QRectF box = IntegralRect(rect);
     if (offsetSides & kBorderSideLeft)
-        box.setLeft(box.left() - spec.offset);
+        box.setLeft(box.left() - stroke.offset);
     if (offsetSides & kBorderSideRight)
-        box.setRight(box.right() + spec.offset);
+        box.setRight(box.right() + stroke.offset);
     if (offsetSides & kBorderSideTop)
-        box.setTop(box.top() - spec.offset);
+        box.setTop(box.top() - stroke.offset);
     if (offsetSides & kBorderSideBottom)
-        box.setBottom(box.bottom() + spec.offset);
-    BorderSpec copy = spec;
+        box.setBottom(box.bottom() + stroke.offset);
+    BorderSpec copy = stroke;
     copy.lineWidth = std::max(copy.lineWidth, 0.5f);
     if (copy.thickness == 0)
         copy.thickness = 1.0f;

@@ -19,7 +19,7 @@ inline constexpr uint32_t kDoubleBorderFormCount = 38;
 
 // Draws the border around rect (made integral, then grown by the offset on
 // offsetSides) on the given sides: background, then lines by border type.
-void DrawBorderCore(QPainter *painter, const BorderSpec &spec, uint32_t sides, uint32_t offsetSides, const QRectF &rect);
+void DrawBorderCore(QPainter *painter, const BorderSpec &stroke, uint32_t sides, uint32_t offsetSides, const QRectF &rect);
 
 // The stroked lines and the background of a double-border form around the
 // edges (L, T, R, B) for a line width w; form 0 and unknown forms have no lines.
