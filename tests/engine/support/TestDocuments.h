@@ -16,6 +16,8 @@ struct TestKink
     KnotType knotType;
     KinkRole kinkRole;
     uint32_t propertyIndex = kNoIndex;
+
+    bool operator==(const TestKink &) const = default;
 };
 
 // A new document of the kind whose body (after the initial chapter knot) is the

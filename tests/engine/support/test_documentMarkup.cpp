@@ -5,22 +5,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-bool SameKinks(const std::vector<TestKink> &a, const std::vector<TestKink> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].offset != b[i].offset || a[i].knotType != b[i].knotType || a[i].kinkRole != b[i].kinkRole
-            || a[i].propertyIndex != b[i].propertyIndex)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 TEST(DocumentMarkup, TagsBecomeKinksAtTheOffsetsTheyStandFor)
 {
     struct Case
@@ -55,7 +39,7 @@ TEST(DocumentMarkup, TagsBecomeKinksAtTheOffsetsTheyStandFor)
         const std::optional<DocumentMarkup> parsed = ParseDocumentMarkup(c.markup, &error);
         ASSERT_TRUE(parsed) << error;
         EXPECT_EQ(parsed->body, c.body);
-        EXPECT_TRUE(SameKinks(parsed->kinks, c.kinks));
+        EXPECT_TRUE(parsed->kinks == c.kinks);
     }
 }
 
