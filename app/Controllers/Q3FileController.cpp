@@ -1,0 +1,194 @@
+#include "Controllers/Q3FileController.h"
+
+#include "BWAlertService.h"
+#include "BWFileReader.h"
+#include "BWFileReaderWriter.h"
+#include "Core/fileSupport.h"
+#include "FileItems.h"
+#include "bwFileSupportCore.h"
+#include "bwLog.h"
+#include "bwPathStrings.h"
+
+#include <QFileInfo>
+
+// How a controller comes into being for an existing or replaced file, and how
+// it gets at the file: read-only or read-write under the write mutex, asking
+// the user when someone else holds the mutex.
+
+namespace {
+
+Q3NotebookMaker *g_notebookMaker = nullptr;
+
+QString Quoted(const char *format, const QString &first, const QString &second = QString())
+{
+    QString text = QString::fromUtf8(format);
+    text.replace(QStringLiteral("%1"), first);
+    return text.replace(QStringLiteral("%2"), second);
+}
+
+// The notebook's name: the file name without its notebook extensions.
+QString NotebookNameForPath(const QString &path)
+{
+    return QFileInfo(FixNotebookPathExtension(path, QString())).fileName();
+}
+
+} // namespace
+
+void SetQ3NotebookMaker(Q3NotebookMaker *maker)
+{
+    g_notebookMaker = maker;
+}
+
+Q3NotebookMaker *Q3NotebookMakerInstalled()
+{
+    return g_notebookMaker;
+}
+
+QString OpenFailureText(FileErrorCode code, const QString &notebookName, const QString &owner)
+{
+    const char *cantOpen = "The notebook \"%1\" can't be opened. %2.";
+    switch (code) {
+    case kFileErrorInUse:
+        return Quoted(cantOpen, notebookName,
+                      QStringLiteral("The file is currently being used by ") +
+                          (owner.isEmpty() ? QStringLiteral("an unknown person") : owner));
+    case kFileErrorNoPermission:
+        return Quoted(cantOpen, notebookName,
+                      QStringLiteral("You don't have permission to access the file or its folder"));
+    case kFileErrorNewerVersion:
+        return Quoted("The notebook you're trying to open, \"%1\", was created by a later version of Quilo, so it "
+                      "can't be opened.\n\nPlease go to our website and download the latest version.",
+                      notebookName);
+    default:
+        break;
+    }
+    const QString reason = code == kFileErrorDamaged
+                               ? QStringLiteral("The file appears to be damaged; its contents can't be identified")
+                               : FileErrorDescription(code);
+    return Quoted("The notebook \"%1\" can't be opened. %2.\n\nPlease contact Harrowfen so we can help you resolve "
+                  "this issue.",
+                  notebookName, reason);
+}
+
+Q3FileController::Q3FileController() = default;
+Q3FileController::~Q3FileController() = default;
+
+std::shared_ptr<Q3FileController> Q3FileController::controllerWithOldFile(const QString &path,
+                                                                          const BWFileLocator *locator,
+                                                                          QString &guid, int32_t &type,
+                                                                          bool reportErrors)
+{
+    auto controller = std::make_shared<Q3FileController>();
+    controller->m_notebookPath = path;
+    QStringList fileRefGuids;
+    controller->readQ3DB(type, locator, guid, fileRefGuids, reportErrors);
+    Q3ControlledNotebook *notebook = controller->m_notebook;
+    if (!notebook)
+        return nullptr;
+    // A notebook with this GUID was open already: it keeps its controller.
+    if (notebook->fileController() != controller.get())
+        return notebook->sharedFileController();
+    notebook->setFileController(controller);
+    notebook->setNotebookPath(path);
+    notebook->setName(NotebookNameForPath(path));
+    return controller;
+}
+
+std::shared_ptr<Q3FileController> Q3FileController::controllerWithRedirectedNotebook(Q3ControlledNotebook &notebook,
+                                                                                     QStringList &fileRefGuids,
+                                                                                     bool reportErrors)
+{
+    auto controller = std::make_shared<Q3FileController>();
+    controller->m_notebook = &notebook;
+    controller->m_notebookPath = notebook.notebookPath();
+    notebook.setFileController(controller);
+    int32_t type = kNotebookTypeNone;
+    QString guid;
+    if (!controller->readQ3DB(type, nullptr, guid, fileRefGuids, reportErrors) ||
+        notebook.fileController() != controller.get())
+        return nullptr;
+    return controller;
+}
+
+bool Q3FileController::updateNotebookPath(const QString &path)
+{
+    FileErrorCode code = 0;
+    std::unique_ptr<BWFileReader> accessor;
+    if (m_notebook && m_notebook->hasLockReason())
+        accessor = BWFileReader::create(path, nullptr, &code);
+    else
+        accessor = BWFileReaderWriter::create(path, nullptr, &code);
+    if (!accessor)
+        return false;
+    m_logicalFileSize = accessor->actualFileSize();
+    m_notebookPath = path;
+    if (m_notebook)
+        m_notebook->setNotebookPath(path);
+    m_accessor = std::move(accessor);
+    return true;
+}
+
+Q3ElementLocator *Q3FileController::locatorForGuid(const QString &guid)
+{
+    const auto found = m_directory.find(guid);
+    return found == m_directory.end() ? nullptr : &found.value();
+}
+
+bool Q3FileController::opensReadOnly(int32_t type) const
+{
+    if (type == kNotebookTypeHelp || !IsFileMutable(m_notebookPath))
+        return true;
+    const std::optional<platform::ItemAttributes> attributes = platform::ReadItemAttributes(m_notebookPath);
+    if (attributes && attributes->immutable)
+        return true;
+    // Notebooks that come with the application (help, templates) are never written.
+    const QString resources = PathToAppResources() + QLatin1Char('/');
+    return QFileInfo(m_notebookPath).absoluteFilePath().startsWith(resources);
+}
+
+bool Q3FileController::askToOpenInUse(const QString &owner) const
+{
+    BWAlertService *alerts = BWAlertService::sharedService();
+    // Nobody to ask: a notebook in use is left alone.
+    if (!alerts)
+        return false;
+    const QString text = Quoted(
+        "The notebook \"%1\" appears to be in use by %2. If you are ABSOLUTELY SURE that person is not using the "
+        "notebook now, click Open.\n\nIf two people work on the same notebook at the same time, the notebook WILL "
+        "be damaged, so please be sure.",
+        fileNameMinusExtension(m_notebookPath), owner.isEmpty() ? QStringLiteral("an unknown person") : owner);
+    return alerts->giveAlertMessage(QStringLiteral("Notebook in use?"), text,
+                                    {QStringLiteral("Open"), QStringLiteral("Cancel")}) == 0;
+}
+
+Q3FileController::AccessOutcome Q3FileController::openAccessor(int32_t type, QString &message)
+{
+    FileErrorCode code = 0;
+    m_readOnly = opensReadOnly(type);
+    if (m_readOnly) {
+        m_accessor = BWFileReader::create(m_notebookPath, nullptr, &code);
+    } else {
+        QString owner;
+        m_accessor = BWFileReaderWriter::create(m_notebookPath, &owner, &code);
+        if (!m_accessor && code == kFileErrorInUse) {
+            if (!askToOpenInUse(owner))
+                return AccessOutcome::Cancelled;
+            m_accessor = BWFileReaderWriter::create(m_notebookPath, kWriteMutexNone, nullptr, &code);
+        }
+    }
+    if (m_accessor)
+        return AccessOutcome::Opened;
+    m_fileError = code;
+    message = QStringLiteral("Can't create accessor");
+    return AccessOutcome::Failed;
+}
+
+void Q3FileController::reportOpenFailure(const QString &message, bool reportErrors)
+{
+    LogString(QStringLiteral("%1 -- %2").arg(message, m_notebookPath));
+    BWAlertService *alerts = BWAlertService::sharedService();
+    if (!reportErrors || !alerts)
+        return;
+    alerts->giveAlertMessage(QStringLiteral("Can't open notebook."),
+                             OpenFailureText(m_fileError, fileNameMinusExtension(m_notebookPath), QString()));
+}

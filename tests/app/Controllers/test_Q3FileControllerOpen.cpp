@@ -1,0 +1,264 @@
+#include "BWFileReaderWriter.h"
+#include "BWWriteMutex.h"
+#include "ControllerFixture.h"
+
+#include <QFile>
+
+#include <functional>
+
+namespace {
+
+using fixture::Container;
+
+class Q3FileControllerOpenTest : public ControllerTestBase
+{
+};
+
+QString Guid(int last)
+{
+    return QStringLiteral("0A1B2C3D-0000-4000-8000-%1").arg(last, 12, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace
+
+TEST_F(Q3FileControllerOpenTest, OpensAFixturePackedFromTheLayout)
+{
+    const Container container = fixture::Build(fixture::NotebookElements());
+    const auto controller = open(container.bytes);
+    ASSERT_TRUE(controller) << m_log.records().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(m_guid, QString::fromLatin1(fixture::kNotebookGuid));
+    EXPECT_EQ(m_type, kNotebookTypeUser);
+    EXPECT_FALSE(controller->readOnly());
+    EXPECT_TRUE(m_alerts.alerts.empty());
+
+    // The maker got the GUID, the type and the outside file references.
+    ASSERT_EQ(m_maker.calls.size(), 1u);
+    EXPECT_EQ(m_maker.calls[0].guid, m_guid);
+    EXPECT_EQ(m_maker.calls[0].fileRefGuids, QStringList{Guid(0xE)});
+    ASSERT_EQ(m_maker.notebooks.size(), 1u);
+    EXPECT_EQ(m_maker.notebooks[0]->controller, controller);
+    EXPECT_EQ(m_maker.notebooks[0]->name, QStringLiteral("Tom"));
+    EXPECT_EQ(m_maker.notebooks[0]->path, m_path);
+
+    const uint32_t types[] = {kQ3TypeNotebook, kQ3TypeSection, kQ3TypePage, kQ3TypeNote, kQ3TypeFileRef, kQ3TypeData};
+    EXPECT_EQ(controller->directory().size(), 7);
+    for (int index = 0; index < 6; ++index) {
+        const Q3ElementLocator *locator = controller->locatorForGuid(Guid(0xA + index));
+        ASSERT_TRUE(locator) << index;
+        EXPECT_EQ(locator->type, types[index]);
+        EXPECT_EQ(locator->location, container.locations[size_t(index)]);
+    }
+    Q3ElementLocator *data = controller->locatorForGuid(Guid(0xF));
+    EXPECT_EQ(data->length, 5u);
+    EXPECT_EQ(data->extensionLength, 7u);
+    EXPECT_EQ(data->wastedBytes, 20u);
+    EXPECT_TRUE(data->embeddedInText);
+    EXPECT_EQ(controller->formatFromLocator(*data), kQ3FormatUnknown);
+    EXPECT_EQ(controller->formatFromLocator(*controller->locatorForGuid(Guid(0xA))), kQ3FormatXml);
+
+    EXPECT_EQ(controller->previewGuid(), Guid(0x11));
+    ASSERT_EQ(controller->freeSpace().size(), 1u);
+    EXPECT_EQ(controller->freeSpace()[0].location, container.locations[6]);
+    EXPECT_EQ(controller->freeSpace()[0].length, 400u);
+    EXPECT_EQ(controller->directoryLocator().location, container.directoryOffset);
+    EXPECT_EQ(controller->directoryLocator().length, 8u * 64);
+    EXPECT_EQ(controller->directoryLocator().type, kQ3TypeDirectory);
+    EXPECT_EQ(controller->logicalFileSize(), container.logicalSize);
+}
+
+TEST_F(Q3FileControllerOpenTest, RefusesDamagedFilesWithTheirCodeAndMessage)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Container &)> damage;
+        FileErrorCode code;
+        const char *message;
+    };
+    const uint64_t nearTop = ~uint64_t(0) - 10;
+    const Case cases[] = {
+        {"a later version", [](Container &c) { fixture::PutInteger(c.bytes, 4, 5, 2); }, kFileErrorNewerVersion,
+         "Newer database version"},
+        {"a 40-byte file", [](Container &c) { c.bytes.truncate(40); }, kFileErrorCantRead, "Can't read file prefix"},
+        {"a wrong magic", [](Container &c) { c.bytes[0] = 'X'; }, kFileErrorDamaged, "Invalid file prefix"},
+        {"a directory offset past the logical size",
+         [](Container &c) { fixture::PutInteger(c.bytes, 16, c.logicalSize - 200, 8); }, kFileErrorDamaged,
+         "Logical file size error 2"},
+        {"a directory offset near 2^64", [=](Container &c) { fixture::PutInteger(c.bytes, 16, nearTop, 8); },
+         kFileErrorDamaged, "Logical file size error 2"},
+        {"a directory length of 100", [](Container &c) { fixture::PutInteger(c.bytes, c.directoryOffset + 12, 100, 8); },
+         kFileErrorDamaged, "Can't read directory"},
+        {"an entry ending exactly at the logical size",
+         [](Container &c) {
+             c.setEntryInteger(1, 4, c.logicalSize - 100, 8);
+             c.setEntryInteger(1, 12, 100, 8);
+         },
+         kFileErrorDamaged, "Bad directory entry offset"},
+        {"an entry whose slack passes the logical size",
+         [](Container &c) {
+             c.setEntryInteger(1, 4, c.logicalSize - 64 - 100, 8);
+             c.setEntryInteger(1, 12, 100, 8);
+             c.setEntryInteger(1, 22, 1, 2);
+         },
+         kFileErrorDamaged, "Bad directory entry offset"},
+        {"an entry inside the file prefix", [](Container &c) { c.setEntryInteger(2, 4, 0, 8); }, kFileErrorDamaged,
+         "Bad directory entry offset"},
+        {"location + length near 2^64", [=](Container &c) { c.setEntryInteger(3, 4, nearTop, 8); }, kFileErrorDamaged,
+         "Bad directory entry offset"},
+        {"length near 2^64", [=](Container &c) { c.setEntryInteger(3, 12, nearTop, 8); }, kFileErrorDamaged,
+         "Bad directory entry offset"},
+        {"a free block past the logical size", [](Container &c) { c.setEntryInteger(6, 12, c.logicalSize, 8); },
+         kFileErrorDamaged, "Bad directory entry offset"},
+        {"an NTBK GUID mismatch", [](Container &c) { c.bytes[c.entryOffset(0) + 26] = 'F'; }, kFileErrorDamaged,
+         "Notebook GUID mismatch"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        m_log.clear();
+        m_alerts.alerts.clear();
+        Container container = fixture::Build(fixture::NotebookElements());
+        test.damage(container);
+        EXPECT_FALSE(open(container.bytes));
+        EXPECT_TRUE(loggedFailure(QString::fromLatin1(test.message))) << m_log.records().join('\n').toStdString();
+        ASSERT_EQ(m_alerts.alerts.size(), 1u);
+        EXPECT_EQ(m_alerts.alerts[0].message, QStringLiteral("Can't open notebook."));
+        EXPECT_EQ(m_alerts.alerts[0].moreInfo, OpenFailureText(test.code, QStringLiteral("Tom"), QString()));
+    }
+    EXPECT_TRUE(m_maker.notebooks.empty());
+}
+
+TEST_F(Q3FileControllerOpenTest, OpenFailureTextsFollowTheCode)
+{
+    EXPECT_EQ(OpenFailureText(kFileErrorNewerVersion, QStringLiteral("Tom"), QString()),
+              QStringLiteral("The notebook you're trying to open, \"Tom\", was created by a later version of Quilo, so "
+                             "it can't be opened.\n\nPlease go to our website and download the latest version."));
+    EXPECT_EQ(OpenFailureText(kFileErrorDamaged, QStringLiteral("Tom"), QString()),
+              QStringLiteral("The notebook \"Tom\" can't be opened. The file appears to be damaged; its contents can't "
+                             "be identified.\n\nPlease contact Harrowfen so we can help you resolve this issue."));
+    EXPECT_EQ(OpenFailureText(kFileErrorInUse, QStringLiteral("Tom"), QString()),
+              QStringLiteral("The notebook \"Tom\" can't be opened. The file is currently being used by an unknown "
+                             "person."));
+    EXPECT_EQ(OpenFailureText(kFileErrorNoPermission, QStringLiteral("Tom"), QString()),
+              QStringLiteral("The notebook \"Tom\" can't be opened. You don't have permission to access the file or "
+                             "its folder."));
+    EXPECT_EQ(OpenFailureText(kFileErrorCantRead, QStringLiteral("Tom"), QString()),
+              QStringLiteral("The notebook \"Tom\" can't be opened. The file can't be read.\n\nPlease contact "
+                             "Harrowfen so we can help you resolve this issue."));
+    EXPECT_EQ(OpenFailureText(40, QStringLiteral("Tom"), QString()),
+              OpenFailureText(kFileErrorUnknown, QStringLiteral("Tom"), QString()));
+}
+
+TEST_F(Q3FileControllerOpenTest, OlderVersionsOpenAndTheMasterFlagDecidesTheType)
+{
+    struct Case {
+        uint16_t version;
+        uint8_t master;
+        int32_t asked;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {4, 0, kNotebookTypeNone, kNotebookTypeUser},
+        {3, 0, kNotebookTypeUser, kNotebookTypeUser},
+        {4, 1, kNotebookTypeUser, kNotebookTypeMaster},
+        {4, 1, kNotebookTypeMasterForSync, kNotebookTypeMasterForSync},
+        {4, 1, kNotebookTypeTemplate, kNotebookTypeTemplate},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(testing::Message() << test.version << " " << int(test.master) << " " << test.asked);
+        m_maker.notebooks.clear();
+        const Container container =
+            fixture::Build(fixture::NotebookElements(), fixture::kNotebookGuid, test.version, test.master);
+        EXPECT_TRUE(open(container.bytes, test.asked));
+        EXPECT_EQ(m_type, test.expected);
+    }
+}
+
+TEST_F(Q3FileControllerOpenTest, ReadOnlyFilesAndHelpNotebooksOpenWithoutWriteAccess)
+{
+    const Container container = fixture::Build(fixture::NotebookElements());
+    auto help = open(container.bytes, kNotebookTypeHelp);
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->readOnly());
+    EXPECT_FALSE(dynamic_cast<BWFileReaderWriter *>(help->accessor()));
+    m_maker.notebooks.clear();
+    help.reset();
+
+    ASSERT_TRUE(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ReadGroup));
+    m_type = kNotebookTypeUser;
+    const auto locked = Q3FileController::controllerWithOldFile(m_path, nullptr, m_guid, m_type, true);
+    ASSERT_TRUE(locked);
+    EXPECT_TRUE(locked->readOnly());
+    EXPECT_FALSE(QFile::exists(BWWriteMutex::mutexPathForFile(m_path)));
+}
+
+TEST_F(Q3FileControllerOpenTest, ANotebookAlreadyOpenKeepsItsController)
+{
+    const Container container = fixture::Build(fixture::NotebookElements());
+    const auto first = open(container.bytes);
+    ASSERT_TRUE(first);
+    // A copy of the same notebook under another name answers the open one.
+    const QString copy = m_folder.filePath(QStringLiteral("Copy.HFquilo3"));
+    ASSERT_TRUE(WriteTestFile(copy, container.bytes));
+    int32_t type = kNotebookTypeNone;
+    QString guid;
+    EXPECT_EQ(Q3FileController::controllerWithOldFile(copy, nullptr, guid, type, true), first);
+    EXPECT_EQ(m_maker.notebooks.size(), 1u);
+    EXPECT_EQ(m_maker.notebooks[0]->path, m_path);
+}
+
+TEST_F(Q3FileControllerOpenTest, AnotherComputersMutexAsksWhetherToOpenAndCancelSaysNothingMore)
+{
+    const Container container = fixture::Build(fixture::NotebookElements());
+    ASSERT_TRUE(WriteTestFile(m_path, container.bytes));
+    const auto otherComputer = BWWriteMutex::createForComputer(QStringLiteral("T3RoZXI="), m_path, false);
+    ASSERT_TRUE(otherComputer);
+    QString owner;
+    FileErrorCode code = 0;
+    EXPECT_FALSE(BWFileReaderWriter::create(m_path, &owner, &code));
+    ASSERT_EQ(code, kFileErrorInUse);
+    ASSERT_FALSE(owner.isEmpty());
+    const QString question =
+        QStringLiteral("The notebook \"Tom\" appears to be in use by %1. If you are ABSOLUTELY SURE that person is not "
+                       "using the notebook now, click Open.\n\nIf two people work on the same notebook at the same "
+                       "time, the notebook WILL be damaged, so please be sure.")
+            .arg(owner);
+
+    m_alerts.answers = {1};
+    EXPECT_FALSE(open(container.bytes));
+    ASSERT_EQ(m_alerts.alerts.size(), 1u);
+    EXPECT_EQ(m_alerts.alerts[0].message, QStringLiteral("Notebook in use?"));
+    EXPECT_EQ(m_alerts.alerts[0].moreInfo, question);
+    EXPECT_EQ(m_alerts.alerts[0].buttons, QStringList({QStringLiteral("Open"), QStringLiteral("Cancel")}));
+    EXPECT_TRUE(m_maker.notebooks.empty());
+
+    // Open: the file is opened without taking the mutex, which stays the other's.
+    m_alerts.alerts.clear();
+    m_alerts.answers = {0};
+    const auto controller = open(container.bytes);
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(m_alerts.alerts.size(), 1u);
+    EXPECT_FALSE(controller->readOnly());
+    EXPECT_FALSE(controller->accessor()->mutex());
+    EXPECT_TRUE(QFile::exists(otherComputer->mutexPath()));
+}
+
+TEST_F(Q3FileControllerOpenTest, ARedirectedNotebookTakesTheNewController)
+{
+    ASSERT_TRUE(WriteTestFile(m_path, fixture::Build(fixture::NotebookElements()).bytes));
+    TestControlledNotebook notebook(QString::fromLatin1(fixture::kNotebookGuid));
+    notebook.path = m_path;
+    QStringList fileRefGuids;
+    const auto controller = Q3FileController::controllerWithRedirectedNotebook(notebook, fileRefGuids, true);
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(notebook.controller, controller);
+    EXPECT_EQ(controller->notebook(), &notebook);
+    EXPECT_EQ(fileRefGuids, QStringList{Guid(0xE)});
+    EXPECT_TRUE(m_maker.calls.empty());
+
+    // Moved: the file is opened again at its new path.
+    const QString moved = m_folder.filePath(QStringLiteral("Moved.HFquilo3"));
+    ASSERT_TRUE(QFile::rename(m_path, moved));
+    EXPECT_TRUE(controller->updateNotebookPath(moved));
+    EXPECT_EQ(notebook.path, moved);
+    EXPECT_EQ(controller->notebookPath(), moved);
+    EXPECT_FALSE(controller->updateNotebookPath(m_path));
+}
