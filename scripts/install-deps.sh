@@ -18,6 +18,7 @@ packages=(
     fonts-dejavu-core fonts-urw-base35 libfontconfig-dev
     qt6-image-formats-plugins libpoppler-qt6-dev libpoppler-cpp-dev
     imagemagick netpbm libtiff-tools libimage-exiftool-perl poppler-utils adwaita-icon-theme
+    libsqlite3-dev
 )
 
 missing=()

@@ -54,13 +54,12 @@ bool Q3FileController::readQ3DB(int32_t &type, const BWFileLocator *locator, QSt
     if (access == AccessOutcome::Cancelled)
         return false;
     const auto fail = [&](const QString &reason, FileErrorCode code) {
-        if (code >= 0)
-            m_fileError = code;
+        m_fileError = code;
         reportOpenFailure(reason, reportErrors);
         return false;
     };
     if (access == AccessOutcome::Failed)
-        return fail(message, -1);
+        return fail(message, m_fileError);
 
     Q3DBFilePrefix prefix;
     if (!readPrefix(prefix, message))

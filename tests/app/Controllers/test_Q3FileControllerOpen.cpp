@@ -1,8 +1,11 @@
 #include "BWFileReaderWriter.h"
 #include "BWWriteMutex.h"
 #include "ControllerFixture.h"
+#include "Core/fileSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <functional>
 
@@ -188,6 +191,24 @@ TEST_F(Q3FileControllerOpenTest, ReadOnlyFilesAndHelpNotebooksOpenWithoutWriteAc
     ASSERT_TRUE(locked);
     EXPECT_TRUE(locked->readOnly());
     EXPECT_FALSE(QFile::exists(BWWriteMutex::mutexPathForFile(m_path)));
+}
+
+TEST_F(Q3FileControllerOpenTest, NotebooksAmongTheApplicationsResourcesOpenReadOnly)
+{
+    // The resources of the test program's installation: made for the test.
+    const QString resources = PathToAppResources();
+    const bool made = !QFileInfo::exists(resources);
+    const QString path = resources + QStringLiteral("/Templates/Help.HFquilo3");
+    ASSERT_TRUE(WriteTestFile(path, fixture::Build(fixture::NotebookElements()).bytes));
+    int32_t type = kNotebookTypeUser;
+    QString guid;
+    const auto controller = Q3FileController::controllerWithOldFile(path, nullptr, guid, type, true);
+    EXPECT_TRUE(controller && controller->readOnly());
+    EXPECT_FALSE(QFile::exists(BWWriteMutex::mutexPathForFile(path)));
+    if (made)
+        QDir(resources).removeRecursively();
+    else
+        QFile::remove(path);
 }
 
 TEST_F(Q3FileControllerOpenTest, ANotebookAlreadyOpenKeepsItsController)

@@ -170,7 +170,7 @@ TEST_F(Q3DBTest, GuidForQ3DBReadsGuidMasterFlagAndUnescapedName)
     EXPECT_TRUE(master);
     EXPECT_EQ(name, QStringLiteral("Tom & Jerry"));
     const Q3DBNotebookInfo info = ExtractNotebookInfo(m_path, false, true);
-    EXPECT_EQ(info.preview, QByteArray("\xFF\xD8\xFF\xE0 preview", 13));
+    EXPECT_EQ(info.preview, QByteArray("\xFF\xD8\xFF\xE0 preview", 12));
     EXPECT_FALSE(info.notebookXml);
 }
 

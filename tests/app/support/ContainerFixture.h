@@ -154,7 +154,7 @@ inline std::vector<Element> NotebookElements()
         {"DATA", "UNKN", "0A1B2C3D-0000-4000-8000-00000000000F", QByteArray("\x01\x02\x03\x00\x04", 5), "numbers",
          20, 1, 1600000000},
         {"FREE", "", "0A1B2C3D-0000-4000-8000-000000000010", QByteArray(400, '\0')},
-        {"PRVW", "JPEG", "0A1B2C3D-0000-4000-8000-000000000011", QByteArray("\xFF\xD8\xFF\xE0 preview", 13)},
+        {"PRVW", "JPEG", "0A1B2C3D-0000-4000-8000-000000000011", QByteArray("\xFF\xD8\xFF\xE0 preview", 12)},
     };
 }
 
