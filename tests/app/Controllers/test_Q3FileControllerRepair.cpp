@@ -1,5 +1,7 @@
 #include "ControllerFixture.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 using fixture::Container;
@@ -62,6 +64,20 @@ TEST_F(Q3FileControllerRepairTest, ATruncatedFileOpensFromItsLastDirectory)
     EXPECT_EQ(controller->directory().size(), 8);
 }
 
+TEST_F(Q3FileControllerRepairTest, TheRepairAlertWaitsForTheNextTurnOfTheEventLoop)
+{
+    int argc = 1;
+    char name[] = "quilo_model_tests";
+    char *argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    const Container container = fixture::Build(fixture::NotebookElements());
+    const auto controller = open(Truncated(container.bytes + QByteArray(300, 'w'), 1 << 20));
+    ASSERT_TRUE(controller);
+    EXPECT_TRUE(m_alerts.alerts.empty());
+    QCoreApplication::processEvents();
+    expectRepaired(controller, container.directoryOffset);
+}
+
 TEST_F(Q3FileControllerRepairTest, OfTwoDirectoriesThatFitTheLaterIsUsed)
 {
     Container first = fixture::Build(fixture::NotebookElements());
@@ -119,8 +135,9 @@ TEST_F(Q3FileControllerRepairTest, DirectoryTagsInsideLaterDataDoNotFoolTheRepai
         fixture::PutInteger(bytes, 16, container.directoryOffset, 8);
         const auto controller = open(Truncated(bytes, 1 << 20));
         expectRepaired(controller, container.directoryOffset);
-        if (controller)
+        if (controller) {
             EXPECT_EQ(controller->logicalFileSize(), uint64_t(bytes.size()));
+        }
     }
 }
 
