@@ -1,5 +1,6 @@
 #include "LBDocument.h"
 
+#include "LBOperationQueue.h"
 #include "LBTextServices.h"
 #include "NotificationCenter.h"
 #include "bwLog.h"
@@ -48,6 +49,8 @@ bool LBDocument::init()
 LBDocument::~LBDocument()
 {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+    m_applicationObserver.reset();
+    m_operations.reset();
     if (!m_lumaretDoc)
         return;
     if (!m_closing)
@@ -107,6 +110,13 @@ void LBDocument::redrawSelection()
 void LBDocument::selectionChanged()
 {
     m_undoDomain = kDomainNone;
+    LBTextServices *services = CurrentLBTextServices();
+    if (!services)
+        return;
+    if (m_linkCandidate != 0 && shouldFindLinks())
+        services->restartLinkScan(this);
+    if (m_spellCandidate != 0 && shouldCheckSpelling())
+        services->startBackgroundSpellCheck(this);
 }
 
 void LBDocument::documentWillChange()
