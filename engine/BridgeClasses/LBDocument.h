@@ -251,6 +251,7 @@ private:
     void applyPictureBorder(const Molecule *molecule, int32_t atomId);
     void applyTableBorder(const Molecule *molecule, int32_t atomId);
     void applyTabMolecule(const Molecule *molecule);
+    void changeListKink(const KnotInfo &list, uint32_t atomId, const std::function<uint32_t()> &storedIndex);
     void changeListMarkers(uint32_t level, const std::function<void(ListProperties *)> &change);
 
     KinkInfo m_kinkInfos[kMaxKinkInfos] = {};

@@ -58,9 +58,7 @@ void LBDocument::applyListFormat(const QString &key, const QVariant &value)
     if (!molecule)
         return;
     ApplyMoleculeToProps(m_lumaretDoc, -1, &record, molecule.get());
-    const uint32_t index = IndexForProperties(m_lumaretDoc, record);
-    if (index != kNoPropertyIndex)
-        changeList(list, uint32_t(atomId), index);
+    changeListKink(list, uint32_t(atomId), [&] { return IndexForProperties(m_lumaretDoc, record); });
 }
 
 void LBDocument::changeListMarkers(uint32_t level, const std::function<void(ListProperties *)> &change)
@@ -72,9 +70,7 @@ void LBDocument::changeListMarkers(uint32_t level, const std::function<void(List
     if (!SelectedList(m_lumaretDoc, &list, &record))
         return;
     change(&record.props.listProps);
-    const uint32_t index = IndexForProperties(m_lumaretDoc, record);
-    if (index != kNoPropertyIndex)
-        changeList(list, kFirstMarkerAtom + level, index);
+    changeListKink(list, kFirstMarkerAtom + level, [&] { return IndexForProperties(m_lumaretDoc, record); });
 }
 
 void LBDocument::addListMarker(uint32_t level)
@@ -120,11 +116,25 @@ void LBDocument::changeListMarker(uint32_t level, int32_t type, const QString &p
 
 void LBDocument::changeList(const KnotInfo &list, uint32_t atomId, uint32_t propertyIndex)
 {
+    changeListKink(list, atomId, [propertyIndex] { return propertyIndex; });
+}
+
+// The record is stored once the undo step is open, so that undo takes the
+// new record back out of the property table as well.
+void LBDocument::changeListKink(const KnotInfo &list, uint32_t atomId, const std::function<uint32_t()> &storedIndex)
+{
     const bool newStep = setUndoIDForProperty(int32_t(atomId), kDomainList);
     const DocRange range{m_lumaretDoc, list.firstCp, list.limitCp};
+    documentWillChange();
     if (newStep)
         SetUndoForRange(range, kUndoFormat, kUndoNameListFormat, m_undoID);
-    documentWillChange();
+    const uint32_t propertyIndex = storedIndex();
+    if (propertyIndex == kNoPropertyIndex) {
+        if (newStep)
+            CommitUndoForRange(nullptr);
+        documentDidChange();
+        return;
+    }
     TurnOffSel(m_lumaretDoc);
     SetPropsOnKink(m_lumaretDoc, list.kinkIndex, propertyIndex);
     // The markers are counted again with the new properties.

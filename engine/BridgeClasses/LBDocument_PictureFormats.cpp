@@ -143,9 +143,9 @@ void LBDocument::applyPictureBorder(const Molecule *molecule, int32_t atomId)
         return;
     const bool newStep = setUndoIDForProperty(atomId, kDomainPicture);
     const DocRange kink{m_lumaretDoc, picture.cp, picture.cp + 1};
+    documentWillChange();
     if (newStep)
         SetUndoForRange(kink, kUndoPictureBorder, kUndoNameBorder, m_undoID);
-    documentWillChange();
     PropertyRecord record = FreshPictureBorder();
     if (picture.entry.propertyIndex != kNoPropertyIndex) {
         const PropertyRecord stored = StoredRecordAt(m_lumaretDoc, picture.entry.propertyIndex);
@@ -180,9 +180,9 @@ void LBDocument::applyTableBorder(const Molecule *molecule, int32_t atomId)
         return;
     const bool newStep = setUndoIDForProperty(atomId, kDomainTable);
     const DocRange tableRange{m_lumaretDoc, table.firstCp, table.limitCp};
+    documentWillChange();
     if (newStep)
         SetUndoForRange(tableRange, kUndoFormat, kUndoNameBorder, m_undoID);
-    documentWillChange();
     TurnOffSel(m_lumaretDoc);
     PropertyRecord record = StoredRecordAt(m_lumaretDoc, table.kink.propertyIndex);
     bool stored = record.propType == kPropTable;
@@ -240,16 +240,16 @@ void LBDocument::applyPictureFormat(const QString &key, const QVariant &value)
     }
     const bool newStep = setUndoIDForProperty(atomId, kDomainPicture);
     const DocRange kink{m_lumaretDoc, picture.cp, picture.cp + 1};
+    documentWillChange();
     if (newStep)
         SetUndoForRange(kink, kUndoPictureFormat, kUndoNamePictureFormat, m_undoID);
-    documentWillChange();
     TurnOffSel(m_lumaretDoc);
     m_lumaretDoc->knots->replaceEntryAtIndex(picture.index, &changed);
     redrawKink(picture.cp);
-    documentDidChange();
     if (newStep)
         CommitUndoForRange(&kink);
     else if (LumaretHost *host = CurrentLumaretHost())
         host->DocumentWasChanged(m_lumaretDoc->bridgeContext, kUndoNamePictureFormat);
+    documentDidChange();
     notifyStyleForDomain(kDomainPicture);
 }
