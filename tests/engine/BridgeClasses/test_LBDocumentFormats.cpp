@@ -7,6 +7,7 @@
 #include "TestDocuments.h"
 #include "knots/knot.h"
 #include "knots/picture.h"
+#include "links/bookmark.h"
 #include "knots/pictureObjects.h"
 #include "properties/PropertyTable.h"
 #include "properties/property.h"
@@ -226,4 +227,304 @@ TEST_F(LBDocumentApplyUndoTest, FontOfTheWholeTextBecomesTheNormalFont)
     EXPECT_EQ(StoredRecordAt(document->lumaretDoc(), normal.secondFormatting).props.charProps.quarto, 80);
     undoHost.manager.undo();
     EXPECT_TRUE(Bytes(document->lumaretDoc()) == before);
+}
+
+TEST_F(LBDocumentPictureTest, KeysStoreTheirValuesOnTheKink)
+{
+    struct Case
+    {
+        const char *key;
+        QVariant value;
+        uint16_t zoom;
+        uint16_t opacity;
+        uint32_t align;
+    };
+    for (const Case &c : {
+             Case{"x_scale", 100 * kPercent, 0, 0, 3},      // 1000 per mille is stored as 0
+             Case{"x_scale", 25 * kPercent, 250, 0, 3},
+             Case{"x_width", 36 * kPoint, 250, 0, 3},       // a quarter of the 144-point image
+             Case{"x_height", 72 * kPoint, 0, 0, 3},        // all of the 72-point image
+             Case{"p_opacity", 50 * kPercent, 500, 501, 3},
+             Case{"p_opacity", 100 * kPercent, 500, 0, 3},
+             Case{"scale_fit", true, 16383, 0, 3},
+             Case{"scale_fit", false, 0, 0, 3},
+             Case{"x_align", 1, 500, 0, 1},
+             Case{"x_scale", kNoMeasure, 500, 0, 3},        // no value: nothing
+         }) {
+        SCOPED_TRACE(c.key);
+        AdoptDocument(PictureContents());
+        Select(kPictureCp, kPictureCp + 1);
+        document->applyPictureFormat(c.key, c.value);
+        const KinkEntry kink = KinkAt(document.get(), kPictureCp);
+        EXPECT_EQ(kink.half1, c.zoom);
+        EXPECT_EQ(kink.half2, c.opacity);
+        EXPECT_EQ(kink.extra, c.align);
+    }
+}
+
+TEST_F(LBDocumentPictureTest, OnlyAPictureSelectionChangesAndSlidingIsOneStep)
+{
+    AdoptDocument(PictureContents());
+    Select(kBodyStart, kBodyStart + 1);
+    document->applyPictureFormat("x_scale", 30 * kPercent);
+    EXPECT_EQ(KinkAt(document.get(), kPictureCp).half1, 500);
+    EXPECT_EQ(undoHost.manager.inUseCount(), 0u);
+
+    Select(kPictureCp, kPictureCp + 1);
+    document->applyPictureFormat("x_scale", 30 * kPercent);
+    const size_t reports = undoHost.changeReports.size();
+    document->applyPictureFormat("x_scale", 40 * kPercent);
+    EXPECT_EQ(undoHost.manager.inUseCount(), 1u);
+    EXPECT_EQ(undoHost.changeReports.size(), reports + 1);
+    undoHost.manager.undo();
+    EXPECT_EQ(KinkAt(document.get(), kPictureCp).half1, 500);
+}
+
+TEST_F(LBDocumentPictureTest, ABorderOfNoKindWithoutBackgroundLeavesNoRecord)
+{
+    AdoptDocument(PictureContents());
+    Select(kPictureCp, kPictureCp + 1);
+    document->applyBorderFormat("b_back_color", 0x6400FF00u, kDomainPicture);
+    document->applyBorderFormat("type", 0, kDomainPicture);
+    const KinkEntry kept = KinkAt(document.get(), kPictureCp);
+    ASSERT_NE(kept.propertyIndex, kNoPropertyIndex) << "a visible background keeps the record";
+    EXPECT_EQ(StoredRecordAt(document->lumaretDoc(), kept.propertyIndex).props.borderInfo.backgroundKolor,
+              Kolor(0x6400FF00u));
+    document->applyBorderFormat("b_back_color", 0x0000FF00u, kDomainPicture);  // invisible
+    EXPECT_EQ(KinkAt(document.get(), kPictureCp).propertyIndex, kNoPropertyIndex);
+
+    LogCapture capture;
+    document->applyBorderFormat("type", 1, 7);
+    document->applyBorderFormat("p_align", 1, kDomainPicture);
+    EXPECT_EQ(capture.assertions(), QStringList({"Unknown domain", "Unknown key"}));
+}
+
+TEST_F(LBDocumentPictureTest, GettersReportScaleSizeAndOpacity)
+{
+    AdoptDocument(PictureContents());
+    Select(kPictureCp, kPictureCp + 1);
+    QVariantMap keys = *document->pictureProperties(pane());
+    EXPECT_EQ(keys.value("x_scale").toInt(), 50 * kPercent);
+    EXPECT_EQ(keys.value("x_width").toInt(), 72 * kPoint);
+    EXPECT_EQ(keys.value("x_height").toInt(), 36 * kPoint);
+    EXPECT_EQ(keys.value("x_align").toInt(), 3);
+    EXPECT_FALSE(keys.value("scale_fit").toBool());
+    EXPECT_FALSE(keys.contains("p_opacity"));
+    int32_t width = 0;
+    int32_t height = 0;
+    EXPECT_EQ(document->pictureScaling(-1, &width, &height), 50 * kPercent);
+    EXPECT_EQ(width, kNoMeasure);
+
+    document->applyPictureFormat("p_opacity", 50 * kPercent);
+    document->applyPictureFormat("scale_fit", true);
+    keys = *document->pictureProperties(pane());
+    EXPECT_EQ(keys.value("p_opacity").toInt(), 50 * kPercent);
+    EXPECT_TRUE(keys.value("scale_fit").toBool());
+    EXPECT_FALSE(keys.contains("x_scale"));
+    EXPECT_FALSE(keys.contains("x_width"));
+
+    Select(kBodyStart, kBodyStart + 1);
+    EXPECT_FALSE(document->pictureProperties(pane()));
+    LogCapture capture;
+    document->pictureScaling(-1, &width, &height);
+    EXPECT_TRUE(capture.hasAssertion("No picture selected"));
+}
+
+TEST_F(LBDocumentListFormatTest, MarkersMoveAsTheLevelsSay)
+{
+    AdoptDocument(MakeListDocument({0, 1}, InheritingList(false)).document);
+    const int32_t listCp = kBodyStart;
+    Select(kBodyStart + 1, kBodyStart + 1);
+    document->addListMarker(0);
+    ListProperties list = ListAt(document.get(), listCp);
+    EXPECT_EQ(list.markers[0].markerType, 1);
+    EXPECT_EQ(list.markers[0].prefix, 0x2022) << "an undefined level becomes a bullet";
+
+    document->changeListMarker(0, 3, "(", ")", 2);
+    document->addListMarker(0);  // a defined level pushes the markers up
+    list = ListAt(document.get(), listCp);
+    for (int level : {0, 1}) {
+        EXPECT_EQ(list.markers[level].markerType, 3) << level;
+        EXPECT_EQ(list.markers[level].numberFormat, 2) << level;
+        EXPECT_EQ(list.markers[level].prefix, u'(') << level;
+        EXPECT_EQ(list.markers[level].suffix, u')') << level;
+    }
+
+    document->changeListMarker(1, 1, "", "x", 5);
+    list = ListAt(document.get(), listCp);
+    EXPECT_EQ(list.markers[1].prefix, 0x2022) << "a bullet without a character is the bullet";
+    EXPECT_EQ(list.markers[1].suffix, 0);
+    EXPECT_EQ(list.markers[1].numberFormat, 0);
+
+    document->deleteListMarker(0);
+    list = ListAt(document.get(), listCp);
+    EXPECT_EQ(list.markers[0].markerType, 1);
+    EXPECT_EQ(list.markers[1].markerType, 0);
+    EXPECT_EQ(list.markers[8].markerType, 0);
+    // Changes of one level's marker in a row are one step.
+    EXPECT_EQ(undoHost.manager.inUseCount(), 3u);
+
+    const QVariantMap keys = *document->listProperties(pane());
+    const QVariantList markers = keys.value("markers").toList();
+    ASSERT_EQ(markers.size(), 1) << "markers up to the last defined level";
+    EXPECT_EQ(markers[0].toMap(), (QVariantMap{{"l_type", 1}, {"l_prefix", QString(QChar(0x2022))}}));
+    EXPECT_EQ(keys.value("showall").toBool(), false);
+}
+
+TEST_F(LBDocumentListFormatTest, OutsideAListNothingChanges)
+{
+    AdoptDocument(MakeListDocument({0}, InheritingList(false)).document);
+    const int32_t after = kBodyStart + 5;  // "after"
+    Select(after, after + 1);
+    LogCapture capture;
+    document->applyListFormat("showall", true);
+    document->addListMarker(0);
+    EXPECT_FALSE(document->listProperties(pane()));
+    EXPECT_EQ(undoHost.manager.inUseCount(), 0u);
+    EXPECT_TRUE(capture.assertions().isEmpty());
+}
+
+TEST_F(LBDocumentTabTest, TabsAddMoveAndGo)
+{
+    MakeDocument(u"one\ntwo\n");
+    Select(kBodyStart, kBodyStart + 6);
+    document->addTab(914400, 2, 1);
+    QVariantList tabs = document->paragraphProperties(pane(), true, false)->value("tabs").toList();
+    ASSERT_EQ(tabs.size(), 1);
+    EXPECT_EQ(tabs[0].toMap(), (QVariantMap{{"pos", 914400}, {"t_align", 2}, {"leader", 1}, {"ninch", false}}));
+
+    // One drag of one tab is one step, whatever it passes.
+    uint32_t index = 0;
+    document->moveTab(&index, 2 * 914400, tabs[0].toMap());
+    EXPECT_EQ(index, 0u);
+    QVariantMap moved = tabs[0].toMap();
+    moved["pos"] = 2 * 914400;
+    document->moveTab(&index, 3 * 914400, moved);
+    tabs = document->paragraphProperties(pane(), true, false)->value("tabs").toList();
+    ASSERT_EQ(tabs.size(), 1);
+    EXPECT_EQ(tabs[0].toMap().value("pos").toInt(), 3 * 914400);
+    EXPECT_EQ(tabs[0].toMap().value("t_align").toInt(), 2);
+    EXPECT_EQ(undoHost.manager.inUseCount(), 2u);
+
+    document->addTab(914400, 0, 0);
+    document->deleteTab(-1);
+    EXPECT_EQ(document->paragraphProperties(pane(), true, false)->value("realtab").toInt(), 0);
+    undoHost.manager.undo();
+    EXPECT_EQ(document->paragraphProperties(pane(), true, false)->value("realtab").toInt(), 2);
+}
+
+TEST_F(LBDocumentTabTest, FirstParagraphIndentsSpreadInOneStep)
+{
+    MakeDocument(u"one\ntwo\nthree\n");
+    Select(kBodyStart, kBodyStart + 3);
+    document->applyParagraphFormat("indent_l", 36 * kPoint);
+    document->applyParagraphFormat("indent1", 18 * kPoint);
+    undoHost.manager.clearUndo();
+    Select(kBodyStart, kBodyStart + 10);
+    document->propagateL1ParaIndents();
+    const QVariantMap keys = *document->paragraphProperties(pane(), true, false);
+    EXPECT_EQ(keys.value("indent_l").toInt(), 36 * kPoint);
+    EXPECT_EQ(keys.value("indent1").toInt(), 18 * kPoint);
+    EXPECT_EQ(undoHost.manager.inUseCount(), 1u);
+    document->propagateL1ParaIndents();
+    EXPECT_EQ(undoHost.manager.inUseCount(), 1u) << "alike indents change nothing";
+}
+
+TEST_F(LBDocumentTabTest, HeaderTabsJoinTheListWhenAsked)
+{
+    MakeDocument(u"one\n");
+    Select(kBodyStart, kBodyStart + 3);
+    document->addTab(914400, 0, 0);
+    document->applyParagraphFormat("header_tabs", true);
+    // A document that ignores its margins on screen lays out in the view's width.
+    document->lumaretDoc()->docProps.ignoreMargins = 1;
+    services.textWidth = 6 * 914400;
+    const int plain = document->paragraphProperties(pane(), true, false)->value("realtab").toInt();
+    const QVariantList tabs = document->paragraphProperties(pane(), true, true)->value("tabs").toList();
+    EXPECT_EQ(plain, 1);
+    ASSERT_EQ(tabs.size(), 3);
+    EXPECT_EQ(tabs[1].toMap().value("t_align").toInt(), 1) << "a centre stop";
+    EXPECT_EQ(tabs[2].toMap().value("t_align").toInt(), 2) << "a right stop";
+    EXPECT_EQ(tabs[1].toMap().value("pos").toInt(), 3 * 914400);
+    EXPECT_EQ(tabs[2].toMap().value("pos").toInt(), 6 * 914400);
+}
+
+TEST_F(LBDocumentFormatGetterTest, BorderAndRecordsOfTheSelection)
+{
+    int32_t tableOffset = 0;
+    AdoptDocument(TableBody().text(u"x\n").table({{u"a", u"b"}}, &tableOffset).document());
+    const int32_t cell = kBodyStart + tableOffset + 2;
+    Select(cell, cell + 1);
+    document->applyBorderFormat("thick", 4 * kPoint, kDomainTable);
+    const std::optional<QVariantMap> border = document->borderProperties(kDomainTable);
+    ASSERT_TRUE(border);
+    EXPECT_EQ(border->value("thick").toInt(), 4 * kPoint);
+    for (const char *key : {"type", "line", "b_width", "offset", "b_color", "inner", "b_back_color"})
+        EXPECT_TRUE(border->contains(key)) << key;
+    EXPECT_FALSE(document->borderProperties(kDomainParagraph));
+
+    PropertyRecord primary;
+    PropertyRecord secondary;
+    document->getProperties(&primary, &secondary, kDomainTable);
+    EXPECT_EQ(primary.propType, kPropTable);
+    EXPECT_EQ(primary.props.tableProps.border.thickness, 4 * kPoint);
+    EXPECT_EQ(secondary.propType, kPropNone);
+    document->getProperties(&primary, &secondary, kDomainParagraph);
+    EXPECT_EQ(primary.propType, kPropPara);
+    EXPECT_EQ(secondary.propType, kPropChar);
+
+    Select(kBodyStart, kBodyStart + 1);
+    EXPECT_FALSE(document->borderProperties(kDomainTable));
+    document->getProperties(&primary, nullptr, kDomainList);
+    EXPECT_EQ(primary.propType, kPropNone) << "no list here";
+    LogCapture capture;
+    document->getProperties(&primary, &secondary, 3);
+    EXPECT_TRUE(capture.hasAssertion("Unknown domain"));
+    EXPECT_EQ(primary.propType, kPropNone);
+}
+
+TEST_F(LBDocumentFormatGetterTest, BookmarksSortByTheirNames)
+{
+    MakeDocument(u"one two three\n");
+    LumaretDoc *doc = document->lumaretDoc();
+    for (const auto &[cp, guid, name] : std::vector<std::tuple<int32_t, const char *, const char *>>{
+             {kBodyStart + 13, "G3", "gamma"}, {kBodyStart + 8, "G2", "Alpha"}, {kBodyStart + 4, "G1", "beta"}}) {
+        DocRange at{doc, cp, cp};
+        ReplaceWithBookmark(&at, guid, name);
+    }
+    const QVariantList marks = document->bookmarks();
+    ASSERT_EQ(marks.size(), 3);
+    QStringList names;
+    for (const QVariant &mark : marks)
+        names << mark.toMap().value("name").toString();
+    EXPECT_EQ(names, QStringList({"G2", "G1", "G3"}));
+    EXPECT_EQ(marks[0].toMap().value("ref").toString(), "Alpha");
+    EXPECT_EQ(marks[0].toMap().value("index").toInt(), 1) << "the index is the place in the text";
+    EXPECT_EQ(marks[1].toMap().value("cp").toInt(), kBodyStart + 4);
+}
+
+TEST_F(LBDocumentFormatGetterTest, NormalFontFollowsOnlyWhereTheOldOneWasUnlessForced)
+{
+    MakeDocument(u"one two\n");
+    LumaretDoc *doc = document->lumaretDoc();
+    Select(kBodyStart, kBodyStart + 3);
+    document->applyCharacterFormat("size", 30);
+    QFont serif("DejaVu Serif");
+    serif.setPointSizeF(20);
+    const auto at = [&](int32_t cp) {
+        PropertyRecord record;
+        FetchCharProps(doc, cp, nullptr, &record);
+        return record.props.charProps;
+    };
+    const uint16_t oldFont = at(kBodyStart).fontIndex;
+    document->setNormalFont(serif, false);
+    EXPECT_EQ(at(kBodyStart).quarto, 120) << "a size of its own stays";
+    EXPECT_EQ(at(kBodyStart + 4).quarto, 80);
+    EXPECT_NE(at(kBodyStart).fontIndex, oldFont);
+    EXPECT_EQ(at(kBodyStart).fontIndex, at(kBodyStart + 4).fontIndex);
+    QFont sans("DejaVu Sans");
+    sans.setPointSizeF(10);
+    document->setNormalFont(sans, true);
+    EXPECT_EQ(at(kBodyStart).quarto, 40);
+    EXPECT_EQ(at(kBodyStart + 4).quarto, 40);
 }
