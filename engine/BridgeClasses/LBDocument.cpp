@@ -18,6 +18,8 @@ const QString kSelectionChangeNotification = QStringLiteral("lmb.selectionChange
 const QString kRedrawNotification = QStringLiteral("lmb.redraw");
 const QString kStylePropChangeNotification = QStringLiteral("lmb.stylePropChange");
 
+LBDocument::LBDocument() = default;
+
 std::unique_ptr<LBDocument> LBDocument::create()
 {
     std::unique_ptr<LBDocument> document(new LBDocument);

@@ -105,7 +105,7 @@ public:
     void notifyStyleForDomain(int32_t domain);
 
 protected:
-    LBDocument() = default;
+    LBDocument();
     virtual bool init();
 
 private:
