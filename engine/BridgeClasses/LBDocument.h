@@ -247,6 +247,8 @@ private:
     struct PictureKink;
     bool selectedPictureKink(PictureKink *picture);
     void changePictureKink(const PictureKink &picture, const KinkEntry &changed, int32_t atomId);
+    bool beginFormatStep(int32_t atomId, int32_t domain, const DocRange &range, int32_t action, int32_t descriptor);
+    void endFormatStep(bool newStep, const DocRange *changed, int32_t descriptor);
     void redrawKink(int32_t cp);
     void applyPictureBorder(const Molecule *molecule, int32_t atomId);
     void applyTableBorder(const Molecule *molecule, int32_t atomId);

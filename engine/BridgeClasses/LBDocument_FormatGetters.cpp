@@ -1,11 +1,11 @@
 #include "LBDocument.h"
 
+#include "formatValues.h"
+
 #include "BWArrayCP.h"
 #include "bwLog.h"
 #include "bwMeasure.h"
 #include "knots/knot.h"
-#include "knots/pictureObjects.h"
-#include "knots/pictureRecords.h"
 #include "layout/locator.h"
 #include "links/bookmark.h"
 #include "lists/list.h"
@@ -17,10 +17,6 @@
 
 namespace {
 
-constexpr double kMeasurePerPoint = 12700.0;
-constexpr uint16_t kZoomFit = 16383;
-constexpr int32_t kBulletMarker = 1;
-constexpr int32_t kNumberMarker = 3;
 
 QVariant ColourValue(Kolor kolor)
 {
@@ -31,14 +27,6 @@ QVariant ColourValue(Kolor kolor)
 double ZoomScale(uint16_t zoom)
 {
     return (zoom == 0 ? 1000 : zoom) / 1000.0;
-}
-
-QSizeF PictureImageSize(const LumaretDoc *document, uint32_t pictureIndex)
-{
-    if (!document->pictureInfos || pictureIndex >= document->pictureInfos->count())
-        return {};
-    const LumaretImage *image = ObjectImage(document->pictureInfos->valueAt<PictureEntry>(pictureIndex).image);
-    return image && !image->image().isNull() ? QSizeF(image->image().size()) : QSizeF();
 }
 
 bool PictureKinkAt(const LumaretDoc *document, int32_t cp, KinkEntry *kink)
@@ -96,11 +84,11 @@ std::optional<QVariantMap> LBDocument::pictureProperties(Pane *pane)
     } else {
         const double scale = ZoomScale(kink.half1);
         keys.insert("scale_fit", false);
-        keys.insert("x_scale", int(scale * 100 * kMeasurePerPoint));
+        keys.insert("x_scale", int(scale * 100 * double(kEmuPerPoint)));
         const QSizeF image = PictureImageSize(m_lumaretDoc, kink.value);
         if (!image.isEmpty()) {
-            keys.insert("x_width", int(image.width() * scale * kMeasurePerPoint));
-            keys.insert("x_height", int(image.height() * scale * kMeasurePerPoint));
+            keys.insert("x_width", int(image.width() * scale * double(kEmuPerPoint)));
+            keys.insert("x_height", int(image.height() * scale * double(kEmuPerPoint)));
         }
     }
     keys.insert("x_align", int(kink.extra));
@@ -108,7 +96,7 @@ std::optional<QVariantMap> LBDocument::pictureProperties(Pane *pane)
     FetchCharProps(m_lumaretDoc, selection.firstCp, nullptr, &character);
     keys.insert("subscript", int(character.props.charProps.subscript));
     if (kink.half2 != 0)
-        keys.insert("p_opacity", int((kink.half2 - 1) * kMeasurePerPoint / 10));
+        keys.insert("p_opacity", int((kink.half2 - 1) * double(kEmuPerPoint) / 10));
     return keys;
 }
 
@@ -129,13 +117,13 @@ int32_t LBDocument::pictureScaling(int32_t cp, int32_t *width, int32_t *height)
         const QSizeF image = PictureImageSize(m_lumaretDoc, kink.value);
         scale = 1;
         if (GetRectContainingCp(&locator, false, &rect)) {
-            *width = int32_t(rect.width() * kMeasurePerPoint);
-            *height = int32_t(rect.height() * kMeasurePerPoint);
+            *width = int32_t(rect.width() * double(kEmuPerPoint));
+            *height = int32_t(rect.height() * double(kEmuPerPoint));
             if (image.width() > 0)
                 scale = rect.width() / image.width();
         }
     }
-    return int32_t(scale * 100 * kMeasurePerPoint);
+    return int32_t(scale * 100 * double(kEmuPerPoint));
 }
 
 std::optional<QVariantMap> LBDocument::listProperties(Pane *pane)

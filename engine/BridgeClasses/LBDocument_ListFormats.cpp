@@ -1,6 +1,7 @@
 #include "LBDocument.h"
 
 #include "formatMolecules.h"
+#include "formatValues.h"
 
 #include "bwLog.h"
 #include "edit/undoRecord.h"
@@ -16,9 +17,6 @@
 
 namespace {
 
-constexpr uint16_t kBullet = 0x2022;
-constexpr int32_t kBulletMarker = 1;
-constexpr int32_t kNumberMarker = 3;
 constexpr uint32_t kFirstMarkerAtom = 5;
 
 const KeyForm kListKeys[] = {
@@ -79,7 +77,7 @@ void LBDocument::addListMarker(uint32_t level)
     changeListMarkers(level, [level](ListProperties *list) {
         ListMarker *markers = list->markers;
         if (markers[level].markerType == 0) {
-            markers[level] = ListMarker{kBulletMarker, 0, kBullet, 0};
+            markers[level] = ListMarker{kBulletMarker, 0, kBulletCharacter, 0};
             return;
         }
         for (uint32_t i = kListLevels - 1; i > level; --i)
@@ -108,7 +106,7 @@ void LBDocument::changeListMarker(uint32_t level, int32_t type, const QString &p
             marker.prefix = FirstUnit(prefix);
             marker.suffix = FirstUnit(suffix);
         } else if (type == kBulletMarker) {
-            marker.prefix = prefix.isEmpty() ? kBullet : FirstUnit(prefix);
+            marker.prefix = prefix.isEmpty() ? kBulletCharacter : FirstUnit(prefix);
         }
         list->markers[level] = marker;
     });
@@ -123,28 +121,18 @@ void LBDocument::changeList(const KnotInfo &list, uint32_t atomId, uint32_t prop
 // new record back out of the property table as well.
 void LBDocument::changeListKink(const KnotInfo &list, uint32_t atomId, const std::function<uint32_t()> &storedIndex)
 {
-    const bool newStep = setUndoIDForProperty(int32_t(atomId), kDomainList);
     const DocRange range{m_lumaretDoc, list.firstCp, list.limitCp};
-    documentWillChange();
-    if (newStep)
-        SetUndoForRange(range, kUndoFormat, kUndoNameListFormat, m_undoID);
+    const bool newStep = beginFormatStep(int32_t(atomId), kDomainList, range, kUndoFormat, kUndoNameListFormat);
     const uint32_t propertyIndex = storedIndex();
     if (propertyIndex == kNoPropertyIndex) {
-        if (newStep)
-            CommitUndoForRange(nullptr);
-        documentDidChange();
+        endFormatStep(newStep, nullptr, kUndoNameListFormat);
         return;
     }
-    TurnOffSel(m_lumaretDoc);
     SetPropsOnKink(m_lumaretDoc, list.kinkIndex, propertyIndex);
     // The markers are counted again with the new properties.
     InvalListCache(range);
     InvalText(range, true);
     InvalAfterEdit(m_lumaretDoc);
-    if (newStep)
-        CommitUndoForRange(&range);
-    else if (LumaretHost *host = CurrentLumaretHost())
-        host->DocumentWasChanged(m_lumaretDoc->bridgeContext, kUndoNameListFormat);
-    documentDidChange();
+    endFormatStep(newStep, &range, kUndoNameListFormat);
     notifyStyleForDomain(kDomainList);
 }

@@ -9,8 +9,6 @@
 #include "host/LumaretHost.h"
 #include "knots/knot.h"
 #include "knots/knotEdit.h"
-#include "knots/pictureObjects.h"
-#include "knots/pictureRecords.h"
 #include "layout/draftLayout.h"
 #include "panes/display.h"
 #include "panes/selectionShow.h"
@@ -64,16 +62,6 @@ PropertyRecord FreshPictureBorder()
     return record;
 }
 
-// The size of a picture's image in points; empty without an image.
-QSizeF ImageSize(const LumaretDoc *document, uint32_t pictureIndex)
-{
-    if (!document->pictureInfos || pictureIndex >= document->pictureInfos->count())
-        return {};
-    const PictureEntry entry = document->pictureInfos->valueAt<PictureEntry>(pictureIndex);
-    const LumaretImage *image = ObjectImage(entry.image);
-    return image && !image->image().isNull() ? QSizeF(image->image().size()) : QSizeF();
-}
-
 } // namespace
 
 struct LBDocument::PictureKink
@@ -96,6 +84,32 @@ void LBDocument::redrawKink(int32_t cp)
 {
     InvalText(DocRange{m_lumaretDoc, cp, cp + 1}, false);
     InvalAfterEdit(m_lumaretDoc);
+}
+
+// A change of a knot's or kink's format: a new undo step opens its record
+// over the range, after the will-change notice.
+bool LBDocument::beginFormatStep(int32_t atomId, int32_t domain, const DocRange &range, int32_t action,
+                                 int32_t descriptor)
+{
+    const bool newStep = setUndoIDForProperty(atomId, domain);
+    documentWillChange();
+    if (newStep)
+        SetUndoForRange(range, action, descriptor, m_undoID);
+    TurnOffSel(m_lumaretDoc);
+    return newStep;
+}
+
+// Closes it with the range that changed (null: nothing did, and a new step
+// leaves no record); a change that joined the step before reports itself.
+void LBDocument::endFormatStep(bool newStep, const DocRange *changed, int32_t descriptor)
+{
+    if (newStep) {
+        CommitUndoForRange(changed);
+    } else if (changed) {
+        if (LumaretHost *host = CurrentLumaretHost())
+            host->DocumentWasChanged(m_lumaretDoc->bridgeContext, descriptor);
+    }
+    documentDidChange();
 }
 
 void LBDocument::applyBorderFormat(const QString &key, const QVariant &value, int32_t domain)
@@ -141,11 +155,8 @@ void LBDocument::applyPictureBorder(const Molecule *molecule, int32_t atomId)
     PictureKink picture{};
     if (!selectedPictureKink(&picture))
         return;
-    const bool newStep = setUndoIDForProperty(atomId, kDomainPicture);
     const DocRange kink{m_lumaretDoc, picture.cp, picture.cp + 1};
-    documentWillChange();
-    if (newStep)
-        SetUndoForRange(kink, kUndoPictureBorder, kUndoNameBorder, m_undoID);
+    const bool newStep = beginFormatStep(atomId, kDomainPicture, kink, kUndoPictureBorder, kUndoNameBorder);
     PropertyRecord record = FreshPictureBorder();
     if (picture.entry.propertyIndex != kNoPropertyIndex) {
         const PropertyRecord stored = StoredRecordAt(m_lumaretDoc, picture.entry.propertyIndex);
@@ -164,11 +175,7 @@ void LBDocument::applyPictureBorder(const Molecule *molecule, int32_t atomId)
         SetPropsOnKink(m_lumaretDoc, picture.index, index);
         redrawKink(picture.cp);
     }
-    if (newStep)
-        CommitUndoForRange(stored ? &kink : nullptr);
-    else if (LumaretHost *host = CurrentLumaretHost())
-        host->DocumentWasChanged(m_lumaretDoc->bridgeContext, kUndoNameBorder);
-    documentDidChange();
+    endFormatStep(newStep, stored ? &kink : nullptr, kUndoNameBorder);
 }
 
 // A table's border changes as one undo step over the table at the selection.
@@ -178,12 +185,8 @@ void LBDocument::applyTableBorder(const Molecule *molecule, int32_t atomId)
     KnotInfo table{};
     if (!FetchKnot(m_lumaretDoc, selection.firstCp, &table, kKnotTable) || selection.limitCp > table.limitCp)
         return;
-    const bool newStep = setUndoIDForProperty(atomId, kDomainTable);
     const DocRange tableRange{m_lumaretDoc, table.firstCp, table.limitCp};
-    documentWillChange();
-    if (newStep)
-        SetUndoForRange(tableRange, kUndoFormat, kUndoNameBorder, m_undoID);
-    TurnOffSel(m_lumaretDoc);
+    const bool newStep = beginFormatStep(atomId, kDomainTable, tableRange, kUndoFormat, kUndoNameBorder);
     PropertyRecord record = StoredRecordAt(m_lumaretDoc, table.kink.propertyIndex);
     bool stored = record.propType == kPropTable;
     if (stored) {
@@ -196,11 +199,7 @@ void LBDocument::applyTableBorder(const Molecule *molecule, int32_t atomId)
             InvalAfterEdit(m_lumaretDoc);
         }
     }
-    if (newStep)
-        CommitUndoForRange(stored ? &tableRange : nullptr);
-    else if (LumaretHost *host = CurrentLumaretHost())
-        host->DocumentWasChanged(m_lumaretDoc->bridgeContext, kUndoNameBorder);
-    documentDidChange();
+    endFormatStep(newStep, stored ? &tableRange : nullptr, kUndoNameBorder);
 }
 
 void LBDocument::applyPictureFormat(const QString &key, const QVariant &value)
@@ -219,7 +218,7 @@ void LBDocument::applyPictureFormat(const QString &key, const QVariant &value)
     switch (atomId) {
     case 1:
     case 2: {
-        const QSizeF image = ImageSize(m_lumaretDoc, picture.entry.value);
+        const QSizeF image = PictureImageSize(m_lumaretDoc, picture.entry.value);
         if (image.isEmpty())
             return;
         changed.half1 = uint16_t(ZoomForLength(value.toInt(), atomId == 1 ? image.width() : image.height()));
@@ -238,18 +237,10 @@ void LBDocument::applyPictureFormat(const QString &key, const QVariant &value)
         changed.extra = uint32_t(value.toInt());
         break;
     }
-    const bool newStep = setUndoIDForProperty(atomId, kDomainPicture);
     const DocRange kink{m_lumaretDoc, picture.cp, picture.cp + 1};
-    documentWillChange();
-    if (newStep)
-        SetUndoForRange(kink, kUndoPictureFormat, kUndoNamePictureFormat, m_undoID);
-    TurnOffSel(m_lumaretDoc);
+    const bool newStep = beginFormatStep(atomId, kDomainPicture, kink, kUndoPictureFormat, kUndoNamePictureFormat);
     m_lumaretDoc->knots->replaceEntryAtIndex(picture.index, &changed);
     redrawKink(picture.cp);
-    if (newStep)
-        CommitUndoForRange(&kink);
-    else if (LumaretHost *host = CurrentLumaretHost())
-        host->DocumentWasChanged(m_lumaretDoc->bridgeContext, kUndoNamePictureFormat);
-    documentDidChange();
+    endFormatStep(newStep, &kink, kUndoNamePictureFormat);
     notifyStyleForDomain(kDomainPicture);
 }

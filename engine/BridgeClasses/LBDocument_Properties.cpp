@@ -6,15 +6,14 @@
 
 #include "bwLog.h"
 #include "document/document.h"
-#include "knots/knot.h"
-#include "layout/draftLayout.h"
 #include "edit/undoRecord.h"
 #include "host/LumaretHost.h"
+#include "knots/knot.h"
 #include "knots/knotEdit.h"
+#include "layout/draftLayout.h"
 #include "panes/display.h"
 #include "panes/selectionShow.h"
 #include "properties/atoms.h"
-#include "properties/fontNames.h"
 #include "properties/formatKeys.h"
 #include "properties/molecule.h"
 #include "properties/moleculeSelection.h"
@@ -24,7 +23,6 @@
 
 #include <QFont>
 
-#include <cstring>
 #include <vector>
 
 namespace {

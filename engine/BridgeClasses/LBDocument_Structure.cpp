@@ -3,6 +3,7 @@
 #include "LBTextServices.h"
 
 #include "bwLog.h"
+#include "bwMeasure.h"
 #include "edit/insertText.h"
 #include "edit/undoRecord.h"
 #include "knots/knotVisibility.h"
@@ -15,10 +16,12 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 constexpr int32_t kLinksUpToDate = 2000000000;
-constexpr double kMeasurePerPoint = 12700.0;
 
 // The built-in id of a paragraph's style; kUserStyleId for the user's own.
 uint32_t ParagraphStyleId(LumaretDoc *document, uint32_t styleIndex)
@@ -57,8 +60,11 @@ QSize LBDocument::paperSize() const
 QSize LBDocument::pageSize() const
 {
     const DocMargins &margins = m_lumaretDoc->docProps.margins;
-    return QSize(int(m_lumaretDoc->paperWidth * kMeasurePerPoint) - (margins.left + margins.right),
-                 int(m_lumaretDoc->paperHeight * kMeasurePerPoint) - (margins.top + margins.bottom));
+    const int64_t width = int64_t{m_lumaretDoc->paperWidth} * kEmuPerPoint - (int64_t{margins.left} + margins.right);
+    const int64_t height =
+        int64_t{m_lumaretDoc->paperHeight} * kEmuPerPoint - (int64_t{margins.top} + margins.bottom);
+    return QSize(int(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX)),
+                 int(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX)));
 }
 
 void LBDocument::wipeDocMemory()
