@@ -45,9 +45,10 @@ void LBDocument::applyListFormat(const QString &key, const QVariant &value)
 {
     if (m_blockChanges || isLocked())
         return;
-    const KeyForm *form = FindKey(kListKeys, key);
-    const int atomId = AtomIdForFormatKey(key);
-    BW_ASSERT(form && atomId > 0, "Unknown key", return);
+    int atomId = 0;
+    const KeyForm *form = FindKey(kListKeys, key, &atomId);
+    if (!form)
+        return;
     KnotInfo list{};
     PropertyRecord record;
     if (!SelectedList(m_lumaretDoc, &list, &record))

@@ -116,9 +116,10 @@ void LBDocument::applyBorderFormat(const QString &key, const QVariant &value, in
 {
     if (m_blockChanges || isLocked())
         return;
-    const KeyForm *form = FindKey(kBorderKeys, key);
-    const int atomId = AtomIdForFormatKey(key);
-    BW_ASSERT(form && atomId > 0, "Unknown key", return);
+    int atomId = 0;
+    const KeyForm *form = FindKey(kBorderKeys, key, &atomId);
+    if (!form)
+        return;
     switch (domain) {
     case kDomainParagraph: {
         const MoleculePtr molecule = MoleculeForValue(kPropPara, uint32_t(atomId), form->form, value);
@@ -206,9 +207,10 @@ void LBDocument::applyPictureFormat(const QString &key, const QVariant &value)
 {
     if (m_blockChanges || isLocked())
         return;
-    const KeyForm *form = FindKey(kPictureKeys, key);
-    const int atomId = AtomIdForFormatKey(key);
-    BW_ASSERT(form && atomId > 0, "Unknown key", return);
+    int atomId = 0;
+    const KeyForm *form = FindKey(kPictureKeys, key, &atomId);
+    if (!form)
+        return;
     PictureKink picture{};
     if (!selectedPictureKink(&picture))
         return;

@@ -122,9 +122,10 @@ void LBDocument::applyCharacterFormat(const QString &key, const QVariant &value)
 {
     if (m_blockChanges || isLocked())
         return;
-    const KeyForm *form = FindKey(kCharacterKeys, key);
-    const int atomId = AtomIdForFormatKey(key);
-    BW_ASSERT(form && atomId > 0, "Unknown key", return);
+    int atomId = 0;
+    const KeyForm *form = FindKey(kCharacterKeys, key, &atomId);
+    if (!form)
+        return;
     if (form->form == ValueForm::Plain) {
         documentWillChange();
         SetPlainText(m_lumaretDoc);
@@ -164,9 +165,10 @@ void LBDocument::applyParagraphFormat(const QString &key, const QVariant &value)
 {
     if (m_blockChanges || isLocked())
         return;
-    const KeyForm *form = FindKey(kParagraphKeys, key);
-    const int atomId = AtomIdForFormatKey(key);
-    BW_ASSERT(form && atomId > 0, "Unknown key", return);
+    int atomId = 0;
+    const KeyForm *form = FindKey(kParagraphKeys, key, &atomId);
+    if (!form)
+        return;
     const MoleculePtr molecule = MoleculeForValue(kPropPara, uint32_t(atomId), form->form, value);
     if (!molecule)
         return;

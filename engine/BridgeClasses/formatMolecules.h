@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bwLog.h"
+#include "properties/formatKeys.h"
 #include "properties/molecule.h"
 
 #include <QString>
@@ -33,14 +35,17 @@ struct KeyForm
     ValueForm form;
 };
 
-// The entry of a key in a table of one family's keys; null when it has none.
+// The entry of a key in a table of one family's keys, and the key's atom id;
+// null, after reporting "Unknown key", for a key of another family.
 template <size_t N>
-const KeyForm *FindKey(const KeyForm (&table)[N], const QString &key)
+const KeyForm *FindKey(const KeyForm (&table)[N], const QString &key, int *atomId)
 {
+    *atomId = AtomIdForFormatKey(key);
     for (const KeyForm &entry : table) {
-        if (key == QLatin1String(entry.key))
+        if (*atomId > 0 && key == QLatin1String(entry.key))
             return &entry;
     }
+    BW_ASSERT_FAILED("Unknown key");
     return nullptr;
 }
 
