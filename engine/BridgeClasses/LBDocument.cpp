@@ -1,5 +1,6 @@
 #include "LBDocument.h"
 
+#include "LBOperationQueue.h"
 #include "LBTextServices.h"
 #include "NotificationCenter.h"
 #include "bwLog.h"
@@ -16,6 +17,8 @@ const QString kDocClosingNotification = QStringLiteral("lmb.docClosing");
 const QString kSelectionChangeNotification = QStringLiteral("lmb.selectionChange");
 const QString kRedrawNotification = QStringLiteral("lmb.redraw");
 const QString kStylePropChangeNotification = QStringLiteral("lmb.stylePropChange");
+
+LBDocument::LBDocument() = default;
 
 std::unique_ptr<LBDocument> LBDocument::create()
 {
@@ -48,6 +51,8 @@ bool LBDocument::init()
 LBDocument::~LBDocument()
 {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+    m_applicationObserver.reset();
+    m_operations.reset();
     if (!m_lumaretDoc)
         return;
     if (!m_closing)
@@ -107,6 +112,13 @@ void LBDocument::redrawSelection()
 void LBDocument::selectionChanged()
 {
     m_undoDomain = kDomainNone;
+    LBTextServices *services = CurrentLBTextServices();
+    if (!services)
+        return;
+    if (m_linkCandidate != 0 && shouldFindLinks())
+        services->restartLinkScan(this);
+    if (m_spellCandidate != 0 && shouldCheckSpelling())
+        services->startBackgroundSpellCheck(this);
 }
 
 void LBDocument::documentWillChange()

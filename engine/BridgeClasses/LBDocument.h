@@ -2,14 +2,24 @@
 
 #include "document/LumaretDoc.h"
 
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
 struct Molecule;
+class LBBackgroundOperation;
+class LBOperationQueue;
+class LBSpellChecker;
+class QFont;
+class QObject;
+class QThreadPool;
+enum class LBOperationKind;
 
 // Format domains: what a format change applies to.
 inline constexpr int32_t kDomainList = 0;
@@ -95,14 +105,14 @@ public:
     void notifyStyleForDomain(int32_t domain);
 
 protected:
-    LBDocument() = default;
+    LBDocument();
     virtual bool init();
 
 private:
     void redrawSelection();
     void applyMolecule(const Molecule *molecule, int32_t atomId, int32_t domain, int32_t propType,
                        int32_t defaultDescriptor);
-    void applyNormalFont(const Molecule *molecule);
+    void applyNormalFont(const QFont &font);
     void replaceMatch(const QString &replacement, bool all);
 
     LumaretDoc *m_lumaretDoc = nullptr;
@@ -119,6 +129,148 @@ private:
     bool m_loading = true;
     bool m_closing = false;
     int32_t m_replaceCount = 0;
+
+    // ---- The document's structure, its background operations and spelling
+    // hooks, and the formats of borders, pictures, lists and tabs ----
+public:
+    // One clickable kink of the formatted line a context menu was opened on.
+    struct KinkInfo
+    {
+        int32_t cp;
+        uint32_t charIndex;
+        int32_t lineKink;
+    };
+    static constexpr int kMaxKinkInfos = 25;
+
+    // Follows the application's activation; the links are up to date.
+    void awake();
+    // The paper in points, and the printable part of it in EMU.
+    QSize paperSize() const;
+    QSize pageSize() const;
+    // Forgets what refers to the document's structure: the format brush and a
+    // find of its knots.
+    void wipeDocMemory();
+    uint64_t changeLockCount() const { return m_changeLockCount; }
+    KinkInfo *kinkInfos() { return m_kinkInfos; }
+
+    // Selects the next (previous) match of the current find; answers whether
+    // there was one.
+    bool performFind(bool flag, bool forward);
+    bool findBrokenLink(bool forward);
+    // A paragraph end typed in a list or table knot: changes the list level or
+    // ends the list where that is what the user means. Answers whether the
+    // caller should go on inserting the paragraph mark; code 1 asks it to
+    // select the list, 2 to insert before it.
+    bool insertOrChangeLevel(DocRange *knotRange, uint32_t knotType, int32_t *code);
+
+    // Hooks of spelling, links and pictures.
+    virtual bool registerPrivatePictures() { return false; }
+    virtual bool shouldFindLinks() { return false; }
+    virtual void bounceOutOfSubtextPane() {}
+    virtual bool shouldCheckSpelling() { return false; }
+    virtual bool shouldCorrectSpelling() { return false; }
+    virtual void showBadWord(const QString &word);
+    virtual bool skipZidirWhenSpelling() { return true; }
+    virtual LBSpellChecker *spellChecker() { return nullptr; }
+
+    // Background operations scan copies of the text on the operation queue
+    // and hand their results back on the main thread.
+    QThreadPool *operationQueue();
+    // Another queue (not owned, null: the document's own) for the operations
+    // started from now on.
+    void setOperationQueue(QThreadPool *queue);
+    // Runs the operation as the one of its kind, cancelling the one before;
+    // false when background work is disabled.
+    bool startOperation(std::unique_ptr<LBBackgroundOperation> operation);
+    LBBackgroundOperation *runningOperation(LBOperationKind kind) const;
+    // Cancels every operation and waits until none runs.
+    void cancelOperations();
+    // On the main thread when an operation ended: its result is taken unless
+    // it was superseded; every kind but the word count is then released.
+    void operationFinished(LBBackgroundOperation *operation);
+    bool backgroundEnabled() const { return m_backgroundEnabled; }
+    void setBackgroundEnabled(bool enabled) { m_backgroundEnabled = enabled; }
+    bool backgroundChanges() const { return m_backgroundChanges; }
+    void setBackgroundChanges(bool changes) { m_backgroundChanges = changes; }
+    int32_t linkCandidate() const { return m_linkCandidate; }
+    void setLinkCandidate(int32_t cp) { m_linkCandidate = cp; }
+    int32_t linkInvalidation() const { return m_linkInvalidation; }
+    void setLinkInvalidation(int32_t cp) { m_linkInvalidation = cp; }
+    int32_t spellCandidate() const { return m_spellCandidate; }
+    void setSpellCandidate(int32_t cp) { m_spellCandidate = cp; }
+    uint32_t findSequenceID() const { return m_findSequenceID; }
+    void setFindSequenceID(uint32_t id) { m_findSequenceID = id; }
+    int64_t spellerTag() const { return m_spellerTag; }
+    void setSpellerTag(int64_t tag) { m_spellerTag = tag; }
+    const QStringList &localDictionary() const { return m_localDictionary; }
+    void setLocalDictionary(const QStringList &words) { m_localDictionary = words; }
+    const QStringList &languages() const { return m_languages; }
+    bool blockSelection() const { return m_blockSelection; }
+    void setBlockSelection(bool block) { m_blockSelection = block; }
+
+    // Formats of borders, pictures and lists by format key.
+    void applyBorderFormat(const QString &key, const QVariant &value, int32_t domain);
+    void applyPictureFormat(const QString &key, const QVariant &value);
+    void applyListFormat(const QString &key, const QVariant &value);
+    void addListMarker(uint32_t level);
+    void deleteListMarker(uint32_t level);
+    void changeListMarker(uint32_t level, int32_t type, const QString &prefix, const QString &suffix,
+                          int32_t format);
+    // Gives the list the stored list record at the index as one undo step of the atom.
+    void changeList(const KnotInfo &list, uint32_t atomId, uint32_t propertyIndex);
+    // Tabs: a tab word is the position (bits 0-24), leader (26-28) and alignment (29-31).
+    void addTab(int32_t position, uint32_t alignment, uint32_t leader);
+    void deleteTab(int32_t position);
+    void moveTab(uint32_t *tabIndex, int32_t position, const QVariantMap &tab);
+    void propagateL1ParaIndents();
+    // Loads (1) or empties (255) the format brush.
+    void setBrush(int32_t mode);
+    // Gives the Normal style the font and size, and every run that had the old
+    // Normal font (size) the new one, or with force every run. No undo, no
+    // notices: the caller redisplays.
+    void setNormalFont(const QFont &font, bool force);
+
+    std::optional<QVariantMap> borderProperties(int32_t domain);
+    std::optional<QVariantMap> pictureProperties(Pane *pane);
+    std::optional<QVariantMap> listProperties(Pane *pane);
+    // The scale of the picture at cp (-1: the selected one) as a measure of
+    // percent; a fitted picture's laid-out size goes to width and height.
+    int32_t pictureScaling(int32_t cp, int32_t *width, int32_t *height);
+    void getProperties(PropertyRecord *primary, PropertyRecord *secondary, int32_t domain);
+    QVariantList bookmarks();
+
+protected:
+    uint64_t m_changeLockCount = 0;
+
+private:
+    LBOperationQueue &operations();
+    struct PictureKink;
+    bool selectedPictureKink(PictureKink *picture);
+    void changePictureKink(const PictureKink &picture, const KinkEntry &changed, int32_t atomId);
+    bool beginFormatStep(int32_t atomId, int32_t domain, const DocRange &range, int32_t action, int32_t descriptor);
+    void endFormatStep(bool newStep, const DocRange *changed, int32_t descriptor);
+    void redrawKink(int32_t cp);
+    void applyPictureBorder(const Molecule *molecule, int32_t atomId);
+    void applyTableBorder(const Molecule *molecule, int32_t atomId);
+    void applyTabMolecule(const Molecule *molecule);
+    void changeListKink(const KnotInfo &list, uint32_t atomId, const std::function<uint32_t()> &storedIndex);
+    void changeListMarkers(uint32_t level, const std::function<void(ListProperties *)> &change);
+
+    KinkInfo m_kinkInfos[kMaxKinkInfos] = {};
+    bool m_blockSelection = false;
+    bool m_backgroundEnabled = true;
+    bool m_backgroundChanges = false;
+    int32_t m_linkCandidate = 0;
+    int32_t m_linkInvalidation = 0;
+    int32_t m_spellCandidate = 0;
+    uint32_t m_linkSequenceID = 0;
+    uint32_t m_findSequenceID = 0;
+    uint32_t m_spellSequenceID = 0;
+    int64_t m_spellerTag = 0;
+    QStringList m_localDictionary;
+    QStringList m_languages;
+    std::unique_ptr<LBOperationQueue> m_operations;
+    std::unique_ptr<QObject> m_applicationObserver;
 };
 
 // The property type of a format domain; "Unknown domain" gives characters.

@@ -1,16 +1,19 @@
 #include "LBDocument.h"
 
 #include "autoSizeWidths.h"
+#include "formatMolecules.h"
 #include "formatValues.h"
 
 #include "bwLog.h"
+#include "document/document.h"
 #include "edit/undoRecord.h"
 #include "host/LumaretHost.h"
+#include "knots/knot.h"
 #include "knots/knotEdit.h"
+#include "layout/draftLayout.h"
 #include "panes/display.h"
 #include "panes/selectionShow.h"
 #include "properties/atoms.h"
-#include "properties/fontNames.h"
 #include "properties/formatKeys.h"
 #include "properties/molecule.h"
 #include "properties/moleculeSelection.h"
@@ -20,32 +23,9 @@
 
 #include <QFont>
 
-#include <cstring>
 #include <vector>
 
 namespace {
-
-// How an applier reads the value of one key.
-enum class ValueForm {
-    Integer,
-    Byte,
-    Flag,
-    Measure,
-    Colour,
-    Text,    // the first four UTF-16 units with their count
-    Font,    // a QFont: font index and size
-    Size,    // points, stored in quarter points
-    Step,    // 1 steps up, anything else down
-    Clear,   // the molecule that clears character formatting
-    Plain,   // the selection becomes plain text
-    NoValue, // the atom alone
-};
-
-struct KeyForm
-{
-    const char *key;
-    ValueForm form;
-};
 
 constexpr uint32_t kFirstIndentAtom = 17;
 constexpr uint32_t kLeftIndentAtom = 18;
@@ -72,82 +52,6 @@ const KeyForm kParagraphKeys[] = {
     {"before", ValueForm::Measure},  {"after", ValueForm::Measure},    {"line_height", ValueForm::Measure},
     {"multiple", ValueForm::Measure}, {"p_back_color", ValueForm::Colour},
 };
-
-template <size_t N>
-const KeyForm *FindKey(const KeyForm (&table)[N], const QString &key)
-{
-    for (const KeyForm &entry : table) {
-        if (key == QLatin1String(entry.key))
-            return &entry;
-    }
-    return nullptr;
-}
-
-// Adds an atom whose value is a number of the atom's width.
-bool AddNumberAtom(Molecule *molecule, int32_t propType, uint32_t atomId, int64_t number)
-{
-    const AtomDescriptor *descriptor = AtomDescriptorFor(propType, atomId);
-    BW_ASSERT(descriptor, "Unknown key", return false);
-    uint8_t bytes[8] = {};
-    for (uint32_t i = 0; i < descriptor->width && i < sizeof bytes; ++i)
-        bytes[i] = uint8_t(uint64_t(number) >> (8 * i));
-    return AddAtomToMolecule(molecule, propType, atomId, descriptor->width ? bytes : nullptr);
-}
-
-// The molecule for one key and value; null when the value states nothing or
-// memory runs out.
-MoleculePtr MoleculeForValue(int32_t propType, uint32_t atomId, ValueForm form, const QVariant &value)
-{
-    MoleculePtr molecule(form == ValueForm::Clear ? ClearMolecule() : EmptyMolecule());
-    if (!molecule || form == ValueForm::Clear)
-        return molecule;
-    bool added = false;
-    switch (form) {
-    case ValueForm::Integer:
-        added = AddNumberAtom(molecule.get(), propType, atomId, value.toInt());
-        break;
-    case ValueForm::Byte:
-        added = AddNumberAtom(molecule.get(), propType, atomId, uint8_t(value.toInt()));
-        break;
-    case ValueForm::Flag:
-        added = AddNumberAtom(molecule.get(), propType, atomId, value.toBool() ? 1 : 0);
-        break;
-    case ValueForm::Measure:
-        if (value.toInt() == kNoMeasure)
-            return nullptr;
-        added = AddNumberAtom(molecule.get(), propType, atomId, value.toInt());
-        break;
-    case ValueForm::Colour:
-        added = AddNumberAtom(molecule.get(), propType, atomId, KolorForValue(value).value());
-        break;
-    case ValueForm::Text: {
-        const QString text = value.toString().left(4);
-        uint16_t units[5] = {uint16_t(text.size())};
-        std::memcpy(units + 1, text.utf16(), size_t(text.size()) * sizeof(char16_t));
-        added = AddAtomToMolecule(molecule.get(), propType, atomId, units);
-        break;
-    }
-    case ValueForm::Font: {
-        const QFont font = value.value<QFont>();
-        added = AddNumberAtom(molecule.get(), propType, atomId, IndexOfFont(font.family()))
-                && AddNumberAtom(molecule.get(), propType, atomId + 1, QuartoForPoints(font.pointSizeF()));
-        break;
-    }
-    case ValueForm::Size:
-        added = AddNumberAtom(molecule.get(), propType, atomId, QuartoForPoints(value.toInt()));
-        break;
-    case ValueForm::Step:
-        added = AddNumberAtom(molecule.get(), propType, atomId, value.toInt() == 1 ? 1 : -1);
-        break;
-    case ValueForm::NoValue:
-        added = AddAtomToMolecule(molecule.get(), propType, atomId, nullptr);
-        break;
-    case ValueForm::Clear:
-    case ValueForm::Plain:
-        break;
-    }
-    return added ? std::move(molecule) : nullptr;
-}
 
 } // namespace
 
@@ -218,13 +122,21 @@ void LBDocument::applyCharacterFormat(const QString &key, const QVariant &value)
 {
     if (m_blockChanges || isLocked())
         return;
-    const KeyForm *form = FindKey(kCharacterKeys, key);
-    const int atomId = AtomIdForFormatKey(key);
-    BW_ASSERT(form && atomId > 0, "Unknown key", return);
+    int atomId = 0;
+    const KeyForm *form = FindKey(kCharacterKeys, key, &atomId);
+    if (!form)
+        return;
     if (form->form == ValueForm::Plain) {
         documentWillChange();
         SetPlainText(m_lumaretDoc);
         documentDidChange();
+        return;
+    }
+    const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+    if (form->form == ValueForm::Font && !m_suppressUndo && selection.firstCp <= FirstVisibleCp(m_lumaretDoc)
+        && selection.limitCp >= m_lumaretDoc->userLength) {
+        applyNormalFont(value.value<QFont>());
+        notifyStyleForDomain(kDomainCharacter);
         return;
     }
     const MoleculePtr molecule = MoleculeForValue(kPropChar, uint32_t(atomId), form->form, value);
@@ -234,13 +146,29 @@ void LBDocument::applyCharacterFormat(const QString &key, const QVariant &value)
     notifyStyleForDomain(kDomainCharacter);
 }
 
+// A font for the whole text becomes the document's Normal font, so that text
+// added later has it too; one undo step over the body.
+void LBDocument::applyNormalFont(const QFont &font)
+{
+    const DocRange body{m_lumaretDoc, KnotLimitCp(m_lumaretDoc, 0), m_lumaretDoc->userLength};
+    documentWillChange();
+    TurnOffSel(m_lumaretDoc);
+    SetUndoForRange(body, kUndoFormat, kNormalCharDescriptor);
+    setNormalFont(font, true);
+    CommitUndoForRange(&body);
+    InvalText(DocRange{m_lumaretDoc, 0, m_lumaretDoc->documentLength}, true);
+    InvalAfterEdit(m_lumaretDoc);
+    documentDidChange();
+}
+
 void LBDocument::applyParagraphFormat(const QString &key, const QVariant &value)
 {
     if (m_blockChanges || isLocked())
         return;
-    const KeyForm *form = FindKey(kParagraphKeys, key);
-    const int atomId = AtomIdForFormatKey(key);
-    BW_ASSERT(form && atomId > 0, "Unknown key", return);
+    int atomId = 0;
+    const KeyForm *form = FindKey(kParagraphKeys, key, &atomId);
+    if (!form)
+        return;
     const MoleculePtr molecule = MoleculeForValue(kPropPara, uint32_t(atomId), form->form, value);
     if (!molecule)
         return;

@@ -1,6 +1,9 @@
 #include "LBDocument.h"
 
+#include "LBTextServices.h"
+
 #include "layout/fonts.h"
+#include "layout/headerTabs.h"
 #include "panes/paneRecords.h"
 #include "properties/propertyFetch.h"
 
@@ -106,6 +109,24 @@ void MergeTabs(std::vector<MergedTab> *merged, const ParaProperties &paragraph, 
               [](const MergedTab &a, const MergedTab &b) { return a.position < b.position; });
 }
 
+// The header tab stops after the merged stops, as the first paragraph's
+// indents place them in the text width.
+void AddHeaderTabStops(const LumaretDoc *document, const Pane *pane, int32_t textWidth, ParaProperties paragraph,
+                       std::vector<MergedTab> *merged)
+{
+    paragraph.tabCount = uint16_t(std::min(merged->size(), size_t(kMaxTabs)));
+    for (uint16_t i = 0; i < paragraph.tabCount; ++i) {
+        const MergedTab &tab = (*merged)[i];
+        paragraph.tabs[i] = tab.position | (tab.leader << 26) | (tab.alignment << 29);
+    }
+    const uint16_t before = paragraph.tabCount;
+    AddHeaderTabs(document, pane, textWidth, &paragraph);
+    for (uint16_t i = before; i < paragraph.tabCount; ++i) {
+        const uint32_t tab = paragraph.tabs[i];
+        merged->push_back({TabPosition(tab), TabLeader(tab), TabAlignment(tab), true});
+    }
+}
+
 } // namespace
 
 std::optional<QVariantMap> LBDocument::characterProperties(Pane *pane, bool wholeSpan)
@@ -142,7 +163,7 @@ std::optional<QVariantMap> LBDocument::characterProperties(Pane *pane, bool whol
     return keys;
 }
 
-std::optional<QVariantMap> LBDocument::paragraphProperties(Pane *pane, bool wholeSpan, bool)
+std::optional<QVariantMap> LBDocument::paragraphProperties(Pane *pane, bool wholeSpan, bool headerTabs)
 {
     if (!pane || pane->selectState.frameIndex != 0xFFFFFFFF)
         return std::nullopt;
@@ -150,15 +171,21 @@ std::optional<QVariantMap> LBDocument::paragraphProperties(Pane *pane, bool whol
     PropertyRecord record;
     DocRange paragraph{};
     FetchParaProps(m_lumaretDoc, pane, selection.firstCp, &paragraph, &record);
-    QVariantMap keys = ParagraphKeys(record.props.paraProps);
+    const ParaProperties first = record.props.paraProps;
+    QVariantMap keys = ParagraphKeys(first);
     std::vector<MergedTab> tabs;
-    MergeTabs(&tabs, record.props.paraProps, true);
+    MergeTabs(&tabs, first, true);
+    bool anyHeaderTabs = first.headerTabs;
     for (int32_t cp = paragraph.limitCp; wholeSpan && cp < selection.limitCp && cp > paragraph.firstCp;) {
         FetchParaProps(m_lumaretDoc, pane, cp, &paragraph, &record);
         KeepCommonKeys(&keys, ParagraphKeys(record.props.paraProps));
         MergeTabs(&tabs, record.props.paraProps, false);
+        anyHeaderTabs = anyHeaderTabs || record.props.paraProps.headerTabs;
         cp = paragraph.limitCp;
     }
+    LBTextServices *services = CurrentLBTextServices();
+    if (headerTabs && anyHeaderTabs && services)
+        AddHeaderTabStops(m_lumaretDoc, pane, services->draftWidth(this, pane), first, &tabs);
     keys.insert("realtab", int(tabs.size()));
     if (!tabs.empty()) {
         QVariantList list;

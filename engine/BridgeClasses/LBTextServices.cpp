@@ -1,5 +1,8 @@
 #include "LBTextServices.h"
 
+#include "LBDocument.h"
+#include "layout/draftLayout.h"
+
 namespace {
 LBTextServices *g_textServices = nullptr;
 }
@@ -12,4 +15,9 @@ void SetLBTextServices(LBTextServices *services)
 LBTextServices *CurrentLBTextServices()
 {
     return g_textServices;
+}
+
+int32_t LBTextServices::draftWidth(LBDocument *document, Pane *pane)
+{
+    return DraftWidth(document->lumaretDoc(), pane);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class LBDocument;
+struct Pane;
 
 // What the document class asks of the layout and text services: the find
 // code's state and searches, and the panes' display. The text view's code
@@ -32,7 +33,29 @@ public:
     // Display of the document's panes.
     virtual void closeAllPanes(LBDocument *document) = 0;
     virtual void redrawAfterEdit(LBDocument *document) = 0;
+
+    // The find code's broken-link search and what it remembers of a find of
+    // a document's structure: its kind and the knot index.
+    virtual bool findBrokenLink(LBDocument *, bool /*forward*/) { return false; }
+    virtual uint32_t knotIndex() { return 1; }
+    virtual void setLastFind(int32_t /*kind*/, uint32_t /*knotIndex*/) {}
+    // The background groups: link detection and spelling start from the
+    // document's candidates; the spelling panel shows a misspelt word.
+    virtual void restartLinkScan(LBDocument *) {}
+    virtual void startBackgroundSpellCheck(LBDocument *) {}
+    virtual void showBadWord(const QString &) {}
+    // The width in EMU that the pane's lines are laid out in.
+    virtual int32_t draftWidth(LBDocument *document, Pane *pane);
+    // Whether the Alt key is held in the event being handled.
+    virtual bool optionKeyDown() { return false; }
+    // Puts a paragraph mark just before (after) the table at the selection.
+    virtual void addTableDelimiter(LBDocument *, bool /*after*/) {}
 };
+
+// Kinds of finds that refer to a document's structure.
+inline constexpr int32_t kNoFindKind = 0;
+inline constexpr int32_t kKnotFindKind = 1;
+inline constexpr int32_t kKnotIndexFindKind = 8;
 
 inline constexpr int32_t kTextFindKind = 10;
 inline constexpr uint32_t kFindIgnoreCase = 2;

@@ -1,5 +1,9 @@
 #include "formatValues.h"
 
+#include "BWArray.h"
+#include "knots/pictureObjects.h"
+#include "knots/pictureRecords.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -50,4 +54,12 @@ int32_t OpacityForPercent(int32_t percentMeasure)
 int32_t TableColumnsForRequest(int64_t requested)
 {
     return int32_t(std::clamp<int64_t>(requested, 0, kMaxTableColumns));
+}
+
+QSizeF PictureImageSize(const LumaretDoc *document, uint32_t pictureIndex)
+{
+    if (!document->pictureInfos || pictureIndex >= document->pictureInfos->count())
+        return {};
+    const LumaretImage *image = ObjectImage(document->pictureInfos->valueAt<PictureEntry>(pictureIndex).image);
+    return image && !image->image().isNull() ? QSizeF(image->image().size()) : QSizeF();
 }

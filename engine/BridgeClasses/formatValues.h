@@ -4,7 +4,9 @@
 #include "bwMeasure.h"
 #include "properties/property.h"
 #include "properties/propertyRecords.h"
+#include "document/LumaretDoc.h"
 
+#include <QSizeF>
 #include <QVariant>
 
 #include <cstdint>
@@ -28,10 +30,18 @@ int32_t ZoomForScale(int32_t percentMeasure);
 // The zoom that gives the image a length (measure) where it is imagePoints long.
 int32_t ZoomForLength(int32_t lengthMeasure, double imagePoints);
 
+// The size in points of a picture's image; empty when it has none.
+QSizeF PictureImageSize(const LumaretDoc *document, uint32_t pictureIndex);
+
 // Picture opacity from a percentage (measure): 0 fully opaque, else tenths of
 // a percent plus one.
 int32_t OpacityForPercent(int32_t percentMeasure);
 
+
+// List marker types with a character of their own, and the bullet.
+inline constexpr int32_t kBulletMarker = 1;
+inline constexpr int32_t kNumberMarker = 3;
+inline constexpr uint16_t kBulletCharacter = 0x2022;
 
 // The column count a request for columns makes: at most kMaxTableColumns.
 int32_t TableColumnsForRequest(int64_t requested);

@@ -73,6 +73,23 @@ LBDocument *BridgeTest::MakeDocument(const std::u16string &body)
     return document.get();
 }
 
+LBDocument *BridgeTest::AdoptDocument(LumaretDocPtr contents)
+{
+    document = LBDocument::create();
+    LumaretDoc *live = document->lumaretDoc();
+    const LumaretDoc kept = *live;
+    *live = *contents;
+    live->docType = kDocNote;
+    live->bridgeContext = kept.bridgeContext;
+    live->window = &window;
+    // The used-up document takes the new one's old tables and frees them.
+    *contents = kept;
+    contents.reset();
+    undoHost.manager.clearUndo();
+    Select(kBodyStart, kBodyStart);
+    return document.get();
+}
+
 void BridgeTest::Select(int32_t first, int32_t limit)
 {
     SelectState &selection = pane()->selectState;

@@ -30,6 +30,22 @@ public:
     void beep() override { ++beeps; }
     void closeAllPanes(LBDocument *) override {}
     void redrawAfterEdit(LBDocument *) override {}
+
+    uint32_t lastKnotIndex = 1;
+    int linkScans = 0;
+    int spellChecks = 0;
+    bool optionDown = false;
+    int32_t textWidth = 0;
+    uint32_t knotIndex() override { return lastKnotIndex; }
+    void setLastFind(int32_t findKind, uint32_t index) override
+    {
+        kind = findKind;
+        lastKnotIndex = index;
+    }
+    void restartLinkScan(LBDocument *) override { ++linkScans; }
+    void startBackgroundSpellCheck(LBDocument *) override { ++spellChecks; }
+    bool optionKeyDown() override { return optionDown; }
+    int32_t draftWidth(LBDocument *, Pane *) override { return textWidth; }
 };
 
 // A started engine whose host keeps undo steps, the test find code, and a
@@ -42,6 +58,9 @@ public:
 
     // Makes the document with the body text, which should end with a paragraph mark.
     LBDocument *MakeDocument(const std::u16string &body);
+    // Makes the document with the contents of an engine document (of test
+    // documents with knots), which is used up.
+    LBDocument *AdoptDocument(LumaretDocPtr contents);
     void Select(int32_t first, int32_t limit);
     std::u16string Body() const;
     Pane *pane() const;

@@ -1,0 +1,158 @@
+#include "LBDocument.h"
+
+#include "LBTextServices.h"
+
+#include "bwLog.h"
+#include "bwMeasure.h"
+#include "edit/insertText.h"
+#include "edit/undoRecord.h"
+#include "knots/knotVisibility.h"
+#include "lists/listEdit.h"
+#include "panes/display.h"
+#include "panes/select.h"
+#include "properties/brush.h"
+#include "properties/propertyFetch.h"
+#include "styles/style.h"
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr int32_t kLinksUpToDate = 2000000000;
+
+// The built-in id of a paragraph's style; kUserStyleId for the user's own.
+uint32_t ParagraphStyleId(LumaretDoc *document, uint32_t styleIndex)
+{
+    if (styleIndex >= kPseudoStyleBase)
+        return 0;
+    if (styleIndex >= kBuiltinStyleBase)
+        return styleIndex - kBuiltinStyleBase;
+    return StyleEntryAt(document, styleIndex).styleId;
+}
+
+} // namespace
+
+void LBDocument::awake()
+{
+    if (!m_applicationObserver) {
+        m_applicationObserver = std::make_unique<QObject>();
+        if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            QObject::connect(application, &QGuiApplication::applicationStateChanged, m_applicationObserver.get(),
+                             [this](Qt::ApplicationState state) {
+                                 if (state == Qt::ApplicationActive)
+                                     activate();
+                                 else
+                                     deactivate();
+                             });
+        }
+    }
+    m_linkInvalidation = kLinksUpToDate;
+}
+
+QSize LBDocument::paperSize() const
+{
+    return QSize(int(m_lumaretDoc->paperWidth), int(m_lumaretDoc->paperHeight));
+}
+
+QSize LBDocument::pageSize() const
+{
+    const DocMargins &margins = m_lumaretDoc->docProps.margins;
+    const int64_t width = int64_t{m_lumaretDoc->paperWidth} * kEmuPerPoint - (int64_t{margins.left} + margins.right);
+    const int64_t height =
+        int64_t{m_lumaretDoc->paperHeight} * kEmuPerPoint - (int64_t{margins.top} + margins.bottom);
+    return QSize(int(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX)),
+                 int(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX)));
+}
+
+void LBDocument::wipeDocMemory()
+{
+    ClearBrush();
+    LBTextServices *services = CurrentLBTextServices();
+    if (!services)
+        return;
+    const int32_t kind = services->lastFindKind();
+    if (kind == kKnotFindKind || (kind == kKnotIndexFindKind && (services->knotIndex() & 1) == 0))
+        services->setLastFind(kNoFindKind, 1);
+}
+
+bool LBDocument::performFind(bool flag, bool forward)
+{
+    LBTextServices *services = CurrentLBTextServices();
+    BW_ASSERT(services, "No text services", return false);
+    return forward ? services->findNext(this, flag ? 1 : 0) : services->findPrevious(this, 0);
+}
+
+bool LBDocument::findBrokenLink(bool forward)
+{
+    LBTextServices *services = CurrentLBTextServices();
+    BW_ASSERT(services, "No text services", return false);
+    return services->findBrokenLink(this, forward);
+}
+
+void LBDocument::showBadWord(const QString &word)
+{
+    if (LBTextServices *services = CurrentLBTextServices())
+        services->showBadWord(word);
+}
+
+bool LBDocument::insertOrChangeLevel(DocRange *knotRange, uint32_t knotType, int32_t *code)
+{
+    LumaretDoc *doc = m_lumaretDoc;
+    Pane *pane = CurrentPane(doc);
+    const int32_t cp = pane->selectState.firstCp;
+    LBTextServices *services = CurrentLBTextServices();
+    if (cp == FirstVisibleCpInPara(doc, pane, knotRange->firstCp) && services && services->optionKeyDown()) {
+        if (knotType == kKnotList) {
+            pane->selectState.firstCp = pane->selectState.limitCp = knotRange->firstCp;
+            *code = 2;
+            return true;
+        }
+        if (knotType == kKnotTable) {
+            services->addTableDelimiter(this, false);
+            return false;
+        }
+    }
+    if (knotType != kKnotList)
+        return true;
+    PropertyRecord record;
+    DocRange paragraph{};
+    FetchParaProps(doc, pane, cp, &paragraph, &record);
+    const bool empty = FirstVisibleCpInPara(doc, pane, paragraph.firstCp) == paragraph.limitCp - 1;
+    if (cp != paragraph.limitCp - 1 || !empty)
+        return true;
+    const uint32_t styleId = ParagraphStyleId(doc, record.props.paraProps.styleIndex);
+    if (styleId > kFirstListStyleId && styleId <= kLastListStyleId) {
+        ChangeListIndent(doc, false);
+        return false;
+    }
+    // The list's end kink closes the paragraph after its last one.
+    const bool last = paragraph.limitCp >= knotRange->limitCp - 1;
+    const bool first = paragraph.firstCp <= knotRange->firstCp + 1;
+    if (!last) {
+        if (styleId != kFirstListStyleId)
+            return true;
+        ChangeListIndent(doc, false);
+        return false;
+    }
+    if (first) {
+        pane->selectState.firstCp = knotRange->firstCp;
+        pane->selectState.limitCp = knotRange->limitCp;
+        *code = 1;
+        return true;
+    }
+    // Return in the list's last, empty item ends the list there.
+    SetUndoForRange(*knotRange, kUndoReplaceRange, kUndoNameTyping);
+    const char16_t mark = u'\n';
+    DocRange after{doc, knotRange->limitCp, knotRange->limitCp};
+    bool done = InsertNewText(&after, &mark, 1, pane->selectState.charProps, 0, false);
+    DocRange item{doc, cp, paragraph.limitCp};
+    done = done && InsertNewText(&item, nullptr, 0, pane->selectState.charProps, 0, false);
+    const int32_t listLimit = knotRange->limitCp - 1;
+    SelectCpsCore(doc, listLimit, listLimit, true, false);
+    knotRange->limitCp = listLimit + 1;
+    CommitUndoForRange(done ? knotRange : nullptr);
+    return false;
+}

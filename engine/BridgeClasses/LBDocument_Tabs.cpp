@@ -1,0 +1,133 @@
+#include "LBDocument.h"
+
+#include "bwMeasure.h"
+#include "edit/undoRecord.h"
+#include "panes/display.h"
+#include "panes/selectionShow.h"
+#include "properties/atoms.h"
+#include "properties/brush.h"
+#include "properties/molecule.h"
+#include "properties/moleculeSelection.h"
+#include "properties/propertyFetch.h"
+
+namespace {
+
+// The first ruler index of a tab as an undo property: one drag of one tab is one step.
+constexpr int32_t kTabUndoProperty = 39;
+constexpr int32_t kBrushOn = 1;
+
+uint32_t TabWord(int32_t position, uint32_t alignment, uint32_t leader)
+{
+    return (uint32_t(position) & 0x1FFFFFF) | ((leader & 7) << 26) | ((alignment & 7) << 29);
+}
+
+MoleculePtr TabMolecule(uint32_t atomId, const uint32_t *word)
+{
+    return MoleculePtr(NewMolecule(kPropPara, atomId, word));
+}
+
+} // namespace
+
+void LBDocument::applyTabMolecule(const Molecule *molecule)
+{
+    if (!molecule)
+        return;
+    documentWillChange();
+    TurnOffSel(m_lumaretDoc);
+    ApplyMoleculeToSelection(m_lumaretDoc, molecule, m_suppressUndo ? 0 : kUndoNameTabs, m_undoID);
+    documentDidChange();
+    notifyStyleForDomain(kDomainParagraph);
+}
+
+void LBDocument::addTab(int32_t position, uint32_t alignment, uint32_t leader)
+{
+    if (m_blockChanges || isLocked())
+        return;
+    const uint32_t word = TabWord(position, alignment, leader);
+    const MoleculePtr molecule = TabMolecule(kParaAtomSetTab, &word);
+    if (!m_suppressUndo) {
+        m_undoID = newUndoID();
+        m_undoDomain = kDomainNone;
+    }
+    applyTabMolecule(molecule.get());
+}
+
+void LBDocument::deleteTab(int32_t position)
+{
+    if (m_blockChanges || isLocked())
+        return;
+    const uint32_t word = TabWord(position, 0, 0);
+    const MoleculePtr molecule =
+        position < 0 ? TabMolecule(kParaAtomClearTabs, nullptr) : TabMolecule(kParaAtomDeleteTab, &word);
+    if (!m_suppressUndo) {
+        m_undoID = newUndoID();
+        m_undoDomain = kDomainNone;
+    }
+    applyTabMolecule(molecule.get());
+}
+
+void LBDocument::moveTab(uint32_t *tabIndex, int32_t position, const QVariantMap &tab)
+{
+    if (m_blockChanges || isLocked() || position == kNoMeasure)
+        return;
+    const uint32_t leader = tab.value("leader").toUInt();
+    const uint32_t alignment = tab.value("t_align").toUInt();
+    const uint32_t moved = TabWord(position, alignment, leader);
+    const MoleculePtr molecule = TabMolecule(kParaAtomAddTab, &moved);
+    if (!molecule)
+        return;
+    if (*tabIndex != 0xFFFFFFFF) {
+        const uint32_t old = TabWord(tab.value("pos").toInt(), alignment, leader);
+        if (!AddAtomToMolecule(molecule.get(), kPropPara, kParaAtomDeleteTab, &old))
+            return;
+    }
+    if (!m_suppressUndo
+        && !(m_undoDomain == kDomainParagraph && m_undoProperty == int32_t(*tabIndex) + kTabUndoProperty)) {
+        m_undoDomain = kDomainParagraph;
+        m_undoID = newUndoID();
+    }
+    documentWillChange();
+    TurnOffSel(m_lumaretDoc);
+    ApplyMoleculeToSelection(m_lumaretDoc, molecule.get(), m_suppressUndo ? 0 : kUndoNameTabs, m_undoID);
+    documentDidChange();
+    PropertyRecord record;
+    FetchParaProps(m_lumaretDoc, nullptr, CurrentPane(m_lumaretDoc)->selectState.firstCp, nullptr, &record);
+    const ParaProperties &paragraph = record.props.paraProps;
+    *tabIndex = 0xFFFFFFFF;
+    for (uint32_t i = 0; i < paragraph.tabCount && i < kMaxTabs; ++i) {
+        if ((paragraph.tabs[i] & 0x1FFFFFF) == (uint32_t(position) & 0x1FFFFFF)) {
+            *tabIndex = i;
+            m_undoProperty = int32_t(i) + kTabUndoProperty;
+            break;
+        }
+    }
+    notifyStyleForDomain(kDomainParagraph);
+}
+
+void LBDocument::propagateL1ParaIndents()
+{
+    const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+    PropertyRecord record;
+    DocRange paragraph{};
+    FetchParaProps(m_lumaretDoc, nullptr, selection.firstCp, &paragraph, &record);
+    const ParaProperties first = record.props.paraProps;
+    bool differs = false;
+    for (int32_t cp = paragraph.limitCp; cp < selection.limitCp && cp > paragraph.firstCp && !differs;) {
+        FetchParaProps(m_lumaretDoc, nullptr, cp, &paragraph, &record);
+        differs = record.props.paraProps.firstIndent != first.firstIndent
+                  || record.props.paraProps.leftIndent != first.leftIndent;
+        cp = paragraph.limitCp;
+    }
+    if (!differs)
+        return;
+    applyParagraphFormat("indent1", first.firstIndent);
+    applyParagraphFormat("indent_l", first.leftIndent);
+}
+
+void LBDocument::setBrush(int32_t mode)
+{
+    if (mode == kBrushOn)
+        SetBrushForDoc(m_lumaretDoc, mode);
+    else
+        ClearBrush();
+}
