@@ -5,6 +5,7 @@
 #include "NotificationCenter.h"
 #include "bwLog.h"
 #include "document/document.h"
+#include "edit/undoRecord.h"
 #include "host/LumaretHost.h"
 #include "host/engineState.h"
 #include "host/lumaret.h"
@@ -58,6 +59,11 @@ LBDocument::~LBDocument()
     if (!m_closing)
         documentWillClose();
     DestroyDocument(m_lumaretDoc);
+}
+
+BWUndoManager *LBDocument::undoManager() const
+{
+    return UndoManagerOf(m_lumaretDoc);
 }
 
 bool LBDocument::isDirty() const

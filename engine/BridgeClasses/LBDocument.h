@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class BWUndoManager;
 struct Molecule;
 class LBBackgroundOperation;
 class LBOperationQueue;
@@ -54,6 +55,8 @@ public:
     LBDocument &operator=(const LBDocument &) = delete;
 
     LumaretDoc *lumaretDoc() const { return m_lumaretDoc; }
+    // The undo manager this document's edits are recorded with: its notebook's.
+    BWUndoManager *undoManager() const;
 
     // State.
     bool isDirty() const;

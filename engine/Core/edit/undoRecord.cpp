@@ -38,11 +38,6 @@ bool BookmarkStartsInside(const LumaretDoc *document, const DocRange &range)
     return index < bookmarks->count() && bookmarks->cpAtIndex(index) < range.limitCp;
 }
 
-void *NotebookOf(const LumaretDoc *document)
-{
-    LumaretHost *host = CurrentLumaretHost();
-    return host ? host->NotebookForOwner(document->bridgeContext) : nullptr;
-}
 
 bool BelongsTo(const TextUndoEntry &entry, const LumaretDoc *document, const void *notebook)
 {
@@ -94,6 +89,18 @@ void MergeDeletion(const DocRange &deleted)
 }
 
 } // namespace
+
+void *NotebookOf(const LumaretDoc *document)
+{
+    LumaretHost *host = CurrentLumaretHost();
+    return host ? host->NotebookForOwner(document->bridgeContext) : nullptr;
+}
+
+BWUndoManager *UndoManagerOf(const LumaretDoc *document)
+{
+    LumaretHost *host = CurrentLumaretHost();
+    return host ? host->UndoManagerForNotebook(NotebookOf(document)) : nullptr;
+}
 
 TextUndoEntry *CurrentTextUndoEntry()
 {

@@ -134,6 +134,11 @@ struct TextUndoEntry
 TextUndoEntry *CurrentTextUndoEntry();
 TextUndoEntry *PreviousTextUndoEntry();
 
+// The notebook of a document's owner and that notebook's undo manager, as
+// the host answers them (null without a host or notebook).
+void *NotebookOf(const LumaretDoc *document);
+BWUndoManager *UndoManagerOf(const LumaretDoc *document);
+
 // The engine's step inside the host's SetUndo, before the host records the
 // step: the current entry becomes the previous one and the new entry is
 // filled. recordable is false when the owner or one of its containers is

@@ -35,6 +35,13 @@ TEST_F(LBDocumentLifecycleTest, NewDocumentLoadsUntilActive)
     EXPECT_EQ(undoHost.selectionChanges, before + 1) << "only the end of loading is reported";
 }
 
+// Edits are recorded with the owner's notebook's manager, which the host names.
+TEST_F(LBDocumentLifecycleTest, UndoManagerIsTheNotebooks)
+{
+    document = LBDocument::create();
+    EXPECT_EQ(document->undoManager(), &undoHost.manager);
+}
+
 TEST_F(LBDocumentLifecycleTest, ClosingIsPostedOnce)
 {
     document = LBDocument::create();
