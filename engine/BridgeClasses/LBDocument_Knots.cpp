@@ -11,6 +11,9 @@
 #include "edit/deferDisplay.h"
 #include "edit/deleteText.h"
 #include "edit/insertText.h"
+#include "edit/registeredRange.h"
+#include "edit/replaceRange.h"
+#include "edit/replaceRangeCore.h"
 #include "edit/undoRecord.h"
 #include "host/LumaretHost.h"
 #include "host/engineState.h"
@@ -173,13 +176,9 @@ void LBDocument::updateBookmark(const QString &name, int32_t cp)
         SetUndoForRange(knot, kUndoReplaceRange, kUndoNameRenameBookmark);
         TurnOffSel(m_lumaretDoc);
         DocRange display{m_lumaretDoc, bookmark.kinkCps[1] + 1, bookmark.kinkCps[2]};
-        const int32_t oldLength = display.limitCp - display.firstCp;
-        const QString cleaned = cleanUp(name, false, false).value_or(QString());
-        PropertyRecord characters;
-        FetchCharProps(m_lumaretDoc, display.firstCp, nullptr, &characters);
-        if (InsertNewText(&display, reinterpret_cast<const char16_t *>(cleaned.utf16()), int32_t(cleaned.size()),
-                          characters.props.charProps, 0, false))
-            knot.limitCp += int32_t(cleaned.size()) - oldLength;
+        const QString cleaned = WithoutKinkCharacters(cleanUp(name, false, false).value_or(QString()));
+        RegisteredRange keep(&knot, 0);
+        ReplaceRangeSimpleWithString(display, nullptr, cleaned);
         SelectCpsCore(m_lumaretDoc, knot.firstCp, knot.limitCp, true, false);
         CommitUndoForRange(&knot);
     }

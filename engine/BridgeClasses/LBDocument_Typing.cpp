@@ -387,7 +387,7 @@ void LBDocument::changeBaseline(int64_t direction, int32_t defaultStep)
         BW_ASSERT(defaultStep >= 1, "Negative default");
         shift = direction < 0 ? -std::abs(defaultStep) : std::abs(defaultStep);
     } else if (direction != 0) {
-        const std::optional<QVariantMap> properties = characterProperties(CurrentPane(m_lumaretDoc), false);
+        const std::optional<QVariantMap> properties = characterProperties(CurrentPane(m_lumaretDoc), true);
         const QVariant font = properties ? properties->value(QStringLiteral("font")) : QVariant();
         if (!font.isValid()) {
             platform::SystemBeep();
