@@ -33,6 +33,7 @@
 #include "properties/brush.h"
 #include "properties/propertyFetch.h"
 #include "styles/style.h"
+#include "text/typingHistory.h"
 #include "styles/styleApply.h"
 
 #include <algorithm>
@@ -75,6 +76,7 @@ bool LinkAt(LumaretDoc *document, int32_t cp, KnotInfo *link)
 
 void LBDocument::insertCheckbox()
 {
+    RestartTypingHistory();
     ClearBrush();
     DocRange range = SelectionRange(m_lumaretDoc);
     SetUndoForRange(range, kUndoReplaceRange, kUndoNameInsertCheckbox);
@@ -92,6 +94,7 @@ void LBDocument::insertCheckbox()
 
 void LBDocument::insertDivider(int32_t kind, bool magic)
 {
+    RestartTypingHistory();
     KinkEntry data{};
     data.value = uint32_t(kind);
     data.extra = magic ? 1 : 0;
@@ -141,6 +144,7 @@ void LBDocument::insertDivider(int32_t kind, bool magic)
 
 void LBDocument::insertLink(const QString &url, const std::optional<QString> &display)
 {
+    RestartTypingHistory();
     documentWillChange();
     InsertLink(m_lumaretDoc, url, display.value_or(QStringLiteral("")), false);
     documentDidChange();
@@ -148,6 +152,7 @@ void LBDocument::insertLink(const QString &url, const std::optional<QString> &di
 
 void LBDocument::createBookmark(const QString &name)
 {
+    RestartTypingHistory();
     documentWillChange();
     DocRange range = SelectionRange(m_lumaretDoc);
     DeferDisplay();
@@ -168,6 +173,7 @@ void LBDocument::createBookmark(const QString &name)
 
 void LBDocument::updateBookmark(const QString &name, int32_t cp)
 {
+    RestartTypingHistory();
     documentWillChange();
     KnotInfo bookmark;
     if (CpIsWithinKnot(m_lumaretDoc, cp, kKnotBookmark, nullptr, false)
@@ -212,6 +218,7 @@ uint32_t LBDocument::addPicture(LumaretObject *image)
 
 void LBDocument::addAndInsertPicture(LumaretObject *image)
 {
+    RestartTypingHistory();
     documentWillChange();
     InsertPicture(m_lumaretDoc, image, QString(), kUndoNameInsertPicture);
     documentDidChange();
@@ -219,6 +226,7 @@ void LBDocument::addAndInsertPicture(LumaretObject *image)
 
 void LBDocument::insertPictureWithIndex(uint32_t index)
 {
+    RestartTypingHistory();
     documentWillChange();
     InsertPictureWithIndex(m_lumaretDoc, index, kUndoNameInsertPicture);
     documentDidChange();
@@ -238,6 +246,7 @@ void LBDocument::saveKinkInfo(const FormatLineState &line)
 
 void LBDocument::executeSpecial(int tag)
 {
+    RestartTypingHistory();
     BW_ASSERT(tag >= 0 && size_t(tag) < m_kinkInfos.size(), "Bad kink tag", return);
     const KinkInfo info = m_kinkInfos[size_t(tag)];
     if (info.lineKink == kLineKinkSpecial) {
@@ -301,6 +310,7 @@ void LBDocument::openLinkFile(int tag)
 
 void LBDocument::deactivateLink(int tag)
 {
+    RestartTypingHistory();
     BW_ASSERT(tag >= 0 && size_t(tag) < m_kinkInfos.size(), "Bad kink tag", return);
     KnotInfo link;
     if (!LinkAt(m_lumaretDoc, m_kinkInfos[size_t(tag)].cp, &link))

@@ -24,6 +24,7 @@
 #include "properties/brush.h"
 #include "properties/propertyFetch.h"
 #include "styles/style.h"
+#include "text/typingHistory.h"
 #include "tables/table.h"
 
 #include <algorithm>
@@ -152,6 +153,7 @@ void RenumberText(LumaretDoc *document, Pane *pane, DocRange *range)
 
 void LBDocument::insertList(const PropertyRecord *list)
 {
+    RestartTypingHistory();
     documentWillChange();
     if (list)
         InsertList(m_lumaretDoc, list, true, true, true);
@@ -167,6 +169,7 @@ void LBDocument::convertList()
 
 void LBDocument::changeListIndent(bool deeper)
 {
+    RestartTypingHistory();
     documentWillChange();
     ChangeListIndent(m_lumaretDoc, deeper);
     documentDidChange();
@@ -220,6 +223,7 @@ bool LBDocument::handleListTab(bool backTab)
     getDefaultProps(&record, CharacterAtCp(m_lumaretDoc, paragraph.firstCp));
     if (record.propType == kPropNone)
         return false;
+    RestartTypingHistory();
     SetUndoForRange(paragraph, kUndoReplaceRange, kUndoNameInsertList);
     DocRange changed = paragraph;
     {
@@ -240,6 +244,7 @@ bool LBDocument::handleListTab(bool backTab)
 
 void LBDocument::moveInList(int32_t option)
 {
+    RestartTypingHistory();
     const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
     DocRange range{m_lumaretDoc, selection.firstCp, selection.limitCp};
     ExpandDocRange(&range, kExpandParagraphs);
@@ -305,6 +310,7 @@ void LBDocument::moveInList(int32_t option)
 
 void LBDocument::selectList()
 {
+    RestartTypingHistory();
     ClearBrush();
     DocRange list{};
     if (CpIsWithinKnot(m_lumaretDoc, CurrentPane(m_lumaretDoc)->selectState.firstCp, kKnotList, &list, false))
@@ -313,6 +319,7 @@ void LBDocument::selectList()
 
 void LBDocument::renumber()
 {
+    RestartTypingHistory();
     ClearBrush();
     documentWillChange();
     Pane *pane = CurrentPane(m_lumaretDoc);
@@ -356,6 +363,7 @@ void LBDocument::renumber()
 
 void LBDocument::sortWithOptions(const SortOptions &options)
 {
+    RestartTypingHistory();
     documentWillChange();
     if (LBTextServices *services = CurrentLBTextServices())
         services->sort(m_lumaretDoc, options.flags, options.value);

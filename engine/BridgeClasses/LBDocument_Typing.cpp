@@ -256,6 +256,7 @@ bool LBDocument::deleteForward(bool forward, bool byWord, bool preserveStructure
     documentWillChange();
     TurnOffSel(m_lumaretDoc);
     if (IsColumnSelection(CurrentPane(m_lumaretDoc)->selectState) && !preserveStructure) {
+        RestartTypingHistory();
         if (LBTextServices *services = CurrentLBTextServices())
             services->deleteColumns(m_lumaretDoc);
         documentDidChange();
@@ -343,6 +344,7 @@ void LBDocument::insertOrObeyForcedTab(bool backTab)
 
 void LBDocument::changeCase()
 {
+    RestartTypingHistory();
     ClearBrush();
     documentWillChange();
     const DocRange examined = CaseExaminationRange(m_lumaretDoc);

@@ -13,12 +13,14 @@
 #include "layout/formatLine.h"
 #include "lists/list.h"
 #include "properties/propertyFetch.h"
+#include "text/textReplacements.h"
 #include "styles/style.h"
 #include "styles/styleApply.h"
 
 #include <QCoreApplication>
 #include <QFont>
 
+#include <functional>
 #include <map>
 
 class LBDocumentTypingTest : public EditCommandTest
@@ -582,4 +584,34 @@ TEST_F(LBDocumentKnotCommandTest, PictureTable)
     document->insertPictureWithIndex(index);
     EXPECT_EQ(KnotAt(1, kKnotPicture).kinkCount, 1u);
     image->release();
+}
+
+// A shorthand is expanded only when it was typed in one go: a command that
+// puts the caret elsewhere in between forgets what was typed.
+TEST_F(LBDocumentTypingTest, CommandsThatMoveTheCaretForgetTheTypedShorthand)
+{
+    SetUserTextReplacements({{QStringLiteral("teh"), QStringLiteral("the")}});
+    g_lumaretConfig.textSubstitution = 1;
+    const std::vector<std::pair<const char *, std::function<void()>>> commands = {
+        {"check box", [&] { document->insertCheckbox(); }},
+        {"divider", [&] { document->insertDivider(0, false); }},
+        {"link", [&] { document->insertLink(QStringLiteral("http://x.org"), QStringLiteral("x")); }},
+        {"bookmark", [&] { document->createBookmark(QStringLiteral("b")); }},
+    };
+    for (const auto &[name, command] : commands) {
+        MakeMarkupDocument(u"\n");
+        for (const char16_t unit : u"teh")
+            if (unit)
+                document->insert(QString(QChar(unit)), true, false);
+        command();
+        const std::u16string before = Body();
+        document->insert(QStringLiteral(" "), true, false);
+        EXPECT_EQ(Body().substr(0, 3), u"teh") << name;
+        EXPECT_EQ(Body().size(), before.size() + 1) << name;
+    }
+    MakeMarkupDocument(u"\n");
+    for (const char16_t unit : std::u16string(u"teh "))
+        document->insert(QString(QChar(unit)), true, false);
+    EXPECT_EQ(Body(), u"the \n") << "typed in one go it is expanded";
+    SetUserTextReplacements({});
 }
