@@ -82,6 +82,18 @@ bool WriteNumber(DocRange *numberRange, NumberPattern *pattern)
     return true;
 }
 
+// A position on a table's or row's start kink moves into the first cell; a
+// table's title row is skipped.
+int32_t IntoText(LumaretDoc *document, int32_t cp)
+{
+    _SkipFirstTableRow(document, &cp);
+    KinkEntry kink;
+    while (cp < document->userLength && KinkEntryAtCp(document, cp, &kink) && kink.kinkRole == kKinkStart
+           && (kink.knotType == kKnotTable || kink.knotType == kKnotRow))
+        ++cp;
+    return cp;
+}
+
 // The position after the paragraph or table row at cp: after a table's last
 // row it continues after the table; a table's title row is skipped.
 int32_t NextNumberPosition(LumaretDoc *document, Pane *pane, int32_t cp)
@@ -98,8 +110,7 @@ int32_t NextNumberPosition(LumaretDoc *document, Pane *pane, int32_t cp)
         FetchParaProps(document, pane, cp, &paragraph, nullptr);
         next = std::max(paragraph.limitCp, cp + 1);
     }
-    _SkipFirstTableRow(document, &next);
-    return next;
+    return IntoText(document, next);
 }
 
 // Renumbers the first column of a cell block, row by row from the table's first row.
@@ -128,8 +139,7 @@ void RenumberColumn(LumaretDoc *document, Pane *pane, int32_t tableCp, int32_t c
 // Renumbers running text: numbered paragraphs and table rows; lists number themselves.
 void RenumberText(LumaretDoc *document, Pane *pane, DocRange *range)
 {
-    int32_t cp = range->firstCp;
-    _SkipFirstTableRow(document, &cp);
+    int32_t cp = IntoText(document, range->firstCp);
     DocRange first{document, cp, cp};
     NumberPattern pattern = PatternOf(_ParaNumberString(&first, pane));
     while (cp < range->limitCp) {

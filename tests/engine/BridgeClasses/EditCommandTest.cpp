@@ -52,10 +52,14 @@ void EditCommandTest::TearDown()
 
 LBDocument *EditCommandTest::MakeMarkupDocument(std::u16string_view markup, bool autoList)
 {
+    return MakeDocumentFrom(DocumentFromMarkup(markup), autoList);
+}
+
+LBDocument *EditCommandTest::MakeDocumentFrom(LumaretDocPtr source, bool autoList)
+{
     document = NoteDocument::create(autoList);
     LumaretDoc *target = document->lumaretDoc();
     target->window = &window;
-    LumaretDocPtr source = DocumentFromMarkup(markup);
     // The body's last paragraph mark is the new document's own.
     const DocRange body{source.get(), kBodyStart, source->userLength - 1};
     DocRange place{target, kBodyStart, kBodyStart};

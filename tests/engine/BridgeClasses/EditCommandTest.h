@@ -17,6 +17,8 @@ public:
     // Makes the document; with autoList it starts lists from a typed list
     // character and Tab, as a text note does with the user's preference on.
     LBDocument *MakeMarkupDocument(std::u16string_view markup, bool autoList = false);
+    // The same with the body of a test document (its last paragraph mark left out).
+    LBDocument *MakeDocumentFrom(LumaretDocPtr source, bool autoList = false);
     LumaretDoc *doc() const { return document->lumaretDoc(); }
     // The cp of a body offset.
     static int32_t At(int32_t offset) { return kBodyStart + offset; }

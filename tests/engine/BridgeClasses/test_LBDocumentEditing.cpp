@@ -1,5 +1,7 @@
 #include "EditCommandTest.h"
 
+#include "TableDocuments.h"
+
 #include "CountedObject.h"
 
 #include "LogCapture.h"
@@ -614,4 +616,90 @@ TEST_F(LBDocumentTypingTest, CommandsThatMoveTheCaretForgetTheTypedShorthand)
         document->insert(QString(QChar(unit)), true, false);
     EXPECT_EQ(Body(), u"the \n") << "typed in one go it is expanded";
     SetUserTextReplacements({});
+}
+
+class LBDocumentCellCommandTest : public EditCommandTest
+{
+public:
+    // A table of three rows of two cells; the first column selected as a block.
+    void MakeTable(const std::vector<std::vector<std::u16string>> &rows)
+    {
+        int32_t offset = 0;
+        MakeDocumentFrom(TableBody().text(u"above\n").table(rows, &offset).text(u"below\n").document());
+        tableCp = At(offset);
+        DocRange table{};
+        ASSERT_TRUE(CpIsWithinKnot(doc(), tableCp, kKnotTable, &table, false));
+        Select(table.firstCp + 2, table.limitCp - 2);
+        pane()->selectState.units = 1;
+        pane()->selectState.firstColumnIndex = 0;
+        pane()->selectState.limitColumnIndex = 1;
+    }
+    int32_t tableCp = 0;
+};
+
+TEST_F(LBDocumentCellCommandTest, RenumberingAColumnNumbersEveryRow)
+{
+    MakeTable({{u"x", u"a"}, {u"7) y", u"b"}, {u"z", u"c"}});
+    document->renumber();
+    EXPECT_EQ(TableOutline(doc()), "above/{[1.\tx/|a/][2.\ty/|b/][3.\tz/|c/]}below/");
+    EXPECT_EQ(undoHost.manager.inUseCount(), 1u);
+    EXPECT_EQ(pane()->selectState.firstColumnIndex, 0u) << "the column stays selected";
+    EXPECT_EQ(pane()->selectState.limitColumnIndex, 1u);
+    undoHost.manager.undo();
+    EXPECT_EQ(TableOutline(doc()), "above/{[x/|a/][7) y/|b/][z/|c/]}below/");
+}
+
+TEST_F(LBDocumentCellCommandTest, RenumberingRunningTextNumbersRowsButNotPlainParagraphs)
+{
+    for (bool titleRow : {true, false}) {
+        int32_t offset = 0;
+        MakeDocumentFrom(
+            TableBody().text(u"5. one\nplain\n").table({{u"x", u"a"}, {u"y", u"b"}}, &offset).text(u"9. two\n").document());
+        const KnotInfo table = KnotAt(offset, kKnotTable);
+        TableProperties properties = StoredRecordAt(doc(), table.kink.propertyIndex).props.tableProps;
+        properties.titleRow = titleRow;
+        SetTableProperties(doc(), table.firstCp, properties);
+        Select(At(0), At(0));
+        document->renumber();
+        EXPECT_EQ(TableOutline(doc()), titleRow ? "5. one/plain/{[x/|a/][6. y/|b/]}7. two/"
+                                                : "5. one/plain/{[6. x/|a/][7. y/|b/]}8. two/")
+            << "a title row keeps its text";
+    }
+}
+
+TEST_F(LBDocumentCellCommandTest, ChangeCaseOfAColumnIsOneStep)
+{
+    MakeTable({{u"ab", u"xy"}, {u"cd", u"zw"}});
+    document->changeCase();
+    EXPECT_EQ(TableOutline(doc()), "above/{[AB/|xy/][CD/|zw/]}below/");
+    EXPECT_EQ(undoHost.manager.inUseCount(), 1u);
+    undoHost.manager.undo();
+    EXPECT_EQ(TableOutline(doc()), "above/{[ab/|xy/][cd/|zw/]}below/");
+}
+
+TEST_F(LBDocumentCellCommandTest, TableKeysGoToTheTableCode)
+{
+    struct TableServices : TestTextServices
+    {
+        std::vector<std::string> calls;
+        void tabInTable(LumaretDoc *, bool backTab) override { calls.push_back(backTab ? "back tab" : "tab"); }
+        void deleteColumns(LumaretDoc *) override { calls.push_back("delete columns"); }
+        Qt::KeyboardModifiers keyModifiers() override { return modifiers; }
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    } tableServices;
+    SetLBTextServices(&tableServices);
+    MakeTable({{u"ab", u"xy"}});
+    document->deleteForward(false, false, false);
+    const std::string outline = TableOutline(doc());
+    document->deleteForward(false, false, true);
+    Select(tableCp + 2, tableCp + 2);
+    document->insertOrObeyTab(false);
+    document->insertOrObeyTab(true);
+    tableServices.modifiers = Qt::AltModifier;
+    document->insertOrObeyTab(false);
+    SetLBTextServices(&services);
+    EXPECT_EQ(tableServices.calls, (std::vector<std::string>{"delete columns", "tab", "back tab"}));
+    EXPECT_EQ(outline, "above/{[ab/|xy/]}below/") << "the columns went to the table code";
+    EXPECT_EQ(TableOutline(doc()), "above/{[\t/|xy/]}below/")
+        << "keeping structure clears the text; Option-Tab types a tab";
 }
