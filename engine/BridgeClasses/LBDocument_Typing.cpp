@@ -207,7 +207,9 @@ bool LBDocument::insertOrChangeLevel(const DocRange &knotRange, uint32_t knotTyp
     DocRange paragraph;
     PropertyRecord record;
     FetchParaProps(m_lumaretDoc, nullptr, caret, &paragraph, &record);
-    if (paragraph.firstCp != caret || paragraph.limitCp - paragraph.firstCp != 1)
+    // The list's first paragraph begins with the list's start kink.
+    const int32_t paragraphFirst = std::max(paragraph.firstCp, knotRange.firstCp + 1);
+    if (paragraphFirst != caret || paragraph.limitCp - paragraphFirst != 1)
         return true;
     const uint32_t styleId = StyleEntryAt(m_lumaretDoc, record.props.paraProps.styleIndex).styleId;
     if (styleId > kFirstListStyleId && styleId <= kLastListStyleId) {
@@ -217,7 +219,7 @@ bool LBDocument::insertOrChangeLevel(const DocRange &knotRange, uint32_t knotTyp
     const int32_t listTextFirst = knotRange.firstCp + 1;
     const int32_t listTextLimit = knotRange.limitCp - 1;
     const bool last = paragraph.limitCp == listTextLimit;
-    if (last && paragraph.firstCp == listTextFirst) {
+    if (last && paragraphFirst == listTextFirst) {
         SelectCpsCore(m_lumaretDoc, knotRange.firstCp, knotRange.limitCp, false, false);
         RestartTypingHistory();
         *backup = 1;
@@ -225,12 +227,12 @@ bool LBDocument::insertOrChangeLevel(const DocRange &knotRange, uint32_t knotTyp
     }
     if (last) {
         // The empty last item ends the list: its paragraph moves out after it.
-        DocRange range{m_lumaretDoc, paragraph.firstCp, knotRange.limitCp};
+        DocRange range{m_lumaretDoc, paragraphFirst, knotRange.limitCp};
         SetUndoForRange(range, kUndoReplaceRange, kUndoNameTyping);
         DocRange after{m_lumaretDoc, knotRange.limitCp, knotRange.limitCp};
         const char16_t mark = kParagraphMark;
         bool done = InsertNewText(&after, &mark, 1, selection.charProps, 0, false);
-        DocRange empty{m_lumaretDoc, paragraph.firstCp, paragraph.limitCp};
+        DocRange empty{m_lumaretDoc, paragraphFirst, paragraph.limitCp};
         if (done) {
             SelectCpsCore(m_lumaretDoc, empty.firstCp, empty.limitCp, false, false);
             done = DeleteText(m_lumaretDoc, true, false, 0);

@@ -703,3 +703,42 @@ TEST_F(LBDocumentCellCommandTest, TableKeysGoToTheTableCode)
     EXPECT_EQ(TableOutline(doc()), "above/{[\t/|xy/]}below/")
         << "keeping structure clears the text; Option-Tab types a tab";
 }
+
+TEST_F(LBDocumentTypingTest, ReturnInAListOfOneEmptyItemOrWithOptionAtItsStartMakesANormalParagraph)
+{
+    struct OptionServices : TestTextServices
+    {
+        Qt::KeyboardModifiers keyModifiers() override { return Qt::AltModifier; }
+    } optionServices;
+    PropertyRecord bullet;
+    // Return in the only, empty item: a "Normal" paragraph takes the list's place.
+    MakeMarkupDocument(u"after\n");
+    document->getDefaultProps(&bullet, u'*');
+    document->insertList(&bullet);
+    Select(At(1), At(1));
+    undoHost.manager.clearUndo();
+    document->insert(QStringLiteral("\n"), true, false);
+    PropertyRecord paragraph;
+    FetchParaProps(doc(), nullptr, At(0), nullptr, &paragraph);
+    EXPECT_EQ(paragraph.props.paraProps.styleIndex, 0u);
+    EXPECT_EQ(Body(), u"\nafter\n");
+    EXPECT_FALSE(CpIsWithinKnot(doc(), At(0), kKnotList, nullptr, false));
+    EXPECT_EQ(pane()->selectState.firstCp, At(0));
+    EXPECT_EQ(undoHost.manager.inUseCount(), 1u);
+
+    // Option-Return at the list's start: a "Normal" paragraph above its first item.
+    MakeMarkupDocument(u"one\n");
+    Select(At(0), At(4));
+    document->insertList(&bullet);
+    Select(At(1), At(1));
+    undoHost.manager.clearUndo();
+    SetLBTextServices(&optionServices);
+    document->insert(QStringLiteral("\n"), true, false);
+    SetLBTextServices(&services);
+    const KnotInfo list = KnotAt(1, kKnotList);
+    EXPECT_EQ(RawTextString(doc(), list.firstCp + 1, list.limitCp - 1), QStringLiteral("\none\n"));
+    FetchParaProps(doc(), nullptr, At(1), nullptr, &paragraph);
+    EXPECT_EQ(paragraph.props.paraProps.styleIndex, 0u);
+    EXPECT_EQ(pane()->selectState.firstCp, At(1));
+    EXPECT_EQ(undoHost.manager.inUseCount(), 1u);
+}
