@@ -69,6 +69,15 @@ LBDocument *EditCommandTest::MakeDocumentFrom(LumaretDocPtr source, bool autoLis
     return document.get();
 }
 
+KnotInfo EditCommandTest::MakeList(int32_t first, int32_t limit, char16_t listCharacter)
+{
+    Select(At(first), At(limit));
+    PropertyRecord list;
+    document->getDefaultProps(&list, listCharacter);
+    document->insertList(&list);
+    return KnotAt(first, kKnotList);
+}
+
 KnotInfo EditCommandTest::KnotAt(int32_t offset, uint32_t knotType) const
 {
     KnotInfo knot{};

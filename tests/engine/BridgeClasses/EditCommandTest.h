@@ -22,6 +22,10 @@ public:
     LumaretDoc *doc() const { return document->lumaretDoc(); }
     // The cp of a body offset.
     static int32_t At(int32_t offset) { return kBodyStart + offset; }
+    // Makes the paragraphs of the body offsets [first, limit) a list (an
+    // insertion point makes an empty one) started by the list character;
+    // answers the list.
+    KnotInfo MakeList(int32_t first, int32_t limit, char16_t listCharacter = u'*');
     // The knot of the type at a body offset.
     KnotInfo KnotAt(int32_t offset, uint32_t knotType) const;
 

@@ -24,11 +24,11 @@ struct UndoCase
     bool autoList = false;
 };
 
+// A bullet list of the selected paragraphs.
 void MakeBulletList(EditCommandTest &test)
 {
-    PropertyRecord bullet;
-    test.document->getDefaultProps(&bullet, u'*');
-    test.document->insertList(&bullet);
+    const SelectState &selection = test.pane()->selectState;
+    test.MakeList(selection.firstCp - kBodyStart, selection.limitCp - kBodyStart);
 }
 
 void SelectIn(EditCommandTest &test, int32_t first, int32_t limit)

@@ -125,12 +125,8 @@ TEST_F(LBDocumentTypingTest, LockedOrEmptyInsertsNothing)
 TEST_F(LBDocumentTypingTest, ReturnInTheEmptyLastListItemEndsTheList)
 {
     MakeMarkupDocument(u"one\ntwo\n");
-    Select(At(0), At(8));
-    PropertyRecord bullet;
-    document->getDefaultProps(&bullet, u'*');
-    document->insertList(&bullet);
+    const KnotInfo list = MakeList(0, 8);
     undoHost.manager.clearUndo();
-    const KnotInfo list = KnotAt(1, kKnotList);
     ASSERT_EQ(list.kinkCount, 2u);
     // Return at the end of "two" makes an empty last item; Return there ends the list.
     Select(list.limitCp - 2, list.limitCp - 2);
@@ -293,11 +289,7 @@ TEST_F(LBDocumentListCommandTest, OtherCharactersOrAPlainDocumentTypeATab)
 TEST_F(LBDocumentListCommandTest, TabAtAListParagraphStartChangesItsLevel)
 {
     MakeMarkupDocument(u"one\ntwo\n");
-    Select(At(0), At(8));
-    PropertyRecord bullet;
-    document->getDefaultProps(&bullet, u'*');
-    document->insertList(&bullet);
-    const KnotInfo list = KnotAt(1, kKnotList);
+    const KnotInfo list = MakeList(0, 8);
     const int32_t second = list.firstCp + 5;
     Select(second, second);
     auto levelStyle = [&] {
@@ -373,11 +365,7 @@ TEST_F(LBDocumentListCommandTest, ParagraphIndentStepsByTheDefaultTab)
 TEST_F(LBDocumentListCommandTest, MovingListEntries)
 {
     MakeMarkupDocument(u"a\nb\nc\nafter\n");
-    Select(At(0), At(6));
-    PropertyRecord number;
-    document->getDefaultProps(&number, u'1');
-    document->insertList(&number);
-    const KnotInfo list = KnotAt(1, kKnotList);
+    const KnotInfo list = MakeList(0, 6, u'1');
     auto listText = [&] {
         const KnotInfo now = KnotAt(1, kKnotList);
         return RawTextString(doc(), now.firstCp + 1, now.limitCp - 1);
@@ -710,11 +698,9 @@ TEST_F(LBDocumentTypingTest, ReturnInAListOfOneEmptyItemOrWithOptionAtItsStartMa
     {
         Qt::KeyboardModifiers keyModifiers() override { return Qt::AltModifier; }
     } optionServices;
-    PropertyRecord bullet;
     // Return in the only, empty item: a "Normal" paragraph takes the list's place.
     MakeMarkupDocument(u"after\n");
-    document->getDefaultProps(&bullet, u'*');
-    document->insertList(&bullet);
+    MakeList(0, 0);
     Select(At(1), At(1));
     undoHost.manager.clearUndo();
     document->insert(QStringLiteral("\n"), true, false);
@@ -728,8 +714,7 @@ TEST_F(LBDocumentTypingTest, ReturnInAListOfOneEmptyItemOrWithOptionAtItsStartMa
 
     // Option-Return at the list's start: a "Normal" paragraph above its first item.
     MakeMarkupDocument(u"one\n");
-    Select(At(0), At(4));
-    document->insertList(&bullet);
+    MakeList(0, 4);
     Select(At(1), At(1));
     undoHost.manager.clearUndo();
     SetLBTextServices(&optionServices);
