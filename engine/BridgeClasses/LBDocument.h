@@ -11,16 +11,19 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class BWUndoManager;
 struct Molecule;
 class LBBackgroundOperation;
 class LBOperationQueue;
 class LBSpellChecker;
-class QFont;
 class QObject;
 class QThreadPool;
 enum class LBOperationKind;
+struct FormatLineState;
+class LumaretObject;
+class QFont;
 
 // Format domains: what a format change applies to.
 inline constexpr int32_t kDomainList = 0;
@@ -107,6 +110,80 @@ public:
     bool setUndoIDForProperty(int32_t atomId, int32_t domain);
     void notifyStyleForDomain(int32_t domain);
 
+    // Edit group: typing, deleting, tabs, case and baseline. Each command runs
+    // between the will-change and did-change notices and is one undo step.
+    // Inserts text over the selection: each carriage return (with a line feed
+    // after it or not) becomes a paragraph mark; with checkControl control
+    // characters become spaces. Answers whether the last piece went in.
+    bool insert(const QString &text, bool typed, bool checkControl);
+    // Deletes the selection or a character (word) before or after the caret;
+    // a cell block loses its columns unless structure is preserved.
+    bool deleteForward(bool forward, bool byWord, bool preserveStructure);
+    // Deletes to the paragraph's (or the display line's) start or end.
+    bool deleteForward(bool forward, bool byParagraph);
+    // The Tab key (backTab for Shift-Tab), and the tab that ignores field editing.
+    void insertOrObeyTab(bool backTab);
+    void insertOrObeyForcedTab(bool backTab);
+    // Cycles the selection through lower, upper, title and sentence case.
+    void changeCase();
+    // Raises (direction > 0), lowers (< 0) or resets (0) the baseline; a
+    // default step of 0 steps by a quarter of the font size.
+    void changeBaseline(int64_t direction, int32_t defaultStep);
+    // Hooks of the text note.
+    virtual void handleFkey(uint64_t keyCode, uint64_t modifiers);
+    virtual void setLastUndoName(int32_t nameCode);
+    virtual bool autoCreateList();
+    // Return typed in a list or table knot; answers whether the caller goes on
+    // inserting the paragraph mark, with a backup code (1 or 2) in backup.
+    bool insertOrChangeLevel(const DocRange &knotRange, uint32_t knotType, int32_t *backup);
+
+    // Edit group: check boxes, dividers, links, bookmarks, pictures, kink actions.
+    void insertCheckbox();
+    void insertDivider(int32_t kind, bool magic);
+    void insertLink(const QString &url, const std::optional<QString> &display);
+    void createBookmark(const QString &name);
+    void updateBookmark(const QString &name, int32_t cp);
+    uint64_t pictureCount() const;
+    // Every picture entry's image in table order (null for an entry without one).
+    std::vector<LumaretObject *> pictures() const;
+    LumaretObject *pictureForIndex(uint64_t index) const;
+    uint32_t addPicture(LumaretObject *image);
+    void addAndInsertPicture(LumaretObject *image);
+    void insertPictureWithIndex(uint32_t index);
+    // The kinks of the line a context menu opens on; a menu item's tag is the
+    // index of its kink here.
+    struct KinkInfo
+    {
+        int32_t cp;
+        uint32_t charIndex;
+        int32_t lineKink;
+    };
+    void saveKinkInfo(const FormatLineState &line);
+    const std::vector<KinkInfo> &kinkInfos() const { return m_kinkInfos; }
+    void executeSpecial(int tag);
+    void copyLink(int tag);
+    void openLinkFile(int tag);
+    void deactivateLink(int tag);
+
+    // Edit group: lists, indents, renumbering, sorting and the Normal font.
+    struct SortOptions
+    {
+        uint8_t flags[5];
+        int32_t value;
+    };
+    void insertList(const PropertyRecord *list);
+    void convertList();
+    void changeListIndent(bool deeper);
+    // The list record that a typed list character ("*", "-", "#", "1") starts.
+    void getDefaultProps(PropertyRecord *record, char16_t listCharacter);
+    bool handleListTab(bool backTab);
+    // 0 to the list's top, 1 up one paragraph, 2 down one, 3 to the bottom.
+    void moveInList(int32_t option);
+    void selectList();
+    void renumber();
+    void sortWithOptions(const SortOptions &options);
+    void changeParaIndent(bool increase);
+
 protected:
     LBDocument();
     virtual bool init();
@@ -136,15 +213,6 @@ private:
     // ---- The document's structure, its background operations and spelling
     // hooks, and the formats of borders, pictures, lists and tabs ----
 public:
-    // One clickable kink of the formatted line a context menu was opened on.
-    struct KinkInfo
-    {
-        int32_t cp;
-        uint32_t charIndex;
-        int32_t lineKink;
-    };
-    static constexpr int kMaxKinkInfos = 25;
-
     // Follows the application's activation; the links are up to date.
     void awake();
     // The paper in points, and the printable part of it in EMU.
@@ -154,17 +222,11 @@ public:
     // find of its knots.
     void wipeDocMemory();
     uint64_t changeLockCount() const { return m_changeLockCount; }
-    KinkInfo *kinkInfos() { return m_kinkInfos; }
 
     // Selects the next (previous) match of the current find; answers whether
     // there was one.
     bool performFind(bool flag, bool forward);
     bool findBrokenLink(bool forward);
-    // A paragraph end typed in a list or table knot: changes the list level or
-    // ends the list where that is what the user means. Answers whether the
-    // caller should go on inserting the paragraph mark; code 1 asks it to
-    // select the list, 2 to insert before it.
-    bool insertOrChangeLevel(DocRange *knotRange, uint32_t knotType, int32_t *code);
 
     // Hooks of spelling, links and pictures.
     virtual bool registerPrivatePictures() { return false; }
@@ -259,7 +321,6 @@ private:
     void changeListKink(const KnotInfo &list, uint32_t atomId, const std::function<uint32_t()> &storedIndex);
     void changeListMarkers(uint32_t level, const std::function<void(ListProperties *)> &change);
 
-    KinkInfo m_kinkInfos[kMaxKinkInfos] = {};
     bool m_blockSelection = false;
     bool m_backgroundEnabled = true;
     bool m_backgroundChanges = false;
@@ -274,7 +335,14 @@ private:
     QStringList m_languages;
     std::unique_ptr<LBOperationQueue> m_operations;
     std::unique_ptr<QObject> m_applicationObserver;
+    // Edit group.
+    std::vector<KinkInfo> m_kinkInfos;
 };
 
 // The property type of a format domain; "Unknown domain" gives characters.
 int32_t MapPropertyDomain(int32_t domain);
+
+// Notifications of the Edit group: Tab in a title (object: its window, posted
+// once the event loop is idle) and a stepped paragraph indent (object: the document).
+extern const QString kTabFromTitleNotification;  // "lmb.tabFromTitle"
+extern const QString kIndentsNotification;       // "lmb.indents"

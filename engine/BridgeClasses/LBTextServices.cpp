@@ -2,9 +2,13 @@
 
 #include "LBDocument.h"
 #include "layout/draftLayout.h"
+#include "bwLog.h"
+
+#include <QGuiApplication>
 
 namespace {
 LBTextServices *g_textServices = nullptr;
+LBLinkDialogs *g_linkDialogs = nullptr;
 }
 
 void SetLBTextServices(LBTextServices *services)
@@ -20,4 +24,52 @@ LBTextServices *CurrentLBTextServices()
 int32_t LBTextServices::draftWidth(LBDocument *document, Pane *pane)
 {
     return DraftWidth(document->lumaretDoc(), pane);
+Qt::KeyboardModifiers LBTextServices::keyModifiers()
+{
+    return QGuiApplication::keyboardModifiers();
+}
+
+void LBTextServices::tabInTable(LumaretDoc *, bool)
+{
+    BW_ASSERT_FAILED("Unimplemented code");
+}
+
+void LBTextServices::addTableDelimiter(LumaretDoc *, bool)
+{
+    BW_ASSERT_FAILED("Unimplemented code");
+}
+
+void LBTextServices::deleteColumns(LumaretDoc *)
+{
+    BW_ASSERT_FAILED("Unimplemented code");
+}
+
+void LBTextServices::sort(LumaretDoc *, const uint8_t[5], int32_t)
+{
+    BW_ASSERT_FAILED("Unimplemented code");
+}
+
+int32_t LBTextServices::lineEdgeInTable(LumaretDoc *, int32_t, bool)
+{
+    BW_ASSERT_FAILED("Unimplemented code");
+    return -1;
+}
+
+void LBTextServices::setSelectionType(LBDocument *, int32_t) {}
+
+void LBTextServices::cancelKnotFind() {}
+
+void LBTextServices::selectFormatDomain(int32_t, bool)
+{
+    BW_ASSERT_FAILED("Unimplemented code");
+}
+
+void SetLBLinkDialogs(LBLinkDialogs *dialogs)
+{
+    g_linkDialogs = dialogs;
+}
+
+LBLinkDialogs *CurrentLBLinkDialogs()
+{
+    return g_linkDialogs;
 }

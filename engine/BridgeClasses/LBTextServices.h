@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 #include <cstdint>
 
 class LBDocument;
 struct Pane;
+struct LumaretDoc;
 
 // What the document class asks of the layout and text services: the find
 // code's state and searches, and the panes' display. The text view's code
@@ -46,16 +48,54 @@ public:
     virtual void showBadWord(const QString &) {}
     // The width in EMU that the pane's lines are laid out in.
     virtual int32_t draftWidth(LBDocument *document, Pane *pane);
-    // Whether the Alt key is held in the event being handled.
-    virtual bool optionKeyDown() { return false; }
-    // Puts a paragraph mark just before (after) the table at the selection.
-    virtual void addTableDelimiter(LBDocument *, bool /*after*/) {}
 };
 
 // Kinds of finds that refer to a document's structure.
 inline constexpr int32_t kNoFindKind = 0;
 inline constexpr int32_t kKnotFindKind = 1;
 inline constexpr int32_t kKnotIndexFindKind = 8;
+    // What the editing commands ask of the text view and the table code. The
+    // bodies here answer for a view that has not taken them over: the keyboard
+    // modifiers from the application; the table and sort operations log that
+    // they are missing and change nothing.
+    virtual Qt::KeyboardModifiers keyModifiers();
+    // Moves to the next (previous) cell of the table at the selection, a tab
+    // in the last cell adding a row.
+    virtual void tabInTable(LumaretDoc *document, bool backTab);
+    // Inserts a paragraph mark just before (after) the table at the selection.
+    virtual void addTableDelimiter(LumaretDoc *document, bool after);
+    // Deletes the selected table columns with undo.
+    virtual void deleteColumns(LumaretDoc *document);
+    // Sorts the selected paragraphs, list entries or table rows as one undo
+    // step; options: five flags and a value.
+    virtual void sort(LumaretDoc *document, const uint8_t flags[5], int32_t value);
+    // The start (forward false) or end of the display line at cp within its
+    // table cell; -1 when unknown.
+    virtual int32_t lineEdgeInTable(LumaretDoc *document, int32_t cp, bool forward);
+    // The kind with which the next mouse selection of the document's view starts (0 ordinary).
+    virtual void setSelectionType(LBDocument *document, int32_t type);
+    // Cancels a cached search for document structure (bookmarks...), so that
+    // the next find starts afresh after the structure changed.
+    virtual void cancelKnotFind();
+    // Opens the inspector of the current window on a format domain.
+    virtual void selectFormatDomain(int32_t domain, bool openView);
+};
+
+// The application's link dialogs, through which the document edits a link in
+// its text; the owner's note view hears when the dialog closes.
+class LBLinkDialogs
+{
+public:
+    virtual ~LBLinkDialogs() = default;
+    // Opens the link sheet (the e-mail link sheet for email) on the current
+    // window with the address and display text, reporting to the view of
+    // the document's owner.
+    virtual void editLink(const QString &url, const QString &name, uint64_t owner, bool email) = 0;
+};
+
+// Installs the link dialogs (null removes them).
+void SetLBLinkDialogs(LBLinkDialogs *dialogs);
+LBLinkDialogs *CurrentLBLinkDialogs();
 
 inline constexpr int32_t kTextFindKind = 10;
 inline constexpr uint32_t kFindIgnoreCase = 2;

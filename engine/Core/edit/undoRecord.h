@@ -82,6 +82,14 @@ inline constexpr int32_t kUndoNameDeleteList = 43;       // "Formatting"
 inline constexpr int32_t kUndoNameInsertLink = 44;       // "Insert"
 inline constexpr int32_t kUndoNameDeactivateLink = 45;   // "Formatting"
 inline constexpr int32_t kUndoNameToggleCheckbox = 79;   // "Insert"
+inline constexpr int32_t kUndoNameMoveText = 14;         // "Move Text": list entries moved
+inline constexpr int32_t kUndoNameInsertPicture = 22;    // "Insert"
+inline constexpr int32_t kUndoNameInsertDivider = 25;    // "Insert"
+inline constexpr int32_t kUndoNameRenumber = 31;         // "Renumber"
+inline constexpr int32_t kUndoNameInsertBookmark = 36;   // "Insert Bookmark"
+inline constexpr int32_t kUndoNameInsertCheckbox = 41;   // "Insert"
+inline constexpr int32_t kUndoNameRenameBookmark = 76;   // "Insert Bookmark"
+inline constexpr int32_t kUndoNameReplaceDivider = 78;   // "Insert"
 // Formatting: the commands, and the atoms' own descriptors (a change of one
 // atom alone is recorded under the atom's descriptor).
 inline constexpr int32_t kUndoNameCharFormat = 47;       // "Formatting"

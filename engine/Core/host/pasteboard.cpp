@@ -21,3 +21,16 @@ void StoreStringOnClipboardCore(const QString &string, const QString &type)
         LogException(std::current_exception(), QStringLiteral("StoreStringOnClipboardCore failed"));
     }
 }
+
+void CopyLinkToPasteboard(const QString &url, const QString &display)
+{
+    if (!g_generalPasteboard)
+        return;
+    try {
+        g_generalPasteboard->setString(url, QStringLiteral("text/uri-list"));
+        g_generalPasteboard->setString(url + u'\n' + display, QStringLiteral("text/x-moz-url"));
+        g_generalPasteboard->setString(url, QStringLiteral("text/plain"));
+    } catch (...) {
+        LogException(std::current_exception(), QStringLiteral("Copy link failed"));
+    }
+}

@@ -20,3 +20,7 @@ void SetGeneralPasteboard(LumaretPasteboard *pasteboard);
 // Puts the string on the copy pasteboard, or on the general one when none is
 // set; a failure is logged and goes no further.
 void StoreStringOnClipboardCore(const QString &string, const QString &type);
+
+// Puts a link on the general pasteboard: its URL as a URI list and as plain
+// text, and the URL with its display text as a titled URL; a failure is logged.
+void CopyLinkToPasteboard(const QString &url, const QString &display);

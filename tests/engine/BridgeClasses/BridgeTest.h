@@ -44,7 +44,7 @@ public:
     }
     void restartLinkScan(LBDocument *) override { ++linkScans; }
     void startBackgroundSpellCheck(LBDocument *) override { ++spellChecks; }
-    bool optionKeyDown() override { return optionDown; }
+    Qt::KeyboardModifiers keyModifiers() override { return optionDown ? Qt::AltModifier : Qt::NoModifier; }
     int32_t draftWidth(LBDocument *, Pane *) override { return textWidth; }
 };
 

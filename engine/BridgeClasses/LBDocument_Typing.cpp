@@ -1,0 +1,415 @@
+#include "LBDocument.h"
+
+#include "LBTextServices.h"
+
+#include "NotificationCenter.h"
+#include "SystemBeep.h"
+#include "bwCharacters.h"
+#include "bwLog.h"
+#include "document/textFetch.h"
+#include "edit/changeCase.h"
+#include "edit/deferDisplay.h"
+#include "edit/deleteText.h"
+#include "edit/examineCase.h"
+#include "edit/insertText.h"
+#include "edit/undoRecord.h"
+#include "host/LumaretHost.h"
+#include "host/engineState.h"
+#include "knots/knot.h"
+#include "layout/draftLayout.h"
+#include "layout/locator.h"
+#include "lists/listEdit.h"
+#include "panes/display.h"
+#include "panes/select.h"
+#include "panes/selectionEnum.h"
+#include "panes/selectionShow.h"
+#include "properties/brush.h"
+#include "properties/propertyFetch.h"
+#include "styles/style.h"
+#include "styles/styleApply.h"
+#include "tables/table.h"
+#include "text/typingHistory.h"
+#include "text/words.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+const QString kTabFromTitleNotification = QStringLiteral("lmb.tabFromTitle");
+
+namespace {
+
+constexpr char16_t kParagraphMark = u'\n';
+constexpr char16_t kLineSeparator = 0x2028;
+
+// Scrolls the pane so that the caret shows, unless edits are told not to.
+void ScrollCaretIntoView(LumaretDoc *document)
+{
+    if (g_suppressSelectScroll || !document->window)
+        return;
+    PointLocator locator;
+    locator.doc = document;
+    locator.cp = CurrentPane(document)->selectState.firstCp;
+    QRectF rect;
+    if (IsLocationVisible(&locator, &rect))
+        return;
+    if (GetRectContainingCp(&locator, false, &rect)) {
+        if (LumaretHost *host = CurrentLumaretHost())
+            host->ScrollRectToCenter(CurrentPane(document), rect);
+    }
+}
+
+// The units of a piece as they go in: with checkControl, control characters
+// (form feed and vertical tab among them) become spaces; white space stays.
+void CleanControls(std::vector<char16_t> *units)
+{
+    for (char16_t &unit : *units) {
+        if (unit == 0x000B || unit == 0x000C || TypeOfChar(unit) == kCharControl)
+            unit = u' ';
+    }
+}
+
+// The range a Change Case examines: the selection, cut at the first sentence
+// end more than 20 positions in; a cell block's first cell.
+DocRange CaseExaminationRange(LumaretDoc *document)
+{
+    const SelectState &selection = CurrentPane(document)->selectState;
+    DocRange range{document, selection.firstCp, selection.limitCp};
+    if (IsColumnSelection(selection)) {
+        SelectionEnum walk;
+        InitSelectionEnum(document, &walk, true);
+        if (NextSelectionRange(&walk))
+            range = walk.range;
+        return range;
+    }
+    int32_t limit = range.firstCp;
+    while (limit <= range.firstCp + 20 && limit < range.limitCp) {
+        const int32_t next = SentenceLimit(document, limit);
+        limit = next > limit ? next : limit + 1;
+    }
+    range.limitCp = std::min(range.limitCp, std::max(limit, range.firstCp));
+    return range;
+}
+
+} // namespace
+
+bool LBDocument::insert(const QString &text, bool typed, bool checkControl)
+{
+    if (isLocked())
+        return false;
+    documentWillChange();
+    if (text.isEmpty()) {
+        documentDidChange();
+        return false;
+    }
+    std::vector<char16_t> buffer;
+    try {
+        buffer.assign(reinterpret_cast<const char16_t *>(text.utf16()),
+                      reinterpret_cast<const char16_t *>(text.utf16()) + text.size());
+    } catch (const std::bad_alloc &) {
+        documentDidChange();
+        return false;
+    }
+
+    // Return in a list or table may change the list's level or end it instead.
+    int32_t backup = 0;
+    const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+    if (typed && buffer.size() == 1 && (buffer[0] == kParagraphMark || buffer[0] == kLineSeparator)
+        && !IsSelectionPicture(m_lumaretDoc, nullptr) && !IsColumnSelection(selection)) {
+        DocRange knot{m_lumaretDoc, selection.firstCp, selection.firstCp};
+        uint32_t knotType = kKnotList;
+        if (!CpIsWithinKnot(m_lumaretDoc, selection.firstCp, kKnotList, &knot, false)) {
+            knotType = kKnotTable;
+            if (!CpIsWithinKnot(m_lumaretDoc, selection.firstCp, kKnotTable, &knot, false))
+                knotType = kKnotAny;
+        }
+        if (knotType != kKnotAny) {
+            const bool goOn = insertOrChangeLevel(knot, knotType, &backup);
+            if (backup != 0)
+                buffer[0] = kParagraphMark;
+            if (!goOn) {
+                documentDidChange();
+                return true;
+            }
+        }
+    }
+
+    DeferDisplay();
+    int32_t descriptor = m_suppressUndo ? 0 : typed ? kUndoNameTyping : kUndoNamePaste;
+    bool inserted = false;
+    // Pieces end after each paragraph mark; a carriage return (and the line
+    // feed of a CR LF pair) becomes one paragraph mark.
+    for (size_t start = 0; start < buffer.size();) {
+        std::vector<char16_t> piece;
+        size_t next = start;
+        while (next < buffer.size()) {
+            const char16_t unit = buffer[next++];
+            if (unit == u'\r') {
+                piece.push_back(kParagraphMark);
+                if (next < buffer.size() && buffer[next] == kParagraphMark)
+                    ++next;
+                break;
+            }
+            piece.push_back(unit);
+            if (unit == kParagraphMark)
+                break;
+        }
+        start = next;
+        if (checkControl)
+            CleanControls(&piece);
+        inserted = InsertTextOverSel(m_lumaretDoc, piece.data(), int32_t(piece.size()), descriptor, typed);
+        descriptor = 0;
+        if (!inserted)
+            break;
+    }
+    if (inserted && backup != 0) {
+        // The new paragraph before the list becomes plain text again.
+        const int32_t caret = std::max(CurrentPane(m_lumaretDoc)->selectState.firstCp - backup, 0);
+        SelectCpsCore(m_lumaretDoc, caret, caret, false, false);
+        RestartTypingHistory();
+        DocRange paragraph{m_lumaretDoc, caret, caret};
+        FetchParaProps(m_lumaretDoc, nullptr, caret, &paragraph, nullptr);
+        ApplyParaStyle(paragraph, 0);
+        SetInsertionPropsFromText(m_lumaretDoc, CurrentPane(m_lumaretDoc));
+    }
+    UndeferDisplay(2);
+    ScrollCaretIntoView(m_lumaretDoc);
+    documentDidChange();
+    return inserted;
+}
+
+bool LBDocument::insertOrChangeLevel(const DocRange &knotRange, uint32_t knotType, int32_t *backup)
+{
+    *backup = 0;
+    SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+    const int32_t caret = selection.firstCp;
+    const int32_t firstVisible = std::min(knotRange.firstCp + 1, knotRange.limitCp);
+    if (caret == firstVisible && caret == selection.limitCp) {
+        LBTextServices *services = CurrentLBTextServices();
+        if (services && (services->keyModifiers() & Qt::AltModifier)) {
+            if (knotType != kKnotList) {
+                services->addTableDelimiter(m_lumaretDoc, false);
+                return false;
+            }
+            SelectCpsCore(m_lumaretDoc, knotRange.firstCp, knotRange.firstCp, false, false);
+            RestartTypingHistory();
+            *backup = 2;
+            return true;
+        }
+    }
+    if (knotType != kKnotList || selection.limitCp != caret)
+        return true;
+    DocRange paragraph;
+    PropertyRecord record;
+    FetchParaProps(m_lumaretDoc, nullptr, caret, &paragraph, &record);
+    // The list's first paragraph begins with the list's start kink.
+    const int32_t paragraphFirst = std::max(paragraph.firstCp, knotRange.firstCp + 1);
+    if (paragraphFirst != caret || paragraph.limitCp - paragraphFirst != 1)
+        return true;
+    const uint32_t styleId = StyleEntryAt(m_lumaretDoc, record.props.paraProps.styleIndex).styleId;
+    if (styleId > kFirstListStyleId && styleId <= kLastListStyleId) {
+        ChangeListIndent(m_lumaretDoc, false);
+        return false;
+    }
+    const int32_t listTextFirst = knotRange.firstCp + 1;
+    const int32_t listTextLimit = knotRange.limitCp - 1;
+    const bool last = paragraph.limitCp == listTextLimit;
+    if (last && paragraphFirst == listTextFirst) {
+        SelectCpsCore(m_lumaretDoc, knotRange.firstCp, knotRange.limitCp, false, false);
+        RestartTypingHistory();
+        *backup = 1;
+        return true;
+    }
+    if (last) {
+        // The empty last item ends the list: its paragraph moves out after it.
+        DocRange range{m_lumaretDoc, paragraphFirst, knotRange.limitCp};
+        SetUndoForRange(range, kUndoReplaceRange, kUndoNameTyping);
+        DocRange after{m_lumaretDoc, knotRange.limitCp, knotRange.limitCp};
+        const char16_t mark = kParagraphMark;
+        bool done = InsertNewText(&after, &mark, 1, selection.charProps, 0, false);
+        DocRange empty{m_lumaretDoc, paragraphFirst, paragraph.limitCp};
+        if (done) {
+            SelectCpsCore(m_lumaretDoc, empty.firstCp, empty.limitCp, false, false);
+            done = DeleteText(m_lumaretDoc, true, false, 0);
+        }
+        const int32_t afterList = knotRange.limitCp - (done ? 1 : 0);
+        SelectCpsCore(m_lumaretDoc, afterList, afterList, true, false);
+        RestartTypingHistory();
+        range.limitCp = afterList + 1;
+        CommitUndoForRange(&range);
+        return false;
+    }
+    if (styleId == kFirstListStyleId) {
+        ChangeListIndent(m_lumaretDoc, false);
+        return false;
+    }
+    return true;
+}
+
+bool LBDocument::deleteForward(bool forward, bool byWord, bool preserveStructure)
+{
+    if (isLocked())
+        return false;
+    documentWillChange();
+    TurnOffSel(m_lumaretDoc);
+    if (IsColumnSelection(CurrentPane(m_lumaretDoc)->selectState) && !preserveStructure) {
+        RestartTypingHistory();
+        if (LBTextServices *services = CurrentLBTextServices())
+            services->deleteColumns(m_lumaretDoc);
+        documentDidChange();
+        return true;
+    }
+    const int32_t descriptor = m_suppressUndo      ? 0
+                               : forward            ? kUndoNameDeleteForward
+                               : preserveStructure ? kUndoNameDelete
+                                                   : kUndoNameDeleteBackward;
+    const bool deleted = DeleteText(m_lumaretDoc, forward, byWord, descriptor);
+    documentDidChange();
+    return deleted;
+}
+
+bool LBDocument::deleteForward(bool forward, bool byParagraph)
+{
+    if (isLocked())
+        return false;
+    documentWillChange();
+    TurnOffSel(m_lumaretDoc);
+    Pane *pane = CurrentPane(m_lumaretDoc);
+    const SelectState selection = pane->selectState;
+    int32_t edge = -1;
+    if (byParagraph) {
+        DocRange paragraph;
+        FetchParaProps(m_lumaretDoc, pane, forward ? selection.limitCp : selection.firstCp, &paragraph, nullptr);
+        edge = forward ? paragraph.limitCp : paragraph.firstCp;
+        // A range that ends where a paragraph starts deletes only itself.
+        if (forward && selection.limitCp > selection.firstCp && selection.limitCp == paragraph.firstCp)
+            edge = paragraph.firstCp;
+    } else if (CpIsWithinKnot(m_lumaretDoc, selection.firstCp, kKnotTable, nullptr, false)) {
+        if (LBTextServices *services = CurrentLBTextServices())
+            edge = services->lineEdgeInTable(m_lumaretDoc, selection.firstCp, forward);
+    } else {
+        edge = DraftLineStart(m_lumaretDoc, pane, selection.firstCp, forward ? 2 : 0);
+    }
+    bool deleted = false;
+    const int32_t first = std::min(selection.firstCp, edge);
+    const int32_t limit = std::max(selection.limitCp, edge);
+    if (edge >= 0 && limit > first) {
+        SelectCpsCore(m_lumaretDoc, first, limit, false, false);
+        deleted = DeleteText(m_lumaretDoc, true, false, m_suppressUndo ? 0 : kUndoNameDeleteForward);
+    }
+    documentDidChange();
+    return deleted;
+}
+
+void LBDocument::insertOrObeyTab(bool backTab)
+{
+    ClearBrush();
+    if (IsSelectionPicture(m_lumaretDoc, nullptr) || isLocked())
+        return;
+    if (m_lumaretDoc->lineEditor) {
+        // A title passes the key on to its window once the key's handling is over.
+        void *window = m_lumaretDoc->window;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [window] {
+                platform::NotificationCenter::defaultCenter().postNotification(kTabFromTitleNotification, window);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    documentWillChange();
+    LBTextServices *services = CurrentLBTextServices();
+    const bool option = services && (services->keyModifiers() & Qt::AltModifier);
+    const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+    if (!option && services && CpIsWithinKnot(m_lumaretDoc, selection.firstCp, kKnotTable, nullptr, false))
+        services->tabInTable(m_lumaretDoc, backTab);
+    else if (!handleListTab(backTab))
+        insert(QStringLiteral("\t"), true, false);
+    documentDidChange();
+}
+
+void LBDocument::insertOrObeyForcedTab(bool backTab)
+{
+    ClearBrush();
+    if (IsSelectionPicture(m_lumaretDoc, nullptr) || isLocked())
+        return;
+    documentWillChange();
+    if (!handleListTab(backTab))
+        insert(QStringLiteral("\t"), true, false);
+    documentDidChange();
+}
+
+void LBDocument::changeCase()
+{
+    RestartTypingHistory();
+    ClearBrush();
+    documentWillChange();
+    const DocRange examined = CaseExaminationRange(m_lumaretDoc);
+    const int32_t mode = NextCaseMode(_ExamineCase(examined));
+    if (mode < 0) {
+        platform::SystemBeep();
+        documentDidChange();
+        return;
+    }
+    const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+    if (!IsColumnSelection(selection)) {
+        _ChangeCase(DocRange{m_lumaretDoc, selection.firstCp, selection.limitCp}, mode, true);
+        documentDidChange();
+        return;
+    }
+    TurnOffSel(m_lumaretDoc);
+    _OpenCaseUndo(examined);
+    SelectionEnum walk;
+    InitSelectionEnum(m_lumaretDoc, &walk, true);
+    DocRange first{nullptr, -1, -1};
+    DocRange last{nullptr, -1, -1};
+    while (NextSelectionRange(&walk)) {
+        _ChangeCase(walk.range, mode, false);
+        if (!first.lumaretDoc)
+            first = walk.range;
+        last = walk.range;
+    }
+    if (LumaretHost *host = CurrentLumaretHost())
+        host->NoteNewScrollPosition(m_lumaretDoc, CurrentPane(m_lumaretDoc));
+    if (first.lumaretDoc)
+        InvalText(DocRange{m_lumaretDoc, first.firstCp, last.limitCp}, false);
+    CommitUndoForRange(first.lumaretDoc ? &first : nullptr);
+    documentDidChange();
+}
+
+void LBDocument::changeBaseline(int64_t direction, int32_t defaultStep)
+{
+    ClearBrush();
+    documentWillChange();
+    int32_t shift = 0;
+    if (direction != 0 && defaultStep != 0) {
+        BW_ASSERT(defaultStep >= 1, "Negative default");
+        shift = direction < 0 ? -std::abs(defaultStep) : std::abs(defaultStep);
+    } else if (direction != 0) {
+        const std::optional<QVariantMap> properties = characterProperties(CurrentPane(m_lumaretDoc), true);
+        const QVariant font = properties ? properties->value(QStringLiteral("font")) : QVariant();
+        if (!font.isValid()) {
+            platform::SystemBeep();
+            documentDidChange();
+            return;
+        }
+        const int32_t points = std::clamp(int32_t(std::lround(font.value<QFont>().pointSizeF() / 4)), 2, 72);
+        shift = (direction < 0 ? -points : points) * kEmuPerPoint;
+    }
+    applyCharacterFormat(QStringLiteral("subscript"), shift);
+    documentDidChange();
+}
+
+void LBDocument::handleFkey(uint64_t, uint64_t) {}
+
+void LBDocument::setLastUndoName(int32_t) {}
+
+bool LBDocument::autoCreateList()
+{
+    return false;
+}
