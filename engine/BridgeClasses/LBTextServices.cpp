@@ -1,8 +1,8 @@
 #include "LBTextServices.h"
 
 #include "LBDocument.h"
-#include "layout/draftLayout.h"
 #include "bwLog.h"
+#include "layout/draftLayout.h"
 
 #include <QGuiApplication>
 
@@ -24,6 +24,8 @@ LBTextServices *CurrentLBTextServices()
 int32_t LBTextServices::draftWidth(LBDocument *document, Pane *pane)
 {
     return DraftWidth(document->lumaretDoc(), pane);
+}
+
 Qt::KeyboardModifiers LBTextServices::keyModifiers()
 {
     return QGuiApplication::keyboardModifiers();

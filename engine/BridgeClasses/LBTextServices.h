@@ -48,12 +48,7 @@ public:
     virtual void showBadWord(const QString &) {}
     // The width in EMU that the pane's lines are laid out in.
     virtual int32_t draftWidth(LBDocument *document, Pane *pane);
-};
 
-// Kinds of finds that refer to a document's structure.
-inline constexpr int32_t kNoFindKind = 0;
-inline constexpr int32_t kKnotFindKind = 1;
-inline constexpr int32_t kKnotIndexFindKind = 8;
     // What the editing commands ask of the text view and the table code. The
     // bodies here answer for a view that has not taken them over: the keyboard
     // modifiers from the application; the table and sort operations log that
@@ -96,6 +91,11 @@ public:
 // Installs the link dialogs (null removes them).
 void SetLBLinkDialogs(LBLinkDialogs *dialogs);
 LBLinkDialogs *CurrentLBLinkDialogs();
+
+// Kinds of finds that refer to a document's structure.
+inline constexpr int32_t kNoFindKind = 0;
+inline constexpr int32_t kKnotFindKind = 1;
+inline constexpr int32_t kKnotIndexFindKind = 8;
 
 inline constexpr int32_t kTextFindKind = 10;
 inline constexpr uint32_t kFindIgnoreCase = 2;
