@@ -94,3 +94,14 @@ void GetCellRects(double zoom, const TableProperties &properties, int32_t rowNum
         *cellRects = cells;
     *rowRect = QRectF(rowRect->x() + properties.leftMargin * scale, top, available + borderTotal, height);
 }
+
+void GetCellEdges(const TableProperties &properties, const std::vector<QRectF> &cellRects,
+                  std::vector<CellEdge> *edges)
+{
+    const QMarginsF insets = properties.border.borderKind != 0 ? CellInsets(properties, 0, 1, 0, 1, 1.0)
+                                                               : QMarginsF();
+    edges->clear();
+    for (const QRectF &cell : cellRects)
+        edges->push_back({static_cast<float>(cell.left() - insets.left()),
+                          static_cast<float>(cell.right() + insets.right())});
+}
