@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int32_t kWholeRowShare = 1270000;
-
 QMarginsF CellInsets(const TableProperties &properties, int32_t rowNumber, int32_t rowCount,
                      int32_t column, int32_t columnCount, double zoom)
 {
@@ -68,7 +66,7 @@ void GetCellRects(double zoom, const TableProperties &properties, int32_t rowNum
             share = properties.columnWidths[column];
             others += share;
         } else {
-            share = kWholeRowShare - others;
+            share = kWholeTableShare - others;
         }
         // Single precision, as the shares are stored.
         const float width = static_cast<float>(share) / 12700.0f * static_cast<float>(available) / 100.0f;

@@ -27,6 +27,11 @@ bool FetchRowAround(LumaretDoc *document, int32_t cp, KnotInfo *row)
 
 } // namespace
 
+bool FetchRowAt(LumaretDoc *document, int32_t cp, KnotInfo *row)
+{
+    return FetchKnot(document, cp, row, kKnotRow) && row->firstCp == cp && row->kinkCount >= 2;
+}
+
 bool IsFirstRow(const KnotInfo &table, const KnotInfo &row)
 {
     return row.firstCp == table.firstCp + 1;

@@ -28,6 +28,9 @@ void FetchTable(LumaretDoc *document, int32_t cp, KnotInfo *tableInfo, KnotInfo 
 int32_t IndexAndRangeForCell(const KnotInfo *tableInfo, const KnotInfo *rowInfo, int32_t cp,
                              int32_t columnIndex, DocRange *cellRange);
 
+// The row that starts exactly at cp; false when none does.
+bool FetchRowAt(LumaretDoc *document, int32_t cp, KnotInfo *row);
+
 // Whether a row is its table's first or last.
 bool IsFirstRow(const KnotInfo &table, const KnotInfo &row);
 bool IsLastRow(const KnotInfo &table, const KnotInfo &row);

@@ -4,8 +4,10 @@
 #include "knots/knotVisibility.h"
 #include "layout/draftLayout.h"
 #include "panes/display.h"
+#include "panes/select.h"
 #include "tables/cellLines.h"
 #include "tables/rowGeometry.h"
+#include "tables/tableEdit.h"
 #include "tables/tableLocate.h"
 
 #include <algorithm>
@@ -160,4 +162,41 @@ int32_t LineEdgeInTable(LumaretDoc *document, Pane *pane, int32_t cp, const Knot
     if (lineEdgeOut)
         *lineEdgeOut = edge;
     return edge;
+}
+
+bool TabInTable(LumaretDoc *document, bool backward)
+{
+    const SelectState &selection = CurrentPane(document)->selectState;
+    KnotInfo table;
+    KnotInfo row;
+    FetchTable(document, selection.firstCp, &table, nullptr, nullptr);
+    if (table.kinkCount == 0)
+        return false;
+    const int32_t cp = backward ? selection.firstCp : std::min(selection.limitCp, table.limitCp - 2);
+    FetchTable(document, cp, nullptr, &row, nullptr);
+    const int32_t column = IndexAndRangeForCell(nullptr, &row, cp, -1, nullptr);
+    if (column < 0)
+        return false;
+    const int32_t columns = int32_t(row.kinkCount) - 1;
+    int32_t target = backward ? column - 1 : column + 1;
+    KnotInfo targetRow = row;
+    if (target < 0) {
+        if (IsFirstRow(table, row))
+            return false;
+        FetchTable(document, row.firstCp - 1, nullptr, &targetRow, nullptr);
+        target = int32_t(targetRow.kinkCount) - 2;
+    } else if (target >= columns) {
+        if (IsLastRow(table, row))
+            return AddTableRow(document);
+        if (!FetchRowAt(document, row.limitCp, &targetRow))
+            return false;
+        target = 0;
+    }
+    DocRange cell{};
+    if (IndexAndRangeForCell(nullptr, &targetRow, kNoCp, target, &cell) < 0)
+        return false;
+    // An empty cell holds only its paragraph mark.
+    const int32_t limit = cell.limitCp - cell.firstCp == 1 ? cell.firstCp : cell.limitCp;
+    SelectCpsCore(document, cell.firstCp, limit, true, false);
+    return true;
 }

@@ -35,3 +35,9 @@ int32_t MoveUpOrDownInTable(double x, PointLocator *locator, const KnotInfo *tab
 // no line of its cell. tableInfo may be null.
 int32_t LineEdgeInTable(LumaretDoc *document, Pane *pane, int32_t cp, const KnotInfo *tableInfo,
                         int32_t *lineEdgeOut, int32_t which);
+
+// Tab (backward false) and Shift-Tab inside the table at the current pane's
+// selection: selects the next or previous cell's text (an insertion point in
+// an empty cell). Tab in the table's last cell appends a row; Shift-Tab in
+// its first cell does nothing. Answers whether anything happened.
+bool TabInTable(LumaretDoc *document, bool backward);
