@@ -400,3 +400,33 @@ TEST_F(TableEditTest, TablesTurnBackIntoText)
     ASSERT_TRUE(TableToText(&range, false));
     EXPECT_EQ(TableOutline(doc), "a/p/p2/q/z/");
 }
+
+TEST_F(TableEditTest, TheKinkClosingACellTakesItsLastParagraphsFormat)
+{
+    make({{u"p\np2", u"q"}});
+    for (const std::u16string &paragraph : {u"p2", u"q"}) {
+        SCOPED_TRACE(std::string(paragraph.begin(), paragraph.end()));
+        const int32_t first = at(paragraph);
+        const int32_t closing = first + int32_t(paragraph.size()) + 1;
+        PropertyRecord record;
+        FetchParaProps(doc, nullptr, first, nullptr, &record);
+        record.props.paraProps.horzAlign = 3;
+        DocRange range{doc, first, first + 1};
+        ASSERT_TRUE(ApplyPropsToRange(&range, record));
+        PropertyRecord atKink;
+        FetchParaProps(doc, nullptr, closing, nullptr, &atKink);
+        EXPECT_EQ(atKink.props.paraProps.horzAlign, 3);
+    }
+    // The cell's first paragraph leaves the kink alone.
+    PropertyRecord kinkBefore;
+    FetchParaProps(doc, nullptr, at(u"p2") + 3, nullptr, &kinkBefore);
+    PropertyRecord record;
+    FetchParaProps(doc, nullptr, at(u"p\n"), nullptr, &record);
+    record.props.paraProps.horzAlign = 1;
+    DocRange range{doc, at(u"p\n"), at(u"p\n") + 1};
+    ASSERT_TRUE(ApplyPropsToRange(&range, record));
+    PropertyRecord kinkAfter;
+    FetchParaProps(doc, nullptr, at(u"p2") + 3, nullptr, &kinkAfter);
+    EXPECT_EQ(kinkAfter.props.paraProps.horzAlign, kinkBefore.props.paraProps.horzAlign);
+    EXPECT_TRUE(DocumentIsConsistent(doc));
+}
