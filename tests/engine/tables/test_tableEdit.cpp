@@ -16,6 +16,7 @@
 #include "tables/tableEdit.h"
 #include "tables/tableMoves.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -429,4 +430,58 @@ TEST_F(TableEditTest, TheKinkClosingACellTakesItsLastParagraphsFormat)
     FetchParaProps(doc, nullptr, at(u"p2") + 3, nullptr, &kinkAfter);
     EXPECT_EQ(kinkAfter.props.paraProps.horzAlign, kinkBefore.props.paraProps.horzAlign);
     EXPECT_TRUE(DocumentIsConsistent(doc));
+}
+
+// Every table command run with the selection in and beside a row of 30 cells,
+// more than a table may hold: each either works on what it can read or does
+// nothing, and the document stays whole.
+TEST_F(TableEditTest, EveryCommandSurvivesARowOfThirtyCells)
+{
+    std::vector<std::u16string> wide;
+    for (int i = 0; i < 30; ++i)
+        wide.push_back(u"w" + std::u16string(1, char16_t(u'a' + i % 26)));
+    AlertRecorder alerts;
+    BWAlertService::setSharedService(&alerts);
+    const std::vector<std::function<void()>> commands{
+        [&] { TabInTable(doc, false); },
+        [&] { TabInTable(doc, true); },
+        [&] { AddTableRow(doc); },
+        [&] { DeleteRows(doc); },
+        [&] { DeleteColumns(doc); },
+        [&] { InsertTableColumnsCore(doc, table(), 1, 3, true, true); },
+        [&] { InsertTableColumnsCore(doc, table(), 0, 30, false, true); },
+        [&] { DeleteColumnsCore(doc, table(), 1, 1, true); },
+        [&] {
+            KnotInfo row;
+            FetchTable(doc, selection().firstCp, nullptr, &row, nullptr);
+            if (row.kinkCount != 0)
+                InsertRowsCore(doc, table(), row, 2, true);
+        },
+        [&] {
+            for (int32_t scope = kCellsSelected; scope <= kCellsTable; ++scope)
+                ChangeCellColor(doc, {doc, selection().firstCp, selection().limitCp}, table(), Kolor(0x64FF0000u), scope, true);
+        },
+        [&] {
+            int32_t result = 0;
+            ResizeColumn(doc, selection().firstCp, 0, 400 * 12700, 0, kNewUndoID, 50, true, &result);
+        },
+        [&] { AddTableDelimiter(doc, true); },
+        [&] {
+            DocRange range{doc, tableCp, tableCp};
+            TableToText(&range, true);
+        },
+        [&] { NewTable(doc, 2, 30); },
+    };
+    for (std::size_t command = 0; command < commands.size(); ++command) {
+        for (const std::u16string &where : {std::u16string(u"wc"), std::u16string(u"q"), std::u16string(u"t")}) {
+            SCOPED_TRACE(testing::Message() << "command " << command << " at "
+                                            << std::string(where.begin(), where.end()));
+            make({{u"p", u"q"}, wide, {u"s", u"t"}}, 2);
+            Select(at(where), at(where) + 1);
+            commands[command]();
+            EXPECT_TRUE(DocumentIsConsistent(doc));
+            while (undoHost.manager.isUndoAvailable())
+                undoHost.manager.undo();
+        }
+    }
 }

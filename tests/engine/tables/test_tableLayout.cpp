@@ -321,3 +321,37 @@ TEST_F(TableLayoutTest, LineEdgesStayInsideTheCell)
     const int32_t start = LineEdgeInTable(doc, nullptr, cellLimit - 2, nullptr, nullptr, 0);
     EXPECT_GT(start, cell);
 }
+
+// A row of 30 cells is more than a table may hold: nothing may read or
+// write past its 26 kinks, whatever runs over it.
+TEST_F(TableLayoutTest, ARowOfThirtyCellsSurvivesLayoutDrawingHitsAndEdits)
+{
+    std::vector<std::u16string> wide;
+    for (int i = 0; i < 30; ++i)
+        wide.push_back(u"w" + std::u16string(1, char16_t(u'a' + i % 26)));
+    ShowTables(TableBody().text(u"above\n").table({{u"p", u"q"}, wide, {u"s", u"t"}}).text(u"below\n"),
+               PlainProperties(2));
+    const QImage image = Render();
+    image.save(QDir::temp().filePath("h28-thirty.png"));
+    const std::vector<TableLine> lines = DisplayTable(pane());
+    for (const TableLine &line : lines) {
+        for (double x = 1; x < 400; x += 37) {
+            PointLocator locator;
+            locator.doc = doc;
+            LocatePointInDoc(x, line.line.frame[1] + line.line.frame[3] / 2, &locator, kLocateNearest);
+            EXPECT_GE(locator.cp, 0);
+            EXPECT_LT(locator.cp, doc->userLength);
+            QRectF rect;
+            GetRectContainingCp(&locator, true, &rect);
+        }
+    }
+    for (int32_t cp = 0; cp < doc->userLength; ++cp) {
+        PointLocator locator;
+        locator.doc = doc;
+        locator.cp = cp;
+        for (const int32_t direction : {kTableMoveUp, kTableMoveDown})
+            MoveUpOrDownInTable(20, &locator, nullptr, direction, 0);
+        LineEdgeInTable(doc, nullptr, cp, nullptr, nullptr, 1);
+    }
+    EXPECT_TRUE(DocumentIsConsistent(doc));
+}
