@@ -35,20 +35,6 @@ uint32_t ColumnAtom(int32_t column)
     return column < 10 ? uint32_t(15 + column) : uint32_t(25 + column);
 }
 
-// The rows of a table in order.
-std::vector<KnotInfo> RowsOf(LumaretDoc *document, const KnotInfo &table)
-{
-    std::vector<KnotInfo> rows;
-    for (int32_t cp = table.firstCp + 1; cp < table.limitCp - 1;) {
-        KnotInfo row;
-        if (!FetchRowAt(document, cp, &row))
-            break;
-        rows.push_back(row);
-        cp = row.limitCp;
-    }
-    return rows;
-}
-
 // The common value of the items, when they all have one.
 template <typename T>
 std::optional<T> Common(const std::vector<T> &values)
@@ -99,7 +85,7 @@ std::optional<QVariantMap> LBDocument::tableProperties(Pane *pane)
         map.insert("col_width", *selected);
     // The colours of the selected cells: the selected columns of the selected rows.
     std::vector<uint32_t> colours;
-    for (const KnotInfo &each : RowsOf(m_lumaretDoc, table)) {
+    for (const KnotInfo &each : TableRows(m_lumaretDoc, table)) {
         if (!wholeTable && !IsColumnSelection(selection)
             && (each.limitCp <= selection.firstCp || each.firstCp >= std::max(selection.limitCp, selection.firstCp + 1)))
             continue;
@@ -129,7 +115,7 @@ std::optional<QVariantMap> LBDocument::borderProperties(int32_t domain)
 
 void LBDocument::changeTableRows(const KnotInfo &table, int32_t rows)
 {
-    const std::vector<KnotInfo> existing = RowsOf(m_lumaretDoc, table);
+    const std::vector<KnotInfo> existing = TableRows(m_lumaretDoc, table);
     const int32_t count = int32_t(existing.size());
     if (rows <= 0 || rows == count || existing.empty())
         return;

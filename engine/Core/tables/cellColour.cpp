@@ -50,14 +50,7 @@ void ColourKink(LumaretDoc *document, int32_t cp, Kolor colour)
 bool ChangeCellColor(LumaretDoc *document, const DocRange &selection, const KnotInfo &table, Kolor colour,
                      int32_t scope, bool undo)
 {
-    std::vector<KnotInfo> rows;
-    for (int32_t cp = table.firstCp + 1; cp < table.limitCp - 1;) {
-        KnotInfo row;
-        if (!FetchRowAt(document, cp, &row))
-            break;
-        rows.push_back(row);
-        cp = row.limitCp;
-    }
+    const std::vector<KnotInfo> rows = TableRows(document, table);
     const CellPlace first = PlaceOf(document, rows, selection.firstCp);
     if (first.row < 0)
         return false;

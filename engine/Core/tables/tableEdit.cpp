@@ -258,10 +258,7 @@ bool IsTabbedTable(const DocRange &tableRange)
     LumaretDoc *document = tableRange.lumaretDoc;
     KnotInfo table = RefetchTable(document, tableRange.firstCp);
     const QString text = RawTextString(document, table.firstCp, table.limitCp);
-    for (int32_t cp = table.firstCp + 1; cp < table.limitCp - 1;) {
-        KnotInfo row;
-        if (!FetchKnot(document, cp, &row, kKnotRow) || row.limitCp <= cp)
-            return false;
+    for (const KnotInfo &row : TableRows(document, table)) {
         for (int32_t column = 0; column + 1 < int32_t(row.kinkCount); ++column) {
             // Only the cell's last unit may end a paragraph.
             for (int32_t unit = row.kinkCps[column] + 1; unit < row.kinkCps[column + 1] - 1; ++unit) {
@@ -269,7 +266,6 @@ bool IsTabbedTable(const DocRange &tableRange)
                     return false;
             }
         }
-        cp = row.limitCp;
     }
     return true;
 }

@@ -1,28 +1,13 @@
 #include "BridgeTest.h"
 #include "TableDocuments.h"
 
-#include "BWAlertService.h"
+#include "AlertRecorder.h"
 #include "knots/knot.h"
 #include "panes/paneRecords.h"
 #include "tables/cellRects.h"
 #include "tables/table.h"
 
 #include <QStringList>
-
-namespace {
-
-class AlertRecorder : public BWAlertService
-{
-public:
-    int32_t giveAlertMessage(const QString &message, const QString &moreInfo, const QStringList &, bool *) override
-    {
-        alerts << message + QLatin1Char('|') + moreInfo;
-        return 0;
-    }
-    QStringList alerts;
-};
-
-} // namespace
 
 class LBDocumentTablesTest : public BridgeTest
 {

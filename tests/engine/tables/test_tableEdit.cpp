@@ -2,7 +2,7 @@
 #include "TableDocuments.h"
 #include "UndoEditTest.h"
 
-#include "BWAlertService.h"
+#include "AlertRecorder.h"
 #include "BWArrayCP.h"
 #include "edit/replaceRange.h"
 #include "knots/checkbox.h"
@@ -23,17 +23,6 @@
 namespace {
 
 using Rows = std::vector<std::vector<std::u16string>>;
-
-class AlertRecorder : public BWAlertService
-{
-public:
-    int32_t giveAlertMessage(const QString &message, const QString &moreInfo, const QStringList &, bool *) override
-    {
-        alerts << message + QLatin1Char('|') + moreInfo;
-        return 0;
-    }
-    QStringList alerts;
-};
 
 } // namespace
 
