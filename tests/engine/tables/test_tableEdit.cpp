@@ -474,3 +474,20 @@ TEST_F(TableEditTest, EveryCommandSurvivesARowOfThirtyCells)
         }
     }
 }
+
+TEST_F(TableEditTest, TablesBecomeAutoFitOnce)
+{
+    make({{u"p", u"q", u"r"}});
+    TableProperties properties = tableProperties();
+    properties.autoFit = 0;
+    properties.columnWidths[0] = 100;
+    properties.columnWidths[1] = 100;
+    properties.columnWidths[2] = 200;
+    SetTableProperties(doc, tableCp, properties);
+    EXPECT_TRUE(EnsureAutoSizedTables(doc));
+    const TableProperties fitted = tableProperties();
+    EXPECT_TRUE(fitted.autoFit);
+    EXPECT_EQ(fitted.columnWidths[0], kWholeTableShare / 4);
+    EXPECT_EQ(fitted.columnWidths[2], kWholeTableShare / 2);
+    EXPECT_FALSE(EnsureAutoSizedTables(doc));
+}

@@ -5,7 +5,9 @@
 #include "knots/knot.h"
 #include "layout/locator.h"
 #include "panes/display.h"
+#include "properties/property.h"
 #include "tables/cellRects.h"
+#include "tables/tableColumns.h"
 #include "tables/tableLocate.h"
 #include "tables/tableMoves.h"
 
@@ -354,4 +356,31 @@ TEST_F(TableLayoutTest, ARowOfThirtyCellsSurvivesLayoutDrawingHitsAndEdits)
         LineEdgeInTable(doc, nullptr, cp, nullptr, nullptr, 1);
     }
     EXPECT_TRUE(DocumentIsConsistent(doc));
+}
+
+TEST_F(TableLayoutTest, TheNormalTableDrawsItsTitleRowAndBorders)
+{
+    // The normal table: a title row and a grey border outside and under the title row.
+    LumaretDocPtr made = TableBody().text(u"a\n").table({{u"h1", u"h2", u""}, {u"x", u"y", u""}}).text(u"b\n").layoutDocument();
+    PropertyRecord normal;
+    SetDefaultProperties(made.get(), kPropTable, &normal);
+    TableProperties properties = normal.props.tableProps;
+    properties.columnCount = 3;
+    _FitColumns(&properties);
+    ShowTables(TableBody().text(u"a\n").table({{u"h1", u"h2", u""}, {u"x", u"y", u""}}).text(u"b\n"), properties);
+    const QImage image = Render();
+    image.save(QDir::temp().filePath("h28-normal.png"));
+    const std::vector<TableLine> lines = RowLines();
+    ASSERT_EQ(lines.size(), 2u);
+    const QRectF title = CellsOf(lines[0])[2];
+    const QRectF body = CellsOf(lines[1])[2];
+    // The title row's empty cell is shaded, the body row's is not.
+    EXPECT_NE(image.pixel(int(title.center().x()), int(title.center().y())), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(int(body.center().x()), int(body.center().y())), qRgb(255, 255, 255));
+    // The border divides the body row's cells.
+    const std::vector<QRectF> cells = CellsOf(lines[1]);
+    bool border = false;
+    for (int x = int(cells[0].right()) - 2; x <= int(cells[1].left()) + 2; ++x)
+        border = border || image.pixel(x, int(cells[0].center().y())) != qRgb(255, 255, 255);
+    EXPECT_TRUE(border);
 }
