@@ -183,6 +183,29 @@ public:
     void renumber();
     void sortWithOptions(const SortOptions &options);
     void changeParaIndent(bool increase);
+    // Tables: the table commands (LBDocument_Tables.cpp) and the table format
+    // getters and applier (LBDocument_TableFormat.cpp).
+    // Whether the selection (not a picture) starts in a table; its range to range.
+    bool isTableSelected(Pane *pane, DocRange *range);
+    void insertNewTableRows(uint64_t rows, uint64_t columns, int32_t width);
+    // Text to a table, or the table at the selection back to text.
+    void convertTable();
+    void fitColumns(bool flag);
+    void insertTableDelimiter(bool after);
+    void insertInTable(bool rows, bool after);
+    void deleteInTable(bool rows);
+    void addRow();
+    void checkboxTableColumns();
+    void selectTable();
+    void selectTableColumns();
+    void selectTableRows();
+    std::optional<QVariantMap> tableProperties(Pane *pane);
+    void applyTableFormat(const QString &key, const QVariant &value);
+    int32_t colorApplication() const { return m_colorApplication; }
+
+private:
+    void changeTableRows(const KnotInfo &table, int32_t rows);
+    int32_t m_colorApplication = 0;  // how a cell colour is applied: the scope of ChangeCellColor
 
 protected:
     LBDocument();

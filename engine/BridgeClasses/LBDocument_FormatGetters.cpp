@@ -17,12 +17,6 @@
 
 namespace {
 
-
-QVariant ColourValue(Kolor kolor)
-{
-    return QVariant(uint(kolor.value()));
-}
-
 // A zoom in thousandths of the image's size; 0 stands for 1000.
 double ZoomScale(uint16_t zoom)
 {
@@ -48,27 +42,6 @@ PropertyRecord EmptyRecord()
 }
 
 } // namespace
-
-std::optional<QVariantMap> LBDocument::borderProperties(int32_t domain)
-{
-    if (domain != kDomainTable)
-        return std::nullopt;
-    const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
-    KnotInfo table{};
-    if (!CpIsWithinKnot(m_lumaretDoc, selection.firstCp, kKnotTable, nullptr, false))
-        return std::nullopt;
-    TableProperties properties{};
-    FetchTable(m_lumaretDoc, selection.firstCp, &table, nullptr, &properties);
-    if (table.kinkCount == 0 || selection.limitCp > table.limitCp)
-        return std::nullopt;
-    const BorderInfo &border = properties.border;
-    return QVariantMap{
-        {"type", int(border.borderKind)},   {"line", int(border.lineStyle)},
-        {"b_width", int(border.lineWidth)}, {"thick", int(border.thickness)},
-        {"offset", int(border.offset)},     {"b_color", ColourValue(border.lineKolor)},
-        {"inner", ColourValue(border.innerKolor)}, {"b_back_color", ColourValue(border.backgroundKolor)},
-    };
-}
 
 std::optional<QVariantMap> LBDocument::pictureProperties(Pane *pane)
 {

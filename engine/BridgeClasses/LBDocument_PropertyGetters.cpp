@@ -1,5 +1,7 @@
 #include "LBDocument.h"
 
+#include "formatValues.h"
+
 #include "LBTextServices.h"
 
 #include "layout/fonts.h"
@@ -14,11 +16,6 @@
 #include <vector>
 
 namespace {
-
-QVariant ColourValue(Kolor kolor)
-{
-    return QVariant(uint(kolor.value()));
-}
 
 // The character keys of one record, all but the font.
 QVariantMap CharacterKeys(const CharProperties &p)

@@ -23,6 +23,11 @@ Kolor KolorForValue(const QVariant &value)
     return stored < 0x01000000u ? kNoKolor : Kolor(stored);
 }
 
+QVariant ColourValue(Kolor kolor)
+{
+    return QVariant(uint(kolor.value()));
+}
+
 int32_t StoredZoom(double zoom)
 {
     const int32_t whole = int32_t(std::clamp(std::trunc(zoom), 0.0, double(kMaxZoom)));

@@ -19,6 +19,8 @@ int32_t QuartoForPoints(double points);
 
 // A colour value; an invisible colour is stored as no colour.
 Kolor KolorForValue(const QVariant &value);
+// The value a getter reports for a colour.
+QVariant ColourValue(Kolor kolor);
 
 // Picture zoom in per mille of the image's size: 0 stands for 1000 (so a
 // computed 1000 is stored as 0 and a computed 0 as 1), 16383 for fitting.

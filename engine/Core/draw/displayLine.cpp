@@ -12,6 +12,7 @@
 #include "host/lumaretConfig.h"
 #include "panes/display.h"
 #include "properties/propertyFetch.h"
+#include "tables/tableRowDraw.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -19,6 +20,14 @@
 
 #include <algorithm>
 #include <cmath>
+
+Kolor TextBackgroundKolor()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return kNoKolor;
+    const Kolor kolor = KolorFromColorCore(ColorFromQColor(QGuiApplication::palette().color(QPalette::Base)));
+    return kolor.value() < 0x01000000u ? kNoKolor : kolor;
+}
 
 namespace {
 
@@ -50,15 +59,6 @@ void DrawMarginBands(QPainter *painter, const FormatLineState &state, const QRec
     const double right = line.x() + state.width / 12700.0 + 2.0 / zoom;
     const QRectF view = host->ViewRectForPane(document, state.pane);
     painter->fillRect(QRectF(right, line.y(), view.right() - right, line.height()), colour);
-}
-
-// The system's text background as a Kolor, kNoKolor when there is none.
-Kolor TextBackgroundKolor()
-{
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return kNoKolor;
-    const Kolor kolor = KolorFromColorCore(ColorFromQColor(QGuiApplication::palette().color(QPalette::Base)));
-    return kolor.value() < 0x01000000u ? kNoKolor : kolor;
 }
 
 // Fills the paragraph's background; answers the rectangle inside its border.
@@ -156,6 +156,10 @@ void DrawFormattedLine(QPainter *painter, FormatLineState &state, Kolor lineBack
     const BorderInfo &border = paragraph.props.paraProps.borderInfo;
     const QRectF content = DrawParagraphBackground(painter, state, border, lineRect, snapped);
 
+    if (state.breakKind == kBreakTableRow) {
+        DrawTableRow(painter, state, lineRect);
+        return;
+    }
     bool clipped = false;
     if (!state.printing) {
         QRectF lineClip = snapped;

@@ -20,9 +20,13 @@ struct CaretRecord
     Kolor kolor{};
 };
 
+// The system's text background as a Kolor, kNoKolor when there is none.
+Kolor TextBackgroundKolor();
+
 // Paints the line that FormatLine has just laid out with its runs kept: margin
 // bands, the line background (kNoKolor for none), the paragraph background,
-// the runs in their sorted order and the caret (into caret when one is given).
+// the runs in their sorted order and the caret (into caret when one is given);
+// a table row is drawn whole by its own procedure.
 // rightEdge (0 for none) lets a line that is not ordinary clip to the view's
 // right edge; a clip without positive size does not clip. A line that misses
 // the clip draws nothing at all.

@@ -538,6 +538,12 @@ bool ApplyPropsToRange(DocRange *range, const PropertyRecord &record)
                 GiveStretchIndex(stretch, record.propType, propertyIndex);
         }
     }
+    // The kink that closes a table cell ends the cell's last paragraph as well
+    // and carries that paragraph's record.
+    KinkEntry kink;
+    if (record.propType == kPropPara && range->limitCp < document->documentLength
+        && KinkEntryAtCp(document, range->limitCp, &kink) && kink.knotType == kKnotRow && kink.kinkRole != kKinkStart)
+        GiveStretchIndex({document, range->limitCp, range->limitCp + 1}, kPropPara, propertyIndex);
     InvalText(*range, record.propType == kPropPara);
     if (document->window && IsDisplayDeferred())
         AccumulateDefer(*range);

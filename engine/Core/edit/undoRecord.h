@@ -116,6 +116,17 @@ inline constexpr int32_t kUndoNameTableFormat = 85;      // "Table Properties"
 inline constexpr int32_t kUndoNameColumnWidth = 91;      // "Resize Column"
 inline constexpr int32_t kUndoNameTableLeft = 92;        // "Table Properties"
 inline constexpr int32_t kUndoNameTableRight = 93;       // "Table Properties"
+inline constexpr int32_t kUndoNameInsertTable = 80;      // "Insert Table"
+inline constexpr int32_t kUndoNameConvertTable = 81;     // "Convert Table"
+inline constexpr int32_t kUndoNameAddRow = 82;           // "Insert Rows"
+inline constexpr int32_t kUndoNameParagraphBefore = 83;  // "Insert"
+inline constexpr int32_t kUndoNameParagraphAfter = 84;   // "Insert"
+inline constexpr int32_t kUndoNameCellColour = 86;       // "Table Properties"
+inline constexpr int32_t kUndoNameInsertRows = 87;       // "Insert Rows"
+inline constexpr int32_t kUndoNameDeleteRows = 88;       // "Delete Rows"
+inline constexpr int32_t kUndoNameInsertColumns = 89;    // "Insert Columns"
+inline constexpr int32_t kUndoNameDeleteColumns = 90;    // "Delete Columns"
+inline constexpr int32_t kUndoNameColumnCheckboxes = 95; // "Column Checkboxes"
 
 struct TextUndoEntry
 {

@@ -1,6 +1,7 @@
 #include "knots/knot.h"
 
 #include "BWArrayCP.h"
+#include "ThreadIdentity.h"
 #include "bwLog.h"
 
 const KnotDescriptor __knotDescs[kKnotTypeCount] = {
@@ -370,6 +371,23 @@ bool FindOuterKnot(const DocRange &inner, KnotInfo *outer)
     LumaretDoc *document = inner.lumaretDoc;
     ClearKnotInfo(document, outer);
     const BWArrayCP *knots = document->knots;
+    // Between a table's kinks stand only rows, so a row's outer knot is the
+    // table that the main thread last fetched when that holds the row and no
+    // other table starts between them: the walk below would cross every row
+    // before it and every one after.
+    const KnotInfo &cached = document->tableKnotCache;
+    const BWArrayCP *tables = document->tableKnots;
+    KinkEntry first;
+    if (platform::IsMainThread() && !document->noRangeCaches && cached.kinkCount != 0 && tables
+        && cached.firstCp < inner.firstCp && inner.limitCp < cached.limitCp
+        && KinkEntryAtCp(document, inner.firstCp, &first) && first.knotType == kKnotRow
+        && first.kinkRole == kKinkStart) {
+        const uint64_t nearest = tables->indexOfCpSafe(inner.firstCp);
+        if (nearest < tables->count() && tables->cpAtIndex(nearest) == cached.firstCp) {
+            *outer = cached;
+            return true;
+        }
+    }
     // A start kink before the inner range that no end kink before it closes.
     uint32_t depth = 0;
     for (int64_t i = LastKinkAtOrBefore(knots, inner.firstCp - 1); i >= 0; --i) {

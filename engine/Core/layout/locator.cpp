@@ -9,6 +9,7 @@
 #include "layout/draftLayout.h"
 #include "panes/display.h"
 #include "properties/propertyFetch.h"
+#include "tables/tableLocate.h"
 
 #include <QTextLine>
 
@@ -159,7 +160,6 @@ int32_t LocateCpInLine(float x, PointLocator *locator, const FormatLineState &st
 
 int32_t CpFromLineX(double x, double y, PointLocator *locator, bool restrict)
 {
-    (void)y;  // table rows locate by y; see the table-row locator
     LumaretDoc *document = locator->doc;
     const BWArrayCP *lines = LocatorPane(locator)->displayLines;
     locator->endOfLine = 0;
@@ -173,6 +173,8 @@ int32_t CpFromLineX(double x, double y, PointLocator *locator, bool restrict)
         return locator->cp;
     if (restrict && !(x > 0 && x < state.contentRight))
         locator->cp = kNoCp;
+    else if (state.breakKind == kBreakTableRow)
+        LocateCpInTableRow(x, y, locator, state);
     else
         LocateCpInLine(static_cast<float>(x), locator, state);
     _ReleaseLineRuns(&state);
@@ -289,6 +291,11 @@ double XAndWidthForCp(PointLocator *locator, int32_t limitCp, QRectF *rect)
         return rect->x();
     }
     locator->baseline = state.baseline;
+    if (state.breakKind == kBreakTableRow) {
+        TableXAndWidthForCp(locator, state, limitCp, rect);
+        _ReleaseLineRuns(&state);
+        return rect->x();
+    }
     float width = 0;
     const float x = XAndWidthForCpOnLine(state, locator->cp, limitCp, &width, state.leftEdge);
     _ReleaseLineRuns(&state);

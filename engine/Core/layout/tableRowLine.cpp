@@ -2,6 +2,7 @@
 
 #include "borders/borderDisplay.h"
 #include "knots/knot.h"
+#include "tables/cellLines.h"
 #include "tables/cellRects.h"
 #include "tables/table.h"
 
@@ -13,17 +14,10 @@ constexpr double kUnboundedRowHeight = 1000000.0;
 
 float CellContentHeight(LumaretDoc *document, Pane *pane, const DocRange &cell, int32_t width)
 {
-    FormatLineState cellState;
-    InitFormatLine(document, pane, &cellState, kFormatTableCell);
+    CellLines lines(document, pane, 0, cell, width);
     float height = 0;
-    for (int32_t cp = cell.firstCp; cp < cell.limitCp;) {
-        FormatLine(cp, width, &cellState);
-        height += cellState.height;
-        if (cellState.limitCp <= cp)
-            break;
-        cp = cellState.limitCp;
-    }
-    _ReleaseLineRuns(&cellState);
+    while (lines.next())
+        height = lines.bottom();
     return height;
 }
 

@@ -3,28 +3,28 @@
 #include "bwLog.h"
 #include "panes/display.h"
 #include "knots/knot.h"
+#include "tables/table.h"
 
 #include <algorithm>
 
 namespace {
 
-// The innermost row knot that holds cp or has a kink there; false when there is none.
+// The row that holds cp, a cp on a table's kink standing for its first or
+// last row; false when there is none.
 bool RowAt(LumaretDoc *document, int32_t cp, KnotInfo *row)
 {
-    bool found = cp >= 0 && FetchKnot(document, cp, row, kKnotAny);
-    while (found && row->kink.knotType != kKnotRow)
-        found = FindOuterKnot(*row, row);
-    return found;
+    if (cp < 0)
+        return false;
+    FetchTable(document, cp, nullptr, row, nullptr);
+    return row->kinkCount >= 2;
 }
 
 // The text of a row's cell: from after the kink that opens it to the kink that closes it.
 bool CellRange(LumaretDoc *document, int32_t rowCp, int32_t column, DocRange *cell)
 {
     KnotInfo row;
-    if (column < 0 || !RowAt(document, rowCp, &row) || uint32_t(column) + 1 >= row.kinkCount)
-        return false;
-    *cell = {document, row.kinkCps[column] + 1, row.kinkCps[column + 1]};
-    return true;
+    return column >= 0 && RowAt(document, rowCp, &row) && uint32_t(column) + 1 < row.kinkCount
+           && IndexAndRangeForCell(nullptr, &row, kNoCp, column, cell) >= 0;
 }
 
 bool NextCellForward(SelectionEnum *walk)
@@ -37,7 +37,9 @@ bool NextCellForward(SelectionEnum *walk)
         walk->rowCp = row.firstCp;
         walk->columnIndex = walk->firstColumnIndex;
     } else if (walk->columnIndex >= walk->limitColumnIndex) {
-        if (!RowAt(document, walk->rowCp, &row))
+        // The next row starts where this one ends; after the last comes the table's end.
+        KnotInfo next;
+        if (!RowAt(document, walk->rowCp, &row) || !FetchRowAt(document, row.limitCp, &next))
             return false;
         walk->rowCp = row.limitCp;
         walk->columnIndex = walk->firstColumnIndex;

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int32_t kWholeRowShare = 1270000;
-
 QMarginsF CellInsets(const TableProperties &properties, int32_t rowNumber, int32_t rowCount,
                      int32_t column, int32_t columnCount, double zoom)
 {
@@ -68,7 +66,7 @@ void GetCellRects(double zoom, const TableProperties &properties, int32_t rowNum
             share = properties.columnWidths[column];
             others += share;
         } else {
-            share = kWholeRowShare - others;
+            share = kWholeTableShare - others;
         }
         // Single precision, as the shares are stored.
         const float width = static_cast<float>(share) / 12700.0f * static_cast<float>(available) / 100.0f;
@@ -93,4 +91,15 @@ void GetCellRects(double zoom, const TableProperties &properties, int32_t rowNum
     if (cellRects)
         *cellRects = cells;
     *rowRect = QRectF(rowRect->x() + properties.leftMargin * scale, top, available + borderTotal, height);
+}
+
+void GetCellEdges(const TableProperties &properties, const std::vector<QRectF> &cellRects,
+                  std::vector<CellEdge> *edges)
+{
+    const QMarginsF insets = properties.border.borderKind != 0 ? CellInsets(properties, 0, 1, 0, 1, 1.0)
+                                                               : QMarginsF();
+    edges->clear();
+    for (const QRectF &cell : cellRects)
+        edges->push_back({static_cast<float>(cell.left() - insets.left()),
+                          static_cast<float>(cell.right() + insets.right())});
 }

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+// Column widths are shares of the table's width: this share is all of it.
+inline constexpr int32_t kWholeTableShare = 1270000;
+
 // Dividing a table row into its cells. The row rectangle comes in with its
 // origin at the row's left edge, the text area's width and the row's height,
 // and goes out moved by the table's left margin, below its top margin and
@@ -17,6 +20,18 @@
 void GetCellRects(double zoom, const TableProperties &properties, int32_t rowNumber,
                   int32_t rowCount, const KnotInfo &tableInfo, const KnotInfo &rowInfo,
                   QRectF *rowRect, std::vector<QRectF> *cellRects, std::vector<int32_t> *cellWidths);
+
+// The outer left and right of a cell, its border included.
+struct CellEdge
+{
+    float left;
+    float right;
+};
+
+// The outer edges of each cell: the cell widened by the insets of the table's
+// border as it stands around a lone cell; without a border the cell's own.
+void GetCellEdges(const TableProperties &properties, const std::vector<QRectF> &cellRects,
+                  std::vector<CellEdge> *edges);
 
 // The number of cells of a row: its kinks less one, within 1 ... 25.
 int32_t RowColumnCount(const KnotInfo &rowInfo);

@@ -27,6 +27,24 @@ bool FetchRowAround(LumaretDoc *document, int32_t cp, KnotInfo *row)
 
 } // namespace
 
+bool FetchRowAt(LumaretDoc *document, int32_t cp, KnotInfo *row)
+{
+    return FetchKnot(document, cp, row, kKnotRow) && row->firstCp == cp && row->kinkCount >= 2;
+}
+
+std::vector<KnotInfo> TableRows(LumaretDoc *document, const KnotInfo &table)
+{
+    std::vector<KnotInfo> rows;
+    for (int32_t cp = table.firstCp + 1; cp < table.limitCp - 1;) {
+        KnotInfo row;
+        if (!FetchRowAt(document, cp, &row))
+            break;
+        rows.push_back(row);
+        cp = row.limitCp;
+    }
+    return rows;
+}
+
 bool IsFirstRow(const KnotInfo &table, const KnotInfo &row)
 {
     return row.firstCp == table.firstCp + 1;

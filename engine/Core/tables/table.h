@@ -3,6 +3,7 @@
 #include "document/LumaretDoc.h"
 
 #include <cstdint>
+#include <vector>
 
 // The structure of tables in the text. A table is a knot of type 11 whose start
 // kink names its TableProperties; between its two kinks stand only rows, knots
@@ -27,6 +28,12 @@ void FetchTable(LumaretDoc *document, int32_t cp, KnotInfo *tableInfo, KnotInfo 
 // -1 for a column that the row does not have.
 int32_t IndexAndRangeForCell(const KnotInfo *tableInfo, const KnotInfo *rowInfo, int32_t cp,
                              int32_t columnIndex, DocRange *cellRange);
+
+// The row that starts exactly at cp; false when none does.
+bool FetchRowAt(LumaretDoc *document, int32_t cp, KnotInfo *row);
+
+// The rows of a table in order.
+std::vector<KnotInfo> TableRows(LumaretDoc *document, const KnotInfo &table);
 
 // Whether a row is its table's first or last.
 bool IsFirstRow(const KnotInfo &table, const KnotInfo &row);

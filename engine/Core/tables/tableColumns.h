@@ -11,3 +11,66 @@
 // cover that column. The table must have been fetched at its start.
 int32_t GetSelectedColumns(DocRange *selection, const KnotInfo *tableInfo, const KnotInfo *rowInfo,
                            int32_t *lastColumnOut);
+
+// Equal shares for every column of the properties, unused shares cleared.
+void _FitColumns(TableProperties *properties);
+
+// Scales the shares of the properties' columns to add up to the whole table,
+// unused shares cleared; shares adding up to nothing become equal shares.
+void _FitColumnsCore(TableProperties *properties);
+
+// A change of one table's properties; context is the caller's.
+using TableChange = void (*)(const KnotInfo &table, TableProperties *properties, void *context);
+
+// Applies the change to the properties of every table that the range touches
+// (widened to whole tables), one undo step under the descriptor when it is
+// not 0. Answers whether every table took its new properties.
+bool _ChangeTables(const DocRange &range, TableChange change, int32_t undoDescriptor, uint32_t undoID,
+                   void *context);
+
+// The change that gives every column an equal share.
+void _FitColumnsChange(const KnotInfo &table, TableProperties *properties, void *context);
+
+// The change that applies a table molecule (the context) to the properties.
+void _ApplyMolecule(const KnotInfo &table, TableProperties *properties, void *molecule);
+
+// Inserts count columns before (after false) or after the count columns from
+// column in every row, copying the neighbouring cells' format and colour, and
+// puts the caret in the first row's first new column. Cut to the 25-column
+// limit; a full table shows "Can't add columns." and stays as it is.
+bool InsertTableColumnsCore(LumaretDoc *document, const KnotInfo &table, int32_t column, int32_t count,
+                            bool after, bool undo);
+
+// Deletes count columns from firstColumn in every row; all of them delete
+// the table. The cell that becomes the last keeps its colour.
+bool DeleteColumnsCore(LumaretDoc *document, const KnotInfo &table, int32_t firstColumn, int32_t count,
+                       bool undo);
+
+// Deletes the selected columns: the block of cells selected, else those the
+// text selection covers.
+bool DeleteColumns(LumaretDoc *document);
+
+// The columns the current pane's selection covers in the table: first and
+// limit.
+void SelectionColumns(LumaretDoc *document, const KnotInfo &table, int32_t *first, int32_t *limit);
+
+// Sets the share of a column of the table at cp from a width in points within
+// a text area of textWidth EMU, extraShare added; snap rounds it to a whole
+// percent. The following column gives or takes the difference. Refused ("not
+// changed", false) when the share stays, the column is the last, the text
+// area holds no room, or the following column would fall below 1 %.
+// resultShare gets the share that the column has afterwards.
+bool ResizeColumn(LumaretDoc *document, int32_t cp, int32_t column, int32_t textWidth, int32_t extraShare,
+                  uint32_t undoID, double newWidth, bool snap, int32_t *resultShare);
+
+// Which cells ChangeCellColor colours.
+enum CellScope : int32_t {
+    kCellsSelected = 0,
+    kCellsRows = 1,
+    kCellsColumns = 2,
+    kCellsTable = 3,
+};
+
+// Colours the cells of the scope around the selection in the table.
+bool ChangeCellColor(LumaretDoc *document, const DocRange &selection, const KnotInfo &table, Kolor colour,
+                     int32_t scope, bool undo);

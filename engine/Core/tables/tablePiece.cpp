@@ -140,14 +140,19 @@ PropertyRecord TablePropertyRecord(LumaretDoc *document, const KnotInfo &table)
     return record;
 }
 
+bool ListTableKnot(LumaretDoc *document, int32_t cp)
+{
+    BWArrayCP *starts = document->tableKnots;
+    const uint64_t index = starts->indexOfCpAfter(cp);
+    return index != kBWNotFound && starts->insertEntry(nullptr, index, cp);
+}
+
 bool InsertTableKnot(DocRange *at, const PropertyRecord &properties)
 {
     at->limitCp = at->firstCp;
     if (!InsertKnotCore(at, kKnotTable, 0, 1, &properties, 0, nullptr, false))
         return false;
-    BWArrayCP *starts = at->lumaretDoc->tableKnots;
-    const uint64_t index = starts->indexOfCpAfter(at->firstCp);
-    if (index != kBWNotFound && starts->insertEntry(nullptr, index, at->firstCp))
+    if (ListTableKnot(at->lumaretDoc, at->firstCp))
         return true;
     ReplaceRangeCore(at, nullptr, nullptr, 0, true);
     return false;

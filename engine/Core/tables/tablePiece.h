@@ -17,6 +17,9 @@ bool _CopyTablePiece(DocRange *destination, const DocRange &source);
 // properties when the table has none.
 PropertyRecord TablePropertyRecord(LumaretDoc *document, const KnotInfo &table);
 
+// Enters the table that starts at cp in the document's list of tables.
+bool ListTableKnot(LumaretDoc *document, int32_t cp);
+
 // Inserts an empty table knot with the properties at the insertion point and
 // enters it in the document's list of tables; the range becomes the knot.
 bool InsertTableKnot(DocRange *at, const PropertyRecord &properties);

@@ -267,6 +267,33 @@ TEST_F(SelectionEnumTest, ACellBlockYieldsEachCellRowByRow)
     EXPECT_EQ(Walk(true), std::vector<int32_t>{});
 }
 
+TEST_F(SelectionEnumTest, ACellBlockWalkStopsAtTheEdgesOfItsRows)
+{
+    struct Case
+    {
+        const char *what;
+        int32_t first;
+        int32_t limit;
+        std::vector<int32_t> forward;
+        std::vector<int32_t> backward;
+    };
+    const Case cases[] = {
+        {"from the table's start kink to past its end", 0, 16, {2, 4, 6, 9, 11, 13}, {13, 11, 9, 6, 4, 2}},
+        {"the second row from its start kink", 8, 16, {9, 11, 13}, {13, 11, 9}},
+        {"the first row up to the second row's start", 2, 8, {2, 4, 6}, {6, 4, 2}},
+        {"the last row up to the table's end kink", 9, 15, {9, 11, 13}, {13, 11, 9}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SelectCells(0, 3);
+        SelectState &selection = CurrentPane(doc)->selectState;
+        selection.firstCp = at(c.first);
+        selection.limitCp = at(c.limit);
+        EXPECT_EQ(Walk(true), c.forward);
+        EXPECT_EQ(Walk(false), c.backward);
+    }
+}
+
 TEST_F(SelectionEnumTest, APlainRangeIsYieldedOnce)
 {
     SelectCells(0, 3);

@@ -63,7 +63,12 @@ void DraftTest::TearDown()
 
 LumaretDoc *DraftTest::Show(const std::u16string &body, bool fullHeight, const std::vector<TestKink> &kinks)
 {
-    document = LayoutDocument(body, kinks);
+    return Show(LayoutDocument(body, kinks), fullHeight);
+}
+
+LumaretDoc *DraftTest::Show(LumaretDocPtr made, bool fullHeight)
+{
+    document = std::move(made);
     document->window = &window;
     document->docProps.ignoreMargins = 1;
     Pane *shown = CurrentPane(document.get());

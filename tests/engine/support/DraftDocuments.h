@@ -36,6 +36,8 @@ protected:
 
     // Makes the document; fullHeight: the pane holds every line from cp 0.
     LumaretDoc *Show(const std::u16string &body, bool fullHeight, const std::vector<TestKink> &kinks = {});
+    // Shows a document made elsewhere.
+    LumaretDoc *Show(LumaretDocPtr made, bool fullHeight);
     Pane *pane() const;
 
     RecordingHost host;

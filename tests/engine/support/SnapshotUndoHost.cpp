@@ -119,7 +119,29 @@ QString SnapshotUndoHost::undoActionName(int32_t descriptor, const void *)
     case kUndoNameReplaceAll:
         return QStringLiteral("Replace");
     case kUndoNameInsert:
+    case kUndoNameParagraphBefore:
+    case kUndoNameParagraphAfter:
         return QStringLiteral("Insert");
+    case kUndoNameInsertTable:
+        return QStringLiteral("Insert Table");
+    case kUndoNameConvertTable:
+        return QStringLiteral("Convert Table");
+    case kUndoNameAddRow:
+    case kUndoNameInsertRows:
+        return QStringLiteral("Insert Rows");
+    case kUndoNameDeleteRows:
+        return QStringLiteral("Delete Rows");
+    case kUndoNameInsertColumns:
+        return QStringLiteral("Insert Columns");
+    case kUndoNameDeleteColumns:
+        return QStringLiteral("Delete Columns");
+    case kUndoNameColumnWidth:
+        return QStringLiteral("Resize Column");
+    case kUndoNameCellColour:
+    case kUndoNameTableFormat:
+        return QStringLiteral("Table Properties");
+    case kUndoNameColumnCheckboxes:
+        return QStringLiteral("Column Checkboxes");
     default:
         return QStringLiteral("Formatting");
     }

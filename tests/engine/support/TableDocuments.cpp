@@ -1,6 +1,7 @@
 #include "TableDocuments.h"
 
 #include "BWArrayCP.h"
+#include "LayoutDocuments.h"
 #include "knots/knot.h"
 #include "knots/knotEdit.h"
 #include "properties/property.h"
@@ -34,13 +35,25 @@ TableBody &TableBody::table(const std::vector<std::vector<std::u16string>> &rows
 LumaretDocPtr TableBody::document(int32_t docType) const
 {
     LumaretDocPtr document = DocumentWithBody(m_body, m_kinks, docType);
+    giveNormalProperties(document.get());
+    return document;
+}
+
+LumaretDocPtr TableBody::layoutDocument() const
+{
+    LumaretDocPtr document = LayoutDocument(m_body, m_kinks);
+    giveNormalProperties(document.get());
+    return document;
+}
+
+void TableBody::giveNormalProperties(LumaretDoc *document) const
+{
     PropertyRecord normal;
-    SetDefaultProperties(document.get(), kPropTable, &normal);
+    SetDefaultProperties(document, kPropTable, &normal);
     for (const TestKink &kink : m_kinks) {
         if (kink.knotType == kKnotTable && kink.kinkRole == kKinkStart)
-            SetTableProperties(document.get(), kBodyStart + kink.offset, normal.props.tableProps);
+            SetTableProperties(document, kBodyStart + kink.offset, normal.props.tableProps);
     }
-    return document;
 }
 
 void SetTableProperties(LumaretDoc *document, int32_t cp, const TableProperties &properties)

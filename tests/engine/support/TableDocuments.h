@@ -20,8 +20,13 @@ public:
 
     // The document of the kind, every table with the document's normal table properties.
     LumaretDocPtr document(int32_t docType = kDocClip) const;
+    // The document for layout, its runs in the layout tests' face, every table
+    // with the document's normal table properties.
+    LumaretDocPtr layoutDocument() const;
 
 private:
+    void giveNormalProperties(LumaretDoc *document) const;
+
     std::u16string m_body;
     std::vector<TestKink> m_kinks;
 };

@@ -354,3 +354,20 @@ TEST_F(TableTest, SelectedColumnsOfATextSelection)
     GetSelectedColumns(&selection, &atEnd, &rowInfo, nullptr);
     EXPECT_EQ(capture.assertions(), QStringList{"knotInfo not fetched for start of table"});
 }
+
+TEST_F(TableTest, ARowsOuterKnotIsItsTableWhateverTheCacheHolds)
+{
+    for (const int32_t cachedAt : {secondTable + 2, firstTable + 2, -1}) {
+        SCOPED_TRACE(cachedAt);
+        ClearKnotInfo(doc, &doc->tableKnotCache);
+        if (cachedAt >= 0)
+            FetchTable(doc, cachedAt, nullptr, nullptr, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            const KnotInfo inner = row(i);
+            KnotInfo outer;
+            ASSERT_TRUE(FindOuterKnot(DocRange{doc, inner.firstCp, inner.limitCp}, &outer));
+            EXPECT_EQ(outer.firstCp, firstTable);
+            EXPECT_EQ(outer.limitCp, table(firstTable).limitCp);
+        }
+    }
+}

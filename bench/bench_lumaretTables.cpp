@@ -1,0 +1,185 @@
+// Laying out and drawing a table of 25 columns and 500 rows, each cell a
+// short text, in a full-height pane 800 points wide in DejaVu Sans 12 pt,
+// beside a QTextDocument holding a QTextTable of the same cells at the same
+// width: the whole layout, then painting every row.
+#include "TestHost.h"
+
+#include "BWArrayCP.h"
+#include "document/LumaretDoc.h"
+#include "document/document.h"
+#include "draw/displayLine.h"
+#include "edit/replaceRangeCore.h"
+#include "knots/knot.h"
+#include "layout/draftLayout.h"
+#include "panes/display.h"
+#include "properties/fontNames.h"
+#include "properties/property.h"
+#include "properties/propertyFetch.h"
+#include "tables/tableEdit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int32_t kBody = 14;  // the first cp after a new document's chapter knot
+constexpr int kRows = 500;
+constexpr int kColumns = 25;
+constexpr double kWidth = 800;
+
+class ViewHost : public TestHost
+{
+public:
+    QRectF view{0, 0, kWidth, 1e9};
+    QRectF ViewRectForPane(LumaretDoc *, Pane *) override { return view; }
+    QRectF VisibleRectForPane(void *, bool) override { return view; }
+};
+
+QString CellText(int row, int column)
+{
+    return QStringLiteral("r%1c%2").arg(row).arg(column);
+}
+
+// The table shown in a full-height pane, laid out whole.
+struct ShownTable
+{
+    ViewHost host;
+    LumaretHost *saved = CurrentLumaretHost();
+    int window = 0;
+    LumaretDocPtr document = NewLumaretDoc(kDocClip);
+
+    ShownTable()
+    {
+        SetLumaretHost(&host);
+        LumaretDoc *doc = document.get();
+        PropertyRecord record;
+        DocRange range{doc, kBody, kBody};
+        FetchCharProps(doc, kBody, &range, &record);
+        record.props.charProps.fontIndex = static_cast<uint16_t>(IndexOfFont(QStringLiteral("DejaVu Sans")));
+        record.props.charProps.quarto = 48;
+        const uint32_t index = IndexForProperties(doc, record);
+        for (uint64_t run = 0; run < doc->charRuns->count(); ++run)
+            doc->charRuns->replaceEntryAtIndex(run, &index);
+        doc->charCacheIndex = ~0u;
+        DocRange table;
+        NewTableCore(doc, kBody, kRows, kColumns, &table);
+        // Cells from the last, so that the kinks ahead stay where they are.
+        for (int row = kRows - 1; row >= 0; --row) {
+            KnotInfo knot;
+            int32_t cp = table.firstCp + 1;
+            for (int r = 0; r < row; ++r)
+                cp = KnotLimitCp(doc, cp);
+            FetchKnot(doc, cp, &knot, kKnotRow);
+            for (int column = kColumns - 1; column >= 0; --column) {
+                const QString text = CellText(row, column);
+                DocRange at{doc, knot.kinkCps[column] + 1, knot.kinkCps[column] + 1};
+                ReplaceRangeCore(&at, nullptr, reinterpret_cast<const char16_t *>(text.utf16()),
+                                 int32_t(text.size()), true);
+            }
+        }
+        doc->window = &window;
+        doc->docProps.ignoreMargins = 1;
+        Pane *pane = CurrentPane(doc);
+        pane->hostView = &window;
+        pane->fullHeight = 1;
+        pane->paneReady = 1;
+        DocumentTotalHeight(doc, pane);
+    }
+    ~ShownTable()
+    {
+        document.reset();
+        SetLumaretHost(saved);
+    }
+};
+
+void BM_LumaretTableLayout(benchmark::State &state)
+{
+    ShownTable shown;
+    LumaretDoc *doc = shown.document.get();
+    float height = 0;
+    for (auto _ : state)
+        height = DocumentTotalHeight(doc, CurrentPane(doc));
+    state.counters["height"] = height;
+    state.counters["lines"] = double(CurrentPane(doc)->displayLines->count());
+}
+
+void BM_LumaretTableDraw(benchmark::State &state)
+{
+    ShownTable shown;
+    LumaretDoc *doc = shown.document.get();
+    Pane *pane = CurrentPane(doc);
+    QImage image(int(kWidth), 1000, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        const BWArrayCP *lines = pane->displayLines;
+        for (uint64_t i = 0; i < lines->count(); ++i) {
+            const DisplayLine line = lines->valueAt<DisplayLine>(i);
+            FormatLineState format;
+            InitFormatLine(doc, pane, &format, kFormatKeepRuns | kFormatDraft);
+            FormatLine(lines->cpAtIndex(i), DraftWidth(doc, pane), &format);
+            // Each row is painted at the top so that every one is drawn into the image.
+            const QRectF frame(line.frame[0], 0, line.frame[2], line.frame[3]);
+            DrawFormattedLine(&painter, format, kNoKolor, nullptr, 0, frame, QRectF());
+            _ReleaseLineRuns(&format);
+        }
+    }
+}
+
+std::unique_ptr<QTextDocument> QtTable()
+{
+    auto document = std::make_unique<QTextDocument>();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(12);
+    document->setDefaultFont(font);
+    document->setDocumentMargin(0);
+    QTextCursor cursor(document.get());
+    QTextTableFormat format;
+    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    QTextTable *table = cursor.insertTable(kRows, kColumns, format);
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column)
+            table->cellAt(row, column).firstCursorPosition().insertText(CellText(row, column));
+    }
+    document->setTextWidth(kWidth);
+    return document;
+}
+
+void BM_QTextDocumentTableLayout(benchmark::State &state)
+{
+    const std::unique_ptr<QTextDocument> document = QtTable();
+    double height = 0;
+    for (auto _ : state) {
+        document->markContentsDirty(0, document->characterCount());
+        height = document->documentLayout()->documentSize().height();
+    }
+    state.counters["height"] = height;
+}
+
+void BM_QTextDocumentTableDraw(benchmark::State &state)
+{
+    const std::unique_ptr<QTextDocument> document = QtTable();
+    benchmark::DoNotOptimize(document->documentLayout()->documentSize());
+    QImage image(int(kWidth), 1000, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        // The whole document, as the engine's run paints every row.
+        document->drawContents(&painter);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_LumaretTableLayout)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QTextDocumentTableLayout)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LumaretTableDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QTextDocumentTableDraw)->Unit(benchmark::kMillisecond);
