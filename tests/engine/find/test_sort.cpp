@@ -218,6 +218,41 @@ TEST_F(SortTest, TitledTableSortedEntireKeepsItsTitleRow)
     }
 }
 
+TEST_F(SortTest, RowsWithAnEmptyKeyCellSinkEitherWay)
+{
+    struct Case {
+        uint64_t options;
+        const char *outline;
+    };
+    const Case cases[] = {
+        {kSortWholeDoc | kSortEmptyCellsSink, "{[a/|1/][b/|2/][/|3/]}"},
+        {kSortWholeDoc | kSortEmptyCellsSink | kSortReverse, "{[b/|2/][a/|1/][/|3/]}"},
+        {kSortWholeDoc, "{[/|3/][a/|1/][b/|2/]}"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.outline);
+        int32_t tableOffset = 0;
+        Adopt(TableBody().table({{u"b", u"2"}, {u"", u"3"}, {u"a", u"1"}}, &tableOffset).document(kDocNote));
+        const int32_t tableCp = kBodyStart + tableOffset;
+        TableProperties properties{};
+        FetchTable(document.get(), tableCp + 1, nullptr, nullptr, &properties);
+        properties.titleRow = 0;
+        SetTableProperties(document.get(), tableCp, properties);
+        Select(tableCp + 3, tableCp + 3);
+        ASSERT_TRUE(Sort(document.get(), c.options));
+        EXPECT_EQ(TableOutline(document.get()), c.outline);
+    }
+}
+
+TEST_F(SortTest, OnlyTheSelectedParagraphsMove)
+{
+    MakeDocument(u"c\nb\nzz\na\ny\n");
+    // From inside "b" to inside "a": the three whole paragraphs.
+    Select(kBodyStart + 2, kBodyStart + 8);
+    ASSERT_TRUE(Sort(document.get(), 0));
+    EXPECT_EQ(Body(), u"c\na\nb\nzz\ny\n");
+}
+
 TEST_F(SortTest, FewerThanTwoItemsChangeNothing)
 {
     MakeDocument(u"only\n\n");
