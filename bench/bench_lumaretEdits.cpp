@@ -7,8 +7,10 @@
 // - typing 1,000 units one at a time at each of 100 random places;
 // - the replay of real editing sessions from ../shared/testdata/editing-traces,
 //   whose final text is checked.
-// Each reports the time per edit and the growth of the process's resident
-// memory over building the document and editing it.
+// Each reports the time per edit and the growth over building the document and
+// editing it of the process's resident memory and of the heap bytes in use. The
+// resident memory understates a run that reuses pages an earlier run freed; the
+// heap bytes do not depend on the order of the runs.
 #include "document/LumaretDoc.h"
 #include "document/document.h"
 #include "document/textFetch.h"
@@ -24,6 +26,8 @@
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
+
+#include <malloc.h>
 
 #include <ctime>
 #include <random>
@@ -65,6 +69,13 @@ double ResidentMegabytes()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
+// Bytes in use on the heap, mapped blocks included, in megabytes.
+double HeapMegabytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 Workload RandomEdits(int32_t units)
@@ -206,11 +217,13 @@ void RunWorkload(benchmark::State &state, const Workload &workload)
 {
     const size_t tenth = workload.edits.size() / 10;
     double megabytes = 0;
+    double heapMegabytes = 0;
     double firstTenth = 0;
     double lastTenth = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const double before = ResidentMegabytes();
+        const double heapBefore = HeapMegabytes();
         auto editor = std::make_unique<Editor>(workload.start);
         state.ResumeTiming();
         double tenthStart = ThreadMicroseconds();
@@ -224,6 +237,7 @@ void RunWorkload(benchmark::State &state, const Workload &workload)
         lastTenth = (ThreadMicroseconds() - tenthStart) / double(tenth);
         state.PauseTiming();
         megabytes = ResidentMegabytes() - before;
+        heapMegabytes = HeapMegabytes() - heapBefore;
         if (!workload.expected.empty() && editor->text() != workload.expected)
             state.SkipWithError("the final text differs");
         editor.reset();
@@ -235,6 +249,7 @@ void RunWorkload(benchmark::State &state, const Workload &workload)
     state.counters["first_tenth_us"] = firstTenth;
     state.counters["last_tenth_us"] = lastTenth;
     state.counters["rss_MB"] = megabytes;
+    state.counters["heap_MB"] = heapMegabytes;
 }
 
 template <typename Editor>

@@ -104,6 +104,32 @@ void BWArrayCP::setCpOfSlot(uint64_t index, int32_t cp)
     const Block &block = m_blocks[place.block];
     const int32_t stored = Shifted(cp, Negated(block.shift));
     std::memcpy(slotIn(block, place.offset), &stored, sizeof stored);
+    if (place.offset == 0)
+        m_firstCps[place.block] = cp;
+}
+
+uint64_t BWArrayCP::slotBound(int64_t cp, bool after) const
+{
+    const auto before = [&](int32_t slotCp) { return after ? slotCp <= cp : slotCp < cp; };
+    // The bound is in the last block whose first slot comes before it, or is
+    // the first slot of the next block.
+    const auto firstPast = std::partition_point(m_firstCps.begin(), m_firstCps.end(), before);
+    if (firstPast == m_firstCps.begin())
+        return 0;
+    const size_t at = size_t(firstPast - m_firstCps.begin()) - 1;
+    const Block &block = m_blocks[at];
+    // Look-ups by index near the bound follow.
+    m_lastBlock = at;
+    uint32_t lo = 1;
+    uint32_t hi = block.count;
+    while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        if (before(cpIn(block, mid)))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return block.start + lo;
 }
 
 void BWArrayCP::makeEndEntry(uint64_t index, int32_t maxCp)
@@ -142,6 +168,8 @@ bool BWArrayCP::insertBlock(size_t at, uint32_t capacity, int32_t shift)
     if (at > 0)
         block.start = m_blocks[at - 1].start + m_blocks[at - 1].count;
     m_blocks.insert(m_blocks.begin() + static_cast<ptrdiff_t>(at), block);
+    // Its first cp is set when its first slot is.
+    m_firstCps.insert(m_firstCps.begin() + static_cast<ptrdiff_t>(at), 0);
     m_allocatedSlots += capacity;
     return true;
 }
@@ -151,6 +179,7 @@ void BWArrayCP::freeBlock(size_t at)
     m_allocatedSlots -= m_blocks[at].capacity;
     free(m_blocks[at].slots);
     m_blocks.erase(m_blocks.begin() + static_cast<ptrdiff_t>(at));
+    m_firstCps.erase(m_firstCps.begin() + static_cast<ptrdiff_t>(at));
 }
 
 bool BWArrayCP::splitBlock(size_t at, uint32_t offset)
@@ -164,6 +193,17 @@ bool BWArrayCP::splitBlock(size_t at, uint32_t offset)
     right.count = tail;
     left.count = offset;
     right.start = left.start + offset;
+    refreshFirstCp(at + 1);
+    // The left half keeps room for a quarter more, not for a whole block:
+    // edits that move on through the text leave it behind half full.
+    const uint32_t room = offset + std::max<uint32_t>(offset / 4, 10);
+    if (room < left.capacity) {
+        if (auto *slots = static_cast<uint8_t *>(ReallocateMemory(left.slots, uint64_t(room) * slotLength()))) {
+            m_allocatedSlots -= left.capacity - room;
+            left.slots = slots;
+            left.capacity = room;
+        }
+    }
     return true;
 }
 
@@ -199,8 +239,11 @@ void BWArrayCP::renumberFrom(size_t at)
     setUsedCount(last.start + last.count);
 }
 
-void BWArrayCP::shiftSlots(Block &block, uint32_t from, int32_t delta)
+void BWArrayCP::shiftSlots(size_t at, uint32_t from, int32_t delta)
 {
+    Block &block = m_blocks[at];
+    if (from == 0)
+        m_firstCps[at] = Shifted(m_firstCps[at], delta);
     for (uint32_t i = from; i < block.count; ++i) {
         uint8_t *slot = slotIn(block, i);
         int32_t stored;
@@ -234,6 +277,9 @@ bool BWArrayCP::openSlots(uint64_t index, uint64_t n)
                 m_blocks[at++].count = take;
                 left -= take;
             }
+            // Until the caller fills them, the new blocks stand at the cp that follows them.
+            std::fill(m_firstCps.begin() + static_cast<ptrdiff_t>(place.block),
+                      m_firstCps.begin() + static_cast<ptrdiff_t>(at), m_firstCps[at]);
             renumberFrom(place.block);
             return true;
         }
@@ -265,10 +311,13 @@ void BWArrayCP::removeSlotsAt(uint64_t index, uint64_t n)
                      uint64_t(block.count - offset - take) * slotLength());
         block.count -= take;
         left -= take;
-        if (block.count == 0)
+        if (block.count == 0) {
             freeBlock(at);
-        else
+        } else {
+            if (offset == 0)
+                refreshFirstCp(at);
             ++at;
+        }
         offset = 0;
     }
     const size_t touched = std::min(place.block, m_blocks.size() - 1);
@@ -301,6 +350,9 @@ bool BWArrayCP::resetFromSlots(const uint8_t *source, uint64_t n)
     for (Block &block : m_blocks)
         free(block.slots);
     m_blocks = std::move(blocks);
+    m_firstCps.resize(m_blocks.size());
+    for (size_t at = 0; at < m_blocks.size(); ++at)
+        refreshFirstCp(at);
     m_allocatedSlots = allocated;
     m_lastBlock = 0;
     renumberFrom(0);
@@ -322,6 +374,13 @@ void *BWArrayCP::firstEntry() const
 void *BWArrayCP::lastEntry() const
 {
     return slotAt(usedCount() - 1);
+}
+
+int32_t BWArrayCP::maxCp() const
+{
+    // The end entry is the last block's last slot: no search.
+    const Block &last = m_blocks.back();
+    return cpIn(last, last.count - 1);
 }
 
 int32_t BWArrayCP::cpAtIndex(uint64_t index) const
@@ -358,32 +417,17 @@ uint64_t BWArrayCP::indexOfCpCore(int32_t cp) const
     if (count() == 0)
         return 0;
     BW_ASSERT(maxCp() >= cp, "cp above end of CPs", return count() - 1);
-    uint64_t lo = 0;
-    uint64_t hi = usedCount();
-    uint64_t found = kBWNotFound;
-    while (lo < hi) {
-        const uint64_t mid = lo + (hi - lo) / 2;
-        const int32_t midCp = cpOfSlot(mid);
-        if (midCp == cp) {
-            found = mid;
-            break;
-        }
-        if (midCp < cp)
-            lo = mid + 1;
-        else
-            hi = mid;
+    const uint64_t past = slotBound(cp, true);
+    if (past == 0) {
+        // Before the first entry: "one less than 0" without shared cps; with
+        // them the position is not reported and the first entry answers.
+        return (m_options & kSharedCps) ? 0 : UINT64_MAX;
     }
-    if (found == kBWNotFound) {
-        if (lo == 0) {
-            // Before the first entry: "one less than 0" without shared cps; with
-            // them the position is not reported and the first entry answers.
-            return (m_options & kSharedCps) ? 0 : UINT64_MAX;
-        }
-        found = lo - 1;
-    }
+    uint64_t found = past - 1;
     if (m_options & kSharedCps) {
-        while (found > 0 && cpOfSlot(found - 1) == cpOfSlot(found))
-            --found;
+        const int32_t foundCp = cpOfSlot(found);
+        if (found > 0 && cpOfSlot(found - 1) == foundCp)
+            found = slotBound(foundCp, false);
     }
     return found;
 }
@@ -391,7 +435,7 @@ uint64_t BWArrayCP::indexOfCpCore(int32_t cp) const
 uint64_t BWArrayCP::indexOfCp(int32_t cp) const
 {
     if (!(m_options & kSharedCps)) {
-        if (count() > 0 && cpOfSlot(0) > cp)
+        if (count() > 0 && m_firstCps.front() > cp)
             BW_ASSERT_FAILED("cp before start of array");
         if (maxCp() < cp)
             BW_ASSERT_FAILED("cp after end of array");
@@ -409,7 +453,7 @@ uint64_t BWArrayCP::indexOfCp(int32_t cp, int32_t *actualCp) const
 
 uint64_t BWArrayCP::indexOfCpSafe(int32_t cp) const
 {
-    const int32_t firstCp = cpOfSlot(0);
+    const int32_t firstCp = m_firstCps.front();
     if (cp == firstCp)
         return 0;
     if (cp > firstCp && cp < maxCp())
@@ -419,16 +463,11 @@ uint64_t BWArrayCP::indexOfCpSafe(int32_t cp) const
 
 uint64_t BWArrayCP::indexOfCpAfter(int32_t cp) const
 {
-    if (cpOfSlot(0) > cp)
+    if (m_firstCps.front() > cp)
         return 0;
     if (maxCp() < cp)
         return kBWNotFound;
-    if (count() == 0)
-        return 0;
-    uint64_t index = indexOfCpCore(cp);
-    while (index < count() && cpOfSlot(index) < cp)
-        ++index;
-    return index;
+    return std::min(slotBound(cp, false), count());
 }
 
 int32_t BWArrayCP::cpAfterCp(int32_t cp, uint64_t *index) const
@@ -491,22 +530,17 @@ void BWArrayCP::adjustCpsAfter(int32_t cp, int32_t delta, uint64_t firstIndex)
     }
     // The end entry always moves; before it, the entries from firstIndex on
     // that start at or after the threshold (with ascending positions, a tail).
-    uint64_t lo = std::min(firstIndex, usedCount() - 1);
-    uint64_t hi = usedCount() - 1;
+    const uint64_t last = usedCount() - 1;
+    uint64_t first = std::min(firstIndex, last);
     // Most often the first index given or found is the first to move.
-    if (lo < hi && cpOfSlot(lo) >= threshold)
-        hi = lo;
-    while (lo < hi) {
-        const uint64_t mid = lo + (hi - lo) / 2;
-        if (cpOfSlot(mid) >= threshold)
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    const Place place = locate(lo);
-    shiftSlots(m_blocks[place.block], place.offset, delta);
-    for (size_t at = place.block + 1; at < m_blocks.size(); ++at)
+    if (first < last && cpOfSlot(first) < threshold)
+        first = std::clamp(slotBound(threshold, false), first, last);
+    const Place place = locate(first);
+    shiftSlots(place.block, place.offset, delta);
+    for (size_t at = place.block + 1; at < m_blocks.size(); ++at) {
         m_blocks[at].shift = Shifted(m_blocks[at].shift, delta);
+        m_firstCps[at] = Shifted(m_firstCps[at], delta);
+    }
 }
 
 uint64_t BWArrayCP::addEntry(const void *)
@@ -619,6 +653,7 @@ std::unique_ptr<BWArray> BWArrayCP::copy() const
         made.count = block.count;
         made.start = block.start;
     }
+    array->m_firstCps = m_firstCps;
     array->setUsedCount(usedCount());
     return array;
 }

@@ -14,7 +14,9 @@
 // slots of one block and shifts the cps of one block; the blocks after it only
 // take the shift and the index change in their headers. The cost of an edit so
 // grows with the block size and the number of blocks, not with the entries.
-// Positions must stay ascending for the shifts to find their first entry.
+// A look-up by cp first searches the blocks' first cps, kept side by side,
+// then the slots of one block. Positions must stay ascending for the look-ups
+// and shifts to find their entry.
 class BWArrayCP : public BWArray
 {
 public:
@@ -48,7 +50,7 @@ public:
     uint64_t count() const override { return usedCount() - 1; }
     // The data size.
     uint64_t entryLength() const override;
-    int32_t maxCp() const { return cpOfSlot(usedCount() - 1); }
+    int32_t maxCp() const;
     void setMaxCp(int32_t cp) { setCpOfSlot(usedCount() - 1, cp); }
     // The cp of entry 0...count; -1 beyond the end entry.
     int32_t cpAtIndex(uint64_t index) const;
@@ -61,7 +63,8 @@ public:
     int32_t cpGetEntry(void *destination, uint64_t index) const;
 
     // The index of the entry whose run holds cp (count for maxCp when no entry
-    // starts there), with range assertions.
+    // starts there), with range assertions. Of entries at the same cp, the
+    // last holds the run; with kSharedCps the first of them answers.
     uint64_t indexOfCp(int32_t cp) const;
     uint64_t indexOfCp(int32_t cp, int32_t *actualCp) const;
     // As indexOfCpCore inside the list, kBWNotFound outside; never asserts.
@@ -131,6 +134,9 @@ private:
     int32_t cpIn(const Block &block, uint32_t offset) const;
     int32_t cpOfSlot(uint64_t index) const;
     void setCpOfSlot(uint64_t index, int32_t cp);
+    // The first slot whose cp is above cp (after) or not below it; usedCount when none.
+    uint64_t slotBound(int64_t cp, bool after) const;
+    void refreshFirstCp(size_t at) { m_firstCps[at] = cpIn(m_blocks[at], 0); }
     uint8_t *dataOfSlot(uint64_t index) const { return slotAt(index) + sizeof(int32_t); }
     void makeEndEntry(uint64_t index, int32_t maxCp);
 
@@ -141,7 +147,7 @@ private:
     bool splitBlock(size_t at, uint32_t offset);
     void mergeIfSmall(size_t at);
     void renumberFrom(size_t at);
-    void shiftSlots(Block &block, uint32_t from, int32_t delta);
+    void shiftSlots(size_t at, uint32_t from, int32_t delta);
     bool openSlots(uint64_t index, uint64_t count);
     void removeSlotsAt(uint64_t index, uint64_t count);
     bool resetFromSlots(const uint8_t *source, uint64_t count);
@@ -150,6 +156,9 @@ private:
     uint32_t m_blockSlots = kDefaultBlockSlots;
     uint64_t m_allocatedSlots = 0;
     std::vector<Block> m_blocks;
+    // The cp of each block's first slot: the first step of a look-up by cp
+    // reads these alone, not the blocks' headers or slots.
+    std::vector<int32_t> m_firstCps;
     // The block of the last look-up by index: walks by index stay O(1) a step.
     mutable size_t m_lastBlock = 0;
 };

@@ -59,13 +59,15 @@ public:
         m_slots[n] = {maxCp, {}};
     }
 
-    // The entry whose run holds cp: the first of the entries at the greatest
-    // position not above cp (cp between the first position and maxCp).
+    // The entry whose run holds cp (cp between the first position and maxCp):
+    // of the entries at the greatest position not above cp, the last, whose
+    // run is not empty, or with shared cps the first.
     uint64_t indexOfCp(int32_t cp) const
     {
+        const bool first = m_options & BWArrayCP::kSharedCps;
         uint64_t found = 0;
         for (uint64_t i = 0; i < m_slots.size(); ++i) {
-            if (m_slots[i].cp <= cp && (i == 0 || m_slots[i].cp != m_slots[i - 1].cp))
+            if (m_slots[i].cp <= cp && (!first || i == 0 || m_slots[i].cp != m_slots[i - 1].cp))
                 found = i;
         }
         return found;
@@ -135,12 +137,13 @@ protected:
     }
     // The positions a new slot before index may take: after the slot before
     // it, not after the slot it goes before; with distinct positions strictly between.
-    std::pair<int32_t, int32_t> roomBefore(uint64_t index) const
+    std::pair<int32_t, int32_t> roomBefore(uint64_t index, bool distinct) const
     {
         const int32_t low = index ? m_reference[index - 1].cp : m_reference[0].cp - 1000;
         const int32_t high = m_reference[index].cp;
-        return shared() ? std::pair(low, high) : std::pair(low + 1, high - 1);
+        return distinct ? std::pair(low + 1, high - 1) : std::pair(low, high);
     }
+    std::pair<int32_t, int32_t> roomBefore(uint64_t index) const { return roomBefore(index, !shared()); }
     // Widens the room before index (a shift) until n slots fit.
     void makeRoom(uint64_t index, uint64_t n)
     {
@@ -180,7 +183,9 @@ void BWArrayCPDifferentialTest::step()
         if (grow) {  // one entry, with or without its data
             const uint64_t index = random(count);
             makeRoom(index, 1);
-            const auto [low, high] = roomBefore(index);
+            // Lists without shared cps come to hold equal ones too, now and then
+            // (an entry whose run is empty).
+            const auto [low, high] = roomBefore(index, !shared() && random(7) != 0);
             const int32_t cp = randomCp(low, high);
             const Data data = randomData();
             const Data *given = random(3) ? &data : nullptr;
@@ -225,7 +230,8 @@ void BWArrayCPDifferentialTest::step()
         const uint64_t first = reference.firstShifted(cp, firstIndex);
         int32_t delta = randomCp(1, 40);
         if (first != kBWNotFound && random(1)) {  // a deletion: no further back than the slot before
-            const int32_t room = first ? reference[first].cp - reference[first - 1].cp - (shared() ? 0 : 1) : 40;
+            const int32_t gap = first ? reference[first].cp - reference[first - 1].cp - (shared() ? 0 : 1) : 40;
+            const int32_t room = std::max(gap, 0);
             delta = -randomCp(0, std::min(room, 40));
         }
         list.adjustCpsAfter(cp, delta, firstIndex);
@@ -240,7 +246,8 @@ void BWArrayCPDifferentialTest::step()
         EXPECT_EQ(list.indexOfCpAfter(anyCp), anyCp < reference[0].cp ? 0 : reference.indexOfCpAfter(anyCp))
             << "cp " << anyCp;
         const bool inside = anyCp == reference[0].cp || (anyCp > reference[0].cp && anyCp < reference.maxCp());
-        EXPECT_EQ(list.indexOfCpSafe(anyCp), inside ? reference.indexOfCp(anyCp) : kBWNotFound) << "cp " << anyCp;
+        const uint64_t safe = anyCp == reference[0].cp ? 0 : reference.indexOfCp(anyCp);
+        EXPECT_EQ(list.indexOfCpSafe(anyCp), inside ? safe : kBWNotFound) << "cp " << anyCp;
         break;
     }
     case 9: {  // look-ups by index, the end entry and one past it included
