@@ -2,6 +2,7 @@
 
 #include "BWArrayCP.h"
 #include "bwLog.h"
+#include "document/document.h"
 #include "host/LumaretHost.h"
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
@@ -173,6 +174,10 @@ int32_t _GetParaLineHeights(LumaretDoc *document, Pane *pane, int32_t cp, int32_
     DocRange range = ParagraphOrRow(document, pane, cp, &inTable, &table);
     if (!inTable)
         range.limitCp = std::max(std::min(limitCp, range.limitCp), range.firstCp + 1);
+    // The body's first paragraph is found with or without the hidden stories
+    // before it, as the pane's range cache happens to hold it; either way its
+    // lines start at the body.
+    range.firstCp = std::max(range.firstCp, std::min(FirstVisibleCp(document), range.limitCp - 1));
     list->setCount(0, range.firstCp);
     *total = 0.0f;
     BW_ASSERT(range.limitCp > range.firstCp, "No cp range", return range.firstCp);
@@ -189,6 +194,11 @@ int32_t _GetParaLineHeights(LumaretDoc *document, Pane *pane, int32_t cp, int32_
     }
     list->setMaxCp(at);
     return range.firstCp;
+}
+
+int32_t StoredLineStart(LumaretDoc *document, int32_t lineStart)
+{
+    return lineStart == FirstVisibleCp(document) ? 0 : lineStart;
 }
 
 int32_t DraftLineStart(LumaretDoc *document, Pane *pane, int32_t cp, int32_t mode)
@@ -314,7 +324,8 @@ bool _ShouldSetNewFirstCp(LumaretDoc *document, Pane *pane, int32_t firstCp, int
     if (inRange && firstValid)
         return false;
     const int32_t candidate = DraftLineStart(document, pane, inRange ? start : firstCp, 0);
-    if (candidate == kNoCp || (inRange && start == candidate))
+    if (candidate == kNoCp
+        || (inRange && StoredLineStart(document, start) == StoredLineStart(document, candidate)))
         return false;
     pane->displayStart = candidate;
     pane->partialScroll = 0.0f;

@@ -23,6 +23,10 @@ inline constexpr uint32_t kDraftRelay = kFormatDraft | kFormatKeepRuns;  // re-l
 // document ignores its margins, else the paper width less the margins.
 int32_t DraftWidth(LumaretDoc *document, Pane *pane);
 
+// A line start as displayStart and the table keep it: 0 for the first visible
+// line, whatever hidden text (the chapter's stories) comes before it.
+int32_t StoredLineStart(LumaretDoc *document, int32_t lineStart);
+
 // The start of the line that holds cp (mode 0), the start of the next line
 // (mode 1) or the last cp of the line that starts at cp (mode 2); kNoCp when no
 // line can be laid out.

@@ -166,7 +166,8 @@ bool _SetupBackwardScroll(LumaretDoc *document, Pane *pane, FormatLineState *sta
     BWArrayCP *lines = pane->displayLines;
     if (lines->count() == 0)
         CalculateLines(document, pane, nullptr);
-    const int32_t first = lines->count() > 0 ? lines->cpAtIndex(0) : 0;
+    // Nothing is above the first visible line, however its start is kept.
+    const int32_t first = lines->count() > 0 ? StoredLineStart(document, lines->cpAtIndex(0)) : 0;
     *startCp = *firstCp = first;
     DocRange table{document, first, first};
     if (CpIsWithinKnot(document, first, kKnotTable, &table, false)) {
@@ -328,7 +329,7 @@ void ScrollVertDraft(LumaretDoc *document, Pane *pane, int32_t amount, int32_t u
         if (step == 0.0f) {
             newFirst = above;
         } else {
-            pane->displayStart = above == FirstVisibleCp(document) ? 0 : above;
+            pane->displayStart = StoredLineStart(document, above);
             pane->partialScroll = height - step;
             _PostScrollCheck(document, pane);
             return;

@@ -88,7 +88,10 @@ int32_t ShapedBreak(const LineSegment &segment, float available, std::unique_ptr
 {
     const int32_t length = static_cast<int32_t>(segment.text.size());
     const double size = std::max(1.0, segment.firstFont.pointSizeF());
-    int32_t prefix = static_cast<int32_t>(std::min<double>(length, 2.5 * available / size + 2 * kBreakLookahead));
+    // A pen already past the limit (after a tab) still shapes a few units: a
+    // prefix of none would never grow.
+    const double reach = std::max(0.0f, available);
+    int32_t prefix = static_cast<int32_t>(std::min<double>(length, 2.5 * reach / size + 2 * kBreakLookahead));
     for (;;) {
         const bool whole = prefix >= length;
         *layout = NewLayout(whole ? segment.text : segment.text.left(prefix), segment,

@@ -5,6 +5,7 @@
 #include "layout/draftLayout.h"
 #include "layout/draftScroll.h"
 #include "layout/locator.h"
+#include "properties/propertyFetch.h"
 
 using DraftScrollTest = DraftTest;
 
@@ -17,10 +18,9 @@ float FirstHeight(const Pane *pane)
 
 }  // namespace
 
-// Disabled: after the blocked cp table and the state inventory joined the draft
-// layout, the tall-line steps and the page scroll no longer land where these
-// cases expect; to be traced before scrolling is finished.
-TEST_F(DraftScrollTest, DISABLED_ATallPictureLineIsScrolledThroughInFontLines)
+// The picture's line is the first visible line: the chapter's hidden stories
+// come before it, and a scroll that comes back to it keeps its start as 0.
+TEST_F(DraftScrollTest, ATallPictureLineIsScrolledThroughInFontLines)
 {
     // A square picture fitted to a 300-point column, in a view 200 points high.
     Show(u"P\nAfter the picture.\nMore text.\n", false, {{0, kKnotPicture, kKinkSingle}});
@@ -52,7 +52,7 @@ TEST_F(DraftScrollTest, DISABLED_ATallPictureLineIsScrolledThroughInFontLines)
 
     // Back to the picture: it comes back at its last step, then steps back.
     ScrollVertDraft(doc, nullptr, -1, kScrollLines);
-    EXPECT_EQ(pane()->displayStart, kBodyStart);
+    EXPECT_EQ(pane()->displayStart, 0);
     EXPECT_EQ(pane()->partialScroll, tall - step);
     ScrollVertDraft(doc, nullptr, -1, kScrollLines);
     EXPECT_EQ(pane()->partialScroll, tall - 2 * step);
@@ -62,10 +62,10 @@ TEST_F(DraftScrollTest, DISABLED_ATallPictureLineIsScrolledThroughInFontLines)
     ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
     ScrollVertDraft(doc, nullptr, 1, kScrollPages);
     EXPECT_EQ(pane()->partialScroll, 200.0f);
-    EXPECT_EQ(pane()->displayStart, kBodyStart);
+    EXPECT_EQ(pane()->displayStart, 0);
 }
 
-TEST_F(DraftScrollTest, DISABLED_LinesAndPagesOfOrdinaryText)
+TEST_F(DraftScrollTest, LinesAndPagesOfOrdinaryText)
 {
     LumaretDoc *doc = Show(LicenceParagraphs(200), false);
     host.viewRect = QRectF(0, 0, 400, 200);
@@ -79,6 +79,12 @@ TEST_F(DraftScrollTest, DISABLED_LinesAndPagesOfOrdinaryText)
     ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
     ScrollVertDraft(doc, nullptr, -1, kScrollLines);
     EXPECT_EQ(pane()->displayStart, 0) << "the first visible line is stored as 0";
+    // However the paragraph of the body's first cp was last found (from the
+    // hidden chapter before it or from the body), its line starts at the body.
+    for (const int32_t primed : {0, kBodyStart, kBodyStart + 1}) {
+        FetchParaProps(doc, nullptr, primed, nullptr, nullptr);
+        EXPECT_EQ(DraftLineStart(doc, nullptr, kBodyStart + 5, 0), kBodyStart) << primed;
+    }
 
     // Page forward: the last wholly visible line becomes the first.
     ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
@@ -99,9 +105,14 @@ TEST_F(DraftScrollTest, DISABLED_LinesAndPagesOfOrdinaryText)
         shown = shown || (line.cp == pageStart && line.line.frame[1] + line.line.frame[3] <= 200);
     EXPECT_TRUE(shown);
 
-    // To a cp: the start of its line; past the text: the last line.
-    ScrollVertDraft(doc, nullptr, first[2].cp + 3, kScrollToCp);
-    EXPECT_EQ(pane()->displayStart, first[2].cp);
+    // To a cp: the start of its line (a line of some length: the licence has
+    // empty paragraphs); past the text: the last line.
+    std::size_t wide = 1;
+    while (wide + 1 < first.size() && first[wide + 1].cp - first[wide].cp <= 3)
+        ++wide;
+    ASSERT_LT(wide + 1, first.size());
+    ScrollVertDraft(doc, nullptr, first[wide].cp + 3, kScrollToCp);
+    EXPECT_EQ(pane()->displayStart, first[wide].cp);
     ScrollVertDraft(doc, nullptr, doc->userLength + 50, kScrollToCp);
     EXPECT_EQ(pane()->displayStart, DraftLineStart(doc, nullptr, doc->userLength - 1, 0));
 }

@@ -404,3 +404,17 @@ TEST_F(FormatLineTest, ATableRowIsOneLineAsTallAsItsTallestCell)
     const LaidOutLine single = LayOutBody(LayoutDocument(u"a\n").get(), 400)[0];
     EXPECT_GE(lines[0].height, 2 * single.height);
 }
+
+TEST_F(FormatLineTest, TextAfterATabPastTheRightLimitGoesToTheNextLine)
+{
+    // The tab's stop lies far right of a narrow line: the text after it has
+    // less than no room, and is measured on a few units rather than none.
+    LumaretDocPtr document = LayoutDocument(u"a\tword and more\n");
+    EditParagraph(document.get(), kBodyStart, [](ParaProperties &paragraph) {
+        paragraph.tabCount = 1;
+        paragraph.tabs[0] = static_cast<uint32_t>(Emu(300));
+    });
+    const FormatLineState state = FormatFirstLine(document.get(), 40);
+    EXPECT_GT(state.limitCp, kBodyStart + 1);
+    EXPECT_LE(state.limitCp, kBodyStart + 2) << "nothing after the tab fits";
+}
