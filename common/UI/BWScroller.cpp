@@ -3,10 +3,12 @@
 #include "bwAppearance.h"
 #include "bwQtColor.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +29,7 @@ BWScroller::BWScroller(Qt::Orientation orientation, QWidget *parent) : QScrollBa
 {
     setRange(0, kSteps);
     setPageStep(0);
-    // The wheel belongs to the scroll view, which scrolls through the engine.
+    // Keys scroll the text through the text view, never the bar itself.
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -139,4 +141,13 @@ void BWScroller::leaveEvent(QEvent *event)
     m_highlighted = false;
     update();
     QScrollBar::leaveEvent(event);
+}
+
+void BWScroller::wheelEvent(QWheelEvent *event)
+{
+    // Handed on explicitly: Qt does not pass a synthesised wheel event up.
+    if (QWidget *owner = parentWidget())
+        QCoreApplication::sendEvent(owner, event);
+    else
+        event->ignore();
 }

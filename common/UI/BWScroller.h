@@ -41,6 +41,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    // Left to the owner, which scrolls through the engine.
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void drawDarkGroove(QPainter &painter, const QRectF &slot) const;

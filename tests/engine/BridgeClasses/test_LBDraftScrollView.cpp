@@ -69,11 +69,11 @@ protected:
 
     BWScroller *scroller(bool vertical) const { return scrollView.state(vertical).scroller; }
 
-    void Wheel(QPoint angleDelta)
+    void Wheel(QPoint angleDelta, QWidget *receiver = nullptr)
     {
-        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), angleDelta, Qt::NoButton, Qt::NoModifier,
+        QWheelEvent event(QPointF(2, 2), QPointF(2, 2), QPoint(), angleDelta, Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
-        QApplication::sendEvent(&scrollView, &event);
+        QApplication::sendEvent(receiver ? receiver : &scrollView, &event);
     }
 
     std::unique_ptr<LBDocument> document;
@@ -175,6 +175,14 @@ TEST_F(LBDraftScrollViewTest, WheelStepSendsOneToFortyLineSteps)
         EXPECT_DOUBLE_EQ(textView->deltas[0], 3.0 * c.angle / 120.0);
         EXPECT_EQ(textView->requests, std::vector<Request>(c.steps, {c.direction, kScrollLines, true}));
     }
+    // Over a scroll bar the wheel scrolls the text all the same, the bar's
+    // knob only by the engine's report.
+    textView->requests.clear();
+    textView->lineCount = 2;
+    const int knob = scroller(true)->value();
+    Wheel(QPoint(0, -120), scroller(true));
+    EXPECT_EQ(textView->requests, std::vector<Request>(2, {1, kScrollLines, true}));
+    EXPECT_EQ(scroller(true)->value(), knob);
 }
 
 TEST_F(LBDraftScrollViewTest, SidewaysWheelScrollsOneHorizontalLine)
