@@ -37,4 +37,5 @@ struct LumaretConfig
     int32_t menuTrackingCount = 0;   // while above 0 the caret does not blink
     float textMarginWidth = 12.0f;   // points on each side of the text
     float textMarginHeight = 0.0f;   // points above the first line
+    Kolor floaterBackgroundKolor{0x64FFFFFFu};  // behind the text of a scroll view
 };
