@@ -189,3 +189,27 @@ TEST_F(LBDocumentSelectionTest, SettingAndReadingTheRange)
     shown->performSelectionKey(kMoveRight, 0, &other, Qt::NoModifier);
     EXPECT_EQ(shown->selectionRange(), std::make_pair(kBodyStart + 5, 0)) << "a view without a pane";
 }
+
+TEST_F(LBDocumentSelectionTest, DraggingBeyondOneEdgeScrollsThatWayOnly)
+{
+    LBDocument *shown = Show(u"first line\nsecond line\n", QRectF(0, 0, 300, 400));
+    shown->startSelection(PointAt(kBodyStart + 2), &view, kSelectClick, Qt::NoModifier);
+    shown->continueSelection(PointAt(kBodyStart + 2));
+    const struct
+    {
+        QPointF point;
+        std::vector<std::pair<int32_t, int32_t>> scrolls;
+    } cases[] = {
+        {{50, 450}, {{1, 0}}},    // below: down
+        {{50, -20}, {{1, 3}}},    // above: up
+        {{350, 20}, {{0, 0}}},    // right: toward the end
+        {{-20, 20}, {{0, 3}}},    // left: toward the start
+        {{350, 450}, {}},         // beyond a corner: nothing
+    };
+    for (const auto &c : cases) {
+        recorder.autoScrolls.clear();
+        shown->continueSelection(c.point);
+        EXPECT_EQ(recorder.autoScrolls, c.scrolls) << c.point.x() << "," << c.point.y();
+    }
+    shown->endSelection();
+}
