@@ -67,25 +67,12 @@ constexpr MovementKeyEntry kMovementKeys[] = {
     {Qt::Key_End, kMoveRight, kModOption, kMoveDocumentEnd},
 };
 
-bool IsCaret(const SelectState &selection)
-{
-    return selection.firstCp == selection.limitCp;
-}
-
 uint32_t KnotTypeAt(LumaretDoc *document, int32_t cp)
 {
     KinkEntry kink;
     if (cp < 0 || !KinkEntryAtCp(document, cp, &kink))
         return kKnotAny;
     return kink.knotType;
-}
-
-bool Locate(LumaretDoc *document, Pane *pane, const QPointF &point, PointLocator *locator)
-{
-    *locator = PointLocator{};
-    locator->doc = document;
-    locator->pane = pane;
-    return LocatePointInDoc(point.x(), point.y(), locator, kLocateNearest);
 }
 
 // The rectangle of the character at cp, and whether the point lies in it.
@@ -174,7 +161,7 @@ uint32_t LBDocument::selectionMask()
     uint32_t mask = kMaskEditable;
     if (document->lineEditor)
         mask |= kMaskLineEditor;
-    if (IsCaret(selection)) {
+    if (IsInsertionPoint(selection)) {
         mask |= kMaskInsertionPoint;
     } else if (IsSelectionPicture(document, nullptr)) {
         mask |= kMaskRange | kMaskPicture;
@@ -202,7 +189,7 @@ uint32_t LBDocument::selectionMask()
     if (CpIsWithinKnot(document, selection.firstCp, kKnotList, &range, false))
         mask |= kMaskInList;
     range = DocRange{document, selection.firstCp, selection.firstCp};
-    if (!IsCaret(selection) && CpIsWithinKnot(document, selection.firstCp, kKnotLink, &range, false))
+    if (!IsInsertionPoint(selection) && CpIsWithinKnot(document, selection.firstCp, kKnotLink, &range, false))
         mask |= kMaskInLink;
     return mask;
 }
@@ -242,7 +229,7 @@ void LBDocument::startSelection(const QPointF &point, void *view, int32_t select
     SelectState &selection = pane->selectState;
 
     PointLocator locator;
-    Locate(document, pane, point, &locator);
+    LocateMousePoint(document, pane, point.x(), point.y(), &locator);
     if (locator.cp == kNoCp)
         return;
     FreeTrackState(document);
@@ -299,7 +286,7 @@ void LBDocument::startSelection(const QPointF &point, void *view, int32_t select
             document->selectionBegun = 1;
             return;
         }
-        if (IsCaret(selection))
+        if (IsInsertionPoint(selection))
             TurnOffSel(document);
         state->anchorCp = cp <= selection.firstCp ? selection.limitCp : selection.firstCp;
         if (selection.units != kUnitCharacters) {
@@ -418,7 +405,7 @@ void LBDocument::endSelection()
     const int32_t type = state->selectionType;
 
     if (type != kSelectCellBlock && type != kSelectColumnResize) {
-        if (!IsCaret(selection)) {
+        if (!IsInsertionPoint(selection)) {
             SelectState fixed = selection;
             _FixBookmarkSelection(document, &fixed, kKnotBookmark);
             _FixBookmarkSelection(document, &fixed, kKnotTag);
@@ -439,7 +426,7 @@ void LBDocument::endSelection()
     }
 
     const int32_t clicked = state->origin.cp;
-    if (type != kSelectColumnResize && IsCaret(selection) && selection.firstCp == clicked
+    if (type != kSelectColumnResize && IsInsertionPoint(selection) && selection.firstCp == clicked
         && state->origin.zone == kZoneText) {
         const QPointF point(state->clickPoint[0], state->clickPoint[1]);
         if (type == kSelectActivating) {
@@ -449,7 +436,7 @@ void LBDocument::endSelection()
             TurnOnSel(document);
         } else {
             PointLocator again;
-            Locate(document, pane, point, &again);
+            LocateMousePoint(document, pane, point.x(), point.y(), &again);
             LumaretHost *host = CurrentLumaretHost();
             const uint32_t knotType = KnotTypeAt(document, clicked);
             KnotInfo knot;
@@ -502,7 +489,7 @@ void LBDocument::endSelection()
             SelectCpsCore(document, whole.firstCp, whole.limitCp, false, false);
     }
     KnotInfo list;
-    if (!IsCaret(selection) && _SelectStreamEdge(document, selection, &list))
+    if (!IsInsertionPoint(selection) && _SelectStreamEdge(document, selection, &list))
         SelectCpsCore(document, std::min(selection.firstCp, list.firstCp),
                       std::max(selection.limitCp, list.limitCp), false, false);
     if (type == kSelectBrush)

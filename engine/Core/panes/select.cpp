@@ -26,11 +26,6 @@ uint16_t CharacterStyleAt(LumaretDoc *document, int32_t cp)
     return record.props.charProps.styleIndex;
 }
 
-bool IsInsertionPoint(const SelectState &selection)
-{
-    return selection.firstCp == selection.limitCp;
-}
-
 } // namespace
 
 void SetInsertionPropsFromText(LumaretDoc *document, Pane *pane)

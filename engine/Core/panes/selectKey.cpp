@@ -29,11 +29,6 @@ namespace {
 // Going up, a table row is entered at its bottom.
 constexpr double kBelowEverything = 2147483648.0;
 
-bool IsCaret(const SelectState &selection)
-{
-    return selection.firstCp == selection.limitCp;
-}
-
 // The last position the caret may take in the pane.
 int32_t PaneEnd(const LumaretDoc *document, const Pane *pane)
 {
@@ -87,7 +82,7 @@ void NoteSelectionChanged(LumaretDoc *document)
 void Extend(LumaretDoc *document, Pane *pane, int32_t target, bool anchorAtFirst)
 {
     SelectState &selection = pane->selectState;
-    if (IsCaret(selection))
+    if (IsInsertionPoint(selection))
         TurnOffSel(document);
     int32_t anchor = anchorAtFirst ? selection.firstCp : selection.limitCp;
     const bool any = ChangeTextSelection(document, target, &anchor, &selection.firstCp,
@@ -114,7 +109,7 @@ MovingEnd ChooseMovingEnd(const SelectState &selection, int32_t key, uint32_t mo
 {
     const bool backward = key == kMoveLeft || key == kMoveUp;
     const bool horizontal = key == kMoveLeft || key == kMoveRight;
-    if (g_lumaretConfig.shrinkWithArrows && !IsCaret(selection)
+    if (g_lumaretConfig.shrinkWithArrows && !IsInsertionPoint(selection)
         && (horizontal || !(modifiers & kModCommand))) {
         if (!backward && selection.endIsActive == 0)
             return {true, true};
@@ -149,9 +144,9 @@ void MoveLeft(LumaretDoc *document, Pane *pane, uint32_t modifiers)
                 CollapseColumnSelection(document, true);
                 return;
             }
-            if (IsCaret(selection) && selection.firstCp <= firstVisible)
+            if (IsInsertionPoint(selection) && selection.firstCp <= firstVisible)
                 return;
-            int32_t target = IsCaret(selection) ? selection.firstCp - 1 : selection.firstCp;
+            int32_t target = IsInsertionPoint(selection) ? selection.firstCp - 1 : selection.firstCp;
             if (modifiers & kModCommand) {
                 target = _StartOfRealText(document, target, firstVisible);
                 target = SafeMoveCp(document, target, kNoCp, kMoveBackward);
@@ -225,9 +220,9 @@ void MoveRight(LumaretDoc *document, Pane *pane, uint32_t modifiers)
                 CollapseColumnSelection(document, false);
                 return;
             }
-            if (IsCaret(selection) && selection.firstCp >= paneEnd)
+            if (IsInsertionPoint(selection) && selection.firstCp >= paneEnd)
                 return;
-            int32_t target = IsCaret(selection) ? selection.limitCp + 1
+            int32_t target = IsInsertionPoint(selection) ? selection.limitCp + 1
                                                 : std::min(selection.limitCp, paneEnd);
             if (modifiers & kModCommand)
                 target = _EndOfRealText(document, selection.limitCp, paneEnd);
@@ -351,7 +346,7 @@ void MoveVertically(LumaretDoc *document, Pane *pane, int32_t key, uint32_t modi
                                    : _FindStartOfSelectionLine(document, pane, selection, &locator);
     if (!found)
         return;
-    if (IsCaret(selection))
+    if (IsInsertionPoint(selection))
         TurnOffSel(document);
     const int32_t movingCp = locator.cp;
     int32_t target = kNoCp;
@@ -496,7 +491,7 @@ int32_t _EndOfRealText(LumaretDoc *document, int32_t cp, int32_t upperBound)
 bool _FindStartOfSelectionLine(LumaretDoc *document, Pane *pane, const SelectState &selection,
                                PointLocator *locator)
 {
-    const bool atLineEnd = IsCaret(selection) && selection.endOfLine;
+    const bool atLineEnd = IsInsertionPoint(selection) && selection.endOfLine;
     return LocateCpLine(document, pane, selection.firstCp - (atLineEnd ? 1 : 0), locator);
 }
 
@@ -504,7 +499,7 @@ bool _FindEndOfSelectionLine(LumaretDoc *document, Pane *pane, const SelectState
                              PointLocator *locator)
 {
     int32_t cp = selection.limitCp - 1;
-    if (IsCaret(selection))
+    if (IsInsertionPoint(selection))
         cp = selection.endOfLine ? selection.firstCp - 1 : selection.firstCp;
     return LocateCpLine(document, pane, cp, locator);
 }
@@ -582,7 +577,7 @@ void SelectKeyDraft(LumaretDoc *document, int32_t key, uint32_t modifiers, bool 
     }
 
     if (shift) {
-        if (IsCaret(selection)) {
+        if (IsInsertionPoint(selection)) {
             selection.endIsActive = 23;
         } else if (wasActive == 0) {
             if (selection.limitCp != oldLimit)

@@ -14,11 +14,6 @@
 
 namespace {
 
-bool IsCaret(const SelectState &selection)
-{
-    return selection.frameIndex == kTextSelection && selection.firstCp == selection.limitCp;
-}
-
 QRectF LineFrame(const DisplayLine &line)
 {
     return {line.frame[0], line.frame[1], line.frame[2], line.frame[3]};
@@ -64,7 +59,7 @@ void _FlashIP(LumaretDoc *document)
         return;
     Pane *pane = CurrentPane(document);
     SelectState &selection = pane->selectState;
-    const bool atLineEnd = selection.endOfLine && IsCaret(selection);
+    const bool atLineEnd = selection.endOfLine && IsInsertionPoint(selection);
     PointLocator locator;
     locator.doc = document;
     locator.pane = pane;
@@ -88,7 +83,7 @@ void ToggleSel(LumaretDoc *document)
     if (!document->window || document->undoing || !pane->paneReady)
         return;
     SelectState &selection = pane->selectState;
-    if (IsCaret(selection)) {
+    if (IsInsertionPoint(selection)) {
         const bool wasOn = selection.on;
         selection.on = selection.on ? 0 : 1;
         // An inactive document can hide its caret but never shows it.
@@ -104,7 +99,7 @@ void ToggleSel(LumaretDoc *document)
 void TurnOffSel(LumaretDoc *document)
 {
     SelectState &selection = CurrentPane(document)->selectState;
-    if (!(IsCaret(selection) && !selection.on))
+    if (!(IsInsertionPoint(selection) && !selection.on))
         ToggleSel(document);
     selection.on = 0;
 }
@@ -112,7 +107,7 @@ void TurnOffSel(LumaretDoc *document)
 void TurnOnSel(LumaretDoc *document)
 {
     const SelectState &selection = CurrentPane(document)->selectState;
-    if (selection.frameIndex != kTextSelection || !selection.on || !IsCaret(selection))
+    if (selection.frameIndex != kTextSelection || !selection.on || !IsInsertionPoint(selection))
         ToggleSel(document);
 }
 
@@ -120,7 +115,7 @@ void InvalidateSel(LumaretDoc *document)
 {
     Pane *pane = CurrentPane(document);
     const SelectState &selection = pane->selectState;
-    if (selection.frameIndex != kTextSelection || IsCaret(selection))
+    if (selection.frameIndex != kTextSelection || IsInsertionPoint(selection))
         TurnOffSel(document);
     else
         _MarkCps(document, pane, selection.firstCp, selection.limitCp);

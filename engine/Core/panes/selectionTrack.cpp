@@ -19,14 +19,6 @@ namespace {
 // Option held: word selections leave the spaces after a word out.
 constexpr uint32_t kOptionBit = 0x20;
 
-bool Locate(LumaretDoc *document, Pane *pane, double x, double y, PointLocator *locator)
-{
-    *locator = PointLocator{};
-    locator->doc = document;
-    locator->pane = pane;
-    return LocatePointInDoc(x, y, locator, kLocateNearest);
-}
-
 // A drag past the end takes in the final paragraph mark; a knot of several
 // kinks is never entered by its edge kink alone.
 int32_t DragCp(LumaretDoc *document, const PointLocator &locator, int32_t anchor)
@@ -95,7 +87,7 @@ int32_t SnapToUnit(LumaretDoc *document, Pane *pane, const MouseTrackState &stat
 void TrackCellBlock(LumaretDoc *document, Pane *pane, MouseTrackState *state, double x, double y)
 {
     PointLocator locator;
-    Locate(document, pane, x, y, &locator);
+    LocateMousePoint(document, pane, x, y, &locator);
     if (locator.cp == kNoCp)
         return;
     state->current = locator;
@@ -130,7 +122,7 @@ void TrackText(LumaretDoc *document, Pane *pane, MouseTrackState *state, double 
         state->moved = 1;
     } else {
         PointLocator locator;
-        const bool onText = Locate(document, pane, x, y, &locator);
+        const bool onText = LocateMousePoint(document, pane, x, y, &locator);
         if (locator.cp == kNoCp)
             return;
         if (!onText) {
@@ -141,7 +133,7 @@ void TrackText(LumaretDoc *document, Pane *pane, MouseTrackState *state, double 
             } else {
                 selection.endOfLine = locator.endOfLine;
                 AutoScrollToward(pane, x, y);
-                Locate(document, pane, x, y, &locator);
+                LocateMousePoint(document, pane, x, y, &locator);
                 if (locator.lineIndex < 0 || locator.cp == kNoCp)
                     return;
                 locator.cp = DragCp(document, locator, state->anchorCp);
@@ -170,6 +162,14 @@ void TrackText(LumaretDoc *document, Pane *pane, MouseTrackState *state, double 
 }
 
 } // namespace
+
+bool LocateMousePoint(LumaretDoc *document, Pane *pane, double x, double y, PointLocator *locator)
+{
+    *locator = PointLocator{};
+    locator->doc = document;
+    locator->pane = pane;
+    return LocatePointInDoc(x, y, locator, kLocateNearest);
+}
 
 void FreeTrackState(LumaretDoc *document)
 {

@@ -69,6 +69,10 @@ inline MouseTrackState *TrackState(const LumaretDoc *document)
     return static_cast<MouseTrackState *>(document->mouseTrackState);
 }
 
+// Locates a view point in the pane as a mouse selection does (points beside
+// or outside the lines give the nearest cp); true on a line's text.
+bool LocateMousePoint(LumaretDoc *document, Pane *pane, double x, double y, PointLocator *locator);
+
 // Frees the document's mouse selection record.
 void FreeTrackState(LumaretDoc *document);
 
