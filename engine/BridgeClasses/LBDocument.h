@@ -3,6 +3,9 @@
 #include "document/LumaretDoc.h"
 
 #include <QSize>
+#include <QCursor>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -12,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <vector>
+#include <utility>
 
 class BWUndoManager;
 struct Molecule;
@@ -24,6 +28,8 @@ enum class LBOperationKind;
 struct FormatLineState;
 class LumaretObject;
 class QFont;
+struct PointLocator;
+class QPainter;
 
 // Format domains: what a format change applies to.
 inline constexpr int32_t kDomainList = 0;
@@ -38,6 +44,36 @@ extern const QString kDocClosingNotification;        // "lmb.docClosing"
 extern const QString kSelectionChangeNotification;   // "lmb.selectionChange"
 extern const QString kRedrawNotification;            // "lmb.redraw"
 extern const QString kStylePropChangeNotification;   // "lmb.stylePropChange"
+
+// What the selection holds (LBDocument::selectionMask).
+inline constexpr uint32_t kMaskEditable = 0x0001;
+inline constexpr uint32_t kMaskLocked = 0x0004;
+inline constexpr uint32_t kMaskAtKnot = 0x0080;
+inline constexpr uint32_t kMaskInsertionPoint = 0x0100;
+inline constexpr uint32_t kMaskRange = 0x0200;
+inline constexpr uint32_t kMaskPicture = 0x0400;
+inline constexpr uint32_t kMaskTable = 0x0800;
+inline constexpr uint32_t kMaskColumnBlock = 0x1000;
+inline constexpr uint32_t kMaskInList = 0x2000;
+inline constexpr uint32_t kMaskLineEditor = 0x4000;
+inline constexpr uint32_t kMaskInLink = 0x8000;
+
+// The mouse cursors of a pane.
+enum class LBCursor {
+    NoCursor,  // no pane, or the toolbar is being customised over the view
+    Arrow,
+    IBeam,
+    PointingHand,
+    ResizeLeftRight,
+    StartOfLine,
+    EndOfLine,
+    Brush,
+};
+
+// The cursor's image: Qt's shapes, and small drawn images for the start- and
+// end-of-line and format brush cursors.
+QCursor CursorImage(LBCursor cursor);
+
 
 // The object through which the views, the inspector and the notebook use one
 // engine document of a note. It owns the engine document, keeps its lock,
@@ -166,11 +202,6 @@ public:
     void deactivateLink(int tag);
 
     // Edit group: lists, indents, renumbering, sorting and the Normal font.
-    struct SortOptions
-    {
-        uint8_t flags[5];
-        int32_t value;
-    };
     void insertList(const PropertyRecord *list);
     void convertList();
     void changeListIndent(bool deeper);
@@ -181,8 +212,10 @@ public:
     void moveInList(int32_t option);
     void selectList();
     void renumber();
-    void sortWithOptions(const SortOptions &options);
+    // Sorts with the options word of find/sort.h (one byte a flag).
+    void sortWithOptions(uint64_t options);
     void changeParaIndent(bool increase);
+
     // Tables: the table commands (LBDocument_Tables.cpp) and the table format
     // getters and applier (LBDocument_TableFormat.cpp).
     // Whether the selection (not a picture) starts in a table; its range to range.
@@ -206,6 +239,76 @@ public:
 private:
     void changeTableRows(const KnotInfo &table, int32_t rows);
     int32_t m_colorApplication = 0;  // how a cell colour is applied: the scope of ChangeCellColor
+
+public:
+    // Selection and display: the views' interface to the current pane's
+    // selection (mouse selections, movement keys, what the selection holds)
+    // and to drawing, focusing, scrolling and cursors of panes. A view is the
+    // opaque hostView of its pane. Main thread only.
+
+    // Engine modifier bits of Qt's modifiers: Ctrl is command, Alt option,
+    // Meta control, Shift shift, the keypad flag numeric pad.
+    static uint32_t convertModifiers(Qt::KeyboardModifiers modifiers);
+    // The movement key and the engine modifier bits of a key press; false for
+    // a key that does not move the selection.
+    static bool movementForKey(int qtKey, Qt::KeyboardModifiers modifiers, int32_t *key,
+                               uint32_t *bits);
+    // What the selection holds (kMask... bits); 0 while loading, 4 when locked.
+    uint32_t selectionMask();
+    // first cp and length; (kNoCp, 0) for a frame selection.
+    std::pair<int32_t, int32_t> selectionRange();
+    void setSelection(int32_t firstCp, int32_t length);
+    // Brings the selection into view and flashes it; with option held the
+    // pane's last insertion point is selected first.
+    void showSelection(bool optionHeld);
+    void startSelection(const QPointF &point, void *view, int32_t selectionType,
+                        Qt::KeyboardModifiers modifiers);
+    // One step of the mouse selection; the status text of a column resize.
+    QString continueSelection(const QPointF &point);
+    void endSelection();
+    bool selectionBegun() const { return m_selectionBegun; }
+    // Moves the selection by a movement key (0 to 7); forcedModifiers 0 takes
+    // the bits from the event's modifiers.
+    void performSelectionKey(int32_t key, uint32_t forcedModifiers, void *view,
+                             Qt::KeyboardModifiers eventModifiers);
+
+    Pane *paneForView(void *view) const;
+    Pane *currentPane() const;
+    void *currentPaneView() const;
+    void closeAllPanes();
+    void focusView(void *view);
+    void focusPane(uint32_t index);
+    void unfocusView(void *view);
+    float leftPaneEdge(void *view) const;
+    // Hooks of the document subclass.
+    virtual int32_t paneForDisplayMode(int32_t mode);
+    virtual void scrollByPage(bool down, void *view);
+    virtual void setDisplayMode(int32_t, void *) {}
+    virtual void selectPane(int32_t) {}
+    virtual void *createAnnotationPaneForRange(int32_t, int32_t) { return nullptr; }
+    virtual int32_t createPane(void *, bool) { return -1; }
+
+    int32_t draftWidth(void *view);
+    bool draftFitsToWindow(void *view) const;
+    double maxDraftWidth() const;
+    std::pair<int32_t, int32_t> paneRange(void *view) const;
+    int32_t draftCpExtent(void *view, int32_t startCp);
+    // The display lines a scroll of delta points moves, 1 to 40.
+    int32_t lineCountForDelta(double delta, void *view);
+
+    void trashDisplay(void *view);
+    void blinkInsertionPoint();
+    void hideInsertionPoint();
+    bool showingMarks() const;
+    void toggleShowMarks();
+    bool showingBounds() const;
+    void toggleShowBounds();
+    void scrollDraft(void *view, int32_t position, int32_t unit, bool vertical);
+    // Draws the lines of the view's pane that meet the rectangle (view
+    // coordinates, points) with the painter, whose transform is the view's.
+    void drawView(void *view, const QRectF &clip, QPainter *painter);
+    // The cursor for a point of the view; the locator gets the located point.
+    LBCursor cursorForPoint(const QPointF &point, void *view, PointLocator *locator);
 
 protected:
     LBDocument();
@@ -360,6 +463,7 @@ private:
     std::unique_ptr<QObject> m_applicationObserver;
     // Edit group.
     std::vector<KinkInfo> m_kinkInfos;
+    bool m_selectionBegun = false;
 };
 
 // The property type of a format domain; "Unknown domain" gives characters.

@@ -14,6 +14,7 @@
 #include "edit/registeredRange.h"
 #include "edit/replaceRangeCore.h"
 #include "edit/undoRecord.h"
+#include "find/sort.h"
 #include "knots/knot.h"
 #include "layout/draftLayout.h"
 #include "lists/listEdit.h"
@@ -371,12 +372,11 @@ void LBDocument::renumber()
     documentDidChange();
 }
 
-void LBDocument::sortWithOptions(const SortOptions &options)
+void LBDocument::sortWithOptions(uint64_t options)
 {
     RestartTypingHistory();
     documentWillChange();
-    if (LBTextServices *services = CurrentLBTextServices())
-        services->sort(m_lumaretDoc, options.flags, options.value);
+    Sort(m_lumaretDoc, options);
     documentDidChange();
 }
 

@@ -28,6 +28,9 @@
 #include "styles/style.h"
 #include "styles/styleApply.h"
 #include "tables/table.h"
+#include "tables/tableColumns.h"
+#include "tables/tableEdit.h"
+#include "tables/tableMoves.h"
 #include "text/typingHistory.h"
 #include "text/words.h"
 
@@ -193,7 +196,7 @@ bool LBDocument::insertOrChangeLevel(const DocRange &knotRange, uint32_t knotTyp
         LBTextServices *services = CurrentLBTextServices();
         if (services && (services->keyModifiers() & Qt::AltModifier)) {
             if (knotType != kKnotList) {
-                services->addTableDelimiter(m_lumaretDoc, false);
+                AddTableDelimiter(m_lumaretDoc, false);
                 return false;
             }
             SelectCpsCore(m_lumaretDoc, knotRange.firstCp, knotRange.firstCp, false, false);
@@ -259,8 +262,7 @@ bool LBDocument::deleteForward(bool forward, bool byWord, bool preserveStructure
     TurnOffSel(m_lumaretDoc);
     if (IsColumnSelection(CurrentPane(m_lumaretDoc)->selectState) && !preserveStructure) {
         RestartTypingHistory();
-        if (LBTextServices *services = CurrentLBTextServices())
-            services->deleteColumns(m_lumaretDoc);
+        DeleteColumns(m_lumaretDoc);
         documentDidChange();
         return true;
     }
@@ -290,8 +292,7 @@ bool LBDocument::deleteForward(bool forward, bool byParagraph)
         if (forward && selection.limitCp > selection.firstCp && selection.limitCp == paragraph.firstCp)
             edge = paragraph.firstCp;
     } else if (CpIsWithinKnot(m_lumaretDoc, selection.firstCp, kKnotTable, nullptr, false)) {
-        if (LBTextServices *services = CurrentLBTextServices())
-            edge = services->lineEdgeInTable(m_lumaretDoc, selection.firstCp, forward);
+        edge = LineEdgeInTable(m_lumaretDoc, pane, selection.firstCp, nullptr, nullptr, forward ? 2 : 0);
     } else {
         edge = DraftLineStart(m_lumaretDoc, pane, selection.firstCp, forward ? 2 : 0);
     }
@@ -326,8 +327,8 @@ void LBDocument::insertOrObeyTab(bool backTab)
     LBTextServices *services = CurrentLBTextServices();
     const bool option = services && (services->keyModifiers() & Qt::AltModifier);
     const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
-    if (!option && services && CpIsWithinKnot(m_lumaretDoc, selection.firstCp, kKnotTable, nullptr, false))
-        services->tabInTable(m_lumaretDoc, backTab);
+    if (!option && CpIsWithinKnot(m_lumaretDoc, selection.firstCp, kKnotTable, nullptr, false))
+        TabInTable(m_lumaretDoc, backTab);
     else if (!handleListTab(backTab))
         insert(QStringLiteral("\t"), true, false);
     documentDidChange();

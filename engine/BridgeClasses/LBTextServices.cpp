@@ -31,32 +31,6 @@ Qt::KeyboardModifiers LBTextServices::keyModifiers()
     return QGuiApplication::keyboardModifiers();
 }
 
-void LBTextServices::tabInTable(LumaretDoc *, bool)
-{
-    BW_ASSERT_FAILED("Unimplemented code");
-}
-
-void LBTextServices::addTableDelimiter(LumaretDoc *, bool)
-{
-    BW_ASSERT_FAILED("Unimplemented code");
-}
-
-void LBTextServices::deleteColumns(LumaretDoc *)
-{
-    BW_ASSERT_FAILED("Unimplemented code");
-}
-
-void LBTextServices::sort(LumaretDoc *, const uint8_t[5], int32_t)
-{
-    BW_ASSERT_FAILED("Unimplemented code");
-}
-
-int32_t LBTextServices::lineEdgeInTable(LumaretDoc *, int32_t, bool)
-{
-    BW_ASSERT_FAILED("Unimplemented code");
-    return -1;
-}
-
 void LBTextServices::setSelectionType(LBDocument *, int32_t) {}
 
 void LBTextServices::cancelKnotFind() {}

@@ -49,24 +49,10 @@ public:
     // The width in EMU that the pane's lines are laid out in.
     virtual int32_t draftWidth(LBDocument *document, Pane *pane);
 
-    // What the editing commands ask of the text view and the table code. The
-    // bodies here answer for a view that has not taken them over: the keyboard
-    // modifiers from the application; the table and sort operations log that
-    // they are missing and change nothing.
+    // What the editing commands ask of the text view. The bodies here answer
+    // for a view that has not taken them over: the keyboard modifiers come from
+    // the application; opening the inspector logs that it is missing.
     virtual Qt::KeyboardModifiers keyModifiers();
-    // Moves to the next (previous) cell of the table at the selection, a tab
-    // in the last cell adding a row.
-    virtual void tabInTable(LumaretDoc *document, bool backTab);
-    // Inserts a paragraph mark just before (after) the table at the selection.
-    virtual void addTableDelimiter(LumaretDoc *document, bool after);
-    // Deletes the selected table columns with undo.
-    virtual void deleteColumns(LumaretDoc *document);
-    // Sorts the selected paragraphs, list entries or table rows as one undo
-    // step; options: five flags and a value.
-    virtual void sort(LumaretDoc *document, const uint8_t flags[5], int32_t value);
-    // The start (forward false) or end of the display line at cp within its
-    // table cell; -1 when unknown.
-    virtual int32_t lineEdgeInTable(LumaretDoc *document, int32_t cp, bool forward);
     // The kind with which the next mouse selection of the document's view starts (0 ordinary).
     virtual void setSelectionType(LBDocument *document, int32_t type);
     // Cancels a cached search for document structure (bookmarks...), so that

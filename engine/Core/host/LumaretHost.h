@@ -93,6 +93,17 @@ public:
     // case changes).
     virtual uint32_t CurrentUndoID(uint64_t owner) = 0;
     virtual void SetCurrentUndoID(uint64_t owner, uint32_t undoID) = 0;
+
+    // Selection and focus; the display side calls them, the text views answer.
+    // FlashSelection enqueues "lmb.flash" (object: the view) on the idle queue,
+    // coalesced by name and sender. FocusView makes the view its window's
+    // first responder when it is not. WindowControllerForView is the object of
+    // the views' tool notices ("lmb.marksTool", "lmb.boundsTool").
+    virtual void FlashSelection(void *) {}
+    virtual void FocusView(void *) {}
+    virtual void *WindowControllerForView(void *) { return nullptr; }
+    // Whether the toolbar is being customised over the view (no cursors then).
+    virtual bool IsCustomizingToolbarOver(void *) { return false; }
 };
 
 inline constexpr uint32_t kNewUndoID = 0xFFFFFFFF;

@@ -7,6 +7,7 @@
 #include "host/lumaretConfig.h"
 #include "knots/knotVisibility.h"
 #include "layout/draftLayout.h"
+#include "layout/draftScroll.h"
 #include "panes/display.h"
 #include "properties/propertyFetch.h"
 #include "tables/tableLocate.h"
@@ -88,6 +89,22 @@ int32_t SegmentCp(const LineRun &run, float x, bool characterHit)
             return segment.entries[k].firstCp;
     }
     return run.limitCp;
+}
+
+// Scrolls the pane so that its first line starts half a view above the cp (at
+// the cp in a full-height pane, or when nothing lies above it).
+void ScrollToShowCp(LumaretDoc *document, Pane *pane, int32_t cp, float visibleHeight)
+{
+    int32_t first = cp;
+    FormatLineState state;
+    if (!pane->fullHeight && InitFormatLine(document, pane, &state, kDraftLines)) {
+        const int32_t above = _PrecedingPageCpCore(document, pane, cp, cp, &state, nullptr,
+                                                   visibleHeight / 2.0f);
+        _ReleaseLineRuns(&state);
+        if (above != kNoCp)
+            first = above;
+    }
+    ScrollVertDraft(document, pane, first, kScrollToCp);
 }
 
 }  // namespace
@@ -304,7 +321,7 @@ double XAndWidthForCp(PointLocator *locator, int32_t limitCp, QRectF *rect)
     return rect->x();
 }
 
-bool IsLocationVisible(PointLocator *locator, QRectF *rect)
+bool IsLocationVisible(PointLocator *locator, QRectF *rect, bool scroll)
 {
     LumaretDoc *document = locator->doc;
     Pane *pane = LocatorPane(locator);
@@ -314,13 +331,22 @@ bool IsLocationVisible(PointLocator *locator, QRectF *rect)
     BW_ASSERT(locator->cp != kNoCp, "No cp", return false);
     const int32_t cp = std::min(locator->cp, document->userLength - 1);
     const BWArrayCP *lines = pane->displayLines;
-    if (lines->count() == 0 || cp < lines->cpAtIndex(0) || cp >= lines->cpAtIndex(lines->count()))
-        return false;
-    const QRectF frame = LineFrame(lines, _SafeIndexOfCp(lines, cp, false));
-    if (rect)
-        *rect = frame;
     const QRectF visible = host->VisibleRectForPane(pane->hostView, pane->floater);
-    return frame.top() < visible.bottom() && frame.bottom() > visible.top();
+    if (lines->count() > 0 && cp >= lines->cpAtIndex(0) && cp < lines->cpAtIndex(lines->count())) {
+        const QRectF frame = LineFrame(lines, _SafeIndexOfCp(lines, cp, false));
+        if (rect)
+            *rect = frame;
+        const bool overlaps = frame.top() < visible.bottom() && frame.bottom() > visible.top();
+        if (!scroll)
+            return overlaps;
+        const bool whole = frame.top() >= visible.top() && frame.bottom() <= visible.bottom();
+        if (whole || (overlaps && frame.height() > visible.height()))
+            return true;
+    } else if (!scroll) {
+        return false;
+    }
+    ScrollToShowCp(document, pane, cp, static_cast<float>(visible.height()));
+    return true;
 }
 
 bool GetRectContainingCp(PointLocator *locator, bool clip, QRectF *rect)

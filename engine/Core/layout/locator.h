@@ -53,7 +53,10 @@ int32_t CpFromLineX(double x, double y, PointLocator *locator, bool restrict);
 int32_t LocateCpInLine(float x, PointLocator *locator, const FormatLineState &state);
 
 // Whether the locator's cp lies on a visible display line; its frame into rect.
-bool IsLocationVisible(PointLocator *locator, QRectF *rect);
+// With scroll, a line not wholly in view (unless taller than the view and
+// overlapping it) is brought in: the pane then starts half a view above the
+// cp, and the answer is true.
+bool IsLocationVisible(PointLocator *locator, QRectF *rect, bool scroll = false);
 
 // The rectangle of the character at the locator's cp; with clip, whether it
 // shows in the view (a caret on the view's right edge is pulled 1 pt in).

@@ -47,6 +47,12 @@ inline bool IsColumnSelection(const SelectState &selection)
            && selection.limitColumnIndex > selection.firstColumnIndex;
 }
 
+// Whether the selection is an insertion point: a text selection with equal ends.
+inline bool IsInsertionPoint(const SelectState &selection)
+{
+    return selection.frameIndex == kTextSelection && selection.firstCp == selection.limitCp;
+}
+
 // One laid-out line of a pane, the entry of its displayLines (keyed by the
 // line's first cp). The entries follow a 4-byte cp, unaligned: read and write
 // them by value (valueAt / setValueAt), never in place.

@@ -7,6 +7,7 @@
 #include "edit/editRange.h"
 #include "knots/knot.h"
 #include "knots/knotVisibility.h"
+#include "layout/locator.h"
 #include "properties/property.h"
 #include "properties/propertyFetch.h"
 #include "panes/selectionShow.h"
@@ -23,11 +24,6 @@ uint16_t CharacterStyleAt(LumaretDoc *document, int32_t cp)
     PropertyRecord record;
     FetchCharProps(document, cp, nullptr, &record);
     return record.props.charProps.styleIndex;
-}
-
-bool IsInsertionPoint(const SelectState &selection)
-{
-    return selection.firstCp == selection.limitCp;
 }
 
 } // namespace
@@ -150,11 +146,17 @@ void SelectCpsCore(LumaretDoc *document, int32_t firstCp, int32_t limitCp, bool 
 
     const bool shown = document->window != nullptr;
     bool caretDrawn = false;
-    if (scroll && !(g_suppressSelectScroll & 1) && shown && pane->hostView
-        && IsInsertionPoint(selection)) {
-        selection.on = 0;
-        TurnOnSel(document);
-        caretDrawn = true;
+    if (scroll && !(g_suppressSelectScroll & 1) && shown && pane->hostView) {
+        PointLocator locator;
+        locator.doc = document;
+        locator.pane = pane;
+        locator.cp = selection.firstCp;
+        IsLocationVisible(&locator, nullptr, true);
+        if (IsInsertionPoint(selection)) {
+            selection.on = 0;
+            TurnOnSel(document);
+            caretDrawn = true;
+        }
     }
     // Panes of chapter stories select too: only the paragraph cache goes.
     ResetParaCache(pane);
@@ -191,21 +193,31 @@ bool IsSelectionPicture(LumaretDoc *document, uint32_t *pictureIndex)
     return true;
 }
 
-bool ChangeTextSelection(LumaretDoc *, int32_t cp, int32_t *anchor, int32_t *first,
+bool ChangeTextSelection(LumaretDoc *document, int32_t cp, int32_t *anchor, int32_t *first,
                          int32_t *limit, int32_t anchorFirst, int32_t anchorLimit)
 {
+    Pane *pane = CurrentPane(document);
+    // Only the cps whose highlight changes are redrawn.
+    const auto mark = [&](int32_t a, int32_t b) {
+        if (a != b)
+            _MarkCps(document, pane, std::min(a, b), std::max(a, b));
+    };
     if (cp >= *anchor) {
         if (*first < *anchor) {
             // The range grew backward: it shrinks back to the anchor unit.
             *anchor = std::max(*first, anchorFirst);
+            mark(*first, *anchor);
             *first = *anchor;
         }
+        mark(cp, *limit);
         *limit = cp;
     } else {
         if (*limit > *anchor) {
             *anchor = std::min(*limit, anchorLimit);
+            mark(*anchor, *limit);
             *limit = *anchor;
         }
+        mark(cp, *first);
         *first = cp;
     }
     return *limit > *first;

@@ -1,15 +1,81 @@
 #include "panes/selectionShow.h"
 
+#include "BWArrayCP.h"
+#include "host/LumaretHost.h"
+#include "host/engineState.h"
+#include "host/engineState.h"
+#include "host/lumaretConfig.h"
+#include "layout/formatLine.h"
+#include "layout/locator.h"
 #include "panes/display.h"
+#include "panes/select.h"
+
+#include <algorithm>
 
 namespace {
 
-bool IsCaret(const SelectState &selection)
+QRectF LineFrame(const DisplayLine &line)
 {
-    return selection.frameIndex == kTextSelection && selection.firstCp == selection.limitCp;
+    return {line.frame[0], line.frame[1], line.frame[2], line.frame[3]};
 }
 
 } // namespace
+
+void _MarkCps(LumaretDoc *, Pane *pane, int32_t firstCp, int32_t limitCp)
+{
+    if (!pane || !pane->displayLines)
+        return;
+    LumaretHost *host = CurrentLumaretHost();
+    if (!host)
+        return;
+    if (pane->selectState.firstColumnIndex != kNoIndex) {
+        host->InvalView(pane);
+        return;
+    }
+    const BWArrayCP *lines = pane->displayLines;
+    const uint64_t count = lines->count();
+    if (count == 0)
+        return;
+    firstCp = std::max(firstCp, lines->cpAtIndex(0));
+    limitCp = std::min(limitCp, lines->cpAtIndex(count));
+    if (firstCp >= limitCp)
+        return;
+    for (uint64_t index = _SafeIndexOfCp(lines, firstCp, false);
+         index < count && lines->cpAtIndex(index) < limitCp; ++index) {
+        const DisplayLine line = lines->valueAt<DisplayLine>(index);
+        // A table row is drawn as one line: redrawing it covers its cells.
+        if (line.breakKind == kBreakTableRow && lines->cpAtIndex(index) <= firstCp
+            && lines->cpAtIndex(index + 1) >= limitCp) {
+            host->InvalView(pane);
+            return;
+        }
+        host->InvalViewRect(pane, LineFrame(line));
+    }
+}
+
+void _FlashIP(LumaretDoc *document)
+{
+    if (!document->window || document->undoing)
+        return;
+    Pane *pane = CurrentPane(document);
+    SelectState &selection = pane->selectState;
+    const bool atLineEnd = selection.endOfLine && IsInsertionPoint(selection);
+    PointLocator locator;
+    locator.doc = document;
+    locator.pane = pane;
+    locator.cp = atLineEnd ? selection.firstCp - 1 : selection.firstCp;
+    QRectF rect;
+    if (locator.cp < 0 || !GetRectContainingCp(&locator, false, &rect))
+        return;
+    const double x = atLineEnd ? rect.right()
+                               : std::max(rect.left() - 1.0,
+                                          static_cast<double>(pane->lineLeftEdge / pane->zoomValue));
+    selection.caretPosition = static_cast<float>(x);
+    const double width = (g_lumaretConfig.thickInsertionPoint ? 3.0 : 1.0) / pane->zoomValue;
+    // Twice the width on either side covers the antialiased edges.
+    if (LumaretHost *host = CurrentLumaretHost())
+        host->InvalViewRect(pane, QRectF(x - 2.0 * width, rect.top(), 5.0 * width, rect.height()));
+}
 
 void ToggleSel(LumaretDoc *document)
 {
@@ -17,16 +83,23 @@ void ToggleSel(LumaretDoc *document)
     if (!document->window || document->undoing || !pane->paneReady)
         return;
     SelectState &selection = pane->selectState;
-    if (IsCaret(selection))
+    if (IsInsertionPoint(selection)) {
+        const bool wasOn = selection.on;
         selection.on = selection.on ? 0 : 1;
-    else
-        selection.on = 1;
+        // An inactive document can hide its caret but never shows it.
+        if (document->active || wasOn)
+            _FlashIP(document);
+        return;
+    }
+    selection.on = 1;
+    if (selection.frameIndex == kTextSelection)
+        _MarkCps(document, pane, selection.firstCp, selection.limitCp);
 }
 
 void TurnOffSel(LumaretDoc *document)
 {
     SelectState &selection = CurrentPane(document)->selectState;
-    if (!(IsCaret(selection) && !selection.on))
+    if (!(IsInsertionPoint(selection) && !selection.on))
         ToggleSel(document);
     selection.on = 0;
 }
@@ -34,13 +107,45 @@ void TurnOffSel(LumaretDoc *document)
 void TurnOnSel(LumaretDoc *document)
 {
     const SelectState &selection = CurrentPane(document)->selectState;
-    if (selection.frameIndex != kTextSelection || !selection.on || !IsCaret(selection))
+    if (selection.frameIndex != kTextSelection || !selection.on || !IsInsertionPoint(selection))
         ToggleSel(document);
 }
 
 void InvalidateSel(LumaretDoc *document)
 {
-    const SelectState &selection = CurrentPane(document)->selectState;
-    if (selection.frameIndex != kTextSelection || IsCaret(selection))
+    Pane *pane = CurrentPane(document);
+    const SelectState &selection = pane->selectState;
+    if (selection.frameIndex != kTextSelection || IsInsertionPoint(selection))
         TurnOffSel(document);
+    else
+        _MarkCps(document, pane, selection.firstCp, selection.limitCp);
+}
+
+bool ShowSelection(LumaretDoc *document, bool restoreLastInsertionPoint, bool flash)
+{
+    Pane *pane = CurrentPane(document);
+    const int32_t last = pane->lastInsertionPoint;
+    if (restoreLastInsertionPoint && last != kNoCp)
+        SelectCpsCore(document, last, last, false, false);
+    PointLocator locator;
+    locator.doc = document;
+    locator.pane = pane;
+    locator.cp = pane->selectState.firstCp;
+    const bool wasVisible = IsLocationVisible(&locator, nullptr, false);
+    IsLocationVisible(&locator, nullptr, true);
+    LumaretHost *host = CurrentLumaretHost();
+    if (flash && host)
+        host->FlashSelection(pane->hostView);
+    return wasVisible;
+}
+
+void EnsureSelVisible(LumaretDoc *document, Pane *pane)
+{
+    if (!pane)
+        return;
+    PointLocator locator;
+    locator.doc = document;
+    locator.pane = pane;
+    locator.cp = pane->selectState.firstCp;
+    IsLocationVisible(&locator, nullptr, true);
 }

@@ -667,29 +667,31 @@ TEST_F(LBDocumentCellCommandTest, ChangeCaseOfAColumnIsOneStep)
 
 TEST_F(LBDocumentCellCommandTest, TableKeysGoToTheTableCode)
 {
-    struct TableServices : TestTextServices
+    struct OptionServices : TestTextServices
     {
-        std::vector<std::string> calls;
-        void tabInTable(LumaretDoc *, bool backTab) override { calls.push_back(backTab ? "back tab" : "tab"); }
-        void deleteColumns(LumaretDoc *) override { calls.push_back("delete columns"); }
-        Qt::KeyboardModifiers keyModifiers() override { return modifiers; }
-        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-    } tableServices;
-    SetLBTextServices(&tableServices);
-    MakeTable({{u"ab", u"xy"}});
-    document->deleteForward(false, false, false);
-    const std::string outline = TableOutline(doc());
+        Qt::KeyboardModifiers keyModifiers() override { return Qt::AltModifier; }
+    } optionServices;
+    MakeTable({{u"ab", u"xy"}, {u"cd", u"zw"}});
     document->deleteForward(false, false, true);
+    EXPECT_EQ(TableOutline(doc()), "above/{[/|xy/][/|zw/]}below/") << "keeping structure clears the cells";
+    MakeTable({{u"ab", u"xy"}, {u"cd", u"zw"}});
+    document->deleteForward(false, false, false);
+    EXPECT_EQ(TableOutline(doc()), "above/{[xy/][zw/]}below/") << "the selected column goes";
+    undoHost.manager.undo();
+    EXPECT_EQ(TableOutline(doc()), "above/{[ab/|xy/][cd/|zw/]}below/");
+
     Select(tableCp + 2, tableCp + 2);
     document->insertOrObeyTab(false);
+    const SelectState next = pane()->selectState;
     document->insertOrObeyTab(true);
-    tableServices.modifiers = Qt::AltModifier;
+    const SelectState back = pane()->selectState;
+    EXPECT_GT(next.firstCp, tableCp + 2) << "Tab selects the next cell";
+    EXPECT_LE(back.firstCp, tableCp + 2) << "Shift-Tab goes back to the first";
+    EXPECT_EQ(TableOutline(doc()), "above/{[ab/|xy/][cd/|zw/]}below/") << "moving between cells types nothing";
+    SetLBTextServices(&optionServices);
     document->insertOrObeyTab(false);
     SetLBTextServices(&services);
-    EXPECT_EQ(tableServices.calls, (std::vector<std::string>{"delete columns", "tab", "back tab"}));
-    EXPECT_EQ(outline, "above/{[ab/|xy/]}below/") << "the columns went to the table code";
-    EXPECT_EQ(TableOutline(doc()), "above/{[\t/|xy/]}below/")
-        << "keeping structure clears the text; Option-Tab types a tab";
+    EXPECT_NE(TableOutline(doc()), "above/{[ab/|xy/][cd/|zw/]}below/") << "Option-Tab types a tab";
 }
 
 TEST_F(LBDocumentTypingTest, ReturnInAListOfOneEmptyItemOrWithOptionAtItsStartMakesANormalParagraph)

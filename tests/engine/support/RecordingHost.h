@@ -4,6 +4,7 @@
 
 #include <QRectF>
 
+#include <utility>
 #include <vector>
 
 // A host that records the undo steps that edits open and the changes they report.
@@ -50,5 +51,9 @@ public:
         repaints.clear();
         centred.clear();
         viewInvalidations = heightChanges = scrollNotes = 0;
+        autoScrolls.clear();
     }
+    // AutoScroll requests: axis and part.
+    std::vector<std::pair<int32_t, int32_t>> autoScrolls;
+    void AutoScroll(Pane *, int32_t axis, int32_t part) override { autoScrolls.emplace_back(axis, part); }
 };

@@ -28,6 +28,9 @@ bool RestoreDocument(LumaretDoc *live, const LumaretDoc *snapshot)
     live->overridePane = kept.overridePane;
     live->currentPaneIndex = kept.currentPaneIndex;
     live->paneCount = kept.paneCount;
+    // The knot caches came with the copy and name it; the live document answers for them now.
+    live->tableKnotCache.document = live;
+    live->rowKnotCache.document = live;
     for (uint32_t i = 0; i < kMaxPanes; ++i) {
         live->panes[i] = kept.panes[i];
         live->panes[i].paraCacheStart = live->panes[i].paraCacheLimit = -1;

@@ -1,0 +1,528 @@
+#include "LBDocument.h"
+
+#include "BWArrayCP.h"
+#include "NotificationCenter.h"
+#include "bwLog.h"
+#include "draw/displayLine.h"
+#include "host/LumaretHost.h"
+#include "host/engineState.h"
+#include "host/lumaretConfig.h"
+#include "knots/knot.h"
+#include "knots/knotRecords.h"
+#include "knots/knotVisibility.h"
+#include "knots/variable.h"
+#include "layout/draftLayout.h"
+#include "layout/draftScroll.h"
+#include "layout/locator.h"
+#include "panes/display.h"
+#include "panes/selectionShow.h"
+#include "properties/brush.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QString kMarksToolNotification = QStringLiteral("lmb.marksTool");
+const QString kBoundsToolNotification = QStringLiteral("lmb.boundsTool");
+
+// A scroll never moves more display lines than this at once.
+constexpr int32_t kMaxScrollLines = 40;
+
+// Lines are formatted for drawing with their runs.
+constexpr uint32_t kDrawFormat = kFormatDraft | kFormatKeepRuns;
+
+// Printing draws every line down to the page's end.
+constexpr double kPrintBottom = 1000000.0;
+
+QRectF Frame(const DisplayLine &line)
+{
+    return {line.frame[0], line.frame[1], line.frame[2], line.frame[3]};
+}
+
+void PostToolNotice(const QString &name, void *view)
+{
+    LumaretHost *host = CurrentLumaretHost();
+    platform::NotificationCenter::defaultCenter().postNotification(
+        name, host ? host->WindowControllerForView(view) : nullptr);
+}
+
+// Formats and draws the laid-out lines from index on whose band meets the
+// area; when not printing the table is cut at the first line below the
+// bottom limit, or after the line that reaches it.
+void DrawLaidOutLines(LumaretDoc *document, Pane *pane, FormatLineState *state, QPainter *painter,
+                      uint64_t index, const QRectF &view, const QRectF &area, double bottomLimit,
+                      bool printing)
+{
+    BWArrayCP *lines = pane->displayLines;
+    const int32_t width = DraftWidth(document, pane);
+    for (; index < lines->count(); ++index) {
+        const int32_t cp = lines->cpAtIndex(index);
+        if (cp >= document->userLength)
+            break;
+        const QRectF frame = Frame(lines->valueAt<DisplayLine>(index));
+        if (!printing && frame.top() >= bottomLimit) {
+            lines->setCount(index, cp);
+            break;
+        }
+        if (printing && frame.top() >= area.bottom())
+            break;
+        const QRectF band(view.left(), frame.top(), 1000000.0, frame.height());
+        if (band.intersects(area)) {
+            FormatLine(cp, width, state);
+            DrawFormattedLine(painter, *state, kNoKolor, nullptr, static_cast<float>(view.right()),
+                              frame, area);
+        }
+        if (!printing && frame.bottom() >= bottomLimit) {
+            lines->setCount(index + 1, lines->cpAtIndex(index + 1));
+            break;
+        }
+    }
+}
+
+// The bottom of the last laid-out line, as the previous line of new ones.
+DisplayLine LastLine(const BWArrayCP *lines, double top)
+{
+    if (lines->count() == 0) {
+        DisplayLine before{};
+        before.frame[1] = top;
+        return before;
+    }
+    return lines->valueAt<DisplayLine>(lines->count() - 1);
+}
+
+QPixmap CursorPixmap(LBCursor cursor)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1.5));
+    switch (cursor) {
+    case LBCursor::StartOfLine:
+        // An arrow pointing right, at the start of a line.
+        painter.drawLine(QPointF(2, 8), QPointF(14, 8));
+        painter.drawLine(QPointF(14, 8), QPointF(9, 3));
+        painter.drawLine(QPointF(14, 8), QPointF(9, 13));
+        break;
+    case LBCursor::EndOfLine:
+        painter.drawLine(QPointF(14, 8), QPointF(2, 8));
+        painter.drawLine(QPointF(2, 8), QPointF(7, 3));
+        painter.drawLine(QPointF(2, 8), QPointF(7, 13));
+        break;
+    default:
+        // The format brush: a handle and its bristles.
+        painter.drawLine(QPointF(12, 2), QPointF(7, 9));
+        painter.setBrush(Qt::black);
+        painter.drawRect(QRectF(2, 9, 6, 5));
+        break;
+    }
+    return pixmap;
+}
+
+} // namespace
+
+QCursor CursorImage(LBCursor cursor)
+{
+    switch (cursor) {
+    case LBCursor::IBeam:
+        return QCursor(Qt::IBeamCursor);
+    case LBCursor::PointingHand:
+        return QCursor(Qt::PointingHandCursor);
+    case LBCursor::ResizeLeftRight:
+        return QCursor(Qt::SplitHCursor);
+    case LBCursor::StartOfLine:
+        return QCursor(CursorPixmap(cursor), 14, 8);
+    case LBCursor::EndOfLine:
+        return QCursor(CursorPixmap(cursor), 2, 8);
+    case LBCursor::Brush:
+        return QCursor(CursorPixmap(cursor), 2, 14);
+    default:
+        return QCursor(Qt::ArrowCursor);
+    }
+}
+
+Pane *LBDocument::paneForView(void *view) const
+{
+    LumaretDoc *document = m_lumaretDoc;
+    for (uint32_t index = 0; index < document->paneCount; ++index) {
+        if (document->panes[index].hostView == view)
+            return &document->panes[index];
+    }
+    return nullptr;
+}
+
+Pane *LBDocument::currentPane() const
+{
+    return CurrentPane(m_lumaretDoc);
+}
+
+void *LBDocument::currentPaneView() const
+{
+    return CurrentPane(m_lumaretDoc)->hostView;
+}
+
+void LBDocument::closeAllPanes()
+{
+    FreeAllPanes(m_lumaretDoc);
+}
+
+void LBDocument::focusView(void *view)
+{
+    const uint32_t index = PaneIndexForView(m_lumaretDoc, view);
+    if (index != kNoIndex)
+        focusPane(index);
+}
+
+void LBDocument::focusPane(uint32_t index)
+{
+    BW_ASSERT(index < kMaxPanes, "Invalid pane index", index = 0);
+    LumaretDoc *document = m_lumaretDoc;
+    Pane *pane = &document->panes[index];
+    LumaretHost *host = CurrentLumaretHost();
+    if (host && !host->ViewIsFocused(pane->hostView))
+        host->FocusView(pane->hostView);
+    const bool changed = document->currentPaneIndex != index;
+    document->currentPaneIndex = index;
+    pane->selectState.on = 0;
+    InvalidateSel(document);
+    if (changed && host)
+        host->NoteSelectionChanged(document);
+    PostToolNotice(kBoundsToolNotification, pane->hostView);
+}
+
+void LBDocument::unfocusView(void *view)
+{
+    if (m_lumaretDoc->paneCount > 0 && paneForView(view))
+        InvalidateSel(m_lumaretDoc);
+}
+
+float LBDocument::leftPaneEdge(void *view) const
+{
+    const Pane *pane = paneForView(view);
+    return pane ? pane->lineLeftEdge : 0.0f;
+}
+
+int32_t LBDocument::paneForDisplayMode(int32_t)
+{
+    BW_ASSERT(false, "You must override this method");
+    return -1;
+}
+
+void LBDocument::scrollByPage(bool, void *)
+{
+    BW_ASSERT(false, "You must override this method");
+}
+
+int32_t LBDocument::draftWidth(void *view)
+{
+    Pane *pane = paneForView(view);
+    return pane ? DraftWidth(m_lumaretDoc, pane) : 0;
+}
+
+bool LBDocument::draftFitsToWindow(void *view) const
+{
+    const Pane *pane = paneForView(view);
+    return m_lumaretDoc->docProps.ignoreMargins || (pane && pane->displayOptions.paneContents == 2);
+}
+
+double LBDocument::maxDraftWidth() const
+{
+    const LumaretDoc *document = m_lumaretDoc;
+    if (document->paperWidth == 0)
+        return 612.0;
+    const DocProperties &properties = document->docProps;
+    return document->paperWidth - (properties.margins.left + properties.margins.right) / 12700.0;
+}
+
+std::pair<int32_t, int32_t> LBDocument::paneRange(void *view) const
+{
+    return paneForView(view) ? std::pair<int32_t, int32_t>{0, m_lumaretDoc->userLength}
+                             : std::pair<int32_t, int32_t>{0, 0};
+}
+
+int32_t LBDocument::draftCpExtent(void *view, int32_t startCp)
+{
+    Pane *pane = paneForView(view);
+    LumaretHost *host = CurrentLumaretHost();
+    if (!pane || !host)
+        return 0;
+    const BWArrayCP *lines = pane->displayLines;
+    const uint64_t count = lines->count();
+    if (count == 0)
+        return 0;
+    uint64_t end = count;
+    const QRectF viewRect = host->ViewRectForPane(m_lumaretDoc, pane);
+    if (count > 1 && Frame(lines->valueAt<DisplayLine>(count - 1)).bottom() >= viewRect.height())
+        end = count - 1;
+    int32_t first = lines->cpAtIndex(0);
+    if (pane->partialScroll != 0.0f)
+        first = lines->cpAtIndex(1);
+    else if (first == _VisibleCpCore(m_lumaretDoc, pane, startCp, true, false))
+        first = startCp;
+    return std::max(lines->cpAtIndex(end) - first, 0);
+}
+
+int32_t LBDocument::lineCountForDelta(double delta, void *view)
+{
+    LumaretDoc *document = m_lumaretDoc;
+    Pane *pane = paneForView(view);
+    if (!pane || pane->fullHeight)
+        return 1;
+    BWArrayCP *lines = pane->displayLines;
+    const auto haveLines = [&] {
+        return lines->count() > 0 || (CalculateLines(document, pane, nullptr) && lines->count() > 0);
+    };
+    int32_t count = 0;
+    if (pane->partialScroll != 0.0f) {
+        if (!haveLines())
+            return 1;
+        const float step = _TallLinePartialScroll(document, pane, lines->cpAtIndex(0),
+                                                  static_cast<float>(lines->valueAt<DisplayLine>(0).frame[3]));
+        if (step == 0.0f)
+            return 1;
+        count = static_cast<int32_t>(std::min(std::ceil(std::fabs(delta) / step), double(kMaxScrollLines)));
+    } else if (delta >= 0) {
+        // Toward the start: the lines above the first, paragraph by paragraph.
+        FormatLineState state;
+        if (!InitFormatLine(document, pane, &state, kFormatKeepRuns))
+            return 1;
+        const int32_t top = FirstVisibleCpInPara(document, pane, 0);
+        std::unique_ptr<BWArrayCP> heights;
+        double sum = 0;
+        int32_t cp = pane->displayStart;
+        while (sum < delta && cp > top && count < kMaxScrollLines) {
+            float total = 0;
+            const int32_t first = _GetParaLineHeights(document, pane, cp - 1, cp, &state, &total, &heights);
+            if (first == kNoCp || first >= cp)
+                break;
+            for (uint64_t i = heights->count(); i-- > 0 && sum < delta;) {
+                sum += heights->valueAt<float>(i);
+                ++count;
+            }
+            cp = first;
+        }
+        _ReleaseLineRuns(&state);
+    } else {
+        if (!haveLines())
+            return 1;
+        double sum = 0;
+        for (uint64_t i = 0; i < lines->count() && sum < -delta; ++i) {
+            sum += lines->valueAt<DisplayLine>(i).frame[3];
+            ++count;
+        }
+    }
+    return std::clamp(count, 1, kMaxScrollLines);
+}
+
+void LBDocument::trashDisplay(void *view)
+{
+    Pane *pane = paneForView(view);
+    if (!pane || !pane->paneReady)
+        return;
+    TurnOffSel(m_lumaretDoc);
+    if (!pane->hostView)
+        InvalDoc(m_lumaretDoc);
+    else
+        TrashDraft(m_lumaretDoc, pane);
+}
+
+void LBDocument::blinkInsertionPoint()
+{
+    LumaretDoc *document = m_lumaretDoc;
+    if (m_loading) {
+        m_loading = false;
+        if (LumaretHost *host = CurrentLumaretHost())
+            host->NoteSelectionChanged(document);
+    }
+    const SelectState &selection = CurrentPane(document)->selectState;
+    if (isLocked() || selection.frameIndex != kTextSelection || selection.firstCp != selection.limitCp)
+        return;
+    // While a menu is open the caret stays hidden.
+    if (g_lumaretConfig.menuTrackingCount <= 0)
+        ToggleSel(document);
+    else if (selection.on)
+        TurnOffSel(document);
+}
+
+void LBDocument::hideInsertionPoint()
+{
+    const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+    if (selection.frameIndex == kTextSelection && selection.firstCp == selection.limitCp)
+        TurnOffSel(m_lumaretDoc);
+}
+
+bool LBDocument::showingMarks() const
+{
+    return CurrentPane(m_lumaretDoc)->displayOptions.showMarks != 0;
+}
+
+void LBDocument::toggleShowMarks()
+{
+    Pane *pane = CurrentPane(m_lumaretDoc);
+    pane->displayOptions.showMarks = pane->displayOptions.showMarks ? 0 : 1;
+    TurnOffSel(m_lumaretDoc);
+    PostToolNotice(kMarksToolNotification, pane->hostView);
+    if (LumaretHost *host = CurrentLumaretHost())
+        host->InvalView(pane);
+}
+
+bool LBDocument::showingBounds() const
+{
+    const DisplayOptions &options = CurrentPane(m_lumaretDoc)->displayOptions;
+    return options.textBounds || options.tableBounds;
+}
+
+void LBDocument::toggleShowBounds()
+{
+    Pane *pane = CurrentPane(m_lumaretDoc);
+    DisplayOptions &options = pane->displayOptions;
+    const uint8_t show = options.textBounds || options.tableBounds ? 0 : 1;
+    options.textBounds = options.tableBounds = show;
+    TurnOffSel(m_lumaretDoc);
+    PostToolNotice(kBoundsToolNotification, pane->hostView);
+    if (LumaretHost *host = CurrentLumaretHost())
+        host->InvalView(pane);
+}
+
+void LBDocument::scrollDraft(void *view, int32_t position, int32_t unit, bool vertical)
+{
+    Pane *pane = paneForView(view);
+    if (!pane)
+        return;
+    if (vertical)
+        ScrollVertDraft(m_lumaretDoc, pane, position, unit);
+    else
+        TrashDraft(m_lumaretDoc, pane);
+}
+
+void LBDocument::drawView(void *view, const QRectF &clip, QPainter *painter)
+{
+    LumaretDoc *document = m_lumaretDoc;
+    Pane *pane = paneForView(view);
+    LumaretHost *host = CurrentLumaretHost();
+    if (!pane || !host)
+        return;
+    BW_ASSERT(pane->displayOptions.paneContents <= 3, "Bad display mode");
+    // Deferred display: the edit in progress draws once it ends.
+    if (document->suppressDisplay != 0)
+        return;
+    BWArrayCP *lines = pane->displayLines;
+    int32_t firstCp = 0;
+    if (!pane->fullHeight) {
+        if (_ShouldSetNewFirstCp(document, pane, 0, document->userLength, true) || document->drasticUpdate)
+            lines->setCount(0, document->userLength);
+        firstCp = pane->displayStart;
+    }
+    const bool trashed = pane->trashed;
+    pane->trashed = 0;
+    document->drasticUpdate = 0;
+
+    const bool printing = pane->printing;
+    const QRectF viewRect = host->ViewRectForPane(document, pane);
+    QRectF area = clip;
+    double bottomLimit = kPrintBottom;
+    if (!printing) {
+        area = clip.intersected(viewRect);
+        if (area.width() <= 0 || area.height() <= 0)
+            return;
+        area.setLeft(std::max(area.left(), static_cast<double>(pane->lineLeftEdge / pane->zoomValue)));
+        bottomLimit = viewRect.bottom();
+    }
+    FormatLineState state;
+    if (!InitFormatLine(document, pane, &state, kDrawFormat))
+        return;
+    const double top = viewRect.top() - pane->partialScroll;
+    bool newLines = false;
+    if (lines->count() == 0 || lines->cpAtIndex(0) != firstCp) {
+        lines->setCount(0, document->userLength);
+        int32_t cp = firstCp;
+        _DrawNewLines(document, pane, &state, &cp, LastLine(lines, top), false, static_cast<float>(bottomLimit));
+        newLines = true;
+    }
+    DrawLaidOutLines(document, pane, &state, painter, 0, viewRect, area, bottomLimit, printing);
+
+    const uint64_t drawn = lines->count();
+    int32_t cp = lines->cpAtIndex(drawn);
+    const DisplayLine last = LastLine(lines, top);
+    if (cp < document->userLength && last.frame[1] + last.frame[3] < std::min(area.bottom(), bottomLimit)) {
+        _DrawNewLines(document, pane, &state, &cp, last, false, static_cast<float>(bottomLimit));
+        newLines = newLines || lines->count() > drawn;
+        DrawLaidOutLines(document, pane, &state, painter, drawn, viewRect, area, bottomLimit, printing);
+    }
+    _ReleaseLineRuns(&state);
+    if (printing)
+        return;
+    if (newLines)
+        host->NoteNewScrollPosition(document, pane);
+    if (pane->fullHeight && (newLines || trashed))
+        host->DocumentHeightChanged(document);
+}
+
+LBCursor LBDocument::cursorForPoint(const QPointF &point, void *view, PointLocator *locator)
+{
+    LumaretDoc *document = m_lumaretDoc;
+    Pane *pane = paneForView(view);
+    LumaretHost *host = CurrentLumaretHost();
+    if (!pane || !host || host->IsCustomizingToolbarOver(view))
+        return LBCursor::NoCursor;
+    *locator = PointLocator{};
+    locator->doc = document;
+    locator->pane = pane;
+    locator->characterHit = 1;
+    LocatePointInDoc(point.x(), point.y(), locator, kLocateNearest);
+
+    LBCursor cursor = LBCursor::Arrow;
+    switch (locator->zone) {
+    case kZoneText: {
+        const int32_t cp = locator->cp;
+        KnotInfo knot;
+        const bool inKnot = cp >= 0 && FetchKnot(document, cp, &knot, kKnotAny) && knot.kinkCount > 0;
+        PointLocator character = *locator;
+        QRectF rect;
+        const bool inCharacter = GetRectContainingCp(&character, false, &rect) && rect.contains(point);
+        switch (inKnot ? knot.kink.knotType : kKnotAny) {
+        case kKnotCheckbox:
+            cursor = LBCursor::Arrow;
+            break;
+        case kKnotLink:
+            cursor = cp <= knot.firstCp && !inCharacter ? LBCursor::IBeam : LBCursor::PointingHand;
+            break;
+        case kKnotPicture:
+        case kKnotTag:
+            cursor = inCharacter ? LBCursor::Arrow : LBCursor::IBeam;
+            break;
+        case kKnotRow:
+        case kKnotTable:
+            cursor = !isLocked() && locator->columnEdge >= 0 ? LBCursor::ResizeLeftRight : LBCursor::IBeam;
+            break;
+        case kKnotVariable:
+            cursor = knot.kink.value == kVarLink || knot.kink.value == kVarLinkPage ? LBCursor::PointingHand
+                                                                                   : LBCursor::IBeam;
+            break;
+        default:
+            cursor = locator->onPrefixCheckbox || locator->onPrefix ? LBCursor::Arrow : LBCursor::IBeam;
+            break;
+        }
+        break;
+    }
+    case kZoneLeft:
+        cursor = LBCursor::StartOfLine;
+        break;
+    case kZoneRight:
+        cursor = LBCursor::EndOfLine;
+        break;
+    case kZoneBelow:
+        cursor = LBCursor::IBeam;
+        break;
+    default:
+        break;
+    }
+    if (g_brush.isSet && cursor != LBCursor::Arrow)
+        cursor = LBCursor::Brush;
+    return cursor;
+}

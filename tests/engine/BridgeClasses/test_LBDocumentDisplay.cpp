@@ -1,0 +1,187 @@
+#include "ShownBridgeTest.h"
+
+#include "BWArrayCP.h"
+#include "DraftDocuments.h"
+#include "TestDocuments.h"
+#include "host/engineState.h"
+#include "host/lumaretConfig.h"
+#include "layout/draftLayout.h"
+#include "layout/locator.h"
+#include "panes/display.h"
+#include "panes/select.h"
+#include "properties/brush.h"
+
+#include <QImage>
+#include <QPainter>
+
+using LBDocumentDisplayTest = ShownBridgeTest;
+
+namespace {
+
+QImage Blank()
+{
+    QImage image(300, 200, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+int DarkPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(LBDocumentDisplayTest, DeferredDisplayDrawsNothingAndTheSameLinesAfterwards)
+{
+    LBDocument *shown = Show(LicenceParagraphs(30), QRectF(0, 0, 300, 200));
+    const std::vector<TableLine> before = DisplayTable(pane());
+    ASSERT_GT(before.size(), 3u);
+
+    doc()->suppressDisplay = 1;
+    QImage image = Blank();
+    {
+        QPainter painter(&image);
+        shown->drawView(&view, QRectF(0, 0, 300, 200), &painter);
+    }
+    EXPECT_EQ(image, Blank()) << "nothing is drawn while display is deferred";
+    EXPECT_EQ(DisplayTable(pane()), before);
+
+    doc()->suppressDisplay = 0;
+    {
+        QPainter painter(&image);
+        shown->drawView(&view, QRectF(0, 0, 300, 200), &painter);
+    }
+    image.save(QStringLiteral("/tmp/h27-drawView.png"));
+    EXPECT_GT(DarkPixels(image), 500) << "the text is drawn";
+    EXPECT_EQ(DisplayTable(pane()), before) << "the same lines";
+    EXPECT_EQ(recorder.scrollNotes, 0) << "no new lines were laid out";
+
+    // Only the lines whose band meets the rectangle are drawn.
+    QImage part = Blank();
+    {
+        QPainter painter(&part);
+        shown->drawView(&view, QRectF(0, 0, 300, before[1].line.frame[1]), &painter);
+    }
+    const int bottom = static_cast<int>(before[1].line.frame[1] + before[1].line.frame[3]) + 1;
+    EXPECT_EQ(part.copy(0, bottom, 300, 200 - bottom), Blank().copy(0, bottom, 300, 200 - bottom));
+}
+
+TEST_F(LBDocumentDisplayTest, DrawingAnEmptyTableLaysOutAndReportsNewLines)
+{
+    LBDocument *shown = Show(LicenceParagraphs(30), QRectF(0, 0, 300, 200));
+    const std::vector<TableLine> laidOut = DisplayTable(pane());
+    pane()->displayLines->setCount(0, doc()->userLength);
+    QImage image = Blank();
+    QPainter painter(&image);
+    shown->drawView(&view, QRectF(0, 0, 300, 200), &painter);
+    EXPECT_EQ(DisplayTable(pane()), laidOut);
+    EXPECT_EQ(recorder.scrollNotes, 1);
+}
+
+TEST_F(LBDocumentDisplayTest, ScrollDeltasBecomeLineCounts)
+{
+    LBDocument *shown = Show(LicenceParagraphs(150), QRectF(0, 0, 300, 200));
+    const double lineHeight = DisplayTable(pane()).front().line.frame[3];
+    EXPECT_EQ(shown->lineCountForDelta(-0.3 * lineHeight, &view), 1) << "a fraction of a line";
+    EXPECT_EQ(shown->lineCountForDelta(-2.5 * lineHeight, &view), 3);
+    EXPECT_EQ(shown->lineCountForDelta(0.0, &view), 1);
+
+    // Toward the start from far down.
+    pane()->displayStart = DisplayTable(pane()).front().cp;
+    const int32_t far = kBodyStart + static_cast<int32_t>(LicenceParagraphs(120).size());
+    pane()->displayStart = far;
+    ASSERT_TRUE(CalculateLines(doc(), pane(), nullptr));
+    EXPECT_EQ(shown->lineCountForDelta(0.3 * lineHeight, &view), 1);
+    EXPECT_EQ(shown->lineCountForDelta(1.0e6, &view), 40) << "a huge delta";
+
+    pane()->fullHeight = 1;
+    EXPECT_EQ(shown->lineCountForDelta(-1.0e6, &view), 1) << "a full-height pane";
+    int other = 0;
+    EXPECT_EQ(shown->lineCountForDelta(-1.0e6, &other), 1) << "a view without a pane";
+}
+
+TEST_F(LBDocumentDisplayTest, WidthsAndExtents)
+{
+    LBDocument *shown = Show(u"One line.\nTwo lines.\n", QRectF(0, 0, 300, 200));
+    doc()->paperWidth = 0;
+    EXPECT_EQ(shown->maxDraftWidth(), 612.0) << "without a paper width";
+    doc()->paperWidth = 612;
+    doc()->docProps.margins.left = doc()->docProps.margins.right = 914400;
+    EXPECT_EQ(shown->maxDraftWidth(), 468.0);
+    const double margins = 2.0 * pane()->lineLeftEdge / pane()->zoomValue;
+    EXPECT_EQ(shown->draftWidth(&view), static_cast<int32_t>((300.0 - margins) * 12700.0))
+        << "a window-fitted text";
+    EXPECT_TRUE(shown->draftFitsToWindow(&view));
+    EXPECT_EQ(shown->paneRange(&view), std::make_pair(0, doc()->userLength));
+    int other = 0;
+    EXPECT_EQ(shown->paneRange(&other), std::make_pair(0, 0));
+    EXPECT_EQ(shown->draftWidth(&other), 0);
+    EXPECT_EQ(shown->draftCpExtent(&view, kBodyStart), doc()->userLength - kBodyStart)
+        << "every line shows";
+}
+
+TEST_F(LBDocumentDisplayTest, TheCaretDoesNotBlinkWhileAMenuIsOpen)
+{
+    LBDocument *shown = Show(u"Text.\n");
+    doc()->active = 1;
+    SelectCpsCore(doc(), kBodyStart + 2, kBodyStart + 2, false, false);
+    pane()->selectState.on = 0;
+    shown->blinkInsertionPoint();
+    EXPECT_EQ(pane()->selectState.on, 1);
+    ASSERT_EQ(recorder.repaints.size(), 1u) << "only the caret's rectangle";
+    EXPECT_EQ(recorder.repaints[0].width(), 5.0) << "a 1-point caret widened twice its width each side";
+
+    g_lumaretConfig.menuTrackingCount = 1;
+    shown->blinkInsertionPoint();
+    EXPECT_EQ(pane()->selectState.on, 0) << "hidden when the menu opens";
+    shown->blinkInsertionPoint();
+    EXPECT_EQ(pane()->selectState.on, 0) << "and stays hidden";
+    g_lumaretConfig.menuTrackingCount = 0;
+
+    doc()->active = 0;
+    recorder.ForgetViewCalls();
+    shown->blinkInsertionPoint();
+    EXPECT_TRUE(recorder.repaints.empty()) << "an inactive document never shows its caret";
+    shown->blinkInsertionPoint();
+    EXPECT_EQ(recorder.repaints.size(), 1u) << "but hides it";
+}
+
+TEST_F(LBDocumentDisplayTest, ToggledBoundsAndMarks)
+{
+    LBDocument *shown = Show(u"Text.\n");
+    pane()->displayOptions.tableBounds = 1;
+    EXPECT_TRUE(shown->showingBounds());
+    shown->toggleShowBounds();
+    EXPECT_FALSE(shown->showingBounds()) << "only table bounds shown turns both off";
+    shown->toggleShowBounds();
+    EXPECT_EQ(pane()->displayOptions.textBounds, 1);
+    EXPECT_EQ(pane()->displayOptions.tableBounds, 1);
+    EXPECT_FALSE(shown->showingMarks());
+    shown->toggleShowMarks();
+    EXPECT_TRUE(shown->showingMarks());
+    EXPECT_EQ(recorder.viewInvalidations, 3);
+}
+
+TEST_F(LBDocumentDisplayTest, CursorsByWhereThePointLies)
+{
+    LBDocument *shown = Show(u"Some text.\n", QRectF(0, 0, 300, 200));
+    PointLocator locator;
+    EXPECT_EQ(shown->cursorForPoint(PointAt(kBodyStart + 2), &view, &locator), LBCursor::IBeam);
+    EXPECT_EQ(locator.cp, kBodyStart + 2);
+    const QRectF line = LineFrameOf(kBodyStart);
+    EXPECT_EQ(shown->cursorForPoint(QPointF(line.right() + 5, line.center().y()), &view, &locator),
+              LBCursor::EndOfLine);
+    EXPECT_EQ(shown->cursorForPoint(QPointF(20, 150), &view, &locator), LBCursor::IBeam) << "below the text";
+    g_brush.isSet = 1;
+    EXPECT_EQ(shown->cursorForPoint(PointAt(kBodyStart + 2), &view, &locator), LBCursor::Brush);
+    g_brush.isSet = 0;
+    int other = 0;
+    EXPECT_EQ(shown->cursorForPoint(PointAt(kBodyStart + 2), &other, &locator), LBCursor::NoCursor);
+    EXPECT_FALSE(CursorImage(LBCursor::StartOfLine).pixmap().isNull());
+}
