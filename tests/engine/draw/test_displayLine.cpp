@@ -229,3 +229,87 @@ TEST_F(DisplayLineTest, SelectionAndUnderlines)
     }
     EXPECT_GT(underlineRow, 0);
 }
+
+// A tab stop at a position (points) with a leader and alignment.
+uint32_t TabStop(double position, uint32_t leader, uint32_t alignment = 0)
+{
+    return static_cast<uint32_t>(Emu(position)) | leader << 26 | alignment << 29;
+}
+
+// The columns and the rows of an area that hold dark pixels.
+std::pair<std::vector<int>, std::vector<int>> InkedColumnsAndRows(const QImage &image, const QRect &area)
+{
+    std::vector<int> columns;
+    std::vector<int> rows;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        if (DarkPixelsIn(image, QRect(x, area.top(), 1, area.height())) > 0)
+            columns.push_back(x);
+    }
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        if (DarkPixelsIn(image, QRect(area.left(), y, area.width(), 1)) > 0)
+            rows.push_back(y);
+    }
+    return {columns, rows};
+}
+
+TEST_F(DisplayLineTest, EveryLeaderKindInksTheTabAndNothingElse)
+{
+    struct Case
+    {
+        uint32_t leader;
+        bool solid;      // a rule over the whole tab rather than copies of a character
+        int ruleRows;    // rows a rule covers
+    };
+    const Case cases[] = {{0, false, 0}, {1, false, 0}, {2, false, 0}, {3, false, 0}, {4, true, 1}, {5, true, 2}};
+    for (uint32_t alignment : {0u, 2u}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << "leader " << c.leader << " alignment " << alignment);
+            LumaretDocPtr document = LayoutDocument(u"a\tb\n");
+            EditParagraph(document.get(), kBodyStart, [&](ParaProperties &p) {
+                p.tabCount = 1;
+                p.tabs[0] = TabStop(200, c.leader, alignment);
+            });
+            const QImage image = Paint(document.get(), 1.0, QRectF(10, 10, 300, 20));
+            // The tab runs from just after "a" to the stop (or to "b" before a right stop).
+            const auto [columns, rows] = InkedColumnsAndRows(image, QRect(30, 10, 160, 20));
+            if (c.leader == 0) {
+                EXPECT_TRUE(columns.empty());
+                continue;
+            }
+            ASSERT_FALSE(columns.empty());
+            EXPECT_LT(columns.front(), 40);
+            EXPECT_GT(columns.back(), 160);
+            if (c.solid) {
+                EXPECT_EQ(static_cast<int>(columns.size()), columns.back() - columns.front() + 1);
+                EXPECT_EQ(static_cast<int>(rows.size()), c.ruleRows);
+            } else {
+                // Separate copies: far fewer inked columns than the tab is wide.
+                EXPECT_LT(columns.size(), 100u);
+                EXPECT_GE(columns.size(), 8u);
+            }
+        }
+    }
+}
+
+TEST_F(DisplayLineTest, DotLeadersOfTwoLinesLineUp)
+{
+    // Different text before the tab and different stops: the dots still share their x.
+    struct Line
+    {
+        const char16_t *text;
+        double stop;
+    };
+    const Line lines[] = {{u"a\tb\n", 200}, {u"Somewhat longer\tb\n", 260}};
+    std::vector<std::vector<int>> dots;
+    for (const Line &line : lines) {
+        LumaretDocPtr document = LayoutDocument(line.text);
+        EditParagraph(document.get(), kBodyStart, [&](ParaProperties &p) {
+            p.tabCount = 1;
+            p.tabs[0] = TabStop(line.stop, 1);
+        });
+        const QImage image = Paint(document.get(), 1.0, QRectF(10, 10, 300, 20));
+        dots.push_back(InkedColumnsAndRows(image, QRect(120, 10, 70, 20)).first);
+    }
+    EXPECT_FALSE(dots[0].empty());
+    EXPECT_EQ(dots[0], dots[1]);
+}
