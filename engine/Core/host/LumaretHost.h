@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class BWUndoManager;
+class QPainter;
 
 // What the engine asks of the application that hosts it: the one way from the
 // engine to its surroundings. The notebook model implements it and installs it
@@ -93,6 +94,15 @@ public:
     // case changes).
     virtual uint32_t CurrentUndoID(uint64_t owner) = 0;
     virtual void SetCurrentUndoID(uint64_t owner, uint32_t undoID) = 0;
+
+    // Tag images on a line: the application's tag manager draws the image of
+    // the tag with that GUID into rect (its small image when small is set) and
+    // answers true; false leaves the line drawing a placeholder.
+    virtual bool DrawTag(QPainter *painter, const QString &guid, const QRectF &rect, bool small)
+    {
+        (void)painter, (void)guid, (void)rect, (void)small;
+        return false;
+    }
 };
 
 inline constexpr uint32_t kNewUndoID = 0xFFFFFFFF;

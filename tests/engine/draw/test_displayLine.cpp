@@ -1,5 +1,4 @@
-#include "EngineTest.h"
-#include "LayoutDocuments.h"
+#include "LinePainting.h"
 
 #include "draw/displayLine.h"
 #include "draw/selectionColours.h"
@@ -14,74 +13,7 @@ namespace {
 
 constexpr Kolor kRedKolor{0x640000FFu};
 
-// A host whose one view is focused and 400 points wide.
-class DrawHost : public TestHost
-{
-public:
-    QRectF ViewRectForPane(LumaretDoc *, Pane *) override { return QRectF(0, 0, 400, 100); }
-    bool ViewIsFocused(void *view) override { return view != nullptr; }
-};
-
-class DisplayLineTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { SetLumaretHost(&host); }
-    void TearDown() override
-    {
-        g_lumaretConfig = LumaretConfig{};
-        SetLumaretHost(nullptr);
-    }
-
-    // The document made active with an insertion point at cp, shown at caretX.
-    void PlaceCaret(LumaretDoc *document, int32_t cp, float caretX)
-    {
-        document->active = 1;
-        Pane *pane = CurrentPane(document);
-        pane->hostView = &viewToken;
-        pane->floater = 1;  // the caret shows whether or not the test application is active
-        SelectState &selection = pane->selectState;
-        selection.on = 1;
-        selection.firstCp = selection.limitCp = cp;
-        selection.caretPosition = caretX;
-        selection.endOfLine = 0;
-    }
-
-    // Lays out the first line and paints it into a white image at a zoom.
-    QImage Paint(LumaretDoc *document, double zoom, const QRectF &line, Kolor lineBackground = kNoKolor,
-                 const QRectF &clip = QRectF(), CaretRecord *caret = nullptr)
-    {
-        Pane *pane = CurrentPane(document);
-        pane->zoomValue = static_cast<float>(zoom);
-        FormatLineState state;
-        InitFormatLine(document, pane, &state, kFormatKeepRuns | kFormatDraft);
-        FormatLine(kBodyStart, Emu(line.width()), &state);
-        QImage image(static_cast<int>(420 * zoom), static_cast<int>(60 * zoom), QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.scale(zoom, zoom);
-        DrawFormattedLine(&painter, state, lineBackground, caret, 0, line, clip);
-        _ReleaseLineRuns(&state);
-        return image;
-    }
-
-    DrawHost host;
-    int viewToken = 0;
-};
-
-bool Dark(QRgb pixel)
-{
-    return qGray(pixel) < 128;
-}
-
-int DarkPixelsIn(const QImage &image, const QRect &area)
-{
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x)
-            count += Dark(image.pixel(x, y));
-    }
-    return count;
-}
+using DisplayLineTest = LinePaintingTest;
 
 }  // namespace
 
