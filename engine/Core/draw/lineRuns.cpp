@@ -2,6 +2,7 @@
 
 #include "bwLog.h"
 #include "bwQtColor.h"
+#include "bwTextDrawing.h"
 #include "draw/drawPrimitives.h"
 #include "draw/lineObjects.h"
 #include "draw/marks.h"
@@ -208,13 +209,8 @@ void DrawLineSegment(QPainter *painter, const FormatLineState &state, const Line
         return;
     const QTextLine line = segment->line->lineAt(0);
     const QPointF origin(x, baseline + segment->baselineShift - line.ascent());
-    if (segment->shadow) {
-        // The shadow: the text again, offset down and to the right, at a third of its opacity.
-        painter->save();
-        painter->setOpacity(painter->opacity() * 0.33);
-        line.draw(painter, origin + QPointF(4.0, 4.0));
-        painter->restore();
-    }
+    if (segment->shadow)
+        DrawTextLineShadow(*painter, line, origin);
     line.draw(painter, origin);
 }
 
