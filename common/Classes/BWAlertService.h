@@ -26,3 +26,13 @@ public:
     static BWAlertService *sharedService();
     static void setSharedService(BWAlertService *service);
 };
+
+// The shared alert with button titles (none: one default button); answers the
+// tag of the button pressed (0 for the first), -1 when no alert service is
+// installed. With a suppress flag the alert offers its do-not-show-again box.
+int32_t GiveAlert(const QString &message, const QString &detail, const QStringList &buttonTitles = QStringList(),
+                  bool *suppressFutureAlerts = nullptr);
+
+// Asks with "OK" and "Cancel"; true only when "OK" was pressed, so nothing
+// proceeds unasked without an alert service.
+bool OkToProceed(const QString &message, const QString &detail);

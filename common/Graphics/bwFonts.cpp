@@ -3,6 +3,7 @@
 #include "BWKernel.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -16,6 +17,7 @@ namespace {
 // One installed face.
 struct Face
 {
+    QString name;  // the PostScript name, else the full name
     QString family;
     QString style;
     int weight = 400;  // OpenType weight, as QFont takes it
@@ -78,10 +80,18 @@ constexpr StandardName kStandardNames[] = {
 
 // Every installed name, case folded, with the face it gives: face and
 // PostScript names give their face, a family name the family's regular face.
+// The families, sorted ignoring case, list their faces' names regular first.
+struct Family
+{
+    QString name;
+    QStringList members;
+};
+
 struct Catalogue
 {
     QHash<QString, Face> faces;
     QHash<QString, QString> families;  // case-folded name -> family
+    std::vector<Family> familyList;
 };
 
 QString FcText(FcPattern *pattern, const char *object, int index)
@@ -114,13 +124,17 @@ Catalogue ReadCatalogue()
                                             FC_WEIGHT, FC_SLANT, nullptr);
     FcFontSet *fonts = FcFontList(config, pattern, objects);
     QHash<QString, int> regularDistance;
+    QHash<QString, std::vector<std::pair<int, QString>>> members;  // family -> (distance, name)
     for (int i = 0; fonts && i < fonts->nfont; ++i) {
         FcPattern *font = fonts->fonts[i];
         int weight = FC_WEIGHT_REGULAR;
         int slant = FC_SLANT_ROMAN;
         FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
         FcPatternGetInteger(font, FC_SLANT, 0, &slant);
-        const Face face{FcText(font, FC_FAMILY, 0), FcText(font, FC_STYLE, 0), FcWeightToOpenType(weight),
+        QString name = FcText(font, FC_POSTSCRIPT_NAME, 0);
+        if (name.isEmpty())
+            name = FcText(font, FC_FULLNAME, 0);
+        const Face face{name, FcText(font, FC_FAMILY, 0), FcText(font, FC_STYLE, 0), FcWeightToOpenType(weight),
                         slant != FC_SLANT_ROMAN};
         if (face.family.isEmpty() || face.family.startsWith(QLatin1Char('.')))
             continue;
@@ -133,6 +147,8 @@ Catalogue ReadCatalogue()
             addFace(FcText(font, FC_FULLNAME, n));
         addFace(face.family + QLatin1Char(' ') + face.style);
         const int distance = RegularDistance(font);
+        if (!name.isEmpty())
+            members[face.family].emplace_back(distance, name);
         for (int n = 0; !FcText(font, FC_FAMILY, n).isEmpty(); ++n) {
             const QString key = FcText(font, FC_FAMILY, n).toCaseFolded();
             catalogue.families.insert(key, face.family);
@@ -150,6 +166,18 @@ Catalogue ReadCatalogue()
             catalogue.families.insert(QString::fromLatin1(standard.name).toCaseFolded(), face.family);
         }
     }
+    for (auto family = members.begin(); family != members.end(); ++family) {
+        std::sort(family->begin(), family->end());
+        Family entry{family.key(), {}};
+        for (const auto &[distance, name] : *family) {
+            if (!entry.members.contains(name))
+                entry.members.push_back(name);
+        }
+        catalogue.familyList.push_back(std::move(entry));
+    }
+    std::sort(catalogue.familyList.begin(), catalogue.familyList.end(), [](const Family &a, const Family &b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
     if (fonts)
         FcFontSetDestroy(fonts);
     FcObjectSetDestroy(objects);
@@ -182,9 +210,41 @@ QFont FontOfFace(const Face &face, double size)
 Face SystemFace()
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return {QStringLiteral("DejaVu Sans"), QString(), 400, false};
+        return {QStringLiteral("DejaVuSans"), QStringLiteral("DejaVu Sans"), QString(), 400, false};
     const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    return {system.family(), system.styleName(), system.weight(), system.italic()};
+    // The family the system's font resolves to ("Sans Serif" is an alias).
+    const QString family = QFontInfo(system).family();
+    const Catalogue &catalogue = SharedCatalogue();
+    const auto installed = catalogue.faces.constFind(family.toCaseFolded());
+    const QString name = installed != catalogue.faces.cend() ? installed->name : family;
+    return {name, family, system.styleName(), system.weight(), system.italic()};
+}
+
+// The user font's face before the application's choice: "HelveticaNeue" when
+// installed, else the system's general font; settled on once.
+const Face &SettledUserFace()
+{
+    static std::once_flag once;
+    static Face settled;
+    std::call_once(once, [] {
+        const Catalogue &catalogue = SharedCatalogue();
+        const auto neue = catalogue.faces.constFind(QStringLiteral("helveticaneue"));
+        settled = neue != catalogue.faces.cend() ? *neue : SystemFace();
+    });
+    return settled;
+}
+
+// The application delegate's default font when installed, else the settled one.
+Face UserFace()
+{
+    if (const BWAppDelegate *delegate = BWKernel::appDelegate()) {
+        if (const std::optional<QString> name = delegate->defaultFontName()) {
+            const Catalogue &catalogue = SharedCatalogue();
+            if (const auto face = catalogue.faces.constFind(name->toCaseFolded()); face != catalogue.faces.cend())
+                return *face;
+        }
+    }
+    return SettledUserFace();
 }
 
 } // namespace
@@ -215,25 +275,122 @@ QString InstalledFamily(const QString &name)
 
 QFont UserFont(double size)
 {
-    if (const BWAppDelegate *delegate = BWKernel::appDelegate()) {
-        if (const std::optional<QString> name = delegate->defaultFontName()) {
-            if (std::optional<QFont> font = InstalledFont(*name, size))
-                return *font;
-        }
-    }
-    return DefaultUserFontOfSize(size);
+    return FontOfFace(UserFace(), size);
 }
 
 QFont DefaultUserFontOfSize(double size)
 {
-    static std::once_flag once;
-    static Face settled;
-    std::call_once(once, [] {
-        const Catalogue &catalogue = SharedCatalogue();
-        const auto neue = catalogue.faces.constFind(QStringLiteral("helveticaneue"));
-        settled = neue != catalogue.faces.cend() ? *neue : SystemFace();
-    });
-    return FontOfFace(settled, size);
+    return FontOfFace(SettledUserFace(), size);
+}
+
+QStringList _FontNameComponents(const QString &name)
+{
+    QStringList words;
+    QString word;
+    const auto endWord = [&words, &word] {
+        if (!word.isEmpty())
+            words.push_back(word.toLower());
+        word.clear();
+    };
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (!c.isLetterOrNumber()) {
+            endWord();
+            continue;
+        }
+        if (c.isUpper() && i > 0) {
+            const QChar before = name[i - 1];
+            const bool afterLower = before.isLower();
+            const bool endsCapitals = before.isUpper() && i + 1 < name.size() && name[i + 1].isLower();
+            if (afterLower || endsCapitals)
+                endWord();
+        }
+        word.push_back(c);
+    }
+    endWord();
+    return words;
+}
+
+int _MatchFontNameComponents(const QStringList &wanted, const QStringList &candidate)
+{
+    int score = -std::abs(int(wanted.size()) - int(candidate.size()));
+    for (qsizetype k = 0; k < candidate.size(); ++k) {
+        const QString &word = candidate[k];
+        if (wanted.contains(word))
+            score += 5;
+        else if (k < wanted.size() && wanted[k].startsWith(word))
+            score += 1;
+    }
+    return score;
+}
+
+QString ReducedFontName(const QString &name, bool *split)
+{
+    QString reduced = name.section(QLatin1Char('-'), 0, 0);
+    bool inserted = false;
+    for (qsizetype i = 1; i < reduced.size(); ++i) {
+        if (reduced[i].isUpper() && reduced[i - 1].isLower()) {
+            reduced.insert(i, QLatin1Char(' '));
+            inserted = true;
+            ++i;
+        }
+    }
+    if (split)
+        *split = inserted;
+    return reduced;
+}
+
+QString _MapFontNameFromFamily(const QString &name)
+{
+    bool split = false;
+    const QString reduced = ReducedFontName(name, &split);
+    const Catalogue &catalogue = SharedCatalogue();
+    if (split && FontExists(reduced))
+        return reduced;
+    const bool changed = reduced != name;
+    for (const Family &family : catalogue.familyList) {
+        if (!family.name.contains(name, Qt::CaseInsensitive)
+            && !(changed && !reduced.isEmpty() && family.name.contains(reduced, Qt::CaseInsensitive)))
+            continue;
+        if (family.members.isEmpty())
+            return {};
+        for (const QString &member : family.members) {
+            if (member.compare(name, Qt::CaseInsensitive) == 0)
+                return member;
+        }
+        return family.members.front();
+    }
+    return {};
+}
+
+QString MapFontName(const QString &name, bool *substituted)
+{
+    if (substituted)
+        *substituted = false;
+    QString mapped;
+    if (FontExists(name)) {
+        const Face &face = *SharedCatalogue().faces.constFind(name.toCaseFolded());
+        if (face.name.compare(name, Qt::CaseInsensitive) == 0 || name == face.family) {
+            mapped = face.name;
+        } else {
+            // The name is another face's alias: a family that holds the name may fit it better.
+            const QStringList wanted = _FontNameComponents(name);
+            const QString candidate = _MapFontNameFromFamily(name);
+            mapped = !candidate.isEmpty()
+                             && _MatchFontNameComponents(wanted, _FontNameComponents(candidate))
+                                    > _MatchFontNameComponents(wanted, _FontNameComponents(face.name))
+                         ? candidate
+                         : face.name;
+        }
+    } else if (!name.isEmpty()) {
+        mapped = _MapFontNameFromFamily(name);
+    }
+    if (mapped.isEmpty()) {
+        mapped = UserFace().name;
+        if (substituted)
+            *substituted = true;
+    }
+    return mapped;
 }
 
 QPaintDevice *TypesettingDevice()

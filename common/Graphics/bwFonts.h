@@ -2,6 +2,9 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QPaintDevice;
 
@@ -30,6 +33,34 @@ QFont UserFont(double size);
 // "HelveticaNeue" at the size when installed, else the system's general font;
 // the name first settled on is kept for every later call.
 QFont DefaultUserFontOfSize(double size);
+
+// The installed font name that a document's font name maps to: an installed
+// face or family name gives its face's name (a family its regular face); any
+// other name the best face of the first family that holds the name or its
+// reduced form (see ReducedFontName). When nothing fits, the user font's name,
+// with substituted set.
+QString MapFontName(const QString &name, bool *substituted = nullptr);
+
+// The family part of a face name: cut at its first "-", with a space put
+// between a lower-case letter and the capital after it ("TimesNewRoman-Bold"
+// gives "Times New Roman"); split tells whether a space was put in.
+QString ReducedFontName(const QString &name, bool *split = nullptr);
+
+// The face of the first installed family whose name holds the name or, when
+// reducing changed it, its reduced form: the member of that very name, else
+// the family's regular face; empty when no family fits. A reduced name that is
+// itself installed is answered as it is.
+QString _MapFontNameFromFamily(const QString &name);
+
+// The lower-cased words of a font name: punctuation and spaces separate them,
+// and so does a change from lower to upper case ("PDFViewer" gives "pdf",
+// "viewer"); digits stay in their word.
+QStringList _FontNameComponents(const QString &name);
+
+// How well a candidate's words match the wanted ones: 5 for each word found
+// among them, 1 for a word that begins the wanted word at its place, less the
+// difference of the word counts.
+int _MatchFontNameComponents(const QStringList &wanted, const QStringList &candidate);
 
 // The paint device that text is measured against: 72 dots per inch, so that a
 // font's point size is its size in the engine's points, whatever the screen.

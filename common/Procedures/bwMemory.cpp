@@ -2,6 +2,7 @@
 
 #include "bwLog.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sys/mman.h>
 
@@ -50,4 +51,12 @@ void *ReallocateMemory(void *block, uint64_t byteCount)
     if (!resized)
         LogAllocationFailure(byteCount);
     return resized;
+}
+
+void SwapBuffers(void *a, void *b, uint64_t byteCount)
+{
+    if (!a || !b || a == b)
+        return;
+    auto *first = static_cast<unsigned char *>(a);
+    std::swap_ranges(first, first + byteCount, static_cast<unsigned char *>(b));
 }

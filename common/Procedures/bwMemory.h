@@ -18,3 +18,7 @@ void AdviseLargePages(void *block, uint64_t byteCount);
 // size. On failure the block is left as it was, the failure is logged as above
 // and null is answered.
 void *ReallocateMemory(void *block, uint64_t byteCount);
+
+// Exchanges the contents of two blocks of the same length that do not overlap,
+// in place: no scratch buffer is shared, so any thread may call it.
+void SwapBuffers(void *a, void *b, uint64_t byteCount);

@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -100,6 +101,23 @@ std::optional<QString> DecodeText(QByteArrayView bytes, TextEncoding encoding)
         return std::nullopt;
     text.truncate(length);
     return text;
+}
+
+int32_t ConvertRawTextToUnicode(const char *bytes, int32_t count, TextEncoding encoding, char16_t *buffer,
+                                int32_t *capacity)
+{
+    if (!bytes || count <= 0 || !capacity)
+        return 0;
+    const std::optional<QString> text = DecodeText(QByteArrayView(bytes, count), encoding);
+    if (!text || text->isEmpty())
+        return 0;
+    const auto needed = static_cast<int32_t>(text->size());
+    if (!buffer || needed > *capacity) {
+        *capacity = needed;
+        return 0;
+    }
+    std::copy_n(reinterpret_cast<const char16_t *>(text->utf16()), needed, buffer);
+    return needed;
 }
 
 std::optional<QString> stringWithASCIIString(const char *bytes)

@@ -37,6 +37,13 @@ TextEncoding identifyStringEncoding(const QString &self);
 // The bytes read as text in the encoding; nothing when they are not valid in it.
 std::optional<QString> DecodeText(QByteArrayView bytes, TextEncoding encoding);
 
+// Raw bytes of an imported document decoded into a caller's UTF-16 buffer of
+// *capacity units; answers the units written. Bytes that do not decode, or
+// decode to nothing, answer 0; a text longer than the buffer answers 0 with
+// *capacity set to the units it needs, so the caller can grow it and call again.
+int32_t ConvertRawTextToUnicode(const char *bytes, int32_t count, TextEncoding encoding, char16_t *buffer,
+                                int32_t *capacity);
+
 // A zero-terminated byte string read as ASCII, or as Mac OS Roman; nothing for
 // a null pointer (or, in ASCII, a byte above 127).
 std::optional<QString> stringWithASCIIString(const char *bytes);

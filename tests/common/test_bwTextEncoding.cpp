@@ -1,5 +1,7 @@
 #include "bwTextEncoding.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -130,4 +132,44 @@ TEST(TextEncoding, DataInUnknownFormat)
         EXPECT_EQ(encoding, c.encoding) << c.data.toHex().constData();
     }
     EXPECT_EQ(initWithDataInUnknownFormat(QByteArray("x")), QStringLiteral("x"));
+}
+
+// Each byte 0x80-0x9F alone, as the importers pass them, against iconv's reading.
+TEST(ConvertRawTextToUnicode, WindowsLatin1AgreesWithIconv)
+{
+    for (int byte = 0x80; byte <= 0x9F; ++byte) {
+        const char raw = char(byte);
+        QProcess iconv;
+        iconv.start(QStringLiteral("iconv"), {"-f", "WINDOWS-1252", "-t", "UTF-16LE"});
+        ASSERT_TRUE(iconv.waitForStarted());
+        iconv.write(&raw, 1);
+        iconv.closeWriteChannel();
+        ASSERT_TRUE(iconv.waitForFinished());
+        const QByteArray expected = iconv.readAllStandardOutput();
+        char16_t unit[4] = {};
+        int32_t capacity = 4;
+        const int32_t written = ConvertRawTextToUnicode(&raw, 1, TextEncoding::WindowsLatin1, unit, &capacity);
+        ASSERT_EQ(written, 1) << std::hex << byte;
+        if (iconv.exitCode() != 0) {
+            // The five bytes the code page leaves undefined pass through as C1 controls.
+            EXPECT_EQ(unit[0], char16_t(byte));
+            continue;
+        }
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(unit), 2), expected) << std::hex << byte;
+    }
+}
+
+TEST(ConvertRawTextToUnicode, ShortBufferAsksForTheUnitsNeeded)
+{
+    const QByteArray ten = QByteArrayLiteral("caf\xE9 au l8");
+    char16_t buffer[10] = {};
+    int32_t capacity = 4;
+    EXPECT_EQ(ConvertRawTextToUnicode(ten.data(), 10, TextEncoding::WindowsLatin1, buffer, &capacity), 0);
+    EXPECT_EQ(capacity, 10);
+    EXPECT_EQ(ConvertRawTextToUnicode(ten.data(), 10, TextEncoding::WindowsLatin1, buffer, &capacity), 10);
+    EXPECT_EQ(QString::fromUtf16(buffer, 10), QString::fromUtf8("caf\xC3\xA9 au l8"));
+    // Nothing to decode, or bytes the encoding does not hold.
+    EXPECT_EQ(ConvertRawTextToUnicode(ten.data(), 0, TextEncoding::WindowsLatin1, buffer, &capacity), 0);
+    const QByteArray invalid = Bytes({0xC3, 0x28});
+    EXPECT_EQ(ConvertRawTextToUnicode(invalid.data(), 2, TextEncoding::UTF8, buffer, &capacity), 0);
 }

@@ -2,7 +2,9 @@
 
 #include "bwLog.h"
 #include "bwQtColor.h"
+#include "bwTextDrawing.h"
 #include "draw/drawPrimitives.h"
+#include "draw/lineObjects.h"
 #include "draw/marks.h"
 #include "draw/selectionColours.h"
 #include "layout/fonts.h"
@@ -26,11 +28,6 @@ CharProperties CharPropsAt(LumaretDoc *document, int32_t cp)
     PropertyRecord record;
     FetchCharProps(document, cp, nullptr, &record);
     return record.props.charProps;
-}
-
-float BaselineShiftAt(LumaretDoc *document, int32_t cp)
-{
-    return cp < 0 ? 0.0f : CharPropsAt(document, cp).subscript / 12700.0f;
 }
 
 // The check-box gradients are made once and shared by every thread that draws.
@@ -186,6 +183,11 @@ void DrawLeader(QPainter *painter, const FormatLineState &state, const LineRun &
 
 }  // namespace
 
+float BaselineShiftAt(LumaretDoc *document, int32_t cp)
+{
+    return cp < 0 ? 0.0f : CharPropsAt(document, cp).subscript / 12700.0f;
+}
+
 float PaneZoom(const FormatLineState &state)
 {
     return state.pane && state.pane->zoomValue > 0 ? state.pane->zoomValue : 1.0f;
@@ -207,13 +209,8 @@ void DrawLineSegment(QPainter *painter, const FormatLineState &state, const Line
         return;
     const QTextLine line = segment->line->lineAt(0);
     const QPointF origin(x, baseline + segment->baselineShift - line.ascent());
-    if (segment->shadow) {
-        // The shadow: the text again, offset down and to the right, at a third of its opacity.
-        painter->save();
-        painter->setOpacity(painter->opacity() * 0.33);
-        line.draw(painter, origin + QPointF(4.0, 4.0));
-        painter->restore();
-    }
+    if (segment->shadow)
+        DrawTextLineShadow(*painter, line, origin);
     line.draw(painter, origin);
 }
 
@@ -262,7 +259,10 @@ void DrawLineRuns(QPainter *painter, FormatLineState &state, const QRectF &lineR
             _DrawInvisibleChar(painter, state, run, lineRect);
             break;
         case kRunPicture:
+            DrawPictureRun(painter, state, run, x, lineRect);
+            break;
         case kRunTag:
+            DrawTagRun(painter, state, run, x, baseline);
             break;
         default:
             BW_ASSERT_FAILED("Unknown runType");

@@ -9,6 +9,9 @@ class QPainter;
 // The zoom of the line's pane (1 without one).
 float PaneZoom(const FormatLineState &state);
 
+// The baseline shift (points) of the character properties at cp; 0 for no cp.
+float BaselineShiftAt(LumaretDoc *document, int32_t cp);
+
 // A plain-rendering line (drag images): no bands, backgrounds or highlights.
 bool IsPlain(const FormatLineState &state);
 

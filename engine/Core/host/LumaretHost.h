@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class BWUndoManager;
+class QPainter;
 
 // What the engine asks of the application that hosts it: the one way from the
 // engine to its surroundings. The notebook model implements it and installs it
@@ -104,6 +105,15 @@ public:
     virtual void *WindowControllerForView(void *) { return nullptr; }
     // Whether the toolbar is being customised over the view (no cursors then).
     virtual bool IsCustomizingToolbarOver(void *) { return false; }
+
+    // Tag images on a line: the application's tag manager draws the image of
+    // the tag with that GUID into rect (its small image when small is set) and
+    // answers true; false leaves the line drawing a placeholder.
+    virtual bool DrawTag(QPainter *painter, const QString &guid, const QRectF &rect, bool small)
+    {
+        (void)painter, (void)guid, (void)rect, (void)small;
+        return false;
+    }
 };
 
 inline constexpr uint32_t kNewUndoID = 0xFFFFFFFF;

@@ -100,7 +100,7 @@ struct LineRun
     uint32_t pictureIndex = 0;    // pictures
     float objectHeight = 0;       // pictures and tag images
     float borderWidth = 0;        // pictures
-    uint32_t kinkIndex = 0;       // tag images: the kink's index in knots
+    uint32_t kinkIndex = 0;       // pictures and tag images: the kink's index in knots
     std::unique_ptr<LineSegment> segment;  // text segments
 };
 

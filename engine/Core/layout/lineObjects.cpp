@@ -200,6 +200,7 @@ bool HandlePicture(FormatLineState *state, LineCursor *cursor, const KnotInfo &k
         run.pictureIndex = kink.value;
         run.objectHeight = height;
         run.borderWidth = border;
+        run.kinkIndex = knot.kinkIndex;
         run.selected = !pane.printing && !pane.flashing && !(state->flags & kFormatPlain)
                        && selection.frameIndex == kTextSelection && selection.units != 1
                        && selection.firstCp <= cursor->cp && cursor->cp < selection.limitCp;

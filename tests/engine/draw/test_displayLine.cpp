@@ -1,5 +1,4 @@
-#include "EngineTest.h"
-#include "LayoutDocuments.h"
+#include "LinePainting.h"
 
 #include "draw/displayLine.h"
 #include "draw/selectionColours.h"
@@ -14,74 +13,7 @@ namespace {
 
 constexpr Kolor kRedKolor{0x640000FFu};
 
-// A host whose one view is focused and 400 points wide.
-class DrawHost : public TestHost
-{
-public:
-    QRectF ViewRectForPane(LumaretDoc *, Pane *) override { return QRectF(0, 0, 400, 100); }
-    bool ViewIsFocused(void *view) override { return view != nullptr; }
-};
-
-class DisplayLineTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { SetLumaretHost(&host); }
-    void TearDown() override
-    {
-        g_lumaretConfig = LumaretConfig{};
-        SetLumaretHost(nullptr);
-    }
-
-    // The document made active with an insertion point at cp, shown at caretX.
-    void PlaceCaret(LumaretDoc *document, int32_t cp, float caretX)
-    {
-        document->active = 1;
-        Pane *pane = CurrentPane(document);
-        pane->hostView = &viewToken;
-        pane->floater = 1;  // the caret shows whether or not the test application is active
-        SelectState &selection = pane->selectState;
-        selection.on = 1;
-        selection.firstCp = selection.limitCp = cp;
-        selection.caretPosition = caretX;
-        selection.endOfLine = 0;
-    }
-
-    // Lays out the first line and paints it into a white image at a zoom.
-    QImage Paint(LumaretDoc *document, double zoom, const QRectF &line, Kolor lineBackground = kNoKolor,
-                 const QRectF &clip = QRectF(), CaretRecord *caret = nullptr)
-    {
-        Pane *pane = CurrentPane(document);
-        pane->zoomValue = static_cast<float>(zoom);
-        FormatLineState state;
-        InitFormatLine(document, pane, &state, kFormatKeepRuns | kFormatDraft);
-        FormatLine(kBodyStart, Emu(line.width()), &state);
-        QImage image(static_cast<int>(420 * zoom), static_cast<int>(60 * zoom), QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.scale(zoom, zoom);
-        DrawFormattedLine(&painter, state, lineBackground, caret, 0, line, clip);
-        _ReleaseLineRuns(&state);
-        return image;
-    }
-
-    DrawHost host;
-    int viewToken = 0;
-};
-
-bool Dark(QRgb pixel)
-{
-    return qGray(pixel) < 128;
-}
-
-int DarkPixelsIn(const QImage &image, const QRect &area)
-{
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x)
-            count += Dark(image.pixel(x, y));
-    }
-    return count;
-}
+using DisplayLineTest = LinePaintingTest;
 
 }  // namespace
 
@@ -228,4 +160,88 @@ TEST_F(DisplayLineTest, SelectionAndUnderlines)
             underlineRow = y;
     }
     EXPECT_GT(underlineRow, 0);
+}
+
+// A tab stop at a position (points) with a leader and alignment.
+uint32_t TabStop(double position, uint32_t leader, uint32_t alignment = 0)
+{
+    return static_cast<uint32_t>(Emu(position)) | leader << 26 | alignment << 29;
+}
+
+// The columns and the rows of an area that hold dark pixels.
+std::pair<std::vector<int>, std::vector<int>> InkedColumnsAndRows(const QImage &image, const QRect &area)
+{
+    std::vector<int> columns;
+    std::vector<int> rows;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        if (DarkPixelsIn(image, QRect(x, area.top(), 1, area.height())) > 0)
+            columns.push_back(x);
+    }
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        if (DarkPixelsIn(image, QRect(area.left(), y, area.width(), 1)) > 0)
+            rows.push_back(y);
+    }
+    return {columns, rows};
+}
+
+TEST_F(DisplayLineTest, EveryLeaderKindInksTheTabAndNothingElse)
+{
+    struct Case
+    {
+        uint32_t leader;
+        bool solid;      // a rule over the whole tab rather than copies of a character
+        int ruleRows;    // rows a rule covers
+    };
+    const Case cases[] = {{0, false, 0}, {1, false, 0}, {2, false, 0}, {3, false, 0}, {4, true, 1}, {5, true, 2}};
+    for (uint32_t alignment : {0u, 2u}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << "leader " << c.leader << " alignment " << alignment);
+            LumaretDocPtr document = LayoutDocument(u"a\tb\n");
+            EditParagraph(document.get(), kBodyStart, [&](ParaProperties &p) {
+                p.tabCount = 1;
+                p.tabs[0] = TabStop(200, c.leader, alignment);
+            });
+            const QImage image = Paint(document.get(), 1.0, QRectF(10, 10, 300, 20));
+            // The tab runs from just after "a" to the stop (or to "b" before a right stop).
+            const auto [columns, rows] = InkedColumnsAndRows(image, QRect(30, 10, 160, 20));
+            if (c.leader == 0) {
+                EXPECT_TRUE(columns.empty());
+                continue;
+            }
+            ASSERT_FALSE(columns.empty());
+            EXPECT_LT(columns.front(), 40);
+            EXPECT_GT(columns.back(), 160);
+            if (c.solid) {
+                EXPECT_EQ(static_cast<int>(columns.size()), columns.back() - columns.front() + 1);
+                EXPECT_EQ(static_cast<int>(rows.size()), c.ruleRows);
+            } else {
+                // Separate copies: far fewer inked columns than the tab is wide.
+                EXPECT_LT(columns.size(), 100u);
+                EXPECT_GE(columns.size(), 8u);
+            }
+        }
+    }
+}
+
+TEST_F(DisplayLineTest, DotLeadersOfTwoLinesLineUp)
+{
+    // Different text before the tab and different stops: the dots still share their x.
+    struct Line
+    {
+        const char16_t *text;
+        double stop;
+    };
+    const Line lines[] = {{u"a\tb\n", 200}, {u"Somewhat longer\tb\n", 260}};
+    std::vector<std::vector<int>> dots;
+    for (const Line &line : lines) {
+        LumaretDocPtr document = LayoutDocument(line.text);
+        EditParagraph(document.get(), kBodyStart, [&](ParaProperties &p) {
+            p.tabCount = 1;
+            p.tabs[0] = TabStop(line.stop, 1);
+        });
+        const QImage image = Paint(document.get(), 1.0, QRectF(10, 10, 300, 20));
+        dots.push_back(InkedColumnsAndRows(image, QRect(120, 10, 70, 20)).first);
+    }
+    EXPECT_FALSE(dots[0].empty());
+    EXPECT_EQ(dots[0], dots[1]);
 }

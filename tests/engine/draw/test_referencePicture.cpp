@@ -1,9 +1,13 @@
 #include "EngineTest.h"
 #include "LayoutDocuments.h"
+#include "ListDocuments.h"
 
 #include "BWArrayCP.h"
 #include "draw/displayLine.h"
 #include "draw/divider.h"
+#include "knots/knotEdit.h"
+#include "knots/pictureObjects.h"
+#include "knots/pictureRecords.h"
 #include "panes/display.h"
 
 #include <QDir>
@@ -22,15 +26,29 @@ constexpr float kColumn = 300.0f;
 const QString kReference = QStringLiteral(QUILO_FIXTURES_DIR "/draw/reference-lines.png");
 
 // Plain, bold, italic and underlined text, a check box, a divider, a boxed
-// paragraph and a selection, with marks shown: every line of the body painted
-// from the top.
+// paragraph, a selection, a bulleted list and a picture, with marks shown:
+// every line of the body painted from the top.
 LumaretDocPtr ReferenceDocument()
 {
-    const std::u16string body = u"Plain bold italic under\n\4 Buy milk\n\1\nThe end of it.\n";
-    LumaretDocPtr document =
-        LayoutDocument(body, {{24, kKnotCheckbox, kKinkSingle}, {35, kKnotDivider, kKinkSingle}},
-                       QStringLiteral("DejaVu Sans"));
+    const std::u16string body =
+        u"Plain bold italic under\n\4 Buy milk\n\1\nThe end of it.\n*Apples\nPears\n*P and a picture\n";
+    LumaretDocPtr document = LayoutDocument(body,
+                                            {{24, kKnotCheckbox, kKinkSingle},
+                                             {35, kKnotDivider, kKinkSingle},
+                                             {52, kKnotList, kKinkStart},
+                                             {66, kKnotList, kKinkEnd},
+                                             {67, kKnotPicture, kKinkSingle}},
+                                            QStringLiteral("DejaVu Sans"));
     LumaretDoc *doc = document.get();
+    // A small picture: a blue square with a yellow diagonal band.
+    QImage picture(24, 24, QImage::Format_RGB32);
+    picture.fill(QColor(40, 80, 200));
+    for (int i = 0; i < 24; ++i)
+        picture.setPixelColor(i, i, QColor(250, 220, 40));
+    PictureEntry entry{};
+    entry.image = new LumaretImage(picture, {}, QStringLiteral("png"));
+    doc->pictureInfos->addEntry(&entry);
+    SetKinkData(doc, 67, static_cast<uint32_t>(doc->pictureInfos->count() - 1), 0);
     EditCharacters(doc, kBodyStart + 6, [](CharProperties &p) { p.bold = 1; });
     EditCharacters(doc, kBodyStart + 11, [](CharProperties &p) { p.bold = 0, p.italic = 1; });
     EditCharacters(doc, kBodyStart + 18, [](CharProperties &p) { p.italic = 0, p.underline = 1; });
@@ -38,6 +56,9 @@ LumaretDocPtr ReferenceDocument()
     EditParagraph(doc, kBodyStart + 37, [](ParaProperties &p) {
         p.borderInfo = {kBorderBox, 0, Emu(1), 0, Emu(2), kBlackKolor, kNoKolor, Kolor(0x64E0F0FFu)};
     });
+    SetPropsOnKink(doc, doc->knots->indexOfCp(kBodyStart + 52), doc->normalListPropIndex);
+    SetParagraphLevel(doc, kBodyStart + 53, kBodyStart + 66, 0);
+    EditParagraph(doc, kBodyStart + 67, [](ParaProperties &p) { p.borderInfo = {}; });
     auto *divider = static_cast<KinkEntry *>(doc->knots->entryAtIndex(doc->knots->indexOfCp(kBodyStart + 35)));
     divider->value = kDividerDiamond;
     Pane *pane = CurrentPane(doc);
@@ -87,7 +108,7 @@ double DifferingShare(const QImage &a, const QImage &b)
 TEST_F(ReferencePictureTest, LinesMatchTheReference)
 {
     LumaretDocPtr document = ReferenceDocument();
-    QImage image(320, 110, QImage::Format_RGB32);
+    QImage image(320, 150, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
@@ -126,5 +147,7 @@ TEST_F(ReferencePictureTest, PdfHoldsTheSameWords)
     QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
     text.replace(QChar(0x00B7), u' ').replace(QChar(0x00B6), u' ');
     const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    EXPECT_EQ(words, (QStringList{"Plain", "bold", "italic", "under", "Buy", "milk", "The", "end", "of", "it."}));
+    const QString bullet(QChar(0x2022));
+    EXPECT_EQ(words, (QStringList{"Plain", "bold", "italic", "under", "Buy", "milk", "The", "end", "of", "it.", bullet,
+                                  "Apples", bullet, "Pears", "and", "a", "picture"}));
 }

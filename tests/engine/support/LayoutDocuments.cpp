@@ -70,10 +70,12 @@ void SetKinkData(LumaretDoc *document, int32_t offset, uint32_t value, uint16_t 
     document->knots->replaceEntryAtIndex(index, &entry);
 }
 
-uint32_t AddPicture(LumaretDoc *document, const QSize &size)
+uint32_t AddPicture(LumaretDoc *document, const QSize &size, const QColor &fill)
 {
     PictureEntry entry{};
-    entry.image = new LumaretImage(QImage(size, QImage::Format_RGB32), {}, QStringLiteral("png"));
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(fill);
+    entry.image = new LumaretImage(image, {}, QStringLiteral("png"));
     document->pictureInfos->addEntry(&entry);
     return static_cast<uint32_t>(document->pictureInfos->count() - 1);
 }

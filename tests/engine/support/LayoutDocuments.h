@@ -3,6 +3,7 @@
 #include "TestDocuments.h"
 #include "layout/formatLine.h"
 
+#include <QColor>
 #include <QSize>
 
 #include <functional>
@@ -42,8 +43,8 @@ std::vector<LaidOutLine> LayOutBody(LumaretDoc *document, float width, uint32_t 
 // Sets the value and first half-word of the kink entry at a body offset.
 void SetKinkData(LumaretDoc *document, int32_t offset, uint32_t value, uint16_t half1);
 
-// Adds a picture of a size in pixels; answers its index in pictureInfos.
-uint32_t AddPicture(LumaretDoc *document, const QSize &size);
+// Adds a picture of a size in pixels, all of one colour; answers its index in pictureInfos.
+uint32_t AddPicture(LumaretDoc *document, const QSize &size, const QColor &fill = Qt::gray);
 
 // Points to EMU.
 inline int32_t Emu(double points)

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "document/LumaretDoc.h"
+
+#include <QString>
+
+// The texts the engine's benchmarks lay out and paint.
+
+// The paragraphs of a licence text (lines joined, blank lines ending
+// paragraphs) repeated to units UTF-16 units, the last one a line end.
+QString LicenceText(int32_t units);
+
+// Sets every character run of the document in a family at 12 points.
+void SetTextFace(LumaretDoc *document, const QString &family);

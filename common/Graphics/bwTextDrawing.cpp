@@ -1,0 +1,183 @@
+#include "bwTextDrawing.h"
+
+#include "bwFonts.h"
+#include "bwQtColor.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <QGlyphRun>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <functional>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double kShadowOffset = 4.0;
+constexpr double kShadowBlur = 1.0;
+constexpr double kShadowOpacity = 1.0 / 3.0;
+constexpr double kOutlineShare = 0.03;  // the stroke's width as a share of the size
+// A shadow larger than this many device pixels is drawn unblurred.
+constexpr qint64 kMostShadowPixels = 4000000;
+
+QColor SystemTextColor()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return Qt::black;
+    return QGuiApplication::palette().color(QPalette::Text);
+}
+
+// One pass of a box blur of the given radius along rows (or columns) of the
+// premultiplied pixels, every channel alike.
+void BoxBlurPass(QImage &image, int radius, bool rows)
+{
+    const int length = rows ? image.width() : image.height();
+    const int lines = rows ? image.height() : image.width();
+    std::vector<QRgb> source(static_cast<std::size_t>(length));
+    for (int l = 0; l < lines; ++l) {
+        for (int i = 0; i < length; ++i)
+            source[std::size_t(i)] = rows ? image.pixel(i, l) : image.pixel(l, i);
+        for (int i = 0; i < length; ++i) {
+            int sums[4] = {};
+            for (int k = std::max(0, i - radius); k <= std::min(length - 1, i + radius); ++k) {
+                const QRgb p = source[std::size_t(k)];
+                sums[0] += qRed(p), sums[1] += qGreen(p), sums[2] += qBlue(p), sums[3] += qAlpha(p);
+            }
+            const int n = 2 * radius + 1;
+            const QRgb blurred = qRgba(sums[0] / n, sums[1] / n, sums[2] / n, sums[3] / n);
+            if (rows)
+                image.setPixel(i, l, blurred);
+            else
+                image.setPixel(l, i, blurred);
+        }
+    }
+}
+
+}  // namespace
+
+QSizeF SizeOfTextInFont(const QString &text, const QFont &font)
+{
+    const QFontMetricsF metrics(font, TypesettingDevice());
+    return {metrics.horizontalAdvance(text), metrics.height()};
+}
+
+void DrawCenteredString(QPainter &painter, const QString &text, const QRectF &rect, const QFont &font,
+                        std::optional<QColor> colour, bool wrap)
+{
+    const QFontMetricsF metrics(font, TypesettingDevice());
+    const QString shown = wrap ? text : metrics.elidedText(text, Qt::ElideRight, rect.width());
+    const int flags = Qt::AlignHCenter | Qt::AlignTop | (wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+    const QRectF bounds = metrics.boundingRect(QRectF(QPointF(0, 0), rect.size()), flags, shown);
+    const QPointF offset(std::floor(float((rect.width() - bounds.width()) * 0.5)),
+                         std::floor(float((rect.height() - bounds.height()) * 0.5)));
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(colour.value_or(SystemTextColor()));
+    painter.drawText(QRectF(rect.topLeft() + offset, bounds.size()), flags, shown);
+    painter.restore();
+}
+
+double DrawTextLine(QPainter &painter, const QString &text, const QFont &font, Kolor kolor, bool underline,
+                    bool outline, bool shadow, double x, double y, double kern)
+{
+    QFont face = font;
+    face.setUnderline(underline);
+    QTextCharFormat format;
+    format.setFont(face, QTextCharFormat::FontPropertiesAll);
+    const QColor colour = QColorFromColor(ColorFromKolor(kolor));
+    if (outline) {
+        format.setTextOutline(QPen(colour, kOutlineShare * face.pointSizeF()));
+        format.setForeground(Qt::transparent);
+    } else {
+        format.setForeground(colour);
+    }
+    QTextLayout layout(text, face, TypesettingDevice());
+    layout.setFormats({QTextLayout::FormatRange{0, int(text.size()), format}});
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+        layout.endLayout();
+        return x;
+    }
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    const QPointF origin(x, y - line.ascent());
+    if (kern == 0) {
+        if (shadow)
+            DrawTextLineShadow(painter, line, origin);
+        line.draw(&painter, origin);
+        return x + line.naturalTextWidth();
+    }
+    // Qt drops a font's letter spacing on a layout for a paint device: the
+    // glyphs are moved apart here instead, kern after each character.
+    QList<QGlyphRun> runs = line.glyphRuns();
+    int index = 0;
+    for (QGlyphRun &run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF &position : positions)
+            position.rx() += kern * index++;
+        run.setPositions(positions);
+    }
+    const auto drawRuns = [&runs, &format, colour, outline](QPainter &target, const QPointF &at) {
+        target.save();
+        target.setPen(outline ? format.textOutline() : QPen(colour));
+        for (const QGlyphRun &run : runs)
+            target.drawGlyphRun(at, run);
+        target.restore();
+    };
+    const QRectF bounds = line.naturalTextRect().adjusted(0, 0, kern * index, 0);
+    if (shadow)
+        DrawTextShadow(painter, bounds.translated(origin), [&](QPainter &target) { drawRuns(target, origin); });
+    drawRuns(painter, origin);
+    return x + line.naturalTextWidth() + kern * index;
+}
+
+void DrawTextLineShadow(QPainter &painter, const QTextLine &line, const QPointF &origin)
+{
+    DrawTextShadow(painter, line.naturalTextRect().translated(origin),
+                   [&line, &origin](QPainter &target) { line.draw(&target, origin); });
+}
+
+void DrawTextShadow(QPainter &painter, const QRectF &letters, const std::function<void(QPainter &)> &drawLetters)
+{
+    const QTransform device = painter.deviceTransform();
+    const double scale = std::max(1.0, std::hypot(device.m11(), device.m12()));
+    const int radius = std::max(1, int(std::lround(kShadowBlur * scale)));
+    const QRectF text = letters.adjusted(-2, -2, 2, 2);
+    const QRect pixels = device.mapRect(text).toAlignedRect().adjusted(-radius, -radius, radius, radius);
+    if (pixels.isEmpty())
+        return;
+    const QPointF shift = device.map(QPointF(kShadowOffset, kShadowOffset)) - device.map(QPointF(0, 0));
+    if (qint64(pixels.width()) * pixels.height() > kMostShadowPixels) {
+        painter.save();
+        painter.setOpacity(painter.opacity() * kShadowOpacity);
+        painter.translate(kShadowOffset, kShadowOffset);
+        drawLetters(painter);
+        painter.restore();
+        return;
+    }
+    // The letters' coverage, turned black, then blurred.
+    QImage mask(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter coverage(&mask);
+        coverage.setRenderHints(painter.renderHints());
+        coverage.setTransform(device * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
+        drawLetters(coverage);
+        coverage.resetTransform();
+        coverage.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        coverage.fillRect(mask.rect(), Qt::black);
+    }
+    BoxBlurPass(mask, radius, true);
+    BoxBlurPass(mask, radius, false);
+    painter.save();
+    painter.resetTransform();
+    painter.setOpacity(painter.opacity() * kShadowOpacity);
+    painter.drawImage(QPointF(pixels.topLeft()) + shift, mask);
+    painter.restore();
+}
