@@ -4,6 +4,7 @@
 // DejaVu Sans 12 pt. A keystroke splits a paragraph near the top (a new line)
 // and the next joins it again; both re-lay what they changed.
 #include "TestHost.h"
+#include "bench_lumaretTexts.h"
 
 #include "BWArrayCP.h"
 #include "document/LumaretDoc.h"
@@ -75,13 +76,7 @@ struct ShownNote
         for (uint64_t run = 0; run < doc->charRuns->count(); ++run)
             doc->charRuns->replaceEntryAtIndex(run, &index);
         doc->charCacheIndex = ~0u;
-        doc->window = &window;
-        doc->docProps.ignoreMargins = 1;
-        Pane *pane = CurrentPane(doc);
-        pane->hostView = &window;
-        pane->fullHeight = 1;
-        pane->paneReady = 1;
-        DocumentTotalHeight(doc, pane);
+        ShowInFullHeightPane(doc, &window);
     }
     ~ShownNote()
     {

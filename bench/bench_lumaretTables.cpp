@@ -3,6 +3,7 @@
 // beside a QTextDocument holding a QTextTable of the same cells at the same
 // width: the whole layout, then painting every row.
 #include "TestHost.h"
+#include "bench_lumaretTexts.h"
 
 #include "BWArrayCP.h"
 #include "document/LumaretDoc.h"
@@ -85,13 +86,7 @@ struct ShownTable
                                  int32_t(text.size()), true);
             }
         }
-        doc->window = &window;
-        doc->docProps.ignoreMargins = 1;
-        Pane *pane = CurrentPane(doc);
-        pane->hostView = &window;
-        pane->fullHeight = 1;
-        pane->paneReady = 1;
-        DocumentTotalHeight(doc, pane);
+        ShowInFullHeightPane(doc, &window);
     }
     ~ShownTable()
     {

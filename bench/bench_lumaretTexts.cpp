@@ -1,6 +1,8 @@
 #include "bench_lumaretTexts.h"
 
 #include "BWArrayCP.h"
+#include "layout/draftLayout.h"
+#include "panes/display.h"
 #include "properties/fontNames.h"
 #include "properties/property.h"
 #include "properties/propertyFetch.h"
@@ -35,4 +37,15 @@ void SetTextFace(LumaretDoc *document, const QString &family)
     for (uint64_t run = 0; run < document->charRuns->count(); ++run)
         document->charRuns->replaceEntryAtIndex(run, &index);
     document->charCacheIndex = ~0u;
+}
+
+void ShowInFullHeightPane(LumaretDoc *document, void *window)
+{
+    document->window = window;
+    document->docProps.ignoreMargins = 1;
+    Pane *pane = CurrentPane(document);
+    pane->hostView = window;
+    pane->fullHeight = 1;
+    pane->paneReady = 1;
+    DocumentTotalHeight(document, pane);
 }

@@ -12,3 +12,7 @@ QString LicenceText(int32_t units);
 
 // Sets every character run of the document in a family at 12 points.
 void SetTextFace(LumaretDoc *document, const QString &family);
+
+// Shows the document in a full-height pane of the window, margins ignored,
+// and lays out every line.
+void ShowInFullHeightPane(LumaretDoc *document, void *window);
