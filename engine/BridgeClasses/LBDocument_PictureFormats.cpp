@@ -16,6 +16,7 @@
 #include "properties/property.h"
 #include "styles/style.h"
 #include "tables/table.h"
+#include "tables/tableColumns.h"
 
 namespace {
 
@@ -180,27 +181,22 @@ void LBDocument::applyPictureBorder(const Molecule *molecule, int32_t atomId)
 }
 
 // A table's border changes as one undo step over the table at the selection.
+// Every table the selection touches takes the border, as one step of the atom.
 void LBDocument::applyTableBorder(const Molecule *molecule, int32_t atomId)
 {
     const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
-    KnotInfo table{};
-    if (!FetchKnot(m_lumaretDoc, selection.firstCp, &table, kKnotTable) || selection.limitCp > table.limitCp)
+    if (!isTableSelected(nullptr, nullptr))
         return;
-    const DocRange tableRange{m_lumaretDoc, table.firstCp, table.limitCp};
-    const bool newStep = beginFormatStep(atomId, kDomainTable, tableRange, kUndoFormat, kUndoNameBorder);
-    PropertyRecord record = StoredRecordAt(m_lumaretDoc, table.kink.propertyIndex);
-    bool stored = record.propType == kPropTable;
-    if (stored) {
-        ApplyMoleculeToProps(m_lumaretDoc, table.firstCp, &record, molecule);
-        const uint32_t index = IndexForProperties(m_lumaretDoc, record);
-        stored = index != kNoPropertyIndex;
-        if (stored) {
-            SetPropsOnKink(m_lumaretDoc, table.kinkIndex, index);
-            InvalText(tableRange, true);
-            InvalAfterEdit(m_lumaretDoc);
-        }
+    const bool newStep = setUndoIDForProperty(atomId, kDomainTable);
+    documentWillChange();
+    const bool changed = _ChangeTables({m_lumaretDoc, selection.firstCp, selection.limitCp}, _ApplyMolecule,
+                                       newStep ? kUndoNameBorder : 0, m_undoID, const_cast<Molecule *>(molecule));
+    // A change that joins the step before records nothing, so it reports itself.
+    if (!newStep && changed) {
+        if (LumaretHost *host = CurrentLumaretHost())
+            host->DocumentWasChanged(m_lumaretDoc->bridgeContext, kUndoNameBorder);
     }
-    endFormatStep(newStep, stored ? &tableRange : nullptr, kUndoNameBorder);
+    documentDidChange();
 }
 
 void LBDocument::applyPictureFormat(const QString &key, const QVariant &value)

@@ -13,6 +13,7 @@
 #include "properties/property.h"
 #include "properties/propertyFetch.h"
 #include "styles/style.h"
+#include "tables/table.h"
 
 #include <QFont>
 #include <QImage>
@@ -447,6 +448,29 @@ TEST_F(LBDocumentTabTest, HeaderTabsJoinTheListWhenAsked)
     EXPECT_EQ(tabs[2].toMap().value("t_align").toInt(), 2) << "a right stop";
     EXPECT_EQ(tabs[1].toMap().value("pos").toInt(), 3 * 914400);
     EXPECT_EQ(tabs[2].toMap().value("pos").toInt(), 6 * 914400);
+}
+
+// A selection from one table into the next borders both, in one step.
+TEST_F(LBDocumentFormatGetterTest, TableBorderReachesEveryTableOfTheSelection)
+{
+    int32_t first = 0;
+    int32_t second = 0;
+    AdoptDocument(TableBody().table({{u"a", u"b"}}, &first).text(u"x\n").table({{u"c", u"d"}}, &second).document());
+    first += kBodyStart;
+    second += kBodyStart;
+    Select(first + 2, second + 3);
+    const uint32_t stepsBefore = undoHost.manager.inUseCount();
+    document->applyBorderFormat("thick", 4 * kPoint, kDomainTable);
+    for (const int32_t table : {first, second}) {
+        TableProperties properties{};
+        FetchTable(document->lumaretDoc(), table + 2, nullptr, nullptr, &properties);
+        EXPECT_EQ(properties.border.thickness, 4 * kPoint) << "the table at " << table;
+    }
+    EXPECT_EQ(undoHost.manager.inUseCount(), stepsBefore + 1);
+    undoHost.manager.undo();
+    TableProperties restored{};
+    FetchTable(document->lumaretDoc(), second + 2, nullptr, nullptr, &restored);
+    EXPECT_NE(restored.border.thickness, 4 * kPoint);
 }
 
 TEST_F(LBDocumentFormatGetterTest, BorderAndRecordsOfTheSelection)
