@@ -22,7 +22,8 @@ public:
     void DocumentWasChanged(uint64_t, int32_t) override {}
     void NoteSelectionChanged(LumaretDoc *) override { ++selectionChanges; }
     int32_t NoteNewScrollPosition(LumaretDoc *, Pane *) override { return 0; }
-    void UpdateRulers(LumaretDoc *) override {}
+    int rulerUpdates = 0;
+    void UpdateRulers(LumaretDoc *) override { ++rulerUpdates; }
     QRectF ViewRectForPane(LumaretDoc *, Pane *) override { return {}; }
     QRectF VisibleRectForPane(void *, bool) override { return {}; }
     bool ViewIsFocused(void *) override { return false; }

@@ -1,7 +1,6 @@
 #include "tables/tableEdit.h"
 
 #include "BWArrayCP.h"
-#include "NotificationCenter.h"
 #include "document/textFetch.h"
 #include "edit/deferDisplay.h"
 #include "edit/insertText.h"
@@ -9,6 +8,7 @@
 #include "edit/replaceRange.h"
 #include "edit/replaceRangeCore.h"
 #include "edit/undoRecord.h"
+#include "host/LumaretHost.h"
 #include "knots/knot.h"
 #include "knots/knotEdit.h"
 #include "knots/knotVisibility.h"
@@ -28,9 +28,11 @@
 
 namespace {
 
-void PostUpdateRuler()
+// The rulers follow a new table: the host tells the notebook when idle.
+void UpdateRulersOf(LumaretDoc *document)
 {
-    platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("lmb.updateRuler"));
+    if (LumaretHost *host = CurrentLumaretHost())
+        host->UpdateRulers(document);
 }
 
 // Marks the range's lines for layout and gathers it for the redraw.
@@ -123,7 +125,7 @@ bool NewTable(LumaretDoc *document, int32_t rows, int32_t columns)
     if (done) {
         Redraw(table);
         SelectCpsCore(document, table.firstCp + 2, table.firstCp + 2, true, false);
-        PostUpdateRuler();
+        UpdateRulersOf(document);
     }
     UndeferDisplay(2);
     return done;

@@ -1,6 +1,5 @@
 #include "tables/textToTable.h"
 
-#include "NotificationCenter.h"
 #include "document/textFetch.h"
 #include "edit/deferDisplay.h"
 #include "edit/editRange.h"
@@ -8,6 +7,7 @@
 #include "edit/replaceRange.h"
 #include "edit/replaceRangeCore.h"
 #include "edit/undoRecord.h"
+#include "host/LumaretHost.h"
 #include "knots/knot.h"
 #include "knots/knotEdit.h"
 #include "knots/knotVisibility.h"
@@ -214,6 +214,7 @@ TextToTableResult TextToTable(LumaretDoc *document)
     if (!done)
         return TextToTableResult::kFailed;
     SelectCpsCore(document, range.firstCp, range.limitCp, true, false);
-    platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("lmb.updateRuler"));
+    if (LumaretHost *host = CurrentLumaretHost())
+        host->UpdateRulers(document);
     return TextToTableResult::kConverted;
 }

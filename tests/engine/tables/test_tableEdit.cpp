@@ -86,7 +86,9 @@ TEST_F(TableEditTest, ANewTableHasEqualSharesAndTheCaretInItsFirstCell)
         make({{u"x"}});
         const int32_t cp = at(u"z\n");
         Select(cp, cp);
+        const int rulerUpdates = undoHost.rulerUpdates;
         ASSERT_TRUE(NewTable(doc, c.rows, c.columns));
+        EXPECT_EQ(undoHost.rulerUpdates, rulerUpdates + 1) << "the notebook's rulers follow";
         KnotInfo knot;
         ASSERT_TRUE(FetchKnot(doc, cp, &knot, kKnotTable));
         EXPECT_EQ(knot.firstCp, cp);
