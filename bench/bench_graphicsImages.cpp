@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -20,8 +22,6 @@
 #include <cstdlib>
 
 namespace {
-
-const QString kManual = QStringLiteral("/usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf");
 
 // A photo-like 3000 x 2000 JPEG: smooth colour with fine noise.
 struct JpegInput
@@ -53,6 +53,34 @@ struct JpegInput
 const JpegInput &Jpeg()
 {
     static const JpegInput input;
+    return input;
+}
+
+// A one-page PDF like a manual's page: columns of text, rules and a filled box.
+struct PdfInput
+{
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("page.pdf"));
+
+    PdfInput()
+    {
+        QPdfWriter writer(path);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        painter.setFont(QFont(QStringLiteral("DejaVu Serif"), 10));
+        for (int line = 0; line < 60; ++line) {
+            const QString text = QStringLiteral("%1. A line of running text that fills the column with words.").arg(line);
+            painter.drawText(QPointF(40, 60 + 12 * line), text);
+        }
+        painter.drawLine(QPointF(40, 40), QPointF(555, 40));
+        painter.fillRect(QRectF(380, 700, 170, 80), QColor(200, 220, 255));
+    }
+};
+
+const PdfInput &Pdf()
+{
+    static const PdfInput input;
     return input;
 }
 
@@ -93,10 +121,10 @@ BENCHMARK(BM_JpegPreview_ImageMagick)->Unit(benchmark::kMillisecond);
 
 void BM_PdfPage150_BWPDFPage(benchmark::State &state)
 {
-    const std::shared_ptr<BWPDFDocument> document = BWPDFDocument::openFile(kManual);
+    const std::shared_ptr<BWPDFDocument> document = BWPDFDocument::openFile(Pdf().path);
     const std::unique_ptr<BWPDFPage> page = BWPDFPage::initWithPage(document, 0);
     if (!page) {
-        state.SkipWithError("no manual");
+        state.SkipWithError("no page");
         return;
     }
     const QRectF bounds(QPointF(0, 0), page->bounds().size());
@@ -118,7 +146,7 @@ void BM_PdfPage150_pdftoppm(benchmark::State &state)
     QTemporaryDir folder;
     RunProcess(state, QStringLiteral("/usr/bin/pdftoppm"),
                {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"), QStringLiteral("1"),
-                QStringLiteral("-l"), QStringLiteral("1"), kManual, folder.filePath(QStringLiteral("page"))});
+                QStringLiteral("-l"), QStringLiteral("1"), Pdf().path, folder.filePath(QStringLiteral("page"))});
 }
 BENCHMARK(BM_PdfPage150_pdftoppm)->Unit(benchmark::kMillisecond);
 

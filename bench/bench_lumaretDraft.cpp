@@ -14,9 +14,6 @@
 #include "layout/draftLayout.h"
 #include "layout/locator.h"
 #include "panes/display.h"
-#include "properties/fontNames.h"
-#include "properties/property.h"
-#include "properties/propertyFetch.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -67,15 +64,7 @@ struct ShownNote
         SetLumaretHost(&host);
         LumaretDoc *doc = document.get();
         ReplaceRangeSimpleWithString({doc, kBody, kBody}, nullptr, LicenceLines(paragraphs));
-        PropertyRecord record;
-        DocRange range{doc, kBody, kBody};
-        FetchCharProps(doc, kBody, &range, &record);
-        record.props.charProps.fontIndex = static_cast<uint16_t>(IndexOfFont(QStringLiteral("DejaVu Sans")));
-        record.props.charProps.quarto = 48;
-        const uint32_t index = IndexForProperties(doc, record);
-        for (uint64_t run = 0; run < doc->charRuns->count(); ++run)
-            doc->charRuns->replaceEntryAtIndex(run, &index);
-        doc->charCacheIndex = ~0u;
+        SetTextFace(doc, QStringLiteral("DejaVu Sans"));
         ShowInFullHeightPane(doc, &window);
     }
     ~ShownNote()

@@ -13,9 +13,6 @@
 #include "knots/knot.h"
 #include "layout/draftLayout.h"
 #include "panes/display.h"
-#include "properties/fontNames.h"
-#include "properties/property.h"
-#include "properties/propertyFetch.h"
 #include "tables/tableEdit.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -61,15 +58,7 @@ struct ShownTable
     {
         SetLumaretHost(&host);
         LumaretDoc *doc = document.get();
-        PropertyRecord record;
-        DocRange range{doc, kBody, kBody};
-        FetchCharProps(doc, kBody, &range, &record);
-        record.props.charProps.fontIndex = static_cast<uint16_t>(IndexOfFont(QStringLiteral("DejaVu Sans")));
-        record.props.charProps.quarto = 48;
-        const uint32_t index = IndexForProperties(doc, record);
-        for (uint64_t run = 0; run < doc->charRuns->count(); ++run)
-            doc->charRuns->replaceEntryAtIndex(run, &index);
-        doc->charCacheIndex = ~0u;
+        SetTextFace(doc, QStringLiteral("DejaVu Sans"));
         DocRange table;
         NewTableCore(doc, kBody, kRows, kColumns, &table);
         // Cells from the last, so that the kinks ahead stay where they are.

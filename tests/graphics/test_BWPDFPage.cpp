@@ -1,6 +1,7 @@
 #include "BWImage.h"
 #include "BWPDFPage.h"
 #include "ExternalTool.h"
+#include "TestFiles.h"
 
 #include <QImage>
 #include <QPainter>
@@ -174,7 +175,7 @@ TEST(BWPDFPageTest, DocumentsPopplerCannotOpenGiveNone)
 // own command-line renderer.
 TEST(BWPDFPageTest, EveryPageOfAManualAgreesWithPdftoppm)
 {
-    const QString manual = QStringLiteral("/usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf");
+    const QString manual = DebianManualPdf();
     const std::shared_ptr<BWPDFDocument> document = BWPDFDocument::openFile(manual);
     ASSERT_TRUE(document);
     ASSERT_GT(document->pageCount(), 10);

@@ -105,7 +105,7 @@ TEST_F(ImageFormatFromBufferTest, RecognisesFilesOfDebiansTools)
          {kImageFormatTIFF, false}},
         {"big-endian TIFF", Converted(QStringLiteral("be.tiff"), {QStringLiteral("-define"), QStringLiteral("tiff:endian=msb")}),
          {kImageFormatTIFF, false}},
-        {"PDF of a Debian manual", ReadTestFile(QStringLiteral("/usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf")).value_or(QByteArray()),
+        {"PDF of a Debian manual", ReadTestFile(DebianManualPdf()).value_or(QByteArray()),
          {kImageFormatPDF, false}},
         {"BMP", Converted(QStringLiteral("a.bmp")), {kImageFormatBMP, false}},
         {"PICT with its file header", pict, {kImageFormatPICT, true}},

@@ -28,6 +28,15 @@ inline std::optional<QByteArray> ReadTestFile(const QString &path)
     return file.readAll();
 }
 
+// A PDF manual of many pages that a Debian package installs (shared-mime-info,
+// which the build installs anyway): the first PDF in its documentation folder.
+inline QString DebianManualPdf()
+{
+    const QDir folder(QStringLiteral("/usr/share/doc/shared-mime-info"));
+    const QStringList pdfs = folder.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    return pdfs.isEmpty() ? QString() : folder.filePath(pdfs.first());
+}
+
 // The names in a folder, hidden ones included, sorted.
 inline QStringList FolderNames(const QString &folder)
 {

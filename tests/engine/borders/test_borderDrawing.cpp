@@ -14,15 +14,15 @@ namespace {
 constexpr Kolor kBlack{0x64000000u};
 constexpr Kolor kRed{0x640000FFu};
 
-BorderSpec Spec(int32_t type, float lineWidth = 1.0f, Kolor line = kBlack, Kolor back = kNoKolor)
+BorderSpec Stroke(int32_t type, float lineWidth = 1.0f, Kolor line = kBlack, Kolor back = kNoKolor)
 {
-    BorderSpec spec{};
-    spec.borderType = type;
-    spec.lineWidth = lineWidth;
-    spec.lineKolor = line;
-    spec.innerKolor = kNoKolor;
-    spec.backKolor = back;
-    return spec;
+    BorderSpec stroke{};
+    stroke.borderType = type;
+    stroke.lineWidth = lineWidth;
+    stroke.lineKolor = line;
+    stroke.innerKolor = kNoKolor;
+    stroke.backKolor = back;
+    return stroke;
 }
 
 QImage Paint(int width, int height, const std::function<void(QPainter &)> &draw)
@@ -78,21 +78,21 @@ TEST(BorderDrawingTest, WidthByType)
         {kBorderSpecNoneGiven, 1.0f, kBlack, 2.0},
     };
     for (const Case &c : cases) {
-        BorderSpec spec = Spec(c.type, c.lineWidth, c.line);
-        spec.offset = 2.0f;
-        spec.thickness = 4.0f;
-        EXPECT_DOUBLE_EQ(BorderWidth(spec), c.expected) << "type " << c.type;
+        BorderSpec stroke = Stroke(c.type, c.lineWidth, c.line);
+        stroke.offset = 2.0f;
+        stroke.thickness = 4.0f;
+        EXPECT_DOUBLE_EQ(BorderWidth(stroke), c.expected) << "type " << c.type;
     }
 }
 
 TEST(BorderDrawingTest, TypesZeroAndOnePaintNoLine)
 {
     const QImage nothing = Paint(60, 60, [](QPainter &p) {
-        DrawBorderCore(&p, Spec(kBorderSpecNoneGiven, 1, kBlack, kRed), 15, 15, QRectF(10, 10, 30, 30));
+        DrawBorderCore(&p, Stroke(kBorderSpecNoneGiven, 1, kBlack, kRed), 15, 15, QRectF(10, 10, 30, 30));
     });
     EXPECT_EQ(CountNonWhite(nothing), 0);
     const QImage background = Paint(60, 60, [](QPainter &p) {
-        DrawBorderCore(&p, Spec(kBorderSpecNone, 1, kBlack, kRed), 15, 15, QRectF(10, 10, 30, 30));
+        DrawBorderCore(&p, Stroke(kBorderSpecNone, 1, kBlack, kRed), 15, 15, QRectF(10, 10, 30, 30));
     });
     EXPECT_EQ(CountNonWhite(background), 30 * 30);
     EXPECT_EQ(QColor(background.pixel(10, 10)), QColor(Qt::red));
@@ -102,7 +102,7 @@ TEST(BorderDrawingTest, FourSidesAreOneRectangleHalfALineOutside)
 {
     // A 2-point line around 10..40: pixels 8 and 9 on every side, corners closed.
     const QImage image = Paint(60, 60, [](QPainter &p) {
-        DrawBorderCore(&p, Spec(kBorderSpecSingle, 2.0f), 15, 0, QRectF(10, 10, 30, 30));
+        DrawBorderCore(&p, Stroke(kBorderSpecSingle, 2.0f), 15, 0, QRectF(10, 10, 30, 30));
     });
     for (const QPoint at : {QPoint(8, 20), QPoint(9, 20), QPoint(40, 20), QPoint(41, 20), QPoint(20, 8),
                             QPoint(20, 41), QPoint(8, 8), QPoint(41, 41)})
@@ -127,9 +127,9 @@ TEST(BorderDrawingTest, SidesAndOffsets)
         {kBorderSideBottom | kBorderSideRight, 0, QPoint(40, 20), QPoint(9, 20)},
     };
     for (const Case &c : cases) {
-        BorderSpec spec = Spec(kBorderSpecSingle);
-        spec.offset = 4.0f;
-        const QImage image = Paint(60, 60, [&](QPainter &p) { DrawBorderCore(&p, spec, c.sides, c.offsetSides, QRectF(10, 10, 30, 30)); });
+        BorderSpec stroke = Stroke(kBorderSpecSingle);
+        stroke.offset = 4.0f;
+        const QImage image = Paint(60, 60, [&](QPainter &p) { DrawBorderCore(&p, stroke, c.sides, c.offsetSides, QRectF(10, 10, 30, 30)); });
         EXPECT_EQ(QColor(image.pixel(c.dark)), QColor(Qt::black)) << "sides " << c.sides;
         EXPECT_EQ(QColor(image.pixel(c.light)), QColor(Qt::white)) << "sides " << c.sides;
     }
@@ -151,10 +151,10 @@ TEST(BorderDrawingTest, ScallopsAndSerrationsCountByThickness)
         {kBorderSpecSerrated, 300, 40, 7},
     };
     for (const Case &c : cases) {
-        BorderSpec spec = Spec(c.type, 1.0f);
-        spec.thickness = c.thickness;
+        BorderSpec stroke = Stroke(c.type, 1.0f);
+        stroke.thickness = c.thickness;
         const QImage image = Paint(static_cast<int>(c.side) + 20, 200, [&](QPainter &p) {
-            DrawBorderCore(&p, spec, kBorderSideTop, 0, QRectF(10, 150, c.side, 20));
+            DrawBorderCore(&p, stroke, kBorderSideTop, 0, QRectF(10, 150, c.side, 20));
         });
         // Halfway out, each scallop or tooth crosses the row twice.
         const double reach = c.type == kBorderSpecScalloped ? c.side / c.expected / 2 : c.thickness;
@@ -209,9 +209,9 @@ TEST(BorderDrawingTest, EveryDoubleFormReachesOutOnItsOuterEdges)
 
 TEST(BorderDrawingTest, BoxDoubleFormDrawsTwoLinesAGapApart)
 {
-    BorderSpec spec = Spec(kBorderSpecDouble, 1.0f);
-    spec.doubleBorderForm = 21;
-    const QImage image = Paint(60, 60, [&](QPainter &p) { DrawBorderCore(&p, spec, 15, 0, QRectF(10, 10, 30, 30)); });
+    BorderSpec stroke = Stroke(kBorderSpecDouble, 1.0f);
+    stroke.doubleBorderForm = 21;
+    const QImage image = Paint(60, 60, [&](QPainter &p) { DrawBorderCore(&p, stroke, 15, 0, QRectF(10, 10, 30, 30)); });
     // Left edge at 10: inner line over pixel 9, gap at 8, outer at 7.
     EXPECT_EQ(QColor(image.pixel(9, 20)), QColor(Qt::black));
     EXPECT_EQ(QColor(image.pixel(8, 20)), QColor(Qt::white));
