@@ -10,9 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -56,7 +54,8 @@ const JpegInput &Jpeg()
     return input;
 }
 
-// A one-page PDF like a manual's page: columns of text, rules and a filled box.
+// A one-page PDF like a manual's page: 60 lines of text in a standard face, a
+// rule and a filled box. Written by hand, so that no font database is needed.
 struct PdfInput
 {
     QTemporaryDir folder;
@@ -64,17 +63,33 @@ struct PdfInput
 
     PdfInput()
     {
-        QPdfWriter writer(path);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setResolution(72);
-        QPainter painter(&writer);
-        painter.setFont(QFont(QStringLiteral("DejaVu Serif"), 10));
-        for (int line = 0; line < 60; ++line) {
-            const QString text = QStringLiteral("%1. A line of running text that fills the column with words.").arg(line);
-            painter.drawText(QPointF(40, 60 + 12 * line), text);
+        QByteArray content = "0.8 0.86 1 rg 380 60 170 80 re f 0 g 40 800 m 555 800 l S BT /F1 10 Tf 40 780 Td 12 TL\n";
+        for (int line = 0; line < 60; ++line)
+            content += "(" + QByteArray::number(line) + ". A line of running text that fills the column with words.) '\n";
+        content += "ET";
+        const QList<QByteArray> objects = {
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R"
+            " /Resources << /Font << /F1 5 0 R >> >> >>",
+            "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>",
+        };
+        QByteArray pdf = "%PDF-1.4\n";
+        QList<qsizetype> offsets;
+        for (qsizetype i = 0; i < objects.size(); ++i) {
+            offsets.append(pdf.size());
+            pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
         }
-        painter.drawLine(QPointF(40, 40), QPointF(555, 40));
-        painter.fillRect(QRectF(380, 700, 170, 80), QColor(200, 220, 255));
+        const qsizetype xref = pdf.size();
+        pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+        for (const qsizetype offset : offsets)
+            pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+               + QByteArray::number(xref) + "\n%%EOF\n";
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(pdf);
     }
 };
 
