@@ -34,11 +34,9 @@ bool WouldRun(const QFileInfo &file)
         return false;
     if (file.isExecutable())
         return true;
-    const QString desktopEntry = QStringLiteral("application/x-desktop");
-    const QMimeDatabase mimeTypes;
+    // The content is read once, from the link's target when it is a link.
     return file.fileName().endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive)
-           || mimeTypes.mimeTypeForFile(file).inherits(desktopEntry)
-           || mimeTypes.mimeTypeForFile(file.canonicalFilePath()).inherits(desktopEntry);
+           || QMimeDatabase().mimeTypeForFile(file.canonicalFilePath()).inherits(QStringLiteral("application/x-desktop"));
 }
 
 } // namespace
