@@ -25,13 +25,6 @@ constexpr double kOutlineShare = 0.03;  // the stroke's width as a share of the 
 // A shadow larger than this many device pixels is drawn unblurred.
 constexpr qint64 kMostShadowPixels = 4000000;
 
-QColor SystemTextColor()
-{
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return Qt::black;
-    return QGuiApplication::palette().color(QPalette::Text);
-}
-
 // One pass of a box blur of the given radius along rows (or columns) of the
 // premultiplied pixels, every channel alike.
 void BoxBlurPass(QImage &image, int radius, bool rows)
@@ -59,6 +52,13 @@ void BoxBlurPass(QImage &image, int radius, bool rows)
 }
 
 }  // namespace
+
+QColor SystemTextColor()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return Qt::black;
+    return QGuiApplication::palette().color(QPalette::Text);
+}
 
 QSizeF SizeOfTextInFont(const QString &text, const QFont &font)
 {

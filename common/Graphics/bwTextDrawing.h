@@ -18,6 +18,9 @@ class QTextLine;
 // Measuring and drawing short texts for views and dialogs, and the shadow
 // that shadowed text casts.
 
+// The system's text colour; black without a GUI application.
+QColor SystemTextColor();
+
 // The size of the text set in the font alone; no text measures as "".
 QSizeF SizeOfTextInFont(const QString &text, const QFont &font);
 
