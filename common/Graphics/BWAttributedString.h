@@ -110,8 +110,9 @@ public:
     // The size of the text set without a width limit: its widest line by the
     // height of its lines and paragraph spacing.
     QSizeF size() const;
-    // The size of the text set in lines of the width.
-    QSizeF boundingSize(double width) const;
+    // The rectangle that the text covers when set in lines of the width from
+    // (0, 0): aligned lines start right of 0.
+    QRectF boundingRect(double width) const;
     // Draws the text set in lines of the rectangle's width from its top, cut
     // off at its edges.
     void draw(QPainter &painter, const QRectF &rect) const;

@@ -176,11 +176,12 @@ void AppendTruncated(DisplayText &display, const BWAttributedString &string, con
     }
 }
 
-// The string's lines set in a width (none: without limit), from y = 0 down.
+// The string's lines set in a width (none: without limit), from y = 0 down,
+// and the rectangle that their text covers.
 struct Typeset
 {
     std::vector<std::unique_ptr<QTextLayout>> layouts;
-    QSizeF size;
+    QRectF used;
 };
 
 Typeset TypesetString(const BWAttributedString &string, std::optional<double> width)
@@ -192,7 +193,8 @@ Typeset TypesetString(const BWAttributedString &string, std::optional<double> wi
     const QTextOption option = OptionOf(style, width.has_value());
     Typeset typeset;
     double y = 0;
-    double widest = 0;
+    double left = kUnlimitedWidth;
+    double right = 0;
     const std::vector<Block> blocks = Blocks(string.text());
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const Block &block = blocks[b];
@@ -209,14 +211,17 @@ Typeset TypesetString(const BWAttributedString &string, std::optional<double> wi
             line.setPosition(QPointF(0, y));
             // Unrounded, as the font measures a line.
             y += line.ascent() + line.descent();
-            widest = std::max(widest, line.naturalTextWidth());
+            if (line.naturalTextWidth() > 0) {
+                left = std::min(left, line.naturalTextRect().left());
+                right = std::max(right, line.naturalTextRect().right());
+            }
         }
         layout->endLayout();
         if (block.endsParagraph && b + 1 < blocks.size())
             y += style.paragraphSpacing;
         typeset.layouts.push_back(std::move(layout));
     }
-    typeset.size = QSizeF(widest, y);
+    typeset.used = left < right ? QRectF(left, 0, right - left, y) : QRectF(0, 0, 0, y);
     return typeset;
 }
 
@@ -224,12 +229,12 @@ Typeset TypesetString(const BWAttributedString &string, std::optional<double> wi
 
 QSizeF BWAttributedString::size() const
 {
-    return TypesetString(*this, std::nullopt).size;
+    return TypesetString(*this, std::nullopt).used.size();
 }
 
-QSizeF BWAttributedString::boundingSize(double width) const
+QRectF BWAttributedString::boundingRect(double width) const
 {
-    return TypesetString(*this, width).size;
+    return TypesetString(*this, width).used;
 }
 
 void BWAttributedString::draw(QPainter &painter, const QRectF &rect) const

@@ -1,5 +1,6 @@
 #include "bwTextDrawing.h"
 
+#include "BWAttributedString.h"
 #include "bwFonts.h"
 #include "bwQtColor.h"
 
@@ -69,17 +70,16 @@ QSizeF SizeOfTextInFont(const QString &text, const QFont &font)
 void DrawCenteredString(QPainter &painter, const QString &text, const QRectF &rect, const QFont &font,
                         std::optional<QColor> colour, bool wrap)
 {
-    const QFontMetricsF metrics(font, TypesettingDevice());
-    const QString shown = wrap ? text : metrics.elidedText(text, Qt::ElideRight, rect.width());
-    const int flags = Qt::AlignHCenter | Qt::AlignTop | (wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
-    const QRectF bounds = metrics.boundingRect(QRectF(QPointF(0, 0), rect.size()), flags, shown);
+    const std::optional<BWAttributedString> string = BWAttributedString::attributedStringFromString(
+        text, font, kAlignCenterCode, colour, wrap ? BWLineBreakMode::WordWrap : BWLineBreakMode::TruncateTail);
+    if (!string)
+        return;
+    // Set in the rectangle's width, as measured, so that a truncated line is cut
+    // where it was measured; its text moves to the rounded offset.
+    const QRectF bounds = string->boundingRect(rect.width());
     const QPointF offset(std::floor(float((rect.width() - bounds.width()) * 0.5)),
                          std::floor(float((rect.height() - bounds.height()) * 0.5)));
-    painter.save();
-    painter.setFont(font);
-    painter.setPen(colour.value_or(SystemTextColor()));
-    painter.drawText(QRectF(rect.topLeft() + offset, bounds.size()), flags, shown);
-    painter.restore();
+    string->draw(painter, rect.translated(offset - bounds.topLeft()));
 }
 
 double DrawTextLine(QPainter &painter, const QString &text, const QFont &font, Kolor kolor, bool underline,

@@ -207,6 +207,12 @@ TEST_F(BWAttributedStringTest, SizeIsTheFontsMeasureOfItsLines)
     const BWAttributedString line(text, {font, QColor(Qt::black)});
     EXPECT_NEAR(line.size().width(), metrics.horizontalAdvance(text), 0.01);
     EXPECT_NEAR(line.size().height(), metrics.height(), 0.01);
+    // In a width, a centred line covers the middle of it.
+    const BWAttributedString centred(text, {font, QColor(Qt::black)}, {Qt::AlignHCenter, BWLineBreakMode::WordWrap, 0, 0});
+    const QRectF bounds = centred.boundingRect(200);
+    EXPECT_NEAR(bounds.left(), (200 - metrics.horizontalAdvance(text)) / 2, 0.01);
+    EXPECT_NEAR(bounds.width(), metrics.horizontalAdvance(text), 0.01);
+    EXPECT_EQ(bounds.top(), 0);
     // Two paragraphs, the spacing between them only; a line end adds none.
     for (const char *separator : {"\n", "\r\n", "\u2029"}) {
         const BWAttributedString two(QStringLiteral("Hello") + QString::fromUtf8(separator) + text,
@@ -220,11 +226,11 @@ TEST_F(BWAttributedStringTest, SizeIsTheFontsMeasureOfItsLines)
     // Wrapped in a width: words go to the next line; truncation keeps one line.
     BWAttributedString wrapped(QStringLiteral("one two one two"), {font, QColor(Qt::black)});
     const double width = metrics.horizontalAdvance(QStringLiteral("one two "));
-    EXPECT_NEAR(wrapped.boundingSize(width).height(), 2 * metrics.height(), 0.01);
-    EXPECT_LE(wrapped.boundingSize(width).width(), width);
+    EXPECT_NEAR(wrapped.boundingRect(width).height(), 2 * metrics.height(), 0.01);
+    EXPECT_LE(wrapped.boundingRect(width).width(), width);
     wrapped.setParagraphStyle({Qt::AlignLeft, BWLineBreakMode::TruncateTail, 0, 0});
-    EXPECT_NEAR(wrapped.boundingSize(width).height(), metrics.height(), 0.01);
-    EXPECT_LE(wrapped.boundingSize(width).width(), width);
+    EXPECT_NEAR(wrapped.boundingRect(width).height(), metrics.height(), 0.01);
+    EXPECT_LE(wrapped.boundingRect(width).width(), width);
 }
 
 TEST_F(BWAttributedStringTest, DrawsAlignedInsideTheRectangleLessTheRightIndent)
