@@ -140,6 +140,16 @@ TEST(BWAttributedStringReplaceTest, ReplacementTakesTheFormatOfTheFirstReplacedC
     EXPECT_EQ(sandwich.replace(QStringLiteral("X"), QString(), false), 1);
     EXPECT_EQ(sandwich.runs(), (std::vector<BWFormatRun>{{0, 4, kRed}}));
     EXPECT_EQ(sandwich.formatAt(3), kRed);
+    // A range outside the text changes nothing.
+    LogCapture log;
+    sandwich.replaceCharacters(3, 2, QStringLiteral("x"));
+    sandwich.replaceCharacters(-1, 1, QStringLiteral("x"));
+    EXPECT_EQ(log.assertions(), QStringList(2, QStringLiteral("Range out of bounds")));
+    EXPECT_EQ(sandwich.text(), QStringLiteral("abcd"));
+    // Inserting takes the format of the character before.
+    sandwich.append(QStringLiteral("!"), kBlue);
+    sandwich.replaceCharacters(5, 0, QStringLiteral("?"));
+    EXPECT_EQ(sandwich.runs(), (std::vector<BWFormatRun>{{0, 4, kRed}, {4, 2, kBlue}}));
 }
 
 TEST_F(BWAttributedStringTest, BuilderSetsAlignmentBreakModeSpacingAndIndent)
@@ -208,7 +218,8 @@ TEST_F(BWAttributedStringTest, SizeIsTheFontsMeasureOfItsLines)
     EXPECT_NEAR(line.size().width(), metrics.horizontalAdvance(text), 0.01);
     EXPECT_NEAR(line.size().height(), metrics.height(), 0.01);
     // In a width, a centred line covers the middle of it.
-    const BWAttributedString centred(text, {font, QColor(Qt::black)}, {Qt::AlignHCenter, BWLineBreakMode::WordWrap, 0, 0});
+    const BWAttributedString centred(text, {font, QColor(Qt::black)},
+                                     {Qt::AlignHCenter, BWLineBreakMode::WordWrap, 0, 0});
     const QRectF bounds = centred.boundingRect(200);
     EXPECT_NEAR(bounds.left(), (200 - metrics.horizontalAdvance(text)) / 2, 0.01);
     EXPECT_NEAR(bounds.width(), metrics.horizontalAdvance(text), 0.01);
