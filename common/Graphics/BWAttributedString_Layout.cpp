@@ -139,40 +139,50 @@ void AppendTruncated(DisplayText &display, const BWAttributedString &string, con
         if (probe->isValidCursorPosition(k))
             cuts.emplace_back(k, line.cursorToX(k));
     }
-    const auto lastFitting = [&cuts](double room) {
-        int found = 0;
-        for (const auto &[k, x] : cuts)
-            found = x <= room ? k : found;
-        return found;
+    // The ellipsis takes the format of the character before it (at the head, of
+    // the one after it) and must fit with it.
+    const auto format = [&string, &block](int k) {
+        return string.formatAt(block.start + std::clamp(k, 0, block.length - 1));
     };
-    const auto firstFitting = [&cuts, natural](double room, int from) {
-        for (const auto &[k, x] : cuts) {
-            if (k >= from && natural - x <= room)
-                return k;
-        }
-        return cuts.back().first;
-    };
-    const auto ellipsisFormat = [&string, &block](int k) {
-        return string.formatAt(block.start + std::clamp(k, 0, std::max(0, block.length - 1)));
-    };
-    const auto ellipsisWidth = [](const BWCharFormat &format) {
-        return QFontMetricsF(format.font, TypesettingDevice()).horizontalAdvance(QChar(kEllipsis));
+    const auto ellipsisWidth = [](const BWCharFormat &in) {
+        return QFontMetricsF(in.font, TypesettingDevice()).horizontalAdvance(QChar(kEllipsis));
     };
     const BWLineBreakMode mode = string.paragraphStyle().lineBreakMode;
     if (mode == BWLineBreakMode::TruncateHead) {
-        const BWCharFormat format = ellipsisFormat(0);
-        const int skip = firstFitting(width - ellipsisWidth(format), 0);
-        display.appendEllipsis(ellipsisFormat(skip));
+        int skip = block.length;
+        for (const auto &[k, x] : cuts) {
+            if (natural - x + ellipsisWidth(format(k)) <= width) {
+                skip = k;
+                break;
+            }
+        }
+        display.appendEllipsis(format(skip));
         display.appendSource(block.start + skip, block.length - skip);
         return;
     }
-    const double room = width - ellipsisWidth(ellipsisFormat(block.length - 1));
-    const int keep = lastFitting(mode == BWLineBreakMode::TruncateTail ? room : room / 2);
+    // The most characters kept at the start: in the middle mode, with at most
+    // half the room left beside the ellipsis.
+    const double sides = mode == BWLineBreakMode::TruncateTail ? 1 : 2;
+    int keep = 0;
+    double keptWidth = 0;
+    for (const auto &[k, x] : cuts) {
+        if (sides * x > width)
+            break;
+        if (sides * x + ellipsisWidth(format(k - 1)) <= width) {
+            keep = k;
+            keptWidth = x;
+        }
+    }
     display.appendSource(block.start, keep);
-    display.appendEllipsis(ellipsisFormat(keep - 1));
-    if (mode == BWLineBreakMode::TruncateMiddle) {
-        const int resume = firstFitting(room - line.cursorToX(keep), keep);
-        display.appendSource(block.start + resume, block.length - resume);
+    display.appendEllipsis(format(keep - 1));
+    if (mode != BWLineBreakMode::TruncateMiddle)
+        return;
+    const double room = width - keptWidth - ellipsisWidth(format(keep - 1));
+    for (const auto &[k, x] : cuts) {
+        if (k >= keep && natural - x <= room) {
+            display.appendSource(block.start + k, block.length - k);
+            return;
+        }
     }
 }
 
