@@ -58,6 +58,18 @@ inline constexpr uint32_t kMaskInList = 0x2000;
 inline constexpr uint32_t kMaskLineEditor = 0x4000;
 inline constexpr uint32_t kMaskInLink = 0x8000;
 
+// The property indexes of what the selection holds (selectionMaskCore): its
+// first character's, its paragraph's and chapter's, the selected table's and
+// the enclosing list's; kNoIndex where it holds none.
+struct LBSelectionProperties
+{
+    uint32_t character;
+    uint32_t paragraph;
+    uint32_t chapter;
+    uint32_t table;
+    uint32_t list;
+};
+
 // The mouse cursors of a pane.
 enum class LBCursor {
     NoCursor,  // no pane, or the toolbar is being customised over the view
@@ -255,6 +267,8 @@ public:
                                uint32_t *bits);
     // What the selection holds (kMask... bits); 0 while loading, 4 when locked.
     uint32_t selectionMask();
+    // The mask, and with a record the property indexes of the selection.
+    uint32_t selectionMaskCore(LBSelectionProperties *properties);
     // first cp and length; (kNoCp, 0) for a frame selection.
     std::pair<int32_t, int32_t> selectionRange();
     void setSelection(int32_t firstCp, int32_t length);

@@ -12,6 +12,7 @@
 #include "knots/knotRecords.h"
 #include "knots/knotVisibility.h"
 #include "layout/locator.h"
+#include "panes/columnResize.h"
 #include "panes/display.h"
 #include "panes/select.h"
 #include "panes/selectKey.h"
@@ -73,6 +74,33 @@ uint32_t KnotTypeAt(LumaretDoc *document, int32_t cp)
     if (cp < 0 || !KinkEntryAtCp(document, cp, &kink))
         return kKnotAny;
     return kink.knotType;
+}
+
+// The property index of the kink at cp; kNoIndex without one.
+uint32_t KinkPropertyIndex(LumaretDoc *document, int32_t cp)
+{
+    KinkEntry kink;
+    return KinkEntryAtCp(document, cp, &kink) ? kink.propertyIndex : kNoIndex;
+}
+
+// The property index of the run that holds cp.
+uint32_t RunPropertyIndex(const BWArrayCP *runs, int32_t cp)
+{
+    const uint64_t index = runs->indexOfCpSafe(cp);
+    return index < runs->count() ? runs->valueAt<uint32_t>(index) : kNoIndex;
+}
+
+// The indexes of the character, paragraph and chapter properties at cp; a
+// paragraph has those of the run that holds its paragraph mark.
+void FillTextPropertyIndexes(LumaretDoc *document, Pane *pane, int32_t cp, LBSelectionProperties *properties)
+{
+    properties->character = RunPropertyIndex(document->charRuns, cp);
+    DocRange paragraph{document, cp, cp};
+    FetchParaProps(document, pane, std::min(cp, document->userLength - 1), &paragraph, nullptr);
+    properties->paragraph = RunPropertyIndex(document->paraRuns, std::max(paragraph.limitCp - 1, paragraph.firstCp));
+    DocRange chapter{document, cp, cp};
+    FetchChapterProps(document, cp, &chapter, nullptr);
+    properties->chapter = KinkPropertyIndex(document, chapter.firstCp);
 }
 
 // The rectangle of the character at cp, and whether the point lies in it.
@@ -143,12 +171,20 @@ bool LBDocument::movementForKey(int qtKey, Qt::KeyboardModifiers modifiers, int3
 
 uint32_t LBDocument::selectionMask()
 {
+    return selectionMaskCore(nullptr);
+}
+
+uint32_t LBDocument::selectionMaskCore(LBSelectionProperties *properties)
+{
+    if (properties)
+        *properties = {kNoIndex, kNoIndex, kNoIndex, kNoIndex, kNoIndex};
     if (isLocked())
         return kMaskLocked;
     if (m_loading)
         return 0;
     LumaretDoc *document = m_lumaretDoc;
-    const SelectState &selection = CurrentPane(document)->selectState;
+    Pane *pane = CurrentPane(document);
+    const SelectState &selection = pane->selectState;
     uint32_t mask = kMaskEditable;
     if (document->lineEditor)
         mask |= kMaskLineEditor;
@@ -170,17 +206,25 @@ uint32_t LBDocument::selectionMask()
             break;
         }
     }
-    if (isTableSelected(nullptr, nullptr)) {
+    DocRange table{document, selection.firstCp, selection.firstCp};
+    if (isTableSelected(nullptr, &table)) {
         mask |= kMaskTable;
         if (IsColumnSelection(selection))
             mask |= kMaskColumnBlock;
+        if (properties)
+            properties->table = KinkPropertyIndex(document, table.firstCp);
     }
     DocRange range{document, selection.firstCp, selection.firstCp};
-    if (CpIsWithinKnot(document, selection.firstCp, kKnotList, &range, false))
+    if (CpIsWithinKnot(document, selection.firstCp, kKnotList, &range, false)) {
         mask |= kMaskInList;
+        if (properties)
+            properties->list = KinkPropertyIndex(document, range.firstCp);
+    }
     range = DocRange{document, selection.firstCp, selection.firstCp};
     if (!IsInsertionPoint(selection) && CpIsWithinKnot(document, selection.firstCp, kKnotLink, &range, false))
         mask |= kMaskInLink;
+    if (properties)
+        FillTextPropertyIndexes(document, pane, selection.firstCp, properties);
     return mask;
 }
 
@@ -242,11 +286,14 @@ void LBDocument::startSelection(const QPointF &point, void *view, int32_t select
     state->startCp = cp;
 
     if (selectionType == kSelectColumnResize) {
-        DocRange table{document, cp, cp};
-        CpIsWithinKnot(document, cp, kKnotTable, &table, false);
-        state->tableRange = table;
+        const bool draggable = StartColumnResize(document, state);
+        const DocRange &table = state->tableRange;
         if (selection.firstCp < table.firstCp || selection.limitCp > table.limitCp)
             SelectCpsCore(document, cp, cp, false, false);
+        if (!draggable) {
+            FreeTrackState(document);
+            return;
+        }
         document->selectionBegun = 1;
         return;
     }
@@ -403,6 +450,13 @@ void LBDocument::endSelection()
             // A limit after hidden text comes back to just after the last visible cp.
             fixed.limitCp = std::max(_VisibleCpCore(document, pane, fixed.limitCp - 1, false, false) + 1,
                                      fixed.firstCp);
+            // Outside a single chapter's pane a range does not take in the
+            // end kink of a chapter knot: it stops at the knot's edge.
+            DocRange chapter{document, fixed.limitCp - 1, fixed.limitCp - 1};
+            if (pane->displayOptions.paneContents != 3
+                && CpIsWithinKnot(document, fixed.limitCp - 1, kKnotChapter, &chapter, false)
+                && chapter.limitCp == fixed.limitCp)
+                fixed.limitCp = std::max(chapter.limitCp - 1, fixed.firstCp);
             if (document->lineEditor && fixed.limitCp == document->userLength)
                 --fixed.limitCp;
             if (fixed.firstCp != selection.firstCp || fixed.limitCp != selection.limitCp) {
@@ -431,8 +485,10 @@ void LBDocument::endSelection()
             const uint32_t knotType = KnotTypeAt(document, clicked);
             KnotInfo knot;
             DocRange linkRange{document, clicked, clicked};
+            // Neither the document nor any element that holds it may be locked.
+            const bool locked = isLocked() || (host && host->IsDocumentLocked(document));
             if (again.onPrefixCheckbox) {
-                if (!isLocked()) {
+                if (!locked) {
                     PropertyRecord record;
                     DocRange paragraph{document, clicked, clicked};
                     FetchParaProps(document, pane, clicked, &paragraph, &record);
@@ -443,7 +499,7 @@ void LBDocument::endSelection()
                 }
             } else if (knotType == kKnotCheckbox && FetchKnot(document, clicked, &knot, kKnotCheckbox)) {
                 if (PointInCharacter(document, pane, clicked, point)) {
-                    if (!isLocked())
+                    if (!locked)
                         ToggleCheckbox(knot);
                 } else {
                     SelectCpsCore(document, knot.limitCp, knot.limitCp, false, true);

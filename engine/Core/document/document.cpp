@@ -127,9 +127,8 @@ bool AddNormalTable(LumaretDoc *document)
 void SetUpWholeDocumentPane(LumaretDoc *document)
 {
     Pane *pane = CurrentPane(document);
-    pane->selectState = SelectState{};
+    pane->selectState = EmptySelectState();
     pane->displayOptions.paneContents = 4;
-    pane->selectState.frameIndex = kTextSelection;
     PropertyRecord normal;
     SetDefaultProperties(document, kPropChar, &normal);
     pane->selectState.charProps = normal.props.charProps;

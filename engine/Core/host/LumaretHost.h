@@ -114,6 +114,18 @@ public:
         (void)painter, (void)guid, (void)rect, (void)small;
         return false;
     }
+
+    // Changes of the notebook that the engine reports; dragging a table
+    // column's border calls them. ReleaseCachedProperties drops the
+    // inspector's cached properties of the selection. NotifyNotebookChange
+    // posts the name with the note view of the document's owner as object and
+    // the owner's notebook in the user info ("notebook"): enqueued on the idle
+    // queue, coalesced by name and sender, when enqueue is set, else at once.
+    virtual void ReleaseCachedProperties() {}
+    virtual void NotifyNotebookChange(uint64_t owner, const QString &name, bool enqueue)
+    {
+        (void)owner, (void)name, (void)enqueue;
+    }
 };
 
 inline constexpr uint32_t kNewUndoID = 0xFFFFFFFF;

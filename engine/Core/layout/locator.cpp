@@ -148,7 +148,9 @@ int32_t LocateCpInLine(float x, PointLocator *locator, const FormatLineState &st
             cp = run.firstCp >= 0 ? run.firstCp : _VisibleCpCore(locator->doc, locator->pane,
                                                                   state.firstCp, true, false);
             onCheckbox = true;
-            locator->onPrefixCheckbox = 1;
+            // Only a paragraph's own check box (no cp of its own) is a prefix:
+            // a click on a check-box knot toggles that knot.
+            locator->onPrefixCheckbox = run.firstCp < 0 ? 1 : 0;
         } else if (run.kind == kRunSegment && run.firstCp < 0) {
             if (!run.segment || !run.segment->isPrefix || onCheckbox)
                 continue;

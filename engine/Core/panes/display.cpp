@@ -69,6 +69,7 @@ bool _InitPane(LumaretDoc *document, Pane *pane, void *view)
     pane->paraCacheLimit = kNoCp;
     pane->displayIndex = kNoIndex;
     SelectState &selection = pane->selectState;
+    selection = EmptySelectState();
     selection.firstCp = _VisibleCpCore(document, pane, 0, true, false);
     selection.limitCp = selection.firstCp;
     pane->displayLines = BWArrayCP::create(sizeof(DisplayLine), 50, document->userLength,
@@ -76,11 +77,6 @@ bool _InitPane(LumaretDoc *document, Pane *pane, void *view)
                              .release();
     if (!pane->displayLines)
         return false;
-    selection.firstColumnIndex = kNoIndex;
-    selection.limitColumnIndex = kNoIndex;
-    selection.frameIndex = kTextSelection;
-    selection.x = -1.0f;
-    selection.caretPosition = -1.0f;
     SetInsertionPropsFromText(document, pane);
     ResetParaCache(pane);
     if (!g_lumaretConfig.textMargins || document->lineEditor)

@@ -40,6 +40,19 @@ struct SelectState
 
 inline constexpr uint32_t kTextSelection = 0xFFFFFFFF;
 
+// A cleared text selection: an insertion point at cp 0 with no block of
+// cells, no goal for vertical movement and no caret position.
+inline SelectState EmptySelectState()
+{
+    SelectState selection{};
+    selection.frameIndex = kTextSelection;
+    selection.firstColumnIndex = 0xFFFFFFFF;
+    selection.limitColumnIndex = 0xFFFFFFFF;
+    selection.x = -1.0f;
+    selection.caretPosition = -1.0f;
+    return selection;
+}
+
 // Whether the selection is a block of table cells rather than a text range.
 inline bool IsColumnSelection(const SelectState &selection)
 {

@@ -3,6 +3,7 @@
 #include "BWArrayCP.h"
 #include "bwCharacters.h"
 #include "document/textFetch.h"
+#include "find/findResults.h"
 #include "host/LumaretHost.h"
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
@@ -550,6 +551,8 @@ void SelectKeyDraft(LumaretDoc *document, int32_t key, uint32_t modifiers, bool 
     const bool pageKey = key == kMovePageDown || key == kMovePageUp;
     if (shift || !pageKey)
         ClearBrush();
+    if (!pageKey)
+        InvalidateFindResults(document);
     SelectState &selection = pane->selectState;
     const uint8_t wasActive = selection.endIsActive;
     const int32_t oldFirst = selection.firstCp;

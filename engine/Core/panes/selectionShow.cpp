@@ -3,12 +3,14 @@
 #include "BWArrayCP.h"
 #include "host/LumaretHost.h"
 #include "host/engineState.h"
-#include "host/engineState.h"
 #include "host/lumaretConfig.h"
+#include "layout/draftLayout.h"
 #include "layout/formatLine.h"
 #include "layout/locator.h"
 #include "panes/display.h"
 #include "panes/select.h"
+#include "tables/cellLines.h"
+#include "tables/rowGeometry.h"
 
 #include <algorithm>
 
@@ -19,9 +21,44 @@ QRectF LineFrame(const DisplayLine &line)
     return {line.frame[0], line.frame[1], line.frame[2], line.frame[3]};
 }
 
+// Marks the lines of the row's cells that show the range: the row is laid
+// out again and each cell that meets the range has its lines formatted at the
+// cell's width; a line ending before the range is left alone.
+void MarkRowCells(LumaretDoc *document, Pane *pane, int32_t lineCp, const QRectF &frame, int32_t firstCp,
+                  int32_t limitCp, LumaretHost *host)
+{
+    FormatLineState state;
+    if (!InitFormatLine(document, pane, &state, 0)) {
+        host->InvalViewRect(pane, frame);
+        return;
+    }
+    FormatLine(lineCp, DraftWidth(document, pane), &state);
+    RowGeometry geometry;
+    if (state.breakKind != kBreakTableRow || !_GetRowRectangles(state, &geometry)) {
+        host->InvalViewRect(pane, frame);
+        _ReleaseLineRuns(&state);
+        return;
+    }
+    for (int32_t column = 0; column < geometry.columns(); ++column) {
+        const DocRange text = geometry.cellText(column);
+        if (text.firstCp >= limitCp || text.limitCp <= firstCp)
+            continue;
+        const auto at = static_cast<std::size_t>(column);
+        const double left = frame.x() + geometry.cells[at].x() + geometry.indents(column).left / double(kEmuPerPoint);
+        const double top = frame.y() + geometry.textTop(column);
+        const double width = geometry.textWidths[at] / double(kEmuPerPoint);
+        CellLines lines(document, pane, 0, text, geometry.textWidths[at]);
+        while (lines.next()) {
+            if (lines.line().limitCp >= firstCp)
+                host->InvalViewRect(pane, QRectF(left, top + lines.top(), width, lines.line().height));
+        }
+    }
+    _ReleaseLineRuns(&state);
+}
+
 } // namespace
 
-void _MarkCps(LumaretDoc *, Pane *pane, int32_t firstCp, int32_t limitCp)
+void _MarkCps(LumaretDoc *document, Pane *pane, int32_t firstCp, int32_t limitCp)
 {
     if (!pane || !pane->displayLines)
         return;
@@ -43,13 +80,23 @@ void _MarkCps(LumaretDoc *, Pane *pane, int32_t firstCp, int32_t limitCp)
     for (uint64_t index = _SafeIndexOfCp(lines, firstCp, false);
          index < count && lines->cpAtIndex(index) < limitCp; ++index) {
         const DisplayLine line = lines->valueAt<DisplayLine>(index);
-        // A table row is drawn as one line: redrawing it covers its cells.
-        if (line.breakKind == kBreakTableRow && lines->cpAtIndex(index) <= firstCp
-            && lines->cpAtIndex(index + 1) >= limitCp) {
+        const int32_t lineFirst = lines->cpAtIndex(index);
+        const int32_t lineLimit = lines->cpAtIndex(index + 1);
+        if (line.breakKind != kBreakTableRow) {
+            host->InvalViewRect(pane, LineFrame(line));
+            continue;
+        }
+        // A range within one row may reach into several of its cells.
+        if (lineFirst <= firstCp && lineLimit >= limitCp) {
             host->InvalView(pane);
             return;
         }
-        host->InvalViewRect(pane, LineFrame(line));
+        // A row the range covers whole changes its look (a borderless table
+        // shows its grid), not only its text.
+        if (firstCp <= lineFirst && limitCp >= lineLimit)
+            host->InvalViewRect(pane, LineFrame(line));
+        else
+            MarkRowCells(document, pane, lineFirst, LineFrame(line), firstCp, limitCp, host);
     }
 }
 

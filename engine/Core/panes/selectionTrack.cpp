@@ -4,6 +4,7 @@
 #include "host/LumaretHost.h"
 #include "knots/knot.h"
 #include "knots/knotRecords.h"
+#include "panes/columnResize.h"
 #include "panes/display.h"
 #include "panes/select.h"
 #include "panes/selectionShow.h"
@@ -185,8 +186,7 @@ QString ContinueTextSelectionTracking(LumaretDoc *document, double x, double y)
     Pane *pane = CurrentPane(document);
     switch (state->selectionType) {
     case kSelectColumnResize:
-        // Column widths change through the table editing code, which is not here yet.
-        return {};
+        return TrackColumnResize(document, pane, state, x);
     case kSelectCellBlock:
         TrackCellBlock(document, pane, state, x, y);
         return {};

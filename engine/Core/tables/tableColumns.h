@@ -54,6 +54,12 @@ bool DeleteColumns(LumaretDoc *document);
 // limit.
 void SelectionColumns(LumaretDoc *document, const KnotInfo &table, int32_t *first, int32_t *limit);
 
+// The share a column takes for a width in points within a text area of
+// textWidth EMU, extraShare added, at least 1 %; snap rounds it to a whole
+// percent. -1 when the margins leave no room.
+int64_t ColumnShareForWidth(const TableProperties &properties, int32_t textWidth, int32_t extraShare,
+                            double newWidth, bool snap);
+
 // Sets the share of a column of the table at cp from a width in points within
 // a text area of textWidth EMU, extraShare added; snap rounds it to a whole
 // percent. The following column gives or takes the difference. Refused ("not

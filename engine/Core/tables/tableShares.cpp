@@ -111,6 +111,21 @@ bool _ChangeTables(const DocRange &given, TableChange change, int32_t undoDescri
     return done;
 }
 
+int64_t ColumnShareForWidth(const TableProperties &properties, int32_t textWidth, int32_t extraShare,
+                            double newWidth, bool snap)
+{
+    // The share is a part of the room between the margins.
+    const int64_t room = int64_t(textWidth) - properties.leftMargin - properties.rightMargin;
+    if (room <= 0)
+        return -1;
+    const double fraction = newWidth / (double(room) / kEmuPerPoint);
+    int64_t share = int64_t(std::trunc(fraction * kOnePercent)) * 100 + extraShare;
+    share = std::max<int64_t>(share, kOnePercent);
+    if (snap)
+        share = (share + kOnePercent / 2) / kOnePercent * kOnePercent;
+    return share;
+}
+
 bool ResizeColumn(LumaretDoc *document, int32_t cp, int32_t column, int32_t textWidth, int32_t extraShare,
                   uint32_t undoID, double newWidth, bool snap, int32_t *resultShare)
 {
@@ -123,17 +138,11 @@ bool ResizeColumn(LumaretDoc *document, int32_t cp, int32_t column, int32_t text
     const int32_t oldShare = properties.columnWidths[column];
     if (resultShare)
         *resultShare = oldShare;
-    // The share is a part of the room between the margins, and the following
-    // column gives or takes what this one gains or loses: without room or
-    // without a following column nothing can change.
-    const int64_t room = int64_t(textWidth) - properties.leftMargin - properties.rightMargin;
-    if (room <= 0 || column + 1 >= columns)
+    // The following column gives or takes what this one gains or loses:
+    // without one nothing can change.
+    const int64_t share = ColumnShareForWidth(properties, textWidth, extraShare, newWidth, snap);
+    if (share < 0 || column + 1 >= columns)
         return false;
-    const double fraction = newWidth / (double(room) / kEmuPerPoint);
-    int64_t share = int64_t(std::trunc(fraction * kOnePercent)) * 100 + extraShare;
-    share = std::max<int64_t>(share, kOnePercent);
-    if (snap)
-        share = (share + kOnePercent / 2) / kOnePercent * kOnePercent;
     if (share == oldShare)
         return false;
     const int64_t next = int64_t(properties.columnWidths[column + 1]) + oldShare - share;

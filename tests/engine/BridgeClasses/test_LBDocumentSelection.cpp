@@ -1,12 +1,15 @@
 #include "ShownBridgeTest.h"
 
+#include "BWArrayCP.h"
 #include "LayoutDocuments.h"
 #include "TestDocuments.h"
 #include "edit/undoRecord.h"
 #include "knots/knot.h"
 #include "knots/picture.h"
+#include "layout/draftLayout.h"
 #include "links/link.h"
 #include "panes/display.h"
+#include "properties/propertyFetch.h"
 #include "panes/select.h"
 #include "panes/selectKey.h"
 #include "panes/selectionTrack.h"
@@ -212,4 +215,91 @@ TEST_F(LBDocumentSelectionTest, DraggingBeyondOneEdgeScrollsThatWayOnly)
         EXPECT_EQ(recorder.autoScrolls, c.scrolls) << c.point.x() << "," << c.point.y();
     }
     shown->endSelection();
+}
+
+TEST_F(LBDocumentSelectionTest, TheMaskRecordNamesThePropertiesOfTheSelection)
+{
+    LBDocument *shown = Show(u"Some text.\nMore.\n");
+    LumaretDoc *engine = doc();
+    LBSelectionProperties properties{1, 2, 3, 4, 5};
+    SelectCpsCore(engine, kBodyStart + 2, kBodyStart + 4, false, false);
+    EXPECT_EQ(shown->selectionMaskCore(&properties), shown->selectionMask());
+    KinkEntry chapter;
+    ASSERT_TRUE(KinkEntryAtCp(engine, 0, &chapter));
+    EXPECT_EQ(properties.chapter, chapter.propertyIndex);
+    EXPECT_EQ(properties.character, engine->charRuns->valueAt<uint32_t>(0));
+    EXPECT_EQ(properties.paragraph, engine->paraRuns->valueAt<uint32_t>(0));
+    EXPECT_EQ(properties.table, kNoIndex) << "no table selected";
+    EXPECT_EQ(properties.list, kNoIndex) << "not in a list";
+
+    // A table and a list are named by their start kinks' properties.
+    shown->setSelection(kBodyStart, 5);
+    PropertyRecord list;
+    shown->getDefaultProps(&list, u'*');
+    shown->insertList(&list);
+    DocRange listRange{engine, kBodyStart + 2, kBodyStart + 2};
+    ASSERT_TRUE(CpIsWithinKnot(engine, kBodyStart + 2, kKnotList, &listRange, false));
+    SelectCpsCore(engine, kBodyStart + 2, kBodyStart + 2, false, false);
+    EXPECT_EQ(shown->selectionMaskCore(&properties) & kMaskInList, kMaskInList);
+    KinkEntry listKink;
+    ASSERT_TRUE(KinkEntryAtCp(engine, listRange.firstCp, &listKink));
+    EXPECT_EQ(properties.list, listKink.propertyIndex);
+    EXPECT_NE(properties.list, kNoIndex);
+
+    // Locked or loading: all ones, and the mask alone.
+    shown->setLocked(true);
+    EXPECT_EQ(shown->selectionMaskCore(&properties), kMaskLocked);
+    EXPECT_EQ(properties.character, kNoIndex);
+    EXPECT_EQ(properties.list, kNoIndex);
+}
+
+TEST_F(LBDocumentSelectionTest, AClickOnACheckBoxFlipsItOnlyWhenNothingAroundIsLocked)
+{
+    LBDocument *shown = Show(u"ab\n");
+    LumaretDoc *engine = doc();
+    SelectCpsCore(engine, kBodyStart + 1, kBodyStart + 1, false, false);
+    shown->insertCheckbox();
+    ASSERT_TRUE(CalculateLines(engine, pane(), nullptr));
+    const int32_t box = kBodyStart + 1;
+    const auto checked = [&] {
+        KnotInfo knot;
+        EXPECT_TRUE(FetchKnot(engine, box, &knot, kKnotCheckbox));
+        return knot.kink.value & 0xFF;
+    };
+    const uint32_t before = checked();
+    const auto click = [&] {
+        shown->startSelection(PointAt(box), &view, kSelectClick, Qt::NoModifier);
+        shown->continueSelection(PointAt(box));
+        shown->endSelection();
+    };
+    recorder.containerLocked = true;
+    click();
+    EXPECT_EQ(checked(), before) << "the note's page or section is locked";
+    recorder.containerLocked = false;
+    click();
+    EXPECT_NE(checked(), before) << "the knot toggles, not its paragraph";
+    PropertyRecord paragraph;
+    FetchParaProps(engine, pane(), box, nullptr, &paragraph);
+    EXPECT_FALSE(paragraph.props.paraProps.checkboxOn);
+}
+
+TEST_F(LBDocumentSelectionTest, AMouseRangeStopsAtTheEdgeOfAChapterKnot)
+{
+    LBDocument *shown = Show(u"alpha\n");
+    pane()->displayOptions.showEverything = 1;  // the chapter knot's kinks and stories show
+    const struct
+    {
+        int32_t limit;
+        int32_t expected;
+    } cases[] = {
+        {kBodyStart, kBodyStart - 1},  // after the chapter's end kink: before it
+        {6, 6},                        // inside a story: as it is
+    };
+    for (const auto &c : cases) {
+        shown->startSelection(PointAt(kBodyStart + 1), &view, kSelectClick, Qt::NoModifier);
+        pane()->selectState.firstCp = 3;
+        pane()->selectState.limitCp = c.limit;
+        shown->endSelection();
+        EXPECT_EQ(Range(pane()), std::make_pair(3, c.expected)) << c.limit;
+    }
 }

@@ -139,6 +139,11 @@ TEST_P(NewDocumentTest, HoldsTheInitialChapterKnotRunsAndRecords)
         const Pane &pane = doc->panes[0];
         EXPECT_EQ(pane.displayOptions.paneContents, 4);
         EXPECT_EQ(pane.selectState.frameIndex, kTextSelection);
+        // A caret, not a block of table cells, until something is selected.
+        EXPECT_EQ(pane.selectState.firstColumnIndex, kNoIndex);
+        EXPECT_EQ(pane.selectState.limitColumnIndex, kNoIndex);
+        EXPECT_EQ(pane.selectState.x, -1.0f);
+        EXPECT_EQ(pane.selectState.caretPosition, -1.0f);
         const PropertyRecord normalCharacters = RecordAt(doc, 2);
         EXPECT_EQ(std::memcmp(&pane.selectState.charProps, &normalCharacters.props.charProps,
                               sizeof(CharProperties)),

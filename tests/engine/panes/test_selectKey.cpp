@@ -149,3 +149,31 @@ TEST_F(SelectKeyTest, PageDownScrollsWithoutMovingTheSelection)
     Key(99);
     EXPECT_EQ(Range(), At(kBodyStart + 1)) << "keys outside 0 to 7 do nothing";
 }
+
+TEST_F(SelectKeyTest, MovingKeysClearFoundTextButPageKeysKeepIt)
+{
+    LumaretDoc *doc = ShowLines(u"one two\nthree four\nfive six\n");
+    const auto find = [&](int32_t cp, uint32_t length) {
+        doc->findLocations->insertEntry(&length, doc->findLocations->count(), cp);
+    };
+    const struct
+    {
+        int32_t key;
+        bool kept;
+    } cases[] = {
+        {kMovePageDown, true}, {kMovePageUp, true}, {kMoveRight, false},
+        {kMoveDown, false},    {kMoveLeft, false},  {kMoveDocumentStart, false},
+    };
+    for (const auto &c : cases) {
+        doc->findLocations->setCount(0, doc->documentLength);
+        find(kBodyStart + 4, 3);
+        find(kBodyStart + 14, 4);
+        Select(kBodyStart + 1, kBodyStart + 1);
+        host.ForgetViewCalls();
+        Key(c.key);
+        EXPECT_EQ(doc->findLocations->count(), c.kept ? 2u : 0u) << c.key;
+        EXPECT_EQ(doc->findLocations->maxCp(), doc->documentLength) << c.key;
+        if (!c.kept)
+            EXPECT_FALSE(host.repaints.empty() && host.viewInvalidations == 0) << "the highlights are redrawn";
+    }
+}

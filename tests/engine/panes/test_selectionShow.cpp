@@ -1,4 +1,5 @@
 #include "DraftDocuments.h"
+#include "TableDocuments.h"
 
 #include "BWArrayCP.h"
 #include "host/engineState.h"
@@ -8,6 +9,7 @@
 #include "panes/display.h"
 #include "panes/select.h"
 #include "panes/selectionShow.h"
+#include "tables/table.h"
 
 using SelectionShowTest = DraftTest;
 
@@ -83,4 +85,54 @@ TEST_F(SelectionShowTest, ALocationOutOfViewIsScrolledToHalfAViewBelowTheTop)
     ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
     locator.cp = kBodyStart + 5;
     EXPECT_TRUE(IsLocationVisible(&locator, nullptr, false));
+}
+
+TEST_F(SelectionShowTest, ARowPartlyInTheRangeRedrawsOnlyTheCellLinesThatShowIt)
+{
+    int32_t tableOffset = 0;
+    LumaretDocPtr made = TableBody()
+                             .text(u"x\n")
+                             .table({{u"a", u"b"}, {u"c", u"d"}}, &tableOffset)
+                             .text(u"y\n")
+                             .layoutDocument();
+    TableProperties halves{};
+    FetchTable(made.get(), kBodyStart + tableOffset, nullptr, nullptr, &halves);
+    halves.columnCount = 2;
+    halves.columnWidths[0] = halves.columnWidths[1] = 635000;
+    SetTableProperties(made.get(), kBodyStart + tableOffset, halves);
+    LumaretDoc *doc = Show(std::move(made), false);
+    pane()->displayStart = kBodyStart;
+    ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
+    const std::vector<TableLine> lines = DisplayTable(pane());
+    ASSERT_GE(lines.size(), 4u);
+    const QRectF first(lines[0].line.frame[0], lines[0].line.frame[1], lines[0].line.frame[2],
+                       lines[0].line.frame[3]);
+    const QRectF row(lines[1].line.frame[0], lines[1].line.frame[1], lines[1].line.frame[2],
+                     lines[1].line.frame[3]);
+    ASSERT_EQ(lines[1].line.breakKind, kBreakTableRow);
+    const int32_t cellA = kBodyStart + tableOffset + 2;  // after the table's and the row's kinks
+    ASSERT_EQ(DocumentText(doc).substr(cellA, 1), u"a");
+    SelectCpsCore(doc, kBodyStart, kBodyStart, false, false);
+
+    // From the paragraph before into the first cell: that line, then the first cell's line alone.
+    host.ForgetViewCalls();
+    _MarkCps(doc, pane(), kBodyStart, cellA + 1);
+    ASSERT_EQ(host.repaints.size(), 2u);
+    EXPECT_EQ(host.repaints[0], first);
+    const QRectF cell = host.repaints[1];
+    EXPECT_TRUE(row.contains(cell)) << "inside the row";
+    EXPECT_LT(cell.width(), row.width() / 2) << "one cell of two";
+    EXPECT_EQ(host.viewInvalidations, 0);
+
+    // A range that covers the row whole redraws the row.
+    host.ForgetViewCalls();
+    _MarkCps(doc, pane(), kBodyStart, lines[2].cp);
+    ASSERT_EQ(host.repaints.size(), 2u);
+    EXPECT_EQ(host.repaints[1], row);
+
+    // Within one row: the whole view.
+    host.ForgetViewCalls();
+    _MarkCps(doc, pane(), cellA, cellA + 1);
+    EXPECT_TRUE(host.repaints.empty());
+    EXPECT_EQ(host.viewInvalidations, 1);
 }

@@ -56,4 +56,18 @@ public:
     // AutoScroll requests: axis and part.
     std::vector<std::pair<int32_t, int32_t>> autoScrolls;
     void AutoScroll(Pane *, int32_t axis, int32_t part) override { autoScrolls.emplace_back(axis, part); }
+
+    // Notebook changes the engine reports: names posted, and how often the
+    // inspector's cached properties were dropped.
+    std::vector<QString> notebookNotices;
+    int propertyReleases = 0;
+    void NotifyNotebookChange(uint64_t, const QString &name, bool) override { notebookNotices.push_back(name); }
+    void ReleaseCachedProperties() override { ++propertyReleases; }
+
+    // Whether an element that holds the document (its page, section...) is locked.
+    bool containerLocked = false;
+    bool IsDocumentLocked(LumaretDoc *document) override
+    {
+        return containerLocked || TestHost::IsDocumentLocked(document);
+    }
 };

@@ -1,0 +1,19 @@
+#include "find/findResults.h"
+
+#include "BWArrayCP.h"
+#include "layout/draftLayout.h"
+#include "panes/display.h"
+
+void InvalidateFindResults(LumaretDoc *document)
+{
+    BWArrayCP *finds = document->findLocations;
+    if (!finds || finds->count() == 0)
+        return;
+    for (uint64_t i = 0; i < finds->count(); ++i) {
+        const int32_t first = finds->cpAtIndex(i);
+        const int32_t limit = first + static_cast<int32_t>(finds->valueAt<uint32_t>(i));
+        InvalText({document, first, limit}, false);
+    }
+    finds->setCount(0, document->documentLength);
+    InvalAfterEdit(document);
+}
