@@ -23,16 +23,6 @@ namespace {
 
 constexpr int32_t kLinksUpToDate = 2000000000;
 
-// The built-in id of a paragraph's style; kUserStyleId for the user's own.
-uint32_t ParagraphStyleId(LumaretDoc *document, uint32_t styleIndex)
-{
-    if (styleIndex >= kPseudoStyleBase)
-        return 0;
-    if (styleIndex >= kBuiltinStyleBase)
-        return styleIndex - kBuiltinStyleBase;
-    return StyleEntryAt(document, styleIndex).styleId;
-}
-
 } // namespace
 
 void LBDocument::awake()

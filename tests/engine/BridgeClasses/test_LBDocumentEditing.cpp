@@ -37,20 +37,6 @@ class LBDocumentKnotCommandTest : public EditCommandTest
 
 namespace {
 
-// The paragraphs of the body, marks left out.
-std::vector<std::u16string> Paragraphs(const std::u16string &body)
-{
-    std::vector<std::u16string> paragraphs;
-    size_t start = 0;
-    for (size_t i = 0; i < body.size(); ++i) {
-        if (body[i] == u'\n') {
-            paragraphs.push_back(body.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    return paragraphs;
-}
-
 class RecordingPasteboard : public LumaretPasteboard
 {
 public:
