@@ -232,12 +232,13 @@ uint64_t BWArrayCP::indexOfMark(uint64_t index) const
     if (index >= n || !m_markTest)
         return std::min(index, n);
     for (size_t at = locate(index).block; at < m_blocks.size(); ++at) {
-        if (marksIn(at) == 0)
-            continue;
         const Block &block = m_blocks[at];
+        // The block the search starts inside is searched, not counted.
+        const uint32_t from = index > block.start ? static_cast<uint32_t>(index - block.start) : 0;
+        if ((from == 0 || block.marks >= 0) && marksIn(at) == 0)
+            continue;
         const uint32_t slots = entrySlots(at);
-        for (uint32_t offset = index > block.start ? static_cast<uint32_t>(index - block.start) : 0;
-             offset < slots; ++offset) {
+        for (uint32_t offset = from; offset < slots; ++offset) {
             if (isMarked(block, offset))
                 return block.start + offset;
         }

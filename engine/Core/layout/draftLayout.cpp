@@ -121,9 +121,12 @@ void RemoveStaleLines(BWArrayCP *lines, uint64_t index, int32_t limitCp, float b
 // lines, and lines whose height is not a whole number of points or is negative.
 bool MustVisitLine(const void *data)
 {
-    DisplayLine line;
-    std::memcpy(&line, data, sizeof line);
-    return line.invalid || !(line.frame[3] >= 0.0) || std::floor(line.frame[3]) != line.frame[3];
+    const auto *bytes = static_cast<const uint8_t *>(data);
+    if (bytes[offsetof(DisplayLine, invalid)])
+        return true;
+    double height;
+    std::memcpy(&height, bytes + offsetof(DisplayLine, frame) + 3 * sizeof(double), sizeof height);
+    return !(height >= 0.0) || std::floor(height) != height;
 }
 
 // Tops and heights are whole numbers below this: single precision holds them
@@ -170,8 +173,9 @@ private:
 // and the repaint rectangles of its lines are joined into the one rectangle
 // the repaint batch would have made of them (each overlaps the next). This
 // gives what moving each line on its own gives. The formatter rounds each line
-// height up to a whole point and the lines of a table follow each other
-// without gaps, each top the bottom of the line before; so from a whole top,
+// height up to a whole point; the lines of a table follow each other without
+// gaps, each top the bottom of the line before, and valid lines start at
+// ascending cps (an edit flags every line it reaches); so from a whole top,
 // every top of the run is a whole number and the heights being not negative,
 // none lies beyond the first and the last. Below kExactLimit the single-
 // precision sums the walk computes are then exact: a line's new top is its old
