@@ -138,6 +138,114 @@ void BWArrayCP::makeEndEntry(uint64_t index, int32_t maxCp)
     std::memset(dataOfSlot(index), 0, entryLength());
 }
 
+// Geometry.
+
+uint32_t BWArrayCP::entrySlots(size_t at) const
+{
+    return m_blocks[at].count - (at + 1 == m_blocks.size() ? 1 : 0);
+}
+
+void BWArrayCP::settleField(size_t at) const
+{
+    const Block &block = m_blocks[at];
+    if (block.fieldShift == 0)
+        return;
+    const uint32_t slots = entrySlots(at);
+    for (uint32_t offset = 0; offset < slots; ++offset) {
+        uint8_t *field = slotIn(block, offset) + kCpPartSize + m_fieldOffset;
+        double value;
+        std::memcpy(&value, field, sizeof value);
+        value += block.fieldShift;
+        std::memcpy(field, &value, sizeof value);
+    }
+    block.fieldShift = 0;
+}
+
+void BWArrayCP::willChange(size_t at) const
+{
+    settleField(at);
+    m_blocks[at].marks = -1;
+}
+
+bool BWArrayCP::isMarked(const Block &block, uint32_t offset) const
+{
+    return m_markTest(slotIn(block, offset) + kCpPartSize);
+}
+
+int64_t BWArrayCP::marksIn(size_t at) const
+{
+    const Block &block = m_blocks[at];
+    if (block.marks < 0) {
+        block.marks = 0;
+        const uint32_t slots = entrySlots(at);
+        for (uint32_t offset = 0; offset < slots; ++offset)
+            block.marks += isMarked(block, offset);
+    }
+    return block.marks;
+}
+
+void BWArrayCP::setShiftedField(uint64_t offset)
+{
+    BW_ASSERT(count() == 0, "Field set on a list with entries", return);
+    BW_ASSERT(offset <= entryLength() && entryLength() - offset >= sizeof(double), "Field outside the data",
+              return);
+    m_fieldOffset = offset;
+}
+
+void BWArrayCP::shiftField(uint64_t first, uint64_t limit, double delta)
+{
+    BW_ASSERT(hasField(), "No shifted field", return);
+    limit = std::min(limit, count());
+    if (first >= limit || delta == 0)
+        return;
+    for (size_t at = locate(first).block; at < m_blocks.size() && m_blocks[at].start < limit; ++at) {
+        const Block &block = m_blocks[at];
+        const uint64_t end = block.start + entrySlots(at);
+        const uint64_t from = std::max(first, block.start);
+        const uint64_t to = std::min(limit, end);
+        if (from >= to)
+            continue;
+        if (from == block.start && to == end) {
+            block.fieldShift += delta;
+            continue;
+        }
+        for (uint64_t index = from; index < to; ++index) {
+            uint8_t *field = slotIn(block, static_cast<uint32_t>(index - block.start)) + kCpPartSize + m_fieldOffset;
+            double value;
+            std::memcpy(&value, field, sizeof value);
+            value += delta;
+            std::memcpy(field, &value, sizeof value);
+        }
+    }
+}
+
+void BWArrayCP::setMarkTest(MarkTest test)
+{
+    m_markTest = test;
+    for (const Block &block : m_blocks)
+        block.marks = -1;
+}
+
+uint64_t BWArrayCP::indexOfMark(uint64_t index) const
+{
+    const uint64_t n = count();
+    if (index >= n || !m_markTest)
+        return std::min(index, n);
+    for (size_t at = locate(index).block; at < m_blocks.size(); ++at) {
+        const Block &block = m_blocks[at];
+        // The block the search starts inside is searched, not counted.
+        const uint32_t from = index > block.start ? static_cast<uint32_t>(index - block.start) : 0;
+        if ((from == 0 || block.marks >= 0) && marksIn(at) == 0)
+            continue;
+        const uint32_t slots = entrySlots(at);
+        for (uint32_t offset = from; offset < slots; ++offset) {
+            if (isMarked(block, offset))
+                return block.start + offset;
+        }
+    }
+    return n;
+}
+
 // Blocks.
 
 bool BWArrayCP::growBlock(Block &block, uint64_t needed)
@@ -184,6 +292,7 @@ void BWArrayCP::freeBlock(size_t at)
 
 bool BWArrayCP::splitBlock(size_t at, uint32_t offset)
 {
+    willChange(at);
     const uint32_t tail = m_blocks[at].count - offset;
     if (!insertBlock(at + 1, std::max<uint32_t>(tail, 10), m_blocks[at].shift))
         return false;
@@ -214,6 +323,8 @@ void BWArrayCP::mergeIfSmall(size_t at)
             || m_blocks[left].count + m_blocks[left + 1].count > m_blockSlots / 2
             || !growBlock(m_blocks[left], m_blocks[left].count + m_blocks[left + 1].count))
             return false;
+        willChange(left);
+        willChange(left + 1);
         Block &target = m_blocks[left];
         const Block &source = m_blocks[left + 1];
         for (uint32_t i = 0; i < source.count; ++i) {
@@ -256,6 +367,7 @@ void BWArrayCP::shiftSlots(size_t at, uint32_t from, int32_t delta)
 bool BWArrayCP::openSlots(uint64_t index, uint64_t n)
 {
     Place place = locate(index);
+    willChange(place.block);
     if (m_blocks[place.block].count + n > m_blockSlots) {
         if (n > m_blockSlots / 2) {
             // A long run of new slots gets blocks of its own.
@@ -305,6 +417,7 @@ void BWArrayCP::removeSlotsAt(uint64_t index, uint64_t n)
     size_t at = place.block;
     uint32_t offset = place.offset;
     for (uint64_t left = n; left > 0;) {
+        willChange(at);
         Block &block = m_blocks[at];
         const uint32_t take = static_cast<uint32_t>(std::min<uint64_t>(left, block.count - offset));
         std::memmove(slotIn(block, offset), slotIn(block, offset + take),
@@ -366,13 +479,16 @@ uint64_t BWArrayCP::entryLength() const
     return slotLength() - kCpPartSize;
 }
 
+// The entries reached in place may be changed through the pointer.
 void *BWArrayCP::firstEntry() const
 {
+    willChange(0);
     return slotAt(0);
 }
 
 void *BWArrayCP::lastEntry() const
 {
+    willChange(m_blocks.size() - 1);
     return slotAt(usedCount() - 1);
 }
 
@@ -390,11 +506,13 @@ int32_t BWArrayCP::cpAtIndex(uint64_t index) const
 
 void *BWArrayCP::entryAtIndex(uint64_t index) const
 {
-    if (index < count())
-        return dataOfSlot(index);
-    if (index != 0 || count() != 0)
-        BW_ASSERT_FAILED("index >= usedCount");
-    return dataOfSlot(count() ? count() - 1 : 0);
+    if (index >= count()) {
+        if (index != 0 || count() != 0)
+            BW_ASSERT_FAILED("index >= usedCount");
+        index = count() ? count() - 1 : 0;
+    }
+    willChange(locate(index).block);
+    return dataOfSlot(index);
 }
 
 void BWArrayCP::getEntry(void *destination, uint64_t index) const
@@ -407,9 +525,17 @@ int32_t BWArrayCP::cpGetEntry(void *destination, uint64_t index) const
     BW_ASSERT(index < count(), "index >= usedCount",
               std::memset(destination, 0, entryLength());
               return 0);
-    const uint8_t *slot = slotAt(index);
-    std::memcpy(destination, slot + kCpPartSize, entryLength());
-    return cpOfSlot(index);
+    const Place place = locate(index);
+    const Block &block = m_blocks[place.block];
+    std::memcpy(destination, slotIn(block, place.offset) + kCpPartSize, entryLength());
+    if (block.fieldShift != 0) {
+        auto *field = static_cast<uint8_t *>(destination) + m_fieldOffset;
+        double value;
+        std::memcpy(&value, field, sizeof value);
+        value += block.fieldShift;
+        std::memcpy(field, &value, sizeof value);
+    }
+    return cpIn(block, place.offset);
 }
 
 uint64_t BWArrayCP::indexOfCpCore(int32_t cp) const
@@ -493,6 +619,7 @@ void BWArrayCP::enumerateEntriesAndCPs(const CpVisitor &visitor)
     bool stop = false;
     // The count is read afresh on each step: the visitor may delete entries.
     for (uint64_t i = 0; i < count() && !stop; ++i) {
+        willChange(locate(i).block);
         uint8_t *slot = slotAt(i);
         visitor(cpOfSlot(i), entryLength() ? slot + kCpPartSize : nullptr, i, stop);
     }
@@ -506,6 +633,7 @@ void BWArrayCP::visitRange(uint64_t first, uint64_t limit, const CpVisitor &visi
     bool stop = false;
     uint64_t index = first;
     for (size_t at = locate(first).block; at < m_blocks.size() && index < limit && !stop; ++at) {
+        willChange(at);
         const Block &block = m_blocks[at];
         for (uint32_t offset = static_cast<uint32_t>(index - block.start);
              offset < block.count && index < limit && !stop; ++offset, ++index) {
@@ -563,6 +691,7 @@ bool BWArrayCP::insertEntry(const void *data, uint64_t index, int32_t cp)
     setCpOfSlot(index, cp);
     if (data) {
         BW_ASSERT(entryLength() != 0, "Data supplied to array that has no data");
+        willChange(locate(index).block);
         std::memcpy(dataOfSlot(index), data, entryLength());
     }
     return true;
@@ -580,6 +709,7 @@ bool BWArrayCP::insertEntries(uint64_t n, uint64_t index)
 void BWArrayCP::replaceEntryAtIndex(uint64_t index, const void *data)
 {
     BW_ASSERT(index < count(), "index >= usedCount", return);
+    willChange(locate(index).block);
     std::memcpy(dataOfSlot(index), data, entryLength());
 }
 
@@ -620,8 +750,11 @@ void BWArrayCP::setCount(uint64_t n)
 void BWArrayCP::setCount(uint64_t n, int32_t newMaxCp)
 {
     BW_ASSERT(n <= count(), "Invalid new count", return);
-    if (n < count())
+    if (n < count()) {
         removeSlotsAt(n + 1, count() - n);
+        // Entry n, now the end entry, may close a block whose later slots went.
+        willChange(locate(n).block);
+    }
     makeEndEntry(n, newMaxCp);
 }
 
@@ -645,6 +778,8 @@ std::unique_ptr<BWArray> BWArrayCP::copy() const
     array->initEntryLength(slotLength());
     array->m_options = m_options;
     array->m_blockSlots = m_blockSlots;
+    array->m_fieldOffset = m_fieldOffset;
+    array->m_markTest = m_markTest;
     for (const Block &block : m_blocks) {
         if (!array->insertBlock(array->m_blocks.size(), block.capacity, block.shift))
             return nullptr;
@@ -652,6 +787,8 @@ std::unique_ptr<BWArray> BWArrayCP::copy() const
         std::memcpy(made.slots, block.slots, uint64_t(block.count) * slotLength());
         made.count = block.count;
         made.start = block.start;
+        made.fieldShift = block.fieldShift;
+        made.marks = block.marks;
     }
     array->m_firstCps = m_firstCps;
     array->setUsedCount(usedCount());

@@ -17,6 +17,15 @@
 // A look-up by cp first searches the blocks' first cps, kept side by side,
 // then the slots of one block. Positions must stay ascending for the look-ups
 // and shifts to find their entry.
+//
+// A list may also carry geometry with its entries (a pane's display lines,
+// whose tops move when a line above changes height): one double of the data
+// may be a shifted field, which a block takes as a pending shift the way it
+// takes cp shifts; and a mark test may pick out entries that callers must
+// visit one by one, which the blocks count so that the next marked entry is
+// found without visiting the others. Any change to a block's slots first adds
+// its pending shift to them, so that slots always move and copy with their
+// true values; counts of marks are made again when next asked for.
 class BWArrayCP : public BWArray
 {
 public:
@@ -29,6 +38,9 @@ public:
         // Shifting after an edit includes entries that start exactly at the edit.
         kShiftAtEdit = 2,
     };
+
+    // Answers whether an entry's data is marked.
+    using MarkTest = bool (*)(const void *data);
 
     // Callback of enumerateEntriesAndCPs: cp, data in place (null when the data
     // size is 0), index, stop flag.
@@ -88,6 +100,20 @@ public:
     // firstIndex (kBWNotFound: found from cp) up to and including the end entry.
     void adjustCpsAfter(int32_t cp, int32_t delta, uint64_t firstIndex);
 
+    // The data offset of the shifted field, a double; set while the list is empty.
+    void setShiftedField(uint64_t offset);
+    // Adds delta to the shifted field of entries first...limit - 1 (limit at
+    // most count): whole blocks take it as a pending shift. Reading adds the
+    // pending shifts again, so each sum must be exact (whole numbers well
+    // inside the double's range, for instance) for entries to read back what
+    // adding delta to each would have given.
+    void shiftField(uint64_t first, uint64_t limit, double delta);
+    // The test must not read the shifted field: shifts keep the marks.
+    void setMarkTest(MarkTest test);
+    // The first marked entry at or after index; count when there is none.
+    // Without a test every entry counts as marked.
+    uint64_t indexOfMark(uint64_t index) const;
+
     uint64_t addEntry(const void *entry) override;
     bool insertEntry(const void *entry, uint64_t index) override;
     // Inserts one entry before index (0...count); null data leaves the data part as it was.
@@ -109,13 +135,17 @@ public:
 
 private:
     // One block: its slots, their first index in the list and the shift pending
-    // on the cps they store (a stored cp plus the shift is the entry's cp).
+    // on the cps they store (a stored cp plus the shift is the entry's cp); the
+    // shift pending on the shifted field of its entries and the count of its
+    // marked entries (-1 not known), which reading may settle.
     struct Block {
         uint8_t *slots = nullptr;
         uint32_t count = 0;
         uint32_t capacity = 0;
         uint64_t start = 0;
         int32_t shift = 0;
+        mutable double fieldShift = 0;
+        mutable int64_t marks = -1;
     };
     struct Place {
         size_t block;
@@ -140,6 +170,17 @@ private:
     uint8_t *dataOfSlot(uint64_t index) const { return slotAt(index) + sizeof(int32_t); }
     void makeEndEntry(uint64_t index, int32_t maxCp);
 
+    // Geometry bookkeeping.
+    // The slots of a block that hold entries: all but the end entry.
+    uint32_t entrySlots(size_t at) const;
+    bool hasField() const { return m_fieldOffset != kBWNotFound; }
+    // Adds the block's pending field shift to its entries.
+    void settleField(size_t at) const;
+    // Before the block's slots change: its field settled, its marks unknown.
+    void willChange(size_t at) const;
+    int64_t marksIn(size_t at) const;
+    bool isMarked(const Block &block, uint32_t offset) const;
+
     // Block bookkeeping.
     bool growBlock(Block &block, uint64_t needed);
     bool insertBlock(size_t at, uint32_t capacity, int32_t shift);
@@ -154,6 +195,8 @@ private:
 
     uint64_t m_options = 0;
     uint32_t m_blockSlots = kDefaultBlockSlots;
+    uint64_t m_fieldOffset = kBWNotFound;
+    MarkTest m_markTest = nullptr;
     uint64_t m_allocatedSlots = 0;
     std::vector<Block> m_blocks;
     // The cp of each block's first slot: the first step of a look-up by cp

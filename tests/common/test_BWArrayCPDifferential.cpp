@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -11,13 +13,22 @@
 
 namespace {
 
-// Unaligned after the 4-byte cp, and more than one word.
+// Unaligned after the 4-byte cp, and more than one word; y is the shifted
+// field of lists that carry geometry, and a multiple of 5 in a marks an entry.
 struct Data {
     int16_t a = 0;
     int16_t b = 0;
     int16_t c = 0;
+    double y = 0;
     bool operator==(const Data &) const = default;
 };
+
+bool IsMarked(const void *data)
+{
+    Data value;
+    std::memcpy(&value, data, sizeof value);
+    return value.a % 5 == 0;
+}
 
 struct Slot {
     int32_t cp;
@@ -100,6 +111,17 @@ public:
         for (uint64_t i = first; i < m_slots.size(); ++i)
             m_slots[i].cp += delta;
     }
+    void shiftField(uint64_t first, uint64_t limit, double delta)
+    {
+        for (uint64_t i = first; i < std::min(limit, count()); ++i)
+            m_slots[i].data.y += delta;
+    }
+    uint64_t indexOfMark(uint64_t index) const
+    {
+        while (index < count() && !IsMarked(&m_slots[index].data))
+            ++index;
+        return std::min(index, count());
+    }
 
 private:
     uint64_t m_options;
@@ -109,11 +131,13 @@ private:
 struct ListKind {
     uint32_t blockSlots;
     uint64_t options;
+    bool geometry = false;  // a shifted field and a mark test
 };
 
 void PrintTo(const ListKind &kind, std::ostream *stream)
 {
-    *stream << "blocks of " << kind.blockSlots << ", options " << kind.options;
+    *stream << "blocks of " << kind.blockSlots << ", options " << kind.options
+            << (kind.geometry ? ", geometry" : "");
 }
 
 class BWArrayCPDifferentialTest : public ::testing::TestWithParam<ListKind>
@@ -123,6 +147,10 @@ protected:
         : m_list(BWArrayCP::create(sizeof(Data), 0, kStartMaxCp, GetParam().options, GetParam().blockSlots)),
           m_reference(kStartMaxCp, GetParam().options)
     {
+        if (GetParam().geometry) {
+            m_list->setShiftedField(offsetof(Data, y));
+            m_list->setMarkTest(IsMarked);
+        }
     }
 
     bool shared() const { return GetParam().options & BWArrayCP::kSharedCps; }
@@ -133,7 +161,8 @@ protected:
     }
     Data randomData()
     {
-        return {int16_t(random(60000)), int16_t(random(60000)), int16_t(random(60000))};
+        return {int16_t(random(60000)), int16_t(random(60000)), int16_t(random(60000)),
+                double(random(2000000)) - 1000000};
     }
     // The positions a new slot before index may take: after the slot before
     // it, not after the slot it goes before; with distinct positions strictly between.
@@ -174,7 +203,7 @@ void BWArrayCPDifferentialTest::step()
     const uint64_t count = reference.count();
     // Keeps the list between a few and a few hundred entries, over many blocks.
     const bool grow = count < 300 || random(2) == 0;
-    const uint64_t op = random(13);
+    const uint64_t op = random(15);
     m_lastOp = op;
     switch (op) {
     case 0:
@@ -310,6 +339,21 @@ void BWArrayCPDifferentialTest::step()
             m_list.reset(static_cast<BWArrayCP *>(copied.release()));
         }
         break;
+    case 14:
+        if (GetParam().geometry) {  // a whole shift of the field over a range, many blocks long at times
+            const uint64_t first = random(count);
+            const uint64_t limit = first + random(random(3) ? count - first + 2 : 4);
+            const double delta = double(random(2000)) - 1000;
+            list.shiftField(first, limit, delta);
+            reference.shiftField(first, limit, delta);
+        }
+        break;
+    case 15:
+        if (GetParam().geometry) {  // the next marked entry
+            const uint64_t index = random(count + 1);
+            EXPECT_EQ(list.indexOfMark(index), reference.indexOfMark(index)) << "from " << index;
+        }
+        break;
     default: {  // a new end position not before the last entry
         const int32_t maxCp = (count ? reference[count - 1].cp : reference[0].cp - 5) + randomCp(1, 30);
         list.setMaxCp(maxCp);
@@ -338,19 +382,23 @@ const ListKind kKinds[] = {
     {3, BWArrayCP::kShiftAtEdit},
     {16, BWArrayCP::kSharedCps},
     {64, BWArrayCP::kSharedCps | BWArrayCP::kShiftAtEdit},
+    {2, 0, true},
+    {5, BWArrayCP::kSharedCps, true},
+    {64, BWArrayCP::kShiftAtEdit, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, BWArrayCPDifferentialTest, ::testing::ValuesIn(kKinds),
                          [](const auto &info) {
                              return "Blocks" + std::to_string(info.param.blockSlots) + "Options"
-                                    + std::to_string(info.param.options);
+                                    + std::to_string(info.param.options)
+                                    + (info.param.geometry ? "Geometry" : "");
                          });
 
 } // namespace
 
 TEST_P(BWArrayCPDifferentialTest, RandomOperationsMatchAPlainList)
 {
-    constexpr uint64_t kSteps = 25000;  // per list kind: 100,000 over the four
+    constexpr uint64_t kSteps = 25000;  // per list kind
     for (uint64_t i = 0; i < kSteps; ++i) {
         step();
         checkEverySlot(i);

@@ -18,6 +18,7 @@ LumaretPasteboard *g_generalPasteboard = nullptr;
 std::optional<BWXmlKeyTable> g_documentKeyDecoder;
 QHash<int32_t, QString> g_keyEncoder;
 uint32_t g_textChunkUnits = kDefaultTextChunkUnits;
+uint32_t g_lineTableBlockSlots = kDefaultLineTableBlockSlots;
 
 std::shared_ptr<const QStringList> g_fontNames = std::make_shared<const QStringList>();
 std::mutex g_fontNamesMutex;
@@ -99,6 +100,7 @@ void ResetEngineStateForTests()
     g_documentKeyDecoder.reset();
     g_keyEncoder.clear();
     g_textChunkUnits = kDefaultTextChunkUnits;
+    g_lineTableBlockSlots = kDefaultLineTableBlockSlots;
     {
         const std::lock_guard<std::mutex> lock(g_fontNamesMutex);
         g_fontNames = std::make_shared<const QStringList>();

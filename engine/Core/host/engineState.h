@@ -94,6 +94,10 @@ extern QHash<int32_t, QString> g_keyEncoder;
 // tests, whose small sizes make every edit split and merge pieces.
 inline constexpr uint32_t kDefaultTextChunkUnits = 4096;
 extern uint32_t g_textChunkUnits;
+// The slots of a block of a pane's display-line table (BWArrayCP): written
+// only by tests, whose small sizes put block edges between the lines an edit moves.
+inline constexpr uint32_t kDefaultLineTableBlockSlots = 512;
+extern uint32_t g_lineTableBlockSlots;
 
 // ---- Shared with other threads under a lock ----
 

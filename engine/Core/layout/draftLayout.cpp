@@ -14,6 +14,9 @@
 #include "properties/propertyFetch.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -114,6 +117,27 @@ void RemoveStaleLines(BWArrayCP *lines, uint64_t index, int32_t limitCp, float b
         lines->deleteEntries(scan - first, first);
 }
 
+// Lines that re-layout must visit one by one, the marks of the table: invalid
+// lines, and lines whose height is not a whole number of points or is negative.
+bool MustVisitLine(const void *data)
+{
+    const auto *bytes = static_cast<const uint8_t *>(data);
+    if (bytes[offsetof(DisplayLine, invalid)])
+        return true;
+    double height;
+    std::memcpy(&height, bytes + offsetof(DisplayLine, frame) + 3 * sizeof(double), sizeof height);
+    return !(height >= 0.0) || std::floor(height) != height;
+}
+
+// Tops and heights are whole numbers below this: single precision holds them
+// and their sums exactly.
+constexpr double kExactLimit = 16777216.0;
+
+bool IsWhole(double value)
+{
+    return std::floor(value) == value;
+}
+
 // Collects repaint rectangles of neighbouring lines into one request.
 class RepaintBatch
 {
@@ -142,7 +166,63 @@ private:
     QRectF m_pending;
 };
 
+// Moving lines together. Once a valid line of a full-height pane needs only
+// moving, every valid line after it moves by the same distance, up to the
+// first line the walk must visit (a mark of the table). Such a run is moved in
+// one step: the table takes the distance as a pending shift of whole blocks,
+// and the repaint rectangles of its lines are joined into the one rectangle
+// the repaint batch would have made of them (each overlaps the next). This
+// gives what moving each line on its own gives. The formatter rounds each line
+// height up to a whole point; the lines of a table follow each other without
+// gaps, each top the bottom of the line before, and valid lines start at
+// ascending cps (an edit flags every line it reaches); so from a whole top,
+// every top of the run is a whole number and the heights being not negative,
+// none lies beyond the first and the last. Below kExactLimit the single-
+// precision sums the walk computes are then exact: a line's new top is its old
+// top plus the distance, whatever order the sums are made in. The last line of
+// the run is left to the walk, which removes stale lines after it as after any
+// moved line. Answers how many lines were moved, 0 when the run is too short
+// or leaves exact numbers or the bottom limit.
+uint64_t MoveLinesTogether(BWArrayCP *lines, uint64_t index, const DisplayLine &first, float top,
+                           float bottomLimit, const QRectF &view, RepaintBatch *repaint)
+{
+    const uint64_t stop = lines->indexOfMark(index);
+    if (stop < index + 2)
+        return 0;
+    const uint64_t last = stop - 1;
+    const DisplayLine end = lines->valueAt<DisplayLine>(last);
+    const double distance = static_cast<double>(top) - first.frame[1];
+    const double bottom = end.frame[1] + end.frame[3];
+    if (!IsWhole(first.frame[1]) || !IsWhole(distance)
+        || std::min(first.frame[1], first.frame[1] + distance) <= -kExactLimit
+        || std::max(bottom, bottom + distance) >= kExactLimit || end.frame[1] + distance >= bottomLimit
+        || bottom > bottomLimit)
+        return 0;
+    const DisplayLine lastMoved = lines->valueAt<DisplayLine>(last - 1);
+    DisplayLine moved = lastMoved;
+    moved.frame[1] += distance;
+    DisplayLine placed = first;
+    placed.frame[1] = top;
+    QRectF rect = FrameRect(first) | FrameRect(placed) | FrameRect(lastMoved) | FrameRect(moved);
+    rect.setLeft(view.left());
+    rect.setWidth(view.width());
+    repaint->add(rect);
+    lines->shiftField(index, last, distance);
+    return last - index;
+}
+
 }  // namespace
+
+std::unique_ptr<BWArrayCP> NewDisplayLineTable(int32_t maxCp)
+{
+    std::unique_ptr<BWArrayCP> lines =
+        BWArrayCP::create(sizeof(DisplayLine), 50, maxCp, BWArrayCP::kSharedCps, g_lineTableBlockSlots);
+    if (lines) {
+        lines->setShiftedField(offsetof(DisplayLine, frame) + sizeof(double));
+        lines->setMarkTest(MustVisitLine);
+    }
+    return lines;
+}
 
 int32_t DraftWidth(LumaretDoc *document, Pane *pane)
 {
@@ -343,7 +423,9 @@ bool _ShouldSetNewFirstCp(LumaretDoc *document, Pane *pane, int32_t firstCp, int
 // whose pull-back characters it touched), so formatting it again would give
 // the same cps, break and height and differ only in the top. Moving it keeps
 // the table, the repaint rectangles and the reported height exactly what
-// laying it out again would give, at the cost of a copy per moved line.
+// laying it out again would give, at the cost of a copy per moved line; in a
+// full-height pane, where every line below an edit may move, runs of them move
+// together instead (MoveLinesTogether), so that an edit costs what it changed.
 void InvalAfterEditDraft(LumaretDoc *document, Pane *pane)
 {
     pane = pane ? pane : CurrentPane(document);
@@ -395,6 +477,15 @@ void InvalAfterEditDraft(LumaretDoc *document, Pane *pane)
         if ((!old.invalid && old.frame[1] != top) || (old.invalid && oldCp != cp))
             oldBottom = -1.0;
         const bool move = !past && !old.invalid && oldCp == cp;
+        if (move && pane->fullHeight) {
+            const uint64_t moved = MoveLinesTogether(lines, index, old, top, bottomLimit, view, &repaint);
+            if (moved > 0) {
+                index += moved;
+                cp = lines->cpAtIndex(index);
+                top = NextTop(lines->valueAt<DisplayLine>(index - 1));
+                continue;
+            }
+        }
         DisplayLine line = old;
         int32_t limitCp = 0;
         if (move) {

@@ -4,6 +4,7 @@
 #include "bwLog.h"
 #include "host/engineState.h"
 #include "knots/knotVisibility.h"
+#include "layout/draftLayout.h"
 #include "host/lumaretConfig.h"
 #include "panes/select.h"
 #include "document/textFetch.h"
@@ -72,9 +73,7 @@ bool _InitPane(LumaretDoc *document, Pane *pane, void *view)
     selection = EmptySelectState();
     selection.firstCp = _VisibleCpCore(document, pane, 0, true, false);
     selection.limitCp = selection.firstCp;
-    pane->displayLines = BWArrayCP::create(sizeof(DisplayLine), 50, document->userLength,
-                                           BWArrayCP::kSharedCps)
-                             .release();
+    pane->displayLines = NewDisplayLineTable(document->userLength).release();
     if (!pane->displayLines)
         return false;
     SetInsertionPropsFromText(document, pane);

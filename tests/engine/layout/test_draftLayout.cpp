@@ -2,11 +2,14 @@
 #include "LogCapture.h"
 
 #include "BWArrayCP.h"
+#include "edit/deferDisplay.h"
 #include "edit/replaceRangeCore.h"
+#include "host/engineState.h"
 #include "layout/draftLayout.h"
 #include "panes/display.h"
 #include "properties/propertyFetch.h"
 
+#include <array>
 #include <random>
 
 using DraftLayoutTest = DraftTest;
@@ -15,9 +18,9 @@ namespace {
 
 constexpr float kViewWidth = 400.0f;
 
-// Changes the character size of first..limit as an edit does: the runs, the
-// lines they touch, then the re-layout at the end of the edit.
-void SetSize(LumaretDoc *document, int32_t first, int32_t limit, int16_t quarto)
+// Changes the character size of first..limit as an edit does: the runs and
+// the lines they touch, leaving the re-layout to the end of the edit.
+void ChangeSize(LumaretDoc *document, int32_t first, int32_t limit, int16_t quarto)
 {
     PropertyRecord after;
     DocRange range{document, limit, limit};
@@ -25,6 +28,11 @@ void SetSize(LumaretDoc *document, int32_t first, int32_t limit, int16_t quarto)
     SetCharRun(document, limit, after);
     EditCharacters(document, first, [quarto](CharProperties &properties) { properties.quarto = quarto; });
     InvalText({document, first, limit}, false);
+}
+
+void SetSize(LumaretDoc *document, int32_t first, int32_t limit, int16_t quarto)
+{
+    ChangeSize(document, first, limit, quarto);
     InvalAfterEdit(document);
 }
 
@@ -123,17 +131,25 @@ TEST_F(DraftLayoutTest, FullHeightPaneOfALongLicenceTextRepaintsOnlyTheTypedLine
 
 // After every edit of a random sequence the table repaired in place equals the
 // table of a layout of the whole document.
+// Tiny text chunks split and merge pieces at every edit; tiny blocks of the
+// line table put block edges among the lines every edit moves.
 TEST_F(DraftLayoutTest, IncrementalLayoutEqualsAFullLayoutAfterRandomEdits)
 {
-    const uint32_t chunkSizes[] = {0, 3};
-    for (const uint32_t chunk : chunkSizes) {
-        SCOPED_TRACE(chunk);
+    struct Sizes
+    {
+        uint32_t chunk;  // 0: the default
+        uint32_t lineBlock;
+    };
+    const Sizes sizes[] = {{0, kDefaultLineTableBlockSlots}, {3, kDefaultLineTableBlockSlots}, {0, 2}, {3, 5}};
+    for (const auto [chunk, lineBlock] : sizes) {
+        SCOPED_TRACE(::testing::Message() << "chunk " << chunk << " line block " << lineBlock);
         std::optional<ChunkSize> tiny;
         if (chunk)
             tiny.emplace(chunk);
+        const LineTableBlockSlots blocks(lineBlock);
         LumaretDoc *doc = Show(LicenceParagraphs(40), true);
         DocumentTotalHeight(doc, nullptr);
-        std::mt19937 random(chunk + 7);
+        std::mt19937 random(chunk + lineBlock + 7);
         const std::u16string words[] = {u"a", u"lorem ", u" ipsum dolor", u"Wide WWWW words ", u"\n",
                                         u"\n\n", u"x\ny"};
         for (int edit = 0; edit < 1200; ++edit) {
@@ -168,6 +184,92 @@ TEST_F(DraftLayoutTest, IncrementalLayoutEqualsAFullLayoutAfterRandomEdits)
             DocumentTotalHeight(doc, nullptr);
             ASSERT_EQ(incremental, DisplayTable(pane())) << "edit " << edit;
             ASSERT_EQ(end, DisplayTableEnd(pane())) << "edit " << edit;
+        }
+    }
+}
+
+// A full-height pane moves the runs of valid lines below an edit together;
+// it must give what moving each line on its own gives: the same table after
+// every edit and the same requests to the view. The first document's table
+// marks every line, so its re-layout moves them one by one. Compound edits
+// leave flagged lines at two places, with a run between; small blocks put
+// block edges inside the runs; a view top just below 2^24 points takes tops
+// out of the range single precision holds exactly, and a top of half a point
+// makes every top fractional.
+TEST_F(DraftLayoutTest, LinesMovedTogetherMatchLinesMovedOneByOne)
+{
+    struct Case
+    {
+        const char *name;
+        uint32_t lineBlock;
+        double viewTop;
+    };
+    const Case cases[] = {
+        {"default blocks", kDefaultLineTableBlockSlots, 0},
+        {"blocks of three", 3, 0},
+        {"tops past 2^24", 3, 16777216.0 - 700},
+        {"half-point top", 4, 0.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const LineTableBlockSlots blocks(c.lineBlock);
+        host.viewRect = QRectF(0, c.viewTop, kViewWidth, 300);
+        LumaretDoc *byLine = Show(LicenceParagraphs(60), true);
+        pane()->displayLines->setMarkTest([](const void *) { return true; });
+        const LumaretDocPtr oneByOne = std::move(document);
+        LumaretDoc *doc = Show(LicenceParagraphs(60), true);
+        LumaretDoc *both[] = {byLine, doc};
+        for (LumaretDoc *shown : both)
+            DocumentTotalHeight(shown, nullptr);
+
+        std::mt19937 random(c.lineBlock + 11);
+        for (int edit = 0; edit < 300; ++edit) {
+            const int32_t length = doc->userLength - kBodyStart;
+            const auto cpAt = [&] { return kBodyStart + static_cast<int32_t>(random() % std::max(length, 1)); };
+            const int32_t at = cpAt(), other = cpAt();
+            const int32_t span = std::min<int32_t>(1 + random() % 30, doc->userLength - std::max(at, other));
+            const int16_t quarto = static_cast<int16_t>(24 + 8 * (random() % 8));
+            const uint32_t kind = random() % 5;
+            struct Calls
+            {
+                std::vector<std::array<double, 4>> repaints;  // exactly, not as QRectF compares
+                int heightChanges, scrollNotes, viewInvalidations;
+                bool operator==(const Calls &) const = default;
+            };
+            Calls calls[2];
+            for (int i = 0; i < 2; ++i) {
+                LumaretDoc *shown = both[i];
+                host.ForgetViewCalls();
+                switch (kind) {
+                case 0:
+                    ASSERT_TRUE(Replace(shown, at, at, u"lorem\nipsum "));
+                    break;
+                case 1:
+                    ASSERT_TRUE(Replace(shown, at, at + span, length > 1000 ? u"" : u"dolor sit"));
+                    break;
+                case 2:
+                    SetSize(shown, at, at + span, quarto);
+                    break;
+                case 3:  // two places, one re-layout
+                    DeferDisplay();
+                    ASSERT_TRUE(Replace(shown, std::max(at, other), std::max(at, other), u"\n"));
+                    ASSERT_TRUE(Replace(shown, std::min(at, other), std::min(at, other) + 1, u""));
+                    UndeferDisplay(1);
+                    break;
+                default:
+                    ChangeSize(shown, at, at + span, quarto);
+                    ChangeSize(shown, other, other + span, static_cast<int16_t>(quarto + 8));
+                    InvalAfterEdit(shown);
+                    break;
+                }
+                calls[i] = {{}, host.heightChanges, host.scrollNotes, host.viewInvalidations};
+                for (const QRectF &rect : host.repaints)
+                    calls[i].repaints.push_back({rect.x(), rect.y(), rect.width(), rect.height()});
+            }
+            ASSERT_EQ(DisplayTable(CurrentPane(byLine)), DisplayTable(CurrentPane(doc))) << "edit " << edit;
+            ASSERT_EQ(DisplayTableEnd(CurrentPane(byLine)), DisplayTableEnd(CurrentPane(doc)));
+            ASSERT_EQ(calls[0].repaints, calls[1].repaints) << "edit " << edit;
+            ASSERT_EQ(calls[0], calls[1]) << "edit " << edit;
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "DraftDocuments.h"
 
 #include "BWArrayCP.h"
+#include "host/engineState.h"
 #include "panes/display.h"
 
 #include <QFile>
@@ -48,6 +49,16 @@ std::u16string LicenceParagraphs(int count)
     for (int i = 0; i < count; ++i)
         body += lines[i % lines.size()].toStdU16String() + u"\n";
     return body;
+}
+
+LineTableBlockSlots::LineTableBlockSlots(uint32_t slots) : m_saved(g_lineTableBlockSlots)
+{
+    g_lineTableBlockSlots = slots;
+}
+
+LineTableBlockSlots::~LineTableBlockSlots()
+{
+    g_lineTableBlockSlots = m_saved;
 }
 
 void DraftTest::SetUp()

@@ -5,6 +5,7 @@
 
 #include "panes/paneRecords.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,20 @@ int32_t DisplayTableEnd(const Pane *pane);
 // Paragraphs of a licence text from the system's common licences, repeated to
 // the count asked, each ending with a paragraph mark.
 std::u16string LicenceParagraphs(int count);
+
+// Makes the display-line tables of new panes with blocks of a given size for
+// the life of the object.
+class LineTableBlockSlots
+{
+public:
+    explicit LineTableBlockSlots(uint32_t slots);
+    ~LineTableBlockSlots();
+    LineTableBlockSlots(const LineTableBlockSlots &) = delete;
+    LineTableBlockSlots &operator=(const LineTableBlockSlots &) = delete;
+
+private:
+    uint32_t m_saved;
+};
 
 // A document shown in a window through a recording host: its current pane has
 // a view, is ready and lays its text out at the view's width less its margins.
