@@ -16,7 +16,7 @@ namespace {
 
 constexpr uint32_t kCachedFormat = kFormatDraft | kFormatKeepRuns;
 
-// A pane keeps its display lines and this many more (scrolling back and forth).
+// A pane keeps the lines in its view and this many more (scrolling back and forth).
 constexpr uint64_t kSpareLines = 128;
 
 constexpr uint64_t kNoKnotCount = UINT64_MAX;
@@ -158,6 +158,32 @@ uint64_t KnotsBeforeLine(const LumaretDoc *document, const FormatLineState &line
     return index == kBWNotFound ? document->knots->count() : index;
 }
 
+// How many of the pane's display lines meet its visible rectangle (all of them
+// without a host): lines follow each other downward, so two binary searches
+// find the first below the top and the first past the bottom.
+uint64_t LinesInView(const Pane &pane)
+{
+    const BWArrayCP *lines = pane.displayLines;
+    LumaretHost *host = CurrentLumaretHost();
+    if (!lines || !host)
+        return lines ? lines->count() : 0;
+    const QRectF visible = host->VisibleRectForPane(pane.hostView, pane.floater);
+    const auto firstLine = [lines](const auto &past) {
+        uint64_t low = 0;
+        for (uint64_t high = lines->count(); low < high;) {
+            const uint64_t middle = low + (high - low) / 2;
+            if (past(lines->valueAt<DisplayLine>(middle)))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    };
+    const uint64_t first = firstLine([&](const DisplayLine &line) { return line.frame[1] + line.frame[3] > visible.top(); });
+    const uint64_t limit = firstLine([&](const DisplayLine &line) { return line.frame[1] >= visible.bottom(); });
+    return limit > first ? limit - first : 0;
+}
+
 // Table rows carry their table's range, which edits in later rows change.
 bool Cacheable(const FormatLineState &line)
 {
@@ -295,7 +321,7 @@ private:
         const uint64_t index = m_keys->indexOfCpAfter(line->firstCp);
         m_keys->insertEntry(&slot, index == kBWNotFound ? m_keys->count() : index, line->firstCp);
         m_longest = std::max(m_longest, line->limitCp + static_cast<int32_t>(line->pullBack) - line->firstCp);
-        const uint64_t bound = (pane.displayLines ? pane.displayLines->count() : 0) + kSpareLines;
+        const uint64_t bound = LinesInView(pane) + kSpareLines;
         if (m_keys->count() > bound + bound / 4)
             evict(bound);
     }

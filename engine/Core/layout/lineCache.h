@@ -25,8 +25,8 @@
 //  - when the selection, a find match or a spelling error that meets it
 //    changes; the caret is not part of a line's runs (it is drawn live).
 // Table rows, which lay out their cells themselves, are formatted every time.
-// A pane keeps at most its display lines and some more (least recently used
-// go first); a document without a window keeps none.
+// A pane keeps at most the lines in its visible rectangle and some more (least
+// recently used go first); a document without a window keeps none.
 
 class FormattedLineCache;
 

@@ -16,30 +16,26 @@
 #include <optional>
 #include <random>
 
-using LineCacheTest = DraftTest;
-
 namespace {
 
 constexpr QRectF kView{0, 0, 400, 300};
 
-bool Replace(LumaretDoc *document, int32_t first, int32_t limit, const std::u16string &text)
-{
-    DocRange range{document, first, limit};
-    return ReplaceRangeCore(&range, nullptr, text.data(), static_cast<int32_t>(text.size()), false);
-}
+}  // namespace
 
-// A property change as the editing commands make it: the runs, the lines they
-// touch, the re-layout at the end.
-void SetSize(LumaretDoc *document, int32_t first, int32_t limit, int16_t quarto)
+// A windowed pane of licence paragraphs, its lines in view laid out.
+class LineCacheTest : public DraftTest
 {
-    PropertyRecord after;
-    DocRange range{document, limit, limit};
-    FetchCharProps(document, limit, &range, &after);
-    SetCharRun(document, limit, after);
-    EditCharacters(document, first, [quarto](CharProperties &properties) { properties.quarto = quarto; });
-    InvalText({document, first, limit}, false);
-    InvalAfterEdit(document);
-}
+protected:
+    LumaretDoc *ShowInView(int paragraphs)
+    {
+        LumaretDoc *doc = Show(LicenceParagraphs(paragraphs), false);
+        host.viewRect = kView;
+        EXPECT_TRUE(CalculateLines(doc, nullptr, nullptr));
+        return doc;
+    }
+};
+
+namespace {
 
 // The paragraph's own indent: the paragraphs after it keep theirs.
 void SetIndent(LumaretDoc *document, int32_t cp, int32_t indent)
@@ -128,10 +124,8 @@ TEST_F(LineCacheTest, KeptLinesPaintAndLocateAsFreshlyFormattedOnes)
         std::optional<ChunkSize> tiny;
         if (chunk)
             tiny.emplace(chunk);
-        LumaretDoc *doc = Show(LicenceParagraphs(60), false);
-        host.viewRect = kView;
+        LumaretDoc *doc = ShowInView(60);
         doc->active = 1;
-        ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
         std::mt19937 random(chunk + 11);
         const std::u16string words[] = {u"a", u"lorem ", u" ipsum dolor", u"Wide WWWW words ", u"\n", u"x\ny"};
         for (int step = 0; step < 300; ++step) {
@@ -150,15 +144,15 @@ TEST_F(LineCacheTest, KeptLinesPaintAndLocateAsFreshlyFormattedOnes)
             switch (action) {
             case 0:
             case 1:
-                ASSERT_TRUE(Replace(doc, at, at, words[random() % std::size(words)]));
+                ASSERT_TRUE(DraftReplace(doc, at, at, words[random() % std::size(words)]));
                 break;
             case 2:
                 if (length > 300) {
-                    ASSERT_TRUE(Replace(doc, at, at + span, u""));
+                    ASSERT_TRUE(DraftReplace(doc, at, at + span, u""));
                 }
                 break;
             case 3:
-                SetSize(doc, at, at + span, static_cast<int16_t>(24 + 8 * (random() % 8)));
+                DraftSetSize(doc, at, at + span, static_cast<int16_t>(24 + 8 * (random() % 8)));
                 break;
             case 4:
                 SetIndent(doc, at, Emu(static_cast<double>(random() % 4) * 18));
@@ -206,9 +200,7 @@ TEST_F(LineCacheTest, KeptLinesPaintAndLocateAsFreshlyFormattedOnes)
 // selection does not meet come back as the same formatting, moved with the text.
 TEST_F(LineCacheTest, LinesAreKeptUntilWhatTheyShowChanges)
 {
-    LumaretDoc *doc = Show(LicenceParagraphs(30), false);
-    host.viewRect = kView;
-    ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
+    LumaretDoc *doc = ShowInView(30);
     Pane *shown = pane();
     const int32_t width = DraftWidth(doc, shown);
     const std::vector<TableLine> before = DisplayTable(shown);
@@ -223,7 +215,7 @@ TEST_F(LineCacheTest, LinesAreKeptUntilWhatTheyShowChanges)
         EXPECT_TRUE(same(i, 0)) << "line " << i;
 
     // Typing in line 4: lines 3 to 5 may change, the others stay, moved by one.
-    ASSERT_TRUE(Replace(doc, before[4].cp + 2, before[4].cp + 2, u"x"));
+    ASSERT_TRUE(DraftReplace(doc, before[4].cp + 2, before[4].cp + 2, u"x"));
     EXPECT_TRUE(same(1, 0));
     EXPECT_FALSE(same(4, 0));
     EXPECT_TRUE(same(7, 1));
@@ -258,9 +250,7 @@ TEST_F(LineCacheTest, LinesAreKeptUntilWhatTheyShowChanges)
 // A pane keeps its display lines and some more, not every line it was ever asked for.
 TEST_F(LineCacheTest, APaneKeepsABoundedNumberOfLines)
 {
-    LumaretDoc *doc = Show(LicenceParagraphs(400), false);
-    host.viewRect = kView;
-    ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
+    LumaretDoc *doc = ShowInView(400);
     Pane *shown = pane();
     const int32_t width = DraftWidth(doc, shown);
     std::vector<int32_t> starts;

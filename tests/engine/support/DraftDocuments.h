@@ -44,3 +44,10 @@ protected:
     LumaretDocPtr document;
     int window = 0;  // the opaque window and view the document is shown in
 };
+
+// Replaces first..limit by text as an edit does, the pane re-laid at its end.
+bool DraftReplace(LumaretDoc *document, int32_t first, int32_t limit, const std::u16string &text);
+
+// Changes the character size of first..limit as an edit does: the runs, the
+// lines they touch, then the re-layout at the end of the edit.
+void DraftSetSize(LumaretDoc *document, int32_t first, int32_t limit, int16_t quarto);
