@@ -41,6 +41,10 @@ struct FormatContext
     uint32_t documentBackground = 0;
     float checkboxSize = 0;
     float checkboxShift = 0;
+    // What date, time and reference fields show.
+    int64_t printDate = 0;
+    uint32_t printTime = 0;
+    uint8_t suppressPageNumbers = 0;
     std::array<unsigned char, sizeof(DocProperties)> docProps{};
 
     bool operator==(const FormatContext &) const = default;
@@ -68,6 +72,9 @@ FormatContext CurrentContext(LumaretDoc *document, Pane *pane, int32_t width)
         context.documentBackground = host->DocumentBackgroundKolor(document, pane).value();
     context.checkboxSize = g_checkboxSize;
     context.checkboxShift = g_checkboxShift;
+    context.printDate = document->printDate;
+    context.printTime = document->printTime;
+    context.suppressPageNumbers = g_suppressVarPageNum;
     std::memcpy(context.docProps.data(), &document->docProps, sizeof(DocProperties));
     return context;
 }
