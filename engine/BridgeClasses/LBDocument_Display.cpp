@@ -13,6 +13,7 @@
 #include "knots/variable.h"
 #include "layout/draftLayout.h"
 #include "layout/draftScroll.h"
+#include "layout/lineCache.h"
 #include "layout/locator.h"
 #include "panes/display.h"
 #include "panes/selectionShow.h"
@@ -51,10 +52,10 @@ void PostToolNotice(const QString &name, void *view)
         name, host ? host->WindowControllerForView(view) : nullptr);
 }
 
-// Formats and draws the laid-out lines from index on whose band meets the
-// area; when not printing the table is cut at the first line below the
-// bottom limit, or after the line that reaches it.
-void DrawLaidOutLines(LumaretDoc *document, Pane *pane, FormatLineState *state, QPainter *painter,
+// Draws the laid-out lines from index on whose band meets the area, as the
+// pane keeps them formatted; when not printing the table is cut at the first
+// line below the bottom limit, or after the line that reaches it.
+void DrawLaidOutLines(LumaretDoc *document, Pane *pane, QPainter *painter,
                       uint64_t index, const QRectF &view, const QRectF &area, double bottomLimit,
                       bool printing)
 {
@@ -73,8 +74,8 @@ void DrawLaidOutLines(LumaretDoc *document, Pane *pane, FormatLineState *state, 
             break;
         const QRectF band(view.left(), frame.top(), 1000000.0, frame.height());
         if (band.intersects(area)) {
-            FormatLine(cp, width, state);
-            DrawFormattedLine(painter, *state, kNoKolor, nullptr, static_cast<float>(view.right()),
+            const std::shared_ptr<FormatLineState> line = CachedFormattedLine(document, pane, cp, width);
+            DrawFormattedLine(painter, *line, kNoKolor, nullptr, static_cast<float>(view.right()),
                               frame, area);
         }
         if (!printing && frame.bottom() >= bottomLimit) {
@@ -325,10 +326,12 @@ void LBDocument::trashDisplay(void *view)
     if (!pane || !pane->paneReady)
         return;
     TurnOffSel(m_lumaretDoc);
-    if (!pane->hostView)
+    if (!pane->hostView) {
         InvalDoc(m_lumaretDoc);
-    else
+    } else {
+        ForgetCachedLines(pane);
         TrashDraft(m_lumaretDoc, pane);
+    }
 }
 
 void LBDocument::blinkInsertionPoint()
@@ -444,7 +447,7 @@ void LBDocument::drawView(void *view, const QRectF &clip, QPainter *painter)
         _DrawNewLines(document, pane, &state, &cp, LastLine(lines, top), false, static_cast<float>(bottomLimit));
         newLines = true;
     }
-    DrawLaidOutLines(document, pane, &state, painter, 0, viewRect, area, bottomLimit, printing);
+    DrawLaidOutLines(document, pane, painter, 0, viewRect, area, bottomLimit, printing);
 
     const uint64_t drawn = lines->count();
     int32_t cp = lines->cpAtIndex(drawn);
@@ -452,7 +455,7 @@ void LBDocument::drawView(void *view, const QRectF &clip, QPainter *painter)
     if (cp < document->userLength && last.frame[1] + last.frame[3] < std::min(area.bottom(), bottomLimit)) {
         _DrawNewLines(document, pane, &state, &cp, last, false, static_cast<float>(bottomLimit));
         newLines = newLines || lines->count() > drawn;
-        DrawLaidOutLines(document, pane, &state, painter, drawn, viewRect, area, bottomLimit, printing);
+        DrawLaidOutLines(document, pane, painter, drawn, viewRect, area, bottomLimit, printing);
     }
     _ReleaseLineRuns(&state);
     if (printing)

@@ -10,6 +10,7 @@
 #include "edit/editRange.h"
 #include "host/engineState.h"
 #include "knots/knot.h"
+#include "layout/lineCache.h"
 #include "links/proofState.h"
 #include "lists/list.h"
 #include "properties/PropertyTable.h"
@@ -196,6 +197,7 @@ void AdjustPanes(LumaretDoc *document, const DocRange &edit, int32_t delta)
 {
     for (uint32_t i = 0; i < std::min(document->paneCount, kMaxPanes); ++i) {
         Pane &pane = document->panes[i];
+        ShiftCachedLines(&pane, edit.firstCp, edit.limitCp, delta);
         if (!document->window || !pane.hostView) {
             pane.paraCacheStart = pane.paraCacheLimit = -1;
             continue;

@@ -9,6 +9,7 @@
 #include "knots/knot.h"
 #include "knots/knotRecords.h"
 #include "knots/knotVisibility.h"
+#include "layout/lineCache.h"
 #include "lists/listMarker.h"
 #include "panes/display.h"
 #include "properties/propertyFetch.h"
@@ -613,6 +614,7 @@ void InvalAfterEdit(LumaretDoc *document)
 void InvalDoc(LumaretDoc *document)
 {
     document->drasticUpdate = 1;
+    ForgetCachedLines(document);
     InvalText({document, BodyStart(document), document->userLength}, false);
     if (LumaretHost *host = CurrentLumaretHost())
         host->UpdateRulers(document);

@@ -8,6 +8,7 @@
 #include "knots/knotVisibility.h"
 #include "layout/draftLayout.h"
 #include "layout/draftScroll.h"
+#include "layout/lineCache.h"
 #include "panes/display.h"
 #include "properties/propertyFetch.h"
 #include "tables/tableLocate.h"
@@ -15,6 +16,7 @@
 #include <QTextLine>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -31,14 +33,11 @@ QRectF LineFrame(const BWArrayCP *lines, uint64_t index)
     return {line.frame[0], line.frame[1], line.frame[2], line.frame[3]};
 }
 
-// Formats the display line that starts at cp, with its runs.
-bool FormatDisplayLine(PointLocator *locator, int32_t cp, FormatLineState *state)
+// The display line that starts at cp, formatted with its runs.
+std::shared_ptr<FormatLineState> FormattedDisplayLine(PointLocator *locator, int32_t cp)
 {
     Pane *pane = LocatorPane(locator);
-    if (!InitFormatLine(locator->doc, pane, state, kFormatKeepRuns))
-        return false;
-    FormatLine(cp, DraftWidth(locator->doc, pane), state);
-    return true;
+    return CachedFormattedLine(locator->doc, pane, cp, DraftWidth(locator->doc, pane));
 }
 
 // The last cp a click on the line may give: its closing kink of a list item
@@ -187,16 +186,14 @@ int32_t CpFromLineX(double x, double y, PointLocator *locator, bool restrict)
         locator->cp = document->userLength - 1;
         return locator->cp;
     }
-    FormatLineState state;
-    if (!FormatDisplayLine(locator, locator->cp, &state))
-        return locator->cp;
+    const std::shared_ptr<FormatLineState> line = FormattedDisplayLine(locator, locator->cp);
+    const FormatLineState &state = *line;
     if (restrict && !(x > 0 && x < state.contentRight))
         locator->cp = kNoCp;
     else if (state.breakKind == kBreakTableRow)
         LocateCpInTableRow(x, y, locator, state);
     else
         LocateCpInLine(static_cast<float>(x), locator, state);
-    _ReleaseLineRuns(&state);
     return locator->cp;
 }
 
@@ -304,20 +301,16 @@ double XAndWidthForCp(PointLocator *locator, int32_t limitCp, QRectF *rect)
         rect->setWidth(0);
         return rect->x();
     }
-    FormatLineState state;
-    if (!FormatDisplayLine(locator, lines->cpAtIndex(static_cast<uint64_t>(locator->lineIndex)), &state)) {
-        rect->setWidth(0);
-        return rect->x();
-    }
+    const std::shared_ptr<FormatLineState> line =
+        FormattedDisplayLine(locator, lines->cpAtIndex(static_cast<uint64_t>(locator->lineIndex)));
+    const FormatLineState &state = *line;
     locator->baseline = state.baseline;
     if (state.breakKind == kBreakTableRow) {
         TableXAndWidthForCp(locator, state, limitCp, rect);
-        _ReleaseLineRuns(&state);
         return rect->x();
     }
     float width = 0;
     const float x = XAndWidthForCpOnLine(state, locator->cp, limitCp, &width, state.leftEdge);
-    _ReleaseLineRuns(&state);
     rect->moveLeft(rect->x() + x);
     rect->setWidth(width);
     return rect->x();

@@ -5,6 +5,7 @@
 #include "host/engineState.h"
 #include "knots/knotVisibility.h"
 #include "layout/draftLayout.h"
+#include "layout/lineCache.h"
 #include "host/lumaretConfig.h"
 #include "panes/select.h"
 #include "document/textFetch.h"
@@ -28,6 +29,7 @@ Pane *CurrentPane(LumaretDoc *document)
         document->currentPaneIndex = 0;
         if (!SetupPane(document, nullptr)) {
             delete _failsafeWindowPane.displayLines;
+            FreeLineCache(&_failsafeWindowPane);
             _failsafeWindowPane = Pane{};
             _InitPane(document, &_failsafeWindowPane, nullptr);
             return &_failsafeWindowPane;
@@ -50,6 +52,7 @@ bool SetupPane(LumaretDoc *document, void *view)
     if (!_InitPane(document, pane, view)) {
         // A pane that could not be made is not kept.
         delete pane->displayLines;
+        FreeLineCache(pane);
         *pane = Pane{};
         --document->paneCount;
         document->currentPaneIndex = previous;
@@ -94,6 +97,7 @@ void FreePane(LumaretDoc *document, uint32_t index)
     Pane *pane = PaneAtIndex(document, index);
     index = static_cast<uint32_t>(pane - document->panes);
     delete pane->displayLines;
+    FreeLineCache(pane);
     *pane = Pane{};
     const uint32_t used = std::min(document->paneCount, kMaxPanes);
     --document->paneCount;
@@ -156,8 +160,10 @@ uint64_t _SafeIndexOfCp(const BWArrayCP *displayLines, int32_t cp, bool clamp)
 void InvalText(const DocRange &range, bool paraStart)
 {
     LumaretDoc *document = range.lumaretDoc;
-    if (!document->window)
+    if (!document->window) {
+        ForgetCachedLines(document);
         return;
+    }
     int32_t start = range.firstCp > 0 ? range.firstCp - 1 : 0;
     if (paraStart) {
         for (start = range.firstCp; start > 0; --start) {
@@ -166,7 +172,8 @@ void InvalText(const DocRange &range, bool paraStart)
         }
     }
     for (uint32_t i = 0; i < std::min(document->paneCount, kMaxPanes); ++i) {
-        const Pane &pane = document->panes[i];
+        Pane &pane = document->panes[i];
+        DropCachedLines(&pane, start, range.limitCp + 1);
         BWArrayCP *lines = pane.displayLines;
         if (!pane.hostView || !lines)
             continue;

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 class BWArrayCP;
+class FormattedLineCache;
 
 // What a pane shows.
 struct DisplayOptions
@@ -106,5 +107,6 @@ struct Pane
     int32_t displayStart;
     float partialScroll;
     float lineLeftEdge;
+    FormattedLineCache *lineCache;  // owned; null until the pane keeps a formatted line
 };
 static_assert(std::is_trivially_copyable_v<Pane>, "panes live inside the document record");

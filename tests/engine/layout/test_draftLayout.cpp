@@ -18,30 +18,6 @@ namespace {
 
 constexpr float kViewWidth = 400.0f;
 
-// Changes the character size of first..limit as an edit does: the runs and
-// the lines they touch, leaving the re-layout to the end of the edit.
-void ChangeSize(LumaretDoc *document, int32_t first, int32_t limit, int16_t quarto)
-{
-    PropertyRecord after;
-    DocRange range{document, limit, limit};
-    FetchCharProps(document, limit, &range, &after);
-    SetCharRun(document, limit, after);
-    EditCharacters(document, first, [quarto](CharProperties &properties) { properties.quarto = quarto; });
-    InvalText({document, first, limit}, false);
-}
-
-void SetSize(LumaretDoc *document, int32_t first, int32_t limit, int16_t quarto)
-{
-    ChangeSize(document, first, limit, quarto);
-    InvalAfterEdit(document);
-}
-
-bool Replace(LumaretDoc *document, int32_t first, int32_t limit, const std::u16string &text)
-{
-    DocRange range{document, first, limit};
-    return ReplaceRangeCore(&range, nullptr, text.data(), static_cast<int32_t>(text.size()), false);
-}
-
 double SumOfHeights(const std::vector<TableLine> &table)
 {
     double sum = 0;
@@ -108,7 +84,7 @@ TEST_F(DraftLayoutTest, FullHeightPaneOfALongLicenceTextRepaintsOnlyTheTypedLine
     }
     const int32_t cp = before[chosen].cp + 2;
     host.ForgetViewCalls();
-    ASSERT_TRUE(Replace(doc, cp, cp, u"x"));
+    ASSERT_TRUE(DraftReplace(doc, cp, cp, u"x"));
 
     const std::vector<TableLine> after = DisplayTable(pane());
     ASSERT_EQ(after.size(), before.size());
@@ -158,25 +134,25 @@ TEST_F(DraftLayoutTest, IncrementalLayoutEqualsAFullLayoutAfterRandomEdits)
             const int32_t span = std::min<int32_t>(1 + random() % 40, doc->userLength - at);
             switch (random() % 5) {
             case 0:
-                ASSERT_TRUE(Replace(doc, at, at, words[random() % std::size(words)]));
+                ASSERT_TRUE(DraftReplace(doc, at, at, words[random() % std::size(words)]));
                 break;
             case 1:
                 if (length > 200)
-                    ASSERT_TRUE(Replace(doc, at, at + span, u""));
+                    ASSERT_TRUE(DraftReplace(doc, at, at + span, u""));
                 break;
             case 2: {
                 // A paragraph join: the next paragraph mark goes.
                 const std::u16string text = DocumentText(doc);
                 const std::size_t mark = text.find(u'\n', at);
                 if (mark != std::u16string::npos && static_cast<int32_t>(mark) + 1 < doc->userLength)
-                    ASSERT_TRUE(Replace(doc, static_cast<int32_t>(mark), static_cast<int32_t>(mark) + 1, u""));
+                    ASSERT_TRUE(DraftReplace(doc, static_cast<int32_t>(mark), static_cast<int32_t>(mark) + 1, u""));
                 break;
             }
             case 3:
-                ASSERT_TRUE(Replace(doc, at, at, u"\n"));
+                ASSERT_TRUE(DraftReplace(doc, at, at, u"\n"));
                 break;
             default:
-                SetSize(doc, at, at + span, static_cast<int16_t>(24 + 8 * (random() % 8)));
+                DraftSetSize(doc, at, at + span, static_cast<int16_t>(24 + 8 * (random() % 8)));
                 break;
             }
             const std::vector<TableLine> incremental = DisplayTable(pane());
@@ -242,23 +218,23 @@ TEST_F(DraftLayoutTest, LinesMovedTogetherMatchLinesMovedOneByOne)
                 host.ForgetViewCalls();
                 switch (kind) {
                 case 0:
-                    ASSERT_TRUE(Replace(shown, at, at, u"lorem\nipsum "));
+                    ASSERT_TRUE(DraftReplace(shown, at, at, u"lorem\nipsum "));
                     break;
                 case 1:
-                    ASSERT_TRUE(Replace(shown, at, at + span, length > 1000 ? u"" : u"dolor sit"));
+                    ASSERT_TRUE(DraftReplace(shown, at, at + span, length > 1000 ? u"" : u"dolor sit"));
                     break;
                 case 2:
-                    SetSize(shown, at, at + span, quarto);
+                    DraftSetSize(shown, at, at + span, quarto);
                     break;
                 case 3:  // two places, one re-layout
                     DeferDisplay();
-                    ASSERT_TRUE(Replace(shown, std::max(at, other), std::max(at, other), u"\n"));
-                    ASSERT_TRUE(Replace(shown, std::min(at, other), std::min(at, other) + 1, u""));
+                    ASSERT_TRUE(DraftReplace(shown, std::max(at, other), std::max(at, other), u"\n"));
+                    ASSERT_TRUE(DraftReplace(shown, std::min(at, other), std::min(at, other) + 1, u""));
                     UndeferDisplay(1);
                     break;
                 default:
-                    ChangeSize(shown, at, at + span, quarto);
-                    ChangeSize(shown, other, other + span, static_cast<int16_t>(quarto + 8));
+                    DraftChangeSize(shown, at, at + span, quarto);
+                    DraftChangeSize(shown, other, other + span, static_cast<int16_t>(quarto + 8));
                     InvalAfterEdit(shown);
                     break;
                 }
@@ -281,7 +257,7 @@ TEST_F(DraftLayoutTest, ALineThatChangesHeightMovesTheLinesBelowAndTellsTheView)
     const std::vector<TableLine> before = DisplayTable(pane());
     ASSERT_EQ(before.size(), 3u);  // the hidden header shares the first paragraph's line
     host.ForgetViewCalls();
-    SetSize(doc, kBodyStart, kBodyStart + 5, 96);
+    DraftSetSize(doc, kBodyStart, kBodyStart + 5, 96);
 
     const std::vector<TableLine> after = DisplayTable(pane());
     ASSERT_EQ(after.size(), before.size());
@@ -312,7 +288,7 @@ TEST_F(DraftLayoutTest, AWindowedPaneHoldsOnlyTheLinesInView)
     EXPECT_GE(last.line.frame[1] + last.line.frame[3], 100.0);
 
     // Typing a paragraph break at the top pushes lines out at the bottom.
-    ASSERT_TRUE(Replace(doc, kBodyStart, kBodyStart, u"\n"));
+    ASSERT_TRUE(DraftReplace(doc, kBodyStart, kBodyStart, u"\n"));
     const std::vector<TableLine> after = DisplayTable(pane());
     ASSERT_FALSE(after.empty());
     EXPECT_LT(after.back().line.frame[1], 100.0);
@@ -328,7 +304,7 @@ TEST_F(DraftLayoutTest, DeletingTheEndWhileTheFirstLineLiesPastItRealignsTheStar
     const std::vector<TableLine> lines = DisplayTable(pane());
     pane()->displayStart = lines[5].cp;
     ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
-    ASSERT_TRUE(Replace(doc, kBodyStart, doc->userLength, u""));
+    ASSERT_TRUE(DraftReplace(doc, kBodyStart, doc->userLength, u""));
     EXPECT_EQ(pane()->displayStart, DraftLineStart(doc, nullptr, 0, 0));
     EXPECT_LE(pane()->displayStart, kBodyStart);
 }

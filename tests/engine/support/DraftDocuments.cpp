@@ -2,7 +2,10 @@
 
 #include "BWArrayCP.h"
 #include "host/engineState.h"
+#include "edit/replaceRangeCore.h"
+#include "layout/draftLayout.h"
 #include "panes/display.h"
+#include "properties/propertyFetch.h"
 
 #include <QFile>
 #include <QString>
@@ -92,4 +95,26 @@ LumaretDoc *DraftTest::Show(LumaretDocPtr made, bool fullHeight)
 Pane *DraftTest::pane() const
 {
     return CurrentPane(document.get());
+}
+
+bool DraftReplace(LumaretDoc *document, int32_t first, int32_t limit, const std::u16string &text)
+{
+    DocRange range{document, first, limit};
+    return ReplaceRangeCore(&range, nullptr, text.data(), static_cast<int32_t>(text.size()), false);
+}
+
+void DraftChangeSize(LumaretDoc *document, int32_t first, int32_t limit, int16_t quarto)
+{
+    PropertyRecord after;
+    DocRange range{document, limit, limit};
+    FetchCharProps(document, limit, &range, &after);
+    SetCharRun(document, limit, after);
+    EditCharacters(document, first, [quarto](CharProperties &properties) { properties.quarto = quarto; });
+    InvalText({document, first, limit}, false);
+}
+
+void DraftSetSize(LumaretDoc *document, int32_t first, int32_t limit, int16_t quarto)
+{
+    DraftChangeSize(document, first, limit, quarto);
+    InvalAfterEdit(document);
 }

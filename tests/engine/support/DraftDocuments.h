@@ -59,3 +59,13 @@ protected:
     LumaretDocPtr document;
     int window = 0;  // the opaque window and view the document is shown in
 };
+
+// Replaces first..limit by text as an edit does, the pane re-laid at its end.
+bool DraftReplace(LumaretDoc *document, int32_t first, int32_t limit, const std::u16string &text);
+
+// Changes the character size of first..limit as an edit does: the runs and the
+// lines they touch, leaving the re-layout to the end of the edit.
+void DraftChangeSize(LumaretDoc *document, int32_t first, int32_t limit, int16_t quarto);
+
+// The same, then the re-layout at the end of the edit.
+void DraftSetSize(LumaretDoc *document, int32_t first, int32_t limit, int16_t quarto);
