@@ -12,23 +12,26 @@ struct LineSegment;
 
 // Shaping for line segments. A segment is measured on a wrapping QTextLayout of
 // its own text; the segments of a pass that only measures (no runs kept for
-// drawing or locating) share one layout per stretch of text instead: the
-// stretch is shaped once and its lines are laid one after another on it.
+// drawing or locating) share one layout instead where they can: the text a
+// segment opens is shaped once and the lines after it are laid one after
+// another on that layout.
 //
-// A shared line must be exactly the line the segment would give alone. Qt's
-// break analysis and shaping of a line's units look back before the line only
-// through the units themselves, except at the line's start: so a line may go
-// on a stretch where it starts the stretch, or where it starts at a letter of
-// a plain alphabetic script after a space (nothing before the space reaches
-// past such a letter, in the break rules or in shaping). Elsewhere the segment
-// starts a stretch of its own. Stretches hold no right-to-left text, whose
-// direction the whole text decides.
+// A shared line must be exactly the line the segment would give alone. Qt
+// reads a line's units only, except where it starts: its break analysis and
+// shaping look back over the units before it, and within an item glyphs are
+// counted from the item's start (the bearing Qt adds at a line's end is read
+// through such counts) and the item's height is that of all its faces. So a
+// line goes on the shared layout only where the text is one item (one format,
+// one script, no right-to-left text, every character in the format's own
+// face), and where the line starts the shared text or starts at a letter of a
+// plain alphabetic script after a space, which ends every rule that looks back.
+// Elsewhere the segment opens the shared layout anew or is shaped alone.
 
 // Units after a suggested break that must be in the shaped text for the break
 // to be the one the whole text would give (line-break rules look a few units ahead).
 inline constexpr int32_t kBreakLookahead = 8;
 
-// The stretch the measuring segments of one formatting pass share: its layout,
+// The text the measuring segments of one formatting pass share: its layout,
 // the cp of its first unit and where its next line starts (kNoCp when it lays
 // no more lines).
 struct SharedShaping
@@ -52,7 +55,7 @@ QList<QTextLayout::FormatRange> FormatsIn(const QList<QTextLayout::FormatRange> 
 // line, or 0 when not even its first cluster fits.
 int32_t SuggestedBreak(QTextLayout *layout, float available);
 
-// The suggested break of a measuring segment (one with a stretch) on the
+// The suggested break of a measuring segment (one with sharing) on the
 // shared layout, which then holds the segment's line (segment.shared,
 // sharedLine, sharedOffset); -1 when the segment is shaped alone.
 int32_t SharedSuggestedBreak(LineSegment &segment, float available);
