@@ -155,6 +155,9 @@ LineRun *_CurrentLineSegmentCore(FormatLineState *state, LineCursor *cursor, uin
     segment.shadow = properties.shadow != 0;
     segment.ignoreLeading = properties.ignoreLeading != 0;
     segment.underline = static_cast<uint32_t>(properties.underline);
+    // Runs kept for drawing and locating are shaped alone; measuring shares.
+    if (!cursor->keepRuns)
+        segment.sharing = &state->sharing;
     cursor->openSegment = static_cast<int64_t>(state->runs.size()) - 1;
     return &run;
 }

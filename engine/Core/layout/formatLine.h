@@ -3,6 +3,7 @@
 #include "borders/borderDisplay.h"
 #include "document/LumaretDoc.h"
 #include "layout/lineSegment.h"
+#include "layout/segmentShaping.h"
 
 #include <cstdint>
 #include <memory>
@@ -155,6 +156,7 @@ struct FormatLineState
     KnotMark knotMarks[kMaxKnotMarks]{};
     BorderDisplay borderEdges{};
     Kolor background{};
+    SharedShaping sharing;  // the layout the measuring segments of the pass share
 };
 
 // Clears the record and readies it for a pane: flags (0x8 added when the pane

@@ -7,9 +7,13 @@
 #include "bwThread.h"
 #include "layout/fonts.h"
 #include "layout/formatLine.h"
+#include "layout/segmentShaping.h"
 
 #include <QPainter>
 #include <QTextOption>
+
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -30,56 +34,6 @@ bool IsWhite(QChar unit)
     return unit.isSpace();
 }
 
-QTextOption WrappingOption()
-{
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setAlignment(Qt::AlignLeft);
-    return option;
-}
-
-std::unique_ptr<QTextLayout> NewLayout(const QString &text, const LineSegment &segment,
-                                       const QList<QTextLayout::FormatRange> &formats)
-{
-    auto layout = std::make_unique<QTextLayout>(text, segment.firstFont, TypesettingDevice());
-    layout->setFormats(formats);
-    layout->setTextOption(WrappingOption());
-    layout->setCacheEnabled(true);
-    return layout;
-}
-
-// The format ranges of the first count units.
-QList<QTextLayout::FormatRange> FormatsUpTo(const QList<QTextLayout::FormatRange> &formats,
-                                            int32_t count)
-{
-    QList<QTextLayout::FormatRange> clipped;
-    for (const QTextLayout::FormatRange &range : formats) {
-        if (range.start >= count)
-            break;
-        QTextLayout::FormatRange part = range;
-        part.length = std::min(range.length, count - range.start);
-        clipped.append(part);
-    }
-    return clipped;
-}
-
-// The system's suggested break for the width: the units of the first line of a
-// wrapping layout, or 0 when not even its first cluster fits.
-int32_t SuggestedBreak(QTextLayout *layout, float available)
-{
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
-    line.setLineWidth(std::max(0.0f, available));
-    layout->endLayout();
-    if (!line.isValid())
-        return 0;
-    return line.naturalTextWidth() > available ? 0 : line.textLength();
-}
-
-// Units after a suggested break that must be in the shaped text for the break
-// to be the one the whole text would give (line-break rules look a few units ahead).
-constexpr int32_t kBreakLookahead = 8;
-
 // The suggested break of the segment's text for the width, shaping only as
 // much of the text as the line could hold: a prefix of about twice what fits at
 // an average advance of half an em, grown while its break lies too near its end.
@@ -94,8 +48,8 @@ int32_t ShapedBreak(const LineSegment &segment, float available, std::unique_ptr
     int32_t prefix = static_cast<int32_t>(std::min<double>(length, 2.5 * reach / size + 2 * kBreakLookahead));
     for (;;) {
         const bool whole = prefix >= length;
-        *layout = NewLayout(whole ? segment.text : segment.text.left(prefix), segment,
-                            whole ? segment.formats : FormatsUpTo(segment.formats, prefix));
+        *layout = NewSegmentLayout(whole ? segment.text : segment.text.left(prefix), segment.firstFont,
+                                   whole ? segment.formats : FormatsIn(segment.formats, 0, prefix));
         const int32_t b = SuggestedBreak(layout->get(), available);
         if (whole || (b < prefix - kBreakLookahead))
             return b;
@@ -169,6 +123,27 @@ QTextLine FirstLine(const QTextLayout &layout)
     return layout.lineCount() > 0 ? layout.lineAt(0) : QTextLine();
 }
 
+// A format holding the font of the properties (with their character
+// expansion). Setting a font on a format costs many times what copying a
+// format does, and layout asks for one per run, so they are made once per
+// thread; formats made from equal properties then share their data.
+QTextCharFormat FontFormat(const CharProperties &properties)
+{
+    using Key = std::tuple<uint16_t, int16_t, bool, bool, int32_t>;
+    thread_local std::map<Key, QTextCharFormat> formats;
+    const Key key{properties.fontIndex, properties.quarto, properties.bold != 0, properties.italic != 0,
+                  properties.expand};
+    const auto found = formats.find(key);
+    if (found != formats.end())
+        return found->second;
+    QFont font = FontForProperties(properties);
+    if (properties.expand != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, properties.expand / double(kEmuPerPoint));
+    QTextCharFormat format;
+    format.setFont(font, QTextCharFormat::FontPropertiesAll);
+    return formats.emplace(key, format).first->second;
+}
+
 // Lays out the first count units of the layout's text as its one line.
 void LayOutUnits(QTextLayout *layout, int32_t count)
 {
@@ -201,11 +176,18 @@ void AddRunToLineSegment(LineRun *run, const char16_t *characters, int32_t count
         segment.firstFont = format.font();
     segment.entries.push_back({static_cast<uint32_t>(offset), firstCp, limitCp});
     segment.text.append(QStringView(characters, count));
-    QTextLayout::FormatRange range;
-    range.start = offset;
-    range.length = count;
-    range.format = format;
-    segment.formats.append(range);
+    // Stretches in equal formats are one range: the typesetter shapes each
+    // range on its own, and would drop the kerning across an edge that only
+    // marks where the text was fetched in pieces.
+    if (!segment.formats.isEmpty() && segment.formats.last().format == format) {
+        segment.formats.last().length += count;
+    } else {
+        QTextLayout::FormatRange range;
+        range.start = offset;
+        range.length = count;
+        range.format = format;
+        segment.formats.append(range);
+    }
     if (firstCp >= 0 && run->firstCp < 0)
         run->firstCp = firstCp;
 }
@@ -218,14 +200,20 @@ bool EndLineSegment(float available, LineRun *run, int32_t lineFirstCp)
     const int32_t length = static_cast<int32_t>(segment.text.size());
     if (length == 0)
         return false;
+    // A measuring pass breaks on the layout it shares where it can; else the
+    // segment is shaped alone.
     std::unique_ptr<QTextLayout> layout;
-    int32_t b = ShapedBreak(segment, available, &layout);
+    int32_t b = SharedSuggestedBreak(segment, available);
+    if (b < 0)
+        b = ShapedBreak(segment, available, &layout);
+    const int32_t suggested = b;
     if (b == 0) {
         // A segment that opens the line places something, also after a list
         // marker or prefix: else a first word wider than the rest of a narrow
         // line would leave nothing that can go on.
         if (run->order != 0 && run->firstCp != lineFirstCp) {
             segment.text.clear();
+            WithdrawSharedLine(segment);
             return false;
         }
         b = ForcedFit(segment);
@@ -247,23 +235,35 @@ bool EndLineSegment(float available, LineRun *run, int32_t lineFirstCp)
         replaced = true;
     }
     if (replaced)
-        layout = NewLayout(shown, segment, FormatsUpTo(segment.formats, b));
-    LayOutUnits(layout.get(), b);
-    const QTextLine line = FirstLine(*layout);
+        layout = NewSegmentLayout(shown, segment.firstFont, FormatsIn(segment.formats, 0, b));
+    QTextLine line;
+    if (layout) {
+        // The shared line ends here also when the shown text is measured on its own.
+        EndSharedLine(segment, b, available, suggested);
+        ReleaseSharedLine(segment);
+        LayOutUnits(layout.get(), b);
+        line = FirstLine(*layout);
+    } else {
+        LayOutSharedUnits(segment, b);
+        line = SharedLine(segment);
+    }
+    const int32_t offset = segment.sharedOffset;
     int32_t lastInk = b;
     while (lastInk > 0 && IsWhite(shown.at(lastInk - 1)))
         --lastInk;
-    run->width = static_cast<float>(line.cursorToX(b));
-    segment.trailingWhite = run->width - static_cast<float>(line.cursorToX(lastInk));
+    run->width = static_cast<float>(line.cursorToX(offset + b));
+    segment.trailingWhite = run->width - static_cast<float>(line.cursorToX(offset + lastInk));
     segment.ascent = static_cast<float>(line.ascent());
     segment.descent = static_cast<float>(line.descent()) + 0.5f
                       + (segment.ignoreLeading ? 0.0f : static_cast<float>(std::max(0.0, line.leading())));
     segment.fitCount = line.textLength() > 0 ? static_cast<uint32_t>(std::min(b, line.textLength()))
                                              : static_cast<uint32_t>(b);
+    EndSharedLine(segment, b, available, suggested);
     segment.line = std::move(layout);
     segment.text.clear();
     if (segment.fitCount == 1 && run->width > available && run->firstCp != lineFirstCp) {
         segment.fitCount = 0;
+        WithdrawSharedLine(segment);
         return false;
     }
     return static_cast<int32_t>(segment.fitCount) == length;
@@ -271,15 +271,17 @@ bool EndLineSegment(float available, LineRun *run, int32_t lineFirstCp)
 
 void JustifyLineSegment(float width, LineRun *run)
 {
-    if (!run || !run->segment || !run->segment->line)
+    if (!run || !run->segment || (!run->segment->line && !run->segment->shared))
         return;
     LineSegment &segment = *run->segment;
     const int32_t count = static_cast<int32_t>(segment.fitCount);
+    const QTextLayout &measured = segment.line ? *segment.line : *segment.shared;
+    const int32_t offset = segment.sharedOffset;
     // A line that is not its layout's last is justified: a unit after it keeps it from being the last.
-    QString text = segment.line->text().left(count);
+    QString text = measured.text().mid(offset, count);
     text.append(QLatin1Char('x'));
-    auto layout = NewLayout(text, segment, FormatsUpTo(segment.line->formats(), count));
-    QTextOption option = WrappingOption();
+    auto layout = NewSegmentLayout(text, segment.firstFont, FormatsIn(measured.formats(), offset, count));
+    QTextOption option = layout->textOption();
     option.setAlignment(Qt::AlignJustify);
     layout->setTextOption(option);
     layout->beginLayout();
@@ -291,6 +293,9 @@ void JustifyLineSegment(float width, LineRun *run)
     line.setNumColumns(count, width);
     layout->endLayout();
     segment.line = std::move(layout);
+    segment.shared.reset();
+    segment.sharedLine = -1;
+    segment.sharedOffset = 0;
     run->width = width;
 }
 
@@ -302,14 +307,13 @@ void FreeLineSegment(LineRun *run)
 
 float PositionOfLineSegmentIndex(const LineSegment &segment, int32_t index)
 {
-    if (!segment.line || index <= 0)
+    if ((!segment.line && !segment.shared) || index <= 0)
         return 0.0f;
-    const QTextLine line = FirstLine(*segment.line);
+    const QTextLine line = segment.line ? FirstLine(*segment.line) : segment.shared->lineAt(segment.sharedLine);
     if (!line.isValid())
         return 0.0f;
-    if (index >= static_cast<int32_t>(segment.fitCount))
-        return static_cast<float>(line.cursorToX(static_cast<int>(segment.fitCount)));
-    return static_cast<float>(line.cursorToX(index));
+    const int32_t fitted = std::min(index, static_cast<int32_t>(segment.fitCount));
+    return static_cast<float>(line.cursorToX(segment.sharedOffset + fitted));
 }
 
 std::unique_ptr<QTextLayout> _CreateLineForSingleCharacter(char16_t character,
@@ -329,11 +333,8 @@ std::unique_ptr<QTextLayout> _CreateLineForSingleCharacter(char16_t character,
 
 QTextCharFormat _CreateCharPropertyDict(const CharProperties &properties)
 {
-    QTextCharFormat format;
-    QFont font = FontForProperties(properties);
-    if (properties.expand != 0)
-        font.setLetterSpacing(QFont::AbsoluteSpacing, properties.expand / double(kEmuPerPoint));
-    format.setFont(font, QTextCharFormat::FontPropertiesAll);
+    QTextCharFormat format = FontFormat(properties);
+    const QFont font = format.font();
     const bool exchange = properties.allowColorExchange != 0;
     if (properties.textKolor == kOpaqueBlack) {
         // The default colour is the view's; in dark mode that is the system's text colour.

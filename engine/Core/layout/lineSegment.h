@@ -12,6 +12,7 @@
 #include <vector>
 
 class QPainter;
+struct SharedShaping;
 
 // Line segments: a stretch of one display line, possibly in several character
 // formats, measured and drawn as one typeset line. The line formatter builds
@@ -32,9 +33,15 @@ struct SegmentEntry
 struct LineSegment
 {
     QString text;  // the units added so far; emptied once the segment is measured
-    QList<QTextLayout::FormatRange> formats;  // one per stretch, over text
+    QList<QTextLayout::FormatRange> formats;  // over text; neighbouring stretches in equal formats share one
     QFont firstFont;                          // the font of the first stretch
     std::unique_ptr<QTextLayout> line;        // the measured line: line 0 of the layout
+    // A measuring pass's segment may be measured on the layout its pass
+    // shares (sharing) instead: line sharedLine of it, from unit sharedOffset.
+    SharedShaping *sharing = nullptr;
+    std::shared_ptr<QTextLayout> shared;
+    int32_t sharedLine = -1;
+    int32_t sharedOffset = 0;
     std::vector<SegmentEntry> entries;
     float ascent = 0;
     float descent = 0;  // typographic descent + 0.5, + leading unless ignoreLeading

@@ -1,0 +1,354 @@
+#include "layout/segmentShaping.h"
+
+#include "document/LumaretDoc.h"
+#include "bwFonts.h"
+#include "layout/lineSegment.h"
+
+#include <QHash>
+#include <QRawFont>
+#include <QStringView>
+#include <QTextOption>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// Longer stretches would be split into several items by the typesetter, which
+// shapes each item on its own.
+constexpr qsizetype kMaxStretchUnits = 4000;
+
+int32_t EntryLimit(const LineSegment &segment, std::size_t index)
+{
+    return index + 1 < segment.entries.size() ? static_cast<int32_t>(segment.entries[index + 1].stringOffset)
+                                              : static_cast<int32_t>(segment.text.size());
+}
+
+// The cp of the segment's first unit when its units stand for consecutive
+// cps, one each (no marker, link text or hidden text among them); else kNoCp.
+int32_t ConsecutiveCps(const LineSegment &segment)
+{
+    if (segment.entries.empty())
+        return kNoCp;
+    int32_t expected = segment.entries.front().firstCp;
+    for (std::size_t i = 0; i < segment.entries.size(); ++i) {
+        const SegmentEntry &entry = segment.entries[i];
+        const int32_t units = EntryLimit(segment, i) - static_cast<int32_t>(entry.stringOffset);
+        if (entry.firstCp < 0 || entry.firstCp != expected || entry.limitCp - entry.firstCp != units)
+            return kNoCp;
+        expected = entry.limitCp;
+    }
+    return segment.entries.front().firstCp;
+}
+
+// Whether the typesetter makes one item of the segment's text: one format,
+// and letters of one script (others only common or inherited). Where a line's
+// units span items, Qt reads the bearing of the glyph before an item's first
+// word through the item's own glyph indices, so a line that starts inside an
+// item it shares with the text before it may measure otherwise than alone.
+bool IsOneItem(const LineSegment &segment)
+{
+    if (segment.formats.size() != 1)
+        return false;
+    const QString &text = segment.text;
+    QChar::Script script = QChar::Script_Common;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t code = text.at(i).unicode();
+        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text.at(i).unicode(), text.at(i + 1).unicode());
+            ++i;
+        }
+        const QChar::Script own = QChar::script(code);
+        if (own <= QChar::Script_Common)
+            continue;
+        if (script == QChar::Script_Common)
+            script = own;
+        else if (own != script)
+            return false;
+    }
+    return true;
+}
+
+// Whether the font has a glyph of its own for every character of the text.
+// The typesetter gives an item the ascent and descent of every face its glyphs
+// come from, so one fallback glyph anywhere in an item changes the height of
+// each line that shares the item.
+bool FontCoversText(const QFont &font, QStringView text)
+{
+    struct Coverage
+    {
+        QRawFont raw;
+        std::array<uint8_t, 256> latin{};  // 0 not asked, 1 covered, 2 not covered
+    };
+    thread_local QHash<QString, Coverage> coverages;
+    Coverage &coverage = coverages[font.key()];
+    if (!coverage.raw.isValid())
+        coverage.raw = QRawFont::fromFont(font);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t code = text[i].unicode();
+        if (code < coverage.latin.size()) {
+            uint8_t &known = coverage.latin[code];
+            if (known == 0)
+                known = coverage.raw.supportsCharacter(code) ? 1 : 2;
+            if (known == 2)
+                return false;
+            continue;
+        }
+        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
+            ++i;
+        }
+        if (!coverage.raw.supportsCharacter(code))
+            return false;
+    }
+    return true;
+}
+
+// Whether the text holds a right-to-left character or an explicit direction
+// control (none lies below the Hebrew block).
+bool HasRightToLeft(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0x0590)
+            continue;
+        char32_t code = unit;
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(unit, text[i + 1].unicode());
+            ++i;
+        }
+        switch (QChar::direction(code)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirPDF:
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirPDI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// Whether a line that starts at the offset in the text is the line its own
+// units would give: at the start, or at a letter of a plain alphabetic script
+// after a space. Such a letter ends every rule of the break analysis that
+// looks back (numbers, brackets and quotes, combining marks, regional
+// indicators), and shaping does not join it to the space.
+bool StartsAfresh(const QString &text, int32_t offset)
+{
+    if (offset == 0)
+        return true;
+    if (text.at(offset - 1) != QLatin1Char(' '))
+        return false;
+    const QChar first = text.at(offset);
+    if (first.isSurrogate() || !first.isLetter())
+        return false;
+    switch (first.script()) {
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the segment goes on where the stretch's next line starts, in the
+// stretch's font, with the same units in the same formats as far as both
+// reach (overlap units from offset in the stretch).
+bool ContinuesStretch(const SharedShaping &stretch, const LineSegment &segment, int32_t firstCp,
+                      int32_t *offset, int32_t *overlap)
+{
+    if (!stretch.layout || stretch.nextCp == kNoCp || firstCp != stretch.nextCp)
+        return false;
+    const QString &text = stretch.layout->text();
+    *offset = firstCp - stretch.firstCp;
+    if (*offset < 0 || *offset >= text.size() || !StartsAfresh(text, *offset))
+        return false;
+    *overlap = std::min(static_cast<int32_t>(text.size()) - *offset, static_cast<int32_t>(segment.text.size()));
+    return stretch.layout->formats().constFirst().format == segment.formats.constFirst().format
+           && stretch.layout->font() == segment.firstFont
+           && QStringView(text).mid(*offset, *overlap) == QStringView(segment.text).left(*overlap)
+           && FontCoversText(segment.formats.constFirst().format.font(), QStringView(segment.text).mid(*overlap));
+}
+
+// The stretch's layout of the segment's whole text, ready for its first line.
+void OpenStretch(SharedShaping &stretch, const LineSegment &segment, int32_t firstCp)
+{
+    stretch.layout = NewSegmentLayout(segment.text, segment.firstFont, segment.formats);
+    stretch.layout->beginLayout();
+    stretch.firstCp = firstCp;
+    stretch.whole = true;
+    stretch.relayLast = false;
+}
+
+// The stretch's line for the next segment: its last line again when that one
+// placed nothing, else a new one after it. The stretch lays no further line
+// until this one is ended.
+QTextLine NextLine(SharedShaping &stretch)
+{
+    const bool again = stretch.relayLast && stretch.layout->lineCount() > 0;
+    stretch.relayLast = false;
+    stretch.nextCp = kNoCp;
+    return again ? stretch.layout->lineAt(stretch.layout->lineCount() - 1) : stretch.layout->createLine();
+}
+
+int32_t BreakOfLine(QTextLine line, float available)
+{
+    if (!line.isValid())
+        return 0;
+    line.setLineWidth(std::max(0.0f, available));
+    return line.naturalTextWidth() > available ? 0 : line.textLength();
+}
+
+void HoldLine(LineSegment &segment, const SharedShaping &stretch, const QTextLine &line, int32_t offset)
+{
+    segment.shared = stretch.layout;
+    segment.sharedLine = line.lineNumber();
+    segment.sharedOffset = offset;
+}
+
+void LetLineGo(LineSegment &segment)
+{
+    segment.shared.reset();
+    segment.sharedLine = -1;
+    segment.sharedOffset = 0;
+}
+
+// Whether the segment's line is the last line of its stretch's layout.
+bool IsLastLineOfStretch(const LineSegment &segment)
+{
+    return segment.sharing && segment.shared && segment.shared == segment.sharing->layout
+           && segment.sharedLine == segment.shared->lineCount() - 1;
+}
+
+} // namespace
+
+std::unique_ptr<QTextLayout> NewSegmentLayout(const QString &text, const QFont &font,
+                                              const QList<QTextLayout::FormatRange> &formats)
+{
+    auto layout = std::make_unique<QTextLayout>(text, font, TypesettingDevice());
+    layout->setFormats(formats);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(Qt::AlignLeft);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    return layout;
+}
+
+QList<QTextLayout::FormatRange> FormatsIn(const QList<QTextLayout::FormatRange> &formats,
+                                          int32_t first, int32_t count)
+{
+    QList<QTextLayout::FormatRange> clipped;
+    const int32_t limit = first + count;
+    for (const QTextLayout::FormatRange &range : formats) {
+        if (range.start >= limit)
+            break;
+        const int32_t start = std::max(range.start, first);
+        const int32_t end = std::min(range.start + range.length, limit);
+        if (end <= start)
+            continue;
+        QTextLayout::FormatRange part = range;
+        part.start = start - first;
+        part.length = end - start;
+        clipped.append(part);
+    }
+    return clipped;
+}
+
+int32_t SuggestedBreak(QTextLayout *layout, float available)
+{
+    layout->beginLayout();
+    const int32_t b = BreakOfLine(layout->createLine(), available);
+    layout->endLayout();
+    return b;
+}
+
+// A line on the stretch stands when its break lies well before the end of
+// what both texts hold (the rules look a few units ahead only), or when both
+// end together. A stretch opened by the segment is the segment's own text, so
+// its first line always stands.
+int32_t SharedSuggestedBreak(LineSegment &segment, float available)
+{
+    if (!segment.sharing || segment.text.size() > kMaxStretchUnits || !IsOneItem(segment)
+        || HasRightToLeft(segment.text))
+        return -1;
+    const int32_t firstCp = ConsecutiveCps(segment);
+    if (firstCp == kNoCp)
+        return -1;
+    SharedShaping &stretch = *segment.sharing;
+    const int32_t length = static_cast<int32_t>(segment.text.size());
+    int32_t offset = 0;
+    int32_t overlap = 0;
+    if (ContinuesStretch(stretch, segment, firstCp, &offset, &overlap)) {
+        const QTextLine line = NextLine(stretch);
+        const int32_t b = BreakOfLine(line, available);
+        const bool sameEnd = stretch.whole && overlap == length && offset + length == stretch.layout->text().size();
+        if (sameEnd || b < overlap - kBreakLookahead) {
+            HoldLine(segment, stretch, line, offset);
+            return b;
+        }
+    }
+    if (!FontCoversText(segment.formats.constFirst().format.font(), segment.text))
+        return -1;
+    OpenStretch(stretch, segment, firstCp);
+    const QTextLine line = NextLine(stretch);
+    HoldLine(segment, stretch, line, 0);
+    return BreakOfLine(line, available);
+}
+
+QTextLine SharedLine(const LineSegment &segment)
+{
+    return segment.shared ? segment.shared->lineAt(segment.sharedLine) : QTextLine();
+}
+
+void LayOutSharedUnits(LineSegment &segment, int32_t count)
+{
+    if (segment.shared)
+        SharedLine(segment).setNumColumns(count);
+}
+
+// Laid out to a count of units, a line may take in a word more than its break
+// at the width gave (a ligature is one column for two units): the width lays
+// it out again to end where the next segment starts.
+void EndSharedLine(LineSegment &segment, int32_t count, float available, int32_t suggested)
+{
+    if (!segment.shared)
+        return;
+    QTextLine line = SharedLine(segment);
+    if (line.textLength() != count) {
+        if (suggested == count)
+            line.setLineWidth(std::max(0.0f, available));
+        else
+            line.setNumColumns(count);
+    }
+    if (IsLastLineOfStretch(segment)) {
+        SharedShaping &stretch = *segment.sharing;
+        stretch.nextCp = stretch.firstCp + line.textStart() + line.textLength();
+    }
+}
+
+void ReleaseSharedLine(LineSegment &segment)
+{
+    LetLineGo(segment);
+}
+
+void WithdrawSharedLine(LineSegment &segment)
+{
+    if (IsLastLineOfStretch(segment)) {
+        SharedShaping &stretch = *segment.sharing;
+        stretch.nextCp = stretch.firstCp + segment.shared->lineAt(segment.sharedLine).textStart();
+        stretch.relayLast = true;
+    }
+    LetLineGo(segment);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QTextLayout>
+
+#include <cstdint>
+#include <memory>
+
+struct LineSegment;
+
+// Shaping for line segments. A segment is measured on a wrapping QTextLayout of
+// its own text; the segments of a pass that only measures (no runs kept for
+// drawing or locating) share one layout instead where they can: the text a
+// segment opens is shaped once and the lines after it are laid one after
+// another on that layout.
+//
+// A shared line must be exactly the line the segment would give alone. Qt
+// reads a line's units only, except where it starts: its break analysis and
+// shaping look back over the units before it, and within an item glyphs are
+// counted from the item's start (the bearing Qt adds at a line's end is read
+// through such counts) and the item's height is that of all its faces. So a
+// line goes on the shared layout only where the text is one item (one format,
+// one script, no right-to-left text, every character in the format's own
+// face), and where the line starts the shared text or starts at a letter of a
+// plain alphabetic script after a space, which ends every rule that looks back.
+// Elsewhere the segment opens the shared layout anew or is shaped alone.
+
+// Units after a suggested break that must be in the shaped text for the break
+// to be the one the whole text would give (line-break rules look a few units ahead).
+inline constexpr int32_t kBreakLookahead = 8;
+
+// The text the measuring segments of one formatting pass share: its layout,
+// the cp of its first unit and where its next line starts (kNoCp when it lays
+// no more lines).
+struct SharedShaping
+{
+    std::shared_ptr<QTextLayout> layout;
+    int32_t firstCp = -1;
+    int32_t nextCp = -1;
+    bool whole = false;      // the layout holds all of the opening segment's text
+    bool relayLast = false;  // the next line lays the last line again (it placed nothing)
+};
+
+// A wrapping, left-aligned layout of text in the font, with the format ranges.
+std::unique_ptr<QTextLayout> NewSegmentLayout(const QString &text, const QFont &font,
+                                              const QList<QTextLayout::FormatRange> &formats);
+
+// The format ranges over count units from first, moved to start at 0.
+QList<QTextLayout::FormatRange> FormatsIn(const QList<QTextLayout::FormatRange> &formats,
+                                          int32_t first, int32_t count);
+
+// The system's suggested break for the width: the units of the layout's first
+// line, or 0 when not even its first cluster fits.
+int32_t SuggestedBreak(QTextLayout *layout, float available);
+
+// The suggested break of a measuring segment (one with sharing) on the
+// shared layout, which then holds the segment's line (segment.shared,
+// sharedLine, sharedOffset); -1 when the segment is shaped alone.
+int32_t SharedSuggestedBreak(LineSegment &segment, float available);
+
+// The segment's line on the shared layout (invalid when it has none).
+QTextLine SharedLine(const LineSegment &segment);
+
+// Lays the segment's shared line out to count units, as a line of its own
+// would be for its measures.
+void LayOutSharedUnits(LineSegment &segment, int32_t count);
+
+// Ends the segment's shared line after count units (the suggested break at the
+// width available was suggested): the shared layout's next line starts there.
+void EndSharedLine(LineSegment &segment, int32_t count, float available, int32_t suggested);
+
+// The segment is measured on a layout of its own: it lets its shared line go.
+void ReleaseSharedLine(LineSegment &segment);
+
+// The segment placed nothing: the next segment at its cp lays its line again.
+void WithdrawSharedLine(LineSegment &segment);

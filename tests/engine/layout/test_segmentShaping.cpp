@@ -1,0 +1,167 @@
+#include "LayoutDocuments.h"
+
+#include "properties/fontNames.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// A measuring pass (no runs kept) lays the lines of a paragraph on one layout
+// where it can; a pass that keeps runs shapes every segment alone. Both must
+// lay out exactly the same lines: breaks, widths, heights and baselines.
+
+namespace {
+
+constexpr int kUnitsPerLicence = 3000;
+
+// The start of every licence text of the system, its lines joined into
+// paragraphs (an empty line ends one).
+std::u16string Licences()
+{
+    std::u16string body;
+    const QDir folder(QStringLiteral("/usr/share/common-licenses"));
+    for (const QString &name : folder.entryList(QDir::Files, QDir::Name)) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QString text = QString::fromUtf8(file.read(kUnitsPerLicence));
+        text.replace(QStringLiteral("\n\n"), QStringLiteral("\u2029")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        text.replace(QChar(0x2029), QLatin1Char('\n'));
+        body += text.toStdU16String() + u"\n";
+    }
+    return body;
+}
+
+// Every nth unit that is a space becomes the unit given.
+std::u16string EverySpace(std::u16string text, int nth, char16_t unit)
+{
+    int spaces = 0;
+    for (char16_t &at : text) {
+        if (at == u' ' && ++spaces % nth == 0)
+            at = unit;
+    }
+    return text;
+}
+
+// Soft hyphens in the middle of every word of eight letters or more.
+std::u16string SoftHyphens(const std::u16string &text)
+{
+    std::u16string out;
+    std::size_t word = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const bool letter = i < text.size() && QChar(text[i]).isLetter();
+        if (letter)
+            continue;
+        const std::size_t length = i - word;
+        if (length >= 8)
+            out += text.substr(word, length / 2) + u'\u00AD' + text.substr(word + length / 2, length - length / 2);
+        else
+            out += text.substr(word, length);
+        if (i < text.size())
+            out += text[i];
+        word = i + 1;
+    }
+    return out;
+}
+
+// A letter outside the basic plane (a surrogate pair) after every 23rd unit.
+std::u16string SurrogatePairs(const std::u16string &text)
+{
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (i % 23 == 22 && text[i] != u'\n')
+            out += i % 2 ? u"\U0001D49C" : u"\U00010348";
+    }
+    return out;
+}
+
+// Runs every 37 cps in another face, size and style.
+void MixedFormats(LumaretDoc *document)
+{
+    const QString faces[] = {QStringLiteral("DejaVu Serif"), QStringLiteral("Nimbus Sans"),
+                             QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Nimbus Roman"),
+                             QStringLiteral("DejaVu Sans")};
+    const int16_t quartos[] = {36, 48, 70, 96, 41};
+    int k = 0;
+    for (int32_t cp = kBodyStart + 5; cp < document->userLength - 1; cp += 37, ++k) {
+        const uint16_t face = static_cast<uint16_t>(IndexOfFont(faces[k % 5]));
+        EditCharacters(document, cp, [&](CharProperties &properties) {
+            properties.fontIndex = face;
+            properties.quarto = quartos[k % 5];
+            properties.bold = k % 3 == 0;
+            properties.italic = k % 4 == 1;
+        });
+    }
+}
+
+// Every paragraph justified.
+void Justified(LumaretDoc *document)
+{
+    EditParagraph(document, kBodyStart, [](ParaProperties &paragraph) { paragraph.horzAlign = 2; });
+}
+
+}  // namespace
+
+// Line records compare and print in full, so that a difference shows where it lies.
+static std::ostream &operator<<(std::ostream &out, const LaidOutLine &line)
+{
+    return out << "{" << line.firstCp << ".." << line.limitCp << " height " << line.height << " baseline "
+               << line.baseline << " left " << line.leftEdge << " right " << line.contentRight << "/"
+               << line.naturalRight << " stop " << line.stopCode << " pull-back " << line.pullBack
+               << " mark " << line.endMarkWidth << "}";
+}
+
+static bool operator==(const LaidOutLine &a, const LaidOutLine &b)
+{
+    return a.firstCp == b.firstCp && a.limitCp == b.limitCp && a.height == b.height && a.baseline == b.baseline
+           && a.leftEdge == b.leftEdge && a.contentRight == b.contentRight && a.naturalRight == b.naturalRight
+           && a.stopCode == b.stopCode && a.breakKind == b.breakKind && a.pullBack == b.pullBack
+           && a.endMarkWidth == b.endMarkWidth && a.overflow == b.overflow;
+}
+
+TEST(SegmentShapingTest, MeasuringLinesEqualLinesShapedAlone)
+{
+    const std::u16string licences = Licences();
+    ASSERT_GT(licences.size(), 20000u);
+    struct Case
+    {
+        const char *name;
+        std::u16string body;
+        std::function<void(LumaretDoc *)> format;
+    };
+    const Case cases[] = {
+        {"licence texts", licences, nullptr},
+        {"mixed faces and sizes", licences, MixedFormats},
+        {"tabs", EverySpace(licences, 5, u'\t'), nullptr},
+        {"tabs in mixed faces", EverySpace(licences, 9, u'\t'), MixedFormats},
+        {"soft hyphens", SoftHyphens(licences), nullptr},
+        {"non-breaking hyphens", EverySpace(licences, 4, u'\u2011'), nullptr},
+        {"surrogate pairs", SurrogatePairs(licences), MixedFormats},
+        {"justified", EverySpace(licences, 11, u'\t'), Justified},
+        {"justified in mixed faces", EverySpace(licences, 11, u'\t'), [](LumaretDoc *document) {
+             MixedFormats(document);
+             Justified(document);
+         }},
+    };
+    for (const Case &c : cases) {
+        LumaretDocPtr document = LayoutDocument(c.body);
+        if (c.format)
+            c.format(document.get());
+        for (const float width : {500.0f, 137.5f, 31.0f}) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << width << " pt");
+            const std::vector<LaidOutLine> shared = LayOutBody(document.get(), width, 0);
+            const std::vector<LaidOutLine> alone = LayOutBody(document.get(), width, kFormatKeepRuns);
+            for (std::size_t i = 0; i < std::min(shared.size(), alone.size()); ++i)
+                ASSERT_EQ(shared[i], alone[i]) << "line " << i;
+            ASSERT_EQ(shared.size(), alone.size());
+        }
+    }
+}
+
