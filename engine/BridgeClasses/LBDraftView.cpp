@@ -1,5 +1,6 @@
 #include "LBDraftView.h"
 
+#include "BWArrayCP.h"
 #include "LBDocument.h"
 #include "LBDraftScrollView.h"
 #include "LBViewService.h"
@@ -271,4 +272,35 @@ void LBDraftView::scrollDraft(int32_t position, int32_t unit, bool vertical)
 int32_t LBDraftView::lineCountForDelta(double delta)
 {
     return m_document ? m_document->lineCountForDelta(delta, this) : 1;
+}
+
+QRectF LBDraftView::textRect(int32_t first, int32_t limit, bool wholeRange) const
+{
+    Pane *shown = pane();
+    if (!shown)
+        return {};
+    PointLocator locator;
+    locator.doc = m_lumaretDoc;
+    locator.pane = shown;
+    locator.cp = first;
+    QRectF rect;
+    if (first >= limit) {
+        if (!GetRectContainingCp(&locator, false, &rect))
+            return {};
+        rect.setWidth(0.0);
+        return rect;
+    }
+    // Only laid-out lines have rectangles.
+    const BWArrayCP *lines = shown->displayLines;
+    for (int32_t cp = first; cp < limit && lines->count() > 0 && cp < lines->cpAtIndex(lines->count());) {
+        locator.cp = cp;
+        locator.lineIndex = static_cast<int32_t>(_SafeIndexOfCp(lines, cp, false));
+        int32_t lineLimit = limit;
+        const QRectF part = RectOfCpRange(&locator, &lineLimit);
+        rect = rect.isNull() ? part : rect.united(part);
+        if (!wholeRange || lineLimit <= cp)
+            break;
+        cp = lineLimit;
+    }
+    return rect;
 }

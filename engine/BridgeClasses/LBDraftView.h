@@ -148,6 +148,10 @@ protected:
 
 private:
     bool isLocked() const;
+    // The rectangle of the text from first to limit on its first line (on all
+    // its laid-out lines with wholeRange); a caret's, with no width, when the
+    // range is empty.
+    QRectF textRect(int32_t first, int32_t limit, bool wholeRange) const;
     bool isFirstResponder() const;
     void observeWindow();
     void invalidateDragRule();

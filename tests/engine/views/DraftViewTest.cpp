@@ -94,7 +94,7 @@ void DraftViewTest::Show(const std::u16string &body)
     ASSERT_TRUE(InsertNewText(&range, body.data(), length, record.props.charProps, 0, false));
     viewHost.manager.clearUndo();
 
-    view = std::make_unique<LBDraftView>();
+    view = MakeView();
     view->resize(300, 200);
     view->setDocument(document.get());
     view->setViewService(&service);
