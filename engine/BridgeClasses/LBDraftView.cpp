@@ -3,11 +3,13 @@
 #include "BWArrayCP.h"
 #include "LBDocument.h"
 #include "LBDraftScrollView.h"
+#include "LBDraftViewAccessible.h"
 #include "LBViewService.h"
 #include "NotificationCenter.h"
 #include "bwAppearance.h"
 #include "bwKolor.h"
 #include "bwLog.h"
+#include "document/document.h"
 #include "draw/drawPrimitives.h"
 #include "host/LumaretHost.h"
 #include "host/engineState.h"
@@ -42,6 +44,11 @@ bool IsPlainWhite(Kolor kolor)
 
 LBDraftView::LBDraftView(QWidget *parent) : BWView(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(LBDraftViewAccessible::factory);
+        return true;
+    }();
+    (void)accessible;
     setAttribute(Qt::WA_InputMethodEnabled);
     setFocusPolicy(Qt::StrongFocus);
     // Moves without a button pressed set the cursor and start the table hover.
@@ -303,4 +310,12 @@ QRectF LBDraftView::textRect(int32_t first, int32_t limit, bool wholeRange) cons
         cp = lineLimit;
     }
     return rect;
+}
+
+void LBDraftView::noteAccessibleCursor()
+{
+    if (!QAccessible::isActive() || !pane())
+        return;
+    QAccessibleTextCursorEvent moved(this, pane()->selectState.limitCp - FirstVisibleCp(m_lumaretDoc));
+    QAccessible::updateAccessibility(&moved);
 }

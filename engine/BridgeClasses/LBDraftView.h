@@ -114,6 +114,10 @@ public:
     QRectF selectionAnchorRect();
     // The caret's rectangle in view coordinates: zero width at the selection start.
     QRectF caretRect() const;
+    // The rectangle of the text from first to limit on its first line (on all
+    // its laid-out lines with wholeRange); a caret's, with no width, when the
+    // range is empty.
+    QRectF textRect(int32_t first, int32_t limit, bool wholeRange) const;
 
     // Commands: the standard text commands; nothing while the document is locked.
     void doCommand(LBDraftCommand command);
@@ -148,14 +152,11 @@ protected:
 
 private:
     bool isLocked() const;
-    // The rectangle of the text from first to limit on its first line (on all
-    // its laid-out lines with wholeRange); a caret's, with no width, when the
-    // range is empty.
-    QRectF textRect(int32_t first, int32_t limit, bool wholeRange) const;
     bool isFirstResponder() const;
     void observeWindow();
     void invalidateDragRule();
     // Keys (LBDraftView_Keys.cpp).
+    void handleKeyPress(QKeyEvent *event);
     bool performBinding(QKeyEvent *event, bool standardKeys);
     void interpretKeyEvent(QKeyEvent *event);
     void performSelectionKey(int32_t key, uint32_t forcedModifiers);
@@ -171,6 +172,8 @@ private:
     void dragWaitOver();
     void tableHovering();
     void setBlockBlink(bool block);
+    // Tells assistive technology where the caret went after an event.
+    void noteAccessibleCursor();
     // Flash (LBDraftView_Flash.cpp).
     QRectF selectionImageRect() const;
     void drawFlash(QPainter &painter);

@@ -127,6 +127,7 @@ void LBDraftView::inputMethodEvent(QInputMethodEvent *event)
         // The input method emptied its composition: its text leaves the document.
         removeMarkedText();
     }
+    noteAccessibleCursor();
 }
 
 QRectF LBDraftView::caretRect() const

@@ -199,6 +199,7 @@ void LBDraftView::mouseReleaseEvent(QMouseEvent *event)
         m_viewService->setStatusMessage(QString(), false, false);
     m_document->endSelection();
     m_selectionType = 0;
+    noteAccessibleCursor();
 }
 
 void LBDraftView::leaveEvent(QEvent *event)
