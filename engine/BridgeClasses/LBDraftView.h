@@ -4,6 +4,7 @@
 #include "LBFlashAnimation.h"
 #include "LBScrollClient.h"
 
+#include <QElapsedTimer>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -199,6 +200,7 @@ private:
     std::optional<PendingPress> m_dragEvent;
     QTimer m_dragStartTimer;
     int32_t m_selectionType = 0;
+    QElapsedTimer m_doubleClickTime;  // since the last double click
     bool m_initialClick = false;
     bool m_tableHover = false;
     QTimer m_tableHoverTimer;

@@ -39,7 +39,11 @@ void LBDraftView::mousePressEvent(QMouseEvent *event)
         BWView::mousePressEvent(event);
         return;
     }
-    mouseDown(event, 1);
+    // A press soon after a double click is a triple click.
+    const bool triple = m_doubleClickTime.isValid()
+                        && m_doubleClickTime.elapsed() < QApplication::doubleClickInterval();
+    m_doubleClickTime.invalidate();
+    mouseDown(event, triple ? 3 : 1);
 }
 
 void LBDraftView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -48,7 +52,7 @@ void LBDraftView::mouseDoubleClickEvent(QMouseEvent *event)
         BWView::mouseDoubleClickEvent(event);
         return;
     }
-    // A third press soon after a double click counts as a triple click.
+    m_doubleClickTime.start();
     mouseDown(event, 2);
 }
 
@@ -80,6 +84,8 @@ void LBDraftView::mouseDown(QMouseEvent *event, int clickCount)
         type = kSelectBrush;
     else if (clickCount == 2)
         type = kSelectDoubleClick;
+    else if (clickCount == 3)
+        type = g_lumaretConfig.click3SelectLine ? kSelectTripleLine : kSelectCommandClick;
     else if (bits & kModCommand)
         type = kSelectCommandClick;
     else if (bits & kModShift)

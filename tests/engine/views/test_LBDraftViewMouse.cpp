@@ -1,6 +1,8 @@
 #include "DraftViewTest.h"
 
 #include "LBDocument.h"
+#include "host/engineState.h"
+#include "host/lumaretConfig.h"
 
 #include <QTest>
 
@@ -45,6 +47,19 @@ TEST_F(LBDraftViewMouseTest, ShiftClickExtendsAndDoubleClickSelectsAWord)
     EXPECT_EQ(Selection(), std::make_pair(1, 6));
     QTest::mouseDClick(view.get(), Qt::LeftButton, Qt::NoModifier, PointAt(9).toPoint());
     EXPECT_EQ(Selection(), std::make_pair(8, 13));
+}
+
+TEST_F(LBDraftViewMouseTest, TripleClickSelectsASentenceOrTheLine)
+{
+    for (const bool line : {false, true}) {
+        SCOPED_TRACE(line ? "line" : "sentence");
+        Show(u"One here. Two there.\n");
+        g_lumaretConfig.click3SelectLine = line ? 1 : 0;
+        QTest::mouseDClick(view.get(), Qt::LeftButton, Qt::NoModifier, PointAt(12).toPoint());
+        Press(12);
+        Release(12);
+        EXPECT_EQ(Selection(), line ? std::make_pair(0, 21) : std::make_pair(10, 20)) << "a line ends after its mark";
+    }
 }
 
 TEST_F(LBDraftViewMouseTest, PressInASelectionAndMoveAtOnceSelectsFromTheNewPoint)
