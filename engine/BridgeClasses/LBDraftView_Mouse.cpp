@@ -13,6 +13,8 @@
 #include "properties/brush.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -76,6 +78,11 @@ void LBDraftView::mouseDown(QMouseEvent *event, int clickCount)
             RestoreBrushState();
     }
     m_tableHoverTimer.stop();
+    // A click ends a composition: what is composed stays as typed.
+    if (hasMarkedText()) {
+        unmarkText();
+        QGuiApplication::inputMethod()->reset();
+    }
     setBlockBlink(true);
 
     const uint32_t bits = LBDocument::convertModifiers(modifiers);
@@ -233,7 +240,7 @@ void LBDraftView::tableHovering()
 
 void LBDraftView::wheelEvent(QWheelEvent *event)
 {
-    // The scroll container turns the wheel into scroll requests.
+    // The scroll container turns the wheel into scroll requests to the engine.
     if (auto *container = qobject_cast<LBDraftScrollView *>(parentWidget()))
         QApplication::sendEvent(container, event);
     else

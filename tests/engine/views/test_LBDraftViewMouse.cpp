@@ -4,6 +4,7 @@
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
 
+#include <QInputMethodEvent>
 #include <QTest>
 
 class LBDraftViewMouseTest : public DraftViewTest
@@ -98,4 +99,17 @@ TEST_F(LBDraftViewMouseTest, BusyHostIgnoresThePress)
     EXPECT_FALSE(view->selectionInProgress());
     Release(5);
     EXPECT_EQ(Selection(), std::make_pair(1, 1));
+}
+
+TEST_F(LBDraftViewMouseTest, ClickCommitsAnOpenComposition)
+{
+    Show(u"ab cd\n");
+    Select(1, 1);
+    QInputMethodEvent preedit(QStringLiteral("ka"), {});
+    QApplication::sendEvent(view.get(), &preedit);
+    Press(5);
+    Release(5);
+    EXPECT_FALSE(view->hasMarkedText());
+    EXPECT_EQ(Body(), u"akab cd\n");
+    EXPECT_EQ(UndoSteps(), 1u) << "the composed text is one typing step";
 }
