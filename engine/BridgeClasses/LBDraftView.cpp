@@ -205,23 +205,20 @@ void LBDraftView::changeEvent(QEvent *event)
         deactivate();
 }
 
+// The focus events that come with a window's activation make the pane
+// current or not; these only redraw. A subclass tells a window switch from a
+// real loss of focus by the focus-out reason (Qt::ActiveWindowFocusReason).
 void LBDraftView::activate()
 {
     if (!isFirstResponder())
         return;
-    if (m_document)
-        m_document->focusView(this);
     update();
     m_initialClick = false;
 }
 
 void LBDraftView::deactivate()
 {
-    m_fakeResignRequest = true;
-    if (m_document)
-        m_document->unfocusView(this);
     update();
-    m_fakeResignRequest = false;
 }
 
 void LBDraftView::focusInEvent(QFocusEvent *event)

@@ -76,7 +76,6 @@ public:
     QPointF rulePosition() const { return m_rulePosition; }
     // Moves the ruler's drag guide; (NaN, NaN) hides it.
     void setRulePosition(const QPointF &position);
-    bool fakeResignRequest() const { return m_fakeResignRequest; }
     // A press, drag or drag start is being handled.
     bool selectionInProgress() const;
     bool columnResizeInProgress() const;
@@ -167,6 +166,8 @@ private:
     void replaceMarkedRange(int32_t first, int32_t limit, const QString &text, bool typed);
     // Takes the composition's text out of the document, leaving the caret at its anchor.
     void removeMarkedText();
+    // Ends the composition, taking its text out where the document allows.
+    void discardMarkedText();
     // Mouse (LBDraftView_Mouse.cpp).
     void mouseDown(QMouseEvent *event, int clickCount);
     void startMouseSelection(const QPointF &point, Qt::KeyboardModifiers modifiers);
@@ -189,7 +190,6 @@ private:
     QPointF m_rulePosition{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
     QRectF m_flashRect;
     double m_flashProgress = 0.0;
-    bool m_fakeResignRequest = false;
     bool m_accessibilityRegistered = false;
     // A press that may become a drag: where and with which modifiers.
     struct PendingPress

@@ -86,7 +86,7 @@ void LBDraftView::insertText(const QString &text)
 {
     BWPopoverBaseVC::closePopovers();
     if (!isFirstResponder() || isLocked() || !pane()) {
-        m_markedText.reset();
+        discardMarkedText();
         return;
     }
     removeMarkedText();
@@ -94,11 +94,16 @@ void LBDraftView::insertText(const QString &text)
         m_document->insert(text, true, false);
 }
 
-void LBDraftView::shutDownTextInput()
+void LBDraftView::discardMarkedText()
 {
     if (m_document && !isLocked() && pane())
         removeMarkedText();
     m_markedText.reset();
+}
+
+void LBDraftView::shutDownTextInput()
+{
+    discardMarkedText();
     QGuiApplication::inputMethod()->reset();
 }
 
