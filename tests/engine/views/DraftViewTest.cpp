@@ -100,11 +100,14 @@ void DraftViewTest::Show(const std::u16string &body)
     document->setLoading(false);
     ASSERT_TRUE(CalculateLines(engine, shown, nullptr));
     SelectCpsCore(engine, kBodyStart, kBodyStart, false, false);
+    // A window of its own, active and focused, also on an X server without
+    // a window manager.
     view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    view->activateWindow();
     QApplication::setActiveWindow(view.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     view->setFocus();
-    ASSERT_TRUE(view->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->hasFocus(); }));
 }
 
 std::u16string DraftViewTest::Body() const
