@@ -1,0 +1,207 @@
+#pragma once
+
+#include "BWView.h"
+#include "LBFlashAnimation.h"
+#include "LBScrollClient.h"
+
+#include <QElapsedTimer>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+class LBDocument;
+class LBViewService;
+struct LumaretDoc;
+struct Pane;
+
+// The commands the text view answers: the standard text commands that keys
+// and input methods send, each turned into an engine operation.
+enum class LBDraftCommand {
+    moveDown, moveDownAndModifySelection,
+    moveLeft, moveLeftAndModifySelection,
+    moveRight, moveRightAndModifySelection,
+    moveUp, moveUpAndModifySelection,
+    moveWordLeft, moveWordLeftAndModifySelection,
+    moveWordRight, moveWordRightAndModifySelection,
+    moveToBeginningOfLine, moveToBeginningOfLineAndModifySelection,
+    moveToEndOfLine, moveToEndOfLineAndModifySelection,
+    moveToBeginningOfParagraph, moveToBeginningOfParagraphAndModifySelection,
+    moveToEndOfParagraph, moveToEndOfParagraphAndModifySelection,
+    moveToBeginningOfDocument, moveToBeginningOfDocumentAndModifySelection,
+    moveToEndOfDocument, moveToEndOfDocumentAndModifySelection,
+    scrollToBeginningOfDocument, scrollToEndOfDocument,
+    pageDown, pageUp, scrollPageDown, scrollPageUp,
+    pageDownAndModifySelection, pageUpAndModifySelection,
+    centerSelectionInVisibleArea,
+    deleteBackward, deleteForward, deleteWordBackward, deleteWordForward,
+    deleteToBeginningOfLine, deleteToEndOfLine, deleteToBeginningOfParagraph, deleteToEndOfParagraph,
+    insertNewline, insertLineBreak, insertTab, insertBacktab, insertTabIgnoringFieldEditor,
+    changeCaseOfLetter, selectAll,
+};
+
+// The engine's text view: shows one pane of one document, is the input
+// method's client (the composition lives in the document as its selected
+// text), turns keys and the mouse into engine operations and flashes the
+// selection. It knows nothing of notebooks: it asks its view service. The host
+// makes it, sets its document and view service, and sets up the document's
+// pane for it (the pane's hostView is the view). Main thread only.
+class LBDraftView : public BWView, public LBScrollClient, public LBFlashClient
+{
+    Q_OBJECT
+
+public:
+    explicit LBDraftView(QWidget *parent = nullptr);
+    ~LBDraftView() override;
+
+    // Set-up and accessors.
+    void setDocument(LBDocument *document);
+    LBDocument *document() const { return m_document; }
+    LumaretDoc *lumaretDoc() const { return m_lumaretDoc; }
+    void setViewService(LBViewService *service) { m_viewService = service; }
+    LBViewService *viewService() const { return m_viewService; }
+    Pane *pane() const;
+    bool initialClick() const { return m_initialClick; }
+    void setInitialClick(bool initialClick) { m_initialClick = initialClick; }
+    int32_t selectionType() const { return m_selectionType; }
+    void setSelectionType(int32_t type) { m_selectionType = type; }
+    int32_t zoomType() const { return m_zoomType; }
+    void setZoomType(int32_t type) { m_zoomType = type; }
+    double zoomValue() const { return m_zoomValue; }
+    QPointF rulePosition() const { return m_rulePosition; }
+    // Moves the ruler's drag guide; (NaN, NaN) hides it.
+    void setRulePosition(const QPointF &position);
+    // A press, drag or drag start is being handled.
+    bool selectionInProgress() const;
+    bool columnResizeInProgress() const;
+
+    // Hooks a subclass overrides; the base does what each says.
+    virtual void drawSetup(QPainter &painter, const QRectF &rect);  // nothing
+    virtual void setScrollLimits();                                 // nothing
+    virtual void fixZoomValue(double) {}
+    virtual void setZoomValue(double) {}
+    // Whether a resize throws the laid-out lines away: the text fits the view.
+    virtual bool shouldTrashOnResize() const;
+
+    // Notification handlers.
+    void activate();
+    void deactivate();
+    void shutDown();
+    void forceCursorChange();
+    void horizontalScrolling();
+
+    // Text input.
+    bool hasMarkedText() const { return m_markedText.has_value(); }
+    QString markedText() const { return m_markedText.value_or(QString()); }
+    // (markedTextCp, length) of the composition; (-1, 0) without one.
+    std::pair<int32_t, int32_t> markedRange() const;
+    // The pane's selection as first cp and length.
+    std::pair<int32_t, int32_t> selectedRange() const;
+    // Shows the composition in the document, selected, in place of the last
+    // one (or of the selection when none is open).
+    void setMarkedText(const QString &text);
+    void unmarkText();
+    // Types the text over the composition or the selection.
+    void insertText(const QString &text);
+    // Ends the composition, deleting its text, and tells the input method.
+    void shutDownTextInput();
+    // Scrolls the selection start into view and answers the selection's rectangle.
+    QRectF selectionAnchorRect();
+    // The caret's rectangle in view coordinates: zero width at the selection start.
+    QRectF caretRect() const;
+    // The rectangle of the text from first to limit on its first line (on all
+    // its laid-out lines with wholeRange); a caret's, with no width, when the
+    // range is empty.
+    QRectF textRect(int32_t first, int32_t limit, bool wholeRange) const;
+
+    // Commands: the standard text commands; nothing while the document is locked.
+    void doCommand(LBDraftCommand command);
+    void cancelOperation();
+
+    // LBScrollClient: the engine scrolls this view's pane.
+    void scrollDraft(int32_t position, int32_t unit, bool vertical) override;
+    int32_t lineCountForDelta(double delta) override;
+
+    // The flash of the selection.
+    void flashSelection();
+    void flashProgress(double progress) override;
+    QRectF flashRect() const { return m_flashRect; }
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool) override { return false; }
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    bool isLocked() const;
+    bool isFirstResponder() const;
+    void observeWindow();
+    void invalidateDragRule();
+    // Keys (LBDraftView_Keys.cpp).
+    void handleKeyPress(QKeyEvent *event);
+    bool performBinding(QKeyEvent *event, bool standardKeys);
+    void interpretKeyEvent(QKeyEvent *event);
+    void performSelectionKey(int32_t key, uint32_t forcedModifiers);
+    void movementKey(QKeyEvent *event);
+    void pageKey(QKeyEvent *event, bool down);
+    // Text input (LBDraftView_Input.cpp).
+    void replaceMarkedRange(int32_t first, int32_t limit, const QString &text, bool typed);
+    // Takes the composition's text out of the document, leaving the caret at its anchor.
+    void removeMarkedText();
+    // Ends the composition, taking its text out where the document allows.
+    void discardMarkedText();
+    // Mouse (LBDraftView_Mouse.cpp).
+    void mouseDown(QMouseEvent *event, int clickCount);
+    void startMouseSelection(const QPointF &point, Qt::KeyboardModifiers modifiers);
+    void dragWaitOver();
+    void tableHovering();
+    void setBlockBlink(bool block);
+    // Tells assistive technology where the caret went after an event.
+    void noteAccessibleCursor();
+    // Flash (LBDraftView_Flash.cpp).
+    QRectF selectionImageRect() const;
+    void drawFlash(QPainter &painter);
+
+    LBDocument *m_document = nullptr;
+    LumaretDoc *m_lumaretDoc = nullptr;
+    LBViewService *m_viewService = nullptr;
+    std::optional<QString> m_markedText;
+    int32_t m_markedTextCp = -1;
+    double m_zoomValue = 1.0;
+    int32_t m_zoomType = 0;
+    QPointF m_rulePosition{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    QRectF m_flashRect;
+    double m_flashProgress = 0.0;
+    bool m_accessibilityRegistered = false;
+    // A press that may become a drag: where and with which modifiers.
+    struct PendingPress
+    {
+        QPointF point;
+        Qt::KeyboardModifiers modifiers;
+    };
+    std::optional<PendingPress> m_dragEvent;
+    QTimer m_dragStartTimer;
+    int32_t m_selectionType = 0;
+    QElapsedTimer m_doubleClickTime;  // since the last double click
+    bool m_initialClick = false;
+    bool m_tableHover = false;
+    QTimer m_tableHoverTimer;
+};

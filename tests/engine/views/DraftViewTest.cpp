@@ -1,0 +1,143 @@
+#include "DraftViewTest.h"
+
+#include "TestDocuments.h"
+#include "document/textFetch.h"
+#include "edit/undoRecord.h"
+#include "host/engineState.h"
+#include "host/lumaretConfig.h"
+#include "layout/draftLayout.h"
+#include "layout/locator.h"
+#include "panes/display.h"
+#include "panes/select.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+LBDraftView *ViewOf(void *view)
+{
+    return static_cast<LBDraftView *>(view);
+}
+
+} // namespace
+
+QRectF ViewUndoHost::ViewRectForPane(LumaretDoc *, Pane *pane)
+{
+    return pane && pane->hostView ? QRectF(ViewOf(pane->hostView)->rect()) : QRectF();
+}
+
+QRectF ViewUndoHost::VisibleRectForPane(void *view, bool)
+{
+    return view ? QRectF(ViewOf(view)->rect()) : QRectF();
+}
+
+bool ViewUndoHost::ViewIsFocused(void *view)
+{
+    return view && ViewOf(view)->hasFocus();
+}
+
+void ViewUndoHost::FocusView(void *view)
+{
+    if (view)
+        ViewOf(view)->setFocus();
+}
+
+void ViewUndoHost::InvalView(Pane *pane)
+{
+    if (pane && pane->hostView)
+        ViewOf(pane->hostView)->update();
+}
+
+void ViewUndoHost::InvalViewRect(Pane *pane, const QRectF &rect)
+{
+    if (pane && pane->hostView)
+        ViewOf(pane->hostView)->update(rect.toAlignedRect());
+}
+
+void RecordingViewService::plain()
+{
+    ++plains;
+}
+
+void DraftViewTest::SetUp()
+{
+    StartedEngineTest::SetUp();
+    SetLumaretHost(&viewHost);
+    SetLBTextServices(&services);
+    g_lumaretConfig = LumaretConfig{};
+}
+
+void DraftViewTest::TearDown()
+{
+    EXPECT_FALSE(IsUndoPending());
+    view.reset();
+    viewHost.manager.clearUndo();
+    document.reset();
+    SetLBTextServices(nullptr);
+    StartedEngineTest::TearDown();
+}
+
+void DraftViewTest::Show(const std::u16string &body)
+{
+    document = LBDocument::create();
+    ASSERT_TRUE(document);
+    LumaretDoc *engine = document->lumaretDoc();
+    engine->window = &window;
+    engine->docProps.ignoreMargins = 1;
+    ASSERT_TRUE(InsertBodyText(engine, body));
+    viewHost.manager.clearUndo();
+
+    view = MakeView();
+    view->resize(300, 200);
+    view->setDocument(document.get());
+    view->setViewService(&service);
+    service.document = document.get();
+    Pane *shown = CurrentPane(engine);
+    shown->hostView = view.get();
+    shown->paneReady = 1;
+    shown->displayStart = kBodyStart;
+    document->setLoading(false);
+    ASSERT_TRUE(CalculateLines(engine, shown, nullptr));
+    SelectCpsCore(engine, kBodyStart, kBodyStart, false, false);
+    // A window of its own, active and focused, also on an X server without
+    // a window manager.
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    view->activateWindow();
+    QApplication::setActiveWindow(view.get());
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->hasFocus(); }));
+}
+
+std::u16string DraftViewTest::Body() const
+{
+    return RawTextString(doc(), kBodyStart, doc()->userLength).toStdU16String();
+}
+
+Pane *DraftViewTest::pane() const
+{
+    return CurrentPane(doc());
+}
+
+void DraftViewTest::Select(int32_t firstOffset, int32_t limitOffset)
+{
+    SelectCpsCore(doc(), kBodyStart + firstOffset, kBodyStart + limitOffset, false, false);
+}
+
+std::pair<int32_t, int32_t> DraftViewTest::Selection() const
+{
+    const SelectState &selection = pane()->selectState;
+    return {selection.firstCp - kBodyStart, selection.limitCp - kBodyStart};
+}
+
+QPointF DraftViewTest::PointAt(int32_t offset) const
+{
+    PointLocator locator;
+    locator.doc = doc();
+    locator.pane = pane();
+    locator.cp = kBodyStart + offset;
+    QRectF rect;
+    EXPECT_TRUE(GetRectContainingCp(&locator, false, &rect)) << "offset " << offset;
+    return {rect.left() + rect.width() / 4.0, rect.top() + rect.height() / 2.0};
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "../BridgeClasses/BridgeTest.h"
+#include "LBDraftView.h"
+#include "TestDocuments.h"
+#include "LBViewService.h"
+#include "SnapshotUndoHost.h"
+
+#include <memory>
+#include <string>
+
+// A host that keeps undo as a notebook would and answers the display side's
+// questions from the text view that shows the pane.
+class ViewUndoHost : public SnapshotUndoHost
+{
+public:
+    QRectF ViewRectForPane(LumaretDoc *, Pane *pane) override;
+    QRectF VisibleRectForPane(void *view, bool) override;
+    bool ViewIsFocused(void *view) override;
+    void FocusView(void *view) override;
+    void InvalView(Pane *pane) override;
+    void InvalViewRect(Pane *pane, const QRectF &rect) override;
+};
+
+// A view service that counts the commands it is asked to run.
+class RecordingViewService : public LBViewService
+{
+public:
+    QMenu *pageContextMenu() override { return nullptr; }
+    QMenu *paragraphContextMenu() override { return nullptr; }
+    QMenu *pictureContextMenu() override { return nullptr; }
+    QMenu *textContextMenu() override { return nullptr; }
+    uint32_t newUndoID() override { return ++undoID; }
+    BWUndoManager *undoManager() override { return nullptr; }
+    void clearGoodWordMarks() override {}
+    void clearSpellingError() override {}
+    void correctWord(const QString &) override {}
+    void rememberWord(const QString &) override {}
+    bool spellingErrorAt(int32_t) override { return false; }
+    void plain() override;
+    void selectAll() override { ++selectAlls; }
+    bool dragAndDrop() override { return true; }
+    bool useStandardKeys() override { return standardKeys; }
+    double verticalRulerWidth() override { return 0.0; }
+    bool mayRespond() override { return responding; }
+    void setBlockBlink(bool block) override { blinkBlocked = block; }
+
+    LBDocument *document = nullptr;
+    uint32_t undoID = 0;
+    int plains = 0;
+    int selectAlls = 0;
+    bool standardKeys = false;
+    bool responding = true;
+    bool blinkBlocked = false;
+};
+
+// A text view in a shown, active window on a bridge document whose body
+// holds a text; the view has the keyboard focus.
+class DraftViewTest : public StartedEngineTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Makes the document with the body (ending with a paragraph mark) and shows it.
+    void Show(const std::u16string &body);
+    // The view Show makes.
+    virtual std::unique_ptr<LBDraftView> MakeView() { return std::make_unique<LBDraftView>(); }
+    std::u16string Body() const;
+    LumaretDoc *doc() const { return document->lumaretDoc(); }
+    Pane *pane() const;
+    void Select(int32_t firstOffset, int32_t limitOffset);
+    // The selection as body offsets.
+    std::pair<int32_t, int32_t> Selection() const;
+    // A point on the left part of the character at a body offset.
+    QPointF PointAt(int32_t offset) const;
+    uint32_t UndoSteps() const { return viewHost.manager.inUseCount(); }
+
+    ViewUndoHost viewHost;
+    TestTextServices services;
+    RecordingViewService service;
+    std::unique_ptr<LBDocument> document;
+    std::unique_ptr<LBDraftView> view;
+    int window = 0;
+};
