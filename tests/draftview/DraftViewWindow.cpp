@@ -9,6 +9,8 @@
 #include "panes/select.h"
 
 #include <QApplication>
+#include <QKeySequence>
+#include <QShortcut>
 
 namespace {
 
@@ -167,6 +169,10 @@ bool DraftViewWindow::show(LumaretDocPtr contents, const QSize &size)
     view->setViewService(&m_service);
     m_service.document = m_document.get();
     m_scrollView->resize(size);
+    auto *undoKey = new QShortcut(QKeySequence::Undo, m_scrollView.get());
+    QObject::connect(undoKey, &QShortcut::activated, [this] { undo(); });
+    auto *redoKey = new QShortcut(QKeySequence::Redo, m_scrollView.get());
+    QObject::connect(redoKey, &QShortcut::activated, [this] { redo(); });
 
     Pane *pane = CurrentPane(engine);
     pane->hostView = view;

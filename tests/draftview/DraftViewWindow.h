@@ -113,7 +113,8 @@ public:
     // The caret blinks (it does from show on) or stays as it is.
     void setBlinking(bool blinking);
 
-    // Undo and redo of the last step, redrawn.
+    // Undo and redo of the last step, redrawn; the standard undo and redo
+    // keys of the window ask for them.
     void undo();
     void redo();
 

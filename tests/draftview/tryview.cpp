@@ -11,8 +11,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QKeySequence>
-#include <QShortcut>
 
 #include <cstdio>
 
@@ -59,10 +57,6 @@ int main(int argc, char **argv)
             PrintError(QStringLiteral("%1: cannot be shown").arg(path));
         } else {
             window.scrollView()->setWindowTitle(QFileInfo(path).fileName());
-            auto *undo = new QShortcut(QKeySequence::Undo, window.scrollView());
-            QObject::connect(undo, &QShortcut::activated, [&window] { window.undo(); });
-            auto *redo = new QShortcut(QKeySequence::Redo, window.scrollView());
-            QObject::connect(redo, &QShortcut::activated, [&window] { window.redo(); });
             result = application.exec();
         }
     }

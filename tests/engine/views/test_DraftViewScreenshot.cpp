@@ -1,8 +1,8 @@
 #include "DraftViewWindow.h"
 #include "EngineTest.h"
-#include "ImageDifference.h"
 #include "LayoutDocuments.h"
 #include "ListDocuments.h"
+#include "Screenshots.h"
 #include "TableDocuments.h"
 
 #include "BWArrayCP.h"
@@ -20,7 +20,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QScreen>
 #include <QTest>
 
 #include <optional>
@@ -108,23 +107,6 @@ LumaretDocPtr ScreenshotDocument(Offsets *offsets)
     table.columnWidths[0] = table.columnWidths[1] = kWholeTableShare / 2;
     SetTableProperties(doc, kBodyStart + offsets->table, table);
     return document;
-}
-
-// The window as the X server shows it, once it has stopped changing (the
-// server may lag behind what the program has drawn).
-QImage SettledScreenshot(const QWidget &window)
-{
-    QImage previous;
-    QImage shot;
-    const bool settled = QTest::qWaitFor([&] {
-        const QRect area(window.mapToGlobal(QPoint(0, 0)), window.size());
-        shot = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
-        const bool same = !previous.isNull() && shot == previous;
-        previous = shot;
-        return same;
-    });
-    EXPECT_TRUE(settled);
-    return shot.convertToFormat(QImage::Format_RGB32);
 }
 
 // Compares with the reference of the name in tests/fixtures/ui/, keeping the
