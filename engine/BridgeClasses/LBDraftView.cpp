@@ -1,12 +1,15 @@
 #include "LBDraftView.h"
 
+#include "BWArrayCP.h"
 #include "LBDocument.h"
 #include "LBDraftScrollView.h"
+#include "LBDraftViewAccessible.h"
 #include "LBViewService.h"
 #include "NotificationCenter.h"
 #include "bwAppearance.h"
 #include "bwKolor.h"
 #include "bwLog.h"
+#include "document/document.h"
 #include "draw/drawPrimitives.h"
 #include "host/LumaretHost.h"
 #include "host/engineState.h"
@@ -41,6 +44,11 @@ bool IsPlainWhite(Kolor kolor)
 
 LBDraftView::LBDraftView(QWidget *parent) : BWView(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(LBDraftViewAccessible::factory);
+        return true;
+    }();
+    (void)accessible;
     setAttribute(Qt::WA_InputMethodEnabled);
     setFocusPolicy(Qt::StrongFocus);
     // Moves without a button pressed set the cursor and start the table hover.
@@ -271,4 +279,43 @@ void LBDraftView::scrollDraft(int32_t position, int32_t unit, bool vertical)
 int32_t LBDraftView::lineCountForDelta(double delta)
 {
     return m_document ? m_document->lineCountForDelta(delta, this) : 1;
+}
+
+QRectF LBDraftView::textRect(int32_t first, int32_t limit, bool wholeRange) const
+{
+    Pane *shown = pane();
+    if (!shown)
+        return {};
+    PointLocator locator;
+    locator.doc = m_lumaretDoc;
+    locator.pane = shown;
+    locator.cp = first;
+    QRectF rect;
+    if (first >= limit) {
+        if (!GetRectContainingCp(&locator, false, &rect))
+            return {};
+        rect.setWidth(0.0);
+        return rect;
+    }
+    // Only laid-out lines have rectangles.
+    const BWArrayCP *lines = shown->displayLines;
+    for (int32_t cp = first; cp < limit && lines->count() > 0 && cp < lines->cpAtIndex(lines->count());) {
+        locator.cp = cp;
+        locator.lineIndex = static_cast<int32_t>(_SafeIndexOfCp(lines, cp, false));
+        int32_t lineLimit = limit;
+        const QRectF part = RectOfCpRange(&locator, &lineLimit);
+        rect = rect.isNull() ? part : rect.united(part);
+        if (!wholeRange || lineLimit <= cp)
+            break;
+        cp = lineLimit;
+    }
+    return rect;
+}
+
+void LBDraftView::noteAccessibleCursor()
+{
+    if (!QAccessible::isActive() || !pane())
+        return;
+    QAccessibleTextCursorEvent moved(this, pane()->selectState.limitCp - FirstVisibleCp(m_lumaretDoc));
+    QAccessible::updateAccessibility(&moved);
 }

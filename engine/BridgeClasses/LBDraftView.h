@@ -4,6 +4,7 @@
 #include "LBFlashAnimation.h"
 #include "LBScrollClient.h"
 
+#include <QElapsedTimer>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -114,6 +115,10 @@ public:
     QRectF selectionAnchorRect();
     // The caret's rectangle in view coordinates: zero width at the selection start.
     QRectF caretRect() const;
+    // The rectangle of the text from first to limit on its first line (on all
+    // its laid-out lines with wholeRange); a caret's, with no width, when the
+    // range is empty.
+    QRectF textRect(int32_t first, int32_t limit, bool wholeRange) const;
 
     // Commands: the standard text commands; nothing while the document is locked.
     void doCommand(LBDraftCommand command);
@@ -152,6 +157,7 @@ private:
     void observeWindow();
     void invalidateDragRule();
     // Keys (LBDraftView_Keys.cpp).
+    void handleKeyPress(QKeyEvent *event);
     bool performBinding(QKeyEvent *event, bool standardKeys);
     void interpretKeyEvent(QKeyEvent *event);
     void performSelectionKey(int32_t key, uint32_t forcedModifiers);
@@ -167,6 +173,8 @@ private:
     void dragWaitOver();
     void tableHovering();
     void setBlockBlink(bool block);
+    // Tells assistive technology where the caret went after an event.
+    void noteAccessibleCursor();
     // Flash (LBDraftView_Flash.cpp).
     QRectF selectionImageRect() const;
     void drawFlash(QPainter &painter);
@@ -192,6 +200,7 @@ private:
     std::optional<PendingPress> m_dragEvent;
     QTimer m_dragStartTimer;
     int32_t m_selectionType = 0;
+    QElapsedTimer m_doubleClickTime;  // since the last double click
     bool m_initialClick = false;
     bool m_tableHover = false;
     QTimer m_tableHoverTimer;

@@ -2,46 +2,19 @@
 
 #include "LBDocument.h"
 #include "bwSpecialtyDrawing.h"
-#include "layout/locator.h"
 #include "panes/paneRecords.h"
 
 #include <QPainter>
 
 // The drag image of a selection is its text's rectangle on each of its
-// lines; the flash draws the bubble around their union.
+// lines; the flash draws the bubble around their union. An insertion point
+// gives the caret's rectangle with no width.
 QRectF LBDraftView::selectionImageRect() const
 {
-    Pane *shown = pane();
+    const Pane *shown = pane();
     if (!shown || shown->selectState.frameIndex != kTextSelection)
         return {};
-    const SelectState &selection = shown->selectState;
-    PointLocator locator;
-    locator.doc = m_lumaretDoc;
-    locator.pane = shown;
-    locator.cp = selection.firstCp;
-    if (selection.firstCp == selection.limitCp) {
-        QRectF caret;
-        if (!GetRectContainingCp(&locator, false, &caret))
-            return {};
-        caret.setWidth(0.0);
-        return caret;
-    }
-    QRectF united;
-    int32_t cp = selection.firstCp;
-    while (cp < selection.limitCp) {
-        locator = PointLocator{};
-        locator.doc = m_lumaretDoc;
-        locator.pane = shown;
-        locator.cp = cp;
-        int32_t limit = selection.limitCp;
-        const QRectF part = RectOfCpRange(&locator, &limit);
-        if (limit <= cp)
-            break;
-        if (!part.isEmpty())
-            united = united.isNull() ? part : united.united(part);
-        cp = limit;
-    }
-    return united;
+    return textRect(shown->selectState.firstCp, shown->selectState.limitCp, true);
 }
 
 void LBDraftView::flashSelection()
@@ -72,7 +45,10 @@ void LBDraftView::drawFlash(QPainter &painter)
 {
     DrawFlashBubble(painter, static_cast<float>(kFlashPaddingX), static_cast<float>(kFlashPaddingTextY),
                     static_cast<float>(m_zoomValue), static_cast<float>(m_flashProgress), m_flashRect);
-    // The selection's text shows over the bubble.
+    // The selected text shows over the bubble; a caret has none to show.
+    const Pane *shown = pane();
+    if (!shown || IsInsertionPoint(shown->selectState))
+        return;
     painter.save();
     painter.setClipRect(m_flashRect);
     m_document->drawView(this, m_flashRect, &painter);

@@ -22,23 +22,6 @@
 // typing step. A selection that the composition replaces is deleted as its
 // own undoable step first, so nothing is lost without a way back.
 
-namespace {
-
-// The rectangle of the character at cp; zero width for a caret.
-QRectF CharacterRect(LumaretDoc *document, Pane *pane, int32_t cp)
-{
-    PointLocator locator;
-    locator.doc = document;
-    locator.pane = pane;
-    locator.cp = cp;
-    QRectF rect;
-    if (!GetRectContainingCp(&locator, false, &rect))
-        return {};
-    return rect;
-}
-
-} // namespace
-
 std::pair<int32_t, int32_t> LBDraftView::markedRange() const
 {
     if (!m_markedText)
@@ -144,17 +127,16 @@ void LBDraftView::inputMethodEvent(QInputMethodEvent *event)
         // The input method emptied its composition: its text leaves the document.
         removeMarkedText();
     }
+    noteAccessibleCursor();
 }
 
 QRectF LBDraftView::caretRect() const
 {
-    Pane *shown = pane();
+    const Pane *shown = pane();
     if (!shown)
         return {};
     const int32_t cp = m_markedText ? m_markedTextCp : shown->selectState.firstCp;
-    QRectF rect = CharacterRect(m_lumaretDoc, shown, cp);
-    rect.setWidth(0.0);
-    return rect;
+    return textRect(cp, cp, false);
 }
 
 QRectF LBDraftView::selectionAnchorRect()
@@ -163,12 +145,7 @@ QRectF LBDraftView::selectionAnchorRect()
     if (!shown)
         return {};
     EnsureSelVisible(m_lumaretDoc, shown);
-    PointLocator locator;
-    locator.doc = m_lumaretDoc;
-    locator.pane = shown;
-    locator.cp = shown->selectState.firstCp;
-    int32_t limit = shown->selectState.limitCp;
-    return RectOfCpRange(&locator, &limit);
+    return textRect(shown->selectState.firstCp, shown->selectState.limitCp, false);
 }
 
 QVariant LBDraftView::inputMethodQuery(Qt::InputMethodQuery query) const
@@ -200,11 +177,8 @@ QVariant LBDraftView::inputMethodQuery(Qt::InputMethodQuery query) const
         return font();
     case Qt::ImCursorRectangle:
         return caretRect();
-    case Qt::ImAnchorRectangle: {
-        QRectF rect = CharacterRect(m_lumaretDoc, shown, anchor);
-        rect.setWidth(0.0);
-        return rect;
-    }
+    case Qt::ImAnchorRectangle:
+        return textRect(anchor, anchor, false);
     case Qt::ImSurroundingText:
         return surrounding();
     case Qt::ImCursorPosition:

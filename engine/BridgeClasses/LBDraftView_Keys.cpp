@@ -160,6 +160,12 @@ bool IsPlainStyleKey(const QKeyEvent *event)
 
 void LBDraftView::keyPressEvent(QKeyEvent *event)
 {
+    handleKeyPress(event);
+    noteAccessibleCursor();
+}
+
+void LBDraftView::handleKeyPress(QKeyEvent *event)
+{
     BWPopoverBaseVC::closePopovers();
     const bool escape = event->key() == Qt::Key_Escape;
     if (selectionInProgress() && !escape)

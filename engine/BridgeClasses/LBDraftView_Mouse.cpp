@@ -13,6 +13,8 @@
 #include "properties/brush.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -39,7 +41,11 @@ void LBDraftView::mousePressEvent(QMouseEvent *event)
         BWView::mousePressEvent(event);
         return;
     }
-    mouseDown(event, 1);
+    // A press soon after a double click is a triple click.
+    const bool triple = m_doubleClickTime.isValid()
+                        && m_doubleClickTime.elapsed() < QApplication::doubleClickInterval();
+    m_doubleClickTime.invalidate();
+    mouseDown(event, triple ? 3 : 1);
 }
 
 void LBDraftView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -48,7 +54,7 @@ void LBDraftView::mouseDoubleClickEvent(QMouseEvent *event)
         BWView::mouseDoubleClickEvent(event);
         return;
     }
-    // A third press soon after a double click counts as a triple click.
+    m_doubleClickTime.start();
     mouseDown(event, 2);
 }
 
@@ -72,6 +78,11 @@ void LBDraftView::mouseDown(QMouseEvent *event, int clickCount)
             RestoreBrushState();
     }
     m_tableHoverTimer.stop();
+    // A click ends a composition: what is composed stays as typed.
+    if (hasMarkedText()) {
+        unmarkText();
+        QGuiApplication::inputMethod()->reset();
+    }
     setBlockBlink(true);
 
     const uint32_t bits = LBDocument::convertModifiers(modifiers);
@@ -80,6 +91,8 @@ void LBDraftView::mouseDown(QMouseEvent *event, int clickCount)
         type = kSelectBrush;
     else if (clickCount == 2)
         type = kSelectDoubleClick;
+    else if (clickCount == 3)
+        type = g_lumaretConfig.click3SelectLine ? kSelectTripleLine : kSelectCommandClick;
     else if (bits & kModCommand)
         type = kSelectCommandClick;
     else if (bits & kModShift)
@@ -199,6 +212,7 @@ void LBDraftView::mouseReleaseEvent(QMouseEvent *event)
         m_viewService->setStatusMessage(QString(), false, false);
     m_document->endSelection();
     m_selectionType = 0;
+    noteAccessibleCursor();
 }
 
 void LBDraftView::leaveEvent(QEvent *event)
@@ -226,7 +240,7 @@ void LBDraftView::tableHovering()
 
 void LBDraftView::wheelEvent(QWheelEvent *event)
 {
-    // The scroll container turns the wheel into scroll requests.
+    // The scroll container turns the wheel into scroll requests to the engine.
     if (auto *container = qobject_cast<LBDraftScrollView *>(parentWidget()))
         QApplication::sendEvent(container, event);
     else

@@ -30,6 +30,15 @@ bool Search(LBDocument *document, bool forward, bool fromSelectionStart, const T
 
 } // namespace
 
+bool InsertBodyText(LumaretDoc *document, const std::u16string &body)
+{
+    PropertyRecord record;
+    FetchCharProps(document, kBodyStart, nullptr, &record);
+    DocRange range{document, kBodyStart, kBodyStart};
+    const int32_t length = int32_t(body.size()) - (!body.empty() && body.back() == u'\n' ? 1 : 0);
+    return InsertNewText(&range, body.data(), length, record.props.charProps, 0, false);
+}
+
 bool TestTextServices::findNext(LBDocument *document, uint32_t extraOptions)
 {
     return Search(document, true, extraOptions & kFindFromSelectionStart, *this);
@@ -62,12 +71,7 @@ LBDocument *BridgeTest::MakeDocument(const std::u16string &body)
     document = LBDocument::create();
     LumaretDoc *doc = document->lumaretDoc();
     doc->window = &window;
-    PropertyRecord record;
-    FetchCharProps(doc, kBodyStart, nullptr, &record);
-    // The new document's body is one empty paragraph, which takes the text's last.
-    DocRange range{doc, kBodyStart, kBodyStart};
-    const int32_t length = int32_t(body.size()) - (!body.empty() && body.back() == u'\n' ? 1 : 0);
-    EXPECT_TRUE(InsertNewText(&range, body.data(), length, record.props.charProps, 0, false));
+    EXPECT_TRUE(InsertBodyText(doc, body));
     undoHost.manager.clearUndo();
     Select(kBodyStart, kBodyStart);
     return document.get();

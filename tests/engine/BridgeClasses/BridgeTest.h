@@ -48,6 +48,10 @@ public:
     int32_t draftWidth(LBDocument *, Pane *) override { return textWidth; }
 };
 
+// Puts the body text into a new document, whose empty body gives the text's
+// last paragraph mark.
+bool InsertBodyText(LumaretDoc *document, const std::u16string &body);
+
 // A started engine whose host keeps undo steps, the test find code, and a
 // bridge document whose body holds a text.
 class BridgeTest : public StartedEngineTest

@@ -2,12 +2,10 @@
 
 #include "BWArrayCP.h"
 #include "TestDocuments.h"
-#include "edit/insertText.h"
 #include "layout/draftLayout.h"
 #include "layout/locator.h"
 #include "panes/display.h"
 #include "panes/select.h"
-#include "properties/propertyFetch.h"
 
 void ShownBridgeTest::SetUp()
 {
@@ -30,11 +28,7 @@ LBDocument *ShownBridgeTest::Show(const std::u16string &body, const QRectF &view
     LumaretDoc *engine = document->lumaretDoc();
     engine->window = &view;
     engine->docProps.ignoreMargins = 1;
-    PropertyRecord record;
-    FetchCharProps(engine, kBodyStart, nullptr, &record);
-    DocRange range{engine, kBodyStart, kBodyStart};
-    const int32_t length = int32_t(body.size()) - (!body.empty() && body.back() == u'\n' ? 1 : 0);
-    EXPECT_TRUE(InsertNewText(&range, body.data(), length, record.props.charProps, 0, false));
+    EXPECT_TRUE(InsertBodyText(engine, body));
     Pane *shown = CurrentPane(engine);
     shown->hostView = &view;
     shown->paneReady = 1;

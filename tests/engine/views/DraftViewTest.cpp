@@ -2,7 +2,6 @@
 
 #include "TestDocuments.h"
 #include "document/textFetch.h"
-#include "edit/insertText.h"
 #include "edit/undoRecord.h"
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
@@ -10,7 +9,6 @@
 #include "layout/locator.h"
 #include "panes/display.h"
 #include "panes/select.h"
-#include "properties/propertyFetch.h"
 
 #include <QApplication>
 #include <QTest>
@@ -87,14 +85,10 @@ void DraftViewTest::Show(const std::u16string &body)
     LumaretDoc *engine = document->lumaretDoc();
     engine->window = &window;
     engine->docProps.ignoreMargins = 1;
-    PropertyRecord record;
-    FetchCharProps(engine, kBodyStart, nullptr, &record);
-    DocRange range{engine, kBodyStart, kBodyStart};
-    const int32_t length = int32_t(body.size()) - (!body.empty() && body.back() == u'\n' ? 1 : 0);
-    ASSERT_TRUE(InsertNewText(&range, body.data(), length, record.props.charProps, 0, false));
+    ASSERT_TRUE(InsertBodyText(engine, body));
     viewHost.manager.clearUndo();
 
-    view = std::make_unique<LBDraftView>();
+    view = MakeView();
     view->resize(300, 200);
     view->setDocument(document.get());
     view->setViewService(&service);

@@ -64,6 +64,8 @@ protected:
 
     // Makes the document with the body (ending with a paragraph mark) and shows it.
     void Show(const std::u16string &body);
+    // The view Show makes.
+    virtual std::unique_ptr<LBDraftView> MakeView() { return std::make_unique<LBDraftView>(); }
     std::u16string Body() const;
     LumaretDoc *doc() const { return document->lumaretDoc(); }
     Pane *pane() const;

@@ -4,10 +4,36 @@
 
 #include <QTest>
 
-#include <functional>
+
+// A key with its modifiers on a text with the caret at an offset: the text
+// and caret it leaves.
+struct KeyCase
+{
+    const char *name;
+    std::u16string body;
+    int32_t caret;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::u16string after;
+    int32_t caretAfter;
+};
 
 class LBDraftViewKeysTest : public DraftViewTest
 {
+protected:
+    template <size_t N>
+    void Check(const KeyCase (&cases)[N], bool standardKeys)
+    {
+        for (const KeyCase &c : cases) {
+            SCOPED_TRACE(c.name);
+            Show(c.body);
+            service.standardKeys = standardKeys;
+            Select(c.caret, c.caret);
+            QTest::keyClick(view.get(), c.key, c.modifiers);
+            EXPECT_EQ(Body(), c.after);
+            EXPECT_EQ(Selection(), std::make_pair(c.caretAfter, c.caretAfter));
+        }
+    }
 };
 
 TEST_F(LBDraftViewKeysTest, TypedTextReachesTheDocumentAsOneUndoStep)
@@ -20,19 +46,6 @@ TEST_F(LBDraftViewKeysTest, TypedTextReachesTheDocumentAsOneUndoStep)
     viewHost.manager.undo();
     EXPECT_EQ(Body(), u"\n");
 }
-
-// Each key of the engine's own set, with its modifiers, on a text with the
-// caret at an offset: the text and caret it leaves.
-struct KeyCase
-{
-    const char *name;
-    std::u16string body;
-    int32_t caret;
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers;
-    std::u16string after;
-    int32_t caretAfter;
-};
 
 TEST_F(LBDraftViewKeysTest, EngineKeysEditAndMove)
 {
@@ -56,14 +69,7 @@ TEST_F(LBDraftViewKeysTest, EngineKeysEditAndMove)
         {"Ctrl-End to the end", u"ab\ncd\n", 1, Qt::Key_End, Qt::ControlModifier, u"ab\ncd\n", 5},
         {"Meta makes no text", u"ab\n", 1, Qt::Key_A, Qt::MetaModifier, u"ab\n", 1},
     };
-    for (const KeyCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        Show(c.body);
-        Select(c.caret, c.caret);
-        QTest::keyClick(view.get(), c.key, c.modifiers);
-        EXPECT_EQ(Body(), c.after);
-        EXPECT_EQ(Selection(), std::make_pair(c.caretAfter, c.caretAfter));
-    }
+    Check(cases, false);
 }
 
 TEST_F(LBDraftViewKeysTest, StandardKeysFollowThePlatformBindings)
@@ -76,15 +82,7 @@ TEST_F(LBDraftViewKeysTest, StandardKeysFollowThePlatformBindings)
         {"Ctrl-Right to the word's end", u"one two\n", 0, Qt::Key_Right, Qt::ControlModifier, u"one two\n", 3},
         {"Ctrl-End", u"ab\ncd\n", 1, Qt::Key_End, Qt::ControlModifier, u"ab\ncd\n", 5},
     };
-    for (const KeyCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        Show(c.body);
-        service.standardKeys = true;
-        Select(c.caret, c.caret);
-        QTest::keyClick(view.get(), c.key, c.modifiers);
-        EXPECT_EQ(Body(), c.after);
-        EXPECT_EQ(Selection(), std::make_pair(c.caretAfter, c.caretAfter));
-    }
+    Check(cases, true);
 }
 
 TEST_F(LBDraftViewKeysTest, ControlCharactersAreDropped)
