@@ -31,7 +31,6 @@ public:
     void InvalViewRect(Pane *pane, const QRectF &rect) override;
     int32_t NoteNewScrollPosition(LumaretDoc *document, Pane *pane) override;
     void AutoScroll(Pane *pane, int32_t axis, int32_t part) override;
-    bool IsDocumentLocked(LumaretDoc *document) override { return !document || locked; }
 };
 
 // The simplest surroundings a text view can have: no menus, no spelling, the

@@ -10,8 +10,6 @@
 #include "LBDraftScrollView.h"
 #include "LBDraftView.h"
 #include "knots/knotEdit.h"
-#include "knots/pictureObjects.h"
-#include "knots/pictureRecords.h"
 #include "panes/display.h"
 #include "panes/select.h"
 #include "panes/selectionShow.h"
@@ -58,8 +56,8 @@ struct Offsets
     int32_t listStart, listEnd, picture, table, cell;
 };
 
-// Plain, bold, italic and underlined text, a bulleted list, a picture and a
-// table of two rows, in DejaVu Sans.
+// Plain, bold, italic and underlined text, a bulleted list, a blue picture and
+// a table of two rows, in DejaVu Sans.
 LumaretDocPtr ScreenshotDocument(Offsets *offsets)
 {
     BodyWriter writer;
@@ -91,15 +89,8 @@ LumaretDocPtr ScreenshotDocument(Offsets *offsets)
     EditCharacters(doc, kBodyStart + 23, [](CharProperties &p) { p.underline = 0; });
     SetPropsOnKink(doc, doc->knots->indexOfCp(kBodyStart + offsets->listStart), doc->normalListPropIndex);
     SetParagraphLevel(doc, kBodyStart + offsets->listStart + 1, kBodyStart + offsets->listEnd, 0);
-    // A small picture: a blue square with a yellow diagonal.
-    QImage picture(24, 24, QImage::Format_RGB32);
-    picture.fill(QColor(40, 80, 200));
-    for (int i = 0; i < 24; ++i)
-        picture.setPixelColor(i, i, QColor(250, 220, 40));
-    PictureEntry entry{};
-    entry.image = new LumaretImage(picture, {}, QStringLiteral("png"));
-    doc->pictureInfos->addEntry(&entry);
-    SetKinkData(doc, offsets->picture, static_cast<uint32_t>(doc->pictureInfos->count() - 1), 0);
+    const uint32_t picture = AddPicture(doc, QSize(24, 24), QColor(40, 80, 200));
+    SetKinkData(doc, offsets->picture, picture, 0);
     PropertyRecord normal;
     SetDefaultProperties(doc, kPropTable, &normal);
     TableProperties table = normal.props.tableProps;
