@@ -1,4 +1,5 @@
 #include "EngineTest.h"
+#include "Screenshots.h"
 #include "LayoutDocuments.h"
 #include "ListDocuments.h"
 
@@ -85,21 +86,6 @@ void PaintBody(LumaretDoc *document, QPainter &painter, bool printing)
         cp = state.limitCp;
     }
     _ReleaseLineRuns(&state);
-}
-
-double DifferingShare(const QImage &a, const QImage &b)
-{
-    qint64 differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 48 || std::abs(qGreen(p) - qGreen(q)) > 48
-                || std::abs(qBlue(p) - qBlue(q)) > 48)
-                ++differing;
-        }
-    }
-    return double(differing) / (double(a.width()) * a.height());
 }
 
 }  // namespace

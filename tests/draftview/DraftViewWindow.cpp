@@ -1,0 +1,220 @@
+#include "DraftViewWindow.h"
+
+#include "LBDocument.h"
+#include "LBDraftScrollView.h"
+#include "LBDraftView.h"
+#include "document/document.h"
+#include "layout/draftLayout.h"
+#include "panes/display.h"
+#include "panes/select.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QShortcut>
+
+namespace {
+
+LBDraftView *ViewOf(void *view)
+{
+    return static_cast<LBDraftView *>(view);
+}
+
+LBDraftView *ViewOf(const Pane *pane)
+{
+    return pane ? ViewOf(pane->hostView) : nullptr;
+}
+
+} // namespace
+
+QRectF DraftViewHost::ViewRectForPane(LumaretDoc *, Pane *pane)
+{
+    LBDraftView *shown = ViewOf(pane);
+    return shown ? QRectF(shown->rect()) : QRectF();
+}
+
+QRectF DraftViewHost::VisibleRectForPane(void *shown, bool)
+{
+    return shown ? QRectF(ViewOf(shown)->rect()) : QRectF();
+}
+
+bool DraftViewHost::ViewIsFocused(void *shown)
+{
+    return shown && ViewOf(shown)->hasFocus();
+}
+
+void DraftViewHost::FocusView(void *shown)
+{
+    if (shown)
+        ViewOf(shown)->setFocus();
+}
+
+void DraftViewHost::InvalView(Pane *pane)
+{
+    if (LBDraftView *shown = ViewOf(pane))
+        shown->update();
+}
+
+void DraftViewHost::InvalViewRect(Pane *pane, const QRectF &rect)
+{
+    if (LBDraftView *shown = ViewOf(pane))
+        shown->update(rect.toAlignedRect());
+}
+
+// The container's vertical axis counts cps: the first one shown, of the
+// user's text, with as many visible as the window's lines hold.
+int32_t DraftViewHost::NoteNewScrollPosition(LumaretDoc *document, Pane *pane)
+{
+    LBDraftView *shown = ViewOf(pane);
+    if (!shown || shown != view || !scrollView || !shown->document())
+        return 0;
+    int32_t visible = shown->document()->draftCpExtent(shown, pane->displayStart);
+    // The cps before the first visible one are never scrolled to: when the
+    // window shows the text from there to its end, it shows everything.
+    const int32_t first = FirstVisibleCp(document);
+    if (pane->displayStart <= first && first + visible >= document->userLength)
+        visible = document->userLength;
+    scrollView->setScrollPosition(pane->displayStart, document->userLength, visible, true);
+    return 0;
+}
+
+void DraftViewHost::AutoScroll(Pane *pane, int32_t axis, int32_t part)
+{
+    if (scrollView && ViewOf(pane) == view)
+        scrollView->autoScroll(part, axis == 1);
+}
+
+void PlainViewService::plain()
+{
+    if (document)
+        document->applyCharacterFormat(QStringLiteral("plain"), {});
+}
+
+void PlainViewService::selectAll()
+{
+    if (!document)
+        return;
+    LumaretDoc *engine = document->lumaretDoc();
+    SelectCpsCore(engine, FirstVisibleCp(engine), engine->userLength, true, false);
+}
+
+void PlainViewService::setBlockBlink(bool block)
+{
+    if (block)
+        blinkTimer.stop();
+    else if (document)
+        blinkTimer.start();
+}
+
+void PlainTextServices::beep()
+{
+    QApplication::beep();
+}
+
+DraftViewWindow::DraftViewWindow()
+{
+    m_service.blinkTimer.setInterval(QApplication::cursorFlashTime() / 2);
+    QObject::connect(&m_service.blinkTimer, &QTimer::timeout, [this] {
+        if (m_document)
+            m_document->blinkInsertionPoint();
+    });
+    SetLumaretHost(&m_host);
+    SetLBTextServices(&m_textServices);
+}
+
+DraftViewWindow::~DraftViewWindow()
+{
+    close();
+    SetLBTextServices(nullptr);
+    if (CurrentLumaretHost() == &m_host)
+        SetLumaretHost(nullptr);
+}
+
+void DraftViewWindow::close()
+{
+    // The steps hold snapshots of the document; the closing document cuts
+    // the view and its container loose before they go.
+    m_service.blinkTimer.stop();
+    m_host.manager.clearUndo();
+    m_document.reset();
+    m_scrollView.reset();
+    m_host.view = nullptr;
+    m_host.scrollView = nullptr;
+    m_service.document = nullptr;
+}
+
+bool DraftViewWindow::show(LumaretDocPtr contents, const QSize &size)
+{
+    m_document = LBDocument::create();
+    if (!m_document || !contents)
+        return false;
+    // The live document keeps its identity; the used-up one takes its old tables and frees them.
+    LumaretDoc *engine = m_document->lumaretDoc();
+    const LumaretDoc kept = *engine;
+    *engine = *contents;
+    engine->docType = kDocNote;
+    engine->bridgeContext = kept.bridgeContext;
+    engine->window = &m_windowToken;
+    engine->docProps.ignoreMargins = 1;
+    *contents = kept;
+    contents.reset();
+
+    m_scrollView = std::make_unique<LBDraftScrollView>();
+    m_scrollView->setup(false);
+    m_scrollView->setDocument(m_document.get());
+    auto *view = new LBDraftView;
+    m_scrollView->setDocumentView(view);
+    m_host.view = view;
+    m_host.scrollView = m_scrollView.get();
+    view->setDocument(m_document.get());
+    view->setViewService(&m_service);
+    m_service.document = m_document.get();
+    m_scrollView->resize(size);
+    auto *undoKey = new QShortcut(QKeySequence::Undo, m_scrollView.get());
+    QObject::connect(undoKey, &QShortcut::activated, [this] { undo(); });
+    auto *redoKey = new QShortcut(QKeySequence::Redo, m_scrollView.get());
+    QObject::connect(redoKey, &QShortcut::activated, [this] { redo(); });
+
+    Pane *pane = CurrentPane(engine);
+    pane->hostView = view;
+    pane->paneReady = 1;
+    pane->displayStart = FirstVisibleCp(engine);
+    m_document->setLoading(false);
+    // The one document of the program is always the active one.
+    m_document->setActive(true);
+    if (!CalculateLines(engine, pane, nullptr))
+        return false;
+    const int32_t start = FirstVisibleCp(engine);
+    SelectCpsCore(engine, start, start, false, false);
+    m_host.manager.clearUndo();
+    m_scrollView->show();
+    view->setFocus();
+    m_host.NoteNewScrollPosition(engine, pane);
+    setBlinking(true);
+    return true;
+}
+
+void DraftViewWindow::setBlinking(bool blinking)
+{
+    m_service.setBlockBlink(!blinking);
+}
+
+void DraftViewWindow::undo()
+{
+    m_host.manager.undo();
+    redrawAll();
+}
+
+void DraftViewWindow::redo()
+{
+    m_host.manager.redo();
+    redrawAll();
+}
+
+// An undone step puts a whole snapshot back: every line is laid out anew.
+void DraftViewWindow::redrawAll()
+{
+    if (m_document && view()) {
+        m_document->trashDisplay(view());
+        m_document->selectionChanged();
+    }
+}

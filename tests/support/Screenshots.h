@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+// Pictures of what the tests draw, and how near they come to a reference.
+
+// The share of pixels of two images of one size that differ by more than
+// antialiasing and font hinting explain: any channel off by more than 48.
+inline double DifferingShare(const QImage &a, const QImage &b)
+{
+    qint64 differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 48 || std::abs(qGreen(p) - qGreen(q)) > 48
+                || std::abs(qBlue(p) - qBlue(q)) > 48)
+                ++differing;
+        }
+    }
+    return double(differing) / (double(a.width()) * a.height());
+}
+
+// A window as the X server shows it, frame included, once it has stopped
+// changing (the server may lag behind what the program has drawn).
+inline QImage SettledScreenshot(const QWidget &window)
+{
+    QImage previous;
+    QImage shot;
+    const bool settled = QTest::qWaitFor([&] {
+        const QRect frame = window.frameGeometry();
+        shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+        const bool same = !previous.isNull() && shot == previous;
+        previous = shot;
+        return same;
+    });
+    EXPECT_TRUE(settled);
+    return shot.convertToFormat(QImage::Format_RGB32);
+}
