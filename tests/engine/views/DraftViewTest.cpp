@@ -13,48 +13,6 @@
 #include <QApplication>
 #include <QTest>
 
-namespace {
-
-LBDraftView *ViewOf(void *view)
-{
-    return static_cast<LBDraftView *>(view);
-}
-
-} // namespace
-
-QRectF ViewUndoHost::ViewRectForPane(LumaretDoc *, Pane *pane)
-{
-    return pane && pane->hostView ? QRectF(ViewOf(pane->hostView)->rect()) : QRectF();
-}
-
-QRectF ViewUndoHost::VisibleRectForPane(void *view, bool)
-{
-    return view ? QRectF(ViewOf(view)->rect()) : QRectF();
-}
-
-bool ViewUndoHost::ViewIsFocused(void *view)
-{
-    return view && ViewOf(view)->hasFocus();
-}
-
-void ViewUndoHost::FocusView(void *view)
-{
-    if (view)
-        ViewOf(view)->setFocus();
-}
-
-void ViewUndoHost::InvalView(Pane *pane)
-{
-    if (pane && pane->hostView)
-        ViewOf(pane->hostView)->update();
-}
-
-void ViewUndoHost::InvalViewRect(Pane *pane, const QRectF &rect)
-{
-    if (pane && pane->hostView)
-        ViewOf(pane->hostView)->update(rect.toAlignedRect());
-}
-
 void RecordingViewService::plain()
 {
     ++plains;

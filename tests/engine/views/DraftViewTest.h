@@ -4,23 +4,10 @@
 #include "LBDraftView.h"
 #include "TestDocuments.h"
 #include "LBViewService.h"
-#include "SnapshotUndoHost.h"
+#include "DraftViewWindow.h"
 
 #include <memory>
 #include <string>
-
-// A host that keeps undo as a notebook would and answers the display side's
-// questions from the text view that shows the pane.
-class ViewUndoHost : public SnapshotUndoHost
-{
-public:
-    QRectF ViewRectForPane(LumaretDoc *, Pane *pane) override;
-    QRectF VisibleRectForPane(void *view, bool) override;
-    bool ViewIsFocused(void *view) override;
-    void FocusView(void *view) override;
-    void InvalView(Pane *pane) override;
-    void InvalViewRect(Pane *pane, const QRectF &rect) override;
-};
 
 // A view service that counts the commands it is asked to run.
 class RecordingViewService : public LBViewService
@@ -76,7 +63,8 @@ protected:
     QPointF PointAt(int32_t offset) const;
     uint32_t UndoSteps() const { return viewHost.manager.inUseCount(); }
 
-    ViewUndoHost viewHost;
+    // Answers from the view that shows the pane; no scroll container.
+    DraftViewHost viewHost;
     TestTextServices services;
     RecordingViewService service;
     std::unique_ptr<LBDocument> document;
