@@ -2,6 +2,7 @@
 
 #include "BWAttributedString.h"
 #include "bwFonts.h"
+#include "bwLetterSpacing.h"
 #include "bwQtColor.h"
 
 #include <QFontMetricsF>
@@ -9,7 +10,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
-#include <QGlyphRun>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -88,7 +88,7 @@ double DrawTextLine(QPainter &painter, const QString &text, const QFont &font, K
     QFont face = font;
     face.setUnderline(underline);
     QTextCharFormat format;
-    format.setFont(face, QTextCharFormat::FontPropertiesAll);
+    format.setFont(kern != 0 ? FontForSpacedText(face) : face, QTextCharFormat::FontPropertiesAll);
     const QColor colour = QColorFromColor(ColorFromKolor(kolor));
     if (outline) {
         format.setTextOutline(QPen(colour, kOutlineShare * face.pointSizeF()));
@@ -113,28 +113,12 @@ double DrawTextLine(QPainter &painter, const QString &text, const QFont &font, K
         line.draw(&painter, origin);
         return x + line.naturalTextWidth();
     }
-    // Qt drops a font's letter spacing on a layout for a paint device: the
-    // glyphs are moved apart here instead, kern after each character.
-    QList<QGlyphRun> runs = line.glyphRuns();
-    int index = 0;
-    for (QGlyphRun &run : runs) {
-        QList<QPointF> positions = run.positions();
-        for (QPointF &position : positions)
-            position.rx() += kern * index++;
-        run.setPositions(positions);
-    }
-    const auto drawRuns = [&runs, &format, colour, outline](QPainter &target, const QPointF &at) {
-        target.save();
-        target.setPen(outline ? format.textOutline() : QPen(colour));
-        for (const QGlyphRun &run : runs)
-            target.drawGlyphRun(at, run);
-        target.restore();
-    };
-    const QRectF bounds = line.naturalTextRect().adjusted(0, 0, kern * index, 0);
-    if (shadow)
-        DrawTextShadow(painter, bounds.translated(origin), [&](QPainter &target) { drawRuns(target, origin); });
-    drawRuns(painter, origin);
-    return x + line.naturalTextWidth() + kern * index;
+    // Qt drops a font's letter spacing on a layout for the typesetting device:
+    // the glyphs are moved apart here instead, kern after each character.
+    const std::vector<float> offsets = LetterSpacingOffsets(layout, line.textLength(),
+                                                            [kern](int32_t) { return static_cast<float>(kern); });
+    DrawSpacedTextLine(painter, layout, origin, offsets, shadow);
+    return x + line.naturalTextWidth() + offsets.back();
 }
 
 void DrawTextLineShadow(QPainter &painter, const QTextLine &line, const QPointF &origin)

@@ -1,5 +1,6 @@
 #include "draw/lineRuns.h"
 
+#include "bwLetterSpacing.h"
 #include "bwLog.h"
 #include "bwQtColor.h"
 #include "bwTextDrawing.h"
@@ -209,6 +210,10 @@ void DrawLineSegment(QPainter *painter, const FormatLineState &state, const Line
         return;
     const QTextLine line = segment->line->lineAt(0);
     const QPointF origin(x, baseline + segment->baselineShift - line.ascent());
+    if (!segment->expansion.empty()) {
+        DrawSpacedTextLine(*painter, *segment->line, origin, segment->expansion, segment->shadow);
+        return;
+    }
     if (segment->shadow)
         DrawTextLineShadow(*painter, line, origin);
     line.draw(painter, origin);

@@ -1,17 +1,20 @@
 #include "layout/lineSegment.h"
 
 #include "bwAppearance.h"
+#include "bwLetterSpacing.h"
 #include "bwFonts.h"
 #include "bwQtColor.h"
 #include "bwSystemColor.h"
 #include "bwThread.h"
 #include "layout/fonts.h"
 #include "layout/formatLine.h"
+#include "layout/segmentExpansion.h"
 #include "layout/segmentShaping.h"
 
 #include <QPainter>
 #include <QTextOption>
 
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -50,7 +53,7 @@ int32_t ShapedBreak(const LineSegment &segment, float available, std::unique_ptr
         const bool whole = prefix >= length;
         *layout = NewSegmentLayout(whole ? segment.text : segment.text.left(prefix), segment.firstFont,
                                    whole ? segment.formats : FormatsIn(segment.formats, 0, prefix));
-        const int32_t b = SuggestedBreak(layout->get(), available);
+        const int32_t b = ExpandedSuggestedBreak(layout->get(), available);
         if (whole || (b < prefix - kBreakLookahead))
             return b;
         prefix = std::min(length, prefix * 2);
@@ -123,8 +126,21 @@ QTextLine FirstLine(const QTextLayout &layout)
     return layout.lineCount() > 0 ? layout.lineAt(0) : QTextLine();
 }
 
-// A format holding the font of the properties (with their character
-// expansion). Setting a font on a format costs many times what copying a
+// What the character expansion adds before a string index of the segment.
+float ExpansionBefore(const LineSegment &segment, int32_t index)
+{
+    if (segment.expansion.empty() || index <= 0)
+        return 0.0f;
+    return segment.expansion[std::min<std::size_t>(static_cast<std::size_t>(index), segment.expansion.size() - 1)];
+}
+
+// The x of a string index on the segment's measured line.
+float LineX(const LineSegment &segment, const QTextLine &line, int32_t index)
+{
+    return static_cast<float>(line.cursorToX(segment.sharedOffset + index)) + ExpansionBefore(segment, index);
+}
+
+// A format holding the font of the properties and their character expansion. Setting a font on a format costs many times what copying a
 // format does, and layout asks for one per run, so they are made once per
 // thread; formats made from equal properties then share their data.
 QTextCharFormat FontFormat(const CharProperties &properties)
@@ -136,11 +152,9 @@ QTextCharFormat FontFormat(const CharProperties &properties)
     const auto found = formats.find(key);
     if (found != formats.end())
         return found->second;
-    QFont font = FontForProperties(properties);
-    if (properties.expand != 0)
-        font.setLetterSpacing(QFont::AbsoluteSpacing, properties.expand / double(kEmuPerPoint));
     QTextCharFormat format;
-    format.setFont(font, QTextCharFormat::FontPropertiesAll);
+    format.setFont(FontForProperties(properties), QTextCharFormat::FontPropertiesAll);
+    SetFormatExpansion(&format, properties.expand / double(kEmuPerPoint));
     return formats.emplace(key, format).first->second;
 }
 
@@ -247,12 +261,10 @@ bool EndLineSegment(float available, LineRun *run, int32_t lineFirstCp)
         LayOutSharedUnits(segment, b);
         line = SharedLine(segment);
     }
-    const int32_t offset = segment.sharedOffset;
-    int32_t lastInk = b;
-    while (lastInk > 0 && IsWhite(shown.at(lastInk - 1)))
-        --lastInk;
-    run->width = static_cast<float>(line.cursorToX(offset + b));
-    segment.trailingWhite = run->width - static_cast<float>(line.cursorToX(offset + lastInk));
+    if (layout)
+        segment.expansion = ExpansionOffsets(*layout, b);
+    run->width = LineX(segment, line, b);
+    segment.trailingWhite = run->width - LineX(segment, line, LastInkIndex(shown, b));
     segment.ascent = static_cast<float>(line.ascent());
     segment.descent = static_cast<float>(line.descent()) + 0.5f
                       + (segment.ignoreLeading ? 0.0f : static_cast<float>(std::max(0.0, line.leading())));
@@ -290,7 +302,8 @@ void JustifyLineSegment(float width, LineRun *run)
         layout->endLayout();
         return;
     }
-    line.setNumColumns(count, width);
+    // The expansion comes on top of the typesetter's spread: its ink reaches the width with it.
+    line.setNumColumns(count, width - ExpansionBefore(segment, LastInkIndex(text, count)));
     layout->endLayout();
     segment.line = std::move(layout);
     segment.shared.reset();
@@ -312,8 +325,38 @@ float PositionOfLineSegmentIndex(const LineSegment &segment, int32_t index)
     const QTextLine line = segment.line ? FirstLine(*segment.line) : segment.shared->lineAt(segment.sharedLine);
     if (!line.isValid())
         return 0.0f;
-    const int32_t fitted = std::min(index, static_cast<int32_t>(segment.fitCount));
-    return static_cast<float>(line.cursorToX(segment.sharedOffset + fitted));
+    return LineX(segment, line, std::min(index, static_cast<int32_t>(segment.fitCount)));
+}
+
+int32_t IndexOfLineSegmentX(const LineSegment &segment, float x, bool characterHit)
+{
+    const QTextLine line = segment.line ? FirstLine(*segment.line) : SharedLine(segment);
+    if (!line.isValid())
+        return 0;
+    if (segment.expansion.empty() || !segment.line) {
+        const auto mode = characterHit ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters;
+        return line.xToCursor(x, mode) - segment.sharedOffset;
+    }
+    // Expanded text: the caret positions are the typesetter's moved by the expansion.
+    const int32_t count = static_cast<int32_t>(segment.fitCount);
+    if (x >= LineX(segment, line, count))
+        return count;
+    int32_t found = 0;
+    float foundDistance = std::abs(x);
+    for (int32_t i = 1; i <= count; ++i) {
+        if (!segment.line->isValidCursorPosition(i))
+            continue;
+        const float at = LineX(segment, line, i);
+        if (characterHit) {
+            if (at > x)
+                break;
+            found = i;
+        } else if (std::abs(at - x) < foundDistance) {
+            found = i;
+            foundDistance = std::abs(at - x);
+        }
+    }
+    return found;
 }
 
 std::unique_ptr<QTextLayout> _CreateLineForSingleCharacter(char16_t character,

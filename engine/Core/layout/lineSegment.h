@@ -43,6 +43,9 @@ struct LineSegment
     int32_t sharedLine = -1;
     int32_t sharedOffset = 0;
     std::vector<SegmentEntry> entries;
+    // What the character expansion adds before each index of the measured
+    // line up to its end; empty for text without expansion.
+    std::vector<float> expansion;
     float ascent = 0;
     float descent = 0;  // typographic descent + 0.5, + leading unless ignoreLeading
     float baselineShift = 0;  // points, positive lowers
@@ -80,6 +83,11 @@ void FreeLineSegment(LineRun *segment);
 // The x offset of a string index in a segment's measured line; 0 for index 0
 // or no line, the line's width at or past its end.
 float PositionOfLineSegmentIndex(const LineSegment &segment, int32_t index);
+
+// The string index of a segment's measured line at x (from the segment's
+// left): the caret position nearest x, or with characterHit the one before the
+// character under x, as QTextLine::xToCursor gives them.
+int32_t IndexOfLineSegmentX(const LineSegment &segment, float x, bool characterHit);
 
 // A typeset line of one character in the properties (marks and symbols), or null.
 std::unique_ptr<QTextLayout> _CreateLineForSingleCharacter(char16_t character,

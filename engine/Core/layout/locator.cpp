@@ -53,11 +53,9 @@ int32_t SegmentCp(const LineRun &run, float x, bool characterHit)
     const LineSegment &segment = *run.segment;
     if (!segment.line || segment.entries.empty())
         return run.firstCp;
-    const QTextLine line = segment.line->lineAt(0);
     // Only the units that fitted on the line belong to it.
     const int32_t length = static_cast<int32_t>(segment.fitCount);
-    const int32_t index = line.xToCursor(x, characterHit ? QTextLine::CursorOnCharacter
-                                                         : QTextLine::CursorBetweenCharacters);
+    const int32_t index = IndexOfLineSegmentX(segment, x, characterHit);
     std::size_t e = 0;
     while (e + 1 < segment.entries.size()
            && static_cast<int32_t>(segment.entries[e + 1].stringOffset) <= index)

@@ -3,6 +3,7 @@
 #include "document/LumaretDoc.h"
 #include "bwFonts.h"
 #include "layout/lineSegment.h"
+#include "layout/segmentExpansion.h"
 
 #include <QHash>
 #include <QRawFont>
@@ -280,8 +281,9 @@ int32_t SuggestedBreak(QTextLayout *layout, float available)
 // its first line always stands.
 int32_t SharedSuggestedBreak(LineSegment &segment, float available)
 {
+    // Expanded text is shaped alone: its break is looked for on lines of its own.
     if (!segment.sharing || segment.text.size() > kMaxStretchUnits || !IsOneItem(segment)
-        || HasRightToLeft(segment.text))
+        || HasRightToLeft(segment.text) || HasExpansion(segment.formats))
         return -1;
     const int32_t firstCp = ConsecutiveCps(segment);
     if (firstCp == kNoCp)

@@ -15,12 +15,6 @@
 // every character of a stretch, the last one too: a line's width, where it
 // breaks, its caret positions and its drawn glyphs all move by the expansion
 // times the characters before them.
-//
-// Disabled: the typesetter scales a font's absolute letter spacing by the
-// layout device's dpi over the screen's dpi in whole numbers, so on the 72-dpi
-// typesetting device (screens have 96 or more) the spacing always becomes 0 and
-// expansion changes nothing in layout or drawing. Enable these once segments
-// apply the expansion themselves.
 using LineSegmentExpandTest = EngineTest;
 
 namespace {
@@ -85,7 +79,7 @@ std::vector<double> InkStarts(const LineRun &run)
 
 } // namespace
 
-TEST_F(LineSegmentExpandTest, DISABLED_ExpansionWidensEveryCharacterInLayoutAndDrawing)
+TEST_F(LineSegmentExpandTest, ExpansionWidensEveryCharacterInLayoutAndDrawing)
 {
     const std::u16string text = u"IIIIIIIIII";
     const int32_t count = static_cast<int32_t>(text.size());
@@ -111,7 +105,7 @@ TEST_F(LineSegmentExpandTest, DISABLED_ExpansionWidensEveryCharacterInLayoutAndD
     }
 }
 
-TEST_F(LineSegmentExpandTest, DISABLED_ExpansionMovesTheBreak)
+TEST_F(LineSegmentExpandTest, ExpansionMovesTheBreak)
 {
     // Words of five units with their space. One width holds two words
     // unexpanded with 3 pt to spare: 2 pt of expansion pushes the second word
