@@ -12,6 +12,7 @@
 #include "layout/segmentShaping.h"
 
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextOption>
 
 #include <cmath>
@@ -115,8 +116,10 @@ int32_t ForcedFit(const LineSegment &segment)
     const int32_t length = static_cast<int32_t>(segment.text.size());
     const SegmentEntry &first = segment.entries.front();
     if (first.limitCp - first.firstCp > 1) {
-        // Never half a surrogate pair.
-        return length > 1 && segment.text.at(0).isHighSurrogate() && segment.text.at(1).isLowSurrogate() ? 2 : 1;
+        // Never half a character: a surrogate pair, a letter and its accents.
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, segment.text);
+        const qsizetype end = std::min<qsizetype>(characters.toNextBoundary(), EntryEnd(segment, 0, length));
+        return std::max<int32_t>(1, static_cast<int32_t>(end));
     }
     return segment.entries.size() == 1 ? length : EntryEnd(segment, 0, length);
 }
@@ -156,17 +159,6 @@ QTextCharFormat FontFormat(const CharProperties &properties)
     format.setFont(FontForProperties(properties), QTextCharFormat::FontPropertiesAll);
     SetFormatExpansion(&format, properties.expand / double(kEmuPerPoint));
     return formats.emplace(key, format).first->second;
-}
-
-// Lays out the first count units of the layout's text as its one line.
-void LayOutUnits(QTextLayout *layout, int32_t count)
-{
-    layout->clearLayout();
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
-    if (line.isValid())
-        line.setNumColumns(count);
-    layout->endLayout();
 }
 
 } // namespace
@@ -296,15 +288,10 @@ void JustifyLineSegment(float width, LineRun *run)
     QTextOption option = layout->textOption();
     option.setAlignment(Qt::AlignJustify);
     layout->setTextOption(option);
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
-    if (!line.isValid()) {
-        layout->endLayout();
-        return;
-    }
     // The expansion comes on top of the typesetter's spread: its ink reaches the width with it.
-    line.setNumColumns(count, width - ExpansionBefore(segment, LastInkIndex(text, count)));
-    layout->endLayout();
+    LayOutUnits(layout.get(), count, std::max(0.0f, width - ExpansionBefore(segment, LastInkIndex(text, count))));
+    if (layout->lineCount() == 0)
+        return;
     segment.line = std::move(layout);
     segment.shared.reset();
     segment.sharedLine = -1;
@@ -357,6 +344,35 @@ int32_t IndexOfLineSegmentX(const LineSegment &segment, float x, bool characterH
         }
     }
     return found;
+}
+
+void LayOutUnits(QTextLayout *layout, int32_t count, float alignmentWidth)
+{
+    const auto layOutColumns = [layout, count, alignmentWidth](int32_t columns) {
+        layout->clearLayout();
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        if (line.isValid() && alignmentWidth >= 0)
+            line.setNumColumns(columns, alignmentWidth);
+        else if (line.isValid())
+            line.setNumColumns(columns);
+        layout->endLayout();
+        return line.isValid() ? line.textLength() : count;
+    };
+    // Laid out to a count of columns, a line counts glyphs (an accented letter
+    // or a ligature is one) and the white space after a word apart, so it may
+    // take in units after count: fewer columns are asked for until it does
+    // not. Where no count of columns gives count units, the line takes more.
+    for (int32_t columns = count;; --columns) {
+        const int32_t units = layOutColumns(columns);
+        if (units == count || (units > count && columns <= 1))
+            return;
+        if (units < count) {
+            if (columns < count)
+                layOutColumns(columns + 1);
+            return;
+        }
+    }
 }
 
 std::unique_ptr<QTextLayout> _CreateLineForSingleCharacter(char16_t character,

@@ -89,6 +89,10 @@ float PositionOfLineSegmentIndex(const LineSegment &segment, int32_t index);
 // character under x, as QTextLine::xToCursor gives them.
 int32_t IndexOfLineSegmentX(const LineSegment &segment, float x, bool characterHit);
 
+// Lays out the first count units of the layout's text as its one line,
+// aligned in the width when one is given.
+void LayOutUnits(QTextLayout *layout, int32_t count, float alignmentWidth = -1);
+
 // A typeset line of one character in the properties (marks and symbols), or null.
 std::unique_ptr<QTextLayout> _CreateLineForSingleCharacter(char16_t character,
                                                             const CharProperties &properties);

@@ -1,7 +1,10 @@
 #include "layout/segmentExpansion.h"
 
 #include "bwLetterSpacing.h"
+#include "layout/lineSegment.h"
 #include "layout/segmentShaping.h"
+
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -13,17 +16,6 @@ constexpr int kExpansionProperty = QTextFormat::UserProperty + 1;
 // How far below a line's width the next narrower break is looked for: less than
 // any character's advance, more than the typesetter's rounding (1/64 unit).
 constexpr float kNarrowerStep = 0.02f;
-
-// Lays the layout's line out to the next break at or after count units; its units.
-int32_t LayOutToBreakAfter(QTextLayout *layout, int32_t count)
-{
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
-    if (line.isValid())
-        line.setNumColumns(count);
-    layout->endLayout();
-    return line.isValid() ? line.textLength() : 0;
-}
 
 } // namespace
 
@@ -61,9 +53,11 @@ std::vector<float> ExpansionOffsets(const QTextLayout &layout, int32_t count)
 }
 
 // The typesetter fills a line greedily: word after word while the line's ink
-// stays within the width. Its break without the expansion is where that starts;
-// the next break is found by laying the line out to more units, the one before
-// by laying it out a little narrower than the line's own width.
+// stays within the width. Its break without the expansion is where that
+// starts; the next break is the next line-break opportunity, the one before is
+// where the typesetter breaks a little narrower than the line's own width.
+// Lines are laid out to widths only: laid out to a count of columns, a line
+// counts glyphs, and an accented letter or a ligature is one glyph.
 int32_t ExpandedSuggestedBreak(QTextLayout *layout, float available)
 {
     int32_t b = SuggestedBreak(layout, available);
@@ -71,23 +65,29 @@ int32_t ExpandedSuggestedBreak(QTextLayout *layout, float available)
     const std::vector<float> offsets = ExpansionOffsets(*layout, static_cast<int32_t>(text.size()));
     if (offsets.empty())
         return b;
-    // The expanded width of the ink of the layout's line, laid out to count units.
-    const auto inkWidth = [layout, &text, &offsets](int32_t count) {
-        const int32_t ink = LastInkIndex(text, count);
-        return static_cast<float>(layout->lineAt(0).cursorToX(ink)) + offsets[static_cast<std::size_t>(ink)];
+    // The expanded width of the layout's line, laid out to its units: the
+    // typesetter's own width (with the bearing it adds where an item ends)
+    // and the expansion up to the last ink.
+    const auto expandedWidth = [layout, &text, &offsets]() {
+        const QTextLine line = layout->lineAt(0);
+        const int32_t ink = LastInkIndex(text, line.textLength());
+        return static_cast<float>(line.naturalTextWidth()) + offsets[static_cast<std::size_t>(ink)];
     };
-    if (inkWidth(b) <= available) {
-        // Condensed text may take in more words.
-        while (b < text.size()) {
-            const int32_t next = LayOutToBreakAfter(layout, b + 1);
-            if (next <= b || inkWidth(next) > available)
+    if (b == 0 || expandedWidth() <= available) {
+        // Condensed text may take in more words: the next break fits where the
+        // typesetter reaches it at the width less its expansion.
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+        breaks.setPosition(b);
+        for (qsizetype next = breaks.toNextBoundary(); next > b; next = breaks.toNextBoundary()) {
+            const int32_t ink = LastInkIndex(text, static_cast<int32_t>(next));
+            if (SuggestedBreak(layout, available - offsets[static_cast<std::size_t>(ink)]) < next)
                 break;
-            b = next;
+            b = static_cast<int32_t>(next);
         }
         return b;
     }
     float width = available;
-    while (b > 0 && inkWidth(b) > available) {
+    while (b > 0 && expandedWidth() > available) {
         width = std::min(width, static_cast<float>(layout->lineAt(0).naturalTextWidth())) - kNarrowerStep;
         b = SuggestedBreak(layout, width);
     }
