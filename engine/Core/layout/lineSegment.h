@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/LumaretDoc.h"
+#include "layout/wordShaping.h"
 
 #include <QFont>
 #include <QString>
@@ -42,6 +43,7 @@ struct LineSegment
     std::shared_ptr<QTextLayout> shared;
     int32_t sharedLine = -1;
     int32_t sharedOffset = 0;
+    std::unique_ptr<WordLine> words;  // a measuring pass's line measured by words, while it is ended
     std::vector<SegmentEntry> entries;
     float ascent = 0;
     float descent = 0;  // typographic descent + 0.5, + leading unless ignoreLeading
