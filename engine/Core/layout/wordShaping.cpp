@@ -9,13 +9,14 @@
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
 // Longer words are rare; shaping them alone saves nothing.
 constexpr qsizetype kMaxWordUnits = 64;
 // A font keeps at most this many words; then it starts afresh.
-constexpr std::size_t kMaxKeptWords = 1 << 16;
+constexpr std::size_t kMaxKeptWords = 1 << 15;
 // The typesetter's widest line, in points, and its fixed point (1/64).
 constexpr double kWidestLine = 8388607.0;
 constexpr double kFixedOne = 64.0;
@@ -76,8 +77,10 @@ int32_t OverhangOf(const QTextLine &line)
 
 struct ShapedWord
 {
-    std::vector<int32_t> x;                // the x of every unit index 0..n, 1/64 pt
-    std::vector<int32_t> overhangs;        // per unit index: the overhang of a line ending there; -1 not yet known
+    std::vector<int32_t> x;  // the x of every unit index 0..n, 1/64 pt
+    int32_t overhang = 0;    // of the whole word as a line
+    // Of its first units as a line, for the break opportunities inside it (rare).
+    std::vector<std::pair<int32_t, int32_t>> innerOverhangs;
 };
 
 struct WordFont
@@ -113,12 +116,11 @@ struct WordFont
         ShapedWord shape;
         const int32_t count = static_cast<int32_t>(word.size());
         shape.x.resize(static_cast<std::size_t>(count) + 1, 0);
-        shape.overhangs.assign(static_cast<std::size_t>(count) + 1, -1);
         if (layout->lineCount() > 0) {
             const QTextLine line = layout->lineAt(0);
             for (int32_t i = 1; i <= count; ++i)
                 shape.x[static_cast<std::size_t>(i)] = ToFixed(line.cursorToX(i));
-            shape.overhangs.back() = OverhangOf(line);
+            shape.overhang = OverhangOf(line);
         }
         return words.emplace(word.toString(), std::move(shape)).first->second;
     }
@@ -126,12 +128,16 @@ struct WordFont
     // The overhang of the word's first units as a line of their own.
     int32_t overhang(ShapedWord &shape, QStringView word, int32_t units)
     {
-        int32_t &known = shape.overhangs[static_cast<std::size_t>(units)];
-        if (known < 0) {
-            const auto layout = LaidOut(word.left(units), format);
-            known = layout->lineCount() > 0 ? OverhangOf(layout->lineAt(0)) : 0;
+        if (units == static_cast<int32_t>(word.size()))
+            return shape.overhang;
+        for (const auto &[known, overhang] : shape.innerOverhangs) {
+            if (known == units)
+                return overhang;
         }
-        return known;
+        const auto layout = LaidOut(word.left(units), format);
+        const int32_t overhang = layout->lineCount() > 0 ? OverhangOf(layout->lineAt(0)) : 0;
+        shape.innerOverhangs.emplace_back(units, overhang);
+        return overhang;
     }
 };
 
