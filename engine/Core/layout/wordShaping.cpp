@@ -73,6 +73,20 @@ int32_t OverhangOf(const QTextLine &line)
     return std::max(0, ToFixed(line.naturalTextWidth() - line.horizontalAdvance()));
 }
 
+bool IsAlphabeticScript(QChar::Script script)
+{
+    switch (script) {
+    case QChar::Script_Inherited:
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 struct ShapedWord
@@ -183,6 +197,12 @@ bool IsPlainWordText(WordFont &font, QStringView text)
         // The non-breaking hyphen is shown as a hyphen; other spaces and
         // format characters are the typesetter's to place.
         if (unit.unicode() == 0x2011)
+            return false;
+        // Other scripts break by rules the typesetter tailors (or by dictionary).
+        const char32_t code = unit.isHighSurrogate() && i + 1 < text.size()
+                                  ? QChar::surrogateToUcs4(unit, text[i + 1])
+                                  : char32_t(unit.unicode());
+        if (!IsAlphabeticScript(QChar::script(code)))
             return false;
         switch (unit.category()) {
         case QChar::Other_Control:

@@ -24,8 +24,9 @@ struct ShapedWord;
 // The word measurer of a character format's font: one per font and thread.
 WordFont &WordFontFor(const QTextCharFormat &format);
 
-// Whether every unit of the text is a space or a visible character, and no
-// word starts or ends with a character whose shaping may reach across a space.
+// Whether every unit of the text is a space or a visible character of an
+// alphabetic script (Latin, Greek, Cyrillic or common to all), and no word
+// starts or ends with a character whose shaping may reach across a space.
 bool IsPlainWordText(WordFont &font, QStringView text);
 
 // One byte per unit of the text and one past its end: 1 where a line may

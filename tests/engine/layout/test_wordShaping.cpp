@@ -127,6 +127,7 @@ TEST_F(WordShapingTest, WhatOnlyTheTypesetterCanTell)
     // Text the typesetter places by rules of its own.
     for (const QString &text : {QStringLiteral("non\u00a0breaking"), QStringLiteral("tab\there"),
                                 QStringLiteral("soft\u00adhyphen"), QStringLiteral("no\u2011break"),
-                                QStringLiteral("x \u0301mark"), QString(80, QLatin1Char('w'))})
+                                QStringLiteral("x \u0301mark"), QString(80, QLatin1Char('w')),
+                                QStringLiteral("\ud55c\uad6d\uc5b4 \u0e20\u0e32\u0e29\u0e32")})
         EXPECT_FALSE(IsPlainWordText(font, text)) << text.toStdString();
 }
