@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/LumaretDoc.h"
+#include "layout/wordShaping.h"
 
 #include <QFont>
 #include <QString>
@@ -42,6 +43,7 @@ struct LineSegment
     std::shared_ptr<QTextLayout> shared;
     int32_t sharedLine = -1;
     int32_t sharedOffset = 0;
+    std::unique_ptr<WordLine> words;  // a measuring pass's line measured by words, while it is ended
     std::vector<SegmentEntry> entries;
     // What the character expansion adds before each index of the measured
     // line up to its end; empty for text without expansion.

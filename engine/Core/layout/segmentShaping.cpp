@@ -55,6 +55,16 @@ bool IsOneItem(const LineSegment &segment)
     QChar::Script script = QChar::Script_Common;
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t code = text.at(i).unicode();
+        if (code < 0x80) {
+            // Latin letters; the rest of ASCII is common to every script.
+            if (!((code | 0x20) >= u'a' && (code | 0x20) <= u'z'))
+                continue;
+            if (script == QChar::Script_Common)
+                script = QChar::Script_Latin;
+            else if (script != QChar::Script_Latin)
+                return false;
+            continue;
+        }
         if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
             code = QChar::surrogateToUcs4(text.at(i).unicode(), text.at(i + 1).unicode());
             ++i;
@@ -81,8 +91,8 @@ bool FontCoversText(const QFont &font, QStringView text)
         QRawFont raw;
         std::array<uint8_t, 256> latin{};  // 0 not asked, 1 covered, 2 not covered
     };
-    thread_local QHash<QString, Coverage> coverages;
-    Coverage &coverage = coverages[font.key()];
+    thread_local QHash<QFont, Coverage> coverages;
+    Coverage &coverage = coverages[font];
     if (!coverage.raw.isValid())
         coverage.raw = QRawFont::fromFont(font);
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -182,9 +192,27 @@ bool ContinuesStretch(const SharedShaping &stretch, const LineSegment &segment, 
            && FontCoversText(segment.formats.constFirst().format.font(), QStringView(segment.text).mid(*overlap));
 }
 
+// Whether the segment goes on where the word stretch's next line starts, as
+// ContinuesStretch asks of a shared layout.
+bool ContinuesWords(const WordStretch &stretch, const LineSegment &segment, int32_t firstCp, int32_t *offset,
+                    int32_t *overlap)
+{
+    if (!stretch.font || stretch.nextCp == kNoCp || firstCp != stretch.nextCp)
+        return false;
+    const QString &text = stretch.text;
+    *offset = firstCp - stretch.firstCp;
+    if (*offset < 0 || *offset >= text.size() || !StartsAfresh(text, *offset))
+        return false;
+    *overlap = std::min(static_cast<int32_t>(text.size()) - *offset, static_cast<int32_t>(segment.text.size()));
+    return &WordFontFor(segment.formats.constFirst().format) == stretch.font
+           && QStringView(text).mid(*offset, *overlap) == QStringView(segment.text).left(*overlap)
+           && FontCoversText(segment.formats.constFirst().format.font(), QStringView(segment.text).mid(*overlap));
+}
+
 // The stretch's layout of the segment's whole text, ready for its first line.
 void OpenStretch(SharedShaping &stretch, const LineSegment &segment, int32_t firstCp)
 {
+    stretch.words.nextCp = kNoCp;
     stretch.layout = NewSegmentLayout(segment.text, segment.firstFont, segment.formats);
     stretch.layout->beginLayout();
     stretch.firstCp = firstCp;
@@ -307,6 +335,53 @@ int32_t SharedSuggestedBreak(LineSegment &segment, float available)
     const QTextLine line = NextLine(stretch);
     HoldLine(segment, stretch, line, 0);
     return BreakOfLine(line, available);
+}
+
+int32_t WordSuggestedBreak(LineSegment &segment, float available)
+{
+    if (!segment.sharing || segment.text.size() > kMaxStretchUnits || !IsOneItem(segment)
+        || HasRightToLeft(segment.text))
+        return -1;
+    const QTextCharFormat &format = segment.formats.constFirst().format;
+    if (HasExpansion(segment.formats))
+        return -1;
+    const int32_t firstCp = ConsecutiveCps(segment);
+    if (firstCp == kNoCp)
+        return -1;
+    WordStretch &stretch = segment.sharing->words;
+    const int32_t length = static_cast<int32_t>(segment.text.size());
+    auto line = std::make_unique<WordLine>();
+    int32_t offset = 0;
+    int32_t overlap = 0;
+    if (ContinuesWords(stretch, segment, firstCp, &offset, &overlap)) {
+        if (!FillWordLine(*stretch.font, stretch.text, stretch.breaks, offset, available, line.get()))
+            return -1;
+        const bool sameEnd = overlap == length && offset + length == stretch.text.size();
+        if (sameEnd || line->units < overlap - kBreakLookahead) {
+            segment.words = std::move(line);
+            return segment.words->units;
+        }
+    }
+    stretch.nextCp = kNoCp;
+    WordFont &font = WordFontFor(format);
+    if (!FontCoversText(format.font(), segment.text) || !IsPlainWordText(font, segment.text))
+        return -1;
+    segment.sharing->nextCp = kNoCp;
+    stretch.text = segment.text;
+    stretch.breaks = LineBreaksOf(stretch.text);
+    stretch.font = &font;
+    stretch.firstCp = firstCp;
+    if (!FillWordLine(font, stretch.text, stretch.breaks, 0, available, line.get()))
+        return -1;
+    segment.words = std::move(line);
+    return segment.words->units;
+}
+
+void EndWordLine(LineSegment &segment, int32_t count)
+{
+    WordStretch &stretch = segment.sharing->words;
+    stretch.nextCp = segment.entries.front().firstCp + count;
+    segment.words.reset();
 }
 
 QTextLine SharedLine(const LineSegment &segment)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "layout/wordShaping.h"
+
 #include <QFont>
 #include <QList>
 #include <QString>
@@ -7,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct LineSegment;
 
@@ -31,6 +34,18 @@ struct LineSegment;
 // to be the one the whole text would give (line-break rules look a few units ahead).
 inline constexpr int32_t kBreakLookahead = 8;
 
+// The plain text the measuring segments of one formatting pass measure by
+// words: the text, its break opportunities, the cp of its first unit and
+// where its next line starts (kNoCp when it lays no more lines).
+struct WordStretch
+{
+    QString text;
+    std::vector<uint8_t> breaks;
+    WordFont *font = nullptr;
+    int32_t firstCp = -1;
+    int32_t nextCp = -1;
+};
+
 // The text the measuring segments of one formatting pass share: its layout,
 // the cp of its first unit and where its next line starts (kNoCp when it lays
 // no more lines).
@@ -41,6 +56,7 @@ struct SharedShaping
     int32_t nextCp = -1;
     bool whole = false;      // the layout holds all of the opening segment's text
     bool relayLast = false;  // the next line lays the last line again (it placed nothing)
+    WordStretch words;       // where the text is plain enough to be measured by words
 };
 
 // A wrapping, left-aligned layout of text in the font, with the format ranges.
@@ -59,6 +75,15 @@ int32_t SuggestedBreak(QTextLayout *layout, float available);
 // shared layout, which then holds the segment's line (segment.shared,
 // sharedLine, sharedOffset); -1 when the segment is shaped alone.
 int32_t SharedSuggestedBreak(LineSegment &segment, float available);
+
+// The suggested break of a measuring segment whose text is plain enough to be
+// measured by words (see layout/wordShaping), which then holds its filled line
+// (segment.words); -1 when it is shaped instead.
+int32_t WordSuggestedBreak(LineSegment &segment, float available);
+
+// Ends the segment's word-measured line after count units: the pass's next
+// line starts there.
+void EndWordLine(LineSegment &segment, int32_t count);
 
 // The segment's line on the shared layout (invalid when it has none).
 QTextLine SharedLine(const LineSegment &segment);

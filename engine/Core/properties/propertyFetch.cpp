@@ -78,6 +78,39 @@ bool KinkOfCharacter(LumaretDoc *document, int32_t cp, KinkEntry *kink)
     return false;
 }
 
+// Units that can end a paragraph or stand for a kink all lie at or below the form feed.
+bool MayEndParagraph(char16_t unit)
+{
+    return unit <= 0x000C;
+}
+
+// The first cp from `from` in the direction whose unit may end a paragraph;
+// past the text (documentLength or -1) when there is none. Reads the text a
+// piece at a time: paragraphs are long and most units are plain.
+int32_t NextParagraphMark(LumaretDoc *document, int32_t from, bool forward)
+{
+    if (forward) {
+        for (int32_t at = from; at < document->documentLength;) {
+            int32_t pieceLimit = at;
+            const char16_t *units = DocumentTextPtr(document, at, &pieceLimit);
+            for (const char16_t *unit = units; at < pieceLimit; ++unit, ++at) {
+                if (MayEndParagraph(*unit))
+                    return at;
+            }
+        }
+        return document->documentLength;
+    }
+    for (int32_t at = from; at >= 0;) {
+        int32_t pieceStart = 0;
+        const char16_t *units = DocumentTextPtrBackward(document, at + 1, &pieceStart);
+        for (const char16_t *unit = units - 1; at >= pieceStart; --unit, --at) {
+            if (MayEndParagraph(*unit))
+                return at;
+        }
+    }
+    return -1;
+}
+
 // Walks from a cp to the nearest paragraph end in a direction and answers the
 // cp after it: backward the paragraph's first cp, forward its limit. Hidden
 // stretches are stepped over; walking back, a table or chapter kink also bounds it.
@@ -85,7 +118,8 @@ int32_t ParagraphEdge(LumaretDoc *document, int32_t from, bool forward,
                       const DisplayOptions &options)
 {
     const int32_t step = forward ? 1 : -1;
-    for (int32_t at = from; at >= 0 && at < document->documentLength; at += step) {
+    for (int32_t at = NextParagraphMark(document, from, forward); at >= 0 && at < document->documentLength;
+         at = NextParagraphMark(document, at + step, forward)) {
         const char16_t unit = CharacterAtCp(document, at);
         if (EndsParagraph(unit))
             return at + 1;

@@ -1,0 +1,317 @@
+#include "layout/wordShaping.h"
+
+#include "layout/segmentShaping.h"
+
+#include <QFont>
+#include <QHash>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+// Longer words are rare; shaping them alone saves nothing.
+constexpr qsizetype kMaxWordUnits = 64;
+// A font keeps at most this many words; then it starts afresh.
+constexpr std::size_t kMaxKeptWords = 1 << 15;
+// The typesetter's widest line, in points, and its fixed point (1/64).
+constexpr double kWidestLine = 8388607.0;
+constexpr double kFixedOne = 64.0;
+
+int32_t ToFixed(double points)
+{
+    return static_cast<int32_t>(qRound(points * kFixedOne));
+}
+
+struct StringViewHash
+{
+    using is_transparent = void;
+    std::size_t operator()(QStringView text) const { return qHash(text); }
+    std::size_t operator()(const QString &text) const { return qHash(QStringView(text)); }
+};
+
+struct StringViewEqual
+{
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const { return a == b; }
+};
+
+struct FontHash
+{
+    std::size_t operator()(const QFont &font) const { return qHash(font); }
+};
+
+// A line of the text in the format, laid out to all its units.
+std::unique_ptr<QTextLayout> LaidOut(QStringView text, const QTextCharFormat &format)
+{
+    QTextLayout::FormatRange range;
+    range.start = 0;
+    range.length = static_cast<int>(text.size());
+    range.format = format;
+    auto layout = NewSegmentLayout(text.toString(), format.font(), {range});
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid())
+        line.setNumColumns(static_cast<int>(text.size()));
+    layout->endLayout();
+    return layout;
+}
+
+int32_t AdvanceOf(QStringView text, const QTextCharFormat &format)
+{
+    const auto layout = LaidOut(text, format);
+    return layout->lineCount() > 0 ? ToFixed(layout->lineAt(0).cursorToX(static_cast<int>(text.size()))) : 0;
+}
+
+// How far the last glyph of a line inks past its advance (1/64 pt, never
+// negative): the typesetter counts it when it decides whether a word fits.
+int32_t OverhangOf(const QTextLine &line)
+{
+    return std::max(0, ToFixed(line.naturalTextWidth() - line.horizontalAdvance()));
+}
+
+bool IsAlphabeticScript(QChar::Script script)
+{
+    switch (script) {
+    case QChar::Script_Inherited:
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+struct ShapedWord
+{
+    std::vector<int32_t> x;  // the x of every unit index 0..n, 1/64 pt
+    int32_t overhang = 0;    // of the whole word as a line
+    // Of its first units as a line, for the break opportunities inside it (rare).
+    std::vector<std::pair<int32_t, int32_t>> innerOverhangs;
+};
+
+struct WordFont
+{
+    QTextCharFormat format;
+    int32_t space = 0;
+    float ascent = 0;
+    float descent = 0;
+    float leading = 0;
+    std::vector<uint8_t> spaceNeutral = std::vector<uint8_t>(0x10000, 0);  // 0 not asked, 1 yes, 2 no
+    std::unordered_map<QString, ShapedWord, StringViewHash, StringViewEqual> words;
+
+    // Whether a space beside the character measures as the two apart.
+    bool isSpaceNeutral(char16_t unit)
+    {
+        uint8_t &known = spaceNeutral[unit];
+        if (known == 0) {
+            const QString alone(QChar{unit});
+            const int32_t width = AdvanceOf(alone, format);
+            const bool neutral = AdvanceOf(QStringLiteral(" ") + alone, format) == space + width
+                                 && AdvanceOf(alone + QStringLiteral(" "), format) == width + space;
+            known = neutral ? 1 : 2;
+        }
+        return known == 1;
+    }
+
+    ShapedWord &shaped(QStringView word)
+    {
+        const auto found = words.find(word);
+        if (found != words.end())
+            return found->second;
+        const auto layout = LaidOut(word, format);
+        ShapedWord shape;
+        const int32_t count = static_cast<int32_t>(word.size());
+        shape.x.resize(static_cast<std::size_t>(count) + 1, 0);
+        if (layout->lineCount() > 0) {
+            const QTextLine line = layout->lineAt(0);
+            for (int32_t i = 1; i <= count; ++i)
+                shape.x[static_cast<std::size_t>(i)] = ToFixed(line.cursorToX(i));
+            shape.overhang = OverhangOf(line);
+        }
+        return words.emplace(word.toString(), std::move(shape)).first->second;
+    }
+
+    // The overhang of the word's first units as a line of their own.
+    int32_t overhang(ShapedWord &shape, QStringView word, int32_t units)
+    {
+        if (units == static_cast<int32_t>(word.size()))
+            return shape.overhang;
+        for (const auto &[known, overhang] : shape.innerOverhangs) {
+            if (known == units)
+                return overhang;
+        }
+        const auto layout = LaidOut(word.left(units), format);
+        const int32_t overhang = layout->lineCount() > 0 ? OverhangOf(layout->lineAt(0)) : 0;
+        shape.innerOverhangs.emplace_back(units, overhang);
+        return overhang;
+    }
+};
+
+WordFont &WordFontFor(const QTextCharFormat &format)
+{
+    thread_local std::unordered_map<QFont, std::unique_ptr<WordFont>, FontHash> fonts;
+    std::unique_ptr<WordFont> &font = fonts[format.font()];
+    if (!font) {
+        font = std::make_unique<WordFont>();
+        font->format = format;
+        font->space = AdvanceOf(QStringLiteral(" "), format);
+        const auto layout = LaidOut(QStringLiteral("x"), format);
+        if (layout->lineCount() > 0) {
+            const QTextLine line = layout->lineAt(0);
+            font->ascent = static_cast<float>(line.ascent());
+            font->descent = static_cast<float>(line.descent());
+            font->leading = static_cast<float>(line.leading());
+        }
+    }
+    return *font;
+}
+
+bool IsPlainWordText(WordFont &font, QStringView text)
+{
+    qsizetype wordStart = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool space = i == text.size() || text[i] == u' ';
+        if (space) {
+            if (wordStart >= 0 && (i - wordStart > kMaxWordUnits || !font.isSpaceNeutral(text[i - 1].unicode())))
+                return false;
+            wordStart = -1;
+            continue;
+        }
+        const QChar unit = text[i];
+        if (wordStart < 0) {
+            // A mark or the second half of a pair would join the space before it.
+            if (unit.isMark() || unit.isSurrogate() || !font.isSpaceNeutral(unit.unicode()))
+                return false;
+            wordStart = i;
+        }
+        if (unit.unicode() >= 0x21 && unit.unicode() <= 0x7E)
+            continue;
+        // The non-breaking hyphen is shown as a hyphen; other spaces and
+        // format characters are the typesetter's to place.
+        if (unit.unicode() == 0x2011)
+            return false;
+        // Other scripts break by rules the typesetter tailors (or by dictionary).
+        const char32_t code = unit.isHighSurrogate() && i + 1 < text.size()
+                                  ? QChar::surrogateToUcs4(unit, text[i + 1])
+                                  : char32_t(unit.unicode());
+        if (!IsAlphabeticScript(QChar::script(code)))
+            return false;
+        switch (unit.category()) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+        case QChar::Separator_Space:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return false;
+        case QChar::Other_Surrogate:
+            if (!(unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()))
+                return false;
+            ++i;
+            if (i + 1 == text.size() || text[i + 1] == u' ')
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+std::vector<uint8_t> LineBreaksOf(const QString &text)
+{
+    std::vector<uint8_t> breaks(static_cast<std::size_t>(text.size()) + 1, 0);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    for (qsizetype at = finder.toNextBoundary(); at >= 0; at = finder.toNextBoundary())
+        breaks[static_cast<std::size_t>(at)] = 1;
+    return breaks;
+}
+
+bool FillWordLine(WordFont &font, const QString &text, const std::vector<uint8_t> &breaks, int32_t offset,
+                  float available, WordLine *line)
+{
+    if (font.words.size() > kMaxKeptWords)
+        font.words.clear();
+    const int64_t width = static_cast<int64_t>(std::min(std::max(0.0, double(available)), kWidestLine) * kFixedOne);
+    const int32_t length = static_cast<int32_t>(text.size());
+    line->tokens.clear();
+    line->spaceAdvance = font.space;
+    line->ascent = font.ascent;
+    line->descent = font.descent;
+    line->leading = font.leading;
+    int64_t committed = 0;     // the width of the units taken so far
+    int32_t committedEnd = -1; // where they end; -1 while none is taken
+    int64_t pending = 0;       // spaces after them, taken with the next word
+    int32_t pendingUnits = 0;
+    int32_t at = offset;
+    while (at < length) {
+        if (text[at] == u' ') {
+            const int32_t start = at;
+            while (at < length && text[at] == u' ')
+                ++at;
+            line->tokens.push_back({start - offset, static_cast<int32_t>(committed + pending), nullptr});
+            pending += int64_t(at - start) * font.space;
+            pendingUnits += at - start;
+            if (pending > width)
+                return false;
+            continue;
+        }
+        const int32_t wordStart = at;
+        while (at < length && text[at] != u' ')
+            ++at;
+        const QStringView word = QStringView(text).mid(wordStart, at - wordStart);
+        ShapedWord &shape = font.shaped(word);
+        line->tokens.push_back({wordStart - offset, static_cast<int32_t>(committed + pending), &shape});
+        // The word is taken a piece at a time, up to each break opportunity in it.
+        for (int32_t pieceStart = wordStart; pieceStart < at;) {
+            int32_t pieceEnd = pieceStart + 1;
+            while (pieceEnd < at && !breaks[static_cast<std::size_t>(pieceEnd)])
+                ++pieceEnd;
+            const int32_t inWordEnd = pieceEnd - wordStart;
+            const int64_t grown = committed + pending + shape.x[static_cast<std::size_t>(inWordEnd)]
+                                  - shape.x[static_cast<std::size_t>(pieceStart - wordStart)];
+            const bool over = grown > width || grown + font.overhang(shape, word, inWordEnd) > width;
+            if (over) {
+                if (committedEnd < 0)
+                    return false;  // the first piece is wider than the line
+                line->units = committedEnd - offset + pendingUnits;
+                return true;
+            }
+            committed = grown;
+            committedEnd = pieceEnd;
+            pending = 0;
+            pendingUnits = 0;
+            pieceStart = pieceEnd;
+        }
+    }
+    line->units = length - offset;
+    return true;
+}
+
+float WordLineX(const WordLine &line, int32_t index)
+{
+    const WordToken *token = nullptr;
+    for (const WordToken &candidate : line.tokens) {
+        if (candidate.start > index)
+            break;
+        token = &candidate;
+    }
+    if (!token)
+        return 0.0f;
+    const int32_t inToken = index - token->start;
+    int64_t x = token->x;
+    if (token->word)
+        x += token->word->x[static_cast<std::size_t>(std::min<int32_t>(inToken, int32_t(token->word->x.size()) - 1))];
+    else
+        x += int64_t(inToken) * line.spaceAdvance;
+    return static_cast<float>(double(x) / kFixedOne);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <QTextCharFormat>
+
+#include <cstdint>
+#include <vector>
+
+// Measuring plain text by its words. Where a font's spaces neither kern nor
+// join with the characters beside them, the typesetter gives a word the same
+// advances wherever it stands, so a word shaped once serves every later
+// occurrence, and a measuring pass can fill a line from kept word widths
+// without shaping the paragraph. The filling follows the typesetter's
+// word-boundary wrapping exactly (its fixed-point widths, its break
+// opportunities, the negative right bearing of the last glyph), so the line
+// is the line the typesetter would give; where only the typesetter can tell
+// (a first word wider than the line, spaces wider than the line), the caller
+// shapes the text instead.
+
+struct WordFont;
+struct ShapedWord;
+
+// The word measurer of a character format's font: one per font and thread.
+WordFont &WordFontFor(const QTextCharFormat &format);
+
+// Whether every unit of the text is a space or a visible character of an
+// alphabetic script (Latin, Greek, Cyrillic or common to all), and no word
+// starts or ends with a character whose shaping may reach across a space.
+bool IsPlainWordText(WordFont &font, QStringView text);
+
+// One byte per unit of the text and one past its end: 1 where a line may
+// break before that unit.
+std::vector<uint8_t> LineBreaksOf(const QString &text);
+
+// A filled line: its units from the offset, and where each of its words and
+// runs of spaces starts (unit from the offset, x in 1/64 pt).
+struct WordToken
+{
+    int32_t start = 0;
+    int32_t x = 0;
+    const ShapedWord *word = nullptr;  // null for a run of spaces
+};
+
+struct WordLine
+{
+    int32_t units = 0;
+    int32_t spaceAdvance = 0;  // 1/64 pt
+    std::vector<WordToken> tokens;
+    float ascent = 0;  // the font's line metrics, as the typesetter gives them
+    float descent = 0;
+    float leading = 0;
+};
+
+// Fills a line of the text from the offset in the width available (points),
+// breaking where the typesetter would (breaks from LineBreaksOf). False when
+// only the typesetter can tell.
+bool FillWordLine(WordFont &font, const QString &text, const std::vector<uint8_t> &breaks, int32_t offset,
+                  float available, WordLine *line);
+
+// The x (points) of a unit index of a filled line; its last x past its end.
+float WordLineX(const WordLine &line, int32_t index);

@@ -1,0 +1,133 @@
+#include "EngineTest.h"
+
+#include "layout/segmentShaping.h"
+#include "layout/wordShaping.h"
+
+#include <QFile>
+#include <QFont>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+// Lines filled from kept word widths must be the lines the typesetter gives
+// the same text: the same break at every width, the same x at the break, and
+// where the typesetter alone can tell, no answer.
+using WordShapingTest = EngineTest;
+
+namespace {
+
+QTextCharFormat Format(const QString &family, double points, bool italic)
+{
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setItalic(italic);
+    QTextCharFormat format;
+    format.setFont(font, QTextCharFormat::FontPropertiesAll);
+    return format;
+}
+
+// The typesetter's line of the text at the width: its units (0 when not even
+// a first cluster fits) and the x where they end.
+std::pair<int32_t, float> TypesetLine(const QString &text, const QTextCharFormat &format, float width)
+{
+    QTextLayout::FormatRange range;
+    range.start = 0;
+    range.length = static_cast<int>(text.size());
+    range.format = format;
+    auto layout = NewSegmentLayout(text, format.font(), {range});
+    const int32_t units = SuggestedBreak(layout.get(), width);
+    if (units == 0)
+        return {0, 0.0f};
+    layout = NewSegmentLayout(text, format.font(), {range});
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    line.setNumColumns(units);
+    layout->endLayout();
+    return {units, static_cast<float>(line.cursorToX(units))};
+}
+
+QString LicenceParagraph()
+{
+    QFile file(QStringLiteral("/usr/share/common-licenses/GPL-3"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(file.read(2400));
+    return text.simplified();
+}
+
+} // namespace
+
+TEST_F(WordShapingTest, FilledLinesAreTheTypesettersLines)
+{
+    const QString licence = LicenceParagraph();
+    ASSERT_GT(licence.size(), 2000);
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QTextCharFormat format;
+    };
+    // Italic faces ink past their advances (the bearing decides a fit at the
+    // edge); the sans face kerns hyphens inside words; slashes, hyphens and
+    // dashes break inside words; runs of spaces hang at the line's end.
+    const QString inner = QStringLiteral(
+        "self-evident and/or well-known: the so-called \"free\" software (i.e. GPL-3.0-or-later) at "
+        "https://example.org/licenses/why-not-lgpl.html \u2014 T-Y-V-A-W-Yo-Te versions 1.5-2.0.   Lots   of "
+        "   spaces, quotes 'like' these; numbers 12,345.67 and 50% \u00e9t\u00e9 \u03b1\u03b2\u03b3 "
+        "\u0436\u0443\u043a. ");
+    const Case cases[] = {
+        {"sans licence", licence, Format(QStringLiteral("DejaVu Sans"), 12, false)},
+        {"serif italic licence", licence, Format(QStringLiteral("DejaVu Serif"), 12, true)},
+        {"nimbus licence", licence, Format(QStringLiteral("Nimbus Sans"), 12, false)},
+        {"sans inner breaks", inner + inner, Format(QStringLiteral("DejaVu Sans"), 17, false)},
+        {"roman italic inner breaks", inner + inner, Format(QStringLiteral("Nimbus Roman"), 13.5, true)},
+    };
+    for (const Case &c : cases) {
+        WordFont &font = WordFontFor(c.format);
+        ASSERT_TRUE(IsPlainWordText(font, c.text)) << c.name;
+        const std::vector<uint8_t> breaks = LineBreaksOf(c.text);
+        int filled = 0;
+        int lines = 0;
+        for (float width = 9.0f; width < 420.0f; width += 3.7f) {
+            // Each line from where the last ended, as a paragraph is laid out.
+            for (int32_t offset = 0; offset < c.text.size();) {
+                SCOPED_TRACE(testing::Message() << c.name << " at " << width << " pt from " << offset);
+                ++lines;
+                const QString rest = c.text.mid(offset);
+                const auto [units, x] = TypesetLine(rest, c.format, width);
+                WordLine line;
+                const bool fills = FillWordLine(font, c.text, breaks, offset, width, &line);
+                const bool lineStartsAfresh = offset == 0 || (c.text.at(offset - 1) == u' ' && c.text.at(offset).isLetter());
+                if (fills && lineStartsAfresh) {
+                    ++filled;
+                    ASSERT_EQ(line.units, units);
+                    ASSERT_EQ(WordLineX(line, line.units), x);
+                }
+                offset += std::max(1, units);
+            }
+        }
+        // The typesetter is asked only at the edges of what words can tell.
+        EXPECT_GT(filled, lines / 5) << c.name;
+    }
+}
+
+TEST_F(WordShapingTest, WhatOnlyTheTypesetterCanTell)
+{
+    const QTextCharFormat format = Format(QStringLiteral("DejaVu Sans"), 12, false);
+    WordFont &font = WordFontFor(format);
+    WordLine line;
+    const QString wide = QStringLiteral("incomprehensibilities are long");
+    // A first word wider than the line is broken anywhere by the typesetter.
+    EXPECT_FALSE(FillWordLine(font, wide, LineBreaksOf(wide), 0, 40, &line));
+    EXPECT_TRUE(FillWordLine(font, wide, LineBreaksOf(wide), 0, 400, &line));
+    EXPECT_EQ(line.units, wide.size());
+    // Spaces wider than the line.
+    const QString spaces = QStringLiteral("a                              b");
+    EXPECT_FALSE(FillWordLine(font, spaces, LineBreaksOf(spaces), 1, 20, &line));
+    // Text the typesetter places by rules of its own.
+    for (const QString &text : {QStringLiteral("non\u00a0breaking"), QStringLiteral("tab\there"),
+                                QStringLiteral("soft\u00adhyphen"), QStringLiteral("no\u2011break"),
+                                QStringLiteral("x \u0301mark"), QString(80, QLatin1Char('w')),
+                                QStringLiteral("\ud55c\uad6d\uc5b4 \u0e20\u0e32\u0e29\u0e32")})
+        EXPECT_FALSE(IsPlainWordText(font, text)) << text.toStdString();
+}
