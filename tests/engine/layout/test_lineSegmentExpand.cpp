@@ -352,3 +352,38 @@ TEST_F(LineSegmentExpandTest, AWordsOnlyUnderlineFollowsTheExpandedWords)
         EXPECT_NEAR(strokes[1].second + 1, expected(9), 1.0);
     }
 }
+
+TEST_F(LineSegmentExpandTest, MeasuringPassesBreakExpandedTextAsDrawingPassesDo)
+{
+    // Paragraphs each in one expansion, and one whose expansion changes every few words.
+    const std::u16string sentence = u"The quick brown fox jumps over the lazy dog; pack my box with five dozen liquor jugs. ";
+    const double expansions[] = {2, -0.75, 1, 0};
+    std::u16string text;
+    for (std::size_t p = 0; p <= std::size(expansions); ++p) {
+        for (int i = 0; i < 6; ++i)
+            text += sentence;
+        text += u"\n";
+    }
+    LumaretDocPtr document = LayoutDocument(text);
+    const int32_t paragraph = static_cast<int32_t>(6 * sentence.size() + 1);
+    for (std::size_t p = 0; p < std::size(expansions); ++p) {
+        const double expansion = expansions[p];
+        EditCharacters(document.get(), kBodyStart + static_cast<int32_t>(p) * paragraph,
+                       [expansion](CharProperties &c) { c.expand = Emu(expansion); });
+    }
+    int k = 0;
+    for (int32_t cp = kBodyStart + 4 * paragraph + 5; cp < document->userLength - 1; cp += 41, ++k) {
+        const double expansion = expansions[k % 4];
+        EditCharacters(document.get(), cp, [expansion](CharProperties &c) { c.expand = Emu(expansion); });
+    }
+    for (const float width : {500.0f, 137.5f, 31.0f}) {
+        SCOPED_TRACE(width);
+        const std::vector<LaidOutLine> measured = LayOutBody(document.get(), width, 0);
+        const std::vector<LaidOutLine> drawn = LayOutBody(document.get(), width, kFormatKeepRuns);
+        ASSERT_EQ(measured.size(), drawn.size());
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            EXPECT_EQ(measured[i].limitCp, drawn[i].limitCp) << "line " << i;
+            EXPECT_EQ(measured[i].contentRight, drawn[i].contentRight) << "line " << i;
+        }
+    }
+}
