@@ -195,9 +195,12 @@ bool IsPlainWordText(WordFont &font, QStringView text)
         if (unit.unicode() >= 0x21 && unit.unicode() <= 0x7E)
             continue;
         // The non-breaking hyphen is shown as a hyphen; other spaces and
-        // format characters are the typesetter's to place.
+        // format characters are the typesetter's to place, but for the
+        // no-break spaces, which the typesetter keeps inside their word.
         if (unit.unicode() == 0x2011)
             return false;
+        if (unit.decompositionTag() == QChar::NoBreak)
+            continue;
         // Other scripts break by rules the typesetter tailors (or by dictionary).
         const char32_t code = unit.isHighSurrogate() && i + 1 < text.size()
                                   ? QChar::surrogateToUcs4(unit, text[i + 1])

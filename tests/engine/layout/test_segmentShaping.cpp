@@ -143,6 +143,7 @@ TEST(SegmentShapingTest, MeasuringLinesEqualLinesShapedAlone)
         {"tabs in mixed faces", EverySpace(licences, 9, u'\t'), MixedFormats},
         {"soft hyphens", SoftHyphens(licences), nullptr},
         {"non-breaking hyphens", EverySpace(licences, 4, u'\u2011'), nullptr},
+        {"no-break spaces", EverySpace(licences, 3, u'\u00a0'), nullptr},
         {"surrogate pairs", SurrogatePairs(licences), MixedFormats},
         {"justified", EverySpace(licences, 11, u'\t'), Justified},
         {"justified in mixed faces", EverySpace(licences, 11, u'\t'), [](LumaretDoc *document) {

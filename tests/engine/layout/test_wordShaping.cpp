@@ -81,6 +81,9 @@ TEST_F(WordShapingTest, FilledLinesAreTheTypesettersLines)
         {"nimbus licence", licence, Format(QStringLiteral("Nimbus Sans"), 12, false)},
         {"sans inner breaks", inner + inner, Format(QStringLiteral("DejaVu Sans"), 17, false)},
         {"roman italic inner breaks", inner + inner, Format(QStringLiteral("Nimbus Roman"), 13.5, true)},
+        {"no-break spaces", QString(licence).replace(QStringLiteral("e "), QStringLiteral("e\u00a0")).replace(
+                                QStringLiteral(" :"), QStringLiteral("\u202f:")),
+         Format(QStringLiteral("DejaVu Serif"), 11, false)},
     };
     for (const Case &c : cases) {
         WordFont &font = WordFontFor(c.format);
@@ -125,7 +128,7 @@ TEST_F(WordShapingTest, WhatOnlyTheTypesetterCanTell)
     const QString spaces = QStringLiteral("a                              b");
     EXPECT_FALSE(FillWordLine(font, spaces, LineBreaksOf(spaces), 1, 20, &line));
     // Text the typesetter places by rules of its own.
-    for (const QString &text : {QStringLiteral("non\u00a0breaking"), QStringLiteral("tab\there"),
+    for (const QString &text : {QStringLiteral("thin\u2009space"), QStringLiteral("tab\there"),
                                 QStringLiteral("soft\u00adhyphen"), QStringLiteral("no\u2011break"),
                                 QStringLiteral("x \u0301mark"), QString(80, QLatin1Char('w')),
                                 QStringLiteral("\ud55c\uad6d\uc5b4 \u0e20\u0e32\u0e29\u0e32")})
