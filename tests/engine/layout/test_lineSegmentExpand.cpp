@@ -387,3 +387,32 @@ TEST_F(LineSegmentExpandTest, MeasuringPassesBreakExpandedTextAsDrawingPassesDo)
         }
     }
 }
+
+TEST_F(LineSegmentExpandTest, AMeasuredLineHoldsOnlyTheUnitsThatFit)
+{
+    // An accented letter or a ligature is one glyph for two units: laid out
+    // by glyphs, the line would take in (and draw) units of the next line.
+    struct Case
+    {
+        const char *name;
+        std::u16string text;
+        std::u16string fits;
+    };
+    const Case cases[] = {
+        {"accent", u"e\u0301 abc def", u"e\u0301 "},
+        {"ligature", u"fi fi abc", u"fi fi "},
+        {"two units", u"\U0001F600 abc def", u"\U0001F600 "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const double expansion : {0.0, 2.0}) {
+            LineRun whole;
+            LayOut(&whole, c.fits, expansion);
+            LineRun run;
+            LayOut(&run, c.text, expansion, whole.width - whole.segment->trailingWhite + 1);
+            ASSERT_EQ(run.segment->fitCount, c.fits.size());
+            ASSERT_TRUE(run.segment->line);
+            EXPECT_EQ(run.segment->line->lineAt(0).textLength(), static_cast<int>(c.fits.size()));
+        }
+    }
+}
