@@ -1,7 +1,6 @@
 #include "layout/lineSegment.h"
 
 #include "bwAppearance.h"
-#include "bwLetterSpacing.h"
 #include "bwFonts.h"
 #include "bwQtColor.h"
 #include "bwSystemColor.h"
@@ -143,7 +142,8 @@ float LineX(const LineSegment &segment, const QTextLine &line, int32_t index)
     return static_cast<float>(line.cursorToX(segment.sharedOffset + index)) + ExpansionBefore(segment, index);
 }
 
-// A format holding the font of the properties and their character expansion. Setting a font on a format costs many times what copying a
+// A format holding the font of the properties and their character
+// expansion. Setting a font on a format costs many times what copying a
 // format does, and layout asks for one per run, so they are made once per
 // thread; formats made from equal properties then share their data.
 QTextCharFormat FontFormat(const CharProperties &properties)
