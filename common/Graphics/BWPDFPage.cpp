@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -27,6 +28,82 @@ void SilencePoppler()
         Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, QVariant());
         poppler::set_debug_error_function([](const std::string &, void *) {}, nullptr);
     });
+}
+
+// Poppler sizes its table of objects by the highest object number a damaged
+// document names (in an object's header, the trailer's /Size or a
+// cross-reference section), so a few hundred bytes naming object 4,000,000
+// cost seconds and hundreds of megabytes. No sound document numbers its
+// objects beyond its own length in bytes.
+qsizetype PlausibleObjectCount(const QByteArray &data)
+{
+    return std::max<qsizetype>(qsizetype(1) << 16, data.size());
+}
+
+bool IsPdfWhite(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+}
+
+// The number whose last digit stands just before end (-1 for none; capped
+// above any plausible count).
+qint64 NumberEndingAt(const QByteArray &data, qsizetype end)
+{
+    qsizetype start = end;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(data[start - 1])))
+        --start;
+    if (start == end)
+        return -1;
+    qint64 value = 0;
+    for (qsizetype i = start; i < end && value <= std::numeric_limits<int>::max(); ++i)
+        value = value * 10 + (data[i] - '0');
+    return value;
+}
+
+// The number that starts after white space from at (-1 for none), and where it ends.
+qint64 NumberStartingAt(const QByteArray &data, qsizetype at, qsizetype *end)
+{
+    while (at < data.size() && IsPdfWhite(data[at]))
+        ++at;
+    *end = at;
+    while (*end < data.size() && std::isdigit(static_cast<unsigned char>(data[*end])))
+        ++*end;
+    return *end > at ? NumberEndingAt(data, *end) : -1;
+}
+
+bool NamesTooManyObjects(const QByteArray &data)
+{
+    const qint64 limit = PlausibleObjectCount(data);
+    // "N G obj": the object number before the generation.
+    for (qsizetype at = data.indexOf("obj"); at >= 0; at = data.indexOf("obj", at + 3)) {
+        qsizetype end = at;
+        while (end > 0 && IsPdfWhite(data[end - 1]))
+            --end;
+        qsizetype generation = end;
+        while (generation > 0 && std::isdigit(static_cast<unsigned char>(data[generation - 1])))
+            --generation;
+        if (generation == end)
+            continue;
+        end = generation;
+        while (end > 0 && IsPdfWhite(data[end - 1]))
+            --end;
+        if (NumberEndingAt(data, end) > limit)
+            return true;
+    }
+    // "/Size N" and a cross-reference section's "first count".
+    for (qsizetype at = data.indexOf("/Size"); at >= 0; at = data.indexOf("/Size", at + 5)) {
+        qsizetype end = 0;
+        if (NumberStartingAt(data, at + 5, &end) > limit)
+            return true;
+    }
+    for (qsizetype at = data.indexOf("xref"); at >= 0; at = data.indexOf("xref", at + 4)) {
+        qsizetype end = 0;
+        const qint64 first = NumberStartingAt(data, at + 4, &end);
+        const qint64 count = first >= 0 ? NumberStartingAt(data, end, &end) : -1;
+        if (first > limit || count > limit || first + count > limit)
+            return true;
+    }
+    return false;
 }
 
 QRectF BoxRect(const poppler::page &page, poppler::page_box_enum box)
@@ -65,7 +142,7 @@ QRectF TurnedWithinCropBox(const QRectF &rect, const QRectF &cropBox, uint32_t d
 std::shared_ptr<BWPDFDocument> BWPDFDocument::open(const QByteArray &data)
 {
     SilencePoppler();
-    if (data.size() > std::numeric_limits<int>::max())
+    if (data.size() > std::numeric_limits<int>::max() || NamesTooManyObjects(data))
         return nullptr;
     std::shared_ptr<BWPDFDocument> document(new BWPDFDocument);
     document->m_data = data;

@@ -156,6 +156,20 @@ TEST(BWPDFPageTest, DocumentsPopplerCannotOpenGiveNone)
         EXPECT_FALSE(BWImage::initWithData(bad));
     }
     EXPECT_FALSE(BWPDFDocument::openFile(QStringLiteral("/nonexistent.pdf")));
+    // Documents naming more objects than they could hold: the reader would
+    // size its table by the number named (seconds and hundreds of megabytes).
+    const QList<QPair<QByteArray, QByteArray>> inflated = {
+        {"3 0 obj", "4000000 0 obj"}, {"/Size 5", "/Size 4000000"}, {"xref\n0 5", "xref\n0 4000000"},
+        {"xref\n0 5", "xref\n3999998 5"}};
+    for (const auto &[from, to] : inflated) {
+        ASSERT_TRUE(good.contains(from)) << from.constData();
+        QByteArray bad = good;
+        bad.replace(from, to);
+        EXPECT_FALSE(BWPDFDocument::open(bad)) << to.constData();
+        QString reason;
+        EXPECT_FALSE(BWImage::initWithData(bad, QSizeF(), &reason));
+        EXPECT_FALSE(reason.isEmpty());
+    }
     // A page without width opens but makes no image.
     const QByteArray flat = MinimalPdf({{QStringLiteral("0 0 200 100"), QStringLiteral("5 5 5 35"), 0, kRedCorner}});
     ASSERT_TRUE(BWPDFDocument::open(flat));
