@@ -167,12 +167,9 @@ bool EndWordMeasuredSegment(LineRun *run, int32_t suggested, int32_t lineFirstCp
     LineSegment &segment = *run->segment;
     const int32_t length = static_cast<int32_t>(segment.text.size());
     const int32_t b = suggested < length ? AdjustedBreak(*run, suggested, lineFirstCp) : suggested;
-    int32_t lastInk = b;
-    while (lastInk > 0 && IsWhite(segment.text.at(lastInk - 1)))
-        --lastInk;
     const WordLine &line = *segment.words;
     run->width = WordLineX(line, b);
-    segment.trailingWhite = run->width - WordLineX(line, lastInk);
+    segment.trailingWhite = run->width - WordLineX(line, LastInkIndex(segment.text, b));
     segment.ascent = line.ascent;
     segment.descent = line.descent + 0.5f + (segment.ignoreLeading ? 0.0f : std::max(0.0f, line.leading));
     segment.fitCount = static_cast<uint32_t>(b);
@@ -228,11 +225,12 @@ bool EndLineSegment(float available, LineRun *run, int32_t lineFirstCp)
         return false;
     // A measuring pass measures plain text by words, else breaks on the
     // layout it shares where it can; else the segment is shaped alone.
-    const int32_t byWords = WordSuggestedBreak(segment, available);
+    const int32_t stretchCp = StretchCandidateCp(segment);
+    const int32_t byWords = WordSuggestedBreak(segment, stretchCp, available);
     if (byWords > 0)
         return EndWordMeasuredSegment(run, byWords, lineFirstCp);
     std::unique_ptr<QTextLayout> layout;
-    int32_t b = SharedSuggestedBreak(segment, available);
+    int32_t b = SharedSuggestedBreak(segment, stretchCp, available);
     if (b < 0)
         b = ShapedBreak(segment, available, &layout);
     const int32_t suggested = b;

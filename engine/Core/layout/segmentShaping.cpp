@@ -161,52 +161,42 @@ bool StartsAfresh(const QString &text, int32_t offset)
     if (text.at(offset - 1) != QLatin1Char(' '))
         return false;
     const QChar first = text.at(offset);
-    if (first.isSurrogate() || !first.isLetter())
-        return false;
-    switch (first.script()) {
-    case QChar::Script_Latin:
-    case QChar::Script_Greek:
-    case QChar::Script_Cyrillic:
-        return true;
-    default:
-        return false;
-    }
+    return !first.isSurrogate() && first.isLetter() && IsAlphabetScript(first.script());
 }
 
-// Whether the segment goes on where the stretch's next line starts, in the
-// stretch's font, with the same units in the same formats as far as both
-// reach (overlap units from offset in the stretch).
+// Whether the segment, which starts where a stretch of text (its first unit
+// at stretchFirstCp) lays its next line, goes on with the same units as far as
+// both reach (overlap units from offset in the stretch), and its own units
+// beyond them are in the format's own face.
+bool ContinuesText(const QString &text, int32_t stretchFirstCp, const LineSegment &segment, int32_t firstCp,
+                   int32_t *offset, int32_t *overlap)
+{
+    *offset = firstCp - stretchFirstCp;
+    if (*offset < 0 || *offset >= text.size() || !StartsAfresh(text, *offset))
+        return false;
+    *overlap = std::min(static_cast<int32_t>(text.size()) - *offset, static_cast<int32_t>(segment.text.size()));
+    return QStringView(text).mid(*offset, *overlap) == QStringView(segment.text).left(*overlap)
+           && FontCoversText(segment.formats.constFirst().format.font(), QStringView(segment.text).mid(*overlap));
+}
+
+// Whether the segment goes on where the shared layout's next line starts, in
+// its format and font.
 bool ContinuesStretch(const SharedShaping &stretch, const LineSegment &segment, int32_t firstCp,
                       int32_t *offset, int32_t *overlap)
 {
-    if (!stretch.layout || stretch.nextCp == kNoCp || firstCp != stretch.nextCp)
-        return false;
-    const QString &text = stretch.layout->text();
-    *offset = firstCp - stretch.firstCp;
-    if (*offset < 0 || *offset >= text.size() || !StartsAfresh(text, *offset))
-        return false;
-    *overlap = std::min(static_cast<int32_t>(text.size()) - *offset, static_cast<int32_t>(segment.text.size()));
-    return stretch.layout->formats().constFirst().format == segment.formats.constFirst().format
+    return stretch.layout && stretch.nextCp == firstCp
+           && stretch.layout->formats().constFirst().format == segment.formats.constFirst().format
            && stretch.layout->font() == segment.firstFont
-           && QStringView(text).mid(*offset, *overlap) == QStringView(segment.text).left(*overlap)
-           && FontCoversText(segment.formats.constFirst().format.font(), QStringView(segment.text).mid(*overlap));
+           && ContinuesText(stretch.layout->text(), stretch.firstCp, segment, firstCp, offset, overlap);
 }
 
-// Whether the segment goes on where the word stretch's next line starts, as
-// ContinuesStretch asks of a shared layout.
+// Whether the segment goes on where the word stretch's next line starts, in its font.
 bool ContinuesWords(const WordStretch &stretch, const LineSegment &segment, int32_t firstCp, int32_t *offset,
                     int32_t *overlap)
 {
-    if (!stretch.font || stretch.nextCp == kNoCp || firstCp != stretch.nextCp)
-        return false;
-    const QString &text = stretch.text;
-    *offset = firstCp - stretch.firstCp;
-    if (*offset < 0 || *offset >= text.size() || !StartsAfresh(text, *offset))
-        return false;
-    *overlap = std::min(static_cast<int32_t>(text.size()) - *offset, static_cast<int32_t>(segment.text.size()));
-    return &WordFontFor(segment.formats.constFirst().format) == stretch.font
-           && QStringView(text).mid(*offset, *overlap) == QStringView(segment.text).left(*overlap)
-           && FontCoversText(segment.formats.constFirst().format.font(), QStringView(segment.text).mid(*overlap));
+    return stretch.font && stretch.nextCp == firstCp
+           && &WordFontFor(segment.formats.constFirst().format) == stretch.font
+           && ContinuesText(stretch.text, stretch.firstCp, segment, firstCp, offset, overlap);
 }
 
 // The stretch's layout of the segment's whole text, ready for its first line.
@@ -307,13 +297,17 @@ int32_t SuggestedBreak(QTextLayout *layout, float available)
 // what both texts hold (the rules look a few units ahead only), or when both
 // end together. A stretch opened by the segment is the segment's own text, so
 // its first line always stands.
-int32_t SharedSuggestedBreak(LineSegment &segment, float available)
+int32_t StretchCandidateCp(const LineSegment &segment)
 {
     // Expanded text is shaped alone: its break is looked for on lines of its own.
     if (!segment.sharing || segment.text.size() > kMaxStretchUnits || !IsOneItem(segment)
         || HasRightToLeft(segment.text) || HasExpansion(segment.formats))
-        return -1;
-    const int32_t firstCp = ConsecutiveCps(segment);
+        return kNoCp;
+    return ConsecutiveCps(segment);
+}
+
+int32_t SharedSuggestedBreak(LineSegment &segment, int32_t firstCp, float available)
+{
     if (firstCp == kNoCp)
         return -1;
     SharedShaping &stretch = *segment.sharing;
@@ -337,17 +331,11 @@ int32_t SharedSuggestedBreak(LineSegment &segment, float available)
     return BreakOfLine(line, available);
 }
 
-int32_t WordSuggestedBreak(LineSegment &segment, float available)
+int32_t WordSuggestedBreak(LineSegment &segment, int32_t firstCp, float available)
 {
-    if (!segment.sharing || segment.text.size() > kMaxStretchUnits || !IsOneItem(segment)
-        || HasRightToLeft(segment.text))
-        return -1;
-    const QTextCharFormat &format = segment.formats.constFirst().format;
-    if (HasExpansion(segment.formats))
-        return -1;
-    const int32_t firstCp = ConsecutiveCps(segment);
     if (firstCp == kNoCp)
         return -1;
+    const QTextCharFormat &format = segment.formats.constFirst().format;
     WordStretch &stretch = segment.sharing->words;
     const int32_t length = static_cast<int32_t>(segment.text.size());
     auto line = std::make_unique<WordLine>();

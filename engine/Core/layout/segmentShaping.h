@@ -71,15 +71,22 @@ QList<QTextLayout::FormatRange> FormatsIn(const QList<QTextLayout::FormatRange> 
 // line, or 0 when not even its first cluster fits.
 int32_t SuggestedBreak(QTextLayout *layout, float available);
 
-// The suggested break of a measuring segment (one with sharing) on the
-// shared layout, which then holds the segment's line (segment.shared,
-// sharedLine, sharedOffset); -1 when the segment is shaped alone.
-int32_t SharedSuggestedBreak(LineSegment &segment, float available);
+// The cp of a measuring segment's first unit when its lines may be laid on a
+// stretch its pass shares (one item of left-to-right text without expansion,
+// one unit per consecutive cp); else kNoCp.
+int32_t StretchCandidateCp(const LineSegment &segment);
 
-// The suggested break of a measuring segment whose text is plain enough to be
+// The suggested break of a measuring segment (firstCp from
+// StretchCandidateCp) on the shared layout, which then holds the segment's
+// line (segment.shared, sharedLine, sharedOffset); -1 when the segment is
+// shaped alone.
+int32_t SharedSuggestedBreak(LineSegment &segment, int32_t firstCp, float available);
+
+// The suggested break of a measuring segment (firstCp from StretchCandidateCp)
+// whose text is plain enough to be
 // measured by words (see layout/wordShaping), which then holds its filled line
 // (segment.words); -1 when it is shaped instead.
-int32_t WordSuggestedBreak(LineSegment &segment, float available);
+int32_t WordSuggestedBreak(LineSegment &segment, int32_t firstCp, float available);
 
 // Ends the segment's word-measured line after count units: the pass's next
 // line starts there.

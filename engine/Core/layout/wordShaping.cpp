@@ -73,20 +73,6 @@ int32_t OverhangOf(const QTextLine &line)
     return std::max(0, ToFixed(line.naturalTextWidth() - line.horizontalAdvance()));
 }
 
-bool IsAlphabeticScript(QChar::Script script)
-{
-    switch (script) {
-    case QChar::Script_Inherited:
-    case QChar::Script_Common:
-    case QChar::Script_Latin:
-    case QChar::Script_Greek:
-    case QChar::Script_Cyrillic:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 struct ShapedWord
@@ -155,6 +141,18 @@ struct WordFont
     }
 };
 
+bool IsAlphabetScript(QChar::Script script)
+{
+    switch (script) {
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+        return true;
+    default:
+        return false;
+    }
+}
+
 WordFont &WordFontFor(const QTextCharFormat &format)
 {
     thread_local std::unordered_map<QFont, std::unique_ptr<WordFont>, FontHash> fonts;
@@ -205,7 +203,8 @@ bool IsPlainWordText(WordFont &font, QStringView text)
         const char32_t code = unit.isHighSurrogate() && i + 1 < text.size()
                                   ? QChar::surrogateToUcs4(unit, text[i + 1])
                                   : char32_t(unit.unicode());
-        if (!IsAlphabeticScript(QChar::script(code)))
+        const QChar::Script script = QChar::script(code);
+        if (script != QChar::Script_Common && script != QChar::Script_Inherited && !IsAlphabetScript(script))
             return false;
         switch (unit.category()) {
         case QChar::Other_Control:

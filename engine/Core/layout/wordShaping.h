@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QChar>
 #include <QString>
 #include <QStringView>
 #include <QTextCharFormat>
@@ -20,6 +21,10 @@
 
 struct WordFont;
 struct ShapedWord;
+
+// Whether letters of the script are those of a plain alphabet (Latin, Greek,
+// Cyrillic), whose words are spaced and broken by the general rules.
+bool IsAlphabetScript(QChar::Script script);
 
 // The word measurer of a character format's font: one per font and thread.
 WordFont &WordFontFor(const QTextCharFormat &format);
