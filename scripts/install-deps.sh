@@ -11,7 +11,7 @@ packages=(
     libcrypt-dev libssl-dev
     libicu-dev
     xdg-utils dbus-daemon
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev lld
     libxml2-dev libxml2-utils shared-mime-info w3c-sgml-lib
     xvfb xauth
     python3 zip unzip

@@ -1,44 +1,69 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the libFuzzer targets with clang (build-fuzz/)
-# and runs each briefly over its seeds, then builds everything under
-# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/) and runs every test;
-# last, the one test too slow for the sanitizers runs in a release build (build-rel/).
+# Installs what is missing, then checks everything in two builds:
+# - build-check/: clang with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   the libraries also instrumented for coverage, so that the same objects make
+#   the test programs and the libFuzzer targets. Each fuzz target runs briefly
+#   over its seeds, then every test runs.
+# - build-rel/: an optimised build as users build it (with the benchmarks, which
+#   are only built here). Every test runs again: faults the sanitizers cannot
+#   see inside Qt, which is not instrumented, and the tests too slow for the
+#   sanitizers run here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+jobs=$(nproc)
+phase_start=$SECONDS
+phase() {
+    echo "== $1 ($((SECONDS - phase_start)) s since the last phase)"
+    phase_start=$SECONDS
+}
 
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+bash scripts/install-deps.sh
+phase "dependencies installed"
+
+# Without optimisation the instrumented tests run several times slower; -O1
+# costs little compile time. Line tables are all the sanitizers' reports need.
+cmake -S . -B build-check -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DQUILO_BUILD_FUZZERS=ON -DQUILO_BUILD_TESTS=OFF -DQUILO_BUILD_BENCHMARKS=OFF
-cmake --build build-fuzz --parallel "$(nproc)" --target fuzzers
+    -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
+    -DQUILO_BUILD_FUZZERS=ON -DQUILO_BUILD_BENCHMARKS=OFF
+cmake --build build-check --parallel "$jobs"
+phase "checking build"
+
 # Every input must be read in a moment: a slow one (say, a reader quadratic in
 # its input) fails the run. The text-format reader also has a memory limit
-# well below what a reader that reads without end would reach.
-for seeds in fuzz/seeds/*/; do
+# well below what a reader that reads without end would reach. The targets
+# run side by side, one a core.
+run_fuzzer() {
+    local seeds=$1 name corpus log
     name=$(basename "$seeds")
     corpus=$(mktemp -d)
-    log=build-fuzz/fuzz_$name.log
-    options=(-max_total_time=10 -timeout=2 -artifact_prefix=build-fuzz/)
+    log=build-check/fuzz_$name.log
+    local options=(-max_total_time=10 -timeout=2 -artifact_prefix=build-check/)
     if [ -f "fuzz/$name.dict" ]; then options+=(-dict="fuzz/$name.dict"); fi
     if [ "$name" = lumx_reader ]; then options+=(-rss_limit_mb=1024); fi
-    if ! "build-fuzz/fuzz/fuzz_$name" "${options[@]}" "$corpus" "$seeds" > "$log" 2>&1; then
+    if ! "build-check/fuzz/fuzz_$name" "${options[@]}" "$corpus" "$seeds" > "$log" 2>&1; then
         cat "$log"
         echo "fuzz_$name failed"
-        exit 1
+        rm -rf "$corpus"
+        return 1
     fi
     echo "fuzz_$name: $(grep -c . "$log") lines of output, no failure"
     rm -rf "$corpus"
-done
+}
+export -f run_fuzzer
+printf '%s\n' fuzz/seeds/*/ | xargs -P "$jobs" -I{} bash -c 'run_fuzzer "$1"' _ {}
+phase "fuzz runs"
 
-# Zipping and checking a 5 GiB file takes over a minute under the sanitizers:
-# that test is disabled there and runs here, in a release build, alone.
-cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build-rel --parallel "$(nproc)" --target bramwick_tests
-build-rel/tests/common/bramwick_tests --gtest_also_run_disabled_tests \
-    --gtest_filter='ZipperLargeFileTest.*'
+(cd build-check && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+phase "tests under the sanitizers"
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILO_SANITIZE=ON
-cmake --build build-asan --parallel "$(nproc)"
-cd build-asan
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+# clang compiles at -O2 in little more than half the time GCC takes at -O3.
+cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
+cmake --build build-rel --parallel "$jobs"
+phase "release build"
+
+(cd build-rel && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+phase "tests in the release build"

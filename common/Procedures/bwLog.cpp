@@ -16,7 +16,11 @@ std::atomic<LogRecordWriter> g_logRecordWriter{nullptr};
 QString FunctionDisplayName(const char *prettyFunction)
 {
     // "void* BWArray::entryAtIndex(uint64_t) const" -> "BWArray::entryAtIndex".
-    const QString full = QString::fromUtf8(prettyFunction);
+    // Clang names an anonymous namespace "(anonymous namespace)", GCC
+    // "{anonymous}": the log reads the same whichever compiler built it, and
+    // the parenthesis is not taken for the argument list.
+    QString full = QString::fromUtf8(prettyFunction);
+    full.replace(QLatin1String("(anonymous namespace)"), QLatin1String("{anonymous}"));
     qsizetype end = full.indexOf(QLatin1Char('('));
     if (end < 0)
         return full;

@@ -1,4 +1,5 @@
 #include "BWUnzipper.h"
+#include "Sanitizers.h"
 #include "ZipFixture.h"
 #include "ZipTools.h"
 #include "bwZipper.h"
@@ -16,9 +17,11 @@ using ZipperLargeFileTest = ZipFixture;
 // Info-ZIP tests the archive, and our own reader streams the whole member back
 // with its length and CRC-32 checked. The file is sparse, so it takes no disk,
 // but deflating and inflating 5 GiB takes over a minute under the sanitizers:
-// the test script runs it in its release build only.
-TEST_F(ZipperLargeFileTest, DISABLED_AFiveGigabyteMemberIsWrittenWithZip64Sizes)
+// it runs in the release build only.
+TEST_F(ZipperLargeFileTest, AFiveGigabyteMemberIsWrittenWithZip64Sizes)
 {
+    if (kBuiltWithAddressSanitizer)
+        GTEST_SKIP() << "5 GiB through zlib is left to the release build";
     constexpr int64_t kSize = 5ll << 30;
     const QString big = path(QStringLiteral("big.bin"));
     {
