@@ -2,6 +2,7 @@
 #include "BWPasswordDialogs.h"
 #include "BWPasswordManager.h"
 #include "MemoryKeychain.h"
+#include "ScopedEnvironment.h"
 #include "SystemBeep.h"
 #include "bwEncryption.h"
 
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -35,8 +37,12 @@ class PasswordDialogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The keychain choice is read from preferences: never the user's.
+        environment.set("HOME", folder.path());
+        environment.set("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")));
+        manager.emplace(keychain);
         BWAlertService::setSharedService(&alerts);
-        BWPasswordManager::setSharedInstance(&manager);
+        BWPasswordManager::setSharedInstance(&*manager);
         platform::SetBeepHandler([this] { ++beeps; });
     }
     void TearDown() override
@@ -59,10 +65,12 @@ protected:
 
     static QString hashOf(const QString &password) { return EncryptPassword(password, kSeed).value(); }
 
+    QTemporaryDir folder;
+    ScopedEnvironment environment;
     QWidget window;
     HintAnswer alerts;
     MemoryKeychain keychain;
-    BWPasswordManager manager{keychain};
+    std::optional<BWPasswordManager> manager;
     int beeps = 0;
     QWidget *endedOn = nullptr;
     std::optional<int> returnCode;
@@ -109,7 +117,7 @@ TEST_F(PasswordDialogTest, SettingAPassword)
             EXPECT_EQ(ended->password, test.password1);
             EXPECT_EQ(ended->hint, test.hint);
             EXPECT_EQ(ended->context, 42u);
-            EXPECT_TRUE(manager.useKeychain());
+            EXPECT_TRUE(manager->useKeychain());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             continue;
         }
@@ -220,7 +228,7 @@ TEST_F(PasswordDialogTest, VerifyingAPassword)
     EXPECT_EQ(ended->password, QStringLiteral("open sesame"));
     EXPECT_EQ(ended->hint, QStringLiteral("the cave"));
     EXPECT_EQ(ended->context, 3u);
-    EXPECT_FALSE(manager.useKeychain());
+    EXPECT_FALSE(manager->useKeychain());
 }
 
 TEST_F(PasswordDialogTest, OneSheetAtATime)

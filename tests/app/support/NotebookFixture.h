@@ -6,10 +6,12 @@
 #include "Core/fileSupport.h"
 #include "Core/xmlFileKeys.h"
 #include "MemoryKeychain.h"
+#include "ScopedEnvironment.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPasswordScheme.h"
 
 #include <QMap>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <map>
@@ -101,7 +103,19 @@ public:
     int32_t pageLockReason = 0;
 };
 
-// A password manager over a keychain in memory, installed as the program's.
+// HOME and the preferences folder in a temporary folder while it lives.
+struct TemporaryUserFolders {
+    TemporaryUserFolders()
+    {
+        environment.set("HOME", folder.path());
+        environment.set("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")));
+    }
+    QTemporaryDir folder;
+    ScopedEnvironment environment;
+};
+
+// A password manager over a keychain in memory, installed as the program's;
+// the preferences it reads come from a temporary folder, never the user's.
 class ScopedMemoryPasswords
 {
 public:
@@ -112,6 +126,7 @@ public:
     }
     ~ScopedMemoryPasswords() { BWPasswordManager::setSharedInstance(nullptr); }
 
+    TemporaryUserFolders folders;
     MemoryKeychain keychain;
     BWPasswordManager manager;
 };
