@@ -42,7 +42,7 @@ Keychain::Result Run(QKeychain::Job &job)
 {
     Keychain::Result result;
     if (!SecretServiceReachable(result.message)) {
-        result.status = Keychain::Status::Unavailable;
+        result.status = Keychain::Outcome::Unavailable;
         return result;
     }
     job.setAutoDelete(false);
@@ -64,18 +64,18 @@ Keychain::Result Run(QKeychain::Job &job)
     }
     switch (job.error()) {
     case QKeychain::NoError:
-        result.status = Keychain::Status::Ok;
+        result.status = Keychain::Outcome::Ok;
         break;
     case QKeychain::EntryNotFound:
-        result.status = Keychain::Status::NotFound;
+        result.status = Keychain::Outcome::NotFound;
         break;
     case QKeychain::NoBackendAvailable:
     case QKeychain::NotImplemented:
-        result.status = Keychain::Status::Unavailable;
+        result.status = Keychain::Outcome::Unavailable;
         result.message = job.errorString();
         break;
     default:
-        result.status = Keychain::Status::Failed;
+        result.status = Keychain::Outcome::Failed;
         result.message = job.errorString();
         break;
     }
@@ -90,7 +90,7 @@ public:
         QKeychain::ReadPasswordJob job(service);
         job.setKey(account);
         Result result = Run(job);
-        if (result.status == Status::Ok)
+        if (result.status == Outcome::Ok)
             result.value = job.textData();
         return result;
     }

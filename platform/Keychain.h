@@ -17,7 +17,7 @@ namespace platform {
 class Keychain
 {
 public:
-    enum class Status {
+    enum class Outcome {
         Ok,
         NotFound,      // no item for this service and account
         Unavailable,   // no Secret Service on the session bus (or no application object)
@@ -25,7 +25,7 @@ public:
     };
 
     struct Result {
-        Status status = Status::Failed;
+        Outcome status = Outcome::Failed;
         QString value;    // the item's secret, for Ok of read
         QString message;  // the service's reason, for Failed and Unavailable
     };

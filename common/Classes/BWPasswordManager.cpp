@@ -43,7 +43,7 @@ void BWPasswordManager::setUseKeychain(bool useKeychain)
 
 bool BWPasswordManager::reachable(const Keychain::Result &result)
 {
-    if (result.status != Keychain::Status::Unavailable)
+    if (result.status != Keychain::Outcome::Unavailable)
         return true;
     if (!m_toldUnavailable) {
         m_toldUnavailable = true;
@@ -70,7 +70,7 @@ std::optional<QString> BWPasswordManager::passwordFromKeychain(const QString &ac
 std::optional<QString> BWPasswordManager::passwordForService(const QString &service, const QString &account)
 {
     const Keychain::Result result = m_keychain.read(service, account);
-    if (!reachable(result) || result.status != Keychain::Status::Ok)
+    if (!reachable(result) || result.status != Keychain::Outcome::Ok)
         return std::nullopt;
     return result.value;
 }
@@ -88,7 +88,7 @@ void BWPasswordManager::storePassword(const std::optional<QString> &password, co
         remember ? m_keychain.write(service, account, *password) : m_keychain.remove(service, account);
     if (!reachable(result))
         return;
-    if (result.status == Keychain::Status::Failed)
+    if (result.status == Keychain::Outcome::Failed)
         LogString(QStringLiteral("Password store failed for account %1: %2")
                       .arg(account, result.message.isEmpty() ? QStringLiteral("unknown error") : result.message));
 }

@@ -87,7 +87,7 @@ TEST_F(PasswordManagerTest, RefusalsAreLoggedWithoutThePassword)
 {
     BWPasswordManager manager(keychain);
     manager.setUseKeychain(true);
-    keychain.refusal = platform::Keychain::Status::Failed;
+    keychain.refusal = platform::Keychain::Outcome::Failed;
     keychain.message = QStringLiteral("The collection is locked");
     manager.storePassword(QStringLiteral("hunter22"), kAccount);
     keychain.message.clear();
@@ -105,7 +105,7 @@ TEST_F(PasswordManagerTest, WithoutAKeychainNothingIsRemembered)
 {
     BWPasswordManager manager(keychain);
     manager.setUseKeychain(true);
-    keychain.refusal = platform::Keychain::Status::Unavailable;
+    keychain.refusal = platform::Keychain::Outcome::Unavailable;
     keychain.message = QStringLiteral("no Secret Service on the session bus");
     manager.storePassword(QStringLiteral("hunter22"), kAccount);
     manager.storePassword(QStringLiteral("hunter22"), kAccount);
