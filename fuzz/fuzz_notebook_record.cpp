@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QuietLog();
     static TestSectionReader sections;
+    sections.passwords.clear();
 
     const QString record = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     const std::unique_ptr<BWXmlDecoder> decoder = DecoderOn(record);
