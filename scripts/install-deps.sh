@@ -19,6 +19,9 @@ packages=(
     qt6-image-formats-plugins libpoppler-qt6-dev libpoppler-cpp-dev
     imagemagick netpbm libtiff-tools libimage-exiftool-perl poppler-utils adwaita-icon-theme
     libsqlite3-dev
+    # remembered passwords: qtkeychain on the Secret Service; the keychain tests
+    # run gnome-keyring on a private bus and check with secret-tool
+    qtkeychain-qt6-dev libsecret-1-0 gnome-keyring libsecret-tools
 )
 
 missing=()

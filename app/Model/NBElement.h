@@ -79,7 +79,7 @@ public:
     int32_t elementType() const { return m_elementType; }
     void setElementType(int32_t type) { m_elementType = type; }
     bool dirty() const { return m_dirty; }
-    void setDirty(bool dirty) { m_dirty = dirty; }
+    virtual void setDirty(bool dirty) { m_dirty = dirty; }
     bool locked() const { return m_locked; }
     void setLocked(bool locked) { m_locked = locked; }
     bool conflict() const { return m_conflict; }

@@ -1,0 +1,251 @@
+#include "Model/NBNotebook.h"
+
+#include "NotificationCenter.h"
+#include "bwLog.h"
+#include "bwStrings.h"
+
+NBNotebook::NBNotebook(const QString &guid) : NBContainerElement(guid)
+{
+    setElementType(kElementNotebook);
+    matchingGuidFromVault(this->guid());
+}
+
+NBNotebook::~NBNotebook()
+{
+    if (m_fileController && m_fileController->notebook() == this)
+        m_fileController->setNotebook(nullptr);
+}
+
+void NBNotebook::setDefaults()
+{
+    m_userLocked = false;
+    m_suppressCoverPage = false;
+    m_simpleSync = false;
+}
+
+// ---------------------------------------------------------------------------
+// Registry. The notebook answers for itself rather than holding itself in its
+// repository, which would keep it alive for ever.
+
+std::shared_ptr<NBElement> NBNotebook::elementForGuid(const QString &guid, int32_t type) const
+{
+    std::shared_ptr<NBElement> element;
+    if (guid == this->guid())
+        element = std::const_pointer_cast<NBElement>(shared_from_this());
+    else
+        element = m_repository.value(guid);
+    if (element && type != 0 && element->elementType() != type) {
+        LogString("Wrong element type");
+        return nullptr;
+    }
+    return element;
+}
+
+bool NBNotebook::registerElement(const std::shared_ptr<NBElement> &element)
+{
+    BW_ASSERT(element, "Registering a non-element", return false);
+    if (element.get() == this)
+        return true;
+    const std::shared_ptr<NBElement> registered = m_repository.value(element->guid());
+    if (element->elementType() == kElementFileRef && registered && registered != element) {
+        LogString("Duplicate file ref");
+        return false;
+    }
+    m_repository.insert(element->guid(), element);
+    matchingGuidFromVault(element->guid());
+    return true;
+}
+
+void NBNotebook::unregisterGuid(const QString &guid)
+{
+    if (!guid.isEmpty())
+        m_repository.remove(guid);
+}
+
+QString NBNotebook::replaceGuid(const QString &oldGuid, const QString &newGuid,
+                                const std::shared_ptr<NBElement> &element)
+{
+    const QString guid = newGuid.isEmpty() ? guidString() : newGuid;
+    unregisterGuid(oldGuid);
+    element->setGuid(guid);
+    registerElement(element);
+    return guid;
+}
+
+QString NBNotebook::matchingGuidFromVault(const QString &guid)
+{
+    const auto found = m_vaultInstances.constFind(guid);
+    if (found != m_vaultInstances.cend())
+        return found.value();
+    m_guidVault.append(guid);
+    m_vaultInstances.insert(guid, guid);
+    return guid;
+}
+
+bool NBNotebook::addImageFileRef(const QString &guid, const QByteArray &bytes, const QString &extension)
+{
+    NBFileRefMaker *maker = FileRefMaker();
+    const std::shared_ptr<NBElement> fileRef = maker ? maker->makeImageFileRef(*this, guid, bytes, extension)
+                                                     : nullptr;
+    return fileRef && registerElement(fileRef);
+}
+
+QString NBNotebook::firstPageGuid() const
+{
+    if (children().empty() || children().front()->children().empty())
+        return QString();
+    return children().front()->children().front()->guid();
+}
+
+// ---------------------------------------------------------------------------
+// Locks and passwords.
+
+bool NBNotebook::isLocked() const
+{
+    return locked() || m_userLocked || (!password().isEmpty() && !passwordUnlocked());
+}
+
+void NBNotebook::setLockReason(int32_t reason)
+{
+    m_lockReason = std::max(m_lockReason, reason);
+    if (reason != kLockReasonNone)
+        setLocked(true);
+}
+
+QString NBNotebook::openPassword() const
+{
+    return oldPassword().isEmpty() ? password() : oldPassword();
+}
+
+QString NBNotebook::savePassword() const
+{
+    return password();
+}
+
+void NBNotebook::lockPasswordProtectedElements()
+{
+    if (!password().isEmpty()) {
+        setPasswordUnlocked(false);
+        setLockReason(kLockReasonPassword);
+    } else {
+        for (const std::shared_ptr<NBElement> &child : children())
+            if (auto *section = dynamic_cast<NBContainerElement *>(child.get()))
+                section->setPasswordUnlocked(false);
+    }
+    platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("hfquilo.relockSection"));
+}
+
+// ---------------------------------------------------------------------------
+// Window and messages.
+
+void NBNotebook::updateNavigator()
+{
+    if (m_windowController)
+        platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("hfquilo.updateNavigator"),
+                                                                       m_windowController);
+}
+
+void NBNotebook::addMessageMask(int32_t bit)
+{
+    m_messageMask |= uint64_t(1) << bit;
+}
+
+void NBNotebook::subtractMessageMask(int32_t bit)
+{
+    m_messageMask &= ~(uint64_t(1) << bit);
+}
+
+uint64_t NBNotebook::messageMask() const
+{
+    constexpr uint64_t lock = uint64_t(1) << kMessageLock;
+    uint64_t mask = m_messageMask;
+    if (mask & lock)
+        mask &= ~(uint64_t(1) << kMessageCompress);
+    else if (m_windowController && m_windowController->shownPageLockReason() != kLockReasonNone)
+        mask |= lock;
+    return mask;
+}
+
+// ---------------------------------------------------------------------------
+// Other.
+
+void NBNotebook::setDirty(bool dirty)
+{
+    NBContainerElement::setDirty(dirty);
+    if (dirty)
+        setModificationTime(CurrentElementTime());
+}
+
+void NBNotebook::markUsedFileRefs()
+{
+    for (const std::shared_ptr<NBElement> &section : children())
+        section->markUsedFileRefs();
+}
+
+void NBNotebook::setPendingUndoID(int64_t undoID)
+{
+    if (undoID == NIL_UNDO_ID) {
+        m_pendingUndoID = ++m_currentUndoID;
+        return;
+    }
+    if (undoID == 0)
+        LogString("Use NIL_UNDO_ID");
+    m_pendingUndoID = uint32_t(undoID);
+}
+
+bool NBNotebook::isMaster() const
+{
+    return m_notebookType == kNotebookTypeMaster || m_notebookType == kNotebookTypeMasterForSync;
+}
+
+bool NBNotebook::isUserNotebook() const
+{
+    return m_notebookType == kNotebookTypeUser || m_notebookType == kNotebookTypeScratchpad;
+}
+
+void NBNotebook::setFileController(std::shared_ptr<Q3FileController> controller)
+{
+    m_fileController = std::move(controller);
+    if (m_fileController)
+        m_fileController->setNotebook(this);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+NBSectionReader *g_sectionReader = nullptr;
+NBFileRefMaker *g_fileRefMaker = nullptr;
+NBTagRecords *g_tagRecords = nullptr;
+
+} // namespace
+
+void SetSectionReader(NBSectionReader *reader)
+{
+    g_sectionReader = reader;
+}
+
+NBSectionReader *SectionReader()
+{
+    return g_sectionReader;
+}
+
+void SetFileRefMaker(NBFileRefMaker *maker)
+{
+    g_fileRefMaker = maker;
+}
+
+NBFileRefMaker *FileRefMaker()
+{
+    return g_fileRefMaker;
+}
+
+void SetTagRecords(NBTagRecords *records)
+{
+    g_tagRecords = records;
+}
+
+NBTagRecords *TagRecords()
+{
+    return g_tagRecords;
+}

@@ -1,0 +1,222 @@
+#pragma once
+
+#include "BWFileLocator.h"
+#include "Controllers/Q3FileController.h"
+#include "Model/NBContainerElement.h"
+#include "Model/NBLocks.h"
+#include "Model/NBNotebookParts.h"
+
+#include <QHash>
+#include <QRectF>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The undo ID that always records a new step, and the pending undo name that
+// means none.
+inline constexpr int64_t NIL_UNDO_ID = -1;
+inline constexpr int32_t kNoPendingUndoName = 88;
+
+// Bits of the notebook's message mask: which message panels its window shows.
+enum NBMessageBit : int32_t {
+    kMessageLock = 0,            // the notebook, or the page shown, is locked
+    kMessageBackupSpace = 1,     // backups use too much disk space
+    kMessageBackupDue = 2,       // not backed up for 31 days
+    kMessageCompress = 3,        // the file is worth compacting
+    kMessageShared = 4,          // the notebook is shared
+};
+
+// The version of the notebook record written; a record of a later version
+// is refused.
+inline constexpr int32_t kNotebookRecordVersion = 5;
+
+// The root element of one open notebook (element type 1) and its registry:
+// every element of the notebook, file references included, is found through
+// it by GUID, and every GUID text met is kept once in its vault. Its children
+// are its sections. It knows what kind of notebook it is, why it is locked and
+// which messages its window shows, and it writes and reads the notebook
+// record, the first record of every notebook file.
+//
+// Notebooks are owned through std::shared_ptr (std::make_shared). Main thread only.
+class NBNotebook : public NBContainerElement, public NBNotebookRegistry, public Q3ControlledNotebook
+{
+public:
+    explicit NBNotebook(const QString &guid = QString());
+    ~NBNotebook() override;
+
+    // Clears userLocked, suppressCoverPage and simpleSync only: the
+    // container's defaults do not apply to a notebook.
+    void setDefaults() override;
+
+    // Registry.
+    QString notebookGuid() const override { return guid(); }
+    // The element with the GUID; "Wrong element type" and none when it is of
+    // another type than asked (0: any type).
+    std::shared_ptr<NBElement> elementForGuid(const QString &guid, int32_t type) const override;
+    // Enters the element under its GUID (replacing any other), its GUID into
+    // the vault. Refuses a second file reference under a registered GUID.
+    bool registerElement(const std::shared_ptr<NBElement> &element);
+    void unregisterGuid(const QString &guid);
+    // Gives the element the new GUID (a fresh one when empty) and registers it
+    // under that instead of the old one; answers the new GUID.
+    QString replaceGuid(const QString &oldGuid, const QString &newGuid, const std::shared_ptr<NBElement> &element);
+    QString matchingGuidFromVault(const QString &guid) override;
+    GuidMap &templateMap() override { return m_templateMap; }
+    bool addImageFileRef(const QString &guid, const QByteArray &bytes, const QString &extension) override;
+    const QHash<QString, std::shared_ptr<NBElement>> &repository() const { return m_repository; }
+    const QStringList &guidVault() const { return m_guidVault; }
+    // The GUID of the first page of the first section; empty when there is none.
+    QString firstPageGuid() const;
+
+    // Locks and passwords.
+    // Locked by a lock reason, by the user's option, or by a password not entered.
+    bool isLocked() const;
+    // Keeps the larger of the present and the new reason; locked unless 0.
+    void setLockReason(int32_t reason);
+    int32_t lockReason() const { return m_lockReason; }
+    // While a password changes, names are read under the previous hash.
+    QString openPassword() const override;
+    QString savePassword() const override;
+    // Locks a notebook with a password again (reason 6), or else makes every
+    // section forget that its password was entered; posts "hfquilo.relockSection".
+    void lockPasswordProtectedElements();
+
+    // The notebook record.
+    // Writes the record "notebook" (see NBNotebook_Record.cpp); the GUID
+    // written, or none on failure.
+    std::optional<QString> saveToXml(BWXmlEncoder &encoder, SaveInfo &saveInfo) override;
+    // Reads the record the decoder stands on ("notebook"), then its sections
+    // from the storage. False when the record cannot be read.
+    bool loadFromXml(BWXmlDecoder &decoder);
+
+    // Window and messages.
+    // Posts "hfquilo.updateNavigator" to the window, when there is one.
+    void updateNavigator();
+    void addMessageMask(int32_t bit);
+    void subtractMessageMask(int32_t bit);
+    // The bits set, with the lock bit added while the page shown is locked and
+    // the compress bit left out while the lock bit is set.
+    uint64_t messageMask() const;
+
+    // Other.
+    // Sets dirty; setting it also makes the modification time now.
+    void setDirty(bool dirty) override;
+    void markUsedFileRefs() override;
+    // NIL_UNDO_ID (-1) takes the next undo ID; 0 is reported and kept.
+    void setPendingUndoID(int64_t undoID);
+    bool isMaster() const;
+    bool isUserNotebook() const;
+
+    // Q3ControlledNotebook.
+    Q3FileController *fileController() const override { return m_fileController.get(); }
+    std::shared_ptr<Q3FileController> sharedFileController() const override { return m_fileController; }
+    void setFileController(std::shared_ptr<Q3FileController> controller) override;
+    QString notebookPath() const override { return m_notebookPath; }
+    void setNotebookPath(const QString &path) override { m_notebookPath = path; }
+    void setName(const QString &name) override { NBContainerElement::setName(name); }
+    bool hasLockReason() const override { return m_lockReason != kLockReasonNone; }
+
+    // The parts that open, save and show the notebook (not owned).
+    NBNotebookStorage *storage() const { return m_storage; }
+    void setStorage(NBNotebookStorage *storage) { m_storage = storage; }
+    NBNotebookWindow *windowController() const { return m_windowController; }
+    void setWindowController(NBNotebookWindow *window) { m_windowController = window; }
+
+    int32_t notebookType() const { return m_notebookType; }
+    void setNotebookType(int32_t type) { m_notebookType = type; }
+    uint64_t lastSaveTime() const { return m_lastSaveTime; }
+    void setLastSaveTime(uint64_t time) { m_lastSaveTime = time; }
+    uint64_t lastElementSaveTime() const { return m_lastElementSaveTime; }
+    void setLastElementSaveTime(uint64_t time) { m_lastElementSaveTime = time; }
+    uint64_t lastBackupTime() const { return m_lastBackupTime; }
+    void setLastBackupTime(uint64_t time) { m_lastBackupTime = time; }
+    const QString &lastPage() const { return m_lastPage; }
+    void setLastPage(const QString &guid) { m_lastPage = guid; }
+    uint64_t highestSectionVersion() const { return m_highestSectionVersion; }
+    void setHighestSectionVersion(uint64_t version) { m_highestSectionVersion = version; }
+    uint64_t notebookVersion() const { return m_notebookVersion; }
+    uint32_t currentUndoID() const { return m_currentUndoID; }
+    uint32_t pendingUndoID() const { return m_pendingUndoID; }
+    int32_t pendingUndoName() const { return m_pendingUndoName; }
+    void setPendingUndoName(int32_t name) { m_pendingUndoName = name; }
+    bool suppressCoverPage() const { return m_suppressCoverPage; }
+    void setSuppressCoverPage(bool suppress) { m_suppressCoverPage = suppress; }
+    bool simpleSync() const { return m_simpleSync; }
+    void setSimpleSync(bool simpleSync) { m_simpleSync = simpleSync; }
+    bool justConverted() const { return m_justConverted; }
+    void setJustConverted(bool converted) { m_justConverted = converted; }
+    bool needBackup() const { return m_needBackup; }
+    void setNeedBackup(bool need) { m_needBackup = need; }
+    bool userLocked() const { return m_userLocked; }
+    void setUserLocked(bool locked) { m_userLocked = locked; }
+    bool hideWindow() const { return m_hideWindow; }
+    void setHideWindow(bool hide) { m_hideWindow = hide; }
+    bool zoomed() const { return m_zoomed; }
+    void setZoomed(bool zoomed) { m_zoomed = zoomed; }
+    const QRectF &windowFrame() const { return m_windowFrame; }
+    void setWindowFrame(const QRectF &frame) { m_windowFrame = frame; }
+    int32_t workbenchFunction() const { return m_workbenchFunction; }
+    void setWorkbenchFunction(int32_t function) { m_workbenchFunction = function; }
+    double navigatorWidth() const { return m_navigatorWidth; }
+    void setNavigatorWidth(double width) { m_navigatorWidth = width; }
+    bool saveUseSyncTime() const { return m_saveUseSyncTime; }
+    void setSaveUseSyncTime(bool use) { m_saveUseSyncTime = use; }
+    // The shared master's locator, for a shared notebook; null otherwise.
+    const std::optional<BWFileLocator> &masterLocator() const { return m_masterLocator; }
+    void setMasterLocator(const std::optional<BWFileLocator> &locator) { m_masterLocator = locator; }
+    const QString &lastKnownPath() const { return m_lastKnownPath; }
+    void setLastKnownPath(const QString &path) { m_lastKnownPath = path; }
+    uint64_t lastSyncTime() const { return m_lastSyncTime; }
+    void setLastSyncTime(uint64_t time) { m_lastSyncTime = time; }
+    const QStringList &localDictionary() const { return m_localDictionary; }
+    void setLocalDictionary(const QStringList &words) { m_localDictionary = words; }
+    // Section GUID -> expanded, as the record's "expanded" list gave it, for
+    // the sections to take over once they are loaded.
+    const QHash<QString, bool> &expandedSections() const { return m_expandedSections; }
+
+private:
+    bool readRecordChild(BWXmlDecoder &decoder, QStringList &sectionGuids, bool &readChildren);
+    bool readSections(const QStringList &sectionGuids);
+
+    // Registry.
+    QHash<QString, std::shared_ptr<NBElement>> m_repository;
+    QStringList m_guidVault;
+    QHash<QString, QString> m_vaultInstances;  // text -> the vault's instance
+    GuidMap m_templateMap;
+
+    int32_t m_notebookType = kNotebookTypeUser;
+    QString m_notebookPath;
+    std::shared_ptr<Q3FileController> m_fileController;
+    uint64_t m_lastSaveTime = 0;
+    uint64_t m_lastElementSaveTime = 0;
+    uint64_t m_lastBackupTime = 0;
+    QString m_lastPage;
+    uint64_t m_highestSectionVersion = 0;
+    uint64_t m_notebookVersion = 0;
+    NBNotebookStorage *m_storage = nullptr;
+    NBNotebookWindow *m_windowController = nullptr;
+    uint32_t m_currentUndoID = 1;
+    uint32_t m_pendingUndoID = 0;
+    int32_t m_pendingUndoName = kNoPendingUndoName;
+    bool m_suppressCoverPage = false;
+    bool m_simpleSync = false;
+    bool m_justConverted = false;
+    bool m_needBackup = false;
+    bool m_userLocked = false;
+    bool m_hideWindow = false;
+    bool m_zoomed = false;
+    QRectF m_windowFrame;
+    int32_t m_workbenchFunction = 0;
+    double m_navigatorWidth = 0;
+    int32_t m_lockReason = kLockReasonNone;
+    uint64_t m_messageMask = 0;
+    bool m_saveUseSyncTime = false;
+    std::optional<BWFileLocator> m_masterLocator;
+    QString m_lastKnownPath;
+    uint64_t m_lastSyncTime = 0;
+    QStringList m_localDictionary;
+    QHash<QString, bool> m_expandedSections;
+};

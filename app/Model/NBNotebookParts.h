@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Model/NBSaveInfo.h"
+
+#include <QByteArray>
+#include <QRectF>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class BWXmlDecoder;
+class BWXmlEncoder;
+class NBElement;
+class NBNotebook;
+
+// What the notebook element asks of the parts around it that are built on
+// top of it: its storage policy, its window, the section reader, file
+// references and the tag manager. Each part implements its interface; tests
+// answer with their own.
+
+// The notebook's open and save policy over its file (one per open notebook,
+// set by whoever opens it).
+class NBNotebookStorage
+{
+public:
+    virtual ~NBNotebookStorage() = default;
+    // The stored record of an element; none when the file has none.
+    virtual std::optional<QString> copyString(const QString &guid) = 0;
+    // Saves the whole notebook into the target (empty: its own file, in place).
+    virtual bool saveTo(NBNotebook &notebook, const QString &target, bool remember) = 0;
+    // Writes one element's record; deletes one element's record.
+    virtual void saveElement(const std::shared_ptr<NBElement> &element) = 0;
+    virtual void deleteElement(const std::shared_ptr<NBElement> &element) = 0;
+};
+
+// The window that shows a notebook (its window controller), as the notebook
+// writes its state and shows its messages.
+class NBNotebookWindow
+{
+public:
+    virtual ~NBNotebookWindow() = default;
+    virtual bool isVisible() const = 0;
+    virtual bool isZoomed() const = 0;
+    virtual QRectF contentRect() const = 0;
+    virtual double navigatorWidth() const = 0;
+    // The workbench pane shown, while the workbench is open.
+    virtual std::optional<int32_t> workbenchFunction() const = 0;
+    // The lock reason of the page the window's page view shows; 0 for none.
+    virtual int32_t shownPageLockReason() const = 0;
+};
+
+// Reads a section record into a new section of the notebook (the section
+// element's reader, installed once at start).
+class NBSectionReader
+{
+public:
+    virtual ~NBSectionReader() = default;
+    // The section read from its record under the GUID, registered nowhere
+    // yet; null when the record does not parse.
+    virtual std::shared_ptr<NBElement> readSection(const QString &guid, const QString &record,
+                                                   OpenInfo &openInfo) = 0;
+};
+void SetSectionReader(NBSectionReader *reader);
+NBSectionReader *SectionReader();
+
+// Makes file references (the file reference element's maker, installed once).
+class NBFileRefMaker
+{
+public:
+    virtual ~NBFileRefMaker() = default;
+    // A file reference kept in the notebook's store for the picture's bytes,
+    // its data queued for writing into the notebook file; null when it cannot.
+    virtual std::shared_ptr<NBElement> makeImageFileRef(NBNotebook &notebook, const QString &guid,
+                                                        const QByteArray &bytes, const QString &extension) = 0;
+};
+void SetFileRefMaker(NBFileRefMaker *maker);
+NBFileRefMaker *FileRefMaker();
+
+// The tag manager's records of custom tags (installed once).
+class NBTagRecords
+{
+public:
+    virtual ~NBTagRecords() = default;
+    // Writes "tags" with the custom tags of the GUIDs.
+    virtual void saveTags(const QSet<QString> &guids, BWXmlEncoder &encoder) = 0;
+    // Reads the "tags" the decoder stands on; false when they cannot be read.
+    virtual bool readTags(BWXmlDecoder &decoder) = 0;
+};
+void SetTagRecords(NBTagRecords *records);
+NBTagRecords *TagRecords();
