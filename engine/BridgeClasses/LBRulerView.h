@@ -25,8 +25,8 @@ namespace platform {
 struct Notification;
 }
 
-// Set while a mark of a ruler is dragged: the page view does not save a note
-// resized meanwhile. Main thread only.
+// Set while a mark of a ruler is dragged, on the main thread: the page view
+// saves no note that a drag resizes meanwhile.
 extern bool g_rulerIsDragging;
 
 // The text ruler above a text view: the scale, the paragraph's indents, tab

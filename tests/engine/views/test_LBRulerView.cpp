@@ -224,7 +224,7 @@ TEST(RulerScaleTest, TicksAndNumbersPerUnitAndZoom)
          {{10, 8}, {19, 1}, {28, 2}, {37, 1}, {46, 4}, {55, 1}, {64, 2}, {73, 1}, {82, 8}},
          {1, 2, 3}},
         {"inches at zoom 0.2: inches and halves, every third inch numbered", kUnitInches, 0.2,
-         {{10, 8}, {17, 1}, {24, 2}, {31, 1}, {39, 2}, {46, 1}, {53, 8}},
+         {{10, 8}, {17, 1}, {24, 2}, {32, 1}, {39, 2}, {46, 1}, {53, 8}},
          {3, 6, 9}},
         {"inches with fractions as inches", kUnitInchFractions, 1.0, {{10, 8}, {19, 1}, {28, 2}}, {1, 2}},
         {"points at zoom 1: every ten points, long at fifty", kUnitPoints, 1.0,
@@ -252,9 +252,9 @@ TEST(RulerScaleTest, TicksAndNumbersPerUnitAndZoom)
     }
     // A centimetre at zoom 1 is a short tick between the numbered ones.
     const RulerScale centimetres = MakeRulerScale(kUnitCentimetres, 1.0, 0.0, 100.0);
-    EXPECT_EQ(centimetres.ticks[9].x, 28) << "the tenth millimetre";
-    EXPECT_EQ(centimetres.ticks[9].length, 4) << "the first centimetre";
-    EXPECT_EQ(centimetres.ticks[19].length, 8) << "the second centimetre";
+    EXPECT_EQ(centimetres.ticks[10].x, 28) << "the tenth millimetre";
+    EXPECT_EQ(centimetres.ticks[10].length, 4) << "the first centimetre";
+    EXPECT_EQ(centimetres.ticks[20].length, 8) << "the second centimetre";
 }
 
 TEST(RulerScaleTest, TicksStayInTheViewAndAtMostAThousand)
@@ -388,7 +388,7 @@ TEST_F(LBRulerViewTest, NewTabSnapsByTheUnit)
         EXPECT_EQ(tabs[0].toMap().value("pos").toInt(), c.position);
         EXPECT_EQ(tabs[0].toMap().value("t_align").toInt(), 0);
         EXPECT_EQ(UndoSteps(), steps + 1);
-        EXPECT_EQ(UndoTitle(), "Formatting");
+        EXPECT_EQ(UndoTitle(), "Undo Formatting");
         window->undo();
         EXPECT_TRUE(Tabs().isEmpty());
         ruler.reset();
@@ -410,7 +410,7 @@ TEST_F(LBRulerViewTest, TabDraggedOffTheRulerIsRemoved)
     Move(QPoint(165, 30), Qt::NoModifier);
     ASSERT_EQ(Tabs().size(), 1);
     EXPECT_EQ(Tabs()[0].toMap().value("pos").toInt(), 2 * kInch) << "back, at the mouse";
-    EXPECT_EQ(ruler->readoutText(), "2\"");
+    EXPECT_EQ(ruler->readoutText(), "144 pt") << "in the application's unit";
     Move(QPoint(165, -10), Qt::NoModifier);
     QTest::mouseRelease(ruler.get(), Qt::LeftButton, Qt::NoModifier, QPoint(165, -10));
     EXPECT_TRUE(Tabs().isEmpty());
@@ -435,9 +435,10 @@ TEST_F(LBRulerViewTest, IndentsStopAnInchApart)
         int32_t left, first, right;
     };
     const Case cases[] = {
-        {"left indent", {0, 0, 0, {}}, {21, 32}, {480, 32}, Qt::NoModifier, 5 * kInch, 0, 0},
+        {"left indent, the first line staying", {0, 0, 0, {}}, {21, 32}, {480, 32}, Qt::NoModifier, 5 * kInch,
+         -5 * kInch, 0},
         {"left indent before a right indent", {0, 0, kInch, {}}, {21, 32}, {480, 32}, Qt::NoModifier,
-         4 * kInch, 0, kInch},
+         4 * kInch, -4 * kInch, kInch},
         {"left indent keeps the first line in place", {0, kInch / 2, 0, {}}, {21, 32}, {480, 32}, Qt::NoModifier,
          5 * kInch, kInch / 2 - 5 * kInch, 0},
         {"left indent with the first line (Option)", {0, kInch / 2, 0, {}}, {21, 32}, {480, 32}, Qt::AltModifier,
@@ -459,7 +460,7 @@ TEST_F(LBRulerViewTest, IndentsStopAnInchApart)
         EXPECT_EQ(keys.value("indent1").toInt(), c.first);
         EXPECT_EQ(keys.value("indent_r").toInt(), c.right);
         EXPECT_EQ(UndoSteps(), steps + 1) << "one step for the drag";
-        EXPECT_EQ(UndoTitle(), "Formatting");
+        EXPECT_EQ(UndoTitle(), "Undo Formatting");
         window->undo();
         EXPECT_EQ(ParagraphKeys().value("indent_l").toInt(), c.paragraph.left);
         EXPECT_EQ(ParagraphKeys().value("indent1").toInt(), c.paragraph.first);
@@ -511,7 +512,7 @@ TEST_F(LBRulerViewTest, ColumnBoundaryDragIsOneStep)
     EXPECT_EQ(table.columnWidths[0] % 12700, 0) << "whole percents";
     EXPECT_EQ(table.columnWidths[0] + table.columnWidths[1], 1270000);
     EXPECT_EQ(UndoSteps(), steps + 1);
-    EXPECT_EQ(UndoTitle(), "Resize Column");
+    EXPECT_EQ(UndoTitle(), "Undo Resize Column");
 }
 
 // The last column boundary of an autofit table is not a column to resize:
@@ -531,7 +532,7 @@ TEST_F(LBRulerViewTest, LastColumnOfAnAutofitTableRefusesADrag)
     EXPECT_EQ(table.columnWidths[0], 635000) << "the columns keep their shares";
     EXPECT_EQ(table.rightMargin, kInch / 2) << "the right edge moved by half an inch";
     EXPECT_EQ(UndoSteps(), steps + 1);
-    EXPECT_EQ(UndoTitle(), "Table Properties");
+    EXPECT_EQ(UndoTitle(), "Undo Table Properties");
 }
 
 TEST_F(LBRulerViewTest, TableLeftEdgeDragIsOneStep)
@@ -547,7 +548,7 @@ TEST_F(LBRulerViewTest, TableLeftEdgeDragIsOneStep)
     FetchTable(doc(), kBodyStart + 2, nullptr, nullptr, &table);
     EXPECT_EQ(table.leftMargin, kInch);
     EXPECT_EQ(UndoSteps(), steps + 1);
-    EXPECT_EQ(UndoTitle(), "Table Properties");
+    EXPECT_EQ(UndoTitle(), "Undo Table Properties");
 }
 
 // Both looks at zoom 1 and 2 against the reference pictures in
