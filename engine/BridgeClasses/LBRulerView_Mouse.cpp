@@ -194,10 +194,13 @@ void LBRulerView::mouseDown(QMouseEvent *event, int clickCount)
     const QPointF point = event->position();
     Pane *shown = pane();
     LumaretDoc *doc = m_document ? m_document->lumaretDoc() : nullptr;
+    m_dragIndex = 0;
+    if (!m_delegate)
+        return;
     Rectangles rects;
-    m_dragIndex = m_delegate ? uint64_t(identifyMouse(point, &rects)) : 0;
+    m_dragIndex = uint64_t(identifyMouse(point, &rects));
     const auto refuse = [this] { m_dragIndex = 0; };
-    int32_t code = int32_t(m_dragIndex);
+    const int32_t code = int32_t(m_dragIndex);
     if (code == kParagraphArea) {
         if (!m_delegate->rulerMayDragScaleLine(this))
             return refuse();

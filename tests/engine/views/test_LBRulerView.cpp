@@ -583,3 +583,29 @@ TEST_F(LBRulerViewTest, LooksMatchTheReferences)
                             QStringLiteral(QUILO_TEST_OUTPUT_DIR "/") + c.name);
     }
 }
+
+// The ruler follows the text view that takes it, and lets go of a document
+// that closes: it then refuses the mouse.
+TEST_F(LBRulerViewTest, FollowsItsOwnerAndLetsGoOfAClosingDocument)
+{
+    Show(Paragraph({}));
+    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
+    QObject pageView;
+    center.postNotification(QStringLiteral("lmb.rulerOwner"), &pageView);
+    EXPECT_EQ(ruler->contentView(), nullptr) << "not a text view";
+    EXPECT_EQ(ruler->document(), nullptr);
+    center.postNotification(QStringLiteral("lmb.rulerOwner"), static_cast<QObject *>(window->view()));
+    EXPECT_EQ(ruler->contentView(), window->view());
+    EXPECT_EQ(ruler->document(), window->document());
+
+    int otherDocument = 0;
+    center.postNotification(kDocClosingNotification, &otherDocument);
+    EXPECT_EQ(ruler->document(), window->document()) << "another document closed";
+    center.postNotification(kDocClosingNotification, nullptr,
+                            {{QStringLiteral("doc"), QVariant::fromValue<void *>(window->document())}});
+    EXPECT_EQ(ruler->document(), nullptr);
+    EXPECT_EQ(ruler->delegate(), nullptr);
+    Drag(QPoint(120, 30), {QPoint(140, 30)});
+    EXPECT_EQ(ruler->dragIndex(), 0u);
+    EXPECT_TRUE(Tabs().isEmpty());
+}
