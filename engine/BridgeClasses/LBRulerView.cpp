@@ -52,12 +52,12 @@ double Scaled(int64_t emu, double zoom)
     return double(float(emu) / kEmuPerPointF) * zoom;
 }
 
-int32_t Key(const QVariantMap &map, const char *key)
+} // namespace
+
+int32_t LBRulerView::valueOf(const QVariantMap &map, const char *key)
 {
     return map.value(QLatin1String(key)).toInt();
 }
-
-} // namespace
 
 LBRulerView::LBRulerView(QWidget *parent) : BWView(parent)
 {
@@ -211,14 +211,14 @@ bool LBRulerView::reportPercentage() const
 
 QRectF LBRulerView::tabRect(const QVariantMap &tab, const QRectF &band) const
 {
-    const double x0 = band.x() + Scaled(Key(tab, "pos"), m_zoomValue);
+    const double x0 = band.x() + Scaled(valueOf(tab, "pos"), m_zoomValue);
     if (m_blueRuler) {
         const double f = std::floor(0.45f * float(band.height()));
         return {x0 - f, band.bottom() - f - 2, 2 * f, f};
     }
     const double top = band.y();
     const double height = band.height() - 2;
-    switch (Key(tab, "t_align")) {
+    switch (valueOf(tab, "t_align")) {
     case 1:
     case 3:
         return {x0 - 4, top, 8, height};
@@ -356,9 +356,9 @@ void LBRulerView::layTable(Rectangles *rects, Pane *pane, const QRectF &mark, in
 void LBRulerView::layIndents(Rectangles *rects, const QRectF &mark)
 {
     const QVariantMap paragraph = paragraphProperties();
-    const int32_t left = Key(paragraph, "indent_l");
-    const int32_t first = Key(paragraph, "indent1");
-    const int32_t right = Key(paragraph, "indent_r");
+    const int32_t left = valueOf(paragraph, "indent_l");
+    const int32_t first = valueOf(paragraph, "indent1");
+    const int32_t right = valueOf(paragraph, "indent_r");
     BW_ASSERT(left >= 0, "Negative left indent");
     const double z = m_zoomValue;
     const double l = (*rects)[kParagraphArea].x();

@@ -134,6 +134,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // A number of a property dictionary; a missing key reads as 0.
+    static int32_t valueOf(const QVariantMap &map, const char *key);
     bool accepts(const platform::Notification *notification);
     void observeContent();
     void observeDocument();

@@ -49,11 +49,6 @@ void Hairline(QPainter &painter, QPointF from, QPointF to)
     painter.drawLine(from, to);
 }
 
-int32_t Key(const QVariantMap &map, const char *key)
-{
-    return map.value(QLatin1String(key)).toInt();
-}
-
 } // namespace
 
 void LBRulerView::paintEvent(QPaintEvent *)
@@ -162,21 +157,21 @@ void LBRulerView::drawTabs(QPainter &painter, const Rectangles &rects, int32_t r
     const QRectF band = m_blueRuler ? blueTabBand(rects[kTabBand]) : rects[kTabBand];
     const QVariantMap paragraph = paragraphProperties();
     const QVariantList tabs = paragraph.value(QStringLiteral("tabs")).toList();
-    const int32_t ownTabs = Key(paragraph, "realtab");
+    const int32_t ownTabs = valueOf(paragraph, "realtab");
     std::vector<int32_t> positions;
     for (int i = 0; i < tabs.size(); ++i) {
         const QVariantMap tab = tabs[i].toMap();
-        positions.push_back(Key(tab, "pos"));
-        drawMark(painter, kMarkLeftTab + Key(tab, "t_align"), path, i >= ownTabs, tabRect(tab, band));
+        positions.push_back(valueOf(tab, "pos"));
+        drawMark(painter, kMarkLeftTab + valueOf(tab, "t_align"), path, i >= ownTabs, tabRect(tab, band));
     }
     const int32_t tabWidth = m_document->lumaretDoc()->docProps.defaultTabWidth;
     const QRectF &area = rects[kParagraphArea];
     const double limit = std::min(area.right(), rects[kRightIndent].x());
-    const int32_t rightIndentAt = right - Key(paragraph, "indent_r");
+    const int32_t rightIndentAt = right - valueOf(paragraph, "indent_r");
     const QRectF defaults = rects[kTabBand];
     const auto x = [&](int32_t p) { return double(float(p) / 12700.0f) * m_zoomValue + area.x(); };
     const std::vector<int32_t> stops =
-        DefaultTabStops(tabWidth, Key(paragraph, "indent_l"), Key(paragraph, "indent1"), positions,
+        DefaultTabStops(tabWidth, valueOf(paragraph, "indent_l"), valueOf(paragraph, "indent1"), positions,
                         [&](int32_t p) { return x(p) < limit && p != rightIndentAt; });
     for (int32_t p : stops)
         drawMark(painter, kMarkDefaultTab, path, false, QRectF(x(p) - 3, defaults.y() + 1, 6, 4));

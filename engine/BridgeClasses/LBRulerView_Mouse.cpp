@@ -31,11 +31,6 @@ constexpr uint64_t kNoTab = 0xffffffff;
 constexpr uint64_t kParagraphType = 1;
 constexpr uint64_t kTableType = 4;
 
-int32_t Key(const QVariantMap &map, const char *key)
-{
-    return map.value(QLatin1String(key)).toInt();
-}
-
 // Whether the point lies in the rectangle, its right and bottom edges excluded.
 bool InRect(const QRectF &r, QPointF p)
 {
@@ -96,14 +91,14 @@ int32_t LBRulerView::identifyMouse(QPointF point, Rectangles *rects)
     if (!m_blueRuler || m_blueScaleType == kParagraphScale) {
         const QRectF band = m_blueRuler ? blueTabBand(r[kTabBand]) : r[kTabBand];
         const QVariantList tabs = paragraph.value(QStringLiteral("tabs")).toList();
-        const int count = std::min<int>(int(tabs.size()), Key(paragraph, "realtab"));
+        const int count = std::min<int>(int(tabs.size()), valueOf(paragraph, "realtab"));
         for (int i = 0; i < count; ++i) {
             const QVariantMap tab = tabs[i].toMap();
             QRectF hit = tabRect(tab, band);
             if (!m_blueRuler) {
                 hit.setTop(band.top());
                 hit.setHeight(band.height());
-                if (Key(tab, "t_align") == 4)
+                if (valueOf(tab, "t_align") == 4)
                     hit.adjust(-3, 0, 3, 0);
             }
             if (InRect(hit, p))
@@ -111,7 +106,7 @@ int32_t LBRulerView::identifyMouse(QPointF point, Rectangles *rects)
         }
     }
     if (InRect(r[kTabBand], p)) {
-        const bool level = Key(paragraph, "indent1") == 0 || !paragraph.contains(QStringLiteral("indent_l"));
+        const bool level = valueOf(paragraph, "indent1") == 0 || !paragraph.contains(QStringLiteral("indent_l"));
         for (int slot = kLeftIndent; slot <= 11; ++slot) {
             if (r[size_t(slot)].isEmpty())
                 continue;
@@ -157,7 +152,7 @@ double LBRulerView::anchorOf(int32_t code, const Rectangles &rects, const QVaria
         const QRectF mark = tabRect(tab, band);
         if (m_blueRuler)
             return mark.center().x();
-        switch (Key(tab, "t_align")) {
+        switch (valueOf(tab, "t_align")) {
         case 1:
         case 3:
             return mark.center().x();
@@ -269,12 +264,12 @@ void LBRulerView::mouseDown(QMouseEvent *event, int clickCount)
         break;
     }
     case kRightIndent:
-        m_originalPosition = Key(paragraphProperties(), "indent_r");
+        m_originalPosition = valueOf(paragraphProperties(), "indent_r");
         m_propertyKey = QStringLiteral("indent_r");
         m_propertyType = kParagraphType;
         break;
     case kTableLeft:
-        m_originalPosition = Key(m_delegate->tablePropertiesForRuler(this), "t_left");
+        m_originalPosition = valueOf(m_delegate->tablePropertiesForRuler(this), "t_left");
         m_propertyKey = QStringLiteral("t_left");
         m_propertyType = kTableType;
         m_draggingTable = true;
@@ -286,7 +281,7 @@ void LBRulerView::mouseDown(QMouseEvent *event, int clickCount)
             m_dragIndex = 0;
             break;
         }
-        m_originalPosition = Key(table, "t_right");
+        m_originalPosition = valueOf(table, "t_right");
         m_propertyKey = QStringLiteral("t_right");
         m_propertyType = kTableType;
         m_draggingTable = true;
@@ -309,7 +304,7 @@ void LBRulerView::mouseDown(QMouseEvent *event, int clickCount)
             const QVariantList tabs = paragraphProperties().value(QStringLiteral("tabs")).toList();
             m_dragTabIndex = uint64_t(code - kFirstTab);
             m_dragTabDict = tabs.value(code - kFirstTab).toMap();
-            m_originalPosition = Key(m_dragTabDict, "pos");
+            m_originalPosition = valueOf(m_dragTabDict, "pos");
             m_propertyType = kParagraphType;
             anchorTab = m_dragTabDict;
         } else if (code >= kFirstColumn && code < kNewTab) {
@@ -416,9 +411,9 @@ int32_t LBRulerView::applyDrag(QPointF point, bool onRuler, const Rectangles &re
     }
     const QVariantMap paragraph = m_propertyType == kTableType ? m_delegate->tablePropertiesForRuler(this)
                                                                : paragraphProperties();
-    const int64_t left = Key(paragraph, "indent_l");
-    const int64_t first = Key(paragraph, "indent1");
-    const int64_t right = Key(paragraph, "indent_r");
+    const int64_t left = valueOf(paragraph, "indent_l");
+    const int64_t first = valueOf(paragraph, "indent1");
+    const int64_t right = valueOf(paragraph, "indent_r");
     const auto limited = [](int64_t value, int64_t limit) { return int32_t(std::max<int64_t>(std::min(value, limit), 0)); };
     *notice = kIndentsNotification;
     switch (code) {
@@ -452,7 +447,7 @@ int32_t LBRulerView::applyDrag(QPointF point, bool onRuler, const Rectangles &re
         return value;
     }
     case kTableLeft: {
-        const int32_t value = onRuler ? limited(scaleToDocument(a - band.x()), w - Key(paragraph, "t_right") - kLeastWidth)
+        const int32_t value = onRuler ? limited(scaleToDocument(a - band.x()), w - valueOf(paragraph, "t_right") - kLeastWidth)
                                       : m_originalPosition;
         applyValue(QStringLiteral("t_left"), value);
         *notice = kTableChangeNotification;
@@ -460,7 +455,7 @@ int32_t LBRulerView::applyDrag(QPointF point, bool onRuler, const Rectangles &re
     }
     case kTableRight: {
         const int32_t value = onRuler ? limited(scaleToDocument(rects[kDocumentArea].right() - a),
-                                                w - Key(paragraph, "t_left") - kLeastWidth)
+                                                w - valueOf(paragraph, "t_left") - kLeastWidth)
                                       : m_originalPosition;
         applyValue(QStringLiteral("t_right"), value);
         *notice = kTableChangeNotification;
@@ -495,7 +490,7 @@ void LBRulerView::mouseDragged(QPointF point)
     } else if (!onRuler && code >= kFirstTab) {
         // A tab dragged off the ruler is gone until it comes back.
         if (m_dragTabIndex != kNoTab) {
-            m_document->deleteTab(Key(m_dragTabDict, "pos"));
+            m_document->deleteTab(valueOf(m_dragTabDict, "pos"));
             m_document->setSuppressUndo(true);
             m_dragTabIndex = kNoTab;
         }
@@ -536,10 +531,10 @@ void LBRulerView::mouseUp()
     // A tab dragged off the ruler stays removed; one on it is written once
     // more at its final place, in its place among the others.
     if (code >= kFirstTab && m_dragTabIndex != kNoTab && m_document) {
-        const int32_t position = Key(m_dragTabDict, "pos");
+        const int32_t position = valueOf(m_dragTabDict, "pos");
         m_document->deleteTab(position);
         m_document->setSuppressUndo(true);
-        m_document->addTab(position, uint32_t(Key(m_dragTabDict, "t_align")), uint32_t(Key(m_dragTabDict, "leader")));
+        m_document->addTab(position, uint32_t(valueOf(m_dragTabDict, "t_align")), uint32_t(valueOf(m_dragTabDict, "leader")));
         if (m_delegate) {
             m_delegate->releaseProperties();
             m_delegate->notifyOfChangedPosition(this, kTabChangeNotification);
@@ -611,7 +606,7 @@ std::unique_ptr<QMenu> LBRulerView::menuForEvent(QPointF point)
     for (int alignment = 0; alignment < 5; ++alignment) {
         QAction *item = menu->addAction(QString::fromLatin1(titles[alignment]));
         item->setCheckable(true);
-        item->setChecked(alignment == Key(tab, "t_align"));
+        item->setChecked(alignment == valueOf(tab, "t_align"));
         item->setData(index);
         connect(item, &QAction::triggered, this, [this, item] { setTabType(item); });
     }
@@ -625,9 +620,9 @@ void LBRulerView::setTabType(QAction *item)
         return;
     const int alignment = int(menu->actions().indexOf(item));
     const QVariantMap tab = paragraphProperties().value(QStringLiteral("tabs")).toList().value(item->data().toInt()).toMap();
-    if (tab.isEmpty() || alignment == Key(tab, "t_align"))
+    if (tab.isEmpty() || alignment == valueOf(tab, "t_align"))
         return;
-    m_document->addTab(Key(tab, "pos"), uint32_t(alignment), uint32_t(Key(tab, "leader")));
+    m_document->addTab(valueOf(tab, "pos"), uint32_t(alignment), uint32_t(valueOf(tab, "leader")));
     m_delegate->releaseProperties();
     platform::NotificationCenter::defaultCenter().postNotification(kTabChangeNotification, m_document);
 }
