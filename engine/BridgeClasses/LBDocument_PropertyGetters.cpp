@@ -180,10 +180,12 @@ std::optional<QVariantMap> LBDocument::paragraphProperties(Pane *pane, bool whol
         anyHeaderTabs = anyHeaderTabs || record.props.paraProps.headerTabs;
         cp = paragraph.limitCp;
     }
+    // Only the paragraphs' own stops count: header tabs follow them and stay
+    // out of the ruler's reach.
+    keys.insert("realtab", int(tabs.size()));
     LBTextServices *services = CurrentLBTextServices();
     if (headerTabs && anyHeaderTabs && services)
         AddHeaderTabStops(m_lumaretDoc, pane, services->draftWidth(this, pane), first, &tabs);
-    keys.insert("realtab", int(tabs.size()));
     if (!tabs.empty()) {
         QVariantList list;
         for (const MergedTab &tab : tabs) {

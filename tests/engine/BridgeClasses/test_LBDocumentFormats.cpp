@@ -441,8 +441,10 @@ TEST_F(LBDocumentTabTest, HeaderTabsJoinTheListWhenAsked)
     document->lumaretDoc()->docProps.ignoreMargins = 1;
     services.textWidth = 6 * 914400;
     const int plain = document->paragraphProperties(pane(), true, false)->value("realtab").toInt();
-    const QVariantList tabs = document->paragraphProperties(pane(), true, true)->value("tabs").toList();
+    const QVariantMap withHeader = *document->paragraphProperties(pane(), true, true);
+    const QVariantList tabs = withHeader.value("tabs").toList();
     EXPECT_EQ(plain, 1);
+    EXPECT_EQ(withHeader.value("realtab").toInt(), 1) << "header tabs are not the paragraph's own";
     ASSERT_EQ(tabs.size(), 3);
     EXPECT_EQ(tabs[1].toMap().value("t_align").toInt(), 1) << "a centre stop";
     EXPECT_EQ(tabs[2].toMap().value("t_align").toInt(), 2) << "a right stop";

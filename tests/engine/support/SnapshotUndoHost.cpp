@@ -142,6 +142,8 @@ QString SnapshotUndoHost::undoActionName(int32_t descriptor, const void *)
         return QStringLiteral("Resize Column");
     case kUndoNameCellColour:
     case kUndoNameTableFormat:
+    case kUndoNameTableLeft:
+    case kUndoNameTableRight:
         return QStringLiteral("Table Properties");
     case kUndoNameColumnCheckboxes:
         return QStringLiteral("Column Checkboxes");
