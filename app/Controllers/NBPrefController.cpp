@@ -1,11 +1,15 @@
 #include "Controllers/NBPrefController.h"
 
+#include "BWArrayString.h"
 #include "BWKernel.h"
 #include "BWPreferences.h"
 #include "NotificationCenter.h"
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
 #include "layout/formatLine.h"
+#include "properties/fontNames.h"
+#include "properties/property.h"
+#include "styles/style.h"
 
 bool g_safeStart = false;
 
@@ -158,6 +162,28 @@ void NBPrefController::updateLumaret()
     config.distanceUnit = m_defaultUnits;
     config.allowDarkMode = m_allowDarkMode;
     config.suppressContextKey = m_suppressContextKey;
+}
+
+void NBPrefController::updateLumaretTextDefaults()
+{
+    LumaretDoc *styles = g_prefDoc;
+    if (!styles || !styles->styles || styles->styles->count() == 0)
+        return;
+    StyleEntry first = StyleEntryAt(styles, 0);
+    // A paragraph style keeps its characters in its second record.
+    uint32_t &characters = first.propType == uint32_t(kPropPara) ? first.secondFormatting : first.firstFormatting;
+    PropertyRecord record = StoredRecordAt(styles, characters);
+    BW_ASSERT(record.propType == kPropChar, "Not a character record", return);
+    record.props.charProps.fontIndex = uint16_t(IndexOfFont(m_defaultFont.family()));
+    if (m_defaultFont.pointSizeF() > 0)
+        record.props.charProps.quarto = int16_t(m_defaultFont.pointSizeF() * 4);
+    record.props.charProps.textKolor = m_defaultKolor;
+    const uint32_t index = IndexForProperties(styles, record);
+    if (index != kNoPropertyIndex) {
+        characters = index;
+        styles->styles->replaceEntryAtIndex(0, &first);
+    }
+    platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("lmb.stylePropChange"));
 }
 
 const std::array<NBHighlight, kHighlightCount> &NBPrefController::defaultHighlights()

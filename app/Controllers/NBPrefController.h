@@ -430,6 +430,10 @@ public:
 
     // Copies the preferences that the text engine reads into its settings.
     void updateLumaret();
+    // Gives the first style of the styles document the default font, size and
+    // colour, and tells the documents ("lmb.stylePropChange"). Nothing before
+    // the styles document is loaded.
+    void updateLumaretTextDefaults();
 
     bool isPreferences() const { return true; }
 

@@ -9,7 +9,11 @@
 #include "PythonPropertyList.h"
 #include "bwPropertyList.h"
 #include "host/engineState.h"
+#include "host/lumaret.h"
 #include "host/lumaretConfig.h"
+#include "properties/fontNames.h"
+#include "styles/style.h"
+#include "TestHost.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -448,6 +452,34 @@ TEST_F(NBPrefControllerTest, TheEngineReadsItsSettingsFromThePreferences)
     controller.updateLumaret();
     EXPECT_EQ(g_lumaretConfig.smartQuotes, 1);
     g_lumaretConfig = LumaretConfig();
+}
+
+TEST_F(NBPrefControllerTest, TheFirstStyleTakesTheDefaultFontSizeAndColour)
+{
+    writePrefs({{QStringLiteral("hfquilo.font"), QFont(QStringLiteral("DejaVu Serif"), 15).toString().toUtf8()},
+                {QStringLiteral("hfquilo.fontColor"), QStringLiteral("{10, 20, 30}")}});
+    BWPreferences store;
+    NBPrefController controller(store);
+    // Before the styles document exists there is nothing to change.
+    controller.updateLumaretTextDefaults();
+
+    TestHost host;
+    SetLumaretHost(&host);
+    ASSERT_TRUE(FinitLumaret());
+    int notices = 0;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, QStringLiteral("lmb.stylePropChange"), nullptr, [&notices](const platform::Notification &) { ++notices; });
+    controller.updateLumaretTextDefaults();
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    const StyleEntry normal = StyleEntryAt(g_prefDoc, 0);
+    const CharProperties characters = StoredRecordAt(g_prefDoc, normal.secondFormatting).props.charProps;
+    EXPECT_EQ(FontNamesSnapshot()->value(characters.fontIndex), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(characters.quarto, 60);
+    EXPECT_EQ(characters.textKolor, Kolor(10, 20, 30, 100));
+    EXPECT_EQ(notices, 1);
+    QuitLumaret();
+    SetLumaretHost(nullptr);
+    ResetEngineStateForTests();
 }
 
 TEST_F(NBPrefControllerTest, ADamagedFileStartsOnDefaultsAndIsKeptAside)
