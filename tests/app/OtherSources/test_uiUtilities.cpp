@@ -3,6 +3,7 @@
 
 #include "LogCapture.h"
 #include "NotificationCenter.h"
+#include "Screenshots.h"
 
 #include <QAction>
 #include <QDir>
@@ -266,6 +267,33 @@ TEST(DrawPageBackground, DrawsThePictureOnceOrTiledWhereAsked)
                 << probe.at.x() << "," << probe.at.y() << " is " << std::hex << pixel;
         }
     }
+}
+
+TEST(DrawPageBackground, ARuledPageOverItsPictureLooksAsTheReference)
+{
+    // A page of 240 × 180 points at zoom 1.5: a tiled picture at 40 %
+    // opacity and twice its size under a grid of 18 points.
+    QImage picture(12, 12, QImage::Format_RGB32);
+    picture.fill(qRgb(250, 220, 120));
+    for (int i = 0; i < 12; ++i)
+        picture.setPixel(i, i, qRgb(200, 80, 40));
+    QImage page = WhitePage(360, 270);
+    {
+        QPainter painter(&page);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(1.5, 1.5);
+        const QRectF pageRect(0, 0, 240, 180);
+        DrawPageBackground(painter, {2000, 400, true}, picture, pageRect, pageRect);
+        DrawRuleLines(painter, 5, pageRect, 0, 0, 1.5);
+    }
+    const QString reference = QStringLiteral(QUILO_FIXTURES_DIR "/ui/ruled-page.png");
+    if (qEnvironmentVariableIsSet("QUILO_UPDATE_REFERENCE_IMAGES")) {
+        ASSERT_TRUE(page.save(reference));
+    }
+    SaveForViewing(page, QStringLiteral("ruled-page.png"));
+    const QImage expected(reference);
+    ASSERT_EQ(expected.size(), page.size());
+    EXPECT_EQ(DifferingShare(page, expected), 0.0);
 }
 
 TEST(SetSectionColorMenuItem, DrawsTheSwatchAndMarksTheScheme)
