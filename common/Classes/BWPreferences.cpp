@@ -9,6 +9,7 @@
 #include "bwLog.h"
 #include "bwPathStrings.h"
 #include "bwPropertyList.h"
+#include "bwUniqueName.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -72,7 +73,20 @@ std::optional<QVariantMap> BWPreferences::readFile()
     } else {
         failure = file.errorString();
     }
-    LogString("Can't read pref file %s: %s", qUtf8Printable(m_filePath), qUtf8Printable(failure));
+    // Kept aside under a new name, so that the next write neither loses it nor
+    // fails on it.
+    const QFileInfo info(m_filePath);
+    if (!info.isFile()) {
+        LogString("Can't read pref file %s: %s", qUtf8Printable(m_filePath), qUtf8Printable(failure));
+        return std::nullopt;
+    }
+    const QString aside = UniqueFileName(info.path(), info.fileName() + QStringLiteral(".damaged"), QString());
+    if (QFile::rename(m_filePath, aside))
+        LogString("Can't read pref file %s: %s; kept it as %s", qUtf8Printable(m_filePath), qUtf8Printable(failure),
+                  qUtf8Printable(aside));
+    else
+        LogString("Can't read pref file %s: %s; can't keep it aside", qUtf8Printable(m_filePath),
+                  qUtf8Printable(failure));
     return std::nullopt;
 }
 

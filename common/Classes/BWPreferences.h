@@ -23,6 +23,8 @@ class QFont;
 // reading dictionary; owners take their values out with the typed getters,
 // each with a fixed default for a missing value (a value of the wrong kind
 // asserts and gives the default too), and the application then closes reading.
+// A file that cannot be read, or holds no dictionary, is renamed to the same name
+// with ".damaged" (and a number when that is taken) and the log says so once.
 // When no file could be read, the application's user defaults stand in for it
 // once, and the keys written from them are removed there after the first write.
 //
@@ -79,6 +81,10 @@ public:
     void setObject(const QVariant &object, const QString &key);
     // The font's description; none stores nothing. In the graphics library.
     void setFont(const std::optional<QFont> &font, const QString &key);
+    // Takes the key out of the writing dictionary: the next file lacks it.
+    void removeObjectForKey(const QString &key);
+    // What finishWriting would write now.
+    const QVariantMap &writingDict() const { return m_saveDict; }
 
     // Reads from the given dictionary from now on (settings of another source).
     void useDictionary(const QVariantMap &dictionary);

@@ -146,3 +146,8 @@ void BWPreferences::setObject(const QVariant &object, const QString &key)
     BW_ASSERT(IsPropertyListValue(object), "Not a property list value", return);
     m_saveDict.insert(key, object);
 }
+
+void BWPreferences::removeObjectForKey(const QString &key)
+{
+    m_saveDict.remove(key);
+}

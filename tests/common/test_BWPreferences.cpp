@@ -281,7 +281,7 @@ TEST_F(BWPreferencesTest, MigrationWritesWhatWasReadWithLaterValues)
     EXPECT_EQ(FileDictionary(prefsFile()), (QVariantMap{{QStringLiteral("hfquilo.tags"), QStringLiteral("new")}}));
 }
 
-TEST_F(BWPreferencesTest, RefusesADamagedFileAndGoesOnWithTheUserDefaults)
+TEST_F(BWPreferencesTest, RefusesADamagedFileKeepsItAsideAndGoesOnWithTheUserDefaults)
 {
     const QByteArray written = *NewPropertyListData(QVariantMap{{QStringLiteral("a"), 1}});
     struct Case {
@@ -303,11 +303,16 @@ TEST_F(BWPreferencesTest, RefusesADamagedFileAndGoesOnWithTheUserDefaults)
         ASSERT_TRUE(WriteTestFile(prefsFile(), c.contents));
         LogCapture capture;
         BWPreferences store;
+        const QString aside = prefsFile() + QStringLiteral(".damaged");
         ASSERT_EQ(capture.records().size(), 1);
         EXPECT_TRUE(capture.records().front().startsWith(
             QStringLiteral("Can't read pref file %1: ").arg(prefsFile())));
+        EXPECT_TRUE(capture.records().front().endsWith(QStringLiteral("; kept it as %1").arg(aside)));
+        EXPECT_EQ(ReadTestFile(aside), c.contents);
+        EXPECT_FALSE(QFile::exists(prefsFile()));
+        ASSERT_TRUE(QFile::remove(aside));
         EXPECT_EQ(store.integerForKey(QStringLiteral("hfquilo.tagGroup")), 3);
-        // The next write replaces the damaged file.
+        // The next write makes a new file.
         store.setInteger(1, QStringLiteral("a"));
         store.finishWriting();
         EXPECT_EQ(FileDictionary(prefsFile()), (QVariantMap{{QStringLiteral("a"), 1}}));

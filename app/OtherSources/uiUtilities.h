@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <cstdint>
+
+class NBElement;
+class QAction;
+class QPainter;
+
+// Small procedures that the views and controllers of the interface share.
+
+// Tells every page view to save the note being typed and return to its normal
+// state: posts "hfquilo.normalize" with {"strong": the flag} and, when an
+// element is given, "guid": its notebook's GUID. A strong notice also ends text
+// input and background work.
+void NormalizeUIState(NBElement *element, bool strong);
+
+// Why an element is read-only, as the user is told: reasons 1 to 7 are about
+// the notebook ("This notebook is locked because ..." and, but for reason 4,
+// how to get an editable copy), 8 to 10 about a page or section. Another
+// reason logs "Bad lock reason" and is taken as 7.
+QString LockReasonDescription(int32_t reason);
+
+// Gives a section-colour menu item a 15 × 15 swatch of the standard colour at
+// the index in the scheme, framed in grey, and makes its tag (the item's data)
+// scheme × 10000 + its old tag's last four digits, so that the item tells for
+// which scheme it was drawn. An index of 8 or more logs "Bad color index" and
+// changes nothing.
+void SetSectionColorMenuItemCore(QAction &item, int32_t colorIndex, int32_t scheme);
+// The same in the scheme of the preferences.
+void SetSectionColorMenuItem(QAction &item, int32_t colorIndex);
+
+// "hours:minutes:seconds" ("1:02:05"), hours without limit; empty for a
+// negative count.
+QString ElapsedTimeString(int64_t seconds);
+
+// Keeps a new insertion point out of a locked note that starts a page: when
+// the point lies within the note's rows (top edge in, bottom edge out) and
+// the note sits at the page's left edge (left below 100, right below 200
+// points), x moves right of the note by 8 points, rounded up to a whole point.
+void UpdateInsertionForLockedNote(const QRectF &noteFrame, QPointF &point);
+
+// Repairs a frame read from outside: a negative, infinite or undefined x
+// becomes 45, such a y 18, and a negative, undefined, infinite or too large
+// (250,000 points or more) width or height 250,000. True when it changed
+// anything.
+bool RationalizeFrame(QRectF &frame);
+
+// Points between rule lines by rule-line type: 0 none, 1 to 4 horizontal
+// lines, 5 to 8 grids.
+inline constexpr int32_t kRuleLineTypes = 9;
+extern const float g_ruleLineSpacing[kRuleLineTypes];
+
+// Draws a page's rule lines over the rectangle, in page points with the page's
+// top-left corner at the origin given: horizontal lines from 18 points down,
+// and either a left margin line 45 points in or, for grids, vertical lines
+// from there. Lines are one device pixel wide at the zoom on screen and half
+// that when printing, in light blue. DrawRuleLines tells printing from the
+// painter's device.
+void DrawRuleLinesCore(QPainter &painter, int32_t ruleLineType, const QRectF &rect, double originX,
+                       double originY, double zoom, bool toScreen);
+void DrawRuleLines(QPainter &painter, int32_t ruleLineType, const QRectF &rect, double originX,
+                   double originY, double zoom);
+
+// How a page shows its background picture: its scale and opacity in
+// thousandths, and whether it repeats over the page.
+struct NBPageBackground
+{
+    int32_t backgroundScaling = 1000;
+    int32_t backgroundOpacity = 1000;
+    bool tileBackground = false;
+};
+
+// Draws the page's background picture over what is there, at the page's
+// top-left corner or repeated over the page, only where it meets the
+// rectangle to draw. A picture or scale that makes empty tiles draws nothing.
+void DrawPageBackground(QPainter &painter, const NBPageBackground &page, const QImage &image,
+                        const QRectF &pageRect, const QRectF &drawRect);
