@@ -2,7 +2,8 @@
 // bytes, runs of zeros, many small files) with our zipper beside Info-ZIP's
 // zip and unzip on the same files, in the same run. Both deflate at zlib's
 // default level. The peers run as programs; starting one costs about a
-// millisecond, next to the hundreds the work takes.
+// millisecond, next to the hundreds the work takes. The system time of each
+// zip (ours in this process, the peer's in its child) is counted beside.
 
 #include "BWFileSystem.h"
 #include "bwCalendar.h"
@@ -16,6 +17,8 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -85,6 +88,14 @@ void EmptyFolder(benchmark::State &state, const QString &path)
     state.ResumeTiming();
 }
 
+// The system time, in seconds, of this process or of its finished children.
+double SystemSeconds(int who)
+{
+    struct rusage usage {};
+    getrusage(who, &usage);
+    return double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
+}
+
 bool Run(const QString &program, const QStringList &arguments, const QString &workingFolder)
 {
     QProcess process;
@@ -108,23 +119,31 @@ void BM_ZipFolder_Ours(benchmark::State &state)
 {
     EnsureCalendar();
     const QString target = Scratch() + QStringLiteral("/ours.zip");
+    Corpus();
+    const double systemBefore = SystemSeconds(RUSAGE_SELF);
     for (auto _ : state) {
         if (!ZipFile(BWFileSystem::defaultFileSystem(), Corpus(), target))
             state.SkipWithError("zip failed");
     }
     state.SetBytesProcessed(state.iterations() * kTotalBytes);
+    state.counters["sys_s"] = benchmark::Counter(SystemSeconds(RUSAGE_SELF) - systemBefore,
+                                                 benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ZipFolder_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ZipFolder_InfoZip(benchmark::State &state)
 {
     const QString target = Scratch() + QStringLiteral("/infozip.zip");
+    Corpus();
+    const double systemBefore = SystemSeconds(RUSAGE_CHILDREN);
     for (auto _ : state) {
         QFile::remove(target);
         if (!Run(QStringLiteral("zip"), {QStringLiteral("-qr"), target, QStringLiteral(".")}, Corpus()))
             state.SkipWithError("zip failed");
     }
     state.SetBytesProcessed(state.iterations() * kTotalBytes);
+    state.counters["sys_s"] = benchmark::Counter(SystemSeconds(RUSAGE_CHILDREN) - systemBefore,
+                                                 benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ZipFolder_InfoZip)->Unit(benchmark::kMillisecond)->UseRealTime();
 

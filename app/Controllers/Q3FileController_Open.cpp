@@ -131,13 +131,13 @@ bool Q3FileController::storeDirectory(const uint8_t *entries, uint64_t entryCoun
 {
     for (uint64_t index = 0; index < entryCount; ++index) {
         const Q3DBDirectoryEntry entry = Q3DBDirectoryEntry::unpack(entries + index * kQ3RecordSize);
-        // Readers drop IGNO entries whatever their fields hold.
-        if (entry.type == kQ3TypeIgnore)
-            continue;
+        // Every entry's bounds are checked, an IGNO entry's too, before it is dropped.
         if (!Q3DBEntryInBounds(entry, m_logicalFileSize)) {
             error = QStringLiteral("Bad directory entry offset");
             return false;
         }
+        if (entry.type == kQ3TypeIgnore)
+            continue;
         Q3ElementLocator locator;
         locator.location = entry.location;
         locator.length = entry.dataLength;
@@ -230,10 +230,16 @@ bool Q3FileController::repairPrefix(Q3DBFilePrefix &prefix)
     return true;
 }
 
+// The most slack an element block keeps when it takes a whole free block.
+constexpr uint16_t kMaxWastedBytes = 363;
+
 // A directory that the scan found is used only when it reads as one (within
 // the file), names the notebook first, and every entry's block lies before
-// its end and, for elements, begins with an element prefix of the entry's
-// GUID. On success the candidate's logical size is the directory's end.
+// its end and, for elements, begins with an element prefix that agrees with
+// the entry: the same GUID and data length, extension bytes only for format
+// UNKN, and no more slack than a block can keep. Bytes written after the last
+// commit that merely look like a directory naming real blocks fail there. On
+// success the candidate's logical size is the directory's end.
 bool Q3FileController::isValidDirectory(Q3DBFilePrefix &candidate, const QByteArray &notebookGuid)
 {
     FileErrorCode code = 0;
@@ -246,17 +252,17 @@ bool Q3FileController::isValidDirectory(Q3DBFilePrefix &candidate, const QByteAr
         return false;
     for (uint64_t index = 0; index < entries->count(); ++index) {
         const Q3DBDirectoryEntry entry = Q3DBDirectoryEntry::unpack(entries->entries.get() + index * kQ3RecordSize);
-        if (entry.type == kQ3TypeIgnore)
-            continue;
         if (!Q3DBEntryInBounds(entry, end))
             return false;
-        if (entry.type == kQ3TypeFree)
+        if (entry.type == kQ3TypeIgnore || entry.type == kQ3TypeFree)
             continue;
         uint8_t record[kQ3RecordSize];
         if (!m_accessor->readDataTo(record, kQ3RecordSize, entry.location))
             return false;
         const Q3DBElementPrefix element = Q3DBElementPrefix::unpack(record);
-        if (element.tag != kQ3ElementTag || element.guid != entry.guid)
+        if (element.tag != kQ3ElementTag || element.guid != entry.guid || element.dataLength != entry.dataLength)
+            return false;
+        if ((element.format != kQ3FormatUnknown && entry.extensionLength != 0) || entry.wastedBytes > kMaxWastedBytes)
             return false;
     }
     candidate.logicalSize = end;

@@ -69,7 +69,7 @@ void ArchiveEmbeddedImages(BWXmlEncoder &encoder, SaveInfo &saveInfo)
             LogString("Archive failed for embedded image %s. %s", qUtf8Printable(name), qUtf8Printable(reason(error)));
             continue;
         }
-        const std::optional<QString> text = NewBase64StringFromData(*contents);
+        const std::optional<QByteArray> text = NewBase64BytesFromData(*contents);
         if (!text) {
             LogString("Archive file for embedded image %s: can't encode image.", qUtf8Printable(name));
             continue;
@@ -77,7 +77,7 @@ void ArchiveEmbeddedImages(BWXmlEncoder &encoder, SaveInfo &saveInfo)
         encoder.addAttribute(QStringLiteral("id"), guid);
         encoder.addAttribute(QStringLiteral("file"), guid + QLatin1Char('.') + file->extension());
         // Base64 needs no escaping.
-        encoder.openTag(QStringLiteral("image"), *text, true);
+        encoder.addAsciiTag(QStringLiteral("image"), *text);
     }
     encoder.closeTag(QStringLiteral("images"));
     encoder.endInsertion();

@@ -49,7 +49,7 @@ void BWXmlEncoder::writeIndentation()
     }
 }
 
-void BWXmlEncoder::openTag(const QString &tag, const QString &value, bool safe)
+void BWXmlEncoder::writeStartTag(const QString &tag)
 {
     m_pendingChild = false;
     writeIndentation();
@@ -67,6 +67,19 @@ void BWXmlEncoder::openTag(const QString &tag, const QString &value, bool safe)
         m_xml += u'"';
     }
     m_attributes.clear();
+}
+
+void BWXmlEncoder::writeEndOfLeaf(const QString &tag)
+{
+    m_xml += QLatin1String("</");
+    m_xml += tag;
+    m_xml += QLatin1String(">\n");
+    m_empty = false;
+}
+
+void BWXmlEncoder::openTag(const QString &tag, const QString &value, bool safe)
+{
+    writeStartTag(tag);
     if (value.isNull()) {
         m_xml += QLatin1String(">\n");
         ++m_level;
@@ -75,11 +88,21 @@ void BWXmlEncoder::openTag(const QString &tag, const QString &value, bool safe)
     } else {
         m_xml += u'>';
         m_xml += safe ? value : createEscapedStringForHtml(value);
-        m_xml += QLatin1String("</");
-        m_xml += tag;
-        m_xml += QLatin1String(">\n");
+        writeEndOfLeaf(tag);
     }
     m_empty = false;
+}
+
+void BWXmlEncoder::addAsciiTag(const QString &tag, QByteArrayView value)
+{
+    if (value.isEmpty()) {
+        openTag(tag, QStringLiteral(""), true);
+        return;
+    }
+    writeStartTag(tag);
+    m_xml += u'>';
+    m_xml += QLatin1StringView(value.data(), value.size());
+    writeEndOfLeaf(tag);
 }
 
 void BWXmlEncoder::openTag(const QString &tag)

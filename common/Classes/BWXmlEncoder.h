@@ -2,6 +2,7 @@
 
 #include "BWArray.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -51,6 +52,10 @@ public:
     // A leaf element with the escaped value; an empty value writes an empty
     // element, a null tag or value asserts and writes nothing.
     void addTag(const QString &tag, const QString &value);
+    // A leaf element of ASCII text that needs no escaping (Base64 of large
+    // data, say), appended as it is without a string of its own; empty
+    // writes an empty element.
+    void addAsciiTag(const QString &tag, QByteArrayView value);
     // Leaf elements holding "%d" of the low 32 bits, or all 64 bits.
     void addTag(const QString &tag, int64_t number);
     void addTagWithLongNumber(const QString &tag, int64_t number);
@@ -74,6 +79,11 @@ public:
     void setSavedTail(const QString &tail) { m_savedTail = tail; }
 
 private:
+    // The start tag with the queued attributes, its closing ">" left out.
+    void writeStartTag(const QString &tag);
+    // "</tag>" and the line's end after a leaf's value.
+    void writeEndOfLeaf(const QString &tag);
+
     struct InsertionPoint {
         uint64_t level;
         uint64_t length;

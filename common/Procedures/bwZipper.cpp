@@ -14,6 +14,9 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,11 +34,66 @@ const QCalendar &ZipCalendar()
     return calendar ? *calendar : gregorian;
 }
 
-// Adds one entry: a folder (name ending in "/") without data, or the file's
-// contents deflated at zlib's default level.
-bool AddFile(zipFile archive, const QString &source, const QString &name,
-             const platform::ItemAttributes &attributes, std::vector<char> &buffer)
+// Marks names with a byte beyond ASCII as UTF-8 (general-purpose bit 11), so
+// that readers do not take them for the DOS code page; ASCII names keep no flag.
+constexpr uLong kUtf8NameFlag = 1u << 11;
+
+// One archive being written, with the one compression state and the buffers
+// that all its entries share: each entry resets the state rather than making a
+// new one, so the heap is not given back and grown again around every entry.
+class ArchiveWriter
 {
+public:
+    explicit ArchiveWriter(zipFile archive) : m_archive(archive), m_input(kZipBufferSize), m_output(kZipBufferSize)
+    {
+        m_ready = deflateInit2(&m_stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~ArchiveWriter()
+    {
+        if (m_ready)
+            deflateEnd(&m_stream);
+    }
+    ArchiveWriter(const ArchiveWriter &) = delete;
+    ArchiveWriter &operator=(const ArchiveWriter &) = delete;
+
+    // Adds one entry: a folder (name ending in "/") without data, or the
+    // file's contents deflated at zlib's default level.
+    bool addFile(const QString &source, const QString &name, const platform::ItemAttributes &attributes);
+
+private:
+    // Deflates what the input buffer holds (the end of the entry when finish
+    // is set) and hands the deflated bytes to the archive.
+    bool deflateInto(uInt count, bool finish);
+
+    zipFile m_archive;
+    z_stream m_stream{};
+    bool m_ready = false;
+    std::vector<char> m_input;
+    std::vector<char> m_output;
+};
+
+bool ArchiveWriter::deflateInto(uInt count, bool finish)
+{
+    m_stream.next_in = reinterpret_cast<Bytef *>(m_input.data());
+    m_stream.avail_in = count;
+    int status = Z_OK;
+    do {
+        m_stream.next_out = reinterpret_cast<Bytef *>(m_output.data());
+        m_stream.avail_out = uInt(m_output.size());
+        status = deflate(&m_stream, finish ? Z_FINISH : Z_NO_FLUSH);
+        if (status == Z_STREAM_ERROR)
+            return false;
+        const uInt produced = uInt(m_output.size()) - m_stream.avail_out;
+        if (produced > 0 && zipWriteInFileInZip(m_archive, m_output.data(), produced) != ZIP_OK)
+            return false;
+    } while (m_stream.avail_out == 0 || (finish && status != Z_STREAM_END));
+    return m_stream.avail_in == 0;
+}
+
+bool ArchiveWriter::addFile(const QString &source, const QString &name, const platform::ItemAttributes &attributes)
+{
+    if (!m_ready)
+        return false;
     zip_fileinfo info{};
     if (attributes.modificationDate > 0)
         info.dosDate = DosDateTimeFromDate(QDateTime::fromSecsSinceEpoch(int64_t(attributes.modificationDate)));
@@ -53,29 +111,37 @@ bool AddFile(zipFile archive, const QString &source, const QString &name,
     const uLong size = uLong(attributes.size);
     const int zip64 = (size >= 0xFFFFFFFFu || compressBound(size) >= 0xFFFFFFFFu) ? 1 : 0;
     const QByteArray entryName = name.toUtf8();
-    bool success = zipOpenNewFileInZip4_64(archive, entryName.constData(), &info, nullptr, 0, nullptr, 0,
-                                           nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS,
-                                           8, Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy, 0,
-                                           zip64) == ZIP_OK;
+    const bool ascii = std::all_of(entryName.begin(), entryName.end(), [](char c) { return uint8_t(c) < 0x80; });
+    // Opened raw: the data is deflated here, with the archive's own state.
+    bool success = zipOpenNewFileInZip4_64(m_archive, entryName.constData(), &info, nullptr, 0, nullptr, 0,
+                                           nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1, -MAX_WBITS,
+                                           8, Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy,
+                                           ascii ? 0 : kUtf8NameFlag, zip64) == ZIP_OK;
+    const bool opened = success;
+    success = success && deflateReset(&m_stream) == Z_OK;
+    uLong crc = crc32(0, nullptr, 0);
+    uint64_t total = 0;
     while (success && !isFolder) {
-        const ssize_t count = RetryInterrupted([&] { return read(descriptor, buffer.data(), buffer.size()); });
+        const ssize_t count = RetryInterrupted([&] { return read(descriptor, m_input.data(), m_input.size()); });
         if (count <= 0) {
             success = count == 0;
             break;
         }
-        success = zipWriteInFileInZip(archive, buffer.data(), unsigned(count)) == ZIP_OK;
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(m_input.data()), uInt(count));
+        total += uint64_t(count);
+        success = deflateInto(uInt(count), false);
     }
+    success = success && deflateInto(0, true);
     if (descriptor >= 0)
         close(descriptor);
     // Closing fails, rather than cutting sizes to 32 bits, when a member grew
     // past 4 GiB after it was opened without Zip64 room.
-    const bool closed = zipCloseFileInZipRaw64(archive, 0, 0) == ZIP_OK;
+    const bool closed = opened && zipCloseFileInZipRaw64(m_archive, total, crc) == ZIP_OK;
     return success && closed;
 }
 
 // Adds every item below the folder, each folder before its contents.
-bool AddFolder(BWFileSystem &fileSystem, zipFile archive, const QString &folder, const QString &prefix,
-               std::vector<char> &buffer)
+bool AddFolder(BWFileSystem &fileSystem, ArchiveWriter &writer, const QString &folder, const QString &prefix)
 {
     const std::optional<QStringList> names = fileSystem.contentsOfFolder(folder);
     if (!names)
@@ -87,11 +153,10 @@ bool AddFolder(BWFileSystem &fileSystem, zipFile archive, const QString &folder,
             continue;
         if (attributes->isFolder) {
             const QString entry = prefix + name + QLatin1Char('/');
-            if (!AddFile(archive, path, entry, *attributes, buffer) ||
-                !AddFolder(fileSystem, archive, path, entry, buffer))
+            if (!writer.addFile(path, entry, *attributes) || !AddFolder(fileSystem, writer, path, entry))
                 return false;
         } else if (attributes->isRegularFile) {
-            if (!AddFile(archive, path, prefix + name, *attributes, buffer))
+            if (!writer.addFile(path, prefix + name, *attributes))
                 return false;
         }
     }
@@ -134,7 +199,6 @@ std::optional<QString> ZipFile(BWFileSystem &fileSystem, const QString &source, 
 {
     const QString temporary = QDir::tempPath() + QLatin1Char('/') + guidString() + QStringLiteral(".zip");
     const std::optional<platform::ItemAttributes> attributes = fileSystem.attributesOfItem(source);
-    std::vector<char> buffer(kZipBufferSize);
     BW_ASSERT(g_calendar.load(), "Call InitBramwick first");
 
     fileSystem.removeItem(temporary);
@@ -145,10 +209,14 @@ std::optional<QString> ZipFile(BWFileSystem &fileSystem, const QString &source, 
         return std::nullopt;
     }
     bool success = false;
-    if (attributes && attributes->isRegularFile)
-        success = AddFile(archive, source, source.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty), *attributes, buffer);
-    else if (attributes && attributes->isFolder)
-        success = AddFolder(fileSystem, archive, source, QString(), buffer);
+    {
+        ArchiveWriter writer(archive);
+        if (attributes && attributes->isRegularFile)
+            success = writer.addFile(source, source.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty),
+                                     *attributes);
+        else if (attributes && attributes->isFolder)
+            success = AddFolder(fileSystem, writer, source, QString());
+    }
     const bool closed = zipClose(archive, nullptr) == ZIP_OK;
     if (!success || !closed) {
         LogString("Zip of %s to %s failed", qUtf8Printable(source), qUtf8Printable(temporary));

@@ -10,15 +10,17 @@
 
 class BWFileSystem;
 
-// The one work buffer of a zip or unzip call.
+// The size of the work buffers of a zip or unzip call.
 inline constexpr size_t kZipBufferSize = 65536;
 
 // Zip archives packed from and unpacked to the file system (minizip over zlib):
 // zipped notebooks, templates and archive files. Entry names are relative
-// paths with "/" in UTF-8, a folder's ending in "/"; dates are the entries' DOS
-// date and time in local time; permissions travel in the upper 16 bits of the
-// external attributes. File data moves through one 65,536-byte buffer per call,
-// never whole.
+// paths with "/" in UTF-8, a folder's ending in "/" (a name with a byte beyond
+// ASCII carries the UTF-8 flag, general-purpose bit 11); dates are the entries'
+// DOS date and time in local time; permissions travel in the upper 16 bits of
+// the external attributes. File data moves through 65,536-byte buffers, never
+// whole; a zip call keeps one compression state and its buffers for the whole
+// archive.
 
 // Packs the file, or everything below the folder (symbolic links and devices
 // left out), into a new archive written in the temporary folder. With a target

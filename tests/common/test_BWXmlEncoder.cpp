@@ -104,6 +104,27 @@ TEST(BWXmlEncoder, SafeValuesAreWrittenAsGiven)
                                                            "<c>&amp;lt;</c>\n"));
 }
 
+// ASCII values (Base64 of large data) go in as they are, with the attributes
+// queued for them, as the same text would as a safe value.
+TEST(BWXmlEncoder, AsciiValuesAreWrittenAsTheSameTextWouldBe)
+{
+    const QByteArray values[] = {"QUJD\nREVG", "", "a+/="};
+    for (const QByteArray &value : values) {
+        SCOPED_TRACE(value.toStdString());
+        BWXmlEncoder bytes;
+        BWXmlEncoder text;
+        for (BWXmlEncoder *encoder : {&bytes, &text}) {
+            encoder->openTag(QStringLiteral("images"));
+            encoder->addAttribute(QStringLiteral("id"), int64_t(3));
+        }
+        bytes.addAsciiTag(QStringLiteral("image"), value);
+        text.openTag(QStringLiteral("image"), QString::fromLatin1(value), true);
+        for (BWXmlEncoder *encoder : {&bytes, &text})
+            encoder->closeTag(QStringLiteral("images"));
+        EXPECT_EQ(bytes.xml(), text.xml());
+    }
+}
+
 TEST(BWXmlEncoder, MisuseAssertsAndWritesNothing)
 {
     struct Case {

@@ -7,7 +7,23 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <atomic>
 #include <map>
+
+#include <dlfcn.h>
+#include <zlib.h>
+
+// Counts the compression states that are made, passing each call on to zlib.
+std::atomic<int> g_deflateStatesMade{0};
+
+extern "C" int deflateInit2_(z_streamp stream, int level, int method, int windowBits, int memLevel, int strategy,
+                             const char *version, int streamSize)
+{
+    using Init = int (*)(z_streamp, int, int, int, int, int, const char *, int);
+    static const Init next = reinterpret_cast<Init>(dlsym(RTLD_NEXT, "deflateInit2_"));
+    ++g_deflateStatesMade;
+    return next(stream, level, method, windowBits, memLevel, strategy, version, streamSize);
+}
 
 namespace {
 
@@ -97,6 +113,60 @@ TEST_F(ZipperTest, AFolderIsZippedAsInfoZipExpectsIt)
     const ToolRun flags = RunPython(
         QStringLiteral("print(sorted({i.flag_bits for i in zipfile.ZipFile(sys.argv[1]).infolist()}))"), {archive});
     EXPECT_EQ(flags.output.trimmed(), "[0]");
+}
+
+// Every entry of an archive is deflated with the one compression state that
+// the archive keeps, so that no entry gives the heap back and grows it again.
+TEST_F(ZipperTest, AllEntriesOfAnArchiveShareOneCompressionState)
+{
+    for (int i = 0; i < 20; ++i)
+        makeFile(QStringLiteral("src/f%1").arg(i), QByteArray(1000 + 997 * i, char('a' + i % 26)) + "end");
+    makeFile(QStringLiteral("src/sub/empty"), QByteArray());
+    const QString archive = path(QStringLiteral("a.zip"));
+    g_deflateStatesMade = 0;
+    ASSERT_EQ(ZipFile(m_files, path(QStringLiteral("src")), archive), archive);
+    EXPECT_EQ(g_deflateStatesMade.load(), 1);
+
+    const ToolRun test = RunTool(QStringLiteral("unzip"), {QStringLiteral("-t"), archive});
+    EXPECT_EQ(test.exitCode, 0) << test.output.toStdString();
+    for (int i : {0, 7, 19}) {
+        EXPECT_EQ(RunTool(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, QStringLiteral("f%1").arg(i)}).output,
+                  QByteArray(1000 + 997 * i, char('a' + i % 26)) + "end");
+    }
+}
+
+// A name with a byte beyond ASCII is marked as UTF-8 (bit 11), so that readers
+// that follow the format show it as it was; ASCII names keep no flag.
+TEST_F(ZipperTest, NonAsciiNamesCarryTheUtf8Flag)
+{
+    struct Entry {
+        QString name;
+        int flags;
+    };
+    const Entry entries[] = {
+        {QStringLiteral("plain.txt"), 0},
+        {QStringLiteral("\u00c4rger.txt"), 0x800},
+        {QStringLiteral("\u6587\u4ef6/"), 0x800},
+        {QStringLiteral("\u6587\u4ef6/\U0001F600.txt"), 0x800},
+        {QStringLiteral("docs/"), 0},
+        {QStringLiteral("docs/a b.txt"), 0},
+    };
+    QStringList expected;
+    for (const Entry &entry : entries) {
+        if (!entry.name.endsWith(QLatin1Char('/')))
+            makeFile(QStringLiteral("src/") + entry.name, "data");
+        expected.append(QStringLiteral("%1 %2").arg(entry.flags).arg(entry.name));
+    }
+    const QString archive = path(QStringLiteral("a.zip"));
+    ASSERT_EQ(ZipFile(m_files, path(QStringLiteral("src")), archive), archive);
+    const ToolRun listed = RunPython(
+        QStringLiteral("for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                       "    sys.stdout.buffer.write(('%d %s\\n' % (i.flag_bits, i.filename)).encode('utf-8'))"),
+        {archive});
+    QStringList lines = QString::fromUtf8(listed.output).trimmed().split(QLatin1Char('\n'));
+    lines.sort();
+    expected.sort();
+    EXPECT_EQ(lines, expected) << listed.output.toStdString();
 }
 
 TEST_F(ZipperTest, AFileIsZippedUnderItsOwnNameIntoATemporaryArchiveOrOverTheTarget)

@@ -1,7 +1,6 @@
 #include "lumx/lumxFiles.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -13,7 +12,6 @@
 
 namespace {
 
-const char kImagesFolder[] = "Images";
 constexpr qsizetype kReadChunk = qsizetype(1) << 20;
 constexpr qsizetype kSmallestChunk = 4096;
 
@@ -47,10 +45,14 @@ LumxFileData ReadOpenFile(int fd, int64_t limit)
         return Failed(LumxFileFailure::kUnreadable, EISDIR);
     if (!S_ISREG(status.st_mode))
         return Failed(LumxFileFailure::kNotAFile);
-    if (status.st_size > limit)
-        return Failed(LumxFileFailure::kTooLarge);
+    if (status.st_size > limit) {
+        LumxFileData tooLarge = Failed(LumxFileFailure::kTooLarge);
+        tooLarge.version = VersionOfStatus(status);
+        return tooLarge;
+    }
     const qsizetype size = qsizetype(status.st_size);
     LumxFileData result;
+    result.version = VersionOfStatus(status);
     for (;;) {
         const qsizetype had = result.data.size();
         if (had > size)
@@ -85,66 +87,18 @@ LumxFileData ReadAt(int folder, const QByteArray &name, int64_t limit, bool noFo
     return result;
 }
 
-// A name that is one component inside a folder.
-bool IsComponent(const QByteArray &name)
+} // namespace
+
+bool IsSingleFileName(const QByteArray &name)
 {
     return !name.isEmpty() && !name.contains('/') && name != "." && name != "..";
 }
 
-QString SystemReason(int errorNumber)
+FileVersion VersionOfStatus(const struct stat &status)
 {
-    return QString::fromLocal8Bit(std::strerror(errorNumber));
+    return {uint64_t(status.st_dev), uint64_t(status.st_ino), int64_t(status.st_size),
+            int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }
-
-bool Fail(QString *error, int errorNumber)
-{
-    if (error)
-        *error = SystemReason(errorNumber);
-    return false;
-}
-
-bool WriteAll(int fd, const QByteArray &data)
-{
-    for (qsizetype done = 0; done < data.size();) {
-        const ssize_t count = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return false;
-        done += count;
-    }
-    return true;
-}
-
-// Writes a new file beside the old one and renames it over the old one, so
-// that whatever stood there (a link included) is replaced, never written through.
-bool ReplaceFileAt(int folder, const QString &name, const QByteArray &data, QString *error)
-{
-    const QByteArray finalName = QFile::encodeName(name);
-    if (!IsComponent(finalName))
-        return Fail(error, EINVAL);
-    int fd = -1;
-    QByteArray temporary;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = '.' + finalName + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        fd = ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return Fail(error, errno);
-    }
-    if (fd < 0)
-        return Fail(error, EEXIST);
-    const bool written = WriteAll(fd, data) && ::fsync(fd) == 0;
-    const int writeError = errno;
-    ::close(fd);
-    if (!written || ::renameat(folder, temporary.constData(), folder, finalName.constData()) != 0) {
-        const int failure = written ? errno : writeError;
-        ::unlinkat(folder, temporary.constData(), 0);
-        return Fail(error, failure);
-    }
-    return true;
-}
-
-} // namespace
 
 LumxFileData ReadLumxFile(const QString &path, int64_t limit)
 {
@@ -162,8 +116,6 @@ LumxPackageFolder::LumxPackageFolder(const QString &path)
 
 LumxPackageFolder::~LumxPackageFolder()
 {
-    if (m_images >= 0)
-        ::close(m_images);
     if (m_folder >= 0)
         ::close(m_folder);
 }
@@ -171,7 +123,7 @@ LumxPackageFolder::~LumxPackageFolder()
 LumxFileData LumxPackageFolder::readPart(const QString &name, int64_t limit) const
 {
     const QByteArray fileName = QFile::encodeName(name);
-    if (!isOpen() || !IsComponent(fileName))
+    if (!isOpen() || !IsSingleFileName(fileName))
         return Failed(LumxFileFailure::kMissing, ENOENT);
     return ReadAt(m_folder, fileName, limit, true);
 }
@@ -179,58 +131,12 @@ LumxFileData LumxPackageFolder::readPart(const QString &name, int64_t limit) con
 LumxFileData LumxPackageFolder::readPicture(const QString &fileName, int64_t limit) const
 {
     const QByteArray name = QFile::encodeName(fileName);
-    if (!isOpen() || !IsComponent(name))
+    if (!isOpen() || !IsSingleFileName(name))
         return Failed(LumxFileFailure::kMissing, ENOENT);
-    const int images = ::openat(m_folder, kImagesFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int images = ::openat(m_folder, kLumxImagesFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (images < 0)
         return errno == ENOTDIR ? Failed(LumxFileFailure::kNotAFile) : OpenFailure(errno, true);
     LumxFileData result = ReadAt(images, name, limit, true);
     ::close(images);
     return result;
-}
-
-bool LumxPackageFolder::writePart(const QString &name, const QByteArray &data, QString *error)
-{
-    if (!isOpen())
-        return Fail(error, m_errorNumber);
-    return ReplaceFileAt(m_folder, name, data, error);
-}
-
-bool LumxPackageFolder::makeImagesFolder(QString *error)
-{
-    if (!isOpen())
-        return Fail(error, m_errorNumber);
-    if (m_images >= 0)
-        return true;
-    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    m_images = ::openat(m_folder, kImagesFolder, flags);
-    if (m_images >= 0)
-        return true;
-    // A link or a file under the folder's name is replaced by a folder.
-    if (errno == ELOOP || errno == ENOTDIR) {
-        if (::unlinkat(m_folder, kImagesFolder, 0) != 0)
-            return Fail(error, errno);
-    } else if (errno != ENOENT) {
-        return Fail(error, errno);
-    }
-    if (::mkdirat(m_folder, kImagesFolder, 0777) != 0)
-        return Fail(error, errno);
-    m_images = ::openat(m_folder, kImagesFolder, flags);
-    return m_images >= 0 || Fail(error, errno);
-}
-
-bool LumxPackageFolder::writePicture(const QString &fileName, const QByteArray &data, QString *error)
-{
-    if (!isOpen())
-        return Fail(error, m_errorNumber);
-    return makeImagesFolder(error) && ReplaceFileAt(m_images, fileName, data, error);
-}
-
-bool LumxPackageFolder::finishWriting(QString *error)
-{
-    if (!isOpen())
-        return Fail(error, m_errorNumber);
-    if ((m_images >= 0 && ::fsync(m_images) != 0) || ::fsync(m_folder) != 0)
-        return Fail(error, errno);
-    return true;
 }

@@ -1,18 +1,25 @@
 #pragma once
 
+#include "knots/pictureObjects.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+
+#include <sys/stat.h>
 
 // The files of the text format. A reader opens only regular files, never
 // waits on a FIFO or a device and reads no more than a limit; inside a package
 // it follows no symbolic link, and a save replaces a file rather than writing
-// through a link that stands in its place.
+// through a link that stands in its place (see lumxPackageWriter.h).
 
 // The most bytes a picture file, and an XML file or part, may hold.
 inline constexpr int64_t kMaxLumxPictureBytes = int64_t(512) << 20;
 inline constexpr int64_t kMaxLumxXmlBytes = int64_t(1) << 30;
+// The folder of a package that holds its pictures.
+inline constexpr char kLumxImagesFolder[] = "Images";
 
 // Why a file gave no data.
 enum class LumxFileFailure {
@@ -28,6 +35,9 @@ struct LumxFileData
     QByteArray data;
     LumxFileFailure failure = LumxFileFailure::kNone;
     int errorNumber = 0;
+    // The version of the regular file that was opened, also when it was too
+    // large to read.
+    std::optional<FileVersion> version;
 
     bool ok() const { return failure == LumxFileFailure::kNone; }
 };
@@ -53,20 +63,13 @@ public:
     LumxFileData readPart(const QString &name, int64_t limit) const;
     LumxFileData readPicture(const QString &fileName, int64_t limit) const;
 
-    // Writes a new file and renames it over the old one, flushed to the disk;
-    // pictures go into the "Images" folder. False with the system's reason in
-    // error.
-    bool writePart(const QString &name, const QByteArray &data, QString *error);
-    bool writePicture(const QString &fileName, const QByteArray &data, QString *error);
-    // Opens the "Images" folder for pictures, making it, or putting it in
-    // place of a link or file under its name.
-    bool makeImagesFolder(QString *error);
-    // Flushes the folders' changes to the disk.
-    bool finishWriting(QString *error);
-
 private:
-
     int m_folder = -1;
-    int m_images = -1;  // opened for writing
     int m_errorNumber = 0;
 };
+
+// A name that is one component inside a folder.
+bool IsSingleFileName(const QByteArray &name);
+
+// The version of the file open at fd.
+FileVersion VersionOfStatus(const struct stat &status);

@@ -1,5 +1,8 @@
 #include "lumx/lumxPictureFiles.h"
 
+#include "BWImage.h"
+#include "bwImageFormat.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QImageReader>
@@ -59,6 +62,14 @@ QString SinglePathComponent(const QString &name)
 
 LumaretImage *NewImageFromData(const QByteArray &data, const QString &type)
 {
+    // A PDF shows its first page, rendered at its size in points, as the image
+    // code shows PDF pages; its bytes stay as they are.
+    if (ImageFormatFromBuffer(reinterpret_cast<const uint8_t *>(data.constData()), uint64_t(data.size()))
+        == kImageFormatPDF) {
+        const std::unique_ptr<BWImage> document = BWImage::initWithData(data);
+        QImage page = document ? document->bitmap() : QImage();
+        return page.isNull() ? nullptr : new LumaretImage(std::move(page), data, type.toLower());
+    }
     QBuffer buffer;
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly))

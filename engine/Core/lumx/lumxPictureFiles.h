@@ -18,7 +18,8 @@ QString SinglePathComponent(const QString &name);
 // A new GUID text, upper-case without braces.
 QString NewGuidString();
 
-// The image of encoded bytes; null when they hold no image. A document
+// The image of encoded bytes (of a PDF, its first page); null when they hold
+// no image. A document
 // picture may take up to kMaxLumxPictureDecodedBytes decoded (what a photo of
 // 128 megapixels needs); anything larger, a decompression bomb among them, is
 // refused before it is decoded.

@@ -247,13 +247,22 @@ LumaretImage *ImageOfBytes(const QByteArray &bytes, const QString &type, bool *d
 }
 
 // The image of a picture file: by path, or by name inside the package's
-// "Images" folder. A "tiff" that gives no image is looked for as "png".
+// "Images" folder. A "tiff" that gives no image is looked for as "png". The
+// image of a package file, also the caution image of one too large to read,
+// records the file, so that a save can keep it as it is.
 LumaretImage *LoadPicture(const ReadState &state, const QString &file, bool inPackage, bool *decoded)
 {
     auto load = [&](const QString &name, bool *ok) {
         const LumxFileData read = inPackage ? state.package->readPicture(name, kMaxLumxPictureBytes)
                                             : ReadLumxFile(name, kMaxLumxPictureBytes);
-        return ImageOfBytes(read.data, QFileInfo(name).suffix(), ok);
+        LumaretImage *image = ImageOfBytes(read.data, QFileInfo(name).suffix(), ok);
+        if (inPackage && read.version && (read.ok() || read.failure == LumxFileFailure::kTooLarge)) {
+            if (!image)
+                image = NewUndecodedImage(QByteArray(), QFileInfo(name).suffix());
+            image->setStoredFile(
+                {state.packagePath + u'/' + QLatin1String(kLumxImagesFolder), name, *read.version});
+        }
+        return image;
     };
     LumaretImage *image = load(file, decoded);
     if (!*decoded && QFileInfo(file).suffix().compare(QLatin1String("tiff"), Qt::CaseInsensitive) == 0) {
@@ -805,7 +814,7 @@ bool ReadPackage(LumaretDoc *document, const QString &path, QString *error)
                                                              : QString::fromLocal8Bit(std::strerror(reason)));
         return false;
     }
-    ReadState state{document, LumxOrigin::kStored, path, &package, {}};
+    ReadState state{document, LumxOrigin::kStored, QFileInfo(path).absoluteFilePath(), &package, {}};
     std::unique_ptr<BWXmlDecoder> structure =
         OpenVersionedPart(package, QStringLiteral("structure.xml"), kLumxStructure, error);
     if (!structure)

@@ -13,6 +13,7 @@
 #include "knots/knot.h"
 #include "lumx/lumxFiles.h"
 #include "lumx/lumxKeys.h"
+#include "lumx/lumxPackageWriter.h"
 #include "lumx/lumxPictureFiles.h"
 #include "lumx/lumxProperties.h"
 #include "lumx/lumxTextPart.h"
@@ -53,8 +54,11 @@ struct NativeSaveInfo
     bool wholeDocument = false;
     bool hasPictures = false;
     bool rangeCopy = false;
-    LumxPackageFolder *package = nullptr;  // null for the single-XML form
+    LumxPackageWriter *package = nullptr;  // null for the single-XML form
     QSet<QString> pictureFileNames;        // taken in "Images", lower-cased
+    // The package's picture files and the images they hold, recorded in the
+    // images once the package is in place.
+    std::vector<std::pair<const LumaretImage *, QString>> pictureFiles;
     QString error;
 };
 
@@ -545,6 +549,16 @@ QByteArray SavedPictureBytes(const NativeSaveInfo &info, const QString &path, co
     return EncodedImageData(image, type);
 }
 
+// Takes the file name in "Images" when no other picture of this save has.
+bool ReservePictureFileName(NativeSaveInfo &info, const QString &fileName)
+{
+    const QString key = fileName.toLower();
+    if (info.pictureFileNames.contains(key))
+        return false;
+    info.pictureFileNames.insert(key);
+    return true;
+}
+
 // A file name in "Images" that no other picture of this save has taken: the
 // picture's name with its type's extension, with its saved id added when that
 // is taken.
@@ -555,11 +569,35 @@ QString UniquePictureFileName(NativeSaveInfo &info, const QString &name, const Q
     const QString base = hasExtension ? QFileInfo(stem).completeBaseName() : stem;
     const QString extension = type.isEmpty() ? QString() : u'.' + (hasExtension ? QFileInfo(stem).suffix() : type);
     QString fileName = base + extension;
-    for (int n = 0; info.pictureFileNames.contains(fileName.toLower()); ++n)
+    for (int n = 0; !ReservePictureFileName(info, fileName); ++n)
         fileName = base + QStringLiteral("-%1").arg(savedId) + (n > 0 ? QStringLiteral("-%1").arg(n) : QString())
                    + extension;
-    info.pictureFileNames.insert(fileName.toLower());
     return fileName;
+}
+
+// Keeps the package file the image was read from (or last saved to) when it
+// still holds what it held then, under its own name where this save has not
+// taken it: a picture that did not change is not written again, and one that
+// was never read (too large, or of a type without a reader) keeps its bytes
+// and its reference. False when the file cannot be kept; info.error is set
+// when the save has failed.
+bool KeepStoredPicture(NativeSaveInfo &info, const QString &name, const LumaretImage &image, uint32_t savedId,
+                       QString *fileName, QString *type)
+{
+    const std::optional<StoredPictureFile> stored = image.storedFile();
+    if (!stored)
+        return false;
+    const QString extension = QFileInfo(stored->fileName).suffix();
+    const bool ownName = ReservePictureFileName(info, stored->fileName);
+    const QString kept = ownName ? stored->fileName : UniquePictureFileName(info, name, extension, savedId);
+    if (!info.package->keepPicture(kept, *stored, &info.error)) {
+        info.pictureFileNames.remove(kept.toLower());
+        return false;
+    }
+    *fileName = kept;
+    *type = image.type().isEmpty() ? extension.toLower() : image.type();
+    info.pictureFiles.emplace_back(&image, kept);
+    return true;
 }
 
 // The reference, file name or data of one saved picture.
@@ -575,6 +613,7 @@ bool SavePictureElement(NativeSaveInfo &info, uint32_t index, uint32_t savedId, 
     }
     const QString path = ObjectText(entry->path);
     QString value;
+    QByteArray embedded;  // the Base64 data of an embedded picture
     QString type;
     QString resourceName;
     const bool byReference = (entry->source == kPictureFromResource || entry->source == kPictureByPath)
@@ -589,18 +628,26 @@ bool SavePictureElement(NativeSaveInfo &info, uint32_t index, uint32_t savedId, 
         const LumaretImage *image = ObjectImage(entry->image);
         if (!image)
             return false;
-        const QByteArray data = SavedPictureBytes(info, path, *image, &type);
-        if (data.isEmpty())
-            return false;
         if (info.package) {
-            value = UniquePictureFileName(info, name, type, savedId);
-            if (!info.package->writePicture(value, data, &info.error))
-                return false;
+            if (!KeepStoredPicture(info, name, *image, savedId, &value, &type)) {
+                const QByteArray data = info.error.isEmpty() ? SavedPictureBytes(info, path, *image, &type)
+                                                             : QByteArray();
+                if (data.isEmpty())
+                    return false;
+                value = UniquePictureFileName(info, name, type, savedId);
+                if (!info.package->writePicture(value, data, &info.error))
+                    return false;
+                info.pictureFiles.emplace_back(image, value);
+            }
         } else {
-            const std::optional<QString> base64 = NewBase64StringFromData(data);
+            const QByteArray data = SavedPictureBytes(info, path, *image, &type);
+            if (data.isEmpty())
+                return false;
+            // Large data: encoded as bytes and appended to the text as it is.
+            const std::optional<QByteArray> base64 = NewBase64BytesFromData(data);
             if (!base64)
                 return false;
-            value = *base64;
+            embedded = *base64;
             encoder.addAttribute(QStringLiteral("source"), g_pictureSourceTags.at(kPictureEmbedded));
             if (entry->source == kPictureFromResource)
                 resourceName = name;
@@ -611,7 +658,10 @@ bool SavePictureElement(NativeSaveInfo &info, uint32_t index, uint32_t savedId, 
     if (!resourceName.isEmpty())
         encoder.addAttribute(QStringLiteral("res"), resourceName);
     encoder.addAttribute(QStringLiteral("id"), int64_t(savedId));
-    encoder.addTag(QStringLiteral("image"), value);
+    if (embedded.isEmpty())
+        encoder.addTag(QStringLiteral("image"), value);
+    else
+        encoder.addAsciiTag(QStringLiteral("image"), embedded);
     return true;
 }
 
@@ -697,13 +747,15 @@ bool SaveToNativeFile(LumaretDoc *document, const QString &path, QString *error)
     _SimplifyDocument(document);
     info.wholeDocument = true;
     info.range = {document, 0, document->documentLength};
-    if (!QDir().mkdir(path) && !QFileInfo(path).isDir()) {
+    const QFileInfo existing(path);
+    if ((existing.exists() && !existing.isDir()) || !existing.dir().exists()) {
         message = QStringLiteral("The folder \"%1\" could not be created.").arg(path);
         return false;
     }
-    // Every file is written inside the folder opened here: a link in the
-    // package is replaced, never written through.
-    LumxPackageFolder package(path);
+    // The new version is made beside the package and takes its place whole.
+    LumxPackageWriter package(path);
+    if (!package.begin(&message))
+        return false;
     info.package = &package;
     const QString text = RawTextString(document, 0, document->documentLength);
     if (!package.writePart(QStringLiteral("document.txt"), TextPartBytes(text), &message))
@@ -714,13 +766,9 @@ bool SaveToNativeFile(LumaretDoc *document, const QString &path, QString *error)
     BWXmlEncoder structure;
     OpenVersioned(QStringLiteral("structure"), structure);
     _EncodeStructure(info, structure);
-    if (info.hasPictures) {
-        if (!package.makeImagesFolder(&message))
-            return false;
-        if (!_SavePictures(info, structure)) {
-            message = info.error;
-            return false;
-        }
+    if (info.hasPictures && !_SavePictures(info, structure)) {
+        message = info.error;
+        return false;
     }
     structure.closeTag(QStringLiteral("structure"));
     if (!package.writePart(QStringLiteral("structure.xml"), structure.xml().toUtf8(), &message))
@@ -731,6 +779,12 @@ bool SaveToNativeFile(LumaretDoc *document, const QString &path, QString *error)
     if (!_EncodeFormatting(info, format))
         return false;
     format.closeTag(QStringLiteral("format"));
-    return package.writePart(QStringLiteral("format.xml"), format.xml().toUtf8(), &message)
-           && package.finishWriting(&message);
+    if (!package.writePart(QStringLiteral("format.xml"), format.xml().toUtf8(), &message) || !package.commit(&message))
+        return false;
+    // The next save keeps these files rather than write the same bytes again.
+    for (const auto &[image, fileName] : info.pictureFiles) {
+        if (const std::optional<StoredPictureFile> stored = package.storedPicture(fileName))
+            image->setStoredFile(*stored);
+    }
+    return true;
 }

@@ -111,6 +111,12 @@ TEST_F(Q3FileControllerOpenTest, RefusesDamagedFilesWithTheirCodeAndMessage)
          "Bad directory entry offset"},
         {"a free block past the logical size", [](Container &c) { c.setEntryInteger(6, 12, c.logicalSize, 8); },
          kFileErrorDamaged, "Bad directory entry offset"},
+        {"an IGNO entry past the logical size",
+         [](Container &c) {
+             c.bytes.replace(c.entryOffset(3), 4, "IGNO");
+             c.setEntryInteger(3, 4, c.logicalSize + 64, 8);
+         },
+         kFileErrorDamaged, "Bad directory entry offset"},
         {"an NTBK GUID mismatch", [](Container &c) { c.bytes[c.entryOffset(0) + 26] = 'F'; }, kFileErrorDamaged,
          "Notebook GUID mismatch"},
     };

@@ -108,7 +108,18 @@ TEST_F(Q3FileControllerRepairTest, DirectoryTagsInsideLaterDataDoNotFoolTheRepai
         const char *name;
         QByteArray bytes;
     };
+    // The committed directory with one field of one entry changed: every entry
+    // still names a real block and its GUID.
+    const auto changedDirectory = [&](int index, int fieldOffset, uint64_t value, int width) {
+        Container copy = container;
+        copy.setEntryInteger(index, fieldOffset, value, width);
+        return copy.bytes.mid(qsizetype(copy.directoryOffset));
+    };
     const Decoy decoys[] = {
+        {"a directory whose section entry is one byte longer than the section", changedDirectory(1, 12, 37, 8)},
+        {"a directory whose page entry is shorter than the page", changedDirectory(2, 12, 3, 8)},
+        {"a directory with extension bytes for an XML element", changedDirectory(3, 20, 2, 2)},
+        {"a directory whose element keeps more slack than a block can", changedDirectory(4, 22, 364, 2)},
         {"an empty directory", fixture::ElementPrefix("DIRE", "DIRE", 0, 0, fixture::kNotebookGuid)},
         {"a directory whose notebook entry names another block",
          fixture::ElementPrefix("DIRE", "DIRE", 64, 0, fixture::kNotebookGuid) +

@@ -348,7 +348,7 @@ uint32_t AddTestPicture(LumaretDoc *document, const QByteArray &png, const QStri
     return uint32_t(index);
 }
 
-LumaretDocPtr DocumentWithPictures(const std::vector<TestPicture> &pictures)
+LumaretDocPtr DocumentWithPictures(const std::vector<TestPicture> &pictures, const std::u16string &text)
 {
     std::u16string body;
     std::vector<TestKink> kinks;
@@ -356,7 +356,7 @@ LumaretDocPtr DocumentWithPictures(const std::vector<TestPicture> &pictures)
         kinks.push_back({int32_t(body.size()), kKnotPicture, kKinkSingle});
         body += u"x ";
     }
-    body += u'\n';
+    body += text + u'\n';
     LumaretDocPtr document = DocumentWithBody(body, kinks);
     for (size_t i = 0; i < pictures.size(); ++i) {
         PictureEntry entry{};

@@ -38,8 +38,9 @@ struct TestPicture
     QString path;
     QString name;
 };
-// A document whose body holds one picture kink per picture, in order.
-LumaretDocPtr DocumentWithPictures(const std::vector<TestPicture> &pictures);
+// A document whose body holds one picture kink per picture, in order, then
+// the text.
+LumaretDocPtr DocumentWithPictures(const std::vector<TestPicture> &pictures, const std::u16string &text = {});
 // The image of a picture entry (null when there is none).
 const LumaretImage *PictureImage(const LumaretDoc *document, uint32_t index);
 // The encoded bytes of a picture of an image of that size and format, filled
