@@ -1,6 +1,7 @@
 #include "EngineTest.h"
 #include "LogCapture.h"
 #include "LumxDocuments.h"
+#include "Sanitizers.h"
 #include "TestDocuments.h"
 
 #include "BWArray.h"
@@ -225,11 +226,13 @@ TEST_F(LumxPackageSaveTest, AFolderInThePlaceOfAPictureFileLeavesAWholeVersion)
 // moments: every time the package reads as one of them, whole, and what the
 // killed saves left beside it goes with the next save. Three packages, each
 // with its own child, take their kills side by side: every kill costs a
-// process.
+// process. A forked child under AddressSanitizer takes a third of a second
+// for its first save, so there the run is cut to 60 kills; the optimised
+// build takes all 300.
 TEST_F(LumxPackageSaveTest, KillsAtRandomMomentsLeaveAWholeVersion)
 {
     constexpr int kLanes = 3;
-    constexpr int kRounds = 100;  // 300 kills
+    constexpr int kRounds = kBuiltWithAddressSanitizer ? 20 : 100;
     const LumaretDocPtr versions[] = {
         version(u"version A", {{QStringLiteral("shared"), 0xFF102030}, {QStringLiteral("a"), 0xFF405060}}),
         version(u"version B, with more text", {{QStringLiteral("shared"), 0xFF102030},
