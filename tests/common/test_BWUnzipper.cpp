@@ -117,16 +117,20 @@ open(sys.argv[1], 'wb').write(data))",
 }
 
 // What zip writes for a folder of 65,534 files: the classic end record's
-// greatest count, and no Zip64 record.
+// greatest count, and no Zip64 record. Empty stored members, written directly.
 TEST_F(BWUnzipperTest, ReadsAnArchiveOfExactly65535Entries)
 {
     const QString archive = path(QStringLiteral("full.zip"));
     const ToolRun made = RunPython(QStringLiteral(R"(
-with zipfile.ZipFile(sys.argv[1], 'w') as z:
-    for n in range(65535):
-        z.writestr('%05d' % n, '')
-data = open(sys.argv[1], 'rb').read()
-assert data[-12:-10] == b'\xff\xff' and data.find(b'PK\x06\x06') < 0
+local, central = bytearray(), bytearray()
+for n in range(65535):
+    name = b'%05d' % n
+    central += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 0x314, 20, 0, 0, 0, 0x21, 0, 0, 0, len(name),
+                           0, 0, 0, 0, 0, len(local)) + name
+    local += struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, 0, 0, 0, 0x21, 0, 0, 0, len(name), 0) + name
+end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 65535, 65535, len(central), len(local), 0)
+open(sys.argv[1], 'wb').write(local + central + end)
+assert len(zipfile.ZipFile(sys.argv[1]).namelist()) == 65535
 )"),
                                    {archive});
     ASSERT_EQ(made.exitCode, 0) << made.output.toStdString();

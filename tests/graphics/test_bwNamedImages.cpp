@@ -49,8 +49,9 @@ TEST(NamedImages, LoadImageReadsTheResourceOfTheNameAndType)
         EXPECT_EQ(image == nullptr, c.assertion != nullptr) << c.name << "." << c.type;
         EXPECT_EQ(log.assertions(), c.assertion ? QStringList{QString::fromLatin1(c.assertion)} : QStringList())
             << c.name << "." << c.type;
-        if (image)
+        if (image) {
             EXPECT_EQ(image->cachedSize(), QSizeF(12, 12));
+        }
     }
 }
 
