@@ -8,6 +8,7 @@
 #include "SystemLog.h"
 #include "UserFolders.h"
 #include "bwCalendar.h"
+#include "bwFileTransfer.h"
 #include "bwLog.h"
 #include "bwMemory.h"
 
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -25,7 +27,6 @@ namespace {
 constexpr uint64_t kMinimumCutSize = 8192;
 constexpr uint64_t kBlockSize = 4096;
 constexpr int kCutSearchBlocks = 4;
-constexpr qsizetype kChunkSize = 256;
 
 // Set while this thread writes a record.
 thread_local bool t_logging = false;
@@ -65,26 +66,55 @@ bool CreateFileIfMissing(const QString &path)
     return true;
 }
 
-// The log file open for reading and writing, never through a link.
-class LogFile final : public BWFileReaderWriter
+} // namespace
+
+// The log file open for reading and appending, never through a link. Other
+// processes of the application append to the same file: each record goes out
+// in one write at the file's end as the system sees it at that moment, so that
+// records of several writers never overwrite or split one another.
+class BWLogger::LogFile final : public BWFileReaderWriter
 {
 public:
-    static std::unique_ptr<BWFileReaderWriter> open(const QString &path)
+    static std::unique_ptr<LogFile> open(const QString &path)
     {
         return createOpened<LogFile>(path, kWriteMutexNone, nullptr, nullptr);
     }
-    int readType() const override { return O_RDWR | O_NOFOLLOW; }
+    int readType() const override { return O_RDWR | O_APPEND | O_NOFOLLOW; }
+
+    bool append(const QByteArray &bytes)
+    {
+        markSizeChanged();
+        const FileErrorCode code = WriteSequentially(fileNumber(), bytes.constData(), uint64_t(bytes.size()));
+        if (code != 0)
+            setError(code);
+        return code == 0;
+    }
+
+    // True when the path no longer names the open file: another writer cut the
+    // log (putting a new file in its place) or it was removed.
+    bool replacedOnDisk() const
+    {
+        const std::optional<QByteArray> name = platform::FileSystemRepresentation(filePath());
+        struct stat named;
+        struct stat opened;
+        return !name || lstat(name->constData(), &named) != 0 || fstat(fileNumber(), &opened) != 0 ||
+               named.st_dev != opened.st_dev || named.st_ino != opened.st_ino;
+    }
 };
+
+namespace {
 
 // The text on one line: the reader of the log takes every line break for the
 // start of another record, so those inside a record are written as visible
-// escapes. It turns "\n" back into a line feed.
+// escapes. A backslash of the text is doubled, so that the reader, which turns
+// "\n" back into a line feed, tells it from an escape.
 QString OneLine(const QString &text)
 {
     QString line;
     line.reserve(text.size());
     for (const QChar character : text) {
         switch (character.unicode()) {
+        case u'\\': line += QLatin1String("\\\\"); break;
         case u'\n': line += QLatin1String("\\n"); break;
         case u'\r': line += QLatin1String("\\r"); break;
         case u'\v': line += QLatin1String("\\v"); break;
@@ -127,19 +157,21 @@ void BWLogger::logString(const QString &message)
     const LoggingFlag logging;
     std::lock_guard lock(m_recordLock);
     m_bundleID = BundleIdentifier();
+    if (m_logFile && m_logFile->replacedOnDisk())
+        m_logFile.reset();
     if (!m_logFile && !openLogFile())
         return;
-    const uint64_t size = m_logFile->fileSize();
+    // Other processes append too: the size is the file system's, not the one last written here.
+    const uint64_t size = m_logFile->actualFileSize();
     if (size >= kMaxLogFileSize && !shortenFile(size)) {
         platform::WriteToSystemLog(message);
         return;
     }
     if (m_mayEndMidRecord)
         endPartialRecord();
-    // A failure leaves what was written; the next record ends it first.
+    // A failure may leave part of the record; the next record ends it first.
     m_mayEndMidRecord = true;
-    if (appendStringToLogFile(OneLine(RecordStamp(m_bundleID))) && appendStringToLogFile(OneLine(message)) &&
-        appendBytes("\n", 1))
+    if (appendStringToLogFile(OneLine(RecordStamp(m_bundleID)) + OneLine(message) + QLatin1Char('\n')))
         m_mayEndMidRecord = !m_logFile->sync();
 }
 
@@ -170,17 +202,12 @@ void BWLogger::shutDown()
 
 void BWLogger::endPartialRecord()
 {
-    const uint64_t size = m_logFile->fileSize();
+    const uint64_t size = m_logFile->actualFileSize();
     char last = '\n';
     if (size > 0 && !m_logFile->readDataTo(&last, 1, size - 1))
         return;
-    if (last == '\n' || appendBytes("\n", 1))
+    if (last == '\n' || m_logFile->append(QByteArrayLiteral("\n")))
         m_mayEndMidRecord = false;
-}
-
-bool BWLogger::appendBytes(const char *bytes, uint64_t length)
-{
-    return m_logFile->writeData(bytes, length, m_logFile->fileSize());
 }
 
 bool BWLogger::appendStringToLogFile(const QString &text)
@@ -191,25 +218,7 @@ bool BWLogger::appendStringToLogFile(const QString &text)
     if (!m_logFile && !openLogFile())
         return false;
     // A character without a UTF-8 form (a lone surrogate) is replaced.
-    const QByteArray bytes = text.toUtf8();
-    uint64_t offset = m_logFile->fileSize();
-    for (qsizetype start = 0; start < bytes.size();) {
-        const qsizetype end = chunkEnd(bytes, start);
-        if (!m_logFile->writeData(bytes.constData() + start, uint64_t(end - start), offset))
-            return false;
-        offset += uint64_t(end - start);
-        start = end;
-    }
-    return true;
-}
-
-qsizetype BWLogger::chunkEnd(const QByteArray &utf8, qsizetype start)
-{
-    qsizetype end = std::min(start + kChunkSize, utf8.size());
-    // Back to the start of the character that does not fit whole.
-    while (end < utf8.size() && end > start + 1 && (uchar(utf8.at(end)) & 0xC0) == 0x80)
-        --end;
-    return end;
+    return m_logFile->append(text.toUtf8());
 }
 
 bool BWLogger::shortenFile(uint64_t size)

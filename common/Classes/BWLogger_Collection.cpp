@@ -23,6 +23,24 @@ bool IsDigit(QChar character)
     return character >= QLatin1Char('0') && character <= QLatin1Char('9');
 }
 
+// The line with the writer's "\\" made a backslash and "\n" a line feed; the
+// other escapes stay as written.
+QString Unescaped(const QString &line)
+{
+    QString text;
+    text.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar next = i + 1 < line.size() ? line.at(i + 1) : QChar();
+        if (line.at(i) == QLatin1Char('\\') && (next == QLatin1Char('\\') || next == QLatin1Char('n'))) {
+            text += next == QLatin1Char('n') ? QLatin1Char('\n') : QLatin1Char('\\');
+            ++i;
+        } else {
+            text += line.at(i);
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 std::optional<QString> BWLogger::allLogsForApp(const QString &appName, const QString &bundleID)
@@ -77,10 +95,8 @@ void BWLogger::extractLogLines(const QStringList &lines, DayIndex cutoffDay, QSt
                 runningDay = dateFromLogLine(line, runningDay);
             lastTaken = cutoffDay == 0 || cutoffDay < runningDay;
         }
-        if (lastTaken) {
-            QString taken = line;
-            messages += taken.replace(QStringLiteral("\\n"), QStringLiteral("\n")) + QLatin1Char('\n');
-        }
+        if (lastTaken)
+            messages += Unescaped(line) + QLatin1Char('\n');
     }
 }
 

@@ -81,12 +81,12 @@ std::unique_ptr<BWUnzipper> BWUnzipper::initWithFile(const QString &path)
     const std::optional<QByteArray> name = platform::FileSystemRepresentation(path);
     if (!name)
         return nullptr;
-    const int descriptor = RetryInterrupted([&] { return open(name->constData(), O_RDONLY | O_CLOEXEC); });
+    const int descriptor = OpenRegularFileForReading(name->constData());
     if (descriptor < 0)
         return nullptr;
     std::unique_ptr<BWUnzipper> reader(new BWUnzipper(descriptor));
     struct stat status;
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0)
+    if (fstat(descriptor, &status) != 0 || status.st_size <= 0)
         return nullptr;
     reader->m_fileLength = uint64_t(status.st_size);
     if (!reader->readEndRecord())
@@ -110,9 +110,11 @@ bool BWUnzipper::readEndRecord()
     m_endRecordOffset = endRecord;
     m_entryCount = shortWordFromFile(endRecord + 10);
     m_directoryStart = wordFromFile(endRecord + 16);
-    if (m_entryCount == 0xFFFF || m_directoryStart == 0xFFFFFFFF) {
-        if (endRecord < 20 || wordFromFile(endRecord - 20) != kZip64LocatorSignature)
-            return false;
+    // The classic record's maximum values send the reader to the Zip64 record;
+    // without one they are meant as they stand (an archive of exactly 65,535
+    // entries).
+    if ((m_entryCount == 0xFFFF || m_directoryStart == 0xFFFFFFFF) && endRecord >= 20 &&
+        wordFromFile(endRecord - 20) == kZip64LocatorSignature) {
         const uint64_t zip64End = longWordFromFile(endRecord - 20 + 8);
         if (wordFromFile(zip64End) != kZip64EndSignature)
             return false;
@@ -267,6 +269,15 @@ std::optional<uint64_t> BWUnzipper::memberDataStart(const HeaderAbstract &header
     if (dataStart >= m_fileLength || !dataEnd || *dataEnd >= m_fileLength)
         return std::nullopt;
     return dataStart;
+}
+
+std::optional<std::pair<uint64_t, uint64_t>> BWUnzipper::memberExtent(uint64_t index)
+{
+    const std::optional<HeaderAbstract> header = headerAtIndex(index);
+    const std::optional<uint64_t> dataStart = header ? memberDataStart(*header) : std::nullopt;
+    if (!dataStart)
+        return std::nullopt;
+    return std::make_pair(header->localHeaderOffset, *dataStart + header->compressedSize);
 }
 
 std::optional<QByteArray> BWUnzipper::copyDataOfFileAtIndex(uint64_t index)

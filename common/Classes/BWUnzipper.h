@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -40,8 +41,9 @@ public:
     // Receives a member's bytes piece by piece; false stops the reading.
     using Sink = std::function<bool(const char *bytes, size_t count)>;
 
-    // None when the file is not a usable zip archive: it must begin with "PK"
-    // and have an end record (within 65,999 bytes of its end) that names a
+    // None when the file is not a usable zip archive: it must be a regular file
+    // (a FIFO or a device is refused without blocking), begin with "PK" and
+    // have an end record (within 65,999 bytes of its end) that names a
     // directory inside the file and at least one entry.
     static std::unique_ptr<BWUnzipper> initWithFile(const QString &path);
     ~BWUnzipper();
@@ -55,6 +57,9 @@ public:
     // The member's bytes; none when the entry is out of range, empty, damaged,
     // stored with another method than store or deflate, or fails its checks.
     std::optional<QByteArray> copyDataOfFileAtIndex(uint64_t index);
+    // Where the entry's local header begins and where its data ends; none when
+    // the local header is missing, damaged or its data passes the file's end.
+    std::optional<std::pair<uint64_t, uint64_t>> memberExtent(uint64_t index);
     // What the directory says of the entry; none for an index out of range.
     std::optional<HeaderAbstract> headerAtIndex(uint64_t index);
     // Hands the member's bytes to the sink in pieces of at most 64 KiB,

@@ -6,7 +6,6 @@
 #include "bwImageSaving.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMimeData>
@@ -94,16 +93,6 @@ std::optional<BWImageRep> ReadRep(const QByteArray &data, QString *error)
     return BWImageRep{std::move(pixels), nullptr, pointSize};
 }
 
-std::optional<QByteArray> ReadFile(const QString &path, QString *error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        SetError(error, QStringLiteral("The file cannot be read: %1").arg(file.errorString()));
-        return std::nullopt;
-    }
-    return file.readAll();
-}
-
 // A size without a width or a height (QSizeF() is -1 x -1) asks for nothing.
 bool IsZero(const QSizeF &size)
 {
@@ -172,13 +161,13 @@ std::unique_ptr<BWImage> BWImage::initWithSize(const QSizeF &size)
 
 std::unique_ptr<BWImage> BWImage::initWithContentsOfFile(const QString &path, QString *error)
 {
-    const std::optional<QByteArray> data = ReadFile(path, error);
+    const std::optional<QByteArray> data = ReadImageFile(path, error);
     return data ? initWithData(*data, QSizeF(), error) : nullptr;
 }
 
 std::unique_ptr<BWImage> BWImage::initWithContentsOfFile(const QString &path, const QSizeF &size, QString *error)
 {
-    const std::optional<QByteArray> data = ReadFile(path, error);
+    const std::optional<QByteArray> data = ReadImageFile(path, error);
     return data ? initWithData(*data, size, error) : nullptr;
 }
 
@@ -285,10 +274,30 @@ void BWImage::newImageWithRequestedSize(const QSizeF &size)
 
 void BWImage::drawInRect(QPainter &painter, const QRectF &rect) const
 {
+    drawReps(painter, rect, true);
+}
+
+void BWImage::drawInRectNormally(QPainter &painter, const QRectF &rect) const
+{
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setOpacity(1.0);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (painter.deviceTransform().m22() < 0) {
+        // Turned back about the rectangle's middle, so that the top stays on top.
+        painter.translate(0, rect.top() + rect.bottom());
+        painter.scale(1, -1);
+    }
+    drawReps(painter, rect, false);
+    painter.restore();
+}
+
+void BWImage::drawReps(QPainter &painter, const QRectF &rect, bool smooth) const
+{
     const double deviceWidth = painter.deviceTransform().mapRect(rect).width();
     if (const BWImageRep *bitmap = BestBitmap(m_reps, deviceWidth)) {
         painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
         painter.drawImage(rect, bitmap->bitmap);
         painter.restore();
         return;

@@ -77,6 +77,10 @@ public:
     // Draws the image scaled into the rectangle (source over): a page as a
     // page, pixels from the representation that best fits the device.
     void drawInRect(QPainter &painter, const QRectF &rect) const;
+    // Draws the whole image into the rectangle upright also where the painter
+    // is flipped (its y axis turned upwards), source over, fully opaque and
+    // without smoothing, whatever the painter's own settings.
+    void drawInRectNormally(QPainter &painter, const QRectF &rect) const;
     // The pixels of the first representation, a page rendered at its size in
     // points on transparency: what the image's TIFF holds. Null without one.
     QImage bitmap() const;
@@ -92,6 +96,8 @@ public:
     static BWImage *imageNamed(const QString &name);
 
 private:
+    void drawReps(QPainter &painter, const QRectF &rect, bool smooth) const;
+
     std::vector<BWImageRep> m_reps;
     mutable QSizeF m_cachedSize{0, 0};  // filled on first use by size()
     bool m_template = false;

@@ -7,7 +7,6 @@
 #include <poppler-page.h>
 #include <poppler-qt6.h>
 
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 
@@ -16,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -137,6 +137,21 @@ QRectF TurnedWithinCropBox(const QRectF &rect, const QRectF &cropBox, uint32_t d
     }
 }
 
+// The device pixels the painter can change: its device's, less what its clip
+// leaves out. Generous where a device's size is not in device pixels; none for
+// a device without a size (one that records drawing).
+std::optional<QRect> VisibleDeviceRect(const QPainter &painter)
+{
+    const QPaintDevice *device = painter.device();
+    if (device->width() <= 0 || device->height() <= 0)
+        return std::nullopt;
+    const double ratio = std::max(1.0, device->devicePixelRatio());
+    QRect visible(0, 0, int(std::ceil(device->width() * ratio)), int(std::ceil(device->height() * ratio)));
+    if (painter.hasClipping())
+        visible &= painter.deviceTransform().mapRect(painter.clipBoundingRect()).toAlignedRect();
+    return visible;
+}
+
 } // namespace
 
 std::shared_ptr<BWPDFDocument> BWPDFDocument::open(const QByteArray &data)
@@ -161,10 +176,8 @@ std::shared_ptr<BWPDFDocument> BWPDFDocument::open(const QByteArray &data)
 
 std::shared_ptr<BWPDFDocument> BWPDFDocument::openFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    return open(file.readAll());
+    const std::optional<QByteArray> data = ReadImageFile(path);
+    return data ? open(*data) : nullptr;
 }
 
 BWPDFDocument::~BWPDFDocument() = default;
@@ -248,26 +261,45 @@ void BWPDFPage::drawInRect(QPainter &painter, const QRectF &rect) const
     const QRectF target(rect.center() - QPointF(drawn.width(), drawn.height()) / 2, drawn);
 
     // Device pixels per point of the page.
-    double pixelsPerPoint = painter.deviceTransform().mapRect(target).width() / turned.width();
+    const QTransform device = painter.deviceTransform();
+    double pixelsPerPoint = device.mapRect(target).width() / turned.width();
     if (!(pixelsPerPoint > 0) || !std::isfinite(pixelsPerPoint))
         return;
-    // A deep zoom renders no more than the largest bitmap the library makes.
-    pixelsPerPoint = std::min({pixelsPerPoint, kMaxImageSide / turned.width(), kMaxImageSide / turned.height(),
-                               std::sqrt(double(kMaxImagePixels) / (turned.width() * turned.height()))});
-    const QRect region(int(std::floor(turned.x() * pixelsPerPoint)), int(std::floor(turned.y() * pixelsPerPoint)),
-                       std::max(1, int(std::lround(turned.width() * pixelsPerPoint))),
-                       std::max(1, int(std::lround(turned.height() * pixelsPerPoint))));
+    const std::optional<QRect> visible = VisibleDeviceRect(painter);
+    const bool straight = device.type() <= QTransform::TxScale && visible;
+    if (straight) {
+        // Only what the device shows is rendered (below), so a deep zoom is
+        // held only to page coordinates that fit in an int.
+        const double extent = std::max({std::abs(turned.left()), std::abs(turned.right()), std::abs(turned.top()),
+                                         std::abs(turned.bottom())});
+        pixelsPerPoint = std::min(pixelsPerPoint, double(1 << 30) / extent);
+    } else {
+        // The whole page is rendered, no larger than the largest bitmap the library makes.
+        pixelsPerPoint = std::min({pixelsPerPoint, kMaxImageSide / turned.width(), kMaxImageSide / turned.height(),
+                                   std::sqrt(double(kMaxImagePixels) / (turned.width() * turned.height()))});
+    }
+    const QPoint pageOrigin(int(std::floor(turned.x() * pixelsPerPoint)), int(std::floor(turned.y() * pixelsPerPoint)));
+    QRect rendered(QPoint(0, 0), QSize(std::max(1, int(std::lround(turned.width() * pixelsPerPoint))),
+                                       std::max(1, int(std::lround(turned.height() * pixelsPerPoint)))));
+    const QPointF origin = device.map(target.topLeft());
+    const QPoint placed(int(std::round(origin.x())), int(std::round(origin.y())));
+    if (straight) {
+        // A page far larger than the view needs no bitmap of its whole size.
+        rendered &= visible->translated(-placed);
+        if (rendered.isEmpty())
+            return;
+    }
+    const QRect region = rendered.translated(pageOrigin);
     const auto extra = Poppler::Page::Rotation(normalizeRotation(int64_t(m_rotation) - pageRotation()) / 90);
     const QImage pixels = m_renderer->renderToImage(72.0 * pixelsPerPoint, 72.0 * pixelsPerPoint, region.x(),
                                                     region.y(), region.width(), region.height(), extra);
     if (pixels.isNull())
         return;
     painter.save();
-    if (painter.deviceTransform().type() <= QTransform::TxScale) {
+    if (straight) {
         // Rendered at the device's resolution: placed on whole device pixels, not resampled.
-        const QPointF origin = painter.deviceTransform().map(target.topLeft());
         painter.resetTransform();
-        painter.drawImage(QPointF(std::round(origin.x()), std::round(origin.y())), pixels);
+        painter.drawImage(placed + rendered.topLeft(), pixels);
     } else {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, pixels);

@@ -3,6 +3,7 @@
 #include "BWImage.h"
 #include "bwImageBitmaps.h"
 #include "bwLog.h"
+#include "bwResourceFork.h"
 
 #include <QFile>
 #include <QPainter>
@@ -106,4 +107,23 @@ QList<BWImage *> ImagesFromNames(const QStringList &names)
         images.append(image);
     }
     return images;
+}
+
+std::unique_ptr<BWImage> CreateImageFromClipping(const QString &path)
+{
+    constexpr uint32_t kTiffType = 0x54494646;  // 'TIFF'
+    constexpr uint32_t kPictType = 0x50494354;  // 'PICT'
+    ResourceForkContents fork;
+    if (!ReadResourceFork(path, fork))
+        return nullptr;
+    const ResourceEntry *picture = nullptr;
+    for (const uint32_t type : {kTiffType, kPictType}) {
+        for (const ResourceEntry &resource : fork.resources) {
+            if (resource.type == type)
+                picture = &resource;
+        }
+        if (picture)
+            break;
+    }
+    return picture ? BWImage::initWithData(picture->data) : nullptr;
 }

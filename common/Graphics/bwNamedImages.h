@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class BWImage;
@@ -28,3 +29,9 @@ void LoadTemplateImages(const QStringList &names);
 // asserts ("Missing image 0" for the first, "Missing image n" for another) and
 // is replaced by the stop-progress image, so that every name has its image.
 QList<BWImage *> ImagesFromNames(const QStringList &names);
+
+// The picture of a picture clipping: the last 'TIFF' resource of the file's
+// resource fork, or else its last 'PICT' resource, as an image of its own.
+// None without a fork, without either resource, or when the picture cannot be
+// read (through the same checks as any image from outside).
+std::unique_ptr<BWImage> CreateImageFromClipping(const QString &path);

@@ -8,17 +8,18 @@ namespace {
 
 // Checks one field against its record and the count against a sane total.
 // A field that does not fit inside the record, or a bad count, is refused
-// outright: swapping anyway would write outside the caller's records.
-bool FieldCanBeSwapped(int32_t count, uint64_t recordSize, uint64_t fieldOffset,
+// outright: swapping anyway would write outside the caller's records. The
+// assertions name the swap that asked.
+bool FieldCanBeSwapped(const char *swap, int32_t count, uint64_t recordSize, uint64_t fieldOffset,
                        uint64_t fieldSize, uint64_t byteLimit)
 {
     bool sound = true;
     if (fieldOffset >= recordSize || recordSize - fieldOffset < fieldSize) {
-        BW_ASSERT_FAILED("offset past end of struct");
+        LogAssert("offset past end of struct", swap, __FILE__, __LINE__);
         sound = false;
     }
     if (count < 0 || uint64_t(count) * recordSize > byteLimit) {
-        BW_ASSERT_FAILED("bad count");
+        LogAssert("bad count", swap, __FILE__, __LINE__);
         sound = false;
     }
     return sound;
@@ -26,7 +27,7 @@ bool FieldCanBeSwapped(int32_t count, uint64_t recordSize, uint64_t fieldOffset,
 
 void Swap16Array(uint8_t *records, int32_t count, uint64_t recordSize, uint64_t fieldOffset)
 {
-    if (!FieldCanBeSwapped(count, recordSize, fieldOffset, 2, 2097152))
+    if (!FieldCanBeSwapped("Swap16Array", count, recordSize, fieldOffset, 2, 2097152))
         return;
     for (uint8_t *field = records + fieldOffset; count > 0; --count, field += recordSize)
         std::swap(field[0], field[1]);
@@ -36,7 +37,7 @@ void Swap16Array(uint8_t *records, int32_t count, uint64_t recordSize, uint64_t 
 
 void Swap32Array(void *records, int32_t count, uint64_t recordSize, uint64_t fieldOffset)
 {
-    if (!FieldCanBeSwapped(count, recordSize, fieldOffset, 4, 4194304))
+    if (!FieldCanBeSwapped("Swap32Array", count, recordSize, fieldOffset, 4, 4194304))
         return;
     for (uint8_t *field = static_cast<uint8_t *>(records) + fieldOffset; count > 0;
          --count, field += recordSize) {

@@ -1,5 +1,7 @@
 #include "bwFileTransfer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +47,21 @@ FileErrorCode WriteSequentially(int descriptor, const void *bytes, uint64_t coun
     return TransferFully(kFileActionWrite, count, [&](uint64_t done, uint64_t left) {
         return write(descriptor, static_cast<const char *>(bytes) + done, left);
     });
+}
+
+int OpenRegularFileForReading(const char *path)
+{
+    // O_NONBLOCK: opening a FIFO for reading would wait for a writer.
+    const int descriptor = RetryInterrupted([&] { return open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
+    if (descriptor < 0)
+        return -1;
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(descriptor);
+        errno = EINVAL;
+        return -1;
+    }
+    return descriptor;
 }
 
 FileErrorCode WriteCallOutcome(int result)

@@ -16,6 +16,11 @@ FileErrorCode WriteFully(int descriptor, const void *bytes, uint64_t count, uint
 // At the descriptor's current position, which moves on.
 FileErrorCode WriteSequentially(int descriptor, const void *bytes, uint64_t count);
 
+// Opens a regular file for reading, or else answers -1 with errno set (EINVAL
+// for a FIFO, a device, a socket or a folder). Never blocks on a FIFO, and
+// follows a symbolic link only to a regular file.
+int OpenRegularFileForReading(const char *path);
+
 // 0 for a call to a file open for writing (fsync, ftruncate) that answered 0;
 // else the code of its errno.
 FileErrorCode WriteCallOutcome(int result);

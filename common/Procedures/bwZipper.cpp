@@ -2,6 +2,7 @@
 
 #include "BWFileSystem.h"
 #include "bwCalendar.h"
+#include "bwErrorReason.h"
 #include "bwFileSupportCore.h"
 #include "bwLog.h"
 #include "bwSafeFileReplace.h"
@@ -195,14 +196,24 @@ QDateTime DateFromDosDateTime(uint32_t dosDateTime)
     return QDateTime(date, time, Qt::LocalTime);
 }
 
-std::optional<QString> ZipFile(BWFileSystem &fileSystem, const QString &source, const QString &target)
+std::optional<QString> ZipFile(BWFileSystem &fileSystem, const QString &source, const QString &target,
+                               std::optional<uint32_t> permissions)
 {
     const QString temporary = QDir::tempPath() + QLatin1Char('/') + guidString() + QStringLiteral(".zip");
     const std::optional<platform::ItemAttributes> attributes = fileSystem.attributesOfItem(source);
     BW_ASSERT(g_calendar.load(), "Call InitBramwick first");
 
     fileSystem.removeItem(temporary);
-    zipFile archive = zipOpen64(QFile::encodeName(temporary).constData(), APPEND_STATUS_CREATE);
+    // Owner-only while it is written in the shared folder: the archive may
+    // hold private files. minizip then writes the file made here.
+    const int created = RetryInterrupted([&] {
+        return open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0600);
+    });
+    if (created >= 0)
+        close(created);
+    zipFile archive =
+        created >= 0 ? zipOpen64(QFile::encodeName(temporary).constData(), APPEND_STATUS_CREATE) : nullptr;
     if (!archive) {
         LogString("Zip of %s to %s failed", qUtf8Printable(source), qUtf8Printable(temporary));
         fileSystem.removeItem(temporary);
@@ -232,6 +243,9 @@ std::optional<QString> ZipFile(BWFileSystem &fileSystem, const QString &source, 
             return std::nullopt;
         }
     }
+    BWError error;
+    if (permissions && !fileSystem.setPermissions(result, *permissions, &error))
+        LogString("Can't change permissions of %s. %s", qUtf8Printable(result), qUtf8Printable(reason(error)));
     GiveUserFilePermissions(&fileSystem, result);
     return result;
 }

@@ -27,14 +27,20 @@ inline constexpr size_t kZipBufferSize = 65536;
 // the archive then replaces the target safely and the target's path is
 // answered; without one the temporary archive's path. None on failure, with
 // nothing left behind. A member of 4 GiB or more is written with Zip64 sizes.
-std::optional<QString> ZipFile(BWFileSystem &fileSystem, const QString &source, const QString &target);
+// The archive is owner-only (0600) while it is written; then it takes the
+// permissions given, or without them stays 0600 (a replaced target's own
+// permissions pass to its replacement).
+std::optional<QString> ZipFile(BWFileSystem &fileSystem, const QString &source, const QString &target,
+                               std::optional<uint32_t> permissions = std::nullopt);
 
 // What an archive may unpack; beyond any of these the archive is refused
 // before anything is written.
 struct UnzipLimits {
     uint64_t maxTotalBytes = 4ull << 30;   // the sum of the members' sizes
     uint64_t maxEntries = 100000;
-    // A deflated member larger than ratioFloor may expand at most maxRatio times.
+    // A deflated member larger than ratioFloor may expand at most maxRatio
+    // times; the sum of the members' sizes may pass ratioFloor only up to
+    // maxRatio times the archive's length.
     uint64_t maxRatio = 200;
     uint64_t ratioFloor = 16ull << 20;
 };
@@ -44,7 +50,8 @@ struct UnzipLimits {
 // beside it is dropped) into the destination under a free name and answers
 // that path; with several top-level items the GUID folder itself is the answer.
 // Entries that would land outside the folder (absolute names, "..", in "/" or
-// "\" form) refuse the archive; symbolic-link entries are skipped; the unix
+// "\" form) refuse the archive, and so do entries that share their local
+// header or data with another; symbolic-link entries are skipped; the unix
 // permissions of an entry lose set-id bits and never widen group or other write
 // rights. A member whose CRC-32 or length does not match fails. On failure
 // nothing is left in the destination and none is answered.

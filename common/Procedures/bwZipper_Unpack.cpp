@@ -15,6 +15,10 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <zlib.h>
 
 #include <fcntl.h>
@@ -65,10 +69,37 @@ uint32_t SafePermissions(uint32_t archived, uint32_t current, bool isFolder)
     return (archived & 0755) | (archived & current & 0022) | owner;
 }
 
+// Whether every entry's local header and data lie apart from every other's:
+// entries that share their data (a few kilobytes of directory records naming
+// one large member again and again) would unpack it many times over. An entry
+// whose local header cannot be read fails here too.
+bool EntriesApart(BWUnzipper &reader)
+{
+    std::vector<std::pair<uint64_t, uint64_t>> extents;
+    extents.reserve(size_t(reader.numberOfFiles()));
+    for (uint64_t index = 0; index < reader.numberOfFiles(); ++index) {
+        const std::optional<std::pair<uint64_t, uint64_t>> extent = reader.memberExtent(index);
+        if (!extent)
+            return false;
+        extents.push_back(*extent);
+    }
+    std::sort(extents.begin(), extents.end());
+    for (size_t index = 1; index < extents.size(); ++index) {
+        if (extents[index].first < extents[index - 1].second)
+            return false;
+    }
+    return true;
+}
+
 // Refuses, before anything is written, an archive whose entries or sizes pass
-// the limits.
+// the limits, or whose entries overlap.
 bool WithinLimits(BWUnzipper &reader, const QString &archivePath, const UnzipLimits &limits)
 {
+    // Many members each below the ratio floor add up: their sum is held to the
+    // ratio as well, against the whole archive.
+    const uint64_t ratioTotal = limits.maxRatio == 0 || reader.fileLength() > UINT64_MAX / limits.maxRatio
+                                    ? UINT64_MAX
+                                    : std::max(limits.ratioFloor, reader.fileLength() * limits.maxRatio);
     uint64_t total = 0;
     bool within = reader.numberOfFiles() <= limits.maxEntries;
     for (uint64_t index = 0; within && index < reader.numberOfFiles(); ++index) {
@@ -77,11 +108,17 @@ bool WithinLimits(BWUnzipper &reader, const QString &archivePath, const UnzipLim
                           header.uncompressedSize > limits.ratioFloor &&
                           header.uncompressedSize / limits.maxRatio > header.compressedSize;
         within = !bomb && !__builtin_add_overflow(total, header.uncompressedSize, &total) &&
-                 total <= limits.maxTotalBytes;
+                 total <= limits.maxTotalBytes && total <= ratioTotal;
     }
-    if (!within)
+    if (!within) {
         LogString("Unzip of %s refused: it would unpack more than the limits allow", qUtf8Printable(archivePath));
-    return within;
+        return false;
+    }
+    if (!EntriesApart(reader)) {
+        LogString("Unzip of %s refused: its entries overlap or lie outside it", qUtf8Printable(archivePath));
+        return false;
+    }
+    return true;
 }
 
 // Writes the member's data to a new file at the path; false when the data is
@@ -221,8 +258,10 @@ std::optional<QString> Unzipper(BWFileSystem &fileSystem, const QString &archive
                                 const UnzipLimits &limits)
 {
     const std::unique_ptr<BWUnzipper> reader = BWUnzipper::initWithFile(archivePath);
-    if (!reader || reader->numberOfFiles() == 0)
+    if (!reader || reader->numberOfFiles() == 0) {
+        LogString("Unzip of %s refused: it is not a zip archive, or holds no entry", qUtf8Printable(archivePath));
         return std::nullopt;
+    }
     BW_ASSERT(g_calendar.load(), "Call InitBramwick first");
 
     const QString work = destination + QLatin1Char('/') + guidString();

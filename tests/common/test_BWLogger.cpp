@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -87,6 +89,7 @@ TEST_F(LogFileTest, WritesEachRecordOnOneLineAndReadsItBackWhole)
         {QStringLiteral("one\n") + forged, QStringLiteral("one\\n") + forged},
         {QStringLiteral("cr\rvt\vff\f"), QStringLiteral("cr\\rvt\\vff\\f")},
         {QStringLiteral("nel\u0085ls\u2028ps\u2029"), QStringLiteral("nel\\u0085ls\\u2028ps\\u2029")},
+        {QStringLiteral("C:\\notes\\new.txt \\\n"), QStringLiteral("C:\\\\notes\\\\new.txt \\\\\\n")},
     };
     for (const auto &test : cases) {
         logger.shutDown();
@@ -97,12 +100,65 @@ TEST_F(LogFileTest, WritesEachRecordOnOneLineAndReadsItBackWhole)
         EXPECT_EQ(QString::fromUtf8(bytes.mid(kStampLength)), test.written + QLatin1Char('\n'));
     }
     // Read back for the user with the last day's records only: the forged old
-    // record is not told apart from the one it is part of.
-    logger.shutDown();
-    ASSERT_TRUE(QFile::remove(m_path));
-    logger.logString(cases[0].message);
-    const QString messages = logger.messagesForApp(QStringLiteral("com.harrowfen.quilo"), 1);
-    EXPECT_EQ(messages.mid(kStampLength), cases[0].message + QLatin1Char('\n'));
+    // record is not told apart from the one it is part of, and a backslash
+    // before an "n" stays one.
+    for (const auto &test : {cases[0], cases[3]}) {
+        logger.shutDown();
+        ASSERT_TRUE(QFile::remove(m_path));
+        logger.logString(test.message);
+        const QString messages = logger.messagesForApp(QStringLiteral("com.harrowfen.quilo"), 1);
+        EXPECT_EQ(messages.mid(kStampLength), test.message + QLatin1Char('\n'));
+    }
+}
+
+TEST_F(BWLoggerTest, KeepsEveryRecordOfTwoProcessesWritingOneLog)
+{
+    const int recordsPerProcess = 400;
+    auto writeRecords = [&](const char *writer) {
+        BWLogger::sharedInstance().shutDown();
+        for (int record = 0; record < recordsPerProcess; ++record)
+            BWLogger::sharedInstance().logString(QStringLiteral("%1 %2 ").arg(QLatin1String(writer)).arg(record) +
+                                                 QString(1 + record % 300, QLatin1Char('x')));
+    };
+    BWLogger::sharedInstance().logString(QStringLiteral("the file exists"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        writeRecords("child");
+        _exit(0);
+    }
+    writeRecords("parent");
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    QSet<QString> seen;
+    for (const QString &message : Messages(content(), stamp()).mid(1)) {
+        const QStringList parts = message.split(QLatin1Char(' '));
+        ASSERT_EQ(parts.size(), 3) << message.toStdString();
+        EXPECT_EQ(parts[2], QString(1 + parts[1].toInt() % 300, QLatin1Char('x'))) << message.toStdString();
+        seen.insert(parts[0] + parts[1]);
+    }
+    EXPECT_EQ(seen.size(), 2 * recordsPerProcess);
+}
+
+TEST_F(BWLoggerTest, WritesToTheNewFileWhenAnotherWriterReplacedTheLog)
+{
+    BWLogger &logger = BWLogger::sharedInstance();
+    logger.logString(QStringLiteral("before"));
+    for (const bool removed : {false, true}) {
+        // Another process cut the log (a new file in its place) or it was removed.
+        const QString replacement = m_path + QStringLiteral(".new");
+        ASSERT_TRUE(WriteTestFile(replacement, "2024-01-01 00:00:00 com.harrowfen.quilo kept\n"));
+        ASSERT_EQ(rename(QFile::encodeName(replacement).constData(), QFile::encodeName(m_path).constData()), 0);
+        if (removed) {
+            ASSERT_TRUE(QFile::remove(m_path));
+        }
+        logger.logString(QStringLiteral("after"));
+        const QStringList expected = removed ? QStringList{QStringLiteral("after")}
+                                             : QStringList{QStringLiteral("kept"), QStringLiteral("after")};
+        EXPECT_EQ(Messages(content(), stamp()), expected) << removed;
+    }
 }
 
 TEST_F(LogFileTest, NeverWritesThroughASymbolicLink)
@@ -232,25 +288,6 @@ TEST_F(BWLoggerTest, WritesLongNonAsciiRecordsAsWholeCharacters)
     EXPECT_TRUE(IsValidUtf8(bytes));
     // A lone surrogate has no UTF-8 form and is replaced.
     EXPECT_EQ(QString::fromUtf8(bytes.mid(kStampLength)), message + QStringLiteral("?end\n"));
-}
-
-TEST(BWLoggerChunks, NeverSplitACharacter)
-{
-    const struct {
-        QByteArray text;
-        qsizetype start;
-        qsizetype end;
-    } cases[] = {
-        {QByteArray(600, 'a'), 0, 256},
-        {QByteArray(600, 'a'), 512, 600},
-        {QByteArray(255, 'a') + "\xE2\x82\xAC" + "b", 0, 255},   // a euro sign across the limit
-        {QByteArray(254, 'a') + "\xE2\x82\xAC" + "b", 0, 254},
-        {QByteArray(253, 'a') + "\xE2\x82\xAC" + "b", 0, 256},   // ends right after it
-        {QByteArray(253, 'a') + "\xF0\x9D\x84\x9E" + "b", 0, 253},
-        {QByteArray(10, 'a'), 10, 10},
-    };
-    for (const auto &test : cases)
-        EXPECT_EQ(BWLogger::chunkEnd(test.text, test.start), test.end) << test.text.size() << " " << test.start;
 }
 
 TEST_F(BWLoggerTest, DropsARecordRaisedWhileOneIsWritten)

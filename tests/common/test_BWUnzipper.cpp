@@ -1,6 +1,10 @@
 #include "BWUnzipper.h"
+#include "LogCapture.h"
 #include "ZipFixture.h"
 #include "ZipTools.h"
+#include "bwZipper.h"
+
+#include <QDir>
 
 namespace {
 
@@ -62,12 +66,13 @@ end = data.rfind(b'PK\x05\x06')
 data[end + 8:end + 12] = b'\xff\xff\xff\xff'
 open(sys.argv[1], 'wb').write(data))",
          true, 1, "doc", "alpha"},
-        {"Zip64 count without a locator", R"(
+        // Without a Zip64 record the classic maximum is a count like any other.
+        {"count 65,535 without a Zip64 record", R"(
 zipfile.ZipFile(sys.argv[1], 'w').writestr('a.txt', 'alpha')
 data = bytearray(open(sys.argv[1], 'rb').read())
 data[-22 + 8:-22 + 12] = b'\xff\xff\xff\xff'
 open(sys.argv[1], 'wb').write(data))",
-         false, 0, nullptr, nullptr},
+         true, 1, "a.txt", "alpha"},
         {"directory count larger than the records", R"(
 zipfile.ZipFile(sys.argv[1], 'w').writestr('a.txt', 'alpha')
 data = bytearray(open(sys.argv[1], 'rb').read())
@@ -108,6 +113,50 @@ open(sys.argv[1], 'wb').write(data))",
             EXPECT_EQ(data, QByteArray(64000, '\0'));
         else
             EXPECT_EQ(data, QByteArray(test.firstData));
+    }
+}
+
+// What zip writes for a folder of 65,534 files: the classic end record's
+// greatest count, and no Zip64 record. Empty stored members, written directly.
+TEST_F(BWUnzipperTest, ReadsAnArchiveOfExactly65535Entries)
+{
+    const QString archive = path(QStringLiteral("full.zip"));
+    const ToolRun made = RunPython(QStringLiteral(R"(
+local, central = bytearray(), bytearray()
+for n in range(65535):
+    name = b'%05d' % n
+    central += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 0x314, 20, 0, 0, 0, 0x21, 0, 0, 0, len(name),
+                           0, 0, 0, 0, 0, len(local)) + name
+    local += struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, 0, 0, 0, 0x21, 0, 0, 0, len(name), 0) + name
+end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 65535, 65535, len(central), len(local), 0)
+open(sys.argv[1], 'wb').write(local + central + end)
+assert len(zipfile.ZipFile(sys.argv[1]).namelist()) == 65535
+)"),
+                                   {archive});
+    ASSERT_EQ(made.exitCode, 0) << made.output.toStdString();
+    const std::unique_ptr<BWUnzipper> reader = BWUnzipper::initWithFile(archive);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->numberOfFiles(), 65535u);
+    EXPECT_EQ(reader->filePathAtIndex(65534), QStringLiteral("65534"));
+}
+
+// A FIFO would block the opening until a writer came, a device never ends.
+TEST_F(BWUnzipperTest, OnlyARegularFileIsReadAndNeverBlocks)
+{
+    const QString fifo = path(QStringLiteral("pipe.zip"));
+    const QString zero = path(QStringLiteral("zero.zip"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString out = path(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    for (const QString &archive : {fifo, zero, out}) {
+        SCOPED_TRACE(archive.toStdString());
+        EXPECT_FALSE(BWUnzipper::initWithFile(archive));
+        LogCapture log;
+        EXPECT_FALSE(Unzipper(m_files, archive, out));
+        EXPECT_TRUE(FolderNames(out).isEmpty());
+        ASSERT_EQ(log.records().size(), 1);
+        EXPECT_TRUE(log.records().first().contains(archive)) << log.records().first().toStdString();
     }
 }
 

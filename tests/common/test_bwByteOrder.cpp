@@ -84,3 +84,24 @@ TEST(SwapStruct, BadCountsTouchNoRecord)
     EXPECT_EQ(atLimit[3], 1);
     EXPECT_EQ(atLimit[atLimit.size() - 4], 2);
 }
+
+TEST(SwapStruct, AssertionsNameTheSwapOfTheField)
+{
+    const struct {
+        int32_t count;
+        uint64_t recordSize;
+        uint64_t fieldTemplate;
+        const char *named;
+    } cases[] = {
+        {1048577, 2, 1, "Swap16Array"},  // a 16-bit field, count too large
+        {1, 2, 3, "Swap32Array"},        // a 32-bit field past a 2-byte record
+    };
+    for (const auto &c : cases) {
+        LogCapture capture;
+        Bytes bytes(2, 0);
+        SwapStruct(c.count == 1 ? bytes.data() : nullptr, c.count, c.recordSize, c.fieldTemplate);
+        ASSERT_EQ(capture.assertions().size(), 1) << c.named;
+        EXPECT_TRUE(capture.records().first().contains(QStringLiteral(", %1 line ").arg(QLatin1String(c.named))))
+            << capture.records().first().toStdString();
+    }
+}

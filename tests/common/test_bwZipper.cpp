@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "ScopedEnvironment.h"
 #include "ZipFixture.h"
 #include "ZipTools.h"
 #include "bwZipper.h"
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <map>
+#include <set>
 
 #include <dlfcn.h>
 #include <zlib.h>
@@ -67,7 +69,54 @@ QDateTime ParseZipinfoDate(const QString &text)
     return QLocale::c().toDateTime(text, QStringLiteral("yyyy MMM d HH:mm:ss"));
 }
 
+// The default file system that notes, each time a folder is listed, the
+// permissions of every archive in the temporary folder.
+class ArchiveWatcher : public BWFileSystem
+{
+public:
+    std::optional<QStringList> contentsOfFolder(const QString &path, BWError *error) override
+    {
+        for (const QFileInfo &item : QDir(QDir::tempPath()).entryInfoList({QStringLiteral("*.zip")}, QDir::Files))
+            seen.insert(ZipFixture::permissionsOf(item.filePath()));
+        return BWFileSystem::contentsOfFolder(path, error);
+    }
+    std::set<uint32_t> seen;
+};
+
 } // namespace
+
+TEST_F(ZipperTest, ArchivesAreOwnerOnlyWhileWrittenThenTakeTheAskedPermissions)
+{
+    // A private folder, under the usual mask 022.
+    makeFile(QStringLiteral("private/a/secret"), "secret");
+    ASSERT_EQ(chmod(QFile::encodeName(path(QStringLiteral("private/a/secret"))).constData(), 0600), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(path(QStringLiteral("private"))).constData(), 0700), 0);
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("tmp"))));
+    ScopedEnvironment environment;
+    environment.set("TMPDIR", path(QStringLiteral("tmp")));
+    const QString target = path(QStringLiteral("target.zip"));
+    const struct {
+        std::optional<uint32_t> asked;
+        bool withTarget;
+        uint32_t finished;
+    } cases[] = {
+        {std::nullopt, false, 0600},
+        {0644, false, 0644},
+        {0640, true, 0640},
+        {std::nullopt, true, 0640},  // the replaced target's own
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(testing::Message() << test.asked.value_or(0) << " " << test.withTarget);
+        ArchiveWatcher watcher;
+        const std::optional<QString> archive =
+            ZipFile(watcher, path(QStringLiteral("private")), test.withTarget ? target : QString(), test.asked);
+        ASSERT_TRUE(archive.has_value());
+        EXPECT_EQ(watcher.seen, std::set<uint32_t>{0600});
+        EXPECT_EQ(permissionsOf(*archive), test.finished);
+        if (!test.withTarget)
+            QFile::remove(*archive);
+    }
+}
 
 TEST_F(ZipperTest, AFolderIsZippedAsInfoZipExpectsIt)
 {

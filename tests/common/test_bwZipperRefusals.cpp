@@ -60,6 +60,32 @@ z.writestr(i, 'x'); z.writestr('other', 'y'))",
          true},
         {"too many entries", "[z.writestr('f%d' % n, 'x') for n in range(4)]", false, UnzipLimits{4ull << 30, 3}},
         {"zip bomb by ratio", "z.writestr('zeros', bytes(100 << 20), zipfile.ZIP_DEFLATED)", false},
+        // Twenty directory records name one member of 64 KiB under other names.
+        {"entries sharing their data", R"(
+z.writestr('m', bytes(1 << 16), zipfile.ZIP_DEFLATED); z.close()
+data = open(sys.argv[1], 'rb').read()
+start = data.find(b'PK\x01\x02'); end = data.rfind(b'PK\x05\x06')
+record = data[start:end]
+records = b''.join(record[:46] + bytes([65 + n]) + record[47:] for n in range(20))
+open(sys.argv[1], 'wb').write(data[:start] + records +
+                              struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 20, 20, len(records), start, 0)))",
+         false},
+        // The second entry's local header lies inside the first one's data.
+        {"a local header inside another entry's data", R"(
+z.close()
+inner = struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, 0, 0, 0, 0, zlib.crc32(b'in'), 2, 2, 1, 0) + b'b' + b'in'
+outer = b'x' * 40 + inner
+raw_zip(sys.argv[1], [dict(name=b'a', data=outer, method=0, crc=zlib.crc32(outer), size=len(outer)),
+                      dict(name=b'b', data=b'in', method=0, crc=zlib.crc32(b'in'), size=2)])
+data = bytearray(open(sys.argv[1], 'rb').read())
+second = data.find(b'PK\x01\x02', data.find(b'PK\x01\x02') + 4)
+data[second + 42:second + 46] = struct.pack('<I', 30 + 1 + 40)
+open(sys.argv[1], 'wb').write(data))",
+         false},
+        // Each member is below the ratio floor, together they pass it.
+        {"members just below the ratio floor",
+         "[z.writestr('z%d' % n, bytes((1 << 20) - 1), zipfile.ZIP_DEFLATED) for n in range(4)]", false,
+         UnzipLimits{4ull << 30, 100000, 200, 1 << 20}},
         {"zip bomb by total",
          "z.close(); raw_zip(sys.argv[1], [dict(name=b'bomb', data=zlib.compress(bytes(1 << 20))[2:-4], "
          "method=8, crc=0, size=10 * 10**9)])",

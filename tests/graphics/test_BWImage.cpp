@@ -1,10 +1,13 @@
 #include "BWImage.h"
+#include "BWPDFPage.h"
 #include "ExternalTool.h"
 #include "LogCapture.h"
 #include "bwImageFocus.h"
 #include "bwGraphics.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QImageWriter>
 #include <QMimeData>
 #include <QPainter>
@@ -13,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <zlib.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,6 +62,7 @@ TEST(BWImageTest, ImagesOverTheLimitsAreRefusedFromTheirHeader)
         {PngClaiming(32768, 1), "32768 × 1"},
         {PngClaiming(1, 40000), "1 × 40000"},
         {PngClaiming(20000, 20000), "20000 × 20000"},  // each side allowed, 400 megapixels not
+        {PngClaiming(16000, 16000), "16000 × 16000"},  // 256 megapixels, a gigabyte decoded
     };
     for (const auto &c : cases) {
         QString error;
@@ -97,6 +103,68 @@ TEST(BWImageTest, DamagedDataGivesNoImageAndAReason)
     QString error;
     EXPECT_FALSE(BWImage::initWithContentsOfFile(QStringLiteral("/nonexistent/picture.png"), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(BWImageTest, OnlyRegularFilesAreReadAndNeverBlock)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fifo = folder.filePath(QStringLiteral("pipe.png"));
+    const QString zero = folder.filePath(QStringLiteral("zero.png"));
+    const QString png = folder.filePath(QStringLiteral("real.png"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("missing")), png + QStringLiteral(".dangling")));
+    for (const QString &path : {fifo, zero, folder.path(), png + QStringLiteral(".dangling")}) {
+        QString error;
+        EXPECT_FALSE(BWImage::initWithContentsOfFile(path, &error)) << path.toStdString();
+        EXPECT_FALSE(error.isEmpty()) << path.toStdString();
+        EXPECT_FALSE(BWPDFDocument::openFile(path)) << path.toStdString();
+    }
+    // A link to a regular file is read.
+    QFile file(png);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Encoded(Checkerboard(4, 3, false), "png"));
+    file.close();
+    ASSERT_TRUE(QFile::link(png, png + QStringLiteral(".link")));
+    const std::unique_ptr<BWImage> image = BWImage::initWithContentsOfFile(png + QStringLiteral(".link"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), QSizeF(4, 3));
+}
+
+// An image whose top row is red and bottom row blue, drawn into a 4 x 4 bitmap.
+TEST(BWImageTest, DrawnNormallyItStaysUprightOpaqueAndUnsmoothed)
+{
+    QImage pixels(2, 2, QImage::Format_ARGB32);
+    pixels.setPixel(0, 0, qRgb(255, 0, 0));
+    pixels.setPixel(1, 0, qRgb(255, 0, 0));
+    pixels.setPixel(0, 1, qRgb(0, 0, 255));
+    pixels.setPixel(1, 1, qRgb(0, 0, 255));
+    const std::unique_ptr<BWImage> image = BWImage::initWithCGImage(pixels, QSizeF());
+    ASSERT_TRUE(image);
+    const struct {
+        const char *what;
+        bool flipped;
+    } cases[] = {{"as the painter stands", false}, {"in a painter whose y axis points up", true}};
+    for (const auto &c : cases) {
+        QImage canvas(4, 4, QImage::Format_ARGB32);
+        canvas.fill(Qt::white);
+        {
+            QPainter painter(&canvas);
+            if (c.flipped) {
+                painter.translate(0, 4);
+                painter.scale(1, -1);
+            }
+            painter.setOpacity(0.25);
+            painter.setCompositionMode(QPainter::CompositionMode_Xor);
+            image->drawInRectNormally(painter, QRectF(0, 0, 4, 4));
+        }
+        // Top on top, every pixel exactly the image's: no blending, no smoothing.
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(canvas.pixel(x, y), y < 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255)) << c.what << " " << x << "," << y;
+        }
+    }
 }
 
 TEST(BWImageTest, SizesFromTheCacheTheRepresentationsOrThePoints)

@@ -185,6 +185,35 @@ TEST(BWPDFPageTest, DocumentsPopplerCannotOpenGiveNone)
     EXPECT_TRUE(IsRed(pixels.pixel(20, 80)));
 }
 
+// A few hundred bytes may describe a page of 14,400 points a side: a bitmap of
+// it at one pixel per point would take 830 MB. It is never made whole: drawn,
+// only what the device shows is rendered; as a bitmap it is refused.
+TEST(BWPDFPageTest, AHugePageRendersOnlyWhatTheDeviceShows)
+{
+    const QByteArray pdf = MinimalPdf({{QStringLiteral("0 0 14400 14400"), QString(), 0, kRedCorner}});
+    ASSERT_LT(pdf.size(), 600);
+    const std::shared_ptr<BWPDFDocument> document = BWPDFDocument::open(pdf);
+    std::unique_ptr<BWPDFPage> page = BWPDFPage::initWithPage(document, 0);
+    ASSERT_TRUE(page);
+    // The page's lower left corner at the device's: the red square in full.
+    EXPECT_EQ(RedArea(Drawn(*page, QSize(100, 100), QRectF(0, -14300, 14400, 14400))), QRect(0, 50, 50, 50));
+    // Under a clip, and at twice the size (a zoom the whole page could not have).
+    QImage image(100, 100, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setClipRect(QRect(0, 0, 100, 80));
+        painter.scale(2, 2);
+        page->drawInRect(painter, QRectF(0, -14350, 14400, 14400));
+    }
+    EXPECT_EQ(RedArea(image), QRect(0, 0, 100, 80));
+
+    const std::unique_ptr<BWImage> imageOfPage = BWImage::initWithData(pdf);
+    ASSERT_TRUE(imageOfPage);
+    EXPECT_EQ(imageOfPage->size(), QSizeF(14400, 14400));
+    EXPECT_TRUE(imageOfPage->bitmap().isNull());
+}
+
 // A manual of many pages from a Debian package, drawn here and by poppler's
 // own command-line renderer.
 TEST(BWPDFPageTest, EveryPageOfAManualAgreesWithPdftoppm)

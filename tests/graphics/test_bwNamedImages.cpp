@@ -1,6 +1,12 @@
 #include "BWImage.h"
 #include "LogCapture.h"
+#include "ResourceForkFiles.h"
+#include "TestFiles.h"
+#include "bwBundle.h"
 #include "bwNamedImages.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
 
 #include <QGuiApplication>
 
@@ -9,7 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-// The tests' resources hold one named image, "arrow" (12 x 12).
+// The tests' resources hold one named image, "arrow" (12 x 12), and
+// "broken.png", which is no image.
 
 TEST(NamedImages, FoundInTheResourcesAndKept)
 {
@@ -22,6 +29,71 @@ TEST(NamedImages, FoundInTheResourcesAndKept)
     EXPECT_FALSE(arrow->isTemplate());
     LoadTemplateImages({QStringLiteral("arrow"), QStringLiteral("nothing")});
     EXPECT_TRUE(arrow->isTemplate());
+}
+
+TEST(NamedImages, LoadImageReadsTheResourceOfTheNameAndType)
+{
+    const struct {
+        const char *name;
+        const char *type;
+        const char *assertion;  // null: loaded
+    } cases[] = {
+        {"arrow", "png", nullptr},
+        {"arrow", "tiff", "Image not found"},
+        {"", "png", "Image not found"},
+        {"broken", "png", "Image can't be loaded"},
+    };
+    for (const auto &c : cases) {
+        LogCapture log;
+        const std::unique_ptr<BWImage> image = loadImage(QString::fromLatin1(c.name), QString::fromLatin1(c.type));
+        EXPECT_EQ(image == nullptr, c.assertion != nullptr) << c.name << "." << c.type;
+        EXPECT_EQ(log.assertions(), c.assertion ? QStringList{QString::fromLatin1(c.assertion)} : QStringList())
+            << c.name << "." << c.type;
+        if (image) {
+            EXPECT_EQ(image->cachedSize(), QSizeF(12, 12));
+        }
+    }
+}
+
+TEST(NamedImages, AClippingGivesItsLastTiffElseItsLastPict)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    auto encoded = [](const QColor &colour, const char *format) {
+        QImage pixels(3, 2, QImage::Format_RGB32);
+        pixels.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        pixels.save(&buffer, format);
+        return bytes;
+    };
+    const QByteArray red = encoded(Qt::red, "tiff");
+    const QByteArray blue = encoded(Qt::blue, "tiff");
+    const QByteArray green = encoded(Qt::green, "png");
+    const struct {
+        const char *what;
+        QList<ForkResource> resources;
+        QColor colour;  // invalid: no image
+    } cases[] = {
+        {"the last TIFF", {{"PICT", 1, green}, {"TIFF", 1, red}, {"TIFF", 2, blue}}, Qt::blue},
+        {"a picture without TIFF", {{"PICT", 1, red}, {"PICT", 2, green}, {"TEXT", 1, "x"}}, Qt::green},
+        {"neither", {{"TEXT", 1, "x"}}, QColor()},
+        {"a TIFF that is no image", {{"TIFF", 1, "not a picture"}}, QColor()},
+    };
+    for (const auto &c : cases) {
+        const QString clipping = folder.filePath(QStringLiteral("Picture.pictClipping"));
+        ASSERT_TRUE(WriteTestFile(folder.filePath(QStringLiteral("._Picture.pictClipping")),
+                                  AppleDouble(ResourceFork(c.resources))));
+        ASSERT_TRUE(WriteTestFile(clipping, QByteArray()));
+        const std::unique_ptr<BWImage> image = CreateImageFromClipping(clipping);
+        ASSERT_EQ(image != nullptr, c.colour.isValid()) << c.what;
+        if (image) {
+            EXPECT_EQ(image->size(), QSizeF(3, 2)) << c.what;
+            EXPECT_EQ(image->bitmap().pixelColor(1, 1).rgb(), c.colour.rgb()) << c.what;
+        }
+    }
+    EXPECT_FALSE(CreateImageFromClipping(folder.filePath(QStringLiteral("none.pictClipping"))));
 }
 
 TEST(NamedImages, MissingImagesAreReplacedAndAsserted)

@@ -11,7 +11,9 @@
 #include "properties/property.h"
 #include "styles/style.h"
 #include "document/textFetch.h"
+#include "edit/replaceRangeCore.h"
 #include "edit/undoRecord.h"
+#include "bwLog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -313,6 +315,23 @@ void DestroyDocument(LumaretDoc *document)
         delete document->pictureInfos;
     }
     free(document);
+}
+
+LumaretDocPtr NewMoveDoc(const DocRange *source, DocRange *moved)
+{
+    *moved = {};
+    LumaretDocPtr document = NewLumaretDoc(kDocMove);
+    if (!document)
+        return nullptr;
+    document->noCopyStyles = 1;
+    if (source) {
+        DocRange body{document.get(), KnotLimitCp(document.get(), 0), document->userLength - 1};
+        BW_ASSERT(body.firstCp == body.limitCp, "Not an empty doc");
+        if (!ReplaceRangeCore(&body, source, nullptr, 0, false))
+            return nullptr;
+    }
+    *moved = {document.get(), KnotLimitCp(document.get(), 0), document->userLength - 1};
+    return document;
 }
 
 LumaretDocPtr CloneDocument(const LumaretDoc *source)

@@ -24,6 +24,12 @@ void DestroyDocument(LumaretDoc *document);
 // data, no panes and no find marks. Null on failure.
 LumaretDocPtr CloneDocument(const LumaretDoc *source);
 
+// A temporary working document (kind 2, its styles kept apart from any copy's)
+// with a copy of the source range in its body when one is given, copied as a
+// standard edit. moved becomes the new document's body range. Null on failure,
+// moved's document null.
+LumaretDocPtr NewMoveDoc(const DocRange *source, DocRange *moved);
+
 // Before a reader fills an existing document: empties the position tables a
 // reader rebuilds, each ending at documentLength.
 void ClearArraysForReadCore(LumaretDoc *document);

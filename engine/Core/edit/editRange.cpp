@@ -9,6 +9,7 @@
 #include "edit/registeredRange.h"
 #include "panes/select.h"
 #include "document/textFetch.h"
+#include "text/words.h"
 
 #include <algorithm>
 
@@ -364,6 +365,17 @@ void ExpandToParagraphs(DocRange *range)
     range->limitCp = paragraph.limitCp;
 }
 
+void ExpandToWords(DocRange *range)
+{
+    LumaretDoc *document = range->lumaretDoc;
+    const int32_t last = std::min(std::max(range->firstCp, range->limitCp - 1), document->userLength - 1);
+    DocRange paragraph;
+    _SetParaRange(document, nullptr, last, &paragraph);
+    range->firstCp = std::min(range->firstCp, WordStart(document, nullptr, range->firstCp));
+    const int32_t wordLimit = std::min(WordLimit(document, nullptr, last, false), paragraph.limitCp - 1);
+    range->limitCp = std::max(range->limitCp, wordLimit);
+}
+
 void ExpandToKnot(DocRange *range, uint32_t type)
 {
     LumaretDoc *document = range->lumaretDoc;
@@ -385,6 +397,9 @@ void ExpandDocRange(DocRange *range, uint32_t unit)
     if (document->importing)
         return;
     switch (unit) {
+    case kExpandWords:
+        ExpandToWords(range);
+        break;
     case kExpandParagraphs:
         ExpandToParagraphs(range);
         break;

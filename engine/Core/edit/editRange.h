@@ -26,6 +26,7 @@ bool GetNextEditRange(DocRange *range, DocRange *stretch, Pane *pane, uint32_t k
 
 // ExpandDocRange units.
 enum ExpandUnit : uint32_t {
+    kExpandWords = 0,
     kExpandParagraphs = 1,
     kExpandChapters = 2,
     kExpandNone = 3,
@@ -35,7 +36,8 @@ enum ExpandUnit : uint32_t {
 };
 
 // Widens the range in place to whole units; nothing while the document imports.
-// Whole words wait for the word rules; other units leave the range alone.
+// Whole words never reach past the paragraph mark of the last one's paragraph;
+// other units leave the range alone.
 void ExpandDocRange(DocRange *range, uint32_t unit);
 
 // Moves a paste destination out of knots that may not receive text: over a

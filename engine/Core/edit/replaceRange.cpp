@@ -49,6 +49,21 @@ bool TextHoldsParagraphEnd(const LumaretDoc *document, int32_t first, int32_t li
     return found;
 }
 
+// A document that keeps its quotes straight (technical text) stores curly
+// quotes, typed or copied, as straight ones.
+void CopyUnits(const LumaretDoc *document, char16_t *destination, const char16_t *units, uint32_t count)
+{
+    std::memcpy(destination, units, count * sizeof(char16_t));
+    if (!document->docProps.suppressSmartQuotes)
+        return;
+    for (char16_t *unit = destination; unit < destination + count; ++unit) {
+        if (*unit == u'\u2018' || *unit == u'\u2019')
+            *unit = u'\'';
+        else if (*unit == u'\u201C' || *unit == u'\u201D')
+            *unit = u'"';
+    }
+}
+
 // Copies the text to the free tail of the newest chunk and to a new chunk for
 // the rest, adding the pieces that hold it; the slot at holds the first of them.
 bool PlaceText(LumaretDoc *document, uint64_t at, int32_t first, const char16_t *text, int32_t length,
@@ -60,7 +75,7 @@ bool PlaceText(LumaretDoc *document, uint64_t at, int32_t first, const char16_t 
         char16_t *newest = document->chunks->valueAt<char16_t *>(document->chunks->count() - 1);
         char16_t *tail = newest + (document->lastChunkLength - document->lastChunkFree);
         placed = std::min(uint32_t(length), document->lastChunkFree);
-        std::memcpy(tail, text, placed * sizeof(char16_t));
+        CopyUnits(document, tail, text, placed);
         // Typing on at the end of the last insertion extends its piece.
         const bool extends = at > 0
                              && pieces->valueAt<char16_t *>(at - 1) + (first - pieces->cpAtIndex(at - 1)) == tail;
@@ -81,7 +96,7 @@ bool PlaceText(LumaretDoc *document, uint64_t at, int32_t first, const char16_t 
     }
     document->lastChunkLength = size;
     document->lastChunkFree = size - remaining;
-    std::memcpy(chunk, text + placed, remaining * sizeof(char16_t));
+    CopyUnits(document, chunk, text + placed, remaining);
     added->add(first + int32_t(placed), chunk);
     return true;
 }

@@ -132,7 +132,8 @@ bool ReplaceStretches(DocRange *destination, DocRange *working, const DocRange *
 }
 
 // After a deletion next to a chapter knot: the text before a chapter knot
-// always ends with a paragraph mark.
+// always ends with a paragraph mark, also before the last chapter (the only
+// one that can need it in a document of two chapters, the first starting at 0).
 void RepairChapterBoundary(LumaretDoc *document)
 {
     if (document->chapterKnots->count() < 2 || g_postReplaceCp < 2)

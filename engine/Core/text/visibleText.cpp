@@ -9,6 +9,8 @@
 #include "edit/registeredRange.h"
 #include "document/textFetch.h"
 #include "knots/variable.h"
+#include "document/document.h"
+#include "tables/tableEdit.h"
 
 #include <algorithm>
 
@@ -32,7 +34,47 @@ struct Extract
 {
     QString text;
     bool withAffixes;
+    // The first cp of the next table that may still be read as tab-separated
+    // text; the stretches of a table read so are passed over up to skipUntil.
+    int32_t nextTableCp;
+    int32_t skipUntil;
 };
+
+// The first cp of the first table that starts at or after cp; documentLength without one.
+int32_t NextTableCp(const LumaretDoc *document, int32_t cp)
+{
+    const int32_t next = document->tableKnots->cpAfterCp(cp, nullptr);
+    return next == -1 ? document->documentLength : next;
+}
+
+bool _AppendExtract(const DocRange &stretch, Pane *pane, const KnotInfo *knot, void *context);
+
+// A table of one-paragraph cells reads as its rows of tab-separated cells: a
+// copy of it is turned into text and read instead. False when the stretch is
+// in no such table.
+bool AppendTabbedTable(const DocRange &stretch, Extract *extract)
+{
+    LumaretDoc *document = stretch.lumaretDoc;
+    DocRange table{document, stretch.firstCp, stretch.firstCp};
+    if (stretch.firstCp <= extract->nextTableCp || !CpIsWithinKnot(document, stretch.firstCp, kKnotTable, &table, false)
+        || !IsTabbedTable(table))
+        return false;
+    DocRange moved;
+    const LumaretDocPtr move = NewMoveDoc(&table, &moved);
+    if (!move)
+        return false;
+    DocRange copied{move.get(), moved.firstCp, moved.firstCp};
+    if (!CpIsWithinKnot(move.get(), moved.firstCp, kKnotTable, &copied, false) || !TableToText(&copied, false))
+        return false;
+    // The copy's body, now without the table's structure.
+    const DocRange text{move.get(), moved.firstCp, move->userLength - 1};
+    Extract inner{QString(), extract->withAffixes, move->documentLength, 0};
+    FetchVisibleText(text, nullptr, _AppendExtract, &inner);
+    extract->text += inner.text;
+    extract->nextTableCp = NextTableCp(document, table.limitCp);
+    extract->skipUntil = table.limitCp;
+    return true;
+}
 
 void AppendAffix(QString *text, const uint16_t *affix)
 {
@@ -45,6 +87,8 @@ bool _AppendExtract(const DocRange &stretch, Pane *pane, const KnotInfo *knot, v
 {
     auto *extract = static_cast<Extract *>(context);
     LumaretDoc *document = stretch.lumaretDoc;
+    if (stretch.firstCp < extract->skipUntil || AppendTabbedTable(stretch, extract))
+        return true;
     if (knot && knot->kink.knotType == kKnotVariable) {
         extract->text += VariableStringForKnot(*knot, pane);
         return true;
@@ -120,7 +164,7 @@ void FetchVisibleText(const DocRange &range, Pane *pane, VisibleTextCallback cal
 
 QString ExtractPlainText(const DocRange &range, bool withAffixes)
 {
-    Extract extract{QString(), withAffixes};
+    Extract extract{QString(), withAffixes, NextTableCp(range.lumaretDoc, range.firstCp), 0};
     FetchVisibleText(range, nullptr, _AppendExtract, &extract);
     return extract.text.isEmpty() ? QString() : extract.text;
 }

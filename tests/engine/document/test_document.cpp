@@ -387,3 +387,35 @@ TEST_F(DocumentTest, FirstVisibleCpIsTheBodyUnlessThePaneShowsEverything)
         EXPECT_EQ(FirstVisibleCp(document.get()), c.cp) << c.paneContents;
     }
 }
+
+TEST_F(DocumentTest, AMoveDocumentHoldsACopyOfTheRangeInItsBody)
+{
+    LumaretDocPtr source = DocumentFromMarkup(u"ab\n[list]cd\n[/list]ef\n");
+    struct Case
+    {
+        const char *what;
+        bool withSource;
+        int32_t first, limit;
+    };
+    const Case cases[] = {
+        {"plain text", true, 0, 2},
+        {"a whole list", true, 3, 8},
+        {"no source", false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        const DocRange range{source.get(), kBodyStart + c.first, kBodyStart + c.limit};
+        DocRange moved;
+        const LumaretDocPtr move = NewMoveDoc(c.withSource ? &range : nullptr, &moved);
+        ASSERT_TRUE(move) << c.what;
+        EXPECT_EQ(moved.lumaretDoc, move.get()) << c.what;
+        EXPECT_EQ(move->docType, kDocMove) << c.what;
+        EXPECT_TRUE(move->noCopyStyles) << c.what;
+        EXPECT_EQ(moved.firstCp, kBodyStart) << c.what;
+        EXPECT_EQ(moved.limitCp, move->userLength - 1) << c.what;
+        EXPECT_EQ(DocumentText(move.get()).substr(size_t(moved.firstCp), size_t(moved.limitCp - moved.firstCp)),
+                  DocumentText(source.get()).substr(size_t(range.firstCp), size_t(range.limitCp - range.firstCp)))
+            << c.what;
+        EXPECT_EQ(move->listKnots->count(), c.first == 3 ? 1u : 0u) << c.what;
+        EXPECT_TRUE(DocumentIsConsistent(move.get())) << c.what;
+    }
+}

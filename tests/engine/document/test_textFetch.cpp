@@ -1,5 +1,6 @@
 #include "BWArrayCP.h"
 #include "EngineTest.h"
+#include "TableDocuments.h"
 #include "TestDocuments.h"
 #include "text/caretCodes.h"
 #include "panes/display.h"
@@ -99,6 +100,31 @@ TEST_F(TextFetchTest, PlainTextIsTheVisibleText)
     }
     LumaretDocPtr document = DocumentWithBody(u"ab\n", {});
     EXPECT_TRUE(ExtractPlainText({document.get(), kBodyStart, kBodyStart}, false).isNull());
+}
+
+TEST_F(TextFetchTest, ATableOfOneParagraphCellsReadsAsTabSeparatedRows)
+{
+    using Rows = std::vector<std::vector<std::u16string>>;
+    struct Case
+    {
+        const char *what;
+        Rows first;
+        Rows second;
+        QString text;
+    };
+    const Case cases[] = {
+        {"two tabbed tables", {{u"p", u"q"}, {u"s", u"t"}}, {{u"u", u"v", u"w"}},
+         QStringLiteral("a\np\tq\ns\tt\nm\nu\tv\tw\nz\n")},
+        {"a cell of two paragraphs, then a tabbed table", {{u"p\np2", u"q"}}, {{u"u", u"v"}},
+         QStringLiteral("a\np\np2\nq\nm\nu\tv\nz\n")},
+    };
+    for (const Case &c : cases) {
+        LumaretDocPtr document =
+            TableBody().text(u"a\n").table(c.first).text(u"m\n").table(c.second).text(u"z\n").document();
+        const std::u16string before = DocumentText(document.get());
+        EXPECT_EQ(ExtractPlainText({document.get(), kBodyStart, document->userLength}, false), c.text) << c.what;
+        EXPECT_EQ(DocumentText(document.get()), before) << c.what;
+    }
 }
 
 TEST_F(TextFetchTest, ExcerptsAreShortAndStartAtShownText)

@@ -21,6 +21,9 @@ TEST_F(ExpandDocRangeTest, ExpandDocRangeWidensToWholeUnits)
         int32_t wantFirst, wantLimit;
     };
     const Case cases[] = {
+        {kExpandWords, 1, 1, 0, 2},              // an insertion point takes its word
+        {kExpandWords, 0, 5, 0, 6},              // from word to word, across the list's start
+        {kExpandWords, 2, 2, 2, 2},              // at the paragraph mark: never past it
         {kExpandParagraphs, 1, 1, 0, 3},         // an insertion point takes its paragraph
         {kExpandParagraphs, 1, 5, 0, 7},
         {kExpandParagraphs, 8, 11, 7, 10},       // cut before the list's end kink

@@ -7,6 +7,7 @@
 #include "host/engineState.h"
 #include "edit/registeredRange.h"
 #include "edit/replaceRange.h"
+#include "edit/replaceRangeCore.h"
 
 #include <random>
 #include <string>
@@ -106,6 +107,42 @@ TEST_F(ReplaceRangeTest, TypingOnExtendsThePieceOfTheLastInsertion)
         ASSERT_TRUE(ReplaceRangeSimple({doc, end + i, end + i}, nullptr, u"ello" + (i - 1), 1));
     EXPECT_EQ(doc->pieces->count(), pieces);
     EXPECT_EQ(DocumentText(doc).substr(size_t(kBodyStart)), u"abchello\n\n");
+}
+
+// Technical text keeps its quotes straight, whether typed, pasted or copied
+// from another document, in the newest chunk's tail or in a new chunk.
+TEST_F(ReplaceRangeTest, ADocumentThatSuppressesSmartQuotesStoresThemStraight)
+{
+    const std::u16string curly = u"\u2018a\u2019 \u201Cb\u201D";
+    const std::u16string longCurly = curly + std::u16string(5000, u'x') + curly;
+    LumaretDocPtr other = DocumentWithBody(curly + u"\n", {});
+    const DocRange copied{other.get(), kBodyStart, kBodyStart + int32_t(curly.size())};
+    struct Case
+    {
+        const char *what;
+        bool suppress;
+        std::u16string text;  // empty: the range copied from the other document
+        std::u16string stored;
+    };
+    const Case cases[] = {
+        {"text", true, curly, u"'a' \"b\""},
+        {"text passing the chunk", true, longCurly, u"'a' \"b\"" + std::u16string(5000, u'x') + u"'a' \"b\""},
+        {"a copy", true, std::u16string(), u"'a' \"b\""},
+        {"quotes allowed", false, curly, curly},
+        {"a copy, quotes allowed", false, std::u16string(), curly},
+    };
+    for (const Case &c : cases) {
+        LumaretDocPtr document = DocumentWithBody(u"\n", {});
+        LumaretDoc *doc = document.get();
+        doc->docProps.suppressSmartQuotes = c.suppress;
+        DocRange range{doc, kBodyStart, kBodyStart};
+        const bool replaced = c.text.empty()
+                                  ? ReplaceRangeCore(&range, &copied, nullptr, 0, false)
+                                  : ReplaceRangeCore(&range, nullptr, c.text.data(), int32_t(c.text.size()), false);
+        ASSERT_TRUE(replaced) << c.what;
+        EXPECT_EQ(DocumentText(doc).substr(size_t(kBodyStart), c.stored.size()), c.stored) << c.what;
+    }
+    EXPECT_EQ(DocumentText(other.get()).substr(size_t(kBodyStart), curly.size()), curly);
 }
 
 TEST_F(ReplaceRangeTest, RefusedEditsChangeNothing)

@@ -217,7 +217,9 @@ TEST_F(LineSegmentExpandTest, ExpansionMatchesTheTypesettersLetterSpacingOnTheSc
         // Every width breaks where the typesetter's greedy filling breaks
         // (where anything fits: else the segment's own rule places its first character).
         for (float available = 12; available < run.width + 12; available += 3.5f) {
-            const QTextLine line = ScreenLayout(c, available)->lineAt(0);
+            // A line reads its layout, which must outlive it.
+            const std::unique_ptr<QTextLayout> wrapped = ScreenLayout(c, available);
+            const QTextLine line = wrapped->lineAt(0);
             if (line.naturalTextWidth() > available)
                 continue;
             LineRun narrow;
