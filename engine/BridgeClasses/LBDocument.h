@@ -224,7 +224,7 @@ public:
     void moveInList(int32_t option);
     void selectList();
     void renumber();
-    // Sorts with the options word of find/sort.h (one byte a flag).
+    // Sorts with the options word of sort/sort.h (one byte a flag).
     void sortWithOptions(uint64_t options);
     void changeParaIndent(bool increase);
 
