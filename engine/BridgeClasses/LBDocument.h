@@ -367,6 +367,12 @@ public:
     // there was one.
     bool performFind(bool flag, bool forward);
     bool findBrokenLink(bool forward);
+    // Clears the found-text highlights and starts the page find of the
+    // current find in the background; its matches come back as highlights
+    // unless a later page find superseded it. False when it cannot start.
+    bool startPageFind();
+    // Adds a found range to the highlights; a text note takes them over.
+    virtual void recordFoundText(int32_t firstCp, int32_t limitCp);
 
     // Hooks of spelling, links and pictures.
     virtual bool registerPrivatePictures() { return false; }
