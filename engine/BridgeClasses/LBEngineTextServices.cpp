@@ -31,8 +31,8 @@ bool LBEngineTextServices::findNext(LBDocument *document, uint32_t extraOptions)
 {
     const int32_t type = CurrentFindType();
     if (type == kFindText) {
-        return FindText(document->lumaretDoc(), CurrentFindString(), (CurrentFindOptions() & ~kFindFromStart) | extraOptions, true,
-                        nullptr, false);
+        const uint32_t options = (CurrentFindOptions() & ~kFindFromStart) | extraOptions;
+        return FindText(document->lumaretDoc(), CurrentFindString(), options, true, nullptr, false);
     }
     return !m_findTextOnly && FindNext(document->lumaretDoc(), extraOptions & kFindFromStart, nullptr);
 }
@@ -74,7 +74,7 @@ bool LBEngineTextServices::findBrokenLink(LBDocument *document, bool forward)
 void LBEngineTextServices::setLastFind(int32_t kind, uint32_t)
 {
     if (kind == kNoFindKind)
-        SetFindStrings(QString(), CurrentReplaceString());
+        ForgetFindString();
 }
 
 LBEngineTextServices *EngineTextServices()

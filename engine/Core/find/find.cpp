@@ -487,6 +487,12 @@ void SetFindStrings(const QString &findString, const QString &replaceString)
         _replaceString = QString();
 }
 
+void ForgetFindString()
+{
+    _findString.clear();
+    _findType = kFindNothing;
+}
+
 int32_t CurrentFindType()
 {
     return _findType;

@@ -39,6 +39,8 @@ using FindAbortFlag = std::atomic<bool>;
 // alone finds check boxes, "^^" is a caret). An empty find string finds
 // nothing; an empty replacement is none.
 void SetFindStrings(const QString &findString, const QString &replaceString);
+// Forgets what to find (the replacement stays): finds find nothing.
+void ForgetFindString();
 int32_t CurrentFindType();
 QString CurrentFindString();
 QString CurrentReplaceString();

@@ -96,7 +96,8 @@ TEST(Calculator, NamesEachFault)
     };
     for (const auto &c : cases) {
         const QString expression = QString::fromUtf16(c.expression);
-        EXPECT_EQ(Calculate(expression, true, {c.rpn, false}), QString::fromUtf16(c.result)) << expression.toStdString();
+        EXPECT_EQ(Calculate(expression, true, {c.rpn, false}), QString::fromUtf16(c.result))
+            << expression.toStdString();
     }
 }
 
@@ -161,7 +162,8 @@ TEST(Calculator, HugeAndDeepInputEndsCleanly)
     const QString nested = QString(10000, u'(') + QStringLiteral("1") + QString(10000, u')') + QStringLiteral("=");
     EXPECT_EQ(Calculate(nested, true), QStringLiteral("1"));
     EXPECT_EQ(Calculate(QString(10000, u'(') + QStringLiteral("1="), true), QStringLiteral("<mismatched parentheses>"));
-    EXPECT_EQ(Calculate(QStringLiteral("1") + QString(10000, u')') + QStringLiteral("="), true), QStringLiteral("<mismatched parentheses>"));
+    EXPECT_EQ(Calculate(QStringLiteral("1") + QString(10000, u')') + QStringLiteral("="), true),
+              QStringLiteral("<mismatched parentheses>"));
 
     QString sum = QStringLiteral("1");
     sum.reserve(1 << 20);
@@ -171,11 +173,13 @@ TEST(Calculator, HugeAndDeepInputEndsCleanly)
 
     const QString power = QStringLiteral("2^").repeated(500000) + QStringLiteral("2=");
     EXPECT_EQ(Calculate(power, true), QStringLiteral("<infinite>"));
-    EXPECT_EQ(Calculate(QString(1 << 20, u'9') + QStringLiteral("="), true), QStringLiteral("inf"));
-    EXPECT_EQ(Calculate(QStringLiteral("1e") + QString(1 << 20, u'9') + QStringLiteral("="), true), QStringLiteral("inf"));
-    EXPECT_EQ(Calculate(QStringLiteral("1e-") + QString(1 << 20, u'9') + QStringLiteral("="), true), QStringLiteral("0"));
+    const QString digits(1 << 20, u'9');
+    EXPECT_EQ(Calculate(digits + QStringLiteral("="), true), QStringLiteral("inf"));
+    EXPECT_EQ(Calculate(QStringLiteral("1e") + digits + QStringLiteral("="), true), QStringLiteral("inf"));
+    EXPECT_EQ(Calculate(QStringLiteral("1e-") + digits + QStringLiteral("="), true), QStringLiteral("0"));
     EXPECT_EQ(Calculate(QString(1 << 20, u'x') + QStringLiteral("="), true), QStringLiteral("<unknown function>"));
-    EXPECT_EQ(Calculate(QStringLiteral("1 ").repeated(1 << 19) + QStringLiteral("="), true, {true, false}), QStringLiteral("<bad expression>"));
+    EXPECT_EQ(Calculate(QStringLiteral("1 ").repeated(1 << 19) + QStringLiteral("="), true, {true, false}),
+              QStringLiteral("<bad expression>"));
     EXPECT_EQ(Calculate(QString(1 << 20, u'='), true), QStringLiteral("<superfluous =>"));
 }
 

@@ -84,7 +84,8 @@ TEST_F(LBDocumentFindTest, ALongReplacementKeepsAllItsUnits)
     ASSERT_TRUE(document->performFind(false, true));
     document->replace(false, true, true, true);
     ASSERT_TRUE(document->replace(false, false, true, true));
-    EXPECT_EQ(QString::fromStdU16String(Body()), replacement + QStringLiteral(" and ") + replacement + QStringLiteral("\n"));
+    EXPECT_EQ(QString::fromStdU16String(Body()),
+              replacement + QStringLiteral(" and ") + replacement + QStringLiteral("\n"));
 }
 
 TEST_F(LBDocumentFindTest, APageFindHighlightsEveryMatchWithoutMovingTheSelection)

@@ -73,7 +73,8 @@ QString LicenceText()
 int GrepCount(const QStringList &options, const QString &word)
 {
     QProcess grep;
-    grep.start(QStringLiteral("grep"), options + QStringList{QStringLiteral("-e"), word, QString::fromLatin1(kLicence)});
+    grep.start(QStringLiteral("grep"),
+               options + QStringList{QStringLiteral("-e"), word, QString::fromLatin1(kLicence)});
     if (!grep.waitForFinished(-1))
         return -1;
     return int(grep.readAllStandardOutput().count('\n'));
