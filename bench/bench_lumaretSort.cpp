@@ -4,7 +4,7 @@
 #include "document/LumaretDoc.h"
 #include "document/document.h"
 #include "edit/replaceRange.h"
-#include "find/sort.h"
+#include "sort/sort.h"
 
 #include <QProcess>
 #include <QString>

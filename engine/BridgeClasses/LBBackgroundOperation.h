@@ -49,6 +49,8 @@ public:
 protected:
     // The work on the copy, on the worker thread; asks isCancelled() often.
     virtual bool scan(const LumaretDoc *copy) = 0;
+    // The flag that cancel() sets, for scans that test it themselves.
+    const std::atomic<bool> *cancelFlag() const { return &m_cancelled; }
 
 private:
     bool performOperation() final;

@@ -224,7 +224,7 @@ public:
     void moveInList(int32_t option);
     void selectList();
     void renumber();
-    // Sorts with the options word of find/sort.h (one byte a flag).
+    // Sorts with the options word of sort/sort.h (one byte a flag).
     void sortWithOptions(uint64_t options);
     void changeParaIndent(bool increase);
 
@@ -367,6 +367,12 @@ public:
     // there was one.
     bool performFind(bool flag, bool forward);
     bool findBrokenLink(bool forward);
+    // Clears the found-text highlights and starts the page find of the
+    // current find in the background; its matches come back as highlights
+    // unless a later page find superseded it. False when it cannot start.
+    bool startPageFind();
+    // Adds a found range to the highlights; a text note takes them over.
+    virtual void recordFoundText(int32_t firstCp, int32_t limitCp);
 
     // Hooks of spelling, links and pictures.
     virtual bool registerPrivatePictures() { return false; }

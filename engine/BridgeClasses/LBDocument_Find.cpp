@@ -1,5 +1,6 @@
 #include "LBDocument.h"
 
+#include "LBFindOperation.h"
 #include "LBTextServices.h"
 #include "replaceCase.h"
 
@@ -9,6 +10,7 @@
 #include "edit/insertText.h"
 #include "edit/registeredRange.h"
 #include "edit/undoRecord.h"
+#include "find/findResults.h"
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
 #include "panes/display.h"
@@ -101,4 +103,20 @@ bool LBDocument::replace(bool all, bool findAgain, bool forward, bool setUndo)
     services->setFindTextOnly(false);
     documentDidChange();
     return answer;
+}
+
+bool LBDocument::startPageFind()
+{
+    InvalidateFindResults(m_lumaretDoc);
+    auto operation = std::make_unique<LBFindOperation>(m_lumaretDoc);
+    LBFindOperation *started = operation.get();
+    if (!startOperation(std::move(operation)))
+        return false;
+    m_findSequenceID = started->sequenceID();
+    return true;
+}
+
+void LBDocument::recordFoundText(int32_t firstCp, int32_t limitCp)
+{
+    RecordFoundText(m_lumaretDoc, firstCp, limitCp);
 }

@@ -14,7 +14,7 @@
 #include "edit/registeredRange.h"
 #include "edit/replaceRangeCore.h"
 #include "edit/undoRecord.h"
-#include "find/sort.h"
+#include "sort/sort.h"
 #include "knots/knot.h"
 #include "layout/draftLayout.h"
 #include "lists/listEdit.h"

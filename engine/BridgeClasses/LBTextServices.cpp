@@ -1,6 +1,7 @@
 #include "LBTextServices.h"
 
 #include "LBDocument.h"
+#include "LBEngineTextServices.h"
 #include "bwLog.h"
 #include "layout/draftLayout.h"
 
@@ -18,7 +19,7 @@ void SetLBTextServices(LBTextServices *services)
 
 LBTextServices *CurrentLBTextServices()
 {
-    return g_textServices;
+    return g_textServices ? g_textServices : EngineTextServices();
 }
 
 int32_t LBTextServices::draftWidth(LBDocument *document, Pane *pane)

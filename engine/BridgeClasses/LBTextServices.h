@@ -1,5 +1,7 @@
 #pragma once
 
+#include "find/find.h"
+
 #include <QString>
 #include <Qt>
 
@@ -11,7 +13,8 @@ struct LumaretDoc;
 
 // What the document class asks of the layout and text services: the find
 // code's state and searches, and the panes' display. The text view's code
-// implements it and installs it with SetLBTextServices.
+// may install its own with SetLBTextServices; without them the engine's own
+// answer (LBEngineTextServices).
 class LBTextServices
 {
 public:
@@ -83,12 +86,12 @@ inline constexpr int32_t kNoFindKind = 0;
 inline constexpr int32_t kKnotFindKind = 1;
 inline constexpr int32_t kKnotIndexFindKind = 8;
 
-inline constexpr int32_t kTextFindKind = 10;
-inline constexpr uint32_t kFindIgnoreCase = 2;
-inline constexpr uint32_t kFindFromSelectionStart = 8;
+// The engine's find types and option bits (find/find.h).
+inline constexpr int32_t kTextFindKind = kFindText;
+inline constexpr uint32_t kFindFromSelectionStart = kFindFromStart;
 
 // Installs the services (null removes them).
 void SetLBTextServices(LBTextServices *services);
 
-// The installed services, or null.
+// The installed services, or the engine's own.
 LBTextServices *CurrentLBTextServices();

@@ -4,6 +4,20 @@
 #include "layout/draftLayout.h"
 #include "panes/display.h"
 
+void RecordFoundText(LumaretDoc *document, int32_t first, int32_t limit)
+{
+    BWArrayCP *finds = document->findLocations;
+    if (!finds || first < 0 || limit <= first || limit > document->userLength)
+        return;
+    const uint64_t index = finds->indexOfCpAfter(first);
+    if (index == kBWNotFound)
+        return;
+    const uint32_t length = uint32_t(limit - first);
+    finds->insertEntry(&length, index, first);
+    InvalText({document, first, limit}, false);
+    InvalAfterEdit(document);
+}
+
 void InvalidateFindResults(LumaretDoc *document)
 {
     BWArrayCP *finds = document->findLocations;

@@ -56,6 +56,9 @@ public:
     // AutoScroll requests: axis and part.
     std::vector<std::pair<int32_t, int32_t>> autoScrolls;
     void AutoScroll(Pane *, int32_t axis, int32_t part) override { autoScrolls.emplace_back(axis, part); }
+    // The views whose selection was flashed ("lmb.flash").
+    std::vector<void *> flashes;
+    void FlashSelection(void *view) override { flashes.push_back(view); }
 
     // Notebook changes the engine reports: names posted, and how often the
     // inspector's cached properties were dropped.

@@ -1,4 +1,4 @@
-#include "find/sortKey.h"
+#include "sort/sortKey.h"
 
 #include "bwSnippets.h"
 #include "bwTitleStrings.h"

@@ -1,4 +1,4 @@
-#include "find/sort.h"
+#include "sort/sort.h"
 
 #include "BWAlertService.h"
 #include "BWArrayString.h"
@@ -8,7 +8,7 @@
 #include "edit/editRange.h"
 #include "edit/replaceRangeCore.h"
 #include "edit/undoRecord.h"
-#include "find/sortKey.h"
+#include "sort/sortKey.h"
 #include "knots/knot.h"
 #include "knots/knotEdit.h"
 #include "layout/draftLayout.h"

@@ -1,5 +1,5 @@
-#include "find/sort.h"
-#include "find/sortKey.h"
+#include "sort/sort.h"
+#include "sort/sortKey.h"
 
 #include "BWAlertService.h"
 #include "ExternalTool.h"

@@ -1,0 +1,84 @@
+#include "LBEngineTextServices.h"
+
+#include "LBDocument.h"
+#include "SystemBeep.h"
+#include "find/find.h"
+#include "layout/draftLayout.h"
+
+int32_t LBEngineTextServices::lastFindKind()
+{
+    return CurrentFindType();
+}
+
+QString LBEngineTextServices::findString()
+{
+    return CurrentFindString();
+}
+
+QString LBEngineTextServices::replacementString()
+{
+    return CurrentReplaceString();
+}
+
+uint32_t LBEngineTextServices::findOptions()
+{
+    return CurrentFindOptions();
+}
+
+// The extra options join the find's own for a text find, whose start is
+// theirs: kFindFromStart among them searches from the top.
+bool LBEngineTextServices::findNext(LBDocument *document, uint32_t extraOptions)
+{
+    const int32_t type = CurrentFindType();
+    if (type == kFindText) {
+        const uint32_t options = (CurrentFindOptions() & ~kFindFromStart) | extraOptions;
+        return FindText(document->lumaretDoc(), CurrentFindString(), options, true, nullptr, false);
+    }
+    return !m_findTextOnly && FindNext(document->lumaretDoc(), extraOptions & kFindFromStart, nullptr);
+}
+
+bool LBEngineTextServices::findPrevious(LBDocument *document, uint32_t)
+{
+    return (!m_findTextOnly || CurrentFindType() == kFindText) && FindPrevious(document->lumaretDoc());
+}
+
+void LBEngineTextServices::showSelection(LBDocument *document)
+{
+    document->showSelection(false);
+}
+
+void LBEngineTextServices::beep()
+{
+    platform::SystemBeep();
+}
+
+void LBEngineTextServices::closeAllPanes(LBDocument *document)
+{
+    document->closeAllPanes();
+}
+
+void LBEngineTextServices::redrawAfterEdit(LBDocument *document)
+{
+    InvalAfterEdit(document->lumaretDoc());
+}
+
+bool LBEngineTextServices::findBrokenLink(LBDocument *document, bool forward)
+{
+    if (FindBrokenLink(document->lumaretDoc(), forward, false))
+        return true;
+    beep();
+    return false;
+}
+
+// A find of the document's structure that is forgotten finds nothing more.
+void LBEngineTextServices::setLastFind(int32_t kind, uint32_t)
+{
+    if (kind == kNoFindKind)
+        ForgetFindString();
+}
+
+LBEngineTextServices *EngineTextServices()
+{
+    static LBEngineTextServices services;
+    return &services;
+}

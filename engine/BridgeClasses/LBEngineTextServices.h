@@ -1,0 +1,30 @@
+#pragma once
+
+#include "LBTextServices.h"
+
+// The text services of the engine itself: the find code's state and
+// searches, and the panes' display. They answer while no other services are
+// installed.
+class LBEngineTextServices : public LBTextServices
+{
+public:
+    int32_t lastFindKind() override;
+    QString findString() override;
+    QString replacementString() override;
+    uint32_t findOptions() override;
+    bool findNext(LBDocument *document, uint32_t extraOptions) override;
+    bool findPrevious(LBDocument *document, uint32_t extraOptions) override;
+    void setFindTextOnly(bool textOnly) override { m_findTextOnly = textOnly; }
+    void showSelection(LBDocument *document) override;
+    void beep() override;
+    void closeAllPanes(LBDocument *document) override;
+    void redrawAfterEdit(LBDocument *document) override;
+    bool findBrokenLink(LBDocument *document, bool forward) override;
+    void setLastFind(int32_t kind, uint32_t knotIndex) override;
+
+private:
+    bool m_findTextOnly = false;
+};
+
+// The one instance.
+LBEngineTextServices *EngineTextServices();
