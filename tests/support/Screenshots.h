@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QScreen>
 #include <QTest>
@@ -43,4 +45,20 @@ inline QImage SettledScreenshot(const QWidget &window)
     });
     EXPECT_TRUE(settled);
     return shot.convertToFormat(QImage::Format_RGB32);
+}
+
+// Compares a picture with the reference file, keeping the picture at actual
+// when it differs. QUILO_UPDATE_REFERENCE_IMAGES=1 makes the reference anew.
+inline void ExpectLikeReference(const QImage &shot, const QString &reference, const QString &actual)
+{
+    QDir().mkpath(QFileInfo(actual).absolutePath());
+    ASSERT_TRUE(shot.save(actual));
+    if (qEnvironmentVariableIntValue("QUILO_UPDATE_REFERENCE_IMAGES") == 1) {
+        ASSERT_TRUE(shot.save(reference));
+    }
+    const QImage expected = QImage(reference).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(expected.isNull()) << reference.toStdString();
+    ASSERT_EQ(shot.size(), expected.size());
+    EXPECT_LE(DifferingShare(shot.convertToFormat(QImage::Format_RGB32), expected), 0.005)
+        << "see " << actual.toStdString();
 }

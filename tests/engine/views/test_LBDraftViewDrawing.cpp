@@ -1,13 +1,22 @@
 #include "DraftViewTest.h"
 
+#include "BWArrayCP.h"
+#include "LBDocument.h"
+#include "LayoutDocuments.h"
 #include "bwAppearance.h"
+#include "bwFonts.h"
+#include "layout/fonts.h"
+#include "panes/paneRecords.h"
+#include "properties/propertyFetch.h"
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPalette>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -68,4 +77,55 @@ TEST_F(LBDraftViewDrawingTest, RulerGuideIsDrawnOnlyAtAFinitePosition)
     EXPECT_EQ(guided.pixel(110, 150), background);
     view->setRulePosition(QPointF(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()));
     EXPECT_EQ(Picture().pixel(100, 150), background);
+}
+
+TEST_F(LBDraftViewDrawingTest, PointsAreDrawnAtTheScreensResolution)
+{
+    Show(u"HHHH\n");
+    const double scale = view->logicalDpiY() / 72.0;
+    EXPECT_DOUBLE_EQ(view->pointScale(), scale) << "1 on a 72-dpi screen";
+    EXPECT_FLOAT_EQ(pane()->zoomValue, float(scale)) << "the pane snaps to the screen's pixels";
+
+    // The layout stays in points: the line is as high as the font's line.
+    PropertyRecord record;
+    FetchCharProps(doc(), kBodyStart, nullptr, &record);
+    const QFontMetricsF metrics(FontForProperties(record.props.charProps), TypesettingDevice());
+    const DisplayLine line = pane()->displayLines->valueAt<DisplayLine>(0);
+    EXPECT_NEAR(line.frame[3], metrics.height(), 2.0);
+    EXPECT_NEAR(view->caretRect().height(), line.frame[3] * scale, 1.0) << "the caret in pixels";
+
+    // On screen 12 pt letters are as high in pixels as the screen makes 12 points.
+    const QImage image = Picture();
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 4; x < image.width() / 2; ++x) {
+            if (qGray(image.pixel(x, y)) < 96) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    EXPECT_NEAR(bottom - top + 1, metrics.capHeight() * scale, 1.5);
+    ExpectLikeReference(QStringLiteral("draft-view-screen-resolution.png"));
+}
+
+TEST_F(LBDraftViewDrawingTest, SelectedParagraphMarkOfAnAlignedLineFollowsItsText)
+{
+    for (const int32_t alignment : {1, 3}) {
+        SCOPED_TRACE(alignment);
+        Show(u"abc\n");
+        pane()->displayOptions.showMarks = 1;
+        EditParagraph(doc(), kBodyStart, [alignment](ParaProperties &p) { p.horzAlign = alignment; });
+        document->trashDisplay(view.get());
+        Select(3, 4);
+        const QRectF text = view->textRect(kBodyStart, kBodyStart + 3, false);
+        const QImage image = Picture();
+        const QRgb background = image.pixel(image.width() - 2, image.height() - 2);
+        const QRect line(0, int(text.top()), image.width(), int(text.height()));
+        EXPECT_EQ(CountOtherThan(image, QRect(0, line.top(), int(text.left()) - 2, line.height()), background), 0)
+            << "nothing left of the text";
+        EXPECT_GT(CountOtherThan(image, QRect(int(text.right()) + 1, line.top(), 16, line.height()), background), 0)
+            << "the selected mark right after it";
+    }
 }
