@@ -15,6 +15,7 @@
 #include "panes/select.h"
 
 #include <QApplication>
+#include <QStyle>
 #include <QTest>
 
 #include <optional>
@@ -122,7 +123,9 @@ TEST_F(DraftViewUnderXTest, ScrollBarDraggedToTheBottomShowsTheLastLineAtTheBott
     Show(body);
     BWScroller *bar = window->scrollView()->state(true).scroller;
     ASSERT_TRUE(bar->isEnabled());
-    const QPoint top = bar->mapToGlobal(QPoint(bar->width() / 2, 8));
+    // The knob starts at the top of the groove, below the arrow where the style draws one.
+    const int extent = bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+    const QPoint top = bar->mapToGlobal(QPoint(bar->width() / 2, extent + 2));
     const QPoint bottom = bar->mapToGlobal(QPoint(bar->width() / 2, bar->height() + 40));
     Xdo({QStringLiteral("mousemove"), QString::number(top.x()), QString::number(top.y()),
          QStringLiteral("mousedown"), QStringLiteral("1")});
