@@ -71,8 +71,12 @@ int32_t DraftViewHost::NoteNewScrollPosition(LumaretDoc *, Pane *pane)
         return 0;
     LBDocument *document = shown->document();
     const int32_t visible = document->draftCpExtent(shown, pane->displayStart);
-    const int32_t limit = std::max(document->draftScrollLimit(shown), pane->displayStart);
-    scrollView->setScrollPosition(pane->displayStart, limit, visible, true);
+    // 0 when the window shows all of the text.
+    const int32_t limit = document->draftScrollLimit(shown);
+    if (limit == 0)
+        scrollView->setScrollPosition(0, 0, visible, true);
+    else
+        scrollView->setScrollPosition(pane->displayStart, std::max(limit, pane->displayStart), visible, true);
     return 0;
 }
 

@@ -304,8 +304,15 @@ bool EndLineSegment(float available, LineRun *run, int32_t lineFirstCp)
     if (layout)
         segment.expansion = ExpansionOffsets(*layout, b);
     segment.rightToLeft = HoldsRightToLeft(shown, b);
-    run->width = LineX(segment, line, b);
-    segment.trailingWhite = run->width - LineX(segment, line, LastInkIndex(shown, b));
+    if (segment.rightToLeft) {
+        // The logical end of right-to-left text lies inside the line: its
+        // width is the line's advance.
+        run->width = static_cast<float>(line.horizontalAdvance()) + ExpansionBefore(segment, b);
+        segment.trailingWhite = static_cast<float>(line.horizontalAdvance() - line.naturalTextWidth());
+    } else {
+        run->width = LineX(segment, line, b);
+        segment.trailingWhite = run->width - LineX(segment, line, LastInkIndex(shown, b));
+    }
     segment.ascent = static_cast<float>(line.ascent());
     segment.descent = static_cast<float>(line.descent()) + 0.5f
                       + (segment.ignoreLeading ? 0.0f : static_cast<float>(std::max(0.0, line.leading())));

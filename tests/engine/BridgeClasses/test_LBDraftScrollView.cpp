@@ -212,7 +212,7 @@ TEST_F(LBDraftScrollViewTest, SidewaysWheelScrollsOneHorizontalLine)
 
 TEST_F(LBDraftScrollViewTest, ScrollBarPartsBecomeEngineRequests)
 {
-    scrollView.setScrollPosition(0, 1000, 100, true);
+    scrollView.setScrollPosition(0, 900, 100, true);
     struct Case {
         ScrollerPart part;
         Request request;
@@ -232,7 +232,7 @@ TEST_F(LBDraftScrollViewTest, ScrollBarPartsBecomeEngineRequests)
     textView->requests.clear();
     scroller(true)->triggerAction(QAbstractSlider::SliderToMaximum);
     scroller(true)->setSliderPosition(scroller(true)->maximum() / 4);
-    EXPECT_EQ(textView->requests, (std::vector<Request>{{1000, kScrollToCp, true}, {250, kScrollToCp, true}}));
+    EXPECT_EQ(textView->requests, (std::vector<Request>{{900, kScrollToCp, true}, {225, kScrollToCp, true}}));
 
     // Auto-scrolling: parts 0 and 2 go down a line, 1 and 3 up, 4 and 5 by pages; others nothing.
     textView->requests.clear();

@@ -15,6 +15,7 @@
 #include "panes/select.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTest>
 
@@ -31,6 +32,8 @@ protected:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X server: run under xvfb-run as LumaretViewsUnderXvfb";
+        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        ASSERT_FALSE(xdotool.isEmpty()) << "xdotool comes with scripts/install-deps.sh";
         StartedEngineTest::SetUp();
     }
     void TearDown() override { window.reset(); }
@@ -72,7 +75,7 @@ protected:
     QPoint Global(const QPointF &local) const { return window->view()->mapToGlobal(local.toPoint()); }
 
     std::optional<DraftViewWindow> window;
-    const QString xdotool = QStringLiteral(QUILO_XDOTOOL);
+    QString xdotool;
 };
 
 TEST_F(DraftViewUnderXTest, HomeEndAndClicksBelowTheTextAsTheUserMeetsThem)

@@ -23,6 +23,13 @@
 class LBDraftViewBidiTest : public DraftViewTest
 {
 protected:
+    // The body shown in the active document, whose selection is highlighted.
+    void ShowActive(const std::u16string &body)
+    {
+        Show(body);
+        document->setActive(true);
+    }
+
     using Spans = std::vector<std::pair<double, double>>;
 
     // The stretches of a pixel row in the highlight colour, in view pixels.
@@ -129,7 +136,7 @@ TEST_F(LBDraftViewBidiTest, HighlightAndCaretFollowTheVisualOrderOfMixedText)
 {
     for (const MixedCase &c : kMixedCases) {
         SCOPED_TRACE(c.name);
-        Show(c.text + u"\n");
+        ShowActive(c.text + u"\n");
         ASSERT_LE(size_t(c.caret), c.text.size());
         Select(c.caret, c.caret);
         for (int i = 0; i < c.presses; ++i)
@@ -158,7 +165,7 @@ TEST_F(LBDraftViewBidiTest, HighlightAndCaretFollowTheVisualOrderOfMixedText)
 TEST_F(LBDraftViewBidiTest, MixedSelectionMatchesTheReferencePicture)
 {
     const MixedCase &c = kMixedCases[0];
-    Show(c.text + u"\n");
+    ShowActive(c.text + u"\n");
     Select(c.caret, c.caret);
     for (int i = 0; i < c.presses; ++i)
         QTest::keyClick(view.get(), Qt::Key_Left, Qt::ShiftModifier);
@@ -199,7 +206,7 @@ TEST_F(LBDraftViewBidiTest, RightToLeftParagraphsStartAtTheRight)
     const int32_t second = int32_t(measure.size()) + 1;
     for (const RtlCase &c : kRtlCases) {
         SCOPED_TRACE(c.name);
-        Show(measure + u"\n" + hebrew + u"\n");
+        ShowActive(measure + u"\n" + hebrew + u"\n");
         EditParagraph(doc(), kBodyStart, [](ParaProperties &p) { p.horzAlign = 3; });
         EditParagraph(doc(), kBodyStart + second, [&c](ParaProperties &p) {
             p.horzAlign = c.alignment;
@@ -236,10 +243,12 @@ TEST_F(LBDraftViewBidiTest, RightToLeftParagraphsStartAtTheRight)
 TEST_F(LBDraftViewBidiTest, RightToLeftParagraphsMatchTheReferencePicture)
 {
     const std::u16string hebrew = kHebrew;
-    Show(hebrew + u"\n" + hebrew + u"\n" + hebrew + u"\nabc\n");
+    ShowActive(hebrew + u"\n" + hebrew + u"\n" + hebrew + u"\nabc\n");
     const int32_t length = int32_t(hebrew.size()) + 1;
+    // Each edit reaches to the end of the text: the next paragraph sets its own.
     EditParagraph(doc(), kBodyStart + length, [](ParaProperties &p) { p.horzAlign = 1; });
-    EditParagraph(doc(), kBodyStart + 2 * length, [](ParaProperties &p) { p.leftIndent = Emu(36); });
+    EditParagraph(doc(), kBodyStart + 2 * length, [](ParaProperties &p) { p.horzAlign = 0, p.leftIndent = Emu(36); });
+    EditParagraph(doc(), kBodyStart + 3 * length, [](ParaProperties &p) { p.leftIndent = 0; });
     document->trashDisplay(view.get());
     Select(length + 2, length + 2);
     ExpectLikeReference(QStringLiteral("draft-view-rtl-paragraphs.png"));

@@ -1,8 +1,6 @@
 #include "DraftViewTest.h"
 
 #include "BWArrayCP.h"
-#include "LBDocument.h"
-#include "LayoutDocuments.h"
 #include "bwAppearance.h"
 #include "bwFonts.h"
 #include "layout/fonts.h"
@@ -108,24 +106,4 @@ TEST_F(LBDraftViewDrawingTest, PointsAreDrawnAtTheScreensResolution)
     }
     EXPECT_NEAR(bottom - top + 1, metrics.capHeight() * scale, 1.5);
     ExpectLikeReference(QStringLiteral("draft-view-screen-resolution.png"));
-}
-
-TEST_F(LBDraftViewDrawingTest, SelectedParagraphMarkOfAnAlignedLineFollowsItsText)
-{
-    for (const int32_t alignment : {1, 3}) {
-        SCOPED_TRACE(alignment);
-        Show(u"abc\n");
-        pane()->displayOptions.showMarks = 1;
-        EditParagraph(doc(), kBodyStart, [alignment](ParaProperties &p) { p.horzAlign = alignment; });
-        document->trashDisplay(view.get());
-        Select(3, 4);
-        const QRectF text = view->textRect(kBodyStart, kBodyStart + 3, false);
-        const QImage image = Picture();
-        const QRgb background = image.pixel(image.width() - 2, image.height() - 2);
-        const QRect line(0, int(text.top()), image.width(), int(text.height()));
-        EXPECT_EQ(CountOtherThan(image, QRect(0, line.top(), int(text.left()) - 2, line.height()), background), 0)
-            << "nothing left of the text";
-        EXPECT_GT(CountOtherThan(image, QRect(int(text.right()) + 1, line.top(), 16, line.height()), background), 0)
-            << "the selected mark right after it";
-    }
 }

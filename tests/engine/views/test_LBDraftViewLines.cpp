@@ -43,7 +43,7 @@ TEST_F(LBDraftViewLinesTest, HomeAndEndStayOnTheLineOfTheCaret)
         SCOPED_TRACE(line);
         const int32_t start = starts[line];
         const int32_t end = std::min(starts[line + 1], paragraphEnd);
-        const QRectF inside = view->textRect(start + 2, start + 3, false);
+        const QRectF inside = view->textRect(kBodyStart + start + 2, kBodyStart + start + 3, false);
         Select(start + 2, start + 2);
         for (int press = 0; press < 3; ++press) {
             QTest::keyClick(view.get(), Qt::Key_End);
@@ -82,7 +82,7 @@ TEST_F(LBDraftViewLinesTest, EndThenReturnSplitsAtTheEndOfTheCaretsLine)
 TEST_F(LBDraftViewLinesTest, ClickBelowTheLastLineGoesToTheEndOfTheText)
 {
     Show(u"one\ntwo three\n");
-    const QRectF lastLine = view->textRect(4, 5, false);
+    const QRectF lastLine = view->textRect(kBodyStart + 4, kBodyStart + 5, false);
     const struct
     {
         const char *name;
@@ -99,7 +99,7 @@ TEST_F(LBDraftViewLinesTest, ClickBelowTheLastLineGoesToTheEndOfTheText)
         EXPECT_EQ(Selection(), Caret(13));
         const QRectF caret = view->caretRect();
         EXPECT_EQ(caret.top(), lastLine.top());
-        EXPECT_GT(caret.left(), view->textRect(12, 13, false).left());
+        EXPECT_GT(caret.left(), view->textRect(kBodyStart + 12, kBodyStart + 13, false).left());
     }
 }
 
@@ -109,6 +109,7 @@ TEST_F(LBDraftViewLinesTest, CtrlEndDrawsTheCaretOnlyAtTheEnd)
     for (int i = 0; i < 40; ++i)
         body += u"a line of its own\n";
     Show(body);
+    document->setActive(true);
     Select(3, 3);
     TurnOnSel(doc());
     const float before = pane()->selectState.caretPosition;
