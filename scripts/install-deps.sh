@@ -14,6 +14,8 @@ packages=(
     clang libclang-rt-14-dev lld
     libxml2-dev libxml2-utils shared-mime-info w3c-sgml-lib
     xvfb xauth
+    # The text view's X test types and clicks through the X server.
+    xdotool
     python3 zip unzip
     fonts-dejavu-core fonts-urw-base35 libfontconfig-dev
     qt6-image-formats-plugins libpoppler-qt6-dev libpoppler-cpp-dev

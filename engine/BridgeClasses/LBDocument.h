@@ -307,6 +307,9 @@ public:
     double maxDraftWidth() const;
     std::pair<int32_t, int32_t> paneRange(void *view) const;
     int32_t draftCpExtent(void *view, int32_t startCp);
+    // The farthest first line of the view's pane: the one from which the
+    // text's last line rests at the view's bottom (0 when all of it shows).
+    int32_t draftScrollLimit(void *view);
     // The display lines a scroll of delta points moves, 1 to 40.
     int32_t lineCountForDelta(double delta, void *view);
 

@@ -268,6 +268,14 @@ int32_t LBDocument::draftCpExtent(void *view, int32_t startCp)
     return std::max(lines->cpAtIndex(end) - first, 0);
 }
 
+int32_t LBDocument::draftScrollLimit(void *view)
+{
+    Pane *pane = paneForView(view);
+    if (!pane || pane->fullHeight)
+        return 0;
+    return std::max(LastPageStartDraft(m_lumaretDoc, pane), 0);
+}
+
 int32_t LBDocument::lineCountForDelta(double delta, void *view)
 {
     LumaretDoc *document = m_lumaretDoc;
@@ -397,10 +405,20 @@ void LBDocument::scrollDraft(void *view, int32_t position, int32_t unit, bool ve
     Pane *pane = paneForView(view);
     if (!pane)
         return;
-    if (vertical)
-        ScrollVertDraft(m_lumaretDoc, pane, position, unit);
-    else
+    if (!vertical) {
         TrashDraft(m_lumaretDoc, pane);
+        return;
+    }
+    // The text's last line rests at the view's bottom: scrolling goes no farther.
+    const int32_t last = pane->fullHeight ? kNoCp : LastPageStartDraft(m_lumaretDoc, pane);
+    const bool forward = unit == kScrollToCp ? false : position > 0;
+    if (last != kNoCp && unit == kScrollToCp)
+        position = std::min(position, last);
+    else if (last != kNoCp && forward && pane->displayStart >= last && pane->partialScroll == 0.0f)
+        return;
+    ScrollVertDraft(m_lumaretDoc, pane, position, unit);
+    if (last != kNoCp && forward && pane->displayStart > last)
+        ScrollVertDraft(m_lumaretDoc, pane, last, kScrollToCp);
 }
 
 void LBDocument::drawView(void *view, const QRectF &clip, QPainter *painter)

@@ -13,6 +13,7 @@
 #include "layout/draftScroll.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QInputMethod>
 #include <QPainter>
 #include <QPaintEvent>
@@ -38,7 +39,7 @@ constexpr int32_t kWheelUpPart = 3;
 constexpr int32_t kWheelRightPart = 2;
 constexpr int32_t kWheelLeftPart = 1;
 
-// A wheel step moves at least one line and never more than this many.
+// A wheel event moves at most this many lines.
 constexpr int32_t kMaxWheelLines = 40;
 // Horizontal scrolling moves by this many points a line, pages by multiples.
 constexpr double kHorizontalLine = 32.0;
@@ -46,13 +47,21 @@ constexpr double kHorizontalLine = 32.0;
 // so that a growing document does not make it jitter.
 constexpr double kKnobSlack = 1.1;
 
+// What the knob's proportion is taken of: vertically the farthest position
+// and what shows from there, horizontally the maximum.
+double Extent(const ScrollState &state, bool vertical)
+{
+    return vertical ? state.maxPosition + state.visiblePortion : state.maxPosition;
+}
+
 // Shows the position (a fraction of the travel) and a knob in proportion to
-// the visible share, which may not shrink while the maximum stays near the
+// the visible share, which may not shrink while the extent stays near the
 // one at which it was last taken.
-void _PositionScroller(ScrollState &state, double value)
+void _PositionScroller(ScrollState &state, double value, bool vertical)
 {
     BWScroller *scroller = state.scroller;
-    if (state.maxPosition == 0.0 || state.visiblePortion >= state.maxPosition) {
+    const double extent = Extent(state, vertical);
+    if (state.maxPosition == 0.0 || state.visiblePortion >= extent) {
         state.knobFraction = 0.0;
         state.maxForKnob = 0.0;
         if (scroller)
@@ -62,20 +71,20 @@ void _PositionScroller(ScrollState &state, double value)
     if (scroller)
         scroller->setDoubleValue(value);
     double proportion;
-    if (state.maxForKnob != 0.0 && std::max(state.maxForKnob, state.maxPosition) <=
-                                       kKnobSlack * std::min(state.maxForKnob, state.maxPosition)) {
-        proportion = std::max(state.visiblePortion / state.maxPosition, state.knobFraction);
+    if (state.maxForKnob != 0.0 && std::max(state.maxForKnob, extent) <= kKnobSlack * std::min(state.maxForKnob, extent)) {
+        proportion = std::max(state.visiblePortion / extent, state.knobFraction);
     } else {
-        state.maxForKnob = state.maxPosition;
-        proportion = state.visiblePortion / state.maxPosition;
+        state.maxForKnob = extent;
+        proportion = state.visiblePortion / extent;
     }
     state.knobFraction = std::min(proportion, 1.0);
     if (scroller)
         scroller->setKnobProportion(state.knobFraction);
 }
 
-// The farthest position of an axis: vertically the maximum, horizontally the
-// maximum less the visible extent.
+// The farthest position of an axis: vertically the maximum (the position at
+// which the text's end rests at the bottom), horizontally the maximum less the
+// visible extent.
 double Limit(const ScrollState &state, bool vertical)
 {
     return vertical ? state.maxPosition : std::max(state.maxPosition - state.visiblePortion, 0.0);
@@ -169,10 +178,10 @@ void LBDraftScrollView::setScrollPosition(double position, double maximum, doubl
     state.currentPosition = std::min(position, limit);
     // Stored anyway: the next report mends it.
     BW_ASSERT(maximum >= 0.0 && maximum >= position, "Bad scroll parameters");
-    if (limit != 0.0 && (!vertical || visible < limit)) {
+    if (limit != 0.0) {
         if (state.scroller)
             state.scroller->setEnabled(true);
-        _PositionScroller(state, state.currentPosition / limit);
+        _PositionScroller(state, state.currentPosition / limit, vertical);
     } else {
         state.currentPosition = 0.0;
         state.knobFraction = 0.0;
@@ -184,8 +193,8 @@ void LBDraftScrollView::setScrollPosition(double position, double maximum, doubl
     }
     // A report that only restates what is shown changes nothing; neither does
     // a new maximum while the old view did not reach the old end.
-    if (state.currentPosition == oldPosition &&
-        (maximum == oldMaximum || oldPosition + oldVisible < oldMaximum))
+    const double oldEnd = vertical ? oldPosition : oldPosition + oldVisible;
+    if (state.currentPosition == oldPosition && (maximum == oldMaximum || oldEnd < oldMaximum))
         return;
     redisplayDocument(vertical);
     if (LBScrollClient *scrollClient = client())
@@ -208,7 +217,7 @@ bool LBDraftScrollView::scrollState(ScrollState &state, double position)
     if (target == state.currentPosition)
         return false;
     state.currentPosition = target;
-    _PositionScroller(state, limit > 0.0 ? target / limit : 0.0);
+    _PositionScroller(state, limit > 0.0 ? target / limit : 0.0, vertical);
     // Input methods place their windows by character rectangles, which moved.
     QApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImAnchorRectangle);
     return true;
@@ -267,7 +276,7 @@ void LBDraftScrollView::scrollToBeginningOfDocument()
 
 void LBDraftScrollView::scrollToEndOfDocument()
 {
-    moveVertically(m_verticalState.maxPosition - m_verticalState.visiblePortion);
+    moveVertically(m_verticalState.maxPosition);
 }
 
 void LBDraftScrollView::autoScroll(int32_t part, bool vertical)
@@ -405,13 +414,19 @@ void LBDraftScrollView::wheelEvent(QWheelEvent *event)
     const QPointF delta = QPointF(event->angleDelta()) / 120.0;
     if (delta.x() != 0.0)
         autoScroll(delta.x() < 0.0 ? kWheelRightPart : kWheelLeftPart, false);
-    if (delta.y() != 0.0) {
-        LBScrollClient *scrollClient = client();
-        const int32_t lines = scrollClient ? scrollClient->lineCountForDelta(3.0 * delta.y()) : 1;
-        const int32_t part = delta.y() < 0.0 ? kWheelDownPart : kWheelUpPart;
-        for (int32_t i = std::clamp(lines, 1, kMaxWheelLines); i > 0; --i)
-            autoScroll(part, true);
-    }
+    // A notch scrolls the desktop's number of lines; a touchpad's pixels
+    // scroll a line per line height. Parts of a line add up.
+    const double pixels = event->pixelDelta().y();
+    if (pixels != 0.0)
+        m_wheelLines += pixels / std::max(QFontMetricsF(font()).lineSpacing(), 1.0);
+    else
+        m_wheelLines += delta.y() * QApplication::wheelScrollLines();
+    const int32_t lines = static_cast<int32_t>(std::clamp(std::trunc(m_wheelLines), double(-kMaxWheelLines),
+                                                          double(kMaxWheelLines)));
+    m_wheelLines = std::fmod(m_wheelLines, 1.0);
+    const int32_t part = lines < 0 ? kWheelDownPart : kWheelUpPart;
+    for (int32_t i = std::abs(lines); i > 0; --i)
+        autoScroll(part, true);
     event->accept();
 }
 

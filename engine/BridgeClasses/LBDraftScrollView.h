@@ -28,7 +28,7 @@ enum class ScrollerPart : int32_t {
 struct ScrollState {
     BWScroller *scroller = nullptr;  // none when the axis has no scroll bar
     double currentPosition = -1.0;   // -1 until the engine reports a position
-    double maxPosition = 0.0;
+    double maxPosition = 0.0;        // vertically the farthest position, 0 when all shows
     double visiblePortion = 0.0;
     double knobFraction = 0.0;       // the knob proportion last shown
     double maxForKnob = 0.0;         // the maximum at which it was last taken fresh
@@ -111,4 +111,5 @@ private:
     ScrollState m_verticalState;
     bool m_drawLineAbove = false;
     bool m_scrollDonePending = false;
+    double m_wheelLines = 0.0;  // the part of a line the wheel has moved, toward the start when positive
 };

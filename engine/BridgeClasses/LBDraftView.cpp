@@ -14,6 +14,7 @@
 #include "host/LumaretHost.h"
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
+#include "layout/draftLayout.h"
 #include "layout/locator.h"
 #include "panes/display.h"
 
@@ -59,6 +60,8 @@ LBDraftView::LBDraftView(QWidget *parent) : BWView(parent)
     m_tableHoverTimer.setSingleShot(true);
     m_tableHoverTimer.setInterval(750);
     connect(&m_tableHoverTimer, &QTimer::timeout, this, [this] { tableHovering(); });
+    m_autoScrollTimer.setInterval(50);
+    connect(&m_autoScrollTimer, &QTimer::timeout, this, [this] { autoScrollSelection(); });
     observeWindow();
 }
 
@@ -98,6 +101,42 @@ void LBDraftView::setDocument(LBDocument *document)
         QAccessibleEvent created(this, QAccessible::ObjectCreated);
         QAccessible::updateAccessibility(&created);
     }
+}
+
+double LBDraftView::pointScale() const
+{
+    return logicalDpiY() / 72.0 * m_zoomValue;
+}
+
+QRectF LBDraftView::pointRect() const
+{
+    const double scale = pointScale();
+    return QRectF(0.0, 0.0, width() / scale, height() / scale);
+}
+
+QPointF LBDraftView::toPoints(const QPointF &pixels) const
+{
+    return pixels / pointScale();
+}
+
+QRectF LBDraftView::toPixels(const QRectF &points) const
+{
+    const double scale = pointScale();
+    return QRectF(points.topLeft() * scale, points.size() * scale);
+}
+
+void LBDraftView::syncPointScale()
+{
+    Pane *shown = pane();
+    const float scale = static_cast<float>(pointScale());
+    if (!shown || shown->zoomValue == scale)
+        return;
+    shown->zoomValue = scale;
+    if (!shown->paneReady)
+        return;
+    TrashDraft(m_lumaretDoc, shown);
+    if (!shown->fullHeight)
+        CalculateLines(m_lumaretDoc, shown, nullptr);
 }
 
 Pane *LBDraftView::pane() const
@@ -141,15 +180,20 @@ void LBDraftView::paintEvent(QPaintEvent *event)
 {
     if (!pane() || !m_lumaretDoc)
         return;
+    syncPointScale();
     const QRectF rect = event->rect();
     QPainter painter(this);
     painter.save();
-    drawSetup(painter, rect);
     LumaretHost *host = CurrentLumaretHost();
     if (g_darkMode && g_lumaretConfig.allowDarkMode && host
         && IsPlainWhite(host->DocumentBackgroundKolor(m_lumaretDoc, pane())))
         painter.fillRect(rect, palette().color(QPalette::Base));
-    m_document->drawView(this, rect, &painter);
+    // The engine draws in points.
+    const double scale = pointScale();
+    painter.scale(scale, scale);
+    const QRectF points(rect.topLeft() / scale, rect.size() / scale);
+    drawSetup(painter, points);
+    m_document->drawView(this, points, &painter);
     painter.restore();
     if (std::isfinite(m_rulePosition.x())) {
         DrawRulerScaleLine(&painter, 0.0, height(), static_cast<float>(m_rulePosition.x() / m_zoomValue),
@@ -162,6 +206,7 @@ void LBDraftView::paintEvent(QPaintEvent *event)
 void LBDraftView::resizeEvent(QResizeEvent *event)
 {
     BWView::resizeEvent(event);
+    syncPointScale();
     setScrollLimits();
     if (m_document && shouldTrashOnResize())
         m_document->trashDisplay(this);
@@ -245,6 +290,7 @@ void LBDraftView::shutDown()
     m_viewService = nullptr;
     m_tableHoverTimer.stop();
     m_dragStartTimer.stop();
+    m_autoScrollTimer.stop();
     m_dragEvent.reset();
     m_selectionType = 0;
 }
@@ -254,7 +300,7 @@ void LBDraftView::forceCursorChange()
     if (!m_document || !isFirstResponder())
         return;
     PointLocator locator;
-    const LBCursor cursor = m_document->cursorForPoint(mapFromGlobal(QCursor::pos()), this, &locator);
+    const LBCursor cursor = m_document->cursorForPoint(toPoints(mapFromGlobal(QCursor::pos())), this, &locator);
     if (cursor != LBCursor::NoCursor)
         setCursor(CursorImage(cursor));
 }
@@ -273,11 +319,6 @@ void LBDraftView::scrollDraft(int32_t position, int32_t unit, bool vertical)
         m_document->scrollDraft(this, position, unit, vertical);
 }
 
-int32_t LBDraftView::lineCountForDelta(double delta)
-{
-    return m_document ? m_document->lineCountForDelta(delta, this) : 1;
-}
-
 QRectF LBDraftView::textRect(int32_t first, int32_t limit, bool wholeRange) const
 {
     Pane *shown = pane();
@@ -292,7 +333,7 @@ QRectF LBDraftView::textRect(int32_t first, int32_t limit, bool wholeRange) cons
         if (!GetRectContainingCp(&locator, false, &rect))
             return {};
         rect.setWidth(0.0);
-        return rect;
+        return toPixels(rect);
     }
     // Only laid-out lines have rectangles.
     const BWArrayCP *lines = shown->displayLines;
@@ -306,7 +347,7 @@ QRectF LBDraftView::textRect(int32_t first, int32_t limit, bool wholeRange) cons
             break;
         cp = lineLimit;
     }
-    return rect;
+    return rect.isNull() ? rect : toPixels(rect);
 }
 
 void LBDraftView::noteAccessibleCursor()

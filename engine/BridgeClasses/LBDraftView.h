@@ -73,6 +73,14 @@ public:
     int32_t zoomType() const { return m_zoomType; }
     void setZoomType(int32_t type) { m_zoomType = type; }
     double zoomValue() const { return m_zoomValue; }
+    // Pixels per point: the screen's logical resolution over 72 (1 on a
+    // 72-dpi screen) under the zoom. The engine lays out and locates in
+    // points; the view draws, takes the mouse and reports rectangles in pixels.
+    double pointScale() const;
+    // The view's rectangle in points, as the engine's host reports it.
+    QRectF pointRect() const;
+    QPointF toPoints(const QPointF &pixels) const;
+    QRectF toPixels(const QRectF &points) const;
     QPointF rulePosition() const { return m_rulePosition; }
     // Moves the ruler's drag guide; (NaN, NaN) hides it.
     void setRulePosition(const QPointF &position);
@@ -112,11 +120,12 @@ public:
     void shutDownTextInput();
     // Scrolls the selection start into view and answers the selection's rectangle.
     QRectF selectionAnchorRect();
-    // The caret's rectangle in view coordinates: zero width at the selection start.
+    // The caret's rectangle in view pixels: zero width at the selection
+    // start, after the last character of a line when the caret shows there.
     QRectF caretRect() const;
-    // The rectangle of the text from first to limit on its first line (on all
-    // its laid-out lines with wholeRange); a caret's, with no width, when the
-    // range is empty.
+    // The rectangle in view pixels of the text from first to limit on its
+    // first line (on all its laid-out lines with wholeRange); a caret's, with
+    // no width, when the range is empty.
     QRectF textRect(int32_t first, int32_t limit, bool wholeRange) const;
 
     // Commands: the standard text commands; nothing while the document is locked.
@@ -125,7 +134,6 @@ public:
 
     // LBScrollClient: the engine scrolls this view's pane.
     void scrollDraft(int32_t position, int32_t unit, bool vertical) override;
-    int32_t lineCountForDelta(double delta) override;
 
     // The flash of the selection.
     void flashSelection();
@@ -152,6 +160,8 @@ protected:
 
 private:
     bool isLocked() const;
+    // Gives the pane the view's point scale; a new scale lays the lines out anew.
+    void syncPointScale();
     bool isFirstResponder() const;
     void observeWindow();
     void invalidateDragRule();
@@ -172,6 +182,8 @@ private:
     void mouseDown(QMouseEvent *event, int clickCount);
     void startMouseSelection(const QPointF &point, Qt::KeyboardModifiers modifiers);
     void dragWaitOver();
+    // The drag's point again while it stays outside the view.
+    void autoScrollSelection();
     void tableHovering();
     void setBlockBlink(bool block);
     // Tells assistive technology where the caret went after an event.
@@ -204,4 +216,7 @@ private:
     bool m_initialClick = false;
     bool m_tableHover = false;
     QTimer m_tableHoverTimer;
+    // A drag held still outside the view keeps selecting and scrolling.
+    QTimer m_autoScrollTimer;
+    QPointF m_dragPoint;  // the drag's last point, in points
 };

@@ -162,7 +162,7 @@ int LBDraftViewAccessible::offsetAtPoint(const QPoint &point) const
     const Pane *pane = draftView()->pane();
     if (!pane)
         return -1;
-    const QPointF local = draftView()->mapFromGlobal(point);
+    const QPointF local = draftView()->toPoints(draftView()->mapFromGlobal(QPointF(point)));
     PointLocator locator;
     locator.doc = draftView()->lumaretDoc();
     locator.pane = const_cast<Pane *>(pane);

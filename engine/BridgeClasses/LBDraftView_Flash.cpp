@@ -51,6 +51,8 @@ void LBDraftView::drawFlash(QPainter &painter)
         return;
     painter.save();
     painter.setClipRect(m_flashRect);
-    m_document->drawView(this, m_flashRect, &painter);
+    const double scale = pointScale();
+    painter.scale(scale, scale);
+    m_document->drawView(this, QRectF(m_flashRect.topLeft() / scale, m_flashRect.size() / scale), &painter);
     painter.restore();
 }

@@ -140,7 +140,14 @@ QRectF LBDraftView::caretRect() const
     const Pane *shown = pane();
     if (!shown)
         return {};
-    const int32_t cp = m_markedText ? m_markedTextCp : shown->selectState.firstCp;
+    const SelectState &selection = shown->selectState;
+    const int32_t cp = m_markedText ? m_markedTextCp : selection.firstCp;
+    if (!m_markedText && selection.endOfLine && cp > 0 && cp == selection.limitCp) {
+        // A caret at the end of a line shows after its last character.
+        const QRectF last = textRect(cp - 1, cp, false);
+        if (!last.isNull())
+            return QRectF(last.right(), last.top(), 0.0, last.height());
+    }
     return textRect(cp, cp, false);
 }
 

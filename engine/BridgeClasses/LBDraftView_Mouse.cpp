@@ -60,7 +60,7 @@ void LBDraftView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void LBDraftView::mouseDown(QMouseEvent *event, int clickCount)
 {
-    const QPointF point = Floored(event->position());
+    const QPointF point = toPoints(Floored(event->position()));
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (!m_document || !pane() || (m_viewService && !m_viewService->mayRespond()))
         return;
@@ -158,7 +158,7 @@ void LBDraftView::dragWaitOver()
 
 void LBDraftView::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPointF point = Floored(event->position());
+    const QPointF point = toPoints(Floored(event->position()));
     if (!m_document || !pane())
         return;
     if (!(event->buttons() & Qt::LeftButton)) {
@@ -188,6 +188,21 @@ void LBDraftView::mouseMoveEvent(QMouseEvent *event)
     const QString status = m_document->continueSelection(point);
     if (!status.isEmpty() && m_viewService)
         m_viewService->setStatusMessage(status, false, true);
+    // Outside the view the selection goes on scrolling without moves.
+    m_dragPoint = point;
+    if (pointRect().contains(point))
+        m_autoScrollTimer.stop();
+    else if (!m_autoScrollTimer.isActive())
+        m_autoScrollTimer.start();
+}
+
+void LBDraftView::autoScrollSelection()
+{
+    if (!m_document || !pane() || m_selectionType == 0 || m_dragEvent || pointRect().contains(m_dragPoint)) {
+        m_autoScrollTimer.stop();
+        return;
+    }
+    m_document->continueSelection(m_dragPoint);
 }
 
 void LBDraftView::mouseReleaseEvent(QMouseEvent *event)
@@ -199,6 +214,7 @@ void LBDraftView::mouseReleaseEvent(QMouseEvent *event)
     // A change the press left open is closed.
     for (uint64_t open = m_document->changeLockCount(); open > 0; --open)
         m_document->documentDidChange();
+    m_autoScrollTimer.stop();
     if (m_selectionType == 0)
         return;
     if (m_dragEvent) {
@@ -230,7 +246,7 @@ void LBDraftView::tableHovering()
     PointLocator locator;
     locator.doc = m_lumaretDoc;
     locator.pane = pane();
-    const QPointF point = mapFromGlobal(QCursor::pos());
+    const QPointF point = toPoints(mapFromGlobal(QCursor::pos()));
     LocatePointInDoc(point.x(), point.y(), &locator, 4);
     if (locator.headerColumn >= 0) {
         setCursor(Qt::SplitVCursor);

@@ -3,8 +3,7 @@
 #include <cstdint>
 
 // What a text scroll view asks of the text view it holds: the engine scrolls
-// the view's pane, and the view knows how far a wheel movement reaches. The
-// text view implements it by handing the requests to its document's display
+// the view's pane. The text view implements it by handing the requests to its document's display
 // group for its own pane.
 class LBScrollClient
 {
@@ -15,6 +14,4 @@ public:
     // the position's sign, 2 to the position (a cp vertically, points
     // horizontally).
     virtual void scrollDraft(int32_t position, int32_t unit, bool vertical) = 0;
-    // The number of display lines a wheel movement of delta points moves.
-    virtual int32_t lineCountForDelta(double delta) = 0;
 };

@@ -26,15 +26,16 @@ LBDraftView *ViewOf(const Pane *pane)
 
 } // namespace
 
+// The engine works in points, the view in pixels.
 QRectF DraftViewHost::ViewRectForPane(LumaretDoc *, Pane *pane)
 {
     LBDraftView *shown = ViewOf(pane);
-    return shown ? QRectF(shown->rect()) : QRectF();
+    return shown ? shown->pointRect() : QRectF();
 }
 
 QRectF DraftViewHost::VisibleRectForPane(void *shown, bool)
 {
-    return shown ? QRectF(ViewOf(shown)->rect()) : QRectF();
+    return shown ? ViewOf(shown)->pointRect() : QRectF();
 }
 
 bool DraftViewHost::ViewIsFocused(void *shown)
@@ -57,23 +58,25 @@ void DraftViewHost::InvalView(Pane *pane)
 void DraftViewHost::InvalViewRect(Pane *pane, const QRectF &rect)
 {
     if (LBDraftView *shown = ViewOf(pane))
-        shown->update(rect.toAlignedRect());
+        shown->update(shown->toPixels(rect).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
-// The container's vertical axis counts cps: the first one shown, of the
-// user's text, with as many visible as the window's lines hold.
-int32_t DraftViewHost::NoteNewScrollPosition(LumaretDoc *document, Pane *pane)
+// The container's vertical axis counts cps: the first one shown, up to the
+// first of the last window's lines, with as many visible as the window's
+// lines hold.
+int32_t DraftViewHost::NoteNewScrollPosition(LumaretDoc *, Pane *pane)
 {
     LBDraftView *shown = ViewOf(pane);
     if (!shown || shown != view || !scrollView || !shown->document())
         return 0;
-    int32_t visible = shown->document()->draftCpExtent(shown, pane->displayStart);
-    // The cps before the first visible one are never scrolled to: when the
-    // window shows the text from there to its end, it shows everything.
-    const int32_t first = FirstVisibleCp(document);
-    if (pane->displayStart <= first && first + visible >= document->userLength)
-        visible = document->userLength;
-    scrollView->setScrollPosition(pane->displayStart, document->userLength, visible, true);
+    LBDocument *document = shown->document();
+    const int32_t visible = document->draftCpExtent(shown, pane->displayStart);
+    // 0 when the window shows all of the text.
+    const int32_t limit = document->draftScrollLimit(shown);
+    if (limit == 0)
+        scrollView->setScrollPosition(0, 0, visible, true);
+    else
+        scrollView->setScrollPosition(pane->displayStart, std::max(limit, pane->displayStart), visible, true);
     return 0;
 }
 

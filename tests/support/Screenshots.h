@@ -52,7 +52,7 @@ inline QImage SettledScreenshot(const QWidget &window)
 // anew from it.
 inline void ExpectLikeReference(const QImage &shot, const QString &reference, const QString &actual)
 {
-    QDir().mkpath(QFileInfo(actual).path());
+    QDir().mkpath(QFileInfo(actual).absolutePath());
     ASSERT_TRUE(shot.save(actual));
     if (qEnvironmentVariableIntValue("QUILO_UPDATE_REFERENCE_IMAGES") == 1) {
         ASSERT_TRUE(shot.save(reference));

@@ -16,6 +16,7 @@
 #include "panes/selectionShow.h"
 #include "tables/table.h"
 #include "document/textFetch.h"
+#include "text/clusters.h"
 #include "text/typingHistory.h"
 #include "edit/undoRecord.h"
 #include "text/words.h"
@@ -51,7 +52,7 @@ bool RangeAtInsertionPoint(LumaretDoc *document, int32_t cp, bool forward, DocRa
                 return false;
         }
         const int32_t visible = _VisibleCpCore(document, nullptr, cp, true, false);
-        *range = {document, cp, visible + 1};
+        *range = {document, cp, std::max(NextClusterBoundary(document, visible), visible + 1)};
         return true;
     }
     if (cp == 0)
@@ -59,7 +60,8 @@ bool RangeAtInsertionPoint(LumaretDoc *document, int32_t cp, bool forward, DocRa
     const int32_t previous = _VisibleCpCore(document, nullptr, cp - 1, false, false);
     if (previous >= cp || previous < FirstVisibleCp(document))
         return false;
-    *range = {document, previous, previous + 1};
+    const int32_t start = std::max(BackspaceStart(document, previous + 1), FirstVisibleCp(document));
+    *range = {document, std::min(start, previous), previous + 1};
     return true;
 }
 

@@ -29,13 +29,6 @@ float LineLeft(const Pane *pane, const QRectF &view)
     return static_cast<float>(view.left() + pane->lineLeftEdge / pane->zoomValue);
 }
 
-float TopMargin(const LumaretDoc *document, const Pane *pane)
-{
-    if (!g_lumaretConfig.textMargins && document->docType != 1)
-        return 0.0f;
-    return g_lumaretConfig.textMarginHeight / pane->zoomValue;
-}
-
 // The table entry of the line just formatted, its top at y.
 DisplayLine LineRecord(const FormatLineState &state, float x, float y)
 {
@@ -214,6 +207,14 @@ uint64_t MoveLinesTogether(BWArrayCP *lines, uint64_t index, const DisplayLine &
 
 }  // namespace
 
+float DraftTopMargin(const LumaretDoc *document, const Pane *pane)
+{
+    if (!g_lumaretConfig.textMargins && document->docType != 1)
+        return 0.0f;
+    return g_lumaretConfig.textMarginHeight / pane->zoomValue;
+}
+
+
 std::unique_ptr<BWArrayCP> NewDisplayLineTable(int32_t maxCp)
 {
     std::unique_ptr<BWArrayCP> lines =
@@ -364,7 +365,7 @@ bool CalculateLines(LumaretDoc *document, Pane *pane, uint64_t *count)
     LumaretHost *host = CurrentLumaretHost();
     const QRectF view = host ? host->ViewRectForPane(document, pane) : QRectF();
     DisplayLine previous{};
-    previous.frame[1] = static_cast<float>(view.top() + TopMargin(document, pane));
+    previous.frame[1] = static_cast<float>(view.top() + DraftTopMargin(document, pane));
     int32_t cp = pane->displayStart;
     {
         const ListCountPass pass;
@@ -446,7 +447,7 @@ void InvalAfterEditDraft(LumaretDoc *document, Pane *pane)
     float top = pane->fullHeight ? static_cast<float>(view.top())
                                  : static_cast<float>(view.top() - pane->partialScroll);
     const float bottomLimit = pane->fullHeight ? 1e9f : static_cast<float>(view.bottom());
-    top = static_cast<float>(top + TopMargin(document, pane));
+    top = static_cast<float>(top + DraftTopMargin(document, pane));
     const DisplayLine last = lines->valueAt<DisplayLine>(lines->count() - 1);
     double oldBottom = last.invalid ? -1.0 : last.frame[1] + last.frame[3];
 

@@ -27,6 +27,9 @@ std::unique_ptr<BWArrayCP> NewDisplayLineTable(int32_t maxCp);
 // document ignores its margins, else the paper width less the margins.
 int32_t DraftWidth(LumaretDoc *document, Pane *pane);
 
+// The space above a pane's first line (points).
+float DraftTopMargin(const LumaretDoc *document, const Pane *pane);
+
 // A line start as displayStart and the table keep it: 0 for the first visible
 // line, whatever hidden text (the chapter's stories) comes before it.
 int32_t StoredLineStart(LumaretDoc *document, int32_t lineStart);

@@ -281,6 +281,41 @@ int32_t _PrecedingPageCpCore(LumaretDoc *document, Pane *pane, int32_t startCp, 
     return answer;
 }
 
+int32_t LastPageStartDraft(LumaretDoc *document, Pane *pane)
+{
+    pane = pane ? pane : CurrentPane(document);
+    FormatLineState state;
+    if (!pane || document->userLength <= 0 || !InitFormatLine(document, pane, &state, kDraftLines))
+        return kNoCp;
+    const float room = static_cast<float>(ViewRect(document, pane).height()) - DraftTopMargin(document, pane);
+    const int32_t top = FirstVisibleCpInPara(document, pane, 0);
+    std::unique_ptr<BWArrayCP> heights;
+    int32_t answer = kNoCp;
+    float used = 0.0f;
+    bool full = false;
+    // Paragraph by paragraph from the end, its lines from the last, while they fit.
+    for (int32_t limit = document->userLength; !full;) {
+        float total = 0.0f;
+        const int32_t first = _GetParaLineHeights(document, pane, limit - 1, limit, &state, &total, &heights);
+        if (first == kNoCp || first >= limit)
+            break;
+        for (uint64_t k = heights->count(); k-- > 0;) {
+            const float height = heights->valueAt<float>(k);
+            if (answer != kNoCp && used + height > room) {
+                full = true;
+                break;
+            }
+            used += height;
+            answer = heights->cpAtIndex(k);
+        }
+        if (first <= top)
+            break;
+        limit = first;
+    }
+    _ReleaseLineRuns(&state);
+    return answer == kNoCp ? kNoCp : StoredLineStart(document, answer);
+}
+
 void ScrollVertDraft(LumaretDoc *document, Pane *pane, int32_t amount, int32_t unit)
 {
     pane = pane ? pane : CurrentPane(document);

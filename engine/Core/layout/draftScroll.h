@@ -19,6 +19,11 @@ inline constexpr int32_t kScrollPages = 1;  // any other value scrolls by pages 
 // the cp's caret rectangle into view instead.
 void ScrollVertDraft(LumaretDoc *document, Pane *pane, int32_t amount, int32_t unit);
 
+// The farthest line a windowed pane may start at: the first of the lines
+// that rest at the view's bottom with the text's last line (stored as
+// displayStart keeps it); kNoCp when nothing can be laid out.
+int32_t LastPageStartDraft(LumaretDoc *document, Pane *pane);
+
 // The distance one partial scroll moves inside a tall line, 0 when the line is
 // not scrolled partially.
 float _TallLinePartialScroll(LumaretDoc *document, Pane *pane, int32_t cp, float height);

@@ -73,6 +73,36 @@ void FetchParagraph(FormatLineState *state, LineCursor *cursor, int32_t cp)
     cursor->paragraphEnd = cursor->paragraph.limitCp;
 }
 
+// Whether the paragraph's first strong character is right-to-left: such a
+// paragraph starts at the right. Only its first units are looked at.
+bool StartsRightToLeft(const LumaretDoc *document, const DocRange &paragraph)
+{
+    constexpr int32_t kLookedAt = 256;
+    const QString text = RawTextString(document, paragraph.firstCp,
+                                       std::min(paragraph.limitCp, paragraph.firstCp + kLookedAt));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t character = text.at(i).unicode();
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size())
+            character = QChar::surrogateToUcs4(text.at(i), text.at(++i));
+        switch (QChar::direction(character)) {
+        case QChar::DirL:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirLRI:
+            return false;
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 bool KeepsTogether(const ParaProperties &paragraph)
 {
     return paragraph.keepWithNext || paragraph.keepLinesTogether || paragraph.topOfPage
@@ -436,17 +466,24 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
     FetchParagraph(state, cursor.get(), firstCp);
     _AdjustParaProps(state, cursor.get(), true);
 
-    // Edges.
+    // Edges. The stored left indent and first-line indent belong to the
+    // start edge, the right indent to the end edge: the right and the left
+    // of a right-to-left paragraph.
     const ParaProperties &paragraph = *cursor->para;
     const bool firstLine = firstCp <= cursor->paragraphFirstVisibleCp;
-    int32_t left = paragraph.leftIndent;
+    cursor->rightToLeft = state->breakKind == kBreakOrdinary && StartsRightToLeft(document, cursor->paragraph);
+    int32_t start = paragraph.leftIndent;
     if (firstLine) {
-        left = std::max(0, paragraph.leftIndent + paragraph.firstIndent);
+        start = std::max(0, paragraph.leftIndent + paragraph.firstIndent);
         state->keepTogether = KeepsTogether(paragraph);
     }
+    const int32_t left = cursor->rightToLeft ? paragraph.rightIndent : start;
+    const int32_t right = cursor->rightToLeft ? start : paragraph.rightIndent;
     state->leftEdge = left / float(kEmuPerPoint);
-    cursor->rightLimit = (width - paragraph.rightIndent) / float(kEmuPerPoint);
-    state->hangingX = (paragraph.leftIndent + std::min(0, paragraph.firstIndent)) / float(kEmuPerPoint);
+    cursor->rightLimit = (width - right) / float(kEmuPerPoint);
+    state->hangingX = cursor->rightToLeft
+                          ? state->leftEdge
+                          : (paragraph.leftIndent + std::min(0, paragraph.firstIndent)) / float(kEmuPerPoint);
     state->rightBound = std::max(cursor->rightLimit, std::max(state->hangingX, state->leftEdge) + 36.0f);
     _ApplyParagraphBorder(state, cursor.get());
     cursor->penX = cursor->contentEnd = state->leftEdge;

@@ -173,6 +173,14 @@ void _ReleaseLineRuns(FormatLineState *state);
 // the character there in width when asked.
 float LineXFromCpCore(const FormatLineState &state, int32_t cp, float *width);
 
+// The spans (from the line's left edge, left to right, touching ones joined)
+// that the cps first..limit cover on a formatted line: one per visual run
+// where right-to-left and left-to-right text mix.
+std::vector<std::pair<float, float>> LineSpansOfCps(const FormatLineState &state, int32_t first, int32_t limit);
+
+// Whether a text segment of the formatted line holds right-to-left text.
+bool LineHoldsRightToLeft(const FormatLineState &state);
+
 // The sort order of runs: by kind class, then order; true when a sorts after b.
 bool _CompareLineRuns(const LineRun &a, const LineRun &b);
 

@@ -43,6 +43,7 @@ struct LineCursor
     bool noWrap = false;
     bool endMarksAllowed = true;
     bool highlightSelection = false;
+    bool rightToLeft = false;  // the paragraph starts at the right
     int64_t openSegment = -1;  // index of the open text segment in runs
     int32_t lineFirstVisibleCp = 0;
     int32_t knotEnd = kNoCp;  // end of the knot being shown

@@ -167,7 +167,11 @@ void Justify(FormatLineState *state, LineCursor *cursor)
 
 void Align(FormatLineState *state, LineCursor *cursor, bool mayJustify)
 {
-    const int32_t alignment = cursor->para->horzAlign;
+    // Left and right alignment are to the start and end edge: a right-to-left
+    // paragraph's "left" is its right. Its unjustified last line goes right.
+    int32_t alignment = cursor->para->horzAlign;
+    if (cursor->rightToLeft && (alignment == 0 || alignment == 3 || (alignment == 2 && !mayJustify)))
+        alignment = alignment == 3 ? 0 : 3;
     const float room = cursor->rightLimit - cursor->contentEnd;
     if (alignment == 1) {
         state->leftEdge += room / 2;
@@ -183,6 +187,26 @@ void Align(FormatLineState *state, LineCursor *cursor, bool mayJustify)
 void AddHighlightRun(FormatLineState *state, const LineCursor &cursor, uint32_t kind, int32_t from,
                      int32_t to, float extra, float minimum)
 {
+    if (LineHoldsRightToLeft(*state)) {
+        // One run per visual stretch of the range; the end mark's part after the line's content.
+        std::vector<std::pair<float, float>> spans = LineSpansOfCps(*state, from, to);
+        if (extra > 0) {
+            const float end = LineXFromCpCore(*state, state->limitCp, nullptr);
+            spans.emplace_back(end, end + extra);
+        }
+        if (spans.empty()) {
+            const float x = LineXFromCpCore(*state, from, nullptr);
+            spans.emplace_back(x, x + minimum);
+        }
+        for (const auto &span : spans) {
+            if (span.second <= span.first)
+                continue;
+            LineRun &run = _AddRun(state, cursor, kind, from, to);
+            run.x = span.first;
+            run.width = span.second - span.first;
+        }
+        return;
+    }
     const float x = LineXFromCpCore(*state, from, nullptr);
     float width = LineXFromCpCore(*state, to, nullptr) - x + extra;
     if (width == 0)
@@ -296,7 +320,8 @@ void PositionRuns(FormatLineState *state, const LineCursor &cursor, float leftEd
             break;
         case kRunMark:
             if (run.firstCp == state->limitCp - 1 && EndedAtLineEnd(state->stopCode)) {
-                run.x = cursor.contentEnd - state->leftEdge;
+                // After the content, which alignment moved with the left edge.
+                run.x = cursor.contentEnd - leftEdgeBefore;
                 run.width = kEndMarkWidth;
             } else {
                 run.x = LineXFromCpCore(*state, run.firstCp, &run.width);
@@ -444,11 +469,45 @@ void _FinishLine(FormatLineState *state, LineCursor *cursor, bool lastLine, bool
     BW_ASSERT(state->limitCp > state->firstCp, "No advance", (void)0);
 }
 
+namespace {
+
+// The string index of cp in a segment that holds it (fitCount at or past its
+// last cp), and the index after its entry's character.
+int32_t SegmentIndexOfCp(const LineSegment &segment, int32_t cp, int32_t *after)
+{
+    for (auto entry = segment.entries.rbegin(); entry != segment.entries.rend(); ++entry) {
+        if (entry->firstCp < 0 || entry->firstCp > cp)
+            continue;
+        const auto next = entry.base();
+        const int32_t entryEnd = next != segment.entries.end() ? static_cast<int32_t>(next->stringOffset)
+                                                               : static_cast<int32_t>(segment.fitCount);
+        const int32_t index = cp >= entry->limitCp ? static_cast<int32_t>(segment.fitCount)
+                                                   : static_cast<int32_t>(entry->stringOffset) + (cp - entry->firstCp);
+        if (after)
+            *after = entry->limitCp - entry->firstCp == 1 ? entryEnd : index + 1;
+        return index;
+    }
+    return -1;
+}
+
+// Whether the next content run after runs[i] starts at cp.
+bool NextContentRunStartsAt(const FormatLineState &state, std::size_t i, int32_t cp)
+{
+    for (++i; i < state.runs.size(); ++i) {
+        if (IsContentRun(state.runs[i].kind))
+            return state.runs[i].firstCp == cp;
+    }
+    return false;
+}
+
+} // namespace
+
 float LineXFromCpCore(const FormatLineState &state, int32_t cp, float *width)
 {
     float running = 0;
     bool anyRun = false;
-    for (const LineRun &run : state.runs) {
+    for (std::size_t i = 0; i < state.runs.size(); ++i) {
+        const LineRun &run = state.runs[i];
         if (!IsContentRun(run.kind))
             continue;
         if (!anyRun && run.firstCp > cp) {
@@ -469,34 +528,71 @@ float LineXFromCpCore(const FormatLineState &state, int32_t cp, float *width)
             continue;
         }
         const LineSegment &segment = *run.segment;
-        if (run.firstCp < 0 || cp >= run.limitCp || cp < run.firstCp) {
+        // After right-to-left text its logical end may lie inside the segment.
+        const bool endInside = segment.rightToLeft && cp == run.limitCp && run.firstCp >= 0
+                               && !NextContentRunStartsAt(state, i, cp);
+        if (run.firstCp < 0 || (cp >= run.limitCp && !endInside) || cp < run.firstCp) {
             if (run.firstCp > cp)
                 break;
             running += run.width;
             continue;
         }
-        // The entry that holds the cp, from the last.
-        for (auto entry = segment.entries.rbegin(); entry != segment.entries.rend(); ++entry) {
-            if (entry->firstCp < 0 || entry->firstCp > cp)
-                continue;
-            const bool oneCp = entry->limitCp - entry->firstCp == 1;
-            const auto next = entry.base();
-            const int32_t entryEnd = next != segment.entries.end() ? static_cast<int32_t>(next->stringOffset)
-                                                                   : static_cast<int32_t>(segment.fitCount);
-            const int32_t index = cp >= entry->limitCp
-                                      ? static_cast<int32_t>(segment.fitCount)
-                                      : static_cast<int32_t>(entry->stringOffset) + (cp - entry->firstCp);
-            const float x = index == 0 ? 0.0f : PositionOfLineSegmentIndex(segment, index);
-            if (width) {
-                const int32_t after = oneCp ? entryEnd : index + 1;
-                *width = cp == run.limitCp - 1 ? run.width - x
-                                               : PositionOfLineSegmentIndex(segment, after) - x;
-            }
-            return running + x;
+        int32_t after = 0;
+        const int32_t index = SegmentIndexOfCp(segment, cp, &after);
+        if (index < 0) {
+            running += run.width;
+            continue;
         }
-        running += run.width;
+        const float x = index == 0 && !segment.rightToLeft ? 0.0f : PositionOfLineSegmentIndex(segment, index);
+        if (width) {
+            const float next = cp == run.limitCp - 1 && !segment.rightToLeft
+                                   ? run.width
+                                   : PositionOfLineSegmentIndex(segment, after);
+            *width = std::abs(next - x);
+        }
+        return running + x;
     }
     if (width)
         *width = EndedAtLineEnd(state.stopCode) ? kEndMarkWidth : 0.0f;
     return running;
+}
+
+std::vector<std::pair<float, float>> LineSpansOfCps(const FormatLineState &state, int32_t first, int32_t limit)
+{
+    std::vector<std::pair<float, float>> spans;
+    float running = 0;
+    for (const LineRun &run : state.runs) {
+        if (!IsContentRun(run.kind))
+            continue;
+        if (run.firstCp >= 0 && run.firstCp < limit && run.limitCp > first) {
+            if (run.kind == kRunSegment && run.segment) {
+                const LineSegment &segment = *run.segment;
+                const int32_t from = std::max(SegmentIndexOfCp(segment, std::max(first, run.firstCp), nullptr), 0);
+                const int32_t to = SegmentIndexOfCp(segment, std::min(limit, run.limitCp), nullptr);
+                for (const auto &span : LineSegmentSpans(segment, from, to))
+                    spans.emplace_back(running + span.first, running + span.second);
+            } else {
+                spans.emplace_back(running, running + run.width);
+            }
+        }
+        running += run.width;
+    }
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<float, float>> joined;
+    for (const auto &span : spans) {
+        if (!joined.empty() && span.first <= joined.back().second + 0.01f)
+            joined.back().second = std::max(joined.back().second, span.second);
+        else
+            joined.push_back(span);
+    }
+    return joined;
+}
+
+bool LineHoldsRightToLeft(const FormatLineState &state)
+{
+    for (const LineRun &run : state.runs) {
+        if (run.kind == kRunSegment && run.segment && run.segment->rightToLeft)
+            return true;
+    }
+    return false;
 }

@@ -11,9 +11,11 @@
 #include "layout/segmentShaping.h"
 
 #include <QPainter>
+#include <QGlyphRun>
 #include <QTextBoundaryFinder>
 #include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -134,6 +136,31 @@ float ExpansionBefore(const LineSegment &segment, int32_t index)
     if (segment.expansion.empty() || index <= 0)
         return 0.0f;
     return segment.expansion[std::min<std::size_t>(static_cast<std::size_t>(index), segment.expansion.size() - 1)];
+}
+
+// Whether the first count units hold a right-to-left character (or an
+// embedding or override that starts right-to-left text).
+bool HoldsRightToLeft(const QString &text, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (unit < 0x0590)
+            continue;
+        char32_t character = unit;
+        if (QChar::isHighSurrogate(unit) && i + 1 < count && text.at(i + 1).isLowSurrogate())
+            character = QChar::surrogateToUcs4(unit, text.at(++i).unicode());
+        switch (QChar::direction(character)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
 }
 
 // The x of a string index on the segment's measured line.
@@ -276,8 +303,16 @@ bool EndLineSegment(float available, LineRun *run, int32_t lineFirstCp)
     }
     if (layout)
         segment.expansion = ExpansionOffsets(*layout, b);
-    run->width = LineX(segment, line, b);
-    segment.trailingWhite = run->width - LineX(segment, line, LastInkIndex(shown, b));
+    segment.rightToLeft = HoldsRightToLeft(shown, b);
+    if (segment.rightToLeft) {
+        // The logical end of right-to-left text lies inside the line: its
+        // width is the line's advance.
+        run->width = static_cast<float>(line.horizontalAdvance()) + ExpansionBefore(segment, b);
+        segment.trailingWhite = static_cast<float>(line.horizontalAdvance() - line.naturalTextWidth());
+    } else {
+        run->width = LineX(segment, line, b);
+        segment.trailingWhite = run->width - LineX(segment, line, LastInkIndex(shown, b));
+    }
     segment.ascent = static_cast<float>(line.ascent());
     segment.descent = static_cast<float>(line.descent()) + 0.5f
                       + (segment.ignoreLeading ? 0.0f : static_cast<float>(std::max(0.0, line.leading())));
@@ -328,12 +363,45 @@ void FreeLineSegment(LineRun *run)
 
 float PositionOfLineSegmentIndex(const LineSegment &segment, int32_t index)
 {
-    if ((!segment.line && !segment.shared) || index <= 0)
+    // Index 0 is the left end, except where right-to-left text may put it elsewhere.
+    if ((!segment.line && !segment.shared) || index < 0 || (index == 0 && !segment.rightToLeft))
         return 0.0f;
     const QTextLine line = segment.line ? FirstLine(*segment.line) : segment.shared->lineAt(segment.sharedLine);
     if (!line.isValid())
         return 0.0f;
     return LineX(segment, line, std::min(index, static_cast<int32_t>(segment.fitCount)));
+}
+
+std::vector<std::pair<float, float>> LineSegmentSpans(const LineSegment &segment, int32_t first, int32_t limit)
+{
+    std::vector<std::pair<float, float>> spans;
+    first = std::max(first, 0);
+    limit = std::min(limit, static_cast<int32_t>(segment.fitCount));
+    if (first >= limit)
+        return spans;
+    if (!segment.rightToLeft || (!segment.line && !segment.shared)) {
+        spans.emplace_back(PositionOfLineSegmentIndex(segment, first), PositionOfLineSegmentIndex(segment, limit));
+        return spans;
+    }
+    const QTextLine line = segment.line ? FirstLine(*segment.line) : segment.shared->lineAt(segment.sharedLine);
+    if (!line.isValid())
+        return spans;
+    // The typesetter's glyph runs of the range: one per visual run, each
+    // spanning the advances of its glyphs.
+    for (const QGlyphRun &run : line.glyphRuns(segment.sharedOffset + first, limit - first)) {
+        const QRectF bounds = run.boundingRect();
+        spans.emplace_back(static_cast<float>(bounds.left()) + ExpansionBefore(segment, first),
+                           static_cast<float>(bounds.right()) + ExpansionBefore(segment, first));
+    }
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<float, float>> joined;
+    for (const auto &span : spans) {
+        if (!joined.empty() && span.first <= joined.back().second + 0.01f)
+            joined.back().second = std::max(joined.back().second, span.second);
+        else
+            joined.push_back(span);
+    }
+    return joined;
 }
 
 int32_t IndexOfLineSegmentX(const LineSegment &segment, float x, bool characterHit)

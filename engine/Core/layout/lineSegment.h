@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -57,6 +58,9 @@ struct LineSegment
     bool shadow = false;
     bool isPrefix = false;
     bool ignoreLeading = false;
+    // The measured text holds right-to-left characters: its caret positions
+    // and the spans of its characters follow the typesetter's visual order.
+    bool rightToLeft = false;
     uint32_t underline = 0;
 };
 
@@ -82,9 +86,15 @@ void JustifyLineSegment(float width, LineRun *segment);
 // Releases the segment's text, line and entries.
 void FreeLineSegment(LineRun *segment);
 
-// The x offset of a string index in a segment's measured line; 0 for index 0
-// or no line, the line's width at or past its end.
+// The x offset of a string index in a segment's measured line (the caret's
+// place, in visual order); 0 for no line or index 0 of left-to-right text,
+// the line's width at or past its end.
 float PositionOfLineSegmentIndex(const LineSegment &segment, int32_t index);
+
+// The spans (from the segment's left, left to right, touching ones joined)
+// that the string indexes first..limit of a measured segment cover: one per
+// visual run of right-to-left and left-to-right text.
+std::vector<std::pair<float, float>> LineSegmentSpans(const LineSegment &segment, int32_t first, int32_t limit);
 
 // The string index of a segment's measured line at x (from the segment's
 // left): the caret position nearest x, or with characterHit the one before the

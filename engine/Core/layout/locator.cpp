@@ -16,6 +16,7 @@
 #include <QTextLine>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -256,7 +257,12 @@ bool LocatePointInDoc(double x, double y, PointLocator *locator, uint32_t option
     } else {
         if (locator->zone == kZoneUndecided)
             locator->zone = kZoneBelow;
-        if (count > 0) {
+        if (count > 0 && lines->cpAtIndex(count) >= document->userLength
+            && lines->cpAtIndex(count - 1) < document->userLength - 1) {
+            // Below the text's last line: its end, as right of a line's end.
+            locator->lineIndex = static_cast<int32_t>(count - 1);
+            CpFromLineX(std::numeric_limits<float>::max(), y - LineFrame(lines, count - 1).top(), locator, false);
+        } else if (count > 0) {
             locator->lineIndex = static_cast<int32_t>(count - 1);
             const int32_t from = std::min(lines->cpAtIndex(count - 1), document->userLength - 1);
             locator->cp = _VisibleCpCore(document, pane, from, false, false);

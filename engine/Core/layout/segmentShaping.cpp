@@ -259,7 +259,8 @@ std::unique_ptr<QTextLayout> NewSegmentLayout(const QString &text, const QFont &
     layout->setFormats(formats);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setAlignment(Qt::AlignLeft);
+    // Left also for right-to-left text: the line formatter places the segment.
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
     return layout;

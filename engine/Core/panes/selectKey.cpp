@@ -20,6 +20,7 @@
 #include "properties/brush.h"
 #include "properties/propertyFetch.h"
 #include "tables/tableMoves.h"
+#include "text/clusters.h"
 #include "text/typingHistory.h"
 #include "text/words.h"
 
@@ -92,6 +93,13 @@ void Extend(LumaretDoc *document, Pane *pane, int32_t target, bool anchorAtFirst
     NoteSelectionChanged(document);
 }
 
+// The cp whose display line holds a selection end: a caret shown at the end
+// of a line belongs to that line, not to the one its cp starts.
+int32_t LineHoldingEnd(const SelectState &selection, int32_t cp)
+{
+    return IsInsertionPoint(selection) && selection.endOfLine && cp > 0 ? cp - 1 : cp;
+}
+
 void SelectCaret(LumaretDoc *document, int32_t cp, bool endOfLine = false)
 {
     SelectCpsCore(document, cp, cp, true, endOfLine);
@@ -147,7 +155,8 @@ void MoveLeft(LumaretDoc *document, Pane *pane, uint32_t modifiers)
             }
             if (IsInsertionPoint(selection) && selection.firstCp <= firstVisible)
                 return;
-            int32_t target = IsInsertionPoint(selection) ? selection.firstCp - 1 : selection.firstCp;
+            int32_t target = IsInsertionPoint(selection) ? PreviousClusterBoundary(document, selection.firstCp)
+                                                         : selection.firstCp;
             if (modifiers & kModCommand) {
                 target = _StartOfRealText(document, target, firstVisible);
                 target = SafeMoveCp(document, target, kNoCp, kMoveBackward);
@@ -169,7 +178,7 @@ void MoveLeft(LumaretDoc *document, Pane *pane, uint32_t modifiers)
             }
         }
         const MovingEnd end = ChooseMovingEnd(selection, kMoveLeft, modifiers);
-        int32_t step = (end.first ? selection.firstCp : selection.limitCp) - 1;
+        int32_t step = PreviousClusterBoundary(document, end.first ? selection.firstCp : selection.limitCp);
         if (selection.units == kUnitWords)
             step = _StartOfRealText(document, step, firstVisible);
         else if (selection.units == kUnitSentences)
@@ -189,14 +198,13 @@ void MoveLeft(LumaretDoc *document, Pane *pane, uint32_t modifiers)
         if (target == selection.firstCp)
             target = SentenceStart(document, selection.firstCp - 1);
     } else {
-        DocRange table{document, selection.firstCp, selection.firstCp};
-        if (CpIsWithinKnot(document, selection.firstCp, kKnotTable, &table, false)) {
-            target = LineEdgeInTable(document, pane, selection.firstCp, nullptr, nullptr, 0);
-        } else {
-            target = DraftLineStart(document, pane, selection.firstCp, 0);
-            if (target == selection.firstCp && target > firstVisible)
-                target = DraftLineStart(document, pane, selection.firstCp - 1, 0);
-        }
+        // The start of the line the caret shows on; a caret already there stays.
+        const int32_t onLine = LineHoldingEnd(selection, selection.firstCp);
+        DocRange table{document, onLine, onLine};
+        if (CpIsWithinKnot(document, onLine, kKnotTable, &table, false))
+            target = LineEdgeInTable(document, pane, onLine, nullptr, nullptr, 0);
+        else
+            target = DraftLineStart(document, pane, onLine, 0);
         if (target == kNoCp)
             return;
     }
@@ -223,8 +231,8 @@ void MoveRight(LumaretDoc *document, Pane *pane, uint32_t modifiers)
             }
             if (IsInsertionPoint(selection) && selection.firstCp >= paneEnd)
                 return;
-            int32_t target = IsInsertionPoint(selection) ? selection.limitCp + 1
-                                                : std::min(selection.limitCp, paneEnd);
+            int32_t target = IsInsertionPoint(selection) ? NextClusterBoundary(document, selection.limitCp)
+                                                         : std::min(selection.limitCp, paneEnd);
             if (modifiers & kModCommand)
                 target = _EndOfRealText(document, selection.limitCp, paneEnd);
             SelectCaret(document, SafeMoveCp(document, target, kNoCp, kMoveCrossMarks));
@@ -242,7 +250,7 @@ void MoveRight(LumaretDoc *document, Pane *pane, uint32_t modifiers)
         }
         const MovingEnd end = ChooseMovingEnd(selection, kMoveRight, modifiers);
         const int32_t moving = end.first ? selection.firstCp : selection.limitCp;
-        int32_t step = moving + 1;
+        int32_t step = NextClusterBoundary(document, moving);
         if (selection.units == kUnitWords) {
             step = _EndOfRealText(document, moving, paneEnd);
         } else if (selection.units == kUnitSentences) {
@@ -270,9 +278,12 @@ void MoveRight(LumaretDoc *document, Pane *pane, uint32_t modifiers)
             const int32_t start = DraftLineStart(document, pane, cp, 0);
             return start == kNoCp ? kNoCp : DraftLineStart(document, pane, mode == 2 ? start : cp, mode);
         };
-        target = edge(selection.limitCp);
-        if (target == selection.limitCp && selection.limitCp < paneEnd)
-            target = edge(selection.limitCp + 1);
+        // The end of the line the caret shows on; a caret already there stays.
+        target = edge(LineHoldingEnd(selection, selection.limitCp));
+        // A range already extended to a line's end keeps that end.
+        const int32_t limit = selection.limitCp;
+        if (shift && limit > selection.firstCp && edge(limit - 1) == limit)
+            target = limit;
         if (target == kNoCp)
             return;
     }

@@ -112,8 +112,20 @@ void _FlashIP(LumaretDoc *document)
     locator.pane = pane;
     locator.cp = atLineEnd ? selection.firstCp - 1 : selection.firstCp;
     QRectF rect;
-    if (locator.cp < 0 || !GetRectContainingCp(&locator, false, &rect))
+    if (locator.cp < 0)
         return;
+    if (!GetRectContainingCp(&locator, false, &rect)) {
+        // A scroll that just threw the lines away (Ctrl+End) leaves them to be
+        // laid out again: the caret's place is taken from the new lines, never
+        // kept from the old ones, where it would be drawn and left behind.
+        const bool relaid = pane->displayLines->count() == 0 && !pane->fullHeight && document->suppressDisplay == 0
+                            && CalculateLines(document, pane, nullptr);
+        locator.lineIndex = -1;
+        if (!relaid || !GetRectContainingCp(&locator, false, &rect)) {
+            selection.caretPosition = -1.0f;
+            return;
+        }
+    }
     const double x = atLineEnd ? rect.right()
                                : std::max(rect.left() - 1.0,
                                           static_cast<double>(pane->lineLeftEdge / pane->zoomValue));

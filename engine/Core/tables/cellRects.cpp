@@ -60,10 +60,13 @@ void GetCellRects(double zoom, const TableProperties &properties, int32_t rowNum
                              - borderTotal;
     int64_t others = 0;
     float before = 0;
+    // A table stored without a column count has no shares either: its rows'
+    // cells share the width equally.
+    const bool equalShares = properties.columnCount == 0;
     for (int32_t column = 0; column < columns; ++column) {
         int64_t share = 0;
         if (column + 1 < columns) {
-            share = properties.columnWidths[column];
+            share = equalShares ? kWholeTableShare / columns : properties.columnWidths[column];
             others += share;
         } else {
             share = kWholeTableShare - others;

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QFontMetricsF>
 #include <QWheelEvent>
 
 #include <memory>
@@ -18,8 +19,7 @@
 
 namespace {
 
-// A stand-in for the text view: it records the scroll requests and answers a
-// wheel movement with a chosen line count.
+// A stand-in for the text view: it records the scroll requests.
 class RecordingTextView : public QWidget, public LBScrollClient
 {
 public:
@@ -34,15 +34,7 @@ public:
     {
         requests.push_back({position, unit, vertical});
     }
-    int32_t lineCountForDelta(double delta) override
-    {
-        deltas.push_back(delta);
-        return lineCount;
-    }
-
     std::vector<Request> requests;
-    std::vector<double> deltas;
-    int32_t lineCount = 1;
 };
 
 // A scroll view with both scroll bars around a recording view, on a document.
@@ -69,9 +61,9 @@ protected:
 
     BWScroller *scroller(bool vertical) const { return scrollView.state(vertical).scroller; }
 
-    void Wheel(QPoint angleDelta, QWidget *receiver = nullptr)
+    void Wheel(QPoint angleDelta, QWidget *receiver = nullptr, QPoint pixelDelta = QPoint())
     {
-        QWheelEvent event(QPointF(2, 2), QPointF(2, 2), QPoint(), angleDelta, Qt::NoButton, Qt::NoModifier,
+        QWheelEvent event(QPointF(2, 2), QPointF(2, 2), pixelDelta, angleDelta, Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(receiver ? receiver : &scrollView, &event);
     }
@@ -87,12 +79,20 @@ using Request = RecordingTextView::Request;
 
 TEST_F(LBDraftScrollViewTest, WholeTextVisibleDisablesTheVerticalBar)
 {
-    scrollView.setScrollPosition(40, 1000, 100, true);
+    // Vertically the maximum is the farthest first position, where the
+    // text's end rests at the bottom: the knob shows the share of it and
+    // what shows from there.
+    scrollView.setScrollPosition(40, 900, 100, true);
     ASSERT_TRUE(scroller(true)->isEnabled());
     EXPECT_NEAR(scroller(true)->knobProportion(), 0.1, 1e-6);
-    EXPECT_NEAR(scroller(true)->doubleValue(), 0.04, 1e-6);
+    EXPECT_NEAR(scroller(true)->doubleValue(), 40.0 / 900, 1e-6);
+    scrollView.setScrollPosition(900, 900, 100, true);
+    EXPECT_NEAR(scroller(true)->doubleValue(), 1.0, 1e-6) << "at the end the knob is at the bottom";
+    scrollView.setScrollPosition(0, 80, 300, true);
+    EXPECT_TRUE(scroller(true)->isEnabled()) << "more shows on the first screen than lies beyond it";
+    EXPECT_NEAR(scroller(true)->knobProportion(), 300.0 / 380, 1e-6);
 
-    scrollView.setScrollPosition(0, 80, 100, true);
+    scrollView.setScrollPosition(0, 0, 100, true);
     EXPECT_FALSE(scroller(true)->isEnabled());
     EXPECT_EQ(scroller(true)->knobProportion(), 0.0);
     EXPECT_EQ(scrollView.state(true).knobFraction, 0.0);
@@ -107,12 +107,12 @@ TEST_F(LBDraftScrollViewTest, KnobKeepsItsSizeWhileTheMaximumChangesByLessThanTe
     };
     // Each report follows the one before it, 100 visible each time.
     const Case cases[] = {
-        {1000, 0.1},
-        {1090, 0.1},          // grew by 9 %: the knob does not shrink
-        {1200, 100.0 / 1200}, // grew by 20 % over the knob's maximum: taken fresh
-        {1130, 100.0 / 1130}, // shrank: a larger share shows
-        {1300, 100.0 / 1130}, // within 10 % of the knob's maximum, 1200: kept
-        {1400, 100.0 / 1400},
+        {900, 0.1},
+        {990, 0.1},           // grew by 9 %: the knob does not shrink
+        {1100, 100.0 / 1200}, // grew by 20 % over the knob's extent: taken fresh
+        {1030, 100.0 / 1130}, // shrank: a larger share shows
+        {1200, 100.0 / 1130}, // within 10 % of the knob's extent, 1200: kept
+        {1300, 100.0 / 1400},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.maximum);
@@ -120,7 +120,7 @@ TEST_F(LBDraftScrollViewTest, KnobKeepsItsSizeWhileTheMaximumChangesByLessThanTe
         EXPECT_NEAR(scroller(true)->knobProportion(), c.knob, 1e-6);
     }
     scrollView.resetKnobs();
-    scrollView.setScrollPosition(0, 1350, 100, true);
+    scrollView.setScrollPosition(0, 1250, 100, true);
     EXPECT_NEAR(scroller(true)->knobProportion(), 100.0 / 1350, 1e-6);
 }
 
@@ -152,37 +152,53 @@ TEST_F(LBDraftScrollViewTest, InconsistentMaximaAreLoggedAndKept)
     EXPECT_EQ(scrollView.state(true).maxPosition, -5.0);
 }
 
-TEST_F(LBDraftScrollViewTest, WheelStepSendsOneToFortyLineSteps)
+TEST_F(LBDraftScrollViewTest, WheelScrollsTheDesktopsLinesPerNotchAndTouchpadPixelsByLineHeight)
 {
     scrollView.setScrollPosition(0, 1000, 100, true);
+    const int wheelLines = QApplication::wheelScrollLines();
+    const double lineHeight = QFontMetricsF(scrollView.font()).lineSpacing();
     struct Case {
-        int angle;
-        int32_t answered;
+        const char *name;
+        int wheelLines;
+        std::vector<QPoint> angles;
+        std::vector<QPoint> pixels;
         size_t steps;
         int32_t direction;
     };
     const Case cases[] = {
-        {-120, 0, 1, 1}, {-120, 7, 7, 1}, {-240, 100, 40, 1}, {120, 3, 3, -1}, {60, 1, 1, -1},
+        {"a notch down, three lines", 3, {{0, -120}}, {}, 3, 1},
+        {"a notch up, the desktop's five", 5, {{0, 120}}, {}, 5, -1},
+        {"half notches add up", 3, {{0, -60}, {0, -60}}, {}, 3, 1},
+        {"a high-resolution wheel's eighth of a notch waits", 3, {{0, -15}}, {}, 0, 1},
+        {"many notches at once stop at forty lines", 3, {{0, -120 * 20}}, {}, 40, 1},
+        {"pixels of two and a half lines", 3, {{0, -12}, {0, -12}},
+         {{0, -int(lineHeight)}, {0, -int(std::ceil(1.5 * lineHeight))}}, 2, 1},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.angle);
-        SCOPED_TRACE(c.answered);
-        textView->requests.clear();
-        textView->deltas.clear();
-        textView->lineCount = c.answered;
-        Wheel(QPoint(0, c.angle));
-        ASSERT_EQ(textView->deltas.size(), 1u);
-        EXPECT_DOUBLE_EQ(textView->deltas[0], 3.0 * c.angle / 120.0);
-        EXPECT_EQ(textView->requests, std::vector<Request>(c.steps, {c.direction, kScrollLines, true}));
+        SCOPED_TRACE(c.name);
+        QApplication::setWheelScrollLines(c.wheelLines);
+        // A fresh container holds no part of a line from the case before.
+        LBDraftScrollView fresh;
+        fresh.setup(false);
+        auto *recording = new RecordingTextView;
+        fresh.setDocumentView(recording);
+        fresh.setDocument(document.get());
+        fresh.setScrollPosition(0, 1000, 100, true);
+        recording->requests.clear();
+        for (size_t i = 0; i < c.angles.size(); ++i)
+            Wheel(c.angles[i], &fresh, i < c.pixels.size() ? c.pixels[i] : QPoint());
+        EXPECT_EQ(recording->requests, std::vector<Request>(c.steps, {c.direction, kScrollLines, true}));
     }
+    QApplication::setWheelScrollLines(wheelLines);
     // Over a scroll bar the wheel scrolls the text all the same, the bar's
     // knob only by the engine's report.
+    QApplication::setWheelScrollLines(2);
     textView->requests.clear();
-    textView->lineCount = 2;
     const int knob = scroller(true)->value();
     Wheel(QPoint(0, -120), scroller(true));
     EXPECT_EQ(textView->requests, std::vector<Request>(2, {1, kScrollLines, true}));
     EXPECT_EQ(scroller(true)->value(), knob);
+    QApplication::setWheelScrollLines(wheelLines);
 }
 
 TEST_F(LBDraftScrollViewTest, SidewaysWheelScrollsOneHorizontalLine)
@@ -192,12 +208,11 @@ TEST_F(LBDraftScrollViewTest, SidewaysWheelScrollsOneHorizontalLine)
     Wheel(QPoint(-120, 0));
     Wheel(QPoint(120, 0));
     EXPECT_EQ(textView->requests, (std::vector<Request>{{132, kScrollToCp, false}, {100, kScrollToCp, false}}));
-    EXPECT_TRUE(textView->deltas.empty());
 }
 
 TEST_F(LBDraftScrollViewTest, ScrollBarPartsBecomeEngineRequests)
 {
-    scrollView.setScrollPosition(0, 1000, 100, true);
+    scrollView.setScrollPosition(0, 900, 100, true);
     struct Case {
         ScrollerPart part;
         Request request;
@@ -217,7 +232,7 @@ TEST_F(LBDraftScrollViewTest, ScrollBarPartsBecomeEngineRequests)
     textView->requests.clear();
     scroller(true)->triggerAction(QAbstractSlider::SliderToMaximum);
     scroller(true)->setSliderPosition(scroller(true)->maximum() / 4);
-    EXPECT_EQ(textView->requests, (std::vector<Request>{{1000, kScrollToCp, true}, {250, kScrollToCp, true}}));
+    EXPECT_EQ(textView->requests, (std::vector<Request>{{900, kScrollToCp, true}, {225, kScrollToCp, true}}));
 
     // Auto-scrolling: parts 0 and 2 go down a line, 1 and 3 up, 4 and 5 by pages; others nothing.
     textView->requests.clear();
@@ -243,7 +258,7 @@ TEST_F(LBDraftScrollViewTest, HorizontalKnobAtTheEndScrollsToTheLastVisibleExten
 
 TEST_F(LBDraftScrollViewTest, ScrollBarsDoNothingDisabledOrWithoutADocument)
 {
-    scrollView.setScrollPosition(0, 50, 100, true);  // all visible: disabled
+    scrollView.setScrollPosition(0, 0, 100, true);  // all visible: disabled
     textView->requests.clear();
     scrollView.handleVerticalScroll(ScrollerPart::IncrementLine);
     EXPECT_TRUE(textView->requests.empty());
@@ -319,7 +334,7 @@ TEST_F(LBDraftScrollViewTest, PaintsTheCornerAndTheLineAbove)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.dark);
         ApplyAppearance(c.dark);
-        const double maximum = c.enabled ? 1000 : 50;
+        const double maximum = c.enabled ? 1000 : 0;
         scrollView.setScrollPosition(0, maximum, 100, true);
         scrollView.setScrollPosition(0, maximum, 100, false);
         QImage image(scrollView.size(), QImage::Format_RGB32);

@@ -38,8 +38,8 @@ TEST_F(LocatorTest, PointsGiveCpsAndZones)
         {"right of a paragraph's last line: its mark", lines[lastOfFirst].line.frame[0]
          + lines[lastOfFirst].line.frame[2] - 1, middleOf(lines[lastOfFirst]), kLocateNearest,
          lines.back().cp - 1, kZoneText, true},
-        {"below the last line", 20, bottomOf(lines.back()) + 5, kLocateNearest, lines.back().cp,
-         kZoneBelow, false},
+        {"below the last line: the end of the text", 20, bottomOf(lines.back()) + 5, kLocateNearest,
+         doc->userLength - 1, kZoneBelow, false},
         {"beside a line without the option", 1, middleOf(lines[0]), 0, kNoCp, kZoneLeft, false},
         {"outside the view without the option", 500, 10, 0, kNoCp, kZoneOutside, false},
         {"left of a line with the option", 1, middleOf(lines[1]), kLocateNearest, lines[1].cp,

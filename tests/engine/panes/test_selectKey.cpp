@@ -110,10 +110,12 @@ TEST_F(SelectKeyTest, OptionRightStopsAtTheEndOfAWrappedLine)
     EXPECT_EQ(Range(), At(lines[1].cp)) << "the end of the first line";
     EXPECT_EQ(pane()->selectState.endOfLine, 1) << "shown at the end of that line";
     Key(kMoveRight, kModOption);
-    EXPECT_EQ(Range(), At(lines[2].cp)) << "then the end of the next line";
+    EXPECT_EQ(Range(), At(lines[1].cp)) << "a second press stays at the end of that line";
     EXPECT_EQ(pane()->selectState.endOfLine, 1);
     Key(kMoveLeft, kModOption);
-    EXPECT_EQ(Range(), At(lines[1].cp)) << "option-left: the start of the caret's line";
+    EXPECT_EQ(Range(), At(lines[0].cp)) << "option-left: the start of the caret's line";
+    Key(kMoveLeft, kModOption);
+    EXPECT_EQ(Range(), At(lines[0].cp)) << "a second press stays at its start";
 }
 
 TEST_F(SelectKeyTest, ShiftUpAfterShiftDownShrinksFromTheLimitWhenAsked)

@@ -52,18 +52,21 @@ TEST_F(CellRectsTest, ColumnSharesDivideTheWidthAndTheLastColumnTakesTheRest)
         int32_t columns;
         std::vector<int32_t> shares;
         std::vector<double> widths;  // points of 300 available
+        bool counted = true;         // the table record holds its column count
     };
     const Case cases[] = {
         {"one column takes the whole width whatever its share", 1, {5000}, {300}},
         {"shares adding up", 3, {423333, 423333, 423334}, {99.9999, 99.9999, 100.0002}},
         {"shares short of the whole: the last column grows", 3, {254000, 254000, 0}, {60, 60, 180}},
         {"shares past the whole: the last column is negative", 2, {1524000, 0}, {360, -60}},
+        {"no column count: the row's cells share equally", 3, {0, 0, 0}, {100, 100, 100}, false},
+        {"no column count, stray shares: still equal", 2, {254000, 0}, {150, 150}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Make({std::vector<std::u16string>(size_t(c.columns), u"x")});
         TableProperties properties{};
-        properties.columnCount = uint16_t(c.columns);
+        properties.columnCount = c.counted ? uint16_t(c.columns) : 0;
         for (int32_t i = 0; i < c.columns; ++i)
             properties.columnWidths[i] = c.shares[size_t(i)];
         properties.leftMargin = properties.rightMargin = 50 * 12700;

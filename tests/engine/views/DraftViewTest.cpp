@@ -1,5 +1,7 @@
 #include "DraftViewTest.h"
 
+#include "Screenshots.h"
+
 #include "TestDocuments.h"
 #include "document/textFetch.h"
 #include "edit/undoRecord.h"
@@ -97,5 +99,17 @@ QPointF DraftViewTest::PointAt(int32_t offset) const
     locator.cp = kBodyStart + offset;
     QRectF rect;
     EXPECT_TRUE(GetRectContainingCp(&locator, false, &rect)) << "offset " << offset;
+    rect = static_cast<LBDraftView *>(pane()->hostView)->toPixels(rect);
     return {rect.left() + rect.width() / 4.0, rect.top() + rect.height() / 2.0};
+}
+
+QImage DraftViewTest::Picture() const
+{
+    return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void DraftViewTest::ExpectLikeReference(const QString &name) const
+{
+    ::ExpectLikeReference(Picture(), QStringLiteral(QUILO_FIXTURES_DIR "/ui/") + name,
+                          QStringLiteral(QUILO_TEST_OUTPUT_DIR "/") + name);
 }

@@ -6,6 +6,8 @@
 #include "LBViewService.h"
 #include "DraftViewWindow.h"
 
+#include <QImage>
+
 #include <memory>
 #include <string>
 
@@ -59,9 +61,14 @@ protected:
     void Select(int32_t firstOffset, int32_t limitOffset);
     // The selection as body offsets.
     std::pair<int32_t, int32_t> Selection() const;
-    // A point on the left part of the character at a body offset.
+    // A point (view pixels) on the left part of the character at a body offset.
     QPointF PointAt(int32_t offset) const;
     uint32_t UndoSteps() const { return viewHost.manager.inUseCount(); }
+    // The view as it draws itself, the caret not blinking.
+    QImage Picture() const;
+    // Compares the view's picture with the reference of the name in
+    // tests/fixtures/ui/ (the picture is kept in the build's test output).
+    void ExpectLikeReference(const QString &name) const;
 
     // Answers from the view that shows the pane; no scroll container.
     DraftViewHost viewHost;

@@ -17,7 +17,6 @@
 #include "tables/cellRects.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTest>
 
 #include <optional>
@@ -101,20 +100,11 @@ LumaretDocPtr ScreenshotDocument(Offsets *offsets)
 }
 
 // Compares with the reference of the name in tests/fixtures/ui/, keeping the
-// shot in the build folder's test output when it differs.
-// QUILO_UPDATE_REFERENCE_IMAGES=1 makes the reference anew.
+// shot in the build folder's test output.
 void ExpectLikeReference(const QImage &shot, const QString &name)
 {
-    const QString reference = QStringLiteral(QUILO_FIXTURES_DIR "/ui/") + name;
-    const QString actual = QStringLiteral(QUILO_TEST_OUTPUT_DIR "/") + name;
-    QDir().mkpath(QStringLiteral(QUILO_TEST_OUTPUT_DIR));
-    ASSERT_TRUE(shot.save(actual));
-    if (qEnvironmentVariableIntValue("QUILO_UPDATE_REFERENCE_IMAGES") == 1)
-        ASSERT_TRUE(shot.save(reference));
-    const QImage expected = QImage(reference).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(expected.isNull()) << reference.toStdString();
-    ASSERT_EQ(shot.size(), expected.size());
-    EXPECT_LE(DifferingShare(shot, expected), 0.005) << "see " << actual.toStdString();
+    ::ExpectLikeReference(shot, QStringLiteral(QUILO_FIXTURES_DIR "/ui/") + name,
+                          QStringLiteral(QUILO_TEST_OUTPUT_DIR "/") + name);
 }
 
 } // namespace

@@ -1,13 +1,20 @@
 #include "DraftViewTest.h"
 
+#include "BWArrayCP.h"
 #include "bwAppearance.h"
+#include "bwFonts.h"
+#include "layout/fonts.h"
+#include "panes/paneRecords.h"
+#include "properties/propertyFetch.h"
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPalette>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -68,4 +75,35 @@ TEST_F(LBDraftViewDrawingTest, RulerGuideIsDrawnOnlyAtAFinitePosition)
     EXPECT_EQ(guided.pixel(110, 150), background);
     view->setRulePosition(QPointF(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()));
     EXPECT_EQ(Picture().pixel(100, 150), background);
+}
+
+TEST_F(LBDraftViewDrawingTest, PointsAreDrawnAtTheScreensResolution)
+{
+    Show(u"HHHH\n");
+    const double scale = view->logicalDpiY() / 72.0;
+    EXPECT_DOUBLE_EQ(view->pointScale(), scale) << "1 on a 72-dpi screen";
+    EXPECT_FLOAT_EQ(pane()->zoomValue, float(scale)) << "the pane snaps to the screen's pixels";
+
+    // The layout stays in points: the line is as high as the font's line.
+    PropertyRecord record;
+    FetchCharProps(doc(), kBodyStart, nullptr, &record);
+    const QFontMetricsF metrics(FontForProperties(record.props.charProps), TypesettingDevice());
+    const DisplayLine line = pane()->displayLines->valueAt<DisplayLine>(0);
+    EXPECT_NEAR(line.frame[3], metrics.height(), 2.0);
+    EXPECT_NEAR(view->caretRect().height(), line.frame[3] * scale, 1.0) << "the caret in pixels";
+
+    // On screen 12 pt letters are as high in pixels as the screen makes 12 points.
+    const QImage image = Picture();
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 4; x < image.width() / 2; ++x) {
+            if (qGray(image.pixel(x, y)) < 96) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    EXPECT_NEAR(bottom - top + 1, metrics.capHeight() * scale, 1.5);
+    ExpectLikeReference(QStringLiteral("draft-view-screen-resolution.png"));
 }

@@ -46,7 +46,7 @@ protected:
         locator.cp = kBodyStart + offset;
         QRectF caret;
         EXPECT_TRUE(GetRectContainingCp(&locator, false, &caret));
-        return caret;
+        return view->toPixels(caret);
     }
 };
 

@@ -120,6 +120,7 @@ TEST_F(LBDraftViewInputTest, QueriesAnswerTheCaretAndTheSurroundingParagraph)
     QRectF caret;
     ASSERT_TRUE(GetRectContainingCp(&locator, false, &caret));
     caret.setWidth(0.0);
+    caret = view->toPixels(caret);  // the input method gets view pixels
     EXPECT_EQ(view->inputMethodQuery(Qt::ImCursorRectangle).toRectF(), caret);
     EXPECT_EQ(view->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("second line"));
     EXPECT_EQ(view->inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
