@@ -163,6 +163,8 @@ void Q3FileController::deleteElement(NBElement &element, const std::vector<std::
         addLocatorToPending(*locator);
         m_directory.remove(element.guid());
     }
+    // The directory changed: the next commit has something to write.
+    m_needCommit = true;
     for (const std::shared_ptr<NBElement> &fileRef : usedFileRefs)
         if (auto *stored = dynamic_cast<Q3StoredFileRef *>(fileRef.get()))
             stored->setPossiblyDeleted(true);

@@ -85,6 +85,11 @@ std::shared_ptr<Q3FileController> Q3FileController::controllerWithNewFile(const 
 std::optional<QString> Q3FileController::saveNotebookTo(QString &path, GuidMap *newTemplateMap)
 {
     saveDeferredElement();
+    // Saved "as" its own file, the notebook is saved in place: a new GUID
+    // there would leave the open notebook without its file.
+    if (!path.isEmpty() && !m_notebookPath.isEmpty() &&
+        QFileInfo(path).absoluteFilePath() == QFileInfo(m_notebookPath).absoluteFilePath())
+        path.clear();
     const QString target = path.isEmpty() ? m_notebookPath : path;
     const QString saveFolder = QFileInfo(target).absolutePath();
     SaveInfo saveInfo;

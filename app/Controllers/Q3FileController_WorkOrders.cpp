@@ -76,15 +76,18 @@ void Q3FileController::workOrderFinished(const std::shared_ptr<Q3WorkOrder> &ord
     if (element) {
         BW_ASSERT(element->notebook(), "Element lost its notebook");
     }
+    // Whether the element is still there: the notebook's own record and the
+    // preview are not elements of its repository.
+    const bool present =
+        element || guid == m_previewGuid || (notebook && guid == notebook->notebookElement().guid());
 
     if (order->status() != Q3WorkOrder::Status::Done) {
         // The block holds no good copy: it is freed (never reused before the
         // file is opened again), the directory keeps the element's last good
         // block, and the order is tried again at the next commit.
         const FileErrorCode code = order->error();
-        if (m_suppressWarning)
-            m_orderError = code ? code : kFileErrorCantWrite;
-        else
+        m_orderError = code ? code : kFileErrorCantWrite;
+        if (!m_suppressWarning)
             reportError(code);
         addLocatorToPending(order->locator());
         if (element)
@@ -99,7 +102,7 @@ void Q3FileController::workOrderFinished(const std::shared_ptr<Q3WorkOrder> &ord
         m_failedOrders.erase(std::remove_if(m_failedOrders.begin(), m_failedOrders.end(),
                                             [&](const auto &failed) { return failed->guid() == guid; }),
                              m_failedOrders.end());
-        if (element || guid == m_previewGuid)
+        if (present)
             m_failedOrders.push_back(order);
         return;
     }
@@ -111,7 +114,7 @@ void Q3FileController::workOrderFinished(const std::shared_ptr<Q3WorkOrder> &ord
     Q3ElementLocator *current = locatorForGuid(guid);
     if (current && current->location != order->locator().location)
         addLocatorToPending(*current);
-    if (element || guid == m_previewGuid) {
+    if (present) {
         Q3ElementLocator written = order->locator();
         written.cachedData.reset();
         if (current)
