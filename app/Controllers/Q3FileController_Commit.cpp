@@ -163,8 +163,14 @@ bool Q3FileController::commit(bool force, BWError *error)
         if (commitDirectory(*writer(), reinterpret_cast<const uint8_t *>(entries.constData()), count,
                             notebookGuid.isEmpty() ? firstGuid : notebookGuid) &&
             m_fileError == 0) {
+            // The new directory lists the freed blocks and the old directory
+            // as free and is on the disk: no committed directory names them
+            // any more, so they may be written from now on.
             if (hadDirectory)
                 m_pendingSpace.push_back(m_directoryLocator.freed());
+            m_freeSpace.insert(m_freeSpace.end(), m_pendingSpace.begin(), m_pendingSpace.end());
+            m_freeSpace = CoalesceQ3FreeBlocks(std::move(m_freeSpace));
+            m_pendingSpace.clear();
             m_directoryLocator = Q3ElementLocator();
             m_directoryLocator.location = m_newFileOffset;
             m_directoryLocator.length = count * kQ3RecordSize;

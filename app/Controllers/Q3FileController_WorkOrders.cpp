@@ -30,6 +30,8 @@ void Q3FileController::dispatchWorkOrder(const std::shared_ptr<Q3WorkOrder> &ord
         m_heldOrders.push_back(order);
         return;
     }
+    // A newer write of the element supersedes one that failed before.
+    std::erase_if(m_failedOrders, [&](const auto &failed) { return failed->guid() == order->guid(); });
     const uint64_t n = order->elementLength();
     uint64_t end = fileSize();
     const Q3Placement placement = PlaceQ3Element(m_freeSpace, n, end);

@@ -9,12 +9,14 @@
 //
 // Free space comes in two lists. `freeSpace` holds the blocks that are free in
 // the last committed directory: they may be written now. `pendingSpace` holds
-// the blocks freed since the file was opened (old versions of rewritten
-// elements, deleted elements, old directories, blocks of failed writes): the
-// last committed directory may still name them, so they are only listed as
-// free in every later directory and become usable when the file is opened
-// again or fully saved. A block that a committed directory names is therefore
-// never overwritten, and a crash always leaves the last commit readable.
+// the blocks freed since the last commit (old versions of rewritten elements,
+// deleted elements, the old directory, blocks of failed writes): the last
+// committed directory may still name them, so they are not written until a
+// commit has listed them as free; once that commit is on the disk they join
+// `freeSpace`. A block that the last committed directory names is therefore
+// never overwritten, a crash always leaves the last commit readable, and a
+// long session reuses its own freed space instead of growing the file by a
+// directory at every commit.
 
 // A block is split only when the rest can still hold a prefix and a small
 // record; a smaller rest stays with the element as wasted bytes.

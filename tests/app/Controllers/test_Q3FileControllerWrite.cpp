@@ -174,21 +174,25 @@ TEST_F(Q3FileControllerWriteTest, RepeatedSavesInOneUndoStepAreWrittenOnceWhenId
     EXPECT_TRUE(m_controller->deferredElementGuid().isEmpty());
 }
 
-TEST_F(Q3FileControllerWriteTest, FreedBlocksAreListedFreeAndReusedOnlyAfterReopening)
+TEST_F(Q3FileControllerWriteTest, FreedBlocksAreReusedOnlyOnceACommitListsThemFree)
 {
     makeNew();
     auto fileRef = m_notebook->addFileRef(2, QStringLiteral("pdf"), QByteArray());
+    auto other = m_notebook->addFileRef(2, QStringLiteral("pdf"), QByteArray());
     m_controller->saveNoteData(Bytes('a', 1000), fileRef->guid(), kQ3FormatPdf, QString(), 0);
     ASSERT_TRUE(commit());
     const independent::Container first = read();
     const uint64_t firstBlock = first.elements.at(Key(fileRef)).location;
     const uint64_t firstDirectory = first.directoryOffset;
 
+    // Rewritten, the old block is still named by the committed directory:
+    // an element of the same size does not take it before the next commit.
     m_controller->saveNoteData(Bytes('b', 1000), fileRef->guid(), kQ3FormatPdf, QString(), 0);
+    m_controller->saveNoteData(Bytes('o', 1000), other->guid(), kQ3FormatPdf, QString(), 0);
     ASSERT_TRUE(commit());
     const independent::Container second = read();
-    const uint64_t secondBlock = second.elements.at(Key(fileRef)).location;
-    EXPECT_GT(secondBlock, firstBlock);
+    EXPECT_GT(second.elements.at(Key(fileRef)).location, firstBlock);
+    EXPECT_GT(second.elements.at(Key(other)).location, firstBlock);
     // The old block is free in the directory, and so is the old directory.
     bool oldBlockFree = false, oldDirectoryFree = false;
     for (const independent::Block &block : second.freeBlocks) {
@@ -198,19 +202,20 @@ TEST_F(Q3FileControllerWriteTest, FreedBlocksAreListedFreeAndReusedOnlyAfterReop
     EXPECT_TRUE(oldBlockFree);
     EXPECT_TRUE(oldDirectoryFree);
 
-    // While the file is open the last committed directory may still name a
-    // freed block: a third version goes elsewhere.
-    m_controller->saveNoteData(Bytes('c', 1000), fileRef->guid(), kQ3FormatPdf, QString(), 0);
+    // Now that a commit lists it free, it is used by best fit.
+    m_controller->saveNoteData(Bytes('c', 1000), other->guid(), kQ3FormatPdf, QString(), 0);
     ASSERT_TRUE(commit());
-    EXPECT_NE(read().elements.at(Key(fileRef)).location, firstBlock);
+    const independent::Container third = read();
+    EXPECT_EQ(third.elements.at(Key(other)).location, firstBlock);
+    EXPECT_EQ(third.elements.at(Key(fileRef)).data, Bytes('b', 1000));
 
-    // Opened again, the free blocks are used by best fit.
+    // Opened again, the free blocks are used likewise.
     reopen();
     auto another = m_notebook->addFileRef(2, QStringLiteral("pdf"), QByteArray());
     m_controller->saveNoteData(Bytes('d', 1000), another->guid(), kQ3FormatPdf, QString(), 0);
     ASSERT_TRUE(commit());
     const independent::Container reopened = read();
-    EXPECT_LT(reopened.elements.at(Key(another)).location, secondBlock);
+    EXPECT_LT(reopened.elements.at(Key(another)).location, third.directoryOffset);
     EXPECT_EQ(reopened.elements.at(Key(another)).data, Bytes('d', 1000));
 }
 

@@ -212,9 +212,10 @@ public:
         elements[element->guid()] = element;
         return element;
     }
-    std::shared_ptr<StoredFileRef> addFileRef(int32_t domain, const QString &extension, const QByteArray &bytes)
+    std::shared_ptr<StoredFileRef> addFileRef(int32_t domain, const QString &extension, const QByteArray &bytes,
+                                              const QString &guid = QString())
     {
-        auto fileRef = std::make_shared<StoredFileRef>(QString(), domain, extension);
+        auto fileRef = std::make_shared<StoredFileRef>(guid, domain, extension);
         fileRef->bytes = bytes;
         fileRef->setParent(shared_from_this());
         fileRef->controller = m_controller.get();
