@@ -175,8 +175,8 @@ void BM_OpenSqliteAndReadKeys(benchmark::State &state)
 BENCHMARK(BM_OpenSqliteAndReadKeys)->Unit(benchmark::kMillisecond);
 
 // A container of count elements of the size (the notebook record first) and
-// the same rows in a WAL database with synchronous=NORMAL, which in WAL mode
-// synchronises once per commit.
+// the same rows in a WAL database with synchronous=FULL, which in WAL mode
+// synchronises the log once per commit.
 struct WriteStores {
     QTemporaryDir folder;
     QString container;
@@ -233,7 +233,7 @@ std::unique_ptr<WriteStores> MakeWriteStores(int count, int size)
     sqlite3 *database = nullptr;
     if (sqlite3_open(plain.database.toUtf8().constData(), &database) != SQLITE_OK)
         Fail("can't create the database");
-    sqlite3_exec(database, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    sqlite3_exec(database, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
     sqlite3_exec(database, "CREATE TABLE elements (guid TEXT PRIMARY KEY, data BLOB); BEGIN", nullptr, nullptr,
                  nullptr);
     sqlite3_stmt *insert = nullptr;
@@ -292,7 +292,7 @@ sqlite3 *OpenWal(const QString &path)
     sqlite3 *database = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &database, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         Fail("the database did not open");
-    sqlite3_exec(database, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    sqlite3_exec(database, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
     return database;
 }
 
@@ -371,7 +371,7 @@ void BM_SqliteWrite100MB(benchmark::State &state)
         QTemporaryDir folder;
         sqlite3 *database = nullptr;
         sqlite3_open(folder.filePath(QStringLiteral("New.sqlite")).toUtf8().constData(), &database);
-        sqlite3_exec(database, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+        sqlite3_exec(database, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
         sqlite3_exec(database, "CREATE TABLE elements (guid TEXT PRIMARY KEY, data BLOB); BEGIN", nullptr, nullptr,
                      nullptr);
         sqlite3_stmt *insert = nullptr;

@@ -23,7 +23,9 @@
 void Q3FileController::dispatchWorkOrder(const std::shared_ptr<Q3WorkOrder> &order)
 {
     BW_ASSERT(!order->guid().isEmpty(), "No GUID for work order", return);
-    if (!m_workQueue)
+    // Without its file (one that could not be opened again after a full save)
+    // the controller writes nothing.
+    if (!m_workQueue || !writer())
         return;
     // The file being rewritten has no room for it yet: placed when the save ends.
     if (m_fullSaving) {
