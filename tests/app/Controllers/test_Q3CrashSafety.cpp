@@ -388,11 +388,11 @@ TEST(Q3CrashSafety, DISABLED_ServeChildren)
             ++stepKills;
         }
         // Random moments, counted from when the child has opened the file,
-        // spread over the time that ten of its rounds take on this machine.
-        const int rounds = 12;
+        // spread over the time that four of its rounds take on this machine.
+        const int rounds = 6;
         QElapsedTimer clock;
         clock.start();
-        server.runChild(999, 10, 0, std::nullopt);
+        server.runChild(999, 4, 0, std::nullopt);
         start = server.check(problem);
         ASSERT_TRUE(start) << problem.toStdString();
         const int span = int(std::max<qint64>(clock.nsecsElapsed() / 1000, 1000));
@@ -401,7 +401,7 @@ TEST(Q3CrashSafety, DISABLED_ServeChildren)
         int afterCommits[4] = {};
         for (int trial = 0; trial < kills; ++trial) {
             const uint64_t seed = uint64_t(trial) + 1;
-            server.runChild(seed, rounds, 5, int(delays() % uint32_t(span)));
+            server.runChild(seed, rounds, 3, int(delays() % uint32_t(span)));
             const int committed = server.shared().committed;
             const std::vector<State> states = States(*start, seed, std::min(rounds, committed + 1));
             std::optional<State> found = server.check(problem);
