@@ -1,16 +1,25 @@
-// Opening a notebook container of 100,000 elements (prefix, directory, every
-// entry checked and entered in the directory in memory) beside its peer,
-// SQLite opening a database with one table of the same 100,000 GUID -> blob
-// rows and reading every key into memory.
+// The notebook container beside its peer SQLite (one table GUID -> blob, in
+// WAL mode with one synchronisation per commit for the writes):
+// - opening 100,000 elements (prefix, directory, every entry checked and
+//   entered in the directory in memory) against opening the database and
+//   reading every key into memory;
+// - committing one changed element of 1 KB in notebooks of 1,000, 10,000
+//   and 100,000 elements against one UPDATE transaction;
+// - a full save of a notebook of 100 MB against writing the same rows into a
+//   new database;
+// - the file's growth over 10,000 commits of small edits (reported as the
+//   counters "growth" in bytes), against the database and its WAL file.
 
 #include "BWArray.h"
 #include "BWFileWriter.h"
 #include "Controllers/Q3FileController.h"
 #include "Core/Q3DB.h"
+#include "StoredNotebookFixture.h"
 #include "TestNotebookMaker.h"
 #include "bwLog.h"
 #include "bwStrings.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
 
@@ -164,6 +173,272 @@ void BM_OpenSqliteAndReadKeys(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kElementCount);
 }
 BENCHMARK(BM_OpenSqliteAndReadKeys)->Unit(benchmark::kMillisecond);
+
+// A container of count elements of the size (the notebook record first) and
+// the same rows in a WAL database with synchronous=FULL, which in WAL mode
+// synchronises the log once per commit.
+struct WriteStores {
+    QTemporaryDir folder;
+    QString container;
+    QString database;
+    std::vector<QString> guids;
+};
+
+std::unique_ptr<WriteStores> MakeWriteStores(int count, int size)
+{
+    auto stores = std::make_unique<WriteStores>();
+    stores->container = stores->folder.filePath(QStringLiteral("Write.HFquilo3"));
+    stores->database = stores->folder.filePath(QStringLiteral("Write.sqlite"));
+    Stores plain;
+    plain.container = stores->container;
+    plain.database = stores->database;
+    for (int index = 0; index < count; ++index)
+        plain.guids.push_back(guidString());
+    // Three records at least, as every notebook has (notebook, section, page).
+    auto writer = BWFileWriter::create(plain.container);
+    auto directory = BWArray::create(64, uint64_t(count) + 3);
+    if (!writer || !directory)
+        Fail("can't create the container");
+    const QByteArray blob(size, 'b');
+    uint64_t offset = kQ3RecordSize;
+    for (int index = 0; index < count; ++index) {
+        const FileErrorCode code =
+            index == 0 ? WriteQ3DBStringElement(QStringLiteral("<notebook><name>Bench</name></notebook>"),
+                                                plain.guids[0], kQ3TypeNotebook, kQ3FormatXml, *directory, *writer,
+                                                offset)
+                       : WriteQ3DBDataElement(blob, plain.guids[size_t(index)], kQ3TypeData, kQ3FormatPdf, QString(),
+                                              0, *directory, *writer, offset);
+        if (code != 0)
+            Fail("can't write an element");
+    }
+    Q3DBElementPrefix element;
+    element.type = kQ3TypeDirectory;
+    element.format = kQ3FormatDirectory;
+    element.dataLength = directory->count() * kQ3RecordSize;
+    element.guid = plain.guids[0].toLatin1();
+    uint8_t record[kQ3RecordSize];
+    element.pack(record);
+    Q3DBFilePrefix prefix;
+    prefix.directoryOffset = offset;
+    prefix.logicalSize = offset + kQ3RecordSize + element.dataLength;
+    prefix.guid = element.guid;
+    if (!writer->writeData(record, kQ3RecordSize, offset) ||
+        !writer->writeData(directory->firstEntry(), element.dataLength, offset + kQ3RecordSize))
+        Fail("can't write the directory");
+    prefix.pack(record);
+    if (!writer->writeData(record, kQ3RecordSize, 0) || !writer->sync())
+        Fail("can't write the prefix");
+    writer.reset();
+
+    sqlite3 *database = nullptr;
+    if (sqlite3_open(plain.database.toUtf8().constData(), &database) != SQLITE_OK)
+        Fail("can't create the database");
+    sqlite3_exec(database, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    sqlite3_exec(database, "CREATE TABLE elements (guid TEXT PRIMARY KEY, data BLOB); BEGIN", nullptr, nullptr,
+                 nullptr);
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(database, "INSERT INTO elements VALUES (?, ?)", -1, &insert, nullptr);
+    for (const QString &guid : plain.guids) {
+        const QByteArray key = guid.toLatin1();
+        sqlite3_bind_text(insert, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(insert, 2, blob.constData(), int(blob.size()), SQLITE_STATIC);
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            Fail("can't insert a row");
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    if (sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        Fail("can't commit the rows");
+    sqlite3_close(database);
+    stores->guids = std::move(plain.guids);
+    return stores;
+}
+
+// The open notebook of a container, with a file reference for every data element.
+struct OpenNotebook {
+    StoredNotebookMaker maker;
+    std::shared_ptr<Q3FileController> controller;
+    StoredNotebook *notebook = nullptr;
+    std::shared_ptr<StoredRecord> note;
+
+    explicit OpenNotebook(const WriteStores &stores)
+    {
+        SetQ3NotebookMaker(&maker);
+        SetQ3NewNotebookMaker(&maker);
+        QString guid;
+        int32_t type = kNotebookTypeNone;
+        controller = Q3FileController::controllerWithOldFile(stores.container, nullptr, guid, type, false);
+        if (!controller)
+            Fail("the container did not open");
+        notebook = maker.notebooks.back().get();
+        const auto section = notebook->add(kElementSection, QStringLiteral("S"));
+        const auto page = notebook->add(kElementPage, QStringLiteral("P"), section.get());
+        note = notebook->add(kElementNote, QStringLiteral("N"), page.get());
+        for (size_t index = 1; index < stores.guids.size(); ++index)
+            note->fileRefs.push_back(
+                notebook->addFileRef(2, QStringLiteral("pdf"), QByteArray(1, 'b'), stores.guids[index]));
+    }
+    ~OpenNotebook()
+    {
+        controller.reset();
+        maker.notebooks.clear();
+        SetQ3NewNotebookMaker(nullptr);
+        SetQ3NotebookMaker(nullptr);
+    }
+};
+
+sqlite3 *OpenWal(const QString &path)
+{
+    sqlite3 *database = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &database, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        Fail("the database did not open");
+    sqlite3_exec(database, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    return database;
+}
+
+void UpdateRow(sqlite3 *database, sqlite3_stmt *update, const QByteArray &key, const QByteArray &data)
+{
+    sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_bind_blob(update, 1, data.constData(), int(data.size()), SQLITE_STATIC);
+    sqlite3_bind_text(update, 2, key.constData(), int(key.size()), SQLITE_STATIC);
+    if (sqlite3_step(update) != SQLITE_DONE)
+        Fail("can't update a row");
+    sqlite3_reset(update);
+    if (sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        Fail("can't commit the update");
+}
+
+void BM_CommitOneElement(benchmark::State &state)
+{
+    const auto stores = MakeWriteStores(int(state.range(0)), 200);
+    OpenNotebook open(*stores);
+    QByteArray data(1024, 'x');
+    const QString guid = stores->guids[1];
+    for (auto _ : state) {
+        data[0] = char(data[0] + 1);
+        open.controller->saveNoteData(data, guid, kQ3FormatPdf, QString(), 0);
+        if (!open.controller->commit(true))
+            Fail("the commit failed");
+    }
+    state.counters["file"] = double(QFileInfo(stores->container).size());
+}
+BENCHMARK(BM_CommitOneElement)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_SqliteUpdateOneRow(benchmark::State &state)
+{
+    const auto stores = MakeWriteStores(int(state.range(0)), 200);
+    sqlite3 *database = OpenWal(stores->database);
+    sqlite3_stmt *update = nullptr;
+    sqlite3_prepare_v2(database, "UPDATE elements SET data = ? WHERE guid = ?", -1, &update, nullptr);
+    QByteArray data(1024, 'x');
+    const QByteArray key = stores->guids[1].toLatin1();
+    for (auto _ : state) {
+        data[0] = char(data[0] + 1);
+        UpdateRow(database, update, key, data);
+    }
+    sqlite3_finalize(update);
+    sqlite3_close(database);
+}
+BENCHMARK(BM_SqliteUpdateOneRow)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// 100 MB: 1,000 elements of 100 KB.
+constexpr int kFullSaveElements = 1000;
+constexpr int kFullSaveSize = 100 * 1024;
+
+void BM_FullSave100MB(benchmark::State &state)
+{
+    const auto stores = MakeWriteStores(kFullSaveElements, kFullSaveSize);
+    OpenNotebook open(*stores);
+    const QByteArray blob(kFullSaveSize, 'b');
+    for (const auto &fileRef : open.note->fileRefs)
+        fileRef->bytes = blob;
+    for (auto _ : state) {
+        QString inPlace;
+        if (!open.controller->saveNotebookTo(inPlace))
+            Fail("the full save failed");
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kFullSaveElements) * kFullSaveSize);
+}
+BENCHMARK(BM_FullSave100MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SqliteWrite100MB(benchmark::State &state)
+{
+    const QByteArray blob(kFullSaveSize, 'b');
+    std::vector<QByteArray> keys;
+    for (int index = 0; index < kFullSaveElements; ++index)
+        keys.push_back(guidString().toLatin1());
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        sqlite3 *database = nullptr;
+        sqlite3_open(folder.filePath(QStringLiteral("New.sqlite")).toUtf8().constData(), &database);
+        sqlite3_exec(database, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+        sqlite3_exec(database, "CREATE TABLE elements (guid TEXT PRIMARY KEY, data BLOB); BEGIN", nullptr, nullptr,
+                     nullptr);
+        sqlite3_stmt *insert = nullptr;
+        sqlite3_prepare_v2(database, "INSERT INTO elements VALUES (?, ?)", -1, &insert, nullptr);
+        for (const QByteArray &key : keys) {
+            sqlite3_bind_text(insert, 1, key.constData(), int(key.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(insert, 2, blob.constData(), int(blob.size()), SQLITE_STATIC);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        if (sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            Fail("can't commit the rows");
+        sqlite3_close(database);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kFullSaveElements) * kFullSaveSize);
+}
+BENCHMARK(BM_SqliteWrite100MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 10,000 commits, each of one small element of a 1,000-element notebook
+// rewritten: the growth of the file (and of database plus WAL) in bytes.
+constexpr int kGrowthCommits = 10000;
+
+void BM_GrowthOf10000SmallCommits(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const auto stores = MakeWriteStores(1000, 200);
+        const double before = double(QFileInfo(stores->container).size());
+        {
+            OpenNotebook open(*stores);
+            QByteArray data(100 + 0, 'e');
+            for (int commit = 0; commit < kGrowthCommits; ++commit) {
+                data.resize(80 + commit % 120);
+                data[0] = char(commit);
+                open.controller->saveNoteData(data, stores->guids[size_t(1 + commit % 999)], kQ3FormatPdf,
+                                              QString(), 0);
+                if (!open.controller->commit(true))
+                    Fail("the commit failed");
+            }
+        }
+        state.counters["growth"] = double(QFileInfo(stores->container).size()) - before;
+    }
+}
+BENCHMARK(BM_GrowthOf10000SmallCommits)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SqliteGrowthOf10000SmallCommits(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const auto stores = MakeWriteStores(1000, 200);
+        const double before = double(QFileInfo(stores->database).size());
+        sqlite3 *database = OpenWal(stores->database);
+        sqlite3_stmt *update = nullptr;
+        sqlite3_prepare_v2(database, "UPDATE elements SET data = ? WHERE guid = ?", -1, &update, nullptr);
+        QByteArray data(100, 'e');
+        for (int commit = 0; commit < kGrowthCommits; ++commit) {
+            data.resize(80 + commit % 120);
+            data[0] = char(commit);
+            UpdateRow(database, update, stores->guids[size_t(1 + commit % 999)].toLatin1(), data);
+        }
+        const QString wal = stores->database + QStringLiteral("-wal");
+        state.counters["growth"] =
+            double(QFileInfo(stores->database).size() + QFileInfo(wal).size()) - before;
+        sqlite3_finalize(update);
+        sqlite3_close(database);
+    }
+}
+BENCHMARK(BM_SqliteGrowthOf10000SmallCommits)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -1,15 +1,24 @@
 #include "Controllers/Q3FileController.h"
 
 #include "BWAlertService.h"
+#include "BWArray.h"
 #include "BWFileReader.h"
 #include "BWFileReaderWriter.h"
+#include "Controllers/Q3StoredNotebook.h"
+#include "Controllers/Q3WorkOrder.h"
+#include "Controllers/Q3WorkQueue.h"
 #include "Core/fileSupport.h"
+#include "NotificationCenter.h"
 #include "FileItems.h"
+#include "Model/NBElement.h"
 #include "bwFileSupportCore.h"
 #include "bwLog.h"
 #include "bwPathStrings.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QObject>
+#include <QTimer>
 
 // How a controller comes into being for an existing or replaced file, and how
 // it gets at the file: read-only or read-write under the write mutex, asking
@@ -18,6 +27,7 @@
 namespace {
 
 Q3NotebookMaker *g_notebookMaker = nullptr;
+Q3NewNotebookMaker *g_newNotebookMaker = nullptr;
 
 QString Quoted(const char *format, const QString &first, const QString &second = QString())
 {
@@ -42,6 +52,16 @@ void SetQ3NotebookMaker(Q3NotebookMaker *maker)
 Q3NotebookMaker *Q3NotebookMakerInstalled()
 {
     return g_notebookMaker;
+}
+
+void SetQ3NewNotebookMaker(Q3NewNotebookMaker *maker)
+{
+    g_newNotebookMaker = maker;
+}
+
+Q3NewNotebookMaker *Q3NewNotebookMakerInstalled()
+{
+    return g_newNotebookMaker;
 }
 
 QString OpenFailureText(FileErrorCode code, const QString &notebookName, const QString &owner)
@@ -70,8 +90,60 @@ QString OpenFailureText(FileErrorCode code, const QString &notebookName, const Q
                   notebookName, reason);
 }
 
-Q3FileController::Q3FileController() = default;
-Q3FileController::~Q3FileController() = default;
+Q3FileController::Q3FileController() : m_context(std::make_unique<QObject>())
+{
+    observeNotifications();
+}
+
+Q3FileController::~Q3FileController()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+// The outside files are checked whenever the application becomes active; a
+// deferred element is written at normalisation; the coalesced idle save of
+// an element runs on this controller's own notification.
+void Q3FileController::observeNotifications()
+{
+    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, QStringLiteral("hfquilo.normalize"), nullptr, [this](const platform::Notification &) {
+        if (!m_deferredElementGuid.isEmpty())
+            saveDeferredElement();
+    });
+    center.addObserver(this, QStringLiteral("hfquilo.q3fcdefer"), this, [this](const platform::Notification &note) {
+        // Lowered so that the repeated-save check lets this write through.
+        --m_lastElementUndoId;
+        const QString guid = note.userInfo.value(QStringLiteral("item")).toString();
+        Q3StoredNotebook *notebook = stored();
+        if (!notebook)
+            return;
+        if (const std::shared_ptr<NBElement> element = notebook->registry().elementForGuid(guid, 0))
+            saveElement(*element);
+    });
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QObject::connect(application, &QGuiApplication::applicationStateChanged, m_context.get(),
+                         [this](Qt::ApplicationState state) {
+                             if (state == Qt::ApplicationActive)
+                                 fileTimerPopped();
+                         });
+}
+
+Q3StoredNotebook *Q3FileController::stored() const
+{
+    return m_notebook ? m_notebook->storedNotebook() : nullptr;
+}
+
+BWFileReaderWriter *Q3FileController::writer() const
+{
+    return m_readOnly ? nullptr : dynamic_cast<BWFileReaderWriter *>(m_accessor.get());
+}
+
+void Q3FileController::prepareForWorkOrders()
+{
+    BW_ASSERT(!m_workQueue && writer(), "Work queue for a read-only file", return);
+    const QString name = m_notebookPath.isEmpty() ? QString() : NotebookNameForPath(m_notebookPath);
+    m_workQueue = std::make_unique<Q3WorkQueue>(Q3WorkQueueName(name));
+}
 
 std::shared_ptr<Q3FileController> Q3FileController::controllerWithOldFile(const QString &path,
                                                                           const BWFileLocator *locator,
@@ -91,6 +163,8 @@ std::shared_ptr<Q3FileController> Q3FileController::controllerWithOldFile(const 
     notebook->setFileController(controller);
     notebook->setNotebookPath(path);
     notebook->setName(NotebookNameForPath(path));
+    if (!controller->m_readOnly)
+        controller->prepareForWorkOrders();
     return controller;
 }
 
@@ -107,11 +181,15 @@ std::shared_ptr<Q3FileController> Q3FileController::controllerWithRedirectedNote
     if (!controller->readQ3DB(type, nullptr, guid, fileRefGuids, reportErrors) ||
         notebook.fileController() != controller.get())
         return nullptr;
+    if (!controller->m_readOnly)
+        controller->prepareForWorkOrders();
     return controller;
 }
 
 bool Q3FileController::updateNotebookPath(const QString &path)
 {
+    // Orders running write through the old file object.
+    waitForWorkOrders();
     FileErrorCode code = 0;
     std::unique_ptr<BWFileReader> accessor;
     if (m_notebook && m_notebook->hasLockReason())

@@ -2,6 +2,7 @@
 
 #include "Controllers/Q3ElementLocator.h"
 #include "Core/Q3DB.h"
+#include "Model/NBSaveInfo.h"
 #include "bwFileErrors.h"
 
 #include <QHash>
@@ -9,13 +10,24 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class BWArray;
+class BWError;
 class BWFileLocator;
 class BWFileReader;
+class BWFileReaderWriter;
+class BWFileWriter;
+class NBElement;
+class QObject;
+class QTimer;
 class Q3FileController;
+class Q3StoredNotebook;
+class Q3WorkOrder;
+class Q3WorkQueue;
 
 // The kinds of notebook a file is opened as.
 enum NBNotebookType : int32_t {
@@ -43,6 +55,22 @@ public:
     virtual void setName(const QString &name) = 0;
     // A lock reason keeps the notebook from being written.
     virtual bool hasLockReason() const = 0;
+    // What writing the notebook's file needs of the notebook; null for a
+    // notebook that is only opened, whose controller then writes no record
+    // of its own.
+    virtual Q3StoredNotebook *storedNotebook() { return nullptr; }
+};
+
+// Makes the notebook of a new, empty file (the notebook element's initialiser
+// for a new file): it holds the controller. Null when none can be made.
+class Q3NewNotebookMaker
+{
+public:
+    virtual ~Q3NewNotebookMaker() = default;
+    virtual Q3ControlledNotebook *newNotebook(const std::shared_ptr<Q3FileController> &controller,
+                                              const QString &path, int32_t type) = 0;
+    // Closes a notebook whose file could not be made.
+    virtual void closeNotebook(Q3ControlledNotebook &notebook) = 0;
 };
 
 // Makes the notebook of a file that a controller has opened and checked (the
@@ -59,10 +87,30 @@ public:
 };
 void SetQ3NotebookMaker(Q3NotebookMaker *maker);
 Q3NotebookMaker *Q3NotebookMakerInstalled();
+void SetQ3NewNotebookMaker(Q3NewNotebookMaker *maker);
+Q3NewNotebookMaker *Q3NewNotebookMakerInstalled();
+
+// An outside file that a note opened in another program, watched so that its
+// changes come back into the notebook.
+struct Q3FileObserver {
+    QString refGuid;   // the note's file reference
+    QString path;
+    QString noteGuid;
+    uint64_t time = 0; // the modification time last seen, seconds since 1970
+};
 
 // One per open notebook: owns the notebook's container file, opens, checks and
-// repairs it, and keeps its directory in memory as locators keyed by GUID.
-// Main thread only.
+// repairs it, keeps its directory in memory as locators keyed by GUID, writes
+// elements in the background as work orders, commits new directories and
+// rewrites the whole file in a full save. Main thread only; the orders run on
+// the notebook's own work queue.
+//
+// What a failed write keeps: an order that fails leaves the element's last
+// good locator in the directory and its element dirty, puts its own block on
+// the pending list (never reused before the file is opened again), deletes
+// no source file and is written again at the next commit. A directory never
+// names a block whose write failed, so every element keeps its last committed
+// version whatever fails. The user hears of failures once per controller.
 class Q3FileController : public std::enable_shared_from_this<Q3FileController>
 {
 public:
@@ -82,8 +130,86 @@ public:
     static std::shared_ptr<Q3FileController> controllerWithRedirectedNotebook(Q3ControlledNotebook &notebook,
                                                                               QStringList &fileRefGuids,
                                                                               bool reportErrors);
+    // A controller for a new, empty notebook file at the path (written by a
+    // full save in place, then opened), or null.
+    static std::shared_ptr<Q3FileController> controllerWithNewFile(const QString &path, int32_t type);
     // Opens the file again at the path it was moved to; false when it cannot.
     bool updateNotebookPath(const QString &path);
+
+    // Work orders. The queue is made once, after a successful open of a
+    // writable file; without it every write does nothing.
+    void prepareForWorkOrders();
+    bool hasWorkQueue() const { return m_workQueue != nullptr; }
+    // Places the order (best fit in the free blocks, else at the end of the
+    // file) and runs it on the queue. Orders made during a full save are held
+    // and placed when it ends.
+    void dispatchWorkOrder(const std::shared_ptr<Q3WorkOrder> &order);
+    // Completes an order on the main thread; a second call does nothing.
+    void workOrderFinished(const std::shared_ptr<Q3WorkOrder> &order);
+    void waitForWorkOrders();
+    void processFinishedWorkOrders();
+    // Frees the locator's block to the pending list.
+    void addLocatorToPending(const Q3ElementLocator &locator);
+    // The freed blocks of file references that nothing uses any more; their
+    // locators are marked pending-free.
+    void catalogUnusedFileRefs(std::vector<Q3ElementLocator> &blocks);
+    // The bytes of the free and pending blocks.
+    uint64_t freeSpaceSize() const;
+    // The larger of the logical and the actual size, which becomes the logical one.
+    uint64_t fileSize();
+    // The incremental-save alert, once per controller.
+    void reportError(FileErrorCode code);
+
+    // Element writes: each becomes a work order, durable at the next commit.
+    void saveElement(NBElement &element);
+    void saveNoteData(const QByteArray &data, const QString &guid, uint32_t format, const QString &extension,
+                      uint64_t modificationTime);
+    void saveNoteFile(const QString &path, const QString &guid, bool deleteFile);
+    // A text note's engine XML (its file reference's GUID given), enciphered
+    // under the hash when there is one; the page's cached image goes.
+    void saveTextNoteData(NBElement &note, const QString &fileRefGuid, const QString &lumx,
+                          const QString &savePassword, const QString &pageGuid);
+    // Removes an element (never a file reference) from the directory; the
+    // file references it used become possibly deleted.
+    void deleteElement(NBElement &element, const std::vector<std::shared_ptr<NBElement>> &usedFileRefs);
+    void setDeferredElementGuid(const QString &guid);
+    const QString &deferredElementGuid() const { return m_deferredElementGuid; }
+    void saveDeferredElement();
+
+    // Element reads.
+    bool isElementPresent(const QString &guid) const { return m_directory.contains(guid); }
+    std::optional<QByteArray> copyData(const QString &guid);
+    std::optional<QString> copyString(const QString &guid);
+    uint32_t elementFormat(const QString &guid);
+    uint32_t elementType(const QString &guid) const;
+    std::optional<QString> extensionForFile(const QString &guid);
+    bool embeddedInText(const QString &guid) const;
+    uint64_t modificationTimeForFile(const QString &guid);
+    // Writes the element's data to a new file beside the path, then puts it
+    // in the path's place; false with the reason in error.
+    bool exportData(const QString &guid, const QString &path, BWError *error);
+
+    // Makes the writes since the last commit durable: waits for the orders,
+    // writes the notebook record, the preview when due, and a new directory
+    // at the end of the file, then points the prefix at it. Not forced, it
+    // does nothing while a large order runs. With an error asked for, failures
+    // come back there instead of the alert.
+    bool commit(bool force, BWError *error = nullptr);
+    // Rewrites the whole notebook packed into a new file, put in place of the
+    // file (path empty) or saved at the path under a new notebook GUID. The
+    // GUID written, or none.
+    std::optional<QString> saveNotebookTo(QString &path, GuidMap *newTemplateMap = nullptr);
+    // During a full save: copies a note's data (its engine XML, or a file
+    // reference's bytes) into the new file once per GUID.
+    bool saveData(const QString &lumx, const QString &guid, NBElement *note, SaveInfo &saveInfo);
+    bool saveData(NBElement &fileRef, const QString &guid, SaveInfo &saveInfo);
+
+    // Outside files watched for changes.
+    void addFileObserver(const QString &path, NBElement &note, const QString &fileRefGuid, uint64_t fileTime);
+    void addObservedFilesToArray(QStringList &paths) const;
+    void fileTimerPopped();
+    const std::vector<Q3FileObserver> &fileObservers() const { return m_fileObservers; }
+    bool fileObserverTimerRunning() const;
 
     // Opens and checks the file at notebookPath, repairs a lost end, stores
     // the directory and makes the notebook when there is none yet.
@@ -105,12 +231,22 @@ public:
     const QHash<QString, Q3ElementLocator> &directory() const { return m_directory; }
     Q3ElementLocator *locatorForGuid(const QString &guid);
     const std::vector<Q3ElementLocator> &freeSpace() const { return m_freeSpace; }
+    const std::vector<Q3ElementLocator> &pendingSpace() const { return m_pendingSpace; }
     const QString &previewGuid() const { return m_previewGuid; }
     const Q3ElementLocator &directoryLocator() const { return m_directoryLocator; }
     uint64_t logicalFileSize() const { return m_logicalFileSize; }
     bool readOnly() const { return m_readOnly; }
     FileErrorCode fileError() const { return m_fileError; }
     BWFileReader *accessor() const { return m_accessor.get(); }
+    bool needCommit() const { return m_needCommit; }
+    bool failureReported() const { return m_failureReported; }
+    bool fullSaving() const { return m_fullSaving; }
+    const QString &lastElementGuid() const { return m_lastElementGuid; }
+    uint64_t workOrderCount() const { return m_workOrderCount; }
+    uint64_t largeWorkOrderCount() const { return m_largeWorkOrderCount; }
+    uint64_t pendingCommitDate() const { return m_pendingCommitDate; }
+    // The cache folder of the page images, deleted when an order of the page completes.
+    void setPageCacheFolder(const QString &folder) { m_pageCacheFolder = folder; }
 
 private:
     enum class AccessOutcome { Opened, Cancelled, Failed };
@@ -121,6 +257,25 @@ private:
     bool repairPrefix(Q3DBFilePrefix &prefix);
     bool isValidDirectory(Q3DBFilePrefix &candidate, const QByteArray &notebookGuid);
     void reportOpenFailure(const QString &message, bool reportErrors);
+    Q3StoredNotebook *stored() const;
+    BWFileReaderWriter *writer() const;
+    void observeNotifications();
+    void postDeferredSave(const QString &guid);
+    void retryFailedOrders();
+    std::optional<QByteArray> copyDataFrom(uint64_t offset, uint64_t length);
+    bool shouldSavePreview(bool fullSave, bool &preserve);
+    bool commitDirectory(BWFileReaderWriter &writer, const uint8_t *entries, uint64_t entryCount,
+                         const QString &notebookGuid);
+    bool fullSave(QString &path, GuidMap *newTemplateMap, SaveInfo &saveInfo, const QString &saveFolder);
+    bool saveSection(NBElement &section, SaveInfo &saveInfo);
+    bool writeRecord(NBElement &element, SaveInfo &saveInfo, uint32_t type, const char *failure);
+    bool copyPendingData(SaveInfo &saveInfo);
+    bool writeString(const QString &string, const QString &guid, uint32_t type, uint32_t format);
+    bool writeData(const QByteArray &data, const QString &guid, uint32_t type, uint32_t format,
+                   const QString &extension, uint32_t modificationTime);
+    bool reopenAfterFullSave(uint64_t entryCount);
+    void logError(FileErrorCode code, const QString &path, BWError *error);
+    void startFileObserverTimer();
 
     Q3ControlledNotebook *m_notebook = nullptr;
     QString m_notebookPath;
@@ -132,6 +287,41 @@ private:
     uint64_t m_logicalFileSize = 0;
     bool m_readOnly = false;
     FileErrorCode m_fileError = 0;
+
+    std::vector<Q3ElementLocator> m_pendingSpace;
+    // Dispatched and not yet completed, in dispatch order.
+    std::deque<std::shared_ptr<Q3WorkOrder>> m_workOrders;
+    // Failed orders whose element still waits for a good write.
+    std::vector<std::shared_ptr<Q3WorkOrder>> m_failedOrders;
+    // Orders made during a full save, placed after it.
+    std::vector<std::shared_ptr<Q3WorkOrder>> m_heldOrders;
+    QStringList m_pendingFileDeletes;
+    uint64_t m_workOrderCount = 0;
+    uint64_t m_largeWorkOrderCount = 0;
+    uint64_t m_pendingCommitDate = 0;
+    QString m_lastElementGuid;
+    uint32_t m_lastElementUndoId = 0;
+    QString m_deferredElementGuid;
+    QString m_deferredSaveGuid;  // of the coalesced idle save
+    QString m_pageCacheFolder;
+    bool m_needCommit = false;
+    bool m_failureReported = false;
+    bool m_suppressWarning = false;
+    bool m_fullSaving = false;
+    FileErrorCode m_orderError = 0;  // of orders completed while warnings are suppressed
+
+    // A full save's new file and directory.
+    std::unique_ptr<BWFileReaderWriter> m_fileWriter;
+    std::unique_ptr<BWArray> m_newDirectory;
+    QStringList m_savedDataGuids;
+    uint64_t m_newFileOffset = 0;
+
+    std::vector<Q3FileObserver> m_fileObservers;
+    // Timers and main-thread calls live on this object, so that they end with the controller.
+    std::unique_ptr<QObject> m_context;
+    QTimer *m_fileObserverTimer = nullptr;
+    // Last: destroyed first, so that running orders end before the file closes.
+    std::unique_ptr<Q3WorkQueue> m_workQueue;
 };
 
 // The text of "Can't open notebook." for the error code (file name without

@@ -54,6 +54,9 @@ struct SaveInfo {
     int32_t mode = kSaveModeElement;
     QString password;     // the hash that enciphers names and text of this subtree
     QString oldPassword;  // the previous hash while a password changes
+    // Set by a writer whose element's data could not be copied; the save
+    // goes on and warns at its end.
+    bool dataNotSaved = false;
 };
 
 // What every element's XML reader is told: where the records come from.

@@ -1,0 +1,259 @@
+#include "Controllers/Q3FileController.h"
+
+#include "BWAlertService.h"
+#include "BWFileReaderWriter.h"
+#include "Controllers/Q3FreeSpace.h"
+#include "Controllers/Q3StoredNotebook.h"
+#include "Controllers/Q3WorkOrder.h"
+#include "Controllers/Q3WorkQueue.h"
+#include "Model/NBElement.h"
+#include "NotificationCenter.h"
+#include "bwLog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMetaObject>
+
+#include <algorithm>
+
+// Placing, running and completing work orders, and the bookkeeping of free
+// and freed blocks (see Q3FreeSpace.h for the two lists).
+
+void Q3FileController::dispatchWorkOrder(const std::shared_ptr<Q3WorkOrder> &order)
+{
+    BW_ASSERT(!order->guid().isEmpty(), "No GUID for work order", return);
+    // Without its file (one that could not be opened again after a full save)
+    // the controller writes nothing.
+    if (!m_workQueue || !writer())
+        return;
+    // The file being rewritten has no room for it yet: placed when the save ends.
+    if (m_fullSaving) {
+        m_heldOrders.push_back(order);
+        return;
+    }
+    // A newer write of the element supersedes one that failed before.
+    std::erase_if(m_failedOrders, [&](const auto &failed) { return failed->guid() == order->guid(); });
+    const uint64_t n = order->elementLength();
+    uint64_t end = fileSize();
+    const Q3Placement placement = PlaceQ3Element(m_freeSpace, n, end);
+    m_logicalFileSize = end;
+    order->locator().location = placement.location;
+    order->locator().wastedBytes = placement.wastedBytes;
+    m_workOrders.push_back(order);
+    ++m_workOrderCount;
+    if (n > kQ3LargeElement) {
+        order->setLargeWorkOrder(true);
+        ++m_largeWorkOrderCount;
+    }
+    BWFileReaderWriter *file = writer();
+    QObject *context = m_context.get();
+    const std::weak_ptr<Q3FileController> owner = weak_from_this();
+    m_workQueue->dispatch([order, file, context, owner] {
+        order->execute(*file);
+        // The context lives as long as the controller, which ends this queue
+        // before it goes: a completion never reaches a controller that is gone.
+        if (QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                context,
+                [order, owner] {
+                    if (const std::shared_ptr<Q3FileController> controller = owner.lock())
+                        controller->workOrderFinished(order);
+                },
+                Qt::QueuedConnection);
+    });
+}
+
+void Q3FileController::workOrderFinished(const std::shared_ptr<Q3WorkOrder> &order)
+{
+    const QString &guid = order->guid();
+    BW_ASSERT(!guid.isEmpty(), "No guid for work order");
+    const auto listed = std::find(m_workOrders.begin(), m_workOrders.end(), order);
+    if (listed == m_workOrders.end())
+        return;
+    m_workOrders.erase(listed);
+    if (order->largeWorkOrder() && m_largeWorkOrderCount > 0)
+        --m_largeWorkOrderCount;
+
+    Q3StoredNotebook *notebook = stored();
+    const std::shared_ptr<NBElement> element = notebook ? notebook->registry().elementForGuid(guid, 0) : nullptr;
+    if (element) {
+        BW_ASSERT(element->notebook(), "Element lost its notebook");
+    }
+    // Whether the element is still there: the notebook's own record and the
+    // preview are not elements of its repository.
+    const bool present =
+        element || guid == m_previewGuid || (notebook && guid == notebook->notebookElement().guid());
+
+    if (order->status() != Q3WorkOrder::Status::Done) {
+        // The block holds no good copy: it is freed (never reused before the
+        // file is opened again), the directory keeps the element's last good
+        // block, and the order is tried again at the next commit.
+        const FileErrorCode code = order->error();
+        m_orderError = code ? code : kFileErrorCantWrite;
+        if (!m_suppressWarning)
+            reportError(code);
+        addLocatorToPending(order->locator());
+        if (element)
+            element->setDirty(true);
+        Q3ElementLocator *current = locatorForGuid(guid);
+        // A new element's locator entered before the write names the failed block.
+        if (current && current->location == order->locator().location) {
+            if (current->cachedData)
+                order->setData(*current->cachedData);
+            m_directory.remove(guid);
+        }
+        m_failedOrders.erase(std::remove_if(m_failedOrders.begin(), m_failedOrders.end(),
+                                            [&](const auto &failed) { return failed->guid() == guid; }),
+                             m_failedOrders.end());
+        if (present)
+            m_failedOrders.push_back(order);
+        return;
+    }
+    // A newer good write of the element replaces any failed one.
+    m_failedOrders.erase(std::remove_if(m_failedOrders.begin(), m_failedOrders.end(),
+                                        [&](const auto &failed) { return failed->guid() == guid; }),
+                         m_failedOrders.end());
+
+    Q3ElementLocator *current = locatorForGuid(guid);
+    if (current && current->location != order->locator().location)
+        addLocatorToPending(*current);
+    if (present) {
+        Q3ElementLocator written = order->locator();
+        written.cachedData.reset();
+        if (current)
+            written.embeddedInText = written.embeddedInText || current->embeddedInText;
+        m_directory.insert(guid, written);
+    } else {
+        m_directory.remove(guid);
+        addLocatorToPending(order->locator());
+    }
+    m_needCommit = true;
+
+    if (element && element->elementType() == kElementFileRef && !order->storeElement()) {
+        if (auto *fileRef = dynamic_cast<Q3StoredFileRef *>(element.get()); fileRef && !fileRef->pendingPath().isEmpty()) {
+            fileRef->setPendingPath(QString());
+            platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("hfquilo.selectedZidir"),
+                                                                           m_notebook);
+        }
+    }
+    if (order->deleteFile())
+        m_pendingFileDeletes.append(order->filePath());
+    if (!order->pageGuid().isEmpty() && !m_pageCacheFolder.isEmpty())
+        QFile::remove(QDir(m_pageCacheFolder).filePath(order->pageGuid() + QStringLiteral(".jpg")));
+    if (notebook && guid != notebook->notebookElement().guid())
+        notebook->setLastElementSaveTime(CurrentElementTime());
+}
+
+void Q3FileController::waitForWorkOrders()
+{
+    if (m_workQueue)
+        m_workQueue->waitForAll();
+    m_largeWorkOrderCount = 0;
+}
+
+void Q3FileController::processFinishedWorkOrders()
+{
+    while (!m_workOrders.empty()) {
+        const std::shared_ptr<Q3WorkOrder> order = m_workOrders.front();
+        BW_ASSERT(std::count(m_workOrders.begin(), m_workOrders.end(), order) == 1, "Work order in array twice");
+        workOrderFinished(order);
+        const auto still = std::find(m_workOrders.begin(), m_workOrders.end(), order);
+        BW_ASSERT(still == m_workOrders.end(), "Work order not removed by workOrderFinished:",
+                  m_workOrders.erase(still));
+    }
+}
+
+// Failed orders are placed anew; the element's last good block stays named
+// until one of them succeeds.
+void Q3FileController::retryFailedOrders()
+{
+    std::vector<std::shared_ptr<Q3WorkOrder>> failed;
+    failed.swap(m_failedOrders);
+    for (const std::shared_ptr<Q3WorkOrder> &old : failed) {
+        Q3ElementLocator locator = old->locator();
+        locator.wastedBytes = 0;
+        auto order = std::make_shared<Q3WorkOrder>(old->guid(), locator, old->modificationTime());
+        if (!old->filePath().isEmpty())
+            order->setFilePath(old->filePath());
+        else
+            order->setData(old->data());
+        if (!old->extension().isEmpty())
+            order->setExtension(QString::fromUtf8(old->extension()));
+        order->setPageGuid(old->pageGuid());
+        order->setDeleteFile(old->deleteFile());
+        order->setStoreElement(old->storeElement());
+        dispatchWorkOrder(order);
+        // A new element is readable again from memory while its write runs.
+        if (old->filePath().isEmpty() && !locatorForGuid(order->guid())) {
+            Q3ElementLocator entered = order->locator();
+            entered.cachedData = order->data();
+            m_directory.insert(order->guid(), entered);
+        }
+    }
+}
+
+void Q3FileController::addLocatorToPending(const Q3ElementLocator &locator)
+{
+    m_pendingSpace.push_back(locator.freed());
+}
+
+void Q3FileController::catalogUnusedFileRefs(std::vector<Q3ElementLocator> &blocks)
+{
+    for (Q3ElementLocator &locator : m_directory)
+        locator.pendingFree = false;
+    Q3StoredNotebook *notebook = stored();
+    if (!notebook)
+        return;
+    const std::vector<std::shared_ptr<NBElement>> fileRefs = notebook->fileRefs();
+    for (const std::shared_ptr<NBElement> &element : fileRefs)
+        if (auto *fileRef = dynamic_cast<Q3StoredFileRef *>(element.get()))
+            fileRef->setLinkOnly(true);
+    notebook->notebookElement().markUsedFileRefs();
+    for (const std::shared_ptr<NBElement> &element : fileRefs) {
+        auto *fileRef = dynamic_cast<Q3StoredFileRef *>(element.get());
+        Q3ElementLocator *locator = locatorForGuid(element->guid());
+        if (!fileRef || !locator)
+            continue;
+        if (fileRef->possiblyDeleted() && fileRef->linkOnly() && !fileRef->embeddedInText()) {
+            locator->pendingFree = true;
+            blocks.push_back(locator->freed());
+        } else if (fileRef->embeddedInText()) {
+            locator->embeddedInText = true;
+        }
+    }
+}
+
+uint64_t Q3FileController::freeSpaceSize() const
+{
+    uint64_t total = 0;
+    for (const Q3ElementLocator &block : m_freeSpace)
+        total += block.length;
+    for (const Q3ElementLocator &block : m_pendingSpace)
+        total += block.length;
+    return total;
+}
+
+uint64_t Q3FileController::fileSize()
+{
+    if (m_accessor)
+        m_logicalFileSize = std::max(m_logicalFileSize, m_accessor->actualFileSize());
+    return m_logicalFileSize;
+}
+
+void Q3FileController::reportError(FileErrorCode code)
+{
+    if (m_failureReported)
+        return;
+    m_failureReported = true;
+    LogString(QStringLiteral("Incremental save failed: %1 -- %2").arg(FileErrorDescription(code), m_notebookPath));
+    BWAlertService *alerts = BWAlertService::sharedService();
+    if (!alerts)
+        return;
+    const QString text =
+        QStringLiteral("I could not save one of your changes to the notebook. %1.\n\nPlease use \"File\u2192Save and "
+                       "Compress\" or \"File\u2192Save As\" immediately, or you may lose data.\n\nThe notebook that "
+                       "has problems is:\n%2")
+            .arg(FileErrorDescription(code), m_notebookPath);
+    alerts->giveAlertMessage(QStringLiteral("Incremental save failed."), text);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Model/NBNotebookRegistry.h"
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class NBElement;
+
+// What the writing side of the file controller asks of the notebook whose
+// file it writes, and of its file references. The notebook element and the
+// file reference element implement them; until they exist, tests do.
+
+// A file reference element's side of storage (element type 5), besides
+// NBFileReference (its domain, path, extension and bytes).
+class Q3StoredFileRef
+{
+public:
+    virtual ~Q3StoredFileRef() = default;
+
+    // The use mark: set on every reference before the elements clear it on
+    // the references they use.
+    virtual bool linkOnly() const = 0;
+    virtual void setLinkOnly(bool linkOnly) = 0;
+    // The reference belonged to a deleted page or note: once nothing uses it,
+    // its block may be freed.
+    virtual bool possiblyDeleted() const = 0;
+    virtual void setPossiblyDeleted(bool possiblyDeleted) = 0;
+    // A text note's text embeds the reference's picture.
+    virtual bool embeddedInText() const = 0;
+    virtual void setEmbeddedInText(bool embedded) = 0;
+    virtual bool isVideoFile() const = 0;
+    // The outside file that holds the data while its copy into the notebook
+    // is pending; cleared once the copy is written.
+    virtual QString pendingPath() const = 0;
+    virtual void setPendingPath(const QString &path) = 0;
+    // The seconds since 1970 of the file the reference last took.
+    virtual uint64_t fileModificationTime() const = 0;
+    virtual void setFileModificationTime(uint64_t time) = 0;
+    virtual void dropCachedData() = 0;
+    // Queues the write of the data kept in the notebook from pendingPath.
+    virtual void scheduleDataWrite() = 0;
+};
+
+// The notebook's side of storage.
+class Q3StoredNotebook
+{
+public:
+    virtual ~Q3StoredNotebook() = default;
+
+    // The notebook element: its record is the NTBK element, its children are
+    // the sections, theirs the pages, theirs the zidir.
+    virtual NBElement &notebookElement() = 0;
+    // Every element of the notebook by GUID, file references included.
+    virtual NBNotebookRegistry &registry() = 0;
+    virtual std::vector<std::shared_ptr<NBElement>> fileRefs() = 0;
+    // The undo ID of the step being recorded: repeated saves of one element
+    // within one step are written once.
+    virtual uint32_t currentUndoId() const = 0;
+    virtual void setLastElementSaveTime(uint64_t time) = 0;
+    virtual bool isMaster() const = 0;
+    // The password hashes of the notebook (old: while it changes).
+    virtual QString oldSavePassword() const = 0;
+
+    // The cover-page preview: whether the notebook keeps one, whether it is
+    // to be rebuilt, and the image (null when there is none).
+    virtual bool suppressCoverPage() const = 0;
+    virtual bool needCoverPage() const = 0;
+    virtual void setNeedCoverPage(bool need) = 0;
+    virtual QImage copyCoverPagePreview() = 0;
+    // The template GUIDs of the notebook under the remapping of a full save;
+    // answers the new template map.
+    virtual GuidMap remapTemplateGuids(const GuidMap &remapping) = 0;
+
+    // Whether the page is the one its notebook window shows, and showing it
+    // anew after a note's outside file came back.
+    virtual bool isShownPage(const QString &pageGuid) const = 0;
+    virtual void reloadShownPage() = 0;
+    // A note's outside file was edited (a file note makes a new preview).
+    virtual void fileWasEditedExternally(NBElement &note) = 0;
+};

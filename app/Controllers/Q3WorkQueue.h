@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// A serial queue of one notebook store: one thread of its own, named after
+// the queue, runs the jobs one after the other in the order given. The queue
+// is also the group of all its jobs: waitForAll blocks until every job given
+// so far has run. Destroying the queue runs the jobs still waiting first.
+class Q3WorkQueue
+{
+public:
+    explicit Q3WorkQueue(const QString &name);
+    ~Q3WorkQueue();
+    Q3WorkQueue(const Q3WorkQueue &) = delete;
+    Q3WorkQueue &operator=(const Q3WorkQueue &) = delete;
+
+    const QString &name() const { return m_name; }
+    void dispatch(std::function<void()> job);
+    void waitForAll();
+
+private:
+    void run();
+
+    QString m_name;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<std::function<void()>> m_jobs;
+    uint64_t m_given = 0;
+    uint64_t m_done = 0;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+// The queue's name for a notebook: "q3db." and the name in ASCII (characters
+// outside it dropped when the name has any), "q3db.unknown" when nothing is left.
+QString Q3WorkQueueName(const QString &notebookName);

@@ -1,0 +1,497 @@
+// Crash safety of the container: a child process commits random edits of a
+// notebook in a loop and is killed (SIGKILL) at random moments and at every
+// write, synchronisation and rename step in turn, or runs into writes that
+// fail (a file size limit, a full file system). After each run the file must
+// open, read back through the independent reader, and hold exactly one of
+// the committed states (after a kill), or for every element one of its
+// committed versions (after failed writes).
+//
+// The children are forked from a process of this program started for the
+// purpose (DISABLED_ServeChildren, run by the tests below), so that no thread
+// of the test runner is ever forked. Edits are drawn from a seeded generator
+// that parent and child replay alike; the child only reports how many rounds
+// it committed, through shared memory.
+
+#include "BWError.h"
+#include "Controllers/Q3FileController.h"
+#include "ExternalTool.h"
+#include "IndependentQ3Reader.h"
+#include "Sanitizers.h"
+#include "StoredNotebookFixture.h"
+#include "TestFiles.h"
+#include "bwSafeFileReplace.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <sys/mman.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const char kRoleVariable[] = "QUILO_Q3_CRASH_ROLE";
+const char kFolderVariable[] = "QUILO_Q3_CRASH_FOLDER";
+
+// The notebook's data elements: GUID -> bytes.
+using State = std::map<QString, QByteArray>;
+
+struct Op {
+    enum Kind { Add, Write, Delete } kind;
+    QString guid;
+    QByteArray data;
+};
+
+QString NextGuid(std::mt19937_64 &rng)
+{
+    const QString hex =
+        QStringLiteral("%1%2").arg(rng(), 16, 16, QLatin1Char('0')).arg(rng(), 16, 16, QLatin1Char('0')).toUpper();
+    return hex.left(8) + u'-' + hex.mid(8, 4) + u'-' + hex.mid(12, 4) + u'-' + hex.mid(16, 4) + u'-' + hex.mid(20, 12);
+}
+
+// Sizes from a few bytes to several blocks, so that free blocks are split,
+// taken whole and outgrown.
+QByteArray NextData(std::mt19937_64 &rng, int round)
+{
+    const uint64_t kind = rng() % 10;
+    const int size = int(kind < 6 ? 1 + rng() % 600 : kind < 9 ? 600 + rng() % 3000 : 4000 + rng() % 20000);
+    QByteArray data(size, '\0');
+    char *bytes = data.data();
+    uint64_t value = rng() ^ uint64_t(round);
+    for (int index = 0; index < size; ++index) {
+        value = value * 6364136223846793005ULL + 1442695040888963407ULL;
+        bytes[index] = char(value >> 56);
+    }
+    return data;
+}
+
+// The edits of one round, applied to the state.
+std::vector<Op> NextRound(std::mt19937_64 &rng, State &state, int round)
+{
+    std::vector<Op> ops;
+    const int count = 1 + int(rng() % 4);
+    for (int index = 0; index < count; ++index) {
+        const uint64_t pick = rng() % 10;
+        if (state.size() < 4 || pick < 3) {
+            Op op{Op::Add, NextGuid(rng), NextData(rng, round)};
+            if (state.count(op.guid))
+                continue;
+            state[op.guid] = op.data;
+            ops.push_back(op);
+            continue;
+        }
+        auto element = state.begin();
+        std::advance(element, qsizetype(rng() % state.size()));
+        if (pick < 8) {
+            Op op{Op::Write, element->first, NextData(rng, round)};
+            element->second = op.data;
+            ops.push_back(op);
+        } else {
+            ops.push_back({Op::Delete, element->first, {}});
+            state.erase(element);
+        }
+    }
+    return ops;
+}
+
+struct Shared {
+    std::atomic<int> ready;      // the child has opened the file
+    std::atomic<int> committed;  // rounds committed
+    std::atomic<int> attempted;  // rounds whose edits were handed to the controller
+};
+
+State DataState(const independent::Container &container)
+{
+    State state;
+    for (const auto &[guid, element] : container.elements)
+        if (element.entryType == "DATA")
+            state[QString::fromLatin1(guid)] = element.data;
+    return state;
+}
+
+// What a child does: opens the file, rebuilds its notebook from the data
+// elements (a note that uses them all, so that full saves keep them), and
+// commits rounds of edits; a full save after every fullSaveEvery rounds.
+[[noreturn]] void RunChild(const QString &path, uint64_t seed, int rounds, int fullSaveEvery, Shared *shared)
+{
+    StoredNotebookMaker maker;
+    SetQ3NotebookMaker(&maker);
+    QString guid;
+    int32_t type = kNotebookTypeNone;
+    std::shared_ptr<Q3FileController> controller =
+        Q3FileController::controllerWithOldFile(path, nullptr, guid, type, false);
+    if (!controller)
+        _exit(3);
+    StoredNotebook &notebook = *maker.notebooks.back();
+    const auto section = notebook.add(kElementSection, QStringLiteral("S"));
+    const auto page = notebook.add(kElementPage, QStringLiteral("P"), section.get());
+    const auto note = notebook.add(kElementNote, QStringLiteral("N"), page.get());
+    State state;
+    std::map<QString, std::shared_ptr<StoredFileRef>> refs;
+    for (auto it = controller->directory().cbegin(); it != controller->directory().cend(); ++it) {
+        if (it->type != kQ3TypeData)
+            continue;
+        const std::optional<QByteArray> data = controller->copyData(it.key());
+        if (!data)
+            _exit(4);
+        auto ref = notebook.addFileRef(2, QStringLiteral("pdf"), *data, it.key());
+        note->fileRefs.push_back(ref);
+        refs[it.key()] = ref;
+        state[it.key()] = *data;
+    }
+    std::mt19937_64 rng(seed);
+    shared->ready = 1;
+    for (int round = 1; round <= rounds; ++round) {
+        for (const Op &op : NextRound(rng, state, round)) {
+            if (op.kind == Op::Delete) {
+                // As when a note goes: its reference may be freed, and the
+                // dirty mark climbs to the notebook.
+                refs[op.guid]->setPossiblyDeleted(true);
+                std::erase(note->fileRefs, refs[op.guid]);
+                notebook.setDirty(true);
+                continue;
+            }
+            if (op.kind == Op::Add) {
+                refs[op.guid] = notebook.addFileRef(2, QStringLiteral("pdf"), op.data, op.guid);
+                note->fileRefs.push_back(refs[op.guid]);
+            }
+            refs[op.guid]->bytes = op.data;
+            controller->saveNoteData(op.data, op.guid, kQ3FormatPdf, QString(), 0);
+        }
+        shared->attempted = round;
+        ++notebook.undoId;
+        BWError error;
+        if (controller->commit(true, &error))
+            shared->committed = round;
+        if (fullSaveEvery > 0 && round % fullSaveEvery == 0 && shared->committed == round) {
+            QString inPlace;
+            controller->saveNotebookTo(inPlace);
+        }
+    }
+    _exit(0);
+}
+
+// The states after 0, 1 ... rounds from the start state.
+std::vector<State> States(const State &start, uint64_t seed, int rounds)
+{
+    std::vector<State> states{start};
+    std::mt19937_64 rng(seed);
+    for (int round = 1; round <= rounds; ++round) {
+        states.push_back(states.back());
+        NextRound(rng, states.back(), round);
+    }
+    return states;
+}
+
+class Server
+{
+public:
+    explicit Server(const QString &folder) : m_path(QDir(folder).filePath(QStringLiteral("Crash.HFquilo3")))
+    {
+        m_shared = static_cast<Shared *>(
+            mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+        SetQ3NotebookMaker(&m_maker);
+        SetQ3NewNotebookMaker(&m_maker);
+    }
+    ~Server()
+    {
+        SetQ3NewNotebookMaker(nullptr);
+        SetQ3NotebookMaker(nullptr);
+        munmap(m_shared, sizeof(Shared));
+    }
+
+    bool makeNotebook()
+    {
+        {
+            auto controller = Q3FileController::controllerWithNewFile(m_path, kNotebookTypeUser);
+            if (!controller)
+                return false;
+        }
+        m_maker.notebooks.clear();
+        return true;
+    }
+
+    // Forks a child that runs until it ends or is killed (after delay
+    // microseconds, when given); its exit status.
+    int runChild(uint64_t seed, int rounds, int fullSaveEvery, std::optional<int> delay,
+                 const std::function<void()> &inChild = {})
+    {
+        m_shared->ready = 0;
+        m_shared->committed = 0;
+        m_shared->attempted = 0;
+        const pid_t child = fork();
+        if (child == 0) {
+            if (inChild)
+                inChild();
+            RunChild(m_path, seed, rounds, fullSaveEvery, m_shared);
+        }
+        if (delay) {
+            int status = 0;
+            while (!m_shared->ready && waitpid(child, &status, WNOHANG) == 0)
+                usleep(200);
+            usleep(useconds_t(*delay));
+            kill(child, SIGKILL);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return status;
+    }
+
+    // The file opens through the controller and the independent reader,
+    // and both read the same data elements.
+    std::optional<State> check(QString &problem)
+    {
+        // Opened as the help notebook is: read-only, without a write mutex.
+        QString guid;
+        int32_t type = kNotebookTypeHelp;
+        State projectState;
+        {
+            auto controller = Q3FileController::controllerWithOldFile(m_path, nullptr, guid, type, false);
+            if (!controller) {
+                problem = QStringLiteral("the file does not open");
+                return std::nullopt;
+            }
+            for (auto it = controller->directory().cbegin(); it != controller->directory().cend(); ++it)
+                if (it->type == kQ3TypeData)
+                    projectState[it.key()] = controller->copyData(it.key()).value_or("unreadable");
+        }
+        m_maker.notebooks.clear();
+        const std::optional<QByteArray> bytes = ReadTestFile(m_path);
+        const std::optional<independent::Container> container =
+            bytes ? independent::Read(*bytes, &problem) : std::nullopt;
+        if (!container)
+            return std::nullopt;
+        const State state = DataState(*container);
+        if (state != projectState) {
+            problem = QStringLiteral("the two readers disagree");
+            return std::nullopt;
+        }
+        return state;
+    }
+
+    const QString &path() const { return m_path; }
+    Shared &shared() { return *m_shared; }
+
+private:
+    QString m_path;
+    Shared *m_shared = nullptr;
+    StoredNotebookMaker m_maker;
+};
+
+// After a kill: exactly the last committed state or the one being committed.
+bool EqualsACommittedState(const State &found, const std::vector<State> &states, int committed)
+{
+    return found == states[size_t(committed)] ||
+           (size_t(committed) + 1 < states.size() && found == states[size_t(committed) + 1]);
+}
+
+// After failed writes: every element holds one of its versions since the
+// last whole commit, and every element live throughout is there.
+bool HoldsCommittedVersions(const State &found, const std::vector<State> &states, int committed, int attempted,
+                            QString &problem)
+{
+    for (const auto &[guid, data] : found) {
+        bool known = false;
+        for (int round = committed; round <= attempted && !known; ++round)
+            known = states[size_t(round)].count(guid) && states[size_t(round)].at(guid) == data;
+        if (!known) {
+            problem = QStringLiteral("element %1 holds no committed version").arg(guid);
+            return false;
+        }
+    }
+    for (const auto &[guid, data] : states[size_t(committed)]) {
+        bool live = true;
+        for (int round = committed; round <= attempted; ++round)
+            live = live && states[size_t(round)].count(guid);
+        if (live && !found.count(guid)) {
+            problem = QStringLiteral("element %1 was lost").arg(guid);
+            return false;
+        }
+    }
+    return true;
+}
+
+int g_stepTarget = 0;
+std::atomic<int> g_steps{0};
+
+void KillAtStep(const char *)
+{
+    if (++g_steps == g_stepTarget)
+        raise(SIGKILL);
+}
+
+// Runs the server role of this program in a process of its own.
+void RunServer(const QString &role, const QString &folder)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kRoleVariable), role);
+    environment.insert(QString::fromLatin1(kFolderVariable), folder);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_also_run_disabled_tests"),
+                                                      QStringLiteral("--gtest_filter=Q3CrashSafety.DISABLED_ServeChildren")});
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(process.waitForFinished(1800000));
+    const QString output = QString::fromLocal8Bit(process.readAll());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    // The figures of the run.
+    for (const QString &line : output.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("crash: ")))
+            std::printf("%s\n", qPrintable(line));
+}
+
+} // namespace
+
+TEST(Q3CrashSafety, DISABLED_ServeChildren)
+{
+    const QString role = qEnvironmentVariable(kRoleVariable);
+    const QString folder = qEnvironmentVariable(kFolderVariable);
+    ASSERT_FALSE(folder.isEmpty());
+    Server server(folder);
+    ASSERT_TRUE(server.makeNotebook());
+    QString problem;
+    std::optional<State> start = server.check(problem);
+    ASSERT_TRUE(start) << problem.toStdString();
+
+    if (role == QLatin1String("kill")) {
+        // Every step of writing in turn: element writes, the directory, the
+        // synchronisations, the prefix, and the rename of a full save.
+        int stepKills = 0;
+        for (int target = 1;; ++target) {
+            const int status = server.runChild(1000 + uint64_t(target), 3, 2, std::nullopt, [target] {
+                g_stepTarget = target;
+                SetReplacementStepHook(KillAtStep);
+            });
+            const std::vector<State> states = States(*start, 1000 + uint64_t(target), 3);
+            std::optional<State> found = server.check(problem);
+            ASSERT_TRUE(found) << "step " << target << ": " << problem.toStdString();
+            ASSERT_TRUE(EqualsACommittedState(*found, states, server.shared().committed))
+                << "step " << target << " after " << server.shared().committed << " commits";
+            start = found;
+            if (!WIFSIGNALED(status))
+                break;
+            ++stepKills;
+        }
+        // Random moments, counted from when the child has opened the file,
+        // spread over the time that four of its rounds take on this machine.
+        const int rounds = 6;
+        QElapsedTimer clock;
+        clock.start();
+        server.runChild(999, 4, 0, std::nullopt);
+        start = server.check(problem);
+        ASSERT_TRUE(start) << problem.toStdString();
+        const int span = int(std::max<qint64>(clock.nsecsElapsed() / 1000, 1000));
+        std::mt19937 delays(7);
+        // A child under AddressSanitizer starts several times slower: there
+        // a fifth of the kills, the optimised build takes all 500.
+        const int kills = kBuiltWithAddressSanitizer ? 100 : 500;
+        int afterCommits[4] = {};
+        for (int trial = 0; trial < kills; ++trial) {
+            const uint64_t seed = uint64_t(trial) + 1;
+            server.runChild(seed, rounds, 3, int(delays() % uint32_t(span)));
+            const int committed = server.shared().committed;
+            const std::vector<State> states = States(*start, seed, std::min(rounds, committed + 1));
+            std::optional<State> found = server.check(problem);
+            ASSERT_TRUE(found) << "trial " << trial << ": " << problem.toStdString();
+            ASSERT_TRUE(EqualsACommittedState(*found, states, committed))
+                << "trial " << trial << " after " << committed << " commits";
+            ++afterCommits[std::min(committed, 3)];
+            start = found;
+        }
+        std::printf("crash: %d kills at steps; %d at random moments, after 0, 1, 2 and more commits: %d %d %d %d; "
+                    "%zu elements, file of %lld bytes\n",
+                    stepKills, kills, afterCommits[0], afterCommits[1], afterCommits[2], afterCommits[3],
+                    start->size(), static_cast<long long>(QFileInfo(server.path()).size()));
+        return;
+    }
+
+    // Writes that fail: under a file size limit (role "limit") or on a small
+    // file system that fills up (role "full"). Each run goes on for a while
+    // after its first failure; the next one starts from what it left.
+    const bool limited = role == QLatin1String("limit");
+    std::mt19937 limits(11);
+    int failedRuns = 0;
+    for (int trial = 0; trial < (limited ? 30 : 8); ++trial) {
+        const uint64_t seed = 5000 + uint64_t(trial);
+        const int rounds = 25;
+        const uint64_t size = uint64_t(QFileInfo(server.path()).size());
+        const uint64_t limit = size + limits() % 30000;
+        // Room that the check takes back, so that the file can be opened
+        // again (and its write mutex made) once the child has filled the disk.
+        const QString ballast = QDir(folder).filePath(QStringLiteral("ballast"));
+        if (!limited)
+            WriteTestFile(ballast, QByteArray(64 * 1024, 'b'));
+        const int status = server.runChild(seed, rounds, 10, std::nullopt, [&] {
+            if (!limited)
+                return;
+            signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit rule = {rlim_t(limit), rlim_t(limit)};
+            setrlimit(RLIMIT_FSIZE, &rule);
+        });
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "trial " << trial << " status " << status;
+        QFile::remove(ballast);
+        const std::vector<State> states = States(*start, seed, rounds);
+        std::optional<State> found = server.check(problem);
+        ASSERT_TRUE(found) << "trial " << trial << ": " << problem.toStdString();
+        ASSERT_TRUE(HoldsCommittedVersions(*found, states, server.shared().committed, server.shared().attempted,
+                                           problem))
+            << "trial " << trial << ": " << problem.toStdString();
+        failedRuns += server.shared().committed < rounds ? 1 : 0;
+        start = found;
+        if (!limited && failedRuns > 0 && trial >= 3)
+            break;
+    }
+    std::printf("crash: %s: %d runs met failing writes\n", qPrintable(role), failedRuns);
+    EXPECT_GT(failedRuns, 0);
+}
+
+// A killed process leaves what it wrote in the page cache, so the kills need
+// no disk: in memory (/dev/shm, where there is one), synchronising costs
+// nothing and the kills land across many commits.
+QString MemoryTemplate()
+{
+    return QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm/quilo-crash-XXXXXX")
+                                                               : QDir::tempPath() + QStringLiteral("/quilo-crash-XXXXXX");
+}
+
+TEST(Q3CrashSafety, KilledCommitsLeaveOneCommittedState)
+{
+    QTemporaryDir folder(MemoryTemplate());
+    ASSERT_TRUE(folder.isValid());
+    RunServer(QStringLiteral("kill"), folder.path());
+}
+
+TEST(Q3CrashSafety, FailingWritesKeepEveryCommittedVersion)
+{
+    QTemporaryDir folder(MemoryTemplate());
+    ASSERT_TRUE(folder.isValid());
+    RunServer(QStringLiteral("limit"), folder.path());
+}
+
+// A file system that is full: a small tmpfs, where this process may mount one.
+TEST(Q3CrashSafety, AFullFileSystemKeepsEveryCommittedVersion)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray mountPoint = QFile::encodeName(folder.path());
+    if (mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "no small tmpfs can be mounted here (" << std::strerror(errno) << ")";
+    RunServer(QStringLiteral("full"), folder.path());
+    umount2(mountPoint.constData(), MNT_DETACH);
+}
