@@ -84,21 +84,12 @@ bool StartsRightToLeft(const LumaretDoc *document, const DocRange &paragraph)
         char32_t character = text.at(i).unicode();
         if (text.at(i).isHighSurrogate() && i + 1 < text.size())
             character = QChar::surrogateToUcs4(text.at(i), text.at(++i));
-        switch (QChar::direction(character)) {
-        case QChar::DirL:
-        case QChar::DirLRE:
-        case QChar::DirLRO:
-        case QChar::DirLRI:
-            return false;
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirRLE:
-        case QChar::DirRLO:
-        case QChar::DirRLI:
+        const QChar::Direction direction = QChar::direction(character);
+        if (IsRightToLeftClass(direction))
             return true;
-        default:
-            break;
-        }
+        if (direction == QChar::DirL || direction == QChar::DirLRE || direction == QChar::DirLRO
+            || direction == QChar::DirLRI)
+            return false;
     }
     return false;
 }

@@ -577,15 +577,7 @@ std::vector<std::pair<float, float>> LineSpansOfCps(const FormatLineState &state
         }
         running += run.width;
     }
-    std::sort(spans.begin(), spans.end());
-    std::vector<std::pair<float, float>> joined;
-    for (const auto &span : spans) {
-        if (!joined.empty() && span.first <= joined.back().second + 0.01f)
-            joined.back().second = std::max(joined.back().second, span.second);
-        else
-            joined.push_back(span);
-    }
-    return joined;
+    return JoinedSpans(std::move(spans));
 }
 
 bool LineHoldsRightToLeft(const FormatLineState &state)

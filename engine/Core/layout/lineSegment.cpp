@@ -149,16 +149,8 @@ bool HoldsRightToLeft(const QString &text, int32_t count)
         char32_t character = unit;
         if (QChar::isHighSurrogate(unit) && i + 1 < count && text.at(i + 1).isLowSurrogate())
             character = QChar::surrogateToUcs4(unit, text.at(++i).unicode());
-        switch (QChar::direction(character)) {
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirRLE:
-        case QChar::DirRLO:
-        case QChar::DirRLI:
+        if (IsRightToLeftClass(QChar::direction(character)))
             return true;
-        default:
-            break;
-        }
     }
     return false;
 }
@@ -393,6 +385,11 @@ std::vector<std::pair<float, float>> LineSegmentSpans(const LineSegment &segment
         spans.emplace_back(static_cast<float>(bounds.left()) + ExpansionBefore(segment, first),
                            static_cast<float>(bounds.right()) + ExpansionBefore(segment, first));
     }
+    return JoinedSpans(std::move(spans));
+}
+
+std::vector<std::pair<float, float>> JoinedSpans(std::vector<std::pair<float, float>> spans)
+{
     std::sort(spans.begin(), spans.end());
     std::vector<std::pair<float, float>> joined;
     for (const auto &span : spans) {
@@ -402,6 +399,20 @@ std::vector<std::pair<float, float>> LineSegmentSpans(const LineSegment &segment
             joined.push_back(span);
     }
     return joined;
+}
+
+bool IsRightToLeftClass(QChar::Direction direction)
+{
+    switch (direction) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirRLI:
+        return true;
+    default:
+        return false;
+    }
 }
 
 int32_t IndexOfLineSegmentX(const LineSegment &segment, float x, bool characterHit)

@@ -96,6 +96,13 @@ float PositionOfLineSegmentIndex(const LineSegment &segment, int32_t index);
 // visual run of right-to-left and left-to-right text.
 std::vector<std::pair<float, float>> LineSegmentSpans(const LineSegment &segment, int32_t first, int32_t limit);
 
+// Spans sorted by their left, those that touch or overlap joined.
+std::vector<std::pair<float, float>> JoinedSpans(std::vector<std::pair<float, float>> spans);
+
+// Whether a bidirectional class starts right-to-left text: a right-to-left
+// letter, or an embedding, override or isolate of that direction.
+bool IsRightToLeftClass(QChar::Direction direction);
+
 // The string index of a segment's measured line at x (from the segment's
 // left): the caret position nearest x, or with characterHit the one before the
 // character under x, as QTextLine::xToCursor gives them.
