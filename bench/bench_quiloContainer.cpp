@@ -49,21 +49,23 @@ void Fail(const char *what)
     std::abort();
 }
 
-void WriteContainer(Stores &stores)
+// A container of one notebook record and data elements of blobSize bytes
+// under the given GUIDs, with its directory and prefix, synchronised.
+void WriteContainer(const QString &path, const std::vector<QString> &guids, int blobSize, uint32_t format)
 {
-    auto writer = BWFileWriter::create(stores.container);
-    auto directory = BWArray::create(64, kElementCount);
+    auto writer = BWFileWriter::create(path);
+    // Three records at least, as every notebook has (notebook, section, page).
+    auto directory = BWArray::create(64, uint64_t(guids.size()) + 3);
     if (!writer || !directory)
         Fail("can't create the container");
-    const QByteArray blob(kBlobSize, 'b');
+    const QByteArray blob(blobSize, 'b');
     uint64_t offset = kQ3RecordSize;
-    for (int index = 0; index < kElementCount; ++index) {
+    for (size_t index = 0; index < guids.size(); ++index) {
         const FileErrorCode code =
             index == 0 ? WriteQ3DBStringElement(QStringLiteral("<notebook><name>Bench</name></notebook>"),
-                                                stores.guids[0], kQ3TypeNotebook, kQ3FormatXml, *directory, *writer,
-                                                offset)
-                       : WriteQ3DBDataElement(blob, stores.guids[size_t(index)], kQ3TypeData, kQ3FormatPng,
-                                              QString(), 0, *directory, *writer, offset);
+                                                guids[0], kQ3TypeNotebook, kQ3FormatXml, *directory, *writer, offset)
+                       : WriteQ3DBDataElement(blob, guids[index], kQ3TypeData, format, QString(), 0, *directory,
+                                              *writer, offset);
         if (code != 0)
             Fail("can't write an element");
     }
@@ -71,7 +73,7 @@ void WriteContainer(Stores &stores)
     element.type = kQ3TypeDirectory;
     element.format = kQ3FormatDirectory;
     element.dataLength = directory->count() * kQ3RecordSize;
-    element.guid = stores.guids[0].toLatin1();
+    element.guid = guids[0].toLatin1();
     uint8_t record[kQ3RecordSize];
     element.pack(record);
     Q3DBFilePrefix prefix;
@@ -121,7 +123,7 @@ Stores &SharedStores()
         return made;
     }();
     static const bool written = [] {
-        WriteContainer(stores);
+        WriteContainer(stores.container, stores.guids, kBlobSize, kQ3FormatPng);
         WriteDatabase(stores);
         return true;
     }();
@@ -194,41 +196,8 @@ std::unique_ptr<WriteStores> MakeWriteStores(int count, int size)
     plain.database = stores->database;
     for (int index = 0; index < count; ++index)
         plain.guids.push_back(guidString());
-    // Three records at least, as every notebook has (notebook, section, page).
-    auto writer = BWFileWriter::create(plain.container);
-    auto directory = BWArray::create(64, uint64_t(count) + 3);
-    if (!writer || !directory)
-        Fail("can't create the container");
+    WriteContainer(plain.container, plain.guids, size, kQ3FormatPdf);
     const QByteArray blob(size, 'b');
-    uint64_t offset = kQ3RecordSize;
-    for (int index = 0; index < count; ++index) {
-        const FileErrorCode code =
-            index == 0 ? WriteQ3DBStringElement(QStringLiteral("<notebook><name>Bench</name></notebook>"),
-                                                plain.guids[0], kQ3TypeNotebook, kQ3FormatXml, *directory, *writer,
-                                                offset)
-                       : WriteQ3DBDataElement(blob, plain.guids[size_t(index)], kQ3TypeData, kQ3FormatPdf, QString(),
-                                              0, *directory, *writer, offset);
-        if (code != 0)
-            Fail("can't write an element");
-    }
-    Q3DBElementPrefix element;
-    element.type = kQ3TypeDirectory;
-    element.format = kQ3FormatDirectory;
-    element.dataLength = directory->count() * kQ3RecordSize;
-    element.guid = plain.guids[0].toLatin1();
-    uint8_t record[kQ3RecordSize];
-    element.pack(record);
-    Q3DBFilePrefix prefix;
-    prefix.directoryOffset = offset;
-    prefix.logicalSize = offset + kQ3RecordSize + element.dataLength;
-    prefix.guid = element.guid;
-    if (!writer->writeData(record, kQ3RecordSize, offset) ||
-        !writer->writeData(directory->firstEntry(), element.dataLength, offset + kQ3RecordSize))
-        Fail("can't write the directory");
-    prefix.pack(record);
-    if (!writer->writeData(record, kQ3RecordSize, 0) || !writer->sync())
-        Fail("can't write the prefix");
-    writer.reset();
 
     sqlite3 *database = nullptr;
     if (sqlite3_open(plain.database.toUtf8().constData(), &database) != SQLITE_OK)

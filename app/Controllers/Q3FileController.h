@@ -16,7 +16,7 @@
 #include <vector>
 
 class BWArray;
-class BWError;
+struct BWError;
 class BWFileLocator;
 class BWFileReader;
 class BWFileReaderWriter;
