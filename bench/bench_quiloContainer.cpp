@@ -88,17 +88,21 @@ void WriteContainer(const QString &path, const std::vector<QString> &guids, int 
         Fail("can't write the prefix");
 }
 
-void WriteDatabase(Stores &stores)
+// The same GUIDs and blobs as rows of one table, committed in one
+// transaction; settings, when given, run first.
+void WriteDatabase(const QString &path, const std::vector<QString> &guids, int blobSize, const char *settings)
 {
     sqlite3 *database = nullptr;
-    if (sqlite3_open(stores.database.toUtf8().constData(), &database) != SQLITE_OK)
+    if (sqlite3_open(path.toUtf8().constData(), &database) != SQLITE_OK)
         Fail("can't create the database");
+    if (settings)
+        sqlite3_exec(database, settings, nullptr, nullptr, nullptr);
     sqlite3_exec(database, "CREATE TABLE elements (guid TEXT PRIMARY KEY, data BLOB); BEGIN", nullptr, nullptr,
                  nullptr);
     sqlite3_stmt *insert = nullptr;
     sqlite3_prepare_v2(database, "INSERT INTO elements VALUES (?, ?)", -1, &insert, nullptr);
-    const QByteArray blob(kBlobSize, 'b');
-    for (const QString &guid : stores.guids) {
+    const QByteArray blob(blobSize, 'b');
+    for (const QString &guid : guids) {
         const QByteArray key = guid.toLatin1();
         sqlite3_bind_text(insert, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_blob(insert, 2, blob.constData(), int(blob.size()), SQLITE_STATIC);
@@ -124,7 +128,7 @@ Stores &SharedStores()
     }();
     static const bool written = [] {
         WriteContainer(stores.container, stores.guids, kBlobSize, kQ3FormatPng);
-        WriteDatabase(stores);
+        WriteDatabase(stores.database, stores.guids, kBlobSize, nullptr);
         return true;
     }();
     (void)written;
@@ -191,35 +195,10 @@ std::unique_ptr<WriteStores> MakeWriteStores(int count, int size)
     auto stores = std::make_unique<WriteStores>();
     stores->container = stores->folder.filePath(QStringLiteral("Write.HFquilo3"));
     stores->database = stores->folder.filePath(QStringLiteral("Write.sqlite"));
-    Stores plain;
-    plain.container = stores->container;
-    plain.database = stores->database;
     for (int index = 0; index < count; ++index)
-        plain.guids.push_back(guidString());
-    WriteContainer(plain.container, plain.guids, size, kQ3FormatPdf);
-    const QByteArray blob(size, 'b');
-
-    sqlite3 *database = nullptr;
-    if (sqlite3_open(plain.database.toUtf8().constData(), &database) != SQLITE_OK)
-        Fail("can't create the database");
-    sqlite3_exec(database, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
-    sqlite3_exec(database, "CREATE TABLE elements (guid TEXT PRIMARY KEY, data BLOB); BEGIN", nullptr, nullptr,
-                 nullptr);
-    sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(database, "INSERT INTO elements VALUES (?, ?)", -1, &insert, nullptr);
-    for (const QString &guid : plain.guids) {
-        const QByteArray key = guid.toLatin1();
-        sqlite3_bind_text(insert, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_blob(insert, 2, blob.constData(), int(blob.size()), SQLITE_STATIC);
-        if (sqlite3_step(insert) != SQLITE_DONE)
-            Fail("can't insert a row");
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    if (sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-        Fail("can't commit the rows");
-    sqlite3_close(database);
-    stores->guids = std::move(plain.guids);
+        stores->guids.push_back(guidString());
+    WriteContainer(stores->container, stores->guids, size, kQ3FormatPdf);
+    WriteDatabase(stores->database, stores->guids, size, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
     return stores;
 }
 
