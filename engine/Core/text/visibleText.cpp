@@ -131,12 +131,20 @@ bool _AppendExtract(const DocRange &stretch, Pane *pane, const KnotInfo *knot, v
 void FetchVisibleText(const DocRange &range, Pane *pane, VisibleTextCallback callback, void *context)
 {
     DocRange walk = range;
-    RegisteredRange keep(&walk, 0);
     LumaretDoc *document = range.lumaretDoc;
+    // Past the text the edit ranges come back empty and the walk would stand still.
+    walk.limitCp = std::min(walk.limitCp, document->documentLength);
+    RegisteredRange keep(&walk, 0);
     DocRange stretch{};
-    while (walk.limitCp > walk.firstCp && GetNextEditRange(&walk, &stretch, pane, kEditScan, nullptr)) {
-        if (stretch.limitCp <= stretch.firstCp)
+    while (walk.limitCp > walk.firstCp) {
+        const int32_t before = walk.firstCp;
+        if (!GetNextEditRange(&walk, &stretch, pane, kEditScan, nullptr))
+            break;
+        if (stretch.limitCp <= stretch.firstCp) {
+            if (walk.firstCp <= before)
+                break;  // nothing more the edit ranges can hand out
             continue;
+        }
         KnotInfo knot;
         const KnotInfo *handed = nullptr;
         if (FetchKnot(document, stretch.firstCp, &knot, 0)) {

@@ -100,6 +100,9 @@ TEST_F(TextFetchTest, PlainTextIsTheVisibleText)
     }
     LumaretDocPtr document = DocumentWithBody(u"ab\n", {});
     EXPECT_TRUE(ExtractPlainText({document.get(), kBodyStart, kBodyStart}, false).isNull());
+    // A range that runs past the text reads up to its end.
+    EXPECT_EQ(ExtractPlainText({document.get(), kBodyStart, document->documentLength + 10}, false),
+              QStringLiteral("ab\n"));
 }
 
 TEST_F(TextFetchTest, ATableOfOneParagraphCellsReadsAsTabSeparatedRows)
