@@ -50,6 +50,18 @@ public:
     virtual std::optional<int32_t> workbenchFunction() const = 0;
     // The lock reason of the page the window's page view shows; 0 for none.
     virtual int32_t shownPageLockReason() const = 0;
+
+    // What undo asks of the window around a step; a window without a page
+    // view answers none and does nothing.
+    // The GUID of the page the page view shows.
+    virtual QString shownPageGuid() const { return QString(); }
+    // Finishes pending edits and returns the interface to a neutral state.
+    virtual void normalize(bool /*strong*/) {}
+    // Saves the text note being typed on the page shown.
+    virtual void saveTypingNote() {}
+    // Shows the page again from the model, selecting the page with the GUID
+    // when it is not the one shown; unselects every note unless keepSelection.
+    virtual void reloadPage(const QString & /*pageGuid*/, bool /*keepSelection*/) {}
 };
 
 // Reads a section record into a new section of the notebook (the section

@@ -1,0 +1,215 @@
+#include "BWKernel.h"
+#include "Model/NBModelSettings.h"
+#include "NotebookFixture.h"
+#include "NotificationCenter.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BackupSettings : public NBModelSettings
+{
+public:
+    BackupSettings() { SetModelSettings(this); }
+    ~BackupSettings() override { SetModelSettings(nullptr); }
+    uint64_t backupCount() const override { return count; }
+    int32_t backupFrequency() const override { return frequency; }
+
+    uint64_t count = 5;
+    int32_t frequency = 3;
+};
+
+constexpr int64_t kHour = 3600;
+constexpr int64_t kDay = 24 * kHour;
+
+// Noon today, local time, as seconds since 1970: whole days before and after
+// it stay on their own calendar days.
+uint64_t LocalNoon()
+{
+    return uint64_t(QDateTime(QDate(2026, 3, 18), QTime(12, 0)).toSecsSinceEpoch());
+}
+
+} // namespace
+
+// The periodic save waits 30 seconds after the last one and, while the user
+// is still editing, for 50 changes. Times in the future hold nothing back.
+TEST(NBNotebookPolicy, IsTimeToSave)
+{
+    const uint64_t now = 1'800'000'000;
+    const struct {
+        const char *title;
+        int64_t sinceSave, sinceChange;
+        uint32_t steps;
+        bool due;
+    } cases[] = {
+        {"29 s after the save", 29, 100, 0, false},
+        {"30 s after the save", 30, 100, 0, true},
+        {"editing, 49 steps", 40, 2, 49, false},
+        {"editing, 50 steps", 40, 2, 50, true},
+        {"last change 4 s ago", 40, 4, 0, false},
+        {"last change 5 s ago", 40, 5, 0, true},
+        {"last change 6 s ago", 40, 6, 0, true},
+        {"last save in the future", -600, 100, 0, true},
+        {"last change in the future", 40, -600, 0, true},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.title);
+        NBNotebook notebook;
+        notebook.setLastSaveTime(uint64_t(int64_t(now) - test.sinceSave));
+        notebook.setModificationTime(uint64_t(int64_t(now) - test.sinceChange));
+        notebook.setSaveUndoID(1000);
+        notebook.setCurrentUndoID(1000 + test.steps);
+        EXPECT_EQ(notebook.isTimeToSave(now), test.due);
+    }
+}
+
+TEST(NBNotebookPolicy, ShouldBackup)
+{
+    const uint64_t now = LocalNoon();
+    const struct {
+        const char *title;
+        int32_t frequency;
+        int64_t sinceBackup;
+        bool due;
+    } cases[] = {
+        {"hourly, 3599 s", 4, 3599, false},
+        {"hourly, 3600 s", 4, 3600, true},
+        {"hourly, in the future", 4, -60, true},
+        {"daily, earlier today", 3, 11 * kHour, false},
+        {"daily, yesterday", 3, kDay, true},
+        {"daily, yesterday late", 3, 12 * kHour + 60, true},
+        {"daily, later today", 3, -kHour, true},
+        {"daily, tomorrow", 3, -kDay, true},
+        {"weekly, 6 days", 2, 6 * kDay, false},
+        {"weekly, 6 days and 11 hours", 2, 6 * kDay + 11 * kHour, false},
+        {"weekly, 7 days", 2, 7 * kDay, true},
+        {"weekly, in the future", 2, -kDay, true},
+        {"no automatic backups", 1, 30 * kDay, false},
+        {"unknown frequency", 5, 30 * kDay, false},
+    };
+    BackupSettings settings;
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.title);
+        settings.frequency = test.frequency;
+        NBNotebook notebook;
+        notebook.setLastBackupTime(uint64_t(int64_t(now) - test.sinceBackup));
+        notebook.setLastElementSaveTime(std::max(notebook.lastBackupTime(), now - 10));
+        EXPECT_EQ(notebook.shouldBackup(false, now), test.due);
+        EXPECT_EQ(notebook.needBackup(), test.due);
+    }
+}
+
+// Backups are for writable user notebooks with backups turned on; force
+// skips only the timing.
+TEST(NBNotebookPolicy, BackupRefusals)
+{
+    const uint64_t now = LocalNoon();
+    BackupSettings settings;
+    const struct {
+        const char *title;
+        std::function<void(NBNotebook &, BackupSettings &)> setUp;
+        bool due, forcedDue;
+    } cases[] = {
+        {"due", [](NBNotebook &, BackupSettings &) {}, true, true},
+        {"nothing saved since", [](NBNotebook &n, BackupSettings &) { n.setLastElementSaveTime(n.lastBackupTime() - 1); },
+         false, true},
+        {"backup running", [](NBNotebook &n, BackupSettings &) { n.setBackupPending(true); }, false, false},
+        {"template notebook", [](NBNotebook &n, BackupSettings &) { n.setNotebookType(kNotebookTypeTemplate); },
+         false, false},
+        {"scratchpad", [](NBNotebook &n, BackupSettings &) { n.setNotebookType(kNotebookTypeScratchpad); }, true,
+         true},
+        {"locked", [](NBNotebook &n, BackupSettings &) { n.setUserLocked(true); }, false, false},
+        {"no backups kept", [](NBNotebook &, BackupSettings &s) { s.count = 0; }, false, false},
+        {"being created", [](NBNotebook &, BackupSettings &) { SetCreatingNotebook(true); }, false, false},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.title);
+        for (const bool force : {false, true}) {
+            settings.count = 5;
+            NBNotebook notebook;
+            notebook.setLastBackupTime(now - 2 * kDay);
+            notebook.setLastElementSaveTime(now - 10);
+            test.setUp(notebook, settings);
+            notebook.setNeedBackup(true);
+            EXPECT_EQ(notebook.shouldBackup(force, now), force ? test.forcedDue : test.due);
+            EXPECT_EQ(notebook.needBackup(), force ? test.forcedDue : test.due);
+            SetCreatingNotebook(false);
+        }
+    }
+}
+
+TEST(NBNotebookPolicy, BackupCompleteClearsTheMessage)
+{
+    int posted = 0;
+    auto &center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(&posted, QStringLiteral("hfquilo.messagesChange"), nullptr,
+                       [&](const platform::Notification &) { ++posted; });
+    NBNotebook notebook;
+    notebook.addMessageMask(kMessageBackupDue);
+    notebook.setBackupPending(true);
+    notebook.setNeedBackup(true);
+    notebook.backupComplete(false);
+    EXPECT_FALSE(notebook.backupPending() || notebook.needBackup());
+    EXPECT_TRUE(notebook.messageMask() & (1u << kMessageBackupDue));
+    notebook.backupComplete(true);
+    EXPECT_FALSE(notebook.messageMask() & (1u << kMessageBackupDue));
+    EXPECT_EQ(posted, 1);
+    center.removeObserver(&posted);
+}
+
+// The help notebook's GUID opens as the help notebook, unless an advanced
+// user opens a copy outside the application; the reason is computed afresh.
+TEST(NBNotebookPolicy, LockOnOpen)
+{
+    const QString help = QLatin1String(kHelpNotebookGuid);
+    const struct {
+        const char *title;
+        QString guid, path;
+        bool advanced, userLocked, password;
+        int32_t type, reason;
+    } cases[] = {
+        {"help GUID", help, QStringLiteral("/tmp/Help.HFquilo3"), false, false, false, kNotebookTypeHelp,
+         kLockReasonHelpNotebook},
+        {"help GUID, advanced user", help, QStringLiteral("/tmp/Help.HFquilo3"), true, false, false, kNotebookTypeUser,
+         kLockReasonNone},
+        {"help GUID, advanced user, in the application", help, QStringLiteral("/opt/Quilo.app/Help.HFquilo3"), true,
+         false, false, kNotebookTypeHelp, kLockReasonHelpNotebook},
+        {"user locked", QString(), QString(), false, true, true, kNotebookTypeUser, kLockReasonUserLocked},
+        {"password", QString(), QString(), false, false, true, kNotebookTypeUser, kLockReasonPassword},
+        {"nothing", QString(), QString(), false, false, false, kNotebookTypeUser, kLockReasonNone},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.title);
+        g_advancedUser = test.advanced;
+        NBNotebook notebook(test.guid);
+        notebook.setNotebookPath(test.path);
+        notebook.setUserLocked(test.userLocked);
+        notebook.setPassword(test.password ? QStringLiteral("hash1234567") : QString());
+        notebook.setLockReason(kLockReasonPassword);
+        notebook.setLockOnOpen();
+        EXPECT_EQ(notebook.notebookType(), test.type);
+        EXPECT_EQ(notebook.lockReason(), test.reason);
+        EXPECT_EQ(notebook.locked(), test.reason != kLockReasonNone);
+    }
+    g_advancedUser = false;
+}
+
+TEST(NBNotebookPolicy, FullSaveLeavesEverythingClean)
+{
+    NBNotebook notebook;
+    notebook.templateMap() = {{QStringLiteral("T1"), QStringLiteral("F1")}, {QStringLiteral("T2"), QStringLiteral("F2")}};
+    EXPECT_EQ(notebook.remapTemplateGuids({{QStringLiteral("F1"), QStringLiteral("N1")}}),
+              (GuidMap{{QStringLiteral("T1"), QStringLiteral("N1")}}));
+    notebook.setCurrentUndoID(77);
+    notebook.setDirty(true);
+    notebook.setNeedCoverPage(true);
+    notebook.addMessageMask(kMessageCompress);
+    EXPECT_TRUE(notebook.finishFullSave({{QStringLiteral("T1"), QStringLiteral("N1")}}, 1'800'000'000));
+    EXPECT_EQ(notebook.saveUndoID(), 77u);
+    EXPECT_FALSE(notebook.dirty() || notebook.needCoverPage());
+    EXPECT_EQ(notebook.lastSaveTime(), 1'800'000'000u);
+    EXPECT_EQ(notebook.templateMap().size(), 1);
+    EXPECT_FALSE(notebook.messageMask() & (1u << kMessageCompress));
+}
