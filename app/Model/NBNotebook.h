@@ -38,6 +38,14 @@ inline constexpr const char *kHelpNotebookGuid = "47E5ABB8-1F10-43E9-84D7-B8F020
 void SetCreatingNotebook(bool creating);
 bool CreatingNotebook();
 
+// Set by the application while it quits or the computer goes to sleep:
+// backups are made at once and saves pass a running backup.
+void SetForcedBackup(bool forced);
+bool ForcedBackup();
+// Raised by a failed incremental save; the application reports and clears it.
+void SetSaveError(bool raised);
+bool SaveError();
+
 // The version of the notebook record written; a record of a later version
 // is refused.
 inline constexpr int32_t kNotebookRecordVersion = 5;
@@ -155,6 +163,17 @@ public:
     // After a full save in place: everything written is clean.
     bool finishFullSave(const GuidMap &newTemplateMap, uint64_t now);
 
+    // The incremental save at now: the element writes since the last save
+    // become durable. True when there was nothing to do.
+    bool save(uint64_t now);
+    // A backup now; a backup in the background, stamped with the time.
+    void backup();
+    void scheduleBackgroundBackup(uint64_t time);
+
+    bool syncing() const { return m_syncing; }
+    void setSyncing(bool syncing) { m_syncing = syncing; }
+    bool tooBusyToSave() const { return m_tooBusyToSave; }
+    void setTooBusyToSave(bool busy) { m_tooBusyToSave = busy; }
     bool needCoverPage() const { return m_needCoverPage; }
     void setNeedCoverPage(bool need) { m_needCoverPage = need; }
     bool ignoreLocked() const { return m_ignoreLocked; }
@@ -250,7 +269,7 @@ public:
 private:
     struct UndoRestore;
     bool archiveElementForUndo(NBElement &element, NBUndoStepState &step, int32_t action);
-    static void archiveForUndo(NBElement &element, NBUndoArchives &archives);
+    static void storeUndoRecord(NBElement &element, NBUndoArchives &archives);
     static void archiveChildrenForUndo(const std::vector<std::shared_ptr<NBElement>> &children,
                                        NBUndoArchives &archives, bool deeper, QStringList *guidRegister);
     bool restoreStep(UndoItem &item, int32_t descriptor, bool isRedo);
@@ -284,6 +303,8 @@ private:
     bool m_needCoverPage = false;
     bool m_ignoreLocked = false;
     bool m_backupPending = false;
+    bool m_syncing = false;
+    bool m_tooBusyToSave = false;
     uint32_t m_currentUndoID = 1;
     uint32_t m_pendingUndoID = 0;
     int32_t m_pendingUndoName = kNoPendingUndoName;

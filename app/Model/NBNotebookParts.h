@@ -34,6 +34,14 @@ public:
     // Writes one element's record; deletes one element's record.
     virtual void saveElement(const std::shared_ptr<NBElement> &element) = 0;
     virtual void deleteElement(const std::shared_ptr<NBElement> &element) = 0;
+    // Makes the element writes since the last commit durable (forced: even
+    // while a large write runs). Without a store there is nothing to commit.
+    virtual bool commit(NBNotebook & /*notebook*/, bool /*force*/) { return false; }
+    // Backs the notebook file up now; false when the backup failed.
+    virtual bool performBackup(NBNotebook & /*notebook*/) { return false; }
+    // Starts a backup in the background that ends with the notebook's
+    // backupComplete on the main thread.
+    virtual void startBackgroundBackup(NBNotebook & /*notebook*/) {}
 };
 
 // The window that shows a notebook (its window controller), as the notebook

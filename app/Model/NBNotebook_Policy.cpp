@@ -6,6 +6,7 @@
 #include "bwCalendar.h"
 #include "bwDayIndex.h"
 #include "bwFinderAttributes.h"
+#include "Model/NBScrambler.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -32,6 +33,8 @@ enum BackupFrequency : int32_t {
 };
 
 bool g_creatingNotebook = false;
+bool g_forcedBackup = false;
+bool g_saveError = false;
 
 DayIndex LocalDay(uint64_t seconds)
 {
@@ -49,6 +52,26 @@ void SetCreatingNotebook(bool creating)
 bool CreatingNotebook()
 {
     return g_creatingNotebook;
+}
+
+void SetForcedBackup(bool forced)
+{
+    g_forcedBackup = forced;
+}
+
+bool ForcedBackup()
+{
+    return g_forcedBackup;
+}
+
+void SetSaveError(bool raised)
+{
+    g_saveError = raised;
+}
+
+bool SaveError()
+{
+    return g_saveError;
 }
 
 bool NBNotebook::isTimeToSave(uint64_t now) const
@@ -165,4 +188,69 @@ bool NBNotebook::finishFullSave(const GuidMap &newTemplateMap, uint64_t now)
             QStringLiteral("hfquilo.pageChange"), m_windowController,
             {{QStringLiteral("page"), m_windowController->shownPageGuid()}});
     return true;
+}
+
+bool NBNotebook::save(uint64_t now)
+{
+    if (isLocked() && !m_ignoreLocked)
+        return false;
+    if (!dirty())
+        return true;
+    // A save waits for the backup that copies the file, unless it must not wait.
+    if (m_backupPending && !(m_ignoreLocked || ForcedBackup() || m_syncing))
+        return false;
+    if (m_tooBusyToSave)
+        return false;
+    auto &center = platform::NotificationCenter::defaultCenter();
+    if (m_justConverted) {
+        // A converted notebook is written whole once, in the new format.
+        if (m_storage)
+            m_storage->saveTo(*this, QString(), true);
+        center.postNotification(QStringLiteral("lmb.selectionPriorityChange"), this);
+        return true;
+    }
+
+    if (!m_syncing)
+        shouldBackup(false, now);
+    SetScrambleEnabled(false);
+    if (m_windowController)
+        m_windowController->normalize(false);
+    center.postNotification(QStringLiteral("hfquilo.saveScroll"), this);
+    m_saveUndoID = m_currentUndoID;
+    const bool saved = m_storage && m_storage->commit(*this, !isUserNotebook());
+    if (saved) {
+        m_lastSaveTime = now;
+        setDirty(false);
+    }
+    center.postNotification(QStringLiteral("hfquilo.save"), this);
+    if (!saved && m_notebookType != kNotebookTypeTemplate) {
+        SetSaveError(true);
+        center.enqueueNotification(QStringLiteral("hfquilo.saveError"), this);
+    }
+
+    if (m_needBackup && !m_syncing) {
+        if (ForcedBackup())
+            backup();
+        else
+            scheduleBackgroundBackup(modificationTime());
+    }
+    return saved;
+}
+
+void NBNotebook::backup()
+{
+    const bool success = m_storage && m_storage->performBackup(*this);
+    backupComplete(success);
+}
+
+void NBNotebook::scheduleBackgroundBackup(uint64_t time)
+{
+    if (!m_storage)
+        return;
+    m_backupPending = true;
+    m_storage->startBackgroundBackup(*this);
+    if (time > modificationTime()) {
+        m_lastBackupTime = time;
+        setDirty(true);
+    }
 }

@@ -157,18 +157,18 @@ bool NBNotebook::setUndoAction(int32_t action, int32_t descriptor, void *data, u
 
 bool NBNotebook::archiveElementForUndo(NBElement &element, NBUndoStepState &step, int32_t action)
 {
-    archiveForUndo(element, step.archives);
+    storeUndoRecord(element, step.archives);
     element.setDirty(true);
     const std::shared_ptr<NBElement> parent = element.parent();
     switch (action) {
     case kUndoWithParentAndTree:
         if (parent)
-            archiveForUndo(*parent, step.archives);
+            storeUndoRecord(*parent, step.archives);
         archiveChildrenForUndo(element.children(), step.archives, true, &step.guidRegister);
         break;
     case kUndoWithParent:
         if (parent)
-            archiveForUndo(*parent, step.archives);
+            storeUndoRecord(*parent, step.archives);
         break;
     case kUndoWithChildren:
         archiveChildrenForUndo(element.children(), step.archives, false, &step.guidRegister);
@@ -183,14 +183,14 @@ bool NBNotebook::archiveElementForUndo(NBElement &element, NBUndoStepState &step
     } else if (element.elementType() == kElementNote && parent) {
         pageGuid = parent->guid();
         if (action != kUndoWithParent)
-            archiveForUndo(*parent, step.archives);
+            storeUndoRecord(*parent, step.archives);
     }
     if (!pageGuid.isEmpty() && !m_needCoverPage)
         m_needCoverPage = pageGuid == firstPageGuid();
     return true;
 }
 
-void NBNotebook::archiveForUndo(NBElement &element, NBUndoArchives &archives)
+void NBNotebook::storeUndoRecord(NBElement &element, NBUndoArchives &archives)
 {
     if (archives.contains(element.elementType(), element.guid()))
         return;
@@ -202,7 +202,7 @@ void NBNotebook::archiveChildrenForUndo(const std::vector<std::shared_ptr<NBElem
                                         NBUndoArchives &archives, bool deeper, QStringList *guidRegister)
 {
     for (const std::shared_ptr<NBElement> &child : children) {
-        archiveForUndo(*child, archives);
+        storeUndoRecord(*child, archives);
         if (guidRegister && !guidRegister->contains(child->guid()))
             guidRegister->append(child->guid());
         if (deeper && child->elementType() != kElementNote)
@@ -249,7 +249,7 @@ bool NBNotebook::restoreStep(UndoItem &item, int32_t descriptor, bool isRedo)
     // carries them into the reverse step.
     for (const QString &guid : std::as_const(step.guidRegister))
         if (const std::shared_ptr<NBElement> element = elementForGuid(guid, 0))
-            archiveForUndo(*element, step.archives);
+            storeUndoRecord(*element, step.archives);
 
     QString renamedGuid;
     for (const int32_t type : {kElementNote, kElementPage, kElementSection, kElementNotebook}) {

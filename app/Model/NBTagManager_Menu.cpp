@@ -59,7 +59,7 @@ void NBTagManager::updateTagMenu(NBTagMenu &menu, int32_t menuType)
     // the tag) answer to Ctrl+0.
     for (int index = menu.itemCount() - 1; index >= 0 && !menu.isSeparator(index); --index)
         if (menu.action(index) == kind.action)
-            menu.setShortcut(index, kind.shortcuts ? std::optional<NBMenuShortcut>({QStringLiteral("0"), false})
+            menu.setShortcut(index, kind.shortcuts ? std::optional<NBMenuShortcut>(NBMenuShortcut{QStringLiteral("0")})
                                                    : std::nullopt);
 
     int place = 0;

@@ -213,3 +213,115 @@ TEST(NBNotebookPolicy, FullSaveLeavesEverythingClean)
     EXPECT_EQ(notebook.templateMap().size(), 1);
     EXPECT_FALSE(notebook.messageMask() & (1u << kMessageCompress));
 }
+
+namespace {
+
+// A storage that commits and backs up as told.
+class CommitStorage : public TestStorage
+{
+public:
+    bool commit(NBNotebook &, bool force) override
+    {
+        commits.push_back(force);
+        return commitSucceeds;
+    }
+    bool performBackup(NBNotebook &) override
+    {
+        ++backups;
+        return true;
+    }
+    void startBackgroundBackup(NBNotebook &) override { ++backgroundBackups; }
+
+    std::vector<bool> commits;
+    bool commitSucceeds = true;
+    int backups = 0;
+    int backgroundBackups = 0;
+};
+
+} // namespace
+
+// The incremental save: what holds it back, what a failure leaves, and the
+// backup that follows a due save.
+TEST(NBNotebookPolicy, IncrementalSave)
+{
+    const uint64_t now = LocalNoon();
+    BackupSettings settings;
+    const struct {
+        const char *title;
+        std::function<void(NBNotebook &, CommitStorage &)> setUp;
+        bool answer;
+        size_t commits;
+        bool dirtyAfter, saveError;
+    } cases[] = {
+        {"saved", [](NBNotebook &, CommitStorage &) {}, true, 1, false, false},
+        {"nothing to save", [](NBNotebook &n, CommitStorage &) { n.setDirty(false); }, true, 0, false, false},
+        {"locked", [](NBNotebook &n, CommitStorage &) { n.setUserLocked(true); }, false, 0, true, false},
+        {"locked, told to ignore it", [](NBNotebook &n, CommitStorage &) {
+             n.setUserLocked(true);
+             n.setIgnoreLocked(true);
+         }, true, 1, false, false},
+        {"backup running", [](NBNotebook &n, CommitStorage &) { n.setBackupPending(true); }, false, 0, true, false},
+        {"backup running while syncing", [](NBNotebook &n, CommitStorage &) {
+             n.setBackupPending(true);
+             n.setSyncing(true);
+         }, true, 1, false, false},
+        {"too busy", [](NBNotebook &n, CommitStorage &) { n.setTooBusyToSave(true); }, false, 0, true, false},
+        {"commit fails", [](NBNotebook &, CommitStorage &s) { s.commitSucceeds = false; }, false, 1, true, true},
+        {"template commit fails", [](NBNotebook &n, CommitStorage &s) {
+             s.commitSucceeds = false;
+             n.setNotebookType(kNotebookTypeTemplate);
+         }, false, 1, true, false},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.title);
+        SetSaveError(false);
+        CommitStorage storage;
+        NBNotebook notebook;
+        notebook.setStorage(&storage);
+        notebook.setLastBackupTime(now - 60);
+        notebook.setCurrentUndoID(9);
+        notebook.setDirty(true);
+        test.setUp(notebook, storage);
+        EXPECT_EQ(notebook.save(now), test.answer);
+        EXPECT_EQ(storage.commits.size(), test.commits);
+        EXPECT_EQ(notebook.dirty(), test.dirtyAfter);
+        EXPECT_EQ(SaveError(), test.saveError);
+        if (test.answer && test.commits) {
+            EXPECT_EQ(notebook.lastSaveTime(), now);
+            EXPECT_EQ(notebook.saveUndoID(), 9u);
+        }
+    }
+    SetSaveError(false);
+
+    // A converted notebook is saved whole instead.
+    CommitStorage storage;
+    NBNotebook converted;
+    converted.setStorage(&storage);
+    converted.setDirty(true);
+    converted.setJustConverted(true);
+    EXPECT_TRUE(converted.save(now));
+    EXPECT_EQ(storage.fullSaves, QStringList{QString()});
+    EXPECT_TRUE(storage.commits.empty());
+}
+
+TEST(NBNotebookPolicy, SaveStartsTheDueBackup)
+{
+    const uint64_t now = LocalNoon();
+    BackupSettings settings;
+    for (const bool forced : {false, true}) {
+        SCOPED_TRACE(forced);
+        SetForcedBackup(forced);
+        CommitStorage storage;
+        NBNotebook notebook;
+        notebook.setStorage(&storage);
+        notebook.setLastBackupTime(now - 2 * kDay);
+        notebook.setLastElementSaveTime(now - 10);
+        notebook.setDirty(true);
+        EXPECT_TRUE(notebook.save(now));
+        EXPECT_EQ(storage.backups, forced ? 1 : 0);
+        EXPECT_EQ(storage.backgroundBackups, forced ? 0 : 1);
+        EXPECT_EQ(notebook.backupPending(), !forced);
+        EXPECT_EQ(notebook.needBackup(), !forced);
+    }
+    SetForcedBackup(false);
+}

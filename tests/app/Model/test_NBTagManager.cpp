@@ -47,6 +47,11 @@ public:
     {
         items.insert(items.begin() + index, Item{false, item.action, item.title, item.shortcut});
     }
+    static Item Entry(const QString &title, NBTagAction action = NBTagAction::None)
+    {
+        return Item{false, action, title, std::nullopt};
+    }
+    static Item Separator() { return Item{true, NBTagAction::None, QString(), std::nullopt}; }
     QStringList titles() const
     {
         QStringList list;
@@ -131,11 +136,10 @@ TEST_F(TagManagerTest, TagRecordsRoundTrip)
                                                          {QStringLiteral("back"), QStringLiteral("{1, 2, 3}")},
                                                          {QStringLiteral("text"), QStringLiteral("{4, 5, 6, 50}")}}}}});
     const QString record = TagsRecord(*writer, {guid});
-    EXPECT_EQ(record, QStringLiteral("<tags>\n<tag id=\"") + guid +
-                          QStringLiteral("\">\n<name>Errand &amp; &lt;Shop&gt;</name>\n<image>42</image>\n"
-                                         "<background>{1, 2, 3}</background>\n<color>{4, 5, 6, 50}</color>\n"
-                                         "</tag>\n</tags>\n"))
-        << record.toStdString();
+    EXPECT_EQ(record, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tags>\n\t<tag id=\"") + guid +
+                          QStringLiteral("\">\n\t\t<name>Errand &amp; &lt;Shop&gt;</name>\n\t\t<image>42</image>\n"
+                                         "\t\t<background>{1, 2, 3}</background>\n\t\t<color>{4, 5, 6, 50}</color>\n"
+                                         "\t</tag>\n</tags>\n"));
 
     auto reader = managerWith({});
     std::unique_ptr<BWXmlDecoder> decoder = DecoderOn(record);
@@ -217,7 +221,7 @@ TEST_F(TagManagerTest, SettingsRoundTrip)
     } groups[] = {{0, 4, 0}, {1, 4, 0}, {2, 4, 1}, {0, 2, 0}, {1, 2, 1}, {2, 2, 2}};
     for (const auto &test : groups) {
         settings.lastRun = test.lastRun;
-        EXPECT_EQ(managerWith({{QStringLiteral("hfquilo.tagGroup"), test.stored}})->tagGroup(), test.group)
+        EXPECT_EQ(managerWith({{QStringLiteral("hfquilo.tagGroup"), qlonglong(test.stored)}})->tagGroup(), test.group)
             << test.stored << " " << test.lastRun;
     }
 }
@@ -263,7 +267,7 @@ TEST_F(TagManagerTest, DamagedRecords)
 {
     auto manager = managerWith({});
     const QString record = QStringLiteral(
-        "<tags>\n"
+        "<?xml version=\"1.0\"?>\n<tags>\n"
         "<tag><name>No id</name></tag>\n"
         "<tag id=\"AAAAAAAA-0000-4000-8000-000000000001\"><name>Bad</name><image>-3</image>"
         "<color>blue</color><shape>round</shape></tag>\n"
@@ -284,11 +288,11 @@ TEST_F(TagManagerTest, DamagedRecords)
     EXPECT_EQ(log.records().filter(QStringLiteral("Damaged tag record")).size(), 1);
     EXPECT_EQ(log.records().filter(QStringLiteral("without an id")).size(), 1);
 
-    decoder = DecoderOn(QStringLiteral("<tags><tag id=\"AAAAAAAA-0000-4000-8000-000000000003\"/><tag id=\"x"));
+    decoder = DecoderOn(QStringLiteral("<?xml version=\"1.0\"?><tags><tag id=\"AAAAAAAA-0000-4000-8000-000000000003\"/><tag id=\"x"));
     ASSERT_TRUE(decoder);
     EXPECT_FALSE(manager->readTags(*decoder));
     EXPECT_TRUE(manager->tagForGuid(QStringLiteral("AAAAAAAA-0000-4000-8000-000000000003")));
-    EXPECT_TRUE(manager->readTags(*DecoderOn(QStringLiteral("<tags/>"))));
+    EXPECT_TRUE(manager->readTags(*DecoderOn(QStringLiteral("<?xml version=\"1.0\"?><tags/>"))));
 }
 
 // A tag a note names that this application never met is written as a stand-in.
@@ -297,7 +301,7 @@ TEST_F(TagManagerTest, UnknownTagWrittenAsCustomTag)
     auto manager = managerWith({});
     const QString guid = QStringLiteral("BBBBBBBB-0000-4000-8000-000000000001");
     const QString record = TagsRecord(*manager, {guid});
-    EXPECT_TRUE(record.contains(QStringLiteral("<name>Custom Tag</name>\n<image>4</image>")));
+    EXPECT_TRUE(record.contains(QStringLiteral("<name>Custom Tag</name>\n\t\t<image>4</image>")));
     EXPECT_TRUE(manager->tagForGuid(guid));
     EXPECT_TRUE(log.records().filter(QStringLiteral("Untested code")).size() == 1);
 }
@@ -335,11 +339,9 @@ TEST_F(TagManagerTest, MenuItemsAndShortcuts)
 
     const auto makeMenu = [](NBTagAction action) {
         TestMenu menu;
-        menu.items = {{false, NBTagAction::None, QStringLiteral("New Tag…")},
-                      {true},
-                      {false, action, QStringLiteral("old")},
-                      {true},
-                      {false, action, QStringLiteral("No Tag")}};
+        menu.items = {TestMenu::Entry(QStringLiteral("New Tag…")), TestMenu::Separator(),
+                      TestMenu::Entry(QStringLiteral("old"), action), TestMenu::Separator(),
+                      TestMenu::Entry(QStringLiteral("No Tag"), action)};
         return menu;
     };
     const struct {
@@ -381,7 +383,7 @@ TEST_F(TagManagerTest, MenuItemsAndShortcuts)
     // A plain menu is all tags, from the top; built-in tags as the user chose.
     settings.showDefaults = true;
     TestMenu plain;
-    plain.items = {{false, NBTagAction::None, QStringLiteral("stale")}, {true}, {false, NBTagAction::None, QStringLiteral("kept")}};
+    plain.items = {TestMenu::Entry(QStringLiteral("stale")), TestMenu::Separator(), TestMenu::Entry(QStringLiteral("kept"))};
     manager->updateTagMenu(plain, kTagMenuPlain);
     EXPECT_EQ(plain.itemCount(), 29 + 2);
     EXPECT_EQ(plain.titles().first(), QStringLiteral("Address"));

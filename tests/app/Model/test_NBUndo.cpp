@@ -234,7 +234,7 @@ TEST_F(UndoTest, AddSectionUndoneAndRedone)
 // the records they had, and saves them all.
 TEST_F(UndoTest, DeletedSectionComesBackByteIdentical)
 {
-    const auto doomed = addSection(QStringLiteral("Doomed"));
+    auto doomed = addSection(QStringLiteral("Doomed"));
     addPage(*doomed, QStringLiteral("One"), QStringLiteral("first note"));
     addPage(*doomed, QStringLiteral("Two"), QStringLiteral("second note"));
     const QStringList before = Archives(*doomed);
@@ -288,7 +288,7 @@ TEST_F(UndoTest, OneGestureOneStep)
     const std::map<int32_t, QMap<QString, QString>> recorded = step.archives.records;
     ASSERT_TRUE(SetUndoSingle(gesture, kUndoElement, kUndoNameMoveZidir, second->guid()));
     ASSERT_TRUE(SetUndoSingle(gesture, kUndoElement, kUndoNameMoveZidir, page->guid()));
-    EXPECT_EQ(topStep().archives.records, recorded);
+    EXPECT_TRUE(topStep().archives.records == recorded);
     EXPECT_EQ(notebook->undoManager()->inUseCount(), 1u);
 
     ASSERT_TRUE(UndoEdit(*notebook));
