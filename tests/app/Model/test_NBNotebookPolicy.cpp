@@ -1,7 +1,7 @@
 #include "BWKernel.h"
-#include "Model/NBModelSettings.h"
 #include "NotebookFixture.h"
 #include "NotificationCenter.h"
+#include "TestModelSettings.h"
 
 #include <QDateTime>
 
@@ -9,23 +9,11 @@
 
 namespace {
 
-class BackupSettings : public NBModelSettings
-{
-public:
-    BackupSettings() { SetModelSettings(this); }
-    ~BackupSettings() override { SetModelSettings(nullptr); }
-    uint64_t backupCount() const override { return count; }
-    int32_t backupFrequency() const override { return frequency; }
-
-    uint64_t count = 5;
-    int32_t frequency = 3;
-};
-
 constexpr int64_t kHour = 3600;
 constexpr int64_t kDay = 24 * kHour;
 
-// Noon today, local time, as seconds since 1970: whole days before and after
-// it stay on their own calendar days.
+// Noon of a day, local time, as seconds since 1970: whole days before and
+// after it stay on their own calendar days.
 uint64_t LocalNoon()
 {
     return uint64_t(QDateTime(QDate(2026, 3, 18), QTime(12, 0)).toSecsSinceEpoch());
@@ -89,7 +77,7 @@ TEST(NBNotebookPolicy, ShouldBackup)
         {"no automatic backups", 1, 30 * kDay, false},
         {"unknown frequency", 5, 30 * kDay, false},
     };
-    BackupSettings settings;
+    TestModelSettings settings;
     for (const auto &test : cases) {
         SCOPED_TRACE(test.title);
         settings.frequency = test.frequency;
@@ -106,23 +94,23 @@ TEST(NBNotebookPolicy, ShouldBackup)
 TEST(NBNotebookPolicy, BackupRefusals)
 {
     const uint64_t now = LocalNoon();
-    BackupSettings settings;
+    TestModelSettings settings;
     const struct {
         const char *title;
-        std::function<void(NBNotebook &, BackupSettings &)> setUp;
+        std::function<void(NBNotebook &, TestModelSettings &)> setUp;
         bool due, forcedDue;
     } cases[] = {
-        {"due", [](NBNotebook &, BackupSettings &) {}, true, true},
-        {"nothing saved since", [](NBNotebook &n, BackupSettings &) { n.setLastElementSaveTime(n.lastBackupTime() - 1); },
+        {"due", [](NBNotebook &, TestModelSettings &) {}, true, true},
+        {"nothing saved since", [](NBNotebook &n, TestModelSettings &) { n.setLastElementSaveTime(n.lastBackupTime() - 1); },
          false, true},
-        {"backup running", [](NBNotebook &n, BackupSettings &) { n.setBackupPending(true); }, false, false},
-        {"template notebook", [](NBNotebook &n, BackupSettings &) { n.setNotebookType(kNotebookTypeTemplate); },
+        {"backup running", [](NBNotebook &n, TestModelSettings &) { n.setBackupPending(true); }, false, false},
+        {"template notebook", [](NBNotebook &n, TestModelSettings &) { n.setNotebookType(kNotebookTypeTemplate); },
          false, false},
-        {"scratchpad", [](NBNotebook &n, BackupSettings &) { n.setNotebookType(kNotebookTypeScratchpad); }, true,
+        {"scratchpad", [](NBNotebook &n, TestModelSettings &) { n.setNotebookType(kNotebookTypeScratchpad); }, true,
          true},
-        {"locked", [](NBNotebook &n, BackupSettings &) { n.setUserLocked(true); }, false, false},
-        {"no backups kept", [](NBNotebook &, BackupSettings &s) { s.count = 0; }, false, false},
-        {"being created", [](NBNotebook &, BackupSettings &) { SetCreatingNotebook(true); }, false, false},
+        {"locked", [](NBNotebook &n, TestModelSettings &) { n.setUserLocked(true); }, false, false},
+        {"no backups kept", [](NBNotebook &, TestModelSettings &s) { s.count = 0; }, false, false},
+        {"being created", [](NBNotebook &, TestModelSettings &) { SetCreatingNotebook(true); }, false, false},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.title);
@@ -245,7 +233,7 @@ public:
 TEST(NBNotebookPolicy, IncrementalSave)
 {
     const uint64_t now = LocalNoon();
-    BackupSettings settings;
+    TestModelSettings settings;
     const struct {
         const char *title;
         std::function<void(NBNotebook &, CommitStorage &)> setUp;
@@ -307,7 +295,7 @@ TEST(NBNotebookPolicy, IncrementalSave)
 TEST(NBNotebookPolicy, SaveStartsTheDueBackup)
 {
     const uint64_t now = LocalNoon();
-    BackupSettings settings;
+    TestModelSettings settings;
     for (const bool forced : {false, true}) {
         SCOPED_TRACE(forced);
         SetForcedBackup(forced);

@@ -2,27 +2,14 @@
 #include "BWXmlDecoder.h"
 #include "BWXmlEncoder.h"
 #include "LogCapture.h"
-#include "Model/NBModelSettings.h"
 #include "Model/NBTagManager.h"
 #include "NotebookFixture.h"
+#include "TestModelSettings.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class TestSettings : public NBModelSettings
-{
-public:
-    TestSettings() { SetModelSettings(this); }
-    ~TestSettings() override { SetModelSettings(nullptr); }
-    bool showDefaultTags() const override { return showDefaults; }
-    int32_t commandNumFunction() const override { return commandNumber; }
-    int64_t lastRunVersion() const override { return lastRun; }
-
-    bool showDefaults = true;
-    int32_t commandNumber = 0;
-    int64_t lastRun = 4;
-};
 
 // A menu in memory: separators and items with their action and shortcut.
 class TestMenu : public NBTagMenu
@@ -87,7 +74,7 @@ protected:
 
     TemporaryUserFolders folders;
     BWPreferences store;
-    TestSettings settings;
+    TestModelSettings settings;
     LogCapture log;
 };
 
