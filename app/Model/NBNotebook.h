@@ -163,6 +163,14 @@ public:
     // After a full save in place: everything written is clean.
     bool finishFullSave(const GuidMap &newTemplateMap, uint64_t now);
 
+    // Reads the notebook record and its sections from the storage, then
+    // computes the lock reason and the window's messages. On failure, when
+    // reporting, the user is told why the notebook can't be opened.
+    bool loadContentsFromController(bool reportErrors);
+    // What a notebook read from its file shows first: the workbench pane and
+    // the message bits of its lock, its sharing and a file worth compacting.
+    bool finishNotebookOpen();
+
     // The incremental save at now: the element writes since the last save
     // become durable. True when there was nothing to do.
     bool save(uint64_t now);

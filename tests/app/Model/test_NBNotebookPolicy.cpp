@@ -1,4 +1,5 @@
 #include "BWKernel.h"
+#include "ControllerFixture.h"
 #include "NotebookFixture.h"
 #include "NotificationCenter.h"
 #include "TestModelSettings.h"
@@ -312,4 +313,69 @@ TEST(NBNotebookPolicy, SaveStartsTheDueBackup)
         EXPECT_EQ(notebook.needBackup(), !forced);
     }
     SetForcedBackup(false);
+}
+
+// A notebook opens from its record and shows its lock; a record that cannot
+// be read is reported in the words of its cause, when reports are asked for.
+TEST(NBNotebookPolicy, LoadContents)
+{
+    const QString guid = QStringLiteral("5D6E7F80-91A2-4B3C-8D4E-5F6A7B8C9D0E");
+    const auto record = [&](int version, const QString &children) {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<notebook version=\"%1\" id=\"%2\">"
+                              "%3<sections/></notebook>")
+            .arg(version)
+            .arg(guid, children);
+    };
+    const QString damaged = QStringLiteral("The notebook you're trying to open, \"Tom\", has been damaged. Its "
+                                           "contents can't be identified, so it can't be opened.");
+    const struct {
+        const char *title;
+        std::optional<QString> record;
+        bool loads;
+        QString alert;
+        int32_t reason;
+    } cases[] = {
+        {"plain", record(5, QString()), true, QString(), kLockReasonNone},
+        {"locked by the user", record(5, QStringLiteral("<lock>1</lock>")), true, QString(), kLockReasonUserLocked},
+        {"no record", std::nullopt, false, damaged, kLockReasonNone},
+        {"not XML", QStringLiteral("notebook"), false, damaged, kLockReasonNone},
+        {"cut short", record(5, QString()).left(90), false, damaged, kLockReasonNone},
+        {"later version", record(6, QString()), false,
+         QStringLiteral("The notebook you're trying to open, \"Tom\", was created by a later version of Quilo, so it "
+                        "can't be opened.\n\nPlease go to our website and download the latest version."),
+         kLockReasonNone},
+    };
+    AlertRecorder alerts;
+    BWAlertService::setSharedService(&alerts);
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.title);
+        for (const bool report : {true, false}) {
+            alerts.alerts.clear();
+            TestStorage storage;
+            if (test.record)
+                storage.records.insert(guid, *test.record);
+            const auto notebook = std::make_shared<NBNotebook>(guid);
+            notebook->setNotebookPath(QStringLiteral("/notebooks/Tom.HFquilo3"));
+            notebook->setStorage(&storage);
+            EXPECT_EQ(notebook->loadContentsFromController(report), test.loads);
+            if (!test.loads) {
+                ASSERT_EQ(alerts.alerts.size(), report ? 1u : 0u);
+                if (report) {
+                    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Can't open notebook."));
+                    EXPECT_EQ(alerts.alerts[0].moreInfo, test.alert);
+                }
+                continue;
+            }
+            EXPECT_TRUE(alerts.alerts.empty());
+            EXPECT_EQ(notebook->lockReason(), test.reason);
+            EXPECT_EQ(bool(notebook->messageMask() & (1u << kMessageLock)), test.reason != kLockReasonNone);
+            EXPECT_EQ(notebook->workbenchFunction(), 2);
+        }
+    }
+    BWAlertService::setSharedService(nullptr);
+
+    NBNotebook recent;
+    recent.setHighestSectionVersion(5);
+    EXPECT_TRUE(recent.finishNotebookOpen());
+    EXPECT_EQ(recent.workbenchFunction(), 7);
 }
