@@ -87,14 +87,8 @@ QVariantMap NBTag::dictionary() const
         LogString("Only user tags should be saved");
     QVariantMap dictionary;
     dictionary.insert(QStringLiteral("guid"), m_guid);
-    if (!m_name.isEmpty())
-        dictionary.insert(QStringLiteral("name"), m_name);
-    if (m_imageIndex != 0)
-        dictionary.insert(QStringLiteral("image"), qlonglong(m_imageIndex));
-    if (KolorIsValid(m_backKolor))
-        dictionary.insert(QStringLiteral("back"), NewKolorString(m_backKolor));
-    if (KolorIsValid(m_textKolor))
-        dictionary.insert(QStringLiteral("text"), NewKolorString(m_textKolor));
+    putStoredFields({QStringLiteral("back"), QStringLiteral("text")},
+                    [&](const QString &key, const QVariant &value) { dictionary.insert(key, value); });
     return dictionary;
 }
 
@@ -145,15 +139,26 @@ void NBTag::saveToXml(BWXmlEncoder &encoder) const
         LogString("Default tags should not be saved");
     encoder.addAttribute(QStringLiteral("id"), m_guid);
     encoder.openTag(QStringLiteral("tag"));
-    if (!m_name.isEmpty())
-        encoder.addTag(QStringLiteral("name"), m_name);
-    if (m_imageIndex != 0)
-        encoder.addTag(QStringLiteral("image"), int64_t(m_imageIndex));
-    if (KolorIsValid(m_backKolor))
-        encoder.addTag(QStringLiteral("background"), NewKolorString(m_backKolor));
-    if (KolorIsValid(m_textKolor))
-        encoder.addTag(QStringLiteral("color"), NewKolorString(m_textKolor));
+    putStoredFields({QStringLiteral("background"), QStringLiteral("color")},
+                    [&](const QString &key, const QVariant &value) {
+                        if (value.typeId() == QMetaType::QString)
+                            encoder.addTag(key, value.toString());
+                        else
+                            encoder.addTag(key, int64_t(value.toLongLong()));
+                    });
     encoder.closeTag(QStringLiteral("tag"));
+}
+
+void NBTag::putStoredFields(const ColourKeys &keys, const std::function<void(const QString &, const QVariant &)> &put) const
+{
+    if (!m_name.isEmpty())
+        put(QStringLiteral("name"), m_name);
+    if (m_imageIndex != 0)
+        put(QStringLiteral("image"), qlonglong(m_imageIndex));
+    if (KolorIsValid(m_backKolor))
+        put(keys.back, NewKolorString(m_backKolor));
+    if (KolorIsValid(m_textKolor))
+        put(keys.text, NewKolorString(m_textKolor));
 }
 
 NBTag NBTag::copy() const

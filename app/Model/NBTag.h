@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class BWXmlDecoder;
@@ -75,6 +76,15 @@ public:
     void setBackKolor(Kolor kolor) { m_backKolor = kolor; }
 
 private:
+    struct ColourKeys {
+        QString back;
+        QString text;
+    };
+    // Hands over what the settings and the records store of a tag, each field
+    // only when it is not the default: name, picture and the valid colours
+    // (under the keys given).
+    void putStoredFields(const ColourKeys &keys, const std::function<void(const QString &, const QVariant &)> &put) const;
+
     int32_t m_type = kTagTypeUser;
     bool m_readFromNotebook = false;
     QString m_name;
