@@ -35,7 +35,8 @@ public:
     virtual void saveElement(const std::shared_ptr<NBElement> &element) = 0;
     virtual void deleteElement(const std::shared_ptr<NBElement> &element) = 0;
     // Makes the element writes since the last commit durable (forced: even
-    // while a large write runs). Without a store there is nothing to commit.
+    // while a large write runs); false when they could not be. A storage
+    // without a file has nothing to make durable and answers false.
     virtual bool commit(NBNotebook & /*notebook*/, bool /*force*/) { return false; }
     // Backs the notebook file up now; false when the backup failed.
     virtual bool performBackup(NBNotebook & /*notebook*/) { return false; }
