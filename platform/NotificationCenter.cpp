@@ -71,7 +71,10 @@ private:
     uint64_t m_nextId = 1;
 };
 
-NotificationCenter::NotificationCenter() : m_registry(std::make_shared<Registry>()) {}
+NotificationCenter::NotificationCenter()
+    : m_registry(std::make_shared<Registry>()), m_waiting(std::make_shared<std::set<std::pair<QString, void *>>>())
+{
+}
 
 NotificationCenter::~NotificationCenter() = default;
 
@@ -120,6 +123,28 @@ void NotificationCenter::postNotification(const QString &name, void *object, con
     QMetaObject::invokeMethod(
         application,
         [registry, notification = std::move(notification)] {
+            if (const std::shared_ptr<Registry> alive = registry.lock())
+                alive->deliver(notification);
+        },
+        Qt::QueuedConnection);
+}
+
+void NotificationCenter::enqueueNotification(const QString &name, void *object, const QVariantMap &userInfo)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application) {
+        postNotification(name, object, userInfo);
+        return;
+    }
+    if (!m_waiting->insert({name, object}).second)
+        return;
+    std::weak_ptr<Registry> registry = m_registry;
+    std::weak_ptr<std::set<std::pair<QString, void *>>> waiting = m_waiting;
+    QMetaObject::invokeMethod(
+        application,
+        [registry, waiting, notification = Notification{name, object, userInfo}] {
+            if (const auto pending = waiting.lock())
+                pending->erase({notification.name, notification.object});
             if (const std::shared_ptr<Registry> alive = registry.lock())
                 alive->deliver(notification);
         },

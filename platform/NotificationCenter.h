@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <set>
+#include <utility>
 
 namespace platform {
 
@@ -54,10 +56,17 @@ public:
     // the notification is dropped with a record in the system log.
     void postNotification(const QString &name, void *object = nullptr,
                           const QVariantMap &userInfo = QVariantMap());
+    // Posts the notification once the main thread's event loop is idle; a
+    // notification of the same name and sender still waiting is not queued
+    // again (the first one's details stand). Main thread only; without an
+    // application object it is posted at once.
+    void enqueueNotification(const QString &name, void *object = nullptr,
+                             const QVariantMap &userInfo = QVariantMap());
 
 private:
     class Registry;
     std::shared_ptr<Registry> m_registry;
+    std::shared_ptr<std::set<std::pair<QString, void *>>> m_waiting;
 };
 
 } // namespace platform

@@ -12,6 +12,8 @@ NBNotebook::NBNotebook(const QString &guid) : NBContainerElement(guid)
 
 NBNotebook::~NBNotebook()
 {
+    // The steps are freed while the notebook that owns their state is whole.
+    m_undoManager.reset();
     if (m_fileController && m_fileController->notebook() == this)
         m_fileController->setNotebook(nullptr);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "BWFileLocator.h"
+#include "BWUndoManager.h"
 #include "Controllers/Q3FileController.h"
 #include "Model/NBContainerElement.h"
 #include "Model/NBLocks.h"
 #include "Model/NBNotebookParts.h"
+#include "Model/NBUndo.h"
 
 #include <QHash>
 #include <QRectF>
@@ -29,6 +31,21 @@ enum NBMessageBit : int32_t {
     kMessageShared = 4,          // the notebook is shared
 };
 
+// The help notebook's own GUID: a user notebook with it opens as the help.
+inline constexpr const char *kHelpNotebookGuid = "47E5ABB8-1F10-43E9-84D7-B8F02058FEB5";
+
+// Set by the notebook manager while it makes a new notebook: no backups then.
+void SetCreatingNotebook(bool creating);
+bool CreatingNotebook();
+
+// Set by the application while it quits or the computer goes to sleep:
+// backups are made at once and saves pass a running backup.
+void SetForcedBackup(bool forced);
+bool ForcedBackup();
+// Raised by a failed incremental save; the application reports and clears it.
+void SetSaveError(bool raised);
+bool SaveError();
+
 // The version of the notebook record written; a record of a later version
 // is refused.
 inline constexpr int32_t kNotebookRecordVersion = 5;
@@ -41,7 +58,10 @@ inline constexpr int32_t kNotebookRecordVersion = 5;
 // record, the first record of every notebook file.
 //
 // Notebooks are owned through std::shared_ptr (std::make_shared). Main thread only.
-class NBNotebook : public NBContainerElement, public NBNotebookRegistry, public Q3ControlledNotebook
+class NBNotebook : public NBContainerElement,
+                   public NBNotebookRegistry,
+                   public Q3ControlledNotebook,
+                   public BWUndoDelegate
 {
 public:
     explicit NBNotebook(const QString &guid = QString());
@@ -91,6 +111,83 @@ public:
     // Reads the record the decoder stands on ("notebook"), then its sections
     // from the storage. False when the record cannot be read.
     bool loadFromXml(BWXmlDecoder &decoder);
+
+    // Reads an undo record of the notebook (its "children" reconnect the sections).
+    bool unarchiveFromUndo(BWXmlDecoder &decoder, NBNotebookRegistry *notebook) override;
+
+    // Undo (NBNotebook_Undo.cpp).
+    // Gives the notebook its undo stack: 25 steps of 48 bytes, itself as delegate.
+    void makeUndoManager();
+    BWUndoManager *undoManager() const { return m_undoManager.get(); }
+    // Opens or joins a step before a change of the elements (SetUndoSingle).
+    bool setUndo(int64_t undoID, int32_t action, int32_t descriptor, const QStringList &guids);
+    // Withdraws the step just opened, when its change could not be made.
+    void popUndo();
+    // Puts the GUID of an element made during the top step first in its register.
+    void registerUndoGuid(const QString &guid);
+    // The first GUID of the top step's register and its descriptor; none
+    // without a top step made by the latest change.
+    std::optional<QString> registeredUndoGuid(int32_t *descriptor = nullptr);
+    // Whether the interface must be finished before a change of the elements:
+    // yes for a notebook or section. The page concerned is given out.
+    bool shouldNormalizeBeforeUndo(const QStringList &guids, std::shared_ptr<NBElement> *page);
+
+    // BWUndoDelegate.
+    bool setUndoAction(int32_t action, int32_t descriptor, void *data, uint64_t context) override;
+    bool coalesceUndoAction(int32_t action, int32_t descriptor, void *data, uint64_t context) override;
+    bool undoOrRedo(int32_t *action, int32_t descriptor, void *data, bool isRedo) override;
+    QString undoActionName(int32_t descriptor, const void *data) override;
+    void freeUndoAction(int32_t action, int32_t descriptor, void *data, bool freeAll) override;
+    void didPopUndoAction(int32_t action, int32_t descriptor, void *data) override;
+
+    bool undoGroupingAllowed() const { return m_undoGroupingAllowed; }
+    bool undoInProgress() const { return m_undoInProgress; }
+    // Whether the last undo or redo restored its step.
+    bool lastUndoSucceeded() const { return m_lastUndoSucceeded; }
+    uint32_t saveUndoID() const { return m_saveUndoID; }
+    void setSaveUndoID(uint32_t undoID) { m_saveUndoID = undoID; }
+    void setCurrentUndoID(uint32_t undoID) { m_currentUndoID = undoID; }
+
+    // Open, save and backup policy (NBNotebook_Policy.cpp).
+    // Whether the periodic save is due at now (seconds since 1970).
+    bool isTimeToSave(uint64_t now) const;
+    // Whether a backup is due at now; also sets needBackup to the answer.
+    bool shouldBackup(bool force, uint64_t now);
+    // A background backup ended.
+    void backupComplete(bool success);
+    // The template map for a full save: each entry whose file reference the
+    // GUID map maps, under its new GUID.
+    GuidMap remapTemplateGuids(const GuidMap &guidMap) const;
+    // Computes the lock reason the notebook opens with.
+    void setLockOnOpen();
+    // After a full save in place: everything written is clean.
+    bool finishFullSave(const GuidMap &newTemplateMap, uint64_t now);
+
+    // Reads the notebook record and its sections from the storage, then
+    // computes the lock reason and the window's messages. On failure, when
+    // reporting, the user is told why the notebook can't be opened.
+    bool loadContentsFromController(bool reportErrors);
+    // What a notebook read from its file shows first: the workbench pane and
+    // the message bits of its lock, its sharing and a file worth compacting.
+    bool finishNotebookOpen();
+
+    // The incremental save at now: the element writes since the last save
+    // become durable. True when there was nothing to do.
+    bool save(uint64_t now);
+    // A backup now; a backup in the background, stamped with the time.
+    void backup();
+    void scheduleBackgroundBackup(uint64_t time);
+
+    bool syncing() const { return m_syncing; }
+    void setSyncing(bool syncing) { m_syncing = syncing; }
+    bool tooBusyToSave() const { return m_tooBusyToSave; }
+    void setTooBusyToSave(bool busy) { m_tooBusyToSave = busy; }
+    bool needCoverPage() const { return m_needCoverPage; }
+    void setNeedCoverPage(bool need) { m_needCoverPage = need; }
+    bool ignoreLocked() const { return m_ignoreLocked; }
+    void setIgnoreLocked(bool ignore) { m_ignoreLocked = ignore; }
+    bool backupPending() const { return m_backupPending; }
+    void setBackupPending(bool pending) { m_backupPending = pending; }
 
     // Window and messages.
     // Posts "hfquilo.updateNavigator" to the window, when there is one.
@@ -178,6 +275,14 @@ public:
     const QHash<QString, bool> &expandedSections() const { return m_expandedSections; }
 
 private:
+    struct UndoRestore;
+    bool archiveElementForUndo(NBElement &element, NBUndoStepState &step, int32_t action);
+    static void storeUndoRecord(NBElement &element, NBUndoArchives &archives);
+    static void archiveChildrenForUndo(const std::vector<std::shared_ptr<NBElement>> &children,
+                                       NBUndoArchives &archives, bool deeper, QStringList *guidRegister);
+    bool restoreStep(UndoItem &item, int32_t descriptor, bool isRedo);
+    bool undoElement(const QString &guid, int32_t type, const QString &record, UndoRestore &restore);
+
     bool readRecordChild(BWXmlDecoder &decoder, QStringList &sectionGuids, bool &readChildren);
     bool readSections(const QStringList &sectionGuids);
 
@@ -198,6 +303,16 @@ private:
     uint64_t m_notebookVersion = 0;
     NBNotebookStorage *m_storage = nullptr;
     NBNotebookWindow *m_windowController = nullptr;
+    std::unique_ptr<BWUndoManager> m_undoManager;
+    uint32_t m_saveUndoID = 0;
+    bool m_undoGroupingAllowed = false;
+    bool m_undoInProgress = false;
+    bool m_lastUndoSucceeded = false;
+    bool m_needCoverPage = false;
+    bool m_ignoreLocked = false;
+    bool m_backupPending = false;
+    bool m_syncing = false;
+    bool m_tooBusyToSave = false;
     uint32_t m_currentUndoID = 1;
     uint32_t m_pendingUndoID = 0;
     int32_t m_pendingUndoName = kNoPendingUndoName;

@@ -34,6 +34,15 @@ public:
     // Writes one element's record; deletes one element's record.
     virtual void saveElement(const std::shared_ptr<NBElement> &element) = 0;
     virtual void deleteElement(const std::shared_ptr<NBElement> &element) = 0;
+    // Makes the element writes since the last commit durable (forced: even
+    // while a large write runs); false when they could not be. A storage
+    // without a file has nothing to make durable and answers false.
+    virtual bool commit(NBNotebook & /*notebook*/, bool /*force*/) { return false; }
+    // Backs the notebook file up now; false when the backup failed.
+    virtual bool performBackup(NBNotebook & /*notebook*/) { return false; }
+    // Starts a backup in the background that ends with the notebook's
+    // backupComplete on the main thread.
+    virtual void startBackgroundBackup(NBNotebook & /*notebook*/) {}
 };
 
 // The window that shows a notebook (its window controller), as the notebook
@@ -50,6 +59,18 @@ public:
     virtual std::optional<int32_t> workbenchFunction() const = 0;
     // The lock reason of the page the window's page view shows; 0 for none.
     virtual int32_t shownPageLockReason() const = 0;
+
+    // What undo asks of the window around a step; a window without a page
+    // view answers none and does nothing.
+    // The GUID of the page the page view shows.
+    virtual QString shownPageGuid() const { return QString(); }
+    // Finishes pending edits and returns the interface to a neutral state.
+    virtual void normalize(bool /*strong*/) {}
+    // Saves the text note being typed on the page shown.
+    virtual void saveTypingNote() {}
+    // Shows the page again from the model, selecting the page with the GUID
+    // when it is not the one shown; unselects every note unless keepSelection.
+    virtual void reloadPage(const QString & /*pageGuid*/, bool /*keepSelection*/) {}
 };
 
 // Reads a section record into a new section of the notebook (the section

@@ -1,0 +1,98 @@
+#include "Model/NBModelSettings.h"
+#include "Model/NBTagManager.h"
+
+// The tag items of a menu stand together, up to the next separator: the
+// place is found from the items already there, the old tag items go, and one
+// item per tag shown is put in their place, in name order.
+
+namespace {
+
+// Shortcuts go to the first nine tags (Ctrl+1 to 9) and the next nine
+// (Ctrl+Alt+1 to 9); further tags have none.
+constexpr int kShortcutsPerRow = 9;
+
+struct MenuKind {
+    NBTagAction action;
+    bool shortcuts;
+};
+
+MenuKind KindOfMenu(int32_t menuType)
+{
+    const bool numbersApplyTags = ModelSettings().commandNumFunction() == 4;
+    switch (menuType) {
+    case kTagMenuPlain:
+        return {NBTagAction::None, false};
+    case kTagMenuAssignShortcuts:
+        return {NBTagAction::AssignTag, numbersApplyTags};
+    case kTagMenuInsert:
+        return {NBTagAction::InsertTag, numbersApplyTags};
+    case kTagMenuInsertKeep:
+        return {NBTagAction::InsertTagWithoutDelete, false};
+    default:
+        return {NBTagAction::AssignTag, false};
+    }
+}
+
+int FirstSeparator(const NBTagMenu &menu)
+{
+    for (int index = 0; index < menu.itemCount(); ++index)
+        if (menu.isSeparator(index))
+            return index;
+    return -1;
+}
+
+int LastSeparator(const NBTagMenu &menu)
+{
+    for (int index = menu.itemCount() - 1; index >= 0; --index)
+        if (menu.isSeparator(index))
+            return index;
+    return -1;
+}
+
+} // namespace
+
+void NBTagManager::updateTagMenu(NBTagMenu &menu, int32_t menuType)
+{
+    const MenuKind kind = KindOfMenu(menuType);
+
+    // The items below the last separator that act like tag items (removing
+    // the tag) answer to Ctrl+0.
+    for (int index = menu.itemCount() - 1; index >= 0 && !menu.isSeparator(index); --index)
+        if (menu.action(index) == kind.action)
+            menu.setShortcut(index, kind.shortcuts ? std::optional<NBMenuShortcut>(NBMenuShortcut{QStringLiteral("0")})
+                                                   : std::nullopt);
+
+    int place = 0;
+    if (menuType != kTagMenuPlain) {
+        place = -1;
+        for (int index = 0; index < menu.itemCount() && place < 0; ++index)
+            if (!menu.isSeparator(index) && menu.action(index) == kind.action)
+                place = index;
+        if (place < 0) {
+            const int separator = FirstSeparator(menu);
+            place = separator >= 0 ? separator + (menuType == kTagMenuAssignShortcuts ? 1 : 0)
+                                   : std::max(LastSeparator(menu), 0);
+        }
+    }
+
+    for (int index = place; index < menu.itemCount() && !menu.isSeparator(index);) {
+        if (menuType == kTagMenuPlain || menu.action(index) == kind.action)
+            menu.removeItem(index);
+        else
+            ++index;
+    }
+
+    const bool showDefaultTags = ModelSettings().showDefaultTags();
+    const std::vector<std::shared_ptr<NBTag>> &tags = orderedTags();
+    int shown = 0;
+    for (size_t index = 0; index < tags.size(); ++index) {
+        const NBTag &tag = *tags[index];
+        if (!tag.showOnMenu(showDefaultTags))
+            continue;
+        NBTagMenuItem item{tag.name(), kind.action, int64_t(index), tag.imageIndex(), std::nullopt};
+        if (kind.shortcuts && shown < 2 * kShortcutsPerRow)
+            item.shortcut = NBMenuShortcut{QString::number(shown % kShortcutsPerRow + 1), shown >= kShortcutsPerRow};
+        menu.insertItem(place + shown, item);
+        ++shown;
+    }
+}
