@@ -1,6 +1,5 @@
 #include "Model/NBFileRef.h"
 
-#include "BWImage.h"
 #include "BWXmlDecoder.h"
 #include "BWXmlEncoder.h"
 #include "Controllers/Q3FileController.h"
@@ -33,13 +32,13 @@ bool PathIsInFolder(const QString &path, const QString &folder, Qt::CaseSensitiv
 QString ExpandedPath(const QString &path)
 {
     QString expanded = path;
-    const auto join = [](const QString &folder, QStringView rest) {
+    const auto join = [](const QString &folder, const QString &rest) {
         return rest.isEmpty() || rest.startsWith(u'/') ? folder + rest : folder + u'/' + rest;
     };
     if (expanded.startsWith(u'.'))
-        expanded = join(PathToAppResources(), QStringView(expanded).mid(1));
+        expanded = join(PathToAppResources(), expanded.mid(1));
     else if (expanded.startsWith(u'~'))
-        expanded = join(HomeFolderPath(), QStringView(expanded).mid(1));
+        expanded = join(HomeFolderPath(), expanded.mid(1));
     else if (expanded.startsWith(u'@'))
         expanded.remove(0, 1);
     return expanded.isEmpty() ? expanded : QDir::cleanPath(expanded);

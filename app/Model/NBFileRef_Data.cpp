@@ -66,7 +66,7 @@ std::optional<QByteArray> ReadWholeFile(const QString &path)
     if (descriptor < 0)
         return std::nullopt;
     std::optional<QByteArray> bytes;
-    struct stat status;
+    struct stat status {};
     try {
         if (fstat(descriptor, &status) == 0 && status.st_size >= 0) {
             bytes.emplace(qsizetype(status.st_size), Qt::Uninitialized);
@@ -195,7 +195,7 @@ std::shared_ptr<BWImage> NBFileRef::image()
     if (!image)
         return nullptr;
     setImage(image);
-    image->bitmap();  // decoded once now, not while drawing
+    (void)image->bitmap();  // decoded once now, not while drawing
     m_imageFormat = ImageFormatFromExtension(readExtension);
     if (m_extension.isEmpty())
         m_extension = readExtension;
@@ -355,7 +355,7 @@ bool NBFileRef::isFileCached(bool forOpening, QString *path)
     }
     const QString exported = stringByAppendingFile(*folder, guid(), extension());
     // Only a regular file of ours is taken as it is; a link put there is replaced.
-    struct stat status;
+    struct stat status {};
     const std::optional<QByteArray> name = platform::FileSystemRepresentation(exported);
     const bool present = name && lstat(name->constData(), &status) == 0 && S_ISREG(status.st_mode);
     uint64_t time = fileModificationTime();

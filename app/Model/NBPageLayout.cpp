@@ -5,6 +5,7 @@
 #include "NotificationCenter.h"
 #include "bwLog.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -84,10 +85,13 @@ void InvalidatePageLayout(NBElement *element)
 {
     if (!element)
         return;
-    std::shared_ptr<NBElement> page = element->shared_from_this();
-    if (page->elementType() == kElementNote)
-        page = page->parent();
-    auto *laidOut = dynamic_cast<NBLaidOutPage *>(page.get());
+    std::shared_ptr<NBElement> parent;
+    NBElement *page = element;
+    if (element->elementType() == kElementNote) {
+        parent = element->parent();
+        page = parent.get();
+    }
+    auto *laidOut = dynamic_cast<NBLaidOutPage *>(page);
     BW_ASSERT(page && page->elementType() == kElementPage && laidOut, "Invalid element passed for inval", return);
     laidOut->pageBreaks().layoutIsValid = false;
     if (!PrintPreferences().showPageBreaks)

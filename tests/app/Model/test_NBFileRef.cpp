@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,11 +42,11 @@ public:
     NBNotebook &notebook;
 };
 
-class TestHost : public NBFileRefHost
+class FileRefTestHost : public NBFileRefHost
 {
 public:
-    TestHost() { SetFileRefHost(this); }
-    ~TestHost() override { SetFileRefHost(nullptr); }
+    FileRefTestHost() { SetFileRefHost(this); }
+    ~FileRefTestHost() override { SetFileRefHost(nullptr); }
     QString recordingPath() const override { return recordings; }
     QString openNoteFilePath() const override { return openFolder; }
     bool isOnShownPage(const NBElement &) const override { return shown; }
@@ -193,14 +194,21 @@ TEST_F(FileRefTest, RecordsRoundTrip)
     EXPECT_EQ(read->path(), pictures->path());
     EXPECT_EQ(read->locator(), pictures->locator());
 
-    const std::shared_ptr<NBFileRef> elsewhere = NBFileRef::fileRefWithXml(
-        QStringLiteral("<file id=\"A\" path=\"~/Pictures/x.png\" recording=\"1\"/>"), *notebook, QString());
+    // As another computer writes it, without alias.
+    BWXmlEncoder written;
+    written.addAttribute(QStringLiteral("id"), QStringLiteral("A"));
+    written.addAttribute(QStringLiteral("path"), QStringLiteral("~/Pictures/x.png"));
+    written.addAttribute(QStringLiteral("recording"), int64_t{1});
+    written.openAndCloseTag(QStringLiteral("file"));
+    const std::shared_ptr<NBFileRef> elsewhere = NBFileRef::fileRefWithXml(written.xml(), *notebook, QString());
     ASSERT_TRUE(elsewhere);
     EXPECT_EQ(elsewhere->path(), HomeFolderPath() + QStringLiteral("/Pictures/x.png"));
     EXPECT_TRUE(elsewhere->inRecordings());
     EXPECT_TRUE(Record(*elsewhere).contains(QStringLiteral("recording=\"1\"")));
 
-    EXPECT_FALSE(NBFileRef::fileRefWithXml(QStringLiteral("<note/>"), *notebook, QString()));
+    BWXmlEncoder note;
+    note.openAndCloseTag(QStringLiteral("note"));
+    EXPECT_FALSE(NBFileRef::fileRefWithXml(note.xml(), *notebook, QString()));
     EXPECT_FALSE(NBFileRef::fileRefWithXml(QStringLiteral("not xml"), *notebook, QString()));
 
     // Store data has no record of its own.
@@ -340,7 +348,7 @@ TEST_F(FileRefTest, ExportsToTheCacheFolder)
 
 TEST_F(FileRefTest, OpeningStoreDataExportsAndWatchesIt)
 {
-    TestHost host;
+    FileRefTestHost host;
     host.openFolder = folder.filePath(QStringLiteral("opened"));
     const std::shared_ptr<NBFileRef> stored = NBFileRef::fileRefWithNotebook(*notebook, QString::fromLatin1(kDataGuid));
     NBElement note;
@@ -419,7 +427,7 @@ TEST_F(FileRefTest, ExtensionsOfCachedData)
 // on a strong purge; never while its note is shown or its recording plays.
 TEST_F(FileRefTest, PurgeDropsUnusedCaches)
 {
-    TestHost host;
+    FileRefTestHost host;
     const struct {
         const char *what;
         bool image, strong, shown, playing;
@@ -464,7 +472,7 @@ TEST_F(FileRefTest, PurgeDropsUnusedCaches)
 // A recording whose folder moved is found in the recordings folder by name.
 TEST_F(FileRefTest, RecordingsFollowTheirFolder)
 {
-    TestHost host;
+    FileRefTestHost host;
     host.recordings = folder.filePath(QStringLiteral("B"));
     const QString moved = file(QStringLiteral("B/take.mov"));
     const std::shared_ptr<NBFileRef> recording = NBFileRef::recordingFileRefWithPath(
@@ -473,8 +481,8 @@ TEST_F(FileRefTest, RecordingsFollowTheirFolder)
     EXPECT_TRUE(recording->inRecordings());
     EXPECT_TRUE(recording->isVideoFile());
 
-    const std::shared_ptr<NBFileRef> inFolder =
-        outside(folder.filePath(QStringLiteral("b/other.png")).replace(QStringLiteral("/b/"), QStringLiteral("/B/")));
+    // Compared without regard to case.
+    const std::shared_ptr<NBFileRef> inFolder = outside(folder.filePath(QStringLiteral("b/other.png")));
     EXPECT_TRUE(inFolder->inRecordings());
     EXPECT_FALSE(outside(folder.filePath(QStringLiteral("elsewhere.png")))->inRecordings());
 }
