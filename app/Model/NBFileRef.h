@@ -17,6 +17,7 @@
 #include <variant>
 
 class BWImage;
+class BWPDFDocument;
 class NBNotebook;
 class Q3FileController;
 
@@ -81,7 +82,8 @@ class NBFileRef : public NBElement, public NBFileReference, public Q3StoredFileR
 {
 public:
     // What the cache holds.
-    using Cache = std::variant<std::monostate, std::shared_ptr<BWImage>, QByteArray, QString>;
+    using Cache = std::variant<std::monostate, std::shared_ptr<BWImage>, std::shared_ptr<BWPDFDocument>, QByteArray,
+                               QString>;
 
     explicit NBFileRef(const QString &guid = QString());
     ~NBFileRef() override;
@@ -135,6 +137,9 @@ public:
     std::shared_ptr<BWImage> image();
     // Caches the image; images are never purged.
     void setImage(const std::shared_ptr<BWImage> &image);
+    // The cached PDF document, else the file's, cached; null when there is
+    // none or it has no pages.
+    std::shared_ptr<BWPDFDocument> pdfDocument();
     std::optional<QByteArray> copyFileContents(BWError *error) override;
     // A new store reference in the other notebook with a copy of the bytes.
     std::shared_ptr<NBFileRef> fileRefWithCopiedData(NBNotebook &other);
@@ -200,6 +205,8 @@ private:
     // Whether the file at the path may be read as this reference's file.
     bool isReadableFile(const QString &path) const;
     std::optional<QByteArray> encodedCache() const;
+    // The bytes of the outside file or the store data, without the cache.
+    std::optional<QByteArray> readData();
     bool writeFile(const QString &path, BWError *error);
 
     QString m_path;

@@ -1,6 +1,7 @@
 #include "Model/NBFileRef.h"
 
 #include "BWImage.h"
+#include "BWPDFPage.h"
 #include "BWReplacementFile.h"
 #include "Controllers/Q3FileController.h"
 #include "Core/Q3DB.h"
@@ -130,6 +131,8 @@ QString NBFileRef::extension() const
             if (m_imageFormat == kImageFormatUnknown || m_imageFormat == kImageFormatNone)
                 m_imageFormat = kImageFormatTIFF;
             m_extension = ExtensionForImageFormat(m_imageFormat);
+        } else if (std::holds_alternative<std::shared_ptr<BWPDFDocument>>(m_cachedData)) {
+            m_extension = QStringLiteral("pdf");
         } else if (std::holds_alternative<QString>(m_cachedData)) {
             m_extension = QStringLiteral("html");
         }
@@ -178,22 +181,14 @@ std::shared_ptr<BWImage> NBFileRef::image()
     const Cache &cache = cachedData();
     if (const auto *cached = std::get_if<std::shared_ptr<BWImage>>(&cache))
         return *cached;
-    BW_ASSERT(std::holds_alternative<std::monostate>(cache), "Cached image niot an image", return nullptr);
-    QString readExtension;
-    std::shared_ptr<BWImage> image;
-    const QString file = m_domain != kFileDomainStore ? url() : QString();
-    if (!file.isEmpty()) {
-        image = BWImage::initWithContentsOfFile(file);
-        readExtension = pathExtension(file);
-    } else if (m_domain == kFileDomainStore) {
-        Q3FileController *controller = fileController();
-        const std::optional<QByteArray> data = controller ? controller->copyData(guid()) : std::nullopt;
-        if (data)
-            image = BWImage::initWithData(*data);
-        readExtension = extension();
-    }
+    // Cached bytes are the picture's own, as a picture met in text arrives.
+    const auto *bytes = std::get_if<QByteArray>(&cache);
+    BW_ASSERT(bytes || std::holds_alternative<std::monostate>(cache), "Cached image niot an image", return nullptr);
+    const std::optional<QByteArray> data = bytes ? std::optional<QByteArray>(*bytes) : readData();
+    const std::shared_ptr<BWImage> image = data ? BWImage::initWithData(*data) : nullptr;
     if (!image)
         return nullptr;
+    const QString readExtension = m_domain != kFileDomainStore ? pathExtension(m_path) : extension();
     setImage(image);
     (void)image->bitmap();  // decoded once now, not while drawing
     m_imageFormat = ImageFormatFromExtension(readExtension);
@@ -207,6 +202,32 @@ void NBFileRef::setImage(const std::shared_ptr<BWImage> &image)
     setCachedData(image);
     m_imageFormat = kImageFormatUnknown;
     m_cacheRequired = true;
+}
+
+std::optional<QByteArray> NBFileRef::readData()
+{
+    if (m_domain != kFileDomainStore) {
+        const QString file = url();
+        return file.isEmpty() ? std::nullopt : ReadWholeFile(file);
+    }
+    Q3FileController *controller = fileController();
+    return controller ? controller->copyData(guid()) : std::nullopt;
+}
+
+std::shared_ptr<BWPDFDocument> NBFileRef::pdfDocument()
+{
+    if (const auto *cached = std::get_if<std::shared_ptr<BWPDFDocument>>(&cachedData()))
+        return *cached;
+    const std::optional<QByteArray> data = readData();
+    const std::shared_ptr<BWPDFDocument> document = data ? BWPDFDocument::open(*data) : nullptr;
+    if (!document) {
+        LogString(QStringLiteral("PDF document not found or couldn't be loaded (data %1)").arg(guid()));
+        return nullptr;
+    }
+    if (document->pageCount() == 0)
+        return nullptr;
+    setCachedData(document);
+    return document;
 }
 
 std::optional<QByteArray> NBFileRef::copyFileContents(BWError *error)

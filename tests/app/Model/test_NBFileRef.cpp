@@ -1,4 +1,5 @@
 #include "BWImage.h"
+#include "BWPDFPage.h"
 #include "BWXmlEncoder.h"
 #include "ContainerFixture.h"
 #include "Controllers/Q3FileController.h"
@@ -520,4 +521,41 @@ TEST_F(FileRefTest, NotebookPicturesBecomeStoreReferences)
     controller->waitForWorkOrders();
     controller->processFinishedWorkOrders();
     EXPECT_EQ(controller->copyData(guid), QByteArray("picture bytes"));
+}
+
+// Pictures and PDF documents are read from the file and kept; a picture is
+// never purged, a document is.
+TEST_F(FileRefTest, PicturesAndDocumentsAreCached)
+{
+    QImage pixels(4, 3, QImage::Format_ARGB32);
+    pixels.fill(Qt::red);
+    const QString png = folder.filePath(QStringLiteral("red.png"));
+    ASSERT_TRUE(pixels.save(png));
+    const std::shared_ptr<NBFileRef> picture = outside(png);
+    const std::shared_ptr<BWImage> image = picture->image();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->bitmap().size(), QSize(4, 3));
+    EXPECT_EQ(picture->imageFormat(), kImageFormatPNG);
+    EXPECT_TRUE(picture->cacheRequired());
+    ASSERT_TRUE(QFile::remove(png));
+    EXPECT_EQ(picture->image(), image);
+    // Text is no picture.
+    const std::shared_ptr<NBFileRef> text = NBFileRef::fileRefWithNotebook(*notebook, QString());
+    text->setCachedData(QStringLiteral("<p/>"));
+    EXPECT_FALSE(text->image());
+    EXPECT_TRUE(log.hasAssertion(QStringLiteral("Cached image niot an image")));
+
+    const QString manual = DebianManualPdf();
+    if (manual.isEmpty())
+        GTEST_SKIP() << "no PDF manual installed";
+    const std::shared_ptr<NBFileRef> pdf = outside(manual);
+    ASSERT_TRUE(pdf->pdfDocument());
+    EXPECT_GT(pdf->pdfDocument()->pageCount(), 0);
+    EXPECT_FALSE(pdf->cacheRequired());
+    pdf->purge(pdf->cacheLastUsed() + NBFileRef::kCacheLifetime, false);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(pdf->cachedData()));
+
+    log.clear();
+    EXPECT_FALSE(outside(file(QStringLiteral("fake.pdf"), "not a pdf"))->pdfDocument());
+    EXPECT_EQ(log.records().filter(QStringLiteral("PDF document not found or couldn't be loaded")).size(), 1);
 }
