@@ -8,11 +8,11 @@
 #include "Model/NBFileRef.h"
 #include "Model/NBNotebook.h"
 #include "NotificationCenter.h"
+#include "ScopedCoreApplication.h"
 #include "ScopedEnvironment.h"
 #include "TestFiles.h"
 #include "bwFileSupportCore.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -74,13 +74,7 @@ class FileRefTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // Work orders and watch timers complete on the main thread's event loop.
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "quilo_model_tests";
-            static char *argv[] = {name, nullptr};
-            application = std::make_unique<QCoreApplication>(argc, argv);
-        }
+        application.emplace();
         ASSERT_TRUE(folder.isValid());
         environment.set("XDG_CACHE_HOME", folder.filePath(QStringLiteral("cache")));
         environment.set("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")));
@@ -117,7 +111,7 @@ protected:
         return NBFileRef::fileRefWithPath(path, *notebook, QString(), QString());
     }
 
-    std::unique_ptr<QCoreApplication> application;
+    std::optional<ScopedCoreApplication> application;
     QTemporaryDir folder;
     ScopedEnvironment environment;
     std::shared_ptr<NBNotebook> notebook = std::make_shared<NBNotebook>(QString::fromLatin1(fixture::kNotebookGuid));
