@@ -71,10 +71,12 @@ NBFileRef::~NBFileRef()
     platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
-void NBFileRef::finishInit(NBNotebook &notebook)
+bool NBFileRef::finishInit(NBNotebook &notebook)
 {
+    // A second reference under a GUID would write its data over the first one's.
+    if (!notebook.registerElement(shared_from_this()))
+        return false;
     m_notebook = &notebook;
-    notebook.registerElement(shared_from_this());
     if (Q3FileController *controller = fileController())
         m_embeddedInText = controller->embeddedInText(guid());
     platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
@@ -83,20 +85,21 @@ void NBFileRef::finishInit(NBNotebook &notebook)
     });
     center.addObserver(this, QStringLiteral("hfquilo.detach"), &notebook,
                        [this](const platform::Notification &) { shutDown(); });
+    return true;
 }
 
 std::shared_ptr<NBFileRef> NBFileRef::fileRefWithNotebook(NBNotebook &notebook, const QString &guid)
 {
     auto fileRef = std::make_shared<NBFileRef>(guid);
-    fileRef->finishInit(notebook);
-    return fileRef;
+    return fileRef->finishInit(notebook) ? fileRef : nullptr;
 }
 
 std::shared_ptr<NBFileRef> NBFileRef::fileRefWithImage(const std::shared_ptr<BWImage> &image, NBNotebook &notebook,
                                                        const QString &guid)
 {
     std::shared_ptr<NBFileRef> fileRef = fileRefWithNotebook(notebook, guid);
-    fileRef->setImage(image);
+    if (fileRef)
+        fileRef->setImage(image);
     return fileRef;
 }
 
@@ -120,7 +123,8 @@ std::shared_ptr<NBFileRef> NBFileRef::makeWithPath(const QString &path, NBNotebo
     const QString expanded = ExpandedPath(path);
     BW_ASSERT(!expanded.isEmpty(), "No file path specified", return nullptr);
     auto fileRef = std::make_shared<NBFileRef>(guid);
-    fileRef->finishInit(notebook);
+    if (!fileRef->finishInit(notebook))
+        return nullptr;
     fileRef->m_path = expanded;
 
     const QString recordings = g_fileRefHost ? QDir::cleanPath(g_fileRefHost->recordingPath()) : QString();

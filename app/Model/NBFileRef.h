@@ -88,7 +88,8 @@ public:
     explicit NBFileRef(const QString &guid = QString());
     ~NBFileRef() override;
 
-    // Factories; each registers the reference in the notebook.
+    // Factories; each registers the reference in the notebook, and answers
+    // null when the notebook holds another reference under the GUID.
     // Store data under the GUID (a new one when empty).
     static std::shared_ptr<NBFileRef> fileRefWithNotebook(NBNotebook &notebook, const QString &guid);
     static std::shared_ptr<NBFileRef> fileRefWithImage(const std::shared_ptr<BWImage> &image, NBNotebook &notebook,
@@ -200,7 +201,8 @@ public:
 private:
     static std::shared_ptr<NBFileRef> makeWithPath(const QString &path, NBNotebook &notebook, const QString &guid,
                                                    const QString &locatorArchive, bool recording);
-    void finishInit(NBNotebook &notebook);
+    // Registers the reference; false when the notebook has one under its GUID.
+    bool finishInit(NBNotebook &notebook);
     Q3FileController *fileController() const;
     // Whether the file at the path may be read as this reference's file.
     bool isReadableFile(const QString &path) const;

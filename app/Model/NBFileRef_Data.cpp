@@ -259,6 +259,8 @@ std::shared_ptr<NBFileRef> NBFileRef::fileRefWithCopiedData(NBNotebook &other)
     const uint32_t format = m_domain == kFileDomainStore && source ? source->elementFormat(guid())
                                                                    : DataFormatForExtension(ext);
     std::shared_ptr<NBFileRef> copy = fileRefWithNotebook(other, QString());
+    if (!copy)
+        return nullptr;
     copy->m_extension = ext;
     copy->setFileModificationTime(fileModificationTime());
     destination->saveNoteData(*bytes, copy->guid(), format, ext, fileModificationTime());
@@ -445,6 +447,8 @@ public:
         if (bytes.isEmpty())
             return nullptr;
         std::shared_ptr<NBFileRef> fileRef = NBFileRef::fileRefWithNotebook(notebook, guid);
+        if (!fileRef)
+            return nullptr;
         fileRef->setExtension(extension);
         fileRef->setImageFormat(ImageFormatFromExtension(extension));
         fileRef->setCachedData(bytes);

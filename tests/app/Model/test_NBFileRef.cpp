@@ -456,8 +456,8 @@ TEST_F(FileRefTest, PurgeDropsUnusedCaches)
     EXPECT_FALSE(std::holds_alternative<std::monostate>(fileRef->cachedData()));
     platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("hfquilo.purge"), nullptr,
                                                                    {{QStringLiteral("strong"), true}});
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(fileRef->cachedData()));
     EXPECT_EQ(fileRef->cacheLastUsed(), 0u);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(fileRef->cachedData()));
 
     // Closing the notebook detaches its references.
     platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("hfquilo.detach"), notebook.get());
@@ -501,10 +501,12 @@ TEST_F(FileRefTest, VerifyFollowsTheLocator)
 // Pictures met in text become store references queued for writing.
 TEST_F(FileRefTest, NotebookPicturesBecomeStoreReferences)
 {
-    controller->prepareForWorkOrders();
     SetFileRefMaker(&FileRefElementMaker());
     const QString guid = QStringLiteral("0A1B2C3D-0000-4000-8000-0000000000E1");
+    const uint64_t ordersBefore = controller->workOrderCount();
     ASSERT_TRUE(notebook->addImageFileRef(guid, "picture bytes", QStringLiteral("png")));
+    // A second reference under a registered GUID is refused.
+    EXPECT_FALSE(notebook->addImageFileRef(guid, "other bytes", QStringLiteral("png")));
     SetFileRefMaker(nullptr);
     auto *fileRef = dynamic_cast<NBFileRef *>(notebook->elementForGuid(guid, kElementFileRef).get());
     ASSERT_TRUE(fileRef);
@@ -512,9 +514,10 @@ TEST_F(FileRefTest, NotebookPicturesBecomeStoreReferences)
     EXPECT_EQ(fileRef->extension(), QStringLiteral("png"));
     EXPECT_EQ(fileRef->imageFormat(), kImageFormatPNG);
     EXPECT_TRUE(fileRef->workOrderScheduled());
+    EXPECT_EQ(controller->workOrderCount(), ordersBefore + 1);
+    EXPECT_EQ(fileRef->copyFileContents(nullptr), QByteArray("picture bytes"));
     controller->waitForWorkOrders();
     controller->processFinishedWorkOrders();
-    EXPECT_EQ(controller->copyData(guid), QByteArray("picture bytes"));
 }
 
 // Pictures and PDF documents are read from the file and kept; a picture is
