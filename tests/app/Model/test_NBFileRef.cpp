@@ -297,6 +297,18 @@ TEST_F(FileRefTest, StoreData)
     EXPECT_EQ(stored->fileModificationTime(), 1600000000u);
     EXPECT_TRUE(stored->canExport());
 
+    // A copy into a notebook is new store data of the same kind and time.
+    const uint64_t ordersBefore = controller->workOrderCount();
+    const std::shared_ptr<NBFileRef> copy = stored->fileRefWithCopiedData(*notebook);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->guid(), stored->guid());
+    EXPECT_EQ(copy->domain(), kFileDomainStore);
+    EXPECT_EQ(copy->extension(), QStringLiteral("txt"));
+    EXPECT_EQ(copy->fileModificationTime(), 1600000000u);
+    EXPECT_EQ(controller->workOrderCount(), ordersBefore + 1);
+    controller->waitForWorkOrders();
+    controller->processFinishedWorkOrders();
+
     const std::shared_ptr<NBFileRef> gone = NBFileRef::fileRefWithNotebook(*notebook, QString());
     BWError error;
     EXPECT_FALSE(gone->verify(nullptr, &error));
