@@ -232,9 +232,12 @@ QString NBFileRef::url()
 {
     if (!m_url.isEmpty())
         return m_url;
+    // Store data has no file of its own.
+    if (m_domain == kFileDomainStore || m_path.isEmpty())
+        return QString();
     QString found;
     BWError error;
-    if (m_domain != kFileDomainStore && !m_path.isEmpty() && verify(&found, &error)) {
+    if (verify(&found, &error)) {
         m_url = found;
         return m_url;
     }
