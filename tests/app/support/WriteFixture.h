@@ -3,13 +3,15 @@
 #include "BWAlertService.h"
 #include "ControllerFixture.h"
 #include "IndependentQ3Reader.h"
+#include "ScopedCoreApplication.h"
 #include "StoredNotebookFixture.h"
 #include "TestFiles.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 // A new notebook file with its controller, the notebook model of
 // StoredNotebookFixture.h behind it, an alert recorder and an event loop for
@@ -19,12 +21,7 @@ class WriteTestBase : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "quilo_model_tests";
-            static char *argv[] = {name, nullptr};
-            m_application = std::make_unique<QCoreApplication>(argc, argv);
-        }
+        m_application.emplace();
         ASSERT_TRUE(m_folder.isValid());
         m_path = m_folder.filePath(QStringLiteral("Tom.HFquilo3"));
         SetQ3NotebookMaker(&m_maker);
@@ -77,7 +74,7 @@ protected:
     }
     static QByteArray Key(const std::shared_ptr<NBElement> &element) { return element->guid().toLatin1(); }
 
-    std::unique_ptr<QCoreApplication> m_application;
+    std::optional<ScopedCoreApplication> m_application;
     QTemporaryDir m_folder;
     QString m_path;
     StoredNotebookMaker m_maker;
