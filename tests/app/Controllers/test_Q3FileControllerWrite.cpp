@@ -101,8 +101,9 @@ TEST_F(Q3FileControllerWriteTest, CommittedElementsReadBackByteForByte)
         EXPECT_EQ(element.entryType, row.type);
         EXPECT_EQ(element.format, row.format);
         EXPECT_EQ(element.extension, row.extension);
-        if (!row.data.isEmpty())
+        if (!row.data.isEmpty()) {
             EXPECT_EQ(element.data, row.data);
+        }
         EXPECT_EQ(m_controller->copyData(row.element->guid()), element.data);
     }
     EXPECT_TRUE(file.elements.at(Key(note)).data.contains("Buy milk &amp; &lt;eggs&gt;"));

@@ -288,9 +288,11 @@ TEST_F(NotebookRecordTest, DamagedRecords)
         log.clear();
         const auto notebook = read(test.record);
         EXPECT_EQ(loaded, test.loads) << log.records().join(u'\n').toStdString();
-        if (test.loads)
+        if (test.loads) {
             EXPECT_EQ(childGuids(*notebook), test.children);
-        if (!test.logged.isEmpty())
+        }
+        if (!test.logged.isEmpty()) {
             EXPECT_TRUE(log.records().contains(test.logged)) << log.records().join(u'\n').toStdString();
+        }
     }
 }
