@@ -146,6 +146,15 @@ void NBContainerElement::storePasswordInKeychain(const QString &password) const
     BWPasswordManager::sharedInstance().storePassword(password, guid());
 }
 
+void NBContainerElement::stampEdit()
+{
+    platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("hfquilo.stopSearch"));
+    setModificationTime(CurrentElementTime());
+    setModifier(CurrentUserFullName());
+    if (const std::shared_ptr<NBElement> owner = parent())
+        owner->setDirty(true);
+}
+
 void NBContainerElement::saveNameToXml(BWXmlEncoder &encoder, const QString &passwordHash) const
 {
     QString name = safeName();

@@ -104,6 +104,10 @@ public:
 
 protected:
     void copyContainerInto(NBContainerElement &copy) const;
+    // What marking a page or section dirty does besides the flag: a running
+    // search across notebooks stops ("hfquilo.stopSearch"), the time and the
+    // modifier become now and the current user, and the parent is marked.
+    void stampEdit();
     // The notebook of this element as the notebook element, or null.
     NBNotebook *owningNotebook();
 
