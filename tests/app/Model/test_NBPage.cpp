@@ -172,3 +172,34 @@ TEST_F(PageTest, PastedPagesTakeNewGuidsAndToday)
     EXPECT_EQ(notebook->elementForGuid(pasted->notes()[0]->guid(), kElementNote), pasted->notes()[0]);
     EXPECT_TRUE(storage.saved.contains(pasted->guid()));
 }
+
+TEST_F(PageTest, ZidirByGuidOrInFull)
+{
+    const std::shared_ptr<NBPage> page = plainPage();
+    const std::shared_ptr<NBNote> note = page->createNote(QStringLiteral("NOTE"), kNoteTypeText);
+    note->setCreationTime(1);
+    note->setModificationTime(2);
+    page->createNote(QStringLiteral("GONE"), kNoteTypeImage)->setPurge(true);
+    const QStringList head{QStringLiteral("<page id=\"%1\">").arg(kPage), QStringLiteral("\t<title>Untitled</title>"),
+                           QStringLiteral("\t<date>300</date>"), QStringLiteral("\t<created>300</created>"),
+                           QStringLiteral("\t<modified>400</modified>"),
+                           QStringLiteral("\t<modifiedBy>Ann</modifiedBy>"),
+                           QStringLiteral("\t<size>{0, 0}</size>"), QStringLiteral("\t<zoom>100</zoom>")};
+    // Undo: "children" by GUID, purged zidir left out.
+    EXPECT_EQ(page->archiveForUndo().value(),
+              RecordLines(head + QStringList{QStringLiteral("\t<children>"), QStringLiteral("\t\t<child>NOTE</child>"),
+                                             QStringLiteral("\t</children>"), QStringLiteral("</page>")}));
+    // Whole records nested, as in a whole-file save.
+    SaveInfo full;
+    SetupSaveInfo(full, notebook.get(), kSaveModeFull, false);
+    BWXmlEncoder encoder;
+    ASSERT_TRUE(page->saveToXml(encoder, full));
+    EXPECT_EQ(encoder.xml(),
+              RecordLines(head + QStringList{QStringLiteral("\t<zidir>"), QStringLiteral("\t\t<note id=\"NOTE\">"),
+                                             QStringLiteral("\t\t\t<type>text</type>"),
+                                             QStringLiteral("\t\t\t<created>1</created>"),
+                                             QStringLiteral("\t\t\t<modified>2</modified>"),
+                                             QStringLiteral("\t\t\t<frame>{{0, 0}, {0, 0}}</frame>"),
+                                             QStringLiteral("\t\t</note>"), QStringLiteral("\t</zidir>"),
+                                             QStringLiteral("</page>")}));
+}

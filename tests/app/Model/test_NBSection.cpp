@@ -137,7 +137,14 @@ TEST_F(SectionRecordTest, PasswordsApplyToTheirOwnSubtreeOnly)
     const QString record = storeRecord(*plain);
     EXPECT_TRUE(record.contains(
         QStringLiteral("<name>%1</name>").arg(EncipherWithHash(QStringLiteral("Plain"), notebookHash).value())));
-    EXPECT_FALSE(storeRecord(*travel).contains(QStringLiteral("<password>")));
+    // A whole-file save carries the notebook's password: the section's own is not written.
+    SaveInfo underNotebook;
+    SetupSaveInfo(underNotebook, notebook.get(), kSaveModeFull, false);
+    underNotebook.password = notebookHash;
+    BWXmlEncoder encoder;
+    travel->saveToXml(encoder, underNotebook);
+    EXPECT_FALSE(encoder.xml().contains(QStringLiteral("<password>")));
+    EXPECT_EQ(underNotebook.password, notebookHash);
 }
 
 TEST_F(SectionRecordTest, RecordsReadBack)
@@ -334,8 +341,9 @@ TEST_F(SectionRecordTest, MovedPagesEndInExactlyOnePlace)
         const auto registered = std::dynamic_pointer_cast<NBPage>(notebook->elementForGuid(kPage, kElementPage));
         ASSERT_TRUE(registered);
         EXPECT_EQ(registered->parent(), moved ? target : source);
-        if (moved)
+        if (moved) {
             EXPECT_EQ(target->pages().front()->guid(), kPage);
+        }
         // The note goes with its page under its GUID.
         const auto registeredNote = notebook->elementForGuid(note->guid(), kElementNote);
         ASSERT_TRUE(registeredNote);
@@ -413,8 +421,8 @@ TEST_F(SectionRecordTest, UnreadableZidirAreKeptAsTheyWere)
     SaveInfo full;
     SetupSaveInfo(full, other.get(), kSaveModeFull, false);
     full.storeForm = true;
-    for (const auto &element : {std::static_pointer_cast<NBElement>(read), std::static_pointer_cast<NBElement>(page),
-                                read->pages()[1]}) {
+    const std::shared_ptr<NBElement> records[] = {read, page, read->pages()[1]};
+    for (const std::shared_ptr<NBElement> &element : records) {
         BWXmlEncoder encoder;
         element->saveToXml(encoder, full);
         EXPECT_EQ(encoder.xml(), before.value(element->guid()));
