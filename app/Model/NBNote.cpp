@@ -259,7 +259,6 @@ bool NBNote::loadFromXml(BWXmlDecoder &decoder, OpenInfo &openInfo)
 // itself because its data could not be made.
 bool NBNote::readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo)
 {
-    const auto time = [&] { return uint64_t(std::max<int64_t>(decoder.longValue(), 0)); };
     switch (decoder.key()) {
     case kNBKeyArchover:
         m_archiveOverride = decoder.integerValue() != 0;
@@ -275,10 +274,10 @@ bool NBNote::readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo)
         break;
     case kNBKeyCreated:
     case kNBKeyDate:
-        setCreationTime(time());
+        setCreationTime(RecordTime(decoder));
         break;
     case kNBKeyModified:
-        setModificationTime(time());
+        setModificationTime(RecordTime(decoder));
         break;
     case kNBKeyFrame:
         m_frame = RectFromText(decoder.value());

@@ -176,8 +176,9 @@ bool NBPage::loadFromXml(BWXmlDecoder &decoder, OpenInfo &openInfo, bool suppres
 bool NBPage::readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo, bool &suppressTitle)
 {
     const bool fromTemplate = openInfo.archiveSource == kArchiveSourceTemplate;
-    const auto time = [&] { return uint64_t(std::max<int64_t>(decoder.longValue(), 0)); };
     const auto flag = [&] { return decoder.integerValue() != 0; };
+    if (readStampField(decoder, !fromTemplate))
+        return true;
     switch (decoder.key()) {
     case kNBKeyTitle:
         if (!suppressTitle) {
@@ -195,25 +196,11 @@ bool NBPage::readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo, bool &su
         break;
     case kNBKeyDate:
         if (!fromTemplate)
-            m_pageTime = time();
-        break;
-    case kNBKeyModified:
-        if (!fromTemplate)
-            setModificationTime(time());
-        break;
-    case kNBKeyModifiedBy:
-        if (!fromTemplate)
-            setModifier(decoder.value());
+            m_pageTime = RecordTime(decoder);
         break;
     case kNBKeyFromTemplate:
         if (!fromTemplate)
             m_backgroundFromTemplate = flag();
-        break;
-    case kNBKeyCreated:
-        setCreationTime(time());
-        break;
-    case kNBKeyRem:
-        setRemarks(decoder.value());
         break;
     case kNBKeySize:
         m_size = SizeFromText(decoder.value());

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 
 #include <cmath>
@@ -41,6 +42,11 @@ std::array<double, 4> Numbers(const QString &text, int count)
 }
 
 } // namespace
+
+uint64_t RecordTime(const BWXmlDecoder &decoder)
+{
+    return uint64_t(std::max<int64_t>(decoder.longValue(), 0));
+}
 
 QString LeafText(const QString &text)
 {

@@ -21,6 +21,9 @@ class NBNotebook;
 // Text a leaf element can hold: the writer refuses a null value.
 QString LeafText(const QString &text);
 
+// A time element's value: whole seconds since 1970, never below 0.
+uint64_t RecordTime(const BWXmlDecoder &decoder);
+
 // The text forms of points, sizes and rectangles: "{x, y}", "{width, height}"
 // and "{{x, y}, {width, height}}", numbers in their shortest exact form.
 QString PointText(const QPointF &point);

@@ -190,8 +190,9 @@ bool NBSection::loadFromXml(BWXmlDecoder &decoder, OpenInfo &openInfo, bool veri
 bool NBSection::readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo, bool verifyGuids, bool &cipheredHash,
                                 bool &stay)
 {
-    const auto time = [&] { return uint64_t(std::max<int64_t>(decoder.longValue(), 0)); };
     const auto flag = [&] { return decoder.integerValue() != 0; };
+    if (readStampField(decoder, true))
+        return true;
     switch (decoder.key()) {
     case kNBKeyZidirVer:
     case kNBKeySb:
@@ -211,18 +212,6 @@ bool NBSection::readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo, bool 
         setName(name.value_or(QString()));
         break;
     }
-    case kNBKeyCreated:
-        setCreationTime(time());
-        break;
-    case kNBKeyModified:
-        setModificationTime(time());
-        break;
-    case kNBKeyModifiedBy:
-        setModifier(decoder.value());
-        break;
-    case kNBKeyRem:
-        setRemarks(decoder.value());
-        break;
     case kNBKeyClosed:
         m_closed = flag();
         break;
