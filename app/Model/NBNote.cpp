@@ -327,8 +327,7 @@ bool NBNote::readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo)
 void NBNote::loadSpecialFromXml(BWXmlDecoder &decoder, OpenInfo &)
 {
     LogString(QStringLiteral("Unknown note node \"%1\" in %2").arg(decoder.xmlTag(), guid()));
-    if (!decoder.endTag())
-        decoder.skipTag();
+    SkipElement(decoder);
 }
 
 void NBNote::saveSpecialToXml(BWXmlEncoder &, SaveInfo &) {}
@@ -383,8 +382,7 @@ bool NBNote::loadData(BWXmlDecoder &decoder, OpenInfo &openInfo)
     const QString dataGuid = openInfo.fromUndo ? id : MappedGuid(openInfo, id);
     if (openInfo.notebook)
         m_fileRef = openInfo.notebook->elementForGuid(dataGuid, kElementFileRef);
-    if (!decoder.endTag())
-        decoder.skipTag();
+    SkipElement(decoder);
     return true;
 }
 
@@ -475,8 +473,7 @@ void LoadNoteBorderFromXml(BWXmlDecoder &decoder, BorderSpec &border)
             break;
         default:
             BW_ASSERT_FAILED("Unknown border node");
-            if (!decoder.endTag())
-                decoder.skipTag();
+            SkipElement(decoder);
             break;
         }
         return true;

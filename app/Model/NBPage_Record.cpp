@@ -5,7 +5,6 @@
 #include "BWXmlEncoder.h"
 #include "Core/fileSupport.h"
 #include "Core/xmlFileKeys.h"
-#include "Model/NBArchiveRecord.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPasswordScheme.h"
 #include "Model/NBPlaceholderNotes.h"
@@ -284,8 +283,7 @@ bool NBPage::readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo, bool &su
         return false;
     default:
         BW_ASSERT_FAILED("Unknown page node");
-        if (!decoder.endTag())
-            decoder.skipTag();
+        SkipElement(decoder);
         break;
     }
     return true;
@@ -307,8 +305,8 @@ void NBPage::readNoteList(BWXmlDecoder &decoder, OpenInfo &openInfo, bool suppre
             int32_t type = 0;
             loadNoteFromXml(decoder, openInfo, titleRead, type);
             titleRead = titleRead || type == kNoteTypeTitle;
-        } else if (!decoder.endTag()) {
-            decoder.skipTag();
+        } else {
+            SkipElement(decoder);
         }
         return true;
     });
@@ -405,29 +403,14 @@ std::optional<QString> NBPage::archive()
 
 bool NBPage::loadArchive(const QString &archive, NBNotebookRegistry *notebook, int32_t archiveSource)
 {
-    const std::unique_ptr<BWXmlDecoder> decoder = RecordDecoder(archive);
-    if (!decoder)
-        return false;
-    OpenInfo openInfo;
-    openInfo.notebook = notebook ? notebook : this->notebook();
-    if (!notebook) {
-        openInfo.guidMap = GuidMap();
-        openInfo.loadTime = CurrentElementTime();
-    }
-    openInfo.archiveSource = archiveSource;
-    bool loaded = true;
-    do {
-        if (!decoder->startTag())
-            continue;
-        if (decoder->key() == kNBKeyPage)
-            loaded = loadFromXml(*decoder, openInfo, titleNote() != nullptr);
-        else if (decoder->key() == kNBKeyImages)
-            loaded = ProcessArchiveImages(*decoder, openInfo);
-    } while (loaded && decoder->getNextTag());
-    if (!loaded)
+    NBNotebookRegistry *owner = notebook ? notebook : this->notebook();
+    if (!ReadArchive(archive, *this, notebook, archiveSource, kNBKeyPage,
+                     [&](BWXmlDecoder &decoder, OpenInfo &openInfo) {
+                         return loadFromXml(decoder, openInfo, titleNote() != nullptr);
+                     }))
         return false;
     enforceBackground();
-    saveAll(openInfo.notebook);
+    saveAll(owner);
     return true;
 }
 

@@ -163,8 +163,7 @@ bool ReadCustomTags(BWXmlDecoder &decoder)
 {
     if (TagRecords())
         return TagRecords()->readTags(decoder);
-    if (!decoder.endTag())
-        decoder.skipTag();
+    SkipElement(decoder);
     return true;
 }
 
@@ -175,4 +174,35 @@ bool ReconnectUndoChildren(NBContainerElement &element, BWXmlDecoder &decoder, O
         return true;
     LogString(QStringLiteral("connectUnarchivedChilden: failed for %1 %2").arg(QLatin1String(kind), element.guid()));
     return false;
+}
+
+void SkipElement(BWXmlDecoder &decoder)
+{
+    if (!decoder.endTag())
+        decoder.skipTag();
+}
+
+bool ReadArchive(const QString &archive, NBElement &receiver, NBNotebookRegistry *notebook, int32_t archiveSource,
+                 int32_t key, const std::function<bool(BWXmlDecoder &, OpenInfo &)> &read)
+{
+    const std::unique_ptr<BWXmlDecoder> decoder = RecordDecoder(archive);
+    if (!decoder)
+        return false;
+    OpenInfo openInfo;
+    openInfo.notebook = notebook ? notebook : receiver.notebook();
+    if (!notebook) {
+        openInfo.guidMap = GuidMap();
+        openInfo.loadTime = CurrentElementTime();
+    }
+    openInfo.archiveSource = archiveSource;
+    bool loaded = true;
+    do {
+        if (!decoder->startTag())
+            continue;
+        if (decoder->key() == key)
+            loaded = read(*decoder, openInfo);
+        else if (decoder->key() == kNBKeyImages)
+            loaded = ProcessArchiveImages(*decoder, openInfo);
+    } while (loaded && decoder->getNextTag());
+    return loaded;
 }

@@ -71,3 +71,14 @@ bool ReadCustomTags(BWXmlDecoder &decoder);
 // <kind> <GUID>" and answers false when that fails.
 bool ReconnectUndoChildren(NBContainerElement &element, BWXmlDecoder &decoder, OpenInfo &openInfo,
                            const char *kind);
+
+// Passes over the element the decoder stands on, whatever it holds.
+void SkipElement(BWXmlDecoder &decoder);
+
+// Reads an archive for the receiver: the open info names the notebook given
+// or, with none, the receiver's own with a new GUID map and now as the load
+// time (a paste gets new GUIDs and is dated now). Each top-level element of
+// the key goes to read, "images" to the notebook; the first failure ends
+// reading and is the answer.
+bool ReadArchive(const QString &archive, NBElement &receiver, NBNotebookRegistry *notebook, int32_t archiveSource,
+                 int32_t key, const std::function<bool(BWXmlDecoder &, OpenInfo &)> &read);

@@ -6,7 +6,6 @@
 #include "Core/fileSupport.h"
 #include "Core/template.h"
 #include "Core/xmlFileKeys.h"
-#include "Model/NBArchiveRecord.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBPasswordScheme.h"
@@ -276,8 +275,7 @@ bool NBSection::readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo, bool 
     case kNBKeyFiles:
         // Outside files are made by the file references, which read this
         // list themselves; until then it is passed over.
-        if (!decoder.endTag())
-            decoder.skipTag();
+        SkipElement(decoder);
         break;
     case kNBKeyTags:
         // A tag list that cannot be read fails the record, not the section.
@@ -293,8 +291,7 @@ bool NBSection::readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo, bool 
         return false;
     default:
         BW_ASSERT_FAILED("Unknown section node");
-        if (!decoder.endTag())
-            decoder.skipTag();
+        SkipElement(decoder);
         break;
     }
     return true;
@@ -318,8 +315,8 @@ bool NBSection::readPageList(BWXmlDecoder &decoder, OpenInfo &openInfo)
         if (decoder.key() == kNBKeyChild) {
             auto placeholder = std::make_shared<NBElement>(decoder.value());
             children().push_back(std::move(placeholder));
-        } else if (!decoder.endTag()) {
-            decoder.skipTag();
+        } else {
+            SkipElement(decoder);
         }
         return true;
     });
@@ -397,25 +394,8 @@ std::optional<QString> NBSection::archive()
 
 bool NBSection::loadArchive(const QString &archive, NBNotebookRegistry *notebook)
 {
-    const std::unique_ptr<BWXmlDecoder> decoder = RecordDecoder(archive);
-    if (!decoder)
-        return false;
-    OpenInfo openInfo;
-    openInfo.notebook = notebook ? notebook : this->notebook();
-    if (!notebook) {
-        openInfo.guidMap = GuidMap();
-        openInfo.loadTime = CurrentElementTime();
-    }
-    bool loaded = true;
-    do {
-        if (!decoder->startTag())
-            continue;
-        if (decoder->key() == kNBKeySection)
-            loaded = loadFromXml(*decoder, openInfo, false);
-        else if (decoder->key() == kNBKeyImages)
-            loaded = ProcessArchiveImages(*decoder, openInfo);
-    } while (loaded && decoder->getNextTag());
-    if (!loaded)
+    if (!ReadArchive(archive, *this, notebook, kArchiveSourceNotebook, kNBKeySection,
+                     [&](BWXmlDecoder &decoder, OpenInfo &openInfo) { return loadFromXml(decoder, openInfo, false); }))
         return false;
     saveAll();
     return true;
