@@ -77,17 +77,20 @@ TEST(NBNote, FactoryMakesEachKindWithItsFlags)
 
 TEST(NBNote, NotesOfNoKindAreLeftOutOfTheirPage)
 {
-    LogCapture log;
-    auto page = std::make_shared<NBPage>();
-    page->createNote(QString(), kNoteTypeText);
-    const std::shared_ptr<NBNote> bad = page->createNote(QString(), 12);
-    SaveInfo saveInfo;  // a whole record: zidir nested in their page
-    BWXmlEncoder encoder;
-    ASSERT_TRUE(page->saveToXml(encoder, saveInfo));
-    EXPECT_EQ(encoder.xml().count(QStringLiteral("<note ")), 1);
-    EXPECT_TRUE(encoder.xml().contains(QStringLiteral("<type>text</type>")));
-    EXPECT_TRUE(log.records().join(u'\n').contains(
-        QStringLiteral("Bad note element type (12) for %1, note not saved").arg(bad->guid())));
+    for (const int32_t type : {0, 12}) {
+        SCOPED_TRACE(type);
+        LogCapture log;
+        auto page = std::make_shared<NBPage>();
+        page->createNote(QString(), kNoteTypeText);
+        const std::shared_ptr<NBNote> bad = page->createNote(QString(), type);
+        SaveInfo saveInfo;  // a whole record: zidir nested in their page
+        BWXmlEncoder encoder;
+        ASSERT_TRUE(page->saveToXml(encoder, saveInfo));
+        EXPECT_EQ(encoder.xml().count(QStringLiteral("<note ")), 1);
+        EXPECT_TRUE(encoder.xml().contains(QStringLiteral("<type>text</type>")));
+        EXPECT_TRUE(log.records().join(u'\n').contains(
+            QStringLiteral("Bad note element type (%1) for %2, note not saved").arg(type).arg(bad->guid())));
+    }
 }
 
 TEST(NBNote, CommonRecord)
