@@ -8,6 +8,7 @@
 #include "Model/NBLocks.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPasswordScheme.h"
+#include "Model/NBRecordSupport.h"
 #include "Model/NBScrambler.h"
 #include "NotificationCenter.h"
 #include "UserAccount.h"
@@ -144,6 +145,37 @@ std::optional<QString> NBContainerElement::passwordFromKeychain() const
 void NBContainerElement::storePasswordInKeychain(const QString &password) const
 {
     BWPasswordManager::sharedInstance().storePassword(password, guid());
+}
+
+void NBContainerElement::stampEdit()
+{
+    platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("hfquilo.stopSearch"));
+    setModificationTime(CurrentElementTime());
+    setModifier(CurrentUserFullName());
+    if (const std::shared_ptr<NBElement> owner = parent())
+        owner->setDirty(true);
+}
+
+bool NBContainerElement::readStampField(BWXmlDecoder &decoder, bool takeChanges)
+{
+    switch (decoder.key()) {
+    case kNBKeyCreated:
+        setCreationTime(RecordTime(decoder));
+        return true;
+    case kNBKeyRem:
+        setRemarks(decoder.value());
+        return true;
+    case kNBKeyModified:
+        if (takeChanges)
+            setModificationTime(RecordTime(decoder));
+        return true;
+    case kNBKeyModifiedBy:
+        if (takeChanges)
+            setModifier(decoder.value());
+        return true;
+    default:
+        return false;
+    }
 }
 
 void NBContainerElement::saveNameToXml(BWXmlEncoder &encoder, const QString &passwordHash) const

@@ -104,6 +104,14 @@ public:
 
 protected:
     void copyContainerInto(NBContainerElement &copy) const;
+    // What marking a page or section dirty does besides the flag: a running
+    // search across notebooks stops ("hfquilo.stopSearch"), the time and the
+    // modifier become now and the current user, and the parent is marked.
+    void stampEdit();
+    // Reads the fields that page and section records share: "created", "rem"
+    // and, with takeChanges, "modified" and "modifiedBy". False for any
+    // other element.
+    bool readStampField(BWXmlDecoder &decoder, bool takeChanges);
     // The notebook of this element as the notebook element, or null.
     NBNotebook *owningNotebook();
 

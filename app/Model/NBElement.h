@@ -81,7 +81,7 @@ public:
     bool dirty() const { return m_dirty; }
     virtual void setDirty(bool dirty) { m_dirty = dirty; }
     bool locked() const { return m_locked; }
-    void setLocked(bool locked) { m_locked = locked; }
+    virtual void setLocked(bool locked) { m_locked = locked; }
     bool conflict() const { return m_conflict; }
     void setConflict(bool conflict) { m_conflict = conflict; }
 

@@ -7,46 +7,19 @@
 #include "Core/fileSupport.h"
 #include "Core/xmlFileKeys.h"
 #include "Model/NBPasswordScheme.h"
+#include "Model/NBRecordSupport.h"
 #include "SystemVersion.h"
 #include "bwLog.h"
 #include "bwPathStrings.h"
 
-#include <QRegularExpression>
+#include <cmath>
+
 
 // The notebook record: element "notebook" with the attributes "version" and
 // "id", its children in a fixed order (see saveToXml), and its sections by
 // GUID, never nested. Only what differs from the default is written, so a
 // missing child always means the default.
 
-namespace {
-
-// Text a leaf element can hold: the writer refuses a null value.
-QString LeafText(const QString &text)
-{
-    return text.isNull() ? QStringLiteral("") : text;
-}
-
-// The rectangle text form "{{x, y}, {width, height}}".
-QString RectText(const QRectF &rect)
-{
-    return QStringLiteral("{{%1, %2}, {%3, %4}}")
-        .arg(QString::number(rect.x()), QString::number(rect.y()), QString::number(rect.width()),
-             QString::number(rect.height()));
-}
-
-// The four numbers of the rectangle text form, in order; an empty rectangle
-// for a text that does not hold four.
-QRectF RectFromText(const QString &text)
-{
-    static const QRegularExpression number(QStringLiteral("[-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?"));
-    double values[4] = {};
-    int count = 0;
-    for (auto match = number.globalMatch(text); match.hasNext() && count < 4;)
-        values[count++] = match.next().captured().toDouble();
-    return count == 4 ? QRectF(values[0], values[1], values[2], values[3]) : QRectF();
-}
-
-} // namespace
 
 std::optional<QString> NBNotebook::saveToXml(BWXmlEncoder &encoder, SaveInfo &saveInfo)
 {
@@ -259,9 +232,14 @@ bool NBNotebook::readRecordChild(BWXmlDecoder &decoder, QStringList &sectionGuid
     case kNBKeyLastPage:
         m_lastPage = decoder.value();
         break;
-    case kNBKeyFrame:
-        m_windowFrame = RectFromText(decoder.value());
+    case kNBKeyFrame: {
+        // A frame that does not hold four numbers reads as none.
+        const QRectF frame = RectFromText(decoder.value());
+        const bool complete = std::isfinite(frame.x()) && std::isfinite(frame.y()) &&
+                              std::isfinite(frame.width()) && std::isfinite(frame.height());
+        m_windowFrame = complete ? frame : QRectF();
         break;
+    }
     case kNBKeyZoom:
         m_zoomed = decoder.integerValue() != 0;
         break;
@@ -291,11 +269,7 @@ bool NBNotebook::readRecordChild(BWXmlDecoder &decoder, QStringList &sectionGuid
         });
         break;
     case kNBKeyTags:
-        if (TagRecords() && !TagRecords()->readTags(decoder))
-            return false;
-        if (!TagRecords())
-            decoder.skipTag();
-        break;
+        return ReadCustomTags(decoder);
     case kNBKeyExpanded:
         forEachEntry([&] {
             const QString section = decoder.stringAttributeForTag(u"id");

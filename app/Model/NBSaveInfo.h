@@ -74,4 +74,6 @@ struct OpenInfo {
     bool fromUndo = false;
     // The notebook record carried a password.
     bool notebookPassword = false;
+    // The user has been told that zidir could not be read: once per reading.
+    bool unreadableTold = false;
 };

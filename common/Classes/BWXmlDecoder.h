@@ -114,6 +114,11 @@ public:
     // event's reading began through its end tag, undecoded; moves past it.
     // Null for any other event or when the end tag is missing.
     QString extractTag();
+    // The current element's source text, undecoded and without the white
+    // space before it: for an open start event the whole element, moving past
+    // it as extractTag does; for a leaf or empty element its own text. Null for
+    // an end event or when the end tag is missing.
+    QString currentElementSource();
     // Reads the next event without consuming it: its name (null when none),
     // attributes and value; getNextTag then reads the same event.
     QString followingTagWithAttributes(BWXmlAttributes *attributes, QString *value);

@@ -177,6 +177,20 @@ QString BWXmlDecoder::extractTag()
     return m_textStore.sliced(m_tagStartIndex, m_charIndex - m_tagStartIndex);
 }
 
+QString BWXmlDecoder::currentElementSource()
+{
+    if (!m_startTag)
+        return QString();
+    const QString source =
+        m_endTag ? m_textStore.sliced(m_tagStartIndex, m_charIndex - m_tagStartIndex) : extractTag();
+    if (source.isNull())
+        return source;
+    qsizetype start = 0;
+    while (start < source.size() && source.at(start) != u'<')
+        ++start;
+    return source.sliced(start);
+}
+
 BWXmlDecoder::Event BWXmlDecoder::currentEvent() const
 {
     return Event{m_xmlTag, m_key, m_attributes, m_orderedAttributes, m_value, m_startTag, m_endTag};

@@ -131,6 +131,20 @@ void BWXmlEncoder::closeTag(const QString &tag)
     m_xml += QLatin1String(">\n");
 }
 
+void BWXmlEncoder::addRawElement(QStringView element)
+{
+    writeIndentation();
+    addRawText(element);
+    m_xml += u'\n';
+}
+
+void BWXmlEncoder::addRawText(QStringView text)
+{
+    m_pendingChild = false;
+    m_xml += text;
+    m_empty = false;
+}
+
 void BWXmlEncoder::openAndCloseTag(const QString &tag)
 {
     openTag(tag, QStringLiteral(""), false);

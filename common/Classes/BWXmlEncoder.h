@@ -64,6 +64,12 @@ public:
     // escaped otherwise).
     void openTag(const QString &tag, const QString &value, bool safe);
 
+    // Writes an element kept as it was read (BWXmlDecoder::currentElementSource),
+    // unchanged, on its own line at the present level.
+    void addRawElement(QStringView element);
+    // Writes the text exactly as it stands.
+    void addRawText(QStringView text);
+
     void saveInsertionPoint();
     void beginInsertion();
     void endInsertion();

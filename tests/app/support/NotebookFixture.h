@@ -9,6 +9,7 @@
 #include "ScopedEnvironment.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPasswordScheme.h"
+#include "Model/NBRecordSupport.h"
 
 #include <QMap>
 #include <QTemporaryDir>
@@ -147,13 +148,7 @@ inline std::shared_ptr<NBContainerElement> AddSection(NBNotebook &notebook, cons
 // A decoder of the record standing on its first element.
 inline std::unique_ptr<BWXmlDecoder> DecoderOn(const QString &record)
 {
-    std::unique_ptr<BWXmlDecoder> decoder = BWXmlDecoder::create(record);
-    if (!decoder)
-        return nullptr;
-    decoder->setKeyDecoder(NotebookKeyTable());
-    if (!decoder->getNextTag())
-        return nullptr;
-    return decoder;
+    return RecordDecoder(record);
 }
 
 inline bool LoadNotebookRecord(NBNotebook &notebook, const QString &record)

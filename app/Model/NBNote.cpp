@@ -1,0 +1,481 @@
+#include "Model/NBNote.h"
+
+#include "BWXmlDecoder.h"
+#include "BWXmlEncoder.h"
+#include "Core/fileSupport.h"
+#include "Core/xmlFileKeys.h"
+#include "Model/NBContainerElement.h"
+#include "Model/NBNotebook.h"
+#include "Model/NBPlaceholderNotes.h"
+#include "Model/NBRecordSupport.h"
+#include "bwKolorString.h"
+#include "bwLog.h"
+
+#include <cmath>
+
+namespace {
+
+bool g_syncInProgress = false;
+
+// What a new note of a kind may do, by type code 1 to 11; other codes take
+// the last row.
+struct NoteFlags {
+    bool requiresFile;
+    bool purgeIfLoadFails;
+    bool resizeable;
+    bool moveable;
+    bool heightFixed;
+};
+
+NoteFlags FlagsForType(int32_t type)
+{
+    switch (type) {
+    case kNoteTypeAudio:
+    case kNoteTypeVideo:
+        return {true, false, true, true, false};
+    case kNoteTypeFile:
+        return {true, true, false, true, false};
+    case kNoteTypeImage:
+    case kNoteTypePDF:
+        return {true, true, true, true, false};
+    case kNoteTypeText:
+    case kNoteTypeTable:
+        return {false, true, true, true, true};
+    case kNoteTypeTitle:
+        return {false, true, false, false, false};
+    case kNoteTypeWeb:
+        return {false, false, true, true, false};
+    default:  // drawing, link and codes of no kind
+        return {false, true, true, true, false};
+    }
+}
+
+} // namespace
+
+bool SyncInProgress()
+{
+    return g_syncInProgress;
+}
+
+void SetSyncInProgress(bool running)
+{
+    g_syncInProgress = running;
+}
+
+NBNote::NBNote(const QString &guid, int32_t noteType) : NBElement(guid), m_noteType(noteType)
+{
+    setElementType(kElementNote);
+    const NoteFlags flags = FlagsForType(noteType);
+    m_requiresFile = flags.requiresFile;
+    m_purgeIfLoadFails = flags.purgeIfLoadFails;
+    m_resizeable = flags.resizeable;
+    m_moveable = flags.moveable;
+    m_heightFixed = flags.heightFixed;
+    setDefaults();
+    if (noteType == kNoteTypeTitle)
+        m_frame.moveTo(kTitleNoteX, kTitleNoteY);
+}
+
+std::shared_ptr<NBNote> NBNote::createNote(const QString &guid, int32_t noteType)
+{
+    // Every kind is kept by the placeholder until its own class is written;
+    // a table is always made as a text note.
+    if (noteType >= kNoteTypeAudio && noteType <= kNoteTypeWeb)
+        return std::make_shared<NBKeptNote>(guid, noteType == kNoteTypeTable ? kNoteTypeText : noteType);
+    return std::make_shared<NBNote>(guid, noteType);
+}
+
+void NBNote::setDefaults()
+{
+    NBElement::setDefaults();
+    setConflict(false);
+    m_fromTemplate = false;
+    m_tagGuid.clear();
+    const float offset = m_border.offset;
+    m_border = BorderSpec{};
+    m_border.borderType = kBorderSpecNoneGiven;
+    m_border.lineWidth = 1;
+    m_border.thickness = 4;
+    m_border.offset = offset;
+    m_border.lineKolor = m_border.innerKolor = m_border.backKolor = kNoKolor;
+}
+
+void NBNote::copyNoteInto(NBNote &copy) const
+{
+    copyElementInto(copy);
+    copy.m_noteType = m_noteType;
+    copy.m_fileRef = m_fileRef;
+    copy.m_tagGuid = m_tagGuid;
+    copy.m_frame = m_frame;
+    copy.m_border = m_border;
+    copy.m_blocked = m_blocked;
+    copy.m_fromTemplate = m_fromTemplate;
+    copy.m_resizeable = m_resizeable;
+    copy.m_heightFixed = m_heightFixed;
+    copy.m_moveable = m_moveable;
+    copy.m_selected = m_selected;
+    copy.m_purgeIfLoadFails = m_purgeIfLoadFails;
+}
+
+std::shared_ptr<NBElement> NBNote::copy() const
+{
+    auto note = std::make_shared<NBNote>(guid(), m_noteType);
+    copyNoteInto(*note);
+    return note;
+}
+
+void NBNote::setDirty(bool dirty)
+{
+    if (!m_ready && !SyncInProgress())
+        return;
+    NBElement::setDirty(dirty);
+    if (!dirty)
+        return;
+    m_fromTemplate = false;
+    setModificationTime(CurrentElementTime());
+    if (const std::shared_ptr<NBElement> page = parent())
+        page->setDirty(true);
+}
+
+void NBNote::setLocked(bool locked)
+{
+    if (m_blocked)
+        return;
+    NBElement::setLocked(locked);
+    if (locked)
+        m_selected = false;
+}
+
+void NBNote::setSelected(bool selected)
+{
+    if (!locked())
+        m_selected = selected;
+}
+
+void NBNote::setTagGuid(const QString &guid)
+{
+    if (!m_blocked)
+        m_tagGuid = guid;
+}
+
+void NBNote::markUsedFileRefs()
+{
+    // File references keep their use mark themselves; until they exist a note
+    // has nothing to clear.
+}
+
+void NBNote::addCustomTagGuids(QSet<QString> &guids) const
+{
+    if (!m_tagGuid.isEmpty())
+        guids.insert(m_tagGuid);
+}
+
+bool NBNote::writesData() const
+{
+    switch (m_noteType) {
+    case kNoteTypeDrawing:
+    case kNoteTypeText:
+    case kNoteTypeTitle:
+        return true;
+    case kNoteTypeLink:
+        return false;
+    default:
+        return m_fileRef != nullptr;
+    }
+}
+
+std::optional<QString> NBNote::saveToXml(BWXmlEncoder &encoder, SaveInfo &saveInfo)
+{
+    const QStringList &names = NoteTypeNames();
+    if (m_purge) {
+        const std::shared_ptr<NBElement> page = parent();
+        const auto *pageElement = dynamic_cast<const NBContainerElement *>(page.get());
+        NBNotebookRegistry *owner = notebook();
+        const auto *notebookElement = dynamic_cast<const NBContainerElement *>(owner);
+        LogString(QStringLiteral("Purging empty %1 note %2 (\"%3\" in \"%4\")")
+                      .arg(names.value(m_noteType), guid(), pageElement ? pageElement->safeName() : QString(),
+                           notebookElement ? notebookElement->safeName() : QString()));
+        return guid();
+    }
+    const QString written = saveInfo.archiveForm ? guid() : StoreAndRemapGuid(saveInfo, guid());
+    if (m_noteType < kNoteTypeAudio || m_noteType > kNoteTypeWeb) {
+        LogString(QStringLiteral("Bad note element type (%1) for %2, note not saved").arg(m_noteType).arg(guid()));
+        return guid();
+    }
+    const qsizetype start = encoder.xml().size();
+
+    encoder.addAttribute(QStringLiteral("id"), written);
+    encoder.openTag(QStringLiteral("note"));
+    encoder.addTag(QStringLiteral("type"), names.value(m_noteType));
+    if (saveInfo.archiveForm && !saveInfo.undoForm && !saveInfo.conflictCopy)
+        encoder.addTag(QStringLiteral("notebook"), LeafText(saveInfo.notebookGuid));
+    encoder.addTagWithLongNumber(QStringLiteral("created"), int64_t(creationTime()));
+    encoder.addTagWithLongNumber(QStringLiteral("modified"), int64_t(modificationTime()));
+    if (std::isnan(m_frame.width()))
+        m_frame.setWidth(200);
+    if (std::isnan(m_frame.height()))
+        m_frame.setHeight(48);
+    encoder.addTag(QStringLiteral("frame"), RectText(m_frame));
+    if (m_fromTemplate)
+        encoder.addTag(QStringLiteral("fromTemplate"), 1);
+    if (!m_tagGuid.isEmpty())
+        encoder.addTag(QStringLiteral("tag"), m_tagGuid);
+    if (locked())
+        encoder.addTag(QStringLiteral("background"), 1);
+    if (conflict() && (!saveInfo.archiveForm || saveInfo.undoForm))
+        encoder.addTag(QStringLiteral("conflict"), 1);
+    if (m_archiveOverride)
+        encoder.addTag(QStringLiteral("archover"), 1);
+    SaveNoteBorderToXml(encoder, m_border);
+    saveSpecialToXml(encoder, saveInfo);
+    if (writesData() && !saveDataToXml(encoder, saveInfo)) {
+        // Nothing of a note half written stays in the output.
+        encoder.xml().truncate(start);
+        return std::nullopt;
+    }
+    encoder.closeTag(QStringLiteral("note"));
+    return written;
+}
+
+bool NBNote::loadFromXml(BWXmlDecoder &decoder, OpenInfo &openInfo)
+{
+    if (!TakeRecordId(shared_from_this(), decoder, openInfo)) {
+        LogString(QStringLiteral("No note ID in page %1").arg(parentGuid()));
+        return false;
+    }
+    m_fromTemplate = openInfo.archiveSource == kArchiveSourceTemplate;
+
+    if (!ForEachChild(decoder, [&] { return readRecordChild(decoder, openInfo); }))
+        return false;
+    if (openInfo.loadTime != 0) {
+        setModificationTime(openInfo.loadTime);
+        setCreationTime(openInfo.loadTime);
+        setConflict(false);
+    }
+    return true;
+}
+
+// Reads one child of the note record; false only when the note removed
+// itself because its data could not be made.
+bool NBNote::readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo)
+{
+    switch (decoder.key()) {
+    case kNBKeyArchover:
+        m_archiveOverride = decoder.integerValue() != 0;
+        break;
+    case kNBKeyBackground:
+        NBElement::setLocked(decoder.integerValue() != 0);
+        break;
+    case kNBKeyBorder:
+        LoadNoteBorderFromXml(decoder, m_border);
+        break;
+    case kNBKeyConflict:
+        setConflict(decoder.integerValue() != 0);
+        break;
+    case kNBKeyCreated:
+    case kNBKeyDate:
+        setCreationTime(RecordTime(decoder));
+        break;
+    case kNBKeyModified:
+        setModificationTime(RecordTime(decoder));
+        break;
+    case kNBKeyFrame:
+        m_frame = RectFromText(decoder.value());
+        if (std::isnan(m_frame.x()))
+            m_frame.moveLeft(0);
+        if (std::isnan(m_frame.y()))
+            m_frame.moveTop(0);
+        if (std::isnan(m_frame.width()))
+            m_frame.setWidth(200);
+        if (std::isnan(m_frame.height()))
+            m_frame.setHeight(48);
+        if (m_noteType == kNoteTypeTitle)
+            m_frame.moveTo(kTitleNoteX, kTitleNoteY);
+        break;
+    case kNBKeyFromTemplate:
+        if (openInfo.archiveSource != kArchiveSourceTemplate)
+            m_fromTemplate = decoder.integerValue() != 0;
+        break;
+    case kNBKeyNotebook:
+        if (!openInfo.fromUndo && openInfo.notebook)
+            openInfo.fromUndo = decoder.value() == openInfo.notebook->notebookGuid();
+        break;
+    case kNBKeyData:
+        if (decoder.endTag() && !decoder.tagHasAttributes())
+            break;
+        if (!loadData(decoder, openInfo)) {
+            LogString(QStringLiteral("Can't create data for note %1").arg(guid()));
+            if (const std::shared_ptr<NBElement> page = parent())
+                std::erase(page->children(), shared_from_this());
+            if (NBNotebook *notebook = NotebookOf(openInfo))
+                notebook->unregisterGuid(guid());
+        }
+        m_purge = m_requiresFile && !hasData();
+        break;
+    case kNBKeyTag:
+        setTagGuid(decoder.value());
+        break;
+    case kNBKeyType:
+        break;
+    default:
+        loadSpecialFromXml(decoder, openInfo);
+        break;
+    }
+    return true;
+}
+
+void NBNote::loadSpecialFromXml(BWXmlDecoder &decoder, OpenInfo &)
+{
+    LogString(QStringLiteral("Unknown note node \"%1\" in %2").arg(decoder.xmlTag(), guid()));
+    SkipElement(decoder);
+}
+
+void NBNote::saveSpecialToXml(BWXmlEncoder &, SaveInfo &) {}
+
+bool NBNote::saveDataToXml(BWXmlEncoder &encoder, SaveInfo &saveInfo)
+{
+    if (!m_fileRef)
+        return true;
+    auto *file = dynamic_cast<NBFileReference *>(m_fileRef.get());
+    BW_ASSERT(file, "Data of a note is not a file reference", return false);
+    const bool linked = m_noteType == kNoteTypeAudio || m_noteType == kNoteTypeVideo ||
+                        (m_noteType == kNoteTypeWeb && file->domain() == 1);
+    if (linked)
+        RegisterFileRefForSave(m_fileRef, saveInfo);
+    const QString id = saveInfo.archiveForm ? m_fileRef->guid() : StoreAndRemapGuid(saveInfo, m_fileRef->guid());
+    encoder.addAttribute(QStringLiteral("id"), id);
+    if (linked && !file->path().isEmpty())
+        encoder.addAttribute(QStringLiteral("file"), file->path());
+    else if (!linked && !saveInfo.storeForm)
+        encoder.addAttribute(QStringLiteral("file"),
+                             file->extension().isEmpty() ? id : id + QLatin1Char('.') + file->extension());
+    if (!saveInfo.archiveForm || saveInfo.undoForm || linked) {
+        encoder.openAndCloseTag(QStringLiteral("data"));
+        return true;
+    }
+    if (m_noteType == kNoteTypeImage) {
+        // Pictures travel in the archive's images element.
+        if (saveInfo.guidMap)
+            saveInfo.guidMap->insert(m_fileRef->guid(), m_fileRef->guid());
+        encoder.openAndCloseTag(QStringLiteral("data"));
+        return true;
+    }
+    const std::optional<QByteArray> bytes = file->copyFileContents(nullptr);
+    constexpr qsizetype kLargestArchivedData = 40000000;
+    if (!bytes || bytes->size() > kLargestArchivedData)
+        return false;
+    encoder.openTag(QStringLiteral("data"));
+    encoder.addAsciiTag(QStringLiteral("data"), bytes->toBase64());
+    encoder.closeTag(QStringLiteral("data"));
+    return true;
+}
+
+bool NBNote::loadData(BWXmlDecoder &decoder, OpenInfo &openInfo)
+{
+    const QString id = decoder.stringAttributeForTag(u"id");
+    if (id.isEmpty()) {
+        LogString(QStringLiteral("Note %1 has no data ID").arg(guid()));
+        return false;
+    }
+    // Data this notebook holds already; data that travels with an archive
+    // waits for the file references that store it.
+    const QString dataGuid = openInfo.fromUndo ? id : MappedGuid(openInfo, id);
+    if (openInfo.notebook)
+        m_fileRef = openInfo.notebook->elementForGuid(dataGuid, kElementFileRef);
+    SkipElement(decoder);
+    return true;
+}
+
+bool NBNote::unarchiveFromUndo(BWXmlDecoder &decoder, NBNotebookRegistry *notebook)
+{
+    OpenInfo openInfo;
+    openInfo.notebook = notebook;
+    openInfo.archiveSource = kArchiveSourceUndo;
+    openInfo.fromUndo = true;
+    const bool loaded = loadFromXml(decoder, openInfo);
+    m_selected = !locked();
+    return loaded;
+}
+
+const QStringList &NoteBorderNames()
+{
+    static const QStringList names{QString(),           QStringLiteral("none"),     QStringLiteral("single"),
+                                   QStringLiteral("double"), QStringLiteral("dot"),  QStringLiteral("dash"),
+                                   QStringLiteral("serrated"), QStringLiteral("scalloped"),
+                                   QStringLiteral("gradient")};
+    return names;
+}
+
+void SaveNoteBorderToXml(BWXmlEncoder &encoder, const BorderSpec &border)
+{
+    const int32_t type = border.borderType;
+    if (type <= kBorderSpecNoneGiven || type > kBorderSpecGradient)
+        return;
+    const auto whole = [](float value) { return int64_t(std::trunc(value)); };
+    encoder.openTag(QStringLiteral("border"));
+    encoder.addTag(QStringLiteral("type"), NoteBorderNames().at(type));
+    if (border.offset != 0)
+        encoder.addTag(QStringLiteral("offset"), whole(border.offset));
+    if (KolorIsValid(border.backKolor))
+        encoder.addTag(QStringLiteral("background"), NewKolorString(border.backKolor));
+    if (type == kBorderSpecNone) {
+        encoder.addTag(QStringLiteral("width"), whole(border.lineWidth));
+    } else {
+        if (KolorIsValid(border.lineKolor))
+            encoder.addTag(QStringLiteral("lineColor"), NewKolorString(border.lineKolor));
+        if (type == kBorderSpecSerrated || type == kBorderSpecScalloped) {
+            encoder.addTag(QStringLiteral("width"), whole(border.lineWidth));
+            encoder.addTag(QStringLiteral("thickness"), whole(border.thickness));
+        } else if (type == kBorderSpecGradient) {
+            if (KolorIsValid(border.innerKolor))
+                encoder.addTag(QStringLiteral("end"), NewKolorString(border.innerKolor));
+            encoder.addTag(QStringLiteral("thickness"), whole(border.thickness));
+        } else {
+            encoder.addTag(QStringLiteral("width"), whole(border.lineWidth));
+        }
+    }
+    encoder.closeTag(QStringLiteral("border"));
+}
+
+void LoadNoteBorderFromXml(BWXmlDecoder &decoder, BorderSpec &border)
+{
+    border.borderType = kBorderSpecNoneGiven;
+    border.lineWidth = 1;
+    border.thickness = 4;
+    border.lineKolor = border.innerKolor = border.backKolor = kNoKolor;
+    ForEachChild(decoder, [&] {
+        switch (decoder.key()) {
+        case kNBKeyType: {
+            const qsizetype type = NoteBorderNames().indexOf(decoder.value());
+            if (type > 0)
+                border.borderType = int32_t(type);
+            else
+                LogString(QStringLiteral("Border has unknown type %1").arg(decoder.value()));
+            break;
+        }
+        case kNBKeyWidth:
+            border.lineWidth = float(decoder.integerValue());
+            break;
+        case kNBKeyThickness:
+            border.thickness = float(decoder.integerValue());
+            break;
+        case kNBKeyOffset:
+            border.offset = float(decoder.integerValue());
+            break;
+        case kNBKeyLineColor:
+            border.lineKolor = KolorFromString(decoder.value());
+            break;
+        case kNBKeyEnd:
+            border.innerKolor = KolorFromString(decoder.value());
+            break;
+        case kNBKeyBackground:
+            border.backKolor = KolorFromString(decoder.value());
+            break;
+        default:
+            BW_ASSERT_FAILED("Unknown border node");
+            SkipElement(decoder);
+            break;
+        }
+        return true;
+    });
+}

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "Model/NBContainerElement.h"
+#include "Model/NBElement.h"
+#include "borders/borderSpec.h"
+
+#include <QRectF>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class BWXmlDecoder;
+class BWXmlEncoder;
+
+// The kinds of note, as the record's "type" names them (NoteTypeNames()).
+enum NBNoteType : int32_t {
+    kNoteTypeAudio = 1,
+    kNoteTypeDrawing = 2,
+    kNoteTypeFile = 3,
+    kNoteTypeImage = 4,
+    kNoteTypeLink = 5,
+    kNoteTypePDF = 6,
+    kNoteTypeTable = 7,  // made as a text note: no note keeps this type
+    kNoteTypeText = 8,
+    kNoteTypeTitle = 9,
+    kNoteTypeVideo = 10,
+    kNoteTypeWeb = 11,
+};
+
+// Where a title note always lies on its page.
+inline constexpr double kTitleNoteX = 45;
+inline constexpr double kTitleNoteY = 18;
+
+// The element (type 4) of everything that lies on a page. It keeps what every
+// kind shares: the kind, the frame in page points, the border, the tag, the
+// file reference with the note's data, the lock and the behaviour flags; it
+// writes and reads the common record and leaves the rest to its kind through
+// two writer hooks (settings, data) and one reader hook (anything it does not
+// know itself).
+//
+// The common record: "note" with attribute "id", then "type" (always first:
+// the page learns the kind from it before it makes the note), "notebook" (in
+// archives only), "created", "modified", "frame", "fromTemplate", "tag",
+// "background" (locked), "conflict", "archover", "border", the kind's
+// settings, and its "data". A flag or value at its default is not written.
+//
+// A locked note lies in its page's background: it cannot be moved, resized
+// or selected.
+class NBNote : public NBElement, public NBTaggedElement
+{
+public:
+    NBNote(const QString &guid, int32_t noteType);
+
+    // The note of the kind: its own class where it exists (table notes are
+    // made as text notes); neither registered nor given a parent.
+    static std::shared_ptr<NBNote> createNote(const QString &guid, int32_t noteType);
+
+    void setDefaults() override;
+    std::shared_ptr<NBElement> copy() const override;
+    // Ignored while the note is not ready, outside a sync; setting it clears
+    // fromTemplate, stamps the time and marks the page.
+    void setDirty(bool dirty) override;
+    // Ignored for a blocked note; locking deselects.
+    void setLocked(bool locked) override;
+    void markUsedFileRefs() override;
+    // The note's own tag; kinds with tags inside their content add those.
+    void addCustomTagGuids(QSet<QString> &guids) const override;
+
+    // The record.
+    // Writes the note record; the GUID written, none when the kind's data
+    // could not be written (nothing of the note is then left in the output).
+    // A purged note, and one of no kind, write nothing and answer the GUID so
+    // that the page around them is still written.
+    std::optional<QString> saveToXml(BWXmlEncoder &encoder, SaveInfo &saveInfo) override;
+    // Reads the record the decoder stands on ("note"). False when it has no
+    // "id" or the decoder runs out inside it.
+    virtual bool loadFromXml(BWXmlDecoder &decoder, OpenInfo &openInfo);
+    bool unarchiveFromUndo(BWXmlDecoder &decoder, NBNotebookRegistry *notebook) override;
+
+    bool isMoveable() const { return m_moveable && !locked(); }
+    bool isResizeable() const { return m_resizeable && !locked(); }
+    // Ignored for a locked note.
+    void setSelected(bool selected);
+    // Ignored for a blocked note.
+    void setTagGuid(const QString &guid);
+
+    int32_t noteType() const { return m_noteType; }
+    void setNoteType(int32_t type) { m_noteType = type; }
+    const std::shared_ptr<NBElement> &fileRef() const { return m_fileRef; }
+    void setFileRef(std::shared_ptr<NBElement> fileRef) { m_fileRef = std::move(fileRef); }
+    const QString &tagGuid() const { return m_tagGuid; }
+    const QRectF &frame() const { return m_frame; }
+    void setFrame(const QRectF &frame) { m_frame = frame; }
+    const BorderSpec &borderSpec() const { return m_border; }
+    void setBorderSpec(const BorderSpec &border) { m_border = border; }
+    bool isReady() const { return m_ready; }
+    void setReady(bool ready) { m_ready = ready; }
+    bool isBlocked() const { return m_blocked; }
+    void setBlocked(bool blocked) { m_blocked = blocked; }
+    bool fromTemplate() const { return m_fromTemplate; }
+    void setFromTemplate(bool fromTemplate) { m_fromTemplate = fromTemplate; }
+    bool isSelected() const { return m_selected; }
+    bool purge() const { return m_purge; }
+    void setPurge(bool purge) { m_purge = purge; }
+    bool archiveOverride() const { return m_archiveOverride; }
+    void setArchiveOverride(bool override) { m_archiveOverride = override; }
+    void setResizeable(bool resizeable) { m_resizeable = resizeable; }
+    void setMoveable(bool moveable) { m_moveable = moveable; }
+    bool isHeightFixed() const { return m_heightFixed; }
+    void setHeightFixed(bool fixed) { m_heightFixed = fixed; }
+    bool requiresFile() const { return m_requiresFile; }
+    bool purgeIfLoadFails() const { return m_purgeIfLoadFails; }
+    void setPurgeIfLoadFails(bool purge) { m_purgeIfLoadFails = purge; }
+
+protected:
+    // The kind's hooks. The reader hook gets every child the base does not
+    // know (the base logs it); the writers write the kind's settings and its
+    // "data" (the base writes the common data record; false fails the note).
+    virtual void loadSpecialFromXml(BWXmlDecoder &decoder, OpenInfo &openInfo);
+    virtual void saveSpecialToXml(BWXmlEncoder &encoder, SaveInfo &saveInfo);
+    virtual bool saveDataToXml(BWXmlEncoder &encoder, SaveInfo &saveInfo);
+    // Reads "data" (not empty); false when the note's data cannot be made.
+    virtual bool loadData(BWXmlDecoder &decoder, OpenInfo &openInfo);
+    // Whether the note holds the data its kind needs (a note of a kind that
+    // requires a file is purged without it).
+    virtual bool hasData() const { return m_fileRef != nullptr; }
+    void copyNoteInto(NBNote &copy) const;
+
+private:
+    bool readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo);
+    bool writesData() const;
+
+    int32_t m_noteType = 0;
+    std::shared_ptr<NBElement> m_fileRef;
+    QString m_tagGuid;
+    QRectF m_frame;
+    BorderSpec m_border{};
+    bool m_ready = false;
+    bool m_blocked = false;
+    bool m_fromTemplate = false;
+    bool m_selected = false;
+    bool m_purge = false;
+    bool m_archiveOverride = false;
+    bool m_resizeable = false;
+    bool m_heightFixed = false;
+    bool m_moveable = false;
+    bool m_requiresFile = false;
+    bool m_purgeIfLoadFails = false;
+};
+
+// The note border record: "border" with "type" (its name), "offset",
+// "background", then by type "width", "lineColor", "thickness" and "end".
+// Nothing is written for border type 0.
+void SaveNoteBorderToXml(BWXmlEncoder &encoder, const BorderSpec &border);
+// Reads the "border" the decoder stands on; the offset is kept when absent.
+void LoadNoteBorderFromXml(BWXmlDecoder &decoder, BorderSpec &border);
+// The border names by type code 0 to 8 ("" for 0).
+const QStringList &NoteBorderNames();
+
+// Whether a sync of shared notebooks is running: notes and pages that are not
+// shown take dirty marks only then. Set by the sync.
+bool SyncInProgress();
+void SetSyncInProgress(bool running);

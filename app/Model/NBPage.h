@@ -1,0 +1,172 @@
+#pragma once
+
+#include "Model/NBContainerElement.h"
+#include "Model/NBNote.h"
+#include "bwKolor.h"
+
+#include <QPointF>
+#include <QSizeF>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class NBSection;
+
+// The GUID of the help notebook, whose pages never keep a scroll position.
+inline constexpr char kHelpNotebookGuid[] = "47E5ABB8-1F10-43E9-84D7-B8F02058FEB5";
+
+// What the preferences give every page the user adds, and whether new pages
+// get a title note (set by the preferences controller; the defaults here
+// stand until it does).
+struct NBNewPageOptions {
+    int32_t ruleLine = 0;
+    bool snapToGrid = false;
+    bool alignTextToGrid = false;
+    bool suppressPrintBackground = false;
+    double zoomValue = 1.0;
+    Kolor backgroundKolor = kNoKolor;
+    bool showTitle = true;
+};
+NBNewPageOptions &NewPageOptions();
+
+// A page of a section (element type 3): the canvas on which its zidir lie,
+// back to front in its children. Besides the name (its title) it keeps its
+// date, size, how it was last looked at, its background and print options.
+//
+// A page that is not shown (not ready) takes no dirty marks, except during a
+// sync: dirtiness comes from editing a shown page.
+//
+// Zidir of a kind this build cannot read, and records that are damaged, stay
+// on the page as opaque placeholders and are written back unchanged; the
+// user is told once per notebook that something could not be read.
+class NBPage : public NBContainerElement
+{
+public:
+    explicit NBPage(const QString &guid = QString());
+
+    void setDefaults() override;
+    // The new-page options of the preferences.
+    void setDefaultOptions();
+    std::shared_ptr<NBElement> copy() const override;
+    void setDirty(bool dirty) override;
+    void markUsedFileRefs() override;
+    NBSection *section() const;
+
+    // Zidir.
+    // Made by the factory, registered in the notebook, put in front.
+    std::shared_ptr<NBNote> createNote(const QString &guid, int32_t noteType);
+    // Unregisters the note, deletes its record, takes it off the page.
+    void deleteNote(const std::shared_ptr<NBNote> &note);
+    std::shared_ptr<NBNote> titleNote() const;
+    std::vector<std::shared_ptr<NBNote>> notes() const;
+    // Locked zidir stay behind all others, in their order.
+    void enforceBackground();
+
+    // Locks and names.
+    int32_t lockReason() const;
+    QString safeName() const;
+
+    // The record (NBPage_Record.cpp).
+    std::optional<QString> saveToXml(BWXmlEncoder &encoder, SaveInfo &saveInfo) override;
+    // Reads a nested or stored page record: the "id" becomes the page's GUID.
+    bool loadFromXml(BWXmlDecoder &decoder, OpenInfo &openInfo);
+    bool loadFromXml(BWXmlDecoder &decoder, OpenInfo &openInfo, bool suppressTitle);
+    // One "note" of a record, made on the page and read; none when the note
+    // cannot be read (an opaque placeholder then keeps it). type receives the
+    // kind in every case.
+    std::shared_ptr<NBNote> loadNoteFromXml(BWXmlDecoder &decoder, OpenInfo &openInfo, bool suppressTitle,
+                                            int32_t &type);
+    // The page archive; none when the page cannot be written.
+    std::optional<QString> archive();
+    // Reads a page archive into this page (a new GUID and now as its dates
+    // when no notebook is given); false when any of it cannot be read.
+    bool loadArchive(const QString &archive, NBNotebookRegistry *notebook, int32_t archiveSource);
+    bool unarchiveFromUndo(BWXmlDecoder &decoder, NBNotebookRegistry *notebook) override;
+
+    uint64_t pageTime() const { return m_pageTime; }
+    void setPageTime(uint64_t time) { m_pageTime = time; }
+    const QSizeF &size() const { return m_size; }
+    void setSize(const QSizeF &size) { m_size = size; }
+    const QPointF &scrollPosition() const { return m_scrollPosition; }
+    void setScrollPosition(const QPointF &position) { m_scrollPosition = position; }
+    double zoomValue() const { return m_zoomValue; }
+    // A zoom of 0 would hang the page view: it is stored as 1.
+    void setZoomValue(double zoom);
+    double lastTextX() const { return m_lastTextX; }
+    void setLastTextX(double x) { m_lastTextX = x; }
+    uint64_t indent() const { return m_indent; }
+    void setIndent(uint64_t indent) { m_indent = indent; }
+    bool snapToGrid() const { return m_snapToGrid; }
+    void setSnapToGrid(bool snap) { m_snapToGrid = snap; }
+    bool alignTextToGrid() const { return m_alignTextToGrid; }
+    void setAlignTextToGrid(bool align) { m_alignTextToGrid = align; }
+    bool suppressPrintBackground() const { return m_suppressPrintBackground; }
+    void setSuppressPrintBackground(bool suppress) { m_suppressPrintBackground = suppress; }
+    bool noPrint() const { return m_noPrint; }
+    void setNoPrint(bool noPrint) { m_noPrint = noPrint; }
+    // Taken and written as stored: kinds outside 0 to 8 mean nothing here.
+    int32_t ruleLine() const { return m_ruleLine; }
+    void setRuleLine(int32_t kind) { m_ruleLine = kind; }
+    Kolor backgroundKolor() const { return m_backgroundKolor; }
+    void setBackgroundKolor(Kolor kolor) { m_backgroundKolor = kolor; }
+    // The background picture's file reference, and its GUID as the record
+    // names it (kept while file references are not made here).
+    const QString &backgroundGuid() const { return m_backgroundGuid; }
+    const QString &backgroundFile() const { return m_backgroundFile; }
+    void setBackground(const QString &guid, const QString &file);
+    uint64_t backgroundOpacity() const { return m_backgroundOpacity; }
+    void setBackgroundOpacity(uint64_t opacity) { m_backgroundOpacity = opacity; }
+    uint64_t backgroundScaling() const { return m_backgroundScaling; }
+    void setBackgroundScaling(uint64_t scaling) { m_backgroundScaling = scaling; }
+    bool tileBackground() const { return m_tileBackground; }
+    void setTileBackground(bool tile) { m_tileBackground = tile; }
+    bool backgroundFromTemplate() const { return m_backgroundFromTemplate; }
+    void setBackgroundFromTemplate(bool fromTemplate) { m_backgroundFromTemplate = fromTemplate; }
+    bool preserveBackground() const { return m_preserveBackground; }
+    void setPreserveBackground(bool preserve) { m_preserveBackground = preserve; }
+    bool forceReload() const { return m_forceReload; }
+    void setForceReload(bool reload) { m_forceReload = reload; }
+    bool isReady() const { return m_ready; }
+    void setReady(bool ready) { m_ready = ready; }
+    const QString &templatePageTitle() const { return m_templatePageTitle; }
+    void setTemplatePageTitle(const QString &title) { m_templatePageTitle = title; }
+
+private:
+    bool readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo, bool &suppressTitle);
+    void readNoteList(BWXmlDecoder &decoder, OpenInfo &openInfo, bool suppressTitle);
+    void loadNotePlaceholders(OpenInfo &openInfo);
+    void saveAll(NBNotebookRegistry *notebook);
+    // Takes the note off the page and out of the notebook's registry.
+    void dropNote(const std::shared_ptr<NBNote> &note);
+
+    uint64_t m_pageTime = 0;
+    QSizeF m_size{0, 0};
+    QPointF m_scrollPosition;
+    double m_zoomValue = 1.0;
+    double m_lastTextX = 0;
+    uint64_t m_indent = 0;
+    bool m_snapToGrid = false;
+    bool m_alignTextToGrid = false;
+    bool m_suppressPrintBackground = false;
+    bool m_noPrint = false;
+    int32_t m_ruleLine = 0;
+    Kolor m_backgroundKolor = kNoKolor;
+    QString m_backgroundGuid;
+    QString m_backgroundFile;
+    uint64_t m_backgroundOpacity = 1000;
+    uint64_t m_backgroundScaling = 1000;
+    bool m_tileBackground = false;
+    bool m_backgroundFromTemplate = false;
+    bool m_preserveBackground = false;
+    bool m_forceReload = false;
+    bool m_ready = false;
+    QString m_templatePageTitle;
+};
+
+// The note a page lists by GUID until its record is read.
+class NBNotePlaceholder : public NBNote
+{
+public:
+    explicit NBNotePlaceholder(const QString &guid) : NBNote(guid, 0) {}
+};

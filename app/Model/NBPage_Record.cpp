@@ -1,0 +1,435 @@
+#include "Model/NBPage.h"
+
+#include "BWAlertService.h"
+#include "BWXmlDecoder.h"
+#include "BWXmlEncoder.h"
+#include "Core/fileSupport.h"
+#include "Core/xmlFileKeys.h"
+#include "Model/NBNotebook.h"
+#include "Model/NBPasswordScheme.h"
+#include "Model/NBPlaceholderNotes.h"
+#include "Model/NBRecordSupport.h"
+#include "bwKolorString.h"
+#include "bwLog.h"
+
+#include <cmath>
+
+// The page record: "page" with attribute "id" (no version), then title,
+// dates, view state, background and print options, each only when it
+// differs from its default (the size and zoom always), then the zidir: by
+// GUID ("child") in the notebook file and in undo records, as full records
+// in archives and whole-file forms.
+
+namespace {
+
+// The note type that the record of a "note" element names first, without
+// reading it; 0 for none.
+int32_t PeekNoteType(BWXmlDecoder &decoder)
+{
+    QString value;
+    if (decoder.followingTagWithAttributes(nullptr, &value) != QLatin1String("type"))
+        return 0;
+    const qsizetype type = NoteTypeNames().indexOf(value);
+    return type > 0 ? int32_t(type) : 0;
+}
+
+// Tells the user, once per reading, that some zidir could not be read and
+// are kept as they are.
+void TellUnreadableZidir(OpenInfo &openInfo)
+{
+    if (openInfo.unreadableTold)
+        return;
+    openInfo.unreadableTold = true;
+    const auto *named = dynamic_cast<const NBContainerElement *>(openInfo.notebook);
+    GiveAlert(QStringLiteral("Some zidir can't be read."),
+              QStringLiteral("The notebook \"%1\" holds zidir that this version of Quilo can't read. They are kept "
+                             "unchanged in the notebook, but they are not shown.")
+                  .arg(named ? named->safeName() : QString()));
+}
+
+} // namespace
+
+std::optional<QString> NBPage::saveToXml(BWXmlEncoder &encoder, SaveInfo &saveInfo)
+{
+    const QString written = saveInfo.archiveForm ? guid() : StoreAndRemapGuid(saveInfo, guid());
+    const auto longTag = [&](const char *tag, uint64_t value) {
+        encoder.addTagWithLongNumber(QString::fromLatin1(tag), int64_t(value));
+    };
+    encoder.addAttribute(QStringLiteral("id"), written);
+    encoder.openTag(QStringLiteral("page"));
+    if (saveInfo.archiveForm && !saveInfo.undoForm)
+        encoder.addTag(QStringLiteral("notebook"), LeafText(saveInfo.notebookGuid));
+    saveNameToXml(encoder, saveInfo.password);
+    if (!m_templatePageTitle.isEmpty())
+        encoder.addTag(QStringLiteral("t_title"), m_templatePageTitle);
+    longTag("date", m_pageTime);
+    longTag("created", creationTime());
+    longTag("modified", modificationTime());
+    encoder.addTag(QStringLiteral("modifiedBy"), LeafText(modifier()));
+    if (!remarks().isEmpty())
+        encoder.addTag(QStringLiteral("rem"), remarks());
+    encoder.addTag(QStringLiteral("size"), SizeText(m_size));
+    if (std::isnan(m_scrollPosition.x()))
+        m_scrollPosition.setX(0);
+    if (std::isnan(m_scrollPosition.y()))
+        m_scrollPosition.setY(0);
+    const bool helpNotebook = saveInfo.notebookGuid == QLatin1String(kHelpNotebookGuid);
+    if (!m_scrollPosition.isNull() && !helpNotebook)
+        encoder.addTag(QStringLiteral("scroll"), PointText(m_scrollPosition));
+    if (const auto lastX = int64_t(m_lastTextX); lastX != 0)
+        encoder.addTag(QStringLiteral("lastX"), lastX);
+    if (m_indent != 0)
+        encoder.addTag(QStringLiteral("indent"), int64_t(m_indent));
+    // Opaque white is the page's own colour and is not written.
+    if (KolorIsValid(m_backgroundKolor) && m_backgroundKolor.value() < 0x64FFFFFFu)
+        encoder.addTag(QStringLiteral("color"), NewKolorString(m_backgroundKolor));
+    if (!m_backgroundGuid.isEmpty()) {
+        const QString background = StoreAndRemapGuid(saveInfo, m_backgroundGuid);
+        if (m_backgroundFromTemplate)
+            encoder.addTag(QStringLiteral("fromTemplate"), 1);
+        const qsizetype dot = m_backgroundFile.lastIndexOf(u'.');
+        encoder.addAttribute(QStringLiteral("id"), background);
+        encoder.addAttribute(QStringLiteral("file"),
+                             dot < 0 ? background : background + m_backgroundFile.sliced(dot));
+        encoder.openAndCloseTag(QStringLiteral("background"));
+        if (m_backgroundOpacity != 1000)
+            encoder.addTag(QStringLiteral("opacity"), int64_t(m_backgroundOpacity));
+        if (m_backgroundScaling != 1000)
+            encoder.addTag(QStringLiteral("scale"), int64_t(m_backgroundScaling));
+        if (m_tileBackground)
+            encoder.addTag(QStringLiteral("tile"), 1);
+    }
+    if (m_suppressPrintBackground)
+        encoder.addTag(QStringLiteral("nobkg"), 1);
+    if (m_ruleLine != 0)
+        encoder.addTag(QStringLiteral("ruleLine"), m_ruleLine);
+    if (m_snapToGrid)
+        encoder.addTag(QStringLiteral("snapToGrid"), 1);
+    if (m_alignTextToGrid)
+        encoder.addTag(QStringLiteral("txalign"), 1);
+    if (locked())
+        encoder.addTag(QStringLiteral("lock"), 1);
+    if (m_noPrint)
+        encoder.addTag(QStringLiteral("noprint"), 1);
+    encoder.addTag(QStringLiteral("zoom"), int64_t(m_zoomValue * 100));
+    if (conflict() && (!saveInfo.archiveForm || saveInfo.undoForm))
+        encoder.addTag(QStringLiteral("conflict"), 1);
+    if (saveInfo.mode == kSaveModePageArchive)
+        saveCustomTags(encoder);
+
+    const bool byGuid = saveInfo.undoForm || saveInfo.storeForm;
+    const QString list = saveInfo.undoForm ? QStringLiteral("children") : QStringLiteral("zidir");
+    encoder.openTag(list);
+    bool allWritten = true;
+    for (const std::shared_ptr<NBNote> &note : notes()) {
+        if (note->purge())
+            continue;
+        if (byGuid)
+            encoder.addTag(QStringLiteral("child"),
+                           saveInfo.archiveForm ? note->guid() : StoreAndRemapGuid(saveInfo, note->guid()));
+        else if (!note->saveToXml(encoder, saveInfo))
+            allWritten = false;
+    }
+    encoder.closeTag(list);
+    encoder.closeTag(QStringLiteral("page"));
+    if (!allWritten)
+        saveInfo.dataNotSaved = true;
+    return written;
+}
+
+bool NBPage::loadFromXml(BWXmlDecoder &decoder, OpenInfo &openInfo)
+{
+    if (!TakeRecordId(shared_from_this(), decoder, openInfo)) {
+        LogString(QStringLiteral("No page ID in section %1").arg(parentGuid()));
+        return false;
+    }
+    return loadFromXml(decoder, openInfo, false);
+}
+
+bool NBPage::loadFromXml(BWXmlDecoder &decoder, OpenInfo &openInfo, bool suppressTitle)
+{
+    bool failed = false;
+    const bool complete = ForEachChild(decoder, [&] {
+        failed = !readRecordChild(decoder, openInfo, suppressTitle);
+        return !failed;
+    });
+    if (failed)
+        return false;
+    if (!complete) {
+        LogString(QStringLiteral("XML parse failure in page %1").arg(guid()));
+        return false;
+    }
+    if (openInfo.loadTime != 0) {
+        setModificationTime(openInfo.loadTime);
+        setCreationTime(openInfo.loadTime);
+        m_pageTime = openInfo.loadTime;
+        setConflict(false);
+    }
+    if (name().isEmpty())
+        setName(QStringLiteral("Untitled"));
+    loadNotePlaceholders(openInfo);
+    return true;
+}
+
+// Reads one child of the page record; false fails the page.
+bool NBPage::readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo, bool &suppressTitle)
+{
+    const bool fromTemplate = openInfo.archiveSource == kArchiveSourceTemplate;
+    const auto flag = [&] { return decoder.integerValue() != 0; };
+    if (readStampField(decoder, !fromTemplate))
+        return true;
+    switch (decoder.key()) {
+    case kNBKeyTitle:
+        if (!suppressTitle) {
+            const std::optional<QString> title = openInfo.password.isEmpty()
+                                                     ? std::optional<QString>(decoder.value())
+                                                     : DecipherWithHash(decoder.value(), openInfo.password);
+            setName(title.value_or(QString()));
+        }
+        break;
+    case kNBKeyTTitle:
+        if (fromTemplate)
+            setName(decoder.value());
+        else
+            m_templatePageTitle = decoder.value();
+        break;
+    case kNBKeyDate:
+        if (!fromTemplate)
+            m_pageTime = RecordTime(decoder);
+        break;
+    case kNBKeyFromTemplate:
+        if (!fromTemplate)
+            m_backgroundFromTemplate = flag();
+        break;
+    case kNBKeySize:
+        m_size = SizeFromText(decoder.value());
+        break;
+    case kNBKeyScroll: {
+        const QPointF scroll = PointFromText(decoder.value());
+        m_scrollPosition = QPointF(std::isnan(scroll.x()) ? 0 : scroll.x(), std::isnan(scroll.y()) ? 0 : scroll.y());
+        break;
+    }
+    case kNBKeyLastX:
+        m_lastTextX = decoder.integerValue();
+        break;
+    case kNBKeyIndent:
+        m_indent = uint64_t(std::max<int64_t>(decoder.longValue(), 0));
+        break;
+    case kNBKeyColor:
+        m_backgroundKolor = KolorFromString(decoder.value());
+        break;
+    case kNBKeyBackground: {
+        // The picture is named by GUID; its file reference is the notebook's.
+        const QString id = decoder.stringAttributeForTag(u"id");
+        const QString file = decoder.stringAttributeForTag(u"file");
+        if (!id.isEmpty() && !file.isEmpty() && !(fromTemplate && !m_backgroundGuid.isEmpty())) {
+            if (fromTemplate)
+                m_backgroundFromTemplate = true;
+            setBackground(MappedGuid(openInfo, id), file);
+            m_backgroundScaling = m_backgroundOpacity = 1000;
+            m_tileBackground = false;
+        }
+        break;
+    }
+    case kNBKeyOpacity:
+        if (!m_preserveBackground)
+            m_backgroundOpacity = uint64_t(std::max<int64_t>(decoder.longValue(), 0));
+        break;
+    case kNBKeyScale:
+        if (!m_preserveBackground)
+            m_backgroundScaling = uint64_t(std::max<int64_t>(decoder.longValue(), 0));
+        break;
+    case kNBKeyTile:
+        if (!m_preserveBackground)
+            m_tileBackground = flag();
+        break;
+    case kNBKeyNobkg:
+        m_suppressPrintBackground = flag();
+        break;
+    case kNBKeyRuleLine:
+        m_ruleLine = decoder.integerValue();
+        break;
+    case kNBKeySnapToGrid:
+        m_snapToGrid = flag();
+        break;
+    case kNBKeyTxalign:
+        m_alignTextToGrid = flag();
+        break;
+    case kNBKeyLock:
+        NBElement::setLocked(flag());
+        break;
+    case kNBKeyNoprint:
+        m_noPrint = flag();
+        break;
+    case kNBKeyConflict:
+        setConflict(flag());
+        break;
+    case kNBKeyZoom:
+        setZoomValue(decoder.integerValue() / 100.0);
+        break;
+    case kNBKeyNotebook:
+        if (!openInfo.fromUndo && openInfo.notebook)
+            openInfo.fromUndo = decoder.value() == openInfo.notebook->notebookGuid();
+        break;
+    case kNBKeyTags:
+        return ReadCustomTags(decoder);
+    case kNBKeyChildren:
+        return ReconnectUndoChildren(*this, decoder, openInfo, "page");
+    case kNBKeyZidir:
+        readNoteList(decoder, openInfo, suppressTitle);
+        break;
+    case kNBKeyPage:
+        LogString("Page start found while processing page");
+        return false;
+    default:
+        BW_ASSERT_FAILED("Unknown page node");
+        SkipElement(decoder);
+        break;
+    }
+    return true;
+}
+
+// The zidir list: full records are read at once, GUIDs kept as placeholders
+// until the notebook file gives their records.
+void NBPage::readNoteList(BWXmlDecoder &decoder, OpenInfo &openInfo, bool suppressTitle)
+{
+    if (openInfo.archiveSource != kArchiveSourceTemplate)
+        children().clear();
+    bool titleRead = suppressTitle;
+    ForEachChild(decoder, [&] {
+        if (decoder.key() == kNBKeyChild) {
+            auto placeholder = std::make_shared<NBNotePlaceholder>(decoder.value());
+            placeholder->setParent(shared_from_this());
+            children().push_back(std::move(placeholder));
+        } else if (decoder.key() == kNBKeyNote) {
+            int32_t type = 0;
+            loadNoteFromXml(decoder, openInfo, titleRead, type);
+            titleRead = titleRead || type == kNoteTypeTitle;
+        } else {
+            SkipElement(decoder);
+        }
+        return true;
+    });
+}
+
+std::shared_ptr<NBNote> NBPage::loadNoteFromXml(BWXmlDecoder &decoder, OpenInfo &openInfo, bool suppressTitle,
+                                                int32_t &type)
+{
+    type = PeekNoteType(decoder);
+    // The note is read from its own text, so that a record that cannot be
+    // read is kept as it stands.
+    const QString source = decoder.currentElementSource();
+    if (type == kNoteTypeTitle && suppressTitle)
+        return nullptr;
+    const std::unique_ptr<BWXmlDecoder> noteDecoder = RecordDecoder(source);
+    std::shared_ptr<NBNote> note;
+    if (type == 0) {
+        LogString(QStringLiteral("Unknown note type in %1").arg(guid()));
+    } else if (noteDecoder) {
+        note = createNote(QString(), type);
+        if (!note->loadFromXml(*noteDecoder, openInfo)) {
+            // Never stored: nothing to delete from the file.
+            dropNote(note);
+            note = nullptr;
+        }
+    }
+    if (note || source.isEmpty())
+        return note;
+    QString id;
+    if (noteDecoder)
+        id = noteDecoder->stringAttributeForTag(u"id");
+    auto kept = std::make_shared<NBOpaqueNote>(id.isEmpty() ? QString() : MappedGuid(openInfo, id), source);
+    if (auto *owner = NotebookOf(openInfo))
+        owner->registerElement(kept);
+    kept->setParent(shared_from_this());
+    children().push_back(kept);
+    TellUnreadableZidir(openInfo);
+    return nullptr;
+}
+
+// Replaces each placeholder by its note read from the notebook file.
+void NBPage::loadNotePlaceholders(OpenInfo &openInfo)
+{
+    NBNotebook *owner = NotebookOf(openInfo);
+    std::vector<std::shared_ptr<NBElement>> loaded;
+    bool unreadable = false;
+    for (const std::shared_ptr<NBElement> &child : children()) {
+        if (!dynamic_cast<NBNotePlaceholder *>(child.get())) {
+            loaded.push_back(child);
+            continue;
+        }
+        const QString noteGuid = child->guid();
+        const std::optional<QString> record =
+            owner && owner->storage() ? owner->storage()->copyString(noteGuid) : std::nullopt;
+        const std::unique_ptr<BWXmlDecoder> decoder = record ? RecordDecoder(*record) : nullptr;
+        const int32_t type = decoder ? PeekNoteType(*decoder) : 0;
+        if (type == kNoteTypeTitle && (titleNote() || std::any_of(loaded.cbegin(), loaded.cend(), [](const auto &e) {
+                                           const auto *note = dynamic_cast<const NBNote *>(e.get());
+                                           return note && note->noteType() == kNoteTypeTitle;
+                                       })))
+            continue;
+        std::shared_ptr<NBNote> note = type != 0 ? NBNote::createNote(noteGuid, type) : nullptr;
+        if (note)
+            note->setParent(shared_from_this());
+        if (note && !note->loadFromXml(*decoder, openInfo))
+            note = nullptr;
+        if (!note) {
+            LogString(QStringLiteral("Can't load XML for note %1 in page %2 (%3/?/%4)")
+                          .arg(noteGuid, guid(), owner ? owner->safeName() : QString(), safeName()));
+            if (!record)
+                continue;
+            // A record that is there but cannot be read stays as it is.
+            note = std::make_shared<NBOpaqueNote>(noteGuid, *record);
+            unreadable = true;
+        }
+        note->setParent(shared_from_this());
+        if (owner) {
+            owner->registerElement(note);
+            // A note brought back by undo is written to the file again.
+            if (openInfo.archiveSource == kArchiveSourceUndo && owner->storage())
+                owner->storage()->saveElement(note);
+        }
+        loaded.push_back(std::move(note));
+    }
+    setChildren(std::move(loaded));
+    if (unreadable)
+        TellUnreadableZidir(openInfo);
+}
+
+std::optional<QString> NBPage::archive()
+{
+    return WriteElementArchive(shared_from_this(), kSaveModePageArchive);
+}
+
+bool NBPage::loadArchive(const QString &archive, NBNotebookRegistry *notebook, int32_t archiveSource)
+{
+    NBNotebookRegistry *owner = notebook ? notebook : this->notebook();
+    if (!ReadArchive(archive, *this, notebook, archiveSource, kNBKeyPage,
+                     [&](BWXmlDecoder &decoder, OpenInfo &openInfo) {
+                         return loadFromXml(decoder, openInfo, titleNote() != nullptr);
+                     }))
+        return false;
+    enforceBackground();
+    saveAll(owner);
+    return true;
+}
+
+// Hands every note and then the page to the notebook's storage.
+void NBPage::saveAll(NBNotebookRegistry *notebook)
+{
+    auto *owner = dynamic_cast<NBNotebook *>(notebook);
+    if (!owner || !owner->storage())
+        return;
+    for (const std::shared_ptr<NBElement> &note : children())
+        owner->storage()->saveElement(note);
+    owner->storage()->saveElement(shared_from_this());
+}
+
+bool NBPage::unarchiveFromUndo(BWXmlDecoder &decoder, NBNotebookRegistry *notebook)
+{
+    OpenInfo openInfo;
+    openInfo.notebook = notebook;
+    openInfo.archiveSource = kArchiveSourceUndo;
+    openInfo.fromUndo = true;
+    return loadFromXml(decoder, openInfo, false);
+}
