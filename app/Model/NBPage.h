@@ -13,9 +13,6 @@
 
 class NBSection;
 
-// The GUID of the help notebook, whose pages never keep a scroll position.
-inline constexpr char kHelpNotebookGuid[] = "47E5ABB8-1F10-43E9-84D7-B8F02058FEB5";
-
 // What the preferences give every page the user adds, and whether new pages
 // get a title note (set by the preferences controller; the defaults here
 // stand until it does).

@@ -82,8 +82,10 @@ bool StartsRightToLeft(const LumaretDoc *document, const DocRange &paragraph)
                                        std::min(paragraph.limitCp, paragraph.firstCp + kLookedAt));
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t character = text.at(i).unicode();
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size())
-            character = QChar::surrogateToUcs4(text.at(i), text.at(++i));
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size()) {
+            character = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
         const QChar::Direction direction = QChar::direction(character);
         if (IsRightToLeftClass(direction))
             return true;
