@@ -371,14 +371,17 @@ TEST(Q3CrashSafety, DISABLED_ServeChildren)
 
     if (role == QLatin1String("kill")) {
         // Every step of writing in turn: element writes, the directory, the
-        // synchronisations, the prefix, and the rename of a full save.
+        // synchronisations, the prefix, and the rename of a full save. Five
+        // rounds take the directory into fresh slots, into the other slot
+        // whole, into the first one patched, into the second one patched,
+        // and after a full save into fresh slots again.
         int stepKills = 0;
         for (int target = 1;; ++target) {
-            const int status = server.runChild(1000 + uint64_t(target), 3, 2, std::nullopt, [target] {
+            const int status = server.runChild(1000 + uint64_t(target), 5, 4, std::nullopt, [target] {
                 g_stepTarget = target;
                 SetReplacementStepHook(KillAtStep);
             });
-            const std::vector<State> states = States(*start, 1000 + uint64_t(target), 3);
+            const std::vector<State> states = States(*start, 1000 + uint64_t(target), 5);
             std::optional<State> found = server.check(problem);
             ASSERT_TRUE(found) << "step " << target << ": " << problem.toStdString();
             ASSERT_TRUE(EqualsACommittedState(*found, states, server.shared().committed))
