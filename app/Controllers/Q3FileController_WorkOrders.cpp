@@ -211,15 +211,16 @@ void Q3FileController::catalogUnusedFileRefs(std::vector<Q3ElementLocator> &bloc
     Q3StoredNotebook *notebook = stored();
     if (!notebook)
         return;
-    const std::vector<std::shared_ptr<NBElement>> fileRefs = notebook->fileRefs();
-    for (const std::shared_ptr<NBElement> &element : fileRefs)
-        if (auto *fileRef = dynamic_cast<Q3StoredFileRef *>(element.get()))
+    // Each commit walks every file reference: one cast each.
+    const std::vector<std::shared_ptr<NBElement>> elements = notebook->fileRefs();
+    std::vector<std::pair<const NBElement *, Q3StoredFileRef *>> fileRefs;
+    for (const std::shared_ptr<NBElement> &element : elements)
+        if (auto *fileRef = dynamic_cast<Q3StoredFileRef *>(element.get())) {
             fileRef->setLinkOnly(true);
+            fileRefs.emplace_back(element.get(), fileRef);
+        }
     notebook->notebookElement().markUsedFileRefs();
-    for (const std::shared_ptr<NBElement> &element : fileRefs) {
-        auto *fileRef = dynamic_cast<Q3StoredFileRef *>(element.get());
-        if (!fileRef)
-            continue;
+    for (const auto &[element, fileRef] : fileRefs) {
         const bool embedded = fileRef->embeddedInText();
         const bool unused = fileRef->possiblyDeleted() && fileRef->linkOnly() && !embedded;
         if (!unused && !embedded)

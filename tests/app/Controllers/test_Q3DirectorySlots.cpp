@@ -105,7 +105,7 @@ TEST(Q3DirectoryImage, ARemovedEntryTakesTheLastAndOnlyChangedIndicesAreWritten)
         EXPECT_EQ(keys(image), test.order);
         EXPECT_EQ(RunsOf(image, 0), test.changed);
         // The other slot was never written: it needs every entry.
-        EXPECT_EQ(RunsOf(image, 1), image.count() ? Runs{{0, image.count()}} : Runs{});
+        EXPECT_EQ(RunsOf(image, 1), (Runs{{0, image.count()}}));
         EXPECT_EQ(image.firstGuid(), QStringLiteral("N"));
     }
 }
@@ -157,20 +157,52 @@ namespace {
 class Q3DirectorySlotsTest : public WriteTestBase
 {
 protected:
-    // A data element per GUID, written and committed.
-    std::vector<std::shared_ptr<NBElement>> addData(int count, int size, char fill)
+    // A new notebook with one note, which will use every data element.
+    void makeNotebook()
     {
-        std::vector<std::shared_ptr<NBElement>> added;
+        makeNew();
+        const auto section = m_notebook->add(kElementSection, QStringLiteral("S"));
+        const auto page = m_notebook->add(kElementPage, QStringLiteral("P"), section.get());
+        m_note = m_notebook->add(kElementNote, QStringLiteral("N"), page.get());
+    }
+    // New data elements, written; their GUIDs.
+    std::vector<QString> addData(int count, int size, char fill)
+    {
+        std::vector<QString> added;
         for (int index = 0; index < count; ++index) {
-            added.push_back(m_notebook->addFileRef(2, QStringLiteral("pdf"), QByteArray()));
-            m_controller->saveNoteData(QByteArray(size, fill), added.back()->guid(), kQ3FormatPdf, QString(), 0);
+            const auto fileRef = m_notebook->addFileRef(2, QStringLiteral("pdf"), QByteArray());
+            m_note->fileRefs.push_back(fileRef);
+            m_fileRefs[fileRef->guid()] = fileRef;
+            added.push_back(fileRef->guid());
+            write(fileRef->guid(), QByteArray(size, fill));
         }
         return added;
     }
-    void edit(const std::shared_ptr<NBElement> &element, char fill)
+    void edit(const QString &guid, char fill) { write(guid, QByteArray(100, fill)); }
+    void write(const QString &guid, const QByteArray &data)
     {
-        m_controller->saveNoteData(QByteArray(100, fill), element->guid(), kQ3FormatPdf, QString(), 0);
-        m_expected[Key(element)] = QByteArray(100, fill);
+        m_fileRefs[guid]->bytes = data;
+        m_controller->saveNoteData(data, guid, kQ3FormatPdf, QString(), 0);
+        m_expected[guid.toLatin1()] = data;
+    }
+    // Opened again, with the committed elements in the notebook.
+    void reopenNotebook()
+    {
+        m_note.reset();
+        m_fileRefs.clear();
+        reopen();
+        for (const auto &[guid, data] : m_expected)
+            m_fileRefs[QString::fromLatin1(guid)] =
+                m_notebook->addFileRef(2, QStringLiteral("pdf"), data, QString::fromLatin1(guid));
+    }
+    void closeAndRemove()
+    {
+        m_note.reset();
+        m_fileRefs.clear();
+        m_controller.reset();
+        m_maker.notebooks.clear();
+        m_expected.clear();
+        QFile::remove(m_path);
     }
     // Every element expected holds its data, read by the independent reader.
     void expectContents(const independent::Container &file)
@@ -180,6 +212,9 @@ protected:
             EXPECT_EQ(file.elements.at(guid).data, data) << guid.constData();
         }
     }
+
+    std::shared_ptr<StoredRecord> m_note;
+    std::map<QString, std::shared_ptr<StoredFileRef>> m_fileRefs;
     std::map<QByteArray, QByteArray> m_expected;
 };
 
@@ -196,7 +231,7 @@ struct ThrowAtStep {
 
 TEST_F(Q3DirectorySlotsTest, CommitsTakeTheTwoSlotsInTurnAndTheFileStopsGrowing)
 {
-    makeNew();
+    makeNotebook();
     const auto elements = addData(20, 100, 'a');
     ASSERT_TRUE(commit());
     const uint64_t first = read().directoryOffset;
@@ -228,7 +263,7 @@ TEST_F(Q3DirectorySlotsTest, ADirectoryThatOutgrowsItsSlotOrAnElementPastTheSlot
     for (const Case &test : {Case{"more entries than the slot holds", 300, 100},
                              Case{"an element larger than the room before the slots", 1, 300000}}) {
         SCOPED_TRACE(test.name);
-        makeNew();
+        makeNotebook();
         const auto elements = addData(3, 100, 'a');
         ASSERT_TRUE(commit());
         edit(elements[0], 'b');
@@ -236,8 +271,7 @@ TEST_F(Q3DirectorySlotsTest, ADirectoryThatOutgrowsItsSlotOrAnElementPastTheSlot
         // The directory is in the second slot now.
         const independent::Container before = read();
 
-        for (const auto &element : addData(test.count, test.size, 'c'))
-            m_expected[Key(element)] = QByteArray(test.size, 'c');
+        addData(test.count, test.size, 'c');
         ASSERT_TRUE(commit());
         const independent::Container moved = read();
         expectContents(moved);
@@ -254,10 +288,7 @@ TEST_F(Q3DirectorySlotsTest, ADirectoryThatOutgrowsItsSlotOrAnElementPastTheSlot
             ASSERT_TRUE(commit());
             expectContents(read());
         }
-        m_controller.reset();
-        m_maker.notebooks.clear();
-        m_expected.clear();
-        QFile::remove(m_path);
+        closeAndRemove();
     }
 }
 
@@ -265,26 +296,23 @@ TEST_F(Q3DirectorySlotsTest, AFileWhoseDirectoryIsInEitherSlotOpensAndCommitsGoO
 {
     for (const int commitsAfterMove : {1, 2}) {
         SCOPED_TRACE(commitsAfterMove);
-        makeNew();
+        makeNotebook();
         const auto elements = addData(5, 100, 'a');
         ASSERT_TRUE(commit());
         for (int round = 1; round < commitsAfterMove; ++round) {
             edit(elements[0], 'b');
             ASSERT_TRUE(commit());
         }
-        reopen();
+        reopenNotebook();
         expectContents(read());
         for (int round = 0; round < 4; ++round) {
             edit(elements[size_t(round)], char('c' + round));
             ASSERT_TRUE(commit());
             expectContents(read());
         }
-        reopen();
+        reopenNotebook();
         expectContents(read());
-        m_controller.reset();
-        m_maker.notebooks.clear();
-        m_expected.clear();
-        QFile::remove(m_path);
+        closeAndRemove();
     }
 }
 
@@ -295,7 +323,7 @@ TEST_F(Q3DirectorySlotsTest, ACrashBeforeThePrefixSwitchLeavesTheLastCommit)
 {
     for (const bool moving : {false, true}) {
         SCOPED_TRACE(moving ? "moving to fresh slots" : "into the other slot");
-        makeNew();
+        makeNotebook();
         const auto elements = addData(4, 100, 'a');
         ASSERT_TRUE(commit());
         edit(elements[0], 'b');
@@ -313,30 +341,25 @@ TEST_F(Q3DirectorySlotsTest, ACrashBeforeThePrefixSwitchLeavesTheLastCommit)
         ThrowAtStep::target = nullptr;
 
         // What a crash leaves: the file as it is on the disk.
-        m_controller.reset();
-        m_maker.notebooks.clear();
+        m_expected = committed;
         const independent::Container after = read();
         EXPECT_EQ(after.directoryOffset, before.directoryOffset);
-        m_expected = committed;
         expectContents(after);
         EXPECT_EQ(after.elements.size(), before.elements.size());
 
-        reopen();
+        reopenNotebook();
         edit(elements[2], 'd');
         ASSERT_TRUE(commit());
         edit(elements[3], 'e');
         ASSERT_TRUE(commit());
         expectContents(read());
-        m_controller.reset();
-        m_maker.notebooks.clear();
-        m_expected.clear();
-        QFile::remove(m_path);
+        closeAndRemove();
     }
 }
 
 TEST_F(Q3DirectorySlotsTest, AFullSaveAfterSlotCommitsIsPackedAndCommitsGoOn)
 {
-    makeNew();
+    makeNotebook();
     const auto elements = addData(6, 100, 'a');
     for (int round = 0; round < 3; ++round) {
         edit(elements[size_t(round)], char('b' + round));
