@@ -38,6 +38,7 @@
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -324,6 +325,15 @@ bool HoldsCommittedVersions(const State &found, const std::vector<State> &states
     return true;
 }
 
+// The bytes that the file system of the folder still takes.
+int64_t FreeBytes(const QString &folder)
+{
+    struct statvfs status = {};
+    if (statvfs(QFile::encodeName(folder).constData(), &status) != 0)
+        return 0;
+    return int64_t(status.f_bavail) * int64_t(status.f_frsize);
+}
+
 int g_stepTarget = 0;
 std::atomic<int> g_steps{0};
 
@@ -438,8 +448,12 @@ TEST(Q3CrashSafety, DISABLED_ServeChildren)
         // Room that the check takes back, so that the file can be opened
         // again (and its write mutex made) once the child has filled the disk.
         const QString ballast = QDir(folder).filePath(QStringLiteral("ballast"));
+        // The file no longer grows by a directory per commit: the ballast
+        // leaves the child only a little room, so that its writes meet the
+        // full disk.
         if (!limited)
-            WriteTestFile(ballast, QByteArray(64 * 1024, 'b'));
+            WriteTestFile(ballast, QByteArray(qsizetype(std::max<int64_t>(FreeBytes(folder) - 32 * 1024, 64 * 1024)),
+                                              'b'));
         const int status = server.runChild(seed, rounds, 10, std::nullopt, [&] {
             if (!limited)
                 return;
