@@ -349,7 +349,7 @@ bool Q3FileController::commitDirectory(BWFileReaderWriter &file, uint64_t offset
                                              offset + kQ3RecordSize + run.first * kQ3RecordSize))
             return fail("Directory write failed");
     PassReplacementStep("directory written");
-    if (!file.sync())
+    if (!file.syncData())
         return fail("Directory commit sync failed");
     PassReplacementStep("directory synchronised");
 
@@ -375,7 +375,7 @@ bool Q3FileController::commitDirectory(BWFileReaderWriter &file, uint64_t offset
                 return fail("Master flag set failed");
         }
     }
-    if (!file.sync())
+    if (!file.syncData())
         return fail("Prefix commit sync failed");
     PassReplacementStep("file prefix synchronised");
     return true;
