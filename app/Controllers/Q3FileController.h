@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Controllers/Q3DirectoryImage.h"
 #include "Controllers/Q3ElementLocator.h"
 #include "Core/Q3DB.h"
 #include "Model/NBSaveInfo.h"
 #include "bwFileErrors.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -191,7 +193,8 @@ public:
 
     // Makes the writes since the last commit durable: waits for the orders,
     // writes the notebook record, the preview when due, and a new directory
-    // at the end of the file, then points the prefix at it. Not forced, it
+    // into the directory slot that the prefix does not name, then points the
+    // prefix at it. Not forced, it
     // does nothing while a large order runs. With an error asked for, failures
     // come back there instead of the alert.
     bool commit(bool force, BWError *error = nullptr);
@@ -264,8 +267,32 @@ private:
     void retryFailedOrders();
     std::optional<QByteArray> copyDataFrom(uint64_t offset, uint64_t length);
     bool shouldSavePreview(bool fullSave, bool &preserve);
-    bool commitDirectory(BWFileReaderWriter &writer, const uint8_t *entries, uint64_t entryCount,
-                         const QString &notebookGuid);
+    // Writes the directory element at the offset (its prefix and the given
+    // runs of its entries), synchronises, then points the file prefix at it
+    // and synchronises again.
+    bool commitDirectory(BWFileReaderWriter &writer, uint64_t offset, const uint8_t *entries, uint64_t entryCount,
+                         const std::vector<Q3DirectoryImage::Run> &runs, const QString &notebookGuid);
+    // Where a commit writes its directory and which of its entries.
+    struct DirectoryPlan {
+        uint64_t offset = 0;
+        int slot = 0;
+        std::vector<Q3DirectoryImage::Run> runs;
+        bool relocated = false;  // into fresh slots at slotStart
+        uint64_t slotStart = 0;
+        uint64_t slotCapacity = 0;
+        std::optional<Q3ElementLocator> oldRegion;  // free once the commit is durable
+    };
+    // Brings the directory image up to date for a commit and chooses its slot.
+    DirectoryPlan prepareDirectory(const QString &firstGuid, std::vector<Q3ElementLocator> unusedBlocks);
+    void rebuildDirectoryImage(const QString &firstGuid);
+    void applyDirectoryChanges();
+    Q3DBDirectoryEntry entryForGuid(const QString &guid, const Q3ElementLocator &locator) const;
+    // Every later commit starts with a whole directory in fresh slots.
+    void forgetDirectorySlots();
+    // The directory in memory changes only through these two, which note the
+    // GUID for the next commit's directory.
+    Q3ElementLocator &enterLocator(const QString &guid, const Q3ElementLocator &locator);
+    void removeLocator(const QString &guid);
     bool fullSave(QString &path, GuidMap *newTemplateMap, SaveInfo &saveInfo, const QString &saveFolder);
     bool saveSection(NBElement &section, SaveInfo &saveInfo);
     bool writeRecord(NBElement &element, SaveInfo &saveInfo, uint32_t type, const char *failure);
@@ -289,6 +316,15 @@ private:
     FileErrorCode m_fileError = 0;
 
     std::vector<Q3ElementLocator> m_pendingSpace;
+
+    // The committed directory lives in one of two slots that follow each
+    // other at m_slotStart, m_slotCapacity bytes each (Q3FileController_Commit.cpp).
+    Q3DirectoryImage m_directoryImage;
+    QSet<QString> m_changedGuids;      // whose entries changed since the image was updated
+    QSet<QString> m_pendingFreeGuids;  // locators marked pending-free by the last catalogue
+    uint64_t m_slotStart = 0;
+    uint64_t m_slotCapacity = 0;
+    int m_currentSlot = -1;            // -1: none known, the next commit relocates
     // Dispatched and not yet completed, in dispatch order.
     std::deque<std::shared_ptr<Q3WorkOrder>> m_workOrders;
     // Failed orders whose element still waits for a good write.

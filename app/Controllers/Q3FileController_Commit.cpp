@@ -18,12 +18,13 @@
 #include <QImageWriter>
 
 // Commits: element writes become durable when a new directory that names them
-// is written at the end of the file and the file prefix points at it.
+// is written and the file prefix points at it.
 //
-// Durability order: the directory element is written past everything any
-// committed directory names, the file is synchronised, and only then are the
-// prefix's logical size and directory offset rewritten (16 bytes in one
-// write) and the file synchronised again. Before the prefix changes the file
+// Durability order: the directory element is written where no committed
+// directory names anything (a slot that the prefix does not name, or fresh
+// slots past the end, see prepareDirectory), the file is synchronised, and
+// only then are the prefix's logical size and directory offset rewritten (16
+// bytes in one write) and the file synchronised again. Before the prefix changes the file
 // still describes the previous commit, whose blocks no write since has
 // touched (Q3FreeSpace.h); after it, the new one. A crash at any moment
 // leaves one of the two.
@@ -32,6 +33,17 @@ namespace {
 
 // The GUID of the help notebook, which never gets a preview.
 const QString kHelpNotebookGuid = QStringLiteral("47E5ABB8-1F10-43E9-84D7-B8F02058FEB5");
+
+// Each directory slot keeps room for an eighth more entries and this many.
+constexpr uint64_t kSpareDirectoryEntries = 64;
+constexpr uint64_t kSlotAlignment = 4096;
+// The least free room left before fresh slots for new elements.
+constexpr uint64_t kMinimumGapBeforeSlots = 64 * 1024;
+
+uint64_t RoundUp(uint64_t value, uint64_t unit)
+{
+    return (value + unit - 1) / unit * unit;
+}
 
 uint32_t NowInSeconds()
 {
@@ -100,7 +112,7 @@ bool Q3FileController::commit(bool force, BWError *error)
         } else if (!preserve) {
             if (const Q3ElementLocator *old = locatorForGuid(m_previewGuid)) {
                 addLocatorToPending(*old);
-                m_directory.remove(m_previewGuid);
+                removeLocator(m_previewGuid);
                 notebook->setNeedCoverPage(true);
             }
         }
@@ -110,73 +122,54 @@ bool Q3FileController::commit(bool force, BWError *error)
     m_suppressWarning = false;
 
     const QString notebookGuid = notebook ? notebook->notebookElement().guid() : QString();
-    std::vector<Q3ElementLocator> blocks = m_freeSpace;
-    blocks.insert(blocks.end(), m_pendingSpace.begin(), m_pendingSpace.end());
-    // The directory being replaced is free once the new one rules.
-    const bool hadDirectory = m_directoryLocator.location >= kQ3RecordSize;
-    if (hadDirectory)
-        blocks.push_back(m_directoryLocator.freed());
-    catalogUnusedFileRefs(blocks);
-    blocks = CoalesceQ3FreeBlocks(std::move(blocks));
-
-    // The notebook's entry first, then every other element, then the free blocks.
-    QByteArray entries;
-    uint8_t record[kQ3RecordSize];
-    const auto append = [&](const Q3DBDirectoryEntry &entry) {
-        entry.pack(record);
-        entries.append(reinterpret_cast<const char *>(record), kQ3RecordSize);
-    };
     QString firstGuid = notebookGuid;
     if (firstGuid.isEmpty())
         for (auto it = m_directory.cbegin(); it != m_directory.cend(); ++it)
             if (it->type == kQ3TypeNotebook)
                 firstGuid = it.key();
-    const Q3ElementLocator *first = locatorForGuid(firstGuid);
+    std::vector<Q3ElementLocator> unusedBlocks;
+    catalogUnusedFileRefs(unusedBlocks);
     FileErrorCode code = 0;
-    if (!first) {
+    DirectoryPlan plan;
+    if (!locatorForGuid(firstGuid)) {
         code = m_orderError ? m_orderError : kFileErrorCantWrite;
     } else {
         try {
-            entries.reserve(qsizetype((m_directory.size() + blocks.size()) * kQ3RecordSize));
-            append(first->directoryEntry(firstGuid));
-            for (auto it = m_directory.cbegin(); it != m_directory.cend(); ++it) {
-                if (it.key() == firstGuid || it->pendingFree)
-                    continue;
-                Q3DBDirectoryEntry entry = it->directoryEntry(it.key());
-                if (it.key() == m_previewGuid)
-                    entry.type = kQ3TypePreview;
-                append(entry);
-            }
-            for (const Q3ElementLocator &block : blocks) {
-                Q3DBDirectoryEntry entry = block.directoryEntry(guidString());
-                entry.type = kQ3TypeFree;
-                append(entry);
-            }
+            plan = prepareDirectory(firstGuid, std::move(unusedBlocks));
         } catch (const std::bad_alloc &) {
+            // The image may be half updated: the next commit builds it anew.
+            forgetDirectorySlots();
             code = kFileErrorNoMemory;
         }
     }
 
     if (code == 0) {
-        m_newFileOffset = fileSize();
-        const uint64_t count = uint64_t(entries.size()) / kQ3RecordSize;
-        if (commitDirectory(*writer(), reinterpret_cast<const uint8_t *>(entries.constData()), count,
+        m_newFileOffset = plan.offset;
+        const uint64_t count = m_directoryImage.count();
+        if (commitDirectory(*writer(), plan.offset, m_directoryImage.entries(), count, plan.runs,
                             notebookGuid.isEmpty() ? firstGuid : notebookGuid) &&
             m_fileError == 0) {
+            m_directoryImage.markWritten(plan.slot);
+            if (plan.relocated) {
+                m_directoryImage.markAllChanged(1 - plan.slot);
+                m_slotStart = plan.slotStart;
+                m_slotCapacity = plan.slotCapacity;
+            }
+            m_currentSlot = plan.slot;
             // The new directory lists the freed blocks and the old directory
             // as free and is on the disk: no committed directory names them
             // any more, so they may be written from now on.
-            if (hadDirectory)
-                m_pendingSpace.push_back(m_directoryLocator.freed());
+            if (plan.oldRegion)
+                m_pendingSpace.push_back(*plan.oldRegion);
             m_freeSpace.insert(m_freeSpace.end(), m_pendingSpace.begin(), m_pendingSpace.end());
             m_freeSpace = CoalesceQ3FreeBlocks(std::move(m_freeSpace));
             m_pendingSpace.clear();
             m_directoryLocator = Q3ElementLocator();
-            m_directoryLocator.location = m_newFileOffset;
+            m_directoryLocator.location = plan.offset;
             m_directoryLocator.length = count * kQ3RecordSize;
             m_directoryLocator.type = kQ3TypeDirectory;
             m_directoryLocator.format = kQ3FormatDirectory;
-            m_logicalFileSize = std::max(m_logicalFileSize, m_newFileOffset + kQ3RecordSize + m_directoryLocator.length);
+            m_logicalFileSize = std::max(m_logicalFileSize, plan.offset + kQ3RecordSize + m_directoryLocator.length);
             m_needCommit = false;
             if (notebook) {
                 notebook->setNeedCoverPage(false);
@@ -194,6 +187,9 @@ bool Q3FileController::commit(bool force, BWError *error)
             // keep their last committed version and are written again later.
             code = m_orderError;
         } else {
+            // Which slot the prefix names is not known now: the next commit
+            // writes a whole directory at the end, past both.
+            m_currentSlot = -1;
             code = m_fileError ? m_fileError : kFileErrorCantWrite;
         }
     }
@@ -203,7 +199,128 @@ bool Q3FileController::commit(bool force, BWError *error)
     return false;
 }
 
-bool Q3FileController::commitDirectory(BWFileReaderWriter &file, const uint8_t *entries, uint64_t entryCount,
+// Where the directory goes. A commit writes into the slot that the prefix
+// does not name: no committed state refers to it, so it may be rewritten,
+// and it already holds the directory of two commits ago, so only the entries
+// changed since then are written. The prefix then names it, and its logical
+// size ends there (the other slot, when it lies behind, is past the logical
+// size, where readers look at nothing).
+//
+// A whole directory is written into fresh slots at the end of the file (and
+// the old slots become free) when no slot is known (after opening or a full
+// save, or after a failed commit), when the directory outgrew its slot, or
+// when an element went past the slots: every entry must lie before the
+// directory that names it. The slots keep room for an eighth more entries,
+// and a free block before them takes new elements, so that this is rare.
+Q3FileController::DirectoryPlan Q3FileController::prepareDirectory(const QString &firstGuid,
+                                                                  std::vector<Q3ElementLocator> unusedBlocks)
+{
+    DirectoryPlan plan;
+    const uint64_t slotsEnd = m_slotStart + 2 * m_slotCapacity;
+    bool relocate = m_currentSlot < 0 || fileSize() > slotsEnd;
+    if (!relocate) {
+        applyDirectoryChanges();
+        relocate = m_directoryImage.firstGuid() != firstGuid;
+    }
+    const auto freeBlocks = [&](std::vector<Q3ElementLocator> extra) {
+        std::vector<Q3ElementLocator> blocks = m_freeSpace;
+        blocks.insert(blocks.end(), m_pendingSpace.begin(), m_pendingSpace.end());
+        blocks.insert(blocks.end(), unusedBlocks.begin(), unusedBlocks.end());
+        blocks.insert(blocks.end(), extra.begin(), extra.end());
+        return CoalesceQ3FreeBlocks(std::move(blocks));
+    };
+    if (!relocate) {
+        m_directoryImage.setFreeBlocks(freeBlocks({}));
+        relocate = kQ3RecordSize + m_directoryImage.count() * kQ3RecordSize > m_slotCapacity;
+    }
+    if (!relocate) {
+        plan.slot = 1 - m_currentSlot;
+        plan.offset = m_slotStart + uint64_t(plan.slot) * m_slotCapacity;
+        plan.runs = m_directoryImage.changedRuns(plan.slot);
+        return plan;
+    }
+
+    // The old directory (both old slots, when there were slots) is free once
+    // the new one rules.
+    if (m_slotCapacity > 0) {
+        Q3ElementLocator region;
+        region.type = kQ3TypeFree;
+        region.location = m_slotStart;
+        region.length = 2 * m_slotCapacity;
+        plan.oldRegion = region;
+    } else if (m_directoryLocator.location >= kQ3RecordSize) {
+        plan.oldRegion = m_directoryLocator.freed();
+    }
+    rebuildDirectoryImage(firstGuid);
+    const uint64_t elements = m_directoryImage.count();
+    const uint64_t freeEntries = freeBlocks(plan.oldRegion ? std::vector{*plan.oldRegion} : std::vector<Q3ElementLocator>{})
+                                     .size() + 1;
+    plan.slotCapacity = RoundUp(kQ3RecordSize * (1 + elements + freeEntries + (elements + freeEntries) / 8 +
+                                                 kSpareDirectoryEntries),
+                                kSlotAlignment);
+    const uint64_t gap = std::max(kMinimumGapBeforeSlots, plan.slotCapacity / 2);
+    const uint64_t start = fileSize();
+    Q3ElementLocator gapBlock;
+    gapBlock.type = kQ3TypeFree;
+    gapBlock.location = start;
+    gapBlock.length = gap;
+    // Nothing committed names the gap or the slots: the gap is free at once,
+    // and nothing is appended inside the slots.
+    m_freeSpace.push_back(gapBlock);
+    m_freeSpace = CoalesceQ3FreeBlocks(std::move(m_freeSpace));
+    plan.slotStart = start + gap;
+    m_logicalFileSize = plan.slotStart + 2 * plan.slotCapacity;
+    m_directoryImage.setFreeBlocks(
+        freeBlocks(plan.oldRegion ? std::vector{*plan.oldRegion} : std::vector<Q3ElementLocator>{}));
+    plan.relocated = true;
+    plan.slot = 0;
+    plan.offset = plan.slotStart;
+    plan.runs = {Q3DirectoryImage::Run{0, m_directoryImage.count()}};
+    return plan;
+}
+
+Q3DBDirectoryEntry Q3FileController::entryForGuid(const QString &guid, const Q3ElementLocator &locator) const
+{
+    Q3DBDirectoryEntry entry = locator.directoryEntry(guid);
+    if (guid == m_previewGuid)
+        entry.type = kQ3TypePreview;
+    return entry;
+}
+
+void Q3FileController::applyDirectoryChanges()
+{
+    for (const QString &guid : std::as_const(m_changedGuids)) {
+        const Q3ElementLocator *locator = locatorForGuid(guid);
+        if (locator && !locator->pendingFree)
+            m_directoryImage.setElement(guid, entryForGuid(guid, *locator));
+        else
+            m_directoryImage.removeElement(guid);
+    }
+    m_changedGuids.clear();
+}
+
+// The notebook's entry first, then every other element; the free blocks follow.
+void Q3FileController::rebuildDirectoryImage(const QString &firstGuid)
+{
+    m_directoryImage.clear();
+    m_changedGuids.clear();
+    m_directoryImage.setElement(firstGuid, entryForGuid(firstGuid, *locatorForGuid(firstGuid)));
+    for (auto it = m_directory.cbegin(); it != m_directory.cend(); ++it)
+        if (it.key() != firstGuid && !it->pendingFree)
+            m_directoryImage.setElement(it.key(), entryForGuid(it.key(), it.value()));
+}
+
+void Q3FileController::forgetDirectorySlots()
+{
+    m_directoryImage.clear();
+    m_changedGuids.clear();
+    m_slotStart = 0;
+    m_slotCapacity = 0;
+    m_currentSlot = -1;
+}
+
+bool Q3FileController::commitDirectory(BWFileReaderWriter &file, uint64_t offset, const uint8_t *entries,
+                                       uint64_t entryCount, const std::vector<Q3DirectoryImage::Run> &runs,
                                        const QString &notebookGuid)
 {
     const auto fail = [&](const char *message) {
@@ -215,7 +332,6 @@ bool Q3FileController::commitDirectory(BWFileReaderWriter &file, const uint8_t *
         m_fileError = kFileErrorUnidentified;
         return false;
     }
-    const uint64_t offset = m_newFileOffset;
     const uint64_t length = entryCount * kQ3RecordSize;
     Q3DBElementPrefix prefix;
     prefix.type = kQ3TypeDirectory;
@@ -228,10 +344,12 @@ bool Q3FileController::commitDirectory(BWFileReaderWriter &file, const uint8_t *
     if (!file.writeData(record, kQ3RecordSize, offset))
         return fail("Directory prefix write failed");
     PassReplacementStep("directory prefix written");
-    if (length > 0 && !file.writeData(entries, length, offset + kQ3RecordSize))
-        return fail("Directory write failed");
+    for (const Q3DirectoryImage::Run &run : runs)
+        if (run.count > 0 && !file.writeData(entries + run.first * kQ3RecordSize, run.count * kQ3RecordSize,
+                                             offset + kQ3RecordSize + run.first * kQ3RecordSize))
+            return fail("Directory write failed");
     PassReplacementStep("directory written");
-    if (!file.sync())
+    if (!file.syncData())
         return fail("Directory commit sync failed");
     PassReplacementStep("directory synchronised");
 
@@ -257,7 +375,7 @@ bool Q3FileController::commitDirectory(BWFileReaderWriter &file, const uint8_t *
                 return fail("Master flag set failed");
         }
     }
-    if (!file.sync())
+    if (!file.syncData())
         return fail("Prefix commit sync failed");
     PassReplacementStep("file prefix synchronised");
     return true;

@@ -104,7 +104,7 @@ void Q3FileController::saveNoteData(const QByteArray &data, const QString &guid,
     // Reads answer the new data until the write completes.
     Q3ElementLocator *current = locatorForGuid(guid);
     if (!current)
-        current = &m_directory.insert(guid, order->locator()).value();
+        current = &enterLocator(guid, order->locator());
     current->cachedData = data;
 }
 
@@ -161,7 +161,7 @@ void Q3FileController::deleteElement(NBElement &element, const std::vector<std::
     saveDeferredElement();
     if (const Q3ElementLocator *locator = locatorForGuid(element.guid())) {
         addLocatorToPending(*locator);
-        m_directory.remove(element.guid());
+        removeLocator(element.guid());
     }
     // The directory changed: the next commit has something to write.
     m_needCommit = true;

@@ -254,8 +254,8 @@ bool Q3FileController::fullSave(QString &path, GuidMap *newTemplateMap, SaveInfo
             }
         }
     }
-    if (!commitDirectory(*m_fileWriter, static_cast<const uint8_t *>(m_newDirectory->firstEntry()), count,
-                         saveInfo.notebookGuid) ||
+    if (!commitDirectory(*m_fileWriter, m_newFileOffset, static_cast<const uint8_t *>(m_newDirectory->firstEntry()),
+                         count, {Q3DirectoryImage::Run{0, count}}, saveInfo.notebookGuid) ||
         !newFile->replaceTarget(&error)) {
         if (m_fileError == 0)
             m_fileError = kFileErrorCantWrite;
@@ -302,6 +302,7 @@ bool Q3FileController::reopenAfterFullSave(uint64_t entryCount)
     m_freeSpace.clear();
     m_pendingSpace.clear();
     m_failedOrders.clear();
+    forgetDirectorySlots();
     QStringList fileRefGuids;
     QString message;
     if (!storeDirectory(static_cast<const uint8_t *>(m_newDirectory->firstEntry()), entryCount, std::nullopt,

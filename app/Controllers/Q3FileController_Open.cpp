@@ -89,6 +89,7 @@ bool Q3FileController::readQ3DB(int32_t &type, const BWFileLocator *locator, QSt
     m_directoryLocator.format = kQ3FormatDirectory;
 
     m_logicalFileSize = prefix.logicalSize;
+    forgetDirectorySlots();
     if (!storeDirectory(entries->entries.get(), entries->count(), guid, fileRefGuids, message))
         return fail(message, kFileErrorDamaged);
 

@@ -101,7 +101,7 @@ void Q3FileController::workOrderFinished(const std::shared_ptr<Q3WorkOrder> &ord
         if (current && current->location == order->locator().location) {
             if (current->cachedData)
                 order->setData(*current->cachedData);
-            m_directory.remove(guid);
+            removeLocator(guid);
         }
         m_failedOrders.erase(std::remove_if(m_failedOrders.begin(), m_failedOrders.end(),
                                             [&](const auto &failed) { return failed->guid() == guid; }),
@@ -123,9 +123,9 @@ void Q3FileController::workOrderFinished(const std::shared_ptr<Q3WorkOrder> &ord
         written.cachedData.reset();
         if (current)
             written.embeddedInText = written.embeddedInText || current->embeddedInText;
-        m_directory.insert(guid, written);
+        enterLocator(guid, written);
     } else {
-        m_directory.remove(guid);
+        removeLocator(guid);
         addLocatorToPending(order->locator());
     }
     m_needCommit = true;
@@ -188,7 +188,7 @@ void Q3FileController::retryFailedOrders()
         if (old->filePath().isEmpty() && !locatorForGuid(order->guid())) {
             Q3ElementLocator entered = order->locator();
             entered.cachedData = order->data();
-            m_directory.insert(order->guid(), entered);
+            enterLocator(order->guid(), entered);
         }
     }
 }
@@ -200,28 +200,56 @@ void Q3FileController::addLocatorToPending(const Q3ElementLocator &locator)
 
 void Q3FileController::catalogUnusedFileRefs(std::vector<Q3ElementLocator> &blocks)
 {
-    for (Q3ElementLocator &locator : m_directory)
-        locator.pendingFree = false;
+    // Only the locators marked last time can hold the mark: clearing those
+    // keeps the walk to the file references themselves.
+    for (const QString &guid : std::as_const(m_pendingFreeGuids))
+        if (Q3ElementLocator *locator = locatorForGuid(guid)) {
+            locator->pendingFree = false;
+            m_changedGuids.insert(guid);
+        }
+    m_pendingFreeGuids.clear();
     Q3StoredNotebook *notebook = stored();
     if (!notebook)
         return;
-    const std::vector<std::shared_ptr<NBElement>> fileRefs = notebook->fileRefs();
-    for (const std::shared_ptr<NBElement> &element : fileRefs)
-        if (auto *fileRef = dynamic_cast<Q3StoredFileRef *>(element.get()))
+    // Each commit walks every file reference: one cast each.
+    const std::vector<std::shared_ptr<NBElement>> elements = notebook->fileRefs();
+    std::vector<std::pair<const NBElement *, Q3StoredFileRef *>> fileRefs;
+    for (const std::shared_ptr<NBElement> &element : elements)
+        if (auto *fileRef = dynamic_cast<Q3StoredFileRef *>(element.get())) {
             fileRef->setLinkOnly(true);
+            fileRefs.emplace_back(element.get(), fileRef);
+        }
     notebook->notebookElement().markUsedFileRefs();
-    for (const std::shared_ptr<NBElement> &element : fileRefs) {
-        auto *fileRef = dynamic_cast<Q3StoredFileRef *>(element.get());
-        Q3ElementLocator *locator = locatorForGuid(element->guid());
-        if (!fileRef || !locator)
+    for (const auto &[element, fileRef] : fileRefs) {
+        const bool embedded = fileRef->embeddedInText();
+        const bool unused = fileRef->possiblyDeleted() && fileRef->linkOnly() && !embedded;
+        if (!unused && !embedded)
             continue;
-        if (fileRef->possiblyDeleted() && fileRef->linkOnly() && !fileRef->embeddedInText()) {
+        Q3ElementLocator *locator = locatorForGuid(element->guid());
+        if (!locator)
+            continue;
+        if (unused) {
             locator->pendingFree = true;
+            m_pendingFreeGuids.insert(element->guid());
+            m_changedGuids.insert(element->guid());
             blocks.push_back(locator->freed());
-        } else if (fileRef->embeddedInText()) {
+        } else if (!locator->embeddedInText) {
             locator->embeddedInText = true;
+            m_changedGuids.insert(element->guid());
         }
     }
+}
+
+Q3ElementLocator &Q3FileController::enterLocator(const QString &guid, const Q3ElementLocator &locator)
+{
+    m_changedGuids.insert(guid);
+    return m_directory.insert(guid, locator).value();
+}
+
+void Q3FileController::removeLocator(const QString &guid)
+{
+    if (m_directory.remove(guid))
+        m_changedGuids.insert(guid);
 }
 
 uint64_t Q3FileController::freeSpaceSize() const

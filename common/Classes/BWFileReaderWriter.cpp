@@ -56,6 +56,11 @@ bool BWFileReaderWriter::sync()
     return changeFile([&] { return WriteCallOutcome(RetryInterrupted([&] { return fsync(fileNumber()); })); });
 }
 
+bool BWFileReaderWriter::syncData()
+{
+    return changeFile([&] { return WriteCallOutcome(RetryInterrupted([&] { return fdatasync(fileNumber()); })); });
+}
+
 bool BWFileReaderWriter::truncateToLength(uint64_t length)
 {
     return changeFile(

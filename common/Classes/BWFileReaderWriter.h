@@ -25,6 +25,9 @@ public:
     bool writeData(const void *bytes, uint64_t length, uint64_t offset);
     // Flushes the file to the disk (fsync).
     bool sync();
+    // Flushes the file's data and what reading it back needs, such as its
+    // size, but not its times (fdatasync): what a commit needs.
+    bool syncData();
     bool truncateToLength(uint64_t length);
 
 protected:

@@ -38,6 +38,7 @@
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -324,6 +325,15 @@ bool HoldsCommittedVersions(const State &found, const std::vector<State> &states
     return true;
 }
 
+// The bytes that the file system of the folder still takes.
+int64_t FreeBytes(const QString &folder)
+{
+    struct statvfs status = {};
+    if (statvfs(QFile::encodeName(folder).constData(), &status) != 0)
+        return 0;
+    return int64_t(status.f_bavail) * int64_t(status.f_frsize);
+}
+
 int g_stepTarget = 0;
 std::atomic<int> g_steps{0};
 
@@ -371,14 +381,17 @@ TEST(Q3CrashSafety, DISABLED_ServeChildren)
 
     if (role == QLatin1String("kill")) {
         // Every step of writing in turn: element writes, the directory, the
-        // synchronisations, the prefix, and the rename of a full save.
+        // synchronisations, the prefix, and the rename of a full save. Five
+        // rounds take the directory into fresh slots, into the other slot
+        // whole, into the first one patched, into the second one patched,
+        // and after a full save into fresh slots again.
         int stepKills = 0;
         for (int target = 1;; ++target) {
-            const int status = server.runChild(1000 + uint64_t(target), 3, 2, std::nullopt, [target] {
+            const int status = server.runChild(1000 + uint64_t(target), 5, 4, std::nullopt, [target] {
                 g_stepTarget = target;
                 SetReplacementStepHook(KillAtStep);
             });
-            const std::vector<State> states = States(*start, 1000 + uint64_t(target), 3);
+            const std::vector<State> states = States(*start, 1000 + uint64_t(target), 5);
             std::optional<State> found = server.check(problem);
             ASSERT_TRUE(found) << "step " << target << ": " << problem.toStdString();
             ASSERT_TRUE(EqualsACommittedState(*found, states, server.shared().committed))
@@ -435,8 +448,12 @@ TEST(Q3CrashSafety, DISABLED_ServeChildren)
         // Room that the check takes back, so that the file can be opened
         // again (and its write mutex made) once the child has filled the disk.
         const QString ballast = QDir(folder).filePath(QStringLiteral("ballast"));
+        // The file no longer grows by a directory per commit: the ballast
+        // leaves the child only a little room, so that its writes meet the
+        // full disk.
         if (!limited)
-            WriteTestFile(ballast, QByteArray(64 * 1024, 'b'));
+            WriteTestFile(ballast, QByteArray(qsizetype(std::max<int64_t>(FreeBytes(folder) - 32 * 1024, 64 * 1024)),
+                                              'b'));
         const int status = server.runChild(seed, rounds, 10, std::nullopt, [&] {
             if (!limited)
                 return;

@@ -75,12 +75,18 @@ TEST_F(Q3FileControllerWriteTest, CommittedElementsReadBackByteForByte)
     m_controller->saveNoteFile(photoPath, photo->guid(), false);
     ASSERT_TRUE(commit());
 
+    // The elements follow the packed file; then room for new elements, free;
+    // then the directory.
     const independent::Container file = read();
-    EXPECT_EQ(file.directoryOffset, sizeBefore + 6 * 64 + 500 + 10000 + 7 + 3 +
-                                        uint64_t(m_controller->copyData(section->guid())->size() +
-                                                 m_controller->copyData(page->guid())->size() +
-                                                 m_controller->copyData(note->guid())->size()) +
-                                        64 + uint64_t(file.elements.at(file.guid).data.size()));
+    const uint64_t elementsEnd = sizeBefore + 6 * 64 + 500 + 10000 + 7 + 3 +
+                                 uint64_t(m_controller->copyData(section->guid())->size() +
+                                          m_controller->copyData(page->guid())->size() +
+                                          m_controller->copyData(note->guid())->size()) +
+                                 64 + uint64_t(file.elements.at(file.guid).data.size());
+    bool roomFree = false;
+    for (const independent::Block &block : file.freeBlocks)
+        roomFree = roomFree || (block.start == elementsEnd && block.end == file.directoryOffset);
+    EXPECT_TRUE(roomFree);
     EXPECT_EQ(file.logicalSize, uint64_t(QFileInfo(m_path).size()));
     struct Expected {
         std::shared_ptr<NBElement> element;
@@ -180,11 +186,11 @@ TEST_F(Q3FileControllerWriteTest, FreedBlocksAreReusedOnlyOnceACommitListsThemFr
     makeNew();
     auto fileRef = m_notebook->addFileRef(2, QStringLiteral("pdf"), QByteArray());
     auto other = m_notebook->addFileRef(2, QStringLiteral("pdf"), QByteArray());
+    const uint64_t packedDirectory = read().directoryOffset;
     m_controller->saveNoteData(Bytes('a', 1000), fileRef->guid(), kQ3FormatPdf, QString(), 0);
     ASSERT_TRUE(commit());
     const independent::Container first = read();
     const uint64_t firstBlock = first.elements.at(Key(fileRef)).location;
-    const uint64_t firstDirectory = first.directoryOffset;
 
     // Rewritten, the old block is still named by the committed directory:
     // an element of the same size does not take it before the next commit.
@@ -194,12 +200,14 @@ TEST_F(Q3FileControllerWriteTest, FreedBlocksAreReusedOnlyOnceACommitListsThemFr
     const independent::Container second = read();
     EXPECT_GT(second.elements.at(Key(fileRef)).location, firstBlock);
     EXPECT_GT(second.elements.at(Key(other)).location, firstBlock);
-    // The old block is free in the directory, and so is the old directory.
+    // The old block is free in the directory; the packed file's directory
+    // was freed by the first commit (whose own directory stays as the slot
+    // of the one after next).
     bool oldBlockFree = false, oldDirectoryFree = false;
-    for (const independent::Block &block : second.freeBlocks) {
+    for (const independent::Block &block : second.freeBlocks)
         oldBlockFree = oldBlockFree || (block.start <= firstBlock && block.end >= firstBlock + 64 + 1000);
-        oldDirectoryFree = oldDirectoryFree || (block.start <= firstDirectory && block.end > firstDirectory);
-    }
+    for (const independent::Block &block : first.freeBlocks)
+        oldDirectoryFree = oldDirectoryFree || (block.start <= packedDirectory && block.end > packedDirectory);
     EXPECT_TRUE(oldBlockFree);
     EXPECT_TRUE(oldDirectoryFree);
 

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Controllers/Q3ElementLocator.h"
+#include "Core/Q3DB.h"
+
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// The directory as the next commit writes it: its 64-byte entries in file
+// order, kept encoded between commits, so that a commit encodes only the
+// entries that changed and writes only those into a directory slot that
+// holds an earlier version of the same directory.
+//
+// An entry keeps its index while it lives; a removed entry's index takes the
+// last entry, so the entries stay packed and a removal changes at most one
+// index. The first entry (the notebook's) is never moved by a removal.
+// Free blocks are entries like the others, keyed by their location.
+//
+// For each of the two slots the image remembers which indices changed since
+// that slot was last written.
+class Q3DirectoryImage
+{
+public:
+    static constexpr int kSlots = 2;
+
+    void clear();
+    uint64_t count() const { return m_keys.size(); }
+    const uint8_t *entries() const { return m_entries.data(); }
+    // The GUID of the first entry; empty when there is none.
+    QString firstGuid() const;
+
+    // Enters the element's entry, or changes it in place.
+    void setElement(const QString &guid, const Q3DBDirectoryEntry &entry);
+    void removeElement(const QString &guid);
+    // Makes the FREE entries exactly the given blocks (distinct locations).
+    // A block already listed keeps its index and its GUID.
+    void setFreeBlocks(const std::vector<Q3ElementLocator> &blocks);
+
+    // A run of entries by index: [first, first + count).
+    struct Run {
+        uint64_t first = 0;
+        uint64_t count = 0;
+    };
+    // The indices that changed since the slot was last written, as ascending runs.
+    std::vector<Run> changedRuns(int slot) const;
+    void markWritten(int slot);
+    // The slot holds nothing of this directory yet.
+    void markAllChanged(int slot);
+
+private:
+    struct Key {
+        QString guid;          // of an element; empty for a free block
+        uint64_t location = 0; // of a free block
+    };
+    void put(uint64_t index, const Q3DBDirectoryEntry &entry);
+    uint64_t append(const Key &key, const Q3DBDirectoryEntry &entry);
+    void removeAt(uint64_t index);
+    void markChanged(uint64_t index);
+
+    std::vector<uint8_t> m_entries;
+    std::vector<Key> m_keys;
+    QHash<QString, uint64_t> m_elements;
+    QHash<uint64_t, uint64_t> m_free;
+    // Per index, one bit per slot: changed since that slot was written.
+    std::vector<uint8_t> m_changedMarks;
+    std::vector<uint64_t> m_changed[kSlots];
+};

@@ -1,0 +1,382 @@
+// The directory kept encoded between commits and written into two slots in
+// turn: the image's bookkeeping of indices and changes, and commits that
+// patch a slot, move to fresh slots, survive a crash between the slot write
+// and the prefix switch, and go on after the file is opened again.
+
+#include "BWError.h"
+#include "Controllers/Q3DirectoryImage.h"
+#include "WriteFixture.h"
+#include "bwSafeFileReplace.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+#include <functional>
+
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+Q3DBDirectoryEntry DataEntry(const QString &guid, uint64_t location)
+{
+    Q3DBDirectoryEntry entry;
+    entry.type = kQ3TypeData;
+    entry.location = location;
+    entry.dataLength = 10;
+    entry.guid = guid.toLatin1();
+    return entry;
+}
+
+Q3DBDirectoryEntry EntryAt(const Q3DirectoryImage &image, uint64_t index)
+{
+    return Q3DBDirectoryEntry::unpack(image.entries() + index * kQ3RecordSize);
+}
+
+using Runs = std::vector<std::pair<uint64_t, uint64_t>>;
+
+Runs RunsOf(const Q3DirectoryImage &image, int slot)
+{
+    Runs runs;
+    for (const Q3DirectoryImage::Run &run : image.changedRuns(slot))
+        runs.emplace_back(run.first, run.count);
+    return runs;
+}
+
+Q3ElementLocator FreeBlock(uint64_t location, uint64_t length)
+{
+    Q3ElementLocator block;
+    block.type = kQ3TypeFree;
+    block.location = location;
+    block.length = length;
+    return block;
+}
+
+} // namespace
+
+TEST(Q3DirectoryImage, ARemovedEntryTakesTheLastAndOnlyChangedIndicesAreWritten)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Q3DirectoryImage &)> change;
+        std::vector<QString> order;  // GUIDs (FREE entries as "free@location") by index
+        Runs changed;                // since slot 0 was written
+    };
+    const auto keys = [](const Q3DirectoryImage &image) {
+        std::vector<QString> order;
+        for (uint64_t index = 0; index < image.count(); ++index) {
+            const Q3DBDirectoryEntry entry = EntryAt(image, index);
+            order.push_back(entry.type == kQ3TypeFree ? QStringLiteral("free@%1").arg(entry.location)
+                                                      : QString::fromLatin1(entry.guid));
+        }
+        return order;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](Q3DirectoryImage &) {}, {"N", "A", "B", "C"}, {}},
+        {"the same entry again", [](Q3DirectoryImage &image) { image.setElement("B", DataEntry("B", 400)); },
+         {"N", "A", "B", "C"}, {}},
+        {"one changed", [](Q3DirectoryImage &image) { image.setElement("B", DataEntry("B", 900)); },
+         {"N", "A", "B", "C"}, {{2, 1}}},
+        {"a middle one removed", [](Q3DirectoryImage &image) { image.removeElement("A"); }, {"N", "C", "B"},
+         {{1, 1}}},
+        {"the last removed", [](Q3DirectoryImage &image) { image.removeElement("C"); }, {"N", "A", "B"}, {}},
+        {"an unknown one removed", [](Q3DirectoryImage &image) { image.removeElement("X"); },
+         {"N", "A", "B", "C"}, {}},
+        {"added after a removal",
+         [](Q3DirectoryImage &image) {
+             image.removeElement("A");
+             image.setElement("D", DataEntry("D", 500));
+         },
+         {"N", "C", "B", "D"}, {{1, 1}, {3, 1}}},
+        {"free blocks added",
+         [](Q3DirectoryImage &image) { image.setFreeBlocks({FreeBlock(1000, 64), FreeBlock(2000, 64)}); },
+         {"N", "A", "B", "C", "free@1000", "free@2000"}, {{4, 2}}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        Q3DirectoryImage image;
+        uint64_t location = 100;
+        for (const char *guid : {"N", "A", "B", "C"})
+            image.setElement(guid, DataEntry(guid, location += 100));
+        EXPECT_EQ(RunsOf(image, 0), (Runs{{0, 4}}));
+        image.markWritten(0);
+        test.change(image);
+        EXPECT_EQ(keys(image), test.order);
+        EXPECT_EQ(RunsOf(image, 0), test.changed);
+        // The other slot was never written: it needs every entry.
+        EXPECT_EQ(RunsOf(image, 1), (Runs{{0, image.count()}}));
+        EXPECT_EQ(image.firstGuid(), QStringLiteral("N"));
+    }
+}
+
+TEST(Q3DirectoryImage, EachSlotGetsTheChangesMadeSinceItWasWritten)
+{
+    Q3DirectoryImage image;
+    for (const char *guid : {"N", "A", "B", "C", "D"})
+        image.setElement(guid, DataEntry(guid, 100));
+    image.markWritten(0);
+    image.markAllChanged(1);
+    image.setElement("B", DataEntry("B", 300));
+    image.markWritten(1);  // commit into slot 1: B
+    image.setElement("D", DataEntry("D", 400));
+    // Slot 0 lacks both commits' changes, slot 1 only the last one.
+    EXPECT_EQ(RunsOf(image, 0), (Runs{{2, 1}, {4, 1}}));
+    EXPECT_EQ(RunsOf(image, 1), (Runs{{4, 1}}));
+    image.markWritten(0);
+    image.removeElement("D");
+    // Nothing past the new end is written; the shorter length drops it.
+    EXPECT_EQ(RunsOf(image, 0), Runs{});
+    EXPECT_EQ(RunsOf(image, 1), Runs{});
+    image.setElement("E", DataEntry("E", 500));
+    EXPECT_EQ(RunsOf(image, 0), (Runs{{4, 1}}));
+    EXPECT_EQ(RunsOf(image, 1), (Runs{{4, 1}}));
+}
+
+TEST(Q3DirectoryImage, AFreeBlockKeepsItsIndexAndGuidWhenItsLengthChanges)
+{
+    Q3DirectoryImage image;
+    image.setElement("N", DataEntry("N", 100));
+    image.setFreeBlocks({FreeBlock(1000, 64), FreeBlock(2000, 500), FreeBlock(3000, 80)});
+    const QByteArray guid = EntryAt(image, 2).guid;
+    EXPECT_FALSE(guid.isEmpty());
+    image.markWritten(0);
+    // The block at 1000 merged with its neighbour, the one at 2000 grew.
+    image.setFreeBlocks({FreeBlock(2000, 900), FreeBlock(3000, 80)});
+    ASSERT_EQ(image.count(), 3u);
+    const Q3DBDirectoryEntry grown = EntryAt(image, 2);
+    EXPECT_EQ(grown.location, 2000u);
+    EXPECT_EQ(grown.dataLength, 900u);
+    EXPECT_EQ(grown.guid, guid);
+    EXPECT_EQ(EntryAt(image, 1).location, 3000u);
+    EXPECT_EQ(RunsOf(image, 0), (Runs{{1, 2}}));
+}
+
+namespace {
+
+class Q3DirectorySlotsTest : public WriteTestBase
+{
+protected:
+    // A new notebook with one note, which will use every data element.
+    void makeNotebook()
+    {
+        makeNew();
+        const auto section = m_notebook->add(kElementSection, QStringLiteral("S"));
+        const auto page = m_notebook->add(kElementPage, QStringLiteral("P"), section.get());
+        m_note = m_notebook->add(kElementNote, QStringLiteral("N"), page.get());
+    }
+    // New data elements, written; their GUIDs.
+    std::vector<QString> addData(int count, int size, char fill)
+    {
+        std::vector<QString> added;
+        for (int index = 0; index < count; ++index) {
+            const auto fileRef = m_notebook->addFileRef(2, QStringLiteral("pdf"), QByteArray());
+            m_note->fileRefs.push_back(fileRef);
+            m_fileRefs[fileRef->guid()] = fileRef;
+            added.push_back(fileRef->guid());
+            write(fileRef->guid(), QByteArray(size, fill));
+        }
+        return added;
+    }
+    void edit(const QString &guid, char fill) { write(guid, QByteArray(100, fill)); }
+    void write(const QString &guid, const QByteArray &data)
+    {
+        m_fileRefs[guid]->bytes = data;
+        m_controller->saveNoteData(data, guid, kQ3FormatPdf, QString(), 0);
+        m_expected[guid.toLatin1()] = data;
+    }
+    // Opened again, with the committed elements in the notebook.
+    void reopenNotebook()
+    {
+        m_note.reset();
+        m_fileRefs.clear();
+        reopen();
+        for (const auto &[guid, data] : m_expected)
+            m_fileRefs[QString::fromLatin1(guid)] =
+                m_notebook->addFileRef(2, QStringLiteral("pdf"), data, QString::fromLatin1(guid));
+    }
+    void closeAndRemove()
+    {
+        m_note.reset();
+        m_fileRefs.clear();
+        m_controller.reset();
+        m_maker.notebooks.clear();
+        m_expected.clear();
+        QFile::remove(m_path);
+    }
+    // Every element expected holds its data, read by the independent reader.
+    void expectContents(const independent::Container &file)
+    {
+        for (const auto &[guid, data] : m_expected) {
+            ASSERT_TRUE(file.elements.count(guid)) << guid.constData();
+            EXPECT_EQ(file.elements.at(guid).data, data) << guid.constData();
+        }
+    }
+
+    std::shared_ptr<StoredRecord> m_note;
+    std::map<QString, std::shared_ptr<StoredFileRef>> m_fileRefs;
+    std::map<QByteArray, QByteArray> m_expected;
+};
+
+struct ThrowAtStep {
+    static inline const char *target = nullptr;
+    static void hook(const char *step)
+    {
+        if (target && std::strcmp(step, target) == 0)
+            throw std::runtime_error(step);
+    }
+};
+
+} // namespace
+
+TEST_F(Q3DirectorySlotsTest, CommitsTakeTheTwoSlotsInTurnAndTheFileStopsGrowing)
+{
+    makeNotebook();
+    const auto elements = addData(20, 100, 'a');
+    ASSERT_TRUE(commit());
+    const uint64_t first = read().directoryOffset;
+    std::set<uint64_t> offsets;
+    uint64_t size = 0;
+    for (int round = 0; round < 40; ++round) {
+        edit(elements[size_t(round % 20)], char('b' + round % 20));
+        ASSERT_TRUE(commit());
+        const independent::Container file = read();
+        expectContents(file);
+        offsets.insert(file.directoryOffset);
+        if (round == 4)
+            size = uint64_t(QFileInfo(m_path).size());
+    }
+    // Two places only, the first commit's slot one of them; freed blocks are
+    // reused, so the file keeps its size.
+    EXPECT_EQ(offsets.size(), 2u);
+    EXPECT_TRUE(offsets.count(first));
+    EXPECT_EQ(uint64_t(QFileInfo(m_path).size()), size);
+}
+
+TEST_F(Q3DirectorySlotsTest, ADirectoryThatOutgrowsItsSlotOrAnElementPastTheSlotsMovesToFreshSlots)
+{
+    struct Case {
+        const char *name;
+        int count;  // elements added in one commit
+        int size;
+    };
+    for (const Case &test : {Case{"more entries than the slot holds", 300, 100},
+                             Case{"an element larger than the room before the slots", 1, 300000}}) {
+        SCOPED_TRACE(test.name);
+        makeNotebook();
+        const auto elements = addData(3, 100, 'a');
+        ASSERT_TRUE(commit());
+        edit(elements[0], 'b');
+        ASSERT_TRUE(commit());
+        // The directory is in the second slot now.
+        const independent::Container before = read();
+
+        addData(test.count, test.size, 'c');
+        ASSERT_TRUE(commit());
+        const independent::Container moved = read();
+        expectContents(moved);
+        EXPECT_GT(moved.directoryOffset, before.directoryOffset);
+        // The old directory's slots are free now.
+        bool oldSlotFree = false;
+        for (const independent::Block &block : moved.freeBlocks)
+            oldSlotFree = oldSlotFree || (block.start < before.directoryOffset && block.end >= before.logicalSize);
+        EXPECT_TRUE(oldSlotFree);
+
+        // And the commits go on in the fresh slots.
+        for (int round = 0; round < 3; ++round) {
+            edit(elements[size_t(round)], char('d' + round));
+            ASSERT_TRUE(commit());
+            expectContents(read());
+        }
+        closeAndRemove();
+    }
+}
+
+TEST_F(Q3DirectorySlotsTest, AFileWhoseDirectoryIsInEitherSlotOpensAndCommitsGoOn)
+{
+    for (const int commitsAfterMove : {1, 2}) {
+        SCOPED_TRACE(commitsAfterMove);
+        makeNotebook();
+        const auto elements = addData(5, 100, 'a');
+        ASSERT_TRUE(commit());
+        for (int round = 1; round < commitsAfterMove; ++round) {
+            edit(elements[0], 'b');
+            ASSERT_TRUE(commit());
+        }
+        reopenNotebook();
+        expectContents(read());
+        for (int round = 0; round < 4; ++round) {
+            edit(elements[size_t(round)], char('c' + round));
+            ASSERT_TRUE(commit());
+            expectContents(read());
+        }
+        reopenNotebook();
+        expectContents(read());
+        closeAndRemove();
+    }
+}
+
+// A crash after a slot is written and synchronised but before the prefix
+// names it, in a slot commit and in a move to fresh slots: the file holds the
+// last commit, and the next session commits over the half-written slot.
+TEST_F(Q3DirectorySlotsTest, ACrashBeforeThePrefixSwitchLeavesTheLastCommit)
+{
+    for (const bool moving : {false, true}) {
+        SCOPED_TRACE(moving ? "moving to fresh slots" : "into the other slot");
+        makeNotebook();
+        const auto elements = addData(4, 100, 'a');
+        ASSERT_TRUE(commit());
+        edit(elements[0], 'b');
+        ASSERT_TRUE(commit());
+        const std::map<QByteArray, QByteArray> committed = m_expected;
+        const independent::Container before = read();
+
+        if (moving)
+            addData(300, 100, 'x');
+        edit(elements[1], 'c');
+        ThrowAtStep::target = "directory synchronised";
+        SetReplacementStepHook(ThrowAtStep::hook);
+        EXPECT_THROW(m_controller->commit(true), std::runtime_error);
+        SetReplacementStepHook(nullptr);
+        ThrowAtStep::target = nullptr;
+
+        // What a crash leaves: the file as it is on the disk.
+        m_expected = committed;
+        const independent::Container after = read();
+        EXPECT_EQ(after.directoryOffset, before.directoryOffset);
+        expectContents(after);
+        EXPECT_EQ(after.elements.size(), before.elements.size());
+
+        reopenNotebook();
+        edit(elements[2], 'd');
+        ASSERT_TRUE(commit());
+        edit(elements[3], 'e');
+        ASSERT_TRUE(commit());
+        expectContents(read());
+        closeAndRemove();
+    }
+}
+
+TEST_F(Q3DirectorySlotsTest, AFullSaveAfterSlotCommitsIsPackedAndCommitsGoOn)
+{
+    makeNotebook();
+    const auto elements = addData(6, 100, 'a');
+    for (int round = 0; round < 3; ++round) {
+        edit(elements[size_t(round)], char('b' + round));
+        ASSERT_TRUE(commit());
+    }
+    QString inPlace;
+    ASSERT_TRUE(m_controller->saveNotebookTo(inPlace));
+    const independent::Container packed = read();
+    EXPECT_TRUE(packed.freeBlocks.empty());
+    uint64_t lowest = UINT64_MAX;
+    for (const auto &[guid, element] : packed.elements)
+        lowest = std::min(lowest, element.location);
+    EXPECT_EQ(lowest, 64u);
+    expectContents(packed);
+    for (int round = 0; round < 3; ++round) {
+        edit(elements[size_t(round + 3)], char('f' + round));
+        ASSERT_TRUE(commit());
+        expectContents(read());
+    }
+}
