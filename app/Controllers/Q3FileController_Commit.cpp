@@ -7,6 +7,7 @@
 #include "Controllers/Q3StoredNotebook.h"
 #include "Controllers/Q3WorkOrder.h"
 #include "Model/NBElement.h"
+#include "Model/NBNotebook.h"
 #include "bwFileSupportCore.h"
 #include "bwLog.h"
 #include "bwSafeFileReplace.h"
@@ -30,9 +31,6 @@
 // leaves one of the two.
 
 namespace {
-
-// The GUID of the help notebook, which never gets a preview.
-const QString kHelpNotebookGuid = QStringLiteral("47E5ABB8-1F10-43E9-84D7-B8F02058FEB5");
 
 // Each directory slot keeps room for an eighth more entries and this many.
 constexpr uint64_t kSpareDirectoryEntries = 64;
@@ -62,7 +60,7 @@ bool Q3FileController::shouldSavePreview(bool fullSave, bool &preserve)
     if (!notebook || notebook->suppressCoverPage() || !m_accessor)
         return false;
     NBElement &root = notebook->notebookElement();
-    if (root.guid() == kHelpNotebookGuid)
+    if (root.guid() == QLatin1String(kHelpNotebookGuid))  // the help notebook never gets a preview
         return false;
     if (!root.children().empty() && !root.children().front()->savePassword().isEmpty())
         return false;

@@ -70,8 +70,9 @@ TEST(Scrambler, KeepsLengthAndClass)
         ASSERT_EQ(scrambled.size(), text.size()) << text.toStdString();
         for (qsizetype i = 0; i < text.size(); ++i) {
             EXPECT_EQ(ClassOf(scrambled[i]), ClassOf(text[i])) << text.toStdString() << " at " << i;
-            if (ClassOf(text[i]) == CharClass::Other)
+            if (ClassOf(text[i]) == CharClass::Other) {
                 EXPECT_EQ(scrambled[i], text[i]) << text.toStdString() << " at " << i;
+            }
         }
     }
     // Scrambling is random: forty letters do not all come back as they were.
