@@ -82,8 +82,10 @@ bool StartsRightToLeft(const LumaretDoc *document, const DocRange &paragraph)
                                        std::min(paragraph.limitCp, paragraph.firstCp + kLookedAt));
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t character = text.at(i).unicode();
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size())
-            character = QChar::surrogateToUcs4(text.at(i), text.at(++i));
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size()) {
+            character = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
         const QChar::Direction direction = QChar::direction(character);
         if (IsRightToLeftClass(direction))
             return true;
@@ -176,6 +178,7 @@ LineRun *_CurrentLineSegmentCore(FormatLineState *state, LineCursor *cursor, uin
     segment.shadow = properties.shadow != 0;
     segment.ignoreLeading = properties.ignoreLeading != 0;
     segment.underline = static_cast<uint32_t>(properties.underline);
+    segment.rightToLeftParagraph = cursor->rightToLeft;
     // Runs kept for drawing and locating are shaped alone; measuring shares.
     if (!cursor->keepRuns)
         segment.sharing = &state->sharing;
@@ -417,6 +420,7 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
     state->height = state->spaceAbove = state->spaceBelow = state->baseline = 0;
     state->hangingX = state->rightBound = 0;
     state->atListEnd = state->keepTogether = state->overflow = state->hasBorder = 0;
+    state->rightToLeft = state->visualOrder = 0;
     state->pullBack = 0;
     state->stopCode = kStopNone;
     state->runCount = 0;
@@ -463,6 +467,7 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
     const ParaProperties &paragraph = *cursor->para;
     const bool firstLine = firstCp <= cursor->paragraphFirstVisibleCp;
     cursor->rightToLeft = state->breakKind == kBreakOrdinary && StartsRightToLeft(document, cursor->paragraph);
+    state->rightToLeft = cursor->rightToLeft;
     int32_t start = paragraph.leftIndent;
     if (firstLine) {
         start = std::max(0, paragraph.leftIndent + paragraph.firstIndent);
