@@ -139,7 +139,7 @@ TEST_F(LBDraftViewLinesTest, ASelectedParagraphMarkShowsAfterTheTextWhereverItSt
     } cases[] = {
         {"left", u"abc", 0, false},
         {"centred", u"abc", 1, false},
-        {"right", u"abc", 3, false},
+        {"right, the mark in the end indent", u"abc", 3, false},
         {"right to left", u"\u05D0\u05D1\u05D2", 0, true},
         {"right to left, centred", u"\u05D0\u05D1\u05D2", 1, true},
     };
@@ -147,7 +147,10 @@ TEST_F(LBDraftViewLinesTest, ASelectedParagraphMarkShowsAfterTheTextWhereverItSt
         SCOPED_TRACE(c.name);
         Show(c.text + u"\n");
         document->setActive(true);
-        EditParagraph(doc(), kBodyStart, [&c](ParaProperties &p) { p.horzAlign = c.alignment; });
+        EditParagraph(doc(), kBodyStart, [&c](ParaProperties &p) {
+            p.horzAlign = c.alignment;
+            p.rightIndent = Emu(24);
+        });
         document->trashDisplay(view.get());
         const int row = int(LineFrame(0).top()) + 1;
         const int32_t length = int32_t(c.text.size());
