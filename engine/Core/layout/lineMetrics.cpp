@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QGlyphRun>
 #include <QTextLayout>
 
 // The second half of laying out a line: its height and spacing, how far the
@@ -359,8 +360,8 @@ QString ContentRunText(const LineRun &run)
 // Places the content runs of a line with right-to-left text or direction from
 // left to right in the order the bidirectional algorithm shows them. Each run
 // moves as one piece: the line's whole text is laid out in the paragraph's
-// direction, and a run goes where that layout shows its first character (a
-// segment's own layout orders the text inside it).
+// direction, and a run goes where that layout shows the glyphs of its first
+// character (a segment's own layout orders the text inside it).
 void OrderRunsVisually(FormatLineState *state)
 {
     state->visualOrder = state->rightToLeft || LineHoldsRightToLeft(*state);
@@ -387,12 +388,16 @@ void OrderRunsVisually(FormatLineState *state)
         layout.endLayout();
         std::vector<std::pair<qreal, std::size_t>> places;
         for (std::size_t i = 0; i < content.size(); ++i) {
-            int leading = starts[i];
-            int trailing = starts[i];
-            const qreal start = line.cursorToX(&leading, QTextLine::Leading);
-            const qreal end = line.cursorToX(&trailing, QTextLine::Trailing);
-            content[i]->reversed = end < start;
-            places.emplace_back((start + end) / 2, i);
+            // The glyphs of the run's first character: where they stand and
+            // which way they run.
+            QRectF glyphs;
+            bool rightToLeft = false;
+            for (const QGlyphRun &glyphRun : line.glyphRuns(starts[i], 1)) {
+                glyphs |= glyphRun.boundingRect();
+                rightToLeft = glyphRun.isRightToLeft();
+            }
+            content[i]->reversed = rightToLeft;
+            places.emplace_back(glyphs.isNull() ? line.cursorToX(starts[i]) : glyphs.center().x(), i);
         }
         std::stable_sort(places.begin(), places.end());
         std::vector<LineRun *> visual;

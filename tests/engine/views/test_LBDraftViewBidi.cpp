@@ -260,6 +260,22 @@ const RunOrderCase kRunOrderCases[] = {
      {4, 9, 13}, "ACBD"},
 };
 
+// Letters of either direction and digits, apart; -1 for the rest.
+int DirectionClass(char16_t unit)
+{
+    switch (QChar::direction(unit)) {
+    case QChar::DirL:
+        return 0;
+    case QChar::DirR:
+    case QChar::DirAL:
+        return 1;
+    case QChar::DirEN:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
 // The runs' [first, limit) offsets.
 std::vector<std::pair<int32_t, int32_t>> RunRanges(const RunOrderCase &c)
 {
@@ -341,9 +357,14 @@ TEST_F(LBDraftViewRunOrderTest, CaretHighlightAndClicksAgreeAcrossRuns)
             QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, inside.toPoint());
             const int32_t clicked = Selection().first;
             EXPECT_TRUE(clicked == at || clicked == at + 1) << "clicked " << clicked;
-            // A click where the caret stands puts it there again.
-            QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, QPointF(caret, middle).toPoint());
-            EXPECT_NEAR(view->caretRect().left(), caret, 1.0);
+            // A click where the caret stands between two characters of one
+            // direction puts it there again (where the direction changes, one
+            // place stands for two positions).
+            if (at > 0 && DirectionClass(c.text[size_t(at - 1)]) >= 0
+                && DirectionClass(c.text[size_t(at - 1)]) == DirectionClass(c.text[size_t(at)])) {
+                QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, QPointF(caret, middle).toPoint());
+                EXPECT_NEAR(view->caretRect().left(), caret, 1.0);
+            }
         }
     }
 }
