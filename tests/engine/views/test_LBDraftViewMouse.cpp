@@ -121,13 +121,16 @@ TEST_F(LBDraftViewMouseTest, AClickOnAPictureSelectsItAndShowsItSelected)
     Show(u"ab\n");
     document->setActive(true);
     Select(1, 1);
-    ASSERT_TRUE(InsertPictureWithIndex(doc(), AddPicture(doc(), QSize(20, 20), Qt::gray), 0));
+    const uint32_t index = AddPicture(doc(), QSize(20, 20), Qt::gray);
+    ASSERT_TRUE(InsertPictureWithIndex(doc(), index, 0));
+    SetKinkData(doc(), 1, index, 0);  // at its own size
     document->trashDisplay(view.get());
     Select(0, 0);
-    const QRectF picture = view->textRect(kBodyStart + 1, kBodyStart + 2, false);
+    const QImage before = Picture();  // drawing lays the lines out
+    const QRectF picture = view->textRect(kBodyStart + 1, kBodyStart + 2, true);
     ASSERT_GT(picture.width(), 10.0);
     const QPoint centre = picture.center().toPoint();
-    const QRgb unselected = Picture().pixel(centre);
+    const QRgb unselected = before.pixel(centre);
 
     QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre);
     EXPECT_EQ(Selection(), std::make_pair(1, 2));
