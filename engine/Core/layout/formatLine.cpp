@@ -178,6 +178,7 @@ LineRun *_CurrentLineSegmentCore(FormatLineState *state, LineCursor *cursor, uin
     segment.shadow = properties.shadow != 0;
     segment.ignoreLeading = properties.ignoreLeading != 0;
     segment.underline = static_cast<uint32_t>(properties.underline);
+    segment.rightToLeftParagraph = cursor->rightToLeft;
     // Runs kept for drawing and locating are shaped alone; measuring shares.
     if (!cursor->keepRuns)
         segment.sharing = &state->sharing;
@@ -419,6 +420,7 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
     state->height = state->spaceAbove = state->spaceBelow = state->baseline = 0;
     state->hangingX = state->rightBound = 0;
     state->atListEnd = state->keepTogether = state->overflow = state->hasBorder = 0;
+    state->rightToLeft = state->visualOrder = 0;
     state->pullBack = 0;
     state->stopCode = kStopNone;
     state->runCount = 0;
@@ -465,6 +467,7 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
     const ParaProperties &paragraph = *cursor->para;
     const bool firstLine = firstCp <= cursor->paragraphFirstVisibleCp;
     cursor->rightToLeft = state->breakKind == kBreakOrdinary && StartsRightToLeft(document, cursor->paragraph);
+    state->rightToLeft = cursor->rightToLeft;
     int32_t start = paragraph.leftIndent;
     if (firstLine) {
         start = std::max(0, paragraph.leftIndent + paragraph.firstIndent);

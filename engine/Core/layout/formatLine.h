@@ -95,6 +95,7 @@ struct LineRun
     uint32_t subtype = 0;         // underline kind; mark subtype; check box state
     uint8_t strikeThrough = 0;    // underline runs
     uint8_t selected = 0;         // pictures
+    uint8_t reversed = 0;         // content runs other than text: right-to-left, their start at their right
     char16_t character = 0;       // marks
     uint32_t tabWord = 0;         // tabs: the stop word, 0 for a default tab
     float penX = 0;               // tabs: the pen before the move
@@ -150,6 +151,10 @@ struct FormatLineState
     uint8_t atListEnd = 0;
     uint8_t darkMode = 0;
     uint8_t exchangeColours = 0;
+    uint8_t rightToLeft = 0;  // the paragraph is laid out from the right
+    // The content runs stand where the bidirectional order shows them: their
+    // x, not their logical order, gives their place.
+    uint8_t visualOrder = 0;
     std::vector<LineRun> runs;
     float endMarkWidth = 0;
     uint32_t knotMarkCount = 0;

@@ -1,6 +1,7 @@
 #include "BWArrayCP.h"
 #include "bwLog.h"
 #include "borders/paragraphBorder.h"
+#include "bwFonts.h"
 #include "document/textFetch.h"
 #include "knots/knot.h"
 #include "layout/fonts.h"
@@ -8,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include <QGlyphRun>
+#include <QTextLayout>
 
 // The second half of laying out a line: its height and spacing, how far the
 // next line's first words reach back, alignment, the highlight runs, and the
@@ -187,12 +191,13 @@ void Align(FormatLineState *state, LineCursor *cursor, bool mayJustify)
 void AddHighlightRun(FormatLineState *state, const LineCursor &cursor, uint32_t kind, int32_t from,
                      int32_t to, float extra, float minimum)
 {
-    if (LineHoldsRightToLeft(*state)) {
-        // One run per visual stretch of the range; the end mark's part after the line's content.
+    if (state->visualOrder) {
+        // One run per visual stretch of the range; the end mark's part beyond
+        // the line's logical end.
         std::vector<std::pair<float, float>> spans = LineSpansOfCps(*state, from, to);
         if (extra > 0) {
             const float end = LineXFromCpCore(*state, state->limitCp, nullptr);
-            spans.emplace_back(end, end + extra);
+            spans.emplace_back(state->rightToLeft ? end - extra : end, state->rightToLeft ? end : end + extra);
         }
         if (spans.empty()) {
             const float x = LineXFromCpCore(*state, from, nullptr);
@@ -296,6 +301,8 @@ void PositionRuns(FormatLineState *state, const LineCursor &cursor, float leftEd
     }
     float running = 0;
     for (LineRun &run : runs) {
+        if (state->visualOrder && IsContentRun(run.kind))
+            continue;
         switch (run.kind) {
         case kRunBackground:
         case kRunUnderline: {
@@ -320,8 +327,9 @@ void PositionRuns(FormatLineState *state, const LineCursor &cursor, float leftEd
             break;
         case kRunMark:
             if (run.firstCp == state->limitCp - 1 && EndedAtLineEnd(state->stopCode)) {
-                // After the content, which alignment moved with the left edge.
-                run.x = cursor.contentEnd - leftEdgeBefore;
+                // After the content, which alignment moved with the left edge;
+                // before it, at the left, in a right-to-left paragraph.
+                run.x = state->rightToLeft ? -kEndMarkWidth : cursor.contentEnd - leftEdgeBefore;
                 run.width = kEndMarkWidth;
             } else {
                 run.x = LineXFromCpCore(*state, run.firstCp, &run.width);
@@ -330,6 +338,77 @@ void PositionRuns(FormatLineState *state, const LineCursor &cursor, float leftEd
         default:
             break;
         }
+    }
+}
+
+// The text a content run stands for in its line: a text segment's measured
+// units, a tab, else an object.
+QString ContentRunText(const LineRun &run)
+{
+    if (run.kind == kRunTab)
+        return QStringLiteral("\t");
+    if (run.kind == kRunSegment && run.segment && (run.segment->line || run.segment->shared)) {
+        const LineSegment &segment = *run.segment;
+        const QTextLayout &layout = segment.line ? *segment.line : *segment.shared;
+        const QString text = layout.text().mid(segment.sharedOffset, segment.fitCount);
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString(QChar::ObjectReplacementCharacter);
+}
+
+// Places the content runs of a line with right-to-left text or direction from
+// left to right in the order the bidirectional algorithm shows them. Each run
+// moves as one piece: the line's whole text is laid out in the paragraph's
+// direction, and a run goes where that layout shows the glyphs of its first
+// character (a segment's own layout orders the text inside it).
+void OrderRunsVisually(FormatLineState *state)
+{
+    state->visualOrder = state->rightToLeft || LineHoldsRightToLeft(*state);
+    if (!state->visualOrder)
+        return;
+    std::vector<LineRun *> content;
+    QString text;
+    std::vector<int32_t> starts;
+    for (LineRun &run : state->runs) {
+        if (!IsContentRun(run.kind))
+            continue;
+        content.push_back(&run);
+        starts.push_back(static_cast<int32_t>(text.size()));
+        text += ContentRunText(run);
+    }
+    if (content.size() > 1) {
+        QTextLayout layout(text, QFont(), TypesettingDevice());
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(state->rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        std::vector<std::pair<qreal, std::size_t>> places;
+        for (std::size_t i = 0; i < content.size(); ++i) {
+            // The glyphs of the run's first character: where they stand and
+            // which way they run.
+            QRectF glyphs;
+            bool rightToLeft = false;
+            for (const QGlyphRun &glyphRun : line.glyphRuns(starts[i], 1)) {
+                glyphs |= glyphRun.boundingRect();
+                rightToLeft = glyphRun.isRightToLeft();
+            }
+            content[i]->reversed = rightToLeft;
+            places.emplace_back(glyphs.isNull() ? line.cursorToX(starts[i]) : glyphs.center().x(), i);
+        }
+        std::stable_sort(places.begin(), places.end());
+        std::vector<LineRun *> visual;
+        for (const auto &place : places)
+            visual.push_back(content[place.second]);
+        content = std::move(visual);
+    }
+    float x = 0;
+    for (LineRun *run : content) {
+        run->x = x;
+        x += run->width;
     }
 }
 
@@ -460,6 +539,7 @@ void _FinishLine(FormatLineState *state, LineCursor *cursor, bool lastLine, bool
         state->contentRight = cursor->penX;
     if (cursor->keepRuns) {
         SortRuns(state);
+        OrderRunsVisually(state);
         AddHighlightRuns(state, *cursor);
         SortRuns(state);
         PositionRuns(state, *cursor, leftEdgeBefore);
@@ -490,6 +570,13 @@ int32_t SegmentIndexOfCp(const LineSegment &segment, int32_t cp, int32_t *after)
     return -1;
 }
 
+// The left of a content run: its place where the line is in visual order,
+// else the widths of the runs before it.
+float RunLeft(const FormatLineState &state, const LineRun &run, float running)
+{
+    return state.visualOrder ? run.x : running;
+}
+
 // Whether the next content run after runs[i] starts at cp.
 bool NextContentRunStartsAt(const FormatLineState &state, std::size_t i, int32_t cp)
 {
@@ -510,6 +597,7 @@ float LineXFromCpCore(const FormatLineState &state, int32_t cp, float *width)
         const LineRun &run = state.runs[i];
         if (!IsContentRun(run.kind))
             continue;
+        const float left = RunLeft(state, run, running);
         if (!anyRun && run.firstCp > cp) {
             if (width)
                 *width = 0;
@@ -520,7 +608,7 @@ float LineXFromCpCore(const FormatLineState &state, int32_t cp, float *width)
             if (run.firstCp == cp) {
                 if (width)
                     *width = run.width;
-                return running;
+                return left + (run.reversed ? run.width : 0.0f);
             }
             if (run.firstCp > cp)
                 break;
@@ -550,11 +638,12 @@ float LineXFromCpCore(const FormatLineState &state, int32_t cp, float *width)
                                    : PositionOfLineSegmentIndex(segment, after);
             *width = std::abs(next - x);
         }
-        return running + x;
+        return left + x;
     }
     if (width)
         *width = EndedAtLineEnd(state.stopCode) ? kEndMarkWidth : 0.0f;
-    return running;
+    // The logical end of a right-to-left line is its left end.
+    return state.visualOrder && state.rightToLeft ? 0.0f : running;
 }
 
 std::vector<std::pair<float, float>> LineSpansOfCps(const FormatLineState &state, int32_t first, int32_t limit)
@@ -565,14 +654,15 @@ std::vector<std::pair<float, float>> LineSpansOfCps(const FormatLineState &state
         if (!IsContentRun(run.kind))
             continue;
         if (run.firstCp >= 0 && run.firstCp < limit && run.limitCp > first) {
+            const float left = RunLeft(state, run, running);
             if (run.kind == kRunSegment && run.segment) {
                 const LineSegment &segment = *run.segment;
                 const int32_t from = std::max(SegmentIndexOfCp(segment, std::max(first, run.firstCp), nullptr), 0);
                 const int32_t to = SegmentIndexOfCp(segment, std::min(limit, run.limitCp), nullptr);
                 for (const auto &span : LineSegmentSpans(segment, from, to))
-                    spans.emplace_back(running + span.first, running + span.second);
+                    spans.emplace_back(left + span.first, left + span.second);
             } else {
-                spans.emplace_back(running, running + run.width);
+                spans.emplace_back(left, left + run.width);
             }
         }
         running += run.width;

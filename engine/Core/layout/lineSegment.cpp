@@ -39,6 +39,12 @@ bool IsWhite(QChar unit)
     return unit.isSpace();
 }
 
+// The base direction of a segment's text: its paragraph's.
+Qt::LayoutDirection BaseDirection(const LineSegment &segment)
+{
+    return segment.rightToLeftParagraph ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
 // The suggested break of the segment's text for the width, shaping only as
 // much of the text as the line could hold: a prefix of about twice what fits at
 // an average advance of half an em, grown while its break lies too near its end.
@@ -54,7 +60,8 @@ int32_t ShapedBreak(const LineSegment &segment, float available, std::unique_ptr
     for (;;) {
         const bool whole = prefix >= length;
         *layout = NewSegmentLayout(whole ? segment.text : segment.text.left(prefix), segment.firstFont,
-                                   whole ? segment.formats : FormatsIn(segment.formats, 0, prefix));
+                                   whole ? segment.formats : FormatsIn(segment.formats, 0, prefix),
+                                   BaseDirection(segment));
         const int32_t b = ExpandedSuggestedBreak(layout->get(), available);
         if (whole || (b < prefix - kBreakLookahead))
             return b;
@@ -281,7 +288,7 @@ bool EndLineSegment(float available, LineRun *run, int32_t lineFirstCp)
         replaced = true;
     }
     if (replaced)
-        layout = NewSegmentLayout(shown, segment.firstFont, FormatsIn(segment.formats, 0, b));
+        layout = NewSegmentLayout(shown, segment.firstFont, FormatsIn(segment.formats, 0, b), BaseDirection(segment));
     QTextLine line;
     if (layout) {
         // The shared line ends here also when the shown text is measured on its own.
@@ -295,7 +302,7 @@ bool EndLineSegment(float available, LineRun *run, int32_t lineFirstCp)
     }
     if (layout)
         segment.expansion = ExpansionOffsets(*layout, b);
-    segment.rightToLeft = HoldsRightToLeft(shown, b);
+    segment.rightToLeft = segment.rightToLeftParagraph || HoldsRightToLeft(shown, b);
     if (segment.rightToLeft) {
         // The logical end of right-to-left text lies inside the line: its
         // width is the line's advance.
@@ -332,7 +339,8 @@ void JustifyLineSegment(float width, LineRun *run)
     // A line that is not its layout's last is justified: a unit after it keeps it from being the last.
     QString text = measured.text().mid(offset, count);
     text.append(QLatin1Char('x'));
-    auto layout = NewSegmentLayout(text, segment.firstFont, FormatsIn(measured.formats(), offset, count));
+    auto layout = NewSegmentLayout(text, segment.firstFont, FormatsIn(measured.formats(), offset, count),
+                                   BaseDirection(segment));
     QTextOption option = layout->textOption();
     option.setAlignment(Qt::AlignJustify);
     layout->setTextOption(option);

@@ -61,6 +61,9 @@ struct LineSegment
     // The measured text holds right-to-left characters: its caret positions
     // and the spans of its characters follow the typesetter's visual order.
     bool rightToLeft = false;
+    // The segment stands in a right-to-left paragraph: its text is laid out
+    // in that base direction, whatever its own first strong character.
+    bool rightToLeftParagraph = false;
     uint32_t underline = 0;
 };
 

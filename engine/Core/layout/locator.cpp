@@ -120,7 +120,10 @@ int32_t LocateCpInLine(float x, PointLocator *locator, const FormatLineState &st
         return locator->cp;
     }
     const int32_t last = LastCpOfLine(state);
-    if (x >= state.contentRight) {
+    // Right of a right-to-left line is its start, left of it its end.
+    const bool beforeStart = state.rightToLeft ? x >= state.contentRight : x < state.leftEdge;
+    const bool pastEnd = state.rightToLeft ? x < state.leftEdge : x >= state.contentRight;
+    if (pastEnd) {
         locator->cp = last;
         if (state.stopCode == kStopParagraphEnd) {
             DocRange paragraph{locator->doc, state.firstCp, state.firstCp};
@@ -131,7 +134,7 @@ int32_t LocateCpInLine(float x, PointLocator *locator, const FormatLineState &st
         }
         return locator->cp;
     }
-    if (x < state.leftEdge) {
+    if (beforeStart) {
         locator->cp = state.firstCp;
         return locator->cp;
     }
@@ -139,9 +142,11 @@ int32_t LocateCpInLine(float x, PointLocator *locator, const FormatLineState &st
     bool onCheckbox = false;
     int32_t cp = kNoCp;
     for (const LineRun &run : state.runs) {
-        if (x >= run.x + run.width)
+        // Runs in visual order are not sorted by x.
+        if (x >= run.x + run.width || (state.visualOrder && x < run.x))
             continue;
-        const bool rightHalf = !locator->characterHit && x > run.x + run.width / 2.0f;
+        // The half after the run's start: its left half where it runs right to left.
+        const bool secondHalf = !locator->characterHit && (x > run.x + run.width / 2.0f) != (run.reversed != 0);
         if (run.kind == kRunCheckbox) {
             cp = run.firstCp >= 0 ? run.firstCp : _VisibleCpCore(locator->doc, locator->pane,
                                                                   state.firstCp, true, false);
@@ -158,7 +163,7 @@ int32_t LocateCpInLine(float x, PointLocator *locator, const FormatLineState &st
             cp = SegmentCp(run, x - run.x, locator->characterHit);
         } else if (run.kind == kRunPicture || run.kind == kRunTag
                    || (run.kind == kRunTab && run.firstCp >= 0)) {
-            cp = rightHalf ? run.limitCp : run.firstCp;
+            cp = secondHalf ? run.limitCp : run.firstCp;
         } else {
             continue;
         }

@@ -253,7 +253,8 @@ bool IsLastLineOfStretch(const LineSegment &segment)
 } // namespace
 
 std::unique_ptr<QTextLayout> NewSegmentLayout(const QString &text, const QFont &font,
-                                              const QList<QTextLayout::FormatRange> &formats)
+                                              const QList<QTextLayout::FormatRange> &formats,
+                                              Qt::LayoutDirection direction)
 {
     auto layout = std::make_unique<QTextLayout>(text, font, TypesettingDevice());
     layout->setFormats(formats);
@@ -261,6 +262,7 @@ std::unique_ptr<QTextLayout> NewSegmentLayout(const QString &text, const QFont &
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // Left also for right-to-left text: the line formatter places the segment.
     option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setTextDirection(direction);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
     return layout;

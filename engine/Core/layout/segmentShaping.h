@@ -59,9 +59,11 @@ struct SharedShaping
     WordStretch words;       // where the text is plain enough to be measured by words
 };
 
-// A wrapping, left-aligned layout of text in the font, with the format ranges.
+// A wrapping, left-aligned layout of text in the font, with the format ranges,
+// in the base direction given (by default that of its first strong character).
 std::unique_ptr<QTextLayout> NewSegmentLayout(const QString &text, const QFont &font,
-                                              const QList<QTextLayout::FormatRange> &formats);
+                                              const QList<QTextLayout::FormatRange> &formats,
+                                              Qt::LayoutDirection direction = Qt::LayoutDirectionAuto);
 
 // The format ranges over count units from first, moved to start at 0.
 QList<QTextLayout::FormatRange> FormatsIn(const QList<QTextLayout::FormatRange> &formats,

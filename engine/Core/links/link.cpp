@@ -1,5 +1,6 @@
 #include "links/link.h"
 
+#include "BWArrayCP.h"
 #include "host/LumaretHost.h"
 #include "properties/atoms.h"
 #include "bwLinkAddress.h"
@@ -12,6 +13,7 @@
 #include "knots/knotEdit.h"
 #include "knots/knotVisibility.h"
 #include "properties/moleculeRange.h"
+#include "properties/propertyFetch.h"
 #include "edit/registeredRange.h"
 #include "edit/replaceRange.h"
 #include "edit/replaceRangeCore.h"
@@ -19,6 +21,8 @@
 #include "panes/selectionShow.h"
 #include "styles/style.h"
 #include "edit/undoRecord.h"
+
+#include <vector>
 
 namespace {
 
@@ -106,6 +110,35 @@ bool SetLinkStrings(DocRange *range, const QString &url, const QString &display)
     range->firstCp = link.firstCp;
     range->limitCp = link.firstCp + 3 + int32_t(address.size() + shown.size());
     return ForceRangeToStyleId(range, kLinkStyleId);
+}
+
+void GiveLinksTheLinkStyle(LumaretDoc *document)
+{
+    std::vector<int32_t> unstyled;
+    const BWArrayCP &knots = *document->knots;
+    for (uint64_t i = 0; i < knots.count(); ++i) {
+        KinkEntry kink;
+        knots.getEntry(&kink, i);
+        if (kink.knotType != kKnotLink || kink.kinkRole != kKinkStart)
+            continue;
+        const int32_t cp = knots.cpAtIndex(i);
+        PropertyRecord record;
+        FetchCharProps(document, cp, nullptr, &record);
+        if (!HasLinkStyle(document, record.props.charProps))
+            unstyled.push_back(cp);
+    }
+    if (unstyled.empty())
+        return;
+    DeferDisplay();
+    for (const int32_t cp : unstyled) {
+        KnotInfo link;
+        DocRange range{document, cp, cp};
+        if (FetchKnot(document, cp, &link, kKnotLink)) {
+            range.limitCp = link.limitCp;
+            ForceRangeToStyleId(&range, kLinkStyleId);
+        }
+    }
+    UndeferDisplay(0);
 }
 
 bool InsertLink(LumaretDoc *document, const QString &url, const std::optional<QString> &display,

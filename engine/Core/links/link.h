@@ -21,6 +21,10 @@ bool InsertLink(LumaretDoc *document, const QString &url, const std::optional<QS
 // and gives the link the "link" style; the range then covers the link.
 bool SetLinkStrings(DocRange *range, const QString &url, const QString &display);
 
+// Gives every link whose text lacks the "link" style that style, so that no
+// link reads as plain text; one the style cannot be applied to stays as it is.
+void GiveLinksTheLinkStyle(LumaretDoc *document);
+
 // Removes a link, keeping its URL as plain text that link detection leaves alone.
 void DeactivateLink(const KnotInfo &link);
 

@@ -9,6 +9,7 @@
 #include "bwBase64.h"
 #include "bwKolorString.h"
 #include "links/bookmark.h"
+#include "links/link.h"
 #include "bwLog.h"
 #include "bwMemory.h"
 #include "document/document.h"
@@ -689,6 +690,7 @@ bool FinishRead(ReadState &state, bool repairKnots, QString *error)
         return false;
     }
     IdentifyBookmarks(state.document);
+    GiveLinksTheLinkStyle(state.document);
     return true;
 }
 

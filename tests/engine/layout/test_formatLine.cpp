@@ -418,3 +418,29 @@ TEST_F(FormatLineTest, TextAfterATabPastTheRightLimitGoesToTheNextLine)
     EXPECT_GT(state.limitCp, kBodyStart + 1);
     EXPECT_LE(state.limitCp, kBodyStart + 2) << "nothing after the tab fits";
 }
+
+TEST_F(FormatLineTest, AParagraphWhoseFirstStrongCharacterIsRightToLeftStartsAtTheRight)
+{
+    const struct
+    {
+        const char *name;
+        std::u16string text;
+        bool rightToLeft;
+    } cases[] = {
+        {"Latin", u"ab \u05D0\u05D1\n", false},
+        {"Hebrew", u"\u05D0\u05D1 ab\n", true},
+        {"digits, then Arabic", u"12 \u0645\u0631\n", true},
+        {"Adlam, outside the basic plane", u"\U0001E900\U0001E901 ab\n", true},
+        {"Gothic, outside the basic plane and left to right", u"\U00010330\U00010331 \u05D0\n", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LumaretDocPtr document = LayoutDocument(c.text);
+        const FormatLineState state = FormatFirstLine(document.get(), 300);
+        EXPECT_EQ(state.rightToLeft != 0, c.rightToLeft);
+        if (c.rightToLeft)
+            EXPECT_NEAR(state.contentRight, 300.0f, 0.5f) << "flush with the right edge";
+        else
+            EXPECT_EQ(state.leftEdge, 0.0f);
+    }
+}

@@ -92,8 +92,13 @@ TEST_F(LinkTest, InsertedLinksStoreTheCleanedAddressAndShowTheirText)
             EXPECT_EQ(Selection(doc).limitCp, link.limitCp);
             const uint32_t linkStyle = StyleIndexForStyleId(doc, kLinkStyleId, false);
             ASSERT_NE(linkStyle, kNoIndex);
-            for (int32_t cp = link.firstCp; cp < link.limitCp; ++cp)
-                EXPECT_EQ(CharPropsAt(doc, cp).styleIndex, linkStyle) << cp;
+            for (int32_t cp = link.firstCp; cp < link.limitCp; ++cp) {
+                // In the link colour, underlined: a link never reads as plain text.
+                const CharProperties shown = CharPropsAt(doc, cp);
+                EXPECT_EQ(shown.styleIndex, linkStyle) << cp;
+                EXPECT_EQ(shown.textKolor, (Kolor{39, 43, 217, 100})) << cp;
+                EXPECT_EQ(shown.underline, 1) << cp;
+            }
             EXPECT_NE(CharPropsAt(doc, kBodyStart).styleIndex, linkStyle);
             EXPECT_NE(CharPropsAt(doc, link.limitCp).styleIndex, linkStyle);
             EXPECT_TRUE(DocumentIsConsistent(doc));

@@ -11,6 +11,7 @@
 #include "properties/fontNames.h"
 #include "knots/knot.h"
 #include "properties/property.h"
+#include "properties/propertyFetch.h"
 #include "lumx/lumxReader.h"
 #include "lumx/lumxWriter.h"
 #include "knots/pictureObjects.h"
@@ -405,4 +406,44 @@ TEST_F(LumxReaderTest, PackageTextPartIsCheckedAgainstTheStructure)
             EXPECT_NE(error, kDamaged);
         }
     }
+}
+
+TEST_F(LumxReaderTest, LinksReadWithoutTheLinkStyleGetIt)
+{
+    // A link whose text carries no style, and one already in the link style
+    // whose colour the writer chose.
+    LumaretDocPtr source = DocumentFromMarkup(u"see [link]http://a.org|one[/link] and [link]http://b.org|two[/link]\n");
+    LumaretDoc *written = source.get();
+    KnotInfo styled;
+    ASSERT_TRUE(FetchKnot(written, kBodyStart + 27, &styled, kKnotLink));
+    DocRange range{written, styled.firstCp, styled.limitCp};
+    ASSERT_TRUE(ForceRangeToStyleId(&range, kLinkStyleId));
+    PropertyRecord red;
+    FetchCharProps(written, styled.firstCp, nullptr, &red);
+    red.props.charProps.textKolor = Kolor{200, 0, 0, 100};
+    SetCharRun(written, styled.firstCp, red);
+    QString error;
+    const QString xml = ExtractV2Xml(written, nullptr, &error).value_or(QString());
+    ASSERT_TRUE(read(xml, &error)) << error.toStdString();
+
+    const struct
+    {
+        int32_t offset;
+        Kolor colour;
+    } links[] = {{4, Kolor{39, 43, 217, 100}}, {styled.firstCp - kBodyStart, Kolor{200, 0, 0, 100}}};
+    for (const auto &expected : links) {
+        SCOPED_TRACE(expected.offset);
+        KnotInfo link;
+        ASSERT_TRUE(FetchKnot(document.get(), kBodyStart + expected.offset, &link, kKnotLink));
+        for (int32_t cp = link.kinkCps[1] + 1; cp < link.kinkCps[2]; ++cp) {
+            PropertyRecord record;
+            FetchCharProps(document.get(), cp, nullptr, &record);
+            EXPECT_TRUE(HasLinkStyle(document.get(), record.props.charProps)) << cp;
+            EXPECT_EQ(record.props.charProps.textKolor, expected.colour) << cp;
+            EXPECT_EQ(record.props.charProps.underline, 1) << cp;
+        }
+    }
+    PropertyRecord before;
+    FetchCharProps(document.get(), kBodyStart, nullptr, &before);
+    EXPECT_FALSE(HasLinkStyle(document.get(), before.props.charProps)) << "the text around stays plain";
 }

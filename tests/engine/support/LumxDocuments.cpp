@@ -6,6 +6,7 @@
 #include "properties/PropertyTable.h"
 #include "TestDocuments.h"
 #include "links/bookmark.h"
+#include "links/link.h"
 #include "properties/fontNames.h"
 #include "knots/knot.h"
 #include "lumx/lumxKeys.h"
@@ -459,6 +460,8 @@ LumaretDocPtr GeneratedDocument(uint32_t seed)
     if (pictures > 0 && random.chance(30))
         result->docProps.pictureIndex = random.below(pictures);
     result->docProps.margins.left = int32_t(random.below(10)) * 91440;
+    // Links carry the link style, as every link the engine reads or makes does.
+    GiveLinksTheLinkStyle(result);
     return built;
 }
 

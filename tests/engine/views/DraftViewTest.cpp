@@ -10,9 +10,13 @@
 #include "layout/draftLayout.h"
 #include "layout/locator.h"
 #include "panes/display.h"
+#include "panes/paneRecords.h"
 #include "panes/select.h"
 
+#include "BWArrayCP.h"
+
 #include <QApplication>
+#include <QPalette>
 #include <QTest>
 
 void RecordingViewService::plain()
@@ -112,4 +116,27 @@ void DraftViewTest::ExpectLikeReference(const QString &name) const
 {
     ::ExpectLikeReference(Picture(), QStringLiteral(QUILO_FIXTURES_DIR "/ui/") + name,
                           QStringLiteral(QUILO_TEST_OUTPUT_DIR "/") + name);
+}
+
+DraftViewTest::Spans DraftViewTest::HighlightedRow(int y) const
+{
+    const QImage image = Picture();
+    const QRgb highlight = view->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    Spans spans;
+    for (int x = 0; x < image.width(); ++x) {
+        if (image.pixel(x, y) != highlight)
+            continue;
+        if (!spans.empty() && spans.back().second == x)
+            spans.back().second = x + 1;
+        else
+            spans.emplace_back(x, x + 1);
+    }
+    return spans;
+}
+
+QRectF DraftViewTest::LineFrame(int32_t offset) const
+{
+    const BWArrayCP *lines = pane()->displayLines;
+    const DisplayLine line = lines->valueAt<DisplayLine>(lines->indexOfCp(kBodyStart + offset));
+    return view->toPixels(QRectF(line.frame[0], line.frame[1], line.frame[2], line.frame[3]));
 }

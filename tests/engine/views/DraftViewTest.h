@@ -10,6 +10,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 // A view service that counts the commands it is asked to run.
 class RecordingViewService : public LBViewService
@@ -69,6 +71,11 @@ protected:
     // Compares the view's picture with the reference of the name in
     // tests/fixtures/ui/ (the picture is kept in the build's test output).
     void ExpectLikeReference(const QString &name) const;
+    using Spans = std::vector<std::pair<double, double>>;
+    // The stretches of a pixel row of the picture in the highlight colour, in view pixels.
+    Spans HighlightedRow(int y) const;
+    // The frame (view pixels) of the laid-out line that holds the body offset.
+    QRectF LineFrame(int32_t offset) const;
 
     // Answers from the view that shows the pane; no scroll container.
     DraftViewHost viewHost;

@@ -14,7 +14,9 @@
 #include <QTest>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 // Right-to-left and left-to-right text mixed on a line, and paragraphs that
@@ -28,33 +30,6 @@ protected:
     {
         Show(body);
         document->setActive(true);
-    }
-
-    using Spans = std::vector<std::pair<double, double>>;
-
-    // The stretches of a pixel row in the highlight colour, in view pixels.
-    Spans HighlightedRow(int y) const
-    {
-        const QImage image = Picture();
-        const QRgb highlight = view->palette().color(QPalette::Active, QPalette::Highlight).rgb();
-        Spans spans;
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) != highlight)
-                continue;
-            if (!spans.empty() && spans.back().second == x)
-                spans.back().second = x + 1;
-            else
-                spans.emplace_back(x, x + 1);
-        }
-        return spans;
-    }
-
-    // The frame (view pixels) of the laid-out line that holds the body offset.
-    QRectF LineFrame(int32_t offset) const
-    {
-        const BWArrayCP *lines = pane()->displayLines;
-        const DisplayLine line = lines->valueAt<DisplayLine>(lines->indexOfCp(kBodyStart + offset));
-        return view->toPixels(QRectF(line.frame[0], line.frame[1], line.frame[2], line.frame[3]));
     }
 
     // Spans in points from a left edge in pixels, in pixels.
@@ -252,4 +227,152 @@ TEST_F(LBDraftViewBidiTest, RightToLeftParagraphsMatchTheReferencePicture)
     document->trashDisplay(view.get());
     Select(length + 2, length + 2);
     ExpectLikeReference(QStringLiteral("draft-view-rtl-paragraphs.png"));
+}
+
+namespace {
+
+// A line whose runs are shaped apart: each run after the first is raised or
+// lowered by a different amount, so that it is a segment of its own. The
+// runs are named A, B, ... in logical order; visualOrder names them as they
+// must show from left to right.
+struct RunOrderCase
+{
+    const char *name;
+    std::u16string text;
+    std::vector<int32_t> runStarts;  // the offset of each run after A
+    const char *visualOrder;
+};
+
+const RunOrderCase kRunOrderCases[] = {
+    {"Hebrew words, the middle one raised", u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D8\u05D5\u05D1",
+     {5, 9}, "CBA"},
+    {"a Latin word raised between Hebrew words", u"\u05E9\u05DC\u05D5\u05DD abc \u05E2\u05D5\u05DC\u05DD", {5, 8},
+     "CBA"},
+    {"two Latin runs in a row keep their order", u"\u05E9\u05DC\u05D5\u05DD abc def \u05E2\u05D5\u05DC\u05DD",
+     {5, 9, 12}, "DBCA"},
+    {"a number in two runs reads left to right", u"\u05E9\u05DC\u05D5\u05DD 1234 \u05E2\u05D5\u05DC\u05DD",
+     {5, 7, 9}, "DBCA"},
+    {"numbers apart follow the paragraph", u"\u05E9\u05DC\u05D5\u05DD 12 34 \u05E2\u05D5\u05DC\u05DD",
+     {5, 8, 10}, "DCBA"},
+    {"Arabic around a raised Latin word", u"\u0645\u0631\u062D\u0628\u0627 abc \u0628\u0627\u0644\u0639\u0627\u0644\u0645",
+     {6, 9}, "CBA"},
+    {"Hebrew runs inside a left-to-right line", u"abc \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD def",
+     {4, 9, 13}, "ACBD"},
+};
+
+// Letters of either direction and digits, apart; -1 for the rest.
+int DirectionClass(char16_t unit)
+{
+    switch (QChar::direction(unit)) {
+    case QChar::DirL:
+        return 0;
+    case QChar::DirR:
+    case QChar::DirAL:
+        return 1;
+    case QChar::DirEN:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+// The runs' [first, limit) offsets.
+std::vector<std::pair<int32_t, int32_t>> RunRanges(const RunOrderCase &c)
+{
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    int32_t first = 0;
+    for (const int32_t start : c.runStarts) {
+        ranges.emplace_back(first, start);
+        first = start;
+    }
+    ranges.emplace_back(first, int32_t(c.text.size()));
+    return ranges;
+}
+
+} // namespace
+
+class LBDraftViewRunOrderTest : public LBDraftViewBidiTest
+{
+protected:
+    // Shows the case's text with each run after the first shifted apart.
+    void ShowRuns(const RunOrderCase &c)
+    {
+        ShowActive(c.text + u"\n");
+        for (size_t i = 0; i < c.runStarts.size(); ++i) {
+            const int32_t shift = (i % 2 == 0 ? -1 : 1) * Emu(1.0 + double(i));
+            EditCharacters(doc(), kBodyStart + c.runStarts[i], [shift](CharProperties &p) { p.subscript = shift; });
+        }
+        document->trashDisplay(view.get());
+    }
+
+    // The highlight of a range on the line's top pixel row.
+    Spans HighlightOf(int32_t first, int32_t limit)
+    {
+        Select(first, limit);
+        return HighlightedRow(int(LineFrame(0).top()) + 1);
+    }
+};
+
+TEST_F(LBDraftViewRunOrderTest, RunsShowInTheirBidirectionalOrder)
+{
+    for (const RunOrderCase &c : kRunOrderCases) {
+        SCOPED_TRACE(c.name);
+        ShowRuns(c);
+        const auto ranges = RunRanges(c);
+        std::vector<std::pair<double, char>> lefts;
+        Spans all;
+        for (size_t i = 0; i < ranges.size(); ++i) {
+            const Spans spans = HighlightOf(ranges[i].first, ranges[i].second);
+            ASSERT_EQ(spans.size(), 1u) << "run " << char('A' + i) << " shows in one piece";
+            lefts.emplace_back(spans[0].first, char('A' + i));
+            all.push_back(spans[0]);
+        }
+        std::sort(lefts.begin(), lefts.end());
+        std::string order;
+        for (const auto &left : lefts)
+            order += left.second;
+        EXPECT_EQ(order, c.visualOrder);
+        std::sort(all.begin(), all.end());
+        for (size_t i = 1; i < all.size(); ++i)
+            EXPECT_GE(all[i].first, all[i - 1].second - 1.0) << "runs do not overlap";
+    }
+}
+
+TEST_F(LBDraftViewRunOrderTest, CaretHighlightAndClicksAgreeAcrossRuns)
+{
+    for (const RunOrderCase &c : kRunOrderCases) {
+        SCOPED_TRACE(c.name);
+        ShowRuns(c);
+        const double middle = LineFrame(0).center().y();
+        for (int32_t at = 0; at < int32_t(c.text.size()); ++at) {
+            SCOPED_TRACE(at);
+            const Spans character = HighlightOf(at, at + 1);
+            ASSERT_EQ(character.size(), 1u);
+            // The caret before a character stands at one edge of its highlight.
+            Select(at, at);
+            const double caret = view->caretRect().left();
+            EXPECT_LE(std::min(std::abs(caret - character[0].first), std::abs(caret - character[0].second)), 1.0);
+            // A click on the character puts the caret on one side of it.
+            const QPointF inside((character[0].first + character[0].second) / 2, middle);
+            QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, inside.toPoint());
+            const int32_t clicked = Selection().first;
+            EXPECT_TRUE(clicked == at || clicked == at + 1) << "clicked " << clicked;
+            // A click where the caret stands between two characters of one
+            // direction puts it there again (where the direction changes, one
+            // place stands for two positions).
+            if (at > 0 && DirectionClass(c.text[size_t(at - 1)]) >= 0
+                && DirectionClass(c.text[size_t(at - 1)]) == DirectionClass(c.text[size_t(at)])) {
+                QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, QPointF(caret, middle).toPoint());
+                EXPECT_NEAR(view->caretRect().left(), caret, 1.0);
+            }
+        }
+    }
+}
+
+TEST_F(LBDraftViewRunOrderTest, RunsMatchTheReferencePicture)
+{
+    ShowRuns(kRunOrderCases[3]);
+    const auto ranges = RunRanges(kRunOrderCases[3]);
+    Select(ranges[1].first, ranges[2].second);
+    ExpectLikeReference(QStringLiteral("draft-view-rtl-runs.png"));
 }

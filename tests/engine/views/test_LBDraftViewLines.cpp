@@ -2,6 +2,8 @@
 
 #include "BWArrayCP.h"
 #include "LBDocument.h"
+#include "LayoutDocuments.h"
+#include "layout/formatLine.h"
 #include "panes/paneRecords.h"
 #include "panes/selectionShow.h"
 
@@ -122,4 +124,44 @@ TEST_F(LBDraftViewLinesTest, CtrlEndDrawsTheCaretOnlyAtTheEnd)
     // Where it is drawn is where the view says it is, not where it was.
     EXPECT_NEAR(selection.caretPosition * view->pointScale(), view->caretRect().left() - view->pointScale(), 0.5);
     EXPECT_NE(selection.caretPosition, before);
+}
+
+TEST_F(LBDraftViewLinesTest, ASelectedParagraphMarkShowsAfterTheTextWhereverItStands)
+{
+    // The mark's highlight follows the text's logical end: its right in a
+    // left-to-right paragraph, its left in a right-to-left one.
+    const struct
+    {
+        const char *name;
+        std::u16string text;
+        int32_t alignment;
+        bool markAtLeft;
+    } cases[] = {
+        {"left", u"abc", 0, false},
+        {"centred", u"abc", 1, false},
+        {"right, the mark in the end indent", u"abc", 3, false},
+        {"right to left", u"\u05D0\u05D1\u05D2", 0, true},
+        {"right to left, centred", u"\u05D0\u05D1\u05D2", 1, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(c.text + u"\n");
+        document->setActive(true);
+        EditParagraph(doc(), kBodyStart, [&c](ParaProperties &p) {
+            p.horzAlign = c.alignment;
+            p.rightIndent = Emu(24);
+        });
+        document->trashDisplay(view.get());
+        const int row = int(LineFrame(0).top()) + 1;
+        const int32_t length = int32_t(c.text.size());
+        Select(0, length);
+        const Spans text = HighlightedRow(row);
+        ASSERT_EQ(text.size(), 1u);
+        Select(0, length + 1);
+        const Spans withMark = HighlightedRow(row);
+        ASSERT_EQ(withMark.size(), 1u);
+        const double mark = kEndMarkWidth * view->pointScale();
+        EXPECT_NEAR(withMark[0].first, c.markAtLeft ? text[0].first - mark : text[0].first, 1.0);
+        EXPECT_NEAR(withMark[0].second, c.markAtLeft ? text[0].second : text[0].second + mark, 1.0);
+    }
 }

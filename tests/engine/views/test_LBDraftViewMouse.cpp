@@ -3,6 +3,8 @@
 #include "LBDocument.h"
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
+#include "knots/picture.h"
+#include "LayoutDocuments.h"
 
 #include <QInputMethodEvent>
 #include <QTest>
@@ -112,4 +114,31 @@ TEST_F(LBDraftViewMouseTest, ClickCommitsAnOpenComposition)
     EXPECT_FALSE(view->hasMarkedText());
     EXPECT_EQ(Body(), u"akab cd\n");
     EXPECT_EQ(UndoSteps(), 1u) << "the composed text is one typing step";
+}
+
+TEST_F(LBDraftViewMouseTest, AClickOnAPictureSelectsItAndShowsItSelected)
+{
+    Show(u"ab\n");
+    document->setActive(true);
+    Select(1, 1);
+    const uint32_t index = AddPicture(doc(), QSize(20, 20), Qt::gray);
+    ASSERT_TRUE(InsertPictureWithIndex(doc(), index, 0));
+    SetKinkData(doc(), 1, index, 0);  // at its own size
+    document->trashDisplay(view.get());
+    Select(0, 0);
+    const QImage before = Picture();  // drawing lays the lines out
+    const QRectF picture = view->textRect(kBodyStart + 1, kBodyStart + 2, true);
+    ASSERT_GT(picture.width(), 10.0);
+    const QPoint centre = picture.center().toPoint();
+    const QRgb unselected = before.pixel(centre);
+
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_EQ(Selection(), std::make_pair(1, 2));
+    EXPECT_NE(Picture().pixel(centre), unselected) << "the selected picture is tinted";
+
+    // A click beside the picture puts the caret there, on the picture's line.
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(int(picture.right()) + 2, centre.y()));
+    EXPECT_EQ(Selection(), std::make_pair(2, 2));
+    EXPECT_NEAR(view->caretRect().left(), picture.right(), 1.0);
+    EXPECT_EQ(Picture().pixel(centre), unselected);
 }
