@@ -6,6 +6,7 @@
 #include "panes/paneRecords.h"
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -69,3 +70,9 @@ void DraftChangeSize(LumaretDoc *document, int32_t first, int32_t limit, int16_t
 
 // The same, then the re-layout at the end of the edit.
 void DraftSetSize(LumaretDoc *document, int32_t first, int32_t limit, int16_t quarto);
+
+// One edit drawn from random, each a finished edit with its re-layout: text
+// typed, a stretch deleted (once the body is long enough), two paragraphs
+// joined, a paragraph split, a character size changed. False when an edit
+// that should succeed fails.
+bool RandomDraftEdit(LumaretDoc *document, std::mt19937 &random);
