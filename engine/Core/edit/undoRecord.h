@@ -75,6 +75,7 @@ enum UndoAction : int32_t {
 // Engine undo descriptors: the host names the Undo menu item after them (its
 // table has no name for those without one here).
 enum UndoDescriptor : int32_t {
+    kUndoNameNone = 0,              // no name: the record does not count as open
     // Text edits.
     kUndoNameTyping = 1,            // "Typing"
     kUndoNamePaste = 3,             // "Paste"

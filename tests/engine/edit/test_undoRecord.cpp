@@ -274,7 +274,7 @@ TEST_F(UndoRecordTest, UnbalancedRecordsAssert)
     SetUndoForRange(range, kUndoReplaceRange, kUndoNameDelete);
     SetUndoForRange(range, kUndoReplaceRange, kUndoNameDelete);
     CommitUndoForRange(&range);
-    SetUndoForRange(range, kUndoReplaceRange, 0);
+    SetUndoForRange(range, kUndoReplaceRange, kUndoNameNone);
     CommitUndoForRange(&range);
     EXPECT_EQ(capture.assertions(), (QStringList{"Missing CommitUndo", "CommitUndo without SetUndo"}));
     EXPECT_FALSE(IsUndoPending());
