@@ -35,11 +35,10 @@ void FlagLines(LumaretDoc *document, int32_t start, int32_t limit)
         uint64_t low = _SafeIndexOfCp(lines, start, false);
         if (low >= count)
             continue;
-        if (low > 0) {
-            // An edit within the characters that could move back onto the line before.
-            if (start < lines->cpAtIndex(low) + lines->valueAt<DisplayLine>(low - 1).pullBack)
-                --low;
-        }
+        // An edit within the characters that could move back onto a line
+        // before; a short line can lie wholly inside those of the line above it.
+        while (low > 0 && start < lines->cpAtIndex(low) + lines->valueAt<DisplayLine>(low - 1).pullBack)
+            --low;
         for (uint64_t j = low; j < high; ++j) {
             DisplayLine line = lines->valueAt<DisplayLine>(j);
             line.invalid = 1;
