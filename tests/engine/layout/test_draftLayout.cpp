@@ -111,18 +111,10 @@ TEST_F(DraftLayoutTest, FullHeightPaneOfALongLicenceTextRepaintsOnlyTheTypedLine
 // line table put block edges among the lines every edit moves.
 TEST_F(DraftLayoutTest, IncrementalLayoutEqualsAFullLayoutAfterRandomEdits)
 {
-    struct Sizes
-    {
-        uint32_t chunk;  // 0: the default
-        uint32_t lineBlock;
-    };
-    const Sizes sizes[] = {{0, kDefaultLineTableBlockSlots}, {3, kDefaultLineTableBlockSlots}, {0, 2}, {3, 5}};
+    const DraftSizes sizes[] = {{0, kDefaultLineTableBlockSlots}, {3, kDefaultLineTableBlockSlots}, {0, 2}, {3, 5}};
     for (const auto [chunk, lineBlock] : sizes) {
         SCOPED_TRACE(::testing::Message() << "chunk " << chunk << " line block " << lineBlock);
-        std::optional<ChunkSize> tiny;
-        if (chunk)
-            tiny.emplace(chunk);
-        const LineTableBlockSlots blocks(lineBlock);
+        const ScopedDraftSizes scoped({chunk, lineBlock});
         LumaretDoc *doc = Show(LicenceParagraphs(40), true);
         DocumentTotalHeight(doc, nullptr);
         std::mt19937 random(chunk + lineBlock + 7);

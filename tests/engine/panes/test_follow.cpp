@@ -4,7 +4,6 @@
 #include "layout/draftLayout.h"
 #include "panes/display.h"
 
-#include <optional>
 #include <random>
 #include <vector>
 
@@ -40,18 +39,10 @@ protected:
 // every edit moves.
 TEST_F(TwoPaneTest, BothPanesMatchAFullLayoutAfterRandomEdits)
 {
-    struct Sizes
-    {
-        uint32_t chunk;  // 0: the default
-        uint32_t lineBlock;
-    };
-    const Sizes sizes[] = {{0, kDefaultLineTableBlockSlots}, {3, 5}};
+    const DraftSizes sizes[] = {{0, kDefaultLineTableBlockSlots}, {3, 5}};
     for (const auto [chunk, lineBlock] : sizes) {
         SCOPED_TRACE(::testing::Message() << "chunk " << chunk << " line block " << lineBlock);
-        std::optional<ChunkSize> tiny;
-        if (chunk)
-            tiny.emplace(chunk);
-        const LineTableBlockSlots blocks(lineBlock);
+        const ScopedDraftSizes scoped({chunk, lineBlock});
         LumaretDoc *doc = ShowTwice(LicenceParagraphs(30));
         ASSERT_NE(doc, nullptr);
         ASSERT_NE(DisplayTable(panes()[0]).size(), DisplayTable(panes()[1]).size())

@@ -6,6 +6,7 @@
 #include "panes/paneRecords.h"
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,6 +41,29 @@ public:
 
 private:
     uint32_t m_saved;
+};
+
+// The units of new text chunks (0: the default) and the slots of new
+// line-table blocks.
+struct DraftSizes
+{
+    uint32_t chunk;
+    uint32_t lineBlock;
+};
+
+// Makes new text chunks and line tables of the sizes for the life of the object.
+class ScopedDraftSizes
+{
+public:
+    explicit ScopedDraftSizes(DraftSizes sizes) : m_blocks(sizes.lineBlock)
+    {
+        if (sizes.chunk)
+            m_chunk.emplace(sizes.chunk);
+    }
+
+private:
+    std::optional<ChunkSize> m_chunk;
+    LineTableBlockSlots m_blocks;
 };
 
 // A document shown in a window through a recording host: its current pane has
