@@ -12,6 +12,9 @@
 
 #include <cstdint>
 #include <functional>
+
+enum UndoAction : int32_t;
+enum UndoDescriptor : int32_t;
 #include <memory>
 #include <optional>
 #include <vector>
@@ -461,7 +464,8 @@ private:
     struct PictureKink;
     bool selectedPictureKink(PictureKink *picture);
     void changePictureKink(const PictureKink &picture, const KinkEntry &changed, int32_t atomId);
-    bool beginFormatStep(int32_t atomId, int32_t domain, const DocRange &range, int32_t action, int32_t descriptor);
+    bool beginFormatStep(int32_t atomId, int32_t domain, const DocRange &range, UndoAction action,
+                         UndoDescriptor descriptor);
     void endFormatStep(bool newStep, const DocRange *changed, int32_t descriptor);
     void redrawKink(int32_t cp);
     void applyPictureBorder(const Molecule *molecule, int32_t atomId);

@@ -20,10 +20,6 @@
 
 namespace {
 
-constexpr int32_t kUndoPictureBorder = 10;
-constexpr int32_t kUndoPictureFormat = 11;
-constexpr int32_t kUndoNamePictureFormat = 52;
-
 const KeyForm kBorderKeys[] = {
     {"type", ValueForm::Integer},    {"line", ValueForm::Integer},         {"b_width", ValueForm::Measure},
     {"offset", ValueForm::Measure},  {"thick", ValueForm::Measure},        {"b_color", ValueForm::Colour},
@@ -89,8 +85,8 @@ void LBDocument::redrawKink(int32_t cp)
 
 // A change of a knot's or kink's format: a new undo step opens its record
 // over the range, after the will-change notice.
-bool LBDocument::beginFormatStep(int32_t atomId, int32_t domain, const DocRange &range, int32_t action,
-                                 int32_t descriptor)
+bool LBDocument::beginFormatStep(int32_t atomId, int32_t domain, const DocRange &range, UndoAction action,
+                                 UndoDescriptor descriptor)
 {
     const bool newStep = setUndoIDForProperty(atomId, domain);
     documentWillChange();

@@ -29,8 +29,6 @@ namespace {
 
 constexpr uint32_t kFirstIndentAtom = 17;
 constexpr uint32_t kLeftIndentAtom = 18;
-constexpr int32_t kNormalCharDescriptor = 47;
-constexpr int32_t kNormalParaDescriptor = 48;
 
 const KeyForm kCharacterKeys[] = {
     {"c_style", ValueForm::Integer}, {"rel_size", ValueForm::Integer}, {"plain", ValueForm::Plain},
@@ -142,7 +140,7 @@ void LBDocument::applyCharacterFormat(const QString &key, const QVariant &value)
     const MoleculePtr molecule = MoleculeForValue(kPropChar, uint32_t(atomId), form->form, value);
     if (!molecule)
         return;
-    applyMolecule(molecule.get(), atomId, kDomainCharacter, kPropChar, kNormalCharDescriptor);
+    applyMolecule(molecule.get(), atomId, kDomainCharacter, kPropChar, kUndoNameCharFormat);
     notifyStyleForDomain(kDomainCharacter);
 }
 
@@ -153,7 +151,7 @@ void LBDocument::applyNormalFont(const QFont &font)
     const DocRange body{m_lumaretDoc, KnotLimitCp(m_lumaretDoc, 0), m_lumaretDoc->userLength};
     documentWillChange();
     TurnOffSel(m_lumaretDoc);
-    SetUndoForRange(body, kUndoFormat, kNormalCharDescriptor);
+    SetUndoForRange(body, kUndoFormat, kUndoNameCharFormat);
     setNormalFont(font, true);
     CommitUndoForRange(&body);
     InvalText(DocRange{m_lumaretDoc, 0, m_lumaretDoc->documentLength}, true);
@@ -172,13 +170,12 @@ void LBDocument::applyParagraphFormat(const QString &key, const QVariant &value)
     const MoleculePtr molecule = MoleculeForValue(kPropPara, uint32_t(atomId), form->form, value);
     if (!molecule)
         return;
-    applyMolecule(molecule.get(), atomId, kDomainParagraph, kPropPara, kNormalParaDescriptor);
+    applyMolecule(molecule.get(), atomId, kDomainParagraph, kPropPara, kUndoNameParaFormat);
     notifyStyleForDomain(kDomainParagraph);
 }
 
 void LBDocument::changeAutoSizeWidth(int32_t *width)
 {
-    constexpr int32_t kTableUndoDescriptor = 85;
     if (m_blockChanges || isLocked())
         return;
     Pane *pane = CurrentPane(m_lumaretDoc);
@@ -198,7 +195,7 @@ void LBDocument::changeAutoSizeWidth(int32_t *width)
         first = GetSelectedColumns(&selected, &table, &row, &limit);
     }
     const DocRange tableRange{m_lumaretDoc, table.firstCp, table.limitCp};
-    SetUndoForRange(tableRange, kUndoReplaceRange, kTableUndoDescriptor);
+    SetUndoForRange(tableRange, kUndoReplaceRange, kUndoNameTableFormat);
     TurnOffSel(m_lumaretDoc);
     std::vector<int32_t> widths(properties.columnWidths, properties.columnWidths + properties.columnCount);
     *width = AutoSizeColumnWidths(&widths, first, limit, *width);

@@ -8,6 +8,7 @@
 #include "draw/lineObjects.h"
 #include "draw/marks.h"
 #include "draw/selectionColours.h"
+#include "host/engineState.h"
 #include "layout/fonts.h"
 #include "properties/propertyFetch.h"
 

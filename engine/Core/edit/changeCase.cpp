@@ -1,5 +1,6 @@
 #include "edit/changeCase.h"
 
+#include "edit/editChange.h"
 #include "host/engineState.h"
 #include "host/LumaretHost.h"
 #include "bwCharacters.h"
@@ -117,7 +118,7 @@ void _ChangeCase(const DocRange &range, int32_t mode, bool undo)
     if (undo) {
         if (LumaretHost *host = CurrentLumaretHost())
             host->NoteNewScrollPosition(document, CurrentPane(document));
-        InvalText(range, false);
+        FollowEdit(RelayChange(range, false));
         if (mode == kCaseLowerNoUndo) {
             // The step is withdrawn, but the text did change: the owner is
             // still told, so that the change is kept.

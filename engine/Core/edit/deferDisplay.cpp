@@ -2,8 +2,7 @@
 
 #include "bwLog.h"
 #include "host/engineState.h"
-#include "layout/draftLayout.h"
-#include "panes/display.h"
+#include "edit/editChange.h"
 #include "edit/registeredRange.h"
 
 #include <algorithm>
@@ -29,7 +28,7 @@ bool UndeferDisplay(uint32_t redrawReason)
         UnregisterRange(&g_deferredRange);
         g_deferredRange.lumaretDoc = nullptr;
         if (redrawReason != 0) {
-            InvalAfterEdit(document);
+            FollowEdit(LayOutChange(document));
             return true;
         }
     }
@@ -43,7 +42,7 @@ void AccumulateDefer(const DocRange &range)
         return;
     BW_ASSERT(!g_deferredRange.lumaretDoc || g_deferredRange.lumaretDoc == document,
               "Deferred change to more than one doc", return);
-    InvalText(range, false);
+    FollowEdit(RelayChange(range, false));
     if (g_deferredRange.lumaretDoc) {
         g_deferredRange.firstCp = std::min(g_deferredRange.firstCp, range.firstCp);
         g_deferredRange.limitCp = std::max(g_deferredRange.limitCp, range.limitCp);

@@ -128,7 +128,7 @@ bool DeleteText(LumaretDoc *document, bool forward, bool byWord, int32_t descrip
 
     const int32_t oldUserLength = document->userLength;
     if (descriptor)
-        SetUndoForRange(range, kUndoReplaceRange, descriptor);
+        SetUndoForRange(range, kUndoReplaceRange, UndoDescriptor(descriptor));
     TurnOffSel(document);
     RegisteredRange registered(&range, 0);
     bool deleted;

@@ -217,7 +217,7 @@ bool InsertNewText(DocRange *range, const char16_t *text, int32_t length,
     const bool wasDeferred = IsDisplayDeferred();
     if (length <= 0) {
         if (recording)
-            SetUndoForRange(*range, kUndoReplaceRange, descriptor);
+            SetUndoForRange(*range, kUndoReplaceRange, UndoDescriptor(descriptor));
         const bool deleted = DeleteTextInRange(range);
         if (recording)
             CommitUndoForRange(deleted ? range : nullptr);
@@ -234,7 +234,7 @@ bool InsertNewText(DocRange *range, const char16_t *text, int32_t length,
 
     if (recording)
         SetUndoForRange(*range, descriptor == kUndoNameTyping ? kUndoTyping : kUndoReplaceRange,
-                        descriptor);
+                        UndoDescriptor(descriptor));
     if (withWindow) {
         TurnOffSel(document);
         DeferDisplay();

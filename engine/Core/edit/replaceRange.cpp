@@ -6,11 +6,10 @@
 #include "bwMemory.h"
 #include "links/bookmark.h"
 #include "edit/deferDisplay.h"
-#include "panes/display.h"
+#include "edit/editChange.h"
 #include "edit/editRange.h"
 #include "host/engineState.h"
 #include "knots/knot.h"
-#include "layout/lineCache.h"
 #include "links/proofState.h"
 #include "lists/list.h"
 #include "properties/PropertyTable.h"
@@ -128,17 +127,9 @@ void ShiftFrom(BWArrayCP *table, int32_t cp, int32_t delta)
     table->adjustCpsAfter(atEdit ? cp : cp - 1, delta, kBWNotFound);
 }
 
-// Shifts the entries that follow an edit of [first, limit): those at limit or
-// later move, those at first stay where the table's option says.
-void ShiftAfterEdit(BWArrayCP *table, int32_t first, int32_t delta)
-{
-    if (table)
-        table->adjustCpsAfter(first, delta, kBWNotFound);
-}
-
 // Bookmarks whose start kink lay in the edited text are forgotten: their map
 // entries stay, so that variables that refer to them show them as gone.
-void DeleteBookmarksInRange(LumaretDoc *document, const DocRange &edit)
+void DeleteBookmarksInRange(LumaretDoc *document, const DocRange &edit, EditChange *change)
 {
     const BWArrayCP *bookmarks = document->bookmarkKnots;
     if (edit.limitCp <= edit.firstCp)
@@ -155,10 +146,10 @@ void DeleteBookmarksInRange(LumaretDoc *document, const DocRange &edit)
     g_deleteMask |= kDeletedBookmarks;
     // Variables that name the later bookmarks are laid out again.
     if (first < bookmarks->count() && edit.firstCp < document->userLength)
-        InvalText({document, edit.firstCp, document->userLength}, false);
+        AddRelayRange(change, {document, edit.firstCp, document->userLength});
 }
 
-void DeleteKinksAndKnotTables(LumaretDoc *document, const DocRange &edit)
+void DeleteKinksAndKnotTables(LumaretDoc *document, const DocRange &edit, EditChange *change)
 {
     BWArrayCP *knots = document->knots;
     const uint64_t firstIndex = knots->indexOfCpAfter(edit.firstCp);
@@ -166,16 +157,16 @@ void DeleteKinksAndKnotTables(LumaretDoc *document, const DocRange &edit)
     if (firstIndex != kBWNotFound && limitIndex != kBWNotFound && firstIndex < limitIndex
         && DeleteKnotEntries(document, firstIndex, limitIndex))
         g_redrawReason = 1;
-    DeleteBookmarksInRange(document, edit);
-    DeleteEntriesInRange(edit, document->tableKnots, false, kDeletedTables);
-    DeleteEntriesInRange(edit, document->listKnots, false, kDeletedLists);
+    DeleteBookmarksInRange(document, edit, change);
+    DeleteEntriesInRange(edit, document->tableKnots, false, kDeletedTables, change);
+    DeleteEntriesInRange(edit, document->listKnots, false, kDeletedLists, change);
     // A chapter whose start kink went no longer has a position.
-    DeleteEntriesInRange(edit, document->chapterKnots, false, 0);
+    DeleteEntriesInRange(edit, document->chapterKnots, false, 0, change);
 }
 
 // Resets the list levels around an edit; knots are already in the edited
 // positions, the cache is not yet.
-void ResetListLevels(LumaretDoc *document, const DocRange &edit, int32_t newLimit)
+void ResetListLevels(LumaretDoc *document, const DocRange &edit, int32_t newLimit, EditChange *change)
 {
     BWArrayCP *cache = document->listLevelCache;
     const uint32_t unknown = 0xFFFFFFFF;
@@ -195,7 +186,7 @@ void ResetListLevels(LumaretDoc *document, const DocRange &edit, int32_t newLimi
         if (cache->count() > 0 && cache->cpAtIndex(0) <= edit.firstCp)
             cache->replaceEntryAtIndex(cache->indexOfCp(edit.firstCp), &unknown);
     }
-    DeleteEntriesInRange(edit, cache, false, kDeletedMarks);
+    DeleteEntriesInRange(edit, cache, false, kDeletedMarks, change);
 }
 
 void AdjustKnotCaches(LumaretDoc *document, int32_t first)
@@ -205,39 +196,6 @@ void AdjustKnotCaches(LumaretDoc *document, int32_t first)
     if (document->tableKnotCache.limitCp >= first || document->rowKnotCache.limitCp >= first) {
         ClearKnotInfo(document, &document->tableKnotCache);
         ClearKnotInfo(document, &document->rowKnotCache);
-    }
-}
-
-void AdjustPanes(LumaretDoc *document, const DocRange &edit, int32_t delta)
-{
-    for (uint32_t i = 0; i < std::min(document->paneCount, kMaxPanes); ++i) {
-        Pane &pane = document->panes[i];
-        ShiftCachedLines(&pane, edit.firstCp, edit.limitCp, delta);
-        if (!document->window || !pane.hostView) {
-            pane.paraCacheStart = pane.paraCacheLimit = -1;
-            continue;
-        }
-        DeleteEntriesInRange(edit, pane.displayLines, true, kDeletedMarks);
-        ShiftAfterEdit(pane.displayLines, edit.firstCp, delta);
-        SelectState &select = pane.selectState;
-        if (select.frameIndex == kTextSelection) {
-            DocRange selection{document, select.firstCp, select.limitCp};
-            AdjustRange(&selection, edit, delta, kRegisterCollapsed);
-            select.firstCp = selection.firstCp;
-            select.limitCp = selection.limitCp;
-            select.x = -1.0f;
-            pane.lastInsertionPoint = -1;
-        }
-        if (pane.paraCacheStart < 0 || edit.firstCp >= pane.paraCacheLimit)
-            continue;
-        if (edit.limitCp < pane.paraCacheStart) {
-            pane.paraCacheStart += delta;
-            pane.paraCacheLimit += delta;
-        } else if (edit.limitCp < pane.paraCacheLimit - 1 && document->editHasNoPara) {
-            pane.paraCacheLimit += delta;
-        } else {
-            pane.paraCacheStart = pane.paraCacheLimit = -1;
-        }
     }
 }
 
@@ -258,7 +216,14 @@ bool DeleteKnotEntries(LumaretDoc *document, uint64_t firstIndex, uint64_t limit
     return structural;
 }
 
-void DeleteEntriesInRange(const DocRange &edit, BWArrayCP *table, bool keepFirst, uint32_t maskBit)
+void ShiftAfterEdit(BWArrayCP *table, int32_t first, int32_t delta)
+{
+    if (table)
+        table->adjustCpsAfter(first, delta, kBWNotFound);
+}
+
+void DeleteEntriesInRange(const DocRange &edit, BWArrayCP *table, bool keepFirst, uint32_t maskBit,
+                          EditChange *change)
 {
     if (!table || edit.limitCp <= edit.firstCp)
         return;
@@ -275,7 +240,7 @@ void DeleteEntriesInRange(const DocRange &edit, BWArrayCP *table, bool keepFirst
     g_deleteMask |= maskBit;
     LumaretDoc *document = edit.lumaretDoc;
     if (first < table->count() && edit.firstCp < document->userLength)
-        InvalText({document, edit.firstCp, document->userLength}, false);
+        AddRelayRange(change, {document, edit.firstCp, document->userLength});
 }
 
 void _AdjustPropIndexes(BWArrayCP *runs, int32_t first, int32_t limit, int32_t delta)
@@ -404,22 +369,22 @@ bool ReplaceRangeSimple(const DocRange &range, DocRange *outRange, const char16_
     const uint64_t after = from + added.shiftedFrom;
     const int32_t delta = length - (limit - first);
     const DocRange edit{document, first, limit};
-    InvalText(edit, paragraphChange);
+    EditChange change = RelayChange(edit, paragraphChange);
     pieces->adjustCpsAfter(first, delta, after);
 
-    DeleteKinksAndKnotTables(document, edit);
+    DeleteKinksAndKnotTables(document, edit, &change);
     for (BWArrayCP *table : {document->bookmarkKnots, document->chapterKnots, document->knots,
                              document->listKnots, document->tableKnots})
         ShiftAfterEdit(table, first, delta);
 
     for (BWArrayCP *marks : {document->findLocations, document->spellingLocations,
                              document->importLocations1, document->importLocations2}) {
-        DeleteEntriesInRange(edit, marks, false, kDeletedMarks);
+        DeleteEntriesInRange(edit, marks, false, kDeletedMarks, &change);
         ShiftAfterEdit(marks, first, delta);
     }
     if (document->proofScanStates) {
         BWArrayCP *states = document->proofScanStates;
-        DeleteEntriesInRange(edit, states, true, kDeletedMarks);
+        DeleteEntriesInRange(edit, states, true, kDeletedMarks, &change);
         ShiftFrom(states, limit, delta);
         // The split leaves unchecked runs beside unchecked runs: from the paragraph
         // start before the edit to the paragraph end after it, one run each.
@@ -430,9 +395,9 @@ bool ReplaceRangeSimple(const DocRange &range, DocRange *outRange, const char16_
 
     if (document->listLevelCache) {
         if (!g_editingKnot)
-            ResetListLevels(document, edit, first + length);
+            ResetListLevels(document, edit, first + length, &change);
         else
-            DeleteEntriesInRange(edit, document->listLevelCache, false, kDeletedMarks);
+            DeleteEntriesInRange(edit, document->listLevelCache, false, kDeletedMarks, &change);
         ShiftAfterEdit(document->listLevelCache, first, delta);
     }
 
@@ -441,7 +406,10 @@ bool ReplaceRangeSimple(const DocRange &range, DocRange *outRange, const char16_
 
     document->checkLayout = 1;
     AdjustKnotCaches(document, first);
-    AdjustPanes(document, edit, delta);
+    change.firstCp = first;
+    change.limitCp = limit;
+    change.delta = delta;
+    FollowEdit(change);
     AdjustRegisteredRanges(edit, delta);
 
     const int32_t newLimit = first + length;
@@ -561,7 +529,7 @@ bool ApplyPropsToRange(DocRange *range, const PropertyRecord &record)
     if (record.propType == kPropPara && range->limitCp < document->documentLength
         && KinkEntryAtCp(document, range->limitCp, &kink) && kink.knotType == kKnotRow && kink.kinkRole != kKinkStart)
         GiveStretchIndex({document, range->limitCp, range->limitCp + 1}, kPropPara, propertyIndex);
-    InvalText(*range, record.propType == kPropPara);
+    FollowEdit(RelayChange(*range, record.propType == kPropPara));
     if (document->window && IsDisplayDeferred())
         AccumulateDefer(*range);
     return true;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct EditChange;
+
 // The one primitive that changes a document's text. Every cp-keyed table of the
 // document, the panes and every range registered on this thread follow the edit.
 
@@ -23,9 +25,14 @@ bool ReplaceRangeSimple(const DocRange &range, DocRange *outRange, const char16_
 // included.
 bool ReplaceRangeSimpleWithString(const DocRange &range, DocRange *outRange, const QString &string);
 
+// Shifts the entries that follow an edit of [first, limit): those at limit or
+// later move, those at first stay where the table's option says.
+void ShiftAfterEdit(BWArrayCP *table, int32_t first, int32_t delta);
 // Removes the entries of a cp table whose cp lies in the edited range (never
-// entry 0 with keepFirst); sets the delete-mask bit when any went.
-void DeleteEntriesInRange(const DocRange &edit, BWArrayCP *table, bool keepFirst, uint32_t maskBit);
+// entry 0 with keepFirst); sets the delete-mask bit when any went, and the
+// lines from the edit on are laid out again with the change.
+void DeleteEntriesInRange(const DocRange &edit, BWArrayCP *table, bool keepFirst, uint32_t maskBit,
+                          EditChange *change);
 
 // Deletes knots entries [firstIndex, limitIndex); answers whether one of them
 // belonged to a bookmark or a chapter.

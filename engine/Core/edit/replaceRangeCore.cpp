@@ -5,9 +5,9 @@
 #include "clip/copyRange.h"
 #include "edit/deferDisplay.h"
 #include "document/document.h"
+#include "edit/editChange.h"
 #include "edit/editRange.h"
 #include "host/engineState.h"
-#include "layout/draftLayout.h"
 #include "lists/list.h"
 #include "properties/propertyFetch.h"
 #include "edit/registeredRange.h"
@@ -209,7 +209,7 @@ bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char1
     }
     const bool redrawn = deferred && UndeferDisplay(g_redrawReason);
     if (!redrawn && document->window && !IsDisplayDeferred() && g_redrawReason != 0)
-        InvalAfterEdit(document);
+        FollowEdit(LayOutChange(document));
     if (done && source)
         RenewCopiedBookmarks(document, source->lumaretDoc, destination->firstCp, destination->limitCp);
     if (stylesChanged && document->window)

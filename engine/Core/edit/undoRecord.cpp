@@ -124,8 +124,9 @@ void OpenUndoRecord(const UndoRange &range, int32_t action, int32_t descriptor, 
     LumaretDoc *document = range.lumaretDoc;
     g_previousEntry = g_currentEntry;
     g_currentEntry = TextUndoEntry{};
-    g_currentEntry.action = action;
-    g_currentEntry.descriptor = descriptor;
+    // The host hands the numbers back as it was given them.
+    g_currentEntry.action = UndoAction(action);
+    g_currentEntry.descriptor = UndoDescriptor(descriptor);
     g_currentEntry.notebook = notebook;
 
     BW_ASSERT(!g_pendingDocument, "Missing CommitUndo");
@@ -163,7 +164,8 @@ void OpenUndoRecord(const UndoRange &range, int32_t action, int32_t descriptor, 
     document->dirty = 1;
 }
 
-void SetUndoForRange(const DocRange &range, int32_t action, int32_t descriptor, uint32_t undoID)
+void SetUndoForRange(const DocRange &range, UndoAction action, UndoDescriptor descriptor,
+                     uint32_t undoID)
 {
     if (LumaretHost *host = CurrentLumaretHost())
         host->SetUndo({range.lumaretDoc, range.firstCp, range.limitCp, -1}, action, descriptor, undoID);

@@ -57,76 +57,89 @@
 // lists, links, check boxes, a text replacement after a typed space), and
 // anything in a locked owner, which records no step at all.
 
+// Undo actions and undo descriptors are two types: an action passed for a
+// descriptor, or the other way round, does not compile. The host's interface
+// takes them as plain numbers.
+
 // Undo actions of text edits (the host's element actions are 101 to 104).
-inline constexpr int32_t kUndoReplaceUnmerged = 3;       // closed like kUndoReplaceRange, never merged
-inline constexpr int32_t kUndoReplaceRange = 7;          // insert, delete, paste, replace, case change
-inline constexpr int32_t kUndoFormat = 8;                // formatting of runs and paragraphs
-inline constexpr int32_t kUndoReplaceStructure = 13;     // sorting lists and tables, never merged
-inline constexpr int32_t kUndoTyping = 14;
+enum UndoAction : int32_t {
+    kUndoReplaceUnmerged = 3,       // closed like kUndoReplaceRange, never merged
+    kUndoReplaceRange = 7,          // insert, delete, paste, replace, case change
+    kUndoFormat = 8,                // formatting of runs and paragraphs
+    kUndoReplaceStructure = 13,     // sorting lists and tables, never merged
+    kUndoTyping = 14,
+    kUndoPictureBorder = 10,        // a picture's border
+    kUndoPictureFormat = 11,        // a picture's other formatting
+};
 
 // Engine undo descriptors: the host names the Undo menu item after them (its
 // table has no name for those without one here).
-// Text edits.
-inline constexpr int32_t kUndoNameTyping = 1;            // "Typing"
-inline constexpr int32_t kUndoNamePaste = 3;             // "Paste"
-inline constexpr int32_t kUndoNameDelete = 4;            // "Delete", backward keeping table structure
-inline constexpr int32_t kUndoNameDeleteForward = 5;     // "Delete"
-inline constexpr int32_t kUndoNameDeleteBackward = 6;    // "Delete"
-inline constexpr int32_t kUndoNameCapitalization = 9;    // "Capitalization"
-inline constexpr int32_t kUndoNameReplace = 27;          // "Replace": one find match
-inline constexpr int32_t kUndoNameReplaceAll = 28;       // "Replace": every match
-inline constexpr int32_t kUndoNameInsert = 30;           // "Insert": a text replacement
-// Knots.
-inline constexpr int32_t kUndoNameInsertList = 42;       // "Formatting"
-inline constexpr int32_t kUndoNameDeleteList = 43;       // "Formatting"
-inline constexpr int32_t kUndoNameInsertLink = 44;       // "Insert"
-inline constexpr int32_t kUndoNameDeactivateLink = 45;   // "Formatting"
-inline constexpr int32_t kUndoNameToggleCheckbox = 79;   // "Insert"
-inline constexpr int32_t kUndoNameMoveText = 14;         // "Move Text": list entries moved
-inline constexpr int32_t kUndoNameInsertPicture = 22;    // "Insert"
-inline constexpr int32_t kUndoNameInsertDivider = 25;    // "Insert"
-inline constexpr int32_t kUndoNameRenumber = 31;         // "Renumber"
-inline constexpr int32_t kUndoNameInsertBookmark = 36;   // "Insert Bookmark"
-inline constexpr int32_t kUndoNameInsertCheckbox = 41;   // "Insert"
-inline constexpr int32_t kUndoNameRenameBookmark = 76;   // "Insert Bookmark"
-inline constexpr int32_t kUndoNameReplaceDivider = 78;   // "Insert"
-// Formatting: the commands, and the atoms' own descriptors (a change of one
-// atom alone is recorded under the atom's descriptor).
-inline constexpr int32_t kUndoNameCharFormat = 47;       // "Formatting"
-inline constexpr int32_t kUndoNameParaFormat = 48;       // "Formatting"
-inline constexpr int32_t kUndoNameChapterFormat = 49;
-inline constexpr int32_t kUndoNameDocFormat = 50;        // "Formatting"
-inline constexpr int32_t kUndoNameFrameFormat = 53;
-inline constexpr int32_t kUndoNameTabs = 54;             // "Formatting"
-inline constexpr int32_t kUndoNameLeftIndent = 55;       // "Formatting"
-inline constexpr int32_t kUndoNameFirstIndent = 56;      // "Formatting"
-inline constexpr int32_t kUndoNameRightIndent = 57;      // "Formatting"
-inline constexpr int32_t kUndoNameBorder = 59;           // "Formatting"
-inline constexpr int32_t kUndoNameTopMargin = 60;
-inline constexpr int32_t kUndoNameLeftMargin = 61;
-inline constexpr int32_t kUndoNameBottomMargin = 62;
-inline constexpr int32_t kUndoNameRightMargin = 63;
-inline constexpr int32_t kUndoNameHeaderOffset = 64;
-inline constexpr int32_t kUndoNameFooterOffset = 65;
-inline constexpr int32_t kUndoNameListFormat = 66;       // "Formatting"
-inline constexpr int32_t kUndoNamePlain = 67;            // "Formatting": Plain, back to the style
-inline constexpr int32_t kUndoNameBrush = 68;            // "Formatting"
-inline constexpr int32_t kUndoNameStyle = 69;            // "Formatting"
-inline constexpr int32_t kUndoNameTableFormat = 85;      // "Table Properties"
-inline constexpr int32_t kUndoNameColumnWidth = 91;      // "Resize Column"
-inline constexpr int32_t kUndoNameTableLeft = 92;        // "Table Properties"
-inline constexpr int32_t kUndoNameTableRight = 93;       // "Table Properties"
-inline constexpr int32_t kUndoNameInsertTable = 80;      // "Insert Table"
-inline constexpr int32_t kUndoNameConvertTable = 81;     // "Convert Table"
-inline constexpr int32_t kUndoNameAddRow = 82;           // "Insert Rows"
-inline constexpr int32_t kUndoNameParagraphBefore = 83;  // "Insert"
-inline constexpr int32_t kUndoNameParagraphAfter = 84;   // "Insert"
-inline constexpr int32_t kUndoNameCellColour = 86;       // "Table Properties"
-inline constexpr int32_t kUndoNameInsertRows = 87;       // "Insert Rows"
-inline constexpr int32_t kUndoNameDeleteRows = 88;       // "Delete Rows"
-inline constexpr int32_t kUndoNameInsertColumns = 89;    // "Insert Columns"
-inline constexpr int32_t kUndoNameDeleteColumns = 90;    // "Delete Columns"
-inline constexpr int32_t kUndoNameColumnCheckboxes = 95; // "Column Checkboxes"
+enum UndoDescriptor : int32_t {
+    kUndoNameNone = 0,              // no name: the record does not count as open
+    // Text edits.
+    kUndoNameTyping = 1,            // "Typing"
+    kUndoNamePaste = 3,             // "Paste"
+    kUndoNameDelete = 4,            // "Delete", backward keeping table structure
+    kUndoNameDeleteForward = 5,     // "Delete"
+    kUndoNameDeleteBackward = 6,    // "Delete"
+    kUndoNameCapitalization = 9,    // "Capitalization"
+    kUndoNameReplace = 27,          // "Replace": one find match
+    kUndoNameReplaceAll = 28,       // "Replace": every match
+    kUndoNameInsert = 30,           // "Insert": a text replacement
+    // Knots.
+    kUndoNameInsertList = 42,       // "Formatting"
+    kUndoNameDeleteList = 43,       // "Formatting"
+    kUndoNameInsertLink = 44,       // "Insert"
+    kUndoNameDeactivateLink = 45,   // "Formatting"
+    kUndoNameToggleCheckbox = 79,   // "Insert"
+    kUndoNameMoveText = 14,         // "Move Text": list entries moved
+    kUndoNameInsertPicture = 22,    // "Insert"
+    kUndoNameInsertDivider = 25,    // "Insert"
+    kUndoNameRenumber = 31,         // "Renumber"
+    kUndoNameInsertBookmark = 36,   // "Insert Bookmark"
+    kUndoNameInsertCheckbox = 41,   // "Insert"
+    kUndoNameSort = 7,              // "Sort"
+    kUndoNameRenameBookmark = 76,   // "Insert Bookmark"
+    kUndoNameReplaceDivider = 78,   // "Insert"
+    // Formatting: the commands, and the atoms' own descriptors (a change of one
+    // atom alone is recorded under the atom's descriptor).
+    kUndoNameCharFormat = 47,       // "Formatting"
+    kUndoNameParaFormat = 48,       // "Formatting"
+    kUndoNameChapterFormat = 49,
+    kUndoNameDocFormat = 50,        // "Formatting"
+    kUndoNameFrameFormat = 53,
+    kUndoNamePictureFormat = 52,
+    kUndoNameTabs = 54,             // "Formatting"
+    kUndoNameLeftIndent = 55,       // "Formatting"
+    kUndoNameFirstIndent = 56,      // "Formatting"
+    kUndoNameRightIndent = 57,      // "Formatting"
+    kUndoNameBorder = 59,           // "Formatting"
+    kUndoNameTopMargin = 60,
+    kUndoNameLeftMargin = 61,
+    kUndoNameBottomMargin = 62,
+    kUndoNameRightMargin = 63,
+    kUndoNameHeaderOffset = 64,
+    kUndoNameFooterOffset = 65,
+    kUndoNameListFormat = 66,       // "Formatting"
+    kUndoNamePlain = 67,            // "Formatting": Plain, back to the style
+    kUndoNameBrush = 68,            // "Formatting"
+    kUndoNameStyle = 69,            // "Formatting"
+    kUndoNameTableFormat = 85,      // "Table Properties"
+    kUndoNameColumnWidth = 91,      // "Resize Column"
+    kUndoNameTableLeft = 92,        // "Table Properties"
+    kUndoNameTableRight = 93,       // "Table Properties"
+    kUndoNameInsertTable = 80,      // "Insert Table"
+    kUndoNameConvertTable = 81,     // "Convert Table"
+    kUndoNameAddRow = 82,           // "Insert Rows"
+    kUndoNameParagraphBefore = 83,  // "Insert"
+    kUndoNameParagraphAfter = 84,   // "Insert"
+    kUndoNameCellColour = 86,       // "Table Properties"
+    kUndoNameInsertRows = 87,       // "Insert Rows"
+    kUndoNameDeleteRows = 88,       // "Delete Rows"
+    kUndoNameInsertColumns = 89,    // "Insert Columns"
+    kUndoNameDeleteColumns = 90,    // "Delete Columns"
+    kUndoNameColumnCheckboxes = 95, // "Column Checkboxes"
+};
 
 struct TextUndoEntry
 {
@@ -145,8 +158,8 @@ struct TextUndoEntry
     uint8_t coalesceDeletion;
     uint8_t endsAtParaRun;
     void *notebook;
-    int32_t action;
-    int32_t descriptor;
+    UndoAction action;
+    UndoDescriptor descriptor;
 };
 
 // The entries the host reads and, for typingContinues, writes.
@@ -168,7 +181,7 @@ void OpenUndoRecord(const UndoRange &range, int32_t action, int32_t descriptor, 
 
 // Opens a record for the coming edit of a text range as a new step, through
 // the host's SetUndo.
-void SetUndoForRange(const DocRange &range, int32_t action, int32_t descriptor,
+void SetUndoForRange(const DocRange &range, UndoAction action, UndoDescriptor descriptor,
                      uint32_t undoID = kNewUndoID);
 
 // Closes the open record with the range that holds the result (null cancels

@@ -19,6 +19,8 @@ std::optional<BWXmlKeyTable> g_documentKeyDecoder;
 QHash<int32_t, QString> g_keyEncoder;
 uint32_t g_textChunkUnits = kDefaultTextChunkUnits;
 uint32_t g_lineTableBlockSlots = kDefaultLineTableBlockSlots;
+float g_checkboxSize = kDefaultCheckboxSize;
+float g_checkboxShift = kDefaultCheckboxShift;
 
 std::shared_ptr<const QStringList> g_fontNames = std::make_shared<const QStringList>();
 std::mutex g_fontNamesMutex;
@@ -101,6 +103,8 @@ void ResetEngineStateForTests()
     g_keyEncoder.clear();
     g_textChunkUnits = kDefaultTextChunkUnits;
     g_lineTableBlockSlots = kDefaultLineTableBlockSlots;
+    g_checkboxSize = kDefaultCheckboxSize;
+    g_checkboxShift = kDefaultCheckboxShift;
     {
         const std::lock_guard<std::mutex> lock(g_fontNamesMutex);
         g_fontNames = std::make_shared<const QStringList>();

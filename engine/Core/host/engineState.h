@@ -98,6 +98,12 @@ extern uint32_t g_textChunkUnits;
 // only by tests, whose small sizes put block edges between the lines an edit moves.
 inline constexpr uint32_t kDefaultLineTableBlockSlots = 512;
 extern uint32_t g_lineTableBlockSlots;
+// The size of check boxes on a line and their drop below the baseline, in
+// points (layout/formatLine.h, draw/lineRuns.h): written by the application at start.
+inline constexpr float kDefaultCheckboxSize = 14.0f;
+inline constexpr float kDefaultCheckboxShift = 2.0f;
+extern float g_checkboxSize;
+extern float g_checkboxShift;
 
 // ---- Shared with other threads under a lock ----
 

@@ -1,8 +1,8 @@
 #include "knots/checkbox.h"
 
+#include "edit/editChange.h"
 #include "BWArrayCP.h"
 #include "bwLog.h"
-#include "panes/display.h"
 #include "panes/select.h"
 #include "edit/undoRecord.h"
 
@@ -20,7 +20,7 @@ void ToggleCheckbox(const KnotInfo &checkbox)
     const bool checked = (kink.value & 0xFFu) == 1u;
     kink.value = (kink.value & ~0xFFu) | (checked ? 0u : 1u);
     knots->replaceEntryAtIndex(checkbox.kinkIndex, &kink);
-    InvalText(range, false);
+    FollowEdit(RelayChange(range, false));
     SelectCpsCore(document, range.firstCp, range.limitCp, false, false);
     CommitUndoForRange(&range);
 }

@@ -1,10 +1,10 @@
 #include "knots/knotEdit.h"
 
+#include "edit/editChange.h"
 #include "BWArrayCP.h"
 #include "bwLog.h"
 #include "edit/deferDisplay.h"
 #include "host/engineState.h"
-#include "panes/display.h"
 #include "edit/editRange.h"
 #include "knots/knot.h"
 #include "lists/list.h"
@@ -154,7 +154,7 @@ bool InsertKnotCore(DocRange *range, uint32_t knotType, uint32_t kinkCount, uint
               return false);
     g_editingKnot = true;
     DeferDisplay();
-    InvalText({document, 0, document->userLength}, true);
+    FollowEdit(RelayChange({document, 0, document->userLength}, true));
     bool done = true;
     if (!wrap) {
         if (range->limitCp > range->firstCp)

@@ -43,7 +43,7 @@ bool InsertPictureWithIndex(LumaretDoc *document, uint32_t pictureIndex, int32_t
     DocRange range{document, selection.firstCp, selection.limitCp};
     const bool undo = undoDescriptor != 0 && document->docType == kDocNote;
     if (undo)
-        SetUndoForRange(range, kUndoReplaceRange, undoDescriptor);
+        SetUndoForRange(range, kUndoReplaceRange, UndoDescriptor(undoDescriptor));
     if (IsColumnSelection(selection) && !DeleteColumnText(document, &range)) {
         if (undo)
             CommitUndoForRange(nullptr);

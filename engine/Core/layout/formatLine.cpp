@@ -17,9 +17,6 @@
 
 #include <atomic>
 
-float g_checkboxSize = 14.0f;
-float g_checkboxShift = 2.0f;
-
 namespace {
 
 constexpr char16_t kLineSeparator = 0x2028;

@@ -193,8 +193,3 @@ bool _CompareLineRuns(const LineRun &a, const LineRun &b);
 // (wordStart: the first unit starts a word), anything else lower; white space
 // and punctuation stay and start a word.
 void _EnforceCase(char16_t *characters, int32_t count, int32_t capStyle, bool wordStart);
-
-// The size of check boxes on a line and their drop below the baseline; set by
-// the application at start-up.
-extern float g_checkboxSize;
-extern float g_checkboxShift;

@@ -5,6 +5,7 @@
 #include "borders/borderSpec.h"
 #include "document/textFetch.h"
 #include "host/LumaretHost.h"
+#include "host/engineState.h"
 #include "knots/knot.h"
 #include "knots/knotVisibility.h"
 #include "knots/pictureObjects.h"

@@ -1,8 +1,8 @@
 #include "lists/list.h"
 
+#include "edit/editChange.h"
 #include "BWArrayCP.h"
 #include "bwLog.h"
-#include "panes/display.h"
 #include "knots/knot.h"
 #include "styles/style.h"
 
@@ -50,7 +50,7 @@ void InvalListCache(const DocRange &range)
         DocRange list{};
         if (!inHandled && CpIsWithinKnot(document, cp, kKnotList, &list, false)) {
             SetListRecountFlag(document, list.firstCp, true);
-            InvalText(list, false);
+            FollowEdit(RelayChange(list, false));
             handled = list;
         }
         cache->replaceEntryAtIndex(index, &unknown);

@@ -1,5 +1,6 @@
 #include "lists/listEdit.h"
 
+#include "edit/editChange.h"
 #include "BWAlertService.h"
 #include "BWArrayCP.h"
 #include "SystemBeep.h"
@@ -106,7 +107,7 @@ bool ChangeListProperties(LumaretDoc *document, const DocRange &list, const Prop
     range.limitCp = std::min(range.limitCp, list.limitCp - 1);
     _ForceRangeToList1(document, range, nullptr, true);
     SelectCpsCore(document, range.firstCp, range.limitCp, false, false);
-    InvalText(list, false);
+    FollowEdit(RelayChange(list, false));
     if (undo)
         CommitUndoForRange(&list);
     return true;

@@ -8,7 +8,7 @@
 #include "layout/lineCache.h"
 #include "host/lumaretConfig.h"
 #include "panes/select.h"
-#include "document/textFetch.h"
+#include "edit/editChange.h"
 
 #include <algorithm>
 
@@ -159,42 +159,5 @@ uint64_t _SafeIndexOfCp(const BWArrayCP *displayLines, int32_t cp, bool clamp)
 
 void InvalText(const DocRange &range, bool paraStart)
 {
-    LumaretDoc *document = range.lumaretDoc;
-    if (!document->window) {
-        ForgetCachedLines(document);
-        return;
-    }
-    int32_t start = range.firstCp > 0 ? range.firstCp - 1 : 0;
-    if (paraStart) {
-        for (start = range.firstCp; start > 0; --start) {
-            if (EndsParagraph(CharacterAtCp(document, start - 1)))
-                break;
-        }
-    }
-    for (uint32_t i = 0; i < std::min(document->paneCount, kMaxPanes); ++i) {
-        Pane &pane = document->panes[i];
-        DropCachedLines(&pane, start, range.limitCp + 1);
-        BWArrayCP *lines = pane.displayLines;
-        if (!pane.hostView || !lines)
-            continue;
-        const uint64_t count = lines->count();
-        if (count == 0 || lines->cpAtIndex(0) > range.limitCp)
-            continue;
-        const uint64_t high = std::min(_SafeIndexOfCp(lines, range.limitCp + 1, true) + 1, count);
-        if (lines->cpAtIndex(high) < start)
-            continue;
-        uint64_t low = _SafeIndexOfCp(lines, start, false);
-        if (low >= count)
-            continue;
-        if (low > 0) {
-            // An edit within the characters that could move back onto the line before.
-            if (start < lines->cpAtIndex(low) + lines->valueAt<DisplayLine>(low - 1).pullBack)
-                --low;
-        }
-        for (uint64_t j = low; j < high; ++j) {
-            DisplayLine line = lines->valueAt<DisplayLine>(j);
-            line.invalid = 1;
-            lines->setValueAt(j, line);
-        }
-    }
+    FollowEdit(RelayChange(range, paraStart));
 }

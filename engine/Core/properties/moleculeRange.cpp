@@ -1,11 +1,11 @@
 #include "properties/moleculeRange.h"
 
+#include "edit/editChange.h"
 #include "BWArrayCP.h"
 #include "host/LumaretHost.h"
 #include "properties/PropertyTable.h"
 #include "bwLog.h"
 #include "edit/deferDisplay.h"
-#include "panes/display.h"
 #include "edit/editRange.h"
 #include "properties/property.h"
 #include "edit/registeredRange.h"
@@ -60,7 +60,7 @@ bool ApplyMoleculeToRange(const DocRange &range, const Molecule *molecule, int32
         ExpandDocRange(&walk, kExpandParagraphs);
     const DocRange changed = walk;
     if (undoDescriptor != 0)
-        SetUndoForRange(changed, kUndoFormat, undoDescriptor, kNewUndoID);
+        SetUndoForRange(changed, kUndoFormat, UndoDescriptor(undoDescriptor), kNewUndoID);
 
     bool done = true;
     {
@@ -77,7 +77,7 @@ bool ApplyMoleculeToRange(const DocRange &range, const Molecule *molecule, int32
                 done = ApplyToStretch(stretch, propType, molecule);
         }
     }
-    InvalText(changed, propType == kPropPara);
+    FollowEdit(RelayChange(changed, propType == kPropPara));
     if (document->window && IsDisplayDeferred())
         AccumulateDefer(changed);
     if (undoDescriptor != 0)

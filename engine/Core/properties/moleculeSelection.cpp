@@ -110,7 +110,7 @@ bool ApplyMoleculeToSelection(LumaretDoc *document, const Molecule *molecule, in
     }
     const DocRange range = SelectionRange(document, propType == kPropPara);
     if (undoDescriptor != 0)
-        SetUndoForRange(range, kUndoFormat, undoDescriptor, undoID);
+        SetUndoForRange(range, kUndoFormat, UndoDescriptor(undoDescriptor), undoID);
     const bool done = ApplyMoleculeToSelectionRanges(document, molecule);
     if (undoDescriptor != 0)
         CommitUndoForRange(&range);

@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int32_t kUndoNameSort = 7;  // "Sort"
-
 // The cps of one item; its key is the string beside it.
 struct SortItem
 {

@@ -1,5 +1,6 @@
 #include "styles/styleApply.h"
 
+#include "edit/editChange.h"
 #include "host/LumaretHost.h"
 #include "properties/atoms.h"
 #include "panes/display.h"
@@ -35,7 +36,7 @@ bool ApplyParaStyle(const DocRange &range, uint32_t styleIndex)
             paragraphs.firstCp = paragraph.firstCp;
         paragraphs.limitCp = paragraph.limitCp;
     } while (done && paragraphs.limitCp < range.limitCp && paragraphs.limitCp < document->userLength);
-    InvalText(paragraphs, true);
+    FollowEdit(RelayChange(paragraphs, true));
     InvalListCache(paragraphs);
     return done;
 }

@@ -1,10 +1,10 @@
 #include "styles/style.h"
 
+#include "edit/editChange.h"
 #include "BWArrayCP.h"
 #include "BWArrayString.h"
 #include "properties/PropertyTable.h"
 #include "bwLog.h"
-#include "panes/display.h"
 #include "properties/molecule.h"
 #include "properties/property.h"
 #include "edit/replaceRange.h"
@@ -131,7 +131,7 @@ bool RemapCharacterStyle(LumaretDoc *document, uint32_t from, const PropertyReco
 
 void InvalWholeDocument(LumaretDoc *document)
 {
-    InvalText(DocRange{document, 0, document->documentLength}, false);
+    FollowEdit(RelayChange(DocRange{document, 0, document->documentLength}, false));
 }
 
 bool _UpdateStyle(LumaretDoc *document, uint32_t styleIndex, uint32_t kind, StyleEntry entry,

@@ -1,9 +1,9 @@
 #include "styles/style.h"
 
+#include "edit/editChange.h"
 #include "BWArrayCP.h"
 #include "properties/PropertyTable.h"
 #include "edit/deferDisplay.h"
-#include "panes/display.h"
 #include "knots/knot.h"
 #include "knots/knotEdit.h"
 #include "properties/property.h"
@@ -42,7 +42,7 @@ bool RemapKnotRecord(const DocRange &knot, PropertyRecord record, uint32_t newSt
     if (index == kNoPropertyIndex)
         return false;
     SetPropsOnKink(document, kinkIndex, index);
-    InvalText(knot, false);
+    FollowEdit(RelayChange(knot, false));
     if (document->window && IsDisplayDeferred())
         AccumulateDefer(knot);
     return true;

@@ -83,7 +83,7 @@ bool _ChangeTables(const DocRange &given, TableChange change, int32_t undoDescri
     if (range.limitCp > range.firstCp && FetchKnot(document, range.limitCp - 1, &table, kKnotTable))
         range.limitCp = std::max(range.limitCp, table.limitCp);
     if (undoDescriptor != 0)
-        SetUndoForRange(range, kUndoReplaceRange, undoDescriptor, undoID);
+        SetUndoForRange(range, kUndoReplaceRange, UndoDescriptor(undoDescriptor), undoID);
     TurnOffSel(document);
     DeferDisplay();
     bool done = true;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <type_traits>
 
 class UndoRecordTest : public UndoEditTest
 {
@@ -273,7 +274,7 @@ TEST_F(UndoRecordTest, UnbalancedRecordsAssert)
     SetUndoForRange(range, kUndoReplaceRange, kUndoNameDelete);
     SetUndoForRange(range, kUndoReplaceRange, kUndoNameDelete);
     CommitUndoForRange(&range);
-    SetUndoForRange(range, kUndoReplaceRange, 0);
+    SetUndoForRange(range, kUndoReplaceRange, kUndoNameNone);
     CommitUndoForRange(&range);
     EXPECT_EQ(capture.assertions(), (QStringList{"Missing CommitUndo", "CommitUndo without SetUndo"}));
     EXPECT_FALSE(IsUndoPending());
@@ -303,3 +304,10 @@ TEST_F(UndoRecordTest, ADestroyedDocumentLeavesNoEntryBehind)
     EXPECT_EQ(CurrentTextUndoEntry()->document, nullptr);
     EXPECT_EQ(PreviousTextUndoEntry()->document, nullptr);
 }
+
+// Actions and descriptors overlap in value (7 is replacing a range and the
+// sort's name); as two types, one passed for the other does not compile.
+using SetUndo = decltype(&SetUndoForRange);
+static_assert(std::is_invocable_v<SetUndo, const DocRange &, UndoAction, UndoDescriptor, uint32_t>);
+static_assert(!std::is_invocable_v<SetUndo, const DocRange &, UndoDescriptor, UndoAction, uint32_t>);
+static_assert(!std::is_invocable_v<SetUndo, const DocRange &, int32_t, int32_t, uint32_t>);

@@ -111,50 +111,15 @@ TEST_F(DraftLayoutTest, FullHeightPaneOfALongLicenceTextRepaintsOnlyTheTypedLine
 // line table put block edges among the lines every edit moves.
 TEST_F(DraftLayoutTest, IncrementalLayoutEqualsAFullLayoutAfterRandomEdits)
 {
-    struct Sizes
-    {
-        uint32_t chunk;  // 0: the default
-        uint32_t lineBlock;
-    };
-    const Sizes sizes[] = {{0, kDefaultLineTableBlockSlots}, {3, kDefaultLineTableBlockSlots}, {0, 2}, {3, 5}};
+    const DraftSizes sizes[] = {{0, kDefaultLineTableBlockSlots}, {3, kDefaultLineTableBlockSlots}, {0, 2}, {3, 5}};
     for (const auto [chunk, lineBlock] : sizes) {
         SCOPED_TRACE(::testing::Message() << "chunk " << chunk << " line block " << lineBlock);
-        std::optional<ChunkSize> tiny;
-        if (chunk)
-            tiny.emplace(chunk);
-        const LineTableBlockSlots blocks(lineBlock);
+        const ScopedDraftSizes scoped({chunk, lineBlock});
         LumaretDoc *doc = Show(LicenceParagraphs(40), true);
         DocumentTotalHeight(doc, nullptr);
         std::mt19937 random(chunk + lineBlock + 7);
-        const std::u16string words[] = {u"a", u"lorem ", u" ipsum dolor", u"Wide WWWW words ", u"\n",
-                                        u"\n\n", u"x\ny"};
         for (int edit = 0; edit < 1200; ++edit) {
-            const int32_t length = doc->userLength - kBodyStart;
-            const int32_t at = kBodyStart + static_cast<int32_t>(random() % std::max(length, 1));
-            const int32_t span = std::min<int32_t>(1 + random() % 40, doc->userLength - at);
-            switch (random() % 5) {
-            case 0:
-                ASSERT_TRUE(DraftReplace(doc, at, at, words[random() % std::size(words)]));
-                break;
-            case 1:
-                if (length > 200)
-                    ASSERT_TRUE(DraftReplace(doc, at, at + span, u""));
-                break;
-            case 2: {
-                // A paragraph join: the next paragraph mark goes.
-                const std::u16string text = DocumentText(doc);
-                const std::size_t mark = text.find(u'\n', at);
-                if (mark != std::u16string::npos && static_cast<int32_t>(mark) + 1 < doc->userLength)
-                    ASSERT_TRUE(DraftReplace(doc, static_cast<int32_t>(mark), static_cast<int32_t>(mark) + 1, u""));
-                break;
-            }
-            case 3:
-                ASSERT_TRUE(DraftReplace(doc, at, at, u"\n"));
-                break;
-            default:
-                DraftSetSize(doc, at, at + span, static_cast<int16_t>(24 + 8 * (random() % 8)));
-                break;
-            }
+            ASSERT_TRUE(RandomDraftEdit(doc, random)) << "edit " << edit;
             const std::vector<TableLine> incremental = DisplayTable(pane());
             const int32_t end = DisplayTableEnd(pane());
             DocumentTotalHeight(doc, nullptr);

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 
 bool operator==(const TableLine &a, const TableLine &b)
@@ -117,4 +119,32 @@ void DraftSetSize(LumaretDoc *document, int32_t first, int32_t limit, int16_t qu
 {
     DraftChangeSize(document, first, limit, quarto);
     InvalAfterEdit(document);
+}
+
+bool RandomDraftEdit(LumaretDoc *document, std::mt19937 &random)
+{
+    static const std::u16string words[] = {u"a", u"lorem ", u" ipsum dolor", u"Wide WWWW words ", u"\n",
+                                           u"\n\n", u"x\ny"};
+    const int32_t length = document->userLength - kBodyStart;
+    const int32_t at = kBodyStart + static_cast<int32_t>(random() % std::max(length, 1));
+    const int32_t span = std::min<int32_t>(1 + random() % 40, document->userLength - at);
+    switch (random() % 5) {
+    case 0:
+        return DraftReplace(document, at, at, words[random() % std::size(words)]);
+    case 1:
+        return length <= 200 || DraftReplace(document, at, at + span, u"");
+    case 2: {
+        // A paragraph join: the next paragraph mark goes.
+        const std::u16string text = DocumentText(document);
+        const std::size_t mark = text.find(u'\n', at);
+        if (mark == std::u16string::npos || static_cast<int32_t>(mark) + 1 >= document->userLength)
+            return true;
+        return DraftReplace(document, static_cast<int32_t>(mark), static_cast<int32_t>(mark) + 1, u"");
+    }
+    case 3:
+        return DraftReplace(document, at, at, u"\n");
+    default:
+        DraftSetSize(document, at, at + span, static_cast<int16_t>(24 + 8 * (random() % 8)));
+        return true;
+    }
 }

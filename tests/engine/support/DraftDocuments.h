@@ -6,6 +6,8 @@
 #include "panes/paneRecords.h"
 
 #include <cstdint>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,29 @@ private:
     uint32_t m_saved;
 };
 
+// The units of new text chunks (0: the default) and the slots of new
+// line-table blocks.
+struct DraftSizes
+{
+    uint32_t chunk;
+    uint32_t lineBlock;
+};
+
+// Makes new text chunks and line tables of the sizes for the life of the object.
+class ScopedDraftSizes
+{
+public:
+    explicit ScopedDraftSizes(DraftSizes sizes) : m_blocks(sizes.lineBlock)
+    {
+        if (sizes.chunk)
+            m_chunk.emplace(sizes.chunk);
+    }
+
+private:
+    std::optional<ChunkSize> m_chunk;
+    LineTableBlockSlots m_blocks;
+};
+
 // A document shown in a window through a recording host: its current pane has
 // a view, is ready and lays its text out at the view's width less its margins.
 class DraftTest : public ::testing::Test
@@ -69,3 +94,9 @@ void DraftChangeSize(LumaretDoc *document, int32_t first, int32_t limit, int16_t
 
 // The same, then the re-layout at the end of the edit.
 void DraftSetSize(LumaretDoc *document, int32_t first, int32_t limit, int16_t quarto);
+
+// One edit drawn from random, each a finished edit with its re-layout: text
+// typed, a stretch deleted (once the body is long enough), two paragraphs
+// joined, a paragraph split, a character size changed. False when an edit
+// that should succeed fails.
+bool RandomDraftEdit(LumaretDoc *document, std::mt19937 &random);

@@ -2,8 +2,11 @@
 
 #include "TestHost.h"
 
+#include "panes/paneRecords.h"
+
 #include <QRectF>
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -28,14 +31,21 @@ public:
     }
     void DocumentWasChanged(uint64_t, int32_t) override { ++changes; }
 
-    // Views: every pane's view is viewRect; what the engine asks of it is recorded.
+    // Views: every pane's view is viewRect unless paneViewRects gives its view
+    // one of its own; what the engine asks of it is recorded.
     QRectF viewRect{0, 0, 400, 300};
+    std::map<const void *, QRectF> paneViewRects;
     std::vector<QRectF> repaints;  // InvalViewRect
     int viewInvalidations = 0;     // InvalView
     int heightChanges = 0;         // DocumentHeightChanged
     int scrollNotes = 0;           // NoteNewScrollPosition
-    QRectF ViewRectForPane(LumaretDoc *, Pane *) override { return viewRect; }
-    QRectF VisibleRectForPane(void *, bool) override { return viewRect; }
+    QRectF ViewRectForPane(LumaretDoc *, Pane *pane) override { return RectOfView(pane ? pane->hostView : nullptr); }
+    QRectF VisibleRectForPane(void *view, bool) override { return RectOfView(view); }
+    QRectF RectOfView(const void *view) const
+    {
+        const auto own = paneViewRects.find(view);
+        return own == paneViewRects.end() ? viewRect : own->second;
+    }
     void InvalView(Pane *) override { ++viewInvalidations; }
     void InvalViewRect(Pane *, const QRectF &rect) override { repaints.push_back(rect); }
     void DocumentHeightChanged(LumaretDoc *) override { ++heightChanges; }

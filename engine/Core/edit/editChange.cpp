@@ -1,0 +1,46 @@
+#include "edit/editChange.h"
+
+#include "document/textFetch.h"
+
+#include <algorithm>
+
+EditChange RelayChange(const DocRange &range, bool paraStart)
+{
+    LumaretDoc *document = range.lumaretDoc;
+    // The line before the range is laid out again as well: its end may move
+    // back onto it.
+    int32_t start = range.firstCp > 0 ? range.firstCp - 1 : 0;
+    if (paraStart) {
+        for (start = range.firstCp; start > 0; --start) {
+            if (EndsParagraph(CharacterAtCp(document, start - 1)))
+                break;
+        }
+    }
+    EditChange change;
+    change.document = document;
+    change.relayFirstCp = start;
+    change.relayLimitCp = range.limitCp;
+    return change;
+}
+
+void AddRelayRange(EditChange *change, const DocRange &range)
+{
+    const EditChange added = RelayChange(range, false);
+    change->document = range.lumaretDoc;
+    if (change->relayFirstCp == kNoCp) {
+        change->relayFirstCp = added.relayFirstCp;
+        change->relayLimitCp = added.relayLimitCp;
+        return;
+    }
+    // The ranges an edit gathers all meet its first cp, so their lines are one run.
+    change->relayFirstCp = std::min(change->relayFirstCp, added.relayFirstCp);
+    change->relayLimitCp = std::max(change->relayLimitCp, added.relayLimitCp);
+}
+
+EditChange LayOutChange(LumaretDoc *document)
+{
+    EditChange change;
+    change.document = document;
+    change.layOut = true;
+    return change;
+}

@@ -1,0 +1,38 @@
+# Run by the build: the engine's model and edit folders include nothing from
+# layout/ or draw/, and from panes/ only its record header, so that an edit
+# reaches the panes through the change it reports and nothing else. A file that
+# breaks the rule fails the build, named with the include.
+#
+# Inputs (-D): CORE, the engine's Core folder; STAMP, the file written when the
+# rule holds.
+cmake_policy(VERSION 3.20)
+set(floors document properties styles knots lists links text edit clip)
+# Commands over the selection that still call the panes' selection procedures
+# themselves; each leaves the list when it hands its selection to the follower.
+set(waiting
+    document/document.cpp properties/brush.cpp properties/propertyFetch.cpp
+    properties/moleculeSelection.cpp styles/styleForce.cpp styles/styleApply.cpp
+    knots/picture.cpp knots/checkbox.cpp knots/knotVisibility.cpp lists/listEdit.cpp
+    links/link.cpp text/typingHistory.cpp edit/undoRecord.cpp edit/changeCase.cpp
+    edit/deleteText.cpp edit/insertText.cpp edit/editRange.cpp clip/clipDocument.cpp)
+
+set(broken "")
+foreach(floor IN LISTS floors)
+    file(GLOB files RELATIVE ${CORE} ${CORE}/${floor}/*.h ${CORE}/${floor}/*.cpp)
+    foreach(file IN LISTS files)
+        if(file IN_LIST waiting)
+            continue()
+        endif()
+        file(STRINGS ${CORE}/${file} includes REGEX "^#include \"(panes|layout|draw)/")
+        foreach(include IN LISTS includes)
+            if(NOT include STREQUAL "#include \"panes/paneRecords.h\"")
+                string(APPEND broken "\n  ${file}: ${include}")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+if(broken)
+    message(FATAL_ERROR "The model and edit folders include only panes/paneRecords.h of the "
+                        "panes, layout and drawing:${broken}")
+endif()
+file(TOUCH ${STAMP})
