@@ -51,8 +51,6 @@ const char *const kFlagsDefaultYes[] = {
     "hfquilo.titleDate", "hfquilo.arrowShrink", "hfquilo.smartCopyPaste", "hfquilo.smartLinks",
     "hfquilo.smartQuotes", "hfquilo.substitution",
 };
-// Flags kept as the numbers 0 and 1.
-const char *const kIntegerFlags[] = {"hfquilo.emailOption", "hfquilo.plainPaste"};
 
 // Keys written only when they differ from a first run's values.
 const char *const kWrittenOnlyWhenSet[] = {

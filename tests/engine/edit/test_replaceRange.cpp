@@ -104,7 +104,7 @@ TEST_F(ReplaceRangeTest, TypingOnExtendsThePieceOfTheLastInsertion)
     ASSERT_TRUE(ReplaceRangeSimple({doc, end, end}, nullptr, u"h", 1));
     const uint64_t pieces = doc->pieces->count();
     for (int32_t i = 1; i < 5; ++i)
-        ASSERT_TRUE(ReplaceRangeSimple({doc, end + i, end + i}, nullptr, u"ello" + (i - 1), 1));
+        ASSERT_TRUE(ReplaceRangeSimple({doc, end + i, end + i}, nullptr, &u"ello"[i - 1], 1));
     EXPECT_EQ(doc->pieces->count(), pieces);
     EXPECT_EQ(DocumentText(doc).substr(size_t(kBodyStart)), u"abchello\n\n");
 }
