@@ -52,6 +52,15 @@ NoteFlags FlagsForType(int32_t type)
 
 } // namespace
 
+int32_t PeekNoteType(BWXmlDecoder &decoder)
+{
+    QString value;
+    if (decoder.followingTagWithAttributes(nullptr, &value) != QLatin1String("type"))
+        return 0;
+    const qsizetype type = NoteTypeNames().indexOf(value);
+    return type > 0 ? int32_t(type) : 0;
+}
+
 bool SyncInProgress()
 {
     return g_syncInProgress;

@@ -159,6 +159,10 @@ void LoadNoteBorderFromXml(BWXmlDecoder &decoder, BorderSpec &border);
 // The border names by type code 0 to 8 ("" for 0).
 const QStringList &NoteBorderNames();
 
+// The note type that the record of the "note" element the decoder stands on
+// names first, without reading it; 0 for none.
+int32_t PeekNoteType(BWXmlDecoder &decoder);
+
 // Whether a sync of shared notebooks is running: notes and pages that are not
 // shown take dirty marks only then. Set by the sync.
 bool SyncInProgress();

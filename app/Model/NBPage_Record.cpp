@@ -22,17 +22,6 @@
 
 namespace {
 
-// The note type that the record of a "note" element names first, without
-// reading it; 0 for none.
-int32_t PeekNoteType(BWXmlDecoder &decoder)
-{
-    QString value;
-    if (decoder.followingTagWithAttributes(nullptr, &value) != QLatin1String("type"))
-        return 0;
-    const qsizetype type = NoteTypeNames().indexOf(value);
-    return type > 0 ? int32_t(type) : 0;
-}
-
 // Tells the user, once per reading, that some zidir could not be read and
 // are kept as they are.
 void TellUnreadableZidir(OpenInfo &openInfo)
