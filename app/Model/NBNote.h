@@ -127,6 +127,12 @@ protected:
     // requires a file is purged without it).
     virtual bool hasData() const { return m_fileRef != nullptr; }
     void copyNoteInto(NBNote &copy) const;
+    // Takes the file reference that the "data" the decoder stands on names
+    // (its "id", "file" and "recording"): the notebook's reference, else a
+    // new one kept in the store or, for a "file" path, one to that file.
+    // With remap, a record from another notebook gets new GUIDs for its
+    // data; without, such data keeps no reference. False without "id".
+    bool takeDataFileRef(BWXmlDecoder &decoder, OpenInfo &openInfo, bool remap);
 
 private:
     bool readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo);

@@ -115,6 +115,8 @@ private:
     bool readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo, bool verifyGuids, bool &cipheredHash,
                          bool &stay);
     bool readPageList(BWXmlDecoder &decoder, OpenInfo &openInfo);
+    // Makes the file references of the "files" the decoder stands on.
+    void loadFileRefs(BWXmlDecoder &decoder, NBNotebook &notebook);
     bool loadPagePlaceholders(OpenInfo &openInfo);
     void addUntitledPage(bool withTitle);
     void saveAll();
