@@ -9,6 +9,7 @@
 #include "Model/NBFileRef.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPlaceholderNotes.h"
+#include "Model/NBTagManager.h"
 #include "Model/NBRecordSupport.h"
 #include "bwKolorString.h"
 #include "bwLog.h"
@@ -180,7 +181,8 @@ void NBNote::markUsedFileRefs()
 
 void NBNote::addCustomTagGuids(QSet<QString> &guids) const
 {
-    if (!m_tagGuid.isEmpty())
+    // Built-in tags are every installation's own: no record carries them.
+    if (!m_tagGuid.isEmpty() && !NBTagManager::isDefaultTag(m_tagGuid))
         guids.insert(m_tagGuid);
 }
 

@@ -65,7 +65,8 @@ public:
     // Ignored for a blocked note; locking deselects.
     void setLocked(bool locked) override;
     void markUsedFileRefs() override;
-    // The note's own tag; kinds with tags inside their content add those.
+    // The note's own tag unless it is a built-in tag; kinds with tags inside
+    // their content add those.
     void addCustomTagGuids(QSet<QString> &guids) const override;
 
     // The record.
