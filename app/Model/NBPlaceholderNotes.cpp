@@ -30,6 +30,12 @@ bool NBKeptNote::loadData(BWXmlDecoder &decoder, OpenInfo &openInfo)
     return true;
 }
 
+void NBKeptNote::markUsedFileRefs()
+{
+    if (noteType() != kNoteTypeLink)
+        NBNote::markUsedFileRefs();
+}
+
 void NBKeptNote::saveSpecialToXml(BWXmlEncoder &encoder, SaveInfo &)
 {
     for (const QString &element : m_kept)

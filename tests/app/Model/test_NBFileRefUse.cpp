@@ -43,6 +43,8 @@ protected:
                                            "<data id=\"D2\" file=\"/music/take.m4a\"/></note>"),
                             QStringLiteral("\t\t<note id=\"N3\"><type>image</type><frame>{{9, 9}, {30, 40}}</frame>"
                                            "<data id=\"D1\"/></note>"),
+                            QStringLiteral("\t\t<note id=\"N4\"><type>link</type><frame>{{9, 90}, {30, 40}}</frame>"
+                                           "<data id=\"D4\"/></note>"),
                             QStringLiteral("\t</zidir>"),
                             QStringLiteral("</page>")});
     }
@@ -63,7 +65,7 @@ TEST_F(FileRefUseTest, DataAndPicturesTakeTheNotebooksReferences)
 {
     OpenInfo openInfo;
     const std::shared_ptr<NBPage> page = readPage(PageRecord(), openInfo);
-    ASSERT_EQ(page->children().size(), 3u);
+    ASSERT_EQ(page->children().size(), 4u);
 
     const std::shared_ptr<NBFileRef> stored = fileRef(QStringLiteral("D1"));
     ASSERT_TRUE(stored);
@@ -97,15 +99,16 @@ TEST_F(FileRefUseTest, ForeignDataTakesNoReference)
     OpenInfo openInfo;
     openInfo.guidMap = GuidMap();
     const std::shared_ptr<NBPage> page = readPage(PageRecord(), openInfo);
-    ASSERT_EQ(page->children().size(), 3u);
-    for (size_t index = 0; index < 3; ++index)
+    ASSERT_EQ(page->children().size(), 4u);
+    for (size_t index = 0; index < 4; ++index)
         EXPECT_FALSE(NoteData(*page, index)) << index;
     EXPECT_FALSE(fileRef(QStringLiteral("D1")));
     EXPECT_FALSE(fileRef(QStringLiteral("D2")));
 }
 
 // Marking what is in use clears the mark of every reference a note or a
-// page's picture uses, and only theirs; a conflict copy's zidir mark nothing.
+// page's picture uses, and only theirs; a link leaves its reference marked
+// and a conflict copy's zidir mark nothing.
 TEST_F(FileRefUseTest, UsedReferencesAreMarked)
 {
     struct Case {
@@ -121,7 +124,8 @@ TEST_F(FileRefUseTest, UsedReferencesAreMarked)
     const std::shared_ptr<NBPage> page = readPage(PageRecord(), openInfo);
     section->children().push_back(page);
     ASSERT_TRUE(NBFileRef::fileRefWithNotebook(*notebook, QStringLiteral("U1")));
-    const QStringList all{QStringLiteral("D1"), QStringLiteral("D2"), QStringLiteral("BG1"), QStringLiteral("U1")};
+    const QStringList all{QStringLiteral("D1"), QStringLiteral("D2"), QStringLiteral("D4"), QStringLiteral("BG1"),
+                          QStringLiteral("U1")};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         page->setConflict(c.conflict);
