@@ -264,9 +264,10 @@ bool NBContainerElement::connectUnarchivedChilden(BWXmlDecoder &decoder, NBNoteb
     for (const std::shared_ptr<NBElement> &former : children()) {
         if (!formerGuids.contains(former->guid()))
             continue;
-        notebook.unregisterGuid(former->guid());
-        if (notebook.storage())
-            notebook.storage()->deleteElement(former);
+        if (notebook.undoInProgress())
+            notebook.dropAfterUndo(former);
+        else
+            notebook.removeElementTree(former);
     }
     setChildren(std::move(listed));
     return true;

@@ -70,9 +70,11 @@ public:
     // Reconnects the children an undo record lists under "children" (the
     // decoder stands on it): each "child" names an element of the notebook,
     // which becomes a child here; former children not listed are removed from
-    // the notebook and its file. With saveOrphans, children taken from another
-    // parent are saved again. False when a child is missing, or when a
-    // notebook or section would be left without children.
+    // the notebook and its file with everything below them (during an undo,
+    // once the step is read back and only when no other container took
+    // them). With saveOrphans, children taken from another parent are saved
+    // again. False when a child is missing, or when a notebook or section
+    // would be left without children.
     bool connectUnarchivedChilden(BWXmlDecoder &decoder, NBNotebook &notebook, bool saveOrphans);
     // Takes the other copy's name (a notebook keeps its own), modifier and
     // remarks when the other copy is newer; then the element's step.

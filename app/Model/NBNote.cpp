@@ -4,12 +4,18 @@
 #include "BWXmlEncoder.h"
 #include "Core/fileSupport.h"
 #include "Core/xmlFileKeys.h"
+#include "Controllers/Q3StoredNotebook.h"
 #include "Model/NBContainerElement.h"
+#include "Model/NBFileRef.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPlaceholderNotes.h"
+#include "Model/NBTagManager.h"
 #include "Model/NBRecordSupport.h"
 #include "bwKolorString.h"
 #include "bwLog.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -51,6 +57,15 @@ NoteFlags FlagsForType(int32_t type)
 }
 
 } // namespace
+
+int32_t PeekNoteType(BWXmlDecoder &decoder)
+{
+    QString value;
+    if (decoder.followingTagWithAttributes(nullptr, &value) != QLatin1String("type"))
+        return 0;
+    const qsizetype type = NoteTypeNames().indexOf(value);
+    return type > 0 ? int32_t(type) : 0;
+}
 
 bool SyncInProgress()
 {
@@ -160,13 +175,14 @@ void NBNote::setTagGuid(const QString &guid)
 
 void NBNote::markUsedFileRefs()
 {
-    // File references keep their use mark themselves; until they exist a note
-    // has nothing to clear.
+    if (auto *file = dynamic_cast<Q3StoredFileRef *>(m_fileRef.get()))
+        file->setLinkOnly(false);
 }
 
 void NBNote::addCustomTagGuids(QSet<QString> &guids) const
 {
-    if (!m_tagGuid.isEmpty())
+    // Built-in tags are every installation's own: no record carries them.
+    if (!m_tagGuid.isEmpty() && !NBTagManager::isDefaultTag(m_tagGuid))
         guids.insert(m_tagGuid);
 }
 
@@ -370,18 +386,53 @@ bool NBNote::saveDataToXml(BWXmlEncoder &encoder, SaveInfo &saveInfo)
     return true;
 }
 
-bool NBNote::loadData(BWXmlDecoder &decoder, OpenInfo &openInfo)
+bool NBNote::takeDataFileRef(BWXmlDecoder &decoder, OpenInfo &openInfo, bool remap)
 {
     const QString id = decoder.stringAttributeForTag(u"id");
-    if (id.isEmpty()) {
+    if (id.isEmpty())
+        return false;
+    NBNotebook *owner = NotebookOf(openInfo);
+    if (!owner)
+        return true;
+    const auto known = [owner](const QString &guid) {
+        std::shared_ptr<NBElement> element = owner->elementForGuid(guid, 0);
+        return element && element->elementType() == kElementFileRef ? element : nullptr;
+    };
+    QString file = decoder.stringAttributeForTag(u"file");
+    QString dataGuid = id;
+    if (openInfo.guidMap && !(openInfo.fromUndo && known(id))) {
+        if (!remap)
+            return true;
+        dataGuid = MappedGuid(openInfo, id);
+        if (file.isEmpty()) {
+            m_fileRef = NBFileRef::fileRefWithNotebook(*owner, dataGuid);
+            return true;
+        }
+        // A file kept beside the notebook is renamed with its data.
+        if (QDir::isRelativePath(file)) {
+            const QString extension = QFileInfo(file).suffix();
+            file = extension.isEmpty() ? dataGuid : dataGuid + u'.' + extension;
+        }
+    } else {
+        m_fileRef = known(id);
+        if (!m_fileRef && file.isEmpty())
+            m_fileRef = NBFileRef::fileRefWithNotebook(*owner, id);
+    }
+    if (!m_fileRef)
+        m_fileRef = known(dataGuid);
+    if (!m_fileRef && !file.isEmpty())
+        m_fileRef = decoder.integerAttributeForTag(u"recording") != 0
+                        ? NBFileRef::recordingFileRefWithPath(file, *owner, dataGuid, QString())
+                        : NBFileRef::fileRefWithPath(file, *owner, dataGuid, QString());
+    return true;
+}
+
+bool NBNote::loadData(BWXmlDecoder &decoder, OpenInfo &openInfo)
+{
+    if (!takeDataFileRef(decoder, openInfo, true)) {
         LogString(QStringLiteral("Note %1 has no data ID").arg(guid()));
         return false;
     }
-    // Data this notebook holds already; data that travels with an archive
-    // waits for the file references that store it.
-    const QString dataGuid = openInfo.fromUndo ? id : MappedGuid(openInfo, id);
-    if (openInfo.notebook)
-        m_fileRef = openInfo.notebook->elementForGuid(dataGuid, kElementFileRef);
     SkipElement(decoder);
     return true;
 }

@@ -65,7 +65,8 @@ public:
     // Ignored for a blocked note; locking deselects.
     void setLocked(bool locked) override;
     void markUsedFileRefs() override;
-    // The note's own tag; kinds with tags inside their content add those.
+    // The note's own tag unless it is a built-in tag; kinds with tags inside
+    // their content add those.
     void addCustomTagGuids(QSet<QString> &guids) const override;
 
     // The record.
@@ -127,6 +128,12 @@ protected:
     // requires a file is purged without it).
     virtual bool hasData() const { return m_fileRef != nullptr; }
     void copyNoteInto(NBNote &copy) const;
+    // Takes the file reference that the "data" the decoder stands on names
+    // (its "id", "file" and "recording"): the notebook's reference, else a
+    // new one kept in the store or, for a "file" path, one to that file.
+    // With remap, a record from another notebook gets new GUIDs for its
+    // data; without, such data keeps no reference. False without "id".
+    bool takeDataFileRef(BWXmlDecoder &decoder, OpenInfo &openInfo, bool remap);
 
 private:
     bool readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo);
@@ -158,6 +165,10 @@ void SaveNoteBorderToXml(BWXmlEncoder &encoder, const BorderSpec &border);
 void LoadNoteBorderFromXml(BWXmlDecoder &decoder, BorderSpec &border);
 // The border names by type code 0 to 8 ("" for 0).
 const QStringList &NoteBorderNames();
+
+// The note type that the record of the "note" element the decoder stands on
+// names first, without reading it; 0 for none.
+int32_t PeekNoteType(BWXmlDecoder &decoder);
 
 // Whether a sync of shared notebooks is running: notes and pages that are not
 // shown take dirty marks only then. Set by the sync.

@@ -64,6 +64,15 @@ void NBNotebook::unregisterGuid(const QString &guid)
         m_repository.remove(guid);
 }
 
+void NBNotebook::removeElementTree(const std::shared_ptr<NBElement> &element)
+{
+    for (const std::shared_ptr<NBElement> &child : element->children())
+        removeElementTree(child);
+    unregisterGuid(element->guid());
+    if (m_storage)
+        m_storage->deleteElement(element);
+}
+
 QString NBNotebook::replaceGuid(const QString &oldGuid, const QString &newGuid,
                                 const std::shared_ptr<NBElement> &element)
 {

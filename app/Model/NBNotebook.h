@@ -17,6 +17,8 @@
 #include <optional>
 #include <vector>
 
+class NBSection;
+
 // The undo ID that always records a new step, and the pending undo name that
 // means none.
 inline constexpr int64_t NIL_UNDO_ID = -1;
@@ -80,6 +82,9 @@ public:
     // the vault. Refuses a second file reference under a registered GUID.
     bool registerElement(const std::shared_ptr<NBElement> &element);
     void unregisterGuid(const QString &guid);
+    // Unregisters the element and everything below it and deletes their
+    // records from the file.
+    void removeElementTree(const std::shared_ptr<NBElement> &element);
     // Gives the element the new GUID (a fresh one when empty) and registers it
     // under that instead of the old one; answers the new GUID.
     QString replaceGuid(const QString &oldGuid, const QString &newGuid, const std::shared_ptr<NBElement> &element);
@@ -142,6 +147,10 @@ public:
 
     bool undoGroupingAllowed() const { return m_undoGroupingAllowed; }
     bool undoInProgress() const { return m_undoInProgress; }
+    // A child its container's undo record no longer lists: taken out of the
+    // notebook and its file with everything below it once every record of
+    // the step is read back, unless another container of the step took it.
+    void dropAfterUndo(const std::shared_ptr<NBElement> &element) { m_undoDropped.push_back(element); }
     // Whether the last undo or redo restored its step.
     bool lastUndoSucceeded() const { return m_lastUndoSucceeded; }
     uint32_t saveUndoID() const { return m_saveUndoID; }
@@ -188,6 +197,21 @@ public:
     void setIgnoreLocked(bool ignore) { m_ignoreLocked = ignore; }
     bool backupPending() const { return m_backupPending; }
     void setBackupPending(bool pending) { m_backupPending = pending; }
+
+    // Sections (NBNotebook_Sections.cpp).
+    // A section under the GUID (a new one when empty) with the name,
+    // registered and appended; a scratchpad's is colour 7, any other takes
+    // the next automatic colour.
+    std::shared_ptr<NBSection> createSection(const QString &guid, const QString &name);
+    // Adds "Untitled" with its page "Untitled" (and its title note when page
+    // titles are shown) as one step "Add Section"; the index of the section.
+    size_t makeNewSection();
+    // Deletes the section as one step "Delete Section"; the last section
+    // stays ("Attempt to delete last section").
+    void deleteSection(const std::shared_ptr<NBSection> &section);
+    // Deletes the section's pages from the last, then the section, from the
+    // notebook and its file.
+    void deleteSectionCore(const std::shared_ptr<NBSection> &section);
 
     // Window and messages.
     // Posts "hfquilo.updateNavigator" to the window, when there is one.
@@ -281,6 +305,7 @@ private:
     static void archiveChildrenForUndo(const std::vector<std::shared_ptr<NBElement>> &children,
                                        NBUndoArchives &archives, bool deeper, QStringList *guidRegister);
     bool restoreStep(UndoItem &item, int32_t descriptor, bool isRedo);
+    void removeDroppedAfterUndo();
     bool undoElement(const QString &guid, int32_t type, const QString &record, UndoRestore &restore);
 
     bool readRecordChild(BWXmlDecoder &decoder, QStringList &sectionGuids, bool &readChildren);
@@ -304,6 +329,7 @@ private:
     NBNotebookStorage *m_storage = nullptr;
     NBNotebookWindow *m_windowController = nullptr;
     std::unique_ptr<BWUndoManager> m_undoManager;
+    std::vector<std::shared_ptr<NBElement>> m_undoDropped;
     uint32_t m_saveUndoID = 0;
     bool m_undoGroupingAllowed = false;
     bool m_undoInProgress = false;

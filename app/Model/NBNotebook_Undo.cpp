@@ -5,6 +5,9 @@
 #include "NotificationCenter.h"
 #include "bwLog.h"
 
+#include <algorithm>
+#include <utility>
+
 // The notebook is the delegate of its undo stack: it opens, joins, performs,
 // names and frees the element steps described in NBUndo.h.
 //
@@ -235,6 +238,7 @@ bool NBNotebook::undoOrRedo(int32_t *, int32_t descriptor, void *data, bool isRe
     m_undoInProgress = true;
     ++m_currentUndoID;
     m_lastUndoSucceeded = restoreStep(item, descriptor, isRedo);
+    m_undoDropped.clear();
     m_undoInProgress = false;
     return m_lastUndoSucceeded;
 }
@@ -266,8 +270,10 @@ bool NBNotebook::restoreStep(UndoItem &item, int32_t descriptor, bool isRedo)
                 renamedGuid = record.key();
         }
     }
+    removeDroppedAfterUndo();
+    // What the step took out again is not written back.
     for (const std::shared_ptr<NBElement> &element : restore.restored)
-        if (element->parent() && m_storage)
+        if (element->parent() && m_storage && elementForGuid(element->guid(), 0) == element)
             m_storage->saveElement(element);
 
     step.archives = std::move(restore.reverse);
@@ -309,6 +315,20 @@ bool NBNotebook::restoreStep(UndoItem &item, int32_t descriptor, bool isRedo)
         m_windowController->reloadPage(m_windowController->shownPageGuid(), true);
     }
     return true;
+}
+
+// A child no container lists any more leaves with its subtree: a page
+// dropped from its section takes its zidir along, while a page moved back to
+// another section stays with it.
+void NBNotebook::removeDroppedAfterUndo()
+{
+    for (const std::shared_ptr<NBElement> &dropped : std::exchange(m_undoDropped, {})) {
+        const std::shared_ptr<NBElement> holder = dropped->parent();
+        if (holder && std::find(holder->children().begin(), holder->children().end(), dropped) !=
+                          holder->children().end())
+            continue;
+        removeElementTree(dropped);
+    }
 }
 
 bool NBNotebook::undoElement(const QString &guid, int32_t type, const QString &record, UndoRestore &restore)
@@ -364,7 +384,9 @@ bool NBNotebook::undoElement(const QString &guid, int32_t type, const QString &r
     if (isNote && restore.layoutPage.isEmpty())
         restore.layoutPage = element->parentGuid();
 
-    element->setDirty(true);
+    // Dirty for saving, yet not stamped as a new edit: what is read back
+    // keeps the times of its record, so an undone deletion is the same bytes.
+    element->NBElement::setDirty(true);
     if (type != kElementNotebook)
         restore.restored.push_back(element);
     return true;

@@ -1,5 +1,6 @@
 #include "Model/NBPage.h"
 
+#include "Controllers/Q3StoredNotebook.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBSection.h"
 #include "bwLog.h"
@@ -91,10 +92,20 @@ void NBPage::setDirty(bool dirty)
 
 void NBPage::markUsedFileRefs()
 {
+    // A conflict copy's picture is in use all the same: the page shows it.
+    if (auto *picture = dynamic_cast<Q3StoredFileRef *>(backgroundFileRef().get()))
+        picture->setLinkOnly(false);
     if (conflict())
         return;
     for (const std::shared_ptr<NBElement> &note : children())
         note->markUsedFileRefs();
+}
+
+std::shared_ptr<NBElement> NBPage::backgroundFileRef()
+{
+    NBNotebookRegistry *owner = m_backgroundGuid.isEmpty() ? nullptr : notebook();
+    const std::shared_ptr<NBElement> picture = owner ? owner->elementForGuid(m_backgroundGuid, 0) : nullptr;
+    return picture && picture->elementType() == kElementFileRef ? picture : nullptr;
 }
 
 NBSection *NBPage::section() const

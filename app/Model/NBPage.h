@@ -107,8 +107,10 @@ public:
     void setRuleLine(int32_t kind) { m_ruleLine = kind; }
     Kolor backgroundKolor() const { return m_backgroundKolor; }
     void setBackgroundKolor(Kolor kolor) { m_backgroundKolor = kolor; }
-    // The background picture's file reference, and its GUID as the record
-    // names it (kept while file references are not made here).
+    // The background picture: its file reference in the notebook (none when
+    // the notebook holds none under the GUID), its GUID and its file name as
+    // the record names them.
+    std::shared_ptr<NBElement> backgroundFileRef();
     const QString &backgroundGuid() const { return m_backgroundGuid; }
     const QString &backgroundFile() const { return m_backgroundFile; }
     void setBackground(const QString &guid, const QString &file);
@@ -132,6 +134,8 @@ public:
 private:
     bool readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo, bool &suppressTitle);
     void readNoteList(BWXmlDecoder &decoder, OpenInfo &openInfo, bool suppressTitle);
+    // Makes the background picture's file reference when the notebook has none.
+    void takeBackgroundFileRef(OpenInfo &openInfo);
     void loadNotePlaceholders(OpenInfo &openInfo);
     void saveAll(NBNotebookRegistry *notebook);
     // Takes the note off the page and out of the notebook's registry.

@@ -5,12 +5,15 @@
 #include "BWXmlEncoder.h"
 #include "Core/fileSupport.h"
 #include "Core/xmlFileKeys.h"
+#include "Model/NBFileRef.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPasswordScheme.h"
 #include "Model/NBPlaceholderNotes.h"
 #include "Model/NBRecordSupport.h"
 #include "bwKolorString.h"
 #include "bwLog.h"
+
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -21,17 +24,6 @@
 // in archives and whole-file forms.
 
 namespace {
-
-// The note type that the record of a "note" element names first, without
-// reading it; 0 for none.
-int32_t PeekNoteType(BWXmlDecoder &decoder)
-{
-    QString value;
-    if (decoder.followingTagWithAttributes(nullptr, &value) != QLatin1String("type"))
-        return 0;
-    const qsizetype type = NoteTypeNames().indexOf(value);
-    return type > 0 ? int32_t(type) : 0;
-}
 
 // Tells the user, once per reading, that some zidir could not be read and
 // are kept as they are.
@@ -172,6 +164,17 @@ bool NBPage::loadFromXml(BWXmlDecoder &decoder, OpenInfo &openInfo, bool suppres
 }
 
 // Reads one child of the page record; false fails the page.
+// The picture's bytes are the notebook's (its file or the archive's images)
+// under the GUID: a reference is made for them when the notebook has none.
+void NBPage::takeBackgroundFileRef(OpenInfo &openInfo)
+{
+    NBNotebook *owner = NotebookOf(openInfo);
+    if (!owner || owner->elementForGuid(m_backgroundGuid, 0))
+        return;
+    if (const std::shared_ptr<NBFileRef> picture = NBFileRef::fileRefWithNotebook(*owner, m_backgroundGuid))
+        picture->setExtension(QFileInfo(m_backgroundFile).suffix());
+}
+
 bool NBPage::readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo, bool &suppressTitle)
 {
     const bool fromTemplate = openInfo.archiveSource == kArchiveSourceTemplate;
@@ -226,6 +229,7 @@ bool NBPage::readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo, bool &su
             if (fromTemplate)
                 m_backgroundFromTemplate = true;
             setBackground(MappedGuid(openInfo, id), file);
+            takeBackgroundFileRef(openInfo);
             m_backgroundScaling = m_backgroundOpacity = 1000;
             m_tileBackground = false;
         }

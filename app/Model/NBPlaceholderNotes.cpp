@@ -22,9 +22,18 @@ void NBKeptNote::loadSpecialFromXml(BWXmlDecoder &decoder, OpenInfo &)
 
 bool NBKeptNote::loadData(BWXmlDecoder &decoder, OpenInfo &openInfo)
 {
+    // The data is written back as it was read; its reference is taken only
+    // so that the store knows the data is in use.
+    takeDataFileRef(decoder, openInfo, false);
     loadSpecialFromXml(decoder, openInfo);
     m_keptData = true;
     return true;
+}
+
+void NBKeptNote::markUsedFileRefs()
+{
+    if (noteType() != kNoteTypeLink)
+        NBNote::markUsedFileRefs();
 }
 
 void NBKeptNote::saveSpecialToXml(BWXmlEncoder &encoder, SaveInfo &)

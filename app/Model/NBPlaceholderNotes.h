@@ -16,6 +16,8 @@ public:
     using NBNote::NBNote;
     std::shared_ptr<NBElement> copy() const override;
     const QStringList &keptElements() const { return m_kept; }
+    // A link's reference stays marked as not in use, as the link kind wants.
+    void markUsedFileRefs() override;
 
 protected:
     void loadSpecialFromXml(BWXmlDecoder &decoder, OpenInfo &openInfo) override;

@@ -183,6 +183,7 @@ std::shared_ptr<NBPage> NBSection::copyPage(const std::shared_ptr<NBPage> &page,
         const std::optional<QString> archive = page->archive();
         if (!archive)
             return nullptr;
+        const bool undoable = openMoveStep(*source);
         auto moved = std::make_shared<NBPage>(page->guid());
         moved->setParent(shared_from_this());
         if (!moved->loadArchive(*archive, owner, kArchiveSourceClipboard)) {
@@ -190,6 +191,8 @@ std::shared_ptr<NBPage> NBSection::copyPage(const std::shared_ptr<NBPage> &page,
                 owner->registerElement(page);
                 for (const std::shared_ptr<NBElement> &note : page->children())
                     owner->registerElement(note);
+                if (undoable)
+                    owner->popUndo();
             }
             return nullptr;
         }
@@ -202,6 +205,7 @@ std::shared_ptr<NBPage> NBSection::copyPage(const std::shared_ptr<NBPage> &page,
             store->saveElement(source);
         result = moved;
     } else if (move) {
+        openMoveStep(*source);
         std::erase(source->children(), page);
         if (NBNotebookStorage *store = source->storage())
             store->saveElement(source);
@@ -211,15 +215,67 @@ std::shared_ptr<NBPage> NBSection::copyPage(const std::shared_ptr<NBPage> &page,
         const std::optional<QString> archive = page->archive();
         if (!archive)
             return nullptr;
+        const bool undoable = owner && owner->setUndo(NIL_UNDO_ID, kUndoElement, kUndoNameCopyPage, {guid()});
         result = loadPageFromArchive(*archive, kArchiveSourceClipboard);
-        if (!result)
+        if (!result) {
+            if (undoable)
+                owner->popUndo();
             return nullptr;
+        }
+        if (undoable)
+            registerPageForUndo(*owner, *result);
         placeAt(result);
     }
     if (NBNotebookStorage *store = storage())
         store->saveElement(shared_from_this());
     PostNavigatorUpdate(owner);
     return result;
+}
+
+bool NBSection::openMoveStep(const NBSection &source)
+{
+    NBNotebook *owner = owningNotebook();
+    return owner && owner->setUndo(NIL_UNDO_ID, kUndoWithChildren, kUndoNameRearrangePages, {source.guid(), guid()});
+}
+
+void NBSection::registerPageForUndo(NBNotebook &owner, const NBPage &page)
+{
+    for (const std::shared_ptr<NBElement> &note : page.children())
+        owner.registerUndoGuid(note->guid());
+    owner.registerUndoGuid(page.guid());
+}
+
+int64_t NBSection::makeNewBlankPage()
+{
+    NBNotebook *owner = owningNotebook();
+    const bool undoable = owner && owner->setUndo(NIL_UNDO_ID, kUndoElement, kUndoNameAddPage, {guid()});
+    const std::shared_ptr<NBPage> page = createPage(QString(), QStringLiteral("Untitled"), false);
+    page->setDefaultOptions();
+    NBNotebookStorage *store = storage();
+    if (NewPageOptions().showTitle) {
+        const std::shared_ptr<NBNote> title = page->createNote(QString(), kNoteTypeTitle);
+        if (store)
+            store->saveElement(title);
+    }
+    if (undoable)
+        registerPageForUndo(*owner, *page);
+    if (store) {
+        store->saveElement(page);
+        store->saveElement(shared_from_this());
+    }
+    if (owner && owner->windowController())
+        platform::NotificationCenter::defaultCenter().enqueueNotification(
+            QStringLiteral("hfquilo.newTab"), owner->windowController(), {{QStringLiteral("item"), page->guid()}});
+    return int64_t(std::find(children().begin(), children().end(), page) - children().begin());
+}
+
+void NBSection::deletePageWithUndo(const std::shared_ptr<NBPage> &page)
+{
+    if (!page)
+        return;
+    if (NBNotebook *owner = owningNotebook())
+        owner->setUndo(NIL_UNDO_ID, kUndoWithParentAndTree, kUndoNameDeletePage, {page->guid()});
+    deletePage(page);
 }
 
 void NBSection::deletePage(const std::shared_ptr<NBPage> &page)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class NBNotebook;
 class NBPage;
 
 // Section colour indices: 0 to 7 the palette, 9 the custom colour, -1 none;
@@ -65,6 +66,12 @@ public:
     // archive reads it here before it leaves its section. Answers the page
     // now at the index; none when nothing changed.
     std::shared_ptr<NBPage> copyPage(const std::shared_ptr<NBPage> &page, size_t index, bool forceCopy);
+    // A page "Untitled" after the notebook's current page, with the new-page
+    // options and, when titles are shown, a title note, as one step "Add
+    // Page"; its index among the pages.
+    int64_t makeNewBlankPage();
+    // Deletes the page as one step "Delete Page".
+    void deletePageWithUndo(const std::shared_ptr<NBPage> &page);
     // Deletes the page's zidir, then the page, from the notebook and its file.
     void deletePage(const std::shared_ptr<NBPage> &page);
     // After the section changed place among the notebook's sections.
@@ -108,9 +115,17 @@ private:
     bool readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo, bool verifyGuids, bool &cipheredHash,
                          bool &stay);
     bool readPageList(BWXmlDecoder &decoder, OpenInfo &openInfo);
+    // Makes the file references of the "files" the decoder stands on.
+    void loadFileRefs(BWXmlDecoder &decoder, NBNotebook &notebook);
     bool loadPagePlaceholders(OpenInfo &openInfo);
     void addUntitledPage(bool withTitle);
     void saveAll();
+    // Opens the step "Rearrange Pages" on the source and this section; false
+    // when none was opened.
+    bool openMoveStep(const NBSection &source);
+    // Registers the page and its zidir with the undo step just opened, so
+    // that undo removes and redo re-creates them.
+    static void registerPageForUndo(NBNotebook &owner, const NBPage &page);
     void leaveNotebook();
     NBNotebookStorage *storage();
 

@@ -6,6 +6,7 @@
 #include "Core/fileSupport.h"
 #include "Core/template.h"
 #include "Core/xmlFileKeys.h"
+#include "Model/NBFileRef.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBPasswordScheme.h"
@@ -186,6 +187,33 @@ bool NBSection::loadFromXml(BWXmlDecoder &decoder, OpenInfo &openInfo, bool veri
 
 // Reads one child of the section record; false fails the record (stay: the
 // section is not taken out of its notebook for it).
+// The outside files come before the pages, so that the zidir read later find
+// their references. A GUID the notebook knows already keeps its element.
+void NBSection::loadFileRefs(BWXmlDecoder &decoder, NBNotebook &notebook)
+{
+    if (decoder.endTag())
+        return;
+    const int64_t level = decoder.level();
+    while (decoder.getNextTag() && decoder.level() >= level) {
+        if (!decoder.startTag() || decoder.key() != kNBKeyFile)
+            continue;
+        const QString id = decoder.stringAttributeForTag(u"id");
+        const QString path = decoder.stringAttributeForTag(u"path");
+        if (id.isEmpty() || path.isEmpty() || notebook.elementForGuid(id, 0))
+            continue;
+        const bool recording = decoder.integerAttributeForTag(u"recording") != 0;
+        if (!decoder.getNextTag() || !decoder.startTag() || decoder.key() != kNBKeyAlias) {
+            LogString("Unknown alias node");
+            continue;
+        }
+        const QString locatorArchive = decoder.value();
+        if (recording)
+            NBFileRef::recordingFileRefWithPath(path, notebook, id, locatorArchive);
+        else
+            NBFileRef::fileRefWithPath(path, notebook, id, locatorArchive);
+    }
+}
+
 bool NBSection::readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo, bool verifyGuids, bool &cipheredHash,
                                 bool &stay)
 {
@@ -273,9 +301,10 @@ bool NBSection::readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo, bool 
         break;
     }
     case kNBKeyFiles:
-        // Outside files are made by the file references, which read this
-        // list themselves; until then it is passed over.
-        SkipElement(decoder);
+        if (NBNotebook *owner = NotebookOf(openInfo))
+            loadFileRefs(decoder, *owner);
+        else
+            SkipElement(decoder);
         break;
     case kNBKeyTags:
         // A tag list that cannot be read fails the record, not the section.

@@ -1,6 +1,7 @@
 #include "SectionFixture.h"
 
 #include "Model/NBPlaceholderNotes.h"
+#include "Model/NBTagManager.h"
 
 #include <algorithm>
 
@@ -434,4 +435,24 @@ TEST_F(SectionRecordTest, UnreadableZidirAreKeptAsTheyWere)
         EXPECT_FALSE(encoder.isEmpty());
         EXPECT_EQ(encoder.xml(), before.value(note->guid()));
     }
+}
+
+// Records carry the custom tags used below them; built-in tags are every
+// installation's own and never listed.
+TEST_F(SectionRecordTest, BuiltInTagsAreNotListedWithTheCustomOnes)
+{
+    const std::shared_ptr<NBSection> section = addSection(kSection, QStringLiteral("Tagged"));
+    const std::shared_ptr<NBPage> first = section->createPage(kPage, QStringLiteral("First"), true);
+    const std::shared_ptr<NBPage> second = section->createPage(QString(), QStringLiteral("Second"), true);
+    const QString tags[] = {QStringLiteral("CUSTOM-A"), NBTagManager::defaultTagForIndex(0).value(), QString(),
+                            NBTagManager::defaultTagForIndex(8).value(), QStringLiteral("CUSTOM-B")};
+    for (size_t index = 0; index < std::size(tags); ++index)
+        (index % 2 ? second : first)->createNote(QString(), kNoteTypeText)->setTagGuid(tags[index]);
+
+    QSet<QString> guids;
+    section->updateCustomTagGuids(guids);
+    EXPECT_EQ(guids, (QSet<QString>{QStringLiteral("CUSTOM-A"), QStringLiteral("CUSTOM-B")}));
+    guids.clear();
+    second->updateCustomTagGuids(guids);
+    EXPECT_TRUE(guids.isEmpty());
 }

@@ -1,0 +1,87 @@
+#include "Model/NBNotebook.h"
+
+#include "NotificationCenter.h"
+#include "Model/NBPage.h"
+#include "Model/NBSection.h"
+#include "bwLog.h"
+
+#include <algorithm>
+
+// The notebook's own operations on its sections: making, adding as a step
+// of undo and deleting them.
+
+namespace {
+
+// The colour a scratchpad gives every section.
+constexpr int64_t kScratchpadSectionColor = 7;
+
+} // namespace
+
+std::shared_ptr<NBSection> NBNotebook::createSection(const QString &guid, const QString &name)
+{
+    auto section = std::make_shared<NBSection>(guid);
+    section->setName(name);
+    registerElement(section);
+    section->setParent(shared_from_this());
+    children().push_back(section);
+    if (notebookType() == kNotebookTypeScratchpad)
+        section->setColorIndex(kScratchpadSectionColor);
+    else
+        section->assignColor();
+    return section;
+}
+
+size_t NBNotebook::makeNewSection()
+{
+    // Without an undo stack the section is made all the same, only not undoably.
+    const bool undoable = setUndo(NIL_UNDO_ID, kUndoElement, kUndoNameAddSection, {guid()});
+    const std::shared_ptr<NBSection> section = createSection(QString(), QStringLiteral("Untitled"));
+    const std::shared_ptr<NBPage> page = section->createPage(QString(), QStringLiteral("Untitled"), true);
+    page->setDefaultOptions();
+    const std::shared_ptr<NBNote> title =
+        NewPageOptions().showTitle ? page->createNote(QString(), kNoteTypeTitle) : nullptr;
+    if (undoable) {
+        if (title)
+            registerUndoGuid(title->guid());
+        registerUndoGuid(page->guid());
+        registerUndoGuid(section->guid());
+    }
+    if (m_storage) {
+        if (title)
+            m_storage->saveElement(title);
+        m_storage->saveElement(page);
+        m_storage->saveElement(section);
+    }
+    setDirty(true);
+    updateNavigator();
+    if (m_windowController)
+        platform::NotificationCenter::defaultCenter().enqueueNotification(
+            QStringLiteral("hfquilo.newTab"), m_windowController, {{QStringLiteral("item"), section->guid()}});
+    return children().size() - 1;
+}
+
+void NBNotebook::deleteSection(const std::shared_ptr<NBSection> &section)
+{
+    if (!section || section->parent().get() != this)
+        return;
+    if (children().size() <= 1) {
+        LogString("Attempt to delete last section");
+        return;
+    }
+    setUndo(NIL_UNDO_ID, kUndoWithParentAndTree, kUndoNameDeleteSection, {section->guid()});
+    deleteSectionCore(section);
+    updateNavigator();
+}
+
+void NBNotebook::deleteSectionCore(const std::shared_ptr<NBSection> &section)
+{
+    const std::vector<std::shared_ptr<NBPage>> pages = section->pages();
+    for (auto page = pages.rbegin(); page != pages.rend(); ++page)
+        section->deletePage(*page);
+    unregisterGuid(section->guid());
+    if (m_storage)
+        m_storage->deleteElement(section);
+    setDirty(true);
+    section->setParent(nullptr);
+    std::erase(children(), std::static_pointer_cast<NBElement>(section));
+}

@@ -1,0 +1,246 @@
+#include "Model/NBNotebookRegistry.h"
+#include "Model/NBUndoElements.h"
+#include "SectionFixture.h"
+
+#include <QSet>
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+// The records the notebook file holds: a record saved stays until deleted.
+class RecordFile : public TestStorage
+{
+public:
+    void saveElement(const std::shared_ptr<NBElement> &element) override
+    {
+        TestStorage::saveElement(element);
+        held.insert(element->guid());
+    }
+    void deleteElement(const std::shared_ptr<NBElement> &element) override
+    {
+        TestStorage::deleteElement(element);
+        held.remove(element->guid());
+    }
+    QSet<QString> held;
+};
+
+// Undo over real sections, pages and zidir of a notebook with an undo stack,
+// undo re-creating elements through the model's own maker.
+class ElementUndoTest : public SectionTest, public NBOpenNotebooks
+{
+protected:
+    void SetUp() override
+    {
+        SectionTest::SetUp();
+        SetOpenNotebooks(this);
+        SetUndoElementMaker(&UndoElementsMaker());
+        notebook->setStorage(&file);
+        notebook->makeUndoManager();
+        first = filledSection(QStringLiteral("First"), 2);
+    }
+    void TearDown() override
+    {
+        SetUndoElementMaker(nullptr);
+        SetOpenNotebooks(nullptr);
+        SectionTest::TearDown();
+    }
+    NBNotebookRegistry *notebookForElementGuid(const QString &guid) override
+    {
+        return notebook->elementForGuid(guid, 0) ? notebook.get() : nullptr;
+    }
+
+    // A section of pages, each with a text note placed by its number.
+    std::shared_ptr<NBSection> filledSection(const QString &name, int pageCount)
+    {
+        const std::shared_ptr<NBSection> section = notebook->createSection(QString(), name);
+        for (int number = 1; number <= pageCount; ++number) {
+            const std::shared_ptr<NBPage> page =
+                section->createPage(QString(), QStringLiteral("Page %1").arg(number), true);
+            page->createNote(QString(), kNoteTypeText)->setFrame(QRectF(20 * number, 90, 300, 40 + number));
+        }
+        for (const std::shared_ptr<NBPage> &page : section->pages()) {
+            for (const std::shared_ptr<NBNote> &note : page->notes())
+                file.saveElement(note);
+            file.saveElement(page);
+        }
+        file.saveElement(section);
+        return section;
+    }
+    // The GUIDs of the section, its pages and their zidir.
+    static QStringList TreeGuids(const NBElement &element)
+    {
+        QStringList guids{element.guid()};
+        for (const std::shared_ptr<NBElement> &child : element.children())
+            guids += TreeGuids(*child);
+        return guids;
+    }
+    static QStringList PageGuids(const NBSection &section)
+    {
+        QStringList guids;
+        for (const std::shared_ptr<NBPage> &page : section.pages())
+            guids.append(page->guid());
+        return guids;
+    }
+    std::shared_ptr<NBSection> sectionAt(size_t index) const
+    {
+        return index < notebook->children().size()
+                   ? std::dynamic_pointer_cast<NBSection>(notebook->children()[index])
+                   : nullptr;
+    }
+    void expectGone(const QStringList &guids)
+    {
+        for (const QString &guid : guids) {
+            EXPECT_FALSE(notebook->elementForGuid(guid, 0)) << guid.toStdString();
+            EXPECT_FALSE(file.held.contains(guid)) << guid.toStdString();
+        }
+    }
+    void expectPresent(const QStringList &guids)
+    {
+        for (const QString &guid : guids) {
+            EXPECT_TRUE(notebook->elementForGuid(guid, 0)) << guid.toStdString();
+            EXPECT_TRUE(file.held.contains(guid)) << guid.toStdString();
+        }
+    }
+
+    RecordFile file;
+    std::shared_ptr<NBSection> first;
+};
+
+} // namespace
+
+// Undoing "Add Section" takes the section, its page and its title note out of
+// the notebook and out of the file; redoing brings all three back under their
+// GUIDs with the records they had.
+TEST_F(ElementUndoTest, AddSectionUndoneAndRedone)
+{
+    ASSERT_EQ(notebook->makeNewSection(), 1u);
+    const std::shared_ptr<NBSection> added = sectionAt(1);
+    ASSERT_TRUE(added);
+    ASSERT_EQ(added->pages().size(), 1u);
+    ASSERT_TRUE(added->pages().front()->titleNote());
+    const QStringList guids = TreeGuids(*added);
+    ASSERT_EQ(guids.size(), 3);
+    const QString archive = added->archive().value();
+    expectPresent(guids);
+
+    ASSERT_TRUE(UndoEdit(*notebook));
+    EXPECT_EQ(notebook->children().size(), 1u);
+    expectGone(guids);
+    expectPresent(TreeGuids(*first));
+
+    ASSERT_TRUE(RedoEdit(*notebook));
+    const std::shared_ptr<NBSection> again = sectionAt(1);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(TreeGuids(*again), guids);
+    EXPECT_EQ(again->archive().value(), archive);
+    expectPresent(guids);
+}
+
+// A deleted section comes back with its pages and zidir exactly as it was:
+// its archive before the deletion and after the undo are the same bytes, as
+// often as the step goes back and forth.
+TEST_F(ElementUndoTest, DeletedSectionComesBackByteIdentical)
+{
+    std::shared_ptr<NBSection> doomed = filledSection(QStringLiteral("Doomed"), 2);
+    doomed->setColorIndex(3);
+    const QStringList guids = TreeGuids(*doomed);
+    const QString archive = doomed->archive().value();
+
+    notebook->deleteSection(doomed);
+    doomed.reset();
+    EXPECT_EQ(notebook->children().size(), 1u);
+    expectGone(guids);
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(UndoEdit(*notebook));
+        const std::shared_ptr<NBSection> back = sectionAt(1);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(TreeGuids(*back), guids);
+        EXPECT_EQ(back->archive().value(), archive);
+        expectPresent(guids);
+
+        ASSERT_TRUE(RedoEdit(*notebook));
+        EXPECT_EQ(notebook->children().size(), 1u);
+        expectGone(guids);
+    }
+}
+
+// The last section is never deleted, and records no step.
+TEST_F(ElementUndoTest, LastSectionStays)
+{
+    notebook->deleteSection(first);
+    EXPECT_EQ(notebook->children().size(), 1u);
+    expectPresent(TreeGuids(*first));
+    EXPECT_FALSE(notebook->undoManager()->isUndoAvailable());
+    EXPECT_TRUE(log.records().join(u'\n').contains(QStringLiteral("Attempt to delete last section")));
+}
+
+// A page moved to another section goes back on undo and stays in the
+// notebook and its file, whichever of the two sections is read back first.
+TEST_F(ElementUndoTest, MovedPageGoesBackOnUndo)
+{
+    const std::shared_ptr<NBSection> second = filledSection(QStringLiteral("Second"), 2);
+    for (const auto &[source, target] : {std::pair{first, second}, std::pair{second, first}}) {
+        SCOPED_TRACE(source->name().toStdString());
+        const std::shared_ptr<NBPage> page = source->pages().front();
+        const QStringList sourcePages = PageGuids(*source), targetPages = PageGuids(*target);
+        const QStringList guids = TreeGuids(*page);
+        ASSERT_EQ(target->copyPage(page, 1, false), page);
+
+        ASSERT_TRUE(UndoEdit(*notebook));
+        EXPECT_EQ(PageGuids(*source), sourcePages);
+        EXPECT_EQ(PageGuids(*target), targetPages);
+        expectPresent(guids);
+
+        ASSERT_TRUE(RedoEdit(*notebook));
+        EXPECT_EQ(PageGuids(*target).value(1), page->guid());
+        EXPECT_FALSE(PageGuids(*source).contains(page->guid()));
+        expectPresent(guids);
+        ASSERT_TRUE(UndoEdit(*notebook));
+    }
+}
+
+// Pages made by copying or as a new blank page leave with their zidir on
+// undo and come back under their GUIDs on redo; a deleted page comes back.
+TEST_F(ElementUndoTest, AddedAndDeletedPagesUndone)
+{
+    const std::shared_ptr<NBPage> original = first->pages().front();
+    const std::vector<std::function<std::shared_ptr<NBPage>()>> additions{
+        [&] { return first->copyPage(original, 0, true); },
+        [&] {
+            const int64_t index = first->makeNewBlankPage();
+            return first->pages().at(size_t(index));
+        },
+    };
+    for (const auto &add : additions) {
+        const QStringList pagesBefore = PageGuids(*first);
+        const std::shared_ptr<NBPage> added = add();
+        ASSERT_TRUE(added);
+        const QStringList pagesAfter = PageGuids(*first);
+        const QStringList guids = TreeGuids(*added);
+        ASSERT_EQ(guids.size(), 2);
+        const QString archive = added->archive().value();
+
+        ASSERT_TRUE(UndoEdit(*notebook));
+        EXPECT_EQ(PageGuids(*first), pagesBefore);
+        expectGone(guids);
+
+        ASSERT_TRUE(RedoEdit(*notebook));
+        EXPECT_EQ(PageGuids(*first), pagesAfter);
+        const auto again = std::dynamic_pointer_cast<NBPage>(notebook->elementForGuid(added->guid(), kElementPage));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->archive().value(), archive);
+        expectPresent(guids);
+
+        first->deletePageWithUndo(again);
+        expectGone(guids);
+        ASSERT_TRUE(UndoEdit(*notebook));
+        EXPECT_EQ(PageGuids(*first), pagesAfter);
+        const auto back = std::dynamic_pointer_cast<NBPage>(notebook->elementForGuid(added->guid(), kElementPage));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->archive().value(), archive);
+        expectPresent(guids);
+    }
+}
