@@ -42,8 +42,15 @@ void NBKeptNote::saveSpecialToXml(BWXmlEncoder &encoder, SaveInfo &)
         encoder.addRawElement(element);
 }
 
-bool NBKeptNote::saveDataToXml(BWXmlEncoder &, SaveInfo &)
+bool NBKeptNote::saveDataToXml(BWXmlEncoder &, SaveInfo &saveInfo)
 {
+    // The kept data names its reference by the GUID it was read with: a
+    // whole-file save copies the reference's data under that same GUID, or
+    // the new file would lose it.
+    const std::shared_ptr<NBElement> &data = fileRef();
+    if (data && saveInfo.guidMap && !saveInfo.archiveForm && !saveInfo.undoForm
+        && !saveInfo.guidMap->contains(data->guid()))
+        saveInfo.guidMap->insert(data->guid(), data->guid());
     return true;
 }
 

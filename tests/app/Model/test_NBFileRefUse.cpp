@@ -92,6 +92,23 @@ TEST_F(FileRefUseTest, DataAndPicturesTakeTheNotebooksReferences)
     EXPECT_EQ(reread->backgroundFileRef(), picture);
 }
 
+// A whole-file save, in place or as a new file with fresh GUIDs, copies the
+// data of every kept note under the GUID its unchanged record names.
+TEST_F(FileRefUseTest, AWholeFileSaveCopiesTheKeptDataUnderItsGuid)
+{
+    OpenInfo openInfo;
+    const std::shared_ptr<NBPage> page = readPage(PageRecord(), openInfo);
+    for (const bool newGuids : {false, true}) {
+        SaveInfo saveInfo;
+        SetupSaveInfo(saveInfo, notebook.get(), newGuids ? kSaveModeSaveAs : kSaveModeFull, true);
+        saveInfo.newGuids = newGuids;
+        BWXmlEncoder encoder;
+        ASSERT_TRUE(page->saveToXml(encoder, saveInfo));
+        EXPECT_EQ(saveInfo.guidMap->value(QStringLiteral("D1")), QStringLiteral("D1")) << newGuids;
+        EXPECT_TRUE(encoder.xml().contains(QStringLiteral("<data id=\"D1\"/>"))) << newGuids;
+    }
+}
+
 // The data of a record from another notebook keeps its record as read and
 // takes none of this notebook's references.
 TEST_F(FileRefUseTest, ForeignDataTakesNoReference)
