@@ -297,9 +297,12 @@ void NBSection::deletePage(const std::shared_ptr<NBPage> &page)
         store->saveElement(shared_from_this());
 }
 
-void NBSection::sectionMoved(bool)
+void NBSection::sectionMoved(bool first)
 {
-    PostNavigatorUpdate(owningNotebook());
+    NBNotebook *owner = owningNotebook();
+    if (first && owner)
+        owner->setNeedCoverPage(true);
+    PostNavigatorUpdate(owner);
 }
 
 void NBSection::changeColor(std::optional<Kolor> kolor, int64_t colorIndex)

@@ -44,6 +44,8 @@ enum NBUndoDescriptor : int32_t {
     kUndoNameAddSection = 73,
     kUndoNameDeleteSection = 74,
     kUndoNameRenameSection = 76,
+    kUndoNameCopySection = 77,
+    kUndoNameRearrangeSections = 78,
     kUndoNameLockSection = 82,
     kUndoNameLockNotebook = 87,
 };
