@@ -176,6 +176,14 @@ void NBPage::enforceBackground()
                           [](const std::shared_ptr<NBElement> &child) { return child->locked(); });
 }
 
+void NBPage::setLockedForUI(bool locked)
+{
+    if (NBNotebook *owner = owningNotebook())
+        owner->setUndo(NIL_UNDO_ID, kUndoElement, kUndoNameLockPage, {guid()});
+    setLocked(locked);
+    NBContainerElement::setLockedForUI(locked);
+}
+
 void NBPage::copyZidir()
 {
     for (std::shared_ptr<NBElement> &child : children()) {

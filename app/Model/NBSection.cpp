@@ -297,6 +297,14 @@ void NBSection::deletePage(const std::shared_ptr<NBPage> &page)
         store->saveElement(shared_from_this());
 }
 
+void NBSection::setLockedForUI(bool locked)
+{
+    if (NBNotebook *owner = owningNotebook())
+        owner->setUndo(NIL_UNDO_ID, kUndoElement, kUndoNameLockSection, {guid()});
+    m_userLocked = locked;
+    NBContainerElement::setLockedForUI(locked);
+}
+
 void NBSection::sectionMoved(bool first)
 {
     NBNotebook *owner = owningNotebook();

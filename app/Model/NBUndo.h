@@ -40,6 +40,7 @@ enum NBUndoDescriptor : int32_t {
     kUndoNamePageTitle = 62,
     kUndoNameCopyPage = 64,
     kUndoNameRearrangePages = 65,
+    kUndoNameLockPage = 69,
     kUndoNameConvertConflictPage = 71,
     kUndoNameAddSection = 73,
     kUndoNameDeleteSection = 74,

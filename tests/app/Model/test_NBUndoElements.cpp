@@ -1,5 +1,6 @@
 #include "Model/NBNotebookRegistry.h"
 #include "Model/NBUndoElements.h"
+#include "NotificationCenter.h"
 #include "SectionFixture.h"
 
 #include <QSet>
@@ -317,4 +318,42 @@ TEST_F(ElementUndoTest, LockedSectionIsNotCopied)
     EXPECT_FALSE(notebook->copySection(first, 0, true));
     EXPECT_EQ(notebook->children().size(), 1u);
     EXPECT_FALSE(notebook->undoManager()->isUndoAvailable());
+}
+
+// Locking a section or a page from the interface is one undoable step that
+// saves the element; locking, not unlocking, tells the windows.
+TEST_F(ElementUndoTest, LocksFromTheInterfaceAreUndone)
+{
+    const std::shared_ptr<NBPage> page = first->pages().front();
+    const struct {
+        const char *name;
+        std::shared_ptr<NBContainerElement> element;
+        std::function<bool()> isLocked;
+    } rows[] = {
+        {"section", first, [this] { return first->userLocked(); }},
+        {"page", page, [page] { return page->locked(); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool lock : {true, false}) {
+            int posted = 0;
+            auto &center = platform::NotificationCenter::defaultCenter();
+            center.addObserver(this, QStringLiteral("hfquilo.pageLock"), nullptr,
+                               [&posted](const platform::Notification &) { ++posted; });
+            const qsizetype saves = file.saved.count(row.element->guid());
+            row.element->setLockedForUI(lock);
+            center.removeObserver(this);
+            EXPECT_EQ(row.isLocked(), lock);
+            EXPECT_EQ(posted, lock ? 1 : 0);
+            EXPECT_EQ(file.saved.count(row.element->guid()), saves + 1);
+
+            ASSERT_TRUE(UndoEdit(*notebook));
+            const auto restored = std::dynamic_pointer_cast<NBContainerElement>(
+                notebook->elementForGuid(row.element->guid(), 0));
+            ASSERT_EQ(restored, row.element);
+            EXPECT_EQ(row.isLocked(), !lock);
+            ASSERT_TRUE(RedoEdit(*notebook));
+            EXPECT_EQ(row.isLocked(), lock);
+        }
+    }
 }
