@@ -287,3 +287,12 @@ bool NBContainerElement::sync(NBSyncRecord &mine, NBSyncRecord &other)
     }
     return NBElement::sync(mine, other);
 }
+
+void NBContainerElement::setLockedForUI(bool locked)
+{
+    if (locked)
+        platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("hfquilo.pageLock"), nullptr);
+    NBNotebook *owner = owningNotebook();
+    if (NBNotebookStorage *store = owner ? owner->storage() : nullptr)
+        store->saveElement(shared_from_this());
+}

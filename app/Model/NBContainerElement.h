@@ -80,6 +80,11 @@ public:
     // remarks when the other copy is newer; then the element's step.
     bool sync(NBSyncRecord &mine, NBSyncRecord &other) override;
 
+    // The model's part of locking from the interface: the element is saved
+    // and, when locking, "hfquilo.pageLock" posted. Sections and pages first
+    // record their undo step and their lock.
+    virtual void setLockedForUI(bool locked);
+
     const QString &name() const { return m_name; }
     virtual void setName(const QString &name) { m_name = name; }
     const QString &modifier() const { return m_modifier; }

@@ -144,6 +144,13 @@ public:
     std::optional<QByteArray> copyFileContents(BWError *error) override;
     // A new store reference in the other notebook with a copy of the bytes.
     std::shared_ptr<NBFileRef> fileRefWithCopiedData(NBNotebook &other);
+    // A new store reference under the GUID whose bytes are queued for the
+    // notebook's file; none without a file controller.
+    static std::shared_ptr<NBFileRef> fileRefWithData(const QByteArray &bytes, NBNotebook &notebook,
+                                                      const QString &guid, const QString &extension);
+    // Replaces the store data: the cache is dropped and the bytes queued for
+    // the notebook's file, dated now. False without a file controller.
+    bool storeData(const QByteArray &bytes);
     bool canExport();
     // Writes the file beside the path, then puts it in the path's place.
     bool saveToFile(const QString &path, BWError *error);

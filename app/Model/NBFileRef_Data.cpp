@@ -268,6 +268,33 @@ std::shared_ptr<NBFileRef> NBFileRef::fileRefWithCopiedData(NBNotebook &other)
     return copy;
 }
 
+std::shared_ptr<NBFileRef> NBFileRef::fileRefWithData(const QByteArray &bytes, NBNotebook &notebook,
+                                                      const QString &guid, const QString &extension)
+{
+    if (!notebook.fileController())
+        return nullptr;
+    std::shared_ptr<NBFileRef> made = fileRefWithNotebook(notebook, guid);
+    if (!made)
+        return nullptr;
+    made->m_extension = extension;
+    made->storeData(bytes);
+    return made;
+}
+
+bool NBFileRef::storeData(const QByteArray &bytes)
+{
+    Q3FileController *controller = fileController();
+    if (!controller)
+        return false;
+    releaseCache();
+    const uint64_t now = CurrentElementTime();
+    setFileModificationTime(now);
+    const QString ext = extension();
+    controller->saveNoteData(bytes, guid(), DataFormatForExtension(ext), ext, now);
+    m_workOrderScheduled = true;
+    return true;
+}
+
 bool NBFileRef::canExport()
 {
     if (m_domain == kFileDomainStore)

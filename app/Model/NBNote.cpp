@@ -11,6 +11,7 @@
 #include "Model/NBPlaceholderNotes.h"
 #include "Model/NBTagManager.h"
 #include "Model/NBRecordSupport.h"
+#include "borders/borderRenderer.h"
 #include "bwKolorString.h"
 #include "bwLog.h"
 
@@ -165,6 +166,17 @@ void NBNote::setSelected(bool selected)
 {
     if (!locked())
         m_selected = selected;
+}
+
+QRectF NBNote::adjustedFrame() const
+{
+    const double width = BorderWidth(m_border);
+    QRectF frame = m_frame.adjusted(-width, -width, width, width);
+    if (frame.left() < 0)
+        frame.setLeft(0);
+    if (frame.top() < 0)
+        frame.setTop(0);
+    return frame;
 }
 
 void NBNote::setTagGuid(const QString &guid)
@@ -386,54 +398,112 @@ bool NBNote::saveDataToXml(BWXmlEncoder &encoder, SaveInfo &saveInfo)
     return true;
 }
 
-bool NBNote::takeDataFileRef(BWXmlDecoder &decoder, OpenInfo &openInfo, bool remap)
+namespace {
+
+std::shared_ptr<NBElement> KnownFileRef(const NBNotebook &notebook, const QString &guid)
 {
-    const QString id = decoder.stringAttributeForTag(u"id");
-    if (id.isEmpty())
+    std::shared_ptr<NBElement> element = notebook.elementForGuid(guid, 0);
+    return element && element->elementType() == kElementFileRef ? element : nullptr;
+}
+
+} // namespace
+
+bool NBNote::identifyData(BWXmlDecoder &decoder, OpenInfo &openInfo, bool remap, DataInfo &info)
+{
+    info.id = decoder.stringAttributeForTag(u"id");
+    if (info.id.isEmpty())
         return false;
+    info.file = decoder.stringAttributeForTag(u"file");
+    info.dataGuid = info.id;
+    info.recording = decoder.integerAttributeForTag(u"recording") != 0;
     NBNotebook *owner = NotebookOf(openInfo);
-    if (!owner)
+    if (!owner) {
+        info.done = true;
         return true;
-    const auto known = [owner](const QString &guid) {
-        std::shared_ptr<NBElement> element = owner->elementForGuid(guid, 0);
-        return element && element->elementType() == kElementFileRef ? element : nullptr;
-    };
-    QString file = decoder.stringAttributeForTag(u"file");
-    QString dataGuid = id;
-    if (openInfo.guidMap && !(openInfo.fromUndo && known(id))) {
+    }
+    if (openInfo.guidMap && !(openInfo.fromUndo && KnownFileRef(*owner, info.id))) {
+        info.done = !remap;
         if (!remap)
             return true;
-        dataGuid = MappedGuid(openInfo, id);
-        if (file.isEmpty()) {
-            m_fileRef = NBFileRef::fileRefWithNotebook(*owner, dataGuid);
+        info.dataGuid = MappedGuid(openInfo, info.id);
+        if (info.file.isEmpty()) {
+            m_fileRef = NBFileRef::fileRefWithNotebook(*owner, info.dataGuid);
             return true;
         }
         // A file kept beside the notebook is renamed with its data.
-        if (QDir::isRelativePath(file)) {
-            const QString extension = QFileInfo(file).suffix();
-            file = extension.isEmpty() ? dataGuid : dataGuid + u'.' + extension;
+        if (QDir::isRelativePath(info.file)) {
+            const QString extension = QFileInfo(info.file).suffix();
+            info.file = extension.isEmpty() ? info.dataGuid : info.dataGuid + u'.' + extension;
         }
     } else {
-        m_fileRef = known(id);
-        if (!m_fileRef && file.isEmpty())
-            m_fileRef = NBFileRef::fileRefWithNotebook(*owner, id);
+        m_fileRef = KnownFileRef(*owner, info.id);
+        if (!m_fileRef && info.file.isEmpty())
+            m_fileRef = NBFileRef::fileRefWithNotebook(*owner, info.id);
     }
-    if (!m_fileRef)
-        m_fileRef = known(dataGuid);
-    if (!m_fileRef && !file.isEmpty())
-        m_fileRef = decoder.integerAttributeForTag(u"recording") != 0
-                        ? NBFileRef::recordingFileRefWithPath(file, *owner, dataGuid, QString())
-                        : NBFileRef::fileRefWithPath(file, *owner, dataGuid, QString());
     return true;
+}
+
+void NBNote::takeOutsideFileRef(const DataInfo &info, OpenInfo &openInfo)
+{
+    NBNotebook *owner = NotebookOf(openInfo);
+    if (m_fileRef || info.done || !owner)
+        return;
+    m_fileRef = KnownFileRef(*owner, info.dataGuid);
+    if (!m_fileRef && !info.file.isEmpty())
+        m_fileRef = info.recording ? NBFileRef::recordingFileRefWithPath(info.file, *owner, info.dataGuid, QString())
+                                   : NBFileRef::fileRefWithPath(info.file, *owner, info.dataGuid, QString());
+}
+
+bool NBNote::takeDataFileRef(BWXmlDecoder &decoder, OpenInfo &openInfo, bool remap)
+{
+    DataInfo info;
+    if (!identifyData(decoder, openInfo, remap, info))
+        return false;
+    takeOutsideFileRef(info, openInfo);
+    return true;
+}
+
+bool NBNote::takeInlineData(const QString &base64, const DataInfo &info, OpenInfo &openInfo)
+{
+    NBNotebook *owner = NotebookOf(openInfo);
+    if (!owner)
+        return true;
+    const QByteArray::FromBase64Result bytes =
+        QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes)
+        return false;
+    const std::shared_ptr<NBElement> known = KnownFileRef(*owner, openInfo.fromUndo ? info.id : info.dataGuid);
+    if (known) {
+        m_fileRef = known;
+        auto *stored = dynamic_cast<NBFileRef *>(known.get());
+        return !m_archiveOverride || (stored && stored->storeData(*bytes));
+    }
+    m_fileRef = NBFileRef::fileRefWithData(*bytes, *owner, info.dataGuid, QFileInfo(info.file).suffix());
+    return m_fileRef != nullptr;
 }
 
 bool NBNote::loadData(BWXmlDecoder &decoder, OpenInfo &openInfo)
 {
-    if (!takeDataFileRef(decoder, openInfo, true)) {
+    DataInfo info;
+    if (!identifyData(decoder, openInfo, true, info)) {
         LogString(QStringLiteral("Note %1 has no data ID").arg(guid()));
         return false;
     }
-    SkipElement(decoder);
+    if (m_fileRef || info.done) {
+        SkipElement(decoder);
+        return true;
+    }
+    // Archives carry stored data inline, as Base64 in an inner "data".
+    bool stored = true;
+    if (!ForEachChild(decoder, [&] {
+            if (decoder.key() == kNBKeyData && !decoder.value().isEmpty())
+                stored = takeInlineData(decoder.value(), info, openInfo);
+            else
+                SkipElement(decoder);
+            return stored;
+        }))
+        return false;
+    takeOutsideFileRef(info, openInfo);
     return true;
 }
 

@@ -94,6 +94,9 @@ public:
     const QString &tagGuid() const { return m_tagGuid; }
     const QRectF &frame() const { return m_frame; }
     void setFrame(const QRectF &frame) { m_frame = frame; }
+    // The frame grown on every side by the border's drawn width, clipped at
+    // the page's top and left edges.
+    QRectF adjustedFrame() const;
     const BorderSpec &borderSpec() const { return m_border; }
     void setBorderSpec(const BorderSpec &border) { m_border = border; }
     bool isReady() const { return m_ready; }
@@ -136,6 +139,25 @@ protected:
     bool takeDataFileRef(BWXmlDecoder &decoder, OpenInfo &openInfo, bool remap);
 
 private:
+    // What a "data" element's attributes name: the GUID as read and as it
+    // is taken here, the file path, and whether nothing more is to be taken.
+    struct DataInfo {
+        QString id;
+        QString dataGuid;
+        QString file;
+        bool recording = false;
+        bool done = false;
+    };
+    // The reference the attributes name, when it needs no inline data; false
+    // without "id".
+    bool identifyData(BWXmlDecoder &decoder, OpenInfo &openInfo, bool remap, DataInfo &info);
+    // When nothing was taken: the notebook's reference under the data GUID,
+    // else one to the "file" path.
+    void takeOutsideFileRef(const DataInfo &info, OpenInfo &openInfo);
+    // Inline Base64 bytes: into the notebook's reference under the GUID when
+    // it has one (stored anew only when the record overrides it), else into a
+    // new store reference. False when the bytes do not decode or cannot be stored.
+    bool takeInlineData(const QString &base64, const DataInfo &info, OpenInfo &openInfo);
     bool readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo);
     bool writesData() const;
 

@@ -212,6 +212,15 @@ public:
     // Deletes the section's pages from the last, then the section, from the
     // notebook and its file.
     void deleteSectionCore(const std::shared_ptr<NBSection> &section);
+    // A new section read from the section archive, always with new GUIDs;
+    // none, and nothing left behind, when the archive cannot be read.
+    std::shared_ptr<NBSection> loadSectionFromArchive(const QString &archive);
+    // Moves a section of this notebook to the index (the not-found index: 0;
+    // clamped to the end) as one step "Rearrange Sections"; copies any other
+    // section, or this notebook's when forced, there as one step "Copy
+    // Section". Answers the section now at the index; none when nothing
+    // changed.
+    std::shared_ptr<NBSection> copySection(const std::shared_ptr<NBSection> &section, size_t index, bool forceCopy);
 
     // Window and messages.
     // Posts "hfquilo.updateNavigator" to the window, when there is one.

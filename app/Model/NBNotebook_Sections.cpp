@@ -85,3 +85,57 @@ void NBNotebook::deleteSectionCore(const std::shared_ptr<NBSection> &section)
     section->setParent(nullptr);
     std::erase(children(), std::static_pointer_cast<NBElement>(section));
 }
+
+std::shared_ptr<NBSection> NBNotebook::loadSectionFromArchive(const QString &archive)
+{
+    const std::shared_ptr<NBSection> section = createSection(QString(), QString());
+    // Without a notebook named the archive is read under new GUIDs.
+    if (!section->loadArchive(archive, nullptr)) {
+        deleteSectionCore(section);
+        return nullptr;
+    }
+    setDirty(true);
+    return section;
+}
+
+std::shared_ptr<NBSection> NBNotebook::copySection(const std::shared_ptr<NBSection> &section, size_t index,
+                                                   bool forceCopy)
+{
+    if (!section)
+        return nullptr;
+    const bool copy = forceCopy || section->parent().get() != this;
+    // A copy stood nowhere before.
+    const bool wasFirst = !copy && children().front() == section;
+    std::shared_ptr<NBSection> placed;
+    if (copy) {
+        const std::optional<QString> archive = section->archive();
+        if (!archive)
+            return nullptr;
+        const bool undoable = setUndo(NIL_UNDO_ID, kUndoElement, kUndoNameCopySection, {guid()});
+        placed = loadSectionFromArchive(*archive);
+        if (!placed) {
+            if (undoable)
+                popUndo();
+            return nullptr;
+        }
+        // Registered so that undo takes the copy away again and redo brings it back.
+        if (undoable) {
+            for (const std::shared_ptr<NBElement> &page : placed->children()) {
+                for (const std::shared_ptr<NBElement> &note : page->children())
+                    registerUndoGuid(note->guid());
+                registerUndoGuid(page->guid());
+            }
+            registerUndoGuid(placed->guid());
+        }
+    } else {
+        setUndo(NIL_UNDO_ID, kUndoWithChildren, kUndoNameRearrangeSections, {guid()});
+        placed = section;
+    }
+    std::erase(children(), std::static_pointer_cast<NBElement>(placed));
+    const size_t at = std::min(index == size_t(-1) ? 0 : index, children().size());
+    children().insert(children().begin() + qsizetype(at), placed);
+    // The first section's first page is the cover: it changes when the first section does.
+    placed->sectionMoved(at == 0 || wasFirst);
+    setDirty(true);
+    return placed;
+}

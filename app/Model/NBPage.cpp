@@ -176,6 +176,33 @@ void NBPage::enforceBackground()
                           [](const std::shared_ptr<NBElement> &child) { return child->locked(); });
 }
 
+void NBPage::setLockedForUI(bool locked)
+{
+    if (NBNotebook *owner = owningNotebook())
+        owner->setUndo(NIL_UNDO_ID, kUndoElement, kUndoNameLockPage, {guid()});
+    setLocked(locked);
+    NBContainerElement::setLockedForUI(locked);
+}
+
+void NBPage::copyZidir()
+{
+    for (std::shared_ptr<NBElement> &child : children()) {
+        std::shared_ptr<NBElement> copied = child->copy();
+        copied->setParent(shared_from_this());
+        child = std::move(copied);
+    }
+}
+
+void NBPage::pageMoved(bool moved)
+{
+    NBNotebook *owner = owningNotebook();
+    if (!owner)
+        return;
+    if (moved && !owner->children().empty() && owner->children().front().get() == parent().get())
+        owner->setNeedCoverPage(true);
+    owner->updateNavigator();
+}
+
 int32_t NBPage::lockReason() const
 {
     if (const NBSection *parentSection = section())

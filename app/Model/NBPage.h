@@ -59,6 +59,15 @@ public:
     std::vector<std::shared_ptr<NBNote>> notes() const;
     // Locked zidir stay behind all others, in their order.
     void enforceBackground();
+    // Records the step "Lock Page", then sets the page's lock.
+    void setLockedForUI(bool locked) override;
+    // Gives the page zidir of its own: each is replaced by its copy, parented
+    // here, so that a copy of a page that shares its original's zidir can
+    // change them without touching the original.
+    void copyZidir();
+    // After the page changed place; moved and now in the first section, whose
+    // first page is the cover, it asks for the cover to be made again.
+    void pageMoved(bool moved);
 
     // Locks and names.
     int32_t lockReason() const;

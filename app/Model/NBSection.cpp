@@ -297,9 +297,20 @@ void NBSection::deletePage(const std::shared_ptr<NBPage> &page)
         store->saveElement(shared_from_this());
 }
 
-void NBSection::sectionMoved(bool)
+void NBSection::setLockedForUI(bool locked)
 {
-    PostNavigatorUpdate(owningNotebook());
+    if (NBNotebook *owner = owningNotebook())
+        owner->setUndo(NIL_UNDO_ID, kUndoElement, kUndoNameLockSection, {guid()});
+    m_userLocked = locked;
+    NBContainerElement::setLockedForUI(locked);
+}
+
+void NBSection::sectionMoved(bool first)
+{
+    NBNotebook *owner = owningNotebook();
+    if (first && owner)
+        owner->setNeedCoverPage(true);
+    PostNavigatorUpdate(owner);
 }
 
 void NBSection::changeColor(std::optional<Kolor> kolor, int64_t colorIndex)

@@ -74,6 +74,8 @@ public:
     void deletePageWithUndo(const std::shared_ptr<NBPage> &page);
     // Deletes the page's zidir, then the page, from the notebook and its file.
     void deletePage(const std::shared_ptr<NBPage> &page);
+    // Records the step "Lock Section", then sets the user's lock.
+    void setLockedForUI(bool locked) override;
     // After the section changed place among the notebook's sections.
     void sectionMoved(bool first);
 

@@ -40,10 +40,13 @@ enum NBUndoDescriptor : int32_t {
     kUndoNamePageTitle = 62,
     kUndoNameCopyPage = 64,
     kUndoNameRearrangePages = 65,
+    kUndoNameLockPage = 69,
     kUndoNameConvertConflictPage = 71,
     kUndoNameAddSection = 73,
     kUndoNameDeleteSection = 74,
     kUndoNameRenameSection = 76,
+    kUndoNameCopySection = 77,
+    kUndoNameRearrangeSections = 78,
     kUndoNameLockSection = 82,
     kUndoNameLockNotebook = 87,
 };

@@ -1,12 +1,15 @@
 #include "BWImage.h"
 #include "BWPDFPage.h"
+#include "BWXmlDecoder.h"
 #include "BWXmlEncoder.h"
 #include "ContainerFixture.h"
 #include "Controllers/Q3FileController.h"
 #include "Core/fileSupport.h"
 #include "LogCapture.h"
 #include "Model/NBFileRef.h"
+#include "Model/NBNote.h"
 #include "Model/NBNotebook.h"
+#include "Model/NBRecordSupport.h"
 #include "NotificationCenter.h"
 #include "ScopedCoreApplication.h"
 #include "ScopedEnvironment.h"
@@ -567,4 +570,61 @@ TEST_F(FileRefTest, PicturesAndDocumentsAreCached)
     log.clear();
     EXPECT_FALSE(outside(file(QStringLiteral("fake.pdf"), "not a pdf"))->pdfDocument());
     EXPECT_EQ(log.records().filter(QStringLiteral("PDF document not found or couldn't be loaded")).size(), 1);
+}
+
+// A note copied through an archive brings its stored data along inline: read
+// into another place it gets new store data under a new GUID, queued for the
+// notebook's file. Undo records of this notebook keep the reference they
+// name; bytes that do not decode fail the note's data and store nothing.
+TEST_F(FileRefTest, ArchivedNoteDataIsStoredAgain)
+{
+    const std::shared_ptr<NBFileRef> stored = NBFileRef::fileRefWithNotebook(*notebook, QString::fromLatin1(kDataGuid));
+    auto original = std::make_shared<NBNote>(QString(), kNoteTypePDF);
+    original->setFileRef(stored);
+    SaveInfo saveInfo;
+    saveInfo.archiveForm = true;
+    BWXmlEncoder encoder;
+    ASSERT_TRUE(original->saveToXml(encoder, saveInfo));
+    const QString archived = encoder.xml();
+    const QString bytes = QString::fromLatin1(QByteArray("stored bytes").toBase64());
+    ASSERT_TRUE(archived.contains(bytes));
+
+    const struct {
+        const char *name;
+        bool fromUndo;
+        bool damaged;
+        bool newData;
+    } rows[] = {
+        {"pasted", false, false, true},
+        {"undone in its notebook", true, false, false},
+        {"damaged bytes", false, true, false},
+    };
+    for (const auto &[name, fromUndo, damaged, newData] : rows) {
+        SCOPED_TRACE(name);
+        const QString record = damaged ? QString(archived).replace(bytes, QStringLiteral("@@not base64@@")) : archived;
+        const std::unique_ptr<BWXmlDecoder> decoder = RecordDecoder(record);
+        ASSERT_TRUE(decoder);
+        OpenInfo openInfo;
+        openInfo.notebook = notebook.get();
+        openInfo.guidMap = GuidMap();
+        openInfo.fromUndo = fromUndo;
+        auto note = std::make_shared<NBNote>(QString(), kNoteTypePDF);
+        const uint64_t ordersBefore = controller->workOrderCount();
+        note->loadFromXml(*decoder, openInfo);
+        EXPECT_EQ(controller->workOrderCount(), ordersBefore + (newData ? 1 : 0));
+        if (damaged) {
+            EXPECT_FALSE(note->fileRef());
+            EXPECT_TRUE(log.records().join(u'\n').contains(QStringLiteral("Can't create data for note")));
+            continue;
+        }
+        const auto fileRef = std::dynamic_pointer_cast<NBFileRef>(note->fileRef());
+        ASSERT_TRUE(fileRef);
+        EXPECT_EQ(fileRef == stored, !newData);
+        EXPECT_EQ(fileRef->domain(), kFileDomainStore);
+        EXPECT_EQ(fileRef->extension(), QStringLiteral("txt"));
+        // Queued bytes are read from memory until their write completes.
+        EXPECT_EQ(fileRef->copyFileContents(nullptr), QByteArray("stored bytes"));
+        controller->waitForWorkOrders();
+        controller->processFinishedWorkOrders();
+    }
 }

@@ -256,3 +256,40 @@ TEST(NBNote, DirtyMarksNeedAShownNoteOrASync)
     EXPECT_FALSE(note->fromTemplate());
     EXPECT_TRUE(page->dirty());
 }
+
+// The frame grows by the border's drawn width and is cut at the page's top
+// and left edges, never at the right or bottom.
+TEST(NBNote, AdjustedFrameCoversTheBorder)
+{
+    const Kolor red(255, 0, 0, 100);
+    const struct {
+        const char *name;
+        int32_t type;
+        float offset;
+        Kolor line;
+        QRectF frame;
+        QRectF adjusted;
+    } rows[] = {
+        {"no border", kBorderSpecNoneGiven, 0, red, QRectF(10, 20, 100, 50), QRectF(10, 20, 100, 50)},
+        {"single", kBorderSpecSingle, 0, red, QRectF(10, 20, 100, 50), QRectF(8, 18, 104, 54)},
+        {"double", kBorderSpecDouble, 0, red, QRectF(10, 20, 100, 50), QRectF(4, 14, 112, 62)},
+        {"no line colour: the offset only", kBorderSpecSingle, 1, kNoKolor, QRectF(10, 20, 100, 50),
+         QRectF(9, 19, 102, 52)},
+        {"cut on the left", kBorderSpecDouble, 0, red, QRectF(2, 20, 100, 50), QRectF(0, 14, 108, 62)},
+        {"cut on the top", kBorderSpecSingle, 0, red, QRectF(10, 1, 100, 50), QRectF(8, 0, 104, 53)},
+        {"cut on both", kBorderSpecScalloped, 0, red, QRectF(0, 0, 100, 50), QRectF(0, 0, 106, 56)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::shared_ptr<NBNote> note = NBNote::createNote(kNoteGuid, kNoteTypeText);
+        BorderSpec border{};
+        border.borderType = row.type;
+        border.lineWidth = 2;
+        border.thickness = 4;
+        border.offset = row.offset;
+        border.lineKolor = row.line;
+        note->setBorderSpec(border);
+        note->setFrame(row.frame);
+        EXPECT_EQ(note->adjustedFrame(), row.adjusted);
+    }
+}

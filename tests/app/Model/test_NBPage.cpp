@@ -6,6 +6,7 @@ namespace {
 
 const QString kSection = QStringLiteral("5E6F7A8B-9C0D-4E1F-8A2B-00000000001A");
 const QString kPage = QStringLiteral("5E6F7A8B-9C0D-4E1F-8A2B-0000000001A1");
+const QString kLaterSection = QStringLiteral("5E6F7A8B-9C0D-4E1F-8A2B-00000000001B");
 
 class PageTest : public SectionTest
 {
@@ -202,4 +203,52 @@ TEST_F(PageTest, ZidirByGuidOrInFull)
                                              QStringLiteral("\t\t\t<frame>{{0, 0}, {0, 0}}</frame>"),
                                              QStringLiteral("\t\t</note>"), QStringLiteral("\t</zidir>"),
                                              QStringLiteral("</page>")}));
+}
+
+// A copy of a page that shares its original's zidir gets zidir of its own of
+// the same kinds and records; changing them leaves the original's alone.
+TEST_F(PageTest, CopiedZidirBelongToTheCopy)
+{
+    const std::shared_ptr<NBPage> page = plainPage();
+    const std::shared_ptr<NBNote> title = page->createNote(QString(), kNoteTypeTitle);
+    const std::shared_ptr<NBNote> text = page->createNote(QString(), kNoteTypeText);
+    text->setFrame(QRectF(10, 20, 300, 40));
+    const auto copy = std::static_pointer_cast<NBPage>(page->copy());
+    copy->children() = page->children();
+
+    copy->copyZidir();
+    const std::vector<std::shared_ptr<NBNote>> notes = copy->notes();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0]->guid(), title->guid());
+    EXPECT_EQ(notes[1]->guid(), text->guid());
+    ASSERT_TRUE(copy->titleNote());
+    EXPECT_NE(copy->titleNote(), title);
+    for (const std::shared_ptr<NBNote> &note : notes)
+        EXPECT_EQ(note->parent(), copy);
+    EXPECT_EQ(notes[1]->frame(), text->frame());
+
+    notes[1]->setFrame(QRectF(0, 0, 50, 50));
+    EXPECT_EQ(text->frame(), QRectF(10, 20, 300, 40));
+    EXPECT_EQ(text->parent(), page);
+    EXPECT_EQ(page->notes(), (std::vector<std::shared_ptr<NBNote>>{title, text}));
+}
+
+// Only a page moved within the first section, whose first page is the
+// cover, asks for the cover to be made again.
+TEST_F(PageTest, MovedPagesInTheFirstSectionRenewTheCover)
+{
+    const struct {
+        bool inFirst;
+        bool moved;
+        bool cover;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+    const std::shared_ptr<NBPage> firstPage = plainPage();
+    const std::shared_ptr<NBSection> later = addSection(kLaterSection, QStringLiteral("Later"));
+    const std::shared_ptr<NBPage> laterPage = later->createPage(QString(), QString(), true);
+    for (const auto &[inFirst, moved, cover] : cases) {
+        SCOPED_TRACE(testing::Message() << inFirst << moved);
+        notebook->setNeedCoverPage(false);
+        (inFirst ? firstPage : laterPage)->pageMoved(moved);
+        EXPECT_EQ(notebook->needCoverPage(), cover);
+    }
 }

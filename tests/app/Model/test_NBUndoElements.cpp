@@ -1,5 +1,6 @@
 #include "Model/NBNotebookRegistry.h"
 #include "Model/NBUndoElements.h"
+#include "NotificationCenter.h"
 #include "SectionFixture.h"
 
 #include <QSet>
@@ -242,5 +243,117 @@ TEST_F(ElementUndoTest, AddedAndDeletedPagesUndone)
         ASSERT_TRUE(back);
         EXPECT_EQ(back->archive().value(), archive);
         expectPresent(guids);
+    }
+}
+
+// A section moved among the notebook's sections goes back to its place on
+// undo; a section copied (here: forced, within the notebook) arrives under
+// new GUIDs at the index and leaves again on undo. Moving to or from the
+// first place asks for a new cover page.
+TEST_F(ElementUndoTest, SectionsRearrangedOrCopiedUndoneAndRedone)
+{
+    const struct {
+        const char *name;
+        size_t from;
+        size_t index;
+        bool forceCopy;
+        size_t landsAt;
+        bool cover;
+    } cases[] = {
+        {"moved to the front", 2, 0, false, 0, true},
+        {"moved from the front", 0, 1, false, 1, true},
+        {"moved past the end", 1, 9, false, 2, false},
+        {"not-found index is the front", 1, size_t(-1), false, 0, true},
+        {"copied into the middle", 0, 1, true, 1, false},
+        {"copied past the end", 2, 9, true, 3, false},
+    };
+    const std::shared_ptr<NBSection> second = filledSection(QStringLiteral("Second"), 1);
+    const std::shared_ptr<NBSection> third = filledSection(QStringLiteral("Third"), 2);
+    const QStringList order{first->guid(), second->guid(), third->guid()};
+    const auto sectionOrder = [&] {
+        QStringList guids;
+        for (const std::shared_ptr<NBElement> &section : notebook->children())
+            guids.append(section->guid());
+        return guids;
+    };
+    for (const auto &[name, from, index, forceCopy, landsAt, cover] : cases) {
+        SCOPED_TRACE(name);
+        notebook->setNeedCoverPage(false);
+        const std::shared_ptr<NBSection> section = sectionAt(from);
+        const QStringList originals = TreeGuids(*section);
+        const std::shared_ptr<NBSection> placed = notebook->copySection(section, index, forceCopy);
+        ASSERT_TRUE(placed);
+        EXPECT_EQ(sectionAt(landsAt), placed);
+        EXPECT_EQ(notebook->needCoverPage(), cover);
+        EXPECT_EQ(placed->pages().size(), section->pages().size());
+        const QStringList placedGuids = TreeGuids(*placed);
+        if (forceCopy) {
+            EXPECT_EQ(notebook->children().size(), 4u);
+            for (const QString &guid : placedGuids)
+                EXPECT_FALSE(originals.contains(guid));
+        } else {
+            EXPECT_EQ(placed, section);
+        }
+        const QStringList after = sectionOrder();
+
+        ASSERT_TRUE(UndoEdit(*notebook));
+        EXPECT_EQ(sectionOrder(), order);
+        expectPresent(originals);
+        if (forceCopy)
+            expectGone(placedGuids);
+
+        ASSERT_TRUE(RedoEdit(*notebook));
+        EXPECT_EQ(sectionOrder(), after);
+        expectPresent(placedGuids);
+
+        ASSERT_TRUE(UndoEdit(*notebook));
+        EXPECT_EQ(sectionOrder(), order);
+    }
+}
+
+// A section that cannot be archived is not copied and leaves no step.
+TEST_F(ElementUndoTest, LockedSectionIsNotCopied)
+{
+    first->setPassword(HashPassword(QStringLiteral("secret")).value());
+    EXPECT_FALSE(notebook->copySection(first, 0, true));
+    EXPECT_EQ(notebook->children().size(), 1u);
+    EXPECT_FALSE(notebook->undoManager()->isUndoAvailable());
+}
+
+// Locking a section or a page from the interface is one undoable step that
+// saves the element; locking, not unlocking, tells the windows.
+TEST_F(ElementUndoTest, LocksFromTheInterfaceAreUndone)
+{
+    const std::shared_ptr<NBPage> page = first->pages().front();
+    const struct {
+        const char *name;
+        std::shared_ptr<NBContainerElement> element;
+        std::function<bool()> isLocked;
+    } rows[] = {
+        {"section", first, [this] { return first->userLocked(); }},
+        {"page", page, [page] { return page->locked(); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool lock : {true, false}) {
+            int posted = 0;
+            auto &center = platform::NotificationCenter::defaultCenter();
+            center.addObserver(this, QStringLiteral("hfquilo.pageLock"), nullptr,
+                               [&posted](const platform::Notification &) { ++posted; });
+            const qsizetype saves = file.saved.count(row.element->guid());
+            row.element->setLockedForUI(lock);
+            center.removeObserver(this);
+            EXPECT_EQ(row.isLocked(), lock);
+            EXPECT_EQ(posted, lock ? 1 : 0);
+            EXPECT_EQ(file.saved.count(row.element->guid()), saves + 1);
+
+            ASSERT_TRUE(UndoEdit(*notebook));
+            const auto restored = std::dynamic_pointer_cast<NBContainerElement>(
+                notebook->elementForGuid(row.element->guid(), 0));
+            ASSERT_EQ(restored, row.element);
+            EXPECT_EQ(row.isLocked(), !lock);
+            ASSERT_TRUE(RedoEdit(*notebook));
+            EXPECT_EQ(row.isLocked(), lock);
+        }
     }
 }
