@@ -3,6 +3,7 @@
 #include "Controllers/Q3StoredNotebook.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBSection.h"
+#include "NotificationCenter.h"
 #include "bwLog.h"
 
 #include <algorithm>
@@ -86,8 +87,12 @@ void NBPage::setDirty(bool dirty)
     if (!m_ready && !SyncInProgress())
         return;
     NBElement::setDirty(dirty);
-    if (dirty)
-        stampEdit();
+    if (!dirty)
+        return;
+    stampEdit();
+    // The recent-edits history hears of a run of edits once, when idle.
+    platform::NotificationCenter::defaultCenter().enqueueNotification(
+        QStringLiteral("hfquilo.pageEdit"), dynamic_cast<NBNotebook *>(notebook()), {{QStringLiteral("guid"), guid()}});
 }
 
 void NBPage::markUsedFileRefs()

@@ -1,6 +1,8 @@
 #include "SectionFixture.h"
+#include "ScopedCoreApplication.h"
 
 #include "Model/NBPlaceholderNotes.h"
+#include "NotificationCenter.h"
 
 namespace {
 
@@ -125,6 +127,26 @@ TEST_F(PageTest, DirtyMarksClimbFromShownPagesOnly)
     EXPECT_EQ(page->modifier(), CurrentUserFullName());
     EXPECT_TRUE(section->dirty());
     EXPECT_TRUE(notebook->dirty());
+}
+
+// Two quick edits of a page tell the recent-edits history once, when idle.
+TEST_F(PageTest, QuickEditsPostOnePageEditWhenIdle)
+{
+    ScopedCoreApplication application;
+    const std::shared_ptr<NBPage> page = plainPage();
+    page->setReady(true);
+    QStringList edited;
+    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, QStringLiteral("hfquilo.pageEdit"), notebook.get(),
+                       [&](const platform::Notification &note) {
+                           edited.append(note.userInfo.value(QStringLiteral("guid")).toString());
+                       });
+    page->setDirty(true);
+    page->setDirty(true);
+    EXPECT_TRUE(edited.isEmpty());
+    QCoreApplication::processEvents();
+    center.removeObserver(this);
+    EXPECT_EQ(edited, QStringList{page->guid()});
 }
 
 TEST_F(PageTest, LockedZidirStayBehind)
