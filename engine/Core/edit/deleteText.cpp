@@ -5,6 +5,7 @@
 #include "bwLog.h"
 #include "panes/display.h"
 #include "document/document.h"
+#include "edit/editChange.h"
 #include "host/engineState.h"
 #include "knots/knotVisibility.h"
 #include "host/lumaretConfig.h"
@@ -95,14 +96,14 @@ void TakeSpacesBeforeWord(LumaretDoc *document, DocRange *range)
 }
 
 // Deletes the current pane's selection stretch by stretch (a block of table
-// cells cell by cell); false at the first refusal.
-bool DeleteSelectionStretches(LumaretDoc *document)
+// cells cell by cell), adding each deletion to the report; false at the first refusal.
+bool DeleteSelectionStretches(LumaretDoc *document, EditChange *report)
 {
     SelectionEnum walk;
     InitSelectionEnum(document, &walk, false);
     while (NextSelectionRange(&walk)) {
         DocRange stretch = walk.range;
-        if (stretch.firstCp < stretch.limitCp && !DeleteTextInRange(&stretch))
+        if (stretch.firstCp < stretch.limitCp && !DeleteTextInRange(&stretch, report))
             return false;
     }
     return true;
@@ -132,18 +133,19 @@ bool DeleteText(LumaretDoc *document, bool forward, bool byWord, int32_t descrip
     TurnOffSel(document);
     RegisteredRange registered(&range, 0);
     bool deleted;
+    EditChange told;
     {
         const EphemeralClear clear(descriptor == kUndoNameDelete);
         if (insertionPoint) {
             DocRange deletion = range;
-            deleted = DeleteTextInRange(&deletion);
+            deleted = DeleteTextInRange(&deletion, &told);
         } else {
-            deleted = DeleteSelectionStretches(document);
+            deleted = DeleteSelectionStretches(document, &told);
         }
     }
 
     const int32_t insertion =
-        std::min(g_postReplaceCp >= 0 ? g_postReplaceCp : range.firstCp, oldUserLength - 1);
+        std::min(told.postReplaceCp != kNoCp ? told.postReplaceCp : range.firstCp, oldUserLength - 1);
     SelectCpsCore(document, insertion, insertion, true, false);
     pane = CurrentPane(document);
     pane->selectState.caretPosition = -1.0f;
@@ -164,5 +166,5 @@ bool DeleteColumnText(LumaretDoc *document, DocRange *range)
     DocRange cell{};
     IndexAndRangeForCell(nullptr, &row, -1, int32_t(selection.firstColumnIndex), &cell);
     range->firstCp = range->limitCp = cell.firstCp;
-    return DeleteSelectionStretches(document);
+    return DeleteSelectionStretches(document, nullptr);
 }

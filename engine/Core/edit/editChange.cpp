@@ -37,6 +37,15 @@ void AddRelayRange(EditChange *change, const DocRange &range)
     change->relayLimitCp = std::max(change->relayLimitCp, added.relayLimitCp);
 }
 
+void AddEditReport(EditChange *into, const EditChange &step)
+{
+    if (step.postReplaceCp != kNoCp)
+        into->postReplaceCp = step.postReplaceCp;
+    if (step.redrawReason != kRedrawNone)
+        into->redrawReason = step.redrawReason;
+    into->deletedTables |= step.deletedTables;
+}
+
 EditChange LayOutChange(LumaretDoc *document)
 {
     EditChange change;

@@ -4,6 +4,17 @@
 
 #include <cstdint>
 
+// Why an edit's panes redraw.
+inline constexpr uint32_t kRedrawNone = 0;
+inline constexpr uint32_t kRedrawKnotsDeleted = 1;
+inline constexpr uint32_t kRedrawText = 2;
+
+// One bit per kind of table that lost entries in an edit.
+inline constexpr uint32_t kDeletedBookmarks = 1u << 0;
+inline constexpr uint32_t kDeletedLists = 1u << 3;
+inline constexpr uint32_t kDeletedTables = 1u << 5;
+inline constexpr uint32_t kDeletedMarks = 1u << 6;
+
 // What an edit did to its document, handed to the panes. The model and edit
 // code describe their changes in this record and leave the panes' lines,
 // selections and redraws to the follower (FollowEdit), so that every pane of
@@ -22,6 +33,13 @@ struct EditChange
     int32_t delta = 0;
     // The edit is over: the panes re-lay their flagged lines and redraw.
     bool layOut = false;
+
+    // What the edit tells its caller. Where the insertion point belongs after
+    // it; kNoCp: not known.
+    int32_t postReplaceCp = kNoCp;
+    uint32_t redrawReason = kRedrawNone;
+    // kDeleted* bits of the tables that lost entries.
+    uint32_t deletedTables = 0;
 };
 
 // A change that only lays out again the lines that meet the range; with
@@ -30,6 +48,10 @@ EditChange RelayChange(const DocRange &range, bool paraStart);
 
 // Widens the change's lines to be laid out again to those of RelayChange(range, false).
 void AddRelayRange(EditChange *change, const DocRange &range);
+
+// Adds what a later step of one edit tells its caller: its insertion point
+// when it knows one, its redraw reason when it has one, the tables it emptied.
+void AddEditReport(EditChange *into, const EditChange &step);
 
 // A change that has the panes of a document re-lay what edits flagged.
 EditChange LayOutChange(LumaretDoc *document);

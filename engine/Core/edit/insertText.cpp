@@ -7,6 +7,7 @@
 #include "edit/deferDisplay.h"
 #include "edit/deleteText.h"
 #include "panes/display.h"
+#include "edit/editChange.h"
 #include "edit/editRange.h"
 #include "host/engineState.h"
 #include "knots/knot.h"
@@ -260,9 +261,10 @@ bool InsertNewText(DocRange *range, const char16_t *text, int32_t length,
         const int32_t visible = _VisibleCpCore(document, nullptr, range->firstCp, true, false);
         range->firstCp = range->limitCp = std::min(visible, document->userLength - 1);
     }
+    EditChange told;
     if (done) {
         document->editHasNoPara = !hasParagraphEnd;
-        done = ReplaceRangeCore(range, nullptr, units.data(), length, false);
+        done = ReplaceRangeCore(range, nullptr, units.data(), length, false, &told);
         document->editHasNoPara = 0;
     }
     if (!done) {
@@ -275,7 +277,7 @@ bool InsertNewText(DocRange *range, const char16_t *text, int32_t length,
         return false;
     }
 
-    const int32_t insertionPoint = std::min(g_postReplaceCp, document->userLength - 1);
+    const int32_t insertionPoint = std::min(told.postReplaceCp, document->userLength - 1);
     SetNewTextProperties(document, *range, properties);
     if (withWindow)
         UndeferDisplay(2);

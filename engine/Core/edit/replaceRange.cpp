@@ -142,8 +142,8 @@ void DeleteBookmarksInRange(LumaretDoc *document, const DocRange &edit, EditChan
     if (first >= limit)
         return;
     DeleteBookmarks(document, uint32_t(first), uint32_t(limit));
-    g_redrawReason = 1;
-    g_deleteMask |= kDeletedBookmarks;
+    change->redrawReason = kRedrawKnotsDeleted;
+    change->deletedTables |= kDeletedBookmarks;
     // Variables that name the later bookmarks are laid out again.
     if (first < bookmarks->count() && edit.firstCp < document->userLength)
         AddRelayRange(change, {document, edit.firstCp, document->userLength});
@@ -156,7 +156,7 @@ void DeleteKinksAndKnotTables(LumaretDoc *document, const DocRange &edit, EditCh
     const uint64_t limitIndex = knots->indexOfCpAfter(edit.limitCp);
     if (firstIndex != kBWNotFound && limitIndex != kBWNotFound && firstIndex < limitIndex
         && DeleteKnotEntries(document, firstIndex, limitIndex))
-        g_redrawReason = 1;
+        change->redrawReason = kRedrawKnotsDeleted;
     DeleteBookmarksInRange(document, edit, change);
     DeleteEntriesInRange(edit, document->tableKnots, false, kDeletedTables, change);
     DeleteEntriesInRange(edit, document->listKnots, false, kDeletedLists, change);
@@ -237,7 +237,7 @@ void DeleteEntriesInRange(const DocRange &edit, BWArrayCP *table, bool keepFirst
     if (first >= end)
         return;
     table->deleteEntries(end - first, first);
-    g_deleteMask |= maskBit;
+    change->deletedTables |= maskBit;
     LumaretDoc *document = edit.lumaretDoc;
     if (first < table->count() && edit.firstCp < document->userLength)
         AddRelayRange(change, {document, edit.firstCp, document->userLength});
@@ -329,6 +329,12 @@ void SplitProofState(const DocRange &edit)
 bool ReplaceRangeSimple(const DocRange &range, DocRange *outRange, const char16_t *text,
                         int32_t length)
 {
+    return ReplaceRangeSimple(range, outRange, text, length, nullptr);
+}
+
+bool ReplaceRangeSimple(const DocRange &range, DocRange *outRange, const char16_t *text,
+                        int32_t length, EditChange *report)
+{
     LumaretDoc *document = range.lumaretDoc;
     const int32_t first = range.firstCp;
     const int32_t limit = range.limitCp;
@@ -411,6 +417,8 @@ bool ReplaceRangeSimple(const DocRange &range, DocRange *outRange, const char16_
     change.delta = delta;
     FollowEdit(change);
     AdjustRegisteredRanges(edit, delta);
+    if (report)
+        AddEditReport(report, change);
 
     const int32_t newLimit = first + length;
     if (outRange)

@@ -20,6 +20,9 @@ struct EditChange;
 // that this thread may not edit (host/engineState.h).
 bool ReplaceRangeSimple(const DocRange &range, DocRange *outRange, const char16_t *text,
                         int32_t length);
+// The same, adding its redraw reason and the tables that lost entries to the report.
+bool ReplaceRangeSimple(const DocRange &range, DocRange *outRange, const char16_t *text,
+                        int32_t length, EditChange *report);
 
 // ReplaceRangeSimple with the string's units as they are, kink characters
 // included.
@@ -29,8 +32,8 @@ bool ReplaceRangeSimpleWithString(const DocRange &range, DocRange *outRange, con
 // later move, those at first stay where the table's option says.
 void ShiftAfterEdit(BWArrayCP *table, int32_t first, int32_t delta);
 // Removes the entries of a cp table whose cp lies in the edited range (never
-// entry 0 with keepFirst); sets the delete-mask bit when any went, and the
-// lines from the edit on are laid out again with the change.
+// entry 0 with keepFirst); when any went, the change gets the mask bit and
+// lays out again the lines from the edit on.
 void DeleteEntriesInRange(const DocRange &edit, BWArrayCP *table, bool keepFirst, uint32_t maskBit,
                           EditChange *change);
 

@@ -50,7 +50,7 @@ bool CopyStretch(DocRange *destination, const DocRange &source, bool *stylesChan
 // Copies the source's stretches that may be copied out into an insertion point,
 // one after another; the destination's limit follows the copy.
 bool CopyInto(DocRange *destination, const DocRange &insertion, const DocRange &source,
-              bool *stylesChanged, CopiedPictures *pictures)
+              bool *stylesChanged, CopiedPictures *pictures, EditChange *report)
 {
     DocRange remaining = source;
     RegisteredRange keepSource(&remaining, 0);
@@ -69,7 +69,7 @@ bool CopyInto(DocRange *destination, const DocRange &insertion, const DocRange &
         into = {destination->lumaretDoc, at, at};
     }
     destination->limitCp = at;
-    g_postReplaceCp = at;
+    report->postReplaceCp = at;
     return true;
 }
 
@@ -77,15 +77,15 @@ bool CopyInto(DocRange *destination, const DocRange &insertion, const DocRange &
 // text or the source's copy, the later ones are deleted.
 bool ReplaceStretches(DocRange *destination, DocRange *working, const DocRange *source,
                       const char16_t *text, int32_t length, bool ephemeralClear,
-                      bool *stylesChanged, CopiedPictures *pictures)
+                      bool *stylesChanged, CopiedPictures *pictures, EditChange *report)
 {
     uint32_t mode = source ? kEditPaste : EditMode(text, length, ephemeralClear);
     if (!source && working->firstCp == working->limitCp) {
         // An insertion point takes the text where it stands.
         const int32_t at = working->firstCp;
-        if (!ReplaceRangeSimple(*working, destination, text, length))
+        if (!ReplaceRangeSimple(*working, destination, text, length, report))
             return false;
-        g_postReplaceCp = at + length;
+        report->postReplaceCp = at + length;
         return true;
     }
     bool pending = source || length > 0;
@@ -109,16 +109,17 @@ bool ReplaceStretches(DocRange *destination, DocRange *working, const DocRange *
         if (source && pending) {
             // The stretch is cleared first; the copy goes where it began.
             DocRange cleared = stretch;
-            if (stretch.limitCp > stretch.firstCp && !ReplaceRangeSimple(stretch, &cleared, nullptr, 0))
+            if (stretch.limitCp > stretch.firstCp
+                && !ReplaceRangeSimple(stretch, &cleared, nullptr, 0, report))
                 return false;
             if (!CopyInto(destination, {stretch.lumaretDoc, stretch.firstCp, stretch.firstCp}, *source,
-                          stylesChanged, pictures))
+                          stylesChanged, pictures, report))
                 return false;
         } else {
-            if (!ReplaceRangeSimple(stretch, destination, text, length))
+            if (!ReplaceRangeSimple(stretch, destination, text, length, report))
                 return false;
-            if (g_postReplaceCp == -1)
-                g_postReplaceCp = stretch.firstCp + length;
+            if (report->postReplaceCp == kNoCp)
+                report->postReplaceCp = stretch.firstCp + length;
         }
         pending = false;
         text = nullptr;
@@ -134,25 +135,32 @@ bool ReplaceStretches(DocRange *destination, DocRange *working, const DocRange *
 // After a deletion next to a chapter knot: the text before a chapter knot
 // always ends with a paragraph mark, also before the last chapter (the only
 // one that can need it in a document of two chapters, the first starting at 0).
-void RepairChapterBoundary(LumaretDoc *document)
+void RepairChapterBoundary(LumaretDoc *document, EditChange *report)
 {
-    if (document->chapterKnots->count() < 2 || g_postReplaceCp < 2)
+    const int32_t at = report->postReplaceCp;
+    if (document->chapterKnots->count() < 2 || at < 2)
         return;
     DocRange chapter;
     DocRange before;
-    FetchChapterProps(document, g_postReplaceCp, &chapter, nullptr);
-    FetchChapterProps(document, g_postReplaceCp - 2, &before, nullptr);
+    FetchChapterProps(document, at, &chapter, nullptr);
+    FetchChapterProps(document, at - 2, &before, nullptr);
     if (before.firstCp == chapter.firstCp || before.limitCp != chapter.firstCp || chapter.firstCp < 1
         || CharacterAtCp(document, chapter.firstCp - 1) == u'\n')
         return;
     const char16_t mark = u'\n';
-    ReplaceRangeSimple({document, chapter.firstCp, chapter.firstCp}, nullptr, &mark, 1);
+    ReplaceRangeSimple({document, chapter.firstCp, chapter.firstCp}, nullptr, &mark, 1, report);
 }
 
 }  // namespace
 
 bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char16_t *text,
                       int32_t length, bool raw)
+{
+    return ReplaceRangeCore(destination, source, text, length, raw, nullptr);
+}
+
+bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char16_t *text,
+                      int32_t length, bool raw, EditChange *report)
 {
     // The clear is armed for this edit alone, whichever way it ends.
     const bool ephemeralClear = std::exchange(g_ephemeralClearFlag, false);
@@ -173,10 +181,10 @@ bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char1
         document->maxCpExceeded = 1;
         return false;
     }
-    g_deleteMask = 0;
     DocRange working = *destination;
     RegisteredRange keep(&working, kRegisterPush);
-    g_redrawReason = 2;
+    EditChange told;
+    told.redrawReason = kRedrawText;
     InvalListCache({document, destination->firstCp, std::max(destination->firstCp + 1, destination->limitCp)});
     bool done;
     bool stylesChanged = false;
@@ -185,10 +193,9 @@ bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char1
     if (raw) {
         g_forceEdit = true;
         done = source ? CopyStretch(destination, *source, &stylesChanged, &pictures)
-                      : ReplaceRangeSimple(working, destination, text, length);
+                      : ReplaceRangeSimple(working, destination, text, length, &told);
         g_forceEdit = false;
     } else {
-        g_postReplaceCp = -1;
         deferred = document->window != nullptr;
         if (deferred)
             DeferDisplay();
@@ -201,15 +208,17 @@ bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char1
             BW_ASSERT_FAILED("Attempt to edit past EOD");
         else
             done = ReplaceStretches(destination, &working, source, text, length, ephemeralClear,
-                                    &stylesChanged, &pictures);
-        if (g_postReplaceCp == -1)
-            g_postReplaceCp = destination->firstCp;
+                                    &stylesChanged, &pictures, &told);
+        if (told.postReplaceCp == kNoCp)
+            told.postReplaceCp = destination->firstCp;
         if (done && length == 0)
-            RepairChapterBoundary(document);
+            RepairChapterBoundary(document, &told);
     }
-    const bool redrawn = deferred && UndeferDisplay(g_redrawReason);
-    if (!redrawn && document->window && !IsDisplayDeferred() && g_redrawReason != 0)
+    const bool redrawn = deferred && UndeferDisplay(told.redrawReason);
+    if (!redrawn && document->window && !IsDisplayDeferred() && told.redrawReason != kRedrawNone)
         FollowEdit(LayOutChange(document));
+    if (report)
+        AddEditReport(report, told);
     if (done && source)
         RenewCopiedBookmarks(document, source->lumaretDoc, destination->firstCp, destination->limitCp);
     if (stylesChanged && document->window)
@@ -235,8 +244,13 @@ bool ReplaceRangeWithString(DocRange *range, const QString &string)
 
 bool DeleteTextInRange(DocRange *range)
 {
+    return DeleteTextInRange(range, nullptr);
+}
+
+bool DeleteTextInRange(DocRange *range, EditChange *report)
+{
     if (range->limitCp <= range->firstCp)
         return true;
     ExpandDocRange(range, kExpandSurrogates);
-    return ReplaceRangeCore(range, nullptr, nullptr, 0, false);
+    return ReplaceRangeCore(range, nullptr, nullptr, 0, false, report);
 }

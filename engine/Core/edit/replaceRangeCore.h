@@ -6,16 +6,22 @@
 
 #include <cstdint>
 
+struct EditChange;
+
 // The edit that callers use: a destination range replaced by text, by a copy
 // of a range of another document (source), or deleted, in the stretches that
 // knots allow (raw: as one stretch, for callers that edit structure
 // themselves). On success the destination's limitCp is the end of the new
-// text and g_postReplaceCp says where the insertion point belongs. A source in
+// text. A source in
 // the destination's own document is refused, and so is a destination that
 // this thread may not edit (host/engineState.h). An armed ephemeral clear is
 // taken by this edit, whether it succeeds or not.
 bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char16_t *text,
                       int32_t length, bool raw);
+// The same, adding to the report where the insertion point belongs (outside
+// raw edits), the redraw reason and the tables that lost entries.
+bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char16_t *text,
+                      int32_t length, bool raw, EditChange *report);
 
 // The string with its units below U+0002, the kink characters, turned into
 // spaces: text from outside never makes kinks.
@@ -27,3 +33,5 @@ bool ReplaceRangeWithString(DocRange *range, const QString &string);
 
 // Deletes the range's text, widened to whole surrogate pairs; nothing for an empty range.
 bool DeleteTextInRange(DocRange *range);
+// The same, adding the deletion to the report as ReplaceRangeCore does.
+bool DeleteTextInRange(DocRange *range, EditChange *report);

@@ -28,12 +28,9 @@ QList<QPair<QString, QString>> g_textReplacements;
 std::mutex g_textReplacementsMutex;
 std::atomic<uint8_t> g_dayFirstDates{0};
 
-constinit thread_local int32_t g_postReplaceCp = kNoCp;
 constinit thread_local bool g_ephemeralClearFlag = false;
 constinit thread_local bool g_editingKnot = false;
 constinit thread_local bool g_forceEdit = false;
-constinit thread_local uint32_t g_redrawReason = 0;
-constinit thread_local uint32_t g_deleteMask = 0;
 thread_local std::vector<RegisteredSlot> g_registeredRanges;
 constinit thread_local const ThreadOwnedDocument *g_ownedDocuments = nullptr;
 
@@ -115,12 +112,9 @@ void ResetEngineStateForTests()
     }
     g_dayFirstDates = 0;
 
-    g_postReplaceCp = kNoCp;
     g_ephemeralClearFlag = false;
     g_editingKnot = false;
     g_forceEdit = false;
-    g_redrawReason = 0;
-    g_deleteMask = 0;
     g_registeredRanges.clear();
     g_ownedDocuments = nullptr;
 

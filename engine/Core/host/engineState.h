@@ -122,8 +122,6 @@ extern std::atomic<uint8_t> g_dayFirstDates;
 
 // ---- Per thread: the scratch state of the edit running on the thread ----
 
-// Where the insertion point belongs after the last ReplaceRangeCore; -1 unknown.
-extern constinit thread_local int32_t g_postReplaceCp;
 // Armed by an EphemeralClear for one deletion: the next ReplaceRangeCore takes
 // it and then crosses no knot rules of a deletion.
 extern constinit thread_local bool g_ephemeralClearFlag;
@@ -131,15 +129,6 @@ extern constinit thread_local bool g_ephemeralClearFlag;
 extern constinit thread_local bool g_editingKnot;
 // Set only inside a raw ReplaceRangeCore: allows replacing text in the first piece.
 extern constinit thread_local bool g_forceEdit;
-// The redraw reason of the current edit: 0 nothing special, 1 knots or
-// bookmarks deleted, 2 text changed.
-extern constinit thread_local uint32_t g_redrawReason;
-// One bit per kind of table that lost entries in the current edit.
-extern constinit thread_local uint32_t g_deleteMask;
-inline constexpr uint32_t kDeletedBookmarks = 1u << 0;
-inline constexpr uint32_t kDeletedLists = 1u << 3;
-inline constexpr uint32_t kDeletedTables = 1u << 5;
-inline constexpr uint32_t kDeletedMarks = 1u << 6;
 // The ranges registered on the thread (edit/registeredRange.h); every edit on
 // the thread moves them.
 extern thread_local std::vector<RegisteredSlot> g_registeredRanges;

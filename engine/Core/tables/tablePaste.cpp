@@ -3,6 +3,7 @@
 #include "BWArrayCP.h"
 #include "bwLog.h"
 #include "edit/deferDisplay.h"
+#include "edit/editChange.h"
 #include "panes/display.h"
 #include "host/engineState.h"
 #include "knots/knot.h"
@@ -48,6 +49,7 @@ struct TablePaste
     KnotInfo row;  // the row at the working position
     DocRange changed;  // what the paste changed
     bool touched;      // whether anything changed
+    EditChange *report;
 
     // The clip's rows, whole, before the row.
     bool insertRows()
@@ -134,7 +136,8 @@ struct TablePaste
                 return false;
         }
         changed = {document, row.firstCp, into.limitCp};
-        g_postReplaceCp = insertionPoint;
+        if (report)
+            report->postReplaceCp = insertionPoint;
         return true;
     }
 
@@ -156,7 +159,7 @@ struct TablePaste
 
 } // namespace
 
-bool _PasteTable(DocRange *destination, const DocRange &clip, bool undo)
+bool _PasteTable(DocRange *destination, const DocRange &clip, bool undo, EditChange *report)
 {
     LumaretDoc *document = destination->lumaretDoc;
     if (undo)
@@ -165,7 +168,7 @@ bool _PasteTable(DocRange *destination, const DocRange &clip, bool undo)
     RegisteredRange keepDestination(destination, 0);
     RegisteredRange keepWorking(&working, 0);
 
-    TablePaste paste{document, clip, {}, {}, {}, {}, {}, false};
+    TablePaste paste{document, clip, {}, {}, {}, {}, {}, false, report};
     FetchTable(clip.lumaretDoc, clip.firstCp, &paste.clipTable, &paste.clipRow, nullptr);
     FetchTable(document, working.firstCp, &paste.table, &paste.row, nullptr);
     const SelectState &selection = CurrentPane(document)->selectState;

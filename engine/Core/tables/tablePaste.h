@@ -2,6 +2,8 @@
 
 #include "document/LumaretDoc.h"
 
+struct EditChange;
+
 // Pasting a copied piece of a table into a table.
 
 // Pastes the table that the clip range holds into the table at the
@@ -11,6 +13,7 @@
 // set). Otherwise the clip's cells replace the destination's cells from the
 // cell of the destination on, after the selected text is deleted, appending
 // rows as needed; a clip that would not fit from that column is refused with
-// "Too many columns" before anything changes. g_postReplaceCp ends at the
-// start of the last pasted cell of the first row. Answers success.
-bool _PasteTable(DocRange *destination, const DocRange &clip, bool undo);
+// "Too many columns" before anything changes. Pasted cells tell the report
+// (when given) the start of the last pasted cell of the first row as the
+// insertion point. Answers success.
+bool _PasteTable(DocRange *destination, const DocRange &clip, bool undo, EditChange *report);

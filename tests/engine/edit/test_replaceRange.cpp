@@ -4,6 +4,7 @@
 #include "properties/PropertyTable.h"
 #include "TestDocuments.h"
 #include "edit/deferDisplay.h"
+#include "edit/editChange.h"
 #include "host/engineState.h"
 #include "edit/registeredRange.h"
 #include "edit/replaceRange.h"
@@ -299,13 +300,13 @@ TEST_F(ReplaceRangeTest, DeletedKinksLeaveTheirTables)
 {
     LumaretDocPtr document = StructuredDocument();
     LumaretDoc *doc = document.get();
-    g_deleteMask = 0;
+    EditChange told;
     // From inside the list to inside the table: the list end and the table start go.
-    ASSERT_TRUE(ReplaceRangeSimple({doc, kBodyStart + 12, kBodyStart + 19}, nullptr, nullptr, 0));
+    ASSERT_TRUE(ReplaceRangeSimple({doc, kBodyStart + 12, kBodyStart + 19}, nullptr, nullptr, 0, &told));
     EXPECT_TRUE(DocumentIsConsistent(doc));
     EXPECT_EQ(TableCps(doc->tableKnots), std::vector<int32_t>{doc->documentLength});
     EXPECT_EQ(TableCps(doc->listKnots), (std::vector<int32_t>{kBodyStart + 1, doc->documentLength}));
-    EXPECT_EQ(g_deleteMask, kDeletedTables | kDeletedMarks);  // a proofing state went too
+    EXPECT_EQ(told.deletedTables, kDeletedTables | kDeletedMarks);  // a proofing state went too
 }
 
 TEST_F(ReplaceRangeTest, DeferralNestsAndWarnsPastFourLevels)

@@ -2,6 +2,7 @@
 #include "EngineTest.h"
 #include "LogCapture.h"
 #include "TestDocuments.h"
+#include "edit/editChange.h"
 #include "host/engineState.h"
 #include "knots/knot.h"
 #include "edit/replaceRangeCore.h"
@@ -63,9 +64,10 @@ TEST_F(ReplaceRangeCoreTest, ReplacingAllVisibleTextKeepsTheLastMark)
 {
     LumaretDocPtr document = DocumentWithBody(u"abc\n", {});
     DocRange range{document.get(), kBodyStart, document->userLength};
-    ASSERT_TRUE(ReplaceRangeWithString(&range, QStringLiteral("x")));
+    EditChange told;
+    ASSERT_TRUE(ReplaceRangeCore(&range, nullptr, u"x", 1, false, &told));
     EXPECT_EQ(Body(document.get()), u"x\n\n");
-    EXPECT_EQ(g_postReplaceCp, kBodyStart + 1);
+    EXPECT_EQ(told.postReplaceCp, kBodyStart + 1);
     EXPECT_EQ(range.limitCp, kBodyStart + 1);
 }
 
@@ -75,7 +77,7 @@ TEST_F(ReplaceRangeCoreTest, InsertedTextHoldsNoKinks)
     DocRange range{document.get(), kBodyStart + 1, kBodyStart + 1};
     ASSERT_TRUE(ReplaceRangeWithString(&range, QString::fromUtf16(u"x\u0001\u0000y", 4)));
     EXPECT_EQ(Body(document.get()), u"ax  yb\n\n");
-    EXPECT_EQ(g_postReplaceCp, kBodyStart + 5);
+    EXPECT_EQ(range.limitCp, kBodyStart + 5);
     EXPECT_TRUE(DocumentIsConsistent(document.get()));
 }
 
@@ -123,11 +125,13 @@ TEST_P(ReplaceRangeCoreDifferential, EditsFollowAPlainString)
         for (int i = 0; i < inserted; ++i)
             text += units[random() % std::size(units)];
         DocRange range{doc, first, first + deleted};
-        ASSERT_TRUE(ReplaceRangeCore(&range, nullptr, text.data(), int32_t(text.size()), false)) << step;
+        EditChange told;
+        ASSERT_TRUE(ReplaceRangeCore(&range, nullptr, text.data(), int32_t(text.size()), false, &told))
+            << step;
         model.replace(size_t(first), size_t(deleted), text);
         ASSERT_EQ(DocumentText(doc), model) << step;
         ASSERT_TRUE(DocumentIsConsistent(doc)) << step;
-        ASSERT_EQ(g_postReplaceCp, first + int32_t(text.size())) << step;
+        ASSERT_EQ(told.postReplaceCp, first + int32_t(text.size())) << step;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "LogCapture.h"
 #include "UndoEditTest.h"
 #include "clip/clipDocument.h"
+#include "edit/editChange.h"
 #include "edit/registeredRange.h"
 #include "edit/replaceRange.h"
 #include "edit/replaceRangeCore.h"
@@ -33,7 +34,6 @@ struct EngineSnapshot
     bool undoPending;
     const LumaretDoc *undoEntryDocument;
     QStringList fontNames;
-    int32_t postReplaceCp;
 };
 
 } // namespace
@@ -48,8 +48,7 @@ public:
                 undoHost.selectionChanges,
                 IsUndoPending(),
                 CurrentTextUndoEntry()->document,
-                *FontNamesSnapshot(),
-                g_postReplaceCp};
+                *FontNamesSnapshot()};
     }
 };
 
@@ -118,7 +117,6 @@ TEST_F(EngineThreadRuleTest, EditsFromAnotherThreadAreRefusedAndChangeNothing)
         EXPECT_EQ(after.undoPending, before.undoPending);
         EXPECT_EQ(after.undoEntryDocument, before.undoEntryDocument);
         EXPECT_EQ(after.fontNames, before.fontNames);
-        EXPECT_EQ(after.postReplaceCp, before.postReplaceCp);
         EXPECT_EQ(answer, c.answersNothing);
     }
 }
@@ -128,7 +126,6 @@ TEST_F(EngineThreadRuleTest, EditsFromAnotherThreadAreRefusedAndChangeNothing)
 TEST_F(EngineThreadRuleTest, AThreadEditsTheDocumentItOwns)
 {
     MakeDocument(u"Hello\n");
-    const int32_t mainPostReplaceCp = g_postReplaceCp = kBodyStart + 3;
     LumaretDocPtr own = DocumentWithBody(u"abc\n", {});
     const int32_t helvetica = IndexOfFont(QStringLiteral("Helvetica"));
     LogCapture capture;
@@ -138,8 +135,9 @@ TEST_F(EngineThreadRuleTest, AThreadEditsTheDocumentItOwns)
     OnSecondThread([&] {
         const ThreadOwnedDocument mark(own.get());
         DocRange range{own.get(), kBodyStart + 1, kBodyStart + 2};
-        replaced = ReplaceRangeCore(&range, nullptr, u"XY", 2, false);
-        threadPostReplaceCp = g_postReplaceCp;
+        EditChange told;
+        replaced = ReplaceRangeCore(&range, nullptr, u"XY", 2, false, &told);
+        threadPostReplaceCp = told.postReplaceCp;
         found = IndexOfFont(QStringLiteral("Helvetica"));
     });
     EXPECT_TRUE(capture.assertions().isEmpty());
@@ -147,7 +145,6 @@ TEST_F(EngineThreadRuleTest, AThreadEditsTheDocumentItOwns)
     EXPECT_EQ(DocumentText(own.get()).substr(kBodyStart), u"aXYc\n\n");
     EXPECT_TRUE(DocumentIsConsistent(own.get()));
     EXPECT_EQ(threadPostReplaceCp, kBodyStart + 3);
-    EXPECT_EQ(g_postReplaceCp, mainPostReplaceCp);
     EXPECT_EQ(found, helvetica);
 }
 
@@ -162,10 +159,11 @@ TEST_F(EngineThreadRuleTest, EditsOnTwoThreadsStayApart)
         for (int step = 0; step < 400; ++step) {
             const int32_t at = kBodyStart + step % 7;
             DocRange range{doc, at, at + (step % 3 == 0 ? 1 : 0)};
-            if (!ReplaceRangeCore(&range, nullptr, &unit, 1, false))
+            EditChange told;
+            if (!ReplaceRangeCore(&range, nullptr, &unit, 1, false, &told))
                 return false;
             model->replace(size_t(at), size_t(step % 3 == 0 ? 1 : 0), 1, unit);
-            if (g_postReplaceCp != at + 1)
+            if (told.postReplaceCp != at + 1)
                 return false;
         }
         return true;

@@ -2,6 +2,7 @@
 #include "TableDocuments.h"
 #include "UndoEditTest.h"
 #include "clip/clipDocument.h"
+#include "edit/editChange.h"
 #include "panes/display.h"
 #include "host/engineState.h"
 #include "knots/knot.h"
@@ -54,10 +55,12 @@ protected:
     {
         Select(table + first, table + limit);
         DocRange destination{document.get(), table + first, table + limit};
-        return _PasteTable(&destination, clipRange, undo);
+        told = EditChange{};
+        return _PasteTable(&destination, clipRange, undo, &told);
     }
 
     int32_t table = 0;
+    EditChange told;  // what the last paste reported
     LumaretDocPtr clip;
 };
 
@@ -106,7 +109,7 @@ TEST_F(TablePasteTest, AClipGoesInAsRowsOrOverCells)
                 EXPECT_LE(selection.limitCp, rowsLimit);
             } else {
                 EXPECT_FALSE(document->alreadySelected);
-                EXPECT_EQ(g_postReplaceCp, table + c.insertionPoint);
+                EXPECT_EQ(told.postReplaceCp, table + c.insertionPoint);
             }
         }
     }
@@ -169,7 +172,7 @@ TEST_F(TablePasteTest, AColumnSelectionPastesFromItsFirstColumn)
     selection.limitColumnIndex = 3;
     selection.units = 1;
     DocRange destination{document.get(), table + 12, table + 19};
-    ASSERT_TRUE(_PasteTable(&destination, clipRange, false));
+    ASSERT_TRUE(_PasteTable(&destination, clipRange, false, nullptr));
     EXPECT_EQ(TableOutline(document.get()), "a/{[p/|q/|r/][s/|t/|1/]}z/");
 }
 
