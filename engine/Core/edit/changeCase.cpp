@@ -9,7 +9,6 @@
 #include "edit/editRange.h"
 #include "properties/propertyFetch.h"
 #include "edit/registeredRange.h"
-#include "panes/selectionShow.h"
 #include "document/textFetch.h"
 #include "edit/undoRecord.h"
 #include "text/words.h"
@@ -101,7 +100,7 @@ void _ChangeCase(const DocRange &range, int32_t mode, bool undo)
 {
     LumaretDoc *document = range.lumaretDoc;
     if (undo) {
-        TurnOffSel(document);
+        FollowEdit(HideSelectionChange(document));
         _OpenCaseUndo(range);
     }
 

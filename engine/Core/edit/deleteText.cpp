@@ -12,9 +12,7 @@
 #include "properties/propertyFetch.h"
 #include "edit/registeredRange.h"
 #include "edit/replaceRangeCore.h"
-#include "panes/select.h"
 #include "panes/selectionEnum.h"
-#include "panes/selectionShow.h"
 #include "tables/table.h"
 #include "document/textFetch.h"
 #include "text/clusters.h"
@@ -92,7 +90,7 @@ void TakeSpacesBeforeWord(LumaretDoc *document, DocRange *range)
     if (first == range->firstCp)
         return;
     range->firstCp = first;
-    SelectCpsCore(document, range->firstCp, range->limitCp, false, false);
+    FollowEdit(SelectChange(document, range->firstCp, range->limitCp, false));
 }
 
 // Deletes the current pane's selection stretch by stretch (a block of table
@@ -130,7 +128,7 @@ bool DeleteText(LumaretDoc *document, bool forward, bool byWord, int32_t descrip
     const int32_t oldUserLength = document->userLength;
     if (descriptor)
         SetUndoForRange(range, kUndoReplaceRange, UndoDescriptor(descriptor));
-    TurnOffSel(document);
+    FollowEdit(HideSelectionChange(document));
     RegisteredRange registered(&range, 0);
     bool deleted;
     EditChange told;
@@ -146,7 +144,7 @@ bool DeleteText(LumaretDoc *document, bool forward, bool byWord, int32_t descrip
 
     const int32_t insertion =
         std::min(told.postReplaceCp != kNoCp ? told.postReplaceCp : range.firstCp, oldUserLength - 1);
-    SelectCpsCore(document, insertion, insertion, true, false);
+    FollowEdit(SelectChange(document, insertion, insertion, true));
     pane = CurrentPane(document);
     pane->selectState.caretPosition = -1.0f;
     if (LumaretHost *host = CurrentLumaretHost())

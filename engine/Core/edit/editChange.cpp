@@ -53,3 +53,29 @@ EditChange LayOutChange(LumaretDoc *document)
     change.layOut = true;
     return change;
 }
+
+EditChange HideSelectionChange(LumaretDoc *document)
+{
+    EditChange change;
+    change.document = document;
+    change.hideSelection = true;
+    return change;
+}
+
+EditChange SelectChange(LumaretDoc *document, int32_t firstCp, int32_t limitCp, bool scroll)
+{
+    EditChange change;
+    change.document = document;
+    change.selectFirstCp = firstCp;
+    change.selectLimitCp = limitCp;
+    change.selectScroll = scroll;
+    return change;
+}
+
+EditChange InsertionPropsChange(LumaretDoc *document)
+{
+    EditChange change;
+    change.document = document;
+    change.insertionPropsFromText = true;
+    return change;
+}

@@ -33,6 +33,16 @@ struct EditChange
     int32_t delta = 0;
     // The edit is over: the panes re-lay their flagged lines and redraw.
     bool layOut = false;
+    // The current pane's caret or highlight is hidden, before text under it changes.
+    bool hideSelection = false;
+    // The current pane's selection becomes selectFirstCp..selectLimitCp
+    // (kNoCp: it stays); with selectScroll a shown insertion point is drawn at once.
+    int32_t selectFirstCp = kNoCp;
+    int32_t selectLimitCp = kNoCp;
+    bool selectScroll = false;
+    // An insertion point of the current pane takes the character properties of
+    // the text before it.
+    bool insertionPropsFromText = false;
 
     // What the edit tells its caller. Where the insertion point belongs after
     // it; kNoCp: not known.
@@ -56,7 +66,17 @@ void AddEditReport(EditChange *into, const EditChange &step);
 // A change that has the panes of a document re-lay what edits flagged.
 EditChange LayOutChange(LumaretDoc *document);
 
-// Every pane of the change's document follows it: its flagged lines, the
-// lines and selection moved by the text, the redraw at the end of an edit.
+// A change that hides the current pane's selection.
+EditChange HideSelectionChange(LumaretDoc *document);
+
+// A change that selects firstCp..limitCp in the current pane.
+EditChange SelectChange(LumaretDoc *document, int32_t firstCp, int32_t limitCp, bool scroll);
+
+// A change that gives an insertion point of the current pane the properties of the text before it.
+EditChange InsertionPropsChange(LumaretDoc *document);
+
+// Every pane of the change's document follows it: its hidden selection, its
+// flagged lines, the lines and selection moved by the text, the redraw at the
+// end of an edit, the selection the edit leaves.
 // The panes' code (panes/follow.cpp) owns it; the edit code only calls it.
 void FollowEdit(const EditChange &change);

@@ -1,5 +1,6 @@
 #include "edit/editRange.h"
 
+#include "edit/editChange.h"
 #include "BWArrayCP.h"
 #include "bwLog.h"
 #include "panes/display.h"
@@ -7,7 +8,6 @@
 #include "knots/knotVisibility.h"
 #include "properties/propertyFetch.h"
 #include "edit/registeredRange.h"
-#include "panes/select.h"
 #include "document/textFetch.h"
 #include "text/words.h"
 
@@ -459,5 +459,5 @@ void AdjustRangeForPaste(DocRange *range)
         outer = true;
     }
     if (collapsed)
-        SelectCpsCore(document, range->firstCp, range->limitCp, false, false);
+        FollowEdit(SelectChange(document, range->firstCp, range->limitCp, false));
 }

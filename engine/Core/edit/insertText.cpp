@@ -17,8 +17,6 @@
 #include "properties/propertyFetch.h"
 #include "edit/replaceRange.h"
 #include "edit/replaceRangeCore.h"
-#include "panes/select.h"
-#include "panes/selectionShow.h"
 #include "styles/style.h"
 #include "document/textFetch.h"
 #include "text/typingHistory.h"
@@ -164,10 +162,10 @@ bool InsertTextOverSel(LumaretDoc *document, const char16_t *text, int32_t lengt
         endsParagraph = false;
     }
 
-    TurnOffSel(document);
+    FollowEdit(HideSelectionChange(document));
     Pane *pane = CurrentPane(document);
     if (pane->selectState.frameIndex != kTextSelection)
-        SelectCpsCore(document, 0, 0, false, false);
+        FollowEdit(SelectChange(document, 0, 0, false));
     DocRange range{document, pane->selectState.firstCp, pane->selectState.limitCp};
     AdjustRangeForPaste(&range);
     CharProperties properties;
@@ -237,7 +235,7 @@ bool InsertNewText(DocRange *range, const char16_t *text, int32_t length,
         SetUndoForRange(*range, descriptor == kUndoNameTyping ? kUndoTyping : kUndoReplaceRange,
                         UndoDescriptor(descriptor));
     if (withWindow) {
-        TurnOffSel(document);
+        FollowEdit(HideSelectionChange(document));
         DeferDisplay();
     }
 
@@ -282,7 +280,7 @@ bool InsertNewText(DocRange *range, const char16_t *text, int32_t length,
     if (withWindow)
         UndeferDisplay(2);
     if (select) {
-        SelectCpsCore(document, insertionPoint, insertionPoint, !wasDeferred, false);
+        FollowEdit(SelectChange(document, insertionPoint, insertionPoint, !wasDeferred));
         if (deleted && withWindow) {
             if (LumaretHost *host = CurrentLumaretHost())
                 host->NoteNewScrollPosition(document, CurrentPane(document));

@@ -3,7 +3,6 @@
 #include "edit/editChange.h"
 #include "BWArrayCP.h"
 #include "bwLog.h"
-#include "panes/select.h"
 #include "edit/undoRecord.h"
 
 void ToggleCheckbox(const KnotInfo &checkbox)
@@ -21,6 +20,6 @@ void ToggleCheckbox(const KnotInfo &checkbox)
     kink.value = (kink.value & ~0xFFu) | (checked ? 0u : 1u);
     knots->replaceEntryAtIndex(checkbox.kinkIndex, &kink);
     FollowEdit(RelayChange(range, false));
-    SelectCpsCore(document, range.firstCp, range.limitCp, false, false);
+    FollowEdit(SelectChange(document, range.firstCp, range.limitCp, false));
     CommitUndoForRange(&range);
 }

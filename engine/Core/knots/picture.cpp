@@ -1,4 +1,5 @@
 #include "knots/picture.h"
+#include "edit/editChange.h"
 #include "knots/pictureObjects.h"
 
 #include "BWArray.h"
@@ -7,7 +8,6 @@
 #include "panes/display.h"
 #include "edit/deleteText.h"
 #include "host/engineState.h"
-#include "panes/select.h"
 #include "edit/undoRecord.h"
 #include "knots/knot.h"
 #include "knots/knotEdit.h"
@@ -64,7 +64,7 @@ bool InsertPictureWithIndex(LumaretDoc *document, uint32_t pictureIndex, int32_t
     }
     DocRange picture = range;
     ApplyPropsToRange(&picture, properties);
-    SelectCpsCore(document, range.limitCp, range.limitCp, false, false);
+    FollowEdit(SelectChange(document, range.limitCp, range.limitCp, false));
     if (undo)
         CommitUndoForRange(&range);
     return true;

@@ -1,5 +1,6 @@
 #include "links/link.h"
 
+#include "edit/editChange.h"
 #include "BWArrayCP.h"
 #include "host/LumaretHost.h"
 #include "properties/atoms.h"
@@ -17,8 +18,6 @@
 #include "edit/registeredRange.h"
 #include "edit/replaceRange.h"
 #include "edit/replaceRangeCore.h"
-#include "panes/select.h"
-#include "panes/selectionShow.h"
 #include "styles/style.h"
 #include "edit/undoRecord.h"
 
@@ -156,7 +155,7 @@ bool InsertLink(LumaretDoc *document, const QString &url, const std::optional<QS
         range = existing;
     if (!noUndo)
         SetUndoForRange(range, kUndoReplaceRange, kUndoNameInsertLink);
-    TurnOffSel(document);
+    FollowEdit(HideSelectionChange(document));
     if (!inLink && IsColumnSelection(selection)) {
         if (!DeleteColumnText(document, &range)) {
             if (!noUndo)
@@ -189,8 +188,8 @@ bool InsertLink(LumaretDoc *document, const QString &url, const std::optional<QS
     UnregisterRange(&range);
     if (!noUndo)
         CommitUndoForRange(&range);
-    SelectCpsCore(document, range.limitCp, range.limitCp, false, false);
-    TurnOffSel(document);
+    FollowEdit(SelectChange(document, range.limitCp, range.limitCp, false));
+    FollowEdit(HideSelectionChange(document));
     UndeferDisplay(2);
     return done;
 }

@@ -16,8 +16,6 @@
 #include "properties/property.h"
 #include "properties/propertyFetch.h"
 #include "edit/replaceRangeCore.h"
-#include "panes/select.h"
-#include "panes/selectionShow.h"
 #include "styles/style.h"
 #include "styles/styleApply.h"
 #include "edit/undoRecord.h"
@@ -106,7 +104,7 @@ bool ChangeListProperties(LumaretDoc *document, const DocRange &list, const Prop
     ExpandDocRange(&range, kExpandParagraphs);
     range.limitCp = std::min(range.limitCp, list.limitCp - 1);
     _ForceRangeToList1(document, range, nullptr, true);
-    SelectCpsCore(document, range.firstCp, range.limitCp, false, false);
+    FollowEdit(SelectChange(document, range.firstCp, range.limitCp, false));
     FollowEdit(RelayChange(list, false));
     if (undo)
         CommitUndoForRange(&list);
@@ -231,9 +229,9 @@ bool InsertList(LumaretDoc *document, const PropertyRecord *list, bool undo, boo
     if (undo)
         CommitUndoForRange(&range);
     if (empty)
-        SelectCpsCore(document, contents.firstCp, contents.firstCp, false, false);
+        FollowEdit(SelectChange(document, contents.firstCp, contents.firstCp, false));
     else
-        SelectCpsCore(document, contents.firstCp, contents.limitCp, false, false);
+        FollowEdit(SelectChange(document, contents.firstCp, contents.limitCp, false));
     AccumulateDefer(range);
     UndeferDisplay(2);
     return true;
@@ -245,7 +243,7 @@ bool DeleteList(LumaretDoc *document)
     if (!FetchList(document, CurrentPane(document)->selectState.firstCp, &knot, nullptr))
         return false;
     SetUndoForRange({document, knot.firstCp, knot.limitCp}, kUndoReplaceRange, kUndoNameDeleteList);
-    TurnOffSel(document);
+    FollowEdit(HideSelectionChange(document));
     DeleteKnot(&knot);
     const DocRange contents{document, knot.firstCp, knot.limitCp};
     if (contents.limitCp > contents.firstCp)
@@ -277,7 +275,7 @@ void ChangeListIndent(LumaretDoc *document, bool deeper)
         return;
     }
     SetUndoForRange(range, kUndoReplaceRange, kUndoNameListFormat);
-    TurnOffSel(document);
+    FollowEdit(HideSelectionChange(document));
     DeferDisplay();
     int32_t cp = range.firstCp;
     _ChangeIndent(document, &cp, endKink, range.limitCp, deeper, kNoBound);

@@ -7,6 +7,8 @@
 #include "layout/draftLayout.h"
 #include "layout/lineCache.h"
 #include "panes/display.h"
+#include "panes/select.h"
+#include "panes/selectionShow.h"
 
 #include <algorithm>
 
@@ -92,6 +94,8 @@ void FollowEdit(const EditChange &change)
     LumaretDoc *document = change.document;
     if (!document)
         return;
+    if (change.hideSelection)
+        TurnOffSel(document);
     // The lines are flagged where the edit found them, before they move.
     if (change.relayFirstCp != kNoCp)
         FlagLines(document, change.relayFirstCp, change.relayLimitCp);
@@ -99,4 +103,8 @@ void FollowEdit(const EditChange &change)
         MovePanes(document, {document, change.firstCp, change.limitCp}, change.delta);
     if (change.layOut)
         InvalAfterEdit(document);
+    if (change.selectFirstCp != kNoCp)
+        SelectCpsCore(document, change.selectFirstCp, change.selectLimitCp, change.selectScroll, false);
+    if (change.insertionPropsFromText)
+        SetInsertionPropsFromText(document, CurrentPane(document));
 }

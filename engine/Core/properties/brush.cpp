@@ -1,5 +1,6 @@
 #include "properties/brush.h"
 
+#include "edit/editChange.h"
 #include "NotificationCenter.h"
 #include "SystemBeep.h"
 #include "bwLog.h"
@@ -9,9 +10,7 @@
 #include "properties/property.h"
 #include "properties/propertyFetch.h"
 #include "edit/replaceRange.h"
-#include "panes/select.h"
 #include "panes/selectionEnum.h"
-#include "panes/selectionShow.h"
 #include "styles/style.h"
 #include "edit/undoRecord.h"
 
@@ -73,7 +72,7 @@ void ClearBrush()
 void ApplyBrush(LumaretDoc *document)
 {
     BW_ASSERT(g_brush.isSet, "Brush not set", return);
-    TurnOffSel(document);
+    FollowEdit(HideSelectionChange(document));
     const SelectState &selection = CurrentPane(document)->selectState;
     const DocRange painted{document, selection.firstCp, selection.limitCp};
     SetUndoForRange(painted, kUndoFormat, kUndoNameBrush);
@@ -87,7 +86,7 @@ void ApplyBrush(LumaretDoc *document)
             ApplyPropsToRange(&range, g_brush.properties);
     }
     CommitUndoForRange(&painted);
-    SelectCpsCore(document, painted.limitCp, painted.limitCp, false, false);
+    FollowEdit(SelectChange(document, painted.limitCp, painted.limitCp, false));
 }
 
 void RestoreBrushState()

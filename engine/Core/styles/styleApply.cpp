@@ -10,8 +10,6 @@
 #include "properties/moleculeRange.h"
 #include "properties/moleculeSelection.h"
 #include "properties/propertyFetch.h"
-#include "panes/select.h"
-#include "panes/selectionShow.h"
 #include "styles/style.h"
 #include "edit/undoRecord.h"
 
@@ -43,7 +41,7 @@ bool ApplyParaStyle(const DocRange &range, uint32_t styleIndex)
 
 bool ReturnToStyle(LumaretDoc *document)
 {
-    TurnOffSel(document);
+    FollowEdit(HideSelectionChange(document));
     Pane *pane = CurrentPane(document);
     const SelectState &selection = pane->selectState;
     const bool caret = selection.firstCp == selection.limitCp;
@@ -63,7 +61,7 @@ bool ReturnToStyle(LumaretDoc *document)
     SetUndoForRange(changed, kUndoFormat, kUndoNamePlain, kNewUndoID);
     bool done = !wholeParagraphs || ApplyMoleculeToSelectionRanges(document, paragraphs.get());
     if (done && caret) {
-        SetInsertionPropsFromText(document, pane);
+        FollowEdit(InsertionPropsChange(document));
         done = ApplyMoleculeToSelection(document, characters.get(), 0, kNewUndoID);
     } else if (done) {
         done = ApplyMoleculeToSelectionRanges(document, characters.get());

@@ -1,5 +1,6 @@
 #include "text/typingHistory.h"
 
+#include "edit/editChange.h"
 #include "host/engineState.h"
 #include "host/LumaretHost.h"
 #include "bwCharacters.h"
@@ -7,7 +8,6 @@
 #include "edit/insertText.h"
 #include "host/lumaretConfig.h"
 #include "edit/replaceRangeCore.h"
-#include "panes/select.h"
 #include "clip/smartPaste.h"
 #include "document/textFetch.h"
 #include "text/textReplacements.h"
@@ -61,7 +61,7 @@ void Append(char16_t unit)
 // Replaces the word [wordFirst, spaceCp) and the space after it.
 void ReplaceWord(LumaretDoc *document, int32_t wordFirst, int32_t spaceCp, const QString &replacement)
 {
-    SelectCpsCore(document, wordFirst, spaceCp + 1, false, false);
+    FollowEdit(SelectChange(document, wordFirst, spaceCp + 1, false));
     if (replacement.isEmpty()) {
         DocRange word{document, wordFirst, spaceCp + 1};
         DeleteTextInRange(&word);
@@ -137,7 +137,7 @@ void ExpandTypedText(LumaretDoc *document, int32_t first, const char16_t *text, 
             const int32_t wordFirst = spaceCp - int32_t(word.size());
             ReplaceWord(document, wordFirst, spaceCp, *replacement);
             const int32_t caret = wordFirst + int32_t(replacement->size()) + (replacement->isEmpty() ? 0 : 1) + after;
-            SelectCpsCore(document, caret, caret, true, false);
+            FollowEdit(SelectChange(document, caret, caret, true));
         }
     }
     RestartTypingHistory();
