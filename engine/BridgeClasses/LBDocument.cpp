@@ -11,7 +11,7 @@
 #include "host/lumaret.h"
 #include "panes/display.h"
 #include "panes/selectionShow.h"
-#include "properties/brush.h"
+#include "formatting/brush.h"
 #include "text/typingHistory.h"
 
 const QString kDocClosingNotification = QStringLiteral("lmb.docClosing");

@@ -17,7 +17,7 @@
 #include "layout/locator.h"
 #include "panes/display.h"
 #include "panes/selectionShow.h"
-#include "properties/brush.h"
+#include "formatting/brush.h"
 
 #include <QPainter>
 #include <QPixmap>

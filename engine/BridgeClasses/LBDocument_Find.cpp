@@ -15,7 +15,7 @@
 #include "host/lumaretConfig.h"
 #include "panes/display.h"
 #include "panes/select.h"
-#include "properties/brush.h"
+#include "formatting/brush.h"
 #include "properties/propertyFetch.h"
 
 namespace {

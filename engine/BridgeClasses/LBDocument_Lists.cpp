@@ -22,7 +22,7 @@
 #include "panes/display.h"
 #include "panes/select.h"
 #include "panes/selectionShow.h"
-#include "properties/brush.h"
+#include "formatting/brush.h"
 #include "properties/propertyFetch.h"
 #include "styles/style.h"
 #include "text/typingHistory.h"

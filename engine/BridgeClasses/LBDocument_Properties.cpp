@@ -16,7 +16,7 @@
 #include "properties/atoms.h"
 #include "properties/formatKeys.h"
 #include "properties/molecule.h"
-#include "properties/moleculeSelection.h"
+#include "formatting/moleculeSelection.h"
 #include "properties/property.h"
 #include "tables/table.h"
 #include "tables/tableColumns.h"

@@ -10,7 +10,7 @@
 #include "lists/listEdit.h"
 #include "panes/display.h"
 #include "panes/select.h"
-#include "properties/brush.h"
+#include "formatting/brush.h"
 #include "properties/propertyFetch.h"
 #include "styles/style.h"
 

@@ -13,7 +13,7 @@
 #include "panes/paneRecords.h"
 #include "panes/select.h"
 #include "panes/selectionShow.h"
-#include "properties/brush.h"
+#include "formatting/brush.h"
 #include "tables/cellRects.h"
 #include "tables/table.h"
 #include "tables/tableColumns.h"

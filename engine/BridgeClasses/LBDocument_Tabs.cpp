@@ -5,9 +5,9 @@
 #include "panes/display.h"
 #include "panes/selectionShow.h"
 #include "properties/atoms.h"
-#include "properties/brush.h"
+#include "formatting/brush.h"
 #include "properties/molecule.h"
-#include "properties/moleculeSelection.h"
+#include "formatting/moleculeSelection.h"
 #include "properties/propertyFetch.h"
 
 namespace {

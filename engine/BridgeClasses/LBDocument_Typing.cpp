@@ -23,7 +23,7 @@
 #include "panes/select.h"
 #include "panes/selectionEnum.h"
 #include "panes/selectionShow.h"
-#include "properties/brush.h"
+#include "formatting/brush.h"
 #include "properties/propertyFetch.h"
 #include "styles/style.h"
 #include "styles/styleApply.h"

@@ -7,7 +7,7 @@
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
 #include "panes/selectKey.h"
-#include "properties/brush.h"
+#include "formatting/brush.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>

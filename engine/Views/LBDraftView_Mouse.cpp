@@ -10,7 +10,7 @@
 #include "layout/locator.h"
 #include "panes/selectKey.h"
 #include "panes/selectionTrack.h"
-#include "properties/brush.h"
+#include "formatting/brush.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -7,7 +7,7 @@
 #include "edit/undoRecord.h"
 #include "host/lumaret.h"
 #include "host/lumaretConfig.h"
-#include "properties/brush.h"
+#include "formatting/brush.h"
 #include "text/typingHistory.h"
 
 LumaretHost *g_host = nullptr;

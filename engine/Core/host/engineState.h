@@ -177,6 +177,6 @@ extern LumaretPasteboard *g_copyPasteboard;
 // How many units of the source the last smart paste takes (clip/smartPaste.h).
 extern int32_t g_smartPasteCount;
 // The format brush and the brush put aside while a view borrows its place
-// (properties/brush.h); each owns its molecule.
+// (formatting/brush.h); each owns its molecule.
 extern BrushState g_brush;
 extern BrushState g_savedBrush;

@@ -13,7 +13,7 @@
 #include "knots/knot.h"
 #include "knots/knotEdit.h"
 #include "knots/knotVisibility.h"
-#include "properties/moleculeRange.h"
+#include "formatting/moleculeRange.h"
 #include "properties/propertyFetch.h"
 #include "edit/registeredRange.h"
 #include "edit/replaceRange.h"

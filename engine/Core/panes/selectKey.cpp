@@ -17,7 +17,7 @@
 #include "panes/select.h"
 #include "panes/selectionShow.h"
 #include "panes/selectionTrack.h"
-#include "properties/brush.h"
+#include "formatting/brush.h"
 #include "properties/propertyFetch.h"
 #include "tables/tableMoves.h"
 #include "text/clusters.h"

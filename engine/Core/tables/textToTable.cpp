@@ -15,7 +15,7 @@
 #include "panes/select.h"
 #include "panes/selectionShow.h"
 #include "properties/molecule.h"
-#include "properties/moleculeRange.h"
+#include "formatting/moleculeRange.h"
 #include "properties/property.h"
 #include "properties/propertyFetch.h"
 #include "tables/cellRects.h"

@@ -9,7 +9,7 @@
 #include "layout/locator.h"
 #include "panes/display.h"
 #include "panes/select.h"
-#include "properties/brush.h"
+#include "formatting/brush.h"
 
 #include <QImage>
 #include <QPainter>

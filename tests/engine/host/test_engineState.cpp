@@ -11,7 +11,7 @@
 #include "host/lumaretConfig.h"
 #include "panes/display.h"
 #include "panes/select.h"
-#include "properties/brush.h"
+#include "formatting/brush.h"
 #include "properties/fontNames.h"
 
 #include <functional>

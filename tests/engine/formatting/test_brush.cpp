@@ -5,7 +5,7 @@
 #include "SystemBeep.h"
 #include "TestDocuments.h"
 #include "host/engineState.h"
-#include "properties/brush.h"
+#include "formatting/brush.h"
 #include "panes/display.h"
 #include "properties/property.h"
 #include "properties/propertyFetch.h"

@@ -1,4 +1,4 @@
-#include "properties/brush.h"
+#include "formatting/brush.h"
 
 #include "edit/editChange.h"
 #include "NotificationCenter.h"
@@ -6,7 +6,7 @@
 #include "bwLog.h"
 #include "host/engineState.h"
 #include "panes/display.h"
-#include "properties/moleculeRange.h"
+#include "formatting/moleculeRange.h"
 #include "properties/property.h"
 #include "properties/propertyFetch.h"
 #include "edit/replaceRange.h"

@@ -1,10 +1,10 @@
-#include "properties/moleculeSelection.h"
+#include "formatting/moleculeSelection.h"
 
 #include "host/LumaretHost.h"
 #include "bwLog.h"
 #include "panes/display.h"
 #include "edit/editRange.h"
-#include "properties/moleculeRange.h"
+#include "formatting/moleculeRange.h"
 #include "links/proofState.h"
 #include "properties/propertyFetch.h"
 #include "panes/selectionEnum.h"

@@ -1,4 +1,4 @@
-#include "properties/moleculeRange.h"
+#include "formatting/moleculeRange.h"
 
 #include "edit/editChange.h"
 #include "BWArrayCP.h"
