@@ -1,8 +1,11 @@
 #include "DraftDocuments.h"
 
+#include "edit/deleteText.h"
+#include "edit/insertText.h"
 #include "host/engineState.h"
 #include "layout/draftLayout.h"
 #include "panes/display.h"
+#include "panes/select.h"
 
 #include <random>
 #include <vector>
@@ -58,6 +61,39 @@ TEST_F(TwoPaneTest, BothPanesMatchAFullLayoutAfterRandomEdits)
                 ASSERT_EQ(end, DisplayTableEnd(shown)) << "edit " << edit << " pane " << shown - doc->panes;
             }
         }
+    }
+}
+
+// A command leaves its caret in the current pane, the one it was given
+// through; the other pane's selection moves with the text after the edit.
+TEST_F(TwoPaneTest, ACommandsCaretStaysInItsPaneAndTheOtherSelectionFollows)
+{
+    struct Case
+    {
+        const char *what;
+        bool typing;  // "xy" typed at the caret, else Backspace
+        int32_t otherFirst, otherLimit;  // the other pane's selection, from the body start
+        int32_t caret;  // the current pane's caret after the command
+        int32_t movedFirst, movedLimit;  // the other pane's selection after it
+    };
+    for (const Case c : {Case{"typing before the other selection", true, 3, 5, 4, 5, 7},
+                         Case{"typing after it", true, 0, 1, 4, 0, 1},
+                         Case{"Backspace before it", false, 3, 5, 1, 2, 4},
+                         Case{"Backspace after it", false, 0, 1, 1, 0, 1}}) {
+        LumaretDoc *doc = ShowTwice(u"abcdef\n");
+        ASSERT_NE(doc, nullptr) << c.what;
+        ASSERT_EQ(CurrentPane(doc), &doc->panes[1]) << c.what;
+        SelectCpsCore(doc, kBodyStart + 2, kBodyStart + 2, false, false);
+        SelectState &other = doc->panes[0].selectState;
+        other.firstCp = kBodyStart + c.otherFirst;
+        other.limitCp = kBodyStart + c.otherLimit;
+        ASSERT_TRUE(c.typing ? InsertTextOverSel(doc, u"xy", 2, 0, false) : DeleteText(doc, false, false, 0))
+            << c.what;
+        const SelectState &own = doc->panes[1].selectState;
+        EXPECT_EQ(own.firstCp, kBodyStart + c.caret) << c.what;
+        EXPECT_EQ(own.limitCp, kBodyStart + c.caret) << c.what;
+        EXPECT_EQ(other.firstCp, kBodyStart + c.movedFirst) << c.what;
+        EXPECT_EQ(other.limitCp, kBodyStart + c.movedLimit) << c.what;
     }
 }
 
