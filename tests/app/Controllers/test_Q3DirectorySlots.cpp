@@ -418,9 +418,11 @@ TEST_F(Q3DirectorySlotsTest, EachSessionFreesTheSlotsOfTheSessionBefore)
         unnamed.push_back(UnnamedBytes(file, uint64_t(QFileInfo(m_path).size())));
     }
     // What no entry names is the other slot of the session's own pair and
-    // the slots' spare room: the same after every session.
+    // the slots' spare room, which changes with the directory's length by a
+    // few entries; a slot left behind (slots are whole 4,096-byte pages)
+    // would add at least a page per session.
     for (size_t session = 1; session < unnamed.size(); ++session)
-        EXPECT_LE(unnamed[session], unnamed[0]) << "session " << session;
+        EXPECT_LT(unnamed[session], unnamed[0] + 4096) << "session " << session;
 }
 
 // Commits that follow each other within a second still stamp their

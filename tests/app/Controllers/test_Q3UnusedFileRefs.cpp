@@ -173,6 +173,9 @@ TEST_P(Q3UnusedFileRefsTest, EveryCommitFreesWhatAWalkOfTheWholeNotebookFindsUnu
         for (int index = 0; index < edits; ++index)
             edit(rng);
         ++m_notebook->undoId;
+        // A commit with nothing to write writes no directory: every round
+        // has the notebook's record to write.
+        m_notebook->setDirty(true);
         ASSERT_TRUE(commit());
 
         const std::map<QString, bool> unused = walk();
