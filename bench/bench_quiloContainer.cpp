@@ -223,7 +223,7 @@ struct OpenNotebook {
         const auto page = notebook->add(kElementPage, QStringLiteral("P"), section.get());
         note = notebook->add(kElementNote, QStringLiteral("N"), page.get());
         for (size_t index = 1; index < stores.guids.size(); ++index)
-            note->fileRefs.push_back(
+            note->useFileRef(
                 notebook->addFileRef(2, QStringLiteral("pdf"), QByteArray(1, 'b'), stores.guids[index]));
     }
     ~OpenNotebook()
@@ -262,6 +262,16 @@ void BM_CommitOneElement(benchmark::State &state)
     OpenNotebook open(*stores);
     QByteArray data(1024, 'x');
     const QString guid = stores->guids[1];
+    // A session's first two commits write the whole directory, once into
+    // each of its two fresh slots (the first also checks every file
+    // reference the notebook took as it opened); measured are the commits
+    // that follow them.
+    for (int first = 0; first < 2; ++first) {
+        data[0] = char(data[0] + 1);
+        open.controller->saveNoteData(data, guid, kQ3FormatPdf, QString(), 0);
+        if (!open.controller->commit(true))
+            Fail("a first commit failed");
+    }
     for (auto _ : state) {
         data[0] = char(data[0] + 1);
         open.controller->saveNoteData(data, guid, kQ3FormatPdf, QString(), 0);
@@ -298,7 +308,7 @@ void BM_FullSave100MB(benchmark::State &state)
     const auto stores = MakeWriteStores(kFullSaveElements, kFullSaveSize);
     OpenNotebook open(*stores);
     const QByteArray blob(kFullSaveSize, 'b');
-    for (const auto &fileRef : open.note->fileRefs)
+    for (const auto &fileRef : open.note->fileRefs())
         fileRef->bytes = blob;
     for (auto _ : state) {
         QString inPlace;

@@ -153,7 +153,8 @@ public:
     // Frees the locator's block to the pending list.
     void addLocatorToPending(const Q3ElementLocator &locator);
     // The freed blocks of file references that nothing uses any more; their
-    // locators are marked pending-free.
+    // locators are marked pending-free. Checks only the references whose
+    // use or block changed since the last catalogue.
     void catalogUnusedFileRefs(std::vector<Q3ElementLocator> &blocks);
     // The bytes of the free and pending blocks.
     uint64_t freeSpaceSize() const;
@@ -258,7 +259,8 @@ private:
     bool askToOpenInUse(const QString &owner) const;
     bool readPrefix(Q3DBFilePrefix &prefix, QString &message);
     bool repairPrefix(Q3DBFilePrefix &prefix);
-    bool isValidDirectory(Q3DBFilePrefix &candidate, const QByteArray &notebookGuid);
+    bool isValidDirectory(Q3DBFilePrefix &candidate, const QByteArray &notebookGuid, uint32_t &commitTime);
+    void freeSpaceAroundDirectory(const uint8_t *entries, uint64_t entryCount, uint64_t fileSize);
     void reportOpenFailure(const QString &message, bool reportErrors);
     Q3StoredNotebook *stored() const;
     BWFileReaderWriter *writer() const;
@@ -266,6 +268,7 @@ private:
     void postDeferredSave(const QString &guid);
     void retryFailedOrders();
     std::optional<QByteArray> copyDataFrom(uint64_t offset, uint64_t length);
+    void checkFileRefUse(Q3StoredNotebook &notebook, NBElement &fileRef);
     bool shouldSavePreview(bool fullSave, bool &preserve);
     // Writes the directory element at the offset (its prefix and the given
     // runs of its entries), synchronises, then points the file prefix at it
@@ -312,6 +315,8 @@ private:
     QString m_previewGuid;
     Q3ElementLocator m_directoryLocator;
     uint64_t m_logicalFileSize = 0;
+    // Of the committed directory; the next commit's time is later.
+    uint32_t m_lastCommitTime = 0;
     bool m_readOnly = false;
     FileErrorCode m_fileError = 0;
 
@@ -321,7 +326,7 @@ private:
     // other at m_slotStart, m_slotCapacity bytes each (Q3FileController_Commit.cpp).
     Q3DirectoryImage m_directoryImage;
     QSet<QString> m_changedGuids;      // whose entries changed since the image was updated
-    QSet<QString> m_pendingFreeGuids;  // locators marked pending-free by the last catalogue
+    QSet<QString> m_pendingFreeGuids;  // locators marked pending-free
     uint64_t m_slotStart = 0;
     uint64_t m_slotCapacity = 0;
     int m_currentSlot = -1;            // -1: none known, the next commit relocates

@@ -29,6 +29,11 @@
 // still describes the previous commit, whose blocks no write since has
 // touched (Q3FreeSpace.h); after it, the new one. A crash at any moment
 // leaves one of the two.
+//
+// Both synchronisations are needed: without the first, the prefix may reach
+// the disk before the directory or the blocks it names, and every reader of
+// the format takes the directory that the prefix names as it finds it, so a
+// crash could leave a torn directory that no reader tells from a good one.
 
 namespace {
 
@@ -335,7 +340,11 @@ bool Q3FileController::commitDirectory(BWFileReaderWriter &file, uint64_t offset
     prefix.type = kQ3TypeDirectory;
     prefix.format = kQ3FormatDirectory;
     prefix.dataLength = length;
-    prefix.modificationTime = NowInSeconds();
+    // Commit times never repeat or go back within a file, so that the
+    // repair of a file whose end was lost can tell the newer of two
+    // directories (the slots are written in turn, not in file order).
+    m_lastCommitTime = std::max(NowInSeconds(), m_lastCommitTime == UINT32_MAX ? UINT32_MAX : m_lastCommitTime + 1);
+    prefix.modificationTime = m_lastCommitTime;
     prefix.guid = notebookGuid.toLatin1();
     uint8_t record[kQ3RecordSize];
     prefix.pack(record);

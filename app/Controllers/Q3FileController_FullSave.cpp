@@ -302,6 +302,7 @@ bool Q3FileController::reopenAfterFullSave(uint64_t entryCount)
     m_freeSpace.clear();
     m_pendingSpace.clear();
     m_failedOrders.clear();
+    m_pendingFreeGuids.clear();
     forgetDirectorySlots();
     QStringList fileRefGuids;
     QString message;

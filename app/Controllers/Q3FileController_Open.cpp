@@ -88,10 +88,17 @@ bool Q3FileController::readQ3DB(int32_t &type, const BWFileLocator *locator, QSt
     m_directoryLocator.type = kQ3TypeDirectory;
     m_directoryLocator.format = kQ3FormatDirectory;
 
+    uint8_t directoryPrefix[kQ3RecordSize];
+    m_lastCommitTime = m_accessor->readDataTo(directoryPrefix, kQ3RecordSize, prefix.directoryOffset)
+                           ? Q3DBElementPrefix::unpack(directoryPrefix).modificationTime
+                           : 0;
+
     m_logicalFileSize = prefix.logicalSize;
     forgetDirectorySlots();
     if (!storeDirectory(entries->entries.get(), entries->count(), guid, fileRefGuids, message))
         return fail(message, kFileErrorDamaged);
+    if (!m_readOnly)
+        freeSpaceAroundDirectory(entries->entries.get(), entries->count(), fileSize);
 
     if (!m_notebook) {
         Q3NotebookMaker *maker = Q3NotebookMakerInstalled();
@@ -168,6 +175,39 @@ bool Q3FileController::storeDirectory(const uint8_t *entries, uint64_t entryCoun
     return true;
 }
 
+// The space around the committed directory that no entry names: the other
+// directory slot of the session that wrote it and the slots' spare room, or
+// blocks that a crash left past the directory. No committed state refers to
+// it, so it is free at once, and the first commit lists it as free. A file
+// whose entries overlap its directory is left as it is.
+void Q3FileController::freeSpaceAroundDirectory(const uint8_t *entries, uint64_t entryCount, uint64_t fileSize)
+{
+    const uint64_t start = m_directoryLocator.location;
+    const uint64_t end = start + kQ3RecordSize + m_directoryLocator.length;
+    uint64_t before = kQ3RecordSize;
+    uint64_t after = std::max(fileSize, end);
+    for (uint64_t index = 0; index < entryCount; ++index) {
+        const Q3DBDirectoryEntry entry = Q3DBDirectoryEntry::unpack(entries + index * kQ3RecordSize);
+        const std::optional<uint64_t> entryEnd = Q3DBEntryEnd(entry);
+        if (!entryEnd)
+            return;
+        if (*entryEnd <= start)
+            before = std::max(before, *entryEnd);
+        else if (entry.location >= end)
+            after = std::min(after, entry.location);
+        else
+            return;
+    }
+    for (const auto &[from, to] : {std::pair{before, start}, std::pair{end, after}})
+        if (to > from) {
+            Q3ElementLocator block;
+            block.type = kQ3TypeFree;
+            block.location = from;
+            block.length = to - from;
+            m_freeSpace.push_back(block);
+        }
+}
+
 uint32_t Q3FileController::formatFromLocator(Q3ElementLocator &locator)
 {
     if (locator.format != 0)
@@ -186,9 +226,12 @@ uint32_t Q3FileController::formatFromLocator(Q3ElementLocator &locator)
 // length, so that a tag across a chunk boundary is found. Every tag found is a
 // candidate directory; only one that passes isValidDirectory counts, since
 // bytes written after the last commit (the data of an element, say) may hold
-// the same twelve bytes. The scan goes on past each valid directory, and the
-// last valid one gives the directory offset and the logical size, in memory
-// only: the next commit writes a new prefix.
+// the same twelve bytes. The scan goes on past each valid directory. The
+// newest valid one by commit time (commits never repeat a time, see
+// commitDirectory), of equal times the last in the file, gives the directory
+// offset and the logical size, in memory only: the next commit writes a new
+// prefix. File order alone would not do: the two directory slots are written
+// in turn, so the later one in the file may hold the older directory.
 bool Q3FileController::repairPrefix(Q3DBFilePrefix &prefix)
 {
     LogString(QStringLiteral("Logical size from file prefix larger than file size, attempting to fix -- %1")
@@ -198,6 +241,7 @@ bool Q3FileController::repairPrefix(Q3DBFilePrefix &prefix)
         return false;
     uint8_t chunk[kScanChunk];
     std::optional<Q3DBFilePrefix> found;
+    uint32_t foundTime = 0;
     uint64_t offset = kQ3RecordSize;
     bool stop = false;
     while (!stop && fileSize - offset >= kQ3MinimumDirectoryRoom) {
@@ -216,9 +260,13 @@ bool Q3FileController::repairPrefix(Q3DBFilePrefix &prefix)
             Q3DBFilePrefix candidate = prefix;
             candidate.directoryOffset = tag;
             candidate.logicalSize = fileSize;
-            if (!isValidDirectory(candidate, prefix.guid))
+            uint32_t time = 0;
+            if (!isValidDirectory(candidate, prefix.guid, time))
                 continue;
-            found = candidate;
+            if (!found || time >= foundTime) {
+                found = candidate;
+                foundTime = time;
+            }
             next = candidate.logicalSize;
             break;
         }
@@ -240,9 +288,15 @@ constexpr uint16_t kMaxWastedBytes = 363;
 // the entry: the same GUID and data length, extension bytes only for format
 // UNKN, and no more slack than a block can keep. Bytes written after the last
 // commit that merely look like a directory naming real blocks fail there. On
-// success the candidate's logical size is the directory's end.
-bool Q3FileController::isValidDirectory(Q3DBFilePrefix &candidate, const QByteArray &notebookGuid)
+// success the candidate's logical size is the directory's end, and its
+// commit time is handed back.
+bool Q3FileController::isValidDirectory(Q3DBFilePrefix &candidate, const QByteArray &notebookGuid,
+                                        uint32_t &commitTime)
 {
+    uint8_t directoryPrefix[kQ3RecordSize];
+    if (!m_accessor->readDataTo(directoryPrefix, kQ3RecordSize, candidate.directoryOffset))
+        return false;
+    commitTime = Q3DBElementPrefix::unpack(directoryPrefix).modificationTime;
     FileErrorCode code = 0;
     const std::optional<Q3DBDirectoryData> entries = ReadQ3DBDirectory(*m_accessor, candidate, code);
     if (!entries || entries->count() == 0)

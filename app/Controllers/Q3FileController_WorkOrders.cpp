@@ -198,45 +198,63 @@ void Q3FileController::addLocatorToPending(const Q3ElementLocator &locator)
     m_pendingSpace.push_back(locator.freed());
 }
 
+// Only references whose answer may have changed are checked: those the
+// notebook reports, and those whose block changed since the last commit (a
+// reference written after it was reported, or rewritten while unused). Every
+// other reference keeps the answer of its last check, which a walk of the
+// whole notebook would give again.
 void Q3FileController::catalogUnusedFileRefs(std::vector<Q3ElementLocator> &blocks)
 {
-    // Only the locators marked last time can hold the mark: clearing those
-    // keeps the walk to the file references themselves.
-    for (const QString &guid : std::as_const(m_pendingFreeGuids))
-        if (Q3ElementLocator *locator = locatorForGuid(guid)) {
-            locator->pendingFree = false;
-            m_changedGuids.insert(guid);
-        }
-    m_pendingFreeGuids.clear();
     Q3StoredNotebook *notebook = stored();
-    if (!notebook)
+    if (notebook) {
+        std::vector<std::shared_ptr<NBElement>> changed = notebook->takeChangedFileRefs();
+        QSet<QString> checked;
+        checked.reserve(qsizetype(changed.size()));
+        for (const std::shared_ptr<NBElement> &fileRef : changed)
+            checked.insert(fileRef->guid());
+        for (const QString &guid : std::as_const(m_changedGuids))
+            if (!checked.contains(guid))
+                if (std::shared_ptr<NBElement> fileRef = notebook->registry().elementForGuid(guid, kElementFileRef)) {
+                    checked.insert(guid);
+                    changed.push_back(std::move(fileRef));
+                }
+        for (const std::shared_ptr<NBElement> &fileRef : changed)
+            checkFileRefUse(*notebook, *fileRef);
+    }
+    for (auto guid = m_pendingFreeGuids.begin(); guid != m_pendingFreeGuids.end();) {
+        const Q3ElementLocator *locator = locatorForGuid(*guid);
+        if (!locator || !locator->pendingFree) {
+            guid = m_pendingFreeGuids.erase(guid);
+            continue;
+        }
+        blocks.push_back(locator->freed());
+        ++guid;
+    }
+}
+
+// A reference's block is pending-free while the reference is possibly
+// deleted, unused and not embedded in a text; a reference embedded in a text
+// sets its entry's flag, which stays set.
+void Q3FileController::checkFileRefUse(Q3StoredNotebook &notebook, NBElement &element)
+{
+    const QString &guid = element.guid();
+    Q3ElementLocator *locator = locatorForGuid(guid);
+    if (!locator)
         return;
-    // Each commit walks every file reference: one cast each.
-    const std::vector<std::shared_ptr<NBElement>> elements = notebook->fileRefs();
-    std::vector<std::pair<const NBElement *, Q3StoredFileRef *>> fileRefs;
-    for (const std::shared_ptr<NBElement> &element : elements)
-        if (auto *fileRef = dynamic_cast<Q3StoredFileRef *>(element.get())) {
-            fileRef->setLinkOnly(true);
-            fileRefs.emplace_back(element.get(), fileRef);
-        }
-    notebook->notebookElement().markUsedFileRefs();
-    for (const auto &[element, fileRef] : fileRefs) {
-        const bool embedded = fileRef->embeddedInText();
-        const bool unused = fileRef->possiblyDeleted() && fileRef->linkOnly() && !embedded;
-        if (!unused && !embedded)
-            continue;
-        Q3ElementLocator *locator = locatorForGuid(element->guid());
-        if (!locator)
-            continue;
-        if (unused) {
-            locator->pendingFree = true;
-            m_pendingFreeGuids.insert(element->guid());
-            m_changedGuids.insert(element->guid());
-            blocks.push_back(locator->freed());
-        } else if (!locator->embeddedInText) {
-            locator->embeddedInText = true;
-            m_changedGuids.insert(element->guid());
-        }
+    auto *fileRef = dynamic_cast<Q3StoredFileRef *>(&element);
+    const bool embedded = fileRef && fileRef->embeddedInText();
+    const bool unused = fileRef && fileRef->possiblyDeleted() && !embedded && !notebook.isFileRefUsed(element);
+    if (locator->pendingFree != unused) {
+        locator->pendingFree = unused;
+        m_changedGuids.insert(guid);
+    }
+    if (unused)
+        m_pendingFreeGuids.insert(guid);
+    else
+        m_pendingFreeGuids.remove(guid);
+    if (embedded && !locator->embeddedInText) {
+        locator->embeddedInText = true;
+        m_changedGuids.insert(guid);
     }
 }
 

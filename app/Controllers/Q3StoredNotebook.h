@@ -58,6 +58,16 @@ public:
     // Every element of the notebook by GUID, file references included.
     virtual NBNotebookRegistry &registry() = 0;
     virtual std::vector<std::shared_ptr<NBElement>> fileRefs() = 0;
+    // The file references whose use may have changed since the last call,
+    // each once: marked possibly deleted or embedded in text (or no longer),
+    // taken or given up by an element, or used by an element that joined or
+    // left the notebook's tree. A commit checks only these, so that its work
+    // follows what changed, not the size of the notebook.
+    virtual std::vector<std::shared_ptr<NBElement>> takeChangedFileRefs() = 0;
+    // Whether an element in the notebook's tree uses the reference: what
+    // marking every reference link-only and letting the notebook mark those
+    // its elements use (markUsedFileRefs) would answer for it.
+    virtual bool isFileRefUsed(NBElement &fileRef) = 0;
     // The undo ID of the step being recorded: repeated saves of one element
     // within one step are written once.
     virtual uint32_t currentUndoId() const = 0;

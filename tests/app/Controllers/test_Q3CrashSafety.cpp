@@ -149,7 +149,7 @@ State DataState(const independent::Container &container)
         if (!data)
             _exit(4);
         auto ref = notebook.addFileRef(2, QStringLiteral("pdf"), *data, it.key());
-        note->fileRefs.push_back(ref);
+        note->useFileRef(ref);
         refs[it.key()] = ref;
         state[it.key()] = *data;
     }
@@ -161,13 +161,13 @@ State DataState(const independent::Container &container)
                 // As when a note goes: its reference may be freed, and the
                 // dirty mark climbs to the notebook.
                 refs[op.guid]->setPossiblyDeleted(true);
-                std::erase(note->fileRefs, refs[op.guid]);
+                note->dropFileRef(refs[op.guid]);
                 notebook.setDirty(true);
                 continue;
             }
             if (op.kind == Op::Add) {
                 refs[op.guid] = notebook.addFileRef(2, QStringLiteral("pdf"), op.data, op.guid);
-                note->fileRefs.push_back(refs[op.guid]);
+                note->useFileRef(refs[op.guid]);
             }
             refs[op.guid]->bytes = op.data;
             controller->saveNoteData(op.data, op.guid, kQ3FormatPdf, QString(), 0);

@@ -171,7 +171,7 @@ protected:
         std::vector<QString> added;
         for (int index = 0; index < count; ++index) {
             const auto fileRef = m_notebook->addFileRef(2, QStringLiteral("pdf"), QByteArray());
-            m_note->fileRefs.push_back(fileRef);
+            m_note->useFileRef(fileRef);
             m_fileRefs[fileRef->guid()] = fileRef;
             added.push_back(fileRef->guid());
             write(fileRef->guid(), QByteArray(size, fill));
@@ -378,5 +378,69 @@ TEST_F(Q3DirectorySlotsTest, AFullSaveAfterSlotCommitsIsPackedAndCommitsGoOn)
         edit(elements[size_t(round + 3)], char('f' + round));
         ASSERT_TRUE(commit());
         expectContents(read());
+    }
+}
+
+namespace {
+
+// The bytes of the file past the prefix that neither an entry, a free block
+// nor the directory covers.
+uint64_t UnnamedBytes(const independent::Container &file, uint64_t fileSize)
+{
+    uint64_t covered = kQ3RecordSize + kQ3RecordSize + 64 * uint64_t(file.entryOrder.size() + file.freeBlocks.size());
+    for (const auto &[guid, element] : file.elements)
+        covered += kQ3RecordSize + uint64_t(element.extension.size()) + uint64_t(element.data.size()) + element.wasted;
+    for (const independent::Block &block : file.freeBlocks)
+        covered += block.end - block.start;
+    return fileSize - covered;
+}
+
+} // namespace
+
+// Each session's first commit writes its directory into fresh slots; the
+// slots of the session before (the one holding the committed directory and
+// the other one) become free, so that sessions do not leave behind space
+// that only a full save would win back.
+TEST_F(Q3DirectorySlotsTest, EachSessionFreesTheSlotsOfTheSessionBefore)
+{
+    makeNotebook();
+    const auto elements = addData(30, 100, 'a');
+    ASSERT_TRUE(commit());
+    std::vector<uint64_t> unnamed;
+    for (int session = 0; session < 5; ++session) {
+        reopenNotebook();
+        for (int round = 0; round < 3; ++round) {
+            edit(elements[size_t(session * 3 + round)], char('b' + round));
+            ASSERT_TRUE(commit());
+        }
+        const independent::Container file = read();
+        expectContents(file);
+        unnamed.push_back(UnnamedBytes(file, uint64_t(QFileInfo(m_path).size())));
+    }
+    // What no entry names is the other slot of the session's own pair and
+    // the slots' spare room, which changes with the directory's length by a
+    // few entries; a slot left behind (slots are whole 4,096-byte pages)
+    // would add at least a page per session.
+    for (size_t session = 1; session < unnamed.size(); ++session)
+        EXPECT_LT(unnamed[session], unnamed[0] + 4096) << "session " << session;
+}
+
+// Commits that follow each other within a second still stamp their
+// directories with distinct, growing times, also after the file is opened
+// again, so that a repair can tell which of two directories is the newer.
+TEST_F(Q3DirectorySlotsTest, CommitTimesGrowFromCommitToCommit)
+{
+    makeNotebook();
+    const auto elements = addData(4, 100, 'a');
+    ASSERT_TRUE(commit());
+    uint32_t last = read().commitTime;
+    for (int round = 0; round < 6; ++round) {
+        if (round == 3)
+            reopenNotebook();
+        edit(elements[size_t(round % 4)], char('b' + round));
+        ASSERT_TRUE(commit());
+        const uint32_t time = read().commitTime;
+        EXPECT_GT(time, last) << "round " << round;
+        last = time;
     }
 }

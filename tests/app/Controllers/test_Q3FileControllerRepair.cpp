@@ -78,16 +78,35 @@ TEST_F(Q3FileControllerRepairTest, TheRepairAlertWaitsForTheNextTurnOfTheEventLo
     expectRepaired(controller, container.directoryOffset);
 }
 
-TEST_F(Q3FileControllerRepairTest, OfTwoDirectoriesThatFitTheLaterIsUsed)
+// Of two directories that fit, the newer commit is used; of equal commit
+// times, the later in the file. Directories written in turn into two slots
+// leave the newer one before the older one in the file.
+TEST_F(Q3FileControllerRepairTest, OfTwoDirectoriesThatFitTheNewerIsUsed)
 {
-    Container first = fixture::Build(fixture::NotebookElements());
-    std::vector<Element> later = fixture::NotebookElements();
-    later.push_back({"NOTE", "XML ", kLaterGuid, "<note/>"});
-    // The second commit rewrites every block after the first directory.
-    const Container second = fixture::AppendCommit(first.bytes, later);
-    const auto controller = open(Truncated(second.bytes + QByteArray(300, 'w'), 1 << 20));
-    ASSERT_NO_FATAL_FAILURE(expectRepaired(controller, second.directoryOffset));
-    EXPECT_TRUE(controller->locatorForGuid(QString::fromLatin1(kLaterGuid)));
+    struct Case {
+        const char *name;
+        uint32_t firstTime;
+        uint32_t secondTime;
+        bool secondUsed;
+    };
+    for (const Case &test : {Case{"the later commit later in the file", 1700000000, 1700000001, true},
+                             Case{"equal commit times", 1700000000, 1700000000, true},
+                             Case{"the later commit earlier in the file", 1700000009, 1700000001, false}}) {
+        SCOPED_TRACE(test.name);
+        m_alerts.alerts.clear();
+        m_maker.notebooks.clear();
+        const Container first = fixture::AppendCommit(fixture::FilePrefix(4, 0, 0, 0, fixture::kNotebookGuid),
+                                                      fixture::NotebookElements(), fixture::kNotebookGuid,
+                                                      test.firstTime);
+        std::vector<Element> later = fixture::NotebookElements();
+        later.push_back({"NOTE", "XML ", kLaterGuid, "<note/>"});
+        // The second commit rewrites every block after the first directory.
+        const Container second = fixture::AppendCommit(first.bytes, later, fixture::kNotebookGuid, test.secondTime);
+        const auto controller = open(Truncated(second.bytes + QByteArray(300, 'w'), 1 << 20));
+        ASSERT_NO_FATAL_FAILURE(
+            expectRepaired(controller, test.secondUsed ? second.directoryOffset : first.directoryOffset));
+        EXPECT_EQ(controller->locatorForGuid(QString::fromLatin1(kLaterGuid)) != nullptr, test.secondUsed);
+    }
 }
 
 TEST_F(Q3FileControllerRepairTest, ADirectoryTagAcrossAChunkBoundaryIsFound)

@@ -268,8 +268,8 @@ TEST_F(Q3FileControllerWriteTest, DeletedZidirFreeTheirUnusedFileRefsAtTheNextCo
     auto kept = m_notebook->add(kElementNote, QStringLiteral("K"), page.get());
     auto fileRef = m_notebook->addFileRef(2, QStringLiteral("pdf"), QByteArray());
     auto shared = m_notebook->addFileRef(2, QStringLiteral("pdf"), QByteArray());
-    note->fileRefs = {fileRef, shared};
-    kept->fileRefs = {shared};
+    note->setFileRefs({fileRef, shared});
+    kept->setFileRefs({shared});
     for (const auto &element : {section, page, note, kept})
         m_controller->saveElement(*element);
     m_controller->saveNoteData(Bytes('f', 700), fileRef->guid(), kQ3FormatPdf, QString(), 0);
@@ -303,7 +303,7 @@ TEST_F(Q3FileControllerWriteTest, AFullSavePacksTheFileAndTheControllerGoesOn)
     auto page = m_notebook->add(kElementPage, QStringLiteral("P"), section.get());
     auto note = m_notebook->add(kElementNote, QStringLiteral("N"), page.get());
     auto fileRef = m_notebook->addFileRef(2, QStringLiteral("pdf"), Bytes('d', 3000));
-    note->fileRefs = {fileRef};
+    note->setFileRefs({fileRef});
     for (int round = 0; round < 3; ++round) {
         for (const auto &element : {section, page, note})
             m_controller->saveElement(*element);
@@ -351,7 +351,7 @@ TEST_F(Q3FileControllerWriteTest, SaveAsWritesANewNotebookGuidAndKeepsTheOpenFil
     auto section = m_notebook->add(kElementSection, QStringLiteral("S"));
     auto page = m_notebook->add(kElementPage, QStringLiteral("P"), section.get());
     auto fileRef = m_notebook->addFileRef(2, QStringLiteral("png"), Bytes('i', 100));
-    page->fileRefs = {fileRef};
+    page->setFileRefs({fileRef});
     m_controller->saveElement(*section);
     m_controller->saveElement(*page);
     ASSERT_TRUE(commit());
@@ -421,7 +421,7 @@ TEST_F(Q3FileControllerWriteTest, TextUnderASectionPasswordIsStoredEnciphered)
     auto page = m_notebook->add(kElementPage, QStringLiteral("P"), section.get());
     auto note = m_notebook->add(kElementNote, QStringLiteral("T"), page.get());
     auto fileRef = m_notebook->addFileRef(2, QString(), QByteArray());
-    note->fileRefs = {fileRef};
+    note->setFileRefs({fileRef});
     note->lumx = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<lumaret>caf\u00e9 notes</lumaret>");
 
     // The key: the first 8 bytes of the hash, each byte's last bit unused.

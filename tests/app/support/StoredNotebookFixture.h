@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -19,6 +20,11 @@
 // element exists: a tree of records (sections, pages, zidir) whose XML holds
 // a payload text, file references whose bytes live in memory or in an outside
 // file, and the notebook that holds them and its controller.
+//
+// Every reference knows the records that list it, and the notebook collects
+// the references whose use may have changed, as the controller asks.
+
+class StoredNotebook;
 
 class StoredFileRef : public NBElement, public NBFileReference, public Q3StoredFileRef
 {
@@ -57,9 +63,21 @@ public:
     bool linkOnly() const override { return m_linkOnly; }
     void setLinkOnly(bool linkOnly) override { m_linkOnly = linkOnly; }
     bool possiblyDeleted() const override { return m_possiblyDeleted; }
-    void setPossiblyDeleted(bool deleted) override { m_possiblyDeleted = deleted; }
+    void setPossiblyDeleted(bool deleted) override
+    {
+        if (deleted != m_possiblyDeleted) {
+            m_possiblyDeleted = deleted;
+            useChanged();
+        }
+    }
     bool embeddedInText() const override { return m_embedded; }
-    void setEmbeddedInText(bool embedded) override { m_embedded = embedded; }
+    void setEmbeddedInText(bool embedded) override
+    {
+        if (embedded != m_embedded) {
+            m_embedded = embedded;
+            useChanged();
+        }
+    }
     bool isVideoFile() const override { return false; }
     QString pendingPath() const override { return m_pendingPath; }
     void setPendingPath(const QString &path) override { m_pendingPath = path; }
@@ -72,9 +90,15 @@ public:
             controller->saveNoteFile(m_pendingPath, guid(), false);
     }
 
+    // Tells the notebook that the reference's use may have changed.
+    void useChanged();
+
     std::optional<QByteArray> bytes;
     QString outsidePath;
     Q3FileController *controller = nullptr;
+    StoredNotebook *owner = nullptr;
+    // The records that list the reference, once per listing.
+    std::vector<std::weak_ptr<NBElement>> users;
     int cacheDrops = 0;
 
 private:
@@ -110,7 +134,7 @@ public:
         encoder.addTag(QStringLiteral("text"), m_text);
         for (const std::shared_ptr<NBElement> &child : children())
             encoder.addTag(QStringLiteral("child"), StoreAndRemapGuid(saveInfo, child->guid()));
-        for (const std::shared_ptr<StoredFileRef> &fileRef : fileRefs) {
+        for (const std::shared_ptr<StoredFileRef> &fileRef : m_fileRefs) {
             const QString fileId = StoreAndRemapGuid(saveInfo, fileRef->guid());
             encoder.addTag(QStringLiteral("file"), fileId);
             if (!lumx.isEmpty() && controller && saveInfo.mode != kSaveModeElement)
@@ -123,7 +147,7 @@ public:
     }
     void markUsedFileRefs() override
     {
-        for (const std::shared_ptr<StoredFileRef> &fileRef : fileRefs)
+        for (const std::shared_ptr<StoredFileRef> &fileRef : m_fileRefs)
             fileRef->setLinkOnly(false);
         for (const std::shared_ptr<NBElement> &child : children())
             child->markUsedFileRefs();
@@ -133,7 +157,44 @@ public:
         return elementType() == kElementSection ? password : NBElement::savePassword();
     }
 
-    std::vector<std::shared_ptr<StoredFileRef>> fileRefs;
+    const std::vector<std::shared_ptr<StoredFileRef>> &fileRefs() const { return m_fileRefs; }
+    void useFileRef(const std::shared_ptr<StoredFileRef> &fileRef)
+    {
+        m_fileRefs.push_back(fileRef);
+        fileRef->users.push_back(weak_from_this());
+        fileRef->useChanged();
+    }
+    // Gives up one listing of the reference.
+    void dropFileRef(const std::shared_ptr<StoredFileRef> &fileRef)
+    {
+        const auto listed = std::find(m_fileRefs.begin(), m_fileRefs.end(), fileRef);
+        if (listed == m_fileRefs.end())
+            return;
+        m_fileRefs.erase(listed);
+        const auto user = std::find_if(fileRef->users.begin(), fileRef->users.end(),
+                                       [&](const std::weak_ptr<NBElement> &one) { return one.lock().get() == this; });
+        if (user != fileRef->users.end())
+            fileRef->users.erase(user);
+        fileRef->useChanged();
+    }
+    void setFileRefs(const std::vector<std::shared_ptr<StoredFileRef>> &fileRefs)
+    {
+        while (!m_fileRefs.empty())
+            dropFileRef(m_fileRefs.back());
+        for (const std::shared_ptr<StoredFileRef> &fileRef : fileRefs)
+            useFileRef(fileRef);
+    }
+    // Tells the notebook of the references that the record and its
+    // descendants use (as they join or leave the tree).
+    void fileRefsUseChanged()
+    {
+        for (const std::shared_ptr<StoredFileRef> &fileRef : m_fileRefs)
+            fileRef->useChanged();
+        for (const std::shared_ptr<NBElement> &child : children())
+            if (auto *record = dynamic_cast<StoredRecord *>(child.get()))
+                record->fileRefsUseChanged();
+    }
+
     QString lumx;
     QString password;
     Q3FileController *controller = nullptr;
@@ -142,6 +203,7 @@ public:
 
 private:
     QString m_text;
+    std::vector<std::shared_ptr<StoredFileRef>> m_fileRefs;
 };
 
 class StoredNotebook : public StoredRecord,
@@ -189,6 +251,38 @@ public:
                 refs.push_back(element);
         return refs;
     }
+    std::vector<std::shared_ptr<NBElement>> takeChangedFileRefs() override
+    {
+        std::vector<std::shared_ptr<NBElement>> changed;
+        changed.swap(m_changedFileRefs);
+        m_changedFileRefGuids.clear();
+        return changed;
+    }
+    bool isFileRefUsed(NBElement &fileRef) override
+    {
+        auto *stored = dynamic_cast<StoredFileRef *>(&fileRef);
+        if (!stored)
+            return false;
+        for (const std::weak_ptr<NBElement> &user : stored->users)
+            if (const std::shared_ptr<NBElement> record = user.lock(); record && inTree(*record))
+                return true;
+        return false;
+    }
+    void fileRefUseChanged(StoredFileRef &fileRef)
+    {
+        if (!m_changedFileRefGuids.contains(fileRef.guid())) {
+            m_changedFileRefGuids.insert(fileRef.guid());
+            m_changedFileRefs.push_back(fileRef.shared_from_this());
+        }
+    }
+    // Whether the element hangs from this notebook.
+    bool inTree(const NBElement &element) const
+    {
+        std::shared_ptr<const NBElement> at = element.shared_from_this();
+        while (at && at.get() != this)
+            at = at->parent();
+        return at != nullptr;
+    }
     uint32_t currentUndoId() const override { return undoId; }
     void setLastElementSaveTime(uint64_t time) override { lastElementSaveTime = time; }
     bool isMaster() const override { return master; }
@@ -207,12 +301,19 @@ public:
     std::shared_ptr<StoredRecord> add(int32_t type, const QString &text, NBElement *parent = nullptr)
     {
         auto element = std::make_shared<StoredRecord>(type, text);
+        element->controller = m_controller.get();
+        attach(element, parent);
+        return element;
+    }
+    // Puts an element (back) under the parent (null: the notebook), as an
+    // undo does.
+    void attach(const std::shared_ptr<StoredRecord> &element, NBElement *parent = nullptr)
+    {
         NBElement &owner = parent ? *parent : static_cast<NBElement &>(*this);
         owner.children().push_back(element);
         element->setParent(owner.shared_from_this());
-        element->controller = m_controller.get();
         elements[element->guid()] = element;
-        return element;
+        element->fileRefsUseChanged();
     }
     std::shared_ptr<StoredFileRef> addFileRef(int32_t domain, const QString &extension, const QByteArray &bytes,
                                               const QString &guid = QString())
@@ -221,6 +322,7 @@ public:
         fileRef->bytes = bytes;
         fileRef->setParent(shared_from_this());
         fileRef->controller = m_controller.get();
+        fileRef->owner = this;
         elements[fileRef->guid()] = fileRef;
         return fileRef;
     }
@@ -233,7 +335,10 @@ public:
             auto &siblings = owner->children();
             siblings.erase(std::remove(siblings.begin(), siblings.end(), element), siblings.end());
         }
+        element->setParent(nullptr);
         elements.erase(guid);
+        if (auto *record = dynamic_cast<StoredRecord *>(element.get()))
+            record->fileRefsUseChanged();
     }
 
     std::map<QString, std::shared_ptr<NBElement>> elements;
@@ -251,7 +356,15 @@ public:
 private:
     std::shared_ptr<Q3FileController> m_controller;
     GuidMap m_templates;
+    std::vector<std::shared_ptr<NBElement>> m_changedFileRefs;
+    QSet<QString> m_changedFileRefGuids;
 };
+
+inline void StoredFileRef::useChanged()
+{
+    if (owner)
+        owner->fileRefUseChanged(*this);
+}
 
 // Makes the notebooks of new files and of opened ones, and keeps them.
 class StoredNotebookMaker : public Q3NotebookMaker, public Q3NewNotebookMaker
