@@ -82,7 +82,8 @@ protected:
     QStringList backupPaths() const
     {
         QStringList paths;
-        for (const NBBackupEntry &entry : CreateBackupList(BWFileSystem::defaultFileSystem(), guid).value())
+        const std::vector<NBBackupEntry> list = CreateBackupList(BWFileSystem::defaultFileSystem(), guid).value();
+        for (const NBBackupEntry &entry : list)
             paths.append(entry.path);
         return paths;
     }
