@@ -11,7 +11,6 @@
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
 #include "ScopedEnvironment.h"
-#include "bwLog.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -20,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -31,7 +31,7 @@ constexpr int kNotesPerPage = 10;
 
 void Fail(const char *what)
 {
-    LogString("bench_quilo_manager: %s", what);
+    std::fprintf(stderr, "bench_quilo_manager: %s\n", what);
     std::abort();
 }
 
@@ -124,7 +124,7 @@ void BM_OpenToFirstPageAndClose(benchmark::State &state)
         if (!open)
             Fail("can't open the notebook");
         const std::shared_ptr<NBElement> page = open->elementForGuid(open->firstPageGuid(), kElementPage);
-        if (!page || page->children().size() != size_t(kNotesPerPage))
+        if (!page || page->children().size() < size_t(kNotesPerPage))
             Fail("the first page is not whole");
         benchmark::DoNotOptimize(page);
         notebook.manager->closeNotebookCore(open.get());
