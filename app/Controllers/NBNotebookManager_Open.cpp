@@ -271,6 +271,9 @@ std::shared_ptr<NBNotebook> NBNotebookManager::openBackupNotebook(const QString 
     const std::shared_ptr<NBNotebook> notebook = createNotebookFromFile(path, notebookType, false);
     if (!notebook || sharedNotebook(notebook.get()))
         return nullptr;
+    // The file reader opens "no type" as a user notebook; a backup read only to
+    // be copied stays of no type, so that the history keeps the notebook's own place.
+    notebook->setNotebookType(notebookType);
     addNotebook(notebook);
     notebook->setLockReason(kLockReasonBackupCopy);
     if (!name.isEmpty())

@@ -242,6 +242,8 @@ TEST_F(BackupTest, ABackupOpensAsALockedCopyBesideItsNotebook)
     EXPECT_TRUE(copy->name().startsWith(QStringLiteral("Backed [")));
     EXPECT_FALSE(notebook->isHidden());
     EXPECT_EQ(manager.notebookForGuid(guid), notebook.get());
+    std::optional<BWFileLocator> locator;
+    EXPECT_EQ(manager.notebookPathFromHistory(guid, locator), notebook->notebookPath());
     manager.rememberNotebooks();
     EXPECT_EQ(preferences.writingDict().value(QStringLiteral("hfquilo.openNotebookList4")).toList().size(), 1);
 }
