@@ -1,6 +1,7 @@
 #include "UserFolders.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 namespace platform {
 
@@ -24,6 +25,7 @@ FolderRule RuleFor(UserFolder folder)
     case UserFolder::Trash:
         return {"XDG_DATA_HOME", ".local/share", "/Trash"};
     case UserFolder::Preferences:
+    case UserFolder::Documents:
         break;
     }
     return {"XDG_CONFIG_HOME", ".config"};
@@ -33,6 +35,9 @@ FolderRule RuleFor(UserFolder folder)
 
 QString UserFolderPath(UserFolder folder)
 {
+    // The desktop names the documents folder in user-dirs.dirs, which Qt reads.
+    if (folder == UserFolder::Documents)
+        return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     const FolderRule rule = RuleFor(folder);
     const QString configured = qEnvironmentVariable(rule.variable);
     const QString base = QDir::isAbsolutePath(configured)

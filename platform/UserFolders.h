@@ -13,6 +13,7 @@ enum class UserFolder {
     Logs,                // $XDG_STATE_HOME, else ~/.local/state
     Preferences,         // $XDG_CONFIG_HOME, else ~/.config
     Trash,               // the home trash: "Trash" in the folder of ApplicationSupport
+    Documents,           // the user's documents folder (XDG_DOCUMENTS_DIR of user-dirs.dirs), else ~/Documents
 };
 
 // The folder's path, without a trailing "/"; read from the environment at each

@@ -84,7 +84,7 @@ public:
     virtual QImage copyCoverPagePreview() = 0;
     // The template GUIDs of the notebook under the remapping of a full save;
     // answers the new template map.
-    virtual GuidMap remapTemplateGuids(const GuidMap &remapping) = 0;
+    virtual GuidMap remapTemplateGuids(const GuidMap &remapping) const = 0;
 
     // Whether the page is the one its notebook window shows, and showing it
     // anew after a note's outside file came back.

@@ -51,6 +51,13 @@ bool IsNotebookPath(const QString &path);
 // of them, in any order), with the extension added when one is given.
 QString FixNotebookPathExtension(const QString &path, const QString &extension);
 
+// The GUID of the notebook at the path without opening it, and its name
+// where the file tells it: from the container's prefix and notebook record
+// ("HFquilo3"), or from a version-1 folder's "toc.plist" ("id", "name") or
+// else its ".root" file. None for anything else (compound files of version 2
+// are read by their converter).
+std::optional<QString> NotebookGuidFromPath(const QString &path, QString *name = nullptr);
+
 // Unpacks a zip from outside into the temporary folder: a single file is the
 // answer; from a folder, the first item (in listed order) that is not hidden
 // and has an extension: moved under a free name into the notebook folder when

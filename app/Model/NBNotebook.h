@@ -3,6 +3,7 @@
 #include "BWFileLocator.h"
 #include "BWUndoManager.h"
 #include "Controllers/Q3FileController.h"
+#include "Controllers/Q3StoredNotebook.h"
 #include "Model/NBContainerElement.h"
 #include "Model/NBLocks.h"
 #include "Model/NBNotebookParts.h"
@@ -63,6 +64,7 @@ inline constexpr int32_t kNotebookRecordVersion = 5;
 class NBNotebook : public NBContainerElement,
                    public NBNotebookRegistry,
                    public Q3ControlledNotebook,
+                   public Q3StoredNotebook,
                    public BWUndoDelegate
 {
 public:
@@ -166,7 +168,7 @@ public:
     void backupComplete(bool success);
     // The template map for a full save: each entry whose file reference the
     // GUID map maps, under its new GUID.
-    GuidMap remapTemplateGuids(const GuidMap &guidMap) const;
+    GuidMap remapTemplateGuids(const GuidMap &guidMap) const override;
     // Computes the lock reason the notebook opens with.
     void setLockOnOpen();
     // After a full save in place: everything written is clean.
@@ -191,8 +193,8 @@ public:
     void setSyncing(bool syncing) { m_syncing = syncing; }
     bool tooBusyToSave() const { return m_tooBusyToSave; }
     void setTooBusyToSave(bool busy) { m_tooBusyToSave = busy; }
-    bool needCoverPage() const { return m_needCoverPage; }
-    void setNeedCoverPage(bool need) { m_needCoverPage = need; }
+    bool needCoverPage() const override { return m_needCoverPage; }
+    void setNeedCoverPage(bool need) override { m_needCoverPage = need; }
     bool ignoreLocked() const { return m_ignoreLocked; }
     void setIgnoreLocked(bool ignore) { m_ignoreLocked = ignore; }
     bool backupPending() const { return m_backupPending; }
@@ -237,7 +239,7 @@ public:
     void markUsedFileRefs() override;
     // NIL_UNDO_ID (-1) takes the next undo ID; 0 is reported and kept.
     void setPendingUndoID(int64_t undoID);
-    bool isMaster() const;
+    bool isMaster() const override;
     bool isUserNotebook() const;
 
     // Q3ControlledNotebook.
@@ -248,6 +250,53 @@ public:
     void setNotebookPath(const QString &path) override { m_notebookPath = path; }
     void setName(const QString &name) override { NBContainerElement::setName(name); }
     bool hasLockReason() const override { return m_lockReason != kLockReasonNone; }
+    Q3StoredNotebook *storedNotebook() override { return this; }
+
+    // Q3StoredNotebook (NBNotebook_Stored.cpp).
+    NBElement &notebookElement() override { return *this; }
+    NBNotebookRegistry &registry() override { return *this; }
+    std::vector<std::shared_ptr<NBElement>> fileRefs() override;
+    uint32_t currentUndoId() const override { return m_currentUndoID; }
+    QString oldSavePassword() const override { return oldPassword(); }
+    QImage copyCoverPagePreview() override;
+    bool isShownPage(const QString &pageGuid) const override;
+    void reloadShownPage() override;
+    void fileWasEditedExternally(NBElement &note) override;
+
+    // The notebook and its file (NBNotebook_File.cpp).
+    // The notebook of a file that its controller has opened and checked; none
+    // when it can't open or must not (a notebook with its GUID is open). The
+    // open notebook that answers for the file silently goes to standIn.
+    static std::shared_ptr<NBNotebook> initWithFileController(const std::shared_ptr<Q3FileController> &controller,
+                                                              const QString &guid, const BWFileLocator *locator,
+                                                              int32_t type, const QStringList &fileRefGuids,
+                                                              bool reportErrors, NBNotebook **standIn);
+    // A new notebook of one section with one page, for a new file at the path.
+    static std::shared_ptr<NBNotebook> initWithNewFile(const std::shared_ptr<Q3FileController> &controller,
+                                                       const QString &path, int32_t type);
+    // Takes the storage over the notebook's own file, which it then uses.
+    void adoptStorage(std::unique_ptr<NBNotebookStorage> storage);
+    // Whether this notebook must not open because a notebook with its GUID
+    // is open already; when reporting, the user is told which file holds it.
+    // The open notebook that answers for this file, when it may stand in for
+    // it silently (its shared master is this very file), goes to standIn.
+    bool isNotebookAlreadyOpen(bool reportErrors, NBNotebook **standIn = nullptr);
+    // Reads the records of the outside file references from the store.
+    void loadExternalFileRefs(const QStringList &guids);
+    // The full save into the target (empty: in place); see NBNotebook_File.cpp.
+    bool saveTo(const QString &target, bool remember);
+    // Sets closing, tells the interface when asked, commits an open, unlocked
+    // notebook, and lets go of its file, registry and undo steps.
+    void prepareToClose(bool notify);
+    const std::optional<BWFileLocator> &localLocator() const { return m_localLocator; }
+    void setLocalLocator(const std::optional<BWFileLocator> &locator) { m_localLocator = locator; }
+    bool openSuccessful() const { return m_openSuccessful; }
+    void setOpenSuccessful(bool success) { m_openSuccessful = success; }
+    bool isClosing() const { return m_closing; }
+    bool deleteOnClose() const { return m_deleteOnClose; }
+    void setDeleteOnClose(bool deleteOnClose) { m_deleteOnClose = deleteOnClose; }
+    bool isHidden() const { return m_hidden; }
+    void setHidden(bool hidden) { m_hidden = hidden; }
 
     // The parts that open, save and show the notebook (not owned).
     NBNotebookStorage *storage() const { return m_storage; }
@@ -260,7 +309,7 @@ public:
     uint64_t lastSaveTime() const { return m_lastSaveTime; }
     void setLastSaveTime(uint64_t time) { m_lastSaveTime = time; }
     uint64_t lastElementSaveTime() const { return m_lastElementSaveTime; }
-    void setLastElementSaveTime(uint64_t time) { m_lastElementSaveTime = time; }
+    void setLastElementSaveTime(uint64_t time) override { m_lastElementSaveTime = time; }
     uint64_t lastBackupTime() const { return m_lastBackupTime; }
     void setLastBackupTime(uint64_t time) { m_lastBackupTime = time; }
     const QString &lastPage() const { return m_lastPage; }
@@ -272,7 +321,7 @@ public:
     uint32_t pendingUndoID() const { return m_pendingUndoID; }
     int32_t pendingUndoName() const { return m_pendingUndoName; }
     void setPendingUndoName(int32_t name) { m_pendingUndoName = name; }
-    bool suppressCoverPage() const { return m_suppressCoverPage; }
+    bool suppressCoverPage() const override { return m_suppressCoverPage; }
     void setSuppressCoverPage(bool suppress) { m_suppressCoverPage = suppress; }
     bool simpleSync() const { return m_simpleSync; }
     void setSimpleSync(bool simpleSync) { m_simpleSync = simpleSync; }
@@ -317,6 +366,7 @@ private:
     void removeDroppedAfterUndo();
     bool undoElement(const QString &guid, int32_t type, const QString &record, UndoRestore &restore);
 
+    void applyHelpState();
     bool readRecordChild(BWXmlDecoder &decoder, QStringList &sectionGuids, bool &readChildren);
     bool readSections(const QStringList &sectionGuids);
 
@@ -336,6 +386,12 @@ private:
     uint64_t m_highestSectionVersion = 0;
     uint64_t m_notebookVersion = 0;
     NBNotebookStorage *m_storage = nullptr;
+    std::unique_ptr<NBNotebookStorage> m_ownedStorage;
+    std::optional<BWFileLocator> m_localLocator;
+    bool m_openSuccessful = false;
+    bool m_closing = false;
+    bool m_deleteOnClose = false;
+    bool m_hidden = false;
     NBNotebookWindow *m_windowController = nullptr;
     std::unique_ptr<BWUndoManager> m_undoManager;
     std::vector<std::shared_ptr<NBElement>> m_undoDropped;

@@ -1,9 +1,18 @@
 #include "Model/NBNotebook.h"
 
 #include "BWAlertService.h"
+#include "BWFileSystem.h"
+#include "BWPreferences.h"
 #include "BWXmlDecoder.h"
+#include "Controllers/NBNotebookManager.h"
+#include "Core/backups.h"
 #include "Core/xmlFileKeys.h"
+#include "Model/NBPage.h"
+#include "Model/NBRecordSupport.h"
+#include "Model/NBSection.h"
 #include "bwPathStrings.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -13,12 +22,52 @@ constexpr uint64_t kCompactableFileSize = 1'500'000;
 // workbench had its own pane.
 constexpr uint64_t kLastSectionVersionBeforeWorkbench = 2;
 
+// A user notebook whose backups are all older than this asks for one.
+constexpr uint64_t kBackupAgeWarning = 2'678'400;
+
 enum WorkbenchFunction : int32_t {
     kWorkbenchFormerDefault = 2,
     kWorkbenchDefault = 7,
 };
 
+// Whether the notebook has backups and none of them younger than 31 days.
+bool BackupsAreOld(const QString &guid, uint64_t now)
+{
+    const std::vector<NBBackupEntry> backups =
+        CreateBackupList(BWFileSystem::defaultFileSystem(), guid).value_or(std::vector<NBBackupEntry>());
+    if (backups.empty())
+        return false;
+    return std::none_of(backups.cbegin(), backups.cend(), [&](const NBBackupEntry &backup) {
+        return backup.lastSave && *backup.lastSave <= now && now - *backup.lastSave < kBackupAgeWarning;
+    });
+}
+
 } // namespace
+
+// The help notebook opens where the user left it in the last run.
+void NBNotebook::applyHelpState()
+{
+    NBNotebookManager *manager = NBNotebookManager::current();
+    if (!manager)
+        return;
+    const BWPreferences &preferences = manager->preferences();
+    const QString lastPage = preferences.stringForKey(QStringLiteral("hfquilo.helpPage"));
+    if (const auto page = std::dynamic_pointer_cast<NBPage>(elementForGuid(lastPage, kElementPage))) {
+        m_lastPage = lastPage;
+        page->setScrollPosition(PointFromText(preferences.stringForKey(QStringLiteral("hfquilo.helpPosition"))));
+    }
+    m_navigatorWidth = double(preferences.integerForKey(QStringLiteral("hfquilo.helpNavWidth")));
+    const QString frame = preferences.stringForKey(QStringLiteral("hfquilo.helpFrame"));
+    if (!frame.isEmpty())
+        m_windowFrame = RectFromText(frame);
+    const int64_t workbench = preferences.integerForKeyIfPresent(QStringLiteral("hfquilo.helpWorkbench"));
+    m_workbenchFunction = workbench == kPreferenceNotFound ? kWorkbenchDefault : int32_t(workbench);
+    const QVariantMap expanded =
+        preferences.dictForKey(QStringLiteral("hfquilo.helpExpandNav")).value_or(QVariantMap());
+    for (const std::shared_ptr<NBElement> &child : children())
+        if (auto *section = dynamic_cast<NBSection *>(child.get()); section && expanded.contains(section->guid()))
+            section->setClosed(!expanded.value(section->guid()).toBool());
+}
 
 bool NBNotebook::loadContentsFromController(bool reportErrors)
 {
@@ -50,6 +99,10 @@ bool NBNotebook::finishNotebookOpen()
     if (isUserNotebook())
         m_workbenchFunction = m_highestSectionVersion <= kLastSectionVersionBeforeWorkbench ? kWorkbenchFormerDefault
                                                                                             : kWorkbenchDefault;
+    if (m_notebookType == kNotebookTypeHelp)
+        applyHelpState();
+    if (isUserNotebook() && !isLocked() && !m_localLocator && !m_notebookPath.isEmpty())
+        m_localLocator = BWFileLocator(m_notebookPath);
     if (m_lockReason != kLockReasonNone)
         addMessageMask(kMessageLock);
     if (m_masterLocator)
@@ -59,5 +112,9 @@ bool NBNotebook::finishNotebookOpen()
         if (size > kCompactableFileSize && 2 * m_fileController->freeSpaceSize() >= size)
             addMessageMask(kMessageCompress);
     }
+    if (m_notebookType == kNotebookTypeUser && BackupsAreOld(guid(), CurrentElementTime()))
+        addMessageMask(kMessageBackupDue);
+    if (BackupUsage() != 0)
+        addMessageMask(kMessageBackupSpace);
     return true;
 }

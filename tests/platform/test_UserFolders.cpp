@@ -1,6 +1,10 @@
 #include "ScopedEnvironment.h"
 #include "UserFolders.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -54,4 +58,23 @@ TEST(UserFolders, FollowTheirVariableOrTheDefaultUnderHome)
                 << folder.variable << " = " << value.value.value_or(QStringLiteral("(unset)")).toStdString();
         }
     }
+}
+
+// The documents folder is the one the desktop's user-dirs.dirs names, else
+// "Documents" in the home folder.
+TEST(UserFolders, DocumentsFollowTheDesktopsUserDirectories)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ScopedEnvironment environment;
+    environment.set("HOME", home.path());
+    environment.set("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")));
+    EXPECT_EQ(UserFolderPath(UserFolder::Documents), home.filePath(QStringLiteral("Documents")));
+
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("config"))));
+    QFile dirs(home.filePath(QStringLiteral("config/user-dirs.dirs")));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+    dirs.close();
+    EXPECT_EQ(UserFolderPath(UserFolder::Documents), home.filePath(QStringLiteral("Papers")));
 }

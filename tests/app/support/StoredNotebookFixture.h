@@ -291,7 +291,7 @@ public:
     bool needCoverPage() const override { return coverNeeded; }
     void setNeedCoverPage(bool need) override { coverNeeded = need; }
     QImage copyCoverPagePreview() override { return cover; }
-    GuidMap remapTemplateGuids(const GuidMap &) override { return m_templates; }
+    GuidMap remapTemplateGuids(const GuidMap &) const override { return m_templates; }
     bool isShownPage(const QString &pageGuid) const override { return pageGuid == shownPage; }
     void reloadShownPage() override { ++reloads; }
     void fileWasEditedExternally(NBElement &note) override { editedOutside.append(note.guid()); }

@@ -1,0 +1,167 @@
+// Opening a notebook of 1,000 pages and 10,000 notes through the notebook
+// manager until its first page stands in the model (no window), and closing
+// it again; beside it SQLite reading the same records (one table GUID ->
+// record text) into memory and closing the database.
+
+#include "BWPreferences.h"
+#include "Controllers/NBNotebookManager.h"
+#include "Core/fileSupport.h"
+#include "Model/NBNote.h"
+#include "Model/NBNotebook.h"
+#include "Model/NBPage.h"
+#include "Model/NBSection.h"
+#include "ScopedEnvironment.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int kSectionCount = 10;
+constexpr int kPagesPerSection = 100;
+constexpr int kNotesPerPage = 10;
+
+void Fail(const char *what)
+{
+    std::fprintf(stderr, "bench_quilo_manager: %s\n", what);
+    std::abort();
+}
+
+// The notebook file and the database of its records, made once.
+struct Notebook {
+    Notebook()
+    {
+        environment.set("HOME", folder.path());
+        environment.set("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")));
+        environment.set("XDG_CACHE_HOME", folder.filePath(QStringLiteral("cache")));
+        environment.set("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")));
+        preferences = std::make_unique<BWPreferences>();
+        manager = std::make_unique<NBNotebookManager>(*preferences);
+        if (!manager->identifyNotebookFolder())
+            Fail("no notebook folder");
+        path = NotebookFolderPath() + QStringLiteral("/Large.HFquilo3");
+        database = folder.filePath(QStringLiteral("records.sqlite"));
+        make();
+    }
+
+    void make()
+    {
+        const std::shared_ptr<NBNotebook> notebook = manager->createNotebookFile(path, kNotebookTypeUser);
+        if (!notebook)
+            Fail("can't make the notebook");
+        for (int section = 1; section < kSectionCount; ++section)
+            notebook->createSection(QString(), QStringLiteral("Section %1").arg(section));
+        for (const std::shared_ptr<NBElement> &child : notebook->children()) {
+            auto &section = dynamic_cast<NBSection &>(*child);
+            while (section.children().size() < size_t(kPagesPerSection)) {
+                const std::shared_ptr<NBPage> page =
+                    section.createPage(QString(), QStringLiteral("Page %1").arg(section.children().size()), true);
+                page->setDefaultOptions();
+            }
+            for (const std::shared_ptr<NBElement> &page : section.children())
+                for (int index = 0; index < kNotesPerPage; ++index)
+                    std::dynamic_pointer_cast<NBPage>(page)
+                        ->createNote(QString(), kNoteTypeText)
+                        ->setFrame(QRectF(45, 20 + 70 * index, 400, 60));
+        }
+        if (!notebook->saveTo(QString(), false))
+            Fail("can't save the notebook");
+        writeDatabase(*notebook);
+        notebook->prepareToClose(false);
+    }
+
+    // Every record the notebook file holds, in the peer's table.
+    void writeDatabase(NBNotebook &notebook)
+    {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open(database.toUtf8().constData(), &db) != SQLITE_OK ||
+            sqlite3_exec(db, "CREATE TABLE records (guid TEXT PRIMARY KEY, record TEXT); BEGIN", nullptr, nullptr,
+                         nullptr) != SQLITE_OK)
+            Fail("can't make the database");
+        sqlite3_stmt *insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO records VALUES (?, ?)", -1, &insert, nullptr);
+        Q3FileController &controller = *notebook.fileController();
+        for (auto entry = controller.directory().cbegin(); entry != controller.directory().cend(); ++entry) {
+            const QByteArray guid = entry.key().toLatin1();
+            const QByteArray record = controller.copyString(entry.key()).value_or(QString()).toUtf8();
+            sqlite3_bind_text(insert, 1, guid.constData(), int(guid.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 2, record.constData(), int(record.size()), SQLITE_TRANSIENT);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+
+    QTemporaryDir folder;
+    ScopedEnvironment environment;
+    std::unique_ptr<BWPreferences> preferences;
+    std::unique_ptr<NBNotebookManager> manager;
+    QString path;
+    QString database;
+};
+
+Notebook &SharedNotebook()
+{
+    static Notebook notebook;
+    return notebook;
+}
+
+void BM_OpenToFirstPageAndClose(benchmark::State &state)
+{
+    Notebook &notebook = SharedNotebook();
+    for (auto _ : state) {
+        const std::shared_ptr<NBNotebook> open = notebook.manager->openNotebook(notebook.path, kNotebookTypeUser, false);
+        if (!open)
+            Fail("can't open the notebook");
+        const std::shared_ptr<NBElement> page = open->elementForGuid(open->firstPageGuid(), kElementPage);
+        if (!page || page->children().size() < size_t(kNotesPerPage))
+            Fail("the first page is not whole");
+        benchmark::DoNotOptimize(page);
+        notebook.manager->closeNotebookCore(open.get());
+    }
+    state.counters["pages"] = kSectionCount * kPagesPerSection;
+    state.counters["notes"] = kSectionCount * kPagesPerSection * kNotesPerPage;
+}
+BENCHMARK(BM_OpenToFirstPageAndClose)->Unit(benchmark::kMillisecond);
+
+void BM_SqliteReadAllRecords(benchmark::State &state)
+{
+    Notebook &notebook = SharedNotebook();
+    for (auto _ : state) {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(notebook.database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            Fail("can't open the database");
+        sqlite3_stmt *select = nullptr;
+        sqlite3_prepare_v2(db, "SELECT guid, record FROM records", -1, &select, nullptr);
+        QHash<QString, QString> records;
+        while (sqlite3_step(select) == SQLITE_ROW)
+            records.insert(QString::fromLatin1(reinterpret_cast<const char *>(sqlite3_column_text(select, 0))),
+                           QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(select, 1)),
+                                             sqlite3_column_bytes(select, 1)));
+        sqlite3_finalize(select);
+        sqlite3_close(db);
+        benchmark::DoNotOptimize(records);
+    }
+}
+BENCHMARK(BM_SqliteReadAllRecords)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,298 @@
+#include "BWWriteMutex.h"
+#include "ImmutableItems.h"
+#include "IndependentQ3Reader.h"
+#include "ManagerFixture.h"
+#include "Model/NBNote.h"
+#include "Model/NBPage.h"
+#include "Model/NBSection.h"
+#include "TestFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+// The notebook manager over real notebook files: making, saving, closing and
+// reopening notebooks, refusing a second copy of an open one, the scratchpad,
+// and what it remembers across runs.
+
+namespace {
+
+// The kinds of note the round trip puts on its pages.
+const std::vector<int32_t> kRoundTripNoteTypes = {kNoteTypeText};
+
+// A page named so in the section, with one note of each round-trip kind,
+// every element handed to the notebook's file.
+void AddPage(NBNotebook &notebook, NBSection &section, const QString &name)
+{
+    const std::shared_ptr<NBPage> page = section.createPage(QString(), name, true);
+    page->setDefaultOptions();
+    double y = 100;
+    for (const int32_t type : kRoundTripNoteTypes) {
+        const std::shared_ptr<NBNote> note = page->createNote(QString(), type);
+        note->setFrame(QRectF(45, y, 300, 60));
+        y += 80;
+        notebook.storage()->saveElement(note);
+    }
+    notebook.storage()->saveElement(page);
+    notebook.storage()->saveElement(section.shared_from_this());
+}
+
+} // namespace
+
+// Made, filled, saved, closed and opened again, the notebook reads back as it
+// was written: every element writes the same record, and the file reads
+// through the independent reader with every element in it.
+TEST_F(ManagerTest, ANotebookMadeFilledSavedAndReopenedReadsBackTheSame)
+{
+    const QString path = notebookPath(QStringLiteral("Work"));
+    std::shared_ptr<NBNotebook> notebook = makeNotebook(path);
+    ASSERT_TRUE(notebook);
+    const QString guid = notebook->guid();
+    ASSERT_EQ(notebook->children().size(), 1u);
+    notebook->makeNewSection();
+    ASSERT_EQ(notebook->children().size(), 2u);
+    for (const std::shared_ptr<NBElement> &child : notebook->children()) {
+        auto &section = dynamic_cast<NBSection &>(*child);
+        AddPage(*notebook, section, QStringLiteral("First of ") + section.name());
+        AddPage(*notebook, section, QStringLiteral("Second of ") + section.name());
+    }
+    runIdle();
+    manager.saveNotebook(notebook.get());
+    EXPECT_FALSE(notebook->dirty());
+    const std::map<QString, QString> saved = ElementRecords(*notebook);
+    QStringList sectionGuids;
+    for (const std::shared_ptr<NBElement> &section : notebook->children())
+        sectionGuids.append(section->guid());
+    ASSERT_EQ(saved.size(), 2u + 2u * 3u * (1u + kRoundTripNoteTypes.size()));
+
+    manager.closeNotebook(notebook.get(), true);
+    EXPECT_TRUE(manager.notebooks().empty());
+    notebook.reset();
+
+    const std::optional<QByteArray> bytes = ReadTestFile(path);
+    ASSERT_TRUE(bytes);
+    QString problem;
+    const std::optional<independent::Container> container = independent::Read(*bytes, &problem);
+    ASSERT_TRUE(container) << problem.toStdString();
+    EXPECT_EQ(QString::fromLatin1(container->guid), guid);
+    for (const auto &[elementGuid, record] : saved)
+        EXPECT_TRUE(container->elements.count(elementGuid.toLatin1())) << elementGuid.toStdString();
+
+    const std::shared_ptr<NBNotebook> reopened = manager.openNotebook(path, kNotebookTypeUser, true);
+    ASSERT_TRUE(reopened) << (alerts.alerts.empty() ? std::string() : alerts.alerts[0].moreInfo.toStdString());
+    EXPECT_EQ(reopened->guid(), guid);
+    EXPECT_EQ(reopened->name(), QStringLiteral("Work"));
+    QStringList reopenedSections;
+    for (const std::shared_ptr<NBElement> &section : reopened->children())
+        reopenedSections.append(section->guid());
+    EXPECT_EQ(reopenedSections, sectionGuids);
+    EXPECT_EQ(ElementRecords(*reopened), saved);
+    EXPECT_TRUE(alerts.alerts.empty());
+}
+
+// A copy of an open notebook's file carries its GUID: the manager answers
+// the open notebook for it, and a read of the copy itself is refused with
+// the message naming both files; the open notebook stays as it was.
+TEST_F(ManagerTest, ACopyOfAnOpenNotebookIsRefusedWithTheMessage)
+{
+    const QString path = notebookPath(QStringLiteral("Tom"));
+    const std::shared_ptr<NBNotebook> notebook = makeNotebook(path);
+    ASSERT_TRUE(notebook);
+    const QString copy = notebookPath(QStringLiteral("Tom copy"));
+    ASSERT_TRUE(QFile::copy(path, copy));
+
+    EXPECT_EQ(manager.openNotebook(copy, kNotebookTypeUser, true), notebook);
+    EXPECT_TRUE(alerts.alerts.empty());
+    EXPECT_FALSE(manager.createNotebookFromFile(copy, kNotebookTypeUser, true));
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Can't open notebook."));
+    EXPECT_EQ(alerts.alerts[0].moreInfo,
+              QStringLiteral("The notebook you're trying to open, \"Tom copy\", has already been opened from the file "
+                             "Tom. Most likely the notebook was duplicated in the Finder. Close the other notebook and "
+                             "try again.\n\nThe safe way to duplicate a notebook is to choose Save As from the File "
+                             "menu."));
+    ASSERT_EQ(manager.notebooks().size(), 1u);
+    EXPECT_EQ(manager.notebooks()[0], notebook);
+    EXPECT_EQ(notebook->fileController()->notebook(), notebook.get());
+}
+
+// A notebook whose file another computer holds asks first; Cancel opens
+// nothing, Open opens it without taking the other's mutex.
+TEST_F(ManagerTest, ANotebookAnotherComputerHoldsAsksWhetherItIsInUse)
+{
+    const QString path = notebookPath(QStringLiteral("Shared"));
+    std::shared_ptr<NBNotebook> notebook = makeNotebook(path);
+    ASSERT_TRUE(notebook);
+    manager.closeNotebook(notebook.get(), false);
+    notebook.reset();
+    const auto otherComputer = BWWriteMutex::createForComputer(QStringLiteral("T3RoZXI="), path, false);
+    ASSERT_TRUE(otherComputer);
+
+    alerts.answers = {1};
+    EXPECT_FALSE(manager.openNotebook(path, kNotebookTypeUser, true));
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Notebook in use?"));
+    EXPECT_TRUE(alerts.alerts[0].moreInfo.startsWith(QStringLiteral("The notebook \"Shared\" appears to be in use by ")));
+    EXPECT_TRUE(manager.notebooks().empty());
+
+    alerts.answers = {0};
+    EXPECT_TRUE(manager.openNotebook(path, kNotebookTypeUser, true));
+    EXPECT_EQ(alerts.alerts.size(), 2u);
+    EXPECT_TRUE(QFile::exists(otherComputer->mutexPath()));
+}
+
+TEST_F(ManagerTest, DamagedFilesAreRefusedWithAClearMessageAndNothingElseChanges)
+{
+    const std::shared_ptr<NBNotebook> open = makeNotebook(notebookPath(QStringLiteral("Kept")));
+    ASSERT_TRUE(open);
+    const QString path = notebookPath(QStringLiteral("Damaged"));
+    for (const QByteArray &bytes : {QByteArray(), QByteArray("Q3DB"), QByteArray(4096, 'x')}) {
+        ASSERT_TRUE(WriteTestFile(path, bytes));
+        alerts.alerts.clear();
+        EXPECT_FALSE(manager.openNotebook(path, kNotebookTypeUser, true));
+        ASSERT_EQ(alerts.alerts.size(), 1u);
+        EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Can't open notebook."));
+        EXPECT_EQ(ReadTestFile(path), bytes);
+        ASSERT_EQ(manager.notebooks().size(), 1u);
+        EXPECT_EQ(manager.notebooks()[0], open);
+    }
+}
+
+// The look-ups pass over a hidden notebook; the registry finds elements by GUID.
+TEST_F(ManagerTest, LookUpsFindElementsAndPassOverHiddenNotebooks)
+{
+    const std::shared_ptr<NBNotebook> first = makeNotebook(notebookPath(QStringLiteral("First")));
+    const std::shared_ptr<NBNotebook> second = makeNotebook(notebookPath(QStringLiteral("Second")));
+    ASSERT_TRUE(first && second);
+    const QString pageGuid = second->firstPageGuid();
+    NBSection *section = nullptr;
+    NBNotebook *owner = nullptr;
+    ASSERT_TRUE(manager.findPage(pageGuid, &section, &owner));
+    EXPECT_EQ(owner, second.get());
+    EXPECT_EQ(section, second->children().front().get());
+    EXPECT_EQ(manager.parentGuid(pageGuid), section->guid());
+    EXPECT_EQ(manager.notebookForElementGuid(pageGuid), second.get());
+    EXPECT_EQ(manager.notebookAlreadyOpenForPath(second->notebookPath(), false), second.get());
+
+    second->setHidden(true);
+    EXPECT_FALSE(manager.notebookForGuid(second->guid()));
+    EXPECT_FALSE(manager.elementForGuid(pageGuid, 0));
+    EXPECT_EQ(manager.nextNotebook(nullptr), first.get());
+    EXPECT_EQ(manager.nextNotebook(first.get()), nullptr);
+}
+
+// The scratchpad is made in the notebook folder when there is none, and a
+// scratchpad that can't be opened is moved aside, never deleted.
+TEST_F(ManagerTest, TheScratchpadIsMadeOnceAndADamagedOneIsKept)
+{
+    const QString path = notebookPath(QStringLiteral("Scratchpad3"));
+    std::shared_ptr<NBNotebook> scratchpad = manager.openScratchpad();
+    ASSERT_TRUE(scratchpad);
+    EXPECT_EQ(manager.scratchpadNotebook(), scratchpad.get());
+    EXPECT_EQ(scratchpad->notebookType(), kNotebookTypeScratchpad);
+    EXPECT_EQ(dynamic_cast<NBSection &>(*scratchpad->children().front()).name(), QStringLiteral("Scratchpad"));
+    EXPECT_TRUE(QFile::exists(path));
+    const QString guid = scratchpad->guid();
+    manager.closeNotebookCore(scratchpad.get());
+    scratchpad.reset();
+
+    scratchpad = manager.openScratchpad();
+    ASSERT_TRUE(scratchpad);
+    EXPECT_EQ(scratchpad->guid(), guid);
+    manager.closeNotebookCore(scratchpad.get());
+    scratchpad.reset();
+
+    const QByteArray damaged(1000, 'd');
+    ASSERT_TRUE(WriteTestFile(path, damaged));
+    scratchpad = manager.openScratchpad();
+    ASSERT_TRUE(scratchpad);
+    EXPECT_NE(scratchpad->guid(), guid);
+    EXPECT_EQ(ReadTestFile(notebookPath(QStringLiteral("Old Scratchpad"))), damaged);
+    EXPECT_TRUE(log.hasAssertion(QStringLiteral("Scratchpad can't be opened")));
+}
+
+// A scratchpad that can be neither opened nor moved aside stays untouched; the
+// new one takes a free name and the user is told.
+TEST_F(ManagerTest, AScratchpadThatCantBeMovedAsideStaysAndTheNewOneTakesAFreeName)
+{
+    const QString path = notebookPath(QStringLiteral("Scratchpad3"));
+    const QByteArray damaged(1000, 'd');
+    ASSERT_TRUE(WriteTestFile(path, damaged));
+    const ScopedImmutable unmovable(path);
+    if (!unmovable.isSet())
+        GTEST_SKIP() << "the file system does not let this process make a file immutable";
+
+    const std::shared_ptr<NBNotebook> scratchpad = manager.openScratchpad();
+    ASSERT_TRUE(scratchpad);
+    EXPECT_EQ(scratchpad->notebookPath(), notebookPath(QStringLiteral("Scratchpad3-1")));
+    EXPECT_EQ(ReadTestFile(path), damaged);
+    ASSERT_FALSE(alerts.alerts.empty());
+    EXPECT_EQ(alerts.alerts.back().message, QStringLiteral("Scratchpad can't be opened."));
+    EXPECT_TRUE(alerts.alerts.back().moreInfo.contains(QStringLiteral("Scratchpad3-1.HFquilo3")));
+}
+
+// At quit the open user notebooks are remembered with their places; the next
+// run opens them again, and entries in the trash stay closed.
+TEST_F(ManagerTest, RememberedNotebooksAreReopenedButNotFromTheTrash)
+{
+    const QString path = notebookPath(QStringLiteral("Remembered"));
+    std::shared_ptr<NBNotebook> notebook = makeNotebook(path);
+    ASSERT_TRUE(notebook);
+    const QString guid = notebook->guid();
+    manager.rememberNotebooks();
+    const QVariantList remembered = preferences.writingDict().value(QStringLiteral("hfquilo.openNotebookList4")).toList();
+    ASSERT_EQ(remembered.size(), 1);
+    const QVariantMap entry = remembered[0].toMap();
+    EXPECT_EQ(entry.value(QStringLiteral("path")).toString(), path);
+    EXPECT_EQ(entry.value(QStringLiteral("guid")).toString(), guid);
+    EXPECT_TRUE(preferences.writingDict().value(QStringLiteral("hfquilo.notebookHistory")).toMap().contains(guid));
+    manager.closeNotebookCore(notebook.get());
+    notebook.reset();
+
+    const std::shared_ptr<NBNotebook> reopened = manager.openRememberedNotebook(entry);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->guid(), guid);
+    manager.closeNotebookCore(reopened.get());
+
+    const QString trash = folders.home.filePath(QStringLiteral("data/Trash/files"));
+    ASSERT_TRUE(QDir().mkpath(trash));
+    const QString trashed = trash + QStringLiteral("/Remembered.HFquilo3");
+    ASSERT_TRUE(QFile::rename(path, trashed));
+    QVariantMap inTrash = entry;
+    inTrash.insert(QStringLiteral("path"), trashed);
+    inTrash.remove(QStringLiteral("alias"));
+    EXPECT_FALSE(manager.openRememberedNotebook(inTrash));
+    EXPECT_TRUE(manager.notebooks().empty());
+}
+
+// Quitting with no user notebook open leaves the stored list as it was.
+TEST_F(ManagerTest, QuittingWithoutUserNotebooksKeepsTheStoredList)
+{
+    ASSERT_TRUE(manager.openScratchpad());
+    manager.rememberNotebooks();
+    EXPECT_FALSE(preferences.writingDict().contains(QStringLiteral("hfquilo.openNotebookList4")));
+    EXPECT_TRUE(manager.isQuitting());
+}
+
+// A link to a notebook that is not open finds it through the history, and
+// failing that in the notebook folder.
+TEST_F(ManagerTest, FindingANotebookUsesTheHistoryThenTheNotebookFolder)
+{
+    const QString path = notebookPath(QStringLiteral("Linked"));
+    std::shared_ptr<NBNotebook> notebook = makeNotebook(path);
+    ASSERT_TRUE(notebook);
+    const QString guid = notebook->guid();
+    manager.closeNotebookCore(notebook.get());
+    notebook.reset();
+
+    std::shared_ptr<NBNotebook> found = manager.findNotebook(guid, QString());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->notebookPath(), path);
+    manager.closeNotebookCore(found.get());
+    found.reset();
+
+    manager.clearNotebookHistory();
+    found = manager.findNotebook(guid, QString());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->guid(), guid);
+    EXPECT_FALSE(manager.findNotebook(QStringLiteral("00000000-0000-4000-8000-000000000000"), QString()));
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "BWPreferences.h"
+#include "BWXmlEncoder.h"
+#include "ControllerFixture.h"
+#include "Controllers/NBNotebookManager.h"
+#include "Core/fileSupport.h"
+#include "LogCapture.h"
+#include "Model/NBNotebook.h"
+#include "ScopedCoreApplication.h"
+#include "ScopedEnvironment.h"
+#include "TestModelSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+// A notebook manager of its own over a home, XDG folders and preferences in a
+// temporary folder, with alerts recorded and the notebook folder made.
+class ManagerTest : public ::testing::Test
+{
+protected:
+    struct Folders {
+        Folders()
+        {
+            environment.set("HOME", home.path());
+            for (const auto &[variable, name] : {std::pair{"XDG_DATA_HOME", "data"}, std::pair{"XDG_CACHE_HOME", "cache"},
+                                                 std::pair{"XDG_CONFIG_HOME", "config"},
+                                                 std::pair{"XDG_STATE_HOME", "state"}})
+                environment.set(variable, home.filePath(QString::fromLatin1(name)));
+        }
+        QTemporaryDir home;
+        ScopedEnvironment environment;
+    };
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folders.home.isValid());
+        BWAlertService::setSharedService(&alerts);
+        ASSERT_TRUE(manager.identifyNotebookFolder());
+        notebookFolder = NotebookFolderPath();
+    }
+    void TearDown() override { BWAlertService::setSharedService(nullptr); }
+
+    QString notebookPath(const QString &name) const { return notebookFolder + u'/' + name + QStringLiteral(".HFquilo3"); }
+
+    // A new notebook file at the path, open in the manager.
+    std::shared_ptr<NBNotebook> makeNotebook(const QString &path, int32_t type = kNotebookTypeUser)
+    {
+        std::shared_ptr<NBNotebook> notebook = manager.createNotebookFile(path, type);
+        if (notebook)
+            manager.addNotebook(notebook);
+        return notebook;
+    }
+
+    // Lets the idle work of the event loop run (deferred element saves).
+    static void runIdle()
+    {
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
+    }
+
+    Folders folders;
+    ScopedCoreApplication application;
+    TestModelSettings settings;
+    AlertRecorder alerts;
+    LogCapture log;
+    BWPreferences preferences;
+    NBNotebookManager manager{preferences};
+    QString notebookFolder;
+};
+
+// An element's record as the notebook file keeps it.
+inline QString StoredRecord(NBElement &element, NBNotebook &notebook)
+{
+    SaveInfo saveInfo;
+    SetupSaveInfo(saveInfo, &notebook, kSaveModeElement, false);
+    saveInfo.storeForm = true;
+    saveInfo.path = notebook.notebookPath();
+    saveInfo.password = element.savePassword();
+    BWXmlEncoder encoder;
+    return element.saveToXml(encoder, saveInfo) ? encoder.xml() : QString();
+}
+
+// The records of every section, page and note of the notebook, by GUID.
+inline std::map<QString, QString> ElementRecords(NBNotebook &notebook)
+{
+    std::map<QString, QString> records;
+    for (const std::shared_ptr<NBElement> &section : notebook.children()) {
+        records[section->guid()] = StoredRecord(*section, notebook);
+        for (const std::shared_ptr<NBElement> &page : section->children()) {
+            records[page->guid()] = StoredRecord(*page, notebook);
+            for (const std::shared_ptr<NBElement> &note : page->children())
+                records[note->guid()] = StoredRecord(*note, notebook);
+        }
+    }
+    return records;
+}
