@@ -256,6 +256,8 @@ public:
     NBElement &notebookElement() override { return *this; }
     NBNotebookRegistry &registry() override { return *this; }
     std::vector<std::shared_ptr<NBElement>> fileRefs() override;
+    std::vector<std::shared_ptr<NBElement>> takeChangedFileRefs() override;
+    bool isFileRefUsed(NBElement &fileRef) override;
     uint32_t currentUndoId() const override { return m_currentUndoID; }
     QString oldSavePassword() const override { return oldPassword(); }
     QImage copyCoverPagePreview() override;
@@ -357,6 +359,9 @@ public:
     const QHash<QString, bool> &expandedSections() const { return m_expandedSections; }
 
 private:
+    // Whether the references' link-only marks answer isFileRefUsed for this
+    // commit (NBNotebook_Stored.cpp).
+    bool m_fileRefUseMarked = false;
     struct UndoRestore;
     bool archiveElementForUndo(NBElement &element, NBUndoStepState &step, int32_t action);
     static void storeUndoRecord(NBElement &element, NBUndoArchives &archives);

@@ -11,6 +11,30 @@ std::vector<std::shared_ptr<NBElement>> NBNotebook::fileRefs()
     return refs;
 }
 
+// The model does not yet tell which references a change touched, so every
+// reference counts as changed; the walk that marks the used ones runs at most
+// once a commit, and only when a possibly deleted reference asks for it.
+std::vector<std::shared_ptr<NBElement>> NBNotebook::takeChangedFileRefs()
+{
+    m_fileRefUseMarked = false;
+    return fileRefs();
+}
+
+bool NBNotebook::isFileRefUsed(NBElement &fileRef)
+{
+    auto *stored = dynamic_cast<Q3StoredFileRef *>(&fileRef);
+    if (!stored)
+        return false;
+    if (!m_fileRefUseMarked) {
+        for (const std::shared_ptr<NBElement> &element : fileRefs())
+            if (auto *ref = dynamic_cast<Q3StoredFileRef *>(element.get()))
+                ref->setLinkOnly(true);
+        markUsedFileRefs();
+        m_fileRefUseMarked = true;
+    }
+    return !stored->linkOnly();
+}
+
 // The cover is the first page drawn by the print view, which lives above the
 // model; until a notebook is drawn there it has no preview to store.
 QImage NBNotebook::copyCoverPagePreview()
