@@ -44,7 +44,7 @@ protected:
                             QStringLiteral("\t\t<note id=\"N3\"><type>image</type><frame>{{9, 9}, {30, 40}}</frame>"
                                            "<data id=\"D1\"/></note>"),
                             QStringLiteral("\t\t<note id=\"N4\"><type>link</type><frame>{{9, 90}, {30, 40}}</frame>"
-                                           "<data id=\"D4\"/></note>"),
+                                           "<data id=\"D4\" link=\"file:///docs/d4.pdf\"/></note>"),
                             QStringLiteral("\t</zidir>"),
                             QStringLiteral("</page>")});
     }
@@ -109,16 +109,19 @@ TEST_F(FileRefUseTest, AWholeFileSaveCopiesTheKeptDataUnderItsGuid)
     }
 }
 
-// The data of a record from another notebook keeps its record as read and
-// takes none of this notebook's references.
-TEST_F(FileRefUseTest, ForeignDataTakesNoReference)
+// The data of a record from another notebook takes new references under
+// new GUIDs, shared as in the record, never this notebook's own.
+TEST_F(FileRefUseTest, ForeignDataTakesNewReferences)
 {
     OpenInfo openInfo;
     openInfo.guidMap = GuidMap();
     const std::shared_ptr<NBPage> page = readPage(PageRecord(), openInfo);
     ASSERT_EQ(page->children().size(), 4u);
-    for (size_t index = 0; index < 4; ++index)
-        EXPECT_FALSE(NoteData(*page, index)) << index;
+    for (size_t index = 0; index < 4; ++index) {
+        ASSERT_TRUE(NoteData(*page, index)) << index;
+        EXPECT_FALSE(QStringList({"D1", "D2", "D4"}).contains(NoteData(*page, index)->guid())) << index;
+    }
+    EXPECT_EQ(NoteData(*page, 0), NoteData(*page, 2));
     EXPECT_FALSE(fileRef(QStringLiteral("D1")));
     EXPECT_FALSE(fileRef(QStringLiteral("D2")));
 }
