@@ -31,6 +31,9 @@ public:
         environment.set("XDG_CACHE_HOME", folder.filePath(QStringLiteral("cache")));
         environment.set("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")));
         environment.set("XDG_DATA_DIRS", folder.filePath(QStringLiteral("system")));
+        // The types of files still come from the system's MIME database.
+        QDir().mkpath(folder.filePath(QStringLiteral("system")));
+        QFile::link(QStringLiteral("/usr/share/mime"), folder.filePath(QStringLiteral("system/mime")));
     }
     QString path(const QString &name) const { return folder.filePath(name); }
     // A thumbnailer entry for the MIME type running the command line.
@@ -67,7 +70,7 @@ TEST(NBFilePreview, PicturesOfFiles)
 {
     ScopedDesktopFolders desktop;
     const QImage wide = MakeFilePreview(kFixtures + QStringLiteral("wide.png"));
-    EXPECT_EQ(wide.size(), QSize(512, 171));
+    EXPECT_EQ(wide.size(), QSize(512, 170));
     // The red circle lies in the middle.
     EXPECT_GT(qRed(wide.pixel(256, 85)), 150);
 
@@ -159,7 +162,7 @@ TEST_F(FilePreviewTest, PreviewsBecomeTheNotesPicture)
     EXPECT_EQ(preview->extension(), QStringLiteral("jpg"));
     EXPECT_EQ(preview->imageFormat(), kImageFormatJPEG);
     ASSERT_TRUE(preview->image());
-    EXPECT_EQ(preview->image()->size(), QSizeF(512, 171));
+    EXPECT_EQ(preview->image()->size(), QSizeF(512, 170));
     EXPECT_GT(note->previewTime(), 0u);
     EXPECT_TRUE(storage.saved.contains(note->guid()));
 

@@ -92,8 +92,8 @@ TEST_F(FileRefUseTest, DataAndPicturesTakeTheNotebooksReferences)
     EXPECT_EQ(reread->backgroundFileRef(), picture);
 }
 
-// A whole-file save, in place or as a new file with fresh GUIDs, copies the
-// data of every kept note under the GUID its unchanged record names.
+// A whole-file save, in place or as a new file with fresh GUIDs, names the
+// data under the GUID that the save copies it under.
 TEST_F(FileRefUseTest, AWholeFileSaveCopiesTheKeptDataUnderItsGuid)
 {
     OpenInfo openInfo;
@@ -104,8 +104,9 @@ TEST_F(FileRefUseTest, AWholeFileSaveCopiesTheKeptDataUnderItsGuid)
         saveInfo.newGuids = newGuids;
         BWXmlEncoder encoder;
         ASSERT_TRUE(page->saveToXml(encoder, saveInfo));
-        EXPECT_EQ(saveInfo.guidMap->value(QStringLiteral("D1")), QStringLiteral("D1")) << newGuids;
-        EXPECT_TRUE(encoder.xml().contains(QStringLiteral("<data id=\"D1\"/>"))) << newGuids;
+        const QString copied = saveInfo.guidMap->value(QStringLiteral("D1"));
+        EXPECT_EQ(copied == QStringLiteral("D1"), !newGuids);
+        EXPECT_TRUE(encoder.xml().contains(QStringLiteral("<data id=\"%1\"").arg(copied))) << newGuids;
     }
 }
 

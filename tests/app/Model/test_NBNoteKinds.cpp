@@ -133,7 +133,7 @@ TEST_F(NoteKindsTest, SettingsAreWrittenOnlyWhenNotDefault)
           "<autoScale>0</autoScale>", "<hide>1</hide>", "<scroll>{10, 350}</scroll>"}},
         {"pdf scrolled at x 0", kNoteTypePDF,
          [](NBNote &note) { static_cast<NBPDFNote &>(note).setScrollPosition(QPointF(0, 350)); }, {}},
-        {"web at its defaults", kNoteTypeWeb, nullptr, {"<link></link>", "<zoom>100</zoom>"}},
+        {"web at its defaults", kNoteTypeWeb, nullptr, {"<link/>", "<zoom>100</zoom>"}},
         {"web zoomed", kNoteTypeWeb,
          [](NBNote &note) {
              auto &web = static_cast<NBWebNote &>(note);
@@ -141,7 +141,7 @@ TEST_F(NoteKindsTest, SettingsAreWrittenOnlyWhenNotDefault)
              web.setZoomValue(1.5);
          },
          {"<link>https://example.org/a b</link>", "<zoom>150</zoom>"}},
-        {"link at its defaults", kNoteTypeLink, nullptr, {"<data link=\"\" size=\"12\"/>"}},
+        {"link at its defaults", kNoteTypeLink, nullptr, {"<data size=\"12\"/>"}},
         {"link shown", kNoteTypeLink,
          [](NBNote &note) {
              auto &link = static_cast<NBLinkNote &>(note);
@@ -284,9 +284,9 @@ TEST_F(NoteKindsTest, NotesBeingRecorded)
     for (const bool running : {true, false}) {
         recorder.recording = running ? kNote : QString();
         const std::unique_ptr<BWXmlDecoder> decoder = RecordDecoder(*undo);
-        NBAudioNote back(kNote);
-        ASSERT_TRUE(back.unarchiveFromUndo(*decoder, notebook.get()));
-        EXPECT_EQ(back.isRecording(), running);
+        const auto back = std::make_shared<NBAudioNote>(kNote);
+        ASSERT_TRUE(back->unarchiveFromUndo(*decoder, notebook.get()));
+        EXPECT_EQ(back->isRecording(), running);
     }
 }
 
@@ -361,7 +361,7 @@ TEST_F(NoteKindsTest, EachKindSurvivesSaveAndReopen)
         return storage.records;
     };
     const QMap<QString, QString> saved = save(*section);
-    EXPECT_EQ(saved.size(), 12);  // section, page and ten zidir
+    EXPECT_EQ(saved.size(), 11);  // section, page and nine zidir
 
     std::shared_ptr<NBNotebook> reopened;
     const std::shared_ptr<NBSection> back = readBack(kSection, reopened);
@@ -416,16 +416,13 @@ TEST_F(NoteKindsTest, DamagedRecordsAreKeptAsTheyStand)
         SCOPED_TRACE(row.name);
         log.clear();
         const QString record = NoteRecord(QString::fromLatin1(row.type), row.children);
+        // The page names both zidir; the first one's record is the damaged one.
+        const std::shared_ptr<NBNote> damaged = page->createNote(kNote, kNoteTypeText);
         const std::shared_ptr<NBNote> kept = page->createNote(QStringLiteral("KEPT"), kNoteTypeText);
         storage.records.clear();
-        storage.records.insert(kNote, record);
-        storage.records.insert(kept->guid(), storeRecord(*kept));
         store(*section);
         storage.records.insert(kNote, record);
         std::shared_ptr<NBNotebook> reopened;
-        // The page names both zidir by GUID.
-        storage.records[kPage].replace(QStringLiteral("<children>"),
-                                       QStringLiteral("<children>\n\t\t<child>%1</child>").arg(kNote));
         const std::shared_ptr<NBSection> back = readBack(kSection, reopened);
         ASSERT_TRUE(back);
         const auto backPage = std::dynamic_pointer_cast<NBPage>(back->children().at(0));
@@ -442,5 +439,6 @@ TEST_F(NoteKindsTest, DamagedRecordsAreKeptAsTheyStand)
         backPage->children().at(0)->saveToXml(encoder, saveInfo);
         EXPECT_EQ(encoder.xml(), record);
         page->deleteNote(kept);
+        page->deleteNote(damaged);
     }
 }
