@@ -17,7 +17,6 @@ namespace {
 const QString kSection = QStringLiteral("5E6F7A8B-9C0D-4E1F-8A2B-00000000006A");
 const QString kPage = QStringLiteral("5E6F7A8B-9C0D-4E1F-8A2B-0000000006A1");
 const QString kNote = QStringLiteral("5E6F7A8B-9C0D-4E1F-8A2B-0000000006B1");
-const QString kData = QStringLiteral("5E6F7A8B-9C0D-4E1F-8A2B-0000000006D1");
 
 // The note record of the kind around its own children, as the store keeps it.
 QString NoteRecord(const QString &type, const QStringList &children)
@@ -61,12 +60,6 @@ protected:
         openInfo.notebook = notebook.get();
         return decoder && note->loadFromXml(*decoder, openInfo) ? note : nullptr;
     }
-    std::shared_ptr<NBFileRef> storedData(const QString &extension)
-    {
-        std::shared_ptr<NBFileRef> data = NBFileRef::fileRefWithNotebook(*notebook, kData);
-        data->setExtension(extension);
-        return data;
-    }
 
     std::shared_ptr<NBSection> section;
     std::shared_ptr<NBPage> page;
@@ -105,9 +98,6 @@ TEST_F(NoteKindsTest, SettingsAreWrittenOnlyWhenNotDefault)
         int32_t type;
         std::function<void(NBNote &)> set;
         QStringList children;  // the kind's own children as written in the store
-    };
-    const auto data = [](const char *extension = nullptr) {
-        return extension ? QStringLiteral("<data id=\"%1\"/>").arg(kData) : QString();
     };
     const Row rows[] = {
         {"image at its defaults", kNoteTypeImage, nullptr, {}},
@@ -183,7 +173,6 @@ TEST_F(NoteKindsTest, SettingsAreWrittenOnlyWhenNotDefault)
         EXPECT_EQ(storeRecord(*back), record);
         page->deleteNote(note);
     }
-    (void)data;
 }
 
 // What the settings read back as, where the record's form differs from the value.
