@@ -28,12 +28,16 @@ bool PathIsInFolder(const QString &path, const QString &folder, Qt::CaseSensitiv
     return path.startsWith(prefix, sensitivity) || path.compare(folder, sensitivity) == 0;
 }
 
-// "." the resources folder, "~" the home folder, "@" dropped; then standardised.
+// "." the resources folder, "~" the home folder, "@" dropped; then
+// standardised. A path relative to a folder must stay inside it: one that
+// leads out of it is none.
 QString ExpandedPath(const QString &path)
 {
     QString expanded = path;
     const auto join = [](const QString &folder, const QString &rest) {
-        return rest.isEmpty() || rest.startsWith(u'/') ? folder + rest : folder + u'/' + rest;
+        const QString joined =
+            QDir::cleanPath(rest.isEmpty() || rest.startsWith(u'/') ? folder + rest : folder + u'/' + rest);
+        return PathIsInFolder(joined, QDir::cleanPath(folder), Qt::CaseSensitive) ? joined : QString();
     };
     if (expanded.startsWith(u'.'))
         expanded = join(PathToAppResources(), expanded.mid(1));
@@ -121,6 +125,10 @@ std::shared_ptr<NBFileRef> NBFileRef::makeWithPath(const QString &path, NBNotebo
     if (path.isEmpty())
         return nullptr;
     const QString expanded = ExpandedPath(path);
+    if (expanded.isEmpty() && (path.startsWith(u'.') || path.startsWith(u'~'))) {
+        LogString(QStringLiteral("File path %1 leads out of its folder").arg(path));
+        return nullptr;
+    }
     BW_ASSERT(!expanded.isEmpty(), "No file path specified", return nullptr);
     auto fileRef = std::make_shared<NBFileRef>(guid);
     if (!fileRef->finishInit(notebook))
@@ -151,7 +159,7 @@ std::shared_ptr<NBFileRef> NBFileRef::makeWithPath(const QString &path, NBNotebo
             locatorArchive.isEmpty() ? std::nullopt : BWFileLocator::initWithArchive(locatorArchive);
         fileRef->m_locator = locator ? std::move(locator) : std::optional<BWFileLocator>(BWFileLocator(fileRef->m_path));
     }
-    fileRef->m_extension = pathExtension(fileRef->m_path);
+    fileRef->m_extension = SafeFileExtension(pathExtension(fileRef->m_path));
     return fileRef;
 }
 

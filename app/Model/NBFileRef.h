@@ -34,6 +34,14 @@ inline constexpr int32_t kFileReadStatus = -19;
 // The image format of a reference that caches no image.
 inline constexpr ImageFormat kImageFormatNone = 11;
 
+// Extensions and names that arrive with notes (pasted archives, shared
+// notebooks) end up in file names. An extension is taken only when it is
+// short and names no other folder (no "/", NUL or ".."): the extension, or
+// empty. A name must be one plain file name (no "/", NUL, "." or "..").
+inline constexpr qsizetype kLongestFileExtension = 16;
+QString SafeFileExtension(const QString &extension);
+bool IsSafeFileName(const QString &name);
+
 // What a file reference asks of the application around the model: the
 // preferences it reads, the page view and the player that keep its cache,
 // and the workspace that opens files. Installed once at launch; without it
@@ -124,7 +132,8 @@ public:
 
     // The data.
     QString extension() const override;
-    void setExtension(const QString &extension) { m_extension = extension; }
+    // An extension that is not safe (SafeFileExtension) is none.
+    void setExtension(const QString &extension) { m_extension = SafeFileExtension(extension); }
     uint64_t fileModificationTime() const override;
     void setFileModificationTime(uint64_t time) override;
     ImageFormat imageFormat() const { return m_imageFormat; }

@@ -41,13 +41,6 @@ QString ExtensionForImageFormat(ImageFormat format)
     }
 }
 
-// An extension read from the container becomes part of a file name: one that
-// could name another folder is none.
-bool IsSafeExtension(const QString &extension)
-{
-    return !extension.contains(u'/') && !extension.contains(QChar(0)) && extension != QStringLiteral(".");
-}
-
 BWError ReadError()
 {
     return BWError{BWErrorDomain::OSStatus, kFileReadStatus, QStringLiteral("Unknown error reading the file."),
@@ -116,14 +109,28 @@ uint64_t FileModificationSeconds(const QString &path)
 
 } // namespace
 
+QString SafeFileExtension(const QString &extension)
+{
+    const bool safe = extension.size() <= kLongestFileExtension && !extension.contains(u'/') &&
+                      !extension.contains(QChar(0)) && !extension.contains(QLatin1String("..")) &&
+                      extension != QLatin1String(".");
+    return safe ? extension : QString();
+}
+
+bool IsSafeFileName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(QChar(0)) && name != QLatin1String(".") &&
+           name != QLatin1String("..");
+}
+
 QString NBFileRef::extension() const
 {
     if (m_extension.isEmpty()) {
         if (!m_path.isEmpty()) {
-            m_extension = pathExtension(m_path);
+            m_extension = SafeFileExtension(pathExtension(m_path));
         } else if (Q3FileController *controller = fileController()) {
             const std::optional<QString> stored = controller->extensionForFile(guid());
-            m_extension = stored && IsSafeExtension(*stored) ? *stored : QString();
+            m_extension = stored ? SafeFileExtension(*stored) : QString();
         }
     }
     if (m_extension.isEmpty()) {
@@ -276,7 +283,7 @@ std::shared_ptr<NBFileRef> NBFileRef::fileRefWithData(const QByteArray &bytes, N
     std::shared_ptr<NBFileRef> made = fileRefWithNotebook(notebook, guid);
     if (!made)
         return nullptr;
-    made->m_extension = extension;
+    made->setExtension(extension);
     made->storeData(bytes);
     return made;
 }
@@ -403,6 +410,9 @@ bool NBFileRef::isFileCached(bool forOpening, QString *path)
         if (!folder)
             return false;
     }
+    // The GUID and the extension came with the record: neither may lead elsewhere.
+    if (!IsSafeFileName(guid()))
+        return false;
     const QString exported = stringByAppendingFile(*folder, guid(), extension());
     // Only a regular file of ours is taken as it is; a link put there is replaced.
     struct stat status {};

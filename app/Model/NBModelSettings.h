@@ -20,6 +20,9 @@ public:
     virtual int32_t commandNumFunction() const { return 0; }
     // The version of the application that ran last (4 is this one's).
     virtual int64_t lastRunVersion() const { return 4; }
+    // The icon size of new file notes and the font size of new link notes, in points.
+    virtual uint64_t fileIconSize() const { return 128; }
+    virtual uint64_t defaultLinkSize() const { return 12; }
 };
 
 void SetModelSettings(const NBModelSettings *settings);

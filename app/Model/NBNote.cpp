@@ -6,11 +6,18 @@
 #include "Core/xmlFileKeys.h"
 #include "Controllers/Q3StoredNotebook.h"
 #include "Model/NBContainerElement.h"
+#include "Model/NBDrawingNote.h"
+#include "Model/NBFileNote.h"
 #include "Model/NBFileRef.h"
+#include "Model/NBImageNote.h"
+#include "Model/NBLinkNote.h"
+#include "Model/NBMediaNote.h"
 #include "Model/NBNotebook.h"
+#include "Model/NBPDFNote.h"
 #include "Model/NBPlaceholderNotes.h"
 #include "Model/NBTagManager.h"
 #include "Model/NBRecordSupport.h"
+#include "Model/NBWebNote.h"
 #include "borders/borderRenderer.h"
 #include "bwKolorString.h"
 #include "bwLog.h"
@@ -94,8 +101,28 @@ NBNote::NBNote(const QString &guid, int32_t noteType) : NBElement(guid), m_noteT
 
 std::shared_ptr<NBNote> NBNote::createNote(const QString &guid, int32_t noteType)
 {
-    // Every kind is kept by the placeholder until its own class is written;
-    // a table is always made as a text note.
+    // A kind without a class of its own is kept by the placeholder; a table
+    // is always made as a text note.
+    switch (noteType) {
+    case kNoteTypeAudio:
+        return std::make_shared<NBAudioNote>(guid);
+    case kNoteTypeDrawing:
+        return std::make_shared<NBDrawingNote>(guid);
+    case kNoteTypeFile:
+        return std::make_shared<NBFileNote>(guid);
+    case kNoteTypeImage:
+        return std::make_shared<NBImageNote>(guid);
+    case kNoteTypeLink:
+        return std::make_shared<NBLinkNote>(guid);
+    case kNoteTypePDF:
+        return std::make_shared<NBPDFNote>(guid);
+    case kNoteTypeVideo:
+        return std::make_shared<NBVideoNote>(guid);
+    case kNoteTypeWeb:
+        return std::make_shared<NBWebNote>(guid);
+    default:
+        break;
+    }
     if (noteType >= kNoteTypeAudio && noteType <= kNoteTypeWeb)
         return std::make_shared<NBKeptNote>(guid, noteType == kNoteTypeTable ? kNoteTypeText : noteType);
     return std::make_shared<NBNote>(guid, noteType);
@@ -272,8 +299,9 @@ bool NBNote::loadFromXml(BWXmlDecoder &decoder, OpenInfo &openInfo)
         return false;
     }
     m_fromTemplate = openInfo.archiveSource == kArchiveSourceTemplate;
+    m_recordDamaged = false;
 
-    if (!ForEachChild(decoder, [&] { return readRecordChild(decoder, openInfo); }))
+    if (!ForEachChild(decoder, [&] { return readRecordChild(decoder, openInfo); }) || m_recordDamaged)
         return false;
     if (openInfo.loadTime != 0) {
         setModificationTime(openInfo.loadTime);
@@ -337,6 +365,7 @@ bool NBNote::readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo)
                 std::erase(page->children(), shared_from_this());
             if (NBNotebook *notebook = NotebookOf(openInfo))
                 notebook->unregisterGuid(guid());
+            m_recordDamaged = true;
         }
         m_purge = m_requiresFile && !hasData();
         break;
@@ -377,6 +406,8 @@ bool NBNote::saveDataToXml(BWXmlEncoder &encoder, SaveInfo &saveInfo)
     else if (!linked && !saveInfo.storeForm)
         encoder.addAttribute(QStringLiteral("file"),
                              file->extension().isEmpty() ? id : id + QLatin1Char('.') + file->extension());
+    if (const auto *outside = dynamic_cast<const NBFileRef *>(file); outside && outside->inRecordings())
+        encoder.addAttribute(QStringLiteral("recording"), int64_t{1});
     if (!saveInfo.archiveForm || saveInfo.undoForm || linked) {
         encoder.openAndCloseTag(QStringLiteral("data"));
         return true;

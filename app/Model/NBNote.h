@@ -137,8 +137,11 @@ protected:
     // With remap, a record from another notebook gets new GUIDs for its
     // data; without, such data keeps no reference. False without "id".
     bool takeDataFileRef(BWXmlDecoder &decoder, OpenInfo &openInfo, bool remap);
+    // A kind that finds its own part of the record damaged marks it while
+    // reading: the note is then not made, and its page keeps the record as
+    // it stands, so that nothing of it is lost.
+    void setRecordDamaged() { m_recordDamaged = true; }
 
-private:
     // What a "data" element's attributes name: the GUID as read and as it
     // is taken here, the file path, and whether nothing more is to be taken.
     struct DataInfo {
@@ -151,6 +154,8 @@ private:
     // The reference the attributes name, when it needs no inline data; false
     // without "id".
     bool identifyData(BWXmlDecoder &decoder, OpenInfo &openInfo, bool remap, DataInfo &info);
+
+private:
     // When nothing was taken: the notebook's reference under the data GUID,
     // else one to the "file" path.
     void takeOutsideFileRef(const DataInfo &info, OpenInfo &openInfo);
@@ -177,6 +182,7 @@ private:
     bool m_moveable = false;
     bool m_requiresFile = false;
     bool m_purgeIfLoadFails = false;
+    bool m_recordDamaged = false;
 };
 
 // The note border record: "border" with "type" (its name), "offset",

@@ -35,6 +35,7 @@ enum NBUndoDescriptor : int32_t {
     kUndoNameAddNote = 0,
     kUndoNameDeleteZidir = 1,
     kUndoNameMoveZidir = 2,
+    kUndoNameFilePreview = 16,
     kUndoNameAddPage = 52,
     kUndoNameDeletePage = 53,
     kUndoNamePageTitle = 62,

@@ -44,7 +44,7 @@ protected:
                             QStringLiteral("\t\t<note id=\"N3\"><type>image</type><frame>{{9, 9}, {30, 40}}</frame>"
                                            "<data id=\"D1\"/></note>"),
                             QStringLiteral("\t\t<note id=\"N4\"><type>link</type><frame>{{9, 90}, {30, 40}}</frame>"
-                                           "<data id=\"D4\"/></note>"),
+                                           "<data id=\"D4\" link=\"file:///docs/d4.pdf\"/></note>"),
                             QStringLiteral("\t</zidir>"),
                             QStringLiteral("</page>")});
     }
@@ -92,8 +92,8 @@ TEST_F(FileRefUseTest, DataAndPicturesTakeTheNotebooksReferences)
     EXPECT_EQ(reread->backgroundFileRef(), picture);
 }
 
-// A whole-file save, in place or as a new file with fresh GUIDs, copies the
-// data of every kept note under the GUID its unchanged record names.
+// A whole-file save, in place or as a new file with fresh GUIDs, names the
+// data under the GUID that the save copies it under.
 TEST_F(FileRefUseTest, AWholeFileSaveCopiesTheKeptDataUnderItsGuid)
 {
     OpenInfo openInfo;
@@ -104,21 +104,25 @@ TEST_F(FileRefUseTest, AWholeFileSaveCopiesTheKeptDataUnderItsGuid)
         saveInfo.newGuids = newGuids;
         BWXmlEncoder encoder;
         ASSERT_TRUE(page->saveToXml(encoder, saveInfo));
-        EXPECT_EQ(saveInfo.guidMap->value(QStringLiteral("D1")), QStringLiteral("D1")) << newGuids;
-        EXPECT_TRUE(encoder.xml().contains(QStringLiteral("<data id=\"D1\"/>"))) << newGuids;
+        const QString copied = saveInfo.guidMap->value(QStringLiteral("D1"));
+        EXPECT_EQ(copied == QStringLiteral("D1"), !newGuids);
+        EXPECT_TRUE(encoder.xml().contains(QStringLiteral("<data id=\"%1\"").arg(copied))) << newGuids;
     }
 }
 
-// The data of a record from another notebook keeps its record as read and
-// takes none of this notebook's references.
-TEST_F(FileRefUseTest, ForeignDataTakesNoReference)
+// The data of a record from another notebook takes new references under
+// new GUIDs, shared as in the record, never this notebook's own.
+TEST_F(FileRefUseTest, ForeignDataTakesNewReferences)
 {
     OpenInfo openInfo;
     openInfo.guidMap = GuidMap();
     const std::shared_ptr<NBPage> page = readPage(PageRecord(), openInfo);
     ASSERT_EQ(page->children().size(), 4u);
-    for (size_t index = 0; index < 4; ++index)
-        EXPECT_FALSE(NoteData(*page, index)) << index;
+    for (size_t index = 0; index < 4; ++index) {
+        ASSERT_TRUE(NoteData(*page, index)) << index;
+        EXPECT_FALSE(QStringList({"D1", "D2", "D4"}).contains(NoteData(*page, index)->guid())) << index;
+    }
+    EXPECT_EQ(NoteData(*page, 0), NoteData(*page, 2));
     EXPECT_FALSE(fileRef(QStringLiteral("D1")));
     EXPECT_FALSE(fileRef(QStringLiteral("D2")));
 }

@@ -47,16 +47,16 @@ TEST(NBNote, FactoryMakesEachKindWithItsFlags)
     struct Row {
         int32_t type;
         int32_t madeType;
-        bool kept;  // kept by the placeholder of a kind (not a plain note)
+        bool kept;  // kept by the placeholder of a kind (not a plain note, nor its own class)
         bool requiresFile, purgeIfLoadFails, resizeable, moveable, heightFixed;
     };
     const Row rows[] = {
-        {1, 1, true, true, false, true, true, false},    {2, 2, true, false, true, true, true, false},
-        {3, 3, true, true, true, false, true, false},    {4, 4, true, true, true, true, true, false},
-        {5, 5, true, false, true, true, true, false},    {6, 6, true, true, true, true, true, false},
-        {7, 8, true, false, true, true, true, true},     {8, 8, true, false, true, true, true, true},
-        {9, 9, true, false, true, false, false, false},  {10, 10, true, true, false, true, true, false},
-        {11, 11, true, false, false, true, true, false}, {0, 0, false, false, true, true, true, false},
+        {1, 1, false, true, false, true, true, false},    {2, 2, false, false, true, true, true, false},
+        {3, 3, false, true, true, false, true, false},    {4, 4, false, true, true, true, true, false},
+        {5, 5, false, false, true, true, true, false},    {6, 6, false, true, true, true, true, false},
+        {7, 8, true, false, true, true, true, true},      {8, 8, true, false, true, true, true, true},
+        {9, 9, true, false, true, false, false, false},   {10, 10, false, true, false, true, true, false},
+        {11, 11, false, false, false, true, true, false}, {0, 0, false, false, true, true, true, false},
         {12, 12, false, false, true, true, true, false},
     };
     for (const Row &row : rows) {
@@ -153,7 +153,7 @@ TEST(NBNote, KindsNotBuiltYetKeepTheirOwnChildren)
 {
     const QString record = Lines({
         "<note id=\"7C1D2E3F-4A5B-4C6D-8E7F-000000000001\">",
-        "\t<type>drawing</type>",
+        "\t<type>text</type>",
         "\t<created>1700000000</created>",
         "\t<modified>1700000500</modified>",
         "\t<frame>{{1, 2}, {3, 4}}</frame>",
@@ -165,7 +165,7 @@ TEST(NBNote, KindsNotBuiltYetKeepTheirOwnChildren)
         "\t<data id=\"DATA-GUID\"/>",
         "</note>",
     });
-    const std::shared_ptr<NBNote> note = Read(record, kNoteTypeDrawing);
+    const std::shared_ptr<NBNote> note = Read(record, kNoteTypeText);
     ASSERT_TRUE(note);
     EXPECT_EQ(Write(*note), record);
 }

@@ -1,0 +1,192 @@
+#include "Model/NBMediaNote.h"
+
+#include "BWXmlDecoder.h"
+#include "BWXmlEncoder.h"
+#include "Core/fileSupport.h"
+#include "Core/xmlFileKeys.h"
+#include "Model/NBFileRef.h"
+#include "Model/NBRecordSupport.h"
+#include "Model/NBScrambler.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+NBRecordingHost *g_recordingHost = nullptr;
+
+} // namespace
+
+void SetRecordingHost(NBRecordingHost *host)
+{
+    g_recordingHost = host;
+}
+
+NBRecordingHost *RecordingHost()
+{
+    return g_recordingHost;
+}
+
+int64_t CheckpointHundredths(double seconds)
+{
+    if (!(seconds > 0))
+        return 0;
+    // 0.29 s is 28.999... hundredths in binary: a millionth lifts it back.
+    return int64_t(std::floor(seconds * 100 + 1e-6));
+}
+
+NBVideoNote::NBVideoNote(const QString &guid, int32_t noteType) : NBNote(guid, noteType) {}
+
+void NBVideoNote::setDefaults()
+{
+    NBNote::setDefaults();
+    m_recording = m_ignoreCheckpoints = m_needsSizeSet = false;
+    m_checkpoints.clear();
+}
+
+void NBVideoNote::copyVideoInto(NBVideoNote &copy) const
+{
+    copyNoteInto(copy);
+    copy.m_recording = m_recording;
+    copy.m_ignoreCheckpoints = m_ignoreCheckpoints;
+    copy.m_needsSizeSet = m_needsSizeSet;
+    copy.m_checkpoints = m_checkpoints;
+}
+
+std::shared_ptr<NBElement> NBVideoNote::copy() const
+{
+    auto note = std::make_shared<NBVideoNote>(guid());
+    copyVideoInto(*note);
+    return note;
+}
+
+void NBVideoNote::newCheckpoint(const QString &noteGuid, double seconds)
+{
+    m_checkpoints.push_back({seconds, noteGuid});
+}
+
+bool NBVideoNote::beingRecorded() const
+{
+    return g_recordingHost && g_recordingHost->recordingNoteGuid() == guid();
+}
+
+bool NBVideoNote::ensureDataLoaded()
+{
+    if (m_recording)
+        return true;
+    auto *file = dynamic_cast<NBFileRef *>(fileRef().get());
+    return file && !file->url().isEmpty();
+}
+
+QString NBVideoNote::displayName() const
+{
+    if (beingRecorded())
+        return QStringLiteral("Recording…");
+    const auto *file = dynamic_cast<const NBFileReference *>(fileRef().get());
+    return file ? QFileInfo(file->path()).completeBaseName() : QString();
+}
+
+void NBVideoNote::saveSpecialToXml(BWXmlEncoder &encoder, SaveInfo &saveInfo)
+{
+    if (m_needsSizeSet)
+        encoder.addTag(QStringLiteral("resize"), 1);
+    if (m_ignoreCheckpoints)
+        encoder.addTag(QStringLiteral("ignore"), 1);
+    if (m_recording && saveInfo.undoForm)
+        encoder.addTag(QStringLiteral("recording"), 1);
+    if (m_checkpoints.empty())
+        return;
+    NBNotebookRegistry *owner = notebook();
+    encoder.openTag(QStringLiteral("checks"));
+    for (const NBCheckpoint &checkpoint : m_checkpoints) {
+        // A checkpoint whose note was deleted has nothing to jump to.
+        if (!owner || !owner->elementForGuid(checkpoint.noteGuid, kElementNote))
+            continue;
+        const QString id =
+            saveInfo.archiveForm ? checkpoint.noteGuid : StoreAndRemapGuid(saveInfo, checkpoint.noteGuid);
+        encoder.addAttribute(QStringLiteral("id"), id);
+        encoder.addAttribute(QStringLiteral("time"), CheckpointHundredths(checkpoint.time));
+        encoder.openAndCloseTag(QStringLiteral("check"));
+    }
+    encoder.closeTag(QStringLiteral("checks"));
+}
+
+void NBVideoNote::readCheckpoints(BWXmlDecoder &decoder, OpenInfo &openInfo)
+{
+    ForEachChild(decoder, [&] {
+        const QString id = decoder.stringAttributeForTag(u"id");
+        if (decoder.key() != kNBKeyCheck || id.isEmpty()) {
+            SkipElement(decoder);
+            return true;
+        }
+        QString noteGuid;
+        if (openInfo.guidMap && !openInfo.fromUndo)
+            noteGuid = MappedGuid(openInfo, id);
+        else
+            noteGuid = openInfo.notebook ? openInfo.notebook->matchingGuidFromVault(id) : id;
+        newCheckpoint(noteGuid, decoder.integerAttributeForTag(u"time") / 100.0);
+        SkipElement(decoder);
+        return true;
+    });
+}
+
+void NBVideoNote::loadSpecialFromXml(BWXmlDecoder &decoder, OpenInfo &openInfo)
+{
+    switch (decoder.key()) {
+    case kNBKeyChecks:
+        readCheckpoints(decoder, openInfo);
+        break;
+    case kNBKeyIgnore:
+        m_ignoreCheckpoints = decoder.integerValue() != 0;
+        break;
+    case kNBKeyResize:
+        m_needsSizeSet = decoder.integerValue() != 0;
+        break;
+    case kNBKeyRecording:
+        // An undo record never claims a recording that has ended since.
+        m_recording = decoder.integerValue() != 0 && beingRecorded();
+        break;
+    default:
+        NBNote::loadSpecialFromXml(decoder, openInfo);
+        break;
+    }
+}
+
+NBAudioNote::NBAudioNote(const QString &guid) : NBVideoNote(guid, kNoteTypeAudio) {}
+
+void NBAudioNote::setDefaults()
+{
+    NBVideoNote::setDefaults();
+    m_displayText.clear();
+}
+
+std::shared_ptr<NBElement> NBAudioNote::copy() const
+{
+    auto note = std::make_shared<NBAudioNote>(guid());
+    copyVideoInto(*note);
+    note->m_displayText = m_displayText;
+    return note;
+}
+
+QString NBAudioNote::displayName() const
+{
+    if (beingRecorded() || m_displayText.isEmpty())
+        return NBVideoNote::displayName();
+    return m_displayText;
+}
+
+void NBAudioNote::saveSpecialToXml(BWXmlEncoder &encoder, SaveInfo &saveInfo)
+{
+    NBVideoNote::saveSpecialToXml(encoder, saveInfo);
+    if (!m_displayText.isEmpty() && !isRecording())
+        encoder.addTag(QStringLiteral("displayAs"), ScrambleEnabled() ? ScrambleString(m_displayText) : m_displayText);
+}
+
+void NBAudioNote::loadSpecialFromXml(BWXmlDecoder &decoder, OpenInfo &openInfo)
+{
+    if (decoder.key() == kNBKeyDisplayAs)
+        m_displayText = decoder.value();
+    else
+        NBVideoNote::loadSpecialFromXml(decoder, openInfo);
+}
