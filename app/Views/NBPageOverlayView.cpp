@@ -4,9 +4,9 @@
 #include "Views/NBPageView.h"
 
 #include "bwKernelGraphics.h"
-#include "bwTextDrawing.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -24,14 +24,14 @@ QFont LabelFont()
     return g_smallSystemFont ? *g_smallSystemFont : QApplication::font();
 }
 
-// The size of a text of one or more lines.
-QSizeF SizeOfLines(const QString &text, const QFont &font)
+// The size of a text of one or more lines as the widget draws it (in page
+// points: the drawing is scaled to the zoom, the text with it).
+QSizeF SizeOfLines(const QString &text, const QFont &font, const QWidget &widget)
 {
+    const QFontMetricsF metrics(font, &widget);
     QSizeF size(0, 0);
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
-        const QSizeF lineSize = SizeOfTextInFont(line, font);
-        size = QSizeF(std::max(size.width(), lineSize.width()), size.height() + lineSize.height());
-    }
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        size = QSizeF(std::max(size.width(), metrics.horizontalAdvance(line)), size.height() + metrics.height());
     return size;
 }
 
@@ -55,7 +55,7 @@ QRectF NBPageOverlayView::labelRect() const
 {
     if (m_label.isEmpty())
         return QRectF();
-    const QSizeF text = SizeOfLines(QStringLiteral("  %1  ").arg(m_label), LabelFont());
+    const QSizeF text = SizeOfLines(QStringLiteral("  %1  ").arg(m_label), LabelFont(), *this);
     const double height = text.height() + kLabelExtraHeight;
     const double width = std::ceil(text.width());
     const double y = std::max(m_labelAnchor.y() - height, 0.0);

@@ -262,6 +262,9 @@ void NBPageView::releaseNoteViews()
 
 void NBPageView::detachNoteView(NBNoteView *view)
 {
+    // The focus leaving with the view comes to the page.
+    if (QWidget *focus = QApplication::focusWidget(); focus && (focus == view || view->isAncestorOf(focus)))
+        setFocus(Qt::OtherFocusReason);
     m_noteViews.remove(view->note());
     forgetNote(view->note());
     view->detachView();

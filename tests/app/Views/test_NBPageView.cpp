@@ -229,6 +229,24 @@ TEST_F(PageViewTest, InstalledZidirGoOneBelowTheOtherAndEndSelected)
     EXPECT_FALSE(storage.saved.contains(refused->guid()));
 }
 
+TEST_F(PageViewTest, ANewNoteViewGoesOnTopSelectedAlone)
+{
+    const auto old = addNote(page, {45, 30, 100, 40});
+    pageView->setPage(page);
+    old->setSelected(true);
+    const auto made = addNote(page, {500, 780, 100, 40});
+    pageView->installNote(new BoxNoteView(made));
+    EXPECT_TRUE(made->isSelected());
+    EXPECT_FALSE(old->isSelected());
+    EXPECT_EQ(canvasViews().last()->note(), made.get());
+    EXPECT_EQ(pageView->children().last(), pageView->overlay());
+    EXPECT_EQ(page->size(), QSizeF(609, 829));
+
+    // A locked notebook's window stops showing its zidir.
+    pageView->obscureZidir();
+    EXPECT_TRUE(canvasViews().isEmpty());
+}
+
 TEST_F(PageViewTest, ClosingItsNotebookOrWindowEmptiesTheCanvas)
 {
     addNote(page, {50, 40, 100, 60});

@@ -209,7 +209,8 @@ TEST_F(PageDrawingTest, ResizingANoteShowsItsSizeAboveIt)
     pageView->setPage(page);
     pageView->setTrackingNote(note.get());
     pageView->setShowDragSize(true);
-    pageView->repaint();
+    // Drawing the page shows the label once.
+    const QImage shown = picture();
     EXPECT_FALSE(pageView->showDragSize());
     const QString label = pageView->overlay()->label();
     EXPECT_TRUE(label.startsWith(QStringLiteral(" w: "))) << label.toStdString();
@@ -217,7 +218,7 @@ TEST_F(PageDrawingTest, ResizingANoteShowsItsSizeAboveIt)
     const QRectF labelRect = pageView->overlay()->labelRect();
     EXPECT_EQ(labelRect.bottom(), 70);
     EXPECT_NEAR(labelRect.center().x(), 96, 1);
-    ExpectLikeReference(picture(), Reference(QStringLiteral("page-size-label.png")),
+    ExpectLikeReference(shown, Reference(QStringLiteral("page-size-label.png")),
                         Actual(QStringLiteral("page-size-label.png")));
 }
 
