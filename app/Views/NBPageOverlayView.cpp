@@ -40,6 +40,9 @@ QSizeF SizeOfLines(const QString &text, const QFont &font, const QWidget &widget
 NBPageOverlayView::NBPageOverlayView(NBPageView &pageView) : QWidget(&pageView), m_pageView(pageView)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The overlay grows with every scroll down: only what it newly covers
+    // is drawn again, not the whole screen.
+    setAttribute(Qt::WA_StaticContents);
     setFocusPolicy(Qt::NoFocus);
 }
 
