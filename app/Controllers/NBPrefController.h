@@ -228,6 +228,7 @@ public:
     // ---- Flags (default NO) ----
     bool alignTextToGrid() const { return m_alignTextToGrid; }
     bool allowDarkMode() const { return m_allowDarkMode; }
+    void setAllowDarkMode(bool value) { m_allowDarkMode = value; }
     bool click3SelectLine() const { return m_click3SelectLine; }
     void setClick3SelectLine(bool value) { m_click3SelectLine = value; }
     bool correctSpelling() const { return m_correctSpelling; }

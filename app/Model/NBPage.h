@@ -2,6 +2,7 @@
 
 #include "Model/NBContainerElement.h"
 #include "Model/NBNote.h"
+#include "Model/NBPageLayout.h"
 #include "bwKolor.h"
 
 #include <QPointF>
@@ -37,7 +38,7 @@ NBNewPageOptions &NewPageOptions();
 // Zidir of a kind this build cannot read, and records that are damaged, stay
 // on the page as opaque placeholders and are written back unchanged; the
 // user is told once per notebook that something could not be read.
-class NBPage : public NBContainerElement
+class NBPage : public NBContainerElement, public NBLaidOutPage
 {
 public:
     explicit NBPage(const QString &guid = QString());
@@ -140,6 +141,11 @@ public:
     const QString &templatePageTitle() const { return m_templatePageTitle; }
     void setTemplatePageTitle(const QString &title) { m_templatePageTitle = title; }
 
+    // How the page cuts into printed sheets (NBPage_Layout.cpp).
+    NBPageBreaks &pageBreaks() override { return m_pageBreaks; }
+    NBPageGrid pageGrid() const override;
+    std::vector<NBLayoutNote> layoutNotes() const override;
+
 private:
     bool readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo, bool &suppressTitle);
     void readNoteList(BWXmlDecoder &decoder, OpenInfo &openInfo, bool suppressTitle);
@@ -172,6 +178,7 @@ private:
     bool m_forceReload = false;
     bool m_ready = false;
     QString m_templatePageTitle;
+    NBPageBreaks m_pageBreaks;
 };
 
 // The note a page lists by GUID until its record is read.

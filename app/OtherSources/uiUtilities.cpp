@@ -2,7 +2,11 @@
 
 #include "Controllers/NBPrefController.h"
 #include "Model/NBElement.h"
+#include "Model/NBNotebook.h"
 #include "Model/NBNotebookRegistry.h"
+#include "Model/NBPage.h"
+#include "Model/NBSection.h"
+#include "Views/NBPageView.h"
 #include "sectionColor.h"
 
 #include "NotificationCenter.h"
@@ -61,6 +65,46 @@ void NormalizeUIState(NBElement *element, bool strong)
     }
     platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("hfquilo.normalize"), nullptr,
                                                                    userInfo);
+}
+
+void NotifyNotebookChange(NBNotebook *notebook, void *object, const QString &name, bool idle)
+{
+    QVariantMap userInfo;
+    if (notebook)
+        userInfo.insert(QStringLiteral("notebook"), QVariant::fromValue(static_cast<void *>(notebook)));
+    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
+    if (idle)
+        center.enqueueNotification(name, object, userInfo);
+    else
+        center.postNotification(name, object, userInfo);
+}
+
+NBNotebook *NotebookOfNotice(const QVariantMap &userInfo)
+{
+    return static_cast<NBNotebook *>(userInfo.value(QStringLiteral("notebook")).value<void *>());
+}
+
+bool AnyContainerLock(NBElement *element)
+{
+    if (!element)
+        return true;
+    std::shared_ptr<NBElement> page;
+    if (element->elementType() == kElementPage)
+        page = element->shared_from_this();
+    else if (element->elementType() == kElementNote)
+        page = element->parent();
+    else if (NBPageView *pageView = NBPageView::pageViewForElement(element))
+        page = pageView->page();
+    if (!page)
+        return false;
+    auto *notebook = dynamic_cast<NBNotebook *>(element->notebook());
+    BW_ASSERT(!notebook || page->notebook() == element->notebook(), "Wrong notebook");
+    if (page->locked())
+        return true;
+    const auto section = std::dynamic_pointer_cast<NBSection>(page->parent());
+    if (section && section->isLocked())
+        return true;
+    return notebook && notebook->isLocked();
 }
 
 QString LockReasonDescription(int32_t reason)
@@ -178,14 +222,18 @@ void DrawRuleLinesCore(QPainter &painter, int32_t ruleLineType, const QRectF &re
     painter.restore();
 }
 
-void DrawRuleLines(QPainter &painter, int32_t ruleLineType, const QRectF &rect, double originX, double originY,
-                   double zoom)
+bool PaintingToScreen(const QPainter &painter)
 {
     // Printers and PDF files are drawn through the PDF engine.
     const QPaintEngine *engine = painter.paintEngine();
-    const bool printing = (engine && engine->type() == QPaintEngine::Pdf) ||
-                          (painter.device() && painter.device()->devType() == QInternal::Printer);
-    DrawRuleLinesCore(painter, ruleLineType, rect, originX, originY, zoom, !printing);
+    return !(engine && engine->type() == QPaintEngine::Pdf) &&
+           !(painter.device() && painter.device()->devType() == QInternal::Printer);
+}
+
+void DrawRuleLines(QPainter &painter, int32_t ruleLineType, const QRectF &rect, double originX, double originY,
+                   double zoom)
+{
+    DrawRuleLinesCore(painter, ruleLineType, rect, originX, originY, zoom, PaintingToScreen(painter));
 }
 
 void DrawPageBackground(QPainter &painter, const NBPageBackground &page, const QImage &image,

@@ -4,10 +4,12 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QVariantMap>
 
 #include <cstdint>
 
 class NBElement;
+class NBNotebook;
 class QAction;
 class QPainter;
 
@@ -18,6 +20,19 @@ class QPainter;
 // element is given, "guid": its notebook's GUID. A strong notice also ends text
 // input and background work.
 void NormalizeUIState(NBElement *element, bool strong);
+
+// Posts a change notice of the notebook: the object and {"notebook": the
+// notebook} (no details without one), at once or, when idle, queued for the
+// next idle moment and merged with others of the same name and object.
+void NotifyNotebookChange(NBNotebook *notebook, void *object, const QString &name, bool idle);
+// The notebook a change notice names; null when it names none.
+NBNotebook *NotebookOfNotice(const QVariantMap &userInfo);
+
+// Whether the page that the element concerns (a page itself, a note's page,
+// for other elements the page its window shows) or its section or notebook is
+// locked; true for no element. A page shown of another notebook asserts
+// "Wrong notebook".
+bool AnyContainerLock(NBElement *element);
 
 // Why an element is read-only, as the user is told: reasons 1 to 7 are about
 // the notebook ("This notebook is locked because ..." and, but for reason 4,
@@ -49,6 +64,10 @@ void UpdateInsertionForLockedNote(const QRectF &noteFrame, QPointF &point);
 // (250,000 points or more) width or height 250,000. True when it changed
 // anything.
 bool RationalizeFrame(QRectF &frame);
+
+// Whether the painter draws for the screen (a widget or an image), not for a
+// printer or a PDF file.
+bool PaintingToScreen(const QPainter &painter);
 
 // Points between rule lines by rule-line type: 0 none, 1 to 4 horizontal
 // lines, 5 to 8 grids.

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "Controllers/NBPrefController.h"
+#include "Model/NBNotebook.h"
+#include "Model/NBPage.h"
+#include "Model/NBSection.h"
+#include "Views/NBNoteView.h"
+#include "Views/NBPageView.h"
+#include "Views/NBPageViewOwner.h"
+#include "Views/NBScrollView.h"
+
+#include "NotebookFixture.h"
+#include "NotificationCenter.h"
+#include "Screenshots.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The page canvas in the tests: a notebook with one page shown in a page view
+// inside its scroll view, a window controller that records what it is told,
+// and note views that draw their note as a grey box.
+
+// The shared preferences, read once from an empty temporary home.
+inline NBPrefController &TestPreferences()
+{
+    static NBPrefController &preferences = [] () -> NBPrefController & {
+        static QTemporaryDir home;
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+        return NBPrefController::sharedInstance();
+    }();
+    return preferences;
+}
+
+class TestPageViewOwner : public TestWindow, public NBPageViewOwner
+{
+public:
+    NBNotebookWindow *notebookWindow() override { return this; }
+    NBPageView *pageView() override { return view; }
+    bool launchComplete() const override { return launched; }
+    void setZoom(double zoom) override { zooms.append(zoom); }
+    void noteRecentPageVisit(NBPage &page) override { visits.append(page.guid()); }
+    void updateToolbar() override { ++toolbarUpdates; }
+    void setWindowTitle() override { ++titleUpdates; }
+    void deleteSelection() override { ++deletions; }
+
+    NBPageView *view = nullptr;
+    bool launched = true;
+    QList<double> zooms;
+    QStringList visits;
+    int toolbarUpdates = 0;
+    int titleUpdates = 0;
+    int deletions = 0;
+};
+
+// Draws its note as a pale grey box with a dark frame, at the page's zoom.
+class BoxNoteView : public NBNoteView
+{
+public:
+    using NBNoteView::NBNoteView;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.scale(zoom(), zoom());
+        const QRectF box = note()->frame().translated(-frame().topLeft());
+        painter.fillRect(box, QColor(230, 230, 230));
+        painter.setPen(QPen(QColor(90, 90, 90), 1 / zoom()));
+        painter.drawRect(box.adjusted(0.5 / zoom(), 0.5 / zoom(), -0.5 / zoom(), -0.5 / zoom()));
+    }
+};
+
+class BoxNoteViewMaker : public NBNoteViewMaker
+{
+public:
+    NBNoteView *makeView(const std::shared_ptr<NBNote> &note) override
+    {
+        ++made;
+        return refuse.contains(note->guid()) ? nullptr : new BoxNoteView(note);
+    }
+    int made = 0;
+    QStringList refuse;
+};
+
+class PageViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        NBPrefController &preferences = TestPreferences();
+        preferences.setGlobalZoom(0);
+        preferences.setHelpZoom(0);
+        preferences.setScrollOnReturn(true);
+        preferences.setShowPageBreaks(false);
+        SetNoteViewMaker(&maker);
+        notebook->setStorage(&storage);
+        notebook->setWindowController(&owner);
+        section = std::make_shared<NBSection>(QStringLiteral("5EC00000-0000-4000-8000-000000000001"));
+        section->setParent(notebook);
+        notebook->children().push_back(section);
+        notebook->registerElement(section);
+        page = addPage(QStringLiteral("9A6E0000-0000-4000-8000-000000000001"), QSizeF(600, 800));
+        scrollView.setFrameShape(QFrame::NoFrame);
+        scrollView.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scrollView.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        pageView = new NBPageView(&owner);
+        owner.view = pageView;
+        scrollView.setWidget(pageView);
+        scrollView.resize(700, 500);
+        scrollView.show();
+    }
+    void TearDown() override
+    {
+        scrollView.close();
+        delete scrollView.takeWidget();
+        SetNoteViewMaker(nullptr);
+    }
+
+    std::shared_ptr<NBPage> addPage(const QString &guid, QSizeF size)
+    {
+        auto newPage = std::make_shared<NBPage>(guid);
+        newPage->setParent(section);
+        section->children().push_back(newPage);
+        notebook->registerElement(newPage);
+        newPage->setSize(size);
+        return newPage;
+    }
+    std::shared_ptr<NBNote> addNote(const std::shared_ptr<NBPage> &onPage, const QRectF &frame,
+                                    int32_t type = kNoteTypeText)
+    {
+        auto note = onPage->createNote(QString(), type);
+        note->setFrame(frame);
+        return note;
+    }
+    // The note views on the canvas, back to front.
+    QList<NBNoteView *> canvasViews() const
+    {
+        QList<NBNoteView *> views;
+        for (QObject *child : pageView->children()) {
+            if (auto *view = qobject_cast<NBNoteView *>(child); view && view->isVisible())
+                views.append(view);
+        }
+        return views;
+    }
+    // What the scroll view shows.
+    QImage picture() { return scrollView.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    BoxNoteViewMaker maker;
+    TestStorage storage;
+    TestPageViewOwner owner;
+    std::shared_ptr<NBNotebook> notebook = std::make_shared<NBNotebook>(QStringLiteral("0B00C000-0000-4000-8000-000000000001"));
+    std::shared_ptr<NBSection> section;
+    std::shared_ptr<NBPage> page;
+    NBScrollView scrollView;
+    NBPageView *pageView = nullptr;
+};
