@@ -10,6 +10,8 @@
 #include "Model/NBNotebook.h"
 #include "Model/NBPlaceholderNotes.h"
 #include "Model/NBTagManager.h"
+#include "Model/NBTextNote.h"
+#include "Model/NBTitleNote.h"
 #include "Model/NBRecordSupport.h"
 #include "borders/borderRenderer.h"
 #include "bwKolorString.h"
@@ -96,6 +98,10 @@ std::shared_ptr<NBNote> NBNote::createNote(const QString &guid, int32_t noteType
 {
     // Every kind is kept by the placeholder until its own class is written;
     // a table is always made as a text note.
+    if (noteType == kNoteTypeText || noteType == kNoteTypeTable)
+        return std::make_shared<NBTextNote>(guid, kNoteTypeText);
+    if (noteType == kNoteTypeTitle)
+        return std::make_shared<NBTitleNote>(guid);
     if (noteType >= kNoteTypeAudio && noteType <= kNoteTypeWeb)
         return std::make_shared<NBKeptNote>(guid, noteType == kNoteTypeTable ? kNoteTypeText : noteType);
     return std::make_shared<NBNote>(guid, noteType);
