@@ -184,7 +184,9 @@ void NBEngineHost::SetCurrentUndoID(uint64_t owner, uint32_t undoID)
 
 void NBEngineHost::DocumentWasChanged(uint64_t owner, int32_t descriptor)
 {
-    if (NBTextNote *note = TextNoteOfOwner(owner))
+    // A document still being made for its note (an import) is no change of the note.
+    NBTextNote *note = TextNoteOfOwner(owner);
+    if (note && note->document())
         note->updateText(descriptor, true);
 }
 

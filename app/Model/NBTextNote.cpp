@@ -82,9 +82,10 @@ void NBTextNote::copyTextNoteInto(NBTextNote &copy) const
     copy.m_allowEmpty = m_allowEmpty;
     copy.m_rtf = m_rtf;
     copy.m_textSource = m_textSource;
-    // The copy takes the text as Lumx, which may first have to be read.
-    copy.m_lumx = const_cast<NBTextNote *>(this)->copyLumx().value_or(QString());
     copy.m_embeddedTagGuids = m_embeddedTagGuids;
+    // A text that is only stored is read by the copy itself when it needs it.
+    if (!m_lumx.isEmpty() || m_delayedSourceUpdate)
+        copy.m_lumx = const_cast<NBTextNote *>(this)->copyLumx().value_or(QString());
 }
 
 std::shared_ptr<NBElement> NBTextNote::copy() const
@@ -158,16 +159,26 @@ void NBTextNote::setDocument(std::unique_ptr<NBLumaretDocument> document)
     m_document = std::move(document);
 }
 
-std::unique_ptr<NBLumaretDocument> NBTextNote::lumaretDocumentFromNote(NBTextNote &note)
+// A working document of the note, set up for text to be imported into it.
+std::unique_ptr<NBLumaretDocument> NBTextNote::newWorkingDocument()
 {
     std::unique_ptr<NBLumaretDocument> document = NBLumaretDocument::create();
     if (!document)
         return nullptr;
     LumaretDoc *doc = document->lumaretDoc();
     doc->docType = kDocMove;
-    doc->docProps.defaultTabWidth = note.effectiveTabWidth();
-    document->setNote(&note);
+    doc->docProps.defaultTabWidth = effectiveTabWidth();
+    document->setNote(this);
     SetupLumaretDocument(doc);
+    return document;
+}
+
+std::unique_ptr<NBLumaretDocument> NBTextNote::lumaretDocumentFromNote(NBTextNote &note)
+{
+    std::unique_ptr<NBLumaretDocument> document = note.newWorkingDocument();
+    if (!document)
+        return nullptr;
+    LumaretDoc *doc = document->lumaretDoc();
 
     if (note.m_rtf.isEmpty() && note.m_lumx.isEmpty() && note.fileRef())
         note.loadSourceFromFileRef();
@@ -208,12 +219,7 @@ NBLumaretDocument *NBTextNote::instantiateDocument()
     if (!document && m_textSource == NBTextSource::kUnreadable) {
         // The note opens empty; its stored text is written over only once
         // the user changes it.
-        document = NBLumaretDocument::create();
-        if (document) {
-            document->setNote(this);
-            document->lumaretDoc()->docProps.defaultTabWidth = effectiveTabWidth();
-            SetupLumaretDocument(document->lumaretDoc());
-        }
+        document = newWorkingDocument();
     }
     if (!document)
         return nullptr;

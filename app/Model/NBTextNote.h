@@ -136,6 +136,7 @@ private:
         bool m_saved;
     };
 
+    std::unique_ptr<NBLumaretDocument> newWorkingDocument();
     // Hands the text to the container under the note's file reference.
     void saveTextNoteData();
     // The note's store reference, made when it has none.
