@@ -118,7 +118,13 @@ void NBTextNote::setLocked(bool locked)
 {
     NBNote::setLocked(locked);
     if (m_document)
-        m_document->setLocked(this->locked());
+        m_document->setLocked(documentLocked());
+}
+
+bool NBTextNote::documentLocked() const
+{
+    // A text waiting for the RTF reader shows empty: typing would replace it.
+    return locked() || !m_rtf.isEmpty();
 }
 
 void NBTextNote::addCustomTagGuids(QSet<QString> &guids) const
@@ -225,7 +231,7 @@ NBLumaretDocument *NBTextNote::instantiateDocument()
         return nullptr;
     m_document = std::move(document);
     LumaretDoc *doc = m_document->lumaretDoc();
-    m_document->setLocked(locked());
+    m_document->setLocked(documentLocked());
     doc->docType = kDocNote;
     FreePane(doc, 0);
     RebuildStyleList(doc);
@@ -341,9 +347,21 @@ void NBTextNote::ensureChangesAreSaved()
     }
     // The next edit starts a new undo step.
     if (!m_suppressUndoBreak) {
-        if (NBNotebook *notebook = owningNotebook(); notebook && !notebook->undoInProgress())
+        if (NBNotebook *notebook = owningNotebook(); notebook && !notebook->undoInProgress()) {
             notebook->setPendingUndoID(NIL_UNDO_ID);
+            *PreviousTextUndoEntry() = TextUndoEntry{};
+        }
     }
+}
+
+void NBTextNote::setReadyForPageView(bool printView)
+{
+    setReady(true);
+    if (!m_tablesCorrected || printView || !m_document)
+        return;
+    m_tablesCorrected = false;
+    updateText(0, false);
+    ensureChangesAreSaved();
 }
 
 void NBTextNote::updateText(int32_t changeCode, bool calculate)

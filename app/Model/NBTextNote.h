@@ -105,6 +105,9 @@ public:
     bool dirtyElement() const { return m_dirtyElement; }
     void setDirtyElement(bool dirty) { m_dirtyElement = dirty; }
     bool tablesCorrected() const { return m_tablesCorrected; }
+    // Shown by a view: tables that loading resized are written back once,
+    // except for a print view, which never writes.
+    void setReadyForPageView(bool printView);
     // The last calculation inserted a result.
     bool calculated() const { return m_calculated; }
 
@@ -137,6 +140,7 @@ private:
     };
 
     std::unique_ptr<NBLumaretDocument> newWorkingDocument();
+    bool documentLocked() const;
     // Hands the text to the container under the note's file reference.
     void saveTextNoteData();
     // The note's store reference, made when it has none.

@@ -229,6 +229,36 @@ TEST_F(TextNoteTest, SettingsAndInlineTextRoundTripThroughTheRecord)
     EXPECT_FALSE(storedBytes(copy->fileRef()->guid()).isEmpty());
 }
 
+// A text stored as RTF waits for the RTF reader: the note shows an empty,
+// read-only text, is never purged and writes its RTF back as it was.
+TEST_F(TextNoteTest, AnRtfTextIsKeptAsItIsUntilItCanBeRead)
+{
+    const QString record = QStringLiteral("<note id=\"0A1B2C3D-0000-4000-8000-0000000000F5\"><type>text</type>"
+                                          "<data id=\"0A1B2C3D-0000-4000-8000-0000000000F6\"><rtf>{\\rtf1 Hello}</rtf>"
+                                          "</data></note>");
+    auto note = std::make_shared<NBTextNote>(QString(), kNoteTypeText);
+    note->setParent(page);
+    std::unique_ptr<BWXmlDecoder> decoder = RecordDecoder(record);
+    ASSERT_TRUE(decoder);
+    OpenInfo openInfo;
+    openInfo.notebook = notebook.get();
+    ASSERT_TRUE(note->loadFromXml(*decoder, openInfo));
+    note->setReady(true);
+    EXPECT_EQ(note->rtf(), QStringLiteral("{\\rtf1 Hello}"));
+    EXPECT_TRUE(note->ensureDataLoaded());
+    ASSERT_TRUE(note->document());
+    EXPECT_TRUE(note->document()->isLocked());
+    EXPECT_FALSE(note->copyLumx());
+    EXPECT_FALSE(note->purge());
+
+    SaveInfo saveInfo;
+    SetupSaveInfo(saveInfo, notebook.get(), kSaveModeZidirArchive, false);
+    saveInfo.archiveForm = true;
+    BWXmlEncoder encoder;
+    ASSERT_TRUE(note->saveToXml(encoder, saveInfo));
+    EXPECT_TRUE(encoder.xml().contains(QStringLiteral("<rtf>{\\rtf1 Hello}</rtf>"))) << encoder.xml().toStdString();
+}
+
 // Return after a paragraph that ends with "=" puts the result of the
 // arithmetic before it (after a last ":") into the new empty paragraph,
 // selected; nothing else does, and a title never calculates.
