@@ -23,6 +23,7 @@ public:
     void externalRename(const QString &name);
     // Changed on both sides of a sync, the newer copy wins: a title never
     // makes a conflict page.
+    using NBNote::resolveConflict;
     int32_t resolveConflict(NBSyncRecord &local, NBSyncRecord &master, NBSyncRecord &copyFrom,
                             int32_t conflictType) override;
 
