@@ -54,8 +54,8 @@ TEST(NBNote, FactoryMakesEachKindWithItsFlags)
         {1, 1, true, true, false, true, true, false},    {2, 2, true, false, true, true, true, false},
         {3, 3, true, true, true, false, true, false},    {4, 4, true, true, true, true, true, false},
         {5, 5, true, false, true, true, true, false},    {6, 6, true, true, true, true, true, false},
-        {7, 8, true, false, true, true, true, true},     {8, 8, true, false, true, true, true, true},
-        {9, 9, true, false, true, false, false, false},  {10, 10, true, true, false, true, true, false},
+        {7, 8, false, false, true, true, true, true},    {8, 8, false, false, true, true, true, true},
+        {9, 9, false, false, true, false, false, false}, {10, 10, true, true, false, true, true, false},
         {11, 11, true, false, false, true, true, false}, {0, 0, false, false, true, true, true, false},
         {12, 12, false, false, true, true, true, false},
     };
