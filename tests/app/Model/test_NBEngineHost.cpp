@@ -109,6 +109,7 @@ TEST_F(EngineHostTest, PicturesByGuidAreFoundOnlyInTheirNotebook)
     const QByteArray png = SmallPng(0xFF00FF00);
     std::shared_ptr<NBFileRef> picture = NBFileRef::fileRefWithData(png, *notebook, QString(), QStringLiteral("png"));
     ASSERT_TRUE(picture);
+    ASSERT_EQ(storedBytes(picture->guid()), png);
     const QString lumx = LumxNamingPicture(picture->guid());
 
     std::shared_ptr<NBTextNote> note = makeNote(page);
