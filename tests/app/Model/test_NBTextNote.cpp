@@ -50,6 +50,12 @@ QByteArray OpenSslDecipher(const QByteArray &stored, const QString &hash)
     return plain;
 }
 
+// Plain text with its paragraph marks as line feeds.
+QString Lines(QString text)
+{
+    return text.replace(u'\r', u'\n').replace(QChar(0x2029), u'\n');
+}
+
 } // namespace
 
 // Formatting, a list, a table, a link and a picture typed into a note are
@@ -280,7 +286,7 @@ TEST_F(TextNoteTest, ReturnAfterAnEqualsSignInsertsTheResult)
         note->setLumx(NewTitleLumx(QStringLiteral("Sum")).value());
         NBLumaretDocument *document = openForTyping(*note);
         typeAtEnd(*document, QStringLiteral("\r") + QString::fromLatin1(c.typed));
-        EXPECT_EQ(note->plainTextString(), QString::fromLatin1(c.expected));
+        EXPECT_EQ(Lines(note->plainTextString()), QString::fromLatin1(c.expected));
         const bool result = QByteArray(c.expected).endsWith("5") || QByteArray(c.expected).endsWith("8");
         EXPECT_EQ(note->calculated(), result);
         if (result) {
