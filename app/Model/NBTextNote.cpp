@@ -252,7 +252,9 @@ bool NBTextNote::ensureDataLoaded()
         return false;
     // Only a text known to be empty goes: one that could not be read stays.
     LumaretDoc *doc = document->lumaretDoc();
-    const bool empty = KnotLimitCp(doc, 0) >= doc->userLength;
+    const int32_t first = KnotLimitCp(doc, 0);
+    const bool empty = first >= doc->userLength
+                       || (first + 1 == doc->userLength && EndsParagraph(CharacterAtCp(doc, first)));
     if (!isTitleText() && !m_allowEmpty && empty && m_textSource != NBTextSource::kUnreadable) {
         setPurge(true);
         return false;
@@ -275,9 +277,13 @@ QString NBTextNote::plainTextString()
         return QString();
     LumaretDoc *doc = document->lumaretDoc();
     const int32_t first = KnotLimitCp(doc, 0);
-    if (first >= doc->userLength)
+    // The text's own last paragraph mark is no part of what it says.
+    int32_t limit = doc->userLength;
+    if (limit > first && EndsParagraph(CharacterAtCp(doc, limit - 1)))
+        --limit;
+    if (first >= limit)
         return QString();
-    return ExtractPlainText({doc, first, doc->userLength}, false);
+    return ExtractPlainText({doc, first, limit}, false);
 }
 
 QString NBTextNote::lumx()

@@ -20,6 +20,7 @@
 #include "host/engineState.h"
 #include "host/lumaret.h"
 #include "panes/display.h"
+#include "document/textFetch.h"
 
 #include <QTemporaryDir>
 
@@ -138,18 +139,25 @@ protected:
         return document;
     }
 
+    // Types at the end of the last paragraph.
     static void typeAtEnd(NBLumaretDocument &document, const QString &text)
     {
-        document.setSelection(document.userLength(), 0);
+        int32_t end = document.userLength();
+        if (end > 0 && EndsParagraph(CharacterAtCp(document.lumaretDoc(), end - 1)))
+            --end;
+        document.setSelection(end, 0);
         for (const QChar unit : text)
-            document.insert(QString(unit), true, true);
+            document.insert(QString(unit), unit == u'\r', true);
     }
 
     // The bytes the container holds under the GUID, once every write is done.
     QByteArray storedBytes(const QString &guid)
     {
+        EXPECT_TRUE(controller->hasWorkQueue()) << log.records().join(u'\n').toStdString();
         controller->waitForWorkOrders();
         controller->processFinishedWorkOrders();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(controller->commit(true)) << log.records().join(u'\n').toStdString();
         return controller->copyData(guid).value_or(QByteArray());
     }
 

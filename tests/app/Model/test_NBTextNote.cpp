@@ -121,7 +121,10 @@ TEST_F(TextNoteTest, TextUnderASectionPasswordIsStoredEnciphered)
     std::shared_ptr<NBTextNote> note = makeNote(page);
     note->setLumx(NewTitleLumx(QStringLiteral("Plans")).value());
     typeAtEnd(*openForTyping(*note), QStringLiteral(" for Friday"));
+    ASSERT_TRUE(note->delayedSourceUpdate()) << note->plainTextString().toStdString() << "\n"
+                                             << log.records().join(u'\n').toStdString();
     note->ensureChangesAreSaved();
+    ASSERT_TRUE(note->fileRef());
 
     const QString guid = note->fileRef()->guid();
     const QByteArray stored = storedBytes(guid);
