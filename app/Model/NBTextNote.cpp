@@ -209,8 +209,12 @@ std::unique_ptr<NBLumaretDocument> NBTextNote::lumaretDocumentFromNote(NBTextNot
     if (!imported) {
         LogString(QStringLiteral("Text import (%1) failed for %2: %3").arg(form, note.guid(), error));
         // A text that is there but cannot be read stays stored as it is.
-        if (form != QLatin1String("none"))
+        if (form != QLatin1String("none")) {
             note.m_textSource = NBTextSource::kUnreadable;
+            // What could not be read is no text to copy or save: the stored one stays.
+            if (form == QLatin1String("LUMX"))
+                note.m_lumx.clear();
+        }
         return nullptr;
     }
     note.m_tablesCorrected = EnsureAutoSizedTables(doc);

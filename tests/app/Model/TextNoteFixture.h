@@ -133,9 +133,13 @@ protected:
     // The note's document with a pane, as a text view gives it.
     static NBLumaretDocument *openForTyping(NBTextNote &note)
     {
+        // Edits of a document in a window are recorded and reported.
+        static int window = 0;
         NBLumaretDocument *document = note.instantiateDocument();
         if (document && document->lumaretDoc()->paneCount == 0)
             SetupPane(document->lumaretDoc(), nullptr);
+        if (document)
+            document->lumaretDoc()->window = &window;
         return document;
     }
 
