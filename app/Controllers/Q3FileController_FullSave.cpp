@@ -440,8 +440,15 @@ bool Q3FileController::saveData(NBElement &fileRef, const QString &guid, SaveInf
     auto *stored = dynamic_cast<Q3StoredFileRef *>(&fileRef);
     const uint64_t time = stored ? stored->fileModificationTime() : 0;
     const QString extension = file->extension();
-    return writeData(*data, guid, kQ3TypeData, DataFormatForExtension(extension), extension,
-                     uint32_t(std::min<uint64_t>(time, UINT32_MAX)));
+    // Data copied from this file keeps its type and format: a text stored
+    // enciphered stays enciphered, and is read again as what it is.
+    uint32_t type = kQ3TypeData;
+    uint32_t format = DataFormatForExtension(extension);
+    if (file->domain() == 2 && isElementPresent(fileRef.guid())) {
+        type = elementType(fileRef.guid());
+        format = elementFormat(fileRef.guid());
+    }
+    return writeData(*data, guid, type, format, extension, uint32_t(std::min<uint64_t>(time, UINT32_MAX)));
 }
 
 bool Q3FileController::writeString(const QString &string, const QString &guid, uint32_t type, uint32_t format)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "bwKolor.h"
+
+#include <QString>
+
 #include <cstdint>
 
 // The user preferences the model reads, kept by the preferences controller
@@ -23,6 +27,31 @@ public:
     // The icon size of new file notes and the font size of new link notes, in points.
     virtual uint64_t fileIconSize() const { return 128; }
     virtual uint64_t defaultLinkSize() const { return 12; }
+
+    // Text zidir.
+    // The user's default font: its name and size in points.
+    virtual QString defaultFontName() const { return QStringLiteral("Helvetica"); }
+    virtual double defaultFontSize() const { return 12; }
+    // The colour of new text; kNoKolor for none.
+    virtual Kolor defaultColor() const { return Kolor(0, 0, 0, 100); }
+    virtual Kolor floaterBackgroundKolor() const { return Kolor(255, 255, 255, 100); }
+    // The default tab width, EMU.
+    virtual int32_t defaultTabWidth() const { return 457200; }
+    virtual bool allowDarkMode() const { return false; }
+    // Whether the dark appearance is in force now (an answer of the desktop).
+    virtual bool darkAppearance() const { return false; }
+    virtual bool autoLists() const { return true; }
+    virtual bool smartLinks() const { return true; }
+    virtual bool checkSpelling() const { return true; }
+    virtual bool correctSpelling() const { return false; }
+    // The text of function key index + 1 (index 0 to 11); empty for none.
+    virtual QString shortcutForFkey(uint32_t) const { return QString(); }
+    // The arithmetic typed before "=".
+    virtual bool autoCalculate() const { return true; }
+    virtual bool RPNCalculator() const { return false; }
+    virtual bool useDegrees() const { return false; }
+    virtual bool allowScientific() const { return true; }
+    virtual int32_t significantDigits() const { return 6; }
 };
 
 void SetModelSettings(const NBModelSettings *settings);

@@ -14,8 +14,9 @@
 #include "Model/NBMediaNote.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPDFNote.h"
-#include "Model/NBPlaceholderNotes.h"
 #include "Model/NBTagManager.h"
+#include "Model/NBTextNote.h"
+#include "Model/NBTitleNote.h"
 #include "Model/NBRecordSupport.h"
 #include "Model/NBWebNote.h"
 #include "borders/borderRenderer.h"
@@ -101,8 +102,7 @@ NBNote::NBNote(const QString &guid, int32_t noteType) : NBElement(guid), m_noteT
 
 std::shared_ptr<NBNote> NBNote::createNote(const QString &guid, int32_t noteType)
 {
-    // A kind without a class of its own is kept by the placeholder; a table
-    // is always made as a text note.
+    // A table is always made as a text note.
     switch (noteType) {
     case kNoteTypeAudio:
         return std::make_shared<NBAudioNote>(guid);
@@ -116,16 +116,19 @@ std::shared_ptr<NBNote> NBNote::createNote(const QString &guid, int32_t noteType
         return std::make_shared<NBLinkNote>(guid);
     case kNoteTypePDF:
         return std::make_shared<NBPDFNote>(guid);
+    case kNoteTypeTable:
+    case kNoteTypeText:
+        return std::make_shared<NBTextNote>(guid, kNoteTypeText);
+    case kNoteTypeTitle:
+        return std::make_shared<NBTitleNote>(guid);
     case kNoteTypeVideo:
         return std::make_shared<NBVideoNote>(guid);
     case kNoteTypeWeb:
         return std::make_shared<NBWebNote>(guid);
     default:
-        break;
+        // A note of no kind: its page leaves it out when saving.
+        return std::make_shared<NBNote>(guid, noteType);
     }
-    if (noteType >= kNoteTypeAudio && noteType <= kNoteTypeWeb)
-        return std::make_shared<NBKeptNote>(guid, noteType == kNoteTypeTable ? kNoteTypeText : noteType);
-    return std::make_shared<NBNote>(guid, noteType);
 }
 
 void NBNote::setDefaults()

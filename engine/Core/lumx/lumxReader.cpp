@@ -280,6 +280,18 @@ LumaretImage *LoadPicture(const ReadState &state, const QString &file, bool inPa
     return image;
 }
 
+// The image the host keeps for a picture's GUID; null when it has none.
+LumaretImage *ImageForGuid(const QString &guid, bool *decoded)
+{
+    LumaretHost *host = CurrentLumaretHost();
+    LumaretObject *object = host && !guid.isEmpty() ? host->CreateImageFromGuid(guid) : nullptr;
+    auto *image = dynamic_cast<LumaretImage *>(object);
+    if (!image)
+        ReleaseObject(object);
+    *decoded = image != nullptr;
+    return image;
+}
+
 // The picture's embedded Base64 data; damaged data gives no bytes.
 LumaretImage *EmbeddedImage(const QString &value, const QString &type, bool *decoded)
 {
@@ -335,7 +347,8 @@ bool ReadPicture(ReadState &state, const BWXmlDecoder &decoder)
         path = ResourcePath(fileName);
         name = QFileInfo(fileName).completeBaseName();
         keepsPath = true;
-        image = LoadPicture(state, path, false, &decoded);
+        // Without a file the application keeps the picture under its GUID.
+        image = path.isEmpty() ? ImageForGuid(name, &decoded) : LoadPicture(state, path, false, &decoded);
     } else if (entry.source == kPictureByPath) {
         name = NewGuidString();
         if (state.origin == LumxOrigin::kStored) {

@@ -464,6 +464,33 @@ TEST_F(Q3FileControllerWriteTest, TextUnderASectionPasswordIsStoredEnciphered)
     EXPECT_EQ(stored.data, note->lumx.toUtf8());
 }
 
+// A whole-file save copies a note's stored data as it is stored: a text kept
+// enciphered (one that could not be read) stays enciphered.
+TEST_F(Q3FileControllerWriteTest, AWholeFileSaveCopiesStoredDataWithItsTypeAndFormat)
+{
+    makeNew();
+    auto section = m_notebook->add(kElementSection, QStringLiteral("Secret"));
+    section->password = QStringLiteral("Xk3.9aQw0Zp");
+    auto page = m_notebook->add(kElementPage, QStringLiteral("P"), section.get());
+    auto note = m_notebook->add(kElementNote, QStringLiteral("T"), page.get());
+    auto fileRef = m_notebook->addFileRef(2, QString(), QByteArray());
+    note->fileRefs = {fileRef};
+    m_controller->saveTextNoteData(*note, fileRef->guid(), QStringLiteral("<?xml version=\"1.0\"?>\n<lumaret/>"),
+                                   section->savePassword(), page->guid());
+    ASSERT_TRUE(commit());
+    const independent::Element before = read().elements.at(Key(fileRef));
+    ASSERT_EQ(before.entryType, "CRYP");
+    // The reference reads the bytes as the store holds them.
+    fileRef->bytes = before.data;
+
+    QString inPlace;
+    ASSERT_TRUE(m_controller->saveNotebookTo(inPlace));
+    const independent::Element after = read().elements.at(Key(fileRef));
+    EXPECT_EQ(after.entryType, "CRYP");
+    EXPECT_EQ(after.format, "LUMX");
+    EXPECT_EQ(after.data, before.data);
+}
+
 // A write that fails keeps the element's committed version: the directory
 // goes on naming the old block, the failed block is never named, the source
 // file stays, the user hears once, and the next commit writes it again.

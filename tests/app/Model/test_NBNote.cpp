@@ -54,8 +54,8 @@ TEST(NBNote, FactoryMakesEachKindWithItsFlags)
         {1, 1, false, true, false, true, true, false},    {2, 2, false, false, true, true, true, false},
         {3, 3, false, true, true, false, true, false},    {4, 4, false, true, true, true, true, false},
         {5, 5, false, false, true, true, true, false},    {6, 6, false, true, true, true, true, false},
-        {7, 8, true, false, true, true, true, true},      {8, 8, true, false, true, true, true, true},
-        {9, 9, true, false, true, false, false, false},   {10, 10, false, true, false, true, true, false},
+        {7, 8, false, false, true, true, true, true},     {8, 8, false, false, true, true, true, true},
+        {9, 9, false, false, true, false, false, false},  {10, 10, false, true, false, true, true, false},
         {11, 11, false, false, false, true, true, false}, {0, 0, false, false, true, true, true, false},
         {12, 12, false, false, true, true, true, false},
     };

@@ -2,6 +2,7 @@
 
 #include "Model/NBPlaceholderNotes.h"
 #include "Model/NBTagManager.h"
+#include "Model/NBTextNote.h"
 
 #include <algorithm>
 
@@ -412,7 +413,7 @@ TEST_F(SectionRecordTest, UnreadableZidirAreKeptAsTheyWere)
     ASSERT_EQ(read->pages().size(), 2u);
     const std::shared_ptr<NBPage> page = read->pages()[0];
     ASSERT_EQ(page->children().size(), 3u);
-    EXPECT_TRUE(dynamic_cast<NBKeptNote *>(page->children()[0].get()));
+    EXPECT_TRUE(dynamic_cast<NBTextNote *>(page->children()[0].get()));
     EXPECT_TRUE(dynamic_cast<NBOpaqueNote *>(page->children()[1].get()));
     EXPECT_TRUE(dynamic_cast<NBOpaqueNote *>(page->children()[2].get()));
     // The user hears of it once.

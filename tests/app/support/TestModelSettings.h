@@ -16,10 +16,20 @@ public:
     bool showDefaultTags() const override { return showDefaults; }
     int32_t commandNumFunction() const override { return commandNumber; }
     int64_t lastRunVersion() const override { return lastRun; }
+    bool allowDarkMode() const override { return allowDark; }
+    bool darkAppearance() const override { return dark; }
+    Kolor floaterBackgroundKolor() const override { return floater; }
+    QString shortcutForFkey(uint32_t index) const override { return index < 12 ? shortcuts[index] : QString(); }
+    bool autoCalculate() const override { return calculate; }
 
     uint64_t count = 5;
     int32_t frequency = 3;
     bool showDefaults = true;
     int32_t commandNumber = 0;
     int64_t lastRun = 4;
+    bool allowDark = false;
+    bool dark = false;
+    Kolor floater{0x64F0E0D0u};
+    QString shortcuts[12];
+    bool calculate = true;
 };

@@ -1,0 +1,428 @@
+#include "Model/NBTextNote.h"
+
+#include "BWArray.h"
+#include "Core/calculator.h"
+#include "Model/NBEngineHost.h"
+#include "Model/NBFileRef.h"
+#include "Model/NBLumaretDocument.h"
+#include "Model/NBModelSettings.h"
+#include "Model/NBNotebook.h"
+#include "Model/NBPage.h"
+#include "Model/NBTagManager.h"
+#include "bwLog.h"
+#include "document/textFetch.h"
+#include "edit/insertText.h"
+#include "edit/undoRecord.h"
+#include "knots/knot.h"
+#include "knots/pictureRecords.h"
+#include "lumx/lumxReader.h"
+#include "lumx/lumxWriter.h"
+#include "panes/display.h"
+#include "panes/select.h"
+#include "properties/propertyFetch.h"
+#include "styles/style.h"
+#include "tables/tableEdit.h"
+#include "text/calculation.h"
+#include "text/visibleText.h"
+
+namespace {
+
+// The engine's change codes after which the text may hold new pictures:
+// paste, drop, picture insertion and insert.
+bool MayBringPictures(int32_t changeCode)
+{
+    return changeCode == 3 || changeCode == 16 || changeCode == 22 || changeCode == 30;
+}
+
+// The grey line of new text zidir.
+constexpr Kolor kDefaultBorderKolor{0x64b8b8b8u};
+
+
+} // namespace
+
+NBTextNote::NBTextNote(const QString &guid, int32_t noteType) : NBNote(guid, noteType) {}
+
+NBTextNote::~NBTextNote()
+{
+    if (m_document)
+        m_document->setNote(nullptr);
+}
+
+void NBTextNote::setDefaults()
+{
+    NBNote::setDefaults();
+    m_hideBookmarks = false;
+    m_suppressSpelling = false;
+    m_defaultTabWidth = 0;
+    m_document.reset();
+}
+
+void NBTextNote::setDefaultBorder()
+{
+    BorderSpec border = borderSpec();
+    border.borderType = kBorderSpecSingle;
+    border.lineWidth = 1;
+    border.thickness = 0;
+    border.offset = 4;
+    border.lineKolor = kDefaultBorderKolor;
+    border.innerKolor = Kolor();
+    border.backKolor = kNoKolor;
+    setBorderSpec(border);
+}
+
+void NBTextNote::copyTextNoteInto(NBTextNote &copy) const
+{
+    copyNoteInto(copy);
+    copy.m_floatingNote = m_floatingNote;
+    copy.m_floaterDeletePending = m_floaterDeletePending;
+    copy.m_needImageScan = m_needImageScan;
+    copy.m_suppressSpelling = m_suppressSpelling;
+    copy.m_hideBookmarks = m_hideBookmarks;
+    copy.m_defaultTabWidth = m_defaultTabWidth;
+    copy.m_allowEmpty = m_allowEmpty;
+    copy.m_rtf = m_rtf;
+    copy.m_textSource = m_textSource;
+    copy.m_embeddedTagGuids = m_embeddedTagGuids;
+    // A text that is only stored is read by the copy itself when it needs it.
+    if (!m_lumx.isEmpty() || m_delayedSourceUpdate)
+        copy.m_lumx = const_cast<NBTextNote *>(this)->copyLumx().value_or(QString());
+}
+
+std::shared_ptr<NBElement> NBTextNote::copy() const
+{
+    auto note = std::make_shared<NBTextNote>(guid(), noteType());
+    copyTextNoteInto(*note);
+    return note;
+}
+
+void NBTextNote::setDirty(bool dirty)
+{
+    if (!m_floatingNote) {
+        NBNote::setDirty(dirty);
+        return;
+    }
+    // Typing in a floating window marks the note although its page is not shown.
+    const auto page = std::dynamic_pointer_cast<NBPage>(parent());
+    const bool noteReady = isReady();
+    const bool pageReady = page && page->isReady();
+    setReady(true);
+    if (page)
+        page->setReady(true);
+    NBNote::setDirty(dirty);
+    setReady(noteReady);
+    if (page)
+        page->setReady(pageReady);
+}
+
+void NBTextNote::setLocked(bool locked)
+{
+    NBNote::setLocked(locked);
+    if (m_document)
+        m_document->setLocked(documentLocked());
+}
+
+bool NBTextNote::documentLocked() const
+{
+    // A text waiting for the RTF reader shows empty: typing would replace it.
+    return locked() || !m_rtf.isEmpty();
+}
+
+void NBTextNote::addCustomTagGuids(QSet<QString> &guids) const
+{
+    NBNote::addCustomTagGuids(guids);
+    for (const QString &tag : m_embeddedTagGuids)
+        guids.insert(tag);
+}
+
+bool NBTextNote::unarchiveFromUndo(BWXmlDecoder &decoder, NBNotebookRegistry *notebook)
+{
+    // The document is made again from the restored text.
+    if (m_document)
+        m_document->setNote(nullptr);
+    m_document.reset();
+    m_lumx.clear();
+    m_rtf.clear();
+    m_textSource = NBTextSource::kNotRead;
+    m_delayedSourceUpdate = false;
+    return NBNote::unarchiveFromUndo(decoder, notebook);
+}
+
+NBNotebook *NBTextNote::owningNotebook()
+{
+    return dynamic_cast<NBNotebook *>(notebook());
+}
+
+int32_t NBTextNote::effectiveTabWidth() const
+{
+    return m_defaultTabWidth != 0 ? m_defaultTabWidth : ModelSettings().defaultTabWidth();
+}
+
+void NBTextNote::setDocument(std::unique_ptr<NBLumaretDocument> document)
+{
+    ensureChangesAreSaved();
+    if (m_document)
+        m_document->setNote(nullptr);
+    m_document = std::move(document);
+}
+
+// A working document of the note, set up for text to be imported into it.
+std::unique_ptr<NBLumaretDocument> NBTextNote::newWorkingDocument()
+{
+    std::unique_ptr<NBLumaretDocument> document = NBLumaretDocument::create();
+    if (!document)
+        return nullptr;
+    LumaretDoc *doc = document->lumaretDoc();
+    doc->docType = kDocMove;
+    doc->docProps.defaultTabWidth = effectiveTabWidth();
+    document->setNote(this);
+    SetupLumaretDocument(doc);
+    return document;
+}
+
+std::unique_ptr<NBLumaretDocument> NBTextNote::lumaretDocumentFromNote(NBTextNote &note)
+{
+    std::unique_ptr<NBLumaretDocument> document = note.newWorkingDocument();
+    if (!document)
+        return nullptr;
+    LumaretDoc *doc = document->lumaretDoc();
+
+    if (note.m_rtf.isEmpty() && note.m_lumx.isEmpty() && note.fileRef())
+        note.loadSourceFromFileRef();
+    QString form = QStringLiteral("none");
+    QString error;
+    bool imported = false;
+    if (!note.m_rtf.isEmpty()) {
+        // The RTF reader is not part of this build: the RTF stays as it is.
+        form = QStringLiteral("RTF");
+        error = QStringLiteral("RTF text can't be read yet");
+    } else if (!note.m_lumx.isEmpty()) {
+        form = QStringLiteral("LUMX");
+        const NBImageSourceScope pictures(note.owningNotebook());
+        imported = ImportLumx(doc, note.m_lumx, LumxOrigin::kStored, &error);
+    } else if (std::optional<QString> fallback = note.fallbackLumx()) {
+        form = QStringLiteral("LUMX");
+        const NBImageSourceScope pictures(note.owningNotebook());
+        imported = ImportLumx(doc, *fallback, LumxOrigin::kStored, &error);
+        if (imported)
+            note.m_lumx = *fallback;
+    }
+    if (!imported) {
+        LogString(QStringLiteral("Text import (%1) failed for %2: %3").arg(form, note.guid(), error));
+        // A text that is there but cannot be read stays stored as it is.
+        if (form != QLatin1String("none")) {
+            note.m_textSource = NBTextSource::kUnreadable;
+            // What could not be read is no text to copy or save: the stored one stays.
+            if (form == QLatin1String("LUMX"))
+                note.m_lumx.clear();
+        }
+        return nullptr;
+    }
+    note.m_tablesCorrected = EnsureAutoSizedTables(doc);
+    return document;
+}
+
+NBLumaretDocument *NBTextNote::instantiateDocument()
+{
+    if (m_document)
+        return m_document.get();
+    std::unique_ptr<NBLumaretDocument> document = lumaretDocumentFromNote(*this);
+    if (!document && m_textSource == NBTextSource::kUnreadable) {
+        // The note opens empty; its stored text is written over only once
+        // the user changes it.
+        document = newWorkingDocument();
+    }
+    if (!document)
+        return nullptr;
+    m_document = std::move(document);
+    LumaretDoc *doc = m_document->lumaretDoc();
+    m_document->setLocked(documentLocked());
+    doc->docType = kDocNote;
+    FreePane(doc, 0);
+    RebuildStyleList(doc);
+    if (NBNotebook *notebook = owningNotebook()) {
+        m_document->setLocalDictionary(notebook->localDictionary());
+        if (!isTitleText())
+            scanForNewImages(doc, *notebook);
+    }
+    if (!isTitleText())
+        doc->docProps.hideBookmarks = m_hideBookmarks;
+    return m_document.get();
+}
+
+bool NBTextNote::ensureDataLoaded()
+{
+    NBLumaretDocument *document = instantiateDocument();
+    if (!document)
+        return false;
+    // Only a text known to be empty goes: one that could not be read stays.
+    LumaretDoc *doc = document->lumaretDoc();
+    const int32_t first = KnotLimitCp(doc, 0);
+    const bool empty = first >= doc->userLength
+                       || (first + 1 == doc->userLength && EndsParagraph(CharacterAtCp(doc, first)));
+    if (!isTitleText() && !m_allowEmpty && empty && m_textSource != NBTextSource::kUnreadable) {
+        setPurge(true);
+        return false;
+    }
+    return true;
+}
+
+void NBTextNote::scanForNewImages(LumaretDoc *document, NBNotebook &notebook)
+{
+    BWArray *pictures = document->pictureInfos;
+    for (uint64_t i = 0; pictures && i < pictures->count(); ++i)
+        FileRefForPictureEntry(notebook, *static_cast<PictureEntry *>(pictures->entryAtIndex(i)));
+    m_needImageScan = false;
+}
+
+QString NBTextNote::plainTextString()
+{
+    NBLumaretDocument *document = instantiateDocument();
+    if (!document)
+        return QString();
+    LumaretDoc *doc = document->lumaretDoc();
+    const int32_t first = KnotLimitCp(doc, 0);
+    // The text's own last paragraph mark is no part of what it says.
+    int32_t limit = doc->userLength;
+    if (limit > first && EndsParagraph(CharacterAtCp(doc, limit - 1)))
+        --limit;
+    if (first >= limit)
+        return QString();
+    return ExtractPlainText({doc, first, limit}, false);
+}
+
+QString NBTextNote::lumx()
+{
+    ensureChangesAreSaved();
+    if (m_lumx.isEmpty() && !m_rtf.isEmpty()) {
+        // Converting needs the RTF reader, which this build does not have.
+        LogString(QStringLiteral("LUMX extraction failed for %1: %2")
+                      .arg(guid(), QStringLiteral("RTF text can't be read yet")));
+    }
+    return m_lumx;
+}
+
+std::optional<QString> NBTextNote::copyLumx()
+{
+    if (m_lumx.isEmpty() && m_rtf.isEmpty()) {
+        if (std::optional<QString> fallback = !fileRef() ? fallbackLumx() : std::nullopt)
+            m_lumx = *fallback;
+        else if (fileRef() && m_textSource == NBTextSource::kNotRead)
+            loadSourceFromFileRef();
+    }
+    std::optional<QString> copy;
+    {
+        const FlagScope undoBreak(m_suppressUndoBreak, true);
+        const FlagScope laggingSave(m_suppressLaggingSave, true);
+        const QString text = lumx();
+        if (!text.isEmpty())
+            copy = text;
+    }
+    if (!copy) {
+        LogString(QStringLiteral("LUMX copy failed for %1").arg(guid()));
+        // Only a note known to have no text goes; one whose text is stored
+        // but can't be read now is kept with its data.
+        if (m_rtf.isEmpty() && m_textSource != NBTextSource::kUnreadable)
+            setPurge(true);
+    }
+    return copy;
+}
+
+void NBTextNote::ensureChangesAreSaved()
+{
+    if (!m_delayedSourceUpdate || !m_document)
+        return;
+    m_delayedSourceUpdate = false;
+    QString error;
+    std::optional<QString> text;
+    QStringList tags;
+    {
+        const NBEmbeddedTagScope embedded;
+        text = LumxFromDoc(m_document->lumaretDoc(), &error);
+        tags = QStringList(embedded.tagGuids().cbegin(), embedded.tagGuids().cend());
+    }
+    if (!text) {
+        LogString(QStringLiteral("LUMX extraction failed for %1: %2").arg(guid(), error));
+        return;
+    }
+    tags.sort();
+    m_lumx = *text;
+    m_rtf.clear();
+    m_embeddedTagGuids = tags;
+    m_textSource = NBTextSource::kRead;
+    ensureFileRef();
+    if (!m_suppressLaggingSave) {
+        saveTextNoteData();
+        if (NBNotebook *notebook = owningNotebook(); notebook && notebook->fileController())
+            notebook->fileController()->saveElement(*this);
+    }
+    // The next edit starts a new undo step.
+    if (!m_suppressUndoBreak) {
+        if (NBNotebook *notebook = owningNotebook(); notebook && !notebook->undoInProgress()) {
+            notebook->setPendingUndoID(NIL_UNDO_ID);
+            *PreviousTextUndoEntry() = TextUndoEntry{};
+        }
+    }
+}
+
+void NBTextNote::setReadyForPageView(bool printView)
+{
+    setReady(true);
+    if (!m_tablesCorrected || printView || !m_document)
+        return;
+    m_tablesCorrected = false;
+    updateText(0, false);
+    ensureChangesAreSaved();
+}
+
+void NBTextNote::updateText(int32_t changeCode, bool calculate)
+{
+    if (!isReady() && !m_floatingNote)
+        return;
+    BW_ASSERT(m_document, "No document", return);
+    LumaretDoc *doc = m_document->lumaretDoc();
+    m_calculated = false;
+    if (!isTitleText() && changeCode == kUndoNameTyping && calculate && ModelSettings().autoCalculate())
+        m_calculated = calculateAtCaret();
+    if (MayBringPictures(changeCode) && !isTitleText()) {
+        if (NBNotebook *notebook = owningNotebook())
+            scanForNewImages(doc, *notebook);
+    }
+    if (!isTitleText())
+        m_hideBookmarks = doc->docProps.hideBookmarks != 0;
+    m_delayedSourceUpdate = true;
+    m_dirtyElement = true;
+    setDirty(true);
+}
+
+// Return typed after a paragraph that ends with "=": the result of the
+// arithmetic before it goes into the new empty paragraph, selected.
+bool NBTextNote::calculateAtCaret()
+{
+    LumaretDoc *doc = m_document->lumaretDoc();
+    if (doc->paneCount == 0)
+        return false;
+    const SelectState &selection = CurrentPane(doc)->selectState;
+    const int32_t caret = selection.firstCp;
+    if (selection.limitCp != caret || caret < KnotLimitCp(doc, 0) + 3 || caret > doc->userLength)
+        return false;
+    if (!EndsParagraph(CharacterAtCp(doc, caret)) || !EndsParagraph(CharacterAtCp(doc, caret - 1))
+        || CharacterAtCp(doc, caret - 2) != u'=')
+        return false;
+    DocRange expression{};
+    if (!ExpressionAtParagraph(doc, caret - 2, &expression))
+        return false;
+    const NBModelSettings &settings = ModelSettings();
+    const QString result =
+        CalculateExpression(ExtractPlainText(expression, false), settings.RPNCalculator(), settings.useDegrees(),
+                            settings.allowScientific(), settings.significantDigits());
+    if (result.isEmpty())
+        return false;
+    PropertyRecord equals{};
+    FetchCharProps(doc, caret - 2, nullptr, &equals);
+    DocRange at{doc, caret, caret};
+    if (!InsertNewText(&at, reinterpret_cast<const char16_t *>(result.utf16()), int32_t(result.size()),
+                       equals.props.charProps, kUndoNameInsert, false))
+        return false;
+    SelectCpsCore(doc, caret, caret + int32_t(result.size()), false, false);
+    return true;
+}

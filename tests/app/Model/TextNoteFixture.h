@@ -1,0 +1,181 @@
+#pragma once
+
+#include "ContainerFixture.h"
+#include "Controllers/Q3FileController.h"
+#include "LogCapture.h"
+#include "LumxDocuments.h"
+#include "Model/NBEngineHost.h"
+#include "Model/NBFileRef.h"
+#include "Model/NBLumaretDocument.h"
+#include "Model/NBNotebook.h"
+#include "Model/NBPage.h"
+#include "Model/NBSection.h"
+#include "Model/NBTextNote.h"
+#include "Model/NBTitleNote.h"
+#include "ScopedCoreApplication.h"
+#include "ScopedEnvironment.h"
+#include "TestFiles.h"
+#include "TestModelSettings.h"
+#include "bwEncryption.h"
+#include "host/engineState.h"
+#include "host/lumaret.h"
+#include "panes/display.h"
+#include "document/textFetch.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+// A notebook in a container file with a section and its page "Monday" shown,
+// the application's engine host installed and the engine started. The file
+// also holds stored texts that the notebook cannot read as it is: damaged
+// text, and twice a text enciphered under kHash.
+class TextNoteTest : public ::testing::Test
+{
+protected:
+    static inline const QByteArray kDamagedGuid = "0A1B2C3D-0000-4000-8000-0000000000E1";
+    static inline const QByteArray kCipherGuid = "0A1B2C3D-0000-4000-8000-0000000000E2";
+    static inline const QByteArray kSecondCipherGuid = "0A1B2C3D-0000-4000-8000-0000000000E3";
+    static inline const QString kHash = QStringLiteral("Xk3.9aQw0Zp");
+    static inline const QByteArray kDamagedLumx =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<lumaret><ver>2</ver><subver>2</subver><structure><length>9,";
+
+    // Opens the fixture's container as the test's notebook.
+    class NotebookOpener : public Q3NotebookMaker
+    {
+    public:
+        explicit NotebookOpener(NBNotebook &notebook) : notebook(notebook) {}
+        Q3ControlledNotebook *openNotebook(const std::shared_ptr<Q3FileController> &controller, const QString &,
+                                           const BWFileLocator *, int32_t, const QStringList &, bool) override
+        {
+            notebook.setFileController(controller);
+            return &notebook;
+        }
+        NBNotebook &notebook;
+    };
+
+    void SetUp() override
+    {
+        application.emplace();
+        ASSERT_TRUE(folder.isValid());
+        environment.set("HOME", folder.path());
+        environment.set("XDG_CACHE_HOME", folder.filePath(QStringLiteral("cache")));
+        environment.set("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")));
+        environment.set("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")));
+        SetLumaretHost(&host);
+        EnsureLumxKeys();
+        ASSERT_TRUE(FinitLumaret());
+
+        cipherText = enciphered(NewTitleLumx(QStringLiteral("Secret plans")).value(), kHash);
+        SetQ3NotebookMaker(&opener);
+        path = folder.filePath(QStringLiteral("Tom.HFquilo3"));
+        ASSERT_TRUE(WriteTestFile(path, fixture::Build({
+                                                            {"NTBK", "XML ", fixture::kNotebookGuid, "<notebook/>"},
+                                                            {"DATA", "LUMX", kDamagedGuid, kDamagedLumx},
+                                                            {"CRYP", "LUMX", kCipherGuid, cipherText},
+                                                            {"CRYP", "LUMX", kSecondCipherGuid, cipherText},
+                                                        })
+                                                .bytes));
+        QString guid;
+        int32_t type = kNotebookTypeNone;
+        controller = Q3FileController::controllerWithOldFile(path, nullptr, guid, type, false);
+        ASSERT_TRUE(controller) << log.records().join(u'\n').toStdString();
+        section = notebook->createSection(QString(), QStringLiteral("Work"));
+        page = section->createPage(QString(), QStringLiteral("Monday"), true);
+        page->setReady(true);
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        section.reset();
+        if (notebook)
+            notebook->setFileController(nullptr);
+        notebook.reset();
+        controller.reset();
+        SetQ3NotebookMaker(nullptr);
+        QuitLumaret();
+        ResetEngineStateForTests();
+        SetLumaretHost(nullptr);
+        application.reset();
+    }
+
+    static QByteArray enciphered(const QString &text, const QString &hash)
+    {
+        DesKeySchedule key;
+        SetEncryptionPassword(key, hash);
+        return EncryptString(key, text).value_or(QString()).toLatin1();
+    }
+
+    // A shown note of the kind on the page, of the page's section.
+    template <typename Note = NBTextNote>
+    std::shared_ptr<Note> makeNote(const std::shared_ptr<NBPage> &onPage, int32_t type = kNoteTypeText)
+    {
+        auto note = std::dynamic_pointer_cast<Note>(onPage->createNote(QString(), type));
+        EXPECT_TRUE(note);
+        if (note)
+            note->setReady(true);
+        return note;
+    }
+
+    // A shown text note whose text is the stored element under the GUID.
+    std::shared_ptr<NBTextNote> noteOfStoredText(const QString &guid)
+    {
+        std::shared_ptr<NBTextNote> note = makeNote(page);
+        note->setFileRef(notebook->elementForGuid(guid, kElementFileRef));
+        if (!note->fileRef())
+            note->setFileRef(NBFileRef::fileRefWithNotebook(*notebook, guid));
+        return note;
+    }
+
+    // The note's document with a pane, as a text view gives it.
+    static NBLumaretDocument *openForTyping(NBTextNote &note)
+    {
+        // Edits of a document in a window are recorded and reported.
+        static int window = 0;
+        NBLumaretDocument *document = note.instantiateDocument();
+        if (document && document->lumaretDoc()->paneCount == 0)
+            SetupPane(document->lumaretDoc(), nullptr);
+        if (document)
+            document->lumaretDoc()->window = &window;
+        return document;
+    }
+
+    // Types at the end of the last paragraph.
+    static void typeAtEnd(NBLumaretDocument &document, const QString &text)
+    {
+        int32_t end = document.userLength();
+        if (end > 0 && EndsParagraph(CharacterAtCp(document.lumaretDoc(), end - 1)))
+            --end;
+        document.setSelection(end, 0);
+        for (const QChar unit : text)
+            document.insert(QString(unit), unit == u'\r', true);
+    }
+
+    // The bytes the container holds under the GUID, once every write is done.
+    QByteArray storedBytes(const QString &guid)
+    {
+        EXPECT_TRUE(controller->hasWorkQueue()) << log.records().join(u'\n').toStdString();
+        controller->waitForWorkOrders();
+        controller->processFinishedWorkOrders();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(controller->commit(true)) << log.records().join(u'\n').toStdString();
+        return controller->copyData(guid).value_or(QByteArray());
+    }
+
+    std::optional<ScopedCoreApplication> application;
+    QTemporaryDir folder;
+    ScopedEnvironment environment;
+    LogCapture log;
+    TestModelSettings settings;
+    NBEngineHost host;
+    std::shared_ptr<NBNotebook> notebook = std::make_shared<NBNotebook>(QString::fromLatin1(fixture::kNotebookGuid));
+    NotebookOpener opener{*notebook};
+    QString path;
+    QByteArray cipherText;
+    std::shared_ptr<Q3FileController> controller;
+    std::shared_ptr<NBSection> section;
+    std::shared_ptr<NBPage> page;
+};
