@@ -172,7 +172,9 @@ bool ReadKnot(ReadState &state, BWXmlDecoder &decoder)
     kink.knotType = KnotType(decoder.decodeAttribute(u"type", g_knotTypeTags));
     kink.kinkRole = KinkRole(decoder.decodeAttribute(u"kink", g_kinkTypeTags));
     kink.propertyIndex = kNoIndex;
-    if (kink.knotType == kKnotRow && kink.kinkRole != kKinkStart)
+    // A row kink's value is its colour, none unless the text names one; a new
+    // row's start kink holds none as well.
+    if (kink.knotType == kKnotRow)
         kink.value = kNoIndex;
     if (kink.knotType == kKnotVariable)
         kink.extra = kNoIndex;

@@ -474,7 +474,7 @@ TEST_F(Q3FileControllerWriteTest, AWholeFileSaveCopiesStoredDataWithItsTypeAndFo
     auto page = m_notebook->add(kElementPage, QStringLiteral("P"), section.get());
     auto note = m_notebook->add(kElementNote, QStringLiteral("T"), page.get());
     auto fileRef = m_notebook->addFileRef(2, QString(), QByteArray());
-    note->fileRefs = {fileRef};
+    note->useFileRef(fileRef);
     m_controller->saveTextNoteData(*note, fileRef->guid(), QStringLiteral("<?xml version=\"1.0\"?>\n<lumaret/>"),
                                    section->savePassword(), page->guid());
     ASSERT_TRUE(commit());

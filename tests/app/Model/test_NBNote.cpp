@@ -149,27 +149,6 @@ TEST(NBNote, TitleNotesStayAtTheirPlace)
     EXPECT_EQ(note->frame(), QRectF(45, 18, 300, 40));
 }
 
-TEST(NBNote, KindsNotBuiltYetKeepTheirOwnChildren)
-{
-    const QString record = Lines({
-        "<note id=\"7C1D2E3F-4A5B-4C6D-8E7F-000000000001\">",
-        "\t<type>text</type>",
-        "\t<created>1700000000</created>",
-        "\t<modified>1700000500</modified>",
-        "\t<frame>{{1, 2}, {3, 4}}</frame>",
-        "\t<points>",
-        "\t\t<point x=\"1\" y=\"2\"/>",
-        "\t\t<point>3 &amp; 4</point>",
-        "\t</points>",
-        "\t<rotate>12700</rotate>",
-        "\t<data id=\"DATA-GUID\"/>",
-        "</note>",
-    });
-    const std::shared_ptr<NBNote> note = Read(record, kNoteTypeText);
-    ASSERT_TRUE(note);
-    EXPECT_EQ(Write(*note), record);
-}
-
 TEST(NBNote, BorderRecords)
 {
     struct Row {

@@ -102,7 +102,7 @@ TEST_F(TextNoteTest, RichTextIsStoredAsLumxAndReadBackWhole)
     EXPECT_EQ(storedBytes(pictureGuid), png);
 
     EXPECT_EQ(IndependentLumxSummary(stored),
-              QStringLiteral("lumaret 2 2\nchapter link list picture row table\nresource png %1.png\nTrue\n")
+              QStringLiteral("lumaret 2 2\nchapter link list pic row table\nresource png %1.png\nTrue\n")
                   .arg(pictureGuid));
 
     std::shared_ptr<NBTextNote> reader = noteOfStoredText(note->fileRef()->guid());

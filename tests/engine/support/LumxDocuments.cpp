@@ -260,7 +260,7 @@ void AddKnot(Generator &random, Generated &text, const Records &records, uint32_
         AddKink(text, kKnotTable, kKinkStart, 0, 0, 0, 0, table);
         const uint32_t rows = 1 + random.below(3);
         for (uint32_t r = 0; r < rows; ++r) {
-            AddKink(text, kKnotRow, kKinkStart);
+            AddKink(text, kKnotRow, kKinkStart, kNoIndex);
             text.body += u"cell";
             AddKink(text, kKnotRow, kKinkMiddle, random.chance(50) ? RandomKolor(random) : kNoIndex);
             text.body += u"cell";
