@@ -4,8 +4,9 @@
 // formatter (line metrics only, as the draft layout measures them) and by
 // QTextDocument's layout of the same text at the same width, both in Nimbus
 // Sans of the same size. Each side builds its document from the plain text, then lays
-// it out: cold, the first layout in a fresh thread (no kept shapes or glyphs),
-// and warm, the same document laid out again.
+// it out: cold, the first layout in a fresh thread (no kept shapes or glyphs,
+// timed by the thread's processor time), and warm, the same document laid out
+// again.
 #include "bench_lumaretInputs.h"
 #include "bench_lumaretTexts.h"
 #include "document/LumaretDoc.h"
@@ -18,7 +19,6 @@
 #include "properties/fontNames.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QElapsedTimer>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -26,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -107,6 +108,15 @@ private:
     QTextDocument m_document;
 };
 
+// The thread's processor time in seconds: on a shared machine the runs
+// compare the work done, not the time others took.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // Seconds of one layout of the column, built and laid out in a thread of its own.
 template <typename Column>
 double ColdSeconds(const QString &text, int64_t *lines)
@@ -115,10 +125,9 @@ double ColdSeconds(const QString &text, int64_t *lines)
     // A QThread, as the document's layout starts timers.
     const std::unique_ptr<QThread> thread(QThread::create([&] {
         Column column(text);
-        QElapsedTimer timer;
-        timer.start();
+        const double start = ThreadSeconds();
         *lines = column.layOut();
-        seconds = double(timer.nsecsElapsed()) / 1e9;
+        seconds = ThreadSeconds() - start;
     }));
     thread->start();
     thread->wait();
