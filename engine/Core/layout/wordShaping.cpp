@@ -7,8 +7,8 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QRawFont>
 #include <QHash>
+#include <QRawFont>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
@@ -212,20 +212,20 @@ struct WordFont
     {
         if (units == static_cast<int32_t>(word.size())) {
             if (shape.overhang == kUnknownOverhang)
-                shape.overhang = OverhangAlone(word);
+                shape.overhang = overhangAlone(word);
             return shape.overhang;
         }
         for (const auto &[known, overhang] : shape.innerOverhangs) {
             if (known == units)
                 return overhang;
         }
-        const int32_t overhang = OverhangAlone(word.left(units));
+        const int32_t overhang = overhangAlone(word.left(units));
         shape.innerOverhangs.emplace_back(units, overhang);
         return overhang;
     }
 
 private:
-    int32_t OverhangAlone(QStringView text) const
+    int32_t overhangAlone(QStringView text) const
     {
         const auto layout = LaidOut(text, format);
         return layout->lineCount() > 0 ? OverhangOf(layout->lineAt(0)) : 0;
@@ -271,7 +271,8 @@ WordFont &WordFontFor(const QTextCharFormat &format)
         font = std::make_unique<WordFont>();
         font->format = format;
         font->space = AdvanceOf(QStringLiteral(" "), format);
-        font->widestOverhang = std::max(0, ToFixed(-QFontMetricsF(format.font(), TypesettingDevice()).minRightBearing()));
+        const QFontMetricsF metrics(format.font(), TypesettingDevice());
+        font->widestOverhang = std::max(0, ToFixed(-metrics.minRightBearing()));
         const auto layout = LaidOut(QStringLiteral("x"), format);
         if (layout->lineCount() > 0) {
             const QTextLine line = layout->lineAt(0);
