@@ -89,12 +89,14 @@ TEST_F(WordShapingTest, FilledLinesAreTheTypesettersLines)
     // (at another size, so that the font keeps none of them yet).
     for (const bool keptFromText : {false, true})
     for (Case c : cases) {
-        if (keptFromText)
+        if (keptFromText) {
             c.format.setFontPointSize(c.format.fontPointSize() + 0.25);
+        }
         WordFont &font = WordFontFor(c.format);
         ASSERT_TRUE(IsPlainWordText(font, c.text)) << c.name;
-        if (keptFromText)
+        if (keptFromText) {
             KeepWordsOf(font, c.text);
+        }
         const std::vector<uint8_t> breaks = LineBreaksOf(c.text);
         int filled = 0;
         int lines = 0;

@@ -156,10 +156,17 @@ TEST_F(ListMarkerTest, MarkersInAnyOrderAreTheCountWalkingBack)
     // Asked again after a flag, then backward and by leaps.
     SetListRecountFlag(doc, document.listFirstCp, true);
     EXPECT_EQ(Shown(document.markers(list)), Shown(expected)) << "in order after a recount flag";
-    for (std::size_t i = levels.size(); i-- > 0;)
-        ASSERT_EQ(document.marker(i, list), expected[i]) << "backward at " << i;
-    for (const std::size_t i : {3, 2, 500, 17, 599, 0})
-        EXPECT_EQ(document.marker(i, list), expected[i]) << "by leaps at " << i;
+    // Paragraphs without a list style have no marker to ask.
+    for (std::size_t i = levels.size(); i-- > 0;) {
+        if (levels[i] >= 0) {
+            ASSERT_EQ(document.marker(i, list), expected[i]) << "backward at " << i;
+        }
+    }
+    for (const std::size_t i : {3, 2, 500, 17, 599, 0}) {
+        if (levels[i] >= 0) {
+            EXPECT_EQ(document.marker(i, list), expected[i]) << "by leaps at " << i;
+        }
+    }
     ListCountPass pass;
     EXPECT_EQ(Shown(document.markers(list)), Shown(expected)) << "in one pass";
 }
