@@ -1,7 +1,7 @@
 // The draft layout after a keystroke and the locator, beside QTextDocument's
 // incremental layout and hit test: a licence text's lines as paragraphs
 // (1,000, 5,000 or 20,000 of them), a full-height pane 400 points wide in
-// DejaVu Sans 12 pt. A keystroke splits a paragraph near the top (a new line)
+// DejaVu Sans at 12 pixels on both sides. A keystroke splits a paragraph near the top (a new line)
 // and the next joins it again; both re-lay what they changed.
 #include "TestHost.h"
 #include "bench_lumaretTexts.h"
@@ -100,9 +100,7 @@ void BM_DraftKeystrokeNewLine(benchmark::State &state)
 std::unique_ptr<QTextDocument> QtNote(int paragraphs)
 {
     auto document = std::make_unique<QTextDocument>();
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSizeF(12);
-    document->setDefaultFont(font);
+    document->setDefaultFont(QtFaceLikeEngine(QStringLiteral("DejaVu Sans")));
     document->setDocumentMargin(0);
     document->setPlainText(LicenceLines(paragraphs));
     document->setTextWidth(kWidth);

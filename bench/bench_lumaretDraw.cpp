@@ -1,6 +1,6 @@
 // Painting a screenful of a long document: 50 lines from the middle of the
 // paragraphs of a licence text (about 200,000 units) in a 500-point column,
-// Nimbus Sans 12 pt, into a 600 x 900 image. The engine's pane shows the lines
+// Nimbus Sans at 12 pixels on both sides, into a 600 x 900 image. The engine's pane shows the lines
 // and paints them as a view's redraw does, from the formatted lines the pane
 // keeps (formatted on the first paint); QTextDocument, laid out once
 // beforehand, draws the same lines with drawContents clipped to them.
@@ -36,13 +36,6 @@ constexpr int kScreenLines = 50;
 QString LongText()
 {
     return LicenceText(200000);
-}
-
-QFont BenchFont()
-{
-    QFont font(QStringLiteral("Nimbus Sans"));
-    font.setPointSizeF(12);
-    return font;
 }
 
 // A view as tall as the screenful, the column wide.
@@ -98,7 +91,7 @@ void BM_QTextDocumentDrawScreenful(benchmark::State &state)
 {
     const QString text = LongText();
     QTextDocument document;
-    document.setDefaultFont(BenchFont());
+    document.setDefaultFont(QtFaceLikeEngine(QStringLiteral("Nimbus Sans")));
     document.setDocumentMargin(0);
     document.setPlainText(text);
     document.setTextWidth(kColumn);

@@ -11,6 +11,7 @@
 // editing it of the process's resident memory and of the heap bytes in use. The
 // resident memory understates a run that reuses pages an earlier run freed; the
 // heap bytes do not depend on the order of the runs.
+#include "bench_lumaretInputs.h"
 #include "document/LumaretDoc.h"
 #include "document/document.h"
 #include "document/textFetch.h"
@@ -25,7 +26,6 @@
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <malloc.h>
 
@@ -118,20 +118,6 @@ Workload TypingAtPlaces()
         length += 1000;
     }
     return workload;
-}
-
-QByteArray Gunzipped(const QString &path)
-{
-    QByteArray bytes;
-    gzFile file = gzopen(path.toLocal8Bit().constData(), "rb");
-    if (!file)
-        return bytes;
-    char buffer[1 << 16];
-    int read = 0;
-    while ((read = gzread(file, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, read);
-    gzclose(file);
-    return bytes;
 }
 
 // The traces hold no characters outside the basic plane: their positions are

@@ -1,5 +1,5 @@
 // Laying out and drawing a table of 25 columns and 500 rows, each cell a
-// short text, in a full-height pane 800 points wide in DejaVu Sans 12 pt,
+// short text, in a full-height pane 800 points wide in DejaVu Sans at 12 pixels on both sides,
 // beside a QTextDocument holding a QTextTable of the same cells at the same
 // width: the whole layout, then painting every row.
 #include "TestHost.h"
@@ -121,9 +121,7 @@ void BM_LumaretTableDraw(benchmark::State &state)
 std::unique_ptr<QTextDocument> QtTable()
 {
     auto document = std::make_unique<QTextDocument>();
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSizeF(12);
-    document->setDefaultFont(font);
+    document->setDefaultFont(QtFaceLikeEngine(QStringLiteral("DejaVu Sans")));
     document->setDocumentMargin(0);
     QTextCursor cursor(document.get());
     QTextTableFormat format;

@@ -39,6 +39,13 @@ void SetTextFace(LumaretDoc *document, const QString &family)
     document->charCacheIndex = ~0u;
 }
 
+QFont QtFaceLikeEngine(const QString &family)
+{
+    QFont font(family);
+    font.setPixelSize(12);
+    return font;
+}
+
 void ShowInFullHeightPane(LumaretDoc *document, void *window)
 {
     document->window = window;

@@ -2,6 +2,7 @@
 
 #include "document/LumaretDoc.h"
 
+#include <QFont>
 #include <QString>
 
 // The texts the engine's benchmarks lay out and paint.
@@ -12,6 +13,11 @@ QString LicenceText(int32_t units);
 
 // Sets every character run of the document in a family at 12 points.
 void SetTextFace(LumaretDoc *document, const QString &family);
+
+// The family at the size SetTextFace gives the engine's text: its points are
+// pixels of a 72-dpi device, so 12 of them are 12 pixels, not 12 points of the
+// screen's resolution.
+QFont QtFaceLikeEngine(const QString &family);
 
 // Shows the document in a full-height pane of the window, margins ignored,
 // and lays out every line.

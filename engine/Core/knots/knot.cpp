@@ -1,7 +1,7 @@
 #include "knots/knot.h"
 
 #include "BWArrayCP.h"
-#include "ThreadIdentity.h"
+#include "host/engineState.h"
 #include "bwLog.h"
 
 const KnotDescriptor __knotDescs[kKnotTypeCount] = {
@@ -378,7 +378,7 @@ bool FindOuterKnot(const DocRange &inner, KnotInfo *outer)
     const KnotInfo &cached = document->tableKnotCache;
     const BWArrayCP *tables = document->tableKnots;
     KinkEntry first;
-    if (platform::IsMainThread() && !document->noRangeCaches && cached.kinkCount != 0 && tables
+    if (OnMainThread() && !document->noRangeCaches && cached.kinkCount != 0 && tables
         && cached.firstCp < inner.firstCp && inner.limitCp < cached.limitCp
         && KinkEntryAtCp(document, inner.firstCp, &first) && first.knotType == kKnotRow
         && first.kinkRole == kKinkStart) {

@@ -360,6 +360,7 @@ int32_t WordSuggestedBreak(LineSegment &segment, int32_t firstCp, float availabl
     segment.sharing->nextCp = kNoCp;
     stretch.text = segment.text;
     stretch.breaks = LineBreaksOf(stretch.text);
+    KeepWordsOf(font, stretch.text);
     stretch.font = &font;
     stretch.firstCp = firstCp;
     if (!FillWordLine(font, stretch.text, stretch.breaks, 0, available, line.get()))

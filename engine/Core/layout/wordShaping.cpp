@@ -2,11 +2,17 @@
 
 #include "layout/segmentShaping.h"
 
+#include "bwFonts.h"
+
 #include <QFont>
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
+#include <QRawFont>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -17,6 +23,10 @@ namespace {
 constexpr qsizetype kMaxWordUnits = 64;
 // A font keeps at most this many words; then it starts afresh.
 constexpr std::size_t kMaxKeptWords = 1 << 15;
+// Fewer new words in a text are shaped one by one: shaping the whole text costs more.
+constexpr std::size_t kFewestSharedWords = 2;
+// A kept word's overhang before a fit first asks for it.
+constexpr int32_t kUnknownOverhang = -1;
 // The typesetter's widest line, in points, and its fixed point (1/64).
 constexpr double kWidestLine = 8388607.0;
 constexpr double kFixedOne = 64.0;
@@ -73,12 +83,26 @@ int32_t OverhangOf(const QTextLine &line)
     return std::max(0, ToFixed(line.naturalTextWidth() - line.horizontalAdvance()));
 }
 
+// Whether the text holds a space other than U+0020: a no-break space may be
+// drawn with the space's glyph.
+bool HasOtherSpaces(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar unit) { return unit != u' ' && unit.isSpace(); });
+}
+
+// Whether a unit of the word is a mark or half a pair: its glyph is placed,
+// not advanced.
+bool HasMarks(QStringView word)
+{
+    return std::any_of(word.begin(), word.end(), [](QChar unit) { return unit.isMark() || unit.isSurrogate(); });
+}
+
 } // namespace
 
 struct ShapedWord
 {
     std::vector<int32_t> x;  // the x of every unit index 0..n, 1/64 pt
-    int32_t overhang = 0;    // of the whole word as a line
+    int32_t overhang = kUnknownOverhang;  // of the whole word as a line
     // Of its first units as a line, for the break opportunities inside it (rare).
     std::vector<std::pair<int32_t, int32_t>> innerOverhangs;
 };
@@ -87,6 +111,9 @@ struct WordFont
 {
     QTextCharFormat format;
     int32_t space = 0;
+    // No glyph inks further past its advance (1/64 pt): nearer the edge than
+    // this, a word's overhang is asked.
+    int32_t widestOverhang = 0;
     float ascent = 0;
     float descent = 0;
     float leading = 0;
@@ -125,19 +152,102 @@ struct WordFont
         return words.emplace(word.toString(), std::move(shape)).first->second;
     }
 
+    // Keeps the words of the text not kept yet, shaped all at once: the text
+    // is laid out as one line, and as its spaces neither kern nor join, the
+    // glyphs between two spaces advance as their word alone does. A word
+    // whose glyphs are not one per unit (a ligature, a mark) is shaped alone.
+    // A kept word's overhang waits until a fit asks for it.
+    void keepWordsOf(QStringView text)
+    {
+        if (!hasNewWords(text, kFewestSharedWords) || HasOtherSpaces(text))
+            return;
+        const auto layout = LaidOut(text, format);
+        if (layout->lineCount() == 0)
+            return;
+        const QTextLine line = layout->lineAt(0);
+        const QList<QGlyphRun> runs = line.glyphRuns();
+        if (runs.size() != 1 || runs.front().isRightToLeft())
+            return;
+        const QList<quint32> glyphs = runs.front().glyphIndexes();
+        const QList<QPointF> positions = runs.front().positions();
+        const quint32 spaceGlyph = runs.front().rawFont().glyphIndexesForString(QStringLiteral(" ")).value(0);
+        // Where a glyph starts; past the last, where the line's advance ends.
+        const auto xOf = [&](qsizetype glyph) {
+            return glyph < positions.size() ? ToFixed(positions[glyph].x()) : ToFixed(line.horizontalAdvance());
+        };
+        const qsizetype length = text.size();
+        qsizetype glyph = 0;
+        for (qsizetype at = 0; at < length;) {
+            if (text[at] == u' ') {
+                if (glyph == glyphs.size() || glyphs[glyph] != spaceGlyph)
+                    return;  // the glyphs no longer follow the units
+                ++at;
+                ++glyph;
+                continue;
+            }
+            const qsizetype start = at;
+            while (at < length && text[at] != u' ')
+                ++at;
+            const qsizetype first = glyph;
+            while (glyph < glyphs.size() && glyphs[glyph] != spaceGlyph)
+                ++glyph;
+            const QStringView word = text.mid(start, at - start);
+            if (words.contains(word))
+                continue;
+            if (glyph - first != word.size() || HasMarks(word)) {
+                shaped(word);
+                continue;
+            }
+            ShapedWord shape;
+            shape.x.resize(static_cast<std::size_t>(word.size()) + 1, 0);
+            const int32_t origin = xOf(first);
+            for (qsizetype i = 1; i <= word.size(); ++i)
+                shape.x[static_cast<std::size_t>(i)] = xOf(first + i) - origin;
+            words.emplace(word.toString(), std::move(shape));
+        }
+    }
+
     // The overhang of the word's first units as a line of their own.
     int32_t overhang(ShapedWord &shape, QStringView word, int32_t units)
     {
-        if (units == static_cast<int32_t>(word.size()))
+        if (units == static_cast<int32_t>(word.size())) {
+            if (shape.overhang == kUnknownOverhang)
+                shape.overhang = overhangAlone(word);
             return shape.overhang;
+        }
         for (const auto &[known, overhang] : shape.innerOverhangs) {
             if (known == units)
                 return overhang;
         }
-        const auto layout = LaidOut(word.left(units), format);
-        const int32_t overhang = layout->lineCount() > 0 ? OverhangOf(layout->lineAt(0)) : 0;
+        const int32_t overhang = overhangAlone(word.left(units));
         shape.innerOverhangs.emplace_back(units, overhang);
         return overhang;
+    }
+
+private:
+    int32_t overhangAlone(QStringView text) const
+    {
+        const auto layout = LaidOut(text, format);
+        return layout->lineCount() > 0 ? OverhangOf(layout->lineAt(0)) : 0;
+    }
+
+    // Whether at least count of the text's words are not kept yet.
+    bool hasNewWords(QStringView text, std::size_t count) const
+    {
+        std::size_t found = 0;
+        const qsizetype length = text.size();
+        for (qsizetype at = 0; at < length && found < count;) {
+            if (text[at] == u' ') {
+                ++at;
+                continue;
+            }
+            const qsizetype start = at;
+            while (at < length && text[at] != u' ')
+                ++at;
+            if (!words.contains(text.mid(start, at - start)))
+                ++found;
+        }
+        return found >= count;
     }
 };
 
@@ -161,6 +271,8 @@ WordFont &WordFontFor(const QTextCharFormat &format)
         font = std::make_unique<WordFont>();
         font->format = format;
         font->space = AdvanceOf(QStringLiteral(" "), format);
+        const QFontMetricsF metrics(format.font(), TypesettingDevice());
+        font->widestOverhang = std::max(0, ToFixed(-metrics.minRightBearing()));
         const auto layout = LaidOut(QStringLiteral("x"), format);
         if (layout->lineCount() > 0) {
             const QTextLine line = layout->lineAt(0);
@@ -241,8 +353,6 @@ std::vector<uint8_t> LineBreaksOf(const QString &text)
 bool FillWordLine(WordFont &font, const QString &text, const std::vector<uint8_t> &breaks, int32_t offset,
                   float available, WordLine *line)
 {
-    if (font.words.size() > kMaxKeptWords)
-        font.words.clear();
     const int64_t width = static_cast<int64_t>(std::min(std::max(0.0, double(available)), kWidestLine) * kFixedOne);
     const int32_t length = static_cast<int32_t>(text.size());
     line->tokens.clear();
@@ -281,7 +391,9 @@ bool FillWordLine(WordFont &font, const QString &text, const std::vector<uint8_t
             const int32_t inWordEnd = pieceEnd - wordStart;
             const int64_t grown = committed + pending + shape.x[static_cast<std::size_t>(inWordEnd)]
                                   - shape.x[static_cast<std::size_t>(pieceStart - wordStart)];
-            const bool over = grown > width || grown + font.overhang(shape, word, inWordEnd) > width;
+            const bool over = grown > width
+                              || (grown + font.widestOverhang > width
+                                  && grown + font.overhang(shape, word, inWordEnd) > width);
             if (over) {
                 if (committedEnd < 0)
                     return false;  // the first piece is wider than the line
@@ -297,6 +409,13 @@ bool FillWordLine(WordFont &font, const QString &text, const std::vector<uint8_t
     }
     line->units = length - offset;
     return true;
+}
+
+void KeepWordsOf(WordFont &font, QStringView text)
+{
+    if (font.words.size() > kMaxKeptWords)
+        font.words.clear();
+    font.keepWordsOf(text);
 }
 
 float WordLineX(const WordLine &line, int32_t index)

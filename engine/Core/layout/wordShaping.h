@@ -12,7 +12,8 @@
 // join with the characters beside them, the typesetter gives a word the same
 // advances wherever it stands, so a word shaped once serves every later
 // occurrence, and a measuring pass can fill a line from kept word widths
-// without shaping the paragraph. The filling follows the typesetter's
+// without shaping the paragraph again; new words are shaped together with
+// the text they come in. The filling follows the typesetter's
 // word-boundary wrapping exactly (its fixed-point widths, its break
 // opportunities, the negative right bearing of the last glyph), so the line
 // is the line the typesetter would give; where only the typesetter can tell
@@ -33,6 +34,12 @@ WordFont &WordFontFor(const QTextCharFormat &format);
 // alphabetic script (Latin, Greek, Cyrillic or common to all), and no word
 // starts or ends with a character whose shaping may reach across a space.
 bool IsPlainWordText(WordFont &font, QStringView text);
+
+// Keeps the shapes of the text's words that the font does not keep yet,
+// shaping the text once instead of each word on its own (where a few are
+// new, they are left to be shaped alone when a line meets them). A font
+// keeps a bounded number of words: past it, it starts afresh here.
+void KeepWordsOf(WordFont &font, QStringView text);
 
 // One byte per unit of the text and one past its end: 1 where a line may
 // break before that unit.

@@ -11,13 +11,14 @@
 #include <algorithm>
 #include <array>
 
-// The counters of a layout pass: the per-level runs of the list last counted,
-// after its entries up to nextIndex. A pass lays out the list's paragraphs in
-// order, so each marker only counts the entries since the one before.
+// The per-level runs of the list last counted, after its entries up to
+// nextIndex. Markers are mostly asked in paragraph order (a layout pass, a
+// drawing), so each marker only counts the entries since the one before.
 struct ListCountMemo
 {
     const BWArrayCP *cache = nullptr;
     int32_t listFirstCp = kNoCp;
+    uint64_t entries = 0;  // the cache's count when it was counted
     uint64_t nextIndex = 0;
     std::array<int32_t, kListLevels> run{};
 };
@@ -89,37 +90,22 @@ bool RecountLevels(LumaretDoc *document, Pane *pane, BWArrayCP *cache, int32_t l
     return true;
 }
 
+thread_local ListCountMemo *t_passMemo = nullptr;
+// Outside a pass: an edit that changes the cache's entries changes their
+// count or flags the list for a recount, which starts the memo afresh.
+thread_local ListCountMemo t_standingMemo;
+
 // The counter of each level for the paragraph whose cache entry is at index:
-// every earlier paragraph of the list at the level that is looked for adds
-// one; a shallower one becomes the ancestor whose level is looked for next.
-std::array<int32_t, kListLevels> CountLevels(const BWArrayCP *cache, uint64_t index,
+// every earlier paragraph of the list at the level counts, up to the last
+// shallower one. Counted forward from where the memo stands: an entry at
+// level v adds one to run[v] and starts every deeper level afresh, so run[k]
+// is the number of items at k since the last shallower one.
+std::array<int32_t, kListLevels> CountLevels(ListCountMemo &memo, const BWArrayCP *cache, uint64_t index,
                                              int32_t listFirstCp, uint32_t level)
 {
-    std::array<int32_t, kListLevels> counters;
-    counters.fill(1);
-    uint32_t target = level;
-    while (index-- > 0 && cache->cpAtIndex(index) > listFirstCp) {
-        const uint32_t value = cache->valueAt<uint32_t>(index);
-        if (value == 0 || value > kListLevels)
-            continue;
-        if (value - 1 == target)
-            ++counters[target];
-        else if (value - 1 < target)
-            target = value - 1;
-    }
-    return counters;
-}
-
-thread_local ListCountMemo *t_passMemo = nullptr;
-
-// As CountLevels, walking forward from where the pass's memo stands: an entry
-// at level v adds one to run[v] and starts every deeper level afresh, so
-// run[k] is the number of items at k since the last shallower one.
-std::array<int32_t, kListLevels> CountLevelsInPass(ListCountMemo &memo, const BWArrayCP *cache,
-                                                   uint64_t index, int32_t listFirstCp, uint32_t level)
-{
-    if (memo.cache != cache || memo.listFirstCp != listFirstCp || memo.nextIndex > index + 1) {
-        memo = ListCountMemo{cache, listFirstCp, cache->indexOfCpAfter(listFirstCp + 1), {}};
+    if (memo.cache != cache || memo.listFirstCp != listFirstCp || memo.entries != cache->count()
+        || memo.nextIndex > index + 1) {
+        memo = ListCountMemo{cache, listFirstCp, cache->count(), cache->indexOfCpAfter(listFirstCp + 1), {}};
         if (memo.nextIndex == kBWNotFound)
             memo.nextIndex = cache->count();
     }
@@ -193,19 +179,18 @@ QString ListEntryMarker(LumaretDoc *document, Pane *pane, BWArrayCP *levelCache,
         const int32_t listLimit = KnotLimitCp(document, listFirstCp);
         BW_ASSERT(listLimit != kNoCp && levelCache, "List not countable", return QString());
         const int32_t at = std::max(paragraphCp, listFirstCp + 1);
+        ListCountMemo &memo = t_passMemo ? *t_passMemo : t_standingMemo;
         uint64_t entry = LastEntryAtOrBefore(levelCache, at);
         if (ListRecountFlag(document, listFirstCp) || entry == kBWNotFound
             || levelCache->cpAtIndex(entry) <= listFirstCp) {
             SetListRecountFlag(document, listFirstCp, false);
-            if (t_passMemo)
-                *t_passMemo = ListCountMemo();
+            memo = ListCountMemo();
             if (!RecountLevels(document, pane, levelCache, listFirstCp, listLimit))
                 return QString();
             entry = LastEntryAtOrBefore(levelCache, at);
         }
         if (entry != kBWNotFound)
-            counters = t_passMemo ? CountLevelsInPass(*t_passMemo, levelCache, entry, listFirstCp, level)
-                                  : CountLevels(levelCache, entry, listFirstCp, level);
+            counters = CountLevels(memo, levelCache, entry, listFirstCp, level);
     }
 
     QString text;

@@ -30,10 +30,10 @@ QString ListEntryMarker(LumaretDoc *document, Pane *pane, BWArrayCP *levelCache,
 
 struct ListCountMemo;
 
-// While one lives on a thread, list markers are counted once per layout pass:
-// a pass lays out a list's paragraphs in order, so each marker continues the
-// counting of the one before instead of walking back to the list's start.
-// Layout of a whole text opens one; nothing may change the text meanwhile.
+// List markers asked in paragraph order continue the counting of the one
+// before instead of walking back to the list's start. While one of these lives
+// on a thread, its layout pass counts on its own; nothing may change the text
+// meanwhile. Layout of a whole text opens one.
 class ListCountPass
 {
 public:

@@ -1,7 +1,7 @@
 #include "tables/table.h"
 
 #include "properties/PropertyTable.h"
-#include "ThreadIdentity.h"
+#include "host/engineState.h"
 #include "bwLog.h"
 #include "knots/knot.h"
 #include "properties/property.h"
@@ -60,7 +60,7 @@ void FetchTable(LumaretDoc *document, int32_t cp, KnotInfo *tableInfo, KnotInfo 
 {
     // Background operations read tables too; only the main thread may write
     // the document record.
-    const bool mainThread = platform::IsMainThread();
+    const bool mainThread = OnMainThread();
     const bool tableCacheUsable = mainThread && !document->noRangeCaches;
 
     KnotInfo table;

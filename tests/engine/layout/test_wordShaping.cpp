@@ -85,16 +85,26 @@ TEST_F(WordShapingTest, FilledLinesAreTheTypesettersLines)
                                 QStringLiteral(" :"), QStringLiteral("\u202f:")),
          Format(QStringLiteral("DejaVu Serif"), 11, false)},
     };
-    for (const Case &c : cases) {
+    // Words shaped one by one, and words kept from their text shaped at once
+    // (at another size, so that the font keeps none of them yet).
+    for (const bool keptFromText : {false, true})
+    for (Case c : cases) {
+        if (keptFromText) {
+            c.format.setFontPointSize(c.format.fontPointSize() + 0.25);
+        }
         WordFont &font = WordFontFor(c.format);
         ASSERT_TRUE(IsPlainWordText(font, c.text)) << c.name;
+        if (keptFromText) {
+            KeepWordsOf(font, c.text);
+        }
         const std::vector<uint8_t> breaks = LineBreaksOf(c.text);
         int filled = 0;
         int lines = 0;
         for (float width = 9.0f; width < 420.0f; width += 3.7f) {
             // Each line from where the last ended, as a paragraph is laid out.
             for (int32_t offset = 0; offset < c.text.size();) {
-                SCOPED_TRACE(testing::Message() << c.name << " at " << width << " pt from " << offset);
+                SCOPED_TRACE(testing::Message() << c.name << (keptFromText ? " kept from its text" : "") << " at "
+                                                << width << " pt from " << offset);
                 ++lines;
                 const QString rest = c.text.mid(offset);
                 const auto [units, x] = TypesetLine(rest, c.format, width);

@@ -109,7 +109,38 @@ TEST_F(ListMarkerTest, ListMarkersCountAcrossLevels)
     }
 }
 
-TEST_F(ListMarkerTest, ALayoutPassCountsMarkersAsTheWalkBackDoes)
+namespace {
+
+// The markers of a list showing all levels, counted for each paragraph by
+// walking back to the list's start: a paragraph at the level looked for adds
+// one, a shallower one becomes the ancestor looked for next.
+Markers CountedWalkingBack(const std::vector<int32_t> &levels)
+{
+    Markers markers;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        if (levels[i] < 0) {
+            markers.push_back(QStringLiteral("<normal>"));
+            continue;
+        }
+        std::vector<int32_t> counters(static_cast<std::size_t>(levels[i]) + 1, 1);
+        int32_t target = levels[i];
+        for (std::size_t j = i; j-- > 0;) {
+            if (levels[j] == target)
+                ++counters[static_cast<std::size_t>(target)];
+            else if (levels[j] >= 0 && levels[j] < target)
+                target = levels[j];
+        }
+        QString marker;
+        for (const int32_t counter : counters)
+            marker += QString::number(counter) + QLatin1Char('.');
+        markers.push_back(marker);
+    }
+    return markers;
+}
+
+}  // namespace
+
+TEST_F(ListMarkerTest, MarkersInAnyOrderAreTheCountWalkingBack)
 {
     std::vector<int32_t> levels;
     uint32_t seed = 7;
@@ -117,14 +148,27 @@ TEST_F(ListMarkerTest, ALayoutPassCountsMarkersAsTheWalkBackDoes)
         seed = seed * 1103515245 + 12345;
         levels.push_back(static_cast<int32_t>((seed >> 16) % 5) - 1);
     }
+    const Markers expected = CountedWalkingBack(levels);
     const ListProperties list = InheritingList(true);
     const ListDocument document = MakeListDocument(levels, list);
-    const Markers walked = document.markers(list);
+    LumaretDoc *doc = document.document.get();
+    EXPECT_EQ(Shown(document.markers(list)), Shown(expected)) << "in order";
+    // Asked again after a flag, then backward and by leaps.
+    SetListRecountFlag(doc, document.listFirstCp, true);
+    EXPECT_EQ(Shown(document.markers(list)), Shown(expected)) << "in order after a recount flag";
+    // Paragraphs without a list style have no marker to ask.
+    for (std::size_t i = levels.size(); i-- > 0;) {
+        if (levels[i] >= 0) {
+            ASSERT_EQ(document.marker(i, list), expected[i]) << "backward at " << i;
+        }
+    }
+    for (const std::size_t i : {3, 2, 500, 17, 599, 0}) {
+        if (levels[i] >= 0) {
+            EXPECT_EQ(document.marker(i, list), expected[i]) << "by leaps at " << i;
+        }
+    }
     ListCountPass pass;
-    EXPECT_EQ(Shown(document.markers(list)), Shown(walked));
-    // Asked out of order, a pass starts its count again.
-    EXPECT_EQ(document.marker(3, list), walked[3]);
-    EXPECT_EQ(document.marker(2, list), walked[2]);
+    EXPECT_EQ(Shown(document.markers(list)), Shown(expected)) << "in one pass";
 }
 
 TEST_F(ListMarkerTest, AListWithAPictureMarkerHasNoMarkers)
