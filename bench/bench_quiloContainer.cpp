@@ -399,5 +399,3 @@ void BM_SqliteGrowthOf10000SmallCommits(benchmark::State &state)
 BENCHMARK(BM_SqliteGrowthOf10000SmallCommits)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -31,7 +31,7 @@ constexpr int kNotesPerPage = 10;
 
 void Fail(const char *what)
 {
-    std::fprintf(stderr, "bench_quilo_manager: %s\n", what);
+    std::fprintf(stderr, "bench_quilo_model: %s\n", what);
     std::abort();
 }
 

@@ -144,7 +144,7 @@ struct Canvases {
         }
         QApplication::processEvents();
         if (pageView->findChildren<NBNoteView *>().size() != kNotes)
-            LogString("bench_quilo_canvas: the page shows %d zidir", int(pageView->findChildren<NBNoteView *>().size()));
+            LogString("bench_quilo_ui: the page shows %d zidir", int(pageView->findChildren<NBNoteView *>().size()));
     }
     ~Canvases() { SetNoteViewMaker(nullptr); }
 };

@@ -8,7 +8,6 @@
 #include "bwBundleIdentifier.h"
 #include "bwLog.h"
 
-#include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -113,12 +112,3 @@ void BM_SaveQSettings(benchmark::State &state)
 BENCHMARK(BM_SaveQSettings)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -63,3 +63,22 @@ inline void ExpectLikeReference(const QImage &shot, const QString &reference, co
     EXPECT_LE(DifferingShare(shot.convertToFormat(QImage::Format_RGB32), expected), 0.005)
         << "see " << actual.toStdString();
 }
+
+// The rows of a column, or the columns of a row, that hold the colour: where
+// a picture's lines are.
+inline QList<int> RowsOfColor(const QImage &image, int x, QRgb color)
+{
+    QList<int> rows;
+    for (int y = 0; y < image.height(); ++y)
+        if (image.pixel(x, y) == color)
+            rows.append(y);
+    return rows;
+}
+inline QList<int> ColumnsOfColor(const QImage &image, int y, QRgb color)
+{
+    QList<int> columns;
+    for (int x = 0; x < image.width(); ++x)
+        if (image.pixel(x, y) == color)
+            columns.append(x);
+    return columns;
+}

@@ -12,6 +12,7 @@
 #include "Model/NBSection.h"
 #include "Model/NBTextNote.h"
 #include "Model/NBTitleNote.h"
+#include "NotebookOpener.h"
 #include "ScopedCoreApplication.h"
 #include "ScopedEnvironment.h"
 #include "TestFiles.h"
@@ -41,20 +42,6 @@ protected:
     static inline const QString kHash = QStringLiteral("Xk3.9aQw0Zp");
     static inline const QByteArray kDamagedLumx =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<lumaret><ver>2</ver><subver>2</subver><structure><length>9,";
-
-    // Opens the fixture's container as the test's notebook.
-    class NotebookOpener : public Q3NotebookMaker
-    {
-    public:
-        explicit NotebookOpener(NBNotebook &notebook) : notebook(notebook) {}
-        Q3ControlledNotebook *openNotebook(const std::shared_ptr<Q3FileController> &controller, const QString &,
-                                           const BWFileLocator *, int32_t, const QStringList &, bool) override
-        {
-            notebook.setFileController(controller);
-            return &notebook;
-        }
-        NBNotebook &notebook;
-    };
 
     void SetUp() override
     {

@@ -10,6 +10,7 @@
 #include "Model/NBNote.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBRecordSupport.h"
+#include "NotebookOpener.h"
 #include "NotificationCenter.h"
 #include "ScopedCoreApplication.h"
 #include "ScopedEnvironment.h"
@@ -31,20 +32,6 @@ namespace {
 
 const QByteArray kDataGuid = "0A1B2C3D-0000-4000-8000-0000000000D1";
 const QByteArray kOddExtensionGuid = "0A1B2C3D-0000-4000-8000-0000000000D2";
-
-// Opens the notebook file of the fixture's container as the test's notebook.
-class NotebookOpener : public Q3NotebookMaker
-{
-public:
-    explicit NotebookOpener(NBNotebook &notebook) : notebook(notebook) {}
-    Q3ControlledNotebook *openNotebook(const std::shared_ptr<Q3FileController> &controller, const QString &,
-                                       const BWFileLocator *, int32_t, const QStringList &, bool) override
-    {
-        notebook.setFileController(controller);
-        return &notebook;
-    }
-    NBNotebook &notebook;
-};
 
 class FileRefTestHost : public NBFileRefHost
 {

@@ -36,26 +36,6 @@ void SaveForViewing(const QImage &image, const QString &name)
     image.save(folder + QLatin1Char('/') + name);
 }
 
-// The rows (or columns) of a line of pixels that hold the colour.
-QList<int> RowsOfColor(const QImage &image, int x, QRgb color)
-{
-    QList<int> rows;
-    for (int y = 0; y < image.height(); ++y) {
-        if (image.pixel(x, y) == color)
-            rows.append(y);
-    }
-    return rows;
-}
-QList<int> ColumnsOfColor(const QImage &image, int y, QRgb color)
-{
-    QList<int> columns;
-    for (int x = 0; x < image.width(); ++x) {
-        if (image.pixel(x, y) == color)
-            columns.append(x);
-    }
-    return columns;
-}
-
 } // namespace
 
 TEST(ElapsedTimeString, FormatsHoursMinutesAndSeconds)

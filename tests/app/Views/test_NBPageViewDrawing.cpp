@@ -23,26 +23,6 @@ QString Actual(const QString &name)
     return QStringLiteral(QUILO_TEST_OUTPUT_DIR "/") + name;
 }
 
-// The rows of a column, or the columns of a row, that hold the colour.
-QList<int> RowsOfColor(const QImage &image, int x, QRgb color)
-{
-    QList<int> rows;
-    for (int y = 0; y < image.height(); ++y) {
-        if (image.pixel(x, y) == color)
-            rows.append(y);
-    }
-    return rows;
-}
-QList<int> ColumnsOfColor(const QImage &image, int y, QRgb color)
-{
-    QList<int> columns;
-    for (int x = 0; x < image.width(); ++x) {
-        if (image.pixel(x, y) == color)
-            columns.append(x);
-    }
-    return columns;
-}
-
 // Paper of the size in points, printed to its edges.
 QPageLayout Paper(QSizeF size)
 {
