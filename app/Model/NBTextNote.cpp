@@ -9,6 +9,7 @@
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBTagManager.h"
+#include "bwKolorString.h"
 #include "bwLog.h"
 #include "document/textFetch.h"
 #include "edit/insertText.h"
@@ -24,6 +25,10 @@
 #include "tables/tableEdit.h"
 #include "text/calculation.h"
 #include "text/visibleText.h"
+
+#include <QFile>
+
+#include <cmath>
 
 namespace {
 
@@ -425,4 +430,40 @@ bool NBTextNote::calculateAtCaret()
         return false;
     SelectCpsCore(doc, caret, caret + int32_t(result.size()), false, false);
     return true;
+}
+
+namespace {
+
+// The template of a new text, read once: its placeholders are the text's two
+// lengths, the font's name, its size in quarter points, the colour and the text.
+const std::optional<QString> &NewNoteTemplate()
+{
+    static const std::optional<QString> lumx = []() -> std::optional<QString> {
+        QFile file(QStringLiteral(":/quilo/NewNote.HFscrivo2"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            LogString(QStringLiteral("Can't load template LUMX: %1").arg(file.errorString()));
+            return std::nullopt;
+        }
+        return QString::fromUtf8(file.readAll());
+    }();
+    return lumx;
+}
+
+} // namespace
+
+std::optional<QString> NBTextNote::lumxFromString(const QString &string, const QFont *font)
+{
+    if (string.isNull())
+        return std::nullopt;
+    const std::optional<QString> &lumx = NewNoteTemplate();
+    if (!lumx)
+        return std::nullopt;
+    const NBModelSettings &settings = ModelSettings();
+    const QString fontName = font ? font->family() : settings.defaultFontName();
+    const double points = font ? font->pointSizeF() : settings.defaultFontSize();
+    const Kolor colour = settings.defaultColor();
+    // One pass over the template, so that a "%1" in the string stays as typed.
+    return lumx->arg(QString::number(string.size() + 15), QString::number(string.size() + 16), fontName.toHtmlEscaped(),
+                     QString::number(int(std::trunc(points)) * 4),
+                     NewKolorString(colour.alphaPercent == 0 ? kNoKolor : colour), string.toHtmlEscaped());
 }

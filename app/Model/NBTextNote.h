@@ -2,6 +2,7 @@
 
 #include "Model/NBNote.h"
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -66,6 +67,10 @@ public:
     // stored text cannot be read is kept as it is.
     std::optional<QString> copyLumx();
     void setLumx(const QString &lumx) { m_lumx = lumx; }
+    // The Lumx of a new text holding the string in the font (the user's default
+    // font when none) and the user's default colour; none for a null string
+    // or when the template cannot be read ("Can't load template LUMX: %@").
+    static std::optional<QString> lumxFromString(const QString &string, const QFont *font = nullptr);
     const QString &rtf() const { return m_rtf; }
     void setRtf(const QString &rtf) { m_rtf = rtf; }
     // Converts the changed document to Lumx and writes it and the record

@@ -13,6 +13,8 @@
 #include "knots/pictureObjects.h"
 #include "knots/pictureRecords.h"
 #include "lumx/lumxPictureFiles.h"
+#include "properties/fontNames.h"
+#include "properties/propertyFetch.h"
 #include "properties/propertyRecords.h"
 #include "text/visibleText.h"
 
@@ -338,4 +340,40 @@ TEST_F(TextNoteTest, TheTitleNoteRenamesItsPageAndFollowsARename)
     EXPECT_FALSE(title->fromTemplate());
     EXPECT_TRUE(title->delayedSourceUpdate());
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+// A new text made from a string holds the string as given (markup and "%1"
+// included) in the font asked for, else the user's default font, in the
+// user's default colour; a null string gives none.
+TEST_F(TextNoteTest, ANewTextFromAStringHoldsItInItsFont)
+{
+    EXPECT_FALSE(NBTextNote::lumxFromString(QString()));
+    QFont courier(QStringLiteral("Courier"));
+    courier.setPointSizeF(10.5);
+    const struct {
+        QString text;
+        const QFont *font;
+        QString family;
+        int16_t quarto;
+    } cases[] = {
+        {QStringLiteral("Milk & <eggs> for 100%1"), nullptr, QStringLiteral("Helvetica"), 48},
+        {QStringLiteral("Plain"), &courier, QStringLiteral("Courier"), 40},
+        {QStringLiteral(""), nullptr, QStringLiteral("Helvetica"), 48},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const std::optional<QString> lumx = NBTextNote::lumxFromString(c.text, c.font);
+        ASSERT_TRUE(lumx);
+        std::shared_ptr<NBTextNote> note = makeNote(page);
+        note->setLumx(*lumx);
+        NBLumaretDocument *document = note->instantiateDocument();
+        ASSERT_TRUE(document);
+        EXPECT_EQ(Lines(note->plainTextString()), c.text);
+        PropertyRecord record{};
+        FetchCharProps(document->lumaretDoc(), KnotLimitCp(document->lumaretDoc(), 0), nullptr, &record);
+        EXPECT_EQ(record.props.charProps.quarto, c.quarto);
+        EXPECT_EQ(record.props.charProps.fontIndex, uint16_t(IndexOfFont(c.family)));
+        EXPECT_EQ(record.props.charProps.textKolor, ModelSettings().defaultColor());
+        page->deleteNote(note);
+    }
 }
