@@ -100,6 +100,13 @@ NBNote::NBNote(const QString &guid, int32_t noteType) : NBElement(guid), m_noteT
         m_frame.moveTo(kTitleNoteX, kTitleNoteY);
 }
 
+void NBNote::setFrame(const QRectF &frame)
+{
+    m_frame = frame;
+    if (m_noteType == kNoteTypeTitle)
+        m_frame.moveTo(kTitleNoteX, kTitleNoteY);
+}
+
 std::shared_ptr<NBNote> NBNote::createNote(const QString &guid, int32_t noteType)
 {
     // A table is always made as a text note.

@@ -93,7 +93,8 @@ public:
     void setFileRef(std::shared_ptr<NBElement> fileRef) { m_fileRef = std::move(fileRef); }
     const QString &tagGuid() const { return m_tagGuid; }
     const QRectF &frame() const { return m_frame; }
-    void setFrame(const QRectF &frame) { m_frame = frame; }
+    // A title keeps its one place on the page, the place it is read back at.
+    void setFrame(const QRectF &frame);
     // The frame grown on every side by the border's drawn width, clipped at
     // the page's top and left edges.
     QRectF adjustedFrame() const;

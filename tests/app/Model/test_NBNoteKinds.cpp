@@ -1,12 +1,5 @@
-#include "Model/NBDrawingNote.h"
-#include "Model/NBFileNote.h"
-#include "Model/NBFileRef.h"
-#include "Model/NBImageNote.h"
-#include "Model/NBLinkNote.h"
-#include "Model/NBMediaNote.h"
-#include "Model/NBPDFNote.h"
 #include "Model/NBPlaceholderNotes.h"
-#include "Model/NBWebNote.h"
+#include "NoteKindsOnPage.h"
 #include "SectionFixture.h"
 
 #include <functional>
@@ -283,56 +276,12 @@ TEST_F(NoteKindsTest, NotesBeingRecorded)
 // reopening byte for byte.
 TEST_F(NoteKindsTest, EachKindSurvivesSaveAndReopen)
 {
-    const std::shared_ptr<NBFileRef> picture = NBFileRef::fileRefWithNotebook(*notebook, QStringLiteral("PIC"));
-    picture->setExtension(QStringLiteral("png"));
-    const std::shared_ptr<NBFileRef> document = NBFileRef::fileRefWithNotebook(*notebook, QStringLiteral("DOC"));
-    document->setExtension(QStringLiteral("pdf"));
-    const std::shared_ptr<NBFileRef> attached = NBFileRef::fileRefWithNotebook(*notebook, QStringLiteral("ATT"));
-    attached->setExtension(QStringLiteral("odt"));
-    const std::shared_ptr<NBFileRef> shown = NBFileRef::fileRefWithNotebook(*notebook, QStringLiteral("PRV"));
-    shown->setExtension(QStringLiteral("jpg"));
-    const std::shared_ptr<NBFileRef> movie =
-        NBFileRef::recordingFileRefWithPath(QStringLiteral("/media/takes/one.mov"), *notebook, QStringLiteral("MOV"), QString());
-    const std::shared_ptr<NBFileRef> sound =
-        NBFileRef::recordingFileRefWithPath(QStringLiteral("/media/takes/two.m4a"), *notebook, QStringLiteral("SND"), QString());
-
-    const std::shared_ptr<NBNote> text = page->createNote(QStringLiteral("TEXT"), kNoteTypeText);
-    const auto add = [&](int32_t type, const QString &guid) {
-        std::shared_ptr<NBNote> note = page->createNote(guid, type);
-        note->setCreationTime(100);
-        note->setModificationTime(200);
-        note->setFrame(QRectF(type, 2 * type, 100, 50));
-        return note;
-    };
-    auto image = std::static_pointer_cast<NBImageNote>(add(kNoteTypeImage, QStringLiteral("N-IMAGE")));
-    image->setFileRef(picture);
-    image->setRotation(45 * 12700);
-    auto pdf = std::static_pointer_cast<NBPDFNote>(add(kNoteTypePDF, QStringLiteral("N-PDF")));
-    pdf->setFileRef(document);
-    pdf->setScrollPosition(QPointF(3, 4));
-    pdf->setDisplayMode(3);
-    auto file = std::static_pointer_cast<NBFileNote>(add(kNoteTypeFile, QStringLiteral("N-FILE")));
-    file->setFileRef(attached);
-    file->setPreviewFileRef(shown);
-    file->setPreviewTime(1700000123);
-    file->setDisplayText(QStringLiteral("Report"));
-    auto video = std::static_pointer_cast<NBVideoNote>(add(kNoteTypeVideo, QStringLiteral("N-VIDEO")));
-    video->setFileRef(movie);
-    video->newCheckpoint(text->guid(), 3.5);
-    auto audio = std::static_pointer_cast<NBAudioNote>(add(kNoteTypeAudio, QStringLiteral("N-AUDIO")));
-    audio->setFileRef(sound);
-    audio->setDisplayText(QStringLiteral("Meeting"));
-    auto link = std::static_pointer_cast<NBLinkNote>(add(kNoteTypeLink, QStringLiteral("N-LINK")));
-    link->setUrlOnly(QStringLiteral("https://example.org/"));
-    auto web = std::static_pointer_cast<NBWebNote>(add(kNoteTypeWeb, QStringLiteral("N-WEB")));
-    web->setUrlOnly(QStringLiteral("https://example.org/page"));
-    web->setZoomValue(0.75);
-    auto drawing = std::static_pointer_cast<NBDrawingNote>(add(kNoteTypeDrawing, QStringLiteral("N-DRAW")));
-    drawing->setDrawingType(kDrawingLine);
-    drawing->setNativeSize(QSizeF(100, 50));
-    for (int index = 0; index < 6; ++index)
-        drawing->setPoint(QPointF(index * 10, index * 5.5), uint64_t(index));
-    drawing->setLineKolor(Kolor(10, 20, 30, 100));
+    const NotesOfEachKind notes =
+        AddNoteOfEachKind(*notebook, *page, [](NBNotebook &owner, const QString &extension) {
+            std::shared_ptr<NBFileRef> data = NBFileRef::fileRefWithNotebook(owner, QString());
+            data->setExtension(extension);
+            return data;
+        });
 
     // The whole file: every element in the form the store keeps.
     const auto save = [this](NBSection &from) {
@@ -350,7 +299,7 @@ TEST_F(NoteKindsTest, EachKindSurvivesSaveAndReopen)
         return storage.records;
     };
     const QMap<QString, QString> saved = save(*section);
-    EXPECT_EQ(saved.size(), 11);  // section, page and nine zidir
+    EXPECT_EQ(saved.size(), 12);  // section, page and ten notes
 
     std::shared_ptr<NBNotebook> reopened;
     const std::shared_ptr<NBSection> back = readBack(kSection, reopened);
@@ -362,13 +311,13 @@ TEST_F(NoteKindsTest, EachKindSurvivesSaveAndReopen)
         EXPECT_FALSE(dynamic_cast<NBOpaqueNote *>(note.get())) << note->guid().toStdString();
     EXPECT_EQ(save(*back), saved);
 
-    const auto drawn = std::dynamic_pointer_cast<NBDrawingNote>(reopened->elementForGuid(QStringLiteral("N-DRAW"), 0));
+    const auto drawn = std::dynamic_pointer_cast<NBDrawingNote>(reopened->elementForGuid(notes.drawing->guid(), 0));
     ASSERT_TRUE(drawn);
     ASSERT_EQ(drawn->pointCount(), 6u);
     EXPECT_EQ(drawn->pointAtIndex(5), QPointF(50, 27.5));
-    const auto reopenedFile = std::dynamic_pointer_cast<NBFileNote>(reopened->elementForGuid(QStringLiteral("N-FILE"), 0));
+    const auto reopenedFile = std::dynamic_pointer_cast<NBFileNote>(reopened->elementForGuid(notes.file->guid(), 0));
     ASSERT_TRUE(reopenedFile && reopenedFile->previewFileRef());
-    EXPECT_EQ(reopenedFile->previewFileRef()->guid(), QStringLiteral("PRV"));
+    EXPECT_EQ(reopenedFile->previewFileRef()->guid(), notes.file->previewFileRef()->guid());
     EXPECT_EQ(reopenedFile->previewTime(), 1700000123u);
 }
 
