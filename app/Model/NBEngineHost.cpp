@@ -38,12 +38,6 @@ NBEmbeddedTagScope *g_embeddedTags = nullptr;
 constexpr Kolor kTitleBackground{0x64E0E0E0u};
 constexpr Kolor kOpaqueWhite{0x64FFFFFFu};
 
-// A colour with an opacity of 1 to 100 percent.
-bool IsValidKolor(Kolor kolor)
-{
-    return kolor.alphaPercent >= 1 && kolor.alphaPercent <= 100;
-}
-
 int16_t DefaultQuarto()
 {
     return int16_t(std::trunc(ModelSettings().defaultFontSize() * 4));
@@ -107,7 +101,7 @@ void SetupLumaretDocument(LumaretDoc *document)
     properties.fontIndex = uint16_t(IndexOfFont(settings.defaultFontName()));
     const Kolor colour = settings.defaultColor();
     if (colour != kNoKolor)
-        properties.textKolor = IsValidKolor(colour) ? colour : kNoKolor;
+        properties.textKolor = KolorIsValid(colour) ? colour : kNoKolor;
     if (IndexForProperties(document, characters) != kNoIndex)
         ChangeStyle(document, 0, normal.propType, normal.basedOn, normal.nextStyle, paragraph, characters);
 
@@ -205,7 +199,7 @@ Kolor NBEngineHost::DocumentBackgroundKolor(LumaretDoc *document, Pane *pane)
     const NBModelSettings &settings = ModelSettings();
     if (pane && pane->floater) {
         const Kolor floater = settings.floaterBackgroundKolor();
-        return IsValidKolor(floater) ? floater : kNoKolor;
+        return KolorIsValid(floater) ? floater : kNoKolor;
     }
     const NBTextNote *note = TextNoteOfDocument(document);
     if (!note)
@@ -213,7 +207,7 @@ Kolor NBEngineHost::DocumentBackgroundKolor(LumaretDoc *document, Pane *pane)
     if (note->noteType() == kNoteTypeTitle)
         return kTitleBackground;
     const BorderSpec &border = note->borderSpec();
-    if (border.borderType != kBorderSpecNoneGiven && IsValidKolor(border.backKolor)) {
+    if (border.borderType != kBorderSpecNoneGiven && KolorIsValid(border.backKolor)) {
         // On a dark screen a white note shows the dark background; printed, it stays white.
         const bool printing = pane && pane->printing;
         if (border.backKolor == kOpaqueWhite && settings.darkAppearance() && settings.allowDarkMode() && !printing)

@@ -289,7 +289,7 @@ void WriteKnotChildren(const NativeSaveInfo &info, const KinkEntry &kink, BWXmlE
         break;
     case kKnotRow:
         if ((kink.kinkRole == kKinkMiddle || kink.kinkRole == kKinkEnd)
-            && Kolor(kink.value).alphaPercent >= 1 && Kolor(kink.value).alphaPercent <= 100)
+            && KolorIsValid(Kolor(kink.value)))
             encoder.addTag(QStringLiteral("color"), NewKolorString(Kolor(kink.value)));
         break;
     case kKnotVariable:
