@@ -3,6 +3,7 @@
 #include "BWXmlDecoder.h"
 #include "BWXmlEncoder.h"
 #include "Core/fileSupport.h"
+#include "Core/internalLink.h"
 #include "Core/link.h"
 #include "Core/xmlFileKeys.h"
 #include "Model/NBFileRef.h"
@@ -118,7 +119,7 @@ void NBLinkNote::saveSpecialToXml(BWXmlEncoder &encoder, SaveInfo &saveInfo)
         encoder.addAttribute(QStringLiteral("id"),
                              saveInfo.archiveForm ? file->guid() : StoreAndRemapGuid(saveInfo, file->guid()));
     }
-    encoder.addAttribute(QStringLiteral("link"), Scrambled(LeafText(m_address.url())));
+    encoder.addAttribute(QStringLiteral("link"), Scrambled(LeafText(SaveLinkString(saveInfo, m_address.url()))));
     encoder.addAttribute(QStringLiteral("size"), int64_t(m_fontSize));
     encoder.openAndCloseTag(QStringLiteral("data"));
 }
@@ -162,15 +163,7 @@ QString DisplayTextForLinkNote(NBLinkNote &note)
         return QString();
     if (!IsInternalLink(url))
         return QUrl::fromPercentEncoding(url.toUtf8());
-    // Each field is a GUID, "=" and the element's name as stored.
-    QString rest = url.mid(url.indexOf(u':') + 1);
-    if (rest.startsWith(QLatin1String("//")))
-        rest.remove(0, 2);
-    QStringList names;
-    for (const QString &field : rest.split(u'/')) {
-        const qsizetype equals = field.indexOf(u'=');
-        if (equals >= 0 && field.mid(equals + 1) != QLatin1String("%2A"))
-            names.append(QUrl::fromPercentEncoding(field.mid(equals + 1).toUtf8()));
-    }
-    return names.join(u'/');
+    std::optional<QString> shortText;
+    const QString path = DisplayTextForInternalLink(url, &shortText);
+    return shortText ? *shortText : path;
 }

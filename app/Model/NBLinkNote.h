@@ -70,6 +70,6 @@ private:
 };
 
 // The text a link note shows: empty without address; for an internal link
-// the names its fields carry, from the notebook down, without escapes; any
-// other address without its percent escapes.
+// its short text when it has one, else its path; any other address without
+// its percent escapes.
 QString DisplayTextForLinkNote(NBLinkNote &note);

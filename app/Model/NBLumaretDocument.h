@@ -44,6 +44,8 @@ public:
     bool shouldFindLinks() override;
     bool shouldCheckSpelling() override;
     bool shouldCorrectSpelling() override;
+    // An automatic list takes the list look of the preferences document.
+    void getDefaultProps(PropertyRecord *record, char16_t listCharacter) override;
 
 protected:
     NBLumaretDocument() = default;

@@ -6,6 +6,7 @@
 #include "BWXmlEncoder.h"
 #include "Controllers/Q3FileController.h"
 #include "Core/fileSupport.h"
+#include "Core/internalLink.h"
 #include "Core/xmlFileKeys.h"
 #include "Model/NBEngineHost.h"
 #include "Model/NBFileRef.h"
@@ -17,6 +18,8 @@
 #include "bwLog.h"
 #include "document/document.h"
 #include "document/textFetch.h"
+#include "edit/replaceRange.h"
+#include "knots/knot.h"
 #include "knots/pictureObjects.h"
 #include "knots/pictureRecords.h"
 #include "lumx/lumxReader.h"
@@ -41,6 +44,35 @@ std::optional<QString> ScrambledLumx(const LumaretDoc *source, QString *error)
             StoreCharacterAtCp(copy.get(), cp, ScrambleASCII(unit));
     }
     return LumxFromDoc(copy.get(), error);
+}
+
+// In a Save As, every link of the text, once each, as SaveLinkString gives
+// it to store (links into the notebook follow its elements to their new
+// GUIDs). Whether any changed.
+bool RewriteLinksForSave(LumaretDoc *document, SaveInfo &saveInfo)
+{
+    std::vector<int32_t> starts;
+    const BWArrayCP &knots = *document->knots;
+    for (uint64_t i = 0; i < knots.count(); ++i) {
+        const auto *kink = static_cast<const KinkEntry *>(knots.entryAtIndex(i));
+        if (kink->knotType == kKnotLink && kink->kinkRole == kKinkStart)
+            starts.push_back(knots.cpAtIndex(i));
+    }
+    bool changed = false;
+    // From the last, so that a rewritten address moves no link still to come.
+    for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
+        KnotInfo link;
+        if (!FetchKnot(document, *start, &link, kKnotLink) || link.kinkCount != 3)
+            continue;
+        const DocRange address{document, link.kinkCps[0] + 1, link.kinkCps[1]};
+        const QString url = RawTextString(document, address.firstCp, address.limitCp);
+        const QString saved = SaveLinkString(saveInfo, url);
+        if (saved == url)
+            continue;
+        BW_ASSERT(ReplaceRangeSimpleWithString(address, nullptr, saved), "Link replace failed", continue);
+        changed = true;
+    }
+    return changed;
 }
 
 } // namespace
@@ -310,6 +342,8 @@ bool NBTextNote::recordEmbeddedImagesAndLinks(QString &lumx, SaveInfo &saveInfo)
         entry->path = NewTextObject(extension.isEmpty() ? mapped : mapped + u'.' + extension);
         changed = true;
     }
+    if (saveInfo.mode == kSaveModeSaveAs && RewriteLinksForSave(scratch.get(), saveInfo))
+        changed = true;
     if (!changed)
         return true;
     const std::optional<QString> rewritten = LumxFromDoc(scratch.get(), &error);

@@ -221,7 +221,7 @@ public:
     void convertList();
     void changeListIndent(bool deeper);
     // The list record that a typed list character ("*", "-", "#", "1") starts.
-    void getDefaultProps(PropertyRecord *record, char16_t listCharacter);
+    virtual void getDefaultProps(PropertyRecord *record, char16_t listCharacter);
     bool handleListTab(bool backTab);
     // 0 to the list's top, 1 up one paragraph, 2 down one, 3 to the bottom.
     void moveInList(int32_t option);
