@@ -11,6 +11,7 @@
 #include "knots/knot.h"
 #include "panes/display.h"
 #include "panes/selectionEnum.h"
+#include "properties/fontNames.h"
 #include "properties/property.h"
 #include "styles/style.h"
 #include "tables/tableEdit.h"
@@ -206,6 +207,46 @@ void GetDefaultListProperties(char16_t listType, PropertyRecord *record)
     }
     if (markers[1].markerType == 0)
         markers[1] = {1, markers[1].numberFormat, u'-', markers[1].suffix};
+}
+
+LumaretDocPtr CreateTempLumaretDoc(const NBInsertionPointLook &look)
+{
+    LumaretDocPtr document = NewLumaretDoc(kDocMove);
+    if (!document || (document->paneCount == 0 && !SetupPane(document.get(), nullptr)))
+        return nullptr;
+    Pane *pane = CurrentPane(document.get());
+    pane->displayOptions.paneContents = 1;
+    const int32_t start = KnotLimitCp(document.get(), 0);
+    pane->selectState.firstCp = pane->selectState.limitCp = start;
+
+    const StyleEntry preferred = StyleEntryAt(g_prefDoc, 0);
+    StyleEntry normal = StyleEntryAt(document.get(), 0);
+    DocRange whole{document.get(), 0, document->userLength};
+    const PropertyRecord paragraph = PreferenceRecord(preferred.firstFormatting);
+    const uint32_t paragraphIndex = IndexForProperties(document.get(), paragraph);
+    if (paragraphIndex != kNoPropertyIndex) {
+        normal.firstFormatting = paragraphIndex;
+        ApplyPropsToRange(&whole, paragraph);
+    }
+
+    PropertyRecord characters = PreferenceRecord(preferred.secondFormatting);
+    CharProperties &typed = characters.props.charProps;
+    typed.bold = (look.mask & 1) != 0;
+    typed.italic = (look.mask & 2) != 0;
+    typed.underline = (look.mask & 4) != 0 ? 1 : 0;
+    typed.strikeThrough = (look.mask & 8) != 0;
+    typed.quarto = int16_t(look.pointSize * 4);
+    typed.fontIndex = uint16_t(IndexOfFont(look.fontName));
+    typed.textKolor = look.colour.alphaPercent == 0 ? kNoKolor : look.colour;
+    characters.tableIndex = kNoPropertyIndex;
+    const uint32_t characterIndex = IndexForProperties(document.get(), characters);
+    if (characterIndex != kNoPropertyIndex) {
+        normal.secondFormatting = characterIndex;
+        whole = {document.get(), 0, document->userLength};
+        ApplyPropsToRange(&whole, characters);
+    }
+    document->styles->replaceEntryAtIndex(0, &normal);
+    return document;
 }
 
 bool CreateTable(LumaretDoc *document, int32_t rows, int32_t columns)

@@ -2,6 +2,7 @@
 
 #include "bwKolor.h"
 #include "document/LumaretDoc.h"
+#include "document/document.h"
 
 #include <QString>
 
@@ -45,6 +46,21 @@ std::vector<int32_t> StylesForDomain(int32_t domain, int32_t noteBorderStyleCoun
 // when the second level has none, a "-" bullet there. Any other character
 // clears the record.
 void GetDefaultListProperties(char16_t listType, PropertyRecord *record);
+
+// How a text view types at its insertion point: the bold (1), italic (2),
+// underline (4) and strike-through (8) bits, the font and the colour.
+struct NBInsertionPointLook {
+    uint32_t mask = 0;
+    QString fontName;
+    double pointSize = 12;
+    Kolor colour = kNoKolor;
+};
+
+// A working document (kind 2, one pane showing the main text, the caret after
+// its chapter knot) for the text of a new note, in the preferences
+// document's "Normal" look with the characters typed at the insertion point.
+// Null when it cannot be set up.
+LumaretDocPtr CreateTempLumaretDoc(const NBInsertionPointLook &look);
 
 // Inserts a table of rows by columns at the selection in the default table
 // look of the preferences document (one row less when that look has no title

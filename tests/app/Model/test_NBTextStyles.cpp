@@ -1,10 +1,13 @@
+#include "Model/NBHighlightMenu.h"
 #include "Model/NBTextStyles.h"
 
 #include "TestStyles.h"
 #include "TextNoteFixture.h"
+#include "edit/replaceRange.h"
 #include "edit/undoRecord.h"
 #include "knots/knot.h"
 #include "panes/display.h"
+#include "properties/fontNames.h"
 #include "properties/property.h"
 #include "properties/propertyFetch.h"
 #include "tables/table.h"
@@ -250,4 +253,94 @@ TEST_F(TextStylesTest, StylesApplyToTheSelection)
     EXPECT_EQ(RawTextString(doc, 0, doc->userLength), before);
     ApplyStyleToText(doc, kStyleDomainBorder, 0, true);
     EXPECT_TRUE(log.records().join(u'\n').contains(QStringLiteral("Unknown style domain")));
+}
+
+// The text of a new note starts in "Normal" as the preferences have it, with
+// the characters typed at the view's insertion point.
+TEST_F(TextStylesTest, ANewNoteTextTypesAsTheInsertionPoint)
+{
+    const struct {
+        NBInsertionPointLook look;
+        Kolor colour;
+    } rows[] = {
+        {{1 | 4, QStringLiteral("Courier"), 14.5, Kolor(255, 0, 0, 100)}, Kolor(255, 0, 0, 100)},
+        {{2 | 8, QStringLiteral("Times-Roman"), 9, Kolor(0, 0, 255, 0)}, kNoKolor},
+    };
+    for (const auto &row : rows) {
+        const LumaretDocPtr document = CreateTempLumaretDoc(row.look);
+        ASSERT_TRUE(document);
+        const int32_t start = KnotLimitCp(document.get(), 0);
+        const SelectState &selection = CurrentPane(document.get())->selectState;
+        EXPECT_EQ(selection.firstCp, start);
+        EXPECT_EQ(selection.limitCp, start);
+
+        PropertyRecord record;
+        FetchCharProps(document.get(), start, nullptr, &record);
+        const CharProperties &typed = record.props.charProps;
+        EXPECT_EQ(typed.bold, (row.look.mask & 1) ? 1 : 0);
+        EXPECT_EQ(typed.italic, (row.look.mask & 2) ? 1 : 0);
+        EXPECT_EQ(typed.underline, (row.look.mask & 4) ? 1 : 0);
+        EXPECT_EQ(typed.strikeThrough, (row.look.mask & 8) ? 1 : 0);
+        EXPECT_EQ(typed.quarto, int16_t(row.look.pointSize * 4));
+        EXPECT_EQ(FontNamesSnapshot()->value(typed.fontIndex), row.look.fontName);
+        EXPECT_EQ(typed.textKolor, row.colour);
+        const StyleEntry normal = StyleEntryAt(document.get(), 0);
+        EXPECT_TRUE(PropertyRecordsEqual(StoredRecordAt(document.get(), normal.secondFormatting), record));
+    }
+}
+
+// The highlight menu checks the item of the selection's highlight ("no
+// highlight" when it has none), only while the text can be changed, and
+// numbers its items when the preferences say so.
+TEST_F(TextStylesTest, HighlightItemsFollowTheSelection)
+{
+    LumaretDoc *doc = typingDocument(QStringLiteral("Marked words"));
+    const int32_t first = KnotLimitCp(doc, 0);
+    const Kolor yellow(255, 255, 0, 100);
+    const Kolor green(0, 255, 0, 100);
+    std::vector<NBHighlightEntry> highlights{{green, QStringLiteral("Green")}};
+    for (int i = 1; i <= 10; ++i)
+        highlights.push_back({Kolor(uint8_t(i), 0, 0, 100), QStringLiteral("Red %1").arg(i)});
+    highlights.push_back({yellow, QStringLiteral("Yellow")});
+    const int32_t yellowTag = int32_t(highlights.size()) - 1;
+
+    select(doc, first, first + 3);
+    EXPECT_EQ(SelectionHighlight(doc), kNoKolor);
+    EXPECT_TRUE(HighlightItemState(-1, QString(), doc, true, yellow, highlights, 2).checked);
+    EXPECT_FALSE(HighlightItemState(-2, QString(), doc, true, yellow, highlights, 2).checked);
+
+    PropertyRecord marked;
+    FetchCharProps(doc, first, nullptr, &marked);
+    marked.props.charProps.backgroundKolor = yellow;
+    DocRange range{doc, first, first + 3};
+    ASSERT_TRUE(ApplyPropsToRange(&range, marked));
+    EXPECT_EQ(SelectionHighlight(doc), yellow);
+
+    const struct {
+        int32_t tag;
+        bool editable;
+        int32_t numbers;
+        bool checked;
+        std::optional<QString> key;
+    } rows[] = {
+        {-2, true, 2, true, std::nullopt},
+        {-1, true, 2, false, QStringLiteral("0")},
+        {-1, true, 0, false, QString()},
+        {0, true, 2, false, QStringLiteral("1")},
+        {9, true, 2, false, QString()},
+        {yellowTag, true, 2, true, QString()},
+        {yellowTag, false, 2, false, QString()},
+        {-2, false, 2, false, std::nullopt},
+    };
+    for (const auto &row : rows) {
+        const NBHighlightItemState state = HighlightItemState(row.tag, QStringLiteral("Green"), doc, row.editable,
+                                                              yellow, highlights, row.numbers);
+        EXPECT_EQ(state.enabled, row.editable) << row.tag;
+        EXPECT_EQ(state.checked, row.checked) << row.tag << row.editable;
+        EXPECT_EQ(state.keyEquivalent, row.key) << row.tag;
+    }
+    EXPECT_EQ(HighlightItemState(-1, QString(), doc, true, yellow, highlights, 2).colour, kWhiteKolor);
+    EXPECT_FALSE(HighlightItemState(0, QStringLiteral("Green"), doc, true, yellow, highlights, 2).title);
+    EXPECT_EQ(HighlightItemState(yellowTag, QStringLiteral("Green"), doc, true, yellow, highlights, 2).title,
+              QStringLiteral("Yellow"));
 }
