@@ -5,6 +5,7 @@
 #include "BWXmlEncoder.h"
 #include "Core/fileSupport.h"
 #include "Model/NBLinkNote.h"
+#include "OneOpenNotebook.h"
 #include "links/bookmark.h"
 
 namespace {
@@ -13,21 +14,6 @@ const QString kA = QStringLiteral("0A1B2C3D-0000-4000-8000-00000000000A");
 const QString kB = QStringLiteral("0A1B2C3D-0000-4000-8000-00000000000B");
 const QString kC = QStringLiteral("0A1B2C3D-0000-4000-8000-00000000000C");
 const QString kD = QStringLiteral("0A1B2C3D-0000-4000-8000-00000000000D");
-
-// The open notebooks are the one notebook of the test.
-class OneOpenNotebook : public NBOpenNotebooks
-{
-public:
-    explicit OneOpenNotebook(NBNotebook &notebook) : m_notebook(notebook) { SetOpenNotebooks(this); }
-    ~OneOpenNotebook() override { SetOpenNotebooks(nullptr); }
-    NBNotebookRegistry *notebookForElementGuid(const QString &guid) override
-    {
-        return m_notebook.elementForGuid(guid, 0) ? &m_notebook : nullptr;
-    }
-
-private:
-    NBNotebook &m_notebook;
-};
 
 // The notebook "Work Log" with the section "Plans/2024" and its page
 // "Monday", open, holding a text note, a title note and an audio note.

@@ -1,26 +1,12 @@
 #include "LogCapture.h"
 #include "ModelTestElements.h"
+#include "OneOpenNotebook.h"
 
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// An open-notebook list of one notebook, for elements that lost their parent.
-class OneOpenNotebook : public NBOpenNotebooks
-{
-public:
-    explicit OneOpenNotebook(TestNotebook &notebook) : m_notebook(notebook) { SetOpenNotebooks(this); }
-    ~OneOpenNotebook() override { SetOpenNotebooks(nullptr); }
-    NBNotebookRegistry *notebookForElementGuid(const QString &guid) override
-    {
-        return m_notebook.elementForGuid(guid, 0) ? &m_notebook : nullptr;
-    }
-
-private:
-    TestNotebook &m_notebook;
-};
 
 std::shared_ptr<NBElement> ElementOfType(int32_t type, uint64_t created, uint64_t modified)
 {
