@@ -1,6 +1,8 @@
 #include "Core/internalLink.h"
 
 #include "ManagerFixture.h"
+#include "ModelTestElements.h"
+#include "Model/NBLinkNote.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
 #include "SystemBeep.h"
@@ -134,4 +136,43 @@ TEST_F(FollowLinkTest, OutsideLinksGoToTheDesktop)
     ASSERT_EQ(opened.size(), 3);
     EXPECT_EQ(opened[2], QStringLiteral("file:///media/nobody/stick/plan.pdf"));
     EXPECT_EQ(beeps, 0);
+}
+
+// A notebook saved as another file names its elements by new GUIDs there: a
+// link note's link into the notebook follows them, one into another
+// notebook stays; saved in place, the links stay as they are.
+TEST_F(FollowLinkTest, SaveAsPointsLinksIntoTheNewFile)
+{
+    const QString inside = linkTo(*text);
+    const QString outside = QStringLiteral("hfquilo://0A1B2C3D-0000-4000-8000-0000000000AA=Other/"
+                                           "0A1B2C3D-0000-4000-8000-0000000000BB=Plans");
+    for (const QString &url : {inside, outside}) {
+        auto note = std::dynamic_pointer_cast<NBLinkNote>(page->createNote(QString(), kNoteTypeLink));
+        ASSERT_TRUE(note);
+        note->setUrlOnly(url);
+    }
+    const QString target = notebookPath(QStringLiteral("Links copy"));
+    ASSERT_TRUE(notebook->saveTo(target, false)) << log.records().join(u'\n').toStdString();
+    const std::optional<QString> copyGuid = NotebookGuidFromPath(target);
+    ASSERT_TRUE(copyGuid);
+    ASSERT_NE(*copyGuid, notebook->guid());
+
+    const QString copy = QString::fromUtf8(ReadWholeFile(target));
+    const qsizetype start = copy.indexOf(QStringLiteral("hfquilo://") + *copyGuid + u'=');
+    ASSERT_GE(start, 0);
+    const QString rewritten = copy.mid(start, copy.indexOf(u'"', start) - start);
+    InternalLinkInfo info;
+    ASSERT_EQ(IdentifyInternalLink(rewritten, info, false), kElementNote) << rewritten.toStdString();
+    for (const NBElement *original : {static_cast<const NBElement *>(notebook.get()),
+                                      static_cast<const NBElement *>(second.get()),
+                                      static_cast<const NBElement *>(page.get()), static_cast<const NBElement *>(text.get())})
+        EXPECT_FALSE(rewritten.contains(original->guid())) << rewritten.toStdString();
+    EXPECT_TRUE(rewritten.endsWith(QStringLiteral("=%5Btext%5D")));
+    EXPECT_TRUE(copy.contains(outside));
+    EXPECT_FALSE(copy.contains(inside));
+
+    ASSERT_TRUE(notebook->saveTo(QString(), false));
+    const QString again = QString::fromUtf8(ReadWholeFile(notebook->notebookPath()));
+    EXPECT_TRUE(again.contains(inside));
+    EXPECT_TRUE(again.contains(outside));
 }
