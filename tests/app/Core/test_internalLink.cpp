@@ -211,9 +211,10 @@ TEST_F(InternalLinkTest, LinksNameEveryLevelByGuidAndEscapedName)
 // note shows.
 TEST_F(InternalLinkTest, DisplayTextFollowsTheElementsNames)
 {
+    text->setLumx(NewTitleLumx(QStringLiteral("Budget review for the week")).value());
     NBLumaretDocument *document = openForTyping(*text);
     ASSERT_TRUE(document);
-    typeAtEnd(*document, QStringLiteral("Budget review for the week\rsecond line"));
+    typeAtEnd(*document, QStringLiteral("\rsecond line"));
     const QString pageLink = linkTo(*page);
     const QString textLink = linkTo(*text);
     section->setName(QStringLiteral("Plans/2025"));
@@ -250,9 +251,10 @@ TEST_F(InternalLinkTest, DisplayTextFollowsTheElementsNames)
 // is shorter than two characters.
 TEST_F(InternalLinkTest, ABookmarkLinkShowsTheTextAfterItsBookmark)
 {
+    text->setLumx(NewTitleLumx(QStringLiteral("Intro")).value());
     NBLumaretDocument *document = openForTyping(*text);
     ASSERT_TRUE(document);
-    typeAtEnd(*document, QStringLiteral("Intro\rAgenda: budget, hiring\rX"));
+    typeAtEnd(*document, QStringLiteral("\rAgenda: budget, hiring\rX"));
     const QString body = RawTextString(document->lumaretDoc(), 0, document->userLength());
     document->setSelection(int32_t(body.indexOf(u"Agenda")), 6);
     document->createBookmark(QStringLiteral("Agenda"));
@@ -325,9 +327,10 @@ TEST_F(InternalLinkTest, SaveAsRecordsOfLinkAndTextNotesPointIntoTheNewFile)
     const QString toPage = linkTo(*page);
     const QString elsewhere = "hfquilo://" + kA + "=Other/" + kB + "=S";
     linkNote->setUrlOnly(toPage);
+    text->setLumx(NewTitleLumx(QStringLiteral("See")).value());
     NBLumaretDocument *document = openForTyping(*text);
     ASSERT_TRUE(document);
-    typeAtEnd(*document, QStringLiteral("See "));
+    typeAtEnd(*document, QStringLiteral(" "));
     document->insertLink(linkTo(*title), QStringLiteral("the title"));
     typeAtEnd(*document, QStringLiteral(" and "));
     document->insertLink(elsewhere, QStringLiteral("the other book"));

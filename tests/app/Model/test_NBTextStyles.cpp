@@ -34,6 +34,8 @@ protected:
         }));
         steps = int32_t(AddRecordStyle(g_prefDoc, QStringLiteral("Steps"), kPropList));
         ASSERT_TRUE(RebuildStyleList(g_prefDoc));
+        note = makeNote(page);
+        note->setLumx(NewTitleLumx(QStringLiteral("Note")).value());
     }
 
     LumaretDoc *typingDocument(const QString &text)
@@ -51,7 +53,7 @@ protected:
     }
 
     int32_t heading = 0, emphasis = 0, grid = 0, steps = 0;
-    std::shared_ptr<NBTextNote> note = makeNote(page);
+    std::shared_ptr<NBTextNote> note;
 };
 
 } // namespace
@@ -198,6 +200,7 @@ TEST_F(TextStylesTest, TablesTakeTheDefaultLook)
         g_prefDoc->normalTablePropIndex = IndexForProperties(g_prefDoc, look);
 
         std::shared_ptr<NBTextNote> tableNote = makeNote(page);
+        tableNote->setLumx(NewTitleLumx(QStringLiteral("Table")).value());
         NBLumaretDocument *document = openForTyping(*tableNote);
         LumaretDoc *doc = document->lumaretDoc();
         document->documentWillChange();
