@@ -12,6 +12,7 @@
 #include "bwLog.h"
 #include "bwPercentEncoding.h"
 #include "bwSnippets.h"
+#include "knots/knot.h"
 #include "links/bookmark.h"
 #include "text/visibleText.h"
 
@@ -301,7 +302,10 @@ std::optional<QString> ExtractForBookmark(NBTextNote &note, const QString &bookm
     for (uint64_t index = doc->bookmarkKnots->count(); index-- > 0;) {
         if (BookmarkGuid(doc, uint32_t(index)) != bookmark)
             continue;
-        const int32_t cp = doc->bookmarkKnots->cpAtIndex(index);
+        // The text from the bookmark's shown name on; its GUID is hidden.
+        KnotInfo knot;
+        const int32_t start = doc->bookmarkKnots->cpAtIndex(index);
+        const int32_t cp = FetchKnot(doc, start, &knot, kKnotBookmark) && knot.kinkCount > 1 ? knot.kinkCps[1] : start;
         const int32_t limit = int32_t(std::min<int64_t>(doc->userLength, int64_t(cp) + kMaxDocumentLength));
         return cp < limit ? FirstLine(ExtractPlainText({doc, cp, limit}, false)) : std::nullopt;
     }

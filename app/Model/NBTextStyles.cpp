@@ -9,6 +9,7 @@
 #include "edit/undoRecord.h"
 #include "host/engineState.h"
 #include "knots/knot.h"
+#include "knots/knotEdit.h"
 #include "panes/display.h"
 #include "panes/selectionEnum.h"
 #include "properties/fontNames.h"
@@ -51,8 +52,7 @@ void GiveKnotProperties(LumaretDoc *document, const KnotInfo &knot, const Proper
     const uint32_t index = IndexForProperties(document, record);
     if (index == kNoPropertyIndex)
         return;
-    auto *kink = static_cast<KinkEntry *>(document->knots->entryAtIndex(knot.kinkIndex));
-    kink->propertyIndex = index;
+    SetPropsOnKink(document, knot.kinkIndex, index);
     if (document->window) {
         FollowEdit(RelayChange({document, knot.firstCp, knot.limitCp}, true));
         FollowEdit(LayOutChange(document));

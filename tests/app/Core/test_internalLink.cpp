@@ -10,10 +10,10 @@
 
 namespace {
 
-const QString kA = QStringLiteral("0A1B2C3D-0000-4000-8000-00000000000A");
-const QString kB = QStringLiteral("0A1B2C3D-0000-4000-8000-00000000000B");
-const QString kC = QStringLiteral("0A1B2C3D-0000-4000-8000-00000000000C");
-const QString kD = QStringLiteral("0A1B2C3D-0000-4000-8000-00000000000D");
+const QString kA = QStringLiteral("0A1B2C3D-0000-4000-8000-0000000D000A");
+const QString kB = QStringLiteral("0A1B2C3D-0000-4000-8000-0000000D000B");
+const QString kC = QStringLiteral("0A1B2C3D-0000-4000-8000-0000000D000C");
+const QString kD = QStringLiteral("0A1B2C3D-0000-4000-8000-0000000D000D");
 
 // The notebook "Work Log" with the section "Plans/2024" and its page
 // "Monday", open, holding a text note, a title note and an audio note.
