@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
 #include <algorithm>
 
 bool g_forceQuit = false;

@@ -130,7 +130,7 @@ public:
     // The longest wait for a running recording to be finished at quit.
     static constexpr int kRecordingFinishMilliseconds = 5000;
 
-signals:
+Q_SIGNALS:
     // Quitting is done: the event loop may end.
     void terminationReady();
 

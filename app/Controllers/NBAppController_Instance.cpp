@@ -88,7 +88,8 @@ bool NBInstanceGuard::handOver(const QStringList &arguments)
     if (!socket.waitForConnected(kRetryMilliseconds))
         return false;
     QByteArray message;
-    QDataStream(&message, QIODevice::WriteOnly) << arguments;
+    QDataStream stream(&message, QIODevice::WriteOnly);
+    stream << arguments;
     socket.write(message);
     if (!socket.waitForBytesWritten(kHandOverMilliseconds))
         return false;

@@ -11,9 +11,11 @@
 #include <QFileInfo>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -57,7 +59,7 @@ bool NBAppController::terminate()
         return false;
     applicationWillTerminate();
     m_terminated = true;
-    emit terminationReady();
+    Q_EMIT terminationReady();
     return true;
 }
 

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 // Saving while the application is active, the purge of cached file data, the
 // report of a failed save, and the status window of long file work.
 

@@ -61,7 +61,7 @@ protected:
     // enough to take the terminate signal as a quit.
     bool waitForLaunch(QProcess &process) const
     {
-        const QString scratchpad = notebookPath(QStringLiteral("Scratchpad"));
+        const QString scratchpad = notebookPath(QStringLiteral("Scratchpad3"));
         const QDeadlineTimer deadline(kStartMilliseconds);
         while (!QFileInfo::exists(scratchpad) && process.state() != QProcess::NotRunning && !deadline.hasExpired())
             QThread::msleep(20);
