@@ -8,8 +8,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
-#include <QThread>
 
 namespace {
 
@@ -47,7 +47,12 @@ NBInstanceGuard::NBInstanceGuard(const QString &folder)
 
 NBInstanceGuard::~NBInstanceGuard()
 {
-    m_server.reset();
+    if (m_listening) {
+        QMetaObject::invokeMethod(m_listening, [listening = m_listening] { delete listening; },
+                                  Qt::BlockingQueuedConnection);
+        m_listener.quit();
+        m_listener.wait();
+    }
     if (m_lock.isLocked())
         m_lock.unlock();
 }
@@ -71,11 +76,21 @@ bool NBInstanceGuard::claimOrHandOver(const QStringList &arguments, int millisec
 
 bool NBInstanceGuard::listen()
 {
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
-    QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(), [this] { receive(); });
-    if (!m_server->listen(m_serverName))
-        LogString("Can't listen for other instances: %s", qUtf8Printable(m_server->errorString()));
+    m_mainContext = std::make_unique<QObject>();
+    m_listener.setObjectName(QStringLiteral("quilo.instance"));
+    m_listener.start();
+    m_listening = new QObject;
+    m_listening->moveToThread(&m_listener);
+    QMetaObject::invokeMethod(
+        m_listening,
+        [this] {
+            auto *server = new QLocalServer(m_listening);
+            server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
+            QObject::connect(server, &QLocalServer::newConnection, server, [this, server] { receive(*server); });
+            if (!server->listen(m_serverName))
+                LogString("Can't listen for other instances: %s", qUtf8Printable(server->errorString()));
+        },
+        Qt::BlockingQueuedConnection);
     // The lock alone keeps a second instance out.
     return true;
 }
@@ -98,9 +113,9 @@ bool NBInstanceGuard::handOver(const QStringList &arguments)
     return answered;
 }
 
-void NBInstanceGuard::receive()
+void NBInstanceGuard::receive(QLocalServer &server)
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+    while (QLocalSocket *socket = server.nextPendingConnection()) {
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
             QDataStream stream(socket);
@@ -111,8 +126,13 @@ void NBInstanceGuard::receive()
                 return;  // the rest is on its way
             socket->write(QByteArray(1, kReceived));
             socket->flush();
-            if (m_receiver)
-                m_receiver(arguments);
+            QMetaObject::invokeMethod(
+                m_mainContext.get(),
+                [this, arguments] {
+                    if (m_receiver)
+                        m_receiver(arguments);
+                },
+                Qt::QueuedConnection);
         });
     }
 }

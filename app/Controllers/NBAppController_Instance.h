@@ -1,18 +1,24 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QLockFile>
+#include <QObject>
+#include <QThread>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 
+class QLocalServer;
+
 // One running instance per user: the first process takes a lock file in the
 // user's runtime folder (atomic, and left stale by a crash, which the next
 // process notices through the dead process's id) and listens on a local
 // socket in the abstract namespace (which a crash leaves behind nothing of).
 // A later process hands its arguments to the holder over that socket and ends.
+// The holder listens on a thread of its own, so that it answers at once even
+// while its main thread is busy (launching, saving); what it receives waits
+// in the main thread's event queue.
 class NBInstanceGuard
 {
 public:
@@ -38,11 +44,13 @@ public:
 private:
     bool listen();
     bool handOver(const QStringList &arguments);
-    void receive();
+    void receive(QLocalServer &server);
 
     QString m_serverName;
     QLockFile m_lock;
-    std::unique_ptr<QLocalServer> m_server;
+    QThread m_listener;
+    QObject *m_listening = nullptr;              // the server's parent, on the listener thread
+    std::unique_ptr<QObject> m_mainContext;      // where received arguments are handed on
     std::function<void(const QStringList &)> m_receiver;
     bool m_handedOver = false;
 };

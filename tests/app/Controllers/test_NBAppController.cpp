@@ -6,6 +6,7 @@
 #include "ManagerFixture.h"
 #include "Model/NBSection.h"
 #include "Model/NBTagManager.h"
+#include "NotificationCenter.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -102,6 +103,7 @@ TEST_F(AppControllerTest, TheSaveTickSavesANotebookOnlyWhenItIsDue)
         {"still editing, 50 steps", 60, 4, 50, true},
         {"50 steps, but 29 s after the last save", 29, 0, 50, false},
     };
+    settings.count = 0;  // a backup running would hold the next save back
     const uint64_t now = WallSeconds();
     controller.setClock([now] { return now; });
     std::shared_ptr<NBNotebook> notebook = editedNotebook(QStringLiteral("Ticks"));
@@ -174,11 +176,14 @@ TEST_F(AppControllerTest, AQuitThatCantSaveIsCancelledAndLaterSavesStillWrite)
     EXPECT_FALSE(controller.terminated());
     EXPECT_FALSE(manager.isQuitting());
     EXPECT_FALSE(QFileInfo::exists(preferences.filePath()));
-    ASSERT_EQ(alerts.alerts.size(), 1u);
-    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Save failed for notebook \"Stuck\"."));
-    EXPECT_TRUE(alerts.alerts[0].moreInfo.startsWith(QStringLiteral("The notebook could not be saved to the location\n\t") +
-                                                      notebookFolder + u'\n'));
-    EXPECT_EQ(alerts.alerts[0].buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Close")}));
+    // The store tells of the failed write first, the application then of the notebook.
+    ASSERT_EQ(alerts.alerts.size(), 2u);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Incremental save failed."));
+    const AlertRecorder::Alert &failure = alerts.alerts[1];
+    EXPECT_EQ(failure.message, QStringLiteral("Save failed for notebook \"Stuck\"."));
+    EXPECT_TRUE(failure.moreInfo.startsWith(QStringLiteral("The notebook could not be saved to the location\n\t") +
+                                            notebookFolder + u'\n'));
+    EXPECT_EQ(failure.buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Close")}));
     EXPECT_FALSE(SaveError());
     ASSERT_TRUE(notebook->dirty());
 

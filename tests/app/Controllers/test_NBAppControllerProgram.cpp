@@ -53,6 +53,7 @@ protected:
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(QStringLiteral(QUILO_PROGRAM), arguments);
+        process->waitForStarted(kStartMilliseconds);
         processes.push_back(std::move(process));
         return *processes.back();
     }
@@ -63,8 +64,9 @@ protected:
     {
         const QString scratchpad = notebookPath(QStringLiteral("Scratchpad3"));
         const QDeadlineTimer deadline(kStartMilliseconds);
-        while (!QFileInfo::exists(scratchpad) && process.state() != QProcess::NotRunning && !deadline.hasExpired())
-            QThread::msleep(20);
+        while (!QFileInfo::exists(scratchpad) && !deadline.hasExpired())
+            if (process.waitForFinished(20))
+                return false;
         return QFileInfo::exists(scratchpad) && process.state() == QProcess::Running;
     }
 
@@ -115,10 +117,9 @@ TEST_F(ProgramTest, OfTwoSimultaneousStartsExactlyOneSurvives)
         SCOPED_TRACE(round);
         QProcess &one = start();
         QProcess &two = start();
-        ASSERT_TRUE(one.waitForStarted(kStartMilliseconds) && two.waitForStarted(kStartMilliseconds));
         const QDeadlineTimer deadline(kStartMilliseconds);
-        while (one.state() == QProcess::Running && two.state() == QProcess::Running && !deadline.hasExpired())
-            one.waitForFinished(20);
+        while (!one.waitForFinished(10) && !two.waitForFinished(10) && !deadline.hasExpired()) {
+        }
         QProcess &ended = one.state() == QProcess::Running ? two : one;
         QProcess &survivor = one.state() == QProcess::Running ? one : two;
         ASSERT_EQ(ended.state(), QProcess::NotRunning);
@@ -153,6 +154,7 @@ TEST_F(ProgramTest, TheInstanceGuardHandsArgumentsOverAndOutlivesACrash)
     later->start();
     while (!later->wait(10))
         QCoreApplication::processEvents();
+    QCoreApplication::processEvents();  // what the holder received waits in the event queue
     EXPECT_FALSE(claimed);
     EXPECT_TRUE(handedOver);
     EXPECT_EQ(received, QStringList{QStringLiteral("/x.HFquilo3")});
@@ -160,12 +162,13 @@ TEST_F(ProgramTest, TheInstanceGuardHandsArgumentsOverAndOutlivesACrash)
     // A lock whose process is gone.
     QProcess gone;
     gone.start(QStringLiteral("true"));
+    const qint64 deadProcess = gone.processId();
     ASSERT_TRUE(gone.waitForFinished());
     const QString lockPath = QDir(folders.home.filePath(QStringLiteral("crashed"))).filePath(QStringLiteral("quilo.lock"));
     QDir().mkpath(QFileInfo(lockPath).path());
     QFile lock(lockPath);
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    lock.write(QByteArray::number(gone.processId()) + "\nquilo\n" + QSysInfo::machineHostName().toUtf8() + '\n');
+    lock.write(QByteArray::number(deadProcess) + "\nquilo\n" + QSysInfo::machineHostName().toUtf8() + '\n');
     lock.close();
     NBInstanceGuard next(QFileInfo(lockPath).path());
     EXPECT_TRUE(next.claimOrHandOver({}, 1000));
