@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -65,6 +66,18 @@ NBAppController::NBAppController(NBNotebookManager *manager, NBPrefController *p
                 applicationDidResignActive();
         });
         connect(application, &QGuiApplication::commitDataRequest, this, &NBAppController::commitData);
+        const auto watchScreen = [this](QScreen *screen) {
+            connect(screen, &QScreen::availableGeometryChanged, this,
+                    &NBAppController::applicationDidChangeScreenParameters);
+        };
+        for (QScreen *screen : QGuiApplication::screens())
+            watchScreen(screen);
+        connect(application, &QGuiApplication::screenAdded, this, [this, watchScreen](QScreen *screen) {
+            watchScreen(screen);
+            applicationDidChangeScreenParameters();
+        });
+        connect(application, &QGuiApplication::screenRemoved, this,
+                &NBAppController::applicationDidChangeScreenParameters);
         // The event loop ending by other means (the session saying so) still
         // writes what quitting writes, whatever the notebooks answer.
         connect(application, &QCoreApplication::aboutToQuit, this, [this] {

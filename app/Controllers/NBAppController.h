@@ -105,6 +105,11 @@ public:
     std::optional<int32_t> currentDistanceUnit() const override;
     std::optional<QString> defaultFontName() const override;
 
+    // Once launch is complete, a change of displays brings every window that
+    // no longer fits its screen's visible area back inside it.
+    void applicationDidChangeScreenParameters();
+    void adjustWindows();
+
     // Save and purge timers.
     void applicationDidBecomeActive();
     void applicationDidResignActive();

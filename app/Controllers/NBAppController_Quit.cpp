@@ -178,7 +178,7 @@ void NBAppController::catchTerminateSignal()
 void NBAppController::terminateSignalArrived()
 {
     char byte = 0;
-    [[maybe_unused]] const ssize_t read = ::read(g_terminatePipe[1], &byte, 1);
+    [[maybe_unused]] const ssize_t taken = ::read(g_terminatePipe[1], &byte, 1);
     if (!terminate())
         LogString("Quit refused at the terminate signal: a notebook could not be saved");
 }

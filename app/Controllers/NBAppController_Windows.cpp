@@ -4,8 +4,11 @@
 #include "BWPreferences.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
+#include "bwUISupport.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QTimer>
@@ -185,5 +188,37 @@ void NBAppController::finishAndShowWindows()
         makeVisible(*notebook);
         m_manager->setWindowLockCount(m_manager->windowLockCount() - 1);
         ++m_initialOpenCount;
+    }
+}
+
+void NBAppController::applicationDidChangeScreenParameters()
+{
+    if (m_launchComplete)
+        QTimer::singleShot(0, this, &NBAppController::adjustWindows);
+}
+
+void NBAppController::adjustWindows()
+{
+    for (const auto &[notebook, window] : m_windows) {
+        const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+        if (!screen)
+            continue;
+        const QRect visible = screen->availableGeometry();
+        QRect frame = window->frameGeometry();
+        if (visible.contains(frame) || window->isFullScreen())
+            continue;
+        if (frame.width() > visible.width() || frame.height() > visible.height()) {
+            SetStandardWindowSize(window.get());
+            continue;
+        }
+        if (frame.left() < visible.left())
+            frame.moveLeft(visible.left());
+        else if (frame.right() > visible.right())
+            frame.moveRight(visible.right());
+        if (frame.top() < visible.top())
+            frame.moveTop(visible.top());
+        else if (frame.bottom() > visible.bottom())
+            frame.moveBottom(visible.bottom());
+        window->move(frame.topLeft());
     }
 }

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <csignal>
@@ -263,4 +264,34 @@ TEST_F(AppControllerTest, QuittingFinishesARunningRecording)
         EXPECT_EQ(probe.calls, test.calls);
         controller.setRecordingCoordinator(nullptr);
     }
+}
+
+// A change of displays moves a window that no longer fits back inside the
+// visible area, and gives one larger than it the standard size; before
+// launch completes nothing moves.
+TEST_F(AppControllerTest, WindowsOffTheScreenAreBroughtBack)
+{
+    const QString path = notebookPath(QStringLiteral("Placed"));
+    {
+        std::shared_ptr<NBNotebook> made = makeNotebook(path);
+        ASSERT_TRUE(made);
+        manager.closeNotebook(made.get(), false);
+    }
+    const std::shared_ptr<NBNotebook> notebook = manager.openNotebook(path, kNotebookTypeUser, true);
+    ASSERT_TRUE(notebook);
+    QWidget *window = controller.windowForNotebook(*notebook);
+    ASSERT_TRUE(window);
+    const QRect visible = window->screen()->availableGeometry();
+
+    window->setGeometry(5000, 5000, 200, 100);
+    controller.applicationDidChangeScreenParameters();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->pos(), QPoint(5000, 5000));
+
+    controller.adjustWindows();
+    EXPECT_EQ(window->frameGeometry(), QRect(visible.right() - 199, visible.bottom() - 99, 200, 100));
+
+    window->setGeometry(-50, 10, visible.width() + 100, 100);
+    controller.adjustWindows();
+    EXPECT_TRUE(visible.contains(window->frameGeometry()) || window->isMaximized());
 }
