@@ -11,6 +11,7 @@
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
 #include "ScopedEnvironment.h"
+#include "benchLargeNotebook.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -24,10 +25,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kSectionCount = 10;
-constexpr int kPagesPerSection = 100;
-constexpr int kNotesPerPage = 10;
 
 void Fail(const char *what)
 {
@@ -54,26 +51,9 @@ struct Notebook {
 
     void make()
     {
-        const std::shared_ptr<NBNotebook> notebook = manager->createNotebookFile(path, kNotebookTypeUser);
+        const std::shared_ptr<NBNotebook> notebook = MakeLargeNotebook(*manager, path);
         if (!notebook)
             Fail("can't make the notebook");
-        for (int section = 1; section < kSectionCount; ++section)
-            notebook->createSection(QString(), QStringLiteral("Section %1").arg(section));
-        for (const std::shared_ptr<NBElement> &child : notebook->children()) {
-            auto &section = dynamic_cast<NBSection &>(*child);
-            while (section.children().size() < size_t(kPagesPerSection)) {
-                const std::shared_ptr<NBPage> page =
-                    section.createPage(QString(), QStringLiteral("Page %1").arg(section.children().size()), true);
-                page->setDefaultOptions();
-            }
-            for (const std::shared_ptr<NBElement> &page : section.children())
-                for (int index = 0; index < kNotesPerPage; ++index)
-                    std::dynamic_pointer_cast<NBPage>(page)
-                        ->createNote(QString(), kNoteTypeText)
-                        ->setFrame(QRectF(45, 20 + 70 * index, 400, 60));
-        }
-        if (!notebook->saveTo(QString(), false))
-            Fail("can't save the notebook");
         writeDatabase(*notebook);
         notebook->prepareToClose(false);
     }

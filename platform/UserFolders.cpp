@@ -19,6 +19,7 @@ FolderRule RuleFor(UserFolder folder)
     case UserFolder::ApplicationSupport:
         return {"XDG_DATA_HOME", ".local/share"};
     case UserFolder::Caches:
+    case UserFolder::Runtime:
         return {"XDG_CACHE_HOME", ".cache"};
     case UserFolder::Logs:
         return {"XDG_STATE_HOME", ".local/state"};
@@ -38,6 +39,9 @@ QString UserFolderPath(UserFolder folder)
     // The desktop names the documents folder in user-dirs.dirs, which Qt reads.
     if (folder == UserFolder::Documents)
         return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    if (folder == UserFolder::Runtime)
+        if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR"); QDir::isAbsolutePath(runtime))
+            return QDir::cleanPath(runtime);
     const FolderRule rule = RuleFor(folder);
     const QString configured = qEnvironmentVariable(rule.variable);
     const QString base = QDir::isAbsolutePath(configured)

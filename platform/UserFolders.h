@@ -14,6 +14,7 @@ enum class UserFolder {
     Preferences,         // $XDG_CONFIG_HOME, else ~/.config
     Trash,               // the home trash: "Trash" in the folder of ApplicationSupport
     Documents,           // the user's documents folder (XDG_DOCUMENTS_DIR of user-dirs.dirs), else ~/Documents
+    Runtime,             // $XDG_RUNTIME_DIR (the user's own, for locks and sockets), else the Caches folder
 };
 
 // The folder's path, without a trailing "/"; read from the environment at each

@@ -137,6 +137,9 @@ public:
     // Saving.
     // The save loop, from the notebook of the given window (none: from the first).
     void saveStartingWith(NBNotebook *first, bool obeyTime);
+    // The same at the time given (seconds since 1970), which decides when
+    // time is obeyed.
+    void saveStartingWith(NBNotebook *first, bool obeyTime, uint64_t now);
     // None: the current notebook.
     void saveNotebook(NBNotebook *notebook);
     void waitForAvailability(const QString &path, const QString &title, const QString &action);

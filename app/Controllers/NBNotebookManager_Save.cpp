@@ -94,11 +94,15 @@ private:
 
 void NBNotebookManager::saveStartingWith(NBNotebook *first, bool obeyTime)
 {
+    saveStartingWith(first, obeyTime, Now());
+}
+
+void NBNotebookManager::saveStartingWith(NBNotebook *first, bool obeyTime, uint64_t now)
+{
     if (m_saving)
         return;
     m_saving = true;
     try {
-        const uint64_t now = obeyTime ? Now() : 0;
         m_shell->saveTypingNote();
         if (first && !(obeyTime && !first->isTimeToSave(now)))
             saveNotebook(first);

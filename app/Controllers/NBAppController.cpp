@@ -1,0 +1,162 @@
+#include "Controllers/NBAppController.h"
+#include "Controllers/NBAppController_Windows.h"
+
+#include "BWKernel.h"
+#include "BWPreferences.h"
+#include "Controllers/NBPrefController.h"
+#include "Core/fileSupport.h"
+#include "Model/NBNotebook.h"
+#include "NotificationCenter.h"
+#include "bwLog.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <utility>
+
+#include <algorithm>
+
+bool g_forceQuit = false;
+
+namespace {
+
+NBAppController *g_controller = nullptr;
+
+const QString kLinkPrefix = QStringLiteral("hfquilo:");
+
+uint64_t WallClock()
+{
+    return uint64_t(std::max<qint64>(0, QDateTime::currentSecsSinceEpoch()));
+}
+
+bool IsLink(const QString &argument)
+{
+    return argument.startsWith(kLinkPrefix, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+NBAppController::NBAppController(NBNotebookManager *manager, NBPrefController *preferences, NBTagManager *tags)
+    : m_manager(manager ? manager : &NBNotebookManager::sharedInstance()), m_preferences(preferences),
+      m_tags(tags), m_clock(WallClock)
+{
+    BW_ASSERT(!g_controller, "A second application controller is refused", return);
+    g_controller = this;
+    m_manager->setShell(this);
+
+    // Safe start: Ctrl, Alt and Meta held while the program starts.
+    constexpr Qt::KeyboardModifiers kSafeStart = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        m_safeStart = (QGuiApplication::queryKeyboardModifiers() & kSafeStart) == kSafeStart;
+
+    auto &center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, QStringLiteral("hfquilo.saveError"), nullptr,
+                       [this](const platform::Notification &notice) {
+                           reportSaveError(static_cast<NBNotebook *>(notice.object));
+                       });
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                applicationDidBecomeActive();
+            else
+                applicationDidResignActive();
+        });
+        connect(application, &QGuiApplication::commitDataRequest, this, &NBAppController::commitData);
+        const auto watchScreen = [this](QScreen *screen) {
+            connect(screen, &QScreen::availableGeometryChanged, this,
+                    &NBAppController::applicationDidChangeScreenParameters);
+        };
+        for (QScreen *screen : QGuiApplication::screens())
+            watchScreen(screen);
+        connect(application, &QGuiApplication::screenAdded, this, [this, watchScreen](QScreen *screen) {
+            watchScreen(screen);
+            applicationDidChangeScreenParameters();
+        });
+        connect(application, &QGuiApplication::screenRemoved, this,
+                &NBAppController::applicationDidChangeScreenParameters);
+        // The event loop ending by other means (the session saying so) still
+        // writes what quitting writes, whatever the notebooks answer.
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] {
+            if (m_terminated)
+                return;
+            applicationShouldTerminate();
+            applicationWillTerminate();
+        });
+    }
+}
+
+NBAppController::~NBAppController()
+{
+    if (BWKernel::appDelegate() == this)
+        BWKernel::setAppDelegate(nullptr);
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    closeAllWindows();
+    if (g_controller != this)
+        return;
+    if (NBNotebookManager::current() == m_manager)
+        m_manager->setShell(nullptr);
+    g_controller = nullptr;
+}
+
+NBAppController &NBAppController::sharedInstance()
+{
+    if (!g_controller)
+        new NBAppController;  // lives as long as the program
+    return *g_controller;
+}
+
+NBAppController *NBAppController::current()
+{
+    return g_controller;
+}
+
+std::optional<int32_t> NBAppController::currentDistanceUnit() const
+{
+    return m_preferences ? std::optional<int32_t>(m_preferences->defaultUnits()) : std::nullopt;
+}
+
+std::optional<QString> NBAppController::defaultFontName() const
+{
+    return m_preferences ? std::optional<QString>(m_preferences->defaultFont().family()) : std::nullopt;
+}
+
+void NBAppController::openArguments(const QStringList &arguments)
+{
+    m_pendingArguments.append(arguments);
+    if (m_launchComplete)
+        followPendingArguments();
+}
+
+void NBAppController::followPendingArguments()
+{
+    const QStringList arguments = std::exchange(m_pendingArguments, QStringList());
+    for (const QString &argument : arguments) {
+        if (IsLink(argument))
+            handleLink(argument);
+        else
+            openFile(argument);
+    }
+}
+
+void NBAppController::openFile(const QString &path)
+{
+    if (!IsNotebookPath(path)) {
+        LogString("Not a notebook: %s", qUtf8Printable(path));
+        return;
+    }
+    if (NBNotebook *open = m_manager->notebookAlreadyOpenForPath(path, false)) {
+        bringToFront(*open);
+        return;
+    }
+    m_manager->openNotebook(path, kNotebookTypeUser, true);
+}
+
+void NBAppController::handleLink(const QString &link)
+{
+    // Following internal links comes with the window that shows their targets.
+    LogString("Link not followed: %s", qUtf8Printable(link));
+}

@@ -1,0 +1,198 @@
+#pragma once
+
+#include "BWAppDelegate.h"
+#include "Controllers/NBNotebookManager.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantList>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+class NBNotebook;
+class NBPage;
+class NBPlainNotebookWindow;
+class NBPrefController;
+class NBTagManager;
+class QSessionManager;
+class QSocketNotifier;
+class QTimer;
+class QWidget;
+
+// What quitting asks of the recording and playback coordinator: the notebook
+// whose recording or playback runs, and to finish it. The coordinator
+// installs itself; without one nothing records.
+class NBRecordingCoordinator
+{
+public:
+    virtual ~NBRecordingCoordinator() = default;
+    // The GUID of the notebook a recording or playback belongs to; empty for none.
+    virtual QString notebookGuid() const = 0;
+    // Stops the recording or playback of the notebook; a recording is
+    // finished so that its file is complete.
+    virtual void stopVideoForNotebook(const QString &guid) = 0;
+    // Waits up to the milliseconds given for the recording's file to be
+    // complete; false when it still isn't.
+    virtual bool waitUntilFinished(int milliseconds) = 0;
+};
+
+// The force-quit flag: set when launch gives up; quitting then neither asks
+// nor saves nor writes.
+extern bool g_forceQuit;
+
+// The application delegate: the one object every part asks for the current
+// notebook window, notebook and page. It starts the application (the launch
+// in two steps that main runs in order), saves on its timers while the
+// application is active, and quits saving and backing up everything.
+//
+// Quitting runs in two steps: shouldTerminate (which may still refuse, when a
+// notebook cannot be saved) and willTerminate. terminate runs both, from the
+// quit command, the terminate signal and the end of the session, and then
+// lets the event loop end (terminationReady).
+//
+// Windows. Everything about a notebook's window (making, showing, ordering,
+// closing it, and which one is in front) goes through NBAppController_Windows.cpp.
+//
+// Process-wide, main thread only; made on first use and never destroyed (a
+// test makes its own, which is the shared one while it lives).
+class NBAppController : public QObject, public BWAppDelegate, private NBNotebookManagerShell
+{
+    Q_OBJECT
+
+public:
+    // The manager, preferences and tags are the given ones (tests) or, when
+    // launch asks for them, the shared ones.
+    explicit NBAppController(NBNotebookManager *manager = nullptr, NBPrefController *preferences = nullptr,
+                             NBTagManager *tags = nullptr);
+    ~NBAppController() override;
+    NBAppController(const NBAppController &) = delete;
+    NBAppController &operator=(const NBAppController &) = delete;
+
+    static NBAppController &sharedInstance();
+    // The living controller, if any.
+    static NBAppController *current();
+
+    // Launch, in this order; false from either when launch gave up (the
+    // force-quit flag is then set and the program ends).
+    bool applicationWillFinishLaunching();
+    bool applicationDidFinishLaunching();
+
+    // Files and "hfquilo:" links handed over by the command line or another
+    // process: queued until launch completes, then followed in arrival order.
+    void openArguments(const QStringList &arguments);
+
+    // Current objects.
+    NBNotebookManager &notebookManager() const { return *m_manager; }
+    NBNotebook *currentNotebook() const override;
+    NBPage *currentPage() const;
+    // The widget of the current notebook's window.
+    QWidget *currentWindow() const;
+    QWidget *windowForNotebook(const NBNotebook &notebook) const;
+    QWidget *windowForFile(const QString &path) const;
+    bool launchComplete() const { return m_launchComplete; }
+    bool launching() const { return !m_launchComplete; }
+    bool safeStart() const override { return m_safeStart; }
+    uint64_t initialOpenCount() const { return m_initialOpenCount; }
+    const QVariantList &favoriteNotebooks() const { return m_favoriteNotebooks; }
+    const QVariantList &pageEditHistory() const { return m_pageEditHistory; }
+
+    // What the library asks of the application: the user's distance unit and
+    // default font, once the preferences are read.
+    std::optional<int32_t> currentDistanceUnit() const override;
+    std::optional<QString> defaultFontName() const override;
+
+    // Once launch is complete, a change of displays brings every window that
+    // no longer fits its screen's visible area back inside it.
+    void applicationDidChangeScreenParameters();
+    void adjustWindows();
+
+    // Save and purge timers.
+    void applicationDidBecomeActive();
+    void applicationDidResignActive();
+    void saveTimerFired();
+    bool safeToSave() const;
+    void purgeTimerFired();
+    bool hasSaveTimer() const { return m_saveTimer != nullptr; }
+    void notifyNoBackup();
+    // The clock of the save tick, in whole seconds since 1970 (tests set their own).
+    void setClock(std::function<uint64_t()> clock) { m_clock = std::move(clock); }
+
+    // Quitting.
+    enum class TerminateReply { Now, Cancel };
+    TerminateReply applicationShouldTerminate();
+    void applicationWillTerminate();
+    // The quit command: ends editing, then both steps; true when the
+    // application is ending.
+    bool terminate();
+    bool terminated() const { return m_terminated; }
+    // Catches the terminate signal from now on: it runs terminate.
+    void catchTerminateSignal();
+    void setRecordingCoordinator(NBRecordingCoordinator *coordinator) { m_recording = coordinator; }
+    // The longest wait for a running recording to be finished at quit.
+    static constexpr int kRecordingFinishMilliseconds = 5000;
+
+Q_SIGNALS:
+    // Quitting is done: the event loop may end.
+    void terminationReady();
+
+private:
+    // NBNotebookManagerShell.
+    bool createWindow(NBNotebook &notebook) override;
+    void bringToFront(NBNotebook &notebook) override;
+    bool closeWindow(NBNotebook &notebook) override;
+    void saveTypingNote() override;
+    void startProgress(const QString &title, const QString &item) override;
+    void setProgressStatus(const QString &status) override;
+    void stopProgress() override;
+
+    // Launch.
+    void quitLaunch();
+    void readStylesDocument();
+    void finishAndShowWindows();
+    void followPendingArguments();
+    void openFile(const QString &path);
+    void handleLink(const QString &link);
+
+    // Windows (NBAppController_Windows.cpp).
+    void makeVisible(NBNotebook &notebook);
+    // Visible notebook windows' notebooks, front to back.
+    std::vector<NBNotebook *> notebooksFrontToBack() const;
+    void closeAllWindows();
+
+    // Quitting.
+    // Saves every notebook now, whatever its time.
+    void forceSave();
+    void stopRecording();
+    void waitForBackups();
+    void makeDueBackups();
+    void writeStylesDocument();
+    void writeShellState();
+    void reportSaveError(NBNotebook *notebook);
+    void terminateSignalArrived();
+    void commitData(QSessionManager &session);
+    uint64_t now() const { return m_clock(); }
+
+    NBNotebookManager *m_manager;
+    NBPrefController *m_preferences;
+    NBTagManager *m_tags;
+    std::map<const NBNotebook *, std::unique_ptr<NBPlainNotebookWindow>> m_windows;
+    std::unique_ptr<QWidget> m_fileStatus;
+    QTimer *m_saveTimer = nullptr;
+    QTimer *m_purgeTimer = nullptr;
+    QSocketNotifier *m_terminateNotifier = nullptr;
+    NBRecordingCoordinator *m_recording = nullptr;
+    std::function<uint64_t()> m_clock;
+    QString m_supportPath;  // empty when the support folder could not be made
+    QStringList m_pendingArguments;
+    QVariantList m_favoriteNotebooks;
+    QVariantList m_pageEditHistory;
+    uint64_t m_initialOpenCount = 0;
+    bool m_launchComplete = false;
+    bool m_safeStart = false;
+    bool m_willTerminateDone = false;
+    bool m_terminated = false;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QThread>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+
+// One running instance per user: the first process takes a lock file in the
+// user's runtime folder (atomic, and left stale by a crash, which the next
+// process notices through the dead process's id) and listens on a local
+// socket in the abstract namespace (which a crash leaves behind nothing of).
+// A later process hands its arguments to the holder over that socket and ends.
+// The holder listens on a thread of its own, so that it answers at once even
+// while its main thread is busy (launching, saving); what it receives waits
+// in the main thread's event queue.
+class NBInstanceGuard
+{
+public:
+    // The lock and socket for the folder (the user's runtime folder by default).
+    explicit NBInstanceGuard(const QString &folder = QString());
+    ~NBInstanceGuard();
+    NBInstanceGuard(const NBInstanceGuard &) = delete;
+    NBInstanceGuard &operator=(const NBInstanceGuard &) = delete;
+
+    // Takes the lock, or hands the arguments to the process holding it;
+    // waits at most the milliseconds given for the holder to listen. True
+    // when this process is the one instance (it listens from now on).
+    bool claimOrHandOver(const QStringList &arguments, int milliseconds);
+    // Whether the arguments reached the holder (after claimOrHandOver refused).
+    bool handedOver() const { return m_handedOver; }
+    // Arguments handed over by later processes go to the receiver, on the main thread.
+    void setReceiver(std::function<void(const QStringList &)> receiver) { m_receiver = std::move(receiver); }
+
+    // The arguments as the holder can use them: files as absolute paths (from
+    // the folder given), "hfquilo:" links as they are.
+    static QStringList absoluteArguments(const QStringList &arguments, const QString &workingFolder);
+
+private:
+    bool listen();
+    bool handOver(const QStringList &arguments);
+    void receive(QLocalServer &server);
+
+    QString m_serverName;
+    QLockFile m_lock;
+    QThread m_listener;
+    QObject *m_listening = nullptr;              // the server's parent, on the listener thread
+    std::unique_ptr<QObject> m_mainContext;      // where received arguments are handed on
+    std::function<void(const QStringList &)> m_receiver;
+    bool m_handedOver = false;
+};

@@ -1,0 +1,112 @@
+#include "Controllers/NBAppController.h"
+
+#include "BWAlertService.h"
+#include "BWKernel.h"
+#include "bwKernelInterface.h"
+#include "BWPreferences.h"
+#include "Controllers/NBPrefController.h"
+#include "Core/backups.h"
+#include "Core/fileSupport.h"
+#include "Model/NBEngineHost.h"
+#include "Model/NBNotebook.h"
+#include "Model/NBTagManager.h"
+#include "bwLog.h"
+#include "host/LumaretHost.h"
+#include "host/lumaret.h"
+#include "lumx/lumxKeys.h"
+
+#include <QDir>
+#include <QTimer>
+
+// The two steps of launch. A step that fails ends launch: the force-quit
+// flag is set, so that quitting then writes nothing.
+
+namespace {
+
+constexpr int kPurgeMilliseconds = 60'000;
+
+} // namespace
+
+bool NBAppController::applicationWillFinishLaunching()
+{
+    // Logout and shut-down send the terminate signal before killing: quit
+    // then as the user would, saving everything.
+    catchTerminateSignal();
+    BWKernel::setAppDelegate(this);
+    StartKernelInterface();
+
+    const QString support = SupportFolderPath();
+    if (QDir().mkpath(support))
+        m_supportPath = support;
+    else
+        LogString("Can't create support folder %s. %s", qUtf8Printable(support), "The folder could not be made.");
+    return true;
+}
+
+bool NBAppController::applicationDidFinishLaunching()
+{
+    g_safeStart = m_safeStart;
+    if (!m_preferences)
+        m_preferences = &NBPrefController::sharedInstance();
+    BWPreferences &store = m_manager->preferences();
+
+    if (m_supportPath.isEmpty()) {
+        GiveAlert(QStringLiteral("Can't start Quilo."),
+                  QStringLiteral("I can't create the support folders needed by Quilo in your Home folder.\n\n"
+                                 "Please contact Harrowfen through its web site for assistance."));
+        quitLaunch();
+        return false;
+    }
+
+    // The text engine: its host, the styles document and its tag tables.
+    static NBEngineHost engineHost;
+    if (!CurrentLumaretHost())
+        SetLumaretHost(&engineHost);
+    if (!FinitLumaret()) {
+        quitLaunch();
+        return false;
+    }
+    CreateLumaretXmlDecoder();
+    readStylesDocument();
+
+    if (m_preferences->backupsActive() && !EnsureBackupFolder()) {
+        m_preferences->setBackupFrequency(0);
+        QTimer::singleShot(0, this, [this] { notifyNoBackup(); });
+    }
+    if (!m_tags)
+        m_tags = &NBTagManager::sharedInstance();
+
+    if (!m_manager->reinstateNotebooks()) {
+        quitLaunch();
+        return false;
+    }
+    if (m_preferences->recordingPath().isEmpty())
+        m_preferences->setRecordingPath(NotebookFolderPath());
+    m_favoriteNotebooks.append(store.arrayForKey(QStringLiteral("hfquilo.favorites")).value_or(QVariantList()));
+    m_pageEditHistory = store.arrayForKey(QStringLiteral("hfquilo.pageHistory")).value_or(QVariantList());
+
+    finishAndShowWindows();
+    if (m_preferences->forceScratchpadOpen())
+        if (NBNotebook *scratchpad = m_manager->scratchpadNotebook())
+            makeVisible(*scratchpad);
+    // A first run of this version shows the help notebook, when it is there.
+    if (m_preferences->lastRunVersion() <= 3 && !m_manager->helpNotebook())
+        if (const std::shared_ptr<NBNotebook> help = m_manager->openHelpNotebook(QString(), kNotebookTypeHelp))
+            makeVisible(*help);
+
+    m_launchComplete = true;
+    followPendingArguments();
+
+    m_purgeTimer = new QTimer(this);
+    connect(m_purgeTimer, &QTimer::timeout, this, &NBAppController::purgeTimerFired);
+    m_purgeTimer->start(kPurgeMilliseconds);
+    m_manager->measureBackupUsage();
+    store.finishReading();
+    return true;
+}
+
+void NBAppController::quitLaunch()
+{
+    g_forceQuit = true;
+    terminate();
+}

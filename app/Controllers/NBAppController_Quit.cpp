@@ -1,0 +1,195 @@
+#include "Controllers/NBAppController.h"
+
+#include "BWPreferences.h"
+#include "Controllers/NBPrefController.h"
+#include "Model/NBNotebook.h"
+#include "Model/NBTagManager.h"
+#include "OtherSources/uiUtilities.h"
+#include "bwLog.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// Quitting: nothing asks whether to save. Running work stops, background
+// backups end, every notebook is saved with its due backup made at once, and
+// then the shell's state, the preferences and every notebook's store are
+// written. A notebook that cannot be saved refuses the quit; the user hears
+// of it from the save-failure alert and the application goes on.
+//
+// The order differs from remembering first and saving then: the manager
+// saves nothing once it knows the application is quitting, so the open
+// notebooks are remembered only after the forced save has succeeded, and a
+// refused quit leaves the manager saving as before.
+
+namespace {
+
+const QString kWaitingForBackups = QStringLiteral("Waiting for unfinished backups to complete\u2026");
+// Above this size a backup takes long enough to show the status window.
+constexpr qint64 kQuietBackupBytes = 50'000'000;
+
+// The terminate signal's end of the self-pipe; the other end wakes the event loop.
+int g_terminatePipe[2] = {-1, -1};
+
+void TerminateSignalHandler(int)
+{
+    const int saved = errno;
+    const char byte = 't';
+    [[maybe_unused]] const ssize_t written = write(g_terminatePipe[0], &byte, 1);
+    errno = saved;
+}
+
+} // namespace
+
+bool NBAppController::terminate()
+{
+    if (m_terminated)
+        return true;
+    if (!g_forceQuit)
+        NormalizeUIState(nullptr, true);
+    if (applicationShouldTerminate() == TerminateReply::Cancel)
+        return false;
+    applicationWillTerminate();
+    m_terminated = true;
+    Q_EMIT terminationReady();
+    return true;
+}
+
+NBAppController::TerminateReply NBAppController::applicationShouldTerminate()
+{
+    if (g_forceQuit)
+        return TerminateReply::Now;
+    stopRecording();
+    NormalizeUIState(nullptr, true);
+    waitForBackups();
+
+    forceSave();
+    if (SaveError()) {
+        // The queued save-failure alert tells the user; the application goes on.
+        stopProgress();
+        return TerminateReply::Cancel;
+    }
+    m_manager->rememberNotebooks();
+    makeDueBackups();
+    stopProgress();
+    return TerminateReply::Now;
+}
+
+void NBAppController::forceSave()
+{
+    // Due backups are made at once, not left to a queue that is about to stop.
+    SetForcedBackup(true);
+    m_manager->saveStartingWith(currentNotebook(), false, now());
+    SetForcedBackup(false);
+}
+
+void NBAppController::stopRecording()
+{
+    if (!m_recording)
+        return;
+    const QString guid = m_recording->notebookGuid();
+    if (guid.isEmpty())
+        return;
+    m_recording->stopVideoForNotebook(guid);
+    if (!m_recording->waitUntilFinished(kRecordingFinishMilliseconds))
+        LogString("The recording was not finished at quit");
+}
+
+void NBAppController::waitForBackups()
+{
+    QThreadPool &queue = m_manager->operationQueue();
+    if (queue.activeThreadCount() == 0)
+        return;
+    startProgress(QStringLiteral("Quit"), kWaitingForBackups);
+    queue.waitForDone();
+}
+
+void NBAppController::makeDueBackups()
+{
+    for (NBNotebook *notebook = m_manager->nextNotebook(nullptr); notebook; notebook = m_manager->nextNotebook(notebook)) {
+        if (!notebook->shouldBackup(false, now()))
+            continue;
+        if (!m_fileStatus && QFileInfo(notebook->notebookPath()).size() > kQuietBackupBytes)
+            startProgress(QStringLiteral("Quit"), kWaitingForBackups);
+        notebook->backup();
+    }
+}
+
+void NBAppController::applicationWillTerminate()
+{
+    if (g_forceQuit || m_willTerminateDone)
+        return;
+    m_willTerminateDone = true;
+    // Windows closing from now on leave the notebooks' window state alone.
+    m_manager->setWindowLockCount(m_manager->windowLockCount() + 1);
+    delete std::exchange(m_purgeTimer, nullptr);
+    delete std::exchange(m_saveTimer, nullptr);
+
+    writeShellState();
+    writeStylesDocument();
+    for (const std::shared_ptr<NBNotebook> &notebook : m_manager->notebooks())
+        notebook->prepareToClose(false);
+    m_manager->preferences().finishWriting();
+}
+
+void NBAppController::writeShellState()
+{
+    BWPreferences &store = m_manager->preferences();
+    QVariantList order;
+    for (const NBNotebook *notebook : notebooksFrontToBack())
+        order.append(notebook->guid());
+    if (!order.isEmpty())
+        store.setObject(order, QStringLiteral("hfquilo.windowOrder"));
+    if (m_preferences)
+        m_preferences->savePreferences();
+    if (m_tags)
+        m_tags->saveTags();
+    if (!m_favoriteNotebooks.isEmpty())
+        store.setObject(m_favoriteNotebooks, QStringLiteral("hfquilo.favorites"));
+    if (!m_pageEditHistory.isEmpty())
+        store.setObject(m_pageEditHistory, QStringLiteral("hfquilo.pageHistory"));
+}
+
+void NBAppController::catchTerminateSignal()
+{
+    if (m_terminateNotifier)
+        return;
+    if (g_terminatePipe[0] < 0 && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_terminatePipe) != 0) {
+        LogString("Can't catch the terminate signal: %s", strerror(errno));
+        return;
+    }
+    m_terminateNotifier = new QSocketNotifier(g_terminatePipe[1], QSocketNotifier::Read, this);
+    connect(m_terminateNotifier, &QSocketNotifier::activated, this, &NBAppController::terminateSignalArrived);
+    struct sigaction action = {};
+    action.sa_handler = TerminateSignalHandler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void NBAppController::terminateSignalArrived()
+{
+    char byte = 0;
+    [[maybe_unused]] const ssize_t taken = ::read(g_terminatePipe[1], &byte, 1);
+    if (!terminate())
+        LogString("Quit refused at the terminate signal: a notebook could not be saved");
+}
+
+void NBAppController::commitData(QSessionManager &session)
+{
+    // The session is ending: everything is saved now, and a notebook that
+    // cannot be saved stops the logout when the session lets us say so.
+    forceSave();
+    if (m_preferences)
+        m_preferences->writeIfChanged();
+    if (SaveError() && session.allowsErrorInteraction())
+        session.cancel();
+}

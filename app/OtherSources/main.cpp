@@ -1,0 +1,45 @@
+// The program: one instance per user, started as the application delegate
+// says, ending when it has quit.
+#include "BWAlert.h"
+#include "Controllers/NBAppController.h"
+#include "Controllers/NBAppController_Instance.h"
+
+#include <QApplication>
+#include <QDir>
+
+namespace {
+
+// How long a later process tries to reach the first before it gives up.
+constexpr int kHandOverMilliseconds = 1500;
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quilo"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Before any notebook or preference is touched: a second process hands
+    // its files and links to the first and ends.
+    const QStringList arguments =
+        NBInstanceGuard::absoluteArguments(QApplication::arguments().mid(1), QDir::currentPath());
+    NBInstanceGuard instance;
+    if (!instance.claimOrHandOver(arguments, kHandOverMilliseconds)) {
+        if (instance.handedOver())
+            return 0;
+        BWAlert::sharedInstance().giveAlertMessage(QStringLiteral("Quilo can't start."),
+                  QStringLiteral("Another instance of Wenlow Quilo is already running. This can cause notebooks to be "
+                                 "damaged. Please quit the other instance and just run one version of Quilo at a time."));
+        return 1;
+    }
+
+    NBAppController &controller = NBAppController::sharedInstance();
+    instance.setReceiver([&controller](const QStringList &handed) { controller.openArguments(handed); });
+    controller.openArguments(arguments);
+    QObject::connect(&controller, &NBAppController::terminationReady, &application, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    if (!controller.applicationWillFinishLaunching() || !controller.applicationDidFinishLaunching())
+        return 1;
+    return QApplication::exec();
+}
