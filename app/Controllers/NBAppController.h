@@ -17,6 +17,7 @@ class NBNotebook;
 class NBPage;
 class NBPlainNotebookWindow;
 class NBPrefController;
+class NBPrefModelSettings;
 class NBTagManager;
 class QSessionManager;
 class QSocketNotifier;
@@ -178,6 +179,8 @@ private:
 
     NBNotebookManager *m_manager;
     NBPrefController *m_preferences;
+    // The preferences installed as the model's settings while the application runs.
+    std::unique_ptr<NBPrefModelSettings> m_modelSettings;
     NBTagManager *m_tags;
     std::map<const NBNotebook *, std::unique_ptr<NBPlainNotebookWindow>> m_windows;
     std::unique_ptr<QWidget> m_fileStatus;

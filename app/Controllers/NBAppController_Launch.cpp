@@ -5,6 +5,7 @@
 #include "bwKernelInterface.h"
 #include "BWPreferences.h"
 #include "Controllers/NBPrefController.h"
+#include "Controllers/NBPrefController_Model.h"
 #include "Core/backups.h"
 #include "Core/fileSupport.h"
 #include "Model/NBEngineHost.h"
@@ -48,6 +49,7 @@ bool NBAppController::applicationDidFinishLaunching()
     g_safeStart = m_safeStart;
     if (!m_preferences)
         m_preferences = &NBPrefController::sharedInstance();
+    m_modelSettings = std::make_unique<NBPrefModelSettings>(*m_preferences);
     BWPreferences &store = m_manager->preferences();
 
     if (m_supportPath.isEmpty()) {

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Model/NBModelSettings.h"
+#include "Model/NBPageLayout.h"
+
+class NBPrefController;
+
+// The preferences as the model reads them. The model lies below the interface
+// and asks for its settings through these two interfaces; the application
+// installs this at launch so that what the user chose reaches the notes,
+// backups and page breaks, rather than the model's built-in defaults.
+class NBPrefModelSettings final : public NBModelSettings, public NBPrintPreferencesSource
+{
+public:
+    // Installs itself as the model's settings and print preferences until destroyed.
+    explicit NBPrefModelSettings(const NBPrefController &preferences);
+    ~NBPrefModelSettings() override;
+    NBPrefModelSettings(const NBPrefModelSettings &) = delete;
+    NBPrefModelSettings &operator=(const NBPrefModelSettings &) = delete;
+
+    uint64_t backupCount() const override;
+    int32_t backupFrequency() const override;
+    bool showDefaultTags() const override;
+    int32_t commandNumFunction() const override;
+    int64_t lastRunVersion() const override;
+    uint64_t fileIconSize() const override;
+    uint64_t defaultLinkSize() const override;
+    QString defaultFontName() const override;
+    double defaultFontSize() const override;
+    Kolor defaultColor() const override;
+    Kolor floaterBackgroundKolor() const override;
+    int32_t defaultTabWidth() const override;
+    bool allowDarkMode() const override;
+    bool darkAppearance() const override;
+    bool autoLists() const override;
+    bool smartLinks() const override;
+    bool checkSpelling() const override;
+    bool correctSpelling() const override;
+    QString shortcutForFkey(uint32_t index) const override;
+    bool autoCalculate() const override;
+    bool RPNCalculator() const override;
+    bool useDegrees() const override;
+    bool allowScientific() const override;
+    int32_t significantDigits() const override;
+
+    NBPrintPreferences printPreferences() const override;
+
+private:
+    const NBPrefController &m_preferences;
+    // The printed page footer's height: the line height of the user's font at
+    // 9 points plus 2, measured once.
+    double m_footerHeight;
+};
