@@ -150,6 +150,8 @@ public:
     void updateCharFormatTool(const QList<QAction *> &segments) const;
     // The insertion point's style: the preferences' font and colour, no styles.
     void plain();
+    // The font panel's choice becomes the insertion point's font.
+    void changeFont(const QFont &font);
     // Flip the style bits of text typed at the insertion point.
     void setBold() { m_insertionPointMask ^= kStyleBold; }
     void setItalic() { m_insertionPointMask ^= kStyleItalic; }
@@ -342,6 +344,8 @@ private:
     // Saves the text of the note being typed (a title also its page).
     void saveTypingNote(NBNote &note);
     void blinkInsertionPoint();
+    // The note under the pointer stops hovering.
+    void endHover();
     void autoscrollTick();
     // Scrolls to the page point unless the view is there already.
     void scrollIfMoved(QPointF point);

@@ -15,6 +15,7 @@
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -105,9 +106,8 @@ void NBPageView::focusOutEvent(QFocusEvent *event)
     BWView::focusOutEvent(event);
     if (!FocusMoves(event->reason()))
         return;
-    m_resigningFocus = true;
+    const QScopedValueRollback<bool> resigning(m_resigningFocus, true);
     normalize(true);
-    m_resigningFocus = false;
 }
 
 void NBPageView::keyPressEvent(QKeyEvent *event)

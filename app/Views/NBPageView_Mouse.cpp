@@ -146,12 +146,8 @@ void NBPageView::forwardMouseEvent(QMouseEvent *event)
 
 void NBPageView::leaveEvent(QEvent *event)
 {
-    if (m_hoverNote && !m_trackingNote) {
-        invalidateNoteCasing(m_hoverNote);
-        if (NBNoteView *view = noteView(m_hoverNote))
-            view->setHovering(false);
-        m_hoverNote = nullptr;
-    }
+    if (!m_trackingNote)
+        endHover();
     unsetCursor();
     if (m_insertingSpace)
         m_overlay->clearHighlight();

@@ -109,12 +109,7 @@ void NBPageView::startMouseDrag(QPointF point, Qt::KeyboardModifiers modifiers)
     hitTestAtMouseDown();
     if (!m_extendSelection && (m_dragZone == kZoneNone || m_dragZone == kZoneInside))
         unselectAll();
-    if (m_hoverNote) {
-        if (NBNoteView *view = noteView(m_hoverNote))
-            view->setHovering(false);
-        invalidateNoteCasing(m_hoverNote);
-        m_hoverNote = nullptr;
-    }
+    endHover();
     if (m_dragZone == kZoneNone) {
         m_highlightRect = QRectF();
     } else if (m_dragZone == kZoneTextClick) {
@@ -225,12 +220,8 @@ void NBPageView::finishMouseDrag(QPointF point)
     m_showDragSize = false;
     m_dragged = false;
     m_draggingSelectedZidir = false;
-    if (m_hoverNote) {
-        if (NBNoteView *view = noteView(m_hoverNote))
-            view->setHovering(false);
-    }
+    endHover();
     m_trackingNote = nullptr;
-    m_hoverNote = nullptr;
     if (!handled && m_mouseDownReceived && !AnyContainerLock(m_page.get()))
         startInsertionPoint(point);
     m_undoID = kNoUndoID;

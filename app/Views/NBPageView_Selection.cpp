@@ -256,6 +256,12 @@ void NBPageView::plain()
     m_insertionPointMask = 0;
 }
 
+void NBPageView::changeFont(const QFont &font)
+{
+    // The panel already shows the font it hands over.
+    m_insertionPointFont = font;
+}
+
 void NBPageView::setMarkedText(const QString &text)
 {
     if (m_insertionRect.isEmpty())

@@ -16,6 +16,7 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <algorithm>
@@ -37,19 +38,6 @@ double Now()
 {
     return QDateTime::currentMSecsSinceEpoch() / 1000.0;
 }
-
-// Sets a flag for the life of the scope.
-class FlagScope
-{
-public:
-    explicit FlagScope(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = false; }
-    FlagScope(const FlagScope &) = delete;
-    FlagScope &operator=(const FlagScope &) = delete;
-
-private:
-    bool &m_flag;
-};
 
 // A range (start, length) of a notice's details; none when it holds none.
 std::optional<std::pair<int32_t, int32_t>> RangeOf(const QVariant &value)
@@ -147,6 +135,16 @@ void NBPageView::autoscrollTick()
     mouseMoveEvent(&drag);
 }
 
+void NBPageView::endHover()
+{
+    if (!m_hoverNote)
+        return;
+    if (NBNoteView *view = noteView(m_hoverNote))
+        view->setHovering(false);
+    invalidateNoteCasing(m_hoverNote);
+    m_hoverNote = nullptr;
+}
+
 void NBPageView::saveTypingNote(NBNote &note)
 {
     auto *text = dynamic_cast<NBTextNote *>(&note);
@@ -163,7 +161,7 @@ void NBPageView::normalize(bool strong)
 {
     if (m_ignoreNormalize || !m_page)
         return;
-    const FlagScope normalizing(m_ignoreNormalize);
+    const QScopedValueRollback<bool> normalizing(m_ignoreNormalize, true);
     if (const std::shared_ptr<NBNote> typing = typingNote()) {
         saveTypingNote(*typing);
         if (NBNoteView *view = noteView(typing.get()); view && typing->noteType() == kNoteTypeTitle)
@@ -177,12 +175,7 @@ void NBPageView::normalize(bool strong)
     }
     unsetCursor();
     endGesture();
-    if (m_hoverNote) {
-        if (NBNoteView *view = noteView(m_hoverNote))
-            view->setHovering(false);
-        invalidateNoteCasing(m_hoverNote);
-        m_hoverNote = nullptr;
-    }
+    endHover();
     if (strong && m_insertingSpace) {
         m_insertingSpace = false;
         for (NBNoteView *view : std::as_const(m_noteViews))

@@ -29,6 +29,26 @@
 // inside its scroll view, a window controller that records what it is told,
 // and note views that draw their note as a grey box.
 
+// Counts the notices of a name, with their details, while it lives.
+class NoticeRecorder
+{
+public:
+    explicit NoticeRecorder(const QString &name)
+    {
+        platform::NotificationCenter::defaultCenter().addObserver(
+            this, name, nullptr, [this](const platform::Notification &notice) { notices.append(notice); });
+    }
+    ~NoticeRecorder() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+    QList<platform::Notification> notices;
+};
+
+// Lets the queued idle notices go out.
+inline void RunIdleNotices()
+{
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+
 // The shared preferences, read once from an empty temporary home.
 inline NBPrefController &TestPreferences()
 {
@@ -135,6 +155,8 @@ protected:
     }
     void TearDown() override
     {
+        // No notice queued for idle time outlives its test.
+        RunIdleNotices();
         scrollView.close();
         delete scrollView.takeWidget();
         SetNoteViewMaker(nullptr);

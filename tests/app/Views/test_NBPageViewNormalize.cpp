@@ -15,9 +15,17 @@ public:
     explicit TypingNoteView(const std::shared_ptr<NBNote> &note) : BoxNoteView(note), field(new QLineEdit(this)) {}
     QWidget *innerView() const override { return field; }
     void forceTitleMatch() override { ++titleMatches; }
+    std::optional<std::pair<int32_t, int32_t>> rangeOfBookmark(const QString &name) const override
+    {
+        return name == QLatin1String("mark") ? std::optional(std::make_pair(5, 0)) : std::nullopt;
+    }
+    void setSelectedRange(int32_t start, int32_t length) override { selected.append({start, length}); }
+    void showFindResults(int32_t start, int32_t length) override { found.append({start, length}); }
 
     QLineEdit *field;
     int titleMatches = 0;
+    QList<std::pair<int32_t, int32_t>> selected;
+    QList<std::pair<int32_t, int32_t>> found;
 };
 
 class ToolRecorder
@@ -214,7 +222,22 @@ TEST_F(PageNormalizeTest, SelectTextNoticeFocusesTheNoteOrItsTitle)
     EXPECT_EQ(pageView->singleSelectedNote(), audio);
     EXPECT_TRUE(pageView->hasFocus());
 
+    // In a title: a bookmark's start, a range selected or shown as found.
+    const auto selectIn = [&](const QVariantMap &details) {
+        QVariantMap userInfo = details;
+        userInfo.insert(QStringLiteral("text_note"), title->guid());
+        center.postNotification(QStringLiteral("hfquilo.selectText"), owner.notebookWindow(), userInfo);
+    };
+    selectIn({{QStringLiteral("bookmark"), QStringLiteral("mark")}});
+    selectIn({{QStringLiteral("range"), QVariantList{2, 4}}});
+    selectIn({{QStringLiteral("range"), QVariantList{7, 3}}, {QStringLiteral("extract"), true}});
+    selectIn({{QStringLiteral("bookmark"), QStringLiteral("missing")}});
+    EXPECT_EQ(titleView->selected, (QList<std::pair<int32_t, int32_t>>{{5, 0}, {2, 4}}));
+    EXPECT_EQ(titleView->found, (QList<std::pair<int32_t, int32_t>>{{7, 3}}));
+    EXPECT_TRUE(titleView->field->hasFocus());
+
     // A new page of the window puts the focus into its title.
+    pageView->setFocus(Qt::OtherFocusReason);
     center.postNotification(QStringLiteral("hfquilo.newTab"), owner.notebookWindow(),
                             {{QStringLiteral("item"), page->guid()}});
     EXPECT_TRUE(titleView->field->hasFocus());

@@ -5,28 +5,8 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 
-namespace {
-
-class NoticeCount
-{
-public:
-    explicit NoticeCount(const QString &name)
-    {
-        platform::NotificationCenter::defaultCenter().addObserver(
-            this, name, nullptr, [this](const platform::Notification &) { ++count; });
-    }
-    ~NoticeCount() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
-    int count = 0;
-};
-
-void RunIdleNotices()
-{
-    QApplication::processEvents();
-    QApplication::processEvents();
-}
-
-} // namespace
 
 using PageSelectionTest = FocusedPageViewTest;
 
@@ -112,15 +92,15 @@ TEST_F(PageSelectionTest, SelectionQueriesReadTheZidirInPageOrder)
     // Selecting one note alone: one notice, the insertion point gone; the
     // same note again posts nothing.
     pageView->startInsertionPoint({300, 300});
-    NoticeCount notices(QStringLiteral("hfquilo.selectedZidir"));
+    NoticeRecorder notices(QStringLiteral("hfquilo.selectedZidir"));
     SelectOneNote(middle.get(), kSelectFocusKeep);
     RunIdleNotices();
     EXPECT_EQ(pageView->singleSelectedNote(), middle);
     EXPECT_TRUE(pageView->insertionRect().isEmpty());
-    EXPECT_EQ(notices.count, 1);
+    EXPECT_EQ(notices.notices.size(), 1);
     SelectOneNote(middle.get(), kSelectFocusPage);
     RunIdleNotices();
-    EXPECT_EQ(notices.count, 1);
+    EXPECT_EQ(notices.notices.size(), 1);
     EXPECT_TRUE(pageView->hasFocus());
     // A single selection brings the workbench to the note domain shortly after.
     QTRY_COMPARE(owner.noteDomains, 1);
@@ -158,6 +138,15 @@ TEST_F(PageSelectionTest, TheCaretShowsOnlyInItsBlinkPhaseInTheActiveWindow)
     showFocused(page);
     pageView->startInsertionPoint({200, 300});
     ASSERT_FALSE(pageView->insertionPointDrawRect().isEmpty());
+    EXPECT_TRUE(pageView->pageTimerRunning());
+    EXPECT_TRUE(pageView->canServicePageTimer());
+    // While a menu is open the page timer rests.
+    QMenu menu;
+    menu.addAction(QStringLiteral("Item"));
+    menu.popup(QPoint(10, 10));
+    EXPECT_FALSE(pageView->canServicePageTimer());
+    menu.close();
+    EXPECT_TRUE(pageView->canServicePageTimer());
     // Another window becomes active.
     QWidget other;
     other.show();
