@@ -89,3 +89,15 @@ void NBNoteView::detachView()
     m_note->setReady(false);
     m_keep = false;
 }
+
+void NBNoteView::becomeFirstResponder(int32_t)
+{
+    if (QWidget *inner = innerView())
+        inner->setFocus(Qt::OtherFocusReason);
+}
+
+void NBNoteView::ensureSelectionVisible()
+{
+    if (auto *pageView = qobject_cast<NBPageView *>(parentWidget()))
+        pageView->scrollRectToCenter(frame());
+}

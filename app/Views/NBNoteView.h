@@ -7,8 +7,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class NBNote;
+class QContextMenuEvent;
+class QMenu;
 class NBPageView;
 
 // The view of one note on the page canvas, a child of the page view. The page
@@ -56,6 +60,45 @@ public:
     // Places the view at its casing times the page view's zoom.
     void layoutForZoom(double zoom);
 
+    // What the page view asks of a note's view; each kind answers for
+    // itself, the base as a view without an inner view.
+    // The inner view (text view, drawing, picture...); null in the base.
+    virtual QWidget *innerView() const { return nullptr; }
+    // Takes the focus into the inner view; for text, mode 0 puts the caret at
+    // the start, 23 keeps the selection, any other selects all.
+    virtual void becomeFirstResponder(int32_t mode);
+    // Scrolls the view's selection, or the view, into the page's visible area.
+    virtual void ensureSelectionVisible();
+    // Accepts or refuses mouse events (inserting space disables zidir).
+    virtual void enable(bool /*enabled*/) {}
+    bool hovering() const { return m_hovering; }
+    virtual void setHovering(bool hovering) { m_hovering = hovering; }
+    // Text: the engine's idle edit step and the caret's blink.
+    virtual void idleEdit() {}
+    virtual void blinkInsertionPoint() {}
+    // Whether the inner view's caret must not blink now.
+    virtual bool blockBlink() const { return false; }
+    // A title: the page name follows the title text.
+    virtual void forceTitleMatch() {}
+    // Audio and video: plays from the position in seconds.
+    virtual void resumePlayback(double /*seconds*/) {}
+    // Text, title and PDF: whether the text holds a match, which is shown.
+    virtual bool find(const QString & /*text*/, bool /*fromStart*/, bool /*ignoreCase*/) { return false; }
+    // Text: the range of the bookmark (start, length); none when missing.
+    virtual std::optional<std::pair<int32_t, int32_t>> rangeOfBookmark(const QString & /*name*/) const
+    {
+        return std::nullopt;
+    }
+    virtual void setSelectedRange(int32_t /*start*/, int32_t /*length*/) {}
+    virtual void showFindResults(int32_t /*start*/, int32_t /*length*/) {}
+    // Text: whether a picture of the text lies under the page point.
+    virtual bool isImageUnderPoint(QPointF /*point*/) const { return false; }
+    // Pictures and drawings: scaled by a pinch, turned by a rotation.
+    virtual void magnifyBy(double /*factor*/) {}
+    virtual void setRotation(int32_t /*rotation*/) {}
+    // The note's own menu for a right click; null for none.
+    virtual QMenu *menuForEvent(QContextMenuEvent * /*event*/) { return nullptr; }
+
 protected:
     // The note's view draws scaled to the page's zoom, in page points
     // relative to its casing's origin.
@@ -65,6 +108,7 @@ private:
     std::shared_ptr<NBNote> m_note;
     double m_zoom = 1.0;
     bool m_keep = false;
+    bool m_hovering = false;
 };
 
 // Makes the view of a note: the note views install theirs at start; tests and

@@ -18,6 +18,8 @@ namespace {
 constexpr double kInvalidationMargin = 8;
 constexpr double kLabelExtraHeight = 6;
 const QColor kLabelFill = QColor(255, 255, 198);
+const QColor kMarqueeColor = QColor(90, 90, 90);
+const QColor kMarqueeFill = QColor(0, 0, 0, 20);
 
 QFont LabelFont()
 {
@@ -76,11 +78,29 @@ void NBPageOverlayView::invalidateLabel()
     }
 }
 
+void NBPageOverlayView::setHighlight(const QRectF &rect)
+{
+    const double zoom = m_pageView.zoomValue();
+    const double margin = kInvalidationMargin / zoom;
+    for (const QRectF &area : {m_highlight, rect}) {
+        if (!area.isNull())
+            update(DeviceRectForPageRect(area.adjusted(-margin, -margin, margin, margin), zoom));
+    }
+    m_highlight = rect;
+}
+
 void NBPageOverlayView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const double zoom = m_pageView.zoomValue();
     painter.scale(zoom, zoom);
+    if (!m_highlight.isNull()) {
+        painter.setPen(QPen(kMarqueeColor, 1 / zoom));
+        painter.setBrush(kMarqueeFill);
+        painter.drawRect(m_highlight);
+    }
+    if (const QRectF caret = m_pageView.insertionPointDrawRect(); !caret.isEmpty())
+        painter.fillRect(caret, Qt::black);
     m_pageView.drawFocusRing(painter);
     const QRectF rect = labelRect();
     if (rect.isEmpty())

@@ -6,9 +6,20 @@
 
 class NBPageView;
 
+// Kinds of the overlay's highlight.
+enum NBOverlayType : int32_t {
+    kOverlaySpaceBelow = 1,
+    kOverlayRightMargin = 2,
+    kOverlayGuideLine = 3,
+    kOverlayLeftMargin = 4,
+    kOverlayNone = 5,
+    kOverlaySpaceInGap = 6,
+};
+
 // The page view's topmost child: what must show above the zidir. It takes no
 // mouse events and draws in page points scaled to the page's zoom: the label
-// of a note being resized, and the page view's drop frame.
+// of a note being resized, the highlight (a marquee, a guide line or a band
+// of space), the page's insertion point and the page view's drop frame.
 class NBPageOverlayView : public QWidget
 {
     Q_OBJECT
@@ -25,6 +36,13 @@ public:
     // never above the page. Empty without a label.
     QRectF labelRect() const;
 
+    // What the highlight shows (NBOverlayType); the page view resets it.
+    void setOverlayType(int32_t type) { m_overlayType = type; }
+    int32_t overlayType() const { return m_overlayType; }
+    void setHighlight(const QRectF &rect);
+    void clearHighlight() { setHighlight(QRectF()); }
+    const QRectF &highlight() const { return m_highlight; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -34,4 +52,6 @@ private:
     NBPageView &m_pageView;
     QString m_label;
     QRectF m_labelAnchor;
+    QRectF m_highlight;
+    int32_t m_overlayType = kOverlayNone;
 };

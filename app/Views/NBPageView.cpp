@@ -77,8 +77,29 @@ void NBPageView::observeNotifications()
     }
     if (window) {
         Center().addObserver(this, QStringLiteral("hfquilo.closeWindow"), window,
-                             [this](const platform::Notification &) { setPage(nullptr); });
+                             [this](const platform::Notification &) {
+                                 setPage(nullptr);
+                                 releaseTimers();
+                             });
+        Center().addObserver(this, QStringLiteral("hfquilo.selectText"), window,
+                             [this](const platform::Notification &notice) { selectTextNote(notice.userInfo); });
+        Center().addObserver(this, QStringLiteral("hfquilo.newTab"), window,
+                             [this](const platform::Notification &notice) {
+                                 // A new section shows its first page later, from its own notice.
+                                 NBNotebookRegistry *registry = m_page ? m_page->notebook() : nullptr;
+                                 const QString item = notice.userInfo.value(QStringLiteral("item")).toString();
+                                 if (registry && registry->elementForGuid(item, kElementPage))
+                                     selectTitle();
+                             });
     }
+    Center().addObserver(this, QStringLiteral("hfquilo.resetIP"), nullptr,
+                         [this](const platform::Notification &) { plain(); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            becomeActive();
+        else
+            resignActive();
+    });
     Center().addObserver(this, QStringLiteral("hfquilo.delayInval"), this,
                          [this](const platform::Notification &) { delayedInvalidate(); });
     Center().addObserver(this, QStringLiteral("hfquilo.saveScroll"), nullptr,
@@ -131,12 +152,16 @@ void NBPageView::setPage(const std::shared_ptr<NBPage> &page)
     normalize(true);
     m_hoverNote = nullptr;
     m_insertingSpace = false;
+    forgetMouseDownEvent();
     m_overlay->setLabel(QString(), QRectF());
+    m_overlay->clearHighlight();
     // A gesture cut short by the change of page ends without selecting or
     // moving anything.
-    m_trackingNote = nullptr;
-    m_dragged = false;
-    m_draggingSelectedZidir = false;
+    if (m_trackingNote || m_dragged) {
+        m_trackingNote = nullptr;
+        m_dragged = true;
+        finishMouseDrag(QPointF(0, 0));
+    }
     m_mouseDownReceived = false;
 
     if (page != m_page || (m_page && m_page->forceReload())) {
@@ -363,12 +388,6 @@ std::shared_ptr<NBNote> NBPageView::titleNote() const
         return note->noteType() == kNoteTypeTitle;
     });
     return title == notes.rend() ? nullptr : *title;
-}
-
-void NBPageView::normalize(bool strong)
-{
-    if (strong)
-        m_insertionRect = QRectF();
 }
 
 void NBPageView::setZoomValue(double zoom)

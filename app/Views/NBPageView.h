@@ -3,15 +3,22 @@
 #include "BWView.h"
 #include "Views/NBScrollViewClient.h"
 
+#include "BWColor.h"
+
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
+#include <QSet>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class NBElement;
 class NBNote;
@@ -21,6 +28,9 @@ class NBPage;
 class NBPageOverlayView;
 class NBPageViewOwner;
 class QAbstractScrollArea;
+class QAction;
+class QNativeGestureEvent;
+class QTimer;
 struct NBPrintInfo;
 
 namespace platform {
@@ -39,8 +49,9 @@ struct Notification;
 // pixels. The note views belong to the page view, which keeps the link from a
 // note to its view. Main thread only.
 //
-// Selection, typing, the page timer, mouse tracking, drawing tools and
-// inserting space join this class as their own files.
+// Selection and the insertion point, the page timer and normalize, keys and
+// mouse are files of their own (NBPageView_Selection, _Timers, _Keys, _Mouse,
+// _MouseTrack); typing, drawing tools and inserting space join the same way.
 class NBPageView : public BWView, public NBScrollViewClient
 {
     Q_OBJECT
@@ -51,6 +62,16 @@ public:
     static constexpr double kBottomRoom = 32;
     // Room a note keeps to the page's right and bottom edges, in points.
     static constexpr double kNoteRoom = 9;
+    // Styles of text typed at the insertion point.
+    static constexpr uint64_t kStyleBold = 1;
+    static constexpr uint64_t kStyleItalic = 2;
+    static constexpr uint64_t kStyleUnderline = 4;
+    static constexpr uint64_t kStyleStrike = 8;
+    // An undo ID that groups nothing: the next change opens a new step.
+    static constexpr uint32_t kNoUndoID = 0xFFFFFFFF;
+    // Trackpad gestures, by the system's event-type codes.
+    static constexpr int32_t kGestureRotate = 18;
+    static constexpr int32_t kGestureMagnify = 30;
 
     explicit NBPageView(NBPageViewOwner *owner, QWidget *parent = nullptr);
     ~NBPageView() override;
@@ -96,15 +117,138 @@ public:
     // Zooming (0.25 to 4); 0 takes the page's own zoom. The same point of
     // the page stays at the top left of the visible area.
     void setZoomValue(double zoom);
-    // Ends editing; the strong form also removes the page's insertion point.
-    void normalize(bool strong);
 
-    // Selection (NBPageView_Selection.cpp).
+    // Selection and the insertion point (NBPageView_Selection.cpp). The
+    // selection lives in the zidir; a page of a locked section reports none.
     void unselectAll();
+    // The selected zidir in page order.
+    std::vector<std::shared_ptr<NBNote>> selectedZidir() const;
+    // Their GUIDs, whatever the section's lock.
+    QStringList selectedNoteGuids() const;
+    std::shared_ptr<NBNote> firstSelectedNote() const;
+    // The selected note when exactly one is.
+    std::shared_ptr<NBNote> singleSelectedNote() const;
+    // Announces a change of the selection; every change calls it once.
+    void postSelectionNotification();
+    // The focused text view, text field or text-note view inside the page
+    // view; null otherwise.
+    QWidget *typingView() const;
+    // The note whose view holds the typing view.
+    std::shared_ptr<NBNote> typingNote() const;
+    // Places the blinking insertion point at a click on empty page.
+    void startInsertionPoint(QPointF point);
     // Where a new note of the type goes; removes the insertion point.
     QPointF insertionPoint(int32_t noteType);
-    // Announces a change of the selection.
-    void postSelectionNotification();
+    void turnOffInsertionPoint();
+    void invalidateInsertionPoint();
+    // The caret the overlay draws: one screen pixel wide, only in its visible
+    // blink phase while the window is active; empty otherwise.
+    QRectF insertionPointDrawRect() const;
+    // The character-format control shows the insertion point's styles: its
+    // actions, indexed by segment, 1 to 4 checked by the style bits, 5 and 6
+    // unchecked.
+    void updateCharFormatTool(const QList<QAction *> &segments) const;
+    // The insertion point's style: the preferences' font and colour, no styles.
+    void plain();
+    // The font panel's choice becomes the insertion point's font.
+    void changeFont(const QFont &font);
+    // Flip the style bits of text typed at the insertion point.
+    void setBold() { m_insertionPointMask ^= kStyleBold; }
+    void setItalic() { m_insertionPointMask ^= kStyleItalic; }
+    void setUnderline() { m_insertionPointMask ^= kStyleUnderline; }
+    void setStrike() { m_insertionPointMask ^= kStyleStrike; }
+    uint64_t insertionPointMask() const { return m_insertionPointMask; }
+    const std::optional<QFont> &insertionPointFont() const { return m_insertionPointFont; }
+    const std::optional<BWColor> &insertionPointColor() const { return m_insertionPointColor; }
+    bool insertionPointOn() const { return m_insertionPointOn; }
+    // Composition of an input method at the insertion point: shown while it
+    // lasts, discarded by shutDownTextInput.
+    void setMarkedText(const QString &text);
+    bool hasMarkedText() const { return !m_markedText.isEmpty(); }
+    const QString &markedText() const { return m_markedText; }
+    void shutDownTextInput();
+
+    // Timers, normalize and note services (NBPageView_Timers.cpp).
+    // Starts the 0.1-second page timer when the view has a window.
+    void becomeActive();
+    void resignActive();
+    void releaseTimers();
+    bool pageTimerRunning() const { return m_pageTimer != nullptr; }
+    // Whether a tick may work now: no menu open, blinking not blocked, the
+    // application active and the view's window the active one.
+    bool canServicePageTimer() const;
+    void pageTimerFired();
+    // Brings the page to a neutral state before a change: the note being
+    // typed saved, hover and highlights cleared; the strong form also removes
+    // the insertion point, ends composition, takes the focus to the page view
+    // and switches the drawing tool off.
+    void normalize(bool strong);
+    // Selects a note, or a range of its text, for "hfquilo.selectText".
+    void selectTextNote(const QVariantMap &userInfo);
+    // Puts the focus into the page's title with its text selected.
+    void selectTitle();
+    // Moves the selected zidir by the step (the arrow keys); false when none
+    // is selected. A run of moves is one undo step; a move that would take a
+    // note left of 0 or above 11 moves nothing.
+    bool nudgeXBy(double dx, double dy);
+    bool blockBlink() const { return m_blockBlink; }
+    void setBlockBlink(bool block) { m_blockBlink = block; }
+    int32_t drawingTool() const { return m_drawingTool; }
+    void setDrawingTool(int32_t tool) { m_drawingTool = tool; }
+    uint32_t undoID() const { return m_undoID; }
+    void setUndoID(uint32_t undoID) { m_undoID = undoID; }
+    // Undo IDs that group border and drawing-palette changes; a change of the
+    // selection ends their runs.
+    uint32_t borderUndoID() const { return m_borderUndoID; }
+    void setBorderUndoID(uint32_t undoID) { m_borderUndoID = undoID; }
+    uint32_t drawingUndoID() const { return m_drawingUndoID; }
+    void setDrawingUndoID(uint32_t undoID) { m_drawingUndoID = undoID; }
+    // The pencil resumes drawing into a drawing note.
+    bool resumePencil() const { return m_resumePencil; }
+    void setResumePencil(bool resume) { m_resumePencil = resume; }
+
+    // Keys and commands (NBPageView_Keys.cpp), when the page view has the
+    // focus and no note does.
+    void cancelOperation();
+    void deleteBackward();
+    void moveLeft();
+    void moveRight();
+    void moveUp();
+    void moveDown();
+    void scrollLineUp();
+    void scrollLineDown();
+    // A page scroll the program asks for happens whatever has the focus.
+    void scrollPageUp(bool requireFocus = true);
+    void scrollPageDown(bool requireFocus = true);
+    void scrollToBeginningOfDocument();
+    void scrollToEndOfDocument();
+
+    // Mouse (NBPageView_Mouse.cpp, NBPageView_MouseTrack.cpp).
+    // A gesture that began on the page runs and is not a click into a text.
+    bool isHandlingMouse() const;
+    // The view that takes the page's drag and release events while it tracks.
+    QWidget *mouseEventOwner() const { return m_mouseEventOwner; }
+    void setMouseEventOwner(QWidget *owner) { m_mouseEventOwner = owner; }
+    // The number of the last mouse-down the page handled; 0 after its release.
+    static uint64_t lastMouseDownEvent();
+    static void forgetMouseDownEvent();
+    // The topmost subview but the overlay whose frame holds the point.
+    QWidget *subviewAtPoint(QPointF point) const;
+    // The view of the topmost note whose frame holds the point.
+    NBNoteView *noteViewAtPoint(QPointF point) const;
+    // The gesture's note for a trackpad gesture of the type (kGestureRotate,
+    // kGestureMagnify); null for the page itself.
+    NBNote *gestureNote(int32_t type);
+    void endGesture();
+    // The hit zone of a point over a note view (0 none, 7 inside a note but a
+    // text note, 9 a text note, 10 the move strip, 1-4, 6, 8 margins and
+    // handles).
+    int32_t noteZone(const NBNoteView *view, QPointF point) const;
+    void startMouseDrag(QPointF point, Qt::KeyboardModifiers modifiers);
+    void continueMouseDrag(QPointF point);
+    void finishMouseDrag(QPointF point);
+    const QRectF &highlightRect() const { return m_highlightRect; }
+    int32_t dragZone() const { return m_dragZone; }
 
     // Drawing and geometry (NBPageView_Drawing.cpp).
     // Resizes the view to the page at the zoom, never smaller than the area
@@ -161,6 +305,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
     // Follows the scroll view it is put in: its size and scrolling.
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -188,6 +341,24 @@ private:
     void drawBackground(QPainter &painter, const QRectF &rect);
     void showTrackingLabels();
     void followScrollArea();
+    // Saves the text of the note being typed (a title also its page).
+    void saveTypingNote(NBNote &note);
+    void blinkInsertionPoint();
+    // The note under the pointer stops hovering.
+    void endHover();
+    void autoscrollTick();
+    // Scrolls to the page point unless the view is there already.
+    void scrollIfMoved(QPointF point);
+    // Hands a drag or release to the view that owns the gesture.
+    void forwardMouseEvent(QMouseEvent *event);
+    void nativeGesture(QNativeGestureEvent *event);
+    void beginGesture();
+    QPointF pagePoint(QPointF widgetPoint) const;
+    // The note of the view holding the widget, or null.
+    std::shared_ptr<NBNote> noteHolding(const QWidget *widget) const;
+    // The hit note and zone at the mouse-down, from the top of the z-order.
+    void hitTestAtMouseDown();
+    void updateMarquee(QPointF point);
 
     NBPageViewOwner *m_owner = nullptr;
     NBPageOverlayView *m_overlay = nullptr;
@@ -211,7 +382,66 @@ private:
     bool m_showDragSize = false;
     bool m_insertingSpace = false;
     QRectF m_insertionRect;
+    bool m_insertionPointOn = false;
+    double m_lastIPBlink = 0;
+    uint64_t m_insertionPointMask = 0;
+    std::optional<QFont> m_insertionPointFont;
+    std::optional<BWColor> m_insertionPointColor;
+    QString m_markedText;
+    QRectF m_markedTextRect;
+    std::unique_ptr<QTimer> m_pageTimer;
+    bool m_ignoreNormalize = false;
+    // The focus is leaving the page view: normalize leaves it to go.
+    bool m_resigningFocus = false;
+    bool m_blockBlink = false;
+    int32_t m_drawingTool = 0;
+    bool m_resumePencil = false;
+    uint32_t m_undoID = 0;
+    uint32_t m_borderUndoID = 0;
+    uint32_t m_drawingUndoID = 0;
+    // The gesture on the page.
+    QPointer<QWidget> m_mouseEventOwner;
+    bool m_mouseUpReceived = false;
+    bool m_extendSelection = false;
+    int32_t m_dragZone = 0;
+    QPointF m_startDragPoint;
+    QRectF m_highlightRect;
+    QStringList m_draggedNoteGuids;
+    // What a Ctrl-marquee toggles from: the selection at the mouse-down.
+    QSet<const NBNote *> m_previouslySelected;
+    // The trackpad gesture.
+    QPointF m_gesturePoint;
+    NBNote *m_gestureNote = nullptr;
+    int32_t m_gestureEventType = 0;
 };
+
+// What a point over a note hits (the casing is the note's frame grown by its
+// view's margins).
+enum NBNoteZone : int32_t {
+    kZoneNone = 0,          // not over the note, or the note cannot be edited
+    kZoneMargin = 1,        // the casing of a note but a text note, outside the rest
+    kZoneBottomLeft = 2,    // 9 × 9 corners and 9-point strips of the casing
+    kZoneBottom = 3,
+    kZoneBottomRight = 4,
+    kZoneDraggedOut = 5,    // never hit: zidir being dragged out of the page
+    kZoneLeft = 6,
+    kZoneInside = 7,        // inside the frame of a note but a text note
+    kZoneRight = 8,
+    kZoneTextClick = 9,     // a text note, inside or in its remaining margin
+    kZoneMoveStrip = 10,    // the top 11 points of the casing
+};
+
+// How SelectOneNote leaves the keyboard focus: where it is, on the page
+// view, or in the note's inner view (the page view without one).
+enum NBSelectFocus : int32_t {
+    kSelectFocusKeep = 0,
+    kSelectFocusPage = 1,
+    kSelectFocusNote = 2,
+};
+// Makes the note the only selected note of its page view, the focus moved as
+// asked (a text taking it starts with its caret at the start). Selecting the
+// note that already is the only one posts no notice.
+void SelectOneNote(NBNote *note, int32_t focusMode);
 
 // Marks a view of the canvas as drawing while it lives: casing redraws asked
 // for meanwhile wait for the next idle moment.

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QPoint>
+
 class NBNotebookWindow;
 class NBPage;
 class NBPageView;
+class QMenu;
+class QWidget;
 
 // What the page view asks of the notebook window that holds it: the window
 // controller implements it; tests answer with their own. In notifications
@@ -26,4 +30,18 @@ public:
     virtual void setWindowTitle() = 0;
     // Deletes the selected zidir of the page shown, as the Delete command does.
     virtual void deleteSelection() = 0;
+    // The workbench's format pane, when open, turns to the note domain.
+    virtual void ensureNoteDomain() = 0;
+    // Escape reaches the navigator: it stops renaming or its mouse gesture.
+    virtual void cancelNavigatorOperation() = 0;
+    // Whether the progress window of long file work shows: the page then
+    // takes no clicks and offers no menu.
+    virtual bool fileStatusShowing() const = 0;
+    // Zooms the page by the factor as one gesture; a negative factor starts
+    // a new gesture.
+    virtual void increaseZoomBy(double factor) = 0;
+    // The view of the window's page container at the point of the window.
+    virtual QWidget *viewForPoint(const QPoint &windowPoint) = 0;
+    // The menu of a right click on empty page.
+    virtual QMenu *pageContextMenu() = 0;
 };

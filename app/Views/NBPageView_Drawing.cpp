@@ -21,6 +21,7 @@
 
 #include <QAbstractScrollArea>
 #include <QGuiApplication>
+#include <QNativeGestureEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -348,8 +349,22 @@ void NBPageView::scrollDidEnd(QScrollBar *)
 
 bool NBPageView::event(QEvent *event)
 {
-    if (event->type() == QEvent::ParentChange)
+    switch (event->type()) {
+    case QEvent::ParentChange:
         followScrollArea();
+        break;
+    case QEvent::Show:
+        becomeActive();
+        break;
+    case QEvent::WindowDeactivate:
+        normalize(false);
+        break;
+    case QEvent::NativeGesture:
+        nativeGesture(static_cast<QNativeGestureEvent *>(event));
+        return true;
+    default:
+        break;
+    }
     return BWView::event(event);
 }
 

@@ -1,12 +1,31 @@
 #include "Views/NBPageView.h"
 
+#include "Controllers/NBPrefController.h"
+#include "LBDraftView.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
+#include "Model/NBPageLayout.h"
+#include "Model/NBSection.h"
 #include "OtherSources/uiUtilities.h"
 #include "Views/NBNoteView.h"
+#include "Views/NBPageOverlayView.h"
 #include "Views/NBPageViewOwner.h"
 
+#include "bwLog.h"
+#include "bwSharedPanels.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QFontDialog>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
+
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -16,8 +35,45 @@ constexpr double kFirstNoteY = 72;
 constexpr double kLeftOfVisibleArea = 45;
 // The insertion point's rectangle starts this far above the line it types on.
 constexpr double kInsertionAscent = 13;
+constexpr double kInsertionHeight = 16;
+// The workbench follows a single selection once the selection has settled.
+constexpr int kNoteDomainDelayMs = 100;
+
+bool SectionLocked(const NBPage &page)
+{
+    const auto section = std::dynamic_pointer_cast<NBSection>(page.parent());
+    return section && section->isLocked();
+}
 
 } // namespace
+
+void SelectOneNote(NBNote *note, int32_t focusMode)
+{
+    NBPageView *pageView = note ? NBPageView::pageViewForElement(note) : nullptr;
+    NBNoteView *view = pageView ? pageView->noteView(note) : nullptr;
+    if (!view)
+        return;
+    QWidget *focusBefore = pageView->window()->focusWidget();
+    if (focusMode == kSelectFocusPage) {
+        pageView->setFocus(Qt::OtherFocusReason);
+    } else if (focusMode == kSelectFocusNote) {
+        if (view->innerView())
+            view->becomeFirstResponder(0);
+        else
+            pageView->setFocus(Qt::OtherFocusReason);
+    }
+    // A text taking the focus starts with its caret at the start.
+    if (focusMode != kSelectFocusKeep && pageView->window()->focusWidget() != focusBefore &&
+        note->noteType() == kNoteTypeText)
+        view->setSelectedRange(0, 0);
+    if (pageView->singleSelectedNote().get() == note)
+        return;
+    pageView->unselectAll();
+    pageView->turnOffInsertionPoint();
+    note->setSelected(true);
+    pageView->invalidateNoteCasing(note);
+    pageView->postSelectionNotification();
+}
 
 void NBPageView::unselectAll()
 {
@@ -29,6 +85,101 @@ void NBPageView::unselectAll()
             invalidateNoteCasing(note.get());
         }
     }
+}
+
+std::vector<std::shared_ptr<NBNote>> NBPageView::selectedZidir() const
+{
+    std::vector<std::shared_ptr<NBNote>> selected;
+    if (!m_page || SectionLocked(*m_page))
+        return selected;
+    for (const std::shared_ptr<NBNote> &note : m_page->notes()) {
+        if (note->isSelected())
+            selected.push_back(note);
+    }
+    return selected;
+}
+
+QStringList NBPageView::selectedNoteGuids() const
+{
+    QStringList guids;
+    if (!m_page)
+        return guids;
+    for (const std::shared_ptr<NBNote> &note : m_page->notes()) {
+        if (note->isSelected())
+            guids.append(note->guid());
+    }
+    return guids;
+}
+
+std::shared_ptr<NBNote> NBPageView::firstSelectedNote() const
+{
+    const std::vector<std::shared_ptr<NBNote>> selected = selectedZidir();
+    return selected.empty() ? nullptr : selected.front();
+}
+
+std::shared_ptr<NBNote> NBPageView::singleSelectedNote() const
+{
+    const std::vector<std::shared_ptr<NBNote>> selected = selectedZidir();
+    return selected.size() == 1 ? selected.front() : nullptr;
+}
+
+void NBPageView::postSelectionNotification()
+{
+    NotifyNotebookChange(notebook(), m_owner ? m_owner->notebookWindow() : nullptr,
+                         QStringLiteral("hfquilo.selectedZidir"), true);
+    // The next border or drawing-palette change starts a step of its own.
+    m_borderUndoID = kNoUndoID;
+    m_drawingUndoID = kNoUndoID;
+    if (!m_owner)
+        return;
+    m_owner->updateToolbar();
+    if (singleSelectedNote())
+        QTimer::singleShot(kNoteDomainDelayMs, this, [this] { m_owner->ensureNoteDomain(); });
+    // With nothing selected the font panel shows the insertion point's font.
+    if (SharedFontPanelExists() && SharedFontPanel()->isVisible() && selectedZidir().empty() &&
+        m_insertionPointFont)
+        SharedFontPanel()->setCurrentFont(*m_insertionPointFont);
+}
+
+QWidget *NBPageView::typingView() const
+{
+    QWidget *focus = window()->focusWidget();
+    if (!focus || focus == this || !isAncestorOf(focus))
+        return nullptr;
+    const bool text = qobject_cast<LBDraftView *>(focus) || qobject_cast<QLineEdit *>(focus) ||
+                      qobject_cast<QTextEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus);
+    return text ? focus : nullptr;
+}
+
+std::shared_ptr<NBNote> NBPageView::noteHolding(const QWidget *widget) const
+{
+    if (!widget || !m_page)
+        return nullptr;
+    for (const std::shared_ptr<NBNote> &note : m_page->notes()) {
+        const NBNoteView *view = noteView(note.get());
+        if (view && view->isAncestorOf(widget))
+            return note;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<NBNote> NBPageView::typingNote() const
+{
+    return noteHolding(typingView());
+}
+
+void NBPageView::startInsertionPoint(QPointF point)
+{
+    normalize(true);
+    m_lastIPBlink = std::max(std::floor(QDateTime::currentMSecsSinceEpoch() / 1000.0), 0.0);
+    QPointF origin(std::floor(point.x()), std::floor(point.y()) - kInsertionAscent);
+    if (m_page)
+        SnapPointToGrid(m_page->pageGrid(), origin);
+    m_insertionRect = QRectF(origin, QSizeF(1, kInsertionHeight));
+    m_insertionPointOn = true;
+    invalidateInsertionPoint();
+    NotifyNotebookChange(notebook(), nullptr, QStringLiteral("lmb.selectionPriorityChange"), false);
+    g_colorPanelClient = nullptr;
 }
 
 QPointF NBPageView::insertionPoint(int32_t noteType)
@@ -46,19 +197,89 @@ QPointF NBPageView::insertionPoint(int32_t noteType)
                 y = std::max(y, view->frame().bottom() + kBelowLastNote);
         }
         point.setY(y);
+        // A locked note pushes the point right of itself along the rows of
+        // its view.
         for (const std::shared_ptr<NBNote> &note : notes) {
-            if (const NBNoteView *view = noteView(note.get()); view && note->locked())
-                UpdateInsertionForLockedNote(view->frame(), point);
+            if (const NBNoteView *view = noteView(note.get()); view && note->locked()) {
+                const QRectF rows = view->frame();
+                const QRectF columns = note->frame();
+                UpdateInsertionForLockedNote(QRectF(columns.x(), rows.y(), columns.width(), rows.height()), point);
+            }
         }
     }
-    m_insertionRect = QRectF();
+    turnOffInsertionPoint();
     return point;
 }
 
-void NBPageView::postSelectionNotification()
+void NBPageView::turnOffInsertionPoint()
 {
-    NotifyNotebookChange(notebook(), m_owner ? m_owner->notebookWindow() : nullptr,
-                         QStringLiteral("hfquilo.selectedZidir"), true);
-    if (m_owner)
-        m_owner->updateToolbar();
+    if (m_insertionRect.isEmpty())
+        return;
+    if (m_insertionPointOn) {
+        m_insertionPointOn = false;
+        invalidateInsertionPoint();
+    }
+    m_insertionRect = QRectF();
+    NotifyNotebookChange(notebook(), nullptr, QStringLiteral("lmb.selectionPriorityChange"), false);
+}
+
+void NBPageView::invalidateInsertionPoint()
+{
+    m_overlay->update(DeviceRectForPageRect(m_insertionRect.adjusted(-2, -1, 2, 1), m_zoomValue));
+}
+
+QRectF NBPageView::insertionPointDrawRect() const
+{
+    const bool shown = QGuiApplication::applicationState() == Qt::ApplicationActive && window()->isActiveWindow();
+    if (!shown || !m_insertionPointOn)
+        return QRectF();
+    BW_ASSERT(!m_insertionRect.isEmpty(), "Insertion point on but no rectangle", return QRectF());
+    QRectF caret = m_insertionRect;
+    caret.setWidth(1 / m_zoomValue);
+    return caret;
+}
+
+void NBPageView::updateCharFormatTool(const QList<QAction *> &segments) const
+{
+    const uint64_t styles[] = {kStyleBold, kStyleItalic, kStyleUnderline, kStyleStrike};
+    for (qsizetype segment = 1; segment < segments.size() && segment <= 6; ++segment) {
+        const bool selected = segment <= 4 && (m_insertionPointMask & styles[segment - 1]) != 0;
+        segments[segment]->setChecked(selected);
+    }
+}
+
+void NBPageView::plain()
+{
+    const NBPrefController &preferences = NBPrefController::sharedInstance();
+    m_insertionPointFont = preferences.defaultFont();
+    m_insertionPointColor = preferences.defaultColor();
+    m_insertionPointMask = 0;
+}
+
+void NBPageView::changeFont(const QFont &font)
+{
+    // The panel already shows the font it hands over.
+    m_insertionPointFont = font;
+}
+
+void NBPageView::setMarkedText(const QString &text)
+{
+    if (m_insertionRect.isEmpty())
+        return;
+    if (!m_insertionPointFont)
+        plain();
+    const QSizeF size = QFontMetricsF(*m_insertionPointFont).size(0, text);
+    m_markedText = text;
+    m_markedTextRect = QRectF(m_insertionRect.topLeft(), size);
+    turnOffInsertionPoint();
+    m_overlay->update(DeviceRectForPageRect(m_markedTextRect.adjusted(-1, -1, 1, 1), m_zoomValue));
+}
+
+void NBPageView::shutDownTextInput()
+{
+    if (m_markedText.isEmpty())
+        return;
+    QGuiApplication::inputMethod()->reset();
+    m_markedText.clear();
+    m_overlay->update(DeviceRectForPageRect(m_markedTextRect.adjusted(-1, -1, 1, 1), m_zoomValue));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Controllers/NBPrefController.h"
+#include "Model/NBNotebookRegistry.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
@@ -18,12 +19,35 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 // The page canvas in the tests: a notebook with one page shown in a page view
 // inside its scroll view, a window controller that records what it is told,
 // and note views that draw their note as a grey box.
+
+// Counts the notices of a name, with their details, while it lives.
+class NoticeRecorder
+{
+public:
+    explicit NoticeRecorder(const QString &name)
+    {
+        platform::NotificationCenter::defaultCenter().addObserver(
+            this, name, nullptr, [this](const platform::Notification &notice) { notices.append(notice); });
+    }
+    ~NoticeRecorder() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+    QList<platform::Notification> notices;
+};
+
+// Lets the queued idle notices go out.
+inline void RunIdleNotices()
+{
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
 
 // The shared preferences, read once from an empty temporary home.
 inline NBPrefController &TestPreferences()
@@ -48,6 +72,12 @@ public:
     void updateToolbar() override { ++toolbarUpdates; }
     void setWindowTitle() override { ++titleUpdates; }
     void deleteSelection() override { ++deletions; }
+    void ensureNoteDomain() override { ++noteDomains; }
+    void cancelNavigatorOperation() override { ++navigatorCancels; }
+    bool fileStatusShowing() const override { return fileStatus; }
+    void increaseZoomBy(double factor) override { zoomFactors.append(factor); }
+    QWidget *viewForPoint(const QPoint &) override { return nullptr; }
+    QMenu *pageContextMenu() override { return nullptr; }
 
     NBPageView *view = nullptr;
     bool launched = true;
@@ -56,6 +86,10 @@ public:
     int toolbarUpdates = 0;
     int titleUpdates = 0;
     int deletions = 0;
+    int noteDomains = 0;
+    int navigatorCancels = 0;
+    bool fileStatus = false;
+    QList<double> zoomFactors;
 };
 
 // Draws its note as a pale grey box with a dark frame, at the page's zoom.
@@ -82,10 +116,14 @@ public:
     NBNoteView *makeView(const std::shared_ptr<NBNote> &note) override
     {
         ++made;
-        return refuse.contains(note->guid()) ? nullptr : new BoxNoteView(note);
+        if (refuse.contains(note->guid()))
+            return nullptr;
+        return custom ? custom(note) : new BoxNoteView(note);
     }
     int made = 0;
     QStringList refuse;
+    // Makes the views in place of grey boxes when set.
+    std::function<NBNoteView *(const std::shared_ptr<NBNote> &)> custom;
 };
 
 class PageViewTest : public ::testing::Test
@@ -117,6 +155,8 @@ protected:
     }
     void TearDown() override
     {
+        // No notice queued for idle time outlives its test.
+        RunIdleNotices();
         scrollView.close();
         delete scrollView.takeWidget();
         SetNoteViewMaker(nullptr);
@@ -159,4 +199,50 @@ protected:
     std::shared_ptr<NBPage> page;
     NBScrollView scrollView;
     NBPageView *pageView = nullptr;
+};
+
+// The page view in its active window with the keyboard focus, over a notebook
+// with an undo stack that undo finds among the open notebooks.
+class FocusedPageViewTest : public PageViewTest, public NBOpenNotebooks
+{
+protected:
+    void SetUp() override
+    {
+        PageViewTest::SetUp();
+        SetOpenNotebooks(this);
+        notebook->makeUndoManager();
+        scrollView.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&scrollView));
+    }
+    void TearDown() override
+    {
+        SetOpenNotebooks(nullptr);
+        PageViewTest::TearDown();
+    }
+    NBNotebookRegistry *notebookForElementGuid(const QString &guid) override
+    {
+        return notebook->elementForGuid(guid, 0) ? notebook.get() : nullptr;
+    }
+    void showFocused(const std::shared_ptr<NBPage> &shown)
+    {
+        pageView->setPage(shown);
+        pageView->setFocus(Qt::OtherFocusReason);
+    }
+    // The widget pixel of a page point at the page view's zoom.
+    QPoint pixel(QPointF pagePoint) const { return (pagePoint * pageView->zoomValue()).toPoint(); }
+    // A mouse event at a page point, which may fall between pixels.
+    void sendMouse(QEvent::Type type, QPointF pagePoint, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QPointF local = pagePoint * pageView->zoomValue();
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, local, pageView->mapToGlobal(local),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, modifiers);
+        QApplication::sendEvent(pageView, &event);
+    }
+    void drag(QPointF from, QPointF to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        sendMouse(QEvent::MouseButtonPress, from, modifiers);
+        sendMouse(QEvent::MouseMove, to, modifiers);
+        sendMouse(QEvent::MouseButtonRelease, to, modifiers);
+    }
 };

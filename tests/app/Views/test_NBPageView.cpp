@@ -6,30 +6,6 @@
 #include <QLineEdit>
 #include <QTest>
 
-namespace {
-
-// Counts the notices of a name, with their details, while it lives.
-class NoticeRecorder
-{
-public:
-    explicit NoticeRecorder(const QString &name)
-    {
-        platform::NotificationCenter::defaultCenter().addObserver(
-            this, name, nullptr, [this](const platform::Notification &notice) { notices.append(notice); });
-    }
-    ~NoticeRecorder() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
-    QList<platform::Notification> notices;
-};
-
-// Lets the queued idle notices go out.
-void RunIdleNotices()
-{
-    QApplication::processEvents();
-    QApplication::processEvents();
-}
-
-} // namespace
-
 TEST_F(PageViewTest, ShowsEveryNoteOfThePageInItsOrderBelowTheOverlay)
 {
     const auto back = addNote(page, {50, 40, 100, 60});

@@ -6,16 +6,6 @@
 
 #include <QScrollBar>
 
-namespace {
-
-void RunIdleNotices()
-{
-    QApplication::processEvents();
-    QApplication::processEvents();
-}
-
-} // namespace
-
 TEST_F(PageViewTest, TheFrameIsThePageAtItsZoomButNeverLessThanTheScrollViewShows)
 {
     struct Case {

@@ -17,12 +17,6 @@
 
 namespace {
 
-void RunIdleNotices()
-{
-    QApplication::processEvents();
-    QApplication::processEvents();
-}
-
 // A document view that records the runs of scrolling it hears of.
 class RecordingDocument : public QWidget, public NBScrollViewClient
 {

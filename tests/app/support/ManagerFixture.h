@@ -3,6 +3,7 @@
 #include "BWPreferences.h"
 #include "BWXmlEncoder.h"
 #include "ControllerFixture.h"
+#include "ElementRecords.h"
 #include "Controllers/NBNotebookManager.h"
 #include "Core/fileSupport.h"
 #include "LogCapture.h"
@@ -74,30 +75,3 @@ protected:
     NBNotebookManager manager{preferences};
     QString notebookFolder;
 };
-
-// An element's record as the notebook file keeps it.
-inline QString StoredRecord(NBElement &element, NBNotebook &notebook)
-{
-    SaveInfo saveInfo;
-    SetupSaveInfo(saveInfo, &notebook, kSaveModeElement, false);
-    saveInfo.storeForm = true;
-    saveInfo.path = notebook.notebookPath();
-    saveInfo.password = element.savePassword();
-    BWXmlEncoder encoder;
-    return element.saveToXml(encoder, saveInfo) ? encoder.xml() : QString();
-}
-
-// The records of every section, page and note of the notebook, by GUID.
-inline std::map<QString, QString> ElementRecords(NBNotebook &notebook)
-{
-    std::map<QString, QString> records;
-    for (const std::shared_ptr<NBElement> &section : notebook.children()) {
-        records[section->guid()] = StoredRecord(*section, notebook);
-        for (const std::shared_ptr<NBElement> &page : section->children()) {
-            records[page->guid()] = StoredRecord(*page, notebook);
-            for (const std::shared_ptr<NBElement> &note : page->children())
-                records[note->guid()] = StoredRecord(*note, notebook);
-        }
-    }
-    return records;
-}

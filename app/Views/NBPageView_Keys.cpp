@@ -1,0 +1,254 @@
+#include "Views/NBPageView.h"
+
+#include "Controllers/NBPrefController.h"
+#include "Model/NBNotebook.h"
+#include "Model/NBPage.h"
+#include "OtherSources/uiUtilities.h"
+#include "Views/NBPageViewOwner.h"
+
+#include "BWPopoverBaseVC.h"
+#include "bwQtColor.h"
+#include "bwSharedPanels.h"
+#include "NotificationCenter.h"
+
+#include <QAbstractScrollArea>
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// What a key means on the page when no note has the focus: the commands the
+// text system's key bindings name, with Ctrl taken for the Command key.
+enum class PageCommand {
+    kNone,
+    kCancel,
+    kDelete,
+    kNextKeyView,
+    kPreviousKeyView,
+    kMoveLeft,
+    kMoveRight,
+    kMoveUp,
+    kMoveDown,
+    kPageUp,
+    kPageDown,
+    kBeginning,
+    kEnd,
+};
+
+PageCommand CommandForKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Escape: return PageCommand::kCancel;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete: return PageCommand::kDelete;
+    case Qt::Key_Tab: return PageCommand::kNextKeyView;
+    case Qt::Key_Backtab: return PageCommand::kPreviousKeyView;
+    case Qt::Key_Left: return PageCommand::kMoveLeft;
+    case Qt::Key_Right: return PageCommand::kMoveRight;
+    case Qt::Key_Up: return PageCommand::kMoveUp;
+    case Qt::Key_Down: return PageCommand::kMoveDown;
+    case Qt::Key_PageUp: return PageCommand::kPageUp;
+    case Qt::Key_PageDown: return PageCommand::kPageDown;
+    case Qt::Key_Home: return PageCommand::kBeginning;
+    case Qt::Key_End: return PageCommand::kEnd;
+    default: return PageCommand::kNone;
+    }
+}
+
+// The scroll view's steps in page points: a line, and the part of the
+// visible height a page scroll keeps in view.
+struct ScrollSteps {
+    double verticalLine = 0;
+    double horizontalLine = 0;
+    double verticalPageOverlap = 0;
+};
+
+ScrollSteps StepsOf(const QAbstractScrollArea *area, double zoom, double visibleHeight)
+{
+    if (!area)
+        return {};
+    const QScrollBar *vertical = area->verticalScrollBar();
+    return {vertical->singleStep() / zoom, area->horizontalScrollBar()->singleStep() / zoom,
+            std::max(visibleHeight - vertical->pageStep() / zoom, 0.0)};
+}
+
+// A change of the active window or a menu opening keeps the page view its
+// window's focus: only a focus that moves elsewhere is given up.
+bool FocusMoves(Qt::FocusReason reason)
+{
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+} // namespace
+
+void NBPageView::focusInEvent(QFocusEvent *event)
+{
+    BWView::focusInEvent(event);
+    if (!FocusMoves(event->reason()))
+        return;
+    plain();
+    platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("lmb.rulerOwner"), this);
+    // The panels show what typing on the page will use.
+    if (SharedFontPanelExists())
+        SharedFontPanel()->setCurrentFont(*m_insertionPointFont);
+    if (SharedColorPanelExists())
+        SharedColorPanel()->setCurrentColor(QColorFromColor(*m_insertionPointColor));
+}
+
+void NBPageView::focusOutEvent(QFocusEvent *event)
+{
+    BWView::focusOutEvent(event);
+    if (!FocusMoves(event->reason()))
+        return;
+    const QScopedValueRollback<bool> resigning(m_resigningFocus, true);
+    normalize(true);
+}
+
+void NBPageView::keyPressEvent(QKeyEvent *event)
+{
+    BWPopoverBaseVC::closePopovers();
+    if (m_trackingNote || m_dragged)
+        return;
+    if (!hasFocus() || (event->modifiers() & Qt::ControlModifier)) {
+        event->ignore();
+        return;
+    }
+    switch (CommandForKey(event->key())) {
+    case PageCommand::kCancel: cancelOperation(); break;
+    case PageCommand::kDelete: deleteBackward(); break;
+    case PageCommand::kNextKeyView: focusNextPrevChild(true); break;
+    case PageCommand::kPreviousKeyView: focusNextPrevChild(false); break;
+    case PageCommand::kMoveLeft: moveLeft(); break;
+    case PageCommand::kMoveRight: moveRight(); break;
+    case PageCommand::kMoveUp: moveUp(); break;
+    case PageCommand::kMoveDown: moveDown(); break;
+    case PageCommand::kPageUp: scrollPageUp(); break;
+    case PageCommand::kPageDown: scrollPageDown(); break;
+    case PageCommand::kBeginning: scrollToBeginningOfDocument(); break;
+    case PageCommand::kEnd: scrollToEndOfDocument(); break;
+    case PageCommand::kNone:
+        // Typed characters make a note at the insertion point, through the
+        // page's text input.
+        event->ignore();
+        break;
+    }
+}
+
+void NBPageView::cancelOperation()
+{
+    if (hasFocus())
+        normalize(true);
+    if (m_owner)
+        m_owner->cancelNavigatorOperation();
+}
+
+void NBPageView::deleteBackward()
+{
+    if (!hasFocus())
+        return;
+    if (hasMarkedText())
+        shutDownTextInput();
+    else if (!m_insertionRect.isEmpty())
+        turnOffInsertionPoint();
+    else if (m_owner)
+        m_owner->deleteSelection();
+}
+
+
+void NBPageView::scrollIfMoved(QPointF point)
+{
+    if (point != visibleArea().topLeft())
+        scrollToPoint(point);
+}
+
+void NBPageView::moveLeft()
+{
+    if (!hasFocus() || nudgeXBy(-1, 0))
+        return;
+    const QRectF visible = visibleArea();
+    const double step = StepsOf(scrollArea(), m_zoomValue, visible.height()).horizontalLine;
+    scrollIfMoved(QPointF(std::max(std::floor(visible.x() - step), 0.0), visible.y()));
+}
+
+void NBPageView::moveRight()
+{
+    if (!hasFocus() || nudgeXBy(1, 0))
+        return;
+    const QRectF visible = visibleArea();
+    const double step = StepsOf(scrollArea(), m_zoomValue, visible.height()).horizontalLine;
+    const double widest = std::max(std::floor(width() / m_zoomValue - visible.width()), 0.0);
+    scrollIfMoved(QPointF(std::min(visible.x() + step, widest), visible.y()));
+}
+
+void NBPageView::moveUp()
+{
+    if (hasFocus() && !nudgeXBy(0, -1))
+        scrollLineUp();
+}
+
+void NBPageView::moveDown()
+{
+    if (hasFocus() && !nudgeXBy(0, 1))
+        scrollLineDown();
+}
+
+void NBPageView::scrollLineUp()
+{
+    if (!hasFocus())
+        return;
+    const QRectF visible = visibleArea();
+    const double step = StepsOf(scrollArea(), m_zoomValue, visible.height()).verticalLine;
+    scrollIfMoved(QPointF(visible.x(), std::max(std::floor(visible.y() - step), 0.0)));
+}
+
+void NBPageView::scrollLineDown()
+{
+    if (!hasFocus())
+        return;
+    const QRectF visible = visibleArea();
+    const double step = StepsOf(scrollArea(), m_zoomValue, visible.height()).verticalLine;
+    const double lowest = std::max(std::floor(height() / m_zoomValue - visible.height()), 0.0);
+    scrollIfMoved(QPointF(visible.x(), std::min(visible.y() + step, lowest)));
+}
+
+void NBPageView::scrollPageUp(bool requireFocus)
+{
+    if (requireFocus && !hasFocus())
+        return;
+    const QRectF visible = visibleArea();
+    const double overlap = StepsOf(scrollArea(), m_zoomValue, visible.height()).verticalPageOverlap;
+    scrollIfMoved(QPointF(visible.x(), std::max(std::floor(visible.y() - visible.height() + overlap), 0.0)));
+}
+
+void NBPageView::scrollPageDown(bool requireFocus)
+{
+    if (requireFocus && !hasFocus())
+        return;
+    const QRectF visible = visibleArea();
+    const double overlap = StepsOf(scrollArea(), m_zoomValue, visible.height()).verticalPageOverlap;
+    const double lowest = std::max(std::floor(height() / m_zoomValue - visible.height()), 0.0);
+    scrollIfMoved(QPointF(visible.x(), std::min(visible.y() + visible.height() - overlap, lowest)));
+}
+
+void NBPageView::scrollToBeginningOfDocument()
+{
+    if (hasFocus())
+        scrollIfMoved(QPointF(0, 0));
+}
+
+void NBPageView::scrollToEndOfDocument()
+{
+    if (!hasFocus())
+        return;
+    const QRectF visible = visibleArea();
+    const QPointF end(std::max(width() / m_zoomValue - visible.width(), 0.0),
+                      std::max(height() / m_zoomValue - visible.height(), 0.0));
+    if (end != QPointF(0, 0))
+        scrollIfMoved(end);
+}

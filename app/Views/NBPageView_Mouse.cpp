@@ -1,0 +1,268 @@
+#include "Views/NBPageView.h"
+
+#include "Model/NBDrawingNote.h"
+#include "Model/NBImageNote.h"
+#include "Model/NBNotebook.h"
+#include "Model/NBPage.h"
+#include "Model/NBSection.h"
+#include "OtherSources/uiUtilities.h"
+#include "Views/NBNoteView.h"
+#include "Views/NBPageOverlayView.h"
+#include "Views/NBPageViewOwner.h"
+
+#include "BWNotifyingScrollView.h"
+#include "NotificationCenter.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The number of the last mouse-down the page handled, which the text views
+// compare to tell whether a drag or release belongs to a click of the page.
+uint64_t g_lastMouseDownEvent = 0;
+uint64_t g_mouseDownCount = 0;
+
+// Rotations in the EMU scale: 12,700 per degree, kept within a turn.
+constexpr int64_t kEmuPerDegree = 12700;
+constexpr int64_t kFullTurn = 360 * kEmuPerDegree;
+// The rotate tool takes the drag itself, without scrolling.
+constexpr int32_t kRotateTool = 2;
+
+int64_t NoteRotation(const NBNote &note)
+{
+    if (const auto *drawing = dynamic_cast<const NBDrawingNote *>(&note))
+        return drawing->rotation();
+    if (const auto *image = dynamic_cast<const NBImageNote *>(&note))
+        return image->rotation();
+    return 0;
+}
+
+bool SectionLocked(const NBPage *page)
+{
+    const auto section = page ? std::dynamic_pointer_cast<NBSection>(page->parent()) : nullptr;
+    return section && section->isLocked();
+}
+
+} // namespace
+
+uint64_t NBPageView::lastMouseDownEvent()
+{
+    return g_lastMouseDownEvent;
+}
+
+void NBPageView::forgetMouseDownEvent()
+{
+    g_lastMouseDownEvent = 0;
+}
+
+QPointF NBPageView::pagePoint(QPointF widgetPoint) const
+{
+    return widgetPoint / m_zoomValue;
+}
+
+bool NBPageView::isHandlingMouse() const
+{
+    return m_mouseDownReceived && m_dragZone != kZoneTextClick;
+}
+
+void NBPageView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    if (m_owner && m_owner->fileStatusShowing())
+        return;
+    // The drawing tools and inserting space take their own gestures; the
+    // page's zidir are tracked otherwise.
+    if (!SectionLocked(m_page.get()) && m_drawingTool == 0 && !m_insertingSpace)
+        startMouseDrag(pagePoint(event->position()), event->modifiers());
+    g_lastMouseDownEvent = ++g_mouseDownCount;
+}
+
+void NBPageView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
+    if (!m_mouseDownReceived) {
+        forwardMouseEvent(event);
+        return;
+    }
+    const QPointF point = pagePoint(event->position());
+    if (m_drawingTool != kRotateTool && m_dragZone != kZoneDraggedOut) {
+        // Dragging past the visible area scrolls towards the pointer.
+        const QRectF visible = visibleArea();
+        if (!visible.isEmpty() && !visible.contains(point)) {
+            const double x = std::clamp(visible.x(), point.x() - visible.width(), point.x());
+            const double y = std::clamp(visible.y(), point.y() - visible.height(), point.y());
+            scrollToPoint(QPointF(std::max(x, 0.0), std::max(y, 0.0)));
+            if (visibleArea().x() != visible.x())
+                NotifyNotebookChange(notebook(), nullptr, QLatin1String(kHorizontalScrollNotification), false);
+        }
+    }
+    if (m_drawingTool == 0 && !m_insertingSpace)
+        continueMouseDrag(point);
+}
+
+void NBPageView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    if (!m_mouseDownReceived) {
+        forwardMouseEvent(event);
+        return;
+    }
+    if (m_drawingTool == 0 && !m_insertingSpace)
+        finishMouseDrag(pagePoint(event->position()));
+    m_mouseDownReceived = false;
+    g_lastMouseDownEvent = 0;
+    m_draggedNoteGuids.clear();
+}
+
+void NBPageView::forwardMouseEvent(QMouseEvent *event)
+{
+    if (m_mouseUpReceived)
+        return;
+    QWidget *receiver = m_mouseEventOwner ? m_mouseEventOwner.data() : window()->focusWidget();
+    if (!receiver || receiver == this)
+        return;
+    m_mouseUpReceived = true;
+    QMouseEvent forwarded(event->type(), receiver->mapFromGlobal(event->globalPosition()), event->globalPosition(),
+                          event->button(), event->buttons(), event->modifiers());
+    QApplication::sendEvent(receiver, &forwarded);
+    m_mouseUpReceived = false;
+}
+
+void NBPageView::leaveEvent(QEvent *event)
+{
+    if (!m_trackingNote)
+        endHover();
+    unsetCursor();
+    if (m_insertingSpace)
+        m_overlay->clearHighlight();
+    BWView::leaveEvent(event);
+}
+
+void NBPageView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_owner && m_owner->fileStatusShowing())
+        return;
+    const QPointF point = pagePoint(event->pos());
+    QMenu *menu = nullptr;
+    if (auto *subview = qobject_cast<NBNoteView *>(subviewAtPoint(point)))
+        menu = subview->menuForEvent(event);
+    if (!menu) {
+        if (NBNoteView *view = noteViewAtPoint(point))
+            menu = view->menuForEvent(event);
+    }
+    if (!menu && m_owner)
+        menu = m_owner->pageContextMenu();
+    if (menu)
+        menu->popup(event->globalPos());
+}
+
+QWidget *NBPageView::subviewAtPoint(QPointF point) const
+{
+    const QPoint device = (point * m_zoomValue).toPoint();
+    const QObjectList &subviews = children();
+    for (auto child = subviews.crbegin(); child != subviews.crend(); ++child) {
+        auto *view = qobject_cast<QWidget *>(*child);
+        if (view && view != m_overlay && view->isVisible() && view->geometry().contains(device))
+            return view;
+    }
+    return nullptr;
+}
+
+NBNoteView *NBPageView::noteViewAtPoint(QPointF point) const
+{
+    if (!m_page)
+        return nullptr;
+    const std::vector<std::shared_ptr<NBNote>> notes = m_page->notes();
+    for (auto note = notes.crbegin(); note != notes.crend(); ++note) {
+        if ((*note)->frame().contains(point))
+            return noteView(note->get());
+    }
+    return nullptr;
+}
+
+void NBPageView::beginGesture()
+{
+    m_gestureEventType = 0;
+    if (m_owner)
+        m_owner->increaseZoomBy(-1);
+}
+
+void NBPageView::endGesture()
+{
+    m_gestureNote = nullptr;
+    m_gestureEventType = 0;
+}
+
+NBNote *NBPageView::gestureNote(int32_t type)
+{
+    if (AnyContainerLock(m_page.get()))
+        return nullptr;
+    if (m_gestureEventType != 0)
+        return m_gestureEventType == type ? m_gestureNote : nullptr;
+    m_gestureEventType = type;
+    m_gestureNote = nullptr;
+    for (const std::shared_ptr<NBNote> &note : m_page->notes()) {
+        if (!note->frame().contains(m_gesturePoint))
+            continue;
+        const NBNoteView *view = noteView(note.get());
+        const bool picture = note->noteType() == kNoteTypeDrawing || note->noteType() == kNoteTypeImage;
+        const bool pictureInText = note->noteType() == kNoteTypeText && type == kGestureMagnify && view &&
+                                   view->isImageUnderPoint(m_gesturePoint);
+        if (!note->locked() && (picture || pictureInText))
+            m_gestureNote = note.get();
+        break;
+    }
+    return m_gestureNote;
+}
+
+void NBPageView::nativeGesture(QNativeGestureEvent *event)
+{
+    switch (event->gestureType()) {
+    case Qt::BeginNativeGesture:
+        beginGesture();
+        return;
+    case Qt::EndNativeGesture:
+        endGesture();
+        return;
+    case Qt::ZoomNativeGesture: {
+        m_gesturePoint = pagePoint(event->position());
+        if (NBNote *note = gestureNote(kGestureMagnify)) {
+            if (NBNoteView *view = noteView(note))
+                view->magnifyBy(event->value() + 1);
+        } else if (m_gestureEventType == kGestureMagnify && m_owner) {
+            m_owner->increaseZoomBy(event->value() + 1);
+        }
+        return;
+    }
+    case Qt::RotateNativeGesture: {
+        m_gesturePoint = pagePoint(event->position());
+        NBNote *note = gestureNote(kGestureRotate);
+        NBNoteView *view = note && m_gestureEventType == kGestureRotate ? noteView(note) : nullptr;
+        if (!view)
+            return;
+        SelectOneNote(note, kSelectFocusPage);
+        const int64_t degrees = int64_t(std::trunc(event->value()));
+        const int64_t rotation = (NoteRotation(*note) + degrees * kEmuPerDegree + 2 * kFullTurn) % kFullTurn;
+        view->setRotation(int32_t(rotation));
+        return;
+    }
+    default:
+        return;
+    }
+}

@@ -1,0 +1,118 @@
+#include "PageViewFixture.h"
+
+#include "ElementRecords.h"
+#include "ExternalTool.h"
+#include "Model/NBUndo.h"
+
+#include <QStandardPaths>
+
+// The X connection loads the D-Bus library, whose buffer lives to the end of
+// the process.
+extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
+// The page view in a real window on an X server, driven by the clicks, drags
+// and key presses xdotool sends through the server as a user's would come.
+// The test command runs these under xvfb-run (QuiloViewsUnderXvfb); without a
+// window system they are skipped.
+class PageViewUnderXTest : public FocusedPageViewTest
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server: run under xvfb-run as QuiloViewsUnderXvfb";
+        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        ASSERT_FALSE(xdotool.isEmpty()) << "xdotool comes with scripts/install-deps.sh";
+        FocusedPageViewTest::SetUp();
+    }
+
+    void showPage(const std::shared_ptr<NBPage> &shown)
+    {
+        showFocused(shown);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&scrollView));
+        QTest::qWait(50);
+    }
+    // Runs xdotool and lets the window take what the server sends.
+    void xdo(const QStringList &arguments)
+    {
+        ASSERT_TRUE(RunTool(xdotool, arguments).has_value()) << arguments.join(' ').toStdString();
+        QTest::qWait(150);
+    }
+    QStringList moveTo(QPoint pixel) const
+    {
+        const QPoint global = pageView->mapToGlobal(pixel);
+        return {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())};
+    }
+    void click(QPoint pixel) { xdo(moveTo(pixel) + QStringList{QStringLiteral("click"), QStringLiteral("1")}); }
+    void drag(QPoint from, QPoint to)
+    {
+        xdo(moveTo(from) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")});
+        xdo(moveTo(to));
+        xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
+    void keys(const QString &key, int times)
+    {
+        xdo({QStringLiteral("key"), QStringLiteral("--repeat"), QString::number(times), QStringLiteral("--delay"),
+             QStringLiteral("30"), key});
+    }
+
+    QString xdotool;
+};
+
+TEST_F(PageViewUnderXTest, ClicksAndDragsOnEmptyPagePlaceTheInsertionPoint)
+{
+    // At zoom 1.5 the pixel (151, 301) is the page point (100.67, 200.67).
+    page->setZoomValue(1.5);
+    showPage(page);
+    click({151, 301});
+    EXPECT_EQ(pageView->insertionRect(), QRectF(100, 187, 1, 16));
+
+    // A drag of three points draws no marquee: the release places the caret.
+    const auto picture = addNote(page, {100, 100, 60, 40}, kNoteTypeImage);
+    picture->setMoveable(false);
+    picture->setResizeable(false);
+    page->setZoomValue(1.0);
+    page->setForceReload(true);
+    showPage(page);
+    drag({99, 110}, {102, 110});
+    EXPECT_FALSE(picture->isSelected());
+    EXPECT_EQ(pageView->insertionRect(), QRectF(102, 97, 1, 16));
+    // Over three points the marquee selects what it touches.
+    drag({99, 110}, {102, 111});
+    EXPECT_TRUE(picture->isSelected());
+    EXPECT_TRUE(pageView->insertionRect().isEmpty());
+}
+
+TEST_F(PageViewUnderXTest, TenArrowPressesMoveTheNoteAsOneUndoStep)
+{
+    const auto note = addNote(page, {40, 60, 100, 50});
+    showPage(page);
+    click({90, 52});  // the move strip
+    ASSERT_TRUE(note->isSelected());
+    keys(QStringLiteral("Right"), 10);
+    EXPECT_EQ(note->frame(), QRectF(50, 60, 100, 50));
+    ASSERT_TRUE(UndoEdit(*notebook));
+    EXPECT_EQ(note->frame(), QRectF(40, 60, 100, 50));
+    EXPECT_FALSE(notebook->undoManager()->isUndoAvailable());
+}
+
+TEST_F(PageViewUnderXTest, NothingChangesALockedPage)
+{
+    TestPreferences().setScrollOnReturn(false);
+    const auto note = addNote(page, {40, 60, 100, 50});
+    page->setLocked(true);
+    showPage(page);
+    const std::map<QString, QString> before = NotebookRecords(*notebook);
+    click({90, 52});
+    drag({20, 20}, {300, 300});
+    keys(QStringLiteral("Right"), 3);
+    keys(QStringLiteral("Delete"), 1);
+    keys(QStringLiteral("x"), 2);
+    EXPECT_EQ(NotebookRecords(*notebook), before);
+    EXPECT_FALSE(note->isSelected());
+    EXPECT_TRUE(pageView->insertionRect().isEmpty());
+    TestPreferences().setScrollOnReturn(true);
+}
