@@ -39,7 +39,7 @@ bool NBNotebookManager::selectPage(const std::shared_ptr<NBPage> &page)
         return false;
     if (!notebook->hideWindow())
         m_shell->bringToFront(*notebook);
-    window->loadPage(page);
+    window->reloadPage(page->guid(), true);
     notebook->updateNavigator();
     if (reload)
         center.postNotification(QStringLiteral("hfquilo.itemRename"), window,

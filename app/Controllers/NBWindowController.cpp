@@ -275,8 +275,7 @@ void NBWindowController::windowDidResignMain()
     const std::shared_ptr<NBPage> page = shownPage();
     if (!m_notebook || hasAttachedSheet() || !m_host.safeToSave())
         return;
-    if (page)
-        pageView()->savePosition();
+    // Saving the notebook also keeps the page's scroll position.
     NBNotebookManager::sharedInstance().saveNotebook(m_notebook);
     if (NBPrefController::sharedInstance().lockOnDeparture() && page && page->lockStatus() != kLockStatusNone) {
         m_notebook->lockPasswordProtectedElements();
@@ -289,8 +288,7 @@ void NBWindowController::close()
     NormalizeUIState(nullptr, true);
     try {
         if (windowShouldClose()) {
-            if (m_notebook)
-                m_notebook->setClosing(true);
+            m_closing = true;
             window()->approveClose();
             window()->close();
         }

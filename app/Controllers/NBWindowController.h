@@ -96,8 +96,11 @@ public:
     int32_t shownPageLockReason() const override;
     QString shownPageGuid() const override;
     void normalize(bool strong) override;
+    // Loads the page with the GUID when it is not the one shown; else
+    // reloads the page shown.
     void reloadPage(const QString &pageGuid, bool keepSelection) override;
-    void loadPage(const std::shared_ptr<NBPage> &page) override;
+    // Gives the page to the page view.
+    void loadPage(const std::shared_ptr<NBPage> &page);
 
     // NBPageViewOwner.
     NBNotebookWindow *notebookWindow() override { return this; }
@@ -175,6 +178,8 @@ private:
     double m_fixedNavigatorWidth = 0;
     bool m_constrainingSplits = true;
     bool m_finishingSetup = false;
+    // Set once the window closes its notebook.
+    bool m_closing = false;
     bool m_askingPassword = false;
     NBPageHistory m_navigationStack;
     QPointer<QTimer> m_passwordFixTimer;

@@ -77,7 +77,7 @@ void NBWindowController::setAndSaveSplitPosition(double position)
 
 void NBWindowController::splitViewDidResizeSubviews()
 {
-    if (m_constrainingSplits || !m_notebook || m_notebook->isClosing())
+    if (m_constrainingSplits || m_closing || !m_notebook || m_notebook->isClosing())
         return;
     m_constrainingSplits = true;
     double position = m_fixedNavigatorWidth;

@@ -53,15 +53,18 @@ std::shared_ptr<NBPage> PageAt(const std::shared_ptr<NBElement> &section, bool f
 
 void NBWindowController::loadPage(const std::shared_ptr<NBPage> &page)
 {
+    if (!page)
+        return;
     pageView()->setPage(page);
     Center().postNotification(QStringLiteral("hfquilo.pageChange"), notice(),
-                              {{QStringLiteral("page"), page ? page->guid() : QString()}});
+                              {{QStringLiteral("page"), page->guid()}});
 }
 
 void NBWindowController::reloadPage(const QString &pageGuid, bool keepSelection)
 {
     if (!pageGuid.isEmpty() && pageGuid != shownPageGuid()) {
-        NBNotebookManager::sharedInstance().selectPageByGuid(pageGuid);
+        if (m_notebook)
+            loadPage(std::dynamic_pointer_cast<NBPage>(m_notebook->elementForGuid(pageGuid, kElementPage)));
         return;
     }
     const std::shared_ptr<NBPage> page = shownPage();

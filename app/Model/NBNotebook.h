@@ -295,8 +295,6 @@ public:
     bool openSuccessful() const { return m_openSuccessful; }
     void setOpenSuccessful(bool success) { m_openSuccessful = success; }
     bool isClosing() const { return m_closing; }
-    // The window closes the notebook: it is closing from now on.
-    void setClosing(bool closing) { m_closing = closing; }
     bool deleteOnClose() const { return m_deleteOnClose; }
     void setDeleteOnClose(bool deleteOnClose) { m_deleteOnClose = deleteOnClose; }
     bool isHidden() const { return m_hidden; }

@@ -15,7 +15,6 @@ class BWXmlDecoder;
 class BWXmlEncoder;
 class NBElement;
 class NBNotebook;
-class NBPage;
 
 // What the notebook element asks of the parts around it that are built on
 // top of it: its storage policy, its window, the section reader, file
@@ -72,10 +71,6 @@ public:
     // Shows the page again from the model, selecting the page with the GUID
     // when it is not the one shown; unselects every note unless keepSelection.
     virtual void reloadPage(const QString & /*pageGuid*/, bool /*keepSelection*/) {}
-
-    // What the notebook manager asks when it shows a page: the window's page
-    // view takes the page (see NBNotebookManager::selectPage).
-    virtual void loadPage(const std::shared_ptr<NBPage> & /*page*/) {}
 };
 
 // Reads a section record into a new section of the notebook (the section

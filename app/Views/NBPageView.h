@@ -98,8 +98,6 @@ public:
     void setZoomValue(double zoom);
     // Ends editing; the strong form also removes the page's insertion point.
     void normalize(bool strong);
-    // The page keeps where its view was scrolled to, for its next showing.
-    void savePosition();
 
     // Selection (NBPageView_Selection.cpp).
     void unselectAll();
@@ -178,6 +176,8 @@ private:
     // Takes every note view off the canvas and deletes it.
     void releaseNoteViews();
     void detachNoteView(NBNoteView *view);
+    // The page keeps where its view was scrolled to, for its next showing.
+    void savePosition();
     // Places every note view and the overlay for the zoom.
     void layoutSubviews();
     QAbstractScrollArea *scrollArea() const;
