@@ -123,6 +123,9 @@ public:
     void toggleNavigator(Sender sender);
     void revealInNavigator();
     double fixedNavigatorWidth() const { return m_fixedNavigatorWidth; }
+    // The navigator width all windows share, the user default "hfquilo.split".
+    static int64_t sharedSplitPosition();
+    static void setSharedSplitPosition(int64_t position);
 
     // Layout: the workbench.
     bool workbenchIsOpen() const;

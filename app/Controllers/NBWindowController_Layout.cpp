@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 // The navigator on the left may be as wide as 400 points and closes below 4;
 // its width stays put while the window resizes, zooms or the workbench slides
@@ -32,12 +33,30 @@ constexpr double kClosedNavigatorWidth = 4;
 constexpr double kClosedPosition = 1;
 constexpr double kWorkbenchSeconds = 0.33;
 
-BWPreferences &UserDefaults()
+// The user default "hfquilo.split": read from the preferences store when
+// first asked, kept here from then on (the store reads only what it held at
+// start) and put back into the store at every change.
+std::optional<int64_t> g_splitPosition;
+
+int64_t StoredSplitPosition()
 {
-    return NBNotebookManager::sharedInstance().preferences();
+    if (!g_splitPosition)
+        g_splitPosition = NBNotebookManager::sharedInstance().preferences().integerForKey(kSplitKey);
+    return *g_splitPosition;
 }
 
 } // namespace
+
+void NBWindowController::setSharedSplitPosition(int64_t position)
+{
+    g_splitPosition = position;
+    NBNotebookManager::sharedInstance().preferences().setInteger(position, kSplitKey);
+}
+
+int64_t NBWindowController::sharedSplitPosition()
+{
+    return StoredSplitPosition();
+}
 
 double NBWindowController::navigatorWidth() const
 {
@@ -67,8 +86,8 @@ void NBWindowController::setAndSaveSplitPosition(double position)
         splitView()->setNavigatorPosition(int(position));
     }
     NBNotebookManager &manager = NBNotebookManager::sharedInstance();
-    if (int64_t(position) != UserDefaults().integerForKey(kSplitKey)) {
-        UserDefaults().setInteger(int64_t(position), kSplitKey);
+    if (int64_t(position) != StoredSplitPosition()) {
+        setSharedSplitPosition(int64_t(position));
         if (!m_finishingSetup && m_notebook && manager.windowLockCount() == 0)
             m_notebook->setDirty(true);
     }
@@ -97,7 +116,7 @@ void NBWindowController::setUpSplitPosition()
 {
     double position = m_notebook ? m_notebook->navigatorWidth() : 0;
     if (position == 0) {
-        position = double(UserDefaults().integerForKey(kSplitKey));
+        position = double(StoredSplitPosition());
         if (position < 1)
             position = defaultSplitPosition();
     }

@@ -46,6 +46,7 @@ void NBWindowSplitView::setNavigatorPosition(int width)
 void NBWindowSplitView::addWorkbench(QWidget *workbench, int width)
 {
     QList<int> sizes = this->sizes();
+    workbench->setMaximumWidth(kWorkbenchMaxWidth);
     addWidget(workbench);
     setStretchFactor(2, 0);
     workbench->show();
@@ -166,8 +167,8 @@ void NBWindow::changeEvent(QEvent *event)
 bool NBWindow::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if ((type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) || watched == m_pageView ||
-        !m_pageView->mouseDownReceived())
+    if ((type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) || m_forwarding ||
+        watched == m_pageView || !m_pageView->mouseDownReceived())
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || widget->window() != this)
@@ -180,6 +181,10 @@ bool NBWindow::eventFilter(QObject *watched, QEvent *event)
     // The page view took the press: the rest of the gesture is its own.
     QMouseEvent forwarded(type, m_pageView->mapFromGlobal(mouse->globalPosition()), mouse->scenePosition(),
                           mouse->globalPosition(), mouse->button(), mouse->buttons(), mouse->modifiers());
+    // An event the page view leaves unaccepted travels up its parents, past
+    // this filter again.
+    m_forwarding = true;
     QApplication::sendEvent(m_pageView, &forwarded);
+    m_forwarding = false;
     return true;
 }

@@ -96,6 +96,7 @@ protected:
 private:
     NBWindowDelegate *m_delegate = nullptr;
     bool m_closeApproved = false;
+    bool m_forwarding = false;
     NBPageView *m_pageView;
     NBScrollView *m_scrollView;
     NBPageContainerView *m_pageContainerView;

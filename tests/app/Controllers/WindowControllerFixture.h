@@ -8,6 +8,7 @@
 #include "Model/NBPasswordScheme.h"
 #include "Model/NBSection.h"
 #include "Views/NBPageView.h"
+#include "Views/NBWorkbenchView.h"
 
 #include "../Views/PageViewFixture.h"
 #include "ManagerFixture.h"
@@ -64,6 +65,7 @@ protected:
         preferences.setWorkbenchOpen(false);
         preferences.setStartRuler(false);
         preferences.setLockOnDeparture(false);
+        NBWindowController::setSharedSplitPosition(0);
     }
     void TearDown() override
     {
@@ -79,6 +81,8 @@ protected:
         std::shared_ptr<NBNotebook> notebook = makeNotebook(notebookPath(name));
         if (!notebook)
             return nullptr;
+        // As a notebook read from its file: no workbench function given yet.
+        notebook->setWorkbenchFunction(kWorkbenchNoneYet);
         for (size_t index = 0; index < pageCounts.size(); ++index) {
             std::shared_ptr<NBSection> section = index == 0
                 ? std::dynamic_pointer_cast<NBSection>(notebook->children().front())

@@ -15,8 +15,9 @@ void DragDivider(NBWindowSplitView &split, int divider, int x)
 {
     QSplitterHandle *handle = split.handle(divider + 1);
     const QPoint start(handle->width() / 2, handle->height() / 2);
+    const int now = handle->x();
     QTest::mousePress(handle, Qt::LeftButton, {}, start);
-    const QPoint end = handle->mapFrom(&split, QPoint(x, handle->y() + start.y()));
+    const QPoint end = start + QPoint(x - now, 0);
     QMouseEvent move(QEvent::MouseMove, end, handle->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(handle, &move);
     QTest::mouseRelease(handle, Qt::LeftButton, {}, end);
@@ -24,7 +25,7 @@ void DragDivider(NBWindowSplitView &split, int divider, int x)
 
 int64_t StoredSplit()
 {
-    return NBNotebookManager::sharedInstance().preferences().integerForKey(QStringLiteral("hfquilo.split"));
+    return NBWindowController::sharedSplitPosition();
 }
 
 } // namespace
@@ -36,7 +37,7 @@ TEST_F(WindowControllerTest, TheNavigatorDividerStopsAtItsLimitsAndIsRemembered)
         double width;
         bool closed;
     };
-    const Case cases[] = {{250, 250, false}, {700, 400, false}, {2, 1, true}, {3, 1, true}, {150, 150, false}};
+    const Case cases[] = {{250, 250, false}, {700, 400, false}, {2, 1, true}, {150, 150, false}, {3, 1, true}};
     std::shared_ptr<NBNotebook> notebook = makeNotebookWithPages(QStringLiteral("Split"), {1});
     ASSERT_TRUE(notebook);
     NBWindowController *controller = show(*notebook);
@@ -88,8 +89,8 @@ TEST_F(WindowControllerTest, AReopenedNotebookTakesItsWindowStateFromItsRecord)
         std::shared_ptr<NBNotebook> notebook = makeNotebookWithPages(QStringLiteral("Round trip"), {1});
         ASSERT_TRUE(notebook);
         NBWindowController *controller = show(*notebook);
-        controller->window()->showMaximized();
         controller->setAndSaveSplitPosition(230);
+        controller->window()->showMaximized();
         ASSERT_TRUE(controller->isZoomed());
         manager.saveNotebook(notebook.get());
         controller->close();
@@ -97,7 +98,7 @@ TEST_F(WindowControllerTest, AReopenedNotebookTakesItsWindowStateFromItsRecord)
         EXPECT_FALSE(manager.notebookForGuid(notebook->guid()));
     }
     // The shared default says otherwise: the notebook's own width wins.
-    NBNotebookManager::sharedInstance().preferences().setInteger(150, QStringLiteral("hfquilo.split"));
+    NBWindowController::setSharedSplitPosition(150);
     std::shared_ptr<NBNotebook> reopened = manager.openNotebook(path, kNotebookTypeUser, false);
     ASSERT_TRUE(reopened);
     EXPECT_TRUE(reopened->zoomed());

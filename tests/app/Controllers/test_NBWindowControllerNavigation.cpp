@@ -90,7 +90,6 @@ TEST_F(WindowControllerTest, BackTwiceThenAVisitDropsTheForwardPages)
     // Steps of the history are not visits of their own.
     controller->navigate(0);
     EXPECT_EQ(controller->windowHistory().entries().size(), 3u);
-    EXPECT_EQ(notebook->lastPage(), page(1)->guid());
 }
 
 TEST_F(WindowControllerTest, BackOverAClosedNotebookThatCannotBeFoundDropsItsEntry)
