@@ -23,7 +23,7 @@
 class WindowHost : public NBWindowControllerHost
 {
 public:
-    bool launchComplete() const override { return true; }
+    bool launchComplete() const override { return launched; }
     bool safeToSave() const override { return true; }
     void closeReturnDialog() override {}
     NBPageHistory &applicationHistory() override { return history; }
@@ -46,6 +46,7 @@ public:
         asker = nullptr;
     }
 
+    bool launched = true;
     NBPageHistory history;
     QStringList questions;
     QPointer<NBWindowController> asker;

@@ -108,6 +108,29 @@ TEST_F(WindowControllerTest, AReopenedNotebookTakesItsWindowStateFromItsRecord)
     EXPECT_EQ(controller->navigatorWidth(), 230);
 }
 
+TEST_F(WindowControllerTest, AWindowShowsItselfOnlyAfterLaunchAndUnlessHidden)
+{
+    struct Case {
+        bool launched;
+        bool hideWindow;
+        bool shows;
+    };
+    const Case cases[] = {{true, false, true}, {false, false, false}, {true, true, false}};
+    int made = 0;
+    for (const Case &test : cases) {
+        SCOPED_TRACE(made);
+        std::shared_ptr<NBNotebook> notebook = makeNotebookWithPages(QStringLiteral("Shown%1").arg(made++), {1});
+        ASSERT_TRUE(notebook);
+        notebook->setHideWindow(test.hideWindow);
+        host.launched = test.launched;
+        NBWindowController *controller = show(*notebook);
+        EXPECT_FALSE(controller->isVisible());
+        QTest::qWait(150);
+        EXPECT_EQ(controller->isVisible(), test.shows);
+    }
+    host.launched = true;
+}
+
 TEST_F(WindowControllerTest, ClosingTheScratchpadsWindowHidesIt)
 {
     std::shared_ptr<NBNotebook> scratchpad = makeNotebook(notebookPath(QStringLiteral("Scratchpad")),
