@@ -220,3 +220,25 @@ TEST_F(WindowPasswordTest, AWrongPasswordShowsNothingOfTheSection)
     EXPECT_EQ(noteViews(), 0);
     EXPECT_EQ(controller->shownPageGuid(), pageAt(*notebook, 1, 0)->guid());
 }
+
+TEST_F(WindowPasswordTest, LeavingTheWindowLocksTheSectionAgainWhenThePreferenceAsks)
+{
+    TestPreferences().setLockOnDeparture(true);
+    visit(0);
+    host.answer(QStringLiteral("open sesame"));
+    ASSERT_EQ(noteViews(), 1);
+
+    // The window stops being the active one.
+    QEvent deactivated(QEvent::ActivationChange);
+    QApplication::sendEvent(controller->window(), &deactivated);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(secret->passwordUnlocked());
+    EXPECT_EQ(noteViews(), 0);
+
+    // Back in the window, the password is asked for again.
+    QApplication::setActiveWindow(controller->window());
+    runIdle();
+    EXPECT_EQ(host.questions.size(), 2);
+    EXPECT_EQ(noteViews(), 0);
+    TestPreferences().setLockOnDeparture(false);
+}
