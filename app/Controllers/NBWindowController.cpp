@@ -139,7 +139,6 @@ void NBWindowController::finishSetup()
 {
     m_host.closeReturnDialog();
     m_finishingSetup = true;
-    navigatorScrollView()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setUpWorkbench();
     setUpSplitPosition();
     m_constrainingSplits = false;
