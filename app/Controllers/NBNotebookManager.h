@@ -134,6 +134,13 @@ public:
     void closeNotebookCore(NBNotebook *notebook);
     std::shared_ptr<NBNotebook> findNotebook(const QString &guid, const QString &displayName);
 
+    // Showing (NBNotebookManager_Show.cpp).
+    // Shows the page in its notebook's window; false when the page is not
+    // where its section and notebook say or its notebook has no window.
+    bool selectPage(const std::shared_ptr<NBPage> &page);
+    // The page with the GUID in an open notebook, shown; false when none is.
+    bool selectPageByGuid(const QString &guid);
+
     // Saving.
     // The save loop, from the notebook of the given window (none: from the first).
     void saveStartingWith(NBNotebook *first, bool obeyTime);

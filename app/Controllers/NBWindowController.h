@@ -1,0 +1,189 @@
+#pragma once
+
+#include "Controllers/NBPageHistory.h"
+#include "Model/NBNotebookParts.h"
+#include "Views/NBPageViewOwner.h"
+#include "Views/NBWindow.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class NBContainerElement;
+class NBNotebook;
+class NBPage;
+class NBPageContainerView;
+class NBPageView;
+class NBWindowControllerHost;
+class NBWorkbenchView;
+class QAbstractButton;
+class QScrollArea;
+class QTimer;
+
+namespace platform {
+struct Notification;
+}
+
+// The controller of one notebook window. Exactly one exists for each notebook
+// shown; the notebook and its controller point to each other. It owns the
+// window and the workbench, observes the notices that concern its notebook
+// and keeps the window in step with the page shown and its locks.
+//
+// In notices the controller is named by its NBNotebookWindow (notice()), as
+// the model and the page view name it.
+//
+// Life: made with its host, given its notebook, its window loaded
+// (windowDidLoad), set up (finishSetup); closing saves and closes the
+// notebook, after which the controller deletes itself once the event loop
+// next runs. Main thread only.
+//
+// The window's layout (the navigator split and the workbench) lives in
+// NBWindowController_Layout.cpp, page navigation, history and passwords in
+// NBWindowController_Navigation.cpp.
+class NBWindowController : public QObject,
+                           public NBNotebookWindow,
+                           public NBPageViewOwner,
+                           private NBWindowDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit NBWindowController(NBWindowControllerHost &host);
+    ~NBWindowController() override;
+
+    // The notebook's window, as the notebook makes it: the controller with
+    // the notebook, its window with the notebook's frame and title, hidden
+    // while the notebook asks, set up, showing the notebook's page. The
+    // controller belongs to the notebook's window from then on.
+    static NBWindowController *createWindow(NBNotebook &notebook, NBWindowControllerHost &host);
+
+    NBNotebook *notebook() const { return m_notebook; }
+    void setNotebook(NBNotebook *notebook) { m_notebook = notebook; }
+    // The window, loaded on first use.
+    NBWindow *window();
+    // The object of the controller's notices.
+    void *notice() { return static_cast<NBNotebookWindow *>(this); }
+
+    // The window's parts.
+    NBPageView *pageView() override;
+    NBWindowSplitView *splitView() { return window()->splitView(); }
+    NBPageContainerView *pageContainerView() { return window()->pageContainerView(); }
+    QScrollArea *navigatorScrollView() { return window()->navigatorScrollView(); }
+    QWidget *navigatorView() { return window()->navigatorView(); }
+    NBWorkbenchView *workbench() const { return m_workbench.get(); }
+    QString filePath() const;
+
+    // Set-up once the window is loaded and given its frame.
+    void finishSetup();
+    bool finishingSetup() const { return m_finishingSetup; }
+    // The add-section and page-options buttons follow the notebook's locks.
+    void enableUIForLockStatus();
+    // Brings the window to the front as the active one.
+    void makeVisible();
+    // The Close command: ends editing, then closes the window when it may.
+    void close();
+
+    // NBNotebookWindow.
+    bool isVisible() const override;
+    bool isZoomed() const override;
+    QRectF contentRect() const override;
+    double navigatorWidth() const override;
+    std::optional<int32_t> workbenchFunction() const override;
+    int32_t shownPageLockReason() const override;
+    QString shownPageGuid() const override;
+    void normalize(bool strong) override;
+    // Loads the page with the GUID when it is not the one shown; else
+    // reloads the page shown.
+    void reloadPage(const QString &pageGuid, bool keepSelection) override;
+    // Gives the page to the page view.
+    void loadPage(const std::shared_ptr<NBPage> &page);
+
+    // NBPageViewOwner.
+    NBNotebookWindow *notebookWindow() override { return this; }
+    bool launchComplete() const override;
+    void setZoom(double) override {}
+    void noteRecentPageVisit(NBPage &page) override;
+    void updateToolbar() override {}
+    void setWindowTitle() override;
+    void deleteSelection() override {}
+
+    // Layout: the navigator split (NBWindowController_Layout.cpp).
+    bool isNavigatorClosed() const;
+    double defaultSplitPosition() const;
+    // Moves divider 0 to the position (0 keeps it) and remembers it.
+    void setAndSaveSplitPosition(double position);
+    void updateSplitToggleButton();
+    // The navigator's button or menu command; with no sender's kind the
+    // navigator opens.
+    enum class Sender { None, MenuItem, Button };
+    void toggleNavigator(Sender sender);
+    void revealInNavigator();
+    double fixedNavigatorWidth() const { return m_fixedNavigatorWidth; }
+    // The navigator width all windows share, the user default "hfquilo.split".
+    static int64_t sharedSplitPosition();
+    static void setSharedSplitPosition(int64_t position);
+
+    // Layout: the workbench.
+    bool workbenchIsOpen() const;
+    void setWorkbenchOpen(bool open);
+    void closeWorkbench() { setWorkbenchOpen(false); }
+    // Closes the workbench unless it shows the function; true when it closed it.
+    bool closeWorkbenchIfNotFunction(int32_t function);
+    // Shows the function (or, from a closing sender, closes the workbench
+    // when it shows it already).
+    void setWorkbenchFunction(int32_t function, bool repeatCloses);
+
+    // Navigation (NBWindowController_Navigation.cpp).
+    void moveToAdjacentPage(bool next);
+    void moveToAdjacentSection(bool next);
+    // Back (0) or forward (1) in the history; a negative index does nothing.
+    void navigate(int64_t tabIndex);
+    // The history in use: the application's or the window's own.
+    NBPageHistory &history();
+    const NBPageHistory &windowHistory() const { return m_navigationStack; }
+    void clearWindowHistory();
+    void toggleGlobalNav();
+    void updateBackButton(bool fromNotice);
+    // The answer to a password question: the password entered (none when the
+    // keychain answered) and the GUID of the notebook or section asked for.
+    void passwordValidated(bool valid, const std::optional<QString> &password, const QString &elementGuid);
+    // Whether a sheet (a password question among them) is attached to the window.
+    bool hasAttachedSheet() const;
+
+private:
+    // NBWindowDelegate.
+    bool windowShouldClose() override;
+    void windowWillClose() override;
+    void windowDidBecomeMain() override;
+    void windowDidResignMain() override;
+    void windowShouldZoom() override;
+
+    void windowDidLoad();
+    void observeNotifications();
+    void sectionChanged();
+    void pageRename(const platform::Notification &notification);
+    void askForPassword(const platform::Notification &notification);
+    void verifyNavigatorAcceptedPassword();
+    void splitViewDidResizeSubviews();
+    void setUpSplitPosition();
+    void setUpWorkbench();
+    void runWorkbenchAnimation(bool open);
+    std::shared_ptr<NBPage> shownPage() const;
+
+    NBWindowControllerHost &m_host;
+    NBNotebook *m_notebook = nullptr;
+    std::unique_ptr<NBWindow> m_window;
+    std::unique_ptr<NBWorkbenchView> m_workbench;
+    double m_fixedNavigatorWidth = 0;
+    bool m_constrainingSplits = true;
+    bool m_finishingSetup = false;
+    // Set once the window closes its notebook.
+    bool m_closing = false;
+    bool m_askingPassword = false;
+    NBPageHistory m_navigationStack;
+    QPointer<QTimer> m_passwordFixTimer;
+};

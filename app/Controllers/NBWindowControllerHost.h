@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class NBContainerElement;
+class NBNotebook;
+class NBPageHistory;
+class NBWindowController;
+
+// What a notebook window's controller asks of the application: the
+// application controller implements it; tests answer with their own.
+class NBWindowControllerHost
+{
+public:
+    virtual ~NBWindowControllerHost() = default;
+
+    // Whether the application has finished launching: until then windows
+    // stay hidden and the application shows them in their remembered order.
+    virtual bool launchComplete() const = 0;
+    // Whether notebooks may be saved now (not while the application starts,
+    // quits or shows a modal dialog).
+    virtual bool safeToSave() const = 0;
+    // Closes the dialog that waits for the application to come back, when
+    // one shows.
+    virtual void closeReturnDialog() = 0;
+    // The page history all windows share while the preference asks for one.
+    virtual NBPageHistory &applicationHistory() = 0;
+    // The notebook with the GUID, open or opened from where it was last
+    // found, without asking the user; null when it cannot be found.
+    virtual NBNotebook *findNotebook(const QString &guid) = 0;
+    // Asks for the password of the notebook or section, from the keychain
+    // when it holds one, else in a password sheet on the controller's
+    // window; the answer goes to the controller's passwordValidated.
+    virtual void verifyPassword(NBContainerElement &element, NBWindowController &controller) = 0;
+};

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QSplitter>
+#include <QWidget>
+
+class NBPageContainerView;
+class NBPageView;
+class NBPageViewOwner;
+class NBScrollView;
+class NBWorkbenchView;
+class QAbstractButton;
+class QScrollArea;
+
+// What the notebook window tells its controller of its life.
+class NBWindowDelegate
+{
+public:
+    virtual ~NBWindowDelegate() = default;
+    // Whether the window may close; asked when the user closes it.
+    virtual bool windowShouldClose() = 0;
+    virtual void windowWillClose() = 0;
+    // The window became, or stopped being, the active one.
+    virtual void windowDidBecomeMain() = 0;
+    virtual void windowDidResignMain() = 0;
+    // The window is about to be maximised or restored.
+    virtual void windowShouldZoom() = 0;
+};
+
+// The window's split view: the navigator's scroll view, the page container
+// and, while it is open, the workbench. The navigator keeps its width when
+// the window resizes, is at most 400 points wide and can close to nothing;
+// the workbench is at most 294 points wide; the page container never
+// collapses. Every change of the subviews' sizes is reported by
+// subviewsResized.
+class NBWindowSplitView : public QSplitter
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kNavigatorMaxWidth = 400;
+    static constexpr int kWorkbenchMaxWidth = 294;
+
+    explicit NBWindowSplitView(QWidget *parent = nullptr);
+    // Moves divider 0 so that the navigator is the width wide.
+    void setNavigatorPosition(int width);
+    // Takes the workbench in as its third subview, the width wide, the
+    // navigator keeping its width; or out again, the page taking its room.
+    void addWorkbench(QWidget *workbench, int width);
+    void removeWorkbench(QWidget *workbench);
+
+Q_SIGNALS:
+    void subviewsResized();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+};
+
+// The notebook window: a strip of buttons over the split view, and the page
+// view inside its scroll view inside the page container. A drag or release of
+// the left button while the page view holds a press goes to the page view,
+// wherever the pointer is. Made by its controller, which it tells of closing
+// and activation.
+class NBWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kButtonStripHeight = 28;
+
+    explicit NBWindow(NBPageViewOwner *pageViewOwner, QWidget *parent = nullptr);
+    ~NBWindow() override;
+
+    void setDelegate(NBWindowDelegate *delegate) { m_delegate = delegate; }
+    // The next close is allowed without asking the delegate again.
+    void approveClose() { m_closeApproved = true; }
+    // The split view's room: everything below the button strip.
+    QRect splitFrame() const;
+
+    NBPageView *pageView() const { return m_pageView; }
+    NBScrollView *scrollView() const { return m_scrollView; }
+    NBPageContainerView *pageContainerView() const { return m_pageContainerView; }
+    NBWindowSplitView *splitView() const { return m_splitView; }
+    QScrollArea *navigatorScrollView() const { return m_navigatorScrollView; }
+    QWidget *navigatorView() const { return m_navigatorView; }
+    QAbstractButton *toggleNavButton() const { return m_toggleNavButton; }
+    QAbstractButton *addSectionButton() const { return m_addSectionButton; }
+    QAbstractButton *addPageButton() const { return m_addPageButton; }
+    QAbstractButton *pageOptionsButton() const { return m_pageOptionsButton; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    NBWindowDelegate *m_delegate = nullptr;
+    bool m_closeApproved = false;
+    bool m_forwarding = false;
+    NBPageView *m_pageView;
+    NBScrollView *m_scrollView;
+    NBPageContainerView *m_pageContainerView;
+    NBWindowSplitView *m_splitView;
+    QScrollArea *m_navigatorScrollView;
+    QWidget *m_navigatorView;
+    QAbstractButton *m_toggleNavButton;
+    QAbstractButton *m_addSectionButton;
+    QAbstractButton *m_addPageButton;
+    QAbstractButton *m_pageOptionsButton;
+};
