@@ -1,6 +1,5 @@
 #include "Controllers/NBAppController.h"
 #include "Controllers/NBPrefController_Model.h"
-#include "Controllers/NBAppController_Windows.h"
 
 #include "BWKernel.h"
 #include "BWPreferences.h"

@@ -2,6 +2,8 @@
 
 #include "BWAppDelegate.h"
 #include "Controllers/NBNotebookManager.h"
+#include "Controllers/NBPageHistory.h"
+#include "Controllers/NBWindowControllerHost.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,7 +17,7 @@
 
 class NBNotebook;
 class NBPage;
-class NBPlainNotebookWindow;
+class NBWindowController;
 class NBPrefController;
 class NBPrefModelSettings;
 class NBTagManager;
@@ -60,7 +62,10 @@ extern bool g_forceQuit;
 //
 // Process-wide, main thread only; made on first use and never destroyed (a
 // test makes its own, which is the shared one while it lives).
-class NBAppController : public QObject, public BWAppDelegate, private NBNotebookManagerShell
+class NBAppController : public QObject,
+                       public BWAppDelegate,
+                       private NBNotebookManagerShell,
+                       private NBWindowControllerHost
 {
     Q_OBJECT
 
@@ -94,7 +99,7 @@ public:
     QWidget *currentWindow() const;
     QWidget *windowForNotebook(const NBNotebook &notebook) const;
     QWidget *windowForFile(const QString &path) const;
-    bool launchComplete() const { return m_launchComplete; }
+    bool launchComplete() const override { return m_launchComplete; }
     bool launching() const { return !m_launchComplete; }
     bool safeStart() const override { return m_safeStart; }
     uint64_t initialOpenCount() const { return m_initialOpenCount; }
@@ -115,7 +120,7 @@ public:
     void applicationDidBecomeActive();
     void applicationDidResignActive();
     void saveTimerFired();
-    bool safeToSave() const;
+    bool safeToSave() const override;
     void purgeTimerFired();
     bool hasSaveTimer() const { return m_saveTimer != nullptr; }
     void notifyNoBackup();
@@ -158,7 +163,16 @@ private:
     void openFile(const QString &path);
     void handleLink(const QString &link);
 
+    // NBWindowControllerHost.
+    bool fileStatusShowing() const override;
+    void closeReturnDialog() override {}
+    NBPageHistory &applicationHistory() override { return m_applicationHistory; }
+    NBNotebook *findNotebook(const QString &guid) override;
+    void verifyPassword(NBContainerElement &element, NBWindowController &controller) override;
+
     // Windows (NBAppController_Windows.cpp).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    NBWindowController *windowController(const NBNotebook &notebook) const;
     void makeVisible(NBNotebook &notebook);
     // Visible notebook windows' notebooks, front to back.
     std::vector<NBNotebook *> notebooksFrontToBack() const;
@@ -182,7 +196,14 @@ private:
     // The preferences installed as the model's settings while the application runs.
     std::unique_ptr<NBPrefModelSettings> m_modelSettings;
     NBTagManager *m_tags;
-    std::map<const NBNotebook *, std::unique_ptr<NBPlainNotebookWindow>> m_windows;
+    // Every notebook window made, with when it was last in front; a window
+    // controller deletes itself when its window closes.
+    struct ShownWindow {
+        QPointer<NBWindowController> controller;
+        uint64_t frontStamp = 0;
+    };
+    std::map<const NBNotebook *, ShownWindow> m_windows;
+    NBPageHistory m_applicationHistory;
     std::unique_ptr<QWidget> m_fileStatus;
     QTimer *m_saveTimer = nullptr;
     QTimer *m_purgeTimer = nullptr;

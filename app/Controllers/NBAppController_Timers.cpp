@@ -53,9 +53,14 @@ void NBAppController::saveTimerFired()
         m_preferences->writeIfChanged();
 }
 
+bool NBAppController::fileStatusShowing() const
+{
+    return m_fileStatus && m_fileStatus->isVisible();
+}
+
 bool NBAppController::safeToSave() const
 {
-    return !BWAlert::isAlertActive() && !QApplication::activeModalWidget() && !(m_fileStatus && m_fileStatus->isVisible());
+    return !BWAlert::isAlertActive() && !QApplication::activeModalWidget() && !fileStatusShowing();
 }
 
 void NBAppController::purgeTimerFired()

@@ -1,22 +1,27 @@
 #include "Controllers/NBAppController.h"
-#include "Controllers/NBAppController_Windows.h"
 
+#include "BWPasswordDialogs.h"
 #include "BWPreferences.h"
+#include "Controllers/NBWindowController.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
+#include "Model/NBPasswordScheme.h"
+#include "Model/NBSection.h"
+#include "Views/NBWindow.h"
 #include "bwUISupport.h"
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QKeySequence>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 
 #include <algorithm>
 
 // Every notebook window the application shows, made, shown, ordered and
-// closed here and nowhere else.
+// closed here and nowhere else: each is the window of the notebook's window
+// controller.
 
 namespace {
 
@@ -27,52 +32,42 @@ constexpr int kShowDelayMilliseconds = 100;
 
 } // namespace
 
-NBPlainNotebookWindow::NBPlainNotebookWindow(NBNotebook &notebook, std::function<void()> quit)
-    : QWidget(nullptr, Qt::Window), m_notebook(notebook)
-{
-    setWindowTitle(notebook.name());
-    resize(800, 600);
-    auto *shortcut = new QShortcut(QKeySequence::Quit, this);
-    QObject::connect(shortcut, &QShortcut::activated, this, std::move(quit));
-    notebook.setWindowController(this);
-}
-
-NBPlainNotebookWindow::~NBPlainNotebookWindow()
-{
-    if (m_notebook.windowController() == this)
-        m_notebook.setWindowController(nullptr);
-}
-
-void NBPlainNotebookWindow::bringForward()
-{
-    m_frontStamp = ++g_frontStamps;
-    show();
-    raise();
-    activateWindow();
-}
-
-bool NBPlainNotebookWindow::event(QEvent *event)
-{
-    if (event->type() == QEvent::WindowActivate)
-        m_frontStamp = ++g_frontStamps;
-    return QWidget::event(event);
-}
-
 bool NBAppController::createWindow(NBNotebook &notebook)
 {
-    auto window = std::make_unique<NBPlainNotebookWindow>(notebook, [this] { terminate(); });
-    NBPlainNotebookWindow &made = *window;
-    m_windows[&notebook] = std::move(window);
-    // At launch the windows wait, hidden, to be shown in their remembered order.
-    if (m_launchComplete)
-        made.bringForward();
+    NBWindowController *controller = NBWindowController::createWindow(notebook, *this);
+    if (!controller)
+        return false;
+    NBWindow *window = controller->window();
+    window->installEventFilter(this);
+    // Until the application has its menus the window's own quit key quits.
+    auto *quit = new QShortcut(QKeySequence::Quit, window);
+    connect(quit, &QShortcut::activated, this, [this] { terminate(); });
+    m_windows[&notebook] = ShownWindow{controller, 0};
     return true;
+}
+
+bool NBAppController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        for (auto &[notebook, shown] : m_windows)
+            if (shown.controller && shown.controller->window() == watched)
+                shown.frontStamp = ++g_frontStamps;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+NBWindowController *NBAppController::windowController(const NBNotebook &notebook) const
+{
+    const auto found = m_windows.find(&notebook);
+    return found == m_windows.end() ? nullptr : found->second.controller.data();
 }
 
 void NBAppController::bringToFront(NBNotebook &notebook)
 {
-    if (const auto found = m_windows.find(&notebook); found != m_windows.end())
-        found->second->bringForward();
+    if (const auto found = m_windows.find(&notebook); found != m_windows.end() && found->second.controller) {
+        found->second.frontStamp = ++g_frontStamps;
+        found->second.controller->makeVisible();
+    }
 }
 
 bool NBAppController::closeWindow(NBNotebook &notebook)
@@ -80,41 +75,81 @@ bool NBAppController::closeWindow(NBNotebook &notebook)
     const auto found = m_windows.find(&notebook);
     if (found == m_windows.end())
         return false;
-    std::unique_ptr<NBPlainNotebookWindow> window = std::move(found->second);
+    const QPointer<NBWindowController> controller = found->second.controller;
     m_windows.erase(found);
-    window->hide();
-    m_manager->saveNotebook(&notebook);
-    m_manager->closeNotebookCore(&notebook);
+    if (!controller)
+        return false;
+    // The notebook is closing, the scratchpad too: its window closes for good
+    // and, closing, saves and closes the notebook.
+    controller->window()->approveClose();
+    controller->window()->close();
     return true;
 }
 
 void NBAppController::closeAllWindows()
 {
+    for (auto &[notebook, shown] : m_windows)
+        delete shown.controller.data();
     m_windows.clear();
 }
 
 void NBAppController::makeVisible(NBNotebook &notebook)
 {
     const auto found = m_windows.find(&notebook);
-    if (found == m_windows.end())
+    if (found == m_windows.end() || !found->second.controller)
         return;
     // Each window takes the front as it is shown, so the last shown stays in front.
-    QPointer<NBPlainNotebookWindow> window = found->second.get();
-    QTimer::singleShot(kShowDelayMilliseconds, window.data(), [window] { window->bringForward(); });
+    const QPointer<NBWindowController> controller = found->second.controller;
+    const uint64_t stamp = ++g_frontStamps;
+    const NBNotebook *key = &notebook;
+    QTimer::singleShot(kShowDelayMilliseconds, this, [this, controller, stamp, key] {
+        if (!controller)
+            return;
+        if (const auto shown = m_windows.find(key); shown != m_windows.end())
+            shown->second.frontStamp = stamp;
+        controller->makeVisible();
+    });
 }
 
 std::vector<NBNotebook *> NBAppController::notebooksFrontToBack() const
 {
-    std::vector<const NBPlainNotebookWindow *> shown;
+    std::vector<std::pair<uint64_t, NBNotebook *>> shown;
     for (const auto &[notebook, window] : m_windows)
-        if (window->isVisible())
-            shown.push_back(window.get());
-    std::stable_sort(shown.begin(), shown.end(),
-                     [](const auto *a, const auto *b) { return a->frontStamp() > b->frontStamp(); });
+        if (window.controller && window.controller->isVisible() && window.controller->notebook())
+            shown.emplace_back(window.frontStamp, window.controller->notebook());
+    std::stable_sort(shown.begin(), shown.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     std::vector<NBNotebook *> notebooks;
-    for (const NBPlainNotebookWindow *window : shown)
-        notebooks.push_back(&window->notebook());
+    for (const auto &[stamp, notebook] : shown)
+        notebooks.push_back(notebook);
     return notebooks;
+}
+
+NBNotebook *NBAppController::findNotebook(const QString &guid)
+{
+    if (NBNotebook *open = m_manager->notebookForGuid(guid))
+        return open;
+    return m_manager->findNotebook(guid, QString()).get();
+}
+
+void NBAppController::verifyPassword(NBContainerElement &element, NBWindowController &controller)
+{
+    const QString guid = element.guid();
+    if (element.passwordFromKeychain()) {
+        controller.passwordValidated(true, std::nullopt, guid);
+        return;
+    }
+    controller.makeVisible();
+    const bool section = dynamic_cast<NBSection *>(&element) != nullptr;
+    const QString prompt = QStringLiteral("The %1 (%2) containing this page is protected by a password.")
+                               .arg(section ? QStringLiteral("section") : QStringLiteral("notebook"), element.name());
+    const QPointer<NBWindowController> asker = &controller;
+    BWPasswordVerifyDialog::verifyPassword(
+        element.password(), kPasswordCryptSetting, element.passwordHint(), prompt,
+        [asker, guid](QWidget *, int returnCode, BWPasswordResult &result) {
+            if (asker)
+                asker->passwordValidated(returnCode == 1, result.password, guid);
+        },
+        controller.window(), 0);
 }
 
 NBNotebook *NBAppController::currentNotebook() const
@@ -125,8 +160,8 @@ NBNotebook *NBAppController::currentNotebook() const
 
 QWidget *NBAppController::windowForNotebook(const NBNotebook &notebook) const
 {
-    const auto found = m_windows.find(&notebook);
-    return found == m_windows.end() ? nullptr : found->second.get();
+    NBWindowController *controller = windowController(notebook);
+    return controller ? controller->window() : nullptr;
 }
 
 QWidget *NBAppController::currentWindow() const
@@ -139,9 +174,9 @@ QWidget *NBAppController::windowForFile(const QString &path) const
 {
     if (path.isEmpty())
         return nullptr;
-    for (const auto &[notebook, window] : m_windows)
-        if (notebook->notebookPath() == path)
-            return window.get();
+    for (const auto &[notebook, shown] : m_windows)
+        if (shown.controller && notebook->notebookPath() == path)
+            return shown.controller->window();
     return nullptr;
 }
 
@@ -199,7 +234,10 @@ void NBAppController::applicationDidChangeScreenParameters()
 
 void NBAppController::adjustWindows()
 {
-    for (const auto &[notebook, window] : m_windows) {
+    for (const auto &[notebook, shown] : m_windows) {
+        if (!shown.controller)
+            continue;
+        NBWindow *window = shown.controller->window();
         const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
         if (!screen)
             continue;
@@ -208,7 +246,7 @@ void NBAppController::adjustWindows()
         if (visible.contains(frame) || window->isFullScreen())
             continue;
         if (frame.width() > visible.width() || frame.height() > visible.height()) {
-            SetStandardWindowSize(window.get());
+            SetStandardWindowSize(window);
             continue;
         }
         if (frame.left() < visible.left())

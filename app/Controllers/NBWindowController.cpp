@@ -98,6 +98,17 @@ NBPageView *NBWindowController::pageView()
     return window()->pageView();
 }
 
+bool NBWindowController::fileStatusShowing() const
+{
+    return m_host.fileStatusShowing();
+}
+
+QWidget *NBWindowController::viewForPoint(const QPoint &windowPoint)
+{
+    NBPageContainerView *container = pageContainerView();
+    return container->childAt(container->mapFrom(window(), windowPoint));
+}
+
 QString NBWindowController::filePath() const
 {
     return m_notebook ? m_notebook->notebookPath() : QString();

@@ -110,6 +110,15 @@ public:
     void updateToolbar() override {}
     void setWindowTitle() override;
     void deleteSelection() override {}
+    // The workbench has no format pane yet, and the navigator no gestures of
+    // its own: nothing to turn or stop.
+    void ensureNoteDomain() override {}
+    void cancelNavigatorOperation() override {}
+    bool fileStatusShowing() const override;
+    void increaseZoomBy(double) override {}
+    QWidget *viewForPoint(const QPoint &windowPoint) override;
+    // No page menu yet.
+    QMenu *pageContextMenu() override { return nullptr; }
 
     // Layout: the navigator split (NBWindowController_Layout.cpp).
     bool isNavigatorClosed() const;

@@ -20,6 +20,8 @@ public:
     // Whether notebooks may be saved now (not while the application starts,
     // quits or shows a modal dialog).
     virtual bool safeToSave() const = 0;
+    // Whether the progress window of long file work shows.
+    virtual bool fileStatusShowing() const = 0;
     // Closes the dialog that waits for the application to come back, when
     // one shows.
     virtual void closeReturnDialog() = 0;

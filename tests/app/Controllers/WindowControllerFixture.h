@@ -12,6 +12,7 @@
 
 #include "../Views/PageViewFixture.h"
 #include "ManagerFixture.h"
+#include "NoticeRecorder.h"
 #include "NotificationCenter.h"
 
 #include <QPointer>
@@ -25,6 +26,7 @@ class WindowHost : public NBWindowControllerHost
 public:
     bool launchComplete() const override { return launched; }
     bool safeToSave() const override { return true; }
+    bool fileStatusShowing() const override { return false; }
     void closeReturnDialog() override {}
     NBPageHistory &applicationHistory() override { return history; }
     NBNotebook *findNotebook(const QString &guid) override
@@ -109,16 +111,3 @@ protected:
     QList<QPointer<NBWindowController>> controllers;
 };
 
-// The names of the notices posted while it lives, in order.
-class NoticeRecorder
-{
-public:
-    explicit NoticeRecorder(const QStringList &names)
-    {
-        for (const QString &name : names)
-            platform::NotificationCenter::defaultCenter().addObserver(
-                this, name, nullptr, [this](const platform::Notification &notice) { posted.append(notice.name); });
-    }
-    ~NoticeRecorder() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
-    QStringList posted;
-};

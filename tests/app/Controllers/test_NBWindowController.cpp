@@ -156,7 +156,7 @@ TEST_F(WindowControllerTest, ClosingAWindowClosesItsNotebookWithItsNotices)
                             QStringLiteral("hfquilo.close"), QStringLiteral("hfquilo.willClose"),
                             QStringLiteral("hfquilo.detach")});
     EXPECT_TRUE(controller->window()->close());
-    EXPECT_EQ(notices.posted, (QStringList{"hfquilo.closeWindow", "hfquilo.stopSearch", "hfquilo.close",
+    EXPECT_EQ(notices.posted(), (QStringList{"hfquilo.closeWindow", "hfquilo.stopSearch", "hfquilo.close",
                                            "hfquilo.willClose", "hfquilo.detach"}));
     EXPECT_FALSE(manager.notebookForGuid(notebook->guid()));
     EXPECT_EQ(notebook->windowController(), nullptr);

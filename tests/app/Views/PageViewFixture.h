@@ -11,6 +11,7 @@
 #include "Views/NBScrollView.h"
 
 #include "NotebookFixture.h"
+#include "NoticeRecorder.h"
 #include "NotificationCenter.h"
 #include "Screenshots.h"
 
@@ -28,19 +29,6 @@
 // The page canvas in the tests: a notebook with one page shown in a page view
 // inside its scroll view, a window controller that records what it is told,
 // and note views that draw their note as a grey box.
-
-// Counts the notices of a name, with their details, while it lives.
-class NoticeRecorder
-{
-public:
-    explicit NoticeRecorder(const QString &name)
-    {
-        platform::NotificationCenter::defaultCenter().addObserver(
-            this, name, nullptr, [this](const platform::Notification &notice) { notices.append(notice); });
-    }
-    ~NoticeRecorder() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
-    QList<platform::Notification> notices;
-};
 
 // Lets the queued idle notices go out.
 inline void RunIdleNotices()
