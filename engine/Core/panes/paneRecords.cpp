@@ -37,7 +37,7 @@ float LineLeftEdge(const LumaretDoc *document)
     return document->docType == 1 ? 12.0f : g_lumaretConfig.textMarginWidth;
 }
 
-// Clears a pane as a new one for the view over its emptied table of lines:
+// Clears a pane as a new one for the view over an empty table of lines:
 // zoom 1, main text, an insertion point at the first visible cp with the
 // insertion properties of the text before it.
 void ClearPane(LumaretDoc *document, Pane *pane, void *view, BWArrayCP *lines)
@@ -52,7 +52,6 @@ void ClearPane(LumaretDoc *document, Pane *pane, void *view, BWArrayCP *lines)
     selection = EmptySelectState();
     selection.firstCp = _VisibleCpCore(document, pane, 0, true, false);
     selection.limitCp = selection.firstCp;
-    lines->setCount(0, document->userLength);
     pane->displayLines = lines;
     SetInsertionPropsFromText(document, pane);
     ResetParaCache(pane);
@@ -64,6 +63,7 @@ void ClearPane(LumaretDoc *document, Pane *pane, void *view, BWArrayCP *lines)
 // so one outside the text now starts the pane afresh.
 void AdoptPane(LumaretDoc *document, Pane *pane, void *view)
 {
+    pane->displayLines->setCount(0, document->userLength);
     const SelectState &selection = pane->selectState;
     const bool inText = 0 <= selection.firstCp && selection.firstCp <= selection.limitCp
                         && selection.limitCp <= document->userLength;
@@ -73,7 +73,6 @@ void AdoptPane(LumaretDoc *document, Pane *pane, void *view)
     }
     FreeLineCache(pane);
     pane->hostView = view;
-    pane->displayLines->setCount(0, document->userLength);
     SetInsertionPropsFromText(document, pane);
     ResetParaCache(pane);
     pane->lineLeftEdge = LineLeftEdge(document);
@@ -126,6 +125,7 @@ void FreePane(LumaretDoc *document, uint32_t index)
     index = static_cast<uint32_t>(pane - document->panes);
     if (document->paneCount == 1) {
         document->currentPaneIndex = 0;
+        pane->displayLines->setCount(0, document->userLength);
         ClearPane(document, pane, nullptr, pane->displayLines);
         return;
     }
