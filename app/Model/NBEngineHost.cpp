@@ -88,8 +88,6 @@ void SetupLumaretDocument(LumaretDoc *document)
 {
     // Nothing is drawn while the styles change.
     void *window = document->window;
-    if (document->paneCount == 0)
-        SetupPane(document, nullptr);
     document->window = nullptr;
 
     const NBModelSettings &settings = ModelSettings();

@@ -96,9 +96,6 @@ void NBTitleNote::externalRename(const QString &name)
         return;
     LumaretDoc *doc = document->lumaretDoc();
     // The name replaces the words; the leading knots of the text stay.
-    const bool ownPane = doc->paneCount == 0;
-    if (ownPane)
-        SetupPane(doc, nullptr);
     document->documentWillChange();
     const bool suppressed = document->suppressUndo();
     document->setSuppressUndo(true);
@@ -107,8 +104,6 @@ void NBTitleNote::externalRename(const QString &name)
     document->insert(name, true, true);
     document->setSuppressUndo(suppressed);
     document->documentDidChange();
-    if (ownPane)
-        FreePane(doc, 0);
     setFromTemplate(false);
     NBTextNote::updateText(0, false);
 }

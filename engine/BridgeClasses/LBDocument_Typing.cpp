@@ -21,7 +21,7 @@
 #include "lists/listEdit.h"
 #include "panes/display.h"
 #include "panes/select.h"
-#include "panes/selectionEnum.h"
+#include "edit/selectionEnum.h"
 #include "panes/selectionShow.h"
 #include "formatting/brush.h"
 #include "properties/propertyFetch.h"

@@ -7,23 +7,10 @@
 # rule holds.
 cmake_policy(VERSION 3.20)
 set(floors document properties styles knots lists links text edit clip formatting)
-# Files that still find the current pane through CurrentPane, which makes a
-# pane for a document without one, or walk the selection's ranges with the
-# panes' enumerator; each leaves the list when it no longer includes them.
-set(waiting
-    document/document.cpp formatting/brush.cpp properties/propertyFetch.cpp
-    formatting/moleculeSelection.cpp styles/styleForce.cpp styles/styleApply.cpp
-    knots/picture.cpp knots/knotVisibility.cpp lists/listEdit.cpp
-    links/link.cpp text/typingHistory.cpp edit/undoRecord.cpp edit/changeCase.cpp
-    edit/deleteText.cpp edit/insertText.cpp edit/editRange.cpp clip/clipDocument.cpp)
-
 set(broken "")
 foreach(floor IN LISTS floors)
     file(GLOB files RELATIVE ${CORE} ${CORE}/${floor}/*.h ${CORE}/${floor}/*.cpp)
     foreach(file IN LISTS files)
-        if(file IN_LIST waiting)
-            continue()
-        endif()
         file(STRINGS ${CORE}/${file} includes REGEX "^#include \"(panes|layout|draw)/")
         foreach(include IN LISTS includes)
             if(NOT include STREQUAL "#include \"panes/paneRecords.h\"")

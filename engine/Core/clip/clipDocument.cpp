@@ -1,7 +1,6 @@
 #include "clip/clipDocument.h"
 
 #include "host/engineState.h"
-#include "panes/display.h"
 #include "document/document.h"
 #include "knots/knot.h"
 
@@ -11,8 +10,6 @@ LumaretDocPtr NewClipDocument(DocRange *range)
     if (!document)
         return nullptr;
     document->clipContents = 0;
-    if (document->paneCount == 0 && !SetupPane(document.get(), nullptr))
-        return nullptr;
     *range = {document.get(), KnotLimitCp(document.get(), 0), document->userLength - 1};
     return document;
 }

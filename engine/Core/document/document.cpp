@@ -4,7 +4,6 @@
 #include "BWArrayString.h"
 #include "properties/PropertyTable.h"
 #include "bwMemory.h"
-#include "panes/display.h"
 #include "knots/knot.h"
 #include "knots/knotVisibility.h"
 #include "knots/pictureRecords.h"
@@ -124,11 +123,11 @@ bool AddNormalTable(LumaretDoc *document)
     return document->normalTablePropIndex != kNoPropertyIndex;
 }
 
-// Kinds other than 4 get their first pane now, showing the whole document;
-// the documents of notes get theirs from their views.
-void SetUpWholeDocumentPane(LumaretDoc *document)
+// Kinds other than 4 show the whole document in their first pane; the
+// documents of notes show their main text.
+void ShowWholeDocument(LumaretDoc *document)
 {
-    Pane *pane = CurrentPane(document);
+    Pane *pane = &document->panes[0];
     pane->selectState = EmptySelectState();
     pane->displayOptions.paneContents = 4;
     PropertyRecord normal;
@@ -271,8 +270,11 @@ LumaretDocPtr NewLumaretDoc(int32_t docType)
     if (!AddNormalTable(doc) || !SetNormalListProps(doc))
         return nullptr;
     doc->docProps = DefaultDocProperties();
+    // Every document has a pane from the start, without a view until one adopts it.
+    if (!SetupPane(doc, nullptr))
+        return nullptr;
     if (docType != kDocNote)
-        SetUpWholeDocumentPane(doc);
+        ShowWholeDocument(doc);
     return document;
 }
 
@@ -309,7 +311,7 @@ void DestroyDocument(LumaretDoc *document)
     delete document->styles;
     free(document->mouseTrackState);
     delete document->saveReceipt;
-    FreeAllPanes(document);
+    DestroyPanes(document);
     if (document->pictureInfos) {
         ReleasePictures(document->pictureInfos);
         delete document->pictureInfos;
@@ -362,6 +364,7 @@ LumaretDocPtr CloneDocument(const LumaretDoc *source)
     copy->findLocations = nullptr;
     copy->spellingLocations = nullptr;
     copy->listLevelCache = nullptr;
+    copy->overridePane = nullptr;
     copy->paneCount = 0;
     copy->panes[0] = Pane{};
     copy->panes[1] = Pane{};
@@ -396,6 +399,9 @@ LumaretDocPtr CloneDocument(const LumaretDoc *source)
         || !KeepCopy(copy->pictureInfos, source->pictureInfos))
         return nullptr;
     ClaimPictures(copy->pictureInfos);
+    // The copy has a pane of its own, as a new document has.
+    if (!SetupPane(copy, nullptr))
+        return nullptr;
     return clone;
 }
 

@@ -5,7 +5,6 @@
 #include "host/LumaretHost.h"
 #include "bwCharacters.h"
 #include "bwTitleStrings.h"
-#include "panes/display.h"
 #include "edit/editRange.h"
 #include "properties/propertyFetch.h"
 #include "edit/registeredRange.h"

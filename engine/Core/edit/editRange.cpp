@@ -3,7 +3,6 @@
 #include "edit/editChange.h"
 #include "BWArrayCP.h"
 #include "bwLog.h"
-#include "panes/display.h"
 #include "knots/knot.h"
 #include "knots/knotVisibility.h"
 #include "properties/propertyFetch.h"

@@ -6,7 +6,6 @@
 #include "bwQuotes.h"
 #include "edit/deferDisplay.h"
 #include "edit/deleteText.h"
-#include "panes/display.h"
 #include "edit/editChange.h"
 #include "edit/editRange.h"
 #include "host/engineState.h"

@@ -5,7 +5,6 @@
 #include "host/engineState.h"
 #include "host/LumaretHost.h"
 #include "bwLog.h"
-#include "panes/display.h"
 
 #include <algorithm>
 

@@ -5,12 +5,11 @@
 #include "SystemBeep.h"
 #include "bwLog.h"
 #include "host/engineState.h"
-#include "panes/display.h"
 #include "formatting/moleculeRange.h"
 #include "properties/property.h"
 #include "properties/propertyFetch.h"
 #include "edit/replaceRange.h"
-#include "panes/selectionEnum.h"
+#include "edit/selectionEnum.h"
 #include "styles/style.h"
 #include "edit/undoRecord.h"
 

@@ -2,12 +2,11 @@
 
 #include "host/LumaretHost.h"
 #include "bwLog.h"
-#include "panes/display.h"
 #include "edit/editRange.h"
 #include "formatting/moleculeRange.h"
 #include "links/proofState.h"
 #include "properties/propertyFetch.h"
-#include "panes/selectionEnum.h"
+#include "edit/selectionEnum.h"
 #include "styles/style.h"
 #include "edit/undoRecord.h"
 

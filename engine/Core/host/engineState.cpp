@@ -1,6 +1,5 @@
 #include "host/engineState.h"
 
-#include "BWArrayCP.h"
 #include "ThreadIdentity.h"
 #include "bwLog.h"
 #include "edit/registeredRange.h"
@@ -42,7 +41,6 @@ DocRange g_caseGroupRange{};
 uint32_t g_caseGroupUndoID = 0;
 int32_t g_deferCount = 0;
 DocRange g_deferredRange{};
-Pane _failsafeWindowPane{};
 uint32_t g_suppressSelectScroll = 0;
 uint8_t g_suppressVarPageNum = 0;
 TypingHistory g_typingHistory{};
@@ -90,7 +88,6 @@ void ResetEngineStateForTests()
     QuitLumaret();
     FreeMolecule(g_brush.molecule);
     FreeMolecule(g_savedBrush.molecule);
-    delete _failsafeWindowPane.displayLines;
 
     g_host = nullptr;
     g_lumaretConfig = LumaretConfig{};
@@ -126,7 +123,6 @@ void ResetEngineStateForTests()
     g_caseGroupUndoID = 0;
     g_deferCount = 0;
     g_deferredRange = DocRange{};
-    _failsafeWindowPane = Pane{};
     g_suppressSelectScroll = 0;
     g_suppressVarPageNum = 0;
     g_typingHistory = TypingHistory{};

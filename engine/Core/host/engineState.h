@@ -70,9 +70,8 @@ bool MayEditOnThisThread(const LumaretDoc *document);
 
 // Puts every value below back to its start and frees what the engine owns
 // through them (the preferences and global clip documents, the brush's
-// molecules, the failsafe pane's lines). Thread-local values are reset on the
-// calling thread only. For tests, between cases: main thread, no background
-// work running.
+// molecules). Thread-local values are reset on the calling thread only. For
+// tests, between cases: main thread, no background work running.
 void ResetEngineStateForTests();
 
 // ---- Installed at start-up; written on the main thread, read anywhere ----
@@ -162,8 +161,6 @@ extern uint32_t g_caseGroupUndoID;
 // range, registered while its document is set.
 extern int32_t g_deferCount;
 extern DocRange g_deferredRange;
-// The pane CurrentPane hands out when a document has none and none can be set up.
-extern Pane _failsafeWindowPane;
 // While bit 0 is set, selecting never scrolls (panes/select.h).
 extern uint32_t g_suppressSelectScroll;
 // While set, the page of a bookmark or link shows the bookmark's name (knots/variable.h).

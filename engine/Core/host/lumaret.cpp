@@ -2,7 +2,6 @@
 
 #include "clip/clipDocument.h"
 #include "host/engineState.h"
-#include "panes/display.h"
 #include "document/document.h"
 
 bool FinitLumaret()
@@ -11,8 +10,6 @@ bool FinitLumaret()
         return true;
     LumaretDocPtr preferences = NewLumaretDoc(kDocPreferences);
     if (!preferences)
-        return false;
-    if (preferences->paneCount == 0 && !SetupPane(preferences.get(), nullptr))
         return false;
     g_prefDoc = preferences.release();
     return true;

@@ -2,7 +2,6 @@
 
 #include "BWArrayCP.h"
 #include "bwLog.h"
-#include "panes/display.h"
 #include "knots/knot.h"
 #include "document/textFetch.h"
 

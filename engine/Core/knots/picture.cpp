@@ -5,7 +5,6 @@
 #include "BWArray.h"
 #include "BWArrayCP.h"
 #include "bwStrings.h"
-#include "panes/display.h"
 #include "edit/deleteText.h"
 #include "host/engineState.h"
 #include "edit/undoRecord.h"

@@ -111,18 +111,6 @@ void RemoveStaleLines(BWArrayCP *lines, uint64_t index, int32_t limitCp, float b
         lines->deleteEntries(scan - first, first);
 }
 
-// Lines that re-layout must visit one by one, the marks of the table: invalid
-// lines, and lines whose height is not a whole number of points or is negative.
-bool MustVisitLine(const void *data)
-{
-    const auto *bytes = static_cast<const uint8_t *>(data);
-    if (bytes[offsetof(DisplayLine, invalid)])
-        return true;
-    double height;
-    std::memcpy(&height, bytes + offsetof(DisplayLine, frame) + 3 * sizeof(double), sizeof height);
-    return !(height >= 0.0) || std::floor(height) != height;
-}
-
 // Tops and heights are whole numbers below this: single precision holds them
 // and their sums exactly.
 constexpr double kExactLimit = 16777216.0;
@@ -212,18 +200,6 @@ float DraftTopMargin(const LumaretDoc *document, const Pane *pane)
     if (!g_lumaretConfig.textMargins && document->docType != 1)
         return 0.0f;
     return g_lumaretConfig.textMarginHeight / pane->zoomValue;
-}
-
-
-std::unique_ptr<BWArrayCP> NewDisplayLineTable(int32_t maxCp)
-{
-    std::unique_ptr<BWArrayCP> lines =
-        BWArrayCP::create(sizeof(DisplayLine), 50, maxCp, BWArrayCP::kSharedCps, g_lineTableBlockSlots);
-    if (lines) {
-        lines->setShiftedField(offsetof(DisplayLine, frame) + sizeof(double));
-        lines->setMarkTest(MustVisitLine);
-    }
-    return lines;
 }
 
 int32_t DraftWidth(LumaretDoc *document, Pane *pane)

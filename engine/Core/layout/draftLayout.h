@@ -19,10 +19,6 @@ inline constexpr uint32_t kDraftFill = kFormatDraft;                 // filling 
 inline constexpr uint32_t kDraftLines = kFormatKeepRuns;             // finding line starts
 inline constexpr uint32_t kDraftRelay = kFormatDraft | kFormatKeepRuns;  // re-laying after an edit
 
-// A pane's empty table of display lines up to maxCp: the lines' tops are its
-// shifted field, and the lines that re-layout must visit one by one its marks.
-std::unique_ptr<BWArrayCP> NewDisplayLineTable(int32_t maxCp);
-
 // The text column width in EMU: from the view (less the side margins) when the
 // document ignores its margins, else the paper width less the margins.
 int32_t DraftWidth(LumaretDoc *document, Pane *pane);

@@ -9,7 +9,6 @@
 #include "bwSnippets.h"
 #include "edit/deferDisplay.h"
 #include "edit/deleteText.h"
-#include "panes/display.h"
 #include "knots/knot.h"
 #include "knots/knotEdit.h"
 #include "knots/knotVisibility.h"

@@ -7,7 +7,6 @@
 #include "bwFormatString.h"
 #include "bwLog.h"
 #include "edit/deferDisplay.h"
-#include "panes/display.h"
 #include "edit/editRange.h"
 #include "knots/knot.h"
 #include "knots/knotEdit.h"

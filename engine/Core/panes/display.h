@@ -4,29 +4,8 @@
 
 #include <cstdint>
 
-// Panes (at most two per document, one per view) and text invalidation. Main
-// thread only.
-
-// The pane engine procedures act on by default: the override pane when set;
-// else the current one, setting up a pane without a view for a document that
-// has none. Null for a null document.
-Pane *CurrentPane(LumaretDoc *document);
-
-// Adds a pane for a view (null: none) and makes it current; false with
-// "Too many panes" when two exist, or when the pane cannot be initialised.
-bool SetupPane(LumaretDoc *document, void *view);
-
-// Initialises a cleared pane: zoom 1, main text, an insertion point at the
-// first visible cp with the insertion properties of the text before it, an
-// empty line table. False for a null pane or when the table cannot be made.
-bool _InitPane(LumaretDoc *document, Pane *pane, void *view);
-
-// Frees the pane at an index and closes the gap; indexes at or past paneCount are ignored.
-void FreePane(LumaretDoc *document, uint32_t index);
-void FreeAllPanes(LumaretDoc *document);
-
-// The index of the pane that shows the view, from the last pane down; kNoIndex when none.
-uint32_t PaneIndexForView(const LumaretDoc *document, const void *view);
+// Text invalidation and the panes' paragraph caches (the panes themselves:
+// panes/paneRecords.h). Main thread only.
 
 // Checks that a pane switches between the contents kinds 1 and 4 ("Bad
 // PaneContents" otherwise) and empties its paragraph cache; the caller sets and

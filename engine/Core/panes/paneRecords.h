@@ -3,10 +3,12 @@
 #include "properties/propertyRecords.h"
 
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 
 class BWArrayCP;
 class FormattedLineCache;
+struct LumaretDoc;
 
 // What a pane shows.
 struct DisplayOptions
@@ -110,3 +112,40 @@ struct Pane
     FormattedLineCache *lineCache;  // owned; null until the pane keeps a formatted line
 };
 static_assert(std::is_trivially_copyable_v<Pane>, "panes live inside the document record");
+
+// ---- The panes of a document ----
+//
+// A document always has a pane: it is made with one that has no view
+// (NewLumaretDoc), which shows the main text and carries the selection that
+// edits without a view act on. The first view adopts that pane with its
+// selection; a second view adds a second pane. When the last view lets its
+// pane go, the document keeps a pane without a view, cleared as a new one.
+// Only freeing the document frees every pane. Main thread only.
+
+// The pane engine procedures act on by default: the override pane when set,
+// else the current one (a bad current index falls back to the first pane).
+// A look-up: it never makes a pane, and answers null for a null document and
+// for one whose panes are freed.
+Pane *CurrentPane(LumaretDoc *document);
+
+// Gives a view a pane and makes it current: the document's only pane when it
+// has no view (its selection kept, its lines emptied), else a new pane. False
+// with "Too many panes" when two exist, or when the new pane's table cannot be made.
+bool SetupPane(LumaretDoc *document, void *view);
+
+// Frees the pane at an index and closes the gap; indexes at or past paneCount
+// are ignored. The last pane is not freed but cleared as a new pane without a view.
+void FreePane(LumaretDoc *document, uint32_t index);
+
+// Leaves the document one pane, cleared as a new pane without a view.
+void FreeAllPanes(LumaretDoc *document);
+
+// Frees every pane with its lines, for freeing the document.
+void DestroyPanes(LumaretDoc *document);
+
+// The index of the pane that shows the view, from the last pane down; kNoIndex when none.
+uint32_t PaneIndexForView(const LumaretDoc *document, const void *view);
+
+// A pane's empty table of display lines up to maxCp: the lines' tops are its
+// shifted field, and the lines that re-layout must visit one by one its marks.
+std::unique_ptr<BWArrayCP> NewDisplayLineTable(int32_t maxCp);

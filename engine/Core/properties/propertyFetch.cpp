@@ -5,7 +5,6 @@
 #include "host/engineState.h"
 #include "properties/PropertyTable.h"
 #include "bwLog.h"
-#include "panes/display.h"
 #include "knots/knot.h"
 #include "knots/knotVisibility.h"
 #include "properties/property.h"

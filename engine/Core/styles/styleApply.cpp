@@ -3,7 +3,6 @@
 #include "edit/editChange.h"
 #include "host/LumaretHost.h"
 #include "properties/atoms.h"
-#include "panes/display.h"
 #include "edit/editRange.h"
 #include "lists/list.h"
 #include "properties/molecule.h"

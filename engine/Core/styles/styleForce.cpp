@@ -2,7 +2,6 @@
 
 #include "bwLog.h"
 #include "edit/deferDisplay.h"
-#include "panes/display.h"
 #include "lists/list.h"
 #include "edit/replaceRange.h"
 

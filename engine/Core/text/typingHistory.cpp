@@ -4,7 +4,6 @@
 #include "host/engineState.h"
 #include "host/LumaretHost.h"
 #include "bwCharacters.h"
-#include "panes/display.h"
 #include "edit/insertText.h"
 #include "host/lumaretConfig.h"
 #include "edit/replaceRangeCore.h"

@@ -123,8 +123,6 @@ protected:
         // Edits of a document in a window are recorded and reported.
         static int window = 0;
         NBLumaretDocument *document = note.instantiateDocument();
-        if (document && document->lumaretDoc()->paneCount == 0)
-            SetupPane(document->lumaretDoc(), nullptr);
         if (document)
             document->lumaretDoc()->window = &window;
         return document;

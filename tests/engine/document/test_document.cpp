@@ -132,10 +132,12 @@ TEST_P(NewDocumentTest, HoldsTheInitialChapterKnotRunsAndRecords)
     EXPECT_EQ(doc->tableKnotCache.firstCp, kNoCp);
     EXPECT_EQ(doc->rowKnotCache.limitCp, kNoCp);
 
+    // Every kind starts with one pane and no view; a note's shows its main text.
+    ASSERT_EQ(doc->paneCount, 1u);
+    EXPECT_EQ(doc->panes[0].hostView, nullptr);
     if (kind == kDocNote) {
-        EXPECT_EQ(doc->paneCount, 0u);  // its view sets up its panes
+        EXPECT_EQ(doc->panes[0].displayOptions.paneContents, 1);
     } else {
-        ASSERT_EQ(doc->paneCount, 1u);
         const Pane &pane = doc->panes[0];
         EXPECT_EQ(pane.displayOptions.paneContents, 4);
         EXPECT_EQ(pane.selectState.frameIndex, kTextSelection);
@@ -273,7 +275,8 @@ TEST_F(DocumentTest, CloneCompactsTheTextAndCopiesEveryTable)
     EXPECT_EQ(clone->properties->count(), doc->properties->count());
     EXPECT_EQ(clone->styles->stringAtIndex(0), QStringLiteral("Normal"));
     EXPECT_EQ(TableCps(clone->findLocations), (std::vector<int32_t>{doc->documentLength}));
-    EXPECT_EQ(clone->paneCount, 0u);
+    ASSERT_EQ(clone->paneCount, 1u);  // its own, without a view
+    EXPECT_NE(clone->panes[0].displayLines, doc->panes[0].displayLines);
     ASSERT_NE(clone->saveReceipt, nullptr);
     EXPECT_NE(clone->saveReceipt, doc->saveReceipt);
     EXPECT_EQ(*clone->saveReceipt, QStringLiteral("receipt"));

@@ -53,21 +53,78 @@ std::vector<uint64_t> InvalidLines(const Pane &pane)
 
 using DisplayTest = EngineTest;
 
-TEST_F(DisplayTest, TheFirstCurrentPaneIsMadeOnDemand)
+// A document is made with one pane and no view; the first view adopts it with
+// its selection, a second view adds one, and when the views let their panes
+// go the document is left one pane without a view. Asking for the current
+// pane never makes one.
+TEST_F(DisplayTest, ADocumentKeepsOnePaneWithoutAViewBetweenItsViews)
 {
-    LumaretDocPtr document = NewLumaretDoc(kDocNote);
-    ASSERT_EQ(document->paneCount, 0u);
-    Pane *pane = CurrentPane(document.get());
-    EXPECT_EQ(pane, &document->panes[0]);
-    EXPECT_EQ(document->paneCount, 1u);
-    EXPECT_EQ(document->currentPaneIndex, 0u);
-    EXPECT_EQ(CurrentPane(document.get()), pane);
-    EXPECT_EQ(document->paneCount, 1u);
-    EXPECT_EQ(CurrentPane(nullptr), nullptr);
+    LumaretDocPtr document = DocumentWithBody(u"abc def\n", {}, kDocNote);
+    LumaretDoc *doc = document.get();
+    ASSERT_EQ(doc->paneCount, 1u);
+    Pane *first = CurrentPane(doc);
+    EXPECT_EQ(first, &doc->panes[0]);
+    EXPECT_EQ(first->hostView, nullptr);
+    BWArrayCP *lines = first->displayLines;
+    ASSERT_NE(lines, nullptr);
+    first->selectState.firstCp = kBodyStart + 1;
+    first->selectState.limitCp = kBodyStart + 3;
 
+    ASSERT_TRUE(SetupPane(doc, &g_viewA));
+    EXPECT_EQ(doc->paneCount, 1u);
+    EXPECT_EQ(first->hostView, &g_viewA);
+    EXPECT_EQ(first->displayLines, lines);
+    EXPECT_EQ(first->selectState.firstCp, kBodyStart + 1);
+    EXPECT_EQ(first->selectState.limitCp, kBodyStart + 3);
+
+    ASSERT_TRUE(SetupPane(doc, &g_viewB));
+    EXPECT_EQ(doc->paneCount, 2u);
+    EXPECT_EQ(CurrentPane(doc), &doc->panes[1]);
+    EXPECT_EQ(doc->panes[1].selectState.firstCp, kBodyStart);  // a new pane starts afresh
+
+    // Freeing the views' panes, in either order, leaves one pane without a view, cleared.
+    for (const uint32_t freedFirst : {0u, 1u}) {
+        for (Pane &pane : doc->panes)
+            pane.selectState.firstCp = pane.selectState.limitCp = kBodyStart + 2;
+        FreePane(doc, freedFirst);
+        EXPECT_EQ(doc->paneCount, 1u);
+        FreePane(doc, 0);
+        EXPECT_EQ(doc->paneCount, 1u);
+        EXPECT_EQ(doc->panes[0].hostView, nullptr);
+        EXPECT_EQ(doc->panes[0].selectState.firstCp, kBodyStart);
+        EXPECT_EQ(doc->panes[0].displayLines->maxCp(), doc->userLength);
+        EXPECT_EQ(CurrentPane(doc), &doc->panes[0]);
+        ASSERT_TRUE(SetupPane(doc, &g_viewA));
+        ASSERT_TRUE(SetupPane(doc, &g_viewB));
+    }
+    FreeAllPanes(doc);
+    EXPECT_EQ(doc->paneCount, 1u);
+    EXPECT_EQ(doc->panes[0].hostView, nullptr);
+    EXPECT_EQ(doc->panes[1].displayLines, nullptr);
+
+    // A look-up: no pane appears from a question, not even for a document whose panes are gone.
+    DestroyPanes(doc);
+    EXPECT_EQ(CurrentPane(doc), nullptr);
+    EXPECT_EQ(doc->paneCount, 0u);
+    EXPECT_EQ(CurrentPane(nullptr), nullptr);
     Pane scratch{};
-    document->overridePane = &scratch;
-    EXPECT_EQ(CurrentPane(document.get()), &scratch);
+    doc->overridePane = &scratch;
+    EXPECT_EQ(CurrentPane(doc), &scratch);
+    EXPECT_EQ(doc->paneCount, 0u);
+    doc->overridePane = nullptr;
+}
+
+// A selection that edits without a view left outside the text does not come
+// with the pane to its first view.
+TEST_F(DisplayTest, AViewAdoptsNoSelectionOutsideTheText)
+{
+    LumaretDocPtr document = DocumentWithBody(u"abc\n", {}, kDocNote);
+    LumaretDoc *doc = document.get();
+    doc->panes[0].selectState.firstCp = kBodyStart;
+    doc->panes[0].selectState.limitCp = doc->userLength + 5;
+    ASSERT_TRUE(SetupPane(doc, &g_viewA));
+    EXPECT_EQ(doc->panes[0].selectState.firstCp, kBodyStart);
+    EXPECT_EQ(doc->panes[0].selectState.limitCp, kBodyStart);
 }
 
 TEST_F(DisplayTest, ANewPaneShowsTheMainTextFromItsFirstVisibleCp)
@@ -155,7 +212,8 @@ TEST_F(DisplayTest, PanesAreAddedFreedAndFound)
     EXPECT_EQ(doc->panes[0].hostView, &g_viewB);
 
     FreeAllPanes(doc);
-    EXPECT_EQ(doc->paneCount, 0u);
+    EXPECT_EQ(doc->paneCount, 1u);
+    EXPECT_EQ(doc->panes[0].hostView, nullptr);
     EXPECT_EQ(doc->currentPaneIndex, 0u);
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Too many panes")));
 }

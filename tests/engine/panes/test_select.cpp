@@ -4,7 +4,7 @@
 #include "panes/display.h"
 #include "panes/safeMove.h"
 #include "panes/select.h"
-#include "panes/selectionEnum.h"
+#include "edit/selectionEnum.h"
 #include "panes/selectionShow.h"
 
 #include <utility>

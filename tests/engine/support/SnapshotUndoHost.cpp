@@ -21,6 +21,7 @@ bool RestoreDocument(LumaretDoc *live, const LumaretDoc *snapshot)
     LumaretDocPtr copy = snapshot ? CloneDocument(snapshot) : nullptr;
     if (!copy)
         return false;
+    DestroyPanes(copy.get());  // the live document keeps its own
     LumaretDoc kept = *live;
     *live = *copy;
     live->window = kept.window;

@@ -1,7 +1,6 @@
-#include "panes/selectionEnum.h"
+#include "edit/selectionEnum.h"
 
 #include "bwLog.h"
-#include "panes/display.h"
 #include "knots/knot.h"
 #include "tables/table.h"
 
