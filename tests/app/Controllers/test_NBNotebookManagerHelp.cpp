@@ -1,9 +1,14 @@
 #include "BWWriteMutex.h"
+#include "LumxDocuments.h"
 #include "ManagerFixture.h"
+#include "Model/NBEngineHost.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
 #include "Model/NBTextNote.h"
 #include "TestFiles.h"
+#include "host/engineState.h"
+#include "host/LumaretHost.h"
+#include "host/lumaret.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,6 +22,24 @@
 
 namespace {
 
+// The text engine, with the model as its host, to read the notes' texts.
+struct TextEngine {
+    TextEngine()
+    {
+        SetLumaretHost(&host);
+        EnsureLumxKeys();
+        started = FinitLumaret();
+    }
+    ~TextEngine()
+    {
+        QuitLumaret();
+        ResetEngineStateForTests();
+        SetLumaretHost(nullptr);
+    }
+    NBEngineHost host;
+    bool started = false;
+};
+
 // The data folders searched for the program's resources hold the build's
 // "share", where the help notebook was made.
 class HelpNotebookTest : public ManagerTest
@@ -26,6 +49,7 @@ protected:
     {
         dataFolders.set("XDG_DATA_DIRS", QStringLiteral(QUILO_BUILD_SHARE_DIR));
         ManagerTest::SetUp();
+        ASSERT_TRUE(engine.started);
     }
 
     // "Section/Page" for every page the help text names, in order.
@@ -45,6 +69,7 @@ protected:
     }
 
     ScopedEnvironment dataFolders;
+    TextEngine engine;
 };
 
 // Every page of the notebook, as "Section/Page", and the text of its notes.
@@ -57,7 +82,7 @@ QStringList PagesOf(NBNotebook &notebook, QStringList &texts)
             pages.append(section.name() + u'/' + page->name());
             for (const std::shared_ptr<NBNote> &note : page->notes())
                 if (auto *text = dynamic_cast<NBTextNote *>(note.get()); text && note->noteType() == kNoteTypeText)
-                    texts.append(text->plainTextString());
+                    texts.append(text->instantiateDocument() ? text->plainTextString() : QString());
         }
     }
     return pages;
@@ -123,17 +148,18 @@ TEST_F(HelpNotebookTest, TheHelpNotebookOpensReadOnlyAndIsNeverWritten)
 // again beside the scratchpad, and remembers it open at the next quit.
 TEST_F(HelpNotebookTest, TheHelpNotebookOpenAtQuitIsOpenedAgain)
 {
-    preferences.setBool(true, QStringLiteral("hfquilo.openHelp"));
+    const QString openHelp = QStringLiteral("hfquilo.openHelp");
+    preferences.setOpenDict(QVariantMap{{openHelp, true}});
     ASSERT_TRUE(manager.reinstateNotebooks());
     ASSERT_NE(manager.helpNotebook(), nullptr);
     EXPECT_EQ(manager.helpNotebook()->guid(), QString::fromLatin1(kHelpNotebookGuid));
     EXPECT_NE(manager.scratchpadNotebook(), nullptr);
 
     manager.rememberNotebooks();
-    EXPECT_TRUE(preferences.boolForKey(QStringLiteral("hfquilo.openHelp")));
+    EXPECT_TRUE(preferences.writingDict().value(openHelp).toBool());
     manager.closeNotebookCore(manager.helpNotebook());
     manager.rememberHelpState();
-    EXPECT_FALSE(preferences.boolForKey(QStringLiteral("hfquilo.openHelp")));
+    EXPECT_FALSE(preferences.writingDict().value(openHelp).toBool());
 }
 
 // Without the help notebook among the resources nothing opens, and the
@@ -146,7 +172,7 @@ TEST_F(ManagerTest, AMissingHelpNotebookOpensNothing)
         GTEST_SKIP() << "a help notebook is installed beside the test program";
     EXPECT_FALSE(manager.openHelpNotebook(QString(), kNotebookTypeHelp));
     EXPECT_FALSE(manager.findNotebook(QString::fromLatin1(kHelpNotebookGuid), QString()));
-    preferences.setBool(true, QStringLiteral("hfquilo.openHelp"));
+    preferences.setOpenDict(QVariantMap{{QStringLiteral("hfquilo.openHelp"), true}});
     EXPECT_TRUE(manager.reinstateNotebooks());
     EXPECT_EQ(manager.helpNotebook(), nullptr);
     EXPECT_NE(manager.scratchpadNotebook(), nullptr);
@@ -156,6 +182,8 @@ TEST_F(ManagerTest, AMissingHelpNotebookOpensNothing)
 // a text note at its fixed place, which the scratchpad's file keeps.
 TEST_F(ManagerTest, ANewScratchpadWelcomesWithItsIntroduction)
 {
+    const TextEngine engine;
+    ASSERT_TRUE(engine.started);
     for (const bool reopened : {false, true}) {
         SCOPED_TRACE(reopened ? "reopened" : "new");
         const std::shared_ptr<NBNotebook> scratchpad = manager.openScratchpad();
@@ -170,6 +198,7 @@ TEST_F(ManagerTest, ANewScratchpadWelcomesWithItsIntroduction)
                 intro = std::dynamic_pointer_cast<NBTextNote>(note);
         ASSERT_TRUE(intro);
         EXPECT_EQ(intro->frame(), QRectF(45, 144, 500, 72));
+        ASSERT_TRUE(intro->instantiateDocument());
         const QString text = intro->plainTextString();
         EXPECT_TRUE(text.startsWith(QStringLiteral("This is your Scratchpad"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("\nTo write, click anywhere"))) << text.toStdString();
