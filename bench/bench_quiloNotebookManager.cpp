@@ -171,26 +171,33 @@ void BM_CommitOneElementOfANotebook(benchmark::State &state)
     const std::shared_ptr<NBNotebook> notebook = shared.manager->createNotebookFile(path, kNotebookTypeUser);
     if (!notebook)
         Fail("can't make the notebook");
+    shared.manager->addNotebook(notebook);
+    NBNotebookStorage &storage = *notebook->storage();
     auto &section = dynamic_cast<NBSection &>(*notebook->children().front());
     std::shared_ptr<NBFileRef> changed;
     const int elementsPerPage = 1 + 2 * kPictureNotesPerPage;
     for (int64_t pages = state.range(0) / elementsPerPage; pages > 0; --pages) {
+        const bool lastOfBatch = pages % 100 == 1;
         const std::shared_ptr<NBPage> page = section.createPage(QString(), QStringLiteral("Pictures"), true);
         for (int index = 0; index < kPictureNotesPerPage; ++index) {
             const std::shared_ptr<NBNote> note = page->createNote(QString(), kNoteTypeImage);
             note->setFrame(QRectF(45, 20 + 70 * index, 60, 60));
             changed = NBFileRef::fileRefWithData(QByteArray(200, 'p'), *notebook, QString(), QStringLiteral("png"));
             note->setFileRef(changed);
+            storage.saveElement(note);
         }
+        storage.saveElement(page);
+        // Written a hundred pages at a time.
+        if (lastOfBatch && !storage.commit(*notebook, true))
+            Fail("can't write the pages");
     }
-    if (!changed || !notebook->saveTo(QString(), false))
-        Fail("can't save the notebook");
-    // The first commits after a full save write the whole directory into
-    // each of the two fresh slots; measured are those that follow.
+    storage.saveElement(section.shared_from_this());
+    // The first commits of a session write the whole directory into each of
+    // its two slots; measured are those that follow.
     QByteArray data(1024, 'x');
     const auto commitOne = [&] {
         data[0] = char(data[0] + 1);
-        if (!changed->storeData(data) || !notebook->storage()->commit(*notebook, true))
+        if (!changed || !changed->storeData(data) || !storage.commit(*notebook, true))
             Fail("the commit failed");
     };
     commitOne();
@@ -198,7 +205,7 @@ void BM_CommitOneElementOfANotebook(benchmark::State &state)
     for (auto _ : state)
         commitOne();
     state.counters["elements"] = double(notebook->fileController()->directory().size());
-    notebook->prepareToClose(false);
+    shared.manager->closeNotebookCore(notebook.get());
 }
 BENCHMARK(BM_CommitOneElementOfANotebook)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,9 @@
 #include "Model/NBUndoElements.h"
 #include "TestFiles.h"
 
+#include <initializer_list>
+#include <utility>
+
 // A commit of a real notebook frees the data that nothing uses any more and
 // keeps what is still used, while it looks only at the references that the
 // model's changes reported: deletions, references taken and given up, undo
@@ -70,6 +73,14 @@ protected:
         return inFile;
     }
 
+    // Commits, then checks which references' data the file keeps.
+    void commitExpecting(std::initializer_list<std::pair<const NBFileRef *, bool>> expected)
+    {
+        commit();
+        for (const auto &[fileRef, keep] : expected)
+            EXPECT_EQ(kept(*fileRef), keep) << fileRef->guid().toStdString();
+    }
+
     std::shared_ptr<NBNotebook> notebook;
     std::shared_ptr<NBSection> section;
     std::shared_ptr<NBPage> page;
@@ -87,32 +98,22 @@ TEST_F(FileRefCommitTest, DataStillUsedStaysAndDataNoLongerUsedGoesAlsoAfterUndo
     const std::shared_ptr<NBNote> first = imageNote(*page, shared);
     imageNote(*page, shared);
     const std::shared_ptr<NBNote> third = imageNote(*page, own);
-    commit();
-    ASSERT_TRUE(kept(*shared));
-    ASSERT_TRUE(kept(*own));
-
+    commitExpecting({{shared.get(), true}, {own.get(), true}});
     deleteWithUndo(first);
-    commit();
-    EXPECT_TRUE(kept(*shared));
-
+    commitExpecting({{shared.get(), true}});
     deleteWithUndo(third);
-    commit();
-    EXPECT_FALSE(kept(*own));
-    EXPECT_TRUE(kept(*shared));
+    commitExpecting({{shared.get(), true}, {own.get(), false}});
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(UndoEdit(*notebook));
-        commit();
-        EXPECT_TRUE(kept(*own));
+        commitExpecting({{own.get(), true}});
         const auto back = std::dynamic_pointer_cast<NBFileRef>(notebook->elementForGuid(own->guid(), kElementFileRef));
         ASSERT_TRUE(back);
         EXPECT_EQ(back->copyFileContents(nullptr), QByteArray("own picture"));
 
         ASSERT_TRUE(RedoEdit(*notebook));
-        commit();
-        EXPECT_FALSE(kept(*own));
-        EXPECT_TRUE(kept(*shared));
+        commitExpecting({{shared.get(), true}, {own.get(), false}});
     }
 }
 
@@ -131,14 +132,9 @@ TEST_F(FileRefCommitTest, ADeletedPageFreesOnlyWhatNoOtherPageUses)
     commit();
 
     section->deletePageWithUndo(doomed);
-    commit();
-    EXPECT_TRUE(kept(*shared));
-    EXPECT_FALSE(kept(*own));
-
+    commitExpecting({{shared.get(), true}, {own.get(), false}});
     ASSERT_TRUE(UndoEdit(*notebook));
-    commit();
-    EXPECT_TRUE(kept(*shared));
-    EXPECT_TRUE(kept(*own));
+    commitExpecting({{shared.get(), true}, {own.get(), true}});
 }
 
 // A note restored by undo that then gives its picture up for another frees
@@ -160,7 +156,5 @@ TEST_F(FileRefCommitTest, APictureGivenUpAfterUndoIsFreed)
     const std::shared_ptr<NBFileRef> after = picture("after");
     restored->setFileRef(after);
     notebook->storage()->saveElement(restored);
-    commit();
-    EXPECT_FALSE(kept(*before));
-    EXPECT_TRUE(kept(*after));
+    commitExpecting({{before.get(), false}, {after.get(), true}});
 }
