@@ -1,11 +1,13 @@
 // Opening a notebook of 1,000 pages and 10,000 notes through the notebook
 // manager until its first page stands in the model (no window), and closing
 // it again; beside it SQLite reading the same records (one table GUID ->
-// record text) into memory and closing the database.
+// record text) into memory and closing the database. And committing one
+// changed element in notebooks of the model of growing size.
 
 #include "BWPreferences.h"
 #include "Controllers/NBNotebookManager.h"
 #include "Core/fileSupport.h"
+#include "Model/NBFileRef.h"
 #include "Model/NBNote.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
@@ -134,6 +136,58 @@ void BM_SqliteReadAllRecords(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SqliteReadAllRecords)->Unit(benchmark::kMillisecond);
+
+// Committing one changed element of 1 KB in a notebook of the model of
+// about count elements: pages of ten picture notes, each with its own data in
+// the notebook's file. The peer is the container benchmark's update of one
+// row of 1 KB in a database of as many rows.
+constexpr int kPictureNotesPerPage = 10;
+
+void BM_CommitOneElementOfANotebook(benchmark::State &state)
+{
+    Notebook &shared = SharedNotebook();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Pictures.HFquilo3"));
+    const std::shared_ptr<NBNotebook> notebook = shared.manager->createNotebookFile(path, kNotebookTypeUser);
+    if (!notebook)
+        Fail("can't make the notebook");
+    shared.manager->addNotebook(notebook);
+    NBNotebookStorage &storage = *notebook->storage();
+    auto &section = dynamic_cast<NBSection &>(*notebook->children().front());
+    std::shared_ptr<NBFileRef> changed;
+    const int elementsPerPage = 1 + 2 * kPictureNotesPerPage;
+    for (int64_t pages = state.range(0) / elementsPerPage; pages > 0; --pages) {
+        const bool lastOfBatch = pages % 100 == 1;
+        const std::shared_ptr<NBPage> page = section.createPage(QString(), QStringLiteral("Pictures"), true);
+        for (int index = 0; index < kPictureNotesPerPage; ++index) {
+            const std::shared_ptr<NBNote> note = page->createNote(QString(), kNoteTypeImage);
+            note->setFrame(QRectF(45, 20 + 70 * index, 60, 60));
+            changed = NBFileRef::fileRefWithData(QByteArray(200, 'p'), *notebook, QString(), QStringLiteral("png"));
+            note->setFileRef(changed);
+            storage.saveElement(note);
+        }
+        storage.saveElement(page);
+        // Written a hundred pages at a time.
+        if (lastOfBatch && !storage.commit(*notebook, true))
+            Fail("can't write the pages");
+    }
+    storage.saveElement(section.shared_from_this());
+    // The first commits of a session write the whole directory into each of
+    // its two slots; measured are those that follow.
+    QByteArray data(1024, 'x');
+    const auto commitOne = [&] {
+        data[0] = char(data[0] + 1);
+        if (!changed || !changed->storeData(data) || !storage.commit(*notebook, true))
+            Fail("the commit failed");
+    };
+    commitOne();
+    commitOne();
+    for (auto _ : state)
+        commitOne();
+    state.counters["elements"] = double(notebook->fileController()->directory().size());
+    shared.manager->closeNotebookCore(notebook.get());
+}
+BENCHMARK(BM_CommitOneElementOfANotebook)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

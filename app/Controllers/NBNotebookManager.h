@@ -121,7 +121,10 @@ public:
     std::shared_ptr<NBNotebook> openRememberedNotebook(const QVariantMap &remembered);
     std::shared_ptr<NBNotebook> openScratchpad();
     std::shared_ptr<NBNotebook> openScratchpad(const QString &path, bool version2);
-    // The help notebook shipped with the program, read-only.
+    // The help notebook shipped with the program, found among the
+    // application's resources (AppResourceFolders) and opened read-only as
+    // the type asked for, which opening makes the help notebook's own; none
+    // when it is missing or can't be read.
     std::shared_ptr<NBNotebook> openHelpNotebook(const QString &guid, int32_t notebookType);
     std::shared_ptr<NBNotebook> openBackupCopy(const NBBackupEntry &backup);
     std::shared_ptr<NBNotebook> openBackupNotebook(const QString &path, int32_t notebookType, const QString &name);
@@ -186,7 +189,7 @@ private:
     bool showNotebook(const std::shared_ptr<NBNotebook> &notebook);
     void removeNotebook(NBNotebook *notebook);
     std::shared_ptr<NBNotebook> openBackupCopyCore(const NBBackupEntry &backup);
-    QString helpNotebookPath() const;
+    std::optional<QString> helpNotebookPath() const;
     NBNotebook *currentNotebook() const { return m_shell->currentNotebook(); }
 
     BWPreferences &m_preferences;

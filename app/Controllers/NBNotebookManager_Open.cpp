@@ -63,9 +63,9 @@ bool InTrash(const QString &path)
 
 } // namespace
 
-QString NBNotebookManager::helpNotebookPath() const
+std::optional<QString> NBNotebookManager::helpNotebookPath() const
 {
-    return PathToAppResources() + QStringLiteral("/Help.HFquilo3");
+    return PathForAppResource(QStringLiteral("Help.HFquilo3"));
 }
 
 std::shared_ptr<NBNotebook> NBNotebookManager::openNotebook(const QString &path, int32_t notebookType,
@@ -206,7 +206,12 @@ std::shared_ptr<NBNotebook> NBNotebookManager::openScratchpad(const QString &pat
 
 std::shared_ptr<NBNotebook> NBNotebookManager::openHelpNotebook(const QString &guid, int32_t notebookType)
 {
-    return openNotebook(helpNotebookPath(), nullptr, guid, notebookType, false);
+    const std::optional<QString> path = helpNotebookPath();
+    if (!path) {
+        LogString(QStringLiteral("The help notebook is not among the application's resources"));
+        return nullptr;
+    }
+    return openNotebook(*path, nullptr, guid, notebookType, false);
 }
 
 std::shared_ptr<NBNotebook> NBNotebookManager::openBackupCopy(const NBBackupEntry &backup)

@@ -220,8 +220,7 @@ bool Q3FileController::opensReadOnly(int32_t type) const
     if (attributes && attributes->immutable)
         return true;
     // Notebooks that come with the application (help, templates) are never written.
-    const QString resources = PathToAppResources() + QLatin1Char('/');
-    return QFileInfo(m_notebookPath).absoluteFilePath().startsWith(resources);
+    return IsAppResourcePath(m_notebookPath);
 }
 
 bool Q3FileController::askToOpenInUse(const QString &owner) const

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <mutex>
@@ -40,6 +41,36 @@ QString PathToAppResources()
 {
     const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     return QDir::cleanPath(QFileInfo(program).path() + QStringLiteral("/../share/quilo"));
+}
+
+QStringList AppResourceFolders()
+{
+    QStringList folders{PathToAppResources()};
+    for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QString folder = QDir::cleanPath(data + QStringLiteral("/quilo"));
+        if (!folders.contains(folder))
+            folders.append(folder);
+    }
+    return folders;
+}
+
+std::optional<QString> PathForAppResource(const QString &fileName)
+{
+    for (const QString &folder : AppResourceFolders()) {
+        const QString path = folder + u'/' + fileName;
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return std::nullopt;
+}
+
+bool IsAppResourcePath(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QStringList folders = AppResourceFolders();
+    return std::any_of(folders.cbegin(), folders.cend(), [&absolute](const QString &folder) {
+        return absolute.startsWith(QFileInfo(folder).absoluteFilePath() + u'/');
+    });
 }
 
 std::optional<QString> PathToSupportFolder(int32_t domain)

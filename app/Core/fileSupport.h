@@ -27,6 +27,17 @@ enum TemplateDomain : int32_t {
 // The folder of the application's resources: "share/quilo" beside the folder
 // of the running program, as an installation lays them out.
 QString PathToAppResources();
+// The folders that hold the application's resources, in the order they are
+// searched: PathToAppResources(), then "quilo" in each XDG data folder
+// (XDG_DATA_HOME, then XDG_DATA_DIRS), where an installation elsewhere
+// puts them.
+QStringList AppResourceFolders();
+// The resource with the file name from the first of those folders that has
+// it; none when none has.
+std::optional<QString> PathForAppResource(const QString &fileName);
+// Whether the path lies in one of the resource folders: the application's
+// own files, never written.
+bool IsAppResourcePath(const QString &path);
 // Domain 0: the resource folder "Templates"; domain 2: the user's Application
 // Support folder. Any other domain asserts "Unknown domain" and answers none.
 std::optional<QString> PathToSupportFolder(int32_t domain);

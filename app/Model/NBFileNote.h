@@ -45,7 +45,7 @@ public:
     void setFileIconSize(uint64_t size) { m_fileIconSize = size; }
     uint64_t previewTime() const { return m_previewTime; }
     void setPreviewTime(uint64_t time) { m_previewTime = time; }
-    const std::shared_ptr<NBElement> &previewFileRef() const { return m_previewFileRef; }
+    const std::shared_ptr<NBElement> &previewFileRef() const { return m_previewFileRef.ref(); }
     void setPreviewFileRef(std::shared_ptr<NBElement> preview) { m_previewFileRef = std::move(preview); }
 
 protected:
@@ -69,6 +69,6 @@ private:
 
     uint64_t m_fileIconSize;
     uint64_t m_previewTime = 0;
-    std::shared_ptr<NBElement> m_previewFileRef;
+    NBFileRefHold m_previewFileRef;
     QString m_displayText;
 };

@@ -4,6 +4,7 @@
 #include "BWXmlEncoder.h"
 #include "Controllers/Q3FileController.h"
 #include "Core/fileSupport.h"
+#include "Model/NBFileRefHold.h"
 #include "Model/NBNotebook.h"
 #include "NotificationCenter.h"
 #include "bwFileSupportCore.h"
@@ -73,6 +74,32 @@ NBFileRef::NBFileRef(const QString &guid) : NBElement(guid)
 NBFileRef::~NBFileRef()
 {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void FileRefUseMayHaveChanged(const NBElement *fileRef)
+{
+    if (const auto *file = dynamic_cast<const NBFileRef *>(fileRef); file && file->notebookElement())
+        file->notebookElement()->fileRefUseMayHaveChanged(file->guid());
+}
+
+void NBFileRef::setLinkOnly(bool linkOnly)
+{
+    m_linkOnly = linkOnly;
+    if (!linkOnly && m_notebook && m_notebook->collectingUsedFileRefs())
+        m_notebook->fileRefUseMayHaveChanged(guid());
+}
+
+void NBFileRef::setPossiblyDeleted(bool possiblyDeleted)
+{
+    m_possibleDelete = possiblyDeleted;
+    FileRefUseMayHaveChanged(this);
+}
+
+void NBFileRef::setEmbeddedInText(bool embedded)
+{
+    if (embedded != m_embeddedInText)
+        FileRefUseMayHaveChanged(this);
+    m_embeddedInText = embedded;
 }
 
 bool NBFileRef::finishInit(NBNotebook &notebook)

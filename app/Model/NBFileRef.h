@@ -200,11 +200,15 @@ public:
 
     // Q3StoredFileRef.
     bool linkOnly() const override { return m_linkOnly; }
-    void setLinkOnly(bool linkOnly) override { m_linkOnly = linkOnly; }
+    // Clearing the mark while the notebook collects the references an
+    // element uses reports the reference (NBNotebook::fileRefsUseMayHaveChanged).
+    void setLinkOnly(bool linkOnly) override;
     bool possiblyDeleted() const override { return m_possibleDelete; }
-    void setPossiblyDeleted(bool possiblyDeleted) override { m_possibleDelete = possiblyDeleted; }
+    // Marking the reference possibly deleted, and a change of its embedding,
+    // reports it to its notebook: the next commit checks its use.
+    void setPossiblyDeleted(bool possiblyDeleted) override;
     bool embeddedInText() const override { return m_embeddedInText; }
-    void setEmbeddedInText(bool embedded) override { m_embeddedInText = embedded; }
+    void setEmbeddedInText(bool embedded) override;
     bool isVideoFile() const override { return m_videoFile; }
     QString pendingPath() const override { return m_pendingPath; }
     void setPendingPath(const QString &path) override { m_pendingPath = path; }

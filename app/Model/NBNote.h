@@ -2,6 +2,7 @@
 
 #include "Model/NBContainerElement.h"
 #include "Model/NBElement.h"
+#include "Model/NBFileRefHold.h"
 #include "borders/borderSpec.h"
 
 #include <QRectF>
@@ -89,7 +90,7 @@ public:
 
     int32_t noteType() const { return m_noteType; }
     void setNoteType(int32_t type) { m_noteType = type; }
-    const std::shared_ptr<NBElement> &fileRef() const { return m_fileRef; }
+    const std::shared_ptr<NBElement> &fileRef() const { return m_fileRef.ref(); }
     void setFileRef(std::shared_ptr<NBElement> fileRef) { m_fileRef = std::move(fileRef); }
     const QString &tagGuid() const { return m_tagGuid; }
     const QRectF &frame() const { return m_frame; }
@@ -168,7 +169,7 @@ private:
     bool writesData() const;
 
     int32_t m_noteType = 0;
-    std::shared_ptr<NBElement> m_fileRef;
+    NBFileRefHold m_fileRef;
     QString m_tagGuid;
     QRectF m_frame;
     BorderSpec m_border{};

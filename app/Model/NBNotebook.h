@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QRectF>
+#include <QSet>
 #include <QStringList>
 
 #include <cstdint>
@@ -258,6 +259,15 @@ public:
     std::vector<std::shared_ptr<NBElement>> fileRefs() override;
     std::vector<std::shared_ptr<NBElement>> takeChangedFileRefs() override;
     bool isFileRefUsed(NBElement &fileRef) override;
+    // What changes in the model report, so that a commit checks only these
+    // references: the reference with the GUID was taken or given up, marked
+    // possibly deleted, or embedded in a text or no longer.
+    void fileRefUseMayHaveChanged(const QString &guid) { m_changedFileRefGuids.insert(guid); }
+    // Every reference that the element and its descendants use, as they come
+    // back into the tree (undo): the element marks them used, and each
+    // reports itself while collectingUsedFileRefs is set.
+    void fileRefsUseMayHaveChanged(NBElement &element);
+    bool collectingUsedFileRefs() const { return m_collectingUsedFileRefs; }
     uint32_t currentUndoId() const override { return m_currentUndoID; }
     QString oldSavePassword() const override { return oldPassword(); }
     QImage copyCoverPagePreview() override;
@@ -362,6 +372,8 @@ private:
     // Whether the references' link-only marks answer isFileRefUsed for this
     // commit (NBNotebook_Stored.cpp).
     bool m_fileRefUseMarked = false;
+    QSet<QString> m_changedFileRefGuids;
+    bool m_collectingUsedFileRefs = false;
     struct UndoRestore;
     bool archiveElementForUndo(NBElement &element, NBUndoStepState &step, int32_t action);
     static void storeUndoRecord(NBElement &element, NBUndoArchives &archives);

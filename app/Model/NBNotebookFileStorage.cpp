@@ -3,6 +3,7 @@
 #include "BWFileSystem.h"
 #include "Controllers/NBNotebookManager.h"
 #include "Core/backups.h"
+#include "Model/NBFileNote.h"
 #include "Model/NBModelSettings.h"
 #include "Model/NBNote.h"
 #include "Model/NBNotebook.h"
@@ -33,6 +34,8 @@ void NBNotebookFileStorage::deleteElement(const std::shared_ptr<NBElement> &elem
     std::vector<std::shared_ptr<NBElement>> used;
     if (auto *note = dynamic_cast<NBNote *>(element.get()); note && note->fileRef())
         used.push_back(note->fileRef());
+    if (auto *fileNote = dynamic_cast<NBFileNote *>(element.get()); fileNote && fileNote->previewFileRef())
+        used.push_back(fileNote->previewFileRef());
     if (auto *page = dynamic_cast<NBPage *>(element.get()))
         if (std::shared_ptr<NBElement> background = page->backgroundFileRef())
             used.push_back(std::move(background));

@@ -9,12 +9,14 @@
 #include "Model/NBNotebookFileStorage.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
+#include "Model/NBTextNote.h"
 #include "NotificationCenter.h"
 #include "bwFileSupportCore.h"
 #include "bwLog.h"
 #include "bwPathStrings.h"
 #include "bwStrings.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -42,6 +44,22 @@ bool SameFileName(const QString &a, const QString &b)
 bool TakesUndo(int32_t type)
 {
     return type == kNotebookTypeMaster || type == kNotebookTypeUser || type == kNotebookTypeScratchpad;
+}
+
+// A new scratchpad's first page says what the scratchpad is for, in a text
+// note made from the introduction among the program's resources.
+void AddScratchpadIntroduction(NBPage &page)
+{
+    QFile file(QStringLiteral(":/quilo/Scratchpad Intro.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const std::optional<QString> lumx = NBTextNote::lumxFromString(QString::fromUtf8(file.readAll()).trimmed());
+    if (!lumx)
+        return;
+    if (const auto note = std::dynamic_pointer_cast<NBTextNote>(page.createNote(QString(), kNoteTypeText))) {
+        note->setLumx(*lumx);
+        note->setFrame(QRectF(45, 144, 500, 72));
+    }
 }
 
 } // namespace
@@ -119,6 +137,8 @@ std::shared_ptr<NBNotebook> NBNotebook::initWithNewFile(const std::shared_ptr<Q3
     page->setDefaultOptions();
     if (NewPageOptions().showTitle)
         page->createNote(QString(), kNoteTypeTitle);
+    if (scratchpad)
+        AddScratchpadIntroduction(*page);
     notebook->m_openSuccessful = true;
     return notebook;
 }

@@ -1,6 +1,7 @@
 #include "Model/NBNotebook.h"
 
 #include "BWKernel.h"
+#include "Core/fileSupport.h"
 #include "Model/NBModelSettings.h"
 #include "NotificationCenter.h"
 #include "bwCalendar.h"
@@ -142,8 +143,9 @@ GuidMap NBNotebook::remapTemplateGuids(const GuidMap &guidMap) const
 void NBNotebook::setLockOnOpen()
 {
     const bool helpGuid = guid() == QLatin1String(kHelpNotebookGuid);
-    if (m_notebookType == kNotebookTypeUser && helpGuid &&
-        !(g_advancedUser && !m_notebookPath.contains(QLatin1String(".app"))))
+    // An advanced user may edit a copy of the help notebook kept outside the
+    // application's resources.
+    if (m_notebookType == kNotebookTypeUser && helpGuid && !(g_advancedUser && !IsAppResourcePath(m_notebookPath)))
         m_notebookType = kNotebookTypeHelp;
 
     int32_t reason = kLockReasonNone;

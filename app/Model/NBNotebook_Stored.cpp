@@ -1,5 +1,7 @@
 #include "Model/NBNotebook.h"
 
+#include <utility>
+
 // What the file controller asks of the notebook whose file it writes.
 
 std::vector<std::shared_ptr<NBElement>> NBNotebook::fileRefs()
@@ -11,15 +13,28 @@ std::vector<std::shared_ptr<NBElement>> NBNotebook::fileRefs()
     return refs;
 }
 
-// The model does not yet tell which references a change touched, so every
-// reference counts as changed; the walk that marks the used ones runs at most
-// once a commit, and only when a possibly deleted reference asks for it.
+// Only the references that changes reported since the last call: any other
+// reference's use is what the commit that last checked it found.
 std::vector<std::shared_ptr<NBElement>> NBNotebook::takeChangedFileRefs()
 {
     m_fileRefUseMarked = false;
-    return fileRefs();
+    std::vector<std::shared_ptr<NBElement>> changed;
+    changed.reserve(size_t(m_changedFileRefGuids.size()));
+    for (const QString &guid : std::exchange(m_changedFileRefGuids, {}))
+        if (std::shared_ptr<NBElement> fileRef = elementForGuid(guid, kElementFileRef))
+            changed.push_back(std::move(fileRef));
+    return changed;
 }
 
+void NBNotebook::fileRefsUseMayHaveChanged(NBElement &element)
+{
+    const bool collecting = std::exchange(m_collectingUsedFileRefs, true);
+    element.markUsedFileRefs();
+    m_collectingUsedFileRefs = collecting;
+}
+
+// The walk that marks the used references runs at most once a commit, and
+// only when a reference that may have been deleted asks.
 bool NBNotebook::isFileRefUsed(NBElement &fileRef)
 {
     auto *stored = dynamic_cast<Q3StoredFileRef *>(&fileRef);

@@ -271,10 +271,14 @@ bool NBNotebook::restoreStep(UndoItem &item, int32_t descriptor, bool isRedo)
         }
     }
     removeDroppedAfterUndo();
-    // What the step took out again is not written back.
+    // What the step took out again is not written back. What it brought back
+    // uses its file references again, which the next commit must see.
     for (const std::shared_ptr<NBElement> &element : restore.restored)
-        if (element->parent() && m_storage && elementForGuid(element->guid(), 0) == element)
-            m_storage->saveElement(element);
+        if (element->parent() && elementForGuid(element->guid(), 0) == element) {
+            fileRefsUseMayHaveChanged(*element);
+            if (m_storage)
+                m_storage->saveElement(element);
+        }
 
     step.archives = std::move(restore.reverse);
     Center().postNotification(QStringLiteral("hfquilo.notebookUndo"), this);

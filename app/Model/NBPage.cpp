@@ -1,6 +1,7 @@
 #include "Model/NBPage.h"
 
 #include "Controllers/Q3StoredNotebook.h"
+#include "Model/NBFileRefHold.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBSection.h"
 #include "NotificationCenter.h"
@@ -126,8 +127,11 @@ void NBPage::setZoomValue(double zoom)
 
 void NBPage::setBackground(const QString &guid, const QString &file)
 {
+    if (guid != m_backgroundGuid)
+        FileRefUseMayHaveChanged(backgroundFileRef().get());
     m_backgroundGuid = guid;
     m_backgroundFile = file;
+    FileRefUseMayHaveChanged(backgroundFileRef().get());
 }
 
 std::shared_ptr<NBNote> NBPage::createNote(const QString &guid, int32_t noteType)

@@ -11,7 +11,7 @@
 #include "knots/knot.h"
 #include "knots/knotEdit.h"
 #include "panes/display.h"
-#include "panes/selectionEnum.h"
+#include "edit/selectionEnum.h"
 #include "properties/fontNames.h"
 #include "properties/property.h"
 #include "styles/style.h"

@@ -7,6 +7,7 @@
 #include "bwCalendar.h"
 
 #include <QDir>
+#include <QFile>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -55,6 +56,41 @@ TEST(NotebookPaths, FoldersLieUnderTheUsersFolders)
     LogCapture log;
     EXPECT_FALSE(PathToSupportFolder(kTemplateDomainBuiltInThenUser));
     EXPECT_TRUE(log.hasAssertion(QStringLiteral("Unknown domain")));
+}
+
+// Resources are found beside the program first, then in "quilo" of the data
+// folders in their order; only paths inside those folders count as the
+// application's own.
+TEST(NotebookPaths, ResourcesAreFoundBesideTheProgramThenInTheDataFolders)
+{
+    QTemporaryDir root;
+    ScopedEnvironment environment;
+    const QString home = root.filePath(QStringLiteral("home")), first = root.filePath(QStringLiteral("first")),
+                  second = root.filePath(QStringLiteral("second"));
+    environment.set("XDG_DATA_HOME", home);
+    environment.set("XDG_DATA_DIRS", first + u':' + second);
+    EXPECT_EQ(AppResourceFolders(), QStringList({PathToAppResources(), home + QStringLiteral("/quilo"),
+                                                 first + QStringLiteral("/quilo"), second + QStringLiteral("/quilo")}));
+
+    const auto put = [](const QString &path) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+    };
+    EXPECT_FALSE(PathForAppResource(QStringLiteral("Guide.txt")));
+    ASSERT_TRUE(put(second + QStringLiteral("/quilo/Guide.txt")));
+    EXPECT_EQ(PathForAppResource(QStringLiteral("Guide.txt")), second + QStringLiteral("/quilo/Guide.txt"));
+    ASSERT_TRUE(put(first + QStringLiteral("/quilo/Guide.txt")));
+    EXPECT_EQ(PathForAppResource(QStringLiteral("Guide.txt")), first + QStringLiteral("/quilo/Guide.txt"));
+    // A folder is no resource file.
+    QDir().mkpath(home + QStringLiteral("/quilo/Guide.txt"));
+    EXPECT_EQ(PathForAppResource(QStringLiteral("Guide.txt")), first + QStringLiteral("/quilo/Guide.txt"));
+
+    EXPECT_TRUE(IsAppResourcePath(second + QStringLiteral("/quilo/Guide.txt")));
+    EXPECT_TRUE(IsAppResourcePath(PathToAppResources() + QStringLiteral("/Templates/T.HFquilo3")));
+    EXPECT_FALSE(IsAppResourcePath(second + QStringLiteral("/quilo2/Guide.txt")));
+    EXPECT_FALSE(IsAppResourcePath(second + QStringLiteral("/quilo")));
+    EXPECT_FALSE(IsAppResourcePath(root.filePath(QStringLiteral("Guide.txt"))));
 }
 
 TEST(SaveInfo, GuidsAreRemappedOnceEach)

@@ -1,5 +1,6 @@
 #include "BWKernel.h"
 #include "ControllerFixture.h"
+#include "Core/fileSupport.h"
 #include "NotebookFixture.h"
 #include "NotificationCenter.h"
 #include "TestModelSettings.h"
@@ -163,8 +164,9 @@ TEST(NBNotebookPolicy, LockOnOpen)
          kLockReasonHelpNotebook},
         {"help GUID, advanced user", help, QStringLiteral("/tmp/Help.HFquilo3"), true, false, false, kNotebookTypeUser,
          kLockReasonNone},
-        {"help GUID, advanced user, in the application", help, QStringLiteral("/opt/Quilo.app/Help.HFquilo3"), true,
-         false, false, kNotebookTypeHelp, kLockReasonHelpNotebook},
+        {"help GUID, advanced user, among the application's resources", help,
+         PathToAppResources() + QStringLiteral("/Help.HFquilo3"), true, false, false, kNotebookTypeHelp,
+         kLockReasonHelpNotebook},
         {"user locked", QString(), QString(), false, true, true, kNotebookTypeUser, kLockReasonUserLocked},
         {"password", QString(), QString(), false, false, true, kNotebookTypeUser, kLockReasonPassword},
         {"nothing", QString(), QString(), false, false, false, kNotebookTypeUser, kLockReasonNone},
