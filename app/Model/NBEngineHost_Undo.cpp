@@ -119,6 +119,9 @@ bool IsSettingTextUndo()
 void RecordTextUndo(const UndoRange &range, int32_t action, int32_t descriptor, uint32_t undoID)
 {
     LumaretDoc *document = range.lumaretDoc;
+    // Working documents (a note's text being read or written, copies) keep
+    // no undo: their edits must not end the run of the note being edited.
+    BW_ASSERT(document && document->docType == kDocNote, "Undo for internal doc", return);
     NBTextNote *note = TextNoteOfDocument(document);
     NBNotebook *notebook = NotebookOfNote(note);
     BWUndoManager *manager = notebook ? notebook->undoManager() : nullptr;
@@ -132,7 +135,10 @@ void RecordTextUndo(const UndoRange &range, int32_t action, int32_t descriptor, 
 
     const int32_t name = UndoNameForEngineDescriptor(descriptor);
     BW_ASSERT(name != kNoUndoName, "Unmapped undo descriptor");
-    BW_ASSERT(note && notebook && manager, "No notebook for undo", return);
+    BW_ASSERT(notebook, "No notebook for undo", return);
+    // A notebook opened only to be read keeps no undo steps.
+    if (!manager)
+        return;
     const int64_t stepID = undoID == kNewUndoID ? NIL_UNDO_ID : int64_t(undoID);
     if (notebook->joinsOpenUndoStep(stepID)) {
         std::shared_ptr<NBElement> page;

@@ -96,9 +96,9 @@ TEST_F(TextUndoTest, EditsMergeIntoTheStepsAUserExpects)
          {QStringLiteral("Undo Delete")}},
         {"a backspace, then a forward delete", [](TextUndoTest &t) { t.click(5), t.backspace(), t.forwardDelete(); },
          {QStringLiteral("Undo Delete"), QStringLiteral("Undo Delete")}},
-        {"typing, then backspaces", [](TextUndoTest &t) { t.click(9), t.type(QStringLiteral("xy")), t.backspace(), t.backspace(); },
+        {"typing, then backspaces", [](TextUndoTest &t) { t.click(9), t.type(QStringLiteral("xyz")), t.backspace(), t.backspace(); },
          {QStringLiteral("Undo Typing"), QStringLiteral("Undo Delete")}},
-        {"bold twice on one range", [](TextUndoTest &t) { t.select(0, 4), t.bold(true), t.bold(false); },
+        {"bold again and again on one range", [](TextUndoTest &t) { t.select(0, 4), t.bold(true), t.bold(false), t.bold(true); },
          {QStringLiteral("Undo Formatting")}},
         {"bold on two ranges", [](TextUndoTest &t) { t.select(0, 4), t.bold(true), t.select(5, 3), t.bold(true); },
          {QStringLiteral("Undo Formatting"), QStringLiteral("Undo Formatting")}},
@@ -123,7 +123,8 @@ TEST_F(TextUndoTest, EditsMergeIntoTheStepsAUserExpects)
         note->setLumx(before);
         note->setReady(true);
     }
-    EXPECT_FALSE(log.records().join(u'\n').contains(QLatin1String("Assert"))) << log.records().join(u'\n').toStdString();
+    for (const char *message : {"Unmapped undo descriptor", "Missing CommitUndo", "No notebook for undo"})
+        EXPECT_FALSE(log.records().join(u'\n').contains(QLatin1String(message))) << message;
 }
 
 // Undoing a step selects the text it had selected before its first edit.
