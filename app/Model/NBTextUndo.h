@@ -34,7 +34,9 @@ class NBTextNote;
 // except while a step is being recorded: archiving the note saves its text.
 //
 // Edits of a locked note, or of a note on a locked page, section or
-// notebook, record nothing and offer no step. Main thread only.
+// notebook, record nothing and offer no step; edits of working documents
+// (not a note's own, kind 4) touch neither the record nor the entries.
+// Main thread only.
 
 // The host's SetUndo: opens the engine's record and records the step.
 // undoID is the engine's (kNewUndoID starts a step; the notebook's current
