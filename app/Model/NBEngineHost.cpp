@@ -11,7 +11,6 @@
 #include "Model/NBTagManager.h"
 #include "Model/NBTextNote.h"
 #include "bwLog.h"
-#include "edit/undoRecord.h"
 #include "knots/knot.h"
 #include "knots/pictureObjects.h"
 #include "knots/pictureRecords.h"
@@ -153,41 +152,17 @@ std::shared_ptr<NBFileRef> FileRefForPictureEntry(NBNotebook &notebook, PictureE
     return fileRef;
 }
 
-void NBEngineHost::SetUndo(const UndoRange &range, int32_t action, int32_t descriptor, uint32_t)
-{
-    LumaretDoc *document = range.lumaretDoc;
-    const bool recordable = document && document->paneCount > 0 && !IsDocumentLocked(document);
-    OpenUndoRecord(range, action, descriptor, nullptr, recordable, false);
-}
-
-uint32_t NBEngineHost::CurrentUndoID(uint64_t owner)
-{
-    NBTextNote *note = TextNoteOfOwner(owner);
-    NBNotebook *notebook = note ? dynamic_cast<NBNotebook *>(note->notebook()) : nullptr;
-    return notebook ? notebook->currentUndoID() : 0;
-}
-
-void NBEngineHost::SetCurrentUndoID(uint64_t owner, uint32_t undoID)
-{
-    NBTextNote *note = TextNoteOfOwner(owner);
-    if (auto *notebook = note ? dynamic_cast<NBNotebook *>(note->notebook()) : nullptr)
-        notebook->setCurrentUndoID(undoID);
-}
-
-void NBEngineHost::DocumentWasChanged(uint64_t owner, int32_t descriptor)
-{
-    // A document still being made for its note (an import) is no change of the note.
-    NBTextNote *note = TextNoteOfOwner(owner);
-    if (note && note->document())
-        note->updateText(descriptor, true);
-}
-
-bool NBEngineHost::IsDocumentLocked(LumaretDoc *document)
+bool IsNoteDocumentLocked(LumaretDoc *document)
 {
     if (!document)
         return true;
     const NBTextNote *note = TextNoteOfDocument(document);
     return note && (note->locked() || AnyContainerLock(*note));
+}
+
+bool NBEngineHost::IsDocumentLocked(LumaretDoc *document)
+{
+    return IsNoteDocumentLocked(document);
 }
 
 Kolor NBEngineHost::DocumentBackgroundKolor(LumaretDoc *document, Pane *pane)

@@ -58,44 +58,50 @@ void SetupLumaretDocument(LumaretDoc *document);
 // Null when the entry has neither a reference nor a file nor an image.
 std::shared_ptr<NBFileRef> FileRefForPictureEntry(NBNotebook &notebook, PictureEntry &entry);
 
+// Whether a note's document may not be changed: YES without a document,
+// for a locked note and for a note whose page, section or notebook is locked
+// (or that lies on no page).
+bool IsNoteDocumentLocked(LumaretDoc *document);
+
 // What the engine asks of the notebook model: whether a note's text may be
 // changed, the colour behind it, the user's default font, pictures by GUID
-// and the tags inside text. A note's document carries its note as owner
-// (NBLumaretDocument); documents without a note are neither locked nor have
-// a background.
-//
-// The views and the text undo of notes belong to the page view and the
-// notebook's text undo, which are not built yet: until they are there is no
-// view to ask (empty rectangles, nothing to redraw or scroll), and an edit
-// opens the engine's record of its change, so that it reports what it
-// changed to its note, without a step in the notebook's undo manager.
+// and the tags inside text, the text's undo steps (NBEngineHost_Undo.cpp,
+// policy in NBTextUndo.h) and its views (NBEngineHost_Views.cpp). A note's
+// document carries its note as owner (NBLumaretDocument); documents without
+// a note are neither locked nor have a background.
 class NBEngineHost : public LumaretHost
 {
 public:
-    // Undo.
+    // Undo: the steps of a note's edits go to its notebook's undo stack.
     void SetUndo(const UndoRange &range, int32_t action, int32_t descriptor, uint32_t undoID) override;
-    void SetUndoDescription(uint64_t) override {}
-    void *NotebookForOwner(uint64_t) override { return nullptr; }
-    BWUndoManager *UndoManagerForNotebook(void *) override { return nullptr; }
+    void SetUndoDescription(uint64_t owner) override;
+    void *NotebookForOwner(uint64_t owner) override;
+    BWUndoManager *UndoManagerForNotebook(void *notebook) override;
     uint32_t CurrentUndoID(uint64_t owner) override;
     void SetCurrentUndoID(uint64_t owner, uint32_t undoID) override;
 
     // Reports: every edit of a note's text ends in its note's update.
     void DocumentWasChanged(uint64_t owner, int32_t descriptor) override;
-    void NoteSelectionChanged(LumaretDoc *) override {}
-    int32_t NoteNewScrollPosition(LumaretDoc *, Pane *) override { return 0; }
-    void UpdateRulers(LumaretDoc *) override {}
+    // A note's selection changed: "lmb.selectionPriorityChange" when idle.
+    void NoteSelectionChanged(LumaretDoc *document) override;
+    // Answers the kind of window (NBHostViews::WindowType); only a text in
+    // a window of the other kind scrolls in its own scroll view.
+    int32_t NoteNewScrollPosition(LumaretDoc *document, Pane *pane) override;
+    // "lmb.updateRuler" when idle.
+    void UpdateRulers(LumaretDoc *document) override;
 
-    // Views.
-    QRectF ViewRectForPane(LumaretDoc *, Pane *) override { return {}; }
-    QRectF VisibleRectForPane(void *, bool) override { return {}; }
-    bool ViewIsFocused(void *) override { return false; }
+    // Views, answered through the interface's NBHostViews. A pane without a
+    // view is laid out at its note's size (a text note's text reaches into
+    // the inset on both sides).
+    QRectF ViewRectForPane(LumaretDoc *document, Pane *pane) override;
+    QRectF VisibleRectForPane(void *view, bool floater) override;
+    bool ViewIsFocused(void *view) override;
     bool IsNoteSelectionShown(LumaretDoc *) override { return false; }
-    void InvalView(Pane *) override {}
-    void InvalViewRect(Pane *, const QRectF &) override {}
+    void InvalView(Pane *pane) override;
+    void InvalViewRect(Pane *pane, const QRectF &rect) override;
     void DocumentHeightChanged(LumaretDoc *) override {}
     void ScrollRectToCenter(Pane *, const QRectF &) override {}
-    void AutoScroll(Pane *, int32_t, int32_t) override {}
+    void AutoScroll(Pane *pane, int32_t axis, int32_t part) override;
     void HidePointerUntilMoved() override {}
     void FollowLink(const QString &, bool) override {}
 

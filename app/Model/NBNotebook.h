@@ -129,6 +129,9 @@ public:
     BWUndoManager *undoManager() const { return m_undoManager.get(); }
     // Opens or joins a step before a change of the elements (SetUndoSingle).
     bool setUndo(int64_t undoID, int32_t action, int32_t descriptor, const QStringList &guids);
+    // Whether a change with the undo ID joins the step open for it: the ID is
+    // not NIL_UNDO_ID and is both the current and the pending one.
+    bool joinsOpenUndoStep(int64_t undoID) const;
     // Withdraws the step just opened, when its change could not be made.
     void popUndo();
     // Puts the GUID of an element made during the top step first in its register.

@@ -2,6 +2,7 @@
 
 #include "BWXmlDecoder.h"
 #include "Core/xmlFileKeys.h"
+#include "Model/NBTextUndo.h"
 #include "NotificationCenter.h"
 #include "bwLog.h"
 
@@ -69,7 +70,7 @@ bool NBNotebook::setUndo(int64_t undoID, int32_t action, int32_t descriptor, con
     if (!m_undoManager || guids.isEmpty())
         return false;
     // A later change of the gesture whose step is open: recorded already.
-    if (undoID != NIL_UNDO_ID && uint32_t(undoID) == m_currentUndoID && uint32_t(undoID) == m_pendingUndoID)
+    if (joinsOpenUndoStep(undoID))
         return true;
     setPendingUndoID(undoID);
     if (m_pendingUndoName != kNoPendingUndoName) {
@@ -78,6 +79,11 @@ bool NBNotebook::setUndo(int64_t undoID, int32_t action, int32_t descriptor, con
     }
     const UndoContext context{guids};
     return m_undoManager->setUndoAction(action, descriptor, reinterpret_cast<uintptr_t>(&context));
+}
+
+bool NBNotebook::joinsOpenUndoStep(int64_t undoID) const
+{
+    return undoID != NIL_UNDO_ID && uint32_t(undoID) == m_currentUndoID && uint32_t(undoID) == m_pendingUndoID;
 }
 
 void NBNotebook::popUndo()
@@ -213,9 +219,9 @@ void NBNotebook::archiveChildrenForUndo(const std::vector<std::shared_ptr<NBElem
     }
 }
 
-// Element changes of one gesture join its step; text edits follow the
-// text's own rule and never join an element step here.
-bool NBNotebook::coalesceUndoAction(int32_t action, int32_t, void *data, uint64_t context)
+// Element changes of one gesture join its step; a text edit joins a text
+// step when the text's own rule says so (NBTextUndo.h), never an element step.
+bool NBNotebook::coalesceUndoAction(int32_t action, int32_t descriptor, void *data, uint64_t context)
 {
     std::shared_ptr<NBElement> page;
     if (shouldNormalizeBeforeUndo(ContextOf(context).guids, &page) && m_windowController)
@@ -224,7 +230,10 @@ bool NBNotebook::coalesceUndoAction(int32_t action, int32_t, void *data, uint64_
     if ((textEdit && m_pendingUndoID == uint32_t(NIL_UNDO_ID)) || !m_undoGroupingAllowed ||
         m_undoManager->isRedoAvailable())
         return false;
-    return !textEdit && ItemOf(data).undoID == m_pendingUndoID;
+    // The stack asks only when the top step has the same action: a text step.
+    if (textEdit)
+        return ShouldCoalesceUndoActions(this, action, descriptor);
+    return ItemOf(data).undoID == m_pendingUndoID;
 }
 
 // ---------------------------------------------------------------------------

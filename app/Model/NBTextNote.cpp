@@ -8,6 +8,7 @@
 #include "Model/NBModelSettings.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
+#include "Model/NBTextUndo.h"
 #include "Model/NBTagManager.h"
 #include "bwKolorString.h"
 #include "bwLog.h"
@@ -251,7 +252,15 @@ NBLumaretDocument *NBTextNote::instantiateDocument()
     }
     if (!isTitleText())
         doc->docProps.hideBookmarks = m_hideBookmarks;
+    showInNotebookWindow();
     return m_document.get();
+}
+
+void NBTextNote::showInNotebookWindow()
+{
+    // The engine records undo for (and draws) a document only while it has a window.
+    NBNotebook *notebook = owningNotebook();
+    m_document->lumaretDoc()->window = notebook ? notebook->windowController() : nullptr;
 }
 
 bool NBTextNote::ensureDataLoaded()
@@ -360,11 +369,12 @@ void NBTextNote::ensureChangesAreSaved()
         if (NBNotebook *notebook = owningNotebook(); notebook && notebook->fileController())
             notebook->fileController()->saveElement(*this);
     }
-    // The next edit starts a new undo step.
-    if (!m_suppressUndoBreak) {
+    // The next edit starts a new undo step; archiving the note for a step
+    // being recorded saves its text too, and keeps the run.
+    if (!m_suppressUndoBreak && !IsSettingTextUndo()) {
         if (NBNotebook *notebook = owningNotebook(); notebook && !notebook->undoInProgress()) {
             notebook->setPendingUndoID(NIL_UNDO_ID);
-            *PreviousTextUndoEntry() = TextUndoEntry{};
+            BreakTextUndoRun();
         }
     }
 }

@@ -145,6 +145,8 @@ private:
     };
 
     std::unique_ptr<NBLumaretDocument> newWorkingDocument();
+    // The document takes the window of the note's notebook, or none.
+    void showInNotebookWindow();
     bool documentLocked() const;
     // Hands the text to the container under the note's file reference.
     void saveTextNoteData();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Model/NBNotebookNotices.h"
+
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -21,12 +23,6 @@ class QPainter;
 // input and background work.
 void NormalizeUIState(NBElement *element, bool strong);
 
-// Posts a change notice of the notebook: the object and {"notebook": the
-// notebook} (no details without one), at once or, when idle, queued for the
-// next idle moment and merged with others of the same name and object.
-void NotifyNotebookChange(NBNotebook *notebook, void *object, const QString &name, bool idle);
-// The notebook a change notice names; null when it names none.
-NBNotebook *NotebookOfNotice(const QVariantMap &userInfo);
 
 // Whether the page that the element concerns (a page itself, a note's page,
 // for other elements the page its window shows) or its section or notebook is

@@ -172,7 +172,10 @@ void SetUndoForRange(const DocRange &range, UndoAction action, UndoDescriptor de
 
 void CommitUndo(const UndoRange *range)
 {
-    if (!g_pendingDocument) {
+    // An edit of another document inside the open record's edit (a working
+    // copy made while the step is recorded) only reports its change.
+    const bool otherDocument = range && range->lumaretDoc && range->lumaretDoc != g_pendingDocument;
+    if (!g_pendingDocument || otherDocument) {
         if (range && range->lumaretDoc) {
             LumaretDoc *document = range->lumaretDoc;
             const bool own = BelongsTo(g_currentEntry, document, NotebookOf(document));

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Model/NBHostViews.h"
+
+// Answers the engine host's questions about text views from the widgets: a
+// view is an LBDraftView; a notebook window is one that holds a page view,
+// whose page points the answers about the page use. Installed once at start.
+class NBTextViewPlaces : public NBHostViews
+{
+public:
+    WindowType windowTypeForView(void *view) override;
+    LumaretDoc *documentOfView(void *view) override;
+    QRectF bounds(void *view) override;
+    QRectF visibleRect(void *view) override;
+    bool isFocused(void *view) override;
+    void setNeedsDisplay(void *view, const QRectF &rect) override;
+
+    QRectF pageVisibleRect(void *view) override;
+    QRectF boundsInPage(void *view) override;
+    void invalidateNoteCasing(void *view, const NBNote &note) override;
+    void scrollPageRectToVisible(void *view, const QRectF &rect) override;
+    void scrollPageByPage(void *view, bool down) override;
+
+    void setScrollLimits(void *view) override;
+    void scrollToVertical(void *view, double position) override;
+    void autoScrollVertically(void *view, int32_t direction) override;
+};
