@@ -6,6 +6,8 @@
 #include "BWPreferences.h"
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBPrefController_Model.h"
+#include "Model/NBHostViews.h"
+#include "Views/NBTextViewPlaces.h"
 #include "Core/backups.h"
 #include "Core/fileSupport.h"
 #include "Model/NBEngineHost.h"
@@ -64,6 +66,10 @@ bool NBAppController::applicationDidFinishLaunching()
     static NBEngineHost engineHost;
     if (!CurrentLumaretHost())
         SetLumaretHost(&engineHost);
+    // The host answers the engine's questions about views from the widgets.
+    static NBTextViewPlaces hostViews;
+    if (!HostViews())
+        SetHostViews(&hostViews);
     if (!FinitLumaret()) {
         quitLaunch();
         return false;
