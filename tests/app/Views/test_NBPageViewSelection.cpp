@@ -10,7 +10,7 @@
 
 using PageSelectionTest = FocusedPageViewTest;
 
-TEST_F(PageSelectionTest, AClickOnEmptyPagePlacesTheInsertionPointWhereThePartSays)
+TEST_F(PageSelectionTest, AClickOnEmptyPagePlacesTheInsertionPointOnTheLineItTypesOn)
 {
     struct Case {
         const char *what;
