@@ -3,6 +3,7 @@
 #include "BWArray.h"
 #include "BWImage.h"
 #include "Core/fileSupport.h"
+#include "Core/internalLink.h"
 #include "Model/NBFileRef.h"
 #include "Model/NBLumaretDocument.h"
 #include "Model/NBModelSettings.h"
@@ -253,4 +254,9 @@ void NBEngineHost::RecordTagFromRtf(const KnotInfo &knot)
     guid = guid.trimmed();
     if (!guid.isEmpty() && !NBTagManager::isDefaultTag(guid))
         g_embeddedTags->m_tagGuids.insert(guid);
+}
+
+void NBEngineHost::FollowLink(const QString &url, bool openDirectly)
+{
+    ::FollowLink(url, nullptr, openDirectly);
 }

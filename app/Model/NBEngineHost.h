@@ -103,7 +103,8 @@ public:
     void ScrollRectToCenter(Pane *, const QRectF &) override {}
     void AutoScroll(Pane *pane, int32_t axis, int32_t part) override;
     void HidePointerUntilMoved() override {}
-    void FollowLink(const QString &, bool) override {}
+    // A link clicked in a note's text.
+    void FollowLink(const QString &url, bool openDirectly) override;
 
     // Documents and fonts.
     bool IsDocumentLocked(LumaretDoc *document) override;

@@ -37,8 +37,11 @@ int main(int argc, char **argv)
     NBAppController &controller = NBAppController::sharedInstance();
     instance.setReceiver([&controller](const QStringList &handed) { controller.openArguments(handed); });
     controller.openArguments(arguments);
-    QObject::connect(&controller, &NBAppController::terminationReady, &application, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    // Exit, not quit: quitting asks every window to close, and the
+    // scratchpad's window only hides, which would cancel the ending.
+    QObject::connect(
+        &controller, &NBAppController::terminationReady, &application, [] { QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
     if (!controller.applicationWillFinishLaunching() || !controller.applicationDidFinishLaunching())
         return 1;
     return QApplication::exec();

@@ -1,6 +1,7 @@
 #include "Core/internalLink.h"
 
 #include "ManagerFixture.h"
+#include "Model/NBEngineHost.h"
 #include "ModelTestElements.h"
 #include "Model/NBLinkNote.h"
 #include "Model/NBPage.h"
@@ -80,6 +81,12 @@ TEST_F(FollowLinkTest, LinksShowTheirElements)
     FollowLink(linkTo(*page), nullptr, false);
     EXPECT_EQ(shell.selected, (QStringList{notebook->guid(), page->guid(), page->guid()}));
     EXPECT_EQ(shell.fronts.size(), 3);
+
+    // A link clicked in a note's text goes the same way.
+    NBEngineHost host;
+    host.FollowLink(linkTo(*page), false);
+    EXPECT_EQ(shell.selected.size(), 4);
+    EXPECT_EQ(shell.selected.last(), page->guid());
 
     FollowLink(linkTo(*text) + QStringLiteral("/Agenda=%2A"), nullptr, false);
     FollowLink(linkTo(*audio) + QStringLiteral("/1250=%2A"), nullptr, false);
