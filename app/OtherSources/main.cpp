@@ -18,6 +18,7 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quilo"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILO_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
 
     // Before any notebook or preference is touched: a second process hands

@@ -5,6 +5,7 @@
 //
 //     quilo_make_help <help text> <notebook file to write>
 
+#include "BWKernel.h"
 #include "BWPreferences.h"
 #include "Controllers/NBNotebookManager.h"
 #include "Model/NBNotebook.h"
@@ -123,6 +124,8 @@ bool FillNotebook(NBNotebook &notebook, const std::vector<HelpSection> &sections
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    // The help notebook's records name the version that made them.
+    g_appVersionString = QStringLiteral(QUILO_VERSION);
     const QStringList arguments = application.arguments();
     if (arguments.size() != 3) {
         Complain(QStringLiteral("usage: quilo_make_help <help text> <notebook file>"));
