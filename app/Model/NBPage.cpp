@@ -225,8 +225,10 @@ QString NBPage::safeName() const
     const NBSection *parentSection = section();
     const auto *owner = parentSection ? dynamic_cast<const NBNotebook *>(parentSection->parent().get()) : nullptr;
     const bool notebookLocked = owner && !owner->password().isEmpty() && !owner->passwordUnlocked();
+    // Only a password not given hides the name: a notebook that is read-only,
+    // a backup or locked by its user shows its pages as they are.
     const int32_t sectionReason = parentSection ? parentSection->lockReason() : kLockReasonNone;
-    if (notebookLocked || (sectionReason != kLockReasonNone && sectionReason != kLockReasonSectionLocked))
+    if (notebookLocked || sectionReason == kLockReasonPassword || sectionReason == kLockReasonSectionPassword)
         return QStringLiteral("<Locked>");
     return NBContainerElement::safeName();
 }

@@ -163,6 +163,19 @@ TEST_F(PageTest, LockedZidirStayBehind)
     EXPECT_EQ(page->notes(), expected);
 }
 
+// A page's name is hidden only while a password hides it: the pages of a
+// help notebook, a backup or a notebook locked by its user keep their names.
+TEST_F(PageTest, OnlyAPasswordHidesAPagesName)
+{
+    const std::shared_ptr<NBPage> page = plainPage();
+    page->setName(QStringLiteral("Plans"));
+    for (const int32_t reason : {kLockReasonNone, kLockReasonBackupCopy, kLockReasonFileLocked, kLockReasonHelpNotebook,
+                                 kLockReasonUserLocked, kLockReasonMissingFiles, kLockReasonNoPermission}) {
+        notebook->setLockReason(reason);
+        EXPECT_EQ(page->safeName(), QStringLiteral("Plans")) << reason;
+    }
+}
+
 TEST_F(PageTest, OneTitleNotePerPage)
 {
     const std::shared_ptr<NBPage> page = plainPage();
