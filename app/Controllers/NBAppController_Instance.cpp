@@ -124,8 +124,8 @@ void NBInstanceGuard::receive(QLocalServer &server)
             stream >> arguments;
             if (!stream.commitTransaction())
                 return;  // the rest is on its way
-            socket->write(QByteArray(1, kReceived));
-            socket->flush();
+            // Queued for the main thread before the answer goes out, so a
+            // sender that saw the answer knows its arguments are on their way.
             QMetaObject::invokeMethod(
                 m_mainContext.get(),
                 [this, arguments] {
@@ -133,6 +133,8 @@ void NBInstanceGuard::receive(QLocalServer &server)
                         m_receiver(arguments);
                 },
                 Qt::QueuedConnection);
+            socket->write(QByteArray(1, kReceived));
+            socket->flush();
         });
     }
 }
