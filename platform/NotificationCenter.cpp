@@ -6,28 +6,51 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
 
+// Registrations are indexed by name and sender, and by observer: a notebook
+// holds an observer per file reference, so neither posting nor removing may
+// look at every registration there is.
 class NotificationCenter::Registry
 {
 public:
     void add(const void *observer, const QString &name, const void *sender, NotificationHandler handler)
     {
         std::lock_guard lock(m_mutex);
-        m_registrations.emplace(m_nextId++,
-                                Registration{observer, name, sender,
-                                             std::make_shared<const NotificationHandler>(std::move(handler))});
+        const uint64_t id = m_nextId++;
+        m_registrations.emplace(id, Registration{observer, name, sender,
+                                                 std::make_shared<const NotificationHandler>(std::move(handler))});
+        m_byKey[Key{name, sender}].insert(id);
+        m_byObserver[observer].push_back(id);
     }
 
     template <typename Predicate>
-    void removeIf(Predicate matches)
+    void removeIf(const void *observer, Predicate matches)
     {
         std::lock_guard lock(m_mutex);
-        std::erase_if(m_registrations, [&](const auto &entry) { return matches(entry.second); });
+        const auto ids = m_byObserver.find(observer);
+        if (ids == m_byObserver.end())
+            return;
+        std::erase_if(ids->second, [&](uint64_t id) {
+            const auto registration = m_registrations.find(id);
+            if (!matches(registration->second))
+                return false;
+            const auto key = m_byKey.find(Key{registration->second.name, registration->second.sender});
+            key->second.erase(id);
+            if (key->second.empty())
+                m_byKey.erase(key);
+            m_registrations.erase(registration);
+            return true;
+        });
+        if (ids->second.empty())
+            m_byObserver.erase(ids);
     }
 
     void deliver(const Notification &notification)
@@ -46,17 +69,28 @@ private:
         const void *sender;
         std::shared_ptr<const NotificationHandler> handler;
     };
+    using Key = std::pair<QString, const void *>;
+    using Targets = std::vector<std::pair<uint64_t, std::shared_ptr<const NotificationHandler>>>;
 
-    std::vector<std::pair<uint64_t, std::shared_ptr<const NotificationHandler>>>
-    targets(const Notification &notification)
+    // Those for any sender and those for this one, in the order of adding.
+    Targets targets(const Notification &notification)
     {
         std::lock_guard lock(m_mutex);
-        std::vector<std::pair<uint64_t, std::shared_ptr<const NotificationHandler>>> found;
-        for (const auto &[id, registration] : m_registrations) {
-            if (registration.name == notification.name &&
-                (!registration.sender || registration.sender == notification.object))
-                found.emplace_back(id, registration.handler);
+        std::vector<uint64_t> ids;
+        const auto collect = [&](const void *sender) {
+            if (const auto found = m_byKey.find(Key{notification.name, sender}); found != m_byKey.end())
+                ids.insert(ids.end(), found->second.begin(), found->second.end());
+        };
+        collect(nullptr);
+        if (notification.object) {
+            const auto fromAny = ids.size();
+            collect(notification.object);
+            std::inplace_merge(ids.begin(), ids.begin() + std::ptrdiff_t(fromAny), ids.end());
         }
+        Targets found;
+        found.reserve(ids.size());
+        for (const uint64_t id : ids)
+            found.emplace_back(id, m_registrations.at(id).handler);
         return found;
     }
 
@@ -67,7 +101,9 @@ private:
     }
 
     std::mutex m_mutex;
-    std::map<uint64_t, Registration> m_registrations;  // ordered by id: the order of adding
+    std::unordered_map<uint64_t, Registration> m_registrations;
+    std::map<Key, std::set<uint64_t>> m_byKey;  // ids ascend: the order of adding
+    std::unordered_map<const void *, std::vector<uint64_t>> m_byObserver;
     uint64_t m_nextId = 1;
 };
 
@@ -92,14 +128,13 @@ void NotificationCenter::addObserver(const void *observer, const QString &name, 
 
 void NotificationCenter::removeObserver(const void *observer)
 {
-    m_registry->removeIf([&](const auto &registration) { return registration.observer == observer; });
+    m_registry->removeIf(observer, [](const auto &) { return true; });
 }
 
 void NotificationCenter::removeObserver(const void *observer, const QString &name, const void *sender)
 {
-    m_registry->removeIf([&](const auto &registration) {
-        return registration.observer == observer && registration.name == name &&
-               (!sender || registration.sender == sender);
+    m_registry->removeIf(observer, [&](const auto &registration) {
+        return registration.name == name && (!sender || registration.sender == sender);
     });
 }
 

@@ -42,9 +42,9 @@ TEST(NotificationCenter, DeliversByNameAndSender)
         QStringList expected;
     };
     const Case cases[] = {
-        {"from the watched sender", kName, &first, {"any", "first"}},
-        {"from another sender", kName, &second, {"any"}},
-        {"without a sender", kName, nullptr, {"any"}},
+        {"from the watched sender", kName, &first, {"any", "first", "any, added last"}},
+        {"from another sender", kName, &second, {"any", "any, added last"}},
+        {"without a sender", kName, nullptr, {"any", "any, added last"}},
         {"of another name", kOtherName, &first, {}},
     };
     for (const Case &c : cases) {
@@ -54,6 +54,7 @@ TEST(NotificationCenter, DeliversByNameAndSender)
         const int firstObserver = 0;
         center.addObserver(&anyObserver, kName, nullptr, [&](const Notification &) { heard << "any"; });
         center.addObserver(&firstObserver, kName, &first, [&](const Notification &) { heard << "first"; });
+        center.addObserver(&anyObserver, kName, nullptr, [&](const Notification &) { heard << "any, added last"; });
         center.postNotification(c.name, c.object);
         EXPECT_EQ(heard, c.expected) << c.what;
     }
