@@ -6,6 +6,7 @@
 #include "Controllers/NBPrefController.h"
 #include "Core/fileSupport.h"
 #include "Model/NBNotebook.h"
+#include "Model/NBTagManager.h"
 #include "NotificationCenter.h"
 #include "bwLog.h"
 
@@ -95,6 +96,8 @@ NBAppController::~NBAppController()
         BWKernel::setAppDelegate(nullptr);
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     closeAllWindows();
+    if (m_tags && TagRecords() == m_tags)
+        SetTagRecords(nullptr);
     if (g_controller != this)
         return;
     if (NBNotebookManager::current() == m_manager)

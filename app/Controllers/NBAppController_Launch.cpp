@@ -83,6 +83,8 @@ bool NBAppController::applicationDidFinishLaunching()
     }
     if (!m_tags)
         m_tags = &NBTagManager::sharedInstance();
+    // Notebooks carry the custom tags their zidir use, and read them back.
+    SetTagRecords(m_tags);
 
     if (!m_manager->reinstateNotebooks()) {
         quitLaunch();

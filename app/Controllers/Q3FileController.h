@@ -3,6 +3,7 @@
 #include "Controllers/Q3DirectoryImage.h"
 #include "Controllers/Q3ElementLocator.h"
 #include "Core/Q3DB.h"
+#include "Model/NBCustomTagTally.h"
 #include "Model/NBSaveInfo.h"
 #include "bwFileErrors.h"
 
@@ -326,6 +327,7 @@ private:
     // other at m_slotStart, m_slotCapacity bytes each (Q3FileController_Commit.cpp).
     Q3DirectoryImage m_directoryImage;
     QSet<QString> m_changedGuids;      // whose entries changed since the image was updated
+    NBCustomTagTally m_customTags;     // what the notebook's record names on each commit
     QSet<QString> m_pendingFreeGuids;  // locators marked pending-free
     uint64_t m_slotStart = 0;
     uint64_t m_slotCapacity = 0;

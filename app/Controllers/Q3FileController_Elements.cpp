@@ -39,6 +39,8 @@ void Q3FileController::saveElement(NBElement &element)
     if (type != kElementFileRef)
         element.setDirty(true);
     saveDeferredElement();
+    if (type != kElementNotebook)
+        m_customTags.elementWritten(element);
     const bool deferrable = type == kElementSection || type == kElementPage || type == kElementNote;
     const uint32_t undoId = deferrable ? notebook->currentUndoId() : 0;
     if (deferrable && m_lastElementGuid == element.guid() && undoId == m_lastElementUndoId) {
@@ -50,6 +52,13 @@ void Q3FileController::saveElement(NBElement &element)
 
     SaveInfo saveInfo;
     SetupSaveInfo(saveInfo, &notebook->registry(), kSaveModeElement, false);
+    QSet<QString> customTags;
+    if (type == kElementNotebook) {
+        if (!m_customTags.counted())
+            m_customTags.count(element);
+        customTags = m_customTags.guids();
+        saveInfo.customTagGuids = &customTags;
+    }
     saveInfo.storeForm = true;
     saveInfo.path = m_notebookPath;
     saveInfo.password = element.savePassword();
@@ -159,6 +168,7 @@ void Q3FileController::deleteElement(NBElement &element, const std::vector<std::
 {
     BW_ASSERT(element.elementType() != kElementFileRef, "Don't delete file refs", return);
     saveDeferredElement();
+    m_customTags.elementDeleted(element);
     if (const Q3ElementLocator *locator = locatorForGuid(element.guid())) {
         addLocatorToPending(*locator);
         removeLocator(element.guid());

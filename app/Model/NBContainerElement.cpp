@@ -195,6 +195,11 @@ void NBContainerElement::saveCustomTags(BWXmlEncoder &encoder) const
 {
     QSet<QString> guids;
     updateCustomTagGuids(guids);
+    SaveCustomTags(guids, encoder);
+}
+
+void SaveCustomTags(const QSet<QString> &guids, BWXmlEncoder &encoder)
+{
     if (!guids.isEmpty() && TagRecords())
         TagRecords()->saveTags(guids, encoder);
 }

@@ -138,3 +138,5 @@ private:
 
 // The full name of the user running the program, read once.
 const QString &CurrentUserFullName();
+// Writes "tags" with the custom tags of the GUIDs, or nothing when there are none.
+void SaveCustomTags(const QSet<QString> &guids, BWXmlEncoder &encoder);

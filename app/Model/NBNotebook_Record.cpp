@@ -113,7 +113,9 @@ std::optional<QString> NBNotebook::saveToXml(BWXmlEncoder &encoder, SaveInfo &sa
         encoder.closeTag(QStringLiteral("spelling"));
     }
 
-    if (saveInfo.mode != kSaveModeUndo)
+    if (saveInfo.customTagGuids)
+        SaveCustomTags(*saveInfo.customTagGuids, encoder);
+    else if (saveInfo.mode != kSaveModeUndo)
         saveCustomTags(encoder);
 
     const bool undo = saveInfo.mode == kSaveModeUndo;

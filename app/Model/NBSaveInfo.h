@@ -2,6 +2,7 @@
 
 #include "Model/NBNotebookRegistry.h"
 
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -54,6 +55,9 @@ struct SaveInfo {
     int32_t mode = kSaveModeElement;
     QString password;     // the hash that enciphers names and text of this subtree
     QString oldPassword;  // the previous hash while a password changes
+    // The custom tags the notebook's record names, counted beforehand; without
+    // them the record collects them from the whole notebook.
+    const QSet<QString> *customTagGuids = nullptr;
     // Set by a writer whose element's data could not be copied; the save
     // goes on and warns at its end.
     bool dataNotSaved = false;

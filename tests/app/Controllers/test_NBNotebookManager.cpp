@@ -7,6 +7,7 @@
 #include "Model/NBPage.h"
 #include "Model/NBPlaceholderNotes.h"
 #include "Model/NBSection.h"
+#include "Model/NBTagManager.h"
 #include "TestFiles.h"
 
 #include <QFile>
@@ -348,4 +349,61 @@ TEST_F(ManagerTest, FindingANotebookUsesTheHistoryThenTheNotebookFolder)
     ASSERT_TRUE(found);
     EXPECT_EQ(found->guid(), guid);
     EXPECT_FALSE(manager.findNotebook(QStringLiteral("00000000-0000-4000-8000-000000000000"), QString()));
+}
+
+namespace {
+
+// Records the custom tags each notebook record names.
+class TagRecordsRecorder : public NBTagRecords
+{
+public:
+    TagRecordsRecorder() { SetTagRecords(this); }
+    ~TagRecordsRecorder() override { SetTagRecords(nullptr); }
+    void saveTags(const QSet<QString> &guids, BWXmlEncoder &) override { named = guids; }
+    bool readTags(BWXmlDecoder &) override { return true; }
+    QSet<QString> named;
+};
+
+} // namespace
+
+// The record written on each commit names the custom tags the zidir use then,
+// counted as zidir are written and deleted rather than by walking the notebook.
+TEST_F(ManagerTest, EachCommitsNotebookRecordNamesTheCustomTagsInUse)
+{
+    TagRecordsRecorder records;
+    const std::shared_ptr<NBNotebook> notebook = makeNotebook(notebookPath(QStringLiteral("Tagged")));
+    ASSERT_TRUE(notebook);
+    auto &section = dynamic_cast<NBSection &>(*notebook->children().front());
+    const QString red = QStringLiteral("0A000000-0000-4000-8000-000000000001");
+    const QString blue = QStringLiteral("0A000000-0000-4000-8000-000000000002");
+    const std::shared_ptr<NBPage> page = section.createPage(QString(), QStringLiteral("Tagged"), true);
+    const auto note = [&](const QString &tag) {
+        const std::shared_ptr<NBNote> made = page->createNote(QString(), kNoteTypeText);
+        made->setTagGuid(tag);
+        notebook->storage()->saveElement(made);
+        return made;
+    };
+    const std::shared_ptr<NBNote> first = note(red);
+    const std::shared_ptr<NBNote> second = note(red);
+    note(*NBTagManager::defaultTagForIndex(0));  // built-in: never named
+    notebook->storage()->saveElement(page);
+    const auto commit = [&] {
+        records.named.clear();
+        runIdle();
+        EXPECT_TRUE(notebook->storage()->commit(*notebook, true));
+        return records.named;
+    };
+    EXPECT_EQ(commit(), QSet<QString>{red});
+
+    first->setTagGuid(blue);
+    notebook->storage()->saveElement(first);
+    EXPECT_EQ(commit(), (QSet<QString>{red, blue}));
+
+    page->deleteNote(second);
+    notebook->storage()->saveElement(page);
+    EXPECT_EQ(commit(), QSet<QString>{blue});
+
+    section.deletePage(page);
+    notebook->storage()->saveElement(section.shared_from_this());
+    EXPECT_EQ(commit(), QSet<QString>{});
 }
