@@ -179,7 +179,7 @@ int64_t Q4NavigationView::toolTipTagAt(const QPointF &point) const
 
 NBNavigatorAnimation::NBNavigatorAnimation(double seconds, Q4NavigationView &view,
                                            void (Q4NavigationView::*step)(float))
-    : BWAnimation(seconds, QEasingCurve(QEasingCurve::InOutQuad)), m_view(view), m_step(step)
+    : BWAnimation(seconds, QEasingCurve::InOutSine), m_view(view), m_step(step)
 {
 }
 
