@@ -102,6 +102,10 @@ struct NavigatorEntryInfo
 // m_dragToIndex the row its block is shown at. The interaction keeps
 // m_dragToIndex within 0 .. count - m_draggingCount while it drags a tab.
 //
+// Drawing lays the tabs out again whenever the view's size changed since the
+// last layout; a rename in progress must then end with acceptance, which the
+// interaction does when it sees the size change.
+//
 // One class over several files: set-up, notices and tooltips here
 // (NBNavigationBar.cpp), the element list, layout and animations
 // (NBNavigationBar_Layout.cpp), drawing (NBNavigationBar_Drawing.cpp); the
