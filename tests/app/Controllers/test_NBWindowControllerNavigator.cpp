@@ -16,9 +16,12 @@ TEST_F(WindowControllerTest, TheWindowsNavigatorListsItsNotebookAndFollowsItsNot
     EXPECT_TRUE(navigator->inNotebookWindow());
     ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->elements().size() == 45; }));
 
-    // The list follows the model when the window says so.
+    // The list is rebuilt from the model when the window asks strongly.
     std::dynamic_pointer_cast<NBSection>(notebook->children().at(1))->setClosed(true);
     notebook->updateNavigator();
+    EXPECT_EQ(navigator->elements().size(), 45u);
+    platform::NotificationCenter::defaultCenter().postNotification(
+        QStringLiteral("hfquilo.updateNavigator"), controller->notice(), {{QStringLiteral("strong"), true}});
     EXPECT_EQ(navigator->elements().size(), 5u);
 
     // The page shown at the end of a long section is scrolled into view, and

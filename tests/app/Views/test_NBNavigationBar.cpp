@@ -4,6 +4,8 @@
 
 #include "bwTextDrawing.h"
 
+#include <QFontInfo>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -105,11 +107,12 @@ TEST_F(NavigatorLayoutTest, TabMetricsComeFromTheFontAndTheLook)
     }
     TestPreferences().setSmallNavigator(false);
     Q4NavigationView::setNavigatorFont();
-    const double normal = g_navigatorTabHeight;
+    const double normalHeight = g_navigatorTabHeight;
+    const QFont normalFont = g_navigatorFont;
     TestPreferences().setSmallNavigator(true);
     Q4NavigationView::setNavigatorFont();
-    EXPECT_LT(g_navigatorFont.pointSizeF(), QApplication::font().pointSizeF());
-    EXPECT_LE(g_navigatorTabHeight, normal);
+    EXPECT_LT(QFontInfo(g_navigatorFont).pointSizeF(), QFontInfo(normalFont).pointSizeF());
+    EXPECT_LE(g_navigatorTabHeight, normalHeight);
 }
 
 TEST_F(NavigatorLayoutTest, TabsStackAtTheirPitchAndPagesIndentByLevel)
