@@ -2,6 +2,7 @@
 
 #include "Model/NBFileRef.h"
 #include "Model/NBUndo.h"
+#include "Views/NBNoteAnimation.h"
 #include "Views/NBNoteViewFactory.h"
 #include "Views/NBNoteViewKinds.h"
 
@@ -414,4 +415,17 @@ TEST_F(NoteCasingTest, SavingTheNoteFileReplacesTheTargetOnlyWhenTheCopyIsWhole)
     EXPECT_TRUE(told.contains(QStringLiteral("Can't save note's file."))) << told.toStdString();
     EXPECT_EQ(contents(), QByteArray("old contents"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("target.txt")});
+}
+
+TEST_F(NoteCasingTest, AnAnimationStepPlacesEachNoteAlongItsWayAtItsNewSize)
+{
+    auto note = casedNote(false);
+    NBNoteAnimation animation;
+    animation.setNoteDicts({{note, QRectF(40, 40, 60, 40), QRectF(140, 240, 80, 50)}});
+    animation.setDelegate(pageView);
+    animation.setCurrentProgress(0.5f);
+    EXPECT_EQ(note->frame(), QRectF(90, 140, 80, 50));
+    EXPECT_EQ(pageView->noteView(note.get())->frame(), QRectF(80, 128, 100, 72));
+    animation.setCurrentProgress(1.0f);
+    EXPECT_EQ(note->frame(), QRectF(140, 240, 80, 50));
 }
