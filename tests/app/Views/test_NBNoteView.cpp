@@ -213,7 +213,9 @@ protected:
     {
         QImage image(view.size(), QImage::Format_RGB32);
         image.fill(Qt::white);
-        view.render(&image, QPoint(), area.isNull() ? QRegion(view.rect()) : QRegion(area));
+        // The region is drawn at the offset: the pixels stay where they are.
+        view.render(&image, area.isNull() ? QPoint() : area.topLeft(),
+                    area.isNull() ? QRegion(view.rect()) : QRegion(area), QWidget::DrawChildren);
         return image;
     }
     // A selected, movable and resizable note on the page shown, after the

@@ -49,7 +49,7 @@ protected:
     {
         QImage image(overlay->size(), QImage::Format_RGB32);
         image.fill(Qt::white);
-        overlay->render(&image);
+        overlay->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         return image;
     }
     NBPageOverlayView *overlay = nullptr;
@@ -117,14 +117,14 @@ TEST_F(PageOverlayTest, AtZoomTwoLinesAreOneScreenPixelWide)
 
     // The edges an arrow runs between, away from the arrow.
     overlay->setOverlayType(kOverlaySpaceBelow);
-    overlay->setHighlight(QRectF(100, 100, 200, 150));
+    overlay->setHighlight(QRectF(100, 100, 200, 140));
     image = render();
     EXPECT_TRUE(IsWhite(image.pixel(240, 198)));
     EXPECT_FALSE(IsWhite(image.pixel(240, 199)));
     EXPECT_TRUE(IsWhite(image.pixel(240, 200)));
-    EXPECT_TRUE(IsWhite(image.pixel(240, 498)));
-    EXPECT_FALSE(IsWhite(image.pixel(240, 499)));
-    EXPECT_TRUE(IsWhite(image.pixel(240, 500)));
+    EXPECT_TRUE(IsWhite(image.pixel(240, 478)));
+    EXPECT_FALSE(IsWhite(image.pixel(240, 479)));
+    EXPECT_TRUE(IsWhite(image.pixel(240, 480)));
 
     // The guide line without a highlight.
     overlay->clearHighlight();
