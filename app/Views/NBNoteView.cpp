@@ -399,8 +399,9 @@ void NBNoteView::ensureSelectionVisible()
 
 void NBNoteView::becomeFirstResponder(int32_t)
 {
-    BW_ASSERT(innerView() && m_note->noteType() == kNoteTypeText, "becomeFirstResponder: called for a non-textual note",
-              return);
+    const int32_t type = m_note->noteType();
+    BW_ASSERT(innerView() && (type == kNoteTypeText || type == kNoteTypeTitle),
+              "becomeFirstResponder: called for a non-textual note", return);
     innerView()->setFocus(Qt::OtherFocusReason);
 }
 
