@@ -3,7 +3,9 @@
 #include "BWView.h"
 
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -11,8 +13,12 @@
 #include <utility>
 
 class NBNote;
+class NBPage;
+class QAction;
+class QColor;
 class QContextMenuEvent;
 class QMenu;
+class QPainter;
 class NBPageView;
 
 // The view of one note on the page canvas, a child of the page view. The page
@@ -20,9 +26,12 @@ class NBPageView;
 // widgets), places the view at the note's casing times the zoom and stacks it
 // in the page's order of children.
 //
-// This is the part of the note view the canvas relies on: its note, its casing
-// around the note's frame, and how it is put on and taken off the canvas. The
-// kinds' views and what they draw come with the note views themselves.
+// The base draws what every kind shares: the casing of a selected or hovered
+// note, the tag badge and the border; it relates the note's frame to the
+// view's (frame rules, placing, magnification) and answers the context
+// actions that are the same for all kinds (NBNoteView_Actions.cpp). Each kind
+// adds its inner view, which shows the note's content inside subviewFrame.
+// Mouse events pass through to the page view, which tracks zidir itself.
 class NBNoteView : public BWView
 {
     Q_OBJECT
@@ -34,40 +43,101 @@ public:
     static constexpr double kCasingTop = 12;
     static constexpr double kCasingRight = 10;
     static constexpr double kCasingBottom = 10;
+    // More room on the left for the tag badge of a tagged note, and the badge.
+    static constexpr double kTagRoom = 27;
+    static constexpr double kTagBadgeSize = 24;
+    // The largest valid coordinate or length: the largest 32-bit EMU measure
+    // in points.
+    static constexpr double kLargestLength = 169093.203125;
+    // What an invalid height of a text note becomes when it was too large.
+    static constexpr double kTextHeightForHuge = 84546.6015625;
+    // The base's best and smallest size.
+    static constexpr double kBaseSize = 16;
+    // A new view's first size, before its kind places it.
+    static constexpr double kNewViewSize = 32;
+    // An undo ID that groups nothing.
+    static constexpr uint32_t kNoUndoID = 0xFFFFFFFF;
 
     explicit NBNoteView(const std::shared_ptr<NBNote> &note, QWidget *parent = nullptr);
+    ~NBNoteView() override;
 
-    // A new view for the note, made by the installed maker; null when none
-    // is installed or it cannot make one. A position other than (0, 0) moves
-    // the note's frame there, rounded down; (0, 0) keeps the frame.
+    // A new view for the note of the class its kind registered (see
+    // NBNoteViewFactory.h), placed at the position; null for a kind without a
+    // view ("Bad note type") and for a note whose data cannot be loaded and
+    // that is to be purged. A position other than (0, 0) moves the note
+    // there, rounded down; (0, 0) keeps its origin (see setPosition).
     static NBNoteView *viewForNote(const std::shared_ptr<NBNote> &note, QPointF position);
 
     NBNote *note() const { return m_note.get(); }
-    // The casing in page points: the note's frame grown by the margins.
+    // The page holding the note when the view was made; null once it is gone.
+    std::shared_ptr<NBPage> page() const { return m_page.lock(); }
+
+    // Geometry, in page points.
+    // The view's frame: the note's frame grown by the casing margins, the tag
+    // badge's room, a text note's text margin and the border's width.
     virtual QRectF frame() const;
-    // Stores the frame in the note and places the view for it.
+    // The note's frame in the view's own coordinates, a text note's widened by
+    // its text margin on both sides; the inner view's frame is the same.
+    QRectF borderFrame() const;
+    QRectF subviewFrame() const { return borderFrame(); }
+    virtual QSizeF bestSize() const { return QSizeF(kBaseSize, kBaseSize); }
+    virtual QSizeF minimumSize() const { return bestSize(); }
+    // Places a new view's note: keeps a sized note's size (and, without the
+    // flag, its place); a note without size takes bestSize at the position.
+    void setViewFrame(QPointF position, bool setPosition);
+    // The origin rules for a position, then the page's grid snap.
+    void setPosition(QPointF position, QRectF &frame) const;
+    // Repairs the frame (invalid coordinates and lengths, the kind's minimum),
+    // stores it in the note and places this view and the inner view for it.
     virtual void setNoteFrame(const QRectF &frame);
 
     bool keep() const { return m_keep; }
     void setKeep(bool keep) { m_keep = keep; }
+    bool suppressCasing() const { return m_suppressCasing; }
+    void setSuppressCasing(bool suppress) { m_suppressCasing = suppress; }
+    QPointF dragOffset() const { return m_dragOffset; }
+    void setDragOffset(QPointF offset) { m_dragOffset = offset; }
+    uint32_t zoomUndoID() const { return m_zoomUndoID; }
 
     // Puts the view on the page view directly below the overlay when it is
-    // not there yet, marks it kept and its note ready.
+    // not there yet, with its inner view, marks it kept and its note ready.
     void addToView(NBPageView &pageView, QWidget &overlay);
     // Takes the view off the canvas; the page view then deletes it. The note
     // keeps its frame and loses its ready mark.
     void detachView();
-    // Places the view at its casing times the page view's zoom.
+    // The note is being deleted: the page view forgets it and the view leaves
+    // the canvas.
+    virtual void deleteNoteView();
+    // Places the view at its frame times the page view's zoom.
     void layoutForZoom(double zoom);
+
+    // The inner view, which the view shows in subviewFrame; the old one is
+    // deleted. Null for none.
+    void setView(QWidget *view);
+    virtual QWidget *innerView() const { return m_view; }
+
+    // Tooltips: kinds that show one over their content set hasToolTip and
+    // answer toolTipText; the page view asks for it over subviewFrame.
+    bool hasToolTip() const { return m_hasToolTip; }
+    bool hasToolTipTag() const { return m_toolTipRect.has_value(); }
+    // The registered tooltip area in page points, when one is.
+    const std::optional<QRectF> &toolTipRect() const { return m_toolTipRect; }
+    void resetTooltip();
+    void removeToolTip();
+    virtual QString toolTipText(QPointF /*pagePoint*/) const { return QString(); }
+
+    // Drawing. The current casing colour, as the last casing drawn chose it.
+    static QColor currentCasingColor();
+    void drawNoteCasing(QPainter &painter);
 
     // What the page view asks of a note's view; each kind answers for
     // itself, the base as a view without an inner view.
-    // The inner view (text view, drawing, picture...); null in the base.
-    virtual QWidget *innerView() const { return nullptr; }
     // Takes the focus into the inner view; for text, mode 0 puts the caret at
-    // the start, 23 keeps the selection, any other selects all.
+    // the start, 23 keeps the selection, any other selects all. Other kinds
+    // log the call.
     virtual void becomeFirstResponder(int32_t mode);
-    // Scrolls the view's selection, or the view, into the page's visible area.
+    // Scrolls the note into the page's visible area when less than a strip
+    // of it shows.
     virtual void ensureSelectionVisible();
     // Accepts or refuses mouse events (inserting space disables zidir).
     virtual void enable(bool /*enabled*/) {}
@@ -84,6 +154,7 @@ public:
     virtual void resumePlayback(double /*seconds*/) {}
     // Text, title and PDF: whether the text holds a match, which is shown.
     virtual bool find(const QString & /*text*/, bool /*fromStart*/, bool /*ignoreCase*/) { return false; }
+    virtual void clearFindResults() {}
     // Text: the range of the bookmark (start, length); none when missing.
     virtual std::optional<std::pair<int32_t, int32_t>> rangeOfBookmark(const QString & /*name*/) const
     {
@@ -93,26 +164,95 @@ public:
     virtual void showFindResults(int32_t /*start*/, int32_t /*length*/) {}
     // Text: whether a picture of the text lies under the page point.
     virtual bool isImageUnderPoint(QPointF /*point*/) const { return false; }
-    // Pictures and drawings: scaled by a pinch, turned by a rotation.
-    virtual void magnifyBy(double /*factor*/) {}
+    // Scales the note's size by a pinch step, one undo step per gesture.
+    virtual void magnifyBy(double factor);
     virtual void setRotation(int32_t /*rotation*/) {}
-    // The note's own menu for a right click; null for none.
-    virtual QMenu *menuForEvent(QContextMenuEvent * /*event*/) { return nullptr; }
+    // Whether the content takes drags inside the note; whether the kind sets
+    // its own cursors.
+    virtual bool canDragWithin() const { return false; }
+    virtual bool managesCursor() const { return false; }
+    // Told by the note or the page view when the note's state changes.
+    virtual void selectedStateChanged() {}
+    virtual void lockedStateChanged();
+    virtual void tagChanged() {}
+    // Text only: other kinds log the call.
+    virtual void insertText(const QString &text);
+    virtual void pasteLink(const QString &link, const QString &name);
+    virtual void changeTextFont() {}
+    virtual void changeTextColor() {}
+    virtual bool mouseClick(QPointF /*point*/, int32_t /*clickCount*/) { return false; }
+    // The note's own menu for a right click; the base has none and logs it.
+    virtual QMenu *menuForEvent(QContextMenuEvent *event);
+
+    // Context actions (NBNoteView_Actions.cpp). Menus built by the kinds
+    // aim their items at the view through hookUpMenu; each item's data is
+    // its action's name ("bringForward", "lockNote", ...).
+    void bringForward();
+    void sendBackward();
+    void bringToFront();
+    void sendToBack();
+    // Copies the note to the clipboard; false when nothing was copied.
+    bool copy();
+    void copyNoteLink();
+    void copyFileLink();
+    void cut();
+    // Asks the page view to delete the note; from a menu on the next turn of
+    // the event loop, so that the menu closes first.
+    void deleteNote(bool fromMenu);
+    virtual void openNoteFile();
+    virtual void lockNote();
+    // Asks where to save a copy of the note's file, then saves it there.
+    virtual void saveNoteFile();
+    // Writes a copy of the note's file to the path, replacing what is there
+    // only once the copy is whole; tells the user when it fails.
+    bool saveNoteFileTo(const QString &path);
+    void showInFinder();
+    // Whether the action (its name as above) may run now; closes popovers.
+    virtual bool validateMenuItem(const QString &action, QAction *item);
+    // Aims the menu's items at this view and selects the note.
+    void hookUpMenu(QMenu &menu);
+    // Runs the action an item of a hooked-up menu names; kinds add theirs.
+    virtual void performAction(const QString &action);
+    // The text a file link to the note's file is named by; none in the base.
+    virtual QString displayText() const { return QString(); }
+
+    // The view of the topmost PDF note of the page overlapping this note,
+    // whose file is kept in the notebook; null when none or when anything is
+    // locked.
+    NBNoteView *underlyingPdf() const;
+    // PDF views answer whether their document is locked (encrypted).
+    virtual bool isDocumentLocked() const { return false; }
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     // The note's view draws scaled to the page's zoom, in page points
-    // relative to its casing's origin.
+    // relative to its frame's origin.
     double zoom() const { return m_zoom; }
+    // The page view holding the view; null off the canvas.
+    NBPageView *pageView() const;
+    void setHasToolTip(bool has) { m_hasToolTip = has; }
 
 private:
+    void drawTagBadge(QPainter &painter);
+    void drawBorder(QPainter &painter);
+    // The casing colour for this view now (also kept as the current one).
+    QColor casingColorNow() const;
+
     std::shared_ptr<NBNote> m_note;
+    std::weak_ptr<NBPage> m_page;
+    QPointer<QWidget> m_view;
     double m_zoom = 1.0;
+    uint32_t m_zoomUndoID = 0;
+    QPointF m_dragOffset;
+    bool m_suppressCasing = false;
     bool m_keep = false;
     bool m_hovering = false;
+    bool m_hasToolTip = false;
+    std::optional<QRectF> m_toolTipRect;
 };
 
-// Makes the view of a note: the note views install theirs at start; tests and
-// benchmarks install their own. Null makes none.
+// Makes the view of a note in place of the registered kinds: tests and
+// benchmarks install theirs. Null removes it.
 class NBNoteViewMaker
 {
 public:
@@ -121,7 +261,14 @@ public:
 };
 void SetNoteViewMaker(NBNoteViewMaker *maker);
 
-// The casing of a note frame, as a note view's frame() answers it.
+// Copies zidir, named by GUID, to the clipboard with their data, alerting
+// when that fails; the note clipboard installs it at start. Without one the
+// Copy and Cut of a note's menu do nothing.
+using NBCopyZidirFunction = bool (*)(const QStringList &guids);
+void SetCopyZidirFunction(NBCopyZidirFunction function);
+
+// The note frame grown by the casing margins alone (no tag, text margin or
+// border): the casing of a plain note.
 QRectF CasingForNoteFrame(const QRectF &noteFrame);
 // A rectangle in page points as the canvas places it: device pixels at the zoom.
 QRect DeviceRectForPageRect(const QRectF &rect, double zoom);

@@ -1,9 +1,14 @@
 #include "Views/NBPageOverlayView.h"
 
+#include "Controllers/NBPrefController.h"
+#include "OtherSources/uiUtilities.h"
 #include "Views/NBNoteView.h"
 #include "Views/NBPageView.h"
 
+#include "NotificationCenter.h"
 #include "bwKernelGraphics.h"
+#include "bwLog.h"
+#include "draw/drawPrimitives.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -14,12 +19,17 @@
 
 namespace {
 
-// Redraws of the label reach this far beyond it, for its frame's antialiasing.
+// Redraws of the highlight and the label reach this far beyond them.
 constexpr double kInvalidationMargin = 8;
 constexpr double kLabelExtraHeight = 6;
-const QColor kLabelFill = QColor(255, 255, 198);
-const QColor kMarqueeColor = QColor(90, 90, 90);
-const QColor kMarqueeFill = QColor(0, 0, 0, 20);
+// The guide line is redrawn as a strip this wide around it.
+constexpr double kGuideStrip = 4;
+// Half the shaft of an arrow at actual size.
+constexpr double kArrowHalfShaft = 36;
+const QColor kLabelFill(255, 255, 198);
+const QColor kHighlightColor(123, 159, 255, 77);
+const QColor kOutlineColor(38, 38, 255, 77);
+const QColor kDimColor(0, 0, 0, 64);
 
 QFont LabelFont()
 {
@@ -37,6 +47,16 @@ QSizeF SizeOfLines(const QString &text, const QFont &font, const QWidget &widget
     return size;
 }
 
+double FloorF(double value)
+{
+    return std::floor(float(value));
+}
+
+bool IsVertical(int32_t type)
+{
+    return type == kOverlayRightMargin || type == kOverlayLeftMargin;
+}
+
 } // namespace
 
 NBPageOverlayView::NBPageOverlayView(NBPageView &pageView) : QWidget(&pageView), m_pageView(pageView)
@@ -46,6 +66,20 @@ NBPageOverlayView::NBPageOverlayView(NBPageView &pageView) : QWidget(&pageView),
     // is drawn again, not the whole screen.
     setAttribute(Qt::WA_StaticContents);
     setFocusPolicy(Qt::NoFocus);
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, QStringLiteral("hfquilo.dimPage"), nullptr, [this](const platform::Notification &notice) {
+            setDimPage(notice.userInfo.value(QStringLiteral("dim")).toBool());
+        });
+}
+
+NBPageOverlayView::~NBPageOverlayView()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void NBPageOverlayView::invalidate(const QRectF &rect)
+{
+    update(DeviceRectForPageRect(rect, m_pageView.zoomValue()));
 }
 
 void NBPageOverlayView::setLabel(const QString &label, const QRectF &rect)
@@ -71,43 +105,202 @@ QRectF NBPageOverlayView::labelRect() const
 void NBPageOverlayView::invalidateLabel()
 {
     const QRectF rect = labelRect();
-    if (!rect.isEmpty()) {
-        const QRectF grown = rect.adjusted(-kInvalidationMargin, -kInvalidationMargin, kInvalidationMargin,
-                                           kInvalidationMargin);
-        update(DeviceRectForPageRect(grown, m_pageView.zoomValue()));
-    }
+    if (!rect.isEmpty())
+        invalidate(rect.adjusted(-kInvalidationMargin, -kInvalidationMargin, kInvalidationMargin, kInvalidationMargin));
 }
 
 void NBPageOverlayView::setHighlight(const QRectF &rect)
 {
-    const double zoom = m_pageView.zoomValue();
-    const double margin = kInvalidationMargin / zoom;
-    for (const QRectF &area : {m_highlight, rect}) {
-        if (!area.isNull())
-            update(DeviceRectForPageRect(area.adjusted(-margin, -margin, margin, margin), zoom));
-    }
-    m_highlight = rect;
+    const auto grown = [](const QRectF &area) {
+        return area.adjusted(-kInvalidationMargin, -kInvalidationMargin, kInvalidationMargin, kInvalidationMargin);
+    };
+    if (!m_highlight.isNull())
+        invalidate(grown(m_highlight));
+    // Lengths round to the nearest whole point, so that a line (one length
+    // 0) stays a line.
+    m_highlight = QRectF(FloorF(rect.x()), FloorF(rect.y()), FloorF(rect.width() + 0.5), FloorF(rect.height() + 0.5));
+    if (rect.isNull())
+        m_highlight = QRectF();
+    if (!m_highlight.isNull())
+        invalidate(grown(m_highlight));
 }
 
-void NBPageOverlayView::paintEvent(QPaintEvent *)
+void NBPageOverlayView::clearHighlight()
+{
+    if (m_highlight.width() == 0 && m_highlight.height() == 0)
+        return;
+    invalidate(m_highlight.adjusted(-kInvalidationMargin, -kInvalidationMargin, kInvalidationMargin,
+                                    kInvalidationMargin));
+    m_highlight = QRectF();
+}
+
+void NBPageOverlayView::setRulePosition(double x)
+{
+    const double zoom = m_pageView.zoomValue();
+    const double height = this->height() / zoom;
+    invalidate(QRectF(m_rulePosition - kGuideStrip / 2, 0, kGuideStrip, height));
+    m_rulePosition = x > 0 ? x / zoom + m_pageView.visibleArea().x() : x;
+    invalidate(QRectF(m_rulePosition - kGuideStrip / 2, 0, kGuideStrip, height));
+}
+
+void NBPageOverlayView::setDimPage(bool dim)
+{
+    if (dim == m_dimPage)
+        return;
+    m_dimPage = dim;
+    repaint();
+}
+
+void NBPageOverlayView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    if (!PaintingToScreen(painter))
+        return;
     const double zoom = m_pageView.zoomValue();
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(zoom, zoom);
-    if (!m_highlight.isNull()) {
-        painter.setPen(QPen(kMarqueeColor, 1 / zoom));
-        painter.setBrush(kMarqueeFill);
-        painter.drawRect(m_highlight);
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive && window() == QApplication::activeWindow())
+        drawHighlight(painter, zoom);
+    if (m_dimPage) {
+        const QRectF device(event->rect());
+        painter.fillRect(QRectF(device.topLeft() / zoom, device.size() / zoom), kDimColor);
     }
-    if (const QRectF caret = m_pageView.insertionPointDrawRect(); !caret.isEmpty())
-        painter.fillRect(caret, Qt::black);
     m_pageView.drawFocusRing(painter);
+}
+
+void NBPageOverlayView::drawHighlight(QPainter &painter, double zoom)
+{
+    const QRectF &area = m_highlight;
+    if (area.width() != 0 && area.height() != 0) {
+        if (m_overlayType == kOverlayMarquee) {
+            painter.fillRect(area, kHighlightColor);
+            painter.setPen(QPen(kOutlineColor, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(area.adjusted(0.5, 0.5, -0.5, -0.5));
+        } else if (const std::optional<QPainterPath> path = arrowPath(zoom)) {
+            drawArrow(painter, *path, zoom);
+        }
+    } else if (m_overlayType == kOverlayGuideLine && (area.width() != 0 || area.height() != 0)) {
+        drawTrackingLine(painter, zoom);
+    } else if (m_rulePosition > 0) {
+        const QRectF bounds(0, 0, width() / zoom, height() / zoom);
+        DrawRulerScaleLine(&painter, bounds.y(), bounds.height(), float(m_rulePosition), float(1 / zoom));
+    } else {
+        drawInsertionPoint(painter);
+    }
+    drawLabel(painter, zoom);
+}
+
+std::optional<QPainterPath> NBPageOverlayView::arrowPath(double zoom) const
+{
+    const int32_t type = m_overlayType;
+    if (type == kOverlayGuideLine || type == kOverlayMarquee)
+        return std::nullopt;
+    BW_ASSERT(type >= kOverlaySpaceBelow && type <= kOverlaySpaceInGap, "Unknown arrow direction",
+              return std::nullopt);
+    const QRectF &area = m_highlight;
+    const bool alongY = type == kOverlaySpaceBelow || type == kOverlaySpaceInGap;
+    const double length = alongY ? area.height() : area.width();
+    const double a = FloorF(kArrowHalfShaft / zoom);
+    const double head = FloorF(length * (m_twoHeadedArrow ? 0.4 : 0.5));
+    QPainterPath path;
+    path.moveTo(0, 0);
+    path.lineTo(2 * a, head);
+    path.lineTo(a, head);
+    if (m_twoHeadedArrow) {
+        path.lineTo(a, length - head);
+        path.lineTo(2 * a, length - head);
+        path.lineTo(0, length);
+        path.lineTo(-2 * a, length - head);
+        path.lineTo(-a, length - head);
+    } else {
+        path.lineTo(a, length);
+        path.lineTo(-a, length);
+    }
+    path.lineTo(-a, head);
+    path.lineTo(-2 * a, head);
+    path.closeSubpath();
+    QTransform place;
+    switch (type) {
+    case kOverlaySpaceBelow:
+        place.translate(area.x() + std::floor(area.width() / 2), area.y() + area.height());
+        place.rotate(180);
+        break;
+    case kOverlayRightMargin:
+        place.translate(area.x(), area.y() + std::floor(area.height() / 2));
+        place.rotate(270);
+        break;
+    case kOverlayLeftMargin:
+        place.translate(area.x() + area.width(), area.y() + std::floor(area.height() / 2));
+        place.rotate(90);
+        break;
+    default:
+        place.translate(area.x() + std::floor(area.width() / 2), area.y());
+        break;
+    }
+    return place.map(path);
+}
+
+void NBPageOverlayView::drawArrow(QPainter &painter, const QPainterPath &path, double zoom)
+{
+    const double width = 1 / zoom;
+    const QPen outline(kOutlineColor, width, Qt::SolidLine, Qt::FlatCap);
+    painter.fillPath(path, kHighlightColor);
+    painter.strokePath(path, outline);
+    // The two edges of the highlight the arrow runs between.
+    const QRectF &area = m_highlight;
+    const double half = width / 2;
+    painter.setPen(outline);
+    if (IsVertical(m_overlayType)) {
+        painter.drawLine(QPointF(area.x() - half, area.y()), QPointF(area.x() - half, area.bottom()));
+        painter.drawLine(QPointF(area.right() - half, area.y()), QPointF(area.right() - half, area.bottom()));
+    } else {
+        painter.drawLine(QPointF(area.x(), area.y() - half), QPointF(area.right(), area.y() - half));
+        painter.drawLine(QPointF(area.x(), area.bottom() - half), QPointF(area.right(), area.bottom() - half));
+    }
+}
+
+void NBPageOverlayView::drawTrackingLine(QPainter &painter, double zoom)
+{
+    const double d = 1 / zoom;
+    const QRectF &area = m_highlight;
+    const bool horizontal = area.height() == 0;
+    // Two highlight-coloured lines with the outline-coloured one between them.
+    const auto line = [&](double offset, const QColor &color) {
+        painter.setPen(QPen(color, d, Qt::SolidLine, Qt::FlatCap));
+        if (horizontal)
+            painter.drawLine(QPointF(area.x(), area.y() + offset), QPointF(area.right(), area.y() + offset));
+        else
+            painter.drawLine(QPointF(area.x() + offset, area.y()), QPointF(area.x() + offset, area.bottom()));
+    };
+    line(-1.5 * d, kHighlightColor);
+    line(0.5 * d, kHighlightColor);
+    line(-0.5 * d, kOutlineColor);
+}
+
+void NBPageOverlayView::drawInsertionPoint(QPainter &painter)
+{
+    QRectF caret = m_pageView.insertionPointDrawRect();
+    if (caret.isEmpty())
+        return;
+    const double w = caret.width();
+    if (NBPrefController::sharedInstance().thickInsertionPoint())
+        caret.adjust(-w, 0, w, 0);
+    painter.fillRect(caret, Qt::black);
+    painter.fillRect(QRectF(caret.x() - w, caret.y(), w, caret.height()), Qt::white);
+    painter.fillRect(QRectF(caret.right(), caret.y(), w, caret.height()), Qt::white);
+}
+
+void NBPageOverlayView::drawLabel(QPainter &painter, double zoom)
+{
     const QRectF rect = labelRect();
     if (rect.isEmpty())
         return;
+    const double pixel = 1 / zoom;
     painter.fillRect(rect, kLabelFill);
-    painter.setPen(QPen(Qt::gray, 1 / zoom));
-    painter.drawRect(rect.adjusted(0.5 / zoom, 0.5 / zoom, -0.5 / zoom, -0.5 / zoom));
+    painter.setPen(QPen(Qt::gray, pixel));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(pixel / 2, pixel / 2, -pixel / 2, -pixel / 2));
     painter.setPen(Qt::black);
     painter.setFont(LabelFont());
     painter.drawText(rect, Qt::AlignCenter, m_label);

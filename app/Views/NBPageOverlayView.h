@@ -1,31 +1,41 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
+
+#include <cstdint>
+#include <optional>
 
 class NBPageView;
 
 // Kinds of the overlay's highlight.
 enum NBOverlayType : int32_t {
-    kOverlaySpaceBelow = 1,
-    kOverlayRightMargin = 2,
-    kOverlayGuideLine = 3,
-    kOverlayLeftMargin = 4,
-    kOverlayNone = 5,
-    kOverlaySpaceInGap = 6,
+    kOverlayNothing = 0,
+    kOverlaySpaceBelow = 1,   // an arrow pointing down, as tall as the highlight
+    kOverlayRightMargin = 2,  // an arrow pointing left, as wide as the highlight
+    kOverlayGuideLine = 3,    // a tracking line: the highlight has no height or no width
+    kOverlayLeftMargin = 4,   // an arrow pointing right
+    kOverlayMarquee = 5,      // the selection rectangle, filled and outlined
+    kOverlaySpaceInGap = 6,   // an arrow pointing up
 };
 
-// The page view's topmost child: what must show above the zidir. It takes no
-// mouse events and draws in page points scaled to the page's zoom: the label
-// of a note being resized, the highlight (a marquee, a guide line or a band
-// of space), the page's insertion point and the page view's drop frame.
+// The page view's topmost child, above every note view: what must show over
+// the zidir. It takes no mouse events and has no behaviour of its own: the
+// page view sets its fields while it tracks the mouse, and the overlay
+// redraws what changed. It draws in page points scaled to the page's zoom,
+// its lines one screen pixel wide: the highlight (the selection rectangle,
+// the arrows and tracking line of inserting space), the ruler's guide line,
+// the page's insertion point, a label (sizes while resizing or drawing) and
+// a grey wash over the whole page while "hfquilo.dimPage" asks for it.
 class NBPageOverlayView : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit NBPageOverlayView(NBPageView &pageView);
+    ~NBPageOverlayView() override;
 
     // Shows the text (none hides it) centred above the rectangle, in page
     // points; redraws where the old and the new label lie.
@@ -35,23 +45,48 @@ public:
     // side, 6 points taller than the text, centred above the rectangle but
     // never above the page. Empty without a label.
     QRectF labelRect() const;
+    void invalidateLabel();
 
     // What the highlight shows (NBOverlayType); the page view resets it.
     void setOverlayType(int32_t type) { m_overlayType = type; }
     int32_t overlayType() const { return m_overlayType; }
+    void setTwoHeadedArrow(bool twoHeaded) { m_twoHeadedArrow = twoHeaded; }
+    bool twoHeadedArrow() const { return m_twoHeadedArrow; }
+    // The highlight in page points, its origin rounded down and its size up.
     void setHighlight(const QRectF &rect);
-    void clearHighlight() { setHighlight(QRectF()); }
+    void clearHighlight();
     const QRectF &highlight() const { return m_highlight; }
+
+    // The ruler's guide line, x in device pixels of the visible area (0 or
+    // less: none); kept in page points.
+    void setRulePosition(double x);
+    double rulePosition() const { return m_rulePosition; }
+    bool dimPage() const { return m_dimPage; }
+
+    // The arrow of the highlight's type at the zoom, placed over the
+    // highlight; none for a type without one.
+    std::optional<QPainterPath> arrowPath(double zoom) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void invalidateLabel();
+    // "hfquilo.dimPage": the page is dimmed while "dim" is set.
+    void setDimPage(bool dim);
+    void drawHighlight(QPainter &painter, double zoom);
+    void drawArrow(QPainter &painter, const QPainterPath &path, double zoom);
+    void drawTrackingLine(QPainter &painter, double zoom);
+    void drawInsertionPoint(QPainter &painter);
+    void drawLabel(QPainter &painter, double zoom);
+    // Redraws the page rectangle.
+    void invalidate(const QRectF &rect);
 
     NBPageView &m_pageView;
     QString m_label;
     QRectF m_labelAnchor;
     QRectF m_highlight;
-    int32_t m_overlayType = kOverlayNone;
+    double m_rulePosition = -1.0;
+    int32_t m_overlayType = kOverlayMarquee;
+    bool m_twoHeadedArrow = false;
+    bool m_dimPage = false;
 };

@@ -277,6 +277,15 @@ public:
     // Draws the printed page breaks for the paper within the clip rectangle.
     void drawPageBreaks(QPainter &painter, const NBPrintInfo &printInfo, const QRectF &clip);
 
+    // Note order (NBPageView_Order.cpp): the zidir move together, in the
+    // order given, to the back (above the locked zidir at the bottom), one
+    // step back, one step forward or to the front (below the overlay); the
+    // page's children and the note views follow, and the page is saved.
+    void orderBack(const std::vector<std::shared_ptr<NBNote>> &zidir, bool setUndo);
+    void orderBackward(const std::vector<std::shared_ptr<NBNote>> &zidir);
+    void orderForward(const std::vector<std::shared_ptr<NBNote>> &zidir);
+    void orderFront(const std::vector<std::shared_ptr<NBNote>> &zidir, bool setUndo);
+
     // NBScrollViewClient: which scroll bar the user drags.
     void scrollWillBegin(QScrollBar *scroller) override;
     void scrollDidEnd(QScrollBar *scroller) override;
@@ -359,6 +368,15 @@ private:
     // The hit note and zone at the mouse-down, from the top of the z-order.
     void hitTestAtMouseDown();
     void updateMarquee(QPointF point);
+    // Note order: the page's children and the canvas's subviews (the note
+    // views, then the overlay) without the zidir and their views.
+    using OrderChildren = std::vector<std::shared_ptr<NBElement>>;
+    void setupForOrder(const std::vector<std::shared_ptr<NBNote>> &zidir, OrderChildren &children,
+                       QList<QWidget *> &views) const;
+    // The zidir and their views inserted at the indexes, the page and the
+    // canvas set to the new order, the page saved, the casings redrawn.
+    void finishOrder(const std::vector<std::shared_ptr<NBNote>> &zidir, OrderChildren &children,
+                     qsizetype childIndex, QList<QWidget *> &views, qsizetype viewIndex);
 
     NBPageViewOwner *m_owner = nullptr;
     NBPageOverlayView *m_overlay = nullptr;

@@ -27,6 +27,7 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -362,6 +363,19 @@ bool NBPageView::event(QEvent *event)
     case QEvent::NativeGesture:
         nativeGesture(static_cast<QNativeGestureEvent *>(event));
         return true;
+    case QEvent::ToolTip: {
+        // Kinds that show a tooltip answer it over their content.
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QPointF point = pagePoint(help->pos());
+        const NBNoteView *view = noteViewAtPoint(point);
+        const QString text =
+            view && view->toolTipRect() && view->toolTipRect()->contains(point) ? view->toolTipText(point) : QString();
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
     default:
         break;
     }

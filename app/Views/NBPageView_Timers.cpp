@@ -181,7 +181,7 @@ void NBPageView::normalize(bool strong)
         for (NBNoteView *view : std::as_const(m_noteViews))
             view->enable(true);
     }
-    m_overlay->setOverlayType(kOverlayNone);
+    m_overlay->setOverlayType(kOverlayMarquee);
     m_overlay->clearHighlight();
     if (strong && m_drawingTool != 0) {
         m_drawingTool = 0;

@@ -21,8 +21,8 @@ TEST_F(PageViewTest, ShowsEveryNoteOfThePageInItsOrderBelowTheOverlay)
     EXPECT_EQ(pageView->children().last(), pageView->overlay());
     for (const auto &note : {back, middle, front})
         EXPECT_TRUE(note->isReady());
-    // A view lies at its note's casing.
-    EXPECT_EQ(views[0]->geometry(), QRect(40, 28, 120, 82));
+    // A view lies at its note's casing, a text note's with its text margin.
+    EXPECT_EQ(views[0]->geometry(), QRect(28, 28, 144, 82));
     EXPECT_TRUE(page->isReady());
     EXPECT_EQ(owner.zooms, QList<double>{1.0});
     EXPECT_EQ(owner.visits, QStringList{page->guid()});

@@ -187,6 +187,9 @@ TEST_F(PageDrawingTest, ResizingANoteShowsItsSizeAboveIt)
 {
     const auto note = addNote(page, {60, 70, 72, 36});
     pageView->setPage(page);
+    // The overlay shows labels only in the active window.
+    scrollView.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scrollView));
     pageView->setTrackingNote(note.get());
     pageView->setShowDragSize(true);
     // Drawing the page shows the label once.

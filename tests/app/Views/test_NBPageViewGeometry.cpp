@@ -44,7 +44,8 @@ TEST_F(PageViewTest, ThePageGrowsAndShrinksWithItsZidir)
     page->setSize({468, 648});
     const auto wide = addNote(page, {300, 100, 290, 50});
     pageView->setPage(page);
-    EXPECT_EQ(page->size(), QSizeF(600, 648));
+    // A text note's casing holds its text margin too.
+    EXPECT_EQ(page->size(), QSizeF(612, 648));
 
     // A note reaching past the page's edge, with its 9 points of room, grows it.
     struct Case {
@@ -53,7 +54,7 @@ TEST_F(PageViewTest, ThePageGrowsAndShrinksWithItsZidir)
         QSizeF size;
     };
     const Case cases[] = {
-        {"inside", {100, 100, 50, 50}, {600, 648}},
+        {"inside", {100, 100, 50, 50}, {612, 648}},
         {"past the right edge", {590, 100, 50, 50}, {649, 648}},
         {"past the bottom", {100, 700, 50, 50}, {649, 759}},
         {"back inside: the page keeps its size", {10, 10, 20, 20}, {649, 759}},
@@ -92,7 +93,7 @@ TEST_F(PageViewTest, AFrameChangeOnScreenSavesTheNoteUnlessTheMouseHoldsIt)
     pageView->setFrameForNote({140, 100, 60, 50}, note.get());
     EXPECT_EQ(storage.saved, QStringList{note->guid()});
     EXPECT_EQ(sizeNotices, 2);
-    EXPECT_EQ(pageView->noteView(note.get())->geometry(), QRect(130, 88, 80, 72));
+    EXPECT_EQ(pageView->noteView(note.get())->geometry(), QRect(118, 88, 104, 72));
     platform::NotificationCenter::defaultCenter().removeObserver(&sizeNotices);
 }
 
@@ -139,7 +140,7 @@ TEST_F(PageViewTest, CasingRedrawsAskedForWhileDrawingWaitForIdleAsOne)
         pageView->invalidateNoteCasing(elsewhere.get());
         pageView->invalidateNoteCasing(nullptr);
     }
-    EXPECT_EQ(pageView->delayedInvalRect(), QRectF(90, 88, 270, 172));
+    EXPECT_EQ(pageView->delayedInvalRect(), QRectF(78, 88, 294, 172));
     EXPECT_EQ(delayed, 0);
     RunIdleNotices();
     EXPECT_EQ(delayed, 1);

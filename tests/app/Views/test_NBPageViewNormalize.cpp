@@ -122,7 +122,7 @@ TEST_F(PageNormalizeTest, NormalizeEndsEditingAsStrongOrWeak)
         EXPECT_EQ(pageView->drawingTool(), c.drawingToolLeft);
         EXPECT_EQ(tools.tools, c.drawingToolLeft == 0 && c.start == Start::kDrawingTool ? QList<int>{0} : QList<int>{});
         EXPECT_TRUE(pageView->overlay()->highlight().isNull());
-        EXPECT_EQ(pageView->overlay()->overlayType(), kOverlayNone);
+        EXPECT_EQ(pageView->overlay()->overlayType(), kOverlayMarquee);
         if (c.start == Start::kTypingTitle) {
             // The title is the page's name: the page is saved with it.
             EXPECT_TRUE(storage.saved.contains(shown->guid()));

@@ -1,0 +1,74 @@
+#include "Views/NBNoteViewKinds.h"
+
+#include "Model/NBFileRef.h"
+#include "Model/NBNote.h"
+#include "Views/NBNoteViewFactory.h"
+
+#include "BWImage.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace {
+
+const QColor kContentFill(242, 242, 242);
+const QColor kCaptionColor(90, 90, 90);
+
+template <typename Class>
+NBNoteView *Make(const std::shared_ptr<NBNote> &note)
+{
+    return new Class(note);
+}
+
+} // namespace
+
+bool RegisterContentNoteViews()
+{
+    RegisterNoteViewKind(kNoteTypeAudio, "NBAudioNoteView", Make<NBAudioNoteView>);
+    RegisterNoteViewKind(kNoteTypeDrawing, "NBDrawingNoteView", Make<NBDrawingNoteView>);
+    RegisterNoteViewKind(kNoteTypeFile, "NBFileNoteView", Make<NBFileNoteView>);
+    RegisterNoteViewKind(kNoteTypeImage, "NBImageNoteView", Make<NBImageNoteView>);
+    RegisterNoteViewKind(kNoteTypeLink, "NBLinkNoteView", Make<NBLinkNoteView>);
+    RegisterNoteViewKind(kNoteTypePDF, "NBPDFNoteView", Make<NBPDFNoteView>);
+    RegisterNoteViewKind(kNoteTypeVideo, "NBVideoNoteView", Make<NBVideoNoteView>);
+    RegisterNoteViewKind(kNoteTypeWeb, "NBWebNoteView", Make<NBWebNoteView>);
+    return true;
+}
+
+NBNoteContentView::NBNoteContentView(NBNote &note, QWidget *parent) : QWidget(parent), m_note(note)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void NBNoteContentView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QRectF bounds = rect();
+    const auto fileRef = std::dynamic_pointer_cast<NBFileRef>(m_note.fileRef());
+    const std::shared_ptr<BWImage> image =
+        fileRef && m_note.noteType() == kNoteTypeImage ? fileRef->image() : nullptr;
+    if (image && !image->bitmap().isNull()) {
+        painter.drawImage(bounds, image->bitmap());
+        return;
+    }
+    painter.fillRect(bounds, kContentFill);
+    painter.setPen(kCaptionColor);
+    painter.drawText(bounds, Qt::AlignCenter, fileRef ? fileRef->extension().toUpper() : QString());
+}
+
+#define NB_CONTENT_NOTE_VIEW_INIT(Class, Base)                                                                       \
+    Class::Class(const std::shared_ptr<NBNote> &note) : Base(note)                                                   \
+    {                                                                                                                \
+        setView(new NBNoteContentView(*note));                                                                       \
+    }
+
+NB_CONTENT_NOTE_VIEW_INIT(NBDrawingNoteView, NBNoteView)
+NB_CONTENT_NOTE_VIEW_INIT(NBFileNoteView, NBNoteView)
+NB_CONTENT_NOTE_VIEW_INIT(NBImageNoteView, NBNoteView)
+NB_CONTENT_NOTE_VIEW_INIT(NBLinkNoteView, NBNoteView)
+NB_CONTENT_NOTE_VIEW_INIT(NBPDFNoteView, NBNoteView)
+NB_CONTENT_NOTE_VIEW_INIT(NBVideoNoteView, NBNoteView)
+NB_CONTENT_NOTE_VIEW_INIT(NBWebNoteView, NBNoteView)
+
+// An audio view is a video view without a picture: its inner view is made once.
+NBAudioNoteView::NBAudioNoteView(const std::shared_ptr<NBNote> &note) : NBVideoNoteView(note) {}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Views/NBNoteView.h"
+
+// The views of the kinds that show their content through a plain inner view
+// (NBNoteContentView) until each gets its own: the picture of an image note,
+// else the name of the note's file. Text and title notes register their own
+// views from their files.
+
+// Registers the classes below with the factory; called once at its first use.
+bool RegisterContentNoteViews();
+
+// Draws a note's picture scaled into its bounds, or its file's extension.
+class NBNoteContentView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit NBNoteContentView(NBNote &note, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    NBNote &m_note;
+};
+
+class NBDrawingNoteView : public NBNoteView
+{
+    Q_OBJECT
+
+public:
+    explicit NBDrawingNoteView(const std::shared_ptr<NBNote> &note);
+};
+
+class NBFileNoteView : public NBNoteView
+{
+    Q_OBJECT
+
+public:
+    explicit NBFileNoteView(const std::shared_ptr<NBNote> &note);
+};
+
+class NBImageNoteView : public NBNoteView
+{
+    Q_OBJECT
+
+public:
+    explicit NBImageNoteView(const std::shared_ptr<NBNote> &note);
+};
+
+class NBLinkNoteView : public NBNoteView
+{
+    Q_OBJECT
+
+public:
+    explicit NBLinkNoteView(const std::shared_ptr<NBNote> &note);
+};
+
+class NBPDFNoteView : public NBNoteView
+{
+    Q_OBJECT
+
+public:
+    explicit NBPDFNoteView(const std::shared_ptr<NBNote> &note);
+};
+
+class NBVideoNoteView : public NBNoteView
+{
+    Q_OBJECT
+
+public:
+    explicit NBVideoNoteView(const std::shared_ptr<NBNote> &note);
+};
+
+class NBAudioNoteView : public NBVideoNoteView
+{
+    Q_OBJECT
+
+public:
+    explicit NBAudioNoteView(const std::shared_ptr<NBNote> &note);
+};
+
+class NBWebNoteView : public NBNoteView
+{
+    Q_OBJECT
+
+public:
+    explicit NBWebNoteView(const std::shared_ptr<NBNote> &note);
+};
