@@ -162,6 +162,7 @@ void NBPageView::leaveEvent(QEvent *event)
     if (!m_trackingNote)
         endHover();
     unsetCursor();
+    m_currentCursor.reset();
     if (m_insertingSpace)
         m_overlay->clearHighlight();
     BWView::leaveEvent(event);
