@@ -42,6 +42,15 @@ constexpr double kTopLimit = 18;
 constexpr double kSmallestPageHeight = 216;
 constexpr double kUnbounded = 1000000;
 
+// The part of the page on screen; the whole view outside a scroll view.
+QRectF ShownArea(const NBPageView &view)
+{
+    const QRectF visible = view.visibleArea();
+    if (!visible.isEmpty())
+        return visible;
+    return QRectF(0, 0, view.width() / view.zoomValue(), view.height() / view.zoomValue());
+}
+
 } // namespace
 
 void NBPageView::insertSpace()
@@ -90,9 +99,7 @@ void NBPageView::addNoteBand(double top, double bottom)
 
 int32_t NBPageView::spaceZoneForPoint(QPointF point, int32_t *index) const
 {
-    QRectF visible = visibleArea();
-    if (visible.isEmpty())
-        visible = QRectF(0, 0, width() / m_zoomValue, height() / m_zoomValue);
+    const QRectF visible = ShownArea(*this);
     int32_t band = -1;
     int32_t zone = kSpaceInBand;
     if (point.y() >= visible.bottom() - kBottomStrip / m_zoomValue) {
@@ -143,9 +150,7 @@ Qt::CursorShape NBPageView::trackInsertSpace(QPointF point)
     }
     m_currentCursor = cursor;
     setCursor(cursor);
-    QRectF visible = visibleArea();
-    if (visible.isEmpty())
-        visible = QRectF(0, 0, width() / m_zoomValue, height() / m_zoomValue);
+    const QRectF visible = ShownArea(*this);
     const bool vertical = zone == kSpaceLeftMargin || zone == kSpaceRightMargin;
     m_overlay->setOverlayType(kOverlayGuideLine);
     m_overlay->setHighlight(vertical ? QRectF(point.x(), visible.y(), 0, visible.height())
@@ -215,9 +220,7 @@ void NBPageView::continueInsertingSpace(QPointF point)
 {
     if (!m_page)
         return;
-    QRectF visible = visibleArea();
-    if (visible.isEmpty())
-        visible = QRectF(0, 0, width() / m_zoomValue, height() / m_zoomValue);
+    const QRectF visible = ShownArea(*this);
     m_highlightRect = visible;
     // Every step joins the gesture's one undo step.
     SetUndoSingle(m_undoID, kUndoWithChildren, kUndoNameMoreWritingSpace, m_page->guid());
@@ -287,9 +290,7 @@ void NBPageView::addInstantSpace()
 {
     if (!m_page || AnyContainerLock(m_page.get()))
         return;
-    QRectF visible = visibleArea();
-    if (visible.isEmpty())
-        visible = QRectF(0, 0, width() / m_zoomValue, height() / m_zoomValue);
+    const QRectF visible = ShownArea(*this);
     SetUndoSingle(NIL_UNDO_ID, kUndoElement, kUndoNameMoreWritingSpace, m_page->guid());
     const QSizeF size = m_page->size();
     m_page->setSize(QSizeF(size.width(), size.height() + visible.height()));
