@@ -14,6 +14,7 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 
 // Dragging zidir out of the page: a press held still on a note's move strip
@@ -24,6 +25,8 @@ namespace {
 
 // The private type other pages and notebooks read zidir from.
 constexpr char kZidirPasteboardType[] = "hfquilo.clipboard.zidir3";
+// The last drag out of a page, kept for late requests of its data.
+QPointer<QDrag> g_lastDrag;
 // A tagged note's badge sits this far left of its frame.
 constexpr double kTagBadgeWidth = 27;
 
@@ -115,7 +118,10 @@ void NBPageView::startExternalDrag()
     finishMouseDrag(start);
     m_mouseDownReceived = false;
     drag->exec(Qt::CopyAction, Qt::CopyAction);
-    drag->deleteLater();
+    // The receiver may ask for the data after the drop, while the drag's
+    // transaction lasts: the drag stays with the page view until the next.
+    delete g_lastDrag.data();
+    g_lastDrag = drag;
     unsetCursor();
 }
 

@@ -31,10 +31,10 @@ protected:
     {
         const QMimeData *data = event->mimeData();
         for (const QString &format : data->formats())
-            std::printf("format %s\n", qPrintable(format));
+            std::printf("format %s %lld\n", qPrintable(format), (long long)data->data(format).size());
         const QString zidir = QStringLiteral("hfquilo.clipboard.zidir3");
         if (data->hasFormat(zidir))
-            std::printf("data %s %s\n", qPrintable(zidir), data->data(zidir).replace('\n', ' ').constData());
+            std::printf("data %s %lld %s\n", qPrintable(zidir), (long long)data->data(zidir).size(), data->data(zidir).replace('\n', ' ').constData());
         std::fflush(stdout);
         event->acceptProposedAction();
         QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
