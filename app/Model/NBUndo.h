@@ -44,6 +44,7 @@ enum NBUndoDescriptor : int32_t {
     kUndoNameFilePreview = 16,
     kUndoNameAddPage = 52,
     kUndoNameDeletePage = 53,
+    kUndoNameMoreWritingSpace = 60,
     kUndoNamePageTitle = 62,
     kUndoNameCopyPage = 64,
     kUndoNameRearrangePages = 65,

@@ -47,6 +47,8 @@ NBPageView::NBPageView(NBPageViewOwner *owner, QWidget *parent) : BWView(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    // Hover shows where a click would act.
+    setMouseTracking(true);
     m_overlay = new NBPageOverlayView(*this);
     m_overlay->raise();
     observeNotifications();

@@ -5,17 +5,20 @@
 
 #include "BWColor.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include <QSizeF>
 #include <QSet>
 #include <QStringList>
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,6 +32,7 @@ class NBPageOverlayView;
 class NBPageViewOwner;
 class QAbstractScrollArea;
 class QAction;
+class QMimeData;
 class QNativeGestureEvent;
 class QTimer;
 struct NBPrintInfo;
@@ -250,6 +254,52 @@ public:
     const QRectF &highlightRect() const { return m_highlightRect; }
     int32_t dragZone() const { return m_dragZone; }
 
+    // Note tracking (NBPageView_MouseTrack.cpp): hover and cursor for a
+    // mouse move, and what a press does to the gesture for its zone.
+    void trackZidir(QPointF point);
+    // The cursor the page set last; none when it set none.
+    std::optional<Qt::CursorShape> currentCursor() const { return m_currentCursor; }
+    // Prepares the gesture for the zone hit in the view's note; may change
+    // the zone, and asks to keep the focus where it is through the flag.
+    NBNoteView *identifyHitInNote(NBNoteView *view, int32_t &zone, bool &maintainFocus);
+    // Prepares a move of the whole selection from the clicked note.
+    void startSelectedNoteDrag(NBNote *note);
+    // Moves or resizes the tracking note (or the selection) for a drag step.
+    void trackNoteFrame(QPointF point);
+    // A corner resize that keeps the note's aspect ratio: the rectangle for
+    // the pointer, never below the minimum; a note without a proper size
+    // keeps its rectangle.
+    QRectF resizeProportionally(const QRectF &rect, QPointF point, bool fromLeft, QSizeF minimum) const;
+    QPointF dragOffset() const { return m_dragOffset; }
+    const QStringList &draggedNoteGuids() const { return m_draggedNoteGuids; }
+    bool dragStartPending() const;
+
+    // Dragging zidir out of the page (NBPageView_Drag.cpp): the held move
+    // strip hands the tracked zidir to a system drag.
+    void startExternalDrag();
+    // Puts the zidir on the drag's data; false when they could not be.
+    using ZidirCopier = std::function<bool(const QStringList &guids, QMimeData &data)>;
+    // Replaces how zidir are put on a drag's data; none restores the archive.
+    static void setZidirCopier(ZidirCopier copier);
+    // The zidir drawn alone, without the page under them; null for none.
+    QImage imageOfZidir(const QStringList &guids) const;
+
+    // Inserting and removing space (NBPageView_Space.cpp).
+    void insertSpace();
+    // The space zone of a point (1 bottom strip, 2 left margin, 3 right
+    // margin, 4 in or below a band, 5 in the gap above a band) and the band
+    // index through the pointer when given.
+    int32_t spaceZoneForPoint(QPointF point, int32_t *index) const;
+    Qt::CursorShape trackInsertSpace(QPointF point);
+    void startInsertingSpace(QPointF point);
+    void continueInsertingSpace(QPointF point);
+    void finishInsertingSpace();
+    // Grows the page by the visible height as one undo step and scrolls to
+    // the old bottom.
+    void addInstantSpace();
+    // The (top, bottom) intervals the movable zidir cover, disjoint, in order.
+    const std::vector<QPointF> &noteBands() const { return m_noteBands; }
+
     // Drawing and geometry (NBPageView_Drawing.cpp).
     // Resizes the view to the page at the zoom, never smaller than the area
     // the scroll view shows, and the overlay over the page up to the far
@@ -366,7 +416,7 @@ private:
     // The note of the view holding the widget, or null.
     std::shared_ptr<NBNote> noteHolding(const QWidget *widget) const;
     // The hit note and zone at the mouse-down, from the top of the z-order.
-    void hitTestAtMouseDown();
+    void hitTestAtMouseDown(bool &maintainFocus);
     void updateMarquee(QPointF point);
     // Note order: the page's children and the canvas's subviews (the note
     // views, then the overlay) without the zidir and their views.
@@ -377,6 +427,23 @@ private:
     // canvas set to the new order, the page saved, the casings redrawn.
     void finishOrder(const std::vector<std::shared_ptr<NBNote>> &zidir, OrderChildren &children,
                      qsizetype childIndex, QList<QWidget *> &views, qsizetype viewIndex);
+    // Hands a drag step or the release of a click into a text note to its
+    // text view.
+    void forwardToTextView(NBNote *note, QEvent::Type type, QPointF point);
+    // The release over a tracked note by its zone; false when the click goes
+    // on to the page.
+    bool finishTrackedNote(NBNote *note);
+    // Every note view draws its casing again after a move of the selection.
+    void showCasingsAgain();
+    // Saves the tracked note's new frame for a drag step; false when the
+    // frame is not finite.
+    void storeTrackedFrame(QRectF frame, bool move, bool fromLeft, double rightEdge);
+    void moveSelectedZidir(QPointF point);
+    // Inserting space: adds the movable note's interval to the bands.
+    void addNoteBand(double top, double bottom);
+    // Moves the zidir the gesture moves by the change, or, when none moves
+    // down or up, grows or shrinks the page.
+    void shiftZidir(double delta, bool horizontal);
 
     NBPageViewOwner *m_owner = nullptr;
     NBPageOverlayView *m_overlay = nullptr;
@@ -431,6 +498,25 @@ private:
     QPointF m_gesturePoint;
     NBNote *m_gestureNote = nullptr;
     int32_t m_gestureEventType = 0;
+    // Note tracking: where the pointer holds the tracked note (or the group's
+    // top-left corner), each grouped note's own offset, and the held press
+    // that becomes a drag out of the page.
+    QPointF m_dragOffset;
+    QHash<const NBNote *, QPointF> m_groupDragOffsets;
+    std::optional<Qt::CursorShape> m_currentCursor;
+    std::unique_ptr<QTimer> m_dragStartTimer;
+    bool m_hasDragEvent = false;
+    // Inserting space.
+    std::vector<QPointF> m_noteBands;
+    double m_leftEdge = 0;
+    double m_rightEdge = 0;
+    int32_t m_spaceZoneClicked = 0;
+    int32_t m_bandIndexClicked = 0;
+    double m_insertAnchor = 0;
+    double m_insertLowerLimit = 0;
+    double m_insertUpperLimit = 0;
+    double m_lastInsertCoord = 0;
+    double m_shiftTriggerCoord = 0;
 };
 
 // What a point over a note hits (the casing is the note's frame grown by its
@@ -448,6 +534,26 @@ enum NBNoteZone : int32_t {
     kZoneTextClick = 9,     // a text note, inside or in its remaining margin
     kZoneMoveStrip = 10,    // the top 11 points of the casing
 };
+
+// What note tracking asks of a note's view beyond NBNoteView: a view whose
+// sizes, drags or cursors differ from the plain note's implements it.
+class NBTrackedNoteView
+{
+public:
+    virtual ~NBTrackedNoteView() = default;
+    // The note's natural size in points.
+    virtual QSizeF bestSize() const = 0;
+    virtual QSizeF minimumSize() const { return bestSize(); }
+    // The content takes drags inside the note's frame.
+    virtual bool canDragWithin() const { return false; }
+    // The view sets its own cursors over the note's frame.
+    virtual bool managesCursor() const { return false; }
+    // Draws no casing while zidir are dragged.
+    virtual void setSuppressCasing(bool /*suppress*/) {}
+};
+
+// The view as note tracking sees it; null for a view of the plain note.
+NBTrackedNoteView *TrackedNoteView(const NBNoteView *view);
 
 // How SelectOneNote leaves the keyboard focus: where it is, on the page
 // view, or in the note's inner view (the page view without one).

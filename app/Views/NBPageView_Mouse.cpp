@@ -82,15 +82,24 @@ void NBPageView::mousePressEvent(QMouseEvent *event)
         return;
     // The drawing tools and inserting space take their own gestures; the
     // page's zidir are tracked otherwise.
-    if (!SectionLocked(m_page.get()) && m_drawingTool == 0 && !m_insertingSpace)
+    if (m_insertingSpace) {
+        startInsertingSpace(pagePoint(event->position()));
+    } else if (!SectionLocked(m_page.get()) && m_drawingTool == 0) {
+        // A held press may become a drag out of the page.
+        m_hasDragEvent = true;
         startMouseDrag(pagePoint(event->position()), event->modifiers());
+    }
     g_lastMouseDownEvent = ++g_mouseDownCount;
 }
 
 void NBPageView::mouseMoveEvent(QMouseEvent *event)
 {
     if (!(event->buttons() & Qt::LeftButton)) {
-        event->ignore();
+        // Hover: where a click would act.
+        if (m_insertingSpace)
+            trackInsertSpace(pagePoint(event->position()));
+        else if (m_drawingTool == 0 && !(m_owner && m_owner->fileStatusShowing()))
+            trackZidir(pagePoint(event->position()));
         return;
     }
     if (!m_mouseDownReceived) {
@@ -109,7 +118,9 @@ void NBPageView::mouseMoveEvent(QMouseEvent *event)
                 NotifyNotebookChange(notebook(), nullptr, QLatin1String(kHorizontalScrollNotification), false);
         }
     }
-    if (m_drawingTool == 0 && !m_insertingSpace)
+    if (m_insertingSpace)
+        continueInsertingSpace(point);
+    else if (m_drawingTool == 0)
         continueMouseDrag(point);
 }
 
@@ -123,7 +134,9 @@ void NBPageView::mouseReleaseEvent(QMouseEvent *event)
         forwardMouseEvent(event);
         return;
     }
-    if (m_drawingTool == 0 && !m_insertingSpace)
+    if (m_insertingSpace)
+        finishInsertingSpace();
+    else if (m_drawingTool == 0)
         finishMouseDrag(pagePoint(event->position()));
     m_mouseDownReceived = false;
     g_lastMouseDownEvent = 0;
@@ -149,6 +162,7 @@ void NBPageView::leaveEvent(QEvent *event)
     if (!m_trackingNote)
         endHover();
     unsetCursor();
+    m_currentCursor.reset();
     if (m_insertingSpace)
         m_overlay->clearHighlight();
     BWView::leaveEvent(event);

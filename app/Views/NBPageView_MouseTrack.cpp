@@ -3,21 +3,26 @@
 #include "Controllers/NBPrefController.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
+#include "Model/NBTextNote.h"
 #include "OtherSources/uiUtilities.h"
 #include "Views/NBNoteView.h"
 #include "Views/NBPageOverlayView.h"
 
+#include "bwLog.h"
+
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 
-// The page's part of a mouse gesture on zidir: which note and zone a press
-// hits, the marquee that selects the zidir it touches, and the release that
-// selects a clicked note or places the insertion point on empty page.
-// Moving and resizing the tracked note, and dragging zidir out of the page,
-// belong to the note tracking that builds on this.
+// The page's part of a mouse gesture on zidir: which note and zone the
+// pointer is over (hover and cursor), what a press prepares for its zone, the
+// marquee that selects the zidir it touches, and the release that saves what
+// moved, selects a clicked note or places the insertion point on empty page.
+// The frame changes of a drag step are in NBPageView_MouseFrames.cpp, the
+// drag out of the page in NBPageView_Drag.cpp.
 
 namespace {
 
@@ -27,6 +32,8 @@ constexpr double kHandleSize = 9;
 // A marquee starts once the pointer is more than this far from the press.
 constexpr float kMarqueeThreshold = 3;
 constexpr int32_t kNoTool = 0;
+// Holding the press this long on the move strip drags the zidir out.
+constexpr int kExternalDragDelayMs = 750;
 
 // Points on the lower or right edge lie outside.
 bool InRect(const QRectF &rect, QPointF point)
@@ -35,7 +42,36 @@ bool InRect(const QRectF &rect, QPointF point)
            point.y() < rect.bottom();
 }
 
+Qt::CursorShape ZoneCursor(int32_t zone)
+{
+    switch (zone) {
+    case kZoneNone:
+    case kZoneMargin:
+    case kZoneTextClick:
+        return Qt::IBeamCursor;
+    case kZoneBottomLeft:
+        return Qt::SizeBDiagCursor;
+    case kZoneBottom:
+        return Qt::SizeVerCursor;
+    case kZoneBottomRight:
+        return Qt::SizeFDiagCursor;
+    case kZoneLeft:
+    case kZoneRight:
+        return Qt::SizeHorCursor;
+    case kZoneMoveStrip:
+        return Qt::OpenHandCursor;
+    default:
+        BW_ASSERT_FAILED("Unknown note zone");
+        return Qt::IBeamCursor;
+    }
+}
+
 } // namespace
+
+NBTrackedNoteView *TrackedNoteView(const NBNoteView *view)
+{
+    return dynamic_cast<NBTrackedNoteView *>(const_cast<NBNoteView *>(view));
+}
 
 int32_t NBPageView::noteZone(const NBNoteView *view, QPointF point) const
 {
@@ -67,7 +103,57 @@ int32_t NBPageView::noteZone(const NBNoteView *view, QPointF point) const
     return text ? kZoneTextClick : kZoneMargin;
 }
 
-void NBPageView::hitTestAtMouseDown()
+void NBPageView::trackZidir(QPointF point)
+{
+    if (!m_page || AnyContainerLock(m_page.get())) {
+        m_currentCursor.reset();
+        return;
+    }
+    NBNote *hit = nullptr;
+    int32_t zone = kZoneNone;
+    const std::vector<std::shared_ptr<NBNote>> notes = m_page->notes();
+    for (auto note = notes.crbegin(); note != notes.crend() && zone == kZoneNone; ++note) {
+        if ((*note)->locked())
+            continue;
+        zone = noteZone(noteView(note->get()), point);
+        if (zone != kZoneNone)
+            hit = note->get();
+    }
+    if (hit != m_hoverNote) {
+        endHover();
+        if (hit && !hit->isSelected()) {
+            m_hoverNote = hit;
+            if (NBNoteView *view = noteView(hit))
+                view->setHovering(true);
+            invalidateNoteCasing(hit);
+        }
+    }
+    NBNoteView *view = hit ? noteView(hit) : nullptr;
+    // Over a subview of its own (a scroll bar, a playback control) the page
+    // leaves the cursor to it.
+    if (subviewAtPoint(point) != view) {
+        m_currentCursor.reset();
+        return;
+    }
+    Qt::CursorShape cursor = Qt::IBeamCursor;
+    if (zone == kZoneInside) {
+        const NBTrackedNoteView *tracked = TrackedNoteView(view);
+        if (tracked && tracked->managesCursor()) {
+            m_currentCursor.reset();
+            return;
+        }
+        if (hit->isSelected() && tracked && tracked->canDragWithin())
+            cursor = Qt::OpenHandCursor;
+    } else {
+        cursor = ZoneCursor(zone);
+    }
+    if (m_currentCursor != cursor) {
+        m_currentCursor = cursor;
+        setCursor(cursor);
+    }
+}
+
+void NBPageView::hitTestAtMouseDown(bool &maintainFocus)
 {
     NBNotebook *owning = notebook();
     if (!m_page || m_page->locked() || (owning && owning->isLocked()))
@@ -75,17 +161,92 @@ void NBPageView::hitTestAtMouseDown()
     const std::vector<std::shared_ptr<NBNote>> notes = m_page->notes();
     for (auto note = notes.crbegin(); note != notes.crend(); ++note) {
         m_dragZone = noteZone(noteView(note->get()), m_startDragPoint);
-        // The margin of a note but a text passes the click to the zidir below.
-        if (m_dragZone == kZoneMargin)
-            m_dragZone = kZoneNone;
+        NBNoteView *view = identifyHitInNote(noteView(note->get()), m_dragZone, maintainFocus);
         if (m_dragZone != kZoneNone) {
-            m_trackingNote = note->get();
+            m_trackingNote = view->note();
             m_extendSelection = false;
             return;
         }
         if ((*note)->isSelected())
             m_previouslySelected.insert(note->get());
     }
+}
+
+NBNoteView *NBPageView::identifyHitInNote(NBNoteView *view, int32_t &zone, bool &maintainFocus)
+{
+    NBNote *note = view ? view->note() : nullptr;
+    if (!note)
+        return view;
+    const QRectF frame = note->frame();
+    const QPointF start = m_startDragPoint;
+    switch (zone) {
+    case kZoneMargin:
+        // The margin of a note but a text passes the click to the zidir below.
+        zone = kZoneNone;
+        break;
+    case kZoneBottomLeft:
+        m_dragOffset = QPointF(start.x() - frame.x(), start.y() - frame.bottom());
+        break;
+    case kZoneBottom:
+        m_dragOffset = QPointF(0, start.y() - frame.bottom());
+        break;
+    case kZoneBottomRight:
+        m_dragOffset = QPointF(start.x() - frame.right(), start.y() - frame.bottom());
+        break;
+    case kZoneLeft:
+        m_dragOffset = QPointF(frame.x() - start.x(), 0);
+        break;
+    case kZoneRight:
+        m_dragOffset = QPointF(start.x() - frame.right(), 0);
+        break;
+    case kZoneInside:
+        if (const NBTrackedNoteView *tracked = TrackedNoteView(view);
+            note->isSelected() && tracked && tracked->canDragWithin()) {
+            startSelectedNoteDrag(note);
+            zone = kZoneMoveStrip;
+        }
+        break;
+    case kZoneMoveStrip:
+        if (!note->isSelected()) {
+            m_dragOffset = start - frame.topLeft();
+        } else {
+            // Moving the note being typed keeps its text view's focus.
+            if (typingNote().get() == note)
+                maintainFocus = true;
+            startSelectedNoteDrag(note);
+        }
+        break;
+    default:
+        break;
+    }
+    return view;
+}
+
+void NBPageView::startSelectedNoteDrag(NBNote *note)
+{
+    m_draggingSelectedZidir = true;
+    m_trackingNote = note;
+    m_groupDragOffsets.clear();
+    float left = 1000000;
+    float top = 1000000;
+    const std::vector<std::shared_ptr<NBNote>> notes = m_page->notes();
+    for (auto it = notes.crbegin(); it != notes.crend(); ++it) {
+        NBNote *selected = it->get();
+        if (!selected->isSelected())
+            continue;
+        if (!selected->isMoveable()) {
+            selected->setSelected(false);
+            invalidateNoteCasing(selected);
+            continue;
+        }
+        const QPointF origin = selected->frame().topLeft();
+        m_draggedNoteGuids.append(selected->guid());
+        m_groupDragOffsets.insert(selected, m_startDragPoint - origin);
+        left = std::min(left, float(origin.x()));
+        top = std::min(top, float(origin.y()));
+    }
+    // The pointer's offset from the group's top-left corner.
+    m_dragOffset = m_startDragPoint - QPointF(left, top);
 }
 
 void NBPageView::startMouseDrag(QPointF point, Qt::KeyboardModifiers modifiers)
@@ -99,6 +260,7 @@ void NBPageView::startMouseDrag(QPointF point, Qt::KeyboardModifiers modifiers)
     m_dragZone = kZoneNone;
     m_trackingNote = nullptr;
     m_previouslySelected.clear();
+    m_groupDragOffsets.clear();
     // Every change of one gesture is one undo step.
     if (NBNotebook *owning = notebook()) {
         owning->setCurrentUndoID(owning->currentUndoID() + 1);
@@ -106,15 +268,19 @@ void NBPageView::startMouseDrag(QPointF point, Qt::KeyboardModifiers modifiers)
     }
     m_draggedNoteGuids.clear();
 
-    hitTestAtMouseDown();
+    bool maintainFocus = false;
+    hitTestAtMouseDown(maintainFocus);
     if (!m_extendSelection && (m_dragZone == kZoneNone || m_dragZone == kZoneInside))
         unselectAll();
     endHover();
-    if (m_dragZone == kZoneNone) {
+    NBNote *note = m_trackingNote;
+    switch (m_dragZone) {
+    case kZoneNone:
         m_highlightRect = QRectF();
-    } else if (m_dragZone == kZoneTextClick) {
+        break;
+    case kZoneTextClick: {
         // The text view takes the click and tracks it itself.
-        NBNoteView *view = noteView(m_trackingNote);
+        NBNoteView *view = noteView(note);
         if (QWidget *text = view ? view->innerView() : nullptr) {
             text->setFocus(Qt::MouseFocusReason);
             const QPointF local = text->mapFrom(this, m_startDragPoint * m_zoomValue);
@@ -123,27 +289,72 @@ void NBPageView::startMouseDrag(QPointF point, Qt::KeyboardModifiers modifiers)
             QApplication::sendEvent(text, &press);
         }
         return;
-    } else {
-        // On the move strip Ctrl toggles the note at the release.
-        if (m_dragZone == kZoneMoveStrip)
-            m_extendSelection = modifiers.testFlag(Qt::ControlModifier);
-        m_draggedNoteGuids.append(m_trackingNote->guid());
     }
-    setFocus(Qt::MouseFocusReason);
-    unsetCursor();
+    case kZoneMoveStrip:
+        if (!m_dragStartTimer) {
+            m_dragStartTimer = std::make_unique<QTimer>();
+            m_dragStartTimer->setSingleShot(true);
+            connect(m_dragStartTimer.get(), &QTimer::timeout, this, &NBPageView::startExternalDrag);
+        }
+        m_dragStartTimer->start(kExternalDragDelayMs);
+        if (m_draggingSelectedZidir) {
+            for (const NBNote *selected : m_groupDragOffsets.keys()) {
+                if (NBTrackedNoteView *tracked = TrackedNoteView(noteView(selected)))
+                    tracked->setSuppressCasing(true);
+            }
+        }
+        // On the move strip Ctrl toggles the note at the release.
+        m_extendSelection = modifiers.testFlag(Qt::ControlModifier);
+        break;
+    default:
+        m_hoverNote = note;
+        if (NBNoteView *view = noteView(note))
+            view->setHovering(true);
+        if (auto *text = dynamic_cast<NBTextNote *>(note))
+            text->setAllowEmpty(true);
+        m_dragged = m_dragZone != kZoneInside;
+        break;
+    }
+    if (m_dragZone != kZoneNone && !m_draggingSelectedZidir)
+        m_draggedNoteGuids.append(note->guid());
+    if (!maintainFocus)
+        setFocus(Qt::MouseFocusReason);
+    m_currentCursor.reset();
+    setCursor(Qt::ArrowCursor);
 }
 
 void NBPageView::continueMouseDrag(QPointF point)
 {
+    // Moving before the press was held long enough moves the zidir on the
+    // page instead of dragging them out.
+    if (m_dragStartTimer)
+        m_dragStartTimer->stop();
     if (m_trackingNote) {
         if (m_trackingNote->parent() != m_page) {
             m_hoverNote = nullptr;
             m_trackingNote = nullptr;
+        } else if (m_dragZone == kZoneTextClick) {
+            forwardToTextView(m_trackingNote, QEvent::MouseMove, point);
+        } else {
+            trackNoteFrame(point);
         }
         return;
     }
     if (m_dragZone == kZoneNone)
         updateMarquee(point);
+}
+
+void NBPageView::forwardToTextView(NBNote *note, QEvent::Type type, QPointF point)
+{
+    NBNoteView *view = noteView(note);
+    QWidget *text = view ? view->innerView() : nullptr;
+    if (!text)
+        return;
+    const QPointF local = text->mapFrom(this, point * m_zoomValue);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, text->mapToGlobal(local), button, held, QApplication::keyboardModifiers());
+    QApplication::sendEvent(text, &event);
 }
 
 void NBPageView::updateMarquee(QPointF point)
@@ -182,35 +393,22 @@ void NBPageView::updateMarquee(QPointF point)
 
 void NBPageView::finishMouseDrag(QPointF point)
 {
+    if (m_dragStartTimer)
+        m_dragStartTimer->stop();
+    m_hasDragEvent = false;
     bool handled = true;
     if (NBNote *note = m_trackingNote) {
-        NBNoteView *view = noteView(note);
         if (m_dragZone == kZoneTextClick) {
-            if (QWidget *text = view ? view->innerView() : nullptr) {
-                const QPointF local = text->mapFrom(this, point * m_zoomValue);
-                QMouseEvent release(QEvent::MouseButtonRelease, local, text->mapToGlobal(local), Qt::LeftButton,
-                                    Qt::NoButton, Qt::NoModifier);
-                QApplication::sendEvent(text, &release);
+            forwardToTextView(note, QEvent::MouseButtonRelease, point);
+        } else {
+            if (note->parent() != m_page) {
+                m_dragZone = kZoneNone;
+                m_hoverNote = nullptr;
+            } else if (auto *text = dynamic_cast<NBTextNote *>(note)) {
+                text->setAllowEmpty(false);
             }
-        } else if (note->parent() != m_page) {
-            m_dragZone = kZoneNone;
-            m_hoverNote = nullptr;
-        } else if (m_dragZone == kZoneInside) {
-            handled = NBPrefController::sharedInstance().clickToSelect();
-            if (handled) {
-                unselectAll();
-                note->setSelected(true);
-            }
-        } else if (m_dragZone == kZoneMoveStrip && !m_dragged) {
-            // A click on the move strip selects the note, or with Ctrl
-            // toggles it.
-            if (!m_extendSelection)
-                unselectAll();
-            note->setSelected(!(m_extendSelection && note->isSelected()));
-            invalidateNoteCasing(note);
-        } else if (m_dragZone != kZoneMoveStrip) {
-            invalidateNoteCasing(note);
-            m_overlay->setLabel(QString(), QRectF());
+            handled = finishTrackedNote(note);
+            m_overlay->update();
         }
     } else {
         handled = m_dragged;
@@ -222,8 +420,71 @@ void NBPageView::finishMouseDrag(QPointF point)
     m_draggingSelectedZidir = false;
     endHover();
     m_trackingNote = nullptr;
+    m_groupDragOffsets.clear();
     if (!handled && m_mouseDownReceived && !AnyContainerLock(m_page.get()))
         startInsertionPoint(point);
     m_undoID = kNoUndoID;
     postSelectionNotification();
+}
+
+bool NBPageView::finishTrackedNote(NBNote *note)
+{
+    NBNotebook *owning = notebook();
+    NBNotebookStorage *storage = owning ? owning->storage() : nullptr;
+    switch (m_dragZone) {
+    case kZoneNone:
+    case kZoneDraggedOut:
+        return true;
+    case kZoneMargin:
+        return false;
+    case kZoneInside:
+        if (!NBPrefController::sharedInstance().clickToSelect())
+            return false;
+        unselectAll();
+        note->setSelected(true);
+        return true;
+    case kZoneMoveStrip:
+        showCasingsAgain();
+        if (m_dragged) {
+            if (!storage)
+                return true;
+            if (!m_draggingSelectedZidir) {
+                storage->saveElement(note->shared_from_this());
+                return true;
+            }
+            for (const QString &guid : std::as_const(m_draggedNoteGuids)) {
+                if (std::shared_ptr<NBElement> moved = owning->elementForGuid(guid, kElementNote))
+                    storage->saveElement(moved);
+            }
+            return true;
+        }
+        // A click on the move strip selects the note, or with Ctrl toggles it.
+        if (m_extendSelection) {
+            note->setSelected(!note->isSelected());
+        } else {
+            unselectAll();
+            note->setSelected(true);
+        }
+        invalidateNoteCasing(note);
+        return true;
+    default:
+        invalidateNoteCasing(note);
+        m_overlay->setLabel(QString(), QRectF());
+        if (storage)
+            storage->saveElement(note->shared_from_this());
+        return true;
+    }
+}
+
+void NBPageView::showCasingsAgain()
+{
+    for (NBNoteView *view : std::as_const(m_noteViews)) {
+        if (NBTrackedNoteView *tracked = TrackedNoteView(view))
+            tracked->setSuppressCasing(false);
+    }
+    if (m_draggingSelectedZidir) {
+        for (const NBNote *moved : m_groupDragOffsets.keys())
+            invalidateNoteCasing(moved);
+    }
+    invalidateNoteCasing(m_trackingNote);
 }

@@ -174,6 +174,7 @@ void NBPageView::normalize(bool strong)
             setFocus(Qt::OtherFocusReason);
     }
     unsetCursor();
+    m_currentCursor.reset();
     endGesture();
     endHover();
     if (strong && m_insertingSpace) {

@@ -1,0 +1,161 @@
+#include "Views/NBPageView.h"
+
+#include "Core/fileSupport.h"
+#include "Model/NBArchiveRecord.h"
+#include "Model/NBNote.h"
+#include "Model/NBNotebook.h"
+#include "Model/NBNotebookRegistry.h"
+#include "Model/NBPage.h"
+#include "Views/NBNoteView.h"
+
+#include "BWXmlEncoder.h"
+#include "NotificationCenter.h"
+
+#include <QDrag>
+#include <QMimeData>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+// Dragging zidir out of the page: a press held still on a note's move strip
+// hands the tracked zidir to a system drag, which other programs and other
+// windows receive as the zidir archive (and whatever a copier adds).
+
+namespace {
+
+// The private type other pages and notebooks read zidir from.
+constexpr char kZidirPasteboardType[] = "hfquilo.clipboard.zidir3";
+// The last drag out of a page, kept for late requests of its data.
+QPointer<QDrag> g_lastDrag;
+// A tagged note's badge sits this far left of its frame.
+constexpr double kTagBadgeWidth = 27;
+
+// The zidir archive of the zidir, in the order given, from the notebook that
+// holds the first; false when one cannot be found or written.
+bool CopyZidirArchive(const QStringList &guids, QMimeData &data)
+{
+    NBOpenNotebooks *open = OpenNotebooks();
+    NBNotebookRegistry *notebook = open && !guids.isEmpty() ? open->notebookForElementGuid(guids.first()) : nullptr;
+    if (!notebook)
+        return false;
+    std::vector<std::shared_ptr<NBElement>> zidir;
+    for (const QString &guid : guids) {
+        std::shared_ptr<NBElement> note = notebook->elementForGuid(guid, kElementNote);
+        if (!note)
+            return false;
+        zidir.push_back(std::move(note));
+    }
+    SaveInfo saveInfo;
+    SetupSaveInfo(saveInfo, notebook, kSaveModeZidirArchive, true);
+    saveInfo.archiveForm = true;
+    platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("hfquilo.saveScroll"),
+                                                                    dynamic_cast<NBNotebook *>(notebook));
+    BWXmlEncoder encoder;
+    if (!WriteArchiveRecord(encoder, saveInfo, zidir))
+        return false;
+    data.setData(QLatin1String(kZidirPasteboardType), encoder.xml().toUtf8());
+    return true;
+}
+
+NBPageView::ZidirCopier &Copier()
+{
+    static NBPageView::ZidirCopier copier = CopyZidirArchive;
+    return copier;
+}
+
+} // namespace
+
+void NBPageView::setZidirCopier(ZidirCopier copier)
+{
+    Copier() = copier ? std::move(copier) : ZidirCopier(CopyZidirArchive);
+}
+
+void NBPageView::startExternalDrag()
+{
+    if (m_dragStartTimer)
+        m_dragStartTimer->stop();
+    m_dragZone = kZoneDraggedOut;
+    m_showDragSize = false;
+    showCasingsAgain();
+    if (!m_hasDragEvent || m_dragged)
+        return;
+    auto data = std::make_unique<QMimeData>();
+    // A copy that fails leaves the gesture on the page, moving nothing.
+    if (!Copier()(m_draggedNoteGuids, *data))
+        return;
+    m_dragged = true;
+    QImage image = imageOfZidir(m_draggedNoteGuids);
+    if (image.isNull()) {
+        // Without an image the zidir move inside the page.
+        m_dragZone = kZoneMoveStrip;
+        return;
+    }
+    // The image pales within its own shape.
+    {
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        painter.fillRect(image.rect(), QColor(255, 255, 255, 128));
+    }
+    QRectF frame;
+    for (const QString &guid : std::as_const(m_draggedNoteGuids)) {
+        NBNotebook *owning = notebook();
+        const auto note = owning ? std::dynamic_pointer_cast<NBNote>(owning->elementForGuid(guid, kElementNote)) : nullptr;
+        if (!note)
+            continue;
+        QRectF adjusted = note->adjustedFrame();
+        if (!note->tagGuid().isEmpty())
+            adjusted.adjust(-kTagBadgeWidth, 0, 0, 0);
+        frame = frame.isNull() ? adjusted : frame.united(adjusted);
+    }
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data.release());
+    drag->setPixmap(QPixmap::fromImage(image));
+    drag->setHotSpot(((m_startDragPoint - frame.topLeft()) * m_zoomValue).toPoint());
+    update();
+    setCursor(Qt::DragCopyCursor);
+    // The gesture on the page ends before the system takes the drag over.
+    const QPointF start = m_startDragPoint;
+    finishMouseDrag(start);
+    m_mouseDownReceived = false;
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+    // The receiver may ask for the data after the drop, while the drag's
+    // transaction lasts: the drag stays with the page view until the next.
+    delete g_lastDrag.data();
+    g_lastDrag = drag;
+    unsetCursor();
+}
+
+QImage NBPageView::imageOfZidir(const QStringList &guids) const
+{
+    NBNotebook *owning = notebook();
+    if (!owning || !m_page)
+        return QImage();
+    // The zidir's frames at the zoom, drawn back to front as the page stacks them.
+    QRectF bounds;
+    std::vector<const NBNote *> drawn;
+    for (const std::shared_ptr<NBNote> &note : m_page->notes()) {
+        if (!guids.contains(note->guid()) || !noteView(note.get()))
+            continue;
+        drawn.push_back(note.get());
+        bounds = bounds.isNull() ? note->adjustedFrame() : bounds.united(note->adjustedFrame());
+    }
+    if (drawn.empty() || bounds.isEmpty())
+        return QImage();
+    const QRect device = DeviceRectForPageRect(bounds, m_zoomValue);
+    QImage image(device.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    for (const NBNote *note : drawn) {
+        NBNoteView *view = noteView(note);
+        const QRect frameInView =
+            DeviceRectForPageRect(note->adjustedFrame(), m_zoomValue).translated(-view->geometry().topLeft());
+        view->render(&painter, frameInView.topLeft() + view->geometry().topLeft() - device.topLeft(),
+                     QRegion(frameInView), QWidget::DrawChildren);
+    }
+    return image;
+}
+
+bool NBPageView::dragStartPending() const
+{
+    return m_dragStartTimer && m_dragStartTimer->isActive();
+}
