@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QWheelEvent>
 
 namespace {
@@ -67,6 +68,17 @@ double NBLumaretView::pointScale() const
 {
     const NBPageView *page = pageView();
     return page ? page->zoomValue() : LBDraftView::pointScale();
+}
+
+bool NBLumaretView::shouldTrashOnResize() const
+{
+    return m_widthChanged && LBDraftView::shouldTrashOnResize();
+}
+
+void NBLumaretView::resizeEvent(QResizeEvent *event)
+{
+    m_widthChanged = event->size().width() != event->oldSize().width();
+    LBDraftView::resizeEvent(event);
 }
 
 uint32_t NBLumaretView::newUndoID()

@@ -33,6 +33,8 @@ public:
 
     // On the page the text is drawn at the page's scale, a point a pixel at zoom 1.
     double pointScale() const override;
+    // Only a new width lays the lines out anew: the note's height follows them.
+    bool shouldTrashOnResize() const override;
 
     // LBViewService.
     QMenu *pageContextMenu() override { return nullptr; }
@@ -61,6 +63,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     NBNotebook *notebook() const;
@@ -72,4 +75,5 @@ private:
 
     bool m_blockBlink = false;
     bool m_tabEndedEditing = false;
+    bool m_widthChanged = false;
 };

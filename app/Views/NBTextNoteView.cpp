@@ -167,10 +167,14 @@ NBTextNote *NBTextNoteView::textNote() const
     return static_cast<NBTextNote *>(note());
 }
 
+NBLumaretDocument *NBTextNoteView::noteDocument() const
+{
+    return m_textView ? static_cast<NBLumaretDocument *>(m_textView->document()) : nullptr;
+}
+
 LumaretDoc *NBTextNoteView::engineDocument() const
 {
-    NBLumaretDocument *document = textNote()->document();
-    return document ? document->lumaretDoc() : nullptr;
+    return m_textView ? m_textView->lumaretDoc() : nullptr;
 }
 
 Pane *NBTextNoteView::textPane() const
@@ -279,6 +283,8 @@ void NBTextNoteView::install(NBPageView &pageView)
     const double oldHeight = text->frame().height();
     QRectF frame = text->frame();
     placeTextView();
+    // Laid out at the page's scale before the text view is first shown.
+    pane->zoomValue = float(m_textView->pointScale());
     frame.setHeight(std::max(double(DocumentTotalHeight(engine, pane)), kMinimumHeight));
     m_layoutWidth = frame.width();
     setNoteFrame(frame);
@@ -312,9 +318,19 @@ void NBTextNoteView::resizeNote()
 
 void NBTextNoteView::documentHeightChanged()
 {
-    Pane *pane = textPane();
-    if (m_resizingNote || !pane)
+    if (m_resizingNote || !textPane())
         return;
+    // A widening note first takes the room its line asks for; a new width
+    // lays the text out again and sets the height.
+    if (m_autoExpand && !m_expanding) {
+        const double width = note()->frame().width();
+        m_expanding = true;
+        autoExpandView();
+        m_expanding = false;
+        if (note()->frame().width() != width)
+            return;
+    }
+    Pane *pane = textPane();
     double height = kMinimumHeight;
     const BWArrayCP *lines = pane->displayLines;
     if (lines && lines->count() > 0) {
@@ -469,23 +485,25 @@ void NBTextNoteView::didResignFirstResponder()
 
 void NBTextNoteView::releaseLumaretDocument()
 {
-    NBTextNote *text = textNote();
-    LumaretDoc *engine = engineDocument();
-    if (!engine || !m_textView)
+    NBLumaretDocument *document = noteDocument();
+    // A document that closed already (an undo makes the text anew) is not
+    // this view's to release.
+    if (!document || textNote()->document() != document)
         return;
+    LumaretDoc *engine = document->lumaretDoc();
     const uint32_t index = PaneIndexForView(engine, m_textView);
-    const bool onlyPane = engine->paneCount <= 1;
+    const bool lastPane = engine->paneCount <= 1;
     m_textView->shutDown();
     if (index < engine->paneCount)
         FreePane(engine, index);
-    if (!onlyPane) {
+    if (!lastPane) {
         engine->currentPaneIndex = 0;
         return;
     }
     // The document's memory comes back until the note is shown again.
-    if (text->document() && !text->floatingNote()) {
-        text->document()->documentWillClose();
-        text->setDocument(nullptr);
+    if (!textNote()->floatingNote()) {
+        document->documentWillClose();
+        textNote()->setDocument(nullptr);
     }
 }
 
@@ -506,7 +524,7 @@ void NBTextNoteView::becomeFirstResponder(int32_t mode)
 void NBTextNoteView::ensureSelectionVisible()
 {
     LumaretDoc *engine = engineDocument();
-    NBLumaretDocument *document = textNote()->document();
+    NBLumaretDocument *document = noteDocument();
     if (engine && (m_textView->hasFocus() || document->changeLockCount() != 0)) {
         EnsureSelVisible(engine, textPane());
         return;
@@ -516,7 +534,7 @@ void NBTextNoteView::ensureSelectionVisible()
 
 void NBTextNoteView::enable(bool enabled)
 {
-    if (NBLumaretDocument *document = textNote()->document())
+    if (NBLumaretDocument *document = noteDocument())
         document->setBlockSelection(!enabled);
     if (m_textView)
         m_textView->unsetCursor();
@@ -524,7 +542,7 @@ void NBTextNoteView::enable(bool enabled)
 
 void NBTextNoteView::blinkInsertionPoint()
 {
-    if (NBLumaretDocument *document = textNote()->document())
+    if (NBLumaretDocument *document = noteDocument())
         document->blinkInsertionPoint();
 }
 
@@ -535,19 +553,19 @@ bool NBTextNoteView::blockBlink() const
 
 void NBTextNoteView::insertText(const QString &text)
 {
-    if (NBLumaretDocument *document = textNote()->document())
+    if (NBLumaretDocument *document = noteDocument())
         document->insert(text, false, false);
 }
 
 void NBTextNoteView::pasteLink(const QString &url, const QString &name)
 {
-    if (NBLumaretDocument *document = textNote()->document())
+    if (NBLumaretDocument *document = noteDocument())
         document->insertLink(url, name);
 }
 
 void NBTextNoteView::setSelectedRange(int32_t start, int32_t length)
 {
-    if (NBLumaretDocument *document = textNote()->document()) {
+    if (NBLumaretDocument *document = noteDocument()) {
         document->setSelection(start, length);
         ensureSelectionVisible();
     }
@@ -596,15 +614,15 @@ void NBTextNoteView::showFindResults(int32_t start, int32_t length)
 {
     LumaretDoc *engine = engineDocument();
     if (engine && engine->paneCount > 0) {
-        textNote()->document()->setSelection(start, length);
+        noteDocument()->setSelection(start, length);
         ensureSelectionVisible();
-        textNote()->document()->showSelection(false);
+        noteDocument()->showSelection(false);
     }
 }
 
 void NBTextNoteView::changeTextFont(const std::optional<QFont> &font)
 {
-    NBLumaretDocument *document = textNote()->document();
+    NBLumaretDocument *document = noteDocument();
     if (!document)
         return;
     document->setNormalFont(font.value_or(NBPrefController::sharedInstance().defaultFont()), true);
@@ -614,7 +632,7 @@ void NBTextNoteView::changeTextFont(const std::optional<QFont> &font)
 
 void NBTextNoteView::changeTextColor(const std::optional<BWColor> &color)
 {
-    NBLumaretDocument *document = textNote()->document();
+    NBLumaretDocument *document = noteDocument();
     LumaretDoc *engine = engineDocument();
     if (!document || !engine)
         return;

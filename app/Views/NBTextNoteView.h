@@ -116,6 +116,9 @@ protected:
     // Once on the page: the text is laid out in full and the height set.
     virtual void install(NBPageView &pageView);
     NBPageView *pageView() const;
+    // The document the text view shows, and its engine record; none once
+    // it closed (an undo makes the note's text anew).
+    NBLumaretDocument *noteDocument() const;
     LumaretDoc *engineDocument() const;
     // The pane that shows the text view; null when none does.
     Pane *textPane() const;
@@ -136,6 +139,7 @@ private:
     double m_layoutWidth = 0;
     bool m_autoExpand = false;
     bool m_resizingNote = false;
+    bool m_expanding = false;
     bool m_tagColorsSet = false;
 };
 

@@ -90,7 +90,7 @@ int32_t NBTextNoteView::lastSaveFormat()
 bool NBTextNoteView::saveTextToFile(const QString &path, QString *error)
 {
     NBTextNote *text = textNote();
-    NBLumaretDocument *document = text->document();
+    NBLumaretDocument *document = noteDocument();
     if (!document) {
         BW_ASSERT_FAILED("Page loaded but text note isn't");
         *error = NoMemoryReason();
@@ -128,7 +128,6 @@ bool NBTextNoteView::saveTextToFile(const QString &path, QString *error)
 
 void NBTextNoteView::saveNoteFile()
 {
-    NBTextNote *text = textNote();
     LumaretDoc *engine = engineDocument();
     QString name;
     if (engine) {
@@ -160,7 +159,7 @@ void NBTextNoteView::saveNoteFile()
     });
     if (!known)
         path += QLatin1Char('.') + QLatin1String(kSaveFormats[g_lastSaveFormat].extension);
-    if (!text->document()) {
+    if (!noteDocument()) {
         BW_ASSERT_FAILED("Page loaded but text note isn't");
         QApplication::beep();
         return;

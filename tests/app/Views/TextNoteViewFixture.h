@@ -53,13 +53,11 @@ protected:
         SetLumaretHost(nullptr);
     }
 
-    // A text note on the page with the text (none: no text yet); a width of
-    // 0 makes it a new note.
-    std::shared_ptr<NBTextNote> addTextNote(const QRectF &frame, const std::optional<QString> &text = {})
+    // A text note on the page with the text; a width of 0 makes it a new note.
+    std::shared_ptr<NBTextNote> addTextNote(const QRectF &frame, const QString &text = QStringLiteral(""))
     {
         auto note = std::static_pointer_cast<NBTextNote>(this->addNote(this->page, frame, kNoteTypeText));
-        if (text)
-            note->setLumx(NBTextNote::lumxFromString(*text).value_or(QString()));
+        note->setLumx(NBTextNote::lumxFromString(text).value_or(QString()));
         return note;
     }
     // Shows the page anew, every view made again.

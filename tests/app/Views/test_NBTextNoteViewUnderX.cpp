@@ -20,8 +20,15 @@ protected:
             if (NBTextNote *typing = typedNote())
                 typing->document()->applyCharacterFormat(QStringLiteral("bold"), true);
         });
-        connectKey(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { UndoEdit(*notebook); });
-        connectKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { RedoEdit(*notebook); });
+        // The window shows the page anew after an undo or a redo.
+        connectKey(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] {
+            UndoEdit(*notebook);
+            reloadPage();
+        });
+        connectKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] {
+            RedoEdit(*notebook);
+            reloadPage();
+        });
     }
     void connectKey(const QKeySequence &keys, const std::function<void()> &action)
     {
@@ -58,7 +65,7 @@ TEST_F(TextNoteUnderXTest, WhatIsTypedIsWhatTheNoteHolds)
     const QString first = QStringLiteral(" on the page, typed by hand.");
     const QString second = QStringLiteral("Every key goes through the X server to the text view");
     const QString third = QStringLiteral("and into the engine's document of the note; the height follows.");
-    const QString fourth = QStringLiteral("Last line of the test text xx");
+    const QString fourth = QStringLiteral("Last line of the typed text, and more words here:xx");
     type(first);
     keys(QStringLiteral("Return"), 1);
     type(second);
