@@ -5,6 +5,7 @@
 // invalidation and painting). The peer is QTextEdit showing the same text in
 // a window of the same size, in the same face. Both keep undo; both run
 // offscreen.
+#include "benchTyping.h"
 #include "bench_lumaretTexts.h"
 
 #include "Controllers/NBPrefController.h"
@@ -23,17 +24,12 @@
 #include "Views/NBTextNoteView.h"
 #include "Views/NBTextViewPlaces.h"
 #include "document/document.h"
-#include "edit/insertText.h"
 #include "host/lumaret.h"
 #include "lumx/lumxKeys.h"
 #include "panes/select.h"
-#include "properties/propertyFetch.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QTemporaryDir>
-#include <QTextEdit>
 
 #include <benchmark/benchmark.h>
 
@@ -62,19 +58,6 @@ int TypingOffset(const QString &text)
     for (int i = 0; i < kTypedParagraph; ++i)
         offset = int(text.indexOf(QLatin1Char('\n'), offset)) + 1;
     return offset + int(text.indexOf(QLatin1Char('\n'), offset) - offset) / 2;
-}
-
-// Words of five letters and a space.
-void TypeInto(QWidget *widget)
-{
-    for (int i = 0; i < kTyped; ++i) {
-        const int letter = i % 26;
-        QKeyEvent press = i % 6 == 5 ? QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "))
-                                     : QKeyEvent(QEvent::KeyPress, Qt::Key_A + letter, Qt::NoModifier,
-                                                 QString(QChar(u'a' + letter)));
-        QApplication::sendEvent(widget, &press);
-        QApplication::processEvents();
-    }
 }
 
 // The notebook window around the page: it answers what the page view asks.
@@ -166,15 +149,7 @@ struct TypedPage {
     // The long note's text, in the benchmark face.
     void fill(int paragraphs)
     {
-        LumaretDoc *doc = typed->instantiateDocument()->lumaretDoc();
-        const int32_t body = FirstVisibleCp(doc);
-        PropertyRecord record;
-        FetchCharProps(doc, body, nullptr, &record);
-        DocRange range{doc, body, body};
-        const QString text = Paragraphs(paragraphs);
-        InsertNewText(&range, reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size() - 1),
-                      record.props.charProps, 0, false);
-        SetTextFace(doc, QStringLiteral("DejaVu Sans"));
+        FillBenchNote(typed->instantiateDocument()->lumaretDoc(), Paragraphs(paragraphs));
     }
 };
 
@@ -196,7 +171,7 @@ void BM_TextNoteTyping(benchmark::State &state)
         QApplication::processEvents();
         const int32_t before = doc->userLength;
         state.ResumeTiming();
-        TypeInto(view->textView());
+        TypeWords(view->textView(), kTyped);
         state.PauseTiming();
         const bool took = doc->userLength == before + kTyped;
         shown.reset();
@@ -212,30 +187,7 @@ void BM_TextNoteTyping(benchmark::State &state)
 void BM_QTextEditTyping(benchmark::State &state)
 {
     const QString text = Paragraphs(int(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        QTextEdit edit;
-        edit.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
-        edit.setPlainText(text.chopped(1));
-        edit.resize(kWindowSize);
-        edit.show();
-        edit.document()->documentLayout()->documentSize();
-        QTextCursor cursor(edit.document());
-        cursor.setPosition(TypingOffset(text));
-        edit.setTextCursor(cursor);
-        edit.setFocus();
-        QApplication::processEvents();
-        const int before = edit.document()->characterCount();
-        state.ResumeTiming();
-        TypeInto(&edit);
-        state.PauseTiming();
-        if (edit.document()->characterCount() != before + kTyped) {
-            state.SkipWithError("QTextEdit did not take every key");
-            break;
-        }
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kTyped);
+    TimeQTextEditTyping(state, text, TypingOffset(text), kWindowSize, kTyped);
 }
 
 } // namespace
