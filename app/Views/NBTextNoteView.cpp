@@ -494,8 +494,10 @@ void NBTextNoteView::releaseLumaretDocument()
     const uint32_t index = PaneIndexForView(engine, m_textView);
     const bool lastPane = engine->paneCount <= 1;
     m_textView->shutDown();
-    if (index < engine->paneCount)
-        FreePane(engine, index);
+    // A view whose pane went to a newer view leaves the document to it.
+    if (index >= engine->paneCount)
+        return;
+    FreePane(engine, index);
     if (!lastPane) {
         engine->currentPaneIndex = 0;
         return;

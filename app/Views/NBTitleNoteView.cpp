@@ -68,6 +68,8 @@ NBTitleNoteView *NBTitleNoteView::create(const std::shared_ptr<NBNote> &note, QP
         delete view;
         return nullptr;
     }
+    // The box gives the line its room: the text starts at the text view's edge.
+    view->textPane()->lineLeftEdge = 0;
     return view;
 }
 
