@@ -83,19 +83,18 @@ TEST_F(TextNoteUnderXTest, WhatIsTypedIsWhatTheNoteHolds)
     // The last word selected backwards and made bold, then undone and redone.
     keys(QStringLiteral("shift+Left"), 4);
     xdo({QStringLiteral("key"), QStringLiteral("ctrl+b")});
-    NBLumaretDocument &text = documentOf(note);
-    const int32_t last = text.userLength() - 1 - 4;
-    const std::pair<int32_t, int32_t> selected = text.selectionRange();
-    EXPECT_EQ(selected, std::make_pair(last, 4));
+    // An undo or a redo makes the note's document anew.
+    const int32_t last = documentOf(note).userLength() - 1 - 4;
+    EXPECT_EQ(documentOf(note).selectionRange(), std::make_pair(last, 4));
     xdo({QStringLiteral("key"), QStringLiteral("ctrl+z")});
-    EXPECT_FALSE(isBold(text, last, 4));
+    EXPECT_FALSE(isBold(documentOf(note), last, 4));
     xdo({QStringLiteral("key"), QStringLiteral("ctrl+shift+z")});
-    EXPECT_TRUE(isBold(text, last, 4));
-    EXPECT_FALSE(isBold(text, last - 1, 1));
+    EXPECT_TRUE(isBold(documentOf(note), last, 4));
+    EXPECT_FALSE(isBold(documentOf(note), last - 1, 1));
     EXPECT_EQ(note->plainTextString(), expected);
 
-    text.setSelection(last + 4, 0);
-    view->textView()->update();
+    documentOf(note).setSelection(0, 0);
+    pageView->unselectAll();
     ExpectLikeReference(SettledScreenshot(scrollView).copy(0, 0, 420, 180),
                         QStringLiteral(QUILO_FIXTURES_DIR "/ui/text-note-typed.png"),
                         QStringLiteral(QUILO_TEST_OUTPUT_DIR "/text-note-typed.png"));
