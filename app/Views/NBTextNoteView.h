@@ -70,6 +70,9 @@ public:
     std::optional<std::pair<int32_t, int32_t>> rangeOfBookmark(const QString &name) const override;
     void setSelectedRange(int32_t start, int32_t length) override;
     void showFindResults(int32_t start, int32_t length) override;
+    // A picture of the text under the page point becomes the one a pinch scales.
+    bool isImageUnderPoint(QPointF point) const override;
+    void magnifyBy(double factor) override;
 
     // Typing into the note from outside its text view.
     void insertText(const QString &text);
@@ -137,6 +140,8 @@ private:
     NBLumaretView *m_textView = nullptr;
     QPointer<NBPageView> m_installedIn;
     double m_layoutWidth = 0;
+    // The picture a pinch scales, found by isImageUnderPoint.
+    mutable int32_t m_zoomingPicture = -1;
     bool m_autoExpand = false;
     bool m_resizingNote = false;
     bool m_expanding = false;

@@ -8,9 +8,12 @@
 #include "Model/NBTagManager.h"
 #include "Model/NBUndo.h"
 #include "document/LumaretDoc.h"
+#include "host/LumaretObject.h"
 #include "layout/draftLayout.h"
+#include "lumx/lumxPictureFiles.h"
 #include "panes/paneRecords.h"
 
+#include <QBuffer>
 #include <QFile>
 
 // Text and title zidir on the page, typed into through their text views.
@@ -319,4 +322,37 @@ TEST_F(TitleNoteViewTest, ThePageNameAndTheTitleFollowEachOther)
     titleView(title)->becomeFirstResponder(0);
     pageView->normalize(true);
     EXPECT_EQ(textOf(title), QStringLiteral("Thursday"));
+}
+
+TEST_F(TextNoteViewTest, APinchScalesThePictureUnderItWithinItsLimits)
+{
+    const auto note = addTextNote({40, 60, 300, 0}, QStringLiteral("Picture:"));
+    reloadPage();
+    NBLumaretDocument &text = documentOf(note);
+    text.setSelection(text.userLength() - 1, 0);
+    QImage image(40, 20, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    LumaretImage *picture = NewImageFromData(png, QStringLiteral("png"));
+    text.addAndInsertPicture(picture);
+    ReleaseObject(picture);
+    const int32_t cp = text.userLength() - 2;
+    NBTextNoteView *view = viewOf(note);
+    const QRectF shown = view->textView()->textRect(cp, cp + 1, false);
+    const QPointF onPage = QPointF(view->textView()->mapTo(pageView, shown.center().toPoint())) / pageView->zoomValue();
+    EXPECT_FALSE(view->isImageUnderPoint(onPage - QPointF(shown.width() * 2, 0)));
+    ASSERT_TRUE(view->isImageUnderPoint(onPage));
+
+    int32_t width = 0;
+    int32_t height = 0;
+    view->magnifyBy(2.5);
+    EXPECT_EQ(text.pictureScaling(cp, &width, &height), 250 * 12700);
+    // Sixteen times the image's size at most, a thousandth at least.
+    view->magnifyBy(1000);
+    EXPECT_EQ(text.pictureScaling(cp, &width, &height), 1600 * 12700);
+    view->magnifyBy(0.00001);
+    EXPECT_EQ(text.pictureScaling(cp, &width, &height), 1270);
 }
