@@ -5,6 +5,7 @@
 // invalidation and painting). The peer is QTextEdit showing the same text in
 // a window of the same size, in the same face. Both keep undo; both run
 // offscreen.
+#include "benchPage.h"
 #include "benchTyping.h"
 #include "bench_lumaretTexts.h"
 
@@ -113,15 +114,7 @@ struct TypedPage {
         SetNoteViewMaker(&maker);
         notebook->makeUndoManager();
         notebook->setWindowController(&window);
-        auto section = std::make_shared<NBSection>();
-        section->setParent(notebook);
-        notebook->children().push_back(section);
-        notebook->registerElement(section);
-        page = std::make_shared<NBPage>();
-        page->setParent(section);
-        section->children().push_back(page);
-        notebook->registerElement(page);
-        page->setSize(QSizeF(800, 4000));
+        page = AddBenchPage(notebook, QSizeF(800, 4000));
         for (int i = 0; i < kNotes - 1; ++i) {
             auto note = std::static_pointer_cast<NBTextNote>(page->createNote(QString(), kNoteTypeText));
             note->setFrame(QRectF(440 + (i % 2) * 170, 20 + (i / 2) * 60, 150, 40));
