@@ -35,6 +35,8 @@ constexpr double kLineRoom = 6;
 constexpr double kBoxRoom = 14;
 constexpr double kHeightRoom = 8;
 constexpr double kMinimumLineHeight = 10;
+// Wide enough for any title's line, narrow enough for the engine's widths in EMU.
+constexpr float kMeasureWidth = 10000;
 // The text view's inset in the box, and the gap between box and date.
 constexpr double kTextInsetX = 7;
 constexpr double kTextInsetY = 3;
@@ -92,7 +94,7 @@ QSizeF NBTitleNoteView::bestSize() const
     DisplayLine first{};
     pane->displayLines->getEntry(&first, 0);
     // The line's own width, not the width it was laid out in.
-    const double lineWidth = NaturalFillWidth(engine, 1e6f);
+    const double lineWidth = NaturalFillWidth(engine, kMeasureWidth);
     return QSizeF(std::max(std::rint(lineWidth + kLineRoom), kMinimumLineWidth) + kBoxRoom,
                   std::max(first.frame[3], kMinimumLineHeight) + dateLineHeight() + kHeightRoom);
 }
