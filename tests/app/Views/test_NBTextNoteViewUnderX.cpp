@@ -74,8 +74,9 @@ TEST_F(TextNoteUnderXTest, WhatIsTypedIsWhatTheNoteHolds)
     keys(QStringLiteral("Return"), 1);
     type(fourth);
     keys(QStringLiteral("BackSpace"), 3);
-    const QString expected = QStringLiteral("Notes") + first + u'\n' + second + u'\n' + third + u'\n' +
-                             fourth.chopped(3);
+    // The apostrophe typed becomes the typographic one.
+    const QString expected = QStringLiteral("Notes") + first + u'\n' + second + u'\n' +
+                             QString(third).replace(u'\'', QChar(0x2019)) + u'\n' + fourth.chopped(3);
     EXPECT_EQ(first.size() + second.size() + third.size() + fourth.size() + 3 + 3, 200);
     EXPECT_EQ(note->plainTextString(), expected);
     EXPECT_GT(note->frame().height(), 60);
