@@ -4,21 +4,16 @@
 // region), against QTextEdit showing the same text in a window of the same
 // size, in the same face. Both keep undo.
 #include "DraftViewWindow.h"
+#include "benchTyping.h"
 #include "bench_lumaretTexts.h"
 
 #include "LBDocument.h"
 #include "LBDraftView.h"
 #include "document/document.h"
-#include "edit/insertText.h"
 #include "host/lumaret.h"
 #include "panes/select.h"
-#include "properties/propertyFetch.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QKeyEvent>
-#include <QTextBlock>
-#include <QTextEdit>
 
 #include <benchmark/benchmark.h>
 
@@ -56,36 +51,11 @@ int TypingOffset()
     return offset + int(text.indexOf(QLatin1Char('\n'), offset) - offset) / 2;
 }
 
-// Words of five letters and a space.
-QKeyEvent TypedKey(int i)
-{
-    if (i % 6 == 5)
-        return QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-    const int letter = i % 26;
-    return QKeyEvent(QEvent::KeyPress, Qt::Key_A + letter, Qt::NoModifier, QString(QChar(u'a' + letter)));
-}
-
-void TypeInto(QWidget *widget)
-{
-    for (int i = 0; i < kTyped; ++i) {
-        QKeyEvent press = TypedKey(i);
-        QApplication::sendEvent(widget, &press);
-        QApplication::processEvents();
-    }
-}
-
 // The text as an engine note in the benchmark face.
 LumaretDocPtr EngineNote()
 {
     LumaretDocPtr note = NewLumaretDoc(kDocNote);
-    const int32_t body = FirstVisibleCp(note.get());
-    PropertyRecord record;
-    FetchCharProps(note.get(), body, nullptr, &record);
-    DocRange range{note.get(), body, body};
-    const QString &text = Paragraphs();
-    InsertNewText(&range, reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size() - 1),
-                  record.props.charProps, 0, false);
-    SetTextFace(note.get(), QStringLiteral("DejaVu Sans"));
+    FillBenchNote(note.get(), Paragraphs());
     return note;
 }
 
@@ -105,7 +75,7 @@ void BM_DraftViewTyping(benchmark::State &state)
         QApplication::processEvents();
         const int32_t before = doc->userLength;
         state.ResumeTiming();
-        TypeInto(window.view());
+        TypeWords(window.view(), kTyped);
         state.PauseTiming();
         const bool typed = doc->userLength == before + kTyped;
         window.close();
@@ -120,31 +90,7 @@ void BM_DraftViewTyping(benchmark::State &state)
 
 void BM_QTextEditTyping(benchmark::State &state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        QTextEdit edit;
-        edit.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
-        edit.setPlainText(Paragraphs().chopped(1));
-        edit.resize(kWindowSize);
-        edit.show();
-        // The whole text laid out first, so no lazy layout runs while typing.
-        edit.document()->documentLayout()->documentSize();
-        QTextCursor cursor(edit.document());
-        cursor.setPosition(TypingOffset());
-        edit.setTextCursor(cursor);
-        edit.setFocus();
-        QApplication::processEvents();
-        const int before = edit.document()->characterCount();
-        state.ResumeTiming();
-        TypeInto(&edit);
-        state.PauseTiming();
-        if (edit.document()->characterCount() != before + kTyped) {
-            state.SkipWithError("QTextEdit did not take every key");
-            break;
-        }
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kTyped);
+    TimeQTextEditTyping(state, Paragraphs(), TypingOffset(), kWindowSize, kTyped);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // QGraphicsView showing the same boxes as items of a scene, drawn by the
 // same code, in a window of the same size. Both run offscreen.
 
+#include "benchPage.h"
+
 #include "Controllers/NBPrefController.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
@@ -117,15 +119,7 @@ struct Canvases {
         qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
         NBPrefController::sharedInstance();
         SetNoteViewMaker(&maker);
-        auto section = std::make_shared<NBSection>();
-        section->setParent(notebook);
-        notebook->children().push_back(section);
-        notebook->registerElement(section);
-        page = std::make_shared<NBPage>();
-        page->setParent(section);
-        section->children().push_back(page);
-        notebook->registerElement(page);
-        page->setSize(QSizeF(800, 600));
+        page = AddBenchPage(notebook, QSizeF(800, 600));
         for (int i = 0; i < kNotes; ++i) {
             page->createNote(QString(), kNoteTypeText)->setFrame(BoxFrame(i));
             scene.addItem(new BoxItem(BoxFrame(i), BoxText(i)));

@@ -99,7 +99,8 @@ public:
     bool IsNoteSelectionShown(LumaretDoc *) override { return false; }
     void InvalView(Pane *pane) override;
     void InvalViewRect(Pane *pane, const QRectF &rect) override;
-    void DocumentHeightChanged(LumaretDoc *) override {}
+    // Each view whose full-height pane was laid out hears of it.
+    void DocumentHeightChanged(LumaretDoc *document) override;
     void ScrollRectToCenter(Pane *, const QRectF &) override {}
     void AutoScroll(Pane *pane, int32_t axis, int32_t part) override;
     void HidePointerUntilMoved() override {}

@@ -3,6 +3,7 @@
 
 #include "BWUndoManager.h"
 #include "LBDocument.h"
+#include "Model/NBHostViews.h"
 #include "Model/NBLumaretDocument.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPageLayout.h"
@@ -272,6 +273,7 @@ void NBEngineHost::DocumentWasChanged(uint64_t owner, int32_t descriptor)
     if (descriptor == 0 && note->noteType() != kNoteTypeTitle && note->delayedSourceUpdate())
         return;
     note->updateText(descriptor, true);
+    NotifyViewsOfTextChange(note->document()->lumaretDoc());
 }
 
 uint32_t NBEngineHost::CurrentUndoID(uint64_t owner)

@@ -139,6 +139,27 @@ void NBEngineHost::InvalViewRect(Pane *pane, const QRectF &rect)
         g_hostViews->setNeedsDisplay(pane->hostView, rect);
 }
 
+void NBEngineHost::DocumentHeightChanged(LumaretDoc *document)
+{
+    if (!document || !g_hostViews)
+        return;
+    for (uint32_t index = 0; index < document->paneCount; ++index) {
+        const Pane &pane = document->panes[index];
+        if (pane.hostView && pane.fullHeight)
+            g_hostViews->documentHeightChanged(pane.hostView);
+    }
+}
+
+void NotifyViewsOfTextChange(LumaretDoc *document)
+{
+    if (!document || !g_hostViews)
+        return;
+    for (uint32_t index = 0; index < document->paneCount; ++index) {
+        if (void *view = document->panes[index].hostView)
+            g_hostViews->textChanged(view);
+    }
+}
+
 void NBEngineHost::UpdateRulers(LumaretDoc *document)
 {
     if (document)

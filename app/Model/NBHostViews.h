@@ -50,8 +50,15 @@ public:
     virtual void setScrollLimits(void *view) = 0;
     virtual void scrollToVertical(void *view, double position) = 0;
     virtual void autoScrollVertically(void *view, int32_t direction) = 0;
+
+    // The view's text was edited, and the view's full-height pane was laid
+    // out again: a note's view follows its text.
+    virtual void textChanged(void * /*view*/) {}
+    virtual void documentHeightChanged(void * /*view*/) {}
 };
 
 // The installed object, not owned (null removes it).
 void SetHostViews(NBHostViews *views);
 NBHostViews *HostViews();
+// Tells every view of the document that its text was edited.
+void NotifyViewsOfTextChange(LumaretDoc *document);

@@ -14,6 +14,7 @@
 #include "bwLog.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -360,6 +361,22 @@ void NBPageView::deleteNote(NBNoteView *view)
     postSelectionNotification();
     if (m_owner)
         m_owner->deleteSelection();
+}
+
+void NBPageView::removeEmptyNote(NBNoteView *view)
+{
+    if (!view || !m_page)
+        return;
+    NBNote *note = view->note();
+    invalidateNoteCasing(note);
+    note->setSelected(false);
+    forgetNote(note);
+    view->hide();
+    m_page->deleteNote(std::static_pointer_cast<NBNote>(note->shared_from_this()));
+    QTimer::singleShot(0, this, [this, gone = QPointer<NBNoteView>(view)] {
+        if (gone && m_noteViews.value(gone->note()) == gone)
+            detachNoteView(gone);
+    });
 }
 
 void NBPageView::forgetNote(NBNote *note)

@@ -109,6 +109,9 @@ public:
     void obscureZidir();
     // Deletes the view's note as the Delete command does.
     void deleteNote(NBNoteView *view);
+    // Deletes a new note left empty, without an undo step: the note leaves
+    // the page at once, its view once the event that ended its editing is over.
+    void removeEmptyNote(NBNoteView *view);
     // Forgets the note as tracked or hovered; its view goes away.
     void forgetNote(NBNote *note);
     // Whether zidir may be deleted now: not during a gesture on them, nor on

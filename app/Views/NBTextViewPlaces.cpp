@@ -2,7 +2,9 @@
 
 #include "LBDraftScrollView.h"
 #include "LBDraftView.h"
+#include "Views/NBNoteTextView.h"
 #include "Views/NBPageView.h"
+#include "Views/NBTextNoteView.h"
 
 #include <QApplication>
 
@@ -21,6 +23,13 @@ NBPageView *PageViewOf(void *view)
 LBDraftScrollView *ScrollViewOf(void *view)
 {
     return view ? qobject_cast<LBDraftScrollView *>(ViewOf(view)->parentWidget()) : nullptr;
+}
+
+// The note view of a note's text view; null for any other view.
+NBTextNoteView *NoteViewOf(void *view)
+{
+    auto *text = qobject_cast<NBLumaretView *>(ViewOf(view));
+    return text ? text->noteView() : nullptr;
 }
 
 } // namespace
@@ -130,4 +139,16 @@ void NBTextViewPlaces::autoScrollVertically(void *view, int32_t direction)
 {
     if (LBDraftScrollView *scrollView = ScrollViewOf(view))
         scrollView->autoScroll(direction, true);
+}
+
+void NBTextViewPlaces::textChanged(void *view)
+{
+    if (NBTextNoteView *noteView = NoteViewOf(view))
+        noteView->textChanged(false);
+}
+
+void NBTextViewPlaces::documentHeightChanged(void *view)
+{
+    if (NBTextNoteView *noteView = NoteViewOf(view))
+        noteView->documentHeightChanged();
 }

@@ -24,4 +24,8 @@ public:
     void setScrollLimits(void *view) override;
     void scrollToVertical(void *view, double position) override;
     void autoScrollVertically(void *view, int32_t direction) override;
+
+    // A note's text view hands these to its note view.
+    void textChanged(void *view) override;
+    void documentHeightChanged(void *view) override;
 };

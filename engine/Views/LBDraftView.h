@@ -76,7 +76,8 @@ public:
     // Pixels per point: the screen's logical resolution over 72 (1 on a
     // 72-dpi screen) under the zoom. The engine lays out and locates in
     // points; the view draws, takes the mouse and reports rectangles in pixels.
-    double pointScale() const;
+    // A host that draws its own canvas at another scale answers that scale.
+    virtual double pointScale() const;
     // The view's rectangle in points, as the engine's host reports it.
     QRectF pointRect() const;
     QPointF toPoints(const QPointF &pixels) const;

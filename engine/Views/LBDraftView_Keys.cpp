@@ -260,6 +260,10 @@ void LBDraftView::interpretKeyEvent(QKeyEvent *event)
         }
     }
     switch (event->key()) {
+    // Only some platforms bind Backspace as a standard key.
+    case Qt::Key_Backspace:
+        doCommand(LBDraftCommand::deleteBackward);
+        return;
     case Qt::Key_Tab:
         doCommand(LBDraftCommand::insertTab);
         return;

@@ -1,0 +1,235 @@
+#include "Views/NBNoteTextView.h"
+
+#include "BWKernel.h"
+#include "BWUndoManager.h"
+#include "Model/NBLumaretDocument.h"
+#include "Model/NBNotebook.h"
+#include "Model/NBPage.h"
+#include "Model/NBTextNote.h"
+#include "NotificationCenter.h"
+#include "Views/NBPageView.h"
+#include "Views/NBPageViewOwner.h"
+#include "Views/NBTextNoteView.h"
+#include "document/LumaretDoc.h"
+#include "host/LumaretHost.h"
+#include "knots/knot.h"
+#include "panes/paneRecords.h"
+#include "panes/select.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QResizeEvent>
+#include <QWheelEvent>
+
+namespace {
+
+platform::NotificationCenter &Center()
+{
+    return platform::NotificationCenter::defaultCenter();
+}
+
+// Focus moves between windows do not change which view a window types into.
+bool IsWindowFocusChange(const QFocusEvent *event)
+{
+    return event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
+}
+
+} // namespace
+
+NBLumaretView::NBLumaretView(QWidget *parent) : LBDraftView(parent)
+{
+    setViewService(this);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+NBTextNote *NBLumaretView::note() const
+{
+    return lumaretDoc() ? TextNoteOfDocument(lumaretDoc()) : nullptr;
+}
+
+NBTextNoteView *NBLumaretView::noteView() const
+{
+    return qobject_cast<NBTextNoteView *>(parentWidget());
+}
+
+NBPageView *NBLumaretView::pageView() const
+{
+    NBTextNoteView *holder = noteView();
+    return holder ? qobject_cast<NBPageView *>(holder->parentWidget()) : nullptr;
+}
+
+NBNotebook *NBLumaretView::notebook() const
+{
+    NBTextNote *shown = note();
+    return shown ? dynamic_cast<NBNotebook *>(shown->notebook()) : nullptr;
+}
+
+double NBLumaretView::pointScale() const
+{
+    const NBPageView *page = pageView();
+    return page ? page->zoomValue() : LBDraftView::pointScale();
+}
+
+bool NBLumaretView::shouldTrashOnResize() const
+{
+    return m_widthChanged && LBDraftView::shouldTrashOnResize();
+}
+
+void NBLumaretView::resizeEvent(QResizeEvent *event)
+{
+    m_widthChanged = event->size().width() != event->oldSize().width();
+    LBDraftView::resizeEvent(event);
+}
+
+uint32_t NBLumaretView::newUndoID()
+{
+    NBNotebook *owning = notebook();
+    if (!owning)
+        return 0;
+    owning->setCurrentUndoID(owning->currentUndoID() + 1);
+    return owning->currentUndoID();
+}
+
+BWUndoManager *NBLumaretView::undoManager()
+{
+    NBNotebook *owning = notebook();
+    return owning ? owning->undoManager() : nullptr;
+}
+
+void NBLumaretView::plain()
+{
+    if (!document())
+        return;
+    document()->applyCharacterFormat(QStringLiteral("plain"), QVariant());
+    if (LumaretHost *host = CurrentLumaretHost())
+        host->NoteSelectionChanged(lumaretDoc());
+}
+
+void NBLumaretView::selectAll()
+{
+    LumaretDoc *engine = lumaretDoc();
+    if (!engine)
+        return;
+    if (engine->paneCount == 0 || !pane())
+        SetupPane(engine, this);
+    SelectCpsCore(engine, 0, engine->userLength, true, false);
+}
+
+bool NBLumaretView::useStandardKeys()
+{
+    return !g_advancedUser;
+}
+
+bool NBLumaretView::mayRespond()
+{
+    const NBPageView *page = pageView();
+    return !(page && page->owner() && page->owner()->fileStatusShowing());
+}
+
+double NBLumaretView::dragZoomForView(LBDraftView *)
+{
+    const NBPageView *page = pageView();
+    return page ? page->zoomValue() : 1.0;
+}
+
+void NBLumaretView::focusInEvent(QFocusEvent *event)
+{
+    LBDraftView::focusInEvent(event);
+    if (!IsWindowFocusChange(event))
+        becomeFirstResponder();
+}
+
+void NBLumaretView::focusOutEvent(QFocusEvent *event)
+{
+    LBDraftView::focusOutEvent(event);
+    if (!IsWindowFocusChange(event))
+        resignFirstResponder();
+    m_tabEndedEditing = false;
+}
+
+void NBLumaretView::becomeFirstResponder()
+{
+    if (!document())
+        return;
+    m_tabEndedEditing = false;
+    document()->setActive(true);
+    NBPageView *page = pageView();
+    NBTextNote *shown = note();
+    if (!page || !shown)
+        return;
+    page->invalidateNoteCasing(shown);
+    if (page->owner())
+        page->owner()->updateToolbar();
+    if (!shown->locked())
+        SelectOneNote(shown, kSelectFocusKeep);
+    Center().postNotification(QStringLiteral("lmb.rulerOwner"), this);
+    if (LumaretHost *host = CurrentLumaretHost())
+        host->NoteSelectionChanged(lumaretDoc());
+}
+
+void NBLumaretView::resignFirstResponder()
+{
+    if (!lumaretDoc())
+        return;
+    document()->setActive(false);
+    cancelOperation();
+    NBPageView *page = pageView();
+    NBTextNote *shown = note();
+    if (!page || !shown)
+        return;
+    page->invalidateNoteCasing(shown);
+    if (deleteIfEmpty())
+        return;
+    if (NBTextNoteView *holder = noteView())
+        holder->didResignFirstResponder();
+}
+
+bool NBLumaretView::deleteIfEmpty()
+{
+    NBTextNote *shown = note();
+    LumaretDoc *engine = lumaretDoc();
+    NBPageView *page = pageView();
+    if (shown->noteType() != kNoteTypeText || shown->floatingNote() || shown->allowEmpty())
+        return false;
+    // Only the final paragraph mark may be left of the main text.
+    if (engine->userLength - KnotLimitCp(engine, 0) > 1)
+        return false;
+    // The step that made the note goes with it: an empty note leaves no trace.
+    if (NBNotebook *owning = notebook()) {
+        if (owning->registeredUndoGuid() == shown->guid())
+            owning->popUndo();
+    }
+    page->removeEmptyNote(noteView());
+    return true;
+}
+
+void NBLumaretView::keyPressEvent(QKeyEvent *event)
+{
+    // Tab leaves a title: the window takes the typing on to the page.
+    NBTextNote *shown = note();
+    NBPageView *page = pageView();
+    if (event->key() == Qt::Key_Tab && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && shown &&
+        shown->noteType() == kNoteTypeTitle && page) {
+        m_tabEndedEditing = true;
+        page->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    LBDraftView::keyPressEvent(event);
+}
+
+void NBLumaretView::mousePressEvent(QMouseEvent *event)
+{
+    // The page view disables its zidir' text while it inserts space.
+    if (document() && document()->blockSelection()) {
+        if (NBPageView *page = pageView())
+            QApplication::sendEvent(page, event);
+        return;
+    }
+    LBDraftView::mousePressEvent(event);
+}
+
+void NBLumaretView::wheelEvent(QWheelEvent *event)
+{
+    // The page scrolls, never the text inside it: the event goes up.
+    event->ignore();
+}

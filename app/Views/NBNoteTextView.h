@@ -1,0 +1,79 @@
+#pragma once
+
+#include "LBDraftView.h"
+#include "LBViewService.h"
+
+class NBNotebook;
+class NBPageView;
+class NBTextNote;
+class NBTextNoteView;
+
+// The text view of a text or title note: the engine's text view on one pane
+// of the note's document, living inside the note's view on the page. It is
+// its own view service (undo goes to the notebook's stack), draws at the page
+// view's scale, leaves scrolling to the page, activates the document while
+// it has the focus, and when it loses the focus saves the note's text, or
+// deletes a new note that was left empty. Main thread only.
+class NBLumaretView : public LBDraftView, public LBViewService
+{
+    Q_OBJECT
+
+public:
+    explicit NBLumaretView(QWidget *parent = nullptr);
+
+    // The note of the document shown; null without a document.
+    NBTextNote *note() const;
+    // The note view that holds this view; null elsewhere (a floating window).
+    NBTextNoteView *noteView() const;
+    // The page view that holds the note view; null elsewhere.
+    NBPageView *pageView() const;
+    bool blockBlink() const { return m_blockBlink; }
+    // Whether the Tab key ended the last editing (it leaves a title).
+    bool tabEndedEditing() const { return m_tabEndedEditing; }
+
+    // On the page the text is drawn at the page's scale, a point a pixel at zoom 1.
+    double pointScale() const override;
+    // Only a new width lays the lines out anew: the note's height follows them.
+    bool shouldTrashOnResize() const override;
+
+    // LBViewService.
+    QMenu *pageContextMenu() override { return nullptr; }
+    QMenu *paragraphContextMenu() override { return nullptr; }
+    QMenu *pictureContextMenu() override { return nullptr; }
+    QMenu *textContextMenu() override { return nullptr; }
+    uint32_t newUndoID() override;
+    BWUndoManager *undoManager() override;
+    void clearGoodWordMarks() override {}
+    void clearSpellingError() override {}
+    void correctWord(const QString &) override {}
+    void rememberWord(const QString &) override {}
+    bool spellingErrorAt(int32_t) override { return false; }
+    void plain() override;
+    void selectAll() override;
+    bool dragAndDrop() override { return true; }
+    bool useStandardKeys() override;
+    double verticalRulerWidth() override { return 0; }
+    bool mayRespond() override;
+    double dragZoomForView(LBDraftView *) override;
+    void setBlockBlink(bool block) override { m_blockBlink = block; }
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    NBNotebook *notebook() const;
+    void becomeFirstResponder();
+    void resignFirstResponder();
+    // Deletes the note when its main text is empty and nothing keeps it;
+    // answers whether it did.
+    bool deleteIfEmpty();
+
+    bool m_blockBlink = false;
+    bool m_tabEndedEditing = false;
+    bool m_widthChanged = false;
+};

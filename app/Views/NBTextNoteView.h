@@ -1,0 +1,152 @@
+#pragma once
+
+#include "Views/NBNoteView.h"
+
+#include "BWColor.h"
+
+#include <QFont>
+
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class LBDocument;
+class NBLumaretDocument;
+class NBLumaretView;
+class NBPageView;
+class NBTextNote;
+struct LumaretDoc;
+struct Pane;
+
+// The view of a text note (and, through the title view, of a title): an
+// NBLumaretView on its own pane of the note's engine document. A new note
+// takes its width from its text and the room left on the page; the note's
+// height follows its text; a note made to widen while its one line is typed
+// does so up to the visible right edge; the note's tag colours and the page's
+// grid line height apply to the text. Main thread only.
+class NBTextNoteView : public NBNoteView
+{
+    Q_OBJECT
+
+public:
+    // The formats a note's text is saved in as a file, in the order the save
+    // panel offers them: native package, native single XML, plain text, RTF,
+    // RTF with attachments, web page.
+    struct SaveFormat
+    {
+        const char *extension;
+        const char *name;
+    };
+    static const SaveFormat kSaveFormats[6];
+    // The format offered first: the last one chosen, plain text at start.
+    static int32_t lastSaveFormat();
+
+    // The view of a text note, its text view set up on a pane of the note's
+    // document; null without a document. A new note (width 0) at the
+    // position (its own origin for (0, 0)) takes its width by the rule of
+    // new zidir.
+    static NBTextNoteView *create(const std::shared_ptr<NBNote> &note, QPointF position);
+    ~NBTextNoteView() override;
+
+    NBTextNote *textNote() const;
+    NBLumaretView *textView() const { return m_textView; }
+    // The casing, for a text note also the text margin on both sides.
+    QRectF frame() const override;
+    // The inner view's frame in the view's page points.
+    QRectF subviewFrame() const;
+    // The base frame rule, then the height follows the text.
+    void setNoteFrame(const QRectF &frame) override;
+    static QSizeF minimumSize() { return QSizeF(32, 10); }
+
+    QWidget *innerView() const override;
+    void becomeFirstResponder(int32_t mode) override;
+    void ensureSelectionVisible() override;
+    void enable(bool enabled) override;
+    void blinkInsertionPoint() override;
+    bool blockBlink() const override;
+    bool find(const QString &text, bool fromStart, bool ignoreCase) override;
+    std::optional<std::pair<int32_t, int32_t>> rangeOfBookmark(const QString &name) const override;
+    void setSelectedRange(int32_t start, int32_t length) override;
+    void showFindResults(int32_t start, int32_t length) override;
+    // A picture of the text under the page point becomes the one a pinch scales.
+    bool isImageUnderPoint(QPointF point) const override;
+    void magnifyBy(double factor) override;
+
+    // Typing into the note from outside its text view.
+    void insertText(const QString &text);
+    void pasteLink(const QString &url, const QString &name);
+    void clearFindResults();
+    // The note's default font and colour: the given ones, or the preferences'.
+    void changeTextFont(const std::optional<QFont> &font);
+    void changeTextColor(const std::optional<BWColor> &color);
+
+    bool autoExpand() const { return m_autoExpand; }
+    void setAutoExpand(bool autoExpand) { m_autoExpand = autoExpand; }
+    // After every edit of the note's text.
+    virtual void textChanged(bool suppressExpand);
+    // The engine laid the full-height pane out again.
+    virtual void documentHeightChanged();
+    // The note's height becomes its text's.
+    virtual void resizeNote();
+    void autoExpandView();
+    void enforceTagColors(bool force);
+    void enforceLineHeight(bool relayout);
+    // The text view gave up the focus: the word count is refreshed and the
+    // note's changes are saved.
+    virtual void didResignFirstResponder();
+
+    // Writes the note's text as a file; the extension chooses the format.
+    // Errors come back as their reason.
+    bool saveTextToFile(const QString &path, QString *error);
+    // Asks for a place, a name and a format, then saves; errors are shown.
+    void saveNoteFile();
+    // The e-mail of the note's text: subject, its first line, then the text;
+    // none for an empty note.
+    std::optional<QString> emailUrl();
+    void emailText();
+
+protected:
+    explicit NBTextNoteView(const std::shared_ptr<NBNote> &note);
+    // Gives the view its text view on a new pane of the document, and a new
+    // note its frame; false when the text view cannot be made.
+    bool setUp(NBLumaretDocument &document, QPointF position);
+    // The text view's frame inside the view, in page points.
+    virtual QRectF textViewFrame() const { return subviewFrame(); }
+    // Places the text view for the note's frame and the zoom.
+    void placeTextView();
+    // Once on the page: the text is laid out in full and the height set.
+    virtual void install(NBPageView &pageView);
+    NBPageView *pageView() const;
+    // The document the text view shows, and its engine record; none once
+    // it closed (an undo makes the note's text anew).
+    NBLumaretDocument *noteDocument() const;
+    LumaretDoc *engineDocument() const;
+    // The pane that shows the text view; null when none does.
+    Pane *textPane() const;
+    // Applies a frame through the page view (the one path for frame changes).
+    void applyFrame(const QRectF &frame);
+
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // Frees the text view's pane and, when no pane is left, the document.
+    void releaseLumaretDocument();
+    void observePage(NBPageView &pageView);
+    int32_t forcedLineHeight() const;
+
+    NBLumaretView *m_textView = nullptr;
+    QPointer<NBPageView> m_installedIn;
+    double m_layoutWidth = 0;
+    // The picture a pinch scales, found by isImageUnderPoint.
+    mutable int32_t m_zoomingPicture = -1;
+    bool m_autoExpand = false;
+    bool m_resizingNote = false;
+    bool m_expanding = false;
+    bool m_tagColorsSet = false;
+};
+
+// Whether the document's main text is empty: at most its final paragraph mark.
+bool MainTextIsEmpty(LumaretDoc *document);

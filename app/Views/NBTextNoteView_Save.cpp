@@ -1,0 +1,190 @@
+#include "Views/NBTextNoteView.h"
+
+#include "BWAlertService.h"
+#include "Model/NBLumaretDocument.h"
+#include "Model/NBTextNote.h"
+#include "bwLog.h"
+#include "bwSnippets.h"
+#include "document/LumaretDoc.h"
+#include "knots/knot.h"
+#include "lumx/lumxWriter.h"
+#include "text/visibleText.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QUrl>
+
+// The note's text written as a file. The RTF, RTF-with-attachments and web
+// page writers are not part of this version: choosing them reports so.
+
+const NBTextNoteView::SaveFormat NBTextNoteView::kSaveFormats[6] = {
+    {"HFscrivo", "Wenlow Scrivo document"},
+    {"HFscrivo2", "Wenlow Scrivo document v2"},
+    {"txt", "Plain text"},
+    {"rtf", "Rich Text Format"},
+    {"rtfd", "Rich Text Format + Attachments"},
+    {"html", "Web Page"},
+};
+
+namespace {
+
+constexpr int32_t kPlainTextFormat = 2;
+int32_t g_lastSaveFormat = kPlainTextFormat;
+
+// The longest start of the text that names the file, and the longest subject of an e-mail.
+constexpr int32_t kNameLength = 1000;
+constexpr uint64_t kSubjectLength = 75;
+
+const QString &NoMemoryReason()
+{
+    static const QString reason = QStringLiteral("there's not enough memory, or a logic failure occurred");
+    return reason;
+}
+
+bool WriteUtf8(const QString &path, const QString &text, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// A saved document's flags are as they were afterwards, whatever happened.
+class ExportScope
+{
+public:
+    explicit ExportScope(NBLumaretDocument &document) : m_document(document)
+    {
+        m_document.documentWillChange();
+        LumaretDoc *engine = m_document.lumaretDoc();
+        engine->docProps.ignoreMargins = 0;
+        engine->forcePicturesLocal = 1;
+    }
+    ~ExportScope()
+    {
+        LumaretDoc *engine = m_document.lumaretDoc();
+        engine->forcePicturesLocal = 0;
+        engine->docProps.ignoreMargins = 1;
+        m_document.documentDidChange();
+    }
+    ExportScope(const ExportScope &) = delete;
+    ExportScope &operator=(const ExportScope &) = delete;
+
+private:
+    NBLumaretDocument &m_document;
+};
+
+} // namespace
+
+int32_t NBTextNoteView::lastSaveFormat()
+{
+    return g_lastSaveFormat;
+}
+
+bool NBTextNoteView::saveTextToFile(const QString &path, QString *error)
+{
+    NBTextNote *text = textNote();
+    NBLumaretDocument *document = noteDocument();
+    if (!document) {
+        BW_ASSERT_FAILED("Page loaded but text note isn't");
+        *error = NoMemoryReason();
+        return false;
+    }
+    const ExportScope exporting(*document);
+    text->ensureChangesAreSaved();
+    LumaretDoc *engine = document->lumaretDoc();
+    if (QFileInfo::exists(path) && !(QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path))) {
+        *error = QStringLiteral("the file in the way can't be removed");
+        return false;
+    }
+    QString extension = QFileInfo(path).suffix().toLower();
+    // A plain-text document has no formatting to write.
+    if (engine->suppressFormat && (extension == QLatin1String("rtf") || extension == QLatin1String("html")))
+        extension = QStringLiteral("txt");
+    if (extension == QLatin1String("hfscrivo"))
+        return SaveToNativeFile(engine, path, error);
+    if (extension == QLatin1String("hfscrivo2")) {
+        const std::optional<QString> lumx = LumxFromDoc(engine, error);
+        return lumx && WriteUtf8(path, *lumx, error);
+    }
+    if (extension == QLatin1String("rtf") || extension == QLatin1String("rtfd") ||
+        extension == QLatin1String("html")) {
+        *error = QStringLiteral("this version can't write the format \"%1\"").arg(extension);
+        return false;
+    }
+    const QString plain = ExtractPlainText({engine, KnotLimitCp(engine, 0), engine->userLength}, false);
+    if (plain.isEmpty()) {
+        *error = NoMemoryReason();
+        return false;
+    }
+    return WriteUtf8(path, plain, error);
+}
+
+void NBTextNoteView::saveNoteFile()
+{
+    LumaretDoc *engine = engineDocument();
+    QString name;
+    if (engine) {
+        const int32_t start = KnotLimitCp(engine, 0);
+        name = cleanUp(ExtractStringFromCp(engine, start, std::min(start + kNameLength, engine->userLength), true),
+                       false, true)
+                   .value_or(QString());
+    }
+    QStringList filters;
+    for (const SaveFormat &format : kSaveFormats)
+        filters.append(QStringLiteral("%1 (*.%2)").arg(QLatin1String(format.name), QLatin1String(format.extension)));
+    QFileDialog panel(window(), QStringLiteral("Select a location, a name, and a format for the file"));
+    panel.setAcceptMode(QFileDialog::AcceptSave);
+    panel.setNameFilters(filters);
+    panel.selectNameFilter(filters.at(g_lastSaveFormat));
+    panel.setDefaultSuffix(QLatin1String(kSaveFormats[g_lastSaveFormat].extension));
+    if (!name.isEmpty())
+        panel.selectFile(name);
+    QObject::connect(&panel, &QFileDialog::filterSelected, &panel, [&panel, &filters](const QString &filter) {
+        panel.setDefaultSuffix(QLatin1String(kSaveFormats[std::max(0, int(filters.indexOf(filter)))].extension));
+    });
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+        return;
+    g_lastSaveFormat = std::max(0, int(filters.indexOf(panel.selectedNameFilter())));
+    QString path = panel.selectedFiles().constFirst();
+    const QString extension = QFileInfo(path).suffix();
+    const bool known = std::any_of(std::begin(kSaveFormats), std::end(kSaveFormats), [&](const SaveFormat &format) {
+        return extension.compare(QLatin1String(format.extension), Qt::CaseInsensitive) == 0;
+    });
+    if (!known)
+        path += QLatin1Char('.') + QLatin1String(kSaveFormats[g_lastSaveFormat].extension);
+    if (!noteDocument()) {
+        BW_ASSERT_FAILED("Page loaded but text note isn't");
+        QApplication::beep();
+        return;
+    }
+    QString error;
+    if (!saveTextToFile(path, &error)) {
+        GiveAlert(QStringLiteral("Can't save text note."),
+                  QStringLiteral("I can't save the text to the requested format. ") + error);
+    }
+}
+
+std::optional<QString> NBTextNoteView::emailUrl()
+{
+    const QString text = textNote()->plainTextString();
+    if (text.isEmpty())
+        return std::nullopt;
+    const QString subject = extract(text, 0, 1, kSubjectLength, false);
+    const QString url = QStringLiteral("mailto:?subject=%1&body=%2")
+                            .arg(QString::fromLatin1(QUrl::toPercentEncoding(subject)),
+                                 QString::fromLatin1(QUrl::toPercentEncoding(text)));
+    return url;
+}
+
+void NBTextNoteView::emailText()
+{
+    if (const std::optional<QString> url = emailUrl())
+        QDesktopServices::openUrl(QUrl(*url));
+}

@@ -1,0 +1,359 @@
+#include "PageViewFixture.h"
+#include "TextNoteViewFixture.h"
+
+#include "BWArrayCP.h"
+#include "BWUndoManager.h"
+#include "Model/NBPageLayout.h"
+#include "Model/NBTag.h"
+#include "Model/NBTagManager.h"
+#include "Model/NBUndo.h"
+#include "document/LumaretDoc.h"
+#include "host/LumaretObject.h"
+#include "layout/draftLayout.h"
+#include "lumx/lumxPictureFiles.h"
+#include "panes/paneRecords.h"
+
+#include <QBuffer>
+#include <QFile>
+
+// Text and title zidir on the page, typed into through their text views.
+class TextNoteViewTest : public WithTextNoteViews<FocusedPageViewTest>
+{
+protected:
+    // A new note made as one undo step that registers it, as the commands
+    // that make zidir do.
+    std::shared_ptr<NBTextNote> makeNewNote(const QRectF &frame)
+    {
+        EXPECT_TRUE(notebook->setUndo(NIL_UNDO_ID, kUndoWithChildren, kUndoNameAddNote, {page->guid()}));
+        auto note = addTextNote(frame);
+        notebook->registerUndoGuid(note->guid());
+        return note;
+    }
+    void type(const std::shared_ptr<NBNote> &note, const QString &text)
+    {
+        QTest::keyClicks(viewOf(note)->textView(), text);
+    }
+    // Types the line one key at a time, Return as a paragraph mark.
+    void typeKey(const std::shared_ptr<NBNote> &note, Qt::Key key)
+    {
+        QTest::keyClick(viewOf(note)->textView(), key);
+    }
+    // The text, its final paragraph mark left out.
+    static QString textOf(const std::shared_ptr<NBNote> &note)
+    {
+        return static_cast<NBTextNote *>(note.get())->plainTextString();
+    }
+};
+
+TEST_F(TextNoteViewTest, ANewNoteTakesItsWidthFromItsTextAndTheRoomLeft)
+{
+    // The visible part of the page ends at x = 700.
+    const QString longText(400, u'w');
+    struct Case
+    {
+        double x;
+        QString text;
+        int visibleWidth;
+        QRectF expected;
+    };
+    const Case cases[] = {
+        // No text: the two margins, widened to the smallest width.
+        {100, QStringLiteral(""), 700, {100, 40, 32, 0}},
+        // A long line fills the room before the right edge less 48.
+        {100, longText, 700, {100, 40, 700 - 100 - 48 + 24, 0}},
+        // Never measured narrower than 100, then moved left to fit.
+        {650, longText, 700, {700 - 124 - 8, 40, 124, 0}},
+        // But never left of x = 8.
+        {50, longText, 120, {8, 40, 124, 0}},
+    };
+    for (const Case &c : cases) {
+        scrollView.resize(c.visibleWidth, 500);
+        QApplication::processEvents();
+        const auto note = addTextNote({c.x, 40, 0, 0}, c.text);
+        reloadPage();
+        const QRectF frame = note->frame();
+        EXPECT_EQ(QRectF(frame.x(), frame.y(), frame.width(), 0), c.expected) << c.x;
+        EXPECT_GE(frame.height(), 10);
+        page->deleteNote(note);
+        reloadPage();
+    }
+}
+
+TEST_F(TextNoteViewTest, ADefaultSizeFromThePreferencesKeepsThePosition)
+{
+    TestPreferences().setDefaultSize(QSizeF(150, 40), kNoteTypeText);
+    const auto note = addTextNote({650, 40, 0, 0}, QStringLiteral("Hi"));
+    reloadPage();
+    TestPreferences().setDefaultSize(QSizeF(0, 0), kNoteTypeText);
+    EXPECT_EQ(note->frame().topLeft(), QPointF(650, 40));
+    EXPECT_EQ(note->frame().width(), 150);
+}
+
+TEST_F(TextNoteViewTest, TheHeightFollowsTheTextAndNeverFallsBelowTheMinimum)
+{
+    const auto note = addTextNote({40, 60, 200, 0}, QStringLiteral("One line"));
+    reloadPage();
+    const double oneLine = note->frame().height();
+    EXPECT_GE(oneLine, 10);
+    viewOf(note)->becomeFirstResponder(1);
+    viewOf(note)->becomeFirstResponder(0);
+    typeKey(note, Qt::Key_End);
+    typeKey(note, Qt::Key_Return);
+    type(note, QStringLiteral("Two"));
+    typeKey(note, Qt::Key_Return);
+    type(note, QStringLiteral("Three"));
+    EXPECT_GT(note->frame().height(), 2.5 * oneLine);
+    for (int i = 0; i < 10; ++i)
+        typeKey(note, Qt::Key_Backspace);
+    EXPECT_EQ(note->frame().height(), oneLine);
+    EXPECT_EQ(textOf(note), QStringLiteral("One line"));
+
+    // A new width lays the text out again: the height is the text's.
+    viewOf(note)->setNoteFrame({40, 60, 300, 2});
+    EXPECT_EQ(note->frame().height(), oneLine);
+    EXPECT_EQ(note->frame().width(), 300);
+}
+
+TEST_F(TextNoteViewTest, AnEmptyNewNoteLeftAloneGoesWithoutAnUndoStep)
+{
+    ASSERT_FALSE(notebook->undoManager()->isUndoAvailable());
+    const auto note = makeNewNote({40, 60, 120, 0});
+    ASSERT_TRUE(notebook->undoManager()->isUndoAvailable());
+    reloadPage();
+    viewOf(note)->becomeFirstResponder(0);
+    ASSERT_TRUE(viewOf(note)->textView()->hasFocus());
+    pageView->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(note->parent(), nullptr);
+    EXPECT_TRUE(page->notes().empty());
+    EXPECT_FALSE(notebook->undoManager()->isUndoAvailable());
+    RunIdleNotices();
+    EXPECT_TRUE(canvasViews().isEmpty());
+}
+
+TEST_F(TextNoteViewTest, ANoteWithTextOrAReasonToBeEmptyStays)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(NBTextNote &)> prepare;
+        QString typed;
+    };
+    const Case cases[] = {
+        {"typed into", [](NBTextNote &) {}, QStringLiteral("x")},
+        {"a dialog will insert", [](NBTextNote &note) { note.setAllowEmpty(true); }, QStringLiteral("")},
+        {"floating", [](NBTextNote &note) { note.setFloatingNote(true); }, QStringLiteral("")},
+    };
+    for (const Case &c : cases) {
+        const auto note = makeNewNote({40, 60, 120, 0});
+        c.prepare(*note);
+        reloadPage();
+        viewOf(note)->becomeFirstResponder(0);
+        if (!c.typed.isEmpty())
+            type(note, c.typed);
+        pageView->setFocus(Qt::MouseFocusReason);
+        EXPECT_EQ(note->parent(), page) << c.name;
+        EXPECT_TRUE(notebook->undoManager()->isUndoAvailable()) << c.name;
+        EXPECT_EQ(textOf(note), c.typed) << c.name;
+        page->deleteNote(note);
+        notebook->undoManager()->clearUndo();
+        reloadPage();
+    }
+}
+
+TEST_F(TextNoteViewTest, AWideningNoteGrowsWithItsOneLineUntilTheTextBreaks)
+{
+    const auto note = addTextNote({40, 60, 0, 0});
+    reloadPage();
+    NBTextNoteView *view = viewOf(note);
+    view->setAutoExpand(true);
+    view->becomeFirstResponder(0);
+    const double start = note->frame().width();
+    type(note, QStringLiteral("A line that grows"));
+    const double grown = note->frame().width();
+    EXPECT_GT(grown, start);
+    EXPECT_TRUE(view->autoExpand());
+    // A line break ends widening for good.
+    typeKey(note, Qt::Key_Return);
+    type(note, QStringLiteral("and a much longer second line than the first one"));
+    EXPECT_FALSE(view->autoExpand());
+    EXPECT_EQ(note->frame().width(), grown);
+}
+
+TEST_F(TextNoteViewTest, TagColoursAndTheGridLineHeightApplyToTheText)
+{
+    page->setRuleLine(kRuleLines18);
+    page->setSnapToGrid(true);
+    page->setAlignTextToGrid(true);
+    NBTag red;
+    red.setTextKolor(Kolor(200, 0, 0, 100));
+    NBTagManager &tags = NBTagManager::sharedInstance();
+    const QHash<QString, std::shared_ptr<NBTag>> before = tags.tags();
+    QHash<QString, std::shared_ptr<NBTag>> withRed = before;
+    const auto tag = std::make_shared<NBTag>(red);
+    withRed.insert(tag->guid(), tag);
+    tags.setTags(withRed);
+    const auto tagged = addTextNote({40, 60, 200, 0}, QStringLiteral("Red"));
+    tagged->setTagGuid(tag->guid());
+    const auto plain = addTextNote({40, 160, 200, 0}, QStringLiteral("Plain"));
+    reloadPage();
+    const LumaretDoc *taggedText = documentOf(tagged).lumaretDoc();
+    EXPECT_EQ(taggedText->docProps.textOverrideKolor, Kolor(200, 0, 0, 100));
+    EXPECT_EQ(taggedText->docProps.backOverrideKolor, kNoKolor);
+    EXPECT_EQ(taggedText->docProps.lineHeightOverride, 18 * 12700);
+    EXPECT_EQ(documentOf(plain).lumaretDoc()->docProps.textOverrideKolor, kNoKolor);
+
+    // Removing the tag takes its colours away.
+    tagged->setTagGuid(QString());
+    viewOf(tagged)->enforceTagColors(false);
+    EXPECT_EQ(taggedText->docProps.textOverrideKolor, kNoKolor);
+    tags.setTags(before);
+}
+
+TEST_F(TextNoteViewTest, TheTextIsSavedInTheFormatsOfThisVersion)
+{
+    const auto note = addTextNote({40, 60, 200, 0}, QStringLiteral("Saved words"));
+    reloadPage();
+    QTemporaryDir folder;
+    QString error;
+    NBTextNoteView *view = viewOf(note);
+    ASSERT_TRUE(view->saveTextToFile(folder.filePath(QStringLiteral("a.txt")), &error)) << error.toStdString();
+    QFile text(folder.filePath(QStringLiteral("a.txt")));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text.readAll(), QByteArray("Saved words\n"));
+
+    ASSERT_TRUE(view->saveTextToFile(folder.filePath(QStringLiteral("b.HFscrivo2")), &error));
+    QFile lumx(folder.filePath(QStringLiteral("b.HFscrivo2")));
+    ASSERT_TRUE(lumx.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(lumx.readAll().contains("<lumaret>"));
+    ASSERT_TRUE(view->saveTextToFile(folder.filePath(QStringLiteral("c.HFscrivo")), &error));
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("c.HFscrivo/document.txt"))).exists());
+
+    // The rich formats wait for their writers: a clear error, no file.
+    for (const char *extension : {"rtf", "rtfd", "html"}) {
+        const QString path = folder.filePath(QStringLiteral("d.") + QLatin1String(extension));
+        EXPECT_FALSE(view->saveTextToFile(path, &error)) << extension;
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
+}
+
+TEST_F(TextNoteViewTest, AnEmailCarriesTheFirstLineAsSubject)
+{
+    const auto note = addTextNote({40, 60, 200, 0}, QStringLiteral("Plans & ideas\rMore"));
+    const auto empty = addTextNote({40, 160, 200, 0});
+    reloadPage();
+    EXPECT_EQ(viewOf(note)->emailUrl(), QStringLiteral("mailto:?subject=Plans%20%26%20ideas&body=Plans%20%26%20ideas%0DMore"));
+    EXPECT_EQ(viewOf(empty)->emailUrl(), std::nullopt);
+}
+
+class TitleNoteViewTest : public TextNoteViewTest
+{
+protected:
+    std::shared_ptr<NBNote> addTitle(const QString &name)
+    {
+        page->setName(name);
+        auto title = addNote(page, {0, 0, 0, 0}, kNoteTypeTitle);
+        reloadPage();
+        return title;
+    }
+    NBTitleNoteView *titleView(const std::shared_ptr<NBNote> &title) const
+    {
+        return qobject_cast<NBTitleNoteView *>(viewOf(title));
+    }
+};
+
+TEST_F(TitleNoteViewTest, AnEmptyTitleIsTwoHundredThirtyPointsWideAndALongOneGrows)
+{
+    const auto title = addTitle(QString());
+    // An empty name shows "Untitled"; an empty text is what the user leaves.
+    titleView(title)->becomeFirstResponder(1);
+    typeKey(title, Qt::Key_Backspace);
+    NBLumaretDocument &text = documentOf(title);
+    Pane *pane = CurrentPane(text.lumaretDoc());
+    DisplayLine line{};
+    pane->displayLines->getEntry(&line, 0);
+    const double f = NBTitleNoteView::dateLineHeight();
+    EXPECT_EQ(titleView(title)->bestSize().width(), 230);
+    EXPECT_GE(titleView(title)->bestSize().height(), 10 + f + 8);
+    EXPECT_EQ(title->frame().size(), titleView(title)->bestSize());
+
+    type(title, QString(60, u'M'));
+    const double natural = NaturalFillWidth(text.lumaretDoc(), 10000);
+    EXPECT_GT(natural, 216);
+    EXPECT_EQ(title->frame().width(), std::rint(natural + 6) + 14);
+    EXPECT_EQ(title->frame().topLeft(), QPointF(45, 18));
+}
+
+TEST_F(TitleNoteViewTest, TabLeavesTheTitleAndTellsTheWindow)
+{
+    const auto title = addTitle(QStringLiteral("Monday"));
+    NoticeRecorder notices(QStringLiteral("lmb.tabFromTitle"));
+    titleView(title)->becomeFirstResponder(0);
+    typeKey(title, Qt::Key_Tab);
+    EXPECT_FALSE(titleView(title)->textView()->hasFocus());
+    EXPECT_EQ(textOf(title), QStringLiteral("Monday"));
+    RunIdleNotices();
+    ASSERT_EQ(notices.posted(), QStringList{QStringLiteral("lmb.tabFromTitle")});
+    EXPECT_EQ(notices.notices.constFirst().object, owner.notebookWindow());
+
+    // Leaving any other way tells nothing.
+    titleView(title)->becomeFirstResponder(0);
+    pageView->setFocus(Qt::MouseFocusReason);
+    RunIdleNotices();
+    EXPECT_EQ(notices.notices.size(), 1);
+}
+
+TEST_F(TitleNoteViewTest, ThePageNameAndTheTitleFollowEachOther)
+{
+    const auto title = addTitle(QStringLiteral("Monday"));
+    titleView(title)->becomeFirstResponder(1);
+    type(title, QStringLiteral("Tuesday"));
+    EXPECT_EQ(page->name(), QStringLiteral("Tuesday"));
+    pageView->setFocus(Qt::MouseFocusReason);
+
+    // A rename elsewhere rewrites the title.
+    page->setName(QStringLiteral("Wednesday"));
+    platform::NotificationCenter::defaultCenter().postNotification(
+        QStringLiteral("hfquilo.externalRename"), owner.notebookWindow(),
+        {{QStringLiteral("renamedItem"), page->guid()}});
+    EXPECT_EQ(textOf(title), QStringLiteral("Wednesday"));
+
+    // A difference left over is repaired when the page view normalises.
+    page->setName(QStringLiteral("Thursday"));
+    titleView(title)->becomeFirstResponder(0);
+    pageView->normalize(true);
+    EXPECT_EQ(textOf(title), QStringLiteral("Thursday"));
+}
+
+TEST_F(TextNoteViewTest, APinchScalesThePictureUnderItWithinItsLimits)
+{
+    const auto note = addTextNote({40, 60, 300, 0}, QStringLiteral("Picture:"));
+    reloadPage();
+    NBLumaretDocument &text = documentOf(note);
+    text.setSelection(text.userLength() - 1, 0);
+    QImage image(40, 20, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    LumaretImage *picture = NewImageFromData(png, QStringLiteral("png"));
+    text.addAndInsertPicture(picture);
+    ReleaseObject(picture);
+    const int32_t cp = text.userLength() - 2;
+    NBTextNoteView *view = viewOf(note);
+    const QRectF shown = view->textView()->textRect(cp, cp + 1, false);
+    const QPointF onPage = QPointF(view->textView()->mapTo(pageView, shown.center().toPoint())) / pageView->zoomValue();
+    EXPECT_FALSE(view->isImageUnderPoint(onPage - QPointF(shown.width() * 2, 0)));
+    ASSERT_TRUE(view->isImageUnderPoint(onPage));
+
+    int32_t width = 0;
+    int32_t height = 0;
+    view->magnifyBy(2.5);
+    EXPECT_EQ(text.pictureScaling(cp, &width, &height), 250 * 12700);
+    // Sixteen times the image's size at most, a thousandth at least.
+    view->magnifyBy(1000);
+    EXPECT_EQ(text.pictureScaling(cp, &width, &height), 1600 * 12700);
+    view->magnifyBy(0.00001);
+    EXPECT_EQ(text.pictureScaling(cp, &width, &height), 1270);
+}

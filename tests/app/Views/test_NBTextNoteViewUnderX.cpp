@@ -1,0 +1,102 @@
+#include "PageViewUnderXFixture.h"
+#include "TextNoteViewFixture.h"
+
+#include "Model/NBUndo.h"
+
+#include <QShortcut>
+
+// Typing into a text note in a real window, the keys coming from xdotool
+// through the X server. The window's Ctrl+B, Ctrl+Z and Ctrl+Shift+Z stand
+// for the window's menu commands: bold, undo and redo.
+class TextNoteUnderXTest : public WithTextNoteViews<PageViewUnderXTest>
+{
+protected:
+    void SetUp() override
+    {
+        WithTextNoteViews<PageViewUnderXTest>::SetUp();
+        if (IsSkipped())
+            return;
+        connectKey(QKeySequence(Qt::CTRL | Qt::Key_B), [this] {
+            if (NBTextNote *typing = typedNote())
+                typing->document()->applyCharacterFormat(QStringLiteral("bold"), true);
+        });
+        // The window shows the page anew after an undo or a redo.
+        connectKey(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] {
+            UndoEdit(*notebook);
+            reloadPage();
+        });
+        connectKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] {
+            RedoEdit(*notebook);
+            reloadPage();
+        });
+    }
+    void connectKey(const QKeySequence &keys, const std::function<void()> &action)
+    {
+        auto *shortcut = new QShortcut(keys, &scrollView);
+        QObject::connect(shortcut, &QShortcut::activated, shortcut, action);
+    }
+    NBTextNote *typedNote() const
+    {
+        return dynamic_cast<NBTextNote *>(pageView->typingNote().get());
+    }
+    void type(const QString &text)
+    {
+        xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    }
+    // Whether every unit of the range is bold.
+    static bool isBold(NBLumaretDocument &document, int32_t first, int32_t length)
+    {
+        document.setSelection(first, length);
+        const std::optional<QVariantMap> properties = document.characterProperties(document.currentPane(), true);
+        return properties && properties->value(QStringLiteral("bold")).toBool();
+    }
+};
+
+TEST_F(TextNoteUnderXTest, WhatIsTypedIsWhatTheNoteHolds)
+{
+    const auto note = addTextNote({40, 60, 320, 0}, QStringLiteral("Notes"));
+    showPage(page);
+    NBTextNoteView *view = viewOf(note);
+    ASSERT_TRUE(view);
+    // A click after the word puts the caret at its end.
+    click(view->textView()->mapTo(pageView, QPoint(view->textView()->width() - 20, 8)));
+    ASSERT_TRUE(view->textView()->hasFocus());
+
+    const QString first = QStringLiteral(" on the page, typed by hand.");
+    const QString second = QStringLiteral("Every key goes through the X server to the text view");
+    const QString third = QStringLiteral("and into the engine's document of the note; the height follows.");
+    const QString fourth = QStringLiteral("Last line of the typed text, and more words here:xx");
+    type(first);
+    keys(QStringLiteral("Return"), 1);
+    type(second);
+    keys(QStringLiteral("Return"), 1);
+    type(third);
+    keys(QStringLiteral("Return"), 1);
+    type(fourth);
+    keys(QStringLiteral("BackSpace"), 3);
+    // The apostrophe typed becomes the typographic one.
+    const QString expected = QStringLiteral("Notes") + first + u'\n' + second + u'\n' +
+                             QString(third).replace(u'\'', QChar(0x2019)) + u'\n' + fourth.chopped(3);
+    EXPECT_EQ(first.size() + second.size() + third.size() + fourth.size() + 3 + 3, 200);
+    EXPECT_EQ(note->plainTextString(), expected);
+    EXPECT_GT(note->frame().height(), 60);
+
+    // The last word selected backwards and made bold, then undone and redone.
+    keys(QStringLiteral("shift+Left"), 4);
+    xdo({QStringLiteral("key"), QStringLiteral("ctrl+b")});
+    // An undo or a redo makes the note's document anew.
+    const int32_t last = documentOf(note).userLength() - 1 - 4;
+    EXPECT_EQ(documentOf(note).selectionRange(), std::make_pair(last, 4));
+    xdo({QStringLiteral("key"), QStringLiteral("ctrl+z")});
+    EXPECT_FALSE(isBold(documentOf(note), last, 4));
+    xdo({QStringLiteral("key"), QStringLiteral("ctrl+shift+z")});
+    EXPECT_TRUE(isBold(documentOf(note), last, 4));
+    EXPECT_FALSE(isBold(documentOf(note), last - 1, 1));
+    EXPECT_EQ(note->plainTextString(), expected);
+
+    documentOf(note).setSelection(0, 0);
+    pageView->unselectAll();
+    ExpectLikeReference(SettledScreenshot(scrollView).copy(0, 0, 420, 180),
+                        QStringLiteral(QUILO_FIXTURES_DIR "/ui/text-note-typed.png"),
+                        QStringLiteral(QUILO_TEST_OUTPUT_DIR "/text-note-typed.png"));
+}
