@@ -116,6 +116,8 @@ QString NBWindowController::filePath() const
 
 void NBWindowController::windowDidLoad()
 {
+    m_window->navigatorView()->setNotebook(m_notebook);
+    m_window->navigatorView()->awakeInNotebookWindow(notice());
     if (m_notebook && !m_notebook->hideWindow() && m_host.launchComplete()) {
         QTimer::singleShot(kMakeVisibleDelayMs, this, &NBWindowController::makeVisible);
     }

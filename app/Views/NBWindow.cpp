@@ -77,8 +77,8 @@ NBWindow::NBWindow(NBPageViewOwner *pageViewOwner, QWidget *parent)
       m_scrollView(new NBScrollView),
       m_pageContainerView(new NBPageContainerView),
       m_splitView(new NBWindowSplitView(this)),
-      m_navigatorScrollView(new QScrollArea),
-      m_navigatorView(new QWidget),
+      m_navigatorScrollView(new NBLeftScrollView),
+      m_navigatorView(new Q4NavigationView),
       m_toggleNavButton(MakeStripButton(QStringLiteral("\u2630"), QString(), this)),
       m_addSectionButton(MakeStripButton(QStringLiteral("+\u00a7"), tr("Add a section"), this)),
       m_addPageButton(MakeStripButton(QStringLiteral("+"), tr("Add a page"), this)),
@@ -95,10 +95,8 @@ NBWindow::NBWindow(NBPageViewOwner *pageViewOwner, QWidget *parent)
     stripHolder->setGeometry(0, 0, width(), kButtonStripHeight);
     stripHolder->setObjectName(QStringLiteral("buttonStrip"));
 
-    // The navigation bar comes later: its place holds an empty view.
-    m_navigatorScrollView->setFrameShape(QFrame::NoFrame);
-    m_navigatorScrollView->setWidgetResizable(true);
     m_navigatorScrollView->setWidget(m_navigatorView);
+    m_navigatorScrollView->retile();
     m_navigatorScrollView->setMinimumWidth(1);
     m_navigatorScrollView->setMaximumWidth(NBWindowSplitView::kNavigatorMaxWidth);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Views/NBNavigationBar.h"
+
 #include <QSplitter>
 #include <QWidget>
 
@@ -9,7 +11,6 @@ class NBPageViewOwner;
 class NBScrollView;
 class NBWorkbenchView;
 class QAbstractButton;
-class QScrollArea;
 
 // What the notebook window tells its controller of its life.
 class NBWindowDelegate
@@ -80,8 +81,8 @@ public:
     NBScrollView *scrollView() const { return m_scrollView; }
     NBPageContainerView *pageContainerView() const { return m_pageContainerView; }
     NBWindowSplitView *splitView() const { return m_splitView; }
-    QScrollArea *navigatorScrollView() const { return m_navigatorScrollView; }
-    QWidget *navigatorView() const { return m_navigatorView; }
+    NBLeftScrollView *navigatorScrollView() const { return m_navigatorScrollView; }
+    Q4NavigationView *navigatorView() const { return m_navigatorView; }
     QAbstractButton *toggleNavButton() const { return m_toggleNavButton; }
     QAbstractButton *addSectionButton() const { return m_addSectionButton; }
     QAbstractButton *addPageButton() const { return m_addPageButton; }
@@ -101,8 +102,8 @@ private:
     NBScrollView *m_scrollView;
     NBPageContainerView *m_pageContainerView;
     NBWindowSplitView *m_splitView;
-    QScrollArea *m_navigatorScrollView;
-    QWidget *m_navigatorView;
+    NBLeftScrollView *m_navigatorScrollView;
+    Q4NavigationView *m_navigatorView;
     QAbstractButton *m_toggleNavButton;
     QAbstractButton *m_addSectionButton;
     QAbstractButton *m_addPageButton;
