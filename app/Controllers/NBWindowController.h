@@ -110,10 +110,10 @@ public:
     void updateToolbar() override {}
     void setWindowTitle() override;
     void deleteSelection() override {}
-    // The workbench has no format pane yet, and the navigator no gestures of
-    // its own: nothing to turn or stop.
+    // The workbench has no format pane yet: nothing to turn.
     void ensureNoteDomain() override {}
-    void cancelNavigatorOperation() override {}
+    // Escape stops the navigator's renaming or tab drag.
+    void cancelNavigatorOperation() override;
     bool fileStatusShowing() const override;
     void increaseZoomBy(double) override {}
     QWidget *viewForPoint(const QPoint &windowPoint) override;
@@ -178,6 +178,9 @@ public:
     void cutSection();
     // cutting: the question says "cut" in place of "delete".
     void deleteSection(bool cutting = false);
+    // The navigator starts renaming the page shown, or its section.
+    void renamePage();
+    void renameSection();
     // Pastes a page or a section from the clipboard; false when it holds neither.
     bool paste();
     void sortNotebookSections();

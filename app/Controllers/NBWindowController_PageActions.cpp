@@ -9,6 +9,7 @@
 #include "Model/NBSection.h"
 #include "Model/NBTextNote.h"
 #include "OtherSources/uiUtilities.h"
+#include "Views/NBNavigationBar.h"
 #include "Views/NBPageView.h"
 
 #include "BWAlertService.h"
@@ -290,6 +291,21 @@ void NBWindowController::sortSectionPages()
     saveElement(section);
     postUpdateNavigator(true);
     NBNotebookManager::sharedInstance().forceElementLoad(section->guid());
+}
+
+void NBWindowController::renamePage()
+{
+    window()->navigatorView()->renamePage();
+}
+
+void NBWindowController::renameSection()
+{
+    window()->navigatorView()->renameSection();
+}
+
+void NBWindowController::cancelNavigatorOperation()
+{
+    window()->navigatorView()->cancelOperation();
 }
 
 void NBWindowController::updatePageNames()
