@@ -247,8 +247,10 @@ void NBPagePickerView::layOut()
                 y += m_lineHeight + kRowRoom;
         }
     }
+    // The height is applied again at the next drawing, which then centres
+    // the current page.
     m_pendingHeight = y;
-    resize(int(std::max(visible.width(), 1.0)), std::max(height(), 1));
+    resize(int(std::max(visible.width(), 1.0)), std::max(height(), int(std::ceil(y))));
     update();
 }
 

@@ -1,5 +1,7 @@
 #include "WindowControllerFixture.h"
 
+#include "ElementNames.h"
+
 #include "Model/NBPageClipboard.h"
 #include "Model/NBTitleNote.h"
 #include "Model/NBUndo.h"
@@ -7,25 +9,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-
-namespace {
-
-QStringList Names(const NBElement &container)
-{
-    QStringList names;
-    for (const std::shared_ptr<NBElement> &child : container.children())
-        names.append(std::dynamic_pointer_cast<NBContainerElement>(child)->name());
-    return names;
-}
-
-QString UndoTitle(NBNotebook &notebook)
-{
-    QString title;
-    notebook.undoManager()->validateState(true, &title);
-    return title;
-}
-
-} // namespace
 
 class PageActionsTest : public WindowControllerTest
 {
@@ -66,7 +49,7 @@ TEST_F(PageActionsTest, DeletingAPageSelectsThePageNowAtItsPlaceOrTheNewLast)
         pageAt(*notebook, 0, 0)->setName(QStringLiteral("P0.0"));
         const QString deletedGuid = pageAt(*notebook, 0, test.deleted)->guid();
         controller->deletePage();
-        EXPECT_EQ(Names(section(0)), test.remaining);
+        EXPECT_EQ(ChildNames(section(0)), test.remaining);
         EXPECT_EQ(controller->pageView()->page()->name(), QLatin1String(test.shown));
         EXPECT_EQ(UndoTitle(*notebook), QStringLiteral("Undo Delete Page"));
         ASSERT_TRUE(UndoEdit(*notebook));
@@ -136,10 +119,10 @@ TEST_F(PageActionsTest, SortingOrdersNamesByLettersAndNumbersAsOneStep)
     for (size_t index = 0; index < 4; ++index)
         pageAt(*notebook, 0, index)->setName(pageNames.at(qsizetype(index)));
     controller->sortSectionPages();
-    EXPECT_EQ(Names(section(0)), (QStringList{"Alpha", "page 9", "Page 009b", "Page 10"}));
+    EXPECT_EQ(ChildNames(section(0)), (QStringList{"Alpha", "page 9", "Page 009b", "Page 10"}));
     EXPECT_EQ(UndoTitle(*notebook), QStringLiteral("Undo Sort Pages"));
     ASSERT_TRUE(UndoEdit(*notebook));
-    EXPECT_EQ(Names(section(0)), pageNames);
+    EXPECT_EQ(ChildNames(section(0)), pageNames);
 
     section(0).setName(QStringLiteral("b2"));
     section(1).setName(QStringLiteral("B10"));
@@ -147,7 +130,7 @@ TEST_F(PageActionsTest, SortingOrdersNamesByLettersAndNumbersAsOneStep)
     section(3).setName(QStringLiteral("b1"));
     const QString shown = controller->shownPageGuid();
     controller->sortNotebookSections();
-    EXPECT_EQ(Names(*notebook), (QStringList{"a", "b1", "b2", "B10"}));
+    EXPECT_EQ(ChildNames(*notebook), (QStringList{"a", "b1", "b2", "B10"}));
     EXPECT_EQ(UndoTitle(*notebook), QStringLiteral("Undo Sort Sections"));
     // The page shown stays shown.
     EXPECT_EQ(controller->shownPageGuid(), shown);
@@ -206,7 +189,7 @@ TEST_F(PageActionsTest, DeletingASectionAsksFirstAndSelectsTheSectionNowAtItsPla
               QStringLiteral("Are you sure you want to cut the section \"S1\"? Click Cancel to keep the section."));
 
     controller->deleteSection();
-    EXPECT_EQ(Names(*notebook), (QStringList{"Untitled", "S2"}));
+    EXPECT_EQ(ChildNames(*notebook), (QStringList{"Untitled", "S2"}));
     EXPECT_EQ(alerts.alerts.back().message, QStringLiteral("OK to delete section?"));
     EXPECT_EQ(controller->shownPageGuid(), pageAt(*notebook, 1, 0)->guid());
     EXPECT_EQ(UndoTitle(*notebook), QStringLiteral("Undo Delete Section"));
@@ -238,14 +221,14 @@ TEST_F(PageActionsTest, PageNamesComeFromTitleNotes)
             title->setLumx(*NewTitleLumx(QString::fromUtf8(cases[index].title)));
         }
     }
-    controller->updatePageNames();
+    controller->updatePageChildNames();
     for (size_t index = 0; index < std::size(cases); ++index)
         EXPECT_EQ(pageAt(*notebook, 0, index)->name(), QString::fromUtf8(cases[index].named)) << index;
     EXPECT_EQ(UndoTitle(*notebook), QStringLiteral("Undo Page Title"));
 
     // Nothing left to change: no step.
     const uint32_t steps = notebook->undoManager()->inUseCount();
-    controller->updatePageNames();
+    controller->updatePageChildNames();
     EXPECT_EQ(notebook->undoManager()->inUseCount(), steps);
 }
 

@@ -1,5 +1,7 @@
 #include "../Controllers/WindowControllerFixture.h"
 
+#include "ElementNames.h"
+
 #include "Views/NBNavigationBar.h"
 #include "Views/NBNavigationPopup.h"
 
@@ -11,21 +13,6 @@
 #include <QMimeData>
 
 namespace {
-
-QStringList Names(const NBElement &container)
-{
-    QStringList names;
-    for (const std::shared_ptr<NBElement> &child : container.children())
-        names.append(std::dynamic_pointer_cast<NBContainerElement>(child)->name());
-    return names;
-}
-
-QString UndoTitle(NBNotebook &notebook)
-{
-    QString title;
-    notebook.undoManager()->validateState(true, &title);
-    return title;
-}
 
 QPoint Centre(const QRectF &rect)
 {
@@ -91,11 +78,11 @@ TEST_F(NavigatorTest, DraggingAPageAboveTheFirstReordersAsOneUndoStep)
     ASSERT_TRUE(navigator);
     section(0).pages().front()->setName(QStringLiteral("P0.0"));
     dragTab(navigator, 3, 1);
-    EXPECT_EQ(Names(section(0)), (QStringList{"P0.2", "P0.0", "P0.1"}));
+    EXPECT_EQ(ChildNames(section(0)), (QStringList{"P0.2", "P0.0", "P0.1"}));
     EXPECT_EQ(navigator->mode(), NavModeIdle);
     EXPECT_EQ(UndoTitle(*notebooks[0]), QStringLiteral("Undo Rearrange Pages"));
     ASSERT_TRUE(UndoEdit(*notebooks[0]));
-    EXPECT_EQ(Names(section(0)), (QStringList{"P0.0", "P0.1", "P0.2"}));
+    EXPECT_EQ(ChildNames(section(0)), (QStringList{"P0.0", "P0.1", "P0.2"}));
     EXPECT_FALSE(notebooks[0]->undoManager()->isUndoAvailable());
 }
 
@@ -106,7 +93,7 @@ TEST_F(NavigatorTest, DraggingASectionMovesItWithItsPages)
     section(0).setName(QStringLiteral("S0"));
     // S0, its page, S1, two pages, S2, its page: S1 below S2.
     dragTab(navigator, 2, 6);
-    EXPECT_EQ(Names(*notebooks[0]), (QStringList{"S0", "S2", "S1"}));
+    EXPECT_EQ(ChildNames(*notebooks[0]), (QStringList{"S0", "S2", "S1"}));
     EXPECT_EQ(section(2).children().size(), 2u);
     EXPECT_EQ(UndoTitle(*notebooks[0]), QStringLiteral("Undo Rearrange Sections"));
 }
@@ -115,13 +102,13 @@ TEST_F(NavigatorTest, EscapeDuringATabDragPutsTheTabBack)
 {
     Q4NavigationView *navigator = open(QStringLiteral("Escape"), {3});
     ASSERT_TRUE(navigator);
-    const QStringList before = Names(section(0));
+    const QStringList before = ChildNames(section(0));
     dragTab(navigator, 3, 1, false);
     ASSERT_EQ(navigator->mode(), NavModeTabDrag);
     navigator->cancelOperation();
     EXPECT_EQ(navigator->mode(), NavModeIdle);
     QTest::mouseRelease(navigator, Qt::LeftButton, {}, Centre(navigator->tabRect(1)));
-    EXPECT_EQ(Names(section(0)), before);
+    EXPECT_EQ(ChildNames(section(0)), before);
     EXPECT_FALSE(notebooks[0]->undoManager()->isUndoAvailable());
     // Every tab is back on its own row.
     for (int64_t row = 0; row < int64_t(navigator->elements().size()); ++row)
@@ -280,9 +267,9 @@ TEST_F(NavigatorTest, APageOfALockedSectionNeitherRenamesNorDrags)
     QTest::mouseDClick(navigator, Qt::LeftButton, {}, Centre(navigator->tabRect(2)));
     QTest::qWait(30);
     EXPECT_FALSE(navigator->findChild<QLineEdit *>());
-    const QStringList before = Names(section(0));
+    const QStringList before = ChildNames(section(0));
     dragTab(navigator, 3, 1);
-    EXPECT_EQ(Names(section(0)), before);
+    EXPECT_EQ(ChildNames(section(0)), before);
 }
 
 TEST_F(NavigatorTest, ThePopupSelectsAPageAndClosesWithoutDragging)
@@ -297,9 +284,9 @@ TEST_F(NavigatorTest, ThePopupSelectsAPageAndClosesWithoutDragging)
     EXPECT_FALSE(navigator->inNotebookWindow());
     EXPECT_FALSE(navigator->acceptDrops());
     navigator->updateNavigator(true, true);
-    const QString before = Names(*notebook->children().front()).join(u',');
+    const QString before = ChildNames(*notebook->children().front()).join(u',');
     dragTab(navigator, 3, 1);
-    EXPECT_EQ(Names(*notebook->children().front()).join(u','), before);
+    EXPECT_EQ(ChildNames(*notebook->children().front()).join(u','), before);
     QTest::qWaitFor([&] { return !popup; }, 1000);
     EXPECT_FALSE(popup);
     EXPECT_EQ(controller->shownPageGuid(), pageAt(*notebook, 0, 2)->guid());
