@@ -221,14 +221,14 @@ TEST_F(PageActionsTest, PageNamesComeFromTitleNotes)
             title->setLumx(*NewTitleLumx(QString::fromUtf8(cases[index].title)));
         }
     }
-    controller->updatePageChildNames();
+    controller->updatePageNames();
     for (size_t index = 0; index < std::size(cases); ++index)
         EXPECT_EQ(pageAt(*notebook, 0, index)->name(), QString::fromUtf8(cases[index].named)) << index;
     EXPECT_EQ(UndoTitle(*notebook), QStringLiteral("Undo Page Title"));
 
     // Nothing left to change: no step.
     const uint32_t steps = notebook->undoManager()->inUseCount();
-    controller->updatePageChildNames();
+    controller->updatePageNames();
     EXPECT_EQ(notebook->undoManager()->inUseCount(), steps);
 }
 

@@ -121,7 +121,7 @@ TEST_F(PagePickerTest, ThumbnailsAreJpegFilesInTheCacheButNeverForProtectedPages
     ASSERT_TRUE(picker);
     const std::shared_ptr<NBPage> open = section(0).pages().front();
     const std::shared_ptr<NBPage> secret = section(1).pages().front();
-    section(1).setPassword(HashPassword(QStringLiteral("sesame")));
+    section(1).setPassword(*HashPassword(QStringLiteral("sesame")));
     section(1).setPasswordUnlocked(true);
 
     const QString path = NBPagePickerView::previewPath(*open);
