@@ -143,6 +143,11 @@ public:
     bool selectPage(const std::shared_ptr<NBPage> &page);
     // The page with the GUID in an open notebook, shown; false when none is.
     bool selectPageByGuid(const QString &guid);
+    // Shows the element with the GUID again from the model after it changed
+    // wholesale: a page is reloaded (or selected), a section shows the page
+    // shown when it is one of its own and else its first page, a notebook its
+    // page shown or else its first page. Anything else is reported.
+    void forceElementLoad(const QString &guid);
 
     // Saving.
     // The save loop, from the notebook of the given window (none: from the first).

@@ -4,6 +4,7 @@
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
 #include "NotificationCenter.h"
+#include "bwLog.h"
 
 #include <algorithm>
 
@@ -52,4 +53,41 @@ bool NBNotebookManager::selectPage(const std::shared_ptr<NBPage> &page)
 bool NBNotebookManager::selectPageByGuid(const QString &guid)
 {
     return selectPage(std::dynamic_pointer_cast<NBPage>(elementForGuid(guid, kElementPage)));
+}
+
+void NBNotebookManager::forceElementLoad(const QString &guid)
+{
+    const std::shared_ptr<NBElement> element = elementForGuid(guid, 0);
+    if (!element)
+        return;
+    std::shared_ptr<NBPage> page = std::dynamic_pointer_cast<NBPage>(element);
+    if (!page) {
+        if (element->elementType() != kElementSection && element->elementType() != kElementNotebook) {
+            LogString("Unknown object to be loaded");
+            return;
+        }
+        // The page shown stays when it lies inside the element.
+        NBNotebookRegistry *registry = element->notebook();
+        auto *notebook = dynamic_cast<NBNotebook *>(registry);
+        NBNotebookWindow *window = notebook ? notebook->windowController() : nullptr;
+        const QString shown = window ? window->shownPageGuid() : QString();
+        page = std::dynamic_pointer_cast<NBPage>(notebook ? notebook->elementForGuid(shown, kElementPage) : nullptr);
+        const auto inside = [&](const std::shared_ptr<NBPage> &candidate) {
+            if (!candidate)
+                return false;
+            const std::shared_ptr<NBElement> section = candidate->parent();
+            return section && (section == element || section->parent() == element);
+        };
+        if (!inside(page)) {
+            const auto section = std::dynamic_pointer_cast<NBSection>(
+                element->elementType() == kElementSection ? element
+                                                          : (element->children().empty() ? nullptr : element->children().front()));
+            const std::vector<std::shared_ptr<NBPage>> pages = section ? section->pages() : std::vector<std::shared_ptr<NBPage>>();
+            page = pages.empty() ? nullptr : pages.front();
+        }
+    }
+    if (!page)
+        return;
+    page->setForceReload(true);
+    selectPage(page);
 }

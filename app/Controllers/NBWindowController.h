@@ -110,10 +110,10 @@ public:
     void updateToolbar() override {}
     void setWindowTitle() override;
     void deleteSelection() override {}
-    // The workbench has no format pane yet, and the navigator no gestures of
-    // its own: nothing to turn or stop.
+    // The workbench has no format pane yet: nothing to turn.
     void ensureNoteDomain() override {}
-    void cancelNavigatorOperation() override {}
+    // Escape stops the navigator's renaming or tab drag.
+    void cancelNavigatorOperation() override;
     bool fileStatusShowing() const override;
     void increaseZoomBy(double) override {}
     QWidget *viewForPoint(const QPoint &windowPoint) override;
@@ -163,6 +163,36 @@ public:
     // Whether a sheet (a password question among them) is attached to the window.
     bool hasAttachedSheet() const;
 
+    // Actions on pages and sections (NBWindowController_PageActions.cpp).
+    // Each works on the page shown, its section and the notebook.
+    // fromMenu: asked by the user, so that the section's default template
+    // would apply.
+    void newPage(bool fromMenu);
+    void blankPage();
+    void duplicatePage();
+    void newSection();
+    void copyPage();
+    void cutPage();
+    void deletePage();
+    void copySection();
+    void cutSection();
+    // cutting: the question says "cut" in place of "delete".
+    void deleteSection(bool cutting = false);
+    // The navigator starts renaming the page shown, or its section.
+    void renamePage();
+    void renameSection();
+    // Pastes a page or a section from the clipboard; false when it holds neither.
+    bool paste();
+    void sortNotebookSections();
+    void sortSectionPages();
+    void updatePageNames();
+    void increasePageIndent() { changePageIndent(true); }
+    void decreasePageIndent() { changePageIndent(false); }
+    void lockPage();
+    void convertConflict();
+    void snapToGrid();
+    void setRuleLines(int32_t kind);
+
 private:
     // NBWindowDelegate.
     bool windowShouldClose() override;
@@ -182,6 +212,9 @@ private:
     void setUpWorkbench();
     void runWorkbenchAnimation(bool open);
     std::shared_ptr<NBPage> shownPage() const;
+    void changePageIndent(bool increase);
+    void saveElement(const std::shared_ptr<NBElement> &element);
+    void postUpdateNavigator(bool strong);
 
     NBWindowControllerHost &m_host;
     NBNotebook *m_notebook = nullptr;

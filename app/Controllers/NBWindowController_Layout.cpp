@@ -4,6 +4,7 @@
 #include "Controllers/NBPrefController.h"
 #include "Model/NBNotebook.h"
 #include "Views/NBContainerViews.h"
+#include "Views/NBNavigationPopup.h"
 #include "Views/NBWorkbenchView.h"
 
 #include "BWPreferences.h"
@@ -31,6 +32,8 @@ const QString kSplitKey = QStringLiteral("hfquilo.split");
 constexpr double kClosedNavigatorWidth = 4;
 // A closed navigator's divider position.
 constexpr double kClosedPosition = 1;
+// The navigation popup is at least as tall as the window's content less this.
+constexpr int kPopupHeightMargin = 32;
 constexpr double kWorkbenchSeconds = 0.33;
 
 // The user default "hfquilo.split": read from the preferences store when
@@ -139,12 +142,15 @@ void NBWindowController::updateSplitToggleButton()
 
 void NBWindowController::toggleNavigator(Sender sender)
 {
-    if (sender == Sender::None || (isNavigatorClosed() && sender == Sender::MenuItem))
+    if (sender == Sender::None || (isNavigatorClosed() && sender == Sender::MenuItem)) {
         setAndSaveSplitPosition(defaultSplitPosition());
-    else if (!isNavigatorClosed())
+    } else if (!isNavigatorClosed()) {
         setAndSaveSplitPosition(kClosedPosition);
-    // A closed navigator's button shows the navigation popup, which comes
-    // with the navigator itself.
+    } else {
+        // A closed navigator's button shows the navigation popup instead.
+        QWidget *button = window()->toggleNavButton();
+        NBNavigationPopupVC::openPopup(*this, button, window()->height() - kPopupHeightMargin);
+    }
 }
 
 void NBWindowController::revealInNavigator()

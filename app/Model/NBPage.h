@@ -5,6 +5,7 @@
 #include "Model/NBPageLayout.h"
 #include "bwKolor.h"
 
+#include <QImage>
 #include <QPointF>
 #include <QSizeF>
 
@@ -138,6 +139,10 @@ public:
     void setForceReload(bool reload) { m_forceReload = reload; }
     bool isReady() const { return m_ready; }
     void setReady(bool ready) { m_ready = ready; }
+    // The page picker's thumbnail, kept in memory only (never stored with
+    // the page) while the picker shows.
+    const QImage &previewImage() const { return m_previewImage; }
+    void setPreviewImage(const QImage &image) { m_previewImage = image; }
     const QString &templatePageTitle() const { return m_templatePageTitle; }
     void setTemplatePageTitle(const QString &title) { m_templatePageTitle = title; }
 
@@ -178,6 +183,7 @@ private:
     bool m_forceReload = false;
     bool m_ready = false;
     QString m_templatePageTitle;
+    QImage m_previewImage;
     NBPageBreaks m_pageBreaks;
 };
 

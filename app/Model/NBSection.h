@@ -78,6 +78,9 @@ public:
     void setLockedForUI(bool locked) override;
     // After the section changed place among the notebook's sections.
     void sectionMoved(bool first);
+    // Registers the page and its zidir with the undo step just opened, so
+    // that undo removes and redo re-creates them.
+    static void registerPageForUndo(NBNotebook &owner, const NBPage &page);
 
     // Colour.
     // With a colour: the custom colour (index 9); else the index.
@@ -125,9 +128,6 @@ private:
     // Opens the step "Rearrange Pages" on the source and this section; false
     // when none was opened.
     bool openMoveStep(const NBSection &source);
-    // Registers the page and its zidir with the undo step just opened, so
-    // that undo removes and redo re-creates them.
-    static void registerPageForUndo(NBNotebook &owner, const NBPage &page);
     void leaveNotebook();
     NBNotebookStorage *storage();
 

@@ -44,10 +44,13 @@ enum NBUndoDescriptor : int32_t {
     kUndoNameFilePreview = 16,
     kUndoNameAddPage = 52,
     kUndoNameDeletePage = 53,
+    kUndoNameRuleLines = 57,
+    kUndoNameSnapToGrid = 58,
     kUndoNameMoreWritingSpace = 60,
     kUndoNamePageTitle = 62,
     kUndoNameCopyPage = 64,
     kUndoNameRearrangePages = 65,
+    kUndoNamePageIndentation = 68,
     kUndoNameLockPage = 69,
     kUndoNameConvertConflictPage = 71,
     kUndoNameAddSection = 73,
@@ -55,7 +58,9 @@ enum NBUndoDescriptor : int32_t {
     kUndoNameRenameSection = 76,
     kUndoNameCopySection = 77,
     kUndoNameRearrangeSections = 78,
+    kUndoNameSortPages = 80,
     kUndoNameLockSection = 82,
+    kUndoNameSortSections = 85,
     kUndoNameLockNotebook = 87,
 };
 inline constexpr int32_t kUndoNameCount = 88;

@@ -94,6 +94,7 @@ void Q4NavigationView::awakeInNotebookWindow(void *windowNotice)
                          [this](const platform::Notification &) { modeChanged(); });
     Center().addObserver(this, QStringLiteral("hfquilo.sectionColor"), nullptr,
                          [this](const platform::Notification &notification) { sectionColorChanged(notification); });
+    observeInteractionNotices(windowNotice);
 }
 
 // Notices.

@@ -22,7 +22,10 @@ class NBContainerElement;
 class NBNotebook;
 class NBPage;
 class NBSection;
+class NBNotebookWindow;
 class QLineEdit;
+class QMenu;
+class QMimeData;
 class QMouseEvent;
 class QPainter;
 class QPainterPath;
@@ -44,6 +47,10 @@ enum NavMode : int32_t {
 };
 
 // What a drag over the bar drops (Q4NavigationView::m_dragElementType).
+// The type under which a tab dragged out of the navigator carries the GUID
+// of its section or page.
+inline constexpr char kNavigationDragType[] = "hfquilo.navigationDrag";
+
 enum NavDragType : int32_t {
     NavDragNothing = 0,
     NavDragSection = 2,
@@ -199,6 +206,49 @@ public:
     int64_t toolTipTagAt(const QPointF &point) const;
     int64_t toolTipCount() const { return m_toolTips.size(); }
 
+    // Interaction (NBNavigationBar_Interaction*.cpp): pressing, dragging
+    // and renaming tabs, drags out of the bar and drops onto it, menus,
+    // tooltips, and following the page shown.
+    // Follows the window's notices of selection, renames and new tabs and
+    // takes drops; called when the view wakes in a notebook window.
+    void observeInteractionNotices(void *windowNotice);
+    // The window's three context menus (not owned).
+    void setOptionMenus(QMenu *pageMenu, QMenu *sectionMenu, QMenu *notebookMenu);
+    // The display row under a point: 0 in the title strip, at most the
+    // number of entries.
+    int64_t tabIndexFromPoint(const QPointF &point) const;
+    // The row of the tab hit, -1 for none; the tab's rectangle goes to rect.
+    int64_t tabIndexFromPoint(const QPointF &point, QRectF *rect) const;
+    // Moves the element from the index to m_dragToIndex in the model.
+    void moveTab(int64_t from, const std::shared_ptr<NBContainerElement> &element);
+    void clearDragState();
+    // Escape: ends renaming without the name, or puts a dragged tab back.
+    void cancelOperation();
+    QMenu *contextMenuForPoint(const QPointF &point);
+    // The full name of the tab under the point when its name did not fit.
+    QString toolTipText(const QPointF &point) const;
+    // Renaming in place.
+    void renameTab(int64_t index);
+    void renamePage();
+    void renameSection();
+    void stopRenaming(bool accept);
+    void acceptNewTabName();
+    // Following the page shown.
+    void newPageSelected();
+    void revealCurrentPage(bool strong);
+    void elementWasRenamed(const QString &guid);
+    void startNamingNewTab(const QString &guid);
+    // Drags: the data a tab carries out of the bar, and a drag over the bar.
+    static QMimeData *navigationDragData(const NBContainerElement &element);
+    Qt::DropAction draggingEntered(const QMimeData &data, const QPointF &point);
+    Qt::DropAction draggingUpdated(const QMimeData &data, const QPointF &point);
+    void draggingExited();
+    // Drops the element the data names at m_dragToIndex; fromThisView: the
+    // drag left this very bar. False when nothing changed.
+    bool performDragOperation(const QMimeData &data, bool fromThisView, bool forceCopy);
+    int32_t dragElementType() const { return m_dragElementType; }
+    int64_t dragToIndex() const { return m_dragToIndex; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     // Coming into sight in a window rebuilds the list.
@@ -291,6 +341,33 @@ protected:
     QPointer<QTimer> m_externalDragTimer;
     std::unique_ptr<QMouseEvent> m_dragEvent;
     QPointer<QTimer> m_scrollTimer;
+
+    // Interaction events (NBNavigationBar_Interaction*.cpp).
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool event(QEvent *event) override;
+    void pressTab(QMouseEvent *event, int clickCount);
+    void dragTab(QPointF point);
+    void releaseTab(const QMouseEvent *event);
+    void scrollTimerFired();
+    void startExternalDrag();
+    void showContextMenu(const QPointF &point, const QPoint &globalPoint);
+    bool renameRefused(const NBContainerElement &element) const;
+    std::shared_ptr<NBContainerElement> elementAt(int64_t index) const;
+    // The window controller, in a notebook window.
+    NBNotebookWindow *notebookWindow() const;
+    QPointer<QMenu> m_pageOptionMenu;
+    QPointer<QMenu> m_sectionOptionMenu;
+    QPointer<QMenu> m_notebookOptionMenu;
+    int m_clickCount = 1;
 
 private:
     QHash<int64_t, QRectF> m_toolTips;

@@ -1,0 +1,250 @@
+#include "WindowControllerFixture.h"
+
+#include "ElementNames.h"
+
+#include "Model/NBPageClipboard.h"
+#include "Model/NBTitleNote.h"
+#include "Model/NBUndo.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+class PageActionsTest : public WindowControllerTest
+{
+protected:
+    // One notebook shown, its sections of the page counts given, showing the
+    // page at (section, page).
+    NBWindowController *open(const std::vector<int> &pageCounts, size_t section = 0, size_t page = 0)
+    {
+        notebook = makeNotebookWithPages(QStringLiteral("Actions"), pageCounts);
+        if (!notebook)
+            return nullptr;
+        NBWindowController *controller = show(*notebook);
+        manager.selectPage(pageAt(*notebook, section, page));
+        return controller;
+    }
+    NBSection &section(size_t index) { return *std::dynamic_pointer_cast<NBSection>(notebook->children().at(index)); }
+
+    std::shared_ptr<NBNotebook> notebook;
+};
+
+TEST_F(PageActionsTest, DeletingAPageSelectsThePageNowAtItsPlaceOrTheNewLast)
+{
+    struct Case {
+        size_t deleted;
+        QStringList remaining;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {0, {"P0.1", "P0.2"}, "P0.1"},
+        {1, {"P0.0", "P0.2"}, "P0.2"},
+        {2, {"P0.0", "P0.1"}, "P0.1"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.deleted);
+        NBWindowController *controller = open({3}, 0, test.deleted);
+        ASSERT_TRUE(controller);
+        // A new notebook names its first page "Untitled".
+        pageAt(*notebook, 0, 0)->setName(QStringLiteral("P0.0"));
+        const QString deletedGuid = pageAt(*notebook, 0, test.deleted)->guid();
+        controller->deletePage();
+        EXPECT_EQ(ChildNames(section(0)), test.remaining);
+        EXPECT_EQ(controller->pageView()->page()->name(), QLatin1String(test.shown));
+        EXPECT_EQ(UndoTitle(*notebook), QStringLiteral("Undo Delete Page"));
+        ASSERT_TRUE(UndoEdit(*notebook));
+        EXPECT_EQ(section(0).children().size(), 3u);
+        EXPECT_TRUE(notebook->elementForGuid(deletedGuid, kElementPage));
+        controller->close();
+        notebook.reset();
+    }
+}
+
+TEST_F(PageActionsTest, TheOnlyPageOfASectionStays)
+{
+    NBWindowController *controller = open({1});
+    ASSERT_TRUE(controller);
+    const QString guid = controller->shownPageGuid();
+    controller->deletePage();
+    ASSERT_EQ(section(0).children().size(), 1u);
+    EXPECT_EQ(controller->shownPageGuid(), guid);
+    EXPECT_FALSE(notebook->undoManager()->isUndoAvailable());
+}
+
+TEST_F(PageActionsTest, ConvertingAConflictPageCutsItsNameBeforeTheMarker)
+{
+    struct Case {
+        const char *name;
+        const char *converted;
+    };
+    const Case cases[] = {
+        {"Minutes \u2014 Conflict With Ann's laptop", "Minutes"},
+        {"\u2014 Conflict With Ann", "\u2014 Conflict With Ann"},
+        {" \u2014 Conflict With Ann", " \u2014 Conflict With Ann"},
+        {"Plain name", "Plain name"},
+    };
+    NBWindowController *controller = open({1});
+    ASSERT_TRUE(controller);
+    const std::shared_ptr<NBPage> page = controller->pageView()->page();
+    const std::shared_ptr<NBNote> note = page->createNote(QString(), kNoteTypeText);
+    NoticeRecorder renames(QStringLiteral("hfquilo.externalRename"));
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        page->setName(QString::fromUtf8(test.name));
+        page->setConflict(true);
+        note->setConflict(true);
+        controller->convertConflict();
+        EXPECT_EQ(page->name(), QString::fromUtf8(test.converted));
+        EXPECT_FALSE(page->conflict());
+        EXPECT_FALSE(note->conflict());
+        EXPECT_EQ(UndoTitle(*notebook), QStringLiteral("Undo Convert Conflict Page"));
+    }
+    // The navigator renames from the model, not from the notice.
+    ASSERT_FALSE(renames.notices.isEmpty());
+    EXPECT_TRUE(renames.notices.last().userInfo.value(QStringLiteral("block")).toBool());
+
+    page->setName(QStringLiteral("Minutes \u2014 Conflict With Bob"));
+    page->setConflict(true);
+    controller->convertConflict();
+    ASSERT_TRUE(UndoEdit(*notebook));
+    EXPECT_EQ(page->name(), QStringLiteral("Minutes \u2014 Conflict With Bob"));
+    EXPECT_TRUE(page->conflict());
+}
+
+TEST_F(PageActionsTest, SortingOrdersNamesByLettersAndNumbersAsOneStep)
+{
+    NBWindowController *controller = open({4, 1, 1, 1});
+    ASSERT_TRUE(controller);
+    const QStringList pageNames = {"Page 10", "page 9", "Alpha", "Page 009b"};
+    for (size_t index = 0; index < 4; ++index)
+        pageAt(*notebook, 0, index)->setName(pageNames.at(qsizetype(index)));
+    controller->sortSectionPages();
+    EXPECT_EQ(ChildNames(section(0)), (QStringList{"Alpha", "page 9", "Page 009b", "Page 10"}));
+    EXPECT_EQ(UndoTitle(*notebook), QStringLiteral("Undo Sort Pages"));
+    ASSERT_TRUE(UndoEdit(*notebook));
+    EXPECT_EQ(ChildNames(section(0)), pageNames);
+
+    section(0).setName(QStringLiteral("b2"));
+    section(1).setName(QStringLiteral("B10"));
+    section(2).setName(QStringLiteral("a"));
+    section(3).setName(QStringLiteral("b1"));
+    const QString shown = controller->shownPageGuid();
+    controller->sortNotebookSections();
+    EXPECT_EQ(ChildNames(*notebook), (QStringList{"a", "b1", "b2", "B10"}));
+    EXPECT_EQ(UndoTitle(*notebook), QStringLiteral("Undo Sort Sections"));
+    // The page shown stays shown.
+    EXPECT_EQ(controller->shownPageGuid(), shown);
+}
+
+TEST_F(PageActionsTest, DuplicateAndPasteAddCopiesUnderNewGuids)
+{
+    NBWindowController *controller = open({2});
+    ASSERT_TRUE(controller);
+    const std::shared_ptr<NBPage> original = pageAt(*notebook, 0, 0);
+    original->setName(QStringLiteral("Original"));
+    original->createNote(QString(), kNoteTypeText);
+
+    controller->duplicatePage();
+    ASSERT_EQ(section(0).children().size(), 3u);
+    const std::shared_ptr<NBPage> duplicate = pageAt(*notebook, 0, 1);
+    EXPECT_EQ(duplicate->name(), QStringLiteral("Original"));
+    EXPECT_NE(duplicate->guid(), original->guid());
+    ASSERT_EQ(duplicate->children().size(), 1u);
+    EXPECT_NE(duplicate->children().front()->guid(), original->children().front()->guid());
+    EXPECT_EQ(controller->shownPageGuid(), duplicate->guid());
+    EXPECT_EQ(UndoTitle(*notebook), QStringLiteral("Undo Add Page"));
+    ASSERT_TRUE(UndoEdit(*notebook));
+    EXPECT_EQ(section(0).children().size(), 2u);
+    EXPECT_FALSE(notebook->elementForGuid(duplicate->guid(), 0));
+
+    manager.selectPage(original);
+    controller->copyPage();
+    ASSERT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(QLatin1String(kPageClipboardType)));
+    ASSERT_TRUE(controller->paste());
+    ASSERT_EQ(section(0).children().size(), 3u);
+    EXPECT_EQ(pageAt(*notebook, 0, 2)->name(), QStringLiteral("Original"));
+    EXPECT_EQ(controller->shownPageGuid(), pageAt(*notebook, 0, 2)->guid());
+
+    controller->copySection();
+    ASSERT_TRUE(controller->paste());
+    ASSERT_EQ(notebook->children().size(), 2u);
+    EXPECT_EQ(section(1).children().size(), 3u);
+    EXPECT_EQ(controller->shownPageGuid(), pageAt(*notebook, 1, 0)->guid());
+    EXPECT_EQ(UndoTitle(*notebook), QStringLiteral("Undo Add Section"));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("plain"));
+    EXPECT_FALSE(controller->paste());
+}
+
+TEST_F(PageActionsTest, DeletingASectionAsksFirstAndSelectsTheSectionNowAtItsPlace)
+{
+    NBWindowController *controller = open({1, 2, 1}, 1, 1);
+    ASSERT_TRUE(controller);
+    alerts.answers = {1};  // Cancel
+    controller->deleteSection(true);
+    ASSERT_EQ(notebook->children().size(), 3u);
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts.front().message, QStringLiteral("OK to cut section?"));
+    EXPECT_EQ(alerts.alerts.front().moreInfo,
+              QStringLiteral("Are you sure you want to cut the section \"S1\"? Click Cancel to keep the section."));
+
+    controller->deleteSection();
+    EXPECT_EQ(ChildNames(*notebook), (QStringList{"Untitled", "S2"}));
+    EXPECT_EQ(alerts.alerts.back().message, QStringLiteral("OK to delete section?"));
+    EXPECT_EQ(controller->shownPageGuid(), pageAt(*notebook, 1, 0)->guid());
+    EXPECT_EQ(UndoTitle(*notebook), QStringLiteral("Undo Delete Section"));
+}
+
+TEST_F(PageActionsTest, PageNamesComeFromTitleNotes)
+{
+    NBWindowController *controller = open({4});
+    ASSERT_TRUE(controller);
+    struct Case {
+        const char *name;
+        const char *title;  // none: no title note
+        const char *named;
+    };
+    const Case cases[] = {
+        {"Old", "From the title", "From the title"},
+        {"Kept", nullptr, "Kept"},
+        {"", nullptr, "Untitled"},
+        {"<Locked>", nullptr, "Untitled"},
+    };
+    for (size_t index = 0; index < std::size(cases); ++index) {
+        const std::shared_ptr<NBPage> page = pageAt(*notebook, 0, index);
+        for (const std::shared_ptr<NBNote> &note : page->notes())
+            page->deleteNote(note);
+        page->setName(QString::fromUtf8(cases[index].name));
+        if (cases[index].title) {
+            const auto title = std::dynamic_pointer_cast<NBTitleNote>(page->createNote(QString(), kNoteTypeTitle));
+            ASSERT_TRUE(title);
+            title->setLumx(*NewTitleLumx(QString::fromUtf8(cases[index].title)));
+        }
+    }
+    controller->updatePageNames();
+    for (size_t index = 0; index < std::size(cases); ++index)
+        EXPECT_EQ(pageAt(*notebook, 0, index)->name(), QString::fromUtf8(cases[index].named)) << index;
+    EXPECT_EQ(UndoTitle(*notebook), QStringLiteral("Undo Page Title"));
+
+    // Nothing left to change: no step.
+    const uint32_t steps = notebook->undoManager()->inUseCount();
+    controller->updatePageNames();
+    EXPECT_EQ(notebook->undoManager()->inUseCount(), steps);
+}
+
+TEST_F(PageActionsTest, IndentationGoesUpAndDownButNotBelowZero)
+{
+    NBWindowController *controller = open({1});
+    ASSERT_TRUE(controller);
+    const std::shared_ptr<NBPage> page = controller->pageView()->page();
+    controller->decreasePageIndent();
+    EXPECT_EQ(page->indent(), 0u);
+    EXPECT_FALSE(notebook->undoManager()->isUndoAvailable());
+    controller->increasePageIndent();
+    controller->increasePageIndent();
+    controller->decreasePageIndent();
+    EXPECT_EQ(page->indent(), 1u);
+    EXPECT_EQ(UndoTitle(*notebook), QStringLiteral("Undo Page Indentation"));
+    ASSERT_TRUE(UndoEdit(*notebook));
+    EXPECT_EQ(page->indent(), 2u);
+}
