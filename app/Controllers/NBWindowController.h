@@ -113,6 +113,7 @@ public:
     // The workbench has no format pane yet, and the navigator no gestures of
     // its own: nothing to turn or stop.
     void ensureNoteDomain() override {}
+    void installZidir(const QStringList &guids) override;
     void cancelNavigatorOperation() override {}
     bool fileStatusShowing() const override;
     void increaseZoomBy(double) override {}

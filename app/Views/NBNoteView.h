@@ -98,6 +98,10 @@ public:
     virtual void setRotation(int32_t /*rotation*/) {}
     // The note's own menu for a right click; null for none.
     virtual QMenu *menuForEvent(QContextMenuEvent * /*event*/) { return nullptr; }
+    // Text: whether the note grows with its text as it is typed.
+    virtual void setAutoExpand(bool /*autoExpand*/) {}
+    // Text and title: hidden text formats are taken out of the whole text.
+    virtual void removeHiddenFormats() {}
 
 protected:
     // The note's view draws scaled to the page's zoom, in page points

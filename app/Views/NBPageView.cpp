@@ -47,6 +47,10 @@ NBPageView::NBPageView(NBPageViewOwner *owner, QWidget *parent) : BWView(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    // Typing on empty page goes through the input method; drags from
+    // outside drop here.
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAcceptDrops(true);
     m_overlay = new NBPageOverlayView(*this);
     m_overlay->raise();
     observeNotifications();
@@ -65,6 +69,8 @@ void NBPageView::observeNotifications()
     const void *window = m_owner ? static_cast<const void *>(m_owner->notebookWindow()) : nullptr;
     Center().addObserver(this, QStringLiteral("hfquilo.tagUpdate"), nullptr,
                          [this](const platform::Notification &) { update(); });
+    Center().addObserver(this, QStringLiteral("hfquilo.globalZoom"), nullptr,
+                         [this](const platform::Notification &) { enforceGlobalZoom(); });
     Center().addObserver(this, QStringLiteral("hfquilo.pageBreak"), nullptr,
                          [this](const platform::Notification &notice) { redraw(notice); });
     Center().addObserver(this, QStringLiteral("hfquilo.normalize"), nullptr,
