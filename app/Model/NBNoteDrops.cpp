@@ -238,13 +238,13 @@ std::shared_ptr<NBNote> DropNewNote(NBNotebook *notebook, int32_t noteType, int3
         if (!page)
             return nullptr;
         QStringList guids;
-        std::shared_ptr<NBNote> note = MakeNoteFromDataOrFile(*notebook, *page, noteType, source, kNewUndoID, &guids);
+        std::shared_ptr<NBNote> note = MakeNoteFromDataOrFile(*notebook, *page, noteType, source, NIL_UNDO_ID, &guids);
         if (note && notebook->windowController() && !guids.isEmpty())
             notebook->windowController()->installZidir(guids);
         return note;
     }
 
-    int64_t undoID = kNewUndoID;
+    int64_t undoID = NIL_UNDO_ID;
     NBSection *section = nullptr;
     NBNotebook *destination = notebook;
     const std::shared_ptr<NBPage> page = _MakePageForDrop(dropOption, info.path, undoID, destination, &section);

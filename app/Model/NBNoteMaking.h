@@ -33,10 +33,6 @@ enum NBDropOption : int32_t {
     kDropNowhere = 3,        // nothing is made
 };
 
-// Undo IDs a caller passes when it has none of its own: the next change
-// takes the notebook's next one.
-inline constexpr int64_t kNewUndoID = -1;
-
 // Making zidir (NBNoteMaking.cpp, NBNoteMaking_PDF.cpp).
 //
 // Every way of making a note ends in MakeNoteFromDataOrFile: it prepares the
@@ -90,7 +86,7 @@ NBNotebook *NotebookForDrop(NBNotebook *notebook, int32_t dropOption);
 std::shared_ptr<NBNote> DropNewNote(NBNotebook *notebook, int32_t noteType, int32_t dropOption,
                                     const NoteSourceInfo &info);
 // A new page at the end of the destination's section, named after the file
-// (or "Untitled"), as the undo step "Add Page". The undo ID (kNewUndoID or -2
+// (or "Untitled"), as the undo step "Add Page". The undo ID (NIL_UNDO_ID or -2
 // takes the next one) and the notebook are handed back, and the section.
 std::shared_ptr<NBPage> _MakePageForDrop(int32_t dropOption, const QString &name, int64_t &undoID,
                                          NBNotebook *&notebook, NBSection **section);

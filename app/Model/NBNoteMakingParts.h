@@ -30,7 +30,7 @@ std::shared_ptr<NBNote> ImportPDFPages(NBNotebook &notebook, NBPage &page, const
 std::optional<QString> ReadPlainTextFile(const QString &path);
 // Asks the notebook's window, a moment later, to check what it shows.
 void EnsureNoteDomainSoon(NBNotebook &notebook);
-// The notebook's next undo ID for kNewUndoID (and -2), stored as its current.
+// The notebook's next undo ID for NIL_UNDO_ID (and -2), stored as its current.
 int64_t TakeUndoID(NBNotebook &notebook, int64_t undoID);
 // A new page named so at the end of the section, as the undo step "Add
 // Page" under the undo ID, with the new-page options; null when the section

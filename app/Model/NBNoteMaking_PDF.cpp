@@ -100,7 +100,7 @@ BorderSpec PicturePageBorder()
 
 int64_t TakeUndoID(NBNotebook &notebook, int64_t undoID)
 {
-    if (undoID != kNewUndoID && undoID != -2)
+    if (undoID != NIL_UNDO_ID && undoID != -2)
         return undoID;
     const uint32_t next = notebook.currentUndoID() + 1;
     notebook.setCurrentUndoID(next);

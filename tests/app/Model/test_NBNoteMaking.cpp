@@ -4,6 +4,10 @@
 #include "ZipTools.h"
 
 #include "BWPDFPage.h"
+#include "Model/NBEngineHost.h"
+#include "host/engineState.h"
+#include "host/lumaret.h"
+#include "LumxDocuments.h"
 #include "Model/NBFileNote.h"
 #include "Model/NBFileRef.h"
 #include "Model/NBImageNote.h"
@@ -63,6 +67,9 @@ protected:
     void SetUp() override
     {
         ManagerTest::SetUp();
+        SetLumaretHost(&host);
+        EnsureLumxKeys();
+        ASSERT_TRUE(FinitLumaret());
         notebook = makeNotebook(notebookPath(QStringLiteral("Drops")));
         ASSERT_TRUE(notebook);
         section = std::dynamic_pointer_cast<NBSection>(notebook->children().front());
@@ -74,6 +81,9 @@ protected:
     void TearDown() override
     {
         notebook->setWindowController(nullptr);
+        QuitLumaret();
+        ResetEngineStateForTests();
+        SetLumaretHost(nullptr);
         ManagerTest::TearDown();
     }
 
@@ -121,6 +131,7 @@ protected:
     }
     NBFileRef &fileRefOf(const NBNote &note) const { return static_cast<NBFileRef &>(*note.fileRef()); }
 
+    NBEngineHost host;
     MakingSettings making;
     ShowingWindow window;
     std::shared_ptr<NBNotebook> notebook;
@@ -298,9 +309,9 @@ TEST_F(NoteMakingTest, ANoteThatCannotBeMadeWithdrawsItsUndoStep)
     const uint32_t steps = notebook->undoManager()->inUseCount();
     NoteSourceInfo info;
     info.text = QStringLiteral("x");
-    EXPECT_FALSE(MakeNoteFromDataOrFile(*notebook, *page, 0, info, kNewUndoID, nullptr));
+    EXPECT_FALSE(MakeNoteFromDataOrFile(*notebook, *page, 0, info, NIL_UNDO_ID, nullptr));
     EXPECT_EQ(notebook->undoManager()->inUseCount(), steps);
-    ASSERT_TRUE(MakeNoteFromDataOrFile(*notebook, *page, kNoteTypeText, info, kNewUndoID, nullptr));
+    ASSERT_TRUE(MakeNoteFromDataOrFile(*notebook, *page, kNoteTypeText, info, NIL_UNDO_ID, nullptr));
     EXPECT_EQ(notebook->undoManager()->inUseCount(), steps + 1);
 }
 
