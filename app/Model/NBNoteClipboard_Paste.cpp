@@ -7,6 +7,7 @@
 #include "Model/NBTextNote.h"
 
 #include "BWImage.h"
+#include "PasteboardTypes.h"
 #include "bwImageFormat.h"
 
 #include <QGuiApplication>
@@ -15,24 +16,6 @@
 #include <QUrl>
 
 namespace {
-
-// What a pasteboard holds, in the order of the application's accepted types.
-enum class PasteClass { kNone, kFiles, kPicture, kLinkText, kText };
-
-PasteClass ClassOf(const QMimeData &pasteboard)
-{
-    const QList<QUrl> urls = pasteboard.urls();
-    if (!urls.isEmpty() && urls.front().isLocalFile())
-        return PasteClass::kFiles;
-    if (!urls.isEmpty())
-        return PasteClass::kLinkText;
-    if (pasteboard.hasImage() || pasteboard.hasFormat(QLatin1String(kPictureGuidPasteboardType)) ||
-        pasteboard.hasFormat(QStringLiteral("application/pdf")))
-        return PasteClass::kPicture;
-    if (pasteboard.hasText() || pasteboard.hasHtml())
-        return PasteClass::kText;
-    return PasteClass::kNone;
-}
 
 // The extension of picture bytes by their format; TIFF for the rest.
 QString ExtensionForPicture(const QByteArray &bytes)
@@ -56,7 +39,7 @@ void PastePicture(NBNotebook *notebook, const QMimeData &pasteboard, int32_t dro
     if (!destination)
         return;
     NoteSourceInfo info;
-    const QString named = QString::fromUtf8(pasteboard.data(QLatin1String(kPictureGuidPasteboardType)));
+    const QString named = platform::PasteboardString(pasteboard, QLatin1String(kPictureGuidPasteboardType));
     if (!named.isEmpty() && destination->elementForGuid(named, kElementFileRef)) {
         info.guid = named;
         DropNewNote(destination, kNoteTypeImage, dropOption, info);
@@ -68,9 +51,9 @@ void PastePicture(NBNotebook *notebook, const QMimeData &pasteboard, int32_t dro
     const double scale = screen ? screen->devicePixelRatio() : 1.0;
     QString flavour;
     if (ModelSettings().preferPDFImages())
-        flavour = QStringLiteral("application/pdf");
+        flavour = QLatin1String(platform::kPasteboardTypePdf);
     else if (scale == 1.0)
-        flavour = QStringLiteral("image/tiff");
+        flavour = QLatin1String(platform::kPasteboardTypeTiff);
     std::shared_ptr<BWImage> image;
     QString extension;
     if (!flavour.isEmpty() && pasteboard.hasFormat(flavour)) {
@@ -124,26 +107,31 @@ void PasteText(NBNotebook *notebook, const QString &text, int32_t dropOption)
 
 } // namespace
 
-void CreateNoteFromPasteboard(NBNotebook *notebook, const QMimeData &pasteboard, int32_t dropOption)
+void CreateNoteFromPasteboardData(NBNotebook *notebook, const QMimeData &pasteboard, int32_t pasteClass,
+                                  const QString &type, int32_t dropOption)
 {
-    switch (ClassOf(pasteboard)) {
-    case PasteClass::kFiles: {
+    switch (pasteClass) {
+    case kPasteFiles: {
         NBNotebook *destination = NotebookForDrop(notebook, dropOption);
-        for (const QUrl &url : pasteboard.urls()) {
-            if (url.isLocalFile())
-                OpenFileOrCreateNote(destination, url.toLocalFile(), dropOption);
-        }
+        for (const QString &path : platform::PasteboardFileNames(pasteboard))
+            OpenFileOrCreateNote(destination, path, dropOption);
         break;
     }
-    case PasteClass::kPicture: PastePicture(notebook, pasteboard, dropOption); break;
-    case PasteClass::kLinkText: {
-        const QString link = pasteboard.urls().front().toString();
-        const int32_t type = NoteTypeForLink(link);
-        if (type == kNoteTypeLink || type == kNoteTypeWeb)
+    case kPastePicture: PastePicture(notebook, pasteboard, dropOption); break;
+    case kPasteLinkText: {
+        const QString link = platform::PasteboardString(pasteboard, type).trimmed();
+        const int32_t noteType = NoteTypeForLink(link);
+        if (noteType == kNoteTypeLink || noteType == kNoteTypeWeb)
             PasteText(notebook, link, dropOption);
         break;
     }
-    case PasteClass::kText: PasteText(notebook, pasteboard.text(), dropOption); break;
-    case PasteClass::kNone: break;
+    case kPasteText: {
+        // The engine reads no rich text from the pasteboard yet: the plain
+        // text of the pasteboard is taken.
+        const QString plain = platform::PasteboardString(pasteboard, QLatin1String(platform::kPasteboardTypeString));
+        PasteText(notebook, plain.isNull() ? pasteboard.text() : plain, dropOption);
+        break;
+    }
+    default: break;
     }
 }

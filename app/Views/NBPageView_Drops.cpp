@@ -1,5 +1,6 @@
 #include "Views/NBPageView.h"
 
+#include "OtherSources/noteClipboard.h"
 #include "Model/NBNoteClipboard.h"
 #include "Model/NBNoteMaking.h"
 #include "Model/NBNotebook.h"

@@ -332,7 +332,7 @@ TEST_F(NoteMakingTest, PastedTextAndLinksBecomeTheirZidir)
         window.installed.clear();
         QMimeData data;
         data.setText(c.text);
-        CreateNoteFromPasteboard(notebook.get(), data, kDropCurrentPage);
+        CreateNoteFromPasteboardData(notebook.get(), data, kPasteText, QStringLiteral("text/plain"), kDropCurrentPage);
         ASSERT_EQ(window.installed.size(), 1) << c.text.toStdString();
         const auto note = std::dynamic_pointer_cast<NBNote>(notebook->elementForGuid(window.installed.front(), kElementNote));
         EXPECT_EQ(note->noteType(), c.noteType) << c.text.toStdString();
@@ -379,4 +379,46 @@ TEST_F(NoteMakingTest, ZippedFilesOpenOnlyWhenTheyUnpackSafely)
                       QDirIterator::Subdirectories);
     while (walk.hasNext())
         EXPECT_NE(walk.next().section(QLatin1Char('/'), -1), QStringLiteral("x"));
+}
+
+// A copied picture note carries its archive, its picture and the GUID of
+// its file reference: pasted into its own notebook it shares that
+// reference, into another it brings a picture of its own.
+TEST_F(NoteMakingTest, ACopiedPictureNotePastesWithItsFileReference)
+{
+    OpenFileOrCreateNote(notebook.get(), png(), kDropCurrentPage);
+    const std::shared_ptr<NBNote> picture = zidirOf(*page, kNoteTypeImage).front();
+    QMimeData data;
+    ASSERT_TRUE(CopyZidir({picture->guid()}, &data, false));
+    EXPECT_EQ(data.formats(), (QStringList{QStringLiteral("hfquilo.clipboard.zidir3"), QStringLiteral("image/tiff"),
+                                           QStringLiteral("lmb.pictureGuid")}));
+    EXPECT_TRUE(QString::fromUtf8(data.data(QStringLiteral("hfquilo.clipboard.zidir3"))).contains(picture->guid()));
+    EXPECT_EQ(QImage::fromData(data.data(QStringLiteral("image/tiff"))).size(), QSize(40, 30));
+
+    window.installed.clear();
+    CreateNoteFromPasteboardData(notebook.get(), data, kPastePicture, QStringLiteral("image/tiff"), kDropCurrentPage);
+    ASSERT_EQ(window.installed.size(), 1);
+    const auto pasted = std::dynamic_pointer_cast<NBNote>(notebook->elementForGuid(window.installed.front(), kElementNote));
+    EXPECT_EQ(pasted->fileRef(), picture->fileRef());
+
+    const std::shared_ptr<NBNotebook> other = makeNotebook(notebookPath(QStringLiteral("Other")));
+    ShowingWindow otherWindow;
+    otherWindow.shown = other->firstPageGuid();
+    other->setWindowController(&otherWindow);
+    CreateNoteFromPasteboardData(other.get(), data, kPastePicture, QStringLiteral("image/tiff"), kDropCurrentPage);
+    ASSERT_EQ(otherWindow.installed.size(), 1);
+    const auto elsewhere = std::dynamic_pointer_cast<NBNote>(other->elementForGuid(otherWindow.installed.front(), kElementNote));
+    ASSERT_TRUE(elsewhere && elsewhere->fileRef());
+    EXPECT_NE(elsewhere->fileRef()->guid(), picture->fileRef()->guid());
+    EXPECT_EQ(static_cast<NBFileRef &>(*elsewhere->fileRef()).image()->size().toSize(), QSize(40, 30));
+    other->setWindowController(nullptr);
+}
+
+TEST_F(NoteMakingTest, CopyingNothingPutsNothingThere)
+{
+    QMimeData data;
+    data.setText(QStringLiteral("kept"));
+    EXPECT_FALSE(CopyZidir({}, &data, true));
+    EXPECT_EQ(data.text(), QStringLiteral("kept"));
+    EXPECT_TRUE(alerts.alerts.empty());
 }
