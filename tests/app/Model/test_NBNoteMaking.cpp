@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "ZipTools.h"
 
+#include "BWImage.h"
 #include "BWPDFPage.h"
 #include "Model/NBEngineHost.h"
 #include "host/engineState.h"
