@@ -180,6 +180,9 @@ TEST_F(PageTypingTest, DropsBecomeZidirAtTheDropPoint)
     image.fill(Qt::green);
     const QString png = files.filePath(QStringLiteral("Green.png"));
     ASSERT_TRUE(image.save(png));
+    QFile pngFile(png);
+    ASSERT_TRUE(pngFile.open(QIODevice::ReadOnly));
+    const QByteArray pngBytes = pngFile.readAll();
     const QString odd = files.filePath(QStringLiteral("data.xyz"));
     ASSERT_TRUE(QFile(odd).open(QIODevice::WriteOnly));
 
@@ -196,7 +199,7 @@ TEST_F(PageTypingTest, DropsBecomeZidirAtTheDropPoint)
          kNoteTypeLink},
         {"two paragraphs", [](QMimeData &data) { data.setText(QStringLiteral("First line.\nSecond line.")); },
          kNoteTypeText},
-        {"a picture", [&](QMimeData &data) { data.setImageData(image); }, kNoteTypeImage},
+        {"a picture", [&](QMimeData &data) { data.setData(QStringLiteral("image/png"), pngBytes); }, kNoteTypeImage},
     };
     double y = 60;
     for (const Case &c : cases) {
