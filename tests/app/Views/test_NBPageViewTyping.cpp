@@ -153,8 +153,9 @@ TEST_F(PageTypingTest, CompositionShowsInPlaceUntilItIsCommitted)
     QImage shown = picture();
     QDir().mkpath(QStringLiteral(QUILO_TEST_OUTPUT_DIR));
     shown.save(QStringLiteral(QUILO_TEST_OUTPUT_DIR "/page-composition.png"));
-    const QPoint inside = pixel(pageView->markedTextRect().center());
-    EXPECT_EQ(shown.pixelColor(inside.x(), inside.y() + 2).green(), 211) << "the warm yellow behind the marked text";
+    const QRectF marked = pageView->markedTextRect();
+    const QPoint inside = pixel(QPointF(marked.right() - 1.5, marked.top() + 1.5));
+    EXPECT_EQ(shown.pixelColor(inside), QColor(255, 211, 90)) << "the warm yellow behind the marked text";
 
     compose(QString(), QStringLiteral("你好"));
     EXPECT_FALSE(pageView->hasMarkedText());
