@@ -100,12 +100,22 @@ QMimeData *Destination(QMimeData *pasteboard, std::unique_ptr<QMimeData> &made)
     return made.get();
 }
 
-void PutArchiveOnClipboard(const char *type, const QString &archive)
+// Puts the page's or section's archive on the clipboard under the type
+// alone; an element without an archive leaves the clipboard as it was.
+template <typename Element>
+void CopyArchive(Element &element, const char *type, const char *failure)
 {
-    auto data = std::make_unique<QMimeData>();
-    data->setData(QLatin1String(type), archive.toUtf8());
-    if (QClipboard *clipboard = GeneralClipboard())
-        clipboard->setMimeData(data.release());
+    try {
+        const std::optional<QString> archive = element.archive();
+        if (!archive)
+            return;
+        auto data = std::make_unique<QMimeData>();
+        data->setData(QLatin1String(type), archive->toUtf8());
+        if (QClipboard *clipboard = GeneralClipboard())
+            clipboard->setMimeData(data.release());
+    } catch (...) {
+        LogException(std::current_exception(), QLatin1String(failure));
+    }
 }
 
 // Registers the GUIDs of a pasted page and its zidir for undo.
@@ -163,22 +173,12 @@ bool CopyZidir(const QStringList &guids, QMimeData *pasteboard, bool warn)
 
 void CopyPage(NBPage &page)
 {
-    try {
-        if (const std::optional<QString> archive = page.archive())
-            PutArchiveOnClipboard(kPagesPasteboardType, *archive);
-    } catch (...) {
-        LogException(std::current_exception(), QStringLiteral("Copy page failed"));
-    }
+    CopyArchive(page, kPagesPasteboardType, "Copy page failed");
 }
 
 void CopySection(NBSection &section)
 {
-    try {
-        if (const std::optional<QString> archive = section.archive())
-            PutArchiveOnClipboard(kSectionsPasteboardType, *archive);
-    } catch (...) {
-        LogException(std::current_exception(), QStringLiteral("Copy section failed"));
-    }
+    CopyArchive(section, kSectionsPasteboardType, "Copy section failed");
 }
 
 void PastePage(const QString &archive)

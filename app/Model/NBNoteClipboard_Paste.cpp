@@ -20,17 +20,8 @@ namespace {
 // The extension of picture bytes by their format; TIFF for the rest.
 QString ExtensionForPicture(const QByteArray &bytes)
 {
-    switch (ImageFormatFromBuffer(reinterpret_cast<const uint8_t *>(bytes.constData()), uint64_t(bytes.size()))) {
-    case kImageFormatHEIC: return QStringLiteral("heic");
-    case kImageFormatJPEG: return QStringLiteral("jpg");
-    case kImageFormatPDF: return QStringLiteral("pdf");
-    case kImageFormatPNG: return QStringLiteral("png");
-    case kImageFormatBMP: return QStringLiteral("bmp");
-    case kImageFormatEMF: return QStringLiteral("emf");
-    case kImageFormatGIF: return QStringLiteral("gif");
-    case kImageFormatPICT: return QStringLiteral("pict");
-    default: return QStringLiteral("tiff");
-    }
+    return ExtensionForImageFormat(
+        ImageFormatFromBuffer(reinterpret_cast<const uint8_t *>(bytes.constData()), uint64_t(bytes.size())));
 }
 
 void PastePicture(NBNotebook *notebook, const QMimeData &pasteboard, int32_t dropOption)
