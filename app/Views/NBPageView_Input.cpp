@@ -172,7 +172,9 @@ void NBPageView::inputMethodEvent(QInputMethodEvent *event)
 QVariant NBPageView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     switch (query) {
-    case Qt::ImEnabled: return hasMarkedText() || !m_insertionRect.isEmpty();
+    // Always on: the insertion point comes and goes with clicks, and typing
+    // without it makes nothing.
+    case Qt::ImEnabled: return true;
     case Qt::ImCursorRectangle: {
         const QRectF place = hasMarkedText() ? m_markedTextRect : m_insertionRect;
         return QRectF(place.topLeft() * m_zoomValue, place.size() * m_zoomValue);
