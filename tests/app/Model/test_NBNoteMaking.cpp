@@ -269,7 +269,7 @@ TEST_F(NoteMakingTest, AOnePagePdfBecomesAPictureWhenAskedAndABrokenOneNothing)
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->noteType(), kNoteTypeImage);
 
-    info.path = file(QStringLiteral("Broken.pdf"), "%PDF-1.4 nothing");
+    info.path = file(QStringLiteral("Broken.pdf"), "this is no PDF");
     EXPECT_FALSE(DropNewNote(notebook.get(), kNoteTypePDF, kDropCurrentPage, info));
     EXPECT_TRUE(log.records().join(u'\n').contains(QStringLiteral("PDF document couldn't be loaded: ") + info.path));
 }
@@ -303,17 +303,38 @@ TEST_F(NoteMakingTest, OpenedFilesBecomeTheirZidirOnTheShownPage)
     EXPECT_TRUE(alerts.alerts.empty());
 }
 
-// A note that cannot be made leaves no step behind on the undo stack.
-TEST_F(NoteMakingTest, ANoteThatCannotBeMadeWithdrawsItsUndoStep)
+// Pasting a page or a section: an archive that cannot be read leaves no
+// step behind on the undo stack; one that can lands at the end, with new
+// GUIDs, as one step.
+TEST_F(NoteMakingTest, PastedPagesAndSectionsAreOneStepOrNone)
 {
+    struct CurrentNotebookShell : NBNotebookManagerShell {
+        NBNotebook *currentNotebook() const override { return current; }
+        NBNotebook *current = nullptr;
+    } shell;
+    shell.current = notebook.get();
+    manager.setShell(&shell);
     ASSERT_TRUE(notebook->undoManager());
     const uint32_t steps = notebook->undoManager()->inUseCount();
-    NoteSourceInfo info;
-    info.text = QStringLiteral("x");
-    EXPECT_FALSE(MakeNoteFromDataOrFile(*notebook, *page, 0, info, NIL_UNDO_ID, nullptr));
+    PastePage(QStringLiteral("<archive>no page</archive>"));
+    PasteSection(QStringLiteral("<archive>no section</archive>"));
     EXPECT_EQ(notebook->undoManager()->inUseCount(), steps);
+    EXPECT_EQ(section->children().size(), 1u);
+
+    NoteSourceInfo info;
+    info.text = QStringLiteral("kept");
     ASSERT_TRUE(MakeNoteFromDataOrFile(*notebook, *page, kNoteTypeText, info, NIL_UNDO_ID, nullptr));
-    EXPECT_EQ(notebook->undoManager()->inUseCount(), steps + 1);
+    const std::optional<QString> archive = page->archive();
+    ASSERT_TRUE(archive);
+    const uint32_t before = notebook->undoManager()->inUseCount();
+    PastePage(*archive);
+    ASSERT_EQ(section->children().size(), 2u);
+    const auto pasted = std::dynamic_pointer_cast<NBPage>(section->children().back());
+    EXPECT_NE(pasted->guid(), page->guid());
+    ASSERT_EQ(zidirOf(*pasted, kNoteTypeText).size(), 1u);
+    EXPECT_NE(zidirOf(*pasted, kNoteTypeText).front()->guid(), zidirOf(*page, kNoteTypeText).front()->guid());
+    EXPECT_EQ(notebook->undoManager()->inUseCount(), before + 1);
+    manager.setShell(nullptr);
 }
 
 // What the pasteboard holds: text of two paragraphs makes a text note; a
