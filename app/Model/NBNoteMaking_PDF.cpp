@@ -217,8 +217,9 @@ std::shared_ptr<NBNote> ImportPDFPages(NBNotebook &notebook, NBPage &page, const
                 continue;
             fileRef = NBFileRef::fileRefWithData(JpegBytes(image), notebook, QString(), QStringLiteral("jpg"));
             if (fileRef) {
-                fileRef->setImageFormat(kImageFormatJPEG);
+                // Setting the picture forgets the format: the JPEG format is set after it.
                 fileRef->setImage(BWImage::initWithCGImage(image, image.size()));
+                fileRef->setImageFormat(kImageFormatJPEG);
             }
         } else {
             const QByteArray bytes = SinglePagePDF(*pdfPage, pageSize);

@@ -315,25 +315,27 @@ TEST_F(NoteMakingTest, PastedPagesAndSectionsAreOneStepOrNone)
     shell.current = notebook.get();
     manager.setShell(&shell);
     ASSERT_TRUE(notebook->undoManager());
-    const uint32_t steps = notebook->undoManager()->inUseCount();
-    PastePage(QStringLiteral("<archive>no page</archive>"));
-    PasteSection(QStringLiteral("<archive>no section</archive>"));
-    EXPECT_EQ(notebook->undoManager()->inUseCount(), steps);
+    ASSERT_FALSE(notebook->undoManager()->isUndoAvailable());
+    PastePage(QStringLiteral("\x01 no archive <"));
+    PasteSection(QStringLiteral("\x01 no archive <"));
+    EXPECT_FALSE(notebook->undoManager()->isUndoAvailable());
     EXPECT_EQ(section->children().size(), 1u);
+    EXPECT_EQ(notebook->children().size(), 1u);
 
     NoteSourceInfo info;
     info.text = QStringLiteral("kept");
     ASSERT_TRUE(MakeNoteFromDataOrFile(*notebook, *page, kNoteTypeText, info, NIL_UNDO_ID, nullptr));
     const std::optional<QString> archive = page->archive();
     ASSERT_TRUE(archive);
-    const uint32_t before = notebook->undoManager()->inUseCount();
     PastePage(*archive);
     ASSERT_EQ(section->children().size(), 2u);
     const auto pasted = std::dynamic_pointer_cast<NBPage>(section->children().back());
     EXPECT_NE(pasted->guid(), page->guid());
     ASSERT_EQ(zidirOf(*pasted, kNoteTypeText).size(), 1u);
     EXPECT_NE(zidirOf(*pasted, kNoteTypeText).front()->guid(), zidirOf(*page, kNoteTypeText).front()->guid());
-    EXPECT_EQ(notebook->undoManager()->inUseCount(), before + 1);
+    int32_t descriptor = -1;
+    EXPECT_TRUE(notebook->undoManager()->dataForCurrentUndoAction(nullptr, &descriptor));
+    EXPECT_EQ(descriptor, kUndoNameAddPage);
     manager.setShell(nullptr);
 }
 
