@@ -16,6 +16,8 @@ packages=(
     xvfb xauth
     # The text view's X test types and clicks through the X server.
     xdotool
+    # The clipboard's X test reads and writes the X clipboard as another program would.
+    xclip
     python3 zip unzip
     fonts-dejavu-core fonts-urw-base35 libfontconfig-dev
     qt6-image-formats-plugins libpoppler-qt6-dev libpoppler-cpp-dev

@@ -63,6 +63,21 @@ bool NBPrefModelSettings::RPNCalculator() const { return m_preferences.RPNCalcul
 bool NBPrefModelSettings::useDegrees() const { return m_preferences.useDegrees(); }
 bool NBPrefModelSettings::allowScientific() const { return m_preferences.allowScientific(); }
 int32_t NBPrefModelSettings::significantDigits() const { return int32_t(m_preferences.significantDigits()); }
+int32_t NBPrefModelSettings::dropOption() const { return m_preferences.dropOption(); }
+bool NBPrefModelSettings::dropAsIcon() const { return m_preferences.dropAsIcon(); }
+bool NBPrefModelSettings::importFileIcons() const { return m_preferences.importFileIcons(); }
+bool NBPrefModelSettings::useFilePreview() const { return m_preferences.useFilePreview(); }
+bool NBPrefModelSettings::newTextBorder() const { return m_preferences.newTextBorder(); }
+bool NBPrefModelSettings::preferWebPages() const { return m_preferences.preferWebPages(); }
+bool NBPrefModelSettings::preferPDFImages() const { return m_preferences.preferPDFImages(); }
+bool NBPrefModelSettings::singlePagePDFAsImage() const { return m_preferences.singlePagePDFAsImage(); }
+int32_t NBPrefModelSettings::pdfImportOption() const { return m_preferences.pdfImportOption(); }
+int64_t NBPrefModelSettings::pdfScale() const { return m_preferences.pdfScale(); }
+int32_t NBPrefModelSettings::pdfInterval() const { return m_preferences.pdfInterval(); }
+QSizeF NBPrefModelSettings::defaultSizeForNoteType(int32_t noteType) const
+{
+    return m_preferences.defaultSizeForNoteType(noteType);
+}
 
 NBPrintPreferences NBPrefModelSettings::printPreferences() const
 {

@@ -42,6 +42,18 @@ public:
     bool useDegrees() const override;
     bool allowScientific() const override;
     int32_t significantDigits() const override;
+    int32_t dropOption() const override;
+    bool dropAsIcon() const override;
+    bool importFileIcons() const override;
+    bool useFilePreview() const override;
+    bool newTextBorder() const override;
+    bool preferWebPages() const override;
+    bool preferPDFImages() const override;
+    bool singlePagePDFAsImage() const override;
+    int32_t pdfImportOption() const override;
+    int64_t pdfScale() const override;
+    int32_t pdfInterval() const override;
+    QSizeF defaultSizeForNoteType(int32_t noteType) const override;
 
     NBPrintPreferences printPreferences() const override;
 

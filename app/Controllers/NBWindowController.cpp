@@ -98,6 +98,12 @@ NBPageView *NBWindowController::pageView()
     return window()->pageView();
 }
 
+void NBWindowController::installZidir(const QStringList &guids)
+{
+    if (NBPageView *canvas = pageView())
+        canvas->installZidir(guids);
+}
+
 bool NBWindowController::fileStatusShowing() const
 {
     return m_host.fileStatusShowing();

@@ -114,6 +114,7 @@ public:
     void ensureNoteDomain() override {}
     // Escape stops the navigator's renaming or tab drag.
     void cancelNavigatorOperation() override;
+    void installZidir(const QStringList &guids) override;
     bool fileStatusShowing() const override;
     void increaseZoomBy(double) override {}
     QWidget *viewForPoint(const QPoint &windowPoint) override;

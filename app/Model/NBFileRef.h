@@ -40,6 +40,9 @@ inline constexpr ImageFormat kImageFormatNone = 11;
 // empty. A name must be one plain file name (no "/", NUL, "." or "..").
 inline constexpr qsizetype kLongestFileExtension = 16;
 QString SafeFileExtension(const QString &extension);
+// The extension of picture data by its image format: "heic", "jpg", "pdf",
+// "png", "bmp", "emf", "gif", "pict", and "tiff" for any other.
+QString ExtensionForImageFormat(ImageFormat format);
 bool IsSafeFileName(const QString &name);
 
 // What a file reference asks of the application around the model: the

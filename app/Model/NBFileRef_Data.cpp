@@ -25,22 +25,6 @@
 
 namespace {
 
-// The extension an image cache is written with, by its image format.
-QString ExtensionForImageFormat(ImageFormat format)
-{
-    switch (format) {
-    case kImageFormatHEIC: return QStringLiteral("heic");
-    case kImageFormatJPEG: return QStringLiteral("jpg");
-    case kImageFormatPDF: return QStringLiteral("pdf");
-    case kImageFormatPNG: return QStringLiteral("png");
-    case kImageFormatBMP: return QStringLiteral("bmp");
-    case kImageFormatEMF: return QStringLiteral("emf");
-    case kImageFormatGIF: return QStringLiteral("gif");
-    case kImageFormatPICT: return QStringLiteral("pict");
-    default: return QStringLiteral("tiff");
-    }
-}
-
 BWError ReadError()
 {
     return BWError{BWErrorDomain::OSStatus, kFileReadStatus, QStringLiteral("Unknown error reading the file."),
@@ -108,6 +92,21 @@ uint64_t FileModificationSeconds(const QString &path)
 }
 
 } // namespace
+
+QString ExtensionForImageFormat(ImageFormat format)
+{
+    switch (format) {
+    case kImageFormatHEIC: return QStringLiteral("heic");
+    case kImageFormatJPEG: return QStringLiteral("jpg");
+    case kImageFormatPDF: return QStringLiteral("pdf");
+    case kImageFormatPNG: return QStringLiteral("png");
+    case kImageFormatBMP: return QStringLiteral("bmp");
+    case kImageFormatEMF: return QStringLiteral("emf");
+    case kImageFormatGIF: return QStringLiteral("gif");
+    case kImageFormatPICT: return QStringLiteral("pict");
+    default: return QStringLiteral("tiff");
+    }
+}
 
 QString SafeFileExtension(const QString &extension)
 {

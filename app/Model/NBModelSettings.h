@@ -2,6 +2,7 @@
 
 #include "bwKolor.h"
 
+#include <QSizeF>
 #include <QString>
 
 #include <cstdint>
@@ -52,6 +53,27 @@ public:
     virtual bool useDegrees() const { return false; }
     virtual bool allowScientific() const { return true; }
     virtual int32_t significantDigits() const { return 6; }
+
+    // Making zidir from files, drops and the pasteboard.
+    // Where a dropped or opened file goes (0 a new scratchpad page, 1 a new
+    // page in the current section, 2 the current page, 3 nowhere).
+    virtual int32_t dropOption() const { return 0; }
+    // Every file becomes a file note; files of file zidir are copied in.
+    virtual bool dropAsIcon() const { return false; }
+    virtual bool importFileIcons() const { return false; }
+    virtual bool useFilePreview() const { return false; }
+    virtual bool newTextBorder() const { return false; }
+    virtual bool preferWebPages() const { return false; }
+    virtual bool preferPDFImages() const { return false; }
+    virtual bool singlePagePDFAsImage() const { return false; }
+    // 0 one PDF note, 1 an image note per page, 2 a PDF note per page, 3 a
+    // PDF note per page, each on a new page.
+    virtual int32_t pdfImportOption() const { return 0; }
+    // Percent; the space between page zidir in EMU.
+    virtual int64_t pdfScale() const { return 100; }
+    virtual int32_t pdfInterval() const { return 0; }
+    // A note type's default width and height; 0 when not set.
+    virtual QSizeF defaultSizeForNoteType(int32_t /*noteType*/) const { return QSizeF(0, 0); }
 };
 
 void SetModelSettings(const NBModelSettings *settings);

@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -71,6 +72,11 @@ public:
     // Shows the page again from the model, selecting the page with the GUID
     // when it is not the one shown; unselects every note unless keepSelection.
     virtual void reloadPage(const QString & /*pageGuid*/, bool /*keepSelection*/) {}
+    // New zidir of the page shown get their views and are selected.
+    virtual void installZidir(const QStringList & /*guids*/) {}
+    // After zidir were made: the window checks that what it shows of the
+    // notebook is still in place.
+    virtual void ensureNoteDomain() {}
 };
 
 // Reads a section record into a new section of the notebook (the section

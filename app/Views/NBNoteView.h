@@ -222,6 +222,10 @@ public:
     NBNoteView *underlyingPdf() const;
     // PDF views answer whether their document is locked (encrypted).
     virtual bool isDocumentLocked() const { return false; }
+    // Text: whether the note grows with its text as it is typed.
+    virtual void setAutoExpand(bool /*autoExpand*/) {}
+    // Text and title: hidden text formats are taken out of the whole text.
+    virtual void removeHiddenFormats() {}
 
 protected:
     void paintEvent(QPaintEvent *event) override;

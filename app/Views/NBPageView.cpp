@@ -50,6 +50,10 @@ NBPageView::NBPageView(NBPageViewOwner *owner, QWidget *parent) : BWView(parent)
     setFocusPolicy(Qt::StrongFocus);
     // Hover shows where a click would act.
     setMouseTracking(true);
+    // Typing on empty page goes through the input method; drags from
+    // outside drop here.
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAcceptDrops(true);
     m_overlay = new NBPageOverlayView(*this);
     m_overlay->raise();
     observeNotifications();
@@ -68,6 +72,8 @@ void NBPageView::observeNotifications()
     const void *window = m_owner ? static_cast<const void *>(m_owner->notebookWindow()) : nullptr;
     Center().addObserver(this, QStringLiteral("hfquilo.tagUpdate"), nullptr,
                          [this](const platform::Notification &) { update(); });
+    Center().addObserver(this, QStringLiteral("hfquilo.globalZoom"), nullptr,
+                         [this](const platform::Notification &) { enforceGlobalZoom(); });
     Center().addObserver(this, QStringLiteral("hfquilo.pageBreak"), nullptr,
                          [this](const platform::Notification &notice) { redraw(notice); });
     Center().addObserver(this, QStringLiteral("hfquilo.normalize"), nullptr,

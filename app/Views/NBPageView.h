@@ -30,6 +30,7 @@ class NBNoteView;
 class NBPage;
 class NBPageOverlayView;
 class NBPageViewOwner;
+class NBTag;
 class QAbstractScrollArea;
 class QAction;
 class QMimeData;
@@ -71,6 +72,10 @@ public:
     static constexpr uint64_t kStyleItalic = 2;
     static constexpr uint64_t kStyleUnderline = 4;
     static constexpr uint64_t kStyleStrike = 8;
+    // The page insertion point: its height, and how far its top lies above
+    // the baseline of the text typed there.
+    static constexpr double kInsertionHeight = 16;
+    static constexpr double kInsertionAscent = 13;
     // An undo ID that groups nothing: the next change opens a new step.
     static constexpr uint32_t kNoUndoID = 0xFFFFFFFF;
     // Trackpad gestures, by the system's event-type codes.
@@ -168,12 +173,41 @@ public:
     const std::optional<QFont> &insertionPointFont() const { return m_insertionPointFont; }
     const std::optional<BWColor> &insertionPointColor() const { return m_insertionPointColor; }
     bool insertionPointOn() const { return m_insertionPointOn; }
-    // Composition of an input method at the insertion point: shown while it
-    // lasts, discarded by shutDownTextInput.
+    // Typing on the page (NBPageView_Input.cpp). Composition of an input
+    // method at the insertion point: shown while it lasts, each update
+    // replacing the last at the same place, discarded by shutDownTextInput.
     void setMarkedText(const QString &text);
     bool hasMarkedText() const { return !m_markedText.isEmpty(); }
     const QString &markedText() const { return m_markedText; }
+    const QRectF &markedTextRect() const { return m_markedTextRect; }
     void shutDownTextInput();
+    // Commits typed text: at the insertion point, while the page view has the
+    // focus, it becomes a new text note (a list marker alone, with automatic
+    // lists on, a list note).
+    void insertText(const QString &text);
+    // Commits the marked text.
+    void unmarkText();
+    // The marked text in the insertion point's style, on a warm yellow.
+    void drawMarkedText(QPainter &painter) const;
+    // A text note holding the text at the point (the zero point: at the
+    // insertion point), installed and taking the focus with the caret after
+    // the text; null when none can be made.
+    NBNoteView *createTextNoteWithString(const QString &text, bool fullWidth, bool allowDate, QPointF at);
+    // The view of a new text note of the page holding the engine text, not
+    // yet installed; null when none can be made.
+    NBNoteView *createTextNoteWithLumx(const QString &lumx, QPointF at, double proposedWidth, bool undoChildren);
+    // A new text note at the insertion point that starts with a list of the
+    // marker's kind ('#', '*', '-', '1').
+    NBNoteView *newAutoList(char16_t listType);
+    // Find again over the zidir of the page, from the note being typed or
+    // the selection on, in reading order; true when a note shows a match.
+    bool findAgain(bool wrap, bool ignoreCase);
+    // Gives the selected, unlocked zidir the tag (none: no tag); with
+    // removeSame a note that has it already loses it.
+    void applyTag(NBTag *tag, uint32_t undoID, bool removeSame);
+    void removeHiddenFormats();
+    // The preferences' global zoom, or else the page's own.
+    void enforceGlobalZoom();
 
     // Timers, normalize and note services (NBPageView_Timers.cpp).
     // Starts the 0.1-second page timer when the view has a window.
@@ -375,6 +409,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // Text input and drops (NBPageView_Input.cpp, NBPageView_Drops.cpp).
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
     // Follows the scroll view it is put in: its size and scrolling.
     bool event(QEvent *event) override;
@@ -447,6 +488,12 @@ private:
     // Moves the zidir the gesture moves by the change, or, when none moves
     // down or up, grows or shrinks the page.
     void shiftZidir(double delta, bool horizontal);
+    // The font of marked text: the insertion point's with its style bits.
+    QFont markedTextFont() const;
+    // Whether a drag may drop here: no sheet on the window, nothing locked.
+    bool acceptsExternalDrop() const;
+    // Makes zidir of a drop's data at the page point.
+    void performDrop(const QMimeData &data, QPointF point);
 
     NBPageViewOwner *m_owner = nullptr;
     NBPageOverlayView *m_overlay = nullptr;

@@ -6,6 +6,7 @@ class NBNotebookWindow;
 class NBPage;
 class NBPageView;
 class QMenu;
+class QMimeData;
 class QWidget;
 
 // What the page view asks of the notebook window that holds it: the window
@@ -44,4 +45,6 @@ public:
     virtual QWidget *viewForPoint(const QPoint &windowPoint) = 0;
     // The menu of a right click on empty page.
     virtual QMenu *pageContextMenu() = 0;
+    // Pastes the zidir archive of the pasteboard into the page shown.
+    virtual void pasteZidir(const QMimeData & /*pasteboard*/) {}
 };

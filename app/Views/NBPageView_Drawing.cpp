@@ -117,6 +117,7 @@ void NBPageView::paintEvent(QPaintEvent *event)
     if (NBPrefController::sharedInstance().showPageBreaks() &&
         !(owning && owning->notebookType() == kNotebookTypeHelp))
         drawPageBreaks(painter, PreferencesPrintInfo(), dirty);
+    drawMarkedText(painter);
     showTrackingLabels();
     if (m_scrollingAxis < 0)
         NotifyNotebookChange(owning, nullptr, QLatin1String(kHorizontalScrollNotification), false);

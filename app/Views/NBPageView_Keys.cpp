@@ -133,9 +133,11 @@ void NBPageView::keyPressEvent(QKeyEvent *event)
     case PageCommand::kBeginning: scrollToBeginningOfDocument(); break;
     case PageCommand::kEnd: scrollToEndOfDocument(); break;
     case PageCommand::kNone:
-        // Typed characters make a note at the insertion point, through the
-        // page's text input.
-        event->ignore();
+        // Typed characters make a note at the insertion point.
+        if (const QString text = event->text(); !text.isEmpty() && text.front().isPrint())
+            insertText(text);
+        else
+            event->ignore();
         break;
     }
 }

@@ -33,9 +33,6 @@ namespace {
 constexpr double kBelowLastNote = NBPageView::kNoteRoom + NBNoteView::kCasingTop;
 constexpr double kFirstNoteY = 72;
 constexpr double kLeftOfVisibleArea = 45;
-// The insertion point's rectangle starts this far above the line it types on.
-constexpr double kInsertionAscent = 13;
-constexpr double kInsertionHeight = 16;
 // The workbench follows a single selection once the selection has settled.
 constexpr int kNoteDomainDelayMs = 100;
 
@@ -260,26 +257,4 @@ void NBPageView::changeFont(const QFont &font)
 {
     // The panel already shows the font it hands over.
     m_insertionPointFont = font;
-}
-
-void NBPageView::setMarkedText(const QString &text)
-{
-    if (m_insertionRect.isEmpty())
-        return;
-    if (!m_insertionPointFont)
-        plain();
-    const QSizeF size = QFontMetricsF(*m_insertionPointFont).size(0, text);
-    m_markedText = text;
-    m_markedTextRect = QRectF(m_insertionRect.topLeft(), size);
-    turnOffInsertionPoint();
-    m_overlay->update(DeviceRectForPageRect(m_markedTextRect.adjusted(-1, -1, 1, 1), m_zoomValue));
-}
-
-void NBPageView::shutDownTextInput()
-{
-    if (m_markedText.isEmpty())
-        return;
-    QGuiApplication::inputMethod()->reset();
-    m_markedText.clear();
-    m_overlay->update(DeviceRectForPageRect(m_markedTextRect.adjusted(-1, -1, 1, 1), m_zoomValue));
 }

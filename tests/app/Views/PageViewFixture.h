@@ -66,6 +66,13 @@ public:
     void increaseZoomBy(double factor) override { zoomFactors.append(factor); }
     QWidget *viewForPoint(const QPoint &) override { return nullptr; }
     QMenu *pageContextMenu() override { return nullptr; }
+    // New zidir of the page shown go to its page view.
+    QString shownPageGuid() const override { return view && view->page() ? view->page()->guid() : QString(); }
+    void installZidir(const QStringList &guids) override
+    {
+        if (view)
+            view->installZidir(guids);
+    }
 
     NBPageView *view = nullptr;
     bool launched = true;

@@ -1,0 +1,90 @@
+#include "import/fileType.h"
+
+#include "BWImage.h"
+#include "bwFileSupportCore.h"
+#include "bwPathStrings.h"
+
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+namespace {
+
+bool Is(const QString &extension, const char *name)
+{
+    return extension.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+bool Lists(const QStringList &list, const QString &extension)
+{
+    return list.contains(extension, Qt::CaseInsensitive);
+}
+
+FileTypeCode CodeFromExtension(const QString &extension)
+{
+    struct Rule {
+        const char *extension;
+        FileTypeCode code;
+    };
+    // Checked before the plain text types, so that "HFscrivo2" is the engine's own.
+    static const Rule kLeading[] = {{"HFscrivo", kFileTypeNative}, {"HFscrivo2", kFileTypeNative},
+                                    {"rtf", kFileTypeRTF},         {"rtfd", kFileTypeRTFD},
+                                    {"doc", kFileTypeWord97}};
+    static const Rule kTrailing[] = {{"textClipping", kFileTypeTextClipping}, {"pictClipping", kFileTypePictureClipping},
+                                     {"webloc", kFileTypeWebLocation},        {"opml", kFileTypeOPML},
+                                     {"stickies", kFileTypeStickies},         {"html", kFileTypeAttributed}};
+    if (extension.isEmpty())
+        return kFileTypeUnknown;
+    for (const Rule &rule : kLeading) {
+        if (Is(extension, rule.extension))
+            return rule.code;
+    }
+    if (Lists(PlainTextTypes(), extension))
+        return kFileTypePlainText;
+    if (Is(extension, "eml"))
+        return kFileTypeEmail;
+    if (Is(extension, "pict") || Is(extension, "pic"))
+        return kFileTypePICT;
+    if (Is(extension, "svg"))
+        return kFileTypeSVG;
+    static const QStringList images = BWImage::fileExtensions();
+    if (Lists(images, extension))
+        return kFileTypeImage;
+    for (const Rule &rule : kTrailing) {
+        if (Is(extension, rule.extension))
+            return rule.code;
+    }
+    // The desktop's type for the extension: plain text by its MIME type.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension);
+    if (type.isValid() && !type.isDefault() && type.inherits(QStringLiteral("text/plain")) &&
+        !type.inherits(QStringLiteral("text/html")))
+        return kFileTypePlainText;
+    return kFileTypeUnknown;
+}
+
+} // namespace
+
+const QStringList &PlainTextTypes()
+{
+    static const QStringList types = [] {
+        QStringList list = {QStringLiteral("txt"), QStringLiteral("text"), QStringLiteral("HFscrivo2")};
+        list += TechnicalTextTypes();
+        return list;
+    }();
+    return types;
+}
+
+FileTypeCode _FileTypeFromExtension(const QString &extension, bool isFolder)
+{
+    const FileTypeCode code = CodeFromExtension(extension);
+    return isFolder ? kFileTypeFolder : code;
+}
+
+FileTypeCode GetFileType(const QString &path)
+{
+    if (path.isEmpty())
+        return kFileTypeUnknown;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return kFileTypeUnknown;
+    return _FileTypeFromExtension(pathExtension(path), info.isDir());
+}
