@@ -5,7 +5,7 @@
 #include "Model/NBNotebook.h"
 #include "Model/NBNotebookNotices.h"
 #include "Model/NBPage.h"
-#include "Model/NBPageClipboard.h"
+#include "Model/NBNoteClipboard.h"
 #include "Model/NBSection.h"
 #include "Model/NBTextNote.h"
 #include "OtherSources/uiUtilities.h"
@@ -256,11 +256,14 @@ bool NBWindowController::paste()
         return false;
     // The clipboard holds one of the two kinds alone (CopyPage, CopySection);
     // the page comes first as in the application's list of types.
-    if (data->hasFormat(QLatin1String(kPageClipboardType)))
-        return PastePage(*section, QString::fromUtf8(data->data(QLatin1String(kPageClipboardType)))) != nullptr;
-    if (data->hasFormat(QLatin1String(kSectionClipboardType)))
-        return PasteSection(*m_notebook, QString::fromUtf8(data->data(QLatin1String(kSectionClipboardType)))) !=
-               nullptr;
+    if (data->hasFormat(QLatin1String(kPagesPasteboardType))) {
+        PastePage(QString::fromUtf8(data->data(QLatin1String(kPagesPasteboardType))));
+        return true;
+    }
+    if (data->hasFormat(QLatin1String(kSectionsPasteboardType))) {
+        PasteSection(QString::fromUtf8(data->data(QLatin1String(kSectionsPasteboardType))));
+        return true;
+    }
     return false;
 }
 

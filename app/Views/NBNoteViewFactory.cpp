@@ -13,6 +13,7 @@ namespace {
 struct NoteViewKind {
     QString className;
     NBNoteViewMakeFunction make = nullptr;
+    NBNoteViewPlaceFunction place = nullptr;
 };
 
 constexpr int32_t kLastNoteType = kNoteTypeWeb;
@@ -33,7 +34,8 @@ const NoteViewKind *KindOfType(int32_t noteType)
 {
     static const bool builtIn = RegisterContentNoteViews();
     (void)builtIn;
-    if (!IsKindType(noteType) || !Kinds()[size_t(noteType)].make)
+    const NoteViewKind &kind = Kinds()[size_t(IsKindType(noteType) ? noteType : 0)];
+    if (!IsKindType(noteType) || (!kind.make && !kind.place))
         return nullptr;
     return &Kinds()[size_t(noteType)];
 }
@@ -46,7 +48,15 @@ bool RegisterNoteViewKind(int32_t noteType, const char *className, NBNoteViewMak
 {
     if (!IsKindType(noteType) || !make)
         return false;
-    Kinds()[size_t(noteType)] = NoteViewKind{QString::fromLatin1(className), make};
+    Kinds()[size_t(noteType)] = NoteViewKind{QString::fromLatin1(className), make, nullptr};
+    return true;
+}
+
+bool RegisterPlacingNoteViewKind(int32_t noteType, const char *className, NBNoteViewPlaceFunction place)
+{
+    if (!IsKindType(noteType) || !place)
+        return false;
+    Kinds()[size_t(noteType)] = NoteViewKind{QString::fromLatin1(className), nullptr, place};
     return true;
 }
 
@@ -60,7 +70,7 @@ NBNoteView *MakeRegisteredNoteView(const std::shared_ptr<NBNote> &note)
 {
     const NoteViewKind *kind = note ? KindOfType(note->noteType()) : nullptr;
     BW_ASSERT(kind, "Bad note type", return nullptr);
-    return kind->make(note);
+    return kind->make ? kind->make(note) : kind->place(note, QPointF(0, 0));
 }
 
 void SetNoteViewMaker(NBNoteViewMaker *maker)
@@ -72,6 +82,9 @@ NBNoteView *NBNoteView::viewForNote(const std::shared_ptr<NBNote> &note, QPointF
 {
     if (!note)
         return nullptr;
+    if (!g_noteViewMaker)
+        if (const NoteViewKind *kind = KindOfType(note->noteType()); kind && kind->place)
+            return kind->place(note, position);
     NBNoteView *view = g_noteViewMaker ? g_noteViewMaker->makeView(note) : MakeRegisteredNoteView(note);
     if (view)
         view->setViewFrame(position, true);

@@ -3,6 +3,8 @@
 #include "Model/NBFileRef.h"
 #include "Model/NBNote.h"
 #include "Views/NBNoteViewFactory.h"
+#include "Views/NBTextNoteView.h"
+#include "Views/NBTitleNoteView.h"
 
 #include "BWImage.h"
 
@@ -32,6 +34,14 @@ bool RegisterContentNoteViews()
     RegisterNoteViewKind(kNoteTypePDF, "NBPDFNoteView", Make<NBPDFNoteView>);
     RegisterNoteViewKind(kNoteTypeVideo, "NBVideoNoteView", Make<NBVideoNoteView>);
     RegisterNoteViewKind(kNoteTypeWeb, "NBWebNoteView", Make<NBWebNoteView>);
+    RegisterPlacingNoteViewKind(kNoteTypeText, "NBTextNoteView",
+                                [](const std::shared_ptr<NBNote> &note, QPointF position) -> NBNoteView * {
+                                    return NBTextNoteView::create(note, position);
+                                });
+    RegisterPlacingNoteViewKind(kNoteTypeTitle, "NBTitleNoteView",
+                                [](const std::shared_ptr<NBNote> &note, QPointF position) -> NBNoteView * {
+                                    return NBTitleNoteView::create(note, position);
+                                });
     return true;
 }
 

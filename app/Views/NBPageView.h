@@ -585,26 +585,6 @@ enum NBNoteZone : int32_t {
     kZoneMoveStrip = 10,    // the top 11 points of the casing
 };
 
-// What note tracking asks of a note's view beyond NBNoteView: a view whose
-// sizes, drags or cursors differ from the plain note's implements it.
-class NBTrackedNoteView
-{
-public:
-    virtual ~NBTrackedNoteView() = default;
-    // The note's natural size in points.
-    virtual QSizeF bestSize() const = 0;
-    virtual QSizeF minimumSize() const { return bestSize(); }
-    // The content takes drags inside the note's frame.
-    virtual bool canDragWithin() const { return false; }
-    // The view sets its own cursors over the note's frame.
-    virtual bool managesCursor() const { return false; }
-    // Draws no casing while zidir are dragged.
-    virtual void setSuppressCasing(bool /*suppress*/) {}
-};
-
-// The view as note tracking sees it; null for a view of the plain note.
-NBTrackedNoteView *TrackedNoteView(const NBNoteView *view);
-
 // How SelectOneNote leaves the keyboard focus: where it is, on the page
 // view, or in the note's inner view (the page view without one).
 enum NBSelectFocus : int32_t {

@@ -36,8 +36,7 @@ double MaxFloat(double a, double b)
 
 QSizeF MinimumSize(const NBNoteView *view)
 {
-    const NBTrackedNoteView *tracked = TrackedNoteView(view);
-    return tracked ? tracked->minimumSize() : QSizeF(0, 0);
+    return view ? view->minimumSize() : QSizeF(0, 0);
 }
 
 } // namespace
@@ -144,7 +143,7 @@ QRectF NBPageView::resizeProportionally(const QRectF &rect, QPointF point, bool 
     if (drawing && drawing->rotation() == 0) {
         base = drawing->nativeSize();
     } else if (note && note->noteType() == kNoteTypeImage) {
-        if (const NBTrackedNoteView *tracked = TrackedNoteView(noteView(note)))
+        if (const NBNoteView *tracked = noteView(note))
             base = tracked->bestSize();
     }
     if (base.width() != 0) {

@@ -68,11 +68,6 @@ Qt::CursorShape ZoneCursor(int32_t zone)
 
 } // namespace
 
-NBTrackedNoteView *TrackedNoteView(const NBNoteView *view)
-{
-    return dynamic_cast<NBTrackedNoteView *>(const_cast<NBNoteView *>(view));
-}
-
 int32_t NBPageView::noteZone(const NBNoteView *view, QPointF point) const
 {
     const NBNote *note = view ? view->note() : nullptr;
@@ -137,7 +132,7 @@ void NBPageView::trackZidir(QPointF point)
     }
     Qt::CursorShape cursor = Qt::IBeamCursor;
     if (zone == kZoneInside) {
-        const NBTrackedNoteView *tracked = TrackedNoteView(view);
+        const NBNoteView *tracked = view;
         if (tracked && tracked->managesCursor()) {
             m_currentCursor.reset();
             return;
@@ -200,7 +195,7 @@ NBNoteView *NBPageView::identifyHitInNote(NBNoteView *view, int32_t &zone, bool 
         m_dragOffset = QPointF(start.x() - frame.right(), 0);
         break;
     case kZoneInside:
-        if (const NBTrackedNoteView *tracked = TrackedNoteView(view);
+        if (const NBNoteView *tracked = view;
             note->isSelected() && tracked && tracked->canDragWithin()) {
             startSelectedNoteDrag(note);
             zone = kZoneMoveStrip;
@@ -299,7 +294,7 @@ void NBPageView::startMouseDrag(QPointF point, Qt::KeyboardModifiers modifiers)
         m_dragStartTimer->start(kExternalDragDelayMs);
         if (m_draggingSelectedZidir) {
             for (const NBNote *selected : m_groupDragOffsets.keys()) {
-                if (NBTrackedNoteView *tracked = TrackedNoteView(noteView(selected)))
+                if (NBNoteView *tracked = noteView(selected))
                     tracked->setSuppressCasing(true);
             }
         }
@@ -478,10 +473,8 @@ bool NBPageView::finishTrackedNote(NBNote *note)
 
 void NBPageView::showCasingsAgain()
 {
-    for (NBNoteView *view : std::as_const(m_noteViews)) {
-        if (NBTrackedNoteView *tracked = TrackedNoteView(view))
-            tracked->setSuppressCasing(false);
-    }
+    for (NBNoteView *view : std::as_const(m_noteViews))
+        view->setSuppressCasing(false);
     if (m_draggingSelectedZidir) {
         for (const NBNote *moved : m_groupDragOffsets.keys())
             invalidateNoteCasing(moved);

@@ -170,7 +170,7 @@ void NBPageView::startInsertingSpace(QPointF point)
     m_spaceZoneClicked = spaceZoneForPoint(point, &m_bandIndexClicked);
     const int32_t bands = int32_t(m_noteBands.size());
     const bool inBand = m_bandIndexClicked >= 0 && m_bandIndexClicked < bands;
-    int32_t overlayType = kOverlayNone;
+    int32_t overlayType = kOverlayNothing;
     m_insertUpperLimit = kUnbounded;
     switch (m_spaceZoneClicked) {
     case kSpaceInstant:

@@ -58,7 +58,7 @@ public:
     QRectF subviewFrame() const;
     // The base frame rule, then the height follows the text.
     void setNoteFrame(const QRectF &frame) override;
-    static QSizeF minimumSize() { return QSizeF(32, 10); }
+    QSizeF minimumSize() const override { return QSizeF(32, 10); }
 
     QWidget *innerView() const override;
     void becomeFirstResponder(int32_t mode) override;

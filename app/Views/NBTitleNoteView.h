@@ -21,7 +21,7 @@ public:
     static NBTitleNoteView *create(const std::shared_ptr<NBNote> &note, QPointF position);
 
     // The note's size from its first laid-out line.
-    QSizeF bestSize() const;
+    QSizeF bestSize() const override;
     void setNoteFrame(const QRectF &frame) override;
     void resizeNote() override {}
     void documentHeightChanged() override {}

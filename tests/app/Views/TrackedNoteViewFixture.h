@@ -6,19 +6,17 @@
 
 // A note view that answers what note tracking asks of it: its sizes, whether
 // its content takes drags, and whether it hides its casing.
-class TrackedBoxView : public BoxNoteView, public NBTrackedNoteView
+class TrackedBoxView : public BoxNoteView
 {
 public:
     using BoxNoteView::BoxNoteView;
     QSizeF bestSize() const override { return best; }
     QSizeF minimumSize() const override { return minimum; }
     bool canDragWithin() const override { return dragWithin; }
-    void setSuppressCasing(bool suppress) override { casingSuppressed = suppress; }
 
     QSizeF best{16, 16};
     QSizeF minimum{16, 16};
     bool dragWithin = false;
-    bool casingSuppressed = false;
 };
 
 // The page view whose note views are TrackedBoxViews, with an undo stack.
