@@ -265,11 +265,6 @@ public:
 };
 void SetNoteViewMaker(NBNoteViewMaker *maker);
 
-// Copies zidir, named by GUID, to the clipboard with their data, alerting
-// when that fails; the note clipboard installs it at start. Without one the
-// Copy and Cut of a note's menu do nothing.
-using NBCopyZidirFunction = bool (*)(const QStringList &guids);
-void SetCopyZidirFunction(NBCopyZidirFunction function);
 
 // The note frame grown by the casing margins alone (no tag, text margin or
 // border): the casing of a plain note.

@@ -4,6 +4,7 @@
 #include "Core/internalLink.h"
 #include "Model/NBFileRef.h"
 #include "Model/NBNote.h"
+#include "Model/NBNoteClipboard.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBUndo.h"
 #include "OtherSources/uiUtilities.h"
@@ -25,8 +26,6 @@
 #include <QTimer>
 
 namespace {
-
-NBCopyZidirFunction g_copyZidir = nullptr;
 
 // Actions that change the note's place or existence: refused while it or
 // anything above it is locked.
@@ -76,11 +75,6 @@ void SaveElement(const std::shared_ptr<NBElement> &element)
 
 } // namespace
 
-void SetCopyZidirFunction(NBCopyZidirFunction function)
-{
-    g_copyZidir = function;
-}
-
 void NBNoteView::bringForward()
 {
     if (NBPageView *holder = pageView())
@@ -107,7 +101,7 @@ void NBNoteView::sendToBack()
 
 bool NBNoteView::copy()
 {
-    return g_copyZidir && g_copyZidir({m_note->guid()});
+    return CopyZidir({m_note->guid()}, nullptr, true);
 }
 
 void NBNoteView::copyNoteLink()

@@ -1,15 +1,11 @@
 #include "Views/NBPageView.h"
 
-#include "Core/fileSupport.h"
-#include "Model/NBArchiveRecord.h"
 #include "Model/NBNote.h"
+#include "Model/NBNoteClipboard.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBNotebookRegistry.h"
 #include "Model/NBPage.h"
 #include "Views/NBNoteView.h"
-
-#include "BWXmlEncoder.h"
-#include "NotificationCenter.h"
 
 #include <QDrag>
 #include <QMimeData>
@@ -19,47 +15,24 @@
 
 // Dragging zidir out of the page: a press held still on a note's move strip
 // hands the tracked zidir to a system drag, which other programs and other
-// windows receive as the zidir archive (and whatever a copier adds).
+// windows receive as the note clipboard writes them.
 
 namespace {
 
-// The private type other pages and notebooks read zidir from.
-constexpr char kZidirPasteboardType[] = "hfquilo.clipboard.zidir3";
 // The last drag out of a page, kept for late requests of its data.
 QPointer<QDrag> g_lastDrag;
 // A tagged note's badge sits this far left of its frame.
 constexpr double kTagBadgeWidth = 27;
 
-// The zidir archive of the zidir, in the order given, from the notebook that
-// holds the first; false when one cannot be found or written.
-bool CopyZidirArchive(const QStringList &guids, QMimeData &data)
+// The zidir's archive and their content's flavours, without alerts.
+bool CopyZidirForDrag(const QStringList &guids, QMimeData &data)
 {
-    NBOpenNotebooks *open = OpenNotebooks();
-    NBNotebookRegistry *notebook = open && !guids.isEmpty() ? open->notebookForElementGuid(guids.first()) : nullptr;
-    if (!notebook)
-        return false;
-    std::vector<std::shared_ptr<NBElement>> zidir;
-    for (const QString &guid : guids) {
-        std::shared_ptr<NBElement> note = notebook->elementForGuid(guid, kElementNote);
-        if (!note)
-            return false;
-        zidir.push_back(std::move(note));
-    }
-    SaveInfo saveInfo;
-    SetupSaveInfo(saveInfo, notebook, kSaveModeZidirArchive, true);
-    saveInfo.archiveForm = true;
-    platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("hfquilo.saveScroll"),
-                                                                    dynamic_cast<NBNotebook *>(notebook));
-    BWXmlEncoder encoder;
-    if (!WriteArchiveRecord(encoder, saveInfo, zidir))
-        return false;
-    data.setData(QLatin1String(kZidirPasteboardType), encoder.xml().toUtf8());
-    return true;
+    return CopyZidir(guids, &data, false);
 }
 
 NBPageView::ZidirCopier &Copier()
 {
-    static NBPageView::ZidirCopier copier = CopyZidirArchive;
+    static NBPageView::ZidirCopier copier = CopyZidirForDrag;
     return copier;
 }
 
@@ -67,7 +40,7 @@ NBPageView::ZidirCopier &Copier()
 
 void NBPageView::setZidirCopier(ZidirCopier copier)
 {
-    Copier() = copier ? std::move(copier) : ZidirCopier(CopyZidirArchive);
+    Copier() = copier ? std::move(copier) : ZidirCopier(CopyZidirForDrag);
 }
 
 void NBPageView::startExternalDrag()

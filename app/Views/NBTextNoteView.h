@@ -75,15 +75,17 @@ public:
     void magnifyBy(double factor) override;
 
     // Typing into the note from outside its text view.
-    void insertText(const QString &text);
-    void pasteLink(const QString &url, const QString &name);
-    void clearFindResults();
+    void insertText(const QString &text) override;
+    void pasteLink(const QString &url, const QString &name) override;
+    void clearFindResults() override;
     // The note's default font and colour: the given ones, or the preferences'.
     void changeTextFont(const std::optional<QFont> &font);
     void changeTextColor(const std::optional<BWColor> &color);
+    void changeTextFont() override { changeTextFont(std::nullopt); }
+    void changeTextColor() override { changeTextColor(std::nullopt); }
 
     bool autoExpand() const { return m_autoExpand; }
-    void setAutoExpand(bool autoExpand) { m_autoExpand = autoExpand; }
+    void setAutoExpand(bool autoExpand) override { m_autoExpand = autoExpand; }
     // After every edit of the note's text.
     virtual void textChanged(bool suppressExpand);
     // The engine laid the full-height pane out again.
@@ -101,7 +103,7 @@ public:
     // Errors come back as their reason.
     bool saveTextToFile(const QString &path, QString *error);
     // Asks for a place, a name and a format, then saves; errors are shown.
-    void saveNoteFile();
+    void saveNoteFile() override;
     // The e-mail of the note's text: subject, its first line, then the text;
     // none for an empty note.
     std::optional<QString> emailUrl();

@@ -210,7 +210,8 @@ TEST_F(NavigatorInteractionTest, DISABLED_RenamingInPlaceKeepsOneLineOf200Charac
     const auto rename = [&](int64_t index) -> QLineEdit * {
         QTest::mouseDClick(navigator, Qt::LeftButton, {}, Centre(navigator->tabRect(index)));
         QLineEdit *field = nullptr;
-        QTest::qWaitFor([&] { return (field = navigator->findChild<QLineEdit *>()) && field->isVisible(); }, 1000);
+        if (!QTest::qWaitFor([&] { return (field = navigator->findChild<QLineEdit *>()) && field->isVisible(); }, 1000))
+            return nullptr;
         return field;
     };
     struct Case {
@@ -291,7 +292,6 @@ TEST_F(NavigatorInteractionTest, DISABLED_ThePopupSelectsAPageAndClosesWithoutDr
     const QString before = ChildNames(*notebook->children().front()).join(u',');
     dragTab(navigator, 3, 1);
     EXPECT_EQ(ChildNames(*notebook->children().front()).join(u','), before);
-    QTest::qWaitFor([&] { return !popup; }, 1000);
-    EXPECT_FALSE(popup);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup; }, 1000));
     EXPECT_EQ(controller->shownPageGuid(), pageAt(*notebook, 0, 2)->guid());
 }

@@ -277,8 +277,9 @@ TEST_F(PageTrackingTest, ANoteWithoutAProperSizeKeepsItsSizeInACornerResize)
                 note->setFrame(frame);
                 // A frame without width or height keeps its rectangle.
                 for (const bool fromLeft : {false, true}) {
-                    if (c.size.isEmpty())
+                    if (c.size.isEmpty()) {
                         EXPECT_EQ(pageView->resizeProportionally(frame, to, fromLeft, {16, 16}), frame);
+                    }
                 }
             }
         }
