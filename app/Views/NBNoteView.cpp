@@ -345,19 +345,19 @@ void NBNoteView::drawTagBadge(QPainter &painter)
 
 void NBNoteView::drawBorder(QPainter &painter)
 {
-    BorderSpec spec = m_note->borderSpec();
-    spec.doubleBorderForm = kNoteDoubleBorderForm;
-    spec.invisibleLeft = 0;
-    spec.invisibleRight = 0;
-    spec.specialLeftRight = 0;
+    BorderSpec border = m_note->borderSpec();
+    border.doubleBorderForm = kNoteDoubleBorderForm;
+    border.invisibleLeft = 0;
+    border.invisibleRight = 0;
+    border.specialLeftRight = 0;
     const int32_t type = m_note->noteType();
     constexpr Kolor kOpaqueWhite(255, 255, 255, 100);
-    if ((type == kNoteTypeText || type == kNoteTypeTitle) && spec.backKolor == kOpaqueWhite && g_darkMode &&
+    if ((type == kNoteTypeText || type == kNoteTypeTitle) && border.backKolor == kOpaqueWhite && g_darkMode &&
         NBPrefController::sharedInstance().allowDarkMode() && PaintingToScreen(painter)) {
         const QColor base = QGuiApplication::palette().color(QPalette::Base);
-        spec.backKolor = base.alpha() == 0 ? kNoKolor : KolorFromColorCore(ColorFromQColor(base));
+        border.backKolor = base.alpha() == 0 ? kNoKolor : KolorFromColorCore(ColorFromQColor(base));
     }
-    DrawBorderCore(&painter, spec, kBorderSidesAll, kBorderSidesAll, borderFrame());
+    DrawBorderCore(&painter, border, kBorderSidesAll, kBorderSidesAll, borderFrame());
 }
 
 void NBNoteView::magnifyBy(double factor)
