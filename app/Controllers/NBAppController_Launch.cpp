@@ -64,8 +64,7 @@ bool NBAppController::applicationDidFinishLaunching()
 
     // The text engine: its host, the styles document and its tag tables.
     static NBEngineHost engineHost;
-    if (!CurrentLumaretHost())
-        SetLumaretHost(&engineHost);
+    SetLumaretHost(&engineHost);
     // The host answers the engine's questions about views from the widgets.
     static NBTextViewPlaces hostViews;
     if (!HostViews())

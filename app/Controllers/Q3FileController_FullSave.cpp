@@ -383,7 +383,8 @@ bool Q3FileController::copyPendingData(SaveInfo &saveInfo)
     for (auto it = remapped.cbegin(); it != remapped.cend(); ++it) {
         if (m_savedDataGuids.contains(it.value()))
             continue;
-        const std::shared_ptr<NBElement> element = notebook->registry().elementForGuid(it.key(), kElementFileRef);
+        // The map holds every element's GUID; only file references carry data.
+        const std::shared_ptr<NBElement> element = notebook->registry().elementForGuid(it.key(), 0);
         auto *file = dynamic_cast<NBFileReference *>(element.get());
         if (!file)
             continue;

@@ -214,7 +214,9 @@ void Q3FileController::catalogUnusedFileRefs(std::vector<Q3ElementLocator> &bloc
             checked.insert(fileRef->guid());
         for (const QString &guid : std::as_const(m_changedGuids))
             if (!checked.contains(guid))
-                if (std::shared_ptr<NBElement> fileRef = notebook->registry().elementForGuid(guid, kElementFileRef)) {
+                // Any element may have changed; only file references are checked.
+                if (std::shared_ptr<NBElement> fileRef = notebook->registry().elementForGuid(guid, 0);
+                    fileRef && fileRef->elementType() == kElementFileRef) {
                     checked.insert(guid);
                     changed.push_back(std::move(fileRef));
                 }

@@ -8,6 +8,7 @@
 #include "Model/NBLumaretDocument.h"
 #include "Model/NBModelSettings.h"
 #include "Model/NBNotebook.h"
+#include "Model/NBTextUndo.h"
 #include "Model/NBPage.h"
 #include "Model/NBTagManager.h"
 #include "Model/NBTextNote.h"
@@ -106,7 +107,10 @@ void SetupLumaretDocument(LumaretDoc *document)
     if (document->paneCount > 0) {
         const int32_t first = KnotLimitCp(document, 0);
         SelectCpsCore(document, first, std::max(first, document->userLength), false, false);
-        ReturnToStyle(document);
+        {
+            const PreparingDocumentScope preparing;
+            ReturnToStyle(document);
+        }
         SelectCpsCore(document, first, first, false, false);
     }
     document->window = window;

@@ -24,6 +24,8 @@ namespace {
 // The range of the latest SetUndo, and whether a step is being recorded.
 UndoRange s_currentUndoObject{nullptr, 0, 0, -1};
 bool s_settingUndo = false;
+// Whether a new document is being prepared.
+bool s_preparingDocument = false;
 
 class SettingUndoScope
 {
@@ -112,6 +114,16 @@ void BreakTextUndoRun()
         *CurrentTextUndoEntry() = TextUndoEntry{};
 }
 
+PreparingDocumentScope::PreparingDocumentScope() : m_previous(s_preparingDocument)
+{
+    s_preparingDocument = true;
+}
+
+PreparingDocumentScope::~PreparingDocumentScope()
+{
+    s_preparingDocument = m_previous;
+}
+
 bool IsSettingTextUndo()
 {
     return s_settingUndo;
@@ -120,6 +132,8 @@ bool IsSettingTextUndo()
 void RecordTextUndo(const UndoRange &range, int32_t action, int32_t descriptor, uint32_t undoID)
 {
     LumaretDoc *document = range.lumaretDoc;
+    if (s_preparingDocument && document && document->docType != kDocNote)
+        return;
     // Working documents (a note's text being read or written, copies) keep
     // no undo: their edits must not end the run of the note being edited.
     BW_ASSERT(document && document->docType == kDocNote, "Undo for internal doc", return);

@@ -64,6 +64,20 @@ DocRange SetTableFormatUndo(LBDocument &document);
 // forgotten (not the record of an edit in progress).
 void BreakTextUndoRun();
 
+// While a new document is prepared (styled before it holds any text), its
+// edits are nobody's: they open no record and log nothing.
+class PreparingDocumentScope
+{
+public:
+    PreparingDocumentScope();
+    ~PreparingDocumentScope();
+    PreparingDocumentScope(const PreparingDocumentScope &) = delete;
+    PreparingDocumentScope &operator=(const PreparingDocumentScope &) = delete;
+
+private:
+    bool m_previous;
+};
+
 // Whether a step is being recorded: the text note then keeps the run going
 // when it saves its text.
 bool IsSettingTextUndo();

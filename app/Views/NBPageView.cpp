@@ -4,7 +4,6 @@
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBPageLayout.h"
-#include "Model/NBSection.h"
 #include "OtherSources/uiUtilities.h"
 #include "Views/NBNoteView.h"
 #include "Views/NBPageOverlayView.h"
@@ -244,10 +243,9 @@ void NBPageView::prepareForViewing()
 {
     if (m_zidirHaveViews && !m_page->forceReload())
         return;
-    // A section locked by anything but its own option shows no zidir.
-    const auto section = std::dynamic_pointer_cast<NBSection>(m_page->parent());
-    const int32_t sectionLock = section ? section->lockReason() : kLockReasonNone;
-    if (sectionLock != kLockReasonNone && sectionLock != kLockReasonSectionLocked)
+    // Only a password not given hides the zidir: a notebook locked for any
+    // other reason (help, backup copy, read-only file) is still read.
+    if (PasswordMissing(m_page->lockStatus()))
         return;
     if (m_page->forceReload())
         releaseNoteViews();

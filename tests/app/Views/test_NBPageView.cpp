@@ -110,6 +110,34 @@ TEST_F(PageViewTest, APageWithoutItsPasswordShowsNothingAndAsksOnce)
     EXPECT_EQ(canvasViews().size(), 1);
 }
 
+// A notebook locked for a reason other than a password (the help notebook, a
+// backup copy, a read-only file) or a section locked by its own option is
+// still read: its zidir show.
+TEST_F(PageViewTest, ALockWithoutAMissingPasswordStillShowsTheZidir)
+{
+    addNote(page, {50, 40, 100, 60});
+    const struct {
+        const char *lock;
+        int32_t notebookReason;
+        bool sectionLocked;
+    } cases[] = {
+        {"help notebook", kLockReasonHelpNotebook, false},
+        {"backup copy", kLockReasonBackupCopy, false},
+        {"locked by the user", kLockReasonUserLocked, false},
+        {"no permission", kLockReasonNoPermission, false},
+        {"section locked", kLockReasonNone, true},
+    };
+    for (const auto &lock : cases) {
+        SCOPED_TRACE(lock.lock);
+        notebook->setLockReason(lock.notebookReason);
+        section->setUserLocked(lock.sectionLocked);
+        page->setForceReload(true);
+        pageView->setPage(page);
+        EXPECT_EQ(canvasViews().size(), 1);
+        pageView->setPage(nullptr);
+    }
+}
+
 TEST_F(PageViewTest, ScrollsToTheStoredPositionOnlyWhenPageOrZoomChanges)
 {
     page->setSize({600, 4000});
