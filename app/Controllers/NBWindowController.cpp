@@ -57,6 +57,8 @@ NBWindowController *NBWindowController::createWindow(NBNotebook &notebook, NBWin
     NBWindow *window = controller->window();
     if (!notebook.windowFrame().isEmpty())
         window->setGeometry(notebook.windowFrame().toRect());
+    else
+        window->resize(window->sizeHint());
     if (notebook.zoomed())
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
     controller->setWindowTitle();

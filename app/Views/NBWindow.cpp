@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QToolButton>
 
@@ -113,6 +114,17 @@ NBWindow::NBWindow(NBPageViewOwner *pageViewOwner, QWidget *parent)
     m_splitView->setGeometry(splitFrame());
 
     qApp->installEventFilter(this);
+}
+
+QSize NBWindow::sizeHint() const
+{
+    const QSize wanted(1000, 760);
+    const QScreen *shown = screen();
+    if (!shown)
+        return wanted;
+    // Never more than nine tenths of the screen's free area.
+    const QSize room = shown->availableSize() * 9 / 10;
+    return wanted.boundedTo(room);
 }
 
 NBWindow::~NBWindow()

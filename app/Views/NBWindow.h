@@ -76,6 +76,8 @@ public:
     void approveClose() { m_closeApproved = true; }
     // The split view's room: everything below the button strip.
     QRect splitFrame() const;
+    // A new notebook's window: room for the navigator and a page's width.
+    QSize sizeHint() const override;
 
     NBPageView *pageView() const { return m_pageView; }
     NBScrollView *scrollView() const { return m_scrollView; }
