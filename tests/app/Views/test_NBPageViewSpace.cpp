@@ -21,9 +21,7 @@ protected:
     // (0, 0, 700, 500).
 };
 
-// Fails since the note views, tracking and navigator work were joined: kept
-// off until it is mended.
-TEST_F(PageSpaceTest, DISABLED_OverlappingZidirFormOneBand)
+TEST_F(PageSpaceTest, OverlappingZidirFormOneBand)
 {
     struct Case {
         const char *what;
@@ -37,8 +35,8 @@ TEST_F(PageSpaceTest, DISABLED_OverlappingZidirFormOneBand)
         {"touching", {{50, 100, 100, 50}, {200, 150, 100, 40}}, {{100, 190}}},
         {"within", {{50, 100, 100, 100}, {200, 120, 100, 20}}, {{100, 200}}},
         {"a third joins two bands",
-         {{50, 100, 100, 50}, {50, 300, 100, 50}, {200, 140, 100, 200}, {50, 500, 50, 10}},
-         {{100, 350}, {500, 510}}},
+         {{50, 100, 100, 50}, {50, 300, 100, 50}, {200, 140, 100, 200}, {50, 500, 50, 20}},
+         {{100, 350}, {500, 520}}},
         // Bottoms are rounded to whole points.
         {"rounded bottoms", {{50, 100, 100, 49.6}}, {{100, 150}}},
     };

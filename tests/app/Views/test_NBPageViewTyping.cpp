@@ -2,12 +2,16 @@
 
 #include "Model/NBEngineHost.h"
 #include "Model/NBImageNote.h"
+#include "Model/NBLumaretDocument.h"
 #include "Model/NBLinkNote.h"
 #include "Model/NBTag.h"
 #include "Model/NBTextNote.h"
 #include "TestModelSettings.h"
+#include "BWArrayCP.h"
 #include "host/engineState.h"
 #include "host/lumaret.h"
+#include "knots/knot.h"
+#include "lists/list.h"
 #include "lumx/lumxKeys.h"
 
 #include <QDir>
@@ -107,34 +111,61 @@ TEST_F(PageTypingTest, TypingOnEmptyPageMakesATextNoteThere)
     EXPECT_EQ(textNotes().size(), 1u);
 }
 
-// Fails since the note views, tracking and navigator work were joined: kept
-// off until it is mended.
-TEST_F(PageTypingTest, DISABLED_AListMarkerAloneStartsAListNote)
+// One list marker alone, typed or committed by an input method, starts a
+// note holding an empty list of the marker's kind; anything else, or any
+// marker with automatic lists off, is text.
+TEST_F(PageTypingTest, AListMarkerAloneStartsAListNote)
 {
     struct Case {
         const char *what;
         QString typed;
         bool viaInputMethod;
-        bool list;
+        bool autoLists;
+        int32_t markerType;  // of the list's first level; 0: no list
+        char16_t marker;     // the marker character of a character list
     };
     const Case cases[] = {
-        {"a typed star", QStringLiteral("*"), false, true},
-        {"two stars from an input method", QStringLiteral("**"), true, false},
-        {"a typed letter", QStringLiteral("a"), false, false},
+        {"a typed star", QStringLiteral("*"), false, true, 1, u'\u2022'},
+        {"a typed dash", QStringLiteral("-"), false, true, 1, u'-'},
+        {"a typed one", QStringLiteral("1"), false, true, 3, 0},
+        {"a typed hash", QStringLiteral("#"), false, true, 2, 0},
+        {"a star from an input method", QStringLiteral("*"), true, true, 1, u'\u2022'},
+        {"two stars from an input method", QStringLiteral("**"), true, true, 0, 0},
+        {"a typed letter", QStringLiteral("a"), false, true, 0, 0},
+        {"a star with automatic lists off", QStringLiteral("*"), false, false, 0, 0},
     };
-    double y = 100;
+    double y = 60;
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestPreferences().setAutoLists(c.autoLists);
+        const size_t before = textNotes().size();
         pageView->startInsertionPoint(QPointF(60, y));
-        y += 80;
+        y += 40;
         if (c.viaInputMethod)
             compose(QString(), c.typed);
         else
-            QTest::keyClicks(pageView, c.typed.left(1));
+            QTest::keyClicks(pageView, c.typed);
         const auto notes = textNotes();
-        ASSERT_FALSE(notes.empty()) << c.what;
+        ASSERT_EQ(notes.size(), before + 1);
         const std::shared_ptr<NBTextNote> &made = notes.back();
-        EXPECT_EQ(made->lumx().contains(QStringLiteral("<list")), c.list) << c.what;
-        EXPECT_EQ(made->plainTextString().contains(c.typed), !c.list) << c.what;
+        EXPECT_EQ(made->plainTextString().contains(c.typed), c.markerType == 0);
+        ASSERT_TRUE(made->document());
+        LumaretDoc *document = made->document()->lumaretDoc();
+        KnotInfo list;
+        PropertyRecord properties;
+        const bool isList = document->listKnots->count() > 0;
+        EXPECT_EQ(isList, c.markerType != 0);
+        if (!isList)
+            continue;
+        // The list is the note's text, from its first cp.
+        const int32_t body = KnotLimitCp(document, 0);
+        ASSERT_TRUE(FetchList(document, body + 1, &list, &properties));
+        EXPECT_EQ(list.firstCp, body);
+        const ListMarker &first = properties.props.listProps.markers[0];
+        EXPECT_EQ(first.markerType, c.markerType);
+        if (c.markerType == 1) {
+            EXPECT_EQ(first.prefix, c.marker);
+        }
     }
 }
 
@@ -175,10 +206,9 @@ TEST_F(PageTypingTest, CompositionShowsInPlaceUntilItIsCommitted)
 }
 
 // Drops from other applications: each kind of data becomes its note at
-// the drop point on the page shown.
-// Fails since the note views, tracking and navigator work were joined: kept
-// off until it is mended.
-TEST_F(PageTypingTest, DISABLED_DropsBecomeZidirAtTheDropPoint)
+// the drop point on the page shown. The drop point is taken as it comes,
+// between pixels too; the new note's origin is rounded down.
+TEST_F(PageTypingTest, DropsBecomeZidirAtTheDropPoint)
 {
     QTemporaryDir files;
     QImage image(40, 30, QImage::Format_RGB32);
@@ -217,15 +247,15 @@ TEST_F(PageTypingTest, DISABLED_DropsBecomeZidirAtTheDropPoint)
         QApplication::sendEvent(pageView, &enter);
         ASSERT_TRUE(enter.isAccepted()) << c.what;
         EXPECT_TRUE(pageView->externalDragging()) << c.what;
-        QDropEvent drop(QPointF(local), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(point * pageView->zoomValue(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                        Qt::NoModifier);
         QApplication::sendEvent(pageView, &drop);
         EXPECT_TRUE(drop.isAccepted()) << c.what;
         EXPECT_FALSE(pageView->externalDragging()) << c.what;
         const std::shared_ptr<NBNote> made = pageView->singleSelectedNote();
         ASSERT_TRUE(made) << c.what;
         EXPECT_EQ(made->noteType(), c.noteType) << c.what;
-        EXPECT_EQ(made->frame().topLeft(), QPointF(150, std::floor(QPointF(local).y() / pageView->zoomValue())))
-            << c.what;
+        EXPECT_EQ(made->frame().topLeft(), QPointF(150, point.y())) << c.what;
         EXPECT_TRUE(pageView->noteView(made.get())) << c.what;
     }
 }
@@ -244,9 +274,7 @@ TEST_F(PageTypingTest, ALockedPageRefusesDrags)
 
 // Find again goes from the selected note on in reading order, and round
 // once more with wrap.
-// Fails since the note views, tracking and navigator work were joined: kept
-// off until it is mended.
-TEST_F(PageTypingTest, DISABLED_FindAgainSearchesInReadingOrderAndWraps)
+TEST_F(PageTypingTest, FindAgainSearchesInReadingOrderAndWraps)
 {
     QStringList searched;
     const auto first = addNote(page, {300, 40, 100, 20});
@@ -256,6 +284,8 @@ TEST_F(PageTypingTest, DISABLED_FindAgainSearchesInReadingOrderAndWraps)
     maker.custom = [&](const std::shared_ptr<NBNote> &note) {
         return new FindingNoteView(note, searched, holds.value(note->guid()));
     };
+    // The page is shown already: its views are made again by the maker above.
+    page->setForceReload(true);
     showFocused(page);
     TestPreferences().setSearchString(QStringLiteral("apple"));
     SelectOneNote(first.get(), kSelectFocusKeep);
