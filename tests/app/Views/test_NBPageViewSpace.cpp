@@ -2,6 +2,8 @@
 
 #include "Views/NBPageOverlayView.h"
 
+#include <QDir>
+
 // The insert-space tool: the bands of zidir, the zone of a point, and what
 // one press-drag-release opens or closes.
 
@@ -208,4 +210,47 @@ TEST_F(PageSpaceTest, TheToolShowsItsGuideAndDisablesNothingAfterwards)
     pageView->normalize(true);
     EXPECT_FALSE(pageView->insertingSpace());
     EXPECT_TRUE(pageView->overlay()->highlight().isNull());
+}
+
+// While space is opened the overlay shows an arrow the way the zidir go; a
+// gap, which opens and closes, has one at both ends.
+TEST_F(PageSpaceTest, EachGestureShowsItsArrow)
+{
+    struct Case {
+        const char *what;
+        QPointF press;
+        QPointF step;
+        int32_t overlayType;
+        bool twoHeaded;
+    };
+    // Two bands, (100, 150) and (300, 350), as in the tests above.
+    const Case cases[] = {
+        {"the gap between the bands", {200, 200}, {200, 260}, kOverlaySpaceInGap, true},
+        {"deep in a band", {200, 130}, {200, 170}, kOverlaySpaceBelow, false},
+        {"the gap above the first band", {200, 60}, {200, 40}, kOverlaySpaceInGap, true},
+        {"the left margin", {10, 200}, {60, 200}, kOverlayLeftMargin, false},
+        {"the right margin", {690, 200}, {640, 200}, kOverlayRightMargin, false},
+        {"below every band", {200, 400}, {200, 440}, kOverlaySpaceBelow, false},
+    };
+    const auto upper = movable({50, 100, 100, 50});
+    const auto lower = movable({80, 300, 100, 50});
+    QDir().mkpath(QStringLiteral(QUILO_TEST_OUTPUT_DIR));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        upper->setFrame({50, 100, 100, 50});
+        lower->setFrame({80, 300, 100, 50});
+        page->setForceReload(true);
+        showFocused(page);
+        pageView->insertSpace();
+        sendMouse(QEvent::MouseButtonPress, c.press);
+        sendMouse(QEvent::MouseMove, c.step);
+        const NBPageOverlayView &overlay = *pageView->overlay();
+        EXPECT_EQ(overlay.overlayType(), c.overlayType);
+        EXPECT_EQ(overlay.twoHeadedArrow(), c.twoHeaded);
+        EXPECT_TRUE(overlay.arrowPath(pageView->zoomValue()));
+        if (&c == cases)
+            picture().save(QStringLiteral(QUILO_TEST_OUTPUT_DIR "/page-space-gap.png"));
+        sendMouse(QEvent::MouseButtonRelease, c.step);
+        EXPECT_FALSE(pageView->insertingSpace());
+    }
 }
