@@ -4,6 +4,7 @@
 #include "Model/NBImageNote.h"
 #include "Model/NBLumaretDocument.h"
 #include "Model/NBLinkNote.h"
+#include "Model/NBNoteClipboard.h"
 #include "Model/NBTag.h"
 #include "Model/NBTextNote.h"
 #include "TestModelSettings.h"
@@ -260,16 +261,36 @@ TEST_F(PageTypingTest, DropsBecomeZidirAtTheDropPoint)
     }
 }
 
-// A locked page takes no drops.
-TEST_F(PageTypingTest, ALockedPageRefusesDrags)
+// A page takes the drags that bring what a note can be made of, and none
+// while it is locked; pages and sections are dropped on the navigator only.
+TEST_F(PageTypingTest, APageTakesTheDragsItCanMakeZidirOf)
 {
-    page->setLocked(true);
-    QMimeData data;
-    data.setText(QStringLiteral("x"));
-    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pageView, &enter);
-    EXPECT_FALSE(enter.isAccepted());
-    EXPECT_FALSE(pageView->externalDragging());
+    struct Case {
+        const char *what;
+        QString type;
+        bool locked;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"text", QStringLiteral("text/plain"), false, true},
+        {"zidir", QString::fromLatin1(kZidirPasteboardType), false, true},
+        {"text on a locked page", QStringLiteral("text/plain"), true, false},
+        {"pages", QString::fromLatin1(kPagesPasteboardType), false, false},
+        {"sections", QString::fromLatin1(kSectionsPasteboardType), false, false},
+        {"a type of no use", QStringLiteral("application/x-unknown"), false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        page->setLocked(c.locked);
+        QMimeData data;
+        data.setData(c.type, QByteArrayLiteral("x"));
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pageView, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.accepted);
+        EXPECT_EQ(pageView->externalDragging(), c.accepted);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(pageView, &leave);
+    }
 }
 
 // Find again goes from the selected note on in reading order, and round
