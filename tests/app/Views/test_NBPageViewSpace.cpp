@@ -19,6 +19,17 @@ protected:
         dragThrough(from, steps);
         EXPECT_FALSE(pageView->insertingSpace());
     }
+    // Puts the two notes back at the frames of two bands, (100, 150) and
+    // (300, 350), and shows the page anew.
+    void placeTwoBands(NBNote &upper, NBNote &lower)
+    {
+        upper.setFrame(kUpperFrame);
+        lower.setFrame(kLowerFrame);
+        page->setForceReload(true);
+        showFocused(page);
+    }
+    static constexpr QRectF kUpperFrame{50, 100, 100, 50};
+    static constexpr QRectF kLowerFrame{80, 300, 100, 50};
     // The page view is 700 × 500 on screen: at zoom 1 the visible area is
     // (0, 0, 700, 500).
 };
@@ -123,14 +134,11 @@ TEST_F(PageSpaceTest, DraggingOpensAndClosesSpaceWithinItsLimits)
         {"the right margin stops at the page's edge", {690, 200}, {{0, 200}}, {0, 100, 100, 50},
          {30, 300, 100, 50}},
     };
-    const auto upper = movable({50, 100, 100, 50});
-    const auto lower = movable({80, 300, 100, 50});
+    const auto upper = movable(kUpperFrame);
+    const auto lower = movable(kLowerFrame);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        upper->setFrame({50, 100, 100, 50});
-        lower->setFrame({80, 300, 100, 50});
-        page->setForceReload(true);
-        showFocused(page);
+        placeTwoBands(*upper, *lower);
         spaceDrag(c.press, c.steps);
         EXPECT_EQ(upper->frame(), c.upper);
         EXPECT_EQ(lower->frame(), c.lower);
@@ -223,7 +231,6 @@ TEST_F(PageSpaceTest, EachGestureShowsItsArrow)
         int32_t overlayType;
         bool twoHeaded;
     };
-    // Two bands, (100, 150) and (300, 350), as in the tests above.
     const Case cases[] = {
         {"the gap between the bands", {200, 200}, {200, 260}, kOverlaySpaceInGap, true},
         {"deep in a band", {200, 130}, {200, 170}, kOverlaySpaceBelow, false},
@@ -232,15 +239,12 @@ TEST_F(PageSpaceTest, EachGestureShowsItsArrow)
         {"the right margin", {690, 200}, {640, 200}, kOverlayRightMargin, false},
         {"below every band", {200, 400}, {200, 440}, kOverlaySpaceBelow, false},
     };
-    const auto upper = movable({50, 100, 100, 50});
-    const auto lower = movable({80, 300, 100, 50});
+    const auto upper = movable(kUpperFrame);
+    const auto lower = movable(kLowerFrame);
     QDir().mkpath(QStringLiteral(QUILO_TEST_OUTPUT_DIR));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        upper->setFrame({50, 100, 100, 50});
-        lower->setFrame({80, 300, 100, 50});
-        page->setForceReload(true);
-        showFocused(page);
+        placeTwoBands(*upper, *lower);
         pageView->insertSpace();
         sendMouse(QEvent::MouseButtonPress, c.press);
         sendMouse(QEvent::MouseMove, c.step);

@@ -1,4 +1,4 @@
-#include "PageViewFixture.h"
+#include "TypingOnPage.h"
 
 #include "Model/NBEngineHost.h"
 #include "Model/NBImageNote.h"
@@ -57,11 +57,7 @@ protected:
             CreateLumaretXmlDecoder();
         ASSERT_TRUE(FinitLumaret());
         FocusedPageViewTest::SetUp();
-        NBPrefController &preferences = TestPreferences();
-        preferences.setAutoLists(true);
-        preferences.setExpandNewText(false);
-        preferences.setNewTextBorder(false);
-        preferences.setDefaultSize(QSizeF(0, 0), kNoteTypeText);
+        SetTypingPreferences();
         showFocused(page);
     }
     void TearDown() override
@@ -71,15 +67,7 @@ protected:
         ResetEngineStateForTests();
         SetLumaretHost(nullptr);
     }
-    std::vector<std::shared_ptr<NBTextNote>> textNotes() const
-    {
-        std::vector<std::shared_ptr<NBTextNote>> found;
-        for (const std::shared_ptr<NBNote> &note : page->notes()) {
-            if (auto text = std::dynamic_pointer_cast<NBTextNote>(note))
-                found.push_back(text);
-        }
-        return found;
-    }
+    std::vector<std::shared_ptr<NBTextNote>> textNotes() const { return TextNotesOf(*page); }
     void compose(const QString &preedit, const QString &commit = QString())
     {
         QInputMethodEvent event(preedit, {});
@@ -212,10 +200,8 @@ TEST_F(PageTypingTest, CompositionShowsInPlaceUntilItIsCommitted)
 TEST_F(PageTypingTest, DropsBecomeZidirAtTheDropPoint)
 {
     QTemporaryDir files;
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    const QString png = files.filePath(QStringLiteral("Green.png"));
-    ASSERT_TRUE(image.save(png));
+    const QString png = SavePngPicture(files, QStringLiteral("Green.png"), Qt::green);
+    ASSERT_FALSE(png.isEmpty());
     QFile pngFile(png);
     ASSERT_TRUE(pngFile.open(QIODevice::ReadOnly));
     const QByteArray pngBytes = pngFile.readAll();

@@ -1,13 +1,12 @@
+#include "HelperWindowProcess.h"
 #include "PageViewUnderXFixture.h"
 #include "TextNoteViewFixture.h"
+#include "TypingOnPage.h"
 
 #include "BWArrayCP.h"
-#include "TestModelSettings.h"
 
-#include <QImage>
 #include <QInputMethodEvent>
 #include <QProcess>
-#include <QTemporaryDir>
 
 // A person's way of putting things on a page, through a real window on an X
 // server: clicking an empty spot and typing, composing with an input method,
@@ -22,11 +21,7 @@ protected:
         WithTextNoteViews<PageViewUnderXTest>::SetUp();
         if (IsSkipped())
             return;
-        NBPrefController &preferences = TestPreferences();
-        preferences.setAutoLists(true);
-        preferences.setExpandNewText(false);
-        preferences.setNewTextBorder(false);
-        preferences.setDefaultSize(QSizeF(0, 0), kNoteTypeText);
+        SetTypingPreferences();
     }
     void TearDown() override
     {
@@ -37,29 +32,7 @@ protected:
         WithTextNoteViews<PageViewUnderXTest>::TearDown();
     }
     void type(const QString &text) { xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}); }
-    // The text notes of the page, back to front.
-    std::vector<std::shared_ptr<NBTextNote>> textNotes() const
-    {
-        std::vector<std::shared_ptr<NBTextNote>> found;
-        for (const std::shared_ptr<NBNote> &note : page->notes()) {
-            if (auto text = std::dynamic_pointer_cast<NBTextNote>(note))
-                found.push_back(text);
-        }
-        return found;
-    }
-    // Starts the program that drags what it is given, and answers where its
-    // window lies.
-    QRect startSource(const QStringList &carried)
-    {
-        source.start(QStringLiteral(QUILO_DRAG_SOURCE), carried);
-        if (!QTest::qWaitFor([this] { return source.canReadLine(); }, 20000))
-            return QRect();
-        const QStringList ready = QString::fromUtf8(source.readLine()).trimmed().split(' ');
-        if (ready.size() != 5 || ready.first() != QLatin1String("ready"))
-            return QRect();
-        return QRect(ready[1].toInt(), ready[2].toInt(), ready[3].toInt(), ready[4].toInt());
-    }
-
+    std::vector<std::shared_ptr<NBTextNote>> textNotes() const { return TextNotesOf(*page); }
     QProcess source;
 };
 
@@ -128,12 +101,10 @@ TEST_F(PageTypingUnderXTest, ACompositionShowsAndCommitsIntoANewNote)
 TEST_F(PageTypingUnderXTest, AFileDraggedFromAnotherProgramBecomesItsNoteWhereItFalls)
 {
     QTemporaryDir files;
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    const QString png = files.filePath(QStringLiteral("Cyan.png"));
-    ASSERT_TRUE(image.save(png));
+    const QString png = SavePngPicture(files, QStringLiteral("Cyan.png"), Qt::darkCyan);
+    ASSERT_FALSE(png.isEmpty());
     showPage(page);
-    const QRect from = startSource({png});
+    const QRect from = StartHelperWindow(source, QStringLiteral(QUILO_DRAG_SOURCE), {png});
     ASSERT_FALSE(from.isNull()) << source.readAllStandardError().toStdString();
     // The press and the first steps start the drag in the other program;
     // xdotool runs on its own while the drag holds that program.

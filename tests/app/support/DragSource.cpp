@@ -5,6 +5,8 @@
 // (its place on the screen) once shown, "dropped <action>" when the drag has
 // ended, and exits 3 seconds later; without a drag it exits with 1 after 30
 // seconds.
+#include "HelperWindow.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
@@ -14,11 +16,6 @@
 #include <QWidget>
 
 #include <cstdio>
-
-extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
-}
 
 namespace {
 
@@ -52,14 +49,7 @@ protected:
         // it a while longer.
         QTimer::singleShot(3000, qApp, [] { QApplication::exit(0); });
     }
-    void showEvent(QShowEvent *) override
-    {
-        QTimer::singleShot(200, this, [this] {
-            const QRect place = geometry();
-            std::printf("ready %d %d %d %d\n", place.x(), place.y(), place.width(), place.height());
-            std::fflush(stdout);
-        });
-    }
+    void showEvent(QShowEvent *) override { AnnouncePlaceSoon(*this); }
 
 private:
     QStringList m_carried;
