@@ -24,10 +24,11 @@ QPointer<QDrag> g_lastDrag;
 // A tagged note's badge sits this far left of its frame.
 constexpr double kTagBadgeWidth = 27;
 
-// The zidir's archive and their content's flavours, without alerts.
+// The zidir's archive and their content's flavours; the user is told when
+// they cannot be copied.
 bool CopyZidirForDrag(const QStringList &guids, QMimeData &data)
 {
-    return CopyZidir(guids, &data, false);
+    return CopyZidir(guids, &data, true);
 }
 
 NBPageView::ZidirCopier &Copier()

@@ -12,9 +12,28 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 
+#include <algorithm>
+
 // Drags from other applications and windows onto the page. The desktop's
 // drags bring finished files, never promises of files still to be written,
 // so every drop is made into zidir at once.
+
+namespace {
+
+// The page takes what the application takes from pasteboards, but pages and
+// sections, which go to the navigator.
+bool CarriesDroppableType(const QMimeData &data)
+{
+    static const QStringList droppable = [] {
+        QStringList types = NBPasteboardTypes();
+        types.removeAll(QLatin1String(kPagesPasteboardType));
+        types.removeAll(QLatin1String(kSectionsPasteboardType));
+        return types;
+    }();
+    return std::any_of(droppable.cbegin(), droppable.cend(), [&data](const QString &type) { return data.hasFormat(type); });
+}
+
+} // namespace
 
 bool NBPageView::acceptsExternalDrop() const
 {
@@ -27,7 +46,7 @@ bool NBPageView::acceptsExternalDrop() const
 
 void NBPageView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!acceptsExternalDrop()) {
+    if (!acceptsExternalDrop() || !CarriesDroppableType(*event->mimeData())) {
         event->ignore();
         return;
     }

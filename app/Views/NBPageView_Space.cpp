@@ -170,7 +170,8 @@ void NBPageView::startInsertingSpace(QPointF point)
     m_spaceZoneClicked = spaceZoneForPoint(point, &m_bandIndexClicked);
     const int32_t bands = int32_t(m_noteBands.size());
     const bool inBand = m_bandIndexClicked >= 0 && m_bandIndexClicked < bands;
-    int32_t overlayType = kOverlayNothing;
+    // Without a gesture the overlay draws no arrow.
+    int32_t overlayType = kOverlayMarquee;
     m_insertUpperLimit = kUnbounded;
     switch (m_spaceZoneClicked) {
     case kSpaceInstant:
@@ -211,6 +212,8 @@ void NBPageView::startInsertingSpace(QPointF point)
         break;
     }
     m_overlay->setOverlayType(overlayType);
+    // Only a gap both opens and closes: its arrow points both ways.
+    m_overlay->setTwoHeadedArrow(m_spaceZoneClicked == kSpaceInGap);
     m_overlay->setHighlight(m_highlightRect);
     m_lastInsertCoord = m_insertAnchor;
     m_mouseDownReceived = m_spaceZoneClicked != kSpaceNone;

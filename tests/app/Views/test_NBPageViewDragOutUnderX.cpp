@@ -1,3 +1,4 @@
+#include "HelperWindowProcess.h"
 #include "PageViewFixture.h"
 
 #include <QProcess>
@@ -29,18 +30,6 @@ protected:
         if (!IsSkipped())
             FocusedPageViewTest::TearDown();
     }
-    // Starts the receiving program and answers where its window lies.
-    QRect startReceiver()
-    {
-        receiver.start(QStringLiteral(QUILO_DROP_RECEIVER), {});
-        if (!QTest::qWaitFor([this] { return receiver.canReadLine(); }, 20000))
-            return QRect();
-        const QStringList ready = QString::fromUtf8(receiver.readLine()).trimmed().split(' ');
-        if (ready.size() != 5 || ready.first() != QLatin1String("ready"))
-            return QRect();
-        return QRect(ready[1].toInt(), ready[2].toInt(), ready[3].toInt(), ready[4].toInt());
-    }
-
     QString xdotool;
     QProcess receiver;
     QProcess pointer;
@@ -51,7 +40,7 @@ TEST_F(PageDragOutUnderXTest, HoldingTheMoveStripDragsTheNoteToAnotherProgram)
     const auto note = addNote(page, {40, 60, 100, 50}, kNoteTypeImage);
     showFocused(page);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&scrollView));
-    const QRect target = startReceiver();
+    const QRect target = StartHelperWindow(receiver, QStringLiteral(QUILO_DROP_RECEIVER));
     ASSERT_FALSE(target.isNull()) << receiver.readAllStandardError().toStdString();
     // The press is held still on the move strip past the drag's delay, then
     // the pointer goes over the other window and lets go; xdotool runs on

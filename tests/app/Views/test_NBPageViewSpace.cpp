@@ -2,6 +2,8 @@
 
 #include "Views/NBPageOverlayView.h"
 
+#include <QDir>
+
 // The insert-space tool: the bands of zidir, the zone of a point, and what
 // one press-drag-release opens or closes.
 
@@ -17,13 +19,22 @@ protected:
         dragThrough(from, steps);
         EXPECT_FALSE(pageView->insertingSpace());
     }
+    // Puts the two notes back at the frames of two bands, (100, 150) and
+    // (300, 350), and shows the page anew.
+    void placeTwoBands(NBNote &upper, NBNote &lower)
+    {
+        upper.setFrame(kUpperFrame);
+        lower.setFrame(kLowerFrame);
+        page->setForceReload(true);
+        showFocused(page);
+    }
+    static constexpr QRectF kUpperFrame{50, 100, 100, 50};
+    static constexpr QRectF kLowerFrame{80, 300, 100, 50};
     // The page view is 700 × 500 on screen: at zoom 1 the visible area is
     // (0, 0, 700, 500).
 };
 
-// Fails since the note views, tracking and navigator work were joined: kept
-// off until it is mended.
-TEST_F(PageSpaceTest, DISABLED_OverlappingZidirFormOneBand)
+TEST_F(PageSpaceTest, OverlappingZidirFormOneBand)
 {
     struct Case {
         const char *what;
@@ -37,8 +48,8 @@ TEST_F(PageSpaceTest, DISABLED_OverlappingZidirFormOneBand)
         {"touching", {{50, 100, 100, 50}, {200, 150, 100, 40}}, {{100, 190}}},
         {"within", {{50, 100, 100, 100}, {200, 120, 100, 20}}, {{100, 200}}},
         {"a third joins two bands",
-         {{50, 100, 100, 50}, {50, 300, 100, 50}, {200, 140, 100, 200}, {50, 500, 50, 10}},
-         {{100, 350}, {500, 510}}},
+         {{50, 100, 100, 50}, {50, 300, 100, 50}, {200, 140, 100, 200}, {50, 500, 50, 20}},
+         {{100, 350}, {500, 520}}},
         // Bottoms are rounded to whole points.
         {"rounded bottoms", {{50, 100, 100, 49.6}}, {{100, 150}}},
     };
@@ -123,14 +134,11 @@ TEST_F(PageSpaceTest, DraggingOpensAndClosesSpaceWithinItsLimits)
         {"the right margin stops at the page's edge", {690, 200}, {{0, 200}}, {0, 100, 100, 50},
          {30, 300, 100, 50}},
     };
-    const auto upper = movable({50, 100, 100, 50});
-    const auto lower = movable({80, 300, 100, 50});
+    const auto upper = movable(kUpperFrame);
+    const auto lower = movable(kLowerFrame);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        upper->setFrame({50, 100, 100, 50});
-        lower->setFrame({80, 300, 100, 50});
-        page->setForceReload(true);
-        showFocused(page);
+        placeTwoBands(*upper, *lower);
         spaceDrag(c.press, c.steps);
         EXPECT_EQ(upper->frame(), c.upper);
         EXPECT_EQ(lower->frame(), c.lower);
@@ -210,4 +218,43 @@ TEST_F(PageSpaceTest, TheToolShowsItsGuideAndDisablesNothingAfterwards)
     pageView->normalize(true);
     EXPECT_FALSE(pageView->insertingSpace());
     EXPECT_TRUE(pageView->overlay()->highlight().isNull());
+}
+
+// While space is opened the overlay shows an arrow the way the zidir go; a
+// gap, which opens and closes, has one at both ends.
+TEST_F(PageSpaceTest, EachGestureShowsItsArrow)
+{
+    struct Case {
+        const char *what;
+        QPointF press;
+        QPointF step;
+        int32_t overlayType;
+        bool twoHeaded;
+    };
+    const Case cases[] = {
+        {"the gap between the bands", {200, 200}, {200, 260}, kOverlaySpaceInGap, true},
+        {"deep in a band", {200, 130}, {200, 170}, kOverlaySpaceBelow, false},
+        {"the gap above the first band", {200, 60}, {200, 40}, kOverlaySpaceInGap, true},
+        {"the left margin", {10, 200}, {60, 200}, kOverlayLeftMargin, false},
+        {"the right margin", {690, 200}, {640, 200}, kOverlayRightMargin, false},
+        {"below every band", {200, 400}, {200, 440}, kOverlaySpaceBelow, false},
+    };
+    const auto upper = movable(kUpperFrame);
+    const auto lower = movable(kLowerFrame);
+    QDir().mkpath(QStringLiteral(QUILO_TEST_OUTPUT_DIR));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        placeTwoBands(*upper, *lower);
+        pageView->insertSpace();
+        sendMouse(QEvent::MouseButtonPress, c.press);
+        sendMouse(QEvent::MouseMove, c.step);
+        const NBPageOverlayView &overlay = *pageView->overlay();
+        EXPECT_EQ(overlay.overlayType(), c.overlayType);
+        EXPECT_EQ(overlay.twoHeadedArrow(), c.twoHeaded);
+        EXPECT_TRUE(overlay.arrowPath(pageView->zoomValue()));
+        if (&c == cases)
+            picture().save(QStringLiteral(QUILO_TEST_OUTPUT_DIR "/page-space-gap.png"));
+        sendMouse(QEvent::MouseButtonRelease, c.step);
+        EXPECT_FALSE(pageView->insertingSpace());
+    }
 }

@@ -12,7 +12,9 @@ namespace {
 
 // Every note of these tests has the frame (100, 100, 200, 100); its casing is
 // (90, 88, 220, 122): the move strip is y 88 to 99, the side strips x 90 to 99
-// and 301 to 310, the bottom strip y 201 to 210.
+// and 301 to 310, the bottom strip y 201 to 210. A text note's casing is wider
+// by the text margin of 12 on both sides, (78, 88, 244, 122): its side strips
+// are x 78 to 87 and 313 to 322.
 const QRectF kFrame(100, 100, 200, 100);
 
 bool IsFinite(const QRectF &rect)
@@ -25,9 +27,7 @@ bool IsFinite(const QRectF &rect)
 
 using PageTrackingTest = TrackedPageViewTest;
 
-// Fails since the note views, tracking and navigator work were joined: kept
-// off until it is mended.
-TEST_F(PageTrackingTest, DISABLED_TheZoneOfAPointFollowsTheCasingStrips)
+TEST_F(PageTrackingTest, TheZoneOfAPointFollowsTheCasingStrips)
 {
     enum Kind { Plain, Text, FixedHeight, Still, Locked };
     struct Case {
@@ -51,7 +51,11 @@ TEST_F(PageTrackingTest, DISABLED_TheZoneOfAPointFollowsTheCasingStrips)
         {"the casing's bottom edge is outside", Plain, {200, 210}, kZoneNone},
         {"inside a text note", Text, {200, 150}, kZoneTextClick},
         {"the margin of a text note", Text, {99.5, 150}, kZoneTextClick},
-        {"the strips of a text note", Text, {305, 205}, kZoneBottomRight},
+        {"the text margin is the margin of a text note", Text, {95, 150}, kZoneTextClick},
+        {"the left strip of a text note lies outside its text margin", Text, {80, 150}, kZoneLeft},
+        {"the bottom-right corner of a text note", Text, {315, 205}, kZoneBottomRight},
+        {"a text note's bottom strip runs over its text margin", Text, {305, 205}, kZoneBottom},
+        {"a text note's casing ends beyond its text margin", Text, {322, 150}, kZoneNone},
         {"fixed height: the left strip reaches the bottom", FixedHeight, {95, 205}, kZoneLeft},
         {"fixed height: the right strip reaches the bottom", FixedHeight, {305, 205}, kZoneRight},
         {"fixed height: no bottom strip", FixedHeight, {200, 205}, kZoneMargin},

@@ -1,13 +1,18 @@
-#include "PageViewFixture.h"
+#include "TypingOnPage.h"
 
 #include "Model/NBEngineHost.h"
 #include "Model/NBImageNote.h"
+#include "Model/NBLumaretDocument.h"
 #include "Model/NBLinkNote.h"
+#include "Model/NBNoteClipboard.h"
 #include "Model/NBTag.h"
 #include "Model/NBTextNote.h"
 #include "TestModelSettings.h"
+#include "BWArrayCP.h"
 #include "host/engineState.h"
 #include "host/lumaret.h"
+#include "knots/knot.h"
+#include "lists/list.h"
 #include "lumx/lumxKeys.h"
 
 #include <QDir>
@@ -52,11 +57,7 @@ protected:
             CreateLumaretXmlDecoder();
         ASSERT_TRUE(FinitLumaret());
         FocusedPageViewTest::SetUp();
-        NBPrefController &preferences = TestPreferences();
-        preferences.setAutoLists(true);
-        preferences.setExpandNewText(false);
-        preferences.setNewTextBorder(false);
-        preferences.setDefaultSize(QSizeF(0, 0), kNoteTypeText);
+        SetTypingPreferences();
         showFocused(page);
     }
     void TearDown() override
@@ -66,15 +67,7 @@ protected:
         ResetEngineStateForTests();
         SetLumaretHost(nullptr);
     }
-    std::vector<std::shared_ptr<NBTextNote>> textNotes() const
-    {
-        std::vector<std::shared_ptr<NBTextNote>> found;
-        for (const std::shared_ptr<NBNote> &note : page->notes()) {
-            if (auto text = std::dynamic_pointer_cast<NBTextNote>(note))
-                found.push_back(text);
-        }
-        return found;
-    }
+    std::vector<std::shared_ptr<NBTextNote>> textNotes() const { return TextNotesOf(*page); }
     void compose(const QString &preedit, const QString &commit = QString())
     {
         QInputMethodEvent event(preedit, {});
@@ -107,34 +100,61 @@ TEST_F(PageTypingTest, TypingOnEmptyPageMakesATextNoteThere)
     EXPECT_EQ(textNotes().size(), 1u);
 }
 
-// Fails since the note views, tracking and navigator work were joined: kept
-// off until it is mended.
-TEST_F(PageTypingTest, DISABLED_AListMarkerAloneStartsAListNote)
+// One list marker alone, typed or committed by an input method, starts a
+// note holding an empty list of the marker's kind; anything else, or any
+// marker with automatic lists off, is text.
+TEST_F(PageTypingTest, AListMarkerAloneStartsAListNote)
 {
     struct Case {
         const char *what;
         QString typed;
         bool viaInputMethod;
-        bool list;
+        bool autoLists;
+        int32_t markerType;  // of the list's first level; 0: no list
+        char16_t marker;     // the marker character of a character list
     };
     const Case cases[] = {
-        {"a typed star", QStringLiteral("*"), false, true},
-        {"two stars from an input method", QStringLiteral("**"), true, false},
-        {"a typed letter", QStringLiteral("a"), false, false},
+        {"a typed star", QStringLiteral("*"), false, true, 1, u'\u2022'},
+        {"a typed dash", QStringLiteral("-"), false, true, 1, u'-'},
+        {"a typed one", QStringLiteral("1"), false, true, 3, 0},
+        {"a typed hash", QStringLiteral("#"), false, true, 2, 0},
+        {"a star from an input method", QStringLiteral("*"), true, true, 1, u'\u2022'},
+        {"two stars from an input method", QStringLiteral("**"), true, true, 0, 0},
+        {"a typed letter", QStringLiteral("a"), false, true, 0, 0},
+        {"a star with automatic lists off", QStringLiteral("*"), false, false, 0, 0},
     };
-    double y = 100;
+    double y = 60;
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestPreferences().setAutoLists(c.autoLists);
+        const size_t before = textNotes().size();
         pageView->startInsertionPoint(QPointF(60, y));
-        y += 80;
+        y += 40;
         if (c.viaInputMethod)
             compose(QString(), c.typed);
         else
-            QTest::keyClicks(pageView, c.typed.left(1));
+            QTest::keyClicks(pageView, c.typed);
         const auto notes = textNotes();
-        ASSERT_FALSE(notes.empty()) << c.what;
+        ASSERT_EQ(notes.size(), before + 1);
         const std::shared_ptr<NBTextNote> &made = notes.back();
-        EXPECT_EQ(made->lumx().contains(QStringLiteral("<list")), c.list) << c.what;
-        EXPECT_EQ(made->plainTextString().contains(c.typed), !c.list) << c.what;
+        EXPECT_EQ(made->plainTextString().contains(c.typed), c.markerType == 0);
+        ASSERT_TRUE(made->document());
+        LumaretDoc *document = made->document()->lumaretDoc();
+        KnotInfo list;
+        PropertyRecord properties;
+        const bool isList = document->listKnots->count() > 0;
+        EXPECT_EQ(isList, c.markerType != 0);
+        if (!isList)
+            continue;
+        // The list is the note's text, from its first cp.
+        const int32_t body = KnotLimitCp(document, 0);
+        ASSERT_TRUE(FetchList(document, body + 1, &list, &properties));
+        EXPECT_EQ(list.firstCp, body);
+        const ListMarker &first = properties.props.listProps.markers[0];
+        EXPECT_EQ(first.markerType, c.markerType);
+        if (c.markerType == 1) {
+            EXPECT_EQ(first.prefix, c.marker);
+        }
     }
 }
 
@@ -175,16 +195,13 @@ TEST_F(PageTypingTest, CompositionShowsInPlaceUntilItIsCommitted)
 }
 
 // Drops from other applications: each kind of data becomes its note at
-// the drop point on the page shown.
-// Fails since the note views, tracking and navigator work were joined: kept
-// off until it is mended.
-TEST_F(PageTypingTest, DISABLED_DropsBecomeZidirAtTheDropPoint)
+// the drop point on the page shown. The drop point is taken as it comes,
+// between pixels too; the new note's origin is rounded down.
+TEST_F(PageTypingTest, DropsBecomeZidirAtTheDropPoint)
 {
     QTemporaryDir files;
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    const QString png = files.filePath(QStringLiteral("Green.png"));
-    ASSERT_TRUE(image.save(png));
+    const QString png = SavePngPicture(files, QStringLiteral("Green.png"), Qt::green);
+    ASSERT_FALSE(png.isEmpty());
     QFile pngFile(png);
     ASSERT_TRUE(pngFile.open(QIODevice::ReadOnly));
     const QByteArray pngBytes = pngFile.readAll();
@@ -217,36 +234,54 @@ TEST_F(PageTypingTest, DISABLED_DropsBecomeZidirAtTheDropPoint)
         QApplication::sendEvent(pageView, &enter);
         ASSERT_TRUE(enter.isAccepted()) << c.what;
         EXPECT_TRUE(pageView->externalDragging()) << c.what;
-        QDropEvent drop(QPointF(local), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(point * pageView->zoomValue(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                        Qt::NoModifier);
         QApplication::sendEvent(pageView, &drop);
         EXPECT_TRUE(drop.isAccepted()) << c.what;
         EXPECT_FALSE(pageView->externalDragging()) << c.what;
         const std::shared_ptr<NBNote> made = pageView->singleSelectedNote();
         ASSERT_TRUE(made) << c.what;
         EXPECT_EQ(made->noteType(), c.noteType) << c.what;
-        EXPECT_EQ(made->frame().topLeft(), QPointF(150, std::floor(QPointF(local).y() / pageView->zoomValue())))
-            << c.what;
+        EXPECT_EQ(made->frame().topLeft(), QPointF(150, point.y())) << c.what;
         EXPECT_TRUE(pageView->noteView(made.get())) << c.what;
     }
 }
 
-// A locked page takes no drops.
-TEST_F(PageTypingTest, ALockedPageRefusesDrags)
+// A page takes the drags that bring what a note can be made of, and none
+// while it is locked; pages and sections are dropped on the navigator only.
+TEST_F(PageTypingTest, APageTakesTheDragsItCanMakeZidirOf)
 {
-    page->setLocked(true);
-    QMimeData data;
-    data.setText(QStringLiteral("x"));
-    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pageView, &enter);
-    EXPECT_FALSE(enter.isAccepted());
-    EXPECT_FALSE(pageView->externalDragging());
+    struct Case {
+        const char *what;
+        QString type;
+        bool locked;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"text", QStringLiteral("text/plain"), false, true},
+        {"zidir", QString::fromLatin1(kZidirPasteboardType), false, true},
+        {"text on a locked page", QStringLiteral("text/plain"), true, false},
+        {"pages", QString::fromLatin1(kPagesPasteboardType), false, false},
+        {"sections", QString::fromLatin1(kSectionsPasteboardType), false, false},
+        {"a type of no use", QStringLiteral("application/x-unknown"), false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        page->setLocked(c.locked);
+        QMimeData data;
+        data.setData(c.type, QByteArrayLiteral("x"));
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pageView, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.accepted);
+        EXPECT_EQ(pageView->externalDragging(), c.accepted);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(pageView, &leave);
+    }
 }
 
 // Find again goes from the selected note on in reading order, and round
 // once more with wrap.
-// Fails since the note views, tracking and navigator work were joined: kept
-// off until it is mended.
-TEST_F(PageTypingTest, DISABLED_FindAgainSearchesInReadingOrderAndWraps)
+TEST_F(PageTypingTest, FindAgainSearchesInReadingOrderAndWraps)
 {
     QStringList searched;
     const auto first = addNote(page, {300, 40, 100, 20});
@@ -256,6 +291,8 @@ TEST_F(PageTypingTest, DISABLED_FindAgainSearchesInReadingOrderAndWraps)
     maker.custom = [&](const std::shared_ptr<NBNote> &note) {
         return new FindingNoteView(note, searched, holds.value(note->guid()));
     };
+    // The page is shown already: its views are made again by the maker above.
+    page->setForceReload(true);
     showFocused(page);
     TestPreferences().setSearchString(QStringLiteral("apple"));
     SelectOneNote(first.get(), kSelectFocusKeep);

@@ -3,6 +3,8 @@
 // "ready x y width height" (its place on the screen) once shown, then for the
 // drop one "format <type>" line per type and "data <type> <text>" for the
 // zidir type, and exits; without a drop it exits with 1 after 30 seconds.
+#include "HelperWindow.h"
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -11,11 +13,6 @@
 #include <QWidget>
 
 #include <cstdio>
-
-extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
-}
 
 namespace {
 
@@ -39,14 +36,7 @@ protected:
         event->acceptProposedAction();
         QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
     }
-    void showEvent(QShowEvent *) override
-    {
-        QTimer::singleShot(200, this, [this] {
-            const QRect place = geometry();
-            std::printf("ready %d %d %d %d\n", place.x(), place.y(), place.width(), place.height());
-            std::fflush(stdout);
-        });
-    }
+    void showEvent(QShowEvent *) override { AnnouncePlaceSoon(*this); }
 };
 
 } // namespace
