@@ -1,7 +1,7 @@
 #include "ImmutableItems.h"
 #include "ManagerFixture.h"
+#include "TestFiles.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <deque>
@@ -73,10 +73,7 @@ TEST_F(NotebookFolderTest, TheDocumentsFoldersQuiloIsMadeAndUsed)
 // the user is asked for a folder instead, and cancelling gives up.
 TEST_F(NotebookFolderTest, AFileNamedQuiloStaysAndTheUserIsAsked)
 {
-    QFile file(quiloFolder);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write("the user's own"), 14);
-    file.close();
+    ASSERT_TRUE(WriteTestFile(quiloFolder, "the user's own"));
     const QString chosen = folders.home.filePath(QStringLiteral("Elsewhere"));
     ASSERT_TRUE(QDir().mkpath(chosen));
 
@@ -88,8 +85,7 @@ TEST_F(NotebookFolderTest, AFileNamedQuiloStaysAndTheUserIsAsked)
     EXPECT_EQ(panel.asked, QStringList{askedIn(documents)});
 
     EXPECT_FALSE(manager.identifyNotebookFolder());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("the user's own"));
+    EXPECT_EQ(ReadTestFile(quiloFolder), QByteArray("the user's own"));
 }
 
 // A chosen folder that can be written is used; one that can't is passed over
@@ -127,9 +123,7 @@ TEST_F(NotebookFolderTest, UnwritableFoldersArePassedOverOrRefused)
 // gives up, and the user's file stays.
 TEST_F(NotebookFolderTest, NoNotebookFolderMeansNoStart)
 {
-    QFile file(quiloFolder);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
+    ASSERT_TRUE(WriteTestFile(quiloFolder, QByteArray()));
     EXPECT_FALSE(manager.reinstateNotebooks());
     EXPECT_TRUE(QFileInfo(quiloFolder).isFile());
     EXPECT_EQ(panel.asked, QStringList{askedIn(documents)});
@@ -142,9 +136,7 @@ TEST_F(ManagerTest, RememberedEntriesOfTheWrongKindAreRefused)
     const QString folder = notebookPath(QStringLiteral("Folder"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString oldFile = notebookFolder + QStringLiteral("/Old.HFquilo");
-    QFile file(oldFile);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
+    ASSERT_TRUE(WriteTestFile(oldFile, QByteArray()));
     for (const QString &path : {folder, oldFile}) {
         SCOPED_TRACE(qPrintable(path));
         EXPECT_FALSE(manager.openRememberedNotebook({{QStringLiteral("path"), path}}));
@@ -158,11 +150,8 @@ TEST_F(ManagerTest, RememberedEntriesOfTheWrongKindAreRefused)
 TEST_F(ManagerTest, AnOlderPathOpensTheVersion3FileBesideIt)
 {
     const QString converted = notebookPath(QStringLiteral("Beside"));
-    std::shared_ptr<NBNotebook> made = makeNotebook(converted);
-    ASSERT_TRUE(made);
-    const QString guid = made->guid();
-    manager.closeNotebookCore(made.get());
-    made.reset();
+    const QString guid = madeAndClosed(converted);
+    ASSERT_FALSE(guid.isEmpty());
 
     const std::shared_ptr<NBNotebook> opened =
         manager.openNotebook(notebookFolder + QStringLiteral("/Beside.HFquilo2"), kNotebookTypeUser, true);
@@ -172,9 +161,7 @@ TEST_F(ManagerTest, AnOlderPathOpensTheVersion3FileBesideIt)
     EXPECT_TRUE(alerts.alerts.empty());
 
     const QString alone = notebookFolder + QStringLiteral("/Alone.HFquilo2");
-    QFile file(alone);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
+    ASSERT_TRUE(WriteTestFile(alone, QByteArray()));
     EXPECT_FALSE(manager.openNotebook(alone, kNotebookTypeUser, true));
     ASSERT_EQ(alerts.alerts.size(), 1u);
     EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Can't open notebook."));
