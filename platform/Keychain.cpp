@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -14,6 +18,9 @@ namespace platform {
 namespace {
 
 const QString kSecretServiceName = QStringLiteral("org.freedesktop.secrets");
+const QString kSecretServicePath = QStringLiteral("/org/freedesktop/secrets");
+// The schema under which the keychain jobs store their items.
+const QString kJobSchema = QStringLiteral("org.qt.keychain");
 // A service that neither answers nor fails within this time is given up on.
 constexpr int kAnswerTimeoutMs = 30000;
 
@@ -82,6 +89,33 @@ Keychain::Result Run(QKeychain::Job &job)
     return result;
 }
 
+// Gives the service's items of the service and account the label. The job
+// can't name its item, so the item is found by the attributes the job gives
+// it; a label that can't be set leaves the service's own.
+void SetItemLabel(const QString &service, const QString &account, const QString &label)
+{
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusMessage search = QDBusMessage::createMethodCall(kSecretServiceName, kSecretServicePath,
+                                                        QStringLiteral("org.freedesktop.Secret.Service"),
+                                                        QStringLiteral("SearchItems"));
+    search << QVariant::fromValue(QMap<QString, QString>{{QStringLiteral("xdg:schema"), kJobSchema},
+                                                         {QStringLiteral("server"), service},
+                                                         {QStringLiteral("user"), account}});
+    const QDBusMessage found = bus.call(search);
+    if (found.type() != QDBusMessage::ReplyMessage || found.arguments().isEmpty())
+        return;
+    const auto unlocked = qdbus_cast<QList<QDBusObjectPath>>(found.arguments().constFirst());
+    for (const QDBusObjectPath &item : unlocked) {
+        QDBusMessage set = QDBusMessage::createMethodCall(kSecretServiceName, item.path(),
+                                                         QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                         QStringLiteral("Set"));
+        set << QStringLiteral("org.freedesktop.Secret.Item") << QStringLiteral("Label")
+            << QVariant::fromValue(QDBusVariant(label));
+        bus.call(set);
+    }
+}
+
 class SecretServiceKeychain : public Keychain
 {
 public:
@@ -95,12 +129,16 @@ public:
         return result;
     }
 
-    Result write(const QString &service, const QString &account, const QString &secret) override
+    Result write(const QString &service, const QString &account, const QString &secret,
+                 const QString &label) override
     {
         QKeychain::WritePasswordJob job(service);
         job.setKey(account);
         job.setTextData(secret);
-        return Run(job);
+        Result result = Run(job);
+        if (result.status == Outcome::Ok)
+            SetItemLabel(service, account, label);
+        return result;
     }
 
     Result remove(const QString &service, const QString &account) override

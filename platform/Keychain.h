@@ -34,8 +34,10 @@ public:
 
     // The secret remembered for the service and account.
     virtual Result read(const QString &service, const QString &account) = 0;
-    // Adds the item, or replaces the secret of the existing one.
-    virtual Result write(const QString &service, const QString &account, const QString &secret) = 0;
+    // Adds the item, or replaces the secret of the existing one; either way
+    // the item is shown under the label in the desktop's keychain manager.
+    virtual Result write(const QString &service, const QString &account, const QString &secret,
+                         const QString &label) = 0;
     // Removes the item; NotFound when there was none.
     virtual Result remove(const QString &service, const QString &account) = 0;
 

@@ -25,6 +25,9 @@ class QSessionManager;
 class QSocketNotifier;
 class QTimer;
 class QWidget;
+namespace platform {
+class SleepWatch;
+}
 
 // What quitting asks of the recording and playback coordinator: the notebook
 // whose recording or playback runs, and to finish it. The coordinator
@@ -140,6 +143,22 @@ public:
     void setRecordingCoordinator(NBRecordingCoordinator *coordinator) { m_recording = coordinator; }
     // The longest wait for a running recording to be finished at quit.
     static constexpr int kRecordingFinishMilliseconds = 5000;
+
+    // The windows launch shows once the notebooks are reinstated: those of
+    // the reinstated notebooks in their remembered order (a scratchpad the
+    // user had closed stays hidden), the forced scratchpad, the help notebook
+    // on a first run, and the scratchpad when nothing else would show.
+    void showLaunchWindows();
+    // What the session's commit-data request does: saves every notebook and
+    // the preferences; false when a notebook could not be saved.
+    bool commitSessionData();
+    // Tells the manager when the computer is about to sleep; made on first
+    // use, listening to the system from launch on.
+    platform::SleepWatch &sleepWatch();
+
+private:
+    void removeOldNotebooksFolder();
+    platform::SleepWatch *m_sleepWatch = nullptr;
 
 Q_SIGNALS:
     // Quitting is done: the event loop may end.

@@ -1,7 +1,9 @@
 #include "Controllers/NBAppController.h"
 
 #include "BWAlertService.h"
+#include "BWFileSystem.h"
 #include "BWKernel.h"
+#include "BWPasswordManager.h"
 #include "bwKernelInterface.h"
 #include "BWPreferences.h"
 #include "Controllers/NBPrefController.h"
@@ -13,12 +15,14 @@
 #include "Model/NBEngineHost.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBTagManager.h"
+#include "SleepWatch.h"
 #include "bwLog.h"
 #include "host/LumaretHost.h"
 #include "host/lumaret.h"
 #include "lumx/lumxKeys.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 // The two steps of launch. A step that fails ends launch: the force-quit
@@ -37,6 +41,8 @@ bool NBAppController::applicationWillFinishLaunching()
     catchTerminateSignal();
     BWKernel::setAppDelegate(this);
     StartKernelInterface();
+    if (QString reason; !sleepWatch().watchSystemBus(&reason))
+        LogString("Notebooks aren't saved before the computer sleeps: %s", qUtf8Printable(reason));
 
     const QString support = SupportFolderPath();
     if (QDir().mkpath(support))
@@ -61,6 +67,8 @@ bool NBAppController::applicationDidFinishLaunching()
         quitLaunch();
         return false;
     }
+
+    BWPasswordManager::sharedInstance().setDescription(QStringLiteral("Wenlow Quilo password"));
 
     // The text engine: its host, the styles document and its tag tables.
     static NBEngineHost engineHost;
@@ -94,14 +102,10 @@ bool NBAppController::applicationDidFinishLaunching()
     m_favoriteNotebooks.append(store.arrayForKey(QStringLiteral("hfquilo.favorites")).value_or(QVariantList()));
     m_pageEditHistory = store.arrayForKey(QStringLiteral("hfquilo.pageHistory")).value_or(QVariantList());
 
-    finishAndShowWindows();
-    if (m_preferences->forceScratchpadOpen())
-        if (NBNotebook *scratchpad = m_manager->scratchpadNotebook())
-            makeVisible(*scratchpad);
-    // A first run of this version shows the help notebook, when it is there.
-    if (m_preferences->lastRunVersion() <= 3 && !m_manager->helpNotebook())
-        if (const std::shared_ptr<NBNotebook> help = m_manager->openHelpNotebook(QString(), kNotebookTypeHelp))
-            makeVisible(*help);
+    if (m_preferences->lastRunVersion() < 3)
+        removeOldNotebooksFolder();
+
+    showLaunchWindows();
 
     m_launchComplete = true;
     followPendingArguments();
@@ -112,6 +116,38 @@ bool NBAppController::applicationDidFinishLaunching()
     m_manager->measureBackupUsage();
     store.finishReading();
     return true;
+}
+
+void NBAppController::showLaunchWindows()
+{
+    finishAndShowWindows();
+    bool shown = m_initialOpenCount > 0;
+    if (m_preferences->forceScratchpadOpen())
+        if (NBNotebook *scratchpad = m_manager->scratchpadNotebook()) {
+            makeVisible(*scratchpad);
+            shown = true;
+        }
+    // A first run of this version shows the help notebook, when it is there.
+    if (m_preferences->lastRunVersion() <= 3 && !m_manager->helpNotebook())
+        if (const std::shared_ptr<NBNotebook> help = m_manager->openHelpNotebook(QString(), kNotebookTypeHelp)) {
+            makeVisible(*help);
+            shown = true;
+        }
+    // With no window at all the user would be left with nothing to click:
+    // until the application has its return dialog, the scratchpad stands in
+    // for it.
+    if (!shown)
+        if (NBNotebook *scratchpad = m_manager->scratchpadNotebook())
+            makeVisible(*scratchpad);
+}
+
+void NBAppController::removeOldNotebooksFolder()
+{
+    // Earlier versions kept a folder of their own there. Only such a folder
+    // goes: neither a file of that name nor a link to somewhere else.
+    const QFileInfo folder(m_supportPath + QStringLiteral("/Notebooks"));
+    if (folder.isDir() && !folder.isSymLink())
+        BWFileSystem::defaultFileSystem().removeItem(folder.filePath());
 }
 
 void NBAppController::quitLaunch()

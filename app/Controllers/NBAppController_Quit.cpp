@@ -185,11 +185,16 @@ void NBAppController::terminateSignalArrived()
 
 void NBAppController::commitData(QSessionManager &session)
 {
-    // The session is ending: everything is saved now, and a notebook that
-    // cannot be saved stops the logout when the session lets us say so.
+    // A notebook that cannot be saved stops the logout when the session lets us say so.
+    if (!commitSessionData() && session.allowsErrorInteraction())
+        session.cancel();
+}
+
+bool NBAppController::commitSessionData()
+{
+    // The session is ending: everything is saved now.
     forceSave();
     if (m_preferences)
         m_preferences->writeIfChanged();
-    if (SaveError() && session.allowsErrorInteraction())
-        session.cancel();
+    return !SaveError();
 }

@@ -4,6 +4,7 @@
 #include "Controllers/NBPrefController.h"
 #include "Model/NBNotebook.h"
 #include "NotificationCenter.h"
+#include "SleepWatch.h"
 #include "formatting/brush.h"
 
 #include <QApplication>
@@ -14,8 +15,9 @@
 
 #include <utility>
 
-// Saving while the application is active, the purge of cached file data, the
-// report of a failed save, and the status window of long file work.
+// Saving while the application is active and before the computer sleeps, the
+// purge of cached file data, the report of a failed save, and the status
+// window of long file work.
 
 namespace {
 
@@ -126,4 +128,14 @@ void NBAppController::setProgressStatus(const QString &status)
 void NBAppController::stopProgress()
 {
     m_fileStatus.reset();
+}
+
+platform::SleepWatch &NBAppController::sleepWatch()
+{
+    if (!m_sleepWatch) {
+        m_sleepWatch = new platform::SleepWatch(this);
+        // Backups end and every notebook is saved before the computer sleeps.
+        connect(m_sleepWatch, &platform::SleepWatch::willSleep, this, [this] { m_manager->sleep(); });
+    }
+    return *m_sleepWatch;
 }

@@ -66,6 +66,7 @@ void NBAppController::bringToFront(NBNotebook &notebook)
 {
     if (const auto found = m_windows.find(&notebook); found != m_windows.end() && found->second.controller) {
         found->second.frontStamp = ++g_frontStamps;
+        notebook.setHideWindow(false);
         found->second.controller->makeVisible();
     }
 }
@@ -98,6 +99,8 @@ void NBAppController::makeVisible(NBNotebook &notebook)
     const auto found = m_windows.find(&notebook);
     if (found == m_windows.end() || !found->second.controller)
         return;
+    // Shown from now on: a scratchpad's pages enter the history again.
+    notebook.setHideWindow(false);
     // Each window takes the front as it is shown, so the last shown stays in front.
     const QPointer<NBWindowController> controller = found->second.controller;
     const uint64_t stamp = ++g_frontStamps;
@@ -204,12 +207,21 @@ void NBAppController::finishAndShowWindows()
         remembered.append(guid.toString());
 
     // Windows are made hidden and shown after a moment: first those of no
-    // remembered place, then the remembered ones from the back.
-    for (NBNotebook *notebook = m_manager->nextNotebook(nullptr); notebook; notebook = m_manager->nextNotebook(notebook))
+    // remembered place, then the remembered ones from the back. A scratchpad
+    // the user had closed stays closed, even when an older window order
+    // still names it.
+    NBNotebook *hiddenScratchpad = nullptr;
+    for (NBNotebook *notebook = m_manager->nextNotebook(nullptr); notebook; notebook = m_manager->nextNotebook(notebook)) {
+        if (notebook->notebookType() == kNotebookTypeScratchpad) {
+            if (notebook->hideWindow())
+                hiddenScratchpad = notebook;
+            notebook->setHideWindow(true);
+        }
         if (!m_windows.count(notebook))
             createWindow(*notebook);
+    }
     for (NBNotebook *notebook = m_manager->nextNotebook(nullptr); notebook; notebook = m_manager->nextNotebook(notebook)) {
-        if (remembered.contains(notebook->guid()))
+        if (remembered.contains(notebook->guid()) || notebook == hiddenScratchpad)
             continue;
         makeVisible(*notebook);
         ++m_initialOpenCount;
@@ -217,7 +229,7 @@ void NBAppController::finishAndShowWindows()
     // The front window was remembered first: shown last, it ends in front.
     for (auto guid = remembered.crbegin(); guid != remembered.crend(); ++guid) {
         NBNotebook *notebook = m_manager->notebookForGuid(*guid);
-        if (!notebook)
+        if (!notebook || notebook == hiddenScratchpad)
             continue;
         m_manager->setWindowLockCount(m_manager->windowLockCount() + 1);
         makeVisible(*notebook);

@@ -51,13 +51,11 @@ bool NBNotebookManager::identifyNotebookFolder()
         SetNotebookFolderPath(chosen);
         return true;
     }
+    // Something else of that name is the user's own: it stays, and the user
+    // is asked for a folder.
     const QString folder = DefaultNotebookFolder();
-    BWFileSystem &fileSystem = BWFileSystem::defaultFileSystem();
-    bool isFolder = false;
-    if (!fileSystem.fileExists(folder, &isFolder) || !isFolder) {
-        fileSystem.removeItem(folder);
-        fileSystem.createFolder(folder, true);
-    }
+    if (!QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink())
+        BWFileSystem::defaultFileSystem().createFolder(folder, true);
     if (IsWritableFolder(folder)) {
         SetNotebookFolderPath(folder);
         return true;
@@ -67,7 +65,7 @@ bool NBNotebookManager::identifyNotebookFolder()
 
 bool NBNotebookManager::askForNotebookFolder()
 {
-    const QString start = QFileInfo::exists(DefaultNotebookFolder())
+    const QString start = QFileInfo(DefaultNotebookFolder()).isDir()
                               ? DefaultNotebookFolder()
                               : platform::UserFolderPath(platform::UserFolder::Documents);
     for (;;) {

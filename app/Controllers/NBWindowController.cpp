@@ -196,6 +196,8 @@ void NBWindowController::makeVisible()
 {
     if (!m_window)
         return;
+    if (m_notebook)
+        m_notebook->setHideWindow(false);
     if (m_window->isMinimized())
         m_window->showNormal();
     m_window->show();
@@ -324,8 +326,10 @@ bool NBWindowController::windowShouldClose()
     if (SaveError())
         return false;
     if (m_notebook && m_notebook->notebookType() == kNotebookTypeScratchpad) {
-        // The scratchpad stays open: its window only hides.
+        // The scratchpad stays open: its window only hides, and stays hidden
+        // at the next launch.
         window()->hide();
+        m_notebook->setHideWindow(true);
         m_notebook->setDirty(true);
         return false;
     }

@@ -85,7 +85,7 @@ void BWPasswordManager::storePassword(const std::optional<QString> &password, co
 {
     const bool remember = password && !password->isEmpty();
     const Keychain::Result result =
-        remember ? m_keychain.write(service, account, *password) : m_keychain.remove(service, account);
+        remember ? m_keychain.write(service, account, *password, m_description) : m_keychain.remove(service, account);
     if (!reachable(result))
         return;
     if (result.status == Keychain::Outcome::Failed)

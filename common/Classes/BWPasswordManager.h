@@ -30,6 +30,10 @@ public:
     const QString &service() const { return m_service; }
     // The preference that keeps the user's choice: "<bundle identifier>.keychainPassword".
     const QString &keychainKey() const { return m_keychainKey; }
+    // What the desktop's keychain manager shows for the passwords kept:
+    // "Password" until the program says otherwise.
+    const QString &description() const { return m_description; }
+    void setDescription(const QString &description) { m_description = description; }
     // Whether passwords are remembered; read from the preference when the
     // manager is made, and written to it when set.
     bool useKeychain() const { return m_useKeychain; }
@@ -60,6 +64,7 @@ private:
     platform::Keychain &m_keychain;
     QString m_service;
     QString m_keychainKey;
+    QString m_description = QStringLiteral("Password");
     bool m_useKeychain = false;
     bool m_toldUnavailable = false;
 };

@@ -68,6 +68,7 @@ TEST(SecretServiceKeychain, RemembersUnderServiceAndAccountAndRemovesStalePasswo
     LogCapture log;
     BWPasswordManager manager(platform::Keychain::system());
     manager.setUseKeychain(true);
+    manager.setDescription(QStringLiteral("Wenlow Quilo password"));
     manager.storePassword(kPassword, kAccount);
 
     const ToolRun found = SearchItem();
@@ -75,11 +76,13 @@ TEST(SecretServiceKeychain, RemembersUnderServiceAndAccountAndRemovesStalePasswo
     EXPECT_TRUE(found.output.contains(QStringLiteral("secret = ") + kPassword)) << found.output.toStdString();
     EXPECT_TRUE(found.output.contains(QStringLiteral("attribute.user = ") + kAccount));
     EXPECT_TRUE(found.output.contains(QStringLiteral("attribute.server = com.harrowfen.quilo")));
+    EXPECT_TRUE(found.output.contains(QStringLiteral("label = Wenlow Quilo password"))) << found.output.toStdString();
 
     EXPECT_EQ(manager.passwordFromKeychain(kAccount, HashOf(kPassword), kSetting), kPassword);
     manager.storePassword(QStringLiteral("changed here 7"), kAccount);
     EXPECT_EQ(manager.passwordFromKeychain(kAccount, HashOf(QStringLiteral("changed here 7")), kSetting),
               QStringLiteral("changed here 7"));
+    EXPECT_TRUE(SearchItem().output.contains(QStringLiteral("label = Wenlow Quilo password")));
 
     // The notebook's password was changed in another copy: the remembered one is stale.
     EXPECT_EQ(manager.passwordFromKeychain(kAccount, HashOf(QStringLiteral("changed elsewhere")), kSetting),

@@ -22,9 +22,11 @@ public:
             return {Outcome::NotFound, QString(), QString()};
         return {Outcome::Ok, found.value(), QString()};
     }
-    Result write(const QString &service, const QString &account, const QString &secret) override
+    Result write(const QString &service, const QString &account, const QString &secret,
+                 const QString &label) override
     {
         calls.append(QStringLiteral("write ") + account);
+        labels.insert({service, account}, label);
         if (refusal != Outcome::Ok)
             return {refusal, QString(), message};
         items.insert({service, account}, secret);
@@ -39,6 +41,7 @@ public:
     }
 
     QMap<QPair<QString, QString>, QString> items;  // (service, account) -> secret
+    QMap<QPair<QString, QString>, QString> labels;  // (service, account) -> label
     QStringList calls;
     Outcome refusal = Outcome::Ok;
     QString message;

@@ -3,16 +3,19 @@
 #include "Controllers/NBAppController.h"
 #include "Controllers/NBPrefController.h"
 #include "ImmutableItems.h"
+#include "ElementRecords.h"
 #include "ManagerFixture.h"
 #include "Model/NBSection.h"
 #include "Model/NBTagManager.h"
 #include "NotificationCenter.h"
+#include "SleepWatch.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include <csignal>
@@ -294,4 +297,122 @@ TEST_F(AppControllerTest, WindowsOffTheScreenAreBroughtBack)
     window->setGeometry(-50, 10, visible.width() + 100, 100);
     controller.adjustWindows();
     EXPECT_TRUE(visible.contains(window->frameGeometry()) || window->isMaximized());
+}
+
+// Leaving the session saves every notebook; a notebook that can't be saved
+// answers false, so that the logout is stopped.
+TEST_F(AppControllerTest, TheSessionsEndSavesEverythingOrSaysItCouldNot)
+{
+    std::shared_ptr<NBNotebook> notebook = editedNotebook(QStringLiteral("Session"));
+    ASSERT_TRUE(notebook && notebook->dirty());
+    {
+        const ScopedImmutable file(notebook->notebookPath());
+        const ScopedImmutable folder(notebookFolder);
+        if (file.isSet() && folder.isSet()) {
+            EXPECT_FALSE(controller.commitSessionData());
+            EXPECT_TRUE(notebook->dirty());
+            runIdle();
+            SetSaveError(false);
+        }
+    }
+    EXPECT_TRUE(controller.commitSessionData());
+    EXPECT_FALSE(notebook->dirty());
+    const std::shared_ptr<NBNotebook> reopened = reopen(notebook);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->children().size(), 2u);
+}
+
+// The computer about to sleep has every notebook saved, whatever its time.
+TEST_F(AppControllerTest, EverythingIsSavedBeforeTheComputerSleeps)
+{
+    std::shared_ptr<NBNotebook> notebook = editedNotebook(QStringLiteral("Sleepy"));
+    ASSERT_TRUE(notebook && notebook->dirty());
+    controller.sleepWatch().prepareForSleep(false);
+    EXPECT_TRUE(notebook->dirty());
+    controller.sleepWatch().prepareForSleep(true);
+    EXPECT_FALSE(notebook->dirty());
+    EXPECT_FALSE(manager.isSleeping());
+}
+
+namespace {
+
+struct LaunchCase {
+    const char *title;
+    bool scratchpadClosed;      // its record says its window was hidden
+    bool userNotebook;          // another notebook was reinstated
+    bool orderNamesScratchpad;  // an older window order still names it
+    bool scratchpadShown;
+    uint64_t counted;
+};
+
+void PrintTo(const LaunchCase &test, std::ostream *out)
+{
+    *out << test.title;
+}
+
+} // namespace
+
+// The windows launch shows: a scratchpad the user had closed stays hidden
+// and uncounted; while nothing else would show, it stands in.
+class LaunchWindowsTest : public AppControllerTest, public ::testing::WithParamInterface<LaunchCase>
+{
+};
+
+TEST_P(LaunchWindowsTest, AClosedScratchpadStaysHiddenUnlessNothingElseShows)
+{
+    const LaunchCase &test = GetParam();
+    preferencesController.setForceScratchpadOpen(false);
+    const std::shared_ptr<NBNotebook> scratchpad = manager.openScratchpad();
+    ASSERT_TRUE(scratchpad);
+    scratchpad->setHideWindow(test.scratchpadClosed);
+    std::shared_ptr<NBNotebook> other;
+    if (test.userNotebook) {
+        other = makeNotebook(notebookPath(QStringLiteral("Reinstated")));
+        ASSERT_TRUE(other);
+    }
+    if (test.orderNamesScratchpad)
+        preferences.useDictionary({{QStringLiteral("hfquilo.windowOrder"), QVariantList{scratchpad->guid()}}});
+
+    controller.showLaunchWindows();
+    QTest::qWait(300);
+    QWidget *window = controller.windowForNotebook(*scratchpad);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->isVisible(), test.scratchpadShown);
+    EXPECT_EQ(scratchpad->hideWindow(), !test.scratchpadShown);
+    EXPECT_EQ(controller.initialOpenCount(), test.counted);
+    if (other) {
+        EXPECT_TRUE(controller.windowForNotebook(*other)->isVisible());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LaunchWindowsTest,
+    ::testing::Values(LaunchCase{"a closed scratchpad beside a notebook", true, true, false, false, 1},
+                      LaunchCase{"a closed scratchpad an older order names", true, true, true, false, 1},
+                      LaunchCase{"a closed scratchpad alone stands in", true, false, false, true, 0},
+                      LaunchCase{"an open scratchpad alone", false, false, false, true, 1},
+                      LaunchCase{"an open scratchpad beside a notebook", false, true, false, true, 2}));
+
+// Closing the scratchpad's window only hides it, and the file says so, so
+// that the next launch keeps it hidden; showing it again clears the mark.
+TEST_F(AppControllerTest, TheScratchpadsClosedWindowIsRememberedAsHidden)
+{
+    const std::shared_ptr<NBNotebook> scratchpad = manager.openScratchpad();
+    ASSERT_TRUE(scratchpad);
+    controller.showLaunchWindows();
+    QTest::qWait(300);
+    QWidget *window = controller.windowForNotebook(*scratchpad);
+    ASSERT_TRUE(window && window->isVisible());
+    const QString hidden = QStringLiteral("<hide>1</hide>");
+    EXPECT_FALSE(StoredRecord(*scratchpad, *scratchpad).contains(hidden));
+
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(scratchpad->hideWindow());
+    EXPECT_TRUE(StoredRecord(*scratchpad, *scratchpad).contains(hidden));
+
+    platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("hfquilo.selectText"),
+                                                                   scratchpad->windowController());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(scratchpad->hideWindow());
 }

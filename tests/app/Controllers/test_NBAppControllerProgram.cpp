@@ -173,3 +173,19 @@ TEST_F(ProgramTest, TheInstanceGuardHandsArgumentsOverAndOutlivesACrash)
     NBInstanceGuard next(QFileInfo(lockPath).path());
     EXPECT_TRUE(next.claimOrHandOver({}, 1000));
 }
+
+// The first start after a version before 3 removes the notebooks folder that
+// version kept in the support folder.
+TEST_F(ProgramTest, AnOldVersionsNotebooksFolderGoesAtTheFirstStart)
+{
+    const QString old = SupportFolderPath() + QStringLiteral("/Notebooks");
+    ASSERT_TRUE(QDir().mkpath(old + QStringLiteral("/Inside")));
+    preferences.setInteger(2, QStringLiteral("hfquilo.lastRunVersion"));
+    preferences.finishWriting();
+
+    QProcess &program = start();
+    ASSERT_TRUE(waitForLaunch(program));
+    ASSERT_TRUE(quit(program));
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_TRUE(QFileInfo(SupportFolderPath()).isDir());
+}

@@ -332,11 +332,8 @@ TEST_F(ManagerTest, QuittingWithoutUserNotebooksKeepsTheStoredList)
 TEST_F(ManagerTest, FindingANotebookUsesTheHistoryThenTheNotebookFolder)
 {
     const QString path = notebookPath(QStringLiteral("Linked"));
-    std::shared_ptr<NBNotebook> notebook = makeNotebook(path);
-    ASSERT_TRUE(notebook);
-    const QString guid = notebook->guid();
-    manager.closeNotebookCore(notebook.get());
-    notebook.reset();
+    const QString guid = madeAndClosed(path);
+    ASSERT_FALSE(guid.isEmpty());
 
     std::shared_ptr<NBNotebook> found = manager.findNotebook(guid, QString());
     ASSERT_TRUE(found);

@@ -59,6 +59,17 @@ protected:
         return notebook;
     }
 
+    // The GUID of a new notebook file made at the path and closed again.
+    QString madeAndClosed(const QString &path)
+    {
+        std::shared_ptr<NBNotebook> notebook = makeNotebook(path);
+        if (!notebook)
+            return QString();
+        const QString guid = notebook->guid();
+        manager.closeNotebookCore(notebook.get());
+        return guid;
+    }
+
     // Lets the idle work of the event loop run (deferred element saves).
     static void runIdle()
     {
