@@ -58,6 +58,16 @@ protected:
         if (release)
             QTest::mouseRelease(navigator, Qt::LeftButton, {}, QPoint(start.x(), targetY));
     }
+    // A double click on the tab at the element index as the window system
+    // delivers it: a click, then a second press reported as a double click,
+    // and its release.
+    static void doubleClickTab(Q4NavigationView *navigator, int64_t index)
+    {
+        const QPoint point = Centre(navigator->tabRect(index));
+        QTest::mouseClick(navigator, Qt::LeftButton, {}, point);
+        QTest::mouseDClick(navigator, Qt::LeftButton, {}, point);
+        QTest::mouseRelease(navigator, Qt::LeftButton, {}, point);
+    }
     static std::unique_ptr<QMimeData> dragData(const NBContainerElement &element)
     {
         return std::unique_ptr<QMimeData>(Q4NavigationView::navigationDragData(element));
@@ -199,16 +209,14 @@ TEST_F(NavigatorInteractionTest, ADragOutCarriesTheGuidAndADropOnAnotherWindowCo
     EXPECT_EQ(to->mode(), NavModeIdle);
 }
 
-// Fails since the note views, tracking and navigator work were joined: kept
-// off until it is mended.
-TEST_F(NavigatorInteractionTest, DISABLED_RenamingInPlaceKeepsOneLineOf200CharactersAsOneStep)
+TEST_F(NavigatorInteractionTest, RenamingInPlaceKeepsOneLineOf200CharactersAsOneStep)
 {
     Q4NavigationView *navigator = open(QStringLiteral("Rename"), {2});
     ASSERT_TRUE(navigator);
     NBNotebook &notebook = *notebooks[0];
     const std::shared_ptr<NBPage> page = section(0).pages().back();
     const auto rename = [&](int64_t index) -> QLineEdit * {
-        QTest::mouseDClick(navigator, Qt::LeftButton, {}, Centre(navigator->tabRect(index)));
+        doubleClickTab(navigator, index);
         QLineEdit *field = nullptr;
         if (!QTest::qWaitFor([&] { return (field = navigator->findChild<QLineEdit *>()) && field->isVisible(); }, 1000))
             return nullptr;
@@ -267,7 +275,7 @@ TEST_F(NavigatorInteractionTest, APageOfALockedSectionNeitherRenamesNorDrags)
     Q4NavigationView *navigator = open(QStringLiteral("Locked"), {3});
     ASSERT_TRUE(navigator);
     section(0).setUserLocked(true);
-    QTest::mouseDClick(navigator, Qt::LeftButton, {}, Centre(navigator->tabRect(2)));
+    doubleClickTab(navigator, 2);
     QTest::qWait(30);
     EXPECT_FALSE(navigator->findChild<QLineEdit *>());
     const QStringList before = ChildNames(section(0));
@@ -275,14 +283,13 @@ TEST_F(NavigatorInteractionTest, APageOfALockedSectionNeitherRenamesNorDrags)
     EXPECT_EQ(ChildNames(section(0)), before);
 }
 
-// Fails since the note views, tracking and navigator work were joined: kept
-// off until it is mended.
-TEST_F(NavigatorInteractionTest, DISABLED_ThePopupSelectsAPageAndClosesWithoutDragging)
+TEST_F(NavigatorInteractionTest, ThePopupSelectsAPageAndClosesWithoutDragging)
 {
     std::shared_ptr<NBNotebook> notebook = makeNotebookWithPages(QStringLiteral("Popup"), {3});
     ASSERT_TRUE(notebook);
     NBWindowController *controller = show(*notebook);
-    NBNavigationPopupVC *popup = NBNavigationPopupVC::openPopup(*controller, nullptr, 0);
+    // Cleared once the closed popover has taken its controller along.
+    const QPointer<NBNavigationPopupVC> popup = NBNavigationPopupVC::openPopup(*controller, nullptr, 0);
     ASSERT_TRUE(popup && popup->popover());
     QCoreApplication::processEvents();
     Q4NavigationView *navigator = popup->navigationView();
