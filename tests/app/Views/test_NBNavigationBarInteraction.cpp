@@ -5,11 +5,13 @@
 #include "Views/NBNavigationBar.h"
 #include "Views/NBNavigationPopup.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 
 namespace {
@@ -17,6 +19,14 @@ namespace {
 QPoint Centre(const QRectF &rect)
 {
     return rect.center().toPoint();
+}
+
+QAction *ActionTitled(const QMenu *menu, const QString &title)
+{
+    for (QAction *action : menu->actions())
+        if (action->text() == title)
+            return action;
+    return nullptr;
 }
 
 } // namespace
@@ -301,4 +311,62 @@ TEST_F(NavigatorInteractionTest, ThePopupSelectsAPageAndClosesWithoutDragging)
     EXPECT_EQ(ChildNames(*notebook->children().front()).join(u','), before);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !popup; }, 1000));
     EXPECT_EQ(controller->shownPageGuid(), pageAt(*notebook, 0, 2)->guid());
+}
+
+// A tab's context menu selects the tab's page or section first; its items run
+// the window's commands on what is now shown.
+TEST_F(NavigatorInteractionTest, ContextMenusSelectTheTabAndRunTheWindowsCommands)
+{
+    Q4NavigationView *navigator = open(QStringLiteral("Menus"), {2, 2});
+    ASSERT_TRUE(navigator);
+    NBWindowController *controller = controllers.front();
+    const std::shared_ptr<NBPage> second = section(0).pages().back();
+
+    QMenu *pageMenu = navigator->contextMenuForPoint(Centre(navigator->tabRect(2)));
+    ASSERT_TRUE(pageMenu);
+    EXPECT_EQ(controller->shownPageGuid(), second->guid());
+    QAction *duplicate = ActionTitled(pageMenu, QStringLiteral("Duplicate Page"));
+    ASSERT_TRUE(duplicate);
+    duplicate->trigger();
+    ASSERT_EQ(section(0).children().size(), 3u);
+    EXPECT_EQ(pageAt(*notebooks[0], 0, 2)->name(), second->name());
+    EXPECT_EQ(controller->shownPageGuid(), pageAt(*notebooks[0], 0, 2)->guid());
+    navigator->updateNavigator(true, true);
+
+    // The second section's tab, below the three pages of the first.
+    QMenu *sectionMenu = navigator->contextMenuForPoint(Centre(navigator->tabRect(4)));
+    ASSERT_TRUE(sectionMenu);
+    EXPECT_NE(sectionMenu, pageMenu);
+    EXPECT_EQ(controller->shownPageGuid(), section(1).pages().front()->guid());
+    alerts.answers = {0};  // OK
+    QAction *remove = ActionTitled(sectionMenu, QStringLiteral("Delete Section"));
+    ASSERT_TRUE(remove);
+    remove->trigger();
+    EXPECT_EQ(notebooks[0]->children().size(), 1u);
+    navigator->updateNavigator(true, true);
+
+    QMenu *notebookMenu = navigator->contextMenuForPoint(QPointF(10, navigator->titleHeight() / 2));
+    ASSERT_TRUE(notebookMenu);
+    EXPECT_NE(notebookMenu, sectionMenu);
+    host.notebookMenus.clear();
+    Q_EMIT notebookMenu->aboutToShow();
+    ASSERT_EQ(host.notebookMenus.size(), 1);
+    EXPECT_EQ(host.notebookMenus.front(), std::make_pair(notebookMenu, true));
+
+    // A page of a locked section has no menu.
+    section(0).setUserLocked(true);
+    EXPECT_FALSE(navigator->contextMenuForPoint(Centre(navigator->tabRect(1))));
+}
+
+TEST_F(NavigatorInteractionTest, TheAddButtonsMakeAPageAndASection)
+{
+    Q4NavigationView *navigator = open(QStringLiteral("Buttons"), {1});
+    ASSERT_TRUE(navigator);
+    NBWindow *window = controllers.front()->window();
+    window->addPageButton()->click();
+    ASSERT_EQ(section(0).children().size(), 2u);
+    EXPECT_EQ(controllers.front()->shownPageGuid(), pageAt(*notebooks[0], 0, 1)->guid());
+    window->addSectionButton()->click();
+    ASSERT_EQ(notebooks[0]->children().size(), 2u);
+    EXPECT_EQ(controllers.front()->shownPageGuid(), section(1).pages().front()->guid());
 }
