@@ -87,6 +87,7 @@ NBWindow *NBWindowController::window()
                 &NBWindowController::splitViewDidResizeSubviews);
         connect(m_window->toggleNavButton(), &QAbstractButton::clicked, this,
                 [this] { toggleNavigator(Sender::Button); });
+        installPageActionControls();
         observeNotifications();
         if (NBPrefController::sharedInstance().startRuler())
             m_window->pageContainerView()->setShowRuler(true);

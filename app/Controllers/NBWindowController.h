@@ -193,6 +193,10 @@ public:
     void convertConflict();
     void snapToGrid();
     void setRuleLines(int32_t kind);
+    // The page view's insert-space gesture; writing space added at once below
+    // the page's end.
+    void insertSpace();
+    void insertInstantSpace();
 
 private:
     // NBWindowDelegate.
@@ -216,6 +220,9 @@ private:
     void changePageIndent(bool increase);
     void saveElement(const std::shared_ptr<NBElement> &element);
     void postUpdateNavigator(bool strong);
+    // The add buttons and the navigator's context menus run the actions on
+    // pages and sections (NBWindowController_PageActionsMenus.cpp).
+    void installPageActionControls();
 
     NBWindowControllerHost &m_host;
     NBNotebook *m_notebook = nullptr;

@@ -6,6 +6,7 @@ class NBContainerElement;
 class NBNotebook;
 class NBPageHistory;
 class NBWindowController;
+class QMenu;
 
 // What a notebook window's controller asks of the application: the
 // application controller implements it; tests answer with their own.
@@ -34,4 +35,9 @@ public:
     // when it holds one, else in a password sheet on the controller's
     // window; the answer goes to the controller's passwordValidated.
     virtual void verifyPassword(NBContainerElement &element, NBWindowController &controller) = 0;
+    // Brings the navigator's notebook menu up to date before it shows: the
+    // open notebooks listed after its fixed items (as a context menu: the
+    // help notebook and the scratchpad too). Nothing is listed until the
+    // application keeps those lists.
+    virtual void updateNotebookMenu(QMenu & /*menu*/, bool /*forContextMenu*/) {}
 };

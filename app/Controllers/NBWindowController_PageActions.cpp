@@ -409,3 +409,13 @@ void NBWindowController::setRuleLines(int32_t kind)
     pageView()->update();
     NotifyNotebookChange(m_notebook, nullptr, QStringLiteral("hfquilo.ruleLines"), false);
 }
+
+void NBWindowController::insertSpace()
+{
+    pageView()->insertSpace();
+}
+
+void NBWindowController::insertInstantSpace()
+{
+    pageView()->addInstantSpace();
+}

@@ -2,6 +2,7 @@
 
 #include "BWUndoManager.h"
 #include "Model/NBNotebook.h"
+#include "Model/NBUndoElements.h"
 #include "NotificationCenter.h"
 #include "bwLog.h"
 
@@ -170,7 +171,7 @@ void SetUndoElementMaker(NBUndoElementMaker *maker)
 
 NBUndoElementMaker *UndoElementMaker()
 {
-    return g_undoElementMaker;
+    return g_undoElementMaker ? g_undoElementMaker : &UndoElementsMaker();
 }
 
 bool SetUndoSingle(int64_t undoID, int32_t action, int32_t descriptor, const QString &guid)

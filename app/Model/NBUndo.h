@@ -105,8 +105,9 @@ inline constexpr uint32_t kUndoItemSize = 48;
 inline constexpr uint32_t kUndoStepCapacity = 25;
 static_assert(sizeof(UndoItem) <= kUndoItemSize);
 
-// Re-creates sections, pages and zidir deleted since a step was recorded
-// (the section, page and note elements install it, null removes it).
+// Re-creates sections, pages and zidir deleted since a step was recorded.
+// Without one installed (null puts it back) the model's own maker serves
+// (NBUndoElements.h), so that undo brings deleted elements back everywhere.
 class NBUndoElementMaker
 {
 public:

@@ -39,6 +39,10 @@ public:
         asker = &controller;
         askedHash = element.password();
     }
+    void updateNotebookMenu(QMenu &menu, bool forContextMenu) override
+    {
+        notebookMenus.append({&menu, forContextMenu});
+    }
     // Answers the open question as the password sheet does.
     void answer(const QString &password)
     {
@@ -53,6 +57,7 @@ public:
     QStringList questions;
     QPointer<NBWindowController> asker;
     QString askedHash;
+    QList<std::pair<QMenu *, bool>> notebookMenus;
 };
 
 // Notebooks in files, open in a manager of their own, each shown in a window.

@@ -29,9 +29,7 @@ protected:
     std::shared_ptr<NBNotebook> notebook;
 };
 
-// Fails since the note views, tracking and navigator work were joined: kept
-// off until it is mended.
-TEST_F(PageActionsTest, DISABLED_DeletingAPageSelectsThePageNowAtItsPlaceOrTheNewLast)
+TEST_F(PageActionsTest, DeletingAPageSelectsThePageNowAtItsPlaceOrTheNewLast)
 {
     struct Case {
         size_t deleted;
@@ -138,9 +136,7 @@ TEST_F(PageActionsTest, SortingOrdersNamesByLettersAndNumbersAsOneStep)
     EXPECT_EQ(controller->shownPageGuid(), shown);
 }
 
-// Fails since the note views, tracking and navigator work were joined: kept
-// off until it is mended.
-TEST_F(PageActionsTest, DISABLED_DuplicateAndPasteAddCopiesUnderNewGuids)
+TEST_F(PageActionsTest, DuplicateAndPasteAddCopiesUnderNewGuids)
 {
     NBWindowController *controller = open({2});
     ASSERT_TRUE(controller);
@@ -153,14 +149,30 @@ TEST_F(PageActionsTest, DISABLED_DuplicateAndPasteAddCopiesUnderNewGuids)
     const std::shared_ptr<NBPage> duplicate = pageAt(*notebook, 0, 1);
     EXPECT_EQ(duplicate->name(), QStringLiteral("Original"));
     EXPECT_NE(duplicate->guid(), original->guid());
-    ASSERT_EQ(duplicate->children().size(), 1u);
-    EXPECT_NE(duplicate->children().front()->guid(), original->children().front()->guid());
+    // The shown page has its title besides the text note: the copy has both,
+    // each under a GUID of its own.
+    const auto kindsAndGuids = [](const NBPage &page) {
+        std::vector<int32_t> kinds;
+        QSet<QString> guids;
+        for (const std::shared_ptr<NBNote> &note : page.notes()) {
+            kinds.push_back(note->noteType());
+            guids.insert(note->guid());
+        }
+        return std::make_pair(kinds, guids);
+    };
+    const auto [originalKinds, originalGuids] = kindsAndGuids(*original);
+    const auto [copiedKinds, copiedGuids] = kindsAndGuids(*duplicate);
+    EXPECT_EQ(copiedKinds, originalKinds);
+    EXPECT_EQ(copiedGuids.size(), originalGuids.size());
+    EXPECT_FALSE(copiedGuids.intersects(originalGuids));
     EXPECT_EQ(controller->shownPageGuid(), duplicate->guid());
     EXPECT_EQ(UndoTitle(*notebook), QStringLiteral("Undo Add Page"));
     ASSERT_TRUE(UndoEdit(*notebook));
     EXPECT_EQ(section(0).children().size(), 2u);
     EXPECT_FALSE(notebook->elementForGuid(duplicate->guid(), 0));
 
+    // Pasting adds to the application's current notebook: this window's.
+    const CurrentNotebookShell shell(manager, notebook.get());
     manager.selectPage(original);
     controller->copyPage();
     ASSERT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(QLatin1String(kPagesPasteboardType)));
@@ -199,9 +211,7 @@ TEST_F(PageActionsTest, DeletingASectionAsksFirstAndSelectsTheSectionNowAtItsPla
     EXPECT_EQ(UndoTitle(*notebook), QStringLiteral("Undo Delete Section"));
 }
 
-// Fails since the note views, tracking and navigator work were joined: kept
-// off until it is mended.
-TEST_F(PageActionsTest, DISABLED_PageNamesComeFromTitleNotes)
+TEST_F(PageActionsTest, PageNamesComeFromTitleNotes)
 {
     NBWindowController *controller = open({4});
     ASSERT_TRUE(controller);
@@ -224,7 +234,9 @@ TEST_F(PageActionsTest, DISABLED_PageNamesComeFromTitleNotes)
         if (cases[index].title) {
             const auto title = std::dynamic_pointer_cast<NBTitleNote>(page->createNote(QString(), kNoteTypeTitle));
             ASSERT_TRUE(title);
-            title->setLumx(*NewTitleLumx(QString::fromUtf8(cases[index].title)));
+            // Through its text, as the shown page's title view reads it; the
+            // page keeps its old name.
+            title->externalRename(QString::fromUtf8(cases[index].title));
         }
     }
     controller->updatePageNames();

@@ -308,12 +308,7 @@ TEST_F(NoteMakingTest, OpenedFilesBecomeTheirZidirOnTheShownPage)
 // GUIDs, as one step.
 TEST_F(NoteMakingTest, PastedPagesAndSectionsAreOneStepOrNone)
 {
-    struct CurrentNotebookShell : NBNotebookManagerShell {
-        NBNotebook *currentNotebook() const override { return current; }
-        NBNotebook *current = nullptr;
-    } shell;
-    shell.current = notebook.get();
-    manager.setShell(&shell);
+    const CurrentNotebookShell shell(manager, notebook.get());
     ASSERT_TRUE(notebook->undoManager());
     ASSERT_FALSE(notebook->undoManager()->isUndoAvailable());
     PastePage(QStringLiteral("\x01 no archive <"));
@@ -336,7 +331,6 @@ TEST_F(NoteMakingTest, PastedPagesAndSectionsAreOneStepOrNone)
     int32_t descriptor = -1;
     EXPECT_TRUE(notebook->undoManager()->dataForCurrentUndoAction(nullptr, &descriptor));
     EXPECT_EQ(descriptor, kUndoNameAddPage);
-    manager.setShell(nullptr);
 }
 
 // What the pasteboard holds: text of two paragraphs makes a text note; a

@@ -5,11 +5,13 @@
 #include "Views/NBNavigationBar.h"
 #include "Views/NBNavigationPopup.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 
 namespace {
@@ -17,6 +19,14 @@ namespace {
 QPoint Centre(const QRectF &rect)
 {
     return rect.center().toPoint();
+}
+
+QAction *ActionTitled(const QMenu *menu, const QString &title)
+{
+    for (QAction *action : menu->actions())
+        if (action->text() == title)
+            return action;
+    return nullptr;
 }
 
 } // namespace
@@ -57,6 +67,16 @@ protected:
             QTest::mouseMove(navigator, QPoint(start.x(), start.y() + (targetY - start.y()) * step / steps));
         if (release)
             QTest::mouseRelease(navigator, Qt::LeftButton, {}, QPoint(start.x(), targetY));
+    }
+    // A double click on the tab at the element index as the window system
+    // delivers it: a click, then a second press reported as a double click,
+    // and its release.
+    static void doubleClickTab(Q4NavigationView *navigator, int64_t index)
+    {
+        const QPoint point = Centre(navigator->tabRect(index));
+        QTest::mouseClick(navigator, Qt::LeftButton, {}, point);
+        QTest::mouseDClick(navigator, Qt::LeftButton, {}, point);
+        QTest::mouseRelease(navigator, Qt::LeftButton, {}, point);
     }
     static std::unique_ptr<QMimeData> dragData(const NBContainerElement &element)
     {
@@ -199,16 +219,14 @@ TEST_F(NavigatorInteractionTest, ADragOutCarriesTheGuidAndADropOnAnotherWindowCo
     EXPECT_EQ(to->mode(), NavModeIdle);
 }
 
-// Fails since the note views, tracking and navigator work were joined: kept
-// off until it is mended.
-TEST_F(NavigatorInteractionTest, DISABLED_RenamingInPlaceKeepsOneLineOf200CharactersAsOneStep)
+TEST_F(NavigatorInteractionTest, RenamingInPlaceKeepsOneLineOf200CharactersAsOneStep)
 {
     Q4NavigationView *navigator = open(QStringLiteral("Rename"), {2});
     ASSERT_TRUE(navigator);
     NBNotebook &notebook = *notebooks[0];
     const std::shared_ptr<NBPage> page = section(0).pages().back();
     const auto rename = [&](int64_t index) -> QLineEdit * {
-        QTest::mouseDClick(navigator, Qt::LeftButton, {}, Centre(navigator->tabRect(index)));
+        doubleClickTab(navigator, index);
         QLineEdit *field = nullptr;
         if (!QTest::qWaitFor([&] { return (field = navigator->findChild<QLineEdit *>()) && field->isVisible(); }, 1000))
             return nullptr;
@@ -267,7 +285,7 @@ TEST_F(NavigatorInteractionTest, APageOfALockedSectionNeitherRenamesNorDrags)
     Q4NavigationView *navigator = open(QStringLiteral("Locked"), {3});
     ASSERT_TRUE(navigator);
     section(0).setUserLocked(true);
-    QTest::mouseDClick(navigator, Qt::LeftButton, {}, Centre(navigator->tabRect(2)));
+    doubleClickTab(navigator, 2);
     QTest::qWait(30);
     EXPECT_FALSE(navigator->findChild<QLineEdit *>());
     const QStringList before = ChildNames(section(0));
@@ -275,14 +293,13 @@ TEST_F(NavigatorInteractionTest, APageOfALockedSectionNeitherRenamesNorDrags)
     EXPECT_EQ(ChildNames(section(0)), before);
 }
 
-// Fails since the note views, tracking and navigator work were joined: kept
-// off until it is mended.
-TEST_F(NavigatorInteractionTest, DISABLED_ThePopupSelectsAPageAndClosesWithoutDragging)
+TEST_F(NavigatorInteractionTest, ThePopupSelectsAPageAndClosesWithoutDragging)
 {
     std::shared_ptr<NBNotebook> notebook = makeNotebookWithPages(QStringLiteral("Popup"), {3});
     ASSERT_TRUE(notebook);
     NBWindowController *controller = show(*notebook);
-    NBNavigationPopupVC *popup = NBNavigationPopupVC::openPopup(*controller, nullptr, 0);
+    // Cleared once the closed popover has taken its controller along.
+    const QPointer<NBNavigationPopupVC> popup = NBNavigationPopupVC::openPopup(*controller, nullptr, 0);
     ASSERT_TRUE(popup && popup->popover());
     QCoreApplication::processEvents();
     Q4NavigationView *navigator = popup->navigationView();
@@ -294,4 +311,62 @@ TEST_F(NavigatorInteractionTest, DISABLED_ThePopupSelectsAPageAndClosesWithoutDr
     EXPECT_EQ(ChildNames(*notebook->children().front()).join(u','), before);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !popup; }, 1000));
     EXPECT_EQ(controller->shownPageGuid(), pageAt(*notebook, 0, 2)->guid());
+}
+
+// A tab's context menu selects the tab's page or section first; its items run
+// the window's commands on what is now shown.
+TEST_F(NavigatorInteractionTest, ContextMenusSelectTheTabAndRunTheWindowsCommands)
+{
+    Q4NavigationView *navigator = open(QStringLiteral("Menus"), {2, 2});
+    ASSERT_TRUE(navigator);
+    NBWindowController *controller = controllers.front();
+    const std::shared_ptr<NBPage> second = section(0).pages().back();
+
+    QMenu *pageMenu = navigator->contextMenuForPoint(Centre(navigator->tabRect(2)));
+    ASSERT_TRUE(pageMenu);
+    EXPECT_EQ(controller->shownPageGuid(), second->guid());
+    QAction *duplicate = ActionTitled(pageMenu, QStringLiteral("Duplicate Page"));
+    ASSERT_TRUE(duplicate);
+    duplicate->trigger();
+    ASSERT_EQ(section(0).children().size(), 3u);
+    EXPECT_EQ(pageAt(*notebooks[0], 0, 2)->name(), second->name());
+    EXPECT_EQ(controller->shownPageGuid(), pageAt(*notebooks[0], 0, 2)->guid());
+    navigator->updateNavigator(true, true);
+
+    // The second section's tab, below the three pages of the first.
+    QMenu *sectionMenu = navigator->contextMenuForPoint(Centre(navigator->tabRect(4)));
+    ASSERT_TRUE(sectionMenu);
+    EXPECT_NE(sectionMenu, pageMenu);
+    EXPECT_EQ(controller->shownPageGuid(), section(1).pages().front()->guid());
+    alerts.answers = {0};  // OK
+    QAction *remove = ActionTitled(sectionMenu, QStringLiteral("Delete Section"));
+    ASSERT_TRUE(remove);
+    remove->trigger();
+    EXPECT_EQ(notebooks[0]->children().size(), 1u);
+    navigator->updateNavigator(true, true);
+
+    QMenu *notebookMenu = navigator->contextMenuForPoint(QPointF(10, navigator->titleHeight() / 2));
+    ASSERT_TRUE(notebookMenu);
+    EXPECT_NE(notebookMenu, sectionMenu);
+    host.notebookMenus.clear();
+    Q_EMIT notebookMenu->aboutToShow();
+    ASSERT_EQ(host.notebookMenus.size(), 1);
+    EXPECT_EQ(host.notebookMenus.front(), std::make_pair(notebookMenu, true));
+
+    // A page of a locked section has no menu.
+    section(0).setUserLocked(true);
+    EXPECT_FALSE(navigator->contextMenuForPoint(Centre(navigator->tabRect(1))));
+}
+
+TEST_F(NavigatorInteractionTest, TheAddButtonsMakeAPageAndASection)
+{
+    Q4NavigationView *navigator = open(QStringLiteral("Buttons"), {1});
+    ASSERT_TRUE(navigator);
+    NBWindow *window = controllers.front()->window();
+    window->addPageButton()->click();
+    ASSERT_EQ(section(0).children().size(), 2u);
+    EXPECT_EQ(controllers.front()->shownPageGuid(), pageAt(*notebooks[0], 0, 1)->guid());
+    window->addSectionButton()->click();
+    ASSERT_EQ(notebooks[0]->children().size(), 2u);
+    EXPECT_EQ(controllers.front()->shownPageGuid(), section(1).pages().front()->guid());
 }

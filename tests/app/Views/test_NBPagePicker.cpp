@@ -30,31 +30,33 @@ QString FileType(const QString &path)
 class PagePickerTest : public WindowControllerTest
 {
 protected:
-    // The picker of a notebook of the page counts, in a scroll view whose
-    // visible width (scroller included) is the width given.
+    // The picker of a notebook of the page counts in an open popover, in a
+    // scroll view whose visible width (scroller included) is the width given.
+    // A picker opened before goes with its popover.
     NBPagePickerView *openPicker(const std::vector<int> &pageCounts, int width = 800)
     {
         notebook = makeNotebookWithPages(QStringLiteral("Picker %1").arg(++opened), pageCounts);
         if (!notebook)
             return nullptr;
         show(*notebook);
-        scroll = std::make_unique<QScrollArea>();
+        delete popover.data();
+        popover = new QWidget(nullptr, Qt::Popup);
+        controller = new BWPopoverBaseVC(popover);
+        controller->setPopover(popover);
+        scroll = new QScrollArea(popover);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         scroll->resize(width + scroll->verticalScrollBar()->sizeHint().width(), 600);
-        popover = new QWidget(nullptr, Qt::Popup);
-        controller = new BWPopoverBaseVC(popover);
-        controller->setPopover(popover);
+        popover->resize(scroll->size());
         auto *picker = new NBPagePickerView(controller, notebook.get());
         scroll->setWidget(picker);
-        scroll->show();
+        popover->show();
         picker->awakeFromNib();
         return picker;
     }
     void TearDown() override
     {
-        scroll.reset();
         delete popover.data();
         WindowControllerTest::TearDown();
     }
@@ -66,7 +68,7 @@ protected:
 
     int opened = 0;
     std::shared_ptr<NBNotebook> notebook;
-    std::unique_ptr<QScrollArea> scroll;
+    QPointer<QScrollArea> scroll;
     QPointer<QWidget> popover;
     QPointer<BWPopoverBaseVC> controller;
 };
@@ -111,7 +113,6 @@ TEST_F(PagePickerTest, ANarrowViewTakesFewerColumnsThatNeverOverlap)
         const auto pages = section(0).pages();
         for (size_t index = 1; index < pages.size(); ++index)
             EXPECT_FALSE(pages[index - 1]->previewRect().intersects(pages[index]->previewRect())) << index;
-        scroll.reset();
     }
 }
 
@@ -168,9 +169,7 @@ TEST_F(PagePickerTest, AFileOlderThanItsPageIsMadeAgain)
     EXPECT_GT(QFileInfo(path).lastModified(), written.addSecs(-1));
 }
 
-// Fails since the note views, tracking and navigator work were joined: kept
-// off until it is mended.
-TEST_F(PagePickerTest, DISABLED_ClosingStopsThumbnailsAndLockedSectionsQueueNone)
+TEST_F(PagePickerTest, ClosingStopsThumbnailsAndLockedSectionsQueueNone)
 {
     NBPagePickerView *picker = openPicker({3, 2});
     ASSERT_TRUE(picker);
@@ -188,9 +187,7 @@ TEST_F(PagePickerTest, DISABLED_ClosingStopsThumbnailsAndLockedSectionsQueueNone
     EXPECT_FALSE(QFileInfo::exists(NBPagePickerView::previewPath(*second)));
 }
 
-// Fails since the note views, tracking and navigator work were joined: kept
-// off until it is mended.
-TEST_F(PagePickerTest, DISABLED_AClickOnAThumbnailShowsItsPageAndClosesThePopover)
+TEST_F(PagePickerTest, AClickOnAThumbnailShowsItsPageAndClosesThePopover)
 {
     NBPagePickerView *picker = openPicker({2, 2});
     ASSERT_TRUE(picker);
@@ -223,9 +220,7 @@ TEST_F(PagePickerTest, DrawsHeadersThumbnailsAndTheCurrentPage)
     EXPECT_EQ(image.pixelColor(QPoint(int(other.left()) - 2, int(other.center().y()))), QColor(Qt::white));
 }
 
-// Fails since the note views, tracking and navigator work were joined: kept
-// off until it is mended.
-TEST_F(PagePickerTest, DISABLED_PlaceholdersLookAsTheReference)
+TEST_F(PagePickerTest, PlaceholdersLookAsTheReference)
 {
     NBPagePickerView *picker = openPicker({5, 2}, 700);
     ASSERT_TRUE(picker);

@@ -21,6 +21,25 @@
 #include <map>
 #include <memory>
 
+// The application shell as far as the model asks it: the notebook given is
+// the frontmost window's while the shell lives.
+class CurrentNotebookShell : public NBNotebookManagerShell
+{
+public:
+    CurrentNotebookShell(NBNotebookManager &manager, NBNotebook *current) : m_manager(manager), m_current(current)
+    {
+        manager.setShell(this);
+    }
+    ~CurrentNotebookShell() override { m_manager.setShell(nullptr); }
+    CurrentNotebookShell(const CurrentNotebookShell &) = delete;
+    CurrentNotebookShell &operator=(const CurrentNotebookShell &) = delete;
+    NBNotebook *currentNotebook() const override { return m_current; }
+
+private:
+    NBNotebookManager &m_manager;
+    NBNotebook *m_current;
+};
+
 // A notebook manager of its own over a home, XDG folders and preferences in a
 // temporary folder, with alerts recorded and the notebook folder made.
 class ManagerTest : public ::testing::Test

@@ -1,0 +1,81 @@
+#include "Controllers/NBWindowController.h"
+
+#include "Controllers/NBWindowControllerHost.h"
+#include "Views/NBNavigationBar.h"
+
+#include <QAbstractButton>
+#include <QMenu>
+
+#include <functional>
+
+// The navigator's three context menus and the window's add buttons: each item
+// runs one of the window's actions on pages and sections. The navigator
+// chooses the menu and selects the tab's page or section first.
+
+namespace {
+
+struct MenuItem {
+    const char *title;  // none: a separator
+    std::function<void(NBWindowController &)> action;
+};
+
+QMenu *MakeMenu(NBWindowController &controller, QWidget *parent, std::initializer_list<MenuItem> items)
+{
+    auto *menu = new QMenu(parent);
+    for (const MenuItem &item : items) {
+        if (!item.title) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *action = menu->addAction(QObject::tr(item.title));
+        QObject::connect(action, &QAction::triggered, &controller,
+                         [&controller, run = item.action] { run(controller); });
+    }
+    return menu;
+}
+
+} // namespace
+
+void NBWindowController::installPageActionControls()
+{
+    NBWindow *shown = window();
+    connect(shown->addPageButton(), &QAbstractButton::clicked, this, [this] { newPage(true); });
+    connect(shown->addSectionButton(), &QAbstractButton::clicked, this, [this] { newSection(); });
+
+    const MenuItem separator{nullptr, {}};
+    QMenu *pageMenu = MakeMenu(*this, shown,
+                               {{"New Page", [](NBWindowController &c) { c.newPage(true); }},
+                                {"Duplicate Page", &NBWindowController::duplicatePage},
+                                separator,
+                                {"Cut Page", &NBWindowController::cutPage},
+                                {"Copy Page", &NBWindowController::copyPage},
+                                {"Paste", [](NBWindowController &c) { c.paste(); }},
+                                {"Delete Page", &NBWindowController::deletePage},
+                                separator,
+                                {"Rename Page", &NBWindowController::renamePage},
+                                {"Page Names from Titles", &NBWindowController::updatePageNames},
+                                {"Increase Indent", &NBWindowController::increasePageIndent},
+                                {"Decrease Indent", &NBWindowController::decreasePageIndent},
+                                {"Sort Pages", &NBWindowController::sortSectionPages},
+                                separator,
+                                {"Lock Page", &NBWindowController::lockPage},
+                                {"Convert Conflict Page", &NBWindowController::convertConflict}});
+    QMenu *sectionMenu = MakeMenu(*this, shown,
+                                  {{"New Section", &NBWindowController::newSection},
+                                   {"Rename Section", &NBWindowController::renameSection},
+                                   separator,
+                                   {"Cut Section", &NBWindowController::cutSection},
+                                   {"Copy Section", &NBWindowController::copySection},
+                                   {"Paste", [](NBWindowController &c) { c.paste(); }},
+                                   {"Delete Section", [](NBWindowController &c) { c.deleteSection(); }},
+                                   separator,
+                                   {"Sort Pages", &NBWindowController::sortSectionPages},
+                                   {"Sort Sections", &NBWindowController::sortNotebookSections}});
+    QMenu *notebookMenu = MakeMenu(*this, shown,
+                                   {{"New Section", &NBWindowController::newSection},
+                                    {"Sort Sections", &NBWindowController::sortNotebookSections}});
+    // The application lists the open notebooks below the fixed items.
+    connect(notebookMenu, &QMenu::aboutToShow, this,
+            [this, notebookMenu] { m_host.updateNotebookMenu(*notebookMenu, true); });
+    shown->navigatorView()->setOptionMenus(pageMenu, sectionMenu, notebookMenu);
+}
