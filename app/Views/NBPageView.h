@@ -399,6 +399,14 @@ public:
     const QRectF &insertionRect() const { return m_insertionRect; }
     void setInsertionRect(const QRectF &rect) { m_insertionRect = rect; }
 
+    // Find marks leave the text of every note of the page.
+    void clearFindResults();
+    // Return at the insertion point: a text note holding an empty line.
+    void insertNewline();
+    // Zidir of the type made from the file (the file commands) go on the
+    // page shown, selected, and the page is saved; a locked page takes none.
+    void createNote(int32_t noteType, const QString &path);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -455,6 +463,8 @@ private:
     // Hands a drag or release to the view that owns the gesture.
     void forwardMouseEvent(QMouseEvent *event);
     void nativeGesture(QNativeGestureEvent *event);
+    // F1 to F12 at the insertion point type the preferences' text for the key.
+    void typeShortcut(int functionKey);
     void beginGesture();
     QPointF pagePoint(QPointF widgetPoint) const;
     // The note of the view holding the widget, or null.
