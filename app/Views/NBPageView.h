@@ -162,7 +162,8 @@ public:
     void updateCharFormatTool(const QList<QAction *> &segments) const;
     // The insertion point's style: the preferences' font and colour, no styles.
     void plain();
-    // The font panel's choice becomes the insertion point's font.
+    // The font panel's choice goes to the selected text zidir, and becomes
+    // the insertion point's font.
     void changeFont(const QFont &font);
     // Flip the style bits of text typed at the insertion point.
     void setBold() { m_insertionPointMask ^= kStyleBold; }
@@ -465,6 +466,11 @@ private:
     void nativeGesture(QNativeGestureEvent *event);
     // F1 to F12 at the insertion point type the preferences' text for the key.
     void typeShortcut(int functionKey);
+    // The font panel, when shown, shows the font of the selected text zidir.
+    void showSelectionFont() const;
+    // The font goes to the whole text of the selected text and title zidir,
+    // as one undo step for a run of changes.
+    void changeTextFontOfSelection(const QFont &font);
     void beginGesture();
     QPointF pagePoint(QPointF widgetPoint) const;
     // The note of the view holding the widget, or null.
@@ -544,6 +550,7 @@ private:
     uint32_t m_undoID = 0;
     uint32_t m_borderUndoID = 0;
     uint32_t m_drawingUndoID = 0;
+    uint32_t m_fontUndoID = kNoUndoID;
     // The gesture on the page.
     QPointer<QWidget> m_mouseEventOwner;
     bool m_mouseUpReceived = false;

@@ -2,10 +2,14 @@
 #include "TextNoteViewFixture.h"
 
 #include "BWAlertService.h"
-#include "Model/NBImageNote.h"
 #include "TestModelSettings.h"
+#include "bwSharedPanels.h"
+#include "document/document.h"
+#include "layout/fonts.h"
+#include "properties/propertyFetch.h"
 
 #include <QFile>
+#include <QFontDialog>
 #include <QImage>
 
 namespace {
@@ -168,4 +172,51 @@ TEST_F(PageCommandsTest, AFileChosenBecomesANoteOnThePageShown)
             EXPECT_EQ(std::static_pointer_cast<NBTextNote>(notes[0])->plainTextString(), QStringLiteral("first line\n"));
         }
     }
+}
+
+// A font chosen in the font panel goes to the whole text of the selected text
+// zidir, a run of choices as one undo step, and to the insertion point; the
+// panel shows the font of the selection when it changes.
+TEST_F(PageCommandsTest, TheFontPanelShowsAndChangesTheFontOfTheSelectedTexts)
+{
+    const auto first = addTextNote({50, 50, 200, 16}, QStringLiteral("first"));
+    const auto second = addTextNote({50, 150, 200, 16}, QStringLiteral("second"));
+    const auto other = addTextNote({50, 250, 200, 16}, QStringLiteral("other"));
+    showFocused(page);
+    QFontDialog *panel = SharedFontPanel();
+    panel->show();
+    const auto firstFont = [](const std::shared_ptr<NBNote> &note) {
+        LumaretDoc *engine = documentOf(note).lumaretDoc();
+        PropertyRecord record;
+        FetchCharProps(engine, FirstVisibleCp(engine), nullptr, &record);
+        return FontForProperties(record.props.charProps);
+    };
+    QFont wide = firstFont(first);
+    wide.setPointSizeF(20);
+
+    first->setSelected(true);
+    second->setSelected(true);
+    const double size = firstFont(first).pointSizeF();
+    QFont larger = wide;
+    larger.setPointSizeF(24);
+    pageView->changeFont(wide);
+    pageView->changeFont(larger);
+    EXPECT_EQ(firstFont(first).pointSizeF(), 24);
+    EXPECT_EQ(firstFont(second).pointSizeF(), 24);
+    EXPECT_EQ(firstFont(other).pointSizeF(), size);
+    EXPECT_EQ(pageView->insertionPointFont(), larger);
+    EXPECT_TRUE(storage.saved.contains(first->guid()));
+    ASSERT_TRUE(UndoEdit(*notebook));
+    EXPECT_EQ(static_cast<NBTextNote *>(page->notes()[0].get())->plainTextString(), QStringLiteral("first"));
+    EXPECT_EQ(firstFont(page->notes()[0]).pointSizeF(), size) << "the run of changes is one step";
+    EXPECT_FALSE(notebook->undoManager()->isUndoAvailable());
+
+    // Selecting a note shows its font; selecting nothing, the insertion
+    // point's.
+    SelectOneNote(other.get(), kSelectFocusPage);
+    EXPECT_EQ(panel->currentFont().pointSizeF(), size);
+    pageView->unselectAll();
+    pageView->postSelectionNotification();
+    EXPECT_EQ(panel->currentFont().pointSizeF(), 24);
+    panel->hide();
 }
