@@ -1,4 +1,4 @@
-#include "BWAlertService.h"
+#include "AlertRecorder.h"
 #include "EngineTest.h"
 #include "LogCapture.h"
 #include "TestDocuments.h"
@@ -9,17 +9,6 @@
 #include <thread>
 
 namespace {
-
-class AlertRecorder : public BWAlertService
-{
-public:
-    int32_t giveAlertMessage(const QString &message, const QString &moreInfo, const QStringList &, bool *) override
-    {
-        alerts << message + QLatin1Char('|') + moreInfo;
-        return 0;
-    }
-    QStringList alerts;
-};
 
 class IdleEditTest : public EngineTest
 {
