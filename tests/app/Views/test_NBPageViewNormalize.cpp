@@ -81,7 +81,7 @@ protected:
 // columns say what is left of the state afterwards.
 TEST_F(PageNormalizeTest, NormalizeEndsEditingAsStrongOrWeak)
 {
-    enum class Start { kInsertionPoint, kComposition, kTypingTitle, kDrawingTool, kMarquee };
+    enum class Start { kInsertionPoint, kComposition, kTypingTitle, kDrawingTool, kMarquee, kHover };
     struct Case {
         const char *what;
         Start start;
@@ -101,6 +101,7 @@ TEST_F(PageNormalizeTest, NormalizeEndsEditingAsStrongOrWeak)
         {"weak keeps the drawing tool", Start::kDrawingTool, false, false, false, true, 3},
         {"strong switches the tool off", Start::kDrawingTool, true, false, false, true, 0},
         {"weak clears the highlight", Start::kMarquee, false, false, false, true, 0},
+        {"weak ends the hover", Start::kHover, false, false, false, true, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,6 +132,15 @@ TEST_F(PageNormalizeTest, NormalizeEndsEditingAsStrongOrWeak)
         case Start::kMarquee:
             pageView->overlay()->setHighlight(QRectF(10, 10, 50, 50));
             break;
+        case Start::kHover: {
+            // The move strip of a picture.
+            const auto picture = addNote(shown, {100, 400, 100, 50}, kNoteTypeImage);
+            pageView->installNote(new TypingNoteView(picture));
+            pageView->unselectAll();
+            pageView->trackZidir({150, 392});
+            ASSERT_EQ(pageView->hoverNote(), picture.get());
+            break;
+        }
         }
         const int titleMatches = view->titleMatches;
         pageView->normalize(c.strong);
@@ -141,6 +151,7 @@ TEST_F(PageNormalizeTest, NormalizeEndsEditingAsStrongOrWeak)
         EXPECT_EQ(tools.tools, c.drawingToolLeft == 0 && c.start == Start::kDrawingTool ? QList<int>{0} : QList<int>{});
         EXPECT_TRUE(pageView->overlay()->highlight().isNull());
         EXPECT_EQ(pageView->overlay()->overlayType(), kOverlayMarquee);
+        EXPECT_FALSE(pageView->hoverNote());
         if (c.start == Start::kTypingTitle) {
             // The title is the page's name: the page is saved with it.
             EXPECT_TRUE(storage.saved.contains(shown->guid()));
