@@ -162,7 +162,8 @@ public:
     void updateCharFormatTool(const QList<QAction *> &segments) const;
     // The insertion point's style: the preferences' font and colour, no styles.
     void plain();
-    // The font panel's choice becomes the insertion point's font.
+    // The font panel's choice goes to the selected text zidir, and becomes
+    // the insertion point's font.
     void changeFont(const QFont &font);
     // Flip the style bits of text typed at the insertion point.
     void setBold() { m_insertionPointMask ^= kStyleBold; }
@@ -399,6 +400,14 @@ public:
     const QRectF &insertionRect() const { return m_insertionRect; }
     void setInsertionRect(const QRectF &rect) { m_insertionRect = rect; }
 
+    // Find marks leave the text of every note of the page.
+    void clearFindResults();
+    // Return at the insertion point: a text note holding an empty line.
+    void insertNewline();
+    // Zidir of the type made from the file (the file commands) go on the
+    // page shown, selected, and the page is saved; a locked page takes none.
+    void createNote(int32_t noteType, const QString &path);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -455,6 +464,13 @@ private:
     // Hands a drag or release to the view that owns the gesture.
     void forwardMouseEvent(QMouseEvent *event);
     void nativeGesture(QNativeGestureEvent *event);
+    // F1 to F12 at the insertion point type the preferences' text for the key.
+    void typeShortcut(int functionKey);
+    // The font panel, when shown, shows the font of the selected text zidir.
+    void showSelectionFont() const;
+    // The font goes to the whole text of the selected text and title zidir,
+    // as one undo step for a run of changes.
+    void changeTextFontOfSelection(const QFont &font);
     void beginGesture();
     QPointF pagePoint(QPointF widgetPoint) const;
     // The note of the view holding the widget, or null.
@@ -534,6 +550,7 @@ private:
     uint32_t m_undoID = 0;
     uint32_t m_borderUndoID = 0;
     uint32_t m_drawingUndoID = 0;
+    uint32_t m_fontUndoID = kNoUndoID;
     // The gesture on the page.
     QPointer<QWidget> m_mouseEventOwner;
     bool m_mouseUpReceived = false;

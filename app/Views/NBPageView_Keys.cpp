@@ -1,6 +1,7 @@
 #include "Views/NBPageView.h"
 
 #include "Controllers/NBPrefController.h"
+#include "Model/NBModelSettings.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "OtherSources/uiUtilities.h"
@@ -9,6 +10,7 @@
 #include "BWPopoverBaseVC.h"
 #include "bwQtColor.h"
 #include "bwSharedPanels.h"
+#include "bwUISupport.h"
 #include "NotificationCenter.h"
 
 #include <QAbstractScrollArea>
@@ -27,8 +29,10 @@ namespace {
 // text system's key bindings name, with Ctrl taken for the Command key.
 enum class PageCommand {
     kNone,
-    kCancel,
+    // Bound to a text command the page does not answer: nothing happens.
+    kUnanswered,
     kDelete,
+    kNewline,
     kNextKeyView,
     kPreviousKeyView,
     kMoveLeft,
@@ -41,12 +45,18 @@ enum class PageCommand {
     kEnd,
 };
 
-PageCommand CommandForKey(int key)
+PageCommand CommandForKey(int key, Qt::KeyboardModifiers modifiers)
 {
+    // Shift, Alt and Meta make the arrows extend a text selection or move by
+    // words and lines: commands of text, not of zidir.
+    const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+    if (arrow && (modifiers & (Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return PageCommand::kUnanswered;
     switch (key) {
-    case Qt::Key_Escape: return PageCommand::kCancel;
     case Qt::Key_Backspace:
     case Qt::Key_Delete: return PageCommand::kDelete;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return PageCommand::kNewline;
     case Qt::Key_Tab: return PageCommand::kNextKeyView;
     case Qt::Key_Backtab: return PageCommand::kPreviousKeyView;
     case Qt::Key_Left: return PageCommand::kMoveLeft;
@@ -77,6 +87,9 @@ ScrollSteps StepsOf(const QAbstractScrollArea *area, double zoom, double visible
     return {vertical->singleStep() / zoom, area->horizontalScrollBar()->singleStep() / zoom,
             std::max(visibleHeight - vertical->pageStep() / zoom, 0.0)};
 }
+
+// The function keys F1 to F12 type the texts the preferences keep for them.
+constexpr int kShortcutKeys = 12;
 
 // A change of the active window or a menu opening keeps the page view its
 // window's focus: only a focus that moves elsewhere is given up.
@@ -115,13 +128,26 @@ void NBPageView::keyPressEvent(QKeyEvent *event)
     BWPopoverBaseVC::closePopovers();
     if (m_trackingNote || m_dragged)
         return;
-    if (!hasFocus() || (event->modifiers() & Qt::ControlModifier)) {
+    if (!hasFocus()) {
         event->ignore();
         return;
     }
-    switch (CommandForKey(event->key())) {
-    case PageCommand::kCancel: cancelOperation(); break;
+    if (event->key() == Qt::Key_Escape) {
+        cancelOperation();
+        return;
+    }
+    if (const int functionKey = FunctionKeyForEvent(event)) {
+        typeShortcut(functionKey);
+        return;
+    }
+    if (event->modifiers() & Qt::ControlModifier) {
+        event->ignore();
+        return;
+    }
+    switch (CommandForKey(event->key(), event->modifiers())) {
+    case PageCommand::kUnanswered: break;
     case PageCommand::kDelete: deleteBackward(); break;
+    case PageCommand::kNewline: insertNewline(); break;
     case PageCommand::kNextKeyView: focusNextPrevChild(true); break;
     case PageCommand::kPreviousKeyView: focusNextPrevChild(false); break;
     case PageCommand::kMoveLeft: moveLeft(); break;
@@ -140,6 +166,21 @@ void NBPageView::keyPressEvent(QKeyEvent *event)
             event->ignore();
         break;
     }
+}
+
+void NBPageView::typeShortcut(int functionKey)
+{
+    if (m_insertionRect.isEmpty() || functionKey < 1 || functionKey > kShortcutKeys)
+        return;
+    const QString text = ModelSettings().shortcutForFkey(uint32_t(functionKey - 1));
+    if (!text.isEmpty())
+        createTextNoteWithString(text, false, true, QPointF());
+}
+
+void NBPageView::insertNewline()
+{
+    if (hasFocus() && !m_insertionRect.isEmpty())
+        insertText(QStringLiteral("\n"));
 }
 
 void NBPageView::cancelOperation()

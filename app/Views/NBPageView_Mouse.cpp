@@ -80,14 +80,17 @@ void NBPageView::mousePressEvent(QMouseEvent *event)
     }
     if (m_owner && m_owner->fileStatusShowing())
         return;
+    clearFindResults();
     // The drawing tools and inserting space take their own gestures; the
-    // page's zidir are tracked otherwise.
-    if (m_insertingSpace) {
-        startInsertingSpace(pagePoint(event->position()));
-    } else if (!SectionLocked(m_page.get()) && m_drawingTool == 0) {
-        // A held press may become a drag out of the page.
-        m_hasDragEvent = true;
-        startMouseDrag(pagePoint(event->position()), event->modifiers());
+    // page's zidir are tracked otherwise. A locked section starts none.
+    if (!SectionLocked(m_page.get())) {
+        if (m_insertingSpace) {
+            startInsertingSpace(pagePoint(event->position()));
+        } else if (m_drawingTool == 0) {
+            // A held press may become a drag out of the page.
+            m_hasDragEvent = true;
+            startMouseDrag(pagePoint(event->position()), event->modifiers());
+        }
     }
     g_lastMouseDownEvent = ++g_mouseDownCount;
 }
@@ -172,6 +175,7 @@ void NBPageView::contextMenuEvent(QContextMenuEvent *event)
 {
     if (m_owner && m_owner->fileStatusShowing())
         return;
+    clearFindResults();
     const QPointF point = pagePoint(event->pos());
     QMenu *menu = nullptr;
     if (auto *subview = qobject_cast<NBNoteView *>(subviewAtPoint(point)))

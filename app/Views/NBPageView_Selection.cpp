@@ -2,14 +2,21 @@
 
 #include "Controllers/NBPrefController.h"
 #include "LBDraftView.h"
+#include "Model/NBLumaretDocument.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBPageLayout.h"
 #include "Model/NBSection.h"
+#include "Model/NBTextNote.h"
+#include "Model/NBUndo.h"
 #include "OtherSources/uiUtilities.h"
 #include "Views/NBNoteView.h"
 #include "Views/NBPageOverlayView.h"
 #include "Views/NBPageViewOwner.h"
+#include "Views/NBTextNoteView.h"
+#include "document/document.h"
+#include "layout/fonts.h"
+#include "properties/propertyFetch.h"
 
 #include "bwLog.h"
 #include "bwSharedPanels.h"
@@ -33,8 +40,26 @@ namespace {
 constexpr double kBelowLastNote = NBPageView::kNoteRoom + NBNoteView::kCasingTop;
 constexpr double kFirstNoteY = 72;
 constexpr double kLeftOfVisibleArea = 45;
+// The undo step of formatting changes, named "Formatting".
+constexpr int32_t kUndoNameFormatting = kUndoNameRemoveHiddenFormats;
 // The workbench follows a single selection once the selection has settled.
 constexpr int kNoteDomainDelayMs = 100;
+
+// The font of the note's first visible character joins a summary of fonts:
+// the first one met is kept, and a different one makes the summary mixed.
+void RecordFont(const NBTextNote &note, std::optional<QFont> &font, bool &multiple)
+{
+    LumaretDoc *engine = note.document() ? note.document()->lumaretDoc() : nullptr;
+    if (!engine)
+        return;
+    PropertyRecord record;
+    FetchCharProps(engine, FirstVisibleCp(engine), nullptr, &record);
+    const QFont first = FontForProperties(record.props.charProps);
+    if (!font)
+        font = first;
+    else if (*font != first)
+        multiple = true;
+}
 
 bool SectionLocked(const NBPage &page)
 {
@@ -127,15 +152,33 @@ void NBPageView::postSelectionNotification()
     // The next border or drawing-palette change starts a step of its own.
     m_borderUndoID = kNoUndoID;
     m_drawingUndoID = kNoUndoID;
+    m_fontUndoID = kNoUndoID;
     if (!m_owner)
         return;
     m_owner->updateToolbar();
     if (singleSelectedNote())
         QTimer::singleShot(kNoteDomainDelayMs, this, [this] { m_owner->ensureNoteDomain(); });
-    // With nothing selected the font panel shows the insertion point's font.
-    if (SharedFontPanelExists() && SharedFontPanel()->isVisible() && selectedZidir().empty() &&
-        m_insertionPointFont)
-        SharedFontPanel()->setCurrentFont(*m_insertionPointFont);
+    showSelectionFont();
+}
+
+void NBPageView::showSelectionFont() const
+{
+    if (!SharedFontPanelExists() || !SharedFontPanel()->isVisible())
+        return;
+    // The font of the selected text zidir, up to the first that differs (the
+    // panel shows no mixed state: it shows the first font); with nothing
+    // selected the insertion point's font.
+    const std::vector<std::shared_ptr<NBNote>> selected = selectedZidir();
+    std::optional<QFont> font = selected.empty() ? m_insertionPointFont : std::nullopt;
+    bool multiple = false;
+    for (const std::shared_ptr<NBNote> &note : selected) {
+        if (const auto *text = dynamic_cast<const NBTextNote *>(note.get()))
+            RecordFont(*text, font, multiple);
+        if (multiple)
+            break;
+    }
+    if (font)
+        SharedFontPanel()->setCurrentFont(*font);
 }
 
 QWidget *NBPageView::typingView() const
@@ -255,6 +298,37 @@ void NBPageView::plain()
 
 void NBPageView::changeFont(const QFont &font)
 {
+    changeTextFontOfSelection(font);
     // The panel already shows the font it hands over.
     m_insertionPointFont = font;
+}
+
+void NBPageView::changeTextFontOfSelection(const QFont &font)
+{
+    NBNotebook *owning = notebook();
+    QStringList guids;
+    std::vector<std::pair<std::shared_ptr<NBNote>, NBTextNoteView *>> texts;
+    for (const std::shared_ptr<NBNote> &note : selectedZidir()) {
+        if (auto *view = qobject_cast<NBTextNoteView *>(noteView(note.get()))) {
+            guids.append(note->guid());
+            texts.emplace_back(note, view);
+        }
+    }
+    if (!owning || guids.isEmpty())
+        return;
+    normalize(true);
+    // The font changes of one selection are one step: saving the text takes
+    // the notebook on to a fresh undo ID, so the series keeps its own.
+    if (m_fontUndoID == kNoUndoID) {
+        owning->setCurrentUndoID(owning->currentUndoID() + 1);
+        m_fontUndoID = owning->currentUndoID();
+    }
+    SetUndoMultiple(m_fontUndoID, kUndoElement, kUndoNameFormatting, guids);
+    for (const auto &[note, view] : texts) {
+        view->changeTextFont(font);
+        if (owning->storage())
+            owning->storage()->saveElement(note);
+        static_cast<NBTextNote *>(note.get())->ensureChangesAreSaved();
+    }
+    NotifyNotebookChange(owning, nullptr, QStringLiteral("lmb.selectionPriorityChange"), false);
 }

@@ -1,6 +1,7 @@
 #include "Views/NBPageView.h"
 
 #include "Controllers/NBPrefController.h"
+#include "Model/NBNoteMaking.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBTextNote.h"
@@ -71,6 +72,8 @@ void NBPageView::releaseTimers()
     // Promised files never arrive on this desktop: drops bring finished
     // files, so there is no promise timer to stop.
     resignActive();
+    if (m_dragStartTimer)
+        m_dragStartTimer->stop();
 }
 
 bool NBPageView::canServicePageTimer() const
@@ -84,7 +87,8 @@ void NBPageView::pageTimerFired()
 {
     if (!canServicePageTimer())
         return;
-    if ((m_trackingNote || m_dragged) && m_dragZone != kZoneDraggedOut) {
+    const bool sizingSpace = m_insertingSpace && m_spaceZoneClicked != 0;
+    if (sizingSpace || ((m_trackingNote || m_dragged) && m_dragZone != kZoneDraggedOut)) {
         autoscrollTick();
         return;
     }
@@ -125,8 +129,9 @@ void NBPageView::blinkInsertionPoint()
 
 void NBPageView::autoscrollTick()
 {
-    // While zidir are dragged with the mouse held outside the visible area,
-    // each tick drags once more, which scrolls towards the mouse.
+    // While zidir are dragged, or space is opened, with the mouse held
+    // outside the visible area, each tick drags once more, which scrolls
+    // towards the mouse.
     const QPointF mouse = pagePoint(mapFromGlobal(QCursor::pos()));
     if (visibleArea().contains(mouse))
         return;
@@ -172,6 +177,7 @@ void NBPageView::normalize(bool strong)
         shutDownTextInput();
         if (!m_resigningFocus)
             setFocus(Qt::OtherFocusReason);
+        clearFindResults();
     }
     unsetCursor();
     m_currentCursor.reset();
@@ -192,6 +198,12 @@ void NBPageView::normalize(bool strong)
         m_resumePencil = false;
     }
     savePosition();
+}
+
+void NBPageView::clearFindResults()
+{
+    for (NBNoteView *view : std::as_const(m_noteViews))
+        view->clearFindResults();
 }
 
 void NBPageView::selectTextNote(const QVariantMap &userInfo)
@@ -281,4 +293,26 @@ bool NBPageView::nudgeXBy(double dx, double dy)
         setFrameForNote(note->frame().translated(dx, dy), note.get());
     setPageFrame();
     return true;
+}
+
+void NBPageView::createNote(int32_t noteType, const QString &path)
+{
+    NBNotebook *owning = notebook();
+    // A locked page takes no new zidir.
+    if (!owning || AnyContainerLock(m_page.get()))
+        return;
+    // Pasting the file into the note being typed needs the text importers
+    // and a text view that inserts pictures: until then a new note is made.
+    QStringList guids;
+    NoteSourceInfo source;
+    source.path = path;
+    const std::shared_ptr<NBNote> first =
+        MakeNoteFromDataOrFile(*owning, *m_page, noteType, source, NIL_UNDO_ID, &guids);
+    if (!first || guids.isEmpty())
+        return;
+    installZidir(guids);
+    if (NBNoteView *view = noteView(first.get()))
+        view->ensureSelectionVisible();
+    if (owning->storage())
+        owning->storage()->saveElement(m_page);
 }

@@ -66,6 +66,8 @@ public:
     void enable(bool enabled) override;
     void blinkInsertionPoint() override;
     bool blockBlink() const override;
+    // The engine's idle step for the note's document (NBTextNoteView_Idle.cpp).
+    void idleEdit() override;
     bool find(const QString &text, bool fromStart, bool ignoreCase) override;
     std::optional<std::pair<int32_t, int32_t>> rangeOfBookmark(const QString &name) const override;
     void setSelectedRange(int32_t start, int32_t length) override;

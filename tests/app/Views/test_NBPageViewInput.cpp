@@ -4,6 +4,7 @@
 #include "Model/NBDrawingNote.h"
 #include "Views/NBPageOverlayView.h"
 
+#include <QCursor>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 
@@ -228,4 +229,76 @@ TEST_F(PageInputTest, KeysAndMouseChangeNothingOnEmptyOrLockedPages)
     }
     section->setUserLocked(false);
     TestPreferences().setScrollOnReturn(true);
+}
+
+// Held still outside the visible area, the pointer scrolls the page at each
+// tick of the page timer while a note is moved or space is opened.
+TEST_F(PageInputTest, ThePageTimerScrollsTowardsAPointerHeldOutsideTheView)
+{
+    enum class Gesture { kNone, kMovingNote, kOpeningSpace };
+    struct Case {
+        const char *what;
+        Gesture gesture;
+        QPointF press;
+        QPointF pointer;
+        bool scrolls;
+    };
+    // The visible area is 700 by 500 points; the note's move strip is at y 88 to 99.
+    const Case cases[] = {
+        {"moving a note, the pointer below", Gesture::kMovingNote, {150, 92}, {150, 700}, true},
+        {"opening space, the pointer below", Gesture::kOpeningSpace, {300, 120}, {300, 700}, true},
+        {"moving a note, the pointer inside", Gesture::kMovingNote, {150, 92}, {150, 300}, false},
+        {"nothing under way", Gesture::kNone, {}, {150, 700}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto shown = addPage(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), QSizeF(600, 3000));
+        addNote(shown, {100, 100, 100, 50}, kNoteTypeImage);
+        showFocused(shown);
+        pageView->scrollToPoint({0, 0});
+        if (c.gesture == Gesture::kOpeningSpace)
+            pageView->insertSpace();
+        if (c.gesture != Gesture::kNone)
+            sendMouse(QEvent::MouseButtonPress, c.press);
+        QCursor::setPos(pageView->mapToGlobal(pixel(c.pointer)));
+        pageView->pageTimerFired();
+        EXPECT_EQ(scrollView.verticalScrollBar()->value() > 0, c.scrolls);
+        if (c.gesture != Gesture::kNone)
+            sendMouse(QEvent::MouseButtonRelease, c.pointer);
+        notebook->undoManager()->clearUndo();
+    }
+}
+
+TEST_F(PageInputTest, ReleasingTheTimersStopsAHeldPressFromBecomingADragOut)
+{
+    addNote(page, {100, 100, 100, 50}, kNoteTypeImage);
+    showFocused(page);
+    ASSERT_TRUE(pageView->pageTimerRunning());
+    sendMouse(QEvent::MouseButtonPress, {150, 92});
+    ASSERT_TRUE(pageView->dragStartPending());
+    pageView->releaseTimers();
+    EXPECT_FALSE(pageView->dragStartPending());
+    EXPECT_FALSE(pageView->pageTimerRunning());
+    sendMouse(QEvent::MouseButtonRelease, {150, 92});
+}
+
+// Shift, Alt and Meta make the arrows commands of text: a selected note
+// stays, and nothing scrolls.
+TEST_F(PageInputTest, ArrowsWithOtherModifiersMoveNothing)
+{
+    const auto note = addNote(page, {100, 100, 60, 40});
+    page->setSize({2000, 3000});
+    showFocused(page);
+    pageView->scrollToPoint({100, 100});
+    for (Qt::KeyboardModifier modifier : {Qt::ShiftModifier, Qt::AltModifier, Qt::MetaModifier}) {
+        for (bool selected : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "modifier " << modifier << (selected ? ", selected" : ""));
+            note->setSelected(selected);
+            for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down})
+                QTest::keyClick(pageView, key, modifier);
+            EXPECT_EQ(note->frame(), QRectF(100, 100, 60, 40));
+            EXPECT_EQ(pageView->visibleArea().topLeft(), QPointF(100, 100));
+        }
+    }
+    EXPECT_FALSE(notebook->undoManager()->isUndoAvailable());
 }

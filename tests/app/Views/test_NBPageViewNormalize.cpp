@@ -4,6 +4,7 @@
 #include "Model/NBUndo.h"
 #include "Views/NBPageOverlayView.h"
 
+#include <QContextMenuEvent>
 #include <QLineEdit>
 
 namespace {
@@ -26,6 +27,23 @@ public:
     int titleMatches = 0;
     QList<std::pair<int32_t, int32_t>> selected;
     QList<std::pair<int32_t, int32_t>> found;
+};
+
+// A note view whose text holds the word "apple" once: a find marks it until
+// the marks are cleared, and a find after the mark goes on to the next note.
+class MarkingNoteView : public BoxNoteView
+{
+public:
+    using BoxNoteView::BoxNoteView;
+    bool find(const QString &text, bool, bool) override
+    {
+        if (marked)
+            return false;
+        marked = text == QLatin1String("apple");
+        return marked;
+    }
+    void clearFindResults() override { marked = false; }
+    bool marked = false;
 };
 
 class ToolRecorder
@@ -63,7 +81,7 @@ protected:
 // columns say what is left of the state afterwards.
 TEST_F(PageNormalizeTest, NormalizeEndsEditingAsStrongOrWeak)
 {
-    enum class Start { kInsertionPoint, kComposition, kTypingTitle, kDrawingTool, kMarquee };
+    enum class Start { kInsertionPoint, kComposition, kTypingTitle, kDrawingTool, kMarquee, kHover };
     struct Case {
         const char *what;
         Start start;
@@ -83,6 +101,7 @@ TEST_F(PageNormalizeTest, NormalizeEndsEditingAsStrongOrWeak)
         {"weak keeps the drawing tool", Start::kDrawingTool, false, false, false, true, 3},
         {"strong switches the tool off", Start::kDrawingTool, true, false, false, true, 0},
         {"weak clears the highlight", Start::kMarquee, false, false, false, true, 0},
+        {"weak ends the hover", Start::kHover, false, false, false, true, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,6 +132,15 @@ TEST_F(PageNormalizeTest, NormalizeEndsEditingAsStrongOrWeak)
         case Start::kMarquee:
             pageView->overlay()->setHighlight(QRectF(10, 10, 50, 50));
             break;
+        case Start::kHover: {
+            // The move strip of a picture.
+            const auto picture = addNote(shown, {100, 400, 100, 50}, kNoteTypeImage);
+            pageView->installNote(new TypingNoteView(picture));
+            pageView->unselectAll();
+            pageView->trackZidir({150, 392});
+            ASSERT_EQ(pageView->hoverNote(), picture.get());
+            break;
+        }
         }
         const int titleMatches = view->titleMatches;
         pageView->normalize(c.strong);
@@ -123,6 +151,7 @@ TEST_F(PageNormalizeTest, NormalizeEndsEditingAsStrongOrWeak)
         EXPECT_EQ(tools.tools, c.drawingToolLeft == 0 && c.start == Start::kDrawingTool ? QList<int>{0} : QList<int>{});
         EXPECT_TRUE(pageView->overlay()->highlight().isNull());
         EXPECT_EQ(pageView->overlay()->overlayType(), kOverlayMarquee);
+        EXPECT_FALSE(pageView->hoverNote());
         if (c.start == Start::kTypingTitle) {
             // The title is the page's name: the page is saved with it.
             EXPECT_TRUE(storage.saved.contains(shown->guid()));
@@ -246,4 +275,65 @@ TEST_F(PageNormalizeTest, SelectTextNoticeFocusesTheNoteOrItsTitle)
     center.postNotification(QStringLiteral("hfquilo.newTab"), owner.notebookWindow(),
                             {{QStringLiteral("item"), section->guid()}});
     EXPECT_TRUE(pageView->hasFocus());
+}
+
+// Find marks stay until the user clicks the page, the page is brought to a
+// neutral state in the strong form, or its context menu opens.
+TEST_F(PageNormalizeTest, FindMarksGoWithAClickAStrongNormalizeOrTheContextMenu)
+{
+    enum class Then { kClick, kStrongNormalize, kWeakNormalize, kContextMenu };
+    struct Case {
+        const char *what;
+        Then then;
+        bool lockSection;
+        bool marksLeft;
+    };
+    const Case cases[] = {
+        {"a click on empty page", Then::kClick, false, false},
+        // The click starts nothing else there.
+        {"a click on a page of a locked section", Then::kClick, true, false},
+        {"strong normalize", Then::kStrongNormalize, false, false},
+        {"weak normalize keeps them", Then::kWeakNormalize, false, true},
+        {"the page's context menu", Then::kContextMenu, false, false},
+    };
+    maker.custom = [](const std::shared_ptr<NBNote> &note) -> NBNoteView * { return new MarkingNoteView(note); };
+    const auto first = addNote(page, {40, 40, 100, 30});
+    const auto second = addNote(page, {40, 200, 100, 30});
+    showFocused(page);
+    TestPreferences().setSearchString(QStringLiteral("apple"));
+    const auto marked = [&](const std::shared_ptr<NBNote> &note) {
+        return static_cast<MarkingNoteView *>(pageView->noteView(note.get()))->marked;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        pageView->turnOffInsertionPoint();
+        ASSERT_TRUE(pageView->findAgain(true, true));
+        ASSERT_TRUE(pageView->findAgain(true, true));
+        ASSERT_TRUE(marked(first) && marked(second));
+        section->setUserLocked(c.lockSection);
+        switch (c.then) {
+        case Then::kClick:
+            QTest::mouseClick(pageView, Qt::LeftButton, Qt::NoModifier, pixel({400, 400}));
+            break;
+        case Then::kStrongNormalize:
+            pageView->normalize(true);
+            break;
+        case Then::kWeakNormalize:
+            pageView->normalize(false);
+            break;
+        case Then::kContextMenu: {
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, pixel({400, 400}), pageView->mapToGlobal(pixel({400, 400})));
+            QApplication::sendEvent(pageView, &menu);
+            break;
+        }
+        }
+        EXPECT_EQ(marked(first), c.marksLeft);
+        EXPECT_EQ(marked(second), c.marksLeft);
+        if (c.lockSection) {
+            EXPECT_TRUE(pageView->insertionRect().isEmpty());
+        }
+        section->setUserLocked(false);
+        pageView->clearFindResults();
+    }
+    TestPreferences().setSearchString(QString());
 }
