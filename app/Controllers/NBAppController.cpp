@@ -8,11 +8,14 @@
 #include "Model/NBNotebook.h"
 #include "Model/NBTagManager.h"
 #include "NotificationCenter.h"
+#include "Views/NBMenuBar.h"
 #include "bwLog.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>

@@ -17,11 +17,15 @@
 
 class NBNotebook;
 class NBPage;
+class NBMenuCommands;
 class NBWindowController;
 class NBPrefController;
 class NBPrefModelSettings;
 class NBTagManager;
+class QAction;
+class QMenu;
 class QSessionManager;
+class QSystemTrayIcon;
 class QSocketNotifier;
 class QTimer;
 class QWidget;
@@ -141,6 +145,55 @@ public:
     // The longest wait for a running recording to be finished at quit.
     static constexpr int kRecordingFinishMilliseconds = 5000;
 
+    // Application menu commands (NBAppController_Actions.cpp): those the
+    // application answers whatever window is in front, named by action; the
+    // item (may be null) gives the tag and takes the title and check mark.
+    bool validateMenuItem(const QString &action, QAction *item);
+    void performMenuAction(const QString &action, QAction *item);
+    // The application's commands as menu items aim at them.
+    NBMenuCommands &applicationCommands();
+    void addFavorite();
+    void removeFavorite();
+    void clearFavorites();
+    void openFavoriteByIndex(int64_t index);
+    // The index of the notebook's favourite; -1 for none.
+    int64_t favoriteIndex(const NBNotebook *notebook) const;
+    // The position counts from the newest entry of the page history.
+    void openRecentlyEditedPage(int64_t position);
+    // Forgets all history; asks first unless the application itself asks.
+    void clearHistory(bool ask);
+    void clearCaches();
+    // The open notebook at the index, the scratchpad for none or another index.
+    void selectNotebook(int64_t index);
+    void moveToNextNotebook();
+    void notebookPassword();
+    void sectionPassword();
+    void showQuiloHelp();
+    void setMeasurementUnits(int32_t unit);
+    void setPageEditHistory(const QVariantList &history) { m_pageEditHistory = history; }
+    // The preferences given, else the shared ones.
+    NBPrefController &preferences() const;
+
+    // Application menus (NBAppController_Menus.cpp). Each notebook window has
+    // the application's menu bar; its menus of run-time items are rebuilt
+    // here each time they show.
+    // The open notebooks at the end of the menu, the current one checked;
+    // a context menu lists the help notebook and the scratchpad too.
+    void updateDockMenu(QMenu &menu, bool forContextMenu);
+    void updateRecentPageMenu(QMenu &menu);
+    void updateFavoriteMenu(QMenu &menu);
+    // The tag items of a tag menu of the type (NBTagMenuType).
+    void updateTagMenu(QMenu &menu, int32_t type);
+    // The "Note Tag" submenu of a note context menu: built once (more than 4
+    // items) unless forced.
+    void updateContextTagSubmenu(QMenu &menu, bool forced);
+    // The tray icon follows the showMenuWidget preference.
+    void updateMenuBarWidget();
+    QSystemTrayIcon *menuBarWidget() const { return m_menuBarWidget.get(); }
+    // While a menu is open the text caret does not blink.
+    void menuTrackStarted();
+    void menuTrackStopped();
+
 Q_SIGNALS:
     // Quitting is done: the event loop may end.
     void terminationReady();
@@ -165,6 +218,8 @@ private:
 
     // NBWindowControllerHost.
     bool fileStatusShowing() const override;
+    // Gives the window the application's menu bar (NBAppController_Menus.cpp).
+    void windowDidLoad(NBWindowController &controller) override;
     void closeReturnDialog() override {}
     NBPageHistory &applicationHistory() override { return m_applicationHistory; }
     NBNotebook *findNotebook(const QString &guid) override;
@@ -219,4 +274,11 @@ private:
     bool m_safeStart = false;
     bool m_willTerminateDone = false;
     bool m_terminated = false;
+    // Menus (NBAppController_Menus.cpp).
+    bool busy() const;
+    NBTagManager &tagManager() const;
+    std::unique_ptr<NBMenuCommands> m_applicationCommands;
+    std::unique_ptr<QObject> m_menuTracker;
+    std::unique_ptr<QSystemTrayIcon> m_menuBarWidget;
+    std::unique_ptr<QMenu> m_widgetMenu;
 };

@@ -34,4 +34,6 @@ public:
     // when it holds one, else in a password sheet on the controller's
     // window; the answer goes to the controller's passwordValidated.
     virtual void verifyPassword(NBContainerElement &element, NBWindowController &controller) = 0;
+    // The controller's window is made: the application gives it its menus.
+    virtual void windowDidLoad(NBWindowController & /*controller*/) {}
 };
