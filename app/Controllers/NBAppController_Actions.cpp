@@ -84,7 +84,6 @@ int64_t TagOf(QAction *item)
 const QStringList &WaitingCommands()
 {
     static const QStringList commands = {
-        QStringLiteral("newSharedNotebook"), QStringLiteral("openSharedNotebook"),
         QStringLiteral("openBackup"),        QStringLiteral("installTemplate"),
         QStringLiteral("export"),            QStringLiteral("print"),
         QStringLiteral("syncAllNotebooks"),  QStringLiteral("syncStatus"),
@@ -92,9 +91,7 @@ const QStringList &WaitingCommands()
         QStringLiteral("showPreferences"),   QStringLiteral("clearGoodWordMarks"),
         QStringLiteral("find"),              QStringLiteral("showSpellingHelp"),
         QStringLiteral("assignTag"),         QStringLiteral("insertTag"),
-        QStringLiteral("insertTagWithoutDelete"), QStringLiteral("newDocument"),
-        QStringLiteral("openDocument"),      QStringLiteral("saveDocumentAs"),
-        QStringLiteral("newWindowForTab")};
+        QStringLiteral("insertTagWithoutDelete"), QStringLiteral("newWindowForTab")};
     return commands;
 }
 
@@ -103,6 +100,13 @@ const QHash<QString, AppCommand> &AppCommands()
     using A = NBAppController;
     using S = MenuState;
     static const QHash<QString, AppCommand> commands = {
+        {QStringLiteral("newDocument"), {NotBusy, [](A &app, QAction *) { app.newDocument(false); }}},
+        {QStringLiteral("newSharedNotebook"), {NotBusy, [](A &app, QAction *) { app.newDocument(true); }}},
+        {QStringLiteral("openDocument"), {NotBusy, [](A &app, QAction *) { app.openDocument(false); }}},
+        {QStringLiteral("openSharedNotebook"), {NotBusy, [](A &app, QAction *) { app.openDocument(true); }}},
+        {QStringLiteral("saveDocumentAs"),
+         {[](A &, const S &state, QAction *) { return !state.busy && state.notebook; },
+          [](A &app, QAction *) { app.doSavePanelForNew(false, false); }}},
         {QStringLiteral("moveToNextNotebook"),
          {[](A &app, const S &state, QAction *) { return !state.busy && app.notebookManager().notebooks().size() >= 2; },
           [](A &app, QAction *) { app.moveToNextNotebook(); }}},
@@ -222,6 +226,20 @@ void NBAppController::performMenuAction(const QString &action, QAction *item)
 {
     if (const auto found = AppCommands().constFind(action); found != AppCommands().constEnd())
         found->perform(*this, item);
+}
+
+void NBAppController::newDocument(bool shared)
+{
+    closeReturnDialog();
+    Center().postNotification(QStringLiteral("hfquilo.stopSearch"));
+    m_manager->saveNotebook(nullptr);
+    doSavePanelForNew(true, shared);
+}
+
+void NBAppController::openDocument(bool shared)
+{
+    closeReturnDialog();
+    getPathForFolder(false, shared, nullptr);
 }
 
 // Favourites.
