@@ -439,3 +439,36 @@ TEST_F(AppMenusTest, NewSectionAndNewPageWorkFromTheKeyboard)
     EXPECT_EQ(notebook->children().size(), sections + 1);
     notebook->setLocked(false);
 }
+
+// The tag menus list the tags; with the number keys applying tags the first
+// ones take Ctrl and a digit. A note context menu's "Note Tag" submenu is
+// built once unless forced; a menu without one is logged and left alone.
+TEST_F(AppMenusTest, TagMenusListTheTags)
+{
+    settings.commandNumber = 4;
+    QMenu tagMenu;
+    controller.updateTagMenu(tagMenu, kTagMenuAssignShortcuts);
+    controller.updateTagMenu(tagMenu, kTagMenuAssignShortcuts);
+    ASSERT_EQ(tagMenu.actions().size(), kStandardTagCount);
+    EXPECT_EQ(NBMenuBar::actionName(*tagMenu.actions().front()), QStringLiteral("assignTag"));
+    EXPECT_EQ(tagMenu.actions().front()->shortcut(), QKeySequence(QStringLiteral("Ctrl+1")));
+    // Applying tags waits for the window's tag commands.
+    EXPECT_FALSE(controller.validateMenuItem(QStringLiteral("assignTag"), tagMenu.actions().front()));
+
+    QMenu noteMenu;
+    noteMenu.addAction(QStringLiteral("Copy"));
+    QMenu *noteTags = noteMenu.addMenu(QStringLiteral("Note Tag"));
+    controller.updateContextTagSubmenu(noteMenu, false);
+    ASSERT_EQ(noteTags->actions().size(), kStandardTagCount);
+    noteTags->actions().front()->setText(QStringLiteral("kept"));
+    controller.updateContextTagSubmenu(noteMenu, false);
+    EXPECT_EQ(noteTags->actions().front()->text(), QStringLiteral("kept"));
+    controller.updateContextTagSubmenu(noteMenu, true);
+    EXPECT_NE(noteTags->actions().front()->text(), QStringLiteral("kept"));
+    EXPECT_EQ(noteTags->actions().front()->shortcut(), QKeySequence());
+
+    QMenu withoutTags;
+    withoutTags.addAction(QStringLiteral("Copy"));
+    controller.updateContextTagSubmenu(withoutTags, true);
+    EXPECT_TRUE(log.records().join(u'\n').contains(QStringLiteral("No tag submenu")));
+}
