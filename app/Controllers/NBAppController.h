@@ -330,6 +330,8 @@ private:
     bool m_terminated = false;
     // Menus (NBAppController_Menus.cpp).
     bool busy() const;
+    // A favourite's title: the file name of its "path" without extension.
+    static QString favoriteTitle(const QVariantMap &favorite);
     NBTagManager &tagManager() const;
     std::unique_ptr<NBMenuCommands> m_applicationCommands;
     std::unique_ptr<QObject> m_menuTracker;

@@ -44,11 +44,6 @@ void PostFavorites()
     Center().postNotification(QStringLiteral("hfquilo.favorites"));
 }
 
-QString FileNameWithoutExtension(const QVariantMap &remembered)
-{
-    return QFileInfo(remembered.value(QStringLiteral("path")).toString()).completeBaseName();
-}
-
 // Whether the item may run: every state the application's items depend on.
 struct MenuState {
     NBNotebook *notebook = nullptr;  // none: no notebook, or the scratchpad while its window is hidden
@@ -244,6 +239,11 @@ void NBAppController::openDocument(bool shared)
 
 // Favourites.
 
+QString NBAppController::favoriteTitle(const QVariantMap &favorite)
+{
+    return QFileInfo(favorite.value(QStringLiteral("path")).toString()).completeBaseName();
+}
+
 int64_t NBAppController::favoriteIndex(const NBNotebook *notebook) const
 {
     if (!notebook || notebook->guid().isEmpty())
@@ -261,7 +261,7 @@ void NBAppController::addFavorite()
         return;
     qsizetype place = 0;
     while (place < m_favoriteNotebooks.size() &&
-           FileNameWithoutExtension(m_favoriteNotebooks.at(place).toMap()).compare(notebook->name(),
+           favoriteTitle(m_favoriteNotebooks.at(place).toMap()).compare(notebook->name(),
                                                                                    Qt::CaseInsensitive) <= 0)
         ++place;
     m_favoriteNotebooks.insert(place, m_manager->dictToRememberNotebook(*notebook));
@@ -297,7 +297,7 @@ void NBAppController::openFavoriteByIndex(int64_t index)
     const int32_t answer = BWAlertService::sharedService()->giveAlertMessage(
         QStringLiteral("Can't open favorite notebook."),
         QStringLiteral("I couldn't find or open the notebook \"%1\". Do you want to remove it from the favorites list?")
-            .arg(FileNameWithoutExtension(favorite)),
+            .arg(favoriteTitle(favorite)),
         {QStringLiteral("OK"), QStringLiteral("Cancel")});
     if (answer == 0) {
         m_favoriteNotebooks.removeAt(index);

@@ -18,7 +18,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
-#include <QFileInfo>
 #include <QHash>
 #include <QMenu>
 #include <QPainter>
@@ -310,11 +309,6 @@ private:
     NBMenuCommands &m_commands;
 };
 
-QString FileNameWithoutExtension(const QVariant &remembered)
-{
-    return QFileInfo(remembered.toMap().value(QStringLiteral("path")).toString()).completeBaseName();
-}
-
 } // namespace
 
 NBMenuCommands &NBAppController::applicationCommands()
@@ -385,14 +379,11 @@ void NBAppController::updateDockMenu(QMenu &menu, bool forContextMenu)
         delete menu.actions().last();
     if (forContextMenu)
         return;
+    // The fixed items of the scratchpad (tag -1) and the help notebook (-2).
     for (QAction *item : menu.actions()) {
-        if (NBMenuBar::actionName(*item) != kSelectNotebook)
-            continue;
         const int64_t tag = NBMenuBar::tag(*item);
-        const NBNotebook *fixed = tag == -1 ? m_manager->scratchpadNotebook()
-                                  : tag == -2 ? m_manager->helpNotebook()
-                                              : nullptr;
-        if (tag < 0) {
+        const NBNotebook *fixed = tag == -1 ? m_manager->scratchpadNotebook() : m_manager->helpNotebook();
+        if (tag == -1 || tag == -2) {
             item->setCheckable(true);
             item->setChecked(fixed && fixed == current);
         }
@@ -448,7 +439,7 @@ void NBAppController::updateFavoriteMenu(QMenu &menu)
     QAction *before = menu.actions().last();
     for (qsizetype index = 0; index < m_favoriteNotebooks.size(); ++index)
         menu.insertAction(before, NBMenuBar::makeItem(applicationCommands(),
-                                                      FileNameWithoutExtension(m_favoriteNotebooks.at(index)),
+                                                      favoriteTitle(m_favoriteNotebooks.at(index).toMap()),
                                                       kOpenFavorite, index, &menu));
     menu.insertSeparator(before);
 }

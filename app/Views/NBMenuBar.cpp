@@ -144,14 +144,14 @@ const std::vector<MenuSpec> &Menus()
           {"New Floating Note", "newFloater"},
           kSeparator,
           {"Scratchpad", "selectNotebook", "", -1},
-          {"Help Notebook", "selectNotebook", "", -2}}},
+          {"Help Notebook", "showQuiloHelp", "", -2}}},
         {"help", "&Help",
          {{"Quilo Help", "showQuiloHelp"},
           {"Spelling Help", "showSpellingHelp"}}},
         {"widget",
          "",
          {{"Scratchpad", "selectNotebook", "", -1},
-          {"Help Notebook", "selectNotebook", "", -2},
+          {"Help Notebook", "showQuiloHelp", "", -2},
           {"New Notebook\u2026", "newDocument"}}},
     };
     return menus;
