@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QMenu>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -218,7 +219,7 @@ NBMenuBar::NBMenuBar(std::unique_ptr<NBMenuCommands> commands, QWidget *parent)
 NBMenuBar::~NBMenuBar()
 {
     // The menus go before the commands their items point to.
-    clear();
+    qDeleteAll(findChildren<QMenu *>(Qt::FindDirectChildrenOnly));
 }
 
 QMenu *NBMenuBar::makeWidgetMenu(NBMenuCommands &commands, QWidget *parent)
