@@ -23,6 +23,8 @@ packages=(
     qt6-image-formats-plugins libpoppler-qt6-dev libpoppler-cpp-dev
     imagemagick netpbm libtiff-tools libimage-exiftool-perl poppler-utils adwaita-icon-theme
     libsqlite3-dev
+    # the desktop files' test validates the launcher and asks xdg-mime (xdg-utils) for the link handler
+    desktop-file-utils
     # remembered passwords: qtkeychain on the Secret Service; the keychain tests
     # run gnome-keyring on a private bus and check with secret-tool
     qtkeychain-qt6-dev libsecret-1-0 gnome-keyring libsecret-tools

@@ -1,4 +1,5 @@
 #include "Controllers/NBAppController.h"
+#include "Controllers/NBAppController_OpenShell.h"
 #include "Controllers/NBPrefController_Model.h"
 
 #include "BWKernel.h"
@@ -8,11 +9,14 @@
 #include "Model/NBNotebook.h"
 #include "Model/NBTagManager.h"
 #include "NotificationCenter.h"
+#include "Views/NBMenuBar.h"
 #include "bwLog.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -27,16 +31,9 @@ namespace {
 
 NBAppController *g_controller = nullptr;
 
-const QString kLinkPrefix = QStringLiteral("hfquilo:");
-
 uint64_t WallClock()
 {
     return uint64_t(std::max<qint64>(0, QDateTime::currentSecsSinceEpoch()));
-}
-
-bool IsLink(const QString &argument)
-{
-    return argument.startsWith(kLinkPrefix, Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -48,6 +45,7 @@ NBAppController::NBAppController(NBNotebookManager *manager, NBPrefController *p
     BW_ASSERT(!g_controller, "A second application controller is refused", return);
     g_controller = this;
     m_manager->setShell(this);
+    installOpenShell();
 
     // Safe start: Ctrl, Alt and Meta held while the program starts.
     constexpr Qt::KeyboardModifiers kSafeStart = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
@@ -96,6 +94,7 @@ NBAppController::~NBAppController()
         BWKernel::setAppDelegate(nullptr);
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     closeAllWindows();
+    removeOpenShell();
     if (m_tags && TagRecords() == m_tags)
         SetTagRecords(nullptr);
     if (g_controller != this)
@@ -125,41 +124,4 @@ std::optional<int32_t> NBAppController::currentDistanceUnit() const
 std::optional<QString> NBAppController::defaultFontName() const
 {
     return m_preferences ? std::optional<QString>(m_preferences->defaultFont().family()) : std::nullopt;
-}
-
-void NBAppController::openArguments(const QStringList &arguments)
-{
-    m_pendingArguments.append(arguments);
-    if (m_launchComplete)
-        followPendingArguments();
-}
-
-void NBAppController::followPendingArguments()
-{
-    const QStringList arguments = std::exchange(m_pendingArguments, QStringList());
-    for (const QString &argument : arguments) {
-        if (IsLink(argument))
-            handleLink(argument);
-        else
-            openFile(argument);
-    }
-}
-
-void NBAppController::openFile(const QString &path)
-{
-    if (!IsNotebookPath(path)) {
-        LogString("Not a notebook: %s", qUtf8Printable(path));
-        return;
-    }
-    if (NBNotebook *open = m_manager->notebookAlreadyOpenForPath(path, false)) {
-        bringToFront(*open);
-        return;
-    }
-    m_manager->openNotebook(path, kNotebookTypeUser, true);
-}
-
-void NBAppController::handleLink(const QString &link)
-{
-    // Following internal links comes with the window that shows their targets.
-    LogString("Link not followed: %s", qUtf8Printable(link));
 }

@@ -4,6 +4,7 @@
 #include "Controllers/NBNotebookManager.h"
 #include "Controllers/NBPageHistory.h"
 #include "Controllers/NBWindowControllerHost.h"
+#include "Core/internalLink.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,11 +18,15 @@
 
 class NBNotebook;
 class NBPage;
+class NBMenuCommands;
 class NBWindowController;
 class NBPrefController;
 class NBPrefModelSettings;
 class NBTagManager;
+class QAction;
+class QMenu;
 class QSessionManager;
+class QSystemTrayIcon;
 class QSocketNotifier;
 class QTimer;
 class QWidget;
@@ -156,9 +161,113 @@ public:
     // use, listening to the system from launch on.
     platform::SleepWatch &sleepWatch();
 
+    // Application menu commands (NBAppController_Actions.cpp): those the
+    // application answers whatever window is in front, named by action; the
+    // item (may be null) gives the tag and takes the title and check mark.
+    bool validateMenuItem(const QString &action, QAction *item);
+    void performMenuAction(const QString &action, QAction *item);
+    // The application's commands as menu items aim at them.
+    NBMenuCommands &applicationCommands();
+    // New Notebook and Open, ordinary or shared: the search stops, the
+    // current notebook is saved, then the panel.
+    void newDocument(bool shared);
+    void openDocument(bool shared);
+    void addFavorite();
+    void removeFavorite();
+    void clearFavorites();
+    void openFavoriteByIndex(int64_t index);
+    // The index of the notebook's favourite; -1 for none.
+    int64_t favoriteIndex(const NBNotebook *notebook) const;
+    // The position counts from the newest entry of the page history.
+    void openRecentlyEditedPage(int64_t position);
+    // Forgets all history; asks first unless the application itself asks.
+    void clearHistory(bool ask);
+    void clearCaches();
+    // The open notebook at the index, the scratchpad for none or another index.
+    void selectNotebook(int64_t index);
+    void moveToNextNotebook();
+    void notebookPassword();
+    void sectionPassword();
+    void showQuiloHelp();
+    void setMeasurementUnits(int32_t unit);
+    void setPageEditHistory(const QVariantList &history) { m_pageEditHistory = history; }
+    // The preferences given, else the shared ones.
+    NBPrefController &preferences() const;
+
+    // Application menus (NBAppController_Menus.cpp). Each notebook window has
+    // the application's menu bar; its menus of run-time items are rebuilt
+    // here each time they show.
+    // The open notebooks at the end of the menu, the current one checked;
+    // a context menu lists the help notebook and the scratchpad too.
+    void updateDockMenu(QMenu &menu, bool forContextMenu);
+    void updateNotebookMenu(QMenu &menu, bool forContextMenu) override { updateDockMenu(menu, forContextMenu); }
+    void updateRecentPageMenu(QMenu &menu);
+    void updateFavoriteMenu(QMenu &menu);
+    // The tag items of a tag menu of the type (NBTagMenuType).
+    void updateTagMenu(QMenu &menu, int32_t type);
+    // The "Note Tag" submenu of a note context menu: built once (more than 4
+    // items) unless forced.
+    void updateContextTagSubmenu(QMenu &menu, bool forced);
+    // The tray icon follows the showMenuWidget preference.
+    void updateMenuBarWidget();
+    QSystemTrayIcon *menuBarWidget() const { return m_menuBarWidget.get(); }
+    // While a menu is open the text caret does not blink.
+    void menuTrackStarted();
+    void menuTrackStopped();
+    // Opening files and links from outside, and the open panel
+    // (NBAppController_Open.cpp, NBAppController_Links.cpp, the return dialog
+    // in NBAppController_Return.cpp).
+    // A file handed to the application: before launch completes it waits, in
+    // arrival order; then a notebook opens, a zip is unpacked first, any other
+    // file becomes a note where the drop preference says. False when refused.
+    bool openFile(const QString &path);
+    // Several files at once, opened from the last to the first.
+    void openFiles(const QStringList &paths);
+    // An "hfquilo:" link from outside: shows its target in its notebook's
+    // window. A notebook neither open nor remembered is opened only when the
+    // user agrees; a volume is never mounted for it.
+    void handleLink(const QString &link);
+    // The open panel for notebook files (ordinary or shared); a folder panel
+    // is the share command's, which waits for sharing.
+    void getPathForFolder(bool folder, bool shared, NBWindowController *controller);
+    // Opens the chosen notebook files (zips unpacked into the notebook
+    // folder first) and brings the first one's window to the front.
+    void openUrls(const QStringList &paths);
+    // The program started again while it runs, with nothing to open: with no
+    // notebook window showing, the return dialog offers what to do.
+    void applicationShouldHandleReopen();
+    void closeReturnDialog() override;
+    QWidget *returnDialog() const { return m_returnDialog.get(); }
+
+    // New notebooks and Save As (NBAppController_NewNotebook.cpp).
+    // The save panel: for a new notebook (shared or not), else Save As of
+    // the current notebook.
+    void doSavePanelForNew(bool newNotebook, bool shared);
+    // A new empty notebook at the path (its extension made "HFquilo3"), open
+    // in its window; null, after an alert, when it can't be made.
+    std::shared_ptr<NBNotebook> createNewNotebook(const QString &path, bool shared);
+    // A copy of the notebook saved at the path under new GUIDs (its text
+    // scrambled when asked), then opened in a window of its own; the
+    // notebook itself stays as it was. False when the save failed.
+    bool saveNotebookAs(NBNotebook &notebook, const QString &path, bool scramble);
+
 private:
     void removeOldNotebooksFolder();
     platform::SleepWatch *m_sleepWatch = nullptr;
+    class OpenShell;
+    void installOpenShell();
+    void removeOpenShell();
+    void openFileNow(const QString &path);
+    // The notebook of an outside link, found or opened; null when not.
+    std::shared_ptr<NBNotebook> notebookForOutsideLink(const InternalLinkInfo &info);
+    std::optional<QString> askForNotebook(const QString &name) override;
+    void finishSavePanel(const QString &path, NBNotebook *notebook, bool newNotebook, bool shared,
+                         Qt::KeyboardModifiers confirmingModifiers);
+
+    std::unique_ptr<OpenShell> m_openShell;
+    std::unique_ptr<QWidget> m_returnDialog;
+    bool m_openingMultiple = false;
+    bool m_panelForShare = false;
 
 Q_SIGNALS:
     // Quitting is done: the event loop may end.
@@ -179,12 +288,11 @@ private:
     void readStylesDocument();
     void finishAndShowWindows();
     void followPendingArguments();
-    void openFile(const QString &path);
-    void handleLink(const QString &link);
 
     // NBWindowControllerHost.
     bool fileStatusShowing() const override;
-    void closeReturnDialog() override {}
+    // Gives the window the application's menu bar (NBAppController_Menus.cpp).
+    void windowDidLoad(NBWindowController &controller) override;
     NBPageHistory &applicationHistory() override { return m_applicationHistory; }
     NBNotebook *findNotebook(const QString &guid) override;
     void verifyPassword(NBContainerElement &element, NBWindowController &controller) override;
@@ -238,4 +346,13 @@ private:
     bool m_safeStart = false;
     bool m_willTerminateDone = false;
     bool m_terminated = false;
+    // Menus (NBAppController_Menus.cpp).
+    bool busy() const;
+    // A favourite's title: the file name of its "path" without extension.
+    static QString favoriteTitle(const QVariantMap &favorite);
+    NBTagManager &tagManager() const;
+    std::unique_ptr<NBMenuCommands> m_applicationCommands;
+    std::unique_ptr<QObject> m_menuTracker;
+    std::unique_ptr<QSystemTrayIcon> m_menuBarWidget;
+    std::unique_ptr<QMenu> m_widgetMenu;
 };

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QUrl>
 
 namespace {
 
@@ -145,6 +146,8 @@ QStringList NBInstanceGuard::absoluteArguments(const QStringList &arguments, con
     for (const QString &argument : arguments) {
         if (argument.startsWith(QLatin1String("hfquilo:"), Qt::CaseInsensitive))
             absolute.append(argument);
+        else if (const QUrl url(argument); url.isLocalFile() && argument.startsWith(QLatin1String("file:")))
+            absolute.append(QDir::cleanPath(url.toLocalFile()));  // the desktop's launcher hands files as URLs
         else if (!argument.isEmpty())
             absolute.append(QDir::cleanPath(QDir(workingFolder).absoluteFilePath(argument)));
     }

@@ -37,8 +37,8 @@ public:
     // Arguments handed over by later processes go to the receiver, on the main thread.
     void setReceiver(std::function<void(const QStringList &)> receiver) { m_receiver = std::move(receiver); }
 
-    // The arguments as the holder can use them: files as absolute paths (from
-    // the folder given), "hfquilo:" links as they are.
+    // The arguments as the holder can use them: files (also "file:" URLs) as
+    // absolute paths (from the folder given), "hfquilo:" links as they are.
     static QStringList absoluteArguments(const QStringList &arguments, const QString &workingFolder);
 
 private:

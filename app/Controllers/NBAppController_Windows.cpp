@@ -14,7 +14,6 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QScreen>
-#include <QShortcut>
 #include <QTimer>
 
 #include <algorithm>
@@ -39,9 +38,6 @@ bool NBAppController::createWindow(NBNotebook &notebook)
         return false;
     NBWindow *window = controller->window();
     window->installEventFilter(this);
-    // Until the application has its menus the window's own quit key quits.
-    auto *quit = new QShortcut(QKeySequence::Quit, window);
-    connect(quit, &QShortcut::activated, this, [this] { terminate(); });
     m_windows[&notebook] = ShownWindow{controller, 0};
     return true;
 }

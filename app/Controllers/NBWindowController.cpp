@@ -131,6 +131,7 @@ void NBWindowController::windowDidLoad()
         QTimer::singleShot(kMakeVisibleDelayMs, this, &NBWindowController::makeVisible);
     }
     m_window->setFocus(Qt::OtherFocusReason);
+    m_host.windowDidLoad(*this);
 }
 
 void NBWindowController::observeNotifications()

@@ -40,4 +40,6 @@ public:
     // help notebook and the scratchpad too). Nothing is listed until the
     // application keeps those lists.
     virtual void updateNotebookMenu(QMenu & /*menu*/, bool /*forContextMenu*/) {}
+    // The controller's window is made: the application gives it its menus.
+    virtual void windowDidLoad(NBWindowController & /*controller*/) {}
 };

@@ -139,21 +139,25 @@ std::optional<QString> UnzipUnknownFile(const QString &zipPath)
     bool isFolder = false;
     if (!unpacked || !fileSystem.fileExists(*unpacked, &isFolder))
         return std::nullopt;
-    if (!isFolder)
-        return unpacked;
-    const QStringList names = fileSystem.contentsOfFolder(*unpacked).value_or(QStringList());
-    const auto found = std::find_if(names.cbegin(), names.cend(), [](const QString &name) {
-        return !name.startsWith(QLatin1Char('.')) && !pathExtension(name).isEmpty();
-    });
-    if (found == names.cend())
-        return std::nullopt;
-    const QString item = *unpacked + QLatin1Char('/') + *found;
-    const QString extension = pathExtension(*found);
+    QString item = *unpacked;
+    if (isFolder) {
+        const QStringList names = fileSystem.contentsOfFolder(*unpacked).value_or(QStringList());
+        const auto found = std::find_if(names.cbegin(), names.cend(), [](const QString &name) {
+            return !name.startsWith(QLatin1Char('.')) && !pathExtension(name).isEmpty();
+        });
+        if (found == names.cend())
+            return std::nullopt;
+        item = *unpacked + QLatin1Char('/') + *found;
+    }
+    // A notebook, also one zipped alone, is kept with the user's notebooks:
+    // opened from the temporary folder its changes would go where nothing lasts.
+    const QString name = QFileInfo(item).fileName();
+    const QString extension = pathExtension(name);
     if (!IsNotebookExtension(extension))
         return item;
     const QString notebooks = NotebookFolderPath();
     BW_ASSERT(!notebooks.isEmpty(), "No notebook folder yet", return std::nullopt);
-    const QString moved = UniqueFileNameCore(fileSystem, notebooks, fileNameMinusExtension(*found), extension);
+    const QString moved = UniqueFileNameCore(fileSystem, notebooks, fileNameMinusExtension(name), extension);
     if (!fileSystem.moveItem(item, moved))
         return std::nullopt;
     return moved;

@@ -69,10 +69,11 @@ QString FixNotebookPathExtension(const QString &path, const QString &extension);
 // are read by their converter).
 std::optional<QString> NotebookGuidFromPath(const QString &path, QString *name = nullptr);
 
-// Unpacks a zip from outside into the temporary folder: a single file is the
-// answer; from a folder, the first item (in listed order) that is not hidden
-// and has an extension: moved under a free name into the notebook folder when
-// it is a notebook, else answered where it lies. None when nothing fits.
+// Unpacks a zip from outside into the temporary folder: the single file it
+// held or, from a folder, the first item (in listed order) that is not hidden
+// and has an extension. A notebook is moved under a free name into the
+// notebook folder; anything else is answered where it lies. None when
+// nothing fits.
 std::optional<QString> UnzipUnknownFile(const QString &zipPath);
 
 // The note type names, by note type code 1 to 11 ("audio" ... "web"); index 0 is empty.

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -134,14 +135,30 @@ NBWindow::~NBWindow()
 
 QRect NBWindow::splitFrame() const
 {
-    return QRect(0, kButtonStripHeight, width(), std::max(0, height() - kButtonStripHeight));
+    const int top = (m_menuBar ? m_menuBar->height() : 0) + kButtonStripHeight;
+    return QRect(0, top, width(), std::max(0, height() - top));
+}
+
+void NBWindow::setMenuBar(QMenuBar *menuBar)
+{
+    delete m_menuBar;
+    m_menuBar = menuBar;
+    m_menuBar->setParent(this);
+    m_menuBar->show();
+    QResizeEvent resize(size(), size());
+    resizeEvent(&resize);
 }
 
 void NBWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    int top = 0;
+    if (m_menuBar) {
+        top = m_menuBar->sizeHint().height();
+        m_menuBar->setGeometry(0, 0, width(), top);
+    }
     if (auto *strip = findChild<QWidget *>(QStringLiteral("buttonStrip"), Qt::FindDirectChildrenOnly))
-        strip->setGeometry(0, 0, width(), kButtonStripHeight);
+        strip->setGeometry(0, top, width(), kButtonStripHeight);
     m_splitView->setGeometry(splitFrame());
 }
 

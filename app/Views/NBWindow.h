@@ -11,6 +11,7 @@ class NBPageViewOwner;
 class NBScrollView;
 class NBWorkbenchView;
 class QAbstractButton;
+class QMenuBar;
 
 // What the notebook window tells its controller of its life.
 class NBWindowDelegate
@@ -78,6 +79,9 @@ public:
     QRect splitFrame() const;
     // A new notebook's window: room for the navigator and a page's width.
     QSize sizeHint() const override;
+    // The menu bar above the button strip; the window owns it.
+    void setMenuBar(QMenuBar *menuBar);
+    QMenuBar *menuBar() const { return m_menuBar; }
 
     NBPageView *pageView() const { return m_pageView; }
     NBScrollView *scrollView() const { return m_scrollView; }
@@ -98,6 +102,7 @@ protected:
 
 private:
     NBWindowDelegate *m_delegate = nullptr;
+    QMenuBar *m_menuBar = nullptr;
     bool m_closeApproved = false;
     bool m_forwarding = false;
     NBPageView *m_pageView;

@@ -134,10 +134,11 @@ TEST_F(ProgramTest, OfTwoSimultaneousStartsExactlyOneSurvives)
 TEST_F(ProgramTest, TheInstanceGuardHandsArgumentsOverAndOutlivesACrash)
 {
     const QStringList absolute = NBInstanceGuard::absoluteArguments(
-        {QStringLiteral("Notes.HFquilo3"), QStringLiteral("HFquilo:page?guid=X"), QStringLiteral("/a/../b.HFquilo3")},
+        {QStringLiteral("Notes.HFquilo3"), QStringLiteral("HFquilo:page?guid=X"), QStringLiteral("/a/../b.HFquilo3"),
+         QStringLiteral("file:///c/My%20Notes.HFquilo3")},
         QStringLiteral("/home/user"));
     EXPECT_EQ(absolute, (QStringList{QStringLiteral("/home/user/Notes.HFquilo3"), QStringLiteral("HFquilo:page?guid=X"),
-                                     QStringLiteral("/b.HFquilo3")}));
+                                     QStringLiteral("/b.HFquilo3"), QStringLiteral("/c/My Notes.HFquilo3")}));
 
     NBInstanceGuard holder(runtime);
     QStringList received;

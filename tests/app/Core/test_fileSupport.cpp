@@ -186,8 +186,9 @@ TEST(NoteTypeFromNode, NamesTheNoteTypeOfTheFirstElementOnly)
     }
 }
 
-// A zipped notebook from outside: the notebook is moved into the notebook
-// folder under a free name; entries that climb out stay in their folder.
+// A zipped notebook from outside, alone or in a folder: the notebook is
+// moved into the notebook folder under a free name; entries that climb out
+// stay in their folder.
 TEST(UnzipUnknownFile, TakesTheNotebookOutOfAZip)
 {
     EnsureCalendar();
@@ -205,6 +206,9 @@ TEST(UnzipUnknownFile, TakesTheNotebookOutOfAZip)
     ASSERT_TRUE(WriteWholeFile(source + QStringLiteral("/Shared/A.HFquilo3"), "notebook"));
     ASSERT_TRUE(WriteWholeFile(source + QStringLiteral("/Shared/readme"), "no extension"));
     ASSERT_TRUE(WriteWholeFile(source + QStringLiteral("/Plain.txt"), "plain"));
+    ASSERT_TRUE(WriteWholeFile(source + QStringLiteral("/Alone.HFquilo3"), "alone"));
+    const QString alone = folder.path() + QStringLiteral("/alone.zip");
+    ASSERT_EQ(RunTool(QStringLiteral("zip"), {QStringLiteral("-q"), alone, QStringLiteral("Alone.HFquilo3")}, source).exitCode, 0);
     const QString zipped = folder.path() + QStringLiteral("/shared.zip");
     const QString single = folder.path() + QStringLiteral("/single.zip");
     ASSERT_EQ(RunTool(QStringLiteral("zip"), {QStringLiteral("-qr"), zipped, QStringLiteral("Shared")}, source).exitCode, 0);
@@ -213,6 +217,8 @@ TEST(UnzipUnknownFile, TakesTheNotebookOutOfAZip)
     EXPECT_EQ(UnzipUnknownFile(zipped), notebooks + QStringLiteral("/A.HFquilo3"));
     EXPECT_EQ(UnzipUnknownFile(zipped), notebooks + QStringLiteral("/A-1.HFquilo3"));
     EXPECT_EQ(ReadWholeFile(notebooks + QStringLiteral("/A-1.HFquilo3")), QByteArray("notebook"));
+    // A notebook zipped alone is kept with the notebooks too.
+    EXPECT_EQ(UnzipUnknownFile(alone), notebooks + QStringLiteral("/Alone.HFquilo3"));
     const std::optional<QString> plain = UnzipUnknownFile(single);
     ASSERT_TRUE(plain.has_value());
     EXPECT_EQ(QFileInfo(*plain).path(), temporary + QStringLiteral("/inside"));

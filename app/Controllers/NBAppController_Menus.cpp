@@ -1,0 +1,484 @@
+#include "Controllers/NBAppController.h"
+
+#include "Controllers/NBNotebookManager.h"
+#include "Controllers/NBPrefController.h"
+#include "Controllers/NBWindowController.h"
+#include "Model/NBNotebook.h"
+#include "Model/NBPage.h"
+#include "Model/NBSection.h"
+#include "Model/NBTagManager.h"
+#include "Model/NBUndo.h"
+#include "OtherSources/uiUtilities.h"
+#include "Views/NBMenuBar.h"
+#include "Views/NBWindow.h"
+#include "bwLog.h"
+#include "host/engineState.h"
+#include "host/lumaretConfig.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QHash>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QSet>
+#include <QSystemTrayIcon>
+
+#include <functional>
+
+// The menus the application keeps: every notebook window's menu bar (its
+// window commands here, the application's in NBAppController_Actions.cpp),
+// the run-time items of its menus, the tray icon and the count of open menus.
+
+namespace {
+
+const QString kSelectNotebook = QStringLiteral("selectNotebook");
+const QString kOpenFavorite = QStringLiteral("openFavorite");
+const QString kOpenRecentPage = QStringLiteral("openRecentlyEditedPage");
+const QString kClearRecentEdits = QStringLiteral("clearRecentEdits");
+const QString kNoteTagTitle = QStringLiteral("Note Tag");
+
+// The application's commands as the items of its own menus aim at them.
+class ApplicationCommands : public NBMenuCommands
+{
+public:
+    explicit ApplicationCommands(NBAppController &application) : m_application(application) {}
+    bool validateMenuItem(const QString &action, QAction *item) override
+    {
+        return m_application.validateMenuItem(action, item);
+    }
+    void performMenuAction(const QString &action, QAction *item) override
+    {
+        m_application.performMenuAction(action, item);
+    }
+    void menuNeedsUpdate(QMenu &menu) override
+    {
+        if (menu.objectName() == QLatin1String("widget"))
+            m_application.updateDockMenu(menu, false);
+    }
+
+private:
+    NBAppController &m_application;
+};
+
+// A command of the window's controller: what it does, and whether it
+// changes the notebook (refused while the notebook is locked).
+struct WindowCommand {
+    std::function<void(NBWindowController &)> perform;
+    bool changesNotebook;
+};
+
+const QHash<QString, WindowCommand> &WindowCommands()
+{
+    using C = NBWindowController;
+    static const QHash<QString, WindowCommand> commands = {
+        {QStringLiteral("newPage"), {[](C &c) { c.newPage(true); }, true}},
+        {QStringLiteral("blankPage"), {[](C &c) { c.blankPage(); }, true}},
+        {QStringLiteral("duplicatePage"), {[](C &c) { c.duplicatePage(); }, true}},
+        {QStringLiteral("newSection"), {[](C &c) { c.newSection(); }, true}},
+        {QStringLiteral("renamePage"), {[](C &c) { c.renamePage(); }, true}},
+        {QStringLiteral("renameSection"), {[](C &c) { c.renameSection(); }, true}},
+        {QStringLiteral("deletePage"), {[](C &c) { c.deletePage(); }, true}},
+        {QStringLiteral("deleteSection"), {[](C &c) { c.deleteSection(); }, true}},
+        {QStringLiteral("copyPage"), {[](C &c) { c.copyPage(); }, false}},
+        {QStringLiteral("cutPage"), {[](C &c) { c.cutPage(); }, true}},
+        {QStringLiteral("copySection"), {[](C &c) { c.copySection(); }, false}},
+        {QStringLiteral("cutSection"), {[](C &c) { c.cutSection(); }, true}},
+        {QStringLiteral("pastePageOrSection"), {[](C &c) { c.paste(); }, true}},
+        {QStringLiteral("nextPage"), {[](C &c) { c.moveToAdjacentPage(true); }, false}},
+        {QStringLiteral("previousPage"), {[](C &c) { c.moveToAdjacentPage(false); }, false}},
+        {QStringLiteral("nextSection"), {[](C &c) { c.moveToAdjacentSection(true); }, false}},
+        {QStringLiteral("previousSection"), {[](C &c) { c.moveToAdjacentSection(false); }, false}},
+        {QStringLiteral("goBack"), {[](C &c) { c.navigate(0); }, false}},
+        {QStringLiteral("goForward"), {[](C &c) { c.navigate(1); }, false}},
+        {QStringLiteral("increasePageIndent"), {[](C &c) { c.increasePageIndent(); }, true}},
+        {QStringLiteral("decreasePageIndent"), {[](C &c) { c.decreasePageIndent(); }, true}},
+        {QStringLiteral("sortNotebookSections"), {[](C &c) { c.sortNotebookSections(); }, true}},
+        {QStringLiteral("sortSectionPages"), {[](C &c) { c.sortSectionPages(); }, true}},
+        {QStringLiteral("updatePageNames"), {[](C &c) { c.updatePageNames(); }, true}},
+        {QStringLiteral("lockPage"), {[](C &c) { c.lockPage(); }, true}},
+        {QStringLiteral("snapToGrid"), {[](C &c) { c.snapToGrid(); }, true}},
+        {QStringLiteral("toggleNavigator"), {[](C &c) { c.toggleNavigator(C::Sender::MenuItem); }, false}},
+        {QStringLiteral("performClose"), {[](C &c) { c.close(); }, false}},
+        {QStringLiteral("performMiniaturize"), {[](C &c) { c.window()->showMinimized(); }, false}},
+        {QStringLiteral("undo"), {[](C &c) { UndoEdit(*c.notebook()); }, true}},
+        {QStringLiteral("redo"), {[](C &c) { RedoEdit(*c.notebook()); }, true}},
+    };
+    return commands;
+}
+
+// Cut, Copy, Paste and Select All go to the focused field of the window when
+// it takes them (a line being renamed); the views of the page take their
+// keys themselves.
+const char *FocusSlot(const QString &action)
+{
+    static const QHash<QString, const char *> slots = {{QStringLiteral("cut"), "cut"},
+                                                        {QStringLiteral("copy"), "copy"},
+                                                        {QStringLiteral("paste"), "paste"},
+                                                        {QStringLiteral("selectAll"), "selectAll"}};
+    return slots.value(action, nullptr);
+}
+
+bool TakesSlot(const QWidget *widget, const char *slot)
+{
+    return widget && widget->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(
+                         (QByteArray(slot) + "()").constData())) >= 0;
+}
+
+// The commands of one notebook window's menu bar: the window's own go to its
+// controller, all others to the application.
+class WindowMenuCommands : public NBMenuCommands
+{
+public:
+    WindowMenuCommands(NBAppController &application, NBWindowController &controller)
+        : m_application(application), m_controller(&controller)
+    {
+    }
+
+    bool validateMenuItem(const QString &action, QAction *item) override
+    {
+        if (const char *slot = FocusSlot(action))
+            return m_controller && TakesSlot(m_controller->window()->focusWidget(), slot);
+        const auto found = WindowCommands().constFind(action);
+        if (found == WindowCommands().constEnd())
+            return m_application.validateMenuItem(action, item);
+        if (!m_controller || !m_controller->notebook() || m_controller->fileStatusShowing() ||
+            QApplication::activeModalWidget() || m_controller->hasAttachedSheet())
+            return false;
+        NBNotebook &notebook = *m_controller->notebook();
+        if (action == QLatin1String("undo") || action == QLatin1String("redo"))
+            return validateUndo(notebook, action == QLatin1String("undo"), item);
+        return !found->changesNotebook || !notebook.isLocked();
+    }
+
+    void performMenuAction(const QString &action, QAction *item) override
+    {
+        if (const char *slot = FocusSlot(action)) {
+            if (m_controller)
+                QMetaObject::invokeMethod(m_controller->window()->focusWidget(), slot);
+            return;
+        }
+        const auto found = WindowCommands().constFind(action);
+        if (found == WindowCommands().constEnd())
+            m_application.performMenuAction(action, item);
+        else if (m_controller)
+            found->perform(*m_controller);
+    }
+
+    void menuNeedsUpdate(QMenu &menu) override
+    {
+        const QString name = menu.objectName();
+        if (name == QLatin1String("recentPages"))
+            m_application.updateRecentPageMenu(menu);
+        else if (name == QLatin1String("favorites"))
+            m_application.updateFavoriteMenu(menu);
+        else if (name == QLatin1String("window"))
+            m_application.updateDockMenu(menu, false);
+        else if (name == QLatin1String("tags"))
+            m_application.updateTagMenu(menu, kTagMenuAssignShortcuts);
+    }
+
+private:
+    static bool validateUndo(NBNotebook &notebook, bool isUndo, QAction *item)
+    {
+        BWUndoManager *undo = notebook.undoManager();
+        QString title;
+        const bool enabled = undo && undo->validateState(isUndo, &title);
+        if (item && !title.isEmpty())
+            item->setText(title);
+        return enabled;
+    }
+
+    NBAppController &m_application;
+    QPointer<NBWindowController> m_controller;
+};
+
+// Counts the menus open anywhere in the application for the caret.
+class MenuTracker : public QObject
+{
+public:
+    explicit MenuTracker(NBAppController &application) : m_application(application)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~MenuTracker() override
+    {
+        qApp->removeEventFilter(this);
+        for (int count = m_open.size(); count > 0; --count)
+            m_application.menuTrackStopped();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Show && type != QEvent::Hide) || !qobject_cast<QMenu *>(watched))
+            return false;
+        if (type == QEvent::Show && !m_open.contains(watched)) {
+            m_open.insert(watched);
+            connect(watched, &QObject::destroyed, this, [this, watched] { closed(watched); });
+            m_application.menuTrackStarted();
+        } else if (type == QEvent::Hide) {
+            closed(watched);
+        }
+        return false;
+    }
+
+private:
+    void closed(QObject *menu)
+    {
+        if (m_open.remove(menu)) {
+            disconnect(menu, &QObject::destroyed, this, nullptr);
+            m_application.menuTrackStopped();
+        }
+    }
+
+    NBAppController &m_application;
+    QSet<QObject *> m_open;
+};
+
+// The tray's picture: a small notebook, drawn so that it reads on light and dark panels.
+QIcon MenuBarIcon()
+{
+    QPixmap picture(22, 22);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1.5));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(5.5, 2.5, 13, 17), 2, 2);
+    for (const double y : {7.5, 11.5, 15.5})
+        painter.drawLine(QPointF(8.5, y), QPointF(15.5, y));
+    painter.drawLine(QPointF(3.5, 6.5), QPointF(7.5, 6.5));
+    painter.drawLine(QPointF(3.5, 15.5), QPointF(7.5, 15.5));
+    return QIcon(picture);
+}
+
+// The tag items of a menu as the tag manager rebuilds them.
+class QMenuTagMenu : public NBTagMenu
+{
+public:
+    QMenuTagMenu(QMenu &menu, NBMenuCommands &commands) : m_menu(menu), m_commands(commands) {}
+
+    int itemCount() const override { return int(m_menu.actions().size()); }
+    bool isSeparator(int index) const override { return m_menu.actions().at(index)->isSeparator(); }
+    NBTagAction action(int index) const override
+    {
+        const QString name = NBMenuBar::actionName(*m_menu.actions().at(index));
+        for (const auto &[action, title] : Names())
+            if (name == title)
+                return action;
+        return NBTagAction::None;
+    }
+    void setShortcut(int index, const std::optional<NBMenuShortcut> &shortcut) override
+    {
+        m_menu.actions().at(index)->setShortcut(keyOf(shortcut));
+    }
+    void removeItem(int index) override { delete m_menu.actions().at(index); }
+    void insertItem(int index, const NBTagMenuItem &spec) override
+    {
+        QString action;
+        for (const auto &[kind, title] : Names())
+            if (kind == spec.action)
+                action = title;
+        QAction *item = NBMenuBar::makeItem(m_commands, spec.title, action, spec.tag, &m_menu);
+        item->setShortcut(keyOf(spec.shortcut));
+        const QList<QAction *> items = m_menu.actions();
+        m_menu.insertAction(index < items.size() ? items.at(index) : nullptr, item);
+    }
+
+private:
+    static const std::vector<std::pair<NBTagAction, QString>> &Names()
+    {
+        static const std::vector<std::pair<NBTagAction, QString>> names = {
+            {NBTagAction::AssignTag, QStringLiteral("assignTag")},
+            {NBTagAction::InsertTag, QStringLiteral("insertTag")},
+            {NBTagAction::InsertTagWithoutDelete, QStringLiteral("insertTagWithoutDelete")}};
+        return names;
+    }
+    static QKeySequence keyOf(const std::optional<NBMenuShortcut> &shortcut)
+    {
+        if (!shortcut)
+            return QKeySequence();
+        return QKeySequence(QStringLiteral("Ctrl+%1%2").arg(shortcut->alt ? QStringLiteral("Alt+") : QString(),
+                                                            shortcut->key));
+    }
+
+    QMenu &m_menu;
+    NBMenuCommands &m_commands;
+};
+
+} // namespace
+
+NBMenuCommands &NBAppController::applicationCommands()
+{
+    if (!m_applicationCommands)
+        m_applicationCommands = std::make_unique<ApplicationCommands>(*this);
+    return *m_applicationCommands;
+}
+
+void NBAppController::windowDidLoad(NBWindowController &controller)
+{
+    // The first window is made at launch: the tray icon comes with it.
+    if (!m_menuTracker && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        m_menuTracker = std::make_unique<MenuTracker>(*this);
+        updateMenuBarWidget();
+    }
+    controller.window()->setMenuBar(new NBMenuBar(std::make_unique<WindowMenuCommands>(*this, controller)));
+}
+
+NBPrefController &NBAppController::preferences() const
+{
+    return m_preferences ? *m_preferences : NBPrefController::sharedInstance();
+}
+
+NBTagManager &NBAppController::tagManager() const
+{
+    return m_tags ? *m_tags : NBTagManager::sharedInstance();
+}
+
+void NBAppController::menuTrackStarted()
+{
+    ++g_lumaretConfig.menuTrackingCount;
+}
+
+void NBAppController::menuTrackStopped()
+{
+    --g_lumaretConfig.menuTrackingCount;
+}
+
+void NBAppController::updateDockMenu(QMenu &menu, bool forContextMenu)
+{
+    // The notebook items of the last build go.
+    QList<QAction *> items = menu.actions();
+    while (!items.isEmpty() && NBMenuBar::actionName(*items.last()) == kSelectNotebook &&
+           NBMenuBar::tag(*items.last()) >= 0) {
+        delete items.takeLast();
+    }
+    NBNotebook *current = currentNotebook();
+    const auto &notebooks = m_manager->notebooks();
+    bool listed = false;
+    for (size_t index = 0; index < notebooks.size(); ++index) {
+        const NBNotebook &notebook = *notebooks[index];
+        const int32_t type = notebook.notebookType();
+        const bool listable = type == kNotebookTypeHelp || type == kNotebookTypeScratchpad ? forContextMenu
+                                                                                            : !notebook.isHidden();
+        if (!listable)
+            continue;
+        if (!listed && (menu.actions().isEmpty() || !menu.actions().last()->isSeparator()))
+            menu.addSeparator();
+        listed = true;
+        QAction *item = NBMenuBar::makeItem(applicationCommands(), notebook.name(), kSelectNotebook,
+                                            int64_t(index), &menu);
+        item->setCheckable(true);
+        item->setChecked(&notebook == current);
+        menu.addAction(item);
+    }
+    if (!listed && !menu.actions().isEmpty() && menu.actions().last()->isSeparator())
+        delete menu.actions().last();
+    if (forContextMenu)
+        return;
+    // The fixed items of the scratchpad (tag -1) and the help notebook (-2).
+    for (QAction *item : menu.actions()) {
+        const int64_t tag = NBMenuBar::tag(*item);
+        const NBNotebook *fixed = tag == -1 ? m_manager->scratchpadNotebook() : m_manager->helpNotebook();
+        if (tag == -1 || tag == -2) {
+            item->setCheckable(true);
+            item->setChecked(fixed && fixed == current);
+        }
+    }
+}
+
+void NBAppController::updateRecentPageMenu(QMenu &menu)
+{
+    for (QList<QAction *> items = menu.actions();
+         !items.isEmpty() && NBMenuBar::actionName(*items.first()) != kClearRecentEdits; items.removeFirst()) {
+        delete items.first();
+    }
+    const int64_t count = std::min<int64_t>(int64_t(preferences().countOfRecentPages()), m_pageEditHistory.size());
+    if (count <= 0)
+        return;
+    QAction *fixed = menu.actions().value(0);
+    for (int64_t position = 0; position < count; ++position) {
+        const QVariantMap entry = m_pageEditHistory.at(m_pageEditHistory.size() - 1 - position).toMap();
+        QString page = entry.value(QStringLiteral("page_name")).toString();
+        QString notebookName = entry.value(QStringLiteral("notebook_name")).toString();
+        QString section = entry.value(QStringLiteral("section_name")).toString();
+        NBSection *liveSection = nullptr;
+        NBNotebook *liveNotebook = nullptr;
+        if (const std::shared_ptr<NBPage> live =
+                m_manager->findPage(entry.value(QStringLiteral("guid")).toString(), &liveSection, &liveNotebook);
+            live && liveNotebook) {
+            page = live->safeName();
+            notebookName = liveNotebook->name();
+            section = liveSection ? liveSection->safeName() : section;
+        }
+        QAction *item = NBMenuBar::makeItem(applicationCommands(),
+                                            QStringLiteral("%1 \u2014 %2/%3").arg(page, notebookName, section),
+                                            kOpenRecentPage, position, &menu);
+        menu.insertAction(fixed, item);
+    }
+    menu.insertSeparator(fixed);
+}
+
+void NBAppController::updateFavoriteMenu(QMenu &menu)
+{
+    QList<QAction *> items = menu.actions();
+    qsizetype last = items.size() - 1;
+    while (last > 0 && NBMenuBar::actionName(*items.at(last)) != kOpenFavorite)
+        --last;
+    if (last > 0) {
+        if (last + 1 < items.size() && items.at(last + 1)->isSeparator())
+            delete items.at(last + 1);
+        for (qsizetype index = last; index >= 0 && NBMenuBar::actionName(*items.at(index)) == kOpenFavorite; --index)
+            delete items.at(index);
+    }
+    if (m_favoriteNotebooks.isEmpty() || menu.actions().isEmpty())
+        return;
+    QAction *before = menu.actions().last();
+    for (qsizetype index = 0; index < m_favoriteNotebooks.size(); ++index)
+        menu.insertAction(before, NBMenuBar::makeItem(applicationCommands(),
+                                                      favoriteTitle(m_favoriteNotebooks.at(index).toMap()),
+                                                      kOpenFavorite, index, &menu));
+    menu.insertSeparator(before);
+}
+
+void NBAppController::updateTagMenu(QMenu &menu, int32_t type)
+{
+    QMenuTagMenu tagMenu(menu, applicationCommands());
+    tagManager().updateTagMenu(tagMenu, type);
+}
+
+void NBAppController::updateContextTagSubmenu(QMenu &menu, bool forced)
+{
+    QMenu *submenu = nullptr;
+    for (QAction *item : menu.actions()) {
+        if (item->menu() && item->text() == kNoteTagTitle) {
+            submenu = item->menu();
+            break;
+        }
+    }
+    if (!submenu) {
+        LogString("No tag submenu");
+        return;
+    }
+    if (!forced && submenu->actions().size() > 4)
+        return;
+    updateTagMenu(*submenu, kTagMenuAssign);
+}
+
+void NBAppController::updateMenuBarWidget()
+{
+    const bool wanted = preferences().showMenuWidget() && QSystemTrayIcon::isSystemTrayAvailable();
+    if (wanted && !m_menuBarWidget) {
+        m_widgetMenu.reset(NBMenuBar::makeWidgetMenu(applicationCommands()));
+        updateDockMenu(*m_widgetMenu, false);
+        m_menuBarWidget = std::make_unique<QSystemTrayIcon>(MenuBarIcon());
+        m_menuBarWidget->setContextMenu(m_widgetMenu.get());
+        m_menuBarWidget->show();
+    } else if (!wanted && m_menuBarWidget) {
+        m_menuBarWidget.reset();
+        m_widgetMenu.reset();
+    }
+}

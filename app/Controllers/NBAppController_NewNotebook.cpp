@@ -1,0 +1,167 @@
+#include "Controllers/NBAppController.h"
+
+#include "BWAlertService.h"
+#include "Core/fileSupport.h"
+#include "Model/NBNotebook.h"
+#include "Model/NBScrambler.h"
+#include "bwLog.h"
+#include "bwPathStrings.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <exception>
+
+// The save panel: new notebooks and Save As. A new notebook's name keeps one
+// notebook extension, "HFquilo3", whatever the user typed; a copy saved under
+// another name is a notebook of its own (new GUIDs, links inside it
+// following them), and the notebook saved stays open as it was.
+//
+// Neither ever writes over a notebook that is open: its file would change
+// under it.
+
+namespace {
+
+const QString kQ3Extension = QStringLiteral("HFquilo3");
+
+// Held while Save As is confirmed: the copy's text is scrambled.
+constexpr Qt::KeyboardModifiers kScrambleModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+bool SamePath(const QString &one, const QString &other)
+{
+    return QFileInfo(one).absoluteFilePath() == QFileInfo(other).absoluteFilePath();
+}
+
+bool InsideFolder(const QString &path, const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString prefix = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + u'/';
+    return QFileInfo(path).absoluteFilePath().startsWith(prefix, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void NBAppController::doSavePanelForNew(bool newNotebook, bool shared)
+{
+    // Save As holds on to the notebook while its panel is up.
+    const std::shared_ptr<NBNotebook> notebook = newNotebook ? nullptr : m_manager->sharedNotebook(currentNotebook());
+    if (!newNotebook && !notebook)
+        return;
+    m_panelForShare = newNotebook && shared;
+    const QString message = !newNotebook ? QStringLiteral("Save the current notebook as\u2026")
+                            : shared     ? QStringLiteral("Save the new shared notebook as\u2026")
+                                         : QStringLiteral("Save the new notebook as\u2026");
+    QFileDialog panel(notebook ? windowForNotebook(*notebook) : nullptr, message);
+    panel.setOption(QFileDialog::DontUseNativeDialog);
+    panel.setAcceptMode(QFileDialog::AcceptSave);
+    panel.setFileMode(QFileDialog::AnyFile);
+    panel.setNameFilter(QStringLiteral("Notebooks (*.HFquilo3)"));
+    panel.setDefaultSuffix(kQ3Extension);
+    if (!m_panelForShare && !NotebookFolderPath().isEmpty())
+        panel.setDirectory(NotebookFolderPath());
+    if (notebook) {
+        // A sheet on the notebook's window; the save timer leaves the
+        // notebook alone meanwhile.
+        panel.setWindowModality(Qt::WindowModal);
+        notebook->setTooBusyToSave(true);
+    }
+    SetScrambleEnabled(false);
+    const bool confirmed = panel.exec() == QDialog::Accepted && !panel.selectedFiles().isEmpty();
+    const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
+    if (notebook)
+        notebook->setTooBusyToSave(false);
+    if (confirmed)
+        finishSavePanel(panel.selectedFiles().front(), notebook.get(), newNotebook, shared, modifiers);
+    SetScrambleEnabled(false);
+}
+
+void NBAppController::finishSavePanel(const QString &path, NBNotebook *notebook, bool newNotebook, bool shared,
+                                      Qt::KeyboardModifiers confirmingModifiers)
+{
+    if (newNotebook) {
+        if (shared && InsideFolder(path, NotebookFolderPath())) {
+            GiveAlert(QStringLiteral("Can't create notebook %1.").arg(fileNameMinusExtension(path)),
+                      QStringLiteral("The shared notebook should not be placed in your default notebook folder."));
+            return;
+        }
+        createNewNotebook(path, shared);
+        return;
+    }
+    if (!notebook)
+        return;
+    const QString target = FixNotebookPathExtension(path, kQ3Extension);
+    bool scramble = false;
+    if ((confirmingModifiers & kScrambleModifiers) == kScrambleModifiers && !SamePath(target, notebook->notebookPath())) {
+        if (!OkToProceed(QStringLiteral("Save notebook with scrambled text?"),
+                         QStringLiteral("Are you sure you want to save a copy of this notebook with all its text "
+                                        "scrambled?")))
+            return;
+        scramble = true;
+    }
+    saveNotebookAs(*notebook, target, scramble);
+}
+
+std::shared_ptr<NBNotebook> NBAppController::createNewNotebook(const QString &path, bool shared)
+{
+    const QString target = FixNotebookPathExtension(path, kQ3Extension);
+    const auto fail = [&target] {
+        GiveAlert(QStringLiteral("Can't create notebook %1.").arg(fileNameMinusExtension(target)),
+                  QStringLiteral("I can't make a new notebook at \"%1\". Please try another location or name.")
+                      .arg(target));
+        return nullptr;
+    };
+    // The panel asked before replacing the file chosen, never for the one
+    // its extension was changed to; an open notebook's file is never replaced.
+    if (m_manager->notebookAlreadyOpenForPath(target, false) ||
+        (!SamePath(target, path) && QFileInfo::exists(target)))
+        return fail();
+
+    std::shared_ptr<NBNotebook> notebook;
+    SetCreatingNotebook(true);
+    try {
+        notebook = m_manager->createNotebookFile(target, shared ? kNotebookTypeMaster : kNotebookTypeUser);
+    } catch (const std::exception &) {
+        LogString("Create failed");
+        notebook.reset();
+    }
+    SetCreatingNotebook(false);
+    if (!notebook)
+        return fail();
+    if (!m_manager->sharedNotebook(notebook.get()))
+        m_manager->addNotebook(notebook);
+    m_manager->shell().noteRecentNotebook(*notebook);
+    notebook->setDirty(true);
+    if (createWindow(*notebook))
+        bringToFront(*notebook);
+    return notebook;
+}
+
+bool NBAppController::saveNotebookAs(NBNotebook &notebook, const QString &path, bool scramble)
+{
+    const NBNotebook *open = m_manager->notebookAlreadyOpenForPath(path, false);
+    if (open && open != &notebook) {
+        GiveAlert(QStringLiteral("Save failed."),
+                  QStringLiteral("I could not save the notebook as \"%1\": the notebook \"%2\" is open from that file. "
+                                 "Please choose another name or location.")
+                      .arg(fileNameMinusExtension(path), open->name()));
+        return false;
+    }
+    SetScrambleEnabled(scramble);
+    bool saved = false;
+    try {
+        saved = notebook.saveTo(path, true);
+    } catch (const std::exception &) {
+        LogString("Save failed");
+        saved = false;
+    }
+    SetScrambleEnabled(false);
+    if (!saved)
+        return false;
+    // The copy shows in a window of its own.
+    if (const std::shared_ptr<NBNotebook> copy = m_manager->openNotebook(path, kNotebookTypeUser, true))
+        bringToFront(*copy);
+    return true;
+}

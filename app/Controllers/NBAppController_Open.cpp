@@ -1,0 +1,193 @@
+#include "Controllers/NBAppController.h"
+
+#include "BWAlertService.h"
+#include "Controllers/NBPrefController.h"
+#include "Core/fileSupport.h"
+#include "Model/NBNoteMaking.h"
+#include "Model/NBNotebook.h"
+#include "bwLog.h"
+#include "bwPathStrings.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <utility>
+
+// Files handed to the application (the command line, a second start, the
+// desktop) and the open panel for notebooks. Files wait until launch
+// completes and are then opened in arrival order.
+
+namespace {
+
+// The open panel's choice is opened once the panel is gone.
+constexpr int kOpenDelayMilliseconds = 100;
+
+const QString kNotebookFilter = QStringLiteral("Notebooks (*.HFquilo3 *.HFquilo2 *.HFquilo *.zip)");
+
+bool IsLink(const QString &argument)
+{
+    return argument.startsWith(QLatin1String("hfquilo:"), Qt::CaseInsensitive);
+}
+
+bool IsZip(const QString &path)
+{
+    return pathExtension(path).compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0;
+}
+
+void CantOpen(const QString &detail)
+{
+    GiveAlert(QStringLiteral("Can't open file."), detail);
+}
+
+// A file panel of this application's own kind, so that it looks and behaves
+// alike everywhere (and tests can drive it).
+void SetUpPanel(QFileDialog &panel)
+{
+    panel.setOption(QFileDialog::DontUseNativeDialog);
+    panel.setOption(QFileDialog::DontResolveSymlinks, false);
+}
+
+} // namespace
+
+void NBAppController::openArguments(const QStringList &arguments)
+{
+    // Started again with nothing to open: the user is coming back.
+    if (m_launchComplete && arguments.isEmpty()) {
+        applicationShouldHandleReopen();
+        return;
+    }
+    m_pendingArguments.append(arguments);
+    if (m_launchComplete)
+        followPendingArguments();
+}
+
+void NBAppController::followPendingArguments()
+{
+    const QStringList arguments = std::exchange(m_pendingArguments, QStringList());
+    QStringList files;
+    for (const QString &argument : arguments) {
+        if (IsLink(argument))
+            handleLink(argument);
+        else
+            files.append(argument);
+    }
+    // Files given together arrived as one request.
+    if (files.size() == 1)
+        openFile(files.front());
+    else if (!files.isEmpty())
+        openFiles(files);
+}
+
+bool NBAppController::openFile(const QString &path)
+{
+    if (path.isEmpty() || path == QLatin1String("/"))
+        return false;
+    if (!m_launchComplete) {
+        m_pendingArguments.append(path);
+        return true;
+    }
+    openFileNow(path);
+    return true;
+}
+
+void NBAppController::openFiles(const QStringList &paths)
+{
+    m_openingMultiple = paths.size() >= 2;
+    // Opened from the last, so that the first given ends in front.
+    for (auto path = paths.crbegin(); path != paths.crend(); ++path)
+        openFile(*path);
+    m_openingMultiple = false;
+}
+
+void NBAppController::openFileNow(const QString &path)
+{
+    closeReturnDialog();
+    if (!QFileInfo::exists(path)) {
+        CantOpen(QStringLiteral("I can't find the file \"%1\".").arg(QFileInfo(path).fileName()));
+        return;
+    }
+    OpenFileOrCreateNote(currentNotebook(), path, m_preferences ? m_preferences->dropOption() : kDropScratchpad);
+}
+
+void NBAppController::getPathForFolder(bool folder, bool shared, NBWindowController *controller)
+{
+    // A folder, or a panel on a notebook's window, chooses where to share
+    // that notebook: sharing has its own commands, not here yet.
+    if (folder || controller) {
+        if (folder && !shared)
+            LogString("Folder requested but not for sharing");
+        return;
+    }
+    closeReturnDialog();
+    QFileDialog panel(nullptr, shared ? QStringLiteral("Select a shared notebook to open")
+                                      : QStringLiteral("Select a notebook to open"));
+    SetUpPanel(panel);
+    panel.setAcceptMode(QFileDialog::AcceptOpen);
+    panel.setFileMode(shared ? QFileDialog::ExistingFile : QFileDialog::ExistingFiles);
+    panel.setNameFilter(kNotebookFilter);
+    if (!shared && !NotebookFolderPath().isEmpty())
+        panel.setDirectory(NotebookFolderPath());
+    m_panelForShare = shared;
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+        return;
+    const QStringList chosen = panel.selectedFiles();
+    QTimer::singleShot(kOpenDelayMilliseconds, this, [this, chosen] { openUrls(chosen); });
+}
+
+void NBAppController::openUrls(const QStringList &paths)
+{
+    NBNotebook *first = nullptr;
+    for (const QString &item : paths) {
+        QString path = item;
+        if (IsZip(path)) {
+            const std::optional<QString> unpacked = UnzipUnknownFile(path);
+            if (!unpacked) {
+                CantOpen(QStringLiteral("I can't uncompress the file \"%1\".").arg(QFileInfo(path).fileName()));
+                continue;
+            }
+            if (!IsNotebookPath(*unpacked)) {
+                CantOpen(QStringLiteral("The file \"%1\" holds no notebook.").arg(QFileInfo(path).fileName()));
+                continue;
+            }
+            path = *unpacked;
+        }
+        // A shared notebook chosen in its own panel opens as the shared master itself.
+        const int32_t type = m_panelForShare ? kNotebookTypeMaster : kNotebookTypeUser;
+        const std::shared_ptr<NBNotebook> opened = m_manager->openNotebook(path, type, true);
+        if (opened && !first)
+            first = opened.get();
+    }
+    if (first)
+        bringToFront(*first);
+}
+
+std::optional<QString> NBAppController::askForNotebook(const QString &name)
+{
+    QFileDialog panel(nullptr, QStringLiteral("Where is the notebook \"%1\"?").arg(name));
+    SetUpPanel(panel);
+    panel.setAcceptMode(QFileDialog::AcceptOpen);
+    panel.setFileMode(QFileDialog::ExistingFile);
+    // Only the notebook of that name is offered. Patterns are split at
+    // spaces and read as wildcards: a space matches any one character and
+    // every wildcard character stands for itself.
+    QString pattern;
+    for (const QChar character : name) {
+        if (character == u' ')
+            pattern += u'?';
+        else if (character == u'*' || character == u'?' || character == u'[' || character == u']')
+            pattern += QStringLiteral("[%1]").arg(character);
+        else
+            pattern += character;
+    }
+    QStringList patterns;
+    for (const QString &extension : NotebookExtensions())
+        patterns.append(pattern + u'.' + extension);
+    panel.setNameFilter(QStringLiteral("%1 (%2)").arg(name, patterns.join(u' ')));
+    if (!NotebookFolderPath().isEmpty())
+        panel.setDirectory(NotebookFolderPath());
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+        return std::nullopt;
+    return panel.selectedFiles().front();
+}

@@ -1,0 +1,290 @@
+#include "Views/NBMenuBar.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char *const kTagProperty = "tag";
+
+// How an item's key works: as a key of the window, or only shown in the menu
+// (the focused view handles the key itself: a text takes its own Ctrl+C).
+enum class Key { Window, Shown };
+
+// One row of a menu: a separator ("-"), an item, or a submenu (submenu names
+// the menu's row list).
+struct ItemSpec {
+    const char *title;
+    const char *action = "";
+    const char *key = "";
+    int64_t tag = 0;
+    const char *submenu = nullptr;
+    Key keyKind = Key::Window;
+};
+
+struct MenuSpec {
+    const char *name;
+    const char *title;
+    std::vector<ItemSpec> items;
+};
+
+const ItemSpec kSeparator{"-"};
+
+// The menus. Where items are made at run time the fixed ones stay: the page
+// list goes above "Clear Recent Pages", the favourites before "Clear
+// Favorites", the notebooks after the Window menu's last item, the tags into
+// "Tags".
+const std::vector<MenuSpec> &Menus()
+{
+    static const std::vector<MenuSpec> menus = {
+        {"file", "&File",
+         {{"&New Notebook\u2026", "newDocument", "Ctrl+N"},
+          {"New Shared Notebook\u2026", "newSharedNotebook"},
+          {"&Open\u2026", "openDocument", "Ctrl+O"},
+          {"Open Shared Notebook\u2026", "openSharedNotebook"},
+          {"Recent Pages", "", "", 0, "recentPages"},
+          {"Favorites", "", "", 0, "favorites"},
+          kSeparator,
+          {"&Close", "performClose", "Ctrl+W"},
+          {"&Save", "saveDocument", "Ctrl+S"},
+          {"Save &As\u2026", "saveDocumentAs", "Ctrl+Shift+S"},
+          kSeparator,
+          {"Open Backup\u2026", "openBackup"},
+          {"Install Template or Archive\u2026", "installTemplate"},
+          {"Export\u2026", "export"},
+          {"&Print\u2026", "print", "Ctrl+P"},
+          kSeparator,
+          {"Sync All Shared Notebooks", "syncAllNotebooks"},
+          {"Sync Status\u2026", "syncStatus"},
+          kSeparator,
+          {"Clear History\u2026", "clearHistory"},
+          {"Clear Caches", "clearCaches"},
+          kSeparator,
+          {"&Quit", "terminate", "Ctrl+Q"}}},
+        {"recentPages", "", {{"Clear Recent Pages", "clearRecentEdits"}}},
+        {"favorites",
+         "",
+         {{"Add to Favorites", "addFavorite"},
+          {"Remove from Favorites", "removeFavorite"},
+          kSeparator,
+          {"Clear Favorites", "clearFavorites"}}},
+        {"edit", "&Edit",
+         {{"&Undo", "undo", "Ctrl+Z"},
+          {"&Redo", "redo", "Ctrl+Shift+Z"},
+          kSeparator,
+          {"Cu&t", "cut", "Ctrl+X", 0, nullptr, Key::Shown},
+          {"&Copy", "copy", "Ctrl+C", 0, nullptr, Key::Shown},
+          {"&Paste", "paste", "Ctrl+V", 0, nullptr, Key::Shown},
+          {"Select &All", "selectAll", "Ctrl+A", 0, nullptr, Key::Shown},
+          kSeparator,
+          {"&Find\u2026", "find", "Ctrl+F"},
+          {"Spelling", "", "", 0, "spelling"},
+          {"Speech", "", "", 0, "speech"},
+          {"Units", "", "", 0, "units"},
+          kSeparator,
+          {"Pr&eferences\u2026", "showPreferences", "Ctrl+,"}}},
+        {"spelling",
+         "",
+         {{"Check Spelling While Typing", "toggleSpellCheck"},
+          {"Correct Spelling Automatically", "toggleAutoCorrect"},
+          {"Clear Good Word Marks", "clearGoodWordMarks"}}},
+        {"speech", "", {{"Stop Speaking", "stopSpeaking"}}},
+        {"units",
+         "",
+         {{"Inches", "setMeasurementUnits", "", 1},
+          {"Centimeters", "setMeasurementUnits", "", 5},
+          {"Millimeters", "setMeasurementUnits", "", 4},
+          {"Points", "setMeasurementUnits", "", 0},
+          {"Picas", "setMeasurementUnits", "", 9}}},
+        {"notebook", "&Notebook",
+         {{"New &Section", "newSection", "Ctrl+Shift+N"},
+          {"New &Page", "newPage", "Ctrl+Shift+P"},
+          {"New Blank Page", "blankPage"},
+          {"&Duplicate Page", "duplicatePage", "Ctrl+D"},
+          kSeparator,
+          {"Rename Page", "renamePage"},
+          {"Rename Section", "renameSection"},
+          {"Delete Page", "deletePage"},
+          {"Delete Section", "deleteSection"},
+          kSeparator,
+          {"Copy Page", "copyPage"},
+          {"Cut Page", "cutPage"},
+          {"Copy Section", "copySection"},
+          {"Cut Section", "cutSection"},
+          {"Paste Page or Section", "pastePageOrSection"},
+          kSeparator,
+          {"Next Page", "nextPage", "Ctrl+PgDown"},
+          {"Previous Page", "previousPage", "Ctrl+PgUp"},
+          {"Next Section", "nextSection", "Ctrl+Shift+PgDown"},
+          {"Previous Section", "previousSection", "Ctrl+Shift+PgUp"},
+          {"Back", "goBack", "Alt+Left"},
+          {"Forward", "goForward", "Alt+Right"},
+          kSeparator,
+          {"Indent Page", "increasePageIndent", "Ctrl+]"},
+          {"Outdent Page", "decreasePageIndent", "Ctrl+["},
+          {"Sort Sections by Name", "sortNotebookSections"},
+          {"Sort Pages by Name", "sortSectionPages"},
+          {"Update Page Names", "updatePageNames"},
+          {"Lock Page", "lockPage"},
+          {"Snap Zidir to Grid", "snapToGrid"},
+          {"Tags", "", "", 0, "tags"},
+          kSeparator,
+          {"Password Protect Notebook\u2026", "notebookPassword"},
+          {"Password Protect Section\u2026", "sectionPassword"},
+          kSeparator,
+          {"Show or Hide Navigator", "toggleNavigator", "Ctrl+Shift+L"}}},
+        {"tags", "", {}},
+        {"window", "&Window",
+         {{"Mi&nimize", "performMiniaturize", "Ctrl+M"},
+          {"Move to Next Notebook", "moveToNextNotebook", "Ctrl+`"},
+          {"New Floating Note", "newFloater"},
+          kSeparator,
+          {"Scratchpad", "selectNotebook", "", -1},
+          {"Help Notebook", "showQuiloHelp", "", -2}}},
+        {"help", "&Help",
+         {{"Quilo Help", "showQuiloHelp"},
+          {"Spelling Help", "showSpellingHelp"}}},
+        {"widget",
+         "",
+         {{"Scratchpad", "selectNotebook", "", -1},
+          {"Help Notebook", "showQuiloHelp", "", -2},
+          {"New Notebook\u2026", "newDocument"}}},
+    };
+    return menus;
+}
+
+const MenuSpec *FindMenu(const char *name)
+{
+    for (const MenuSpec &menu : Menus())
+        if (qstrcmp(menu.name, name) == 0)
+            return &menu;
+    return nullptr;
+}
+
+// Fills the menu from its rows, its submenus from theirs.
+void FillMenu(NBMenuCommands &commands, QMenu &menu, const MenuSpec &spec)
+{
+    menu.setObjectName(QLatin1String(spec.name));
+    for (const ItemSpec &row : spec.items) {
+        if (qstrcmp(row.title, "-") == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        if (row.submenu) {
+            QMenu *submenu = menu.addMenu(QString::fromUtf8(row.title));
+            if (const MenuSpec *rows = FindMenu(row.submenu))
+                FillMenu(commands, *submenu, *rows);
+            NBMenuBar::hookUpMenu(commands, *submenu);
+            continue;
+        }
+        QAction *item = NBMenuBar::makeItem(commands, QString::fromUtf8(row.title), QLatin1String(row.action),
+                                            row.tag, &menu);
+        if (*row.key) {
+            item->setShortcut(QKeySequence(QString::fromLatin1(row.key)));
+            item->setShortcutContext(row.keyKind == Key::Window ? Qt::WindowShortcut : Qt::WidgetShortcut);
+        }
+        menu.addAction(item);
+    }
+}
+
+void ForEachItem(const QMenu &menu, const std::function<void(QAction &)> &visit)
+{
+    for (QAction *item : menu.actions()) {
+        if (QMenu *submenu = item->menu())
+            ForEachItem(*submenu, visit);
+        else if (!item->isSeparator())
+            visit(*item);
+    }
+}
+
+} // namespace
+
+NBMenuBar::NBMenuBar(std::unique_ptr<NBMenuCommands> commands, QWidget *parent)
+    : QMenuBar(parent), m_commands(std::move(commands))
+{
+    setNativeMenuBar(false);
+    for (const char *name : {"file", "edit", "notebook", "window", "help"}) {
+        const MenuSpec *spec = FindMenu(name);
+        QMenu *menu = addMenu(QString::fromUtf8(spec->title));
+        FillMenu(*m_commands, *menu, *spec);
+        hookUpMenu(*m_commands, *menu);
+    }
+}
+
+NBMenuBar::~NBMenuBar()
+{
+    // The menus go before the commands their items point to.
+    qDeleteAll(findChildren<QMenu *>(Qt::FindDirectChildrenOnly));
+}
+
+QMenu *NBMenuBar::makeWidgetMenu(NBMenuCommands &commands, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    FillMenu(commands, *menu, *FindMenu("widget"));
+    hookUpMenu(commands, *menu);
+    return menu;
+}
+
+QAction *NBMenuBar::item(const QString &action) const
+{
+    QAction *found = nullptr;
+    for (QAction *top : actions()) {
+        if (QMenu *menu = top->menu(); menu && !found)
+            ForEachItem(*menu, [&](QAction &item) {
+                if (!found && actionName(item) == action)
+                    found = &item;
+            });
+    }
+    return found;
+}
+
+QMenu *NBMenuBar::menuNamed(const QString &name) const
+{
+    for (QMenu *menu : findChildren<QMenu *>())
+        if (menu->objectName() == name)
+            return menu;
+    return nullptr;
+}
+
+QString NBMenuBar::actionName(const QAction &item)
+{
+    return item.data().toString();
+}
+
+int64_t NBMenuBar::tag(const QAction &item)
+{
+    return item.property(kTagProperty).toLongLong();
+}
+
+QAction *NBMenuBar::makeItem(NBMenuCommands &commands, const QString &title, const QString &action, int64_t tag,
+                             QObject *parent)
+{
+    auto *item = new QAction(title, parent);
+    item->setData(action);
+    item->setProperty(kTagProperty, qlonglong(tag));
+    QObject::connect(item, &QAction::triggered, item, [&commands, item] {
+        const QString name = actionName(*item);
+        if (commands.validateMenuItem(name, item))
+            commands.performMenuAction(name, item);
+    });
+    return item;
+}
+
+void NBMenuBar::hookUpMenu(NBMenuCommands &commands, QMenu &menu)
+{
+    QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&commands, &menu] {
+        commands.menuNeedsUpdate(menu);
+        for (QAction *item : menu.actions())
+            if (!item->isSeparator() && !item->menu())
+                item->setEnabled(commands.validateMenuItem(actionName(*item), item));
+    });
+    QObject::connect(&menu, &QMenu::aboutToHide, &menu, [&menu] {
+        for (QAction *item : menu.actions())
+            item->setEnabled(true);
+    });
+}

@@ -1,0 +1,493 @@
+#include "Controllers/NBAppController.h"
+#include "Controllers/NBPrefController.h"
+#include "Controllers/NBWindowController.h"
+#include "ExternalTool.h"
+#include "ManagerFixture.h"
+#include "Model/NBEngineHost.h"
+#include "Model/NBNote.h"
+#include "Model/NBPage.h"
+#include "Model/NBSection.h"
+#include "Model/NBTagManager.h"
+#include "SystemBeep.h"
+#include "TestFiles.h"
+#include "Views/NBNoteView.h"
+#include "Views/NBPageView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+// Files, zips and links handed to the running application, new notebooks
+// and Save As, in a temporary home with the application's own controller.
+
+namespace {
+
+QStringList FilesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator found(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (found.hasNext())
+        files.append(found.next());
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+class AppOpenTest : public ManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        platform::SetBeepHandler([this] { ++beeps; });
+        outside = folders.home.filePath(QStringLiteral("outside"));
+        QDir().mkpath(outside);
+    }
+    void TearDown() override
+    {
+        platform::SetBeepHandler({});
+        ManagerTest::TearDown();
+    }
+
+    void launch()
+    {
+        ASSERT_TRUE(controller.applicationWillFinishLaunching());
+        ASSERT_TRUE(controller.applicationDidFinishLaunching());
+        // Launch installs the application's alerts: the test answers them.
+        BWAlertService::setSharedService(&alerts);
+    }
+
+    // A notebook file with a second section holding a page with a text note,
+    // closed again; its GUID.
+    QString notebookFile(const QString &path)
+    {
+        std::shared_ptr<NBNotebook> made = manager.createNotebookFile(path, kNotebookTypeUser);
+        if (!made)
+            return QString();
+        const std::shared_ptr<NBSection> section = made->createSection(QString(), QStringLiteral("Second"));
+        const std::shared_ptr<NBPage> page = section->createPage(QString(), QStringLiteral("Monday"), true);
+        page->createNote(QString(), kNoteTypeText);
+        made->setDirty(true);
+        made->saveTo(QString(), false);
+        const QString guid = made->guid();
+        manager.closeNotebook(made.get(), false);
+        return guid;
+    }
+
+    // The notebook open from the path, shown in its window.
+    std::shared_ptr<NBNotebook> openNotebook(const QString &path)
+    {
+        return manager.openNotebook(path, kNotebookTypeUser, true);
+    }
+
+    static QString lastSectionName(const NBNotebook &notebook)
+    {
+        const auto section = std::dynamic_pointer_cast<NBSection>(notebook.children().back());
+        return section ? section->name() : QString();
+    }
+
+    static NBWindowController *windowOf(const NBNotebook &notebook)
+    {
+        return dynamic_cast<NBWindowController *>(notebook.windowController());
+    }
+
+    NBPrefController preferencesController{preferences};
+    NBTagManager tags{preferences};
+    NBAppController controller{&manager, &preferencesController, &tags};
+    QString outside;
+    int beeps = 0;
+};
+
+// A new notebook's file has the one extension "HFquilo3", whatever notebook
+// extensions the typed name ended in; it opens in its window, to be written
+// by the next save pass.
+TEST_F(AppOpenTest, ANewNotebookKeepsOneNotebookExtension)
+{
+    const struct {
+        const char *typed;
+        const char *file;
+    } cases[] = {
+        {"X.HFquilo2.HFquilo3", "X.HFquilo3"},
+        {"Plain", "Plain.HFquilo3"},
+        {"Lower.hfquilo3", "Lower.HFquilo3"},
+        {"Zipped.HFquilo.zip", "Zipped.HFquilo3"},
+        {"Dotted.v2", "Dotted.v2.HFquilo3"},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.typed);
+        const QString typed = notebookFolder + u'/' + QLatin1String(test.typed);
+        const std::shared_ptr<NBNotebook> notebook = controller.createNewNotebook(typed, false);
+        ASSERT_TRUE(notebook);
+        const QString expected = notebookFolder + u'/' + QLatin1String(test.file);
+        EXPECT_EQ(notebook->notebookPath(), expected);
+        EXPECT_TRUE(QFileInfo::exists(expected));
+        EXPECT_EQ(manager.notebookForGuid(notebook->guid()), notebook.get());
+        EXPECT_TRUE(controller.windowForNotebook(*notebook));
+        EXPECT_TRUE(notebook->dirty());
+    }
+    EXPECT_EQ(QDir(notebookFolder).entryList(QDir::Files).size(), std::size(cases));
+    EXPECT_TRUE(alerts.alerts.empty());
+}
+
+// The panel asked before replacing the file chosen only: a file its name was
+// changed to is left alone, as is the file of an open notebook, and a folder
+// that can't be written to is said to be one.
+TEST_F(AppOpenTest, ANewNotebookNeverReplacesAnOpenNotebookOrAFileNobodyConfirmed)
+{
+    const QString openPath = notebookPath(QStringLiteral("Open"));
+    ASSERT_FALSE(notebookFile(openPath).isEmpty());
+    const std::shared_ptr<NBNotebook> shown = openNotebook(openPath);
+    ASSERT_TRUE(shown);
+    const QString closedPath = notebookPath(QStringLiteral("Closed"));
+    ASSERT_FALSE(notebookFile(closedPath).isEmpty());
+    const std::optional<QByteArray> openBytes = ReadTestFile(openPath);
+    const std::optional<QByteArray> closedBytes = ReadTestFile(closedPath);
+
+    const QString refused[] = {openPath, notebookFolder + QStringLiteral("/Closed.HFquilo2"),
+                               QStringLiteral("/proc/none/New.HFquilo3")};
+    for (const QString &path : refused) {
+        SCOPED_TRACE(path.toStdString());
+        alerts.alerts.clear();
+        EXPECT_FALSE(controller.createNewNotebook(path, false));
+        ASSERT_FALSE(alerts.alerts.empty());
+        EXPECT_TRUE(alerts.alerts.back().message.startsWith(QStringLiteral("Can't create notebook ")));
+    }
+    EXPECT_EQ(ReadTestFile(openPath), openBytes);
+    EXPECT_EQ(ReadTestFile(closedPath), closedBytes);
+    EXPECT_EQ(manager.notebookForGuid(shown->guid()), shown.get());
+}
+
+// Save As writes a copy under new GUIDs and opens it in its own window; the
+// notebook saved keeps its GUID and its file. Scrambled, the copy's names
+// are scrambled too, and the notebook's stay. Another open notebook's file is
+// never written over.
+TEST_F(AppOpenTest, SaveAsGivesTheCopyNewGuidsAndLeavesTheNotebookAsItWas)
+{
+    const QString path = notebookPath(QStringLiteral("Original"));
+    const QString guid = notebookFile(path);
+    const std::shared_ptr<NBNotebook> notebook = openNotebook(path);
+    ASSERT_TRUE(notebook);
+    const QString sectionGuid = notebook->children().back()->guid();
+
+    const QString copyPath = notebookPath(QStringLiteral("Copy"));
+    ASSERT_TRUE(controller.saveNotebookAs(*notebook, copyPath, false));
+    EXPECT_EQ(notebook->guid(), guid);
+    EXPECT_EQ(notebook->notebookPath(), path);
+    NBNotebook *copy = manager.notebookAlreadyOpenForPath(copyPath, false);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->guid(), guid);
+    EXPECT_FALSE(copy->elementForGuid(sectionGuid, kElementSection));
+    EXPECT_EQ(lastSectionName(*copy), QStringLiteral("Second"));
+    EXPECT_TRUE(controller.windowForNotebook(*copy));
+
+    const QString scrambledPath = notebookPath(QStringLiteral("Scrambled"));
+    ASSERT_TRUE(controller.saveNotebookAs(*notebook, scrambledPath, true));
+    NBNotebook *scrambled = manager.notebookAlreadyOpenForPath(scrambledPath, false);
+    ASSERT_TRUE(scrambled);
+    EXPECT_NE(lastSectionName(*scrambled), QStringLiteral("Second"));
+    EXPECT_EQ(lastSectionName(*notebook), QStringLiteral("Second"));
+
+    const std::optional<QByteArray> copyBytes = ReadTestFile(copyPath);
+    alerts.alerts.clear();
+    EXPECT_FALSE(controller.saveNotebookAs(*notebook, copyPath, false));
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Save failed."));
+    EXPECT_EQ(ReadTestFile(copyPath), copyBytes);
+}
+
+// The save panel takes the name typed and makes the notebook; cancelled, it
+// makes nothing.
+TEST_F(AppOpenTest, TheSavePanelMakesTheNotebookNamed)
+{
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        QTimer::singleShot(0, [accept] {
+            auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(panel);
+            EXPECT_EQ(panel->windowTitle(), QStringLiteral("Save the new notebook as\u2026"));
+            if (!accept) {
+                panel->reject();
+                return;
+            }
+            auto *name = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(name);
+            name->setText(QStringLiteral("Typed.HFquilo2.HFquilo3"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        controller.doSavePanelForNew(true, false);
+    }
+    EXPECT_EQ(QDir(notebookFolder).entryList(QDir::Files), QStringList{QStringLiteral("Typed.HFquilo3")});
+}
+
+// A notebook zipped by Info-ZIP opens from the notebook folder, under a name
+// of its own beside a notebook of the same name.
+TEST_F(AppOpenTest, AZippedNotebookOpensFromTheNotebookFolderUnderAUniqueName)
+{
+    launch();
+    const QString zipped = outside + QStringLiteral("/Trip.HFquilo3");
+    const QString guid = notebookFile(zipped);
+    ASSERT_FALSE(guid.isEmpty());
+    ASSERT_FALSE(notebookFile(notebookPath(QStringLiteral("Trip"))).isEmpty());
+    const QString zip = outside + QStringLiteral("/Trip.zip");
+    const QString zipTool = QStandardPaths::findExecutable(QStringLiteral("zip"));
+    ASSERT_FALSE(zipTool.isEmpty()) << "zip comes with scripts/install-deps.sh";
+    ASSERT_TRUE(RunTool(zipTool, {QStringLiteral("-j"), QStringLiteral("-q"), zip, zipped}));
+    ASSERT_TRUE(QFile::remove(zipped));
+
+    ASSERT_TRUE(controller.openFile(zip));
+    NBNotebook *opened = manager.notebookForGuid(guid);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(QFileInfo(opened->notebookPath()).path(), notebookFolder);
+    EXPECT_NE(opened->notebookPath(), notebookPath(QStringLiteral("Trip")));
+    EXPECT_TRUE(QFileInfo::exists(notebookPath(QStringLiteral("Trip"))));
+    EXPECT_TRUE(controller.windowForNotebook(*opened));
+    EXPECT_TRUE(alerts.alerts.empty());
+}
+
+// An archive naming "../x" is refused: nothing lands beside the folder it
+// unpacks into, nothing in the notebook folder, and the user is told.
+TEST_F(AppOpenTest, AnArchiveReachingOutsideIsRefused)
+{
+    const QString temporary = folders.home.filePath(QStringLiteral("tmp/inner"));
+    QDir().mkpath(temporary);
+    folders.environment.set("TMPDIR", temporary);
+    const QString zip = outside + QStringLiteral("/Escape.zip");
+    ASSERT_TRUE(RunTool(QStringLiteral(QUILO_PYTHON3),
+                        {QStringLiteral("-c"),
+                         QStringLiteral("import sys, zipfile\n"
+                                        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                        "    z.writestr('../x', b'outside')\n"
+                                        "    z.writestr('Inside.HFquilo3', b'inside')\n"),
+                         zip}));
+    const QStringList before = FilesBelow(folders.home.path());
+
+    controller.openUrls({zip});
+    EXPECT_EQ(FilesBelow(folders.home.path()), before);
+    EXPECT_FALSE(QFileInfo::exists(folders.home.filePath(QStringLiteral("tmp/x"))));
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Can't open file."));
+    EXPECT_EQ(alerts.alerts[0].moreInfo, QStringLiteral("I can't uncompress the file \"Escape.zip\"."));
+}
+
+// Damaged and missing files and malformed links each give a clear error (an
+// alert for files, a beep for links) and open nothing.
+TEST_F(AppOpenTest, BadInputIsReportedAndOpensNothing)
+{
+    launch();
+    ASSERT_TRUE(WriteTestFile(outside + QStringLiteral("/Damaged.HFquilo3"), QByteArray(4096, 'x')));
+    ASSERT_TRUE(WriteTestFile(outside + QStringLiteral("/Damaged.zip"), QByteArray("PK\x03\x04 not a zip")));
+    const size_t open = manager.notebooks().size();
+    // The alert's informative text; empty for a link, which beeps.
+    const struct {
+        QString argument;
+        QString alert;
+    } cases[] = {
+        {outside + QStringLiteral("/Damaged.HFquilo3"), QStringLiteral("(the store's)")},
+        {outside + QStringLiteral("/Damaged.zip"), QStringLiteral("I can't uncompress the file \"Damaged.zip\".")},
+        {outside + QStringLiteral("/Missing.HFquilo3"), QStringLiteral("I can't find the file \"Missing.HFquilo3\".")},
+        {QStringLiteral("hfquilo://nothing"), QString()},
+        {QStringLiteral("hfquilo:"), QString()},
+        {QStringLiteral("hfquilo://%ZZ=Bad/x"), QString()},
+        {QStringLiteral("HFQUILO://0A1B2C3D-0000-4000-8000-0000000000FF=Fine/a/b/c/d/e"), QString()},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.argument.toStdString());
+        alerts.alerts.clear();
+        beeps = 0;
+        controller.openArguments({test.argument});
+        EXPECT_EQ(manager.notebooks().size(), open);
+        if (test.alert.isEmpty()) {
+            EXPECT_TRUE(alerts.alerts.empty());
+            EXPECT_EQ(beeps, 1);
+            continue;
+        }
+        ASSERT_FALSE(alerts.alerts.empty());
+        if (!test.alert.startsWith(u'(')) {
+            EXPECT_EQ(alerts.alerts.back().moreInfo, test.alert);
+        }
+    }
+}
+
+// Each kind of link, from outside or clicked in a note, shows its target in
+// its notebook's window: the notebook's page, a section's first page, the
+// page, the note with its text focused.
+TEST_F(AppOpenTest, LinksShowTheirTargetsInTheirWindows)
+{
+    launch();
+    const QString path = notebookPath(QStringLiteral("Linked"));
+    ASSERT_FALSE(notebookFile(path).isEmpty());
+    const std::shared_ptr<NBNotebook> notebook = openNotebook(path);
+    ASSERT_TRUE(notebook);
+    const auto second = std::dynamic_pointer_cast<NBSection>(notebook->children().back());
+    const auto page = std::dynamic_pointer_cast<NBPage>(second->children().front());
+    const std::shared_ptr<NBNote> note = page->notes().front();
+    const QString firstPage = notebook->firstPageGuid();
+    NBWindowController *window = windowOf(*notebook);
+    ASSERT_TRUE(window);
+    window->window()->hide();
+
+    const auto link = [](const NBElement &element) { return NewLinkToElement(element).value_or(QString()); };
+    NBEngineHost host;
+    const struct {
+        const char *title;
+        QString link;
+        bool fromOutside;
+        QString shownPage;
+    } cases[] = {
+        {"a page", link(*page), true, page->guid()},
+        {"the notebook", link(*notebook), true, firstPage},
+        {"a section", link(*second), true, page->guid()},
+        {"a note", link(*note), true, page->guid()},
+        {"a page, clicked in a note", link(*page), false, page->guid()},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.title);
+        notebook->setLastPage(QString());
+        manager.selectPageByGuid(firstPage == test.shownPage ? page->guid() : firstPage);
+        window->window()->hide();
+        if (test.fromOutside)
+            controller.handleLink(test.link);
+        else
+            host.FollowLink(test.link, false);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->window()->isVisible());
+        EXPECT_EQ(window->shownPageGuid(), test.shownPage);
+    }
+    NBNoteView *noteView = window->pageView()->noteView(note.get());
+    ASSERT_TRUE(noteView);
+    controller.handleLink(link(*note));
+    QWidget *focus = window->window()->focusWidget();
+    EXPECT_TRUE(focus && noteView->isAncestorOf(focus));
+    EXPECT_EQ(beeps, 0);
+    EXPECT_TRUE(alerts.alerts.empty());
+}
+
+// A link from outside opens a notebook that is neither open nor remembered
+// only once the user agrees: declined, nothing opens and no panel asks where
+// it is; agreed, the notebook folder, then the file the link's locator names.
+// A remembered notebook opens unasked.
+TEST_F(AppOpenTest, ALinkFromOutsideToAnUnknownNotebookAsksFirst)
+{
+    launch();
+    const QString inFolder = notebookPath(QStringLiteral("Folder"));
+    const QString folderGuid = notebookFile(inFolder);
+    const QString far = outside + QStringLiteral("/Far.HFquilo3");
+    const QString farGuid = notebookFile(far);
+    ASSERT_FALSE(folderGuid.isEmpty() || farGuid.isEmpty());
+    manager.clearNotebookHistory();
+    const QString folderLink = QStringLiteral("hfquilo://%1=Folder").arg(folderGuid);
+    const QString farArchive = BWFileLocator(far).archive(false).value_or(QString());
+    ASSERT_FALSE(farArchive.isEmpty());
+    const QString farLink =
+        QStringLiteral("hfquilo://!%1:%2=Far").arg(QString(farArchive).replace(u'\n', u'-'), farGuid);
+
+    const struct {
+        const char *title;
+        QString link;
+        QString guid;
+        std::deque<int32_t> answers;  // 1 declines
+        bool opens;
+    } cases[] = {
+        {"declined", farLink, farGuid, {1}, false},
+        {"agreed, from the notebook folder", folderLink, folderGuid, {0}, true},
+        {"agreed, from the locator", farLink, farGuid, {0}, true},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.title);
+        alerts.alerts.clear();
+        alerts.answers = test.answers;
+        QTimer::singleShot(0, [] {
+            // No open panel may come up.
+            if (QWidget *panel = QApplication::activeModalWidget())
+                panel->close();
+        });
+        controller.handleLink(test.link);
+        ASSERT_EQ(alerts.alerts.size(), 1u);
+        EXPECT_TRUE(alerts.alerts[0].message.startsWith(QStringLiteral("Open the notebook \"")));
+        EXPECT_EQ(bool(manager.notebookForGuid(test.guid)), test.opens);
+    }
+
+    // Remembered now: closed and asked for again, it opens without a question.
+    NBNotebook *remembered = manager.notebookForGuid(farGuid);
+    ASSERT_TRUE(remembered);
+    manager.closeNotebook(remembered, true);
+    ASSERT_FALSE(manager.notebookForGuid(farGuid));
+    alerts.alerts.clear();
+    controller.handleLink(farLink);
+    EXPECT_TRUE(alerts.alerts.empty());
+    EXPECT_TRUE(manager.notebookForGuid(farGuid));
+}
+
+// Started again with nothing to open: a notebook window comes to the front;
+// with none showing the return dialog offers what to do, and its choice
+// closes it.
+TEST_F(AppOpenTest, StartingAgainShowsAWindowOrTheReturnDialog)
+{
+    launch();
+    NBNotebook *scratchpad = manager.scratchpadNotebook();
+    ASSERT_TRUE(scratchpad);
+    NBWindowController *window = windowOf(*scratchpad);
+    ASSERT_TRUE(window);
+    QCoreApplication::processEvents();
+    window->window()->hide();
+    for (QWidget *shown : QApplication::topLevelWidgets())
+        shown->hide();
+
+    controller.openArguments({});
+    QWidget *dialog = controller.returnDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    auto *choice = dialog->findChild<QAbstractButton *>(QStringLiteral("PrefNewPage"));
+    ASSERT_TRUE(choice);
+    choice->click();
+    EXPECT_FALSE(controller.returnDialog());
+    EXPECT_TRUE(window->window()->isVisible());
+
+    controller.openArguments({});
+    EXPECT_FALSE(controller.returnDialog());
+    EXPECT_TRUE(window->window()->isVisible());
+}
+
+// The save panel in a real window on an X server, typed into with xdotool as
+// a person types: the name field takes the name, Return accepts. The test
+// command runs it under xvfb-run (QuiloSavePanelUnderXvfb).
+class SavePanelUnderXTest : public AppOpenTest
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server: run under xvfb-run as QuiloSavePanelUnderXvfb";
+        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        ASSERT_FALSE(xdotool.isEmpty()) << "xdotool comes with scripts/install-deps.sh";
+        AppOpenTest::SetUp();
+    }
+    QString xdotool;
+};
+
+TEST_F(SavePanelUnderXTest, TheTypedNameAndReturnMakeTheNotebook)
+{
+    QString typedInto;
+    QTimer::singleShot(0, [&] {
+        auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+        ASSERT_TRUE(RunTool(xdotool, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                                      QStringLiteral("X.HFquilo2.HFquilo3")}));
+        QTest::qWait(200);
+        if (auto *name = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            typedInto = name->text();
+        ASSERT_TRUE(RunTool(xdotool, {QStringLiteral("key"), QStringLiteral("Return")}));
+        // Should Return not accept, the panel is cancelled and the test fails below.
+        QTimer::singleShot(5000, panel, &QFileDialog::reject);
+    });
+    controller.doSavePanelForNew(true, false);
+    EXPECT_EQ(typedInto, QStringLiteral("X.HFquilo2.HFquilo3"));
+    EXPECT_EQ(QDir(notebookFolder).entryList(QDir::Files), QStringList{QStringLiteral("X.HFquilo3")});
+}
