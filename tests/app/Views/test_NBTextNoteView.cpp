@@ -89,9 +89,7 @@ TEST_F(TextNoteViewTest, ADefaultSizeFromThePreferencesKeepsThePosition)
     EXPECT_EQ(note->frame().width(), 150);
 }
 
-// Fails since the note views, tracking and navigator work were joined: kept
-// off until it is mended.
-TEST_F(TextNoteViewTest, DISABLED_TheHeightFollowsTheTextAndNeverFallsBelowTheMinimum)
+TEST_F(TextNoteViewTest, TheHeightFollowsTheTextAndNeverFallsBelowTheMinimum)
 {
     const auto note = addTextNote({40, 60, 200, 0}, QStringLiteral("One line"));
     reloadPage();
@@ -114,6 +112,28 @@ TEST_F(TextNoteViewTest, DISABLED_TheHeightFollowsTheTextAndNeverFallsBelowTheMi
     viewOf(note)->setNoteFrame({40, 60, 300, 2});
     EXPECT_EQ(note->frame().height(), oneLine);
     EXPECT_EQ(note->frame().width(), 300);
+}
+
+TEST_F(TextNoteViewTest, TextTypedBeforeTheNoteIsDrawnAgainStillSetsItsHeight)
+{
+    // A new zoom lays the note's text out anew when it is next drawn; the
+    // lines typed before that are laid out then too, and the note holds them.
+    const auto note = addTextNote({40, 60, 200, 0}, QStringLiteral("One line"));
+    reloadPage();
+    QApplication::processEvents();
+    const double oneLine = note->frame().height();
+    viewOf(note)->becomeFirstResponder(0);
+    typeKey(note, Qt::Key_End);
+    pageView->setZoomValue(1.5);
+    QApplication::processEvents();
+    pageView->setZoomValue(1.0);
+    for (int i = 0; i < 5; ++i) {
+        typeKey(note, Qt::Key_Return);
+        type(note, QStringLiteral("More"));
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(note->frame().height(), 6 * oneLine);
+    EXPECT_EQ(viewOf(note)->textView()->height(), int(6 * oneLine));
 }
 
 TEST_F(TextNoteViewTest, AnEmptyNewNoteLeftAloneGoesWithoutAnUndoStep)
@@ -359,3 +379,4 @@ TEST_F(TextNoteViewTest, APinchScalesThePictureUnderItWithinItsLimits)
     view->magnifyBy(0.00001);
     EXPECT_EQ(text.pictureScaling(cp, &width, &height), 1270);
 }
+
