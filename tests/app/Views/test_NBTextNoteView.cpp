@@ -379,4 +379,3 @@ TEST_F(TextNoteViewTest, APinchScalesThePictureUnderItWithinItsLimits)
     view->magnifyBy(0.00001);
     EXPECT_EQ(text.pictureScaling(cp, &width, &height), 1270);
 }
-
