@@ -14,6 +14,7 @@
 #include "panes/paneRecords.h"
 
 #include <QBuffer>
+#include <QSignalSpy>
 #include <QFile>
 
 // Text and title zidir on the page, typed into through their text views.
@@ -378,4 +379,58 @@ TEST_F(TextNoteViewTest, APinchScalesThePictureUnderItWithinItsLimits)
     EXPECT_EQ(text.pictureScaling(cp, &width, &height), 1600 * 12700);
     view->magnifyBy(0.00001);
     EXPECT_EQ(text.pictureScaling(cp, &width, &height), 1270);
+}
+
+TEST_F(TitleNoteViewTest, AClickIntoTheTitleEditsItAndADragSelects)
+{
+    const auto title = addTitle(QStringLiteral("Monday"));
+    QApplication::processEvents();
+    NBTitleNoteView *view = titleView(title);
+    NBLumaretDocument &text = documentOf(title);
+    const int32_t first = text.userLength() - 1 - 6;
+    const auto pointAt = [&](int32_t cp) {
+        const QRectF shown = view->textView()->textRect(cp, cp + 1, false);
+        const QPoint left(int(shown.left()) + 1, int(shown.center().y()));
+        return QPointF(view->textView()->mapTo(pageView, left)) / pageView->zoomValue();
+    };
+    sendMouse(QEvent::MouseButtonPress, pointAt(first + 1));
+    sendMouse(QEvent::MouseMove, pointAt(first + 4));
+    sendMouse(QEvent::MouseButtonRelease, pointAt(first + 4));
+    EXPECT_TRUE(view->textView()->hasFocus());
+    EXPECT_EQ(text.selectionRange(), std::make_pair(first + 1, 3));
+    type(title, QStringLiteral("x"));
+    EXPECT_EQ(page->name(), QStringLiteral("Mxay"));
+}
+
+TEST_F(TitleNoteViewTest, AClickOnTheDateOfAnUnlockedPageAsksForThePageDate)
+{
+    const auto title = addTitle(QStringLiteral("Monday"));
+    QApplication::processEvents();
+    NBTitleNoteView *view = titleView(title);
+    const QRectF date = view->dateLineFrame().translated(view->frame().topLeft());
+    const QPointF onDate = date.center();
+    const QPointF offDate = date.center() + QPointF(0, 40);
+    struct Case
+    {
+        const char *name;
+        bool lockedPage;
+        QPointF release;
+        int asked;
+    };
+    const Case cases[] = {
+        {"pressed and released on the date", false, onDate, 1},
+        {"released elsewhere", false, offDate, 0},
+        {"a locked page", true, onDate, 0},
+    };
+    for (const Case &c : cases) {
+        page->setLocked(c.lockedPage);
+        QSignalSpy asked(view, &NBTitleNoteView::pageDateRequested);
+        sendMouse(QEvent::MouseButtonPress, onDate);
+        sendMouse(QEvent::MouseMove, c.release);
+        sendMouse(QEvent::MouseButtonRelease, c.release);
+        EXPECT_EQ(asked.count(), c.asked) << c.name;
+        EXPECT_FALSE(view->textView()->hasFocus()) << c.name;
+        EXPECT_EQ(title->frame().topLeft(), QPointF(45, 18)) << c.name;
+    }
+    page->setLocked(false);
 }
