@@ -434,3 +434,32 @@ TEST_F(TitleNoteViewTest, AClickOnTheDateOfAnUnlockedPageAsksForThePageDate)
     }
     page->setLocked(false);
 }
+
+TEST_F(TextNoteViewTest, TheTextViewHoldsTheTextAndItsMarginsWhichShowWhileTyping)
+{
+    const auto note = addTextNote({140, 60, 200, 0}, QStringLiteral("Words"));
+    reloadPage();
+    QApplication::processEvents();
+    NBTextNoteView *view = viewOf(note);
+    const QRectF frame = note->frame();
+    // The casing's margins and the text margin of 12 once on either side.
+    EXPECT_EQ(view->frame(), frame.adjusted(-22, -12, 22, 10));
+    EXPECT_EQ(view->textView()->geometry(), QRect(10, 12, 224, int(frame.height())));
+
+    // While the note is typed into, both text margins show the margin colour
+    // of the preferences, the casing beside them does not.
+    TestPreferences().updateLumaret();
+    const int y = int(frame.top()) + 3;
+    view->becomeFirstResponder(0);
+    QApplication::processEvents();
+    const QImage typing = picture();
+    EXPECT_LT(qGray(typing.pixel(int(frame.left()) - 6, y)), 240);
+    EXPECT_LT(qGray(typing.pixel(int(frame.right()) + 6, y)), 240);
+    EXPECT_EQ(qGray(typing.pixel(int(frame.left()) - 16, y)), 255);
+    EXPECT_EQ(qGray(typing.pixel(int(frame.right()) + 16, y)), 255);
+    pageView->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    const QImage left = picture();
+    EXPECT_EQ(qGray(left.pixel(int(frame.left()) - 6, y)), 255);
+    EXPECT_EQ(qGray(left.pixel(int(frame.right()) + 6, y)), 255);
+}
