@@ -5,13 +5,14 @@
 // drawing). The peer is a QTreeView of the same 200 x 200 names, expanded, in
 // a window of the same size: its item layout and its frame. Both run offscreen.
 
+#include "benchPage.h"
+
 #include "Controllers/NBPrefController.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
 #include "Views/NBNavigationBar.h"
 #include "Views/NBPageView.h"
-#include "Views/NBPageViewOwner.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -29,39 +30,11 @@ constexpr int kSections = 200;
 constexpr int kPagesPerSection = 200;
 constexpr QSize kWindowSize(250, 800);
 
-// The window around the page view, as far as the navigator asks it: which
-// page is shown.
-class ShownPageOwner : public NBNotebookWindow, public NBPageViewOwner
-{
-public:
-    bool isVisible() const override { return true; }
-    bool isZoomed() const override { return false; }
-    QRectF contentRect() const override { return {}; }
-    double navigatorWidth() const override { return kWindowSize.width(); }
-    std::optional<int32_t> workbenchFunction() const override { return std::nullopt; }
-    int32_t shownPageLockReason() const override { return 0; }
-    NBNotebookWindow *notebookWindow() override { return this; }
-    NBPageView *pageView() override { return view; }
-    bool launchComplete() const override { return true; }
-    void setZoom(double) override {}
-    void noteRecentPageVisit(NBPage &) override {}
-    void updateToolbar() override {}
-    void setWindowTitle() override {}
-    void deleteSelection() override {}
-    void ensureNoteDomain() override {}
-    void cancelNavigatorOperation() override {}
-    bool fileStatusShowing() const override { return false; }
-    void increaseZoomBy(double) override {}
-    QWidget *viewForPoint(const QPoint &) override { return nullptr; }
-    QMenu *pageContextMenu() override { return nullptr; }
-
-    NBPageView *view = nullptr;
-};
-
 struct Navigators {
     QTemporaryDir home;
     std::shared_ptr<NBNotebook> notebook = std::make_shared<NBNotebook>();
-    ShownPageOwner owner;
+    // The navigator sits in the window's navigator column.
+    BenchPageOwner owner{QRectF(), kWindowSize.width()};
     std::unique_ptr<NBPageView> pageView;
     NBLeftScrollView window;
     Q4NavigationView *navigator = new Q4NavigationView;

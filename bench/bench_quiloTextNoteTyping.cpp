@@ -14,13 +14,11 @@
 #include "Model/NBEngineHost.h"
 #include "Model/NBLumaretDocument.h"
 #include "Model/NBNotebook.h"
-#include "Model/NBNotebookParts.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
 #include "Model/NBTextNote.h"
 #include "Views/NBNoteTextView.h"
 #include "Views/NBPageView.h"
-#include "Views/NBPageViewOwner.h"
 #include "Views/NBScrollView.h"
 #include "Views/NBTextNoteView.h"
 #include "Views/NBTextViewPlaces.h"
@@ -61,34 +59,6 @@ int TypingOffset(const QString &text)
     return offset + int(text.indexOf(QLatin1Char('\n'), offset) - offset) / 2;
 }
 
-// The notebook window around the page: it answers what the page view asks.
-class BenchWindow : public NBNotebookWindow, public NBPageViewOwner
-{
-public:
-    bool isVisible() const override { return true; }
-    bool isZoomed() const override { return false; }
-    QRectF contentRect() const override { return QRectF(QPointF(0, 0), QSizeF(kWindowSize)); }
-    double navigatorWidth() const override { return 0; }
-    std::optional<int32_t> workbenchFunction() const override { return std::nullopt; }
-    int32_t shownPageLockReason() const override { return 0; }
-    NBNotebookWindow *notebookWindow() override { return this; }
-    NBPageView *pageView() override { return view; }
-    bool launchComplete() const override { return true; }
-    void setZoom(double) override {}
-    void noteRecentPageVisit(NBPage &) override {}
-    void updateToolbar() override {}
-    void setWindowTitle() override {}
-    void deleteSelection() override {}
-    void ensureNoteDomain() override {}
-    void cancelNavigatorOperation() override {}
-    bool fileStatusShowing() const override { return false; }
-    void increaseZoomBy(double) override {}
-    QWidget *viewForPoint(const QPoint &) override { return nullptr; }
-    QMenu *pageContextMenu() override { return nullptr; }
-
-    NBPageView *view = nullptr;
-};
-
 class TextNoteMaker : public NBNoteViewMaker
 {
 public:
@@ -102,7 +72,7 @@ public:
 struct TypedPage {
     QTemporaryDir home;
     TextNoteMaker maker;
-    BenchWindow window;
+    BenchPageOwner window{QRectF(QPointF(0, 0), QSizeF(kWindowSize)), 0};
     std::shared_ptr<NBNotebook> notebook = std::make_shared<NBNotebook>();
     std::shared_ptr<NBPage> page;
     std::shared_ptr<NBTextNote> typed;
@@ -115,13 +85,9 @@ struct TypedPage {
         notebook->makeUndoManager();
         notebook->setWindowController(&window);
         page = AddBenchPage(notebook, QSizeF(800, 4000));
-        for (int i = 0; i < kNotes - 1; ++i) {
-            auto note = std::static_pointer_cast<NBTextNote>(page->createNote(QString(), kNoteTypeText));
-            note->setFrame(QRectF(440 + (i % 2) * 170, 20 + (i / 2) * 60, 150, 40));
-            note->setLumx(NBTextNote::lumxFromString(QStringLiteral("Note %1").arg(i)).value_or(QString()));
-        }
-        typed = std::static_pointer_cast<NBTextNote>(page->createNote(QString(), kNoteTypeText));
-        typed->setFrame(QRectF(20, 20, 400, 100));
+        for (int i = 0; i < kNotes - 1; ++i)
+            addNote(QRectF(440 + (i % 2) * 170, 20 + (i / 2) * 60, 150, 40), QStringLiteral("Note %1").arg(i));
+        typed = addNote(QRectF(20, 20, 400, 100), QStringLiteral(""));
         fill(paragraphs);
         pageView = new NBPageView(&window);
         window.view = pageView;
@@ -139,10 +105,20 @@ struct TypedPage {
             static_cast<NBTextNote *>(note.get())->setDocument(nullptr);
         SetNoteViewMaker(nullptr);
     }
+    // A text note of the page with the text (empty, not null, for none).
+    std::shared_ptr<NBTextNote> addNote(const QRectF &frame, const QString &text)
+    {
+        auto note = std::static_pointer_cast<NBTextNote>(page->createNote(QString(), kNoteTypeText));
+        note->setFrame(frame);
+        note->setLumx(NBTextNote::lumxFromString(text).value_or(QString()));
+        return note;
+    }
     // The long note's text, in the benchmark face.
     void fill(int paragraphs)
     {
-        FillBenchNote(typed->instantiateDocument()->lumaretDoc(), Paragraphs(paragraphs));
+        // A note whose text cannot be made gets no view: the benchmark says so.
+        if (NBLumaretDocument *document = typed->instantiateDocument())
+            FillBenchNote(document->lumaretDoc(), Paragraphs(paragraphs));
     }
 };
 

@@ -196,14 +196,6 @@ QWidget *NBTextNoteView::innerView() const
     return m_textView;
 }
 
-QRectF NBTextNoteView::frame() const
-{
-    QRectF casing = NBNoteView::frame();
-    if (note()->noteType() == kNoteTypeText)
-        casing.adjust(-TextMargin(), 0, TextMargin(), 0);
-    return casing;
-}
-
 QRectF NBTextNoteView::subviewFrame() const
 {
     QRectF inner = note()->frame();

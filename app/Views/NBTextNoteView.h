@@ -52,8 +52,6 @@ public:
 
     NBTextNote *textNote() const;
     NBLumaretView *textView() const { return m_textView; }
-    // The casing, for a text note also the text margin on both sides.
-    QRectF frame() const override;
     // The inner view's frame in the view's page points.
     QRectF subviewFrame() const;
     // The base frame rule, then the height follows the text.

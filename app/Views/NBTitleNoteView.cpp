@@ -3,6 +3,7 @@
 #include "BWArrayCP.h"
 #include "Controllers/NBPrefController.h"
 #include "Controllers/Q3FileController.h"
+#include "Model/NBLumaretDocument.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBTitleNote.h"
@@ -22,6 +23,7 @@
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -43,6 +45,8 @@ constexpr double kTextInsetY = 3;
 constexpr double kDateGap = 2;
 // The box's stroke grey and fill.
 constexpr double kBoxGrey = 202 / 255.0;
+// A click this close around the text view goes into the text.
+constexpr double kTextClickRoom = 2;
 
 QFont DateFont()
 {
@@ -125,6 +129,7 @@ void NBTitleNoteView::install(NBPageView &pageView)
     textNote()->setReadyForPageView(false);
     title->setFromTemplate(fromTemplate);
     enforceTagColors(false);
+    pageView.installEventFilter(this);
     if (!m_observingRenames && pageView.owner()) {
         m_observingRenames = true;
         platform::NotificationCenter::defaultCenter().addObserver(
@@ -234,4 +239,85 @@ void NBTitleNoteView::drawLockImage(QPainter &painter, QRectF &rect) const
     painter.drawRect(body);
     painter.restore();
     rect.setLeft(rect.left() + square.width() + 2);
+}
+
+QPointF NBTitleNoteView::pagePoint(const QMouseEvent &event) const
+{
+    return event.position() / zoom();
+}
+
+bool NBTitleNoteView::dateTakesClicks() const
+{
+    const NBPageView *page = pageView();
+    const std::shared_ptr<NBElement> parent = note()->parent();
+    const auto *notebook = dynamic_cast<const NBNotebook *>(note()->notebook());
+    return page && parent && !parent->locked() && !(notebook && notebook->isLocked()) && !page->insertingSpace();
+}
+
+bool NBTitleNoteView::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched != pageView() || !isVisible() ||
+        (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease &&
+         type != QEvent::MouseButtonDblClick))
+        return NBTextNoteView::eventFilter(watched, event);
+    return takeMouse(*static_cast<QMouseEvent *>(event));
+}
+
+bool NBTitleNoteView::takeMouse(QMouseEvent &event)
+{
+    NBPageView *page = pageView();
+    NBLumaretView *text = textView();
+    const QPointF point = pagePoint(event);
+    const QPointF origin = frame().topLeft();
+    const bool leftButton = event.button() == Qt::LeftButton;
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        m_clickInDate = false;
+        m_clickInText = false;
+        if (!leftButton || (page->owner() && page->owner()->fileStatusShowing()))
+            return false;
+        if (dateTakesClicks() && dateLineFrame().translated(origin).contains(point)) {
+            m_clickInDate = true;
+            return true;
+        }
+        // While the page view inserts space the text takes no clicks.
+        const NBLumaretDocument *document = noteDocument();
+        const QRectF textArea = textViewFrame().translated(origin).adjusted(-kTextClickRoom, -kTextClickRoom,
+                                                                           kTextClickRoom, kTextClickRoom);
+        if (!text || !document || document->blockSelection() || !textArea.contains(point))
+            return false;
+        m_clickInText = true;
+        text->setFocus(Qt::MouseFocusReason);
+        break;
+    }
+    case QEvent::MouseMove:
+        // The date takes no drag; a drag in the text selects.
+        if (m_clickInDate)
+            return true;
+        if (!m_clickInText)
+            return false;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (!leftButton)
+            return m_clickInDate || m_clickInText;
+        if (m_clickInDate) {
+            m_clickInDate = false;
+            if (dateLineFrame().translated(origin).contains(point))
+                Q_EMIT pageDateRequested();
+            return true;
+        }
+        if (!m_clickInText)
+            return false;
+        m_clickInText = false;
+        break;
+    default:
+        return false;
+    }
+    const QPointF local = text->mapFrom(page, event.position());
+    QMouseEvent forwarded(event.type(), local, text->mapToGlobal(local), event.button(), event.buttons(),
+                          event.modifiers());
+    QApplication::sendEvent(text, &forwarded);
+    return true;
 }

@@ -37,8 +37,9 @@ constexpr int32_t kMaxScrollLines = 40;
 // Lines are formatted for drawing with their runs.
 constexpr uint32_t kDrawFormat = kFormatDraft | kFormatKeepRuns;
 
-// Printing draws every line down to the page's end.
-constexpr double kPrintBottom = 1000000.0;
+// No bottom: printing draws every line down to the page's end, and a
+// full-height pane lays its text out to the end.
+constexpr double kNoBottom = 1000000.0;
 
 QRectF Frame(const DisplayLine &line)
 {
@@ -446,13 +447,17 @@ void LBDocument::drawView(void *view, const QRectF &clip, QPainter *painter)
     const bool printing = pane->printing;
     const QRectF viewRect = host->ViewRectForPane(document, pane);
     QRectF area = clip;
-    double bottomLimit = kPrintBottom;
+    double bottomLimit = kNoBottom;
+    // A full-height pane's view takes its height from the text: its lines go
+    // to the text's end, not only to the view's present bottom, which an edit
+    // made while the pane waited for this pass has left behind.
+    const bool toTheEnd = pane->fullHeight && !printing;
     if (!printing) {
         area = clip.intersected(viewRect);
         if (area.width() <= 0 || area.height() <= 0)
             return;
         area.setLeft(std::max(area.left(), static_cast<double>(pane->lineLeftEdge / pane->zoomValue)));
-        bottomLimit = viewRect.bottom();
+        bottomLimit = toTheEnd ? kNoBottom : viewRect.bottom();
     }
     FormatLineState state;
     if (!InitFormatLine(document, pane, &state, kDrawFormat))
@@ -470,7 +475,8 @@ void LBDocument::drawView(void *view, const QRectF &clip, QPainter *painter)
     const uint64_t drawn = lines->count();
     int32_t cp = lines->cpAtIndex(drawn);
     const DisplayLine last = LastLine(lines, top);
-    if (cp < document->userLength && last.frame[1] + last.frame[3] < std::min(area.bottom(), bottomLimit)) {
+    if (cp < document->userLength
+        && (toTheEnd || last.frame[1] + last.frame[3] < std::min(area.bottom(), bottomLimit))) {
         _DrawNewLines(document, pane, &state, &cp, last, false, static_cast<float>(bottomLimit));
         newLines = newLines || lines->count() > drawn;
         DrawLaidOutLines(document, pane, painter, drawn, viewRect, area, bottomLimit, printing);

@@ -55,7 +55,7 @@ void DrawMarginBands(QPainter *painter, const FormatLineState &state, const QRec
         return;
     const double zoom = PaneZoom(state);
     const QColor colour = QColorFromKolor(kolor);
-    painter->fillRect(QRectF(0, line.y(), (state.leftEdge - 3.0) / zoom, line.height()), colour);
+    painter->fillRect(QRectF(0, line.y(), (state.pane->lineLeftEdge - 3.0) / zoom, line.height()), colour);
     const double right = line.x() + state.width / 12700.0 + 2.0 / zoom;
     const QRectF view = host->ViewRectForPane(document, state.pane);
     painter->fillRect(QRectF(right, line.y(), view.right() - right, line.height()), colour);

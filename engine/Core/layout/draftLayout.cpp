@@ -537,6 +537,9 @@ float DocumentTotalHeight(LumaretDoc *document, Pane *pane)
         }
     }
     _ReleaseLineRuns(&state);
+    // The table now holds every line: a full-height pane no longer waits for
+    // the drawing pass, and edits update it in place again.
+    pane->trashed = 0;
     return top - first;
 }
 

@@ -14,6 +14,7 @@
 #include "panes/paneRecords.h"
 
 #include <QBuffer>
+#include <QSignalSpy>
 #include <QFile>
 
 // Text and title zidir on the page, typed into through their text views.
@@ -89,9 +90,7 @@ TEST_F(TextNoteViewTest, ADefaultSizeFromThePreferencesKeepsThePosition)
     EXPECT_EQ(note->frame().width(), 150);
 }
 
-// Fails since the note views, tracking and navigator work were joined: kept
-// off until it is mended.
-TEST_F(TextNoteViewTest, DISABLED_TheHeightFollowsTheTextAndNeverFallsBelowTheMinimum)
+TEST_F(TextNoteViewTest, TheHeightFollowsTheTextAndNeverFallsBelowTheMinimum)
 {
     const auto note = addTextNote({40, 60, 200, 0}, QStringLiteral("One line"));
     reloadPage();
@@ -114,6 +113,28 @@ TEST_F(TextNoteViewTest, DISABLED_TheHeightFollowsTheTextAndNeverFallsBelowTheMi
     viewOf(note)->setNoteFrame({40, 60, 300, 2});
     EXPECT_EQ(note->frame().height(), oneLine);
     EXPECT_EQ(note->frame().width(), 300);
+}
+
+TEST_F(TextNoteViewTest, TextTypedBeforeTheNoteIsDrawnAgainStillSetsItsHeight)
+{
+    // A new zoom lays the note's text out anew when it is next drawn; the
+    // lines typed before that are laid out then too, and the note holds them.
+    const auto note = addTextNote({40, 60, 200, 0}, QStringLiteral("One line"));
+    reloadPage();
+    QApplication::processEvents();
+    const double oneLine = note->frame().height();
+    viewOf(note)->becomeFirstResponder(0);
+    typeKey(note, Qt::Key_End);
+    pageView->setZoomValue(1.5);
+    QApplication::processEvents();
+    pageView->setZoomValue(1.0);
+    for (int i = 0; i < 5; ++i) {
+        typeKey(note, Qt::Key_Return);
+        type(note, QStringLiteral("More"));
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(note->frame().height(), 6 * oneLine);
+    EXPECT_EQ(viewOf(note)->textView()->height(), int(6 * oneLine));
 }
 
 TEST_F(TextNoteViewTest, AnEmptyNewNoteLeftAloneGoesWithoutAnUndoStep)
@@ -358,4 +379,87 @@ TEST_F(TextNoteViewTest, APinchScalesThePictureUnderItWithinItsLimits)
     EXPECT_EQ(text.pictureScaling(cp, &width, &height), 1600 * 12700);
     view->magnifyBy(0.00001);
     EXPECT_EQ(text.pictureScaling(cp, &width, &height), 1270);
+}
+
+TEST_F(TitleNoteViewTest, AClickIntoTheTitleEditsItAndADragSelects)
+{
+    const auto title = addTitle(QStringLiteral("Monday"));
+    QApplication::processEvents();
+    NBTitleNoteView *view = titleView(title);
+    NBLumaretDocument &text = documentOf(title);
+    const int32_t first = text.userLength() - 1 - 6;
+    const auto pointAt = [&](int32_t cp) {
+        const QRectF shown = view->textView()->textRect(cp, cp + 1, false);
+        const QPoint left(int(shown.left()) + 1, int(shown.center().y()));
+        return QPointF(view->textView()->mapTo(pageView, left)) / pageView->zoomValue();
+    };
+    sendMouse(QEvent::MouseButtonPress, pointAt(first + 1));
+    sendMouse(QEvent::MouseMove, pointAt(first + 4));
+    sendMouse(QEvent::MouseButtonRelease, pointAt(first + 4));
+    EXPECT_TRUE(view->textView()->hasFocus());
+    EXPECT_EQ(text.selectionRange(), std::make_pair(first + 1, 3));
+    type(title, QStringLiteral("x"));
+    EXPECT_EQ(page->name(), QStringLiteral("Mxay"));
+}
+
+TEST_F(TitleNoteViewTest, AClickOnTheDateOfAnUnlockedPageAsksForThePageDate)
+{
+    const auto title = addTitle(QStringLiteral("Monday"));
+    QApplication::processEvents();
+    NBTitleNoteView *view = titleView(title);
+    const QRectF date = view->dateLineFrame().translated(view->frame().topLeft());
+    const QPointF onDate = date.center();
+    const QPointF offDate = date.center() + QPointF(0, 40);
+    struct Case
+    {
+        const char *name;
+        bool lockedPage;
+        QPointF release;
+        int asked;
+    };
+    const Case cases[] = {
+        {"pressed and released on the date", false, onDate, 1},
+        {"released elsewhere", false, offDate, 0},
+        {"a locked page", true, onDate, 0},
+    };
+    for (const Case &c : cases) {
+        page->setLocked(c.lockedPage);
+        QSignalSpy asked(view, &NBTitleNoteView::pageDateRequested);
+        sendMouse(QEvent::MouseButtonPress, onDate);
+        sendMouse(QEvent::MouseMove, c.release);
+        sendMouse(QEvent::MouseButtonRelease, c.release);
+        EXPECT_EQ(asked.count(), c.asked) << c.name;
+        EXPECT_FALSE(view->textView()->hasFocus()) << c.name;
+        EXPECT_EQ(title->frame().topLeft(), QPointF(45, 18)) << c.name;
+    }
+    page->setLocked(false);
+}
+
+TEST_F(TextNoteViewTest, TheTextViewHoldsTheTextAndItsMarginsWhichShowWhileTyping)
+{
+    const auto note = addTextNote({140, 60, 200, 0}, QStringLiteral("Words"));
+    reloadPage();
+    QApplication::processEvents();
+    NBTextNoteView *view = viewOf(note);
+    const QRectF frame = note->frame();
+    // The casing's margins and the text margin of 12 once on either side.
+    EXPECT_EQ(view->frame(), frame.adjusted(-22, -12, 22, 10));
+    EXPECT_EQ(view->textView()->geometry(), QRect(10, 12, 224, int(frame.height())));
+
+    // While the note is typed into, both text margins show the margin colour
+    // of the preferences, the casing beside them does not.
+    TestPreferences().updateLumaret();
+    const int y = int(frame.top()) + 3;
+    view->becomeFirstResponder(0);
+    QApplication::processEvents();
+    const QImage typing = picture();
+    EXPECT_LT(qGray(typing.pixel(int(frame.left()) - 6, y)), 240);
+    EXPECT_LT(qGray(typing.pixel(int(frame.right()) + 6, y)), 240);
+    EXPECT_EQ(qGray(typing.pixel(int(frame.left()) - 16, y)), 255);
+    EXPECT_EQ(qGray(typing.pixel(int(frame.right()) + 16, y)), 255);
+    pageView->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    const QImage left = picture();
+    EXPECT_EQ(qGray(left.pixel(int(frame.left()) - 6, y)), 255);
+    EXPECT_EQ(qGray(left.pixel(int(frame.right()) + 6, y)), 255);
 }

@@ -100,3 +100,22 @@ TEST_F(TextNoteUnderXTest, WhatIsTypedIsWhatTheNoteHolds)
                         QStringLiteral(QUILO_FIXTURES_DIR "/ui/text-note-typed.png"),
                         QStringLiteral(QUILO_TEST_OUTPUT_DIR "/text-note-typed.png"));
 }
+
+TEST_F(TextNoteUnderXTest, DraggingInsideTheTextSelectsWhatThePointerCrosses)
+{
+    const auto note = addTextNote({40, 60, 320, 0}, QStringLiteral("Drag across these words"));
+    showPage(page);
+    NBTextNoteView *view = viewOf(note);
+    ASSERT_TRUE(view);
+    NBLumaretDocument &text = documentOf(note);
+    const int32_t first = text.userLength() - 1 - 23;
+    // The pixel at the left edge of the character at cp, in the page view.
+    const auto pixelAt = [&](int32_t cp) {
+        const QRectF shown = view->textView()->textRect(cp, cp + 1, false);
+        return view->textView()->mapTo(pageView, QPoint(int(shown.left()) + 1, int(shown.center().y())));
+    };
+    drag(pixelAt(first + 5), pixelAt(first + 12));
+    EXPECT_TRUE(view->textView()->hasFocus());
+    EXPECT_EQ(text.selectionRange(), std::make_pair(first + 5, 7));
+    EXPECT_EQ(note->frame().topLeft(), QPointF(40, 60));
+}

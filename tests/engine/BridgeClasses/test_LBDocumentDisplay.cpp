@@ -84,6 +84,25 @@ TEST_F(LBDocumentDisplayTest, DrawingAnEmptyTableLaysOutAndReportsNewLines)
     EXPECT_EQ(recorder.scrollNotes, 1);
 }
 
+TEST_F(LBDocumentDisplayTest, AFullHeightPaneLaysItsWholeTextOutThoughItsViewIsShorter)
+{
+    // The view is as tall as the text was; the text grew while the pane
+    // waited for drawing, which lays every line out and reports the height.
+    LBDocument *shown = Show(LicenceParagraphs(30), QRectF(0, 0, 300, 40));
+    pane()->fullHeight = 1;
+    pane()->displayStart = 0;
+    DocumentTotalHeight(doc(), pane());
+    const std::vector<TableLine> laidOut = DisplayTable(pane());
+    ASSERT_GT(laidOut.back().line.frame[1], 40.0);
+    TrashDraft(doc(), pane());
+    recorder.ForgetViewCalls();
+    QImage image = Blank();
+    QPainter painter(&image);
+    shown->drawView(&view, QRectF(0, 0, 300, 40), &painter);
+    EXPECT_EQ(DisplayTable(pane()), laidOut);
+    EXPECT_EQ(recorder.heightChanges, 1);
+}
+
 TEST_F(LBDocumentDisplayTest, ScrollDeltasBecomeLineCounts)
 {
     LBDocument *shown = Show(LicenceParagraphs(150), QRectF(0, 0, 300, 200));

@@ -290,6 +290,14 @@ TEST_F(DraftLayoutTest, TrashingEmptiesTheTableAndATrashedFullHeightPaneWaits)
 
     InvalAfterEditDraft(doc, nullptr);
     EXPECT_EQ(pane()->displayLines->count(), 0u) << "a trashed pane is left for the drawing pass";
+
+    // Laying the whole text out ends the wait: the next edit updates the table.
+    DocumentTotalHeight(doc, nullptr);
+    EXPECT_EQ(pane()->trashed, 0);
+    host.ForgetViewCalls();
+    ASSERT_TRUE(DraftReplace(doc, doc->userLength - 1, doc->userLength - 1, u"\nThree."));
+    EXPECT_EQ(DisplayTable(pane()).size(), 3u);
+    EXPECT_EQ(host.heightChanges, 1);
 }
 
 TEST_F(DraftLayoutTest, AColumnNarrowerThanThreePointsStillGivesThreePointLines)
