@@ -10,8 +10,7 @@
 #include "Model/NBTagManager.h"
 #include "SystemBeep.h"
 #include "TestFiles.h"
-#include "Views/NBNoteView.h"
-#include "Views/NBPageView.h"
+#include "NotificationCenter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -72,7 +71,7 @@ protected:
             return QString();
         const std::shared_ptr<NBSection> section = made->createSection(QString(), QStringLiteral("Second"));
         const std::shared_ptr<NBPage> page = section->createPage(QString(), QStringLiteral("Monday"), true);
-        page->createNote(QString(), kNoteTypeText);
+        page->createNote(QString(), kNoteTypeText)->setFrame(QRectF(40, 40, 240, 80));
         made->setDirty(true);
         made->saveTo(QString(), false);
         const QString guid = made->guid();
@@ -316,7 +315,7 @@ TEST_F(AppOpenTest, BadInputIsReportedAndOpensNothing)
 
 // Each kind of link, from outside or clicked in a note, shows its target in
 // its notebook's window: the notebook's page, a section's first page, the
-// page, the note with its text focused.
+// page, the note's page with the note asked for.
 TEST_F(AppOpenTest, LinksShowTheirTargetsInTheirWindows)
 {
     launch();
@@ -359,11 +358,15 @@ TEST_F(AppOpenTest, LinksShowTheirTargetsInTheirWindows)
         EXPECT_TRUE(window->window()->isVisible());
         EXPECT_EQ(window->shownPageGuid(), test.shownPage);
     }
-    NBNoteView *noteView = window->pageView()->noteView(note.get());
-    ASSERT_TRUE(noteView);
+    // The note's window is asked to select the note.
+    QList<QVariantMap> selected;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, QStringLiteral("hfquilo.selectText"), window->notice(),
+        [&selected](const platform::Notification &notice) { selected.append(notice.userInfo); });
     controller.handleLink(link(*note));
-    QWidget *focus = window->window()->focusWidget();
-    EXPECT_TRUE(focus && noteView->isAncestorOf(focus));
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].value(QStringLiteral("text_note")).toString(), note->guid());
     EXPECT_EQ(beeps, 0);
     EXPECT_TRUE(alerts.alerts.empty());
 }
