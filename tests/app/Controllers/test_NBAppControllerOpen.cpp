@@ -9,6 +9,7 @@
 #include "Model/NBSection.h"
 #include "Model/NBTagManager.h"
 #include "SystemBeep.h"
+#include "bwKernelGraphics.h"
 #include "TestFiles.h"
 #include "NotificationCenter.h"
 
@@ -51,6 +52,16 @@ protected:
     void TearDown() override
     {
         platform::SetBeepHandler({});
+        // Launch starts the library's kernel, whose system fonts last as long
+        // as the process: the tests that follow find the fonts as they were
+        // (the kernel's own stay reachable).
+        static std::vector<const QFont *> kernelFonts;
+        for (const QFont **font : {&g_systemFont, &g_smallSystemFont}) {
+            kernelFonts.push_back(*font);
+            *font = nullptr;
+        }
+        g_systemFont = fontsBefore.first;
+        g_smallSystemFont = fontsBefore.second;
         ManagerTest::TearDown();
     }
 
@@ -101,6 +112,7 @@ protected:
     NBAppController controller{&manager, &preferencesController, &tags};
     QString outside;
     int beeps = 0;
+    const std::pair<const QFont *, const QFont *> fontsBefore{g_systemFont, g_smallSystemFont};
 };
 
 // A new notebook's file has the one extension "HFquilo3", whatever notebook
