@@ -55,9 +55,9 @@ protected:
         // Launch starts the library's kernel, whose system fonts last as long
         // as the process: the tests that follow find the fonts as they were
         // (the kernel's own stay reachable).
-        static std::vector<const QFont *> kernelFonts;
+        static auto *kernelFonts = new std::vector<const QFont *>;
         for (const QFont **font : {&g_systemFont, &g_smallSystemFont}) {
-            kernelFonts.push_back(*font);
+            kernelFonts->push_back(*font);
             *font = nullptr;
         }
         g_systemFont = fontsBefore.first;
