@@ -46,7 +46,6 @@ void CantOpen(const QString &detail)
 void SetUpPanel(QFileDialog &panel)
 {
     panel.setOption(QFileDialog::DontUseNativeDialog);
-    panel.setOption(QFileDialog::DontResolveSymlinks, false);
 }
 
 } // namespace

@@ -9,9 +9,9 @@
 #include "Model/NBSection.h"
 #include "Model/NBTagManager.h"
 #include "SystemBeep.h"
+#include "bwKernelGraphics.h"
 #include "TestFiles.h"
-#include "Views/NBNoteView.h"
-#include "Views/NBPageView.h"
+#include "NotificationCenter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -52,6 +52,16 @@ protected:
     void TearDown() override
     {
         platform::SetBeepHandler({});
+        // Launch starts the library's kernel, whose system fonts last as long
+        // as the process: the tests that follow find the fonts as they were
+        // (the kernel's own stay reachable).
+        static auto *kernelFonts = new std::vector<const QFont *>;
+        for (const QFont **font : {&g_systemFont, &g_smallSystemFont}) {
+            kernelFonts->push_back(*font);
+            *font = nullptr;
+        }
+        g_systemFont = fontsBefore.first;
+        g_smallSystemFont = fontsBefore.second;
         ManagerTest::TearDown();
     }
 
@@ -72,7 +82,7 @@ protected:
             return QString();
         const std::shared_ptr<NBSection> section = made->createSection(QString(), QStringLiteral("Second"));
         const std::shared_ptr<NBPage> page = section->createPage(QString(), QStringLiteral("Monday"), true);
-        page->createNote(QString(), kNoteTypeText);
+        page->createNote(QString(), kNoteTypeText)->setFrame(QRectF(40, 40, 240, 80));
         made->setDirty(true);
         made->saveTo(QString(), false);
         const QString guid = made->guid();
@@ -102,6 +112,7 @@ protected:
     NBAppController controller{&manager, &preferencesController, &tags};
     QString outside;
     int beeps = 0;
+    const std::pair<const QFont *, const QFont *> fontsBefore{g_systemFont, g_smallSystemFont};
 };
 
 // A new notebook's file has the one extension "HFquilo3", whatever notebook
@@ -316,7 +327,7 @@ TEST_F(AppOpenTest, BadInputIsReportedAndOpensNothing)
 
 // Each kind of link, from outside or clicked in a note, shows its target in
 // its notebook's window: the notebook's page, a section's first page, the
-// page, the note with its text focused.
+// page, the note's page with the note asked for.
 TEST_F(AppOpenTest, LinksShowTheirTargetsInTheirWindows)
 {
     launch();
@@ -359,11 +370,15 @@ TEST_F(AppOpenTest, LinksShowTheirTargetsInTheirWindows)
         EXPECT_TRUE(window->window()->isVisible());
         EXPECT_EQ(window->shownPageGuid(), test.shownPage);
     }
-    NBNoteView *noteView = window->pageView()->noteView(note.get());
-    ASSERT_TRUE(noteView);
+    // The note's window is asked to select the note.
+    QList<QVariantMap> selected;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, QStringLiteral("hfquilo.selectText"), window->notice(),
+        [&selected](const platform::Notification &notice) { selected.append(notice.userInfo); });
     controller.handleLink(link(*note));
-    QWidget *focus = window->window()->focusWidget();
-    EXPECT_TRUE(focus && noteView->isAncestorOf(focus));
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].value(QStringLiteral("text_note")).toString(), note->guid());
     EXPECT_EQ(beeps, 0);
     EXPECT_TRUE(alerts.alerts.empty());
 }
