@@ -192,6 +192,10 @@ public:
     void lockPage();
     void convertConflict();
     void snapToGrid();
+    // Bold, italic, underline or strike ("bold", "italic", "under",
+    // "strike"): flipped over the selection of the note being typed, else in
+    // the style the page's insertion point types with.
+    void toggleCharacterStyle(const QString &key);
     void setRuleLines(int32_t kind);
     // The page view's insert-space gesture; writing space added at once below
     // the page's end.

@@ -139,6 +139,11 @@ const std::vector<MenuSpec> &Menus()
           kSeparator,
           {"Show or Hide Navigator", "toggleNavigator", "Ctrl+Shift+L"}}},
         {"tags", "", {}},
+        {"format", "F&ormat",
+         {{"&Bold", "setBold", "Ctrl+B"},
+          {"&Italic", "setItalic", "Ctrl+I"},
+          {"&Underline", "setUnderline", "Ctrl+U"},
+          {"&Strikethrough", "setStrike"}}},
         {"window", "&Window",
          {{"Mi&nimize", "performMiniaturize", "Ctrl+M"},
           {"Move to Next Notebook", "moveToNextNotebook", "Ctrl+`"},
@@ -208,7 +213,7 @@ NBMenuBar::NBMenuBar(std::unique_ptr<NBMenuCommands> commands, QWidget *parent)
     : QMenuBar(parent), m_commands(std::move(commands))
 {
     setNativeMenuBar(false);
-    for (const char *name : {"file", "edit", "notebook", "window", "help"}) {
+    for (const char *name : {"file", "edit", "notebook", "format", "window", "help"}) {
         const MenuSpec *spec = FindMenu(name);
         QMenu *menu = addMenu(QString::fromUtf8(spec->title));
         FillMenu(*m_commands, *menu, *spec);
