@@ -280,14 +280,14 @@ public:
         m_menu.actions().at(index)->setShortcut(keyOf(shortcut));
     }
     void removeItem(int index) override { delete m_menu.actions().at(index); }
-    void insertItem(int index, const NBTagMenuItem &spec) override
+    void insertItem(int index, const NBTagMenuItem &entry) override
     {
         QString action;
         for (const auto &[kind, title] : Names())
-            if (kind == spec.action)
+            if (kind == entry.action)
                 action = title;
-        QAction *item = NBMenuBar::makeItem(m_commands, spec.title, action, spec.tag, &m_menu);
-        item->setShortcut(keyOf(spec.shortcut));
+        QAction *item = NBMenuBar::makeItem(m_commands, entry.title, action, entry.tag, &m_menu);
+        item->setShortcut(keyOf(entry.shortcut));
         const QList<QAction *> items = m_menu.actions();
         m_menu.insertAction(index < items.size() ? items.at(index) : nullptr, item);
     }

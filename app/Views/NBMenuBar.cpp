@@ -18,7 +18,7 @@ enum class Key { Window, Shown };
 
 // One row of a menu: a separator ("-"), an item, or a submenu (submenu names
 // the menu's row list).
-struct ItemSpec {
+struct MenuRow {
     const char *title;
     const char *action = "";
     const char *key = "";
@@ -27,21 +27,21 @@ struct ItemSpec {
     Key keyKind = Key::Window;
 };
 
-struct MenuSpec {
+struct MenuTable {
     const char *name;
     const char *title;
-    std::vector<ItemSpec> items;
+    std::vector<MenuRow> items;
 };
 
-const ItemSpec kSeparator{"-"};
+const MenuRow kSeparator{"-"};
 
 // The menus. Where items are made at run time the fixed ones stay: the page
 // list goes above "Clear Recent Pages", the favourites before "Clear
 // Favorites", the notebooks after the Window menu's last item, the tags into
 // "Tags".
-const std::vector<MenuSpec> &Menus()
+const std::vector<MenuTable> &Menus()
 {
-    static const std::vector<MenuSpec> menus = {
+    static const std::vector<MenuTable> menus = {
         {"file", "&File",
          {{"&New Notebook\u2026", "newDocument", "Ctrl+N"},
           {"New Shared Notebook\u2026", "newSharedNotebook"},
@@ -163,26 +163,26 @@ const std::vector<MenuSpec> &Menus()
     return menus;
 }
 
-const MenuSpec *FindMenu(const char *name)
+const MenuTable *FindMenu(const char *name)
 {
-    for (const MenuSpec &menu : Menus())
+    for (const MenuTable &menu : Menus())
         if (qstrcmp(menu.name, name) == 0)
             return &menu;
     return nullptr;
 }
 
 // Fills the menu from its rows, its submenus from theirs.
-void FillMenu(NBMenuCommands &commands, QMenu &menu, const MenuSpec &spec)
+void FillMenu(NBMenuCommands &commands, QMenu &menu, const MenuTable &table)
 {
-    menu.setObjectName(QLatin1String(spec.name));
-    for (const ItemSpec &row : spec.items) {
+    menu.setObjectName(QLatin1String(table.name));
+    for (const MenuRow &row : table.items) {
         if (qstrcmp(row.title, "-") == 0) {
             menu.addSeparator();
             continue;
         }
         if (row.submenu) {
             QMenu *submenu = menu.addMenu(QString::fromUtf8(row.title));
-            if (const MenuSpec *rows = FindMenu(row.submenu))
+            if (const MenuTable *rows = FindMenu(row.submenu))
                 FillMenu(commands, *submenu, *rows);
             NBMenuBar::hookUpMenu(commands, *submenu);
             continue;
@@ -214,9 +214,9 @@ NBMenuBar::NBMenuBar(std::unique_ptr<NBMenuCommands> commands, QWidget *parent)
 {
     setNativeMenuBar(false);
     for (const char *name : {"file", "edit", "notebook", "format", "window", "help"}) {
-        const MenuSpec *spec = FindMenu(name);
-        QMenu *menu = addMenu(QString::fromUtf8(spec->title));
-        FillMenu(*m_commands, *menu, *spec);
+        const MenuTable *table = FindMenu(name);
+        QMenu *menu = addMenu(QString::fromUtf8(table->title));
+        FillMenu(*m_commands, *menu, *table);
         hookUpMenu(*m_commands, *menu);
     }
 }

@@ -1,5 +1,6 @@
 #include "PageViewFixture.h"
 #include "TextNoteViewFixture.h"
+#include "TypingOnPage.h"
 
 #include "BWAlertService.h"
 #include "TestModelSettings.h"
@@ -42,15 +43,7 @@ protected:
         preferences.setNewTextBorder(false);
         preferences.setDefaultSize(QSizeF(0, 0), kNoteTypeText);
     }
-    std::vector<std::shared_ptr<NBTextNote>> textNotes() const
-    {
-        std::vector<std::shared_ptr<NBTextNote>> found;
-        for (const std::shared_ptr<NBNote> &note : page->notes()) {
-            if (auto text = std::dynamic_pointer_cast<NBTextNote>(note))
-                found.push_back(text);
-        }
-        return found;
-    }
+    std::vector<std::shared_ptr<NBTextNote>> textNotes() const { return TextNotesOf(*page); }
 
     AlertRecorder alerts;
     TestModelSettings settings;
