@@ -101,8 +101,9 @@ TEST(BWAsyncOperation, OutcomeReachesOperationFinished)
                 QStringLiteral("Assert: You must override this method -- ")};
     for (Case &c : cases) {
         LogCapture capture;
-        RunOnPool(*c.operation);
-        const QString name = QString::fromLatin1(typeid(*c.operation).name());
+        auto &operation = *c.operation;
+        RunOnPool(operation);
+        const QString name = QString::fromLatin1(typeid(operation).name());
         EXPECT_EQ(c.operation->finishedWith, c.outcome) << name.toStdString();
         EXPECT_FALSE(c.operation->executingWhenFinished) << name.toStdString();
         EXPECT_TRUE(c.operation->finishedWhenFinished) << name.toStdString();

@@ -114,7 +114,8 @@ TEST_F(ManagerTest, ANoteOfEachKindSurvivesSavingAndReopeningTheFile)
                 notes.file->previewFileRef());
     std::map<QString, const std::type_info *> kinds;
     for (const std::shared_ptr<NBElement> &note : page->children()) {
-        kinds[note->guid()] = &typeid(*note);
+        const NBElement &element = *note;
+        kinds[note->guid()] = &typeid(element);
         notebook->storage()->saveElement(note);
     }
     notebook->storage()->saveElement(page);
@@ -134,7 +135,8 @@ TEST_F(ManagerTest, ANoteOfEachKindSurvivesSavingAndReopeningTheFile)
     for (const auto &[guid, kind] : kinds) {
         const std::shared_ptr<NBElement> note = reopened->elementForGuid(guid, 0);
         ASSERT_TRUE(note) << kind->name();
-        EXPECT_EQ(typeid(*note), *kind) << log.records().join(u'\n').toStdString();
+        const NBElement &element = *note;
+        EXPECT_EQ(typeid(element), *kind) << log.records().join(u'\n').toStdString();
     }
     EXPECT_EQ(ElementRecords(*reopened), saved);
     const auto picture = std::dynamic_pointer_cast<NBFileRef>(reopened->elementForGuid(pictureGuid, kElementFileRef));

@@ -74,11 +74,13 @@ TEST(NBNoteKinds, FactoryMakesEachKindsClass)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.type);
         const std::shared_ptr<NBNote> note = NBNote::createNote(QString(), row.type);
-        EXPECT_EQ(typeid(*note), row.made);
+        const NBNote &made = *note;
+        EXPECT_EQ(typeid(made), row.made);
         EXPECT_EQ(note->noteType(), row.type);
         // A copy is of the same kind.
         const std::shared_ptr<NBElement> copy = note->copy();
-        EXPECT_EQ(typeid(*copy), row.made);
+        const NBElement &copied = *copy;
+        EXPECT_EQ(typeid(copied), row.made);
     }
 }
 

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr Kolor kBlack{0x64000000u};
-constexpr Kolor kWhite{0x64FFFFFFu};
 constexpr Kolor kRed{0x640000FFu};
 
 // A white canvas in device pixels, painted at a zoom without antialiasing.
