@@ -4,6 +4,7 @@
 
 #include "BWArray.h"
 #include "clip/clipDocument.h"
+#include "clip/copyColumns.h"
 #include "document/textFetch.h"
 #include "edit/replaceRangeCore.h"
 #include "formatting/brush.h"
@@ -15,6 +16,7 @@
 #include "lists/list.h"
 #include "lists/listEdit.h"
 #include "panes/select.h"
+#include "tables/table.h"
 #include "tables/tablePiece.h"
 
 #include <algorithm>
@@ -129,8 +131,18 @@ bool LBDocument::copySelection()
             ExpandRangeForKnots(&expanded);
         if (expanded.firstCp < range.firstCp)
             range.firstCp = _VisibleCpCore(m_lumaretDoc, nullptr, range.firstCp, true, false);
-        if (range.firstCp >= range.limitCp || !CopyTextIntoClip(range, clip))
+        if (range.firstCp >= range.limitCp)
             return false;
+        if (IsColumnSelection(selection)) {
+            KnotInfo table;
+            FetchTable(m_lumaretDoc, range.firstCp, &table, nullptr, nullptr);
+            DocRange at = ClipBody(clip);
+            if (!CopyTableColumns(&at, table, int32_t(selection.firstColumnIndex),
+                                  int32_t(selection.limitColumnIndex)))
+                return false;
+        } else if (!CopyTextIntoClip(range, clip)) {
+            return false;
+        }
         clip->clipContents = kClipText;
     }
     StoreClipFlavours(clip);

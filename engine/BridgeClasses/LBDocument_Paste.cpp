@@ -22,6 +22,7 @@
 #include "properties/propertyFetch.h"
 #include "styles/style.h"
 #include "links/link.h"
+#include "tables/cellRects.h"
 #include "tables/table.h"
 #include "tables/tablePaste.h"
 
@@ -44,11 +45,12 @@ std::optional<DocRange> FirstTableIn(LumaretDoc *document, int32_t first, int32_
     return std::nullopt;
 }
 
+// The column count of the table's row at the cp (its first row at its start kink).
 int32_t ColumnCount(LumaretDoc *document, int32_t cp)
 {
-    TableProperties properties{};
-    FetchTable(document, cp, nullptr, nullptr, &properties);
-    return properties.columnCount;
+    KnotInfo row;
+    FetchTable(document, cp, nullptr, &row, nullptr);
+    return RowColumnCount(row);
 }
 
 // Why the clip may not go to the destination; none when it may.

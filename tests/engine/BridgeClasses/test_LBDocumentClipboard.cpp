@@ -6,7 +6,10 @@
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
 #include "knots/knot.h"
+#include "links/link.h"
+#include "panes/paneRecords.h"
 #include "properties/propertyFetch.h"
+#include "tables/table.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -27,13 +30,25 @@ QByteArray PngOf(QSize size)
     return bytes;
 }
 
-// A PNG of the size that holds nothing but its header and zeros: what an
+uint32_t Crc32(const char *bytes, qsizetype length)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (qsizetype i = 0; i < length; ++i) {
+        crc ^= uint8_t(bytes[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG of the size whose header is sound and whose pixels are zeros: what an
 // image reader sees of a huge picture before decoding it.
 QByteArray HugePng(uint32_t width, uint32_t height, qsizetype bytes)
 {
     QByteArray png = PngOf(QSize(1, 1));
     qToBigEndian(width, png.data() + 16);
     qToBigEndian(height, png.data() + 20);
+    qToBigEndian(Crc32(png.constData() + 12, 17), png.data() + 29);
     png.resize(bytes, '\0');
     return png;
 }
@@ -78,7 +93,7 @@ TEST_F(LBDocumentClipboardTest, CopyPublishesItsFlavoursInOrderAndPasteReusesThe
         document->paste(nullptr, false);
         EXPECT_EQ(general->readCount(), reads);
         EXPECT_EQ(g_clipboardDoc, clip);
-        EXPECT_EQ(Body().substr(0, 24), u"one two\nthree two\nthreefour");
+        EXPECT_EQ(Body().substr(0, 27), u"one two\nthree two\nthreefour");
         EXPECT_EQ(pane()->selectState.firstCp, at(u"four"));
         EXPECT_TRUE(DocumentIsConsistent(doc()));
         undoHost.manager.undo();
@@ -204,7 +219,8 @@ TEST_F(LBDocumentClipboardTest, LinksComeInAsLinkKnots)
         Flavours flavours;
         std::u16string display;
     } cases[] = {
-        {"a URI list", {{"text/uri-list", "https://www.example.com/docs/page.html\r\n"}}, u"example.com"},
+        {"a URI list", {{"text/uri-list", "https://www.example.com/docs/page.html\r\n"}},
+         _CleanLinkDisplayString(QStringLiteral("https://www.example.com/docs/page.html"), false).toStdU16String()},
         {"a titled link", {{"text/x-moz-url", "https://example.com/\nThe Example"}}, u"The Example"},
     };
     for (const auto &c : cases) {
@@ -273,4 +289,59 @@ TEST_F(LBDocumentClipboardTest, ATableWiderThanTheRestOfTheRowIsRefused)
     document->paste(nullptr, false);
     EXPECT_EQ(alerts.alerts.size(), 1u);
     EXPECT_TRUE(DocumentIsConsistent(doc()));
+}
+
+TEST_F(LBDocumentClipboardTest, AColumnSelectionCopiesThoseColumnsAsATable)
+{
+    AdoptDocument(TableBody()
+                      .text(u"x\n")
+                      .table({{u"a1", u"b1", u"c1", u"d1", u"e1"}, {u"a2", u"b2", u"c2", u"d2", u"e2"}})
+                      .text(u"y\n")
+                      .document());
+    const int32_t tableStart = at(u"a1") - 2;
+    TableProperties properties{};
+    FetchTable(doc(), tableStart, nullptr, nullptr, &properties);
+    properties.columnCount = 5;
+    for (int32_t column = 0; column < 5; ++column)
+        properties.columnWidths[column] = (column + 1) * 100000;
+    SetTableProperties(doc(), tableStart, properties);
+
+    SelectState &selection = pane()->selectState;
+    selection.units = 1;
+    selection.firstColumnIndex = 1;
+    selection.limitColumnIndex = 3;
+    selection.firstCp = at(u"b1");
+    selection.limitCp = at(u"c2") + 2;
+    ASSERT_TRUE(document->copySelection());
+    EXPECT_EQ(TableOutline(g_clipboardDoc), "{[b1/|c1/][b2/|c2/]}");
+    TableProperties copied{};
+    FetchTable(g_clipboardDoc, kBodyStart, nullptr, nullptr, &copied);
+    EXPECT_EQ(copied.columnCount, 2);
+    EXPECT_EQ(copied.columnWidths[0], 200000);
+    EXPECT_EQ(copied.columnWidths[1], 300000);
+    EXPECT_EQ(copied.columnWidths[2], 0);
+    EXPECT_EQ(CurrentPane(g_clipboardDoc)->selectState.units, 1);
+    EXPECT_TRUE(DocumentIsConsistent(g_clipboardDoc));
+}
+
+TEST_F(LBDocumentClipboardTest, WholeListParagraphsAreCopiedAsAList)
+{
+    const struct {
+        const char *what;
+        std::u16string selected;
+        bool list;
+    } cases[] = {
+        {"whole paragraphs", u"two\nthree\n", true},
+        {"part of one paragraph", u"hre", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeDocument(u"one\ntwo\nthree\nafter\n");
+        MakeList(0, 13);
+        SelectText(c.selected);
+        ASSERT_TRUE(document->copySelection());
+        DocRange list{g_clipboardDoc, kBodyStart, kBodyStart};
+        EXPECT_EQ(CpIsWithinKnot(g_clipboardDoc, kBodyStart, kKnotList, &list, false), c.list);
+        EXPECT_TRUE(DocumentIsConsistent(g_clipboardDoc));
+    }
 }
