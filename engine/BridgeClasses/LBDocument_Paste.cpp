@@ -4,6 +4,8 @@
 
 #include "BWAlertService.h"
 #include "BWArray.h"
+#include "BWArrayCP.h"
+#include "bwLog.h"
 #include "clip/smartPaste.h"
 #include "document/document.h"
 #include "document/textFetch.h"
@@ -101,6 +103,20 @@ bool BringsParagraphBreak(const DocRange &source)
             return true;
     }
     return false;
+}
+
+// The pasted picture at the cp takes the alignment and scale of the picture it replaced.
+void KeepPictureSize(LumaretDoc *document, int32_t cp, const KinkEntry &replaced)
+{
+    const uint32_t index = KinkIndexAtCp(document, cp);
+    KinkEntry pasted;
+    if (index == kNoIndex || !KinkEntryAtCp(document, cp, &pasted) || pasted.knotType != kKnotPicture) {
+        BW_ASSERT_FAILED("Pasted picture not found");
+        return;
+    }
+    pasted.extra = replaced.extra;
+    pasted.half1 = replaced.half1;
+    document->knots->replaceEntryAtIndex(index, &pasted);
 }
 
 // One paste, between the document's change notices.
@@ -301,11 +317,19 @@ bool Paste::pasteMatchingStyle()
     character.props.charProps = CurrentPane(m_document)->selectState.charProps;
     PropertyRecord paragraph;
     FetchParaProps(m_document, nullptr, m_destination.limitCp, nullptr, &paragraph);
+    LumaretDoc *clip = m_source.lumaretDoc;
+    // A picture that replaces a picture keeps the size of the one it replaces.
+    std::optional<KinkEntry> replacedPicture;
+    KinkEntry kink;
+    if (IsSinglePicture(m_document, m_destination) && IsSinglePicture(clip, m_source)
+        && KinkEntryAtCp(m_document, m_destination.firstCp, &kink))
+        replacedPicture = kink;
 
     _AdjustRangeForSmartPaste(&m_destination, &m_source);
     if (!replace())
         return false;
-    LumaretDoc *clip = m_source.lumaretDoc;
+    if (replacedPicture && replacedPicture->value != kNoIndex)
+        KeepPictureSize(m_document, m_destination.firstCp, *replacedPicture);
     const uint32_t linkStyle = StyleIndexForStyleId(m_document, kLinkStyleId, false);
     if (DocContainsOnlyLink(clip, nullptr) && linkStyle != kNoIndex) {
         const PropertyRecord style = StoredRecordAt(m_document, StyleEntryAt(m_document, linkStyle).firstFormatting);

@@ -345,3 +345,29 @@ TEST_F(LBDocumentClipboardTest, WholeListParagraphsAreCopiedAsAList)
         EXPECT_TRUE(DocumentIsConsistent(g_clipboardDoc));
     }
 }
+
+TEST_F(LBDocumentClipboardTest, APictureReplacedWithMatchStyleKeepsItsSize)
+{
+    MakeDocument(u"|\n");
+    const std::unique_ptr<QMimeData> first = MimeWith({{"image/png", PngOf(QSize(4, 3))}});
+    LBPasteboard firstPasteboard(first.get());
+    Select(at(u"|"), at(u"|"));
+    document->paste(&firstPasteboard, false);
+    SetCellKinkData(doc(), kBodyStart, 0, 500);
+    KinkEntry sized;
+    ASSERT_TRUE(KinkEntryAtCp(doc(), kBodyStart, &sized));
+
+    const std::unique_ptr<QMimeData> second = MimeWith({{"image/png", PngOf(QSize(8, 8))}});
+    LBPasteboard secondPasteboard(second.get());
+    for (bool matchStyle : {false, true}) {
+        SCOPED_TRACE(matchStyle ? "matching style" : "as it comes");
+        Select(kBodyStart, kBodyStart + 1);
+        document->paste(&secondPasteboard, matchStyle);
+        KinkEntry pasted;
+        ASSERT_TRUE(KinkEntryAtCp(doc(), kBodyStart, &pasted));
+        EXPECT_EQ(pasted.knotType, kKnotPicture);
+        EXPECT_EQ(pasted.half1 == sized.half1, matchStyle);
+        EXPECT_TRUE(DocumentIsConsistent(doc()));
+        undoHost.manager.undo();
+    }
+}
