@@ -49,6 +49,15 @@ void ClipboardTest::SelectText(const std::u16string &text)
     Select(first, first + int32_t(text.size()));
 }
 
+void ClipboardTest::PasteIntoBar(const Flavours &flavours)
+{
+    MakeDocument(u"|\n");
+    const std::unique_ptr<QMimeData> data = MimeWith(flavours);
+    LBPasteboard pasteboard(data.get());
+    Select(at(u"|"), at(u"|"));
+    document->paste(&pasteboard, false);
+}
+
 std::unique_ptr<QMimeData> MimeWith(const Flavours &flavours)
 {
     auto data = std::make_unique<QMimeData>();

@@ -25,6 +25,9 @@ protected:
     int32_t at(const std::u16string &text) const;
     // Selects the first occurrence of the text.
     void SelectText(const std::u16string &text);
+    // Makes the document "|" and pastes the flavours, as another program's,
+    // at the bar.
+    void PasteIntoBar(const std::vector<std::pair<QString, QByteArray>> &flavours);
 
     std::unique_ptr<LBPasteboard> general;
     AlertRecorder alerts;

@@ -1,4 +1,5 @@
 #include "ClipboardTest.h"
+#include "XClipboard.h"
 
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
@@ -31,16 +32,7 @@ protected:
         ClipboardTest::TearDown();
     }
 
-    // What xclip reads of the clipboard; the event loop runs meanwhile, so
-    // that this program can answer the X server's requests for the data.
-    QByteArray readClipboard(const QString &target)
-    {
-        QProcess process;
-        process.start(xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o"),
-                              QStringLiteral("-t"), target});
-        EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000));
-        return process.readAllStandardOutput();
-    }
+    QByteArray readClipboard(const QString &target) { return ReadXClipboard(xclip, target); }
 
     // Puts the bytes on the clipboard under the target as another program;
     // waits until this program sees the change.

@@ -189,11 +189,7 @@ TEST_F(LBDocumentClipboardTest, OtherProgramsContentPastesByItsKind)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        MakeDocument(u"|\n");
-        const std::unique_ptr<QMimeData> data = MimeWith(c.flavours);
-        LBPasteboard pasteboard(data.get());
-        Select(at(u"|"), at(u"|"));
-        document->paste(&pasteboard, false);
+        PasteIntoBar(c.flavours);
         EXPECT_EQ(Body().substr(0, c.pasted.size()), c.pasted);
         EXPECT_TRUE(DocumentIsConsistent(doc()));
     }
@@ -202,11 +198,7 @@ TEST_F(LBDocumentClipboardTest, OtherProgramsContentPastesByItsKind)
 TEST_F(LBDocumentClipboardTest, AnHtmlFragmentComesInWithItsFormatting)
 {
     EXPECT_EQ(_CreateFixedHtml("<b>x</b>"), QByteArray("<!DOCTYPE html>\n<html>\n<b>x</b>\n</html>\n"));
-    MakeDocument(u"|\n");
-    const std::unique_ptr<QMimeData> data = MimeWith({{"text/html", "<b>bold</b> and plain"}});
-    LBPasteboard pasteboard(data.get());
-    Select(at(u"|"), at(u"|"));
-    document->paste(&pasteboard, false);
+    PasteIntoBar({{"text/html", "<b>bold</b> and plain"}});
     EXPECT_TRUE(IsBoldAt(doc(), at(u"bold")));
     EXPECT_FALSE(IsBoldAt(doc(), at(u"plain")));
 }
@@ -225,11 +217,7 @@ TEST_F(LBDocumentClipboardTest, LinksComeInAsLinkKnots)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        MakeDocument(u"|\n");
-        const std::unique_ptr<QMimeData> data = MimeWith(c.flavours);
-        LBPasteboard pasteboard(data.get());
-        Select(at(u"|"), at(u"|"));
-        document->paste(&pasteboard, false);
+        PasteIntoBar(c.flavours);
         KnotInfo link;
         ASSERT_TRUE(FetchKnot(doc(), kBodyStart, &link, kKnotLink));
         EXPECT_NE(DocumentText(doc()).find(c.display), std::u16string::npos);
@@ -240,21 +228,13 @@ TEST_F(LBDocumentClipboardTest, LinksComeInAsLinkKnots)
 TEST_F(LBDocumentClipboardTest, SmartQuotesCurlPastedStraightQuotes)
 {
     g_lumaretConfig.smartQuotes = 1;
-    MakeDocument(u"|\n");
-    const std::unique_ptr<QMimeData> data = MimeWith({{"text/plain", "it's \"so\""}});
-    LBPasteboard pasteboard(data.get());
-    Select(at(u"|"), at(u"|"));
-    document->paste(&pasteboard, false);
+    PasteIntoBar({{"text/plain", "it's \"so\""}});
     EXPECT_EQ(Body().substr(0, 10), u"it\u2019s \u201Cso\u201D|");
 }
 
 TEST_F(LBDocumentClipboardTest, ImagesComeInAsPicturesAndHugeOnesAreRefused)
 {
-    MakeDocument(u"|\n");
-    const std::unique_ptr<QMimeData> image = MimeWith({{"image/png", PngOf(QSize(4, 3))}});
-    LBPasteboard pasteboard(image.get());
-    Select(at(u"|"), at(u"|"));
-    document->paste(&pasteboard, false);
+    PasteIntoBar({{"image/png", PngOf(QSize(4, 3))}});
     KnotInfo picture;
     EXPECT_TRUE(FetchKnot(doc(), kBodyStart, &picture, kKnotPicture));
     EXPECT_EQ(doc()->pictureInfos->count(), 1u);
@@ -348,11 +328,7 @@ TEST_F(LBDocumentClipboardTest, WholeListParagraphsAreCopiedAsAList)
 
 TEST_F(LBDocumentClipboardTest, APictureReplacedWithMatchStyleKeepsItsSize)
 {
-    MakeDocument(u"|\n");
-    const std::unique_ptr<QMimeData> first = MimeWith({{"image/png", PngOf(QSize(4, 3))}});
-    LBPasteboard firstPasteboard(first.get());
-    Select(at(u"|"), at(u"|"));
-    document->paste(&firstPasteboard, false);
+    PasteIntoBar({{"image/png", PngOf(QSize(4, 3))}});
     SetCellKinkData(doc(), kBodyStart, 0, 500);
     KinkEntry sized;
     ASSERT_TRUE(KinkEntryAtCp(doc(), kBodyStart, &sized));
