@@ -92,6 +92,7 @@ bool ImportAttributedText(DocRange *range, const QTextDocument &text)
     for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
         if (block != text.begin())
             plain += u'\n';
+        const qsizetype blockStart = plain.size();
         for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
             const QTextFragment piece = fragment.fragment();
             const QTextCharFormat format = piece.charFormat();
@@ -103,6 +104,11 @@ bool ImportAttributedText(DocRange *range, const QTextDocument &text)
             if (!IsPlain(run))
                 runs.push_back(run);
         }
+        // White space at a block's end is the HTML's layout, not text.
+        while (plain.size() > blockStart && plain.back() == u' ')
+            plain.chop(1);
+        for (ImportedRun &run : runs)
+            run.length = std::max(0, std::min(run.length, int32_t(plain.size()) - run.offset));
     }
     plain.replace(QChar(QChar::LineSeparator), QChar(kLineSeparator));
     const int32_t first = range->firstCp;
@@ -112,6 +118,8 @@ bool ImportAttributedText(DocRange *range, const QTextDocument &text)
         DocRange target{range->lumaretDoc, first + run.offset, first + run.offset + run.length};
         if (target.limitCp > range->limitCp)
             break;
+        if (run.length <= 0)
+            continue;
         PropertyRecord record;
         FetchCharProps(range->lumaretDoc, target.firstCp, nullptr, &record);
         CharProperties &properties = record.props.charProps;

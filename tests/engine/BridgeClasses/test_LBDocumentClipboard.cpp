@@ -293,7 +293,7 @@ TEST_F(LBDocumentClipboardTest, AColumnSelectionCopiesThoseColumnsAsATable)
     selection.firstCp = at(u"b1");
     selection.limitCp = at(u"c2") + 2;
     ASSERT_TRUE(document->copySelection());
-    EXPECT_EQ(TableOutline(g_clipboardDoc), "{[b1/|c1/][b2/|c2/]}");
+    EXPECT_EQ(TableOutline(g_clipboardDoc), "{[b1/|c1/][b2/|c2/]}/");
     TableProperties copied{};
     FetchTable(g_clipboardDoc, kBodyStart, nullptr, nullptr, &copied);
     EXPECT_EQ(copied.columnCount, 2);

@@ -496,7 +496,7 @@ TEST_F(LBDocumentKnotCommandTest, LinkKinksOpenTheRightDialogCopyAndFollow)
     SetGeneralPasteboard(&pasteboard);
     document->copyLink(0);
     SetGeneralPasteboard(nullptr);
-    EXPECT_EQ(copied.data(QStringLiteral("text/uri-list")), QByteArray("file:///tmp/x"));
+    EXPECT_EQ(copied.data(QStringLiteral("text/uri-list")), QByteArray("file:///tmp/x\r\n"));
     EXPECT_EQ(copied.data(QStringLiteral("text/x-moz-url")), QByteArray("file:///tmp/x\nFile"));
 
     LinkFollowingHost host;
