@@ -15,6 +15,7 @@
 #include "Model/NBEngineHost.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBTagManager.h"
+#include "OtherSources/engineClipboard.h"
 #include "SleepWatch.h"
 #include "bwLog.h"
 #include "host/LumaretHost.h"
@@ -82,6 +83,7 @@ bool NBAppController::applicationDidFinishLaunching()
         return false;
     }
     CreateLumaretXmlDecoder();
+    InstallEngineClipboard();
     readStylesDocument();
 
     if (m_preferences->backupsActive() && !EnsureBackupFolder()) {

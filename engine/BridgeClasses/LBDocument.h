@@ -30,6 +30,7 @@ class QThreadPool;
 enum class LBOperationKind;
 struct FormatLineState;
 class LumaretObject;
+class LumaretPasteboard;
 class QFont;
 struct PointLocator;
 class QPainter;
@@ -215,6 +216,24 @@ public:
     void copyLink(int tag);
     void openLinkFile(int tag);
     void deactivateLink(int tag);
+
+    // Edit group: copy, cut and paste (LBDocument_Copy.cpp, LBDocument_Paste.cpp;
+    // the engine's clipboard is LBClipboard.h).
+    // Copies the selection into a new global clip document and onto the copy
+    // pasteboard in its flavours; answers whether anything was copied.
+    bool copySelection();
+    // Copies the selection onto the given pasteboard only: the global clip
+    // document and the clipboard counter stay as they were. Answers the clip
+    // document the copy made, or null.
+    LumaretDocPtr copyToPasteboard(LumaretPasteboard *pasteboard);
+    // Copies, then deletes the selection when something was copied.
+    void cut();
+    // Pastes what the pasteboard (null: the general one) offers into the
+    // selection; nothing while the document is locked.
+    virtual void paste(LumaretPasteboard *pasteboard, bool matchStyle);
+    // Pastes the clip document's body into the selection as one undo step
+    // "Paste"; answers whether anything was pasted.
+    bool pasteInternal(LumaretDoc *clip, bool matchStyle);
 
     // Edit group: lists, indents, renumbering, sorting and the Normal font.
     void insertList(const PropertyRecord *list);

@@ -42,7 +42,7 @@ enum class LBDraftCommand {
     deleteBackward, deleteForward, deleteWordBackward, deleteWordForward,
     deleteToBeginningOfLine, deleteToEndOfLine, deleteToBeginningOfParagraph, deleteToEndOfParagraph,
     insertNewline, insertLineBreak, insertTab, insertBacktab, insertTabIgnoringFieldEditor,
-    changeCaseOfLetter, selectAll,
+    changeCaseOfLetter, selectAll, copy, cut, paste,
 };
 
 // The engine's text view: shows one pane of one document, is the input
@@ -131,6 +131,14 @@ public:
 
     // Commands: the standard text commands; nothing while the document is locked.
     void doCommand(LBDraftCommand command);
+
+public Q_SLOTS:
+    // The Edit menu's clipboard commands, which the window sends to the focused view.
+    void copy();
+    void cut();
+    void paste();
+
+public:
     void cancelOperation();
 
     // LBScrollClient: the engine scrolls this view's pane.

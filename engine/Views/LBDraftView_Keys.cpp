@@ -148,6 +148,9 @@ const StandardBinding kStandardBindings[] = {
     {QKeySequence::InsertParagraphSeparator, LBDraftCommand::insertNewline},
     {QKeySequence::InsertLineSeparator, LBDraftCommand::insertLineBreak},
     {QKeySequence::SelectAll, LBDraftCommand::selectAll},
+    {QKeySequence::Copy, LBDraftCommand::copy},
+    {QKeySequence::Cut, LBDraftCommand::cut},
+    {QKeySequence::Paste, LBDraftCommand::paste},
 };
 
 // The plain style command; input methods often take Ctrl+Space as well.
@@ -301,7 +304,8 @@ void LBDraftView::performSelectionKey(int32_t key, uint32_t forcedModifiers)
 
 void LBDraftView::doCommand(LBDraftCommand command)
 {
-    if (!m_document || !pane() || isLocked())
+    // A locked document may still be copied from.
+    if (!m_document || !pane() || (isLocked() && command != LBDraftCommand::copy))
         return;
     using C = LBDraftCommand;
     // Selection commands: the movement key and the forced modifier bits (0
@@ -407,9 +411,33 @@ void LBDraftView::doCommand(LBDraftCommand command)
         if (m_viewService)
             m_viewService->selectAll();
         break;
+    case C::copy:
+        m_document->copySelection();
+        break;
+    case C::cut:
+        m_document->cut();
+        break;
+    case C::paste:
+        m_document->paste(nullptr, false);
+        break;
     default:
         break;
     }
+}
+
+void LBDraftView::copy()
+{
+    doCommand(LBDraftCommand::copy);
+}
+
+void LBDraftView::cut()
+{
+    doCommand(LBDraftCommand::cut);
+}
+
+void LBDraftView::paste()
+{
+    doCommand(LBDraftCommand::paste);
 }
 
 void LBDraftView::cancelOperation()

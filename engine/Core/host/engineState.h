@@ -36,6 +36,7 @@
 
 class LumaretHost;
 class LumaretPasteboard;
+class QMimeData;
 struct BrushState;
 struct LumaretConfig;
 struct RegisteredSlot;
@@ -86,6 +87,12 @@ extern LumaretConfig g_lumaretConfig;
 extern FontFaceLookup g_fontFaceLookup;
 // The general pasteboard (host/pasteboard.h): SetGeneralPasteboard; not owned.
 extern LumaretPasteboard *g_generalPasteboard;
+// The pasteboard types a paste may read, in order of preference, and the
+// classification of a pasteboard's content against them (a content kind and
+// the type to read): the application's, set at start (host/pasteboard.h).
+using PasteboardClassifier = int32_t (*)(const QMimeData *data, const QStringList &types, QString *type);
+extern QStringList g_clipboardTypes;
+extern PasteboardClassifier g_pasteboardClassifier;
 // The text format's tag tables (lumx/lumxKeys.h): CreateLumaretXmlDecoder at start.
 extern std::optional<BWXmlKeyTable> g_documentKeyDecoder;
 extern QHash<int32_t, QString> g_keyEncoder;
@@ -171,6 +178,11 @@ extern TypingHistory g_typingHistory;
 extern LumaretDoc *g_clipboardDoc;
 // The pasteboard a copy writes to instead of the general one, set around one copy by its caller.
 extern LumaretPasteboard *g_copyPasteboard;
+// The general pasteboard's change count right after the last copy to it or
+// import from it: while it holds, a paste reuses g_clipboardDoc.
+extern int32_t g_clipboardCounter;
+// While set, a copy adds its types to those on the pasteboard instead of replacing them.
+extern bool g_addPasteboardTypes;
 // How many units of the source the last smart paste takes (clip/smartPaste.h).
 extern int32_t g_smartPasteCount;
 // The format brush and the brush put aside while a view borrows its place

@@ -3,9 +3,9 @@
 #include "BWImage.h"
 #include "Model/NBFileRef.h"
 #include "Model/NBNoteClipboard.h"
+#include "XClipboard.h"
 
 #include <QClipboard>
-#include <QProcess>
 #include <QStandardPaths>
 
 // The clipboard as other programs on the X server see it, read with xclip.
@@ -20,16 +20,7 @@ protected:
         ASSERT_FALSE(xclip.isEmpty()) << "xclip comes with scripts/install-deps.sh";
         FocusedPageViewTest::SetUp();
     }
-    // What xclip reads of the clipboard; the event loop runs meanwhile, so
-    // that this program can answer the X server's requests for the data.
-    QByteArray readClipboard(const QString &target)
-    {
-        QProcess process;
-        process.start(xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o"),
-                              QStringLiteral("-t"), target});
-        EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000));
-        return process.readAllStandardOutput();
-    }
+    QByteArray readClipboard(const QString &target) { return ReadXClipboard(xclip, target); }
 
     QString xclip;
 };

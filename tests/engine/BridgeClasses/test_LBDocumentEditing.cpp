@@ -10,7 +10,7 @@
 #include "edit/undoRecord.h"
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
-#include "host/pasteboard.h"
+#include "LBPasteboard.h"
 #include "knots/knot.h"
 #include "layout/formatLine.h"
 #include "lists/list.h"
@@ -21,9 +21,9 @@
 
 #include <QCoreApplication>
 #include <QFont>
+#include <QMimeData>
 
 #include <functional>
-#include <map>
 
 class LBDocumentTypingTest : public EditCommandTest
 {
@@ -36,13 +36,6 @@ class LBDocumentKnotCommandTest : public EditCommandTest
 };
 
 namespace {
-
-class RecordingPasteboard : public LumaretPasteboard
-{
-public:
-    std::map<QString, QString> strings;
-    void setString(const QString &string, const QString &type) override { strings[type] = string; }
-};
 
 class RecordingLinkDialogs : public LBLinkDialogs
 {
@@ -498,12 +491,13 @@ TEST_F(LBDocumentKnotCommandTest, LinkKinksOpenTheRightDialogCopyAndFollow)
     EXPECT_FALSE(dialogs.requests[1].email);
     EXPECT_EQ(pane()->selectState.firstCp, file.firstCp) << "the link is selected";
 
-    RecordingPasteboard pasteboard;
+    QMimeData copied;
+    LBPasteboard pasteboard(&copied);
     SetGeneralPasteboard(&pasteboard);
     document->copyLink(0);
     SetGeneralPasteboard(nullptr);
-    EXPECT_EQ(pasteboard.strings[QStringLiteral("text/uri-list")], QStringLiteral("file:///tmp/x"));
-    EXPECT_EQ(pasteboard.strings[QStringLiteral("text/x-moz-url")], QStringLiteral("file:///tmp/x\nFile"));
+    EXPECT_EQ(copied.data(QStringLiteral("text/uri-list")), QByteArray("file:///tmp/x\r\n"));
+    EXPECT_EQ(copied.data(QStringLiteral("text/x-moz-url")), QByteArray("file:///tmp/x\nFile"));
 
     LinkFollowingHost host;
     SetLumaretHost(&host);

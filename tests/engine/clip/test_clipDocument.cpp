@@ -66,6 +66,11 @@ public:
             throw std::runtime_error("pasteboard gone");
         strings.emplace_back(type, string);
     }
+    void declareTypes(const QStringList &, bool) override {}
+    void setData(const QByteArray &data, const QString &type) override { setString(QString::fromUtf8(data), type); }
+    void publish() override {}
+    int32_t changeCount() const override { return 0; }
+    const QMimeData *contents() override { return nullptr; }
 
     bool fails = false;
     std::vector<std::pair<QString, QString>> strings;  // type, string

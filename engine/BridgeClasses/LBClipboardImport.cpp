@@ -1,0 +1,358 @@
+#include "LBClipboard.h"
+
+#include "attributedText.h"
+
+#include "PasteboardTypes.h"
+#include "SystemBeep.h"
+#include "bwQuotes.h"
+#include "clip/clipDocument.h"
+#include "document/textFetch.h"
+#include "edit/replaceRangeCore.h"
+#include "host/LumaretHost.h"
+#include "host/engineState.h"
+#include "host/lumaretConfig.h"
+#include "host/pasteboard.h"
+#include "import/fileType.h"
+#include "knots/knot.h"
+#include "knots/picture.h"
+#include "knots/pictureObjects.h"
+#include "links/link.h"
+#include "lumx/lumxReader.h"
+#include "panes/select.h"
+#include "tables/tableEdit.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMimeData>
+#include <QTextDocument>
+
+#include <optional>
+
+using namespace platform;
+
+namespace {
+
+// Content kinds of the pasteboard classification.
+enum ClipKind : int32_t { kKindNothing = 0, kKindFiles = 1, kKindImage = 2, kKindLink = 3, kKindText = 4 };
+
+// The URL schemes looked for inside a property-list text, in order.
+const QStringList &_plistLinkTypes()
+{
+    static const QStringList schemes = {QStringLiteral("http:"),    QStringLiteral("https:"),
+                                        QStringLiteral("file:"),    QStringLiteral("hfquilo:"),
+                                        QStringLiteral("message:"), QStringLiteral("mailto:"),
+                                        QStringLiteral("dict:"),    QStringLiteral("news:")};
+    return schemes;
+}
+
+const QString kPlainType = QLatin1String(kPasteboardTypeString);
+
+// A new global clip document with its body selected; null when none can be made.
+LumaretDoc *NewSelectedClip()
+{
+    DocRange body;
+    if (!NewGlobalClipDocument(&body))
+        return nullptr;
+    SelectCpsCore(g_clipboardDoc, body.firstCp, body.limitCp, false, false);
+    return g_clipboardDoc;
+}
+
+// An image read from encoded bytes, refused above the pixel limit before it is decoded.
+LumaretObject *ImageFromData(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return nullptr;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || int64_t(size.width()) * size.height() > kMaxClipboardImagePixels)
+        return nullptr;
+    const QByteArray format = reader.format();
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return nullptr;
+    return new LumaretImage(std::move(image), bytes, QString::fromLatin1(format));
+}
+
+bool ImportImage(const QMimeData &data, const QString &type)
+{
+    QString guid = PasteboardString(data, QLatin1String(g_pictureGuidClipboardType));
+    LumaretObject *image = nullptr;
+    if (!guid.isEmpty()) {
+        if (LumaretHost *host = CurrentLumaretHost())
+            image = host->CreateImageFromGuid(guid);
+    }
+    if (!image) {
+        guid = QString();
+        for (const QString &flavour : {type, QString::fromLatin1(kPasteboardTypeTiff)}) {
+            if (!image && data.hasFormat(flavour))
+                image = ImageFromData(data.data(flavour));
+        }
+    }
+    if (!image) {
+        SystemBeep();
+        return false;
+    }
+    LumaretDoc *clip = NewSelectedClip();
+    const bool inserted = clip && InsertPicture(clip, image, guid, 22);
+    ReleaseObject(image);
+    return inserted;
+}
+
+// Reads one file into the clip document at the end of its body.
+bool ReadFileIntoClip(LumaretDoc *clip, const QString &path, FileTypeCode type)
+{
+    if (type == kFileTypeNative) {
+        QString error;
+        return ReadNativeFile(clip, path, &error);
+    }
+    if (type != kFileTypePlainText)
+        return false;  // the other importers come with their own readers
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    DocRange at = ClipBody(clip);
+    at.firstCp = at.limitCp;
+    QString text = QString::fromUtf8(file.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    if (!text.endsWith(u'\n'))
+        text += u'\n';
+    return ReplaceRangeWithString(&at, text);
+}
+
+bool ImportFiles(const QMimeData &data)
+{
+    LumaretDoc *clip = NewSelectedClip();
+    if (!clip || !data.hasFormat(QLatin1String(kPasteboardTypeFileNames)))
+        return false;
+    bool anyRead = false;
+    for (const QString &path : PasteboardFileNames(data)) {
+        const FileTypeCode type = GetFileType(path);
+        if (type == kFileTypeUnknown || type == kFileTypeFolder)
+            continue;
+        const bool wholeDocument = type == kFileTypeNative || type == kFileTypeWord5;
+        if (wholeDocument && anyRead)
+            continue;
+        if (ReadFileIntoClip(clip, path, type))
+            anyRead = true;
+        if (wholeDocument)
+            break;
+    }
+    return anyRead;
+}
+
+bool ImportLink(const QMimeData &data, const QString &url)
+{
+    LumaretDoc *clip = NewSelectedClip();
+    if (!clip)
+        return false;
+    QString display = PasteboardString(data, QLatin1String(kPasteboardTypeUrlName));
+    if (display.isEmpty())
+        display = _CleanLinkDisplayString(url, url.startsWith(u"www.", Qt::CaseInsensitive));
+    if (display.isEmpty())
+        display = url;
+    return InsertLink(clip, url, display, true);
+}
+
+// The address inside a property-list text that holds one, else none.
+std::optional<QString> PropertyListLink(const QString &text)
+{
+    if (!text.startsWith(u"<?xml ") || !text.contains(u"<plist version=") || !text.contains(u"<string>"))
+        return std::nullopt;
+    const qsizetype open = text.indexOf(u"<string>") + 8;
+    const QString rest = text.mid(open);
+    for (const QString &scheme : _plistLinkTypes()) {
+        const qsizetype at = rest.indexOf(scheme);
+        if (at < 0)
+            continue;
+        const qsizetype close = rest.indexOf(u"</string>", at);
+        if (at + scheme.size() < rest.size() && close > at)
+            return rest.left(close);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The rich text of the HTML flavour; null when there is none worth reading.
+std::unique_ptr<QTextDocument> ReadHtml(const QMimeData &data)
+{
+    QByteArray html = data.data(QLatin1String(kPasteboardTypeHtml));
+    if (html.size() < 10 || html.size() > kMaxClipboardHtmlBytes)
+        return nullptr;
+    if (html.startsWith("<meta ")) {
+        html = _CreateFixedHtml(html);
+    } else {
+        const QString text = QString::fromUtf8(html);
+        if (!text.isEmpty() && text.startsWith(u'<') && !text.contains(u"<html"))
+            html = _CreateFixedHtml(html);
+    }
+    auto document = std::make_unique<QTextDocument>();
+    document->setHtml(QString::fromUtf8(html));
+    return document->isEmpty() ? nullptr : std::move(document);
+}
+
+// Straight quotes of the clip body made typographic, links left alone.
+void SmartenQuotes(LumaretDoc *clip)
+{
+    const DocRange body = ClipBody(clip);
+    char16_t previous = u' ';
+    for (int32_t cp = body.firstCp; cp < body.limitCp; ++cp) {
+        const char16_t unit = CharacterAtCp(clip, cp);
+        if (unit == u'\'' || unit == u'"') {
+            DocRange link;
+            if (CpInKnotOfType(clip, cp + 1, kKnotLink, &link)) {
+                cp = link.limitCp - 1;
+                previous = CharacterAtCp(clip, cp);
+                continue;
+            }
+            const char16_t next = cp + 1 < body.limitCp ? CharacterAtCp(clip, cp + 1) : u' ';
+            const char16_t smart = quoteForCurrentChar(unit, previous, next);
+            StoreCharacterAtCp(clip, cp, smart);
+            previous = smart;
+            continue;
+        }
+        previous = unit;
+    }
+}
+
+// Text from the HTML, plain-string or URL flavours into a new clip document.
+bool ImportTextFlavours(const QMimeData &data, const QString &type)
+{
+    std::unique_ptr<QTextDocument> rich;
+    if (type == QLatin1String(kPasteboardTypeHtml))
+        rich = ReadHtml(data);
+    QString plain;
+    if (!rich) {
+        for (const QString &flavour : {kPlainType, QString::fromLatin1(kPasteboardTypeUrl)}) {
+            if (plain.isEmpty() && PasteboardOffersType(data, flavour))
+                plain = PasteboardString(data, flavour);
+        }
+        if (plain.isEmpty())
+            return false;
+    }
+    LumaretDoc *clip = NewSelectedClip();
+    if (!clip)
+        return false;
+    DocRange body = ClipBody(clip);
+    bool inserted;
+    if (rich) {
+        inserted = ImportAttributedText(&body, *rich);
+    } else {
+        if (const std::optional<QString> link = PropertyListLink(plain))
+            plain = *link;
+        plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        inserted = ReplaceRangeWithString(&body, plain);
+    }
+    if (!inserted)
+        return false;
+    if (g_lumaretConfig.smartQuotes)
+        SmartenQuotes(clip);
+    return true;
+}
+
+bool _ImportLinkOrText(const QMimeData &data, int32_t kind, QString type)
+{
+    if (kind == kKindLink) {
+        QString url;
+        if (g_lumaretConfig.smartLinks) {
+            url = PasteboardString(data, QLatin1String(kPasteboardTypeUrl));
+        } else {
+            // Without smart links only the program's own links stay links.
+            const QString plain = PasteboardString(data, kPlainType);
+            if (plain.startsWith(u"hfquilo://"))
+                url = plain;
+            else
+                type = kPlainType;
+        }
+        if (!url.isEmpty()) {
+            if (ImportLink(data, url)) {
+                EnsureAutoSizedTables(g_clipboardDoc);
+                return true;
+            }
+            return ImportTextFlavours(data, type);
+        }
+    }
+    if (g_lumaretConfig.plainPaste)
+        type = kPlainType;
+    if (type == QLatin1String(kLumaretClipboardType)) {
+        LumaretDoc *clip = NewSelectedClip();
+        QString error;
+        if (clip && ImportLumx(clip, PasteboardString(data, type), LumxOrigin::kPasteboard, &error)) {
+            EnsureAutoSizedTables(clip);
+            return true;
+        }
+        // RTF would be the next choice; it waits for the RTF reader.
+        type = kPlainType;
+    } else if (type == QLatin1String(kPasteboardTypeRtf) || type == QLatin1String(kPasteboardTypeRtfd)) {
+        // The RTF reader comes later: the plain text the pasteboard offers beside it stands in.
+        type = kPlainType;
+    }
+    return ImportTextFlavours(data, type);
+}
+
+// What the clip document holds after an import.
+int32_t ClipContentsAfterImport(LumaretDoc *clip, bool imported)
+{
+    const DocRange body = ClipBody(clip);
+    if (!imported || body.limitCp <= body.firstCp)
+        return kClipNothing;
+    return IsSinglePicture(clip, body) ? kClipPicture : kClipText;
+}
+
+} // namespace
+
+QByteArray _CreateFixedHtml(const QByteArray &html)
+{
+    return QByteArrayLiteral("<!DOCTYPE html>\n<html>\n") + html + QByteArrayLiteral("\n</html>\n");
+}
+
+QStringList LumaretClipboardTypes(const QStringList &imageTypes)
+{
+    QStringList types{QLatin1String(kPasteboardTypeFileNames), QLatin1String(kPasteboardTypeUrl)};
+    types += imageTypes;
+    types += {QLatin1String(kLumaretClipboardType), QLatin1String(kPasteboardTypeRtfd),
+              QLatin1String(kPasteboardTypeRtf),    kPlainType,
+              QLatin1String(kPasteboardTypeUtf8Text), QLatin1String(kPasteboardTypeUtf16Text),
+              QLatin1String(kPasteboardTypeHtml)};
+    return types;
+}
+
+bool ImportClipboard(LumaretPasteboard *given)
+{
+    LumaretPasteboard *pasteboard = given ? given : g_generalPasteboard;
+    if (!pasteboard)
+        return false;
+    const bool general = pasteboard == g_generalPasteboard;
+    if (general && pasteboard->changeCount() == g_clipboardCounter && g_clipboardDoc
+        && g_clipboardDoc->clipContents != kClipNothing)
+        return true;
+    const QMimeData *data = pasteboard->contents();
+    QString type;
+    const int32_t kind = data && g_pasteboardClassifier ? g_pasteboardClassifier(data, g_clipboardTypes, &type)
+                                                        : kKindNothing;
+    if (general)
+        g_clipboardCounter = pasteboard->changeCount();
+    bool imported = false;
+    switch (kind) {
+    case kKindImage:
+        imported = ImportImage(*data, type);
+        break;
+    case kKindFiles:
+        imported = ImportFiles(*data);
+        break;
+    case kKindLink:
+    case kKindText:
+        imported = _ImportLinkOrText(*data, kind, type);
+        break;
+    default:
+        break;
+    }
+    if (!g_clipboardDoc)
+        return false;
+    g_clipboardDoc->clipContents = ClipContentsAfterImport(g_clipboardDoc, imported);
+    return g_clipboardDoc->clipContents != kClipNothing;
+}

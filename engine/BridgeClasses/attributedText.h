@@ -1,0 +1,21 @@
+#pragma once
+
+#include "document/LumaretDoc.h"
+
+#include <memory>
+
+class QTextDocument;
+
+// Formatted text as Qt's rich-text document, the form in which the clipboard
+// exchanges HTML with other programs. Character formatting that HTML carries
+// (font family and size, bold, italic, underline, strike-through, text
+// colour) and paragraphs travel; knots travel as their visible text.
+
+// The visible text of [first, limit) with its character formatting; null for
+// an empty range.
+std::unique_ptr<QTextDocument> ExportAttributedText(LumaretDoc *document, int32_t first, int32_t limit);
+
+// Replaces the range by the rich text's paragraphs, each fragment with its
+// bold, italic, underline and strike-through over the formatting at the
+// range's start; the range ends after the new text. Answers success.
+bool ImportAttributedText(DocRange *range, const QTextDocument &text);

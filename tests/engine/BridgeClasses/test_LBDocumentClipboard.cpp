@@ -1,0 +1,349 @@
+#include "ClipboardTest.h"
+
+#include "LBClipboard.h"
+#include "TableDocuments.h"
+#include "TestDocuments.h"
+#include "host/engineState.h"
+#include "host/lumaretConfig.h"
+#include "knots/knot.h"
+#include "links/link.h"
+#include "panes/paneRecords.h"
+#include "properties/propertyFetch.h"
+#include "tables/table.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QtEndian>
+
+namespace {
+
+QByteArray PngOf(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+uint32_t Crc32(const char *bytes, qsizetype length)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (qsizetype i = 0; i < length; ++i) {
+        crc ^= uint8_t(bytes[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG of the size whose header is sound and whose pixels are zeros: what an
+// image reader sees of a huge picture before decoding it.
+QByteArray HugePng(uint32_t width, uint32_t height, qsizetype bytes)
+{
+    QByteArray png = PngOf(QSize(1, 1));
+    qToBigEndian(width, png.data() + 16);
+    qToBigEndian(height, png.data() + 20);
+    qToBigEndian(Crc32(png.constData() + 12, 17), png.data() + 29);
+    png.resize(bytes, '\0');
+    return png;
+}
+
+bool IsBoldAt(LumaretDoc *document, int32_t cp)
+{
+    PropertyRecord record;
+    FetchCharProps(document, cp, nullptr, &record);
+    return record.props.charProps.bold != 0;
+}
+
+} // namespace
+
+using LBDocumentClipboardTest = ClipboardTest;
+
+TEST_F(LBDocumentClipboardTest, CopyPublishesItsFlavoursInOrderAndPasteReusesTheClipDocument)
+{
+    for (uint8_t copyHtml : {1, 0}) {
+        SCOPED_TRACE(copyHtml ? "with HTML" : "without HTML");
+        g_lumaretConfig.copyHtml = copyHtml;
+        MakeDocument(u"one two\nthree four\n");
+        SelectText(u"two\nthree");
+        ASSERT_TRUE(document->copySelection());
+
+        const QMimeData *published = QGuiApplication::clipboard()->mimeData();
+        QStringList expected{QStringLiteral("lumaret.v2xml")};
+        if (copyHtml)
+            expected << QStringLiteral("text/html");
+        expected << QStringLiteral("text/plain");
+        EXPECT_EQ(published->formats(), expected);
+        EXPECT_EQ(published->text(), QStringLiteral("two\nthree"));
+        if (copyHtml) {
+            EXPECT_TRUE(published->html().contains(QStringLiteral("three")));
+        }
+        EXPECT_EQ(g_clipboardCounter, general->changeCount());
+        EXPECT_EQ(g_clipboardDoc->clipContents, kClipText);
+
+        // The paste takes the engine's own copy without reading the clipboard.
+        LumaretDoc *clip = g_clipboardDoc;
+        const int64_t reads = general->readCount();
+        Select(at(u"four"), at(u"four"));
+        document->paste(nullptr, false);
+        EXPECT_EQ(general->readCount(), reads);
+        EXPECT_EQ(g_clipboardDoc, clip);
+        EXPECT_EQ(Body().substr(0, 27), u"one two\nthree two\nthreefour");
+        EXPECT_EQ(pane()->selectState.firstCp, at(u"four"));
+        EXPECT_TRUE(DocumentIsConsistent(doc()));
+        undoHost.manager.undo();
+        EXPECT_EQ(Body().substr(0, 19), u"one two\nthree four\n");
+    }
+}
+
+TEST_F(LBDocumentClipboardTest, AnotherProgramsClipboardIsReadAgain)
+{
+    MakeDocument(u"alpha\n");
+    SelectText(u"alpha");
+    ASSERT_TRUE(document->copySelection());
+    QGuiApplication::clipboard()->setText(QStringLiteral("fresh "));
+    const int64_t reads = general->readCount();
+    Select(at(u"alpha"), at(u"alpha"));
+    document->paste(nullptr, false);
+    EXPECT_EQ(general->readCount(), reads + 1);
+    EXPECT_EQ(Body().substr(0, 11), u"fresh alpha");
+    EXPECT_EQ(g_clipboardCounter, general->changeCount());
+}
+
+TEST_F(LBDocumentClipboardTest, NothingIsCopiedOrCutFromAnInsertionPoint)
+{
+    MakeDocument(u"keep\n");
+    Select(at(u"ee"), at(u"ee"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    EXPECT_FALSE(document->copySelection());
+    document->cut();
+    EXPECT_EQ(Body().substr(0, 5), u"keep\n");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_EQ(g_clipboardDoc->clipContents, kClipNothing);
+}
+
+TEST_F(LBDocumentClipboardTest, CutDeletesWhatItCopiedAndPasteBringsItBack)
+{
+    MakeDocument(u"abc def ghi\n");
+    SelectText(u"def ");
+    document->cut();
+    EXPECT_EQ(Body().substr(0, 8), u"abc ghi\n");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("def "));
+    Select(at(u"ghi"), at(u"ghi"));
+    document->paste(nullptr, false);
+    EXPECT_EQ(Body().substr(0, 12), u"abc def ghi\n");
+}
+
+TEST_F(LBDocumentClipboardTest, CopyToAPrivatePasteboardLeavesTheClipboardAlone)
+{
+    MakeDocument(u"first second\n");
+    SelectText(u"first");
+    ASSERT_TRUE(document->copySelection());
+    LumaretDoc *clip = g_clipboardDoc;
+    const int32_t counter = g_clipboardCounter;
+
+    QMimeData privateData;
+    LBPasteboard pasteboard(&privateData);
+    SelectText(u"second");
+    LumaretDocPtr made = document->copyToPasteboard(&pasteboard);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->clipContents, kClipText);
+    EXPECT_EQ(privateData.text(), QStringLiteral("second"));
+    EXPECT_EQ(g_clipboardDoc, clip);
+    EXPECT_EQ(g_clipboardCounter, counter);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("first"));
+
+    // Pasting from the private pasteboard leaves the global clip document too.
+    Select(at(u"first"), at(u"first"));
+    document->paste(&pasteboard, false);
+    EXPECT_EQ(Body().substr(0, 11), u"secondfirst");
+    EXPECT_EQ(g_clipboardDoc, clip);
+}
+
+TEST_F(LBDocumentClipboardTest, OtherProgramsContentPastesByItsKind)
+{
+    const QByteArray bigHtml = "<p>" + QByteArray(kMaxClipboardHtmlBytes, 'x') + "</p>";
+    const struct {
+        const char *what;
+        Flavours flavours;
+        std::u16string pasted;  // the body's start afterwards
+    } cases[] = {
+        {"plain text with CR LF and CR line ends", {{"text/plain", "one\r\ntwo\rthree"}}, u"one\ntwo\nthree|"},
+        {"a bare HTML fragment", {{"text/html", "<b>bold</b> and plain"}, {"text/plain", "ignored"}},
+         u"bold and plain|"},
+        {"HTML shorter than ten bytes", {{"text/html", "<i>i</i>"}, {"text/plain", "short"}}, u"short|"},
+        {"HTML above the size limit", {{"text/html", bigHtml}, {"text/plain", "fallback"}}, u"fallback|"},
+        {"a malformed engine text", {{"lumaret.v2xml", "<lumaret><p>"}, {"text/plain", "plain instead"}},
+         u"plain instead|"},
+        {"RTF, whose reader comes later", {{"text/rtf", "{\\rtf1 styled}"}, {"text/plain", "styled"}}, u"styled|"},
+        {"a property list holding an address",
+         {{"text/plain", "<?xml version=\"1.0\"?><plist version=\"1.0\"><string>see https://a.example/x</string>"
+                         "</plist>"}},
+         u"see https://a.example/x|"},
+        {"unknown types", {{"application/x-unknown", "?"}}, u"|"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        PasteIntoBar(c.flavours);
+        EXPECT_EQ(Body().substr(0, c.pasted.size()), c.pasted);
+        EXPECT_TRUE(DocumentIsConsistent(doc()));
+    }
+}
+
+TEST_F(LBDocumentClipboardTest, AnHtmlFragmentComesInWithItsFormatting)
+{
+    EXPECT_EQ(_CreateFixedHtml("<b>x</b>"), QByteArray("<!DOCTYPE html>\n<html>\n<b>x</b>\n</html>\n"));
+    PasteIntoBar({{"text/html", "<b>bold</b> and plain"}});
+    EXPECT_TRUE(IsBoldAt(doc(), at(u"bold")));
+    EXPECT_FALSE(IsBoldAt(doc(), at(u"plain")));
+}
+
+TEST_F(LBDocumentClipboardTest, LinksComeInAsLinkKnots)
+{
+    g_lumaretConfig.smartLinks = 1;
+    const struct {
+        const char *what;
+        Flavours flavours;
+        std::u16string display;
+    } cases[] = {
+        {"a URI list", {{"text/uri-list", "https://www.example.com/docs/page.html\r\n"}},
+         _CleanLinkDisplayString(QStringLiteral("https://www.example.com/docs/page.html"), false).toStdU16String()},
+        {"a titled link", {{"text/x-moz-url", "https://example.com/\nThe Example"}}, u"The Example"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        PasteIntoBar(c.flavours);
+        KnotInfo link;
+        ASSERT_TRUE(FetchKnot(doc(), kBodyStart, &link, kKnotLink));
+        EXPECT_NE(DocumentText(doc()).find(c.display), std::u16string::npos);
+        EXPECT_TRUE(DocumentIsConsistent(doc()));
+    }
+}
+
+TEST_F(LBDocumentClipboardTest, SmartQuotesCurlPastedStraightQuotes)
+{
+    g_lumaretConfig.smartQuotes = 1;
+    PasteIntoBar({{"text/plain", "it's \"so\""}});
+    EXPECT_EQ(Body().substr(0, 10), u"it\u2019s \u201Cso\u201D|");
+}
+
+TEST_F(LBDocumentClipboardTest, ImagesComeInAsPicturesAndHugeOnesAreRefused)
+{
+    PasteIntoBar({{"image/png", PngOf(QSize(4, 3))}});
+    KnotInfo picture;
+    EXPECT_TRUE(FetchKnot(doc(), kBodyStart, &picture, kKnotPicture));
+    EXPECT_EQ(doc()->pictureInfos->count(), 1u);
+
+    // A 200 MB image of 16000 by 13000 pixels is refused before it is decoded.
+    const std::u16string before = Body();
+    const std::unique_ptr<QMimeData> huge = MimeWith({{"image/png", HugePng(16000, 13000, 200 << 20)}});
+    LBPasteboard hugePasteboard(huge.get());
+    const int beepsBefore = beeps;
+    document->paste(&hugePasteboard, false);
+    EXPECT_EQ(Body(), before);
+    EXPECT_EQ(beeps, beepsBefore + 1);
+}
+
+TEST_F(LBDocumentClipboardTest, ATableWiderThanTheRestOfTheRowIsRefused)
+{
+    AdoptDocument(TableBody().text(u"x\n").table({{u"a", u"b", u"c"}, {u"d", u"e", u"f"}}).text(u"y\n").document());
+    Select(at(u"a") - 2, at(u"f") + 4);
+    ASSERT_TRUE(document->copySelection());
+    const std::string outline = TableOutline(doc());
+
+    Select(at(u"e"), at(u"e"));
+    document->paste(nullptr, false);
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0], QStringLiteral("I can't paste there.|The source contains a table with more columns "
+                                               "than will fit starting at this column. You can't paste that there."));
+    EXPECT_EQ(TableOutline(doc()), outline);
+    EXPECT_EQ(undoHost.manager.inUseCount(), 0u);
+
+    // From the first column the same clip fits.
+    Select(at(u"d"), at(u"d"));
+    document->paste(nullptr, false);
+    EXPECT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_TRUE(DocumentIsConsistent(doc()));
+}
+
+TEST_F(LBDocumentClipboardTest, AColumnSelectionCopiesThoseColumnsAsATable)
+{
+    AdoptDocument(TableBody()
+                      .text(u"x\n")
+                      .table({{u"a1", u"b1", u"c1", u"d1", u"e1"}, {u"a2", u"b2", u"c2", u"d2", u"e2"}})
+                      .text(u"y\n")
+                      .document());
+    const int32_t tableStart = at(u"a1") - 2;
+    TableProperties properties{};
+    FetchTable(doc(), tableStart, nullptr, nullptr, &properties);
+    properties.columnCount = 5;
+    for (int32_t column = 0; column < 5; ++column)
+        properties.columnWidths[column] = (column + 1) * 100000;
+    SetTableProperties(doc(), tableStart, properties);
+
+    SelectState &selection = pane()->selectState;
+    selection.units = 1;
+    selection.firstColumnIndex = 1;
+    selection.limitColumnIndex = 3;
+    selection.firstCp = at(u"b1");
+    selection.limitCp = at(u"c2") + 2;
+    ASSERT_TRUE(document->copySelection());
+    EXPECT_EQ(TableOutline(g_clipboardDoc), "{[b1/|c1/][b2/|c2/]}/");
+    TableProperties copied{};
+    FetchTable(g_clipboardDoc, kBodyStart, nullptr, nullptr, &copied);
+    EXPECT_EQ(copied.columnCount, 2);
+    EXPECT_EQ(copied.columnWidths[0], 200000);
+    EXPECT_EQ(copied.columnWidths[1], 300000);
+    EXPECT_EQ(copied.columnWidths[2], 0);
+    EXPECT_EQ(CurrentPane(g_clipboardDoc)->selectState.units, 1);
+    EXPECT_TRUE(DocumentIsConsistent(g_clipboardDoc));
+}
+
+TEST_F(LBDocumentClipboardTest, WholeListParagraphsAreCopiedAsAList)
+{
+    const struct {
+        const char *what;
+        std::u16string selected;
+        bool list;
+    } cases[] = {
+        {"whole paragraphs", u"two\nthree\n", true},
+        {"part of one paragraph", u"hre", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeDocument(u"one\ntwo\nthree\nafter\n");
+        MakeList(0, 13);
+        SelectText(c.selected);
+        ASSERT_TRUE(document->copySelection());
+        DocRange list{g_clipboardDoc, kBodyStart, kBodyStart};
+        EXPECT_EQ(CpIsWithinKnot(g_clipboardDoc, kBodyStart, kKnotList, &list, false), c.list);
+        EXPECT_TRUE(DocumentIsConsistent(g_clipboardDoc));
+    }
+}
+
+TEST_F(LBDocumentClipboardTest, APictureReplacedWithMatchStyleKeepsItsSize)
+{
+    PasteIntoBar({{"image/png", PngOf(QSize(4, 3))}});
+    SetCellKinkData(doc(), kBodyStart, 0, 500);
+    KinkEntry sized;
+    ASSERT_TRUE(KinkEntryAtCp(doc(), kBodyStart, &sized));
+
+    const std::unique_ptr<QMimeData> second = MimeWith({{"image/png", PngOf(QSize(8, 8))}});
+    LBPasteboard secondPasteboard(second.get());
+    for (bool matchStyle : {false, true}) {
+        SCOPED_TRACE(matchStyle ? "matching style" : "as it comes");
+        Select(kBodyStart, kBodyStart + 1);
+        document->paste(&secondPasteboard, matchStyle);
+        KinkEntry pasted;
+        ASSERT_TRUE(KinkEntryAtCp(doc(), kBodyStart, &pasted));
+        EXPECT_EQ(pasted.knotType, kKnotPicture);
+        EXPECT_EQ(pasted.half1 == sized.half1, matchStyle);
+        EXPECT_TRUE(DocumentIsConsistent(doc()));
+        undoHost.manager.undo();
+    }
+}
