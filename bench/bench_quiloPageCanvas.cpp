@@ -6,8 +6,8 @@
 //
 // The work is the same on both sides: an item covers what its note view
 // covers (the note with its casing), so an exposed area asks both for the
-// same boxes, which the counter "boxes/frame" shows; both draw to the same
-// kind of image; the glyphs both draw are cached before either runs. The
+// same boxes, which the counter "boxes/frame" shows; both draw into their
+// window's backing store, an image; the glyphs both draw are cached before either runs. The
 // first screenful a window draws ("first frame us", cold: its views draw
 // for the first time) is reported apart from the warm frames that are timed.
 
@@ -151,7 +151,9 @@ struct Canvases {
         }
         sceneWindow.setScene(&scene);
         sceneWindow.setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        scene.setSceneRect(QRectF(QPointF(0, 0), page->size()));
+        // As large as the page view (the page and the room below it), so that
+        // both windows scroll over the same range.
+        scene.setSceneRect(QRectF(QPointF(0, 0), pageView->size()));
         for (QAbstractScrollArea *window : {static_cast<QAbstractScrollArea *>(&pageWindow),
                                             static_cast<QAbstractScrollArea *>(&sceneWindow)}) {
             window->setFrameShape(QFrame::NoFrame);
@@ -190,22 +192,24 @@ double Microseconds(std::chrono::steady_clock::duration span)
     return std::chrono::duration<double, std::micro>(span).count();
 }
 
-// The first frame of a window is drawn once, before its first timed run.
-void DrawScreenful(benchmark::State &state, QAbstractScrollArea &window, std::optional<double> &firstFrame)
+// The view showing the page (the page view; the graphics view's viewport)
+// draws what shows of it again into the window's backing store, as on screen
+// when the window is uncovered (QWidget::render would add a walk of every
+// child widget that painting on screen does not make). The first frame of a
+// window is drawn once, before its first timed run.
+void DrawScreenful(benchmark::State &state, QAbstractScrollArea &window, QWidget &view,
+                   std::optional<double> &firstFrame)
 {
-    QImage screen(window.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     window.verticalScrollBar()->setValue(window.verticalScrollBar()->maximum() / 2);
-    QApplication::processEvents();
     if (!firstFrame) {
         const auto start = std::chrono::steady_clock::now();
-        window.viewport()->render(&screen);
+        view.repaint();
         firstFrame = Microseconds(std::chrono::steady_clock::now() - start);
     }
+    QApplication::processEvents();
     g_boxesDrawn = 0;
-    for (auto _ : state) {
-        window.viewport()->render(&screen);
-        benchmark::DoNotOptimize(screen.bits());
-    }
+    for (auto _ : state)
+        view.repaint();
     state.counters["boxes/frame"] = double(g_boxesDrawn) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["first frame us"] = *firstFrame;
 }
@@ -229,12 +233,12 @@ void Scroll(benchmark::State &state, QAbstractScrollArea &window)
 void BM_PageViewScreenful(benchmark::State &state)
 {
     static std::optional<double> firstFrame;
-    DrawScreenful(state, TheCanvases().pageWindow, firstFrame);
+    DrawScreenful(state, TheCanvases().pageWindow, *TheCanvases().pageView, firstFrame);
 }
 void BM_GraphicsViewScreenful(benchmark::State &state)
 {
     static std::optional<double> firstFrame;
-    DrawScreenful(state, TheCanvases().sceneWindow, firstFrame);
+    DrawScreenful(state, TheCanvases().sceneWindow, *TheCanvases().sceneWindow.viewport(), firstFrame);
 }
 void BM_PageViewScroll(benchmark::State &state)
 {
