@@ -7,9 +7,10 @@
 // The work is the same on both sides: an item covers what its note view
 // covers (the note with its casing), so an exposed area asks both for the
 // same boxes, which the counter "boxes/frame" shows; both draw into their
-// window's backing store, an image; the glyphs both draw are cached before either runs. The
-// first screenful a window draws ("first frame us", cold: its views draw
-// for the first time) is reported apart from the warm frames that are timed.
+// window's backing store, an image; the glyphs both draw are cached before
+// either runs. The first screenful a window draws ("first frame us", cold:
+// its views draw for the first time) is reported apart from the warm frames
+// that are timed.
 
 #include "benchPage.h"
 
@@ -105,7 +106,10 @@ public:
 class BoxItem : public QGraphicsItem
 {
 public:
-    BoxItem(const QRectF &box, const QRectF &bounds, QString text) : m_box(box), m_bounds(bounds), m_text(std::move(text)) {}
+    BoxItem(const QRectF &box, const QRectF &bounds, QString text)
+        : m_box(box), m_bounds(bounds), m_text(std::move(text))
+    {
+    }
     QRectF boundingRect() const override { return m_bounds; }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
@@ -187,6 +191,11 @@ Canvases &TheCanvases()
     return *canvases;
 }
 
+double BoxesPerFrame(const benchmark::State &state)
+{
+    return double(g_boxesDrawn) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
 double Microseconds(std::chrono::steady_clock::duration span)
 {
     return std::chrono::duration<double, std::micro>(span).count();
@@ -210,7 +219,7 @@ void DrawScreenful(benchmark::State &state, QAbstractScrollArea &window, QWidget
     g_boxesDrawn = 0;
     for (auto _ : state)
         view.repaint();
-    state.counters["boxes/frame"] = double(g_boxesDrawn) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["boxes/frame"] = BoxesPerFrame(state);
     state.counters["first frame us"] = *firstFrame;
 }
 
@@ -227,7 +236,7 @@ void Scroll(benchmark::State &state, QAbstractScrollArea &window)
         QApplication::processEvents();
     }
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["boxes/frame"] = double(g_boxesDrawn) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["boxes/frame"] = BoxesPerFrame(state);
 }
 
 void BM_PageViewScreenful(benchmark::State &state)
