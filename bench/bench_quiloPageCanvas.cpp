@@ -3,6 +3,14 @@
 // frame (each frame repaints what the scroll uncovered). The peer is a
 // QGraphicsView showing the same boxes as items of a scene, drawn by the
 // same code, in a window of the same size. Both run offscreen.
+//
+// The work is the same on both sides: an item covers what its note view
+// covers (the note with its casing), so an exposed area asks both for the
+// same boxes, which the counter "boxes/frame" shows; both draw into their
+// window's backing store, an image; the glyphs both draw are cached before
+// either runs. The first screenful a window draws ("first frame us", cold:
+// its views draw for the first time) is reported apart from the warm frames
+// that are timed.
 
 #include "benchPage.h"
 
@@ -25,8 +33,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -60,6 +71,9 @@ void DrawBox(QPainter &painter, const QRectF &box, const QString &text)
     painter.drawText(box.adjusted(6, 4, -6, -4), Qt::AlignLeft | Qt::AlignTop, text);
 }
 
+// Boxes drawn since the last reset, by either side.
+int g_boxesDrawn = 0;
+
 class BoxNoteView : public NBNoteView
 {
 public:
@@ -68,6 +82,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        ++g_boxesDrawn;
         QPainter painter(this);
         painter.scale(zoom(), zoom());
         DrawBox(painter, note()->frame().translated(-frame().topLeft()), m_text);
@@ -87,18 +102,24 @@ public:
     }
 };
 
+// A box within the bounds its note view covers.
 class BoxItem : public QGraphicsItem
 {
 public:
-    BoxItem(const QRectF &box, QString text) : m_box(box), m_text(std::move(text)) {}
-    QRectF boundingRect() const override { return m_box; }
+    BoxItem(const QRectF &box, const QRectF &bounds, QString text)
+        : m_box(box), m_bounds(bounds), m_text(std::move(text))
+    {
+    }
+    QRectF boundingRect() const override { return m_bounds; }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
+        ++g_boxesDrawn;
         DrawBox(*painter, m_box, m_text);
     }
 
 private:
     QRectF m_box;
+    QRectF m_bounds;
     QString m_text;
 };
 
@@ -120,16 +141,23 @@ struct Canvases {
         NBPrefController::sharedInstance();
         SetNoteViewMaker(&maker);
         page = AddBenchPage(notebook, QSizeF(800, 600));
+        std::vector<std::shared_ptr<NBNote>> notes;
         for (int i = 0; i < kNotes; ++i) {
-            page->createNote(QString(), kNoteTypeText)->setFrame(BoxFrame(i));
-            scene.addItem(new BoxItem(BoxFrame(i), BoxText(i)));
+            notes.push_back(page->createNote(QString(), kNoteTypeText));
+            notes.back()->setFrame(BoxFrame(i));
         }
         pageView = new NBPageView(nullptr);
         pageWindow.setWidget(pageView);
         pageView->setPage(page);
+        for (int i = 0; i < kNotes; ++i) {
+            const NBNoteView *view = pageView->noteView(notes[size_t(i)].get());
+            scene.addItem(new BoxItem(BoxFrame(i), view ? view->frame() : BoxFrame(i), BoxText(i)));
+        }
         sceneWindow.setScene(&scene);
         sceneWindow.setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        scene.setSceneRect(QRectF(QPointF(0, 0), page->size()));
+        // As large as the page view (the page and the room below it), so that
+        // both windows scroll over the same range.
+        scene.setSceneRect(QRectF(QPointF(0, 0), pageView->size()));
         for (QAbstractScrollArea *window : {static_cast<QAbstractScrollArea *>(&pageWindow),
                                             static_cast<QAbstractScrollArea *>(&sceneWindow)}) {
             window->setFrameShape(QFrame::NoFrame);
@@ -139,6 +167,20 @@ struct Canvases {
         QApplication::processEvents();
         if (pageView->findChildren<NBNoteView *>().size() != kNotes)
             LogString("bench_quilo_ui: the page shows %d zidir", int(pageView->findChildren<NBNoteView *>().size()));
+        if (pageWindow.viewport()->size() != sceneWindow.viewport()->size())
+            LogString("bench_quilo_ui: the windows show %dx%d and %dx%d pixels", pageWindow.viewport()->width(),
+                      pageWindow.viewport()->height(), sceneWindow.viewport()->width(),
+                      sceneWindow.viewport()->height());
+        CacheGlyphs();
+    }
+
+    // Draws every box's text once, so that neither side pays for the glyphs.
+    static void CacheGlyphs()
+    {
+        QImage scratch(kBoxSize.toSize(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&scratch);
+        for (int i = 0; i < kNotes; ++i)
+            DrawBox(painter, QRectF(QPointF(0, 0), kBoxSize), BoxText(i));
     }
     ~Canvases() { SetNoteViewMaker(nullptr); }
 };
@@ -149,14 +191,36 @@ Canvases &TheCanvases()
     return *canvases;
 }
 
-void DrawScreenful(benchmark::State &state, QAbstractScrollArea &window)
+double BoxesPerFrame(const benchmark::State &state)
 {
-    QImage screen(kWindowSize, QImage::Format_ARGB32_Premultiplied);
+    return double(g_boxesDrawn) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
+double Microseconds(std::chrono::steady_clock::duration span)
+{
+    return std::chrono::duration<double, std::micro>(span).count();
+}
+
+// The view showing the page (the page view; the graphics view's viewport)
+// draws what shows of it again into the window's backing store, as on screen
+// when the window is uncovered (QWidget::render would add a walk of every
+// child widget that painting on screen does not make). The first frame of a
+// window is drawn once, before its first timed run.
+void DrawScreenful(benchmark::State &state, QAbstractScrollArea &window, QWidget &view,
+                   std::optional<double> &firstFrame)
+{
     window.verticalScrollBar()->setValue(window.verticalScrollBar()->maximum() / 2);
-    for (auto _ : state) {
-        window.viewport()->render(&screen);
-        benchmark::DoNotOptimize(screen.bits());
+    if (!firstFrame) {
+        const auto start = std::chrono::steady_clock::now();
+        view.repaint();
+        firstFrame = Microseconds(std::chrono::steady_clock::now() - start);
     }
+    QApplication::processEvents();
+    g_boxesDrawn = 0;
+    for (auto _ : state)
+        view.repaint();
+    state.counters["boxes/frame"] = BoxesPerFrame(state);
+    state.counters["first frame us"] = *firstFrame;
 }
 
 // One frame a step further down; back to the top at the end.
@@ -165,21 +229,25 @@ void Scroll(benchmark::State &state, QAbstractScrollArea &window)
     QScrollBar *scroller = window.verticalScrollBar();
     scroller->setValue(0);
     QApplication::processEvents();
+    g_boxesDrawn = 0;
     for (auto _ : state) {
         scroller->setValue(scroller->value() + kScrollStep >= scroller->maximum() ? 0 : scroller->value() + kScrollStep);
         // The window repaints what the scroll uncovered, as on screen.
         QApplication::processEvents();
     }
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["boxes/frame"] = BoxesPerFrame(state);
 }
 
 void BM_PageViewScreenful(benchmark::State &state)
 {
-    DrawScreenful(state, TheCanvases().pageWindow);
+    static std::optional<double> firstFrame;
+    DrawScreenful(state, TheCanvases().pageWindow, *TheCanvases().pageView, firstFrame);
 }
 void BM_GraphicsViewScreenful(benchmark::State &state)
 {
-    DrawScreenful(state, TheCanvases().sceneWindow);
+    static std::optional<double> firstFrame;
+    DrawScreenful(state, TheCanvases().sceneWindow, *TheCanvases().sceneWindow.viewport(), firstFrame);
 }
 void BM_PageViewScroll(benchmark::State &state)
 {
