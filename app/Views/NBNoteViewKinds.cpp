@@ -1,5 +1,6 @@
 #include "Views/NBNoteViewKinds.h"
 
+#include "Controllers/NBAppController.h"
 #include "Model/NBFileRef.h"
 #include "Model/NBNote.h"
 #include "Views/NBNoteViewFactory.h"
@@ -82,3 +83,18 @@ NB_CONTENT_NOTE_VIEW_INIT(NBWebNoteView, NBNoteView)
 
 // An audio view is a video view without a picture: its inner view is made once.
 NBAudioNoteView::NBAudioNoteView(const std::shared_ptr<NBNote> &note) : NBVideoNoteView(note) {}
+
+#define NB_NOTE_VIEW_MENU(Class, menuOfKind)                                                                          \
+    QMenu *Class::menuForEvent(QContextMenuEvent *)                                                                  \
+    {                                                                                                                \
+        const NBAppController *application = NBAppController::current();                                            \
+        return hookedUpMenu(application ? application->menuOfKind() : nullptr);                                     \
+    }
+
+NB_NOTE_VIEW_MENU(NBDrawingNoteView, drawingNoteMenu)
+NB_NOTE_VIEW_MENU(NBFileNoteView, fileNoteMenu)
+NB_NOTE_VIEW_MENU(NBImageNoteView, imageNoteMenu)
+NB_NOTE_VIEW_MENU(NBLinkNoteView, linkNoteMenu)
+NB_NOTE_VIEW_MENU(NBPDFNoteView, pdfNoteMenu)
+NB_NOTE_VIEW_MENU(NBVideoNoteView, videoNoteMenu)
+NB_NOTE_VIEW_MENU(NBWebNoteView, webPageNoteMenu)
