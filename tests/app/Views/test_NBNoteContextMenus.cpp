@@ -10,6 +10,7 @@
 #include "Views/NBNoteViewFactory.h"
 #include "Views/NBPageOverlayView.h"
 #include "document/LumaretDoc.h"
+#include "knots/knot.h"
 #include "panes/paneRecords.h"
 
 #include <QContextMenuEvent>
@@ -219,11 +220,11 @@ TEST_F(NoteContextMenuTest, AnItemRunsForTheNoteClicked)
     LumaretDoc *engine = documentOf(text).lumaretDoc();
     const Pane *pane = viewOf(text)->textView()->pane();
     ASSERT_TRUE(engine && pane);
-    EXPECT_EQ(pane->selectState.firstCp, 0);
+    EXPECT_EQ(pane->selectState.firstCp, KnotLimitCp(engine, 0));
     EXPECT_EQ(pane->selectState.limitCp, engine->userLength);
-    ASSERT_NE(page->notes().front(), text);
+    // The locked note stays at the back.
     ItemOf(*menu, QStringLiteral("sendToBack"))->trigger();
-    EXPECT_EQ(page->notes().front(), text);
+    EXPECT_EQ(page->notes(), (std::vector<std::shared_ptr<NBNote>>{second, text, first}));
 }
 
 // A link note's file item says what the preference makes it do.
