@@ -4,11 +4,14 @@
 #include "Model/NBFileRef.h"
 #include "Model/NBNote.h"
 #include "Views/NBNoteViewFactory.h"
+#include "Views/NBPageView.h"
 #include "Views/NBTextNoteView.h"
 #include "Views/NBTitleNoteView.h"
 
 #include "BWImage.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -97,4 +100,19 @@ NB_NOTE_VIEW_MENU(NBImageNoteView, imageNoteMenu)
 NB_NOTE_VIEW_MENU(NBLinkNoteView, linkNoteMenu)
 NB_NOTE_VIEW_MENU(NBPDFNoteView, pdfNoteMenu)
 NB_NOTE_VIEW_MENU(NBVideoNoteView, videoNoteMenu)
-NB_NOTE_VIEW_MENU(NBWebNoteView, webPageNoteMenu)
+
+// A web note aims its menu's own items at itself and selects the note
+// without taking the focus from where it is. (Copy goes to the page shown
+// once the note shows one.)
+QMenu *NBWebNoteView::menuForEvent(QContextMenuEvent *)
+{
+    const NBAppController *application = NBAppController::current();
+    QMenu *menu = application ? application->webPageNoteMenu() : nullptr;
+    if (!menu || fileStatusShowing())
+        return nullptr;
+    for (QAction *item : menu->actions())
+        if (!item->isSeparator() && !item->menu())
+            NBMenuBar::setTarget(*item, this);
+    SelectOneNote(note(), kSelectFocusKeep);
+    return menu;
+}
