@@ -13,6 +13,7 @@
 #include "bwLog.h"
 
 #include <QDateTime>
+#include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
@@ -57,6 +58,11 @@ NBAppController::NBAppController(NBNotebookManager *manager, NBPrefController *p
                        [this](const platform::Notification &notice) {
                            reportSaveError(static_cast<NBNotebook *>(notice.object));
                        });
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        makeContextMenus();
+        center.addObserver(this, QStringLiteral("hfquilo.tagUpdate"), nullptr,
+                           [this](const platform::Notification &) { updateTagMenus(true); });
+    }
     if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)

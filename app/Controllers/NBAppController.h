@@ -208,6 +208,25 @@ public:
     // The "Note Tag" submenu of a note context menu: built once (more than 4
     // items) unless forced.
     void updateContextTagSubmenu(QMenu &menu, bool forced);
+    // The "Note Tag" submenus of the note context menus that carry tags;
+    // forced when the tags changed ("hfquilo.tagUpdate"). Once at launch.
+    void updateTagMenus(bool forced);
+    // The note context menus, one per kind; the views of the page ask for
+    // the menu of their kind and aim its items at themselves before it
+    // shows. Items left unaimed go to the window in front. Null without a
+    // QApplication (headless programs show no menus).
+    QMenu *drawingNoteMenu() const { return m_drawingNoteMenu.get(); }
+    QMenu *fileNoteMenu() const { return m_fileNoteMenu.get(); }
+    QMenu *floatingTextMenu() const { return m_floatingTextMenu.get(); }
+    QMenu *floatingPictureMenu() const { return m_floatingPictureMenu.get(); }
+    QMenu *imageNoteMenu() const { return m_imageNoteMenu.get(); }
+    QMenu *linkNoteMenu() const { return m_linkNoteMenu.get(); }
+    QMenu *pdfNoteMenu() const { return m_pdfNoteMenu.get(); }
+    QMenu *textNoteMenu() const { return m_textNoteMenu.get(); }
+    // Pictures inside text.
+    QMenu *pictureMenu() const { return m_pictureMenu.get(); }
+    QMenu *videoNoteMenu() const { return m_videoNoteMenu.get(); }
+    QMenu *webPageNoteMenu() const { return m_webPageNoteMenu.get(); }
     // The tray icon follows the showMenuWidget preference.
     void updateMenuBarWidget();
     QSystemTrayIcon *menuBarWidget() const { return m_menuBarWidget.get(); }
@@ -352,6 +371,21 @@ private:
     static QString favoriteTitle(const QVariantMap &favorite);
     NBTagManager &tagManager() const;
     std::unique_ptr<NBMenuCommands> m_applicationCommands;
+    // Where the unaimed items of the context menus go: the window in front.
+    std::unique_ptr<NBMenuCommands> m_frontWindowCommands;
+    void makeContextMenus();
+    void fillTagItems(QMenu &menu, int32_t type, NBMenuCommands &commands);
+    std::unique_ptr<QMenu> m_drawingNoteMenu;
+    std::unique_ptr<QMenu> m_fileNoteMenu;
+    std::unique_ptr<QMenu> m_floatingTextMenu;
+    std::unique_ptr<QMenu> m_floatingPictureMenu;
+    std::unique_ptr<QMenu> m_imageNoteMenu;
+    std::unique_ptr<QMenu> m_linkNoteMenu;
+    std::unique_ptr<QMenu> m_pdfNoteMenu;
+    std::unique_ptr<QMenu> m_textNoteMenu;
+    std::unique_ptr<QMenu> m_pictureMenu;
+    std::unique_ptr<QMenu> m_videoNoteMenu;
+    std::unique_ptr<QMenu> m_webPageNoteMenu;
     std::unique_ptr<QObject> m_menuTracker;
     std::unique_ptr<QSystemTrayIcon> m_menuBarWidget;
     std::unique_ptr<QMenu> m_widgetMenu;

@@ -94,6 +94,7 @@ bool NBAppController::applicationDidFinishLaunching()
         m_tags = &NBTagManager::sharedInstance();
     // Notebooks carry the custom tags their zidir use, and read them back.
     SetTagRecords(m_tags);
+    QTimer::singleShot(0, this, [this] { updateTagMenus(false); });
 
     if (!m_manager->reinstateNotebooks()) {
         quitLaunch();

@@ -62,6 +62,35 @@ private:
     NBAppController &m_application;
 };
 
+// The items of the context menus that are not aimed at a view go to the
+// window in front, as its menu bar's items do; without one, to the
+// application.
+class FrontWindowCommands : public NBMenuCommands
+{
+public:
+    explicit FrontWindowCommands(NBAppController &application) : m_application(application) {}
+    bool validateMenuItem(const QString &action, QAction *item) override
+    {
+        return commands().validateMenuItem(action, item);
+    }
+    void performMenuAction(const QString &action, QAction *item) override
+    {
+        commands().performMenuAction(action, item);
+    }
+    void menuNeedsUpdate(QMenu &) override {}
+
+private:
+    NBMenuCommands &commands()
+    {
+        const auto *window = qobject_cast<NBWindow *>(m_application.currentWindow());
+        if (auto *menuBar = window ? qobject_cast<NBMenuBar *>(window->menuBar()) : nullptr)
+            return menuBar->commands();
+        return m_application.applicationCommands();
+    }
+
+    NBAppController &m_application;
+};
+
 // A command of the window's controller: what it does, and whether it
 // changes the notebook (refused while the notebook is locked).
 struct WindowCommand {
@@ -322,6 +351,36 @@ NBMenuCommands &NBAppController::applicationCommands()
     return *m_applicationCommands;
 }
 
+void NBAppController::makeContextMenus()
+{
+    m_frontWindowCommands = std::make_unique<FrontWindowCommands>(*this);
+    const std::pair<std::unique_ptr<QMenu> NBAppController::*, const char *> menus[] = {
+        {&NBAppController::m_drawingNoteMenu, "drawingNote"},
+        {&NBAppController::m_fileNoteMenu, "fileNote"},
+        {&NBAppController::m_floatingTextMenu, "floatingText"},
+        {&NBAppController::m_floatingPictureMenu, "floatingPicture"},
+        {&NBAppController::m_imageNoteMenu, "imageNote"},
+        {&NBAppController::m_linkNoteMenu, "linkNote"},
+        {&NBAppController::m_pdfNoteMenu, "pdfNote"},
+        {&NBAppController::m_textNoteMenu, "textNote"},
+        {&NBAppController::m_pictureMenu, "picture"},
+        {&NBAppController::m_videoNoteMenu, "videoNote"},
+        {&NBAppController::m_webPageNoteMenu, "webPageNote"},
+    };
+    for (const auto &[menu, name] : menus)
+        (this->*menu).reset(NBMenuBar::makeMenu(*m_frontWindowCommands, QLatin1String(name)));
+}
+
+void NBAppController::updateTagMenus(bool forced)
+{
+    // The menu bars' tag menus are rebuilt each time they show.
+    for (QMenu *menu : {m_drawingNoteMenu.get(), m_fileNoteMenu.get(), m_imageNoteMenu.get(), m_linkNoteMenu.get(),
+                        m_pdfNoteMenu.get(), m_pictureMenu.get(), m_textNoteMenu.get(), m_videoNoteMenu.get()}) {
+        if (menu)
+            updateContextTagSubmenu(*menu, forced);
+    }
+}
+
 void NBAppController::windowDidLoad(NBWindowController &controller)
 {
     // The first window is made at launch: the tray icon comes with it.
@@ -329,7 +388,10 @@ void NBAppController::windowDidLoad(NBWindowController &controller)
         m_menuTracker = std::make_unique<MenuTracker>(*this);
         updateMenuBarWidget();
     }
-    controller.window()->setMenuBar(new NBMenuBar(std::make_unique<WindowMenuCommands>(*this, controller)));
+    auto *menuBar = new NBMenuBar(std::make_unique<WindowMenuCommands>(*this, controller));
+    controller.window()->setMenuBar(menuBar);
+    // The page's menu goes with the menu bar, whose commands its items use.
+    controller.setPageContextMenu(NBMenuBar::makeMenu(menuBar->commands(), QStringLiteral("page"), menuBar));
 }
 
 NBPrefController &NBAppController::preferences() const
@@ -450,7 +512,12 @@ void NBAppController::updateFavoriteMenu(QMenu &menu)
 
 void NBAppController::updateTagMenu(QMenu &menu, int32_t type)
 {
-    QMenuTagMenu tagMenu(menu, applicationCommands());
+    fillTagItems(menu, type, applicationCommands());
+}
+
+void NBAppController::fillTagItems(QMenu &menu, int32_t type, NBMenuCommands &commands)
+{
+    QMenuTagMenu tagMenu(menu, commands);
     tagManager().updateTagMenu(tagMenu, type);
 }
 
@@ -469,14 +536,15 @@ void NBAppController::updateContextTagSubmenu(QMenu &menu, bool forced)
     }
     if (!forced && submenu->actions().size() > 4)
         return;
-    updateTagMenu(*submenu, kTagMenuAssign);
+    // Assigning a tag goes to the window, which tags the note the menu selected.
+    fillTagItems(*submenu, kTagMenuAssign, m_frontWindowCommands ? *m_frontWindowCommands : applicationCommands());
 }
 
 void NBAppController::updateMenuBarWidget()
 {
     const bool wanted = preferences().showMenuWidget() && QSystemTrayIcon::isSystemTrayAvailable();
     if (wanted && !m_menuBarWidget) {
-        m_widgetMenu.reset(NBMenuBar::makeWidgetMenu(applicationCommands()));
+        m_widgetMenu.reset(NBMenuBar::makeMenu(applicationCommands(), QStringLiteral("widget")));
         updateDockMenu(*m_widgetMenu, false);
         m_menuBarWidget = std::make_unique<QSystemTrayIcon>(MenuBarIcon());
         m_menuBarWidget->setContextMenu(m_widgetMenu.get());

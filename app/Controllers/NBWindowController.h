@@ -5,6 +5,7 @@
 #include "Views/NBPageViewOwner.h"
 #include "Views/NBWindow.h"
 
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -118,8 +119,10 @@ public:
     bool fileStatusShowing() const override;
     void increaseZoomBy(double) override {}
     QWidget *viewForPoint(const QPoint &windowPoint) override;
-    // No page menu yet.
-    QMenu *pageContextMenu() override { return nullptr; }
+    // The menu of a right click on empty page; its items are the window's
+    // commands. The window owns it.
+    QMenu *pageContextMenu() override { return m_pageContextMenu; }
+    void setPageContextMenu(QMenu *menu) { m_pageContextMenu = menu; }
 
     // Layout: the navigator split (NBWindowController_Layout.cpp).
     bool isNavigatorClosed() const;
@@ -240,4 +243,5 @@ private:
     bool m_askingPassword = false;
     NBPageHistory m_navigationStack;
     QPointer<QTimer> m_passwordFixTimer;
+    QPointer<QMenu> m_pageContextMenu;
 };

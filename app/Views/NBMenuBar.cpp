@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
+#include <QPointer>
 
 #include <functional>
 #include <utility>
@@ -11,6 +12,8 @@
 namespace {
 
 const char *const kTagProperty = "tag";
+const char *const kAimProperty = "aim";
+const char *const kTargetProperty = "target";
 
 // How an item's key works: as a key of the window, or only shown in the menu
 // (the focused view handles the key itself: a text takes its own Ctrl+C).
@@ -34,6 +37,50 @@ struct MenuTable {
 };
 
 const MenuRow kSeparator{"-"};
+
+// The rows of the context menus. In a text note's menus a title beginning
+// with "*" sends the item to the note's view, one beginning with "-" to the
+// text view (the mark is not shown), and any other to the window; the other
+// kinds aim every item at the note's view except those of the window.
+
+// What every note's menu offers for the note as a whole (marked for the
+// note's view in the text note's menus).
+std::vector<MenuRow> NoteRows(bool textNote)
+{
+    const auto row = [textNote](const char *marked, const char *action) {
+        return MenuRow{textNote ? marked : marked + 1, action};
+    };
+    std::vector<MenuRow> rows;
+    if (!textNote)
+        rows = {{"Cut", "cut"}, {"Copy", "copy"}, {"Delete", "delete"}, kSeparator};
+    rows.insert(rows.end(), {row("*Copy Note Link", "copyNoteLink"),
+                             kSeparator,
+                             row("*Bring to Front", "bringToFront"),
+                             row("*Bring Forward", "bringForward"),
+                             row("*Send Backward", "sendBackward"),
+                             row("*Send to Back", "sendToBack"),
+                             kSeparator,
+                             row("*Lock Note", "lockNote")});
+    return rows;
+}
+
+// A note's file: opening, showing and copying it.
+const std::vector<MenuRow> kFileRows = {{"Open File", "openNoteFile"},
+                                        {"Reveal in Finder", "showInFinder"},
+                                        {"Copy File Link", "copyFileLink"},
+                                        {"Save a Copy\u2026", "saveNoteFile"},
+                                        {"Import File", "import"},
+                                        kSeparator};
+
+const MenuRow kNoteTagRow{"Note Tag", "", "", 0, "noteTag"};
+
+std::vector<MenuRow> Rows(std::initializer_list<std::vector<MenuRow>> groups)
+{
+    std::vector<MenuRow> rows;
+    for (const std::vector<MenuRow> &group : groups)
+        rows.insert(rows.end(), group.begin(), group.end());
+    return rows;
+}
 
 // The menus. Where items are made at run time the fixed ones stay: the page
 // list goes above "Clear Recent Pages", the favourites before "Clear
@@ -159,6 +206,31 @@ const std::vector<MenuTable> &Menus()
          {{"Scratchpad", "selectNotebook", "", -1},
           {"Help Notebook", "showQuiloHelp", "", -2},
           {"New Notebook\u2026", "newDocument"}}},
+        {"page",
+         "",
+         {{"New Page", "newPage"},
+          {"New Blank Page", "blankPage"},
+          {"Duplicate Page", "duplicatePage"},
+          kSeparator,
+          {"Rename Page", "renamePage"},
+          {"Lock Page", "lockPage"},
+          {"Snap Zidir to Grid", "snapToGrid"}}},
+        {"textNote", "",
+         Rows({{{"-Select All", "selectAll"}, kSeparator},
+               NoteRows(true),
+               {kSeparator, {"*Save as File\u2026", "saveNoteFile"}, {"*Email Text", "emailText"}, kSeparator,
+                kNoteTagRow}})},
+        {"floatingText", "", {{"-Select All", "selectAll"}}},
+        {"picture", "", Rows({NoteRows(true), {kSeparator, kNoteTagRow}})},
+        {"floatingPicture", "", {{"-Select All", "selectAll"}}},
+        {"drawingNote", "", Rows({NoteRows(false), {kSeparator, kNoteTagRow}})},
+        {"fileNote", "", Rows({kFileRows, NoteRows(false), {kSeparator, kNoteTagRow}})},
+        {"imageNote", "", Rows({kFileRows, NoteRows(false), {kSeparator, kNoteTagRow}})},
+        {"linkNote", "", Rows({{{"Open File", "openNoteFile"}, kSeparator}, NoteRows(false), {kSeparator, kNoteTagRow}})},
+        {"pdfNote", "", Rows({kFileRows, NoteRows(false), {kSeparator, kNoteTagRow}})},
+        {"videoNote", "", Rows({kFileRows, NoteRows(false), {kSeparator, kNoteTagRow}})},
+        {"webPageNote", "", NoteRows(false)},
+        {"noteTag", "", {}},
     };
     return menus;
 }
@@ -187,14 +259,30 @@ void FillMenu(NBMenuCommands &commands, QMenu &menu, const MenuTable &table)
             NBMenuBar::hookUpMenu(commands, *submenu);
             continue;
         }
-        QAction *item = NBMenuBar::makeItem(commands, QString::fromUtf8(row.title), QLatin1String(row.action),
-                                            row.tag, &menu);
+        QString title = QString::fromUtf8(row.title);
+        QString aim;
+        if (title.size() > 1 && (title.front() == u'*' || title.front() == u'-')) {
+            aim = title.front() == u'*' ? QStringLiteral("note") : QStringLiteral("text");
+            title.remove(0, 1);
+        }
+        QAction *item = NBMenuBar::makeItem(commands, title, QLatin1String(row.action), row.tag, &menu);
+        if (!aim.isEmpty())
+            item->setProperty(kAimProperty, aim);
         if (*row.key) {
             item->setShortcut(QKeySequence(QString::fromLatin1(row.key)));
             item->setShortcutContext(row.keyKind == Key::Window ? Qt::WindowShortcut : Qt::WidgetShortcut);
         }
         menu.addAction(item);
     }
+}
+
+// An item runs at its target when it is aimed at one, else at the commands.
+bool Validate(NBMenuCommands &commands, QAction &item)
+{
+    const QString action = NBMenuBar::actionName(item);
+    if (NBMenuTarget *aimed = NBMenuBar::target(item))
+        return aimed->validateMenuItem(action, &item);
+    return commands.validateMenuItem(action, &item);
 }
 
 void ForEachItem(const QMenu &menu, const std::function<void(QAction &)> &visit)
@@ -227,10 +315,13 @@ NBMenuBar::~NBMenuBar()
     qDeleteAll(findChildren<QMenu *>(Qt::FindDirectChildrenOnly));
 }
 
-QMenu *NBMenuBar::makeWidgetMenu(NBMenuCommands &commands, QWidget *parent)
+QMenu *NBMenuBar::makeMenu(NBMenuCommands &commands, const QString &name, QWidget *parent)
 {
+    const MenuTable *table = FindMenu(name.toLatin1().constData());
+    if (!table)
+        return nullptr;
     auto *menu = new QMenu(parent);
-    FillMenu(commands, *menu, *FindMenu("widget"));
+    FillMenu(commands, *menu, *table);
     hookUpMenu(commands, *menu);
     return menu;
 }
@@ -266,6 +357,21 @@ int64_t NBMenuBar::tag(const QAction &item)
     return item.property(kTagProperty).toLongLong();
 }
 
+QString NBMenuBar::aim(const QAction &item)
+{
+    return item.property(kAimProperty).toString();
+}
+
+void NBMenuBar::setTarget(QAction &item, QObject *target)
+{
+    item.setProperty(kTargetProperty, target ? QVariant::fromValue(QPointer<QObject>(target)) : QVariant());
+}
+
+NBMenuTarget *NBMenuBar::target(const QAction &item)
+{
+    return dynamic_cast<NBMenuTarget *>(item.property(kTargetProperty).value<QPointer<QObject>>().data());
+}
+
 QAction *NBMenuBar::makeItem(NBMenuCommands &commands, const QString &title, const QString &action, int64_t tag,
                              QObject *parent)
 {
@@ -274,7 +380,12 @@ QAction *NBMenuBar::makeItem(NBMenuCommands &commands, const QString &title, con
     item->setProperty(kTagProperty, qlonglong(tag));
     QObject::connect(item, &QAction::triggered, item, [&commands, item] {
         const QString name = actionName(*item);
-        if (commands.validateMenuItem(name, item))
+        NBMenuTarget *aimed = target(*item);
+        if (!Validate(commands, *item))
+            return;
+        if (aimed)
+            aimed->performAction(name);
+        else
             commands.performMenuAction(name, item);
     });
     return item;
@@ -286,7 +397,7 @@ void NBMenuBar::hookUpMenu(NBMenuCommands &commands, QMenu &menu)
         commands.menuNeedsUpdate(menu);
         for (QAction *item : menu.actions())
             if (!item->isSeparator() && !item->menu())
-                item->setEnabled(commands.validateMenuItem(actionName(*item), item));
+                item->setEnabled(Validate(commands, *item));
     });
     QObject::connect(&menu, &QMenu::aboutToHide, &menu, [&menu] {
         for (QAction *item : menu.actions())

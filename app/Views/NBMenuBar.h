@@ -24,6 +24,16 @@ public:
     virtual void menuNeedsUpdate(QMenu &menu) = 0;
 };
 
+// A view that the items of a context menu are aimed at while the menu shows
+// for it: it validates and runs their commands in place of the menu's own.
+class NBMenuTarget
+{
+public:
+    virtual ~NBMenuTarget() = default;
+    virtual bool validateMenuItem(const QString &action, QAction *item) = 0;
+    virtual void performAction(const QString &action) = 0;
+};
+
 // The application's menus in a notebook window: File, Edit, Notebook, Window
 // and Help with their submenus, from one table. Every item is checked with
 // the commands before it runs, from the menu or from its key; while a menu
@@ -42,13 +52,24 @@ public:
     QMenu *menuNamed(const QString &name) const;
     NBMenuCommands &commands() const { return *m_commands; }
 
-    // The tray's menu: the scratchpad, the help notebook and new notebook,
-    // followed by the open notebooks when they are listed; its commands go to
-    // the commands given, which must outlive it.
-    static QMenu *makeWidgetMenu(NBMenuCommands &commands, QWidget *parent = nullptr);
+    // A menu of the tables that no menu bar holds, named by its object name:
+    // the tray's menu ("widget": the scratchpad, the help notebook and new
+    // notebook, followed by the open notebooks when they are listed), the
+    // page's context menu ("page") and the note context menus ("textNote",
+    // "fileNote", ...). Its commands go to the commands given, which must
+    // outlive it. Null for an unknown name.
+    static QMenu *makeMenu(NBMenuCommands &commands, const QString &name, QWidget *parent = nullptr);
     // An item's command and tag.
     static QString actionName(const QAction &item);
     static int64_t tag(const QAction &item);
+    // Where a context menu's row sends its item when a text note's menu is
+    // aimed: "note" (the note's view), "text" (the text view), or empty (the
+    // window, like any menu's item).
+    static QString aim(const QAction &item);
+    // Aims the item at a view that is an NBMenuTarget (null: back at the
+    // menu's commands); the aim ends with the view.
+    static void setTarget(QAction &item, QObject *target);
+    static NBMenuTarget *target(const QAction &item);
     // An item of the command, tag and title, aimed at the commands.
     static QAction *makeItem(NBMenuCommands &commands, const QString &title, const QString &action, int64_t tag,
                              QObject *parent);

@@ -2,6 +2,7 @@
 
 #include "LBDraftView.h"
 #include "LBViewService.h"
+#include "Views/NBMenuBar.h"
 
 class NBNotebook;
 class NBPageView;
@@ -14,7 +15,7 @@ class NBTextNoteView;
 // view's scale, leaves scrolling to the page, activates the document while
 // it has the focus, and when it loses the focus saves the note's text, or
 // deletes a new note that was left empty. Main thread only.
-class NBLumaretView : public LBDraftView, public LBViewService
+class NBLumaretView : public LBDraftView, public LBViewService, public NBMenuTarget
 {
     Q_OBJECT
 
@@ -36,11 +37,23 @@ public:
     // Only a new width lays the lines out anew: the note's height follows them.
     bool shouldTrashOnResize() const override;
 
-    // LBViewService.
+    // The menu of a right click into the text, its items aimed
+    // (NBTextNoteView_Menus.cpp): those marked for the note at the note's
+    // view, those marked for the text and the tag insertions at this view,
+    // the others at the window.
+    QMenu *contextMenu();
+    void retargetTextContextMenu(QMenu &menu);
+    // The items aimed at the text view.
+    bool validateMenuItem(const QString &action, QAction *item) override;
+    void performAction(const QString &action) override;
+
+    // LBViewService. Text and pictures in a note on the page take the
+    // application's menus of text notes and of pictures; in a floating
+    // window, their floating variants.
     QMenu *pageContextMenu() override { return nullptr; }
     QMenu *paragraphContextMenu() override { return nullptr; }
-    QMenu *pictureContextMenu() override { return nullptr; }
-    QMenu *textContextMenu() override { return nullptr; }
+    QMenu *pictureContextMenu() override;
+    QMenu *textContextMenu() override;
     uint32_t newUndoID() override;
     BWUndoManager *undoManager() override;
     void clearGoodWordMarks() override {}
@@ -72,6 +85,9 @@ private:
     // Deletes the note when its main text is empty and nothing keeps it;
     // answers whether it did.
     bool deleteIfEmpty();
+    // The application's menu for text or pictures, its floating variant in a
+    // floater pane; on the page the panels are told to follow the text.
+    QMenu *noteMenu(QMenu *onPage, QMenu *floating);
 
     bool m_blockBlink = false;
     bool m_tabEndedEditing = false;

@@ -10,6 +10,7 @@
 #include "Model/NBUndo.h"
 #include "OtherSources/uiUtilities.h"
 #include "Views/NBPageView.h"
+#include "Views/NBPageViewOwner.h"
 
 #include "borders/borderDrawing.h"
 #include "borders/borderRenderer.h"
@@ -425,6 +426,20 @@ QMenu *NBNoteView::menuForEvent(QContextMenuEvent *)
 {
     BW_ASSERT_FAILED("You must override this method.");
     return nullptr;
+}
+
+bool NBNoteView::fileStatusShowing() const
+{
+    const NBPageView *holder = pageView();
+    return holder && holder->owner() && holder->owner()->fileStatusShowing();
+}
+
+QMenu *NBNoteView::hookedUpMenu(QMenu *menu)
+{
+    if (!menu || fileStatusShowing())
+        return nullptr;
+    hookUpMenu(*menu);
+    return menu;
 }
 
 NBNoteView *NBNoteView::underlyingPdf() const

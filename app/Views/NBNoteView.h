@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BWView.h"
+#include "Views/NBMenuBar.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -32,7 +33,7 @@ class NBPageView;
 // actions that are the same for all kinds (NBNoteView_Actions.cpp). Each kind
 // adds its inner view, which shows the note's content inside subviewFrame.
 // Mouse events pass through to the page view, which tracks zidir itself.
-class NBNoteView : public BWView
+class NBNoteView : public BWView, public NBMenuTarget
 {
     Q_OBJECT
 
@@ -208,11 +209,11 @@ public:
     bool saveNoteFileTo(const QString &path);
     void showInFinder();
     // Whether the action (its name as above) may run now; closes popovers.
-    virtual bool validateMenuItem(const QString &action, QAction *item);
+    bool validateMenuItem(const QString &action, QAction *item) override;
     // Aims the menu's items at this view and selects the note.
     void hookUpMenu(QMenu &menu);
     // Runs the action an item of a hooked-up menu names; kinds add theirs.
-    virtual void performAction(const QString &action);
+    void performAction(const QString &action) override;
     // The text a file link to the note's file is named by; none in the base.
     virtual QString displayText() const { return QString(); }
 
@@ -235,6 +236,12 @@ protected:
     // The page view holding the view; null off the canvas.
     NBPageView *pageView() const;
     void setHasToolTip(bool has) { m_hasToolTip = has; }
+    // Whether the window's progress window of long file work shows: the note
+    // then offers no menu.
+    bool fileStatusShowing() const;
+    // A kind's menu for a right click: the application's menu of the kind,
+    // hooked up to this view; null while the progress window shows.
+    QMenu *hookedUpMenu(QMenu *menu);
 
 private:
     void drawTagBadge(QPainter &painter);

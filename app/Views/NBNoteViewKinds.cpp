@@ -1,13 +1,17 @@
 #include "Views/NBNoteViewKinds.h"
 
+#include "Controllers/NBAppController.h"
 #include "Model/NBFileRef.h"
 #include "Model/NBNote.h"
 #include "Views/NBNoteViewFactory.h"
+#include "Views/NBPageView.h"
 #include "Views/NBTextNoteView.h"
 #include "Views/NBTitleNoteView.h"
 
 #include "BWImage.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -82,3 +86,33 @@ NB_CONTENT_NOTE_VIEW_INIT(NBWebNoteView, NBNoteView)
 
 // An audio view is a video view without a picture: its inner view is made once.
 NBAudioNoteView::NBAudioNoteView(const std::shared_ptr<NBNote> &note) : NBVideoNoteView(note) {}
+
+#define NB_NOTE_VIEW_MENU(Class, menuOfKind)                                                                          \
+    QMenu *Class::menuForEvent(QContextMenuEvent *)                                                                  \
+    {                                                                                                                \
+        const NBAppController *application = NBAppController::current();                                            \
+        return hookedUpMenu(application ? application->menuOfKind() : nullptr);                                     \
+    }
+
+NB_NOTE_VIEW_MENU(NBDrawingNoteView, drawingNoteMenu)
+NB_NOTE_VIEW_MENU(NBFileNoteView, fileNoteMenu)
+NB_NOTE_VIEW_MENU(NBImageNoteView, imageNoteMenu)
+NB_NOTE_VIEW_MENU(NBLinkNoteView, linkNoteMenu)
+NB_NOTE_VIEW_MENU(NBPDFNoteView, pdfNoteMenu)
+NB_NOTE_VIEW_MENU(NBVideoNoteView, videoNoteMenu)
+
+// A web note aims its menu's own items at itself and selects the note
+// without taking the focus from where it is. (Copy goes to the page shown
+// once the note shows one.)
+QMenu *NBWebNoteView::menuForEvent(QContextMenuEvent *)
+{
+    const NBAppController *application = NBAppController::current();
+    QMenu *menu = application ? application->webPageNoteMenu() : nullptr;
+    if (!menu || fileStatusShowing())
+        return nullptr;
+    for (QAction *item : menu->actions())
+        if (!item->isSeparator() && !item->menu())
+            NBMenuBar::setTarget(*item, this);
+    SelectOneNote(note(), kSelectFocusKeep);
+    return menu;
+}

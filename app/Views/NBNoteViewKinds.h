@@ -4,7 +4,8 @@
 
 // The views of the kinds that show their content through a plain inner view
 // (NBNoteContentView) until each gets its own: the picture of an image note,
-// else the name of the note's file. Text and title notes register their own
+// else the name of the note's file. Each offers the application's context
+// menu of its kind (audio the video one). Text and title notes register their own
 // views from their files.
 
 // Registers the classes below with the factory; called once at its first use.
@@ -31,6 +32,7 @@ class NBDrawingNoteView : public NBNoteView
 
 public:
     explicit NBDrawingNoteView(const std::shared_ptr<NBNote> &note);
+    QMenu *menuForEvent(QContextMenuEvent *event) override;
 };
 
 class NBFileNoteView : public NBNoteView
@@ -39,6 +41,7 @@ class NBFileNoteView : public NBNoteView
 
 public:
     explicit NBFileNoteView(const std::shared_ptr<NBNote> &note);
+    QMenu *menuForEvent(QContextMenuEvent *event) override;
 };
 
 class NBImageNoteView : public NBNoteView
@@ -47,6 +50,7 @@ class NBImageNoteView : public NBNoteView
 
 public:
     explicit NBImageNoteView(const std::shared_ptr<NBNote> &note);
+    QMenu *menuForEvent(QContextMenuEvent *event) override;
 };
 
 class NBLinkNoteView : public NBNoteView
@@ -55,6 +59,7 @@ class NBLinkNoteView : public NBNoteView
 
 public:
     explicit NBLinkNoteView(const std::shared_ptr<NBNote> &note);
+    QMenu *menuForEvent(QContextMenuEvent *event) override;
 };
 
 class NBPDFNoteView : public NBNoteView
@@ -63,6 +68,7 @@ class NBPDFNoteView : public NBNoteView
 
 public:
     explicit NBPDFNoteView(const std::shared_ptr<NBNote> &note);
+    QMenu *menuForEvent(QContextMenuEvent *event) override;
 };
 
 class NBVideoNoteView : public NBNoteView
@@ -71,6 +77,7 @@ class NBVideoNoteView : public NBNoteView
 
 public:
     explicit NBVideoNoteView(const std::shared_ptr<NBNote> &note);
+    QMenu *menuForEvent(QContextMenuEvent *event) override;
 };
 
 class NBAudioNoteView : public NBVideoNoteView
@@ -87,4 +94,5 @@ class NBWebNoteView : public NBNoteView
 
 public:
     explicit NBWebNoteView(const std::shared_ptr<NBNote> &note);
+    QMenu *menuForEvent(QContextMenuEvent *event) override;
 };

@@ -51,11 +51,6 @@ bool IsSizeAction(const QString &action)
     return action == QLatin1String("setSize") || action == QLatin1String("setLinkSize");
 }
 
-QString ActionName(const QAction &item)
-{
-    return item.data().toString();
-}
-
 std::shared_ptr<NBFileRef> FileRefOf(const NBNote &note)
 {
     return std::dynamic_pointer_cast<NBFileRef>(note.fileRef());
@@ -239,23 +234,21 @@ bool NBNoteView::validateMenuItem(const QString &action, QAction *item)
 
 void NBNoteView::hookUpMenu(QMenu &menu)
 {
-    const auto target = [this](QAction *item) {
-        QObject::disconnect(item, &QAction::triggered, nullptr, nullptr);
-        const QString action = ActionName(*item);
-        connect(item, &QAction::triggered, this, [this, action] { performAction(action); });
-    };
+    const auto target = [this](QAction *item) { NBMenuBar::setTarget(*item, this); };
     for (QAction *item : menu.actions()) {
         if (item->isSeparator())
             continue;
         if (QMenu *submenu = item->menu()) {
             const QList<QAction *> items = submenu->actions();
-            for (auto it = items.rbegin(); it != items.rend() && IsSizeAction(ActionName(**it)); ++it)
+            for (auto it = items.rbegin(); it != items.rend() && IsSizeAction(NBMenuBar::actionName(**it)); ++it)
                 target(*it);
             continue;
         }
-        const QString action = ActionName(*item);
-        if (WindowActions().contains(action))
+        const QString action = NBMenuBar::actionName(*item);
+        if (WindowActions().contains(action)) {
+            NBMenuBar::setTarget(*item, nullptr);
             continue;
+        }
         target(item);
         if (action == QLatin1String("openNoteFile") && m_note->noteType() == kNoteTypeLink) {
             item->setText(NBPrefController::sharedInstance().openFileLinks() ? QStringLiteral("Reveal in Finder")

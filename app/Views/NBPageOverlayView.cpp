@@ -11,6 +11,8 @@
 #include "draw/drawPrimitives.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
@@ -304,4 +306,17 @@ void NBPageOverlayView::drawLabel(QPainter &painter, double zoom)
     painter.setPen(Qt::black);
     painter.setFont(LabelFont());
     painter.drawText(rect, Qt::AlignCenter, m_label);
+}
+
+QMenu *NBPageOverlayView::menuForEvent(QContextMenuEvent *event)
+{
+    QContextMenuEvent onPage(event->reason(), mapTo(&m_pageView, event->pos()), event->globalPos(),
+                             event->modifiers());
+    return m_pageView.menuForEvent(&onPage);
+}
+
+void NBPageOverlayView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (QMenu *menu = menuForEvent(event))
+        menu->popup(event->globalPos());
 }

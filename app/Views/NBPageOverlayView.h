@@ -9,6 +9,8 @@
 #include <optional>
 
 class NBPageView;
+class QContextMenuEvent;
+class QMenu;
 
 // Kinds of the overlay's highlight.
 enum NBOverlayType : int32_t {
@@ -67,8 +69,12 @@ public:
     // highlight; none for a type without one.
     std::optional<QPainterPath> arrowPath(double zoom) const;
 
+    // The page view's menu for a right click on the overlay.
+    QMenu *menuForEvent(QContextMenuEvent *event);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     // "hfquilo.dimPage": the page is dimmed while "dim" is set.

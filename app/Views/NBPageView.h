@@ -33,6 +33,7 @@ class NBPageViewOwner;
 class NBTag;
 class QAbstractScrollArea;
 class QAction;
+class QMenu;
 class QMimeData;
 class QNativeGestureEvent;
 class QTimer;
@@ -278,6 +279,10 @@ public:
     QWidget *subviewAtPoint(QPointF point) const;
     // The view of the topmost note whose frame holds the point.
     NBNoteView *noteViewAtPoint(QPointF point) const;
+    // The menu of a right click: none while the progress window of long file
+    // work shows; else, the find marks cleared, the menu of the subview under
+    // the point, else of the note view under it, else the page's own menu.
+    QMenu *menuForEvent(QContextMenuEvent *event);
     // The gesture's note for a trackpad gesture of the type (kGestureRotate,
     // kGestureMagnify); null for the page itself.
     NBNote *gestureNote(int32_t type);

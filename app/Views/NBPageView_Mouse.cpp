@@ -173,8 +173,14 @@ void NBPageView::leaveEvent(QEvent *event)
 
 void NBPageView::contextMenuEvent(QContextMenuEvent *event)
 {
+    if (QMenu *menu = menuForEvent(event))
+        menu->popup(event->globalPos());
+}
+
+QMenu *NBPageView::menuForEvent(QContextMenuEvent *event)
+{
     if (m_owner && m_owner->fileStatusShowing())
-        return;
+        return nullptr;
     clearFindResults();
     const QPointF point = pagePoint(event->pos());
     QMenu *menu = nullptr;
@@ -186,8 +192,7 @@ void NBPageView::contextMenuEvent(QContextMenuEvent *event)
     }
     if (!menu && m_owner)
         menu = m_owner->pageContextMenu();
-    if (menu)
-        menu->popup(event->globalPos());
+    return menu;
 }
 
 QWidget *NBPageView::subviewAtPoint(QPointF point) const

@@ -109,6 +109,14 @@ public:
     std::optional<QString> emailUrl();
     void emailText();
 
+    // Context menu (NBTextNoteView_Menus.cpp): the text view's menu, the note
+    // selected first unless it is locked; none while the progress window of
+    // long file work shows.
+    QMenu *menuForEvent(QContextMenuEvent *event) override;
+    // Saving the text as a file and e-mailing it are always offered.
+    bool validateMenuItem(const QString &action, QAction *item) override;
+    void performAction(const QString &action) override;
+
 protected:
     explicit NBTextNoteView(const std::shared_ptr<NBNote> &note);
     // Gives the view its text view on a new pane of the document, and a new

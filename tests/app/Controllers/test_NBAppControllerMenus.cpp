@@ -472,3 +472,81 @@ TEST_F(AppMenusTest, TagMenusListTheTags)
     controller.updateContextTagSubmenu(withoutTags, true);
     EXPECT_TRUE(log.records().join(u'\n').contains(QStringLiteral("No tag submenu")));
 }
+
+// Every note kind has its context menu, with the note's commands and, where
+// the kind carries tags, a "Note Tag" submenu that launch fills once and
+// every change of the tags fills anew.
+TEST_F(AppMenusTest, ContextMenusByKindCarryTheirCommandsAndTags)
+{
+    using Getter = QMenu *(NBAppController::*)() const;
+    struct Case {
+        Getter menu;
+        const char *command;  // one of the kind's own commands
+        bool tags;
+    };
+    const Case cases[] = {
+        {&NBAppController::drawingNoteMenu, "lockNote", true},
+        {&NBAppController::fileNoteMenu, "showInFinder", true},
+        {&NBAppController::floatingTextMenu, "selectAll", false},
+        {&NBAppController::floatingPictureMenu, "selectAll", false},
+        {&NBAppController::imageNoteMenu, "copyFileLink", true},
+        {&NBAppController::linkNoteMenu, "openNoteFile", true},
+        {&NBAppController::pdfNoteMenu, "saveNoteFile", true},
+        {&NBAppController::textNoteMenu, "emailText", true},
+        {&NBAppController::pictureMenu, "copyNoteLink", true},
+        {&NBAppController::videoNoteMenu, "import", true},
+        {&NBAppController::webPageNoteMenu, "bringToFront", false},
+    };
+    const auto tagSubmenu = [](const QMenu &menu) -> QMenu * {
+        for (const QAction *item : menu.actions())
+            if (item->menu() && item->text() == QLatin1String("Note Tag"))
+                return item->menu();
+        return nullptr;
+    };
+    controller.updateTagMenus(false);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        QMenu *menu = (controller.*c.menu)();
+        ASSERT_TRUE(menu);
+        EXPECT_TRUE(tagsOf(*menu, QLatin1String(c.command)).size() == 1);
+        QMenu *tags = tagSubmenu(*menu);
+        EXPECT_EQ(tags != nullptr, c.tags);
+        if (tags)
+            EXPECT_EQ(tags->actions().size(), kStandardTagCount);
+    }
+    // Only the menus without tags are told of, each time.
+    EXPECT_TRUE(log.records().filter(QStringLiteral("No tag submenu")).isEmpty());
+    controller.updateContextTagSubmenu(*controller.webPageNoteMenu(), true);
+    EXPECT_EQ(log.records().filter(QStringLiteral("No tag submenu")).size(), 1);
+
+    QMenu &textTags = *tagSubmenu(*controller.textNoteMenu());
+    textTags.actions().front()->setText(QStringLiteral("kept"));
+    controller.updateTagMenus(false);
+    EXPECT_EQ(textTags.actions().front()->text(), QStringLiteral("kept"));
+    platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("hfquilo.tagUpdate"), nullptr);
+    EXPECT_NE(textTags.actions().front()->text(), QStringLiteral("kept"));
+    EXPECT_EQ(textTags.actions().size(), kStandardTagCount);
+}
+
+// The page's own menu comes with the window's menu bar and runs the window's
+// commands.
+TEST_F(AppMenusTest, ThePageMenuRunsTheWindowsCommands)
+{
+    const std::shared_ptr<NBNotebook> notebook = openWithWindow(QStringLiteral("Paged"));
+    ASSERT_TRUE(notebook);
+    auto *owner = dynamic_cast<NBPageViewOwner *>(notebook->windowController());
+    ASSERT_TRUE(owner);
+    QMenu *menu = owner->pageContextMenu();
+    ASSERT_TRUE(menu);
+    const QString before = notebook->windowController()->shownPageGuid();
+    Q_EMIT menu->aboutToShow();
+    QAction *newPage = nullptr;
+    for (QAction *item : menu->actions())
+        if (NBMenuBar::actionName(*item) == QLatin1String("newPage"))
+            newPage = item;
+    ASSERT_TRUE(newPage);
+    EXPECT_TRUE(newPage->isEnabled());
+    newPage->trigger();
+    runIdle();
+    EXPECT_NE(notebook->windowController()->shownPageGuid(), before);
+}

@@ -65,7 +65,7 @@ public:
     bool fileStatusShowing() const override { return fileStatus; }
     void increaseZoomBy(double factor) override { zoomFactors.append(factor); }
     QWidget *viewForPoint(const QPoint &) override { return nullptr; }
-    QMenu *pageContextMenu() override { return nullptr; }
+    QMenu *pageContextMenu() override { return pageMenu; }
     // New zidir of the page shown go to its page view.
     QString shownPageGuid() const override { return view && view->page() ? view->page()->guid() : QString(); }
     void installZidir(const QStringList &guids) override
@@ -85,6 +85,8 @@ public:
     int navigatorCancels = 0;
     bool fileStatus = false;
     QList<double> zoomFactors;
+    // The menu of a right click on empty page.
+    QMenu *pageMenu = nullptr;
 };
 
 // Draws its note as a pale grey box with a dark frame, at the page's zoom.

@@ -3,6 +3,8 @@
 #include "ElementRecords.h"
 #include "Model/NBUndo.h"
 
+#include <QMenu>
+
 // The X connection loads the D-Bus library, whose buffer lives to the end of
 // the process.
 extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
@@ -63,4 +65,20 @@ TEST_F(PageViewUnderXTest, NothingChangesALockedPage)
     EXPECT_FALSE(note->isSelected());
     EXPECT_TRUE(pageView->insertionRect().isEmpty());
     TestPreferences().setScrollOnReturn(true);
+}
+
+// A right click of the mouse on empty page opens the page's menu where the
+// pointer is.
+TEST_F(PageViewUnderXTest, ARightClickOnEmptyPageOpensThePagesMenuThere)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("New Page"));
+    owner.pageMenu = &menu;
+    showPage(page);
+    xdo(moveTo(pixel({300, 300})) + QStringList{QStringLiteral("click"), QStringLiteral("3")});
+    EXPECT_EQ(QApplication::activePopupWidget(), &menu);
+    const QPoint pointer = pageView->mapToGlobal(pixel({300, 300}));
+    EXPECT_LE((menu.pos() - pointer).manhattanLength(), 2);
+    menu.close();
+    owner.pageMenu = nullptr;
 }

@@ -1,0 +1,114 @@
+#include "Views/NBNoteTextView.h"
+#include "Views/NBTextNoteView.h"
+
+#include "BWPopoverBaseVC.h"
+#include "Controllers/NBAppController.h"
+#include "Model/NBNotebook.h"
+#include "Model/NBNotebookNotices.h"
+#include "Model/NBTextNote.h"
+#include "Views/NBPageView.h"
+#include "panes/paneRecords.h"
+
+#include <QAction>
+#include <QMenu>
+
+// The context menu of text and title notes: the application's shared menu,
+// its items aimed anew each time it shows at the note's view, the text view
+// or the window, as each row is marked.
+
+QMenu *NBTextNoteView::menuForEvent(QContextMenuEvent *)
+{
+    if (fileStatusShowing() || !m_textView)
+        return nullptr;
+    if (!note()->locked())
+        SelectOneNote(note(), kSelectFocusKeep);
+    return m_textView->contextMenu();
+}
+
+bool NBTextNoteView::validateMenuItem(const QString &action, QAction *item)
+{
+    if (action == QLatin1String("emailText") || action == QLatin1String("saveNoteFile")) {
+        BWPopoverBaseVC::closePopovers();
+        return true;
+    }
+    return NBNoteView::validateMenuItem(action, item);
+}
+
+void NBTextNoteView::performAction(const QString &action)
+{
+    if (action == QLatin1String("emailText"))
+        emailText();
+    else
+        NBNoteView::performAction(action);
+}
+
+QMenu *NBLumaretView::contextMenu()
+{
+    if (!mayRespond())
+        return nullptr;
+    QMenu *menu = textContextMenu();
+    if (menu)
+        retargetTextContextMenu(*menu);
+    return menu;
+}
+
+void NBLumaretView::retargetTextContextMenu(QMenu &menu)
+{
+    const QList<QAction *> items = menu.actions();
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        QAction &item = **it;
+        if (item.isSeparator())
+            continue;
+        if (QMenu *submenu = item.menu()) {
+            retargetTextContextMenu(*submenu);
+            continue;
+        }
+        const QString aim = NBMenuBar::aim(item);
+        const QString action = NBMenuBar::actionName(item);
+        QObject *target = nullptr;
+        if (aim == QLatin1String("note"))
+            target = noteView();
+        else if (aim == QLatin1String("text") || action == QLatin1String("insertTag") ||
+                 action == QLatin1String("insertTagWithoutDelete"))
+            target = this;
+        NBMenuBar::setTarget(item, target);
+    }
+}
+
+bool NBLumaretView::validateMenuItem(const QString &action, QAction *)
+{
+    BWPopoverBaseVC::closePopovers();
+    return action == QLatin1String("selectAll") && lumaretDoc();
+}
+
+void NBLumaretView::performAction(const QString &action)
+{
+    if (action == QLatin1String("selectAll"))
+        selectAll();
+}
+
+QMenu *NBLumaretView::textContextMenu()
+{
+    const NBAppController *application = NBAppController::current();
+    return application ? noteMenu(application->textNoteMenu(), application->floatingTextMenu()) : nullptr;
+}
+
+QMenu *NBLumaretView::pictureContextMenu()
+{
+    const NBAppController *application = NBAppController::current();
+    return application ? noteMenu(application->pictureMenu(), application->floatingPictureMenu()) : nullptr;
+}
+
+QMenu *NBLumaretView::noteMenu(QMenu *onPage, QMenu *floating)
+{
+    const Pane *shown = pane();
+    if (shown && shown->floater)
+        return floating;
+    NBTextNote *shownNote = note();
+    const NBPageView *page = pageView();
+    const bool settled = shownNote && page && page->singleSelectedNote().get() == shownNote &&
+                         window() && window()->focusWidget() == this;
+    if (!settled && shownNote)
+        NotifyNotebookChange(notebook(), document(), QStringLiteral("lmb.selectionPriorityChange"), true);
+    return onPage;
+}
