@@ -263,8 +263,6 @@ public:
     // Whether a new shared notebook synchronises simply (the panel's choice).
     bool simpleSync() const { return m_simpleSync; }
     void setSimpleSync(bool simpleSync) { m_simpleSync = simpleSync; }
-    // The options shown in the save panel that is up; null when none is.
-    NBOpenSaveOptionsVC *optionsController() const { return m_optionsController; }
     // A copy of the notebook saved at the path under new GUIDs (its text
     // scrambled when asked), then opened in a window of its own; the
     // notebook itself stays as it was. False when the save failed.
