@@ -5,6 +5,7 @@
 #include "Controllers/NBPageHistory.h"
 #include "Controllers/NBWindowControllerHost.h"
 #include "Core/internalLink.h"
+#include "Model/NBTemplate.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,15 +16,18 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class NBNotebook;
 class NBPage;
 class NBMenuCommands;
+class NBOpenSaveOptionsVC;
 class NBWindowController;
 class NBPrefController;
 class NBPrefModelSettings;
 class NBTagManager;
 class QAction;
+class QFileDialog;
 class QMenu;
 class QSessionManager;
 class QSystemTrayIcon;
@@ -262,9 +266,22 @@ public:
     // The save panel: for a new notebook (shared or not), else Save As of
     // the current notebook.
     void doSavePanelForNew(bool newNotebook, bool shared);
-    // A new empty notebook at the path (its extension made "HFquilo3"), open
-    // in its window; null, after an alert, when it can't be made.
+    // A new notebook at the path (its extension made "HFquilo3"), open in
+    // its window: made from the notebook template chosen in the panel's
+    // options, else empty; null, after an alert, when it can't be made.
     std::shared_ptr<NBNotebook> createNewNotebook(const QString &path, bool shared);
+    // A new notebook of the type saved at the path from the template, which
+    // stays as it is, every page dated now; open, or null when the template
+    // can't be read or the new file can't be written.
+    std::shared_ptr<NBNotebook> createNotebook(const QString &path, int32_t notebookType,
+                                               const NBTemplate &notebookTemplate);
+    // The notebook templates that new notebooks can be made from, in the
+    // order the options of the save panel list them.
+    const std::vector<NBTemplate> &notebookTemplates() const { return m_notebookTemplates; }
+    void setNotebookTemplates(std::vector<NBTemplate> templates) { m_notebookTemplates = std::move(templates); }
+    // Whether a new shared notebook synchronises simply (the panel's choice).
+    bool simpleSync() const { return m_simpleSync; }
+    void setSimpleSync(bool simpleSync) { m_simpleSync = simpleSync; }
     // A copy of the notebook saved at the path under new GUIDs (its text
     // scrambled when asked), then opened in a window of its own; the
     // notebook itself stays as it was. False when the save failed.
@@ -282,11 +299,16 @@ private:
     std::optional<QString> askForNotebook(const QString &name) override;
     void finishSavePanel(const QString &path, NBNotebook *notebook, bool newNotebook, bool shared,
                          Qt::KeyboardModifiers confirmingModifiers);
+    // The template and synchronisation options below a new notebook's panel.
+    void addOptionsToPanel(QFileDialog &panel, bool shared);
 
     std::unique_ptr<OpenShell> m_openShell;
     std::unique_ptr<QWidget> m_returnDialog;
     bool m_openingMultiple = false;
     bool m_panelForShare = false;
+    bool m_simpleSync = false;
+    std::vector<NBTemplate> m_notebookTemplates;
+    QPointer<NBOpenSaveOptionsVC> m_optionsController;
 
 Q_SIGNALS:
     // Quitting is done: the event loop may end.

@@ -2,16 +2,21 @@
 
 #include "BWAlertService.h"
 #include "Core/fileSupport.h"
+#include "DialogControllers/NBOpenSaveOptionsVC.h"
 #include "Model/NBNotebook.h"
+#include "Model/NBPage.h"
 #include "Model/NBScrambler.h"
 #include "bwLog.h"
 #include "bwPathStrings.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <exception>
 
 // The save panel: new notebooks and Save As. A new notebook's name keeps one
@@ -67,6 +72,8 @@ void NBAppController::doSavePanelForNew(bool newNotebook, bool shared)
         // notebook alone meanwhile.
         panel.setWindowModality(Qt::WindowModal);
         notebook->setTooBusyToSave(true);
+    } else {
+        addOptionsToPanel(panel, m_panelForShare);
     }
     SetScrambleEnabled(false);
     const bool confirmed = panel.exec() == QDialog::Accepted && !panel.selectedFiles().isEmpty();
@@ -75,7 +82,23 @@ void NBAppController::doSavePanelForNew(bool newNotebook, bool shared)
         notebook->setTooBusyToSave(false);
     if (confirmed)
         finishSavePanel(panel.selectedFiles().front(), notebook.get(), newNotebook, shared, modifiers);
+    delete m_optionsController;
     SetScrambleEnabled(false);
+}
+
+void NBAppController::addOptionsToPanel(QFileDialog &panel, bool shared)
+{
+    // The panel drawn by Qt lays its rows out in a grid: the options take a
+    // row of their own below the others.
+    auto *grid = qobject_cast<QGridLayout *>(panel.layout());
+    if (!grid) {
+        LogString("Template list view not loaded");
+        return;
+    }
+    m_optionsController = new NBOpenSaveOptionsVC(shared ? NBOpenSaveOptionsVC::Layout::SaveOptionsTemplatesShare
+                                                         : NBOpenSaveOptionsVC::Layout::SaveOptionsTemplates,
+                                                  *this, &panel);
+    grid->addWidget(m_optionsController, grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 void NBAppController::finishSavePanel(const QString &path, NBNotebook *notebook, bool newNotebook, bool shared,
@@ -107,10 +130,18 @@ void NBAppController::finishSavePanel(const QString &path, NBNotebook *notebook,
 std::shared_ptr<NBNotebook> NBAppController::createNewNotebook(const QString &path, bool shared)
 {
     const QString target = FixNotebookPathExtension(path, kQ3Extension);
-    const auto fail = [&target] {
-        GiveAlert(QStringLiteral("Can't create notebook %1.").arg(fileNameMinusExtension(target)),
-                  QStringLiteral("I can't make a new notebook at \"%1\". Please try another location or name.")
-                      .arg(target));
+    const int64_t templateIndex = m_optionsController ? m_optionsController->templateIndex() : 0;
+    const NBTemplate *chosen = templateIndex >= 1 && uint64_t(templateIndex) <= m_notebookTemplates.size()
+                                   ? &m_notebookTemplates[size_t(templateIndex - 1)]
+                                   : nullptr;
+    const auto fail = [&target, chosen] {
+        const QString detail =
+            chosen ? QStringLiteral("I can't use the template \"%1\" to make a new notebook at \"%2\". Please try "
+                                    "another template, location, or name.")
+                         .arg(fileNameMinusExtension(chosen->filePath()), target)
+                   : QStringLiteral("I can't make a new notebook at \"%1\". Please try another location or name.")
+                         .arg(target);
+        GiveAlert(QStringLiteral("Can't create notebook %1.").arg(fileNameMinusExtension(target)), detail);
         return nullptr;
     };
     // The panel asked before replacing the file chosen, never for the one
@@ -119,10 +150,11 @@ std::shared_ptr<NBNotebook> NBAppController::createNewNotebook(const QString &pa
         (!SamePath(target, path) && QFileInfo::exists(target)))
         return fail();
 
+    const int32_t type = shared ? kNotebookTypeMaster : kNotebookTypeUser;
     std::shared_ptr<NBNotebook> notebook;
     SetCreatingNotebook(true);
     try {
-        notebook = m_manager->createNotebookFile(target, shared ? kNotebookTypeMaster : kNotebookTypeUser);
+        notebook = chosen ? createNotebook(target, type, *chosen) : m_manager->createNotebookFile(target, type);
     } catch (const std::exception &) {
         LogString("Create failed");
         notebook.reset();
@@ -133,10 +165,40 @@ std::shared_ptr<NBNotebook> NBAppController::createNewNotebook(const QString &pa
     if (!m_manager->sharedNotebook(notebook.get()))
         m_manager->addNotebook(notebook);
     m_manager->shell().noteRecentNotebook(*notebook);
+    notebook->setSimpleSync(m_simpleSync);
     notebook->setDirty(true);
-    if (createWindow(*notebook))
+    // A notebook opened from its template's copy has its window already.
+    if (windowController(*notebook) || createWindow(*notebook))
         bringToFront(*notebook);
     return notebook;
+}
+
+std::shared_ptr<NBNotebook> NBAppController::createNotebook(const QString &path, int32_t notebookType,
+                                                            const NBTemplate &notebookTemplate)
+{
+    const QString templatePath = notebookTemplate.filePath();
+    // Templates of older versions would have to be converted into notebooks
+    // of this version first, which is not done here: they make no notebook.
+    if (QFileInfo(templatePath).suffix().compare(kQ3Extension, Qt::CaseInsensitive) != 0)
+        return nullptr;
+    const int32_t templateType = notebookType == kNotebookTypeMaster ? kNotebookTypeMaster : kNotebookTypeTemplate;
+    const std::shared_ptr<NBNotebook> source = m_manager->createNotebookFromFile(templatePath, templateType, false);
+    if (!source)
+        return nullptr;
+    // Locked, the template is never written to, closing included.
+    source->setLocked(true);
+    source->setSuppressCoverPage(false);
+    // The new notebook's pages are new.
+    const uint64_t now = uint64_t(std::max<qint64>(0, QDateTime::currentSecsSinceEpoch()));
+    for (const std::shared_ptr<NBElement> &section : source->children())
+        for (const std::shared_ptr<NBElement> &child : section->children())
+            if (const auto page = std::dynamic_pointer_cast<NBPage>(child))
+                page->setPageTime(now);
+    const bool saved = source->saveTo(path, false);
+    source->prepareToClose(true);
+    if (!saved)
+        return nullptr;
+    return m_manager->openNotebook(path, notebookType, false);
 }
 
 bool NBAppController::saveNotebookAs(NBNotebook &notebook, const QString &path, bool scramble)

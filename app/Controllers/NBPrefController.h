@@ -285,6 +285,9 @@ public:
     void setSuppressPDFDWarning(bool value) { m_suppressPDFDWarning = value; }
     bool suppressSimpleSyncWarning() const { return m_suppressSimpleSyncWarning; }
     void setSuppressSimpleSyncWarning(bool value) { m_suppressSimpleSyncWarning = value; }
+    // The synchronisation last chosen for a new shared notebook: simple, or merging.
+    bool simpleSync() const { return m_simpleSync; }
+    void setSimpleSync(bool value) { m_simpleSync = value; }
     bool thickInsertionPoint() const { return m_thickInsertionPoint; }
     void setThickInsertionPoint(bool value) { m_thickInsertionPoint = value; }
     bool useDegrees() const { return m_useDegrees; }
@@ -570,6 +573,7 @@ private:
     bool m_suppressDropboxWarning = false;
     bool m_suppressPDFDWarning = false;
     bool m_suppressSimpleSyncWarning = false;
+    bool m_simpleSync = false;
     bool m_thickInsertionPoint = false;
     bool m_useDegrees = false;
     bool m_useFilePreview = false;

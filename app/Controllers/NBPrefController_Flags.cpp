@@ -52,6 +52,7 @@ std::span<const NBPrefController::FlagRow> NBPrefController::flagRows()
         {"hfquilo.suppressDropboxAlert", &C::m_suppressDropboxWarning, false, false},
         {"hfquilo.suppressPDFAlert", &C::m_suppressPDFDWarning, false, false},
         {"hfquilo.suppressSyncAlert", &C::m_suppressSimpleSyncWarning, false, false},
+        {"hfquilo.simpleSync", &C::m_simpleSync, false, false},
         {"hfquilo.thickIP", &C::m_thickInsertionPoint, false, false},
         {"hfquilo.useDegrees", &C::m_useDegrees, false, false},
         {"hfquilo.filePreview", &C::m_useFilePreview, false, false},

@@ -131,7 +131,10 @@ void Q3FileController::workOrderFinished(const std::shared_ptr<Q3WorkOrder> &ord
     m_needCommit = true;
 
     if (element && element->elementType() == kElementFileRef && !order->storeElement()) {
-        if (auto *fileRef = dynamic_cast<Q3StoredFileRef *>(element.get()); fileRef && !fileRef->pendingPath().isEmpty()) {
+        auto *fileRef = dynamic_cast<Q3StoredFileRef *>(element.get());
+        if (fileRef && !order->filePath().isEmpty())
+            fileRef->fileWasCopiedIn(order->filePath());
+        if (fileRef && !fileRef->pendingPath().isEmpty()) {
             fileRef->setPendingPath(QString());
             platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("hfquilo.selectedZidir"),
                                                                            m_notebook);

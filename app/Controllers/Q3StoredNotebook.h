@@ -38,6 +38,9 @@ public:
     // is pending; cleared once the copy is written.
     virtual QString pendingPath() const = 0;
     virtual void setPendingPath(const QString &path) = 0;
+    // The outside file at the path is now copied into the store: a reference
+    // to that file names the stored data from here on.
+    virtual void fileWasCopiedIn(const QString & /*path*/) {}
     // The seconds since 1970 of the file the reference last took.
     virtual uint64_t fileModificationTime() const = 0;
     virtual void setFileModificationTime(uint64_t time) = 0;

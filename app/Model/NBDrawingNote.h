@@ -36,7 +36,7 @@ public:
     // True when the shape is being drawn or has its points; otherwise it is
     // read from its file reference (store data or an outside file).
     bool ensureDrawingLoaded();
-    bool ensureDataLoaded() { return ensureDrawingLoaded(); }
+    bool ensureDataLoaded() override { return ensureDrawingLoaded(); }
 
     // The points. Callers ask only below pointCount (asserted; the last
     // point, or the zero point, answers otherwise).

@@ -1,5 +1,7 @@
 #include "Model/NBFileNote.h"
 
+#include "BWAlertService.h"
+#include "BWError.h"
 #include "BWImage.h"
 #include "BWXmlDecoder.h"
 #include "BWXmlEncoder.h"
@@ -10,6 +12,7 @@
 #include "Model/NBFileRef.h"
 #include "Model/NBModelSettings.h"
 #include "Model/NBNotebook.h"
+#include "Model/NBPage.h"
 #include "Model/NBRecordSupport.h"
 #include "Model/NBScrambler.h"
 #include "Model/NBUndo.h"
@@ -92,6 +95,35 @@ bool NBFileNote::ensureDataLoaded()
             m_displayText = QFileInfo(path).fileName();
     }
     return true;
+}
+
+bool NBFileNote::canImportFile() const
+{
+    const NBFileRef *ref = file();
+    if (locked() || !ref || ref->domain() != kFileDomainOutside || ref->extension().isEmpty())
+        return false;
+    const std::shared_ptr<NBElement> page = parent();
+    if (page && PageOrContainerLocked(*page))
+        return false;
+    const QFileInfo info(ref->path());
+    return info.exists() && !info.isDir();
+}
+
+void NBFileNote::importFile()
+{
+    NBFileRef *ref = file();
+    if (!ref || ref->domain() != kFileDomainOutside)
+        return;
+    BWError error;
+    if (!ref->verify(nullptr, &error)) {
+        GiveAlert(QStringLiteral("Can't import file."),
+                  QStringLiteral("I can't import the note's file, %1. %2").arg(ref->path(), error.failureReason));
+        return;
+    }
+    ref->scheduleWorkOrder();
+    auto *owner = dynamic_cast<NBNotebook *>(notebook());
+    if (owner && owner->storage())
+        owner->storage()->saveElement(shared_from_this());
 }
 
 void NBFileNote::fileWasEditedExternally()

@@ -28,7 +28,15 @@ public:
     // Without a file reference the note is purged (false). An outside file
     // changed since its preview gets a new one; an empty title becomes the
     // file's name. True also when the file cannot be found.
-    bool ensureDataLoaded();
+    bool ensureDataLoaded() override;
+    // An outside file that exists, is no folder and has an extension can be
+    // copied into the notebook while neither the note nor its page, section
+    // or notebook is locked.
+    bool canImportFile() const override;
+    // Copies the outside file into the notebook's store, after which the
+    // reference names the stored data; tells the user when the file cannot
+    // be found.
+    void importFile() override;
     // Makes a new preview of the file in the background (under the GUID
     // when given); without a file to preview, only the warning is given.
     void updatePreview(const QString &previewGuid, bool setUndo, bool warnOnError);

@@ -302,6 +302,15 @@ void NBFileRef::setPath(const QString &path)
     m_workOrderScheduled = false;
 }
 
+void NBFileRef::fileWasCopiedIn(const QString &path)
+{
+    if (m_domain != kFileDomainOutside || m_path != path)
+        return;
+    // The extension came from the path, which is about to go.
+    extension();
+    setPath(QString());
+}
+
 void NBFileRef::setLocator(const std::optional<BWFileLocator> &locator)
 {
     m_locator = locator;

@@ -215,6 +215,8 @@ public:
     bool isVideoFile() const override { return m_videoFile; }
     QString pendingPath() const override { return m_pendingPath; }
     void setPendingPath(const QString &path) override { m_pendingPath = path; }
+    // An outside file copied in at its own path: the reference becomes store data.
+    void fileWasCopiedIn(const QString &path) override;
     void dropCachedData() override { releaseCache(); }
     void scheduleDataWrite() override;
 

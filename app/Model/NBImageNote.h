@@ -28,7 +28,7 @@ public:
     std::shared_ptr<BWImage> rotatedImage();
     // Without a file reference the note is purged; false, logged, when the
     // picture cannot be loaded.
-    bool ensureDataLoaded();
+    bool ensureDataLoaded() override;
 
 protected:
     void loadSpecialFromXml(BWXmlDecoder &decoder, OpenInfo &openInfo) override;

@@ -56,7 +56,7 @@ public:
 
     // A note without address is purged (false); an empty display text is
     // made from the address.
-    bool ensureDataLoaded();
+    bool ensureDataLoaded() override;
 
 protected:
     void loadSpecialFromXml(BWXmlDecoder &decoder, OpenInfo &openInfo) override;

@@ -50,7 +50,7 @@ public:
     void setNeedsSizeSet(bool needed) { m_needsSizeSet = needed; }
 
     // True while recording; false when the file cannot be found.
-    bool ensureDataLoaded();
+    bool ensureDataLoaded() override;
     // "Recording…" while this note is being recorded; else the file's name
     // without extension.
     virtual QString displayName() const;

@@ -120,6 +120,15 @@ public:
     bool purgeIfLoadFails() const { return m_purgeIfLoadFails; }
     void setPurgeIfLoadFails(bool purge) { m_purgeIfLoadFails = purge; }
 
+    // Loads the kind's data on first use; false when it cannot be loaded (a
+    // note of a kind with purgeIfLoadFails is then not shown). The base has
+    // nothing to load.
+    virtual bool ensureDataLoaded() { return true; }
+    // Whether the note can copy its outside file into the notebook now, and
+    // the copying; kinds without such a file answer false and do nothing.
+    virtual bool canImportFile() const { return false; }
+    virtual void importFile() {}
+
 protected:
     // The kind's hooks. The reader hook gets every child the base does not
     // know (the base logs it); the writers write the kind's settings and its

@@ -232,3 +232,14 @@ QString NBPage::safeName() const
         return QStringLiteral("<Locked>");
     return NBContainerElement::safeName();
 }
+
+bool PageOrContainerLocked(NBElement &page)
+{
+    if (page.locked())
+        return true;
+    const auto section = std::dynamic_pointer_cast<NBSection>(page.parent());
+    if (section && section->isLocked())
+        return true;
+    const auto *notebook = dynamic_cast<NBNotebook *>(page.notebook());
+    return notebook && notebook->isLocked();
+}

@@ -187,6 +187,10 @@ private:
     NBPageBreaks m_pageBreaks;
 };
 
+// Whether the page, its section or its notebook is locked: what keeps the
+// page's zidir from being changed.
+bool PageOrContainerLocked(NBElement &page);
+
 // The note a page lists by GUID until its record is read.
 class NBNotePlaceholder : public NBNote
 {

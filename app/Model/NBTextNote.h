@@ -58,7 +58,7 @@ public:
     static std::unique_ptr<NBLumaretDocument> lumaretDocumentFromNote(NBTextNote &note);
     // Makes the document; false without one. A text note with an empty text
     // that does not allow emptiness is marked for purge and answers false.
-    bool ensureDataLoaded();
+    bool ensureDataLoaded() override;
 
     // The text as Lumx (converting RTF on first use); empty when there is none.
     QString lumx();

@@ -80,14 +80,9 @@ bool AnyContainerLock(NBElement *element)
         page = pageView->page();
     if (!page)
         return false;
-    auto *notebook = dynamic_cast<NBNotebook *>(element->notebook());
-    BW_ASSERT(!notebook || page->notebook() == element->notebook(), "Wrong notebook");
-    if (page->locked())
-        return true;
-    const auto section = std::dynamic_pointer_cast<NBSection>(page->parent());
-    if (section && section->isLocked())
-        return true;
-    return notebook && notebook->isLocked();
+    BW_ASSERT(!dynamic_cast<NBNotebook *>(element->notebook()) || page->notebook() == element->notebook(),
+              "Wrong notebook");
+    return PageOrContainerLocked(*page);
 }
 
 QString LockReasonDescription(int32_t reason)

@@ -153,8 +153,12 @@ public:
     virtual void forceTitleMatch() {}
     // Audio and video: plays from the position in seconds.
     virtual void resumePlayback(double /*seconds*/) {}
-    // Text, title and PDF: whether the text holds a match, which is shown.
-    virtual bool find(const QString & /*text*/, bool /*fromStart*/, bool /*ignoreCase*/) { return false; }
+    // Whether the note holds the string; a match is shown. The base matches
+    // the note as a whole (its title, file name or address) with the search
+    // preferences' whole-words and ignore-case options, and on a match makes
+    // the note the only one selected and scrolls it into view. Text, title
+    // and PDF look inside their text, from the start or the selection.
+    virtual bool find(const QString &text, bool fromStart, bool ignoreCase);
     virtual void clearFindResults() {}
     // Text: the range of the bookmark (start, length); none when missing.
     virtual std::optional<std::pair<int32_t, int32_t>> rangeOfBookmark(const QString & /*name*/) const
@@ -201,6 +205,8 @@ public:
     // the event loop, so that the menu closes first.
     void deleteNote(bool fromMenu);
     virtual void openNoteFile();
+    // The note copies its outside file into the notebook.
+    void importFile();
     virtual void lockNote();
     // Asks where to save a copy of the note's file, then saves it there.
     virtual void saveNoteFile();
@@ -262,8 +268,8 @@ private:
     std::optional<QRectF> m_toolTipRect;
 };
 
-// Makes the view of a note in place of the registered kinds: tests and
-// benchmarks install theirs. Null removes it.
+// Makes the view of a note in place of the registered kinds, loading the
+// note's data included: tests and benchmarks install theirs. Null removes it.
 class NBNoteViewMaker
 {
 public:

@@ -82,10 +82,20 @@ NBNoteView *NBNoteView::viewForNote(const std::shared_ptr<NBNote> &note, QPointF
 {
     if (!note)
         return nullptr;
-    if (!g_noteViewMaker)
-        if (const NoteViewKind *kind = KindOfType(note->noteType()); kind && kind->place)
+    NBNoteView *view = nullptr;
+    if (g_noteViewMaker) {
+        view = g_noteViewMaker->makeView(note);
+    } else {
+        const NoteViewKind *kind = KindOfType(note->noteType());
+        BW_ASSERT(kind, "Bad note type", return nullptr);
+        // The note stays on its page; a kind that finds its data gone for
+        // good has marked it for purging at the next save.
+        if (!note->ensureDataLoaded() && note->purgeIfLoadFails())
+            return nullptr;
+        if (kind->place)
             return kind->place(note, position);
-    NBNoteView *view = g_noteViewMaker ? g_noteViewMaker->makeView(note) : MakeRegisteredNoteView(note);
+        view = kind->make(note);
+    }
     if (view)
         view->setViewFrame(position, true);
     return view;

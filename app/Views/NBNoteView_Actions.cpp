@@ -141,6 +141,11 @@ void NBNoteView::openNoteFile()
         fileRef->openFileForNote(*m_note);
 }
 
+void NBNoteView::importFile()
+{
+    m_note->importFile();
+}
+
 void NBNoteView::lockNote()
 {
     NBPageView *holder = pageView();
@@ -225,6 +230,8 @@ bool NBNoteView::validateMenuItem(const QString &action, QAction *item)
         const std::shared_ptr<NBFileRef> fileRef = FileRefOf(*m_note);
         return fileRef && fileRef->domain() == kFileDomainOutside;
     }
+    if (action == QLatin1String("import"))
+        return m_note->canImportFile();
     if (action == QLatin1String("openNoteFile"))
         return FileRefOf(*m_note) != nullptr;
     if (action == QLatin1String("saveNoteFile"))
@@ -271,6 +278,7 @@ void NBNoteView::performAction(const QString &action)
         {QStringLiteral("copyFileLink"), [](NBNoteView &view) { view.copyFileLink(); }},
         {QStringLiteral("cut"), [](NBNoteView &view) { view.cut(); }},
         {QStringLiteral("delete"), [](NBNoteView &view) { view.deleteNote(true); }},
+        {QStringLiteral("import"), [](NBNoteView &view) { view.importFile(); }},
         {QStringLiteral("openNoteFile"), [](NBNoteView &view) { view.openNoteFile(); }},
         {QStringLiteral("lockNote"), [](NBNoteView &view) { view.lockNote(); }},
         {QStringLiteral("saveNoteFile"), [](NBNoteView &view) { view.saveNoteFile(); }},

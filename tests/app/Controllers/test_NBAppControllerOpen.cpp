@@ -1,6 +1,7 @@
 #include "Controllers/NBAppController.h"
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBWindowController.h"
+#include "DialogControllers/NBOpenSaveOptionsVC.h"
 #include "ExternalTool.h"
 #include "ManagerFixture.h"
 #include "Model/NBEngineHost.h"
@@ -14,6 +15,9 @@
 #include "NotificationCenter.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateTime>
 #include <QApplication>
 #include <QDirIterator>
 #include <QFileDialog>
@@ -234,6 +238,170 @@ TEST_F(AppOpenTest, TheSavePanelMakesTheNotebookNamed)
         controller.doSavePanelForNew(true, false);
     }
     EXPECT_EQ(QDir(notebookFolder).entryList(QDir::Files), QStringList{QStringLiteral("Typed.HFquilo3")});
+}
+
+// Notebook templates: new notebooks made through the save panel, whose
+// options row offers "Blank" and the templates.
+class NewFromTemplateTest : public AppOpenTest
+{
+protected:
+    // A template file of two sections, its pages dated long ago.
+    void writeTemplate(const QString &path)
+    {
+        const std::shared_ptr<NBNotebook> made = manager.createNotebookFile(path, kNotebookTypeUser);
+        ASSERT_TRUE(made);
+        const std::shared_ptr<NBSection> section = made->createSection(QString(), QStringLiteral("Itinerary"));
+        section->createPage(QString(), QStringLiteral("Day one"), true);
+        section->createPage(QString(), QStringLiteral("Day two"), true);
+        for (NBPage *page : pagesOf(*made))
+            page->setPageTime(kLongAgo);
+        made->setDirty(true);
+        ASSERT_TRUE(made->saveTo(QString(), false));
+        manager.closeNotebook(made.get(), false);
+    }
+    static std::vector<NBPage *> pagesOf(const NBNotebook &notebook)
+    {
+        std::vector<NBPage *> pages;
+        for (const std::shared_ptr<NBElement> &section : notebook.children())
+            for (const std::shared_ptr<NBElement> &child : section->children())
+                if (auto *page = dynamic_cast<NBPage *>(child.get()))
+                    pages.push_back(page);
+        return pages;
+    }
+    static NBTemplate templateAt(const QString &path)
+    {
+        NBTemplate made(QFileInfo(path).completeBaseName());
+        made.setFilePath(path);
+        made.setDomain(2);
+        return made;
+    }
+    // Runs the panel for a new notebook: chooses the template entry, then
+    // confirms the name; what the pop-up offered goes to offered.
+    void newNotebookFromPanel(const QString &name, int templateIndex, QStringList *offered = nullptr)
+    {
+        QTimer::singleShot(0, [=] {
+            auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(panel);
+            QTimer::singleShot(5000, panel, &QFileDialog::reject);
+            auto *options = panel->findChild<NBOpenSaveOptionsVC *>();
+            ASSERT_TRUE(options);
+            QComboBox *popup = options->templatePopup();
+            for (int i = 0; offered && i < popup->count(); ++i)
+                offered->append(popup->itemText(i));
+            popup->setCurrentIndex(templateIndex);
+            Q_EMIT popup->activated(templateIndex);
+            auto *field = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(field);
+            field->setText(name);
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        controller.doSavePanelForNew(true, false);
+    }
+
+    static constexpr uint64_t kLongAgo = 1000000000;
+};
+
+// "Blank" makes an empty notebook even with templates offered; a template
+// makes a notebook of its own from it, every page dated now, and the
+// template's file stays as it was.
+TEST_F(NewFromTemplateTest, TheChosenEntryMakesTheNotebook)
+{
+    const QString templatePath = outside + QStringLiteral("/Trip Plan.HFquilo3");
+    writeTemplate(templatePath);
+    const std::optional<QByteArray> templateBytes = ReadTestFile(templatePath);
+    ASSERT_TRUE(templateBytes);
+    controller.setNotebookTemplates({templateAt(templatePath)});
+
+    QStringList offered;
+    newNotebookFromPanel(QStringLiteral("Plain"), 0, &offered);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Blank"), QStringLiteral("Trip Plan")}));
+    NBNotebook *plain = manager.notebookAlreadyOpenForPath(notebookPath(QStringLiteral("Plain")), false);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->children().size(), 1u);
+    EXPECT_EQ(pagesOf(*plain).size(), 1u);
+
+    const uint64_t before = uint64_t(QDateTime::currentSecsSinceEpoch());
+    newNotebookFromPanel(QStringLiteral("Trip"), 1);
+    const uint64_t after = uint64_t(QDateTime::currentSecsSinceEpoch());
+    NBNotebook *trip = manager.notebookAlreadyOpenForPath(notebookPath(QStringLiteral("Trip")), false);
+    ASSERT_TRUE(trip);
+    EXPECT_EQ(lastSectionName(*trip), QStringLiteral("Itinerary"));
+    const std::vector<NBPage *> pages = pagesOf(*trip);
+    ASSERT_EQ(pages.size(), 3u);
+    for (const NBPage *page : pages) {
+        EXPECT_GE(page->pageTime(), before);
+        EXPECT_LE(page->pageTime(), after);
+    }
+    EXPECT_EQ(trip->notebookType(), kNotebookTypeUser);
+    EXPECT_TRUE(controller.windowForNotebook(*trip));
+    EXPECT_TRUE(trip->dirty());
+    EXPECT_EQ(ReadTestFile(templatePath), templateBytes);
+    EXPECT_TRUE(alerts.alerts.empty());
+}
+
+// A template that cannot be read, or one of an older version, makes nothing:
+// the user is told which template failed where, and no file is left behind.
+TEST_F(NewFromTemplateTest, ATemplateThatCannotBeUsedIsToldAndLeavesNothing)
+{
+    const struct {
+        const char *file;
+        QByteArray bytes;
+    } cases[] = {
+        {"Damaged.HFquilo3", QByteArray("not a notebook at all")},
+        {"Older.HFquilo", QByteArray("an older notebook")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString templatePath = outside + u'/' + QLatin1String(c.file);
+        ASSERT_TRUE(WriteTestFile(templatePath, c.bytes));
+        controller.setNotebookTemplates({templateAt(templatePath)});
+        alerts.alerts.clear();
+        newNotebookFromPanel(QStringLiteral("Made"), 1);
+        const QString target = notebookPath(QStringLiteral("Made"));
+        ASSERT_EQ(alerts.alerts.size(), 1u);
+        EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Can't create notebook Made."));
+        EXPECT_EQ(alerts.alerts[0].moreInfo,
+                  QStringLiteral("I can't use the template \"%1\" to make a new notebook at \"%2\". Please try another "
+                                 "template, location, or name.")
+                      .arg(QFileInfo(templatePath).completeBaseName(), target));
+        EXPECT_FALSE(manager.notebookAlreadyOpenForPath(target, false));
+        EXPECT_EQ(FilesBelow(notebookFolder), QStringList());
+        EXPECT_EQ(ReadTestFile(templatePath), c.bytes);
+    }
+}
+
+// A new shared notebook's options add the synchronisation, which the new
+// notebook takes; the panel with its options row is drawn for a look.
+TEST_F(NewFromTemplateTest, ASharedNotebookTakesTheSynchronisationChosen)
+{
+    preferencesController.setSimpleSync(false);
+    controller.setNotebookTemplates({templateAt(outside + QStringLiteral("/Meeting.HFquilo3")),
+                                     templateAt(outside + QStringLiteral("/Trip Plan.HFquilo3"))});
+    const QString shared = outside + QStringLiteral("/Team.HFquilo3");
+    QTimer::singleShot(0, [&] {
+        auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(panel);
+        QTimer::singleShot(5000, panel, &QFileDialog::reject);
+        EXPECT_EQ(panel->windowTitle(), QStringLiteral("Save the new shared notebook as\u2026"));
+        auto *options = panel->findChild<NBOpenSaveOptionsVC *>();
+        ASSERT_TRUE(options);
+        ASSERT_TRUE(options->simpleSyncMatrix());
+        EXPECT_EQ(options->simpleSyncMatrix()->checkedId(), 0);
+        options->simpleSyncMatrix()->button(1)->click();
+        panel->resize(760, 480);
+        QTest::qWait(50);
+        panel->grab().save(QStringLiteral(QUILO_TEST_OUTPUT_DIR "/new-shared-notebook-panel.png"));
+        auto *field = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(field);
+        field->setText(shared);
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    controller.doSavePanelForNew(true, true);
+    EXPECT_TRUE(preferencesController.simpleSync());
+    NBNotebook *made = manager.notebookAlreadyOpenForPath(shared, false);
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(made->simpleSync());
+    EXPECT_EQ(made->notebookType(), kNotebookTypeMaster);
 }
 
 // A notebook zipped by Info-ZIP opens from the notebook folder, under a name

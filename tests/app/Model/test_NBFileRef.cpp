@@ -3,12 +3,16 @@
 #include "BWXmlDecoder.h"
 #include "BWXmlEncoder.h"
 #include "ContainerFixture.h"
+#include "ControllerFixture.h"
 #include "Controllers/Q3FileController.h"
 #include "Core/fileSupport.h"
 #include "LogCapture.h"
+#include "Model/NBFileNote.h"
 #include "Model/NBFileRef.h"
 #include "Model/NBNote.h"
 #include "Model/NBNotebook.h"
+#include "Model/NBPage.h"
+#include "Model/NBSection.h"
 #include "Model/NBRecordSupport.h"
 #include "NotebookOpener.h"
 #include "NotificationCenter.h"
@@ -20,9 +24,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -614,4 +621,81 @@ TEST_F(FileRefTest, ArchivedNoteDataIsStoredAgain)
         controller->waitForWorkOrders();
         controller->processFinishedWorkOrders();
     }
+}
+
+// A file note copies its outside file into the notebook only when there is
+// one to copy and nothing is locked. Once the copy is written, the note's
+// reference names the stored bytes, which outlive the outside file.
+TEST_F(FileRefTest, AFileNoteImportsItsOutsideFileIntoTheStore)
+{
+    AlertRecorder alerts;
+    BWAlertService::setSharedService(&alerts);
+    const auto noAlerts = qScopeGuard([] { BWAlertService::setSharedService(nullptr); });
+    const std::shared_ptr<NBSection> section = notebook->createSection(QString(), QStringLiteral("Section"));
+    const std::shared_ptr<NBPage> page = section->createPage(QString(), QStringLiteral("Page"), true);
+    const auto fileNote = [&](const std::shared_ptr<NBFileRef> &ref) {
+        const auto note = std::dynamic_pointer_cast<NBFileNote>(page->createNote(QString(), kNoteTypeFile));
+        EXPECT_TRUE(note);
+        note->setFileRef(ref);
+        return note;
+    };
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Folder.d")));
+    const struct {
+        const char *name;
+        std::shared_ptr<NBFileRef> ref;
+        bool importable;
+    } cases[] = {
+        {"an outside file", outside(file(QStringLiteral("agenda.txt"))), true},
+        {"a folder", outside(folder.filePath(QStringLiteral("Folder.d"))), false},
+        {"no extension", outside(file(QStringLiteral("README"))), false},
+        {"a missing file", outside(folder.filePath(QStringLiteral("gone.txt"))), false},
+        {"store data", NBFileRef::fileRefWithNotebook(*notebook, QString::fromLatin1(kDataGuid)), false},
+        {"no reference", nullptr, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fileNote(c.ref)->canImportFile(), c.importable);
+    }
+    const auto locks = fileNote(outside(file(QStringLiteral("locks.txt"))));
+    const std::vector<std::pair<const char *, std::function<void(bool)>>> lockers = {
+        {"the note", [&](bool on) { locks->setLocked(on); }},
+        {"its page", [&](bool on) { page->setLocked(on); }},
+        {"its section", [&](bool on) { section->setUserLocked(on); }},
+        {"its notebook", [&](bool on) { notebook->setUserLocked(on); }},
+    };
+    for (const auto &[name, lock] : lockers) {
+        SCOPED_TRACE(name);
+        lock(true);
+        EXPECT_FALSE(locks->canImportFile());
+        lock(false);
+        EXPECT_TRUE(locks->canImportFile());
+    }
+
+    const QString path = file(QStringLiteral("report.txt"), "report bytes");
+    const auto imported = fileNote(outside(path));
+    const auto ref = std::dynamic_pointer_cast<NBFileRef>(imported->fileRef());
+    imported->importFile();
+    controller->waitForWorkOrders();
+    controller->processFinishedWorkOrders();
+    EXPECT_EQ(ref->domain(), kFileDomainStore);
+    EXPECT_TRUE(ref->path().isEmpty());
+    EXPECT_EQ(ref->extension(), QStringLiteral("txt"));
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_TRUE(ref->verify(nullptr, nullptr));
+    EXPECT_EQ(ref->copyFileContents(nullptr), QByteArray("report bytes"));
+    EXPECT_FALSE(imported->canImportFile());
+    EXPECT_TRUE(alerts.alerts.empty());
+
+    // A file gone since the menu was shown is told, and nothing changes.
+    const QString gone = file(QStringLiteral("gone soon.txt"));
+    const auto missing = fileNote(outside(gone));
+    ASSERT_TRUE(QFile::remove(gone));
+    const uint64_t ordersBefore = controller->workOrderCount();
+    missing->importFile();
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Can't import file."));
+    EXPECT_EQ(alerts.alerts[0].moreInfo,
+              QStringLiteral("I can't import the note's file, %1. The file can't be located.").arg(gone));
+    EXPECT_EQ(controller->workOrderCount(), ordersBefore);
+    EXPECT_EQ(std::dynamic_pointer_cast<NBFileRef>(missing->fileRef())->domain(), kFileDomainOutside);
 }

@@ -92,6 +92,8 @@ TEST_F(NoteViewTest, AKindRegisteringItsClassReplacesTheEarlierOne)
     EXPECT_FALSE(RegisterNoteViewKind(12, "NBNoteView", PlainView));
     ASSERT_TRUE(RegisterNoteViewKind(kNoteTypeFile, "NBNoteView", PlainView));
     auto note = addNote(page, QRectF(100, 100, 50, 40), kNoteTypeFile);
+    // A file note without its file would get no view.
+    note->setFileRef(NBFileRef::fileRefWithNotebook(*notebook, QString()));
     std::unique_ptr<NBNoteView> view(NBNoteView::viewForNote(note, QPointF(0, 0)));
     RegisterContentNoteViews();
     ASSERT_NE(view, nullptr);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+
+class NBAppController;
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+
+// The options row of the save panel for a new notebook: which notebook
+// template to make it from ("Blank", then the application's notebook
+// templates in their order) and, for a shared notebook, how it synchronises.
+// The panel's owner reads templateIndex once the panel is confirmed; the
+// synchronisation choice goes straight to the owner and the preferences.
+class NBOpenSaveOptionsVC : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The two layouts of the save panel's row.
+    enum class Layout {
+        SaveOptionsTemplates,       // a new notebook: the template pop-up
+        SaveOptionsTemplatesShare,  // a new shared notebook: the template pop-up and the synchronisation
+    };
+
+    NBOpenSaveOptionsVC(Layout layout, NBAppController &delegate, QWidget *parent = nullptr);
+
+    // 0 for an empty notebook, i for the i-th of the delegate's notebook
+    // templates; choosing in the pop-up sets it, an index it lacks is ignored.
+    int64_t templateIndex() const { return m_templateIndex; }
+    void setTemplateIndex(int64_t index);
+    // Lists "Blank" and the delegate's templates again, "Blank" chosen.
+    void setupTemplateMenu();
+    // The row of the synchronisation choice: 0 merging, 1 simple.
+    void setSyncOption(int row);
+
+    QComboBox *templatePopup() const { return m_templatePopup; }
+    QButtonGroup *simpleSyncMatrix() const { return m_simpleSyncMatrix; }
+
+private:
+    NBAppController &m_delegate;
+    QLabel *m_templateLabel = nullptr;
+    QComboBox *m_templatePopup = nullptr;
+    QButtonGroup *m_simpleSyncMatrix = nullptr;
+    int64_t m_templateIndex = 0;
+};
