@@ -12,7 +12,7 @@
 #include "properties/atoms.h"
 #include "properties/formatKeys.h"
 #include "properties/molecule.h"
-#include "tables/cellRects.h"
+#include "layout/cellRects.h"
 #include "tables/table.h"
 #include "tables/tableColumns.h"
 #include "tables/tableEdit.h"

@@ -14,7 +14,7 @@
 #include "panes/select.h"
 #include "panes/selectionShow.h"
 #include "formatting/brush.h"
-#include "tables/cellRects.h"
+#include "layout/cellRects.h"
 #include "tables/table.h"
 #include "tables/tableColumns.h"
 #include "tables/tableEdit.h"

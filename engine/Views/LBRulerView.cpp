@@ -11,7 +11,7 @@
 #include "knots/knot.h"
 #include "lists/list.h"
 #include "panes/display.h"
-#include "tables/cellRects.h"
+#include "layout/cellRects.h"
 #include "tables/table.h"
 
 #include <QHelpEvent>

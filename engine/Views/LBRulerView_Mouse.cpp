@@ -9,7 +9,7 @@
 #include "host/LumaretHost.h"
 #include "panes/display.h"
 #include "panes/selectionShow.h"
-#include "tables/cellRects.h"
+#include "layout/cellRects.h"
 #include "tables/table.h"
 #include "tables/tableColumns.h"
 

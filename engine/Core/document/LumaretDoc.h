@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bwDayIndex.h"
+#include "document/tableOf.h"
 #include "knots/knotRecords.h"
 #include "panes/paneRecords.h"
 #include "properties/propertyRecords.h"
@@ -15,6 +16,8 @@ class BWArray;
 class BWArrayCP;
 class BWArrayString;
 class PropertyTable;
+struct PictureEntry;
+struct StyleEntry;
 
 // A cp is a signed 32-bit index of a UTF-16 unit of a document's text; ranges
 // are half-open. -1 (all bits set) stands for no position.
@@ -57,8 +60,8 @@ struct LumaretDoc
 {
     int32_t documentLength;  // the final paragraph mark included
     int32_t userLength;      // documentLength - 1: the last paragraph mark is the engine's
-    BWArrayCP *pieces;       // char16_t * of each piece's first unit, keyed by its first cp
-    BWArray *chunks;         // char16_t * of each chunk, oldest first
+    TableOf<char16_t *, BWArrayCP> pieces;  // each piece's first unit, keyed by its first cp
+    TableOf<char16_t *, BWArray> chunks;    // each chunk, oldest first
     uint32_t lastChunkLength;  // units of the newest chunk
     uint32_t lastChunkFree;    // unused units at its end
     void *window;  // the window that shows the document; null without a view
@@ -70,22 +73,23 @@ struct LumaretDoc
     int32_t pageScroll;
     uint8_t drasticUpdate;
     uint8_t suppressInvisibles;
-    BWArrayCP *knots;  // a KinkEntry per kink character
+    TableOf<KinkEntry, BWArrayCP> knots;  // one per kink character
     // Bookmark GUID -> i32: the index in bookmarkKnots, -1 for a bookmark that
     // went, -2 - index while a copied bookmark waits for a fresh GUID.
-    BWArrayString *bookmarkGuidMap;
-    BWArray *pictureInfos;           // PictureEntry
-    BWArrayCP *importLocations1;  // only while an importer fills the document
-    BWArrayCP *importLocations2;
+    TableOf<int32_t, BWArrayString> bookmarkGuidMap;
+    TableOf<PictureEntry, BWArray> pictureInfos;
+    TableOf<uint32_t, BWArrayCP> importLocations1;  // only while an importer fills the document
+    TableOf<uint32_t, BWArrayCP> importLocations2;
     uint32_t variableMask;
-    BWArrayCP *bookmarkKnots;  // no data: one entry per knot of the type at its start
-    BWArrayCP *chapterKnots;
-    BWArrayCP *listKnots;
-    BWArrayCP *tableKnots;
-    BWArrayString *styles;  // StyleEntry by style name; entry 0 is "Normal"
-    BWArray *styleOrder;    // u32 order keys
-    BWArrayCP *charRuns;    // u32 property indexes
-    BWArrayCP *paraRuns;
+    // One entry per knot of the type, at its start.
+    TableOf<NoEntryData, BWArrayCP> bookmarkKnots;
+    TableOf<NoEntryData, BWArrayCP> chapterKnots;
+    TableOf<NoEntryData, BWArrayCP> listKnots;
+    TableOf<NoEntryData, BWArrayCP> tableKnots;
+    TableOf<StyleEntry, BWArrayString> styles;  // by style name; entry 0 is "Normal"
+    TableOf<uint32_t, BWArray> styleOrder;      // order keys
+    TableOf<uint32_t, BWArrayCP> charRuns;      // property indexes
+    TableOf<uint32_t, BWArrayCP> paraRuns;
     PropertyTable *properties;
     CharProperties charPropertyCache;
     uint32_t charCacheIndex;  // ~0 when the cache is empty
@@ -122,10 +126,10 @@ struct LumaretDoc
     uint64_t bridgeContext;  // the owner, handed to the host functions; 0 none
     void *metadata;          // kept by the owner
     int32_t clipContents;
-    BWArrayCP *proofScanStates;    // u16 states
-    BWArrayCP *findLocations;      // u32
-    BWArrayCP *spellingLocations;  // u32
-    BWArrayCP *listLevelCache;     // u32
+    TableOf<uint16_t, BWArrayCP> proofScanStates;
+    TableOf<uint32_t, BWArrayCP> findLocations;
+    TableOf<uint32_t, BWArrayCP> spellingLocations;
+    TableOf<uint32_t, BWArrayCP> listLevelCache;
     DocProperties docProps;
     double saveCreationTime;
     uint32_t paperWidth;  // points

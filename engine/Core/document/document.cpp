@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -33,36 +35,35 @@ bool Keep(Table *&field, std::unique_ptr<Made> made)
     return field != nullptr;
 }
 
-BWArrayCP *NewCpTable(uint64_t dataSize, uint64_t allocation, int32_t maxCp, uint64_t options)
+template <typename Entry, typename Table, typename Made>
+bool Keep(TableOf<Entry, Table> &field, std::unique_ptr<Made> made)
 {
-    return BWArrayCP::create(dataSize, allocation, maxCp, options).release();
+    Table *table = nullptr;
+    const bool kept = Keep(table, std::move(made));
+    field = table;
+    return kept;
 }
 
 bool CreateTables(LumaretDoc *document)
 {
     constexpr uint64_t kShift = BWArrayCP::kShiftAtEdit;
-    auto cpTable = [](BWArrayCP *&field, uint64_t dataSize, uint64_t allocation, uint64_t options) {
-        field = NewCpTable(dataSize, allocation, kInitialLength, options);
-        return field != nullptr;
-    };
-    return Keep(document->chunks, BWArray::create(sizeof(char16_t *), 4))
-           && Keep(document->styleOrder, BWArray::create(sizeof(uint32_t), 20))
-           && Keep(document->pictureInfos, BWArray::create(sizeof(PictureEntry), 1))
+    constexpr int32_t kMaxCp = kInitialLength;
+    return MakeTable(document->chunks, 4) && MakeTable(document->styleOrder, 20)
+           && MakeTable(document->pictureInfos, 1)
            && Keep(document->properties, PropertyTable::create(100))
-           && cpTable(document->charRuns, sizeof(uint32_t), 20, kShift)
-           && cpTable(document->paraRuns, sizeof(uint32_t), 20, kShift)
-           && cpTable(document->bookmarkKnots, 0, 1, kShift)
-           && cpTable(document->chapterKnots, 0, 1, kShift)
-           && cpTable(document->knots, sizeof(KinkEntry), 10, kShift)
-           && cpTable(document->pieces, sizeof(char16_t *), 50, kShift)
-           && cpTable(document->proofScanStates, sizeof(uint16_t), 20, 0)
-           && cpTable(document->findLocations, sizeof(uint32_t), 20, kShift)
-           && cpTable(document->spellingLocations, sizeof(uint32_t), 20, kShift)
-           && cpTable(document->tableKnots, 0, 1, kShift)
-           && cpTable(document->listKnots, 0, 1, kShift)
-           && cpTable(document->listLevelCache, sizeof(uint32_t), 20, kShift)
-           && Keep(document->styles, BWArrayString::create(sizeof(StyleEntry), 20))
-           && Keep(document->bookmarkGuidMap, BWArrayString::create(sizeof(uint32_t), 1));
+           && MakeTable(document->charRuns, 20, kMaxCp, kShift)
+           && MakeTable(document->paraRuns, 20, kMaxCp, kShift)
+           && MakeTable(document->bookmarkKnots, 1, kMaxCp, kShift)
+           && MakeTable(document->chapterKnots, 1, kMaxCp, kShift)
+           && MakeTable(document->knots, 10, kMaxCp, kShift)
+           && MakeTable(document->pieces, 50, kMaxCp, kShift)
+           && MakeTable(document->proofScanStates, 20, kMaxCp, 0)
+           && MakeTable(document->findLocations, 20, kMaxCp, kShift)
+           && MakeTable(document->spellingLocations, 20, kMaxCp, kShift)
+           && MakeTable(document->tableKnots, 1, kMaxCp, kShift)
+           && MakeTable(document->listKnots, 1, kMaxCp, kShift)
+           && MakeTable(document->listLevelCache, 20, kMaxCp, kShift)
+           && MakeTable(document->styles, 20) && MakeTable(document->bookmarkGuidMap, 1);
 }
 
 // Makes a chunk of a number of units the document's newest chunk.
@@ -165,7 +166,7 @@ void ClaimPictures(BWArray *pictures)
 bool CompactText(const LumaretDoc *source, LumaretDoc *clone)
 {
     const int32_t length = source->documentLength;
-    if (!Keep(clone->chunks, BWArray::create(sizeof(char16_t *), 4)))
+    if (!MakeTable(clone->chunks, 4))
         return false;
     char16_t *chunk = AddChunk(clone, static_cast<uint32_t>(length));
     if (!chunk)
@@ -177,16 +178,16 @@ bool CompactText(const LumaretDoc *source, LumaretDoc *clone)
         std::memcpy(chunk + cp, text, size_t(pieceLimit - cp) * sizeof(char16_t));
         cp = pieceLimit;
     }
-    clone->pieces = NewCpTable(sizeof(char16_t *), 50, length, BWArrayCP::kShiftAtEdit);
-    if (!clone->pieces || !clone->pieces->insertEntry(&chunk, 0, 0))
+    if (!MakeTable(clone->pieces, 50, length, BWArrayCP::kShiftAtEdit)
+        || !clone->pieces->insertEntry(&chunk, 0, 0))
         return false;
     clone->lastChunkLength = static_cast<uint32_t>(length);
     clone->lastChunkFree = 0;
     return true;
 }
 
-template <typename Table>
-bool KeepCopy(Table *&field, const Table *source)
+template <typename Field>
+bool KeepCopy(Field &field, const Field &source)
 {
     return Keep(field, source->copy());
 }
@@ -393,9 +394,8 @@ LumaretDocPtr CloneDocument(const LumaretDoc *source)
         || !KeepCopy(copy->styles, source->styles)
         || !KeepCopy(copy->bookmarkGuidMap, source->bookmarkGuidMap))
         return nullptr;
-    copy->findLocations = NewCpTable(sizeof(uint32_t), 20, length, BWArrayCP::kShiftAtEdit);
-    copy->listLevelCache = NewCpTable(sizeof(uint32_t), 20, length, BWArrayCP::kShiftAtEdit);
-    if (!copy->findLocations || !copy->listLevelCache
+    if (!MakeTable(copy->findLocations, 20, length, BWArrayCP::kShiftAtEdit)
+        || !MakeTable(copy->listLevelCache, 20, length, BWArrayCP::kShiftAtEdit)
         || !KeepCopy(copy->pictureInfos, source->pictureInfos))
         return nullptr;
     ClaimPictures(copy->pictureInfos);
@@ -408,9 +408,9 @@ LumaretDocPtr CloneDocument(const LumaretDoc *source)
 void ClearArraysForReadCore(LumaretDoc *document)
 {
     const int32_t length = document->documentLength;
-    for (BWArrayCP *table : {document->bookmarkKnots, document->findLocations, document->listKnots,
-                             document->listLevelCache, document->spellingLocations,
-                             document->tableKnots})
+    for (BWArrayCP *table : std::initializer_list<BWArrayCP *>{
+             document->bookmarkKnots, document->findLocations, document->listKnots,
+             document->listLevelCache, document->spellingLocations, document->tableKnots})
         table->setCount(0, length);
     document->proofScanStates->setMaxCp(length);
 }

@@ -12,7 +12,7 @@
 #include "host/lumaretConfig.h"
 #include "panes/display.h"
 #include "properties/propertyFetch.h"
-#include "tables/tableRowDraw.h"
+#include "draw/tableRowDraw.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -379,8 +380,9 @@ bool ReplaceRangeSimple(const DocRange &range, DocRange *outRange, const char16_
     pieces->adjustCpsAfter(first, delta, after);
 
     DeleteKinksAndKnotTables(document, edit, &change);
-    for (BWArrayCP *table : {document->bookmarkKnots, document->chapterKnots, document->knots,
-                             document->listKnots, document->tableKnots})
+    for (BWArrayCP *table : std::initializer_list<BWArrayCP *>{
+             document->bookmarkKnots, document->chapterKnots, document->knots, document->listKnots,
+             document->tableKnots})
         ShiftAfterEdit(table, first, delta);
 
     for (BWArrayCP *marks : {document->findLocations, document->spellingLocations,

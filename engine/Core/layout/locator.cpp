@@ -11,7 +11,7 @@
 #include "layout/lineCache.h"
 #include "panes/display.h"
 #include "properties/propertyFetch.h"
-#include "tables/tableLocate.h"
+#include "layout/tableLocate.h"
 
 #include <QTextLine>
 

@@ -2,8 +2,8 @@
 
 #include "borders/borderDisplay.h"
 #include "knots/knot.h"
-#include "tables/cellLines.h"
-#include "tables/cellRects.h"
+#include "layout/cellLines.h"
+#include "layout/cellRects.h"
 #include "tables/table.h"
 
 namespace {

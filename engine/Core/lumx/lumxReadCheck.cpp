@@ -7,6 +7,7 @@
 #include "styles/style.h"
 #include "document/textFetch.h"
 
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -20,10 +21,10 @@ uint32_t RecordType(const LumaretDoc *document, uint32_t index)
 
 bool TablesEndAtLength(const LumaretDoc *document)
 {
-    for (const BWArrayCP *table : {document->pieces, document->knots, document->charRuns,
-                                   document->paraRuns, document->bookmarkKnots,
-                                   document->chapterKnots, document->listKnots,
-                                   document->tableKnots}) {
+    for (const BWArrayCP *table : std::initializer_list<const BWArrayCP *>{
+             document->pieces, document->knots, document->charRuns, document->paraRuns,
+             document->bookmarkKnots, document->chapterKnots, document->listKnots,
+             document->tableKnots}) {
         if (table->maxCp() != document->documentLength)
             return false;
     }

@@ -4,7 +4,7 @@
 #include "host/LumaretHost.h"
 #include "layout/draftLayout.h"
 #include "panes/display.h"
-#include "tables/cellRects.h"
+#include "layout/cellRects.h"
 #include "tables/table.h"
 #include "tables/tableColumns.h"
 

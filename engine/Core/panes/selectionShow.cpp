@@ -9,8 +9,8 @@
 #include "layout/locator.h"
 #include "panes/display.h"
 #include "panes/select.h"
-#include "tables/cellLines.h"
-#include "tables/rowGeometry.h"
+#include "layout/cellLines.h"
+#include "layout/rowGeometry.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "panes/display.h"
 #include "panes/paneRecords.h"
 #include "panes/selectionShow.h"
-#include "tables/cellRects.h"
+#include "layout/cellRects.h"
 #include "tables/table.h"
 
 #include <algorithm>

@@ -17,7 +17,7 @@
 #include "panes/selectionShow.h"
 #include "properties/property.h"
 #include "properties/propertyFetch.h"
-#include "tables/cellRects.h"
+#include "layout/cellRects.h"
 #include "tables/table.h"
 #include "tables/tablePiece.h"
 

@@ -18,7 +18,7 @@
 #include "properties/PropertyTable.h"
 #include "properties/property.h"
 #include "properties/propertyFetch.h"
-#include "tables/cellRects.h"
+#include "layout/cellRects.h"
 #include "tables/table.h"
 #include "tables/tableColumns.h"
 #include "tables/tablePiece.h"

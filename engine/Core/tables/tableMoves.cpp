@@ -5,10 +5,10 @@
 #include "layout/draftLayout.h"
 #include "panes/display.h"
 #include "panes/select.h"
-#include "tables/cellLines.h"
-#include "tables/rowGeometry.h"
+#include "layout/cellLines.h"
+#include "layout/rowGeometry.h"
 #include "tables/tableEdit.h"
-#include "tables/tableLocate.h"
+#include "layout/tableLocate.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include "panes/selectionShow.h"
 #include "properties/molecule.h"
 #include "properties/property.h"
-#include "tables/cellRects.h"
+#include "layout/cellRects.h"
 #include "tables/table.h"
 #include "tables/tablePiece.h"
 

@@ -18,7 +18,7 @@
 #include "formatting/moleculeRange.h"
 #include "properties/property.h"
 #include "properties/propertyFetch.h"
-#include "tables/cellRects.h"
+#include "layout/cellRects.h"
 #include "tables/tablePiece.h"
 
 #include <algorithm>

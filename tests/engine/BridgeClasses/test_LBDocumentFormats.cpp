@@ -90,7 +90,8 @@ QByteArray Bytes(const LumaretDoc *doc)
     };
     const std::u16string text = DocumentText(doc);
     append(text.data(), text.size() * sizeof(char16_t));
-    for (const BWArrayCP *table : {doc->charRuns, doc->paraRuns, doc->knots}) {
+    for (const BWArrayCP *table :
+         std::initializer_list<const BWArrayCP *>{doc->charRuns, doc->paraRuns, doc->knots}) {
         const std::vector<int32_t> cps = TableCps(table);
         append(cps.data(), cps.size() * sizeof(int32_t));
         for (uint64_t i = 0; i < table->count(); ++i)

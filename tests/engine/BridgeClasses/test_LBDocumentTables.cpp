@@ -4,7 +4,7 @@
 #include "AlertRecorder.h"
 #include "knots/knot.h"
 #include "panes/paneRecords.h"
-#include "tables/cellRects.h"
+#include "layout/cellRects.h"
 #include "tables/table.h"
 
 #include <QStringList>

@@ -97,8 +97,9 @@ TEST_P(NewDocumentTest, HoldsTheInitialChapterKnotRunsAndRecords)
     EXPECT_EQ(TableCps(doc->paraRuns), (std::vector<int32_t>{0, 16}));
     EXPECT_EQ(doc->paraRuns->valueAt<uint32_t>(0), 1u);
     EXPECT_EQ(TableCps(doc->proofScanStates), (std::vector<int32_t>{0, 16}));
-    for (const BWArrayCP *empty : {doc->bookmarkKnots, doc->listKnots, doc->tableKnots,
-                                   doc->findLocations, doc->spellingLocations, doc->listLevelCache})
+    for (const BWArrayCP *empty : std::initializer_list<const BWArrayCP *>{
+             doc->bookmarkKnots, doc->listKnots, doc->tableKnots, doc->findLocations,
+             doc->spellingLocations, doc->listLevelCache})
         EXPECT_EQ(TableCps(empty), (std::vector<int32_t>{16}));
 
     EXPECT_EQ(PropertyTypes(doc),
@@ -367,8 +368,9 @@ TEST_F(DocumentTest, ClearingForAReaderEmptiesTheRebuiltTables)
     doc->documentLength += 4;  // the reader has grown the text
 
     ClearArraysForReadCore(doc);
-    for (const BWArrayCP *table : {doc->bookmarkKnots, doc->findLocations, doc->listKnots,
-                                   doc->listLevelCache, doc->spellingLocations, doc->tableKnots})
+    for (const BWArrayCP *table : std::initializer_list<const BWArrayCP *>{
+             doc->bookmarkKnots, doc->findLocations, doc->listKnots, doc->listLevelCache,
+             doc->spellingLocations, doc->tableKnots})
         EXPECT_EQ(TableCps(table), (std::vector<int32_t>{doc->documentLength}));
     EXPECT_EQ(TableCps(doc->proofScanStates), (std::vector<int32_t>{0, doc->documentLength}));
 }

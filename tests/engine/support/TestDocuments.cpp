@@ -40,10 +40,10 @@ LumaretDocPtr DocumentWithBody(const std::u16string &body, const std::vector<Tes
     doc->documentLength = length;
     doc->userLength = length - 1;
 
-    for (BWArrayCP *table : {doc->pieces, doc->knots, doc->charRuns, doc->paraRuns,
-                             doc->bookmarkKnots, doc->chapterKnots, doc->listKnots, doc->tableKnots,
-                             doc->proofScanStates, doc->findLocations, doc->spellingLocations,
-                             doc->listLevelCache})
+    for (BWArrayCP *table : std::initializer_list<BWArrayCP *>{
+             doc->pieces, doc->knots, doc->charRuns, doc->paraRuns, doc->bookmarkKnots,
+             doc->chapterKnots, doc->listKnots, doc->tableKnots, doc->proofScanStates,
+             doc->findLocations, doc->spellingLocations, doc->listLevelCache})
         table->setMaxCp(length);
     for (uint32_t i = 0; i < doc->paneCount; ++i)
         doc->panes[i].displayLines->setMaxCp(doc->userLength);
@@ -255,7 +255,8 @@ std::vector<uint32_t> TableValues(const BWArray *table)
                                                      << " after " << cps[i - 1];
         }
     }
-    for (const BWArrayCP *runs : {document->pieces, document->charRuns, document->paraRuns}) {
+    for (const BWArrayCP *runs : std::initializer_list<const BWArrayCP *>{
+             document->pieces, document->charRuns, document->paraRuns}) {
         if (runs->cpAtIndex(0) != 0)
             return ::testing::AssertionFailure() << "a run table does not start at 0";
     }

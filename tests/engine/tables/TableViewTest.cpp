@@ -4,7 +4,7 @@
 #include "draw/displayLine.h"
 #include "knots/knot.h"
 #include "layout/draftLayout.h"
-#include "tables/rowGeometry.h"
+#include "layout/rowGeometry.h"
 
 #include <QPainter>
 

@@ -10,7 +10,7 @@
 #include "knots/knotEdit.h"
 #include "panes/display.h"
 #include "properties/propertyFetch.h"
-#include "tables/cellRects.h"
+#include "layout/cellRects.h"
 #include "tables/table.h"
 #include "tables/tableColumns.h"
 #include "tables/tableEdit.h"

@@ -6,9 +6,9 @@
 #include "layout/locator.h"
 #include "panes/display.h"
 #include "properties/property.h"
-#include "tables/cellRects.h"
+#include "layout/cellRects.h"
 #include "tables/tableColumns.h"
-#include "tables/tableLocate.h"
+#include "layout/tableLocate.h"
 #include "tables/tableMoves.h"
 
 #include <QDir>

@@ -14,7 +14,7 @@
 #include "panes/select.h"
 #include "panes/selectionShow.h"
 #include "properties/property.h"
-#include "tables/cellRects.h"
+#include "layout/cellRects.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "tables/cellLines.h"
+#include "layout/cellLines.h"
 
 CellLines::CellLines(LumaretDoc *document, Pane *pane, uint32_t flags, const DocRange &cell, int32_t width)
     : m_cell(cell), m_width(width), m_cp(cell.firstCp)

@@ -1,4 +1,4 @@
-#include "tables/tableRowDraw.h"
+#include "draw/tableRowDraw.h"
 
 #include "borders/borderDrawing.h"
 #include "bwKolor.h"
@@ -13,9 +13,9 @@
 #include "host/lumaretConfig.h"
 #include "knots/knot.h"
 #include "panes/paneRecords.h"
-#include "tables/cellLines.h"
-#include "tables/cellRects.h"
-#include "tables/rowGeometry.h"
+#include "layout/cellLines.h"
+#include "layout/cellRects.h"
+#include "layout/rowGeometry.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "tables/cellRects.h"
+#include "layout/cellRects.h"
 
 #include "borders/borderDisplay.h"
 #include "tables/table.h"

@@ -1,6 +1,6 @@
-#include "tables/rowGeometry.h"
+#include "layout/rowGeometry.h"
 
-#include "tables/cellRects.h"
+#include "layout/cellRects.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "tables/tableLocate.h"
+#include "layout/tableLocate.h"
 
 #include "panes/paneRecords.h"
-#include "tables/cellLines.h"
-#include "tables/rowGeometry.h"
+#include "layout/cellLines.h"
+#include "layout/rowGeometry.h"
 
 #include <algorithm>
 #include <cmath>
