@@ -65,9 +65,9 @@ BWArrayCP::Place BWArrayCP::locate(uint64_t index) const
         const Block &block = m_blocks[at];
         return index >= block.start && index - block.start < block.count;
     };
-    size_t at = std::min(m_lastBlock, m_blocks.size() - 1);
+    size_t at = std::min(m_lastBlock, blockCount() - 1);
     if (!holds(at)) {
-        if (at + 1 < m_blocks.size() && holds(at + 1)) {
+        if (at + 1 < blockCount() && holds(at + 1)) {
             ++at;
         } else {
             const auto after = std::upper_bound(m_blocks.begin(), m_blocks.end(), index,
@@ -142,7 +142,7 @@ void BWArrayCP::makeEndEntry(uint64_t index, int32_t maxCp)
 
 uint32_t BWArrayCP::entrySlots(size_t at) const
 {
-    return m_blocks[at].count - (at + 1 == m_blocks.size() ? 1 : 0);
+    return m_blocks[at].count - (at + 1 == blockCount() ? 1 : 0);
 }
 
 void BWArrayCP::settleField(size_t at) const
@@ -198,7 +198,7 @@ void BWArrayCP::shiftField(uint64_t first, uint64_t limit, double delta)
     limit = std::min(limit, count());
     if (first >= limit || delta == 0)
         return;
-    for (size_t at = locate(first).block; at < m_blocks.size() && m_blocks[at].start < limit; ++at) {
+    for (size_t at = locate(first).block; at < blockCount() && m_blocks[at].start < limit; ++at) {
         const Block &block = m_blocks[at];
         const uint64_t end = block.start + entrySlots(at);
         const uint64_t from = std::max(first, block.start);
@@ -231,7 +231,7 @@ uint64_t BWArrayCP::indexOfMark(uint64_t index) const
     const uint64_t n = count();
     if (index >= n || !m_markTest)
         return std::min(index, n);
-    for (size_t at = locate(index).block; at < m_blocks.size(); ++at) {
+    for (size_t at = locate(index).block; at < blockCount(); ++at) {
         const Block &block = m_blocks[at];
         // The block the search starts inside is searched, not counted.
         const uint32_t from = index > block.start ? static_cast<uint32_t>(index - block.start) : 0;
@@ -319,7 +319,7 @@ bool BWArrayCP::splitBlock(size_t at, uint32_t offset)
 void BWArrayCP::mergeIfSmall(size_t at)
 {
     const auto mergeWithNext = [&](size_t left) {
-        if (left + 1 >= m_blocks.size()
+        if (left + 1 >= blockCount()
             || m_blocks[left].count + m_blocks[left + 1].count > m_blockSlots / 2
             || !growBlock(m_blocks[left], m_blocks[left].count + m_blocks[left + 1].count))
             return false;
@@ -344,7 +344,7 @@ void BWArrayCP::mergeIfSmall(size_t at)
 void BWArrayCP::renumberFrom(size_t at)
 {
     m_blocks[0].start = 0;
-    for (size_t i = std::max<size_t>(at, 1); i < m_blocks.size(); ++i)
+    for (size_t i = std::max<size_t>(at, 1); i < blockCount(); ++i)
         m_blocks[i].start = m_blocks[i - 1].start + m_blocks[i - 1].count;
     const Block &last = m_blocks.back();
     setUsedCount(last.start + last.count);
@@ -433,7 +433,7 @@ void BWArrayCP::removeSlotsAt(uint64_t index, uint64_t n)
         }
         offset = 0;
     }
-    const size_t touched = std::min(place.block, m_blocks.size() - 1);
+    const size_t touched = std::min(place.block, blockCount() - 1);
     renumberFrom(touched);
     // Merging keeps every block's first index.
     mergeIfSmall(touched);
@@ -441,7 +441,7 @@ void BWArrayCP::removeSlotsAt(uint64_t index, uint64_t n)
 
 bool BWArrayCP::resetFromSlots(const uint8_t *source, uint64_t n)
 {
-    std::vector<Block> blocks;
+    QVarLengthArray<Block, 1> blocks;
     uint64_t allocated = 0;
     for (uint64_t done = 0; done < n;) {
         const uint32_t take = static_cast<uint32_t>(std::min<uint64_t>(n - done, m_blockSlots));
@@ -464,7 +464,7 @@ bool BWArrayCP::resetFromSlots(const uint8_t *source, uint64_t n)
         free(block.slots);
     m_blocks = std::move(blocks);
     m_firstCps.resize(m_blocks.size());
-    for (size_t at = 0; at < m_blocks.size(); ++at)
+    for (size_t at = 0; at < blockCount(); ++at)
         refreshFirstCp(at);
     m_allocatedSlots = allocated;
     m_lastBlock = 0;
@@ -488,7 +488,7 @@ void *BWArrayCP::firstEntry() const
 
 void *BWArrayCP::lastEntry() const
 {
-    willChange(m_blocks.size() - 1);
+    willChange(blockCount() - 1);
     return slotAt(usedCount() - 1);
 }
 
@@ -632,7 +632,7 @@ void BWArrayCP::visitRange(uint64_t first, uint64_t limit, const CpVisitor &visi
         return;
     bool stop = false;
     uint64_t index = first;
-    for (size_t at = locate(first).block; at < m_blocks.size() && index < limit && !stop; ++at) {
+    for (size_t at = locate(first).block; at < blockCount() && index < limit && !stop; ++at) {
         willChange(at);
         const Block &block = m_blocks[at];
         for (uint32_t offset = static_cast<uint32_t>(index - block.start);
@@ -665,7 +665,7 @@ void BWArrayCP::adjustCpsAfter(int32_t cp, int32_t delta, uint64_t firstIndex)
         first = std::clamp(slotBound(threshold, false), first, last);
     const Place place = locate(first);
     shiftSlots(place.block, place.offset, delta);
-    for (size_t at = place.block + 1; at < m_blocks.size(); ++at) {
+    for (size_t at = place.block + 1; at < blockCount(); ++at) {
         m_blocks[at].shift = Shifted(m_blocks[at].shift, delta);
         m_firstCps[at] = Shifted(m_firstCps[at], delta);
     }
@@ -781,7 +781,7 @@ std::unique_ptr<BWArray> BWArrayCP::copy() const
     array->m_fieldOffset = m_fieldOffset;
     array->m_markTest = m_markTest;
     for (const Block &block : m_blocks) {
-        if (!array->insertBlock(array->m_blocks.size(), block.capacity, block.shift))
+        if (!array->insertBlock(array->blockCount(), block.capacity, block.shift))
             return nullptr;
         Block &made = array->m_blocks.back();
         std::memcpy(made.slots, block.slots, uint64_t(block.count) * slotLength());

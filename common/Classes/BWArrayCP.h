@@ -2,6 +2,8 @@
 
 #include "BWArray.h"
 
+#include <QVarLengthArray>
+
 #include <vector>
 
 // A BWArray of entries keyed by ascending character position (cp), each with
@@ -154,6 +156,7 @@ private:
 
     BWArrayCP() = default;
     uint64_t slotLength() const { return BWArray::entryLength(); }
+    size_t blockCount() const { return static_cast<size_t>(m_blocks.size()); }
     Place locate(uint64_t index) const;
     uint8_t *slotAt(uint64_t index) const;
     uint8_t *slotIn(const Block &block, uint32_t offset) const
@@ -198,10 +201,12 @@ private:
     uint64_t m_fieldOffset = kBWNotFound;
     MarkTest m_markTest = nullptr;
     uint64_t m_allocatedSlots = 0;
-    std::vector<Block> m_blocks;
+    // Most lists (a document has a dozen, mostly near empty) never need a
+    // second block: the first one's header lives in the list itself.
+    QVarLengthArray<Block, 1> m_blocks;
     // The cp of each block's first slot: the first step of a look-up by cp
     // reads these alone, not the blocks' headers or slots.
-    std::vector<int32_t> m_firstCps;
+    QVarLengthArray<int32_t, 4> m_firstCps;
     // The block of the last look-up by index: walks by index stay O(1) a step.
     mutable size_t m_lastBlock = 0;
 };
