@@ -4,13 +4,15 @@
 //   entered in the directory in memory) against opening the database and
 //   reading every key into memory;
 // - committing one changed element of 1 KB in notebooks of 1,000, 10,000
-//   and 100,000 elements against one UPDATE transaction;
+//   and 100,000 elements against one UPDATE transaction, and the cost of
+//   the bare synchronisations that a commit's durability order takes;
 // - a full save of a notebook of 100 MB against writing the same rows into a
 //   new database;
 // - the file's growth over 10,000 commits of small edits (reported as the
 //   counters "growth" in bytes), against the database and its WAL file.
 
 #include "BWArray.h"
+#include "BWFileReaderWriter.h"
 #include "BWFileWriter.h"
 #include "Controllers/Q3FileController.h"
 #include "Core/Q3DB.h"
@@ -298,6 +300,35 @@ void BM_SqliteUpdateOneRow(benchmark::State &state)
     sqlite3_close(database);
 }
 BENCHMARK(BM_SqliteUpdateOneRow)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// What the synchronisations alone cost on this disk: a changed block of 1 KB
+// and the 16 bytes of the file prefix rewritten in place, with one
+// synchronisation after both (the peer's one per commit) or with one after
+// each (the order of a commit, which must not let the prefix reach the disk
+// before the directory it names). A commit cannot be cheaper than the second.
+void BM_InPlaceWritesAndSyncs(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Syncs"));
+    {
+        auto made = BWFileWriter::create(path);
+        const QByteArray filled(1024 * 1024, 'f');
+        if (!made || !made->writeData(filled.constData(), uint64_t(filled.size()), 0) || !made->sync())
+            Fail("can't make the file");
+    }
+    auto file = BWFileReaderWriter::create(path, kWriteMutexNone, nullptr, nullptr);
+    if (!file)
+        Fail("can't open the file");
+    const bool syncBetween = state.range(0) == 2;
+    QByteArray block(1024, 'x');
+    for (auto _ : state) {
+        block[0] = char(block[0] + 1);
+        if (!file->writeData(block.constData(), uint64_t(block.size()), 8192) ||
+            (syncBetween && !file->syncData()) || !file->writeData(block.constData(), 16, 8) || !file->syncData())
+            Fail("can't write in place");
+    }
+}
+BENCHMARK(BM_InPlaceWritesAndSyncs)->ArgName("syncs")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // 100 MB: 1,000 elements of 100 KB.
 constexpr int kFullSaveElements = 1000;

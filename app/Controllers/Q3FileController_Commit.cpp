@@ -34,6 +34,10 @@
 // the disk before the directory or the blocks it names, and every reader of
 // the format takes the directory that the prefix names as it finds it, so a
 // crash could leave a torn directory that no reader tells from a good one.
+// Each synchronisation costs a flush of the disk's write cache whatever was
+// written (an empty fdatasync costs nearly as much), so a commit costs two
+// flushes where a store with one per commit costs one; the writes themselves
+// overwrite blocks in place and cost little beside them.
 
 namespace {
 
