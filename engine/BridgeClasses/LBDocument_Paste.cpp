@@ -24,7 +24,7 @@
 #include "properties/propertyFetch.h"
 #include "styles/style.h"
 #include "links/link.h"
-#include "tables/cellRects.h"
+#include "layout/cellRects.h"
 #include "tables/table.h"
 #include "tables/tablePaste.h"
 
