@@ -38,7 +38,7 @@ const char *const kFlagsDefaultNo[] = {
     "hfquilo.windowDrawTools", "hfquilo.showInvisibles", "hfquilo.menuWidget", "hfquilo.showPageBreaks",
     "hfquilo.wordCount", "hfquilo.smallTabs", "hfquilo.snap", "hfquilo.startRuler",
     "hfquilo.suppressBackupAlert", "hfquilo.suppressDropboxAlert", "hfquilo.suppressPDFAlert",
-    "hfquilo.suppressSyncAlert", "hfquilo.thickIP", "hfquilo.useDegrees", "hfquilo.filePreview",
+    "hfquilo.suppressSyncAlert", "hfquilo.simpleSync", "hfquilo.thickIP", "hfquilo.useDegrees", "hfquilo.filePreview",
     "hfquilo.primaryLanguage", "hfquilo.noContextKey", "hfquilo.1pagePDF", "hfquilo.preferPDFImages",
     "hfquilo.clunkyImporter", "hfquilo.preferWebPage",
 };
