@@ -65,35 +65,12 @@ bool CopyCells(DocRange *destination, const KnotInfo &table, const KnotInfo &row
     LumaretDoc *origin = row.document;
     LumaretDoc *document = destination->lumaretDoc;
     const int32_t count = last - first + 1;
-    PropertyRecord record = TablePropertyRecord(origin, table);
-    TableProperties &properties = record.props.tableProps;
-    properties.columnCount = uint16_t(count);
-    for (int32_t column = 0; column < kMaxTableColumns; ++column)
-        properties.columnWidths[column] = column < count ? properties.columnWidths[first + column] : 0;
-
-    KinkEntry data[kMaxTableColumns + 1] = {};
-    for (int32_t column = 0; column < count; ++column) {
-        KinkEntry kink;
-        if (KinkEntryAtCp(origin, row.kinkCps[first + column + 1], &kink)) {
-            data[column + 1].value = kink.value;
-            data[column + 1].half1 = kink.half1;
-            data[column + 1].half2 = kink.half2;
-        }
-    }
-
+    const PropertyRecord record = ColumnsTableRecord(origin, table, first, count);
     DocRange knot = *destination;
     DocRange newRow;
     if (!NewTableLike(&knot, origin, record)
-        || !InsertRowKinks(document, knot.firstCp + 1, uint32_t(count) + 1, data, &newRow))
+        || !CopyRowCells(document, knot.firstCp + 1, row, first, count, count, &newRow))
         return false;
-    // The last cell first, so that the earlier cells keep their cps.
-    for (int32_t column = count - 1; column >= 0; --column) {
-        const int32_t at = newRow.firstCp + column + 1;
-        DocRange cell{document, at, at};
-        const DocRange content{origin, row.kinkCps[first + column] + 1, row.kinkCps[first + column + 1]};
-        if (!ReplaceRangeCore(&cell, &content, nullptr, 0, true))
-            return false;
-    }
     const int32_t tableLimit = KnotLimitCp(document, knot.firstCp);
     destination->firstCp = destination->limitCp = tableLimit;
     return tableLimit != kNoCp;
@@ -127,6 +104,42 @@ bool CopyCellText(DocRange *destination, const DocRange &source, KnotInfo row, i
 }
 
 } // namespace
+
+PropertyRecord ColumnsTableRecord(LumaretDoc *document, const KnotInfo &table, int32_t first, int32_t count)
+{
+    PropertyRecord record = TablePropertyRecord(document, table);
+    TableProperties &properties = record.props.tableProps;
+    properties.columnCount = uint16_t(count);
+    for (int32_t column = 0; column < kMaxTableColumns; ++column)
+        properties.columnWidths[column] = column < count ? properties.columnWidths[first + column] : 0;
+    return record;
+}
+
+bool CopyRowCells(LumaretDoc *document, int32_t at, const KnotInfo &row, int32_t first, int32_t cells,
+                  int32_t count, DocRange *newRow)
+{
+    LumaretDoc *origin = row.document;
+    KinkEntry data[kMaxTableColumns + 1] = {};
+    for (int32_t column = 0; column < cells; ++column) {
+        KinkEntry kink;
+        if (KinkEntryAtCp(origin, row.kinkCps[first + column + 1], &kink)) {
+            data[column + 1].value = kink.value;
+            data[column + 1].half1 = kink.half1;
+            data[column + 1].half2 = kink.half2;
+        }
+    }
+    if (!InsertRowKinks(document, at, uint32_t(count) + 1, data, newRow))
+        return false;
+    // The last cell first, so that the earlier cells keep their cps.
+    for (int32_t column = cells - 1; column >= 0; --column) {
+        const int32_t cellCp = newRow->firstCp + column + 1;
+        DocRange cell{document, cellCp, cellCp};
+        const DocRange content{origin, row.kinkCps[first + column] + 1, row.kinkCps[first + column + 1]};
+        if (!ReplaceRangeCore(&cell, &content, nullptr, 0, true))
+            return false;
+    }
+    return true;
+}
 
 PropertyRecord TablePropertyRecord(LumaretDoc *document, const KnotInfo &table)
 {

@@ -17,6 +17,15 @@ bool _CopyTablePiece(DocRange *destination, const DocRange &source);
 // properties when the table has none.
 PropertyRecord TablePropertyRecord(LumaretDoc *document, const KnotInfo &table);
 
+// The table's properties record cut to count columns from first.
+PropertyRecord ColumnsTableRecord(LumaretDoc *document, const KnotInfo &table, int32_t first, int32_t count);
+
+// Inserts at cp a row of count cells whose first cells (up to cells) copy
+// the row's cells from first on; the others stay empty. newRow becomes the
+// inserted row.
+bool CopyRowCells(LumaretDoc *document, int32_t at, const KnotInfo &row, int32_t first, int32_t cells,
+                  int32_t count, DocRange *newRow);
+
 // Enters the table that starts at cp in the document's list of tables.
 bool ListTableKnot(LumaretDoc *document, int32_t cp);
 
