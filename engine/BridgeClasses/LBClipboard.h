@@ -26,11 +26,10 @@ inline constexpr int32_t kClipNothing = 0;
 inline constexpr int32_t kClipPicture = 2;
 inline constexpr int32_t kClipText = 3;
 
-// Limits on what an import takes from other programs: HTML above the size is
-// read as the plain text beside it, and an image above the pixel count is
-// refused, so that a hostile or runaway clipboard cannot stall a paste.
+// HTML above the size is read as the plain text beside it, so that a hostile
+// or runaway clipboard cannot stall a paste (images have the decoding limits
+// of pictures read from files).
 inline constexpr int64_t kMaxClipboardHtmlBytes = 4 * 1024 * 1024;
-inline constexpr int64_t kMaxClipboardImagePixels = 64 * 1024 * 1024;
 
 // Writes the clip document's flavours on the copy pasteboard (CopyPasteboard,
 // host/pasteboard.h): for text the engine's own,

@@ -17,14 +17,13 @@
 #include "knots/picture.h"
 #include "knots/pictureObjects.h"
 #include "links/link.h"
+#include "lumx/lumxPictureFiles.h"
 #include "lumx/lumxReader.h"
 #include "panes/select.h"
 #include "tables/tableEdit.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMimeData>
 #include <QTextDocument>
 
@@ -59,25 +58,6 @@ LumaretDoc *NewSelectedClip()
     return g_clipboardDoc;
 }
 
-// An image read from encoded bytes, refused above the pixel limit before it is decoded.
-LumaretObject *ImageFromData(const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return nullptr;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || int64_t(size.width()) * size.height() > kMaxClipboardImagePixels)
-        return nullptr;
-    const QByteArray format = reader.format();
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
-        return nullptr;
-    return new LumaretImage(std::move(image), bytes, QString::fromLatin1(format));
-}
-
 bool ImportImage(const QMimeData &data, const QString &type)
 {
     QString guid = PasteboardString(data, QLatin1String(g_pictureGuidClipboardType));
@@ -88,9 +68,12 @@ bool ImportImage(const QMimeData &data, const QString &type)
     }
     if (!image) {
         guid = QString();
-        for (const QString &flavour : {type, QString::fromLatin1(kPasteboardTypeTiff)}) {
+        // The image flavour, then a PDF (its first page), then TIFF; each
+        // is checked against the decoding limits before it is decoded.
+        for (const QString &flavour :
+             {type, QString::fromLatin1(kPasteboardTypePdf), QString::fromLatin1(kPasteboardTypeTiff)}) {
             if (!image && data.hasFormat(flavour))
-                image = ImageFromData(data.data(flavour));
+                image = NewImageFromData(data.data(flavour), flavour.section(u'/', 1));
         }
     }
     if (!image) {
