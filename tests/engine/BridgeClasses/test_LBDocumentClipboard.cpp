@@ -3,6 +3,7 @@
 #include "LBClipboard.h"
 #include "TableDocuments.h"
 #include "TestDocuments.h"
+#include "TestPdf.h"
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
 #include "knots/knot.h"
@@ -15,8 +16,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QtEndian>
 
 namespace {
@@ -53,23 +52,6 @@ QByteArray HugePng(uint32_t width, uint32_t height, qsizetype bytes)
     qToBigEndian(Crc32(png.constData() + 12, 17), png.data() + 29);
     png.resize(bytes, '\0');
     return png;
-}
-
-// A one-page PDF of 30 by 20 points.
-QByteArray OnePagePdf()
-{
-    QByteArray pdf;
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageSize(QPageSize(QSizeF(30, 20), QPageSize::Point));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        painter.fillRect(QRect(0, 0, 30, 20), Qt::red);
-    }
-    return pdf;
 }
 
 bool IsBoldAt(LumaretDoc *document, int32_t cp)
@@ -259,7 +241,7 @@ TEST_F(LBDocumentClipboardTest, ImagesComeInAsPicturesAndHugeOnesAreRefused)
     EXPECT_EQ(doc()->pictureInfos->count(), 1u);
 
     // An image flavour that does not decode gives way to a PDF beside it.
-    PasteIntoBar({{"image/png", "not a picture"}, {"application/pdf", OnePagePdf()}});
+    PasteIntoBar({{"image/png", "not a picture"}, {"application/pdf", PdfOfPages({{QSizeF(30, 20), Qt::red}})}});
     EXPECT_TRUE(FetchKnot(doc(), kBodyStart, &picture, kKnotPicture));
     EXPECT_EQ(doc()->pictureInfos->count(), 1u);
 

@@ -3,6 +3,7 @@
 #include "LumxDocuments.h"
 #include "Sanitizers.h"
 #include "TestDocuments.h"
+#include "TestPdf.h"
 
 #include "BWArray.h"
 #include "document/document.h"
@@ -18,10 +19,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QBuffer>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -71,20 +68,7 @@ FileStatus StatusOf(const QString &path)
 // A PDF of two pages of 100 × 50 points, the first red, the second blue.
 QByteArray TwoPagePdf()
 {
-    QByteArray pdf;
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageSize(QPageSize(QSizeF(100, 50), QPageSize::Point));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        painter.fillRect(QRect(0, 0, 100, 50), Qt::red);
-        writer.newPage();
-        painter.fillRect(QRect(0, 0, 100, 50), Qt::blue);
-    }
-    return pdf;
+    return PdfOfPages({{QSizeF(100, 50), Qt::red}, {QSizeF(100, 50), Qt::blue}});
 }
 
 QByteArray Contents(const QString &path)
