@@ -69,10 +69,10 @@ void BM_LumaretTypingUnderUndo(benchmark::State &state)
         document->window = &window;
         for (int64_t i = 0; i < kTyped; ++i) {
             const char16_t unit = TypedUnit(i);
-            InsertTextOverSel(document.get(), &unit, 1, kUndoNameTyping, true);
+            InsertTextOverSel(document.get(), CurrentPane(document.get()), &unit, 1, kUndoNameTyping, true);
             if (BackspaceRunAfter(i)) {
                 for (int k = 0; k < 5; ++k)
-                    DeleteText(document.get(), false, false, kUndoNameDeleteBackward);
+                    DeleteText(document.get(), CurrentPane(document.get()), false, false, kUndoNameDeleteBackward);
             }
         }
         benchmark::DoNotOptimize(document->documentLength);

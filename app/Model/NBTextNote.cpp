@@ -435,7 +435,8 @@ bool NBTextNote::calculateAtCaret()
     PropertyRecord equals{};
     FetchCharProps(doc, caret - 2, nullptr, &equals);
     DocRange at{doc, caret, caret};
-    if (!InsertNewText(&at, reinterpret_cast<const char16_t *>(result.utf16()), int32_t(result.size()),
+    if (!InsertNewText(&at, CurrentPane(doc), reinterpret_cast<const char16_t *>(result.utf16()),
+                       int32_t(result.size()),
                        equals.props.charProps, kUndoNameInsert, false))
         return false;
     SelectCpsCore(doc, caret, caret + int32_t(result.size()), false, false);

@@ -101,7 +101,7 @@ void ApplyToText(LumaretDoc *document, const PropertyRecord &record, bool record
     if (recordUndo)
         SetUndoForRange(whole, kUndoFormat, kUndoNameStyle);
     SelectionEnum walk;
-    InitSelectionEnum(document, &walk, true);
+    InitSelectionEnum(document, CurrentPane(document), &walk, true);
     while (NextSelectionRange(&walk)) {
         DocRange range = walk.range;
         ApplyPropsToRange(&range, record);

@@ -81,8 +81,8 @@ void LBDocument::insertCheckbox()
     DocRange range = SelectionRange(m_lumaretDoc);
     SetUndoForRange(range, kUndoReplaceRange, kUndoNameInsertCheckbox);
     documentWillChange();
-    const bool cleared =
-        IsColumnSelection(CurrentPane(m_lumaretDoc)->selectState) && DeleteColumnText(m_lumaretDoc, &range);
+    Pane *pane = CurrentPane(m_lumaretDoc);
+    const bool cleared = IsColumnSelection(pane->selectState) && DeleteColumnText(m_lumaretDoc, pane, &range);
     if (InsertKnotCore(&range, kKnotCheckbox, 0, 0, nullptr, 0, nullptr, false)) {
         CommitUndoForRange(&range);
         SelectCpsCore(m_lumaretDoc, range.limitCp, range.limitCp, true, false);
@@ -115,8 +115,8 @@ void LBDocument::insertDivider(int32_t kind, bool magic)
     documentWillChange();
     DeferDisplay();
     if (IsColumnSelection(selection))
-        DeleteColumnText(m_lumaretDoc, &range);
-    else if (range.limitCp > range.firstCp && DeleteText(m_lumaretDoc, true, false, 0))
+        DeleteColumnText(m_lumaretDoc, CurrentPane(m_lumaretDoc), &range);
+    else if (range.limitCp > range.firstCp && DeleteText(m_lumaretDoc, CurrentPane(m_lumaretDoc), true, false, 0))
         range.limitCp = range.firstCp;
     range.firstCp = range.limitCp;
     // The divider takes a paragraph of its own.
@@ -125,7 +125,8 @@ void LBDocument::insertDivider(int32_t kind, bool magic)
     if (range.firstCp != paragraph.firstCp) {
         InvalText(paragraph, true);
         const char16_t mark = u'\n';
-        if (InsertNewText(&range, &mark, 1, CurrentPane(m_lumaretDoc)->selectState.charProps, 0, false))
+        if (InsertNewText(&range, CurrentPane(m_lumaretDoc), &mark, 1,
+                          CurrentPane(m_lumaretDoc)->selectState.charProps, 0, false))
             range.firstCp = range.limitCp;
     }
     const bool inserted = InsertKnotCore(&range, kKnotDivider, 0, 0, nullptr, 1, &data, false);
@@ -158,8 +159,8 @@ void LBDocument::createBookmark(const QString &name)
     DeferDisplay();
     SetUndoForRange(range, kUndoReplaceRange, kUndoNameInsertBookmark);
     TurnOffSel(m_lumaretDoc);
-    const bool cleared =
-        IsColumnSelection(CurrentPane(m_lumaretDoc)->selectState) && DeleteColumnText(m_lumaretDoc, &range);
+    Pane *pane = CurrentPane(m_lumaretDoc);
+    const bool cleared = IsColumnSelection(pane->selectState) && DeleteColumnText(m_lumaretDoc, pane, &range);
     const bool made = ReplaceWithBookmark(&range, guidString(), name) != kNoIndex;
     if (!made)
         range.limitCp = range.firstCp;

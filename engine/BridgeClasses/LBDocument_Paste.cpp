@@ -348,7 +348,7 @@ bool Paste::pasteMatchingStyle()
 bool Paste::pastePlain()
 {
     if (IsColumnSelection(CurrentPane(m_document)->selectState)) {
-        if (!DeleteColumnText(m_document, &m_destination))
+        if (!DeleteColumnText(m_document, CurrentPane(m_document), &m_destination))
             return false;
     } else {
         _AdjustRangeForSmartPaste(&m_destination, &m_source);

@@ -85,7 +85,7 @@ DocRange CaseExaminationRange(LumaretDoc *document)
     DocRange range{document, selection.firstCp, selection.limitCp};
     if (IsColumnSelection(selection)) {
         SelectionEnum walk;
-        InitSelectionEnum(document, &walk, true);
+        InitSelectionEnum(document, CurrentPane(document), &walk, true);
         if (NextSelectionRange(&walk))
             range = walk.range;
         return range;
@@ -165,7 +165,8 @@ bool LBDocument::insert(const QString &text, bool typed, bool checkControl)
         start = next;
         if (checkControl)
             CleanControls(&piece);
-        inserted = InsertTextOverSel(m_lumaretDoc, piece.data(), int32_t(piece.size()), descriptor, typed);
+        inserted = InsertTextOverSel(m_lumaretDoc, CurrentPane(m_lumaretDoc), piece.data(), int32_t(piece.size()),
+                                     descriptor, typed);
         descriptor = 0;
         if (!inserted)
             break;
@@ -234,11 +235,11 @@ bool LBDocument::insertOrChangeLevel(const DocRange &knotRange, uint32_t knotTyp
         SetUndoForRange(range, kUndoReplaceRange, kUndoNameTyping);
         DocRange after{m_lumaretDoc, knotRange.limitCp, knotRange.limitCp};
         const char16_t mark = kParagraphMark;
-        bool done = InsertNewText(&after, &mark, 1, selection.charProps, 0, false);
+        bool done = InsertNewText(&after, CurrentPane(m_lumaretDoc), &mark, 1, selection.charProps, 0, false);
         DocRange empty{m_lumaretDoc, paragraphFirst, paragraph.limitCp};
         if (done) {
             SelectCpsCore(m_lumaretDoc, empty.firstCp, empty.limitCp, false, false);
-            done = DeleteText(m_lumaretDoc, true, false, 0);
+            done = DeleteText(m_lumaretDoc, CurrentPane(m_lumaretDoc), true, false, 0);
         }
         const int32_t afterList = knotRange.limitCp - (done ? 1 : 0);
         SelectCpsCore(m_lumaretDoc, afterList, afterList, true, false);
@@ -270,7 +271,7 @@ bool LBDocument::deleteForward(bool forward, bool byWord, bool preserveStructure
                                : forward            ? kUndoNameDeleteForward
                                : preserveStructure ? kUndoNameDelete
                                                    : kUndoNameDeleteBackward;
-    const bool deleted = DeleteText(m_lumaretDoc, forward, byWord, descriptor);
+    const bool deleted = DeleteText(m_lumaretDoc, CurrentPane(m_lumaretDoc), forward, byWord, descriptor);
     documentDidChange();
     return deleted;
 }
@@ -301,7 +302,8 @@ bool LBDocument::deleteForward(bool forward, bool byParagraph)
     const int32_t limit = std::max(selection.limitCp, edge);
     if (edge >= 0 && limit > first) {
         SelectCpsCore(m_lumaretDoc, first, limit, false, false);
-        deleted = DeleteText(m_lumaretDoc, true, false, m_suppressUndo ? 0 : kUndoNameDeleteForward);
+        deleted = DeleteText(m_lumaretDoc, CurrentPane(m_lumaretDoc), true, false,
+                             m_suppressUndo ? 0 : kUndoNameDeleteForward);
     }
     documentDidChange();
     return deleted;
@@ -366,7 +368,7 @@ void LBDocument::changeCase()
     TurnOffSel(m_lumaretDoc);
     _OpenCaseUndo(examined);
     SelectionEnum walk;
-    InitSelectionEnum(m_lumaretDoc, &walk, true);
+    InitSelectionEnum(m_lumaretDoc, CurrentPane(m_lumaretDoc), &walk, true);
     DocRange first{nullptr, -1, -1};
     DocRange last{nullptr, -1, -1};
     while (NextSelectionRange(&walk)) {

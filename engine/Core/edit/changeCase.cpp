@@ -114,9 +114,9 @@ void _ChangeCase(const DocRange &range, int32_t mode, bool undo)
     }
 
     if (undo) {
-        if (LumaretHost *host = CurrentLumaretHost())
-            host->NoteNewScrollPosition(document, CurrentPane(document));
-        FollowEdit(RelayChange(range, false));
+        EditChange relay = RelayChange(range, false);
+        relay.noteScroll = true;
+        FollowEdit(relay);
         if (mode == kCaseLowerNoUndo) {
             // The step is withdrawn, but the text did change: the owner is
             // still told, so that the change is kept.

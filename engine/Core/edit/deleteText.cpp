@@ -92,12 +92,12 @@ void TakeSpacesBeforeWord(LumaretDoc *document, DocRange *range)
     FollowEdit(SelectChange(document, range->firstCp, range->limitCp, false));
 }
 
-// Deletes the current pane's selection stretch by stretch (a block of table
+// Deletes the pane's selection stretch by stretch (a block of table
 // cells cell by cell), adding each deletion to the report; false at the first refusal.
-bool DeleteSelectionStretches(LumaretDoc *document, EditChange *report)
+bool DeleteSelectionStretches(LumaretDoc *document, const Pane *pane, EditChange *report)
 {
     SelectionEnum walk;
-    InitSelectionEnum(document, &walk, false);
+    InitSelectionEnum(document, pane, &walk, false);
     while (NextSelectionRange(&walk)) {
         DocRange stretch = walk.range;
         if (stretch.firstCp < stretch.limitCp && !DeleteTextInRange(&stretch, report))
@@ -108,9 +108,8 @@ bool DeleteSelectionStretches(LumaretDoc *document, EditChange *report)
 
 } // namespace
 
-bool DeleteText(LumaretDoc *document, bool forward, bool byWord, int32_t descriptor)
+bool DeleteText(LumaretDoc *document, Pane *pane, bool forward, bool byWord, int32_t descriptor)
 {
-    Pane *pane = CurrentPane(document);
     const SelectState &selection = pane->selectState;
     const bool insertionPoint = selection.firstCp == selection.limitCp;
     DocRange range{document, selection.firstCp, selection.limitCp};
@@ -137,14 +136,13 @@ bool DeleteText(LumaretDoc *document, bool forward, bool byWord, int32_t descrip
             DocRange deletion = range;
             deleted = DeleteTextInRange(&deletion, &told);
         } else {
-            deleted = DeleteSelectionStretches(document, &told);
+            deleted = DeleteSelectionStretches(document, pane, &told);
         }
     }
 
     const int32_t insertion =
         std::min(told.postReplaceCp != kNoCp ? told.postReplaceCp : range.firstCp, oldUserLength - 1);
     FollowEdit(SelectChange(document, insertion, insertion, true));
-    pane = CurrentPane(document);
     pane->selectState.caretPosition = -1.0f;
     if (LumaretHost *host = CurrentLumaretHost())
         host->NoteNewScrollPosition(document, pane);
@@ -154,14 +152,14 @@ bool DeleteText(LumaretDoc *document, bool forward, bool byWord, int32_t descrip
     return deleted;
 }
 
-bool DeleteColumnText(LumaretDoc *document, DocRange *range)
+bool DeleteColumnText(LumaretDoc *document, const Pane *pane, DocRange *range)
 {
-    const SelectState &selection = CurrentPane(document)->selectState;
+    const SelectState &selection = pane->selectState;
     BW_ASSERT(selection.units == 1, "Not a column selection", return false);
     KnotInfo row;
     FetchTable(document, selection.firstCp, nullptr, &row, nullptr);
     DocRange cell{};
     IndexAndRangeForCell(nullptr, &row, -1, int32_t(selection.firstColumnIndex), &cell);
     range->firstCp = range->limitCp = cell.firstCp;
-    return DeleteSelectionStretches(document, nullptr);
+    return DeleteSelectionStretches(document, pane, nullptr);
 }

@@ -35,6 +35,8 @@ struct EditChange
     bool layOut = false;
     // The current pane's caret or highlight is hidden, before text under it changes.
     bool hideSelection = false;
+    // The host hears that the current pane may scroll, before its lines are flagged.
+    bool noteScroll = false;
     // The current pane's selection becomes selectFirstCp..selectLimitCp
     // (kNoCp: it stays); with selectScroll a shown insertion point is drawn at once.
     int32_t selectFirstCp = kNoCp;

@@ -147,7 +147,7 @@ void SetNewTextProperties(LumaretDoc *document, const DocRange &range, CharPrope
 
 } // namespace
 
-bool InsertTextOverSel(LumaretDoc *document, const char16_t *text, int32_t length,
+bool InsertTextOverSel(LumaretDoc *document, Pane *pane, const char16_t *text, int32_t length,
                        int32_t descriptor, bool typed)
 {
     if (length <= 0)
@@ -162,7 +162,6 @@ bool InsertTextOverSel(LumaretDoc *document, const char16_t *text, int32_t lengt
     }
 
     FollowEdit(HideSelectionChange(document));
-    Pane *pane = CurrentPane(document);
     if (pane->selectState.frameIndex != kTextSelection)
         FollowEdit(SelectChange(document, 0, 0, false));
     DocRange range{document, pane->selectState.firstCp, pane->selectState.limitCp};
@@ -183,9 +182,8 @@ bool InsertTextOverSel(LumaretDoc *document, const char16_t *text, int32_t lengt
     else if (units.size() == 1 && endsParagraph)
         MovePastKnotEnd(document, &range);
 
-    if (!InsertNewText(&range, units.data(), int32_t(units.size()), properties, descriptor, true))
+    if (!InsertNewText(&range, pane, units.data(), int32_t(units.size()), properties, descriptor, true))
         return false;
-    pane = CurrentPane(document);
     pane->selectState.charProps = properties;
     if (descriptor != 0) {
         if (LumaretHost *host = CurrentLumaretHost())
@@ -199,14 +197,14 @@ bool InsertTextOverSel(LumaretDoc *document, const char16_t *text, int32_t lengt
         CharProperties nextProps;
         if (range.firstCp < document->userLength
             && ApplyNextStyle(document, rememberedPara, range.firstCp, &nextProps))
-            CurrentPane(document)->selectState.charProps = nextProps;
+            pane->selectState.charProps = nextProps;
     }
     if (typed && !endsParagraph && (g_lumaretConfig.textSubstitution || g_lumaretConfig.keepTypingHistory))
         ExpandTypedText(document, range.limitCp - int32_t(units.size()), units.data(), int32_t(units.size()));
     return true;
 }
 
-bool InsertNewText(DocRange *range, const char16_t *text, int32_t length,
+bool InsertNewText(DocRange *range, Pane *pane, const char16_t *text, int32_t length,
                    const CharProperties &properties, int32_t descriptor, bool select)
 {
     LumaretDoc *document = range->lumaretDoc;
@@ -239,7 +237,6 @@ bool InsertNewText(DocRange *range, const char16_t *text, int32_t length,
     }
 
     // The final paragraph marks are never replaced.
-    Pane *pane = CurrentPane(document);
     if (range->limitCp >= document->userLength) {
         range->limitCp = document->userLength - (pane->displayOptions.paneContents >= 2 ? 2 : 1);
         range->firstCp = std::min(range->firstCp, range->limitCp);
@@ -248,7 +245,7 @@ bool InsertNewText(DocRange *range, const char16_t *text, int32_t length,
     bool deleted = false;
     bool done = true;
     if (IsColumnSelection(pane->selectState)) {
-        done = DeleteColumnText(document, range);
+        done = DeleteColumnText(document, pane, range);
         deleted = done;
     } else if (range->firstCp < range->limitCp) {
         done = DeleteTextInRange(range);
@@ -282,10 +279,10 @@ bool InsertNewText(DocRange *range, const char16_t *text, int32_t length,
         FollowEdit(SelectChange(document, insertionPoint, insertionPoint, !wasDeferred));
         if (deleted && withWindow) {
             if (LumaretHost *host = CurrentLumaretHost())
-                host->NoteNewScrollPosition(document, CurrentPane(document));
+                host->NoteNewScrollPosition(document, pane);
         }
     }
-    CurrentPane(document)->selectState.caretPosition = -1.0f;
+    pane->selectState.caretPosition = -1.0f;
     if (recording)
         CommitUndoForRange(range);
     range->firstCp = range->limitCp;

@@ -70,9 +70,9 @@ bool NextCellBackward(SelectionEnum *walk)
 
 } // namespace
 
-void InitSelectionEnum(LumaretDoc *document, SelectionEnum *walk, bool forward)
+void InitSelectionEnum(LumaretDoc *document, const Pane *pane, SelectionEnum *walk, bool forward)
 {
-    const SelectState &selection = CurrentPane(document)->selectState;
+    const SelectState &selection = pane->selectState;
     BW_ASSERT(selection.frameIndex == kTextSelection, "Frame selection not valid");
     *walk = SelectionEnum{};
     walk->range = {document, selection.firstCp, selection.limitCp};

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-// Walks the ranges of the current pane's selection for editing commands: the
+// Walks the ranges of a pane's selection for editing commands: the
 // range itself, or one range per cell of a block of table cells.
 struct SelectionEnum
 {
@@ -18,9 +18,9 @@ struct SelectionEnum
     int32_t columnIndex;  // the next column; -1 at the start
 };
 
-// Starts a walk over the current pane's selection; a frame selection logs
+// Starts a walk over the pane's selection; a frame selection logs
 // "Frame selection not valid" and is walked as its text range.
-void InitSelectionEnum(LumaretDoc *document, SelectionEnum *walk, bool forward);
+void InitSelectionEnum(LumaretDoc *document, const Pane *pane, SelectionEnum *walk, bool forward);
 
 // The next range in walk->range: a plain range once; a cell block row by row,
 // forward from the first row and column or backward from the last. False when

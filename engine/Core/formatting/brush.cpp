@@ -76,7 +76,7 @@ void ApplyBrush(LumaretDoc *document)
     const DocRange painted{document, selection.firstCp, selection.limitCp};
     SetUndoForRange(painted, kUndoFormat, kUndoNameBrush);
     SelectionEnum walk;
-    InitSelectionEnum(document, &walk, true);
+    InitSelectionEnum(document, CurrentPane(document), &walk, true);
     while (NextSelectionRange(&walk)) {
         DocRange range = walk.range;
         if (g_brush.molecule)

@@ -58,7 +58,7 @@ bool ApplyMoleculeToSelectionRanges(LumaretDoc *document, const Molecule *molecu
 {
     bool done = true;
     SelectionEnum walk;
-    InitSelectionEnum(document, &walk, true);
+    InitSelectionEnum(document, CurrentPane(document), &walk, true);
     while (done && NextSelectionRange(&walk))
         done = ApplyMoleculeToRange(walk.range, molecule, 0, false);
     return done;
@@ -129,7 +129,7 @@ bool SetPlainText(LumaretDoc *document)
     SetUndoForRange(range, kUndoFormat, kUndoNamePlain, kNewUndoID);
     bool done = true;
     SelectionEnum walk;
-    InitSelectionEnum(document, &walk, true);
+    InitSelectionEnum(document, CurrentPane(document), &walk, true);
     while (done && NextSelectionRange(&walk))
         done = ApplyPlainByParagraphs(document, walk.range);
     CommitUndoForRange(&range);

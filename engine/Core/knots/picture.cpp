@@ -43,7 +43,7 @@ bool InsertPictureWithIndex(LumaretDoc *document, uint32_t pictureIndex, int32_t
     const bool undo = undoDescriptor != 0 && document->docType == kDocNote;
     if (undo)
         SetUndoForRange(range, kUndoReplaceRange, UndoDescriptor(undoDescriptor));
-    if (IsColumnSelection(selection) && !DeleteColumnText(document, &range)) {
+    if (IsColumnSelection(selection) && !DeleteColumnText(document, CurrentPane(document), &range)) {
         if (undo)
             CommitUndoForRange(nullptr);
         return false;

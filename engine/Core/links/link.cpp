@@ -156,7 +156,7 @@ bool InsertLink(LumaretDoc *document, const QString &url, const std::optional<QS
         SetUndoForRange(range, kUndoReplaceRange, kUndoNameInsertLink);
     FollowEdit(HideSelectionChange(document));
     if (!inLink && IsColumnSelection(selection)) {
-        if (!DeleteColumnText(document, &range)) {
+        if (!DeleteColumnText(document, CurrentPane(document), &range)) {
             if (!noUndo)
                 CommitUndoForRange(nullptr);
             return false;

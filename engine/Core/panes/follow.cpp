@@ -4,6 +4,7 @@
 #include "edit/registeredRange.h"
 #include "edit/replaceRange.h"
 #include "host/engineState.h"
+#include "host/LumaretHost.h"
 #include "layout/draftLayout.h"
 #include "layout/lineCache.h"
 #include "panes/display.h"
@@ -96,6 +97,10 @@ void FollowEdit(const EditChange &change)
         return;
     if (change.hideSelection)
         TurnOffSel(document);
+    if (change.noteScroll) {
+        if (LumaretHost *host = CurrentLumaretHost())
+            host->NoteNewScrollPosition(document, CurrentPane(document));
+    }
     // The lines are flagged where the edit found them, before they move.
     if (change.relayFirstCp != kNoCp)
         FlagLines(document, change.relayFirstCp, change.relayLimitCp);

@@ -243,7 +243,7 @@ bool AddTableDelimiter(LumaretDoc *document, bool after)
     pane->selectState.units = 0;
     DocRange range{document, at, at};
     const char16_t mark = u'\n';
-    if (!InsertNewText(&range, &mark, 1, characters.props.charProps,
+    if (!InsertNewText(&range, pane, &mark, 1, characters.props.charProps,
                        after ? kUndoNameParagraphAfter : kUndoNameParagraphBefore, false))
         return false;
     PropertyRecord normal;

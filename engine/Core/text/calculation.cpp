@@ -39,6 +39,7 @@ bool InsertCalculationResult(LumaretDoc *document, int32_t equalsCp, const QStri
     PropertyRecord record;
     FetchCharProps(document, equalsCp, nullptr, &record);
     DocRange after{document, equalsCp + 1, equalsCp + 1};
-    return InsertNewText(&after, reinterpret_cast<const char16_t *>(result.utf16()), int32_t(result.size()),
+    return InsertNewText(&after, CurrentPane(document), reinterpret_cast<const char16_t *>(result.utf16()),
+                         int32_t(result.size()),
                          record.props.charProps, descriptor, false);
 }

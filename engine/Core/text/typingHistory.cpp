@@ -76,7 +76,8 @@ void ReplaceWord(LumaretDoc *document, int32_t wordFirst, int32_t spaceCp, const
     for (size_t i = 0; i < text.size(); ++i) {
         if (!EndsParagraph(text[i]) && i + 1 < text.size())
             continue;
-        InsertTextOverSel(document, text.data() + pieceStart, int32_t(i + 1 - pieceStart), descriptor, false);
+        InsertTextOverSel(document, CurrentPane(document), text.data() + pieceStart, int32_t(i + 1 - pieceStart),
+                          descriptor, false);
         descriptor = 0;
         pieceStart = i + 1;
     }

@@ -36,7 +36,7 @@ bool InsertBodyText(LumaretDoc *document, const std::u16string &body)
     FetchCharProps(document, kBodyStart, nullptr, &record);
     DocRange range{document, kBodyStart, kBodyStart};
     const int32_t length = int32_t(body.size()) - (!body.empty() && body.back() == u'\n' ? 1 : 0);
-    return InsertNewText(&range, body.data(), length, record.props.charProps, 0, false);
+    return InsertNewText(&range, CurrentPane(document), body.data(), length, record.props.charProps, 0, false);
 }
 
 bool TestTextServices::findNext(LBDocument *document, uint32_t extraOptions)

@@ -26,7 +26,8 @@ TEST_F(DeleteTextTest, NothingToDeleteChangesNothing)
         MakeDocument(c.body);
         Select(kBodyStart + c.at, kBodyStart + c.at);
         const DocumentState before = StateOf(document.get());
-        EXPECT_FALSE(DeleteText(document.get(), c.forward, false, c.forward ? kUndoNameDeleteForward : kUndoNameDeleteBackward));
+        EXPECT_FALSE(DeleteText(document.get(), CurrentPane(document.get()), c.forward, false,
+                                c.forward ? kUndoNameDeleteForward : kUndoNameDeleteBackward));
         EXPECT_TRUE(StateOf(document.get()) == before);
         EXPECT_FALSE(undoHost.manager.isUndoAvailable());
         EXPECT_TRUE(undoHost.changeReports.empty());
@@ -55,7 +56,8 @@ TEST_F(DeleteTextTest, InsertionPointsDeleteOneVisibleUnit)
         SCOPED_TRACE(c.name);
         MakeDocument(c.body);
         Select(kBodyStart + c.at, kBodyStart + c.at);
-        EXPECT_TRUE(DeleteText(document.get(), c.forward, false, c.forward ? kUndoNameDeleteForward : kUndoNameDeleteBackward));
+        EXPECT_TRUE(DeleteText(document.get(), CurrentPane(document.get()), c.forward, false,
+                               c.forward ? kUndoNameDeleteForward : kUndoNameDeleteBackward));
         EXPECT_EQ(Body(), c.expected);
         const SelectState &selection = CurrentPane(document.get())->selectState;
         EXPECT_EQ(selection.firstCp, kBodyStart + c.caret);
@@ -91,7 +93,7 @@ TEST_F(DeleteTextTest, DeletingAWordTakesTheSpaceBeforeItBeforeClosingCharacters
         MakeDocument(c.body);
         Select(kBodyStart + c.first, kBodyStart + c.limit, c.units);
         const DocumentState before = StateOf(document.get());
-        ASSERT_TRUE(DeleteText(document.get(), false, false, kUndoNameDelete));
+        ASSERT_TRUE(DeleteText(document.get(), CurrentPane(document.get()), false, false, kUndoNameDelete));
         EXPECT_EQ(Body(), c.expected);
         undoHost.manager.undo();
         EXPECT_TRUE(StateOf(document.get()) == before);
@@ -117,7 +119,8 @@ TEST_F(DeleteTextTest, ByWordTheRangeWidensToWholeWords)
         MakeDocument(u"Hello world\n");
         Select(kBodyStart + c.at, kBodyStart + c.at);
         const DocumentState before = StateOf(document.get());
-        ASSERT_TRUE(DeleteText(document.get(), c.forward, true, c.forward ? kUndoNameDeleteForward : kUndoNameDeleteBackward));
+        ASSERT_TRUE(DeleteText(document.get(), CurrentPane(document.get()), c.forward, true,
+                               c.forward ? kUndoNameDeleteForward : kUndoNameDeleteBackward));
         EXPECT_EQ(Body(), c.expected);
         undoHost.manager.undo();
         EXPECT_TRUE(StateOf(document.get()) == before);
@@ -140,7 +143,7 @@ TEST_F(DeleteTextTest, AColumnSelectionEmptiesItsCellsAsOneStep)
     selection.limitColumnIndex = 2;
     const DocumentState before = StateOf(document.get());
 
-    ASSERT_TRUE(DeleteText(document.get(), false, false, kUndoNameDelete));
+    ASSERT_TRUE(DeleteText(document.get(), CurrentPane(document.get()), false, false, kUndoNameDelete));
     const std::u16string after = DocumentText(document.get());
     EXPECT_EQ(after.find(u"b1"), std::u16string::npos);
     EXPECT_EQ(after.find(u"b2"), std::u16string::npos);

@@ -39,7 +39,8 @@ TEST_F(InsertTextTest, SmartQuotesFollowTheUnitsAroundThem)
         MakeDocument(c.body);
         document->docProps.suppressSmartQuotes = c.suppress;
         Select(kBodyStart + c.at, kBodyStart + c.at);
-        ASSERT_TRUE(InsertTextOverSel(document.get(), c.typed.data(), int32_t(c.typed.size()),
+        ASSERT_TRUE(InsertTextOverSel(document.get(), CurrentPane(document.get()), c.typed.data(),
+                                      int32_t(c.typed.size()),
                                       kUndoNameTyping, true));
         EXPECT_EQ(Body(), c.expected);
     }
@@ -64,7 +65,8 @@ TEST_F(InsertTextTest, LineEditorsDropTheFinalParagraphEnd)
         MakeDocument(u"ab\n");
         document->lineEditor = 1;
         Select(kBodyStart + 2, kBodyStart + 2);
-        EXPECT_TRUE(InsertTextOverSel(document.get(), c.typed.data(), int32_t(c.typed.size()),
+        EXPECT_TRUE(InsertTextOverSel(document.get(), CurrentPane(document.get()), c.typed.data(),
+                                      int32_t(c.typed.size()),
                                       kUndoNameTyping, true));
         EXPECT_EQ(Body(), c.expected);
         EXPECT_EQ(undoHost.manager.inUseCount(), c.steps);
@@ -92,7 +94,8 @@ TEST_F(InsertTextTest, TypingOverAWordSelectionKeepsTheSpaceAfterIt)
         g_lumaretConfig.smartCopyPaste = c.smartCopyPaste;
         MakeDocument(u"Hello world\n");
         Select(kBodyStart, kBodyStart + 6, c.units);
-        ASSERT_TRUE(InsertTextOverSel(document.get(), c.typed.data(), int32_t(c.typed.size()),
+        ASSERT_TRUE(InsertTextOverSel(document.get(), CurrentPane(document.get()), c.typed.data(),
+                                      int32_t(c.typed.size()),
                                       kUndoNameTyping, true));
         EXPECT_EQ(Body(), c.expected);
     }
@@ -107,7 +110,8 @@ TEST_F(InsertTextTest, ASelectedParagraphKeepsItsMarkUnlessTheTextEndsAParagraph
     for (const Case &c : {Case{u"X", u"X\ncd\n"}, Case{u"X\n", u"X\ncd\n"}}) {
         MakeDocument(u"ab\ncd\n");
         Select(kBodyStart, kBodyStart + 3);
-        ASSERT_TRUE(InsertTextOverSel(document.get(), c.typed.data(), int32_t(c.typed.size()),
+        ASSERT_TRUE(InsertTextOverSel(document.get(), CurrentPane(document.get()), c.typed.data(),
+                                      int32_t(c.typed.size()),
                                       kUndoNameTyping, true));
         EXPECT_EQ(Body(), c.expected);
         EXPECT_TRUE(DocumentIsConsistent(document.get()));
@@ -186,7 +190,8 @@ TEST_F(InsertTextTest, KinkCharactersAreNeverInserted)
     MakeDocument(u"ab\n");
     Select(kBodyStart + 1, kBodyStart + 1);
     const std::u16string typed{u'x', u'\0', u'\u0001', u'y'};
-    ASSERT_TRUE(InsertTextOverSel(document.get(), typed.data(), int32_t(typed.size()), kUndoNameInsert, false));
+    ASSERT_TRUE(InsertTextOverSel(document.get(), CurrentPane(document.get()), typed.data(), int32_t(typed.size()),
+                                  kUndoNameInsert, false));
     EXPECT_EQ(Body(), u"ax  yb\n");
     EXPECT_TRUE(DocumentIsConsistent(document.get()));
 }
@@ -197,7 +202,7 @@ TEST_F(InsertTextTest, TheFinalParagraphMarkIsNeverReplaced)
     DocRange all{document.get(), kBodyStart, document->documentLength};
     PropertyRecord plain;
     SetDefaultProperties(document.get(), kPropChar, &plain);
-    ASSERT_TRUE(InsertNewText(&all, u"z", 1, plain.props.charProps, kUndoNamePaste, true));
+    ASSERT_TRUE(InsertNewText(&all, CurrentPane(document.get()), u"z", 1, plain.props.charProps, kUndoNamePaste, true));
     EXPECT_EQ(Body(), u"z\n");
     EXPECT_EQ(all.firstCp, kBodyStart + 1);
     EXPECT_EQ(all.limitCp, kBodyStart + 1);
@@ -212,7 +217,8 @@ TEST_F(InsertTextTest, InsertingNothingDeletesTheRangeAsOneStep)
     DocRange range{document.get(), kBodyStart + 1, kBodyStart + 3};
     PropertyRecord plain;
     SetDefaultProperties(document.get(), kPropChar, &plain);
-    ASSERT_TRUE(InsertNewText(&range, nullptr, 0, plain.props.charProps, kUndoNameDelete, true));
+    ASSERT_TRUE(InsertNewText(&range, CurrentPane(document.get()), nullptr, 0, plain.props.charProps,
+                              kUndoNameDelete, true));
     EXPECT_EQ(Body(), u"Hlo\n");
     EXPECT_EQ(undoHost.manager.inUseCount(), 1u);
     undoHost.manager.undo();
@@ -239,7 +245,8 @@ TEST_F(InsertTextTest, NamedInsertionsHideThePointer)
         document->lineEditor = c.lineEditor;
         Select(kBodyStart + 1, kBodyStart + 1);
         undoHost.pointerHides = 0;
-        ASSERT_TRUE(InsertTextOverSel(document.get(), c.typed.data(), int32_t(c.typed.size()),
+        ASSERT_TRUE(InsertTextOverSel(document.get(), CurrentPane(document.get()), c.typed.data(),
+                                      int32_t(c.typed.size()),
                                       c.descriptor, false));
         EXPECT_EQ(undoHost.pointerHides, c.hides);
     }

@@ -18,12 +18,12 @@ public:
     void Backspace(int times, int32_t descriptor = kUndoNameDeleteBackward)
     {
         for (int i = 0; i < times; ++i)
-            ASSERT_TRUE(DeleteText(document.get(), false, false, descriptor));
+            ASSERT_TRUE(DeleteText(document.get(), CurrentPane(document.get()), false, false, descriptor));
     }
     void ForwardDelete(int times)
     {
         for (int i = 0; i < times; ++i)
-            ASSERT_TRUE(DeleteText(document.get(), true, false, kUndoNameDeleteForward));
+            ASSERT_TRUE(DeleteText(document.get(), CurrentPane(document.get()), true, false, kUndoNameDeleteForward));
     }
 };
 

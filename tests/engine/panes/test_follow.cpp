@@ -87,7 +87,9 @@ TEST_F(TwoPaneTest, ACommandsCaretStaysInItsPaneAndTheOtherSelectionFollows)
         SelectState &other = doc->panes[0].selectState;
         other.firstCp = kBodyStart + c.otherFirst;
         other.limitCp = kBodyStart + c.otherLimit;
-        ASSERT_TRUE(c.typing ? InsertTextOverSel(doc, u"xy", 2, 0, false) : DeleteText(doc, false, false, 0))
+        Pane *current = CurrentPane(doc);
+        ASSERT_TRUE(c.typing ? InsertTextOverSel(doc, current, u"xy", 2, 0, false)
+                             : DeleteText(doc, current, false, false, 0))
             << c.what;
         const SelectState &own = doc->panes[1].selectState;
         EXPECT_EQ(own.firstCp, kBodyStart + c.caret) << c.what;

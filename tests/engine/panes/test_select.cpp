@@ -234,7 +234,7 @@ protected:
     {
         std::vector<int32_t> starts;
         SelectionEnum walk;
-        InitSelectionEnum(doc, &walk, forward);
+        InitSelectionEnum(doc, CurrentPane(doc), &walk, forward);
         while (NextSelectionRange(&walk)) {
             EXPECT_EQ(walk.range.limitCp, walk.range.firstCp + 1);
             starts.push_back(walk.range.firstCp - kBodyStart);
@@ -301,7 +301,7 @@ TEST_F(SelectionEnumTest, APlainRangeIsYieldedOnce)
     selection.units = 0;  // the columns count only for a cell selection
     for (bool forward : {true, false}) {
         SelectionEnum walk;
-        InitSelectionEnum(doc, &walk, forward);
+        InitSelectionEnum(doc, CurrentPane(doc), &walk, forward);
         ASSERT_TRUE(NextSelectionRange(&walk));
         EXPECT_EQ(walk.range.firstCp, at(2));
         EXPECT_EQ(walk.range.limitCp, at(16));
@@ -310,7 +310,7 @@ TEST_F(SelectionEnumTest, APlainRangeIsYieldedOnce)
     selection.frameIndex = 0;
     LogCapture capture;
     SelectionEnum walk;
-    InitSelectionEnum(doc, &walk, true);
+    InitSelectionEnum(doc, CurrentPane(doc), &walk, true);
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Frame selection not valid")));
 }
 

@@ -47,7 +47,7 @@ void UndoEditTest::Select(int32_t first, int32_t limit, int32_t units)
 void UndoEditTest::Type(const std::u16string &text)
 {
     for (char16_t unit : text)
-        ASSERT_TRUE(InsertTextOverSel(document.get(), &unit, 1, kUndoNameTyping, true));
+        ASSERT_TRUE(InsertTextOverSel(document.get(), CurrentPane(document.get()), &unit, 1, kUndoNameTyping, true));
 }
 
 std::u16string UndoEditTest::Body() const

@@ -47,7 +47,8 @@ TEST_F(TypingHistoryTest, AReplacedWordKeepsWhatWasTypedAfterTheSpace)
         MakeDocument(c.body);
         Select(kBodyStart + c.at, kBodyStart + c.at);
         for (const std::u16string &piece : c.typing)
-            ASSERT_TRUE(InsertTextOverSel(document.get(), piece.data(), int32_t(piece.size()),
+            ASSERT_TRUE(InsertTextOverSel(document.get(), CurrentPane(document.get()), piece.data(),
+                                          int32_t(piece.size()),
                                           kUndoNameTyping, true));
         EXPECT_EQ(Body(), c.expected);
         EXPECT_EQ(CurrentPane(document.get())->selectState.firstCp, kBodyStart + c.caret);
@@ -75,7 +76,7 @@ TEST_F(TypingHistoryTest, ADeletionRestartsTheHistory)
     g_lumaretConfig.textSubstitution = 1;
     MakeDocument(u"\n");
     Type(u"tex");
-    ASSERT_TRUE(DeleteText(document.get(), false, false, kUndoNameDeleteBackward));
+    ASSERT_TRUE(DeleteText(document.get(), CurrentPane(document.get()), false, false, kUndoNameDeleteBackward));
     Type(u"h ");
     EXPECT_EQ(Body(), u"teh \n");
 }
@@ -104,7 +105,8 @@ TEST_F(TypingHistoryTest, AWordThatFillsTheHistoryIsWholeAfterAUnitThatOpensAWor
         MakeDocument(u"\n");
         RestartTypingHistory();
         const std::u16string typed = c.before + key + u" ";
-        ASSERT_TRUE(InsertTextOverSel(document.get(), typed.data(), int32_t(typed.size()), kUndoNameTyping, true));
+        ASSERT_TRUE(InsertTextOverSel(document.get(), CurrentPane(document.get()), typed.data(),
+                                      int32_t(typed.size()), kUndoNameTyping, true));
         EXPECT_EQ(Body(), (c.replaced ? c.before + u"long " : typed) + u"\n");
     }
 }
