@@ -11,7 +11,7 @@ constexpr int32_t kNumberKeysFunction = 2;
 Kolor SelectionHighlight(LumaretDoc *document)
 {
     CharProperties properties{};
-    FetchCharPropsFromSelection(document, &properties);
+    FetchCharPropsFromSelection(document, CurrentPane(document), &properties);
     return KolorIsValid(properties.backgroundKolor) ? properties.backgroundKolor : kNoKolor;
 }
 

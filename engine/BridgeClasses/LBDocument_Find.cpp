@@ -37,7 +37,7 @@ void LBDocument::replaceMatch(const QString &replacement, bool all)
     const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
     DocRange range{m_lumaretDoc, selection.firstCp, selection.limitCp};
     CharProperties properties{};
-    FetchCharPropsFromSelection(m_lumaretDoc, &properties);
+    FetchCharPropsFromSelection(m_lumaretDoc, CurrentPane(m_lumaretDoc), &properties);
     const int32_t descriptor = all || m_suppressUndo ? 0 : kUndoNameReplace;
     InsertNewText(&range, CurrentPane(m_lumaretDoc), reinterpret_cast<const char16_t *>(replacement.utf16()),
                   int32_t(replacement.size()),

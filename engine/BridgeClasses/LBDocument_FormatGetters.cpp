@@ -152,7 +152,7 @@ void LBDocument::getProperties(PropertyRecord *primary, PropertyRecord *secondar
         FetchParaProps(m_lumaretDoc, nullptr, cp, nullptr, primary);
         if (secondary) {
             secondary->propType = kPropChar;
-            FetchCharPropsFromSelection(m_lumaretDoc, &secondary->props.charProps);
+            FetchCharPropsFromSelection(m_lumaretDoc, CurrentPane(m_lumaretDoc), &secondary->props.charProps);
         }
         break;
     case kDomainTable:
@@ -163,7 +163,7 @@ void LBDocument::getProperties(PropertyRecord *primary, PropertyRecord *secondar
         break;
     case kDomainCharacter:
         primary->propType = kPropChar;
-        FetchCharPropsFromSelection(m_lumaretDoc, &primary->props.charProps);
+        FetchCharPropsFromSelection(m_lumaretDoc, CurrentPane(m_lumaretDoc), &primary->props.charProps);
         break;
     default:
         BW_ASSERT_FAILED("Unknown domain");

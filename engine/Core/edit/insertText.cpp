@@ -167,7 +167,7 @@ bool InsertTextOverSel(LumaretDoc *document, Pane *pane, const char16_t *text, i
     DocRange range{document, pane->selectState.firstCp, pane->selectState.limitCp};
     AdjustRangeForPaste(&range);
     CharProperties properties;
-    FetchCharPropsFromSelection(document, &properties);
+    FetchCharPropsFromSelection(document, pane, &properties);
 
     const DocProperties &docProps = document->docProps;
     if (g_lumaretConfig.smartQuotes && !docProps.suppressConversion && !docProps.suppressSmartQuotes)

@@ -35,7 +35,7 @@ void SetBrushForDoc(LumaretDoc *document, int32_t mode)
         FetchParaProps(document, nullptr, selection.firstCp, nullptr, &record);
     } else {
         SetBaseProperties(kPropChar, &record);
-        FetchCharPropsFromSelection(document, &record.props.charProps);
+        FetchCharPropsFromSelection(document, CurrentPane(document), &record.props.charProps);
     }
     SetBrush(&record, nullptr);
 }

@@ -37,7 +37,7 @@ bool InsertPictureWithIndex(LumaretDoc *document, uint32_t pictureIndex, int32_t
     PropertyRecord properties{};
     properties.propType = kPropChar;
     properties.tableIndex = kNoPropertyIndex;
-    FetchCharPropsFromSelection(document, &properties.props.charProps);
+    FetchCharPropsFromSelection(document, CurrentPane(document), &properties.props.charProps);
     const SelectState &selection = CurrentPane(document)->selectState;
     DocRange range{document, selection.firstCp, selection.limitCp};
     const bool undo = undoDescriptor != 0 && document->docType == kDocNote;

@@ -167,9 +167,9 @@ void FetchCharProps(LumaretDoc *document, int32_t cp, DocRange *range, PropertyR
         *record = found;
 }
 
-void FetchCharPropsFromSelection(LumaretDoc *document, CharProperties *properties)
+void FetchCharPropsFromSelection(LumaretDoc *document, const Pane *pane, CharProperties *properties)
 {
-    const SelectState &selection = CurrentPane(document)->selectState;
+    const SelectState &selection = pane->selectState;
     if (selection.firstCp == selection.limitCp) {
         *properties = selection.charProps;
         return;

@@ -12,9 +12,9 @@
 // bad font size reads as 12 points.
 void FetchCharProps(LumaretDoc *document, int32_t cp, DocRange *range, PropertyRecord *record);
 
-// Those at the start of the current pane's selection, or the insertion
+// Those at the start of the pane's selection, or the insertion
 // properties of an insertion point.
-void FetchCharPropsFromSelection(LumaretDoc *document, CharProperties *properties);
+void FetchCharPropsFromSelection(LumaretDoc *document, const Pane *pane, CharProperties *properties);
 
 // The paragraph that holds the cp as the pane shows it (null: the current
 // pane) and its paragraph properties. On the main thread the pane caches the range.

@@ -415,11 +415,11 @@ TEST_F(PropertyFetchTest, SelectionPropertiesComeFromItsStart)
     selection.firstCp = kBodyStart + 6;
     selection.limitCp = kBodyStart + 8;
     CharProperties properties;
-    FetchCharPropsFromSelection(doc, &properties);
+    FetchCharPropsFromSelection(doc, CurrentPane(doc), &properties);
     EXPECT_EQ(properties.quarto, text);
     selection.limitCp = selection.firstCp;
     selection.charProps.quarto = 99;
-    FetchCharPropsFromSelection(doc, &properties);
+    FetchCharPropsFromSelection(doc, CurrentPane(doc), &properties);
     EXPECT_EQ(properties.quarto, 99);
 }
 
