@@ -107,7 +107,7 @@ void LBDocument::applyMolecule(const Molecule *molecule, int32_t atomId, int32_t
     const int32_t named = atom && atom->undoDescriptor ? int32_t(atom->undoDescriptor) : defaultDescriptor;
     documentWillChange();
     TurnOffSel(m_lumaretDoc);
-    ApplyMoleculeToSelection(m_lumaretDoc, molecule, newStep ? named : 0, m_undoID);
+    ApplyMoleculeToSelection(m_lumaretDoc, CurrentPane(m_lumaretDoc), molecule, newStep ? named : 0, m_undoID);
     // A change that joins the step before records nothing, so it reports itself.
     if (!newStep) {
         if (LumaretHost *host = CurrentLumaretHost())
@@ -126,7 +126,7 @@ void LBDocument::applyCharacterFormat(const QString &key, const QVariant &value)
         return;
     if (form->form == ValueForm::Plain) {
         documentWillChange();
-        SetPlainText(m_lumaretDoc);
+        SetPlainText(m_lumaretDoc, CurrentPane(m_lumaretDoc));
         documentDidChange();
         return;
     }

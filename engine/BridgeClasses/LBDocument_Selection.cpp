@@ -539,7 +539,7 @@ void LBDocument::endSelection()
         SelectCpsCore(document, std::min(selection.firstCp, list.firstCp),
                       std::max(selection.limitCp, list.limitCp), false, false);
     if (type == kSelectBrush)
-        ApplyBrush(document);
+        ApplyBrush(document, CurrentPane(document));
     FreeTrackState(document);
     if (LumaretHost *host = CurrentLumaretHost())
         host->NoteSelectionChanged(document);

@@ -34,7 +34,8 @@ void LBDocument::applyTabMolecule(const Molecule *molecule)
         return;
     documentWillChange();
     TurnOffSel(m_lumaretDoc);
-    ApplyMoleculeToSelection(m_lumaretDoc, molecule, m_suppressUndo ? 0 : kUndoNameTabs, m_undoID);
+    ApplyMoleculeToSelection(m_lumaretDoc, CurrentPane(m_lumaretDoc), molecule, m_suppressUndo ? 0 : kUndoNameTabs,
+                             m_undoID);
     documentDidChange();
     notifyStyleForDomain(kDomainParagraph);
 }
@@ -88,7 +89,8 @@ void LBDocument::moveTab(uint32_t *tabIndex, int32_t position, const QVariantMap
     }
     documentWillChange();
     TurnOffSel(m_lumaretDoc);
-    ApplyMoleculeToSelection(m_lumaretDoc, molecule.get(), m_suppressUndo ? 0 : kUndoNameTabs, m_undoID);
+    ApplyMoleculeToSelection(m_lumaretDoc, CurrentPane(m_lumaretDoc), molecule.get(),
+                             m_suppressUndo ? 0 : kUndoNameTabs, m_undoID);
     documentDidChange();
     PropertyRecord record;
     FetchParaProps(m_lumaretDoc, nullptr, CurrentPane(m_lumaretDoc)->selectState.firstCp, nullptr, &record);
@@ -127,7 +129,7 @@ void LBDocument::propagateL1ParaIndents()
 void LBDocument::setBrush(int32_t mode)
 {
     if (mode == kBrushOn)
-        SetBrushForDoc(m_lumaretDoc, mode);
+        SetBrushForDoc(m_lumaretDoc, CurrentPane(m_lumaretDoc), mode);
     else
         ClearBrush();
 }

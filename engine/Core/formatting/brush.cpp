@@ -27,15 +27,15 @@ void Post(const char *name)
 
 }  // namespace
 
-void SetBrushForDoc(LumaretDoc *document, int32_t mode)
+void SetBrushForDoc(LumaretDoc *document, const Pane *pane, int32_t mode)
 {
-    const SelectState &selection = CurrentPane(document)->selectState;
+    const SelectState &selection = pane->selectState;
     PropertyRecord record;
     if (mode == kParagraphBrush || (mode != 0 && selection.units == kParagraphUnits)) {
         FetchParaProps(document, nullptr, selection.firstCp, nullptr, &record);
     } else {
         SetBaseProperties(kPropChar, &record);
-        FetchCharPropsFromSelection(document, CurrentPane(document), &record.props.charProps);
+        FetchCharPropsFromSelection(document, pane, &record.props.charProps);
     }
     SetBrush(&record, nullptr);
 }
@@ -68,15 +68,15 @@ void ClearBrush()
     Post("lmb.cursorChange");
 }
 
-void ApplyBrush(LumaretDoc *document)
+void ApplyBrush(LumaretDoc *document, const Pane *pane)
 {
     BW_ASSERT(g_brush.isSet, "Brush not set", return);
     FollowEdit(HideSelectionChange(document));
-    const SelectState &selection = CurrentPane(document)->selectState;
+    const SelectState &selection = pane->selectState;
     const DocRange painted{document, selection.firstCp, selection.limitCp};
     SetUndoForRange(painted, kUndoFormat, kUndoNameBrush);
     SelectionEnum walk;
-    InitSelectionEnum(document, CurrentPane(document), &walk, true);
+    InitSelectionEnum(document, pane, &walk, true);
     while (NextSelectionRange(&walk)) {
         DocRange range = walk.range;
         if (g_brush.molecule)

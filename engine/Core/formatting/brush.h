@@ -18,10 +18,10 @@ struct BrushState
     uint8_t isSet;
 };
 
-// Loads the brush from the selection: a paragraph brush for mode 1, and for
+// Loads the brush from the pane's selection: a paragraph brush for mode 1, and for
 // another non-zero mode when the selection was made by whole paragraphs; else
 // a character brush.
-void SetBrushForDoc(LumaretDoc *document, int32_t mode);
+void SetBrushForDoc(LumaretDoc *document, const Pane *pane, int32_t mode);
 
 // Loads the brush with a copy of the record, or else takes ownership of the
 // molecule. A null or empty molecule is freed, beeps and leaves the brush empty.
@@ -30,9 +30,9 @@ void SetBrush(const PropertyRecord *record, Molecule *molecule);
 // Empties the brush and tells the views.
 void ClearBrush();
 
-// Paints the brush onto every range of the selection as one undo step and
-// leaves an insertion point at the selection's end. The brush stays loaded.
-void ApplyBrush(LumaretDoc *document);
+// Paints the brush onto every range of the pane's selection as one undo step
+// and leaves an insertion point at the selection's end. The brush stays loaded.
+void ApplyBrush(LumaretDoc *document, const Pane *pane);
 
 // Puts the saved brush back into the brush.
 void RestoreBrushState();

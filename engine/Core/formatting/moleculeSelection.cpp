@@ -13,10 +13,10 @@
 
 namespace {
 
-// The selection's range, widened to whole paragraphs for a paragraph change.
-DocRange SelectionRange(LumaretDoc *document, bool paragraphs)
+// The pane's selected range, widened to whole paragraphs for a paragraph change.
+DocRange SelectionRange(LumaretDoc *document, const Pane *pane, bool paragraphs)
 {
-    const SelectState &selection = CurrentPane(document)->selectState;
+    const SelectState &selection = pane->selectState;
     DocRange range{document, selection.firstCp, selection.limitCp};
     if (paragraphs)
         ExpandDocRange(&range, kExpandParagraphs);
@@ -54,11 +54,11 @@ bool ApplyPlainByParagraphs(LumaretDoc *document, const DocRange &range)
 
 } // namespace
 
-bool ApplyMoleculeToSelectionRanges(LumaretDoc *document, const Molecule *molecule)
+bool ApplyMoleculeToSelectionRanges(LumaretDoc *document, const Pane *pane, const Molecule *molecule)
 {
     bool done = true;
     SelectionEnum walk;
-    InitSelectionEnum(document, CurrentPane(document), &walk, true);
+    InitSelectionEnum(document, pane, &walk, true);
     while (done && NextSelectionRange(&walk))
         done = ApplyMoleculeToRange(walk.range, molecule, 0, false);
     return done;
@@ -88,10 +88,9 @@ Molecule *_PlainMolecule(LumaretDoc *document, uint32_t paragraphStyleIndex)
     return built ? molecule.release() : nullptr;
 }
 
-bool ApplyMoleculeToSelection(LumaretDoc *document, const Molecule *molecule, int32_t undoDescriptor,
-                              uint32_t undoID)
+bool ApplyMoleculeToSelection(LumaretDoc *document, Pane *pane, const Molecule *molecule,
+                              int32_t undoDescriptor, uint32_t undoID)
 {
-    Pane *pane = CurrentPane(document);
     SelectState &selection = pane->selectState;
     BW_ASSERT(selection.frameIndex == kTextSelection, "Not text selection", return false);
     const int32_t propType = MoleculePropType(molecule);
@@ -107,29 +106,29 @@ bool ApplyMoleculeToSelection(LumaretDoc *document, const Molecule *molecule, in
         selection.charProps = insertion.props.charProps;
         return true;
     }
-    const DocRange range = SelectionRange(document, propType == kPropPara);
+    const DocRange range = SelectionRange(document, pane, propType == kPropPara);
     if (undoDescriptor != 0)
         SetUndoForRange(range, kUndoFormat, UndoDescriptor(undoDescriptor), undoID);
-    const bool done = ApplyMoleculeToSelectionRanges(document, molecule);
+    const bool done = ApplyMoleculeToSelectionRanges(document, pane, molecule);
     if (undoDescriptor != 0)
         CommitUndoForRange(&range);
     return done;
 }
 
-bool SetPlainText(LumaretDoc *document)
+bool SetPlainText(LumaretDoc *document, Pane *pane)
 {
-    const SelectState &selection = CurrentPane(document)->selectState;
+    const SelectState &selection = pane->selectState;
     if (selection.firstCp == selection.limitCp) {
         PropertyRecord paragraph;
         FetchParaProps(document, nullptr, selection.firstCp, nullptr, &paragraph);
         MoleculePtr plain(_PlainMolecule(document, paragraph.props.paraProps.styleIndex));
-        return plain && ApplyMoleculeToSelection(document, plain.get(), kUndoNamePlain, kNewUndoID);
+        return plain && ApplyMoleculeToSelection(document, pane, plain.get(), kUndoNamePlain, kNewUndoID);
     }
-    const DocRange range = SelectionRange(document, false);
+    const DocRange range = SelectionRange(document, pane, false);
     SetUndoForRange(range, kUndoFormat, kUndoNamePlain, kNewUndoID);
     bool done = true;
     SelectionEnum walk;
-    InitSelectionEnum(document, CurrentPane(document), &walk, true);
+    InitSelectionEnum(document, pane, &walk, true);
     while (done && NextSelectionRange(&walk))
         done = ApplyPlainByParagraphs(document, walk.range);
     CommitUndoForRange(&range);

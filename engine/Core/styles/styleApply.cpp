@@ -58,12 +58,12 @@ bool ReturnToStyle(LumaretDoc *document)
     if (!paragraphs || !characters || !AddAtomToMolecule(characters.get(), kPropChar, kAtomPlain, nullptr))
         return false;
     SetUndoForRange(changed, kUndoFormat, kUndoNamePlain, kNewUndoID);
-    bool done = !wholeParagraphs || ApplyMoleculeToSelectionRanges(document, paragraphs.get());
+    bool done = !wholeParagraphs || ApplyMoleculeToSelectionRanges(document, pane, paragraphs.get());
     if (done && caret) {
         FollowEdit(InsertionPropsChange(document));
-        done = ApplyMoleculeToSelection(document, characters.get(), 0, kNewUndoID);
+        done = ApplyMoleculeToSelection(document, pane, characters.get(), 0, kNewUndoID);
     } else if (done) {
-        done = ApplyMoleculeToSelectionRanges(document, characters.get());
+        done = ApplyMoleculeToSelectionRanges(document, pane, characters.get());
     }
     CommitUndoForRange(&changed);
     return done;

@@ -150,7 +150,7 @@ TEST_F(BrushTest, LoadingFromTheSelection)
     for (const Case &c : {Case{0, 3, kPropChar}, Case{1, 0, kPropPara}, Case{2, 0, kPropChar},
                           Case{2, 3, kPropPara}}) {
         selection.units = c.units;
-        SetBrushForDoc(doc, c.mode);
+        SetBrushForDoc(doc, CurrentPane(doc), c.mode);
         ASSERT_TRUE(g_brush.isSet);
         EXPECT_EQ(g_brush.molecule, nullptr);
         EXPECT_EQ(g_brush.properties.propType, c.propType) << c.mode << "/" << c.units;
@@ -213,7 +213,7 @@ TEST_F(ApplyBrushTest, WithoutABrushNothingIsPainted)
     const LumaretDocPtr document = DocumentWithBody(u"text\n", {});
     Select(document.get(), 0, 4);
     LogCapture capture;
-    ApplyBrush(document.get());
+    ApplyBrush(document.get(), CurrentPane(document.get()));
     EXPECT_TRUE(capture.hasAssertion("Brush not set"));
     EXPECT_TRUE(recorder.steps.empty());
 }
@@ -226,7 +226,7 @@ TEST_F(ApplyBrushTest, AMoleculePaintsTheSelectionAsOneStepAndStaysLoaded)
     for (int round = 0; round < 2; ++round) {
         const int32_t first = round == 0 ? 4 : 0;
         Select(doc, first, first + 3);
-        ApplyBrush(doc);
+        ApplyBrush(doc, CurrentPane(doc));
         ASSERT_EQ(recorder.steps.size(), size_t(round + 1));
         EXPECT_EQ(recorder.steps.back().action, 8);
         EXPECT_EQ(recorder.steps.back().descriptor, 68);
@@ -256,7 +256,7 @@ TEST_F(ApplyBrushTest, APastedCopyPaintsAnotherDocumentWithoutTheSourceStyle)
     styled.props.charProps.underline = 1;
     SetCharRun(source.get(), kBodyStart, styled);
     Select(source.get(), 0, 3);
-    SetBrushForDoc(source.get(), 0);
+    SetBrushForDoc(source.get(), CurrentPane(source.get()), 0);
     ASSERT_EQ(g_brush.properties.props.charProps.styleIndex, style);
     const BrushCopy copy = CopyBrush();
     ClearBrush();
@@ -264,7 +264,7 @@ TEST_F(ApplyBrushTest, APastedCopyPaintsAnotherDocumentWithoutTheSourceStyle)
     const LumaretDocPtr target = DocumentWithBody(u"plain words\n", {});
     PasteBrush(copy.get());
     Select(target.get(), 0, 5);
-    ApplyBrush(target.get());
+    ApplyBrush(target.get(), CurrentPane(target.get()));
     const CharProperties painted = CharsAt(target.get(), 0);
     EXPECT_EQ(painted.styleIndex, 0);
     EXPECT_EQ(painted.italic, 1);
@@ -283,9 +283,9 @@ TEST_F(ApplyBrushTest, AParagraphBrushPaintsWholeParagraphs)
     DocRange first{doc, kBodyStart, kBodyStart + 6};
     ASSERT_TRUE(ApplyPropsToRange(&first, indented));
     Select(doc, 1, 2);
-    SetBrushForDoc(doc, 1);
+    SetBrushForDoc(doc, CurrentPane(doc), 1);
     Select(doc, 14, 15);  // inside "third"
-    ApplyBrush(doc);
+    ApplyBrush(doc, CurrentPane(doc));
     for (const auto &[offset, indent] : {std::pair{0, 25400}, {7, 0}, {13, 25400}, {17, 25400}}) {
         PropertyRecord paragraph;
         FetchParaProps(doc, nullptr, kBodyStart + offset, nullptr, &paragraph);

@@ -194,7 +194,7 @@ TEST_F(EngineThreadRuleTest, TheResetLeavesTheEngineAsAtStart)
     DocRange clip{};
     ASSERT_TRUE(NewGlobalClipDocument(&clip));
     Select(kBodyStart, kBodyStart + 5);
-    SetBrushForDoc(document.get(), 0);
+    SetBrushForDoc(document.get(), CurrentPane(document.get()), 0);
     ASSERT_TRUE(g_brush.isSet);
     SetUndoForRange({document.get(), kBodyStart, kBodyStart + 1}, kUndoReplaceRange, kUndoNameDelete);
     ASSERT_TRUE(IsUndoPending());
