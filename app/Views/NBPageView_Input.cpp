@@ -310,7 +310,7 @@ NBNoteView *NBPageView::newAutoList(char16_t listType)
         return nullptr;
     PropertyRecord list{};
     GetDefaultListProperties(listType, &list);
-    if (!InsertList(document.get(), &list, false, false, false))
+    if (!InsertList(document.get(), CurrentPane(document.get()), &list, false, false, false))
         return nullptr;
     QString error;
     const std::optional<QString> lumx = LumxFromDoc(document.get(), &error);

@@ -167,9 +167,9 @@ void LBDocument::insertList(const PropertyRecord *list)
     RestartTypingHistory();
     documentWillChange();
     if (list)
-        InsertList(m_lumaretDoc, list, true, true, true);
+        InsertList(m_lumaretDoc, CurrentPane(m_lumaretDoc), list, true, true, true);
     else
-        DeleteList(m_lumaretDoc);
+        DeleteList(m_lumaretDoc, CurrentPane(m_lumaretDoc));
     documentDidChange();
 }
 
@@ -182,7 +182,7 @@ void LBDocument::changeListIndent(bool deeper)
 {
     RestartTypingHistory();
     documentWillChange();
-    ChangeListIndent(m_lumaretDoc, deeper);
+    ChangeListIndent(m_lumaretDoc, CurrentPane(m_lumaretDoc), deeper);
     documentDidChange();
 }
 
@@ -222,7 +222,7 @@ bool LBDocument::handleListTab(bool backTab)
     if (CpIsWithinKnot(m_lumaretDoc, caret, kKnotList, &list, false)) {
         if (caret != list.firstCp + 1 && caret != paragraph.firstCp)
             return false;
-        ChangeListIndent(m_lumaretDoc, !backTab);
+        ChangeListIndent(m_lumaretDoc, CurrentPane(m_lumaretDoc), !backTab);
         return true;
     }
     if (!autoCreateList())
@@ -242,7 +242,7 @@ bool LBDocument::handleListTab(bool backTab)
         DocRange typed{m_lumaretDoc, paragraph.firstCp, paragraph.firstCp + 1};
         if (DeleteTextInRange(&typed)) {
             SelectCpsCore(m_lumaretDoc, paragraph.firstCp, paragraph.firstCp, false, false);
-            InsertList(m_lumaretDoc, &record, false, true, false);
+            InsertList(m_lumaretDoc, CurrentPane(m_lumaretDoc), &record, false, true, false);
         }
     }
     if (CpIsWithinKnot(m_lumaretDoc, changed.firstCp, kKnotList, &list, false)) {

@@ -217,7 +217,7 @@ bool LBDocument::insertOrChangeLevel(const DocRange &knotRange, uint32_t knotTyp
         return true;
     const uint32_t styleId = StyleEntryAt(m_lumaretDoc, record.props.paraProps.styleIndex).styleId;
     if (styleId > kFirstListStyleId && styleId <= kLastListStyleId) {
-        ChangeListIndent(m_lumaretDoc, false);
+        ChangeListIndent(m_lumaretDoc, CurrentPane(m_lumaretDoc), false);
         return false;
     }
     const int32_t listTextFirst = knotRange.firstCp + 1;
@@ -249,7 +249,7 @@ bool LBDocument::insertOrChangeLevel(const DocRange &knotRange, uint32_t knotTyp
         return false;
     }
     if (styleId == kFirstListStyleId) {
-        ChangeListIndent(m_lumaretDoc, false);
+        ChangeListIndent(m_lumaretDoc, CurrentPane(m_lumaretDoc), false);
         return false;
     }
     return true;

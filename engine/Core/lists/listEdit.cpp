@@ -88,9 +88,9 @@ bool InsideClosedKnot(LumaretDoc *document, int32_t cp)
     return false;
 }
 
-// Inside a list: the list takes the record, its selected paragraphs a level.
-bool ChangeListProperties(LumaretDoc *document, const DocRange &list, const PropertyRecord &record,
-                          bool undo)
+// Inside a list: the list takes the record, its paragraphs selected in the pane a level.
+bool ChangeListProperties(LumaretDoc *document, Pane *pane, const DocRange &list,
+                          const PropertyRecord &record, bool undo)
 {
     const uint32_t index = IndexForProperties(document, record);
     if (index == kNoPropertyIndex)
@@ -98,11 +98,11 @@ bool ChangeListProperties(LumaretDoc *document, const DocRange &list, const Prop
     if (undo)
         SetUndoForRange(list, kUndoReplaceRange, kUndoNameListFormat);
     SetPropsOnKink(document, document->knots->indexOfCpAfter(list.firstCp), index);
-    const SelectState &selection = CurrentPane(document)->selectState;
+    const SelectState &selection = pane->selectState;
     DocRange range{document, selection.firstCp, selection.limitCp};
     ExpandDocRange(&range, kExpandParagraphs);
     range.limitCp = std::min(range.limitCp, list.limitCp - 1);
-    _ForceRangeToList1(document, range, nullptr, true);
+    _ForceRangeToList1(document, range, pane, true);
     FollowEdit(SelectChange(document, range.firstCp, range.limitCp, false));
     FollowEdit(RelayChange(list, false));
     if (undo)
@@ -156,16 +156,16 @@ void _ChangeIndent(LumaretDoc *document, int32_t *cp, int32_t limit1, int32_t li
     }
 }
 
-bool InsertList(LumaretDoc *document, const PropertyRecord *list, bool undo, bool makeList1, bool alert)
+bool InsertList(LumaretDoc *document, Pane *pane, const PropertyRecord *list, bool undo, bool makeList1,
+                bool alert)
 {
     if (document->lineEditor)
         return false;
     const PropertyRecord record = list ? *list : StoredRecordAt(document, document->normalListPropIndex);
-    Pane *pane = CurrentPane(document);
     const SelectState selection = pane->selectState;
     DocRange around{document, selection.firstCp, selection.firstCp};
     if (CpIsWithinKnot(document, selection.firstCp, kKnotList, &around, false))
-        return ChangeListProperties(document, around, record, undo);
+        return ChangeListProperties(document, pane, around, record, undo);
 
     DocRange range{document, selection.firstCp, selection.limitCp};
     if (range.limitCp <= range.firstCp) {
@@ -236,10 +236,10 @@ bool InsertList(LumaretDoc *document, const PropertyRecord *list, bool undo, boo
     return true;
 }
 
-bool DeleteList(LumaretDoc *document)
+bool DeleteList(LumaretDoc *document, const Pane *pane)
 {
     KnotInfo knot;
-    if (!FetchList(document, CurrentPane(document)->selectState.firstCp, &knot, nullptr))
+    if (!FetchList(document, pane->selectState.firstCp, &knot, nullptr))
         return false;
     SetUndoForRange({document, knot.firstCp, knot.limitCp}, kUndoReplaceRange, kUndoNameDeleteList);
     FollowEdit(HideSelectionChange(document));
@@ -251,9 +251,9 @@ bool DeleteList(LumaretDoc *document)
     return true;
 }
 
-void ChangeListIndent(LumaretDoc *document, bool deeper)
+void ChangeListIndent(LumaretDoc *document, Pane *pane, bool deeper)
 {
-    const SelectState &selection = CurrentPane(document)->selectState;
+    const SelectState &selection = pane->selectState;
     const bool columns = selection.units == 1 && selection.firstColumnIndex != kNoIndex;
     if (selection.frameIndex != kTextSelection || columns) {
         platform::SystemBeep();
@@ -262,7 +262,7 @@ void ChangeListIndent(LumaretDoc *document, bool deeper)
     DocRange list{document, selection.firstCp, selection.firstCp};
     if (!CpIsWithinKnot(document, selection.firstCp, kKnotList, &list, false)) {
         if (deeper)
-            InsertList(document, nullptr, true, true, true);
+            InsertList(document, pane, nullptr, true, true, true);
         return;
     }
     DocRange range{document, selection.firstCp, selection.limitCp};
@@ -270,7 +270,7 @@ void ChangeListIndent(LumaretDoc *document, bool deeper)
     const int32_t endKink = list.limitCp - 1;
     if (!deeper && range.firstCp <= list.firstCp + 1 && range.limitCp >= endKink
         && !HoldsListStyle(document, list.firstCp + 1, endKink)) {
-        DeleteList(document);
+        DeleteList(document, pane);
         return;
     }
     SetUndoForRange(range, kUndoReplaceRange, kUndoNameListFormat);

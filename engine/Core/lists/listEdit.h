@@ -7,20 +7,21 @@
 // Making, removing and indenting lists at the current pane's selection. Each
 // change is one undo step; refusals answer false and, when asked, tell the user.
 
-// Starts a list at an insertion point, turns the selected paragraphs into a
+// Starts a list at the pane's insertion point, turns its selected paragraphs into a
 // list, or, inside a list, gives the list new properties. A null record means
 // the document's normal list properties; makeList1 gives paragraphs without a
 // list style the style "list 1".
-bool InsertList(LumaretDoc *document, const PropertyRecord *list, bool undo, bool makeList1, bool alert);
+bool InsertList(LumaretDoc *document, Pane *pane, const PropertyRecord *list, bool undo, bool makeList1,
+                bool alert);
 
-// Removes the list at the selection start; its paragraphs stay as "Normal"
+// Removes the list at the start of the pane's selection; its paragraphs stay as "Normal"
 // paragraphs. False when there is no list.
-bool DeleteList(LumaretDoc *document);
+bool DeleteList(LumaretDoc *document, const Pane *pane);
 
-// Moves the selected list paragraphs one level deeper or shallower; deeper
+// Moves the list paragraphs selected in the pane one level deeper or shallower; deeper
 // outside a list makes one, shallower over a whole list without levels
 // removes it. A frame or table-column selection beeps.
-void ChangeListIndent(LumaretDoc *document, bool deeper);
+void ChangeListIndent(LumaretDoc *document, Pane *pane, bool deeper);
 
 // Gives the range's paragraphs the style "list 1" unless one of them (without
 // the range's last unit, per paragraph) already has a list style: per

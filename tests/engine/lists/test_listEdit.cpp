@@ -100,7 +100,7 @@ TEST_F(ListEditTest, SelectedParagraphsBecomeAList)
                           Case{9, 10, u"one\ntwo\n[three\n]\n\n"}}) {
         document = DocumentWithBody(u"one\ntwo\nthree\n", {});
         Select(c.first, c.limit);
-        ASSERT_TRUE(InsertList(doc(), nullptr, true, true, true));
+        ASSERT_TRUE(InsertList(doc(), CurrentPane(doc()), nullptr, true, true, true));
         EXPECT_EQ(Shown(doc()), c.expected);
         EXPECT_TRUE(DocumentIsConsistent(doc()));
         const int32_t listFirst = kBodyStart + int32_t(c.expected.find(u'['));
@@ -125,7 +125,7 @@ TEST_F(ListEditTest, AnInsertionPointGetsAnEmptyList)
 {
     document = DocumentWithBody(u"one\ntwo\n", {});
     Select(4, 4);
-    ASSERT_TRUE(InsertList(doc(), nullptr, true, true, true));
+    ASSERT_TRUE(InsertList(doc(), CurrentPane(doc()), nullptr, true, true, true));
     EXPECT_EQ(Shown(doc()), u"one\n[\n]two\n\n");
     EXPECT_TRUE(DocumentIsConsistent(doc()));
     EXPECT_EQ(CurrentPane(doc())->selectState.firstCp, kBodyStart + 5);
@@ -153,7 +153,7 @@ TEST_F(ListEditTest, RefusedPlacesLeaveTheTextAlone)
         const std::u16string before = Shown(doc());
         alerts.alerts.clear();
         Select(c.first, c.limit);
-        EXPECT_FALSE(InsertList(doc(), nullptr, true, true, c.alert));
+        EXPECT_FALSE(InsertList(doc(), CurrentPane(doc()), nullptr, true, true, c.alert));
         EXPECT_EQ(Shown(doc()), before);
         EXPECT_EQ(alerts.alerts, c.shown ? QStringList{QString::fromUtf8(c.shown)} : QStringList());
     }
@@ -161,7 +161,7 @@ TEST_F(ListEditTest, RefusedPlacesLeaveTheTextAlone)
     document = DocumentWithBody(u"line\n", {});
     doc()->lineEditor = 1;
     Select(0, 2);
-    EXPECT_FALSE(InsertList(doc(), nullptr, true, true, true));
+    EXPECT_FALSE(InsertList(doc(), CurrentPane(doc()), nullptr, true, true, true));
 }
 
 TEST_F(ListEditTest, InsideAListTheListTakesNewProperties)
@@ -174,7 +174,7 @@ TEST_F(ListEditTest, InsideAListTheListTakesNewProperties)
     SetBaseProperties(kPropList, &record);
     record.props.listProps.showAllLevels = 1;
     record.props.listProps.markers[0] = {3, 1, 0, u')'};
-    ASSERT_TRUE(InsertList(doc(), &record, true, false, true));
+    ASSERT_TRUE(InsertList(doc(), CurrentPane(doc()), &record, true, false, true));
     PropertyRecord stored;
     KnotInfo knot;
     ASSERT_TRUE(FetchList(doc(), kBodyStart + 1, &knot, &stored));
@@ -189,7 +189,7 @@ TEST_F(ListEditTest, DeletingAListKeepsItsParagraphsAsNormal)
     ListDocument list = MakeListDocument({0, 1}, ListProperties{});
     document = std::move(list.document);
     Select(4, 4);
-    ASSERT_TRUE(DeleteList(doc()));
+    ASSERT_TRUE(DeleteList(doc(), CurrentPane(doc())));
     EXPECT_EQ(Shown(doc()), u"p0\np1\nafter\n\n");
     EXPECT_EQ(Levels({0, 3}), (std::vector<int>{-1, -1}));
     EXPECT_TRUE(TableCps(doc()->listKnots).size() == 1);  // only the end entry
@@ -218,7 +218,7 @@ TEST_F(ListEditTest, IndentingMovesLevels)
         ListDocument list = MakeListDocument(c.levels, ListProperties{});
         document = std::move(list.document);
         Select(c.first, c.limit);
-        ChangeListIndent(doc(), c.deeper);
+        ChangeListIndent(doc(), CurrentPane(doc()), c.deeper);
         std::vector<int32_t> offsets;
         for (size_t i = 0; i < c.levels.size(); ++i)
             offsets.push_back(1 + 3 * int32_t(i));
@@ -233,22 +233,22 @@ TEST_F(ListEditTest, IndentingTheWholeListOrOutsideLists)
     ListDocument list = MakeListDocument({-1, -1}, ListProperties{});
     document = std::move(list.document);
     Select(1, 6);
-    ChangeListIndent(doc(), false);
+    ChangeListIndent(doc(), CurrentPane(doc()), false);
     EXPECT_EQ(Shown(doc()), u"p0\np1\nafter\n\n");
 
     // Deeper outside a list makes one; shallower does nothing.
     document = DocumentWithBody(u"one\ntwo\n", {});
     Select(0, 1);
-    ChangeListIndent(doc(), false);
+    ChangeListIndent(doc(), CurrentPane(doc()), false);
     EXPECT_EQ(Shown(doc()), u"one\ntwo\n\n");
-    ChangeListIndent(doc(), true);
+    ChangeListIndent(doc(), CurrentPane(doc()), true);
     EXPECT_EQ(Shown(doc()), u"[one\n]two\n\n");
     EXPECT_EQ(Levels({1}), std::vector<int>{0});
 
     // A table-column selection only beeps.
     CurrentPane(doc())->selectState.units = 1;
     CurrentPane(doc())->selectState.firstColumnIndex = 0;
-    ChangeListIndent(doc(), true);
+    ChangeListIndent(doc(), CurrentPane(doc()), true);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(Shown(doc()), u"[one\n]two\n\n");
 }
