@@ -138,7 +138,7 @@ bool ImportLink(const QMimeData &data, const QString &url)
         display = _CleanLinkDisplayString(url, url.startsWith(u"www.", Qt::CaseInsensitive));
     if (display.isEmpty())
         display = url;
-    return InsertLink(clip, url, display, true);
+    return InsertLink(clip, CurrentPane(clip), url, display, true);
 }
 
 // The address inside a property-list text that holds one, else none.

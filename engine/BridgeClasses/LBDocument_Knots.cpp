@@ -147,7 +147,7 @@ void LBDocument::insertLink(const QString &url, const std::optional<QString> &di
 {
     RestartTypingHistory();
     documentWillChange();
-    InsertLink(m_lumaretDoc, url, display.value_or(QStringLiteral("")), false);
+    InsertLink(m_lumaretDoc, CurrentPane(m_lumaretDoc), url, display.value_or(QStringLiteral("")), false);
     documentDidChange();
 }
 

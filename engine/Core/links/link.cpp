@@ -139,14 +139,14 @@ void GiveLinksTheLinkStyle(LumaretDoc *document)
     UndeferDisplay(0);
 }
 
-bool InsertLink(LumaretDoc *document, const QString &url, const std::optional<QString> &display,
-                bool noUndo)
+bool InsertLink(LumaretDoc *document, const Pane *pane, const QString &url,
+                const std::optional<QString> &display, bool noUndo)
 {
     const QString cleaned = cleanUp(url).value_or(QString());
     const QString shown = !display ? QString() : display->isEmpty() ? cleaned : *display;
     const QString address = NormalizeWwwLink(cleaned);
 
-    const SelectState &selection = CurrentPane(document)->selectState;
+    const SelectState &selection = pane->selectState;
     DocRange range{document, selection.firstCp, selection.limitCp};
     DocRange existing{};
     const bool inLink = CpIsWithinKnot(document, range.firstCp, kKnotLink, &existing, false);
@@ -156,7 +156,7 @@ bool InsertLink(LumaretDoc *document, const QString &url, const std::optional<QS
         SetUndoForRange(range, kUndoReplaceRange, kUndoNameInsertLink);
     FollowEdit(HideSelectionChange(document));
     if (!inLink && IsColumnSelection(selection)) {
-        if (!DeleteColumnText(document, CurrentPane(document), &range)) {
+        if (!DeleteColumnText(document, pane, &range)) {
             if (!noUndo)
                 CommitUndoForRange(nullptr);
             return false;

@@ -9,13 +9,13 @@
 // Links: three-kink knots [start][URL][middle][display text][end] in the
 // built-in "link" style; the URL segment is hidden.
 
-// Inserts a link at the current pane's selection (replacing it), or rewrites
+// Inserts a link at the pane's selection (replacing it), or rewrites
 // the link the selection starts in. The URL is cleaned up and a "www." address
 // gets "http://"; the display text is the given one, the cleaned URL when the
 // given one is empty, and empty when none is given. Leaves an insertion point
 // after the link. Answers success.
-bool InsertLink(LumaretDoc *document, const QString &url, const std::optional<QString> &display,
-                bool noUndo);
+bool InsertLink(LumaretDoc *document, const Pane *pane, const QString &url,
+                const std::optional<QString> &display, bool noUndo);
 
 // Writes the display text, then the URL, of the link at the range's first cp
 // and gives the link the "link" style; the range then covers the link.

@@ -81,7 +81,7 @@ TEST_F(LinkTest, InsertedLinksStoreTheCleanedAddressAndShowTheirText)
             LumaretDocPtr document = DocumentWithBody(u"ab\n", {});
             LumaretDoc *doc = document.get();
             Select(doc, kBodyStart + 1, kBodyStart + 1);
-            ASSERT_TRUE(InsertLink(doc, QString::fromUtf16(c.url), c.display, false));
+            ASSERT_TRUE(InsertLink(doc, CurrentPane(doc), QString::fromUtf16(c.url), c.display, false));
             KnotInfo link;
             ASSERT_TRUE(FetchKnot(doc, kBodyStart + 1, &link, kKnotLink));
             EXPECT_EQ(link.firstCp, kBodyStart + 1);
@@ -111,7 +111,7 @@ TEST_F(LinkTest, ALinkReplacesTheSelectionAsOneUndoStep)
     LumaretDocPtr document = DocumentWithBody(u"one two\n", {});
     LumaretDoc *doc = document.get();
     Select(doc, kBodyStart + 4, kBodyStart + 7);
-    ASSERT_TRUE(InsertLink(doc, QStringLiteral("http://two.example"), QStringLiteral("2"), false));
+    ASSERT_TRUE(InsertLink(doc, CurrentPane(doc), QStringLiteral("http://two.example"), QStringLiteral("2"), false));
     EXPECT_EQ(DocumentText(doc).substr(size_t(kBodyStart)), u"one \0http://two.example\0" u"2\0\n\n"s);
     EXPECT_EQ(Selection(doc).firstCp, kBodyStart + 4 + 22);
     ASSERT_EQ(recording.steps.size(), 1u);
@@ -122,7 +122,7 @@ TEST_F(LinkTest, ALinkReplacesTheSelectionAsOneUndoStep)
 
     recording.steps.clear();
     Select(doc, kBodyStart, kBodyStart);
-    ASSERT_TRUE(InsertLink(doc, QStringLiteral("www.one.example"), std::nullopt, true));
+    ASSERT_TRUE(InsertLink(doc, CurrentPane(doc), QStringLiteral("www.one.example"), std::nullopt, true));
     EXPECT_TRUE(recording.steps.empty());
 }
 
@@ -131,7 +131,7 @@ TEST_F(LinkTest, ASelectionInALinkRewritesThatLink)
     LumaretDocPtr document = DocumentFromMarkup(u"a[link]old|old[/link]b\n");
     LumaretDoc *doc = document.get();
     Select(doc, kBodyStart + 6, kBodyStart + 6);
-    ASSERT_TRUE(InsertLink(doc, QStringLiteral("https://new.example"), QStringLiteral("New"), false));
+    ASSERT_TRUE(InsertLink(doc, CurrentPane(doc), QStringLiteral("https://new.example"), QStringLiteral("New"), false));
     EXPECT_EQ(DocumentText(doc).substr(size_t(kBodyStart)),
               u"a\0https://new.example\0New\0b\n\n"s);
     EXPECT_EQ(doc->knots->count(), 8u + 3u);
@@ -143,7 +143,7 @@ TEST_F(LinkTest, DeactivatingALinkLeavesItsAddressAsPlainTextThatIsNotALink)
     LumaretDocPtr document = DocumentWithBody(u"x\n", {});
     LumaretDoc *doc = document.get();
     Select(doc, kBodyStart + 1, kBodyStart + 1);
-    ASSERT_TRUE(InsertLink(doc, QStringLiteral("http://a.example"), QStringLiteral("Shown"), false));
+    ASSERT_TRUE(InsertLink(doc, CurrentPane(doc), QStringLiteral("http://a.example"), QStringLiteral("Shown"), false));
     KnotInfo link;
     ASSERT_TRUE(FetchKnot(doc, kBodyStart + 1, &link, kKnotLink));
     recording.steps.clear();
