@@ -84,7 +84,8 @@ SavedNote &NoteWithPictures(int count)
     SelectState &selection = CurrentPane(note.document.get())->selectState;
     selection.firstCp = selection.limitCp = kBody;
     for (int i = 0; i < count; ++i)
-        InsertPicture(note.document.get(), ImageOfColour(uint32_t(i)), QStringLiteral("picture%1").arg(i), 0);
+        InsertPicture(note.document.get(), CurrentPane(note.document.get()), ImageOfColour(uint32_t(i)),
+                      QStringLiteral("picture%1").arg(i), 0);
     QString error;
     if (!SaveToNativeFile(note.document.get(), note.package, &error))
         qFatal("The first save failed: %s", qPrintable(error));

@@ -81,7 +81,7 @@ bool ImportImage(const QMimeData &data, const QString &type)
         return false;
     }
     LumaretDoc *clip = NewSelectedClip();
-    const bool inserted = clip && InsertPicture(clip, image, guid, 22);
+    const bool inserted = clip && InsertPicture(clip, CurrentPane(clip), image, guid, 22);
     ReleaseObject(image);
     return inserted;
 }

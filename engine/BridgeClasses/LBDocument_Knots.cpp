@@ -221,7 +221,7 @@ void LBDocument::addAndInsertPicture(LumaretObject *image)
 {
     RestartTypingHistory();
     documentWillChange();
-    InsertPicture(m_lumaretDoc, image, QString(), kUndoNameInsertPicture);
+    InsertPicture(m_lumaretDoc, CurrentPane(m_lumaretDoc), image, QString(), kUndoNameInsertPicture);
     documentDidChange();
 }
 
@@ -229,7 +229,7 @@ void LBDocument::insertPictureWithIndex(uint32_t index)
 {
     RestartTypingHistory();
     documentWillChange();
-    InsertPictureWithIndex(m_lumaretDoc, index, kUndoNameInsertPicture);
+    InsertPictureWithIndex(m_lumaretDoc, CurrentPane(m_lumaretDoc), index, kUndoNameInsertPicture);
     documentDidChange();
 }
 

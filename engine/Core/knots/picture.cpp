@@ -30,20 +30,21 @@ uint32_t StorePicture(LumaretDoc *document, LumaretObject *image, const QString 
     return uint32_t(index);
 }
 
-bool InsertPictureWithIndex(LumaretDoc *document, uint32_t pictureIndex, int32_t undoDescriptor)
+bool InsertPictureWithIndex(LumaretDoc *document, const Pane *pane, uint32_t pictureIndex,
+                            int32_t undoDescriptor)
 {
     KinkEntry data{kKnotPicture, kKinkSingle, kNoPropertyIndex, pictureIndex, kPictureAlignFull,
                    g_lumaretConfig.naturalSizePictures ? kPictureZoomNatural : kPictureZoomFit, 0};
     PropertyRecord properties{};
     properties.propType = kPropChar;
     properties.tableIndex = kNoPropertyIndex;
-    FetchCharPropsFromSelection(document, CurrentPane(document), &properties.props.charProps);
-    const SelectState &selection = CurrentPane(document)->selectState;
+    FetchCharPropsFromSelection(document, pane, &properties.props.charProps);
+    const SelectState &selection = pane->selectState;
     DocRange range{document, selection.firstCp, selection.limitCp};
     const bool undo = undoDescriptor != 0 && document->docType == kDocNote;
     if (undo)
         SetUndoForRange(range, kUndoReplaceRange, UndoDescriptor(undoDescriptor));
-    if (IsColumnSelection(selection) && !DeleteColumnText(document, CurrentPane(document), &range)) {
+    if (IsColumnSelection(selection) && !DeleteColumnText(document, pane, &range)) {
         if (undo)
             CommitUndoForRange(nullptr);
         return false;
@@ -69,11 +70,11 @@ bool InsertPictureWithIndex(LumaretDoc *document, uint32_t pictureIndex, int32_t
     return true;
 }
 
-bool InsertPicture(LumaretDoc *document, LumaretObject *image, const QString &name,
+bool InsertPicture(LumaretDoc *document, const Pane *pane, LumaretObject *image, const QString &name,
                    int32_t undoDescriptor)
 {
     if (!image)
         return false;
     const uint32_t index = StorePicture(document, image, name);
-    return index != kNoIndex && InsertPictureWithIndex(document, index, undoDescriptor);
+    return index != kNoIndex && InsertPictureWithIndex(document, pane, index, undoDescriptor);
 }

@@ -20,13 +20,14 @@ inline constexpr uint32_t kPictureAlignFull = 3;
 // kNoIndex with nothing kept.
 uint32_t StorePicture(LumaretDoc *document, LumaretObject *image, const QString &name);
 
-// Inserts a picture of an entry over the current pane's selection, in the
+// Inserts a picture of an entry over the pane's selection, in the
 // selection's character properties, and puts an insertion point after it. A
 // picture that replaces exactly one picture keeps its alignment, zoom and
 // opacity. A non-zero undo descriptor makes it an undo step in a note's
 // document. Answers success.
-bool InsertPictureWithIndex(LumaretDoc *document, uint32_t pictureIndex, int32_t undoDescriptor);
+bool InsertPictureWithIndex(LumaretDoc *document, const Pane *pane, uint32_t pictureIndex,
+                            int32_t undoDescriptor);
 
 // StorePicture, then InsertPictureWithIndex; false for a null image.
-bool InsertPicture(LumaretDoc *document, LumaretObject *image, const QString &name,
+bool InsertPicture(LumaretDoc *document, const Pane *pane, LumaretObject *image, const QString &name,
                    int32_t undoDescriptor);

@@ -31,7 +31,7 @@ QString LumxNamingPicture(const QString &guid)
     auto *entry = static_cast<PictureEntry *>(document->pictureInfos->entryAtIndex(index));
     entry->source = 1;
     entry->path = NewTextObject(guid + QStringLiteral(".png"));
-    EXPECT_TRUE(InsertPictureWithIndex(document.get(), index, 0));
+    EXPECT_TRUE(InsertPictureWithIndex(document.get(), CurrentPane(document.get()), index, 0));
     return LumxFromDoc(document.get(), nullptr).value_or(QString());
 }
 

@@ -99,13 +99,14 @@ TEST_F(LBDocumentSelectionTest, TheMaskSaysWhatTheSelectionHolds)
 
     // One picture selected.
     SelectCpsCore(engine, kBodyStart, kBodyStart, false, false);
-    ASSERT_TRUE(InsertPictureWithIndex(engine, AddPicture(engine, QSize(20, 20)), 0));
+    ASSERT_TRUE(InsertPictureWithIndex(engine, CurrentPane(engine), AddPicture(engine, QSize(20, 20)), 0));
     SelectCpsCore(engine, kBodyStart, kBodyStart + 1, false, false);
     EXPECT_EQ(shown->selectionMask(), 0x0601u);
 
     // A range that starts inside a link.
     SelectCpsCore(engine, kBodyStart + 1, kBodyStart + 1, false, false);
-    ASSERT_TRUE(InsertLink(engine, QStringLiteral("http://example.org"), QStringLiteral("site"), true));
+    ASSERT_TRUE(InsertLink(engine, CurrentPane(engine), QStringLiteral("http://example.org"), QStringLiteral("site"),
+                           true));
     DocRange link{engine, kBodyStart + 1, kBodyStart + 1};
     ASSERT_TRUE(CpIsWithinKnot(engine, kBodyStart + 1, kKnotLink, &link, false));
     // A link is one stop for the caret: a range that starts in it starts at its start kink.

@@ -78,7 +78,7 @@ TEST_F(PictureTest, APictureIsStoredUnderAFreshGuidAndInsertedAtTheSelection)
             LumaretDoc *doc = document.get();
             Select(doc, kBodyStart + 1, kBodyStart + 1);
             CurrentPane(doc)->selectState.charProps.bold = 1;
-            ASSERT_TRUE(InsertPicture(doc, image.image, QString(), 0));
+            ASSERT_TRUE(InsertPicture(doc, CurrentPane(doc), image.image, QString(), 0));
 
             EXPECT_EQ(DocumentText(doc).substr(size_t(kBodyStart)), u"a\0b\n\n"s);
             KinkEntry kink;
@@ -116,7 +116,7 @@ TEST_F(PictureTest, APictureOverASelectedPictureKeepsItsLook)
     LumaretDocPtr document = DocumentWithBody(u"ab\n", {}, kDocNote);
     LumaretDoc *doc = document.get();
     Select(doc, kBodyStart + 1, kBodyStart + 1);
-    ASSERT_TRUE(InsertPicture(doc, first.image, QStringLiteral("first.png"), 24));
+    ASSERT_TRUE(InsertPicture(doc, CurrentPane(doc), first.image, QStringLiteral("first.png"), 24));
     const uint64_t index = doc->knots->indexOfCpAfter(kBodyStart + 1);
     KinkEntry kink;
     doc->knots->getEntry(&kink, index);
@@ -126,7 +126,7 @@ TEST_F(PictureTest, APictureOverASelectedPictureKeepsItsLook)
     doc->knots->replaceEntryAtIndex(index, &kink);
 
     Select(doc, kBodyStart + 1, kBodyStart + 2);
-    ASSERT_TRUE(InsertPicture(doc, second.image, QStringLiteral("second.png"), 24));
+    ASSERT_TRUE(InsertPicture(doc, CurrentPane(doc), second.image, QStringLiteral("second.png"), 24));
     EXPECT_EQ(DocumentText(doc).substr(size_t(kBodyStart)), u"a\0b\n\n"s);
     ASSERT_TRUE(KinkEntryAtCp(doc, kBodyStart + 1, &kink));
     EXPECT_EQ(kink.value, 1u);
@@ -138,7 +138,7 @@ TEST_F(PictureTest, APictureOverASelectedPictureKeepsItsLook)
     EXPECT_EQ(UndoSteps(counting), (std::vector<std::pair<int32_t, int32_t>>{{7, 24}, {7, 24}}));
     EXPECT_TRUE(DocumentIsConsistent(doc));
 
-    EXPECT_FALSE(InsertPicture(doc, nullptr, QString(), 24));
+    EXPECT_FALSE(InsertPicture(doc, CurrentPane(doc), nullptr, QString(), 24));
     EXPECT_EQ(doc->pictureInfos->count(), 2u);
 }
 

@@ -122,7 +122,7 @@ TEST_F(LBDraftViewMouseTest, AClickOnAPictureSelectsItAndShowsItSelected)
     document->setActive(true);
     Select(1, 1);
     const uint32_t index = AddPicture(doc(), QSize(20, 20), Qt::gray);
-    ASSERT_TRUE(InsertPictureWithIndex(doc(), index, 0));
+    ASSERT_TRUE(InsertPictureWithIndex(doc(), CurrentPane(doc()), index, 0));
     SetKinkData(doc(), 1, index, 0);  // at its own size
     document->trashDisplay(view.get());
     Select(0, 0);
