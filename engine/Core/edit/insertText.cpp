@@ -200,7 +200,7 @@ bool InsertTextOverSel(LumaretDoc *document, Pane *pane, const char16_t *text, i
             pane->selectState.charProps = nextProps;
     }
     if (typed && !endsParagraph && (g_lumaretConfig.textSubstitution || g_lumaretConfig.keepTypingHistory))
-        ExpandTypedText(document, range.limitCp - int32_t(units.size()), units.data(), int32_t(units.size()));
+        ExpandTypedText(document, pane, range.limitCp - int32_t(units.size()), units.data(), int32_t(units.size()));
     return true;
 }
 

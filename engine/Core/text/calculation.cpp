@@ -31,7 +31,8 @@ bool ExpressionAtParagraph(LumaretDoc *document, int32_t cp, DocRange *expressio
     return true;
 }
 
-bool InsertCalculationResult(LumaretDoc *document, int32_t equalsCp, const QString &result, int32_t descriptor)
+bool InsertCalculationResult(LumaretDoc *document, Pane *pane, int32_t equalsCp, const QString &result,
+                             int32_t descriptor)
 {
     if (equalsCp < 0 || equalsCp >= document->userLength || CharacterAtCp(document, equalsCp) != u'='
         || result.isEmpty())
@@ -39,7 +40,6 @@ bool InsertCalculationResult(LumaretDoc *document, int32_t equalsCp, const QStri
     PropertyRecord record;
     FetchCharProps(document, equalsCp, nullptr, &record);
     DocRange after{document, equalsCp + 1, equalsCp + 1};
-    return InsertNewText(&after, CurrentPane(document), reinterpret_cast<const char16_t *>(result.utf16()),
-                         int32_t(result.size()),
+    return InsertNewText(&after, pane, reinterpret_cast<const char16_t *>(result.utf16()), int32_t(result.size()),
                          record.props.charProps, descriptor, false);
 }

@@ -15,6 +15,7 @@
 bool ExpressionAtParagraph(LumaretDoc *document, int32_t cp, DocRange *expression);
 
 // Inserts the result right after the "=" at equalsCp, in the "="'s character
-// properties, as one undo step of the descriptor; false when the cp holds no
-// "=" or the text cannot go in.
-bool InsertCalculationResult(LumaretDoc *document, int32_t equalsCp, const QString &result, int32_t descriptor);
+// properties, as one undo step of the descriptor, with the insertion point of
+// the pane after it; false when the cp holds no "=" or the text cannot go in.
+bool InsertCalculationResult(LumaretDoc *document, Pane *pane, int32_t equalsCp, const QString &result,
+                             int32_t descriptor);

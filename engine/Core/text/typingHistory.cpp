@@ -57,8 +57,9 @@ void Append(char16_t unit)
     }
 }
 
-// Replaces the word [wordFirst, spaceCp) and the space after it.
-void ReplaceWord(LumaretDoc *document, int32_t wordFirst, int32_t spaceCp, const QString &replacement)
+// Replaces the word [wordFirst, spaceCp) and the space after it, typing in the pane.
+void ReplaceWord(LumaretDoc *document, Pane *pane, int32_t wordFirst, int32_t spaceCp,
+                 const QString &replacement)
 {
     FollowEdit(SelectChange(document, wordFirst, spaceCp + 1, false));
     if (replacement.isEmpty()) {
@@ -76,7 +77,7 @@ void ReplaceWord(LumaretDoc *document, int32_t wordFirst, int32_t spaceCp, const
     for (size_t i = 0; i < text.size(); ++i) {
         if (!EndsParagraph(text[i]) && i + 1 < text.size())
             continue;
-        InsertTextOverSel(document, CurrentPane(document), text.data() + pieceStart, int32_t(i + 1 - pieceStart),
+        InsertTextOverSel(document, pane, text.data() + pieceStart, int32_t(i + 1 - pieceStart),
                           descriptor, false);
         descriptor = 0;
         pieceStart = i + 1;
@@ -91,7 +92,7 @@ void RestartTypingHistory()
     g_typingHistory.document = nullptr;
 }
 
-void ExpandTypedText(LumaretDoc *document, int32_t first, const char16_t *text, int32_t length)
+void ExpandTypedText(LumaretDoc *document, Pane *pane, int32_t first, const char16_t *text, int32_t length)
 {
     if (document != g_typingHistory.document || g_typingHistory.start == g_typingHistory.limit)
         StartHistory(document, first);
@@ -129,13 +130,13 @@ void ExpandTypedText(LumaretDoc *document, int32_t first, const char16_t *text, 
     }
     if (!whole)
         whole = g_typingHistory.startCanExpand && g_typingHistory.precedingSpace;
-    const int32_t insertionPoint = CurrentPane(document)->selectState.firstCp;
+    const int32_t insertionPoint = pane->selectState.firstCp;
     if (whole && !word.empty()) {
         const std::optional<QString> replacement = ExpandSystemShorthand(word.data(), int32_t(word.size()));
         if (replacement) {
             const int32_t spaceCp = insertionPoint - after - 1;
             const int32_t wordFirst = spaceCp - int32_t(word.size());
-            ReplaceWord(document, wordFirst, spaceCp, *replacement);
+            ReplaceWord(document, pane, wordFirst, spaceCp, *replacement);
             const int32_t caret = wordFirst + int32_t(replacement->size()) + (replacement->isEmpty() ? 0 : 1) + after;
             FollowEdit(SelectChange(document, caret, caret, true));
         }

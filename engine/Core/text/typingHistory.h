@@ -24,7 +24,7 @@ struct TypingHistory
 // Forgets the typed units: after deletions and when another document becomes active.
 void RestartTypingHistory();
 
-// Called after typed text was inserted at first: keeps its units and, with
-// text substitution on, replaces the word before a typed space (one undo
-// step "Insert"), leaving the insertion point after the units typed after the space.
-void ExpandTypedText(LumaretDoc *document, int32_t first, const char16_t *text, int32_t length);
+// Called after typed text was inserted at first in the pane: keeps its units
+// and, with text substitution on, replaces the word before a typed space (one
+// undo step "Insert"), leaving the insertion point after the units typed after the space.
+void ExpandTypedText(LumaretDoc *document, Pane *pane, int32_t first, const char16_t *text, int32_t length);

@@ -33,8 +33,8 @@ TEST_F(CalculationTest, TheResultGoesRightAfterTheEquals)
 {
     LumaretDocPtr document = DocumentFromMarkup(u"x: 1+1=\n");
     LumaretDoc *doc = document.get();
-    EXPECT_TRUE(InsertCalculationResult(doc, kBodyStart + 6, QStringLiteral("2"), 0));
+    EXPECT_TRUE(InsertCalculationResult(doc, CurrentPane(doc), kBodyStart + 6, QStringLiteral("2"), 0));
     EXPECT_EQ(RawTextString(doc, kBodyStart, kBodyStart + 9), QStringLiteral("x: 1+1=2\n"));
-    EXPECT_FALSE(InsertCalculationResult(doc, kBodyStart + 5, QStringLiteral("2"), 0)) << "not an equals sign";
-    EXPECT_FALSE(InsertCalculationResult(doc, kBodyStart + 6, QString(), 0));
+    EXPECT_FALSE(InsertCalculationResult(doc, CurrentPane(doc), kBodyStart + 5, QStringLiteral("2"), 0)) << "not an equals sign";
+    EXPECT_FALSE(InsertCalculationResult(doc, CurrentPane(doc), kBodyStart + 6, QString(), 0));
 }
