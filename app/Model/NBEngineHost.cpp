@@ -109,7 +109,7 @@ void SetupLumaretDocument(LumaretDoc *document)
         SelectCpsCore(document, first, std::max(first, document->userLength), false, false);
         {
             const PreparingDocumentScope preparing;
-            ReturnToStyle(document);
+            ReturnToStyle(document, CurrentPane(document));
         }
         SelectCpsCore(document, first, first, false, false);
     }

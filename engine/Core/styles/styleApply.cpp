@@ -38,10 +38,9 @@ bool ApplyParaStyle(const DocRange &range, uint32_t styleIndex)
     return done;
 }
 
-bool ReturnToStyle(LumaretDoc *document)
+bool ReturnToStyle(LumaretDoc *document, Pane *pane)
 {
     FollowEdit(HideSelectionChange(document));
-    Pane *pane = CurrentPane(document);
     const SelectState &selection = pane->selectState;
     const bool caret = selection.firstCp == selection.limitCp;
     DocRange first{};

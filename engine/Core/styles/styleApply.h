@@ -11,8 +11,8 @@
 // text; the lists around the range are recounted. Answers success.
 bool ApplyParaStyle(const DocRange &range, uint32_t styleIndex);
 
-// Removes the direct formatting of the current pane's selection: the whole
+// Removes the direct formatting of the pane's selection: the whole
 // paragraphs it holds (unless it lies inside its first paragraph) go back to
 // their style, and its text, or the insertion properties of an insertion
 // point, to the character formatting of the paragraph style. Answers success.
-bool ReturnToStyle(LumaretDoc *document);
+bool ReturnToStyle(LumaretDoc *document, Pane *pane);

@@ -499,7 +499,7 @@ TEST_F(StyleApplyTest, ReturningToStyleRemovesDirectFormatting)
         StyledTwoParagraphs two;
         LumaretDoc *doc = two.doc;
         Select(doc, kBodyStart + c.first, kBodyStart + c.limit);
-        ASSERT_TRUE(ReturnToStyle(doc));
+        ASSERT_TRUE(ReturnToStyle(doc, CurrentPane(doc)));
         EXPECT_TRUE(DocumentIsConsistent(doc));
         EXPECT_EQ(two.Paragraph(kBodyStart).leftIndent, c.firstLeftIndent);
         EXPECT_EQ(two.Characters(kBodyStart).bold, c.firstBold);
