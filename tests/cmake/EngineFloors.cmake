@@ -1,12 +1,15 @@
 # Run by the build: the engine's model and edit folders include nothing from
 # layout/ or draw/, and from panes/ only its record header, so that an edit
-# reaches the panes through the change it reports and nothing else. A file that
-# breaks the rule fails the build, named with the include.
+# reaches the panes through the change it reports and nothing else. The folders
+# in paneless take the pane they act on from their caller and never look up
+# the current one (CurrentPane). A file that breaks a rule fails the build,
+# named with the line.
 #
 # Inputs (-D): CORE, the engine's Core folder; STAMP, the file written when the
 # rule holds.
 cmake_policy(VERSION 3.20)
 set(floors document properties styles knots lists links text edit clip formatting)
+set(paneless lists links text clip formatting)
 set(broken "")
 foreach(floor IN LISTS floors)
     file(GLOB files RELATIVE ${CORE} ${CORE}/${floor}/*.h ${CORE}/${floor}/*.cpp)
@@ -22,5 +25,18 @@ endforeach()
 if(broken)
     message(FATAL_ERROR "The model and edit folders include only panes/paneRecords.h of the "
                         "panes, layout and drawing:${broken}")
+endif()
+foreach(floor IN LISTS paneless)
+    file(GLOB files RELATIVE ${CORE} ${CORE}/${floor}/*.h ${CORE}/${floor}/*.cpp)
+    foreach(file IN LISTS files)
+        file(STRINGS ${CORE}/${file} lookups REGEX "CurrentPane\\(")
+        foreach(lookup IN LISTS lookups)
+            string(STRIP "${lookup}" lookup)
+            string(APPEND broken "\n  ${file}: ${lookup}")
+        endforeach()
+    endforeach()
+endforeach()
+if(broken)
+    message(FATAL_ERROR "These folders take their pane from the caller, never CurrentPane:${broken}")
 endif()
 file(TOUCH ${STAMP})
