@@ -23,8 +23,8 @@ inline void FillBenchNote(LumaretDoc *note, const QString &text)
     PropertyRecord record;
     FetchCharProps(note, body, nullptr, &record);
     DocRange range{note, body, body};
-    InsertNewText(&range, CurrentPane(note), reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size() - 1),
-                  record.props.charProps, 0, false);
+    InsertNewText(&range, CurrentPane(note), reinterpret_cast<const char16_t *>(text.utf16()),
+                  int32_t(text.size() - 1), record.props.charProps, 0, false);
     SetTextFace(note, QStringLiteral("DejaVu Sans"));
 }
 

@@ -436,8 +436,7 @@ bool NBTextNote::calculateAtCaret()
     FetchCharProps(doc, caret - 2, nullptr, &equals);
     DocRange at{doc, caret, caret};
     if (!InsertNewText(&at, CurrentPane(doc), reinterpret_cast<const char16_t *>(result.utf16()),
-                       int32_t(result.size()),
-                       equals.props.charProps, kUndoNameInsert, false))
+                       int32_t(result.size()), equals.props.charProps, kUndoNameInsert, false))
         return false;
     SelectCpsCore(doc, caret, caret + int32_t(result.size()), false, false);
     return true;

@@ -40,8 +40,7 @@ void LBDocument::replaceMatch(const QString &replacement, bool all)
     FetchCharPropsFromSelection(m_lumaretDoc, CurrentPane(m_lumaretDoc), &properties);
     const int32_t descriptor = all || m_suppressUndo ? 0 : kUndoNameReplace;
     InsertNewText(&range, CurrentPane(m_lumaretDoc), reinterpret_cast<const char16_t *>(replacement.utf16()),
-                  int32_t(replacement.size()),
-                  properties, descriptor, true);
+                  int32_t(replacement.size()), properties, descriptor, true);
     ++m_replaceCount;
 }
 
