@@ -407,20 +407,20 @@ TEST_F(StyleApplyTest, MoleculesApplyToTheSelection)
 
     // An insertion point: only the properties of the next typing change.
     Select(doc, kBodyStart + 2, kBodyStart + 2);
-    ASSERT_TRUE(ApplyMoleculeToSelection(doc, italic.get(), kUndoNameCharFormat, kNewUndoID));
+    ASSERT_TRUE(ApplyMoleculeToSelection(doc, CurrentPane(doc), italic.get(), kUndoNameCharFormat, kNewUndoID));
     EXPECT_EQ(CurrentPane(doc)->selectState.charProps.italic, 1);
     EXPECT_EQ(two.Characters(kBodyStart + 2).italic, 0);
     EXPECT_TRUE(recording.steps.empty());
 
     Select(doc, kBodyStart + 2, kBodyStart + 5);
-    ASSERT_TRUE(ApplyMoleculeToSelection(doc, italic.get(), kUndoNameCharFormat, kNewUndoID));
+    ASSERT_TRUE(ApplyMoleculeToSelection(doc, CurrentPane(doc), italic.get(), kUndoNameCharFormat, kNewUndoID));
     EXPECT_EQ(two.Characters(kBodyStart + 1).italic, 0);
     EXPECT_EQ(two.Characters(kBodyStart + 2).italic, 1);
     EXPECT_EQ(two.Characters(kBodyStart + 4).italic, 1);
     EXPECT_EQ(two.Characters(kBodyStart + 5).italic, 0);
     const int32_t indent = 90000;
     MoleculePtr indented(NewMolecule(kPropPara, 19, &indent));
-    ASSERT_TRUE(ApplyMoleculeToSelection(doc, indented.get(), kUndoNameRightIndent, kNewUndoID));
+    ASSERT_TRUE(ApplyMoleculeToSelection(doc, CurrentPane(doc), indented.get(), kUndoNameRightIndent, kNewUndoID));
     EXPECT_EQ(two.Paragraph(kBodyStart).rightIndent, indent);
     EXPECT_EQ(two.Paragraph(kBodyStart + 4).rightIndent, indent);
     ASSERT_EQ(recording.steps.size(), 2u);
@@ -432,9 +432,9 @@ TEST_F(StyleApplyTest, MoleculesApplyToTheSelection)
     LogCapture capture;
     const uint8_t keep = 1;
     MoleculePtr table(NewMolecule(kPropTable, 3, &keep));
-    EXPECT_FALSE(ApplyMoleculeToSelection(doc, table.get(), 0, kNewUndoID));
+    EXPECT_FALSE(ApplyMoleculeToSelection(doc, CurrentPane(doc), table.get(), 0, kNewUndoID));
     CurrentPane(doc)->selectState.frameIndex = 0;
-    EXPECT_FALSE(ApplyMoleculeToSelection(doc, italic.get(), 0, kNewUndoID));
+    EXPECT_FALSE(ApplyMoleculeToSelection(doc, CurrentPane(doc), italic.get(), 0, kNewUndoID));
     EXPECT_EQ(capture.assertions(), (QStringList{QStringLiteral("Only para and char are supported"),
                                                  QStringLiteral("Not text selection")}));
     SetLumaretHost(&host);
@@ -446,7 +446,7 @@ TEST_F(StyleApplyTest, PlainTextTakesEachParagraphStylesCharacters)
     LumaretDoc *doc = two.doc;
     const CharProperties normal = StoredRecordAt(doc, StyleEntryAt(doc, 0).secondFormatting).props.charProps;
     Select(doc, kBodyStart, kBodyStart + 6);
-    ASSERT_TRUE(SetPlainText(doc));
+    ASSERT_TRUE(SetPlainText(doc, CurrentPane(doc)));
     EXPECT_TRUE(DocumentIsConsistent(doc));
     struct Text
     {
@@ -472,7 +472,7 @@ TEST_F(StyleApplyTest, PlainTextTakesEachParagraphStylesCharacters)
     // An insertion point in the heading: the typing properties become plain.
     Select(doc, kBodyStart + 7, kBodyStart + 7);
     CurrentPane(doc)->selectState.charProps.bold = 1;
-    ASSERT_TRUE(SetPlainText(doc));
+    ASSERT_TRUE(SetPlainText(doc, CurrentPane(doc)));
     EXPECT_EQ(CurrentPane(doc)->selectState.charProps.bold, 0);
     EXPECT_EQ(CurrentPane(doc)->selectState.charProps.quarto, 96);
 }
