@@ -1,7 +1,9 @@
 // Laying out and drawing a table of 25 columns and 500 rows, each cell a
 // short text, in a full-height pane 800 points wide in DejaVu Sans at 12 pixels on both sides,
 // beside a QTextDocument holding a QTextTable of the same cells at the same
-// width: the whole layout, then painting every row.
+// width: the whole layout, then painting the laid-out table whole into a
+// view-sized image, one view's height after another, as scrolling through it
+// paints it.
 #include "TestHost.h"
 #include "bench_lumaretTexts.h"
 
@@ -12,6 +14,7 @@
 #include "edit/replaceRangeCore.h"
 #include "knots/knot.h"
 #include "layout/draftLayout.h"
+#include "layout/lineCache.h"
 #include "panes/display.h"
 #include "tables/tableEdit.h"
 
@@ -32,6 +35,7 @@ constexpr int32_t kBody = 14;  // the first cp after a new document's chapter kn
 constexpr int kRows = 500;
 constexpr int kColumns = 25;
 constexpr double kWidth = 800;
+constexpr int kViewHeight = 1000;
 
 class ViewHost : public TestHost
 {
@@ -95,27 +99,55 @@ void BM_LumaretTableLayout(benchmark::State &state)
     state.counters["lines"] = double(CurrentPane(doc)->displayLines->count());
 }
 
+// Each view's height of a table so high, from the top.
+template <typename PaintView>
+void PaintInViews(QImage *image, double height, PaintView paintView)
+{
+    QPainter painter(image);
+    for (double top = 0; top < height; top += kViewHeight) {
+        painter.resetTransform();
+        painter.translate(0, -top);
+        paintView(&painter, QRectF(0, top, kWidth, kViewHeight));
+    }
+}
+
+// Paints the display lines that meet the area where they stand, as the view
+// does, from the lines the pane keeps.
+void PaintLines(LumaretDoc *document, QPainter *painter, const QRectF &area)
+{
+    Pane *pane = CurrentPane(document);
+    const int32_t width = DraftWidth(document, pane);
+    const BWArrayCP *lines = pane->displayLines;
+    for (uint64_t i = 0; i < lines->count(); ++i) {
+        const DisplayLine line = lines->valueAt<DisplayLine>(i);
+        const QRectF frame(line.frame[0], line.frame[1], line.frame[2], line.frame[3]);
+        if (!frame.intersects(area))
+            continue;
+        const std::shared_ptr<FormatLineState> format = CachedFormattedLine(document, pane, lines->cpAtIndex(i), width);
+        DrawFormattedLine(painter, *format, kNoKolor, nullptr, float(area.right()), frame, area);
+    }
+}
+
+// Both sides paint into a view-sized image, over what they painted before.
+QImage ViewImage()
+{
+    QImage image(int(kWidth), kViewHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    return image;
+}
+
 void BM_LumaretTableDraw(benchmark::State &state)
 {
     ShownTable shown;
     LumaretDoc *doc = shown.document.get();
-    Pane *pane = CurrentPane(doc);
-    QImage image(int(kWidth), 1000, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        const BWArrayCP *lines = pane->displayLines;
-        for (uint64_t i = 0; i < lines->count(); ++i) {
-            const DisplayLine line = lines->valueAt<DisplayLine>(i);
-            FormatLineState format;
-            InitFormatLine(doc, pane, &format, kFormatKeepRuns | kFormatDraft);
-            FormatLine(lines->cpAtIndex(i), DraftWidth(doc, pane), &format);
-            // Each row is painted at the top so that every one is drawn into the image.
-            const QRectF frame(line.frame[0], 0, line.frame[2], line.frame[3]);
-            DrawFormattedLine(&painter, format, kNoKolor, nullptr, 0, frame, QRectF());
-            _ReleaseLineRuns(&format);
-        }
-    }
+    const double height = DocumentTotalHeight(doc, CurrentPane(doc));
+    const auto paint = [doc](QPainter *painter, const QRectF &area) { PaintLines(doc, painter, area); };
+    QImage image = ViewImage();
+    // The first painting keeps the rows, as a view's first painting does.
+    PaintInViews(&image, height, paint);
+    for (auto _ : state)
+        PaintInViews(&image, height, paint);
+    state.counters["height"] = height;
 }
 
 std::unique_ptr<QTextDocument> QtTable()
@@ -149,14 +181,12 @@ void BM_QTextDocumentTableLayout(benchmark::State &state)
 void BM_QTextDocumentTableDraw(benchmark::State &state)
 {
     const std::unique_ptr<QTextDocument> document = QtTable();
-    benchmark::DoNotOptimize(document->documentLayout()->documentSize());
-    QImage image(int(kWidth), 1000, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        // The whole document, as the engine's run paints every row.
-        document->drawContents(&painter);
-    }
+    const double height = document->documentLayout()->documentSize().height();
+    const auto paint = [&document](QPainter *painter, const QRectF &area) { document->drawContents(painter, area); };
+    QImage image = ViewImage();
+    for (auto _ : state)
+        PaintInViews(&image, height, paint);
+    state.counters["height"] = height;
 }
 
 } // namespace

@@ -13,8 +13,8 @@
 #include "host/lumaretConfig.h"
 #include "knots/knot.h"
 #include "panes/paneRecords.h"
-#include "layout/cellLines.h"
 #include "layout/cellRects.h"
+#include "layout/rowCells.h"
 #include "layout/rowGeometry.h"
 
 #include <QLinearGradient>
@@ -198,8 +198,9 @@ Kolor FillCell(QPainter *painter, const FormatLineState &state, const RowPaint &
     return kNoKolor;
 }
 
-// Draws the cell's lines from its text origin; the caret met goes to caret.
-void DrawCellText(QPainter *painter, const FormatLineState &state, const RowPaint &paint, int32_t column,
+// Draws the cell's lines, as the row keeps them, from its text origin; the
+// caret met goes to caret.
+void DrawCellText(QPainter *painter, FormatLineState &state, const RowPaint &paint, int32_t column,
                   uint32_t flags, Kolor fill, Kolor backdrop, const QRectF &clip, CaretRecord *caret)
 {
     const RowGeometry &geometry = paint.geometry;
@@ -210,15 +211,13 @@ void DrawCellText(QPainter *painter, const FormatLineState &state, const RowPain
     const double x = cell.x() + indents.left / double(kEmuPerPoint);
     const double top = geometry.textTop(column);
     const int32_t width = geometry.textWidths[static_cast<std::size_t>(column)];
-    CellLines lines(state.doc, state.pane, flags, geometry.cellText(column), width);
-    lines.line().background = backdrop;
-    while (lines.next()) {
-        const QRectF line(x, top + lines.top(), width / double(kEmuPerPoint), lines.line().height);
+    for (const KeptCellLine &kept : KeptCellLines(&state, column, geometry.cellText(column), width, flags, backdrop)) {
+        const QRectF line(x, top + kept.top, width / double(kEmuPerPoint), kept.state->height);
         if (state.printing && line.top() >= clip.bottom())
             break;
         CaretRecord found;
         found.width = 0;
-        DrawFormattedLine(painter, lines.line(), fill, &found, 0, line, state.printing ? QRectF() : clip);
+        DrawFormattedLine(painter, *kept.state, fill, &found, 0, line, state.printing ? QRectF() : clip);
         if (found.width > 0)
             *caret = found;
     }
@@ -259,7 +258,7 @@ void DrawGrid(QPainter *painter, const FormatLineState &state, const RowPaint &p
 
 } // namespace
 
-void DrawTableRow(QPainter *painter, const FormatLineState &lineState, const QRectF &rowRect)
+void DrawTableRow(QPainter *painter, FormatLineState &lineState, const QRectF &rowRect)
 {
     LumaretDoc *document = lineState.doc;
     Pane *pane = lineState.pane;

@@ -3,6 +3,7 @@
 #include "layout/formatLine.h"
 
 #include <cstdint>
+#include <memory>
 
 // The lines of one table cell, formatted one after the other at the cell's
 // text width, each below the one before.
@@ -25,18 +26,25 @@ public:
     bool seekY(double y);
     // The line just formatted; its background is the text backdrop to set
     // before next().
-    FormatLineState &line() { return m_state; }
+    FormatLineState &line() { return *m_state; }
+    // Hands over the line just formatted (its segments point into it, so it
+    // stays where it is); the next is formatted into a new record with the
+    // same flags and background.
+    std::unique_ptr<FormatLineState> takeLine();
     // The top of the line just formatted, from the top of the cell's text.
     float top() const { return m_top; }
-    float bottom() const { return m_top + m_state.height; }
+    float bottom() const { return m_top + m_lineHeight; }
     // Whether the line just formatted is the cell's last.
-    bool isLast() const { return m_state.limitCp >= m_cell.limitCp; }
+    bool isLast() const { return m_lineLimit >= m_cell.limitCp; }
 
 private:
-    FormatLineState m_state;
+    std::unique_ptr<FormatLineState> m_state;
     DocRange m_cell;
+    uint32_t m_flags;
     int32_t m_width;
     int32_t m_cp;
+    int32_t m_lineLimit = 0;
+    float m_lineHeight = 0;
     float m_top = 0;
     bool m_started = false;
 };

@@ -411,6 +411,7 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
     state->tableFirstCp = 0;
     state->tableLimitCp = document->userLength;
     state->rowCp = kNoCp;
+    state->rowCells.reset();
     state->endMarkWidth = 0;
     state->leftEdge = state->contentRight = state->lineWidth = state->naturalRight = 0;
     state->breakKind = kBreakOrdinary;

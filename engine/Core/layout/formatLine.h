@@ -115,6 +115,8 @@ struct KnotMark
 };
 inline constexpr uint32_t kMaxKnotMarks = 25;
 
+struct RowCells;
+
 // The caller-owned record of one line layout, reused line after line.
 struct FormatLineState
 {
@@ -162,6 +164,8 @@ struct FormatLineState
     BorderDisplay borderEdges{};
     Kolor background{};
     SharedShaping sharing;  // the layout the measuring segments of the pass share
+    // A table row's cells as drawn, kept with the row (layout/rowCells.h).
+    std::shared_ptr<RowCells> rowCells;
 };
 
 // Clears the record and readies it for a pane: flags (0x8 added when the pane

@@ -6,6 +6,8 @@
 #include "host/LumaretHost.h"
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
+#include "layout/rowCells.h"
+#include "tables/table.h"
 
 #include <algorithm>
 #include <array>
@@ -153,12 +155,14 @@ uint64_t FootprintOfMarks(const LumaretDoc *document, const FormatLineState &lin
 }
 
 // Pictures and tag images keep their kink's index in the knots table, which an
-// edit before the line changes without touching the line.
+// edit before the line changes without touching the line; a table row's cells
+// may hold them in the lines it keeps.
 uint64_t KnotsBeforeLine(const LumaretDoc *document, const FormatLineState &line)
 {
-    const bool indexed = std::any_of(line.runs.begin(), line.runs.end(), [](const LineRun &run) {
-        return run.kind == kRunPicture || run.kind == kRunTag;
-    });
+    const bool indexed = line.breakKind == kBreakTableRow
+                         || std::any_of(line.runs.begin(), line.runs.end(), [](const LineRun &run) {
+                                return run.kind == kRunPicture || run.kind == kRunTag;
+                            });
     if (!indexed || !document->knots)
         return kNoKnotCount;
     const uint64_t index = document->knots->indexOfCpAfter(line.firstCp);
@@ -191,11 +195,54 @@ uint64_t LinesInView(const Pane &pane)
     return limit > first ? limit - first : 0;
 }
 
-// Table rows carry their table's range, which edits in later rows change.
+// What a table row's layout reads outside its own text, which edits elsewhere
+// in the table change: the table's properties (its column widths among them)
+// and the row's place, first, second, last, for its margins and borders.
+struct RowFootprint
+{
+    std::array<unsigned char, sizeof(TableProperties)> properties{};
+    int32_t rowNumber = 0;
+    int32_t rowCount = 0;
+    bool first = false;
+    bool last = false;
+
+    bool operator==(const RowFootprint &) const = default;
+};
+
+// The footprint of a row line (an empty one for other lines); the row line
+// gets its table's range as formatting gives it, which a line that starts
+// the table carries and edits in later rows change.
+RowFootprint FootprintOfRow(LumaretDoc *document, FormatLineState *line)
+{
+    RowFootprint footprint;
+    if (line->breakKind != kBreakTableRow)
+        return footprint;
+    KnotInfo table;
+    KnotInfo row;
+    TableProperties properties{};
+    FetchTable(document, line->rowCp, &table, &row, &properties);
+    if (table.kinkCount == 0 || row.kinkCount == 0) {
+        footprint.rowNumber = footprint.rowCount = -1;
+        return footprint;
+    }
+    const bool startsTable = line->firstCp <= table.firstCp + 1;
+    line->tableFirstCp = startsTable ? table.firstCp : 0;
+    line->tableLimitCp = startsTable ? table.limitCp : document->userLength;
+    std::memcpy(footprint.properties.data(), &properties, sizeof(TableProperties));
+    footprint.rowNumber = ApproximateRowNumber(&table, &row, &properties, line->tableFirstCp, line->tableLimitCp,
+                                               &footprint.rowCount);
+    footprint.first = IsFirstRow(table, row);
+    footprint.last = IsLastRow(table, row);
+    return footprint;
+}
+
+// Lines formatted for a piece of the text are not kept; a table row keeps
+// its table's range (FootprintOfRow).
 bool Cacheable(const FormatLineState &line)
 {
-    return line.breakKind != kBreakTableRow && line.rowCp == kNoCp && line.tableFirstCp == 0
-           && line.tableLimitCp == line.rangeLimitCp;
+    if (line.breakKind == kBreakTableRow)
+        return line.rowCp != kNoCp;
+    return line.rowCp == kNoCp && line.tableFirstCp == 0 && line.tableLimitCp == line.rangeLimitCp;
 }
 
 // Moves every cp of a line formatted at another first cp by delta.
@@ -207,6 +254,15 @@ void MoveLine(FormatLineState *line, int32_t delta)
     };
     move(line->firstCp);
     move(line->limitCp);
+    move(line->rowCp);
+    if (line->rowCells) {
+        for (KeptCell &cell : line->rowCells->cells) {
+            move(cell.firstCp);
+            move(cell.limitCp);
+            for (KeptCellLine &kept : cell.lines)
+                MoveLine(kept.state.get(), delta);
+        }
+    }
     for (LineRun &run : line->runs) {
         move(run.firstCp);
         move(run.limitCp);
@@ -227,6 +283,7 @@ struct CachedLine
     SelectionFootprint selection;
     uint64_t marks = 0;
     uint64_t knotsBefore = kNoKnotCount;
+    RowFootprint row;
     uint64_t lastUse = 0;
     bool used = false;
 };
@@ -261,7 +318,8 @@ public:
             line.rangeLimitCp = line.tableLimitCp = document->userLength;
             if (FootprintOfSelection(*pane, line) == cached.selection
                 && FootprintOfMarks(document, line) == cached.marks
-                && KnotsBeforeLine(document, line) == cached.knotsBefore) {
+                && KnotsBeforeLine(document, line) == cached.knotsBefore
+                && FootprintOfRow(document, &line) == cached.row) {
                 cached.lastUse = ++m_clock;
                 return cached.line;
             }
@@ -323,6 +381,7 @@ private:
         cached.selection = FootprintOfSelection(pane, *line);
         cached.marks = FootprintOfMarks(document, *line);
         cached.knotsBefore = KnotsBeforeLine(document, *line);
+        cached.row = FootprintOfRow(document, line.get());
         cached.lastUse = ++m_clock;
         cached.used = true;
         const uint64_t index = m_keys->indexOfCpAfter(line->firstCp);

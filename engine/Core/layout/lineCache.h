@@ -23,8 +23,11 @@
 //  - all at once when a display setting it was formatted under changes
 //    (width, zoom, options, marks, printing, dark mode, document properties);
 //  - when the selection, a find match or a spelling error that meets it
-//    changes; the caret is not part of a line's runs (it is drawn live).
-// Table rows, which lay out their cells themselves, are formatted every time.
+//    changes; the caret is not part of a line's runs (it is drawn live);
+//  - for a table row, also when its table's properties (column widths among
+//    them) or its place in the table (first, second, last) change, which
+//    edits outside the row do. A row keeps the lines of its cells as they
+//    were drawn (layout/rowCells.h), and they go with it.
 // A pane keeps at most the lines in its visible rectangle and some more (least
 // recently used go first); a document without a window keeps none.
 
@@ -32,7 +35,8 @@ class FormattedLineCache;
 
 // The line that starts at cp in the pane, formatted for width (EMU) with its
 // runs, as kFormatDraft | kFormatKeepRuns gives it. The answer stays whole
-// however the cache changes; it is the caller's to read, not to change.
+// however the cache changes; it is the caller's to read, not to change, but
+// for the cells' lines that drawing a table row keeps in it.
 std::shared_ptr<FormatLineState> CachedFormattedLine(LumaretDoc *document, Pane *pane, int32_t cp,
                                                      int32_t width);
 

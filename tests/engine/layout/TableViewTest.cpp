@@ -4,6 +4,7 @@
 #include "draw/displayLine.h"
 #include "knots/knot.h"
 #include "layout/draftLayout.h"
+#include "layout/lineCache.h"
 #include "layout/rowGeometry.h"
 
 #include <QPainter>
@@ -46,17 +47,28 @@ std::vector<TableLine> TableViewTest::RowLines() const
 
 QImage TableViewTest::Render()
 {
+    return RenderLines([this](int32_t cp) {
+        auto state = std::make_shared<FormatLineState>();
+        InitFormatLine(doc, pane(), state.get(), kFormatKeepRuns | kFormatDraft);
+        FormatLine(cp, DraftWidth(doc, pane()), state.get());
+        return state;
+    });
+}
+
+QImage TableViewTest::RenderKept()
+{
+    return RenderLines([this](int32_t cp) { return CachedFormattedLine(doc, pane(), cp, DraftWidth(doc, pane())); });
+}
+
+QImage TableViewTest::RenderLines(const std::function<std::shared_ptr<FormatLineState>(int32_t cp)> &format)
+{
     const QRectF view = host.viewRect;
     QImage image(static_cast<int>(view.width()), static_cast<int>(view.height()), QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     for (const TableLine &line : DisplayTable(pane())) {
-        FormatLineState state;
-        InitFormatLine(doc, pane(), &state, kFormatKeepRuns | kFormatDraft);
-        FormatLine(line.cp, DraftWidth(doc, pane()), &state);
         const QRectF frame(line.line.frame[0], line.line.frame[1], line.line.frame[2], line.line.frame[3]);
-        DrawFormattedLine(&painter, state, kNoKolor, nullptr, 0, frame, QRectF());
-        _ReleaseLineRuns(&state);
+        DrawFormattedLine(&painter, *format(line.cp), kNoKolor, nullptr, 0, frame, QRectF());
     }
     return image;
 }

@@ -5,6 +5,8 @@
 
 #include <QImage>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 // A document with tables shown in a full-height window 400 points wide and laid
@@ -20,10 +22,15 @@ protected:
 
     // The display lines that are table rows, in order.
     std::vector<TableLine> RowLines() const;
-    // Paints every display line into an image of the view at zoom 1.
+    // Paints every display line into an image of the view at zoom 1, each
+    // formatted afresh, or as the pane keeps it.
     QImage Render();
+    QImage RenderKept();
     // The cell rectangles of the row whose display line is given, in the view.
     std::vector<QRectF> CellsOf(const TableLine &line);
 
     LumaretDoc *doc = nullptr;
+
+private:
+    QImage RenderLines(const std::function<std::shared_ptr<FormatLineState>(int32_t cp)> &format);
 };

@@ -6,7 +6,6 @@
 #include "layout/draftLayout.h"
 #include "layout/draftScroll.h"
 #include "layout/lineCache.h"
-#include "layout/locator.h"
 #include "panes/display.h"
 #include "properties/propertyFetch.h"
 
@@ -76,33 +75,6 @@ QImage PaintPane(Pane *pane, Format format)
         DrawFormattedLine(&painter, *formatted, kNoKolor, nullptr, 0, frame, QRectF());
     }
     return image;
-}
-
-struct Located
-{
-    int32_t cp, lineIndex, zone;
-    uint8_t endOfLine;
-    QRectF character;
-    bool operator==(const Located &) const = default;
-};
-
-std::vector<Located> LocatePoints(LumaretDoc *document, const std::vector<QPointF> &points)
-{
-    std::vector<Located> found;
-    for (const QPointF &point : points) {
-        PointLocator locator;
-        locator.doc = document;
-        LocatePointInDoc(point.x(), point.y(), &locator, kLocateNearest);
-        Located located{locator.cp, locator.lineIndex, locator.zone, locator.endOfLine, {}};
-        if (locator.cp != kNoCp) {
-            PointLocator at;
-            at.doc = document;
-            at.cp = locator.cp;
-            GetRectContainingCp(&at, false, &located.character);
-        }
-        found.push_back(located);
-    }
-    return found;
 }
 
 void SetFindMatch(LumaretDoc *document, int32_t cp, uint32_t length)
@@ -185,7 +157,7 @@ TEST_F(LineCacheTest, KeptLinesPaintAndLocateAsFreshlyFormattedOnes)
             const QImage kept = PaintPane(shown, [&](int32_t cp) {
                 return CachedFormattedLine(doc, shown, cp, DraftWidth(doc, shown));
             });
-            const std::vector<Located> keptPlaces = LocatePoints(doc, points);
+            const std::vector<LocatedPoint> keptPlaces = LocatePoints(doc, points);
             const QImage fresh = PaintPane(shown, [&](int32_t cp) { return FreshLine(doc, shown, cp); });
             ForgetCachedLines(shown);
             ASSERT_EQ(keptPlaces, LocatePoints(doc, points));

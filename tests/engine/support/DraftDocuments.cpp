@@ -4,6 +4,7 @@
 #include "host/engineState.h"
 #include "edit/replaceRangeCore.h"
 #include "layout/draftLayout.h"
+#include "layout/locator.h"
 #include "panes/display.h"
 #include "properties/propertyFetch.h"
 
@@ -147,4 +148,23 @@ bool RandomDraftEdit(LumaretDoc *document, std::mt19937 &random)
         DraftSetSize(document, at, at + span, static_cast<int16_t>(24 + 8 * (random() % 8)));
         return true;
     }
+}
+
+std::vector<LocatedPoint> LocatePoints(LumaretDoc *document, const std::vector<QPointF> &points)
+{
+    std::vector<LocatedPoint> found;
+    for (const QPointF &point : points) {
+        PointLocator locator;
+        locator.doc = document;
+        LocatePointInDoc(point.x(), point.y(), &locator, kLocateNearest);
+        LocatedPoint located{locator.cp, locator.lineIndex, locator.zone, locator.endOfLine, {}};
+        if (locator.cp != kNoCp) {
+            PointLocator at;
+            at.doc = document;
+            at.cp = locator.cp;
+            GetRectContainingCp(&at, false, &located.character);
+        }
+        found.push_back(located);
+    }
+    return found;
 }

@@ -5,6 +5,9 @@
 
 #include "panes/paneRecords.h"
 
+#include <QPointF>
+#include <QRectF>
+
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -100,3 +103,15 @@ void DraftSetSize(LumaretDoc *document, int32_t first, int32_t limit, int16_t qu
 // joined, a paragraph split, a character size changed. False when an edit
 // that should succeed fails.
 bool RandomDraftEdit(LumaretDoc *document, std::mt19937 &random);
+
+// Where a point falls in the document, as the locator answers it: the cp, its
+// line and zone, and the rectangle of the character there.
+struct LocatedPoint
+{
+    int32_t cp, lineIndex, zone;
+    uint8_t endOfLine;
+    QRectF character;
+    bool operator==(const LocatedPoint &) const = default;
+};
+
+std::vector<LocatedPoint> LocatePoints(LumaretDoc *document, const std::vector<QPointF> &points);
