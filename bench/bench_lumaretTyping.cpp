@@ -3,6 +3,9 @@
 // run of five), each typed unit and each Backspace one engine edit that opens
 // and closes its undo record with an undo manager whose delegate keeps nothing,
 // against QTextDocument typing through QTextCursor with its undo stack on.
+// Both sides group alike: a typed run is one step, as QTextDocument merges
+// typed insertions and the notebook continues a typing step, and a Backspace
+// run is one step.
 #include "BWUndoManager.h"
 #include "document/LumaretDoc.h"
 #include "TestHost.h"
@@ -31,7 +34,8 @@ bool BackspaceRunAfter(int64_t i)
     return i % 500 == 499;
 }
 
-// Records every step with an undo manager, as a notebook would, keeping nothing.
+// Records every step with an undo manager, as a notebook would, keeping nothing;
+// typing where the previous typing ended continues its step, as in a notebook.
 class UndoBenchHost : public TestHost, private BWUndoDelegate
 {
 public:
@@ -55,6 +59,18 @@ private:
     bool setUndoAction(int32_t, int32_t, void *, uint64_t) override { return true; }
     bool undoOrRedo(int32_t *, int32_t, void *, bool) override { return true; }
     QString undoActionName(int32_t, const void *) override { return {}; }
+    bool coalesceUndoAction(int32_t action, int32_t, void *, uint64_t) override
+    {
+        TextUndoEntry *current = CurrentTextUndoEntry();
+        const TextUndoEntry *previous = PreviousTextUndoEntry();
+        if (action != kUndoTyping || previous->action != kUndoTyping || previous->document != current->document
+            || current->range.firstCp != current->range.limitCp
+            || previous->rangeAfter.limitCp != current->range.firstCp)
+            return false;
+        *current = *previous;
+        current->typingContinues = 1;
+        return true;
+    }
 
     int notebook = 0;
 };

@@ -11,8 +11,22 @@ EditChange RelayChange(const DocRange &range, bool paraStart)
     // back onto it.
     int32_t start = range.firstCp > 0 ? range.firstCp - 1 : 0;
     if (paraStart) {
-        for (start = range.firstCp; start > 0; --start) {
-            if (EndsParagraph(CharacterAtCp(document, start - 1)))
+        // Back to the paragraph's start, a piece of text at a time.
+        start = range.firstCp;
+        while (start > 0) {
+            int32_t pieceStart = 0;
+            const char16_t *atStart = DocumentTextPtrBackward(document, start, &pieceStart);
+            if (pieceStart >= start) {
+                // An empty piece, in the middle of an edit: one unit at a time there.
+                if (EndsParagraph(CharacterAtCp(document, start - 1)))
+                    break;
+                --start;
+                continue;
+            }
+            const char16_t *units = atStart - (start - pieceStart);
+            while (start > pieceStart && !EndsParagraph(units[start - 1 - pieceStart]))
+                --start;
+            if (start > pieceStart)
                 break;
         }
     }

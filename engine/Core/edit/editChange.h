@@ -3,6 +3,7 @@
 #include "document/LumaretDoc.h"
 
 #include <cstdint>
+#include <optional>
 
 // Why an edit's panes redraw.
 inline constexpr uint32_t kRedrawNone = 0;
@@ -42,6 +43,9 @@ struct EditChange
     int32_t selectFirstCp = kNoCp;
     int32_t selectLimitCp = kNoCp;
     bool selectScroll = false;
+    // An insertion point so selected takes these character properties, not
+    // those of the text before it (typing gives the caret what it typed with).
+    std::optional<CharProperties> selectInsertionProps;
     // An insertion point of the current pane takes the character properties of
     // the text before it.
     bool insertionPropsFromText = false;

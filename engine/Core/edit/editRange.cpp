@@ -416,14 +416,19 @@ void ExpandDocRange(DocRange *range, uint32_t unit)
     case kExpandLists:
         ExpandToKnot(range, kKnotList);
         break;
-    case kExpandSurrogates:
-        if (range->firstCp > 0 && range->firstCp < document->documentLength
-            && IsLowSurrogate(CharacterAtCp(document, range->firstCp)))
+    case kExpandSurrogates: {
+        const auto lowSurrogateAt = [document](int32_t cp) {
+            return cp >= 0 && cp < document->documentLength && IsLowSurrogate(CharacterAtCp(document, cp));
+        };
+        // An insertion point reads its one unit once.
+        const bool atFirst = lowSurrogateAt(range->firstCp);
+        const bool atLimit = range->limitCp == range->firstCp ? atFirst : lowSurrogateAt(range->limitCp);
+        if (range->firstCp > 0 && atFirst)
             --range->firstCp;
-        if (range->limitCp < document->documentLength
-            && IsLowSurrogate(CharacterAtCp(document, range->limitCp)))
+        if (atLimit)
             ++range->limitCp;
         break;
+    }
     default:
         break;
     }

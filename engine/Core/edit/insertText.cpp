@@ -145,6 +145,16 @@ void SetNewTextProperties(LumaretDoc *document, const DocRange &range, CharPrope
         GiveNewTextIndex(range, index);
 }
 
+// Where the insertion point goes after new text, and what it types with next.
+enum class CaretAfterInsert {
+    kStays,            // the selection is left to the caller
+    kTextProperties,   // after the new text, with the properties of the text before it
+    kGivenProperties,  // after the new text, with the properties the text was given
+};
+
+bool InsertNewTextCore(DocRange *range, Pane *pane, const char16_t *text, int32_t length,
+                       const CharProperties &properties, int32_t descriptor, CaretAfterInsert caret);
+
 } // namespace
 
 bool InsertTextOverSel(LumaretDoc *document, Pane *pane, const char16_t *text, int32_t length,
@@ -182,9 +192,10 @@ bool InsertTextOverSel(LumaretDoc *document, Pane *pane, const char16_t *text, i
     else if (units.size() == 1 && endsParagraph)
         MovePastKnotEnd(document, &range);
 
-    if (!InsertNewText(&range, pane, units.data(), int32_t(units.size()), properties, descriptor, true))
+    // The insertion point goes on with the properties the text was typed with.
+    if (!InsertNewTextCore(&range, pane, units.data(), int32_t(units.size()), properties, descriptor,
+                           CaretAfterInsert::kGivenProperties))
         return false;
-    pane->selectState.charProps = properties;
     if (descriptor != 0) {
         if (LumaretHost *host = CurrentLumaretHost())
             host->HidePointerUntilMoved();
@@ -206,6 +217,15 @@ bool InsertTextOverSel(LumaretDoc *document, Pane *pane, const char16_t *text, i
 
 bool InsertNewText(DocRange *range, Pane *pane, const char16_t *text, int32_t length,
                    const CharProperties &properties, int32_t descriptor, bool select)
+{
+    return InsertNewTextCore(range, pane, text, length, properties, descriptor,
+                             select ? CaretAfterInsert::kTextProperties : CaretAfterInsert::kStays);
+}
+
+namespace {
+
+bool InsertNewTextCore(DocRange *range, Pane *pane, const char16_t *text, int32_t length,
+                       const CharProperties &properties, int32_t descriptor, CaretAfterInsert caret)
 {
     LumaretDoc *document = range->lumaretDoc;
     const bool withWindow = document->window != nullptr;
@@ -275,8 +295,11 @@ bool InsertNewText(DocRange *range, Pane *pane, const char16_t *text, int32_t le
     SetNewTextProperties(document, *range, properties);
     if (withWindow)
         UndeferDisplay(2);
-    if (select) {
-        FollowEdit(SelectChange(document, insertionPoint, insertionPoint, !wasDeferred));
+    if (caret != CaretAfterInsert::kStays) {
+        EditChange selected = SelectChange(document, insertionPoint, insertionPoint, !wasDeferred);
+        if (caret == CaretAfterInsert::kGivenProperties)
+            selected.selectInsertionProps = properties;
+        FollowEdit(selected);
         if (deleted && withWindow) {
             if (LumaretHost *host = CurrentLumaretHost())
                 host->NoteNewScrollPosition(document, pane);
@@ -288,3 +311,5 @@ bool InsertNewText(DocRange *range, Pane *pane, const char16_t *text, int32_t le
     range->firstCp = range->limitCp;
     return true;
 }
+
+} // namespace

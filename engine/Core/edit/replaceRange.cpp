@@ -119,13 +119,14 @@ bool ReplacePieces(BWArrayCP *pieces, uint64_t from, uint64_t to, const NewPiece
     return true;
 }
 
-// Shifts the entries of a cp table at or after cp by delta.
-void ShiftFrom(BWArrayCP *table, int32_t cp, int32_t delta)
+// Shifts the entries of a cp table at or after cp by delta; firstIndex, when
+// known, is the first entry that may be among them.
+void ShiftFrom(BWArrayCP *table, int32_t cp, int32_t delta, uint64_t firstIndex = kBWNotFound)
 {
     if (!table || delta == 0)
         return;
     const bool atEdit = table->options() & BWArrayCP::kShiftAtEdit;
-    table->adjustCpsAfter(atEdit ? cp : cp - 1, delta, kBWNotFound);
+    table->adjustCpsAfter(atEdit ? cp : cp - 1, delta, firstIndex);
 }
 
 // Bookmarks whose start kink lay in the edited text are forgotten: their map
@@ -152,6 +153,9 @@ void DeleteBookmarksInRange(LumaretDoc *document, const DocRange &edit, EditChan
 
 void DeleteKinksAndKnotTables(LumaretDoc *document, const DocRange &edit, EditChange *change)
 {
+    // An insertion deletes nothing.
+    if (edit.limitCp <= edit.firstCp)
+        return;
     BWArrayCP *knots = document->knots;
     const uint64_t firstIndex = knots->indexOfCpAfter(edit.firstCp);
     const uint64_t limitIndex = knots->indexOfCpAfter(edit.limitCp);
@@ -267,7 +271,8 @@ void _AdjustPropIndexes(BWArrayCP *runs, int32_t first, int32_t limit, int32_t d
             deleteFrom = i;
         }
     }
-    const uint64_t k = runs->indexOfCp(limit);
+    // An insertion's limit is its first cp: its run was found above.
+    const uint64_t k = limit == first ? i : runs->indexOfCp(limit);
     const int32_t kStart = runs->cpAtIndex(k);
     if (k > 0 && kStart > first) {
         if (kStart != limit)
@@ -275,7 +280,8 @@ void _AdjustPropIndexes(BWArrayCP *runs, int32_t first, int32_t limit, int32_t d
         if (deleteFrom < k)
             runs->deleteEntries(k - deleteFrom, deleteFrom);
     }
-    ShiftFrom(runs, threshold, delta);
+    // After an insertion the runs from the one after the edit's run on move.
+    ShiftFrom(runs, threshold, delta, limit == first ? i + 1 : kBWNotFound);
     if (runs->cpAtIndex(0) != 0)
         runs->replaceCp(0, 0);
 }
@@ -355,7 +361,7 @@ bool ReplaceRangeSimple(const DocRange &range, DocRange *outRange, const char16_
     // The slots [from, to) give way to the inserted text's pieces and to a piece
     // for the rest of the one that holds limit; the piece holding first keeps its head.
     const uint64_t firstPiece = pieces->indexOfCp(first);
-    const uint64_t limitPiece = pieces->indexOfCp(limit);
+    const uint64_t limitPiece = limit == first ? firstPiece : pieces->indexOfCp(limit);
     const uint64_t from = pieces->cpAtIndex(firstPiece) < first ? firstPiece + 1 : firstPiece;
     const int32_t limitPieceStart = pieces->cpAtIndex(limitPiece);
     const uint64_t to = limitPieceStart < limit ? limitPiece + 1 : limitPiece;

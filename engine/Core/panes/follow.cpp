@@ -109,7 +109,8 @@ void FollowEdit(const EditChange &change)
     if (change.layOut)
         InvalAfterEdit(document);
     if (change.selectFirstCp != kNoCp)
-        SelectCpsCore(document, change.selectFirstCp, change.selectLimitCp, change.selectScroll, false);
+        SelectCpsCore(document, change.selectFirstCp, change.selectLimitCp, change.selectScroll, false,
+                      change.selectInsertionProps ? &*change.selectInsertionProps : nullptr);
     if (change.insertionPropsFromText)
         SetInsertionPropsFromText(document, CurrentPane(document));
 }

@@ -64,7 +64,8 @@ void SetInsertionPropsFromText(LumaretDoc *document, Pane *pane)
     selection.charProps = record.props.charProps;
 }
 
-void _StartSelection(LumaretDoc *document, int32_t firstCp, int32_t limitCp)
+void _StartSelection(LumaretDoc *document, int32_t firstCp, int32_t limitCp,
+                     const CharProperties *insertionProps)
 {
     TurnOffSel(document);
     Pane *pane = CurrentPane(document);
@@ -100,8 +101,12 @@ void _StartSelection(LumaretDoc *document, int32_t firstCp, int32_t limitCp)
 
     selection.x = -1.0f;
     pane->lastInsertionPoint = pane->lastInsertionPoint != kNoCp ? previousFirst : first;
-    if (IsInsertionPoint(selection))
-        SetInsertionPropsFromText(document, pane);
+    if (IsInsertionPoint(selection)) {
+        if (insertionProps)
+            selection.charProps = *insertionProps;
+        else
+            SetInsertionPropsFromText(document, pane);
+    }
 }
 
 bool _SelectStreamEdge(LumaretDoc *document, const SelectState &selection, KnotInfo *knot)
@@ -123,13 +128,13 @@ bool _SelectStreamEdge(LumaretDoc *document, const SelectState &selection, KnotI
 }
 
 void SelectCpsCore(LumaretDoc *document, int32_t firstCp, int32_t limitCp, bool scroll,
-                   bool endOfLine)
+                   bool endOfLine, const CharProperties *insertionProps)
 {
     BW_ASSERT(OnMainThread(), "Not safe on secondary thread", return);
     if (document->lineEditor && limitCp == document->userLength)
         --limitCp;
     Pane *pane = CurrentPane(document);
-    _StartSelection(document, firstCp, limitCp);
+    _StartSelection(document, firstCp, limitCp, insertionProps);
     SelectState &selection = pane->selectState;
     selection.endOfLine = endOfLine ? 1 : 0;
 

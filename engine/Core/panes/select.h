@@ -13,14 +13,16 @@
 // pairs; a line editor's selection never takes its last unit. With scroll, a
 // shown insertion point is drawn at once, unless bit 0 of
 // g_suppressSelectScroll is set. The host is told. Off the main thread it
-// asserts and changes nothing.
+// asserts and changes nothing. An insertion point takes insertionProps when
+// given, else the properties of the text before it.
 void SelectCpsCore(LumaretDoc *document, int32_t firstCp, int32_t limitCp, bool scroll,
-                   bool endOfLine);
+                   bool endOfLine, const CharProperties *insertionProps = nullptr);
 
 // Resets the current pane's selection record to the range, clamped to the pane
-// end and to visible cps; an insertion point takes the properties of the text
-// before it.
-void _StartSelection(LumaretDoc *document, int32_t firstCp, int32_t limitCp);
+// end and to visible cps; an insertion point takes insertionProps when given,
+// else the properties of the text before it.
+void _StartSelection(LumaretDoc *document, int32_t firstCp, int32_t limitCp,
+                     const CharProperties *insertionProps = nullptr);
 
 // Gives an insertion point of the pane the character properties of the text
 // before it (or at the paragraph's first visible cp, the text there), passing

@@ -185,6 +185,36 @@ TEST_F(InsertTextTest, TypedTextJoinsTheRunOfItsProperties)
     EXPECT_TRUE(DocumentIsConsistent(document.get()));
 }
 
+// The host hears of the caret after typing once it has the properties it goes
+// on typing with, even where the text before it took others (typed link text
+// goes in plain).
+TEST_F(InsertTextTest, TheHostToldOfTheCaretAfterTypingSeesItsProperties)
+{
+    struct CaretHost : TestHost
+    {
+        void NoteSelectionChanged(LumaretDoc *doc) override
+        {
+            told.push_back(CurrentPane(doc)->selectState.charProps.styleIndex);
+        }
+        std::vector<uint32_t> told;
+    };
+    MakeDocument(u"ab\n");
+    Select(kBodyStart + 2, kBodyStart + 2);
+    const uint32_t link = kBuiltinStyleBase + kLinkStyleId;
+    CurrentPane(document.get())->selectState.charProps.styleIndex = uint16_t(link);
+    CaretHost caretHost;
+    SetLumaretHost(&caretHost);
+    const bool typed = InsertTextOverSel(document.get(), u"x", 1, 0, false);
+    SetLumaretHost(&undoHost);
+    ASSERT_TRUE(typed);
+    PropertyRecord x;
+    FetchCharProps(document.get(), kBodyStart + 2, nullptr, &x);
+    EXPECT_FALSE(HasLinkStyle(document.get(), x.props.charProps));
+    EXPECT_EQ(CurrentPane(document.get())->selectState.charProps.styleIndex, link);
+    ASSERT_FALSE(caretHost.told.empty());
+    EXPECT_EQ(caretHost.told.back(), link);
+}
+
 TEST_F(InsertTextTest, KinkCharactersAreNeverInserted)
 {
     MakeDocument(u"ab\n");

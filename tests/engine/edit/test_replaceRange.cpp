@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "properties/PropertyTable.h"
 #include "TestDocuments.h"
+#include "document/textFetch.h"
 #include "edit/deferDisplay.h"
 #include "edit/editChange.h"
 #include "host/engineState.h"
@@ -93,6 +94,32 @@ TEST_P(ReplaceRangeDifferential, TextAndTablesFollowRandomEdits)
             << step;
     }
     UnregisterRange(&kept);
+}
+
+// An edit that adds or removes a paragraph mark lays out again from the start
+// of its paragraph, however many pieces of text lie between.
+TEST_P(ReplaceRangeDifferential, ParagraphEditsRelayFromTheParagraphStart)
+{
+    ChunkSize chunks(GetParam());
+    LumaretDocPtr document = DocumentWithBody(u"\n", {});
+    LumaretDoc *doc = document.get();
+    std::u16string model = DocumentText(doc);
+    std::mt19937 random(GetParam());
+    // Units typed at scattered places leave the text in many pieces.
+    for (int step = 0; step < 300; ++step) {
+        const int32_t at = kBodyStart + int32_t(random() % uint32_t(doc->userLength - kBodyStart));
+        const char16_t unit = random() % 9 == 0 ? u'\n' : u'a';
+        ASSERT_TRUE(ReplaceRangeSimple({doc, at, at}, nullptr, &unit, 1));
+        model.insert(size_t(at), 1, unit);
+    }
+    ASSERT_EQ(DocumentText(doc), model);
+    ASSERT_GT(doc->pieces->count(), 30u);
+    for (int32_t cp = 1; cp < doc->userLength; ++cp) {
+        int32_t start = cp;
+        while (start > 0 && !EndsParagraph(model[size_t(start - 1)]))
+            --start;
+        EXPECT_EQ(RelayChange({doc, cp, cp + 1}, true).relayFirstCp, start) << cp;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ChunkSizes, ReplaceRangeDifferential, ::testing::Values(4096u, 1u, 3u));
