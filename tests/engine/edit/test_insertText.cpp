@@ -204,7 +204,7 @@ TEST_F(InsertTextTest, TheHostToldOfTheCaretAfterTypingSeesItsProperties)
     CurrentPane(document.get())->selectState.charProps.styleIndex = uint16_t(link);
     CaretHost caretHost;
     SetLumaretHost(&caretHost);
-    const bool typed = InsertTextOverSel(document.get(), u"x", 1, 0, false);
+    const bool typed = InsertTextOverSel(document.get(), CurrentPane(document.get()), u"x", 1, 0, false);
     SetLumaretHost(&undoHost);
     ASSERT_TRUE(typed);
     PropertyRecord x;
