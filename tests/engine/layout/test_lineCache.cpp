@@ -107,6 +107,7 @@ std::vector<Located> LocatePoints(LumaretDoc *document, const std::vector<QPoint
 
 void SetFindMatch(LumaretDoc *document, int32_t cp, uint32_t length)
 {
+    MakeMarkTables(document);
     BWArrayCP *finds = document->findLocations;
     finds->setCount(0, finds->maxCp());
     finds->insertEntry(&length, 0, cp);
