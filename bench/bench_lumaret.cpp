@@ -1,5 +1,5 @@
 // The text engine's documents and property table against their Qt peers:
-// creating and destroying 1e5 documents (QTextDocument), and storing 1e5
+// creating and destroying 1e5 empty documents of text notes (QTextDocument), and storing 1e5
 // distinct character records, then finding each of them again (QTextCharFormat
 // interned by a QTextDocument as text in that format is inserted; each
 // character gets a paragraph of its own, because the cursor lays out its
@@ -9,6 +9,7 @@
 #include "properties/PropertyTable.h"
 #include "TestHost.h"
 #include "document/document.h"
+#include "host/lumaret.h"
 #include "properties/property.h"
 
 #include <QGuiApplication>
@@ -39,11 +40,13 @@ QTextCharFormat CharFormat(int64_t i)
     return format;
 }
 
+// Both sides make the empty document a text note starts with: the engine's
+// kind of notes (with its pane), Qt's document as constructed.
 void BM_LumaretNewAndDestroyDocument(benchmark::State &state)
 {
     for (auto _ : state) {
         for (int64_t i = 0; i < kDocuments; ++i) {
-            LumaretDocPtr document = NewLumaretDoc(kDocClip);
+            LumaretDocPtr document = NewLumaretDoc(kDocNote);
             benchmark::DoNotOptimize(document.get());
         }
     }
@@ -110,9 +113,13 @@ int main(int argc, char **argv)
     QGuiApplication application(argc, argv);
     TestHost host;
     SetLumaretHost(&host);
+    // Notes take their defaults from the preferences document the launch makes.
+    if (!FinitLumaret())
+        return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    QuitLumaret();
     SetLumaretHost(nullptr);
     return 0;
 }

@@ -44,6 +44,8 @@ bool Keep(TableOf<Entry, Table> &field, std::unique_ptr<Made> made)
     return kept;
 }
 
+// The tables of find and spelling marks (findLocations, spellingLocations) are
+// not among them: each is made with its first mark, and stays null until then.
 bool CreateTables(LumaretDoc *document)
 {
     constexpr uint64_t kShift = BWArrayCP::kShiftAtEdit;
@@ -58,8 +60,6 @@ bool CreateTables(LumaretDoc *document)
            && MakeTable(document->knots, 10, kMaxCp, kShift)
            && MakeTable(document->pieces, 50, kMaxCp, kShift)
            && MakeTable(document->proofScanStates, 20, kMaxCp, 0)
-           && MakeTable(document->findLocations, 20, kMaxCp, kShift)
-           && MakeTable(document->spellingLocations, 20, kMaxCp, kShift)
            && MakeTable(document->tableKnots, 1, kMaxCp, kShift)
            && MakeTable(document->listKnots, 1, kMaxCp, kShift)
            && MakeTable(document->listLevelCache, 20, kMaxCp, kShift)
@@ -124,16 +124,27 @@ bool AddNormalTable(LumaretDoc *document)
     return document->normalTablePropIndex != kNoPropertyIndex;
 }
 
-// Kinds other than 4 show the whole document in their first pane; the
-// documents of notes show their main text.
-void ShowWholeDocument(LumaretDoc *document)
+// The documents of notes show their main text: the caret in the body's empty
+// paragraph, typing with the character formatting of "Normal", which is what
+// the set-up's look-ups would find in the text just written.
+bool SetupNotePane(LumaretDoc *document)
 {
-    Pane *pane = &document->panes[0];
-    pane->selectState = EmptySelectState();
-    pane->displayOptions.paneContents = 4;
+    StyleEntry normal;
+    document->styles->getEntry(&normal, 0);
+    const PropertyRecord &character = document->properties->recordAt(normal.secondFormatting);
+    return SetupFirstPane(document, document->userLength - 1, character.props.charProps);
+}
+
+// Kinds other than 4 show the whole document in their first pane, from cp 0
+// with the default character properties.
+bool SetupWholeDocumentPane(LumaretDoc *document)
+{
     PropertyRecord normal;
     SetDefaultProperties(document, kPropChar, &normal);
-    pane->selectState.charProps = normal.props.charProps;
+    if (!SetupFirstPane(document, 0, normal.props.charProps))
+        return false;
+    document->panes[0].displayOptions.paneContents = 4;
+    return true;
 }
 
 void ReleasePictures(BWArray *pictures)
@@ -186,10 +197,11 @@ bool CompactText(const LumaretDoc *source, LumaretDoc *clone)
     return true;
 }
 
+// A table the source has not made stays unmade in the copy.
 template <typename Field>
 bool KeepCopy(Field &field, const Field &source)
 {
-    return Keep(field, source->copy());
+    return !source || Keep(field, source->copy());
 }
 
 // The local day and time of day of now. (The C library's local time, which
@@ -220,17 +232,25 @@ bool SetInitialChapterKnot(LumaretDoc *document, char16_t *chunk, uint32_t chapt
     std::memcpy(chunk, kChapterUnits, sizeof kChapterUnits);
     chunk[document->userLength - 1] = u'\n';
     chunk[document->userLength] = u'\n';
-    if (document->knots->count() != 0)
+    BWArrayCP *knots = document->knots;
+    if (knots->count() != 0)
         return true;
-    KinkEntry kink{kKnotChapter, kKinkStart, chapterPropIndex, 0, 0, 0, 0};
-    bool inserted = document->knots->insertEntry(&kink, 0, 0);
-    kink.kinkRole = kKinkMiddle;
-    kink.propertyIndex = kNoIndex;
-    for (int32_t story = 0; story < 6; ++story)
-        inserted = inserted && document->knots->insertEntry(&kink, uint64_t(story) + 1, 1 + 2 * story);
-    kink.kinkRole = kKinkEnd;
-    return inserted && document->knots->insertEntry(&kink, 7, 13)
-           && document->chapterKnots->insertEntry(nullptr, 0, 0);
+    // The eight kinks and the end entry go into the empty table as one run of
+    // its slots (a cp, then the entry).
+    struct KinkSlot
+    {
+        int32_t cp;
+        KinkEntry kink;
+    };
+    static_assert(sizeof(KinkSlot) == sizeof(int32_t) + sizeof(KinkEntry), "slots are packed");
+    constexpr int32_t kKinks = 8;
+    KinkSlot slots[kKinks + 1] = {};
+    slots[0] = {0, {kKnotChapter, kKinkStart, chapterPropIndex, 0, 0, 0, 0}};
+    for (int32_t story = 1; story < kKinks - 1; ++story)
+        slots[story] = {2 * story - 1, {kKnotChapter, kKinkMiddle, kNoIndex, 0, 0, 0, 0}};
+    slots[kKinks - 1] = {13, {kKnotChapter, kKinkEnd, kNoIndex, 0, 0, 0, 0}};
+    slots[kKinks].cp = knots->maxCp();
+    return knots->copyEntries(slots, kKinks + 1) && document->chapterKnots->insertEntry(nullptr, 0, 0);
 }
 
 LumaretDocPtr NewLumaretDoc(int32_t docType)
@@ -272,10 +292,8 @@ LumaretDocPtr NewLumaretDoc(int32_t docType)
         return nullptr;
     doc->docProps = DefaultDocProperties();
     // Every document has a pane from the start, without a view until one adopts it.
-    if (!SetupPane(doc, nullptr))
+    if (!(docType == kDocNote ? SetupNotePane(doc) : SetupWholeDocumentPane(doc)))
         return nullptr;
-    if (docType != kDocNote)
-        ShowWholeDocument(doc);
     return document;
 }
 
@@ -394,8 +412,7 @@ LumaretDocPtr CloneDocument(const LumaretDoc *source)
         || !KeepCopy(copy->styles, source->styles)
         || !KeepCopy(copy->bookmarkGuidMap, source->bookmarkGuidMap))
         return nullptr;
-    if (!MakeTable(copy->findLocations, 20, length, BWArrayCP::kShiftAtEdit)
-        || !MakeTable(copy->listLevelCache, 20, length, BWArrayCP::kShiftAtEdit)
+    if (!MakeTable(copy->listLevelCache, 20, length, BWArrayCP::kShiftAtEdit)
         || !KeepCopy(copy->pictureInfos, source->pictureInfos))
         return nullptr;
     ClaimPictures(copy->pictureInfos);
@@ -410,8 +427,10 @@ void ClearArraysForReadCore(LumaretDoc *document)
     const int32_t length = document->documentLength;
     for (BWArrayCP *table : std::initializer_list<BWArrayCP *>{
              document->bookmarkKnots, document->findLocations, document->listKnots,
-             document->listLevelCache, document->spellingLocations, document->tableKnots})
-        table->setCount(0, length);
+             document->listLevelCache, document->spellingLocations, document->tableKnots}) {
+        if (table)
+            table->setCount(0, length);
+    }
     document->proofScanStates->setMaxCp(length);
 }
 

@@ -6,9 +6,12 @@
 
 void RecordFoundText(LumaretDoc *document, int32_t first, int32_t limit)
 {
-    BWArrayCP *finds = document->findLocations;
-    if (!finds || first < 0 || limit <= first || limit > document->userLength)
+    if (first < 0 || limit <= first || limit > document->userLength)
         return;
+    if (!document->findLocations
+        && !MakeTable(document->findLocations, 20, document->documentLength, BWArrayCP::kShiftAtEdit))
+        return;
+    BWArrayCP *finds = document->findLocations;
     const uint64_t index = finds->indexOfCpAfter(first);
     if (index == kBWNotFound)
         return;

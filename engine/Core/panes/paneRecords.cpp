@@ -38,9 +38,9 @@ float LineLeftEdge(const LumaretDoc *document)
 }
 
 // Clears a pane as a new one for the view over an empty table of lines:
-// zoom 1, main text, an insertion point at the first visible cp with the
-// insertion properties of the text before it.
-void ClearPane(LumaretDoc *document, Pane *pane, void *view, BWArrayCP *lines)
+// zoom 1, main text, an insertion point at caretCp that types with insertionProps.
+void ResetPane(LumaretDoc *document, Pane *pane, void *view, BWArrayCP *lines, int32_t caretCp,
+               const CharProperties &insertionProps)
 {
     FreeLineCache(pane);
     *pane = Pane{};
@@ -50,12 +50,40 @@ void ClearPane(LumaretDoc *document, Pane *pane, void *view, BWArrayCP *lines)
     pane->displayIndex = kNoIndex;
     SelectState &selection = pane->selectState;
     selection = EmptySelectState();
-    selection.firstCp = _VisibleCpCore(document, pane, 0, true, false);
-    selection.limitCp = selection.firstCp;
+    selection.firstCp = caretCp;
+    selection.limitCp = caretCp;
+    selection.charProps = insertionProps;
     pane->displayLines = lines;
-    SetInsertionPropsFromText(document, pane);
     ResetParaCache(pane);
     pane->lineLeftEdge = LineLeftEdge(document);
+}
+
+// As ResetPane, the insertion point at the first visible cp with the insertion
+// properties of the text before it.
+void ClearPane(LumaretDoc *document, Pane *pane, void *view, BWArrayCP *lines)
+{
+    ResetPane(document, pane, view, lines, 0, CharProperties{});
+    SelectState &selection = pane->selectState;
+    selection.firstCp = _VisibleCpCore(document, pane, 0, true, false);
+    selection.limitCp = selection.firstCp;
+    SetInsertionPropsFromText(document, pane);
+    // The look-ups above may have kept the paragraph they read.
+    ResetParaCache(pane);
+}
+
+// A new pane with an empty table of lines, made current; null when the table
+// cannot be made. The caller clears it.
+Pane *AddPane(LumaretDoc *document)
+{
+    BW_ASSERT(document->paneCount < kMaxPanes, "Too many panes", return nullptr);
+    std::unique_ptr<BWArrayCP> lines = NewDisplayLineTable(document->userLength);
+    if (!lines)
+        return nullptr;
+    const uint32_t index = document->paneCount++;
+    document->currentPaneIndex = index;
+    Pane *pane = &document->panes[index];
+    pane->displayLines = lines.release();
+    return pane;
 }
 
 // The first view takes the pane a document has without a view, with its
@@ -107,13 +135,20 @@ bool SetupPane(LumaretDoc *document, void *view)
         AdoptPane(document, &document->panes[0], view);
         return true;
     }
-    BW_ASSERT(document->paneCount < kMaxPanes, "Too many panes", return false);
-    std::unique_ptr<BWArrayCP> lines = NewDisplayLineTable(document->userLength);
-    if (!lines)
+    Pane *pane = AddPane(document);
+    if (!pane)
         return false;
-    const uint32_t index = document->paneCount++;
-    document->currentPaneIndex = index;
-    ClearPane(document, &document->panes[index], view, lines.release());
+    ClearPane(document, pane, view, pane->displayLines);
+    return true;
+}
+
+bool SetupFirstPane(LumaretDoc *document, int32_t caretCp, const CharProperties &insertionProps)
+{
+    BW_ASSERT(document->paneCount == 0, "Document has a pane", return false);
+    Pane *pane = AddPane(document);
+    if (!pane)
+        return false;
+    ResetPane(document, pane, nullptr, pane->displayLines, caretCp, insertionProps);
     return true;
 }
 

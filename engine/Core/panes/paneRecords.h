@@ -133,6 +133,13 @@ Pane *CurrentPane(LumaretDoc *document);
 // with "Too many panes" when two exist, or when the new pane's table cannot be made.
 bool SetupPane(LumaretDoc *document, void *view);
 
+// The first pane of a new document, without a view, made current: as SetupPane
+// makes it, with the caret at caretCp typing with insertionProps, which the
+// caller knows from the text it has just written (set-up would find the first
+// visible cp of the main text and the properties of the text before it). False
+// when the document has a pane or the pane's table cannot be made.
+bool SetupFirstPane(LumaretDoc *document, int32_t caretCp, const CharProperties &insertionProps);
+
 // Frees the pane at an index and closes the gap; indexes at or past paneCount
 // are ignored. The last pane is not freed but cleared as a new pane without a view.
 void FreePane(LumaretDoc *document, uint32_t index);

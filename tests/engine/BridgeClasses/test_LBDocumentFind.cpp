@@ -31,7 +31,7 @@ std::vector<std::pair<int32_t, int32_t>> Highlights(LumaretDoc *document)
 {
     std::vector<std::pair<int32_t, int32_t>> ranges;
     const BWArrayCP *finds = document->findLocations;
-    for (uint64_t i = 0; i < finds->count(); ++i)
+    for (uint64_t i = 0; finds && i < finds->count(); ++i)
         ranges.emplace_back(finds->cpAtIndex(i) - kBodyStart, int32_t(finds->valueAt<uint32_t>(i)));
     return ranges;
 }

@@ -50,6 +50,16 @@ StyleEntry NormalEntry(const LumaretDoc *document)
     return entry;
 }
 
+// Makes the "Normal" of the preferences document, which notes take, bold.
+void GivePreferencesABoldNormal()
+{
+    PropertyRecord bold = RecordAt(g_prefDoc, NormalEntry(g_prefDoc).secondFormatting);
+    bold.props.charProps.bold = 1;
+    StyleEntry normal = NormalEntry(g_prefDoc);
+    normal.secondFormatting = IndexForProperties(g_prefDoc, bold);
+    g_prefDoc->styles->replaceEntryAtIndex(0, &normal);
+}
+
 } // namespace
 
 class NewDocumentTest : public StartedEngineTest, public ::testing::WithParamInterface<int32_t>
@@ -98,9 +108,11 @@ TEST_P(NewDocumentTest, HoldsTheInitialChapterKnotRunsAndRecords)
     EXPECT_EQ(doc->paraRuns->valueAt<uint32_t>(0), 1u);
     EXPECT_EQ(TableCps(doc->proofScanStates), (std::vector<int32_t>{0, 16}));
     for (const BWArrayCP *empty : std::initializer_list<const BWArrayCP *>{
-             doc->bookmarkKnots, doc->listKnots, doc->tableKnots, doc->findLocations,
-             doc->spellingLocations, doc->listLevelCache})
+             doc->bookmarkKnots, doc->listKnots, doc->tableKnots, doc->listLevelCache})
         EXPECT_EQ(TableCps(empty), (std::vector<int32_t>{16}));
+    // The tables of marks come with the first mark.
+    EXPECT_EQ(doc->findLocations.get(), nullptr);
+    EXPECT_EQ(doc->spellingLocations.get(), nullptr);
 
     EXPECT_EQ(PropertyTypes(doc),
               (std::vector<int32_t>{kPropChapter, kPropPara, kPropChar, kPropTable, kPropList}));
@@ -205,11 +217,7 @@ TEST_F(DocumentTest, NewDocumentRecordsHaveTheirDefaults)
 TEST_F(StartedDocumentTest, NoteDocumentsTakeTheirDefaultsFromThePreferencesDocument)
 {
     // Give the preferences document a bold "Normal" and another normal list.
-    PropertyRecord bold = RecordAt(g_prefDoc, NormalEntry(g_prefDoc).secondFormatting);
-    bold.props.charProps.bold = 1;
-    StyleEntry normal = NormalEntry(g_prefDoc);
-    normal.secondFormatting = IndexForProperties(g_prefDoc, bold);
-    g_prefDoc->styles->replaceEntryAtIndex(0, &normal);
+    GivePreferencesABoldNormal();
     auto *list = static_cast<PropertyRecord *>(
         g_prefDoc->properties->entryAtIndex(g_prefDoc->normalListPropIndex));
     list->props.listProps.indent = 12345;
@@ -220,6 +228,30 @@ TEST_F(StartedDocumentTest, NoteDocumentsTakeTheirDefaultsFromThePreferencesDocu
     EXPECT_EQ(RecordAt(note.get(), note->normalListPropIndex).props.listProps.indent, 12345);
     EXPECT_EQ(RecordAt(clip.get(), 2).props.charProps.bold, 0);
     EXPECT_EQ(RecordAt(clip.get(), clip->normalListPropIndex).props.listProps.indent, 457200);
+}
+
+TEST_F(StartedDocumentTest, ANoteStartsWithThePaneSetUpFindsInItsText)
+{
+    // Typing in a new note takes its bold "Normal", not the engine's defaults.
+    GivePreferencesABoldNormal();
+    LumaretDocPtr note = NewLumaretDoc(kDocNote);
+    ASSERT_TRUE(note);
+    const Pane made = note->panes[0];
+    // Clearing the only pane sets it up again from the text.
+    FreeAllPanes(note.get());
+    const Pane &found = note->panes[0];
+
+    EXPECT_EQ(made.selectState.firstCp, kBodyStart);
+    EXPECT_EQ(made.selectState.charProps.bold, 1);
+    EXPECT_EQ(made.selectState.firstCp, found.selectState.firstCp);
+    EXPECT_EQ(made.selectState.limitCp, found.selectState.limitCp);
+    EXPECT_EQ(std::memcmp(&made.selectState.charProps, &found.selectState.charProps,
+                          sizeof(CharProperties)),
+              0);
+    EXPECT_EQ(made.displayOptions.paneContents, found.displayOptions.paneContents);
+    EXPECT_EQ(made.paraCacheStart, found.paraCacheStart);
+    EXPECT_EQ(made.lineLeftEdge, found.lineLeftEdge);
+    EXPECT_EQ(made.displayLines, found.displayLines);
 }
 
 TEST_F(DocumentTest, NoteDocumentWithoutTheEngineStartedUsesTheBuiltInList)
@@ -255,7 +287,9 @@ TEST_F(DocumentTest, CloneCompactsTheTextAndCopiesEveryTable)
     ASSERT_EQ(DocumentText(doc), text);
     doc->saveReceipt = new QString(QStringLiteral("receipt"));
     const uint32_t mark = 3;
+    MakeMarkTables(doc);
     doc->findLocations->insertEntry(&mark, 0, 2);
+    doc->spellingLocations->insertEntry(&mark, 0, 5);
     SetCharRun(doc, 19, [] {
         PropertyRecord bold;
         SetBaseProperties(kPropChar, &bold);
@@ -275,7 +309,9 @@ TEST_F(DocumentTest, CloneCompactsTheTextAndCopiesEveryTable)
     EXPECT_EQ(TableCps(clone->knots), TableCps(doc->knots));
     EXPECT_EQ(clone->properties->count(), doc->properties->count());
     EXPECT_EQ(clone->styles->stringAtIndex(0), QStringLiteral("Normal"));
-    EXPECT_EQ(TableCps(clone->findLocations), (std::vector<int32_t>{doc->documentLength}));
+    EXPECT_EQ(clone->findLocations.get(), nullptr);  // no find marks
+    EXPECT_EQ(TableCps(clone->spellingLocations), (std::vector<int32_t>{5, doc->documentLength}));
+    EXPECT_NE(clone->spellingLocations.get(), doc->spellingLocations.get());
     ASSERT_EQ(clone->paneCount, 1u);  // its own, without a view
     EXPECT_NE(clone->panes[0].displayLines, doc->panes[0].displayLines);
     ASSERT_NE(clone->saveReceipt, nullptr);
@@ -362,6 +398,7 @@ TEST_F(DocumentTest, ClearingForAReaderEmptiesTheRebuiltTables)
     LumaretDocPtr document = DocumentFromMarkup(u"[list]b\ncd[/list]");
     LumaretDoc *doc = document.get();
     const uint32_t mark = 1;
+    MakeMarkTables(doc);
     doc->findLocations->insertEntry(&mark, 0, 15);
     doc->spellingLocations->insertEntry(&mark, 0, 15);
     doc->listLevelCache->insertEntry(&mark, 0, 15);
@@ -373,6 +410,12 @@ TEST_F(DocumentTest, ClearingForAReaderEmptiesTheRebuiltTables)
              doc->spellingLocations, doc->tableKnots})
         EXPECT_EQ(TableCps(table), (std::vector<int32_t>{doc->documentLength}));
     EXPECT_EQ(TableCps(doc->proofScanStates), (std::vector<int32_t>{0, doc->documentLength}));
+
+    // Tables of marks not made yet stay so.
+    LumaretDocPtr unmarked = DocumentFromMarkup(u"ab");
+    ClearArraysForReadCore(unmarked.get());
+    EXPECT_EQ(unmarked->findLocations.get(), nullptr);
+    EXPECT_EQ(unmarked->spellingLocations.get(), nullptr);
 }
 
 TEST_F(DocumentTest, FirstVisibleCpIsTheBodyUnlessThePaneShowsEverything)

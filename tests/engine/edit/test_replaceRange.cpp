@@ -34,6 +34,7 @@ LumaretDocPtr StructuredDocument()
     mark(doc->proofScanStates, 5, &checked);
     mark(doc->proofScanStates, 16, &checked);
     const uint32_t found = 4;
+    MakeMarkTables(doc);
     mark(doc->findLocations, 8, &found);
     mark(doc->listLevelCache, 2, &found);
     return document;

@@ -79,6 +79,7 @@ QImage PaintPane(Pane *pane, Format format)
 
 void SetFindMatch(LumaretDoc *document, int32_t cp, uint32_t length)
 {
+    MakeMarkTables(document);
     BWArrayCP *finds = document->findLocations;
     finds->setCount(0, finds->maxCp());
     finds->insertEntry(&length, 0, cp);

@@ -155,6 +155,7 @@ TEST_F(SelectKeyTest, PageDownScrollsWithoutMovingTheSelection)
 TEST_F(SelectKeyTest, MovingKeysClearFoundTextButPageKeysKeepIt)
 {
     LumaretDoc *doc = ShowLines(u"one two\nthree four\nfive six\n");
+    MakeMarkTables(doc);
     const auto find = [&](int32_t cp, uint32_t length) {
         doc->findLocations->insertEntry(&length, doc->findLocations->count(), cp);
     };

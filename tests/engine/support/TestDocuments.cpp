@@ -43,8 +43,10 @@ LumaretDocPtr DocumentWithBody(const std::u16string &body, const std::vector<Tes
     for (BWArrayCP *table : std::initializer_list<BWArrayCP *>{
              doc->pieces, doc->knots, doc->charRuns, doc->paraRuns, doc->bookmarkKnots,
              doc->chapterKnots, doc->listKnots, doc->tableKnots, doc->proofScanStates,
-             doc->findLocations, doc->spellingLocations, doc->listLevelCache})
-        table->setMaxCp(length);
+             doc->findLocations, doc->spellingLocations, doc->listLevelCache}) {
+        if (table)
+            table->setMaxCp(length);
+    }
     for (uint32_t i = 0; i < doc->paneCount; ++i)
         doc->panes[i].displayLines->setMaxCp(doc->userLength);
 
@@ -214,6 +216,14 @@ std::vector<int32_t> TableCps(const BWArrayCP *table)
     return cps;
 }
 
+void MakeMarkTables(LumaretDoc *document)
+{
+    for (TableOf<uint32_t, BWArrayCP> *marks : {&document->findLocations, &document->spellingLocations}) {
+        if (!*marks)
+            ASSERT_TRUE(MakeTable(*marks, 20, document->documentLength, BWArrayCP::kShiftAtEdit));
+    }
+}
+
 std::vector<uint32_t> TableValues(const BWArray *table)
 {
     std::vector<uint32_t> values;
@@ -246,6 +256,8 @@ std::vector<uint32_t> TableValues(const BWArray *table)
                             {"spellingLocations", document->spellingLocations, false},
                             {"listLevelCache", document->listLevelCache, false}};
     for (const Named &named : tables) {
+        if (!named.table && !named.strict)
+            continue;  // a table of marks not made yet
         const std::vector<int32_t> cps = TableCps(named.table);
         if (cps.back() != length)
             return ::testing::AssertionFailure() << named.name << " ends at " << cps.back();
