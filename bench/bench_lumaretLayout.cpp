@@ -3,7 +3,8 @@
 // of which no two are equal, in a 500-point column, by the engine's line
 // formatter (line metrics only, as the draft layout measures them) and by
 // QTextDocument's layout of the same text at the same width, both in Nimbus
-// Sans of the same size. Each side builds its document from the plain text, then lays
+// Sans of the same size and with tab stops on the same grid (the changelogs
+// start many lines with a tab). Each side builds its document from the plain text, then lays
 // it out: cold, the first layout in a fresh thread (no kept shapes or glyphs,
 // timed by the thread's processor time), and warm, the same document laid out
 // again.
@@ -17,11 +18,13 @@
 #include "lists/listMarker.h"
 #include "panes/display.h"
 #include "properties/fontNames.h"
+#include "properties/property.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextOption>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -86,6 +89,11 @@ public:
     {
         m_document.setDefaultFont(QtFaceLikeEngine(QString::fromLatin1(kFamily)));
         m_document.setDocumentMargin(0);
+        // Qt's default tab stops are 80 pixels apart; the engine's grid is its
+        // documents' default tab width.
+        QTextOption option = m_document.defaultTextOption();
+        option.setTabStopDistance(DefaultDocProperties().defaultTabWidth / double(kEmuPerPoint));
+        m_document.setDefaultTextOption(option);
         m_document.setPlainText(text);
     }
 

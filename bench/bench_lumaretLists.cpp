@@ -1,7 +1,9 @@
 // Numbering a long list: the marker text of every paragraph of a list of
-// 5,000 paragraphs at levels 0, 1 and 2 in turn, counted afresh after the list
-// was flagged, by the engine's list markers and by QTextList (one list per
-// level, as QTextDocument nests lists) on the same paragraphs.
+// 5,000 paragraphs at levels 0, 1 and 2 in turn, after the middle paragraph
+// moved one level deeper or back, by the engine's list markers and by QTextList
+// (one list per level, as QTextDocument nests lists) on the same paragraphs.
+// Each marker is its level's number and a full stop, as QTextList gives it:
+// the engine shows one level only.
 #include "BWArrayCP.h"
 #include "document/LumaretDoc.h"
 #include "document/document.h"
@@ -13,6 +15,7 @@
 #include "properties/property.h"
 #include "edit/replaceRange.h"
 #include "styles/style.h"
+#include "styles/styleApply.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -28,6 +31,21 @@ namespace {
 constexpr int32_t kParagraphs = 5000;
 constexpr int32_t kLevels = 3;
 constexpr int32_t kBody = 14;  // the first cp after a new document's chapter knot
+// The paragraph that changes level before each count, and its two levels.
+constexpr int32_t kMoved = kParagraphs / 2;
+constexpr int32_t kMovedLevels[2] = {kMoved % kLevels, kMoved % kLevels + 1};
+static_assert(kMoved % kLevels + 1 < kLevels);
+
+// The paragraph's level in an iteration: the moved one alternates.
+int32_t LevelOf(int32_t paragraph, int64_t iteration)
+{
+    return paragraph == kMoved ? kMovedLevels[iteration % 2] : paragraph % kLevels;
+}
+
+uint32_t ListStyleIndex(LumaretDoc *doc, int32_t level)
+{
+    return StyleIndexForStyleId(doc, kFirstListStyleId + uint32_t(level), true);
+}
 
 // A document holding the list; its paragraphs are "item\n" (5 units).
 LumaretDocPtr ListDocument(const ListProperties &list, int32_t paragraphs = kParagraphs)
@@ -50,7 +68,7 @@ LumaretDocPtr ListDocument(const ListProperties &list, int32_t paragraphs = kPar
     doc->knots->insertEntry(&end, doc->knots->indexOfCpAfter(endCp), endCp);
     doc->listKnots->insertEntry(nullptr, 0, kBody);
     for (int32_t i = 0; i < paragraphs; ++i) {
-        const uint32_t styleIndex = StyleIndexForStyleId(doc, kFirstListStyleId + uint32_t(i % kLevels), true);
+        const uint32_t styleIndex = ListStyleIndex(doc, i % kLevels);
         PropertyRecord paragraph = StoredRecordAt(doc, StyleEntryAt(doc, styleIndex).firstFormatting);
         paragraph.props.paraProps.styleIndex = uint16_t(styleIndex);
         DocRange range{doc, kBody + 1 + 5 * i, kBody + 6 + 5 * i};
@@ -61,15 +79,17 @@ LumaretDocPtr ListDocument(const ListProperties &list, int32_t paragraphs = kPar
 
 void BM_LumaretListMarkers(benchmark::State &state)
 {
-    ListProperties list{};
-    list.showAllLevels = 1;
+    const ListProperties list{};
     LumaretDocPtr document = ListDocument(list);
     LumaretDoc *doc = document.get();
+    const int32_t movedCp = kBody + 1 + 5 * kMoved;
+    int64_t iteration = 0;
     for (auto _ : state) {
-        SetListRecountFlag(doc, kBody, true);
+        // Restyling the paragraph flags the list for a recount.
+        ApplyParaStyle({doc, movedCp, movedCp + 5}, ListStyleIndex(doc, LevelOf(kMoved, ++iteration)));
         for (int32_t i = 0; i < kParagraphs; ++i) {
             const QString marker = ListEntryMarker(doc, nullptr, doc->listLevelCache, kBody + 1 + 5 * i,
-                                                   kBody, uint32_t(i % kLevels), list);
+                                                   kBody, uint32_t(LevelOf(i, iteration)), list);
             benchmark::DoNotOptimize(marker.constData());
         }
     }
@@ -119,7 +139,10 @@ void BM_QTextListItemText(benchmark::State &state)
             lists[level]->add(cursor.block());
         }
     }
+    const QTextBlock moved = document.findBlockByNumber(kMoved);
+    int64_t iteration = 0;
     for (auto _ : state) {
+        lists[LevelOf(kMoved, ++iteration)]->add(moved);
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
             const QString marker = block.textList()->itemText(block);
             benchmark::DoNotOptimize(marker.constData());

@@ -25,6 +25,7 @@ float g_checkboxShift = kDefaultCheckboxShift;
 
 std::shared_ptr<const QStringList> g_fontNames = std::make_shared<const QStringList>();
 std::mutex g_fontNamesMutex;
+std::atomic<uint32_t> g_fontListGeneration{0};
 QList<QPair<QString, QString>> g_textReplacements;
 std::mutex g_textReplacementsMutex;
 std::atomic<uint8_t> g_dayFirstDates{0};
@@ -109,6 +110,7 @@ void ResetEngineStateForTests()
         const std::lock_guard<std::mutex> lock(g_fontNamesMutex);
         g_fontNames = std::make_shared<const QStringList>();
     }
+    g_fontListGeneration.fetch_add(1, std::memory_order_relaxed);
     {
         const std::lock_guard<std::mutex> lock(g_textReplacementsMutex);
         g_textReplacements.clear();

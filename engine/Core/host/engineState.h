@@ -118,6 +118,9 @@ extern float g_checkboxShift;
 // through FontNamesSnapshot. The mutex guards the pointer only.
 extern std::shared_ptr<const QStringList> g_fontNames;
 extern std::mutex g_fontNamesMutex;
+// Bumped by ResetEngineStateForTests when it empties the font names; read by
+// the per-thread caches keyed by font index (layout/fonts.h) on any thread.
+extern std::atomic<uint32_t> g_fontListGeneration;
 // The user's text replacements (text/textReplacements.h): written by the
 // application, read while typing; any thread, under the mutex.
 extern QList<QPair<QString, QString>> g_textReplacements;

@@ -126,6 +126,8 @@ QFont FontForProperties(const CharProperties &properties)
 {
     // Fonts are made once per thread and kept; QFont copies share their data.
     thread_local std::unordered_map<uint64_t, QFont> cache;
+    thread_local uint32_t generation = FontListGeneration();
+    ForgetFontsOfOtherLists(cache, generation);
     const uint64_t key = uint64_t{properties.fontIndex} << 32
                          | uint64_t{static_cast<uint16_t>(properties.quarto)} << 2
                          | uint64_t{properties.bold != 0} << 1 | uint64_t{properties.italic != 0};

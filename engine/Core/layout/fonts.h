@@ -1,5 +1,6 @@
 #pragma once
 
+#include "properties/fontNames.h"
 #include "properties/propertyRecords.h"
 
 #include <QFont>
@@ -14,6 +15,18 @@
 // The font of a set of character properties: quarto / 4 points, the named font
 // or the user's, converted to bold and italic as asked.
 QFont FontForProperties(const CharProperties &properties);
+
+// Empties a per-thread cache keyed by font index that was filled for another
+// font list than the current one.
+template <typename Cache>
+void ForgetFontsOfOtherLists(Cache &cache, uint32_t &generation)
+{
+    const uint32_t current = FontListGeneration();
+    if (generation != current) {
+        cache.clear();
+        generation = current;
+    }
+}
 
 // Of the font for the properties without bold: the underline thickness, with
 // the magnitude of the underline position in position.

@@ -176,6 +176,8 @@ QTextCharFormat FontFormat(const CharProperties &properties)
 {
     using Key = std::tuple<uint16_t, int16_t, bool, bool, int32_t>;
     thread_local std::map<Key, QTextCharFormat> formats;
+    thread_local uint32_t generation = FontListGeneration();
+    ForgetFontsOfOtherLists(formats, generation);
     const Key key{properties.fontIndex, properties.quarto, properties.bold != 0, properties.italic != 0,
                   properties.expand};
     const auto found = formats.find(key);

@@ -5,6 +5,11 @@
 
 #include <mutex>
 
+uint32_t FontListGeneration()
+{
+    return g_fontListGeneration.load(std::memory_order_relaxed);
+}
+
 FontNameList FontNamesSnapshot()
 {
     const std::lock_guard<std::mutex> lock(g_fontNamesMutex);

@@ -24,3 +24,8 @@ FontNameList FontNamesSnapshot();
 // "Helvetica". Another thread finds the names already in the list; a name it
 // would add asserts and answers -1.
 int32_t IndexOfFont(const QString &name);
+
+// Which list the indexes stand in: it changes only when the list starts afresh
+// (ResetEngineStateForTests), after which an index may name another font.
+// Anything kept by font index is good for one generation. Any thread.
+uint32_t FontListGeneration();

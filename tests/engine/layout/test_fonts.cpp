@@ -2,6 +2,7 @@
 #include "LayoutDocuments.h"
 
 #include "bwFonts.h"
+#include "host/engineState.h"
 #include "layout/fonts.h"
 #include "layout/lineSegment.h"
 #include "properties/fontNames.h"
@@ -76,6 +77,18 @@ TEST_F(FontsTest, DocumentNamesMapToInstalledFaces)
     const int32_t helveticaIndex = IndexOfFont(QStringLiteral("Helvetica"));
     EXPECT_EQ(IndexOfFont(QString()), helveticaIndex);
     EXPECT_EQ(FontNamesSnapshot()->count(QStringLiteral("Helvetica")), 1);
+}
+
+// Tests start the engine afresh, and a font index then names another family:
+// the fonts kept by index must not outlive the list they came from.
+TEST_F(FontsTest, AFontListStartedAfreshGetsItsOwnFonts)
+{
+    const CharProperties sans = Characters(QStringLiteral("DejaVu Sans"), 48);
+    ASSERT_TRUE(QFontInfo(FontForProperties(sans)).family().startsWith(QStringLiteral("DejaVu Sans")));
+    ResetEngineStateForTests();
+    const CharProperties roman = Characters(QStringLiteral("Nimbus Roman"), 48);
+    ASSERT_EQ(roman.fontIndex, sans.fontIndex);
+    EXPECT_TRUE(QFontInfo(FontForProperties(roman)).family().startsWith(QStringLiteral("Nimbus Roman")));
 }
 
 TEST_F(FontsTest, AWordsOnlyUnderlineSkipsPunctuationAndSpaces)
