@@ -199,7 +199,7 @@ struct WordFont
                                     runs.front().rawFont().glyphIndexesForString(QStringLiteral(" ")).value(0),
                                     ToFixed(line.horizontalAdvance())};
         if (unitXOf(text, shapedText, x)) {
-            keepWordsMetBefore(text, *x);
+            keepNewWords(text, *x);
             return;
         }
         x->clear();
@@ -262,6 +262,10 @@ private:
     static constexpr std::size_t kMostMet = kMetBits / 16;
     std::vector<uint64_t> metOnce;  // made when first asked
     std::size_t metCount = 0;
+    // Whether the last text shaped repeated kept words: at least one in
+    // kRepeatingShare of its words was kept.
+    static constexpr std::size_t kRepeatingShare = 4;
+    bool keepAtFirstMeeting = true;
 
     bool metBefore(QStringView word)
     {
@@ -303,12 +307,20 @@ private:
         return true;
     }
 
-    // Keeps the words of the text met before and not kept yet, with their x
-    // from the text's.
-    void keepWordsMetBefore(QStringView text, const std::vector<int32_t> &x)
+    // Keeps the words of the text not kept yet, with their x from the text's:
+    // all of them where the text before repeated kept words, else those met
+    // before.
+    void keepNewWords(QStringView text, const std::vector<int32_t> &x)
     {
+        std::size_t count = 0;
+        std::size_t known = 0;
         ForEachWord(text, [&](qsizetype start, QStringView word) {
-            if (!metBefore(word) || words.contains(word))
+            ++count;
+            if (words.contains(word)) {
+                ++known;
+                return true;
+            }
+            if (!metBefore(word) && !keepAtFirstMeeting)
                 return true;
             ShapedWord shape;
             shape.x.resize(static_cast<std::size_t>(word.size()) + 1, 0);
@@ -318,6 +330,7 @@ private:
             words.emplace(word.toString(), std::move(shape));
             return true;
         });
+        keepAtFirstMeeting = known * kRepeatingShare >= count;
     }
 
     // Keeps every word of the text not kept yet, from the text's glyphs where

@@ -40,8 +40,10 @@ bool IsPlainWordText(WordFont &font, QStringView text);
 // text shaped whole gives every unit a glyph of its own, x gets the x of
 // every unit and one past the end (1/64 pt), from which its lines are filled
 // without looking words up; else x is left empty. The font keeps the widths
-// of the words it meets again, so that text which repeats them is not shaped
-// again; it keeps a bounded number of words and starts afresh past it.
+// of new words, so that text which repeats them is not shaped again: all of
+// them while the text repeats kept words, else only those it meets again
+// (words that never come again would fill the table for nothing). It keeps a
+// bounded number of words and starts afresh past it.
 void KeepWordsOf(WordFont &font, QStringView text, std::vector<int32_t> *x);
 
 // One byte per unit of the text and one past its end: 1 where a line may
