@@ -35,12 +35,14 @@ struct LineSegment;
 inline constexpr int32_t kBreakLookahead = 8;
 
 // The plain text the measuring segments of one formatting pass measure by
-// words: the text, its break opportunities, the cp of its first unit and
-// where its next line starts (kNoCp when it lays no more lines).
+// words: the text, its break opportunities, the x of its units where it was
+// shaped whole (see KeepWordsOf), the cp of its first unit and where its next
+// line starts (kNoCp when it lays no more lines).
 struct WordStretch
 {
     QString text;
     std::vector<uint8_t> breaks;
+    std::vector<int32_t> x;
     WordFont *font = nullptr;
     int32_t firstCp = -1;
     int32_t nextCp = -1;

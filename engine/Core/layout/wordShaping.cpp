@@ -90,11 +90,35 @@ bool HasOtherSpaces(QStringView text)
     return std::any_of(text.begin(), text.end(), [](QChar unit) { return unit != u' ' && unit.isSpace(); });
 }
 
-// Whether a unit of the word is a mark or half a pair: its glyph is placed,
-// not advanced.
+// Whether the unit is a mark or half a pair: its glyph is placed, not
+// advanced. No such unit lies below the combining marks.
+bool IsPlacedUnit(QChar unit)
+{
+    return unit.unicode() >= 0x0300 && (unit.isMark() || unit.isSurrogate());
+}
+
+// Calls visit(start, word) for each word of the text (units between spaces)
+// while it answers true.
+template <typename Visit>
+void ForEachWord(QStringView text, Visit visit)
+{
+    const qsizetype length = text.size();
+    for (qsizetype at = 0; at < length;) {
+        if (text[at] == u' ') {
+            ++at;
+            continue;
+        }
+        const qsizetype start = at;
+        while (at < length && text[at] != u' ')
+            ++at;
+        if (!visit(start, text.mid(start, at - start)))
+            return;
+    }
+}
+
 bool HasMarks(QStringView word)
 {
-    return std::any_of(word.begin(), word.end(), [](QChar unit) { return unit.isMark() || unit.isSurrogate(); });
+    return std::any_of(word.begin(), word.end(), IsPlacedUnit);
 }
 
 } // namespace
@@ -152,13 +176,16 @@ struct WordFont
         return words.emplace(word.toString(), std::move(shape)).first->second;
     }
 
-    // Keeps the words of the text not kept yet, shaped all at once: the text
-    // is laid out as one line, and as its spaces neither kern nor join, the
-    // glyphs between two spaces advance as their word alone does. A word
-    // whose glyphs are not one per unit (a ligature, a mark) is shaped alone.
-    // A kept word's overhang waits until a fit asks for it.
-    void keepWordsOf(QStringView text)
+    // Shapes the text as one line where at least a few of its words are new.
+    // As its spaces neither kern nor join, the glyphs between two spaces
+    // advance as their word alone does. Where every unit has a glyph of its
+    // own and every space advances as a space alone, x gets the x of every
+    // unit, and the words met before are kept from it. Else every new word is
+    // kept, a word whose glyphs are not one per unit (a ligature, a mark)
+    // shaped alone. A kept word's overhang waits until a fit asks for it.
+    void keepWordsOf(QStringView text, std::vector<int32_t> *x)
     {
+        x->clear();
         if (!hasNewWords(text, kFewestSharedWords) || HasOtherSpaces(text))
             return;
         const auto layout = LaidOut(text, format);
@@ -168,43 +195,35 @@ struct WordFont
         const QList<QGlyphRun> runs = line.glyphRuns();
         if (runs.size() != 1 || runs.front().isRightToLeft())
             return;
-        const QList<quint32> glyphs = runs.front().glyphIndexes();
-        const QList<QPointF> positions = runs.front().positions();
-        const quint32 spaceGlyph = runs.front().rawFont().glyphIndexesForString(QStringLiteral(" ")).value(0);
-        // Where a glyph starts; past the last, where the line's advance ends.
-        const auto xOf = [&](qsizetype glyph) {
-            return glyph < positions.size() ? ToFixed(positions[glyph].x()) : ToFixed(line.horizontalAdvance());
-        };
-        const qsizetype length = text.size();
-        qsizetype glyph = 0;
-        for (qsizetype at = 0; at < length;) {
-            if (text[at] == u' ') {
-                if (glyph == glyphs.size() || glyphs[glyph] != spaceGlyph)
-                    return;  // the glyphs no longer follow the units
-                ++at;
-                ++glyph;
-                continue;
-            }
-            const qsizetype start = at;
-            while (at < length && text[at] != u' ')
-                ++at;
-            const qsizetype first = glyph;
-            while (glyph < glyphs.size() && glyphs[glyph] != spaceGlyph)
-                ++glyph;
-            const QStringView word = text.mid(start, at - start);
-            if (words.contains(word))
-                continue;
-            if (glyph - first != word.size() || HasMarks(word)) {
-                shaped(word);
-                continue;
-            }
-            ShapedWord shape;
-            shape.x.resize(static_cast<std::size_t>(word.size()) + 1, 0);
-            const int32_t origin = xOf(first);
-            for (qsizetype i = 1; i <= word.size(); ++i)
-                shape.x[static_cast<std::size_t>(i)] = xOf(first + i) - origin;
-            words.emplace(word.toString(), std::move(shape));
+        const ShapedText shapedText{runs.front().glyphIndexes(), runs.front().positions(),
+                                    runs.front().rawFont().glyphIndexesForString(QStringLiteral(" ")).value(0),
+                                    ToFixed(line.horizontalAdvance())};
+        if (unitXOf(text, shapedText, x)) {
+            keepNewWords(text, *x);
+            return;
         }
+        x->clear();
+        keepEveryWord(text, shapedText);
+    }
+
+    // The overhang of the word's first units as a line of their own, kept
+    // with the word's shape where it has one.
+    int32_t overhang(ShapedWord *shape, QStringView word, int32_t units)
+    {
+        if (!shape) {
+            const auto found = words.find(word);
+            if (found == words.end())
+                return overhangAlone(word.left(units));
+            shape = &found->second;
+        }
+        return overhang(*shape, word, units);
+    }
+
+    // Drops every kept word.
+    void startAfresh()
+    {
+        words.clear();
+        metOnce.clear();
     }
 
     // The overhang of the word's first units as a line of their own.
@@ -225,6 +244,137 @@ struct WordFont
     }
 
 private:
+    // A text laid out as one line: its glyphs, where each starts, the glyph
+    // of a space and the line's advance (1/64 pt).
+    struct ShapedText
+    {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        quint32 spaceGlyph = 0;
+        int32_t advance = 0;
+    };
+
+    // Words met once, by a bit of their hash: a word is kept when a shaped
+    // text holds it again, so that words which never come again fill no
+    // table. Cleared when a bounded part of the bits is set, which bounds
+    // the words kept for a false "met".
+    static constexpr std::size_t kMetBits = std::size_t{1} << 20;
+    static constexpr std::size_t kMostMet = kMetBits / 16;
+    std::vector<uint64_t> metOnce;  // made when first asked
+    std::size_t metCount = 0;
+    // Whether the last text shaped repeated kept words: at least one in
+    // kRepeatingShare of its words was kept.
+    static constexpr std::size_t kRepeatingShare = 4;
+    bool keepAtFirstMeeting = true;
+
+    bool metBefore(QStringView word)
+    {
+        if (metOnce.empty() || metCount == kMostMet) {
+            metOnce.assign(kMetBits / 64, 0);
+            metCount = 0;
+        }
+        const std::size_t bit = qHash(word) & (kMetBits - 1);
+        uint64_t &bits = metOnce[bit / 64];
+        const uint64_t mask = uint64_t{1} << (bit % 64);
+        if (bits & mask)
+            return true;
+        bits |= mask;
+        ++metCount;
+        return false;
+    }
+
+    // The x of every unit of the text and one past its end, where each unit
+    // has a glyph of its own and each space advances as a space alone.
+    bool unitXOf(QStringView text, const ShapedText &shapedText, std::vector<int32_t> *x) const
+    {
+        const qsizetype length = text.size();
+        if (shapedText.glyphs.size() != length || shapedText.positions.size() != length || length == 0)
+            return false;
+        x->resize(static_cast<std::size_t>(length) + 1);
+        for (qsizetype i = 0; i < length; ++i) {
+            const QChar unit = text[i];
+            if ((unit == u' ') != (shapedText.glyphs[i] == shapedText.spaceGlyph) || IsPlacedUnit(unit))
+                return false;
+            (*x)[static_cast<std::size_t>(i)] = ToFixed(shapedText.positions[i].x());
+        }
+        (*x)[static_cast<std::size_t>(length)] =
+            text.back() == u' ' ? (*x)[static_cast<std::size_t>(length) - 1] + space : shapedText.advance;
+        for (qsizetype i = 0; i < length; ++i) {
+            const std::size_t at = static_cast<std::size_t>(i);
+            if (text[i] == u' ' && (*x)[at + 1] - (*x)[at] != space)
+                return false;
+        }
+        return true;
+    }
+
+    // Keeps the words of the text not kept yet, with their x from the text's:
+    // all of them where the text before repeated kept words, else those met
+    // before.
+    void keepNewWords(QStringView text, const std::vector<int32_t> &x)
+    {
+        std::size_t count = 0;
+        std::size_t known = 0;
+        ForEachWord(text, [&](qsizetype start, QStringView word) {
+            ++count;
+            if (words.contains(word)) {
+                ++known;
+                return true;
+            }
+            if (!metBefore(word) && !keepAtFirstMeeting)
+                return true;
+            ShapedWord shape;
+            shape.x.resize(static_cast<std::size_t>(word.size()) + 1, 0);
+            const int32_t origin = x[static_cast<std::size_t>(start)];
+            for (qsizetype i = 1; i <= word.size(); ++i)
+                shape.x[static_cast<std::size_t>(i)] = x[static_cast<std::size_t>(start + i)] - origin;
+            words.emplace(word.toString(), std::move(shape));
+            return true;
+        });
+        keepAtFirstMeeting = known * kRepeatingShare >= count;
+    }
+
+    // Keeps every word of the text not kept yet, from the text's glyphs where
+    // they are one per unit, else shaped alone.
+    void keepEveryWord(QStringView text, const ShapedText &shapedText)
+    {
+        const QList<quint32> &glyphs = shapedText.glyphs;
+        // Where a glyph starts; past the last, where the line's advance ends.
+        const auto xOf = [&](qsizetype glyph) {
+            return glyph < shapedText.positions.size() ? ToFixed(shapedText.positions[glyph].x())
+                                                       : shapedText.advance;
+        };
+        const qsizetype length = text.size();
+        qsizetype glyph = 0;
+        for (qsizetype at = 0; at < length;) {
+            if (text[at] == u' ') {
+                if (glyph == glyphs.size() || glyphs[glyph] != shapedText.spaceGlyph)
+                    return;  // the glyphs no longer follow the units
+                ++at;
+                ++glyph;
+                continue;
+            }
+            const qsizetype start = at;
+            while (at < length && text[at] != u' ')
+                ++at;
+            const qsizetype first = glyph;
+            while (glyph < glyphs.size() && glyphs[glyph] != shapedText.spaceGlyph)
+                ++glyph;
+            const QStringView word = text.mid(start, at - start);
+            if (words.contains(word))
+                continue;
+            if (glyph - first != word.size() || HasMarks(word)) {
+                shaped(word);
+                continue;
+            }
+            ShapedWord shape;
+            shape.x.resize(static_cast<std::size_t>(word.size()) + 1, 0);
+            const int32_t origin = xOf(first);
+            for (qsizetype i = 1; i <= word.size(); ++i)
+                shape.x[static_cast<std::size_t>(i)] = xOf(first + i) - origin;
+            words.emplace(word.toString(), std::move(shape));
+        }
+    }
+
     int32_t overhangAlone(QStringView text) const
     {
         const auto layout = LaidOut(text, format);
@@ -235,18 +385,11 @@ private:
     bool hasNewWords(QStringView text, std::size_t count) const
     {
         std::size_t found = 0;
-        const qsizetype length = text.size();
-        for (qsizetype at = 0; at < length && found < count;) {
-            if (text[at] == u' ') {
-                ++at;
-                continue;
-            }
-            const qsizetype start = at;
-            while (at < length && text[at] != u' ')
-                ++at;
-            if (!words.contains(text.mid(start, at - start)))
+        ForEachWord(text, [&](qsizetype, QStringView word) {
+            if (!words.contains(word))
                 ++found;
-        }
+            return found < count;
+        });
         return found >= count;
     }
 };
@@ -343,6 +486,13 @@ bool IsPlainWordText(WordFont &font, QStringView text)
 
 std::vector<uint8_t> LineBreaksOf(const QString &text)
 {
+    // Between two letters or digits of ASCII no line breaks.
+    const bool plain = std::all_of(text.begin(), text.end(), [](QChar unit) {
+        const char16_t code = unit.unicode();
+        return code == u' ' || (code >= u'0' && code <= u'9') || ((code | 0x20) >= u'a' && (code | 0x20) <= u'z');
+    });
+    if (plain)
+        return {};
     std::vector<uint8_t> breaks(static_cast<std::size_t>(text.size()) + 1, 0);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
     for (qsizetype at = finder.toNextBoundary(); at >= 0; at = finder.toNextBoundary())
@@ -350,12 +500,14 @@ std::vector<uint8_t> LineBreaksOf(const QString &text)
     return breaks;
 }
 
-bool FillWordLine(WordFont &font, const QString &text, const std::vector<uint8_t> &breaks, int32_t offset,
-                  float available, WordLine *line)
+bool FillWordLine(WordFont &font, const QString &text, const std::vector<uint8_t> &breaks,
+                  const std::vector<int32_t> &x, int32_t offset, float available, WordLine *line)
 {
     const int64_t width = static_cast<int64_t>(std::min(std::max(0.0, double(available)), kWidestLine) * kFixedOne);
     const int32_t length = static_cast<int32_t>(text.size());
+    const bool shapedWhole = !x.empty();
     line->tokens.clear();
+    line->x = shapedWhole ? x.data() + offset : nullptr;
     line->spaceAdvance = font.space;
     line->ascent = font.ascent;
     line->descent = font.descent;
@@ -370,7 +522,8 @@ bool FillWordLine(WordFont &font, const QString &text, const std::vector<uint8_t
             const int32_t start = at;
             while (at < length && text[at] == u' ')
                 ++at;
-            line->tokens.push_back({start - offset, static_cast<int32_t>(committed + pending), nullptr});
+            if (!shapedWhole)
+                line->tokens.push_back({start - offset, static_cast<int32_t>(committed + pending), nullptr});
             pending += int64_t(at - start) * font.space;
             pendingUnits += at - start;
             if (pending > width)
@@ -381,16 +534,18 @@ bool FillWordLine(WordFont &font, const QString &text, const std::vector<uint8_t
         while (at < length && text[at] != u' ')
             ++at;
         const QStringView word = QStringView(text).mid(wordStart, at - wordStart);
-        ShapedWord &shape = font.shaped(word);
-        line->tokens.push_back({wordStart - offset, static_cast<int32_t>(committed + pending), &shape});
+        ShapedWord *shape = shapedWhole ? nullptr : &font.shaped(word);
+        // The x of the word's units from its start, as the difference of two.
+        const int32_t *wordX = shapedWhole ? x.data() + wordStart : shape->x.data();
+        if (!shapedWhole)
+            line->tokens.push_back({wordStart - offset, static_cast<int32_t>(committed + pending), shape});
         // The word is taken a piece at a time, up to each break opportunity in it.
         for (int32_t pieceStart = wordStart; pieceStart < at;) {
-            int32_t pieceEnd = pieceStart + 1;
+            int32_t pieceEnd = breaks.empty() ? at : pieceStart + 1;
             while (pieceEnd < at && !breaks[static_cast<std::size_t>(pieceEnd)])
                 ++pieceEnd;
             const int32_t inWordEnd = pieceEnd - wordStart;
-            const int64_t grown = committed + pending + shape.x[static_cast<std::size_t>(inWordEnd)]
-                                  - shape.x[static_cast<std::size_t>(pieceStart - wordStart)];
+            const int64_t grown = committed + pending + wordX[inWordEnd] - wordX[pieceStart - wordStart];
             const bool over = grown > width
                               || (grown + font.widestOverhang > width
                                   && grown + font.overhang(shape, word, inWordEnd) > width);
@@ -411,15 +566,17 @@ bool FillWordLine(WordFont &font, const QString &text, const std::vector<uint8_t
     return true;
 }
 
-void KeepWordsOf(WordFont &font, QStringView text)
+void KeepWordsOf(WordFont &font, QStringView text, std::vector<int32_t> *x)
 {
     if (font.words.size() > kMaxKeptWords)
-        font.words.clear();
-    font.keepWordsOf(text);
+        font.startAfresh();
+    font.keepWordsOf(text, x);
 }
 
 float WordLineX(const WordLine &line, int32_t index)
 {
+    if (line.x)
+        return static_cast<float>(double(line.x[index] - line.x[0]) / kFixedOne);
     const WordToken *token = nullptr;
     for (const WordToken &candidate : line.tokens) {
         if (candidate.start > index)

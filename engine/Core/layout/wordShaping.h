@@ -35,14 +35,20 @@ WordFont &WordFontFor(const QTextCharFormat &format);
 // starts or ends with a character whose shaping may reach across a space.
 bool IsPlainWordText(WordFont &font, QStringView text);
 
-// Keeps the shapes of the text's words that the font does not keep yet,
-// shaping the text once instead of each word on its own (where a few are
-// new, they are left to be shaped alone when a line meets them). A font
-// keeps a bounded number of words: past it, it starts afresh here.
-void KeepWordsOf(WordFont &font, QStringView text);
+// Shapes the text once where more than a few of its words are new to the
+// font (a few new ones are shaped alone when a line meets them). Where the
+// text shaped whole gives every unit a glyph of its own, x gets the x of
+// every unit and one past the end (1/64 pt), from which its lines are filled
+// without looking words up; else x is left empty. The font keeps the widths
+// of new words, so that text which repeats them is not shaped again: all of
+// them while the text repeats kept words, else only those it meets again
+// (words that never come again would fill the table for nothing). It keeps a
+// bounded number of words and starts afresh past it.
+void KeepWordsOf(WordFont &font, QStringView text, std::vector<int32_t> *x);
 
 // One byte per unit of the text and one past its end: 1 where a line may
-// break before that unit.
+// break before that unit. Empty where no word of the text holds a break
+// opportunity (ASCII letters and digits between spaces).
 std::vector<uint8_t> LineBreaksOf(const QString &text);
 
 // A filled line: its units from the offset, and where each of its words and
@@ -58,17 +64,19 @@ struct WordLine
 {
     int32_t units = 0;
     int32_t spaceAdvance = 0;  // 1/64 pt
-    std::vector<WordToken> tokens;
+    std::vector<WordToken> tokens;  // where the x of the text shaped whole is not at hand
+    const int32_t *x = nullptr;     // else that x from the offset on, while it lasts
     float ascent = 0;  // the font's line metrics, as the typesetter gives them
     float descent = 0;
     float leading = 0;
 };
 
 // Fills a line of the text from the offset in the width available (points),
-// breaking where the typesetter would (breaks from LineBreaksOf). False when
-// only the typesetter can tell.
-bool FillWordLine(WordFont &font, const QString &text, const std::vector<uint8_t> &breaks, int32_t offset,
-                  float available, WordLine *line);
+// breaking where the typesetter would (breaks from LineBreaksOf), with the
+// widths of the text shaped whole (x from KeepWordsOf) or, where x is empty,
+// the kept widths of its words. False when only the typesetter can tell.
+bool FillWordLine(WordFont &font, const QString &text, const std::vector<uint8_t> &breaks,
+                  const std::vector<int32_t> &x, int32_t offset, float available, WordLine *line);
 
 // The x (points) of a unit index of a filled line; its last x past its end.
 float WordLineX(const WordLine &line, int32_t index);

@@ -38,6 +38,30 @@ std::u16string Licences()
     return body;
 }
 
+// Letters and digits only: every other unit of the text becomes a space, and
+// each word is made new by a count in letters after it (words that never come
+// again are measured from their text shaped whole, not from kept words).
+std::u16string NeverRepeating(const std::u16string &text)
+{
+    std::u16string out;
+    uint32_t count = 0;
+    for (const char16_t unit : text) {
+        const bool kept = unit < 0x80 && QChar(unit).isLetterOrNumber();
+        if (kept || unit == u'\n') {
+            out += unit;
+            continue;
+        }
+        if (out.empty() || out.back() == u' ' || out.back() == u'\n') {
+            out += u' ';
+            continue;
+        }
+        for (uint32_t index = ++count; index > 0; index /= 26)
+            out += char16_t(u'a' + index % 26);
+        out += u' ';
+    }
+    return out;
+}
+
 // Every nth unit that is a space becomes the unit given.
 std::u16string EverySpace(std::u16string text, int nth, char16_t unit)
 {
@@ -138,6 +162,8 @@ TEST(SegmentShapingTest, MeasuringLinesEqualLinesShapedAlone)
     };
     const Case cases[] = {
         {"licence texts", licences, nullptr},
+        {"words that never repeat", NeverRepeating(licences), nullptr},
+        {"words that never repeat in mixed faces", NeverRepeating(licences), MixedFormats},
         {"mixed faces and sizes", licences, MixedFormats},
         {"tabs", EverySpace(licences, 5, u'\t'), nullptr},
         {"tabs in mixed faces", EverySpace(licences, 9, u'\t'), MixedFormats},

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFont>
+#include <QRegularExpression>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
@@ -66,6 +67,7 @@ TEST_F(WordShapingTest, FilledLinesAreTheTypesettersLines)
         const char *name;
         QString text;
         QTextCharFormat format;
+        bool unitGlyphs = false;  // every unit has a glyph of its own (no ligature, no other space)
     };
     // Italic faces ink past their advances (the bearing decides a fit at the
     // edge); the sans face kerns hyphens inside words; slashes, hyphens and
@@ -78,24 +80,34 @@ TEST_F(WordShapingTest, FilledLinesAreTheTypesettersLines)
     const Case cases[] = {
         {"sans licence", licence, Format(QStringLiteral("DejaVu Sans"), 12, false)},
         {"serif italic licence", licence, Format(QStringLiteral("DejaVu Serif"), 12, true)},
-        {"nimbus licence", licence, Format(QStringLiteral("Nimbus Sans"), 12, false)},
+        {"nimbus licence", licence, Format(QStringLiteral("Nimbus Sans"), 12, false), true},
         {"sans inner breaks", inner + inner, Format(QStringLiteral("DejaVu Sans"), 17, false)},
         {"roman italic inner breaks", inner + inner, Format(QStringLiteral("Nimbus Roman"), 13.5, true)},
+        {"letters and digits", QString(licence).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9 ]")),
+                                                          QStringLiteral(" ")),
+         Format(QStringLiteral("Nimbus Sans"), 12, false), true},
         {"no-break spaces", QString(licence).replace(QStringLiteral("e "), QStringLiteral("e\u00a0")).replace(
                                 QStringLiteral(" :"), QStringLiteral("\u202f:")),
          Format(QStringLiteral("DejaVu Serif"), 11, false)},
     };
-    // Words shaped one by one, and words kept from their text shaped at once
-    // (at another size, so that the font keeps none of them yet).
-    for (const bool keptFromText : {false, true})
+    // Words shaped one by one; the text shaped whole, its lines filled from its
+    // units' x; and the words kept from the text shaped whole, kept when they
+    // are met again (each at another size, so that the font keeps none of
+    // the words before).
+    enum Widths { kWordsAlone, kTextWhole, kWordsFromText };
+    for (const Widths widths : {kWordsAlone, kTextWhole, kWordsFromText})
     for (Case c : cases) {
-        if (keptFromText) {
-            c.format.setFontPointSize(c.format.fontPointSize() + 0.25);
-        }
+        c.format.setFontPointSize(c.format.fontPointSize() + 0.25 * widths);
         WordFont &font = WordFontFor(c.format);
         ASSERT_TRUE(IsPlainWordText(font, c.text)) << c.name;
-        if (keptFromText) {
-            KeepWordsOf(font, c.text);
+        std::vector<int32_t> unitX;
+        if (widths != kWordsAlone) {
+            KeepWordsOf(font, c.text, &unitX);
+            ASSERT_TRUE(unitX.empty() ? !c.unitGlyphs : unitX.size() == std::size_t(c.text.size()) + 1) << c.name;
+        }
+        if (widths == kWordsFromText) {
+            KeepWordsOf(font, c.text, &unitX);
+            unitX.clear();
         }
         const std::vector<uint8_t> breaks = LineBreaksOf(c.text);
         int filled = 0;
@@ -103,13 +115,13 @@ TEST_F(WordShapingTest, FilledLinesAreTheTypesettersLines)
         for (float width = 9.0f; width < 420.0f; width += 3.7f) {
             // Each line from where the last ended, as a paragraph is laid out.
             for (int32_t offset = 0; offset < c.text.size();) {
-                SCOPED_TRACE(testing::Message() << c.name << (keptFromText ? " kept from its text" : "") << " at "
-                                                << width << " pt from " << offset);
+                SCOPED_TRACE(testing::Message() << c.name << " widths " << widths << " at " << width << " pt from "
+                                                << offset);
                 ++lines;
                 const QString rest = c.text.mid(offset);
                 const auto [units, x] = TypesetLine(rest, c.format, width);
                 WordLine line;
-                const bool fills = FillWordLine(font, c.text, breaks, offset, width, &line);
+                const bool fills = FillWordLine(font, c.text, breaks, unitX, offset, width, &line);
                 const bool lineStartsAfresh = offset == 0 || (c.text.at(offset - 1) == u' ' && c.text.at(offset).isLetter());
                 if (fills && lineStartsAfresh) {
                     ++filled;
@@ -131,12 +143,12 @@ TEST_F(WordShapingTest, WhatOnlyTheTypesetterCanTell)
     WordLine line;
     const QString wide = QStringLiteral("incomprehensibilities are long");
     // A first word wider than the line is broken anywhere by the typesetter.
-    EXPECT_FALSE(FillWordLine(font, wide, LineBreaksOf(wide), 0, 40, &line));
-    EXPECT_TRUE(FillWordLine(font, wide, LineBreaksOf(wide), 0, 400, &line));
+    EXPECT_FALSE(FillWordLine(font, wide, LineBreaksOf(wide), {}, 0, 40, &line));
+    EXPECT_TRUE(FillWordLine(font, wide, LineBreaksOf(wide), {}, 0, 400, &line));
     EXPECT_EQ(line.units, wide.size());
     // Spaces wider than the line.
     const QString spaces = QStringLiteral("a                              b");
-    EXPECT_FALSE(FillWordLine(font, spaces, LineBreaksOf(spaces), 1, 20, &line));
+    EXPECT_FALSE(FillWordLine(font, spaces, LineBreaksOf(spaces), {}, 1, 20, &line));
     // Text the typesetter places by rules of its own.
     for (const QString &text : {QStringLiteral("thin\u2009space"), QStringLiteral("tab\there"),
                                 QStringLiteral("soft\u00adhyphen"), QStringLiteral("no\u2011break"),
