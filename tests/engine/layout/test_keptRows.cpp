@@ -1,4 +1,5 @@
 #include "TableViewTest.h"
+#include "TestDocuments.h"
 
 #include "BWArrayCP.h"
 #include "knots/knot.h"
@@ -268,6 +269,7 @@ TEST_F(KeptRowsTest, KeptRowsPaintAndLocateAsFreshlyFormattedOnes)
                 pane()->selectState.limitCp = limit;
                 break;
             case 10: {
+                MakeMarkTables(doc);
                 BWArrayCP *finds = doc->findLocations;
                 finds->setCount(0, finds->maxCp());
                 const uint32_t length = static_cast<uint32_t>(limit - at);
