@@ -127,8 +127,8 @@ struct LumaretDoc
     void *metadata;          // kept by the owner
     int32_t clipContents;
     TableOf<uint16_t, BWArrayCP> proofScanStates;
-    TableOf<uint32_t, BWArrayCP> findLocations;
-    TableOf<uint32_t, BWArrayCP> spellingLocations;
+    TableOf<uint32_t, BWArrayCP> findLocations;      // null until its first mark
+    TableOf<uint32_t, BWArrayCP> spellingLocations;  // null until its first mark
     TableOf<uint32_t, BWArrayCP> listLevelCache;
     DocProperties docProps;
     double saveCreationTime;

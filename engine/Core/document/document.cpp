@@ -44,8 +44,7 @@ bool Keep(TableOf<Entry, Table> &field, std::unique_ptr<Made> made)
     return kept;
 }
 
-// The tables of find and spelling marks (findLocations, spellingLocations) are
-// not among them: each is made with its first mark, and stays null until then.
+// The tables of find and spelling marks are made with their first mark.
 bool CreateTables(LumaretDoc *document)
 {
     constexpr uint64_t kShift = BWArrayCP::kShiftAtEdit;
