@@ -61,6 +61,9 @@ BWArrayCP::~BWArrayCP()
 
 BWArrayCP::Place BWArrayCP::locate(uint64_t index) const
 {
+    // Most lists have one block: no search.
+    if (m_blocks.size() == 1)
+        return {0, static_cast<uint32_t>(index)};
     const auto holds = [&](size_t at) {
         const Block &block = m_blocks[at];
         return index >= block.start && index - block.start < block.count;
@@ -110,24 +113,34 @@ void BWArrayCP::setCpOfSlot(uint64_t index, int32_t cp)
 
 uint64_t BWArrayCP::slotBound(int64_t cp, bool after) const
 {
-    const auto before = [&](int32_t slotCp) { return after ? slotCp <= cp : slotCp < cp; };
+    // Slots before the bound hold cps below key.
+    const int64_t key = after ? cp + 1 : cp;
     // The bound is in the last block whose first slot comes before it, or is
     // the first slot of the next block.
-    const auto firstPast = std::partition_point(m_firstCps.begin(), m_firstCps.end(), before);
-    if (firstPast == m_firstCps.begin())
-        return 0;
-    const size_t at = size_t(firstPast - m_firstCps.begin()) - 1;
+    size_t at = 0;
+    if (m_firstCps.size() == 1) {
+        if (m_firstCps.front() >= key)
+            return 0;
+    } else {
+        const auto firstPast = std::partition_point(m_firstCps.begin(), m_firstCps.end(),
+                                                    [key](int32_t firstCp) { return firstCp < key; });
+        if (firstPast == m_firstCps.begin())
+            return 0;
+        at = size_t(firstPast - m_firstCps.begin()) - 1;
+    }
     const Block &block = m_blocks[at];
     // Look-ups by index near the bound follow.
     m_lastBlock = at;
     uint32_t lo = 1;
-    uint32_t hi = block.count;
-    while (lo < hi) {
-        const uint32_t mid = lo + (hi - lo) / 2;
-        if (before(cpIn(block, mid)))
-            lo = mid + 1;
-        else
-            hi = mid;
+    uint32_t n = block.count > 1 ? block.count - 1 : 0;
+    while (n > 0) {
+        const uint32_t half = n / 2;
+        if (cpIn(block, lo + half) < key) {
+            lo += half + 1;
+            n -= half + 1;
+        } else {
+            n = half;
+        }
     }
     return block.start + lo;
 }
@@ -501,7 +514,7 @@ int32_t BWArrayCP::maxCp() const
 
 int32_t BWArrayCP::cpAtIndex(uint64_t index) const
 {
-    return index <= count() ? cpOfSlot(index) : -1;
+    return index < usedCount() ? cpOfSlot(index) : -1;
 }
 
 void *BWArrayCP::entryAtIndex(uint64_t index) const
@@ -522,12 +535,13 @@ void BWArrayCP::getEntry(void *destination, uint64_t index) const
 
 int32_t BWArrayCP::cpGetEntry(void *destination, uint64_t index) const
 {
-    BW_ASSERT(index < count(), "index >= usedCount",
-              std::memset(destination, 0, entryLength());
+    const uint64_t length = slotLength() - kCpPartSize;
+    BW_ASSERT(index < usedCount() - 1, "index >= usedCount",
+              std::memset(destination, 0, length);
               return 0);
     const Place place = locate(index);
     const Block &block = m_blocks[place.block];
-    std::memcpy(destination, slotIn(block, place.offset) + kCpPartSize, entryLength());
+    std::memcpy(destination, slotIn(block, place.offset) + kCpPartSize, length);
     if (block.fieldShift != 0) {
         auto *field = static_cast<uint8_t *>(destination) + m_fieldOffset;
         double value;
@@ -540,7 +554,7 @@ int32_t BWArrayCP::cpGetEntry(void *destination, uint64_t index) const
 
 uint64_t BWArrayCP::indexOfCpCore(int32_t cp) const
 {
-    if (count() == 0)
+    if (usedCount() == 1)
         return 0;
     BW_ASSERT(maxCp() >= cp, "cp above end of CPs", return count() - 1);
     const uint64_t past = slotBound(cp, true);
@@ -561,7 +575,7 @@ uint64_t BWArrayCP::indexOfCpCore(int32_t cp) const
 uint64_t BWArrayCP::indexOfCp(int32_t cp) const
 {
     if (!(m_options & kSharedCps)) {
-        if (count() > 0 && m_firstCps.front() > cp)
+        if (usedCount() > 1 && m_firstCps.front() > cp)
             BW_ASSERT_FAILED("cp before start of array");
         if (maxCp() < cp)
             BW_ASSERT_FAILED("cp after end of array");
@@ -648,6 +662,23 @@ void BWArrayCP::adjustCpsAfter(int32_t cp, int32_t delta, uint64_t firstIndex)
     if (delta == 0)
         return;
     const int64_t threshold = (m_options & kShiftAtEdit) ? int64_t(cp) : int64_t(cp) + 1;
+    // An edit after every real entry (typing at the end of the text, a list
+    // still empty) moves the end entry alone: no search.
+    const size_t lastBlock = blockCount() - 1;
+    const Block &tail = m_blocks[lastBlock];
+    const bool entries = usedCount() > 1;
+    const bool endOnly = !entries
+                         || (tail.count >= 2 ? cpIn(tail, tail.count - 2)
+                                             : cpIn(m_blocks[lastBlock - 1], m_blocks[lastBlock - 1].count - 1))
+                                < threshold;
+    if (endOnly) {
+        // As the search would find, an edit past the end entry moves nothing
+        // unless the caller named the first index.
+        if (firstIndex == kBWNotFound && threshold <= INT32_MAX && cpIn(tail, tail.count - 1) < threshold)
+            return;
+        shiftSlots(lastBlock, tail.count - 1, delta);
+        return;
+    }
     if (firstIndex == kBWNotFound) {
         if (threshold > INT32_MAX)
             firstIndex = count();  // no real entry can start at or after it

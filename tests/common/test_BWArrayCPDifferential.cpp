@@ -253,8 +253,10 @@ void BWArrayCPDifferentialTest::step()
         }
         break;
     case 6:
-    case 7: {  // a shift after an edit, found from the position or from an index
-        const int32_t cp = randomCp(reference[0].cp - 3, reference.maxCp() + 3);
+    case 7: {  // a shift after an edit, found from the position or from an index; op 7
+               // edits near the end, where the end entry may move alone
+        const int32_t low = op == 7 && count > 0 ? reference[count - 1].cp - 3 : reference[0].cp - 3;
+        const int32_t cp = randomCp(low, reference.maxCp() + 3);
         const uint64_t firstIndex = random(2) ? kBWNotFound : random(count + 1);
         const uint64_t first = reference.firstShifted(cp, firstIndex);
         int32_t delta = randomCp(1, 40);

@@ -21,10 +21,14 @@
 #include "text/typingHistory.h"
 #include "edit/undoRecord.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
-#include <vector>
 
 namespace {
+
+// The units of one edit: a keystroke's fit without a heap allocation.
+using EditUnits = QVarLengthArray<char16_t, 64>;
 
 // The unit that a smart quote at the start of a range follows.
 char16_t UnitBefore(const LumaretDoc *document, int32_t cp)
@@ -35,10 +39,10 @@ char16_t UnitBefore(const LumaretDoc *document, int32_t cp)
     return unit < 0x0002 ? u' ' : unit;
 }
 
-void ApplySmartQuotes(const LumaretDoc *document, const DocRange &range, std::vector<char16_t> &text)
+void ApplySmartQuotes(const LumaretDoc *document, const DocRange &range, EditUnits &text)
 {
     char16_t previous = UnitBefore(document, range.firstCp);
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t next = i + 1 < text.size() ? text[i + 1] : CharacterAtCp(document, range.limitCp);
         text[i] = quoteForCurrentChar(text[i], previous, next);
         previous = text[i];
@@ -53,7 +57,7 @@ bool IsWhiteSpace(char16_t unit)
 // A selection gives up what the new text should not replace: trailing white
 // space after a word selection replaced by a word, or the paragraph mark it
 // ends with when the text does not end a paragraph.
-void AdjustSelectedRange(LumaretDoc *document, const Pane *pane, const std::vector<char16_t> &text,
+void AdjustSelectedRange(LumaretDoc *document, const Pane *pane, const EditUnits &text,
                          bool endsParagraph, DocRange *range)
 {
     const CharType firstType = TypeOfChar(text.front());
@@ -162,7 +166,7 @@ bool InsertTextOverSel(LumaretDoc *document, Pane *pane, const char16_t *text, i
 {
     if (length <= 0)
         return true;
-    std::vector<char16_t> units(text, text + length);
+    EditUnits units(text, text + length);
     bool endsParagraph = EndsParagraph(units.back());
     if (document->lineEditor && endsParagraph) {
         units.pop_back();
@@ -240,7 +244,7 @@ bool InsertNewTextCore(DocRange *range, Pane *pane, const char16_t *text, int32_
         return deleted;
     }
 
-    std::vector<char16_t> units(text, text + length);
+    EditUnits units(text, text + length);
     bool hasParagraphEnd = false;
     for (char16_t &unit : units) {
         if (unit < 0x0002)

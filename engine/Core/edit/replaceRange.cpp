@@ -41,6 +41,8 @@ struct NewPieces {
 
 bool TextHoldsParagraphEnd(const LumaretDoc *document, int32_t first, int32_t limit)
 {
+    if (limit <= first)
+        return false;
     bool found = false;
     VisitTextStretches(document, first, limit, [&](const char16_t *units, int32_t count) {
         found = std::any_of(units, units + count, EndsParagraph);
@@ -253,7 +255,9 @@ void _AdjustPropIndexes(BWArrayCP *runs, int32_t first, int32_t limit, int32_t d
     if (!runs || runs->count() == 0)
         return;
     const uint64_t i = runs->indexOfCp(first);
-    const uint32_t index = runs->valueAt<uint32_t>(i);
+    // The run's index and start in one look-up; only runs after it go below.
+    uint32_t index = 0;
+    const int32_t start = i < runs->count() ? runs->cpGetEntry(&index, i) : runs->cpAtIndex(i);
     while (i + 1 < runs->count()) {
         if (runs->valueAt<uint32_t>(i + 1) != index)
             break;
@@ -261,7 +265,7 @@ void _AdjustPropIndexes(BWArrayCP *runs, int32_t first, int32_t limit, int32_t d
     }
     int32_t threshold = first;
     uint64_t deleteFrom = i + 1;
-    if (runs->cpAtIndex(i) == first) {
+    if (start == first) {
         if (runs->cpAtIndex(i + 1) > limit) {
             // The run outlives the edit. Run 0 always starts at 0.
             if (delta >= 1 && i > 0)
@@ -273,7 +277,7 @@ void _AdjustPropIndexes(BWArrayCP *runs, int32_t first, int32_t limit, int32_t d
     }
     // An insertion's limit is its first cp: its run was found above.
     const uint64_t k = limit == first ? i : runs->indexOfCp(limit);
-    const int32_t kStart = runs->cpAtIndex(k);
+    const int32_t kStart = limit == first ? start : runs->cpAtIndex(k);
     if (k > 0 && kStart > first) {
         if (kStart != limit)
             runs->replaceCp(limit, k);
@@ -316,8 +320,9 @@ void SplitProofState(const DocRange &edit)
     uint64_t at = states->indexOfCp(edit.firstCp);
     if (at >= states->count())
         return;
-    const int32_t entryStart = states->cpAtIndex(at);
-    if (entryStart == edit.firstCp || states->valueAt<uint16_t>(at) != 0) {
+    uint16_t state = 0;
+    const int32_t entryStart = states->cpGetEntry(&state, at);
+    if (entryStart == edit.firstCp || state != 0) {
         int32_t p = edit.firstCp - 2;
         while (p >= entryStart && !isProofParaEnd(CharacterAtCp(document, p)))
             --p;
