@@ -29,6 +29,33 @@ uint64_t FromIndex32(int32_t index)
     return index == -1 ? kBWNotFound : static_cast<uint64_t>(static_cast<uint32_t>(index));
 }
 
+// Copies an entry's data. Most data is a few words: two fixed-size copies,
+// overlapping when the size lies between, cost less than a call per entry.
+void CopyData(void *destination, const void *source, uint64_t length)
+{
+    auto *to = static_cast<uint8_t *>(destination);
+    const auto *from = static_cast<const uint8_t *>(source);
+    const auto copyPair = [&](auto word) {
+        constexpr uint64_t size = sizeof word;
+        std::memcpy(&word, from, size);
+        std::memcpy(to, &word, size);
+        std::memcpy(&word, from + length - size, size);
+        std::memcpy(to + length - size, &word, size);
+    };
+    struct Words16 {
+        uint64_t low;
+        uint64_t high;
+    };
+    if (length >= 16 && length <= 32)
+        copyPair(Words16{});
+    else if (length >= 8 && length < 16)
+        copyPair(uint64_t{});
+    else if (length >= 4 && length < 8)
+        copyPair(uint32_t{});
+    else
+        std::memcpy(to, from, length);
+}
+
 } // namespace
 
 std::unique_ptr<BWArrayCP> BWArrayCP::create(uint64_t dataSize, uint64_t initialAllocation,
@@ -131,6 +158,14 @@ uint64_t BWArrayCP::slotBound(int64_t cp, bool after) const
     const Block &block = m_blocks[at];
     // Look-ups by index near the bound follow.
     m_lastBlock = at;
+    // The bound of the last look-up, when it still parts the slots below key
+    // from the others, needs no search.
+    const uint64_t hint = m_lastBound;
+    if (hint > block.start && hint - block.start <= block.count) {
+        const auto offset = static_cast<uint32_t>(hint - block.start);
+        if (cpIn(block, offset - 1) < key && (offset == block.count || cpIn(block, offset) >= key))
+            return hint;
+    }
     uint32_t lo = 1;
     uint32_t n = block.count > 1 ? block.count - 1 : 0;
     while (n > 0) {
@@ -142,7 +177,8 @@ uint64_t BWArrayCP::slotBound(int64_t cp, bool after) const
             n = half;
         }
     }
-    return block.start + lo;
+    m_lastBound = block.start + lo;
+    return m_lastBound;
 }
 
 void BWArrayCP::makeEndEntry(uint64_t index, int32_t maxCp)
@@ -541,7 +577,7 @@ int32_t BWArrayCP::cpGetEntry(void *destination, uint64_t index) const
               return 0);
     const Place place = locate(index);
     const Block &block = m_blocks[place.block];
-    std::memcpy(destination, slotIn(block, place.offset) + kCpPartSize, length);
+    CopyData(destination, slotIn(block, place.offset) + kCpPartSize, length);
     if (block.fieldShift != 0) {
         auto *field = static_cast<uint8_t *>(destination) + m_fieldOffset;
         double value;

@@ -209,6 +209,9 @@ private:
     QVarLengthArray<int32_t, 4> m_firstCps;
     // The block of the last look-up by index: walks by index stay O(1) a step.
     mutable size_t m_lastBlock = 0;
+    // The slot the last look-up by cp ended at: typing looks up near it again.
+    // Only a hint, tried against the slots before it is taken.
+    mutable uint64_t m_lastBound = 0;
 };
 
 // Procedures over position-keyed arrays for procedural code: 32-bit indexes and

@@ -417,6 +417,48 @@ TEST(BWArrayCPClassTest, EnumerationAndCopy)
     });
 }
 
+// A look-up by cp starts from where the last one ended. After edits that
+// move, add or remove entries around that place, look-ups near it and far
+// from it answer what the entries now say, read one by one.
+TEST(BWArrayCPClassTest, LookUpsAfterAnEditAnswerFromTheEntriesAsTheyAre)
+{
+    struct Edit {
+        const char *name;
+        void (*apply)(BWArrayCP &list);
+    };
+    const Edit edits[] = {
+        {"shift after the last look-up", [](BWArrayCP &list) { list.adjustCpsAfter(44, 7, kBWNotFound); }},
+        {"shift before it", [](BWArrayCP &list) { list.adjustCpsAfter(5, 30, kBWNotFound); }},
+        {"shift back over it", [](BWArrayCP &list) { list.adjustCpsAfter(38, -8, kBWNotFound); }},
+        {"entry inserted before it", [](BWArrayCP &list) { list.insertEntry(nullptr, 5, 42); }},
+        {"entries deleted around it", [](BWArrayCP &list) { list.deleteEntries(3, 3); }},
+        {"truncated below it", [](BWArrayCP &list) { list.setCount(2, 30); }},
+        {"entry moved onto it", [](BWArrayCP &list) { list.replaceCp(46, 4); }},
+    };
+    for (const uint32_t blockSlots : {2u, BWArrayCP::kDefaultBlockSlots}) {
+        for (const Edit &edit : edits) {
+            SCOPED_TRACE(testing::Message() << edit.name << ", blocks of " << blockSlots);
+            std::unique_ptr<BWArrayCP> list = BWArrayCP::create(sizeof(int32_t), 0, 200, 0, blockSlots);
+            for (int32_t cp = 0; cp <= 150; cp += 10)
+                list->insertEntry(&cp, list->count(), cp);
+            ASSERT_EQ(list->indexOfCp(45), 4u);
+            edit.apply(*list);
+            for (const int32_t probe : {45, 46, 44, 0, 30, 31, 200, 45}) {
+                const int32_t cp = std::min(probe, list->maxCp());
+                uint64_t last = 0;
+                while (last + 1 < list->count() && list->cpAtIndex(last + 1) <= cp)
+                    ++last;
+                uint64_t after = 0;
+                while (after < list->count() && list->cpAtIndex(after) < cp)
+                    ++after;
+                // The end entry holds maxCp.
+                EXPECT_EQ(list->indexOfCp(cp), cp == list->maxCp() ? list->count() : last) << "cp " << cp;
+                EXPECT_EQ(list->indexOfCpAfter(cp), after) << "cp " << cp;
+            }
+        }
+    }
+}
+
 TEST(DynamicCPArrayTest, NullArraysAnswerNothingAndChangeNothing)
 {
     const int16_t data = 1;

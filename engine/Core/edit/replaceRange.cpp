@@ -79,8 +79,12 @@ bool PlaceText(LumaretDoc *document, uint64_t at, int32_t first, const char16_t 
         placed = std::min(uint32_t(length), document->lastChunkFree);
         CopyUnits(document, tail, text, placed);
         // Typing on at the end of the last insertion extends its piece.
-        const bool extends = at > 0
-                             && pieces->valueAt<char16_t *>(at - 1) + (first - pieces->cpAtIndex(at - 1)) == tail;
+        bool extends = false;
+        if (at > 0) {
+            char16_t *previous = nullptr;
+            const int32_t previousCp = pieces->cpGetEntry(&previous, at - 1);
+            extends = previous + (first - previousCp) == tail;
+        }
         if (!extends)
             added->add(first, tail);
         document->lastChunkFree -= placed;

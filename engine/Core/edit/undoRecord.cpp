@@ -144,8 +144,10 @@ void OpenUndoRecord(const UndoRange &range, int32_t action, int32_t descriptor, 
     entry.selectionBefore[1] = pane->selectState.limitCp;
     entry.displayOptions = pane->displayOptions;
     entry.selectState = pane->selectState;
-    entry.endsAtParaRun =
-        range.limitCp == NextParaRunStart(document, LastUnit(range.firstCp, range.limitCp));
+    // The run that holds an insertion point goes on after it: only a range can
+    // end where the next run starts.
+    entry.endsAtParaRun = range.limitCp > range.firstCp
+                          && range.limitCp == NextParaRunStart(document, LastUnit(range.firstCp, range.limitCp));
 
     // Deleting character after character builds one step: backward each range
     // ends where the step's range starts, forward each starts where it starts.
