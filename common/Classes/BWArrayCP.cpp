@@ -61,27 +61,56 @@ void CopyData(void *destination, const void *source, uint64_t length)
 std::unique_ptr<BWArrayCP> BWArrayCP::create(uint64_t dataSize, uint64_t initialAllocation,
                                              int32_t maxCp, uint64_t options, uint32_t blockSlots)
 {
-    std::unique_ptr<BWArrayCP> array(new BWArrayCP);
     BW_ASSERT(initialAllocation < UINT64_MAX, "Bad count", return nullptr);
     BW_ASSERT(blockSlots >= 2, "Bad block size", return nullptr);
-    if (!array->initEntryLength(dataSize + kCpPartSize))
+    // Room for more than one block is made when the slots come.
+    const uint64_t room = std::max<uint64_t>(10, std::min<uint64_t>(initialAllocation + 1, blockSlots));
+    std::unique_ptr<BWArrayCP> array = allocate(dataSize + kCpPartSize, static_cast<uint32_t>(room));
+    if (!array)
         return nullptr;
     array->m_options = options;
     array->m_blockSlots = blockSlots;
-    // Room for more than one block is made when the slots come.
-    const uint64_t room = std::max<uint64_t>(10, std::min<uint64_t>(initialAllocation + 1, blockSlots));
-    if (!array->insertBlock(0, static_cast<uint32_t>(room), 0))
-        return nullptr;
-    array->m_blocks[0].count = 1;
+    // The end entry alone, written in place: a new list is made on every new document.
+    Block &first = array->m_blocks[0];
+    first.count = 1;
     array->setUsedCount(1);
-    array->makeEndEntry(0, maxCp);
+    std::memcpy(first.slots, &maxCp, sizeof maxCp);
+    std::memset(first.slots + kCpPartSize, 0, dataSize);
+    array->m_firstCps[0] = maxCp;
+    return array;
+}
+
+std::unique_ptr<BWArrayCP> BWArrayCP::allocate(uint64_t slotLength, uint32_t roomSlots)
+{
+    BW_ASSERT(slotLength <= (UINT64_MAX - sizeof(BWArrayCP)) / std::max<uint32_t>(roomSlots, 1), "Bad length",
+              return nullptr);
+    void *memory = AllocateMemory(sizeof(BWArrayCP) + roomSlots * slotLength);
+    if (!memory)
+        return nullptr;
+    std::unique_ptr<BWArrayCP> array(::new (memory) BWArrayCP);
+    if (!array->initEntryLength(slotLength))
+        return nullptr;
+    array->m_listRoom = roomSlots;
+    Block first;
+    first.slots = array->listSlots();
+    first.capacity = roomSlots;
+    array->m_blocks.push_back(first);
+    array->m_firstCps.push_back(0);
+    array->m_allocatedSlots = roomSlots;
     return array;
 }
 
 BWArrayCP::~BWArrayCP()
 {
     for (Block &block : m_blocks)
+        releaseSlots(block);
+}
+
+void BWArrayCP::releaseSlots(Block &block) const
+{
+    if (ownsSlots(block))
         free(block.slots);
+    block.slots = nullptr;
 }
 
 // Slot addressing.
@@ -304,7 +333,15 @@ bool BWArrayCP::growBlock(Block &block, uint64_t needed)
     // The growth rule of the plain array, up to a block's worth of slots.
     const uint64_t step = std::max({uint64_t(10), needed - block.capacity, uint64_t(block.capacity / 4)});
     const uint64_t capacity = std::min<uint64_t>(block.capacity + step, std::max<uint64_t>(m_blockSlots, needed));
-    auto *slots = static_cast<uint8_t *>(ReallocateMemory(block.slots, capacity * slotLength()));
+    uint8_t *slots;
+    if (ownsSlots(block)) {
+        slots = static_cast<uint8_t *>(ReallocateMemory(block.slots, capacity * slotLength()));
+    } else {
+        // The list's own memory cannot grow: the slots move out to a block of their own.
+        slots = static_cast<uint8_t *>(AllocateMemory(capacity * slotLength()));
+        if (slots)
+            std::memcpy(slots, block.slots, uint64_t(block.capacity) * slotLength());
+    }
     if (!slots)
         return false;
     m_allocatedSlots += capacity - block.capacity;
@@ -334,7 +371,7 @@ bool BWArrayCP::insertBlock(size_t at, uint32_t capacity, int32_t shift)
 void BWArrayCP::freeBlock(size_t at)
 {
     m_allocatedSlots -= m_blocks[at].capacity;
-    free(m_blocks[at].slots);
+    releaseSlots(m_blocks[at]);
     m_blocks.erase(m_blocks.begin() + static_cast<ptrdiff_t>(at));
     m_firstCps.erase(m_firstCps.begin() + static_cast<ptrdiff_t>(at));
 }
@@ -355,7 +392,7 @@ bool BWArrayCP::splitBlock(size_t at, uint32_t offset)
     // The left half keeps room for a quarter more, not for a whole block:
     // edits that move on through the text leave it behind half full.
     const uint32_t room = offset + std::max<uint32_t>(offset / 4, 10);
-    if (room < left.capacity) {
+    if (room < left.capacity && ownsSlots(left)) {
         if (auto *slots = static_cast<uint8_t *>(ReallocateMemory(left.slots, uint64_t(room) * slotLength()))) {
             m_allocatedSlots -= left.capacity - room;
             left.slots = slots;
@@ -490,28 +527,38 @@ void BWArrayCP::removeSlotsAt(uint64_t index, uint64_t n)
 
 bool BWArrayCP::resetFromSlots(const uint8_t *source, uint64_t n)
 {
+    // Every block is had before any slot is written: a failure changes nothing.
     QVarLengthArray<Block, 1> blocks;
     uint64_t allocated = 0;
     for (uint64_t done = 0; done < n;) {
         const uint32_t take = static_cast<uint32_t>(std::min<uint64_t>(n - done, m_blockSlots));
         Block block;
-        block.capacity = std::max<uint32_t>(take, 10);
-        block.slots = static_cast<uint8_t *>(AllocateMemory(uint64_t(block.capacity) * slotLength()));
+        if (done == 0 && take <= m_listRoom) {
+            // A first block that fits goes back into the list's own memory.
+            block.capacity = m_listRoom;
+            block.slots = listSlots();
+        } else {
+            block.capacity = std::max<uint32_t>(take, 10);
+            block.slots = static_cast<uint8_t *>(AllocateMemory(uint64_t(block.capacity) * slotLength()));
+        }
         if (!block.slots) {
             for (Block &made : blocks)
-                free(made.slots);
+                releaseSlots(made);
             return false;
         }
-        std::memcpy(block.slots, source + done * slotLength(), uint64_t(take) * slotLength());
         block.count = take;
         block.start = done;
         allocated += block.capacity;
         blocks.push_back(block);
         done += take;
     }
+    // The source may lie in the list's own memory.
+    for (const Block &block : blocks)
+        std::memmove(block.slots, source + block.start * slotLength(), uint64_t(block.count) * slotLength());
     for (Block &block : m_blocks)
-        free(block.slots);
-    m_blocks = std::move(blocks);
+        releaseSlots(block);
+    // Copied: Qt 6.4's move assignment drops the heap buffer of a list of many blocks.
+    m_blocks = blocks;
     m_firstCps.resize(m_blocks.size());
     for (size_t at = 0; at < blockCount(); ++at)
         refreshFirstCp(at);
@@ -841,17 +888,21 @@ bool BWArrayCP::copyEntries(const void *source, uint64_t slotCount)
 
 std::unique_ptr<BWArray> BWArrayCP::copy() const
 {
-    std::unique_ptr<BWArrayCP> array(new BWArrayCP);
-    array->initEntryLength(slotLength());
+    // The first block goes into the copy's own memory, the others into blocks of their own.
+    std::unique_ptr<BWArrayCP> array = allocate(slotLength(), m_blocks[0].capacity);
+    if (!array)
+        return nullptr;
     array->m_options = m_options;
     array->m_blockSlots = m_blockSlots;
     array->m_fieldOffset = m_fieldOffset;
     array->m_markTest = m_markTest;
-    for (const Block &block : m_blocks) {
-        if (!array->insertBlock(array->blockCount(), block.capacity, block.shift))
+    for (size_t at = 0; at < blockCount(); ++at) {
+        const Block &block = m_blocks[at];
+        if (at > 0 && !array->insertBlock(at, block.capacity, block.shift))
             return nullptr;
-        Block &made = array->m_blocks.back();
+        Block &made = array->m_blocks[at];
         std::memcpy(made.slots, block.slots, uint64_t(block.count) * slotLength());
+        made.shift = block.shift;
         made.count = block.count;
         made.start = block.start;
         made.fieldShift = block.fieldShift;

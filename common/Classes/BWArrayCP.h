@@ -53,6 +53,9 @@ public:
                                              int32_t maxCp, uint64_t options,
                                              uint32_t blockSlots = kDefaultBlockSlots);
     ~BWArrayCP() override;
+    // A list lives in one allocation with its first block's slots (create, copy).
+    static void *operator new(size_t) = delete;
+    static void operator delete(void *list) { free(list); }
 
     uint64_t options() const { return m_options; }
     // Room for slots in all blocks, the end entry's slot included.
@@ -155,6 +158,16 @@ private:
     };
 
     BWArrayCP() = default;
+    // A list followed in its memory by room for roomSlots slots, where its
+    // first block starts; null when the memory cannot be had.
+    static std::unique_ptr<BWArrayCP> allocate(uint64_t slotLength, uint32_t roomSlots);
+    uint8_t *listSlots() const
+    {
+        return reinterpret_cast<uint8_t *>(const_cast<BWArrayCP *>(this)) + sizeof(BWArrayCP);
+    }
+    // Whether the block's slots are a heap block of their own, not the list's.
+    bool ownsSlots(const Block &block) const { return block.slots != listSlots() || m_listRoom == 0; }
+    void releaseSlots(Block &block) const;
     uint64_t slotLength() const { return BWArray::entryLength(); }
     size_t blockCount() const { return static_cast<size_t>(m_blocks.size()); }
     Place locate(uint64_t index) const;
@@ -198,6 +211,8 @@ private:
 
     uint64_t m_options = 0;
     uint32_t m_blockSlots = kDefaultBlockSlots;
+    // The slots the list's own memory has room for.
+    uint32_t m_listRoom = 0;
     uint64_t m_fieldOffset = kBWNotFound;
     MarkTest m_markTest = nullptr;
     uint64_t m_allocatedSlots = 0;

@@ -339,6 +339,20 @@ void BWArrayCPDifferentialTest::step()
             std::unique_ptr<BWArray> copied = list.copy();
             ASSERT_NE(dynamic_cast<BWArrayCP *>(copied.get()), nullptr);
             m_list.reset(static_cast<BWArrayCP *>(copied.release()));
+        } else if (random(10) == 0) {
+            // The first entries and a new end written over all slots, packed as
+            // copyEntries takes them; few of them fit in the list's own memory.
+            const uint64_t n = random(1) ? random(std::min<uint64_t>(count, 12)) : count;
+            const int32_t maxCp = reference[n].cp;
+            std::vector<uint8_t> packed((n + 1) * (sizeof(int32_t) + sizeof(Data)));
+            for (uint64_t i = 0; i <= n; ++i) {
+                const Slot slot = i < n ? reference[i] : Slot{maxCp, {}};
+                uint8_t *place = packed.data() + i * (sizeof(int32_t) + sizeof(Data));
+                std::memcpy(place, &slot.cp, sizeof(int32_t));
+                std::memcpy(place + sizeof(int32_t), &slot.data, sizeof(Data));
+            }
+            ASSERT_TRUE(list.copyEntries(packed.data(), n + 1));
+            reference.truncate(n, maxCp);
         }
         break;
     case 14:

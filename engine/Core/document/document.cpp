@@ -44,7 +44,8 @@ bool Keep(TableOf<Entry, Table> &field, std::unique_ptr<Made> made)
     return kept;
 }
 
-// The tables of find and spelling marks are made with their first mark.
+// The tables of find and spelling marks are made with their first mark, the
+// cache of list levels with the first list counted.
 bool CreateTables(LumaretDoc *document)
 {
     constexpr uint64_t kShift = BWArrayCP::kShiftAtEdit;
@@ -61,7 +62,6 @@ bool CreateTables(LumaretDoc *document)
            && MakeTable(document->proofScanStates, 20, kMaxCp, 0)
            && MakeTable(document->tableKnots, 1, kMaxCp, kShift)
            && MakeTable(document->listKnots, 1, kMaxCp, kShift)
-           && MakeTable(document->listLevelCache, 20, kMaxCp, kShift)
            && MakeTable(document->styles, 20) && MakeTable(document->bookmarkGuidMap, 1);
 }
 
@@ -381,7 +381,7 @@ LumaretDocPtr CloneDocument(const LumaretDoc *source)
     copy->proofScanStates = nullptr;
     copy->findLocations = nullptr;
     copy->spellingLocations = nullptr;
-    copy->listLevelCache = nullptr;
+    copy->listLevelCache = nullptr;  // the copy counts its lists afresh
     copy->overridePane = nullptr;
     copy->paneCount = 0;
     copy->panes[0] = Pane{};
@@ -397,7 +397,6 @@ LumaretDocPtr CloneDocument(const LumaretDoc *source)
         if (!clone->saveReceipt)
             return nullptr;
     }
-    const int32_t length = source->documentLength;
     if (!CompactText(source, copy) || !KeepCopy(copy->styleOrder, source->styleOrder)
         || !KeepCopy(copy->properties, source->properties)
         || !KeepCopy(copy->charRuns, source->charRuns)
@@ -411,8 +410,7 @@ LumaretDocPtr CloneDocument(const LumaretDoc *source)
         || !KeepCopy(copy->styles, source->styles)
         || !KeepCopy(copy->bookmarkGuidMap, source->bookmarkGuidMap))
         return nullptr;
-    if (!MakeTable(copy->listLevelCache, 20, length, BWArrayCP::kShiftAtEdit)
-        || !KeepCopy(copy->pictureInfos, source->pictureInfos))
+    if (!KeepCopy(copy->pictureInfos, source->pictureInfos))
         return nullptr;
     ClaimPictures(copy->pictureInfos);
     // The copy has a pane of its own, as a new document has.

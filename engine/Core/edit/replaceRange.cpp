@@ -184,12 +184,15 @@ void ResetListLevels(LumaretDoc *document, const DocRange &edit, int32_t newLimi
     DocRange list{};
     if (CpIsWithinKnot(document, newLimit, kKnotList, &list, false) && list.firstCp < newLimit) {
         SetListRecountFlag(document, list.firstCp, true);
-        const uint64_t at = cache->indexOfCpAfter(edit.limitCp);
+        const uint64_t at = cache ? cache->indexOfCpAfter(edit.limitCp) : kBWNotFound;
         if (at != kBWNotFound && at < cache->count() && cache->cpAtIndex(at) == edit.limitCp)
             cache->replaceEntryAtIndex(at, &unknown);
         else if (at != kBWNotFound)
             cache->insertEntry(&unknown, at, edit.limitCp);
     }
+    // Without a cache no list was counted yet: the flags alone say what to count.
+    if (!cache)
+        return;
     if (cache->cpAfterCp(edit.firstCp, nullptr) != -1
         && CpIsWithinKnot(document, edit.firstCp, kKnotList, &list, false)
         && list.firstCp < edit.firstCp) {

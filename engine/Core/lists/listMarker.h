@@ -23,7 +23,8 @@ QString FormattedNumberString(int32_t number, int32_t format);
 // The marker of the paragraph at paragraphCp, at a level 0-8, in the list
 // whose start kink is at listFirstCp: a bullet, or numbers counted through the
 // cache (brought up to date first when the list is flagged or not yet
-// counted). Null for a check box marker and for a picture marker.
+// counted; a null cache is the document's, made with its first count). Null
+// for a check box marker and for a picture marker.
 QString ListEntryMarker(LumaretDoc *document, Pane *pane, BWArrayCP *levelCache,
                         int32_t paragraphCp, int32_t listFirstCp, uint32_t level,
                         const ListProperties &list);

@@ -206,8 +206,11 @@ uint32_t PaneIndexForView(const LumaretDoc *document, const void *view)
 
 std::unique_ptr<BWArrayCP> NewDisplayLineTable(int32_t maxCp)
 {
-    std::unique_ptr<BWArrayCP> lines =
-        BWArrayCP::create(sizeof(DisplayLine), 50, maxCp, BWArrayCP::kSharedCps, g_lineTableBlockSlots);
+    // Room for the lines of a short note, small enough for the allocator's
+    // quick sizes (a notebook makes a pane for every note); longer text grows it.
+    constexpr uint64_t kInitialLines = 16;
+    std::unique_ptr<BWArrayCP> lines = BWArrayCP::create(sizeof(DisplayLine), kInitialLines, maxCp,
+                                                         BWArrayCP::kSharedCps, g_lineTableBlockSlots);
     if (lines) {
         lines->setShiftedField(offsetof(DisplayLine, frame) + sizeof(double));
         lines->setMarkTest(MustVisitLine);

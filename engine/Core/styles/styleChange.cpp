@@ -319,7 +319,7 @@ bool DeleteStyle(LumaretDoc *document, uint32_t styleIndex)
     else
         BW_ASSERT_FAILED("Unknown propType");
     // Paragraph levels of lists come from the styles "list 1" to "list 9".
-    if (old.styleId >= kFirstListStyleId && old.styleId <= kLastListStyleId)
+    if (old.styleId >= kFirstListStyleId && old.styleId <= kLastListStyleId && document->listLevelCache)
         document->listLevelCache->setCount(0, document->documentLength);
     InvalWholeDocument(document);
     if (done) {

@@ -108,11 +108,12 @@ TEST_P(NewDocumentTest, HoldsTheInitialChapterKnotRunsAndRecords)
     EXPECT_EQ(doc->paraRuns->valueAt<uint32_t>(0), 1u);
     EXPECT_EQ(TableCps(doc->proofScanStates), (std::vector<int32_t>{0, 16}));
     for (const BWArrayCP *empty : std::initializer_list<const BWArrayCP *>{
-             doc->bookmarkKnots, doc->listKnots, doc->tableKnots, doc->listLevelCache})
+             doc->bookmarkKnots, doc->listKnots, doc->tableKnots})
         EXPECT_EQ(TableCps(empty), (std::vector<int32_t>{16}));
-    // The tables of marks come with the first mark.
+    // The tables of marks come with the first mark, the cache of list levels with the first count.
     EXPECT_EQ(doc->findLocations.get(), nullptr);
     EXPECT_EQ(doc->spellingLocations.get(), nullptr);
+    EXPECT_EQ(doc->listLevelCache.get(), nullptr);
 
     EXPECT_EQ(PropertyTypes(doc),
               (std::vector<int32_t>{kPropChapter, kPropPara, kPropChar, kPropTable, kPropList}));
@@ -416,6 +417,7 @@ TEST_F(DocumentTest, ClearingForAReaderEmptiesTheRebuiltTables)
     ClearArraysForReadCore(unmarked.get());
     EXPECT_EQ(unmarked->findLocations.get(), nullptr);
     EXPECT_EQ(unmarked->spellingLocations.get(), nullptr);
+    EXPECT_EQ(unmarked->listLevelCache.get(), nullptr);
 }
 
 TEST_F(DocumentTest, FirstVisibleCpIsTheBodyUnlessThePaneShowsEverything)

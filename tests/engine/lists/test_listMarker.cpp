@@ -2,7 +2,11 @@
 #include "EngineTest.h"
 #include "ListDocuments.h"
 #include "LogCapture.h"
+#include "LumxDocuments.h"
 #include "TestDocuments.h"
+#include "document/document.h"
+#include "lumx/lumxReader.h"
+#include "lumx/lumxWriter.h"
 #include "lists/list.h"
 #include "lists/listMarker.h"
 #include "edit/replaceRangeCore.h"
@@ -200,6 +204,39 @@ TEST_F(ListMarkerTest, MarkersFollowEditsOfTheList)
     list.levels = {0, 0, 1};
     EXPECT_EQ(Shown(list.markers(numbered)), Shown({"1.", "2.", "2.1."}));
     EXPECT_TRUE(DocumentIsConsistent(doc));
+}
+
+// A document's cache of list levels is made with its first count. An edit in
+// a list, a copy, and saving and reading before it need none and make none,
+// and the first count after them numbers the whole list.
+TEST_F(ListMarkerTest, TheLevelCacheIsMadeWithTheFirstCount)
+{
+    const ListProperties numbered = InheritingList(true);
+    ListDocument list = MakeListDocument({0, 0, 1}, numbered);
+    LumaretDoc *doc = list.document.get();
+    EXPECT_EQ(doc->listLevelCache.get(), nullptr);
+
+    DocRange at{doc, list.paragraphCp(1), list.paragraphCp(1)};
+    ASSERT_TRUE(ReplaceRangeCore(&at, nullptr, u"ne\n", 3, false));
+    list.levels = {0, 0, 0, 1};
+    ListDocument copy{CloneDocument(doc), list.listFirstCp, list.levels};
+    ASSERT_TRUE(copy.document);
+    EnsureLumxKeys();
+    QString error;
+    const std::optional<QString> saved = ExtractV2Xml(doc, nullptr, &error);
+    ASSERT_TRUE(saved) << error.toStdString();
+    ListDocument read{NewLumaretDoc(kDocClip), list.listFirstCp, list.levels};
+    ASSERT_TRUE(ImportLumx(read.document.get(), *saved, LumxOrigin::kStored, &error)) << error.toStdString();
+    for (const ListDocument *each : {&list, &copy, &read})
+        EXPECT_EQ(each->document->listLevelCache.get(), nullptr);
+
+    for (const ListDocument *each : {&list, &copy, &read}) {
+        EXPECT_EQ(Shown(each->markers(numbered)), Shown({"1.", "2.", "3.", "3.1."}));
+        ASSERT_NE(each->document->listLevelCache.get(), nullptr);
+        EXPECT_EQ(each->document->listLevelCache->maxCp(), each->document->documentLength);
+        EXPECT_TRUE(DocumentIsConsistent(each->document.get()));
+    }
+    EXPECT_NE(copy.document->listLevelCache.get(), doc->listLevelCache.get());
 }
 
 TEST_F(ListMarkerTest, InvalidatingTheCacheRecountsARestyledParagraph)

@@ -334,6 +334,7 @@ TEST_F(StyleApplyTest, DeletingAListLevelStyleEmptiesTheLevelCache)
         if (styleId != kUserStyleId)
             styleIndex = StyleIndexForStyleId(doc, styleId, true);
         const uint32_t level = 2;
+        MakeMarkTables(doc);
         doc->listLevelCache->insertEntry(&level, 0, kBodyStart);
         ASSERT_TRUE(DeleteStyle(doc, styleIndex));
         EXPECT_EQ(doc->listLevelCache->count(), styleId == kUserStyleId ? 1u : 0u) << styleId;
@@ -353,6 +354,7 @@ TEST_F(StyleApplyTest, StylingTextOfAListRecountsIt)
         KnotWithStyle list(kPropList);
         LumaretDoc *doc = list.doc;
         const uint32_t level = 1;
+        MakeMarkTables(doc);
         doc->listLevelCache->insertEntry(&level, 0, kBodyStart + 1);
         doc->listLevelCache->insertEntry(&level, 1, kBodyStart + 7);  // "rest", outside the list
         const DocRange item{doc, kBodyStart + 2, kBodyStart + 3};

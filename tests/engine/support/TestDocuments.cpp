@@ -218,7 +218,8 @@ std::vector<int32_t> TableCps(const BWArrayCP *table)
 
 void MakeMarkTables(LumaretDoc *document)
 {
-    for (TableOf<uint32_t, BWArrayCP> *marks : {&document->findLocations, &document->spellingLocations}) {
+    for (TableOf<uint32_t, BWArrayCP> *marks :
+         {&document->findLocations, &document->spellingLocations, &document->listLevelCache}) {
         if (!*marks)
             ASSERT_TRUE(MakeTable(*marks, 20, document->documentLength, BWArrayCP::kShiftAtEdit));
     }

@@ -67,8 +67,9 @@ std::vector<int32_t> KinkCps(const KnotInfo &knot);
 // The cps of the entries of a position table, its end entry included.
 std::vector<int32_t> TableCps(const BWArrayCP *table);
 
-// Makes the document's tables of find and spelling marks, which the engine
-// makes with their first mark, for a test that writes marks itself.
+// Makes the document's tables of find and spelling marks and its cache of list
+// levels, which the engine makes with their first entry, for a test that
+// writes entries itself.
 void MakeMarkTables(LumaretDoc *document);
 
 // The entries of a table of u32 values (run property indexes, style order keys).
