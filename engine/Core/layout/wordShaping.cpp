@@ -21,8 +21,11 @@ namespace {
 
 // Longer words are rare; shaping them alone saves nothing.
 constexpr qsizetype kMaxWordUnits = 64;
-// A font keeps at most this many words; then it starts afresh.
-constexpr std::size_t kMaxKeptWords = 1 << 15;
+// A font keeps at most this many words; then it starts afresh. Ten
+// megabytes of varied prose hold some 120,000 distinct words: a smaller table
+// dropped a long document's words before its next layout met them again, so
+// every layout shaped the document anew. A kept word takes some 250 bytes.
+constexpr std::size_t kMaxKeptWords = 1 << 18;
 // Fewer new words in a text are shaped one by one: shaping the whole text costs more.
 constexpr std::size_t kFewestSharedWords = 2;
 // A kept word's overhang before a fit first asks for it.
