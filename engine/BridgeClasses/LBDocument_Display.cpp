@@ -302,7 +302,7 @@ int32_t LBDocument::lineCountForDelta(double delta, void *view)
         if (!InitFormatLine(document, pane, &state, kFormatKeepRuns))
             return 1;
         const int32_t top = FirstVisibleCpInPara(document, pane, 0);
-        std::unique_ptr<BWArrayCP> heights;
+        ParaLineHeights heights;
         double sum = 0;
         int32_t cp = pane->displayStart;
         while (sum < delta && cp > top && count < kMaxScrollLines) {
@@ -311,7 +311,7 @@ int32_t LBDocument::lineCountForDelta(double delta, void *view)
             if (first == kNoCp || first >= cp)
                 break;
             for (uint64_t i = heights->count(); i-- > 0 && sum < delta;) {
-                sum += heights->valueAt<float>(i);
+                sum += heights.valueAt(i);
                 ++count;
             }
             cp = first;

@@ -160,10 +160,10 @@ void ReleasePictures(BWArray *pictures)
 }
 
 // The clone's own references: the picture itself is shared, its cached data is not.
-void ClaimPictures(BWArray *pictures)
+void ClaimPictures(TableOf<PictureEntry, BWArray> pictures)
 {
     for (uint64_t i = 0; i < pictures->count(); ++i) {
-        auto *entry = static_cast<PictureEntry *>(pictures->entryAtIndex(i));
+        PictureEntry *entry = pictures.entryAt(i);
         RetainObject(entry->image);
         RetainObject(entry->path);
         RetainObject(entry->name);

@@ -218,13 +218,12 @@ int32_t DraftWidth(LumaretDoc *document, Pane *pane)
 }
 
 int32_t _GetParaLineHeights(LumaretDoc *document, Pane *pane, int32_t cp, int32_t limitCp,
-                            FormatLineState *state, float *total,
-                            std::unique_ptr<BWArrayCP> *heights)
+                            FormatLineState *state, float *total, ParaLineHeights *heights)
 {
     pane = pane ? pane : CurrentPane(document);
     if (!*heights)
-        *heights = BWArrayCP::create(sizeof(float), 20, document->userLength, 0);
-    BWArrayCP *list = heights->get();
+        *heights = ParaLineHeights::create(20, document->userLength, 0);
+    const TableOf<float, BWArrayCP> list = heights->borrowed();
     if (!list)
         return kNoCp;
     bool inTable = false;
@@ -243,7 +242,7 @@ int32_t _GetParaLineHeights(LumaretDoc *document, Pane *pane, int32_t cp, int32_
     int32_t at = range.firstCp;
     while (at < range.limitCp) {
         FormatLine(at, width, state);
-        if (!list->insertEntry(&state->height, list->count(), at))
+        if (!list.insertEntry(state->height, list->count(), at))
             return kNoCp;
         *total += state->height;
         if (state->limitCp <= at)
@@ -277,7 +276,7 @@ int32_t DraftLineStart(LumaretDoc *document, Pane *pane, int32_t cp, int32_t mod
     FormatLineState state;
     if (!InitFormatLine(document, pane, &state, kDraftLines))
         return kNoCp;
-    std::unique_ptr<BWArrayCP> heights;
+    ParaLineHeights heights;
     float total = 0.0f;
     int32_t answer = kNoCp;
     if (_GetParaLineHeights(document, pane, cp, document->userLength, &state, &total, &heights)

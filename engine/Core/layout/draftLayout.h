@@ -1,10 +1,10 @@
 #pragma once
 
 #include "document/LumaretDoc.h"
+#include "document/tableOf.h"
 #include "layout/formatLine.h"
 
 #include <cstdint>
-#include <memory>
 
 class BWArrayCP;
 
@@ -64,12 +64,14 @@ uint64_t _DrawNewLines(LumaretDoc *document, Pane *pane, FormatLineState *state,
 bool _ShouldSetNewFirstCp(LumaretDoc *document, Pane *pane, int32_t firstCp, int32_t limitCp,
                           bool store);
 
+// The heights of a paragraph's lines, keyed by each line's first cp.
+using ParaLineHeights = OwnedTableOf<float, BWArrayCP>;
+
 // The heights of the lines of the paragraph (or table row) that holds cp, up to
 // limitCp, into *heights (made on first use, the caller's); *total gets their
 // sum. Answers the paragraph's first cp, kNoCp when a height cannot be kept.
 int32_t _GetParaLineHeights(LumaretDoc *document, Pane *pane, int32_t cp, int32_t limitCp,
-                            FormatLineState *state, float *total,
-                            std::unique_ptr<BWArrayCP> *heights);
+                            FormatLineState *state, float *total, ParaLineHeights *heights);
 
 // At the end of an edit: re-lays the flagged lines of every ready pane.
 void InvalAfterEdit(LumaretDoc *document);

@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -196,12 +195,12 @@ int32_t _PrecedingLineCp(LumaretDoc *document, Pane *pane, float *height)
     if (!_SetupBackwardScroll(document, pane, &state, &start, &first))
         return kNoCp;
     int32_t answer = kNoCp;
-    std::unique_ptr<BWArrayCP> heights;
+    ParaLineHeights heights;
     float total = 0.0f;
     if (first != 0 && _GetParaLineHeights(document, pane, start, first, &state, &total, &heights) != kNoCp
         && heights->count() > 0) {
         answer = heights->cpAtIndex(heights->count() - 1);
-        *height = heights->valueAt<float>(heights->count() - 1);
+        *height = heights.valueAt(heights->count() - 1);
     }
     _ReleaseLineRuns(&state);
     return answer;
@@ -212,7 +211,7 @@ int32_t _PrecedingPageCpCore(LumaretDoc *document, Pane *pane, int32_t startCp, 
 {
     pane = pane ? pane : CurrentPane(document);
     const int32_t top = FirstVisibleCpInPara(document, pane, 0);
-    std::unique_ptr<BWArrayCP> heights;
+    ParaLineHeights heights;
     float total = 0.0f;
     bool tookWhole = false;
     int32_t answer = kNoCp;
@@ -245,7 +244,7 @@ int32_t _PrecedingPageCpCore(LumaretDoc *document, Pane *pane, int32_t startCp, 
             int32_t below = limitCp;
             bool startOfTaken = false;
             for (uint64_t k = count; k-- > 0;) {
-                const float line = heights->valueAt<float>(k);
+                const float line = heights.valueAt(k);
                 const int32_t lineStart = heights->cpAtIndex(k);
                 if (total + line < pageHeight || (!tookWhole && k + 1 == count)) {
                     total += line;
@@ -289,7 +288,7 @@ int32_t LastPageStartDraft(LumaretDoc *document, Pane *pane)
         return kNoCp;
     const float room = static_cast<float>(ViewRect(document, pane).height()) - DraftTopMargin(document, pane);
     const int32_t top = FirstVisibleCpInPara(document, pane, 0);
-    std::unique_ptr<BWArrayCP> heights;
+    ParaLineHeights heights;
     int32_t answer = kNoCp;
     float used = 0.0f;
     bool full = false;
@@ -300,7 +299,7 @@ int32_t LastPageStartDraft(LumaretDoc *document, Pane *pane)
         if (first == kNoCp || first >= limit)
             break;
         for (uint64_t k = heights->count(); k-- > 0;) {
-            const float height = heights->valueAt<float>(k);
+            const float height = heights.valueAt(k);
             if (answer != kNoCp && used + height > room) {
                 full = true;
                 break;

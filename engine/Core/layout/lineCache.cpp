@@ -2,6 +2,7 @@
 
 #include "BWArrayCP.h"
 #include "bwAppearance.h"
+#include "document/tableOf.h"
 #include "draw/selectionColours.h"
 #include "host/LumaretHost.h"
 #include "host/engineState.h"
@@ -294,7 +295,7 @@ class FormattedLineCache
 {
 public:
     FormattedLineCache()
-        : m_keys(BWArrayCP::create(sizeof(uint32_t), 64, INT32_MAX / 2, 0))
+        : m_keys(SlotKeys::create(64, INT32_MAX / 2, 0))
     {
     }
 
@@ -308,7 +309,7 @@ public:
         }
         const uint64_t index = m_keys->indexOfCpAfter(cp);
         if (index != kBWNotFound && index < m_keys->count() && m_keys->cpAtIndex(index) == cp) {
-            CachedLine &cached = m_slots[m_keys->valueAt<uint32_t>(index)];
+            CachedLine &cached = m_slots[m_keys.valueAt(index)];
             FormatLineState &line = *cached.line;
             if (line.firstCp != cp)
                 MoveLine(&line, cp - line.firstCp);
@@ -341,7 +342,7 @@ public:
         const int32_t from = firstCp - std::min(m_longest, firstCp);
         uint64_t index = m_keys->indexOfCpAfter(from);
         while (index != kBWNotFound && index < m_keys->count() && m_keys->cpAtIndex(index) <= limitCp) {
-            const FormatLineState &line = *m_slots[m_keys->valueAt<uint32_t>(index)].line;
+            const FormatLineState &line = *m_slots[m_keys.valueAt(index)].line;
             const int32_t reach = line.limitCp + static_cast<int32_t>(line.pullBack) - line.firstCp;
             if (m_keys->cpAtIndex(index) + reach >= firstCp)
                 remove(index);
@@ -385,7 +386,7 @@ private:
         cached.lastUse = ++m_clock;
         cached.used = true;
         const uint64_t index = m_keys->indexOfCpAfter(line->firstCp);
-        m_keys->insertEntry(&slot, index == kBWNotFound ? m_keys->count() : index, line->firstCp);
+        m_keys.insertEntry(slot, index == kBWNotFound ? m_keys->count() : index, line->firstCp);
         m_longest = std::max(m_longest, line->limitCp + static_cast<int32_t>(line->pullBack) - line->firstCp);
         const uint64_t bound = LinesInView(pane) + kSpareLines;
         if (m_keys->count() > bound + bound / 4)
@@ -394,7 +395,7 @@ private:
 
     void remove(uint64_t index)
     {
-        const uint32_t slot = m_keys->valueAt<uint32_t>(index);
+        const uint32_t slot = m_keys.valueAt(index);
         m_slots[slot] = CachedLine{};
         m_free.push_back(slot);
         m_keys->deleteEntries(1, index);
@@ -413,12 +414,13 @@ private:
         std::nth_element(uses.begin(), cut, uses.end());
         const uint64_t oldestKept = *cut;
         for (uint64_t index = m_keys->count(); index-- > 0;) {
-            if (m_slots[m_keys->valueAt<uint32_t>(index)].lastUse < oldestKept)
+            if (m_slots[m_keys.valueAt(index)].lastUse < oldestKept)
                 remove(index);
         }
     }
 
-    std::unique_ptr<BWArrayCP> m_keys;  // a line's first cp -> its slot
+    using SlotKeys = OwnedTableOf<uint32_t, BWArrayCP>;
+    SlotKeys m_keys;  // a line's first cp -> its slot
     std::vector<CachedLine> m_slots;
     std::vector<uint32_t> m_free;
     FormatContext m_context;

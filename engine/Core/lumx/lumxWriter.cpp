@@ -171,10 +171,10 @@ void ForEachKink(const LumaretDoc *document, int32_t first, int32_t limit, Visit
 
 void MarkPictureUsed(NativeSaveInfo &info, uint32_t index)
 {
-    BWArray *pictures = info.range.lumaretDoc->pictureInfos;
+    const TableOf<PictureEntry, BWArray> pictures = info.range.lumaretDoc->pictureInfos;
     if (index >= pictures->count())
         return;
-    static_cast<PictureEntry *>(pictures->entryAtIndex(index))->usedMark = 1;
+    pictures.entryAt(index)->usedMark = 1;
     info.hasPictures = true;
 }
 
@@ -188,7 +188,7 @@ void RegisterPropertiesForSave(NativeSaveInfo &info)
     for (uint64_t i = 0; i < document->properties->count(); ++i)
         RecordAt(document, uint32_t(i))->usedMark = 0;
     for (uint64_t i = 0; i < document->pictureInfos->count(); ++i)
-        static_cast<PictureEntry *>(document->pictureInfos->entryAtIndex(i))->usedMark = 0;
+        document->pictureInfos.entryAt(i)->usedMark = 0;
     MarkUsed(document, document->normalTablePropIndex);
     MarkUsed(document, document->normalListPropIndex);
 
@@ -604,7 +604,7 @@ bool KeepStoredPicture(NativeSaveInfo &info, const QString &name, const LumaretI
 bool SavePictureElement(NativeSaveInfo &info, uint32_t index, uint32_t savedId, BWXmlEncoder &encoder)
 {
     LumaretDoc *document = info.range.lumaretDoc;
-    auto *entry = static_cast<PictureEntry *>(document->pictureInfos->entryAtIndex(index));
+    PictureEntry *entry = document->pictureInfos.entryAt(index);
     QString name = ObjectText(entry->name);
     if (name.isEmpty()) {
         name = NewGuidString();

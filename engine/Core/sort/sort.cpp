@@ -3,6 +3,7 @@
 #include "BWAlertService.h"
 #include "BWArrayString.h"
 #include "document/document.h"
+#include "document/tableOf.h"
 #include "document/textFetch.h"
 #include "edit/deferDisplay.h"
 #include "edit/editRange.h"
@@ -31,6 +32,9 @@ struct SortItem
     int32_t firstCp;
     int32_t limitCp;
 };
+
+// The items with their keys, as the collecting procedures fill them.
+using SortItems = TableOf<SortItem, BWArrayString>;
 
 // What the items are taken from.
 struct SortPlan
@@ -101,17 +105,17 @@ bool ItemKey(LumaretDoc *document, Pane *pane, const SortPlan &plan, const SortI
     return true;
 }
 
-bool AddItem(BWArrayString *items, LumaretDoc *document, Pane *pane, const SortPlan &plan, const SortItem &item,
+bool AddItem(SortItems items, LumaretDoc *document, Pane *pane, const SortPlan &plan, const SortItem &item,
              int32_t keyFirst, int32_t keyBound, uint64_t options)
 {
     QString key;
     if (!ItemKey(document, pane, plan, item, keyFirst, keyBound, options, &key))
         return true;
-    return items->addEntry(&item, key) != kBWNotFound;
+    return items.addEntry(item, key) != kBWNotFound;
 }
 
 // The rows of the range, keyed by the paragraph that starts the key column's cell.
-bool CollectRows(BWArrayString *items, LumaretDoc *document, Pane *pane, const SortPlan &plan, uint64_t options)
+bool CollectRows(SortItems items, LumaretDoc *document, Pane *pane, const SortPlan &plan, uint64_t options)
 {
     for (int32_t cp = plan.range.firstCp; cp < plan.range.limitCp;) {
         KnotInfo row;
@@ -133,7 +137,7 @@ bool CollectRows(BWArrayString *items, LumaretDoc *document, Pane *pane, const S
 }
 
 // Each item of a list: a paragraph and the deeper paragraphs after it.
-bool CollectListItems(BWArrayString *items, LumaretDoc *document, Pane *pane, SortPlan plan, uint64_t options)
+bool CollectListItems(SortItems items, LumaretDoc *document, Pane *pane, SortPlan plan, uint64_t options)
 {
     for (int32_t cp = plan.range.firstCp; cp < plan.range.limitCp;) {
         PropertyRecord record;
@@ -158,7 +162,7 @@ bool CollectListItems(BWArrayString *items, LumaretDoc *document, Pane *pane, So
 }
 
 // Paragraphs, and each list or table as one item keyed by its first paragraph.
-bool CollectParagraphs(BWArrayString *items, LumaretDoc *document, Pane *pane, const SortPlan &plan,
+bool CollectParagraphs(SortItems items, LumaretDoc *document, Pane *pane, const SortPlan &plan,
                        uint64_t options)
 {
     for (int32_t cp = plan.range.firstCp; cp < plan.range.limitCp;) {
@@ -252,10 +256,10 @@ void NothingToSort()
 
 // The items' text in sorted order in the move document, from its body's first
 // cp to the cp answered (-1 on failure).
-int32_t CopySorted(LumaretDoc *document, const BWArrayString &items, LumaretDoc *move, bool structural)
+int32_t CopySorted(LumaretDoc *document, SortItems items, LumaretDoc *move, bool structural)
 {
     int32_t at = KnotLimitCp(move, 0);
-    for (uint64_t i = 0; i < items.count(); ++i) {
+    for (uint64_t i = 0; i < items->count(); ++i) {
         SortItem item;
         items.getEntry(&item, i);
         DocRange source{document, item.firstCp, item.limitCp};
@@ -310,16 +314,16 @@ bool Sort(LumaretDoc *document, uint64_t options)
     }
     plan.range.limitCp = std::min(plan.range.limitCp, document->userLength - 1);
 
-    std::unique_ptr<BWArrayString> items = BWArrayString::create(sizeof(SortItem), 100);
+    const auto items = OwnedTableOf<SortItem, BWArrayString>::create(100);
     if (!items)
         return false;
     bool collected = false;
     if (plan.kind == kSortTable)
-        collected = CollectRows(items.get(), document, pane, plan, options);
+        collected = CollectRows(items.borrowed(), document, pane, plan, options);
     else if (plan.kind == kSortList)
-        collected = CollectListItems(items.get(), document, pane, plan, options);
+        collected = CollectListItems(items.borrowed(), document, pane, plan, options);
     else
-        collected = CollectParagraphs(items.get(), document, pane, plan, options);
+        collected = CollectParagraphs(items.borrowed(), document, pane, plan, options);
     if (!collected)
         return false;
     if (items->count() < 2) {
@@ -330,8 +334,8 @@ bool Sort(LumaretDoc *document, uint64_t options)
     // dropped paragraphs included.
     SortItem first;
     SortItem last;
-    items->getEntry(&first, 0);
-    items->getEntry(&last, items->count() - 1);
+    items.getEntry(&first, 0);
+    items.getEntry(&last, items->count() - 1);
     const DocRange span{document, first.firstCp, last.limitCp};
 
     items->sortStringEntriesWithContext(options & kSortReverse,
@@ -342,7 +346,7 @@ bool Sort(LumaretDoc *document, uint64_t options)
         return false;
     // Whole items move: rows and list items carry their structure as it is.
     const int32_t moveFirst = KnotLimitCp(move.get(), 0);
-    const int32_t moveLimit = CopySorted(document, *items, move.get(), true);
+    const int32_t moveLimit = CopySorted(document, items.borrowed(), move.get(), true);
     if (moveLimit == kNoCp)
         return false;
 

@@ -12,13 +12,13 @@ constexpr char16_t kSoftHyphen = 0x00AD;
 // Notes that the text from the string's end on comes from cp.
 void MapRun(SpellTextState *state, int32_t cp)
 {
-    BWArrayCP *map = state->map.get();
+    const SpellTextMap &map = state->map;
     const int32_t offset = int32_t(state->text.size());
     const uint64_t count = map->count();
     if (count > 0 && map->cpAtIndex(count - 1) == offset)
-        map->replaceEntryAtIndex(count - 1, &cp);
+        map.replaceEntryAtIndex(count - 1, cp);
     else
-        map->insertEntry(&cp, count, offset);
+        map.insertEntry(cp, count, offset);
 }
 
 // Appends [first, limit) without its soft hyphens, as room allows.

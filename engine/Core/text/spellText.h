@@ -2,14 +2,17 @@
 
 #include "BWArrayCP.h"
 #include "document/LumaretDoc.h"
+#include "document/tableOf.h"
 
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 
 inline constexpr int32_t kMaxSpellText = 65536;
+
+// Keyed by text offset: the cp of the run of text that starts there.
+using SpellTextMap = OwnedTableOf<int32_t, BWArrayCP>;
 
 // The text the spelling checker reads, gathered from the visible text of a
 // range: each checked paragraph without its mark and without soft hyphens,
@@ -17,8 +20,7 @@ inline constexpr int32_t kMaxSpellText = 65536;
 struct SpellTextState
 {
     QString text;
-    // Keyed by text offset: the cp (i32) of the run of text that starts there.
-    std::unique_ptr<BWArrayCP> map = BWArrayCP::create(sizeof(int32_t), 64, kMaxSpellText + 1, 0);
+    SpellTextMap map = SpellTextMap::create(64, kMaxSpellText + 1, 0);
     int32_t lastCp = kNoCp;  // the cp the gathering has reached
     std::atomic<bool> cancel{false};  // set from another thread to stop the walk
     bool started = false;
