@@ -173,7 +173,7 @@ bool Paste::run()
         Refuse(*reason);
         return false;
     }
-    AdjustRangeForPaste(&m_destination);
+    AdjustRangeForPaste(&m_destination, CurrentPane(m_document));
     if (!AtParagraphStart(m_document, m_destination.firstCp) && BringsParagraphBreak(m_source))
         InvalText(m_destination, true);
 

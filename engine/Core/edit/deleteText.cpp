@@ -65,7 +65,7 @@ bool RangeAtInsertionPoint(LumaretDoc *document, int32_t cp, bool forward, DocRa
 
 // A word deleted before a closing character, at the end of the text or at the
 // end of its sentence takes the spaces before it within its paragraph.
-void TakeSpacesBeforeWord(LumaretDoc *document, DocRange *range)
+void TakeSpacesBeforeWord(LumaretDoc *document, Pane *pane, DocRange *range)
 {
     const int32_t limit = range->limitCp;
     bool smart = limit >= document->userLength || IsClosingCharacter(CharacterAtCp(document, limit));
@@ -82,14 +82,14 @@ void TakeSpacesBeforeWord(LumaretDoc *document, DocRange *range)
     if (!smart)
         return;
     DocRange paragraph;
-    FetchParaProps(document, nullptr, range->firstCp, &paragraph, nullptr);
+    FetchParaProps(document, pane, range->firstCp, &paragraph, nullptr);
     int32_t first = range->firstCp;
     while (first > paragraph.firstCp && CharacterAtCp(document, first - 1) == u' ')
         --first;
     if (first == range->firstCp)
         return;
     range->firstCp = first;
-    FollowEdit(SelectChange(document, range->firstCp, range->limitCp, false));
+    FollowEdit(SelectChange(document, pane, range->firstCp, range->limitCp, false));
 }
 
 // Deletes the pane's selection stretch by stretch (a block of table
@@ -121,12 +121,12 @@ bool DeleteText(LumaretDoc *document, Pane *pane, bool forward, bool byWord, int
         range.firstCp = first;
     }
     if (!insertionPoint && g_lumaretConfig.smartCopyPaste && selection.units == 5)
-        TakeSpacesBeforeWord(document, &range);
+        TakeSpacesBeforeWord(document, pane, &range);
 
     const int32_t oldUserLength = document->userLength;
     if (descriptor)
         SetUndoForRange(range, kUndoReplaceRange, UndoDescriptor(descriptor));
-    FollowEdit(HideSelectionChange(document));
+    FollowEdit(HideSelectionChange(document, pane));
     RegisteredRange registered(&range, 0);
     bool deleted;
     EditChange told;
@@ -142,7 +142,7 @@ bool DeleteText(LumaretDoc *document, Pane *pane, bool forward, bool byWord, int
 
     const int32_t insertion =
         std::min(told.postReplaceCp != kNoCp ? told.postReplaceCp : range.firstCp, oldUserLength - 1);
-    FollowEdit(SelectChange(document, insertion, insertion, true));
+    FollowEdit(SelectChange(document, pane, insertion, insertion, true));
     pane->selectState.caretPosition = -1.0f;
     if (LumaretHost *host = CurrentLumaretHost())
         host->NoteNewScrollPosition(document, pane);

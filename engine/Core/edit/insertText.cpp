@@ -171,11 +171,11 @@ bool InsertTextOverSel(LumaretDoc *document, Pane *pane, const char16_t *text, i
         endsParagraph = false;
     }
 
-    FollowEdit(HideSelectionChange(document));
+    FollowEdit(HideSelectionChange(document, pane));
     if (pane->selectState.frameIndex != kTextSelection)
-        FollowEdit(SelectChange(document, 0, 0, false));
+        FollowEdit(SelectChange(document, pane, 0, 0, false));
     DocRange range{document, pane->selectState.firstCp, pane->selectState.limitCp};
-    AdjustRangeForPaste(&range);
+    AdjustRangeForPaste(&range, pane);
     CharProperties properties;
     FetchCharPropsFromSelection(document, pane, &properties);
 
@@ -252,7 +252,7 @@ bool InsertNewTextCore(DocRange *range, Pane *pane, const char16_t *text, int32_
         SetUndoForRange(*range, descriptor == kUndoNameTyping ? kUndoTyping : kUndoReplaceRange,
                         UndoDescriptor(descriptor));
     if (withWindow) {
-        FollowEdit(HideSelectionChange(document));
+        FollowEdit(HideSelectionChange(document, pane));
         DeferDisplay();
     }
 
@@ -296,7 +296,7 @@ bool InsertNewTextCore(DocRange *range, Pane *pane, const char16_t *text, int32_
     if (withWindow)
         UndeferDisplay(2);
     if (caret != CaretAfterInsert::kStays) {
-        EditChange selected = SelectChange(document, insertionPoint, insertionPoint, !wasDeferred);
+        EditChange selected = SelectChange(document, pane, insertionPoint, insertionPoint, !wasDeferred);
         if (caret == CaretAfterInsert::kGivenProperties)
             selected.selectInsertionProps = properties;
         FollowEdit(selected);

@@ -142,7 +142,7 @@ bool InsertKinks(DocRange *range, uint32_t knotType, uint32_t kinkCount, uint32_
 
 } // namespace
 
-bool InsertKnotCore(DocRange *range, uint32_t knotType, uint32_t kinkCount, uint32_t propertyCount,
+bool InsertKnotCore(DocRange *range, Pane *pane, uint32_t knotType, uint32_t kinkCount, uint32_t propertyCount,
                     const PropertyRecord *properties, uint32_t dataCount, const KinkEntry *data,
                     bool wrap)
 {
@@ -160,7 +160,7 @@ bool InsertKnotCore(DocRange *range, uint32_t knotType, uint32_t kinkCount, uint
         if (range->limitCp > range->firstCp)
             done = ReplaceRangeCore(range, nullptr, nullptr, 0, false);
         range->limitCp = range->firstCp;
-        AdjustRangeForPaste(range);
+        AdjustRangeForPaste(range, pane);
     }
     if (done) {
         if (wrap)

@@ -163,7 +163,7 @@ bool ListTableKnot(LumaretDoc *document, int32_t cp)
 bool InsertTableKnot(DocRange *at, const PropertyRecord &properties)
 {
     at->limitCp = at->firstCp;
-    if (!InsertKnotCore(at, kKnotTable, 0, 1, &properties, 0, nullptr, false))
+    if (!InsertKnotCore(at, CurrentPane(at->lumaretDoc), kKnotTable, 0, 1, &properties, 0, nullptr, false))
         return false;
     if (ListTableKnot(at->lumaretDoc, at->firstCp))
         return true;

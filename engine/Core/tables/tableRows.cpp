@@ -51,7 +51,7 @@ bool InsertRowKinks(LumaretDoc *document, int32_t cp, uint32_t kinkCount, const 
     // Wrapping an insertion point puts the kinks in one after another right
     // there, even inside a table knot, which takes no text of its own.
     DocRange at{document, cp, cp};
-    if (!InsertKnotCore(&at, kKnotRow, kinkCount, 0, nullptr, kinkCount, data, true))
+    if (!InsertKnotCore(&at, nullptr, kKnotRow, kinkCount, 0, nullptr, kinkCount, data, true))
         return false;
     *row = {document, cp, cp + int32_t(kinkCount)};
     return true;
@@ -72,7 +72,7 @@ bool InsertEmptyRow(LumaretDoc *document, int32_t *cpInOut, int32_t columns, con
         done = ReplaceRangeCore(&at, nullptr, &mark, 1, true);
         if (done && style.checkboxColumns[column]) {
             DocRange checkbox{document, cellFirst, cellFirst};
-            done = InsertKnotCore(&checkbox, kKnotCheckbox, 0, 0, nullptr, 0, nullptr, false);
+            done = InsertKnotCore(&checkbox, CurrentPane(document), kKnotCheckbox, 0, 0, nullptr, 0, nullptr, false);
         }
         if (!done)
             break;

@@ -78,7 +78,7 @@ bool MakeRow(LumaretDoc *document, const Unit &unit, int32_t columns)
     FetchParaProps(document, nullptr, unit.firstCp, nullptr, &paragraph);
     FetchCharProps(document, unit.markCp, nullptr, &characters);
     DocRange row{document, unit.firstCp, unit.markCp + 1};
-    if (!InsertKnotCore(&row, kKnotRow, 2, 0, nullptr, 0, nullptr, true))
+    if (!InsertKnotCore(&row, nullptr, kKnotRow, 2, 0, nullptr, 0, nullptr, true))
         return false;
     int32_t cells = 1;
     if (unit.list) {
@@ -202,7 +202,7 @@ TextToTableResult TextToTable(LumaretDoc *document)
         for (int32_t column = 0; column < kMaxTableColumns; ++column)
             properties.columnWidths[column] = column < columns ? kWholeTableShare / columns : 0;
         DocRange table = range;
-        done = InsertKnotCore(&table, kKnotTable, 0, 1, &record, 0, nullptr, true)
+        done = InsertKnotCore(&table, nullptr, kKnotTable, 0, 1, &record, 0, nullptr, true)
                && ListTableKnot(document, table.firstCp);
         if (done)
             range = table;
