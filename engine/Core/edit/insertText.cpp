@@ -234,7 +234,7 @@ bool InsertNewTextCore(DocRange *range, Pane *pane, const char16_t *text, int32_
     if (length <= 0) {
         if (recording)
             SetUndoForRange(*range, kUndoReplaceRange, UndoDescriptor(descriptor));
-        const bool deleted = DeleteTextInRange(range);
+        const bool deleted = DeleteTextInRange(range, pane);
         if (recording)
             CommitUndoForRange(deleted ? range : nullptr);
         return deleted;
@@ -268,7 +268,7 @@ bool InsertNewTextCore(DocRange *range, Pane *pane, const char16_t *text, int32_
         done = DeleteColumnText(document, pane, range);
         deleted = done;
     } else if (range->firstCp < range->limitCp) {
-        done = DeleteTextInRange(range);
+        done = DeleteTextInRange(range, pane);
         deleted = done;
     }
     if (deleted) {
@@ -278,7 +278,7 @@ bool InsertNewTextCore(DocRange *range, Pane *pane, const char16_t *text, int32_
     EditChange told;
     if (done) {
         document->editHasNoPara = !hasParagraphEnd;
-        done = ReplaceRangeCore(range, nullptr, units.data(), length, false, &told);
+        done = ReplaceRangeCore(range, pane, nullptr, units.data(), length, false, &told);
         document->editHasNoPara = 0;
     }
     if (!done) {

@@ -162,7 +162,7 @@ bool InsertLink(LumaretDoc *document, Pane *pane, const QString &url,
             return false;
         }
     } else if (!inLink && range.limitCp > range.firstCp) {
-        if (!DeleteTextInRange(&range)) {
+        if (!DeleteTextInRange(&range, pane)) {
             if (!noUndo)
                 CommitUndoForRange(nullptr);
             return false;

@@ -201,14 +201,14 @@ bool InsertList(LumaretDoc *document, Pane *pane, const PropertyRecord *list, bo
         if (range.limitCp >= document->userLength || range.limitCp >= chapter.limitCp) {
             const char16_t mark = u'\n';
             DocRange at{document, range.limitCp - 1, range.limitCp - 1};
-            done = ReplaceRangeCore(&at, nullptr, &mark, 1, true);
+            done = ReplaceRangeCore(&at, nullptr, nullptr, &mark, 1, true);
         }
     }
     done = done && InsertKnotCore(&range, pane, kKnotList, 2, 1, &record, 0, nullptr, true);
     if (done && empty) {
         const char16_t mark = u'\n';
         DocRange inside{document, range.firstCp + 1, range.firstCp + 1};
-        done = ReplaceRangeCore(&inside, nullptr, &mark, 1, true);
+        done = ReplaceRangeCore(&inside, nullptr, nullptr, &mark, 1, true);
         range.limitCp += 1;
     }
     if (!done) {

@@ -69,7 +69,7 @@ bool InsertEmptyRow(LumaretDoc *document, int32_t *cpInOut, int32_t columns, con
         const int32_t cellFirst = row.firstCp + column + 1;
         const char16_t mark = u'\n';
         DocRange at{document, cellFirst, cellFirst};
-        done = ReplaceRangeCore(&at, nullptr, &mark, 1, true);
+        done = ReplaceRangeCore(&at, nullptr, nullptr, &mark, 1, true);
         if (done && style.checkboxColumns[column]) {
             DocRange checkbox{document, cellFirst, cellFirst};
             done = InsertKnotCore(&checkbox, CurrentPane(document), kKnotCheckbox, 0, 0, nullptr, 0, nullptr, false);
@@ -85,7 +85,7 @@ bool InsertEmptyRow(LumaretDoc *document, int32_t *cpInOut, int32_t columns, con
         return false;
     if (!done) {
         DocRange whole{document, inserted.firstCp, inserted.limitCp};
-        ReplaceRangeCore(&whole, nullptr, nullptr, 0, true);
+        ReplaceRangeCore(&whole, nullptr, nullptr, nullptr, 0, true);
         return false;
     }
     *cpInOut = inserted.limitCp;

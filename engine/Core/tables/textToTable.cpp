@@ -61,7 +61,7 @@ bool InsertMark(LumaretDoc *document, int32_t cp, const PropertyRecord &paragrap
 {
     const char16_t mark = u'\n';
     DocRange at{document, cp, cp};
-    if (!ReplaceRangeCore(&at, nullptr, &mark, 1, true))
+    if (!ReplaceRangeCore(&at, nullptr, nullptr, &mark, 1, true))
         return false;
     DocRange range{document, cp, cp + 1};
     ApplyPropsToRange(&range, paragraph);
@@ -154,7 +154,8 @@ int32_t _ReplaceTabs(LumaretDoc *document, int32_t rowCp, int32_t cp, int32_t ma
         if (CharacterAtCp(document, cp) != u'\t')
             continue;
         DocRange tab{document, cp, cp + 1};
-        if (!ReplaceRangeCore(&tab, nullptr, nullptr, 0, true) || !InsertMark(document, cp, paragraph, characters)
+        if (!ReplaceRangeCore(&tab, nullptr, nullptr, nullptr, 0,
+                              true) || !InsertMark(document, cp, paragraph, characters)
             || !InsertKink(document, cp + 1, rowCp, nullptr))
             return -1;
         ++cells;

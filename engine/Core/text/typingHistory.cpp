@@ -64,7 +64,7 @@ void ReplaceWord(LumaretDoc *document, Pane *pane, int32_t wordFirst, int32_t sp
     FollowEdit(SelectChange(document, pane, wordFirst, spaceCp + 1, false));
     if (replacement.isEmpty()) {
         DocRange word{document, wordFirst, spaceCp + 1};
-        DeleteTextInRange(&word);
+        DeleteTextInRange(&word, pane);
         if (LumaretHost *host = CurrentLumaretHost())
             host->SetUndoDescription(document->bridgeContext);
         return;

@@ -97,7 +97,7 @@ TEST_F(BookmarkTest, DeletingTheFirstOfThreeBookmarksRenumbersTheMap)
     KnotInfo first;
     ASSERT_TRUE(FetchKnot(doc, kBodyStart, &first, kKnotBookmark));
     DocRange gone{doc, first.firstCp, first.limitCp + 4};
-    ASSERT_TRUE(DeleteTextInRange(&gone));
+    ASSERT_TRUE(DeleteTextInRange(&gone, CurrentPane(gone.lumaretDoc)));
 
     EXPECT_EQ(Map(doc), (std::vector<std::pair<QString, int32_t>>{{kGuidA, -1}, {kGuidB, 0}, {kGuidC, 1}}));
     EXPECT_EQ(doc->bookmarkKnots->count(), 2u);
