@@ -19,7 +19,7 @@
 // the benchmarks' face.
 inline void FillBenchNote(LumaretDoc *note, const QString &text)
 {
-    const int32_t body = FirstVisibleCp(note);
+    const int32_t body = FirstVisibleCp(note, CurrentPane(note));
     PropertyRecord record;
     FetchCharProps(note, body, nullptr, &record);
     DocRange range{note, body, body};

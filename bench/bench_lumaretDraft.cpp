@@ -88,9 +88,9 @@ void BM_DraftKeystrokeNewLine(benchmark::State &state)
     const char16_t mark = u'\n';
     for (auto _ : state) {
         DocRange split{doc, cp, cp};
-        ReplaceRangeCore(&split, nullptr, &mark, 1, false);
+        ReplaceRangeCore(&split, CurrentPane(split.lumaretDoc), nullptr, &mark, 1, false);
         DocRange join{doc, cp, cp + 1};
-        ReplaceRangeCore(&join, nullptr, nullptr, 0, false);
+        ReplaceRangeCore(&join, CurrentPane(join.lumaretDoc), nullptr, nullptr, 0, false);
     }
     state.SetItemsProcessed(state.iterations() * 2);
     state.counters["lines"] = double(CurrentPane(doc)->displayLines->count());

@@ -75,7 +75,8 @@ struct ShownTable
             for (int column = kColumns - 1; column >= 0; --column) {
                 const QString text = CellText(row, column);
                 DocRange at{doc, knot.kinkCps[column] + 1, knot.kinkCps[column] + 1};
-                ReplaceRangeCore(&at, nullptr, reinterpret_cast<const char16_t *>(text.utf16()),
+                ReplaceRangeCore(&at, CurrentPane(at.lumaretDoc), nullptr,
+                                 reinterpret_cast<const char16_t *>(text.utf16()),
                                  int32_t(text.size()), true);
             }
         }

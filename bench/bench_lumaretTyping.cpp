@@ -47,7 +47,8 @@ public:
     }
     void SetUndo(const UndoRange &range, int32_t action, int32_t descriptor, uint32_t undoID) override
     {
-        OpenUndoRecord(range, action, descriptor, &notebook, true, manager.okToGroup());
+        OpenUndoRecord(range, CurrentPane(range.lumaretDoc), action, descriptor, &notebook, true,
+                       manager.okToGroup());
         manager.setUndoID(undoID, action, descriptor, 0);
     }
     void *NotebookForOwner(uint64_t) override { return &notebook; }

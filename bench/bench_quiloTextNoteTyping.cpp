@@ -135,7 +135,7 @@ void BM_TextNoteTyping(benchmark::State &state)
         }
         view->becomeFirstResponder(0);
         LumaretDoc *doc = shown->typed->document()->lumaretDoc();
-        const int32_t cp = FirstVisibleCp(doc) + TypingOffset(Paragraphs(paragraphs));
+        const int32_t cp = FirstVisibleCp(doc, CurrentPane(doc)) + TypingOffset(Paragraphs(paragraphs));
         SelectCpsCore(doc, cp, cp, false, false);
         QApplication::processEvents();
         const int32_t before = doc->userLength;

@@ -142,7 +142,8 @@ void RecordTextUndo(const UndoRange &range, int32_t action, int32_t descriptor, 
     BWUndoManager *manager = notebook ? notebook->undoManager() : nullptr;
     // A locked note changes nothing, so it has nothing to undo.
     const bool recordable = !IsNoteDocumentLocked(document);
-    OpenUndoRecord(range, action, descriptor, notebook, recordable, manager && manager->okToGroup());
+    OpenUndoRecord(range, CurrentPane(range.lumaretDoc), action, descriptor, notebook, recordable,
+                   manager && manager->okToGroup());
     if (!recordable)
         return;
     s_currentUndoObject = range;
@@ -213,7 +214,7 @@ void CoalesceAddAndTypeUndo(NBNotebook *notebook, LumaretDoc *document)
         DocRange list{document, text.firstCp, text.firstCp};
         if (CpIsWithinKnot(document, text.firstCp, kKnotList, &list, false) && list.firstCp <= text.firstCp
             && list.limitCp >= text.limitCp)
-            text.firstCp = text.limitCp = FirstVisibleCp(document);
+            text.firstCp = text.limitCp = FirstVisibleCp(document, CurrentPane(document));
     }
     s_currentUndoObject = text;
     *PreviousTextUndoEntry() = *CurrentTextUndoEntry();

@@ -225,7 +225,7 @@ NBNoteView *NBPageView::createTextNoteWithString(const QString &text, bool fullW
     if (!document)
         return nullptr;
     DocRange range{document.get(), KnotLimitCp(document.get(), 0), document->userLength};
-    if (!text.isEmpty() && !ReplaceRangeWithString(&range, text))
+    if (!text.isEmpty() && !ReplaceRangeWithString(&range, CurrentPane(range.lumaretDoc), text))
         return nullptr;
     if (width != 0)
         width = std::max(double(NaturalFillWidth(document.get(), float(width))), kNarrowestText);

@@ -53,7 +53,7 @@ void RecordFont(const NBTextNote &note, std::optional<QFont> &font, bool &multip
     if (!engine)
         return;
     PropertyRecord record;
-    FetchCharProps(engine, FirstVisibleCp(engine), nullptr, &record);
+    FetchCharProps(engine, FirstVisibleCp(engine, CurrentPane(engine)), nullptr, &record);
     const QFont first = FontForProperties(record.props.charProps);
     if (!font)
         font = first;

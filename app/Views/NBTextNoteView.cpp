@@ -637,6 +637,6 @@ void NBTextNoteView::changeTextColor(const std::optional<BWColor> &color)
     document->applyCharacterFormat(QStringLiteral("color"), KolorIsValid(kolor) ? ColourValue(kolor) : QVariant());
     document->setSuppressUndo(suppressed);
     textNote()->updateText(0, false);
-    const int32_t start = FirstVisibleCp(engine);
+    const int32_t start = FirstVisibleCp(engine, CurrentPane(engine));
     SelectCpsCore(engine, start, start, false, false);
 }

@@ -104,7 +104,7 @@ bool ReadFileIntoClip(LumaretDoc *clip, const QString &path, FileTypeCode type)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     if (!text.endsWith(u'\n'))
         text += u'\n';
-    return ReplaceRangeWithString(&at, text);
+    return ReplaceRangeWithString(&at, CurrentPane(at.lumaretDoc), text);
 }
 
 bool ImportFiles(const QMimeData &data)
@@ -228,7 +228,7 @@ bool ImportTextFlavours(const QMimeData &data, const QString &type)
         if (const std::optional<QString> link = PropertyListLink(plain))
             plain = *link;
         plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-        inserted = ReplaceRangeWithString(&body, plain);
+        inserted = ReplaceRangeWithString(&body, CurrentPane(body.lumaretDoc), plain);
     }
     if (!inserted)
         return false;

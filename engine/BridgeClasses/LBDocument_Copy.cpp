@@ -29,7 +29,7 @@ bool AppendText(DocRange *at, const DocRange &source)
     if (source.firstCp >= source.limitCp)
         return true;
     DocRange destination = *at;
-    if (!ReplaceRangeCore(&destination, &source, nullptr, 0, false))
+    if (!ReplaceRangeCore(&destination, CurrentPane(destination.lumaretDoc), &source, nullptr, 0, false))
         return false;
     at->firstCp = at->limitCp = destination.limitCp;
     return true;
@@ -104,7 +104,7 @@ bool CopyTextIntoClip(const DocRange &range, LumaretDoc *clip)
 bool CopyPictureIntoClip(const DocRange &range, LumaretDoc *clip)
 {
     DocRange at = ClipBody(clip);
-    return ReplaceRangeCore(&at, &range, nullptr, 0, false) && clip->pictureInfos
+    return ReplaceRangeCore(&at, CurrentPane(at.lumaretDoc), &range, nullptr, 0, false) && clip->pictureInfos
            && clip->pictureInfos->count() > 0;
 }
 

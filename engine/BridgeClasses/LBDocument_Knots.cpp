@@ -83,7 +83,7 @@ void LBDocument::insertCheckbox()
     documentWillChange();
     Pane *pane = CurrentPane(m_lumaretDoc);
     const bool cleared = IsColumnSelection(pane->selectState) && DeleteColumnText(m_lumaretDoc, pane, &range);
-    if (InsertKnotCore(&range, kKnotCheckbox, 0, 0, nullptr, 0, nullptr, false)) {
+    if (InsertKnotCore(&range, CurrentPane(m_lumaretDoc), kKnotCheckbox, 0, 0, nullptr, 0, nullptr, false)) {
         CommitUndoForRange(&range);
         SelectCpsCore(m_lumaretDoc, range.limitCp, range.limitCp, true, false);
     } else {
@@ -129,7 +129,7 @@ void LBDocument::insertDivider(int32_t kind, bool magic)
                           CurrentPane(m_lumaretDoc)->selectState.charProps, 0, false))
             range.firstCp = range.limitCp;
     }
-    const bool inserted = InsertKnotCore(&range, kKnotDivider, 0, 0, nullptr, 1, &data, false);
+    const bool inserted = InsertKnotCore(&range, CurrentPane(m_lumaretDoc), kKnotDivider, 0, 0, nullptr, 1, &data, false);
     if (inserted) {
         SelectCpsCore(m_lumaretDoc, range.limitCp, range.limitCp, true, false);
         if (keptStyle != kNoStyle) {
@@ -161,7 +161,7 @@ void LBDocument::createBookmark(const QString &name)
     TurnOffSel(m_lumaretDoc);
     Pane *pane = CurrentPane(m_lumaretDoc);
     const bool cleared = IsColumnSelection(pane->selectState) && DeleteColumnText(m_lumaretDoc, pane, &range);
-    const bool made = ReplaceWithBookmark(&range, guidString(), name) != kNoIndex;
+    const bool made = ReplaceWithBookmark(&range, pane, guidString(), name) != kNoIndex;
     if (!made)
         range.limitCp = range.firstCp;
     UndeferDisplay(2);
@@ -260,7 +260,7 @@ void LBDocument::executeSpecial(int tag)
     const bool hasOwner = m_lumaretDoc->bridgeContext != 0;
     switch (info.lineKink) {
     case kLineKinkCheckbox:
-        ToggleCheckbox(knot);
+        ToggleCheckbox(knot, CurrentPane(m_lumaretDoc));
         break;
     case kLineKinkLink: {
         LBLinkDialogs *dialogs = CurrentLBLinkDialogs();

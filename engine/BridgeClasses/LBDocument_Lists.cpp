@@ -77,7 +77,7 @@ bool WriteNumber(DocRange *numberRange, NumberPattern *pattern)
 {
     const QString text = FormatString(QStringLiteral("%,d%C%C"), pattern->number, pattern->separator,
                                       pattern->follower);
-    if (!ReplaceRangeWithString(numberRange, text))
+    if (!ReplaceRangeWithString(numberRange, CurrentPane(numberRange->lumaretDoc), text))
         return false;
     ++pattern->number;
     return true;
@@ -240,7 +240,7 @@ bool LBDocument::handleListTab(bool backTab)
     {
         RegisteredRange keep(&changed, 0);
         DocRange typed{m_lumaretDoc, paragraph.firstCp, paragraph.firstCp + 1};
-        if (DeleteTextInRange(&typed)) {
+        if (DeleteTextInRange(&typed, CurrentPane(typed.lumaretDoc))) {
             SelectCpsCore(m_lumaretDoc, paragraph.firstCp, paragraph.firstCp, false, false);
             InsertList(m_lumaretDoc, CurrentPane(m_lumaretDoc), &record, false, true, false);
         }
@@ -301,7 +301,7 @@ void LBDocument::moveInList(int32_t option)
         return;
     const int32_t scratchBody = KnotLimitCp(scratch.get(), 0);
     DocRange copy{scratch.get(), scratchBody, scratchBody};
-    if (!ReplaceRangeCore(&copy, &range, nullptr, 0, false))
+    if (!ReplaceRangeCore(&copy, CurrentPane(copy.lumaretDoc), &range, nullptr, 0, false))
         return;
     copy.firstCp = scratchBody;
     SetUndoForRange(list, kUndoReplaceRange, kUndoNameMoveText);
@@ -309,10 +309,10 @@ void LBDocument::moveInList(int32_t option)
     bool moved = false;
     {
         RegisteredRange keep(&place, 0);
-        moved = DeleteTextInRange(&range);
+        moved = DeleteTextInRange(&range, CurrentPane(range.lumaretDoc));
     }
     if (moved)
-        moved = ReplaceRangeCore(&place, &copy, nullptr, 0, false);
+        moved = ReplaceRangeCore(&place, CurrentPane(place.lumaretDoc), &copy, nullptr, 0, false);
     CpIsWithinKnot(m_lumaretDoc, moved ? place.firstCp : list.firstCp + 1, kKnotList, &list, false);
     CommitUndoForRange(&list);
     if (moved)

@@ -173,7 +173,7 @@ bool Paste::run()
         Refuse(*reason);
         return false;
     }
-    AdjustRangeForPaste(&m_destination);
+    AdjustRangeForPaste(&m_destination, CurrentPane(m_document));
     if (!AtParagraphStart(m_document, m_destination.firstCp) && BringsParagraphBreak(m_source))
         InvalText(m_destination, true);
 
@@ -267,7 +267,8 @@ Paste::Block Paste::listBlock()
 bool Paste::replace()
 {
     EditChange report;
-    if (!ReplaceRangeCore(&m_destination, &m_source, nullptr, 0, false, &report))
+    if (!ReplaceRangeCore(&m_destination, CurrentPane(m_destination.lumaretDoc), &m_source, nullptr, 0,
+                          false, &report))
         return false;
     m_postReplaceCp = report.postReplaceCp != kNoCp ? report.postReplaceCp : m_destination.limitCp;
     return true;
@@ -276,7 +277,8 @@ bool Paste::replace()
 bool Paste::pasteBlock(Block block)
 {
     m_destination.limitCp = std::min(m_destination.limitCp, m_document->userLength - 1);
-    if (m_destination.limitCp > m_destination.firstCp && !DeleteTextInRange(&m_destination))
+    if (m_destination.limitCp > m_destination.firstCp
+        && !DeleteTextInRange(&m_destination, CurrentPane(m_destination.lumaretDoc)))
         return false;
     m_destination.limitCp = m_destination.firstCp;
     const int32_t start = m_destination.firstCp;
@@ -286,7 +288,8 @@ bool Paste::pasteBlock(Block block)
     const bool afterLeadingKink = block == Block::IntoList && start == paragraph.firstCp + 1;
     if (start != paragraph.firstCp && !afterLeadingKink) {
         const char16_t mark = u'\n';
-        if (!ReplaceRangeCore(&m_destination, nullptr, &mark, 1, false))
+        if (!ReplaceRangeCore(&m_destination, CurrentPane(m_destination.lumaretDoc), nullptr, &mark, 1,
+                              false))
             return false;
         m_destination.firstCp = m_destination.limitCp;
         insertedMark = true;
@@ -325,7 +328,7 @@ bool Paste::pasteMatchingStyle()
         && KinkEntryAtCp(m_document, m_destination.firstCp, &kink))
         replacedPicture = kink;
 
-    _AdjustRangeForSmartPaste(&m_destination, &m_source);
+    _AdjustRangeForSmartPaste(&m_destination, CurrentPane(m_document), &m_source);
     if (!replace())
         return false;
     if (replacedPicture && replacedPicture->value != kNoIndex)
@@ -351,7 +354,7 @@ bool Paste::pastePlain()
         if (!DeleteColumnText(m_document, CurrentPane(m_document), &m_destination))
             return false;
     } else {
-        _AdjustRangeForSmartPaste(&m_destination, &m_source);
+        _AdjustRangeForSmartPaste(&m_destination, CurrentPane(m_document), &m_source);
     }
     return replace();
 }
@@ -366,7 +369,7 @@ void Paste::dropKnots()
             break;
         DocRange whole{m_document, knot.firstCp, knot.limitCp};
         const int32_t length = whole.limitCp - whole.firstCp;
-        if (!DeleteTextInRange(&whole))
+        if (!DeleteTextInRange(&whole, CurrentPane(whole.lumaretDoc)))
             break;
         m_destination.limitCp -= length;
     }

@@ -131,7 +131,8 @@ void LBDocument::applyCharacterFormat(const QString &key, const QVariant &value)
         return;
     }
     const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
-    if (form->form == ValueForm::Font && !m_suppressUndo && selection.firstCp <= FirstVisibleCp(m_lumaretDoc)
+    if (form->form == ValueForm::Font && !m_suppressUndo
+        && selection.firstCp <= FirstVisibleCp(m_lumaretDoc, CurrentPane(m_lumaretDoc))
         && selection.limitCp >= m_lumaretDoc->userLength) {
         applyNormalFont(value.value<QFont>());
         notifyStyleForDomain(kDomainCharacter);

@@ -347,7 +347,7 @@ void LBDocument::startSelection(const QPointF &point, void *view, int32_t select
         const bool rightHalf = point.x() > line.frame[0] + line.frame[2] / 2.0;
         cp = lines->cpAtIndex(static_cast<uint64_t>(locator.lineIndex) + (rightHalf ? 1 : 0));
     }
-    _StartSelection(document, cp, cp);
+    _StartSelection(document, pane, cp, cp);
     if (unit == kUnitCharacters)
         selection.endOfLine = locator.endOfLine;
     selection.units = std::max(unit, 0);
@@ -500,7 +500,7 @@ void LBDocument::endSelection()
             } else if (knotType == kKnotCheckbox && FetchKnot(document, clicked, &knot, kKnotCheckbox)) {
                 if (PointInCharacter(document, pane, clicked, point)) {
                     if (!locked)
-                        ToggleCheckbox(knot);
+                        ToggleCheckbox(knot, pane);
                 } else {
                     SelectCpsCore(document, knot.limitCp, knot.limitCp, false, true);
                 }

@@ -167,7 +167,7 @@ void LBDocument::checkboxTableColumns()
                                               && kink.knotType == kKnotCheckbox;
                     DocRange at{m_lumaretDoc, text, text};
                     if (!onlyCheckbox)
-                        InsertKnotCore(&at, kKnotCheckbox, 0, 0, nullptr, 0, nullptr, false);
+                        InsertKnotCore(&at, CurrentPane(m_lumaretDoc), kKnotCheckbox, 0, 0, nullptr, 0, nullptr, false);
                 }
             }
             if (!FetchRowAt(m_lumaretDoc, cp, &row))

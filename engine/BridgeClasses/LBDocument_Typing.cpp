@@ -361,7 +361,8 @@ void LBDocument::changeCase()
     }
     const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
     if (!IsColumnSelection(selection)) {
-        _ChangeCase(DocRange{m_lumaretDoc, selection.firstCp, selection.limitCp}, mode, true);
+        _ChangeCase(DocRange{m_lumaretDoc, selection.firstCp, selection.limitCp}, CurrentPane(m_lumaretDoc), mode,
+                    true);
         documentDidChange();
         return;
     }
@@ -372,7 +373,7 @@ void LBDocument::changeCase()
     DocRange first{nullptr, -1, -1};
     DocRange last{nullptr, -1, -1};
     while (NextSelectionRange(&walk)) {
-        _ChangeCase(walk.range, mode, false);
+        _ChangeCase(walk.range, CurrentPane(m_lumaretDoc), mode, false);
         if (!first.lumaretDoc)
             first = walk.range;
         last = walk.range;

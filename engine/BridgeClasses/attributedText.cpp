@@ -112,7 +112,7 @@ bool ImportAttributedText(DocRange *range, const QTextDocument &text)
     }
     plain.replace(QChar(QChar::LineSeparator), QChar(kLineSeparator));
     const int32_t first = range->firstCp;
-    if (!ReplaceRangeWithString(range, WithoutKinkCharacters(plain)))
+    if (!ReplaceRangeWithString(range, CurrentPane(range->lumaretDoc), WithoutKinkCharacters(plain)))
         return false;
     for (const ImportedRun &run : runs) {
         DocRange target{range->lumaretDoc, first + run.offset, first + run.offset + run.length};

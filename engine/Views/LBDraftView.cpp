@@ -354,6 +354,7 @@ void LBDraftView::noteAccessibleCursor()
 {
     if (!QAccessible::isActive() || !pane())
         return;
-    QAccessibleTextCursorEvent moved(this, pane()->selectState.limitCp - FirstVisibleCp(m_lumaretDoc));
+    QAccessibleTextCursorEvent moved(this, pane()->selectState.limitCp - FirstVisibleCp(m_lumaretDoc,
+                                                                                        pane()));
     QAccessible::updateAccessibility(&moved);
 }

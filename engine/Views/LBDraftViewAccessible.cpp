@@ -52,7 +52,7 @@ QAccessible::State LBDraftViewAccessible::state() const
 int32_t LBDraftViewAccessible::base() const
 {
     LumaretDoc *document = draftView()->lumaretDoc();
-    return document ? FirstVisibleCp(document) : 0;
+    return document ? FirstVisibleCp(document, CurrentPane(document)) : 0;
 }
 
 bool LBDraftViewAccessible::selectionOffsets(int *first, int *limit) const

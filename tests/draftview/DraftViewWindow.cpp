@@ -97,7 +97,7 @@ void PlainViewService::selectAll()
     if (!document)
         return;
     LumaretDoc *engine = document->lumaretDoc();
-    SelectCpsCore(engine, FirstVisibleCp(engine), engine->userLength, true, false);
+    SelectCpsCore(engine, FirstVisibleCp(engine, CurrentPane(engine)), engine->userLength, true, false);
 }
 
 void PlainViewService::setBlockBlink(bool block)
@@ -180,13 +180,13 @@ bool DraftViewWindow::show(LumaretDocPtr contents, const QSize &size)
     Pane *pane = CurrentPane(engine);
     pane->hostView = view;
     pane->paneReady = 1;
-    pane->displayStart = FirstVisibleCp(engine);
+    pane->displayStart = FirstVisibleCp(engine, CurrentPane(engine));
     m_document->setLoading(false);
     // The one document of the program is always the active one.
     m_document->setActive(true);
     if (!CalculateLines(engine, pane, nullptr))
         return false;
-    const int32_t start = FirstVisibleCp(engine);
+    const int32_t start = FirstVisibleCp(engine, CurrentPane(engine));
     SelectCpsCore(engine, start, start, false, false);
     m_host.manager.clearUndo();
     m_scrollView->show();

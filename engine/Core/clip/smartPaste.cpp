@@ -66,10 +66,10 @@ bool StartsWord(LumaretDoc *document, int32_t cp)
 
 // Replaces the destination's text by one space; the destination becomes the
 // insertion point before or after it.
-void ReplaceWithSpace(DocRange *destination, bool after)
+void ReplaceWithSpace(DocRange *destination, Pane *pane, bool after)
 {
     const char16_t space = u' ';
-    if (!ReplaceRangeCore(destination, nullptr, &space, 1, false))
+    if (!ReplaceRangeCore(destination, pane, nullptr, &space, 1, false))
         return;
     const int32_t cp = after ? destination->limitCp : destination->limitCp - 1;
     destination->firstCp = destination->limitCp = cp;
@@ -83,7 +83,7 @@ bool IsOpeningCharacter(char16_t unit)
            || std::binary_search(std::begin(kOpeningUnits), std::end(kOpeningUnits), unit);
 }
 
-void _AdjustRangeForSmartPaste(DocRange *destination, DocRange *source)
+void _AdjustRangeForSmartPaste(DocRange *destination, Pane *pane, DocRange *source)
 {
     const LumaretDoc *origin = source->lumaretDoc;
     if (!g_lumaretConfig.smartCopyPaste || origin->paneCount == 0
@@ -104,7 +104,7 @@ void _AdjustRangeForSmartPaste(DocRange *destination, DocRange *source)
 
     if (!endsWithSpace && !sentenceEnd) {
         if (!IsWhite(next))
-            ReplaceWithSpace(destination, false);
+            ReplaceWithSpace(destination, pane, false);
         else if (destination->limitCp > destination->firstCp)
             --destination->limitCp;
     } else if (endsWithSpace && (IsWhite(next) || sentenceEnd)) {
@@ -119,7 +119,7 @@ void _AdjustRangeForSmartPaste(DocRange *destination, DocRange *source)
             ++source->firstCp;
     } else if (!wordStart && !startsWithSpace) {
         if (spaceAfter)
-            ReplaceWithSpace(destination, true);
+            ReplaceWithSpace(destination, pane, true);
         else if (destination->limitCp > destination->firstCp)
             ++destination->firstCp;
     }

@@ -16,4 +16,4 @@ bool IsOpeningCharacter(char16_t unit);
 // spaces where the destination already has one, and gives the destination a
 // space or takes one from it where the paste needs it. The destination may
 // become an insertion point next to a space put in for the paste.
-void _AdjustRangeForSmartPaste(DocRange *destination, DocRange *source);
+void _AdjustRangeForSmartPaste(DocRange *destination, Pane *pane, DocRange *source);

@@ -347,7 +347,8 @@ LumaretDocPtr NewMoveDoc(const DocRange *source, DocRange *moved)
     if (source) {
         DocRange body{document.get(), KnotLimitCp(document.get(), 0), document->userLength - 1};
         BW_ASSERT(body.firstCp == body.limitCp, "Not an empty doc");
-        if (!ReplaceRangeCore(&body, source, nullptr, 0, false))
+        // The new document has its one pane.
+        if (!ReplaceRangeCore(&body, &document->panes[0], source, nullptr, 0, false))
             return nullptr;
     }
     *moved = {document.get(), KnotLimitCp(document.get(), 0), document->userLength - 1};
@@ -431,9 +432,9 @@ void ClearArraysForReadCore(LumaretDoc *document)
     document->proofScanStates->setMaxCp(length);
 }
 
-int32_t FirstVisibleCp(LumaretDoc *document)
+int32_t FirstVisibleCp(LumaretDoc *document, const Pane *pane)
 {
-    const DisplayOptions &options = CurrentPane(document)->displayOptions;
+    const DisplayOptions &options = pane->displayOptions;
     if (options.showEverything || options.paneContents == 3 || options.paneContents == 6)
         return 0;
     Pane scratch{};
@@ -441,12 +442,12 @@ int32_t FirstVisibleCp(LumaretDoc *document)
     return FirstVisibleCpInPara(document, &scratch, 0);
 }
 
-void GetScanRange(LumaretDoc *document, bool wholeDocument, DocRange *range)
+void GetScanRange(LumaretDoc *document, const Pane *pane, bool wholeDocument, DocRange *range)
 {
     *range = {document, 0, document->userLength};
     if (wholeDocument)
         return;
-    const SelectState &selection = CurrentPane(document)->selectState;
+    const SelectState &selection = pane->selectState;
     if (selection.frameIndex == kTextSelection)
         range->firstCp = selection.limitCp;
 }

@@ -34,9 +34,9 @@ LumaretDocPtr NewMoveDoc(const DocRange *source, DocRange *moved);
 // reader rebuilds, each ending at documentLength.
 void ClearArraysForReadCore(LumaretDoc *document);
 
-// The first cp the current pane shows.
-int32_t FirstVisibleCp(LumaretDoc *document);
+// The first cp the pane shows.
+int32_t FirstVisibleCp(LumaretDoc *document, const Pane *pane);
 
 // The range a scan covers: the user's text, or, unless the whole document is
-// asked for, from the end of a text selection on.
-void GetScanRange(LumaretDoc *document, bool wholeDocument, DocRange *range);
+// asked for, from the end of the pane's text selection on.
+void GetScanRange(LumaretDoc *document, const Pane *pane, bool wholeDocument, DocRange *range);

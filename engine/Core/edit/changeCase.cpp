@@ -95,11 +95,11 @@ void _OpenCaseUndo(const DocRange &range)
     SetUndoForRange(range, kUndoReplaceRange, kUndoNameCapitalization, undoID);
 }
 
-void _ChangeCase(const DocRange &range, int32_t mode, bool undo)
+void _ChangeCase(const DocRange &range, Pane *pane, int32_t mode, bool undo)
 {
     LumaretDoc *document = range.lumaretDoc;
     if (undo) {
-        FollowEdit(HideSelectionChange(document));
+        FollowEdit(HideSelectionChange(document, pane));
         _OpenCaseUndo(range);
     }
 
@@ -115,6 +115,7 @@ void _ChangeCase(const DocRange &range, int32_t mode, bool undo)
 
     if (undo) {
         EditChange relay = RelayChange(range, false);
+        relay.pane = pane;
         relay.noteScroll = true;
         FollowEdit(relay);
         if (mode == kCaseLowerNoUndo) {

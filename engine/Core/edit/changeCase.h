@@ -27,5 +27,5 @@ void _OpenCaseUndo(const DocRange &range);
 // stop-list words that do not begin a sentence); sentence case (only the first
 // letter of each sentence a capital). Words that begin with white space,
 // punctuation or a control character are left alone. Unknown modes act as
-// lower case. With undo, the selection is hidden and the change is one undo step.
-void _ChangeCase(const DocRange &range, int32_t mode, bool undo);
+// lower case. With undo, the pane's selection is hidden and the change is one undo step.
+void _ChangeCase(const DocRange &range, Pane *pane, int32_t mode, bool undo);

@@ -39,33 +39,33 @@ bool IsClosingCharacter(char16_t unit)
            != std::end(kClosingCharacters);
 }
 
-// The range an insertion point at cp deletes; false when there is none.
-bool RangeAtInsertionPoint(LumaretDoc *document, int32_t cp, bool forward, DocRange *range)
+// The range an insertion point of the pane at cp deletes; false when there is none.
+bool RangeAtInsertionPoint(LumaretDoc *document, Pane *pane, int32_t cp, bool forward, DocRange *range)
 {
     if (forward) {
         if (cp >= document->userLength - 1) {
             DocRange paragraph;
-            FetchParaProps(document, nullptr, cp, &paragraph, nullptr);
-            if (paragraph.firstCp != cp || cp <= FirstVisibleCp(document))
+            FetchParaProps(document, pane, cp, &paragraph, nullptr);
+            if (paragraph.firstCp != cp || cp <= FirstVisibleCp(document, pane))
                 return false;
         }
-        const int32_t visible = _VisibleCpCore(document, nullptr, cp, true, false);
+        const int32_t visible = _VisibleCpCore(document, pane, cp, true, false);
         *range = {document, cp, std::max(NextClusterBoundary(document, visible), visible + 1)};
         return true;
     }
     if (cp == 0)
         return false;
-    const int32_t previous = _VisibleCpCore(document, nullptr, cp - 1, false, false);
-    if (previous >= cp || previous < FirstVisibleCp(document))
+    const int32_t previous = _VisibleCpCore(document, pane, cp - 1, false, false);
+    if (previous >= cp || previous < FirstVisibleCp(document, pane))
         return false;
-    const int32_t start = std::max(BackspaceStart(document, previous + 1), FirstVisibleCp(document));
+    const int32_t start = std::max(BackspaceStart(document, previous + 1), FirstVisibleCp(document, pane));
     *range = {document, std::min(start, previous), previous + 1};
     return true;
 }
 
 // A word deleted before a closing character, at the end of the text or at the
 // end of its sentence takes the spaces before it within its paragraph.
-void TakeSpacesBeforeWord(LumaretDoc *document, DocRange *range)
+void TakeSpacesBeforeWord(LumaretDoc *document, Pane *pane, DocRange *range)
 {
     const int32_t limit = range->limitCp;
     bool smart = limit >= document->userLength || IsClosingCharacter(CharacterAtCp(document, limit));
@@ -82,25 +82,25 @@ void TakeSpacesBeforeWord(LumaretDoc *document, DocRange *range)
     if (!smart)
         return;
     DocRange paragraph;
-    FetchParaProps(document, nullptr, range->firstCp, &paragraph, nullptr);
+    FetchParaProps(document, pane, range->firstCp, &paragraph, nullptr);
     int32_t first = range->firstCp;
     while (first > paragraph.firstCp && CharacterAtCp(document, first - 1) == u' ')
         --first;
     if (first == range->firstCp)
         return;
     range->firstCp = first;
-    FollowEdit(SelectChange(document, range->firstCp, range->limitCp, false));
+    FollowEdit(SelectChange(document, pane, range->firstCp, range->limitCp, false));
 }
 
 // Deletes the pane's selection stretch by stretch (a block of table
 // cells cell by cell), adding each deletion to the report; false at the first refusal.
-bool DeleteSelectionStretches(LumaretDoc *document, const Pane *pane, EditChange *report)
+bool DeleteSelectionStretches(LumaretDoc *document, Pane *pane, EditChange *report)
 {
     SelectionEnum walk;
     InitSelectionEnum(document, pane, &walk, false);
     while (NextSelectionRange(&walk)) {
         DocRange stretch = walk.range;
-        if (stretch.firstCp < stretch.limitCp && !DeleteTextInRange(&stretch, report))
+        if (stretch.firstCp < stretch.limitCp && !DeleteTextInRange(&stretch, pane, report))
             return false;
     }
     return true;
@@ -113,7 +113,7 @@ bool DeleteText(LumaretDoc *document, Pane *pane, bool forward, bool byWord, int
     const SelectState &selection = pane->selectState;
     const bool insertionPoint = selection.firstCp == selection.limitCp;
     DocRange range{document, selection.firstCp, selection.limitCp};
-    if (insertionPoint && !RangeAtInsertionPoint(document, selection.firstCp, forward, &range))
+    if (insertionPoint && !RangeAtInsertionPoint(document, pane, selection.firstCp, forward, &range))
         return false;
     if (byWord) {
         const int32_t first = WordStart(document, pane, range.firstCp);
@@ -121,12 +121,12 @@ bool DeleteText(LumaretDoc *document, Pane *pane, bool forward, bool byWord, int
         range.firstCp = first;
     }
     if (!insertionPoint && g_lumaretConfig.smartCopyPaste && selection.units == 5)
-        TakeSpacesBeforeWord(document, &range);
+        TakeSpacesBeforeWord(document, pane, &range);
 
     const int32_t oldUserLength = document->userLength;
     if (descriptor)
         SetUndoForRange(range, kUndoReplaceRange, UndoDescriptor(descriptor));
-    FollowEdit(HideSelectionChange(document));
+    FollowEdit(HideSelectionChange(document, pane));
     RegisteredRange registered(&range, 0);
     bool deleted;
     EditChange told;
@@ -134,7 +134,7 @@ bool DeleteText(LumaretDoc *document, Pane *pane, bool forward, bool byWord, int
         const EphemeralClear clear(descriptor == kUndoNameDelete);
         if (insertionPoint) {
             DocRange deletion = range;
-            deleted = DeleteTextInRange(&deletion, &told);
+            deleted = DeleteTextInRange(&deletion, pane, &told);
         } else {
             deleted = DeleteSelectionStretches(document, pane, &told);
         }
@@ -142,7 +142,7 @@ bool DeleteText(LumaretDoc *document, Pane *pane, bool forward, bool byWord, int
 
     const int32_t insertion =
         std::min(told.postReplaceCp != kNoCp ? told.postReplaceCp : range.firstCp, oldUserLength - 1);
-    FollowEdit(SelectChange(document, insertion, insertion, true));
+    FollowEdit(SelectChange(document, pane, insertion, insertion, true));
     pane->selectState.caretPosition = -1.0f;
     if (LumaretHost *host = CurrentLumaretHost())
         host->NoteNewScrollPosition(document, pane);
@@ -152,7 +152,7 @@ bool DeleteText(LumaretDoc *document, Pane *pane, bool forward, bool byWord, int
     return deleted;
 }
 
-bool DeleteColumnText(LumaretDoc *document, const Pane *pane, DocRange *range)
+bool DeleteColumnText(LumaretDoc *document, Pane *pane, DocRange *range)
 {
     const SelectState &selection = pane->selectState;
     BW_ASSERT(selection.units == 1, "Not a column selection", return false);

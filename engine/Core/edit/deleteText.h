@@ -12,4 +12,4 @@ bool DeleteText(LumaretDoc *document, Pane *pane, bool forward, bool byWord, int
 
 // Deletes the text of every cell of the pane's table column selection;
 // the range becomes the insertion point at the first selected cell.
-bool DeleteColumnText(LumaretDoc *document, const Pane *pane, DocRange *range);
+bool DeleteColumnText(LumaretDoc *document, Pane *pane, DocRange *range);

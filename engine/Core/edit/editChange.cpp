@@ -68,28 +68,31 @@ EditChange LayOutChange(LumaretDoc *document)
     return change;
 }
 
-EditChange HideSelectionChange(LumaretDoc *document)
+EditChange HideSelectionChange(LumaretDoc *document, Pane *pane)
 {
     EditChange change;
     change.document = document;
+    change.pane = pane;
     change.hideSelection = true;
     return change;
 }
 
-EditChange SelectChange(LumaretDoc *document, int32_t firstCp, int32_t limitCp, bool scroll)
+EditChange SelectChange(LumaretDoc *document, Pane *pane, int32_t firstCp, int32_t limitCp, bool scroll)
 {
     EditChange change;
     change.document = document;
+    change.pane = pane;
     change.selectFirstCp = firstCp;
     change.selectLimitCp = limitCp;
     change.selectScroll = scroll;
     return change;
 }
 
-EditChange InsertionPropsChange(LumaretDoc *document)
+EditChange InsertionPropsChange(LumaretDoc *document, Pane *pane)
 {
     EditChange change;
     change.document = document;
+    change.pane = pane;
     change.insertionPropsFromText = true;
     return change;
 }

@@ -23,6 +23,10 @@ inline constexpr uint32_t kDeletedMarks = 1u << 6;
 struct EditChange
 {
     LumaretDoc *document = nullptr;
+    // The pane the edit was made for: its selection, scroll and insertion
+    // properties follow the edit. Null where the change moves no selection, or
+    // from the host's side, where it means the document's current pane.
+    Pane *pane = nullptr;
     // Lines that meet relayFirstCp..relayLimitCp are laid out again; kNoCp: none.
     // In the positions before the text moved.
     int32_t relayFirstCp = kNoCp;
@@ -34,11 +38,11 @@ struct EditChange
     int32_t delta = 0;
     // The edit is over: the panes re-lay their flagged lines and redraw.
     bool layOut = false;
-    // The current pane's caret or highlight is hidden, before text under it changes.
+    // The pane's caret or highlight is hidden, before text under it changes.
     bool hideSelection = false;
-    // The host hears that the current pane may scroll, before its lines are flagged.
+    // The host hears that the pane may scroll, before its lines are flagged.
     bool noteScroll = false;
-    // The current pane's selection becomes selectFirstCp..selectLimitCp
+    // The pane's selection becomes selectFirstCp..selectLimitCp
     // (kNoCp: it stays); with selectScroll a shown insertion point is drawn at once.
     int32_t selectFirstCp = kNoCp;
     int32_t selectLimitCp = kNoCp;
@@ -46,8 +50,8 @@ struct EditChange
     // An insertion point so selected takes these character properties, not
     // those of the text before it (typing gives the caret what it typed with).
     std::optional<CharProperties> selectInsertionProps;
-    // An insertion point of the current pane takes the character properties of
-    // the text before it.
+    // An insertion point of the pane takes the character properties of the
+    // text before it.
     bool insertionPropsFromText = false;
 
     // What the edit tells its caller. Where the insertion point belongs after
@@ -72,17 +76,18 @@ void AddEditReport(EditChange *into, const EditChange &step);
 // A change that has the panes of a document re-lay what edits flagged.
 EditChange LayOutChange(LumaretDoc *document);
 
-// A change that hides the current pane's selection.
-EditChange HideSelectionChange(LumaretDoc *document);
+// A change that hides the pane's selection.
+EditChange HideSelectionChange(LumaretDoc *document, Pane *pane);
 
-// A change that selects firstCp..limitCp in the current pane.
-EditChange SelectChange(LumaretDoc *document, int32_t firstCp, int32_t limitCp, bool scroll);
+// A change that selects firstCp..limitCp in the pane.
+EditChange SelectChange(LumaretDoc *document, Pane *pane, int32_t firstCp, int32_t limitCp, bool scroll);
 
-// A change that gives an insertion point of the current pane the properties of the text before it.
-EditChange InsertionPropsChange(LumaretDoc *document);
+// A change that gives an insertion point of the pane the properties of the text before it.
+EditChange InsertionPropsChange(LumaretDoc *document, Pane *pane);
 
-// Every pane of the change's document follows it: its hidden selection, its
-// flagged lines, the lines and selection moved by the text, the redraw at the
-// end of an edit, the selection the edit leaves.
+// Every pane of the change's document follows it: its flagged lines, the lines
+// and selections moved by the text, the redraw at the end of an edit; the
+// change's pane also hides its selection, hears of the scroll, takes the
+// selection the edit leaves and its insertion properties.
 // The panes' code (panes/follow.cpp) owns it; the edit code only calls it.
 void FollowEdit(const EditChange &change);

@@ -434,7 +434,7 @@ void ExpandDocRange(DocRange *range, uint32_t unit)
     }
 }
 
-void AdjustRangeForPaste(DocRange *range)
+void AdjustRangeForPaste(DocRange *range, Pane *pane)
 {
     LumaretDoc *document = range->lumaretDoc;
     KnotInfo knot;
@@ -463,5 +463,5 @@ void AdjustRangeForPaste(DocRange *range)
         outer = true;
     }
     if (collapsed)
-        FollowEdit(SelectChange(document, range->firstCp, range->limitCp, false));
+        FollowEdit(SelectChange(document, pane, range->firstCp, range->limitCp, false));
 }

@@ -43,5 +43,5 @@ void ExpandDocRange(DocRange *range, uint32_t unit);
 // Moves a paste destination out of knots that may not receive text: over a
 // whole link, before or after a bookmark or tag, after a table that it stands
 // on (a cell takes text), into a row's text. A range collapsed to an insertion
-// point is selected.
-void AdjustRangeForPaste(DocRange *range);
+// point is selected in the pane.
+void AdjustRangeForPaste(DocRange *range, Pane *pane);

@@ -175,11 +175,11 @@ bool InsertTextOverSel(LumaretDoc *document, Pane *pane, const char16_t *text, i
         endsParagraph = false;
     }
 
-    FollowEdit(HideSelectionChange(document));
+    FollowEdit(HideSelectionChange(document, pane));
     if (pane->selectState.frameIndex != kTextSelection)
-        FollowEdit(SelectChange(document, 0, 0, false));
+        FollowEdit(SelectChange(document, pane, 0, 0, false));
     DocRange range{document, pane->selectState.firstCp, pane->selectState.limitCp};
-    AdjustRangeForPaste(&range);
+    AdjustRangeForPaste(&range, pane);
     CharProperties properties;
     FetchCharPropsFromSelection(document, pane, &properties);
 
@@ -238,7 +238,7 @@ bool InsertNewTextCore(DocRange *range, Pane *pane, const char16_t *text, int32_
     if (length <= 0) {
         if (recording)
             SetUndoForRange(*range, kUndoReplaceRange, UndoDescriptor(descriptor));
-        const bool deleted = DeleteTextInRange(range);
+        const bool deleted = DeleteTextInRange(range, pane);
         if (recording)
             CommitUndoForRange(deleted ? range : nullptr);
         return deleted;
@@ -256,7 +256,7 @@ bool InsertNewTextCore(DocRange *range, Pane *pane, const char16_t *text, int32_
         SetUndoForRange(*range, descriptor == kUndoNameTyping ? kUndoTyping : kUndoReplaceRange,
                         UndoDescriptor(descriptor));
     if (withWindow) {
-        FollowEdit(HideSelectionChange(document));
+        FollowEdit(HideSelectionChange(document, pane));
         DeferDisplay();
     }
 
@@ -272,7 +272,7 @@ bool InsertNewTextCore(DocRange *range, Pane *pane, const char16_t *text, int32_
         done = DeleteColumnText(document, pane, range);
         deleted = done;
     } else if (range->firstCp < range->limitCp) {
-        done = DeleteTextInRange(range);
+        done = DeleteTextInRange(range, pane);
         deleted = done;
     }
     if (deleted) {
@@ -282,7 +282,7 @@ bool InsertNewTextCore(DocRange *range, Pane *pane, const char16_t *text, int32_
     EditChange told;
     if (done) {
         document->editHasNoPara = !hasParagraphEnd;
-        done = ReplaceRangeCore(range, nullptr, units.data(), length, false, &told);
+        done = ReplaceRangeCore(range, pane, nullptr, units.data(), length, false, &told);
         document->editHasNoPara = 0;
     }
     if (!done) {
@@ -300,7 +300,7 @@ bool InsertNewTextCore(DocRange *range, Pane *pane, const char16_t *text, int32_
     if (withWindow)
         UndeferDisplay(2);
     if (caret != CaretAfterInsert::kStays) {
-        EditChange selected = SelectChange(document, insertionPoint, insertionPoint, !wasDeferred);
+        EditChange selected = SelectChange(document, pane, insertionPoint, insertionPoint, !wasDeferred);
         if (caret == CaretAfterInsert::kGivenProperties)
             selected.selectInsertionProps = properties;
         FollowEdit(selected);

@@ -75,7 +75,7 @@ bool CopyInto(DocRange *destination, const DocRange &insertion, const DocRange &
 
 // The replacement of the standard mode: the first editable stretch takes the
 // text or the source's copy, the later ones are deleted.
-bool ReplaceStretches(DocRange *destination, DocRange *working, const DocRange *source,
+bool ReplaceStretches(DocRange *destination, Pane *pane, DocRange *working, const DocRange *source,
                       const char16_t *text, int32_t length, bool ephemeralClear,
                       bool *stylesChanged, CopiedPictures *pictures, EditChange *report)
 {
@@ -96,7 +96,7 @@ bool ReplaceStretches(DocRange *destination, DocRange *working, const DocRange *
             stretch = *working;
             return true;
         }
-        return GetNextEditRange(working, &stretch, nullptr, mode, source);
+        return GetNextEditRange(working, &stretch, pane, mode, source);
     };
     while (next()) {
         if (stretch.limitCp == stretch.firstCp && !pending) {
@@ -153,19 +153,20 @@ void RepairChapterBoundary(LumaretDoc *document, EditChange *report)
 
 }  // namespace
 
-bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char16_t *text,
+bool ReplaceRangeCore(DocRange *destination, Pane *pane, const DocRange *source, const char16_t *text,
                       int32_t length, bool raw)
 {
-    return ReplaceRangeCore(destination, source, text, length, raw, nullptr);
+    return ReplaceRangeCore(destination, pane, source, text, length, raw, nullptr);
 }
 
-bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char16_t *text,
+bool ReplaceRangeCore(DocRange *destination, Pane *pane, const DocRange *source, const char16_t *text,
                       int32_t length, bool raw, EditChange *report)
 {
     // The clear is armed for this edit alone, whichever way it ends.
     const bool ephemeralClear = std::exchange(g_ephemeralClearFlag, false);
     LumaretDoc *document = destination->lumaretDoc;
     BW_ASSERT(MayEditOnThisThread(document), "Not safe on secondary thread", return false);
+    BW_ASSERT(raw || pane, "An edit without its pane", return false);
     if (!text)
         length = 0;
     if (source) {
@@ -201,13 +202,13 @@ bool ReplaceRangeCore(DocRange *destination, const DocRange *source, const char1
             DeferDisplay();
         // Replacing all visible text keeps the last paragraph mark.
         if (working.limitCp == document->userLength && working.limitCp > working.firstCp
-            && working.firstCp == FirstVisibleCp(document))
+            && working.firstCp == FirstVisibleCp(document, pane))
             --working.limitCp;
         done = false;
         if (working.firstCp >= document->documentLength)
             BW_ASSERT_FAILED("Attempt to edit past EOD");
         else
-            done = ReplaceStretches(destination, &working, source, text, length, ephemeralClear,
+            done = ReplaceStretches(destination, pane, &working, source, text, length, ephemeralClear,
                                     &stylesChanged, &pictures, &told);
         if (told.postReplaceCp == kNoCp)
             told.postReplaceCp = destination->firstCp;
@@ -235,22 +236,22 @@ QString WithoutKinkCharacters(QString string)
     return string;
 }
 
-bool ReplaceRangeWithString(DocRange *range, const QString &string)
+bool ReplaceRangeWithString(DocRange *range, Pane *pane, const QString &string)
 {
     const QString text = WithoutKinkCharacters(string);
-    return ReplaceRangeCore(range, nullptr, reinterpret_cast<const char16_t *>(text.utf16()),
+    return ReplaceRangeCore(range, pane, nullptr, reinterpret_cast<const char16_t *>(text.utf16()),
                             int32_t(text.size()), false);
 }
 
-bool DeleteTextInRange(DocRange *range)
+bool DeleteTextInRange(DocRange *range, Pane *pane)
 {
-    return DeleteTextInRange(range, nullptr);
+    return DeleteTextInRange(range, pane, nullptr);
 }
 
-bool DeleteTextInRange(DocRange *range, EditChange *report)
+bool DeleteTextInRange(DocRange *range, Pane *pane, EditChange *report)
 {
     if (range->limitCp <= range->firstCp)
         return true;
     ExpandDocRange(range, kExpandSurrogates);
-    return ReplaceRangeCore(range, nullptr, nullptr, 0, false, report);
+    return ReplaceRangeCore(range, pane, nullptr, nullptr, 0, false, report);
 }

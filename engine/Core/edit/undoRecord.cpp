@@ -116,8 +116,8 @@ bool IsUndoPending()
     return g_pendingDocument != nullptr;
 }
 
-void OpenUndoRecord(const UndoRange &range, int32_t action, int32_t descriptor, void *notebook,
-                    bool recordable, bool okToGroup)
+void OpenUndoRecord(const UndoRange &range, const Pane *pane, int32_t action, int32_t descriptor,
+                    void *notebook, bool recordable, bool okToGroup)
 {
     BW_ASSERT(OnMainThread(), "Not safe on secondary thread", return);
     LumaretDoc *document = range.lumaretDoc;
@@ -132,14 +132,15 @@ void OpenUndoRecord(const UndoRange &range, int32_t action, int32_t descriptor, 
     BW_ASSERT(document && document->docType == kDocNote, "Undo for internal doc", return);
     if (!recordable)
         return;
+    BW_ASSERT(pane, "Undo record without its pane", return);
 
     g_pendingDocument = document;
+    g_pendingPane = pane;
     g_pendingDescriptor = descriptor;
     TextUndoEntry &entry = g_currentEntry;
     entry.range = {document, range.firstCp, range.limitCp};
     entry.extra = range.extra;
     entry.document = document;
-    const Pane *pane = CurrentPane(document);
     entry.selectionBefore[0] = pane->selectState.firstCp;
     entry.selectionBefore[1] = pane->selectState.limitCp;
     entry.displayOptions = pane->displayOptions;
@@ -186,7 +187,9 @@ void CommitUndo(const UndoRange *range)
         return;
     }
     LumaretDoc *pending = g_pendingDocument;
+    const Pane *pane = g_pendingPane;
     g_pendingDocument = nullptr;
+    g_pendingPane = nullptr;
     BW_ASSERT(g_pendingDescriptor, "CommitUndo without SetUndo");
     g_pendingDescriptor = 0;
     if (!range) {
@@ -202,7 +205,6 @@ void CommitUndo(const UndoRange *range)
         return;
     }
     entry.documentAfter = document;
-    const Pane *pane = CurrentPane(document);
     entry.selectionAfter[0] = pane->selectState.firstCp;
     entry.selectionAfter[1] = pane->selectState.limitCp;
 
@@ -253,6 +255,7 @@ void ForgetUndoEntries(const LumaretDoc *document)
 {
     if (g_pendingDocument == document) {
         g_pendingDocument = nullptr;
+        g_pendingPane = nullptr;
         g_pendingDescriptor = 0;
     }
     for (TextUndoEntry *entry : {&g_currentEntry, &g_previousEntry}) {

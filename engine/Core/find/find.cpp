@@ -335,7 +335,7 @@ bool _FindKnotInText(LumaretDoc *document, int32_t findType, int32_t start, int3
         return false;
     if (forward) {
         if (findType == kFindLink || findType == kFindCheckbox)
-            start = std::max(start, FirstVisibleCp(document));
+            start = std::max(start, FirstVisibleCp(document, CurrentPane(document)));
         for (uint64_t i = knots->indexOfCpAfter(start); i < knots->count(); ++i) {
             const int32_t cp = knots->cpAtIndex(i);
             if (cp >= limit || Aborted(abortFlag))

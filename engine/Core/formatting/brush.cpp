@@ -68,10 +68,10 @@ void ClearBrush()
     Post("lmb.cursorChange");
 }
 
-void ApplyBrush(LumaretDoc *document, const Pane *pane)
+void ApplyBrush(LumaretDoc *document, Pane *pane)
 {
     BW_ASSERT(g_brush.isSet, "Brush not set", return);
-    FollowEdit(HideSelectionChange(document));
+    FollowEdit(HideSelectionChange(document, pane));
     const SelectState &selection = pane->selectState;
     const DocRange painted{document, selection.firstCp, selection.limitCp};
     SetUndoForRange(painted, kUndoFormat, kUndoNameBrush);
@@ -85,7 +85,7 @@ void ApplyBrush(LumaretDoc *document, const Pane *pane)
             ApplyPropsToRange(&range, g_brush.properties);
     }
     CommitUndoForRange(&painted);
-    FollowEdit(SelectChange(document, painted.limitCp, painted.limitCp, false));
+    FollowEdit(SelectChange(document, pane, painted.limitCp, painted.limitCp, false));
 }
 
 void RestoreBrushState()

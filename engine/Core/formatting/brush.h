@@ -32,7 +32,7 @@ void ClearBrush();
 
 // Paints the brush onto every range of the pane's selection as one undo step
 // and leaves an insertion point at the selection's end. The brush stays loaded.
-void ApplyBrush(LumaretDoc *document, const Pane *pane);
+void ApplyBrush(LumaretDoc *document, Pane *pane);
 
 // Puts the saved brush back into the brush.
 void RestoreBrushState();

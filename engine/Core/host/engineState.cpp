@@ -39,6 +39,7 @@ constinit thread_local const ThreadOwnedDocument *g_ownedDocuments = nullptr;
 TextUndoEntry g_currentEntry{};
 TextUndoEntry g_previousEntry{};
 LumaretDoc *g_pendingDocument = nullptr;
+const Pane *g_pendingPane = nullptr;
 int32_t g_pendingDescriptor = 0;
 DocRange g_caseGroupRange{};
 uint32_t g_caseGroupUndoID = 0;
@@ -126,6 +127,7 @@ void ResetEngineStateForTests()
     g_currentEntry = TextUndoEntry{};
     g_previousEntry = TextUndoEntry{};
     g_pendingDocument = nullptr;
+    g_pendingPane = nullptr;
     g_pendingDescriptor = 0;
     g_caseGroupRange = DocRange{};
     g_caseGroupUndoID = 0;

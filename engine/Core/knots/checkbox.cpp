@@ -5,7 +5,7 @@
 #include "bwLog.h"
 #include "edit/undoRecord.h"
 
-void ToggleCheckbox(const KnotInfo &checkbox)
+void ToggleCheckbox(const KnotInfo &checkbox, Pane *pane)
 {
     LumaretDoc *document = checkbox.document;
     BWArrayCP *knots = document->knots;
@@ -20,6 +20,6 @@ void ToggleCheckbox(const KnotInfo &checkbox)
     kink.value = (kink.value & ~0xFFu) | (checked ? 0u : 1u);
     knots->replaceEntryAtIndex(checkbox.kinkIndex, &kink);
     FollowEdit(RelayChange(range, false));
-    FollowEdit(SelectChange(document, range.firstCp, range.limitCp, false));
+    FollowEdit(SelectChange(document, pane, range.firstCp, range.limitCp, false));
     CommitUndoForRange(&range);
 }

@@ -129,7 +129,7 @@ bool InsertKinks(DocRange *range, uint32_t knotType, uint32_t kinkCount, uint32_
         if (!InsertKinkAt(document, cp, kink)) {
             for (auto it = inserted.rbegin(); it != inserted.rend(); ++it) {
                 DocRange kinkRange{document, *it, *it + 1};
-                ReplaceRangeCore(&kinkRange, nullptr, nullptr, 0, true);
+                ReplaceRangeCore(&kinkRange, nullptr, nullptr, nullptr, 0, true);
             }
             return false;
         }
@@ -142,7 +142,7 @@ bool InsertKinks(DocRange *range, uint32_t knotType, uint32_t kinkCount, uint32_
 
 } // namespace
 
-bool InsertKnotCore(DocRange *range, uint32_t knotType, uint32_t kinkCount, uint32_t propertyCount,
+bool InsertKnotCore(DocRange *range, Pane *pane, uint32_t knotType, uint32_t kinkCount, uint32_t propertyCount,
                     const PropertyRecord *properties, uint32_t dataCount, const KinkEntry *data,
                     bool wrap)
 {
@@ -158,9 +158,9 @@ bool InsertKnotCore(DocRange *range, uint32_t knotType, uint32_t kinkCount, uint
     bool done = true;
     if (!wrap) {
         if (range->limitCp > range->firstCp)
-            done = ReplaceRangeCore(range, nullptr, nullptr, 0, false);
+            done = ReplaceRangeCore(range, pane, nullptr, nullptr, 0, false);
         range->limitCp = range->firstCp;
-        AdjustRangeForPaste(range);
+        AdjustRangeForPaste(range, pane);
     }
     if (done) {
         if (wrap)
@@ -190,7 +190,7 @@ bool InsertKink(LumaretDoc *document, int32_t cp, int32_t startCp, const KinkEnt
               "Too many kinks in knot", return false);
     const char16_t unit = char16_t(KnotDescriptorFor(start.knotType).midChar);
     DocRange at{document, cp, cp};
-    if (!ReplaceRangeCore(&at, nullptr, &unit, 1, true))
+    if (!ReplaceRangeCore(&at, nullptr, nullptr, &unit, 1, true))
         return false;
     KinkEntry kink{start.knotType, kKinkMiddle, kNoPropertyIndex, 0, 0, 0, 0};
     if (data) {

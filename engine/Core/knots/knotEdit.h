@@ -19,8 +19,10 @@ void SetPropsOnKink(LumaretDoc *document, uint64_t kinkIndex, uint32_t propertyI
 // record properties[k] (none for k >= propertyCount or a record of kind 255)
 // and value, extra, half1 and half2 from data[k] (zeros for k >= dataCount).
 // On success the range is the new knot; on failure the kinks put in so far are
-// taken out again.
-bool InsertKnotCore(DocRange *range, uint32_t knotType, uint32_t kinkCount, uint32_t propertyCount,
+// taken out again. The pane is the one the edit is made for (its display
+// decides what text the deletion takes, and a moved insertion point is
+// selected there); a wrap takes none.
+bool InsertKnotCore(DocRange *range, Pane *pane, uint32_t knotType, uint32_t kinkCount, uint32_t propertyCount,
                     const PropertyRecord *properties, uint32_t dataCount, const KinkEntry *data,
                     bool wrap);
 

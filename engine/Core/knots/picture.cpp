@@ -30,7 +30,7 @@ uint32_t StorePicture(LumaretDoc *document, LumaretObject *image, const QString 
     return uint32_t(index);
 }
 
-bool InsertPictureWithIndex(LumaretDoc *document, const Pane *pane, uint32_t pictureIndex,
+bool InsertPictureWithIndex(LumaretDoc *document, Pane *pane, uint32_t pictureIndex,
                             int32_t undoDescriptor)
 {
     KinkEntry data{kKnotPicture, kKinkSingle, kNoPropertyIndex, pictureIndex, kPictureAlignFull,
@@ -57,20 +57,20 @@ bool InsertPictureWithIndex(LumaretDoc *document, const Pane *pane, uint32_t pic
         data.half1 = old.half1;
         data.half2 = old.half2;
     }
-    if (!InsertKnotCore(&range, kKnotPicture, 1, 0, nullptr, 1, &data, false)) {
+    if (!InsertKnotCore(&range, pane, kKnotPicture, 1, 0, nullptr, 1, &data, false)) {
         if (undo)
             CommitUndoForRange(nullptr);
         return false;
     }
     DocRange picture = range;
     ApplyPropsToRange(&picture, properties);
-    FollowEdit(SelectChange(document, range.limitCp, range.limitCp, false));
+    FollowEdit(SelectChange(document, pane, range.limitCp, range.limitCp, false));
     if (undo)
         CommitUndoForRange(&range);
     return true;
 }
 
-bool InsertPicture(LumaretDoc *document, const Pane *pane, LumaretObject *image, const QString &name,
+bool InsertPicture(LumaretDoc *document, Pane *pane, LumaretObject *image, const QString &name,
                    int32_t undoDescriptor)
 {
     if (!image)

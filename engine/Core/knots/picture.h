@@ -25,9 +25,9 @@ uint32_t StorePicture(LumaretDoc *document, LumaretObject *image, const QString 
 // picture that replaces exactly one picture keeps its alignment, zoom and
 // opacity. A non-zero undo descriptor makes it an undo step in a note's
 // document. Answers success.
-bool InsertPictureWithIndex(LumaretDoc *document, const Pane *pane, uint32_t pictureIndex,
+bool InsertPictureWithIndex(LumaretDoc *document, Pane *pane, uint32_t pictureIndex,
                             int32_t undoDescriptor);
 
 // StorePicture, then InsertPictureWithIndex; false for a null image.
-bool InsertPicture(LumaretDoc *document, const Pane *pane, LumaretObject *image, const QString &name,
+bool InsertPicture(LumaretDoc *document, Pane *pane, LumaretObject *image, const QString &name,
                    int32_t undoDescriptor);

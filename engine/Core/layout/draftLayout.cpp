@@ -234,7 +234,7 @@ int32_t _GetParaLineHeights(LumaretDoc *document, Pane *pane, int32_t cp, int32_
     // The body's first paragraph is found with or without the hidden stories
     // before it, as the pane's range cache happens to hold it; either way its
     // lines start at the body.
-    range.firstCp = std::max(range.firstCp, std::min(FirstVisibleCp(document), range.limitCp - 1));
+    range.firstCp = std::max(range.firstCp, std::min(FirstVisibleCp(document, pane), range.limitCp - 1));
     list->setCount(0, range.firstCp);
     *total = 0.0f;
     BW_ASSERT(range.limitCp > range.firstCp, "No cp range", return range.firstCp);
@@ -255,7 +255,7 @@ int32_t _GetParaLineHeights(LumaretDoc *document, Pane *pane, int32_t cp, int32_
 
 int32_t StoredLineStart(LumaretDoc *document, int32_t lineStart)
 {
-    return lineStart == FirstVisibleCp(document) ? 0 : lineStart;
+    return lineStart == FirstVisibleCp(document, CurrentPane(document)) ? 0 : lineStart;
 }
 
 int32_t DraftLineStart(LumaretDoc *document, Pane *pane, int32_t cp, int32_t mode)

@@ -60,7 +60,7 @@ void ShowFromCp(LumaretDoc *document, Pane *pane, int32_t firstCp)
         firstCp = DraftLineStart(document, pane, document->userLength - 1, 0);
     if (firstCp == kNoCp || firstCp == pane->displayStart)
         return;
-    if (_VisibleCpCore(document, pane, firstCp, true, false) == FirstVisibleCp(document))
+    if (_VisibleCpCore(document, pane, firstCp, true, false) == FirstVisibleCp(document, pane))
         firstCp = 0;
     pane->displayStart = firstCp;
     pane->partialScroll = 0.0f;

@@ -99,10 +99,10 @@ void IdentifyBookmarks(LumaretDoc *document)
     }
 }
 
-uint32_t ReplaceWithBookmark(DocRange *range, const QString &guid, const QString &name)
+uint32_t ReplaceWithBookmark(DocRange *range, Pane *pane, const QString &guid, const QString &name)
 {
     LumaretDoc *document = range->lumaretDoc;
-    if (!InsertKnotCore(range, kKnotBookmark, 3, 0, nullptr, 0, nullptr, false))
+    if (!InsertKnotCore(range, pane, kKnotBookmark, 3, 0, nullptr, 0, nullptr, false))
         return kNoIndex;
     RegisteredRange keep(range, 0);
     const QString displayName = cleanUp(name).value_or(QString());

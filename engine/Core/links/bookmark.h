@@ -13,8 +13,8 @@
 
 // Replaces the range's text with a bookmark of the GUID and the display name
 // (cleaned up; empty leaves the display text empty). Answers the new bookmark's
-// index, or kNoIndex with the text as it was.
-uint32_t ReplaceWithBookmark(DocRange *range, const QString &guid, const QString &name);
+// index, or kNoIndex with the text as it was. The pane is the one the edit is made for.
+uint32_t ReplaceWithBookmark(DocRange *range, Pane *pane, const QString &guid, const QString &name);
 
 // The map index of the GUID (compared exactly, the last entry first); a GUID
 // that is missing is appended. A bookmark index other than kNoIndex is stored.

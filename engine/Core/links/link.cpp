@@ -139,7 +139,7 @@ void GiveLinksTheLinkStyle(LumaretDoc *document)
     UndeferDisplay(0);
 }
 
-bool InsertLink(LumaretDoc *document, const Pane *pane, const QString &url,
+bool InsertLink(LumaretDoc *document, Pane *pane, const QString &url,
                 const std::optional<QString> &display, bool noUndo)
 {
     const QString cleaned = cleanUp(url).value_or(QString());
@@ -154,7 +154,7 @@ bool InsertLink(LumaretDoc *document, const Pane *pane, const QString &url,
         range = existing;
     if (!noUndo)
         SetUndoForRange(range, kUndoReplaceRange, kUndoNameInsertLink);
-    FollowEdit(HideSelectionChange(document));
+    FollowEdit(HideSelectionChange(document, pane));
     if (!inLink && IsColumnSelection(selection)) {
         if (!DeleteColumnText(document, pane, &range)) {
             if (!noUndo)
@@ -162,7 +162,7 @@ bool InsertLink(LumaretDoc *document, const Pane *pane, const QString &url,
             return false;
         }
     } else if (!inLink && range.limitCp > range.firstCp) {
-        if (!DeleteTextInRange(&range)) {
+        if (!DeleteTextInRange(&range, pane)) {
             if (!noUndo)
                 CommitUndoForRange(nullptr);
             return false;
@@ -173,7 +173,7 @@ bool InsertLink(LumaretDoc *document, const Pane *pane, const QString &url,
     RegisterRange(&range, 0);
     DeferDisplay();
     const bool newLink = range.firstCp == range.limitCp;
-    if (newLink && !InsertKnotCore(&range, kKnotLink, 0, 0, nullptr, 0, nullptr, false)) {
+    if (newLink && !InsertKnotCore(&range, pane, kKnotLink, 0, 0, nullptr, 0, nullptr, false)) {
         UnregisterRange(&range);
         if (!noUndo)
             CommitUndoForRange(nullptr);
@@ -187,8 +187,8 @@ bool InsertLink(LumaretDoc *document, const Pane *pane, const QString &url,
     UnregisterRange(&range);
     if (!noUndo)
         CommitUndoForRange(&range);
-    FollowEdit(SelectChange(document, range.limitCp, range.limitCp, false));
-    FollowEdit(HideSelectionChange(document));
+    FollowEdit(SelectChange(document, pane, range.limitCp, range.limitCp, false));
+    FollowEdit(HideSelectionChange(document, pane));
     UndeferDisplay(2);
     return done;
 }

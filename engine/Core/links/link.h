@@ -14,7 +14,7 @@
 // gets "http://"; the display text is the given one, the cleaned URL when the
 // given one is empty, and empty when none is given. Leaves an insertion point
 // after the link. Answers success.
-bool InsertLink(LumaretDoc *document, const Pane *pane, const QString &url,
+bool InsertLink(LumaretDoc *document, Pane *pane, const QString &url,
                 const std::optional<QString> &display, bool noUndo);
 
 // Writes the display text, then the URL, of the link at the range's first cp

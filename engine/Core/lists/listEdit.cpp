@@ -103,7 +103,7 @@ bool ChangeListProperties(LumaretDoc *document, Pane *pane, const DocRange &list
     ExpandDocRange(&range, kExpandParagraphs);
     range.limitCp = std::min(range.limitCp, list.limitCp - 1);
     _ForceRangeToList1(document, range, pane, true);
-    FollowEdit(SelectChange(document, range.firstCp, range.limitCp, false));
+    FollowEdit(SelectChange(document, pane, range.firstCp, range.limitCp, false));
     FollowEdit(RelayChange(list, false));
     if (undo)
         CommitUndoForRange(&list);
@@ -201,14 +201,14 @@ bool InsertList(LumaretDoc *document, Pane *pane, const PropertyRecord *list, bo
         if (range.limitCp >= document->userLength || range.limitCp >= chapter.limitCp) {
             const char16_t mark = u'\n';
             DocRange at{document, range.limitCp - 1, range.limitCp - 1};
-            done = ReplaceRangeCore(&at, nullptr, &mark, 1, true);
+            done = ReplaceRangeCore(&at, nullptr, nullptr, &mark, 1, true);
         }
     }
-    done = done && InsertKnotCore(&range, kKnotList, 2, 1, &record, 0, nullptr, true);
+    done = done && InsertKnotCore(&range, pane, kKnotList, 2, 1, &record, 0, nullptr, true);
     if (done && empty) {
         const char16_t mark = u'\n';
         DocRange inside{document, range.firstCp + 1, range.firstCp + 1};
-        done = ReplaceRangeCore(&inside, nullptr, &mark, 1, true);
+        done = ReplaceRangeCore(&inside, nullptr, nullptr, &mark, 1, true);
         range.limitCp += 1;
     }
     if (!done) {
@@ -228,21 +228,21 @@ bool InsertList(LumaretDoc *document, Pane *pane, const PropertyRecord *list, bo
     if (undo)
         CommitUndoForRange(&range);
     if (empty)
-        FollowEdit(SelectChange(document, contents.firstCp, contents.firstCp, false));
+        FollowEdit(SelectChange(document, pane, contents.firstCp, contents.firstCp, false));
     else
-        FollowEdit(SelectChange(document, contents.firstCp, contents.limitCp, false));
+        FollowEdit(SelectChange(document, pane, contents.firstCp, contents.limitCp, false));
     AccumulateDefer(range);
     UndeferDisplay(2);
     return true;
 }
 
-bool DeleteList(LumaretDoc *document, const Pane *pane)
+bool DeleteList(LumaretDoc *document, Pane *pane)
 {
     KnotInfo knot;
     if (!FetchList(document, pane->selectState.firstCp, &knot, nullptr))
         return false;
     SetUndoForRange({document, knot.firstCp, knot.limitCp}, kUndoReplaceRange, kUndoNameDeleteList);
-    FollowEdit(HideSelectionChange(document));
+    FollowEdit(HideSelectionChange(document, pane));
     DeleteKnot(&knot);
     const DocRange contents{document, knot.firstCp, knot.limitCp};
     if (contents.limitCp > contents.firstCp)
@@ -274,7 +274,7 @@ void ChangeListIndent(LumaretDoc *document, Pane *pane, bool deeper)
         return;
     }
     SetUndoForRange(range, kUndoReplaceRange, kUndoNameListFormat);
-    FollowEdit(HideSelectionChange(document));
+    FollowEdit(HideSelectionChange(document, pane));
     DeferDisplay();
     int32_t cp = range.firstCp;
     _ChangeIndent(document, &cp, endKink, range.limitCp, deeper, kNoBound);

@@ -16,7 +16,7 @@ bool InsertList(LumaretDoc *document, Pane *pane, const PropertyRecord *list, bo
 
 // Removes the list at the start of the pane's selection; its paragraphs stay as "Normal"
 // paragraphs. False when there is no list.
-bool DeleteList(LumaretDoc *document, const Pane *pane);
+bool DeleteList(LumaretDoc *document, Pane *pane);
 
 // Moves the list paragraphs selected in the pane one level deeper or shallower; deeper
 // outside a list makes one, shallower over a whole list without levels

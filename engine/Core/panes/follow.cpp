@@ -95,11 +95,12 @@ void FollowEdit(const EditChange &change)
     LumaretDoc *document = change.document;
     if (!document)
         return;
+    Pane *pane = change.pane ? change.pane : CurrentPane(document);
     if (change.hideSelection)
-        TurnOffSel(document);
+        TurnOffSel(document, pane);
     if (change.noteScroll) {
         if (LumaretHost *host = CurrentLumaretHost())
-            host->NoteNewScrollPosition(document, CurrentPane(document));
+            host->NoteNewScrollPosition(document, pane);
     }
     // The lines are flagged where the edit found them, before they move.
     if (change.relayFirstCp != kNoCp)
@@ -109,8 +110,8 @@ void FollowEdit(const EditChange &change)
     if (change.layOut)
         InvalAfterEdit(document);
     if (change.selectFirstCp != kNoCp)
-        SelectCpsCore(document, change.selectFirstCp, change.selectLimitCp, change.selectScroll, false,
+        SelectCpsCore(document, pane, change.selectFirstCp, change.selectLimitCp, change.selectScroll, false,
                       change.selectInsertionProps ? &*change.selectInsertionProps : nullptr);
     if (change.insertionPropsFromText)
-        SetInsertionPropsFromText(document, CurrentPane(document));
+        SetInsertionPropsFromText(document, pane);
 }

@@ -64,11 +64,10 @@ void SetInsertionPropsFromText(LumaretDoc *document, Pane *pane)
     selection.charProps = record.props.charProps;
 }
 
-void _StartSelection(LumaretDoc *document, int32_t firstCp, int32_t limitCp,
+void _StartSelection(LumaretDoc *document, Pane *pane, int32_t firstCp, int32_t limitCp,
                      const CharProperties *insertionProps)
 {
-    TurnOffSel(document);
-    Pane *pane = CurrentPane(document);
+    TurnOffSel(document, pane);
     SelectState &selection = pane->selectState;
     const int32_t previousFirst = selection.firstCp;
     const int32_t contents = pane->displayOptions.paneContents;
@@ -130,11 +129,16 @@ bool _SelectStreamEdge(LumaretDoc *document, const SelectState &selection, KnotI
 void SelectCpsCore(LumaretDoc *document, int32_t firstCp, int32_t limitCp, bool scroll,
                    bool endOfLine, const CharProperties *insertionProps)
 {
+    SelectCpsCore(document, CurrentPane(document), firstCp, limitCp, scroll, endOfLine, insertionProps);
+}
+
+void SelectCpsCore(LumaretDoc *document, Pane *pane, int32_t firstCp, int32_t limitCp, bool scroll,
+                   bool endOfLine, const CharProperties *insertionProps)
+{
     BW_ASSERT(OnMainThread(), "Not safe on secondary thread", return);
     if (document->lineEditor && limitCp == document->userLength)
         --limitCp;
-    Pane *pane = CurrentPane(document);
-    _StartSelection(document, firstCp, limitCp, insertionProps);
+    _StartSelection(document, pane, firstCp, limitCp, insertionProps);
     SelectState &selection = pane->selectState;
     selection.endOfLine = endOfLine ? 1 : 0;
 
@@ -159,14 +163,14 @@ void SelectCpsCore(LumaretDoc *document, int32_t firstCp, int32_t limitCp, bool 
         IsLocationVisible(&locator, nullptr, true);
         if (IsInsertionPoint(selection)) {
             selection.on = 0;
-            TurnOnSel(document);
+            TurnOnSel(document, pane);
             caretDrawn = true;
         }
     }
     // Panes of chapter stories select too: only the paragraph cache goes.
     ResetParaCache(pane);
     if (shown && !document->undoing && !caretDrawn)
-        InvalidateSel(document);
+        InvalidateSel(document, pane);
     if (LumaretHost *host = CurrentLumaretHost())
         host->NoteSelectionChanged(document);
 }

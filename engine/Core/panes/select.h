@@ -17,11 +17,14 @@
 // given, else the properties of the text before it.
 void SelectCpsCore(LumaretDoc *document, int32_t firstCp, int32_t limitCp, bool scroll,
                    bool endOfLine, const CharProperties *insertionProps = nullptr);
+// The same for a given pane of the document.
+void SelectCpsCore(LumaretDoc *document, Pane *pane, int32_t firstCp, int32_t limitCp, bool scroll,
+                   bool endOfLine, const CharProperties *insertionProps = nullptr);
 
-// Resets the current pane's selection record to the range, clamped to the pane
+// Resets the pane's selection record to the range, clamped to the pane
 // end and to visible cps; an insertion point takes insertionProps when given,
 // else the properties of the text before it.
-void _StartSelection(LumaretDoc *document, int32_t firstCp, int32_t limitCp,
+void _StartSelection(LumaretDoc *document, Pane *pane, int32_t firstCp, int32_t limitCp,
                      const CharProperties *insertionProps = nullptr);
 
 // Gives an insertion point of the pane the character properties of the text

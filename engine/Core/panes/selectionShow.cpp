@@ -100,11 +100,10 @@ void _MarkCps(LumaretDoc *document, Pane *pane, int32_t firstCp, int32_t limitCp
     }
 }
 
-void _FlashIP(LumaretDoc *document)
+void _FlashIP(LumaretDoc *document, Pane *pane)
 {
     if (!document->window || document->undoing)
         return;
-    Pane *pane = CurrentPane(document);
     SelectState &selection = pane->selectState;
     const bool atLineEnd = selection.endOfLine && IsInsertionPoint(selection);
     PointLocator locator;
@@ -138,7 +137,11 @@ void _FlashIP(LumaretDoc *document)
 
 void ToggleSel(LumaretDoc *document)
 {
-    Pane *pane = CurrentPane(document);
+    ToggleSel(document, CurrentPane(document));
+}
+
+void ToggleSel(LumaretDoc *document, Pane *pane)
+{
     if (!document->window || document->undoing || !pane->paneReady)
         return;
     SelectState &selection = pane->selectState;
@@ -147,7 +150,7 @@ void ToggleSel(LumaretDoc *document)
         selection.on = selection.on ? 0 : 1;
         // An inactive document can hide its caret but never shows it.
         if (document->active || wasOn)
-            _FlashIP(document);
+            _FlashIP(document, pane);
         return;
     }
     selection.on = 1;
@@ -157,25 +160,39 @@ void ToggleSel(LumaretDoc *document)
 
 void TurnOffSel(LumaretDoc *document)
 {
-    SelectState &selection = CurrentPane(document)->selectState;
+    TurnOffSel(document, CurrentPane(document));
+}
+
+void TurnOffSel(LumaretDoc *document, Pane *pane)
+{
+    SelectState &selection = pane->selectState;
     if (!(IsInsertionPoint(selection) && !selection.on))
-        ToggleSel(document);
+        ToggleSel(document, pane);
     selection.on = 0;
 }
 
 void TurnOnSel(LumaretDoc *document)
 {
-    const SelectState &selection = CurrentPane(document)->selectState;
+    TurnOnSel(document, CurrentPane(document));
+}
+
+void TurnOnSel(LumaretDoc *document, Pane *pane)
+{
+    const SelectState &selection = pane->selectState;
     if (selection.frameIndex != kTextSelection || !selection.on || !IsInsertionPoint(selection))
-        ToggleSel(document);
+        ToggleSel(document, pane);
 }
 
 void InvalidateSel(LumaretDoc *document)
 {
-    Pane *pane = CurrentPane(document);
+    InvalidateSel(document, CurrentPane(document));
+}
+
+void InvalidateSel(LumaretDoc *document, Pane *pane)
+{
     const SelectState &selection = pane->selectState;
     if (selection.frameIndex != kTextSelection || IsInsertionPoint(selection))
-        TurnOffSel(document);
+        TurnOffSel(document, pane);
     else
         _MarkCps(document, pane, selection.firstCp, selection.limitCp);
 }

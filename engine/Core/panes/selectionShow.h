@@ -9,17 +9,23 @@
 // shown, not undoing, and the pane has a layout. The line drawing paints the
 // state; these procedures have the host redraw only what it touches.
 
+// Each has a form for a given pane of the document.
+
 // Flips an insertion point's drawn state; marks a range as drawn.
 void ToggleSel(LumaretDoc *document);
+void ToggleSel(LumaretDoc *document, Pane *pane);
 
 // Hides the caret or highlight; the selection is then not drawn.
 void TurnOffSel(LumaretDoc *document);
+void TurnOffSel(LumaretDoc *document, Pane *pane);
 
 // Shows the caret or highlight when hidden; a shown range is drawn again.
 void TurnOnSel(LumaretDoc *document);
+void TurnOnSel(LumaretDoc *document, Pane *pane);
 
 // A range's highlight is drawn again; a caret is hidden.
 void InvalidateSel(LumaretDoc *document);
+void InvalidateSel(LumaretDoc *document, Pane *pane);
 
 // Has the host redraw everything drawn for first..limit in the pane: the
 // rectangle of each display line the range meets (the whole view for a block
@@ -28,7 +34,7 @@ void _MarkCps(LumaretDoc *document, Pane *pane, int32_t firstCp, int32_t limitCp
 
 // Has the host redraw the caret's rectangle, widened for antialiasing, and
 // records the x it is drawn at (caretPosition).
-void _FlashIP(LumaretDoc *document);
+void _FlashIP(LumaretDoc *document, Pane *pane);
 
 // Brings the selection's first cp into view, after going back to the last
 // insertion point when restoreLastInsertionPoint is set; with flash the host

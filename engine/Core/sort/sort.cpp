@@ -264,7 +264,8 @@ int32_t CopySorted(LumaretDoc *document, SortItems items, LumaretDoc *move, bool
         items.getEntry(&item, i);
         DocRange source{document, item.firstCp, item.limitCp};
         DocRange destination{move, at, at};
-        if (!ReplaceRangeCore(&destination, &source, nullptr, 0, structural))
+        if (!ReplaceRangeCore(&destination, CurrentPane(destination.lumaretDoc), &source, nullptr, 0,
+                              structural))
             return kNoCp;
         at = destination.limitCp;
     }
@@ -356,11 +357,11 @@ bool Sort(LumaretDoc *document, uint64_t options)
     DeferDisplay();
     DocRange target = span;
     DocRange sorted{document, span.firstCp, span.firstCp};
-    const bool deleted = ReplaceRangeCore(&target, nullptr, nullptr, 0, true);
+    const bool deleted = ReplaceRangeCore(&target, nullptr, nullptr, nullptr, 0, true);
     if (deleted) {
         sorted = {document, target.firstCp, target.firstCp};
         const DocRange source{move.get(), moveFirst, moveLimit};
-        if (!ReplaceRangeCore(&sorted, &source, nullptr, 0, true))
+        if (!ReplaceRangeCore(&sorted, nullptr, &source, nullptr, 0, true))
             sorted.limitCp = sorted.firstCp;
     }
     InvalDoc(document);

@@ -40,7 +40,7 @@ bool ApplyParaStyle(const DocRange &range, uint32_t styleIndex)
 
 bool ReturnToStyle(LumaretDoc *document, Pane *pane)
 {
-    FollowEdit(HideSelectionChange(document));
+    FollowEdit(HideSelectionChange(document, pane));
     const SelectState &selection = pane->selectState;
     const bool caret = selection.firstCp == selection.limitCp;
     DocRange first{};
@@ -59,7 +59,7 @@ bool ReturnToStyle(LumaretDoc *document, Pane *pane)
     SetUndoForRange(changed, kUndoFormat, kUndoNamePlain, kNewUndoID);
     bool done = !wholeParagraphs || ApplyMoleculeToSelectionRanges(document, pane, paragraphs.get());
     if (done && caret) {
-        FollowEdit(InsertionPropsChange(document));
+        FollowEdit(InsertionPropsChange(document, pane));
         done = ApplyMoleculeToSelection(document, pane, characters.get(), 0, kNewUndoID);
     } else if (done) {
         done = ApplyMoleculeToSelectionRanges(document, pane, characters.get());

@@ -90,7 +90,7 @@ bool InsertCell(LumaretDoc *document, int32_t cp, int32_t rowFirstCp, bool atEnd
     const int32_t kinkCp = atEnd ? cp : cp + 1;
     const char16_t mark = u'\n';
     DocRange at{document, cp, cp};
-    if (!ReplaceRangeCore(&at, nullptr, &mark, 1, true))
+    if (!ReplaceRangeCore(&at, nullptr, nullptr, &mark, 1, true))
         return false;
     KinkEntry data = copy.closing;
     if (!InsertKink(document, kinkCp, rowFirstCp, &data))
@@ -229,7 +229,7 @@ bool DeleteColumnsCore(LumaretDoc *document, const KnotInfo &table, int32_t firs
     bool done = true;
     int32_t caret = range.firstCp;
     if (count >= columns) {
-        done = ReplaceRangeCore(&range, nullptr, nullptr, 0, true);
+        done = ReplaceRangeCore(&range, nullptr, nullptr, nullptr, 0, true);
         range.limitCp = range.firstCp;
     } else {
         PropertyRecord record = TablePropertyRecord(document, table);
@@ -247,7 +247,7 @@ bool DeleteColumnsCore(LumaretDoc *document, const KnotInfo &table, int32_t firs
                 SetKinkEntryData(document, row.kinkCps[rowColumns], ClosingKink(document, row, firstColumn - 1));
                 cells = {document, row.kinkCps[firstColumn], row.kinkCps[rowColumns]};
             }
-            done = ReplaceRangeCore(&cells, nullptr, nullptr, 0, true);
+            done = ReplaceRangeCore(&cells, nullptr, nullptr, nullptr, 0, true);
             if (!FetchRowAt(document, cp, &row))
                 break;
             cp = row.limitCp;

@@ -98,7 +98,7 @@ bool NewTableCore(LumaretDoc *document, int32_t cp, int32_t rows, int32_t column
             continue;
         if (row == 0) {
             DocRange whole{document, knot.firstCp, knot.firstCp + 2};
-            ReplaceRangeCore(&whole, nullptr, nullptr, 0, true);
+            ReplaceRangeCore(&whole, nullptr, nullptr, nullptr, 0, true);
             return false;
         }
         break;
@@ -117,7 +117,7 @@ bool NewTable(LumaretDoc *document, int32_t rows, int32_t columns)
         SetUndoForRange(range, kUndoReplaceRange, kUndoNameInsertTable);
     TurnOffSel(document);
     DeferDisplay();
-    bool done = DeleteTextInRange(&range);
+    bool done = DeleteTextInRange(&range, CurrentPane(range.lumaretDoc));
     DocRange table{document, range.firstCp, range.firstCp};
     done = done && NewTableCore(document, range.firstCp, rows, columns, &table);
     if (undo)
@@ -214,7 +214,7 @@ bool DeleteRows(LumaretDoc *document)
     if (first == table.firstCp + 1 && limit >= table.limitCp - 1)
         range = KnotRange(table);  // every row: the table goes with its kinks
     const int32_t at = range.firstCp;
-    const bool done = ReplaceRangeCore(&range, nullptr, nullptr, 0, true);
+    const bool done = ReplaceRangeCore(&range, nullptr, nullptr, nullptr, 0, true);
     int32_t caret = at;
     KnotInfo after;
     FetchTable(document, caret, &after, nullptr, nullptr);
@@ -293,7 +293,7 @@ bool TableToText(DocRange *tableRangeInOut, bool undo)
             for (int32_t column = int32_t(row.kinkCount) - 3; column >= 0 && done; --column) {
                 DocRange mark{document, row.kinkCps[column + 1] - 1, row.kinkCps[column + 1]};
                 const char16_t tab = u'\t';
-                done = ReplaceRangeCore(&mark, nullptr, &tab, 1, true);
+                done = ReplaceRangeCore(&mark, nullptr, nullptr, &tab, 1, true);
             }
             FetchKnot(document, cp, &row, kKnotRow);
         }

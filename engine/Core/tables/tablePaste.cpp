@@ -57,7 +57,7 @@ struct TablePaste
         const DocRange rows{clip.lumaretDoc, clipTable.firstCp + 1, clipTable.limitCp - 1};
         DocRange at{document, row.firstCp, row.firstCp};
         touched = true;
-        if (!ReplaceRangeCore(&at, &rows, nullptr, 0, true))
+        if (!ReplaceRangeCore(&at, nullptr, &rows, nullptr, 0, true))
             return false;
         changed = at;
         SelectCpsCore(document, at.firstCp, at.limitCp, false, false);
@@ -76,7 +76,7 @@ struct TablePaste
             DocRange cell{document, into->kinkCps[column + j] + 1, into->kinkCps[column + j + 1]};
             const DocRange content{clip.lumaretDoc, from.kinkCps[j] + 1, from.kinkCps[j + 1]};
             touched = true;
-            if (!ReplaceRangeCore(&cell, &content, nullptr, 0, true))
+            if (!ReplaceRangeCore(&cell, nullptr, &content, nullptr, 0, true))
                 return false;
         }
         return FetchKnot(document, into->firstCp, into, kKnotRow);
@@ -113,7 +113,7 @@ struct TablePaste
             bool deleted;
             {
                 const EphemeralClear clear;
-                deleted = DeleteTextInRange(working);
+                deleted = DeleteTextInRange(working, CurrentPane(working->lumaretDoc));
             }
             if (!deleted)
                 return false;

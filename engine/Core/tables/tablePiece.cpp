@@ -52,7 +52,7 @@ bool CopyWholeRows(DocRange *destination, const DocRange &rows, const KnotInfo &
     if (!NewTableLike(&knot, rows.lumaretDoc, TablePropertyRecord(rows.lumaretDoc, table)))
         return false;
     DocRange into{knot.lumaretDoc, knot.firstCp + 1, knot.firstCp + 1};
-    if (!ReplaceRangeCore(&into, &rows, nullptr, 0, true))
+    if (!ReplaceRangeCore(&into, nullptr, &rows, nullptr, 0, true))
         return false;
     destination->firstCp = destination->limitCp = into.limitCp + 1;
     return true;
@@ -91,7 +91,7 @@ bool CopyCellText(DocRange *destination, const DocRange &source, KnotInfo row, i
             if (piece.limitCp <= piece.firstCp)
                 continue;
             DocRange into{destination->lumaretDoc, at, at};
-            if (!ReplaceRangeCore(&into, &piece, nullptr, 0, false))
+            if (!ReplaceRangeCore(&into, CurrentPane(into.lumaretDoc), &piece, nullptr, 0, false))
                 return false;
             at = into.limitCp;
         }
@@ -135,7 +135,7 @@ bool CopyRowCells(LumaretDoc *document, int32_t at, const KnotInfo &row, int32_t
         const int32_t cellCp = newRow->firstCp + column + 1;
         DocRange cell{document, cellCp, cellCp};
         const DocRange content{origin, row.kinkCps[first + column] + 1, row.kinkCps[first + column + 1]};
-        if (!ReplaceRangeCore(&cell, &content, nullptr, 0, true))
+        if (!ReplaceRangeCore(&cell, nullptr, &content, nullptr, 0, true))
             return false;
     }
     return true;
@@ -163,11 +163,11 @@ bool ListTableKnot(LumaretDoc *document, int32_t cp)
 bool InsertTableKnot(DocRange *at, const PropertyRecord &properties)
 {
     at->limitCp = at->firstCp;
-    if (!InsertKnotCore(at, kKnotTable, 0, 1, &properties, 0, nullptr, false))
+    if (!InsertKnotCore(at, CurrentPane(at->lumaretDoc), kKnotTable, 0, 1, &properties, 0, nullptr, false))
         return false;
     if (ListTableKnot(at->lumaretDoc, at->firstCp))
         return true;
-    ReplaceRangeCore(at, nullptr, nullptr, 0, true);
+    ReplaceRangeCore(at, nullptr, nullptr, nullptr, 0, true);
     return false;
 }
 
@@ -186,7 +186,7 @@ bool _CopyTablePiece(DocRange *destination, const DocRange &source)
 
     if (Near(source.firstCp, table.firstCp, 2) && Near(source.limitCp, table.limitCp, 2)) {
         const DocRange whole{origin, table.firstCp, table.limitCp};
-        if (!ReplaceRangeCore(destination, &whole, nullptr, 0, false))
+        if (!ReplaceRangeCore(destination, CurrentPane(destination->lumaretDoc), &whole, nullptr, 0, false))
             return false;
         destination->firstCp = destination->limitCp;
         return true;

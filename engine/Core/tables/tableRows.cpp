@@ -51,7 +51,7 @@ bool InsertRowKinks(LumaretDoc *document, int32_t cp, uint32_t kinkCount, const 
     // Wrapping an insertion point puts the kinks in one after another right
     // there, even inside a table knot, which takes no text of its own.
     DocRange at{document, cp, cp};
-    if (!InsertKnotCore(&at, kKnotRow, kinkCount, 0, nullptr, kinkCount, data, true))
+    if (!InsertKnotCore(&at, nullptr, kKnotRow, kinkCount, 0, nullptr, kinkCount, data, true))
         return false;
     *row = {document, cp, cp + int32_t(kinkCount)};
     return true;
@@ -69,10 +69,10 @@ bool InsertEmptyRow(LumaretDoc *document, int32_t *cpInOut, int32_t columns, con
         const int32_t cellFirst = row.firstCp + column + 1;
         const char16_t mark = u'\n';
         DocRange at{document, cellFirst, cellFirst};
-        done = ReplaceRangeCore(&at, nullptr, &mark, 1, true);
+        done = ReplaceRangeCore(&at, nullptr, nullptr, &mark, 1, true);
         if (done && style.checkboxColumns[column]) {
             DocRange checkbox{document, cellFirst, cellFirst};
-            done = InsertKnotCore(&checkbox, kKnotCheckbox, 0, 0, nullptr, 0, nullptr, false);
+            done = InsertKnotCore(&checkbox, CurrentPane(document), kKnotCheckbox, 0, 0, nullptr, 0, nullptr, false);
         }
         if (!done)
             break;
@@ -85,7 +85,7 @@ bool InsertEmptyRow(LumaretDoc *document, int32_t *cpInOut, int32_t columns, con
         return false;
     if (!done) {
         DocRange whole{document, inserted.firstCp, inserted.limitCp};
-        ReplaceRangeCore(&whole, nullptr, nullptr, 0, true);
+        ReplaceRangeCore(&whole, nullptr, nullptr, nullptr, 0, true);
         return false;
     }
     *cpInOut = inserted.limitCp;

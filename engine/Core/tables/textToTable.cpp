@@ -61,7 +61,7 @@ bool InsertMark(LumaretDoc *document, int32_t cp, const PropertyRecord &paragrap
 {
     const char16_t mark = u'\n';
     DocRange at{document, cp, cp};
-    if (!ReplaceRangeCore(&at, nullptr, &mark, 1, true))
+    if (!ReplaceRangeCore(&at, nullptr, nullptr, &mark, 1, true))
         return false;
     DocRange range{document, cp, cp + 1};
     ApplyPropsToRange(&range, paragraph);
@@ -78,7 +78,7 @@ bool MakeRow(LumaretDoc *document, const Unit &unit, int32_t columns)
     FetchParaProps(document, nullptr, unit.firstCp, nullptr, &paragraph);
     FetchCharProps(document, unit.markCp, nullptr, &characters);
     DocRange row{document, unit.firstCp, unit.markCp + 1};
-    if (!InsertKnotCore(&row, kKnotRow, 2, 0, nullptr, 0, nullptr, true))
+    if (!InsertKnotCore(&row, nullptr, kKnotRow, 2, 0, nullptr, 0, nullptr, true))
         return false;
     int32_t cells = 1;
     if (unit.list) {
@@ -154,7 +154,8 @@ int32_t _ReplaceTabs(LumaretDoc *document, int32_t rowCp, int32_t cp, int32_t ma
         if (CharacterAtCp(document, cp) != u'\t')
             continue;
         DocRange tab{document, cp, cp + 1};
-        if (!ReplaceRangeCore(&tab, nullptr, nullptr, 0, true) || !InsertMark(document, cp, paragraph, characters)
+        if (!ReplaceRangeCore(&tab, nullptr, nullptr, nullptr, 0,
+                              true) || !InsertMark(document, cp, paragraph, characters)
             || !InsertKink(document, cp + 1, rowCp, nullptr))
             return -1;
         ++cells;
@@ -202,7 +203,7 @@ TextToTableResult TextToTable(LumaretDoc *document)
         for (int32_t column = 0; column < kMaxTableColumns; ++column)
             properties.columnWidths[column] = column < columns ? kWholeTableShare / columns : 0;
         DocRange table = range;
-        done = InsertKnotCore(&table, kKnotTable, 0, 1, &record, 0, nullptr, true)
+        done = InsertKnotCore(&table, nullptr, kKnotTable, 0, 1, &record, 0, nullptr, true)
                && ListTableKnot(document, table.firstCp);
         if (done)
             range = table;

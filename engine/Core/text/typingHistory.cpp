@@ -61,10 +61,10 @@ void Append(char16_t unit)
 void ReplaceWord(LumaretDoc *document, Pane *pane, int32_t wordFirst, int32_t spaceCp,
                  const QString &replacement)
 {
-    FollowEdit(SelectChange(document, wordFirst, spaceCp + 1, false));
+    FollowEdit(SelectChange(document, pane, wordFirst, spaceCp + 1, false));
     if (replacement.isEmpty()) {
         DocRange word{document, wordFirst, spaceCp + 1};
-        DeleteTextInRange(&word);
+        DeleteTextInRange(&word, pane);
         if (LumaretHost *host = CurrentLumaretHost())
             host->SetUndoDescription(document->bridgeContext);
         return;
@@ -138,7 +138,7 @@ void ExpandTypedText(LumaretDoc *document, Pane *pane, int32_t first, const char
             const int32_t wordFirst = spaceCp - int32_t(word.size());
             ReplaceWord(document, pane, wordFirst, spaceCp, *replacement);
             const int32_t caret = wordFirst + int32_t(replacement->size()) + (replacement->isEmpty() ? 0 : 1) + after;
-            FollowEdit(SelectChange(document, caret, caret, true));
+            FollowEdit(SelectChange(document, pane, caret, caret, true));
         }
     }
     RestartTypingHistory();

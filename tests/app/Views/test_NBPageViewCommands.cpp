@@ -181,7 +181,7 @@ TEST_F(PageCommandsTest, TheFontPanelShowsAndChangesTheFontOfTheSelectedTexts)
     const auto firstFont = [](const std::shared_ptr<NBNote> &note) {
         LumaretDoc *engine = documentOf(note).lumaretDoc();
         PropertyRecord record;
-        FetchCharProps(engine, FirstVisibleCp(engine), nullptr, &record);
+        FetchCharProps(engine, FirstVisibleCp(engine, CurrentPane(engine)), nullptr, &record);
         return FontForProperties(record.props.charProps);
     };
     QFont wide = firstFont(first);

@@ -63,7 +63,7 @@ LBDocument *EditCommandTest::MakeDocumentFrom(LumaretDocPtr source, bool autoLis
     // The body's last paragraph mark is the new document's own.
     const DocRange body{source.get(), kBodyStart, source->userLength - 1};
     DocRange place{target, kBodyStart, kBodyStart};
-    EXPECT_TRUE(ReplaceRangeCore(&place, &body, nullptr, 0, false));
+    EXPECT_TRUE(ReplaceRangeCore(&place, CurrentPane(place.lumaretDoc), &body, nullptr, 0, false));
     undoHost.manager.clearUndo();
     Select(kBodyStart, kBodyStart);
     return document.get();

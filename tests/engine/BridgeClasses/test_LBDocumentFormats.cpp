@@ -517,7 +517,7 @@ TEST_F(LBDocumentFormatGetterTest, BookmarksSortByTheirNames)
     for (const auto &[cp, guid, name] : std::vector<std::tuple<int32_t, const char *, const char *>>{
              {kBodyStart + 13, "G3", "gamma"}, {kBodyStart + 8, "G2", "Alpha"}, {kBodyStart + 4, "G1", "beta"}}) {
         DocRange at{doc, cp, cp};
-        ReplaceWithBookmark(&at, guid, name);
+        ReplaceWithBookmark(&at, CurrentPane(at.lumaretDoc), guid, name);
     }
     const QVariantList marks = document->bookmarks();
     ASSERT_EQ(marks.size(), 3);

@@ -131,7 +131,8 @@ TEST_F(CopyBetweenDocumentsTest, CopiedBookmarksKeepTheirGuidUnlessItIsTaken)
         const int32_t at = c.pasteBeforeIt || !c.destinationHasGuid ? kBodyStart : kBodyStart + 40;
         DocRange destination{target, at, at};
         const DocRange source{sourceDocument.get(), kBodyStart, kBodyStart + 44};
-        ASSERT_TRUE(ReplaceRangeCore(&destination, &source, nullptr, 0, c.raw));
+        ASSERT_TRUE(ReplaceRangeCore(&destination, CurrentPane(destination.lumaretDoc), &source, nullptr, 0,
+                                     c.raw));
         EXPECT_EQ(destination.limitCp, at + 44);
         EXPECT_TRUE(DocumentIsConsistent(target));
 
@@ -163,7 +164,8 @@ TEST_F(CopyBetweenDocumentsTest, APictureUsedTwiceIsCopiedOnce)
             LumaretDocPtr sourceDocument = SourceWithKnots();
             DocRange destination{target, kBodyStart + 1, kBodyStart + 1};
             const DocRange source{sourceDocument.get(), kBodyStart + 42, kBodyStart + 44};
-            ASSERT_TRUE(ReplaceRangeCore(&destination, &source, nullptr, 0, false));
+            ASSERT_TRUE(ReplaceRangeCore(&destination, CurrentPane(destination.lumaretDoc), &source,
+                                         nullptr, 0, false));
             EXPECT_EQ(DocumentText(target).substr(kBodyStart), std::u16string(u"a\0\0b\n\n", 6));
             EXPECT_TRUE(DocumentIsConsistent(target));
         }
@@ -202,7 +204,8 @@ TEST_F(CopyBetweenDocumentsTest, ACopyReplacesTheDestinationRange)
         LumaretDocPtr sourceDocument = DocumentWithBody(u"abc\ndef\n", {});
         DocRange destination{targetDocument.get(), kBodyStart + c.first, kBodyStart + c.limit};
         const DocRange source{sourceDocument.get(), kBodyStart + c.sourceFirst, kBodyStart + c.sourceLimit};
-        ASSERT_TRUE(ReplaceRangeCore(&destination, &source, nullptr, 0, c.raw));
+        ASSERT_TRUE(ReplaceRangeCore(&destination, CurrentPane(destination.lumaretDoc), &source, nullptr, 0,
+                                     c.raw));
         EXPECT_EQ(DocumentText(targetDocument.get()).substr(kBodyStart), c.body);
         EXPECT_EQ(destination.limitCp, kBodyStart + c.first + c.sourceLimit - c.sourceFirst);
         EXPECT_TRUE(DocumentIsConsistent(targetDocument.get()));

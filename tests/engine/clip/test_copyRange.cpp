@@ -121,7 +121,8 @@ TEST_F(CopyRangeTest, CopiesAreRebasedOnTheDestinationsStyles)
 
         DocRange destination{target, kBodyStart, kBodyStart};
         const DocRange from{source, kBodyStart, kBodyStart + 15};  // the paragraph with its mark
-        ASSERT_TRUE(ReplaceRangeCore(&destination, &from, nullptr, 0, raw));
+        ASSERT_TRUE(ReplaceRangeCore(&destination, CurrentPane(destination.lumaretDoc), &from, nullptr, 0,
+                                     raw));
         EXPECT_EQ(DocumentText(target).substr(kBodyStart), u"bold word text\nxy\n\n");
         EXPECT_TRUE(DocumentIsConsistent(target));
 
@@ -173,7 +174,8 @@ TEST_F(CopyRangeTest, ARunOverSeveralParagraphsIsRebasedPerParagraph)
     AddStyleS(target, true);
     DocRange destination{target, kBodyStart, kBodyStart};
     const DocRange from{source, kBodyStart, kBodyStart + 6};
-    ASSERT_TRUE(ReplaceRangeCore(&destination, &from, nullptr, 0, false));
+    ASSERT_TRUE(ReplaceRangeCore(&destination, CurrentPane(destination.lumaretDoc), &from, nullptr, 0,
+                                 false));
     EXPECT_TRUE(DocumentIsConsistent(target));
     for (const auto &[offset, italic] : {std::pair{0, 1}, std::pair{3, 0}}) {
         PropertyRecord record;

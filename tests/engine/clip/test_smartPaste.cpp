@@ -77,8 +77,9 @@ TEST_F(SmartPasteTest, APastedWordGetsOneSpaceOnEachSide)
 
         g_smartPasteCount = -1;
         LogCapture capture;
-        _AdjustRangeForSmartPaste(&destination, &source);
-        ASSERT_TRUE(ReplaceRangeCore(&destination, &source, nullptr, 0, false));
+        _AdjustRangeForSmartPaste(&destination, CurrentPane(destination.lumaretDoc), &source);
+        ASSERT_TRUE(ReplaceRangeCore(&destination, CurrentPane(destination.lumaretDoc), &source, nullptr, 0,
+                                     false));
         EXPECT_EQ(DocumentText(document.get()).substr(kBodyStart, c.result.size()), c.result);
         EXPECT_EQ(g_smartPasteCount, c.smart && c.units == 5 ? source.limitCp - source.firstCp : -1);
         EXPECT_TRUE(capture.assertions().isEmpty());

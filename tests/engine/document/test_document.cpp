@@ -387,7 +387,7 @@ TEST_F(DocumentTest, ScanRangeStartsAfterATextSelection)
                          Case{false, 0, 0}}) {
         selection.frameIndex = c.frameIndex;
         DocRange range;
-        GetScanRange(doc, c.wholeDocument, &range);
+        GetScanRange(doc, CurrentPane(doc), c.wholeDocument, &range);
         EXPECT_EQ(range.lumaretDoc, doc);
         EXPECT_EQ(range.firstCp, c.firstCp) << c.wholeDocument << " " << c.frameIndex;
         EXPECT_EQ(range.limitCp, doc->userLength);
@@ -434,7 +434,7 @@ TEST_F(DocumentTest, FirstVisibleCpIsTheBodyUnlessThePaneShowsEverything)
                          Case{3, 0, 0}, Case{6, 0, 0}}) {
         pane->displayOptions.paneContents = c.paneContents;
         pane->displayOptions.showEverything = c.showEverything;
-        EXPECT_EQ(FirstVisibleCp(document.get()), c.cp) << c.paneContents;
+        EXPECT_EQ(FirstVisibleCp(document.get(), CurrentPane(document.get())), c.cp) << c.paneContents;
     }
 }
 

@@ -56,7 +56,7 @@ TEST_F(ChangeCaseTest, ModesOverSentencesAndWords)
              Case{u"MiXeD\n", 17, u"mixed\n"},  // unknown modes are lower case
          }) {
         LumaretDocPtr document = DocumentWithBody(c.before, {});
-        _ChangeCase(body(document.get()), c.mode, false);
+        _ChangeCase(body(document.get()), CurrentPane(document.get()), c.mode, false);
         EXPECT_EQ(Body(document.get()), c.after)
             << QString::fromUtf16(c.before).toStdString() << " mode " << c.mode;
     }
@@ -66,13 +66,13 @@ TEST_F(ChangeCaseTest, OnlyTheRangeChangesAndKnotsStay)
 {
     LumaretDocPtr document = DocumentWithBody(u"abc def ghi\n", {});
     LumaretDoc *doc = document.get();
-    _ChangeCase({doc, kBodyStart + 4, kBodyStart + 7}, kCaseSentence, false);
+    _ChangeCase({doc, kBodyStart + 4, kBodyStart + 7}, CurrentPane(doc), kCaseSentence, false);
     EXPECT_EQ(Body(doc), u"abc Def ghi\n");  // the range starts a sentence of its own
 
     // Words end at the check box, which is left as it is.
     document = DocumentFromMarkup(u"ab[checkbox]cd ef\n");
     doc = document.get();
-    _ChangeCase(body(doc), kCaseTitle, false);
+    _ChangeCase(body(doc), CurrentPane(doc), kCaseTitle, false);
     EXPECT_EQ(Body(doc), std::u16string(u"Ab") + char16_t(0) + u"Cd Ef\n");
     EXPECT_TRUE(DocumentIsConsistent(doc));
 }
@@ -87,14 +87,14 @@ TEST_F(ChangeCaseTest, RepeatedChangesOfOneRangeAreOneUndoStep)
 
     // Cycling through the modes on one range keeps one undo ID.
     for (int32_t mode : {kCaseUpper, kCaseTitle, kCaseSentence, kCaseLower})
-        _ChangeCase(all, mode, true);
+        _ChangeCase(all, CurrentPane(doc), mode, true);
     // Another range, then the first again, each start a step.
-    _ChangeCase(part, kCaseUpper, true);
-    _ChangeCase(all, kCaseUpper, true);
+    _ChangeCase(part, CurrentPane(doc), kCaseUpper, true);
+    _ChangeCase(all, CurrentPane(doc), kCaseUpper, true);
     // A step of another kind in between (the notebook's ID moved on) ends the grouping.
     host.currentUndoID += 5;
-    _ChangeCase(all, kCaseLower, true);
-    _ChangeCase(all, kCaseUpper, true);
+    _ChangeCase(all, CurrentPane(doc), kCaseLower, true);
+    _ChangeCase(all, CurrentPane(doc), kCaseUpper, true);
 
     std::vector<uint32_t> ids;
     for (const RecordingHost::Step &step : host.steps) {
@@ -111,7 +111,7 @@ TEST_F(ChangeCaseTest, RepeatedChangesOfOneRangeAreOneUndoStep)
 
     // Without undo nothing is recorded.
     host.steps.clear();
-    _ChangeCase(all, kCaseLower, false);
+    _ChangeCase(all, CurrentPane(doc), kCaseLower, false);
     EXPECT_TRUE(host.steps.empty());
 }
 
@@ -127,7 +127,7 @@ TEST_F(ChangeCaseUndoTest, CyclingTheCaseOfOneRangeIsUndoneInOneStep)
     const DocumentState before = StateOf(doc);
 
     for (int32_t mode : {kCaseUpper, kCaseTitle, kCaseSentence})
-        _ChangeCase(all, mode, true);
+        _ChangeCase(all, CurrentPane(doc), mode, true);
     EXPECT_EQ(Body(), u"One two. Three\n");
     EXPECT_FALSE(IsUndoPending());
     EXPECT_EQ(undoHost.changeReports, std::vector<int32_t>({9, 9, 9}));
@@ -143,7 +143,7 @@ TEST_F(ChangeCaseUndoTest, AWithdrawnStepStillReportsTheChange)
 {
     LumaretDoc *doc = MakeDocument(u"One Two\n");
     LogCapture capture;
-    _ChangeCase({doc, kBodyStart, kBodyStart + 7}, kCaseLowerNoUndo, true);
+    _ChangeCase({doc, kBodyStart, kBodyStart + 7}, CurrentPane(doc), kCaseLowerNoUndo, true);
     EXPECT_EQ(Body(), u"one two\n");
     EXPECT_FALSE(IsUndoPending());
     EXPECT_FALSE(undoHost.manager.isUndoAvailable());
@@ -157,7 +157,7 @@ TEST_F(ChangeCaseUndoTest, TextSpreadOverManyPieces)
     LumaretDoc *doc = MakeDocument(u"\n");
     Type(u"of mice. and men");
     ASSERT_GT(doc->pieces->count(), 4u);
-    _ChangeCase({doc, kBodyStart, kBodyStart + 16}, kCaseTitle, true);
+    _ChangeCase({doc, kBodyStart, kBodyStart + 16}, CurrentPane(doc), kCaseTitle, true);
     EXPECT_EQ(Body(), u"Of Mice. And Men\n");
     EXPECT_TRUE(DocumentIsConsistent(doc));
 }

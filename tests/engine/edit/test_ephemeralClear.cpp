@@ -15,7 +15,7 @@ bool ClearRange(DocRange *range)
     const EphemeralClear clear;
     if (range->limitCp <= range->firstCp)
         return false;
-    return ReplaceRangeCore(range, nullptr, nullptr, 0, false);
+    return ReplaceRangeCore(range, CurrentPane(range->lumaretDoc), nullptr, nullptr, 0, false);
 }
 
 } // namespace
@@ -52,15 +52,16 @@ TEST_F(EphemeralClearTest, TheClearReachesOnlyTheEditItWasArmedFor)
         if (c.arming == Arming::kArmedByAScopeThatLeftEarly) {
             DocRange empty{other.get(), kBodyStart, kBodyStart};
             EXPECT_FALSE(ClearRange(&empty));
-            deleted = ReplaceRangeCore(&row, nullptr, nullptr, 0, false);
+            deleted = ReplaceRangeCore(&row, CurrentPane(row.lumaretDoc), nullptr, nullptr, 0, false);
         } else {
             const EphemeralClear clear(c.arming != Arming::kNone);
             if (c.arming == Arming::kArmedThenTakenByARefusedEdit) {
                 DocRange destination{other.get(), kBodyStart, kBodyStart + 1};
                 const DocRange source{other.get(), kBodyStart + 2, kBodyStart + 3};
-                EXPECT_FALSE(ReplaceRangeCore(&destination, &source, nullptr, 0, false));
+                EXPECT_FALSE(ReplaceRangeCore(&destination, CurrentPane(destination.lumaretDoc), &source,
+                                              nullptr, 0, false));
             }
-            deleted = ReplaceRangeCore(&row, nullptr, nullptr, 0, false);
+            deleted = ReplaceRangeCore(&row, CurrentPane(row.lumaretDoc), nullptr, nullptr, 0, false);
             EXPECT_FALSE(g_ephemeralClearFlag);
         }
         EXPECT_TRUE(deleted);

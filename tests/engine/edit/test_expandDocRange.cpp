@@ -84,7 +84,7 @@ TEST_F(ExpandDocRangeTest, AdjustRangeForPasteLeavesKnotsThatTakeNoText)
     for (const Case &c : cases) {
         SelectCpsCore(doc, kBodyStart, kBodyStart + 1, false, false);
         DocRange range{doc, kBodyStart + c.first, kBodyStart + c.limit};
-        AdjustRangeForPaste(&range);
+        AdjustRangeForPaste(&range, CurrentPane(range.lumaretDoc));
         EXPECT_EQ(range.firstCp - kBodyStart, c.wantFirst) << c.first;
         EXPECT_EQ(range.limitCp - kBodyStart, c.wantLimit) << c.first;
         // A collapsed destination becomes the selection.

@@ -166,8 +166,9 @@ TEST_F(ReplaceRangeTest, ADocumentThatSuppressesSmartQuotesStoresThemStraight)
         doc->docProps.suppressSmartQuotes = c.suppress;
         DocRange range{doc, kBodyStart, kBodyStart};
         const bool replaced = c.text.empty()
-                                  ? ReplaceRangeCore(&range, &copied, nullptr, 0, false)
-                                  : ReplaceRangeCore(&range, nullptr, c.text.data(), int32_t(c.text.size()), false);
+                                  ? ReplaceRangeCore(&range, CurrentPane(doc), &copied, nullptr, 0, false)
+                                  : ReplaceRangeCore(&range, CurrentPane(doc), nullptr, c.text.data(),
+                                                     int32_t(c.text.size()), false);
         ASSERT_TRUE(replaced) << c.what;
         EXPECT_EQ(DocumentText(doc).substr(size_t(kBodyStart), c.stored.size()), c.stored) << c.what;
     }

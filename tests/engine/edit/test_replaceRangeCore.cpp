@@ -54,7 +54,8 @@ TEST_F(ReplaceRangeCoreTest, DeletionsProtectKnots)
     for (const Case &c : cases) {
         LumaretDocPtr document = c.make();
         DocRange range{document.get(), kBodyStart + c.first, kBodyStart + c.limit};
-        ASSERT_TRUE(ReplaceRangeCore(&range, nullptr, nullptr, 0, false)) << c.what;
+        ASSERT_TRUE(ReplaceRangeCore(&range, CurrentPane(range.lumaretDoc), nullptr, nullptr, 0,
+                                     false)) << c.what;
         EXPECT_EQ(Body(document.get()), c.body) << c.what;
         EXPECT_TRUE(DocumentIsConsistent(document.get())) << c.what;
     }
@@ -65,7 +66,7 @@ TEST_F(ReplaceRangeCoreTest, ReplacingAllVisibleTextKeepsTheLastMark)
     LumaretDocPtr document = DocumentWithBody(u"abc\n", {});
     DocRange range{document.get(), kBodyStart, document->userLength};
     EditChange told;
-    ASSERT_TRUE(ReplaceRangeCore(&range, nullptr, u"x", 1, false, &told));
+    ASSERT_TRUE(ReplaceRangeCore(&range, CurrentPane(range.lumaretDoc), nullptr, u"x", 1, false, &told));
     EXPECT_EQ(Body(document.get()), u"x\n\n");
     EXPECT_EQ(told.postReplaceCp, kBodyStart + 1);
     EXPECT_EQ(range.limitCp, kBodyStart + 1);
@@ -75,7 +76,8 @@ TEST_F(ReplaceRangeCoreTest, InsertedTextHoldsNoKinks)
 {
     LumaretDocPtr document = DocumentWithBody(u"ab\n", {});
     DocRange range{document.get(), kBodyStart + 1, kBodyStart + 1};
-    ASSERT_TRUE(ReplaceRangeWithString(&range, QString::fromUtf16(u"x\u0001\u0000y", 4)));
+    ASSERT_TRUE(ReplaceRangeWithString(&range, CurrentPane(range.lumaretDoc),
+                                       QString::fromUtf16(u"x\u0001\u0000y", 4)));
     EXPECT_EQ(Body(document.get()), u"ax  yb\n\n");
     EXPECT_EQ(range.limitCp, kBodyStart + 5);
     EXPECT_TRUE(DocumentIsConsistent(document.get()));
@@ -85,7 +87,7 @@ TEST_F(ReplaceRangeCoreTest, DeletingTakesWholeSurrogatePairs)
 {
     LumaretDocPtr document = DocumentWithBody(u"a\U0001F600b\n", {});
     DocRange range{document.get(), kBodyStart + 2, kBodyStart + 3};  // the low half only
-    ASSERT_TRUE(DeleteTextInRange(&range));
+    ASSERT_TRUE(DeleteTextInRange(&range, CurrentPane(range.lumaretDoc)));
     EXPECT_EQ(Body(document.get()), u"ab\n\n");
 }
 
@@ -94,11 +96,11 @@ TEST_F(ReplaceRangeCoreTest, RawEditsMayReplaceTheFirstPiece)
     LumaretDocPtr document = DocumentWithBody(u"ab\n", {});
     DocRange range{document.get(), 0, 0};
     LogCapture capture;
-    ASSERT_TRUE(ReplaceRangeCore(&range, nullptr, u"q", 1, true));
+    ASSERT_TRUE(ReplaceRangeCore(&range, CurrentPane(range.lumaretDoc), nullptr, u"q", 1, true));
     EXPECT_EQ(DocumentText(document.get())[0], u'q');
     EXPECT_FALSE(g_forceEdit);
     DocRange source{document.get(), 1, 2};
-    EXPECT_FALSE(ReplaceRangeCore(&range, &source, nullptr, 0, false));
+    EXPECT_FALSE(ReplaceRangeCore(&range, CurrentPane(range.lumaretDoc), &source, nullptr, 0, false));
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Copying within same doc")));
 }
 
@@ -126,7 +128,8 @@ TEST_P(ReplaceRangeCoreDifferential, EditsFollowAPlainString)
             text += units[random() % std::size(units)];
         DocRange range{doc, first, first + deleted};
         EditChange told;
-        ASSERT_TRUE(ReplaceRangeCore(&range, nullptr, text.data(), int32_t(text.size()), false, &told))
+        ASSERT_TRUE(ReplaceRangeCore(&range, CurrentPane(range.lumaretDoc), nullptr, text.data(),
+                                     int32_t(text.size()), false, &told))
             << step;
         model.replace(size_t(first), size_t(deleted), text);
         ASSERT_EQ(DocumentText(doc), model) << step;
@@ -183,7 +186,8 @@ TEST_F(ReplaceRangeCoreTest, DeletionsNextToAChapterKeepItsParagraphMarkBefore)
         LumaretDocPtr document = TwoChapters(c.before);
         LumaretDoc *doc = document.get();
         DocRange range{doc, kBodyStart + c.first, kBodyStart + c.limit};
-        ASSERT_TRUE(ReplaceRangeCore(&range, nullptr, nullptr, 0, false)) << c.what;
+        ASSERT_TRUE(ReplaceRangeCore(&range, CurrentPane(range.lumaretDoc), nullptr, nullptr, 0,
+                                     false)) << c.what;
         EXPECT_EQ(Body(doc).substr(0, c.wantBefore.size() + 1), c.wantBefore + u'\0') << c.what;
         EXPECT_EQ(TableCps(doc->chapterKnots)[1], kBodyStart + int32_t(c.wantBefore.size())) << c.what;
         EXPECT_TRUE(DocumentIsConsistent(doc)) << c.what;
@@ -199,7 +203,7 @@ TEST_F(ReplaceRangeCoreTest, NoEditMakesADocumentLongerThanTheLimit)
         AtLengthLimit full(doc);
         doc->maxCpExceeded = 0;
         DocRange range{doc, kBodyStart + 1, kBodyStart + 2};
-        EXPECT_FALSE(ReplaceRangeCore(&range, nullptr, u"xyz", 3, raw)) << raw;
+        EXPECT_FALSE(ReplaceRangeCore(&range, CurrentPane(range.lumaretDoc), nullptr, u"xyz", 3, raw)) << raw;
         EXPECT_TRUE(doc->maxCpExceeded) << raw;
     }
     EXPECT_EQ(DocumentText(doc), before);

@@ -69,18 +69,19 @@ TEST_F(EngineThreadRuleTest, EditsFromAnotherThreadAreRefusedAndChangeNothing)
         {"replacing a range",
          [](LumaretDoc *doc) {
              DocRange range{doc, kBodyStart, kBodyStart + 2};
-             return ReplaceRangeCore(&range, nullptr, u"xyz", 3, false);
+             return ReplaceRangeCore(&range, CurrentPane(range.lumaretDoc), nullptr, u"xyz", 3, false);
          }},
         {"a raw replacement",
          [](LumaretDoc *doc) {
              DocRange range{doc, 0, 0};
-             return ReplaceRangeCore(&range, nullptr, u"x", 1, true);
+             return ReplaceRangeCore(&range, CurrentPane(range.lumaretDoc), nullptr, u"x", 1, true);
          }},
         {"the replace primitive",
          [](LumaretDoc *doc) { return ReplaceRangeSimple({doc, kBodyStart, kBodyStart + 1}, nullptr, nullptr, 0); }},
         {"opening an undo record",
          [](LumaretDoc *doc) {
-             OpenUndoRecord({doc, kBodyStart, kBodyStart + 1, -1}, kUndoReplaceRange, kUndoNameDelete,
+             OpenUndoRecord({doc, kBodyStart, kBodyStart + 1, -1}, CurrentPane(doc), kUndoReplaceRange,
+                            kUndoNameDelete,
                             nullptr, true, true);
              return true;
          },
@@ -97,7 +98,7 @@ TEST_F(EngineThreadRuleTest, EditsFromAnotherThreadAreRefusedAndChangeNothing)
          [&own](LumaretDoc *doc) {
              const ThreadOwnedDocument mark(own.get());
              DocRange range{doc, kBodyStart, kBodyStart};
-             return ReplaceRangeCore(&range, nullptr, u"x", 1, false);
+             return ReplaceRangeCore(&range, CurrentPane(range.lumaretDoc), nullptr, u"x", 1, false);
          }},
     };
     for (const Case &c : cases) {
@@ -136,7 +137,7 @@ TEST_F(EngineThreadRuleTest, AThreadEditsTheDocumentItOwns)
         const ThreadOwnedDocument mark(own.get());
         DocRange range{own.get(), kBodyStart + 1, kBodyStart + 2};
         EditChange told;
-        replaced = ReplaceRangeCore(&range, nullptr, u"XY", 2, false, &told);
+        replaced = ReplaceRangeCore(&range, CurrentPane(range.lumaretDoc), nullptr, u"XY", 2, false, &told);
         threadPostReplaceCp = told.postReplaceCp;
         found = IndexOfFont(QStringLiteral("Helvetica"));
     });
@@ -160,7 +161,7 @@ TEST_F(EngineThreadRuleTest, EditsOnTwoThreadsStayApart)
             const int32_t at = kBodyStart + step % 7;
             DocRange range{doc, at, at + (step % 3 == 0 ? 1 : 0)};
             EditChange told;
-            if (!ReplaceRangeCore(&range, nullptr, &unit, 1, false, &told))
+            if (!ReplaceRangeCore(&range, CurrentPane(range.lumaretDoc), nullptr, &unit, 1, false, &told))
                 return false;
             model->replace(size_t(at), size_t(step % 3 == 0 ? 1 : 0), 1, unit);
             if (told.postReplaceCp != at + 1)

@@ -140,7 +140,7 @@ TEST_F(KnotEditTest, KnotsGoInAtAPointOrAroundText)
         LumaretDocPtr document = DocumentWithBody(u"abc\nde\n", {});
         LumaretDoc *doc = document.get();
         DocRange range{doc, kBodyStart + c.first, kBodyStart + c.limit};
-        ASSERT_TRUE(InsertKnotCore(&range, c.knotType, 0, 0, nullptr, 0, nullptr, c.wrap)) << c.what;
+        ASSERT_TRUE(InsertKnotCore(&range, CurrentPane(range.lumaretDoc), c.knotType, 0, 0, nullptr, 0, nullptr, c.wrap)) << c.what;
         EXPECT_EQ(Body(doc), c.body + u"\n") << c.what;
         EXPECT_EQ(range.firstCp - kBodyStart, c.knotFirst) << c.what;
         EXPECT_EQ(range.limitCp - kBodyStart, c.knotLimit) << c.what;
@@ -154,7 +154,7 @@ TEST_F(KnotEditTest, KnotsGoInAtAPointOrAroundText)
 
     LumaretDocPtr document = DocumentWithBody(u"abc\nde\n", {});
     DocRange range{document.get(), kBodyStart + 1, kBodyStart + 1};
-    ASSERT_TRUE(InsertKnotCore(&range, kKnotLink, 0, 0, nullptr, 0, nullptr, false));
+    ASSERT_TRUE(InsertKnotCore(&range, CurrentPane(range.lumaretDoc), kKnotLink, 0, 0, nullptr, 0, nullptr, false));
     const std::vector<std::pair<KnotType, KinkRole>> link = {
         {kKnotLink, kKinkStart}, {kKnotLink, kKinkMiddle}, {kKnotLink, kKinkEnd}};
     EXPECT_EQ(Kinks(document.get(), range.firstCp, range.limitCp), link);
@@ -172,7 +172,7 @@ TEST_F(KnotEditTest, NewKinksTakeTheirRecordsAndData)
     data[0].half2 = 3;
     // Into a cell: the row keeps its text and the knot goes into the cell.
     DocRange range{doc, kBodyStart + 2, kBodyStart + 2};
-    ASSERT_TRUE(InsertKnotCore(&range, kKnotTag, 0, 2, records, 1, data, false));
+    ASSERT_TRUE(InsertKnotCore(&range, CurrentPane(range.lumaretDoc), kKnotTag, 0, 2, records, 1, data, false));
     EXPECT_EQ(range.firstCp, kBodyStart + 2);
     KinkEntry start;
     KinkEntry end;
@@ -207,7 +207,7 @@ TEST_F(KnotEditTest, KnotsOfWrongKinkCountsAreRefused)
         const std::u16string before = DocumentText(document.get());
         DocRange range{document.get(), kBodyStart + 1, kBodyStart + 2};
         LogCapture capture;
-        EXPECT_FALSE(InsertKnotCore(&range, c.knotType, c.kinkCount, 0, nullptr, 0, nullptr, c.wrap));
+        EXPECT_FALSE(InsertKnotCore(&range, CurrentPane(range.lumaretDoc), c.knotType, c.kinkCount, 0, nullptr, 0, nullptr, c.wrap));
         EXPECT_EQ(capture.assertions(), QStringList(QString::fromLatin1(c.assertion)));
         EXPECT_EQ(DocumentText(document.get()), before) << c.assertion;
         EXPECT_FALSE(g_editingKnot);
@@ -216,7 +216,7 @@ TEST_F(KnotEditTest, KnotsOfWrongKinkCountsAreRefused)
     // A row may have as many kinks as a knot record holds.
     LumaretDocPtr document = DocumentWithBody(u"abc\n", {});
     DocRange range{document.get(), kBodyStart + 1, kBodyStart + 1};
-    ASSERT_TRUE(InsertKnotCore(&range, kKnotRow, uint32_t(kMaxKinks), 0, nullptr, 0, nullptr, false));
+    ASSERT_TRUE(InsertKnotCore(&range, CurrentPane(range.lumaretDoc), kKnotRow, uint32_t(kMaxKinks), 0, nullptr, 0, nullptr, false));
     KnotInfo row;
     ASSERT_TRUE(FetchKnot(document.get(), range.firstCp + 1, &row, kKnotRow));
     EXPECT_EQ(row.kinkCount, uint32_t(kMaxKinks));
@@ -231,7 +231,7 @@ TEST_F(KnotEditTest, AKnotThatCannotGoInLeavesTheTextAlone)
     {
         AtLengthLimit full(doc);
         DocRange range{doc, kBodyStart + 1, kBodyStart + 1};
-        EXPECT_FALSE(InsertKnotCore(&range, kKnotLink, 0, 0, nullptr, 0, nullptr, false));
+        EXPECT_FALSE(InsertKnotCore(&range, CurrentPane(range.lumaretDoc), kKnotLink, 0, 0, nullptr, 0, nullptr, false));
     }
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Untested code")));
     EXPECT_EQ(DocumentText(doc), before);

@@ -154,7 +154,7 @@ TEST_F(PictureTest, ACheckBoxTogglesItsFlagAsAnUndoStepAndIsSelected)
     for (const uint32_t expected : {0x0101u, 0x0100u}) {
         KnotInfo box;
         ASSERT_TRUE(FetchKnot(doc, kBodyStart + 1, &box, kKnotCheckbox));
-        ToggleCheckbox(box);
+        ToggleCheckbox(box, CurrentPane(box.document));
         ASSERT_TRUE(KinkEntryAtCp(doc, kBodyStart + 1, &kink));
         EXPECT_EQ(kink.value, expected);
         EXPECT_EQ(CurrentPane(doc)->selectState.firstCp, kBodyStart + 1);
@@ -167,6 +167,6 @@ TEST_F(PictureTest, ACheckBoxTogglesItsFlagAsAnUndoStepAndIsSelected)
     notABox.firstCp = kBodyStart;
     notABox.kinkIndex = 0;
     LogCapture capture;
-    ToggleCheckbox(notABox);
+    ToggleCheckbox(notABox, CurrentPane(notABox.document));
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Expected knot not found")));
 }

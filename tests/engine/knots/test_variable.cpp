@@ -53,7 +53,7 @@ KnotInfo Variable(LumaretDoc *document, uint32_t type, uint32_t extra, uint16_t 
     data.extra = extra;
     data.half1 = format;
     DocRange range{document, document->userLength - 1, document->userLength - 1};
-    EXPECT_TRUE(InsertKnotCore(&range, kKnotVariable, 1, 0, nullptr, 1, &data, false));
+    EXPECT_TRUE(InsertKnotCore(&range, CurrentPane(range.lumaretDoc), kKnotVariable, 1, 0, nullptr, 1, &data, false));
     KnotInfo knot{};
     EXPECT_TRUE(FetchKnot(document, range.firstCp, &knot, kKnotVariable));
     return knot;
@@ -139,9 +139,9 @@ TEST_F(VariableTest, VariablesShowTheirDateTimeOrBookmark)
     doc->printDate = 20171225;
     doc->printTime = 46800;
     DocRange named{doc, kBodyStart, kBodyStart};
-    ASSERT_EQ(ReplaceWithBookmark(&named, QStringLiteral("G1"), QStringLiteral("Chapter one")), 0u);
+    ASSERT_EQ(ReplaceWithBookmark(&named, CurrentPane(named.lumaretDoc), QStringLiteral("G1"), QStringLiteral("Chapter one")), 0u);
     DocRange unnamed{doc, kBodyStart, kBodyStart};
-    ASSERT_EQ(ReplaceWithBookmark(&unnamed, QStringLiteral("G2"), QString()), 0u);
+    ASSERT_EQ(ReplaceWithBookmark(&unnamed, CurrentPane(unnamed.lumaretDoc), QStringLiteral("G2"), QString()), 0u);
     const uint32_t namedEntry = BookmarkGuidIndexForGuid(doc, QStringLiteral("G1"), kNoIndex);
     const uint32_t unnamedEntry = BookmarkGuidIndexForGuid(doc, QStringLiteral("G2"), kNoIndex);
 
@@ -185,7 +185,7 @@ TEST_F(VariableTest, PlainTextShowsVariablesAsTheirText)
     KinkEntry data{};
     data.value = kVarDate;
     data.half1 = 7;
-    ASSERT_TRUE(InsertKnotCore(&at, kKnotVariable, 1, 0, nullptr, 1, &data, false));
+    ASSERT_TRUE(InsertKnotCore(&at, CurrentPane(at.lumaretDoc), kKnotVariable, 1, 0, nullptr, 1, &data, false));
     EXPECT_EQ(ExtractPlainText({doc, kBodyStart, doc->userLength}, false), QStringLiteral("a20171225b\n"));
     EXPECT_EQ(ExtractStringFromCp(doc, kBodyStart, doc->userLength, false), QStringLiteral("a20171225b"));
 }

@@ -31,7 +31,7 @@ std::vector<std::pair<QString, int32_t>> Map(const LumaretDoc *document)
 uint32_t Bookmark(LumaretDoc *document, int32_t cp, const QString &guid, const QString &name)
 {
     DocRange range{document, cp, cp};
-    return ReplaceWithBookmark(&range, guid, name);
+    return ReplaceWithBookmark(&range, CurrentPane(range.lumaretDoc), guid, name);
 }
 
 // A variable of a type that names the bookmark at a GUID-map index.
@@ -41,7 +41,7 @@ KnotInfo Variable(LumaretDoc *document, int32_t cp, uint32_t type, uint32_t guid
     data.value = type;
     data.extra = guidIndex;
     DocRange range{document, cp, cp};
-    EXPECT_TRUE(InsertKnotCore(&range, kKnotVariable, 1, 0, nullptr, 1, &data, false));
+    EXPECT_TRUE(InsertKnotCore(&range, CurrentPane(range.lumaretDoc), kKnotVariable, 1, 0, nullptr, 1, &data, false));
     KnotInfo knot{};
     EXPECT_TRUE(FetchKnot(document, range.firstCp, &knot, kKnotVariable));
     return knot;
@@ -97,7 +97,7 @@ TEST_F(BookmarkTest, DeletingTheFirstOfThreeBookmarksRenumbersTheMap)
     KnotInfo first;
     ASSERT_TRUE(FetchKnot(doc, kBodyStart, &first, kKnotBookmark));
     DocRange gone{doc, first.firstCp, first.limitCp + 4};
-    ASSERT_TRUE(DeleteTextInRange(&gone));
+    ASSERT_TRUE(DeleteTextInRange(&gone, CurrentPane(gone.lumaretDoc)));
 
     EXPECT_EQ(Map(doc), (std::vector<std::pair<QString, int32_t>>{{kGuidA, -1}, {kGuidB, 0}, {kGuidC, 1}}));
     EXPECT_EQ(doc->bookmarkKnots->count(), 2u);
@@ -150,21 +150,21 @@ TEST_F(BookmarkTest, ABookmarkReplacesItsRangeWithGuidAndCleanedName)
     LumaretDocPtr document = DocumentWithBody(u"abcdef\n", {});
     LumaretDoc *doc = document.get();
     DocRange range{doc, kBodyStart + 1, kBodyStart + 3};
-    ASSERT_EQ(ReplaceWithBookmark(&range, kGuidB, QStringLiteral("  Two \t words\n")), 0u);
+    ASSERT_EQ(ReplaceWithBookmark(&range, CurrentPane(range.lumaretDoc), kGuidB, QStringLiteral("  Two \t words\n")), 0u);
     EXPECT_EQ(DocumentText(doc).substr(size_t(kBodyStart)),
               u"a\0"s + kGuidB.toStdU16String() + u"\0Two words\0def\n\n"s);
     EXPECT_EQ(TableCps(doc->bookmarkKnots), (std::vector<int32_t>{kBodyStart + 1, doc->documentLength}));
     EXPECT_EQ(BookmarkDisplayString(doc, 0), QStringLiteral("Two words"));
 
     DocRange unnamed{doc, kBodyStart, kBodyStart};
-    ASSERT_EQ(ReplaceWithBookmark(&unnamed, kGuidC, QString()), 0u);
+    ASSERT_EQ(ReplaceWithBookmark(&unnamed, CurrentPane(unnamed.lumaretDoc), kGuidC, QString()), 0u);
     EXPECT_EQ(BookmarkDisplayString(doc, 0), QStringLiteral(""));
     EXPECT_EQ(BookmarkGuid(doc, 1), kGuidB);
     EXPECT_TRUE(DocumentIsConsistent(doc));
 
     // A GUID from outside cannot make kinks.
     DocRange broken{doc, kBodyStart, kBodyStart};
-    ASSERT_EQ(ReplaceWithBookmark(&broken, QString::fromStdU16String(u"G\0H\1"s), QString()), 0u);
+    ASSERT_EQ(ReplaceWithBookmark(&broken, CurrentPane(broken.lumaretDoc), QString::fromStdU16String(u"G\0H\1"s), QString()), 0u);
     EXPECT_EQ(BookmarkGuid(doc, 0), QStringLiteral("G H "));
     EXPECT_TRUE(DocumentIsConsistent(doc));
 }

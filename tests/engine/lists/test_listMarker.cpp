@@ -194,13 +194,13 @@ TEST_F(ListMarkerTest, MarkersFollowEditsOfTheList)
 
     // A new paragraph at the start of the second takes its style.
     DocRange at{doc, list.paragraphCp(1), list.paragraphCp(1)};
-    ASSERT_TRUE(ReplaceRangeCore(&at, nullptr, u"ne\n", 3, false));
+    ASSERT_TRUE(ReplaceRangeCore(&at, CurrentPane(at.lumaretDoc), nullptr, u"ne\n", 3, false));
     list.levels = {0, 0, 0, 1};
     EXPECT_EQ(Shown(list.markers(numbered)), Shown({"1.", "2.", "3.", "3.1."}));
 
     // Deleting the first paragraph renumbers the rest.
     DocRange first{doc, list.paragraphCp(0) + 1, list.paragraphCp(1)};
-    ASSERT_TRUE(ReplaceRangeCore(&first, nullptr, nullptr, 0, false));
+    ASSERT_TRUE(ReplaceRangeCore(&first, CurrentPane(first.lumaretDoc), nullptr, nullptr, 0, false));
     list.levels = {0, 0, 1};
     EXPECT_EQ(Shown(list.markers(numbered)), Shown({"1.", "2.", "2.1."}));
     EXPECT_TRUE(DocumentIsConsistent(doc));

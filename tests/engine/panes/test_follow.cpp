@@ -1,5 +1,6 @@
 #include "DraftDocuments.h"
 
+#include "edit/changeCase.h"
 #include "edit/deleteText.h"
 #include "edit/insertText.h"
 #include "host/engineState.h"
@@ -96,6 +97,59 @@ TEST_F(TwoPaneTest, ACommandsCaretStaysInItsPaneAndTheOtherSelectionFollows)
         EXPECT_EQ(own.limitCp, kBodyStart + c.caret) << c.what;
         EXPECT_EQ(other.firstCp, kBodyStart + c.movedFirst) << c.what;
         EXPECT_EQ(other.limitCp, kBodyStart + c.movedLimit) << c.what;
+    }
+}
+
+// An edit made for the pane that is not current selects, scrolls and takes
+// insertion properties there; the current pane's selection only moves with
+// the text.
+TEST_F(TwoPaneTest, AnEditForTheOtherPaneSelectsThereAndOnlyShiftsTheCurrentSelection)
+{
+    enum Edit { kTyping, kBackspace, kUpperCase };
+    struct Case
+    {
+        const char *what;
+        Edit edit;
+        int32_t first, limit;  // the edited pane's selection, from the body start
+        int32_t selectedFirst, selectedLimit;  // and after the edit
+        bool propsFromText;  // the caret takes the properties of the text before it
+        size_t scrollNotes;  // the host hears the edited pane may scroll
+        int32_t movedFirst, movedLimit;  // the current pane's selection (4..5) after it
+    };
+    for (const Case c : {Case{"typing", kTyping, 2, 2, 4, 4, false, 0, 6, 7},
+                         Case{"Backspace", kBackspace, 2, 2, 1, 1, true, 1, 3, 4},
+                         Case{"a case change", kUpperCase, 0, 2, 0, 2, false, 1, 4, 5}}) {
+        LumaretDoc *doc = ShowTwice(u"abcdef\n");
+        ASSERT_NE(doc, nullptr) << c.what;
+        Pane *current = CurrentPane(doc);
+        Pane *edited = &doc->panes[0];
+        ASSERT_EQ(current, &doc->panes[1]) << c.what;
+        SelectCpsCore(doc, current, kBodyStart + 4, kBodyStart + 5, false, false);
+        SelectCpsCore(doc, edited, kBodyStart + c.first, kBodyStart + c.limit, false, false);
+        // Properties no text has: the caret keeps them unless it takes those of the text.
+        edited->selectState.charProps.quarto = 99;
+        // Panes not laid out again: the host hears only of the edit's own scrolling.
+        current->paneReady = edited->paneReady = 0;
+        host.ForgetViewCalls();
+
+        switch (c.edit) {
+        case kTyping:
+            ASSERT_TRUE(InsertTextOverSel(doc, edited, u"xy", 2, 0, false)) << c.what;
+            break;
+        case kBackspace:
+            ASSERT_TRUE(DeleteText(doc, edited, false, false, 0)) << c.what;
+            break;
+        case kUpperCase:
+            _ChangeCase({doc, kBodyStart, kBodyStart + 2}, edited, kCaseUpper, true);
+            break;
+        }
+
+        EXPECT_EQ(edited->selectState.firstCp, kBodyStart + c.selectedFirst) << c.what;
+        EXPECT_EQ(edited->selectState.limitCp, kBodyStart + c.selectedLimit) << c.what;
+        EXPECT_EQ(edited->selectState.charProps.quarto != 99, c.propsFromText) << c.what;
+        EXPECT_EQ(current->selectState.firstCp, kBodyStart + c.movedFirst) << c.what;
+        EXPECT_EQ(current->selectState.limitCp, kBodyStart + c.movedLimit) << c.what;
+        EXPECT_EQ(host.scrolledPanes, std::vector<const Pane *>(c.scrollNotes, edited)) << c.what;
     }
 }
 

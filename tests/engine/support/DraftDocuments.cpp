@@ -103,7 +103,8 @@ Pane *DraftTest::pane() const
 bool DraftReplace(LumaretDoc *document, int32_t first, int32_t limit, const std::u16string &text)
 {
     DocRange range{document, first, limit};
-    return ReplaceRangeCore(&range, nullptr, text.data(), static_cast<int32_t>(text.size()), false);
+    return ReplaceRangeCore(&range, CurrentPane(range.lumaretDoc), nullptr, text.data(),
+                            static_cast<int32_t>(text.size()), false);
 }
 
 void DraftChangeSize(LumaretDoc *document, int32_t first, int32_t limit, int16_t quarto)

@@ -39,6 +39,7 @@ public:
     int viewInvalidations = 0;     // InvalView
     int heightChanges = 0;         // DocumentHeightChanged
     int scrollNotes = 0;           // NoteNewScrollPosition
+    std::vector<const Pane *> scrolledPanes;  // the panes of those calls
     QRectF ViewRectForPane(LumaretDoc *, Pane *pane) override { return RectOfView(pane ? pane->hostView : nullptr); }
     QRectF VisibleRectForPane(void *view, bool) override { return RectOfView(view); }
     QRectF RectOfView(const void *view) const
@@ -51,9 +52,10 @@ public:
     void DocumentHeightChanged(LumaretDoc *) override { ++heightChanges; }
     std::vector<QRectF> centred;  // ScrollRectToCenter
     void ScrollRectToCenter(Pane *, const QRectF &rect) override { centred.push_back(rect); }
-    int32_t NoteNewScrollPosition(LumaretDoc *, Pane *) override
+    int32_t NoteNewScrollPosition(LumaretDoc *, Pane *pane) override
     {
         ++scrollNotes;
+        scrolledPanes.push_back(pane);
         return 0;
     }
     void ForgetViewCalls()
@@ -61,6 +63,7 @@ public:
         repaints.clear();
         centred.clear();
         viewInvalidations = heightChanges = scrollNotes = 0;
+        scrolledPanes.clear();
         autoScrolls.clear();
     }
     // AutoScroll requests: axis and part.

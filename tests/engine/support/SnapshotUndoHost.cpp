@@ -61,7 +61,8 @@ void SnapshotUndoHost::SetUndo(const UndoRange &range, int32_t action, int32_t d
                                uint32_t undoID)
 {
     const bool recordable = !locked && range.lumaretDoc && range.lumaretDoc->docType == kDocNote;
-    OpenUndoRecord(range, action, descriptor, &m_notebook, recordable, manager.okToGroup());
+    OpenUndoRecord(range, CurrentPane(range.lumaretDoc), action, descriptor, &m_notebook, recordable,
+                   manager.okToGroup());
     if (recordable)
         manager.setUndoID(undoID, action, descriptor, reinterpret_cast<uint64_t>(range.lumaretDoc));
 }

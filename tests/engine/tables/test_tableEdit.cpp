@@ -141,7 +141,7 @@ TEST_F(TableEditTest, TabInTheLastCellAppendsARowCopyingTheLastRow)
     make({{u"one", u"two"}, {u"", u"four"}});
     // The last row: a check-box cell, a coloured right-aligned cell.
     DocRange checkbox{doc, at(u"four") - 2, at(u"four") - 2};
-    ASSERT_TRUE(InsertKnotCore(&checkbox, kKnotCheckbox, 0, 0, nullptr, 0, nullptr, false));
+    ASSERT_TRUE(InsertKnotCore(&checkbox, CurrentPane(checkbox.lumaretDoc), kKnotCheckbox, 0, 0, nullptr, 0, nullptr, false));
     const int32_t four = at(u"four");
     SetCellKinkData(doc, four + 5, 0x640000FFu, 3, 4);
     PropertyRecord right;

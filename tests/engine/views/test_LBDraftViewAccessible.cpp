@@ -9,7 +9,7 @@ class LBDraftViewAccessibleTest : public DraftViewTest
 {
 protected:
     // Offsets count from the document's first visible cp.
-    int32_t FirstVisibleOffset() const { return FirstVisibleCp(doc()); }
+    int32_t FirstVisibleOffset() const { return FirstVisibleCp(doc(), CurrentPane(doc())); }
 };
 
 TEST_F(LBDraftViewAccessibleTest, ReadsTheTextCaretAndSelection)
