@@ -217,7 +217,7 @@ TEST_F(ListMarkerTest, TheLevelCacheIsMadeWithTheFirstCount)
     EXPECT_EQ(doc->listLevelCache.get(), nullptr);
 
     DocRange at{doc, list.paragraphCp(1), list.paragraphCp(1)};
-    ASSERT_TRUE(ReplaceRangeCore(&at, nullptr, u"ne\n", 3, false));
+    ASSERT_TRUE(ReplaceRangeCore(&at, CurrentPane(doc), nullptr, u"ne\n", 3, false));
     list.levels = {0, 0, 0, 1};
     ListDocument copy{CloneDocument(doc), list.listFirstCp, list.levels};
     ASSERT_TRUE(copy.document);
