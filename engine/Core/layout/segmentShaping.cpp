@@ -42,6 +42,16 @@ int32_t ConsecutiveCps(const LineSegment &segment)
     return segment.entries.front().firstCp;
 }
 
+// Whether every unit of the text is ASCII: then it is of one script and holds
+// nothing right-to-left. Most text is, and a segment holds a line's worth.
+bool IsAscii(QStringView text)
+{
+    char16_t units = 0;
+    for (const QChar unit : text)
+        units |= unit.unicode();
+    return units < 0x80;
+}
+
 // Whether the typesetter makes one item of the segment's text: one format,
 // and letters of one script (others only common or inherited). Where a line's
 // units span items, Qt reads the bearing of the glyph before an item's first
@@ -194,8 +204,10 @@ bool ContinuesStretch(const SharedShaping &stretch, const LineSegment &segment, 
 bool ContinuesWords(const WordStretch &stretch, const LineSegment &segment, int32_t firstCp, int32_t *offset,
                     int32_t *overlap)
 {
+    const QTextCharFormat &format = segment.formats.constFirst().format;
+    // Equal formats hold equal fonts, whose word measurer is one.
     return stretch.font && stretch.nextCp == firstCp
-           && &WordFontFor(segment.formats.constFirst().format) == stretch.font
+           && (stretch.format == format || &WordFontFor(format) == stretch.font)
            && ContinuesText(stretch.text, stretch.firstCp, segment, firstCp, offset, overlap);
 }
 
@@ -303,8 +315,10 @@ int32_t SuggestedBreak(QTextLayout *layout, float available)
 int32_t StretchCandidateCp(const LineSegment &segment)
 {
     // Expanded text is shaped alone: its break is looked for on lines of its own.
-    if (!segment.sharing || segment.text.size() > kMaxStretchUnits || !IsOneItem(segment)
-        || HasRightToLeft(segment.text) || HasExpansion(segment.formats))
+    if (!segment.sharing || segment.text.size() > kMaxStretchUnits || segment.formats.size() != 1
+        || HasExpansion(segment.formats))
+        return kNoCp;
+    if (!IsAscii(segment.text) && (!IsOneItem(segment) || HasRightToLeft(segment.text)))
         return kNoCp;
     return ConsecutiveCps(segment);
 }
@@ -362,6 +376,7 @@ int32_t WordSuggestedBreak(LineSegment &segment, int32_t firstCp, float availabl
     stretch.breaks = LineBreaksOf(stretch.text);
     KeepWordsOf(font, stretch.text, &stretch.x);
     stretch.font = &font;
+    stretch.format = format;
     stretch.firstCp = firstCp;
     if (!FillWordLine(font, stretch.text, stretch.breaks, stretch.x, 0, available, line.get()))
         return -1;

@@ -44,6 +44,7 @@ struct WordStretch
     std::vector<uint8_t> breaks;
     std::vector<int32_t> x;
     WordFont *font = nullptr;
+    QTextCharFormat format;  // a format of that font
     int32_t firstCp = -1;
     int32_t nextCp = -1;
 };
