@@ -212,6 +212,7 @@ void NBPageView::drawFocusRing(QPainter &painter) const
 void NBPageView::setExternalDragging(bool dragging)
 {
     m_externalDragging = dragging;
+    m_overlay->showWhileDrawing();
     m_overlay->update();
 }
 
