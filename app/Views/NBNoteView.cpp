@@ -9,7 +9,6 @@
 #include "Model/NBTagManager.h"
 #include "Model/NBUndo.h"
 #include "OtherSources/uiUtilities.h"
-#include "Views/NBNoteHolderView.h"
 #include "Views/NBPageView.h"
 #include "Views/NBPageViewOwner.h"
 
@@ -109,7 +108,7 @@ NBNoteView::~NBNoteView() = default;
 
 NBPageView *NBNoteView::pageView() const
 {
-    return NBNoteHolderView::pageViewOfNoteView(*this);
+    return qobject_cast<NBPageView *>(parentWidget());
 }
 
 QRectF NBNoteView::frame() const
@@ -208,11 +207,11 @@ void NBNoteView::setView(QWidget *view)
     }
 }
 
-void NBNoteView::addToView(NBPageView &pageView)
+void NBNoteView::addToView(NBPageView &pageView, QWidget &overlay)
 {
-    if (parentWidget() != pageView.noteHolder()) {
-        // On top of the page's other note views.
-        setParent(pageView.noteHolder());
+    if (parentWidget() != &pageView) {
+        setParent(&pageView);
+        stackUnder(&overlay);
         layoutForZoom(pageView.zoomValue());
         show();
     }

@@ -5,7 +5,6 @@
 #include "Model/NBPage.h"
 #include "Model/NBPageLayout.h"
 #include "OtherSources/uiUtilities.h"
-#include "Views/NBNoteHolderView.h"
 #include "Views/NBNoteView.h"
 #include "Views/NBPageOverlayView.h"
 #include "Views/NBPageViewOwner.h"
@@ -15,7 +14,6 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -55,16 +53,9 @@ NBPageView::NBPageView(NBPageViewOwner *owner, QWidget *parent) : BWView(parent)
     // outside drop here.
     setAttribute(Qt::WA_InputMethodEnabled);
     setAcceptDrops(true);
-    m_noteHolder = new NBNoteHolderView(*this);
     m_overlay = new NBPageOverlayView(*this);
     m_overlay->raise();
     observeNotifications();
-}
-
-void NBPageView::resizeEvent(QResizeEvent *event)
-{
-    BWView::resizeEvent(event);
-    m_noteHolder->resize(event->size());
 }
 
 NBPageView::~NBPageView()
@@ -285,7 +276,7 @@ void NBPageView::installPageViews()
         prepareForViewing();
         for (const std::shared_ptr<NBNote> &note : m_page->notes()) {
             if (NBNoteView *view = noteView(note.get()))
-                view->addToView(*this);
+                view->addToView(*this, *m_overlay);
         }
     }
     for (NBNoteView *view : m_noteViews.values()) {
@@ -339,7 +330,7 @@ void NBPageView::installZidir(const QStringList &guids)
                 continue;
             m_noteViews.insert(note.get(), view);
         }
-        view->addToView(*this);
+        view->addToView(*this, *m_overlay);
         updatePageSize(note.get());
         note->setSelected(true);
         scrollRectToCenter(view->frame());
@@ -356,7 +347,7 @@ void NBPageView::installNote(NBNoteView *view)
         return;
     NBNote *note = view->note();
     m_noteViews.insert(note, view);
-    view->addToView(*this);
+    view->addToView(*this, *m_overlay);
     updatePageSize(note);
     unselectAll();
     note->setSelected(true);

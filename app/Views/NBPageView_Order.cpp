@@ -4,7 +4,6 @@
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBUndo.h"
-#include "Views/NBNoteHolderView.h"
 #include "Views/NBNoteView.h"
 #include "Views/NBPageOverlayView.h"
 
@@ -45,15 +44,15 @@ void NBPageView::setupForOrder(const Zidir &zidir, OrderChildren &children, QLis
     }
     views.clear();
     qsizetype subviews = 0;
-    for (QObject *child : m_noteHolder->children()) {
+    for (QObject *child : this->children()) {
         auto *view = qobject_cast<NBNoteView *>(child);
-        if (!view || m_noteViews.value(view->note()) != view)
+        if (child != m_overlay && !(view && m_noteViews.value(view->note()) == view))
             continue;
         ++subviews;
-        if (!Contains(zidir, view->note()))
-            views.append(view);
+        if (!view || !Contains(zidir, view->note()))
+            views.append(static_cast<QWidget *>(child));
     }
-    BW_ASSERT(subviews == qsizetype(m_page->children().size()), "Note/view mismatch");
+    BW_ASSERT(subviews == qsizetype(m_page->children().size()) + 1, "Note/view mismatch");
 }
 
 void NBPageView::finishOrder(const Zidir &zidir, OrderChildren &children, qsizetype childIndex,
@@ -68,10 +67,11 @@ void NBPageView::finishOrder(const Zidir &zidir, OrderChildren &children, qsizet
     m_page->setDirty(true);
     if (NBNotebook *owning = notebook(); owning && owning->storage())
         owning->storage()->saveElement(m_page);
-    // Raising each in turn leaves the note views stacked in the list's order;
-    // the overlay stays above their holder.
+    // Raising each in turn leaves the canvas stacked in the list's order,
+    // the overlay last.
     for (QWidget *view : std::as_const(views))
         view->raise();
+    m_overlay->raise();
     for (const std::shared_ptr<NBNote> &note : zidir)
         invalidateNoteCasing(note.get());
 }
@@ -96,7 +96,7 @@ void NBPageView::orderBack(const Zidir &zidir, bool setUndo)
         finishOrder(zidir, children, index, views, viewIndex);
         return;
     }
-    finishOrder(zidir, children, qsizetype(children.size()), views, views.size());
+    finishOrder(zidir, children, qsizetype(children.size()), views, views.size() - 1);
 }
 
 void NBPageView::orderBackward(const Zidir &zidir)
@@ -159,7 +159,7 @@ void NBPageView::orderForward(const Zidir &zidir)
         finishOrder(zidir, children, childIndex + 1, views, viewIndex + 1);
         return;
     }
-    finishOrder(zidir, children, qsizetype(children.size()), views, views.size());
+    finishOrder(zidir, children, qsizetype(children.size()), views, views.size() - 1);
 }
 
 void NBPageView::orderFront(const Zidir &zidir, bool setUndo)
@@ -171,5 +171,5 @@ void NBPageView::orderFront(const Zidir &zidir, bool setUndo)
     OrderChildren children;
     QList<QWidget *> views;
     setupForOrder(zidir, children, views);
-    finishOrder(zidir, children, qsizetype(children.size()), views, views.size());
+    finishOrder(zidir, children, qsizetype(children.size()), views, views.size() - 1);
 }
