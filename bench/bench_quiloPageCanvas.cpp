@@ -223,18 +223,24 @@ void DrawScreenful(benchmark::State &state, QAbstractScrollArea &window, QWidget
     state.counters["first frame us"] = *firstFrame;
 }
 
-// One frame a step further down; back to the top at the end.
+// One frame a step further down; back to the top at the end. Kept out of
+// line so that a profiler can count the instructions of one frame
+// (valgrind --tool=callgrind --toggle-collect='*ScrollOneStep*').
+[[gnu::noinline]] void ScrollOneStep(QScrollBar &scroller)
+{
+    scroller.setValue(scroller.value() + kScrollStep >= scroller.maximum() ? 0 : scroller.value() + kScrollStep);
+    // The window repaints what the scroll uncovered, as on screen.
+    QApplication::processEvents();
+}
+
 void Scroll(benchmark::State &state, QAbstractScrollArea &window)
 {
     QScrollBar *scroller = window.verticalScrollBar();
     scroller->setValue(0);
     QApplication::processEvents();
     g_boxesDrawn = 0;
-    for (auto _ : state) {
-        scroller->setValue(scroller->value() + kScrollStep >= scroller->maximum() ? 0 : scroller->value() + kScrollStep);
-        // The window repaints what the scroll uncovered, as on screen.
-        QApplication::processEvents();
-    }
+    for (auto _ : state)
+        ScrollOneStep(*scroller);
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["boxes/frame"] = BoxesPerFrame(state);
 }

@@ -68,6 +68,7 @@ NBPageOverlayView::NBPageOverlayView(NBPageView &pageView) : QWidget(&pageView),
     // is drawn again, not the whole screen.
     setAttribute(Qt::WA_StaticContents);
     setFocusPolicy(Qt::NoFocus);
+    hide();
     platform::NotificationCenter::defaultCenter().addObserver(
         this, QStringLiteral("hfquilo.dimPage"), nullptr, [this](const platform::Notification &notice) {
             setDimPage(notice.userInfo.value(QStringLiteral("dim")).toBool());
@@ -89,6 +90,7 @@ void NBPageOverlayView::setLabel(const QString &label, const QRectF &rect)
     invalidateLabel();
     m_label = label;
     m_labelAnchor = rect;
+    showWhileDrawing();
     invalidateLabel();
 }
 
@@ -123,6 +125,7 @@ void NBPageOverlayView::setHighlight(const QRectF &rect)
     m_highlight = QRectF(FloorF(rect.x()), FloorF(rect.y()), FloorF(rect.width() + 0.5), FloorF(rect.height() + 0.5));
     if (rect.isNull())
         m_highlight = QRectF();
+    showWhileDrawing();
     if (!m_highlight.isNull())
         invalidate(grown(m_highlight));
 }
@@ -134,6 +137,7 @@ void NBPageOverlayView::clearHighlight()
     invalidate(m_highlight.adjusted(-kInvalidationMargin, -kInvalidationMargin, kInvalidationMargin,
                                     kInvalidationMargin));
     m_highlight = QRectF();
+    showWhileDrawing();
 }
 
 void NBPageOverlayView::setRulePosition(double x)
@@ -142,6 +146,7 @@ void NBPageOverlayView::setRulePosition(double x)
     const double height = this->height() / zoom;
     invalidate(QRectF(m_rulePosition - kGuideStrip / 2, 0, kGuideStrip, height));
     m_rulePosition = x > 0 ? x / zoom + m_pageView.visibleArea().x() : x;
+    showWhileDrawing();
     invalidate(QRectF(m_rulePosition - kGuideStrip / 2, 0, kGuideStrip, height));
 }
 
@@ -150,7 +155,25 @@ void NBPageOverlayView::setDimPage(bool dim)
     if (dim == m_dimPage)
         return;
     m_dimPage = dim;
+    showWhileDrawing();
+    // Drawn at once, the page lit again as well as dimmed.
+    if (isHidden()) {
+        m_pageView.repaint(geometry());
+        return;
+    }
+    // A newly shown overlay's own redraw, posted for later, is drawn now
+    // with this one, not a second time.
+    QCoreApplication::sendPostedEvents(this, QEvent::UpdateLater);
     repaint();
+}
+
+void NBPageOverlayView::showWhileDrawing()
+{
+    const bool drawing = !m_highlight.isNull() || m_rulePosition > 0 || !m_label.isEmpty() || m_dimPage ||
+                         !m_pageView.insertionRect().isEmpty() || m_pageView.externalDragging();
+    // Hidden, not invisible: the page view itself may not show yet.
+    if (drawing == isHidden())
+        setVisible(drawing);
 }
 
 void NBPageOverlayView::paintEvent(QPaintEvent *event)

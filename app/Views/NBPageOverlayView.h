@@ -30,7 +30,8 @@ enum NBOverlayType : int32_t {
 // its lines one screen pixel wide: the highlight (the selection rectangle,
 // the arrows and tracking line of inserting space), the ruler's guide line,
 // the page's insertion point, a label (sizes while resizing or drawing) and
-// a grey wash over the whole page while "hfquilo.dimPage" asks for it.
+// a grey wash over the whole page while "hfquilo.dimPage" asks for it. It is
+// hidden while none of these shows.
 class NBPageOverlayView : public QWidget
 {
     Q_OBJECT
@@ -71,6 +72,14 @@ public:
 
     // The page view's menu for a right click on the overlay.
     QMenu *menuForEvent(QContextMenuEvent *event);
+
+    // Shows the overlay while it has something to draw (a highlight, the
+    // guide line, a label, the dimming, the page's insertion point, the drop
+    // frame) and hides it otherwise; the page view calls it when its own
+    // insertion point or drop frame comes or goes. Hidden, the overlay costs
+    // nothing when the page scrolls; shown, its frame follows every step and
+    // it draws over every strip the scroll uncovers.
+    void showWhileDrawing();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -98,13 +98,15 @@ void NBPageView::paintEvent(QPaintEvent *event)
     NBCanvasDrawing drawing;
     m_delayedInvalRect = QRectF();
     QPainter painter(this);
+    const bool toScreen = PaintingToScreen(painter);
+    // In whole device pixels, before the zoom and antialiasing: the plain
+    // fill, not the rasterizer's, on every frame of a scroll.
+    if (toScreen)
+        painter.fillRect(event->rect(), Qt::white);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(m_zoomValue, m_zoomValue);
     const QRectF device(event->rect());
     const QRectF dirty(device.topLeft() / m_zoomValue, device.size() / m_zoomValue);
-    const bool toScreen = PaintingToScreen(painter);
-    if (toScreen)
-        painter.fillRect(dirty, Qt::white);
     if (!m_page || m_page->lockStatus() == kLockStatusNotebookLocked ||
         m_page->lockStatus() == kLockStatusSectionLocked)
         return;
@@ -212,6 +214,7 @@ void NBPageView::drawFocusRing(QPainter &painter) const
 void NBPageView::setExternalDragging(bool dragging)
 {
     m_externalDragging = dragging;
+    m_overlay->showWhileDrawing();
     m_overlay->update();
 }
 

@@ -260,11 +260,13 @@ void NBPageView::turnOffInsertionPoint()
         invalidateInsertionPoint();
     }
     m_insertionRect = QRectF();
+    m_overlay->showWhileDrawing();
     NotifyNotebookChange(notebook(), nullptr, QStringLiteral("lmb.selectionPriorityChange"), false);
 }
 
 void NBPageView::invalidateInsertionPoint()
 {
+    m_overlay->showWhileDrawing();
     m_overlay->update(DeviceRectForPageRect(m_insertionRect.adjusted(-2, -1, 2, 1), m_zoomValue));
 }
 

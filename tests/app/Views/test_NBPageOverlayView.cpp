@@ -179,3 +179,52 @@ TEST_F(PageOverlayTest, AnInactiveWindowShowsTheDimmingButNoHighlightOrLabel)
     EXPECT_FALSE(IsWhite(render().pixel(50, 50)));
     PostDim(false);
 }
+
+TEST_F(PageOverlayTest, ShowsOnlyWhileItHasSomethingToDraw)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> show;
+        std::function<void()> hide;
+    };
+    const Case cases[] = {
+        {"the marquee", [&] { overlay->setHighlight(QRectF(20, 20, 100, 60)); }, [&] { overlay->clearHighlight(); }},
+        {"a tracking line", [&] { overlay->setHighlight(QRectF(150, 50, 0, 100)); },
+         [&] { overlay->setHighlight(QRectF()); }},
+        {"the ruler's guide line", [&] { overlay->setRulePosition(100); }, [&] { overlay->setRulePosition(-1); }},
+        {"a label", [&] { overlay->setLabel(QStringLiteral("w: 100"), QRectF(20, 80, 100, 60)); },
+         [&] { overlay->setLabel(QString(), QRectF()); }},
+        {"the dimming", [] { PostDim(true); }, [] { PostDim(false); }},
+        {"the page's insertion point", [&] { pageView->startInsertionPoint({200, 300}); },
+         [&] { pageView->turnOffInsertionPoint(); }},
+        {"the drop frame", [&] { pageView->setExternalDragging(true); },
+         [&] { pageView->setExternalDragging(false); }},
+    };
+    EXPECT_TRUE(overlay->isHidden());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.show();
+        EXPECT_TRUE(overlay->isVisible());
+        c.hide();
+        EXPECT_TRUE(overlay->isHidden());
+    }
+}
+
+TEST_F(PageOverlayTest, ALabelShownAfterAScrollLiesOverItsPlaceOnThePage)
+{
+    page->setSize({600, 2000});
+    showFocused(page);
+    // Scrolled while hidden, the overlay still follows the visible area.
+    pageView->scrollToPoint({0, 600});
+    ASSERT_TRUE(overlay->isHidden());
+    overlay->setLabel(QStringLiteral("w: 100"), QRectF(100, 800, 100, 60));
+    EXPECT_EQ(overlay->geometry(), QRect(0, 0, 700, 1100));
+    const QRect label = DeviceRectForPageRect(overlay->labelRect(), 1).translated(0, -600);
+    const QImage shown = picture();
+    EXPECT_EQ(shown.pixel(label.center()), qRgb(255, 255, 198));
+    EXPECT_TRUE(IsWhite(shown.pixel(label.center() + QPoint(0, label.height()))));
+    // Its frame goes on following the scroll while it shows.
+    pageView->scrollToPoint({0, 700});
+    EXPECT_EQ(overlay->geometry(), QRect(0, 0, 700, 1200));
+    EXPECT_EQ(picture().pixel(label.center() - QPoint(0, 100)), qRgb(255, 255, 198));
+}
