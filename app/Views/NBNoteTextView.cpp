@@ -7,6 +7,7 @@
 #include "Model/NBPage.h"
 #include "Model/NBTextNote.h"
 #include "NotificationCenter.h"
+#include "Views/NBNoteHolderView.h"
 #include "Views/NBPageView.h"
 #include "Views/NBPageViewOwner.h"
 #include "Views/NBTextNoteView.h"
@@ -55,7 +56,7 @@ NBTextNoteView *NBLumaretView::noteView() const
 NBPageView *NBLumaretView::pageView() const
 {
     NBTextNoteView *holder = noteView();
-    return holder ? qobject_cast<NBPageView *>(holder->parentWidget()) : nullptr;
+    return holder ? NBNoteHolderView::pageViewOfNoteView(*holder) : nullptr;
 }
 
 NBNotebook *NBLumaretView::notebook() const

@@ -9,6 +9,7 @@
 #include "Model/NBTagManager.h"
 #include "Model/NBUndo.h"
 #include "OtherSources/uiUtilities.h"
+#include "Views/NBNoteHolderView.h"
 #include "Views/NBPageView.h"
 #include "Views/NBPageViewOwner.h"
 
@@ -108,7 +109,7 @@ NBNoteView::~NBNoteView() = default;
 
 NBPageView *NBNoteView::pageView() const
 {
-    return qobject_cast<NBPageView *>(parentWidget());
+    return NBNoteHolderView::pageViewOfNoteView(*this);
 }
 
 QRectF NBNoteView::frame() const
@@ -207,11 +208,11 @@ void NBNoteView::setView(QWidget *view)
     }
 }
 
-void NBNoteView::addToView(NBPageView &pageView, QWidget &overlay)
+void NBNoteView::addToView(NBPageView &pageView)
 {
-    if (parentWidget() != &pageView) {
-        setParent(&pageView);
-        stackUnder(&overlay);
+    if (parentWidget() != pageView.noteHolder()) {
+        // On top of the page's other note views.
+        setParent(pageView.noteHolder());
         layoutForZoom(pageView.zoomValue());
         show();
     }

@@ -100,9 +100,9 @@ public:
     void setDragOffset(QPointF offset) { m_dragOffset = offset; }
     uint32_t zoomUndoID() const { return m_zoomUndoID; }
 
-    // Puts the view on the page view directly below the overlay when it is
-    // not there yet, with its inner view, marks it kept and its note ready.
-    void addToView(NBPageView &pageView, QWidget &overlay);
+    // Puts the view in the page view's note holder, above the other note views,
+    // when it is not there yet, with its inner view; marks it kept and its note ready.
+    void addToView(NBPageView &pageView);
     // Takes the view off the canvas; the page view then deletes it. The note
     // keeps its frame and loses its ready mark.
     void detachView();

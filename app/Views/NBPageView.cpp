@@ -5,6 +5,7 @@
 #include "Model/NBPage.h"
 #include "Model/NBPageLayout.h"
 #include "OtherSources/uiUtilities.h"
+#include "Views/NBNoteHolderView.h"
 #include "Views/NBNoteView.h"
 #include "Views/NBPageOverlayView.h"
 #include "Views/NBPageViewOwner.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -53,9 +55,16 @@ NBPageView::NBPageView(NBPageViewOwner *owner, QWidget *parent) : BWView(parent)
     // outside drop here.
     setAttribute(Qt::WA_InputMethodEnabled);
     setAcceptDrops(true);
+    m_noteHolder = new NBNoteHolderView(*this);
     m_overlay = new NBPageOverlayView(*this);
     m_overlay->raise();
     observeNotifications();
+}
+
+void NBPageView::resizeEvent(QResizeEvent *event)
+{
+    BWView::resizeEvent(event);
+    m_noteHolder->resize(event->size());
 }
 
 NBPageView::~NBPageView()
@@ -276,7 +285,7 @@ void NBPageView::installPageViews()
         prepareForViewing();
         for (const std::shared_ptr<NBNote> &note : m_page->notes()) {
             if (NBNoteView *view = noteView(note.get()))
-                view->addToView(*this, *m_overlay);
+                view->addToView(*this);
         }
     }
     for (NBNoteView *view : m_noteViews.values()) {
@@ -330,7 +339,7 @@ void NBPageView::installZidir(const QStringList &guids)
                 continue;
             m_noteViews.insert(note.get(), view);
         }
-        view->addToView(*this, *m_overlay);
+        view->addToView(*this);
         updatePageSize(note.get());
         note->setSelected(true);
         scrollRectToCenter(view->frame());
@@ -347,7 +356,7 @@ void NBPageView::installNote(NBNoteView *view)
         return;
     NBNote *note = view->note();
     m_noteViews.insert(note, view);
-    view->addToView(*this, *m_overlay);
+    view->addToView(*this);
     updatePageSize(note);
     unselectAll();
     note->setSelected(true);

@@ -29,6 +29,7 @@ class NBNotebook;
 class NBNoteView;
 class NBPage;
 class NBPageOverlayView;
+class NBNoteHolderView;
 class NBPageViewOwner;
 class NBTag;
 class QAbstractScrollArea;
@@ -36,6 +37,7 @@ class QAction;
 class QMenu;
 class QMimeData;
 class QNativeGestureEvent;
+class QResizeEvent;
 class QTimer;
 struct NBPrintInfo;
 
@@ -53,7 +55,8 @@ struct Notification;
 // Page coordinates are points from the page's top-left corner, y downwards;
 // the widget is the page at the zoom, so a point of the page is zoom device
 // pixels. The note views belong to the page view, which keeps the link from a
-// note to its view. Main thread only.
+// note to its view; they sit in its note holder, below the overlay. Main
+// thread only.
 //
 // Selection and the insertion point, the page timer and normalize, keys and
 // mouse are files of their own (NBPageView_Selection, _Timers, _Keys, _Mouse,
@@ -97,6 +100,8 @@ public:
 
     NBPageViewOwner *owner() const { return m_owner; }
     NBPageOverlayView *overlay() const { return m_overlay; }
+    // The child holding the note views, below the overlay.
+    NBNoteHolderView *noteHolder() const { return m_noteHolder; }
     const std::shared_ptr<NBPage> &page() const { return m_page; }
     double zoomValue() const { return m_zoomValue; }
     // The notebook of the page shown; null without a page.
@@ -415,6 +420,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -483,8 +489,8 @@ private:
     // The hit note and zone at the mouse-down, from the top of the z-order.
     void hitTestAtMouseDown(bool &maintainFocus);
     void updateMarquee(QPointF point);
-    // Note order: the page's children and the canvas's subviews (the note
-    // views, then the overlay) without the zidir and their views.
+    // Note order: the page's children and the note views in their holder,
+    // without the zidir and their views.
     using OrderChildren = std::vector<std::shared_ptr<NBElement>>;
     void setupForOrder(const std::vector<std::shared_ptr<NBNote>> &zidir, OrderChildren &children,
                        QList<QWidget *> &views) const;
@@ -517,6 +523,7 @@ private:
     void performDrop(const QMimeData &data, QPointF point);
 
     NBPageViewOwner *m_owner = nullptr;
+    NBNoteHolderView *m_noteHolder = nullptr;
     NBPageOverlayView *m_overlay = nullptr;
     std::shared_ptr<NBPage> m_page;
     QHash<const NBNote *, NBNoteView *> m_noteViews;

@@ -6,6 +6,7 @@
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
 #include "OtherSources/uiUtilities.h"
+#include "Views/NBNoteHolderView.h"
 #include "Views/NBNoteView.h"
 #include "Views/NBPageOverlayView.h"
 #include "Views/NBPageViewOwner.h"
@@ -198,10 +199,10 @@ QMenu *NBPageView::menuForEvent(QContextMenuEvent *event)
 QWidget *NBPageView::subviewAtPoint(QPointF point) const
 {
     const QPoint device = (point * m_zoomValue).toPoint();
-    const QObjectList &subviews = children();
+    const QObjectList &subviews = m_noteHolder->children();
     for (auto child = subviews.crbegin(); child != subviews.crend(); ++child) {
         auto *view = qobject_cast<QWidget *>(*child);
-        if (view && view != m_overlay && view->isVisible() && view->geometry().contains(device))
+        if (view && view->isVisible() && view->geometry().contains(device))
             return view;
     }
     return nullptr;

@@ -4,6 +4,7 @@
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBUndo.h"
+#include "Views/NBNoteHolderView.h"
 #include "Views/NBNoteView.h"
 #include "Views/NBPageOverlayView.h"
 
@@ -44,15 +45,15 @@ void NBPageView::setupForOrder(const Zidir &zidir, OrderChildren &children, QLis
     }
     views.clear();
     qsizetype subviews = 0;
-    for (QObject *child : this->children()) {
+    for (QObject *child : m_noteHolder->children()) {
         auto *view = qobject_cast<NBNoteView *>(child);
-        if (child != m_overlay && !(view && m_noteViews.value(view->note()) == view))
+        if (!view || m_noteViews.value(view->note()) != view)
             continue;
         ++subviews;
-        if (!view || !Contains(zidir, view->note()))
-            views.append(static_cast<QWidget *>(child));
+        if (!Contains(zidir, view->note()))
+            views.append(view);
     }
-    BW_ASSERT(subviews == qsizetype(m_page->children().size()) + 1, "Note/view mismatch");
+    BW_ASSERT(subviews == qsizetype(m_page->children().size()), "Note/view mismatch");
 }
 
 void NBPageView::finishOrder(const Zidir &zidir, OrderChildren &children, qsizetype childIndex,
@@ -67,11 +68,10 @@ void NBPageView::finishOrder(const Zidir &zidir, OrderChildren &children, qsizet
     m_page->setDirty(true);
     if (NBNotebook *owning = notebook(); owning && owning->storage())
         owning->storage()->saveElement(m_page);
-    // Raising each in turn leaves the canvas stacked in the list's order,
-    // the overlay last.
+    // Raising each in turn leaves the note views stacked in the list's order;
+    // the overlay stays above their holder.
     for (QWidget *view : std::as_const(views))
         view->raise();
-    m_overlay->raise();
     for (const std::shared_ptr<NBNote> &note : zidir)
         invalidateNoteCasing(note.get());
 }
@@ -96,7 +96,7 @@ void NBPageView::orderBack(const Zidir &zidir, bool setUndo)
         finishOrder(zidir, children, index, views, viewIndex);
         return;
     }
-    finishOrder(zidir, children, qsizetype(children.size()), views, views.size() - 1);
+    finishOrder(zidir, children, qsizetype(children.size()), views, views.size());
 }
 
 void NBPageView::orderBackward(const Zidir &zidir)
@@ -159,7 +159,7 @@ void NBPageView::orderForward(const Zidir &zidir)
         finishOrder(zidir, children, childIndex + 1, views, viewIndex + 1);
         return;
     }
-    finishOrder(zidir, children, qsizetype(children.size()), views, views.size() - 1);
+    finishOrder(zidir, children, qsizetype(children.size()), views, views.size());
 }
 
 void NBPageView::orderFront(const Zidir &zidir, bool setUndo)
@@ -171,5 +171,5 @@ void NBPageView::orderFront(const Zidir &zidir, bool setUndo)
     OrderChildren children;
     QList<QWidget *> views;
     setupForOrder(zidir, children, views);
-    finishOrder(zidir, children, qsizetype(children.size()), views, views.size() - 1);
+    finishOrder(zidir, children, qsizetype(children.size()), views, views.size());
 }

@@ -186,11 +186,6 @@ Pane *NBTextNoteView::textPane() const
     return index < engine->paneCount ? &engine->panes[index] : nullptr;
 }
 
-NBPageView *NBTextNoteView::pageView() const
-{
-    return qobject_cast<NBPageView *>(parentWidget());
-}
-
 QWidget *NBTextNoteView::innerView() const
 {
     return m_textView;

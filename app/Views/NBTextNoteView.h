@@ -128,7 +128,6 @@ protected:
     void placeTextView();
     // Once on the page: the text is laid out in full and the height set.
     virtual void install(NBPageView &pageView);
-    NBPageView *pageView() const;
     // The document the text view shows, and its engine record; none once
     // it closed (an undo makes the note's text anew).
     NBLumaretDocument *noteDocument() const;

@@ -5,6 +5,7 @@
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
+#include "Views/NBNoteHolderView.h"
 #include "Views/NBNoteView.h"
 #include "Views/NBPageView.h"
 #include "Views/NBPageViewOwner.h"
@@ -179,7 +180,7 @@ protected:
     QList<NBNoteView *> canvasViews() const
     {
         QList<NBNoteView *> views;
-        for (QObject *child : pageView->children()) {
+        for (QObject *child : pageView->noteHolder()->children()) {
             if (auto *view = qobject_cast<NBNoteView *>(child); view && view->isVisible())
                 views.append(view);
         }

@@ -1,6 +1,7 @@
 #include "PageViewFixture.h"
 
 #include "Model/NBUndo.h"
+#include "Views/NBNoteHolderView.h"
 #include "Views/NBPageOverlayView.h"
 
 #include "BWUndoManager.h"
@@ -47,12 +48,18 @@ protected:
             order += names.value(note.get());
         return order;
     }
-    // The page view's child widgets, back to front.
+    // The widgets of the canvas, back to front: the note views in their
+    // holder, then the page view's children above the holder.
     QList<QWidget *> childWidgets() const
     {
         QList<QWidget *> widgets;
-        for (QObject *child : pageView->children()) {
+        for (QObject *child : pageView->noteHolder()->children()) {
             if (auto *widget = qobject_cast<QWidget *>(child))
+                widgets.append(widget);
+        }
+        const QObjectList &above = pageView->children();
+        for (qsizetype index = above.indexOf(pageView->noteHolder()) + 1; index < above.size(); ++index) {
+            if (auto *widget = qobject_cast<QWidget *>(above.at(index)))
                 widgets.append(widget);
         }
         return widgets;
@@ -156,4 +163,21 @@ TEST_F(PageViewOrderTest, EachMoveIsOneUndoStepOfItsName)
         EXPECT_GT(storage.saved.size(), saves.size());
         EXPECT_EQ(storage.saved.last(), page->guid());
     }
+}
+
+TEST_F(PageViewOrderTest, HitTestingFindsTheTopmostOfStackedNoteViews)
+{
+    makeZidir(QStringLiteral("AB"));
+    // B over A where they overlap; a point in A alone finds A.
+    byName.value(u'B')->setFrame(QRectF(40, 50, 40, 30));
+    pageView->noteView(byName.value(u'B').get())->layoutForZoom(pageView->zoomValue());
+    const QPointF overlap(50, 60);
+    const QPointF onlyA(25, 45);
+    EXPECT_EQ(pageView->subviewAtPoint(overlap), pageView->noteView(byName.value(u'B').get()));
+    EXPECT_EQ(pageView->subviewAtPoint(onlyA), pageView->noteView(byName.value(u'A').get()));
+    EXPECT_EQ(pageView->subviewAtPoint(QPointF(500, 500)), nullptr);
+    move(Move::Back, QStringLiteral("B"));
+    EXPECT_EQ(pageView->subviewAtPoint(overlap), pageView->noteView(byName.value(u'A').get()));
+    move(Move::Front, QStringLiteral("B"));
+    EXPECT_EQ(pageView->subviewAtPoint(overlap), pageView->noteView(byName.value(u'B').get()));
 }

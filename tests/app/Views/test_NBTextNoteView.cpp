@@ -7,6 +7,7 @@
 #include "Model/NBTag.h"
 #include "Model/NBTagManager.h"
 #include "Model/NBUndo.h"
+#include "Views/NBNoteHolderView.h"
 #include "document/LumaretDoc.h"
 #include "host/LumaretObject.h"
 #include "layout/draftLayout.h"
@@ -45,6 +46,18 @@ protected:
         return static_cast<NBTextNote *>(note.get())->plainTextString();
     }
 };
+
+TEST_F(TextNoteViewTest, TheTextViewFindsItsPageViewThroughTheNoteHolder)
+{
+    const auto note = addTextNote({100, 40, 200, 0}, QStringLiteral("held"));
+    reloadPage();
+    NBTextNoteView *view = viewOf(note);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->parentWidget(), pageView->noteHolder());
+    EXPECT_EQ(NBNoteHolderView::pageViewOfNoteView(*view), pageView);
+    EXPECT_EQ(view->textView()->noteView(), view);
+    EXPECT_EQ(view->textView()->pageView(), pageView);
+}
 
 TEST_F(TextNoteViewTest, ANewNoteTakesItsWidthFromItsTextAndTheRoomLeft)
 {
