@@ -129,7 +129,7 @@ struct LumaretDoc
     TableOf<uint16_t, BWArrayCP> proofScanStates;
     TableOf<uint32_t, BWArrayCP> findLocations;      // null until its first mark
     TableOf<uint32_t, BWArrayCP> spellingLocations;  // null until its first mark
-    TableOf<uint32_t, BWArrayCP> listLevelCache;
+    TableOf<uint32_t, BWArrayCP> listLevelCache;     // null until the first list is counted
     DocProperties docProps;
     double saveCreationTime;
     uint32_t paperWidth;  // points
