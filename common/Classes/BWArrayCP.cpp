@@ -70,13 +70,9 @@ std::unique_ptr<BWArrayCP> BWArrayCP::create(uint64_t dataSize, uint64_t initial
         return nullptr;
     array->m_options = options;
     array->m_blockSlots = blockSlots;
-    // The end entry alone, written in place: a new list is made on every new document.
-    Block &first = array->m_blocks[0];
-    first.count = 1;
+    array->m_blocks[0].count = 1;
     array->setUsedCount(1);
-    std::memcpy(first.slots, &maxCp, sizeof maxCp);
-    std::memset(first.slots + kCpPartSize, 0, dataSize);
-    array->m_firstCps[0] = maxCp;
+    array->makeEndEntry(0, maxCp);
     return array;
 }
 

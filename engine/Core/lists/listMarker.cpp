@@ -178,10 +178,11 @@ QString ListEntryMarker(LumaretDoc *document, Pane *pane, BWArrayCP *levelCache,
     if (numbered) {
         const int32_t listLimit = KnotLimitCp(document, listFirstCp);
         // A document's cache is made with the first list it counts.
-        if (!levelCache && !document->listLevelCache)
-            MakeTable(document->listLevelCache, 20, document->documentLength, BWArrayCP::kShiftAtEdit);
-        if (!levelCache)
+        if (!levelCache) {
+            if (!document->listLevelCache)
+                MakeTable(document->listLevelCache, 20, document->documentLength, BWArrayCP::kShiftAtEdit);
             levelCache = document->listLevelCache;
+        }
         BW_ASSERT(listLimit != kNoCp && levelCache, "List not countable", return QString());
         const int32_t at = std::max(paragraphCp, listFirstCp + 1);
         ListCountMemo &memo = t_passMemo ? *t_passMemo : t_standingMemo;
