@@ -272,18 +272,25 @@ QColor NBNoteView::casingColorNow() const
 
 void NBNoteView::paintEvent(QPaintEvent *event)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(m_zoom, m_zoom);
     const QRectF device(event->rect());
     const QRectF dirty(device.topLeft() / m_zoom, device.size() / m_zoom);
     const QRectF bounds(QPointF(0, 0), frame().size());
     const QRectF content = bounds.adjusted(kCasingLeft, kCasingTop, -kCasingRight, -kCasingBottom);
-    if (!m_suppressCasing && (m_note->isSelected() || m_hovering) && !content.contains(dirty))
+    const bool casing = !m_suppressCasing && (m_note->isSelected() || m_hovering) && !content.contains(dirty);
+    const bool badge = !m_note->tagGuid().isEmpty();
+    const bool border = HasBorder(*m_note);
+    // Most notes on a scrolled page draw nothing of their own (their content
+    // view draws the text): they set up no painter.
+    if (!casing && !badge && !border)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(m_zoom, m_zoom);
+    if (casing)
         drawNoteCasing(painter);
-    if (!m_note->tagGuid().isEmpty())
+    if (badge)
         drawTagBadge(painter);
-    if (HasBorder(*m_note))
+    if (border)
         drawBorder(painter);
 }
 

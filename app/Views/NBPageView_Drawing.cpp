@@ -107,22 +107,24 @@ void NBPageView::paintEvent(QPaintEvent *event)
     painter.scale(m_zoomValue, m_zoomValue);
     const QRectF device(event->rect());
     const QRectF dirty(device.topLeft() / m_zoomValue, device.size() / m_zoomValue);
-    if (!m_page || m_page->lockStatus() == kLockStatusNotebookLocked ||
-        m_page->lockStatus() == kLockStatusSectionLocked)
+    // The lock status walks up to the notebook: asked once per frame.
+    const int32_t lockStatus = m_page ? m_page->lockStatus() : kLockStatusNone;
+    if (!m_page || lockStatus == kLockStatusNotebookLocked || lockStatus == kLockStatusSectionLocked)
         return;
     drawBackground(painter, dirty);
     if (const int32_t ruleLine = DrawnRuleLine(m_page->ruleLine()); ruleLine != kRuleLineNone)
         DrawRuleLines(painter, ruleLine, dirty, 0, 0, m_zoomValue);
     if (!toScreen)
         return;
-    NBNotebook *owning = notebook();
-    if (NBPrefController::sharedInstance().showPageBreaks() &&
-        !(owning && owning->notebookType() == kNotebookTypeHelp))
-        drawPageBreaks(painter, PreferencesPrintInfo(), dirty);
+    if (NBPrefController::sharedInstance().showPageBreaks()) {
+        const NBNotebook *owning = notebook();
+        if (!(owning && owning->notebookType() == kNotebookTypeHelp))
+            drawPageBreaks(painter, PreferencesPrintInfo(), dirty);
+    }
     drawMarkedText(painter);
     showTrackingLabels();
     if (m_scrollingAxis < 0)
-        NotifyNotebookChange(owning, nullptr, QLatin1String(kHorizontalScrollNotification), false);
+        NotifyNotebookChange(notebook(), nullptr, QLatin1String(kHorizontalScrollNotification), false);
 }
 
 void NBPageView::drawBackground(QPainter &painter, const QRectF &rect)
