@@ -46,7 +46,7 @@ void BM_LumaretFindEveryMatch(benchmark::State &state)
     for (auto _ : state) {
         SelectCpsCore(document.get(), kBody, kBody, false, false);
         matches = 0;
-        while (FindNext(document.get(), false, nullptr))
+        while (FindNext(document.get(), CurrentPane(document.get()), false, nullptr))
             ++matches;
     }
     state.counters["matches"] = double(matches);

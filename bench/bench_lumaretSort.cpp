@@ -46,7 +46,7 @@ void BM_LumaretSortParagraphs(benchmark::State &state)
         LumaretDocPtr document = NewLumaretDoc(kDocClip);
         ReplaceRangeSimpleWithString({document.get(), kBody, kBody}, nullptr, lines);
         state.ResumeTiming();
-        if (!Sort(document.get(), kSortWholeDoc))
+        if (!Sort(document.get(), CurrentPane(document.get()), kSortWholeDoc))
             state.SkipWithError("nothing was sorted");
         state.PauseTiming();
         document.reset();

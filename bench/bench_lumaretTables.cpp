@@ -64,7 +64,7 @@ struct ShownTable
         LumaretDoc *doc = document.get();
         SetTextFace(doc, QStringLiteral("DejaVu Sans"));
         DocRange table;
-        NewTableCore(doc, kBody, kRows, kColumns, &table);
+        NewTableCore(doc, CurrentPane(doc), kBody, kRows, kColumns, &table);
         // Cells from the last, so that the kinks ahead stay where they are.
         for (int row = kRows - 1; row >= 0; --row) {
             KnotInfo knot;

@@ -252,7 +252,7 @@ LumaretDocPtr CreateTempLumaretDoc(const NBInsertionPointLook &look)
 bool CreateTable(LumaretDoc *document, int32_t rows, int32_t columns)
 {
     PropertyRecord defaults = PreferenceRecord(g_prefDoc->normalTablePropIndex);
-    if (!NewTable(document, defaults.props.tableProps.titleRow ? rows : rows - 1, columns))
+    if (!NewTable(document, CurrentPane(document), defaults.props.tableProps.titleRow ? rows : rows - 1, columns))
         return false;
     KnotInfo table;
     if (!FetchKnot(document, CurrentPane(document)->selectState.firstCp, &table, kKnotTable))

@@ -582,7 +582,7 @@ bool NBTextNoteView::find(const QString &text, bool fromStart, bool ignoreCase)
     SetFindStrings(text, QString());
     SetFindOptions((NBPrefController::sharedInstance().wholeWords() ? kFindWholeWords : 0) |
                    (ignoreCase ? kFindIgnoreCase : 0));
-    if (!FindNext(engine, fromStart, nullptr))
+    if (!FindNext(engine, CurrentPane(engine), fromStart, nullptr))
         return false;
     const SelectState found = CurrentPane(engine)->selectState;
     SelectOneNote(note(), kSelectFocusNote);

@@ -49,12 +49,13 @@ bool CopyTablePieces(const DocRange &range, bool startInTable, const DocRange &s
                      const DocRange &endTable, DocRange *at)
 {
     LumaretDoc *document = range.lumaretDoc;
+    Pane *pane = CurrentPane(at->lumaretDoc);
     if (startInTable && endInTable && startTable.firstCp == endTable.firstCp)
-        return _CopyTablePiece(at, range);
+        return _CopyTablePiece(at, pane, range);
     int32_t middleFirst = range.firstCp;
     int32_t middleLimit = range.limitCp;
     if (startInTable) {
-        if (!_CopyTablePiece(at, {document, range.firstCp, startTable.limitCp}))
+        if (!_CopyTablePiece(at, pane, {document, range.firstCp, startTable.limitCp}))
             return false;
         middleFirst = startTable.limitCp;
     }
@@ -62,7 +63,7 @@ bool CopyTablePieces(const DocRange &range, bool startInTable, const DocRange &s
         middleLimit = endTable.firstCp;
     if (!AppendText(at, {document, middleFirst, std::max(middleFirst, middleLimit)}))
         return false;
-    return !endInTable || _CopyTablePiece(at, {document, endTable.firstCp, range.limitCp});
+    return !endInTable || _CopyTablePiece(at, pane, {document, endTable.firstCp, range.limitCp});
 }
 
 // Copies a text range into the clip document's body.
@@ -137,7 +138,7 @@ bool LBDocument::copySelection()
             KnotInfo table;
             FetchTable(m_lumaretDoc, range.firstCp, &table, nullptr, nullptr);
             DocRange at = ClipBody(clip);
-            if (!CopyTableColumns(&at, table, int32_t(selection.firstColumnIndex),
+            if (!CopyTableColumns(&at, CurrentPane(clip), table, int32_t(selection.firstColumnIndex),
                                   int32_t(selection.limitColumnIndex)))
                 return false;
         } else if (!CopyTextIntoClip(range, clip)) {

@@ -376,7 +376,7 @@ void LBDocument::sortWithOptions(uint64_t options)
 {
     RestartTypingHistory();
     documentWillChange();
-    Sort(m_lumaretDoc, options);
+    Sort(m_lumaretDoc, CurrentPane(m_lumaretDoc), options);
     documentDidChange();
 }
 

@@ -231,7 +231,7 @@ bool Paste::pasteTables(bool *done)
         m_destination = {m_document, before.limitCp - 1, before.limitCp - 1};
     *done = true;
     EditChange report;
-    if (!_PasteTable(&m_destination, m_source, m_undo, &report))
+    if (!_PasteTable(&m_destination, CurrentPane(m_document), m_source, m_undo, &report))
         return false;
     if (!m_document->alreadySelected) {
         const int32_t at = report.postReplaceCp != kNoCp ? report.postReplaceCp : m_destination.limitCp;

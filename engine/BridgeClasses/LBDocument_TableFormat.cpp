@@ -73,7 +73,7 @@ std::optional<QVariantMap> LBDocument::tableProperties(Pane *pane)
     int32_t first = 0;
     int32_t limit = columns;
     if (!wholeTable)
-        SelectionColumns(m_lumaretDoc, table, &first, &limit);
+        SelectionColumns(m_lumaretDoc, CurrentPane(m_lumaretDoc), table, &first, &limit);
     first = std::clamp(first, 0, columns - 1);
     limit = std::clamp(limit, first + 1, columns);
     if (const std::optional<int32_t> selected = Common(std::vector<int32_t>(widths.begin() + first, widths.begin() + limit)))
@@ -116,10 +116,10 @@ void LBDocument::changeTableRows(const KnotInfo &table, int32_t rows)
         return;
     documentWillChange();
     if (rows > count) {
-        InsertRowsCore(m_lumaretDoc, table, existing.back(), rows - count, true);
+        InsertRowsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), table, existing.back(), rows - count, true);
     } else {
         SelectCpsCore(m_lumaretDoc, existing[size_t(rows)].firstCp + 1, existing.back().limitCp, false, false);
-        DeleteRows(m_lumaretDoc);
+        DeleteRows(m_lumaretDoc, CurrentPane(m_lumaretDoc));
     }
     documentDidChange();
 }
@@ -174,7 +174,7 @@ void LBDocument::applyTableFormat(const QString &key, const QVariant &value)
         int32_t first = 0;
         int32_t limit = columns;
         if (atomId == 16)
-            SelectionColumns(m_lumaretDoc, table, &first, &limit);
+            SelectionColumns(m_lumaretDoc, CurrentPane(m_lumaretDoc), table, &first, &limit);
         molecule.reset(EmptyMolecule());
         for (int32_t column = first; molecule && column < std::max(limit, first + 1); ++column) {
             if (!AddAtomToMolecule(molecule.get(), kPropTable, ColumnAtom(column), &width))
@@ -195,8 +195,8 @@ void LBDocument::applyTableFormat(const QString &key, const QVariant &value)
         return;
     case 55: {
         documentWillChange();
-        ChangeCellColor(m_lumaretDoc, {m_lumaretDoc, selection.firstCp, selection.limitCp}, table,
-                        KolorForValue(value), m_colorApplication, true);
+        ChangeCellColor(m_lumaretDoc, CurrentPane(m_lumaretDoc), {m_lumaretDoc, selection.firstCp, selection.limitCp},
+                        table, KolorForValue(value), m_colorApplication, true);
         documentDidChange();
         return;
     }

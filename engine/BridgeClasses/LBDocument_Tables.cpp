@@ -50,7 +50,8 @@ bool LBDocument::isTableSelected(Pane *pane, DocRange *range)
 void LBDocument::insertNewTableRows(uint64_t rows, uint64_t columns, int32_t /*width: the columns share the text width*/)
 {
     documentWillChange();
-    NewTable(m_lumaretDoc, int32_t(std::min<uint64_t>(rows, INT32_MAX)), int32_t(std::min<uint64_t>(columns, kMaxTableColumns)));
+    NewTable(m_lumaretDoc, CurrentPane(m_lumaretDoc), int32_t(std::min<uint64_t>(rows, INT32_MAX)),
+             int32_t(std::min<uint64_t>(columns, kMaxTableColumns)));
     documentDidChange();
 }
 
@@ -67,7 +68,7 @@ void LBDocument::convertTable()
         TableToText(&table, true);
         UndeferDisplay(2);
         SelectCpsCore(m_lumaretDoc, table.firstCp, table.limitCp, true, false);
-    } else if (TextToTable(m_lumaretDoc) == TextToTableResult::kHoldsTable) {
+    } else if (TextToTable(m_lumaretDoc, CurrentPane(m_lumaretDoc)) == TextToTableResult::kHoldsTable) {
         if (BWAlertService *alerts = BWAlertService::sharedService())
             alerts->giveAlertMessage(QStringLiteral("Can't convert text."),
                                      QStringLiteral("I can't convert the selected text to a table. It already "
@@ -93,7 +94,7 @@ void LBDocument::fitColumns(bool /*flag: every column the same share whatever it
 void LBDocument::insertTableDelimiter(bool after)
 {
     documentWillChange();
-    AddTableDelimiter(m_lumaretDoc, after);
+    AddTableDelimiter(m_lumaretDoc, CurrentPane(m_lumaretDoc), after);
     documentDidChange();
 }
 
@@ -108,11 +109,11 @@ void LBDocument::insertInTable(bool rows, bool after)
         int32_t limit = CurrentPane(m_lumaretDoc)->selectState.limitCp;
         KnotInfo last = row;
         const int32_t count = _RowCountInRange(m_lumaretDoc, &limit, table, &last);
-        InsertRowsCore(m_lumaretDoc, table, after ? last : row, count, after);
+        InsertRowsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), table, after ? last : row, count, after);
     } else {
         int32_t first = 0;
         int32_t limit = 0;
-        SelectionColumns(m_lumaretDoc, table, &first, &limit);
+        SelectionColumns(m_lumaretDoc, CurrentPane(m_lumaretDoc), table, &first, &limit);
         const int32_t count = std::max(1, limit - first);
         InsertTableColumnsCore(m_lumaretDoc, table, first, count, after, true);
     }
@@ -123,16 +124,16 @@ void LBDocument::deleteInTable(bool rows)
 {
     documentWillChange();
     if (rows)
-        DeleteRows(m_lumaretDoc);
+        DeleteRows(m_lumaretDoc, CurrentPane(m_lumaretDoc));
     else
-        DeleteColumns(m_lumaretDoc);
+        DeleteColumns(m_lumaretDoc, CurrentPane(m_lumaretDoc));
     documentDidChange();
 }
 
 void LBDocument::addRow()
 {
     documentWillChange();
-    AddTableRow(m_lumaretDoc);
+    AddTableRow(m_lumaretDoc, CurrentPane(m_lumaretDoc));
     documentDidChange();
 }
 
@@ -144,7 +145,7 @@ void LBDocument::checkboxTableColumns()
     documentWillChange();
     int32_t first = 0;
     int32_t limit = 0;
-    SelectionColumns(m_lumaretDoc, table, &first, &limit);
+    SelectionColumns(m_lumaretDoc, CurrentPane(m_lumaretDoc), table, &first, &limit);
     TableProperties properties{};
     FetchTable(m_lumaretDoc, table.firstCp + 1, nullptr, nullptr, &properties);
     DocRange range{m_lumaretDoc, table.firstCp, table.limitCp};
@@ -207,7 +208,7 @@ void LBDocument::selectTableColumns()
         return;
     int32_t first = 0;
     int32_t limit = 0;
-    SelectionColumns(m_lumaretDoc, table, &first, &limit);
+    SelectionColumns(m_lumaretDoc, CurrentPane(m_lumaretDoc), table, &first, &limit);
     SelectCpsCore(m_lumaretDoc, table.firstCp, table.limitCp, true, false);
     SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
     selection.firstColumnIndex = uint32_t(first);

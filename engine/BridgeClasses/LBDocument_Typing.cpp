@@ -197,7 +197,7 @@ bool LBDocument::insertOrChangeLevel(const DocRange &knotRange, uint32_t knotTyp
         LBTextServices *services = CurrentLBTextServices();
         if (services && (services->keyModifiers() & Qt::AltModifier)) {
             if (knotType != kKnotList) {
-                AddTableDelimiter(m_lumaretDoc, false);
+                AddTableDelimiter(m_lumaretDoc, CurrentPane(m_lumaretDoc), false);
                 return false;
             }
             SelectCpsCore(m_lumaretDoc, knotRange.firstCp, knotRange.firstCp, false, false);
@@ -263,7 +263,7 @@ bool LBDocument::deleteForward(bool forward, bool byWord, bool preserveStructure
     TurnOffSel(m_lumaretDoc);
     if (IsColumnSelection(CurrentPane(m_lumaretDoc)->selectState) && !preserveStructure) {
         RestartTypingHistory();
-        DeleteColumns(m_lumaretDoc);
+        DeleteColumns(m_lumaretDoc, CurrentPane(m_lumaretDoc));
         documentDidChange();
         return true;
     }
@@ -330,7 +330,7 @@ void LBDocument::insertOrObeyTab(bool backTab)
     const bool option = services && (services->keyModifiers() & Qt::AltModifier);
     const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
     if (!option && CpIsWithinKnot(m_lumaretDoc, selection.firstCp, kKnotTable, nullptr, false))
-        TabInTable(m_lumaretDoc, backTab);
+        TabInTable(m_lumaretDoc, CurrentPane(m_lumaretDoc), backTab);
     else if (!handleListTab(backTab))
         insert(QStringLiteral("\t"), true, false);
     documentDidChange();

@@ -32,14 +32,18 @@ bool LBEngineTextServices::findNext(LBDocument *document, uint32_t extraOptions)
     const int32_t type = CurrentFindType();
     if (type == kFindText) {
         const uint32_t options = (CurrentFindOptions() & ~kFindFromStart) | extraOptions;
-        return FindText(document->lumaretDoc(), CurrentFindString(), options, true, nullptr, false);
+        return FindText(document->lumaretDoc(), CurrentPane(document->lumaretDoc()), CurrentFindString(), options,
+                        true, nullptr, false);
     }
-    return !m_findTextOnly && FindNext(document->lumaretDoc(), extraOptions & kFindFromStart, nullptr);
+    return !m_findTextOnly
+           && FindNext(document->lumaretDoc(), CurrentPane(document->lumaretDoc()), extraOptions & kFindFromStart,
+                       nullptr);
 }
 
 bool LBEngineTextServices::findPrevious(LBDocument *document, uint32_t)
 {
-    return (!m_findTextOnly || CurrentFindType() == kFindText) && FindPrevious(document->lumaretDoc());
+    return (!m_findTextOnly || CurrentFindType() == kFindText)
+           && FindPrevious(document->lumaretDoc(), CurrentPane(document->lumaretDoc()));
 }
 
 void LBEngineTextServices::showSelection(LBDocument *document)
@@ -64,7 +68,7 @@ void LBEngineTextServices::redrawAfterEdit(LBDocument *document)
 
 bool LBEngineTextServices::findBrokenLink(LBDocument *document, bool forward)
 {
-    if (FindBrokenLink(document->lumaretDoc(), forward, false))
+    if (FindBrokenLink(document->lumaretDoc(), CurrentPane(document->lumaretDoc()), forward, false))
         return true;
     beep();
     return false;

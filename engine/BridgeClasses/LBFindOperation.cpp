@@ -16,13 +16,14 @@ bool LBFindOperation::findNext(LumaretDoc *copy, bool fromStart)
 {
     switch (m_findType) {
     case kFindText:
-        return FindText(copy, m_pattern, m_options | (fromStart ? kFindFromStart : 0), true, cancelFlag(), true);
+        return FindText(copy, CurrentPane(copy), m_pattern, m_options | (fromStart ? kFindFromStart : 0), true,
+                        cancelFlag(), true);
     case kFindCheckbox:
     case kFindLink:
     case kFindDivider:
     case kFindPicture:
     case kFindVariable:
-        return FindKnot(copy, m_findType, true, fromStart, cancelFlag(), true);
+        return FindKnot(copy, CurrentPane(copy), m_findType, true, fromStart, cancelFlag(), true);
     default:
         return false;
     }

@@ -9,7 +9,8 @@
 
 #include <algorithm>
 
-bool CopyTableColumns(DocRange *destination, const KnotInfo &table, int32_t firstColumn, int32_t limitColumn)
+bool CopyTableColumns(DocRange *destination, Pane *pane, const KnotInfo &table, int32_t firstColumn,
+                      int32_t limitColumn)
 {
     LumaretDoc *origin = table.document;
     LumaretDoc *document = destination->lumaretDoc;
@@ -19,7 +20,7 @@ bool CopyTableColumns(DocRange *destination, const KnotInfo &table, int32_t firs
     PropertyRecord record = ColumnsTableRecord(origin, table, firstColumn, count);
     bool created = false;
     DocRange knot = *destination;
-    if (!CopyStyle(document, origin, &record, &created) || !InsertTableKnot(&knot, record))
+    if (!CopyStyle(document, origin, &record, &created) || !InsertTableKnot(&knot, pane, record))
         return false;
 
     int32_t at = knot.firstCp + 1;

@@ -8,5 +8,7 @@
 // [firstColumn, limitColumn) of every row of the table: the table's
 // properties with those columns' widths moved to the front and the others
 // cleared, its style copied, each row's cells with their kink data and text.
-// The destination moves after the new table. Answers success.
-bool CopyTableColumns(DocRange *destination, const KnotInfo &table, int32_t firstColumn, int32_t limitColumn);
+// The destination moves after the new table; the pane is the destination's
+// pane the copy is made for. Answers success.
+bool CopyTableColumns(DocRange *destination, Pane *pane, const KnotInfo &table, int32_t firstColumn,
+                      int32_t limitColumn);

@@ -35,6 +35,14 @@ inline constexpr int32_t kDocNote = 4;         // documents of text and title no
 
 struct LumaretDoc;
 
+// The states of one proofing run (links/proofState.h): 1 looked at, 0 still to
+// be looked at.
+struct ProofStates
+{
+    uint8_t link;
+    uint8_t spelling;
+};
+
 struct DocRange
 {
     LumaretDoc *lumaretDoc;
@@ -126,7 +134,7 @@ struct LumaretDoc
     uint64_t bridgeContext;  // the owner, handed to the host functions; 0 none
     void *metadata;          // kept by the owner
     int32_t clipContents;
-    TableOf<uint16_t, BWArrayCP> proofScanStates;
+    TableOf<ProofStates, BWArrayCP> proofScanStates;
     TableOf<uint32_t, BWArrayCP> findLocations;      // null until its first mark
     TableOf<uint32_t, BWArrayCP> spellingLocations;  // null until its first mark
     TableOf<uint32_t, BWArrayCP> listLevelCache;     // null until the first list is counted

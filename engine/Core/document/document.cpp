@@ -280,8 +280,7 @@ LumaretDocPtr NewLumaretDoc(int32_t docType)
         return nullptr;
     ClearKnotInfo(doc, &doc->tableKnotCache);
     ClearKnotInfo(doc, &doc->rowKnotCache);
-    const uint16_t unchecked = 0;
-    if (!doc->proofScanStates->insertEntry(&unchecked, 0, 0) || !AddNormalStyle(doc)
+    if (!doc->proofScanStates.insertEntry(ProofStates{}, 0, 0) || !AddNormalStyle(doc)
         || !AddFirstRuns(doc))
         return nullptr;
     doc->charCacheIndex = kNoPropertyIndex;

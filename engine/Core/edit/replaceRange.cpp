@@ -300,26 +300,27 @@ void _AdjustPropIndexes(BWArrayCP *runs, int32_t first, int32_t limit, int32_t d
 void SplitProofState(const DocRange &edit)
 {
     LumaretDoc *document = edit.lumaretDoc;
-    BWArrayCP *states = document->proofScanStates;
+    const ProofRuns states = document->proofScanStates;
     if (!states || states->count() == 0)
         return;
-    const uint16_t unchecked = 0;
+    const ProofStates unchecked{};
+    auto lookedAt = [](ProofStates run) { return run.link != 0 || run.spelling != 0; };
     auto isProofParaEnd = [](char16_t unit) { return unit == 0 || EndsParagraph(unit); };
     if (edit.limitCp > edit.firstCp && states->cpAtIndex(0) <= edit.limitCp) {
         const uint64_t at = states->indexOfCp(edit.limitCp);
         if (at < states->count() && states->cpAtIndex(at) != edit.limitCp) {
-            const uint16_t old = states->valueAt<uint16_t>(at);
-            states->replaceEntryAtIndex(at, &unchecked);
-            if (old != 0) {
+            const ProofStates old = states.valueAt(at);
+            states.replaceEntryAtIndex(at, unchecked);
+            if (lookedAt(old)) {
                 const int32_t searchLimit = std::min(states->cpAtIndex(at + 1), document->documentLength);
                 for (int32_t cp = edit.limitCp + 1; cp < searchLimit; ++cp) {
                     if (isProofParaEnd(CharacterAtCp(document, cp))) {
-                        states->insertEntry(&old, at + 1, cp);
+                        states.insertEntry(old, at + 1, cp);
                         break;
                     }
                 }
             }
-            states->insertEntry(&unchecked, at + 1, edit.limitCp);
+            states.insertEntry(unchecked, at + 1, edit.limitCp);
         }
     }
     if (states->cpAtIndex(0) > edit.firstCp)
@@ -327,21 +328,21 @@ void SplitProofState(const DocRange &edit)
     uint64_t at = states->indexOfCp(edit.firstCp);
     if (at >= states->count())
         return;
-    uint16_t state = 0;
+    ProofStates state{};
     const int32_t entryStart = states->cpGetEntry(&state, at);
-    if (entryStart == edit.firstCp || state != 0) {
+    if (entryStart == edit.firstCp || lookedAt(state)) {
         int32_t p = edit.firstCp - 2;
         while (p >= entryStart && !isProofParaEnd(CharacterAtCp(document, p)))
             --p;
         if (p < entryStart) {
-            states->replaceEntryAtIndex(at, &unchecked);
+            states.replaceEntryAtIndex(at, unchecked);
         } else if (p + 1 > entryStart) {
-            states->insertEntry(&unchecked, ++at, p + 1);
+            states.insertEntry(unchecked, ++at, p + 1);
         }
         if (at + 1 < states->count())
-            states->replaceEntryAtIndex(at + 1, &unchecked);
+            states.replaceEntryAtIndex(at + 1, unchecked);
         else if (states->cpAtIndex(at) < edit.firstCp)
-            states->insertEntry(&unchecked, at + 1, edit.firstCp);
+            states.insertEntry(unchecked, at + 1, edit.firstCp);
     }
 }
 
@@ -409,7 +410,7 @@ bool ReplaceRangeSimple(const DocRange &range, DocRange *outRange, const char16_
         ShiftAfterEdit(marks, first, delta);
     }
     if (document->proofScanStates) {
-        BWArrayCP *states = document->proofScanStates;
+        const ProofRuns states = document->proofScanStates;
         DeleteEntriesInRange(edit, states, true, kDeletedMarks, &change);
         ShiftFrom(states, limit, delta);
         // The split leaves unchecked runs beside unchecked runs: from the paragraph

@@ -106,11 +106,11 @@ bool _AreCharactersEqual(const TextScan &scan, char16_t patternUnit, char16_t do
     return false;
 }
 
-void _SetupTextScan(TextScan *scan, LumaretDoc *document, const QString &pattern, uint32_t options,
+void _SetupTextScan(TextScan *scan, LumaretDoc *document, Pane *pane, const QString &pattern, uint32_t options,
                     const FindAbortFlag *abortFlag)
 {
     scan->document = document;
-    scan->pane = CurrentPane(document);
+    scan->pane = pane;
     scan->options = options;
     scan->smartQuotes = g_lumaretConfig.smartQuotes != 0;
     scan->abortFlag = abortFlag;
@@ -264,9 +264,9 @@ bool _CollectPiece(const DocRange &stretch, Pane *, const KnotInfo *knot, void *
 // A command's match is selected (a link's text selects the whole link) and,
 // in a window, flashed in view; otherwise, and in the background, the pane's
 // selection record takes it without drawing or notices.
-void _SelectFoundText(LumaretDoc *document, int32_t first, int32_t limit, bool select, bool background)
+void _SelectFoundText(LumaretDoc *document, Pane *pane, int32_t first, int32_t limit, bool select,
+                      bool background)
 {
-    Pane *pane = CurrentPane(document);
     if (background || !select) {
         pane->selectState.frameIndex = kTextSelection;
         pane->selectState.firstCp = first;
@@ -279,9 +279,9 @@ void _SelectFoundText(LumaretDoc *document, int32_t first, int32_t limit, bool s
         limit = std::max(limit, link.limitCp);
     }
     const bool shown = document->window != nullptr;
-    SelectCpsCore(document, first, limit, shown, false);
+    SelectCpsCore(document, pane, first, limit, shown, false);
     if (shown)
-        ShowSelection(document, false, true);
+        ShowSelection(document, pane, false, true);
 }
 
 // ---- Knot finds ----
@@ -327,15 +327,15 @@ bool KinkMatches(LumaretDoc *document, int32_t findType, int32_t cp, const KinkE
 }
 
 // The next (previous) kink of the find type between the start and the limit.
-bool _FindKnotInText(LumaretDoc *document, int32_t findType, int32_t start, int32_t limit, bool forward,
-                     const FindAbortFlag *abortFlag, DocRange *match)
+bool _FindKnotInText(LumaretDoc *document, Pane *pane, int32_t findType, int32_t start, int32_t limit,
+                     bool forward, const FindAbortFlag *abortFlag, DocRange *match)
 {
     const BWArrayCP *knots = document->knots;
     if (!knots || knots->count() == 0)
         return false;
     if (forward) {
         if (findType == kFindLink || findType == kFindCheckbox)
-            start = std::max(start, FirstVisibleCp(document, CurrentPane(document)));
+            start = std::max(start, FirstVisibleCp(document, pane));
         for (uint64_t i = knots->indexOfCpAfter(start); i < knots->count(); ++i) {
             const int32_t cp = knots->cpAtIndex(i);
             if (cp >= limit || Aborted(abortFlag))
@@ -384,10 +384,9 @@ bool _ParaHasCheckbox(LumaretDoc *document, int32_t paragraphCp, const ParaPrope
 // The check box paragraph nearest the start, up to the bound (forward: the
 // first that starts at or after the start and before the bound; backward:
 // the last that starts before the start and at or after the bound).
-bool FindCheckboxParagraph(LumaretDoc *document, int32_t start, int32_t bound, bool forward,
+bool FindCheckboxParagraph(LumaretDoc *document, Pane *pane, int32_t start, int32_t bound, bool forward,
                            const FindAbortFlag *abortFlag, DocRange *match)
 {
-    Pane *pane = CurrentPane(document);
     const int32_t end = std::max(document->userLength, 0);
     int32_t cp = forward ? start : start - 1;
     while (forward ? cp < std::min(bound, end) : cp >= std::max(bound, 0)) {
@@ -409,14 +408,14 @@ bool FindCheckboxParagraph(LumaretDoc *document, int32_t start, int32_t bound, b
     return false;
 }
 
-bool _FindCheckboxInText(LumaretDoc *document, int32_t start, int32_t limit, bool forward,
+bool _FindCheckboxInText(LumaretDoc *document, Pane *pane, int32_t start, int32_t limit, bool forward,
                          const FindAbortFlag *abortFlag, DocRange *match)
 {
     DocRange kink{};
-    const bool kinkFound = _FindKnotInText(document, kFindCheckbox, start, limit, forward, abortFlag, &kink);
+    const bool kinkFound = _FindKnotInText(document, pane, kFindCheckbox, start, limit, forward, abortFlag, &kink);
     const int32_t bound = kinkFound ? kink.firstCp : limit;
     DocRange paragraph{};
-    if (FindCheckboxParagraph(document, start, bound, forward, abortFlag, &paragraph)) {
+    if (FindCheckboxParagraph(document, pane, start, bound, forward, abortFlag, &paragraph)) {
         *match = paragraph;
         return true;
     }
@@ -424,12 +423,12 @@ bool _FindCheckboxInText(LumaretDoc *document, int32_t start, int32_t limit, boo
     return kinkFound;
 }
 
-bool FindTextBackward(LumaretDoc *document, const QString &pattern, uint32_t options)
+bool FindTextBackward(LumaretDoc *document, Pane *pane, const QString &pattern, uint32_t options)
 {
     if (pattern.isEmpty() || TypeForCode(pattern) != kFindText)
         return false;
     TextScan scan;
-    _SetupTextScan(&scan, document, pattern, options, nullptr);
+    _SetupTextScan(&scan, document, pane, pattern, options, nullptr);
     const SelectState &selection = scan.pane->selectState;
     int32_t cp = selection.frameIndex == kTextSelection ? selection.firstCp : document->userLength;
     cp = std::clamp(cp, 0, document->userLength);
@@ -441,7 +440,7 @@ bool FindTextBackward(LumaretDoc *document, const QString &pattern, uint32_t opt
         FetchVisibleText({document, first, cp}, scan.pane, _CollectPiece, &list);
         for (auto piece = list.pieces.rbegin(); piece != list.pieces.rend(); ++piece) {
             if (_FindInPieceBackward(&scan, piece->first, std::min(piece->second, cp))) {
-                _SelectFoundText(document, scan.foundFirst, scan.foundLimit, true, false);
+                _SelectFoundText(document, pane, scan.foundFirst, scan.foundLimit, true, false);
                 return true;
             }
         }
@@ -518,10 +517,10 @@ void SetFindOptions(uint32_t options)
     _findOptions = options;
 }
 
-bool FindKnot(LumaretDoc *document, int32_t findType, bool forward, bool fromStart,
-                    const FindAbortFlag *abortFlag, bool background)
+bool FindKnot(LumaretDoc *document, Pane *pane, int32_t findType, bool forward, bool fromStart,
+              const FindAbortFlag *abortFlag, bool background)
 {
-    const SelectState &selection = CurrentPane(document)->selectState;
+    const SelectState &selection = pane->selectState;
     int32_t start = 0;
     int32_t limit = document->userLength;
     if (!fromStart) {
@@ -532,21 +531,21 @@ bool FindKnot(LumaretDoc *document, int32_t findType, bool forward, bool fromSta
         std::swap(start, limit);
     DocRange match{};
     const bool found = findType == kFindCheckbox
-                           ? _FindCheckboxInText(document, start, limit, forward, abortFlag, &match)
-                           : _FindKnotInText(document, findType, start, limit, forward, abortFlag, &match);
+                           ? _FindCheckboxInText(document, pane, start, limit, forward, abortFlag, &match)
+                           : _FindKnotInText(document, pane, findType, start, limit, forward, abortFlag, &match);
     if (!found || Aborted(abortFlag))
         return false;
-    _SelectFoundText(document, match.firstCp, match.limitCp, true, background);
+    _SelectFoundText(document, pane, match.firstCp, match.limitCp, true, background);
     return true;
 }
 
-bool FindText(LumaretDoc *document, const QString &pattern, uint32_t options, bool select,
+bool FindText(LumaretDoc *document, Pane *pane, const QString &pattern, uint32_t options, bool select,
               const FindAbortFlag *abortFlag, bool background)
 {
     if (pattern.isEmpty() || TypeForCode(pattern) != kFindText || Aborted(abortFlag))
         return false;
     TextScan scan;
-    _SetupTextScan(&scan, document, pattern, options, abortFlag);
+    _SetupTextScan(&scan, document, pane, pattern, options, abortFlag);
     const SelectState &selection = scan.pane->selectState;
     const bool fromTop = (options & kFindFromStart) || selection.frameIndex != kTextSelection;
     const int32_t start = fromTop ? 0 : std::clamp(selection.limitCp, 0, document->userLength);
@@ -555,64 +554,65 @@ bool FindText(LumaretDoc *document, const QString &pattern, uint32_t options, bo
         FetchVisibleText({document, 0, start}, scan.pane, _FindInRange, &scan);
     if (!scan.found() || scan.aborted)
         return false;
-    _SelectFoundText(document, scan.foundFirst, scan.foundLimit, select, background);
+    _SelectFoundText(document, pane, scan.foundFirst, scan.foundLimit, select, background);
     return true;
 }
 
-bool FindNext(LumaretDoc *document, bool fromStart, const FindAbortFlag *abortFlag)
+bool FindNext(LumaretDoc *document, Pane *pane, bool fromStart, const FindAbortFlag *abortFlag)
 {
     if (Aborted(abortFlag))
         return false;
     const bool background = abortFlag != nullptr;
     switch (_findType) {
     case kFindText:
-        return FindText(document, _findString, (_findOptions & ~kFindFromStart) | (fromStart ? kFindFromStart : 0),
-                        true, abortFlag, background);
+        return FindText(document, pane, _findString,
+                        (_findOptions & ~kFindFromStart) | (fromStart ? kFindFromStart : 0), true, abortFlag,
+                        background);
     case kFindCheckbox:
     case kFindLink:
     case kFindDivider:
     case kFindPicture:
     case kFindVariable:
-        return FindKnot(document, _findType, true, fromStart, abortFlag, background);
+        return FindKnot(document, pane, _findType, true, fromStart, abortFlag, background);
     case kFindBrokenLink:
-        return !background && FindBrokenLink(document, true, fromStart);
+        return !background && FindBrokenLink(document, pane, true, fromStart);
     default:
         return false;
     }
 }
 
-bool FindPrevious(LumaretDoc *document)
+bool FindPrevious(LumaretDoc *document, Pane *pane)
 {
     switch (_findType) {
     case kFindText:
-        return FindTextBackward(document, _findString, _findOptions);
+        return FindTextBackward(document, pane, _findString, _findOptions);
     case kFindCheckbox:
     case kFindLink:
     case kFindDivider:
     case kFindPicture:
     case kFindVariable:
-        return FindKnot(document, _findType, false, false, nullptr, false);
+        return FindKnot(document, pane, _findType, false, false, nullptr, false);
     case kFindBrokenLink:
-        return FindBrokenLink(document, false, false);
+        return FindBrokenLink(document, pane, false, false);
     default:
         return false;
     }
 }
 
-bool FindBrokenLink(LumaretDoc *document, bool forward, bool fromStart)
+bool FindBrokenLink(LumaretDoc *document, Pane *pane, bool forward, bool fromStart)
 {
     _findType = kFindBrokenLink;
     const BWArrayCP *knots = document->knots;
     if (!knots || knots->count() == 0)
         return false;
-    const SelectState &selection = CurrentPane(document)->selectState;
+    const SelectState &selection = pane->selectState;
     const uint64_t mainEnd = std::min(knots->count(), knots->indexOfCpAfter(document->userLength));
     if (forward) {
         const int32_t start = fromStart ? 0 : selection.limitCp;
         for (uint64_t i = knots->indexOfCpAfter(std::max(start, 0)); i < mainEnd; ++i) {
             if (IsBrokenReference(document, knots->valueAt<KinkEntry>(i))) {
                 const int32_t cp = knots->cpAtIndex(i);
-                _SelectFoundText(document, cp, cp + 1, true, false);
+                _SelectFoundText(document, pane, cp, cp + 1, true, false);
                 return true;
             }
         }
@@ -623,7 +623,7 @@ bool FindBrokenLink(LumaretDoc *document, bool forward, bool fromStart)
     while (i-- > 0) {
         if (IsBrokenReference(document, knots->valueAt<KinkEntry>(i))) {
             const int32_t cp = knots->cpAtIndex(i);
-            _SelectFoundText(document, cp, cp + 1, true, false);
+            _SelectFoundText(document, pane, cp, cp + 1, true, false);
             return true;
         }
     }

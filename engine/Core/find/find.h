@@ -47,26 +47,27 @@ QString CurrentReplaceString();
 uint32_t CurrentFindOptions();
 void SetFindOptions(uint32_t options);
 
-// Finds the next match of the current find type and selects it. A
-// background find passes its abort flag: it runs on a document its thread
-// owns, whose pane selection takes the match without drawing or notices.
-bool FindNext(LumaretDoc *document, bool fromStart, const FindAbortFlag *abortFlag);
+// Finds the next match of the current find type from the pane's selection and
+// selects it there. A background find passes its abort flag: it runs on a
+// document its thread owns, whose pane selection takes the match without
+// drawing or notices.
+bool FindNext(LumaretDoc *document, Pane *pane, bool fromStart, const FindAbortFlag *abortFlag);
 
-// Finds the previous match from the selection's first cp; never wraps.
-bool FindPrevious(LumaretDoc *document);
+// Finds the previous match from the pane's selection's first cp; never wraps.
+bool FindPrevious(LumaretDoc *document, Pane *pane);
 
 // The forward text find of the pattern (codes already translated) with the
 // options; the whole-word test follows the find state's options. With select
 // the match is selected; background as FindNext.
-bool FindText(LumaretDoc *document, const QString &pattern, uint32_t options, bool select,
+bool FindText(LumaretDoc *document, Pane *pane, const QString &pattern, uint32_t options, bool select,
               const FindAbortFlag *abortFlag, bool background);
 
 // The next (previous) knot of a knot find type (check box, link, divider,
-// picture, field variable) from the selection, or from the top (the end)
+// picture, field variable) from the pane's selection, or from the top (the end)
 // with fromStart; shown as FindNext shows a match.
-bool FindKnot(LumaretDoc *document, int32_t findType, bool forward, bool fromStart,
+bool FindKnot(LumaretDoc *document, Pane *pane, int32_t findType, bool forward, bool fromStart,
               const FindAbortFlag *abortFlag, bool background);
 
 // The next (previous) field variable that refers to a bookmark that is gone;
-// it is selected. The find type becomes kFindBrokenLink.
-bool FindBrokenLink(LumaretDoc *document, bool forward, bool fromStart);
+// it is selected in the pane. The find type becomes kFindBrokenLink.
+bool FindBrokenLink(LumaretDoc *document, Pane *pane, bool forward, bool fromStart);

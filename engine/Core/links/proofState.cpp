@@ -6,29 +6,22 @@
 
 namespace {
 
-struct ProofStates
-{
-    uint8_t link;
-    uint8_t spelling;
-};
-
 // Makes a run start at cp, a copy of the run it splits.
-void SplitAt(BWArrayCP *runs, int32_t cp)
+void SplitAt(ProofRuns runs, int32_t cp)
 {
     if (runs->count() == 0 || cp <= runs->cpAtIndex(0) || cp >= runs->maxCp())
         return;
     const uint64_t index = runs->indexOfCp(cp);
     if (runs->cpAtIndex(index) == cp)
         return;
-    const ProofStates states = runs->valueAt<ProofStates>(index);
-    runs->insertEntry(&states, index + 1, cp);
+    runs.insertEntry(runs.valueAt(index), index + 1, cp);
 }
 
 }  // namespace
 
 void UpdateProofRange(const DocRange &range, bool link, uint8_t state)
 {
-    BWArrayCP *runs = range.lumaretDoc->proofScanStates;
+    const ProofRuns runs = range.lumaretDoc->proofScanStates;
     if (!runs || range.limitCp <= range.firstCp)
         return;
     SplitAt(runs, range.limitCp);
@@ -38,7 +31,7 @@ void UpdateProofRange(const DocRange &range, bool link, uint8_t state)
     for (; i < runs->count(); ++i) {
         if (runs->cpAtIndex(i) >= range.limitCp)
             break;
-        ProofStates states = runs->valueAt<ProofStates>(i);
+        ProofStates states = runs.valueAt(i);
         (link ? states.link : states.spelling) = state;
         runs->setValueAt(i, states);
     }
@@ -46,13 +39,13 @@ void UpdateProofRange(const DocRange &range, bool link, uint8_t state)
     MergeEqualProofRuns(runs, first, i + 1);
 }
 
-void MergeEqualProofRuns(BWArrayCP *runs, uint64_t first, uint64_t limit)
+void MergeEqualProofRuns(ProofRuns runs, uint64_t first, uint64_t limit)
 {
     limit = std::min(limit, runs->count());
     // Backwards, so that a merge leaves the indexes still to look at in place.
     for (uint64_t i = limit; i-- > std::max<uint64_t>(first, 1);) {
-        const ProofStates states = runs->valueAt<ProofStates>(i);
-        const ProofStates before = runs->valueAt<ProofStates>(i - 1);
+        const ProofStates states = runs.valueAt(i);
+        const ProofStates before = runs.valueAt(i - 1);
         if (states.link == before.link && states.spelling == before.spelling)
             runs->deleteEntryAtIndex(i);
     }

@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
-// The proofing runs over a document's text (proofScanStates): byte 0 of an
-// entry is the link-scan state of its run, byte 1 the spelling state; 1 means
-// looked at, 0 still to be looked at.
+// The proofing runs over a document's text (proofScanStates): each entry holds
+// the link-scan state of its run, then the spelling state; 1 means looked at,
+// 0 still to be looked at.
+using ProofRuns = TableOf<ProofStates, BWArrayCP>;
 
 // Sets the link-scan state (link set) or the spelling state of the range's
 // runs, splitting the runs at its ends.
@@ -17,4 +18,4 @@ void ConsolidateProofState(LumaretDoc *document);
 
 // Merges the runs from first to limit - 1 into the run before them where their
 // states are equal; the first run always stays.
-void MergeEqualProofRuns(BWArrayCP *runs, uint64_t first, uint64_t limit);
+void MergeEqualProofRuns(ProofRuns runs, uint64_t first, uint64_t limit);

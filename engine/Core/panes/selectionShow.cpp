@@ -199,10 +199,14 @@ void InvalidateSel(LumaretDoc *document, Pane *pane)
 
 bool ShowSelection(LumaretDoc *document, bool restoreLastInsertionPoint, bool flash)
 {
-    Pane *pane = CurrentPane(document);
+    return ShowSelection(document, CurrentPane(document), restoreLastInsertionPoint, flash);
+}
+
+bool ShowSelection(LumaretDoc *document, Pane *pane, bool restoreLastInsertionPoint, bool flash)
+{
     const int32_t last = pane->lastInsertionPoint;
     if (restoreLastInsertionPoint && last != kNoCp)
-        SelectCpsCore(document, last, last, false, false);
+        SelectCpsCore(document, pane, last, last, false, false);
     PointLocator locator;
     locator.doc = document;
     locator.pane = pane;

@@ -40,6 +40,8 @@ void _FlashIP(LumaretDoc *document, Pane *pane);
 // insertion point when restoreLastInsertionPoint is set; with flash the host
 // flashes the selection. Answers whether the line was in view before.
 bool ShowSelection(LumaretDoc *document, bool restoreLastInsertionPoint, bool flash);
+// The same for a given pane of the document.
+bool ShowSelection(LumaretDoc *document, Pane *pane, bool restoreLastInsertionPoint, bool flash);
 
 // Scrolls the pane so that its selection's first cp is in view.
 void EnsureSelVisible(LumaretDoc *document, Pane *pane);

@@ -255,8 +255,9 @@ void NothingToSort()
 }
 
 // The items' text in sorted order in the move document, from its body's first
-// cp to the cp answered (-1 on failure).
-int32_t CopySorted(LumaretDoc *document, SortItems items, LumaretDoc *move, bool structural)
+// cp to the cp answered (-1 on failure). Whole items move: rows and list items
+// carry their structure as it is, so the copies are raw and need no pane.
+int32_t CopySorted(LumaretDoc *document, SortItems items, LumaretDoc *move)
 {
     int32_t at = KnotLimitCp(move, 0);
     for (uint64_t i = 0; i < items->count(); ++i) {
@@ -264,8 +265,7 @@ int32_t CopySorted(LumaretDoc *document, SortItems items, LumaretDoc *move, bool
         items.getEntry(&item, i);
         DocRange source{document, item.firstCp, item.limitCp};
         DocRange destination{move, at, at};
-        if (!ReplaceRangeCore(&destination, CurrentPane(destination.lumaretDoc), &source, nullptr, 0,
-                              structural))
+        if (!ReplaceRangeCore(&destination, nullptr, &source, nullptr, 0, true))
             return kNoCp;
         at = destination.limitCp;
     }
@@ -279,8 +279,6 @@ int32_t GetSortRange(LumaretDoc *document, Pane *pane, DocRange *rangeOut)
     *rangeOut = {document, 0, 0};
     if (!document)
         return kSortText;
-    if (!pane)
-        pane = CurrentPane(document);
     if (pane && pane->selectState.frameIndex == kTextSelection) {
         const SelectState &selection = pane->selectState;
         for (const auto &[knotType, kind] : {std::pair(kKnotList, kSortList), std::pair(kKnotTable, kSortTable)}) {
@@ -296,9 +294,8 @@ int32_t GetSortRange(LumaretDoc *document, Pane *pane, DocRange *rangeOut)
     return kSortText;
 }
 
-bool Sort(LumaretDoc *document, uint64_t options)
+bool Sort(LumaretDoc *document, Pane *pane, uint64_t options)
 {
-    Pane *pane = CurrentPane(document);
     if (!pane)
         return false;
     const SelectState selection = pane->selectState;
@@ -345,15 +342,14 @@ bool Sort(LumaretDoc *document, uint64_t options)
     LumaretDocPtr move = NewLumaretDoc(kDocMove);
     if (!move)
         return false;
-    // Whole items move: rows and list items carry their structure as it is.
     const int32_t moveFirst = KnotLimitCp(move.get(), 0);
-    const int32_t moveLimit = CopySorted(document, items.borrowed(), move.get(), true);
+    const int32_t moveLimit = CopySorted(document, items.borrowed(), move.get());
     if (moveLimit == kNoCp)
         return false;
 
     const bool structural = plan.kind != kSortText;
     SetUndoForRange(span, structural ? kUndoReplaceStructure : kUndoReplaceRange, kUndoNameSort);
-    TurnOffSel(document);
+    TurnOffSel(document, pane);
     DeferDisplay();
     DocRange target = span;
     DocRange sorted{document, span.firstCp, span.firstCp};
@@ -365,7 +361,7 @@ bool Sort(LumaretDoc *document, uint64_t options)
             sorted.limitCp = sorted.firstCp;
     }
     InvalDoc(document);
-    SelectCpsCore(document, sorted.firstCp, sorted.limitCp, false, false);
+    SelectCpsCore(document, pane, sorted.firstCp, sorted.limitCp, false, false);
     // A failed insertion still commits what the deletion did, so that undo brings the text back.
     CommitUndoForRange(deleted ? &sorted : nullptr);
     UndeferDisplay(0);

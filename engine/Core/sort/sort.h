@@ -23,10 +23,10 @@ enum SortKind : int32_t {
 
 // With a text selection whose first cp lies in a list (or else a table) that
 // its limit does not pass: the list's (table's) range. Otherwise the text:
-// the document's body. The pane null: the current pane.
+// the document's body; a null pane has no selection.
 int32_t GetSortRange(LumaretDoc *document, Pane *pane, DocRange *rangeOut);
 
-// Sorts what the current pane's selection names, as one undo step; the sorted
-// text is selected. Fewer than two items give the alert "Nothing to sort." and
+// Sorts what the pane's selection names, as one undo step; the sorted text is
+// selected in the pane. Fewer than two items give the alert "Nothing to sort." and
 // change nothing. False when nothing was sorted.
-bool Sort(LumaretDoc *document, uint64_t options);
+bool Sort(LumaretDoc *document, Pane *pane, uint64_t options);

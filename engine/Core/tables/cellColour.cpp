@@ -47,14 +47,14 @@ void ColourKink(LumaretDoc *document, int32_t cp, Kolor colour)
 
 } // namespace
 
-bool ChangeCellColor(LumaretDoc *document, const DocRange &selection, const KnotInfo &table, Kolor colour,
-                     int32_t scope, bool undo)
+bool ChangeCellColor(LumaretDoc *document, Pane *pane, const DocRange &selection, const KnotInfo &table,
+                     Kolor colour, int32_t scope, bool undo)
 {
     const std::vector<KnotInfo> rows = TableRows(document, table);
     const CellPlace first = PlaceOf(document, rows, selection.firstCp);
     if (first.row < 0)
         return false;
-    const SelectState &state = CurrentPane(document)->selectState;
+    const SelectState &state = pane->selectState;
     const bool block = IsColumnSelection(state);
     const int32_t lastCp = std::clamp(selection.limitCp - 1, selection.firstCp, table.limitCp - 2);
     const CellPlace last = PlaceOf(document, rows, lastCp);
@@ -79,7 +79,7 @@ bool ChangeCellColor(LumaretDoc *document, const DocRange &selection, const Knot
     };
     if (undo)
         SetUndoForRange(selection, kUndoReplaceRange, kUndoNameCellColour);
-    TurnOffSel(document);
+    TurnOffSel(document, pane);
     DeferDisplay();
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (int32_t column = 0; column < RowColumnCount(rows[r]); ++column) {

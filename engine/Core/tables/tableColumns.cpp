@@ -127,9 +127,10 @@ void SetKinkEntryData(LumaretDoc *document, int32_t cp, const KinkEntry &from)
 
 } // namespace
 
-void SelectionColumns(LumaretDoc *document, const KnotInfo &table, int32_t *first, int32_t *limit)
+void SelectionColumns(LumaretDoc *document, const Pane *pane, const KnotInfo &table, int32_t *first,
+                      int32_t *limit)
 {
-    const SelectState &selection = CurrentPane(document)->selectState;
+    const SelectState &selection = pane->selectState;
     if (IsColumnSelection(selection)) {
         *first = int32_t(selection.firstColumnIndex);
         *limit = int32_t(selection.limitColumnIndex);
@@ -272,14 +273,14 @@ bool DeleteColumnsCore(LumaretDoc *document, const KnotInfo &table, int32_t firs
     return done;
 }
 
-bool DeleteColumns(LumaretDoc *document)
+bool DeleteColumns(LumaretDoc *document, const Pane *pane)
 {
     KnotInfo table;
-    FetchTable(document, CurrentPane(document)->selectState.firstCp, &table, nullptr, nullptr);
+    FetchTable(document, pane->selectState.firstCp, &table, nullptr, nullptr);
     if (table.kinkCount == 0)
         return false;
     int32_t first = 0;
     int32_t limit = 0;
-    SelectionColumns(document, table, &first, &limit);
+    SelectionColumns(document, pane, table, &first, &limit);
     return DeleteColumnsCore(document, table, first, limit - first, true);
 }

@@ -46,13 +46,13 @@ bool InsertTableColumnsCore(LumaretDoc *document, const KnotInfo &table, int32_t
 bool DeleteColumnsCore(LumaretDoc *document, const KnotInfo &table, int32_t firstColumn, int32_t count,
                        bool undo);
 
-// Deletes the selected columns: the block of cells selected, else those the
-// text selection covers.
-bool DeleteColumns(LumaretDoc *document);
+// Deletes the columns the pane's selection covers: the block of cells
+// selected, else those the text selection covers.
+bool DeleteColumns(LumaretDoc *document, const Pane *pane);
 
-// The columns the current pane's selection covers in the table: first and
-// limit.
-void SelectionColumns(LumaretDoc *document, const KnotInfo &table, int32_t *first, int32_t *limit);
+// The columns the pane's selection covers in the table: first and limit.
+void SelectionColumns(LumaretDoc *document, const Pane *pane, const KnotInfo &table, int32_t *first,
+                      int32_t *limit);
 
 // The share a column takes for a width in points within a text area of
 // textWidth EMU, extraShare added, at least 1 %; snap rounds it to a whole
@@ -77,6 +77,7 @@ enum CellScope : int32_t {
     kCellsTable = 3,
 };
 
-// Colours the cells of the scope around the selection in the table.
-bool ChangeCellColor(LumaretDoc *document, const DocRange &selection, const KnotInfo &table, Kolor colour,
-                     int32_t scope, bool undo);
+// Colours the cells of the scope around the selection in the table; a block
+// of cells selected in the pane decides the columns.
+bool ChangeCellColor(LumaretDoc *document, Pane *pane, const DocRange &selection, const KnotInfo &table,
+                     Kolor colour, int32_t scope, bool undo);

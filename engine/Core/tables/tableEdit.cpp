@@ -73,7 +73,8 @@ RowStyle NormalRowStyle(LumaretDoc *document)
 
 } // namespace
 
-bool NewTableCore(LumaretDoc *document, int32_t cp, int32_t rows, int32_t columns, DocRange *tableRange)
+bool NewTableCore(LumaretDoc *document, Pane *pane, int32_t cp, int32_t rows, int32_t columns,
+                  DocRange *tableRange)
 {
     // Every share divides by the column count; a table needs a row.
     columns = std::clamp(columns, 1, kMaxTableColumns);
@@ -89,12 +90,12 @@ bool NewTableCore(LumaretDoc *document, int32_t cp, int32_t rows, int32_t column
     properties.columnCount = uint16_t(columns);
 
     DocRange knot{document, cp, cp};
-    if (!InsertTableKnot(&knot, record))
+    if (!InsertTableKnot(&knot, pane, record))
         return false;
     const RowStyle style = NormalRowStyle(document);
     int32_t rowCp = knot.firstCp + 1;
     for (int32_t row = 0; row < rows; ++row) {
-        if (InsertEmptyRow(document, &rowCp, columns, style))
+        if (InsertEmptyRow(document, pane, &rowCp, columns, style))
             continue;
         if (row == 0) {
             DocRange whole{document, knot.firstCp, knot.firstCp + 2};
@@ -108,33 +109,33 @@ bool NewTableCore(LumaretDoc *document, int32_t cp, int32_t rows, int32_t column
     return true;
 }
 
-bool NewTable(LumaretDoc *document, int32_t rows, int32_t columns)
+bool NewTable(LumaretDoc *document, Pane *pane, int32_t rows, int32_t columns)
 {
-    const SelectState &selection = CurrentPane(document)->selectState;
+    const SelectState &selection = pane->selectState;
     DocRange range{document, selection.firstCp, selection.limitCp};
     const bool undo = document->window != nullptr;
     if (undo)
         SetUndoForRange(range, kUndoReplaceRange, kUndoNameInsertTable);
-    TurnOffSel(document);
+    TurnOffSel(document, pane);
     DeferDisplay();
-    bool done = DeleteTextInRange(&range, CurrentPane(range.lumaretDoc));
+    bool done = DeleteTextInRange(&range, pane);
     DocRange table{document, range.firstCp, range.firstCp};
-    done = done && NewTableCore(document, range.firstCp, rows, columns, &table);
+    done = done && NewTableCore(document, pane, range.firstCp, rows, columns, &table);
     if (undo)
         CommitUndoForRange(&table);
     if (done) {
         Redraw(table);
-        SelectCpsCore(document, table.firstCp + 2, table.firstCp + 2, true, false);
+        SelectCpsCore(document, pane, table.firstCp + 2, table.firstCp + 2, true, false);
         UpdateRulersOf(document);
     }
     UndeferDisplay(2);
     return done;
 }
 
-bool AddTableRow(LumaretDoc *document)
+bool AddTableRow(LumaretDoc *document, Pane *pane)
 {
     KnotInfo table;
-    FetchTable(document, CurrentPane(document)->selectState.firstCp, &table, nullptr, nullptr);
+    FetchTable(document, pane->selectState.firstCp, &table, nullptr, nullptr);
     if (table.kinkCount == 0)
         return false;
     KnotInfo last{};
@@ -148,12 +149,12 @@ bool AddTableRow(LumaretDoc *document)
     int32_t cp = table.limitCp - 1;
     const int32_t rowFirst = cp;
     SetUndoForRange({document, cp, cp}, kUndoReplaceRange, kUndoNameAddRow);
-    const bool done = InsertEmptyRow(document, &cp, columns, style);
+    const bool done = InsertEmptyRow(document, pane, &cp, columns, style);
     DocRange changed{document, rowFirst, rowFirst};
     if (done) {
         changed = KnotRange(RefetchTable(document, rowFirst));
         Redraw({document, rowFirst, cp});
-        SelectCpsCore(document, rowFirst + 1, rowFirst + 1, true, false);
+        SelectCpsCore(document, pane, rowFirst + 1, rowFirst + 1, true, false);
     }
     CommitUndoForRange(&changed);
     UndeferDisplay(2);
@@ -174,10 +175,11 @@ int32_t _RowCountInRange(LumaretDoc *document, int32_t *limitCpInOut, const Knot
     return count;
 }
 
-bool InsertRowsCore(LumaretDoc *document, const KnotInfo &table, const KnotInfo &row, int32_t count, bool below)
+bool InsertRowsCore(LumaretDoc *document, Pane *pane, const KnotInfo &table, const KnotInfo &row,
+                    int32_t count, bool below)
 {
     SetUndoForRange(KnotRange(table), kUndoReplaceRange, kUndoNameInsertRows);
-    TurnOffSel(document);
+    TurnOffSel(document, pane);
     DeferDisplay();
     KnotInfo templateRow = row;
     RowStyle style;
@@ -186,18 +188,18 @@ bool InsertRowsCore(LumaretDoc *document, const KnotInfo &table, const KnotInfo 
     int32_t cp = first;
     bool done = true;
     for (int32_t i = 0; i < count && done; ++i)
-        done = InsertEmptyRow(document, &cp, RowColumnCount(row), style);
+        done = InsertEmptyRow(document, pane, &cp, RowColumnCount(row), style);
     DocRange changed = KnotRange(RefetchTable(document, table.firstCp));
     Redraw(changed);
     UndeferDisplay(2);
-    SelectCpsCore(document, first, cp, true, false);
+    SelectCpsCore(document, pane, first, cp, true, false);
     CommitUndoForRange(&changed);
     return done && cp > first;
 }
 
-bool DeleteRows(LumaretDoc *document)
+bool DeleteRows(LumaretDoc *document, Pane *pane)
 {
-    const SelectState &selection = CurrentPane(document)->selectState;
+    const SelectState &selection = pane->selectState;
     KnotInfo table;
     KnotInfo row;
     FetchTable(document, selection.firstCp, &table, &row, nullptr);
@@ -207,7 +209,7 @@ bool DeleteRows(LumaretDoc *document)
     const int32_t first = row.firstCp;
     _RowCountInRange(document, &limit, table, &row);
     SetUndoForRange(KnotRange(table), kUndoReplaceRange, kUndoNameDeleteRows);
-    TurnOffSel(document);
+    TurnOffSel(document, pane);
     DeferDisplay();
     Redraw(KnotRange(table));
     DocRange range{document, first, limit};
@@ -221,15 +223,14 @@ bool DeleteRows(LumaretDoc *document)
     if (after.kinkCount != 0 && caret >= after.limitCp - 3)
         caret = after.limitCp - 3;
     UndeferDisplay(2);
-    SelectCpsCore(document, caret, caret, true, false);
+    SelectCpsCore(document, pane, caret, caret, true, false);
     DocRange changed{document, at, at};
     CommitUndoForRange(&changed);
     return done;
 }
 
-bool AddTableDelimiter(LumaretDoc *document, bool after)
+bool AddTableDelimiter(LumaretDoc *document, Pane *pane, bool after)
 {
-    Pane *pane = CurrentPane(document);
     KnotInfo table;
     FetchTable(document, pane->selectState.firstCp, &table, nullptr, nullptr);
     if (table.kinkCount == 0)
@@ -239,7 +240,7 @@ bool AddTableDelimiter(LumaretDoc *document, bool after)
                                  : _VisibleCpCore(document, pane, table.firstCp + 2, true, false);
     PropertyRecord characters;
     FetchCharProps(document, std::max(source, 0), nullptr, &characters);
-    TurnOffSel(document);
+    TurnOffSel(document, pane);
     pane->selectState.units = 0;
     DocRange range{document, at, at};
     const char16_t mark = u'\n';
@@ -250,7 +251,7 @@ bool AddTableDelimiter(LumaretDoc *document, bool after)
     SetDefaultProperties(document, kPropPara, &normal);
     DocRange paragraph{document, at, at + 1};
     ApplyPropsToRange(&paragraph, normal);
-    SelectCpsCore(document, at, at, true, false);
+    SelectCpsCore(document, pane, at, at, true, false);
     pane->selectState.x = -1.0f;
     return true;
 }

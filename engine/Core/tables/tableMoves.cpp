@@ -96,7 +96,7 @@ int32_t MoveUpOrDownInTable(double x, PointLocator *locator, const KnotInfo *tab
                             uint32_t /*modifiers: a held Shift extends the selection, the move is the same*/)
 {
     LumaretDoc *document = locator->doc;
-    Pane *pane = locator->pane ? locator->pane : CurrentPane(document);
+    Pane *pane = locator->pane;
     CellAt cell;
     if (!document || !pane || !FindCell(document, pane, locator->cp, tableInfo, &cell))
         return -1;
@@ -143,8 +143,6 @@ int32_t LineEdgeInTable(LumaretDoc *document, Pane *pane, int32_t cp, const Knot
                         int32_t *lineEdgeOut, int32_t which)
 {
     int32_t edge = -1;
-    if (!pane)
-        pane = CurrentPane(document);
     CellAt cell;
     if (document && pane && FindCell(document, pane, cp, tableInfo, &cell)) {
         CellLines lines(document, pane, 0, cell.text, cell.width);
@@ -164,9 +162,9 @@ int32_t LineEdgeInTable(LumaretDoc *document, Pane *pane, int32_t cp, const Knot
     return edge;
 }
 
-bool TabInTable(LumaretDoc *document, bool backward)
+bool TabInTable(LumaretDoc *document, Pane *pane, bool backward)
 {
-    const SelectState &selection = CurrentPane(document)->selectState;
+    const SelectState &selection = pane->selectState;
     KnotInfo table;
     KnotInfo row;
     FetchTable(document, selection.firstCp, &table, nullptr, nullptr);
@@ -187,7 +185,7 @@ bool TabInTable(LumaretDoc *document, bool backward)
         target = int32_t(targetRow.kinkCount) - 2;
     } else if (target >= columns) {
         if (IsLastRow(table, row))
-            return AddTableRow(document);
+            return AddTableRow(document, pane);
         if (!FetchRowAt(document, row.limitCp, &targetRow))
             return false;
         target = 0;
@@ -197,6 +195,6 @@ bool TabInTable(LumaretDoc *document, bool backward)
         return false;
     // An empty cell holds only its paragraph mark.
     const int32_t limit = cell.limitCp - cell.firstCp == 1 ? cell.firstCp : cell.limitCp;
-    SelectCpsCore(document, cell.firstCp, limit, true, false);
+    SelectCpsCore(document, pane, cell.firstCp, limit, true, false);
     return true;
 }

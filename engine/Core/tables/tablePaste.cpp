@@ -42,6 +42,7 @@ void SetCellKinkData(LumaretDoc *document, int32_t cp, const KinkEntry &from)
 struct TablePaste
 {
     LumaretDoc *document;
+    Pane *pane;
     const DocRange &clip;
     KnotInfo clipTable;
     KnotInfo clipRow;  // the first row of the clip
@@ -60,7 +61,7 @@ struct TablePaste
         if (!ReplaceRangeCore(&at, nullptr, &rows, nullptr, 0, true))
             return false;
         changed = at;
-        SelectCpsCore(document, at.firstCp, at.limitCp, false, false);
+        SelectCpsCore(document, pane, at.firstCp, at.limitCp, false, false);
         document->alreadySelected = 1;
         return true;
     }
@@ -94,7 +95,7 @@ struct TablePaste
             GetRowStyle(document, table.limitCp - 2, &last, ColumnCount(last), style.get());
             int32_t at = table.limitCp - 1;
             touched = true;
-            if (!InsertEmptyRow(document, &at, ColumnCount(last), *style))
+            if (!InsertEmptyRow(document, pane, &at, ColumnCount(last), *style))
                 return false;
         }
         return FetchKnot(document, into->limitCp, into, kKnotRow);
@@ -113,7 +114,7 @@ struct TablePaste
             bool deleted;
             {
                 const EphemeralClear clear;
-                deleted = DeleteTextInRange(working, CurrentPane(working->lumaretDoc));
+                deleted = DeleteTextInRange(working, pane);
             }
             if (!deleted)
                 return false;
@@ -159,7 +160,7 @@ struct TablePaste
 
 } // namespace
 
-bool _PasteTable(DocRange *destination, const DocRange &clip, bool undo, EditChange *report)
+bool _PasteTable(DocRange *destination, Pane *pane, const DocRange &clip, bool undo, EditChange *report)
 {
     LumaretDoc *document = destination->lumaretDoc;
     if (undo)
@@ -168,16 +169,16 @@ bool _PasteTable(DocRange *destination, const DocRange &clip, bool undo, EditCha
     RegisteredRange keepDestination(destination, 0);
     RegisteredRange keepWorking(&working, 0);
 
-    TablePaste paste{document, clip, {}, {}, {}, {}, {}, false, report};
+    TablePaste paste{document, pane, clip, {}, {}, {}, {}, {}, false, report};
     FetchTable(clip.lumaretDoc, clip.firstCp, &paste.clipTable, &paste.clipRow, nullptr);
     FetchTable(document, working.firstCp, &paste.table, &paste.row, nullptr);
-    const SelectState &selection = CurrentPane(document)->selectState;
+    const SelectState &selection = pane->selectState;
     if (selection.firstColumnIndex != kTextSelection && paste.row.kinkCount != 0) {
         const int32_t column = int32_t(selection.firstColumnIndex);
         DocRange cell;
         if (IndexAndRangeForCell(nullptr, &paste.row, kNoCp, column, &cell) >= 0) {
             working = {document, cell.firstCp, cell.firstCp};
-            SelectCpsCore(document, cell.firstCp, cell.firstCp, false, false);
+            SelectCpsCore(document, pane, cell.firstCp, cell.firstCp, false, false);
         }
     }
 

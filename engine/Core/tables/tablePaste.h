@@ -7,7 +7,8 @@ struct EditChange;
 // Pasting a copied piece of a table into a table.
 
 // Pastes the table that the clip range holds into the table at the
-// destination, recording one undo step "Paste" with undo. A clip of as many
+// destination, for the pane (whose block of cells selected decides the first
+// column, and which takes the selection), recording one undo step "Paste" with undo. A clip of as many
 // columns as the destination table, pasted at the start of a row, goes in as
 // whole rows before that row, which are then selected (alreadySelected is
 // set). Otherwise the clip's cells replace the destination's cells from the
@@ -16,4 +17,4 @@ struct EditChange;
 // "Too many columns" before anything changes. Pasted cells tell the report
 // (when given) the start of the last pasted cell of the first row as the
 // insertion point. Answers success.
-bool _PasteTable(DocRange *destination, const DocRange &clip, bool undo, EditChange *report);
+bool _PasteTable(DocRange *destination, Pane *pane, const DocRange &clip, bool undo, EditChange *report);

@@ -40,16 +40,16 @@ int32_t ColumnNear(const KnotInfo &row, int32_t cp, bool end)
 
 // A new table at the destination with the source table's record, its style
 // copied into the destination; the range becomes the new knot.
-bool NewTableLike(DocRange *at, LumaretDoc *origin, PropertyRecord record)
+bool NewTableLike(DocRange *at, Pane *pane, LumaretDoc *origin, PropertyRecord record)
 {
     bool created = false;
-    return CopyStyle(at->lumaretDoc, origin, &record, &created) && InsertTableKnot(at, record);
+    return CopyStyle(at->lumaretDoc, origin, &record, &created) && InsertTableKnot(at, pane, record);
 }
 
-bool CopyWholeRows(DocRange *destination, const DocRange &rows, const KnotInfo &table)
+bool CopyWholeRows(DocRange *destination, Pane *pane, const DocRange &rows, const KnotInfo &table)
 {
     DocRange knot = *destination;
-    if (!NewTableLike(&knot, rows.lumaretDoc, TablePropertyRecord(rows.lumaretDoc, table)))
+    if (!NewTableLike(&knot, pane, rows.lumaretDoc, TablePropertyRecord(rows.lumaretDoc, table)))
         return false;
     DocRange into{knot.lumaretDoc, knot.firstCp + 1, knot.firstCp + 1};
     if (!ReplaceRangeCore(&into, nullptr, &rows, nullptr, 0, true))
@@ -59,8 +59,8 @@ bool CopyWholeRows(DocRange *destination, const DocRange &rows, const KnotInfo &
 }
 
 // A one-row table of the cells first to last of the row.
-bool CopyCells(DocRange *destination, const KnotInfo &table, const KnotInfo &row, int32_t first,
-               int32_t last)
+bool CopyCells(DocRange *destination, Pane *pane, const KnotInfo &table, const KnotInfo &row,
+               int32_t first, int32_t last)
 {
     LumaretDoc *origin = row.document;
     LumaretDoc *document = destination->lumaretDoc;
@@ -68,7 +68,7 @@ bool CopyCells(DocRange *destination, const KnotInfo &table, const KnotInfo &row
     const PropertyRecord record = ColumnsTableRecord(origin, table, first, count);
     DocRange knot = *destination;
     DocRange newRow;
-    if (!NewTableLike(&knot, origin, record)
+    if (!NewTableLike(&knot, pane, origin, record)
         || !CopyRowCells(document, knot.firstCp + 1, row, first, count, count, &newRow))
         return false;
     const int32_t tableLimit = KnotLimitCp(document, knot.firstCp);
@@ -77,7 +77,7 @@ bool CopyCells(DocRange *destination, const KnotInfo &table, const KnotInfo &row
 }
 
 // The text of the cells, each cut to the source, one after another up to limit.
-bool CopyCellText(DocRange *destination, const DocRange &source, KnotInfo row, int32_t limit)
+bool CopyCellText(DocRange *destination, Pane *pane, const DocRange &source, KnotInfo row, int32_t limit)
 {
     LumaretDoc *origin = source.lumaretDoc;
     int32_t at = destination->firstCp;
@@ -91,7 +91,7 @@ bool CopyCellText(DocRange *destination, const DocRange &source, KnotInfo row, i
             if (piece.limitCp <= piece.firstCp)
                 continue;
             DocRange into{destination->lumaretDoc, at, at};
-            if (!ReplaceRangeCore(&into, CurrentPane(into.lumaretDoc), &piece, nullptr, 0, false))
+            if (!ReplaceRangeCore(&into, pane, &piece, nullptr, 0, false))
                 return false;
             at = into.limitCp;
         }
@@ -160,10 +160,10 @@ bool ListTableKnot(LumaretDoc *document, int32_t cp)
     return index != kBWNotFound && starts->insertEntry(nullptr, index, cp);
 }
 
-bool InsertTableKnot(DocRange *at, const PropertyRecord &properties)
+bool InsertTableKnot(DocRange *at, Pane *pane, const PropertyRecord &properties)
 {
     at->limitCp = at->firstCp;
-    if (!InsertKnotCore(at, CurrentPane(at->lumaretDoc), kKnotTable, 0, 1, &properties, 0, nullptr, false))
+    if (!InsertKnotCore(at, pane, kKnotTable, 0, 1, &properties, 0, nullptr, false))
         return false;
     if (ListTableKnot(at->lumaretDoc, at->firstCp))
         return true;
@@ -171,7 +171,7 @@ bool InsertTableKnot(DocRange *at, const PropertyRecord &properties)
     return false;
 }
 
-bool _CopyTablePiece(DocRange *destination, const DocRange &source)
+bool _CopyTablePiece(DocRange *destination, Pane *pane, const DocRange &source)
 {
     BW_ASSERT(destination->firstCp == destination->limitCp, "Not IP for copy", return false);
     if (source.limitCp <= source.firstCp)
@@ -186,7 +186,7 @@ bool _CopyTablePiece(DocRange *destination, const DocRange &source)
 
     if (Near(source.firstCp, table.firstCp, 2) && Near(source.limitCp, table.limitCp, 2)) {
         const DocRange whole{origin, table.firstCp, table.limitCp};
-        if (!ReplaceRangeCore(destination, CurrentPane(destination->lumaretDoc), &whole, nullptr, 0, false))
+        if (!ReplaceRangeCore(destination, pane, &whole, nullptr, 0, false))
             return false;
         destination->firstCp = destination->limitCp;
         return true;
@@ -197,13 +197,13 @@ bool _CopyTablePiece(DocRange *destination, const DocRange &source)
     FetchTable(origin, limit - 1, nullptr, &lastRow, nullptr);
     if (Near(source.firstCp, firstRow.firstCp, 1) && Near(limit, lastRow.limitCp, 1)) {
         const DocRange rows{origin, firstRow.firstCp, lastRow.limitCp};
-        return CopyWholeRows(destination, rows, table);
+        return CopyWholeRows(destination, pane, rows, table);
     }
     if (firstRow.firstCp == lastRow.firstCp) {
         const int32_t first = ColumnNear(firstRow, source.firstCp, false);
         const int32_t last = ColumnNear(firstRow, limit, true);
         if (first >= 0 && last > first)
-            return CopyCells(destination, table, firstRow, first, last);
+            return CopyCells(destination, pane, table, firstRow, first, last);
     }
-    return CopyCellText(destination, source, firstRow, limit);
+    return CopyCellText(destination, pane, source, firstRow, limit);
 }

@@ -10,8 +10,9 @@
 // whole cells of one row as a one-row table of those cells; anything else as
 // the text of the cells it touches, cell after cell. "Not IP for copy" when
 // the destination is a range, "Not within table" when the source leaves its
-// table. Answers success.
-bool _CopyTablePiece(DocRange *destination, const DocRange &source);
+// table. The pane is the destination's pane the copy is made for. Answers
+// success.
+bool _CopyTablePiece(DocRange *destination, Pane *pane, const DocRange &source);
 
 // The table's stored properties record; the document's normal table
 // properties when the table has none.
@@ -30,5 +31,6 @@ bool CopyRowCells(LumaretDoc *document, int32_t at, const KnotInfo &row, int32_t
 bool ListTableKnot(LumaretDoc *document, int32_t cp);
 
 // Inserts an empty table knot with the properties at the insertion point and
-// enters it in the document's list of tables; the range becomes the knot.
-bool InsertTableKnot(DocRange *at, const PropertyRecord &properties);
+// enters it in the document's list of tables; the range becomes the knot. The
+// pane is the one the edit is made for.
+bool InsertTableKnot(DocRange *at, Pane *pane, const PropertyRecord &properties);

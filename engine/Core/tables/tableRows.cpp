@@ -57,7 +57,8 @@ bool InsertRowKinks(LumaretDoc *document, int32_t cp, uint32_t kinkCount, const 
     return true;
 }
 
-bool InsertEmptyRow(LumaretDoc *document, int32_t *cpInOut, int32_t columns, const RowStyle &style)
+bool InsertEmptyRow(LumaretDoc *document, Pane *pane, int32_t *cpInOut, int32_t columns,
+                    const RowStyle &style)
 {
     DocRange row;
     if (columns < 1 || columns > kMaxTableColumns
@@ -72,7 +73,7 @@ bool InsertEmptyRow(LumaretDoc *document, int32_t *cpInOut, int32_t columns, con
         done = ReplaceRangeCore(&at, nullptr, nullptr, &mark, 1, true);
         if (done && style.checkboxColumns[column]) {
             DocRange checkbox{document, cellFirst, cellFirst};
-            done = InsertKnotCore(&checkbox, CurrentPane(document), kKnotCheckbox, 0, 0, nullptr, 0, nullptr, false);
+            done = InsertKnotCore(&checkbox, pane, kKnotCheckbox, 0, 0, nullptr, 0, nullptr, false);
         }
         if (!done)
             break;

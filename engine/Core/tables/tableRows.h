@@ -28,8 +28,10 @@ void GetRowStyle(LumaretDoc *document, int32_t cp, KnotInfo *rowInOut, int32_t c
 
 // Inserts an empty row of the columns at the cp (before a table's end kink or
 // another row), each cell one paragraph formatted by the template, and moves
-// the cp past it. On failure the row is taken out again.
-bool InsertEmptyRow(LumaretDoc *document, int32_t *cpInOut, int32_t columns, const RowStyle &style);
+// the cp past it. On failure the row is taken out again. The pane is the one
+// the edit is made for.
+bool InsertEmptyRow(LumaretDoc *document, Pane *pane, int32_t *cpInOut, int32_t columns,
+                    const RowStyle &style);
 
 // Inserts the kinks of a row of kinkCount kinks, without text, at the cp,
 // taking the kink data in order; the range becomes the row.

@@ -100,10 +100,9 @@ bool MakeRow(LumaretDoc *document, const Unit &unit, int32_t columns)
     return true;
 }
 
-// The range the selection converts: whole paragraphs, empty for nothing.
-DocRange RangeToConvert(LumaretDoc *document)
+// The range the pane's selection converts: whole paragraphs, empty for nothing.
+DocRange RangeToConvert(LumaretDoc *document, Pane *pane)
 {
-    Pane *pane = CurrentPane(document);
     const SelectState &selection = pane->selectState;
     DocRange range{document, selection.firstCp, selection.limitCp};
     if (range.firstCp == range.limitCp) {
@@ -165,9 +164,9 @@ int32_t _ReplaceTabs(LumaretDoc *document, int32_t rowCp, int32_t cp, int32_t ma
     return cells;
 }
 
-TextToTableResult TextToTable(LumaretDoc *document)
+TextToTableResult TextToTable(LumaretDoc *document, Pane *pane)
 {
-    DocRange range = RangeToConvert(document);
+    DocRange range = RangeToConvert(document, pane);
     if (range.limitCp <= range.firstCp)
         return TextToTableResult::kNothing;
     if (HoldsTable(document, range))
@@ -179,7 +178,7 @@ TextToTableResult TextToTable(LumaretDoc *document)
     columns = std::min(columns, kMaxTableColumns);
 
     SetUndoForRange(range, kUndoReplaceRange, kUndoNameInsertTable);
-    TurnOffSel(document);
+    TurnOffSel(document, pane);
     DeferDisplay();
     bool done = true;
     {
@@ -214,7 +213,7 @@ TextToTableResult TextToTable(LumaretDoc *document)
     CommitUndoForRange(&range);
     if (!done)
         return TextToTableResult::kFailed;
-    SelectCpsCore(document, range.firstCp, range.limitCp, true, false);
+    SelectCpsCore(document, pane, range.firstCp, range.limitCp, true, false);
     if (LumaretHost *host = CurrentLumaretHost())
         host->UpdateRulers(document);
     return TextToTableResult::kConverted;

@@ -25,9 +25,9 @@ enum class TextToTableResult {
     kFailed,
 };
 
-// Converts the current pane's selection (whole paragraphs; an insertion point:
+// Converts the pane's selection (whole paragraphs; an insertion point:
 // its paragraph, unless it stands at the paragraph's start) into a table of
 // one row per paragraph (a list is one cell) and one cell per tab-separated
 // field, padded to the widest paragraph (at most 25 cells), as one undo step.
-// The new table is selected.
-TextToTableResult TextToTable(LumaretDoc *document);
+// The new table is selected in the pane.
+TextToTableResult TextToTable(LumaretDoc *document, Pane *pane);

@@ -43,7 +43,7 @@ bool Find(LumaretDoc *document, const QString &findString, uint32_t options, int
     SetFindStrings(findString, QString());
     SetFindOptions(options);
     SelectOffsets(document, from, from);
-    return FindNext(document, false, nullptr);
+    return FindNext(document, CurrentPane(document), false, nullptr);
 }
 
 // Every match from the top to the end, forward (or from the end, backward):
@@ -55,7 +55,7 @@ std::vector<int32_t> AllMatches(LumaretDoc *document, const QString &findString,
     const int32_t start = forward ? kBodyStart : document->userLength;
     SelectCpsCore(document, start, start, false, false);
     std::vector<int32_t> found;
-    while (forward ? FindNext(document, false, nullptr) : FindPrevious(document)) {
+    while (forward ? FindNext(document, CurrentPane(document), false, nullptr) : FindPrevious(document, CurrentPane(document))) {
         const int32_t first = Selection(document).first;
         if (!found.empty() && (forward ? first <= found.back() : first >= found.back()))
             break;  // went round
@@ -138,18 +138,18 @@ TEST_F(FindTest, WrapsForwardOnlyWhenAskedAndNeverBackward)
 
     SetFindOptions(kFindWrap);
     SelectOffsets(doc, 0, 0);
-    EXPECT_FALSE(FindPrevious(doc)) << "backward never wraps";
+    EXPECT_FALSE(FindPrevious(doc, CurrentPane(doc))) << "backward never wraps";
     SelectOffsets(doc, 16, 16);
-    EXPECT_TRUE(FindPrevious(doc));
+    EXPECT_TRUE(FindPrevious(doc, CurrentPane(doc)));
     EXPECT_EQ(Selection(doc), std::make_pair(0, 3));
-    EXPECT_FALSE(FindPrevious(doc));
+    EXPECT_FALSE(FindPrevious(doc, CurrentPane(doc)));
     EXPECT_EQ(Selection(doc), std::make_pair(0, 3)) << "a find that fails leaves the selection";
 
     // From the start, whatever the selection.
     SetFindStrings(QStringLiteral("two"), QString());
     SetFindOptions(0);
     SelectOffsets(doc, 15, 15);
-    EXPECT_TRUE(FindNext(doc, true, nullptr));
+    EXPECT_TRUE(FindNext(doc, CurrentPane(doc), true, nullptr));
     EXPECT_EQ(Selection(doc), std::make_pair(12, 15));
 }
 
@@ -221,7 +221,7 @@ TEST_F(FindTest, CaretCodesChooseWhatIsFound)
     }
     SetFindStrings(QString(), QString());
     EXPECT_EQ(CurrentFindType(), kFindNothing);
-    EXPECT_FALSE(FindNext(doc, true, nullptr));
+    EXPECT_FALSE(FindNext(doc, CurrentPane(doc), true, nullptr));
 }
 
 TEST_F(FindTest, KnotFindsGoBothWays)
@@ -231,11 +231,11 @@ TEST_F(FindTest, KnotFindsGoBothWays)
     SetFindStrings(QStringLiteral("^d"), QString());
     SelectOffsets(doc, 0, 0);
     std::vector<int32_t> forward;
-    while (FindNext(doc, false, nullptr))
+    while (FindNext(doc, CurrentPane(doc), false, nullptr))
         forward.push_back(Selection(doc).first);
     EXPECT_EQ(forward, (std::vector<int32_t>{0, 2, 10})) << "never inside a note";
     std::vector<int32_t> backward;
-    while (FindPrevious(doc))
+    while (FindPrevious(doc, CurrentPane(doc)))
         backward.push_back(Selection(doc).first);
     EXPECT_EQ(backward, (std::vector<int32_t>{2, 0}));
 }
@@ -256,11 +256,11 @@ TEST_F(FindTest, LinksAreFoundByTheirShownTextAndAsKnots)
     knots->setValueAt(variable, kink);
     SetFindStrings(QStringLiteral("^>"), QString());
     SelectOffsets(doc, 0, 0);
-    ASSERT_TRUE(FindNext(doc, false, nullptr));
+    ASSERT_TRUE(FindNext(doc, CurrentPane(doc), false, nullptr));
     EXPECT_EQ(Selection(doc), std::make_pair(3, 17)) << "the whole link";
-    ASSERT_TRUE(FindNext(doc, false, nullptr));
+    ASSERT_TRUE(FindNext(doc, CurrentPane(doc), false, nullptr));
     EXPECT_EQ(Selection(doc), std::make_pair(19, 20));
-    EXPECT_FALSE(FindNext(doc, false, nullptr));
+    EXPECT_FALSE(FindNext(doc, CurrentPane(doc), false, nullptr));
 }
 
 TEST_F(FindTest, CheckBoxParagraphsAreFoundBesideCheckBoxes)
@@ -280,7 +280,7 @@ TEST_F(FindTest, CheckBoxParagraphsAreFoundBesideCheckBoxes)
     SetFindStrings(QStringLiteral("^c"), QString());
     SelectOffsets(doc, 0, 0);
     std::vector<std::pair<int32_t, int32_t>> found;
-    while (FindNext(doc, false, nullptr))
+    while (FindNext(doc, CurrentPane(doc), false, nullptr))
         found.push_back(Selection(doc));
     EXPECT_EQ(found, (std::vector<std::pair<int32_t, int32_t>>{{4, 8}, {13, 14}, {15, 20}}));
 }
@@ -297,11 +297,11 @@ TEST_F(FindTest, BrokenCrossReferencesAreThoseWhoseBookmarkIsGone)
     knots->setValueAt(date, kink);
     SelectOffsets(doc, 0, 0);
     std::vector<int32_t> found;
-    while (FindBrokenLink(doc, true, false))
+    while (FindBrokenLink(doc, CurrentPane(doc), true, false))
         found.push_back(Selection(doc).first);
     EXPECT_EQ(found, (std::vector<int32_t>{1, 5}));
     EXPECT_EQ(CurrentFindType(), kFindBrokenLink);
-    EXPECT_TRUE(FindBrokenLink(doc, false, false));
+    EXPECT_TRUE(FindBrokenLink(doc, CurrentPane(doc), false, false));
     EXPECT_EQ(Selection(doc).first, 1);
 }
 
@@ -314,11 +314,11 @@ TEST_F(FindTest, BackgroundFindsStopWhenAborted)
     SetFindStrings(QStringLiteral("one"), QString());
     SelectOffsets(doc, 1, 1);
     FindAbortFlag abort{false};
-    ASSERT_TRUE(FindNext(doc, false, &abort));
+    ASSERT_TRUE(FindNext(doc, CurrentPane(doc), false, &abort));
     EXPECT_EQ(Selection(doc), std::make_pair(8, 11));
     abort = true;
     SelectOffsets(doc, 0, 0);
-    EXPECT_FALSE(FindNext(doc, true, &abort));
-    EXPECT_FALSE(FindText(doc, QStringLiteral("one"), 0, true, &abort, true));
+    EXPECT_FALSE(FindNext(doc, CurrentPane(doc), true, &abort));
+    EXPECT_FALSE(FindText(doc, CurrentPane(doc), QStringLiteral("one"), 0, true, &abort, true));
     EXPECT_EQ(Selection(doc), std::make_pair(0, 0));
 }

@@ -222,12 +222,14 @@ TEST_F(KeptRowsTest, KeptRowsPaintAndLocateAsFreshlyFormattedOnes)
                 break;
             case 6: {
                 const std::vector<KnotInfo> knots = TableRows(doc, TheTable(doc));
-                ASSERT_TRUE(InsertRowsCore(doc, TheTable(doc), knots[random() % knots.size()], 1, random() % 2));
+                ASSERT_TRUE(InsertRowsCore(doc, CurrentPane(doc), TheTable(doc), knots[random() % knots.size()], 1,
+                                           random() % 2));
                 break;
             }
             case 7:
-                ChangeCellColor(doc, {doc, at, at}, TheTable(doc), Kolor{random() % 2 ? 0x6480C0FFu : 0x64FFFFFFu},
-                                static_cast<int32_t>(random() % 4), false);
+                ChangeCellColor(doc, CurrentPane(doc), {doc, at, at}, TheTable(doc),
+                                Kolor{random() % 2 ? 0x6480C0FFu : 0x64FFFFFFu}, static_cast<int32_t>(random() % 4),
+                                false);
                 break;
             case 8:
                 switch (random() % 3) {

@@ -258,6 +258,7 @@ TEST_F(TableLayoutTest, UpAndDownMoveBetweenLinesAndRowsAndOutOfTheTable)
     auto move = [&](int32_t cp, int32_t direction) {
         PointLocator locator;
         locator.doc = doc;
+        locator.pane = CurrentPane(doc);
         locator.cp = cp;
         return MoveUpOrDownInTable(5.0 + CellsOf(RowLines()[0])[1].x() - 10, &locator, nullptr, direction, 0);
     };
@@ -269,8 +270,8 @@ TEST_F(TableLayoutTest, UpAndDownMoveBetweenLinesAndRowsAndOutOfTheTable)
     const int32_t last = At(doc, u"cell");
     EXPECT_EQ(move(last, kTableMoveDown), e);
     const int32_t back = move(e, kTableMoveUp);
-    EXPECT_EQ(LineEdgeInTable(doc, nullptr, back, nullptr, nullptr, 0),
-              LineEdgeInTable(doc, nullptr, last, nullptr, nullptr, 0));
+    EXPECT_EQ(LineEdgeInTable(doc, CurrentPane(doc), back, nullptr, nullptr, 0),
+              LineEdgeInTable(doc, CurrentPane(doc), last, nullptr, nullptr, 0));
     // Up from the first row leaves for the text above; down from the last row for the text below.
     EXPECT_EQ(move(wrapped, kTableMoveUp), kLeaveTable);
     EXPECT_EQ(move(e, kTableMoveDown), kLeaveTable);
@@ -286,6 +287,7 @@ TEST_F(TableLayoutTest, DownFromATableThatEndsTheDocumentGoesNowhere)
     ASSERT_GE(knot.limitCp, doc->userLength);
     PointLocator locator;
     locator.doc = doc;
+    locator.pane = CurrentPane(doc);
     locator.cp = knot.limitCp - 3;  // "d"
     EXPECT_EQ(MoveUpOrDownInTable(20, &locator, &knot, kTableMoveDown, 0), -1);
 }
@@ -299,6 +301,7 @@ TEST_F(TableLayoutTest, UpAndDownCrossIntoATableRightBeside)
     const int32_t e = At(doc, u"ee");
     PointLocator locator;
     locator.doc = doc;
+    locator.pane = CurrentPane(doc);
     locator.cp = d;
     // At the start of the first column.
     EXPECT_EQ(MoveUpOrDownInTable(3, &locator, nullptr, kTableMoveDown, 0), e);
@@ -315,15 +318,15 @@ TEST_F(TableLayoutTest, LineEdgesStayInsideTheCell)
     const int32_t cell = At(doc, u"many");
     const int32_t cellLimit = At(doc, u"cell") + 5;  // the closing kink
     int32_t edge = 0;
-    EXPECT_EQ(LineEdgeInTable(doc, nullptr, cell + 2, nullptr, &edge, 0), cell);
+    EXPECT_EQ(LineEdgeInTable(doc, CurrentPane(doc), cell + 2, nullptr, &edge, 0), cell);
     EXPECT_EQ(edge, cell);
-    const int32_t end = LineEdgeInTable(doc, nullptr, cell + 2, nullptr, nullptr, 1);
+    const int32_t end = LineEdgeInTable(doc, CurrentPane(doc), cell + 2, nullptr, nullptr, 1);
     EXPECT_GT(end, cell + 2);
     EXPECT_LT(end, cellLimit);
     // The cell's last line ends at the cell's end, before its mark with which 2.
-    EXPECT_EQ(LineEdgeInTable(doc, nullptr, cellLimit - 2, nullptr, nullptr, 1), cellLimit);
-    EXPECT_EQ(LineEdgeInTable(doc, nullptr, cellLimit - 2, nullptr, nullptr, 2), cellLimit - 1);
-    const int32_t start = LineEdgeInTable(doc, nullptr, cellLimit - 2, nullptr, nullptr, 0);
+    EXPECT_EQ(LineEdgeInTable(doc, CurrentPane(doc), cellLimit - 2, nullptr, nullptr, 1), cellLimit);
+    EXPECT_EQ(LineEdgeInTable(doc, CurrentPane(doc), cellLimit - 2, nullptr, nullptr, 2), cellLimit - 1);
+    const int32_t start = LineEdgeInTable(doc, CurrentPane(doc), cellLimit - 2, nullptr, nullptr, 0);
     EXPECT_GT(start, cell);
 }
 
@@ -353,10 +356,11 @@ TEST_F(TableLayoutTest, ARowOfThirtyCellsSurvivesLayoutDrawingHitsAndEdits)
     for (int32_t cp = 0; cp < doc->userLength; ++cp) {
         PointLocator locator;
         locator.doc = doc;
+        locator.pane = CurrentPane(doc);
         locator.cp = cp;
         for (const int32_t direction : {kTableMoveUp, kTableMoveDown})
             MoveUpOrDownInTable(20, &locator, nullptr, direction, 0);
-        LineEdgeInTable(doc, nullptr, cp, nullptr, nullptr, 1);
+        LineEdgeInTable(doc, CurrentPane(doc), cp, nullptr, nullptr, 1);
     }
     EXPECT_TRUE(DocumentIsConsistent(doc));
 }

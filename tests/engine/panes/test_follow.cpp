@@ -3,10 +3,13 @@
 #include "edit/changeCase.h"
 #include "edit/deleteText.h"
 #include "edit/insertText.h"
+#include "find/find.h"
 #include "host/engineState.h"
+#include "knots/knot.h"
 #include "layout/draftLayout.h"
 #include "panes/display.h"
 #include "panes/select.h"
+#include "tables/tableEdit.h"
 
 #include <random>
 #include <vector>
@@ -151,6 +154,39 @@ TEST_F(TwoPaneTest, AnEditForTheOtherPaneSelectsThereAndOnlyShiftsTheCurrentSele
         EXPECT_EQ(current->selectState.limitCp, kBodyStart + c.movedLimit) << c.what;
         EXPECT_EQ(host.scrolledPanes, std::vector<const Pane *>(c.scrollNotes, edited)) << c.what;
     }
+}
+
+// A find and a new table made for the pane that is not current start from
+// that pane's selection and select there; the current selection only moves
+// with the text.
+TEST_F(TwoPaneTest, AFindOrTableForTheOtherPaneActsOnItsSelection)
+{
+    LumaretDoc *doc = ShowTwice(u"one two one\n");
+    ASSERT_NE(doc, nullptr);
+    Pane *current = CurrentPane(doc);
+    Pane *other = &doc->panes[0];
+    ASSERT_EQ(current, &doc->panes[1]);
+    SelectCpsCore(doc, current, kBodyStart + 4, kBodyStart + 5, false, false);
+    SelectCpsCore(doc, other, kBodyStart, kBodyStart, false, false);
+
+    SetFindStrings(QStringLiteral("one"), QString());
+    SetFindOptions(0);
+    ASSERT_TRUE(FindNext(doc, other, false, nullptr));
+    EXPECT_EQ(other->selectState.firstCp, kBodyStart);
+    EXPECT_EQ(other->selectState.limitCp, kBodyStart + 3);
+    EXPECT_EQ(current->selectState.firstCp, kBodyStart + 4);
+    EXPECT_EQ(current->selectState.limitCp, kBodyStart + 5);
+
+    SelectCpsCore(doc, other, kBodyStart + 3, kBodyStart + 3, false, false);
+    ASSERT_TRUE(NewTable(doc, other, 1, 2));
+    DocRange table{doc, kBodyStart + 3, kBodyStart + 3};
+    ASSERT_TRUE(CpIsWithinKnot(doc, kBodyStart + 3, kKnotTable, &table, false));
+    EXPECT_EQ(table.firstCp, kBodyStart + 3);
+    EXPECT_EQ(other->selectState.firstCp, table.firstCp + 2);
+    EXPECT_EQ(other->selectState.limitCp, table.firstCp + 2);
+    const int32_t added = table.limitCp - table.firstCp;
+    EXPECT_EQ(current->selectState.firstCp, kBodyStart + 4 + added);
+    EXPECT_EQ(current->selectState.limitCp, kBodyStart + 5 + added);
 }
 
 }  // namespace

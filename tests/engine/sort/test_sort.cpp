@@ -127,7 +127,7 @@ TEST_F(SortTest, TextDropsOnlyBareParagraphsAndUndoesInOneStep)
 {
     MakeDocument(u"b\n\n*\na\n", {{3, kKnotCheckbox, kKinkSingle}});
     const DocumentState before = StateOf(document.get());
-    ASSERT_TRUE(Sort(document.get(), kSortWholeDoc));
+    ASSERT_TRUE(Sort(document.get(), CurrentPane(document.get()), kSortWholeDoc));
     // The blank paragraph goes; the one holding only a check box stays, sorted as "".
     const std::u16string body = Body();
     ASSERT_EQ(body.size(), 6U);
@@ -146,9 +146,9 @@ TEST_F(SortTest, TextDropsOnlyBareParagraphsAndUndoesInOneStep)
 TEST_F(SortTest, NumericSortOfParagraphs)
 {
     MakeDocument(u"10\n9\n-2\n1.5\n-1.25\n-1.5\nx\n");
-    ASSERT_TRUE(Sort(document.get(), kSortWholeDoc | kSortNumerically));
+    ASSERT_TRUE(Sort(document.get(), CurrentPane(document.get()), kSortWholeDoc | kSortNumerically));
     EXPECT_EQ(Body(), u"-2\n-1.5\n-1.25\n1.5\n9\n10\nx\n");
-    ASSERT_TRUE(Sort(document.get(), kSortWholeDoc | kSortNumerically | kSortReverse));
+    ASSERT_TRUE(Sort(document.get(), CurrentPane(document.get()), kSortWholeDoc | kSortNumerically | kSortReverse));
     EXPECT_EQ(Body(), u"x\n10\n9\n1.5\n-1.25\n-1.5\n-2\n");
 }
 
@@ -175,7 +175,7 @@ TEST_F(SortTest, RandomNumbersSortAsSortDashN)
             lines << line;
     }
     MakeDocument((lines.join(u'\n') + u'\n').toStdU16String());
-    ASSERT_TRUE(Sort(document.get(), kSortWholeDoc | kSortNumerically));
+    ASSERT_TRUE(Sort(document.get(), CurrentPane(document.get()), kSortWholeDoc | kSortNumerically));
 
     ScopedEnvironment environment;
     environment.set("LC_ALL", u"C"_qs);
@@ -188,7 +188,7 @@ TEST_F(SortTest, ListItemsMoveWithTheirSubItems)
 {
     Adopt(MakeListDocument({0, 1, 0, 1, 1}, InheritingList(false)).document);
     Select(kBodyStart + 2, kBodyStart + 2);
-    ASSERT_TRUE(Sort(document.get(), kSortWholeDoc | kSortReverse));
+    ASSERT_TRUE(Sort(document.get(), CurrentPane(document.get()), kSortWholeDoc | kSortReverse));
     EXPECT_EQ(Text().substr(0, 17), std::u16string(1, kKinkInLine) + u"p2\np3\np4\np0\np1\n\1");
     EXPECT_TRUE(DocumentIsConsistent(document.get()));
 }
@@ -209,7 +209,7 @@ TEST_F(SortTest, TitledTableSortedEntireKeepsItsTitleRow)
         SetTableProperties(document.get(), tableCp, properties);
         const DocumentState before = StateOf(document.get());
         Select(tableCp + 3, tableCp + 3);
-        ASSERT_TRUE(Sort(document.get(), kSortWholeDoc));
+        ASSERT_TRUE(Sort(document.get(), CurrentPane(document.get()), kSortWholeDoc));
         EXPECT_EQ(TableOutline(document.get()),
                   titled ? "x/{[Name/|N/][a/|1/][b/|2/]}" : "x/{[a/|1/][b/|2/][Name/|N/]}");
         EXPECT_TRUE(DocumentIsConsistent(document.get()));
@@ -239,7 +239,7 @@ TEST_F(SortTest, RowsWithAnEmptyKeyCellSinkEitherWay)
         properties.titleRow = 0;
         SetTableProperties(document.get(), tableCp, properties);
         Select(tableCp + 3, tableCp + 3);
-        ASSERT_TRUE(Sort(document.get(), c.options));
+        ASSERT_TRUE(Sort(document.get(), CurrentPane(document.get()), c.options));
         EXPECT_EQ(TableOutline(document.get()), c.outline);
     }
 }
@@ -249,7 +249,7 @@ TEST_F(SortTest, OnlyTheSelectedParagraphsMove)
     MakeDocument(u"c\nb\nzz\na\ny\n");
     // From inside "b" to inside "a": the three whole paragraphs.
     Select(kBodyStart + 2, kBodyStart + 8);
-    ASSERT_TRUE(Sort(document.get(), 0));
+    ASSERT_TRUE(Sort(document.get(), CurrentPane(document.get()), 0));
     EXPECT_EQ(Body(), u"c\na\nb\nzz\ny\n");
 }
 
@@ -257,7 +257,7 @@ TEST_F(SortTest, FewerThanTwoItemsChangeNothing)
 {
     MakeDocument(u"only\n\n");
     const DocumentState before = StateOf(document.get());
-    EXPECT_FALSE(Sort(document.get(), kSortWholeDoc));
+    EXPECT_FALSE(Sort(document.get(), CurrentPane(document.get()), kSortWholeDoc));
     EXPECT_TRUE(StateOf(document.get()) == before);
     EXPECT_EQ(alerts.alerts, QStringList{u"Nothing to sort."_qs});
     EXPECT_FALSE(undoHost.manager.isUndoAvailable());

@@ -87,7 +87,7 @@ TEST_F(TableEditTest, ANewTableHasEqualSharesAndTheCaretInItsFirstCell)
         const int32_t cp = at(u"z\n");
         Select(cp, cp);
         const int rulerUpdates = undoHost.rulerUpdates;
-        ASSERT_TRUE(NewTable(doc, c.rows, c.columns));
+        ASSERT_TRUE(NewTable(doc, CurrentPane(doc), c.rows, c.columns));
         EXPECT_EQ(undoHost.rulerUpdates, rulerUpdates + 1) << "the notebook's rulers follow";
         KnotInfo knot;
         ASSERT_TRUE(FetchKnot(doc, cp, &knot, kKnotTable));
@@ -110,7 +110,7 @@ TEST_F(TableEditTest, ANewTableHasEqualSharesAndTheCaretInItsFirstCell)
     make({{u"x"}});
     const int32_t cp = at(u"z\n");
     Select(cp, cp);
-    ASSERT_TRUE(NewTable(doc, 1, 3));
+    ASSERT_TRUE(NewTable(doc, CurrentPane(doc), 1, 3));
     TableProperties three{};
     FetchTable(doc, cp + 1, nullptr, nullptr, &three);
     EXPECT_EQ(three.columnWidths[0], 423333);
@@ -121,18 +121,18 @@ TEST_F(TableEditTest, TabMovesBetweenCellsAndAppendsARowAfterTheLast)
     make({{u"one", u""}, {u"three", u"four"}});
     // Shift-Tab in the table's first cell does nothing.
     Select(at(u"one"), at(u"one"));
-    EXPECT_FALSE(TabInTable(doc, true));
+    EXPECT_FALSE(TabInTable(doc, CurrentPane(doc), true));
     EXPECT_EQ(selection().firstCp, at(u"one"));
     // Tab into an empty cell gives an insertion point, into a full one selects its text.
-    EXPECT_TRUE(TabInTable(doc, false));
+    EXPECT_TRUE(TabInTable(doc, CurrentPane(doc), false));
     const int32_t empty = at(u"one") + 5;
     EXPECT_EQ(selection().firstCp, empty);
     EXPECT_EQ(selection().limitCp, empty);
-    EXPECT_TRUE(TabInTable(doc, false));
+    EXPECT_TRUE(TabInTable(doc, CurrentPane(doc), false));
     EXPECT_EQ(selection().firstCp, at(u"three"));
     EXPECT_EQ(selection().limitCp, at(u"three") + 6);
     // Shift-Tab from the row's first cell goes to the previous row's last cell.
-    EXPECT_TRUE(TabInTable(doc, true));
+    EXPECT_TRUE(TabInTable(doc, CurrentPane(doc), true));
     EXPECT_EQ(selection().firstCp, empty);
 }
 
@@ -152,7 +152,7 @@ TEST_F(TableEditTest, TabInTheLastCellAppendsARowCopyingTheLastRow)
     const std::string before = TableOutline(doc);
 
     Select(four + 2, four + 2);
-    ASSERT_TRUE(TabInTable(doc, false));
+    ASSERT_TRUE(TabInTable(doc, CurrentPane(doc), false));
     EXPECT_EQ(TableOutline(doc), "a/{[one/|two/][#/|four/][#/|/]}z/");
     KnotInfo last;
     FetchTable(doc, table().limitCp - 2, nullptr, &last, nullptr);
@@ -241,11 +241,11 @@ TEST_F(TableEditTest, DeletingColumnsAndRows)
 
     make({{u"p", u"q"}, {u"s", u"t"}, {u"v", u"w"}});
     Select(at(u"s"), at(u"w"));
-    ASSERT_TRUE(DeleteRows(doc));
+    ASSERT_TRUE(DeleteRows(doc, CurrentPane(doc)));
     EXPECT_EQ(TableOutline(doc), "a/{[p/|q/]}z/");
     EXPECT_EQ(undoHost.undoTitle(), QStringLiteral("Undo Delete Rows"));
     Select(at(u"p"), at(u"p"));
-    ASSERT_TRUE(DeleteRows(doc));
+    ASSERT_TRUE(DeleteRows(doc, CurrentPane(doc)));
     EXPECT_EQ(TableOutline(doc), "a/z/");
     EXPECT_TRUE(DocumentIsConsistent(doc));
     undoHost.manager.undo();
@@ -258,7 +258,7 @@ TEST_F(TableEditTest, RowsGoInAboveOrBelowTheSelectedRows)
     make({{u"p", u"q"}, {u"s", u"t"}});
     KnotInfo row;
     FetchTable(doc, at(u"s"), nullptr, &row, nullptr);
-    ASSERT_TRUE(InsertRowsCore(doc, table(), row, 2, false));
+    ASSERT_TRUE(InsertRowsCore(doc, CurrentPane(doc), table(), row, 2, false));
     EXPECT_EQ(TableOutline(doc), "a/{[p/|q/][/|/][/|/][s/|t/]}z/");
     // The two new rows are selected.
     EXPECT_LE(selection().firstCp, at(u"q") + 4);
@@ -348,7 +348,7 @@ TEST_F(TableEditTest, CellColoursByScope)
         make(rows);
         const DocRange range{doc, at(c.from), at(c.to) + 1};
         Select(range.firstCp, range.limitCp);
-        ASSERT_TRUE(ChangeCellColor(doc, range, table(), Kolor(0x64FF0000u), c.scope, true));
+        ASSERT_TRUE(ChangeCellColor(doc, CurrentPane(doc), range, table(), Kolor(0x64FF0000u), c.scope, true));
         for (const std::vector<std::u16string> &row : rows) {
             for (const std::u16string &cell : row) {
                 KinkEntry closing;
@@ -366,7 +366,7 @@ TEST_F(TableEditTest, ParagraphsBeforeAndAfterATable)
     for (const bool after : {false, true}) {
         make({{u"p", u"q"}});
         Select(at(u"q"), at(u"q"));
-        ASSERT_TRUE(AddTableDelimiter(doc, after));
+        ASSERT_TRUE(AddTableDelimiter(doc, CurrentPane(doc), after));
         EXPECT_EQ(TableOutline(doc), after ? "a/{[p/|q/]}/z/" : "a//{[p/|q/]}z/");
         EXPECT_EQ(selection().firstCp, after ? table().limitCp : tableCp);
         EXPECT_EQ(undoHost.undoTitle(), QStringLiteral("Undo Insert"));
@@ -434,11 +434,11 @@ TEST_F(TableEditTest, EveryCommandSurvivesARowOfThirtyCells)
     AlertRecorder alerts;
     BWAlertService::setSharedService(&alerts);
     const std::vector<std::function<void()>> commands{
-        [&] { TabInTable(doc, false); },
-        [&] { TabInTable(doc, true); },
-        [&] { AddTableRow(doc); },
-        [&] { DeleteRows(doc); },
-        [&] { DeleteColumns(doc); },
+        [&] { TabInTable(doc, CurrentPane(doc), false); },
+        [&] { TabInTable(doc, CurrentPane(doc), true); },
+        [&] { AddTableRow(doc, CurrentPane(doc)); },
+        [&] { DeleteRows(doc, CurrentPane(doc)); },
+        [&] { DeleteColumns(doc, CurrentPane(doc)); },
         [&] { InsertTableColumnsCore(doc, table(), 1, 3, true, true); },
         [&] { InsertTableColumnsCore(doc, table(), 0, 30, false, true); },
         [&] { DeleteColumnsCore(doc, table(), 1, 1, true); },
@@ -446,22 +446,23 @@ TEST_F(TableEditTest, EveryCommandSurvivesARowOfThirtyCells)
             KnotInfo row;
             FetchTable(doc, selection().firstCp, nullptr, &row, nullptr);
             if (row.kinkCount != 0)
-                InsertRowsCore(doc, table(), row, 2, true);
+                InsertRowsCore(doc, CurrentPane(doc), table(), row, 2, true);
         },
         [&] {
             for (int32_t scope = kCellsSelected; scope <= kCellsTable; ++scope)
-                ChangeCellColor(doc, {doc, selection().firstCp, selection().limitCp}, table(), Kolor(0x64FF0000u), scope, true);
+                ChangeCellColor(doc, CurrentPane(doc), {doc, selection().firstCp, selection().limitCp}, table(),
+                                Kolor(0x64FF0000u), scope, true);
         },
         [&] {
             int32_t result = 0;
             ResizeColumn(doc, selection().firstCp, 0, 400 * 12700, 0, kNewUndoID, 50, true, &result);
         },
-        [&] { AddTableDelimiter(doc, true); },
+        [&] { AddTableDelimiter(doc, CurrentPane(doc), true); },
         [&] {
             DocRange range{doc, tableCp, tableCp};
             TableToText(&range, true);
         },
-        [&] { NewTable(doc, 2, 30); },
+        [&] { NewTable(doc, CurrentPane(doc), 2, 30); },
     };
     for (std::size_t command = 0; command < commands.size(); ++command) {
         for (const std::u16string &where : {std::u16string(u"wc"), std::u16string(u"q"), std::u16string(u"t")}) {

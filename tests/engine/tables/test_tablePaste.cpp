@@ -56,7 +56,7 @@ protected:
         Select(table + first, table + limit);
         DocRange destination{document.get(), table + first, table + limit};
         told = EditChange{};
-        return _PasteTable(&destination, clipRange, undo, &told);
+        return _PasteTable(&destination, CurrentPane(document.get()), clipRange, undo, &told);
     }
 
     int32_t table = 0;
@@ -172,7 +172,7 @@ TEST_F(TablePasteTest, AColumnSelectionPastesFromItsFirstColumn)
     selection.limitColumnIndex = 3;
     selection.units = 1;
     DocRange destination{document.get(), table + 12, table + 19};
-    ASSERT_TRUE(_PasteTable(&destination, clipRange, false, nullptr));
+    ASSERT_TRUE(_PasteTable(&destination, CurrentPane(document.get()), clipRange, false, nullptr));
     EXPECT_EQ(TableOutline(document.get()), "a/{[p/|q/|r/][s/|t/|1/]}z/");
 }
 
@@ -199,7 +199,8 @@ TEST_F(TablePasteTest, CopiedPiecesOfATablePasteBack)
         sourceTable += kBodyStart;
         DocRange body;
         LumaretDocPtr copied = NewClipDocument(&body);
-        ASSERT_TRUE(_CopyTablePiece(&body, {source.get(), sourceTable + c.copyFirst, sourceTable + c.copyLimit}));
+        ASSERT_TRUE(_CopyTablePiece(&body, CurrentPane(copied.get()),
+                                    {source.get(), sourceTable + c.copyFirst, sourceTable + c.copyLimit}));
         KnotInfo knot;
         ASSERT_TRUE(FetchKnot(copied.get(), kBodyStart, &knot, kKnotTable));
         ASSERT_TRUE(paste({copied.get(), knot.firstCp, knot.limitCp}, c.pasteAt, c.pasteAt));

@@ -32,7 +32,7 @@ protected:
     // Copies [first, limit) of the table (relative to its start) into the clip.
     bool copy(int32_t first, int32_t limit)
     {
-        return _CopyTablePiece(&destination, {source.get(), table + first, table + limit});
+        return _CopyTablePiece(&destination, CurrentPane(clip.get()), {source.get(), table + first, table + limit});
     }
 
     LumaretDocPtr source;

@@ -32,7 +32,7 @@ TEST_F(TableRowsTest, ANewRowTakesTheCellsOfTheTemplateRow)
     EXPECT_EQ(style->cellData[2].value, 0x64FF0000u);
 
     int32_t at = t + 8;
-    ASSERT_TRUE(InsertEmptyRow(doc, &at, 2, *style));
+    ASSERT_TRUE(InsertEmptyRow(doc, CurrentPane(doc), &at, 2, *style));
     EXPECT_EQ(TableOutline(doc), "{[#/|x/][#/|/]}/");
     EXPECT_EQ(at, t + 14);
     EXPECT_TRUE(DocumentIsConsistent(doc));
