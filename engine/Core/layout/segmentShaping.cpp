@@ -359,7 +359,7 @@ int32_t WordSuggestedBreak(LineSegment &segment, int32_t firstCp, float availabl
     int32_t offset = 0;
     int32_t overlap = 0;
     if (ContinuesWords(stretch, segment, firstCp, &offset, &overlap)) {
-        if (!FillWordLine(*stretch.font, stretch.text, stretch.breaks, stretch.x, offset, available, line.get()))
+        if (!FillWordLine(*stretch.font, stretch.text, &stretch.breaks, stretch.x, offset, available, line.get()))
             return -1;
         const bool sameEnd = overlap == length && offset + length == stretch.text.size();
         if (sameEnd || line->units < overlap - kBreakLookahead) {
@@ -373,12 +373,12 @@ int32_t WordSuggestedBreak(LineSegment &segment, int32_t firstCp, float availabl
         return -1;
     segment.sharing->nextCp = kNoCp;
     stretch.text = segment.text;
-    stretch.breaks = LineBreaksOf(stretch.text);
+    stretch.breaks.reset();
     KeepWordsOf(font, stretch.text, &stretch.x);
     stretch.font = &font;
     stretch.format = format;
     stretch.firstCp = firstCp;
-    if (!FillWordLine(font, stretch.text, stretch.breaks, stretch.x, 0, available, line.get()))
+    if (!FillWordLine(font, stretch.text, &stretch.breaks, stretch.x, 0, available, line.get()))
         return -1;
     segment.words = std::move(line);
     return segment.words->units;

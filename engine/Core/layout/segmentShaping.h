@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct LineSegment;
@@ -41,7 +42,7 @@ inline constexpr int32_t kBreakLookahead = 8;
 struct WordStretch
 {
     QString text;
-    std::vector<uint8_t> breaks;
+    std::optional<std::vector<uint8_t>> breaks;  // found when a line first needs them
     std::vector<int32_t> x;
     WordFont *font = nullptr;
     QTextCharFormat format;  // a format of that font

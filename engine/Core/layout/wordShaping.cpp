@@ -124,6 +124,29 @@ bool HasMarks(QStringView word)
     return std::any_of(word.begin(), word.end(), IsPlacedUnit);
 }
 
+// A text laid out as one line: its glyphs, where each starts, the glyph
+// of a space and the line's advance (1/64 pt).
+struct ShapedText
+{
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    quint32 spaceGlyph = 0;
+    int32_t advance = 0;
+};
+
+// The glyphs of a line of one left-to-right run; false for any other line.
+bool ShapedTextOf(const QTextLine &line, ShapedText *shapedText)
+{
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    if (runs.size() != 1 || runs.front().isRightToLeft())
+        return false;
+    const QGlyphRun &run = runs.front();
+    *shapedText = {run.glyphIndexes(), run.positions(),
+                   run.rawFont().glyphIndexesForString(QStringLiteral(" ")).value(0),
+                   ToFixed(line.horizontalAdvance())};
+    return true;
+}
+
 } // namespace
 
 struct ShapedWord
@@ -169,12 +192,19 @@ struct WordFont
         const auto layout = LaidOut(word, format);
         ShapedWord shape;
         const int32_t count = static_cast<int32_t>(word.size());
-        shape.x.resize(static_cast<std::size_t>(count) + 1, 0);
         if (layout->lineCount() > 0) {
             const QTextLine line = layout->lineAt(0);
-            for (int32_t i = 1; i <= count; ++i)
-                shape.x[static_cast<std::size_t>(i)] = ToFixed(line.cursorToX(i));
+            // The glyphs' own x where each unit has a glyph; else the
+            // typesetter's x of each unit (inside a ligature, a share of it).
+            ShapedText shapedText;
+            if (!ShapedTextOf(line, &shapedText) || !unitXOf(word, shapedText, &shape.x)) {
+                shape.x.assign(static_cast<std::size_t>(count) + 1, 0);
+                for (int32_t i = 1; i <= count; ++i)
+                    shape.x[static_cast<std::size_t>(i)] = ToFixed(line.cursorToX(i));
+            }
             shape.overhang = OverhangOf(line);
+        } else {
+            shape.x.assign(static_cast<std::size_t>(count) + 1, 0);
         }
         return words.emplace(word.toString(), std::move(shape)).first->second;
     }
@@ -192,15 +222,9 @@ struct WordFont
         if (!hasNewWords(text, kFewestSharedWords) || HasOtherSpaces(text))
             return;
         const auto layout = LaidOut(text, format);
-        if (layout->lineCount() == 0)
+        ShapedText shapedText;
+        if (layout->lineCount() == 0 || !ShapedTextOf(layout->lineAt(0), &shapedText))
             return;
-        const QTextLine line = layout->lineAt(0);
-        const QList<QGlyphRun> runs = line.glyphRuns();
-        if (runs.size() != 1 || runs.front().isRightToLeft())
-            return;
-        const ShapedText shapedText{runs.front().glyphIndexes(), runs.front().positions(),
-                                    runs.front().rawFont().glyphIndexesForString(QStringLiteral(" ")).value(0),
-                                    ToFixed(line.horizontalAdvance())};
         if (unitXOf(text, shapedText, x)) {
             keepNewWords(text, *x);
             return;
@@ -247,16 +271,6 @@ struct WordFont
     }
 
 private:
-    // A text laid out as one line: its glyphs, where each starts, the glyph
-    // of a space and the line's advance (1/64 pt).
-    struct ShapedText
-    {
-        QList<quint32> glyphs;
-        QList<QPointF> positions;
-        quint32 spaceGlyph = 0;
-        int32_t advance = 0;
-    };
-
     // Words met once, by a bit of their hash: a word is kept when a shaped
     // text holds it again, so that words which never come again fill no
     // table. Cleared when a bounded part of the bits is set, which bounds
@@ -503,10 +517,13 @@ std::vector<uint8_t> LineBreaksOf(const QString &text)
     return breaks;
 }
 
-bool FillWordLine(WordFont &font, const QString &text, const std::vector<uint8_t> &breaks,
-                  const std::vector<int32_t> &x, int32_t offset, float available, WordLine *line)
+namespace {
+
+// Fills the line as FillWordLine says, with the breaks given (empty: none
+// inside words). reach gets the widest x any unit taken reaches (1/64 pt).
+bool FillLine(WordFont &font, const QString &text, const std::vector<uint8_t> &breaks,
+              const std::vector<int32_t> &x, int32_t offset, int64_t width, WordLine *line, int64_t *reach)
 {
-    const int64_t width = static_cast<int64_t>(std::min(std::max(0.0, double(available)), kWidestLine) * kFixedOne);
     const int32_t length = static_cast<int32_t>(text.size());
     const bool shapedWhole = !x.empty();
     line->tokens.clear();
@@ -515,6 +532,7 @@ bool FillWordLine(WordFont &font, const QString &text, const std::vector<uint8_t
     line->ascent = font.ascent;
     line->descent = font.descent;
     line->leading = font.leading;
+    *reach = 0;
     int64_t committed = 0;     // the width of the units taken so far
     int32_t committedEnd = -1; // where they end; -1 while none is taken
     int64_t pending = 0;       // spaces after them, taken with the next word
@@ -558,6 +576,8 @@ bool FillWordLine(WordFont &font, const QString &text, const std::vector<uint8_t
                 line->units = committedEnd - offset + pendingUnits;
                 return true;
             }
+            for (int32_t i = pieceStart - wordStart + 1; i <= inWordEnd; ++i)
+                *reach = std::max(*reach, committed + pending + wordX[i] - wordX[pieceStart - wordStart]);
             committed = grown;
             committedEnd = pieceEnd;
             pending = 0;
@@ -567,6 +587,26 @@ bool FillWordLine(WordFont &font, const QString &text, const std::vector<uint8_t
     }
     line->units = length - offset;
     return true;
+}
+
+} // namespace
+
+bool FillWordLine(WordFont &font, const QString &text, std::optional<std::vector<uint8_t>> *breaks,
+                  const std::vector<int32_t> &x, int32_t offset, float available, WordLine *line)
+{
+    const int64_t width = static_cast<int64_t>(std::min(std::max(0.0, double(available)), kWidestLine) * kFixedOne);
+    int64_t reach = 0;
+    if (!breaks->has_value()) {
+        // A line that takes the rest of the text with every unit clear of the
+        // edge by more than any glyph inks past its advance fits at every
+        // break opportunity on the way: it needs none of them.
+        static const std::vector<uint8_t> kWholeWords;
+        if (FillLine(font, text, kWholeWords, x, offset, width, line, &reach)
+            && line->units == static_cast<int32_t>(text.size()) - offset && reach + font.widestOverhang <= width)
+            return true;
+        *breaks = LineBreaksOf(text);
+    }
+    return FillLine(font, text, **breaks, x, offset, width, line, &reach);
 }
 
 void KeepWordsOf(WordFont &font, QStringView text, std::vector<int32_t> *x)

@@ -6,6 +6,7 @@
 #include <QTextCharFormat>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // Measuring plain text by its words. Where a font's spaces neither kern nor
@@ -72,10 +73,13 @@ struct WordLine
 };
 
 // Fills a line of the text from the offset in the width available (points),
-// breaking where the typesetter would (breaks from LineBreaksOf), with the
-// widths of the text shaped whole (x from KeepWordsOf) or, where x is empty,
-// the kept widths of its words. False when only the typesetter can tell.
-bool FillWordLine(WordFont &font, const QString &text, const std::vector<uint8_t> &breaks,
+// breaking where the typesetter would, with the widths of the text shaped
+// whole (x from KeepWordsOf) or, where x is empty, the kept widths of its
+// words. The text's breaks (from LineBreaksOf) are found when a line first
+// needs them and kept in breaks for its later lines: a line that takes the
+// rest of the text well inside the width needs none. False when only the
+// typesetter can tell.
+bool FillWordLine(WordFont &font, const QString &text, std::optional<std::vector<uint8_t>> *breaks,
                   const std::vector<int32_t> &x, int32_t offset, float available, WordLine *line);
 
 // The x (points) of a unit index of a filled line; its last x past its end.

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 // Lines filled from kept word widths must be the lines the typesetter gives
 // the same text: the same break at every width, the same x at the break, and
 // where the typesetter alone can tell, no answer.
@@ -109,10 +112,11 @@ TEST_F(WordShapingTest, FilledLinesAreTheTypesettersLines)
             KeepWordsOf(font, c.text, &unitX);
             unitX.clear();
         }
-        const std::vector<uint8_t> breaks = LineBreaksOf(c.text);
         int filled = 0;
         int lines = 0;
         for (float width = 9.0f; width < 420.0f; width += 3.7f) {
+            // Found by the first line that needs them, kept for the lines after it.
+            std::optional<std::vector<uint8_t>> breaks;
             // Each line from where the last ended, as a paragraph is laid out.
             for (int32_t offset = 0; offset < c.text.size();) {
                 SCOPED_TRACE(testing::Message() << c.name << " widths " << widths << " at " << width << " pt from "
@@ -121,7 +125,15 @@ TEST_F(WordShapingTest, FilledLinesAreTheTypesettersLines)
                 const QString rest = c.text.mid(offset);
                 const auto [units, x] = TypesetLine(rest, c.format, width);
                 WordLine line;
-                const bool fills = FillWordLine(font, c.text, breaks, unitX, offset, width, &line);
+                const bool fills = FillWordLine(font, c.text, &breaks, unitX, offset, width, &line);
+                if (fills && line.units == rest.size()) {
+                    // A line that takes the rest takes it also before any break is known.
+                    std::optional<std::vector<uint8_t>> unknown;
+                    WordLine rested;
+                    ASSERT_TRUE(FillWordLine(font, c.text, &unknown, unitX, offset, width, &rested));
+                    ASSERT_EQ(rested.units, line.units);
+                    ASSERT_EQ(WordLineX(rested, rested.units), WordLineX(line, line.units));
+                }
                 const bool lineStartsAfresh = offset == 0 || (c.text.at(offset - 1) == u' ' && c.text.at(offset).isLetter());
                 if (fills && lineStartsAfresh) {
                     ++filled;
@@ -141,14 +153,16 @@ TEST_F(WordShapingTest, WhatOnlyTheTypesetterCanTell)
     const QTextCharFormat format = Format(QStringLiteral("DejaVu Sans"), 12, false);
     WordFont &font = WordFontFor(format);
     WordLine line;
+    std::optional<std::vector<uint8_t>> breaks;
     const QString wide = QStringLiteral("incomprehensibilities are long");
     // A first word wider than the line is broken anywhere by the typesetter.
-    EXPECT_FALSE(FillWordLine(font, wide, LineBreaksOf(wide), {}, 0, 40, &line));
-    EXPECT_TRUE(FillWordLine(font, wide, LineBreaksOf(wide), {}, 0, 400, &line));
+    EXPECT_FALSE(FillWordLine(font, wide, &breaks, {}, 0, 40, &line));
+    EXPECT_TRUE(FillWordLine(font, wide, &breaks, {}, 0, 400, &line));
     EXPECT_EQ(line.units, wide.size());
     // Spaces wider than the line.
     const QString spaces = QStringLiteral("a                              b");
-    EXPECT_FALSE(FillWordLine(font, spaces, LineBreaksOf(spaces), {}, 1, 20, &line));
+    breaks.reset();
+    EXPECT_FALSE(FillWordLine(font, spaces, &breaks, {}, 1, 20, &line));
     // Text the typesetter places by rules of its own.
     for (const QString &text : {QStringLiteral("thin\u2009space"), QStringLiteral("tab\there"),
                                 QStringLiteral("soft\u00adhyphen"), QStringLiteral("no\u2011break"),
