@@ -122,6 +122,35 @@ void LayOutErrorLine(FormatLineState *state, LineCursor *cursor)
     state->stopCode = kStopParagraphEnd;
 }
 
+// A measuring pass whose word stretch goes on where the scan opens a segment
+// scans only as far as decides the segment's line (the scan stops at the cap
+// or lifts it). Not after a pending tab, which takes the decimal point of the
+// text that follows, nor in a run that needs a segment of its own, which a
+// scan going on past the cap would split.
+void LimitScanToWordStretch(FormatLineState *state, LineCursor *cursor)
+{
+    cursor->scanCap = kMaxLineUnits;
+    if (cursor->keepRuns || cursor->noWrap || cursor->ownSegment || cursor->tabs.pending.runIndex >= 0)
+        return;
+    const int32_t reach = WordStretchReach(state->sharing, cursor->cp, cursor->rightLimit - cursor->penX);
+    if (reach > 0)
+        cursor->scanCap = std::min(kMaxLineUnits, cursor->runCount + static_cast<uint32_t>(reach));
+}
+
+// The scan reached its cap: the open segment ends the line where the word
+// stretch decides its break, else the scan goes on as far as a line may hold.
+void EndScanAtCap(FormatLineState *state, LineCursor *cursor)
+{
+    if (cursor->scanCap >= kMaxLineUnits)
+        return;
+    cursor->scanCap = kMaxLineUnits;
+    if (cursor->openSegment < 0 || cursor->tabs.pending.runIndex >= 0)
+        return;
+    LineSegment &segment = *state->runs[static_cast<std::size_t>(cursor->openSegment)].segment;
+    if (DecideOnWordStretch(segment, cursor->rightLimit - cursor->penX))
+        _FinishLineSegment(state, cursor);
+}
+
 } // namespace
 
 bool InitFormatLine(LumaretDoc *document, Pane *pane, FormatLineState *state, uint32_t flags)
@@ -425,6 +454,7 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
     state->knotMarkCount = 0;
     state->borderEdges = BorderDisplay{};
 
+    state->sharing.doc = document;
     cursor->cp = firstCp;
     cursor->noWrap = pane->displayOptions.paneContents == 1 && document->docProps.noWrapLines
                      && !(state->flags & kFormatTableCell);
@@ -507,6 +537,8 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
             state->stopCode = kStopParagraphEnd;
             break;
         }
+        if (cursor->openSegment < 0)
+            LimitScanToWordStretch(state, cursor.get());
         const int32_t runFirst = cursor->runFirstCp;
         int32_t pendingFirst = cursor->cp;
         uint32_t pendingOrder = cursor->runCount;
@@ -519,7 +551,7 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
                                     pendingFirst, cursor->cp, *cursor->chars);
             }
         };
-        while (cursor->cp < cursor->runLimitCp && cursor->runCount < kMaxLineUnits
+        while (cursor->cp < cursor->runLimitCp && cursor->runCount < cursor->scanCap
                && state->stopCode == kStopNone && !arrowEnded) {
             const char16_t unit = cursor->buffer[cursor->cp - runFirst];
             const bool special = unit <= 1 || unit == u'\t' || unit == u'\n' || unit == 0x000B
@@ -571,6 +603,8 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
             flush();
         if (arrowEnded)
             _FinishLineSegment(state, cursor.get());
+        if (cursor->runCount >= cursor->scanCap && state->stopCode == kStopNone)
+            EndScanAtCap(state, cursor.get());
     }
 
     // After the scan.

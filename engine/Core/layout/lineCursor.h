@@ -32,6 +32,9 @@ struct LineCursor
     int32_t spellingCp = 0;     // the next spelling-error location
     int32_t spellingLimit = 0;  // its end
     uint32_t runCount = 0;
+    // The scan gathers units while runCount is below it: kMaxLineUnits, or
+    // less where the segment it fills is decided on the pass's word stretch.
+    uint32_t scanCap = kMaxLineUnits;
     float penX = 0;
     float contentEnd = 0;
     float rightLimit = 0;

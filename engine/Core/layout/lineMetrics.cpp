@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include <QGlyphRun>
+#include <QHash>
 #include <QTextLayout>
 
 // The second half of laying out a line: its height and spacing, how far the
@@ -34,16 +35,45 @@ bool IsPullBackSeparator(char16_t unit)
            || unit == 0x2013 || unit == 0x2014;
 }
 
+// The document's units read forward a few dozen at a time: a unit read
+// alone costs a look-up of its piece.
+class UnitWindow
+{
+public:
+    explicit UnitWindow(const LumaretDoc *document) : m_document(document) {}
+
+    // The unit at a cp below the document's length.
+    char16_t at(int32_t cp)
+    {
+        if (cp < m_first || cp >= m_first + m_count) {
+            m_first = cp;
+            m_count = kUnits;
+            FetchText(m_document, nullptr, cp, std::min(cp + kUnits, m_document->documentLength), m_units, &m_count);
+            if (m_count <= 0)
+                return CharacterAtCp(m_document, cp);
+        }
+        return m_units[cp - m_first];
+    }
+
+private:
+    static constexpr int32_t kUnits = 32;
+    const LumaretDoc *m_document;
+    int32_t m_first = 0;
+    int32_t m_count = 0;
+    char16_t m_units[kUnits]{};
+};
+
 // How many cps of the next line's first words could move back onto this line,
 // plus one.
 uint32_t PullBackCount(LumaretDoc *document, int32_t limitCp)
 {
+    UnitWindow units(document);
     int32_t cp = limitCp;
     int32_t counted = 0;
     bool separatorSeen = false;
     bool wordAfterSeparator = false;
     while (cp < document->userLength && counted < kMaxPullBackUnits) {
-        const char16_t unit = CharacterAtCp(document, cp);
+        const char16_t unit = units.at(cp);
         if (unit <= 1) {
             KinkEntry kink{};
             if (!KinkEntryAtCp(document, cp, &kink)) {
@@ -445,15 +475,26 @@ void _EnsureLineHeightSet(FormatLineState *state, LineCursor *cursor)
     (void)state;
     if (!cursor->chars)
         return;
-    LineRun space;
-    space.kind = kRunSegment;
-    BeginLineSegment(&space);
-    static const char16_t kSpace = u' ';
-    AddRunToLineSegment(&space, &kSpace, 1, kNoCp, kNoCp, *cursor->chars);
-    space.segment->ignoreLeading = cursor->chars->ignoreLeading != 0;
-    EndLineSegment(1000.0f, &space, kNoCp);
-    _UpdateLineHeight(cursor, space);
-    FreeLineSegment(&space);
+    // A space's line in the run's font, typeset once per font: its height
+    // follows from the font alone, and empty lines ask for it line after line.
+    using SpaceKey = std::pair<QFont, bool>;
+    thread_local QHash<SpaceKey, std::pair<float, float>> spaceHeights;
+    const bool ignoreLeading = cursor->chars->ignoreLeading != 0;
+    const SpaceKey key{_CreateCharPropertyDict(*cursor->chars).font(), ignoreLeading};
+    auto found = spaceHeights.constFind(key);
+    if (found == spaceHeights.constEnd()) {
+        LineRun space;
+        space.kind = kRunSegment;
+        BeginLineSegment(&space);
+        static const char16_t kSpace = u' ';
+        AddRunToLineSegment(&space, &kSpace, 1, kNoCp, kNoCp, *cursor->chars);
+        space.segment->ignoreLeading = ignoreLeading;
+        EndLineSegment(1000.0f, &space, kNoCp);
+        found = spaceHeights.insert(key, {space.segment->ascent, space.segment->descent});
+    }
+    // No baseline shift or underline of its own: its ascent and descent as they are.
+    cursor->ascent = std::max(cursor->ascent, found->first);
+    cursor->descent = std::max(cursor->descent, found->second);
 }
 
 void _RaiseForObject(LineCursor *cursor, float height, int32_t baselineShift, uint32_t alignment)

@@ -253,7 +253,8 @@ bool EndLineSegment(float available, LineRun *run, int32_t lineFirstCp)
         return false;
     // A measuring pass measures plain text by words, else breaks on the
     // layout it shares where it can; else the segment is shaped alone.
-    const int32_t stretchCp = StretchCandidateCp(segment);
+    // A line decided while it was scanned holds its filled line already.
+    const int32_t stretchCp = segment.words ? kNoCp : StretchCandidateCp(segment);
     const int32_t byWords = WordSuggestedBreak(segment, stretchCp, available);
     if (byWords > 0)
         return EndWordMeasuredSegment(run, byWords, lineFirstCp);

@@ -1,9 +1,11 @@
 #include "layout/segmentShaping.h"
 
 #include "document/LumaretDoc.h"
+#include "document/textFetch.h"
 #include "bwFonts.h"
 #include "layout/lineSegment.h"
 #include "layout/segmentExpansion.h"
+#include "properties/propertyFetch.h"
 
 #include <QHash>
 #include <QRawFont>
@@ -18,6 +20,10 @@ namespace {
 // Longer stretches would be split into several items by the typesetter, which
 // shapes each item on its own.
 constexpr qsizetype kMaxStretchUnits = 4000;
+// A word stretch takes in at most this many units after the segment that
+// opens it: about the rest of a long paragraph, shaped with it at once rather
+// than again from where the segment ends.
+constexpr int32_t kFollowingUnits = 512;
 
 int32_t EntryLimit(const LineSegment &segment, std::size_t index)
 {
@@ -186,7 +192,8 @@ bool ContinuesText(const QString &text, int32_t stretchFirstCp, const LineSegmen
         return false;
     *overlap = std::min(static_cast<int32_t>(text.size()) - *offset, static_cast<int32_t>(segment.text.size()));
     return QStringView(text).mid(*offset, *overlap) == QStringView(segment.text).left(*overlap)
-           && FontCoversText(segment.formats.constFirst().format.font(), QStringView(segment.text).mid(*overlap));
+           && (*overlap == segment.text.size()
+               || FontCoversText(segment.formats.constFirst().format.font(), QStringView(segment.text).mid(*overlap)));
 }
 
 // Whether the segment goes on where the shared layout's next line starts, in
@@ -209,6 +216,76 @@ bool ContinuesWords(const WordStretch &stretch, const LineSegment &segment, int3
     return stretch.font && stretch.nextCp == firstCp
            && (stretch.format == format || &WordFontFor(format) == stretch.font)
            && ContinuesText(stretch.text, stretch.firstCp, segment, firstCp, offset, overlap);
+}
+
+// Units that end a measuring segment's text or stand apart from it: kinks,
+// tabs, line ends and the arrow that ends its segment (the last unit of it).
+bool EndsSegmentText(char16_t unit)
+{
+    return unit <= 1 || unit == u'\t' || unit == u'\n' || unit == 0x000B || unit == 0x000C || unit == 0x2028
+           || unit == 0x2192;
+}
+
+// The segment's text and the document's text after it that the pass's next
+// segments will likely hold: up to kFollowingUnits units, within the
+// character run of the segment's last unit, to the first unit that ends a
+// segment's text. The segment's text alone where the pass names no document
+// or the run shows its text in another case. The segments that go on with it
+// compare their units with it.
+QString TextWithFollowing(const SharedShaping &sharing, const LineSegment &segment, int32_t firstCp)
+{
+    LumaretDoc *document = sharing.doc;
+    const int32_t end = firstCp + static_cast<int32_t>(segment.text.size());
+    if (!document || end >= document->documentLength || EndsSegmentText(segment.text.back().unicode())
+        || EndsSegmentText(CharacterAtCp(document, end)))
+        return segment.text;
+    DocRange run{document, end - 1, end - 1};
+    PropertyRecord record;
+    FetchCharProps(document, end - 1, &run, &record);
+    const int32_t limit = std::min({run.limitCp, end + kFollowingUnits, document->documentLength});
+    if (limit <= end || record.props.charProps.capStyle != 0)
+        return segment.text;
+    const QString following = RawTextString(document, end, limit);
+    qsizetype cut = 0;
+    while (cut < following.size() && !EndsSegmentText(following.at(cut).unicode()))
+        ++cut;
+    return segment.text + following.left(cut);
+}
+
+// The break of a segment that goes on where the word stretch's next line
+// starts, decided by the units both hold (the filled line goes to
+// segment.words); 0 where it does not go on or they do not decide it, -1
+// where only the typesetter can tell.
+int32_t ContinuedWordBreak(LineSegment &segment, int32_t firstCp, float available)
+{
+    WordStretch &stretch = segment.sharing->words;
+    const int32_t length = static_cast<int32_t>(segment.text.size());
+    int32_t offset = 0;
+    int32_t overlap = 0;
+    if (!ContinuesWords(stretch, segment, firstCp, &offset, &overlap))
+        return 0;
+    auto line = std::make_unique<WordLine>();
+    if (!FillWordLine(*stretch.font, stretch.text, &stretch.breaks, stretch.x, offset, available, line.get()))
+        return -1;
+    const bool sameEnd = overlap == length && offset + length == stretch.text.size();
+    if (!sameEnd && line->units >= overlap - kBreakLookahead)
+        return 0;
+    segment.words = std::move(line);
+    return segment.words->units;
+}
+
+// Makes the text the pass's word stretch and fills its first line; false
+// when only the typesetter can tell.
+bool OpenWordStretch(WordStretch &stretch, WordFont &font, const QTextCharFormat &format, const QString &text,
+                     int32_t firstCp, float available, WordLine *line)
+{
+    stretch.text = text;
+    stretch.breaks.reset();
+    KeepWordsOf(font, stretch.text, &stretch.x);
+    stretch.font = &font;
+    stretch.format = format;
+    stretch.firstCp = firstCp;
+    return FillWordLine(font, stretch.text, &stretch.breaks, stretch.x, 0, available, line);
 }
 
 // The stretch's layout of the segment's whole text, ready for its first line.
@@ -350,38 +427,61 @@ int32_t SharedSuggestedBreak(LineSegment &segment, int32_t firstCp, float availa
 
 int32_t WordSuggestedBreak(LineSegment &segment, int32_t firstCp, float available)
 {
+    if (segment.words)
+        return segment.words->units;  // decided while the line was scanned
     if (firstCp == kNoCp)
         return -1;
+    const int32_t continued = ContinuedWordBreak(segment, firstCp, available);
+    if (continued != 0)
+        return continued;
     const QTextCharFormat &format = segment.formats.constFirst().format;
     WordStretch &stretch = segment.sharing->words;
-    const int32_t length = static_cast<int32_t>(segment.text.size());
-    auto line = std::make_unique<WordLine>();
-    int32_t offset = 0;
-    int32_t overlap = 0;
-    if (ContinuesWords(stretch, segment, firstCp, &offset, &overlap)) {
-        if (!FillWordLine(*stretch.font, stretch.text, &stretch.breaks, stretch.x, offset, available, line.get()))
-            return -1;
-        const bool sameEnd = overlap == length && offset + length == stretch.text.size();
-        if (sameEnd || line->units < overlap - kBreakLookahead) {
-            segment.words = std::move(line);
-            return segment.words->units;
-        }
-    }
     stretch.nextCp = kNoCp;
     WordFont &font = WordFontFor(format);
     if (!FontCoversText(format.font(), segment.text) || !IsPlainWordText(font, segment.text))
         return -1;
     segment.sharing->nextCp = kNoCp;
-    stretch.text = segment.text;
-    stretch.breaks.reset();
-    KeepWordsOf(font, stretch.text, &stretch.x);
-    stretch.font = &font;
-    stretch.format = format;
-    stretch.firstCp = firstCp;
-    if (!FillWordLine(font, stretch.text, &stretch.breaks, stretch.x, 0, available, line.get()))
+    const int32_t length = static_cast<int32_t>(segment.text.size());
+    QString text = TextWithFollowing(*segment.sharing, segment, firstCp);
+    // The segment's words are plain: what follows is looked at from the last space before it.
+    const qsizetype lastSpace = std::max<qsizetype>(0, segment.text.lastIndexOf(QLatin1Char(' ')));
+    if (text.size() > length
+        && !(FontCoversText(format.font(), QStringView(text).mid(length))
+             && IsPlainWordText(font, QStringView(text).mid(lastSpace))))
+        text = segment.text;
+    auto line = std::make_unique<WordLine>();
+    bool filled = OpenWordStretch(stretch, font, format, text, firstCp, available, line.get());
+    // With the text after it, the segment's line stands where its break lies
+    // well before the segment's end (the break rules look a few units ahead).
+    if (text.size() > length && !(filled && line->units < length - kBreakLookahead))
+        filled = OpenWordStretch(stretch, font, format, segment.text, firstCp, available, line.get());
+    if (!filled)
         return -1;
     segment.words = std::move(line);
     return segment.words->units;
+}
+
+int32_t WordStretchReach(SharedShaping &sharing, int32_t cp, float available)
+{
+    WordStretch &stretch = sharing.words;
+    if (!stretch.font || stretch.nextCp != cp)
+        return 0;
+    const int32_t offset = cp - stretch.firstCp;
+    const int32_t rest = static_cast<int32_t>(stretch.text.size()) - offset;
+    if (offset < 0 || rest <= 0 || !StartsAfresh(stretch.text, offset))
+        return 0;
+    WordLine line;
+    if (!FillWordLine(*stretch.font, stretch.text, &stretch.breaks, stretch.x, offset, available, &line))
+        return 0;
+    // Short of the stretch's end, so that a segment cut there never seems to end with it.
+    const int32_t reach = line.units + kBreakLookahead + 1;
+    return reach < rest ? reach : 0;
+}
+
+bool DecideOnWordStretch(LineSegment &segment, float available)
+{
+    const int32_t firstCp = StretchCandidateCp(segment);
+    return firstCp != kNoCp && ContinuedWordBreak(segment, firstCp, available) > 0;
 }
 
 void EndWordLine(LineSegment &segment, int32_t count)

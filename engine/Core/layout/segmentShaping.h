@@ -13,6 +13,7 @@
 #include <vector>
 
 struct LineSegment;
+struct LumaretDoc;
 
 // Shaping for line segments. A segment is measured on a wrapping QTextLayout of
 // its own text; the segments of a pass that only measures (no runs kept for
@@ -55,6 +56,9 @@ struct WordStretch
 // no more lines).
 struct SharedShaping
 {
+    // The document the pass lays out: a word stretch takes in the text after
+    // the segment that opens it, which the pass's next lines measure.
+    LumaretDoc *doc = nullptr;
     std::shared_ptr<QTextLayout> layout;
     int32_t firstCp = -1;
     int32_t nextCp = -1;
@@ -93,6 +97,19 @@ int32_t SharedSuggestedBreak(LineSegment &segment, int32_t firstCp, float availa
 // measured by words (see layout/wordShaping), which then holds its filled line
 // (segment.words); -1 when it is shaped instead.
 int32_t WordSuggestedBreak(LineSegment &segment, int32_t firstCp, float available);
+
+// How many units a segment that starts at cp, with the width available, must
+// hold for its line to be decided on the pass's word stretch (its break lies
+// that far before the units the stretch and the segment share end); 0 when the
+// stretch does not go on at cp or cannot tell. A scan for the line can stop
+// there instead of gathering all a line may hold. Finds the stretch's breaks
+// when no line has needed them yet.
+int32_t WordStretchReach(SharedShaping &sharing, int32_t cp, float available);
+
+// Whether the measuring segment's line is decided on the pass's word stretch
+// by the units it holds so far; the segment then holds the filled line
+// (segment.words), which WordSuggestedBreak answers.
+bool DecideOnWordStretch(LineSegment &segment, float available);
 
 // Ends the segment's word-measured line after count units: the pass's next
 // line starts there.

@@ -9,6 +9,7 @@
 #include "knots/pictureRecords.h"
 #include "layout/lineSegment.h"
 #include "panes/display.h"
+#include "properties/fontNames.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -65,6 +66,39 @@ TEST_F(FormatLineTest, AnEmptyParagraphIsOneUnitWithItsEndMark)
     const QFontMetricsF metrics(*font, TypesettingDevice());
     EXPECT_GE(state.height, metrics.ascent() + metrics.descent());
     EXPECT_EQ(state.height, std::ceil(state.height)) << "heights are whole points";
+}
+
+// An empty line takes the height of a space in its font, also after the
+// font or its size changed (the height is kept per font).
+TEST_F(FormatLineTest, AnEmptyLineIsAsHighAsALineOfTextInItsFont)
+{
+    LumaretDocPtr document = LayoutDocument(u"x\n\nx\n\n");
+    const struct
+    {
+        const char *face;
+        int16_t quarto;
+        bool ignoreLeading;
+    } fonts[] = {{"DejaVu Sans", 48, false}, {"DejaVu Serif", 96, true}, {"Nimbus Roman", 30, false},
+                 {"DejaVu Serif", 96, false}, {"DejaVu Sans", 48, false}};
+    float previous = 0;
+    for (const auto &font : fonts) {
+        SCOPED_TRACE(testing::Message() << font.face << " " << font.quarto / 4.0 << " pt");
+        const uint16_t face = static_cast<uint16_t>(IndexOfFont(QString::fromLatin1(font.face)));
+        EditCharacters(document.get(), kBodyStart, [&](CharProperties &properties) {
+            properties.fontIndex = face;
+            properties.quarto = font.quarto;
+            properties.ignoreLeading = font.ignoreLeading;
+        });
+        for (const uint32_t flags : {0u, uint32_t{kFormatKeepRuns}}) {
+            const std::vector<LaidOutLine> lines = LayOutBody(document.get(), 300, flags);
+            ASSERT_EQ(lines.size(), 4u);
+            EXPECT_EQ(lines[1].height, lines[0].height);
+            EXPECT_EQ(lines[1].baseline, lines[0].baseline);
+            EXPECT_EQ(lines[3].height, lines[2].height);
+            EXPECT_NE(lines[1].height, previous) << "the sizes differ from one to the next";
+        }
+        previous = LayOutBody(document.get(), 300, 0)[1].height;
+    }
 }
 
 TEST_F(FormatLineTest, TextWrapsAtWordsAndEveryLineAdvances)

@@ -1,5 +1,8 @@
 #include "LayoutDocuments.h"
 
+#include "document/textFetch.h"
+#include "edit/replaceRange.h"
+#include "panes/display.h"
 #include "properties/fontNames.h"
 
 #include <QDir>
@@ -125,6 +128,31 @@ void MixedFormats(LumaretDoc *document)
     }
 }
 
+// Paragraphs of several licence paragraphs each: every fourth line end stays.
+std::u16string LongParagraphs(std::u16string text)
+{
+    int ends = 0;
+    for (char16_t &at : text) {
+        if (at == u'\n' && ++ends % 4 != 0)
+            at = u' ';
+    }
+    return text;
+}
+
+// Runs every 211 cps in turn in capitals, in title case, lowered, hidden and
+// plain: text shown otherwise than stored, and runs with segments of their own.
+void CasesAndShifts(LumaretDoc *document)
+{
+    int k = 0;
+    for (int32_t cp = kBodyStart + 7; cp < document->userLength - 1; cp += 211, ++k) {
+        EditCharacters(document, cp, [&](CharProperties &properties) {
+            properties.capStyle = k % 5 == 0 ? 1 : k % 5 == 1 ? 4 : 0;
+            properties.subscript = k % 5 == 2 ? Emu(2) : 0;
+            properties.hidden = k % 5 == 3;
+        });
+    }
+}
+
 // Every paragraph justified.
 void Justified(LumaretDoc *document)
 {
@@ -165,6 +193,9 @@ TEST(SegmentShapingTest, MeasuringLinesEqualLinesShapedAlone)
         {"words that never repeat", NeverRepeating(licences), nullptr},
         {"words that never repeat in mixed faces", NeverRepeating(licences), MixedFormats},
         {"mixed faces and sizes", licences, MixedFormats},
+        {"long paragraphs of words that never repeat", LongParagraphs(NeverRepeating(licences)), nullptr},
+        {"capitals, lowered and hidden runs", LongParagraphs(NeverRepeating(licences)), CasesAndShifts},
+        {"arrows", EverySpace(LongParagraphs(licences), 13, u'\u2192'), nullptr},
         {"tabs", EverySpace(licences, 5, u'\t'), nullptr},
         {"tabs in mixed faces", EverySpace(licences, 9, u'\t'), MixedFormats},
         {"soft hyphens", SoftHyphens(licences), nullptr},
@@ -192,3 +223,37 @@ TEST(SegmentShapingTest, MeasuringLinesEqualLinesShapedAlone)
     }
 }
 
+
+// A pass's word stretch holds the text after the line that opened it, which
+// the next lines then measure: an edit there before the pass goes on must be
+// measured as it now stands, not as the stretch read it.
+TEST(SegmentShapingTest, TextEditedAfterAMeasuredLineIsMeasuredAnew)
+{
+    constexpr float kWidth = 200;
+    LumaretDocPtr document = LayoutDocument(LongParagraphs(NeverRepeating(Licences())));
+    FormatLineState state;
+    InitFormatLine(document.get(), CurrentPane(document.get()), &state, 0);
+    FormatLine(kBodyStart, Emu(kWidth), &state);
+    const int32_t second = state.limitCp;
+    ASSERT_EQ(state.stopCode, uint32_t{kStopNoFit});
+    // Wider letters in place of a word of the second line, and of the third.
+    for (const int32_t at : {second + 12, second + 70}) {
+        int32_t wordStart = at;
+        while (CharacterAtCp(document.get(), wordStart - 1) != u' ')
+            --wordStart;
+        ReplaceRangeSimpleWithString({document.get(), wordStart, wordStart + 3}, nullptr, QStringLiteral("WWWWWWW"));
+    }
+    std::vector<LaidOutLine> fresh;
+    for (const LaidOutLine &line : LayOutBody(document.get(), kWidth, 0)) {
+        if (line.firstCp >= second && fresh.size() < 6)
+            fresh.push_back(line);
+    }
+    ASSERT_EQ(fresh.size(), 6u);
+    ASSERT_EQ(fresh.front().firstCp, second);
+    for (const LaidOutLine &expected : fresh) {
+        FormatLine(expected.firstCp, Emu(kWidth), &state);
+        EXPECT_EQ(state.limitCp, expected.limitCp) << "line at " << expected.firstCp;
+        EXPECT_EQ(state.contentRight, expected.contentRight) << "line at " << expected.firstCp;
+    }
+    _ReleaseLineRuns(&state);
+}
