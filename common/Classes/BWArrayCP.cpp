@@ -61,29 +61,72 @@ void CopyData(void *destination, const void *source, uint64_t length)
 std::unique_ptr<BWArrayCP> BWArrayCP::create(uint64_t dataSize, uint64_t initialAllocation,
                                              int32_t maxCp, uint64_t options, uint32_t blockSlots)
 {
+    return createEmpty(nullptr, dataSize, initialAllocation, maxCp, options, blockSlots);
+}
+
+uint64_t BWArrayCP::footprint(uint64_t dataSize, uint64_t initialAllocation, uint32_t blockSlots)
+{
+    if (initialAllocation == UINT64_MAX || blockSlots < 2 || dataSize > UINT64_MAX - kCpPartSize)
+        return 0;
+    return bytesFor(dataSize + kCpPartSize, firstRoom(initialAllocation, blockSlots));
+}
+
+std::unique_ptr<BWArrayCP> BWArrayCP::createIn(void *memory, uint64_t dataSize, uint64_t initialAllocation,
+                                               int32_t maxCp, uint64_t options, uint32_t blockSlots)
+{
+    BW_ASSERT(memory && reinterpret_cast<uintptr_t>(memory) % alignof(BWArrayCP) == 0, "Bad memory",
+              return nullptr);
+    return createEmpty(memory, dataSize, initialAllocation, maxCp, options, blockSlots);
+}
+
+std::unique_ptr<BWArrayCP> BWArrayCP::createEmpty(void *sharedMemory, uint64_t dataSize,
+                                                  uint64_t initialAllocation, int32_t maxCp,
+                                                  uint64_t options, uint32_t blockSlots)
+{
     BW_ASSERT(initialAllocation < UINT64_MAX, "Bad count", return nullptr);
     BW_ASSERT(blockSlots >= 2, "Bad block size", return nullptr);
-    // Room for more than one block is made when the slots come.
-    const uint64_t room = std::max<uint64_t>(10, std::min<uint64_t>(initialAllocation + 1, blockSlots));
-    std::unique_ptr<BWArrayCP> array = allocate(dataSize + kCpPartSize, static_cast<uint32_t>(room));
+    BW_ASSERT(dataSize <= UINT64_MAX - kCpPartSize, "Bad length", return nullptr);
+    std::unique_ptr<BWArrayCP> array =
+        allocate(dataSize + kCpPartSize, firstRoom(initialAllocation, blockSlots), sharedMemory);
     if (!array)
         return nullptr;
     array->m_options = options;
     array->m_blockSlots = blockSlots;
     array->m_blocks[0].count = 1;
     array->setUsedCount(1);
-    array->makeEndEntry(0, maxCp);
+    // The end entry in the first slot of the list's own room, which takes no shift.
+    uint8_t *end = array->listSlots();
+    std::memcpy(end, &maxCp, kCpPartSize);
+    std::memset(end + kCpPartSize, 0, dataSize);
+    array->m_firstCps[0] = maxCp;
     return array;
 }
 
-std::unique_ptr<BWArrayCP> BWArrayCP::allocate(uint64_t slotLength, uint32_t roomSlots)
+uint32_t BWArrayCP::firstRoom(uint64_t initialAllocation, uint32_t blockSlots)
 {
-    BW_ASSERT(slotLength <= (UINT64_MAX - sizeof(BWArrayCP)) / std::max<uint32_t>(roomSlots, 1), "Bad length",
-              return nullptr);
-    void *memory = AllocateMemory(sizeof(BWArrayCP) + roomSlots * slotLength);
+    // Room for more than one block is made when the slots come.
+    return static_cast<uint32_t>(std::max<uint64_t>(10, std::min<uint64_t>(initialAllocation + 1, blockSlots)));
+}
+
+uint64_t BWArrayCP::bytesFor(uint64_t slotLength, uint32_t roomSlots)
+{
+    constexpr uint64_t kAlignment = alignof(BWArrayCP);
+    constexpr uint64_t kMost = UINT64_MAX - sizeof(BWArrayCP) - kAlignment;
+    if (roomSlots != 0 && slotLength > kMost / roomSlots)
+        return 0;
+    // Rounded up so that a list made after it in shared memory is aligned.
+    return (sizeof(BWArrayCP) + roomSlots * slotLength + kAlignment - 1) / kAlignment * kAlignment;
+}
+
+std::unique_ptr<BWArrayCP> BWArrayCP::allocate(uint64_t slotLength, uint32_t roomSlots, void *sharedMemory)
+{
+    const uint64_t bytes = bytesFor(slotLength, roomSlots);
+    BW_ASSERT(bytes != 0, "Bad length", return nullptr);
+    void *memory = sharedMemory ? sharedMemory : AllocateMemory(bytes);
     if (!memory)
         return nullptr;
     std::unique_ptr<BWArrayCP> array(::new (memory) BWArrayCP);
+    array->m_sharedMemory = sharedMemory != nullptr;
     if (!array->initEntryLength(slotLength))
         return nullptr;
     array->m_listRoom = roomSlots;
@@ -94,6 +137,14 @@ std::unique_ptr<BWArrayCP> BWArrayCP::allocate(uint64_t slotLength, uint32_t roo
     array->m_firstCps.push_back(0);
     array->m_allocatedSlots = roomSlots;
     return array;
+}
+
+void BWArrayCP::operator delete(BWArrayCP *list, std::destroying_delete_t)
+{
+    const bool shared = list->m_sharedMemory;
+    list->~BWArrayCP();
+    if (!shared)
+        free(list);
 }
 
 BWArrayCP::~BWArrayCP()

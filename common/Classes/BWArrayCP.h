@@ -4,6 +4,7 @@
 
 #include <QVarLengthArray>
 
+#include <new>
 #include <vector>
 
 // A BWArray of entries keyed by ascending character position (cp), each with
@@ -52,10 +53,24 @@ public:
     static std::unique_ptr<BWArrayCP> create(uint64_t dataSize, uint64_t initialAllocation,
                                              int32_t maxCp, uint64_t options,
                                              uint32_t blockSlots = kDefaultBlockSlots);
+    // The bytes create takes for a list of these arguments, its first block's
+    // room included (a multiple of the list's alignment); 0 for sizes no
+    // memory can hold.
+    static uint64_t footprint(uint64_t dataSize, uint64_t initialAllocation,
+                              uint32_t blockSlots = kDefaultBlockSlots);
+    // As create, in footprint() bytes at memory, aligned for the list, that the
+    // caller owns: deleting the list ends it without freeing them, and the
+    // caller frees them once the list is gone. Lists made together so share
+    // one allocation; slots that outgrow the room move to blocks of their own.
+    static std::unique_ptr<BWArrayCP> createIn(void *memory, uint64_t dataSize,
+                                               uint64_t initialAllocation, int32_t maxCp,
+                                               uint64_t options,
+                                               uint32_t blockSlots = kDefaultBlockSlots);
     ~BWArrayCP() override;
-    // A list lives in one allocation with its first block's slots (create, copy).
+    // A list lives in one allocation with its first block's slots (create,
+    // copy), or in memory its maker owns (createIn).
     static void *operator new(size_t) = delete;
-    static void operator delete(void *list) { free(list); }
+    static void operator delete(BWArrayCP *list, std::destroying_delete_t);
 
     uint64_t options() const { return m_options; }
     // Room for slots in all blocks, the end entry's slot included.
@@ -158,9 +173,19 @@ private:
     };
 
     BWArrayCP() = default;
+    // The room create gives a list's first block in the list's own memory.
+    static uint32_t firstRoom(uint64_t initialAllocation, uint32_t blockSlots);
+    // The bytes of a list followed by room for roomSlots slots; 0 when too many.
+    static uint64_t bytesFor(uint64_t slotLength, uint32_t roomSlots);
     // A list followed in its memory by room for roomSlots slots, where its
-    // first block starts; null when the memory cannot be had.
-    static std::unique_ptr<BWArrayCP> allocate(uint64_t slotLength, uint32_t roomSlots);
+    // first block starts: in sharedMemory when given (bytesFor bytes), else in
+    // an allocation of its own. Null when the memory cannot be had.
+    static std::unique_ptr<BWArrayCP> allocate(uint64_t slotLength, uint32_t roomSlots,
+                                               void *sharedMemory = nullptr);
+    // Holds only the end entry {maxCp, zero data}.
+    static std::unique_ptr<BWArrayCP> createEmpty(void *sharedMemory, uint64_t dataSize,
+                                                  uint64_t initialAllocation, int32_t maxCp,
+                                                  uint64_t options, uint32_t blockSlots);
     uint8_t *listSlots() const
     {
         return reinterpret_cast<uint8_t *>(const_cast<BWArrayCP *>(this)) + sizeof(BWArrayCP);
@@ -213,6 +238,8 @@ private:
     uint32_t m_blockSlots = kDefaultBlockSlots;
     // The slots the list's own memory has room for.
     uint32_t m_listRoom = 0;
+    // The list's memory belongs to its maker (createIn).
+    bool m_sharedMemory = false;
     uint64_t m_fieldOffset = kBWNotFound;
     MarkTest m_markTest = nullptr;
     uint64_t m_allocatedSlots = 0;

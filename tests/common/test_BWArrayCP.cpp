@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -126,6 +128,26 @@ const CpArrayCalls kProcedureCalls = {
                  uint64_t firstIndex) { AdjustDynamicCPArray(&array, cp, delta, Index32(firstIndex)); },
 };
 
+// Memory that lists made in memory their maker owns live in; kept to the end
+// of the run, as a document keeps its lists' memory until it goes.
+uint8_t *SharedListMemory(uint64_t bytes)
+{
+    static std::vector<std::unique_ptr<uint64_t[]>> blocks;
+    blocks.push_back(std::make_unique<uint64_t[]>((bytes + 7) / 8));
+    return reinterpret_cast<uint8_t *>(blocks.back().get());
+}
+
+// The class's methods on lists made in memory the caller owns.
+const CpArrayCalls kSharedMemoryCalls = [] {
+    CpArrayCalls calls = kClassCalls;
+    calls.name = "SharedMemory";
+    calls.create = [](uint64_t size, uint64_t initial, int32_t maxCp, uint64_t options) {
+        return BWArrayCP::createIn(SharedListMemory(BWArrayCP::footprint(size, initial)), size, initial, maxCp,
+                                   options);
+    };
+    return calls;
+}();
+
 // Names the call form in failure messages.
 void PrintTo(const CpArrayCalls *calls, std::ostream *stream)
 {
@@ -160,7 +182,7 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(CallForms, BWArrayCPTest, ::testing::Values(&kClassCalls, &kProcedureCalls),
+INSTANTIATE_TEST_SUITE_P(CallForms, BWArrayCPTest, ::testing::Values(&kClassCalls, &kProcedureCalls, &kSharedMemoryCalls),
                          [](const auto &info) { return std::string(info.param->name); });
 
 } // namespace
@@ -415,6 +437,66 @@ TEST(BWArrayCPClassTest, EnumerationAndCopy)
         EXPECT_EQ(cp, 3);
         EXPECT_EQ(entry, nullptr);
     });
+}
+
+// Lists made side by side in one allocation keep to their own room: each
+// grows out of it into blocks of its own, a copy owns its memory and outlives
+// the allocation, and deleting a list (through its base too) frees none of it.
+TEST(BWArrayCPClassTest, ListsShareOneAllocation)
+{
+    struct Made {
+        uint64_t dataSize;
+        uint64_t initial;
+    };
+    const std::vector<Made> made = {{2, 1}, {6, 20}, {0, 1}, {8, 50}};
+    uint64_t bytes = 0;
+    for (const Made &list : made) {
+        const uint64_t footprint = BWArrayCP::footprint(list.dataSize, list.initial);
+        ASSERT_NE(footprint, 0u);
+        EXPECT_EQ(footprint % alignof(BWArrayCP), 0u);
+        bytes += footprint;
+    }
+    auto memory = std::make_unique<uint64_t[]>(bytes / 8);
+    auto *next = reinterpret_cast<uint8_t *>(memory.get());
+    std::vector<std::unique_ptr<BWArray>> lists;
+    for (const Made &list : made) {
+        lists.push_back(BWArrayCP::createIn(next, list.dataSize, list.initial, 1000, 0));
+        ASSERT_NE(lists.back(), nullptr);
+        next += BWArrayCP::footprint(list.dataSize, list.initial);
+    }
+    // Entry i of list l holds bytes l + i; the lists fill in turn, far past their room.
+    const auto fill = [](std::vector<uint8_t> &data, size_t list, int32_t i) {
+        std::fill(data.begin(), data.end(), uint8_t(list + size_t(i)));
+    };
+    for (int32_t i = 0; i < 300; ++i) {
+        for (size_t l = 0; l < lists.size(); ++l) {
+            auto *list = static_cast<BWArrayCP *>(lists[l].get());
+            std::vector<uint8_t> data(made[l].dataSize);
+            fill(data, l, i);
+            ASSERT_TRUE(list->insertEntry(data.empty() ? nullptr : data.data(), list->count(), i));
+        }
+    }
+    std::unique_ptr<BWArray> copy = lists[1]->copy();
+    for (size_t l = 0; l < lists.size(); ++l) {
+        const auto *list = static_cast<const BWArrayCP *>(lists[l].get());
+        ASSERT_EQ(list->count(), 300u);
+        EXPECT_EQ(list->maxCp(), 1000);
+        for (int32_t i = 0; i < 300; ++i) {
+            EXPECT_EQ(list->cpAtIndex(uint64_t(i)), i);
+            std::vector<uint8_t> expected(made[l].dataSize);
+            fill(expected, l, i);
+            std::vector<uint8_t> data(made[l].dataSize);
+            if (!data.empty())
+                list->getEntry(data.data(), uint64_t(i));
+            EXPECT_EQ(data, expected) << "list " << l << " entry " << i;
+        }
+    }
+    lists.clear();
+    memory.reset();
+    const auto *copied = static_cast<const BWArrayCP *>(copy.get());
+    ASSERT_EQ(copied->count(), 300u);
+    EXPECT_EQ(copied->cpAtIndex(299), 299);
+    EXPECT_EQ(*static_cast<const uint8_t *>(copied->entryAtIndex(299)), uint8_t(1 + 299));
 }
 
 // A look-up by cp starts from where the last one ended. After edits that

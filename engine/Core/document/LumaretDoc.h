@@ -138,6 +138,9 @@ struct LumaretDoc
     TableOf<uint32_t, BWArrayCP> findLocations;      // null until its first mark
     TableOf<uint32_t, BWArrayCP> spellingLocations;  // null until its first mark
     TableOf<uint32_t, BWArrayCP> listLevelCache;     // null until the first list is counted
+    // The position lists made with the document live here (one allocation
+    // for all); freed after them. A clone's lists have memory of their own.
+    void *listMemory;
     DocProperties docProps;
     double saveCreationTime;
     uint32_t paperWidth;  // points

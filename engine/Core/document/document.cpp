@@ -19,7 +19,9 @@
 #include <ctime>
 #include <initializer_list>
 #include <new>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -44,24 +46,70 @@ bool Keep(TableOf<Entry, Table> &field, std::unique_ptr<Made> made)
     return kept;
 }
 
+// Visits the position lists a new document starts with, each with its
+// field, initial allocation and options; answers false as soon as visit does.
+template <typename Visit>
+bool VisitNewDocumentLists(LumaretDoc *document, const Visit &visit)
+{
+    constexpr uint64_t kShift = BWArrayCP::kShiftAtEdit;
+    return visit(document->charRuns, 20, kShift) && visit(document->paraRuns, 20, kShift)
+           && visit(document->bookmarkKnots, 1, kShift) && visit(document->chapterKnots, 1, kShift)
+           && visit(document->knots, 10, kShift) && visit(document->pieces, 50, kShift)
+           && visit(document->proofScanStates, 20, 0) && visit(document->tableKnots, 1, kShift)
+           && visit(document->listKnots, 1, kShift);
+}
+
+// Each list's bytes in the lists' shared allocation, in the order made, and
+// their sum: the same for every document.
+struct PositionListLayout
+{
+    std::vector<uint64_t> footprints;
+    uint64_t bytes = 0;
+};
+
+const PositionListLayout &ListLayout()
+{
+    static const PositionListLayout layout = [] {
+        PositionListLayout made;
+        LumaretDoc sizes{};
+        VisitNewDocumentLists(&sizes, [&](const auto &field, uint64_t initialAllocation, uint64_t) {
+            using Entry = typename std::remove_reference_t<decltype(field)>::EntryType;
+            made.footprints.push_back(BWArrayCP::footprint(kTableEntrySize<Entry>, initialAllocation));
+            made.bytes += made.footprints.back();
+            return true;
+        });
+        return made;
+    }();
+    return layout;
+}
+
+// A new document's position lists share one allocation: making and freeing a
+// document (a notebook makes one per text note) costs one allocation for them
+// all, not one each.
+bool CreatePositionLists(LumaretDoc *document)
+{
+    const PositionListLayout &layout = ListLayout();
+    auto *memory = static_cast<uint8_t *>(AllocateMemory(layout.bytes));
+    if (!memory)
+        return false;
+    document->listMemory = memory;
+    size_t made = 0;
+    return VisitNewDocumentLists(document, [&](auto &field, uint64_t initialAllocation, uint64_t options) {
+        using Entry = typename std::remove_reference_t<decltype(field)>::EntryType;
+        field = BWArrayCP::createIn(memory, kTableEntrySize<Entry>, initialAllocation, kInitialLength, options)
+                    .release();
+        memory += layout.footprints[made++];
+        return field.get() != nullptr;
+    });
+}
+
 // The tables of find and spelling marks are made with their first mark, the
 // cache of list levels with the first list counted.
 bool CreateTables(LumaretDoc *document)
 {
-    constexpr uint64_t kShift = BWArrayCP::kShiftAtEdit;
-    constexpr int32_t kMaxCp = kInitialLength;
     return MakeTable(document->chunks, 4) && MakeTable(document->styleOrder, 20)
            && MakeTable(document->pictureInfos, 1)
-           && Keep(document->properties, PropertyTable::create(100))
-           && MakeTable(document->charRuns, 20, kMaxCp, kShift)
-           && MakeTable(document->paraRuns, 20, kMaxCp, kShift)
-           && MakeTable(document->bookmarkKnots, 1, kMaxCp, kShift)
-           && MakeTable(document->chapterKnots, 1, kMaxCp, kShift)
-           && MakeTable(document->knots, 10, kMaxCp, kShift)
-           && MakeTable(document->pieces, 50, kMaxCp, kShift)
-           && MakeTable(document->proofScanStates, 20, kMaxCp, 0)
-           && MakeTable(document->tableKnots, 1, kMaxCp, kShift)
-           && MakeTable(document->listKnots, 1, kMaxCp, kShift)
+           && Keep(document->properties, PropertyTable::create(100)) && CreatePositionLists(document)
            && MakeTable(document->styles, 20) && MakeTable(document->bookmarkGuidMap, 1);
 }
 
@@ -333,6 +381,7 @@ void DestroyDocument(LumaretDoc *document)
         ReleasePictures(document->pictureInfos);
         delete document->pictureInfos;
     }
+    free(document->listMemory);
     free(document);
 }
 
@@ -382,6 +431,7 @@ LumaretDocPtr CloneDocument(const LumaretDoc *source)
     copy->findLocations = nullptr;
     copy->spellingLocations = nullptr;
     copy->listLevelCache = nullptr;  // the copy counts its lists afresh
+    copy->listMemory = nullptr;
     copy->overridePane = nullptr;
     copy->paneCount = 0;
     copy->panes[0] = Pane{};
