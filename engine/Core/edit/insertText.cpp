@@ -276,7 +276,7 @@ bool InsertNewTextCore(DocRange *range, Pane *pane, const char16_t *text, int32_
         deleted = done;
     }
     if (deleted) {
-        const int32_t visible = _VisibleCpCore(document, nullptr, range->firstCp, true, false);
+        const int32_t visible = _VisibleCpCore(document, pane, range->firstCp, true, false);
         range->firstCp = range->limitCp = std::min(visible, document->userLength - 1);
     }
     EditChange told;

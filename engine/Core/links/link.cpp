@@ -167,7 +167,7 @@ bool InsertLink(LumaretDoc *document, Pane *pane, const QString &url,
                 CommitUndoForRange(nullptr);
             return false;
         }
-        range.firstCp = range.limitCp = _VisibleCpCore(document, nullptr, range.firstCp, true, false);
+        range.firstCp = range.limitCp = _VisibleCpCore(document, pane, range.firstCp, true, false);
     }
 
     RegisterRange(&range, 0);
