@@ -72,7 +72,7 @@ LumaretDocPtr ListDocument(const ListProperties &list, int32_t paragraphs = kPar
         PropertyRecord paragraph = StoredRecordAt(doc, StyleEntryAt(doc, styleIndex).firstFormatting);
         paragraph.props.paraProps.styleIndex = uint16_t(styleIndex);
         DocRange range{doc, kBody + 1 + 5 * i, kBody + 6 + 5 * i};
-        ApplyPropsToRange(&range, paragraph);
+        ApplyPropsToRange(&range, CurrentPane(range.lumaretDoc), paragraph);
     }
     return document;
 }

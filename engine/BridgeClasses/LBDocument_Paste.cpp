@@ -342,9 +342,10 @@ bool Paste::pasteMatchingStyle()
         character.props.charProps.quarto = kept.quarto;
     }
     DocRange pasted = m_destination;
-    ApplyPropsToRange(&pasted, character);
+    Pane *pane = CurrentPane(m_document);
+    ApplyPropsToRange(&pasted, pane, character);
     pasted = m_destination;
-    ApplyPropsToRange(&pasted, paragraph);
+    ApplyPropsToRange(&pasted, pane, paragraph);
     return true;
 }
 

@@ -495,7 +495,7 @@ void LBDocument::endSelection()
                     const uint8_t checked = record.props.paraProps.checkboxOn ? 0 : 1;
                     MoleculePtr molecule(NewMolecule(kPropPara, kAtomCheckboxOn, &checked));
                     if (molecule)
-                        ApplyMoleculeToRange(paragraph, molecule.get(), kUndoNameParaFormat, false);
+                        ApplyMoleculeToRange(paragraph, pane, molecule.get(), kUndoNameParaFormat, false);
                 }
             } else if (knotType == kKnotCheckbox && FetchKnot(document, clicked, &knot, kKnotCheckbox)) {
                 if (PointInCharacter(document, pane, clicked, point)) {

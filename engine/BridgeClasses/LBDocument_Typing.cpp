@@ -353,7 +353,7 @@ void LBDocument::changeCase()
     ClearBrush();
     documentWillChange();
     const DocRange examined = CaseExaminationRange(m_lumaretDoc);
-    const int32_t mode = NextCaseMode(_ExamineCase(examined));
+    const int32_t mode = NextCaseMode(_ExamineCase(examined, CurrentPane(m_lumaretDoc)));
     if (mode < 0) {
         platform::SystemBeep();
         documentDidChange();

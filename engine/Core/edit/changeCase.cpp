@@ -52,13 +52,13 @@ int32_t SentenceEnd(LumaretDoc *document, int32_t cp, int32_t limit)
     return std::clamp(end, cp + 1, limit);
 }
 
-void ChangeSentence(LumaretDoc *document, int32_t first, int32_t limit, int32_t mode)
+void ChangeSentence(LumaretDoc *document, const Pane *pane, int32_t first, int32_t limit, int32_t mode)
 {
     DocRange sentence{document, first, limit};
     RegisteredRange keep(&sentence, 0);
     bool atSentenceStart = true;
     DocRange stretch;
-    while (GetNextEditRange(&sentence, &stretch, nullptr, kEditScan, nullptr)) {
+    while (GetNextEditRange(&sentence, &stretch, pane, kEditScan, nullptr)) {
         for (int32_t word = stretch.firstCp; word < stretch.limitCp;) {
             const int32_t wordLimit =
                 std::clamp(WordLimit(document, nullptr, word, true), word + 1, stretch.limitCp);
@@ -108,7 +108,7 @@ void _ChangeCase(const DocRange &range, Pane *pane, int32_t mode, bool undo)
         RegisteredRange keep(&working, 0);
         for (int32_t sentence = working.firstCp; sentence < working.limitCp;) {
             const int32_t end = SentenceEnd(document, sentence, working.limitCp);
-            ChangeSentence(document, sentence, end, mode);
+            ChangeSentence(document, pane, sentence, end, mode);
             sentence = end;
         }
     }

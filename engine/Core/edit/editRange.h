@@ -19,9 +19,10 @@ enum KnotEdit : uint32_t {
 };
 
 // The next stretch of a registered range that an edit of the mode may touch, in
-// stretch; the range's first cp moves past it. False when nothing is left. Pane
-// null: the current pane.
-bool GetNextEditRange(DocRange *range, DocRange *stretch, Pane *pane, uint32_t knotEdit,
+// stretch; the range's first cp moves past it. False when nothing is left. The
+// pane's display options decide which stretches scanning and editing reach;
+// copying out and whole knots read none, and may pass a null pane.
+bool GetNextEditRange(DocRange *range, DocRange *stretch, const Pane *pane, uint32_t knotEdit,
                       const DocRange *source);
 
 // ExpandDocRange units.

@@ -91,8 +91,8 @@ void MovePastKnotEnd(LumaretDoc *document, DocRange *range)
 
 // Gives an empty new paragraph the records of the style that follows the
 // remembered paragraph's style; answers whether it did.
-bool ApplyNextStyle(LumaretDoc *document, const PropertyRecord &remembered, int32_t newParaCp,
-                    CharProperties *insertionProps)
+bool ApplyNextStyle(LumaretDoc *document, Pane *pane, const PropertyRecord &remembered,
+                    int32_t newParaCp, CharProperties *insertionProps)
 {
     DocRange paragraph;
     PropertyRecord current;
@@ -108,11 +108,11 @@ bool ApplyNextStyle(LumaretDoc *document, const PropertyRecord &remembered, int3
     const PropertyRecord characters = StoredRecordAt(document, next.secondFormatting);
     DocRange range = paragraph;
     if (characters.propType == kPropChar) {
-        ApplyPropsToRange(&range, characters);
+        ApplyPropsToRange(&range, pane, characters);
         *insertionProps = characters.props.charProps;
     }
     range = paragraph;
-    return ApplyPropsToRange(&range, StoredRecordAt(document, next.firstFormatting));
+    return ApplyPropsToRange(&range, pane, StoredRecordAt(document, next.firstFormatting));
 }
 
 // The new text [first, limit) takes the run of the text before it when that
@@ -208,10 +208,10 @@ bool InsertTextOverSel(LumaretDoc *document, Pane *pane, const char16_t *text, i
     if (endsParagraph) {
         // range is collapsed after the new mark, at the start of the new paragraph.
         DocRange ended{document, range.firstCp - 1, range.firstCp};
-        ApplyPropsToRange(&ended, rememberedPara);
+        ApplyPropsToRange(&ended, pane, rememberedPara);
         CharProperties nextProps;
         if (range.firstCp < document->userLength
-            && ApplyNextStyle(document, rememberedPara, range.firstCp, &nextProps))
+            && ApplyNextStyle(document, pane, rememberedPara, range.firstCp, &nextProps))
             pane->selectState.charProps = nextProps;
     }
     if (typed && !endsParagraph && (g_lumaretConfig.textSubstitution || g_lumaretConfig.keepTypingHistory))

@@ -529,7 +529,7 @@ void ApplyKeepingFonts(const DocRange &stretch, const PropertyRecord &record)
 
 } // namespace
 
-bool ApplyPropsToRange(DocRange *range, const PropertyRecord &record)
+bool ApplyPropsToRange(DocRange *range, const Pane *pane, const PropertyRecord &record)
 {
     BW_ASSERT(record.propType == kPropChar || record.propType == kPropPara, "Bad propType", return false);
     LumaretDoc *document = range->lumaretDoc;
@@ -542,7 +542,7 @@ bool ApplyPropsToRange(DocRange *range, const PropertyRecord &record)
     {
         RegisteredRange registered(&walk, 0);
         DocRange stretch;
-        while (GetNextEditRange(&walk, &stretch, nullptr, kEditScan, nullptr)) {
+        while (GetNextEditRange(&walk, &stretch, pane, kEditScan, nullptr)) {
             if (stretch.limitCp <= stretch.firstCp)
                 continue;
             if (keepFonts)

@@ -80,9 +80,9 @@ void ApplyBrush(LumaretDoc *document, Pane *pane)
     while (NextSelectionRange(&walk)) {
         DocRange range = walk.range;
         if (g_brush.molecule)
-            ApplyMoleculeToRange(range, g_brush.molecule, 0, false);
+            ApplyMoleculeToRange(range, pane, g_brush.molecule, 0, false);
         else
-            ApplyPropsToRange(&range, g_brush.properties);
+            ApplyPropsToRange(&range, pane, g_brush.properties);
     }
     CommitUndoForRange(&painted);
     FollowEdit(SelectChange(document, pane, painted.limitCp, painted.limitCp, false));

@@ -25,7 +25,7 @@ DocRange SelectionRange(LumaretDoc *document, const Pane *pane, bool paragraphs)
 
 // Applies the molecule given for each paragraph group of a range: consecutive
 // paragraphs of one paragraph style take that style's plain molecule.
-bool ApplyPlainByParagraphs(LumaretDoc *document, const DocRange &range)
+bool ApplyPlainByParagraphs(LumaretDoc *document, Pane *pane, const DocRange &range)
 {
     int32_t cp = range.firstCp;
     while (cp < range.limitCp) {
@@ -45,7 +45,7 @@ bool ApplyPlainByParagraphs(LumaretDoc *document, const DocRange &range)
         const DocRange text{document, cp, std::min(group.limitCp, range.limitCp)};
         // Plain text may hide no link any more: the group's links are looked for again.
         UpdateProofRange(text, true, 0);
-        if (!plain || !ApplyMoleculeToRange(text, plain.get(), 0, false))
+        if (!plain || !ApplyMoleculeToRange(text, pane, plain.get(), 0, false))
             return false;
         cp = group.limitCp;
     }
@@ -60,7 +60,7 @@ bool ApplyMoleculeToSelectionRanges(LumaretDoc *document, const Pane *pane, cons
     SelectionEnum walk;
     InitSelectionEnum(document, pane, &walk, true);
     while (done && NextSelectionRange(&walk))
-        done = ApplyMoleculeToRange(walk.range, molecule, 0, false);
+        done = ApplyMoleculeToRange(walk.range, pane, molecule, 0, false);
     return done;
 }
 
@@ -130,7 +130,7 @@ bool SetPlainText(LumaretDoc *document, Pane *pane)
     SelectionEnum walk;
     InitSelectionEnum(document, pane, &walk, true);
     while (done && NextSelectionRange(&walk))
-        done = ApplyPlainByParagraphs(document, walk.range);
+        done = ApplyPlainByParagraphs(document, pane, walk.range);
     CommitUndoForRange(&range);
     return done;
 }

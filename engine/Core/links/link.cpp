@@ -212,7 +212,7 @@ void DeactivateLink(const KnotInfo &link)
         const uint8_t noLink = 1;
         if (AddAtomToMolecule(molecule, kPropChar, kAtomStyle, &noStyle)
             && AddAtomToMolecule(molecule, kPropChar, kCharAtomNoLink, &noLink))
-            ApplyMoleculeToRange(range, molecule, 0, true);
+            ApplyMoleculeToRange(range, nullptr, molecule, 0, true);
         FreeMolecule(molecule);
     }
     if (LumaretHost *host = CurrentLumaretHost())

@@ -26,12 +26,12 @@ bool ForceRangeToStyleId(DocRange *range, uint32_t styleId)
         }
     }
     DocRange target = *range;
-    bool done = ApplyPropsToRange(&target, first);
+    bool done = ApplyPropsToRange(&target, pane, first);
     if (done && (entry.propType == uint32_t(kPropPara) || styleIndex == 0)
         && entry.secondFormatting != kNoPropertyIndex) {
         // The text of the whole paragraphs the style now covers loses its direct formatting too.
         DocRange text = target;
-        done = ApplyPropsToRange(&text, StoredRecordAt(document, entry.secondFormatting));
+        done = ApplyPropsToRange(&text, pane, StoredRecordAt(document, entry.secondFormatting));
         InvalListCache(target);
     }
     if (link && pane)

@@ -96,9 +96,9 @@ bool InsertCell(LumaretDoc *document, int32_t cp, int32_t rowFirstCp, bool atEnd
     if (!InsertKink(document, kinkCp, rowFirstCp, &data))
         return false;
     DocRange paragraph{document, markCp, markCp + 1};
-    ApplyPropsToRange(&paragraph, copy.paragraph);
+    ApplyPropsToRange(&paragraph, CurrentPane(document), copy.paragraph);
     paragraph = {document, markCp, markCp + 1};
-    ApplyPropsToRange(&paragraph, copy.characters);
+    ApplyPropsToRange(&paragraph, CurrentPane(document), copy.characters);
     return true;
 }
 

@@ -249,7 +249,7 @@ bool AddTableDelimiter(LumaretDoc *document, bool after)
     PropertyRecord normal;
     SetDefaultProperties(document, kPropPara, &normal);
     DocRange paragraph{document, at, at + 1};
-    ApplyPropsToRange(&paragraph, normal);
+    ApplyPropsToRange(&paragraph, pane, normal);
     SelectCpsCore(document, at, at, true, false);
     pane->selectState.x = -1.0f;
     return true;

@@ -13,7 +13,7 @@ namespace {
 void ApplyCellFormat(const DocRange &paragraph, const PropertyRecord &record)
 {
     DocRange range = paragraph;
-    ApplyPropsToRange(&range, record);
+    ApplyPropsToRange(&range, CurrentPane(range.lumaretDoc), record);
 }
 
 } // namespace

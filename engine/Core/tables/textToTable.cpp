@@ -64,9 +64,9 @@ bool InsertMark(LumaretDoc *document, int32_t cp, const PropertyRecord &paragrap
     if (!ReplaceRangeCore(&at, nullptr, nullptr, &mark, 1, true))
         return false;
     DocRange range{document, cp, cp + 1};
-    ApplyPropsToRange(&range, paragraph);
+    ApplyPropsToRange(&range, CurrentPane(document), paragraph);
     range = {document, cp, cp + 1};
-    ApplyPropsToRange(&range, characters);
+    ApplyPropsToRange(&range, CurrentPane(document), characters);
     return true;
 }
 
@@ -191,7 +191,7 @@ TextToTableResult TextToTable(LumaretDoc *document)
             MoleculePtr flat(NewMolecule(kPropPara, 18, &kZeroMeasure));
             if (flat && AddAtomToMolecule(flat.get(), kPropPara, 19, &kZeroMeasure)
                 && AddAtomToMolecule(flat.get(), kPropPara, 33, nullptr))
-                ApplyMoleculeToRange(range, flat.get(), 0, true);
+                ApplyMoleculeToRange(range, CurrentPane(document), flat.get(), 0, true);
         }
     }
     if (done) {

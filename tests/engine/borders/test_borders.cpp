@@ -262,7 +262,7 @@ protected:
             if (i < rightIndents.size())
                 paragraph.props.paraProps.rightIndent = rightIndents[i];
             DocRange range{document.get(), first(i), first(i) + 3};
-            ASSERT_TRUE(ApplyPropsToRange(&range, paragraph));
+            ASSERT_TRUE(ApplyPropsToRange(&range, CurrentPane(range.lumaretDoc), paragraph));
         }
     }
     int32_t first(size_t i) const { return kBodyStart + int32_t(3 * i); }

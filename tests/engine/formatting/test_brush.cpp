@@ -136,7 +136,7 @@ TEST_F(BrushTest, LoadingFromTheSelection)
     FetchParaProps(doc, nullptr, kBodyStart, nullptr, &indented);
     indented.props.paraProps.leftIndent = 25400;
     DocRange paragraph{doc, kBodyStart, kBodyStart + 11};
-    ASSERT_TRUE(ApplyPropsToRange(&paragraph, indented));
+    ASSERT_TRUE(ApplyPropsToRange(&paragraph, CurrentPane(paragraph.lumaretDoc), indented));
 
     SelectState &selection = CurrentPane(doc)->selectState;
     selection.firstCp = kBodyStart + 6;
@@ -281,7 +281,7 @@ TEST_F(ApplyBrushTest, AParagraphBrushPaintsWholeParagraphs)
     FetchParaProps(doc, nullptr, kBodyStart, nullptr, &indented);
     indented.props.paraProps.leftIndent = 25400;
     DocRange first{doc, kBodyStart, kBodyStart + 6};
-    ASSERT_TRUE(ApplyPropsToRange(&first, indented));
+    ASSERT_TRUE(ApplyPropsToRange(&first, CurrentPane(first.lumaretDoc), indented));
     Select(doc, 1, 2);
     SetBrushForDoc(doc, CurrentPane(doc), 1);
     Select(doc, 14, 15);  // inside "third"

@@ -189,7 +189,7 @@ TEST_F(StyleApplyTest, MoleculesApplyToTheRunsOfARange)
     MoleculePtr bold(NewMolecule(kPropChar, 3, &on));
     const int32_t indent = 720000;
     ASSERT_TRUE(AddAtomToMolecule(bold.get(), kPropPara, 18, &indent));  // not a character atom
-    ASSERT_TRUE(ApplyMoleculeToRange({doc, kBodyStart + 1, kBodyStart + 6}, bold.get(), kUndoNameCharFormat, false));
+    ASSERT_TRUE(ApplyMoleculeToRange({doc, kBodyStart + 1, kBodyStart + 6}, CurrentPane(doc), bold.get(), kUndoNameCharFormat, false));
     EXPECT_TRUE(DocumentIsConsistent(doc));
     struct Text
     {
@@ -212,19 +212,19 @@ TEST_F(StyleApplyTest, MoleculesApplyToTheRunsOfARange)
 
     // A paragraph molecule covers whole paragraphs; without a descriptor no undo.
     MoleculePtr indented(NewMolecule(kPropPara, 18, &indent));
-    ASSERT_TRUE(ApplyMoleculeToRange({doc, kBodyStart + 5, kBodyStart + 6}, indented.get(), 0, true));
+    ASSERT_TRUE(ApplyMoleculeToRange({doc, kBodyStart + 5, kBodyStart + 6}, CurrentPane(doc), indented.get(), 0, true));
     EXPECT_EQ(two.Paragraph(kBodyStart + 4).leftIndent, indent);
     EXPECT_EQ(two.Paragraph(kBodyStart + 7).leftIndent, indent);
     EXPECT_EQ(two.Paragraph(kBodyStart).leftIndent, 360000);
     EXPECT_EQ(recording.steps.size(), 1u);
 
     MoleculePtr empty(EmptyMolecule());
-    EXPECT_TRUE(ApplyMoleculeToRange({doc, kBodyStart, kBodyStart + 3}, empty.get(), kUndoNameCharFormat, false));
+    EXPECT_TRUE(ApplyMoleculeToRange({doc, kBodyStart, kBodyStart + 3}, CurrentPane(doc), empty.get(), kUndoNameCharFormat, false));
     EXPECT_EQ(recording.steps.size(), 1u);
     const uint8_t keep = 1;
     MoleculePtr table(NewMolecule(kPropTable, 3, &keep));
     LogCapture capture;
-    EXPECT_FALSE(ApplyMoleculeToRange({doc, kBodyStart, kBodyStart + 3}, table.get(), 0, false));
+    EXPECT_FALSE(ApplyMoleculeToRange({doc, kBodyStart, kBodyStart + 3}, CurrentPane(doc), table.get(), 0, false));
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Bad propType")));
     SetLumaretHost(&host);
 }

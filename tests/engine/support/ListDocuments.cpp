@@ -19,7 +19,7 @@ void SetParagraphLevel(LumaretDoc *document, int32_t first, int32_t limit, int32
     PropertyRecord paragraph = StoredRecordAt(document, StyleEntryAt(document, styleIndex).firstFormatting);
     paragraph.props.paraProps.styleIndex = uint16_t(styleIndex);
     DocRange range{document, first, limit};
-    EXPECT_TRUE(ApplyPropsToRange(&range, paragraph));
+    EXPECT_TRUE(ApplyPropsToRange(&range, CurrentPane(range.lumaretDoc), paragraph));
 }
 
 ListProperties InheritingList(bool showAllLevels)

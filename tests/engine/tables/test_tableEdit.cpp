@@ -148,7 +148,7 @@ TEST_F(TableEditTest, TabInTheLastCellAppendsARowCopyingTheLastRow)
     FetchParaProps(doc, nullptr, four, nullptr, &right);
     right.props.paraProps.horzAlign = 2;
     DocRange paragraph{doc, four, four + 5};
-    ApplyPropsToRange(&paragraph, right);
+    ApplyPropsToRange(&paragraph, CurrentPane(paragraph.lumaretDoc), right);
     const std::string before = TableOutline(doc);
 
     Select(four + 2, four + 2);
@@ -404,7 +404,7 @@ TEST_F(TableEditTest, TheKinkClosingACellTakesItsLastParagraphsFormat)
         FetchParaProps(doc, nullptr, first, nullptr, &record);
         record.props.paraProps.horzAlign = 3;
         DocRange range{doc, first, first + 1};
-        ASSERT_TRUE(ApplyPropsToRange(&range, record));
+        ASSERT_TRUE(ApplyPropsToRange(&range, CurrentPane(range.lumaretDoc), record));
         PropertyRecord atKink;
         FetchParaProps(doc, nullptr, closing, nullptr, &atKink);
         EXPECT_EQ(atKink.props.paraProps.horzAlign, 3);
@@ -416,7 +416,7 @@ TEST_F(TableEditTest, TheKinkClosingACellTakesItsLastParagraphsFormat)
     FetchParaProps(doc, nullptr, at(u"p\n"), nullptr, &record);
     record.props.paraProps.horzAlign = 1;
     DocRange range{doc, at(u"p\n"), at(u"p\n") + 1};
-    ASSERT_TRUE(ApplyPropsToRange(&range, record));
+    ASSERT_TRUE(ApplyPropsToRange(&range, CurrentPane(range.lumaretDoc), record));
     PropertyRecord kinkAfter;
     FetchParaProps(doc, nullptr, at(u"p2") + 3, nullptr, &kinkAfter);
     EXPECT_EQ(kinkAfter.props.paraProps.horzAlign, kinkBefore.props.paraProps.horzAlign);

@@ -21,7 +21,7 @@ TEST_F(TableRowsTest, ANewRowTakesTheCellsOfTheTemplateRow)
     FetchParaProps(doc, nullptr, t + 6, nullptr, &paragraph);
     paragraph.props.paraProps.keepWithNext = 1;
     DocRange cell{doc, t + 5, t + 7};
-    ASSERT_TRUE(ApplyPropsToRange(&cell, paragraph));
+    ASSERT_TRUE(ApplyPropsToRange(&cell, CurrentPane(cell.lumaretDoc), paragraph));
 
     auto style = std::make_unique<RowStyle>();
     KnotInfo row{};
