@@ -86,7 +86,7 @@ void BM_LumaretListMarkers(benchmark::State &state)
     int64_t iteration = 0;
     for (auto _ : state) {
         // Restyling the paragraph flags the list for a recount.
-        ApplyParaStyle({doc, movedCp, movedCp + 5}, ListStyleIndex(doc, LevelOf(kMoved, ++iteration)));
+        ApplyParaStyle({doc, movedCp, movedCp + 5}, CurrentPane(doc), ListStyleIndex(doc, LevelOf(kMoved, ++iteration)));
         for (int32_t i = 0; i < kParagraphs; ++i) {
             const QString marker = ListEntryMarker(doc, nullptr, doc->listLevelCache, kBody + 1 + 5 * i,
                                                    kBody, uint32_t(LevelOf(i, iteration)), list);

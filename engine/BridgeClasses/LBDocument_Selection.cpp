@@ -383,8 +383,8 @@ void LBDocument::startSelection(const QPointF &point, void *view, int32_t select
         break;
     }
     case kUnitSentences:
-        first = SentenceStart(document, unitCp);
-        limit = SentenceLimit(document, unitCp);
+        first = SentenceStart(document, pane, unitCp);
+        limit = SentenceLimit(document, pane, unitCp);
         break;
     case kUnitWords:
         first = WordStart(document, pane, unitCp);

@@ -336,7 +336,7 @@ bool GetNextEditRange(DocRange *range, DocRange *stretch, const Pane *pane, uint
 
 namespace {
 
-void ExpandToParagraphs(DocRange *range)
+void ExpandToParagraphs(DocRange *range, const Pane *pane)
 {
     LumaretDoc *document = range->lumaretDoc;
     const int32_t first = range->firstCp;
@@ -344,7 +344,7 @@ void ExpandToParagraphs(DocRange *range)
     int32_t last = std::max(first, range->limitCp - 1);
     const int32_t bodyStart = KnotLimitCp(document, 0);
     DocRange paragraph;
-    _SetParaRange(document, nullptr, std::min(first, document->userLength - 1), &paragraph);
+    _SetParaRange(document, pane, std::min(first, document->userLength - 1), &paragraph);
     range->firstCp = std::max(paragraph.firstCp, bodyStart);
 
     DocRange knot{document, last, last};
@@ -360,16 +360,16 @@ void ExpandToParagraphs(DocRange *range)
             last = std::max(first, range->limitCp - 1);
         }
     }
-    _SetParaRange(document, nullptr, std::min(last, document->userLength - 1), &paragraph);
+    _SetParaRange(document, pane, std::min(last, document->userLength - 1), &paragraph);
     range->limitCp = paragraph.limitCp;
 }
 
-void ExpandToWords(DocRange *range)
+void ExpandToWords(DocRange *range, const Pane *pane)
 {
     LumaretDoc *document = range->lumaretDoc;
     const int32_t last = std::min(std::max(range->firstCp, range->limitCp - 1), document->userLength - 1);
     DocRange paragraph;
-    _SetParaRange(document, nullptr, last, &paragraph);
+    _SetParaRange(document, pane, last, &paragraph);
     range->firstCp = std::min(range->firstCp, WordStart(document, nullptr, range->firstCp));
     const int32_t wordLimit = std::min(WordLimit(document, nullptr, last, false), paragraph.limitCp - 1);
     range->limitCp = std::max(range->limitCp, wordLimit);
@@ -390,14 +390,14 @@ void ExpandToKnot(DocRange *range, uint32_t type)
 
 } // namespace
 
-void ExpandDocRange(DocRange *range, uint32_t unit)
+void ExpandDocRange(DocRange *range, const Pane *pane, uint32_t unit)
 {
     LumaretDoc *document = range->lumaretDoc;
     if (document->importing)
         return;
     switch (unit) {
     case kExpandWords:
-        ExpandToWords(range);
+        ExpandToWords(range, pane);
         break;
     case kExpandParagraphs:
         ExpandToParagraphs(range);

@@ -38,8 +38,8 @@ enum ExpandUnit : uint32_t {
 
 // Widens the range in place to whole units; nothing while the document imports.
 // Whole words never reach past the paragraph mark of the last one's paragraph;
-// other units leave the range alone.
-void ExpandDocRange(DocRange *range, uint32_t unit);
+// other units leave the range alone. Paragraphs are those the pane shows.
+void ExpandDocRange(DocRange *range, const Pane *pane, uint32_t unit);
 
 // Moves a paste destination out of knots that may not receive text: over a
 // whole link, before or after a bookmark or tag, after a table that it stands

@@ -57,7 +57,7 @@ bool IsWhiteSpace(char16_t unit)
 // A selection gives up what the new text should not replace: trailing white
 // space after a word selection replaced by a word, or the paragraph mark it
 // ends with when the text does not end a paragraph.
-void AdjustSelectedRange(LumaretDoc *document, const Pane *pane, const EditUnits &text,
+void AdjustSelectedRange(LumaretDoc *document, Pane *pane, const EditUnits &text,
                          bool endsParagraph, DocRange *range)
 {
     const CharType firstType = TypeOfChar(text.front());
@@ -70,7 +70,7 @@ void AdjustSelectedRange(LumaretDoc *document, const Pane *pane, const EditUnits
     if (endsParagraph)
         return;
     DocRange paragraph;
-    FetchParaProps(document, nullptr, range->limitCp - 1, &paragraph, nullptr);
+    FetchParaProps(document, pane, range->limitCp - 1, &paragraph, nullptr);
     if (paragraph.limitCp == range->limitCp && EndsParagraph(CharacterAtCp(document, range->limitCp - 1)))
         --range->limitCp;
 }
@@ -96,7 +96,7 @@ bool ApplyNextStyle(LumaretDoc *document, Pane *pane, const PropertyRecord &reme
 {
     DocRange paragraph;
     PropertyRecord current;
-    FetchParaProps(document, nullptr, newParaCp, &paragraph, &current);
+    FetchParaProps(document, pane, newParaCp, &paragraph, &current);
     if (paragraph.limitCp - paragraph.firstCp != 1)
         return false;
     const StyleEntry style = StyleEntryAt(document, remembered.props.paraProps.styleIndex);
@@ -189,7 +189,7 @@ bool InsertTextOverSel(LumaretDoc *document, Pane *pane, const char16_t *text, i
 
     PropertyRecord rememberedPara;
     if (endsParagraph)
-        FetchParaProps(document, nullptr, range.firstCp, nullptr, &rememberedPara);
+        FetchParaProps(document, pane, range.firstCp, nullptr, &rememberedPara);
 
     if (range.firstCp < range.limitCp)
         AdjustSelectedRange(document, pane, units, endsParagraph, &range);

@@ -534,7 +534,7 @@ bool ApplyPropsToRange(DocRange *range, const Pane *pane, const PropertyRecord &
     BW_ASSERT(record.propType == kPropChar || record.propType == kPropPara, "Bad propType", return false);
     LumaretDoc *document = range->lumaretDoc;
     if (record.propType == kPropPara)
-        ExpandDocRange(range, kExpandParagraphs);
+        ExpandDocRange(range, pane, kExpandParagraphs);
     const bool keepFonts = record.propType == kPropChar && record.props.charProps.fontIndex == kKeepRunFont;
     const uint32_t propertyIndex = keepFonts ? kNoPropertyIndex : IndexForProperties(document, record);
 

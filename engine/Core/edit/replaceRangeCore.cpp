@@ -253,6 +253,6 @@ bool DeleteTextInRange(DocRange *range, Pane *pane, EditChange *report)
 {
     if (range->limitCp <= range->firstCp)
         return true;
-    ExpandDocRange(range, kExpandSurrogates);
+    ExpandDocRange(range, pane, kExpandSurrogates);
     return ReplaceRangeCore(range, pane, nullptr, nullptr, 0, false, report);
 }

@@ -58,7 +58,7 @@ bool ApplyMoleculeToRange(const DocRange &range, const Pane *pane, const Molecul
     LumaretDoc *document = range.lumaretDoc;
     DocRange walk = range;
     if (propType == kPropPara)
-        ExpandDocRange(&walk, kExpandParagraphs);
+        ExpandDocRange(&walk, pane, kExpandParagraphs);
     const DocRange changed = walk;
     if (undoDescriptor != 0)
         SetUndoForRange(changed, kUndoFormat, UndoDescriptor(undoDescriptor), kNewUndoID);

@@ -19,7 +19,7 @@ DocRange SelectionRange(LumaretDoc *document, const Pane *pane, bool paragraphs)
     const SelectState &selection = pane->selectState;
     DocRange range{document, selection.firstCp, selection.limitCp};
     if (paragraphs)
-        ExpandDocRange(&range, kExpandParagraphs);
+        ExpandDocRange(&range, pane, kExpandParagraphs);
     return range;
 }
 
@@ -31,12 +31,12 @@ bool ApplyPlainByParagraphs(LumaretDoc *document, Pane *pane, const DocRange &ra
     while (cp < range.limitCp) {
         DocRange group{};
         PropertyRecord paragraph;
-        FetchParaProps(document, nullptr, cp, &group, &paragraph);
+        FetchParaProps(document, pane, cp, &group, &paragraph);
         const uint16_t style = paragraph.props.paraProps.styleIndex;
         while (group.limitCp < range.limitCp && group.limitCp < document->userLength) {
             DocRange next{};
             PropertyRecord following;
-            FetchParaProps(document, nullptr, group.limitCp, &next, &following);
+            FetchParaProps(document, pane, group.limitCp, &next, &following);
             if (following.props.paraProps.styleIndex != style)
                 break;
             group.limitCp = next.limitCp;
@@ -120,7 +120,7 @@ bool SetPlainText(LumaretDoc *document, Pane *pane)
     const SelectState &selection = pane->selectState;
     if (selection.firstCp == selection.limitCp) {
         PropertyRecord paragraph;
-        FetchParaProps(document, nullptr, selection.firstCp, nullptr, &paragraph);
+        FetchParaProps(document, pane, selection.firstCp, nullptr, &paragraph);
         MoleculePtr plain(_PlainMolecule(document, paragraph.props.paraProps.styleIndex));
         return plain && ApplyMoleculeToSelection(document, pane, plain.get(), kUndoNamePlain, kNewUndoID);
     }

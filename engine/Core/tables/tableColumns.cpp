@@ -76,7 +76,7 @@ CellCopy CopyOfCell(LumaretDoc *document, const KnotInfo &row, int32_t column)
     CellCopy copy;
     const int32_t first = row.kinkCps[column] + 1;
     DocRange paragraph{document, first, first};
-    FetchParaProps(document, nullptr, first, &paragraph, &copy.paragraph);
+    FetchParaProps(document, CurrentPane(document), first, &paragraph, &copy.paragraph);
     FetchCharProps(document, std::max(first, paragraph.limitCp - 1), nullptr, &copy.characters);
     copy.closing = ClosingKink(document, row, column);
     return copy;

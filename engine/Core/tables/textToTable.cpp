@@ -49,7 +49,7 @@ std::vector<Unit> UnitsOf(LumaretDoc *document, const DocRange &range)
         }
         DocRange paragraph{document, cp, cp};
         PropertyRecord record;
-        FetchParaProps(document, nullptr, cp, &paragraph, &record);
+        FetchParaProps(document, CurrentPane(document), cp, &paragraph, &record);
         const int32_t limit = std::min(std::max(paragraph.limitCp, cp + 1), range.limitCp);
         units.push_back({cp, limit - 1, false});
         cp = limit;
@@ -75,7 +75,7 @@ bool MakeRow(LumaretDoc *document, const Unit &unit, int32_t columns)
 {
     PropertyRecord paragraph;
     PropertyRecord characters;
-    FetchParaProps(document, nullptr, unit.firstCp, nullptr, &paragraph);
+    FetchParaProps(document, CurrentPane(document), unit.firstCp, nullptr, &paragraph);
     FetchCharProps(document, unit.markCp, nullptr, &characters);
     DocRange row{document, unit.firstCp, unit.markCp + 1};
     if (!InsertKnotCore(&row, nullptr, kKnotRow, 2, 0, nullptr, 0, nullptr, true))
@@ -113,7 +113,7 @@ DocRange RangeToConvert(LumaretDoc *document)
         if (range.firstCp <= _VisibleCpCore(document, pane, paragraph.firstCp, true, false))
             return {document, range.firstCp, range.firstCp};
     }
-    ExpandDocRange(&range, kExpandParagraphs);
+    ExpandDocRange(&range, pane, kExpandParagraphs);
     range.firstCp = std::max(range.firstCp, KnotLimitCp(document, 0));
     DocRange list{document, range.firstCp, range.firstCp};
     if (CpIsWithinKnot(document, range.firstCp, kKnotList, &list, false))

@@ -272,7 +272,7 @@ protected:
     {
         DocRange paragraph;
         PropertyRecord record;
-        FetchParaProps(document.get(), nullptr, first(i), &paragraph, &record);
+        FetchParaProps(document.get(), CurrentPane(document.get()), first(i), &paragraph, &record);
         BorderDisplay display;
         GetParagraphBorderEdges(document.get(), nullptr, paragraph, record.props.paraProps, lineFirst,
                                 lineLimit, &display);
@@ -330,7 +330,7 @@ TEST_F(ParagraphBorderTest, AContinuationLineOfBoxBetween)
     Make({Border(kBorderBoxBetween, 0, 12700)});
     DocRange paragraph;
     PropertyRecord record;
-    FetchParaProps(document.get(), nullptr, first(0), &paragraph, &record);
+    FetchParaProps(document.get(), CurrentPane(document.get()), first(0), &paragraph, &record);
     BorderDisplay display;
     GetParagraphBorderEdges(document.get(), nullptr, paragraph, record.props.paraProps, first(0) + 1,
                             first(0) + 3, &display);
@@ -360,7 +360,7 @@ TEST_F(ParagraphBorderTest, TableCellsStartAndEndRunsOfTheirOwn)
     for (const Case &c : {Case{2, "2022"}, Case{4, "0222"}, Case{6, "2222"}, Case{9, "2222"}}) {
         DocRange paragraph;
         PropertyRecord record;
-        FetchParaProps(doc, nullptr, kBodyStart + c.offset, &paragraph, &record);
+        FetchParaProps(doc, CurrentPane(doc), kBodyStart + c.offset, &paragraph, &record);
         BorderDisplay display;
         GetParagraphBorderEdges(doc, nullptr, paragraph, record.props.paraProps, paragraph.firstCp,
                                 paragraph.limitCp, &display);

@@ -143,8 +143,8 @@ TEST_F(InsertTextTest, ReturnStartsAParagraphOfTheNextStyle)
     ASSERT_TRUE(DocumentIsConsistent(document.get()));
 
     PropertyRecord first, second, normal;
-    FetchParaProps(document.get(), nullptr, kBodyStart, nullptr, &first);
-    FetchParaProps(document.get(), nullptr, kBodyStart + 6, nullptr, &second);
+    FetchParaProps(document.get(), CurrentPane(document.get()), kBodyStart, nullptr, &first);
+    FetchParaProps(document.get(), CurrentPane(document.get()), kBodyStart + 6, nullptr, &second);
     EXPECT_EQ(first.props.paraProps.styleIndex, heading);
     EXPECT_EQ(second.props.paraProps.styleIndex, 0);
     SetDefaultProperties(document.get(), kPropChar, &normal);

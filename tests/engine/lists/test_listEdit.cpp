@@ -75,7 +75,7 @@ protected:
         std::vector<int> levels;
         for (const int32_t offset : offsets) {
             PropertyRecord paragraph;
-            FetchParaProps(doc(), nullptr, kBodyStart + offset, nullptr, &paragraph);
+            FetchParaProps(doc(), CurrentPane(doc()), kBodyStart + offset, nullptr, &paragraph);
             const uint32_t id = StyleEntryAt(doc(), paragraph.props.paraProps.styleIndex).styleId;
             levels.push_back(id >= kFirstListStyleId && id <= kLastListStyleId ? int(id - kFirstListStyleId) : -1);
         }

@@ -63,7 +63,7 @@ struct TwoParagraphs
     ParaProperties Paragraph(int32_t cp) const
     {
         PropertyRecord record;
-        FetchParaProps(doc, nullptr, cp, nullptr, &record);
+        FetchParaProps(doc, CurrentPane(doc), cp, nullptr, &record);
         return record.props.paraProps;
     }
     CharProperties Characters(int32_t cp) const
@@ -83,7 +83,7 @@ TEST_F(StyleApplyTest, ParagraphStylesGoOverManualFormatting)
     TwoParagraphs two;
     LumaretDoc *doc = two.doc;
     const int16_t normalSize = two.Characters(kBodyStart + 2).quarto;
-    ASSERT_TRUE(ApplyParaStyle({doc, kBodyStart + 1, kBodyStart + 5}, two.heading));
+    ASSERT_TRUE(ApplyParaStyle({doc, kBodyStart + 1, kBodyStart + 5}, CurrentPane(doc), two.heading));
     EXPECT_TRUE(DocumentIsConsistent(doc));
     struct Paragraph
     {
@@ -116,7 +116,7 @@ TEST_F(StyleApplyTest, ParagraphStylesGoOverManualFormatting)
 
     // Back to "Normal" through its pseudo-style: the style's formatting goes,
     // the hand-made formatting stays; the other paragraph is left alone.
-    ASSERT_TRUE(ApplyParaStyle({doc, kBodyStart, kBodyStart}, kPseudoStyleBase + kPropPara));
+    ASSERT_TRUE(ApplyParaStyle({doc, kBodyStart, kBodyStart}, CurrentPane(doc), kPseudoStyleBase + kPropPara));
     EXPECT_EQ(two.Paragraph(kBodyStart).styleIndex, 0);
     EXPECT_EQ(two.Paragraph(kBodyStart).spaceBefore, 0);
     EXPECT_EQ(two.Paragraph(kBodyStart).leftIndent, 360000);
@@ -128,7 +128,7 @@ TEST_F(StyleApplyTest, ParagraphStylesGoOverManualFormatting)
     // A character style is no paragraph style.
     const uint32_t key = AddRecordStyle(doc, QStringLiteral("Key"), kPropChar);
     LogCapture capture;
-    EXPECT_FALSE(ApplyParaStyle({doc, kBodyStart, kBodyStart}, key));
+    EXPECT_FALSE(ApplyParaStyle({doc, kBodyStart, kBodyStart}, CurrentPane(doc), key));
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Not a paragraph style")));
     EXPECT_EQ(two.Paragraph(kBodyStart).styleIndex, 0);
 }
@@ -359,7 +359,7 @@ TEST_F(StyleApplyTest, StylingTextOfAListRecountsIt)
         doc->listLevelCache->insertEntry(&level, 1, kBodyStart + 7);  // "rest", outside the list
         const DocRange item{doc, kBodyStart + 2, kBodyStart + 3};
         DocRange forced = item;
-        ASSERT_TRUE(c.force ? ForceRangeToStyleId(&forced, 22) : ApplyParaStyle(item, 0));
+        ASSERT_TRUE(c.force ? ForceRangeToStyleId(&forced, 22) : ApplyParaStyle(item, CurrentPane(item.lumaretDoc), 0));
         KinkEntry start;
         doc->knots->getEntry(&start, doc->knots->indexOfCp(kBodyStart));
         EXPECT_EQ(start.value & 0xFF, 1u);
@@ -387,7 +387,7 @@ struct StyledTwoParagraphs : TwoParagraphs
 {
     StyledTwoParagraphs()
     {
-        EXPECT_TRUE(ApplyParaStyle({doc, kBodyStart + 4, kBodyStart + 4}, heading));
+        EXPECT_TRUE(ApplyParaStyle({doc, kBodyStart + 4, kBodyStart + 4}, CurrentPane(doc), heading));
         PropertyRecord marked = StoredRecordAt(doc, StyleEntryAt(doc, heading).secondFormatting);
         marked.props.charProps.bold = 1;
         marked.props.charProps.underline = 1;

@@ -53,7 +53,7 @@ ListDocument MakeListDocument(const std::vector<int32_t> &levels, const ListProp
 int32_t ListDocument::paragraphCp(size_t i) const
 {
     DocRange paragraph;
-    FetchParaProps(document.get(), nullptr, listFirstCp + 1 + int32_t(3 * i), &paragraph, nullptr);
+    FetchParaProps(document.get(), CurrentPane(document.get()), listFirstCp + 1 + int32_t(3 * i), &paragraph, nullptr);
     return paragraph.firstCp;
 }
 
