@@ -107,7 +107,7 @@ bool SetLinkStrings(DocRange *range, const QString &url, const QString &display)
         return false;
     range->firstCp = link.firstCp;
     range->limitCp = link.firstCp + 3 + int32_t(address.size() + shown.size());
-    return ForceRangeToStyleId(range, kLinkStyleId);
+    return ForceRangeToStyleId(range, nullptr, kLinkStyleId);
 }
 
 void GiveLinksTheLinkStyle(LumaretDoc *document)
@@ -133,7 +133,7 @@ void GiveLinksTheLinkStyle(LumaretDoc *document)
         DocRange range{document, cp, cp};
         if (FetchKnot(document, cp, &link, kKnotLink)) {
             range.limitCp = link.limitCp;
-            ForceRangeToStyleId(&range, kLinkStyleId);
+            ForceRangeToStyleId(&range, nullptr, kLinkStyleId);
         }
     }
     UndeferDisplay(0);

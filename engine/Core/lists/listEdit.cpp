@@ -121,7 +121,7 @@ void _ForceRangeToList1(LumaretDoc *document, const DocRange &range, Pane *pane,
     if (perParagraph)
         ApplyParaStyle(whole, pane, StyleIndexForStyleId(document, kFirstListStyleId, true));
     else
-        ForceRangeToStyleId(&whole, kFirstListStyleId);
+        ForceRangeToStyleId(&whole, pane, kFirstListStyleId);
 }
 
 void _ChangeIndent(LumaretDoc *document, Pane *pane, int32_t *cp, int32_t limit1, int32_t limit2, bool deeper,

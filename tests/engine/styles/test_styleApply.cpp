@@ -156,7 +156,7 @@ TEST_F(StyleApplyTest, ForcingABuiltinStyleDiscardsDirectFormatting)
         LumaretDoc *doc = two.doc;
         const PropertyRecord normalCharacters = StoredRecordAt(doc, StyleEntryAt(doc, 0).secondFormatting);
         DocRange range{doc, kBodyStart + c.first, kBodyStart + c.limit};
-        ASSERT_TRUE(ForceRangeToStyleId(&range, c.styleId));
+        ASSERT_TRUE(ForceRangeToStyleId(&range, CurrentPane(doc), c.styleId));
         EXPECT_TRUE(DocumentIsConsistent(doc));
         const uint32_t styleIndex = StyleIndexForStyleId(doc, c.styleId, false);
         ASSERT_NE(styleIndex, kNoIndex);
@@ -359,7 +359,7 @@ TEST_F(StyleApplyTest, StylingTextOfAListRecountsIt)
         doc->listLevelCache->insertEntry(&level, 1, kBodyStart + 7);  // "rest", outside the list
         const DocRange item{doc, kBodyStart + 2, kBodyStart + 3};
         DocRange forced = item;
-        ASSERT_TRUE(c.force ? ForceRangeToStyleId(&forced, 22) : ApplyParaStyle(item, CurrentPane(item.lumaretDoc), 0));
+        ASSERT_TRUE(c.force ? ForceRangeToStyleId(&forced, CurrentPane(forced.lumaretDoc), 22) : ApplyParaStyle(item, CurrentPane(item.lumaretDoc), 0));
         KinkEntry start;
         doc->knots->getEntry(&start, doc->knots->indexOfCp(kBodyStart));
         EXPECT_EQ(start.value & 0xFF, 1u);
