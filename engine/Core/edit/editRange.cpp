@@ -400,7 +400,7 @@ void ExpandDocRange(DocRange *range, const Pane *pane, uint32_t unit)
         ExpandToWords(range, pane);
         break;
     case kExpandParagraphs:
-        ExpandToParagraphs(range);
+        ExpandToParagraphs(range, pane);
         break;
     case kExpandChapters: {
         DocRange chapter;

@@ -246,7 +246,7 @@ bool DeleteList(LumaretDoc *document, Pane *pane)
     DeleteKnot(&knot);
     const DocRange contents{document, knot.firstCp, knot.limitCp};
     if (contents.limitCp > contents.firstCp)
-        ApplyParaStyle(contents, 0);
+        ApplyParaStyle(contents, pane, 0);
     CommitUndoForRange(&contents);
     return true;
 }
