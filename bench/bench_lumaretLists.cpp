@@ -88,7 +88,7 @@ void BM_LumaretListMarkers(benchmark::State &state)
         // Restyling the paragraph flags the list for a recount.
         ApplyParaStyle({doc, movedCp, movedCp + 5}, CurrentPane(doc), ListStyleIndex(doc, LevelOf(kMoved, ++iteration)));
         for (int32_t i = 0; i < kParagraphs; ++i) {
-            const QString marker = ListEntryMarker(doc, nullptr, doc->listLevelCache, kBody + 1 + 5 * i,
+            const QString marker = ListEntryMarker(doc, CurrentPane(doc), doc->listLevelCache, kBody + 1 + 5 * i,
                                                    kBody, uint32_t(LevelOf(i, iteration)), list);
             benchmark::DoNotOptimize(marker.constData());
         }

@@ -274,7 +274,7 @@ protected:
         PropertyRecord record;
         FetchParaProps(document.get(), CurrentPane(document.get()), first(i), &paragraph, &record);
         BorderDisplay display;
-        GetParagraphBorderEdges(document.get(), nullptr, paragraph, record.props.paraProps, lineFirst,
+        GetParagraphBorderEdges(document.get(), CurrentPane(document.get()), paragraph, record.props.paraProps, lineFirst,
                                 lineLimit, &display);
         ModifyBorderDisplayForKind(record.props.paraProps.borderInfo.borderKind, &display);
         return Text(SidesOf(display));
@@ -332,10 +332,10 @@ TEST_F(ParagraphBorderTest, AContinuationLineOfBoxBetween)
     PropertyRecord record;
     FetchParaProps(document.get(), CurrentPane(document.get()), first(0), &paragraph, &record);
     BorderDisplay display;
-    GetParagraphBorderEdges(document.get(), nullptr, paragraph, record.props.paraProps, first(0) + 1,
+    GetParagraphBorderEdges(document.get(), CurrentPane(document.get()), paragraph, record.props.paraProps, first(0) + 1,
                             first(0) + 3, &display);
     EXPECT_EQ(display.continuation, 1);
-    GetParagraphBorderEdges(document.get(), nullptr, paragraph, record.props.paraProps, first(0),
+    GetParagraphBorderEdges(document.get(), CurrentPane(document.get()), paragraph, record.props.paraProps, first(0),
                             first(0) + 1, &display);
     EXPECT_EQ(display.continuation, 0);
 }
@@ -362,7 +362,7 @@ TEST_F(ParagraphBorderTest, TableCellsStartAndEndRunsOfTheirOwn)
         PropertyRecord record;
         FetchParaProps(doc, CurrentPane(doc), kBodyStart + c.offset, &paragraph, &record);
         BorderDisplay display;
-        GetParagraphBorderEdges(doc, nullptr, paragraph, record.props.paraProps, paragraph.firstCp,
+        GetParagraphBorderEdges(doc, CurrentPane(doc), paragraph, record.props.paraProps, paragraph.firstCp,
                                 paragraph.limitCp, &display);
         ModifyBorderDisplayForKind(kBorderBox, &display);
         EXPECT_EQ(Text(SidesOf(display)), c.expected) << c.offset;

@@ -114,7 +114,7 @@ TEST_F(ListEditTest, SelectedParagraphsBecomeAList)
         EXPECT_EQ(selection.firstCp, list.firstCp);
         EXPECT_EQ(selection.limitCp, list.limitCp);
         EXPECT_EQ(Levels({list.firstCp + 1 - kBodyStart}), std::vector<int>{0});
-        EXPECT_EQ(ListEntryMarker(doc(), nullptr, doc()->listLevelCache, list.firstCp, list.firstCp, 0,
+        EXPECT_EQ(ListEntryMarker(doc(), CurrentPane(doc()), doc()->listLevelCache, list.firstCp, list.firstCp, 0,
                                   record.props.listProps),
                   QStringLiteral("\u2022"));
     }

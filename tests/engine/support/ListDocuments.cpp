@@ -60,7 +60,7 @@ int32_t ListDocument::paragraphCp(size_t i) const
 QString ListDocument::marker(size_t i, const ListProperties &list) const
 {
     const uint32_t level = levels[i] < 0 ? 0 : uint32_t(levels[i]);
-    return ListEntryMarker(document.get(), nullptr, document->listLevelCache, paragraphCp(i),
+    return ListEntryMarker(document.get(), CurrentPane(document.get()), document->listLevelCache, paragraphCp(i),
                            listFirstCp, level, list);
 }
 
