@@ -72,7 +72,7 @@ LumaretDocPtr ListDocument(const ListProperties &list, int32_t paragraphs = kPar
         PropertyRecord paragraph = StoredRecordAt(doc, StyleEntryAt(doc, styleIndex).firstFormatting);
         paragraph.props.paraProps.styleIndex = uint16_t(styleIndex);
         DocRange range{doc, kBody + 1 + 5 * i, kBody + 6 + 5 * i};
-        ApplyPropsToRange(&range, paragraph);
+        ApplyPropsToRange(&range, CurrentPane(range.lumaretDoc), paragraph);
     }
     return document;
 }
@@ -86,9 +86,9 @@ void BM_LumaretListMarkers(benchmark::State &state)
     int64_t iteration = 0;
     for (auto _ : state) {
         // Restyling the paragraph flags the list for a recount.
-        ApplyParaStyle({doc, movedCp, movedCp + 5}, ListStyleIndex(doc, LevelOf(kMoved, ++iteration)));
+        ApplyParaStyle({doc, movedCp, movedCp + 5}, CurrentPane(doc), ListStyleIndex(doc, LevelOf(kMoved, ++iteration)));
         for (int32_t i = 0; i < kParagraphs; ++i) {
-            const QString marker = ListEntryMarker(doc, nullptr, doc->listLevelCache, kBody + 1 + 5 * i,
+            const QString marker = ListEntryMarker(doc, CurrentPane(doc), doc->listLevelCache, kBody + 1 + 5 * i,
                                                    kBody, uint32_t(LevelOf(i, iteration)), list);
             benchmark::DoNotOptimize(marker.constData());
         }

@@ -424,7 +424,7 @@ bool NBTextNote::calculateAtCaret()
         || CharacterAtCp(doc, caret - 2) != u'=')
         return false;
     DocRange expression{};
-    if (!ExpressionAtParagraph(doc, caret - 2, &expression))
+    if (!ExpressionAtParagraph(doc, CurrentPane(doc), caret - 2, &expression))
         return false;
     const NBModelSettings &settings = ModelSettings();
     const QString result =

@@ -101,10 +101,10 @@ void ApplyToText(LumaretDoc *document, const PropertyRecord &record, bool record
     if (recordUndo)
         SetUndoForRange(whole, kUndoFormat, kUndoNameStyle);
     SelectionEnum walk;
-    InitSelectionEnum(document, CurrentPane(document), &walk, true);
+    InitSelectionEnum(document, pane, &walk, true);
     while (NextSelectionRange(&walk)) {
         DocRange range = walk.range;
-        ApplyPropsToRange(&range, record);
+        ApplyPropsToRange(&range, pane, record);
     }
     FollowEdit(RelayChange(whole, true));
     FollowEdit(LayOutChange(document));
@@ -226,7 +226,7 @@ LumaretDocPtr CreateTempLumaretDoc(const NBInsertionPointLook &look)
     const uint32_t paragraphIndex = IndexForProperties(document.get(), paragraph);
     if (paragraphIndex != kNoPropertyIndex) {
         normal.firstFormatting = paragraphIndex;
-        ApplyPropsToRange(&whole, paragraph);
+        ApplyPropsToRange(&whole, pane, paragraph);
     }
 
     PropertyRecord characters = PreferenceRecord(preferred.secondFormatting);
@@ -243,7 +243,7 @@ LumaretDocPtr CreateTempLumaretDoc(const NBInsertionPointLook &look)
     if (characterIndex != kNoPropertyIndex) {
         normal.secondFormatting = characterIndex;
         whole = {document.get(), 0, document->userLength};
-        ApplyPropsToRange(&whole, characters);
+        ApplyPropsToRange(&whole, pane, characters);
     }
     document->styles->replaceEntryAtIndex(0, &normal);
     return document;

@@ -118,7 +118,8 @@ bool LBDocument::copySelection()
     if (!NewGlobalClipDocument(&body))
         return false;
     LumaretDoc *clip = g_clipboardDoc;
-    const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+    Pane *pane = CurrentPane(m_lumaretDoc);
+    const SelectState &selection = pane->selectState;
     CurrentPane(clip)->selectState.units = selection.units;
 
     DocRange range{m_lumaretDoc, selection.firstCp, selection.limitCp};
@@ -131,7 +132,7 @@ bool LBDocument::copySelection()
         if (expanded.firstCp < expanded.limitCp)
             ExpandRangeForKnots(&expanded);
         if (expanded.firstCp < range.firstCp)
-            range.firstCp = _VisibleCpCore(m_lumaretDoc, nullptr, range.firstCp, true, false);
+            range.firstCp = _VisibleCpCore(m_lumaretDoc, pane, range.firstCp, true, false);
         if (range.firstCp >= range.limitCp)
             return false;
         if (IsColumnSelection(selection)) {

@@ -149,7 +149,7 @@ void LBDocument::getProperties(PropertyRecord *primary, PropertyRecord *secondar
         break;
     }
     case kDomainParagraph:
-        FetchParaProps(m_lumaretDoc, nullptr, cp, nullptr, primary);
+        FetchParaProps(m_lumaretDoc, CurrentPane(m_lumaretDoc), cp, nullptr, primary);
         if (secondary) {
             secondary->propType = kPropChar;
             FetchCharPropsFromSelection(m_lumaretDoc, CurrentPane(m_lumaretDoc), &secondary->props.charProps);

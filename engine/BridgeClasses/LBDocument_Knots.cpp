@@ -105,7 +105,7 @@ void LBDocument::insertDivider(int32_t kind, bool magic)
     if (selection.limitCp - selection.firstCp == 1
         && CpIsWithinKnot(m_lumaretDoc, selection.firstCp, kKnotDivider, nullptr, false)) {
         PropertyRecord paragraph;
-        FetchParaProps(m_lumaretDoc, nullptr, selection.firstCp, nullptr, &paragraph);
+        FetchParaProps(m_lumaretDoc, CurrentPane(m_lumaretDoc), selection.firstCp, nullptr, &paragraph);
         keptStyle = paragraph.props.paraProps.styleIndex;
     }
     DocRange range = SelectionRange(m_lumaretDoc);
@@ -121,7 +121,7 @@ void LBDocument::insertDivider(int32_t kind, bool magic)
     range.firstCp = range.limitCp;
     // The divider takes a paragraph of its own.
     DocRange paragraph;
-    FetchParaProps(m_lumaretDoc, nullptr, range.firstCp, &paragraph, nullptr);
+    FetchParaProps(m_lumaretDoc, CurrentPane(m_lumaretDoc), range.firstCp, &paragraph, nullptr);
     if (range.firstCp != paragraph.firstCp) {
         InvalText(paragraph, true);
         const char16_t mark = u'\n';
@@ -133,8 +133,8 @@ void LBDocument::insertDivider(int32_t kind, bool magic)
     if (inserted) {
         SelectCpsCore(m_lumaretDoc, range.limitCp, range.limitCp, true, false);
         if (keptStyle != kNoStyle) {
-            FetchParaProps(m_lumaretDoc, nullptr, range.firstCp, &paragraph, nullptr);
-            ApplyParaStyle(paragraph, keptStyle);
+            FetchParaProps(m_lumaretDoc, CurrentPane(m_lumaretDoc), range.firstCp, &paragraph, nullptr);
+            ApplyParaStyle(paragraph, CurrentPane(paragraph.lumaretDoc), keptStyle);
         }
     }
     const DocRange changed{m_lumaretDoc, editFirst, std::max(range.limitCp, editFirst)};

@@ -217,7 +217,7 @@ bool LBDocument::handleListTab(bool backTab)
     if (selection.limitCp != caret || IsColumnSelection(selection))
         return false;
     DocRange paragraph;
-    FetchParaProps(m_lumaretDoc, nullptr, caret, &paragraph, nullptr);
+    FetchParaProps(m_lumaretDoc, CurrentPane(m_lumaretDoc), caret, &paragraph, nullptr);
     DocRange list{};
     if (CpIsWithinKnot(m_lumaretDoc, caret, kKnotList, &list, false)) {
         if (caret != list.firstCp + 1 && caret != paragraph.firstCp)
@@ -258,7 +258,7 @@ void LBDocument::moveInList(int32_t option)
     RestartTypingHistory();
     const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
     DocRange range{m_lumaretDoc, selection.firstCp, selection.limitCp};
-    ExpandDocRange(&range, kExpandParagraphs);
+    ExpandDocRange(&range, CurrentPane(m_lumaretDoc), kExpandParagraphs);
     DocRange list{};
     if (!CpIsWithinKnot(m_lumaretDoc, range.firstCp, kKnotList, &list, false))
         return;
@@ -276,14 +276,14 @@ void LBDocument::moveInList(int32_t option)
         break;
     case 1:
         if (range.firstCp > listFirst) {
-            FetchParaProps(m_lumaretDoc, nullptr, range.firstCp - 1, &paragraph, nullptr);
+            FetchParaProps(m_lumaretDoc, CurrentPane(m_lumaretDoc), range.firstCp - 1, &paragraph, nullptr);
             target = std::max(paragraph.firstCp, listFirst);
         }
         break;
     case 2:
         if (range.limitCp >= listLast)
             return;
-        FetchParaProps(m_lumaretDoc, nullptr, range.limitCp, &paragraph, nullptr);
+        FetchParaProps(m_lumaretDoc, CurrentPane(m_lumaretDoc), range.limitCp, &paragraph, nullptr);
         target = std::min(paragraph.limitCp, listLast);
         break;
     case 3:
@@ -340,7 +340,7 @@ void LBDocument::renumber()
     if (range.firstCp == range.limitCp)
         range = {m_lumaretDoc, bodyStart, m_lumaretDoc->userLength};
     else
-        ExpandDocRange(&range, kExpandParagraphs);
+        ExpandDocRange(&range, CurrentPane(m_lumaretDoc), kExpandParagraphs);
     range.firstCp = std::max(range.firstCp, bodyStart);
     const bool columns = IsColumnSelection(selection);
     DocRange table{};

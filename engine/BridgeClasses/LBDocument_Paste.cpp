@@ -91,7 +91,7 @@ void Refuse(const QString &reason)
 bool AtParagraphStart(LumaretDoc *document, int32_t cp)
 {
     DocRange paragraph;
-    FetchParaProps(document, nullptr, cp, &paragraph, nullptr);
+    FetchParaProps(document, CurrentPane(document), cp, &paragraph, nullptr);
     return paragraph.firstCp == cp;
 }
 
@@ -284,7 +284,7 @@ bool Paste::pasteBlock(Block block)
     const int32_t start = m_destination.firstCp;
     bool insertedMark = false;
     DocRange paragraph;
-    FetchParaProps(m_document, nullptr, start, &paragraph, nullptr);
+    FetchParaProps(m_document, CurrentPane(m_document), start, &paragraph, nullptr);
     const bool afterLeadingKink = block == Block::IntoList && start == paragraph.firstCp + 1;
     if (start != paragraph.firstCp && !afterLeadingKink) {
         const char16_t mark = u'\n';
@@ -319,7 +319,7 @@ bool Paste::pasteMatchingStyle()
     character.tableIndex = kNoPropertyIndex;
     character.props.charProps = CurrentPane(m_document)->selectState.charProps;
     PropertyRecord paragraph;
-    FetchParaProps(m_document, nullptr, m_destination.limitCp, nullptr, &paragraph);
+    FetchParaProps(m_document, CurrentPane(m_document), m_destination.limitCp, nullptr, &paragraph);
     LumaretDoc *clip = m_source.lumaretDoc;
     // A picture that replaces a picture keeps the size of the one it replaces.
     std::optional<KinkEntry> replacedPicture;
@@ -342,9 +342,10 @@ bool Paste::pasteMatchingStyle()
         character.props.charProps.quarto = kept.quarto;
     }
     DocRange pasted = m_destination;
-    ApplyPropsToRange(&pasted, character);
+    Pane *pane = CurrentPane(m_document);
+    ApplyPropsToRange(&pasted, pane, character);
     pasted = m_destination;
-    ApplyPropsToRange(&pasted, paragraph);
+    ApplyPropsToRange(&pasted, pane, paragraph);
     return true;
 }
 

@@ -383,8 +383,8 @@ void LBDocument::startSelection(const QPointF &point, void *view, int32_t select
         break;
     }
     case kUnitSentences:
-        first = SentenceStart(document, unitCp);
-        limit = SentenceLimit(document, unitCp);
+        first = SentenceStart(document, pane, unitCp);
+        limit = SentenceLimit(document, pane, unitCp);
         break;
     case kUnitWords:
         first = WordStart(document, pane, unitCp);
@@ -495,7 +495,7 @@ void LBDocument::endSelection()
                     const uint8_t checked = record.props.paraProps.checkboxOn ? 0 : 1;
                     MoleculePtr molecule(NewMolecule(kPropPara, kAtomCheckboxOn, &checked));
                     if (molecule)
-                        ApplyMoleculeToRange(paragraph, molecule.get(), kUndoNameParaFormat, false);
+                        ApplyMoleculeToRange(paragraph, pane, molecule.get(), kUndoNameParaFormat, false);
                 }
             } else if (knotType == kKnotCheckbox && FetchKnot(document, clicked, &knot, kKnotCheckbox)) {
                 if (PointInCharacter(document, pane, clicked, point)) {

@@ -93,7 +93,7 @@ void LBDocument::moveTab(uint32_t *tabIndex, int32_t position, const QVariantMap
                              m_suppressUndo ? 0 : kUndoNameTabs, m_undoID);
     documentDidChange();
     PropertyRecord record;
-    FetchParaProps(m_lumaretDoc, nullptr, CurrentPane(m_lumaretDoc)->selectState.firstCp, nullptr, &record);
+    FetchParaProps(m_lumaretDoc, CurrentPane(m_lumaretDoc), CurrentPane(m_lumaretDoc)->selectState.firstCp, nullptr, &record);
     const ParaProperties &paragraph = record.props.paraProps;
     *tabIndex = 0xFFFFFFFF;
     for (uint32_t i = 0; i < paragraph.tabCount && i < kMaxTabs; ++i) {
@@ -111,11 +111,11 @@ void LBDocument::propagateL1ParaIndents()
     const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
     PropertyRecord record;
     DocRange paragraph{};
-    FetchParaProps(m_lumaretDoc, nullptr, selection.firstCp, &paragraph, &record);
+    FetchParaProps(m_lumaretDoc, CurrentPane(m_lumaretDoc), selection.firstCp, &paragraph, &record);
     const ParaProperties first = record.props.paraProps;
     bool differs = false;
     for (int32_t cp = paragraph.limitCp; cp < selection.limitCp && cp > paragraph.firstCp && !differs;) {
-        FetchParaProps(m_lumaretDoc, nullptr, cp, &paragraph, &record);
+        FetchParaProps(m_lumaretDoc, CurrentPane(m_lumaretDoc), cp, &paragraph, &record);
         differs = record.props.paraProps.firstIndent != first.firstIndent
                   || record.props.paraProps.leftIndent != first.leftIndent;
         cp = paragraph.limitCp;

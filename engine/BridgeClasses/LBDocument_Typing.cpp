@@ -92,7 +92,7 @@ DocRange CaseExaminationRange(LumaretDoc *document)
     }
     int32_t limit = range.firstCp;
     while (limit <= range.firstCp + 20 && limit < range.limitCp) {
-        const int32_t next = SentenceLimit(document, limit);
+        const int32_t next = SentenceLimit(document, CurrentPane(document), limit);
         limit = next > limit ? next : limit + 1;
     }
     range.limitCp = std::min(range.limitCp, std::max(limit, range.firstCp));
@@ -177,8 +177,8 @@ bool LBDocument::insert(const QString &text, bool typed, bool checkControl)
         SelectCpsCore(m_lumaretDoc, caret, caret, false, false);
         RestartTypingHistory();
         DocRange paragraph{m_lumaretDoc, caret, caret};
-        FetchParaProps(m_lumaretDoc, nullptr, caret, &paragraph, nullptr);
-        ApplyParaStyle(paragraph, 0);
+        FetchParaProps(m_lumaretDoc, CurrentPane(m_lumaretDoc), caret, &paragraph, nullptr);
+        ApplyParaStyle(paragraph, CurrentPane(paragraph.lumaretDoc), 0);
         SetInsertionPropsFromText(m_lumaretDoc, CurrentPane(m_lumaretDoc));
     }
     UndeferDisplay(2);
@@ -210,7 +210,7 @@ bool LBDocument::insertOrChangeLevel(const DocRange &knotRange, uint32_t knotTyp
         return true;
     DocRange paragraph;
     PropertyRecord record;
-    FetchParaProps(m_lumaretDoc, nullptr, caret, &paragraph, &record);
+    FetchParaProps(m_lumaretDoc, CurrentPane(m_lumaretDoc), caret, &paragraph, &record);
     // The list's first paragraph begins with the list's start kink.
     const int32_t paragraphFirst = std::max(paragraph.firstCp, knotRange.firstCp + 1);
     if (paragraphFirst != caret || paragraph.limitCp - paragraphFirst != 1)
@@ -353,7 +353,7 @@ void LBDocument::changeCase()
     ClearBrush();
     documentWillChange();
     const DocRange examined = CaseExaminationRange(m_lumaretDoc);
-    const int32_t mode = NextCaseMode(_ExamineCase(examined));
+    const int32_t mode = NextCaseMode(_ExamineCase(examined, CurrentPane(m_lumaretDoc)));
     if (mode < 0) {
         platform::SystemBeep();
         documentDidChange();

@@ -127,7 +127,7 @@ bool ImportAttributedText(DocRange *range, const QTextDocument &text)
         properties.italic = run.italic;
         properties.underline = run.underline ? 1 : 0;
         properties.strikeThrough = run.strikeOut;
-        if (!ApplyPropsToRange(&target, record))
+        if (!ApplyPropsToRange(&target, CurrentPane(range->lumaretDoc), record))
             return false;
     }
     return true;

@@ -27,7 +27,7 @@ std::vector<int32_t> ParagraphStarts(LumaretDoc *document, int32_t first, int32_
     std::vector<int32_t> starts{first};
     while (first < limit && first < document->userLength) {
         DocRange paragraph{};
-        FetchParaProps(document, nullptr, first, &paragraph, nullptr);
+        FetchMainTextParaProps(document, first, &paragraph, nullptr);
         if (paragraph.limitCp <= first || paragraph.limitCp >= limit)
             break;
         first = paragraph.limitCp;
@@ -160,7 +160,7 @@ bool _MakePropsRelative(const DocRange &destination, const DocRange &source, int
     } else {
         DocRange paragraph{};
         PropertyRecord paragraphRecord;
-        FetchParaProps(origin, nullptr, sourceCp, &paragraph, &paragraphRecord);
+        FetchMainTextParaProps(origin, sourceCp, &paragraph, &paragraphRecord);
         uint32_t targetParagraphStyle = 0;
         if (copyLimit >= paragraph.limitCp) {
             bool created = false;

@@ -37,10 +37,10 @@ bool IsPunctuation(char16_t unit)
 
 // Whether only white space and punctuation stand between the destination and
 // the end of its sentence.
-bool AtSentenceEnd(LumaretDoc *document, const DocRange &destination)
+bool AtSentenceEnd(LumaretDoc *document, Pane *pane, const DocRange &destination)
 {
     const int32_t limit = destination.limitCp;
-    int32_t end = SentenceLimit(document, std::max(limit - 1, 0));
+    int32_t end = SentenceLimit(document, pane, std::max(limit - 1, 0));
     while (end > limit) {
         const char16_t unit = CharacterAtCp(document, end - 1);
         if (!IsWhite(unit) && !IsPunctuation(unit))
@@ -92,7 +92,7 @@ void _AdjustRangeForSmartPaste(DocRange *destination, Pane *pane, DocRange *sour
     LumaretDoc *document = destination->lumaretDoc;
     auto sourceUnit = [origin](int32_t cp) { return CharacterAtCp(origin, cp); };
 
-    const bool sentenceEnd = AtSentenceEnd(document, *destination);
+    const bool sentenceEnd = AtSentenceEnd(document, pane, *destination);
     const bool wordStart = StartsWord(document, destination->firstCp);
     const int32_t length = destination->limitCp - destination->firstCp;
     // The unit after an insertion point, else the destination's last unit.

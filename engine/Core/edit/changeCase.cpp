@@ -42,23 +42,23 @@ void RecaseWord(LumaretDoc *document, int32_t first, int32_t limit, bool firstUp
 
 // The end of the sentence that starts at cp, its paragraph mark included when
 // the sentence ends the paragraph, within the limit.
-int32_t SentenceEnd(LumaretDoc *document, int32_t cp, int32_t limit)
+int32_t SentenceEnd(LumaretDoc *document, Pane *pane, int32_t cp, int32_t limit)
 {
-    int32_t end = SentenceLimit(document, cp);
+    int32_t end = SentenceLimit(document, pane, cp);
     DocRange paragraph;
-    FetchParaProps(document, nullptr, std::min(cp, document->userLength - 1), &paragraph, nullptr);
+    FetchParaProps(document, pane, std::min(cp, document->userLength - 1), &paragraph, nullptr);
     if (end == paragraph.limitCp - 1)
         end = paragraph.limitCp;
     return std::clamp(end, cp + 1, limit);
 }
 
-void ChangeSentence(LumaretDoc *document, int32_t first, int32_t limit, int32_t mode)
+void ChangeSentence(LumaretDoc *document, const Pane *pane, int32_t first, int32_t limit, int32_t mode)
 {
     DocRange sentence{document, first, limit};
     RegisteredRange keep(&sentence, 0);
     bool atSentenceStart = true;
     DocRange stretch;
-    while (GetNextEditRange(&sentence, &stretch, nullptr, kEditScan, nullptr)) {
+    while (GetNextEditRange(&sentence, &stretch, pane, kEditScan, nullptr)) {
         for (int32_t word = stretch.firstCp; word < stretch.limitCp;) {
             const int32_t wordLimit =
                 std::clamp(WordLimit(document, nullptr, word, true), word + 1, stretch.limitCp);
@@ -107,8 +107,8 @@ void _ChangeCase(const DocRange &range, Pane *pane, int32_t mode, bool undo)
     {
         RegisteredRange keep(&working, 0);
         for (int32_t sentence = working.firstCp; sentence < working.limitCp;) {
-            const int32_t end = SentenceEnd(document, sentence, working.limitCp);
-            ChangeSentence(document, sentence, end, mode);
+            const int32_t end = SentenceEnd(document, pane, sentence, working.limitCp);
+            ChangeSentence(document, pane, sentence, end, mode);
             sentence = end;
         }
     }

@@ -77,7 +77,7 @@ void TakeSpacesBeforeWord(LumaretDoc *document, Pane *pane, DocRange *range)
                 break;
             --last;
         }
-        smart = SentenceLimit(document, last) == limit;
+        smart = SentenceLimit(document, pane, last) == limit;
     }
     if (!smart)
         return;

@@ -61,7 +61,7 @@ bool IsInlineKnot(uint32_t knotType)
 // Whether the stretch must stop one unit short, so that a paragraph end
 // survives: before a closing kink that ends a paragraph, before a knot that
 // begins one, and at the end of the text.
-bool ShouldShorten(LumaretDoc *document, const DocRange &stretch, const DocRange *range, Pane *pane,
+bool ShouldShorten(LumaretDoc *document, const DocRange &stretch, const DocRange *range, const Pane *pane,
                    const KnotInfo &knot, uint32_t c, uint32_t mode, const DocRange *source)
 {
     const int32_t paneContents = pane->displayOptions.paneContents;
@@ -108,7 +108,7 @@ bool ShouldShorten(LumaretDoc *document, const DocRange &stretch, const DocRange
     return true;
 }
 
-void _ProtectParaMark(LumaretDoc *document, DocRange *stretch, const DocRange *range, Pane *pane,
+void _ProtectParaMark(LumaretDoc *document, DocRange *stretch, const DocRange *range, const Pane *pane,
                       const KnotInfo &knot, uint32_t c, uint32_t mode, const DocRange *source)
 {
     if (stretch->limitCp <= stretch->firstCp)
@@ -130,7 +130,7 @@ struct EditWalk
     LumaretDoc *document;
     DocRange *range;
     DocRange *stretch;
-    Pane *pane;
+    const Pane *pane;
     uint32_t mode;
     const DocRange *source;
 };
@@ -169,9 +169,9 @@ bool InsideKnot(const EditWalk &walk, const KnotInfo &knot)
     const int32_t L = walk.range->limitCp;
     const uint32_t mode = walk.mode;
     const uint32_t type = knot.kink.knotType;
-    const DisplayOptions &options = walk.pane->displayOptions;
+    // Only deletions read the pane: copying out may come without one.
     auto noteRule = [&](const KnotInfo &note) {
-        if (options.paneContents <= 1) {
+        if (walk.pane->displayOptions.paneContents <= 1) {
             WholeKnot(walk, note);
             return true;
         }
@@ -188,7 +188,7 @@ bool InsideKnot(const EditWalk &walk, const KnotInfo &knot)
         KnotInfo outer;
         if (type == kKnotAutonum && FindOuterKnot(knot, &outer) && outer.kinkCount > 1
             && f <= outer.firstCp + 1 && L >= outer.kinkCps[1] && outer.kink.knotType == kKnotNote
-            && !options.showEverything && deletes)
+            && deletes && !walk.pane->displayOptions.showEverything)
             return noteRule(outer);
         WholeKnot(walk, knot);
         return true;
@@ -223,7 +223,7 @@ bool InsideKnot(const EditWalk &walk, const KnotInfo &knot)
         walk.range->firstCp = EndKinkCp(knot);
         return false;
     }
-    if (type == kKnotNote && !options.showEverything && deletes && f <= knot.firstCp + 1
+    if (type == kKnotNote && deletes && !walk.pane->displayOptions.showEverything && f <= knot.firstCp + 1
         && L >= knot.kinkCps[1])
         return noteRule(knot);
     if ((type == kKnotBookmark || type == kKnotLink || type == kKnotTag) && knot.firstCp == f) {
@@ -263,18 +263,18 @@ void ScanInsideKnot(const EditWalk &walk, const KnotInfo &knot)
 
 }  // namespace
 
-bool GetNextEditRange(DocRange *range, DocRange *stretch, Pane *pane, uint32_t knotEdit,
+bool GetNextEditRange(DocRange *range, DocRange *stretch, const Pane *pane, uint32_t knotEdit,
                       const DocRange *source)
 {
     BW_ASSERT(IsRangeRegistered(range), "rangePtr must be registered");
     BW_ASSERT(range->limitCp >= range->firstCp, "Bad range", return false);
     BW_ASSERT(knotEdit <= kEditPaste, "Unknown knotEdit", return false);
+    BW_ASSERT(pane || knotEdit == kEditCopyOut || knotEdit == kEditWholeKnots,
+              "An edit range without its pane", return false);
     *stretch = *range;
     if (range->limitCp == range->firstCp)
         return false;
     LumaretDoc *document = range->lumaretDoc;
-    if (!pane)
-        pane = CurrentPane(document);
     const EditWalk walk{document, range, stretch, pane, knotEdit, source};
     const int32_t f = range->firstCp;
     const int32_t L = range->limitCp;
@@ -336,7 +336,7 @@ bool GetNextEditRange(DocRange *range, DocRange *stretch, Pane *pane, uint32_t k
 
 namespace {
 
-void ExpandToParagraphs(DocRange *range)
+void ExpandToParagraphs(DocRange *range, const Pane *pane)
 {
     LumaretDoc *document = range->lumaretDoc;
     const int32_t first = range->firstCp;
@@ -344,7 +344,7 @@ void ExpandToParagraphs(DocRange *range)
     int32_t last = std::max(first, range->limitCp - 1);
     const int32_t bodyStart = KnotLimitCp(document, 0);
     DocRange paragraph;
-    _SetParaRange(document, nullptr, std::min(first, document->userLength - 1), &paragraph);
+    _SetParaRange(document, pane, std::min(first, document->userLength - 1), &paragraph);
     range->firstCp = std::max(paragraph.firstCp, bodyStart);
 
     DocRange knot{document, last, last};
@@ -360,16 +360,16 @@ void ExpandToParagraphs(DocRange *range)
             last = std::max(first, range->limitCp - 1);
         }
     }
-    _SetParaRange(document, nullptr, std::min(last, document->userLength - 1), &paragraph);
+    _SetParaRange(document, pane, std::min(last, document->userLength - 1), &paragraph);
     range->limitCp = paragraph.limitCp;
 }
 
-void ExpandToWords(DocRange *range)
+void ExpandToWords(DocRange *range, const Pane *pane)
 {
     LumaretDoc *document = range->lumaretDoc;
     const int32_t last = std::min(std::max(range->firstCp, range->limitCp - 1), document->userLength - 1);
     DocRange paragraph;
-    _SetParaRange(document, nullptr, last, &paragraph);
+    _SetParaRange(document, pane, last, &paragraph);
     range->firstCp = std::min(range->firstCp, WordStart(document, nullptr, range->firstCp));
     const int32_t wordLimit = std::min(WordLimit(document, nullptr, last, false), paragraph.limitCp - 1);
     range->limitCp = std::max(range->limitCp, wordLimit);
@@ -390,17 +390,17 @@ void ExpandToKnot(DocRange *range, uint32_t type)
 
 } // namespace
 
-void ExpandDocRange(DocRange *range, uint32_t unit)
+void ExpandDocRange(DocRange *range, const Pane *pane, uint32_t unit)
 {
     LumaretDoc *document = range->lumaretDoc;
     if (document->importing)
         return;
     switch (unit) {
     case kExpandWords:
-        ExpandToWords(range);
+        ExpandToWords(range, pane);
         break;
     case kExpandParagraphs:
-        ExpandToParagraphs(range);
+        ExpandToParagraphs(range, pane);
         break;
     case kExpandChapters: {
         DocRange chapter;

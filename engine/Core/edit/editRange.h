@@ -19,9 +19,10 @@ enum KnotEdit : uint32_t {
 };
 
 // The next stretch of a registered range that an edit of the mode may touch, in
-// stretch; the range's first cp moves past it. False when nothing is left. Pane
-// null: the current pane.
-bool GetNextEditRange(DocRange *range, DocRange *stretch, Pane *pane, uint32_t knotEdit,
+// stretch; the range's first cp moves past it. False when nothing is left. The
+// pane's display options decide which stretches scanning and editing reach;
+// copying out and whole knots read none, and may pass a null pane.
+bool GetNextEditRange(DocRange *range, DocRange *stretch, const Pane *pane, uint32_t knotEdit,
                       const DocRange *source);
 
 // ExpandDocRange units.
@@ -37,8 +38,8 @@ enum ExpandUnit : uint32_t {
 
 // Widens the range in place to whole units; nothing while the document imports.
 // Whole words never reach past the paragraph mark of the last one's paragraph;
-// other units leave the range alone.
-void ExpandDocRange(DocRange *range, uint32_t unit);
+// other units leave the range alone. Paragraphs are those the pane shows.
+void ExpandDocRange(DocRange *range, const Pane *pane, uint32_t unit);
 
 // Moves a paste destination out of knots that may not receive text: over a
 // whole link, before or after a bookmark or tag, after a table that it stands

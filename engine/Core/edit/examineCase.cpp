@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-CaseCounts _ExamineCase(const DocRange &range)
+CaseCounts _ExamineCase(const DocRange &range, const Pane *pane)
 {
     CaseCounts counts;
     BW_ASSERT(range.firstCp >= 0, "Bad starting CP", return counts);
@@ -20,7 +20,7 @@ CaseCounts _ExamineCase(const DocRange &range)
     int32_t firstPosition = range.firstCp;
     bool firstWord = true;
     DocRange stretch;
-    while (GetNextEditRange(&rest, &stretch, nullptr, kEditScan, nullptr)) {
+    while (GetNextEditRange(&rest, &stretch, pane, kEditScan, nullptr)) {
         for (int32_t word = stretch.firstCp; word < stretch.limitCp;) {
             const int32_t wordLimit =
                 std::clamp(WordLimit(document, nullptr, word, false), word + 1, stretch.limitCp);

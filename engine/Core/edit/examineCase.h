@@ -17,8 +17,8 @@ struct CaseCounts
     bool firstWordCapitalised = false;
 };
 
-// Counts the letters and words of the editable text of the range.
-CaseCounts _ExamineCase(const DocRange &range);
+// Counts the letters and words of the text of the range that the pane shows.
+CaseCounts _ExamineCase(const DocRange &range, const Pane *pane);
 
 // The case mode (kCaseLower...) that follows what the counts show; -1 when the
 // range holds no letters.

@@ -57,7 +57,7 @@ bool IsWhiteSpace(char16_t unit)
 // A selection gives up what the new text should not replace: trailing white
 // space after a word selection replaced by a word, or the paragraph mark it
 // ends with when the text does not end a paragraph.
-void AdjustSelectedRange(LumaretDoc *document, const Pane *pane, const EditUnits &text,
+void AdjustSelectedRange(LumaretDoc *document, Pane *pane, const EditUnits &text,
                          bool endsParagraph, DocRange *range)
 {
     const CharType firstType = TypeOfChar(text.front());
@@ -70,7 +70,7 @@ void AdjustSelectedRange(LumaretDoc *document, const Pane *pane, const EditUnits
     if (endsParagraph)
         return;
     DocRange paragraph;
-    FetchParaProps(document, nullptr, range->limitCp - 1, &paragraph, nullptr);
+    FetchParaProps(document, pane, range->limitCp - 1, &paragraph, nullptr);
     if (paragraph.limitCp == range->limitCp && EndsParagraph(CharacterAtCp(document, range->limitCp - 1)))
         --range->limitCp;
 }
@@ -91,12 +91,12 @@ void MovePastKnotEnd(LumaretDoc *document, DocRange *range)
 
 // Gives an empty new paragraph the records of the style that follows the
 // remembered paragraph's style; answers whether it did.
-bool ApplyNextStyle(LumaretDoc *document, const PropertyRecord &remembered, int32_t newParaCp,
-                    CharProperties *insertionProps)
+bool ApplyNextStyle(LumaretDoc *document, Pane *pane, const PropertyRecord &remembered,
+                    int32_t newParaCp, CharProperties *insertionProps)
 {
     DocRange paragraph;
     PropertyRecord current;
-    FetchParaProps(document, nullptr, newParaCp, &paragraph, &current);
+    FetchParaProps(document, pane, newParaCp, &paragraph, &current);
     if (paragraph.limitCp - paragraph.firstCp != 1)
         return false;
     const StyleEntry style = StyleEntryAt(document, remembered.props.paraProps.styleIndex);
@@ -108,11 +108,11 @@ bool ApplyNextStyle(LumaretDoc *document, const PropertyRecord &remembered, int3
     const PropertyRecord characters = StoredRecordAt(document, next.secondFormatting);
     DocRange range = paragraph;
     if (characters.propType == kPropChar) {
-        ApplyPropsToRange(&range, characters);
+        ApplyPropsToRange(&range, pane, characters);
         *insertionProps = characters.props.charProps;
     }
     range = paragraph;
-    return ApplyPropsToRange(&range, StoredRecordAt(document, next.firstFormatting));
+    return ApplyPropsToRange(&range, pane, StoredRecordAt(document, next.firstFormatting));
 }
 
 // The new text [first, limit) takes the run of the text before it when that
@@ -189,7 +189,7 @@ bool InsertTextOverSel(LumaretDoc *document, Pane *pane, const char16_t *text, i
 
     PropertyRecord rememberedPara;
     if (endsParagraph)
-        FetchParaProps(document, nullptr, range.firstCp, nullptr, &rememberedPara);
+        FetchParaProps(document, pane, range.firstCp, nullptr, &rememberedPara);
 
     if (range.firstCp < range.limitCp)
         AdjustSelectedRange(document, pane, units, endsParagraph, &range);
@@ -208,10 +208,10 @@ bool InsertTextOverSel(LumaretDoc *document, Pane *pane, const char16_t *text, i
     if (endsParagraph) {
         // range is collapsed after the new mark, at the start of the new paragraph.
         DocRange ended{document, range.firstCp - 1, range.firstCp};
-        ApplyPropsToRange(&ended, rememberedPara);
+        ApplyPropsToRange(&ended, pane, rememberedPara);
         CharProperties nextProps;
         if (range.firstCp < document->userLength
-            && ApplyNextStyle(document, rememberedPara, range.firstCp, &nextProps))
+            && ApplyNextStyle(document, pane, rememberedPara, range.firstCp, &nextProps))
             pane->selectState.charProps = nextProps;
     }
     if (typed && !endsParagraph && (g_lumaretConfig.textSubstitution || g_lumaretConfig.keepTypingHistory))
@@ -276,7 +276,7 @@ bool InsertNewTextCore(DocRange *range, Pane *pane, const char16_t *text, int32_
         deleted = done;
     }
     if (deleted) {
-        const int32_t visible = _VisibleCpCore(document, nullptr, range->firstCp, true, false);
+        const int32_t visible = _VisibleCpCore(document, pane, range->firstCp, true, false);
         range->firstCp = range->limitCp = std::min(visible, document->userLength - 1);
     }
     EditChange told;

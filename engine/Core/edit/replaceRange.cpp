@@ -530,12 +530,12 @@ void ApplyKeepingFonts(const DocRange &stretch, const PropertyRecord &record)
 
 } // namespace
 
-bool ApplyPropsToRange(DocRange *range, const PropertyRecord &record)
+bool ApplyPropsToRange(DocRange *range, const Pane *pane, const PropertyRecord &record)
 {
     BW_ASSERT(record.propType == kPropChar || record.propType == kPropPara, "Bad propType", return false);
     LumaretDoc *document = range->lumaretDoc;
     if (record.propType == kPropPara)
-        ExpandDocRange(range, kExpandParagraphs);
+        ExpandDocRange(range, pane, kExpandParagraphs);
     const bool keepFonts = record.propType == kPropChar && record.props.charProps.fontIndex == kKeepRunFont;
     const uint32_t propertyIndex = keepFonts ? kNoPropertyIndex : IndexForProperties(document, record);
 
@@ -543,7 +543,7 @@ bool ApplyPropsToRange(DocRange *range, const PropertyRecord &record)
     {
         RegisteredRange registered(&walk, 0);
         DocRange stretch;
-        while (GetNextEditRange(&walk, &stretch, nullptr, kEditScan, nullptr)) {
+        while (GetNextEditRange(&walk, &stretch, pane, kEditScan, nullptr)) {
             if (stretch.limitCp <= stretch.firstCp)
                 continue;
             if (keepFonts)

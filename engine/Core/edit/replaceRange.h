@@ -59,5 +59,6 @@ int64_t SplitRuns(const DocRange &range, DocRange *outRange, int32_t kind, uint6
 inline constexpr uint16_t kKeepRunFont = 0xFFFE;
 
 // Gives the range one character or paragraph record (a paragraph record covers
-// whole paragraphs) where knots allow formatting. No undo is recorded.
-bool ApplyPropsToRange(DocRange *range, const PropertyRecord &record);
+// whole paragraphs) where knots allow formatting and the pane shows the text.
+// No undo is recorded.
+bool ApplyPropsToRange(DocRange *range, const Pane *pane, const PropertyRecord &record);

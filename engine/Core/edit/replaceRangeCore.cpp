@@ -57,6 +57,7 @@ bool CopyInto(DocRange *destination, const DocRange &insertion, const DocRange &
     DocRange stretch{};
     int32_t at = insertion.firstCp;
     DocRange into = insertion;
+    // Copying out reads no display options: no pane of the source is needed.
     while (GetNextEditRange(&remaining, &stretch, nullptr, kEditCopyOut, nullptr)) {
         if (stretch.limitCp <= stretch.firstCp)
             continue;
@@ -252,6 +253,6 @@ bool DeleteTextInRange(DocRange *range, Pane *pane, EditChange *report)
 {
     if (range->limitCp <= range->firstCp)
         return true;
-    ExpandDocRange(range, kExpandSurrogates);
+    ExpandDocRange(range, pane, kExpandSurrogates);
     return ReplaceRangeCore(range, pane, nullptr, nullptr, 0, false, report);
 }

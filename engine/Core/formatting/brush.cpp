@@ -27,12 +27,12 @@ void Post(const char *name)
 
 }  // namespace
 
-void SetBrushForDoc(LumaretDoc *document, const Pane *pane, int32_t mode)
+void SetBrushForDoc(LumaretDoc *document, Pane *pane, int32_t mode)
 {
     const SelectState &selection = pane->selectState;
     PropertyRecord record;
     if (mode == kParagraphBrush || (mode != 0 && selection.units == kParagraphUnits)) {
-        FetchParaProps(document, nullptr, selection.firstCp, nullptr, &record);
+        FetchParaProps(document, pane, selection.firstCp, nullptr, &record);
     } else {
         SetBaseProperties(kPropChar, &record);
         FetchCharPropsFromSelection(document, pane, &record.props.charProps);
@@ -80,9 +80,9 @@ void ApplyBrush(LumaretDoc *document, Pane *pane)
     while (NextSelectionRange(&walk)) {
         DocRange range = walk.range;
         if (g_brush.molecule)
-            ApplyMoleculeToRange(range, g_brush.molecule, 0, false);
+            ApplyMoleculeToRange(range, pane, g_brush.molecule, 0, false);
         else
-            ApplyPropsToRange(&range, g_brush.properties);
+            ApplyPropsToRange(&range, pane, g_brush.properties);
     }
     CommitUndoForRange(&painted);
     FollowEdit(SelectChange(document, pane, painted.limitCp, painted.limitCp, false));

@@ -21,7 +21,7 @@ struct BrushState
 // Loads the brush from the pane's selection: a paragraph brush for mode 1, and for
 // another non-zero mode when the selection was made by whole paragraphs; else
 // a character brush.
-void SetBrushForDoc(LumaretDoc *document, const Pane *pane, int32_t mode);
+void SetBrushForDoc(LumaretDoc *document, Pane *pane, int32_t mode);
 
 // Loads the brush with a copy of the record, or else takes ownership of the
 // molecule. A null or empty molecule is freed, beeps and leaves the brush empty.

@@ -47,17 +47,18 @@ int32_t MoleculePropType(const Molecule *molecule)
     return atom.propType;
 }
 
-bool ApplyMoleculeToRange(const DocRange &range, const Molecule *molecule, int32_t undoDescriptor,
-                          bool whole)
+bool ApplyMoleculeToRange(const DocRange &range, const Pane *pane, const Molecule *molecule,
+                          int32_t undoDescriptor, bool whole)
 {
     const int32_t propType = MoleculePropType(molecule);
     if (propType == kPropNone)
         return true;
     BW_ASSERT(propType == kPropChar || propType == kPropPara, "Bad propType", return false);
+    BW_ASSERT(pane || (whole && propType == kPropChar), "Formatting without its pane", return false);
     LumaretDoc *document = range.lumaretDoc;
     DocRange walk = range;
     if (propType == kPropPara)
-        ExpandDocRange(&walk, kExpandParagraphs);
+        ExpandDocRange(&walk, pane, kExpandParagraphs);
     const DocRange changed = walk;
     if (undoDescriptor != 0)
         SetUndoForRange(changed, kUndoFormat, UndoDescriptor(undoDescriptor), kNewUndoID);
@@ -70,7 +71,7 @@ bool ApplyMoleculeToRange(const DocRange &range, const Molecule *molecule, int32
             if (whole) {
                 stretch = walk;
                 walk.firstCp = walk.limitCp;
-            } else if (!GetNextEditRange(&walk, &stretch, nullptr, kEditScan, nullptr)) {
+            } else if (!GetNextEditRange(&walk, &stretch, pane, kEditScan, nullptr)) {
                 break;
             }
             if (stretch.limitCp > stretch.firstCp)

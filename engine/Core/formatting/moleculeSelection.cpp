@@ -19,24 +19,24 @@ DocRange SelectionRange(LumaretDoc *document, const Pane *pane, bool paragraphs)
     const SelectState &selection = pane->selectState;
     DocRange range{document, selection.firstCp, selection.limitCp};
     if (paragraphs)
-        ExpandDocRange(&range, kExpandParagraphs);
+        ExpandDocRange(&range, pane, kExpandParagraphs);
     return range;
 }
 
 // Applies the molecule given for each paragraph group of a range: consecutive
 // paragraphs of one paragraph style take that style's plain molecule.
-bool ApplyPlainByParagraphs(LumaretDoc *document, const DocRange &range)
+bool ApplyPlainByParagraphs(LumaretDoc *document, Pane *pane, const DocRange &range)
 {
     int32_t cp = range.firstCp;
     while (cp < range.limitCp) {
         DocRange group{};
         PropertyRecord paragraph;
-        FetchParaProps(document, nullptr, cp, &group, &paragraph);
+        FetchParaProps(document, pane, cp, &group, &paragraph);
         const uint16_t style = paragraph.props.paraProps.styleIndex;
         while (group.limitCp < range.limitCp && group.limitCp < document->userLength) {
             DocRange next{};
             PropertyRecord following;
-            FetchParaProps(document, nullptr, group.limitCp, &next, &following);
+            FetchParaProps(document, pane, group.limitCp, &next, &following);
             if (following.props.paraProps.styleIndex != style)
                 break;
             group.limitCp = next.limitCp;
@@ -45,7 +45,7 @@ bool ApplyPlainByParagraphs(LumaretDoc *document, const DocRange &range)
         const DocRange text{document, cp, std::min(group.limitCp, range.limitCp)};
         // Plain text may hide no link any more: the group's links are looked for again.
         UpdateProofRange(text, true, 0);
-        if (!plain || !ApplyMoleculeToRange(text, plain.get(), 0, false))
+        if (!plain || !ApplyMoleculeToRange(text, pane, plain.get(), 0, false))
             return false;
         cp = group.limitCp;
     }
@@ -60,7 +60,7 @@ bool ApplyMoleculeToSelectionRanges(LumaretDoc *document, const Pane *pane, cons
     SelectionEnum walk;
     InitSelectionEnum(document, pane, &walk, true);
     while (done && NextSelectionRange(&walk))
-        done = ApplyMoleculeToRange(walk.range, molecule, 0, false);
+        done = ApplyMoleculeToRange(walk.range, pane, molecule, 0, false);
     return done;
 }
 
@@ -120,7 +120,7 @@ bool SetPlainText(LumaretDoc *document, Pane *pane)
     const SelectState &selection = pane->selectState;
     if (selection.firstCp == selection.limitCp) {
         PropertyRecord paragraph;
-        FetchParaProps(document, nullptr, selection.firstCp, nullptr, &paragraph);
+        FetchParaProps(document, pane, selection.firstCp, nullptr, &paragraph);
         MoleculePtr plain(_PlainMolecule(document, paragraph.props.paraProps.styleIndex));
         return plain && ApplyMoleculeToSelection(document, pane, plain.get(), kUndoNamePlain, kNewUndoID);
     }
@@ -130,7 +130,7 @@ bool SetPlainText(LumaretDoc *document, Pane *pane)
     SelectionEnum walk;
     InitSelectionEnum(document, pane, &walk, true);
     while (done && NextSelectionRange(&walk))
-        done = ApplyPlainByParagraphs(document, walk.range);
+        done = ApplyPlainByParagraphs(document, pane, walk.range);
     CommitUndoForRange(&range);
     return done;
 }

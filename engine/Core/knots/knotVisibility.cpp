@@ -126,8 +126,7 @@ bool ShouldShowKnot(const KnotInfo &knot, int32_t cp, const DisplayOptions &opti
 bool _IsKinkVisible(LumaretDoc *document, Pane *pane, int32_t *cp, const KnotInfo &knot,
                     bool forward)
 {
-    if (!pane)
-        pane = CurrentPane(document);
+    BW_ASSERT(pane, "Visibility without its pane", return true);
     const uint32_t knotType = knot.kink.knotType;
     bool visible = true;
     if (knot.kinkCount <= 2) {
@@ -157,8 +156,7 @@ bool _IsKinkVisible(LumaretDoc *document, Pane *pane, int32_t *cp, const KnotInf
 
 int32_t _VisibleCpCore(LumaretDoc *document, Pane *pane, int32_t cp, bool forward, bool wrap)
 {
-    if (!pane)
-        pane = CurrentPane(document);
+    BW_ASSERT(pane, "Visibility without its pane", return cp);
     const DisplayOptions &options = pane->displayOptions;
     if (options.showEverything)
         return cp;
@@ -254,8 +252,7 @@ int32_t _VisibleCpCore(LumaretDoc *document, Pane *pane, int32_t cp, bool forwar
 
 int32_t FirstVisibleCpInPara(LumaretDoc *document, Pane *pane, int32_t cp)
 {
-    if (!pane)
-        pane = CurrentPane(document);
+    BW_ASSERT(pane, "Visibility without its pane", return cp);
     const DisplayOptions &options = pane->displayOptions;
     if (options.showEverything)
         return cp;

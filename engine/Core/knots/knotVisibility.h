@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-// Which kink characters and knot contents a pane shows, and where a caret may stand.
+// Which kink characters and knot contents a pane shows, and where a caret may
+// stand. Each takes the pane it answers for; its display options decide.
 
 // Whether the stretch of the knot at the cp is shown; that stretch (shown or
 // hidden) goes to stretch. A cp outside the knot asserts "cp not in knot".
@@ -13,7 +14,7 @@ bool ShouldShowKnot(const KnotInfo &knot, int32_t cp, const DisplayOptions &opti
 
 // The nearest cp from cp in the direction on which a caret may stand, within
 // 0 ... userLength - 1. Running off the start answers 0, or with wrap the
-// first such cp from 0 forward. A null pane means the current pane.
+// first such cp from 0 forward.
 int32_t _VisibleCpCore(LumaretDoc *document, Pane *pane, int32_t cp, bool forward, bool wrap);
 
 // Whether a knot shows the kink or character at *cp; a hidden knot moves *cp
@@ -22,5 +23,5 @@ bool _IsKinkVisible(LumaretDoc *document, Pane *pane, int32_t *cp, const KnotInf
                     bool forward);
 
 // The first visible cp of the paragraph that starts at cp, passing the kinks
-// that open it. A null pane means the current pane.
+// that open it.
 int32_t FirstVisibleCpInPara(LumaretDoc *document, Pane *pane, int32_t cp);

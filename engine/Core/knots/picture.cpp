@@ -63,7 +63,7 @@ bool InsertPictureWithIndex(LumaretDoc *document, Pane *pane, uint32_t pictureIn
         return false;
     }
     DocRange picture = range;
-    ApplyPropsToRange(&picture, properties);
+    ApplyPropsToRange(&picture, pane, properties);
     FollowEdit(SelectChange(document, pane, range.limitCp, range.limitCp, false));
     if (undo)
         CommitUndoForRange(&range);

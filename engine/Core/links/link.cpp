@@ -107,7 +107,7 @@ bool SetLinkStrings(DocRange *range, const QString &url, const QString &display)
         return false;
     range->firstCp = link.firstCp;
     range->limitCp = link.firstCp + 3 + int32_t(address.size() + shown.size());
-    return ForceRangeToStyleId(range, kLinkStyleId);
+    return ForceRangeToStyleId(range, nullptr, kLinkStyleId);
 }
 
 void GiveLinksTheLinkStyle(LumaretDoc *document)
@@ -133,7 +133,7 @@ void GiveLinksTheLinkStyle(LumaretDoc *document)
         DocRange range{document, cp, cp};
         if (FetchKnot(document, cp, &link, kKnotLink)) {
             range.limitCp = link.limitCp;
-            ForceRangeToStyleId(&range, kLinkStyleId);
+            ForceRangeToStyleId(&range, nullptr, kLinkStyleId);
         }
     }
     UndeferDisplay(0);
@@ -167,7 +167,7 @@ bool InsertLink(LumaretDoc *document, Pane *pane, const QString &url,
                 CommitUndoForRange(nullptr);
             return false;
         }
-        range.firstCp = range.limitCp = _VisibleCpCore(document, nullptr, range.firstCp, true, false);
+        range.firstCp = range.limitCp = _VisibleCpCore(document, pane, range.firstCp, true, false);
     }
 
     RegisterRange(&range, 0);
@@ -212,7 +212,7 @@ void DeactivateLink(const KnotInfo &link)
         const uint8_t noLink = 1;
         if (AddAtomToMolecule(molecule, kPropChar, kAtomStyle, &noStyle)
             && AddAtomToMolecule(molecule, kPropChar, kCharAtomNoLink, &noLink))
-            ApplyMoleculeToRange(range, molecule, 0, true);
+            ApplyMoleculeToRange(range, nullptr, molecule, 0, true);
         FreeMolecule(molecule);
     }
     if (LumaretHost *host = CurrentLumaretHost())

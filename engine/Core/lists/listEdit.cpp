@@ -39,25 +39,25 @@ bool IsListStyleId(uint32_t styleId)
 }
 
 // The paragraph at cp and the built-in id of its style.
-uint32_t ParagraphStyleId(LumaretDoc *document, int32_t cp, DocRange *paragraph)
+uint32_t ParagraphStyleId(LumaretDoc *document, Pane *pane, int32_t cp, DocRange *paragraph)
 {
     PropertyRecord record;
-    FetchParaProps(document, nullptr, cp, paragraph, &record);
+    FetchParaProps(document, pane, cp, paragraph, &record);
     return StyleEntryAt(document, record.props.paraProps.styleIndex).styleId;
 }
 
-bool SetParagraphStyleId(LumaretDoc *document, const DocRange &paragraph, uint32_t styleId)
+bool SetParagraphStyleId(LumaretDoc *document, Pane *pane, const DocRange &paragraph, uint32_t styleId)
 {
     const uint32_t styleIndex = styleId == 0 ? 0 : StyleIndexForStyleId(document, styleId, true);
-    return styleIndex != kNoIndex && ApplyParaStyle(paragraph, styleIndex);
+    return styleIndex != kNoIndex && ApplyParaStyle(paragraph, pane, styleIndex);
 }
 
 // Whether a paragraph from first up to limit has a list style.
-bool HoldsListStyle(LumaretDoc *document, int32_t first, int32_t limit)
+bool HoldsListStyle(LumaretDoc *document, Pane *pane, int32_t first, int32_t limit)
 {
     for (int32_t cp = first; cp < limit;) {
         DocRange paragraph;
-        if (IsListStyleId(ParagraphStyleId(document, cp, &paragraph)))
+        if (IsListStyleId(ParagraphStyleId(document, pane, cp, &paragraph)))
             return true;
         if (paragraph.limitCp <= cp)
             break;
@@ -100,7 +100,7 @@ bool ChangeListProperties(LumaretDoc *document, Pane *pane, const DocRange &list
     SetPropsOnKink(document, document->knots->indexOfCpAfter(list.firstCp), index);
     const SelectState &selection = pane->selectState;
     DocRange range{document, selection.firstCp, selection.limitCp};
-    ExpandDocRange(&range, kExpandParagraphs);
+    ExpandDocRange(&range, pane, kExpandParagraphs);
     range.limitCp = std::min(range.limitCp, list.limitCp - 1);
     _ForceRangeToList1(document, range, pane, true);
     FollowEdit(SelectChange(document, pane, range.firstCp, range.limitCp, false));
@@ -112,31 +112,31 @@ bool ChangeListProperties(LumaretDoc *document, Pane *pane, const DocRange &list
 
 }  // namespace
 
-void _ForceRangeToList1(LumaretDoc *document, const DocRange &range, Pane *, bool perParagraph)
+void _ForceRangeToList1(LumaretDoc *document, const DocRange &range, Pane *pane, bool perParagraph)
 {
     const int32_t examined = perParagraph ? range.limitCp - 1 : range.limitCp;
-    if (HoldsListStyle(document, range.firstCp, examined))
+    if (HoldsListStyle(document, pane, range.firstCp, examined))
         return;
     DocRange whole = range;
     if (perParagraph)
-        ApplyParaStyle(whole, StyleIndexForStyleId(document, kFirstListStyleId, true));
+        ApplyParaStyle(whole, pane, StyleIndexForStyleId(document, kFirstListStyleId, true));
     else
-        ForceRangeToStyleId(&whole, kFirstListStyleId);
+        ForceRangeToStyleId(&whole, pane, kFirstListStyleId);
 }
 
-void _ChangeIndent(LumaretDoc *document, int32_t *cp, int32_t limit1, int32_t limit2, bool deeper,
+void _ChangeIndent(LumaretDoc *document, Pane *pane, int32_t *cp, int32_t limit1, int32_t limit2, bool deeper,
                    uint32_t bound)
 {
     const int32_t limit = std::min(limit1, limit2);
     while (*cp < limit) {
         DocRange paragraph;
-        const uint32_t styleId = ParagraphStyleId(document, *cp, &paragraph);
+        const uint32_t styleId = ParagraphStyleId(document, pane, *cp, &paragraph);
         if (paragraph.limitCp <= *cp)
             break;
         if (!IsListStyleId(styleId)) {
             // Paragraphs without a level only join a list at the top of the walk.
             if (bound == kNoBound && deeper)
-                SetParagraphStyleId(document, paragraph, kFirstListStyleId);
+                SetParagraphStyleId(document, pane, paragraph, kFirstListStyleId);
             *cp = paragraph.limitCp;
             continue;
         }
@@ -148,11 +148,11 @@ void _ChangeIndent(LumaretDoc *document, int32_t *cp, int32_t limit1, int32_t li
         else
             moved = styleId == kFirstListStyleId ? 0 : styleId - 1;
         if (moved != styleId)
-            SetParagraphStyleId(document, paragraph, moved);
+            SetParagraphStyleId(document, pane, paragraph, moved);
         *cp = paragraph.limitCp;
         // The paragraphs under a moved one move with it.
         if (bound == kNoBound && moved != styleId && IsListStyleId(moved))
-            _ChangeIndent(document, cp, limit1, limit1, deeper, styleId);
+            _ChangeIndent(document, pane, cp, limit1, limit1, deeper, styleId);
     }
 }
 
@@ -178,7 +178,7 @@ bool InsertList(LumaretDoc *document, Pane *pane, const PropertyRecord *list, bo
         }
         range = {document, cp, cp};
     } else {
-        ExpandDocRange(&range, kExpandParagraphs);
+        ExpandDocRange(&range, pane, kExpandParagraphs);
         range.firstCp = _VisibleCpCore(document, pane, range.firstCp, true, false);
         QString reason;
         if (!IsLegalPasteForList(range, false, &reason)) {
@@ -220,7 +220,7 @@ bool InsertList(LumaretDoc *document, Pane *pane, const PropertyRecord *list, bo
     const DocRange contents{document, range.firstCp + 1, range.limitCp - 1};
     if (makeList1) {
         if (empty)
-            SetParagraphStyleId(document, contents, kFirstListStyleId);
+            SetParagraphStyleId(document, pane, contents, kFirstListStyleId);
         else
             _ForceRangeToList1(document, contents, pane, true);
     }
@@ -246,7 +246,7 @@ bool DeleteList(LumaretDoc *document, Pane *pane)
     DeleteKnot(&knot);
     const DocRange contents{document, knot.firstCp, knot.limitCp};
     if (contents.limitCp > contents.firstCp)
-        ApplyParaStyle(contents, 0);
+        ApplyParaStyle(contents, pane, 0);
     CommitUndoForRange(&contents);
     return true;
 }
@@ -266,10 +266,10 @@ void ChangeListIndent(LumaretDoc *document, Pane *pane, bool deeper)
         return;
     }
     DocRange range{document, selection.firstCp, selection.limitCp};
-    ExpandDocRange(&range, kExpandParagraphs);
+    ExpandDocRange(&range, pane, kExpandParagraphs);
     const int32_t endKink = list.limitCp - 1;
     if (!deeper && range.firstCp <= list.firstCp + 1 && range.limitCp >= endKink
-        && !HoldsListStyle(document, list.firstCp + 1, endKink)) {
+        && !HoldsListStyle(document, pane, list.firstCp + 1, endKink)) {
         DeleteList(document, pane);
         return;
     }
@@ -277,7 +277,7 @@ void ChangeListIndent(LumaretDoc *document, Pane *pane, bool deeper)
     FollowEdit(HideSelectionChange(document, pane));
     DeferDisplay();
     int32_t cp = range.firstCp;
-    _ChangeIndent(document, &cp, endKink, range.limitCp, deeper, kNoBound);
+    _ChangeIndent(document, pane, &cp, endKink, range.limitCp, deeper, kNoBound);
     InvalListCache(list);
     CommitUndoForRange(&range);
     AccumulateDefer(list);

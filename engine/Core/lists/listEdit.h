@@ -32,5 +32,5 @@ void _ForceRangeToList1(LumaretDoc *document, const DocRange &range, Pane *pane,
 // stops at the first list paragraph at or above the bound level's style (255:
 // none). At the top level the deeper paragraphs after a moved one move along.
 // *cp comes back after the last paragraph handled.
-void _ChangeIndent(LumaretDoc *document, int32_t *cp, int32_t limit1, int32_t limit2, bool deeper,
+void _ChangeIndent(LumaretDoc *document, Pane *pane, int32_t *cp, int32_t limit1, int32_t limit2, bool deeper,
                    uint32_t bound);

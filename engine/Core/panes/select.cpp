@@ -149,7 +149,7 @@ void SelectCpsCore(LumaretDoc *document, Pane *pane, int32_t firstCp, int32_t li
     }
     // Neither end splits a surrogate pair.
     DocRange whole{document, selection.firstCp, selection.limitCp};
-    ExpandDocRange(&whole, kExpandSurrogates);
+    ExpandDocRange(&whole, pane, kExpandSurrogates);
     selection.firstCp = whole.firstCp;
     selection.limitCp = whole.limitCp;
 

@@ -182,7 +182,7 @@ void MoveLeft(LumaretDoc *document, Pane *pane, uint32_t modifiers)
         if (selection.units == kUnitWords)
             step = _StartOfRealText(document, step, firstVisible);
         else if (selection.units == kUnitSentences)
-            step = SentenceStart(document, step);
+            step = SentenceStart(document, pane, step);
         step = SafeMoveCp(document, step, kNoCp, kMoveBackward | kMoveCrossMarks);
         if (!end.first)
             step = std::max(step, selection.firstCp);
@@ -194,9 +194,9 @@ void MoveLeft(LumaretDoc *document, Pane *pane, uint32_t modifiers)
     if (modifiers & kModControl) {
         if (selection.firstCp <= firstVisible)
             return;
-        target = SentenceStart(document, selection.firstCp);
+        target = SentenceStart(document, pane, selection.firstCp);
         if (target == selection.firstCp)
-            target = SentenceStart(document, selection.firstCp - 1);
+            target = SentenceStart(document, pane, selection.firstCp - 1);
     } else {
         // The start of the line the caret shows on; a caret already there stays.
         const int32_t onLine = LineHoldingEnd(selection, selection.firstCp);
@@ -254,9 +254,9 @@ void MoveRight(LumaretDoc *document, Pane *pane, uint32_t modifiers)
         if (selection.units == kUnitWords) {
             step = _EndOfRealText(document, moving, paneEnd);
         } else if (selection.units == kUnitSentences) {
-            step = SentenceLimit(document, moving);
+            step = SentenceLimit(document, pane, moving);
             if (step == moving && moving < paneEnd)
-                step = SentenceLimit(document, moving + 1);
+                step = SentenceLimit(document, pane, moving + 1);
         }
         step = SafeMoveCp(document, step, kNoCp, kMoveIsLimit | kMoveCrossMarks);
         if (end.first)
@@ -267,7 +267,7 @@ void MoveRight(LumaretDoc *document, Pane *pane, uint32_t modifiers)
     int32_t target = kNoCp;
     const bool option = !(modifiers & kModControl);
     if (!option) {
-        target = SentenceLimit(document, selection.limitCp);
+        target = SentenceLimit(document, pane, selection.limitCp);
     } else {
         const int32_t mode = shift ? 1 : 2;
         const auto edge = [&](int32_t cp) {

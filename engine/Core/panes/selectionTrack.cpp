@@ -74,7 +74,7 @@ int32_t SnapToUnit(LumaretDoc *document, Pane *pane, const MouseTrackState &stat
         return after ? paragraph.limitCp : paragraph.firstCp;
     }
     case kUnitSentences:
-        return after ? SentenceLimit(document, cp) : SentenceStart(document, cp);
+        return after ? SentenceLimit(document, pane, cp) : SentenceStart(document, pane, cp);
     case kUnitWords:
         if (cp == selection.firstCp || cp == selection.limitCp)
             return cp;

@@ -88,7 +88,7 @@ bool ParagraphStyleCharacters(LumaretDoc *document, int32_t cp, PropertyRecord *
     if (cp != kNoCp) {
         PropertyRecord paragraph;
         DocRange range{};
-        FetchParaProps(document, nullptr, cp, &range, &paragraph);
+        FetchMainTextParaProps(document, cp, &range, &paragraph);
         paragraphStyle = paragraph.props.paraProps.styleIndex;
     }
     return StyleRecord(document, paragraphStyle, true, record);

@@ -179,10 +179,11 @@ void FetchCharPropsFromSelection(LumaretDoc *document, const Pane *pane, CharPro
     *properties = record.props.charProps;
 }
 
-bool _SetParaRange(LumaretDoc *document, Pane *pane, int32_t cp, DocRange *range)
+bool _SetParaRange(LumaretDoc *document, const Pane *pane, int32_t cp, DocRange *range)
 {
-    if (!pane)
-        pane = CurrentPane(document);
+    BW_ASSERT(pane, "Paragraph without its pane",
+              *range = {document, cp, std::min(cp + 1, document->documentLength)};
+              return false);
     const DisplayOptions &options = pane->displayOptions;
     BW_ASSERT(cp >= 0 && cp < document->userLength, "cp not in pane");
     DocRange stretch;
@@ -219,10 +220,8 @@ bool _SetParaRange(LumaretDoc *document, Pane *pane, int32_t cp, DocRange *range
 void FetchParaProps(LumaretDoc *document, Pane *pane, int32_t cp, DocRange *range,
                     PropertyRecord *record)
 {
-    if (!pane)
-        pane = CurrentPane(document);
     // The range caches belong to the main thread; background readers find the range afresh.
-    const bool cached = OnMainThread() && !document->noRangeCaches;
+    const bool cached = pane && OnMainThread() && !document->noRangeCaches;
     DocRange paragraph;
     if (cached && cp >= pane->paraCacheStart && cp < pane->paraCacheLimit) {
         paragraph = {document, pane->paraCacheStart, pane->paraCacheLimit};
@@ -242,6 +241,14 @@ void FetchParaProps(LumaretDoc *document, Pane *pane, int32_t cp, DocRange *rang
                   &found);
     if (record)
         *record = found;
+}
+
+void FetchMainTextParaProps(LumaretDoc *document, int32_t cp, DocRange *range,
+                            PropertyRecord *record)
+{
+    Pane mainText{};
+    mainText.displayOptions.paneContents = 1;
+    FetchParaProps(document, &mainText, cp, range, record);
 }
 
 void FetchChapterProps(LumaretDoc *document, int32_t cp, DocRange *range, PropertyRecord *record)

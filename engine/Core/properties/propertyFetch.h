@@ -16,13 +16,20 @@ void FetchCharProps(LumaretDoc *document, int32_t cp, DocRange *range, PropertyR
 // properties of an insertion point.
 void FetchCharPropsFromSelection(LumaretDoc *document, const Pane *pane, CharProperties *properties);
 
-// The paragraph that holds the cp as the pane shows it (null: the current
-// pane) and its paragraph properties. On the main thread the pane caches the range.
+// The paragraph that holds the cp as the pane shows it (a stretch the pane
+// hides belongs to the paragraph around it) and its paragraph properties. On
+// the main thread the pane caches the range.
 void FetchParaProps(LumaretDoc *document, Pane *pane, int32_t cp, DocRange *range,
                     PropertyRecord *record);
 
-// Finds the paragraph that holds the cp; answers whether the pane may cache it.
-bool _SetParaRange(LumaretDoc *document, Pane *pane, int32_t cp, DocRange *range);
+// The paragraph that holds the cp as the document's main text shows it, for
+// questions that no pane asks (a copy's source, the style an atom takes).
+void FetchMainTextParaProps(LumaretDoc *document, int32_t cp, DocRange *range,
+                            PropertyRecord *record);
+
+// Finds the paragraph that holds the cp as the pane shows it; answers whether
+// the pane may cache it.
+bool _SetParaRange(LumaretDoc *document, const Pane *pane, int32_t cp, DocRange *range);
 
 // The chapter that holds the cp and its chapter properties.
 void FetchChapterProps(LumaretDoc *document, int32_t cp, DocRange *range, PropertyRecord *record);

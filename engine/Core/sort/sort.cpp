@@ -240,7 +240,7 @@ void PlanText(LumaretDoc *document, const SelectState &selection, const DocRange
     DocRange knots{document, selection.firstCp, selection.limitCp};
     DocRange paragraphs = knots;
     ExpandRangeForKnots(&knots);
-    ExpandDocRange(&paragraphs, kExpandParagraphs);
+    ExpandDocRange(&paragraphs, CurrentPane(document), kExpandParagraphs);
     plan->range = {document, std::max(std::min(knots.firstCp, paragraphs.firstCp), body.firstCp),
                    std::min(std::max(knots.limitCp, paragraphs.limitCp), body.limitCp)};
 }

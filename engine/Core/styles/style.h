@@ -143,9 +143,10 @@ PropertyRecord StoredRecordAt(const LumaretDoc *document, uint32_t index);
 
 // Gives a range a built-in style (created when missing), discarding its direct
 // formatting; paragraph styles and "Normal" bring their character record too.
-// The "link" style keeps each run's font and formats the hidden parts of links
-// as well; a shown document must have its display deferred for it. Answers success.
-bool ForceRangeToStyleId(DocRange *range, uint32_t styleId);
+// The paragraphs and stretches are those the pane shows. The "link" style keeps
+// each run's font and formats the hidden parts of links as well: it reads no
+// pane, and its callers may pass null. Answers success.
+bool ForceRangeToStyleId(DocRange *range, Pane *pane, uint32_t styleId);
 
 // Whether a character record carries the built-in "link" style.
 bool HasLinkStyle(const LumaretDoc *document, const CharProperties &properties);

@@ -12,7 +12,7 @@
 #include "styles/style.h"
 #include "edit/undoRecord.h"
 
-bool ApplyParaStyle(const DocRange &range, uint32_t styleIndex)
+bool ApplyParaStyle(const DocRange &range, Pane *pane, uint32_t styleIndex)
 {
     LumaretDoc *document = range.lumaretDoc;
     if (styleIndex >= kPseudoStyleBase)
@@ -26,7 +26,7 @@ bool ApplyParaStyle(const DocRange &range, uint32_t styleIndex)
     do {
         DocRange paragraph{};
         PropertyRecord record;
-        FetchParaProps(document, nullptr, paragraphs.limitCp, &paragraph, &record);
+        FetchParaProps(document, pane, paragraphs.limitCp, &paragraph, &record);
         const StyleEntry old = StyleEntryAt(document, record.props.paraProps.styleIndex);
         done = _RemapParaStyle(paragraph, record, styleIndex, old);
         if (paragraphs.firstCp == kNoCp)
@@ -44,12 +44,12 @@ bool ReturnToStyle(LumaretDoc *document, Pane *pane)
     const SelectState &selection = pane->selectState;
     const bool caret = selection.firstCp == selection.limitCp;
     DocRange first{};
-    FetchParaProps(document, nullptr, selection.firstCp, &first, nullptr);
+    FetchParaProps(document, pane, selection.firstCp, &first, nullptr);
     const bool wholeParagraphs = caret || selection.limitCp > first.limitCp
                                  || (selection.firstCp == first.firstCp && selection.limitCp >= first.limitCp - 1);
     DocRange changed{document, selection.firstCp, selection.limitCp};
     if (wholeParagraphs)
-        ExpandDocRange(&changed, kExpandParagraphs);
+        ExpandDocRange(&changed, pane, kExpandParagraphs);
 
     const uint16_t none = 0;
     MoleculePtr paragraphs(NewMolecule(kPropPara, kAtomPlain, nullptr));

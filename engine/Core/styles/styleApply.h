@@ -8,8 +8,9 @@
 
 // Gives every paragraph of the range a paragraph style (a pseudo-style index
 // means "Normal"), keeping the direct formatting of the paragraphs and their
-// text; the lists around the range are recounted. Answers success.
-bool ApplyParaStyle(const DocRange &range, uint32_t styleIndex);
+// text; the lists around the range are recounted. Paragraphs are those the
+// pane shows. Answers success.
+bool ApplyParaStyle(const DocRange &range, Pane *pane, uint32_t styleIndex);
 
 // Removes the direct formatting of the pane's selection: the whole
 // paragraphs it holds (unless it lies inside its first paragraph) go back to

@@ -1,11 +1,10 @@
 #include "styles/style.h"
 
 #include "bwLog.h"
-#include "edit/deferDisplay.h"
 #include "lists/list.h"
 #include "edit/replaceRange.h"
 
-bool ForceRangeToStyleId(DocRange *range, uint32_t styleId)
+bool ForceRangeToStyleId(DocRange *range, Pane *pane, uint32_t styleId)
 {
     LumaretDoc *document = range->lumaretDoc;
     const uint32_t styleIndex = StyleIndexForStyleId(document, styleId, true);
@@ -13,28 +12,24 @@ bool ForceRangeToStyleId(DocRange *range, uint32_t styleId)
         return false;
     const StyleEntry entry = StyleEntryAt(document, styleIndex);
     PropertyRecord first = StoredRecordAt(document, entry.firstFormatting);
-    Pane *pane = CurrentPane(document);
     const bool link = styleId == kLinkStyleId;
-    uint8_t showEverything = 0;
+    // The link style reaches the parts of links that panes hide: it is applied
+    // as a pane that shows everything sees the text.
+    Pane everything{};
+    everything.displayOptions.showEverything = 1;
     if (link) {
         first.props.charProps.fontIndex = kKeepRunFont;
-        if (pane) {
-            BW_ASSERT(!pane->hostView || IsDisplayDeferred(),
-                      "Display must be deferred when applying linkStyleId");
-            showEverything = pane->displayOptions.showEverything;
-            pane->displayOptions.showEverything = 1;
-        }
+        pane = &everything;
     }
+    BW_ASSERT(pane, "Style without its pane", return false);
     DocRange target = *range;
-    bool done = ApplyPropsToRange(&target, first);
+    bool done = ApplyPropsToRange(&target, pane, first);
     if (done && (entry.propType == uint32_t(kPropPara) || styleIndex == 0)
         && entry.secondFormatting != kNoPropertyIndex) {
         // The text of the whole paragraphs the style now covers loses its direct formatting too.
         DocRange text = target;
-        done = ApplyPropsToRange(&text, StoredRecordAt(document, entry.secondFormatting));
+        done = ApplyPropsToRange(&text, pane, StoredRecordAt(document, entry.secondFormatting));
         InvalListCache(target);
     }
-    if (link && pane)
-        pane->displayOptions.showEverything = showEverything;
     return done;
 }

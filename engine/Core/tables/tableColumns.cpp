@@ -76,7 +76,7 @@ CellCopy CopyOfCell(LumaretDoc *document, const KnotInfo &row, int32_t column)
     CellCopy copy;
     const int32_t first = row.kinkCps[column] + 1;
     DocRange paragraph{document, first, first};
-    FetchParaProps(document, nullptr, first, &paragraph, &copy.paragraph);
+    FetchParaProps(document, CurrentPane(document), first, &paragraph, &copy.paragraph);
     FetchCharProps(document, std::max(first, paragraph.limitCp - 1), nullptr, &copy.characters);
     copy.closing = ClosingKink(document, row, column);
     return copy;
@@ -96,9 +96,9 @@ bool InsertCell(LumaretDoc *document, int32_t cp, int32_t rowFirstCp, bool atEnd
     if (!InsertKink(document, kinkCp, rowFirstCp, &data))
         return false;
     DocRange paragraph{document, markCp, markCp + 1};
-    ApplyPropsToRange(&paragraph, copy.paragraph);
+    ApplyPropsToRange(&paragraph, CurrentPane(document), copy.paragraph);
     paragraph = {document, markCp, markCp + 1};
-    ApplyPropsToRange(&paragraph, copy.characters);
+    ApplyPropsToRange(&paragraph, CurrentPane(document), copy.characters);
     return true;
 }
 

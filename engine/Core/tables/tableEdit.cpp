@@ -250,7 +250,7 @@ bool AddTableDelimiter(LumaretDoc *document, Pane *pane, bool after)
     PropertyRecord normal;
     SetDefaultProperties(document, kPropPara, &normal);
     DocRange paragraph{document, at, at + 1};
-    ApplyPropsToRange(&paragraph, normal);
+    ApplyPropsToRange(&paragraph, pane, normal);
     SelectCpsCore(document, pane, at, at, true, false);
     pane->selectState.x = -1.0f;
     return true;

@@ -13,7 +13,7 @@ namespace {
 void ApplyCellFormat(const DocRange &paragraph, const PropertyRecord &record)
 {
     DocRange range = paragraph;
-    ApplyPropsToRange(&range, record);
+    ApplyPropsToRange(&range, CurrentPane(range.lumaretDoc), record);
 }
 
 } // namespace
@@ -36,7 +36,7 @@ void GetRowStyle(LumaretDoc *document, int32_t cp, KnotInfo *rowInOut, int32_t c
         IndexAndRangeForCell(nullptr, &row, kNoCp, column, &cell);
         KinkEntryAtCp(document, cell.limitCp, &style->cellData[column + 1]);
         const int32_t mark = cell.limitCp - 1;
-        FetchParaProps(document, nullptr, mark, nullptr, &style->paraProps[column]);
+        FetchParaProps(document, CurrentPane(document), mark, nullptr, &style->paraProps[column]);
         FetchCharProps(document, mark, nullptr, &style->charProps[column]);
         KinkEntry checkbox;
         style->checkboxColumns[column] = cell.limitCp - cell.firstCp == 2

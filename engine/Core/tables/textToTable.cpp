@@ -49,7 +49,7 @@ std::vector<Unit> UnitsOf(LumaretDoc *document, const DocRange &range)
         }
         DocRange paragraph{document, cp, cp};
         PropertyRecord record;
-        FetchParaProps(document, nullptr, cp, &paragraph, &record);
+        FetchParaProps(document, CurrentPane(document), cp, &paragraph, &record);
         const int32_t limit = std::min(std::max(paragraph.limitCp, cp + 1), range.limitCp);
         units.push_back({cp, limit - 1, false});
         cp = limit;
@@ -64,9 +64,9 @@ bool InsertMark(LumaretDoc *document, int32_t cp, const PropertyRecord &paragrap
     if (!ReplaceRangeCore(&at, nullptr, nullptr, &mark, 1, true))
         return false;
     DocRange range{document, cp, cp + 1};
-    ApplyPropsToRange(&range, paragraph);
+    ApplyPropsToRange(&range, CurrentPane(document), paragraph);
     range = {document, cp, cp + 1};
-    ApplyPropsToRange(&range, characters);
+    ApplyPropsToRange(&range, CurrentPane(document), characters);
     return true;
 }
 
@@ -75,7 +75,7 @@ bool MakeRow(LumaretDoc *document, const Unit &unit, int32_t columns)
 {
     PropertyRecord paragraph;
     PropertyRecord characters;
-    FetchParaProps(document, nullptr, unit.firstCp, nullptr, &paragraph);
+    FetchParaProps(document, CurrentPane(document), unit.firstCp, nullptr, &paragraph);
     FetchCharProps(document, unit.markCp, nullptr, &characters);
     DocRange row{document, unit.firstCp, unit.markCp + 1};
     if (!InsertKnotCore(&row, nullptr, kKnotRow, 2, 0, nullptr, 0, nullptr, true))
@@ -112,7 +112,7 @@ DocRange RangeToConvert(LumaretDoc *document, Pane *pane)
         if (range.firstCp <= _VisibleCpCore(document, pane, paragraph.firstCp, true, false))
             return {document, range.firstCp, range.firstCp};
     }
-    ExpandDocRange(&range, kExpandParagraphs);
+    ExpandDocRange(&range, pane, kExpandParagraphs);
     range.firstCp = std::max(range.firstCp, KnotLimitCp(document, 0));
     DocRange list{document, range.firstCp, range.firstCp};
     if (CpIsWithinKnot(document, range.firstCp, kKnotList, &list, false))
@@ -190,7 +190,7 @@ TextToTableResult TextToTable(LumaretDoc *document, Pane *pane)
             MoleculePtr flat(NewMolecule(kPropPara, 18, &kZeroMeasure));
             if (flat && AddAtomToMolecule(flat.get(), kPropPara, 19, &kZeroMeasure)
                 && AddAtomToMolecule(flat.get(), kPropPara, 33, nullptr))
-                ApplyMoleculeToRange(range, flat.get(), 0, true);
+                ApplyMoleculeToRange(range, CurrentPane(document), flat.get(), 0, true);
         }
     }
     if (done) {

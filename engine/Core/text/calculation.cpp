@@ -7,12 +7,12 @@
 
 #include <algorithm>
 
-bool ExpressionAtParagraph(LumaretDoc *document, int32_t cp, DocRange *expression)
+bool ExpressionAtParagraph(LumaretDoc *document, Pane *pane, int32_t cp, DocRange *expression)
 {
     if (cp < 0 || cp >= document->userLength)
         return false;
     DocRange paragraph{};
-    FetchParaProps(document, nullptr, cp, &paragraph, nullptr);
+    FetchParaProps(document, pane, cp, &paragraph, nullptr);
     int32_t end = std::min(paragraph.limitCp, document->userLength);
     if (end > paragraph.firstCp && EndsParagraph(CharacterAtCp(document, end - 1)))
         --end;

@@ -40,6 +40,10 @@ struct Extract
     int32_t skipUntil;
 };
 
+// Reads the range's visible text into the extract as the document's main text
+// shows it: plain text is asked for by no pane (a copy, an excerpt, a file).
+void ExtractAsMainText(const DocRange &range, Extract *extract);
+
 // The first cp of the first table that starts at or after cp; documentLength without one.
 int32_t NextTableCp(const LumaretDoc *document, int32_t cp)
 {
@@ -69,7 +73,7 @@ bool AppendTabbedTable(const DocRange &stretch, Extract *extract)
     // The copy's body, now without the table's structure.
     const DocRange text{move.get(), moved.firstCp, move->userLength - 1};
     Extract inner{QString(), extract->withAffixes, move->documentLength, 0};
-    FetchVisibleText(text, nullptr, _AppendExtract, &inner);
+    ExtractAsMainText(text, &inner);
     extract->text += inner.text;
     extract->nextTableCp = NextTableCp(document, table.limitCp);
     extract->skipUntil = table.limitCp;
@@ -126,6 +130,13 @@ bool _AppendExtract(const DocRange &stretch, Pane *pane, const KnotInfo *knot, v
     return true;
 }
 
+void ExtractAsMainText(const DocRange &range, Extract *extract)
+{
+    Pane mainText{};
+    mainText.displayOptions.paneContents = 1;
+    FetchVisibleText(range, &mainText, _AppendExtract, extract);
+}
+
 }  // namespace
 
 void FetchVisibleText(const DocRange &range, Pane *pane, VisibleTextCallback callback, void *context)
@@ -173,7 +184,7 @@ void FetchVisibleText(const DocRange &range, Pane *pane, VisibleTextCallback cal
 QString ExtractPlainText(const DocRange &range, bool withAffixes)
 {
     Extract extract{QString(), withAffixes, NextTableCp(range.lumaretDoc, range.firstCp), 0};
-    FetchVisibleText(range, nullptr, _AppendExtract, &extract);
+    ExtractAsMainText(range, &extract);
     return extract.text.isEmpty() ? QString() : extract.text;
 }
 
@@ -225,16 +236,11 @@ QString ExtractStringFromCp(LumaretDoc *document, int32_t cp, int32_t limit, boo
 {
     cp = std::min(ExcerptStart(document, cp), document->userLength - 1);
     // Read as the main text shows it.
-    Pane scratch{};
-    scratch.displayOptions.paneContents = 1;
-    Pane *const saved = document->overridePane;
-    document->overridePane = &scratch;
     DocRange paragraph;
-    _SetParaRange(document, &scratch, cp, &paragraph);
+    FetchMainTextParaProps(document, cp, &paragraph, nullptr);
     const DocRange excerpt{document, std::max(paragraph.firstCp, cp), std::min(limit, paragraph.limitCp - 1)};
     QString text;
     if (excerpt.limitCp > excerpt.firstCp)
         text = ExtractPlainText(excerpt, false);
-    document->overridePane = saved;
     return CutExcerpt(text, longText ? 100 : 25);
 }

@@ -12,12 +12,13 @@
 using VisibleTextCallback = bool (*)(const DocRange &stretch, Pane *pane, const KnotInfo *knot,
                                      void *context);
 
-// Walks the visible text of the range with the callback; the range is kept
-// registered meanwhile, so that edits by the callback move it.
+// Walks the text of the range that the pane shows with the callback; the range
+// is kept registered meanwhile, so that edits by the callback move it.
 void FetchVisibleText(const DocRange &range, Pane *pane, VisibleTextCallback callback, void *context);
 
-// The visible text of the range, paragraphs ending in "\n", a link as its shown
-// text; with affixes each paragraph's prefix and suffix. Null when empty.
+// The visible text of the range as the document's main text shows it,
+// paragraphs ending in "\n", a link as its shown text; with affixes each
+// paragraph's prefix and suffix. Null when empty.
 QString ExtractPlainText(const DocRange &range, bool withAffixes);
 
 // A short excerpt of the visible text of one paragraph from cp up to limit (the

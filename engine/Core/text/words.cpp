@@ -25,10 +25,10 @@ char16_t _FetchWordChar(int32_t cp, const void *context, bool *stop)
 
 // The paragraph that holds the cp; the engine's final mark belongs to the
 // user's last paragraph.
-DocRange ParagraphAround(LumaretDoc *document, int32_t cp)
+DocRange ParagraphAround(LumaretDoc *document, Pane *pane, int32_t cp)
 {
     DocRange paragraph;
-    FetchParaProps(document, nullptr, std::clamp(cp, 0, std::max(document->userLength - 1, 0)),
+    FetchParaProps(document, pane, std::clamp(cp, 0, std::max(document->userLength - 1, 0)),
                    &paragraph, nullptr);
     return paragraph;
 }
@@ -77,15 +77,15 @@ int32_t WordLimit(LumaretDoc *document, Pane *, int32_t cp, bool trailingSpaces)
     return EndOfWord(cp, 0, document->userLength - 1, _FetchWordChar, trailingSpaces, document);
 }
 
-int32_t SentenceStart(LumaretDoc *document, int32_t cp)
+int32_t SentenceStart(LumaretDoc *document, Pane *pane, int32_t cp)
 {
-    const DocRange paragraph = ParagraphAround(document, cp);
+    const DocRange paragraph = ParagraphAround(document, pane, cp);
     return StartOfSentence(cp, paragraph.firstCp, paragraph.limitCp, document);
 }
 
-int32_t SentenceLimit(LumaretDoc *document, int32_t cp)
+int32_t SentenceLimit(LumaretDoc *document, Pane *pane, int32_t cp)
 {
-    const DocRange paragraph = ParagraphAround(document, cp);
+    const DocRange paragraph = ParagraphAround(document, pane, cp);
     const char16_t last = CharacterAtCp(document, paragraph.limitCp - 1);
     const int32_t end = last == u'\n' || last == u'\r' ? paragraph.limitCp - 1 : paragraph.limitCp;
 

@@ -13,10 +13,11 @@ int32_t WordStart(LumaretDoc *document, Pane *pane, int32_t cp);
 // The limit of the word at the cp; with trailingSpaces the spaces after it too.
 int32_t WordLimit(LumaretDoc *document, Pane *pane, int32_t cp, bool trailingSpaces);
 
-// The first cp of the sentence that holds the cp, within its paragraph.
-int32_t SentenceStart(LumaretDoc *document, int32_t cp);
+// The first cp of the sentence that holds the cp, within its paragraph as the
+// pane shows it.
+int32_t SentenceStart(LumaretDoc *document, Pane *pane, int32_t cp);
 
 // The limit of the sentence that holds the cp: after its terminator, the
 // closing quotation marks and brackets after it and the spaces that follow;
 // at most the paragraph's end before its mark. Kink characters count as letters.
-int32_t SentenceLimit(LumaretDoc *document, int32_t cp);
+int32_t SentenceLimit(LumaretDoc *document, Pane *pane, int32_t cp);

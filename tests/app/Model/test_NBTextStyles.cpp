@@ -316,7 +316,7 @@ TEST_F(TextStylesTest, HighlightItemsFollowTheSelection)
     FetchCharProps(doc, first, nullptr, &marked);
     marked.props.charProps.backgroundKolor = yellow;
     DocRange range{doc, first, first + 3};
-    ASSERT_TRUE(ApplyPropsToRange(&range, marked));
+    ASSERT_TRUE(ApplyPropsToRange(&range, CurrentPane(range.lumaretDoc), marked));
     EXPECT_EQ(SelectionHighlight(doc), yellow);
 
     const struct {

@@ -273,7 +273,7 @@ TEST_F(LBDocumentListCommandTest, TabAtAListParagraphStartChangesItsLevel)
     Select(second, second);
     auto levelStyle = [&] {
         PropertyRecord paragraph;
-        FetchParaProps(doc(), nullptr, second, nullptr, &paragraph);
+        FetchParaProps(doc(), CurrentPane(doc()), second, nullptr, &paragraph);
         return paragraph.props.paraProps.styleIndex;
     };
     const uint16_t before = levelStyle();
@@ -328,7 +328,7 @@ TEST_F(LBDocumentListCommandTest, ParagraphIndentStepsByTheDefaultTab)
         document->changeParaIndent(c.increase);
         platform::NotificationCenter::defaultCenter().removeObserver(this);
         PropertyRecord paragraph;
-        FetchParaProps(doc(), nullptr, At(0), nullptr, &paragraph);
+        FetchParaProps(doc(), CurrentPane(doc()), At(0), nullptr, &paragraph);
         if (c.expectedPoints < 0) {
             EXPECT_EQ(beeps, 1) << c.leftPoints;
             EXPECT_EQ(posted, 0);
@@ -406,7 +406,7 @@ TEST_F(LBDocumentKnotCommandTest, DividerInTheMiddleOfAParagraphSplitsIt)
     EXPECT_EQ(divider.kink.extra, 1u);
     EXPECT_EQ(RawTextString(doc(), At(0), At(3)), QStringLiteral("ab\n"));
     DocRange paragraph;
-    FetchParaProps(doc(), nullptr, divider.firstCp, &paragraph, nullptr);
+    FetchParaProps(doc(), CurrentPane(doc()), divider.firstCp, &paragraph, nullptr);
     EXPECT_EQ(paragraph.firstCp, divider.firstCp) << "the divider has a paragraph of its own";
     EXPECT_EQ(paragraph.limitCp, divider.limitCp);
     EXPECT_EQ(pane()->selectState.firstCp, divider.limitCp);
@@ -422,10 +422,10 @@ TEST_F(LBDocumentKnotCommandTest, ADividerReplacingADividerKeepsItsStyle)
     ASSERT_EQ(first.kinkCount, 1u);
     DocRange paragraph{doc(), first.firstCp, first.limitCp};
     PropertyRecord heading;
-    FetchParaProps(doc(), nullptr, first.firstCp, nullptr, &heading);
+    FetchParaProps(doc(), CurrentPane(doc()), first.firstCp, nullptr, &heading);
     const uint32_t headingStyle = StyleIndexForStyleId(doc(), StyleIdForName(QStringLiteral("note text")), true);
-    ASSERT_TRUE(ApplyParaStyle(paragraph, headingStyle));
-    FetchParaProps(doc(), nullptr, first.firstCp, nullptr, &heading);
+    ASSERT_TRUE(ApplyParaStyle(paragraph, CurrentPane(paragraph.lumaretDoc), headingStyle));
+    FetchParaProps(doc(), CurrentPane(doc()), first.firstCp, nullptr, &heading);
     ASSERT_EQ(heading.props.paraProps.styleIndex, headingStyle);
     undoHost.manager.clearUndo();
     Select(first.firstCp, first.limitCp);
@@ -434,7 +434,7 @@ TEST_F(LBDocumentKnotCommandTest, ADividerReplacingADividerKeepsItsStyle)
     ASSERT_EQ(second.kinkCount, 1u);
     EXPECT_EQ(second.kink.value, 5u);
     PropertyRecord style;
-    FetchParaProps(doc(), nullptr, second.firstCp, nullptr, &style);
+    FetchParaProps(doc(), CurrentPane(doc()), second.firstCp, nullptr, &style);
     EXPECT_EQ(style.props.paraProps.styleIndex, headingStyle);
     EXPECT_EQ(undoHost.manager.inUseCount(), 1u);
 }
@@ -687,7 +687,7 @@ TEST_F(LBDocumentTypingTest, ReturnInAListOfOneEmptyItemOrWithOptionAtItsStartMa
     undoHost.manager.clearUndo();
     document->insert(QStringLiteral("\n"), true, false);
     PropertyRecord paragraph;
-    FetchParaProps(doc(), nullptr, At(0), nullptr, &paragraph);
+    FetchParaProps(doc(), CurrentPane(doc()), At(0), nullptr, &paragraph);
     EXPECT_EQ(paragraph.props.paraProps.styleIndex, 0u);
     EXPECT_EQ(Body(), u"\nafter\n");
     EXPECT_FALSE(CpIsWithinKnot(doc(), At(0), kKnotList, nullptr, false));
@@ -704,7 +704,7 @@ TEST_F(LBDocumentTypingTest, ReturnInAListOfOneEmptyItemOrWithOptionAtItsStartMa
     SetLBTextServices(&services);
     const KnotInfo list = KnotAt(1, kKnotList);
     EXPECT_EQ(RawTextString(doc(), list.firstCp + 1, list.limitCp - 1), QStringLiteral("\none\n"));
-    FetchParaProps(doc(), nullptr, At(1), nullptr, &paragraph);
+    FetchParaProps(doc(), CurrentPane(doc()), At(1), nullptr, &paragraph);
     EXPECT_EQ(paragraph.props.paraProps.styleIndex, 0u);
     EXPECT_EQ(pane()->selectState.firstCp, At(1));
     EXPECT_EQ(undoHost.manager.inUseCount(), 1u);

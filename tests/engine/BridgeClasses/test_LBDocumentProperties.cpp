@@ -30,7 +30,7 @@ ParaProperties ParaAt(LBDocument *document, int32_t cp)
 {
     PropertyRecord record;
     DocRange range{};
-    FetchParaProps(document->lumaretDoc(), nullptr, cp, &range, &record);
+    FetchParaProps(document->lumaretDoc(), CurrentPane(document->lumaretDoc()), cp, &range, &record);
     return record.props.paraProps;
 }
 
@@ -163,7 +163,7 @@ TEST_F(LBDocumentGetterTest, TabMissingFromOneParagraphIsNotCommon)
     LumaretDoc *doc = document->lumaretDoc();
     PropertyRecord record;
     DocRange range{};
-    FetchParaProps(doc, nullptr, kBodyStart, &range, &record);
+    FetchParaProps(doc, CurrentPane(doc), kBodyStart, &range, &record);
     SetParaRun(doc, kBodyStart + 2, record);
     record.props.paraProps.tabCount = 1;
     record.props.paraProps.tabs[0] = 914400;

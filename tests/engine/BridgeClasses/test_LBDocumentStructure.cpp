@@ -59,7 +59,7 @@ ListItems ListOf(const std::vector<std::pair<std::u16string, int32_t>> &items)
 uint32_t LevelAt(LBDocument *document, int32_t cp)
 {
     PropertyRecord record;
-    FetchParaProps(document->lumaretDoc(), nullptr, cp, nullptr, &record);
+    FetchParaProps(document->lumaretDoc(), CurrentPane(document->lumaretDoc()), cp, nullptr, &record);
     return StyleEntryAt(document->lumaretDoc(), record.props.paraProps.styleIndex).styleId - kFirstListStyleId;
 }
 

@@ -262,7 +262,7 @@ protected:
             if (i < rightIndents.size())
                 paragraph.props.paraProps.rightIndent = rightIndents[i];
             DocRange range{document.get(), first(i), first(i) + 3};
-            ASSERT_TRUE(ApplyPropsToRange(&range, paragraph));
+            ASSERT_TRUE(ApplyPropsToRange(&range, CurrentPane(range.lumaretDoc), paragraph));
         }
     }
     int32_t first(size_t i) const { return kBodyStart + int32_t(3 * i); }
@@ -272,9 +272,9 @@ protected:
     {
         DocRange paragraph;
         PropertyRecord record;
-        FetchParaProps(document.get(), nullptr, first(i), &paragraph, &record);
+        FetchParaProps(document.get(), CurrentPane(document.get()), first(i), &paragraph, &record);
         BorderDisplay display;
-        GetParagraphBorderEdges(document.get(), nullptr, paragraph, record.props.paraProps, lineFirst,
+        GetParagraphBorderEdges(document.get(), CurrentPane(document.get()), paragraph, record.props.paraProps, lineFirst,
                                 lineLimit, &display);
         ModifyBorderDisplayForKind(record.props.paraProps.borderInfo.borderKind, &display);
         return Text(SidesOf(display));
@@ -330,12 +330,12 @@ TEST_F(ParagraphBorderTest, AContinuationLineOfBoxBetween)
     Make({Border(kBorderBoxBetween, 0, 12700)});
     DocRange paragraph;
     PropertyRecord record;
-    FetchParaProps(document.get(), nullptr, first(0), &paragraph, &record);
+    FetchParaProps(document.get(), CurrentPane(document.get()), first(0), &paragraph, &record);
     BorderDisplay display;
-    GetParagraphBorderEdges(document.get(), nullptr, paragraph, record.props.paraProps, first(0) + 1,
+    GetParagraphBorderEdges(document.get(), CurrentPane(document.get()), paragraph, record.props.paraProps, first(0) + 1,
                             first(0) + 3, &display);
     EXPECT_EQ(display.continuation, 1);
-    GetParagraphBorderEdges(document.get(), nullptr, paragraph, record.props.paraProps, first(0),
+    GetParagraphBorderEdges(document.get(), CurrentPane(document.get()), paragraph, record.props.paraProps, first(0),
                             first(0) + 1, &display);
     EXPECT_EQ(display.continuation, 0);
 }
@@ -360,9 +360,9 @@ TEST_F(ParagraphBorderTest, TableCellsStartAndEndRunsOfTheirOwn)
     for (const Case &c : {Case{2, "2022"}, Case{4, "0222"}, Case{6, "2222"}, Case{9, "2222"}}) {
         DocRange paragraph;
         PropertyRecord record;
-        FetchParaProps(doc, nullptr, kBodyStart + c.offset, &paragraph, &record);
+        FetchParaProps(doc, CurrentPane(doc), kBodyStart + c.offset, &paragraph, &record);
         BorderDisplay display;
-        GetParagraphBorderEdges(doc, nullptr, paragraph, record.props.paraProps, paragraph.firstCp,
+        GetParagraphBorderEdges(doc, CurrentPane(doc), paragraph, record.props.paraProps, paragraph.firstCp,
                                 paragraph.limitCp, &display);
         ModifyBorderDisplayForKind(kBorderBox, &display);
         EXPECT_EQ(Text(SidesOf(display)), c.expected) << c.offset;

@@ -48,7 +48,7 @@ TEST_F(CopyRangeTest, CopiedRecordsKeepDirectFormattingOnTheDestinationsStyles)
     source->paraCacheIndex = kNoPropertyIndex;
     DocRange paragraph{};
     PropertyRecord paragraphRecord;
-    FetchParaProps(source, nullptr, 0, &paragraph, &paragraphRecord);
+    FetchParaProps(source, CurrentPane(source), 0, &paragraph, &paragraphRecord);
     ASSERT_EQ(paragraphRecord.props.paraProps.styleIndex, sourceS);
 
     // The text of an "S" paragraph, made bold by hand.
@@ -127,7 +127,7 @@ TEST_F(CopyRangeTest, CopiesAreRebasedOnTheDestinationsStyles)
         EXPECT_TRUE(DocumentIsConsistent(target));
 
         PropertyRecord paragraph;
-        FetchParaProps(target, nullptr, kBodyStart, nullptr, &paragraph);
+        FetchParaProps(target, CurrentPane(target), kBodyStart, nullptr, &paragraph);
         EXPECT_EQ(paragraph.props.paraProps.styleIndex, targetS);
         EXPECT_EQ(paragraph.props.paraProps.spaceBefore, 0);
         struct Expected
@@ -151,7 +151,7 @@ TEST_F(CopyRangeTest, CopiesAreRebasedOnTheDestinationsStyles)
             EXPECT_EQ(named, e.styleC) << e.offset;
         }
         // The destination's own paragraph stays "Normal".
-        FetchParaProps(target, nullptr, kBodyStart + 15, nullptr, &paragraph);
+        FetchParaProps(target, CurrentPane(target), kBodyStart + 15, nullptr, &paragraph);
         EXPECT_EQ(paragraph.props.paraProps.styleIndex, 0);
     }
 }

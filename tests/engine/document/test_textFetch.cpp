@@ -176,7 +176,7 @@ namespace {
 
 void GatherSpellText(LumaretDoc *document, SpellTextState *state)
 {
-    FetchVisibleText({document, kBodyStart, document->userLength}, nullptr, _StoreSpellText, state);
+    FetchVisibleText({document, kBodyStart, document->userLength}, CurrentPane(document), _StoreSpellText, state);
 }
 
 } // namespace

@@ -39,18 +39,18 @@ TEST_F(ExpandDocRangeTest, ExpandDocRangeWidensToWholeUnits)
     };
     for (const Case &c : cases) {
         DocRange range{doc, kBodyStart + c.first, kBodyStart + c.limit};
-        ExpandDocRange(&range, c.unit);
+        ExpandDocRange(&range, CurrentPane(range.lumaretDoc), c.unit);
         EXPECT_EQ(range.firstCp - kBodyStart, c.wantFirst) << c.unit << " " << c.first << " " << c.limit;
         EXPECT_EQ(range.limitCp - kBodyStart, c.wantLimit) << c.unit << " " << c.first << " " << c.limit;
     }
 
     DocRange whole{doc, kBodyStart + 1, kBodyStart + 2};
-    ExpandDocRange(&whole, kExpandChapters);
+    ExpandDocRange(&whole, CurrentPane(whole.lumaretDoc), kExpandChapters);
     EXPECT_EQ(whole.limitCp, doc->documentLength);
 
     doc->importing = 1;
     DocRange untouched{doc, kBodyStart + 1, kBodyStart + 1};
-    ExpandDocRange(&untouched, kExpandParagraphs);
+    ExpandDocRange(&untouched, CurrentPane(untouched.lumaretDoc), kExpandParagraphs);
     EXPECT_EQ(untouched.firstCp, kBodyStart + 1);
     EXPECT_EQ(untouched.limitCp, kBodyStart + 1);
 }

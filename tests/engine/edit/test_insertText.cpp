@@ -132,9 +132,9 @@ TEST_F(InsertTextTest, ReturnStartsAParagraphOfTheNextStyle)
     ASSERT_NE(heading, kNoIndex);
     const StyleEntry style = StyleEntryAt(document.get(), heading);
     DocRange title{document.get(), kBodyStart, kBodyStart + 6};
-    ASSERT_TRUE(ApplyPropsToRange(&title, StoredRecordAt(document.get(), style.firstFormatting)));
+    ASSERT_TRUE(ApplyPropsToRange(&title, CurrentPane(title.lumaretDoc), StoredRecordAt(document.get(), style.firstFormatting)));
     title = {document.get(), kBodyStart, kBodyStart + 6};
-    ASSERT_TRUE(ApplyPropsToRange(&title, StoredRecordAt(document.get(), style.secondFormatting)));
+    ASSERT_TRUE(ApplyPropsToRange(&title, CurrentPane(title.lumaretDoc), StoredRecordAt(document.get(), style.secondFormatting)));
 
     Select(kBodyStart + 5, kBodyStart + 5);
     CurrentPane(document.get())->selectState.charProps = characters.props.charProps;
@@ -143,8 +143,8 @@ TEST_F(InsertTextTest, ReturnStartsAParagraphOfTheNextStyle)
     ASSERT_TRUE(DocumentIsConsistent(document.get()));
 
     PropertyRecord first, second, normal;
-    FetchParaProps(document.get(), nullptr, kBodyStart, nullptr, &first);
-    FetchParaProps(document.get(), nullptr, kBodyStart + 6, nullptr, &second);
+    FetchParaProps(document.get(), CurrentPane(document.get()), kBodyStart, nullptr, &first);
+    FetchParaProps(document.get(), CurrentPane(document.get()), kBodyStart + 6, nullptr, &second);
     EXPECT_EQ(first.props.paraProps.styleIndex, heading);
     EXPECT_EQ(second.props.paraProps.styleIndex, 0);
     SetDefaultProperties(document.get(), kPropChar, &normal);

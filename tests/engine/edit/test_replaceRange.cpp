@@ -410,7 +410,7 @@ TEST_F(ReplaceRangeTest, ApplyPropsToRangeGivesOneRunOrKeepsEachRunsFont)
         if (keepFonts)
             italic.props.charProps.fontIndex = kKeepRunFont;
         DocRange range{doc, kBodyStart + 1, kBodyStart + 5};
-        ASSERT_TRUE(ApplyPropsToRange(&range, italic));
+        ASSERT_TRUE(ApplyPropsToRange(&range, CurrentPane(range.lumaretDoc), italic));
         ASSERT_TRUE(DocumentIsConsistent(doc));
         for (int32_t offset = 1; offset < 5; ++offset)
             EXPECT_EQ(RunRecordAt(doc, kBodyStart + offset).props.charProps.italic, 1) << offset;
@@ -432,6 +432,6 @@ TEST_F(ReplaceRangeTest, ApplyPropsToRangeRefusesOtherRecordKinds)
     PropertyRecord chapter{};
     chapter.propType = kPropChapter;
     DocRange range{document.get(), kBodyStart, kBodyStart + 1};
-    EXPECT_FALSE(ApplyPropsToRange(&range, chapter));
+    EXPECT_FALSE(ApplyPropsToRange(&range, CurrentPane(range.lumaretDoc), chapter));
     EXPECT_EQ(capture.assertions(), QStringList{QStringLiteral("Bad propType")});
 }

@@ -208,7 +208,7 @@ TEST_F(UndoRecordTest, TheRangeAfterReachesTheNextParagraphRun)
     SetDefaultProperties(document.get(), kPropPara, &paragraph);
     paragraph.props.paraProps.spaceBefore = 25400;
     DocRange second{document.get(), kBodyStart + 4, kBodyStart + 8};
-    ASSERT_TRUE(ApplyPropsToRange(&second, paragraph));
+    ASSERT_TRUE(ApplyPropsToRange(&second, CurrentPane(second.lumaretDoc), paragraph));
     const std::vector<int32_t> runStarts = TableCps(document->paraRuns);
     ASSERT_NE(std::find(runStarts.begin(), runStarts.end(), kBodyStart + 4), runStarts.end());
 

@@ -270,7 +270,7 @@ TEST_F(FindTest, CheckBoxParagraphsAreFoundBesideCheckBoxes)
     // "two" and "four" show a box as their prefix.
     PropertyRecord plain;
     DocRange paragraph;
-    FetchParaProps(doc, nullptr, At(0), &paragraph, &plain);
+    FetchParaProps(doc, CurrentPane(doc), At(0), &paragraph, &plain);
     PropertyRecord boxed = plain;
     boxed.props.paraProps.prefix[0] = 1;
     boxed.props.paraProps.prefix[1] = 0x0001;

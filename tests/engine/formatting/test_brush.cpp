@@ -133,10 +133,10 @@ TEST_F(BrushTest, LoadingFromTheSelection)
     bold.props.charProps.bold = 1;
     SetCharRun(doc, kBodyStart + 6, bold);
     PropertyRecord indented;
-    FetchParaProps(doc, nullptr, kBodyStart, nullptr, &indented);
+    FetchParaProps(doc, CurrentPane(doc), kBodyStart, nullptr, &indented);
     indented.props.paraProps.leftIndent = 25400;
     DocRange paragraph{doc, kBodyStart, kBodyStart + 11};
-    ASSERT_TRUE(ApplyPropsToRange(&paragraph, indented));
+    ASSERT_TRUE(ApplyPropsToRange(&paragraph, CurrentPane(paragraph.lumaretDoc), indented));
 
     SelectState &selection = CurrentPane(doc)->selectState;
     selection.firstCp = kBodyStart + 6;
@@ -278,17 +278,17 @@ TEST_F(ApplyBrushTest, AParagraphBrushPaintsWholeParagraphs)
     const LumaretDocPtr document = DocumentWithBody(u"first\nsecond\nthird\n", {});
     LumaretDoc *doc = document.get();
     PropertyRecord indented;
-    FetchParaProps(doc, nullptr, kBodyStart, nullptr, &indented);
+    FetchParaProps(doc, CurrentPane(doc), kBodyStart, nullptr, &indented);
     indented.props.paraProps.leftIndent = 25400;
     DocRange first{doc, kBodyStart, kBodyStart + 6};
-    ASSERT_TRUE(ApplyPropsToRange(&first, indented));
+    ASSERT_TRUE(ApplyPropsToRange(&first, CurrentPane(first.lumaretDoc), indented));
     Select(doc, 1, 2);
     SetBrushForDoc(doc, CurrentPane(doc), 1);
     Select(doc, 14, 15);  // inside "third"
     ApplyBrush(doc, CurrentPane(doc));
     for (const auto &[offset, indent] : {std::pair{0, 25400}, {7, 0}, {13, 25400}, {17, 25400}}) {
         PropertyRecord paragraph;
-        FetchParaProps(doc, nullptr, kBodyStart + offset, nullptr, &paragraph);
+        FetchParaProps(doc, CurrentPane(doc), kBodyStart + offset, nullptr, &paragraph);
         EXPECT_EQ(paragraph.props.paraProps.leftIndent, indent) << offset;
     }
 }

@@ -82,7 +82,7 @@ TEST_F(DraftScrollTest, LinesAndPagesOfOrdinaryText)
     // However the paragraph of the body's first cp was last found (from the
     // hidden chapter before it or from the body), its line starts at the body.
     for (const int32_t primed : {0, kBodyStart, kBodyStart + 1}) {
-        FetchParaProps(doc, nullptr, primed, nullptr, nullptr);
+        FetchParaProps(doc, CurrentPane(doc), primed, nullptr, nullptr);
         EXPECT_EQ(DraftLineStart(doc, nullptr, kBodyStart + 5, 0), kBodyStart) << primed;
     }
 

@@ -41,10 +41,10 @@ void SetIndent(LumaretDoc *document, int32_t cp, int32_t indent)
 {
     DocRange paragraph{document, cp, cp};
     PropertyRecord record;
-    FetchParaProps(document, nullptr, cp, &paragraph, &record);
+    FetchParaProps(document, CurrentPane(document), cp, &paragraph, &record);
     if (paragraph.limitCp < document->userLength) {
         DocRange next{document, paragraph.limitCp, paragraph.limitCp};
-        FetchParaProps(document, nullptr, paragraph.limitCp, &next, &record);
+        FetchParaProps(document, CurrentPane(document), paragraph.limitCp, &next, &record);
         SetParaRun(document, paragraph.limitCp, record);
     }
     EditParagraph(document, cp, [indent](ParaProperties &properties) { properties.leftIndent = indent; });

@@ -220,21 +220,27 @@ TEST(LinkDisplay, UrlCharactersAreAsciiLettersDigitsAndTheListedMarks)
         EXPECT_FALSE(_IsValidUrlChar(unit)) << int(unit);
 }
 
-TEST_F(LinkTest, TheLinkStyleIsAppliedToAShownDocumentOnlyUnderDeferredDisplay)
+// The link style reaches the URL that the shown pane hides, and leaves that
+// pane's display options alone, deferred display or not.
+TEST_F(LinkTest, TheLinkStyleReachesTheHiddenUrlAndLeavesTheShownPaneAlone)
 {
-    LumaretDocPtr document = DocumentFromMarkup(u"[link]u|d[/link]\n");
-    LumaretDoc *doc = document.get();
-    int view = 0;
-    CurrentPane(doc)->hostView = &view;
-    DocRange range{doc, kBodyStart, kBodyStart + 5};
-    LogCapture capture;
-    EXPECT_TRUE(ForceRangeToStyleId(&range, kLinkStyleId));
-    EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Display must be deferred when applying linkStyleId")));
-    capture.clear();
-    DeferDisplay();
-    EXPECT_TRUE(ForceRangeToStyleId(&range, kLinkStyleId));
-    UndeferDisplay(0);
-    EXPECT_EQ(capture.assertions(), QStringList());
-    EXPECT_EQ(CurrentPane(doc)->displayOptions.showEverything, 0u);
-    CurrentPane(doc)->hostView = nullptr;
+    for (const bool deferred : {false, true}) {
+        LumaretDocPtr document = DocumentFromMarkup(u"[link]u|d[/link]\n");
+        LumaretDoc *doc = document.get();
+        int view = 0;
+        CurrentPane(doc)->hostView = &view;
+        DocRange range{doc, kBodyStart, kBodyStart + 5};
+        LogCapture capture;
+        if (deferred)
+            DeferDisplay();
+        EXPECT_TRUE(ForceRangeToStyleId(&range, nullptr, kLinkStyleId)) << deferred;
+        if (deferred)
+            UndeferDisplay(0);
+        EXPECT_EQ(capture.assertions(), QStringList()) << deferred;
+        EXPECT_EQ(CurrentPane(doc)->displayOptions.showEverything, 0u) << deferred;
+        PropertyRecord url;
+        FetchCharProps(doc, kBodyStart + 1, nullptr, &url);
+        EXPECT_TRUE(HasLinkStyle(doc, url.props.charProps)) << deferred;
+        CurrentPane(doc)->hostView = nullptr;
+    }
 }

@@ -74,7 +74,7 @@ TEST_F(ListTest, NumbersWrittenAtTheStartOfAParagraph)
                           Case{u"\n", QString()}}) {
         const LumaretDocPtr document = DocumentWithBody(c.paragraph + u"after\n", {});
         DocRange range{document.get(), kBodyStart, kBodyStart};
-        const QString text = _ParaNumberString(&range, nullptr);
+        const QString text = _ParaNumberString(&range, CurrentPane(range.lumaretDoc));
         EXPECT_EQ(text, c.text) << text.toStdString();
         EXPECT_EQ(text.isNull(), c.text.isNull()) << c.text.toStdString();
         if (!c.text.isNull()) {
@@ -88,7 +88,7 @@ TEST_F(ListTest, ANumberReadsAtMost255Units)
 {
     const LumaretDocPtr document = DocumentWithBody(std::u16string(300, u'9') + u"\n", {});
     DocRange range{document.get(), kBodyStart, kBodyStart};
-    EXPECT_EQ(_ParaNumberString(&range, nullptr).size(), 255);
+    EXPECT_EQ(_ParaNumberString(&range, CurrentPane(range.lumaretDoc)).size(), 255);
     EXPECT_EQ(range.limitCp, kBodyStart + 255);
 }
 
@@ -97,7 +97,7 @@ TEST_F(ListTest, ACellWithoutANumberAnswersAnEmptyRangeAtItsText)
     //  0 [table 1 [row 2 a 3 | 4 b 5 ]row 6 ]table 7 x
     const LumaretDocPtr document = DocumentFromMarkup(u"[table][row]a|b[/row][/table]x\n");
     DocRange range{document.get(), kBodyStart + 4, kBodyStart + 4};
-    const QString text = _ParaNumberString(&range, nullptr);
+    const QString text = _ParaNumberString(&range, CurrentPane(range.lumaretDoc));
     EXPECT_TRUE(text.isEmpty());
     EXPECT_FALSE(text.isNull());
     EXPECT_EQ(range.firstCp, kBodyStart + 4);

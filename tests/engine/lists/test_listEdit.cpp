@@ -75,7 +75,7 @@ protected:
         std::vector<int> levels;
         for (const int32_t offset : offsets) {
             PropertyRecord paragraph;
-            FetchParaProps(doc(), nullptr, kBodyStart + offset, nullptr, &paragraph);
+            FetchParaProps(doc(), CurrentPane(doc()), kBodyStart + offset, nullptr, &paragraph);
             const uint32_t id = StyleEntryAt(doc(), paragraph.props.paraProps.styleIndex).styleId;
             levels.push_back(id >= kFirstListStyleId && id <= kLastListStyleId ? int(id - kFirstListStyleId) : -1);
         }
@@ -114,7 +114,7 @@ TEST_F(ListEditTest, SelectedParagraphsBecomeAList)
         EXPECT_EQ(selection.firstCp, list.firstCp);
         EXPECT_EQ(selection.limitCp, list.limitCp);
         EXPECT_EQ(Levels({list.firstCp + 1 - kBodyStart}), std::vector<int>{0});
-        EXPECT_EQ(ListEntryMarker(doc(), nullptr, doc()->listLevelCache, list.firstCp, list.firstCp, 0,
+        EXPECT_EQ(ListEntryMarker(doc(), CurrentPane(doc()), doc()->listLevelCache, list.firstCp, list.firstCp, 0,
                                   record.props.listProps),
                   QStringLiteral("\u2022"));
     }

@@ -280,7 +280,7 @@ TEST_F(ListMarkerTest, ApplyingAListStyleRecountsTheList)
 
     // A range that starts inside the second paragraph restyles it whole.
     const int32_t inside = list.paragraphCp(1) + 1;
-    ASSERT_TRUE(ApplyParaStyle({doc, inside, inside + 1}, StyleIndexForStyleId(doc, kFirstListStyleId + 1, true)));
+    ASSERT_TRUE(ApplyParaStyle({doc, inside, inside + 1}, CurrentPane(doc), StyleIndexForStyleId(doc, kFirstListStyleId + 1, true)));
     list.levels = {0, 1, 0};
     EXPECT_EQ(Shown(list.markers(numbered)), Shown({"1.", "1.1.", "2."}));
 }

@@ -417,7 +417,7 @@ TEST_F(LumxReaderTest, LinksReadWithoutTheLinkStyleGetIt)
     KnotInfo styled;
     ASSERT_TRUE(FetchKnot(written, kBodyStart + 27, &styled, kKnotLink));
     DocRange range{written, styled.firstCp, styled.limitCp};
-    ASSERT_TRUE(ForceRangeToStyleId(&range, kLinkStyleId));
+    ASSERT_TRUE(ForceRangeToStyleId(&range, nullptr, kLinkStyleId));
     PropertyRecord red;
     FetchCharProps(written, styled.firstCp, nullptr, &red);
     red.props.charProps.textKolor = Kolor{200, 0, 0, 100};

@@ -394,7 +394,7 @@ TEST_F(PropertyFetchTest, RunsOfTheWrongTypeAreRepaired)
     doc->paraRuns->replaceEntryAtIndex(0, &tableIndex);
     capture.clear();
     PropertyRecord record;
-    FetchParaProps(doc, nullptr, kBodyStart, nullptr, &record);
+    FetchParaProps(doc, CurrentPane(doc), kBodyStart, nullptr, &record);
     EXPECT_EQ(record.propType, kPropPara);
     EXPECT_EQ(capture.assertions(),
               QStringList(QStringLiteral("paraRuns points to not-ParaProperties")));
@@ -486,7 +486,7 @@ TEST_F(PropertyTest, AStrayKinkCharacterBecomesABullet)
     LumaretDocPtr document = DocumentWithBody(u"a\1b\n", {});
     LogCapture capture;
     DocRange range;
-    FetchParaProps(document.get(), nullptr, kBodyStart + 2, &range, nullptr);
+    FetchParaProps(document.get(), CurrentPane(document.get()), kBodyStart + 2, &range, nullptr);
     EXPECT_EQ(capture.assertions(),
               QStringList(QStringLiteral("Knot character found but not in a knot")));
     EXPECT_EQ(range.firstCp, kBodyStart);

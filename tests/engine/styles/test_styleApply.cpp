@@ -63,7 +63,7 @@ struct TwoParagraphs
     ParaProperties Paragraph(int32_t cp) const
     {
         PropertyRecord record;
-        FetchParaProps(doc, nullptr, cp, nullptr, &record);
+        FetchParaProps(doc, CurrentPane(doc), cp, nullptr, &record);
         return record.props.paraProps;
     }
     CharProperties Characters(int32_t cp) const
@@ -83,7 +83,7 @@ TEST_F(StyleApplyTest, ParagraphStylesGoOverManualFormatting)
     TwoParagraphs two;
     LumaretDoc *doc = two.doc;
     const int16_t normalSize = two.Characters(kBodyStart + 2).quarto;
-    ASSERT_TRUE(ApplyParaStyle({doc, kBodyStart + 1, kBodyStart + 5}, two.heading));
+    ASSERT_TRUE(ApplyParaStyle({doc, kBodyStart + 1, kBodyStart + 5}, CurrentPane(doc), two.heading));
     EXPECT_TRUE(DocumentIsConsistent(doc));
     struct Paragraph
     {
@@ -116,7 +116,7 @@ TEST_F(StyleApplyTest, ParagraphStylesGoOverManualFormatting)
 
     // Back to "Normal" through its pseudo-style: the style's formatting goes,
     // the hand-made formatting stays; the other paragraph is left alone.
-    ASSERT_TRUE(ApplyParaStyle({doc, kBodyStart, kBodyStart}, kPseudoStyleBase + kPropPara));
+    ASSERT_TRUE(ApplyParaStyle({doc, kBodyStart, kBodyStart}, CurrentPane(doc), kPseudoStyleBase + kPropPara));
     EXPECT_EQ(two.Paragraph(kBodyStart).styleIndex, 0);
     EXPECT_EQ(two.Paragraph(kBodyStart).spaceBefore, 0);
     EXPECT_EQ(two.Paragraph(kBodyStart).leftIndent, 360000);
@@ -128,7 +128,7 @@ TEST_F(StyleApplyTest, ParagraphStylesGoOverManualFormatting)
     // A character style is no paragraph style.
     const uint32_t key = AddRecordStyle(doc, QStringLiteral("Key"), kPropChar);
     LogCapture capture;
-    EXPECT_FALSE(ApplyParaStyle({doc, kBodyStart, kBodyStart}, key));
+    EXPECT_FALSE(ApplyParaStyle({doc, kBodyStart, kBodyStart}, CurrentPane(doc), key));
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Not a paragraph style")));
     EXPECT_EQ(two.Paragraph(kBodyStart).styleIndex, 0);
 }
@@ -156,7 +156,7 @@ TEST_F(StyleApplyTest, ForcingABuiltinStyleDiscardsDirectFormatting)
         LumaretDoc *doc = two.doc;
         const PropertyRecord normalCharacters = StoredRecordAt(doc, StyleEntryAt(doc, 0).secondFormatting);
         DocRange range{doc, kBodyStart + c.first, kBodyStart + c.limit};
-        ASSERT_TRUE(ForceRangeToStyleId(&range, c.styleId));
+        ASSERT_TRUE(ForceRangeToStyleId(&range, CurrentPane(doc), c.styleId));
         EXPECT_TRUE(DocumentIsConsistent(doc));
         const uint32_t styleIndex = StyleIndexForStyleId(doc, c.styleId, false);
         ASSERT_NE(styleIndex, kNoIndex);
@@ -189,7 +189,7 @@ TEST_F(StyleApplyTest, MoleculesApplyToTheRunsOfARange)
     MoleculePtr bold(NewMolecule(kPropChar, 3, &on));
     const int32_t indent = 720000;
     ASSERT_TRUE(AddAtomToMolecule(bold.get(), kPropPara, 18, &indent));  // not a character atom
-    ASSERT_TRUE(ApplyMoleculeToRange({doc, kBodyStart + 1, kBodyStart + 6}, bold.get(), kUndoNameCharFormat, false));
+    ASSERT_TRUE(ApplyMoleculeToRange({doc, kBodyStart + 1, kBodyStart + 6}, CurrentPane(doc), bold.get(), kUndoNameCharFormat, false));
     EXPECT_TRUE(DocumentIsConsistent(doc));
     struct Text
     {
@@ -212,19 +212,19 @@ TEST_F(StyleApplyTest, MoleculesApplyToTheRunsOfARange)
 
     // A paragraph molecule covers whole paragraphs; without a descriptor no undo.
     MoleculePtr indented(NewMolecule(kPropPara, 18, &indent));
-    ASSERT_TRUE(ApplyMoleculeToRange({doc, kBodyStart + 5, kBodyStart + 6}, indented.get(), 0, true));
+    ASSERT_TRUE(ApplyMoleculeToRange({doc, kBodyStart + 5, kBodyStart + 6}, CurrentPane(doc), indented.get(), 0, true));
     EXPECT_EQ(two.Paragraph(kBodyStart + 4).leftIndent, indent);
     EXPECT_EQ(two.Paragraph(kBodyStart + 7).leftIndent, indent);
     EXPECT_EQ(two.Paragraph(kBodyStart).leftIndent, 360000);
     EXPECT_EQ(recording.steps.size(), 1u);
 
     MoleculePtr empty(EmptyMolecule());
-    EXPECT_TRUE(ApplyMoleculeToRange({doc, kBodyStart, kBodyStart + 3}, empty.get(), kUndoNameCharFormat, false));
+    EXPECT_TRUE(ApplyMoleculeToRange({doc, kBodyStart, kBodyStart + 3}, CurrentPane(doc), empty.get(), kUndoNameCharFormat, false));
     EXPECT_EQ(recording.steps.size(), 1u);
     const uint8_t keep = 1;
     MoleculePtr table(NewMolecule(kPropTable, 3, &keep));
     LogCapture capture;
-    EXPECT_FALSE(ApplyMoleculeToRange({doc, kBodyStart, kBodyStart + 3}, table.get(), 0, false));
+    EXPECT_FALSE(ApplyMoleculeToRange({doc, kBodyStart, kBodyStart + 3}, CurrentPane(doc), table.get(), 0, false));
     EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Bad propType")));
     SetLumaretHost(&host);
 }
@@ -359,7 +359,7 @@ TEST_F(StyleApplyTest, StylingTextOfAListRecountsIt)
         doc->listLevelCache->insertEntry(&level, 1, kBodyStart + 7);  // "rest", outside the list
         const DocRange item{doc, kBodyStart + 2, kBodyStart + 3};
         DocRange forced = item;
-        ASSERT_TRUE(c.force ? ForceRangeToStyleId(&forced, 22) : ApplyParaStyle(item, 0));
+        ASSERT_TRUE(c.force ? ForceRangeToStyleId(&forced, CurrentPane(forced.lumaretDoc), 22) : ApplyParaStyle(item, CurrentPane(item.lumaretDoc), 0));
         KinkEntry start;
         doc->knots->getEntry(&start, doc->knots->indexOfCp(kBodyStart));
         EXPECT_EQ(start.value & 0xFF, 1u);
@@ -387,7 +387,7 @@ struct StyledTwoParagraphs : TwoParagraphs
 {
     StyledTwoParagraphs()
     {
-        EXPECT_TRUE(ApplyParaStyle({doc, kBodyStart + 4, kBodyStart + 4}, heading));
+        EXPECT_TRUE(ApplyParaStyle({doc, kBodyStart + 4, kBodyStart + 4}, CurrentPane(doc), heading));
         PropertyRecord marked = StoredRecordAt(doc, StyleEntryAt(doc, heading).secondFormatting);
         marked.props.charProps.bold = 1;
         marked.props.charProps.underline = 1;

@@ -25,7 +25,7 @@ void EditParagraph(LumaretDoc *document, int32_t cp, const std::function<void(Pa
 {
     PropertyRecord record;
     DocRange range{document, cp, cp};
-    FetchParaProps(document, nullptr, cp, &range, &record);
+    FetchParaProps(document, CurrentPane(document), cp, &range, &record);
     edit(record.props.paraProps);
     SetParaRun(document, range.firstCp, record);
     ResetParaCache(CurrentPane(document));

@@ -19,7 +19,7 @@ void SetParagraphLevel(LumaretDoc *document, int32_t first, int32_t limit, int32
     PropertyRecord paragraph = StoredRecordAt(document, StyleEntryAt(document, styleIndex).firstFormatting);
     paragraph.props.paraProps.styleIndex = uint16_t(styleIndex);
     DocRange range{document, first, limit};
-    EXPECT_TRUE(ApplyPropsToRange(&range, paragraph));
+    EXPECT_TRUE(ApplyPropsToRange(&range, CurrentPane(range.lumaretDoc), paragraph));
 }
 
 ListProperties InheritingList(bool showAllLevels)
@@ -53,14 +53,14 @@ ListDocument MakeListDocument(const std::vector<int32_t> &levels, const ListProp
 int32_t ListDocument::paragraphCp(size_t i) const
 {
     DocRange paragraph;
-    FetchParaProps(document.get(), nullptr, listFirstCp + 1 + int32_t(3 * i), &paragraph, nullptr);
+    FetchParaProps(document.get(), CurrentPane(document.get()), listFirstCp + 1 + int32_t(3 * i), &paragraph, nullptr);
     return paragraph.firstCp;
 }
 
 QString ListDocument::marker(size_t i, const ListProperties &list) const
 {
     const uint32_t level = levels[i] < 0 ? 0 : uint32_t(levels[i]);
-    return ListEntryMarker(document.get(), nullptr, document->listLevelCache, paragraphCp(i),
+    return ListEntryMarker(document.get(), CurrentPane(document.get()), document->listLevelCache, paragraphCp(i),
                            listFirstCp, level, list);
 }
 

@@ -145,10 +145,10 @@ TEST_F(TableEditTest, TabInTheLastCellAppendsARowCopyingTheLastRow)
     const int32_t four = at(u"four");
     SetCellKinkData(doc, four + 5, 0x640000FFu, 3, 4);
     PropertyRecord right;
-    FetchParaProps(doc, nullptr, four, nullptr, &right);
+    FetchParaProps(doc, CurrentPane(doc), four, nullptr, &right);
     right.props.paraProps.horzAlign = 2;
     DocRange paragraph{doc, four, four + 5};
-    ApplyPropsToRange(&paragraph, right);
+    ApplyPropsToRange(&paragraph, CurrentPane(paragraph.lumaretDoc), right);
     const std::string before = TableOutline(doc);
 
     Select(four + 2, four + 2);
@@ -160,7 +160,7 @@ TEST_F(TableEditTest, TabInTheLastCellAppendsARowCopyingTheLastRow)
     ASSERT_TRUE(KinkEntryAtCp(doc, last.kinkCps[2], &closing));
     EXPECT_EQ(closing.value, 0x640000FFu);
     PropertyRecord copied;
-    FetchParaProps(doc, nullptr, last.kinkCps[2] - 1, nullptr, &copied);
+    FetchParaProps(doc, CurrentPane(doc), last.kinkCps[2] - 1, nullptr, &copied);
     EXPECT_EQ(copied.props.paraProps.horzAlign, 2);
     EXPECT_EQ(selection().firstCp, last.firstCp + 1);
     EXPECT_EQ(undoHost.undoTitle(), QStringLiteral("Undo Insert Rows"));
@@ -401,24 +401,24 @@ TEST_F(TableEditTest, TheKinkClosingACellTakesItsLastParagraphsFormat)
         const int32_t first = at(paragraph);
         const int32_t closing = first + int32_t(paragraph.size()) + 1;
         PropertyRecord record;
-        FetchParaProps(doc, nullptr, first, nullptr, &record);
+        FetchParaProps(doc, CurrentPane(doc), first, nullptr, &record);
         record.props.paraProps.horzAlign = 3;
         DocRange range{doc, first, first + 1};
-        ASSERT_TRUE(ApplyPropsToRange(&range, record));
+        ASSERT_TRUE(ApplyPropsToRange(&range, CurrentPane(range.lumaretDoc), record));
         PropertyRecord atKink;
-        FetchParaProps(doc, nullptr, closing, nullptr, &atKink);
+        FetchParaProps(doc, CurrentPane(doc), closing, nullptr, &atKink);
         EXPECT_EQ(atKink.props.paraProps.horzAlign, 3);
     }
     // The cell's first paragraph leaves the kink alone.
     PropertyRecord kinkBefore;
-    FetchParaProps(doc, nullptr, at(u"p2") + 3, nullptr, &kinkBefore);
+    FetchParaProps(doc, CurrentPane(doc), at(u"p2") + 3, nullptr, &kinkBefore);
     PropertyRecord record;
-    FetchParaProps(doc, nullptr, at(u"p\n"), nullptr, &record);
+    FetchParaProps(doc, CurrentPane(doc), at(u"p\n"), nullptr, &record);
     record.props.paraProps.horzAlign = 1;
     DocRange range{doc, at(u"p\n"), at(u"p\n") + 1};
-    ASSERT_TRUE(ApplyPropsToRange(&range, record));
+    ASSERT_TRUE(ApplyPropsToRange(&range, CurrentPane(range.lumaretDoc), record));
     PropertyRecord kinkAfter;
-    FetchParaProps(doc, nullptr, at(u"p2") + 3, nullptr, &kinkAfter);
+    FetchParaProps(doc, CurrentPane(doc), at(u"p2") + 3, nullptr, &kinkAfter);
     EXPECT_EQ(kinkAfter.props.paraProps.horzAlign, kinkBefore.props.paraProps.horzAlign);
     EXPECT_TRUE(DocumentIsConsistent(doc));
 }

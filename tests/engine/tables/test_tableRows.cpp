@@ -18,10 +18,10 @@ TEST_F(TableRowsTest, ANewRowTakesTheCellsOfTheTemplateRow)
     LumaretDoc *doc = document.get();
     SetCellKinkData(doc, t + 7, 0x64FF0000, 5, 6);
     PropertyRecord paragraph;
-    FetchParaProps(doc, nullptr, t + 6, nullptr, &paragraph);
+    FetchParaProps(doc, CurrentPane(doc), t + 6, nullptr, &paragraph);
     paragraph.props.paraProps.keepWithNext = 1;
     DocRange cell{doc, t + 5, t + 7};
-    ASSERT_TRUE(ApplyPropsToRange(&cell, paragraph));
+    ASSERT_TRUE(ApplyPropsToRange(&cell, CurrentPane(cell.lumaretDoc), paragraph));
 
     auto style = std::make_unique<RowStyle>();
     KnotInfo row{};
@@ -46,8 +46,8 @@ TEST_F(TableRowsTest, ANewRowTakesTheCellsOfTheTemplateRow)
     ASSERT_TRUE(KinkEntryAtCp(doc, t + 9, &kink));
     EXPECT_EQ(kink.knotType, kKnotCheckbox);
     PropertyRecord copied;
-    FetchParaProps(doc, nullptr, added.kinkCps[2] - 1, nullptr, &copied);
+    FetchParaProps(doc, CurrentPane(doc), added.kinkCps[2] - 1, nullptr, &copied);
     EXPECT_EQ(copied.props.paraProps.keepWithNext, 1);
-    FetchParaProps(doc, nullptr, t + 10, nullptr, &copied);
+    FetchParaProps(doc, CurrentPane(doc), t + 10, nullptr, &copied);
     EXPECT_EQ(copied.props.paraProps.keepWithNext, 0);
 }

@@ -21,7 +21,7 @@ TEST_F(CalculationTest, TheExpressionStartsAfterTheLastColon)
     };
     for (const auto &c : cases) {
         DocRange expression{};
-        const bool found = ExpressionAtParagraph(doc, kBodyStart + c.offset, &expression);
+        const bool found = ExpressionAtParagraph(doc, CurrentPane(doc), kBodyStart + c.offset, &expression);
         EXPECT_EQ(found, c.expression != nullptr) << c.offset;
         if (found && c.expression)
             EXPECT_EQ(RawTextString(doc, expression.firstCp, expression.limitCp), QString::fromUtf16(c.expression))

@@ -69,7 +69,7 @@ TEST_F(WordsTest, SentencesOfAParagraph)
         LumaretDocPtr document = DocumentWithBody(c.body, {});
         LumaretDoc *doc = document.get();
         const std::string text = QString::fromUtf16(c.body).toStdString();
-        EXPECT_EQ(SentenceStart(doc, At(c.offset)), At(c.start)) << text << " at " << c.offset;
-        EXPECT_EQ(SentenceLimit(doc, At(c.offset)), At(c.limit)) << text << " at " << c.offset;
+        EXPECT_EQ(SentenceStart(doc, CurrentPane(doc), At(c.offset)), At(c.start)) << text << " at " << c.offset;
+        EXPECT_EQ(SentenceLimit(doc, CurrentPane(doc), At(c.offset)), At(c.limit)) << text << " at " << c.offset;
     }
 }
