@@ -684,9 +684,14 @@ int32_t BWArrayCP::cpGetEntry(void *destination, uint64_t index) const
 
 uint64_t BWArrayCP::indexOfCpCore(int32_t cp) const
 {
+    return usedCount() == 1 ? 0 : indexOfCpBelow(cp, maxCp());
+}
+
+uint64_t BWArrayCP::indexOfCpBelow(int32_t cp, int32_t maxCp) const
+{
     if (usedCount() == 1)
         return 0;
-    BW_ASSERT(maxCp() >= cp, "cp above end of CPs", return count() - 1);
+    BW_ASSERT(maxCp >= cp, "cp above end of CPs", return count() - 1);
     const uint64_t past = slotBound(cp, true);
     if (past == 0) {
         // Before the first entry: "one less than 0" without shared cps; with
@@ -704,13 +709,15 @@ uint64_t BWArrayCP::indexOfCpCore(int32_t cp) const
 
 uint64_t BWArrayCP::indexOfCp(int32_t cp) const
 {
+    // The end entry's cp is read once for both checks.
+    const int32_t last = maxCp();
     if (!(m_options & kSharedCps)) {
         if (usedCount() > 1 && m_firstCps.front() > cp)
             BW_ASSERT_FAILED("cp before start of array");
-        if (maxCp() < cp)
+        if (last < cp)
             BW_ASSERT_FAILED("cp after end of array");
     }
-    return indexOfCpCore(cp);
+    return indexOfCpBelow(cp, last);
 }
 
 uint64_t BWArrayCP::indexOfCp(int32_t cp, int32_t *actualCp) const
@@ -726,8 +733,9 @@ uint64_t BWArrayCP::indexOfCpSafe(int32_t cp) const
     const int32_t firstCp = m_firstCps.front();
     if (cp == firstCp)
         return 0;
-    if (cp > firstCp && cp < maxCp())
-        return indexOfCpCore(cp);
+    const int32_t last = maxCp();
+    if (cp > firstCp && cp < last)
+        return indexOfCpBelow(cp, last);
     return kBWNotFound;
 }
 

@@ -207,6 +207,8 @@ private:
     void setCpOfSlot(uint64_t index, int32_t cp);
     // The first slot whose cp is above cp (after) or not below it; usedCount when none.
     uint64_t slotBound(int64_t cp, bool after) const;
+    // indexOfCpCore with the list's maxCp already read.
+    uint64_t indexOfCpBelow(int32_t cp, int32_t maxCp) const;
     void refreshFirstCp(size_t at) { m_firstCps[at] = cpIn(m_blocks[at], 0); }
     uint8_t *dataOfSlot(uint64_t index) const { return slotAt(index) + sizeof(int32_t); }
     void makeEndEntry(uint64_t index, int32_t maxCp);

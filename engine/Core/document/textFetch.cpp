@@ -12,10 +12,12 @@ char16_t *DocumentTextPtr(const LumaretDoc *document, int32_t cp, int32_t *piece
               cp = document->documentLength - 1);
     const BWArrayCP *pieces = document->pieces;
     const uint64_t index = pieces->indexOfCp(cp);
-    char16_t *start = pieces->valueAt<char16_t *>(index);
+    // One read gives the piece's start cp with its text.
+    char16_t *start = nullptr;
+    const int32_t startCp = pieces->cpGetEntry(&start, index);
     if (pieceLimit)
         *pieceLimit = pieces->cpAtIndex(index + 1);
-    return start + (cp - pieces->cpAtIndex(index));
+    return start + (cp - startCp);
 }
 
 char16_t CharacterAtCp(const LumaretDoc *document, int32_t cp)

@@ -140,8 +140,11 @@ void SetNewTextProperties(LumaretDoc *document, const DocRange &range, CharPrope
     record.props.charProps = properties;
     if (HasLinkStyle(document, properties))
         SetDefaultProperties(document, kPropChar, &record);
+    // The new text holds no kink unit, so its own run is the one in force: the
+    // look-up asks for the run's range, which skips the kink check.
     PropertyRecord inForce;
-    FetchCharProps(document, range.firstCp, nullptr, &inForce);
+    DocRange run;
+    FetchCharProps(document, range.firstCp, &run, &inForce);
     if (PropertyRecordsEqual(inForce, record))
         return;
     const uint32_t index = IndexForProperties(document, record);

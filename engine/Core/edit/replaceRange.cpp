@@ -265,15 +265,21 @@ void _AdjustPropIndexes(BWArrayCP *runs, int32_t first, int32_t limit, int32_t d
     // The run's index and start in one look-up; only runs after it go below.
     uint32_t index = 0;
     const int32_t start = i < runs->count() ? runs->cpGetEntry(&index, i) : runs->cpAtIndex(i);
-    while (i + 1 < runs->count()) {
-        if (runs->valueAt<uint32_t>(i + 1) != index)
-            break;
+    // The next run's start and index in one look-up too; runs equal to the
+    // edit's run merge with it.
+    const auto nextRun = [runs, i](uint32_t *nextIndex) {
+        return i + 1 < runs->count() ? runs->cpGetEntry(nextIndex, i + 1) : runs->cpAtIndex(i + 1);
+    };
+    uint32_t nextIndex = 0;
+    int32_t nextStart = nextRun(&nextIndex);
+    while (i + 1 < runs->count() && nextIndex == index) {
         runs->deleteEntryAtIndex(i + 1);
+        nextStart = nextRun(&nextIndex);
     }
     int32_t threshold = first;
     uint64_t deleteFrom = i + 1;
     if (start == first) {
-        if (runs->cpAtIndex(i + 1) > limit) {
+        if (nextStart > limit) {
             // The run outlives the edit. Run 0 always starts at 0.
             if (delta >= 1 && i > 0)
                 runs->replaceCp(limit, i);

@@ -35,6 +35,10 @@ namespace {
 // The index of the last kink at or before cp; -1 when there is none.
 int64_t LastKinkAtOrBefore(const BWArrayCP *knots, int32_t cp)
 {
+    // Text after the last kink (typing at the end of a note) needs no search.
+    const uint64_t count = knots->count();
+    if (count > 0 && knots->cpAtIndex(count - 1) <= cp && cp < knots->maxCp())
+        return static_cast<int64_t>(count - 1);
     const uint64_t index = knots->indexOfCpSafe(cp);
     return index == kBWNotFound || index >= knots->count() ? -1 : static_cast<int64_t>(index);
 }
@@ -90,6 +94,8 @@ bool FindInnermostKnot(LumaretDoc *document, int32_t cp, KnotInfo *info)
     // Backward to the start kink; middle kinks met outside nested knots are the
     // knot's own and must be of its type.
     const bool atEnd = entryCp == cp && entry.kinkRole == kKinkEnd;
+    if (!atEnd && entry.kinkRole == kKinkEnd && entry.knotType == kKnotChapter)
+        return false;  // the cp lies after a chapter, in no knot of it
     int32_t middleCps[kMaxKinks];
     uint32_t middleTypes[kMaxKinks];
     int middleCount = 0;
@@ -203,21 +209,29 @@ void ClearKnotInfo(LumaretDoc *document, KnotInfo *info)
     info->kinkIndex = kNoIndex;
 }
 
+bool CpLiesInNoKnot(const LumaretDoc *document, int32_t cp)
+{
+    const int64_t at = LastKinkAtOrBefore(document->knots, cp);
+    if (at < 0)
+        return true;
+    KinkEntry kink;
+    return KinkAt(document->knots, at, &kink) != cp && kink.kinkRole == kKinkEnd
+           && kink.knotType == kKnotChapter;
+}
+
 bool FetchKnot(LumaretDoc *document, int32_t cp, KnotInfo *info, uint32_t knotType)
 {
     ClearKnotInfo(document, info);
-    KnotInfo found;
-    ClearKnotInfo(document, &found);
-    bool known = FindInnermostKnot(document, cp, &found);
+    bool known = FindInnermostKnot(document, cp, info);
     // Asked for a type, the knot is the innermost one of that type.
-    while (known && knotType != kKnotAny && found.kink.knotType != knotType)
-        known = FindOuterKnot(found, &found);
+    while (known && knotType != kKnotAny && info->kink.knotType != knotType)
+        known = FindOuterKnot(*info, info);
     if (!known) {
+        // A broken structure may have left kinks in the record.
+        ClearKnotInfo(document, info);
         BW_ASSERT(knotType == kKnotAny, "Expected knot not found");
-        return false;
     }
-    *info = found;
-    return true;
+    return known;
 }
 
 namespace {

@@ -14,6 +14,11 @@ bool KinkEntryAtCp(const LumaretDoc *document, int32_t cp, KinkEntry *entry);
 // The index in knots of the kink at exactly cp; kNoIndex when no kink stands there.
 uint32_t KinkIndexAtCp(const LumaretDoc *document, int32_t cp);
 
+// True when the kinks alone show that no knot holds the cp: no kink stands at
+// or before it, or the last one before it is a chapter's end kink (text after
+// a chapter lies in no knot). Reads one entry; false asks for the full walk.
+bool CpLiesInNoKnot(const LumaretDoc *document, int32_t cp);
+
 // Fills the record for the innermost knot of the type (any type for kKnotAny)
 // that has a kink at the cp or contains it; false with an emptied record when
 // there is none (an error "Expected knot not found" when a type was given).

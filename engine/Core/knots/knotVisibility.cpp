@@ -176,6 +176,8 @@ int32_t _VisibleCpCore(LumaretDoc *document, Pane *pane, int32_t cp, bool forwar
     }
 
     while (cp >= 0 && cp <= last) {
+        if (CpLiesInNoKnot(document, cp))
+            return cp;  // text in no knot
         KinkEntry kink;
         KnotInfo knot;
         if (!KinkEntryAtCp(document, cp, &kink)) {

@@ -3,8 +3,12 @@
 #include "EngineTest.h"
 #include "panes/display.h"
 #include "document/document.h"
+#include "document/textFetch.h"
+#include "edit/insertText.h"
 #include "knots/knot.h"
+#include "knots/knotEdit.h"
 #include "knots/knotVisibility.h"
+#include "panes/select.h"
 
 #include <vector>
 
@@ -218,6 +222,48 @@ TEST_F(KnotTest, CaretsStopOnlyWhereTheyMayStand)
             << c.cp << (c.forward ? " forward" : " backward");
     pane->displayOptions.showEverything = 1;
     EXPECT_EQ(_VisibleCpCore(doc, pane, 13, false, false), 13);
+}
+
+// Text after the chapter with no kink before it is in no knot without a walk;
+// text hidden there later, typed after, and shown again is seen at once.
+TEST_F(KnotNestingTest, TextHiddenAfterTheChapterIsSeenByTheNextLookUp)
+{
+    LumaretDocPtr document = DocumentFromMarkup(u"abcdef\n");
+    LumaretDoc *doc = document.get();
+    Pane *pane = CurrentPane(doc);
+    const int32_t b = kBodyStart;
+    KnotInfo knot;
+    EXPECT_EQ(_VisibleCpCore(doc, pane, b + 3, true, false), b + 3);
+    EXPECT_FALSE(FetchKnot(doc, b + 3, &knot, kKnotAny));
+    // The chapter's stories, behind a middle kink, stay hidden.
+    EXPECT_EQ(_VisibleCpCore(doc, pane, 2, true, false), b);
+    EXPECT_TRUE(FetchKnot(doc, 2, &knot, kKnotAny));
+
+    // "ab" short{ "cd" } "ef" "x\n"
+    DocRange hidden{doc, b + 2, b + 4};
+    ASSERT_TRUE(InsertKnotCore(&hidden, pane, kKnotShort, 0, 0, nullptr, 0, nullptr, true));
+    ASSERT_EQ(hidden.firstCp, b + 2);
+    ASSERT_EQ(hidden.limitCp, b + 6);
+    SelectCpsCore(doc, pane, b + 8, b + 8, false, false, nullptr);
+    const char16_t typed = u'x';
+    ASSERT_TRUE(InsertTextOverSel(doc, pane, &typed, 1, 0, true));
+    struct Case
+    {
+        int32_t cp;
+        bool forward;
+        int32_t result;
+    };
+    for (const Case c : {Case{b + 3, true, b + 6}, Case{b + 4, false, b + 1}, Case{b + 6, true, b + 6},
+                         Case{b + 8, true, b + 8}, Case{b + 1, true, b + 1}})
+        EXPECT_EQ(_VisibleCpCore(doc, pane, c.cp, c.forward, false), c.result) << c.cp - b;
+    ASSERT_TRUE(FetchKnot(doc, b + 3, &knot, kKnotShort));
+
+    DeleteKnot(&knot);
+    EXPECT_EQ(RawTextString(doc, b, b + 8), QStringLiteral("abcdefx\n"));
+    for (int32_t cp = b; cp < b + 8; ++cp) {
+        EXPECT_EQ(_VisibleCpCore(doc, pane, cp, true, false), cp) << cp - b;
+        EXPECT_FALSE(FetchKnot(doc, cp, &knot, kKnotAny)) << cp - b;
+    }
 }
 
 TEST_F(KnotNestingTest, ParagraphsStartAfterTheirOpeningKinks)
