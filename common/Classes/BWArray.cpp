@@ -7,40 +7,37 @@
 std::unique_ptr<BWArray> BWArray::create(uint64_t entrySize, uint64_t initialAllocation,
                                          bool useAllEntries)
 {
-    std::unique_ptr<BWArray> array(new BWArray);
-    if (!array->initWithEntrySize(entrySize, initialAllocation, useAllEntries))
-        return nullptr;
-    return array;
+    return makeWithSlots<BWArray>(entrySize, initialAllocation, useAllEntries);
+}
+
+bool BWArray::isEntrySize(uint64_t entrySize)
+{
+    BW_ASSERT(entrySize != 0 && entrySize % 2 == 0, "Bad length", return false);
+    return true;
 }
 
 bool BWArray::initEntryLength(uint64_t entrySize)
 {
-    BW_ASSERT(entrySize != 0 && entrySize % 2 == 0, "Bad length", return false);
+    if (!isEntrySize(entrySize))
+        return false;
     m_entryLength = entrySize;
     return true;
 }
 
-bool BWArray::initWithEntrySize(uint64_t entrySize, uint64_t initialAllocation, bool useAllEntries)
+bool BWArray::firstSlotCount(uint64_t entrySize, uint64_t initialAllocation, bool useAllEntries,
+                             uint64_t *slotCount)
 {
-    if (!initEntryLength(entrySize))
+    if (!isEntrySize(entrySize))
         return false;
-    uint64_t slotCount = std::max<uint64_t>(initialAllocation, 10);
-    if (useAllEntries) {
-        BW_ASSERT(initialAllocation != 0, "No count for useAllEntries", return false);
-        slotCount = initialAllocation;
-    }
-    BW_ASSERT(slotCount <= UINT64_MAX / entrySize, "Bad length", return false);
-    m_entries = static_cast<uint8_t *>(AllocateMemory(slotCount * entrySize));
-    if (!m_entries)
-        return false;
-    m_allocatedCount = slotCount;
-    m_usedCount = useAllEntries ? slotCount : 0;
+    BW_ASSERT(!useAllEntries || initialAllocation != 0, "No count for useAllEntries", return false);
+    *slotCount = useAllEntries ? initialAllocation : std::max<uint64_t>(initialAllocation, 10);
     return true;
 }
 
 BWArray::~BWArray()
 {
-    free(m_entries);
+    if (!m_entriesFollowArray)
+        free(m_entries);
 }
 
 void *BWArray::firstEntry() const
@@ -82,11 +79,21 @@ void BWArray::enumerateEntries(const EntryVisitor &visitor)
 bool BWArray::growTo(uint64_t newAllocation)
 {
     BW_ASSERT(newAllocation <= UINT64_MAX / m_entryLength, "Array too big", return false);
-    // realloc can move large blocks by remapping pages instead of copying them.
-    auto *block = static_cast<uint8_t *>(ReallocateMemory(m_entries, newAllocation * m_entryLength));
+    uint8_t *block = nullptr;
+    if (m_entriesFollowArray) {
+        // The first block cannot be resized apart from the array: copy out of it
+        // every slot (setCount may still expose those past the used ones).
+        block = static_cast<uint8_t *>(AllocateMemory(newAllocation * m_entryLength));
+        if (block)
+            std::memcpy(block, m_entries, std::min(m_allocatedCount, newAllocation) * m_entryLength);
+    } else {
+        // realloc can move large blocks by remapping pages instead of copying them.
+        block = static_cast<uint8_t *>(ReallocateMemory(m_entries, newAllocation * m_entryLength));
+    }
     if (!block)
         return false;
     m_entries = block;
+    m_entriesFollowArray = false;
     m_allocatedCount = newAllocation;
     return true;
 }

@@ -17,6 +17,11 @@ inline constexpr uint64_t kBWNotFound = 0x7fffffffffffffffULL;
 // allocatedCount slots of entryLength bytes, the first usedCount of them in use.
 // Entries are copied in and out by value or reached in place; the array never
 // looks inside them. A bad index is asserted and answered with a fallback.
+//
+// An array and its first block of slots are one allocation (made by create, or
+// by a subclass through makeWithSlots): a small table costs one malloc and one
+// free. Growing moves the slots to a block of their own; the first block stays
+// unused until the array is freed.
 class BWArray
 {
 public:
@@ -33,6 +38,8 @@ public:
                                            bool useAllEntries = false);
 
     virtual ~BWArray();
+    static void *operator new(size_t) = delete;
+    static void operator delete(void *array) { free(array); }
     BWArray(const BWArray &) = delete;
     BWArray &operator=(const BWArray &) = delete;
 
@@ -79,8 +86,12 @@ public:
 
 protected:
     BWArray() = default;
-    // Allocates the slots; false after an assertion or an allocation failure.
-    bool initWithEntrySize(uint64_t entrySize, uint64_t initialAllocation, bool useAllEntries);
+    // An Array (BWArray or a subclass that befriends it) made with its first
+    // slots as create describes them, in one allocation; null after an assertion
+    // or an allocation failure.
+    template <typename Array>
+    static std::unique_ptr<Array> makeWithSlots(uint64_t entrySize, uint64_t initialAllocation,
+                                                bool useAllEntries);
     // Only checks and sets the entry size, for subclasses that keep their slots elsewhere.
     bool initEntryLength(uint64_t entrySize);
 
@@ -100,10 +111,17 @@ protected:
     void shellSort(Compare compare);
 
 private:
+    // Even and non-zero; asserts otherwise.
+    static bool isEntrySize(uint64_t entrySize);
+    // The slot count create makes for its arguments; false after an assertion.
+    static bool firstSlotCount(uint64_t entrySize, uint64_t initialAllocation, bool useAllEntries,
+                               uint64_t *slotCount);
+
     uint64_t m_usedCount = 0;
     uint64_t m_allocatedCount = 0;
     uint64_t m_entryLength = 0;
     uint8_t *m_entries = nullptr;
+    bool m_entriesFollowArray = false;  // m_entries is the array's own first block
 };
 
 // Procedures for procedural code: the array as an owning handle or a plain
@@ -127,6 +145,29 @@ void SetDynamicArrayCount(BWArray *array, int32_t count);
 int32_t DynamicArrayEntryLength(const BWArray *array);
 // The procedure answers true when a must come after b.
 void SortDynamicArray(BWArray *array, DynamicArrayComparison comparison, uint64_t context);
+
+template <typename Array>
+std::unique_ptr<Array> BWArray::makeWithSlots(uint64_t entrySize, uint64_t initialAllocation,
+                                              bool useAllEntries)
+{
+    static_assert(std::is_base_of_v<BWArray, Array> && sizeof(Array) % alignof(uint64_t) == 0,
+                  "the slots follow the array, aligned");
+    uint64_t slotCount = 0;
+    if (!firstSlotCount(entrySize, initialAllocation, useAllEntries, &slotCount))
+        return nullptr;
+    BW_ASSERT(slotCount <= (UINT64_MAX - sizeof(Array)) / entrySize, "Bad length", return nullptr);
+    void *memory = AllocateMemory(sizeof(Array) + slotCount * entrySize);
+    if (!memory)
+        return nullptr;
+    std::unique_ptr<Array> array(::new (memory) Array);
+    BWArray &base = *array;
+    base.m_entryLength = entrySize;
+    base.m_entries = static_cast<uint8_t *>(memory) + sizeof(Array);
+    base.m_entriesFollowArray = true;
+    base.m_allocatedCount = slotCount;
+    base.m_usedCount = useAllEntries ? slotCount : 0;
+    return array;
+}
 
 template <typename T>
 T BWArray::valueAt(uint64_t index) const

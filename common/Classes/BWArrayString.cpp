@@ -23,10 +23,7 @@ std::unique_ptr<BWArrayString> BWArrayString::create(uint64_t dataSize, uint64_t
                                                      bool useAllEntries)
 {
     BW_ASSERT(!useAllEntries, "useAllEntries not supported for string arrays");
-    std::unique_ptr<BWArrayString> array(new BWArrayString);
-    if (!array->initWithEntrySize(dataSize + kStringPartSize, initialAllocation, false))
-        return nullptr;
-    return array;
+    return makeWithSlots<BWArrayString>(dataSize + kStringPartSize, initialAllocation, false);
 }
 
 BWArrayString::~BWArrayString()

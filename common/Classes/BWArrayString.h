@@ -56,6 +56,7 @@ public:
     std::unique_ptr<BWArray> copy() const override;
 
 private:
+    friend class BWArray;  // makeWithSlots
     BWArrayString() = default;
     // Slots are only 2-byte aligned (the data size need only be even).
     static QString *stringOfSlot(const uint8_t *entrySlot)

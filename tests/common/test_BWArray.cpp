@@ -189,6 +189,13 @@ TEST_P(BWArrayTest, GrowsByAQuarterAndAtLeastTenSlots)
         EXPECT_EQ(array->allocatedCount(), c.grown) << "full at " << c.full;
         for (uint64_t i = 0; i <= c.full; ++i)
             ASSERT_EQ(static_cast<const Record *>(calls().entry(*array, i))->key, int32_t(i));
+        // The first slots moved out with the others: cleared and counted again, they show.
+        calls().clear(*array);
+        calls().setCount(*array, c.full + 1);
+        EXPECT_EQ(keysOf(*array).back(), int32_t(c.full));
+        std::unique_ptr<BWArray> copy = calls().copy(*array);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(keysOf(*copy), keysOf(*array));
     }
 }
 

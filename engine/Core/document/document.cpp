@@ -126,49 +126,67 @@ char16_t *AddChunk(LumaretDoc *document, uint32_t units)
 
 // The record of the initial chapter: one column, half-inch spacing and
 // header and footer offsets, single-spaced headers.
-PropertyRecord InitialChapterRecord()
+void SetInitialChapterRecord(PropertyRecord *chapter)
 {
-    PropertyRecord chapter;
-    SetBaseProperties(kPropChapter, &chapter);
-    ChapterProperties &props = chapter.props.chapterProps;
+    SetBaseProperties(kPropChapter, chapter);
+    ChapterProperties &props = chapter->props.chapterProps;
     props.columnCount = 1;
     props.columnSpacing = kHalfInch;
     props.headerOffset = kHalfInch;
     props.footerOffset = kHalfInch;
     props.singleSpaceHeaders = 1;
-    return chapter;
 }
 
-// "Normal" (entry 0 of styles, its paragraph and character records) and the style order.
-bool AddNormalStyle(LumaretDoc *document)
+// The records a new document starts with, in the order of their indexes.
+enum FirstRecord : uint32_t {
+    kChapterRecord,
+    kNormalParaRecord,
+    kNormalCharRecord,
+    kNormalTableRecord,
+    kNormalListRecord,
+    kFirstRecordCount
+};
+
+void SetNormalTableRecord(PropertyRecord *table)
 {
-    StyleEntry normal;
-    PropertyRecord paragraph;
-    PropertyRecord character;
-    GetBuiltinStyleDef(document, kPropPara, 0, &normal, &paragraph, &character);
-    normal.firstFormatting = IndexForProperties(document, paragraph);
-    normal.secondFormatting = IndexForProperties(document, character);
-    return normal.firstFormatting != kNoPropertyIndex && normal.secondFormatting != kNoPropertyIndex
-           && document->styles->addEntry(&normal, QStringLiteral("Normal")) != kBWNotFound
+    SetBaseProperties(kPropTable, table);
+    table->props.tableProps.cellLeft = 25400;
+    table->props.tableProps.cellRight = 25400;
+}
+
+// Stores the initial chapter's record, "Normal"'s paragraph and character
+// records, and the normal table and list records; answers "Normal"'s entry,
+// which names its records, and the chapter's record index.
+bool StoreDefaultRecords(LumaretDoc *document, StyleEntry *normal, uint32_t *chapterIndex)
+{
+    PropertyRecord records[kFirstRecordCount];
+    SetInitialChapterRecord(&records[kChapterRecord]);
+    GetBuiltinStyleDef(document, kPropPara, 0, normal, &records[kNormalParaRecord],
+                       &records[kNormalCharRecord]);
+    SetNormalTableRecord(&records[kNormalTableRecord]);
+    GetNormalListRecord(document, &records[kNormalListRecord]);
+    uint32_t indexes[kFirstRecordCount];
+    if (!StoreFirstRecords(document, records, kFirstRecordCount, indexes))
+        return false;
+    *chapterIndex = indexes[kChapterRecord];
+    normal->firstFormatting = indexes[kNormalParaRecord];
+    normal->secondFormatting = indexes[kNormalCharRecord];
+    document->normalTablePropIndex = indexes[kNormalTableRecord];
+    document->normalListPropIndex = indexes[kNormalListRecord];
+    return true;
+}
+
+// "Normal" (entry 0 of styles) and the style order.
+bool AddNormalStyle(LumaretDoc *document, const StyleEntry &normal)
+{
+    return document->styles->addEntry(&normal, QStringLiteral("Normal")) != kBWNotFound
            && RebuildStyleList(document);
 }
 
-bool AddFirstRuns(LumaretDoc *document)
+bool AddFirstRuns(LumaretDoc *document, const StyleEntry &normal)
 {
-    StyleEntry normal;
-    document->styles->getEntry(&normal, 0);
     return document->charRuns->insertEntry(&normal.secondFormatting, 0, 0)
            && document->paraRuns->insertEntry(&normal.firstFormatting, 0, 0);
-}
-
-bool AddNormalTable(LumaretDoc *document)
-{
-    PropertyRecord table;
-    SetBaseProperties(kPropTable, &table);
-    table.props.tableProps.cellLeft = 25400;
-    table.props.tableProps.cellRight = 25400;
-    document->normalTablePropIndex = IndexForProperties(document, table);
-    return document->normalTablePropIndex != kNoPropertyIndex;
 }
 
 // The documents of notes show their main text: the caret in the body's empty
@@ -323,19 +341,18 @@ LumaretDocPtr NewLumaretDoc(int32_t docType)
     doc->documentLength = kInitialLength;
     doc->userLength = kInitialLength - 1;
 
-    const uint32_t chapterIndex = IndexForProperties(doc, InitialChapterRecord());
-    if (chapterIndex == kNoPropertyIndex || !SetInitialChapterKnot(doc, chunk, chapterIndex))
+    StyleEntry normal;
+    uint32_t chapterIndex = kNoPropertyIndex;
+    if (!StoreDefaultRecords(doc, &normal, &chapterIndex)
+        || !SetInitialChapterKnot(doc, chunk, chapterIndex))
         return nullptr;
     ClearKnotInfo(doc, &doc->tableKnotCache);
     ClearKnotInfo(doc, &doc->rowKnotCache);
-    if (!doc->proofScanStates.insertEntry(ProofStates{}, 0, 0) || !AddNormalStyle(doc)
-        || !AddFirstRuns(doc))
+    if (!doc->proofScanStates.insertEntry(ProofStates{}, 0, 0) || !AddNormalStyle(doc, normal)
+        || !AddFirstRuns(doc, normal))
         return nullptr;
     doc->charCacheIndex = kNoPropertyIndex;
     doc->paraCacheIndex = kNoPropertyIndex;
-    // The style order of a note's document was built with "Normal" above.
-    if (!AddNormalTable(doc) || !SetNormalListProps(doc))
-        return nullptr;
     doc->docProps = DefaultDocProperties();
     // Every document has a pane from the start, without a view until one adopts it.
     if (!(docType == kDocNote ? SetupNotePane(doc) : SetupWholeDocumentPane(doc)))

@@ -35,10 +35,7 @@ constexpr uint64_t kIndexedFrom = 32;
 
 std::unique_ptr<PropertyTable> PropertyTable::create(uint64_t initialAllocation)
 {
-    std::unique_ptr<PropertyTable> table(new PropertyTable);
-    if (!table->initWithEntrySize(sizeof(PropertyRecord), initialAllocation, false))
-        return nullptr;
-    return table;
+    return makeWithSlots<PropertyTable>(sizeof(PropertyRecord), initialAllocation, false);
 }
 
 PropertyTable::~PropertyTable()
@@ -194,9 +191,8 @@ bool PropertyTable::copyEntries(const void *source, uint64_t count)
 
 std::unique_ptr<BWArray> PropertyTable::copy() const
 {
-    std::unique_ptr<PropertyTable> table(new PropertyTable);
-    if (!table->initWithEntrySize(sizeof(PropertyRecord), allocatedCount(), false)
-        || !copySlotsInto(*table))
+    std::unique_ptr<PropertyTable> table = create(allocatedCount());
+    if (!table || !copySlotsInto(*table))
         return nullptr;
     return table;
 }

@@ -42,6 +42,7 @@ private:
         uint32_t indexPlusOne;  // 0: empty
     };
 
+    friend class BWArray;  // makeWithSlots
     PropertyTable() = default;
     bool bringIndexUpToDate();
     bool indexEntry(uint64_t index);

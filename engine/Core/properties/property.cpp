@@ -45,6 +45,12 @@ void FetchRecordOfType(const LumaretDoc *document, uint32_t index, int32_t propT
     BW_ASSERT(record->propType == propType, mismatch, SetBaseProperties(propType, record));
 }
 
+// Reported, but the record is stored as it is.
+void ReportBadFontSize(const CharProperties &characters)
+{
+    BW_ASSERT(characters.quarto >= kMinQuarto && characters.quarto <= kMaxQuarto, "Bad font size");
+}
+
 } // namespace
 
 DocProperties DefaultDocProperties()
@@ -103,9 +109,7 @@ uint32_t IndexForProperties(LumaretDoc *document, const PropertyRecord &record)
             && std::memcmp(&stored.props.charProps, &document->charPropertyCache,
                            sizeof(CharProperties)) == 0)
             return document->charCacheIndex;
-        // Reported, but the record is stored as it is.
-        const int16_t quarto = stored.props.charProps.quarto;
-        BW_ASSERT(quarto >= kMinQuarto && quarto <= kMaxQuarto, "Bad font size");
+        ReportBadFontSize(stored.props.charProps);
     }
     BW_ASSERT(PropertyLayoutSize(stored.propType) != 0, "Bad propType", return kNoPropertyIndex);
 
@@ -202,26 +206,61 @@ void SetDefaultProperties(LumaretDoc *document, int32_t propType, PropertyRecord
     }
 }
 
-bool SetNormalListProps(LumaretDoc *document)
+void GetNormalListRecord(const LumaretDoc *document, PropertyRecord *list)
 {
-    PropertyRecord list;
     const bool ownList = !document->window && document->docType != kDocNote;
     if (!ownList && g_prefDoc) {
-        g_prefDoc->properties->getEntry(&list, g_prefDoc->normalListPropIndex);
+        g_prefDoc->properties->getEntry(list, g_prefDoc->normalListPropIndex);
     } else {
         // Without the preferences document the engine was not started; the
         // built-in list keeps the document usable.
         BW_ASSERT(ownList, "FinitLumaret not called");
-        SetBaseProperties(kPropList, &list);
-        list.props.listProps.indent = kHalfInch;
-        list.props.listProps.markers[0] = {1, 0, 0x2022, 0};
-        list.props.listProps.markers[1] = {1, 0, u'-', 0};
+        SetBaseProperties(kPropList, list);
+        list->props.listProps.indent = kHalfInch;
+        list->props.listProps.markers[0] = {1, 0, 0x2022, 0};
+        list->props.listProps.markers[1] = {1, 0, u'-', 0};
     }
+}
+
+bool SetNormalListProps(LumaretDoc *document)
+{
+    PropertyRecord list;
+    GetNormalListRecord(document, &list);
     list.tableIndex = static_cast<uint32_t>(document->properties->count());
     const uint64_t index = document->properties->addEntry(&list);
     if (index == kBWNotFound)
         return false;
     document->normalListPropIndex = static_cast<uint32_t>(index);
+    return true;
+}
+
+bool StoreFirstRecords(LumaretDoc *document, PropertyRecord *records, uint32_t count,
+                       uint32_t *indexes)
+{
+    PropertyTable *table = document->properties;
+    bool distinct = table->count() == 0 && count <= table->allocatedCount();
+    uint32_t typesSeen = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        PropertyRecord &record = records[i];
+        SanitizeBorder(&record);
+        record.tableIndex = i;
+        indexes[i] = i;
+        const int32_t type = record.propType;
+        const uint32_t typeBit = type >= 0 && type < 32 ? 1u << type : 0;
+        distinct = distinct && typeBit && !(typesSeen & typeBit) && PropertyLayoutSize(type) != 0;
+        typesSeen |= typeBit;
+        if (type == kPropChar)
+            ReportBadFontSize(record.props.charProps);
+    }
+    // Records of distinct types never equal one another: the search that
+    // IndexForProperties makes could find nothing.
+    if (distinct)
+        return table->copyEntries(records, count);
+    for (uint32_t i = 0; i < count; ++i) {
+        indexes[i] = IndexForProperties(document, records[i]);
+        if (indexes[i] == kNoPropertyIndex)
+            return false;
+    }
     return true;
 }
 

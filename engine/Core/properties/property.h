@@ -22,9 +22,20 @@ void SetDefaultProperties(LumaretDoc *document, int32_t propType, PropertyRecord
 // The document property values of a new document.
 DocProperties DefaultDocProperties();
 
+// The normal list record of a document: the preferences document's for a
+// document with a window or of kind 4, else the built-in one.
+void GetNormalListRecord(const LumaretDoc *document, PropertyRecord *list);
+
 // Appends the document's normal list properties (without a look-up) and keeps
 // their index in normalListPropIndex.
 bool SetNormalListProps(LumaretDoc *document);
+
+// Stores a new document's first records in its empty property table, in order,
+// and answers their indexes. Records of distinct types (the usual defaults) are
+// stored as they are, made canonical, without a search; otherwise each goes
+// through IndexForProperties. False when a record cannot be stored.
+bool StoreFirstRecords(LumaretDoc *document, PropertyRecord *records, uint32_t count,
+                       uint32_t *indexes);
 
 // Gives paragraph, frame, table and border records without a border the one
 // canonical empty border, so that they all compare equal.

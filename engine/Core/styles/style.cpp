@@ -9,7 +9,9 @@
 #include "host/lumaret.h"
 #include "properties/property.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 const char *const g_builtinStyleNames[kBuiltinStyleCount] = {
     "Normal",     "<Spare 7>", "note number", "<Spare 6>", "<Spare 5>", "page number",
@@ -54,6 +56,26 @@ QString StyleName(const LumaretDoc *document, uint32_t styleIndex)
     if (styleIndex < document->styles->count())
         return document->styles->stringAtIndex(styleIndex);
     return QString();
+}
+
+// Whether a style comes before another in the style list: by kind; within a
+// kind the pseudo-style (or "Normal") first, then by name regardless of case (a
+// missing name first); equal names in index order.
+bool ListedBefore(const LumaretDoc *document, uint32_t left, uint32_t right)
+{
+    const uint32_t leftKind = PropTypeForStyle(document, left);
+    const uint32_t rightKind = PropTypeForStyle(document, right);
+    if (leftKind != rightKind)
+        return leftKind < rightKind;
+    const bool leftFirst = left >= kPseudoStyleBase || left == 0;
+    const bool rightFirst = right >= kPseudoStyleBase || right == 0;
+    if (leftFirst != rightFirst)
+        return leftFirst;
+    const int byName = QString::compare(StyleName(document, left), StyleName(document, right),
+                                        Qt::CaseInsensitive);
+    if (byName != 0)
+        return byName < 0;
+    return left < right;
 }
 
 } // namespace
@@ -136,13 +158,14 @@ void GetBuiltinStyleDef(LumaretDoc *document, uint32_t kind, uint32_t styleId, S
 
 bool RebuildStyleList(LumaretDoc *document)
 {
+    // The pseudo-styles in kind order: alone, they are the sorted list.
+    static constexpr uint32_t kPseudoStyles[] = {
+        kPseudoStyleBase + kPropChar, kPseudoStyleBase + kPropPara, kPseudoStyleBase + kPropChapter,
+        kPseudoStyleBase + kPropTable, kPseudoStyleBase + kPropList};
+    static_assert(std::is_sorted(std::begin(kPseudoStyles), std::end(kPseudoStyles)));
     BWArray *order = document->styleOrder;
-    order->deleteAllEntries();
-    for (uint32_t propType : {kPropChar, kPropPara, kPropChapter, kPropTable, kPropList}) {
-        const uint32_t key = kPseudoStyleBase + propType;
-        if (order->addEntry(&key) == kBWNotFound)
-            return false;
-    }
+    if (!order->copyEntries(kPseudoStyles, std::size(kPseudoStyles)))
+        return false;
     const uint64_t count = document->styles->count();
     for (uint64_t i = 1; i < count; ++i) {
         StyleEntry entry;
@@ -151,26 +174,12 @@ bool RebuildStyleList(LumaretDoc *document)
         if (entry.propType != kPropNone && order->addEntry(&key) == kBWNotFound)
             return false;
     }
-    // By kind; within a kind the pseudo-style first, then by name regardless of
-    // case (a missing name first); equal names keep their index order.
-    order->sortEntriesWithContext(0, [document](const void *a, const void *b, uint64_t) {
-        uint32_t left, right;
-        std::memcpy(&left, a, sizeof left);
-        std::memcpy(&right, b, sizeof right);
-        const uint32_t leftKind = PropTypeForStyle(document, left);
-        const uint32_t rightKind = PropTypeForStyle(document, right);
-        if (leftKind != rightKind)
-            return leftKind > rightKind ? 1 : -1;
-        const bool leftFirst = left >= kPseudoStyleBase || left == 0;
-        const bool rightFirst = right >= kPseudoStyleBase || right == 0;
-        if (leftFirst != rightFirst)
-            return rightFirst ? 1 : -1;
-        const int byName = QString::compare(StyleName(document, left), StyleName(document, right),
-                                            Qt::CaseInsensitive);
-        if (byName != 0)
-            return byName > 0 ? 1 : -1;
-        return left > right ? 1 : -1;
-    });
+    if (order->count() == std::size(kPseudoStyles))
+        return true;
+    // Sorted in place with a plain comparator.
+    auto *keys = static_cast<uint32_t *>(order->firstEntry());
+    std::sort(keys, keys + order->count(),
+              [document](uint32_t left, uint32_t right) { return ListedBefore(document, left, right); });
     return true;
 }
 

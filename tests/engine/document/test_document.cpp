@@ -172,6 +172,19 @@ TEST_P(NewDocumentTest, HoldsTheInitialChapterKnotRunsAndRecords)
 INSTANTIATE_TEST_SUITE_P(EveryKind, NewDocumentTest,
                          ::testing::Values(kDocClip, kDocMove, kDocPreferences, kDocNote));
 
+// The records a new document starts with were stored without a look-up: each
+// is found again at its own index, and none is stored twice.
+TEST_P(NewDocumentTest, LookUpsFindTheFirstRecords)
+{
+    LumaretDocPtr document = NewLumaretDoc(GetParam());
+    ASSERT_TRUE(document);
+    LumaretDoc *doc = document.get();
+    const uint64_t count = doc->properties->count();
+    for (uint32_t i = 0; i < count; ++i)
+        EXPECT_EQ(IndexForProperties(doc, RecordAt(doc, i)), i) << "record " << i;
+    EXPECT_EQ(doc->properties->count(), count);
+}
+
 TEST_F(DocumentTest, NewDocumentRecordsHaveTheirDefaults)
 {
     host.defaultFontName = QStringLiteral("Nimbus Sans");

@@ -299,6 +299,65 @@ TEST_F(PropertyTest, NormalListIsAppendedWithoutALookUp)
     EXPECT_EQ(RecordAt(document.get(), first + 1).tableIndex, first + 1);
 }
 
+// A new document's first records are stored without a search only when that
+// search could find nothing; either way, each is then found at its own index.
+TEST_F(PropertyTest, FirstRecordsAreStoredOnceAndMadeCanonical)
+{
+    PropertyRecord bordered;
+    SetBaseProperties(kPropPara, &bordered);
+    bordered.props.paraProps.borderInfo.lineWidth = 99;  // no border: made canonical
+    PropertyRecord chapter;
+    SetBaseProperties(kPropChapter, &chapter);
+    struct Case
+    {
+        const char *what;
+        bool tableHoldsARecord;
+        std::vector<PropertyRecord> records;
+        std::vector<uint32_t> indexes;
+        uint64_t stored;
+    };
+    const Case cases[] = {
+        {"distinct types", false, {chapter, bordered, CharRecord()}, {0, 1, 2}, 3},
+        {"a type twice, equal", false, {bordered, CharRecord(), bordered}, {0, 1, 0}, 2},
+        {"a type twice, unequal", false, {CharRecord(48), CharRecord(50)}, {0, 1}, 2},
+        {"an equal record already stored", true, {chapter, CharRecord()}, {1, 0}, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LumaretDocPtr document = NewLumaretDoc(kDocClip);
+        LumaretDoc *doc = document.get();
+        doc->properties->deleteAllEntries();
+        doc->charCacheIndex = kNoPropertyIndex;
+        doc->paraCacheIndex = kNoPropertyIndex;
+        if (c.tableHoldsARecord)
+            ASSERT_EQ(IndexForProperties(doc, CharRecord()), 0u);
+        std::vector<PropertyRecord> records = c.records;
+        std::vector<uint32_t> indexes(records.size(), kNoPropertyIndex);
+        LogCapture capture;
+        ASSERT_TRUE(StoreFirstRecords(doc, records.data(), uint32_t(records.size()), indexes.data()));
+        EXPECT_EQ(capture.records(), QStringList());
+        EXPECT_EQ(indexes, c.indexes);
+        EXPECT_EQ(doc->properties->count(), c.stored);
+        for (size_t i = 0; i < c.records.size(); ++i) {
+            EXPECT_EQ(RecordAt(doc, indexes[i]).tableIndex, indexes[i]);
+            EXPECT_EQ(IndexForProperties(doc, c.records[i]), indexes[i]) << "record " << i;
+        }
+        EXPECT_EQ(doc->properties->count(), c.stored);
+    }
+}
+
+TEST_F(PropertyTest, FirstRecordsOfNoLayoutAreRefused)
+{
+    LumaretDocPtr document = NewLumaretDoc(kDocClip);
+    document->properties->deleteAllEntries();
+    PropertyRecord records[2] = {CharRecord(), PropertyRecord{}};
+    records[1].propType = kPropNone;
+    uint32_t indexes[2];
+    LogCapture capture;
+    EXPECT_FALSE(StoreFirstRecords(document.get(), records, 2, indexes));
+    EXPECT_EQ(capture.assertions(), QStringList(QStringLiteral("Bad propType")));
+}
+
 TEST(PropertyRecords, DeleteTabClosesTheGap)
 {
     ParaProperties paragraph{};
