@@ -160,9 +160,9 @@ void LBDocument::applyTableFormat(const QString &key, const QVariant &value)
             return;
         documentWillChange();
         if (wanted > columns)
-            InsertTableColumnsCore(m_lumaretDoc, table, columns - 1, wanted - columns, true, true);
+            InsertTableColumnsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), table, columns - 1, wanted - columns, true, true);
         else
-            DeleteColumnsCore(m_lumaretDoc, table, wanted, columns - wanted, true);
+            DeleteColumnsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), table, wanted, columns - wanted, true);
         documentDidChange();
         return;
     }

@@ -115,7 +115,7 @@ void LBDocument::insertInTable(bool rows, bool after)
         int32_t limit = 0;
         SelectionColumns(m_lumaretDoc, CurrentPane(m_lumaretDoc), table, &first, &limit);
         const int32_t count = std::max(1, limit - first);
-        InsertTableColumnsCore(m_lumaretDoc, table, first, count, after, true);
+        InsertTableColumnsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), table, first, count, after, true);
     }
     documentDidChange();
 }

@@ -230,8 +230,8 @@ void PlanList(LumaretDoc *document, Pane *pane, const SelectState &selection, co
     plan->topLevel = std::max(ListLevel(document, record), 1U);
 }
 
-void PlanText(LumaretDoc *document, const SelectState &selection, const DocRange &body, uint64_t options,
-              SortPlan *plan)
+void PlanText(LumaretDoc *document, const Pane *pane, const SelectState &selection, const DocRange &body,
+              uint64_t options, SortPlan *plan)
 {
     if (options & kSortWholeDoc) {
         plan->range = body;
@@ -240,7 +240,7 @@ void PlanText(LumaretDoc *document, const SelectState &selection, const DocRange
     DocRange knots{document, selection.firstCp, selection.limitCp};
     DocRange paragraphs = knots;
     ExpandRangeForKnots(&knots);
-    ExpandDocRange(&paragraphs, CurrentPane(document), kExpandParagraphs);
+    ExpandDocRange(&paragraphs, pane, kExpandParagraphs);
     plan->range = {document, std::max(std::min(knots.firstCp, paragraphs.firstCp), body.firstCp),
                    std::min(std::max(knots.limitCp, paragraphs.limitCp), body.limitCp)};
 }
@@ -308,7 +308,7 @@ bool Sort(LumaretDoc *document, Pane *pane, uint64_t options)
     } else if (plan.kind == kSortList) {
         PlanList(document, pane, selection, found, options, &plan);
     } else {
-        PlanText(document, selection, found, options, &plan);
+        PlanText(document, pane, selection, found, options, &plan);
     }
     plan.range.limitCp = std::min(plan.range.limitCp, document->userLength - 1);
 

@@ -71,12 +71,12 @@ struct CellCopy
     KinkEntry closing;
 };
 
-CellCopy CopyOfCell(LumaretDoc *document, const KnotInfo &row, int32_t column)
+CellCopy CopyOfCell(LumaretDoc *document, Pane *pane, const KnotInfo &row, int32_t column)
 {
     CellCopy copy;
     const int32_t first = row.kinkCps[column] + 1;
     DocRange paragraph{document, first, first};
-    FetchParaProps(document, CurrentPane(document), first, &paragraph, &copy.paragraph);
+    FetchParaProps(document, pane, first, &paragraph, &copy.paragraph);
     FetchCharProps(document, std::max(first, paragraph.limitCp - 1), nullptr, &copy.characters);
     copy.closing = ClosingKink(document, row, column);
     return copy;
@@ -84,7 +84,7 @@ CellCopy CopyOfCell(LumaretDoc *document, const KnotInfo &row, int32_t column)
 
 // Inserts one empty cell at cp in the row: its paragraph mark and a middle
 // kink, the kink first when the cell goes at the row's end.
-bool InsertCell(LumaretDoc *document, int32_t cp, int32_t rowFirstCp, bool atEnd, const CellCopy &copy)
+bool InsertCell(LumaretDoc *document, Pane *pane, int32_t cp, int32_t rowFirstCp, bool atEnd, const CellCopy &copy)
 {
     const int32_t markCp = atEnd ? cp + 1 : cp;
     const int32_t kinkCp = atEnd ? cp : cp + 1;
@@ -96,9 +96,9 @@ bool InsertCell(LumaretDoc *document, int32_t cp, int32_t rowFirstCp, bool atEnd
     if (!InsertKink(document, kinkCp, rowFirstCp, &data))
         return false;
     DocRange paragraph{document, markCp, markCp + 1};
-    ApplyPropsToRange(&paragraph, CurrentPane(document), copy.paragraph);
+    ApplyPropsToRange(&paragraph, pane, copy.paragraph);
     paragraph = {document, markCp, markCp + 1};
-    ApplyPropsToRange(&paragraph, CurrentPane(document), copy.characters);
+    ApplyPropsToRange(&paragraph, pane, copy.characters);
     return true;
 }
 
@@ -142,7 +142,7 @@ void SelectionColumns(LumaretDoc *document, const Pane *pane, const KnotInfo &ta
     *first = GetSelectedColumns(&range, &table, &row, limit);
 }
 
-bool InsertTableColumnsCore(LumaretDoc *document, const KnotInfo &table, int32_t column, int32_t count,
+bool InsertTableColumnsCore(LumaretDoc *document, Pane *pane, const KnotInfo &table, int32_t column, int32_t count,
                             bool after, bool undo)
 {
     PropertyRecord record = TablePropertyRecord(document, table);
@@ -163,7 +163,7 @@ bool InsertTableColumnsCore(LumaretDoc *document, const KnotInfo &table, int32_t
     if (undo)
         SetUndoForRange(range, kUndoReplaceRange, kUndoNameInsertColumns);
     RegisteredRange keep(&range, 0);
-    TurnOffSel(document);
+    TurnOffSel(document, pane);
     DeferDisplay();
     const int32_t insertAt = after ? column + count : column;
     const bool appending = insertAt >= columns;
@@ -178,8 +178,8 @@ bool InsertTableColumnsCore(LumaretDoc *document, const KnotInfo &table, int32_t
         for (int32_t k = 0; k < count && done; ++k) {
             const int32_t source = (after ? std::min(column, rowColumns - 1) : column) + k;
             if (source < rowColumns)
-                copy = CopyOfCell(document, row, source);
-            done = InsertCell(document, at, row.firstCp, appending || insertAt >= rowColumns, copy);
+                copy = CopyOfCell(document, pane, row, source);
+            done = InsertCell(document, pane, at, row.firstCp, appending || insertAt >= rowColumns, copy);
             at += 2;
         }
         if (!FetchRowAt(document, cp, &row))
@@ -205,13 +205,13 @@ bool InsertTableColumnsCore(LumaretDoc *document, const KnotInfo &table, int32_t
     int32_t caret = range.firstCp + 2;
     if (FetchRowAt(document, range.firstCp + 1, &firstRow) && insertAt < RowColumnCount(firstRow))
         caret = firstRow.kinkCps[insertAt] + 1;
-    SelectCpsCore(document, caret, caret, true, false);
+    SelectCpsCore(document, pane, caret, caret, true, false);
     if (undo)
         CommitUndoForRange(&range);
     return done;
 }
 
-bool DeleteColumnsCore(LumaretDoc *document, const KnotInfo &table, int32_t firstColumn, int32_t count,
+bool DeleteColumnsCore(LumaretDoc *document, Pane *pane, const KnotInfo &table, int32_t firstColumn, int32_t count,
                        bool undo)
 {
     KnotInfo firstRow;
@@ -223,7 +223,7 @@ bool DeleteColumnsCore(LumaretDoc *document, const KnotInfo &table, int32_t firs
     DocRange range{document, table.firstCp, table.limitCp};
     if (undo)
         SetUndoForRange(range, kUndoReplaceRange, kUndoNameDeleteColumns);
-    TurnOffSel(document);
+    TurnOffSel(document, pane);
     DeferDisplay();
     InvalText(range, false);
     AccumulateDefer(range);
@@ -267,13 +267,13 @@ bool DeleteColumnsCore(LumaretDoc *document, const KnotInfo &table, int32_t firs
         }
     }
     UndeferDisplay(2);
-    SelectCpsCore(document, caret, caret, true, false);
+    SelectCpsCore(document, pane, caret, caret, true, false);
     if (undo)
         CommitUndoForRange(&range);
     return done;
 }
 
-bool DeleteColumns(LumaretDoc *document, const Pane *pane)
+bool DeleteColumns(LumaretDoc *document, Pane *pane)
 {
     KnotInfo table;
     FetchTable(document, pane->selectState.firstCp, &table, nullptr, nullptr);
@@ -282,5 +282,5 @@ bool DeleteColumns(LumaretDoc *document, const Pane *pane)
     int32_t first = 0;
     int32_t limit = 0;
     SelectionColumns(document, pane, table, &first, &limit);
-    return DeleteColumnsCore(document, table, first, limit - first, true);
+    return DeleteColumnsCore(document, pane, table, first, limit - first, true);
 }

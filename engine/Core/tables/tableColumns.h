@@ -38,17 +38,17 @@ void _ApplyMolecule(const KnotInfo &table, TableProperties *properties, void *mo
 // column in every row, copying the neighbouring cells' format and colour, and
 // puts the caret in the first row's first new column. Cut to the 25-column
 // limit; a full table shows "Can't add columns." and stays as it is.
-bool InsertTableColumnsCore(LumaretDoc *document, const KnotInfo &table, int32_t column, int32_t count,
-                            bool after, bool undo);
+bool InsertTableColumnsCore(LumaretDoc *document, Pane *pane, const KnotInfo &table, int32_t column,
+                            int32_t count, bool after, bool undo);
 
 // Deletes count columns from firstColumn in every row; all of them delete
 // the table. The cell that becomes the last keeps its colour.
-bool DeleteColumnsCore(LumaretDoc *document, const KnotInfo &table, int32_t firstColumn, int32_t count,
-                       bool undo);
+bool DeleteColumnsCore(LumaretDoc *document, Pane *pane, const KnotInfo &table, int32_t firstColumn,
+                       int32_t count, bool undo);
 
 // Deletes the columns the pane's selection covers: the block of cells
 // selected, else those the text selection covers.
-bool DeleteColumns(LumaretDoc *document, const Pane *pane);
+bool DeleteColumns(LumaretDoc *document, Pane *pane);
 
 // The columns the pane's selection covers in the table: first and limit.
 void SelectionColumns(LumaretDoc *document, const Pane *pane, const KnotInfo &table, int32_t *first,

@@ -144,7 +144,7 @@ bool AddTableRow(LumaretDoc *document, Pane *pane)
         return false;
     const int32_t columns = RowColumnCount(last);
     RowStyle style;
-    GetRowStyle(document, table.limitCp - 2, &last, columns, &style);
+    GetRowStyle(document, pane, table.limitCp - 2, &last, columns, &style);
     DeferDisplay();
     int32_t cp = table.limitCp - 1;
     const int32_t rowFirst = cp;
@@ -183,7 +183,7 @@ bool InsertRowsCore(LumaretDoc *document, Pane *pane, const KnotInfo &table, con
     DeferDisplay();
     KnotInfo templateRow = row;
     RowStyle style;
-    GetRowStyle(document, row.firstCp, &templateRow, RowColumnCount(row), &style);
+    GetRowStyle(document, pane, row.firstCp, &templateRow, RowColumnCount(row), &style);
     const int32_t first = below ? row.limitCp : row.firstCp;
     int32_t cp = first;
     bool done = true;

@@ -92,7 +92,7 @@ struct TablePaste
         if (into->limitCp >= table.limitCp - 1) {
             auto style = std::make_unique<RowStyle>();
             KnotInfo last = *into;
-            GetRowStyle(document, table.limitCp - 2, &last, ColumnCount(last), style.get());
+            GetRowStyle(document, pane, table.limitCp - 2, &last, ColumnCount(last), style.get());
             int32_t at = table.limitCp - 1;
             touched = true;
             if (!InsertEmptyRow(document, pane, &at, ColumnCount(last), *style))

@@ -10,15 +10,15 @@
 
 namespace {
 
-void ApplyCellFormat(const DocRange &paragraph, const PropertyRecord &record)
+void ApplyCellFormat(const DocRange &paragraph, const Pane *pane, const PropertyRecord &record)
 {
     DocRange range = paragraph;
-    ApplyPropsToRange(&range, CurrentPane(range.lumaretDoc), record);
+    ApplyPropsToRange(&range, pane, record);
 }
 
 } // namespace
 
-void GetRowStyle(LumaretDoc *document, int32_t cp, KnotInfo *rowInOut, int32_t columns,
+void GetRowStyle(LumaretDoc *document, Pane *pane, int32_t cp, KnotInfo *rowInOut, int32_t columns,
                  RowStyle *style)
 {
     if (rowInOut->kinkCount == 0 || cp < rowInOut->firstCp || cp >= rowInOut->limitCp)
@@ -36,7 +36,7 @@ void GetRowStyle(LumaretDoc *document, int32_t cp, KnotInfo *rowInOut, int32_t c
         IndexAndRangeForCell(nullptr, &row, kNoCp, column, &cell);
         KinkEntryAtCp(document, cell.limitCp, &style->cellData[column + 1]);
         const int32_t mark = cell.limitCp - 1;
-        FetchParaProps(document, CurrentPane(document), mark, nullptr, &style->paraProps[column]);
+        FetchParaProps(document, pane, mark, nullptr, &style->paraProps[column]);
         FetchCharProps(document, mark, nullptr, &style->charProps[column]);
         KinkEntry checkbox;
         style->checkboxColumns[column] = cell.limitCp - cell.firstCp == 2
@@ -78,8 +78,8 @@ bool InsertEmptyRow(LumaretDoc *document, Pane *pane, int32_t *cpInOut, int32_t 
         if (!done)
             break;
         const DocRange paragraph{document, cellFirst, cellFirst + (style.checkboxColumns[column] ? 2 : 1)};
-        ApplyCellFormat(paragraph, style.paraProps[column]);
-        ApplyCellFormat(paragraph, style.charProps[column]);
+        ApplyCellFormat(paragraph, pane, style.paraProps[column]);
+        ApplyCellFormat(paragraph, pane, style.charProps[column]);
     }
     KnotInfo inserted;
     if (!FetchKnot(document, row.firstCp, &inserted, kKnotRow))

@@ -23,7 +23,7 @@ struct RowStyle
 // data, the properties of its last paragraph and of that paragraph's mark, and
 // whether it holds only a check box. Columns the row lacks take the
 // document's defaults.
-void GetRowStyle(LumaretDoc *document, int32_t cp, KnotInfo *rowInOut, int32_t columns,
+void GetRowStyle(LumaretDoc *document, Pane *pane, int32_t cp, KnotInfo *rowInOut, int32_t columns,
                  RowStyle *style);
 
 // Inserts an empty row of the columns at the cp (before a table's end kink or

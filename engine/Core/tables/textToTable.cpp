@@ -37,7 +37,7 @@ struct Unit
     bool list;
 };
 
-std::vector<Unit> UnitsOf(LumaretDoc *document, const DocRange &range)
+std::vector<Unit> UnitsOf(LumaretDoc *document, Pane *pane, const DocRange &range)
 {
     std::vector<Unit> units;
     for (int32_t cp = range.firstCp; cp < range.limitCp;) {
@@ -49,7 +49,7 @@ std::vector<Unit> UnitsOf(LumaretDoc *document, const DocRange &range)
         }
         DocRange paragraph{document, cp, cp};
         PropertyRecord record;
-        FetchParaProps(document, CurrentPane(document), cp, &paragraph, &record);
+        FetchParaProps(document, pane, cp, &paragraph, &record);
         const int32_t limit = std::min(std::max(paragraph.limitCp, cp + 1), range.limitCp);
         units.push_back({cp, limit - 1, false});
         cp = limit;
@@ -57,35 +57,35 @@ std::vector<Unit> UnitsOf(LumaretDoc *document, const DocRange &range)
     return units;
 }
 
-bool InsertMark(LumaretDoc *document, int32_t cp, const PropertyRecord &paragraph, const PropertyRecord &characters)
+bool InsertMark(LumaretDoc *document, const Pane *pane, int32_t cp, const PropertyRecord &paragraph, const PropertyRecord &characters)
 {
     const char16_t mark = u'\n';
     DocRange at{document, cp, cp};
     if (!ReplaceRangeCore(&at, nullptr, nullptr, &mark, 1, true))
         return false;
     DocRange range{document, cp, cp + 1};
-    ApplyPropsToRange(&range, CurrentPane(document), paragraph);
+    ApplyPropsToRange(&range, pane, paragraph);
     range = {document, cp, cp + 1};
-    ApplyPropsToRange(&range, CurrentPane(document), characters);
+    ApplyPropsToRange(&range, pane, characters);
     return true;
 }
 
 // Makes one unit a row of columns cells; false on failure.
-bool MakeRow(LumaretDoc *document, const Unit &unit, int32_t columns)
+bool MakeRow(LumaretDoc *document, Pane *pane, const Unit &unit, int32_t columns)
 {
     PropertyRecord paragraph;
     PropertyRecord characters;
-    FetchParaProps(document, CurrentPane(document), unit.firstCp, nullptr, &paragraph);
+    FetchParaProps(document, pane, unit.firstCp, nullptr, &paragraph);
     FetchCharProps(document, unit.markCp, nullptr, &characters);
     DocRange row{document, unit.firstCp, unit.markCp + 1};
     if (!InsertKnotCore(&row, nullptr, kKnotRow, 2, 0, nullptr, 0, nullptr, true))
         return false;
     int32_t cells = 1;
     if (unit.list) {
-        if (!InsertMark(document, row.limitCp - 1, paragraph, characters))
+        if (!InsertMark(document, pane, row.limitCp - 1, paragraph, characters))
             return false;
     } else {
-        cells = _ReplaceTabs(document, row.firstCp, row.firstCp + 1, unit.markCp + 1, paragraph, characters);
+        cells = _ReplaceTabs(document, pane, row.firstCp, row.firstCp + 1, unit.markCp + 1, paragraph, characters);
         if (cells < 0)
             return false;
     }
@@ -94,7 +94,7 @@ bool MakeRow(LumaretDoc *document, const Unit &unit, int32_t columns)
         if (!FetchKnot(document, row.firstCp, &knot, kKnotRow))
             return false;
         const int32_t end = knot.limitCp - 1;
-        if (!InsertKink(document, end, row.firstCp, nullptr) || !InsertMark(document, end + 1, paragraph, characters))
+        if (!InsertKink(document, end, row.firstCp, nullptr) || !InsertMark(document, pane, end + 1, paragraph, characters))
             return false;
     }
     return true;
@@ -145,7 +145,7 @@ int32_t _CountTabs(LumaretDoc *document, int32_t cp, int32_t markCp)
     return fields;
 }
 
-int32_t _ReplaceTabs(LumaretDoc *document, int32_t rowCp, int32_t cp, int32_t markCp,
+int32_t _ReplaceTabs(LumaretDoc *document, const Pane *pane, int32_t rowCp, int32_t cp, int32_t markCp,
                      const PropertyRecord &paragraph, const PropertyRecord &characters)
 {
     int32_t cells = 1;
@@ -154,7 +154,7 @@ int32_t _ReplaceTabs(LumaretDoc *document, int32_t rowCp, int32_t cp, int32_t ma
             continue;
         DocRange tab{document, cp, cp + 1};
         if (!ReplaceRangeCore(&tab, nullptr, nullptr, nullptr, 0,
-                              true) || !InsertMark(document, cp, paragraph, characters)
+                              true) || !InsertMark(document, pane, cp, paragraph, characters)
             || !InsertKink(document, cp + 1, rowCp, nullptr))
             return -1;
         ++cells;
@@ -171,7 +171,7 @@ TextToTableResult TextToTable(LumaretDoc *document, Pane *pane)
         return TextToTableResult::kNothing;
     if (HoldsTable(document, range))
         return TextToTableResult::kHoldsTable;
-    const std::vector<Unit> units = UnitsOf(document, range);
+    const std::vector<Unit> units = UnitsOf(document, pane, range);
     int32_t columns = 1;
     for (const Unit &unit : units)
         columns = std::max(columns, unit.list ? 1 : _CountTabs(document, unit.firstCp, unit.markCp));
@@ -185,12 +185,12 @@ TextToTableResult TextToTable(LumaretDoc *document, Pane *pane)
         RegisteredRange keep(&range, 0);
         // From the last unit, so that the ones before keep their cps.
         for (auto unit = units.rbegin(); done && unit != units.rend(); ++unit)
-            done = MakeRow(document, *unit, columns);
+            done = MakeRow(document, pane, *unit, columns);
         if (done) {
             MoleculePtr flat(NewMolecule(kPropPara, 18, &kZeroMeasure));
             if (flat && AddAtomToMolecule(flat.get(), kPropPara, 19, &kZeroMeasure)
                 && AddAtomToMolecule(flat.get(), kPropPara, 33, nullptr))
-                ApplyMoleculeToRange(range, CurrentPane(document), flat.get(), 0, true);
+                ApplyMoleculeToRange(range, pane, flat.get(), 0, true);
         }
     }
     if (done) {

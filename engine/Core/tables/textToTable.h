@@ -14,7 +14,7 @@ int32_t _CountTabs(LumaretDoc *document, int32_t cp, int32_t markCp);
 // boundaries (a paragraph mark with the paragraph's format and a middle kink
 // of the row whose start kink is at rowCp), at most 24 of them, so that the
 // paragraph gives at most 25 cells. Answers the cells made, -1 on failure.
-int32_t _ReplaceTabs(LumaretDoc *document, int32_t rowCp, int32_t cp, int32_t markCp,
+int32_t _ReplaceTabs(LumaretDoc *document, const Pane *pane, int32_t rowCp, int32_t cp, int32_t markCp,
                      const PropertyRecord &paragraph, const PropertyRecord &characters);
 
 // What TextToTable did.

@@ -183,7 +183,7 @@ TEST_F(TableEditTest, InsertingColumnsStopsAtTwentyFive)
         alerts.alerts.clear();
         make({std::vector<std::u16string>(size_t(c.columns), u"c"), std::vector<std::u16string>(size_t(c.columns), u"d")});
         const std::string before = TableOutline(doc);
-        const bool done = InsertTableColumnsCore(doc, table(), 1, 5, c.after, true);
+        const bool done = InsertTableColumnsCore(doc, CurrentPane(doc), table(), 1, 5, c.after, true);
         EXPECT_EQ(done, c.added > 0);
         KnotInfo row;
         ASSERT_TRUE(FetchRowAt(doc, tableCp + 1, &row));
@@ -212,10 +212,10 @@ TEST_F(TableEditTest, InsertingColumnsStopsAtTwentyFive)
 TEST_F(TableEditTest, ColumnsGoInBeforeOrAfterTheSelectedOnes)
 {
     make({{u"p", u"q", u"r"}, {u"s", u"t", u"u"}});
-    ASSERT_TRUE(InsertTableColumnsCore(doc, table(), 1, 1, false, true));
+    ASSERT_TRUE(InsertTableColumnsCore(doc, CurrentPane(doc), table(), 1, 1, false, true));
     EXPECT_EQ(TableOutline(doc), "a/{[p/|/|q/|r/][s/|/|t/|u/]}z/");
     make({{u"p", u"q", u"r"}, {u"s", u"t", u"u"}});
-    ASSERT_TRUE(InsertTableColumnsCore(doc, table(), 2, 1, true, true));
+    ASSERT_TRUE(InsertTableColumnsCore(doc, CurrentPane(doc), table(), 2, 1, true, true));
     EXPECT_EQ(TableOutline(doc), "a/{[p/|q/|r/|/][s/|t/|u/|/]}z/");
 }
 
@@ -223,7 +223,7 @@ TEST_F(TableEditTest, DeletingColumnsAndRows)
 {
     make({{u"p", u"q", u"r"}, {u"s", u"t", u"u"}});
     SetCellKinkData(doc, at(u"q") + 2, 0x6400FF00u);  // closes "q"
-    ASSERT_TRUE(DeleteColumnsCore(doc, table(), 2, 1, true));
+    ASSERT_TRUE(DeleteColumnsCore(doc, CurrentPane(doc), table(), 2, 1, true));
     EXPECT_EQ(TableOutline(doc), "a/{[p/|q/][s/|t/]}z/");
     KnotInfo row;
     ASSERT_TRUE(FetchRowAt(doc, tableCp + 1, &row));
@@ -233,9 +233,9 @@ TEST_F(TableEditTest, DeletingColumnsAndRows)
     EXPECT_EQ(tableProperties().columnCount, 2);
     EXPECT_EQ(tableProperties().columnWidths[0] + tableProperties().columnWidths[1], kWholeTableShare);
 
-    ASSERT_TRUE(DeleteColumnsCore(doc, table(), 0, 1, true));
+    ASSERT_TRUE(DeleteColumnsCore(doc, CurrentPane(doc), table(), 0, 1, true));
     EXPECT_EQ(TableOutline(doc), "a/{[q/][t/]}z/");
-    ASSERT_TRUE(DeleteColumnsCore(doc, table(), 0, 1, true));
+    ASSERT_TRUE(DeleteColumnsCore(doc, CurrentPane(doc), table(), 0, 1, true));
     EXPECT_EQ(TableOutline(doc), "a/z/");
     EXPECT_EQ(doc->tableKnots->count(), 0u);
 
@@ -439,9 +439,9 @@ TEST_F(TableEditTest, EveryCommandSurvivesARowOfThirtyCells)
         [&] { AddTableRow(doc, CurrentPane(doc)); },
         [&] { DeleteRows(doc, CurrentPane(doc)); },
         [&] { DeleteColumns(doc, CurrentPane(doc)); },
-        [&] { InsertTableColumnsCore(doc, table(), 1, 3, true, true); },
-        [&] { InsertTableColumnsCore(doc, table(), 0, 30, false, true); },
-        [&] { DeleteColumnsCore(doc, table(), 1, 1, true); },
+        [&] { InsertTableColumnsCore(doc, CurrentPane(doc), table(), 1, 3, true, true); },
+        [&] { InsertTableColumnsCore(doc, CurrentPane(doc), table(), 0, 30, false, true); },
+        [&] { DeleteColumnsCore(doc, CurrentPane(doc), table(), 1, 1, true); },
         [&] {
             KnotInfo row;
             FetchTable(doc, selection().firstCp, nullptr, &row, nullptr);

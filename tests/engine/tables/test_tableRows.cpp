@@ -25,7 +25,7 @@ TEST_F(TableRowsTest, ANewRowTakesTheCellsOfTheTemplateRow)
 
     auto style = std::make_unique<RowStyle>();
     KnotInfo row{};
-    GetRowStyle(doc, t + 5, &row, 2, style.get());
+    GetRowStyle(doc, CurrentPane(doc), t + 5, &row, 2, style.get());
     EXPECT_EQ(row.firstCp, t + 1);
     EXPECT_EQ(style->checkboxColumns[0], 1);
     EXPECT_EQ(style->checkboxColumns[1], 0);
