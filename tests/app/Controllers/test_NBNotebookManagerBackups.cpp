@@ -14,7 +14,6 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 // Backups of notebook files: the copy, the pruning to the number kept, the
@@ -120,21 +119,20 @@ TEST_F(BackupTest, AFailedCopyLeavesEveryOldBackup)
     }
     EXPECT_EQ(backupPaths().size(), old.size());
 
-    // The disk is full once the copy has written half the file.
+    // The disk is full once the copy has written half the file: a file size
+    // limit on this process for the copy's length, not a forked child, which
+    // could inherit a lock another thread held at the fork.
     const qint64 size = QFileInfo(notebook->notebookPath()).size();
     ASSERT_GT(size, 2);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit = {rlim_t(size / 2), rlim_t(size / 2)};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(PerformBackup(BWFileSystem::defaultFileSystem(), guid, notebook->notebookPath(), 3) ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    struct rlimit saved = {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const struct rlimit limit = {rlim_t(size / 2), saved.rlim_max};
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool copied = PerformBackup(BWFileSystem::defaultFileSystem(), guid, notebook->notebookPath(), 3);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(copied);
     EXPECT_EQ(backupPaths(), (QStringList{old[4], old[3], old[2], old[1], old[0]}));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), old.size());
 }
