@@ -57,26 +57,24 @@ struct FontHash
     std::size_t operator()(const QFont &font) const { return qHash(font); }
 };
 
-// A line of the text in the format, laid out to all its units.
-std::unique_ptr<QTextLayout> LaidOut(QStringView text, const QTextCharFormat &format)
+// Lays the text out in the format as one line of all its units, on the
+// layout given: a font's layout is set to each text it shapes, as making one
+// anew costs a fifth of shaping a short word. The line is valid until the
+// layout shapes another text; invalid where the text has none.
+QTextLine LaidOut(QTextLayout &layout, QStringView text, const QTextCharFormat &format)
 {
     QTextLayout::FormatRange range;
     range.start = 0;
     range.length = static_cast<int>(text.size());
     range.format = format;
-    auto layout = NewSegmentLayout(text.toString(), format.font(), {range});
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
+    layout.setText(text.toString());
+    layout.setFormats({range});
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
     if (line.isValid())
         line.setNumColumns(static_cast<int>(text.size()));
-    layout->endLayout();
-    return layout;
-}
-
-int32_t AdvanceOf(QStringView text, const QTextCharFormat &format)
-{
-    const auto layout = LaidOut(text, format);
-    return layout->lineCount() > 0 ? ToFixed(layout->lineAt(0).cursorToX(static_cast<int>(text.size()))) : 0;
+    layout.endLayout();
+    return line;
 }
 
 // How far the last glyph of a line inks past its advance (1/64 pt, never
@@ -134,16 +132,32 @@ struct ShapedText
     int32_t advance = 0;
 };
 
+// The glyph of a space in a face, asked once per face it meets.
+class SpaceGlyph
+{
+public:
+    quint32 of(const QRawFont &face)
+    {
+        if (face != m_face) {
+            m_face = face;
+            m_glyph = face.glyphIndexesForString(QStringLiteral(" ")).value(0);
+        }
+        return m_glyph;
+    }
+
+private:
+    QRawFont m_face;
+    quint32 m_glyph = 0;
+};
+
 // The glyphs of a line of one left-to-right run; false for any other line.
-bool ShapedTextOf(const QTextLine &line, ShapedText *shapedText)
+bool ShapedTextOf(const QTextLine &line, SpaceGlyph &space, ShapedText *shapedText)
 {
     const QList<QGlyphRun> runs = line.glyphRuns();
     if (runs.size() != 1 || runs.front().isRightToLeft())
         return false;
     const QGlyphRun &run = runs.front();
-    *shapedText = {run.glyphIndexes(), run.positions(),
-                   run.rawFont().glyphIndexesForString(QStringLiteral(" ")).value(0),
-                   ToFixed(line.horizontalAdvance())};
+    *shapedText = {run.glyphIndexes(), run.positions(), space.of(run.rawFont()), ToFixed(line.horizontalAdvance())};
     return true;
 }
 
@@ -170,15 +184,30 @@ struct WordFont
     std::vector<uint8_t> spaceNeutral = std::vector<uint8_t>(0x10000, 0);  // 0 not asked, 1 yes, 2 no
     std::unordered_map<QString, ShapedWord, StringViewHash, StringViewEqual> words;
 
+    // The text as one line in the font, valid until the font shapes another.
+    QTextLine laidOut(QStringView text)
+    {
+        if (!shaper)
+            shaper = NewSegmentLayout(QString(), format.font(), {});
+        return LaidOut(*shaper, text, format);
+    }
+
+    // The advance of the text as one line (1/64 pt).
+    int32_t advanceOf(QStringView text)
+    {
+        const QTextLine line = laidOut(text);
+        return line.isValid() ? ToFixed(line.cursorToX(static_cast<int>(text.size()))) : 0;
+    }
+
     // Whether a space beside the character measures as the two apart.
     bool isSpaceNeutral(char16_t unit)
     {
         uint8_t &known = spaceNeutral[unit];
         if (known == 0) {
             const QString alone(QChar{unit});
-            const int32_t width = AdvanceOf(alone, format);
-            const bool neutral = AdvanceOf(QStringLiteral(" ") + alone, format) == space + width
-                                 && AdvanceOf(alone + QStringLiteral(" "), format) == width + space;
+            const int32_t width = advanceOf(alone);
+            const bool neutral = advanceOf(QStringLiteral(" ") + alone) == space + width
+                                 && advanceOf(alone + QStringLiteral(" ")) == width + space;
             known = neutral ? 1 : 2;
         }
         return known == 1;
@@ -189,15 +218,14 @@ struct WordFont
         const auto found = words.find(word);
         if (found != words.end())
             return found->second;
-        const auto layout = LaidOut(word, format);
+        const QTextLine line = laidOut(word);
         ShapedWord shape;
         const int32_t count = static_cast<int32_t>(word.size());
-        if (layout->lineCount() > 0) {
-            const QTextLine line = layout->lineAt(0);
+        if (line.isValid()) {
             // The glyphs' own x where each unit has a glyph; else the
             // typesetter's x of each unit (inside a ligature, a share of it).
             ShapedText shapedText;
-            if (!ShapedTextOf(line, &shapedText) || !unitXOf(word, shapedText, &shape.x)) {
+            if (!ShapedTextOf(line, spaceGlyph, &shapedText) || !unitXOf(word, shapedText, &shape.x)) {
                 shape.x.assign(static_cast<std::size_t>(count) + 1, 0);
                 for (int32_t i = 1; i <= count; ++i)
                     shape.x[static_cast<std::size_t>(i)] = ToFixed(line.cursorToX(i));
@@ -221,9 +249,9 @@ struct WordFont
         x->clear();
         if (!hasNewWords(text, kFewestSharedWords) || HasOtherSpaces(text))
             return;
-        const auto layout = LaidOut(text, format);
+        const QTextLine line = laidOut(text);
         ShapedText shapedText;
-        if (layout->lineCount() == 0 || !ShapedTextOf(layout->lineAt(0), &shapedText))
+        if (!line.isValid() || !ShapedTextOf(line, spaceGlyph, &shapedText))
             return;
         if (unitXOf(text, shapedText, x)) {
             keepNewWords(text, *x);
@@ -271,6 +299,9 @@ struct WordFont
     }
 
 private:
+    std::unique_ptr<QTextLayout> shaper;  // made when first asked
+    SpaceGlyph spaceGlyph;
+
     // Words met once, by a bit of their hash: a word is kept when a shaped
     // text holds it again, so that words which never come again fill no
     // table. Cleared when a bounded part of the bits is set, which bounds
@@ -392,10 +423,10 @@ private:
         }
     }
 
-    int32_t overhangAlone(QStringView text) const
+    int32_t overhangAlone(QStringView text)
     {
-        const auto layout = LaidOut(text, format);
-        return layout->lineCount() > 0 ? OverhangOf(layout->lineAt(0)) : 0;
+        const QTextLine line = laidOut(text);
+        return line.isValid() ? OverhangOf(line) : 0;
     }
 
     // Whether at least count of the text's words are not kept yet.
@@ -430,12 +461,11 @@ WordFont &WordFontFor(const QTextCharFormat &format)
     if (!font) {
         font = std::make_unique<WordFont>();
         font->format = format;
-        font->space = AdvanceOf(QStringLiteral(" "), format);
+        font->space = font->advanceOf(QStringLiteral(" "));
         const QFontMetricsF metrics(format.font(), TypesettingDevice());
         font->widestOverhang = std::max(0, ToFixed(-metrics.minRightBearing()));
-        const auto layout = LaidOut(QStringLiteral("x"), format);
-        if (layout->lineCount() > 0) {
-            const QTextLine line = layout->lineAt(0);
+        const QTextLine line = font->laidOut(QStringLiteral("x"));
+        if (line.isValid()) {
             font->ascent = static_cast<float>(line.ascent());
             font->descent = static_cast<float>(line.descent());
             font->leading = static_cast<float>(line.leading());
