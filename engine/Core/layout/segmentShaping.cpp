@@ -265,8 +265,11 @@ int32_t ContinuedWordBreak(LineSegment &segment, int32_t firstCp, float availabl
     if (!ContinuesWords(stretch, segment, firstCp, &offset, &overlap))
         return 0;
     auto line = std::make_unique<WordLine>();
-    if (!FillWordLine(*stretch.font, stretch.text, &stretch.breaks, stretch.x, offset, available, line.get()))
+    if (stretch.probeOffset == offset && stretch.probeAvailable == available)
+        *line = std::move(stretch.probe);
+    else if (!FillWordLine(*stretch.font, stretch.text, &stretch.breaks, stretch.x, offset, available, line.get()))
         return -1;
+    stretch.probeOffset = -1;
     const bool sameEnd = overlap == length && offset + length == stretch.text.size();
     if (!sameEnd && line->units >= overlap - kBreakLookahead)
         return 0;
@@ -281,6 +284,7 @@ bool OpenWordStretch(WordStretch &stretch, WordFont &font, const QTextCharFormat
 {
     stretch.text = text;
     stretch.breaks.reset();
+    stretch.probeOffset = -1;
     KeepWordsOf(font, stretch.text, &stretch.x);
     stretch.font = &font;
     stretch.format = format;
@@ -470,9 +474,14 @@ int32_t WordStretchReach(SharedShaping &sharing, int32_t cp, float available)
     const int32_t rest = static_cast<int32_t>(stretch.text.size()) - offset;
     if (offset < 0 || rest <= 0 || !StartsAfresh(stretch.text, offset))
         return 0;
-    WordLine line;
+    WordLine &line = stretch.probe;
+    stretch.probeOffset = -1;
     if (!FillWordLine(*stretch.font, stretch.text, &stretch.breaks, stretch.x, offset, available, &line))
         return 0;
+    if (!stretch.x.empty()) {
+        stretch.probeOffset = offset;
+        stretch.probeAvailable = available;
+    }
     // Short of the stretch's end, so that a segment cut there never seems to end with it.
     const int32_t reach = line.units + kBreakLookahead + 1;
     return reach < rest ? reach : 0;

@@ -49,6 +49,13 @@ struct WordStretch
     QTextCharFormat format;  // a format of that font
     int32_t firstCp = -1;
     int32_t nextCp = -1;
+    // The line WordStretchReach filled from probeOffset at probeAvailable
+    // (probeOffset -1: none): the segment that scans to it takes it instead
+    // of filling it again. Only a line filled from x is kept, as the kept
+    // words a line of words points to may go before it is taken.
+    WordLine probe;
+    int32_t probeOffset = -1;
+    float probeAvailable = 0;
 };
 
 // The text the measuring segments of one formatting pass share: its layout,

@@ -39,17 +39,28 @@ int32_t ToFixed(double points)
     return static_cast<int32_t>(qRound(points * kFixedOne));
 }
 
+// A word with its hash, so that one hashing serves both the kept words and
+// the bits of the words met once.
+struct HashedWord
+{
+    QStringView text;
+    std::size_t hash = 0;
+};
+
 struct StringViewHash
 {
     using is_transparent = void;
     std::size_t operator()(QStringView text) const { return qHash(text); }
     std::size_t operator()(const QString &text) const { return qHash(QStringView(text)); }
+    std::size_t operator()(const HashedWord &word) const { return word.hash; }
 };
 
 struct StringViewEqual
 {
     using is_transparent = void;
     bool operator()(QStringView a, QStringView b) const { return a == b; }
+    bool operator()(const HashedWord &a, QStringView b) const { return a.text == b; }
+    bool operator()(QStringView a, const HashedWord &b) const { return a == b.text; }
 };
 
 struct FontHash
@@ -315,13 +326,13 @@ private:
     static constexpr std::size_t kRepeatingShare = 4;
     bool keepAtFirstMeeting = true;
 
-    bool metBefore(QStringView word)
+    bool metBefore(const HashedWord &word)
     {
         if (metOnce.empty() || metCount == kMostMet) {
             metOnce.assign(kMetBits / 64, 0);
             metCount = 0;
         }
-        const std::size_t bit = qHash(word) & (kMetBits - 1);
+        const std::size_t bit = word.hash & (kMetBits - 1);
         uint64_t &bits = metOnce[bit / 64];
         const uint64_t mask = uint64_t{1} << (bit % 64);
         if (bits & mask)
@@ -364,11 +375,12 @@ private:
         std::size_t known = 0;
         ForEachWord(text, [&](qsizetype start, QStringView word) {
             ++count;
-            if (words.contains(word)) {
+            const HashedWord hashed{word, qHash(word)};
+            if (words.contains(hashed)) {
                 ++known;
                 return true;
             }
-            if (!metBefore(word) && !keepAtFirstMeeting)
+            if (!metBefore(hashed) && !keepAtFirstMeeting)
                 return true;
             ShapedWord shape;
             shape.x.resize(static_cast<std::size_t>(word.size()) + 1, 0);
@@ -550,7 +562,8 @@ std::vector<uint8_t> LineBreaksOf(const QString &text)
 namespace {
 
 // Fills the line as FillWordLine says, with the breaks given (empty: none
-// inside words). reach gets the widest x any unit taken reaches (1/64 pt).
+// inside words). reach, where given, gets the widest x any unit taken
+// reaches (1/64 pt).
 bool FillLine(WordFont &font, const QString &text, const std::vector<uint8_t> &breaks,
               const std::vector<int32_t> &x, int32_t offset, int64_t width, WordLine *line, int64_t *reach)
 {
@@ -562,7 +575,8 @@ bool FillLine(WordFont &font, const QString &text, const std::vector<uint8_t> &b
     line->ascent = font.ascent;
     line->descent = font.descent;
     line->leading = font.leading;
-    *reach = 0;
+    if (reach)
+        *reach = 0;
     int64_t committed = 0;     // the width of the units taken so far
     int32_t committedEnd = -1; // where they end; -1 while none is taken
     int64_t pending = 0;       // spaces after them, taken with the next word
@@ -606,7 +620,7 @@ bool FillLine(WordFont &font, const QString &text, const std::vector<uint8_t> &b
                 line->units = committedEnd - offset + pendingUnits;
                 return true;
             }
-            for (int32_t i = pieceStart - wordStart + 1; i <= inWordEnd; ++i)
+            for (int32_t i = pieceStart - wordStart + 1; reach && i <= inWordEnd; ++i)
                 *reach = std::max(*reach, committed + pending + wordX[i] - wordX[pieceStart - wordStart]);
             committed = grown;
             committedEnd = pieceEnd;
@@ -636,7 +650,7 @@ bool FillWordLine(WordFont &font, const QString &text, std::optional<std::vector
             return true;
         *breaks = LineBreaksOf(text);
     }
-    return FillLine(font, text, **breaks, x, offset, width, line, &reach);
+    return FillLine(font, text, **breaks, x, offset, width, line, nullptr);
 }
 
 void KeepWordsOf(WordFont &font, QStringView text, std::vector<int32_t> *x)
