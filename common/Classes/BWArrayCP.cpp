@@ -574,6 +574,19 @@ void BWArrayCP::removeSlotsAt(uint64_t index, uint64_t n)
 
 bool BWArrayCP::resetFromSlots(const uint8_t *source, uint64_t n)
 {
+    if (blockCount() == 1 && !ownsSlots(m_blocks[0]) && n <= m_listRoom) {
+        // Slots that fit the list's own room, where they already are: nothing to allocate or free.
+        std::memmove(listSlots(), source, n * slotLength());
+        Block &block = m_blocks[0];
+        block.count = static_cast<uint32_t>(n);
+        block.shift = 0;
+        block.fieldShift = 0;
+        block.marks = -1;
+        refreshFirstCp(0);
+        m_lastBlock = 0;
+        renumberFrom(0);
+        return true;
+    }
     // Every block is had before any slot is written: a failure changes nothing.
     QVarLengthArray<Block, 1> blocks;
     uint64_t allocated = 0;

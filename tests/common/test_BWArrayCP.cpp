@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -538,6 +540,78 @@ TEST(BWArrayCPClassTest, LookUpsAfterAnEditAnswerFromTheEntriesAsTheyAre)
                 EXPECT_EQ(list->indexOfCpAfter(cp), after) << "cp " << cp;
             }
         }
+    }
+}
+
+// Slots copied over a list whose slots are still in its own memory replace
+// them whole: a shift of the field pending on the old slots and their counted
+// marks do not carry over to the new ones, which then grow out as others do.
+TEST(BWArrayCPClassTest, CopiedSlotsInTheListsOwnMemoryTakeNothingFromTheOldOnes)
+{
+    struct Data {
+        double y;
+        int32_t marked;
+        int32_t spare;
+    };
+    constexpr uint64_t kSlot = sizeof(int32_t) + sizeof(Data);
+    const auto pack = [&](std::vector<uint8_t> &slots, int32_t cp, Data data) {
+        const size_t at = slots.size();
+        slots.resize(at + kSlot);
+        std::memcpy(&slots[at], &cp, sizeof cp);
+        std::memcpy(&slots[at + sizeof cp], &data, sizeof data);
+    };
+    const auto y = [](const BWArrayCP &list, uint64_t index) {
+        Data data;
+        list.getEntry(&data, index);
+        return data.y;
+    };
+    using Make = std::unique_ptr<BWArrayCP> (*)();
+    const Make makes[] = {
+        [] { return BWArrayCP::create(sizeof(Data), 0, 100, 0); },
+        [] {
+            return BWArrayCP::createIn(SharedListMemory(BWArrayCP::footprint(sizeof(Data), 0)), sizeof(Data), 0,
+                                       100, 0);
+        },
+    };
+    for (const Make make : makes) {
+        std::unique_ptr<BWArrayCP> list = make();
+        ASSERT_NE(list, nullptr);
+        list->setShiftedField(offsetof(Data, y));
+        // Slots are not aligned for the data.
+        list->setMarkTest([](const void *data) {
+            Data read;
+            std::memcpy(&read, data, sizeof read);
+            return read.marked != 0;
+        });
+        for (int32_t i = 0; i < 3; ++i) {
+            const Data data{double(i + 1), 1, 0};
+            ASSERT_TRUE(list->insertEntry(&data, uint64_t(i), 10 * i));
+        }
+        EXPECT_EQ(list->indexOfMark(0), 0u);
+        list->shiftField(0, 3, 100);
+        EXPECT_EQ(y(*list, 2), 103);
+
+        std::vector<uint8_t> slots;
+        pack(slots, 5, {7, 0, 0});
+        pack(slots, 15, {8, 1, 0});
+        pack(slots, 50, {});
+        ASSERT_TRUE(list->copyEntries(slots.data(), 3));
+        ASSERT_EQ(list->count(), 2u);
+        EXPECT_EQ(list->maxCp(), 50);
+        EXPECT_EQ(list->cpAtIndex(0), 5);
+        EXPECT_EQ(list->indexOfCp(20), 1u);
+        EXPECT_EQ(y(*list, 0), 7);
+        EXPECT_EQ(y(*list, 1), 8);
+        EXPECT_EQ(list->indexOfMark(0), 1u);
+
+        for (int32_t i = 0; i < 30; ++i) {
+            const Data data{double(100 + i), 0, 0};
+            ASSERT_TRUE(list->insertEntry(&data, list->count(), 16 + i));
+        }
+        ASSERT_EQ(list->count(), 32u);
+        EXPECT_EQ(y(*list, 1), 8);
+        EXPECT_EQ(y(*list, 31), 129);
+        EXPECT_EQ(list->indexOfMark(2), 32u);
     }
 }
 

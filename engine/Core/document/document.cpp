@@ -46,17 +46,37 @@ bool Keep(TableOf<Entry, Table> &field, std::unique_ptr<Made> made)
     return kept;
 }
 
+// The data of the entries at cp 0 that lists of a new document start with:
+// the first piece's chunk, the body's character and paragraph records.
+struct FirstListData
+{
+    char16_t *chunk;
+    uint32_t charRun;
+    uint32_t paraRun;
+};
+
+// Whether a list starts with an entry at cp 0, and its data (null: zero).
+struct FirstEntry
+{
+    bool given;
+    const void *data;
+};
+
 // Visits the position lists a new document starts with, each with its
-// field, initial allocation and options; answers false as soon as visit does.
+// field, initial allocation, options and first entry; answers false as soon
+// as visit does.
 template <typename Visit>
-bool VisitNewDocumentLists(LumaretDoc *document, const Visit &visit)
+bool VisitNewDocumentLists(LumaretDoc *document, const FirstListData &data, const Visit &visit)
 {
     constexpr uint64_t kShift = BWArrayCP::kShiftAtEdit;
-    return visit(document->charRuns, 20, kShift) && visit(document->paraRuns, 20, kShift)
-           && visit(document->bookmarkKnots, 1, kShift) && visit(document->chapterKnots, 1, kShift)
-           && visit(document->knots, 10, kShift) && visit(document->pieces, 50, kShift)
-           && visit(document->proofScanStates, 20, 0) && visit(document->tableKnots, 1, kShift)
-           && visit(document->listKnots, 1, kShift);
+    // The chapter's entry has no data; the proofing states start at zero.
+    const FirstEntry chunk{true, &data.chunk}, charRun{true, &data.charRun}, paraRun{true, &data.paraRun},
+        zero{true, nullptr}, none{false, nullptr};
+    return visit(document->charRuns, 20, kShift, charRun) && visit(document->paraRuns, 20, kShift, paraRun)
+           && visit(document->bookmarkKnots, 1, kShift, none) && visit(document->chapterKnots, 1, kShift, zero)
+           && visit(document->knots, 10, kShift, none) && visit(document->pieces, 50, kShift, chunk)
+           && visit(document->proofScanStates, 20, 0, zero) && visit(document->tableKnots, 1, kShift, none)
+           && visit(document->listKnots, 1, kShift, none);
 }
 
 // Each list's bytes in the lists' shared allocation, in the order made, and
@@ -72,21 +92,37 @@ const PositionListLayout &ListLayout()
     static const PositionListLayout layout = [] {
         PositionListLayout made;
         LumaretDoc sizes{};
-        VisitNewDocumentLists(&sizes, [&](const auto &field, uint64_t initialAllocation, uint64_t) {
+        const auto addFootprint = [&](const auto &field, uint64_t initialAllocation, uint64_t, const FirstEntry &) {
             using Entry = typename std::remove_reference_t<decltype(field)>::EntryType;
             made.footprints.push_back(BWArrayCP::footprint(kTableEntrySize<Entry>, initialAllocation));
             made.bytes += made.footprints.back();
             return true;
-        });
+        };
+        VisitNewDocumentLists(&sizes, {}, addFootprint);
         return made;
     }();
     return layout;
 }
 
+// Gives a list just made its entry at cp 0: that slot and the end entry's are
+// copied into the list's own room at once, which costs no insertion.
+template <typename Entry>
+bool GiveFirstEntry(TableOf<Entry, BWArrayCP> list, const void *data)
+{
+    constexpr uint64_t kDataSize = kTableEntrySize<Entry>;
+    constexpr uint64_t kSlot = sizeof(int32_t) + kDataSize;
+    uint8_t slots[2 * kSlot] = {};  // cp 0, then zero data unless given
+    if (data && kDataSize != 0)
+        std::memcpy(slots + sizeof(int32_t), data, kDataSize);
+    const int32_t end = list->maxCp();
+    std::memcpy(slots + kSlot, &end, sizeof end);
+    return list->copyEntries(slots, 2);
+}
+
 // A new document's position lists share one allocation: making and freeing a
 // document (a notebook makes one per text note) costs one allocation for them
-// all, not one each.
-bool CreatePositionLists(LumaretDoc *document)
+// all, not one each. The lists that start with an entry are made with it.
+bool CreatePositionLists(LumaretDoc *document, const FirstListData &data)
 {
     const PositionListLayout &layout = ListLayout();
     auto *memory = static_cast<uint8_t *>(AllocateMemory(layout.bytes));
@@ -94,22 +130,24 @@ bool CreatePositionLists(LumaretDoc *document)
         return false;
     document->listMemory = memory;
     size_t made = 0;
-    return VisitNewDocumentLists(document, [&](auto &field, uint64_t initialAllocation, uint64_t options) {
+    return VisitNewDocumentLists(document, data, [&](auto &field, uint64_t initialAllocation, uint64_t options,
+                                                     const FirstEntry &first) {
         using Entry = typename std::remove_reference_t<decltype(field)>::EntryType;
         field = BWArrayCP::createIn(memory, kTableEntrySize<Entry>, initialAllocation, kInitialLength, options)
                     .release();
         memory += layout.footprints[made++];
-        return field.get() != nullptr;
+        return field.get() != nullptr && (!first.given || GiveFirstEntry(field, first.data));
     });
 }
 
-// The tables of find and spelling marks are made with their first mark, the
-// cache of list levels with the first list counted.
+// The tables other than the position lists. The tables of find and spelling
+// marks are made with their first mark, the cache of list levels with the
+// first list counted.
 bool CreateTables(LumaretDoc *document)
 {
     return MakeTable(document->chunks, 4) && MakeTable(document->styleOrder, 20)
            && MakeTable(document->pictureInfos, 1)
-           && Keep(document->properties, PropertyTable::create(100)) && CreatePositionLists(document)
+           && Keep(document->properties, PropertyTable::create(100))
            && MakeTable(document->styles, 20) && MakeTable(document->bookmarkGuidMap, 1);
 }
 
@@ -181,12 +219,6 @@ bool AddNormalStyle(LumaretDoc *document, const StyleEntry &normal)
 {
     return document->styles->addEntry(&normal, QStringLiteral("Normal")) != kBWNotFound
            && RebuildStyleList(document);
-}
-
-bool AddFirstRuns(LumaretDoc *document, const StyleEntry &normal)
-{
-    return document->charRuns->insertEntry(&normal.secondFormatting, 0, 0)
-           && document->paraRuns->insertEntry(&normal.firstFormatting, 0, 0);
 }
 
 // The documents of notes show their main text: the caret in the body's empty
@@ -269,15 +301,39 @@ bool KeepCopy(Field &field, const Field &source)
     return !source || Keep(field, source->copy());
 }
 
+// A second's local day and time of day, with the time zone it was converted in.
+struct CreationStamp
+{
+    std::time_t second = -1;
+    long zoneOffset = 0;
+    const char *zoneNames[2] = {};
+    DayIndex date = 0;
+    uint32_t time = 0;
+};
+
 // The local day and time of day of now. (The C library's local time, which
 // does not look for a changed time zone on every call as a date object does.)
+// Documents made in the same second share one conversion (a notebook makes one
+// per text note); a time zone set in between (tzset) changes the library's
+// zone offset or names and so converts afresh.
 void StampCreation(LumaretDoc *document)
 {
+    thread_local CreationStamp last;
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    document->printDate = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
-    document->printTime = static_cast<uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+    if (now != last.second || timezone != last.zoneOffset || tzname[0] != last.zoneNames[0]
+        || tzname[1] != last.zoneNames[1]) {
+        std::tm local{};
+        localtime_r(&now, &local);
+        last.date = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+        last.time = static_cast<uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+        last.second = now;
+        // As the conversion left them: the key the next call compares.
+        last.zoneOffset = timezone;
+        last.zoneNames[0] = tzname[0];
+        last.zoneNames[1] = tzname[1];
+    }
+    document->printDate = last.date;
+    document->printTime = last.time;
 }
 
 } // namespace
@@ -315,7 +371,9 @@ bool SetInitialChapterKnot(LumaretDoc *document, char16_t *chunk, uint32_t chapt
         slots[story] = {2 * story - 1, {kKnotChapter, kKinkMiddle, kNoIndex, 0, 0, 0, 0}};
     slots[kKinks - 1] = {13, {kKnotChapter, kKinkEnd, kNoIndex, 0, 0, 0, 0}};
     slots[kKinks].cp = knots->maxCp();
-    return knots->copyEntries(slots, kKinks + 1) && document->chapterKnots->insertEntry(nullptr, 0, 0);
+    // A new document's chapter list is made with the chapter's entry.
+    return knots->copyEntries(slots, kKinks + 1)
+           && (document->chapterKnots->count() != 0 || document->chapterKnots->insertEntry(nullptr, 0, 0));
 }
 
 LumaretDocPtr NewLumaretDoc(int32_t docType)
@@ -334,7 +392,7 @@ LumaretDocPtr NewLumaretDoc(int32_t docType)
         return nullptr;
 
     char16_t *chunk = AddChunk(doc, kFirstChunkLength);
-    if (!chunk || !doc->pieces->insertEntry(&chunk, 0, 0))
+    if (!chunk)
         return nullptr;
     doc->lastChunkLength = kFirstChunkLength;
     doc->lastChunkFree = kFirstChunkLength - kInitialLength;
@@ -344,12 +402,12 @@ LumaretDocPtr NewLumaretDoc(int32_t docType)
     StyleEntry normal;
     uint32_t chapterIndex = kNoPropertyIndex;
     if (!StoreDefaultRecords(doc, &normal, &chapterIndex)
+        || !CreatePositionLists(doc, {chunk, normal.secondFormatting, normal.firstFormatting})
         || !SetInitialChapterKnot(doc, chunk, chapterIndex))
         return nullptr;
     ClearKnotInfo(doc, &doc->tableKnotCache);
     ClearKnotInfo(doc, &doc->rowKnotCache);
-    if (!doc->proofScanStates.insertEntry(ProofStates{}, 0, 0) || !AddNormalStyle(doc, normal)
-        || !AddFirstRuns(doc, normal))
+    if (!AddNormalStyle(doc, normal))
         return nullptr;
     doc->charCacheIndex = kNoPropertyIndex;
     doc->paraCacheIndex = kNoPropertyIndex;

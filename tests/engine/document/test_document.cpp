@@ -19,7 +19,11 @@
 
 #include <QDateTime>
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -226,6 +230,48 @@ TEST_F(DocumentTest, NewDocumentRecordsHaveTheirDefaults)
     EXPECT_EQ(list.markers[1].markerType, 1);
     EXPECT_EQ(list.markers[1].prefix, u'-');
     EXPECT_EQ(list.markers[2].markerType, 0);
+}
+
+namespace {
+
+// The creation stamp of a new document against the C library's local time of
+// the same second (retried when the second turned meanwhile).
+void ExpectStampOfNow(const char *zone)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::time_t before = std::time(nullptr);
+        LumaretDocPtr document = NewLumaretDoc(kDocNote);
+        if (std::time(nullptr) != before)
+            continue;
+        std::tm local{};
+        localtime_r(&before, &local);
+        EXPECT_EQ(document->printDate, (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday)
+            << zone;
+        EXPECT_EQ(document->printTime, uint32_t(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec)) << zone;
+        return;
+    }
+    ADD_FAILURE() << "the clock kept turning";
+}
+
+} // namespace
+
+// Documents made within one second share a conversion to local time; one made
+// after the time zone is set again takes the new zone's time.
+TEST_F(StartedDocumentTest, ANewDocumentIsStampedWithTheLocalTimeOfItsZone)
+{
+    const char *saved = std::getenv("TZ");
+    const std::optional<std::string> original = saved ? std::optional<std::string>(saved) : std::nullopt;
+    for (const char *zone : {"UTC0", "XYZ-5", "UTC0", "ABC+9:30"}) {
+        setenv("TZ", zone, 1);
+        tzset();
+        ExpectStampOfNow(zone);
+        ExpectStampOfNow(zone);
+    }
+    if (original)
+        setenv("TZ", original->c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST_F(StartedDocumentTest, NoteDocumentsTakeTheirDefaultsFromThePreferencesDocument)
