@@ -2,7 +2,8 @@
 // drawing one screenful, and scrolling down through the page one step per
 // frame (each frame repaints what the scroll uncovered). The peer is a
 // QGraphicsView showing the same boxes as items of a scene, drawn by the
-// same code, in a window of the same size. Both run offscreen.
+// same code, in a window of the same size. Both run offscreen, each the
+// active window while it is measured.
 //
 // The work is the same on both sides: an item covers what its note view
 // covers (the note with its casing), so an exposed area asks both for the
@@ -201,6 +202,25 @@ double Microseconds(std::chrono::steady_clock::duration span)
     return std::chrono::duration<double, std::micro>(span).count();
 }
 
+// The window a benchmark draws in is the active one, as is the window a
+// person scrolls: every painter a widget begins asks its palette, which asks
+// whether the widget's window is active, the long way round when it is not.
+void Activate(QAbstractScrollArea &window)
+{
+    window.activateWindow();
+    QApplication::processEvents();
+    if (QApplication::activeWindow() != &window)
+        LogString("bench_quilo_ui: the window drawn in is not the active one");
+}
+
+// One warm screenful, out of line so that a profiler counts the
+// instructions of a frame (valgrind --tool=callgrind
+// --toggle-collect='*DrawOneScreenful*').
+[[gnu::noinline]] void DrawOneScreenful(QWidget &view)
+{
+    view.repaint();
+}
+
 // The view showing the page (the page view; the graphics view's viewport)
 // draws what shows of it again into the window's backing store, as on screen
 // when the window is uncovered (QWidget::render would add a walk of every
@@ -209,6 +229,7 @@ double Microseconds(std::chrono::steady_clock::duration span)
 void DrawScreenful(benchmark::State &state, QAbstractScrollArea &window, QWidget &view,
                    std::optional<double> &firstFrame)
 {
+    Activate(window);
     window.verticalScrollBar()->setValue(window.verticalScrollBar()->maximum() / 2);
     if (!firstFrame) {
         const auto start = std::chrono::steady_clock::now();
@@ -218,7 +239,7 @@ void DrawScreenful(benchmark::State &state, QAbstractScrollArea &window, QWidget
     QApplication::processEvents();
     g_boxesDrawn = 0;
     for (auto _ : state)
-        view.repaint();
+        DrawOneScreenful(view);
     state.counters["boxes/frame"] = BoxesPerFrame(state);
     state.counters["first frame us"] = *firstFrame;
 }
@@ -235,6 +256,7 @@ void DrawScreenful(benchmark::State &state, QAbstractScrollArea &window, QWidget
 
 void Scroll(benchmark::State &state, QAbstractScrollArea &window)
 {
+    Activate(window);
     QScrollBar *scroller = window.verticalScrollBar();
     scroller->setValue(0);
     QApplication::processEvents();

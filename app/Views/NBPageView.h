@@ -5,6 +5,7 @@
 
 #include "BWColor.h"
 
+#include <QColor>
 #include <QEvent>
 #include <QFont>
 #include <QHash>
@@ -461,7 +462,12 @@ private:
     void delayedInvalidate();
     void redraw(const platform::Notification &notification);
     // Drawing steps.
-    void drawBackground(QPainter &painter, const QRectF &rect);
+    // Reads the page's background picture when its file changed.
+    void loadBackgroundImage();
+    void drawBackgroundImage(QPainter &painter, const QRectF &rect) const;
+    // The colour the page is filled with under a missing picture; none for
+    // the plain white of a page without a colour.
+    std::optional<QColor> backgroundColor() const;
     void showTrackingLabels();
     void followScrollArea();
     // Saves the text of the note being typed (a title also its page).

@@ -99,19 +99,29 @@ void NBPageView::paintEvent(QPaintEvent *event)
     m_delayedInvalRect = QRectF();
     QPainter painter(this);
     const bool toScreen = PaintingToScreen(painter);
+    // The lock status walks up to the notebook: asked once per frame.
+    const int32_t lockStatus = m_page ? m_page->lockStatus() : kLockStatusNone;
+    const bool shown = m_page && lockStatus != kLockStatusNotebookLocked && lockStatus != kLockStatusSectionLocked;
+    if (shown)
+        loadBackgroundImage();
+    const std::optional<QColor> colour =
+        shown && m_backgroundImage.isNull() ? backgroundColor() : std::optional<QColor>();
+    const bool opaqueColour = colour && colour->alpha() == 255;
     // In whole device pixels, before the zoom and antialiasing: the plain
-    // fill, not the rasterizer's, on every frame of a scroll.
+    // fill, not the rasterizer's, on every frame of a scroll. An opaque
+    // colour is filled here once; anything else draws over white.
     if (toScreen)
-        painter.fillRect(event->rect(), Qt::white);
+        painter.fillRect(event->rect(), opaqueColour ? *colour : QColor(Qt::white));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(m_zoomValue, m_zoomValue);
     const QRectF device(event->rect());
     const QRectF dirty(device.topLeft() / m_zoomValue, device.size() / m_zoomValue);
-    // The lock status walks up to the notebook: asked once per frame.
-    const int32_t lockStatus = m_page ? m_page->lockStatus() : kLockStatusNone;
-    if (!m_page || lockStatus == kLockStatusNotebookLocked || lockStatus == kLockStatusSectionLocked)
+    if (!shown)
         return;
-    drawBackground(painter, dirty);
+    if (!m_backgroundImage.isNull())
+        drawBackgroundImage(painter, dirty);
+    else if (colour && !(toScreen && opaqueColour))
+        painter.fillRect(dirty, *colour);
     if (const int32_t ruleLine = DrawnRuleLine(m_page->ruleLine()); ruleLine != kRuleLineNone)
         DrawRuleLines(painter, ruleLine, dirty, 0, 0, m_zoomValue);
     if (!toScreen)
@@ -127,14 +137,13 @@ void NBPageView::paintEvent(QPaintEvent *event)
         NotifyNotebookChange(notebook(), nullptr, QLatin1String(kHorizontalScrollNotification), false);
 }
 
-void NBPageView::drawBackground(QPainter &painter, const QRectF &rect)
+void NBPageView::loadBackgroundImage()
 {
     // The picture is read once per background file, not at every drawing.
-    std::shared_ptr<BWImage> image;
     const auto fileRef = std::dynamic_pointer_cast<NBFileRef>(m_page->backgroundFileRef());
     if (fileRef && m_page->backgroundOpacity() != 0 && m_page->backgroundScaling() != 0) {
         if (fileRef->guid() != m_backgroundGuid) {
-            image = fileRef->image();
+            const std::shared_ptr<BWImage> image = fileRef->image();
             m_backgroundImage = image ? image->bitmap() : QImage();
             m_backgroundGuid = fileRef->guid();
         }
@@ -142,22 +151,24 @@ void NBPageView::drawBackground(QPainter &painter, const QRectF &rect)
         m_backgroundImage = QImage();
         m_backgroundGuid.clear();
     }
-    if (!m_backgroundImage.isNull()) {
-        const NBPageBackground background{int32_t(m_page->backgroundScaling()), int32_t(m_page->backgroundOpacity()),
-                                          m_page->tileBackground()};
-        DrawPageBackground(painter, background, m_backgroundImage, QRectF(0, 0, rect.right(), rect.bottom()), rect);
-        return;
-    }
+}
+
+void NBPageView::drawBackgroundImage(QPainter &painter, const QRectF &rect) const
+{
+    const NBPageBackground background{int32_t(m_page->backgroundScaling()), int32_t(m_page->backgroundOpacity()),
+                                      m_page->tileBackground()};
+    DrawPageBackground(painter, background, m_backgroundImage, QRectF(0, 0, rect.right(), rect.bottom()), rect);
+}
+
+std::optional<QColor> NBPageView::backgroundColor() const
+{
     const Kolor kolor = m_page->backgroundKolor();
     const bool darkText = g_darkMode && NBPrefController::sharedInstance().allowDarkMode();
-    if (!KolorIsValid(kolor) && kolor.alphaPercent > 100) {
-        if (darkText)
-            painter.fillRect(rect, QGuiApplication::palette().color(QPalette::Base));
-    } else if (kolor == kOpaqueWhite && darkText) {
-        painter.fillRect(rect, QGuiApplication::palette().color(QPalette::Base));
-    } else {
-        painter.fillRect(rect, QColorFromColor(ColorFromKolor(kolor)));
-    }
+    if (darkText && (kolor == kOpaqueWhite || (!KolorIsValid(kolor) && kolor.alphaPercent > 100)))
+        return QGuiApplication::palette().color(QPalette::Base);
+    if (!KolorIsValid(kolor) && kolor.alphaPercent > 100)
+        return std::nullopt;
+    return QColorFromColor(ColorFromKolor(kolor));
 }
 
 void NBPageView::drawPageBreaks(QPainter &painter, const NBPrintInfo &printInfo, const QRectF &clip)

@@ -91,6 +91,16 @@ TEST_F(PageDrawingTest, AColouredPageUnderItsGridAndZidirAtItsZoom)
                         Actual(QStringLiteral("page-coloured-grid.png")));
 }
 
+TEST_F(PageDrawingTest, ATranslucentColourLiesOverWhite)
+{
+    page->setBackgroundKolor(Kolor(0, 0, 255, 50));
+    pageView->setPage(page);
+    const QColor shown = picture().pixelColor(100, 100);
+    EXPECT_NEAR(shown.red(), 128, 1);
+    EXPECT_NEAR(shown.green(), 128, 1);
+    EXPECT_EQ(shown.blue(), 255);
+}
+
 TEST_F(PageDrawingTest, AWhitePageInTheDarkTakesTheTextBackgroundWhenAllowed)
 {
     const QPalette saved = QApplication::palette();
