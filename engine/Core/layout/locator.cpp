@@ -28,9 +28,9 @@ Pane *LocatorPane(PointLocator *locator)
     return locator->pane;
 }
 
-QRectF LineFrame(const BWArrayCP *lines, uint64_t index)
+QRectF LineFrame(DisplayLines lines, uint64_t index)
 {
-    const DisplayLine line = lines->valueAt<DisplayLine>(index);
+    const DisplayLine line = lines.valueAt(index);
     return {line.frame[0], line.frame[1], line.frame[2], line.frame[3]};
 }
 
@@ -183,7 +183,7 @@ int32_t LocateCpInLine(float x, PointLocator *locator, const FormatLineState &st
 int32_t CpFromLineX(double x, double y, PointLocator *locator, bool restrict)
 {
     LumaretDoc *document = locator->doc;
-    const BWArrayCP *lines = LocatorPane(locator)->displayLines;
+    const DisplayLines lines = LocatorPane(locator)->displayLines;
     locator->endOfLine = 0;
     locator->cp = lines->cpAtIndex(static_cast<uint64_t>(locator->lineIndex));
     if (locator->cp >= document->userLength - 1) {
@@ -226,7 +226,7 @@ bool LocatePointInDoc(double x, double y, PointLocator *locator, uint32_t option
         if (aboveMargin && !nearest)
             return false;
     }
-    const BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     const uint64_t count = lines->count();
     // The first line whose bottom lies below y: lines follow each other
     // downward without gaps, so their bottoms ascend and a binary search
@@ -302,7 +302,7 @@ double XAndWidthForCp(PointLocator *locator, int32_t limitCp, QRectF *rect)
 {
     BW_ASSERT(rect, "rect is required", return 0);
     Pane *pane = LocatorPane(locator);
-    const BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     if (locator->lineIndex < 0 && lines->count() > 0
         && lines->cpAtIndex(0) <= locator->cp && locator->cp <= lines->cpAtIndex(lines->count()))
         locator->lineIndex = static_cast<int32_t>(_SafeIndexOfCp(lines, locator->cp, true));
@@ -334,7 +334,7 @@ bool IsLocationVisible(PointLocator *locator, QRectF *rect, bool scroll)
         return false;
     BW_ASSERT(locator->cp != kNoCp, "No cp", return false);
     const int32_t cp = std::min(locator->cp, document->userLength - 1);
-    const BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     const QRectF visible = host->VisibleRectForPane(pane->hostView, pane->floater);
     if (lines->count() > 0 && cp >= lines->cpAtIndex(0) && cp < lines->cpAtIndex(lines->count())) {
         const QRectF frame = LineFrame(lines, _SafeIndexOfCp(lines, cp, false));
@@ -379,7 +379,7 @@ bool GetRectContainingCp(PointLocator *locator, bool clip, QRectF *rect)
 
 QRectF RectOfCpRange(PointLocator *locator, int32_t *limitCp)
 {
-    const BWArrayCP *lines = LocatorPane(locator)->displayLines;
+    const DisplayLines lines = LocatorPane(locator)->displayLines;
     BW_ASSERT(locator->lineIndex >= 0 && static_cast<uint64_t>(locator->lineIndex) < lines->count(),
               "Bad lineIndex", return QRectF());
     QRectF rect = LineFrame(lines, static_cast<uint64_t>(locator->lineIndex));
