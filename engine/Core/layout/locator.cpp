@@ -28,9 +28,9 @@ Pane *LocatorPane(PointLocator *locator)
     return locator->pane;
 }
 
-QRectF LineFrame(DisplayLines lines, uint64_t index)
+QRectF LineFrame(const BWArrayCP *lines, uint64_t index)
 {
-    const DisplayLine line = lines.valueAt(index);
+    const DisplayLine line = lines->valueAt<DisplayLine>(index);
     return {line.frame[0], line.frame[1], line.frame[2], line.frame[3]};
 }
 
@@ -183,7 +183,7 @@ int32_t LocateCpInLine(float x, PointLocator *locator, const FormatLineState &st
 int32_t CpFromLineX(double x, double y, PointLocator *locator, bool restrict)
 {
     LumaretDoc *document = locator->doc;
-    const DisplayLines lines = LocatorPane(locator)->displayLines;
+    const BWArrayCP *lines = LocatorPane(locator)->displayLines;
     locator->endOfLine = 0;
     locator->cp = lines->cpAtIndex(static_cast<uint64_t>(locator->lineIndex));
     if (locator->cp >= document->userLength - 1) {
@@ -302,7 +302,7 @@ double XAndWidthForCp(PointLocator *locator, int32_t limitCp, QRectF *rect)
 {
     BW_ASSERT(rect, "rect is required", return 0);
     Pane *pane = LocatorPane(locator);
-    const DisplayLines lines = pane->displayLines;
+    const BWArrayCP *lines = pane->displayLines;
     if (locator->lineIndex < 0 && lines->count() > 0
         && lines->cpAtIndex(0) <= locator->cp && locator->cp <= lines->cpAtIndex(lines->count()))
         locator->lineIndex = static_cast<int32_t>(_SafeIndexOfCp(lines, locator->cp, true));
@@ -379,7 +379,7 @@ bool GetRectContainingCp(PointLocator *locator, bool clip, QRectF *rect)
 
 QRectF RectOfCpRange(PointLocator *locator, int32_t *limitCp)
 {
-    const DisplayLines lines = LocatorPane(locator)->displayLines;
+    const BWArrayCP *lines = LocatorPane(locator)->displayLines;
     BW_ASSERT(locator->lineIndex >= 0 && static_cast<uint64_t>(locator->lineIndex) < lines->count(),
               "Bad lineIndex", return QRectF());
     QRectF rect = LineFrame(lines, static_cast<uint64_t>(locator->lineIndex));
