@@ -75,7 +75,7 @@ struct ShownNote
     // The cp of paragraph 10's middle.
     int32_t NearTheTop() const
     {
-        const BWArrayCP *lines = CurrentPane(document.get())->displayLines;
+        const DisplayLines lines = CurrentPane(document.get())->displayLines;
         return lines->cpAtIndex(10) + 3;
     }
 };

@@ -66,7 +66,7 @@ void BM_LumaretDrawScreenful(benchmark::State &state)
     // The screen starts at the first paragraph after the text's middle.
     pane->displayStart = kBody + static_cast<int32_t>(text.indexOf(QLatin1Char('\n'), text.size() / 2)) + 1;
     CalculateLines(doc, pane, nullptr);
-    const BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     const uint64_t count = std::min<uint64_t>(lines->count(), kScreenLines);
     const int32_t width = DraftWidth(doc, pane);
     QImage image(600, 900, QImage::Format_ARGB32_Premultiplied);
@@ -75,7 +75,7 @@ void BM_LumaretDrawScreenful(benchmark::State &state)
         QPainter painter(&image);
         const ListCountPass pass;
         for (uint64_t i = 0; i < count; ++i) {
-            const DisplayLine line = lines->valueAt<DisplayLine>(i);
+            const DisplayLine line = lines.valueAt(i);
             const std::shared_ptr<FormatLineState> formatted = CachedFormattedLine(doc, pane, lines->cpAtIndex(i), width);
             DrawFormattedLine(&painter, *formatted, kNoKolor, nullptr, 0,
                               QRectF(10, line.frame[1], kColumn, line.frame[3]), QRectF());

@@ -118,9 +118,9 @@ void PaintLines(LumaretDoc *document, QPainter *painter, const QRectF &area)
 {
     Pane *pane = CurrentPane(document);
     const int32_t width = DraftWidth(document, pane);
-    const BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     for (uint64_t i = 0; i < lines->count(); ++i) {
-        const DisplayLine line = lines->valueAt<DisplayLine>(i);
+        const DisplayLine line = lines.valueAt(i);
         const QRectF frame(line.frame[0], line.frame[1], line.frame[2], line.frame[3]);
         if (!frame.intersects(area))
             continue;

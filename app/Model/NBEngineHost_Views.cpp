@@ -45,11 +45,11 @@ NBNotebook *NotebookOfDocument(const LumaretDoc *document)
 // line scrolled part way counts by the part of it scrolled out.
 double ScrollPosition(const Pane &pane)
 {
-    const BWArrayCP *lines = pane.displayLines;
+    const DisplayLines lines = pane.displayLines;
     if (pane.partialScroll == 0 || !lines || lines->count() != 1)
         return pane.displayStart;
     DisplayLine line{};
-    lines->getEntry(&line, 0);
+    lines.getEntry(&line, 0);
     const double height = line.frame[3];
     return height > 0 ? pane.displayStart + double(pane.partialScroll) / height : double(pane.displayStart);
 }

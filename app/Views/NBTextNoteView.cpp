@@ -319,10 +319,10 @@ void NBTextNoteView::documentHeightChanged()
     }
     Pane *pane = textPane();
     double height = kMinimumHeight;
-    const BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     if (lines && lines->count() > 0) {
         DisplayLine last{};
-        lines->getEntry(&last, lines->count() - 1);
+        lines.getEntry(&last, lines->count() - 1);
         height = std::max(last.frame[1] + last.frame[3], kMinimumHeight);
     }
     QRectF frame = note()->frame();

@@ -96,7 +96,7 @@ QSizeF NBTitleNoteView::bestSize() const
     if (!pane->displayLines || pane->displayLines->count() == 0)
         return QSizeF(kMinimumLineWidth, kMinimumLineHeight);
     DisplayLine first{};
-    pane->displayLines->getEntry(&first, 0);
+    pane->displayLines.getEntry(&first, 0);
     // The line's own width, not the width it was laid out in.
     const double lineWidth = NaturalFillWidth(engine, kMeasureWidth);
     return QSizeF(std::max(std::rint(lineWidth + kLineRoom), kMinimumLineWidth) + kBoxRoom,

@@ -60,13 +60,13 @@ void DrawLaidOutLines(LumaretDoc *document, Pane *pane, QPainter *painter,
                       uint64_t index, const QRectF &view, const QRectF &area, double bottomLimit,
                       bool printing)
 {
-    BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     const int32_t width = DraftWidth(document, pane);
     for (; index < lines->count(); ++index) {
         const int32_t cp = lines->cpAtIndex(index);
         if (cp >= document->userLength)
             break;
-        const QRectF frame = Frame(lines->valueAt<DisplayLine>(index));
+        const QRectF frame = Frame(lines.valueAt(index));
         if (!printing && frame.top() >= bottomLimit) {
             lines->setCount(index, cp);
             break;
@@ -87,14 +87,14 @@ void DrawLaidOutLines(LumaretDoc *document, Pane *pane, QPainter *painter,
 }
 
 // The bottom of the last laid-out line, as the previous line of new ones.
-DisplayLine LastLine(const BWArrayCP *lines, double top)
+DisplayLine LastLine(DisplayLines lines, double top)
 {
     if (lines->count() == 0) {
         DisplayLine before{};
         before.frame[1] = top;
         return before;
     }
-    return lines->valueAt<DisplayLine>(lines->count() - 1);
+    return lines.valueAt(lines->count() - 1);
 }
 
 QPixmap CursorPixmap(LBCursor cursor)
@@ -253,13 +253,13 @@ int32_t LBDocument::draftCpExtent(void *view, int32_t startCp)
     LumaretHost *host = CurrentLumaretHost();
     if (!pane || !host)
         return 0;
-    const BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     const uint64_t count = lines->count();
     if (count == 0)
         return 0;
     uint64_t end = count;
     const QRectF viewRect = host->ViewRectForPane(m_lumaretDoc, pane);
-    if (count > 1 && Frame(lines->valueAt<DisplayLine>(count - 1)).bottom() >= viewRect.height())
+    if (count > 1 && Frame(lines.valueAt(count - 1)).bottom() >= viewRect.height())
         end = count - 1;
     int32_t first = lines->cpAtIndex(0);
     if (pane->partialScroll != 0.0f)
@@ -283,7 +283,7 @@ int32_t LBDocument::lineCountForDelta(double delta, void *view)
     Pane *pane = paneForView(view);
     if (!pane || pane->fullHeight)
         return 1;
-    BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     const auto haveLines = [&] {
         return lines->count() > 0 || (CalculateLines(document, pane, nullptr) && lines->count() > 0);
     };
@@ -292,7 +292,7 @@ int32_t LBDocument::lineCountForDelta(double delta, void *view)
         if (!haveLines())
             return 1;
         const float step = _TallLinePartialScroll(document, pane, lines->cpAtIndex(0),
-                                                  static_cast<float>(lines->valueAt<DisplayLine>(0).frame[3]));
+                                                  static_cast<float>(lines.valueAt(0).frame[3]));
         if (step == 0.0f)
             return 1;
         count = static_cast<int32_t>(std::min(std::ceil(std::fabs(delta) / step), double(kMaxScrollLines)));
@@ -322,7 +322,7 @@ int32_t LBDocument::lineCountForDelta(double delta, void *view)
             return 1;
         double sum = 0;
         for (uint64_t i = 0; i < lines->count() && sum < -delta; ++i) {
-            sum += lines->valueAt<DisplayLine>(i).frame[3];
+            sum += lines.valueAt(i).frame[3];
             ++count;
         }
     }
@@ -433,7 +433,7 @@ void LBDocument::drawView(void *view, const QRectF &clip, QPainter *painter)
     // Deferred display: the edit in progress draws once it ends.
     if (document->suppressDisplay != 0)
         return;
-    BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     int32_t firstCp = 0;
     if (!pane->fullHeight) {
         if (_ShouldSetNewFirstCp(document, pane, 0, document->userLength, true) || document->drasticUpdate)

@@ -342,8 +342,8 @@ void LBDocument::startSelection(const QPointF &point, void *view, int32_t select
     const int32_t unit = TrackingUnit(selectionType, locator);
     if (unit == kUnitLines && selectionType == kSelectTripleLine && locator.lineIndex >= 0) {
         // A click right of the line's middle takes the next line.
-        const BWArrayCP *lines = pane->displayLines;
-        const DisplayLine line = lines->valueAt<DisplayLine>(static_cast<uint64_t>(locator.lineIndex));
+        const DisplayLines lines = pane->displayLines;
+        const DisplayLine line = lines.valueAt(static_cast<uint64_t>(locator.lineIndex));
         const bool rightHalf = point.x() > line.frame[0] + line.frame[2] / 2.0;
         cp = lines->cpAtIndex(static_cast<uint64_t>(locator.lineIndex) + (rightHalf ? 1 : 0));
     }
@@ -369,7 +369,7 @@ void LBDocument::startSelection(const QPointF &point, void *view, int32_t select
         state->lastCp = cp;
         break;
     case kUnitLines: {
-        const BWArrayCP *lines = pane->displayLines;
+        const DisplayLines lines = pane->displayLines;
         const uint64_t line = _SafeIndexOfCp(lines, unitCp, true);
         first = lines->cpAtIndex(line);
         limit = lines->cpAtIndex(std::min(line + 1, lines->count()));

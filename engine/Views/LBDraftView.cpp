@@ -336,7 +336,7 @@ QRectF LBDraftView::textRect(int32_t first, int32_t limit, bool wholeRange) cons
         return toPixels(rect);
     }
     // Only laid-out lines have rectangles.
-    const BWArrayCP *lines = shown->displayLines;
+    const DisplayLines lines = shown->displayLines;
     for (int32_t cp = first; cp < limit && lines->count() > 0 && cp < lines->cpAtIndex(lines->count());) {
         locator.cp = cp;
         locator.lineIndex = static_cast<int32_t>(_SafeIndexOfCp(lines, cp, false));

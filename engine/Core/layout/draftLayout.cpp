@@ -93,7 +93,7 @@ DocRange ParagraphOrRow(LumaretDoc *document, Pane *pane, int32_t cp, bool *inTa
 // every invalid entry and every entry reaching below bottomLimit, up to the
 // first valid one in view. Their frames join repaint. With keepIndex the entry
 // at index is being rewritten in place and stays.
-void RemoveStaleLines(BWArrayCP *lines, uint64_t index, int32_t limitCp, float bottomLimit,
+void RemoveStaleLines(DisplayLines lines, uint64_t index, int32_t limitCp, float bottomLimit,
                       bool keepIndex, QRectF *repaint)
 {
     const uint64_t count = lines->count();
@@ -101,7 +101,7 @@ void RemoveStaleLines(BWArrayCP *lines, uint64_t index, int32_t limitCp, float b
         return;
     uint64_t scan = lines->cpAtIndex(index) < limitCp ? index + 1 : index;
     for (; scan < count; ++scan) {
-        const DisplayLine line = lines->valueAt<DisplayLine>(scan);
+        const DisplayLine line = lines.valueAt(scan);
         if (!line.invalid && line.frame[1] + line.frame[3] <= bottomLimit)
             break;
         *repaint |= FrameRect(line);
@@ -165,14 +165,14 @@ private:
 // the run is left to the walk, which removes stale lines after it as after any
 // moved line. Answers how many lines were moved, 0 when the run is too short
 // or leaves exact numbers or the bottom limit.
-uint64_t MoveLinesTogether(BWArrayCP *lines, uint64_t index, const DisplayLine &first, float top,
+uint64_t MoveLinesTogether(DisplayLines lines, uint64_t index, const DisplayLine &first, float top,
                            float bottomLimit, const QRectF &view, RepaintBatch *repaint)
 {
     const uint64_t stop = lines->indexOfMark(index);
     if (stop < index + 2)
         return 0;
     const uint64_t last = stop - 1;
-    const DisplayLine end = lines->valueAt<DisplayLine>(last);
+    const DisplayLine end = lines.valueAt(last);
     const double distance = static_cast<double>(top) - first.frame[1];
     const double bottom = end.frame[1] + end.frame[3];
     if (!IsWhole(first.frame[1]) || !IsWhole(distance)
@@ -180,7 +180,7 @@ uint64_t MoveLinesTogether(BWArrayCP *lines, uint64_t index, const DisplayLine &
         || std::max(bottom, bottom + distance) >= kExactLimit || end.frame[1] + distance >= bottomLimit
         || bottom > bottomLimit)
         return 0;
-    const DisplayLine lastMoved = lines->valueAt<DisplayLine>(last - 1);
+    const DisplayLine lastMoved = lines.valueAt(last - 1);
     DisplayLine moved = lastMoved;
     moved.frame[1] += distance;
     DisplayLine placed = first;
@@ -314,7 +314,7 @@ uint64_t _DrawNewLines(LumaretDoc *document, Pane *pane, FormatLineState *state,
     while (at < limit && top < bottomLimit) {
         FormatLine(at, width, state);
         const DisplayLine line = LineRecord(*state, x, top);
-        if (!lines->insertEntry(&line, index, at))
+        if (!pane->displayLines.insertEntry(line, index, at))
             break;
         ++index;
         top = NextTop(line);
@@ -377,7 +377,7 @@ bool _ShouldSetNewFirstCp(LumaretDoc *document, Pane *pane, int32_t firstCp, int
     BWArrayCP *lines = pane->displayLines;
     const int32_t start = pane->displayStart;
     const bool inRange = firstCp <= start && start < limitCp;
-    const bool firstValid = lines->count() > 0 && !lines->valueAt<DisplayLine>(0).invalid;
+    const bool firstValid = lines->count() > 0 && !pane->displayLines.valueAt(0).invalid;
     if (inRange && firstValid)
         return false;
     const int32_t candidate = DraftLineStart(document, pane, inRange ? start : firstCp, 0);
@@ -408,7 +408,7 @@ void InvalAfterEditDraft(LumaretDoc *document, Pane *pane)
     pane = pane ? pane : CurrentPane(document);
     if (!pane || pane->trashed)
         return;
-    BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     FormatLineState state;
     if (document->drasticUpdate || !lines || lines->count() == 0
         || !InitFormatLine(document, pane, &state, kDraftRelay)) {
@@ -423,7 +423,7 @@ void InvalAfterEditDraft(LumaretDoc *document, Pane *pane)
                                  : static_cast<float>(view.top() - pane->partialScroll);
     const float bottomLimit = pane->fullHeight ? 1e9f : static_cast<float>(view.bottom());
     top = static_cast<float>(top + DraftTopMargin(document, pane));
-    const DisplayLine last = lines->valueAt<DisplayLine>(lines->count() - 1);
+    const DisplayLine last = lines.valueAt(lines->count() - 1);
     double oldBottom = last.invalid ? -1.0 : last.frame[1] + last.frame[3];
 
     const float x = LineLeft(pane, view);
@@ -443,7 +443,7 @@ void InvalAfterEditDraft(LumaretDoc *document, Pane *pane)
             old.frame[2] = view.width();
             old.frame[3] = view.bottom() - top;
         } else {
-            old = lines->valueAt<DisplayLine>(index);
+            old = lines.valueAt(index);
         }
         if (!past && !old.invalid && oldCp == cp && old.frame[1] == top) {
             top = NextTop(old);
@@ -459,7 +459,7 @@ void InvalAfterEditDraft(LumaretDoc *document, Pane *pane)
             if (moved > 0) {
                 index += moved;
                 cp = lines->cpAtIndex(index);
-                top = NextTop(lines->valueAt<DisplayLine>(index - 1));
+                top = NextTop(lines.valueAt(index - 1));
                 continue;
             }
         }
@@ -480,8 +480,8 @@ void InvalAfterEditDraft(LumaretDoc *document, Pane *pane)
         rect.setWidth(view.width());
         repaint.add(rect);
         if (move) {
-            lines->setValueAt(index, line);
-        } else if (!lines->insertEntry(&line, index, cp)) {
+            lines.setValueAt(index, line);
+        } else if (!lines.insertEntry(line, index, cp)) {
             break;
         }
         ++index;
@@ -496,7 +496,7 @@ void InvalAfterEditDraft(LumaretDoc *document, Pane *pane)
 
     double newBottom = -1.0;
     if (lines->count() > 0) {
-        const DisplayLine end = lines->valueAt<DisplayLine>(lines->count() - 1);
+        const DisplayLine end = lines.valueAt(lines->count() - 1);
         newBottom = end.frame[1] + end.frame[3];
     }
     const bool bottomChanged = newBottom != oldBottom;
@@ -514,7 +514,7 @@ float DocumentTotalHeight(LumaretDoc *document, Pane *pane)
     FormatLineState state;
     if (!pane || !InitFormatLine(document, pane, &state, kDraftMeasure))
         return 16.0f;
-    BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     lines->setCount(0, document->userLength);
     LumaretHost *host = CurrentLumaretHost();
     const QRectF view = host ? host->ViewRectForPane(document, pane) : QRectF();
@@ -527,7 +527,7 @@ float DocumentTotalHeight(LumaretDoc *document, Pane *pane)
         for (int32_t cp = 0; cp < document->userLength;) {
             FormatLine(cp, width, &state);
             const DisplayLine line = LineRecord(state, x, top);
-            if (!lines->insertEntry(&line, lines->count(), cp))
+            if (!lines.insertEntry(line, lines->count(), cp))
                 break;
             top = NextTop(line);
             if (state.limitCp <= cp)

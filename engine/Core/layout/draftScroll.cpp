@@ -41,8 +41,8 @@ float FontLine(LumaretDoc *document, int32_t cp)
 
 float FirstLineHeight(const Pane *pane)
 {
-    const BWArrayCP *lines = pane->displayLines;
-    return lines->count() > 0 ? static_cast<float>(lines->valueAt<DisplayLine>(0).frame[3]) : 0.0f;
+    const DisplayLines lines = pane->displayLines;
+    return lines->count() > 0 ? static_cast<float>(lines.valueAt(0).frame[3]) : 0.0f;
 }
 
 // Lays the table out when it is empty; false when it stays empty.
@@ -74,11 +74,11 @@ void CentreCp(LumaretDoc *document, Pane *pane, int32_t cp)
 {
     if (!HaveLines(document, pane))
         return;
-    const BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     const uint64_t index = _SafeIndexOfCp(lines, cp, true);
     if (index >= lines->count() || cp < lines->cpAtIndex(0))
         return;
-    const DisplayLine line = lines->valueAt<DisplayLine>(index);
+    const DisplayLine line = lines.valueAt(index);
     QRectF rect(line.frame[0], line.frame[1], line.frame[2], line.frame[3]);
     PointLocator locator;
     locator.doc = document;
@@ -114,7 +114,7 @@ float _TallLinePartialScroll(LumaretDoc *document, Pane *pane, int32_t cp, float
         if (multiple > 1.0f)
             text -= (multiple - 1.0f) * fontLine;
     }
-    const BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     if (properties.spaceAfter != 0 && lines->count() > 0 && lines->cpAtIndex(1) >= paragraph.limitCp)
         text -= properties.spaceAfter / 12700.0f;
     if (properties.spaceBefore != 0 && pane->displayStart == paragraph.firstCp)
@@ -141,14 +141,14 @@ void _PostScrollCheck(LumaretDoc *document, Pane *pane)
     LumaretHost *host = CurrentLumaretHost();
     if (pane->partialScroll != 0.0f && host)
         host->NoteNewScrollPosition(document, pane);
-    BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     if (lines->count() == 0) {
         TrashDraft(document, pane);
         return;
     }
-    DisplayLine first = lines->valueAt<DisplayLine>(0);
+    DisplayLine first = lines.valueAt(0);
     first.invalid = 1;
-    lines->setValueAt(0, first);
+    lines.setValueAt(0, first);
     InvalAfterEditDraft(document, pane);
     if (pane->partialScroll == 0.0f && host)
         host->NoteNewScrollPosition(document, pane);
@@ -162,7 +162,7 @@ bool _SetupBackwardScroll(LumaretDoc *document, Pane *pane, FormatLineState *sta
         return false;
     if (!startCp)
         return true;
-    BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     if (lines->count() == 0)
         CalculateLines(document, pane, nullptr);
     // Nothing is above the first visible line, however its start is kept.
@@ -324,7 +324,7 @@ void ScrollVertDraft(LumaretDoc *document, Pane *pane, int32_t amount, int32_t u
         CentreCp(document, pane, amount);
         return;
     }
-    BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     const QRectF view = ViewRect(document, pane);
     const float viewHeight = static_cast<float>(view.height());
     const bool byPage = unit != kScrollToCp && (unit != kScrollLines || document->pageScroll != 0);
@@ -398,7 +398,7 @@ void ScrollVertDraft(LumaretDoc *document, Pane *pane, int32_t amount, int32_t u
             }
         } else {
             uint64_t last = count - 1;
-            const DisplayLine line = lines->valueAt<DisplayLine>(last);
+            const DisplayLine line = lines.valueAt(last);
             if (count >= 3 && line.frame[1] + line.frame[3] > view.top() + viewHeight)
                 --last;
             newFirst = lines->cpAtIndex(last);

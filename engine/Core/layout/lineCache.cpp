@@ -175,7 +175,7 @@ uint64_t KnotsBeforeLine(const LumaretDoc *document, const FormatLineState &line
 // find the first below the top and the first past the bottom.
 uint64_t LinesInView(const Pane &pane)
 {
-    const BWArrayCP *lines = pane.displayLines;
+    const DisplayLines lines = pane.displayLines;
     LumaretHost *host = CurrentLumaretHost();
     if (!lines || !host)
         return lines ? lines->count() : 0;
@@ -184,7 +184,7 @@ uint64_t LinesInView(const Pane &pane)
         uint64_t low = 0;
         for (uint64_t high = lines->count(); low < high;) {
             const uint64_t middle = low + (high - low) / 2;
-            if (past(lines->valueAt<DisplayLine>(middle)))
+            if (past(lines.valueAt(middle)))
                 high = middle;
             else
                 low = middle + 1;

@@ -226,7 +226,7 @@ bool LocatePointInDoc(double x, double y, PointLocator *locator, uint32_t option
         if (aboveMargin && !nearest)
             return false;
     }
-    const BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     const uint64_t count = lines->count();
     // The first line whose bottom lies below y: lines follow each other
     // downward without gaps, so their bottoms ascend and a binary search
@@ -334,7 +334,7 @@ bool IsLocationVisible(PointLocator *locator, QRectF *rect, bool scroll)
         return false;
     BW_ASSERT(locator->cp != kNoCp, "No cp", return false);
     const int32_t cp = std::min(locator->cp, document->userLength - 1);
-    const BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     const QRectF visible = host->VisibleRectForPane(pane->hostView, pane->floater);
     if (lines->count() > 0 && cp >= lines->cpAtIndex(0) && cp < lines->cpAtIndex(lines->count())) {
         const QRectF frame = LineFrame(lines, _SafeIndexOfCp(lines, cp, false));

@@ -26,7 +26,7 @@ void FlagLines(LumaretDoc *document, int32_t start, int32_t limit)
     for (uint32_t i = 0; i < std::min(document->paneCount, kMaxPanes); ++i) {
         Pane &pane = document->panes[i];
         DropCachedLines(&pane, start, limit + 1);
-        BWArrayCP *lines = pane.displayLines;
+        const DisplayLines lines = pane.displayLines;
         if (!pane.hostView || !lines)
             continue;
         const uint64_t count = lines->count();
@@ -40,12 +40,12 @@ void FlagLines(LumaretDoc *document, int32_t start, int32_t limit)
             continue;
         // An edit within the characters that could move back onto a line
         // before; a short line can lie wholly inside those of the line above it.
-        while (low > 0 && start < lines->cpAtIndex(low) + lines->valueAt<DisplayLine>(low - 1).pullBack)
+        while (low > 0 && start < lines->cpAtIndex(low) + lines.valueAt(low - 1).pullBack)
             --low;
         for (uint64_t j = low; j < high; ++j) {
-            DisplayLine line = lines->valueAt<DisplayLine>(j);
+            DisplayLine line = lines.valueAt(j);
             line.invalid = 1;
-            lines->setValueAt(j, line);
+            lines.setValueAt(j, line);
         }
     }
 }

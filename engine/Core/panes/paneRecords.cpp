@@ -39,7 +39,7 @@ float LineLeftEdge(const LumaretDoc *document)
 
 // Clears a pane as a new one for the view over an empty table of lines:
 // zoom 1, main text, an insertion point at caretCp that types with insertionProps.
-void ResetPane(LumaretDoc *document, Pane *pane, void *view, BWArrayCP *lines, int32_t caretCp,
+void ResetPane(LumaretDoc *document, Pane *pane, void *view, DisplayLines lines, int32_t caretCp,
                const CharProperties &insertionProps)
 {
     FreeLineCache(pane);
@@ -60,7 +60,7 @@ void ResetPane(LumaretDoc *document, Pane *pane, void *view, BWArrayCP *lines, i
 
 // As ResetPane, the insertion point at the first visible cp with the insertion
 // properties of the text before it.
-void ClearPane(LumaretDoc *document, Pane *pane, void *view, BWArrayCP *lines)
+void ClearPane(LumaretDoc *document, Pane *pane, void *view, DisplayLines lines)
 {
     ResetPane(document, pane, view, lines, 0, CharProperties{});
     SelectState &selection = pane->selectState;
@@ -164,7 +164,7 @@ void FreePane(LumaretDoc *document, uint32_t index)
         ClearPane(document, pane, nullptr, pane->displayLines);
         return;
     }
-    delete pane->displayLines;
+    delete pane->displayLines.get();
     FreeLineCache(pane);
     *pane = Pane{};
     const uint32_t used = std::min(document->paneCount, kMaxPanes);
@@ -187,7 +187,7 @@ void FreeAllPanes(LumaretDoc *document)
 void DestroyPanes(LumaretDoc *document)
 {
     for (uint32_t i = 0; i < std::min(document->paneCount, kMaxPanes); ++i) {
-        delete document->panes[i].displayLines;
+        delete document->panes[i].displayLines.get();
         FreeLineCache(&document->panes[i]);
         document->panes[i] = Pane{};
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/tableOf.h"
 #include "properties/propertyRecords.h"
 
 #include <cstdint>
@@ -81,6 +82,9 @@ struct DisplayLine
     double frame[4];  // x, y (top), width, height in the view's points
 };
 
+// A pane's laid-out lines.
+using DisplayLines = TableOf<DisplayLine, BWArrayCP>;
+
 // A document has at most this many panes.
 inline constexpr uint32_t kMaxPanes = 2;
 
@@ -105,7 +109,7 @@ struct Pane
     uint8_t floater;
     uint8_t fullHeight;
     uint8_t fixDisplayIndex;
-    BWArrayCP *displayLines;  // owned from set-up to free
+    DisplayLines displayLines;  // owned from set-up to free
     int32_t displayStart;
     float partialScroll;
     float lineLeftEdge;

@@ -134,7 +134,7 @@ bool LocateCpLine(LumaretDoc *document, Pane *pane, int32_t cp, PointLocator *lo
     locator->doc = document;
     locator->pane = pane;
     locator->cp = cp;
-    const BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     const uint64_t count = lines->count();
     if (cp < 0 || count == 0 || cp < lines->cpAtIndex(0) || cp >= lines->cpAtIndex(count))
         return false;
@@ -307,7 +307,7 @@ int32_t CpOnNextLine(LumaretDoc *document, Pane *pane, PointLocator *locator, do
 {
     const int32_t cp = locator->cp;
     for (int attempt = 0;; ++attempt) {
-        const BWArrayCP *lines = pane->displayLines;
+        const DisplayLines lines = pane->displayLines;
         const uint64_t count = lines->count();
         if (count == 0 || cp < lines->cpAtIndex(0) || cp >= lines->cpAtIndex(count))
             return kNoCp;
@@ -315,7 +315,7 @@ int32_t CpOnNextLine(LumaretDoc *document, Pane *pane, PointLocator *locator, do
         LumaretHost *host = CurrentLumaretHost();
         if (down) {
             for (++index; index < static_cast<int64_t>(count); ++index) {
-                const DisplayLine line = lines->valueAt<DisplayLine>(static_cast<uint64_t>(index));
+                const DisplayLine line = lines.valueAt(static_cast<uint64_t>(index));
                 locator->lineIndex = static_cast<int32_t>(index);
                 const int32_t found = CpFromLineX(x - line.frame[0], 0, locator, false);
                 if (found > movingCp)
@@ -326,7 +326,7 @@ int32_t CpOnNextLine(LumaretDoc *document, Pane *pane, PointLocator *locator, do
             host->AutoScroll(pane, 1, 0);
         } else {
             if (index > 0) {
-                const DisplayLine line = lines->valueAt<DisplayLine>(static_cast<uint64_t>(index - 1));
+                const DisplayLine line = lines.valueAt(static_cast<uint64_t>(index - 1));
                 locator->lineIndex = static_cast<int32_t>(index - 1);
                 return CpFromLineX(x - line.frame[0], kBelowEverything, locator, false);
             }
@@ -365,7 +365,7 @@ void MoveVertically(LumaretDoc *document, Pane *pane, int32_t key, uint32_t modi
     double goal = selection.x;
     if (!(modifiers & kModCommand)) {
         if (goal < 0) {
-            QRectF rect = QRectF(pane->displayLines->valueAt<DisplayLine>(
+            QRectF rect = QRectF(pane->displayLines.valueAt(
                                      static_cast<uint64_t>(locator.lineIndex)).frame[0],
                                  0, 0, 0);
             goal = XAndWidthForCp(&locator, movingCp, &rect);
@@ -429,7 +429,7 @@ void MoveByPage(LumaretDoc *document, Pane *pane, int32_t key, uint32_t modifier
         host->AutoScroll(pane, 1, down ? 4 : 5);
         return;
     }
-    BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     if (down) {
         int32_t target = SafeMoveCp(document, lines->cpAtIndex(lines->count()), kNoCp,
                                     kMoveIsLimit | kMoveCrossMarks);

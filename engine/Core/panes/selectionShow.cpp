@@ -69,7 +69,7 @@ void _MarkCps(LumaretDoc *document, Pane *pane, int32_t firstCp, int32_t limitCp
         host->InvalView(pane);
         return;
     }
-    const BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     const uint64_t count = lines->count();
     if (count == 0)
         return;
@@ -79,7 +79,7 @@ void _MarkCps(LumaretDoc *document, Pane *pane, int32_t firstCp, int32_t limitCp
         return;
     for (uint64_t index = _SafeIndexOfCp(lines, firstCp, false);
          index < count && lines->cpAtIndex(index) < limitCp; ++index) {
-        const DisplayLine line = lines->valueAt<DisplayLine>(index);
+        const DisplayLine line = lines.valueAt(index);
         const int32_t lineFirst = lines->cpAtIndex(index);
         const int32_t lineLimit = lines->cpAtIndex(index + 1);
         if (line.breakKind != kBreakTableRow) {

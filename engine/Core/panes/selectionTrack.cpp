@@ -62,7 +62,7 @@ int32_t SnapToUnit(LumaretDoc *document, Pane *pane, const MouseTrackState &stat
 {
     const SelectState &selection = pane->selectState;
     const bool after = cp >= state.anchorCp;
-    const BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     switch (state.unit) {
     case kUnitLines:
         if (lineIndex < 0 || static_cast<uint64_t>(lineIndex) >= lines->count())

@@ -162,9 +162,9 @@ TEST_F(HostViewsTest, ANewScrollPositionMovesOnlyTheTextsOwnScrollView)
     EXPECT_EQ(host.NoteNewScrollPosition(document->lumaretDoc(), pane), 2);
     DisplayLine line{};
     line.frame[3] = 40;
-    ASSERT_TRUE(pane->displayLines->insertEntry(&line, 0, 0));
+    ASSERT_TRUE(pane->displayLines.insertEntry(line, 0, 0));
     host.NoteNewScrollPosition(document->lumaretDoc(), pane);
-    ASSERT_TRUE(pane->displayLines->insertEntry(&line, 1, 5));
+    ASSERT_TRUE(pane->displayLines.insertEntry(line, 1, 5));
     host.NoteNewScrollPosition(document->lumaretDoc(), pane);
     EXPECT_EQ(views.calls, QStringList({QStringLiteral("limits"), QStringLiteral("vertical 3"), QStringLiteral("limits"), QStringLiteral("vertical 3.25"),
                                         QStringLiteral("limits"), QStringLiteral("vertical 3")}));

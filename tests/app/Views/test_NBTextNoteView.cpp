@@ -307,7 +307,7 @@ TEST_F(TitleNoteViewTest, AnEmptyTitleIsTwoHundredThirtyPointsWideAndALongOneGro
     NBLumaretDocument &text = documentOf(title);
     Pane *pane = CurrentPane(text.lumaretDoc());
     DisplayLine line{};
-    pane->displayLines->getEntry(&line, 0);
+    pane->displayLines.getEntry(&line, 0);
     const double f = NBTitleNoteView::dateLineHeight();
     EXPECT_EQ(titleView(title)->bestSize().width(), 230);
     EXPECT_GE(titleView(title)->bestSize().height(), 10 + f + 8);

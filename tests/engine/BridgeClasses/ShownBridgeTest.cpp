@@ -58,7 +58,7 @@ QPointF ShownBridgeTest::PointAt(int32_t cp) const
 
 QRectF ShownBridgeTest::LineFrameOf(int32_t cp) const
 {
-    const BWArrayCP *lines = pane()->displayLines;
-    const DisplayLine line = lines->valueAt<DisplayLine>(_SafeIndexOfCp(lines, cp, false));
+    const DisplayLines lines = pane()->displayLines;
+    const DisplayLine line = lines.valueAt(_SafeIndexOfCp(lines, cp, false));
     return {line.frame[0], line.frame[1], line.frame[2], line.frame[3]};
 }

@@ -168,7 +168,7 @@ TEST_P(NewDocumentTest, HoldsTheInitialChapterKnotRunsAndRecords)
         EXPECT_EQ(std::memcmp(&pane.selectState.charProps, &normalCharacters.props.charProps,
                               sizeof(CharProperties)),
                   0);
-        EXPECT_NE(pane.displayLines, nullptr);
+        EXPECT_NE(pane.displayLines.get(), nullptr);
         EXPECT_EQ(pane.zoomValue, 1.0f);
     }
 }
@@ -311,7 +311,7 @@ TEST_F(StartedDocumentTest, ANoteStartsWithThePaneSetUpFindsInItsText)
     EXPECT_EQ(made.displayOptions.paneContents, found.displayOptions.paneContents);
     EXPECT_EQ(made.paraCacheStart, found.paraCacheStart);
     EXPECT_EQ(made.lineLeftEdge, found.lineLeftEdge);
-    EXPECT_EQ(made.displayLines, found.displayLines);
+    EXPECT_EQ(made.displayLines.get(), found.displayLines.get());
 }
 
 TEST_F(DocumentTest, NoteDocumentWithoutTheEngineStartedUsesTheBuiltInList)
@@ -373,7 +373,7 @@ TEST_F(DocumentTest, CloneCompactsTheTextAndCopiesEveryTable)
     EXPECT_EQ(TableCps(clone->spellingLocations), (std::vector<int32_t>{5, doc->documentLength}));
     EXPECT_NE(clone->spellingLocations.get(), doc->spellingLocations.get());
     ASSERT_EQ(clone->paneCount, 1u);  // its own, without a view
-    EXPECT_NE(clone->panes[0].displayLines, doc->panes[0].displayLines);
+    EXPECT_NE(clone->panes[0].displayLines.get(), doc->panes[0].displayLines.get());
     ASSERT_NE(clone->saveReceipt, nullptr);
     EXPECT_NE(clone->saveReceipt, doc->saveReceipt);
     EXPECT_EQ(*clone->saveReceipt, QStringLiteral("receipt"));

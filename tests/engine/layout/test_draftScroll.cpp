@@ -13,7 +13,7 @@ namespace {
 
 float FirstHeight(const Pane *pane)
 {
-    return static_cast<float>(pane->displayLines->valueAt<DisplayLine>(0).frame[3]);
+    return static_cast<float>(pane->displayLines.valueAt(0).frame[3]);
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ TEST_F(DraftScrollTest, ATallPictureLineIsScrolledThroughInFontLines)
         expected += step;
         ASSERT_EQ(pane()->partialScroll, expected);
         ASSERT_EQ(pane()->displayStart, kBodyStart);
-        ASSERT_EQ(pane()->displayLines->valueAt<DisplayLine>(0).frame[1], -expected)
+        ASSERT_EQ(pane()->displayLines.valueAt(0).frame[1], -expected)
             << "the first line moved up by the partial scroll";
     }
     ScrollVertDraft(doc, nullptr, 1, kScrollLines);

@@ -67,9 +67,9 @@ QImage PaintPane(Pane *pane, Format format)
     QImage image(kView.size().toSize(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
-    const BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     for (uint64_t i = 0; i < lines->count(); ++i) {
-        const DisplayLine line = lines->valueAt<DisplayLine>(i);
+        const DisplayLine line = lines.valueAt(i);
         const QRectF frame(line.frame[0], line.frame[1], line.frame[2], line.frame[3]);
         const std::shared_ptr<FormatLineState> formatted = format(lines->cpAtIndex(i));
         DrawFormattedLine(&painter, *formatted, kNoKolor, nullptr, 0, frame, QRectF());
@@ -105,7 +105,7 @@ TEST_F(LineCacheTest, KeptLinesPaintAndLocateAsFreshlyFormattedOnes)
             SCOPED_TRACE(step);
             Pane *shown = pane();
             const int32_t length = doc->userLength - kBodyStart;
-            const BWArrayCP *lines = shown->displayLines;
+            const DisplayLines lines = shown->displayLines;
             // Most changes land in view, where they meet kept lines.
             const int32_t viewFirst = lines->count() > 0 ? lines->cpAtIndex(0) : kBodyStart;
             const int32_t viewSpan = std::max(lines->cpAtIndex(lines->count()) - viewFirst, 1);

@@ -33,7 +33,7 @@ void SetLines(Pane *pane, const std::vector<int32_t> &starts, int32_t end,
     pane->displayLines->setCount(0, end);
     for (size_t i = 0; i < starts.size(); ++i) {
         const DisplayLine line{0, pullBacks[i], 0, 0, {0, 0, 0, 0}};
-        pane->displayLines->insertEntry(&line, i, starts[i]);
+        pane->displayLines.insertEntry(line, i, starts[i]);
     }
 }
 
@@ -42,7 +42,7 @@ std::vector<uint64_t> InvalidLines(const Pane &pane)
     std::vector<uint64_t> invalid;
     for (uint64_t i = 0; i < pane.displayLines->count(); ++i) {
         DisplayLine line;
-        pane.displayLines->getEntry(&line, i);
+        pane.displayLines.getEntry(&line, i);
         if (line.invalid)
             invalid.push_back(i);
     }
@@ -65,15 +65,15 @@ TEST_F(DisplayTest, ADocumentKeepsOnePaneWithoutAViewBetweenItsViews)
     Pane *first = CurrentPane(doc);
     EXPECT_EQ(first, &doc->panes[0]);
     EXPECT_EQ(first->hostView, nullptr);
-    BWArrayCP *lines = first->displayLines;
-    ASSERT_NE(lines, nullptr);
+    const DisplayLines lines = first->displayLines;
+    ASSERT_NE(lines.get(), nullptr);
     first->selectState.firstCp = kBodyStart + 1;
     first->selectState.limitCp = kBodyStart + 3;
 
     ASSERT_TRUE(SetupPane(doc, &g_viewA));
     EXPECT_EQ(doc->paneCount, 1u);
     EXPECT_EQ(first->hostView, &g_viewA);
-    EXPECT_EQ(first->displayLines, lines);
+    EXPECT_EQ(first->displayLines.get(), lines.get());
     EXPECT_EQ(first->selectState.firstCp, kBodyStart + 1);
     EXPECT_EQ(first->selectState.limitCp, kBodyStart + 3);
 
@@ -100,7 +100,7 @@ TEST_F(DisplayTest, ADocumentKeepsOnePaneWithoutAViewBetweenItsViews)
     FreeAllPanes(doc);
     EXPECT_EQ(doc->paneCount, 1u);
     EXPECT_EQ(doc->panes[0].hostView, nullptr);
-    EXPECT_EQ(doc->panes[1].displayLines, nullptr);
+    EXPECT_EQ(doc->panes[1].displayLines.get(), nullptr);
 
     // A look-up: no pane appears from a question, not even for a document whose panes are gone.
     DestroyPanes(doc);
@@ -199,7 +199,7 @@ TEST_F(DisplayTest, PanesAreAddedFreedAndFound)
     FreePane(doc, 0);
     EXPECT_EQ(doc->paneCount, 1u);
     EXPECT_EQ(doc->panes[0].hostView, &g_viewB);
-    EXPECT_EQ(doc->panes[1].displayLines, nullptr);
+    EXPECT_EQ(doc->panes[1].displayLines.get(), nullptr);
     EXPECT_EQ(doc->currentPaneIndex, 1u);
     FreePane(doc, 1);  // out of range
     FreePane(doc, kNoIndex);

@@ -1,16 +1,23 @@
 #include "DraftDocuments.h"
+#include "TestStyles.h"
 
 #include "edit/changeCase.h"
 #include "edit/deleteText.h"
 #include "edit/insertText.h"
 #include "find/find.h"
+#include "formatting/brush.h"
+#include "formatting/moleculeSelection.h"
 #include "host/engineState.h"
 #include "knots/knot.h"
 #include "layout/draftLayout.h"
 #include "panes/display.h"
 #include "panes/select.h"
+#include "properties/propertyFetch.h"
+#include "styles/styleApply.h"
 #include "tables/tableEdit.h"
+#include "text/words.h"
 
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -21,10 +28,10 @@ namespace {
 class TwoPaneTest : public DraftTest
 {
 protected:
-    LumaretDoc *ShowTwice(const std::u16string &body)
+    LumaretDoc *ShowTwice(const std::u16string &body, const std::vector<TestKink> &kinks = {})
     {
         host.paneViewRects[&narrowWindow] = QRectF(0, 0, 170, 300);
-        LumaretDoc *doc = Show(body, true);
+        LumaretDoc *doc = Show(body, true, kinks);
         if (!SetupPane(doc, &narrowWindow))
             return nullptr;
         Pane *narrow = &doc->panes[1];
@@ -37,8 +44,58 @@ protected:
 
     std::vector<Pane *> panes() { return {&document->panes[0], &document->panes[1]}; }
 
+    // "ab", a hidden stretch "x\ny" whose paragraph mark is justified in a
+    // centred style of large type, then "cd" and its mark right-aligned in the
+    // Normal style. The first pane hides the stretch, so "ab" and "cd" are one
+    // paragraph there; the current pane shows everything, so "ab" ends its
+    // paragraph inside the stretch.
+    LumaretDoc *ShowTwiceWithHiddenMark()
+    {
+        const std::optional<DocumentMarkup> markup = ParseDocumentMarkup(u"ab[short]x\ny[/short]cd\n");
+        LumaretDoc *doc = markup ? ShowTwice(markup->body, markup->kinks) : nullptr;
+        if (!doc)
+            return nullptr;
+        const uint32_t centred = AddParagraphStyle(doc, QStringLiteral("Centred"),
+                                                   [](ParaProperties &paragraph, CharProperties &characters) {
+                                                       paragraph.horzAlign = 1;
+                                                       characters.quarto = kCentredQuarto;
+                                                   });
+        if (centred == kNoIndex)
+            return nullptr;
+        PropertyRecord normal;
+        FetchMainTextParaProps(doc, kHiddenMark, nullptr, &normal);
+        PropertyRecord styled = normal;
+        styled.props.paraProps.styleIndex = static_cast<uint16_t>(centred);
+        styled.props.paraProps.horzAlign = 2;
+        SetParaRun(doc, kHiddenMark, styled);
+        PropertyRecord right = normal;
+        right.props.paraProps.horzAlign = 3;
+        SetParaRun(doc, kHiddenMark + 1, right);
+        doc->panes[1].displayOptions.showEverything = 1;
+        for (Pane *shown : panes()) {
+            ResetParaCache(shown);
+            DocumentTotalHeight(doc, shown);
+        }
+        return doc;
+    }
+
+    static constexpr int32_t kHiddenMark = kBodyStart + 4;
+    static constexpr int16_t kCentredQuarto = 40;
+
     int narrowWindow = 0;
 };
+
+// The alignment of the paragraph mark that ends the paragraph at the cp when
+// everything shows.
+int32_t MarkAlignment(LumaretDoc *document, int32_t cp)
+{
+    Pane everything{};
+    everything.displayOptions.paneContents = 1;
+    everything.displayOptions.showEverything = 1;
+    PropertyRecord record;
+    FetchParaProps(document, &everything, cp, nullptr, &record);
+    return record.props.paraProps.horzAlign;
+}
 
 // After every edit of a random sequence, each pane's table repaired in place
 // equals the table a layout of the whole document gives that pane. Tiny text
@@ -156,9 +213,9 @@ TEST_F(TwoPaneTest, AnEditForTheOtherPaneSelectsThereAndOnlyShiftsTheCurrentSele
     }
 }
 
-// A find and a new table made for the pane that is not current start from
-// that pane's selection and select there; the current selection only moves
-// with the text.
+// A find, a new table and a paragraph beside it made for the pane that is not
+// current start from that pane's selection and select there; the current
+// selection only moves with the text.
 TEST_F(TwoPaneTest, AFindOrTableForTheOtherPaneActsOnItsSelection)
 {
     LumaretDoc *doc = ShowTwice(u"one two one\n");
@@ -187,6 +244,89 @@ TEST_F(TwoPaneTest, AFindOrTableForTheOtherPaneActsOnItsSelection)
     const int32_t added = table.limitCp - table.firstCp;
     EXPECT_EQ(current->selectState.firstCp, kBodyStart + 4 + added);
     EXPECT_EQ(current->selectState.limitCp, kBodyStart + 5 + added);
+
+    // A paragraph before the table that holds the other pane's caret.
+    ASSERT_TRUE(AddTableDelimiter(doc, other, false));
+    EXPECT_EQ(other->selectState.firstCp, table.firstCp);
+    EXPECT_EQ(other->selectState.limitCp, table.firstCp);
+    EXPECT_EQ(current->selectState.firstCp, kBodyStart + 5 + added);
+    EXPECT_EQ(current->selectState.limitCp, kBodyStart + 6 + added);
+}
+
+// Commands made for the pane that is not current find their paragraphs, and
+// place their caret, as that pane shows the text; the current pane, which
+// shows a stretch the other hides, keeps its selection, moved only with the text.
+TEST_F(TwoPaneTest, ACommandForTheOtherPaneSeesTheTextAsThatPaneShowsIt)
+{
+    using Command = std::function<bool(LumaretDoc *, Pane *)>;
+    using Outcome = std::function<int32_t(LumaretDoc *, Pane *)>;
+    struct Case
+    {
+        const char *what;
+        int32_t first, limit;  // the edited pane's selection, from the body start
+        Command command;
+        Outcome outcome;
+        int32_t expected;
+        int32_t shift;  // of the current pane's caret at "d"
+    };
+    const Case cases[] = {
+        {"a paragraph brush takes the paragraph's own mark", 0, 0,
+         [](LumaretDoc *doc, Pane *edited) {
+             SetBrushForDoc(doc, edited, 1);
+             return true;
+         },
+         [](LumaretDoc *, Pane *) { return g_brush.properties.props.paraProps.horzAlign; }, 3, 0},
+        {"a typed paragraph mark takes the paragraph's properties", 1, 1,
+         [](LumaretDoc *doc, Pane *edited) { return InsertTextOverSel(doc, edited, u"\n", 1, 0, false); },
+         [](LumaretDoc *doc, Pane *) { return MarkAlignment(doc, kBodyStart + 1); }, 3, 1},
+        {"returning to the style over part of a paragraph keeps its properties", 0, 4,
+         [](LumaretDoc *doc, Pane *edited) { return ReturnToStyle(doc, edited); },
+         [](LumaretDoc *doc, Pane *) { return MarkAlignment(doc, kBodyStart + 8); }, 3, 0},
+        {"plain text at a caret types in the paragraph's style", 0, 0,
+         [](LumaretDoc *doc, Pane *edited) { return SetPlainText(doc, edited); },
+         [](LumaretDoc *, Pane *edited) { return int32_t(edited->selectState.charProps.quarto == kCentredQuarto); },
+         0, 0},
+        {"new text over hidden text goes past the stretch the pane hides", 1, 1,
+         [](LumaretDoc *doc, Pane *edited) {
+             DocRange replaced{doc, kBodyStart + 3, kBodyStart + 4};
+             return InsertNewText(&replaced, edited, u"z", 1, edited->selectState.charProps, 0, true);
+         },
+         [](LumaretDoc *doc, Pane *) { return int32_t(DocumentText(doc).find(u'z')) - kBodyStart; }, 6, 0},
+    };
+    for (const Case &c : cases) {
+        LumaretDoc *doc = ShowTwiceWithHiddenMark();
+        ASSERT_NE(doc, nullptr) << c.what;
+        Pane *current = CurrentPane(doc);
+        Pane *edited = &doc->panes[0];
+        ASSERT_EQ(current, &doc->panes[1]) << c.what;
+        SelectCpsCore(doc, current, kBodyStart + 8, kBodyStart + 8, false, false);
+        SelectState &selection = edited->selectState;
+        selection.firstCp = kBodyStart + c.first;
+        selection.limitCp = kBodyStart + c.limit;
+
+        ASSERT_TRUE(c.command(doc, edited)) << c.what;
+        EXPECT_EQ(c.outcome(doc, edited), c.expected) << c.what;
+        EXPECT_EQ(current->selectState.firstCp, kBodyStart + 8 + c.shift) << c.what;
+        EXPECT_EQ(current->selectState.limitCp, kBodyStart + 8 + c.shift) << c.what;
+        ClearBrush();
+    }
+}
+
+// Sentences, which key and mouse moves by sentence step through, are looked
+// for within the paragraph the pane asked for shows: the hiding pane's runs
+// from "ab" over the stretch, the showing pane's ends at the stretch's mark
+// and starts again after the stretch.
+TEST_F(TwoPaneTest, SentencesLieInTheParagraphOfThePaneAskedFor)
+{
+    LumaretDoc *doc = ShowTwiceWithHiddenMark();
+    ASSERT_NE(doc, nullptr);
+    Pane *hiding = &doc->panes[0];
+    Pane *showing = CurrentPane(doc);
+    ASSERT_EQ(showing, &doc->panes[1]);
+    EXPECT_EQ(SentenceStart(doc, hiding, kBodyStart + 8), kHiddenMark + 1);
+    EXPECT_EQ(SentenceLimit(doc, hiding, kBodyStart), kHiddenMark + 1);
+    EXPECT_EQ(SentenceStart(doc, showing, kBodyStart + 8), kBodyStart + 7);
+    EXPECT_EQ(SentenceLimit(doc, showing, kBodyStart), kHiddenMark);
 }
 
 }  // namespace

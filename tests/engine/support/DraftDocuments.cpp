@@ -34,9 +34,9 @@ std::ostream &operator<<(std::ostream &out, const TableLine &line)
 std::vector<TableLine> DisplayTable(const Pane *pane)
 {
     std::vector<TableLine> table;
-    const BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     for (uint64_t i = 0; i < lines->count(); ++i)
-        table.push_back({lines->cpAtIndex(i), lines->valueAt<DisplayLine>(i)});
+        table.push_back({lines->cpAtIndex(i), lines.valueAt(i)});
     return table;
 }
 

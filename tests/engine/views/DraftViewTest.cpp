@@ -136,7 +136,7 @@ DraftViewTest::Spans DraftViewTest::HighlightedRow(int y) const
 
 QRectF DraftViewTest::LineFrame(int32_t offset) const
 {
-    const BWArrayCP *lines = pane()->displayLines;
-    const DisplayLine line = lines->valueAt<DisplayLine>(lines->indexOfCp(kBodyStart + offset));
+    const DisplayLines lines = pane()->displayLines;
+    const DisplayLine line = lines.valueAt(lines->indexOfCp(kBodyStart + offset));
     return view->toPixels(QRectF(line.frame[0], line.frame[1], line.frame[2], line.frame[3]));
 }

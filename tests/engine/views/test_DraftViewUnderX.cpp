@@ -83,7 +83,7 @@ TEST_F(DraftViewUnderXTest, HomeEndAndClicksBelowTheTextAsTheUserMeetsThem)
     Show(u"The quick brown fox jumps over the lazy dog and keeps on running far away through "
          u"the fields\nend\n");
     LBDraftView *view = window->view();
-    const BWArrayCP *lines = pane()->displayLines;
+    const DisplayLines lines = pane()->displayLines;
     ASSERT_GE(lines->count(), 3u);
     const int32_t secondLine = lines->cpAtIndex(1) - kBodyStart;
     const int32_t thirdLine = lines->cpAtIndex(2) - kBodyStart;
@@ -134,10 +134,10 @@ TEST_F(DraftViewUnderXTest, ScrollBarDraggedToTheBottomShowsTheLastLineAtTheBott
          QStringLiteral("mousedown"), QStringLiteral("1")});
     Xdo({QStringLiteral("mousemove"), QString::number(bottom.x()), QString::number(bottom.y())});
     Xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
-    const BWArrayCP *lines = pane()->displayLines;
+    const DisplayLines lines = pane()->displayLines;
     ASSERT_GT(lines->count(), 0u);
     EXPECT_GE(lines->cpAtIndex(lines->count()), doc()->userLength) << "the text's last line shows";
-    const DisplayLine last = lines->valueAt<DisplayLine>(lines->count() - 1);
+    const DisplayLine last = lines.valueAt(lines->count() - 1);
     const double viewBottom = window->view()->pointRect().bottom();
     EXPECT_LE(last.frame[1] + last.frame[3], viewBottom);
     EXPECT_GT(last.frame[1] + last.frame[3], viewBottom - last.frame[3]) << "no empty band below it";

@@ -88,7 +88,7 @@ TEST_F(LBDraftViewDrawingTest, PointsAreDrawnAtTheScreensResolution)
     PropertyRecord record;
     FetchCharProps(doc(), kBodyStart, nullptr, &record);
     const QFontMetricsF metrics(FontForProperties(record.props.charProps), TypesettingDevice());
-    const DisplayLine line = pane()->displayLines->valueAt<DisplayLine>(0);
+    const DisplayLine line = pane()->displayLines.valueAt(0);
     EXPECT_NEAR(line.frame[3], metrics.height(), 2.0);
     EXPECT_NEAR(view->caretRect().height(), line.frame[3] * scale, 1.0) << "the caret in pixels";
 

@@ -26,7 +26,7 @@ protected:
     std::vector<int32_t> LineStarts() const
     {
         std::vector<int32_t> starts;
-        const BWArrayCP *lines = pane()->displayLines;
+        const DisplayLines lines = pane()->displayLines;
         for (uint64_t i = 0; i <= lines->count(); ++i)
             starts.push_back(std::min(lines->cpAtIndex(i), doc()->userLength) - kBodyStart);
         return starts;

@@ -68,10 +68,10 @@ protected:
     // The frame (points) of the last laid-out line and whether it is the text's last.
     std::pair<QRectF, bool> LastLine() const
     {
-        const BWArrayCP *lines = pane()->displayLines;
+        const DisplayLines lines = pane()->displayLines;
         if (lines->count() == 0)
             CalculateLines(doc(), pane(), nullptr);  // as the next paint does
-        const DisplayLine line = lines->valueAt<DisplayLine>(lines->count() - 1);
+        const DisplayLine line = lines.valueAt(lines->count() - 1);
         return {QRectF(line.frame[0], line.frame[1], line.frame[2], line.frame[3]),
                 lines->cpAtIndex(lines->count()) >= doc()->userLength};
     }
