@@ -125,7 +125,7 @@ bool NBTextNoteView::setUp(NBLumaretDocument &document, QPointF position)
                 width = std::floor((visible.width() - kFloatingInset) * kFloatingShare);
             } else {
                 const float measure = float(std::max(right - px - kNewNoteRoom, kNarrowestMeasure));
-                width = double(NaturalFillWidth(engine, measure)) + kNewNoteMargins;
+                width = double(NaturalFillWidth(engine, CurrentPane(engine), measure)) + kNewNoteMargins;
             }
             if (px + width > right)
                 px = double(std::max(float(right - width - kEdgeRoom), float(kEdgeRoom)));
@@ -371,7 +371,7 @@ void NBTextNoteView::autoExpandView()
             return;
         }
     }
-    const double natural = NaturalFillWidth(engine, 10000);
+    const double natural = NaturalFillWidth(engine, pane, 10000);
     if (x + natural > limit) {
         m_autoExpand = false;
         return;

@@ -9,7 +9,7 @@
 # rule holds.
 cmake_policy(VERSION 3.20)
 set(floors document properties styles knots lists links text edit clip formatting)
-set(paneless document properties styles knots lists links text edit clip formatting tables find sort)
+set(paneless document properties styles knots lists links text edit clip formatting tables find sort layout)
 set(broken "")
 foreach(floor IN LISTS floors)
     file(GLOB files RELATIVE ${CORE} ${CORE}/${floor}/*.h ${CORE}/${floor}/*.cpp)

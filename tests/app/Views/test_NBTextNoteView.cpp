@@ -314,7 +314,7 @@ TEST_F(TitleNoteViewTest, AnEmptyTitleIsTwoHundredThirtyPointsWideAndALongOneGro
     EXPECT_EQ(title->frame().size(), titleView(title)->bestSize());
 
     type(title, QString(60, u'M'));
-    const double natural = NaturalFillWidth(text.lumaretDoc(), 10000);
+    const double natural = NaturalFillWidth(text.lumaretDoc(), pane, 10000);
     EXPECT_GT(natural, 216);
     EXPECT_EQ(title->frame().width(), std::rint(natural + 6) + 14);
     EXPECT_EQ(title->frame().topLeft(), QPointF(45, 18));

@@ -108,7 +108,7 @@ TEST_F(KeptRowsTest, EditsInTheTableRepaintTheKeptRows)
         {"column-width",
          [](LumaretDoc *document) {
              int32_t share = 0;
-             ASSERT_TRUE(ResizeColumn(document, TheTable(document).firstCp, 1, DraftWidth(document, nullptr), 0,
+             ASSERT_TRUE(ResizeColumn(document, TheTable(document).firstCp, 1, DraftWidth(document, CurrentPane(document)), 0,
                                       kNewUndoID, 160, false, &share));
          }},
         {"row-deleted",
