@@ -131,7 +131,7 @@ void BM_DraftPointsToCps(benchmark::State &state)
 {
     ShownNote note(5000);
     LumaretDoc *doc = note.document.get();
-    const float height = DocumentTotalHeight(doc, nullptr);
+    const float height = DocumentTotalHeight(doc, CurrentPane(doc));
     std::mt19937 random(3);
     std::uniform_real_distribution<double> x(0, kWidth), y(0, height);
     std::vector<QPointF> points;
@@ -142,6 +142,7 @@ void BM_DraftPointsToCps(benchmark::State &state)
     const auto locate = [doc](const QPointF &point) {
         PointLocator locator;
         locator.doc = doc;
+        locator.pane = CurrentPane(doc);
         LocatePointInDoc(point.x(), point.y(), &locator, kLocateNearest);
         return locator.cp;
     };

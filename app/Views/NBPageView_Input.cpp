@@ -228,7 +228,8 @@ NBNoteView *NBPageView::createTextNoteWithString(const QString &text, bool fullW
     if (!text.isEmpty() && !ReplaceRangeWithString(&range, CurrentPane(range.lumaretDoc), text))
         return nullptr;
     if (width != 0)
-        width = std::max(double(NaturalFillWidth(document.get(), float(width))), kNarrowestText);
+        width = std::max(double(NaturalFillWidth(range.lumaretDoc, CurrentPane(range.lumaretDoc), float(width))),
+                         kNarrowestText);
     QString error;
     const std::optional<QString> lumx = LumxFromDoc(document.get(), &error);
     if (!lumx)

@@ -125,7 +125,7 @@ bool NBTextNoteView::setUp(NBLumaretDocument &document, QPointF position)
                 width = std::floor((visible.width() - kFloatingInset) * kFloatingShare);
             } else {
                 const float measure = float(std::max(right - px - kNewNoteRoom, kNarrowestMeasure));
-                width = double(NaturalFillWidth(engine, measure)) + kNewNoteMargins;
+                width = double(NaturalFillWidth(engine, CurrentPane(engine), measure)) + kNewNoteMargins;
             }
             if (px + width > right)
                 px = double(std::max(float(right - width - kEdgeRoom), float(kEdgeRoom)));
@@ -147,7 +147,7 @@ bool NBTextNoteView::setUp(NBLumaretDocument &document, QPointF position)
     }
     const bool paneMade = SetupPane(engine, m_textView);
     if (paneMade) {
-        Pane *pane = CurrentPane(engine);
+        Pane *pane = textPane();
         pane->fullHeight = 1;
         pane->paneReady = 1;
     }
@@ -371,7 +371,7 @@ void NBTextNoteView::autoExpandView()
             return;
         }
     }
-    const double natural = NaturalFillWidth(engine, 10000);
+    const double natural = NaturalFillWidth(engine, pane, 10000);
     if (x + natural > limit) {
         m_autoExpand = false;
         return;
@@ -499,13 +499,14 @@ void NBTextNoteView::releaseLumaretDocument()
 void NBTextNoteView::becomeFirstResponder(int32_t mode)
 {
     LumaretDoc *engine = engineDocument();
-    if (!engine || !m_textView)
+    Pane *pane = textPane();
+    if (!engine || !pane)
         return;
     if (mode == kCaretAtStart) {
         const int32_t start = KnotLimitCp(engine, 0);
-        SelectCpsCore(engine, start, start, false, false);
+        SelectCpsCore(engine, pane, start, start, false, false);
     } else if (mode != kKeepSelection) {
-        SelectCpsCore(engine, 0, engine->userLength, false, false);
+        SelectCpsCore(engine, pane, 0, engine->userLength, false, false);
     }
     m_textView->setFocus(Qt::OtherFocusReason);
 }
@@ -577,16 +578,17 @@ std::optional<std::pair<int32_t, int32_t>> NBTextNoteView::rangeOfBookmark(const
 bool NBTextNoteView::find(const QString &text, bool fromStart, bool ignoreCase)
 {
     LumaretDoc *engine = engineDocument();
-    if (!engine)
+    Pane *pane = textPane();
+    if (!engine || !pane)
         return false;
     SetFindStrings(text, QString());
     SetFindOptions((NBPrefController::sharedInstance().wholeWords() ? kFindWholeWords : 0) |
                    (ignoreCase ? kFindIgnoreCase : 0));
-    if (!FindNext(engine, CurrentPane(engine), fromStart, nullptr))
+    if (!FindNext(engine, pane, fromStart, nullptr))
         return false;
-    const SelectState found = CurrentPane(engine)->selectState;
+    const SelectState found = pane->selectState;
     SelectOneNote(note(), kSelectFocusNote);
-    SelectCpsCore(engine, found.firstCp, found.limitCp, true, false);
+    SelectCpsCore(engine, pane, found.firstCp, found.limitCp, true, false);
     QTimer::singleShot(100, this, [this, found] {
         showFindResults(found.firstCp, found.limitCp - found.firstCp);
     });

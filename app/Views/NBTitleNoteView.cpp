@@ -98,7 +98,7 @@ QSizeF NBTitleNoteView::bestSize() const
     DisplayLine first{};
     pane->displayLines.getEntry(&first, 0);
     // The line's own width, not the width it was laid out in.
-    const double lineWidth = NaturalFillWidth(engine, kMeasureWidth);
+    const double lineWidth = NaturalFillWidth(engine, pane, kMeasureWidth);
     return QSizeF(std::max(std::rint(lineWidth + kLineRoom), kMinimumLineWidth) + kBoxRoom,
                   std::max(first.frame[3], kMinimumLineHeight) + dateLineHeight() + kHeightRoom);
 }

@@ -85,6 +85,7 @@ int32_t LBDocument::pictureScaling(int32_t cp, int32_t *width, int32_t *height)
         // A fitted picture's scale is what its laid-out rectangle made of it.
         PointLocator locator;
         locator.doc = m_lumaretDoc;
+        locator.pane = CurrentPane(m_lumaretDoc);
         locator.cp = cp;
         QRectF rect;
         const QSizeF image = PictureImageSize(m_lumaretDoc, kink.value);

@@ -180,12 +180,13 @@ void LBDocument::applyPictureBorder(const Molecule *molecule, int32_t atomId)
 // Every table the selection touches takes the border, as one step of the atom.
 void LBDocument::applyTableBorder(const Molecule *molecule, int32_t atomId)
 {
-    const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+    Pane *pane = CurrentPane(m_lumaretDoc);
+    const SelectState &selection = pane->selectState;
     if (!isTableSelected(nullptr, nullptr))
         return;
     const bool newStep = setUndoIDForProperty(atomId, kDomainTable);
     documentWillChange();
-    const bool changed = _ChangeTables({m_lumaretDoc, selection.firstCp, selection.limitCp}, _ApplyMolecule,
+    const bool changed = _ChangeTables({m_lumaretDoc, selection.firstCp, selection.limitCp}, pane, _ApplyMolecule,
                                        newStep ? kUndoNameBorder : 0, m_undoID, const_cast<Molecule *>(molecule));
     // A change that joins the step before records nothing, so it reports itself.
     if (!newStep && changed) {

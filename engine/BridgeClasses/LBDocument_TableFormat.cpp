@@ -131,7 +131,8 @@ void LBDocument::applyTableFormat(const QString &key, const QVariant &value)
     const int atomId = AtomIdForFormatKey(key);
     static const std::set<int> kTableAtoms{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 33, 50, 51, 52, 54, 55, 56};
     BW_ASSERT(kTableAtoms.count(atomId) != 0, "Unknown key", return);
-    const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+    Pane *pane = CurrentPane(m_lumaretDoc);
+    const SelectState &selection = pane->selectState;
     KnotInfo table;
     TableProperties properties{};
     FetchTable(m_lumaretDoc, selection.firstCp, &table, nullptr, &properties);
@@ -195,7 +196,7 @@ void LBDocument::applyTableFormat(const QString &key, const QVariant &value)
         return;
     case 55: {
         documentWillChange();
-        ChangeCellColor(m_lumaretDoc, CurrentPane(m_lumaretDoc), {m_lumaretDoc, selection.firstCp, selection.limitCp},
+        ChangeCellColor(m_lumaretDoc, pane, {m_lumaretDoc, selection.firstCp, selection.limitCp},
                         table, KolorForValue(value), m_colorApplication, true);
         documentDidChange();
         return;
@@ -217,7 +218,7 @@ void LBDocument::applyTableFormat(const QString &key, const QVariant &value)
     const AtomDescriptor *atom = AtomDescriptorFor(kPropTable, uint32_t(atomId));
     const int32_t named = atom && atom->undoDescriptor ? int32_t(atom->undoDescriptor) : kUndoNameTableFormat;
     documentWillChange();
-    _ChangeTables({m_lumaretDoc, selection.firstCp, selection.limitCp}, _ApplyMolecule, newStep ? named : 0,
+    _ChangeTables({m_lumaretDoc, selection.firstCp, selection.limitCp}, pane, _ApplyMolecule, newStep ? named : 0,
                   m_undoID, molecule.get());
     // A change that joins the step before records nothing, so it reports itself.
     if (!newStep) {

@@ -79,12 +79,13 @@ void LBDocument::convertTable()
 
 void LBDocument::fitColumns(bool /*flag: every column the same share whatever it asks*/)
 {
-    const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+    Pane *pane = CurrentPane(m_lumaretDoc);
+    const SelectState &selection = pane->selectState;
     if (!isTableSelected(nullptr, nullptr))
         return;
     documentWillChange();
-    _ChangeTables({m_lumaretDoc, selection.firstCp, selection.limitCp}, _FitColumnsChange, kUndoNameColumnWidth,
-                  kNewUndoID, nullptr);
+    _ChangeTables({m_lumaretDoc, selection.firstCp, selection.limitCp}, pane, _FitColumnsChange,
+                  kUndoNameColumnWidth, kNewUndoID, nullptr);
     if (LumaretHost *host = CurrentLumaretHost())
         host->UpdateRulers(m_lumaretDoc);
     platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("lmb.tableChange"));

@@ -57,13 +57,14 @@ void ScrollCaretIntoView(LumaretDoc *document)
         return;
     PointLocator locator;
     locator.doc = document;
-    locator.cp = CurrentPane(document)->selectState.firstCp;
+    locator.pane = CurrentPane(document);
+    locator.cp = locator.pane->selectState.firstCp;
     QRectF rect;
     if (IsLocationVisible(&locator, &rect))
         return;
     if (GetRectContainingCp(&locator, false, &rect)) {
         if (LumaretHost *host = CurrentLumaretHost())
-            host->ScrollRectToCenter(CurrentPane(document), rect);
+            host->ScrollRectToCenter(locator.pane, rect);
     }
 }
 

@@ -404,7 +404,7 @@ int32_t LBRulerView::applyDrag(QPointF point, bool onRuler, const Rectangles &re
             d = double(snapped - m_originalWidth) / 12700.0;
         }
         int32_t share = m_originalWidth;
-        ResizeColumn(m_document->lumaretDoc(), pane()->selectState.firstCp, code - kFirstColumn, fullWidth,
+        ResizeColumn(m_document->lumaretDoc(), pane(), pane()->selectState.firstCp, code - kFirstColumn, fullWidth,
                      m_originalWidth, m_undoID, d, f != 0, &share);
         *notice = kTableChangeNotification;
         return share;

@@ -92,7 +92,7 @@ bool CaretShown(const FormatLineState &state, int32_t cp)
     const SelectState &selection = pane->selectState;
     if (state.breakKind == kBreakTableRow || state.printing || (state.flags & kFormatNoSelection)
         || document->docType == 1 || !document->active || !(ApplicationIsActive() || pane->floater)
-        || pane != CurrentPane(document) || !host || host->IsDocumentLocked(document) || !selection.on
+        || !IsCurrentPane(document, pane) || !host || host->IsDocumentLocked(document) || !selection.on
         || selection.caretPosition < 0 || selection.firstCp != selection.limitCp)
         return false;
     const int32_t last = state.atListEnd ? state.limitCp - 1 : state.limitCp;

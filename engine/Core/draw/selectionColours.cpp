@@ -24,9 +24,9 @@ int ShouldHighlightSelection(LumaretDoc *document, Pane *pane)
 {
     if (!document || !pane)
         return kHighlightNone;
-    Pane *current = CurrentPane(document);
+    const bool current = IsCurrentPane(document, pane);
     LumaretHost *host = CurrentLumaretHost();
-    if (pane == current && document->active) {
+    if (current && document->active) {
         if (!pane->floater && !ApplicationIsActive())
             return kHighlightInactive;
         if (host && pane->hostView && host->ViewIsFocused(pane->hostView))
@@ -36,7 +36,7 @@ int ShouldHighlightSelection(LumaretDoc *document, Pane *pane)
         if (!host || !host->IsNoteSelectionShown(document))
             return kHighlightNone;
     }
-    return !current->floater || pane->floater ? kHighlightInactive : kHighlightNone;
+    return current || pane->floater || !CurrentPaneFloats(document) ? kHighlightInactive : kHighlightNone;
 }
 
 Kolor TextSelectionKolor(LumaretDoc *document, Pane *pane)

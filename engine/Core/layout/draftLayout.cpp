@@ -204,7 +204,7 @@ float DraftTopMargin(const LumaretDoc *document, const Pane *pane)
 
 int32_t DraftWidth(LumaretDoc *document, Pane *pane)
 {
-    pane = pane ? pane : CurrentPane(document);
+    BW_ASSERT(pane, "Layout without its pane", return 0);
     const DocProperties &properties = document->docProps;
     if (properties.ignoreMargins) {
         LumaretHost *host = CurrentLumaretHost();
@@ -220,7 +220,7 @@ int32_t DraftWidth(LumaretDoc *document, Pane *pane)
 int32_t _GetParaLineHeights(LumaretDoc *document, Pane *pane, int32_t cp, int32_t limitCp,
                             FormatLineState *state, float *total, ParaLineHeights *heights)
 {
-    pane = pane ? pane : CurrentPane(document);
+    BW_ASSERT(pane, "Layout without its pane", return kNoCp);
     if (!*heights)
         *heights = ParaLineHeights::create(20, document->userLength, 0);
     const TableOf<float, BWArrayCP> list = heights->borrowed();
@@ -253,14 +253,14 @@ int32_t _GetParaLineHeights(LumaretDoc *document, Pane *pane, int32_t cp, int32_
     return range.firstCp;
 }
 
-int32_t StoredLineStart(LumaretDoc *document, int32_t lineStart)
+int32_t StoredLineStart(LumaretDoc *document, Pane *pane, int32_t lineStart)
 {
-    return lineStart == FirstVisibleCp(document, CurrentPane(document)) ? 0 : lineStart;
+    return lineStart == FirstVisibleCp(document, pane) ? 0 : lineStart;
 }
 
 int32_t DraftLineStart(LumaretDoc *document, Pane *pane, int32_t cp, int32_t mode)
 {
-    pane = pane ? pane : CurrentPane(document);
+    BW_ASSERT(pane, "Layout without its pane", return kNoCp);
     cp = _VisibleCpCore(document, pane, cp, true, false);
     if (cp == 0 && mode == 0)
         return 0;
@@ -300,7 +300,7 @@ int32_t DraftLineStart(LumaretDoc *document, Pane *pane, int32_t cp, int32_t mod
 uint64_t _DrawNewLines(LumaretDoc *document, Pane *pane, FormatLineState *state, int32_t *cp,
                        const DisplayLine &previous, bool insertBeforeFirst, float bottomLimit)
 {
-    pane = pane ? pane : CurrentPane(document);
+    BW_ASSERT(pane, "Layout without its pane", return 0);
     BWArrayCP *lines = pane->displayLines;
     LumaretHost *host = CurrentLumaretHost();
     const QRectF view = host ? host->ViewRectForPane(document, pane) : QRectF();
@@ -332,9 +332,9 @@ uint64_t _DrawNewLines(LumaretDoc *document, Pane *pane, FormatLineState *state,
 
 bool CalculateLines(LumaretDoc *document, Pane *pane, uint64_t *count)
 {
-    pane = pane ? pane : CurrentPane(document);
+    BW_ASSERT(pane, "Layout without its pane", return false);
     FormatLineState state;
-    if (!pane || !InitFormatLine(document, pane, &state, kDraftFill))
+    if (!InitFormatLine(document, pane, &state, kDraftFill))
         return false;
     pane->displayLines->setCount(0, document->userLength);
     LumaretHost *host = CurrentLumaretHost();
@@ -355,8 +355,8 @@ bool CalculateLines(LumaretDoc *document, Pane *pane, uint64_t *count)
 
 void TrashDraft(LumaretDoc *document, Pane *pane)
 {
-    pane = pane ? pane : CurrentPane(document);
-    if (!pane || !document->window)
+    BW_ASSERT(pane, "Layout without its pane", return);
+    if (!document->window)
         return;
     if (pane->displayStart >= document->userLength)
         pane->displayStart = 0;
@@ -373,7 +373,7 @@ void TrashDraft(LumaretDoc *document, Pane *pane)
 bool _ShouldSetNewFirstCp(LumaretDoc *document, Pane *pane, int32_t firstCp, int32_t limitCp,
                           bool store)
 {
-    pane = pane ? pane : CurrentPane(document);
+    BW_ASSERT(pane, "Layout without its pane", return false);
     BWArrayCP *lines = pane->displayLines;
     const int32_t start = pane->displayStart;
     const bool inRange = firstCp <= start && start < limitCp;
@@ -382,7 +382,7 @@ bool _ShouldSetNewFirstCp(LumaretDoc *document, Pane *pane, int32_t firstCp, int
         return false;
     const int32_t candidate = DraftLineStart(document, pane, inRange ? start : firstCp, 0);
     if (candidate == kNoCp
-        || (inRange && StoredLineStart(document, start) == StoredLineStart(document, candidate)))
+        || (inRange && StoredLineStart(document, pane, start) == StoredLineStart(document, pane, candidate)))
         return false;
     pane->displayStart = candidate;
     pane->partialScroll = 0.0f;
@@ -405,8 +405,8 @@ bool _ShouldSetNewFirstCp(LumaretDoc *document, Pane *pane, int32_t firstCp, int
 // together instead (MoveLinesTogether), so that an edit costs what it changed.
 void InvalAfterEditDraft(LumaretDoc *document, Pane *pane)
 {
-    pane = pane ? pane : CurrentPane(document);
-    if (!pane || pane->trashed)
+    BW_ASSERT(pane, "Layout without its pane", return);
+    if (pane->trashed)
         return;
     const DisplayLines lines = pane->displayLines;
     FormatLineState state;
@@ -510,9 +510,9 @@ void InvalAfterEditDraft(LumaretDoc *document, Pane *pane)
 
 float DocumentTotalHeight(LumaretDoc *document, Pane *pane)
 {
-    pane = pane ? pane : CurrentPane(document);
+    BW_ASSERT(pane, "Layout without its pane", return 16.0f);
     FormatLineState state;
-    if (!pane || !InitFormatLine(document, pane, &state, kDraftMeasure))
+    if (!InitFormatLine(document, pane, &state, kDraftMeasure))
         return 16.0f;
     const DisplayLines lines = pane->displayLines;
     lines->setCount(0, document->userLength);
@@ -542,11 +542,11 @@ float DocumentTotalHeight(LumaretDoc *document, Pane *pane)
     return top - first;
 }
 
-float NaturalFillWidth(LumaretDoc *document, float width)
+float NaturalFillWidth(LumaretDoc *document, Pane *pane, float width)
 {
-    Pane *pane = CurrentPane(document);
+    BW_ASSERT(pane, "Layout without its pane", return width);
     FormatLineState state;
-    if (!pane || !InitFormatLine(document, pane, &state, kDraftMeasure))
+    if (!InitFormatLine(document, pane, &state, kDraftMeasure))
         return width;
     const int32_t start = BodyStart(document);
     int32_t end = start;

@@ -10,8 +10,8 @@ class BWArrayCP;
 
 // The one-column view of a document: each pane's table of display lines
 // (panes/paneRecords.h DisplayLine, keyed by the line's first cp), filled from
-// the view, repaired after edits and measured. A null pane stands for the
-// document's current pane.
+// the view, repaired after edits and measured. Each procedure acts on the pane
+// its caller gives, never null.
 
 // FormatLineState flags of the layout passes.
 inline constexpr uint32_t kDraftMeasure = 0;                         // measuring only
@@ -26,9 +26,9 @@ int32_t DraftWidth(LumaretDoc *document, Pane *pane);
 // The space above a pane's first line (points).
 float DraftTopMargin(const LumaretDoc *document, const Pane *pane);
 
-// A line start as displayStart and the table keep it: 0 for the first visible
-// line, whatever hidden text (the chapter's stories) comes before it.
-int32_t StoredLineStart(LumaretDoc *document, int32_t lineStart);
+// A line start as displayStart and the table keep it: 0 for the pane's first
+// visible line, whatever hidden text (the chapter's stories) comes before it.
+int32_t StoredLineStart(LumaretDoc *document, Pane *pane, int32_t lineStart);
 
 // The start of the line that holds cp (mode 0), the start of the next line
 // (mode 1) or the last cp of the line that starts at cp (mode 2); kNoCp when no
@@ -49,8 +49,9 @@ void InvalAfterEditDraft(LumaretDoc *document, Pane *pane);
 // (16 when nothing can be laid out, 0 for an empty document).
 float DocumentTotalHeight(LumaretDoc *document, Pane *pane);
 
-// The width the first paragraphs need at most, up to the width given.
-float NaturalFillWidth(LumaretDoc *document, float width);
+// The width the first paragraphs need at most, up to the width given, as the
+// pane shows them.
+float NaturalFillWidth(LumaretDoc *document, Pane *pane, float width);
 
 // Lays out new lines from *cp after the previous line's frame (y and height),
 // after the table's last entry, or before its first with insertBeforeFirst,

@@ -2,6 +2,7 @@
 
 #include "BWArrayCP.h"
 #include "bwFonts.h"
+#include "bwLog.h"
 #include "document/document.h"
 #include "host/LumaretHost.h"
 #include "knots/knot.h"
@@ -97,7 +98,7 @@ float _TallLinePartialScroll(LumaretDoc *document, Pane *pane, int32_t cp, float
 {
     if (cp < 0 || height < kTallLine)
         return 0.0f;
-    pane = pane ? pane : CurrentPane(document);
+    BW_ASSERT(pane, "Layout without its pane", return 0.0f);
     DocRange row{document, cp, cp};
     if (CpIsWithinKnot(document, cp, kKnotRow, &row, false)) {
         const float viewHeight = static_cast<float>(ViewRect(document, pane).height());
@@ -124,7 +125,7 @@ float _TallLinePartialScroll(LumaretDoc *document, Pane *pane, int32_t cp, float
 
 bool _IsTallFirstLine(LumaretDoc *document, Pane *pane)
 {
-    pane = pane ? pane : CurrentPane(document);
+    BW_ASSERT(pane, "Layout without its pane", return false);
     if (pane->displayLines->count() == 0)
         return false;
     const float height = FirstLineHeight(pane);
@@ -137,7 +138,7 @@ bool _IsTallFirstLine(LumaretDoc *document, Pane *pane)
 
 void _PostScrollCheck(LumaretDoc *document, Pane *pane)
 {
-    pane = pane ? pane : CurrentPane(document);
+    BW_ASSERT(pane, "Layout without its pane", return);
     LumaretHost *host = CurrentLumaretHost();
     if (pane->partialScroll != 0.0f && host)
         host->NoteNewScrollPosition(document, pane);
@@ -157,7 +158,7 @@ void _PostScrollCheck(LumaretDoc *document, Pane *pane)
 bool _SetupBackwardScroll(LumaretDoc *document, Pane *pane, FormatLineState *state,
                           int32_t *startCp, int32_t *firstCp)
 {
-    pane = pane ? pane : CurrentPane(document);
+    BW_ASSERT(pane, "Layout without its pane", return false);
     if (!InitFormatLine(document, pane, state, kDraftLines))
         return false;
     if (!startCp)
@@ -166,7 +167,7 @@ bool _SetupBackwardScroll(LumaretDoc *document, Pane *pane, FormatLineState *sta
     if (lines->count() == 0)
         CalculateLines(document, pane, nullptr);
     // Nothing is above the first visible line, however its start is kept.
-    const int32_t first = lines->count() > 0 ? StoredLineStart(document, lines->cpAtIndex(0)) : 0;
+    const int32_t first = lines->count() > 0 ? StoredLineStart(document, pane, lines->cpAtIndex(0)) : 0;
     *startCp = *firstCp = first;
     DocRange table{document, first, first};
     if (CpIsWithinKnot(document, first, kKnotTable, &table, false)) {
@@ -188,7 +189,7 @@ bool _SetupBackwardScroll(LumaretDoc *document, Pane *pane, FormatLineState *sta
 int32_t _PrecedingLineCp(LumaretDoc *document, Pane *pane, float *height)
 {
     *height = 0.0f;
-    pane = pane ? pane : CurrentPane(document);
+    BW_ASSERT(pane, "Layout without its pane", return kNoCp);
     FormatLineState state;
     int32_t start = 0;
     int32_t first = 0;
@@ -209,7 +210,7 @@ int32_t _PrecedingLineCp(LumaretDoc *document, Pane *pane, float *height)
 int32_t _PrecedingPageCpCore(LumaretDoc *document, Pane *pane, int32_t startCp, int32_t limitCp,
                              FormatLineState *state, float *height, float pageHeight)
 {
-    pane = pane ? pane : CurrentPane(document);
+    BW_ASSERT(pane, "Layout without its pane", return kNoCp);
     const int32_t top = FirstVisibleCpInPara(document, pane, 0);
     ParaLineHeights heights;
     float total = 0.0f;
@@ -282,9 +283,9 @@ int32_t _PrecedingPageCpCore(LumaretDoc *document, Pane *pane, int32_t startCp, 
 
 int32_t LastPageStartDraft(LumaretDoc *document, Pane *pane)
 {
-    pane = pane ? pane : CurrentPane(document);
+    BW_ASSERT(pane, "Layout without its pane", return kNoCp);
     FormatLineState state;
-    if (!pane || document->userLength <= 0 || !InitFormatLine(document, pane, &state, kDraftLines))
+    if (document->userLength <= 0 || !InitFormatLine(document, pane, &state, kDraftLines))
         return kNoCp;
     const float room = static_cast<float>(ViewRect(document, pane).height()) - DraftTopMargin(document, pane);
     const int32_t top = FirstVisibleCpInPara(document, pane, 0);
@@ -312,14 +313,12 @@ int32_t LastPageStartDraft(LumaretDoc *document, Pane *pane)
         limit = first;
     }
     _ReleaseLineRuns(&state);
-    return answer == kNoCp ? kNoCp : StoredLineStart(document, answer);
+    return answer == kNoCp ? kNoCp : StoredLineStart(document, pane, answer);
 }
 
 void ScrollVertDraft(LumaretDoc *document, Pane *pane, int32_t amount, int32_t unit)
 {
-    pane = pane ? pane : CurrentPane(document);
-    if (!pane)
-        return;
+    BW_ASSERT(pane, "Layout without its pane", return);
     if (pane->fullHeight) {
         CentreCp(document, pane, amount);
         return;
@@ -363,7 +362,7 @@ void ScrollVertDraft(LumaretDoc *document, Pane *pane, int32_t amount, int32_t u
         if (step == 0.0f) {
             newFirst = above;
         } else {
-            pane->displayStart = StoredLineStart(document, above);
+            pane->displayStart = StoredLineStart(document, pane, above);
             pane->partialScroll = height - step;
             _PostScrollCheck(document, pane);
             return;

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 // Vertical scrolling of a windowed pane by line, page or to a cp: a new first
-// cp, or steps through a first line much taller than a text line. A null pane
-// stands for the document's current pane.
+// cp, or steps through a first line much taller than a text line. Each
+// procedure acts on the pane its caller gives, never null.
 
 // Scroll units of ScrollVertDraft.
 inline constexpr int32_t kScrollLines = 0;

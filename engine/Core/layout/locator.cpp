@@ -21,13 +21,6 @@
 
 namespace {
 
-Pane *LocatorPane(PointLocator *locator)
-{
-    if (!locator->pane)
-        locator->pane = CurrentPane(locator->doc);
-    return locator->pane;
-}
-
 QRectF LineFrame(const BWArrayCP *lines, uint64_t index)
 {
     const DisplayLine line = lines->valueAt<DisplayLine>(index);
@@ -37,7 +30,7 @@ QRectF LineFrame(const BWArrayCP *lines, uint64_t index)
 // The display line that starts at cp, formatted with its runs.
 std::shared_ptr<FormatLineState> FormattedDisplayLine(PointLocator *locator, int32_t cp)
 {
-    Pane *pane = LocatorPane(locator);
+    Pane *pane = locator->pane;
     return CachedFormattedLine(locator->doc, pane, cp, DraftWidth(locator->doc, pane));
 }
 
@@ -182,8 +175,9 @@ int32_t LocateCpInLine(float x, PointLocator *locator, const FormatLineState &st
 
 int32_t CpFromLineX(double x, double y, PointLocator *locator, bool restrict)
 {
+    BW_ASSERT(locator->pane, "Locating without its pane", return kNoCp);
     LumaretDoc *document = locator->doc;
-    const BWArrayCP *lines = LocatorPane(locator)->displayLines;
+    const BWArrayCP *lines = locator->pane->displayLines;
     locator->endOfLine = 0;
     locator->cp = lines->cpAtIndex(static_cast<uint64_t>(locator->lineIndex));
     if (locator->cp >= document->userLength - 1) {
@@ -209,9 +203,10 @@ bool LocatePointInDoc(double x, double y, PointLocator *locator, uint32_t option
     locator->zone = kZoneOutside;
     locator->endOfLine = locator->onPrefixCheckbox = locator->onPrefix = 0;
     LumaretDoc *document = locator->doc;
-    Pane *pane = LocatorPane(locator);
+    Pane *pane = locator->pane;
+    BW_ASSERT(pane, "Locating without its pane", return false);
     LumaretHost *host = CurrentLumaretHost();
-    if (!pane || !host)
+    if (!host)
         return false;
     const bool nearest = options & kLocateNearest;
     const QRectF visible = host->VisibleRectForPane(pane->hostView, pane->floater);
@@ -301,7 +296,8 @@ float XAndWidthForCpOnLine(const FormatLineState &state, int32_t cp, int32_t lim
 double XAndWidthForCp(PointLocator *locator, int32_t limitCp, QRectF *rect)
 {
     BW_ASSERT(rect, "rect is required", return 0);
-    Pane *pane = LocatorPane(locator);
+    Pane *pane = locator->pane;
+    BW_ASSERT(pane, "Locating without its pane", return rect->x());
     const BWArrayCP *lines = pane->displayLines;
     if (locator->lineIndex < 0 && lines->count() > 0
         && lines->cpAtIndex(0) <= locator->cp && locator->cp <= lines->cpAtIndex(lines->count()))
@@ -328,9 +324,10 @@ double XAndWidthForCp(PointLocator *locator, int32_t limitCp, QRectF *rect)
 bool IsLocationVisible(PointLocator *locator, QRectF *rect, bool scroll)
 {
     LumaretDoc *document = locator->doc;
-    Pane *pane = LocatorPane(locator);
+    Pane *pane = locator->pane;
+    BW_ASSERT(pane, "Locating without its pane", return false);
     LumaretHost *host = CurrentLumaretHost();
-    if (!document->window || !pane || !host)
+    if (!document->window || !host)
         return false;
     BW_ASSERT(locator->cp != kNoCp, "No cp", return false);
     const int32_t cp = std::min(locator->cp, document->userLength - 1);
@@ -355,10 +352,11 @@ bool IsLocationVisible(PointLocator *locator, QRectF *rect, bool scroll)
 
 bool GetRectContainingCp(PointLocator *locator, bool clip, QRectF *rect)
 {
-    Pane *pane = LocatorPane(locator);
+    Pane *pane = locator->pane;
+    BW_ASSERT(pane, "Locating without its pane", return false);
     QRectF frame;
     const bool visible = IsLocationVisible(locator, &frame);
-    if (!visible && (!pane || locator->lineIndex < 0))
+    if (!visible && locator->lineIndex < 0)
         return false;
     if (!visible)
         frame = LineFrame(pane->displayLines, static_cast<uint64_t>(locator->lineIndex));
@@ -379,7 +377,8 @@ bool GetRectContainingCp(PointLocator *locator, bool clip, QRectF *rect)
 
 QRectF RectOfCpRange(PointLocator *locator, int32_t *limitCp)
 {
-    const BWArrayCP *lines = LocatorPane(locator)->displayLines;
+    BW_ASSERT(locator->pane, "Locating without its pane", return QRectF());
+    const BWArrayCP *lines = locator->pane->displayLines;
     BW_ASSERT(locator->lineIndex >= 0 && static_cast<uint64_t>(locator->lineIndex) < lines->count(),
               "Bad lineIndex", return QRectF());
     QRectF rect = LineFrame(lines, static_cast<uint64_t>(locator->lineIndex));

@@ -28,7 +28,7 @@ inline constexpr uint32_t kLocateNearest = 0x1;
 struct PointLocator
 {
     LumaretDoc *doc = nullptr;
-    Pane *pane = nullptr;  // null: the current pane
+    Pane *pane = nullptr;  // the pane located in, set by the caller
     int32_t cp = kNoCp;
     int32_t lineIndex = -1;
     int32_t columnEdge = -1;

@@ -48,8 +48,8 @@ QString TrackColumnResize(LumaretDoc *document, Pane *pane, MouseTrackState *sta
     const int32_t column = state->origin.columnEdge;
     const double width = static_cast<float>(x - state->clickPoint[0]);
     int32_t share = state->columnWidth;
-    if (!ResizeColumn(document, state->tableRange.firstCp, column, textWidth, state->columnWidth, state->undoID,
-                      width, false, &share)) {
+    if (!ResizeColumn(document, pane, state->tableRange.firstCp, column, textWidth, state->columnWidth,
+                      state->undoID, width, false, &share)) {
         // A pointer that moves along the border, or back to where the share
         // already is, changes nothing; only a refusal ends the drag.
         TableProperties properties{};

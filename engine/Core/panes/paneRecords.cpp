@@ -128,6 +128,17 @@ Pane *CurrentPane(LumaretDoc *document)
     return PaneAtIndex(document, document->currentPaneIndex);
 }
 
+bool IsCurrentPane(LumaretDoc *document, const Pane *pane)
+{
+    return pane && pane == CurrentPane(document);
+}
+
+bool CurrentPaneFloats(LumaretDoc *document)
+{
+    const Pane *current = CurrentPane(document);
+    return current && current->floater;
+}
+
 bool SetupPane(LumaretDoc *document, void *view)
 {
     if (document->paneCount == 1 && !document->panes[0].hostView) {

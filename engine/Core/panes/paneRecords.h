@@ -132,6 +132,14 @@ static_assert(std::is_trivially_copyable_v<Pane>, "panes live inside the documen
 // for one whose panes are freed.
 Pane *CurrentPane(LumaretDoc *document);
 
+// Whether the pane is the document's current one: the pane whose selection is
+// the active one, for the drawing, which never looks the current pane up.
+bool IsCurrentPane(LumaretDoc *document, const Pane *pane);
+
+// Whether the current pane is a floating window's: it alone then shows a
+// selection of a document not on a page.
+bool CurrentPaneFloats(LumaretDoc *document);
+
 // Gives a view a pane and makes it current: the document's only pane when it
 // has no view (its selection kept, its lines emptied), else a new pane. False
 // with "Too many panes" when two exist, or when the new pane's table cannot be made.

@@ -24,9 +24,10 @@ using TableChange = void (*)(const KnotInfo &table, TableProperties *properties,
 
 // Applies the change to the properties of every table that the range touches
 // (widened to whole tables), one undo step under the descriptor when it is
-// not 0. Answers whether every table took its new properties.
-bool _ChangeTables(const DocRange &range, TableChange change, int32_t undoDescriptor, uint32_t undoID,
-                   void *context);
+// not 0, for the pane given, whose selection is hidden meanwhile. Answers
+// whether every table took its new properties.
+bool _ChangeTables(const DocRange &range, Pane *pane, TableChange change, int32_t undoDescriptor,
+                   uint32_t undoID, void *context);
 
 // The change that gives every column an equal share.
 void _FitColumnsChange(const KnotInfo &table, TableProperties *properties, void *context);
@@ -65,9 +66,10 @@ int64_t ColumnShareForWidth(const TableProperties &properties, int32_t textWidth
 // percent. The following column gives or takes the difference. Refused ("not
 // changed", false) when the share stays, the column is the last, the text
 // area holds no room, or the following column would fall below 1 %.
-// resultShare gets the share that the column has afterwards.
-bool ResizeColumn(LumaretDoc *document, int32_t cp, int32_t column, int32_t textWidth, int32_t extraShare,
-                  uint32_t undoID, double newWidth, bool snap, int32_t *resultShare);
+// resultShare gets the share that the column has afterwards. The pane is the
+// one the resize acts for.
+bool ResizeColumn(LumaretDoc *document, Pane *pane, int32_t cp, int32_t column, int32_t textWidth,
+                  int32_t extraShare, uint32_t undoID, double newWidth, bool snap, int32_t *resultShare);
 
 // Which cells ChangeCellColor colours.
 enum CellScope : int32_t {

@@ -1,6 +1,7 @@
 #include "tables/tableColumns.h"
 
 #include "BWArrayCP.h"
+#include "bwLog.h"
 #include "edit/deferDisplay.h"
 #include "edit/editRange.h"
 #include "edit/undoRecord.h"
@@ -72,9 +73,10 @@ void _FitColumnsChange(const KnotInfo &, TableProperties *properties, void *)
     _FitColumns(properties);
 }
 
-bool _ChangeTables(const DocRange &given, TableChange change, int32_t undoDescriptor, uint32_t undoID,
-                   void *context)
+bool _ChangeTables(const DocRange &given, Pane *pane, TableChange change, int32_t undoDescriptor,
+                   uint32_t undoID, void *context)
 {
+    BW_ASSERT(pane, "Table change without its pane", return false);
     LumaretDoc *document = given.lumaretDoc;
     DocRange range = given;
     KnotInfo table;
@@ -84,7 +86,7 @@ bool _ChangeTables(const DocRange &given, TableChange change, int32_t undoDescri
         range.limitCp = std::max(range.limitCp, table.limitCp);
     if (undoDescriptor != 0)
         SetUndoForRange(range, kUndoReplaceRange, UndoDescriptor(undoDescriptor), undoID);
-    TurnOffSel(document);
+    TurnOffSel(document, pane);
     DeferDisplay();
     bool done = true;
     const BWArrayCP *starts = document->tableKnots;
@@ -126,8 +128,8 @@ int64_t ColumnShareForWidth(const TableProperties &properties, int32_t textWidth
     return share;
 }
 
-bool ResizeColumn(LumaretDoc *document, int32_t cp, int32_t column, int32_t textWidth, int32_t extraShare,
-                  uint32_t undoID, double newWidth, bool snap, int32_t *resultShare)
+bool ResizeColumn(LumaretDoc *document, Pane *pane, int32_t cp, int32_t column, int32_t textWidth,
+                  int32_t extraShare, uint32_t undoID, double newWidth, bool snap, int32_t *resultShare)
 {
     KnotInfo table;
     TableProperties properties{};
@@ -153,8 +155,8 @@ bool ResizeColumn(LumaretDoc *document, int32_t cp, int32_t column, int32_t text
     MoleculePtr molecule(NewMolecule(kPropTable, ColumnAtom(column), &newShare));
     if (!molecule || !AddAtomToMolecule(molecule.get(), kPropTable, ColumnAtom(column + 1), &nextShare))
         return false;
-    if (!_ChangeTables({document, table.firstCp, table.limitCp}, _ApplyMolecule, kUndoNameColumnWidth, undoID,
-                       molecule.get()))
+    if (!_ChangeTables({document, table.firstCp, table.limitCp}, pane, _ApplyMolecule, kUndoNameColumnWidth,
+                       undoID, molecule.get()))
         return false;
     if (resultShare)
         *resultShare = newShare;

@@ -9,6 +9,7 @@
 #include "Model/NBUndo.h"
 #include "Views/NBNoteHolderView.h"
 #include "document/LumaretDoc.h"
+#include "document/document.h"
 #include "host/LumaretObject.h"
 #include "layout/draftLayout.h"
 #include "lumx/lumxPictureFiles.h"
@@ -17,6 +18,7 @@
 #include <QBuffer>
 #include <QSignalSpy>
 #include <QFile>
+#include <QScopeGuard>
 
 // Text and title zidir on the page, typed into through their text views.
 class TextNoteViewTest : public WithTextNoteViews<FocusedPageViewTest>
@@ -314,7 +316,7 @@ TEST_F(TitleNoteViewTest, AnEmptyTitleIsTwoHundredThirtyPointsWideAndALongOneGro
     EXPECT_EQ(title->frame().size(), titleView(title)->bestSize());
 
     type(title, QString(60, u'M'));
-    const double natural = NaturalFillWidth(text.lumaretDoc(), 10000);
+    const double natural = NaturalFillWidth(text.lumaretDoc(), pane, 10000);
     EXPECT_GT(natural, 216);
     EXPECT_EQ(title->frame().width(), std::rint(natural + 6) + 14);
     EXPECT_EQ(title->frame().topLeft(), QPointF(45, 18));
@@ -475,4 +477,39 @@ TEST_F(TextNoteViewTest, TheTextViewHoldsTheTextAndItsMarginsWhichShowWhileTypin
     const QImage left = picture();
     EXPECT_EQ(qGray(left.pixel(int(frame.left()) - 6, y)), 255);
     EXPECT_EQ(qGray(left.pixel(int(frame.right()) + 6, y)), 255);
+}
+
+// A note view finds from its own pane's selection and selects there, while
+// the same note floating holds the current pane: the floating window's
+// selection stays where it was.
+TEST_F(TextNoteViewTest, FindActsInTheNoteViewsOwnPaneWhenAnotherPaneIsCurrent)
+{
+    const auto note = addTextNote({40, 40, 200, 0}, QStringLiteral("cat dog cat"));
+    reloadPage();
+    NBTextNoteView *view = viewOf(note);
+    ASSERT_NE(view, nullptr);
+    LumaretDoc *engine = documentOf(note).lumaretDoc();
+    const uint32_t ownIndex = PaneIndexForView(engine, view->textView());
+    ASSERT_LT(ownIndex, engine->paneCount);
+    Pane *own = &engine->panes[ownIndex];
+    const int32_t body = FirstVisibleCp(engine, own);
+    own->selectState.firstCp = own->selectState.limitCp = body;
+
+    NBLumaretView floating;
+    floating.setDocument(&documentOf(note));
+    ASSERT_TRUE(SetupPane(engine, &floating));
+    const auto closeFloating = qScopeGuard([&] {
+        FreePane(engine, PaneIndexForView(engine, &floating));
+        floating.shutDown();
+    });
+    Pane *floater = CurrentPane(engine);
+    ASSERT_NE(floater, own);
+    floater->floater = 1;
+    floater->selectState.firstCp = floater->selectState.limitCp = body + 3;
+
+    ASSERT_TRUE(view->find(QStringLiteral("cat"), false, true));
+    EXPECT_EQ(own->selectState.firstCp, body) << "the first cat, after the view's own caret";
+    EXPECT_EQ(own->selectState.limitCp, body + 3);
+    EXPECT_EQ(floater->selectState.firstCp, body + 3) << "the floating window's selection is left alone";
+    EXPECT_EQ(floater->selectState.limitCp, body + 3);
 }

@@ -57,14 +57,14 @@ TEST_F(DraftLayoutTest, DraftWidthComesFromThePaperOrTheView)
         host.viewRect = QRectF(0, 0, c.viewWidth, 300);
         pane()->lineLeftEdge = c.lineLeftEdge;
         pane()->zoomValue = c.zoom;
-        EXPECT_EQ(DraftWidth(doc, nullptr), c.width);
+        EXPECT_EQ(DraftWidth(doc, pane()), c.width);
     }
 }
 
 TEST_F(DraftLayoutTest, FullHeightPaneOfALongLicenceTextRepaintsOnlyTheTypedLine)
 {
     LumaretDoc *doc = Show(LicenceParagraphs(5000), true);
-    const float total = DocumentTotalHeight(doc, nullptr);
+    const float total = DocumentTotalHeight(doc, pane());
     const std::vector<TableLine> before = DisplayTable(pane());
     ASSERT_GE(before.size(), 5000u);
     EXPECT_FLOAT_EQ(total, SumOfHeights(before));
@@ -116,13 +116,13 @@ TEST_F(DraftLayoutTest, IncrementalLayoutEqualsAFullLayoutAfterRandomEdits)
         SCOPED_TRACE(::testing::Message() << "chunk " << chunk << " line block " << lineBlock);
         const ScopedDraftSizes scoped({chunk, lineBlock});
         LumaretDoc *doc = Show(LicenceParagraphs(40), true);
-        DocumentTotalHeight(doc, nullptr);
+        DocumentTotalHeight(doc, pane());
         std::mt19937 random(chunk + lineBlock + 7);
         for (int edit = 0; edit < 1200; ++edit) {
             ASSERT_TRUE(RandomDraftEdit(doc, random)) << "edit " << edit;
             const std::vector<TableLine> incremental = DisplayTable(pane());
             const int32_t end = DisplayTableEnd(pane());
-            DocumentTotalHeight(doc, nullptr);
+            DocumentTotalHeight(doc, pane());
             ASSERT_EQ(incremental, DisplayTable(pane())) << "edit " << edit;
             ASSERT_EQ(end, DisplayTableEnd(pane())) << "edit " << edit;
         }
@@ -161,7 +161,7 @@ TEST_F(DraftLayoutTest, LinesMovedTogetherMatchLinesMovedOneByOne)
         LumaretDoc *doc = Show(LicenceParagraphs(60), true);
         LumaretDoc *both[] = {byLine, doc};
         for (LumaretDoc *shown : both)
-            DocumentTotalHeight(shown, nullptr);
+            DocumentTotalHeight(shown, CurrentPane(shown));
 
         std::mt19937 random(c.lineBlock + 11);
         for (int edit = 0; edit < 300; ++edit) {
@@ -218,7 +218,7 @@ TEST_F(DraftLayoutTest, LinesMovedTogetherMatchLinesMovedOneByOne)
 TEST_F(DraftLayoutTest, ALineThatChangesHeightMovesTheLinesBelowAndTellsTheView)
 {
     LumaretDoc *doc = Show(u"First paragraph.\nSecond one.\nThird one.\n", true);
-    DocumentTotalHeight(doc, nullptr);
+    DocumentTotalHeight(doc, pane());
     const std::vector<TableLine> before = DisplayTable(pane());
     ASSERT_EQ(before.size(), 3u);  // the hidden header shares the first paragraph's line
     host.ForgetViewCalls();
@@ -244,7 +244,7 @@ TEST_F(DraftLayoutTest, AWindowedPaneHoldsOnlyTheLinesInView)
     LumaretDoc *doc = Show(LicenceParagraphs(200), false);
     host.viewRect = QRectF(0, 0, kViewWidth, 100);
     uint64_t count = 0;
-    ASSERT_TRUE(CalculateLines(doc, nullptr, &count));
+    ASSERT_TRUE(CalculateLines(doc, pane(), &count));
     const std::vector<TableLine> lines = DisplayTable(pane());
     ASSERT_EQ(lines.size(), count);
     ASSERT_GT(count, 2u);
@@ -265,22 +265,22 @@ TEST_F(DraftLayoutTest, AWindowedPaneHoldsOnlyTheLinesInView)
 TEST_F(DraftLayoutTest, DeletingTheEndWhileTheFirstLineLiesPastItRealignsTheStart)
 {
     LumaretDoc *doc = Show(LicenceParagraphs(30), false);
-    ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
+    ASSERT_TRUE(CalculateLines(doc, pane(), nullptr));
     const std::vector<TableLine> lines = DisplayTable(pane());
     pane()->displayStart = lines[5].cp;
-    ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
+    ASSERT_TRUE(CalculateLines(doc, pane(), nullptr));
     ASSERT_TRUE(DraftReplace(doc, kBodyStart, doc->userLength, u""));
-    EXPECT_EQ(pane()->displayStart, DraftLineStart(doc, nullptr, 0, 0));
+    EXPECT_EQ(pane()->displayStart, DraftLineStart(doc, pane(), 0, 0));
     EXPECT_LE(pane()->displayStart, kBodyStart);
 }
 
 TEST_F(DraftLayoutTest, TrashingEmptiesTheTableAndATrashedFullHeightPaneWaits)
 {
     LumaretDoc *doc = Show(u"One.\nTwo.\n", true);
-    DocumentTotalHeight(doc, nullptr);
+    DocumentTotalHeight(doc, pane());
     host.ForgetViewCalls();
     pane()->displayStart = doc->userLength + 5;
-    TrashDraft(doc, nullptr);
+    TrashDraft(doc, pane());
     EXPECT_EQ(pane()->displayLines->count(), 0u);
     EXPECT_EQ(DisplayTableEnd(pane()), doc->userLength);
     EXPECT_EQ(pane()->displayStart, 0);
@@ -288,11 +288,11 @@ TEST_F(DraftLayoutTest, TrashingEmptiesTheTableAndATrashedFullHeightPaneWaits)
     EXPECT_EQ(host.viewInvalidations, 1);
     EXPECT_EQ(host.scrollNotes, 1);
 
-    InvalAfterEditDraft(doc, nullptr);
+    InvalAfterEditDraft(doc, pane());
     EXPECT_EQ(pane()->displayLines->count(), 0u) << "a trashed pane is left for the drawing pass";
 
     // Laying the whole text out ends the wait: the next edit updates the table.
-    DocumentTotalHeight(doc, nullptr);
+    DocumentTotalHeight(doc, pane());
     EXPECT_EQ(pane()->trashed, 0);
     host.ForgetViewCalls();
     ASSERT_TRUE(DraftReplace(doc, doc->userLength - 1, doc->userLength - 1, u"\nThree."));
@@ -304,7 +304,7 @@ TEST_F(DraftLayoutTest, AColumnNarrowerThanThreePointsStillGivesThreePointLines)
 {
     LumaretDoc *doc = Show(u"Wide\n", true);
     host.viewRect = QRectF(0, 0, 25, 300);  // 1 pt left between the insets
-    DocumentTotalHeight(doc, nullptr);
+    DocumentTotalHeight(doc, pane());
     for (const TableLine &line : DisplayTable(pane()))
         EXPECT_GE(line.line.frame[2], 3.0);
 }
@@ -316,11 +316,11 @@ TEST_F(DraftLayoutTest, LineStartsOfAWrappedParagraph)
     const std::vector<LaidOutLine> lines = LayOutBody(doc, 150 - 24, 0);
     ASSERT_GT(lines.size(), 2u);
     const int32_t inSecond = lines[1].firstCp + 3;
-    EXPECT_EQ(DraftLineStart(doc, nullptr, inSecond, 0), lines[1].firstCp);
-    EXPECT_EQ(DraftLineStart(doc, nullptr, inSecond, 1), lines[2].firstCp);
-    EXPECT_EQ(DraftLineStart(doc, nullptr, lines.back().firstCp, 2), lines.back().limitCp - 1)
+    EXPECT_EQ(DraftLineStart(doc, pane(), inSecond, 0), lines[1].firstCp);
+    EXPECT_EQ(DraftLineStart(doc, pane(), inSecond, 1), lines[2].firstCp);
+    EXPECT_EQ(DraftLineStart(doc, pane(), lines.back().firstCp, 2), lines.back().limitCp - 1)
         << "the paragraph mark is not the line's";
-    EXPECT_EQ(DraftLineStart(doc, nullptr, 0, 0), kBodyStart) << "the hidden header is skipped";
+    EXPECT_EQ(DraftLineStart(doc, pane(), 0, 0), kBodyStart) << "the hidden header is skipped";
 }
 
 TEST_F(DraftLayoutTest, NaturalFillWidth)
@@ -344,7 +344,7 @@ TEST_F(DraftLayoutTest, NaturalFillWidth)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         LumaretDoc *doc = Show(c.body, true);
-        const float width = NaturalFillWidth(doc, 200.0f);
+        const float width = NaturalFillWidth(doc, pane(), 200.0f);
         if (c.fills) {
             EXPECT_EQ(width, 200.0f);
         } else {

@@ -54,7 +54,7 @@ DocRange CellText(LumaretDoc *document, int32_t row, int32_t column)
 void ChangeTable(LumaretDoc *document, void (*change)(const KnotInfo &, TableProperties *, void *))
 {
     const KnotInfo table = TheTable(document);
-    ASSERT_TRUE(_ChangeTables({document, table.firstCp, table.limitCp}, change, 0, kNewUndoID, nullptr));
+    ASSERT_TRUE(_ChangeTables({document, table.firstCp, table.limitCp}, CurrentPane(document), change, 0, kNewUndoID, nullptr));
 }
 
 } // namespace
@@ -108,7 +108,8 @@ TEST_F(KeptRowsTest, EditsInTheTableRepaintTheKeptRows)
         {"column-width",
          [](LumaretDoc *document) {
              int32_t share = 0;
-             ASSERT_TRUE(ResizeColumn(document, TheTable(document).firstCp, 1, DraftWidth(document, nullptr), 0,
+             ASSERT_TRUE(ResizeColumn(document, CurrentPane(document), TheTable(document).firstCp, 1,
+                                      DraftWidth(document, CurrentPane(document)), 0,
                                       kNewUndoID, 160, false, &share));
          }},
         {"row-deleted",
@@ -209,7 +210,7 @@ TEST_F(KeptRowsTest, KeptRowsPaintAndLocateAsFreshlyFormattedOnes)
                 break;
             case 4: {
                 int32_t share = 0;
-                ResizeColumn(doc, TheTable(doc).firstCp, static_cast<int32_t>(random() % (kColumns - 1)),
+                ResizeColumn(doc, pane(), TheTable(doc).firstCp, static_cast<int32_t>(random() % (kColumns - 1)),
                              DraftWidth(doc, pane()), 0, kNewUndoID, 40 + random() % 120, false, &share);
                 break;
             }

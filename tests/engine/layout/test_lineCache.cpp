@@ -29,7 +29,7 @@ protected:
     {
         LumaretDoc *doc = Show(LicenceParagraphs(paragraphs), false);
         host.viewRect = kView;
-        EXPECT_TRUE(CalculateLines(doc, nullptr, nullptr));
+        EXPECT_TRUE(CalculateLines(doc, pane(), nullptr));
         return doc;
     }
 };
@@ -131,7 +131,7 @@ TEST_F(LineCacheTest, KeptLinesPaintAndLocateAsFreshlyFormattedOnes)
                 SetIndent(doc, at, Emu(static_cast<double>(random() % 4) * 18));
                 break;
             case 5:
-                ScrollVertDraft(doc, nullptr, random() % 2 ? 1 : -1, random() % 3 ? kScrollLines : kScrollPages);
+                ScrollVertDraft(doc, pane(), random() % 2 ? 1 : -1, random() % 3 ? kScrollLines : kScrollPages);
                 break;
             case 6:
                 shown->selectState.firstCp = at;
@@ -145,11 +145,11 @@ TEST_F(LineCacheTest, KeptLinesPaintAndLocateAsFreshlyFormattedOnes)
                 break;
             default:
                 // Lines above the view: they leave the table but may stay kept.
-                ScrollVertDraft(doc, nullptr, -1, kScrollPages);
+                ScrollVertDraft(doc, pane(), -1, kScrollPages);
                 break;
             }
             if (shown->displayLines->count() == 0) {
-                ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
+                ASSERT_TRUE(CalculateLines(doc, pane(), nullptr));
             }
 
             std::vector<QPointF> points;

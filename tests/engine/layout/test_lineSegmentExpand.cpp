@@ -271,6 +271,7 @@ TEST_F(LineSegmentExpandTest, TheLocatorFindsEveryCpAtItsExpandedX)
         FormatLine(kBodyStart, Emu(400), &state);
         PointLocator locator;
         locator.doc = document.get();
+        locator.pane = CurrentPane(document.get());
         const int32_t last = kBodyStart + 14;
         for (int32_t cp = kBodyStart; cp <= last; ++cp) {
             float width = 0;

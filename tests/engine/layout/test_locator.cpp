@@ -16,7 +16,7 @@ TEST_F(LocatorTest, PointsGiveCpsAndZones)
 {
     LumaretDoc *doc = Show(kWrapped, true);
     host.viewRect = QRectF(0, 0, 150, 400);
-    DocumentTotalHeight(doc, nullptr);
+    DocumentTotalHeight(doc, pane());
     const std::vector<TableLine> lines = DisplayTable(pane());
     ASSERT_GE(lines.size(), 3u);
     const std::size_t lastOfFirst = lines.size() - 2;  // the paragraph's last line; "End" follows
@@ -49,6 +49,7 @@ TEST_F(LocatorTest, PointsGiveCpsAndZones)
         SCOPED_TRACE(c.name);
         PointLocator locator;
         locator.doc = doc;
+        locator.pane = pane();
         EXPECT_EQ(LocatePointInDoc(c.x, c.y, &locator, c.options), c.answer);
         EXPECT_EQ(locator.cp, c.cp);
         EXPECT_EQ(locator.zone, c.zone);
@@ -58,11 +59,12 @@ TEST_F(LocatorTest, PointsGiveCpsAndZones)
 TEST_F(LocatorTest, CharacterHitKeepsTheCharacterUnderTheRightHalf)
 {
     LumaretDoc *doc = Show(kWrapped, true);
-    DocumentTotalHeight(doc, nullptr);
+    DocumentTotalHeight(doc, pane());
     const std::vector<TableLine> lines = DisplayTable(pane());
     const int32_t q = kBodyStart + 4;
     PointLocator at;
     at.doc = doc;
+    at.pane = pane();
     at.cp = q;
     QRectF character;
     ASSERT_TRUE(GetRectContainingCp(&at, false, &character));
@@ -73,6 +75,7 @@ TEST_F(LocatorTest, CharacterHitKeepsTheCharacterUnderTheRightHalf)
         SCOPED_TRACE(hit);
         PointLocator locator;
         locator.doc = doc;
+        locator.pane = pane();
         locator.characterHit = hit;
         EXPECT_TRUE(LocatePointInDoc(x, y, &locator, 0));
         EXPECT_EQ(locator.cp, hit ? q : q + 1);
@@ -82,10 +85,11 @@ TEST_F(LocatorTest, CharacterHitKeepsTheCharacterUnderTheRightHalf)
 TEST_F(LocatorTest, CaretRectangles)
 {
     LumaretDoc *doc = Show(kWrapped, true);
-    DocumentTotalHeight(doc, nullptr);
+    DocumentTotalHeight(doc, pane());
     const std::vector<TableLine> lines = DisplayTable(pane());
     PointLocator locator;
     locator.doc = doc;
+    locator.pane = pane();
     locator.cp = kBodyStart + 1;
     QRectF rect;
     ASSERT_TRUE(GetRectContainingCp(&locator, true, &rect));
@@ -97,9 +101,10 @@ TEST_F(LocatorTest, CaretRectangles)
     doc->docProps.ignoreMargins = 0;
     doc->paperWidth = 612;
     pane()->lineLeftEdge = static_cast<float>(host.viewRect.width());
-    DocumentTotalHeight(doc, nullptr);
+    DocumentTotalHeight(doc, pane());
     PointLocator edge;
     edge.doc = doc;
+    edge.pane = pane();
     edge.cp = kBodyStart;
     ASSERT_TRUE(GetRectContainingCp(&edge, true, &rect));
     EXPECT_EQ(rect.x(), host.viewRect.right() - 1.0);
@@ -109,10 +114,11 @@ TEST_F(LocatorTest, RangesAreCutAtTheLineEnd)
 {
     LumaretDoc *doc = Show(kWrapped, true);
     host.viewRect = QRectF(0, 0, 150, 400);
-    DocumentTotalHeight(doc, nullptr);
+    DocumentTotalHeight(doc, pane());
     const std::vector<TableLine> lines = DisplayTable(pane());
     PointLocator locator;
     locator.doc = doc;
+    locator.pane = pane();
     locator.cp = kBodyStart;
     locator.lineIndex = 0;
     int32_t limit = lines[2].cp;

@@ -213,6 +213,7 @@ TEST_F(TableLayoutTest, PointsInARowLocateTheCellTextAndTheColumnBorders)
         SCOPED_TRACE(c.what);
         PointLocator locator;
         locator.doc = doc;
+        locator.pane = CurrentPane(doc);
         LocatePointInDoc(c.point.x(), c.point.y(), &locator, kLocateNearest);
         if (c.cp != -2)
             EXPECT_EQ(locator.cp, c.cp);
@@ -230,6 +231,7 @@ TEST_F(TableLayoutTest, ACpInACellHasItsRectangleInTheCell)
     const int32_t delta = At(doc, u"delta");
     PointLocator locator;
     locator.doc = doc;
+    locator.pane = CurrentPane(doc);
     locator.cp = delta + 1;
     QRectF rect;
     ASSERT_TRUE(GetRectContainingCp(&locator, false, &rect));
@@ -241,6 +243,7 @@ TEST_F(TableLayoutTest, ACpInACellHasItsRectangleInTheCell)
     // Locating the rectangle's left side gives the cp back.
     PointLocator back;
     back.doc = doc;
+    back.pane = CurrentPane(doc);
     LocatePointInDoc(rect.x() + 0.5, rect.center().y(), &back, kLocateNearest);
     EXPECT_EQ(back.cp, delta + 1);
 }
@@ -346,6 +349,7 @@ TEST_F(TableLayoutTest, ARowOfThirtyCellsSurvivesLayoutDrawingHitsAndEdits)
         for (double x = 1; x < 400; x += 37) {
             PointLocator locator;
             locator.doc = doc;
+            locator.pane = CurrentPane(doc);
             LocatePointInDoc(x, line.line.frame[1] + line.line.frame[3] / 2, &locator, kLocateNearest);
             EXPECT_GE(locator.cp, 0);
             EXPECT_LT(locator.cp, doc->userLength);

@@ -18,7 +18,7 @@ protected:
         host.viewRect = QRectF(0, 0, width, 300);
         LumaretDoc *doc = Show(body, false);
         pane()->displayStart = kBodyStart;
-        EXPECT_TRUE(CalculateLines(doc, nullptr, nullptr));
+        EXPECT_TRUE(CalculateLines(doc, pane(), nullptr));
         return doc;
     }
     void Select(int32_t first, int32_t limit) { SelectCpsCore(document.get(), first, limit, false, false); }

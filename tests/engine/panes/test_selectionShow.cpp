@@ -17,7 +17,7 @@ TEST_F(SelectionShowTest, TheCaretBlinkRedrawsItsWidenedRectangle)
 {
     LumaretDoc *doc = Show(u"Some text.\n", false);
     pane()->displayStart = kBodyStart;
-    ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
+    ASSERT_TRUE(CalculateLines(doc, pane(), nullptr));
     doc->active = 1;
     for (const auto &[thick, width] : {std::pair{0, 5.0}, std::pair{1, 15.0}}) {
         g_lumaretConfig.thickInsertionPoint = static_cast<uint8_t>(thick);
@@ -37,7 +37,7 @@ TEST_F(SelectionShowTest, ARangeMarksEachOfItsLinesOnlyACellBlockTheView)
 {
     LumaretDoc *doc = Show(u"one\ntwo\nthree\n", false);
     pane()->displayStart = kBodyStart;
-    ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
+    ASSERT_TRUE(CalculateLines(doc, pane(), nullptr));
     const std::vector<TableLine> lines = DisplayTable(pane());
     SelectCpsCore(doc, kBodyStart, kBodyStart, false, false);
     host.ForgetViewCalls();
@@ -58,14 +58,15 @@ TEST_F(SelectionShowTest, ALocationOutOfViewIsScrolledToHalfAViewBelowTheTop)
     LumaretDoc *doc = Show(LicenceParagraphs(200), false);
     host.viewRect = QRectF(0, 0, 400, 200);
     pane()->displayStart = kBodyStart;
-    ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
+    ASSERT_TRUE(CalculateLines(doc, pane(), nullptr));
     const int32_t far = kBodyStart + static_cast<int32_t>(LicenceParagraphs(150).size()) + 3;
     PointLocator locator;
     locator.doc = doc;
+    locator.pane = pane();
     locator.cp = far;
     EXPECT_FALSE(IsLocationVisible(&locator, nullptr, false));
     EXPECT_TRUE(IsLocationVisible(&locator, nullptr, true));
-    ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
+    ASSERT_TRUE(CalculateLines(doc, pane(), nullptr));
     QRectF frame;
     EXPECT_TRUE(IsLocationVisible(&locator, &frame, false)) << "now in view";
     EXPECT_LT(pane()->displayStart, far) << "lines above it show";
@@ -82,7 +83,7 @@ TEST_F(SelectionShowTest, ALocationOutOfViewIsScrolledToHalfAViewBelowTheTop)
     EXPECT_EQ(pane()->displayStart, start);
     SelectCpsCore(doc, kBodyStart + 5, kBodyStart + 5, true, false);
     EXPECT_LE(pane()->displayStart, kBodyStart);
-    ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
+    ASSERT_TRUE(CalculateLines(doc, pane(), nullptr));
     locator.cp = kBodyStart + 5;
     EXPECT_TRUE(IsLocationVisible(&locator, nullptr, false));
 }
@@ -102,7 +103,7 @@ TEST_F(SelectionShowTest, ARowPartlyInTheRangeRedrawsOnlyTheCellLinesThatShowIt)
     SetTableProperties(made.get(), kBodyStart + tableOffset, halves);
     LumaretDoc *doc = Show(std::move(made), false);
     pane()->displayStart = kBodyStart;
-    ASSERT_TRUE(CalculateLines(doc, nullptr, nullptr));
+    ASSERT_TRUE(CalculateLines(doc, pane(), nullptr));
     const std::vector<TableLine> lines = DisplayTable(pane());
     ASSERT_GE(lines.size(), 4u);
     const QRectF first(lines[0].line.frame[0], lines[0].line.frame[1], lines[0].line.frame[2],

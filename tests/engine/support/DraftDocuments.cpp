@@ -157,11 +157,13 @@ std::vector<LocatedPoint> LocatePoints(LumaretDoc *document, const std::vector<Q
     for (const QPointF &point : points) {
         PointLocator locator;
         locator.doc = document;
+        locator.pane = CurrentPane(document);
         LocatePointInDoc(point.x(), point.y(), &locator, kLocateNearest);
         LocatedPoint located{locator.cp, locator.lineIndex, locator.zone, locator.endOfLine, {}};
         if (locator.cp != kNoCp) {
             PointLocator at;
             at.doc = document;
+            at.pane = CurrentPane(document);
             at.cp = locator.cp;
             GetRectContainingCp(&at, false, &located.character);
         }

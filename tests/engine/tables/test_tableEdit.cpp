@@ -292,7 +292,7 @@ TEST_F(TableEditTest, ResizingAColumnSnapsAndRefuses)
         SCOPED_TRACE(c.what);
         make({{u"p", u"q"}});
         int32_t result = 0;
-        EXPECT_EQ(ResizeColumn(doc, at(u"p"), c.column, 500 * 12700, 0, kNewUndoID, c.width, c.snap, &result),
+        EXPECT_EQ(ResizeColumn(doc, CurrentPane(doc), at(u"p"), c.column, 500 * 12700, 0, kNewUndoID, c.width, c.snap, &result),
                   c.changed);
         EXPECT_EQ(result, c.share);
         const TableProperties properties = tableProperties();
@@ -304,7 +304,7 @@ TEST_F(TableEditTest, ResizingAColumnSnapsAndRefuses)
     // A text area with no room between the table's margins.
     make({{u"p", u"q"}});
     int32_t result = 0;
-    EXPECT_FALSE(ResizeColumn(doc, at(u"p"), 0, 0, 0, kNewUndoID, 100, false, &result));
+    EXPECT_FALSE(ResizeColumn(doc, CurrentPane(doc), at(u"p"), 0, 0, 0, kNewUndoID, 100, false, &result));
 }
 
 TEST_F(TableEditTest, FittingScalesSharesAndSharesOfNothingBecomeEqual)
@@ -455,7 +455,7 @@ TEST_F(TableEditTest, EveryCommandSurvivesARowOfThirtyCells)
         },
         [&] {
             int32_t result = 0;
-            ResizeColumn(doc, selection().firstCp, 0, 400 * 12700, 0, kNewUndoID, 50, true, &result);
+            ResizeColumn(doc, CurrentPane(doc), selection().firstCp, 0, 400 * 12700, 0, kNewUndoID, 50, true, &result);
         },
         [&] { AddTableDelimiter(doc, CurrentPane(doc), true); },
         [&] {
@@ -493,4 +493,22 @@ TEST_F(TableEditTest, TablesBecomeAutoFitOnce)
     EXPECT_EQ(fitted.columnWidths[0], kWholeTableShare / 4);
     EXPECT_EQ(fitted.columnWidths[2], kWholeTableShare / 2);
     EXPECT_FALSE(EnsureAutoSizedTables(doc));
+}
+
+// A column resized for a pane that is not the current one hides that pane's
+// selection while the table changes; the current pane's stays shown.
+TEST_F(TableEditTest, AResizeHidesTheSelectionOfThePaneItActsFor)
+{
+    make({{u"p", u"q"}});
+    int pageView = 0, floatingView = 0;
+    ASSERT_TRUE(SetupPane(doc, &pageView));
+    ASSERT_TRUE(SetupPane(doc, &floatingView));
+    Pane *acting = &doc->panes[0];
+    Pane *current = &doc->panes[1];
+    ASSERT_EQ(CurrentPane(doc), current);
+    acting->selectState.on = current->selectState.on = 1;
+    int32_t result = 0;
+    ASSERT_TRUE(ResizeColumn(doc, acting, at(u"p"), 0, 500 * 12700, 0, kNewUndoID, 100.4, true, &result));
+    EXPECT_EQ(acting->selectState.on, 0);
+    EXPECT_EQ(current->selectState.on, 1);
 }
