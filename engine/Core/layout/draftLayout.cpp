@@ -301,7 +301,7 @@ uint64_t _DrawNewLines(LumaretDoc *document, Pane *pane, FormatLineState *state,
                        const DisplayLine &previous, bool insertBeforeFirst, float bottomLimit)
 {
     BW_ASSERT(pane, "Layout without its pane", return 0);
-    BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     LumaretHost *host = CurrentLumaretHost();
     const QRectF view = host ? host->ViewRectForPane(document, pane) : QRectF();
     const float x = LineLeft(pane, view);
@@ -314,7 +314,7 @@ uint64_t _DrawNewLines(LumaretDoc *document, Pane *pane, FormatLineState *state,
     while (at < limit && top < bottomLimit) {
         FormatLine(at, width, state);
         const DisplayLine line = LineRecord(*state, x, top);
-        if (!pane->displayLines.insertEntry(line, index, at))
+        if (!lines.insertEntry(line, index, at))
             break;
         ++index;
         top = NextTop(line);
@@ -374,10 +374,10 @@ bool _ShouldSetNewFirstCp(LumaretDoc *document, Pane *pane, int32_t firstCp, int
                           bool store)
 {
     BW_ASSERT(pane, "Layout without its pane", return false);
-    BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     const int32_t start = pane->displayStart;
     const bool inRange = firstCp <= start && start < limitCp;
-    const bool firstValid = lines->count() > 0 && !pane->displayLines.valueAt(0).invalid;
+    const bool firstValid = lines->count() > 0 && !lines.valueAt(0).invalid;
     if (inRange && firstValid)
         return false;
     const int32_t candidate = DraftLineStart(document, pane, inRange ? start : firstCp, 0);

@@ -21,9 +21,9 @@
 
 namespace {
 
-QRectF LineFrame(const BWArrayCP *lines, uint64_t index)
+QRectF LineFrame(const DisplayLines &lines, uint64_t index)
 {
-    const DisplayLine line = lines->valueAt<DisplayLine>(index);
+    const DisplayLine line = lines.valueAt(index);
     return {line.frame[0], line.frame[1], line.frame[2], line.frame[3]};
 }
 
@@ -177,7 +177,7 @@ int32_t CpFromLineX(double x, double y, PointLocator *locator, bool restrict)
 {
     BW_ASSERT(locator->pane, "Locating without its pane", return kNoCp);
     LumaretDoc *document = locator->doc;
-    const BWArrayCP *lines = locator->pane->displayLines;
+    const DisplayLines lines = locator->pane->displayLines;
     locator->endOfLine = 0;
     locator->cp = lines->cpAtIndex(static_cast<uint64_t>(locator->lineIndex));
     if (locator->cp >= document->userLength - 1) {
@@ -298,7 +298,7 @@ double XAndWidthForCp(PointLocator *locator, int32_t limitCp, QRectF *rect)
     BW_ASSERT(rect, "rect is required", return 0);
     Pane *pane = locator->pane;
     BW_ASSERT(pane, "Locating without its pane", return rect->x());
-    const BWArrayCP *lines = pane->displayLines;
+    const DisplayLines lines = pane->displayLines;
     if (locator->lineIndex < 0 && lines->count() > 0
         && lines->cpAtIndex(0) <= locator->cp && locator->cp <= lines->cpAtIndex(lines->count()))
         locator->lineIndex = static_cast<int32_t>(_SafeIndexOfCp(lines, locator->cp, true));
@@ -378,7 +378,7 @@ bool GetRectContainingCp(PointLocator *locator, bool clip, QRectF *rect)
 QRectF RectOfCpRange(PointLocator *locator, int32_t *limitCp)
 {
     BW_ASSERT(locator->pane, "Locating without its pane", return QRectF());
-    const BWArrayCP *lines = locator->pane->displayLines;
+    const DisplayLines lines = locator->pane->displayLines;
     BW_ASSERT(locator->lineIndex >= 0 && static_cast<uint64_t>(locator->lineIndex) < lines->count(),
               "Bad lineIndex", return QRectF());
     QRectF rect = LineFrame(lines, static_cast<uint64_t>(locator->lineIndex));
