@@ -1,5 +1,7 @@
 #include "layout/wordShaping.h"
 
+#include "layout/keptWords.h"
+#include "layout/metWords.h"
 #include "layout/segmentShaping.h"
 
 #include "bwFonts.h"
@@ -24,12 +26,10 @@ constexpr qsizetype kMaxWordUnits = 64;
 // A font keeps at most this many words; then it starts afresh. Ten
 // megabytes of varied prose hold some 120,000 distinct words: a smaller table
 // dropped a long document's words before its next layout met them again, so
-// every layout shaped the document anew. A kept word takes some 250 bytes.
+// every layout shaped the document anew. A kept word takes some 100 bytes.
 constexpr std::size_t kMaxKeptWords = 1 << 18;
 // Fewer new words in a text are shaped one by one: shaping the whole text costs more.
 constexpr std::size_t kFewestSharedWords = 2;
-// A kept word's overhang before a fit first asks for it.
-constexpr int32_t kUnknownOverhang = -1;
 // The typesetter's widest line, in points, and its fixed point (1/64).
 constexpr double kWidestLine = 8388607.0;
 constexpr double kFixedOne = 64.0;
@@ -38,30 +38,6 @@ int32_t ToFixed(double points)
 {
     return static_cast<int32_t>(qRound(points * kFixedOne));
 }
-
-// A word with its hash, so that one hashing serves both the kept words and
-// the bits of the words met once.
-struct HashedWord
-{
-    QStringView text;
-    std::size_t hash = 0;
-};
-
-struct StringViewHash
-{
-    using is_transparent = void;
-    std::size_t operator()(QStringView text) const { return qHash(text); }
-    std::size_t operator()(const QString &text) const { return qHash(QStringView(text)); }
-    std::size_t operator()(const HashedWord &word) const { return word.hash; }
-};
-
-struct StringViewEqual
-{
-    using is_transparent = void;
-    bool operator()(QStringView a, QStringView b) const { return a == b; }
-    bool operator()(const HashedWord &a, QStringView b) const { return a.text == b; }
-    bool operator()(QStringView a, const HashedWord &b) const { return a == b.text; }
-};
 
 struct FontHash
 {
@@ -174,14 +150,6 @@ bool ShapedTextOf(const QTextLine &line, SpaceGlyph &space, ShapedText *shapedTe
 
 } // namespace
 
-struct ShapedWord
-{
-    std::vector<int32_t> x;  // the x of every unit index 0..n, 1/64 pt
-    int32_t overhang = kUnknownOverhang;  // of the whole word as a line
-    // Of its first units as a line, for the break opportunities inside it (rare).
-    std::vector<std::pair<int32_t, int32_t>> innerOverhangs;
-};
-
 struct WordFont
 {
     QTextCharFormat format;
@@ -193,7 +161,7 @@ struct WordFont
     float descent = 0;
     float leading = 0;
     std::vector<uint8_t> spaceNeutral = std::vector<uint8_t>(0x10000, 0);  // 0 not asked, 1 yes, 2 no
-    std::unordered_map<QString, ShapedWord, StringViewHash, StringViewEqual> words;
+    KeptWords words;
 
     // The text as one line in the font, valid until the font shapes another.
     QTextLine laidOut(QStringView text)
@@ -226,26 +194,24 @@ struct WordFont
 
     ShapedWord &shaped(QStringView word)
     {
-        const auto found = words.find(word);
-        if (found != words.end())
-            return found->second;
+        const std::size_t hash = qHash(word);
+        if (ShapedWord *found = words.find(word, hash))
+            return *found;
         const QTextLine line = laidOut(word);
-        ShapedWord shape;
-        const int32_t count = static_cast<int32_t>(word.size());
+        ShapedWord &shape = words.add(word, hash);
         if (line.isValid()) {
             // The glyphs' own x where each unit has a glyph; else the
             // typesetter's x of each unit (inside a ligature, a share of it).
             ShapedText shapedText;
-            if (!ShapedTextOf(line, spaceGlyph, &shapedText) || !unitXOf(word, shapedText, &shape.x)) {
-                shape.x.assign(static_cast<std::size_t>(count) + 1, 0);
-                for (int32_t i = 1; i <= count; ++i)
-                    shape.x[static_cast<std::size_t>(i)] = ToFixed(line.cursorToX(i));
+            if (ShapedTextOf(line, spaceGlyph, &shapedText) && unitXOf(word, shapedText, &wordX)) {
+                std::copy(wordX.begin(), wordX.end(), shape.x);
+            } else {
+                for (int32_t i = 1; i <= shape.length; ++i)
+                    shape.x[i] = ToFixed(line.cursorToX(i));
             }
             shape.overhang = OverhangOf(line);
-        } else {
-            shape.x.assign(static_cast<std::size_t>(count) + 1, 0);
         }
-        return words.emplace(word.toString(), std::move(shape)).first->second;
+        return shape;
     }
 
     // Shapes the text as one line where at least a few of its words are new.
@@ -277,10 +243,9 @@ struct WordFont
     int32_t overhang(ShapedWord *shape, QStringView word, int32_t units)
     {
         if (!shape) {
-            const auto found = words.find(word);
-            if (found == words.end())
+            shape = words.find(word, qHash(word));
+            if (!shape)
                 return overhangAlone(word.left(units));
-            shape = &found->second;
         }
         return overhang(*shape, word, units);
     }
@@ -289,23 +254,25 @@ struct WordFont
     void startAfresh()
     {
         words.clear();
-        metOnce.clear();
+        metWords.clear();
     }
 
     // The overhang of the word's first units as a line of their own.
     int32_t overhang(ShapedWord &shape, QStringView word, int32_t units)
     {
         if (units == static_cast<int32_t>(word.size())) {
-            if (shape.overhang == kUnknownOverhang)
+            if (shape.overhang == ShapedWord::kUnknownOverhang)
                 shape.overhang = overhangAlone(word);
             return shape.overhang;
         }
-        for (const auto &[known, overhang] : shape.innerOverhangs) {
+        if (!shape.innerOverhangs)
+            shape.innerOverhangs = std::make_unique<std::vector<std::pair<int32_t, int32_t>>>();
+        for (const auto &[known, overhang] : *shape.innerOverhangs) {
             if (known == units)
                 return overhang;
         }
         const int32_t overhang = overhangAlone(word.left(units));
-        shape.innerOverhangs.emplace_back(units, overhang);
+        shape.innerOverhangs->emplace_back(units, overhang);
         return overhang;
     }
 
@@ -313,34 +280,13 @@ private:
     std::unique_ptr<QTextLayout> shaper;  // made when first asked
     SpaceGlyph spaceGlyph;
 
-    // Words met once, by a bit of their hash: a word is kept when a shaped
-    // text holds it again, so that words which never come again fill no
-    // table. Cleared when a bounded part of the bits is set, which bounds
-    // the words kept for a false "met".
-    static constexpr std::size_t kMetBits = std::size_t{1} << 20;
-    static constexpr std::size_t kMostMet = kMetBits / 16;
-    std::vector<uint64_t> metOnce;  // made when first asked
-    std::size_t metCount = 0;
+    MetWords metWords{kMaxKeptWords};
+    std::vector<int32_t> wordX;  // a word's x while it is shaped alone
+
     // Whether the last text shaped repeated kept words: at least one in
     // kRepeatingShare of its words was kept.
     static constexpr std::size_t kRepeatingShare = 4;
     bool keepAtFirstMeeting = true;
-
-    bool metBefore(const HashedWord &word)
-    {
-        if (metOnce.empty() || metCount == kMostMet) {
-            metOnce.assign(kMetBits / 64, 0);
-            metCount = 0;
-        }
-        const std::size_t bit = word.hash & (kMetBits - 1);
-        uint64_t &bits = metOnce[bit / 64];
-        const uint64_t mask = uint64_t{1} << (bit % 64);
-        if (bits & mask)
-            return true;
-        bits |= mask;
-        ++metCount;
-        return false;
-    }
 
     // The x of every unit of the text and one past its end, where each unit
     // has a glyph of its own and each space advances as a space alone.
@@ -375,19 +321,17 @@ private:
         std::size_t known = 0;
         ForEachWord(text, [&](qsizetype start, QStringView word) {
             ++count;
-            const HashedWord hashed{word, qHash(word)};
-            if (words.contains(hashed)) {
+            const std::size_t hash = qHash(word);
+            if (words.contains(word, hash)) {
                 ++known;
                 return true;
             }
-            if (!metBefore(hashed) && !keepAtFirstMeeting)
+            if (!metWords.metBefore(hash) && !keepAtFirstMeeting)
                 return true;
-            ShapedWord shape;
-            shape.x.resize(static_cast<std::size_t>(word.size()) + 1, 0);
+            ShapedWord &shape = words.add(word, hash);
             const int32_t origin = x[static_cast<std::size_t>(start)];
             for (qsizetype i = 1; i <= word.size(); ++i)
-                shape.x[static_cast<std::size_t>(i)] = x[static_cast<std::size_t>(start + i)] - origin;
-            words.emplace(word.toString(), std::move(shape));
+                shape.x[i] = x[static_cast<std::size_t>(start + i)] - origin;
             return true;
         });
         keepAtFirstMeeting = known * kRepeatingShare >= count;
@@ -420,18 +364,17 @@ private:
             while (glyph < glyphs.size() && glyphs[glyph] != shapedText.spaceGlyph)
                 ++glyph;
             const QStringView word = text.mid(start, at - start);
-            if (words.contains(word))
+            const std::size_t hash = qHash(word);
+            if (words.contains(word, hash))
                 continue;
             if (glyph - first != word.size() || HasMarks(word)) {
                 shaped(word);
                 continue;
             }
-            ShapedWord shape;
-            shape.x.resize(static_cast<std::size_t>(word.size()) + 1, 0);
+            ShapedWord &shape = words.add(word, hash);
             const int32_t origin = xOf(first);
             for (qsizetype i = 1; i <= word.size(); ++i)
-                shape.x[static_cast<std::size_t>(i)] = xOf(first + i) - origin;
-            words.emplace(word.toString(), std::move(shape));
+                shape.x[i] = xOf(first + i) - origin;
         }
     }
 
@@ -442,11 +385,11 @@ private:
     }
 
     // Whether at least count of the text's words are not kept yet.
-    bool hasNewWords(QStringView text, std::size_t count) const
+    bool hasNewWords(QStringView text, std::size_t count)
     {
         std::size_t found = 0;
         ForEachWord(text, [&](qsizetype, QStringView word) {
-            if (!words.contains(word))
+            if (!words.contains(word, qHash(word)))
                 ++found;
             return found < count;
         });
@@ -601,7 +544,7 @@ bool FillLine(WordFont &font, const QString &text, const std::vector<uint8_t> &b
         const QStringView word = QStringView(text).mid(wordStart, at - wordStart);
         ShapedWord *shape = shapedWhole ? nullptr : &font.shaped(word);
         // The x of the word's units from its start, as the difference of two.
-        const int32_t *wordX = shapedWhole ? x.data() + wordStart : shape->x.data();
+        const int32_t *wordX = shapedWhole ? x.data() + wordStart : shape->x;
         if (!shapedWhole)
             line->tokens.push_back({wordStart - offset, static_cast<int32_t>(committed + pending), shape});
         // The word is taken a piece at a time, up to each break opportunity in it.
@@ -675,7 +618,7 @@ float WordLineX(const WordLine &line, int32_t index)
     const int32_t inToken = index - token->start;
     int64_t x = token->x;
     if (token->word)
-        x += token->word->x[static_cast<std::size_t>(std::min<int32_t>(inToken, int32_t(token->word->x.size()) - 1))];
+        x += token->word->x[std::min(inToken, token->word->length)];
     else
         x += int64_t(inToken) * line.spaceAdvance;
     return static_cast<float>(double(x) / kFixedOne);
