@@ -55,7 +55,7 @@ TEST_F(TextNoteViewTest, TheTextViewFindsItsPageViewThroughTheNoteHolder)
     reloadPage();
     NBTextNoteView *view = viewOf(note);
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->parentWidget(), pageView->noteHolder());
+    EXPECT_TRUE(pageView->noteHolder()->noteViews().contains(view));
     EXPECT_EQ(NBNoteHolderView::pageViewOfNoteView(*view), pageView);
     EXPECT_EQ(view->textView()->noteView(), view);
     EXPECT_EQ(view->textView()->pageView(), pageView);
