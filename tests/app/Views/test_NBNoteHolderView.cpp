@@ -56,7 +56,6 @@ protected:
     }
     QColor pixelAt(QPointF pagePoint)
     {
-        QApplication::processEvents();
         return picture().pixelColor((pagePoint * pageView->zoomValue()).toPoint());
     }
     NBNoteView *viewOf(qsizetype index) const { return pageView->noteView(notes[size_t(index)].get()); }
@@ -131,9 +130,13 @@ TEST_F(NoteHolderTest, ANoteThatGrowsOrMovesIsNotClippedByItsTile)
         SCOPED_TRACE(c.what);
         pageView->setFrameForNote(c.frame, grown);
         const QRectF frame = grown->frame();
-        EXPECT_EQ(pixelAt(frame.topLeft() + QPointF(1, 1)), kRed);
-        EXPECT_EQ(pixelAt(frame.bottomRight() - QPointF(1, 1)), kRed);
-        expectHeldInPageOrder();
+        // At once, and after the tiles shrink to their views.
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_EQ(pixelAt(frame.topLeft() + QPointF(1, 1)), kRed);
+            EXPECT_EQ(pixelAt(frame.bottomRight() - QPointF(1, 1)), kRed);
+            expectHeldInPageOrder();
+            QApplication::processEvents();
+        }
     }
 }
 
