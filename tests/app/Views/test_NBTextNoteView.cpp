@@ -535,8 +535,17 @@ TEST_F(TextNoteViewTest, ANoteTypedIntoGrowsItsTileAndKeepsTheFocusWhenBroughtTo
     // The whole text view shows, with no part of it clipped by the tile.
     EXPECT_EQ(view->textView()->visibleRegion(), QRegion(view->textView()->rect()));
 
+    // Tab goes through the note views in the order they came, as before.
+    const auto focusChain = [this] {
+        QList<QWidget *> chain;
+        for (QWidget *next = pageView->nextInFocusChain(); next != pageView; next = next->nextInFocusChain())
+            chain.append(next);
+        return chain;
+    };
+    const QList<QWidget *> chainBefore = focusChain();
     pageView->orderFront({typed}, true);
     EXPECT_NE(view->parentWidget(), tile);
+    EXPECT_EQ(focusChain(), chainBefore);
     EXPECT_TRUE(view->textView()->hasFocus());
     EXPECT_EQ(pageView->typingNote(), typed);
     type(typed, QStringLiteral("!"));
