@@ -131,7 +131,23 @@ void NBNoteHolderView::stackNoteViews(const QList<QWidget *> &order)
     QHash<const QWidget *, qsizetype> place;
     for (qsizetype index = 0; index < present.size(); ++index)
         place.insert(present[index], index);
-    const QSet<const QWidget *> staying = ViewsInPlace(order, place);
+    QSet<const QWidget *> staying;
+    const qsizetype focusIndex = order.indexOf(focusedNoteView());
+    if (focusIndex < 0) {
+        staying = ViewsInPlace(order, place);
+    } else {
+        // The view holding the focus stays (a new parent would take the
+        // focus from it), with the longest run of others that fits round it.
+        const qsizetype focusPlace = place.value(order[focusIndex], -1);
+        QList<QWidget *> around;
+        for (qsizetype index = 0; index < order.size(); ++index) {
+            const qsizetype at = place.value(order[index], -1);
+            if (index == focusIndex || (at >= 0 && (index < focusIndex ? at < focusPlace : at > focusPlace)))
+                around.append(order[index]);
+        }
+        staying = ViewsInPlace(around, place);
+        staying.insert(order[focusIndex]);
+    }
     // Each view that moves goes right above the one before it in the order,
     // which is in its final place already.
     QWidget *below = nullptr;
@@ -163,32 +179,63 @@ void NBNoteHolderView::placeAbove(QWidget &noteView, QWidget *below)
         splitTile(*tile);
 }
 
+QWidget *NBNoteHolderView::focusedNoteView() const
+{
+    for (QWidget *widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        if (widget->parentWidget() && widget->parentWidget()->parentWidget() == this)
+            return widget;
+    }
+    return nullptr;
+}
+
 void NBNoteHolderView::moveToTile(QWidget &noteView, QWidget &tile)
 {
+    // Never the view holding the focus: a new parent hides the view, which
+    // sends the focus away (and a note left empty goes with its focus).
     const QRect rect = pageGeometry(noteView);
-    // A new parent hides the view, and the focus leaves it: both come back.
-    QWidget *focus = QApplication::focusWidget();
-    const bool hadFocus = focus && (focus == &noteView || noteView.isAncestorOf(focus));
     const bool shown = !noteView.isHidden();
     noteView.setParent(&tile);
     placeInTile(noteView, tile, rect);
     noteView.setVisible(shown);
-    if (hadFocus)
-        focus->setFocus(Qt::OtherFocusReason);
 }
 
 void NBNoteHolderView::splitTile(QWidget &tile)
 {
     const QObjectList views = tile.children();
+    const qsizetype half = views.size() / 2;
+    // The half without the focus moves to a new tile beside this one.
+    const bool lowerMoves = views.indexOf(focusedNoteView()) >= half;
     QObject *next = children().value(children().indexOf(&tile) + 1);
-    QWidget *upper = newTile();
-    if (auto *nextTile = qobject_cast<QWidget *>(next))
-        upper->stackUnder(nextTile);
-    for (qsizetype index = views.size() / 2; index < views.size(); ++index) {
+    QWidget *other = newTile();
+    if (lowerMoves)
+        other->stackUnder(&tile);
+    else if (auto *nextTile = qobject_cast<QWidget *>(next))
+        other->stackUnder(nextTile);
+    for (qsizetype index = lowerMoves ? 0 : half; index < (lowerMoves ? half : views.size()); ++index) {
         if (auto *view = qobject_cast<QWidget *>(views[index]))
-            moveToTile(*view, *upper);
+            moveToTile(*view, *other);
     }
     scheduleFit();
+}
+
+QWidget *NBNoteHolderView::mergeTiles(QWidget &lower, QWidget &upper)
+{
+    // The views of the tile without the focus move to the other.
+    const QWidget *focused = focusedNoteView();
+    const bool lowerMoves = focused && focused->parentWidget() == &lower;
+    QWidget &from = lowerMoves ? lower : upper;
+    QWidget &into = lowerMoves ? upper : lower;
+    auto *firstAbove = lowerMoves ? qobject_cast<QWidget *>(upper.children().value(0)) : nullptr;
+    const QObjectList views = from.children();
+    for (QObject *child : views) {
+        if (auto *view = qobject_cast<QWidget *>(child)) {
+            moveToTile(*view, into);
+            if (firstAbove)
+                view->stackUnder(firstAbove);
+        }
+    }
+    delete &from;
+    return &into;
 }
 
 QWidget *NBNoteHolderView::newTile()
@@ -228,6 +275,14 @@ void NBNoteHolderView::fitTiles()
             delete tile;
         else if (const QRect fitted = bounds->translated(tile->pos()); fitted != tile->geometry())
             ReframeTile(*tile, fitted);
+    }
+    // Neighbours holding no more than a run between them become one tile.
+    QObjectList kept = children();
+    for (qsizetype index = kept.size() - 1; index > 0; --index) {
+        auto *upper = qobject_cast<QWidget *>(kept[index]);
+        auto *lower = qobject_cast<QWidget *>(kept[index - 1]);
+        if (upper && lower && lower->children().size() + upper->children().size() <= kTileRun)
+            kept[index - 1] = mergeTiles(*lower, *upper);
     }
 }
 

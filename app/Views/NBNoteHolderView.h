@@ -19,8 +19,10 @@ class NBPageView;
 // Like the holder, a tile draws nothing and takes neither mouse nor focus.
 // Stacking is exact: every view of a later tile lies above every view of an
 // earlier one. A tile grows at once when one of its views grows or moves out
-// of it (so nothing is clipped); it shrinks, and an empty tile goes, when the
-// events of the moment are over.
+// of it (so nothing is clipped); when the events of the moment are over, it
+// shrinks to its views, an empty tile goes, and neighbours holding no more
+// than a run between them merge. The note view holding the focus never
+// changes tiles: a new parent would take the focus from it.
 //
 // A note view's geometry() is relative to its tile: its frame in the page
 // view's coordinates is read and set through pageGeometry / setPageGeometry.
@@ -54,7 +56,7 @@ public:
     void stackNoteViews(const QList<QWidget *> &order);
     // Around placing every note view anew (a change of zoom): tiles open to
     // the whole holder so that no view placement shifts the others of its
-    // tile, and close to their views after.
+    // tile, and close to their views after (and merge, as above).
     void openTiles();
     void fitTiles();
 
@@ -66,8 +68,12 @@ private:
     QWidget *newTile();
     void placeInTile(QWidget &noteView, QWidget &tile, const QRect &rect);
     void placeAbove(QWidget &noteView, QWidget *below);
+    // The note view holding the focus widget; null when none does.
+    QWidget *focusedNoteView() const;
     void moveToTile(QWidget &noteView, QWidget &tile);
     void splitTile(QWidget &tile);
+    // Makes the two neighbours one tile; answers the one that is left.
+    QWidget *mergeTiles(QWidget &lower, QWidget &upper);
     void scheduleFit();
 
     NBPageView &m_pageView;

@@ -163,7 +163,22 @@ TEST_F(NoteHolderTest, RandomReorderingsKeepTheViewsInPageOrder)
         // Empty tiles go and tiles shrink to their views once the moment is over.
         QApplication::processEvents();
         expectHeldInPageOrder();
+        EXPECT_LE(pageView->noteHolder()->children().size(), 2 * qsizetype(notes.size()) / kRun + 1);
         if (HasFailure())
             return;
     }
+}
+
+TEST_F(NoteHolderTest, TilesLeftWithFewViewsMergeOnceTheMomentIsOver)
+{
+    // Three tiles: two full runs and two views.
+    makeNotes(2 * kRun + 2);
+    ASSERT_EQ(pageView->noteHolder()->children().size(), 3);
+    // All of the second tile but its last view go to the back, into the first.
+    const std::vector<std::shared_ptr<NBNote>> moved(notes.begin() + kRun, notes.begin() + 2 * kRun - 1);
+    pageView->orderBack(moved, false);
+    expectHeldInPageOrder();
+    QApplication::processEvents();
+    EXPECT_EQ(pageView->noteHolder()->children().size(), 2);
+    expectHeldInPageOrder();
 }

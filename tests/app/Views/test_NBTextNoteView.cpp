@@ -523,7 +523,8 @@ TEST_F(TextNoteViewTest, ANoteTypedIntoGrowsItsTileAndKeepsTheFocusWhenBroughtTo
         addNote(page, QRectF(300 + 4 * double(index), 40, 6, 6), kNoteTypeImage);
     reloadPage();
     NBTextNoteView *view = viewOf(typed);
-    const QWidget *tile = view->parentWidget();
+    // The notes above it begin another tile.
+    ASSERT_NE(view->parentWidget(), pageView->noteView(page->notes().back().get())->parentWidget());
     const double oneLine = typed->frame().height();
     view->becomeFirstResponder(0);
     typeKey(typed, Qt::Key_End);
@@ -544,7 +545,7 @@ TEST_F(TextNoteViewTest, ANoteTypedIntoGrowsItsTileAndKeepsTheFocusWhenBroughtTo
     };
     const QList<QWidget *> chainBefore = focusChain();
     pageView->orderFront({typed}, true);
-    EXPECT_NE(view->parentWidget(), tile);
+    EXPECT_EQ(pageView->noteHolder()->noteViews().last(), view);
     EXPECT_EQ(focusChain(), chainBefore);
     EXPECT_TRUE(view->textView()->hasFocus());
     EXPECT_EQ(pageView->typingNote(), typed);
