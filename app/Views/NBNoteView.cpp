@@ -190,7 +190,7 @@ void NBNoteView::setNoteFrame(const QRectF &proposed)
 void NBNoteView::layoutForZoom(double zoom)
 {
     m_zoom = zoom;
-    setGeometry(DeviceRectForPageRect(frame(), zoom));
+    NBNoteHolderView::setPageGeometry(*this, DeviceRectForPageRect(frame(), zoom));
     if (m_view)
         m_view->setGeometry(DeviceRectForPageRect(subviewFrame(), zoom));
     update();
@@ -210,9 +210,9 @@ void NBNoteView::setView(QWidget *view)
 
 void NBNoteView::addToView(NBPageView &pageView)
 {
-    if (parentWidget() != pageView.noteHolder()) {
+    if (NBNoteHolderView::pageViewOfNoteView(*this) != &pageView) {
         // On top of the page's other note views.
-        setParent(pageView.noteHolder());
+        pageView.noteHolder()->addNoteView(*this);
         layoutForZoom(pageView.zoomValue());
         show();
     }

@@ -442,8 +442,10 @@ void NBPageView::setZoomValue(double zoom)
 
 void NBPageView::layoutSubviews()
 {
+    m_noteHolder->openTiles();
     for (NBNoteView *view : std::as_const(m_noteViews))
         view->layoutForZoom(m_zoomValue);
+    m_noteHolder->fitTiles();
 }
 
 void NBPageView::savePosition()

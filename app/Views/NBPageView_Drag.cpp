@@ -5,6 +5,7 @@
 #include "Model/NBNotebook.h"
 #include "Model/NBNotebookRegistry.h"
 #include "Model/NBPage.h"
+#include "Views/NBNoteHolderView.h"
 #include "Views/NBNoteView.h"
 
 #include <QDrag>
@@ -121,10 +122,10 @@ QImage NBPageView::imageOfZidir(const QStringList &guids) const
     QPainter painter(&image);
     for (const NBNote *note : drawn) {
         NBNoteView *view = noteView(note);
-        const QRect frameInView =
-            DeviceRectForPageRect(note->adjustedFrame(), m_zoomValue).translated(-view->geometry().topLeft());
-        view->render(&painter, frameInView.topLeft() + view->geometry().topLeft() - device.topLeft(),
-                     QRegion(frameInView), QWidget::DrawChildren);
+        const QPoint viewOrigin = NBNoteHolderView::pageGeometry(*view).topLeft();
+        const QRect frameInView = DeviceRectForPageRect(note->adjustedFrame(), m_zoomValue).translated(-viewOrigin);
+        view->render(&painter, frameInView.topLeft() + viewOrigin - device.topLeft(), QRegion(frameInView),
+                     QWidget::DrawChildren);
     }
     return image;
 }

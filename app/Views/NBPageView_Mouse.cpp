@@ -199,11 +199,10 @@ QMenu *NBPageView::menuForEvent(QContextMenuEvent *event)
 QWidget *NBPageView::subviewAtPoint(QPointF point) const
 {
     const QPoint device = (point * m_zoomValue).toPoint();
-    const QObjectList &subviews = m_noteHolder->children();
-    for (auto child = subviews.crbegin(); child != subviews.crend(); ++child) {
-        auto *view = qobject_cast<QWidget *>(*child);
-        if (view && view->isVisible() && view->geometry().contains(device))
-            return view;
+    const QList<QWidget *> subviews = m_noteHolder->noteViews();
+    for (auto view = subviews.crbegin(); view != subviews.crend(); ++view) {
+        if ((*view)->isVisible() && NBNoteHolderView::pageGeometry(**view).contains(device))
+            return *view;
     }
     return nullptr;
 }

@@ -45,7 +45,7 @@ void NBPageView::setupForOrder(const Zidir &zidir, OrderChildren &children, QLis
     }
     views.clear();
     qsizetype subviews = 0;
-    for (QObject *child : m_noteHolder->children()) {
+    for (QWidget *child : m_noteHolder->noteViews()) {
         auto *view = qobject_cast<NBNoteView *>(child);
         if (!view || m_noteViews.value(view->note()) != view)
             continue;
@@ -68,10 +68,8 @@ void NBPageView::finishOrder(const Zidir &zidir, OrderChildren &children, qsizet
     m_page->setDirty(true);
     if (NBNotebook *owning = notebook(); owning && owning->storage())
         owning->storage()->saveElement(m_page);
-    // Raising each in turn leaves the note views stacked in the list's order;
-    // the overlay stays above their holder.
-    for (QWidget *view : std::as_const(views))
-        view->raise();
+    // The overlay stays above the holder of the note views.
+    m_noteHolder->stackNoteViews(views);
     for (const std::shared_ptr<NBNote> &note : zidir)
         invalidateNoteCasing(note.get());
 }

@@ -180,7 +180,7 @@ protected:
     QList<NBNoteView *> canvasViews() const
     {
         QList<NBNoteView *> views;
-        for (QObject *child : pageView->noteHolder()->children()) {
+        for (QWidget *child : pageView->noteHolder()->noteViews()) {
             if (auto *view = qobject_cast<NBNoteView *>(child); view && view->isVisible())
                 views.append(view);
         }

@@ -22,7 +22,7 @@ TEST_F(PageViewTest, ShowsEveryNoteOfThePageInItsOrderBelowTheOverlay)
     for (const auto &note : {back, middle, front})
         EXPECT_TRUE(note->isReady());
     // A view lies at its note's casing, a text note's with its text margin.
-    EXPECT_EQ(views[0]->geometry(), QRect(28, 28, 144, 82));
+    EXPECT_EQ(NBNoteHolderView::pageGeometry(*views[0]), QRect(28, 28, 144, 82));
     EXPECT_TRUE(page->isReady());
     EXPECT_EQ(owner.zooms, QList<double>{1.0});
     EXPECT_EQ(owner.visits, QStringList{page->guid()});

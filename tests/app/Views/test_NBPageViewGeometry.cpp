@@ -93,7 +93,7 @@ TEST_F(PageViewTest, AFrameChangeOnScreenSavesTheNoteUnlessTheMouseHoldsIt)
     pageView->setFrameForNote({140, 100, 60, 50}, note.get());
     EXPECT_EQ(storage.saved, QStringList{note->guid()});
     EXPECT_EQ(sizeNotices, 2);
-    EXPECT_EQ(pageView->noteView(note.get())->geometry(), QRect(118, 88, 104, 72));
+    EXPECT_EQ(NBNoteHolderView::pageGeometry(*pageView->noteView(note.get())), QRect(118, 88, 104, 72));
     platform::NotificationCenter::defaultCenter().removeObserver(&sizeNotices);
 }
 

@@ -52,11 +52,7 @@ protected:
     // holder, then the page view's children above the holder.
     QList<QWidget *> childWidgets() const
     {
-        QList<QWidget *> widgets;
-        for (QObject *child : pageView->noteHolder()->children()) {
-            if (auto *widget = qobject_cast<QWidget *>(child))
-                widgets.append(widget);
-        }
+        QList<QWidget *> widgets = pageView->noteHolder()->noteViews();
         const QObjectList &above = pageView->children();
         for (qsizetype index = above.indexOf(pageView->noteHolder()) + 1; index < above.size(); ++index) {
             if (auto *widget = qobject_cast<QWidget *>(above.at(index)))

@@ -55,7 +55,7 @@ TEST_F(TextNoteViewTest, TheTextViewFindsItsPageViewThroughTheNoteHolder)
     reloadPage();
     NBTextNoteView *view = viewOf(note);
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->parentWidget(), pageView->noteHolder());
+    EXPECT_TRUE(pageView->noteHolder()->noteViews().contains(view));
     EXPECT_EQ(NBNoteHolderView::pageViewOfNoteView(*view), pageView);
     EXPECT_EQ(view->textView()->noteView(), view);
     EXPECT_EQ(view->textView()->pageView(), pageView);
@@ -512,4 +512,43 @@ TEST_F(TextNoteViewTest, FindActsInTheNoteViewsOwnPaneWhenAnotherPaneIsCurrent)
     EXPECT_EQ(own->selectState.limitCp, body + 3);
     EXPECT_EQ(floater->selectState.firstCp, body + 3) << "the floating window's selection is left alone";
     EXPECT_EQ(floater->selectState.limitCp, body + 3);
+}
+
+TEST_F(TextNoteViewTest, ANoteTypedIntoGrowsItsTileAndKeepsTheFocusWhenBroughtToTheFront)
+{
+    // The typed note shares the first tile of the note holder with the
+    // notes after it.
+    const auto typed = addTextNote({40, 40, 200, 0}, QStringLiteral("Grows"));
+    for (qsizetype index = 1; index <= NBNoteHolderView::kTileRun; ++index)
+        addNote(page, QRectF(300 + 4 * double(index), 40, 6, 6), kNoteTypeImage);
+    reloadPage();
+    NBTextNoteView *view = viewOf(typed);
+    // The notes above it begin another tile.
+    ASSERT_NE(view->parentWidget(), pageView->noteView(page->notes().back().get())->parentWidget());
+    const double oneLine = typed->frame().height();
+    view->becomeFirstResponder(0);
+    typeKey(typed, Qt::Key_End);
+    for (int line = 0; line < 8; ++line) {
+        typeKey(typed, Qt::Key_Return);
+        type(typed, QStringLiteral("More"));
+    }
+    ASSERT_GT(typed->frame().height(), 8 * oneLine);
+    // The whole text view shows, with no part of it clipped by the tile.
+    EXPECT_EQ(view->textView()->visibleRegion(), QRegion(view->textView()->rect()));
+
+    // Tab goes through the note views in the order they came, as before.
+    const auto focusChain = [this] {
+        QList<QWidget *> chain;
+        for (QWidget *next = pageView->nextInFocusChain(); next != pageView; next = next->nextInFocusChain())
+            chain.append(next);
+        return chain;
+    };
+    const QList<QWidget *> chainBefore = focusChain();
+    pageView->orderFront({typed}, true);
+    EXPECT_EQ(pageView->noteHolder()->noteViews().last(), view);
+    EXPECT_EQ(focusChain(), chainBefore);
+    EXPECT_TRUE(view->textView()->hasFocus());
+    EXPECT_EQ(pageView->typingNote(), typed);
+    type(typed, QStringLiteral("!"));
+    EXPECT_TRUE(textOf(typed).endsWith(QStringLiteral("More!")));
 }
