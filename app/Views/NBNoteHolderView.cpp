@@ -222,7 +222,7 @@ QWidget *NBNoteHolderView::mergeTiles(QWidget &lower, QWidget &upper)
 {
     // The views of the tile without the focus move to the other.
     const QWidget *focused = focusedNoteView();
-    const bool lowerMoves = focused && focused->parentWidget() == &lower;
+    const bool lowerMoves = !(focused && focused->parentWidget() == &lower);
     QWidget &from = lowerMoves ? lower : upper;
     QWidget &into = lowerMoves ? upper : lower;
     auto *firstAbove = lowerMoves ? qobject_cast<QWidget *>(upper.children().value(0)) : nullptr;

@@ -552,3 +552,48 @@ TEST_F(TextNoteViewTest, ANoteTypedIntoGrowsItsTileAndKeepsTheFocusWhenBroughtTo
     type(typed, QStringLiteral("!"));
     EXPECT_TRUE(textOf(typed).endsWith(QStringLiteral("More!")));
 }
+
+namespace {
+
+// Three tiles: two full runs and two views; the typed note is the last of the
+// second tile or the first of the third.
+constexpr qsizetype kRun = NBNoteHolderView::kTileRun;
+constexpr qsizetype kLastOfSecondTile = 2 * kRun - 1;
+constexpr qsizetype kFirstOfThirdTile = 2 * kRun;
+
+} // namespace
+
+class TileMergeTest : public TextNoteViewTest, public testing::WithParamInterface<qsizetype>
+{
+};
+
+// When two tiles merge, the views of the tile without the focus move: the
+// note being typed into keeps the focus whether it lies in the lower tile or
+// the upper one.
+TEST_P(TileMergeTest, ANoteTypedIntoKeepsTheFocus)
+{
+    const qsizetype typedAt = GetParam();
+    std::vector<std::shared_ptr<NBNote>> notes;
+    for (qsizetype index = 0; index < 2 * kRun + 2; ++index) {
+        notes.push_back(index == typedAt
+                            ? addTextNote({40, 40, 200, 0}, QStringLiteral("Typed"))
+                            : addNote(page, QRectF(300 + 4 * double(index % 60), 40, 6, 6), kNoteTypeImage));
+    }
+    const std::shared_ptr<NBNote> typed = notes[size_t(typedAt)];
+    reloadPage();
+    ASSERT_EQ(pageView->noteHolder()->children().size(), 3);
+    NBTextNoteView *view = viewOf(typed);
+    view->becomeFirstResponder(0);
+    typeKey(typed, Qt::Key_End);
+    // All of the second tile but its last view go to the back, into the
+    // first; the second and third then hold no more than a run, and merge.
+    pageView->orderBack({notes.begin() + kRun, notes.begin() + kLastOfSecondTile}, false);
+    QApplication::processEvents();
+    EXPECT_EQ(pageView->noteHolder()->children().size(), 2);
+    EXPECT_TRUE(view->textView()->hasFocus());
+    EXPECT_EQ(pageView->typingNote(), typed);
+    type(typed, QStringLiteral("!"));
+    EXPECT_EQ(textOf(typed), QStringLiteral("Typed!"));
+}
+
+INSTANTIATE_TEST_SUITE_P(InTheLowerOrUpperTile, TileMergeTest, testing::Values(kLastOfSecondTile, kFirstOfThirdTile));
