@@ -15,6 +15,7 @@
 #include "properties/propertyFetch.h"
 #include "styles/style.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -26,6 +27,27 @@ constexpr float kNoWrapWidth = 1000000.0f;
 bool IsNoneOrWhite(Kolor kolor)
 {
     return kolor.alphaPercent == 0 || kolor.alphaPercent > 100 || kolor == kWhiteKolor;
+}
+
+// Units the scan stops at: kinks, tabs and line ends.
+bool IsSpecialUnit(char16_t unit)
+{
+    return unit <= 1 || unit == u'\t' || unit == u'\n' || unit == 0x000B || unit == 0x000C || unit == kLineSeparator;
+}
+
+// How many of the units (at most count) the scan takes as they are: up to
+// the first special unit, or through the first right arrow, which ends its
+// segment.
+int32_t PlainUnitCount(const char16_t *units, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const char16_t unit = units[i];
+        if (unit == kRightArrow)
+            return i + 1;
+        if (IsSpecialUnit(unit))
+            return i;
+    }
+    return count;
 }
 
 bool IsWhiteOrPunctuation(char16_t unit)
@@ -75,8 +97,18 @@ void FetchParagraph(FormatLineState *state, LineCursor *cursor, int32_t cp)
 bool StartsRightToLeft(const LumaretDoc *document, const DocRange &paragraph)
 {
     constexpr int32_t kLookedAt = 256;
-    const QString text = RawTextString(document, paragraph.firstCp,
-                                       std::min(paragraph.limitCp, paragraph.firstCp + kLookedAt));
+    const int32_t wanted = std::min({paragraph.limitCp, paragraph.firstCp + kLookedAt, document->documentLength})
+                           - paragraph.firstCp;
+    if (wanted <= 0)
+        return false;
+    // Every line asks: the units are read where they lie when one piece holds them.
+    int32_t pieceLimit = paragraph.firstCp;
+    const char16_t *piece = DocumentTextPtr(document, paragraph.firstCp, &pieceLimit);
+    char16_t copied[kLookedAt];
+    int32_t count = wanted;
+    if (pieceLimit - paragraph.firstCp < wanted)
+        FetchText(document, nullptr, paragraph.firstCp, paragraph.limitCp, copied, &count);
+    const QStringView text(pieceLimit - paragraph.firstCp < wanted ? copied : piece, count);
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t character = text.at(i).unicode();
         if (text.at(i).isHighSurrogate() && i + 1 < text.size()) {
@@ -553,10 +585,23 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
         };
         while (cursor->cp < cursor->runLimitCp && cursor->runCount < cursor->scanCap
                && state->stopCode == kStopNone && !arrowEnded) {
+            // Without marks to show or a decimal point to find, plain units go in at once.
+            if (!cursor->showMarks && cursor->tabs.pending.runIndex < 0) {
+                const int32_t room = static_cast<int32_t>(std::min<int64_t>(
+                    cursor->runLimitCp - cursor->cp, int64_t{cursor->scanCap} - cursor->runCount));
+                const int32_t plain = PlainUnitCount(cursor->buffer + (cursor->cp - runFirst), room);
+                if (plain > 0) {
+                    if (cursor->cp == pendingFirst)
+                        pendingOrder = cursor->runCount;
+                    cursor->runCount += static_cast<uint32_t>(plain);
+                    cursor->cp += plain;
+                    cursor->previous = cursor->buffer[cursor->cp - 1 - runFirst];
+                    arrowEnded = cursor->previous == kRightArrow;
+                    continue;
+                }
+            }
             const char16_t unit = cursor->buffer[cursor->cp - runFirst];
-            const bool special = unit <= 1 || unit == u'\t' || unit == u'\n' || unit == 0x000B
-                                 || unit == 0x000C || unit == kLineSeparator;
-            if (!special) {
+            if (!IsSpecialUnit(unit)) {
                 if ((unit == u'.' || unit == u':') && cursor->tabs.pending.runIndex >= 0)
                     cursor->tabs.pending.decimalCp = cursor->cp;
                 if (cursor->showMarks && (unit == u' ' || unit == 0x00A0 || unit == 0x2011)) {
