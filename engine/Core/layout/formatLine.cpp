@@ -42,6 +42,8 @@ int32_t PlainUnitCount(const char16_t *units, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i) {
         const char16_t unit = units[i];
+        if (unit > 0x000C && unit < kLineSeparator)
+            continue;  // most units: neither special nor the arrow
         if (unit == kRightArrow)
             return i + 1;
         if (IsSpecialUnit(unit))
@@ -461,7 +463,9 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
     LumaretDoc *document = state->doc;
     Pane *pane = state->pane;
     BW_ASSERT(document && pane, "Missing document or pane", return);
-    auto cursor = std::make_unique<LineCursor>();
+    // The working record lives on the stack: a line is formatted without a heap allocation of its own.
+    LineCursor cursorRecord{};
+    LineCursor *const cursor = &cursorRecord;
 
     // Set-up.
     state->width = width;
@@ -496,7 +500,7 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
     cursor->spellingCp = cursor->spellingLimit = document->documentLength;
     if (!state->printing && document->active && (state->flags & kFormatKeepRuns)
         && !(state->flags & kFormatPlain))
-        NextSpellingError(document, firstCp, cursor.get());
+        NextSpellingError(document, firstCp, cursor);
     state->darkMode = !state->printing && g_darkMode && g_lumaretConfig.allowDarkMode;
     state->exchangeColours = 0;
     if (state->darkMode) {
@@ -518,8 +522,8 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
             state->tableLimitCp = table.limitCp;
         }
     }
-    FetchParagraph(state, cursor.get(), firstCp);
-    _AdjustParaProps(state, cursor.get(), true);
+    FetchParagraph(state, cursor, firstCp);
+    _AdjustParaProps(state, cursor, true);
 
     // Edges. The stored left indent and first-line indent belong to the
     // start edge, the right indent to the end edge: the right and the left
@@ -541,7 +545,7 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
                           ? state->leftEdge
                           : (paragraph.leftIndent + std::min(0, paragraph.firstIndent)) / float(kEmuPerPoint);
     state->rightBound = std::max(cursor->rightLimit, std::max(state->hangingX, state->leftEdge) + 36.0f);
-    _ApplyParagraphBorder(state, cursor.get());
+    _ApplyParagraphBorder(state, cursor);
     cursor->penX = cursor->contentEnd = state->leftEdge;
     cursor->defaultTabWidth = document->docProps.defaultTabWidth != 0
                                   ? document->docProps.defaultTabWidth / float(kEmuPerPoint)
@@ -550,18 +554,18 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
         DocRange table{document, firstCp, firstCp};
         const bool inTable = CpIsWithinKnot(document, firstCp, kKnotTable, &table, false);
         if ((state->flags & kFormatTableCell) || !inTable)
-            _LayOutPrefix(state, cursor.get());
+            _LayOutPrefix(state, cursor);
     }
 
     // The scan.
     while (cursor->runCount < kMaxLineUnits && state->stopCode == kStopNone) {
         if (cursor->cp >= cursor->paragraphEnd) {
-            FetchParagraph(state, cursor.get(), cursor->cp);
-            _AdjustParaProps(state, cursor.get(), false);
+            FetchParagraph(state, cursor, cursor->cp);
+            _AdjustParaProps(state, cursor, false);
             if (cursor->cp <= cursor->paragraphFirstVisibleCp)
                 state->keepTogether = KeepsTogether(*cursor->para);
         }
-        _StartRun(state, cursor.get(), false);
+        _StartRun(state, cursor, false);
         if (state->stopCode != kStopNone)
             break;
         if (cursor->cp >= cursor->runLimitCp) {
@@ -570,7 +574,7 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
             break;
         }
         if (cursor->openSegment < 0)
-            LimitScanToWordStretch(state, cursor.get());
+            LimitScanToWordStretch(state, cursor);
         const int32_t runFirst = cursor->runFirstCp;
         int32_t pendingFirst = cursor->cp;
         uint32_t pendingOrder = cursor->runCount;
@@ -578,7 +582,7 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
         const auto flush = [&] {
             const int32_t count = cursor->cp - pendingFirst;
             if (count > 0) {
-                LineRun *segment = _CurrentLineSegmentCore(state, cursor.get(), pendingOrder, pendingFirst);
+                LineRun *segment = _CurrentLineSegmentCore(state, cursor, pendingOrder, pendingFirst);
                 AddRunToLineSegment(segment, cursor->buffer + (pendingFirst - runFirst), count,
                                     pendingFirst, cursor->cp, *cursor->chars);
             }
@@ -619,15 +623,15 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
             }
             flush();
             if (unit <= 1) {
-                const bool placed = _HideOrHandleKnot(state, cursor.get());
+                const bool placed = _HideOrHandleKnot(state, cursor);
                 if (placed && unit == 1 && state->stopCode == kStopNone)
                     state->stopCode = kStopParagraphEnd;
             } else if (unit == u'\t') {
-                _FinishLineSegment(state, cursor.get());
+                _FinishLineSegment(state, cursor);
                 if (state->stopCode == kStopNone) {
-                    _MoveToTabStop(state, cursor.get(), true);
+                    _MoveToTabStop(state, cursor, true);
                     if (cursor->runCount == 1 || cursor->ascent == 0)
-                        _EnsureLineHeightSet(state, cursor.get());
+                        _EnsureLineHeightSet(state, cursor);
                 }
             } else {
                 const uint32_t code = unit == u'\n'      ? kStopParagraphEnd
@@ -635,9 +639,9 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
                                       : unit == 0x000C   ? kStopPageBreak
                                                          : kStopLineSeparator;
                 const int32_t before = cursor->cp;
-                _FinishLineSegment(state, cursor.get());
+                _FinishLineSegment(state, cursor);
                 if (cursor->cp == before && state->stopCode == kStopNone)
-                    _HandleLineBreak(state, cursor.get(), code, unit);
+                    _HandleLineBreak(state, cursor, code, unit);
             }
             pendingFirst = cursor->cp;
             pendingOrder = cursor->runCount;
@@ -647,15 +651,15 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
         if (state->stopCode == kStopNone && cursor->cp > pendingFirst && cursor->cp <= cursor->runLimitCp)
             flush();
         if (arrowEnded)
-            _FinishLineSegment(state, cursor.get());
+            _FinishLineSegment(state, cursor);
         if (cursor->runCount >= cursor->scanCap && state->stopCode == kStopNone)
-            EndScanAtCap(state, cursor.get());
+            EndScanAtCap(state, cursor);
     }
 
     // After the scan.
-    _FinishLineSegment(state, cursor.get());
+    _FinishLineSegment(state, cursor);
     if (cursor->tabs.pending.runIndex >= 0)
-        _AdjustTab(state, cursor.get());
+        _AdjustTab(state, cursor);
     state->runCount = cursor->runCount;
     state->limitCp = cursor->cp;
     if (cursor->listEnd >= 0 && state->limitCp == cursor->listEnd) {
@@ -689,6 +693,6 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
     default:
         break;
     }
-    _FinishLine(state, cursor.get(), lastLine, mayJustify);
+    _FinishLine(state, cursor, lastLine, mayJustify);
     pane->displayIndex = savedDisplayIndex;
 }
