@@ -100,6 +100,8 @@ bool BlockMayEndParagraph(const char16_t *units)
 // units are read four at a time.
 const char16_t *FirstParagraphMark(const char16_t *unit, const char16_t *end)
 {
+    while (end - unit >= 8 && !BlockMayEndParagraph(unit) && !BlockMayEndParagraph(unit + 4))
+        unit += 8;
     while (end - unit >= 4 && !BlockMayEndParagraph(unit))
         unit += 4;
     while (unit < end && !MayEndParagraph(*unit))
@@ -110,6 +112,8 @@ const char16_t *FirstParagraphMark(const char16_t *unit, const char16_t *end)
 // The last unit of [begin, end) that may end a paragraph; null when none does.
 const char16_t *LastParagraphMark(const char16_t *begin, const char16_t *end)
 {
+    while (end - begin >= 8 && !BlockMayEndParagraph(end - 4) && !BlockMayEndParagraph(end - 8))
+        end -= 8;
     while (end - begin >= 4 && !BlockMayEndParagraph(end - 4))
         end -= 4;
     while (end > begin) {
