@@ -469,13 +469,6 @@ bool IsAlphabetScript(QChar::Script script)
 WordFont &WordFontFor(const QTextCharFormat &format)
 {
     thread_local std::unordered_map<QFont, std::unique_ptr<WordFont>, FontHash> fonts;
-    // A pass asks for its formats' fonts over and over. Equal formats hold
-    // equal fonts, whose measurer is made once and never dropped: comparing
-    // the format costs a fraction of making its font and hashing it.
-    thread_local QTextCharFormat lastFormat;
-    thread_local WordFont *lastFont = nullptr;
-    if (lastFont && format == lastFormat)
-        return *lastFont;
     std::unique_ptr<WordFont> &font = fonts[format.font()];
     if (!font) {
         font = std::make_unique<WordFont>();
@@ -490,8 +483,6 @@ WordFont &WordFontFor(const QTextCharFormat &format)
             font->leading = static_cast<float>(line.leading());
         }
     }
-    lastFormat = format;
-    lastFont = font.get();
     return *font;
 }
 

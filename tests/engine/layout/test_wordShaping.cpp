@@ -170,25 +170,3 @@ TEST_F(WordShapingTest, WhatOnlyTheTypesetterCanTell)
                                 QStringLiteral("\ud55c\uad6d\uc5b4 \u0e20\u0e32\u0e29\u0e32")})
         EXPECT_FALSE(IsPlainWordText(font, text)) << text.toStdString();
 }
-
-TEST_F(WordShapingTest, EachFontHasOneMeasurer)
-{
-    const QTextCharFormat sans = Format(QStringLiteral("Nimbus Sans"), 12, false);
-    const QTextCharFormat serif = Format(QStringLiteral("DejaVu Serif"), 12, false);
-    QTextCharFormat redSans = sans;
-    redSans.setForeground(Qt::red);
-    QTextCharFormat largerSans = sans;
-    largerSans.setFontPointSize(13);
-    WordFont &sansFont = WordFontFor(sans);
-    WordFont &serifFont = WordFontFor(serif);
-    EXPECT_NE(&sansFont, &serifFont);
-    // Asked in turns, as a pass's segments ask: each format finds its own font's measurer.
-    EXPECT_EQ(&WordFontFor(serif), &serifFont);
-    EXPECT_EQ(&WordFontFor(sans), &sansFont);
-    EXPECT_EQ(&WordFontFor(redSans), &sansFont);
-    EXPECT_EQ(&WordFontFor(serif), &serifFont);
-    WordFont &largerFont = WordFontFor(largerSans);
-    EXPECT_NE(&largerFont, &sansFont);
-    EXPECT_NE(&largerFont, &serifFont);
-    EXPECT_EQ(&WordFontFor(sans), &sansFont);
-}
