@@ -15,6 +15,7 @@
 #include "properties/propertyFetch.h"
 #include "styles/style.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -26,6 +27,29 @@ constexpr float kNoWrapWidth = 1000000.0f;
 bool IsNoneOrWhite(Kolor kolor)
 {
     return kolor.alphaPercent == 0 || kolor.alphaPercent > 100 || kolor == kWhiteKolor;
+}
+
+// Units the scan stops at: kinks, tabs and line ends.
+bool IsSpecialUnit(char16_t unit)
+{
+    return unit <= 1 || unit == u'\t' || unit == u'\n' || unit == 0x000B || unit == 0x000C || unit == kLineSeparator;
+}
+
+// How many of the units (at most count) the scan takes as they are: up to
+// the first special unit, or through the first right arrow, which ends its
+// segment.
+int32_t PlainUnitCount(const char16_t *units, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const char16_t unit = units[i];
+        if (unit > 0x000C && unit < kLineSeparator)
+            continue;  // most units: neither special nor the arrow
+        if (unit == kRightArrow)
+            return i + 1;
+        if (IsSpecialUnit(unit))
+            return i;
+    }
+    return count;
 }
 
 bool IsWhiteOrPunctuation(char16_t unit)
@@ -75,8 +99,18 @@ void FetchParagraph(FormatLineState *state, LineCursor *cursor, int32_t cp)
 bool StartsRightToLeft(const LumaretDoc *document, const DocRange &paragraph)
 {
     constexpr int32_t kLookedAt = 256;
-    const QString text = RawTextString(document, paragraph.firstCp,
-                                       std::min(paragraph.limitCp, paragraph.firstCp + kLookedAt));
+    const int32_t wanted = std::min({paragraph.limitCp, paragraph.firstCp + kLookedAt, document->documentLength})
+                           - paragraph.firstCp;
+    if (wanted <= 0)
+        return false;
+    // Every line asks: the units are read where they lie when one piece holds them.
+    int32_t pieceLimit = paragraph.firstCp;
+    const char16_t *piece = DocumentTextPtr(document, paragraph.firstCp, &pieceLimit);
+    char16_t copied[kLookedAt];
+    int32_t count = wanted;
+    if (pieceLimit - paragraph.firstCp < wanted)
+        FetchText(document, nullptr, paragraph.firstCp, paragraph.limitCp, copied, &count);
+    const QStringView text(pieceLimit - paragraph.firstCp < wanted ? copied : piece, count);
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t character = text.at(i).unicode();
         if (text.at(i).isHighSurrogate() && i + 1 < text.size()) {
@@ -429,7 +463,9 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
     LumaretDoc *document = state->doc;
     Pane *pane = state->pane;
     BW_ASSERT(document && pane, "Missing document or pane", return);
-    auto cursor = std::make_unique<LineCursor>();
+    // The working record lives on the stack: a line is formatted without a heap allocation of its own.
+    LineCursor cursorRecord{};
+    LineCursor *const cursor = &cursorRecord;
 
     // Set-up.
     state->width = width;
@@ -464,7 +500,7 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
     cursor->spellingCp = cursor->spellingLimit = document->documentLength;
     if (!state->printing && document->active && (state->flags & kFormatKeepRuns)
         && !(state->flags & kFormatPlain))
-        NextSpellingError(document, firstCp, cursor.get());
+        NextSpellingError(document, firstCp, cursor);
     state->darkMode = !state->printing && g_darkMode && g_lumaretConfig.allowDarkMode;
     state->exchangeColours = 0;
     if (state->darkMode) {
@@ -486,8 +522,8 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
             state->tableLimitCp = table.limitCp;
         }
     }
-    FetchParagraph(state, cursor.get(), firstCp);
-    _AdjustParaProps(state, cursor.get(), true);
+    FetchParagraph(state, cursor, firstCp);
+    _AdjustParaProps(state, cursor, true);
 
     // Edges. The stored left indent and first-line indent belong to the
     // start edge, the right indent to the end edge: the right and the left
@@ -509,7 +545,7 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
                           ? state->leftEdge
                           : (paragraph.leftIndent + std::min(0, paragraph.firstIndent)) / float(kEmuPerPoint);
     state->rightBound = std::max(cursor->rightLimit, std::max(state->hangingX, state->leftEdge) + 36.0f);
-    _ApplyParagraphBorder(state, cursor.get());
+    _ApplyParagraphBorder(state, cursor);
     cursor->penX = cursor->contentEnd = state->leftEdge;
     cursor->defaultTabWidth = document->docProps.defaultTabWidth != 0
                                   ? document->docProps.defaultTabWidth / float(kEmuPerPoint)
@@ -518,18 +554,18 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
         DocRange table{document, firstCp, firstCp};
         const bool inTable = CpIsWithinKnot(document, firstCp, kKnotTable, &table, false);
         if ((state->flags & kFormatTableCell) || !inTable)
-            _LayOutPrefix(state, cursor.get());
+            _LayOutPrefix(state, cursor);
     }
 
     // The scan.
     while (cursor->runCount < kMaxLineUnits && state->stopCode == kStopNone) {
         if (cursor->cp >= cursor->paragraphEnd) {
-            FetchParagraph(state, cursor.get(), cursor->cp);
-            _AdjustParaProps(state, cursor.get(), false);
+            FetchParagraph(state, cursor, cursor->cp);
+            _AdjustParaProps(state, cursor, false);
             if (cursor->cp <= cursor->paragraphFirstVisibleCp)
                 state->keepTogether = KeepsTogether(*cursor->para);
         }
-        _StartRun(state, cursor.get(), false);
+        _StartRun(state, cursor, false);
         if (state->stopCode != kStopNone)
             break;
         if (cursor->cp >= cursor->runLimitCp) {
@@ -538,7 +574,7 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
             break;
         }
         if (cursor->openSegment < 0)
-            LimitScanToWordStretch(state, cursor.get());
+            LimitScanToWordStretch(state, cursor);
         const int32_t runFirst = cursor->runFirstCp;
         int32_t pendingFirst = cursor->cp;
         uint32_t pendingOrder = cursor->runCount;
@@ -546,17 +582,30 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
         const auto flush = [&] {
             const int32_t count = cursor->cp - pendingFirst;
             if (count > 0) {
-                LineRun *segment = _CurrentLineSegmentCore(state, cursor.get(), pendingOrder, pendingFirst);
+                LineRun *segment = _CurrentLineSegmentCore(state, cursor, pendingOrder, pendingFirst);
                 AddRunToLineSegment(segment, cursor->buffer + (pendingFirst - runFirst), count,
                                     pendingFirst, cursor->cp, *cursor->chars);
             }
         };
         while (cursor->cp < cursor->runLimitCp && cursor->runCount < cursor->scanCap
                && state->stopCode == kStopNone && !arrowEnded) {
+            // Without marks to show or a decimal point to find, plain units go in at once.
+            if (!cursor->showMarks && cursor->tabs.pending.runIndex < 0) {
+                const int32_t room = static_cast<int32_t>(std::min<int64_t>(
+                    cursor->runLimitCp - cursor->cp, int64_t{cursor->scanCap} - cursor->runCount));
+                const int32_t plain = PlainUnitCount(cursor->buffer + (cursor->cp - runFirst), room);
+                if (plain > 0) {
+                    if (cursor->cp == pendingFirst)
+                        pendingOrder = cursor->runCount;
+                    cursor->runCount += static_cast<uint32_t>(plain);
+                    cursor->cp += plain;
+                    cursor->previous = cursor->buffer[cursor->cp - 1 - runFirst];
+                    arrowEnded = cursor->previous == kRightArrow;
+                    continue;
+                }
+            }
             const char16_t unit = cursor->buffer[cursor->cp - runFirst];
-            const bool special = unit <= 1 || unit == u'\t' || unit == u'\n' || unit == 0x000B
-                                 || unit == 0x000C || unit == kLineSeparator;
-            if (!special) {
+            if (!IsSpecialUnit(unit)) {
                 if ((unit == u'.' || unit == u':') && cursor->tabs.pending.runIndex >= 0)
                     cursor->tabs.pending.decimalCp = cursor->cp;
                 if (cursor->showMarks && (unit == u' ' || unit == 0x00A0 || unit == 0x2011)) {
@@ -574,15 +623,15 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
             }
             flush();
             if (unit <= 1) {
-                const bool placed = _HideOrHandleKnot(state, cursor.get());
+                const bool placed = _HideOrHandleKnot(state, cursor);
                 if (placed && unit == 1 && state->stopCode == kStopNone)
                     state->stopCode = kStopParagraphEnd;
             } else if (unit == u'\t') {
-                _FinishLineSegment(state, cursor.get());
+                _FinishLineSegment(state, cursor);
                 if (state->stopCode == kStopNone) {
-                    _MoveToTabStop(state, cursor.get(), true);
+                    _MoveToTabStop(state, cursor, true);
                     if (cursor->runCount == 1 || cursor->ascent == 0)
-                        _EnsureLineHeightSet(state, cursor.get());
+                        _EnsureLineHeightSet(state, cursor);
                 }
             } else {
                 const uint32_t code = unit == u'\n'      ? kStopParagraphEnd
@@ -590,9 +639,9 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
                                       : unit == 0x000C   ? kStopPageBreak
                                                          : kStopLineSeparator;
                 const int32_t before = cursor->cp;
-                _FinishLineSegment(state, cursor.get());
+                _FinishLineSegment(state, cursor);
                 if (cursor->cp == before && state->stopCode == kStopNone)
-                    _HandleLineBreak(state, cursor.get(), code, unit);
+                    _HandleLineBreak(state, cursor, code, unit);
             }
             pendingFirst = cursor->cp;
             pendingOrder = cursor->runCount;
@@ -602,15 +651,15 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
         if (state->stopCode == kStopNone && cursor->cp > pendingFirst && cursor->cp <= cursor->runLimitCp)
             flush();
         if (arrowEnded)
-            _FinishLineSegment(state, cursor.get());
+            _FinishLineSegment(state, cursor);
         if (cursor->runCount >= cursor->scanCap && state->stopCode == kStopNone)
-            EndScanAtCap(state, cursor.get());
+            EndScanAtCap(state, cursor);
     }
 
     // After the scan.
-    _FinishLineSegment(state, cursor.get());
+    _FinishLineSegment(state, cursor);
     if (cursor->tabs.pending.runIndex >= 0)
-        _AdjustTab(state, cursor.get());
+        _AdjustTab(state, cursor);
     state->runCount = cursor->runCount;
     state->limitCp = cursor->cp;
     if (cursor->listEnd >= 0 && state->limitCp == cursor->listEnd) {
@@ -644,6 +693,6 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
     default:
         break;
     }
-    _FinishLine(state, cursor.get(), lastLine, mayJustify);
+    _FinishLine(state, cursor, lastLine, mayJustify);
     pane->displayIndex = savedDisplayIndex;
 }

@@ -504,7 +504,6 @@ std::unique_ptr<QTextLayout> _CreateLineForSingleCharacter(char16_t character,
 QTextCharFormat _CreateCharPropertyDict(const CharProperties &properties)
 {
     QTextCharFormat format = FontFormat(properties);
-    const QFont font = format.font();
     const bool exchange = properties.allowColorExchange != 0;
     if (properties.textKolor == kOpaqueBlack) {
         // The default colour is the view's; in dark mode that is the system's text colour.
@@ -516,7 +515,7 @@ QTextCharFormat _CreateCharPropertyDict(const CharProperties &properties)
         format.setForeground(QColorFromColor(ColorFromKolor(properties.textKolor)));
     }
     if (properties.outline)
-        format.setTextOutline(QPen(format.foreground(), 3.0 * font.pointSizeF() / 100.0));
+        format.setTextOutline(QPen(format.foreground(), 3.0 * format.font().pointSizeF() / 100.0));
     return format;
 }
 

@@ -588,10 +588,13 @@ bool FillWordLine(WordFont &font, const QString &text, std::optional<std::vector
         // edge by more than any glyph inks past its advance fits at every
         // break opportunity on the way: it needs none of them.
         static const std::vector<uint8_t> kWholeWords;
-        if (FillLine(font, text, kWholeWords, x, offset, width, line, &reach)
-            && line->units == static_cast<int32_t>(text.size()) - offset && reach + font.widestOverhang <= width)
+        const bool filled = FillLine(font, text, kWholeWords, x, offset, width, line, &reach);
+        if (filled && line->units == static_cast<int32_t>(text.size()) - offset && reach + font.widestOverhang <= width)
             return true;
         *breaks = LineBreaksOf(text);
+        // No word of the text holds a break: the line just filled is the line.
+        if ((*breaks)->empty())
+            return filled;
     }
     return FillLine(font, text, **breaks, x, offset, width, line, nullptr);
 }

@@ -12,6 +12,7 @@
 #include "document/textFetch.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -83,6 +84,45 @@ bool MayEndParagraph(char16_t unit)
     return unit <= 0x000C;
 }
 
+// Whether any of the four units read at the address may end a paragraph:
+// a unit below the form feed's successor borrows into its lane's top bit.
+bool BlockMayEndParagraph(const char16_t *units)
+{
+    constexpr uint64_t kLanes = 0x0001000100010001u;
+    constexpr uint64_t kTopBits = 0x8000800080008000u;
+    uint64_t block = 0;
+    std::memcpy(&block, units, sizeof block);
+    return ((block - kLanes * 0x000D) & ~block & kTopBits) != 0;
+}
+
+// The first unit of [unit, end) that may end a paragraph; end when none does.
+// A line formatted in a long paragraph looks for both of its ends, so the
+// units are read four at a time.
+const char16_t *FirstParagraphMark(const char16_t *unit, const char16_t *end)
+{
+    while (end - unit >= 8 && !BlockMayEndParagraph(unit) && !BlockMayEndParagraph(unit + 4))
+        unit += 8;
+    while (end - unit >= 4 && !BlockMayEndParagraph(unit))
+        unit += 4;
+    while (unit < end && !MayEndParagraph(*unit))
+        ++unit;
+    return unit;
+}
+
+// The last unit of [begin, end) that may end a paragraph; null when none does.
+const char16_t *LastParagraphMark(const char16_t *begin, const char16_t *end)
+{
+    while (end - begin >= 8 && !BlockMayEndParagraph(end - 4) && !BlockMayEndParagraph(end - 8))
+        end -= 8;
+    while (end - begin >= 4 && !BlockMayEndParagraph(end - 4))
+        end -= 4;
+    while (end > begin) {
+        if (MayEndParagraph(*--end))
+            return end;
+    }
+    return nullptr;
+}
+
 // The first cp from `from` in the direction whose unit may end a paragraph;
 // past the text (documentLength or -1) when there is none. Reads the text a
 // piece at a time: paragraphs are long and most units are plain.
@@ -92,20 +132,20 @@ int32_t NextParagraphMark(LumaretDoc *document, int32_t from, bool forward)
         for (int32_t at = from; at < document->documentLength;) {
             int32_t pieceLimit = at;
             const char16_t *units = DocumentTextPtr(document, at, &pieceLimit);
-            for (const char16_t *unit = units; at < pieceLimit; ++unit, ++at) {
-                if (MayEndParagraph(*unit))
-                    return at;
-            }
+            const char16_t *found = FirstParagraphMark(units, units + (pieceLimit - at));
+            at += static_cast<int32_t>(found - units);
+            if (at < pieceLimit)
+                return at;
         }
         return document->documentLength;
     }
     for (int32_t at = from; at >= 0;) {
         int32_t pieceStart = 0;
         const char16_t *units = DocumentTextPtrBackward(document, at + 1, &pieceStart);
-        for (const char16_t *unit = units - 1; at >= pieceStart; --unit, --at) {
-            if (MayEndParagraph(*unit))
-                return at;
-        }
+        const char16_t *begin = units - (at + 1 - pieceStart);
+        if (const char16_t *found = LastParagraphMark(begin, units))
+            return pieceStart + static_cast<int32_t>(found - begin);
+        at = pieceStart - 1;
     }
     return -1;
 }
