@@ -106,11 +106,12 @@ bool StartsRightToLeft(const LumaretDoc *document, const DocRange &paragraph)
     // Every line asks: the units are read where they lie when one piece holds them.
     int32_t pieceLimit = paragraph.firstCp;
     const char16_t *piece = DocumentTextPtr(document, paragraph.firstCp, &pieceLimit);
+    const bool inOnePiece = pieceLimit - paragraph.firstCp >= wanted;
     char16_t copied[kLookedAt];
     int32_t count = wanted;
-    if (pieceLimit - paragraph.firstCp < wanted)
+    if (!inOnePiece)
         FetchText(document, nullptr, paragraph.firstCp, paragraph.limitCp, copied, &count);
-    const QStringView text(pieceLimit - paragraph.firstCp < wanted ? copied : piece, count);
+    const QStringView text(inOnePiece ? piece : copied, count);
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t character = text.at(i).unicode();
         if (text.at(i).isHighSurrogate() && i + 1 < text.size()) {

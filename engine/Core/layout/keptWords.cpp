@@ -24,14 +24,14 @@ Unit *KeptWords::Blocks<Unit>::take(std::size_t count)
     return taken;
 }
 
-ShapedWord *KeptWords::find(QStringView word, std::size_t hash)
+const ShapedWord *KeptWords::find(QStringView word, std::size_t hash) const
 {
     if (m_index.empty())
         return nullptr;
     const uint32_t print = HashPrint(hash);
     const std::size_t mask = m_index.size() - 1;
     for (std::size_t slot = FirstSlot(print, m_shift); m_index[slot] != 0; slot = (slot + 1) & mask) {
-        ShapedWord &kept = m_words[m_index[slot] - 1];
+        const ShapedWord &kept = m_words[m_index[slot] - 1];
         if (kept.print == print && kept.text() == word)
             return &kept;
     }

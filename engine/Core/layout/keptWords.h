@@ -33,8 +33,12 @@ struct ShapedWord
 class KeptWords
 {
 public:
-    ShapedWord *find(QStringView word, std::size_t hash);
-    bool contains(QStringView word, std::size_t hash) { return find(word, hash) != nullptr; }
+    const ShapedWord *find(QStringView word, std::size_t hash) const;
+    ShapedWord *find(QStringView word, std::size_t hash)
+    {
+        return const_cast<ShapedWord *>(std::as_const(*this).find(word, hash));
+    }
+    bool contains(QStringView word, std::size_t hash) const { return find(word, hash) != nullptr; }
     // A new word (not kept yet), its x all 0 for the caller to fill.
     ShapedWord &add(QStringView word, std::size_t hash);
     std::size_t size() const { return m_words.size(); }

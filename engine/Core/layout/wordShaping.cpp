@@ -385,7 +385,7 @@ private:
     }
 
     // Whether at least count of the text's words are not kept yet.
-    bool hasNewWords(QStringView text, std::size_t count)
+    bool hasNewWords(QStringView text, std::size_t count) const
     {
         std::size_t found = 0;
         ForEachWord(text, [&](qsizetype, QStringView word) {
