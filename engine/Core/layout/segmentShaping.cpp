@@ -7,13 +7,10 @@
 #include "layout/segmentExpansion.h"
 #include "properties/propertyFetch.h"
 
-#include <QHash>
-#include <QRawFont>
 #include <QStringView>
 #include <QTextOption>
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
@@ -91,41 +88,6 @@ bool IsOneItem(const LineSegment &segment)
         if (script == QChar::Script_Common)
             script = own;
         else if (own != script)
-            return false;
-    }
-    return true;
-}
-
-// Whether the font has a glyph of its own for every character of the text.
-// The typesetter gives an item the ascent and descent of every face its glyphs
-// come from, so one fallback glyph anywhere in an item changes the height of
-// each line that shares the item.
-bool FontCoversText(const QFont &font, QStringView text)
-{
-    struct Coverage
-    {
-        QRawFont raw;
-        std::array<uint8_t, 256> latin{};  // 0 not asked, 1 covered, 2 not covered
-    };
-    thread_local QHash<QFont, Coverage> coverages;
-    Coverage &coverage = coverages[font];
-    if (!coverage.raw.isValid())
-        coverage.raw = QRawFont::fromFont(font);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t code = text[i].unicode();
-        if (code < coverage.latin.size()) {
-            uint8_t &known = coverage.latin[code];
-            if (known == 0)
-                known = coverage.raw.supportsCharacter(code) ? 1 : 2;
-            if (known == 2)
-                return false;
-            continue;
-        }
-        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
-            ++i;
-        }
-        if (!coverage.raw.supportsCharacter(code))
             return false;
     }
     return true;
@@ -442,16 +404,14 @@ int32_t WordSuggestedBreak(LineSegment &segment, int32_t firstCp, float availabl
     WordStretch &stretch = segment.sharing->words;
     stretch.nextCp = kNoCp;
     WordFont &font = WordFontFor(format);
-    if (!FontCoversText(format.font(), segment.text) || !IsPlainWordText(font, segment.text))
+    if (!IsPlainWordText(font, segment.text))
         return -1;
     segment.sharing->nextCp = kNoCp;
     const int32_t length = static_cast<int32_t>(segment.text.size());
     QString text = TextWithFollowing(*segment.sharing, segment, firstCp);
     // The segment's words are plain: what follows is looked at from the last space before it.
     const qsizetype lastSpace = std::max<qsizetype>(0, segment.text.lastIndexOf(QLatin1Char(' ')));
-    if (text.size() > length
-        && !(FontCoversText(format.font(), QStringView(text).mid(length))
-             && IsPlainWordText(font, QStringView(text).mid(lastSpace))))
+    if (text.size() > length && !IsPlainWordText(font, QStringView(text).mid(lastSpace)))
         text = segment.text;
     auto line = std::make_unique<WordLine>();
     bool filled = OpenWordStretch(stretch, font, format, text, firstCp, available, line.get());

@@ -15,6 +15,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -75,7 +76,11 @@ int32_t OverhangOf(const QTextLine &line)
 // drawn with the space's glyph.
 bool HasOtherSpaces(QStringView text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar unit) { return unit != u' ' && unit.isSpace(); });
+    return std::any_of(text.begin(), text.end(), [](QChar unit) {
+        // Of ASCII, the controls from tab to carriage return only.
+        const char16_t code = unit.unicode();
+        return code < 0x80 ? code - 0x09u <= 0x0Du - 0x09u : unit.isSpace();
+    });
 }
 
 // Whether the unit is a mark or half a pair: its glyph is placed, not
@@ -148,6 +153,66 @@ bool ShapedTextOf(const QTextLine &line, SpaceGlyph &space, ShapedText *shapedTe
     return true;
 }
 
+// Which characters a font's own face has a glyph for: asked of the face
+// once each below U+0100 (most text), else each time.
+class FaceCoverage
+{
+public:
+    explicit FaceCoverage(const QFont &font) : m_face(QRawFont::fromFont(font)) {}
+
+    bool covers(char32_t code)
+    {
+        if (code >= m_latin.size())
+            return m_face.supportsCharacter(code);
+        uint8_t &known = m_latin[code];
+        if (known == 0)
+            known = m_face.supportsCharacter(code) ? 1 : 2;
+        return known == 1;
+    }
+
+    bool coversText(QStringView text)
+    {
+        const char16_t *units = text.utf16();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            char32_t code = units[i];
+            if (code < m_latin.size() && m_latin[code] == 1)
+                continue;
+            if (QChar::isHighSurrogate(code) && i + 1 < text.size() && QChar::isLowSurrogate(units[i + 1])) {
+                code = QChar::surrogateToUcs4(units[i], units[i + 1]);
+                ++i;
+            }
+            if (!covers(code))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    QRawFont m_face;
+    std::array<uint8_t, 256> m_latin{};  // 0 not asked, 1 covered, 2 not covered
+};
+
+// The coverage of the font's face, one per font and thread, never dropped.
+FaceCoverage &CoverageOf(const QFont &font)
+{
+    thread_local std::unordered_map<QFont, std::unique_ptr<FaceCoverage>, FontHash> coverages;
+    // The font last asked, found without hashing it again: a pass mostly
+    // asks of one font.
+    struct LastAsked
+    {
+        QFont font;
+        FaceCoverage *coverage = nullptr;
+    };
+    thread_local LastAsked last;
+    if (!last.coverage || last.font != font) {
+        std::unique_ptr<FaceCoverage> &coverage = coverages[font];
+        if (!coverage)
+            coverage = std::make_unique<FaceCoverage>(font);
+        last = {font, coverage.get()};
+    }
+    return *last.coverage;
+}
+
 } // namespace
 
 struct WordFont
@@ -161,6 +226,11 @@ struct WordFont
     float descent = 0;
     float leading = 0;
     std::vector<uint8_t> spaceNeutral = std::vector<uint8_t>(0x10000, 0);  // 0 not asked, 1 yes, 2 no
+    FaceCoverage *coverage = nullptr;  // of the font's face
+    bool spaceCovered = false;
+    // Whether each unit is printable ASCII in the font's own face (most
+    // units of most text), set when the font is made.
+    std::array<bool, 0x80> plainAscii{};
     KeptWords words;
 
     // The text as one line in the font, valid until the font shapes another.
@@ -181,15 +251,8 @@ struct WordFont
     // Whether a space beside the character measures as the two apart.
     bool isSpaceNeutral(char16_t unit)
     {
-        uint8_t &known = spaceNeutral[unit];
-        if (known == 0) {
-            const QString alone(QChar{unit});
-            const int32_t width = advanceOf(alone);
-            const bool neutral = advanceOf(QStringLiteral(" ") + alone) == space + width
-                                 && advanceOf(alone + QStringLiteral(" ")) == width + space;
-            known = neutral ? 1 : 2;
-        }
-        return known == 1;
+        const uint8_t known = spaceNeutral[unit];
+        return known != 0 ? known == 1 : learnSpaceNeutral(unit);
     }
 
     ShapedWord &shaped(QStringView word)
@@ -223,13 +286,18 @@ struct WordFont
     // shaped alone. A kept word's overhang waits until a fit asks for it.
     void keepWordsOf(QStringView text, std::vector<int32_t> *x)
     {
-        x->clear();
-        if (!hasNewWords(text, kFewestSharedWords) || HasOtherSpaces(text))
+        // x is emptied only where the text gets none: unitXOf writes each of
+        // its entries, so the room it kept from the last text is not zeroed.
+        if (!hasNewWords(text, kFewestSharedWords) || HasOtherSpaces(text)) {
+            x->clear();
             return;
+        }
         const QTextLine line = laidOut(text);
         ShapedText shapedText;
-        if (!line.isValid() || !ShapedTextOf(line, spaceGlyph, &shapedText))
+        if (!line.isValid() || !ShapedTextOf(line, spaceGlyph, &shapedText)) {
+            x->clear();
             return;
+        }
         if (unitXOf(text, shapedText, x)) {
             keepNewWords(text, *x);
             return;
@@ -283,58 +351,99 @@ private:
     MetWords metWords{kMaxKeptWords};
     std::vector<int32_t> wordX;  // a word's x while it is shaped alone
 
+    // The words of the text last shaped whole, where each starts and ends,
+    // found while its x is; and the hash of each word hasNewWords looked up,
+    // in the same order, with whether it was kept then.
+    struct WordSpan
+    {
+        int32_t start = 0;
+        int32_t end = 0;
+    };
+    struct LookedUp
+    {
+        std::size_t hash = 0;
+        bool kept = false;
+    };
+    std::vector<WordSpan> wordSpans;
+    std::vector<LookedUp> lookedUp;
+
     // Whether the last text shaped repeated kept words: at least one in
     // kRepeatingShare of its words was kept.
     static constexpr std::size_t kRepeatingShare = 4;
     bool keepAtFirstMeeting = true;
 
     // The x of every unit of the text and one past its end, where each unit
-    // has a glyph of its own and each space advances as a space alone.
-    bool unitXOf(QStringView text, const ShapedText &shapedText, std::vector<int32_t> *x) const
+    // has a glyph of its own and each space advances as a space alone; the
+    // text's words go to wordSpans on the way.
+    bool unitXOf(QStringView text, const ShapedText &shapedText, std::vector<int32_t> *x)
     {
         const qsizetype length = text.size();
         if (shapedText.glyphs.size() != length || shapedText.positions.size() != length || length == 0)
             return false;
         x->resize(static_cast<std::size_t>(length) + 1);
-        for (qsizetype i = 0; i < length; ++i) {
-            const QChar unit = text[i];
-            if ((unit == u' ') != (shapedText.glyphs[i] == shapedText.spaceGlyph) || IsPlacedUnit(unit))
+        int32_t *unitX = x->data();
+        const char16_t *units = text.utf16();
+        const quint32 *glyphs = shapedText.glyphs.constData();
+        const QPointF *positions = shapedText.positions.constData();
+        const quint32 spaceGlyph = shapedText.spaceGlyph;
+        const int32_t spaceAdvance = space;
+        wordSpans.clear();
+        // A run of spaces, then a word, each unit checked where it is met:
+        // a space advances as a space alone where the unit after it starts.
+        for (qsizetype at = 0; at < length;) {
+            const qsizetype start = at;
+            if (units[at] == u' ') {
+                do {
+                    if (glyphs[at] != spaceGlyph)
+                        return false;
+                    unitX[at] = ToFixed(positions[at].x());
+                    if (at > start && unitX[at] - unitX[at - 1] != spaceAdvance)
+                        return false;
+                } while (++at < length && units[at] == u' ');
+                continue;
+            }
+            do {
+                if (glyphs[at] == spaceGlyph || IsPlacedUnit(QChar(units[at])))
+                    return false;
+                unitX[at] = ToFixed(positions[at].x());
+            } while (++at < length && units[at] != u' ');
+            if (start > 0 && unitX[start] - unitX[start - 1] != spaceAdvance)
                 return false;
-            (*x)[static_cast<std::size_t>(i)] = ToFixed(shapedText.positions[i].x());
+            wordSpans.push_back({static_cast<int32_t>(start), static_cast<int32_t>(at)});
         }
-        (*x)[static_cast<std::size_t>(length)] =
-            text.back() == u' ' ? (*x)[static_cast<std::size_t>(length) - 1] + space : shapedText.advance;
-        for (qsizetype i = 0; i < length; ++i) {
-            const std::size_t at = static_cast<std::size_t>(i);
-            if (text[i] == u' ' && (*x)[at + 1] - (*x)[at] != space)
-                return false;
-        }
+        unitX[length] = units[length - 1] == u' ' ? unitX[length - 1] + spaceAdvance : shapedText.advance;
         return true;
     }
 
-    // Keeps the words of the text not kept yet, with their x from the text's:
-    // all of them where the text before repeated kept words, else those met
-    // before.
+    // Keeps the words of the text not kept yet (wordSpans), with their x from
+    // the text's: all of them where the text before repeated kept words, else
+    // those met before.
     void keepNewWords(QStringView text, const std::vector<int32_t> &x)
     {
-        std::size_t count = 0;
         std::size_t known = 0;
-        ForEachWord(text, [&](qsizetype start, QStringView word) {
-            ++count;
-            const std::size_t hash = qHash(word);
+        for (std::size_t index = 0; index < wordSpans.size(); ++index) {
+            const auto [start, end] = wordSpans[index];
+            const QStringView word = text.mid(start, end - start);
+            // A word kept when it was looked up stays kept; one that was not
+            // may have been kept since, where the text holds it twice.
+            const bool lookedUpAlready = index < lookedUp.size();
+            if (lookedUpAlready && lookedUp[index].kept) {
+                ++known;
+                continue;
+            }
+            const std::size_t hash = lookedUpAlready ? lookedUp[index].hash : qHash(word);
             if (words.contains(word, hash)) {
                 ++known;
-                return true;
+                continue;
             }
             if (!metWords.metBefore(hash) && !keepAtFirstMeeting)
-                return true;
+                continue;
             ShapedWord &shape = words.add(word, hash);
             const int32_t origin = x[static_cast<std::size_t>(start)];
-            for (qsizetype i = 1; i <= word.size(); ++i)
+            for (int32_t i = 1; i <= word.size(); ++i)
                 shape.x[i] = x[static_cast<std::size_t>(start + i)] - origin;
-            return true;
-        });
-        keepAtFirstMeeting = known * kRepeatingShare >= count;
+        }
+        keepAtFirstMeeting = known * kRepeatingShare >= wordSpans.size();
     }
 
     // Keeps every word of the text not kept yet, from the text's glyphs where
@@ -378,19 +487,33 @@ private:
         }
     }
 
+    bool learnSpaceNeutral(char16_t unit)
+    {
+        const QString alone(QChar{unit});
+        const int32_t width = advanceOf(alone);
+        const bool neutral = advanceOf(QStringLiteral(" ") + alone) == space + width
+                             && advanceOf(alone + QStringLiteral(" ")) == width + space;
+        spaceNeutral[unit] = neutral ? 1 : 2;
+        return neutral;
+    }
+
     int32_t overhangAlone(QStringView text)
     {
         const QTextLine line = laidOut(text);
         return line.isValid() ? OverhangOf(line) : 0;
     }
 
-    // Whether at least count of the text's words are not kept yet.
-    bool hasNewWords(QStringView text, std::size_t count) const
+    // Whether at least count of the text's words are not kept yet. The
+    // words it looks up go to lookedUp.
+    bool hasNewWords(QStringView text, std::size_t count)
     {
+        lookedUp.clear();
         std::size_t found = 0;
         ForEachWord(text, [&](qsizetype, QStringView word) {
-            if (!words.contains(word, qHash(word)))
-                ++found;
+            const std::size_t hash = qHash(word);
+            const bool kept = words.contains(word, hash);
+            lookedUp.push_back({hash, kept});
+            found += kept ? 0 : 1;
             return found < count;
         });
         return found >= count;
@@ -416,6 +539,10 @@ WordFont &WordFontFor(const QTextCharFormat &format)
     if (!font) {
         font = std::make_unique<WordFont>();
         font->format = format;
+        font->coverage = &CoverageOf(format.font());
+        font->spaceCovered = font->coverage->covers(u' ');
+        for (char16_t unit = 0x21; unit <= 0x7E; ++unit)
+            font->plainAscii[unit] = font->coverage->covers(unit);
         font->space = font->advanceOf(QStringLiteral(" "));
         const QFontMetricsF metrics(format.font(), TypesettingDevice());
         font->widestOverhang = std::max(0, ToFixed(-metrics.minRightBearing()));
@@ -429,59 +556,83 @@ WordFont &WordFontFor(const QTextCharFormat &format)
     return *font;
 }
 
+namespace {
+
+// Whether a unit inside a word is of a kind that keeps the text plain (see
+// IsPlainWordText); at the first half of a pair, moves at on to its second
+// half.
+bool IsPlainWordUnit(QStringView text, qsizetype *at)
+{
+    const qsizetype i = *at;
+    const QChar unit = text[i];
+    // The non-breaking hyphen is shown as a hyphen; other spaces and
+    // format characters are the typesetter's to place, but for the
+    // no-break spaces, which the typesetter keeps inside their word.
+    if (unit.unicode() == 0x2011)
+        return false;
+    if (unit.decompositionTag() == QChar::NoBreak)
+        return true;
+    // Other scripts break by rules the typesetter tailors (or by dictionary).
+    const char32_t code = unit.isHighSurrogate() && i + 1 < text.size() ? QChar::surrogateToUcs4(unit, text[i + 1])
+                                                                         : char32_t(unit.unicode());
+    const QChar::Script script = QChar::script(code);
+    if (script != QChar::Script_Common && script != QChar::Script_Inherited && !IsAlphabetScript(script))
+        return false;
+    switch (unit.category()) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return false;
+    case QChar::Other_Surrogate:
+        if (!(unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()))
+            return false;
+        ++*at;
+        // A pair never ends a word.
+        return i + 2 < text.size() && text[i + 2] != u' ';
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+bool FontCoversText(const QFont &font, QStringView text)
+{
+    return CoverageOf(font).coversText(text);
+}
+
 bool IsPlainWordText(WordFont &font, QStringView text)
 {
-    qsizetype wordStart = -1;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        const bool space = i == text.size() || text[i] == u' ';
-        if (space) {
-            if (wordStart >= 0 && (i - wordStart > kMaxWordUnits || !font.isSpaceNeutral(text[i - 1].unicode())))
+    const qsizetype length = text.size();
+    for (qsizetype at = 0; at < length;) {
+        if (text[at] == u' ') {
+            if (!font.spaceCovered)
                 return false;
-            wordStart = -1;
+            ++at;
             continue;
         }
-        const QChar unit = text[i];
-        if (wordStart < 0) {
-            // A mark or the second half of a pair would join the space before it.
-            if (unit.isMark() || unit.isSurrogate() || !font.isSpaceNeutral(unit.unicode()))
+        const qsizetype wordStart = at;
+        // A mark or the second half of a pair would join the space before it.
+        const QChar first = text[at];
+        if (IsPlacedUnit(first) || !font.isSpaceNeutral(first.unicode()))
+            return false;
+        for (; at < length && text[at] != u' '; ++at) {
+            const char16_t unit = text[at].unicode();
+            if (unit < font.plainAscii.size() && font.plainAscii[unit])
+                continue;
+            const qsizetype unitAt = at;
+            if (!IsPlainWordUnit(text, &at))
                 return false;
-            wordStart = i;
+            const char32_t code = at > unitAt ? QChar::surrogateToUcs4(unit, text[at].unicode()) : char32_t(unit);
+            if (!font.coverage->covers(code))
+                return false;
         }
-        if (unit.unicode() >= 0x21 && unit.unicode() <= 0x7E)
-            continue;
-        // The non-breaking hyphen is shown as a hyphen; other spaces and
-        // format characters are the typesetter's to place, but for the
-        // no-break spaces, which the typesetter keeps inside their word.
-        if (unit.unicode() == 0x2011)
+        if (at - wordStart > kMaxWordUnits || !font.isSpaceNeutral(text[at - 1].unicode()))
             return false;
-        if (unit.decompositionTag() == QChar::NoBreak)
-            continue;
-        // Other scripts break by rules the typesetter tailors (or by dictionary).
-        const char32_t code = unit.isHighSurrogate() && i + 1 < text.size()
-                                  ? QChar::surrogateToUcs4(unit, text[i + 1])
-                                  : char32_t(unit.unicode());
-        const QChar::Script script = QChar::script(code);
-        if (script != QChar::Script_Common && script != QChar::Script_Inherited && !IsAlphabetScript(script))
-            return false;
-        switch (unit.category()) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Other_PrivateUse:
-        case QChar::Other_NotAssigned:
-        case QChar::Separator_Space:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-            return false;
-        case QChar::Other_Surrogate:
-            if (!(unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()))
-                return false;
-            ++i;
-            if (i + 1 == text.size() || text[i + 1] == u' ')
-                return false;
-            break;
-        default:
-            break;
-        }
     }
     return true;
 }
@@ -489,9 +640,17 @@ bool IsPlainWordText(WordFont &font, QStringView text)
 std::vector<uint8_t> LineBreaksOf(const QString &text)
 {
     // Between two letters or digits of ASCII no line breaks.
+    static constexpr auto kUnbroken = [] {
+        std::array<bool, 0x80> unbroken{};
+        unbroken[u' '] = true;
+        for (char16_t code = u'0'; code <= u'9'; ++code)
+            unbroken[code] = true;
+        for (char16_t code = u'a'; code <= u'z'; ++code)
+            unbroken[code] = unbroken[code - 0x20] = true;
+        return unbroken;
+    }();
     const bool plain = std::all_of(text.begin(), text.end(), [](QChar unit) {
-        const char16_t code = unit.unicode();
-        return code == u' ' || (code >= u'0' && code <= u'9') || ((code | 0x20) >= u'a' && (code | 0x20) <= u'z');
+        return unit.unicode() < kUnbroken.size() && kUnbroken[unit.unicode()];
     });
     if (plain)
         return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QFont>
 #include <QString>
 #include <QStringView>
 #include <QTextCharFormat>
@@ -31,9 +32,16 @@ bool IsAlphabetScript(QChar::Script script);
 // The word measurer of a character format's font: one per font and thread.
 WordFont &WordFontFor(const QTextCharFormat &format);
 
+// Whether the font has a glyph of its own for every character of the text.
+// The typesetter gives an item the ascent and descent of every face its glyphs
+// come from, so one fallback glyph anywhere in an item changes the height of
+// each line that shares the item.
+bool FontCoversText(const QFont &font, QStringView text);
+
 // Whether every unit of the text is a space or a visible character of an
-// alphabetic script (Latin, Greek, Cyrillic or common to all), and no word
-// starts or ends with a character whose shaping may reach across a space.
+// alphabetic script (Latin, Greek, Cyrillic or common to all) in the font's
+// own face, and no word starts or ends with a character whose shaping may
+// reach across a space.
 bool IsPlainWordText(WordFont &font, QStringView text);
 
 // Shapes the text once where more than a few of its words are new to the

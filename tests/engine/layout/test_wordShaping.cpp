@@ -170,3 +170,28 @@ TEST_F(WordShapingTest, WhatOnlyTheTypesetterCanTell)
                                 QStringLiteral("\ud55c\uad6d\uc5b4 \u0e20\u0e32\u0e29\u0e32")})
         EXPECT_FALSE(IsPlainWordText(font, text)) << text.toStdString();
 }
+
+// A character the format's face has no glyph for is drawn from another face,
+// whose ascent and descent its line takes: only the typesetter can tell.
+TEST_F(WordShapingTest, TextOutsideTheFontsOwnFaceIsNotPlain)
+{
+    const QTextCharFormat format = Format(QStringLiteral("Nimbus Sans"), 12, false);
+    WordFont &font = WordFontFor(format);
+    struct Case
+    {
+        QString text;
+        bool covered;
+    };
+    // Letters of the Latin script and a common symbol, in and outside the
+    // face; a character beyond the first plane, as a pair of units. Each
+    // inside its word, where nothing else than its face may keep it out.
+    const Case cases[] = {
+        {QStringLiteral("caf\u00e9 d\u2202x"), true},
+        {QStringLiteral("turned letter\u0250s"), false},
+        {QStringLiteral("bold x\U0001D400x"), false},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(FontCoversText(format.font(), c.text), c.covered) << c.text.toStdString();
+        EXPECT_EQ(IsPlainWordText(font, c.text), c.covered) << c.text.toStdString();
+    }
+}
