@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -38,9 +39,9 @@ uint32_t NormalFormatting(const LumaretDoc *document, bool character)
 }
 
 // The record of a run; a run that names a record of another type (or none) is
-// pointed at the fallback record, which is read instead.
+// pointed at the Normal style's record of the type, which is read instead.
 void ReadRunRecord(LumaretDoc *document, BWArrayCP *runs, uint64_t runIndex, int32_t propType,
-                   const char *mismatch, uint32_t fallback, PropertyRecord *record)
+                   const char *mismatch, PropertyRecord *record)
 {
     const uint32_t index = runs->valueAt<uint32_t>(runIndex);
     if (index < document->properties->count()) {
@@ -49,6 +50,7 @@ void ReadRunRecord(LumaretDoc *document, BWArrayCP *runs, uint64_t runIndex, int
             return;
     }
     BW_ASSERT_FAILED(mismatch);
+    const uint32_t fallback = NormalFormatting(document, propType == kPropChar);
     runs->replaceEntryAtIndex(runIndex, &fallback);
     document->properties->getEntry(record, fallback);
 }
@@ -197,14 +199,13 @@ void FetchCharProps(LumaretDoc *document, int32_t cp, DocRange *range, PropertyR
     const uint64_t runIndex = RunIndex(runs, at);
     if (range)
         *range = {document, runs->cpAtIndex(runIndex), runs->cpAtIndex(runIndex + 1)};
-    PropertyRecord found;
-    ReadRunRecord(document, runs, runIndex, kPropChar, "charRuns points to not-char properties",
-                  NormalFormatting(document, true), &found);
+    // Read straight into the caller's record: every run of every line asks.
+    std::optional<PropertyRecord> unasked;
+    PropertyRecord &found = record ? *record : unasked.emplace();
+    ReadRunRecord(document, runs, runIndex, kPropChar, "charRuns points to not-char properties", &found);
     const int16_t quarto = found.props.charProps.quarto;
     BW_ASSERT(quarto >= kMinQuarto && quarto <= kMaxQuarto, "Bad font size",
               found.props.charProps.quarto = kFallbackQuarto);
-    if (record)
-        *record = found;
 }
 
 void FetchCharPropsFromSelection(LumaretDoc *document, const Pane *pane, CharProperties *properties)
@@ -260,8 +261,10 @@ bool _SetParaRange(LumaretDoc *document, const Pane *pane, int32_t cp, DocRange 
 void FetchParaProps(LumaretDoc *document, Pane *pane, int32_t cp, DocRange *range,
                     PropertyRecord *record)
 {
-    // The range caches belong to the main thread; background readers find the range afresh.
-    const bool cached = pane && OnMainThread() && !document->noRangeCaches;
+    // The range cache belongs to the thread that may edit the document (the
+    // main thread, or a background operation on its own copy): every edit there
+    // moves or clears it. Other readers find the range afresh.
+    const bool cached = pane && MayEditOnThisThread(document) && !document->noRangeCaches;
     DocRange paragraph;
     if (cached && cp >= pane->paraCacheStart && cp < pane->paraCacheLimit) {
         paragraph = {document, pane->paraCacheStart, pane->paraCacheLimit};
@@ -275,12 +278,9 @@ void FetchParaProps(LumaretDoc *document, Pane *pane, int32_t cp, DocRange *rang
     if (range)
         *range = paragraph;
     BWArrayCP *runs = document->paraRuns;
-    PropertyRecord found;
+    std::optional<PropertyRecord> unasked;
     ReadRunRecord(document, runs, RunIndex(runs, paragraph.limitCp - 1), kPropPara,
-                  "paraRuns points to not-ParaProperties", NormalFormatting(document, false),
-                  &found);
-    if (record)
-        *record = found;
+                  "paraRuns points to not-ParaProperties", record ? record : &unasked.emplace());
 }
 
 void FetchMainTextParaProps(LumaretDoc *document, int32_t cp, DocRange *range,
