@@ -125,10 +125,11 @@ const char16_t *LastParagraphMark(const char16_t *begin, const char16_t *end)
     return nullptr;
 }
 
-// The first cp from `from` in the direction whose unit may end a paragraph;
-// past the text (documentLength or -1) when there is none. Reads the text a
-// piece at a time: paragraphs are long and most units are plain.
-int32_t NextParagraphMark(LumaretDoc *document, int32_t from, bool forward)
+// The first cp from `from` in the direction whose unit may end a paragraph,
+// with that unit in *unit; past the text (documentLength or -1) when there is
+// none. Reads the text a piece at a time: paragraphs are long and most units
+// are plain.
+int32_t NextParagraphMark(LumaretDoc *document, int32_t from, bool forward, char16_t *unit)
 {
     if (forward) {
         for (int32_t at = from; at < document->documentLength;) {
@@ -136,8 +137,10 @@ int32_t NextParagraphMark(LumaretDoc *document, int32_t from, bool forward)
             const char16_t *units = DocumentTextPtr(document, at, &pieceLimit);
             const char16_t *found = FirstParagraphMark(units, units + (pieceLimit - at));
             at += static_cast<int32_t>(found - units);
-            if (at < pieceLimit)
+            if (at < pieceLimit) {
+                *unit = *found;
                 return at;
+            }
         }
         return document->documentLength;
     }
@@ -145,8 +148,10 @@ int32_t NextParagraphMark(LumaretDoc *document, int32_t from, bool forward)
         int32_t pieceStart = 0;
         const char16_t *units = DocumentTextPtrBackward(document, at + 1, &pieceStart);
         const char16_t *begin = units - (at + 1 - pieceStart);
-        if (const char16_t *found = LastParagraphMark(begin, units))
+        if (const char16_t *found = LastParagraphMark(begin, units)) {
+            *unit = *found;
             return pieceStart + static_cast<int32_t>(found - begin);
+        }
         at = pieceStart - 1;
     }
     return -1;
@@ -159,9 +164,9 @@ int32_t ParagraphEdge(LumaretDoc *document, int32_t from, bool forward,
                       const DisplayOptions &options)
 {
     const int32_t step = forward ? 1 : -1;
-    for (int32_t at = NextParagraphMark(document, from, forward); at >= 0 && at < document->documentLength;
-         at = NextParagraphMark(document, at + step, forward)) {
-        const char16_t unit = CharacterAtCp(document, at);
+    char16_t unit = 0;
+    for (int32_t at = NextParagraphMark(document, from, forward, &unit); at >= 0 && at < document->documentLength;
+         at = NextParagraphMark(document, at + step, forward, &unit)) {
         if (EndsParagraph(unit))
             return at + 1;
         KinkEntry kink;
@@ -233,7 +238,7 @@ bool _SetParaRange(LumaretDoc *document, const Pane *pane, int32_t cp, DocRange 
     int32_t backFrom = cp;
     int32_t forwardFrom = cp;
     KnotInfo knot;
-    bool inKnot = FetchKnot(document, cp, &knot, kKnotAny);
+    bool inKnot = !CpLiesInNoKnot(document, cp) && FetchKnot(document, cp, &knot, kKnotAny);
     while (inKnot && knot.firstCp != 0 && !ShouldShowKnot(knot, cp, options, &stretch)) {
         backFrom = std::min(backFrom, stretch.firstCp);
         forwardFrom = std::max(forwardFrom, stretch.limitCp);
