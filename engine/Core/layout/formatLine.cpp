@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -35,12 +36,27 @@ bool IsSpecialUnit(char16_t unit)
     return unit <= 1 || unit == u'\t' || unit == u'\n' || unit == 0x000B || unit == 0x000C || unit == kLineSeparator;
 }
 
+// Whether all four units read at the address lie between the form feed and
+// U+2000, so none is special or the arrow: no lane borrows below 0x000D and
+// none has a bit of 0xE000 set.
+bool BlockIsPlain(const char16_t *units)
+{
+    constexpr uint64_t kLanes = 0x0001000100010001u;
+    constexpr uint64_t kTopBits = 0x8000800080008000u;
+    uint64_t block = 0;
+    std::memcpy(&block, units, sizeof block);
+    return ((block - kLanes * 0x000D) & ~block & kTopBits) == 0 && (block & kLanes * 0xE000) == 0;
+}
+
 // How many of the units (at most count) the scan takes as they are: up to
 // the first special unit, or through the first right arrow, which ends its
-// segment.
+// segment. Every unit of a line passes here, so they are read four at a time.
 int32_t PlainUnitCount(const char16_t *units, int32_t count)
 {
-    for (int32_t i = 0; i < count; ++i) {
+    int32_t start = 0;
+    while (count - start >= 4 && BlockIsPlain(units + start))
+        start += 4;
+    for (int32_t i = start; i < count; ++i) {
         const char16_t unit = units[i];
         if (unit > 0x000C && unit < kLineSeparator)
             continue;  // most units: neither special nor the arrow
@@ -99,19 +115,8 @@ void FetchParagraph(FormatLineState *state, LineCursor *cursor, int32_t cp)
 bool StartsRightToLeft(const LumaretDoc *document, const DocRange &paragraph)
 {
     constexpr int32_t kLookedAt = 256;
-    const int32_t wanted = std::min({paragraph.limitCp, paragraph.firstCp + kLookedAt, document->documentLength})
-                           - paragraph.firstCp;
-    if (wanted <= 0)
-        return false;
-    // Every line asks: the units are read where they lie when one piece holds them.
-    int32_t pieceLimit = paragraph.firstCp;
-    const char16_t *piece = DocumentTextPtr(document, paragraph.firstCp, &pieceLimit);
-    const bool inOnePiece = pieceLimit - paragraph.firstCp >= wanted;
     char16_t copied[kLookedAt];
-    int32_t count = wanted;
-    if (!inOnePiece)
-        FetchText(document, nullptr, paragraph.firstCp, paragraph.limitCp, copied, &count);
-    const QStringView text(inOnePiece ? piece : copied, count);
+    const QStringView text = _LineUnits(document, paragraph.firstCp, paragraph.limitCp, copied, kLookedAt);
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t character = text.at(i).unicode();
         if (text.at(i).isHighSurrogate() && i + 1 < text.size()) {
@@ -306,7 +311,8 @@ void _FinishLineSegment(FormatLineState *state, LineCursor *cursor)
     int32_t breakCp = std::min(holder.firstCp + static_cast<int32_t>(fit - holder.stringOffset),
                                holder.limitCp);
     KnotInfo knot;
-    if (FetchKnot(state->doc, breakCp, &knot, kKnotAny)
+    // Most breaks lie in no knot, which one kink entry tells.
+    if (!CpLiesInNoKnot(state->doc, breakCp) && FetchKnot(state->doc, breakCp, &knot, kKnotAny)
         && (knot.kink.knotType == kKnotLink || knot.kink.knotType == kKnotBookmark
             || knot.kink.knotType == kKnotTag)
         && knot.firstCp < breakCp && breakCp < knot.limitCp)
@@ -320,6 +326,27 @@ void _FinishLineSegment(FormatLineState *state, LineCursor *cursor)
     holder.limitCp = std::min(holder.limitCp, breakCp);
     cursor->cp = breakCp;
     place();
+}
+
+bool _MayLieInKnot(const LumaretDoc *document, uint32_t knotType)
+{
+    // Each table and list has an entry at its start in these.
+    const BWArrayCP *starts = knotType == kKnotTable ? document->tableKnots : document->listKnots;
+    return !starts || starts->count() != 0;
+}
+
+QStringView _LineUnits(const LumaretDoc *document, int32_t first, int32_t limit, char16_t *buffer,
+                       int32_t count)
+{
+    const int32_t wanted = std::min({limit, document->documentLength, first + count}) - first;
+    if (wanted <= 0 || first < 0)
+        return {};
+    int32_t pieceLimit = first;
+    const char16_t *piece = DocumentTextPtr(document, first, &pieceLimit);
+    if (pieceLimit - first >= wanted)
+        return QStringView(piece, wanted);
+    FetchText(document, nullptr, first, first + wanted, buffer, &count);
+    return QStringView(buffer, count);
 }
 
 void _EnforceCase(char16_t *characters, int32_t count, int32_t capStyle, bool wordStart)
@@ -409,8 +436,10 @@ void _StartRun(FormatLineState *state, LineCursor *cursor, bool noLimit)
         cursor->haveUnderlineProps = true;
     }
     if (cursor->runLimitCp > cursor->cp) {
-        int32_t count = kMaxRunUnits;
-        FetchText(document, nullptr, cursor->cp, cursor->runLimitCp, cursor->buffer, &count);
+        const QStringView units = _LineUnits(document, cursor->cp, cursor->runLimitCp, cursor->buffer, kMaxRunUnits);
+        const int32_t count = static_cast<int32_t>(units.size());
+        if (units.utf16() != cursor->buffer)
+            std::copy_n(units.utf16(), count, cursor->buffer);
         if (properties.capStyle != 0)
             _EnforceCase(cursor->buffer, count, properties.capStyle, IsWhiteOrPunctuation(cursor->previous));
     }
@@ -518,7 +547,8 @@ void FormatLine(int32_t firstCp, int32_t width, FormatLineState *state)
                         && !document->suppressInvisibles && !(state->flags & kFormatPlain);
     if (!(state->flags & kFormatTableCell)) {
         DocRange table{document, firstCp, firstCp};
-        if (CpIsWithinKnot(document, firstCp, kKnotTable, &table, false) && firstCp <= table.firstCp + 1) {
+        if (_MayLieInKnot(document, kKnotTable) && CpIsWithinKnot(document, firstCp, kKnotTable, &table, false)
+            && firstCp <= table.firstCp + 1) {
             state->tableFirstCp = table.firstCp;
             state->tableLimitCp = table.limitCp;
         }

@@ -75,6 +75,13 @@ struct LineCursor
 
 // Between the formatter's files.
 
+// The units of first..limit, at most count of them: where they lie when one
+// piece holds them (every line reads its text so), else copied into buffer.
+QStringView _LineUnits(const LumaretDoc *document, int32_t first, int32_t limit, char16_t *buffer,
+                       int32_t count);
+// Whether a cp may lie in a table (kKnotTable) or a list (kKnotList): not
+// where the document holds no knot of the type.
+bool _MayLieInKnot(const LumaretDoc *document, uint32_t knotType);
 // Opens (or returns) the line's text segment.
 LineRun *_CurrentLineSegmentCore(FormatLineState *state, LineCursor *cursor, uint32_t order,
                                  int32_t firstCp);

@@ -45,22 +45,21 @@ public:
     // The unit at a cp below the document's length.
     char16_t at(int32_t cp)
     {
-        if (cp < m_first || cp >= m_first + m_count) {
+        if (cp < m_first || cp >= m_first + m_units.size()) {
             m_first = cp;
-            m_count = kUnits;
-            FetchText(m_document, nullptr, cp, std::min(cp + kUnits, m_document->documentLength), m_units, &m_count);
-            if (m_count <= 0)
+            m_units = _LineUnits(m_document, cp, m_document->documentLength, m_copied, kUnits);
+            if (m_units.isEmpty())
                 return CharacterAtCp(m_document, cp);
         }
-        return m_units[cp - m_first];
+        return m_units[cp - m_first].unicode();
     }
 
 private:
     static constexpr int32_t kUnits = 32;
     const LumaretDoc *m_document;
     int32_t m_first = 0;
-    int32_t m_count = 0;
-    char16_t m_units[kUnits]{};
+    QStringView m_units;
+    char16_t m_copied[kUnits]{};
 };
 
 // How many cps of the next line's first words could move back onto this line,

@@ -396,7 +396,8 @@ void _AdjustParaProps(FormatLineState *state, LineCursor *cursor, bool lineStart
     ParaProperties &paragraph = *cursor->para;
     KnotInfo list;
     DocRange listRange{document, cursor->lineFirstVisibleCp, cursor->lineFirstVisibleCp};
-    if (CpIsWithinKnot(document, cursor->lineFirstVisibleCp, kKnotList, &listRange, false))
+    if (_MayLieInKnot(document, kKnotList)
+        && CpIsWithinKnot(document, cursor->lineFirstVisibleCp, kKnotList, &listRange, false))
         AdjustForList(state, cursor, lineStart);
     else if (paragraph.headerTabs)
         AddHeaderTabs(document, pane, state->width, &paragraph);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -38,9 +39,9 @@ uint32_t NormalFormatting(const LumaretDoc *document, bool character)
 }
 
 // The record of a run; a run that names a record of another type (or none) is
-// pointed at the fallback record, which is read instead.
+// pointed at the Normal style's record of the type, which is read instead.
 void ReadRunRecord(LumaretDoc *document, BWArrayCP *runs, uint64_t runIndex, int32_t propType,
-                   const char *mismatch, uint32_t fallback, PropertyRecord *record)
+                   const char *mismatch, PropertyRecord *record)
 {
     const uint32_t index = runs->valueAt<uint32_t>(runIndex);
     if (index < document->properties->count()) {
@@ -49,6 +50,7 @@ void ReadRunRecord(LumaretDoc *document, BWArrayCP *runs, uint64_t runIndex, int
             return;
     }
     BW_ASSERT_FAILED(mismatch);
+    const uint32_t fallback = NormalFormatting(document, propType == kPropChar);
     runs->replaceEntryAtIndex(runIndex, &fallback);
     document->properties->getEntry(record, fallback);
 }
@@ -123,10 +125,11 @@ const char16_t *LastParagraphMark(const char16_t *begin, const char16_t *end)
     return nullptr;
 }
 
-// The first cp from `from` in the direction whose unit may end a paragraph;
-// past the text (documentLength or -1) when there is none. Reads the text a
-// piece at a time: paragraphs are long and most units are plain.
-int32_t NextParagraphMark(LumaretDoc *document, int32_t from, bool forward)
+// The first cp from `from` in the direction whose unit may end a paragraph,
+// with that unit in *unit; past the text (documentLength or -1) when there is
+// none. Reads the text a piece at a time: paragraphs are long and most units
+// are plain.
+int32_t NextParagraphMark(LumaretDoc *document, int32_t from, bool forward, char16_t *unit)
 {
     if (forward) {
         for (int32_t at = from; at < document->documentLength;) {
@@ -134,8 +137,10 @@ int32_t NextParagraphMark(LumaretDoc *document, int32_t from, bool forward)
             const char16_t *units = DocumentTextPtr(document, at, &pieceLimit);
             const char16_t *found = FirstParagraphMark(units, units + (pieceLimit - at));
             at += static_cast<int32_t>(found - units);
-            if (at < pieceLimit)
+            if (at < pieceLimit) {
+                *unit = *found;
                 return at;
+            }
         }
         return document->documentLength;
     }
@@ -143,8 +148,10 @@ int32_t NextParagraphMark(LumaretDoc *document, int32_t from, bool forward)
         int32_t pieceStart = 0;
         const char16_t *units = DocumentTextPtrBackward(document, at + 1, &pieceStart);
         const char16_t *begin = units - (at + 1 - pieceStart);
-        if (const char16_t *found = LastParagraphMark(begin, units))
+        if (const char16_t *found = LastParagraphMark(begin, units)) {
+            *unit = *found;
             return pieceStart + static_cast<int32_t>(found - begin);
+        }
         at = pieceStart - 1;
     }
     return -1;
@@ -157,9 +164,9 @@ int32_t ParagraphEdge(LumaretDoc *document, int32_t from, bool forward,
                       const DisplayOptions &options)
 {
     const int32_t step = forward ? 1 : -1;
-    for (int32_t at = NextParagraphMark(document, from, forward); at >= 0 && at < document->documentLength;
-         at = NextParagraphMark(document, at + step, forward)) {
-        const char16_t unit = CharacterAtCp(document, at);
+    char16_t unit = 0;
+    for (int32_t at = NextParagraphMark(document, from, forward, &unit); at >= 0 && at < document->documentLength;
+         at = NextParagraphMark(document, at + step, forward, &unit)) {
         if (EndsParagraph(unit))
             return at + 1;
         KinkEntry kink;
@@ -197,14 +204,13 @@ void FetchCharProps(LumaretDoc *document, int32_t cp, DocRange *range, PropertyR
     const uint64_t runIndex = RunIndex(runs, at);
     if (range)
         *range = {document, runs->cpAtIndex(runIndex), runs->cpAtIndex(runIndex + 1)};
-    PropertyRecord found;
-    ReadRunRecord(document, runs, runIndex, kPropChar, "charRuns points to not-char properties",
-                  NormalFormatting(document, true), &found);
+    // Read straight into the caller's record: every run of every line asks.
+    std::optional<PropertyRecord> unasked;
+    PropertyRecord &found = record ? *record : unasked.emplace();
+    ReadRunRecord(document, runs, runIndex, kPropChar, "charRuns points to not-char properties", &found);
     const int16_t quarto = found.props.charProps.quarto;
     BW_ASSERT(quarto >= kMinQuarto && quarto <= kMaxQuarto, "Bad font size",
               found.props.charProps.quarto = kFallbackQuarto);
-    if (record)
-        *record = found;
 }
 
 void FetchCharPropsFromSelection(LumaretDoc *document, const Pane *pane, CharProperties *properties)
@@ -232,7 +238,7 @@ bool _SetParaRange(LumaretDoc *document, const Pane *pane, int32_t cp, DocRange 
     int32_t backFrom = cp;
     int32_t forwardFrom = cp;
     KnotInfo knot;
-    bool inKnot = FetchKnot(document, cp, &knot, kKnotAny);
+    bool inKnot = !CpLiesInNoKnot(document, cp) && FetchKnot(document, cp, &knot, kKnotAny);
     while (inKnot && knot.firstCp != 0 && !ShouldShowKnot(knot, cp, options, &stretch)) {
         backFrom = std::min(backFrom, stretch.firstCp);
         forwardFrom = std::max(forwardFrom, stretch.limitCp);
@@ -260,8 +266,10 @@ bool _SetParaRange(LumaretDoc *document, const Pane *pane, int32_t cp, DocRange 
 void FetchParaProps(LumaretDoc *document, Pane *pane, int32_t cp, DocRange *range,
                     PropertyRecord *record)
 {
-    // The range caches belong to the main thread; background readers find the range afresh.
-    const bool cached = pane && OnMainThread() && !document->noRangeCaches;
+    // The range cache belongs to the thread that may edit the document (the
+    // main thread, or a background operation on its own copy): every edit there
+    // moves or clears it. Other readers find the range afresh.
+    const bool cached = pane && MayEditOnThisThread(document) && !document->noRangeCaches;
     DocRange paragraph;
     if (cached && cp >= pane->paraCacheStart && cp < pane->paraCacheLimit) {
         paragraph = {document, pane->paraCacheStart, pane->paraCacheLimit};
@@ -275,12 +283,9 @@ void FetchParaProps(LumaretDoc *document, Pane *pane, int32_t cp, DocRange *rang
     if (range)
         *range = paragraph;
     BWArrayCP *runs = document->paraRuns;
-    PropertyRecord found;
+    std::optional<PropertyRecord> unasked;
     ReadRunRecord(document, runs, RunIndex(runs, paragraph.limitCp - 1), kPropPara,
-                  "paraRuns points to not-ParaProperties", NormalFormatting(document, false),
-                  &found);
-    if (record)
-        *record = found;
+                  "paraRuns points to not-ParaProperties", record ? record : &unasked.emplace());
 }
 
 void FetchMainTextParaProps(LumaretDoc *document, int32_t cp, DocRange *range,

@@ -18,7 +18,7 @@ void FetchCharPropsFromSelection(LumaretDoc *document, const Pane *pane, CharPro
 
 // The paragraph that holds the cp as the pane shows it (a stretch the pane
 // hides belongs to the paragraph around it) and its paragraph properties. On
-// the main thread the pane caches the range.
+// a thread that may edit the document the pane caches the range.
 void FetchParaProps(LumaretDoc *document, Pane *pane, int32_t cp, DocRange *range,
                     PropertyRecord *record);
 

@@ -5,6 +5,8 @@
 #include "BWArray.h"
 #include "BWArrayCP.h"
 #include "bwFonts.h"
+#include "edit/replaceRange.h"
+#include "host/engineState.h"
 #include "knots/pictureObjects.h"
 #include "knots/pictureRecords.h"
 #include "layout/lineSegment.h"
@@ -14,6 +16,8 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
+
+#include <thread>
 
 using FormatLineTest = EngineTest;
 
@@ -476,5 +480,74 @@ TEST_F(FormatLineTest, AParagraphWhoseFirstStrongCharacterIsRightToLeftStartsAtT
             EXPECT_NEAR(state.contentRight, 300.0f, 0.5f) << "flush with the right edge";
         else
             EXPECT_EQ(state.leftEdge, 0.0f);
+    }
+}
+
+// A layout on a thread of its own keeps the paragraph it is in from line to
+// line; an edit between two lines (a paragraph mark inside the kept paragraph,
+// new paragraph properties) gives the next line the fresh paragraph.
+TEST_F(FormatLineTest, ALayoutOnItsOwnThreadFollowsEditsBetweenLines)
+{
+    LumaretDocPtr document = LayoutDocument(u"aaaa bbbb cccc dddd eeee\n");
+    LumaretDoc *doc = document.get();
+    EditParagraph(doc, kBodyStart, [](ParaProperties &paragraph) { paragraph.firstIndent = Emu(20); });
+    const int32_t split = kBodyStart + 10;
+    float leftEdges[3] = {-1, -1, -1};
+    std::thread([&] {
+        const ThreadOwnedDocument owned(doc);
+        FormatLineState state;
+        InitFormatLine(doc, CurrentPane(doc), &state, 0);
+        FormatLine(kBodyStart, Emu(400), &state);
+        leftEdges[0] = state.leftEdge;
+        ReplaceRangeSimpleWithString({doc, split, split}, nullptr, QStringLiteral("\n"));
+        FormatLine(split + 1, Emu(400), &state);
+        leftEdges[1] = state.leftEdge;
+        EditParagraph(doc, split + 1, [](ParaProperties &paragraph) {
+            paragraph.leftIndent = Emu(30);
+            paragraph.firstIndent = 0;
+        });
+        FormatLine(split + 1, Emu(400), &state);
+        leftEdges[2] = state.leftEdge;
+        _ReleaseLineRuns(&state);
+    }).join();
+    EXPECT_EQ(leftEdges[0], 20.0f);
+    EXPECT_EQ(leftEdges[1], 20.0f) << "the line after the new mark opens a paragraph";
+    EXPECT_EQ(leftEdges[2], 30.0f);
+}
+
+// The scan reads plain units in blocks: a unit that stops it or ends its
+// segment is found wherever it falls in a block, and units next to those
+// values that are plain do not stop it.
+TEST_F(FormatLineTest, TheScanStopsAtEverySpecialUnitWhereverItFalls)
+{
+    constexpr int32_t kUnits = 12;  // then the paragraph mark
+    struct Case
+    {
+        char16_t unit;
+        uint32_t stopCode;
+        bool endsLine;     // the line ends after the unit
+        int32_t afterUnit; // where the first text segment ends after the unit: 0 at it, 1 after it, -1 it goes on
+    };
+    const Case cases[] = {
+        {u'\n', kStopParagraphEnd, true, 0},  {0x2028, kStopLineSeparator, true, 0},
+        {u'\t', kStopParagraphEnd, false, 0}, {0x2192, kStopParagraphEnd, false, 1},
+        {0x000D, kStopParagraphEnd, false, -1}, {0x1FFF, kStopParagraphEnd, false, -1},
+        {0x2027, kStopParagraphEnd, false, -1},
+    };
+    for (const Case &c : cases) {
+        for (int32_t at = 0; at < 9; ++at) {
+            std::u16string body(kUnits, u'a');
+            body[static_cast<std::size_t>(at)] = c.unit;
+            LumaretDocPtr document = LayoutDocument(body + u"\n");
+            const FormatLineState state = FormatFirstLine(document.get(), 400);
+            const std::string where = std::to_string(int(c.unit)) + " at " + std::to_string(at);
+            EXPECT_EQ(state.stopCode, c.stopCode) << where;
+            EXPECT_EQ(state.limitCp, kBodyStart + (c.endsLine ? at : kUnits) + 1) << where;
+            const LineRun *first = FirstRunOfKind(state, kRunSegment);
+            if (at == 0 && c.afterUnit == 0)
+                continue;  // no text before the unit
+            ASSERT_NE(first, nullptr) << where;
+            EXPECT_EQ(first->limitCp, kBodyStart + (c.afterUnit < 0 ? kUnits : at + c.afterUnit)) << where;
+        }
     }
 }

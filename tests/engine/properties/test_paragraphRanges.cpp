@@ -2,8 +2,10 @@
 #include "document/document.h"
 #include "document/textFetch.h"
 #include "edit/replaceRange.h"
+#include "knots/knot.h"
 #include "panes/display.h"
 #include "properties/propertyFetch.h"
+#include "TestDocuments.h"
 
 #include <gtest/gtest.h>
 
@@ -46,4 +48,23 @@ TEST_F(ParagraphRangeTest, RangesAreThoseOfTheMarksAroundEveryCp)
         if (text.at(cp - kBody) == QLatin1Char('\n'))
             first = cp + 1;
     }
+}
+
+// Finding a paragraph (and a line's break) asks for the knot at a cp only where
+// one kink entry does not already show that no knot holds it: that answer must
+// never miss a knot the full look-up finds.
+TEST_F(ParagraphRangeTest, ACpThatTheKinksShowInNoKnotHasNone)
+{
+    LumaretDocPtr document = DocumentFromMarkup(
+        u"ab [bookmark]cd [link]ef|gh[/link] ij[/bookmark] kl\n[list]mn\n[/list]op [tag]qr[/tag]\n");
+    LumaretDoc *doc = document.get();
+    int32_t inNoKnot = 0;
+    for (int32_t cp = 0; cp < doc->documentLength; ++cp) {
+        if (!CpLiesInNoKnot(doc, cp))
+            continue;
+        ++inNoKnot;
+        KnotInfo knot;
+        EXPECT_FALSE(FetchKnot(doc, cp, &knot, kKnotAny)) << "at " << cp;
+    }
+    EXPECT_GT(inNoKnot, 0);
 }
