@@ -438,8 +438,7 @@ void AdjustRangeForPaste(DocRange *range, Pane *pane)
 {
     LumaretDoc *document = range->lumaretDoc;
     KnotInfo knot;
-    // Most typing is in text no knot holds: the kink before it tells.
-    bool found = !CpLiesInNoKnot(document, range->firstCp) && FetchKnot(document, range->firstCp, &knot, kKnotAny);
+    bool found = FetchKnot(document, range->firstCp, &knot, kKnotAny);
     // Set once the walk has gone out of the innermost knot: a table reached
     // from one of its rows holds the range in a cell, where text may go.
     bool outer = false;

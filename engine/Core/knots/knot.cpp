@@ -222,6 +222,11 @@ bool CpLiesInNoKnot(const LumaretDoc *document, int32_t cp)
 bool FetchKnot(LumaretDoc *document, int32_t cp, KnotInfo *info, uint32_t knotType)
 {
     ClearKnotInfo(document, info);
+    // Most cps lie in no knot, which the kink before them tells.
+    if (CpLiesInNoKnot(document, cp)) {
+        BW_ASSERT(knotType == kKnotAny, "Expected knot not found");
+        return false;
+    }
     bool known = FindInnermostKnot(document, cp, info);
     // Asked for a type, the knot is the innermost one of that type.
     while (known && knotType != kKnotAny && info->kink.knotType != knotType)

@@ -311,8 +311,7 @@ void _FinishLineSegment(FormatLineState *state, LineCursor *cursor)
     int32_t breakCp = std::min(holder.firstCp + static_cast<int32_t>(fit - holder.stringOffset),
                                holder.limitCp);
     KnotInfo knot;
-    // Most breaks lie in no knot, which one kink entry tells.
-    if (!CpLiesInNoKnot(state->doc, breakCp) && FetchKnot(state->doc, breakCp, &knot, kKnotAny)
+    if (FetchKnot(state->doc, breakCp, &knot, kKnotAny)
         && (knot.kink.knotType == kKnotLink || knot.kink.knotType == kKnotBookmark
             || knot.kink.knotType == kKnotTag)
         && knot.firstCp < breakCp && breakCp < knot.limitCp)

@@ -238,7 +238,7 @@ bool _SetParaRange(LumaretDoc *document, const Pane *pane, int32_t cp, DocRange 
     int32_t backFrom = cp;
     int32_t forwardFrom = cp;
     KnotInfo knot;
-    bool inKnot = !CpLiesInNoKnot(document, cp) && FetchKnot(document, cp, &knot, kKnotAny);
+    bool inKnot = FetchKnot(document, cp, &knot, kKnotAny);
     while (inKnot && knot.firstCp != 0 && !ShouldShowKnot(knot, cp, options, &stretch)) {
         backFrom = std::min(backFrom, stretch.firstCp);
         forwardFrom = std::max(forwardFrom, stretch.limitCp);

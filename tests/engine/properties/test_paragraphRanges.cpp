@@ -50,14 +50,23 @@ TEST_F(ParagraphRangeTest, RangesAreThoseOfTheMarksAroundEveryCp)
     }
 }
 
-// Finding a paragraph (and a line's break) asks for the knot at a cp only where
-// one kink entry does not already show that no knot holds it: that answer must
-// never miss a knot the full look-up finds.
+// Knot look-ups answer "no knot" at once where one kink entry shows that no
+// knot holds the cp: that answer must never miss a knot, which is checked here
+// against every knot's own extent.
 TEST_F(ParagraphRangeTest, ACpThatTheKinksShowInNoKnotHasNone)
 {
     LumaretDocPtr document = DocumentFromMarkup(
         u"ab [bookmark]cd [link]ef|gh[/link] ij[/bookmark] kl\n[list]mn\n[/list]op [tag]qr[/tag]\n");
     LumaretDoc *doc = document.get();
+    int32_t knots = 0;
+    for (int32_t start = NextKnotCp(doc, 0); start != kNoCp; start = NextKnotCp(doc, start + 1)) {
+        ++knots;
+        const int32_t limit = KnotLimitCp(doc, start);
+        ASSERT_NE(limit, kNoCp) << "knot at " << start;
+        for (int32_t cp = start; cp < limit; ++cp)
+            EXPECT_FALSE(CpLiesInNoKnot(doc, cp)) << "at " << cp << " in the knot at " << start;
+    }
+    EXPECT_GE(knots, 5);
     int32_t inNoKnot = 0;
     for (int32_t cp = 0; cp < doc->documentLength; ++cp) {
         if (!CpLiesInNoKnot(doc, cp))
