@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+namespace BWArrayBench {
+
 namespace {
 
 struct Record16 {
@@ -123,3 +125,5 @@ BENCHMARK(BM_BWArrayInsertMiddle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorInsertMiddle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BWArraySort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorSort)->Unit(benchmark::kMillisecond);
+
+} // namespace BWArrayBench

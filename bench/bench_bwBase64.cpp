@@ -13,6 +13,8 @@
 
 #include <random>
 
+namespace BwBase64Bench {
+
 namespace {
 
 constexpr qsizetype kBytes = 50 << 20;
@@ -129,3 +131,5 @@ BENCHMARK(BM_Base64DecodeBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Base64DecodeString)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CoreutilsBase64Decode)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QtBase64Decode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace BwBase64Bench

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+namespace BwCharactersBench {
+
 namespace {
 
 const QString &MixedText()
@@ -62,3 +64,5 @@ BENCHMARK(BM_TypeOfChar);
 BENCHMARK(BM_QCharCategory);
 BENCHMARK(BM_UpperCaseChar);
 BENCHMARK(BM_QCharToUpper);
+
+} // namespace BwCharactersBench

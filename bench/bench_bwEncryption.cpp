@@ -13,6 +13,8 @@
 
 #include <QtEndian>
 
+namespace BwEncryptionBench {
+
 namespace {
 
 constexpr qsizetype kTextBytes = 1 << 20;
@@ -77,3 +79,5 @@ BENCHMARK(BM_OpenSslDesEcb)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesBlockLoopEncipher)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncryptString)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnencryptData)->Unit(benchmark::kMillisecond);
+
+} // namespace BwEncryptionBench

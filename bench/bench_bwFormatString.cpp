@@ -12,6 +12,8 @@
 #include <random>
 #include <vector>
 
+namespace BwFormatStringBench {
+
 namespace {
 
 constexpr size_t kNumberCount = 1000000;
@@ -114,3 +116,5 @@ BENCHMARK(BM_FormatString_Hexadecimal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Snprintf_Hexadecimal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnprintfQString_Hexadecimal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatString_GroupedInText)->Unit(benchmark::kMillisecond);
+
+} // namespace BwFormatStringBench

@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace BwXmlBench {
+
 namespace {
 
 constexpr qsizetype kFileSize = 20 << 20;
@@ -203,3 +205,5 @@ BENCHMARK(BM_XmlWriteOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlWriteQt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlReadOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlReadQt)->Unit(benchmark::kMillisecond);
+
+} // namespace BwXmlBench

@@ -20,6 +20,8 @@
 
 #include <sys/resource.h>
 
+namespace BwZipperBench {
+
 namespace {
 
 constexpr qint64 kTotalBytes = 20 << 20;
@@ -174,3 +176,5 @@ void BM_Unzip_InfoZip(benchmark::State &state)
 BENCHMARK(BM_Unzip_InfoZip)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+} // namespace BwZipperBench

@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace DraftViewTypingBench {
+
 namespace {
 
 constexpr int kParagraphs = 5000;
@@ -98,6 +100,8 @@ void BM_QTextEditTyping(benchmark::State &state)
 BENCHMARK(BM_DraftViewTyping)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextEditTyping)->Unit(benchmark::kMillisecond);
 
+} // namespace DraftViewTypingBench
+
 int main(int argc, char **argv)
 {
     // The windows are drawn without a display.
@@ -109,9 +113,9 @@ int main(int argc, char **argv)
         DraftViewWindow window;
         if (!FinitLumaret())
             return 1;
-        g_window = &window;
+        DraftViewTypingBench::g_window = &window;
         benchmark::RunSpecifiedBenchmarks();
-        g_window = nullptr;
+        DraftViewTypingBench::g_window = nullptr;
         QuitLumaret();
     }
     benchmark::Shutdown();

@@ -19,6 +19,8 @@
 
 #include <cstdlib>
 
+namespace GraphicsImagesBench {
+
 namespace {
 
 // A photo-like 3000 x 2000 JPEG: smooth colour with fine noise.
@@ -166,5 +168,7 @@ void BM_PdfPage150_pdftoppm(benchmark::State &state)
 BENCHMARK(BM_PdfPage150_pdftoppm)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace GraphicsImagesBench
 
 BENCHMARK_MAIN();

@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace LumaretBench {
+
 namespace {
 
 constexpr int64_t kDocuments = 100000;
@@ -104,6 +106,8 @@ BENCHMARK(BM_LumaretNewAndDestroyDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextDocumentNewAndDestroy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LumaretStoreDistinctRecords)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextCharFormatIntern)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace LumaretBench
 
 int main(int argc, char **argv)
 {

@@ -26,6 +26,8 @@
 #include <memory>
 #include <random>
 
+namespace LumaretDraftBench {
+
 namespace {
 
 constexpr int32_t kBody = 14;  // the first cp after a new document's chapter knot
@@ -178,3 +180,5 @@ BENCHMARK(BM_DraftKeystrokeNewLine)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benc
 BENCHMARK(BM_QTextDocumentKeystrokeNewLine)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DraftPointsToCps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextDocumentPointsToPositions)->Unit(benchmark::kMillisecond);
+
+} // namespace LumaretDraftBench

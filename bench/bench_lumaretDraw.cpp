@@ -27,6 +27,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace LumaretDrawBench {
+
 namespace {
 
 constexpr int32_t kBody = 14;  // the first cp after a new document's chapter knot
@@ -114,3 +116,5 @@ void BM_QTextDocumentDrawScreenful(benchmark::State &state)
 
 BENCHMARK(BM_LumaretDrawScreenful)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextDocumentDrawScreenful)->Unit(benchmark::kMillisecond);
+
+} // namespace LumaretDrawBench

@@ -33,6 +33,8 @@
 #include <random>
 #include <string>
 
+namespace LumaretEditsBench {
+
 namespace {
 
 constexpr int32_t kBody = 14;  // the first cp after a new document's chapter knot
@@ -286,3 +288,5 @@ void BM_Trace(benchmark::State &state)
 
 EDIT_BENCHMARKS(EngineEditor);
 EDIT_BENCHMARKS(QtEditor);
+
+} // namespace LumaretEditsBench

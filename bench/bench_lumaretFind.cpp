@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace LumaretFindBench {
+
 namespace {
 
 constexpr qsizetype kNoteLength = 10 * 1000 * 1000;
@@ -72,3 +74,5 @@ void BM_QTextDocumentFindEveryMatch(benchmark::State &state)
 
 BENCHMARK(BM_LumaretFindEveryMatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextDocumentFindEveryMatch)->Unit(benchmark::kMillisecond);
+
+} // namespace LumaretFindBench

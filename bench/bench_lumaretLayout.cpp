@@ -32,6 +32,8 @@
 #include <ctime>
 #include <memory>
 
+namespace LumaretLayoutBench {
+
 namespace {
 
 constexpr int32_t kBody = 14;  // the first cp after a new document's chapter knot
@@ -178,3 +180,5 @@ void BM_LayoutWarm(benchmark::State &state)
 
 LAYOUT_BENCHMARKS(EngineColumn);
 LAYOUT_BENCHMARKS(QtColumn);
+
+} // namespace LumaretLayoutBench

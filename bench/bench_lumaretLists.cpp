@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace LumaretListsBench {
+
 namespace {
 
 constexpr int32_t kParagraphs = 5000;
@@ -156,3 +158,5 @@ void BM_QTextListItemText(benchmark::State &state)
 BENCHMARK(BM_LumaretListMarkers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextListItemText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LumaretListLayout)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+} // namespace LumaretListsBench

@@ -20,6 +20,8 @@
 
 #include <string>
 
+namespace LumaretLumxBench {
+
 namespace {
 
 constexpr int32_t kNoteUnits = 2000000;
@@ -133,3 +135,5 @@ BENCHMARK(BM_LumxWriteNote)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextDocumentWriteHtml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LumxReadNote)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextDocumentReadHtml)->Unit(benchmark::kMillisecond);
+
+} // namespace LumaretLumxBench

@@ -27,6 +27,8 @@
 
 #include <map>
 
+namespace LumaretPackagesBench {
+
 namespace {
 
 QByteArray PngOfColour(uint32_t colour)
@@ -128,3 +130,5 @@ void BM_PackageCopy_CpA(benchmark::State &state)
 BENCHMARK(BM_PackageCopy_CpA)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+} // namespace LumaretPackagesBench

@@ -14,6 +14,8 @@
 
 #include <random>
 
+namespace LumaretSortBench {
+
 namespace {
 
 constexpr int32_t kParagraphs = 10000;
@@ -77,3 +79,5 @@ void BM_GnuSortFold(benchmark::State &state)
 
 BENCHMARK(BM_LumaretSortParagraphs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GnuSortFold)->Unit(benchmark::kMillisecond);
+
+} // namespace LumaretSortBench

@@ -29,6 +29,8 @@
 
 #include <memory>
 
+namespace LumaretTablesBench {
+
 namespace {
 
 constexpr int32_t kBody = 14;  // the first cp after a new document's chapter knot
@@ -196,3 +198,5 @@ BENCHMARK(BM_LumaretTableLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextDocumentTableLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LumaretTableDraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextDocumentTableDraw)->Unit(benchmark::kMillisecond);
+
+} // namespace LumaretTablesBench

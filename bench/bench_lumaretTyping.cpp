@@ -20,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace LumaretTypingBench {
+
 namespace {
 
 constexpr int64_t kTyped = 20000;
@@ -121,3 +123,5 @@ void BM_QTextDocumentTypingUnderUndo(benchmark::State &state)
 BENCHMARK(BM_QTextDocumentTypingUnderUndo)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace LumaretTypingBench

@@ -32,6 +32,8 @@
 #include <memory>
 #include <vector>
 
+namespace QuiloContainerBench {
+
 namespace {
 
 constexpr int kElementCount = 100000;
@@ -430,3 +432,5 @@ void BM_SqliteGrowthOf10000SmallCommits(benchmark::State &state)
 BENCHMARK(BM_SqliteGrowthOf10000SmallCommits)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
+
+} // namespace QuiloContainerBench

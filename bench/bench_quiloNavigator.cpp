@@ -24,6 +24,8 @@
 
 #include <memory>
 
+namespace QuiloNavigatorBench {
+
 namespace {
 
 constexpr int kSections = 200;
@@ -180,3 +182,5 @@ BENCHMARK(BM_NavigatorFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeViewFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NavigatorFrameAfterResize)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeViewFrameAfterResize)->Unit(benchmark::kMillisecond);
+
+} // namespace QuiloNavigatorBench

@@ -26,6 +26,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace QuiloNotebookManagerBench {
+
 namespace {
 
 void Fail(const char *what)
@@ -190,6 +192,8 @@ void BM_CommitOneElementOfANotebook(benchmark::State &state)
 BENCHMARK(BM_CommitOneElementOfANotebook)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace QuiloNotebookManagerBench
 
 int main(int argc, char **argv)
 {

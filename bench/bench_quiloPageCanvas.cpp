@@ -41,6 +41,8 @@
 #include <optional>
 #include <vector>
 
+namespace QuiloPageCanvasBench {
+
 namespace {
 
 constexpr int kNotes = 1000;
@@ -292,6 +294,8 @@ BENCHMARK(BM_PageViewScreenful)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GraphicsViewScreenful)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageViewScroll)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GraphicsViewScroll)->Unit(benchmark::kMicrosecond);
+
+} // namespace QuiloPageCanvasBench
 
 int main(int argc, char **argv)
 {

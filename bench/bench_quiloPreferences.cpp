@@ -15,6 +15,8 @@
 
 #include <cstdlib>
 
+namespace QuiloPreferencesBench {
+
 namespace {
 
 void Fail(const char *what)
@@ -112,3 +114,5 @@ void BM_SaveQSettings(benchmark::State &state)
 BENCHMARK(BM_SaveQSettings)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace QuiloPreferencesBench

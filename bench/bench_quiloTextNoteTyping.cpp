@@ -34,6 +34,8 @@
 
 #include <memory>
 
+namespace QuiloTextNoteTypingBench {
+
 namespace {
 
 constexpr int kNotes = 100;
@@ -163,6 +165,8 @@ void BM_QTextEditTyping(benchmark::State &state)
 
 BENCHMARK(BM_TextNoteTyping)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextEditTyping)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+} // namespace QuiloTextNoteTypingBench
 
 int main(int argc, char **argv)
 {

@@ -4,7 +4,20 @@
 # The sets hold only outside headers that nearly every file of the layer
 # includes anyway; the project's own headers stay out, so that an edit of one
 # of them rebuilds what includes it and nothing else.
-option(QUILO_PRECOMPILED_HEADERS "Precompile Qt's, the standard library's and GoogleTest's headers" ON)
+# A unity build parses the headers once for each batch of sources anyway, and
+# ccache can share its objects between checkouts only without precompiled
+# headers (clang is handed their absolute paths): there they are off.
+if(CMAKE_UNITY_BUILD)
+    set(pch_default OFF)
+else()
+    set(pch_default ON)
+endif()
+option(QUILO_PRECOMPILED_HEADERS "Precompile Qt's, the standard library's and GoogleTest's headers" ${pch_default})
+# clang stamps a precompiled header with its build time, which ccache would
+# hash; without the stamp another build of the same header hits the cache.
+if(QUILO_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+endif()
 
 set(QUILO_PCH_CORE
     <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <memory> <mutex> <optional>

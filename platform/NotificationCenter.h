@@ -69,4 +69,10 @@ private:
     std::shared_ptr<std::set<std::pair<QString, void *>>> m_waiting;
 };
 
+// The default centre, where the application's notices are posted and observed.
+inline NotificationCenter &Center()
+{
+    return NotificationCenter::defaultCenter();
+}
+
 } // namespace platform

@@ -12,6 +12,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
+# Both trees are unity builds: each target's sources compile in batches, so
+# that the headers they share are parsed once a batch (CMake names the few
+# files that compile alone, and why).
+unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
 phase_start=$SECONDS
 phase() {
     echo "== $1 ($((SECONDS - phase_start)) s since the last phase)"
@@ -26,7 +30,7 @@ phase "dependencies installed"
 cmake -S . -B build-check -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
-    -DQUILO_BUILD_FUZZERS=ON -DQUILO_BUILD_BENCHMARKS=OFF
+    -DQUILO_BUILD_FUZZERS=ON -DQUILO_BUILD_BENCHMARKS=OFF "${unity[@]}"
 cmake --build build-check --parallel "$jobs"
 phase "checking build"
 
@@ -61,7 +65,7 @@ phase "tests under the sanitizers"
 # clang compiles at -O2 in little more than half the time GCC takes at -O3.
 cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
+    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" "${unity[@]}"
 cmake --build build-rel --parallel "$jobs"
 phase "release build"
 

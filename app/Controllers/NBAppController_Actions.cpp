@@ -34,14 +34,9 @@
 
 namespace {
 
-platform::NotificationCenter &Center()
-{
-    return platform::NotificationCenter::defaultCenter();
-}
-
 void PostFavorites()
 {
-    Center().postNotification(QStringLiteral("hfquilo.favorites"));
+    platform::Center().postNotification(QStringLiteral("hfquilo.favorites"));
 }
 
 // Whether the item may run: every state the application's items depend on.
@@ -226,7 +221,7 @@ void NBAppController::performMenuAction(const QString &action, QAction *item)
 void NBAppController::newDocument(bool shared)
 {
     closeReturnDialog();
-    Center().postNotification(QStringLiteral("hfquilo.stopSearch"));
+    platform::Center().postNotification(QStringLiteral("hfquilo.stopSearch"));
     m_manager->saveNotebook(nullptr);
     doSavePanelForNew(true, shared);
 }
@@ -338,7 +333,7 @@ void NBAppController::clearHistory(bool ask)
         return;
     m_pageEditHistory.clear();
     clearFavorites();
-    Center().postNotification(QStringLiteral("hfquilo.clearHistory"));
+    platform::Center().postNotification(QStringLiteral("hfquilo.clearHistory"));
     m_applicationHistory.clear();
 }
 
@@ -433,7 +428,7 @@ void NBAppController::setMeasurementUnits(int32_t unit)
 {
     g_lumaretConfig.distanceUnit = unit;
     preferences().setDefaultUnits(unit);
-    Center().postNotification(QStringLiteral("lmb.unitChange"));
+    platform::Center().postNotification(QStringLiteral("lmb.unitChange"));
 }
 
 // Passwords.

@@ -23,6 +23,9 @@
 
 class BWPreferences;
 
+// The casing colour of a note being edited, unless the user chose another.
+inline constexpr Kolor kDefaultCasingKolor{97, 155, 235, 100};
+
 // One of the eight text highlighter colours and its name.
 struct NBHighlight
 {

@@ -15,7 +15,6 @@ namespace {
 
 constexpr Kolor kWhite{255, 255, 255, 100};
 constexpr Kolor kBlack{0, 0, 0, 100};
-constexpr Kolor kDefaultCasingKolor{97, 155, 235, 100};
 constexpr Kolor kDefaultPdfBackground{192, 192, 192, 100};
 constexpr Kolor kDefaultTitleRow{230, 230, 230, 100};
 constexpr Kolor kDefaultGutter{0, 0, 0, 10};

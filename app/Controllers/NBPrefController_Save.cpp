@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr Kolor kDefaultCasingKolor{97, 155, 235, 100};
-
 // Keys of older versions that loading turned into current ones: left in the
 // file they would override the current keys at the next start.
 const char *const kMigratedKeys[] = {"hfquilo.oneWindow", "hfquilo.extractPDF", "hfquilo.defaultTemplate"};

@@ -22,11 +22,6 @@
 
 namespace {
 
-platform::NotificationCenter &Center()
-{
-    return platform::NotificationCenter::defaultCenter();
-}
-
 // The window shows itself this long after it loaded.
 constexpr int kMakeVisibleDelayMs = 100;
 // A zoom of the window ends its resize after this long.
@@ -38,7 +33,7 @@ NBWindowController::NBWindowController(NBWindowControllerHost &host) : m_host(ho
 
 NBWindowController::~NBWindowController()
 {
-    Center().removeObserver(this);
+    platform::Center().removeObserver(this);
     if (m_window) {
         m_window->setDelegate(nullptr);
         m_window->pageContainerView()->detachRuler();
@@ -137,24 +132,24 @@ void NBWindowController::windowDidLoad()
 void NBWindowController::observeNotifications()
 {
     const auto on = [this](const char *name, const void *sender, void (NBWindowController::*handler)()) {
-        Center().addObserver(this, QLatin1String(name), sender, [this, handler](const platform::Notification &) {
+        platform::Center().addObserver(this, QLatin1String(name), sender, [this, handler](const platform::Notification &) {
             (this->*handler)();
         });
     };
-    Center().addObserver(this, QStringLiteral("hfquilo.needPassword"), notice(),
-                         [this](const platform::Notification &notification) { askForPassword(notification); });
+    platform::Center().addObserver(this, QStringLiteral("hfquilo.needPassword"), notice(),
+                                   [this](const platform::Notification &notification) { askForPassword(notification); });
     on("hfquilo.pageChange", notice(), &NBWindowController::sectionChanged);
     on("hfquilo.clearHistory", nullptr, &NBWindowController::clearWindowHistory);
     on("hfquilo.globalNav", nullptr, &NBWindowController::toggleGlobalNav);
-    Center().addObserver(this, QStringLiteral("hfquilo.updateGNav"), nullptr,
-                         [this](const platform::Notification &notification) {
-                             if (notification.object != notice())
-                                 updateBackButton(true);
-                         });
+    platform::Center().addObserver(this, QStringLiteral("hfquilo.updateGNav"), nullptr,
+                                   [this](const platform::Notification &notification) {
+                                       if (notification.object != notice())
+                                           updateBackButton(true);
+                                   });
     on("hfquilo.selectText", notice(), &NBWindowController::makeVisible);
     for (const char *rename : {"hfquilo.itemRename", "hfquilo.externalRename"}) {
-        Center().addObserver(this, QLatin1String(rename), notice(),
-                             [this](const platform::Notification &notification) { pageRename(notification); });
+        platform::Center().addObserver(this, QLatin1String(rename), notice(),
+                                       [this](const platform::Notification &notification) { pageRename(notification); });
     }
 }
 
@@ -347,10 +342,10 @@ void NBWindowController::windowWillClose()
     NBNotebookManager &manager = NBNotebookManager::sharedInstance();
     if (m_notebook->notebookType() == kNotebookTypeHelp)
         manager.rememberHelpState();
-    Center().postNotification(QStringLiteral("hfquilo.closeWindow"), notice());
+    platform::Center().postNotification(QStringLiteral("hfquilo.closeWindow"), notice());
     const std::shared_ptr<NBNotebook> keep = manager.sharedNotebook(m_notebook);
-    Center().postNotification(QStringLiteral("hfquilo.stopSearch"));
-    Center().postNotification(QStringLiteral("hfquilo.close"), m_notebook);
+    platform::Center().postNotification(QStringLiteral("hfquilo.stopSearch"));
+    platform::Center().postNotification(QStringLiteral("hfquilo.close"), m_notebook);
     try {
         manager.saveNotebook(m_notebook);
     } catch (...) {

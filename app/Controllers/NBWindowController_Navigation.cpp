@@ -26,11 +26,6 @@ bool g_navigating = false;
 // later, when the unlocked names have settled.
 constexpr int kPasswordFixDelayMs = 1500;
 
-platform::NotificationCenter &Center()
-{
-    return platform::NotificationCenter::defaultCenter();
-}
-
 // The index of the child among its parent's children, by identity.
 std::optional<size_t> IndexOfChild(const NBElement &parent, const NBElement *child)
 {
@@ -56,8 +51,8 @@ void NBWindowController::loadPage(const std::shared_ptr<NBPage> &page)
     if (!page)
         return;
     pageView()->setPage(page);
-    Center().postNotification(QStringLiteral("hfquilo.pageChange"), notice(),
-                              {{QStringLiteral("page"), page->guid()}});
+    platform::Center().postNotification(QStringLiteral("hfquilo.pageChange"), notice(),
+                                        {{QStringLiteral("page"), page->guid()}});
 }
 
 void NBWindowController::reloadPage(const QString &pageGuid, bool keepSelection)
@@ -74,8 +69,8 @@ void NBWindowController::reloadPage(const QString &pageGuid, bool keepSelection)
         pageView()->unselectAll();
     page->setForceReload(true);
     loadPage(page);
-    Center().postNotification(QStringLiteral("hfquilo.itemRename"), notice(),
-                              {{QStringLiteral("renamedItem"), page->guid()}});
+    platform::Center().postNotification(QStringLiteral("hfquilo.itemRename"), notice(),
+                                        {{QStringLiteral("renamedItem"), page->guid()}});
 }
 
 void NBWindowController::moveToAdjacentPage(bool next)
@@ -162,7 +157,7 @@ void NBWindowController::updateBackButton(bool fromNotice)
     // The toolbar's back and forward segments follow the history once the
     // toolbar is there; the other windows hear of a change of the shared one.
     if (!fromNotice && NBPrefController::sharedInstance().globalNav())
-        Center().enqueueNotification(QStringLiteral("hfquilo.updateGNav"), notice());
+        platform::Center().enqueueNotification(QStringLiteral("hfquilo.updateGNav"), notice());
 }
 
 void NBWindowController::toggleGlobalNav()
@@ -234,7 +229,7 @@ void NBWindowController::passwordValidated(bool valid, const std::optional<QStri
     reloadPage(QString(), true);
     if (password)
         element->storePasswordInKeychain(*password);
-    Center().enqueueNotification(QStringLiteral("hfquilo.updateNavigator"), notice());
+    platform::Center().enqueueNotification(QStringLiteral("hfquilo.updateNavigator"), notice());
     if (!m_passwordFixTimer) {
         m_passwordFixTimer = new QTimer(this);
         m_passwordFixTimer->setSingleShot(true);
@@ -245,11 +240,11 @@ void NBWindowController::passwordValidated(bool valid, const std::optional<QStri
         m_notebook->setLockOnOpen();
         if (m_notebook->lockReason() == kLockReasonNone)
             m_notebook->subtractMessageMask(kMessageLock);
-        Center().postNotification(QStringLiteral("hfquilo.notebookPassword"));
-        Center().postNotification(QStringLiteral("hfquilo.stopSearch"));
+        platform::Center().postNotification(QStringLiteral("hfquilo.notebookPassword"));
+        platform::Center().postNotification(QStringLiteral("hfquilo.stopSearch"));
     }
-    Center().postNotification(QStringLiteral("hfquilo.pageChange"), notice(),
-                              {{QStringLiteral("page"), shownPageGuid()}});
+    platform::Center().postNotification(QStringLiteral("hfquilo.pageChange"), notice(),
+                                        {{QStringLiteral("page"), shownPageGuid()}});
     enableUIForLockStatus();
 }
 

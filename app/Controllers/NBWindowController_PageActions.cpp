@@ -29,11 +29,6 @@
 
 namespace {
 
-platform::NotificationCenter &Center()
-{
-    return platform::NotificationCenter::defaultCenter();
-}
-
 // What sync puts between a page's name and the other copy's description.
 const QString &ConflictMarker()
 {
@@ -88,7 +83,7 @@ void NBWindowController::postUpdateNavigator(bool strong)
     QVariantMap info;
     if (strong)
         info.insert(QStringLiteral("strong"), true);
-    Center().postNotification(QStringLiteral("hfquilo.updateNavigator"), notice(), info);
+    platform::Center().postNotification(QStringLiteral("hfquilo.updateNavigator"), notice(), info);
 }
 
 // ---- New pages and sections ----
@@ -369,8 +364,8 @@ void NBWindowController::convertConflict()
     page->setConflict(false);
     if (const qsizetype at = page->name().indexOf(ConflictMarker()); at > 0)
         page->setName(page->name().left(at));
-    Center().postNotification(QStringLiteral("hfquilo.externalRename"), notice(),
-                              {{QStringLiteral("renamedItem"), page->guid()}, {QStringLiteral("block"), true}});
+    platform::Center().postNotification(QStringLiteral("hfquilo.externalRename"), notice(),
+                                        {{QStringLiteral("renamedItem"), page->guid()}, {QStringLiteral("block"), true}});
     postUpdateNavigator(false);
     pageView()->unselectAll();
     for (const std::shared_ptr<NBNote> &note : page->notes()) {
@@ -392,7 +387,7 @@ void NBWindowController::snapToGrid()
     m_notebook->setUndo(NIL_UNDO_ID, kUndoElement, kUndoNameSnapToGrid, {page->guid()});
     page->setSnapToGrid(!page->snapToGrid());
     saveElement(page);
-    Center().postNotification(QStringLiteral("hfquilo.snapLineHeight"), page.get());
+    platform::Center().postNotification(QStringLiteral("hfquilo.snapLineHeight"), page.get());
     updateToolbar();
 }
 
@@ -405,7 +400,7 @@ void NBWindowController::setRuleLines(int32_t kind)
     m_notebook->setUndo(NIL_UNDO_ID, kUndoElement, kUndoNameRuleLines, {page->guid()});
     page->setRuleLine(kind);
     saveElement(page);
-    Center().postNotification(QStringLiteral("hfquilo.snapLineHeight"), page.get());
+    platform::Center().postNotification(QStringLiteral("hfquilo.snapLineHeight"), page.get());
     pageView()->update();
     NotifyNotebookChange(m_notebook, nullptr, QStringLiteral("hfquilo.ruleLines"), false);
 }

@@ -115,6 +115,13 @@ const QStringList &NotebookExtensions()
     return extensions;
 }
 
+uint64_t FileModificationSeconds(const QString &path)
+{
+    const QFileInfo info(path);
+    const qint64 seconds = info.exists() ? info.lastModified().toSecsSinceEpoch() : 0;
+    return seconds > 0 ? uint64_t(seconds) : 0;
+}
+
 bool IsNotebookPath(const QString &path)
 {
     const QString extension = pathExtension(path);

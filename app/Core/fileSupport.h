@@ -62,6 +62,9 @@ bool IsNotebookPath(const QString &path);
 // of them, in any order), with the extension added when one is given.
 QString FixNotebookPathExtension(const QString &path, const QString &extension);
 
+// The file's modification time in seconds since 1970; 0 when there is no such file.
+uint64_t FileModificationSeconds(const QString &path);
+
 // The GUID of the notebook at the path without opening it, and its name
 // where the file tells it: from the container's prefix and notebook record
 // ("HFquilo3"), or from a version-1 folder's "toc.plist" ("id", "name") or

@@ -35,12 +35,6 @@ std::optional<QByteArray> DecodedBase64(const QString &text)
     return bytes ? std::optional<QByteArray>(*bytes) : std::nullopt;
 }
 
-uint64_t FileModificationSeconds(const QString &path)
-{
-    const qint64 seconds = QFileInfo(path).lastModified().toSecsSinceEpoch();
-    return seconds > 0 ? uint64_t(seconds) : 0;
-}
-
 } // namespace
 
 NBFileNote::NBFileNote(const QString &guid)

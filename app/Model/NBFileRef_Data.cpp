@@ -84,13 +84,6 @@ bool CopyFileInto(const QString &source, BWReplacementFile &file, BWError *error
     return copied;
 }
 
-uint64_t FileModificationSeconds(const QString &path)
-{
-    const QFileInfo info(path);
-    const qint64 seconds = info.exists() ? info.lastModified().toSecsSinceEpoch() : 0;
-    return seconds > 0 ? uint64_t(seconds) : 0;
-}
-
 } // namespace
 
 QString ExtensionForImageFormat(ImageFormat format)

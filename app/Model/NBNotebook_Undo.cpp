@@ -35,11 +35,6 @@ const UndoContext &ContextOf(uint64_t context)
     return *reinterpret_cast<const UndoContext *>(static_cast<uintptr_t>(context));
 }
 
-platform::NotificationCenter &Center()
-{
-    return platform::NotificationCenter::defaultCenter();
-}
-
 } // namespace
 
 // The state of one undo or redo while its records are read back.
@@ -290,7 +285,7 @@ bool NBNotebook::restoreStep(UndoItem &item, int32_t descriptor, bool isRedo)
         }
 
     step.archives = std::move(restore.reverse);
-    Center().postNotification(QStringLiteral("hfquilo.notebookUndo"), this);
+    platform::Center().postNotification(QStringLiteral("hfquilo.notebookUndo"), this);
 
     const bool textEdit = item.action < kUndoElement;
     if (!restore.focusGuid.isEmpty()) {
@@ -307,17 +302,17 @@ bool NBNotebook::restoreStep(UndoItem &item, int32_t descriptor, bool isRedo)
     }
 
     NoteUndoModified(*this);
-    Center().enqueueNotification(QStringLiteral("hfquilo.undo"), this);
+    platform::Center().enqueueNotification(QStringLiteral("hfquilo.undo"), this);
     if (m_windowController) {
         const QString shown = m_windowController->shownPageGuid();
-        Center().enqueueNotification(QStringLiteral("hfquilo.pageChange"), m_windowController,
-                                     {{QStringLiteral("page"), shown}});
+        platform::Center().enqueueNotification(QStringLiteral("hfquilo.pageChange"), m_windowController,
+                                               {{QStringLiteral("page"), shown}});
         if (!renamedGuid.isEmpty())
-            Center().postNotification(QStringLiteral("hfquilo.itemRename"), m_windowController,
-                                      {{QStringLiteral("renamedItem"), renamedGuid}});
+            platform::Center().postNotification(QStringLiteral("hfquilo.itemRename"), m_windowController,
+                                                {{QStringLiteral("renamedItem"), renamedGuid}});
         else
-            Center().postNotification(QStringLiteral("hfquilo.updateNavigator"), m_windowController,
-                                      {{QStringLiteral("strong"), true}});
+            platform::Center().postNotification(QStringLiteral("hfquilo.updateNavigator"), m_windowController,
+                                                {{QStringLiteral("strong"), true}});
     }
 
     if (descriptor == kUndoNameLockNotebook) {

@@ -24,11 +24,6 @@ double g_navigatorTabHeight = 0;
 
 namespace {
 
-platform::NotificationCenter &Center()
-{
-    return platform::NotificationCenter::defaultCenter();
-}
-
 QFont SystemFont(bool small)
 {
     if (small) {
@@ -66,7 +61,7 @@ Q4NavigationView::Q4NavigationView(QWidget *parent) : BWView(parent)
 
 Q4NavigationView::~Q4NavigationView()
 {
-    Center().removeObserver(this);
+    platform::Center().removeObserver(this);
     if (m_externalDragTimer)
         m_externalDragTimer->stop();
     if (m_scrollTimer)
@@ -76,11 +71,11 @@ Q4NavigationView::~Q4NavigationView()
 void Q4NavigationView::setNotebook(NBNotebook *notebook)
 {
     if (m_notebook)
-        Center().removeObserver(this, QStringLiteral("hfquilo.willClose"), static_cast<void *>(m_notebook));
+        platform::Center().removeObserver(this, QStringLiteral("hfquilo.willClose"), static_cast<void *>(m_notebook));
     m_notebook = notebook;
     if (notebook)
-        Center().addObserver(this, QStringLiteral("hfquilo.willClose"), static_cast<void *>(notebook),
-                             [this](const platform::Notification &) { shutDown(); });
+        platform::Center().addObserver(this, QStringLiteral("hfquilo.willClose"), static_cast<void *>(notebook),
+                                       [this](const platform::Notification &) { shutDown(); });
 }
 
 void Q4NavigationView::awakeInNotebookWindow(void *windowNotice)
@@ -88,12 +83,12 @@ void Q4NavigationView::awakeInNotebookWindow(void *windowNotice)
     m_inNotebookWindow = true;
     m_windowNotice = windowNotice;
     const auto update = [this](const platform::Notification &notification) { forceUpdate(notification); };
-    Center().addObserver(this, QStringLiteral("hfquilo.updateNavigator"), windowNotice, update);
-    Center().addObserver(this, QStringLiteral("hfquilo.navSize"), nullptr, update);
-    Center().addObserver(this, QStringLiteral("hfquilo.appearance"), nullptr,
-                         [this](const platform::Notification &) { modeChanged(); });
-    Center().addObserver(this, QStringLiteral("hfquilo.sectionColor"), nullptr,
-                         [this](const platform::Notification &notification) { sectionColorChanged(notification); });
+    platform::Center().addObserver(this, QStringLiteral("hfquilo.updateNavigator"), windowNotice, update);
+    platform::Center().addObserver(this, QStringLiteral("hfquilo.navSize"), nullptr, update);
+    platform::Center().addObserver(this, QStringLiteral("hfquilo.appearance"), nullptr,
+                                   [this](const platform::Notification &) { modeChanged(); });
+    platform::Center().addObserver(this, QStringLiteral("hfquilo.sectionColor"), nullptr,
+                                   [this](const platform::Notification &notification) { sectionColorChanged(notification); });
     observeInteractionNotices(windowNotice);
 }
 
@@ -130,7 +125,7 @@ void Q4NavigationView::sectionColorChanged(const platform::Notification &notific
 
 void Q4NavigationView::shutDown()
 {
-    Center().removeObserver(this, QStringLiteral("hfquilo.willClose"));
+    platform::Center().removeObserver(this, QStringLiteral("hfquilo.willClose"));
     m_notebook = nullptr;
     m_elements.clear();
     removeAllToolTips();

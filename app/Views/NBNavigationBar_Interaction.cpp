@@ -37,15 +37,10 @@
 
 namespace {
 
-platform::NotificationCenter &Center()
-{
-    return platform::NotificationCenter::defaultCenter();
-}
-
 // A press starts a tab drag once the mouse is this far from where it went down.
 constexpr float kDragThreshold = 3;
 // The left part of a section tab that opens and closes the section.
-constexpr double kDisclosureWidth = 20;
+constexpr double kDisclosureClickWidth = 20;
 constexpr int kExternalDragDelayMs = 750;
 constexpr int kScrollRepeatMs = 100;
 constexpr int kRenameDelayMs = 10;
@@ -63,7 +58,7 @@ QScrollArea *EnclosingScrollArea(const QWidget &view)
 void Q4NavigationView::observeInteractionNotices(void *windowNotice)
 {
     const auto on = [this, windowNotice](const char *name, auto handler) {
-        Center().addObserver(this, QLatin1String(name), windowNotice, handler);
+        platform::Center().addObserver(this, QLatin1String(name), windowNotice, handler);
     };
     on("hfquilo.selectNavigator", [this](const platform::Notification &) { newPageSelected(); });
     on("hfquilo.revealNavigator", [this](const platform::Notification &notification) {
@@ -80,8 +75,8 @@ void Q4NavigationView::observeInteractionNotices(void *windowNotice)
     on("hfquilo.newTab", [this](const platform::Notification &notification) {
         startNamingNewTab(notification.userInfo.value(QStringLiteral("item")).toString());
     });
-    Center().addObserver(this, QStringLiteral("hfquilo.normalize"), nullptr,
-                         [this](const platform::Notification &) { stopRenaming(true); });
+    platform::Center().addObserver(this, QStringLiteral("hfquilo.normalize"), nullptr,
+                                   [this](const platform::Notification &) { stopRenaming(true); });
     setAcceptDrops(true);
 }
 
@@ -183,7 +178,7 @@ void Q4NavigationView::pressTab(QMouseEvent *event, int clickCount)
 
     std::shared_ptr<NBPage> select;
     if (auto section = std::dynamic_pointer_cast<NBSection>(element)) {
-        if (point.x() < rect.left() + kDisclosureWidth) {
+        if (point.x() < rect.left() + kDisclosureClickWidth) {
             m_tabHighlighted = false;
             clearDragState();
             toggleSection(*section);

@@ -24,11 +24,6 @@
 
 namespace {
 
-platform::NotificationCenter &Center()
-{
-    return platform::NotificationCenter::defaultCenter();
-}
-
 constexpr qsizetype kMaxNameLength = 200;
 // The field sits this much further right on a section tab, past the triangle.
 constexpr double kSectionFieldIndent = 22;
@@ -132,7 +127,7 @@ void Q4NavigationView::renameTab(int64_t index)
         }
         stopRenaming(true);
         if (m_inNotebookWindow)
-            Center().enqueueNotification(QStringLiteral("lmb.tabFromTitle"), m_windowNotice);
+            platform::Center().enqueueNotification(QStringLiteral("lmb.tabFromTitle"), m_windowNotice);
     });
     m_renameField = field;
     m_selectedIndex = index;
@@ -194,9 +189,9 @@ void Q4NavigationView::acceptNewTabName()
         const std::shared_ptr<NBNote> title = shown ? pageView->titleNote() : page->titleNote();
         SetUndoSingle(NIL_UNDO_ID, kUndoElement, kUndoNamePageTitle, title ? title->guid() : page->guid());
         page->setName(name);
-        Center().postNotification(QStringLiteral("hfquilo.externalRename"), m_windowNotice,
-                                  {{QStringLiteral("renamedItem"), page->guid()},
-                                   {QStringLiteral("sender"), QVariant::fromValue<void *>(this)}});
+        platform::Center().postNotification(QStringLiteral("hfquilo.externalRename"), m_windowNotice,
+                                            {{QStringLiteral("renamedItem"), page->guid()},
+                                             {QStringLiteral("sender"), QVariant::fromValue<void *>(this)}});
     } else {
         SetUndoSingle(NIL_UNDO_ID, kUndoElement, kUndoNameRenameSection, element->guid());
         element->setName(name);
@@ -204,8 +199,8 @@ void Q4NavigationView::acceptNewTabName()
     if (m_notebook->storage())
         m_notebook->storage()->saveElement(element);
     updateNavigator(false, true);
-    Center().postNotification(QStringLiteral("hfquilo.itemRename"), m_windowNotice,
-                              {{QStringLiteral("renamedItem"), element->guid()}});
+    platform::Center().postNotification(QStringLiteral("hfquilo.itemRename"), m_windowNotice,
+                                        {{QStringLiteral("renamedItem"), element->guid()}});
 }
 
 void Q4NavigationView::startNamingNewTab(const QString &guid)

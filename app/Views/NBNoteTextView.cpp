@@ -24,11 +24,6 @@
 
 namespace {
 
-platform::NotificationCenter &Center()
-{
-    return platform::NotificationCenter::defaultCenter();
-}
-
 // Focus moves between windows do not change which view a window types into.
 bool IsWindowFocusChange(const QFocusEvent *event)
 {
@@ -163,7 +158,7 @@ void NBLumaretView::becomeFirstResponder()
         page->owner()->updateToolbar();
     if (!shown->locked())
         SelectOneNote(shown, kSelectFocusKeep);
-    Center().postNotification(QStringLiteral("lmb.rulerOwner"), this);
+    platform::Center().postNotification(QStringLiteral("lmb.rulerOwner"), this);
     if (LumaretHost *host = CurrentLumaretHost())
         host->NoteSelectionChanged(lumaretDoc());
 }

@@ -33,6 +33,12 @@ class NBPageView;
 // actions that are the same for all kinds (NBNoteView_Actions.cpp). Each kind
 // adds its inner view, which shows the note's content inside subviewFrame.
 // Mouse events pass through to the page view, which tracks zidir itself.
+// Focus modes of a note view taking the focus (becomeFirstResponder): the
+// caret at the start, all selected, the selection kept.
+inline constexpr int32_t kCaretAtStart = 0;
+inline constexpr int32_t kSelectAll = 1;
+inline constexpr int32_t kKeepSelection = 23;
+
 class NBNoteView : public BWView, public NBMenuTarget
 {
     Q_OBJECT

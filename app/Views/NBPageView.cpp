@@ -24,11 +24,6 @@
 
 namespace {
 
-platform::NotificationCenter &Center()
-{
-    return platform::NotificationCenter::defaultCenter();
-}
-
 // Lock statuses of a page whose notebook or section password was not given.
 bool PasswordMissing(int32_t lockStatus)
 {
@@ -69,7 +64,7 @@ void NBPageView::resizeEvent(QResizeEvent *event)
 
 NBPageView::~NBPageView()
 {
-    Center().removeObserver(this);
+    platform::Center().removeObserver(this);
     // The views go with the widget tree; the zidir keep their frames.
     for (NBNoteView *view : std::as_const(m_noteViews))
         view->detachView();
@@ -78,52 +73,52 @@ NBPageView::~NBPageView()
 void NBPageView::observeNotifications()
 {
     const void *window = m_owner ? static_cast<const void *>(m_owner->notebookWindow()) : nullptr;
-    Center().addObserver(this, QStringLiteral("hfquilo.tagUpdate"), nullptr,
-                         [this](const platform::Notification &) { update(); });
-    Center().addObserver(this, QStringLiteral("hfquilo.globalZoom"), nullptr,
-                         [this](const platform::Notification &) { enforceGlobalZoom(); });
-    Center().addObserver(this, QStringLiteral("hfquilo.pageBreak"), nullptr,
-                         [this](const platform::Notification &notice) { redraw(notice); });
-    Center().addObserver(this, QStringLiteral("hfquilo.normalize"), nullptr,
-                         [this](const platform::Notification &notice) {
-                             normalize(notice.userInfo.value(QStringLiteral("strong")).toBool());
-                         });
+    platform::Center().addObserver(this, QStringLiteral("hfquilo.tagUpdate"), nullptr,
+                                   [this](const platform::Notification &) { update(); });
+    platform::Center().addObserver(this, QStringLiteral("hfquilo.globalZoom"), nullptr,
+                                   [this](const platform::Notification &) { enforceGlobalZoom(); });
+    platform::Center().addObserver(this, QStringLiteral("hfquilo.pageBreak"), nullptr,
+                                   [this](const platform::Notification &notice) { redraw(notice); });
+    platform::Center().addObserver(this, QStringLiteral("hfquilo.normalize"), nullptr,
+                                   [this](const platform::Notification &notice) {
+                                       normalize(notice.userInfo.value(QStringLiteral("strong")).toBool());
+                                   });
     for (const char *name : {"hfquilo.close", "hfquilo.detach"}) {
-        Center().addObserver(this, QLatin1String(name), nullptr,
-                             [this](const platform::Notification &notice) { notebookClosing(notice); });
+        platform::Center().addObserver(this, QLatin1String(name), nullptr,
+                                       [this](const platform::Notification &notice) { notebookClosing(notice); });
     }
     if (window) {
-        Center().addObserver(this, QStringLiteral("hfquilo.closeWindow"), window,
-                             [this](const platform::Notification &) {
-                                 setPage(nullptr);
-                                 releaseTimers();
-                             });
-        Center().addObserver(this, QStringLiteral("hfquilo.selectText"), window,
-                             [this](const platform::Notification &notice) { selectTextNote(notice.userInfo); });
-        Center().addObserver(this, QStringLiteral("hfquilo.newTab"), window,
-                             [this](const platform::Notification &notice) {
-                                 // A new section shows its first page later, from its own notice.
-                                 NBNotebookRegistry *registry = m_page ? m_page->notebook() : nullptr;
-                                 const QString item = notice.userInfo.value(QStringLiteral("item")).toString();
-                                 if (registry && registry->elementForGuid(item, kElementPage))
-                                     selectTitle();
-                             });
+        platform::Center().addObserver(this, QStringLiteral("hfquilo.closeWindow"), window,
+                                       [this](const platform::Notification &) {
+                                           setPage(nullptr);
+                                           releaseTimers();
+                                       });
+        platform::Center().addObserver(this, QStringLiteral("hfquilo.selectText"), window,
+                                       [this](const platform::Notification &notice) { selectTextNote(notice.userInfo); });
+        platform::Center().addObserver(this, QStringLiteral("hfquilo.newTab"), window,
+                                       [this](const platform::Notification &notice) {
+                                           // A new section shows its first page later, from its own notice.
+                                           NBNotebookRegistry *registry = m_page ? m_page->notebook() : nullptr;
+                                           const QString item = notice.userInfo.value(QStringLiteral("item")).toString();
+                                           if (registry && registry->elementForGuid(item, kElementPage))
+                                               selectTitle();
+                                       });
     }
-    Center().addObserver(this, QStringLiteral("hfquilo.resetIP"), nullptr,
-                         [this](const platform::Notification &) { plain(); });
+    platform::Center().addObserver(this, QStringLiteral("hfquilo.resetIP"), nullptr,
+                                   [this](const platform::Notification &) { plain(); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             becomeActive();
         else
             resignActive();
     });
-    Center().addObserver(this, QStringLiteral("hfquilo.delayInval"), this,
-                         [this](const platform::Notification &) { delayedInvalidate(); });
-    Center().addObserver(this, QStringLiteral("hfquilo.saveScroll"), nullptr,
-                         [this](const platform::Notification &notice) {
-                             if (NamesNotebook(notice, notebook()))
-                                 savePosition();
-                         });
+    platform::Center().addObserver(this, QStringLiteral("hfquilo.delayInval"), this,
+                                   [this](const platform::Notification &) { delayedInvalidate(); });
+    platform::Center().addObserver(this, QStringLiteral("hfquilo.saveScroll"), nullptr,
+                                   [this](const platform::Notification &notice) {
+                                       if (NamesNotebook(notice, notebook()))
+                                           savePosition();
+                                   });
 }
 
 NBPageView *NBPageView::pageViewForElement(NBElement *element)
@@ -198,8 +193,8 @@ void NBPageView::setPage(const std::shared_ptr<NBPage> &page)
         // Nothing of the page shows until the window has its password.
         releaseNoteViews();
         if (m_owner && m_owner->launchComplete()) {
-            Center().enqueueNotification(QStringLiteral("hfquilo.needPassword"), m_owner->notebookWindow(),
-                                         {{QStringLiteral("guid"), m_page->guid()}});
+            platform::Center().enqueueNotification(QStringLiteral("hfquilo.needPassword"), m_owner->notebookWindow(),
+                                                   {{QStringLiteral("guid"), m_page->guid()}});
         }
     } else {
         installPageViews();
@@ -241,8 +236,8 @@ void NBPageView::setPage(const std::shared_ptr<NBPage> &page)
         scrollToPoint(position);
     }
     if (m_owner) {
-        Center().postNotification(QStringLiteral("hfquilo.revealNavigator"), m_owner->notebookWindow(),
-                                  {{QStringLiteral("name"), QString()}});
+        platform::Center().postNotification(QStringLiteral("hfquilo.revealNavigator"), m_owner->notebookWindow(),
+                                            {{QStringLiteral("name"), QString()}});
         m_owner->setWindowTitle();
     }
     NotifyNotebookChange(owning, nullptr, QStringLiteral("lmb.selectionPriorityChange"), false);

@@ -29,11 +29,6 @@ constexpr int kPageTimerMs = 100;
 constexpr double kBlinkSeconds = 0.5;
 // A note moved by keys keeps its casing's move strip on the page.
 constexpr double kLowestNoteY = 11;
-// Focus modes of a note view taking the focus: the caret at the start, the
-// selection kept, all selected.
-constexpr int32_t kCaretAtStart = 0;
-constexpr int32_t kSelectAll = 1;
-constexpr int32_t kKeepSelection = 23;
 
 double Now()
 {

@@ -13,11 +13,6 @@ namespace {
 const QString kScrollingNotification = QStringLiteral("hfquilo.scrolling");
 const QString kScrollerKey = QStringLiteral("scroller");
 
-platform::NotificationCenter &Center()
-{
-    return platform::NotificationCenter::defaultCenter();
-}
-
 } // namespace
 
 NBScrollView::NBScrollView(QWidget *parent) : QScrollArea(parent)
@@ -26,13 +21,13 @@ NBScrollView::NBScrollView(QWidget *parent) : QScrollArea(parent)
         connect(scroller, &QAbstractSlider::actionTriggered, this,
                 [this, scroller](int action) { scroll(scroller, action); });
     }
-    Center().addObserver(this, kScrollingNotification, this,
-                         [this](const platform::Notification &notice) { idleAfterScroll(notice); });
+    platform::Center().addObserver(this, kScrollingNotification, this,
+                                   [this](const platform::Notification &notice) { idleAfterScroll(notice); });
 }
 
 NBScrollView::~NBScrollView()
 {
-    Center().removeObserver(this);
+    platform::Center().removeObserver(this);
 }
 
 void NBScrollView::scroll(QScrollBar *scroller, int action)
@@ -43,8 +38,8 @@ void NBScrollView::scroll(QScrollBar *scroller, int action)
         m_scrolling = true;
         if (auto *client = dynamic_cast<NBScrollViewClient *>(widget()))
             client->scrollWillBegin(scroller);
-        Center().enqueueNotification(kScrollingNotification, this,
-                                     {{kScrollerKey, QVariant::fromValue(static_cast<void *>(scroller))}});
+        platform::Center().enqueueNotification(kScrollingNotification, this,
+                                               {{kScrollerKey, QVariant::fromValue(static_cast<void *>(scroller))}});
     }
     if (m_notifyOnScroll) {
         // The scroll bar applies its new position only after this signal:
@@ -86,6 +81,6 @@ void NBScrollView::keyPressEvent(QKeyEvent *event)
 
 void NBScrollView::postScrollNotice(bool vertical)
 {
-    Center().postNotification(QLatin1String(vertical ? kVerticalScrollNotification : kHorizontalScrollNotification),
-                              widget());
+    platform::Center().postNotification(QLatin1String(vertical ? kVerticalScrollNotification : kHorizontalScrollNotification),
+                                        widget());
 }

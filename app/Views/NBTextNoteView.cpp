@@ -42,11 +42,6 @@
 
 namespace {
 
-platform::NotificationCenter &Center()
-{
-    return platform::NotificationCenter::defaultCenter();
-}
-
 // The note's height never falls below this, in points.
 constexpr double kMinimumHeight = 10;
 // A new note's first height, before its text is laid out.
@@ -64,9 +59,6 @@ constexpr double kExpandRoom = 9;
 // A floating note's width from its visible area: 90 percent of it less 45.
 constexpr double kFloatingInset = 45;
 constexpr double kFloatingShare = 0.9;
-// Caret codes of becomeFirstResponder.
-constexpr int32_t kCaretAtStart = 0;
-constexpr int32_t kKeepSelection = 23;
 
 double TextMargin()
 {
@@ -84,7 +76,7 @@ NBTextNoteView::NBTextNoteView(const std::shared_ptr<NBNote> &note) : NBNoteView
 
 NBTextNoteView::~NBTextNoteView()
 {
-    Center().removeObserver(this);
+    platform::Center().removeObserver(this);
     releaseLumaretDocument();
 }
 
@@ -249,12 +241,12 @@ void NBTextNoteView::showEvent(QShowEvent *event)
 
 void NBTextNoteView::observePage(NBPageView &pageView)
 {
-    Center().removeObserver(this);
-    Center().addObserver(this, QStringLiteral("hfquilo.tagUpdate"), nullptr,
-                         [this](const platform::Notification &) { enforceTagColors(true); });
+    platform::Center().removeObserver(this);
+    platform::Center().addObserver(this, QStringLiteral("hfquilo.tagUpdate"), nullptr,
+                                   [this](const platform::Notification &) { enforceTagColors(true); });
     if (const std::shared_ptr<NBPage> &page = pageView.page()) {
-        Center().addObserver(this, QStringLiteral("hfquilo.snapLineHeight"), page.get(),
-                             [this](const platform::Notification &) { enforceLineHeight(true); });
+        platform::Center().addObserver(this, QStringLiteral("hfquilo.snapLineHeight"), page.get(),
+                                       [this](const platform::Notification &) { enforceLineHeight(true); });
     }
 }
 
@@ -392,9 +384,9 @@ void NBTextNoteView::autoExpandView()
         QRectF frame = note()->frame();
         frame.setWidth(width);
         setNoteFrame(frame);
-        Center().postNotification(QStringLiteral("hfquilo.noteSize"), nullptr,
-                                  {{QStringLiteral("notebook"),
-                                    QVariant::fromValue(static_cast<void *>(note()->notebook()))}});
+        platform::Center().postNotification(QStringLiteral("hfquilo.noteSize"), nullptr,
+                                            {{QStringLiteral("notebook"),
+                                              QVariant::fromValue(static_cast<void *>(note()->notebook()))}});
     }
 }
 
@@ -440,7 +432,7 @@ void NBTextNoteView::enforceLineHeight(bool relayout)
     if (engine->docProps.lineHeightOverride == height)
         return;
     engine->docProps.lineHeightOverride = height;
-    Center().enqueueNotification(QStringLiteral("hfquilo.snapLineHeight!"), note()->parent().get());
+    platform::Center().enqueueNotification(QStringLiteral("hfquilo.snapLineHeight!"), note()->parent().get());
     if (!relayout)
         return;
     QRectF frame = note()->frame();
@@ -455,7 +447,7 @@ void NBTextNoteView::didResignFirstResponder()
     NBNotebook *notebook = dynamic_cast<NBNotebook *>(note()->notebook());
     NBPageView *page = pageView();
     if (page && page->owner())
-        Center().postNotification(QStringLiteral("hfquilo.wordCount"), page->owner()->notebookWindow());
+        platform::Center().postNotification(QStringLiteral("hfquilo.wordCount"), page->owner()->notebookWindow());
     NBTextNote *text = textNote();
     const bool title = text->noteType() == kNoteTypeTitle;
     if (!text->dirtyElement() && !m_autoExpand)

@@ -1,4 +1,5 @@
 #include "BWXmlDecoder.h"
+#include "BWXmlMarkup.h"
 
 #include "bwCharacters.h"
 #include "bwLeadingInteger.h"
@@ -14,12 +15,10 @@
 
 namespace {
 
+using namespace BWXmlMarkup;
+
 constexpr QLatin1String kDeclarationStart("<?xml");
 constexpr QLatin1String kSvgStart("<svg");
-constexpr QLatin1String kCommentStart("<!--");
-constexpr QLatin1String kCommentEnd("-->");
-constexpr QLatin1String kCDataStart("<![CDATA[");
-constexpr QLatin1String kCDataEnd("]]>");
 // A "<" this close to the end is taken as a tag without looking for a comment.
 constexpr qsizetype kShortestMarkup = 6;
 // A CDATA section is looked for only where this much text remains.

@@ -1,4 +1,5 @@
 #include "BWXmlDecoder.h"
+#include "BWXmlMarkup.h"
 
 #include "bwCharacters.h"
 #include "bwLog.h"
@@ -7,10 +8,8 @@
 
 namespace {
 
-constexpr QLatin1String kCommentStart("<!--");
-constexpr QLatin1String kCommentEnd("-->");
-constexpr QLatin1String kCDataStart("<![CDATA[");
-constexpr QLatin1String kCDataEnd("]]>");
+using namespace BWXmlMarkup;
+
 constexpr uint32_t kNoClosing = UINT32_MAX;
 
 // Appends a piece of mixed content, with one space between pieces that have

@@ -133,6 +133,11 @@ bool CharIsLetterOrNumber(char16_t unit)
     return type == kCharUpper || type == kCharLower || type == kCharDigit;
 }
 
+bool CharIsSpace(char16_t unit)
+{
+    return TypeOfChar(unit) == kCharSpace;
+}
+
 bool CharIsSpaceOrNumber(char16_t unit)
 {
     const CharType type = TypeOfChar(unit);

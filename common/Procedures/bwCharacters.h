@@ -30,8 +30,11 @@ char16_t LowerCaseChar(char16_t unit);
 
 bool CharIsLetter(char16_t unit);         // class 1 or 2
 bool CharIsLetterOrNumber(char16_t unit); // class 1, 2 or 3
+bool CharIsSpace(char16_t unit);          // class 4
 bool CharIsSpaceOrNumber(char16_t unit);  // class 3 or 4
 bool CharIsSpaceOrPunct(char16_t unit);   // class 4 or 5
+// The line separator, which breaks a line inside its paragraph.
+inline constexpr char16_t kLineSeparator = 0x2028;
 // U+000A to U+000D, U+0085, U+2028 and U+2029.
 bool CharIsLineBreak(char16_t unit);
 // One of the 38 currency signs the text engine knows.

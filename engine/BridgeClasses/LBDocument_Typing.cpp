@@ -48,7 +48,6 @@ const QString kTabFromTitleNotification = QStringLiteral("lmb.tabFromTitle");
 namespace {
 
 constexpr char16_t kParagraphMark = u'\n';
-constexpr char16_t kLineSeparator = 0x2028;
 
 // Scrolls the pane so that the caret shows, unless edits are told not to.
 void ScrollCaretIntoView(LumaretDoc *document)

@@ -1,5 +1,6 @@
 #include "attributedText.h"
 
+#include "bwCharacters.h"
 #include "document/textFetch.h"
 #include "draw/drawPrimitives.h"
 #include "edit/replaceRange.h"
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace {
-
-constexpr char16_t kLineSeparator = 0x2028;
 
 QTextCharFormat FormatOf(const CharProperties &properties, const FontNameList &fonts)
 {

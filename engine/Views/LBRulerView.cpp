@@ -29,8 +29,6 @@ const QString kZoomChangeNotification = QStringLiteral("lmb.zoomChange");
 const QString kUpdateRulerNotification = QStringLiteral("lmb.updateRuler");
 const QString kMarginsChangeNotification = QStringLiteral("lmb.marginsChange");
 const QString kSelectionPriorityChangeNotification = QStringLiteral("lmb.selectionPriorityChange");
-const QString kTabChangeNotification = QStringLiteral("lmb.tabChange");
-const QString kTableChangeNotification = QStringLiteral("lmb.tableChange");
 
 // The blue look's scale types in the order a click cycles through them.
 struct ScaleType

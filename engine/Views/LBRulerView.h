@@ -29,6 +29,10 @@ struct Notification;
 // saves no note that a drag resizes meanwhile.
 extern bool g_rulerIsDragging;
 
+// Posted after a drag changes a paragraph's tab stops, or a table's column edges.
+inline const QString kTabChangeNotification = QStringLiteral("lmb.tabChange");
+inline const QString kTableChangeNotification = QStringLiteral("lmb.tableChange");
+
 // The text ruler above a text view: the scale, the paragraph's indents, tab
 // stops and default tab stops, and in a table its left edge and column
 // boundaries, which the mouse drags. It serves the text view that last posted

@@ -22,9 +22,6 @@
 
 namespace {
 
-const QString kTabChangeNotification = QStringLiteral("lmb.tabChange");
-const QString kTableChangeNotification = QStringLiteral("lmb.tableChange");
-
 // The least width a drag leaves between the indents, and beside a table.
 constexpr int32_t kLeastWidth = 914400;
 constexpr uint64_t kNoTab = 0xffffffff;

@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+namespace BWArrayTests {
+
 namespace {
 
 struct Record {
@@ -366,3 +368,5 @@ TEST(DynamicArrayTest, NullArraysAnswerNothingAndChangeNothing)
     FreeDynamicArray(array);
     EXPECT_EQ(array, nullptr);
 }
+
+} // namespace BWArrayTests

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace BWArrayCPTests {
+
 namespace {
 
 // The index answers the cases expect, as the procedures give them: -1 for none.
@@ -645,3 +647,5 @@ TEST(DynamicCPArrayTest, NullArraysAnswerNothingAndChangeNothing)
     ReplaceCp(nullptr, 0, 5);
     EXPECT_TRUE(capture.records().isEmpty());
 }
+
+} // namespace BWArrayCPTests

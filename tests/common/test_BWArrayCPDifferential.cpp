@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+namespace BWArrayCPDifferentialTests {
+
 // Random operations on a position list, each checked against a plain vector
 // of {cp, data} slots that does what the list must do, slot by slot.
 
@@ -422,3 +424,5 @@ TEST_P(BWArrayCPDifferentialTest, RandomOperationsMatchAPlainList)
             return;
     }
 }
+
+} // namespace BWArrayCPDifferentialTests

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace BWArrayStringTests {
+
 namespace {
 
 // The operations the cases use, made either through the class's methods or
@@ -311,3 +313,5 @@ TEST(DynamicStringArrayTest, NullArraysAnswerNothingAndChangeNothing)
     FreeDynamicStringArray(array);
     EXPECT_EQ(array, nullptr);
 }
+
+} // namespace BWArrayStringTests

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace BWArrayValueAtTests {
+
 namespace {
 
 // Mixed widths with padding. In a position list the data follows a 4-byte cp,
@@ -159,3 +161,5 @@ TEST(BWArrayValueAtTest, PositionListEndEntryKeepsZeroData)
     EXPECT_EQ(endData, Entry{});
     EXPECT_EQ(array->maxCp(), 40);
 }
+
+} // namespace BWArrayValueAtTests

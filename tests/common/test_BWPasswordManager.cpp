@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace BWPasswordManagerTests {
+
 namespace {
 
 constexpr char kSetting[] = "_4h/.RKQZ";
@@ -139,3 +141,5 @@ TEST(PasswordManager, ConfirmBadHintAsksOkOrCancel)
     EXPECT_FALSE(BWPasswordManager::confirmBadHint());
     BWAlertService::setSharedService(nullptr);
 }
+
+} // namespace BWPasswordManagerTests

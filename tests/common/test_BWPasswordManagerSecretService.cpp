@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace BWPasswordManagerSecretServiceTests {
+
 // The password manager over the desktop's real keychain, each test in a
 // session bus of its own (KeyringSession.h).
 
@@ -131,3 +133,5 @@ TEST(SecretServiceKeychain, WithoutASecretServiceNothingIsKept)
         EXPECT_FALSE(contents.readAll().contains(kPassword.toUtf8())) << contents.fileName().toStdString();
     }
 }
+
+} // namespace BWPasswordManagerSecretServiceTests

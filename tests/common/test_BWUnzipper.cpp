@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+namespace BWUnzipperTests {
+
 namespace {
 
 using BWUnzipperTest = ZipFixture;
@@ -204,3 +206,5 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
     EXPECT_EQ(reader->copyDataOfFileAtIndex(2), QByteArray("folder/b.xml"));
     EXPECT_EQ(BWUnzipper::_CrcFromBuffer("123456789", 9), 0xCBF43926u);
 }
+
+} // namespace BWUnzipperTests

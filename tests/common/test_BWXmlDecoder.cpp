@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+namespace BWXmlDecoderTests {
+
 namespace {
 
 std::unique_ptr<BWXmlDecoder> Reader(const char *utf8)
@@ -430,3 +432,5 @@ TEST_F(ClassKeyTable, EnumeratedValuesIgnoreCase)
     EXPECT_EQ(BWXmlDecoder::decodeValue(QStringLiteral("dotted"), values), 0);
     EXPECT_TRUE(capture.assertions().isEmpty());
 }
+
+} // namespace BWXmlDecoderTests

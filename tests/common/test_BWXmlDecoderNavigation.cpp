@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace BWXmlDecoderNavigationTests {
+
 namespace {
 
 std::unique_ptr<BWXmlDecoder> Reader(const char *utf8)
@@ -181,3 +183,5 @@ TEST(BWXmlDecoderNavigation, CoalesceAssertsWhenAnotherKeyEndsTheElement)
     EXPECT_EQ(decoder->key(), 1);
     EXPECT_EQ(decoder->value(), QStringLiteral("text"));
 }
+
+} // namespace BWXmlDecoderNavigationTests

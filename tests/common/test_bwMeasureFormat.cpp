@@ -5,6 +5,8 @@
 
 #include <limits>
 
+namespace BwMeasureFormatTests {
+
 namespace {
 
 struct FormatCase {
@@ -149,3 +151,5 @@ TEST(FormatMeasureCore, MaximumDecimalsCutTheDigits)
             << c.m << " with " << c.maxDecimals << " decimals";
     }
 }
+
+} // namespace BwMeasureFormatTests

@@ -2,6 +2,7 @@
 #include "BWPreferences.h"
 #include "BWReplacementFile.h"
 #include "PreferencesFixture.h"
+#include "Sanitizers.h"
 #include "bwPropertyList.h"
 #include "bwSafeFileReplace.h"
 
@@ -100,11 +101,12 @@ const Writer kWriters[] = {
      }},
 };
 
-// The random kills come in runs of 100, which run side by side: every kill
-// costs a process. The preferences file and a file get 300 each; a folder's
-// replacement differs from a file's only in steps that the kills at every
-// boundary cover, and gets 100.
-constexpr int kKillsPerRun = 100;
+// The random kills come in runs of 100: every kill costs a process. The
+// preferences file and a file get 300 each; a folder's replacement differs
+// from a file's only in steps that the kills at every boundary cover, and gets
+// 100. A child under AddressSanitizer starts several times slower: there a
+// fifth of the kills, the optimised build takes them all.
+constexpr int kKillsPerRun = kBuiltWithAddressSanitizer ? 20 : 100;
 
 struct KillRun {
     const Writer *writer;

@@ -40,7 +40,7 @@ struct DescribedEntry {
 
 std::vector<DescribedEntry> DescribeArchive(const QString &archive)
 {
-    const ToolRun run = RunTool(QStringLiteral("zipinfo"), {QStringLiteral("-v"), archive});
+    const ToolRun run = RunToolMerged(QStringLiteral("zipinfo"), {QStringLiteral("-v"), archive});
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     std::vector<DescribedEntry> entries;
     const QStringList lines = QString::fromUtf8(run.output).split(QLatin1Char('\n'));
@@ -128,7 +128,7 @@ TEST_F(ZipperTest, AFolderIsZippedAsInfoZipExpectsIt)
     const QString archive = path(QStringLiteral("a.zip"));
     ASSERT_EQ(ZipFile(m_files, path(QStringLiteral("src")), archive), archive);
 
-    const ToolRun test = RunTool(QStringLiteral("unzip"), {QStringLiteral("-t"), archive});
+    const ToolRun test = RunToolMerged(QStringLiteral("unzip"), {QStringLiteral("-t"), archive});
     EXPECT_EQ(test.exitCode, 0);
     EXPECT_TRUE(test.output.contains("No errors detected")) << test.output.toStdString();
 
@@ -176,10 +176,10 @@ TEST_F(ZipperTest, AllEntriesOfAnArchiveShareOneCompressionState)
     ASSERT_EQ(ZipFile(m_files, path(QStringLiteral("src")), archive), archive);
     EXPECT_EQ(g_deflateStatesMade.load(), 1);
 
-    const ToolRun test = RunTool(QStringLiteral("unzip"), {QStringLiteral("-t"), archive});
+    const ToolRun test = RunToolMerged(QStringLiteral("unzip"), {QStringLiteral("-t"), archive});
     EXPECT_EQ(test.exitCode, 0) << test.output.toStdString();
     for (int i : {0, 7, 19}) {
-        EXPECT_EQ(RunTool(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, QStringLiteral("f%1").arg(i)}).output,
+        EXPECT_EQ(RunToolMerged(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, QStringLiteral("f%1").arg(i)}).output,
                   QByteArray(1000 + 997 * i, char('a' + i % 26)) + "end");
     }
 }
@@ -225,12 +225,12 @@ TEST_F(ZipperTest, AFileIsZippedUnderItsOwnNameIntoATemporaryArchiveOrOverTheTar
     ASSERT_TRUE(temporary.has_value());
     EXPECT_TRUE(temporary->startsWith(QDir::tempPath() + QLatin1Char('/')));
     EXPECT_TRUE(temporary->endsWith(QStringLiteral(".zip")));
-    EXPECT_EQ(RunTool(QStringLiteral("zipinfo"), {QStringLiteral("-1"), *temporary}).output, "Plan.txt\n");
+    EXPECT_EQ(RunToolMerged(QStringLiteral("zipinfo"), {QStringLiteral("-1"), *temporary}).output, "Plan.txt\n");
     QFile::remove(*temporary);
 
     const QString target = makeFile(QStringLiteral("old.zip"), "an old archive");
     EXPECT_EQ(ZipFile(m_files, source, target), target);
-    EXPECT_EQ(RunTool(QStringLiteral("unzip"), {QStringLiteral("-p"), target, QStringLiteral("Plan.txt")}).output,
+    EXPECT_EQ(RunToolMerged(QStringLiteral("unzip"), {QStringLiteral("-p"), target, QStringLiteral("Plan.txt")}).output,
               "plan");
     EXPECT_EQ(FolderNames(m_folder.path()), QStringList({QStringLiteral("Plan.txt"), QStringLiteral("old.zip")}));
 }
@@ -255,12 +255,12 @@ TEST_F(ZipperTest, ArchivesOfInfoZipUnpackToTheirTopLevelItem)
     makeFile(QStringLiteral("in/b.txt"), "b");
     const QString folderArchive = path(QStringLiteral("folder.zip"));
     const QString twoArchive = path(QStringLiteral("two.zip"));
-    ASSERT_EQ(RunTool(QStringLiteral("zip"), {QStringLiteral("-qr"), folderArchive, QStringLiteral("Work"),
+    ASSERT_EQ(RunToolMerged(QStringLiteral("zip"), {QStringLiteral("-qr"), folderArchive, QStringLiteral("Work"),
                                               QStringLiteral("__MACOSX")},
                       path(QStringLiteral("in")))
                   .exitCode,
               0);
-    ASSERT_EQ(RunTool(QStringLiteral("zip"), {QStringLiteral("-q"), twoArchive, QStringLiteral("a.txt"),
+    ASSERT_EQ(RunToolMerged(QStringLiteral("zip"), {QStringLiteral("-q"), twoArchive, QStringLiteral("a.txt"),
                                               QStringLiteral("b.txt")},
                       path(QStringLiteral("in")))
                   .exitCode,
@@ -288,8 +288,8 @@ TEST_F(ZipperTest, UnzipFileTakesTheOneItemWithAnExtensionAsked)
     const QString one = path(QStringLiteral("one.zip"));
     const QString two = path(QStringLiteral("two.zip"));
     const QString in = path(QStringLiteral("in"));
-    ASSERT_EQ(RunTool(QStringLiteral("zip"), {QStringLiteral("-q"), one, QStringLiteral("A.HFquilo3")}, in).exitCode, 0);
-    ASSERT_EQ(RunTool(QStringLiteral("zip"), {QStringLiteral("-q"), two, QStringLiteral("A.HFquilo3"),
+    ASSERT_EQ(RunToolMerged(QStringLiteral("zip"), {QStringLiteral("-q"), one, QStringLiteral("A.HFquilo3")}, in).exitCode, 0);
+    ASSERT_EQ(RunToolMerged(QStringLiteral("zip"), {QStringLiteral("-q"), two, QStringLiteral("A.HFquilo3"),
                                               QStringLiteral("B.HFquilo3")},
                       in)
                   .exitCode,

@@ -35,7 +35,7 @@ TEST_F(ZipperLargeFileTest, AFiveGigabyteMemberIsWrittenWithZip64Sizes)
     const QString archive = path(QStringLiteral("big.zip"));
     ASSERT_EQ(ZipFile(m_files, big, archive), archive);
 
-    const ToolRun test = RunTool(QStringLiteral("unzip"), {QStringLiteral("-t"), archive});
+    const ToolRun test = RunToolMerged(QStringLiteral("unzip"), {QStringLiteral("-t"), archive});
     EXPECT_EQ(test.exitCode, 0) << test.output.toStdString();
     EXPECT_TRUE(test.output.contains("No errors detected")) << test.output.toStdString();
 

@@ -203,7 +203,7 @@ TEST_F(ZipperRefusalTest, Zip64AndLongCommentsAreRead)
 {
     const QString source = makeFile(QStringLiteral("in/doc.txt"), "contents of the document");
     const QString zip64 = path(QStringLiteral("zip64.zip"));
-    ASSERT_EQ(RunTool(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-fz"), zip64, QStringLiteral("doc.txt")},
+    ASSERT_EQ(RunToolMerged(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-fz"), zip64, QStringLiteral("doc.txt")},
                       path(QStringLiteral("in")))
                   .exitCode,
               0);

@@ -12,6 +12,8 @@
 
 #include <vector>
 
+namespace BWAttributedStringTests {
+
 namespace {
 
 class BWAttributedStringTest : public TextDrawing
@@ -347,3 +349,5 @@ TEST_F(BWAttributedStringTest, EllipsisTakesTheColourOfTheTextBesideIt)
     }
     EXPECT_GT(red, 0);
 }
+
+} // namespace BWAttributedStringTests

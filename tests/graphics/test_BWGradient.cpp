@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace BWGradientTests {
+
 namespace {
 
 constexpr Kolor kBlack{0x64000000u};
@@ -195,3 +197,5 @@ TEST(BWGradientTest, RadialGradientsAroundTheirCentre)
     EXPECT_EQ(image.pixel(5, 5), qRgb(255, 255, 255));
     EXPECT_EQ(qAlpha(Drawn(BWGradient()).pixel(5, 5)), 255);
 }
+
+} // namespace BWGradientTests

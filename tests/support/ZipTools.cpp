@@ -36,7 +36,7 @@ def raw_zip(path, entries, comment=b''):
 
 } // namespace
 
-ToolRun RunTool(const QString &program, const QStringList &arguments, const QString &workingFolder)
+ToolRun RunToolMerged(const QString &program, const QStringList &arguments, const QString &workingFolder)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -53,7 +53,7 @@ ToolRun RunTool(const QString &program, const QStringList &arguments, const QStr
 
 ToolRun RunPython(const QString &code, const QStringList &arguments)
 {
-    return RunTool(QStringLiteral(QUILO_PYTHON3),
+    return RunToolMerged(QStringLiteral(QUILO_PYTHON3),
                    QStringList{QStringLiteral("-c"), QString::fromLatin1(kPrelude) + code} + arguments);
 }
 

@@ -12,7 +12,7 @@ struct ToolRun {
     QByteArray output;  // standard output and standard error, in one
 };
 
-ToolRun RunTool(const QString &program, const QStringList &arguments, const QString &workingFolder = QString());
+ToolRun RunToolMerged(const QString &program, const QStringList &arguments, const QString &workingFolder = QString());
 
 // Runs the Python code after a prelude that imports json, os, struct, sys,
 // zipfile and zlib and defines raw_zip, which writes an archive byte by byte so

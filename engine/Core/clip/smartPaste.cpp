@@ -25,11 +25,6 @@ constexpr char16_t kOpeningUnits[] = {
 
 constexpr int32_t kWordUnits = 5;
 
-bool IsWhite(char16_t unit)
-{
-    return TypeOfChar(unit) == kCharSpace;
-}
-
 bool IsPunctuation(char16_t unit)
 {
     return TypeOfChar(unit) == kCharPunctuation;
@@ -43,7 +38,7 @@ bool AtSentenceEnd(LumaretDoc *document, Pane *pane, const DocRange &destination
     int32_t end = SentenceLimit(document, pane, std::max(limit - 1, 0));
     while (end > limit) {
         const char16_t unit = CharacterAtCp(document, end - 1);
-        if (!IsWhite(unit) && !IsPunctuation(unit))
+        if (!CharIsSpace(unit) && !IsPunctuation(unit))
             break;
         --end;
     }
@@ -97,17 +92,17 @@ void _AdjustRangeForSmartPaste(DocRange *destination, Pane *pane, DocRange *sour
     const int32_t length = destination->limitCp - destination->firstCp;
     // The unit after an insertion point, else the destination's last unit.
     const char16_t next = CharacterAtCp(document, destination->limitCp - (length == 0 ? 0 : 1));
-    const bool spaceAfter = !(length == 1 && IsWhite(next));
+    const bool spaceAfter = !(length == 1 && CharIsSpace(next));
     const bool startsWithSpace =
         source->limitCp - source->firstCp > 1 && sourceUnit(source->firstCp) == u' ';
     const bool endsWithSpace = sourceUnit(source->limitCp - 1) == u' ';
 
     if (!endsWithSpace && !sentenceEnd) {
-        if (!IsWhite(next))
+        if (!CharIsSpace(next))
             ReplaceWithSpace(destination, pane, false);
         else if (destination->limitCp > destination->firstCp)
             --destination->limitCp;
-    } else if (endsWithSpace && (IsWhite(next) || sentenceEnd)) {
+    } else if (endsWithSpace && (CharIsSpace(next) || sentenceEnd)) {
         while (source->limitCp - source->firstCp > 1 && sourceUnit(source->limitCp - 1) == u' ')
             --source->limitCp;
         if (!sentenceEnd && destination->limitCp > destination->firstCp)

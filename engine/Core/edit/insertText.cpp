@@ -49,11 +49,6 @@ void ApplySmartQuotes(const LumaretDoc *document, const DocRange &range, EditUni
     }
 }
 
-bool IsWhiteSpace(char16_t unit)
-{
-    return TypeOfChar(unit) == kCharSpace;
-}
-
 // A selection gives up what the new text should not replace: trailing white
 // space after a word selection replaced by a word, or the paragraph mark it
 // ends with when the text does not end a paragraph.
@@ -62,8 +57,8 @@ void AdjustSelectedRange(LumaretDoc *document, Pane *pane, const EditUnits &text
 {
     const CharType firstType = TypeOfChar(text.front());
     if (g_lumaretConfig.smartCopyPaste && pane->selectState.units == 5 && firstType != kCharSpace
-        && firstType != kCharPunctuation && !IsWhiteSpace(text.back())) {
-        while (range->limitCp > range->firstCp && IsWhiteSpace(CharacterAtCp(document, range->limitCp - 1)))
+        && firstType != kCharPunctuation && !CharIsSpace(text.back())) {
+        while (range->limitCp > range->firstCp && CharIsSpace(CharacterAtCp(document, range->limitCp - 1)))
             --range->limitCp;
         return;
     }

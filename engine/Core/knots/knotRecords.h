@@ -71,6 +71,12 @@ struct KnotInfo
 };
 static_assert(std::is_trivially_copyable_v<KnotInfo>, "KnotInfo is a plain record");
 
+// The cells of a table row knot: its kinks but the closing one.
+inline int32_t ColumnCount(const KnotInfo &row)
+{
+    return row.kinkCount > 0 ? int32_t(row.kinkCount) - 1 : 0;
+}
+
 // How a knot type behaves.
 struct KnotDescriptor
 {

@@ -10,6 +10,9 @@
 // Column widths are shares of the table's width: this share is all of it.
 inline constexpr int32_t kWholeTableShare = 1270000;
 
+// The height a row's rectangle is divided at before the row's own height is known.
+inline constexpr double kUnboundedRowHeight = 1000000.0;
+
 // Dividing a table row into its cells. The row rectangle comes in with its
 // origin at the row's left edge, the text area's width and the row's height,
 // and goes out moved by the table's left margin, below its top margin and

@@ -2,6 +2,7 @@
 
 #include "BWArrayCP.h"
 #include "bwAppearance.h"
+#include "bwCharacters.h"
 #include "bwLog.h"
 #include "document/textFetch.h"
 #include "host/LumaretHost.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr char16_t kLineSeparator = 0x2028;
 constexpr char16_t kRightArrow = 0x2192;
 constexpr float kNoWrapWidth = 1000000.0f;
 

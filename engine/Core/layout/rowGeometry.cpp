@@ -2,12 +2,6 @@
 
 #include "layout/cellRects.h"
 
-namespace {
-
-constexpr double kUnboundedRowHeight = 1000000.0;
-
-} // namespace
-
 DocRange RowGeometry::cellText(int32_t column) const
 {
     DocRange cell{row.document, kNoCp, kNoCp};

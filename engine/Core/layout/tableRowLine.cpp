@@ -6,12 +6,6 @@
 #include "layout/cellRects.h"
 #include "tables/table.h"
 
-namespace {
-
-constexpr double kUnboundedRowHeight = 1000000.0;
-
-} // namespace
-
 float CellContentHeight(LumaretDoc *document, Pane *pane, const DocRange &cell, int32_t width)
 {
     CellLines lines(document, pane, 0, cell, width);

@@ -20,10 +20,10 @@ namespace {
 constexpr uint32_t kCharAtomCount = 23;
 constexpr uint8_t kUnderlineAtom = 5;
 constexpr uint32_t kTabPositionBits = 0x1FFFFFF;
-constexpr int32_t kMarkerNumber = 3;
-constexpr int32_t kMarkerBullet = 1;
-constexpr int32_t kMarkerPicture = 4;
-constexpr int32_t kMarkerNeverStored = 5;
+constexpr int32_t kStoredMarkerNumber = 3;
+constexpr int32_t kStoredMarkerBullet = 1;
+constexpr int32_t kStoredMarkerPicture = 4;
+constexpr int32_t kStoredMarkerNeverStored = 5;
 
 QString TagAt(const QStringList &tags, int64_t index)
 {
@@ -48,12 +48,12 @@ void WriteMarker(const uint8_t *value, BWXmlEncoder &encoder)
 {
     ListMarker marker;
     std::memcpy(&marker, value, sizeof marker);
-    if (marker.markerType == kMarkerPicture)
+    if (marker.markerType == kStoredMarkerPicture)
         BW_ASSERT_FAILED("Unimplemented code: picture index needs to be remapped");
     encoder.addAttribute(QStringLiteral("type"), TagAt(g_markerTypeTags, marker.markerType));
-    if (marker.markerType == kMarkerBullet) {
+    if (marker.markerType == kStoredMarkerBullet) {
         encoder.addAttribute(QStringLiteral("prefix"), Base64OfUnits(&marker.prefix, 1));
-    } else if (marker.markerType == kMarkerNumber) {
+    } else if (marker.markerType == kStoredMarkerNumber) {
         if (marker.prefix)
             encoder.addAttribute(QStringLiteral("prefix"), Base64OfUnits(&marker.prefix, 1));
         if (marker.suffix)
@@ -199,9 +199,9 @@ void ReadMarker(const BWXmlDecoder &decoder, ListProperties *list)
         // back the same: an undefined one nothing, so the next takes its slot.
         const int32_t type = decoder.decodeAttribute(u"type", g_markerTypeTags);
         marker = ListMarker{type, 0, 0, 0};
-        if (type == kMarkerBullet || type == kMarkerNumber)
+        if (type == kStoredMarkerBullet || type == kStoredMarkerNumber)
             marker.prefix = FirstUnitOfBase64(decoder.stringAttributeForTag(u"prefix"));
-        if (type == kMarkerNumber) {
+        if (type == kStoredMarkerNumber) {
             marker.numberFormat = decoder.decodeAttribute(u"nof", g_numberFormatTags);
             marker.suffix = FirstUnitOfBase64(decoder.stringAttributeForTag(u"suffix"));
         }
@@ -324,7 +324,7 @@ void PrepareListRecordForSave(ListProperties *list, ListProperties *base)
     *base = ListProperties{};
     ListMarker *markers = list->markers;
     if (markers[0].markerType == 0)
-        markers[0] = {kMarkerNumber, 0, 0, u'.'};
+        markers[0] = {kStoredMarkerNumber, 0, 0, u'.'};
     int last = 0;
     for (int level = 1; level < kListLevels; ++level) {
         if (markers[level].markerType != 0)
@@ -335,5 +335,5 @@ void PrepareListRecordForSave(ListProperties *list, ListProperties *base)
             markers[level] = markers[level - 1];
     }
     for (int level = 0; level < kListLevels && markers[level].markerType != 0; ++level)
-        base->markers[level].markerType = kMarkerNeverStored;
+        base->markers[level].markerType = kStoredMarkerNeverStored;
 }

@@ -45,7 +45,7 @@ struct SortPlan
     uint32_t topLevel = 1;  // of a list
 };
 
-DocRange ParagraphAt(LumaretDoc *document, Pane *pane, int32_t cp, PropertyRecord *record = nullptr)
+DocRange ParagraphWithProps(LumaretDoc *document, Pane *pane, int32_t cp, PropertyRecord *record = nullptr)
 {
     DocRange paragraph{};
     PropertyRecord own;
@@ -87,7 +87,7 @@ bool HoldsDivider(LumaretDoc *document, int32_t first, int32_t limit)
 bool ItemKey(LumaretDoc *document, Pane *pane, const SortPlan &plan, const SortItem &item, int32_t keyFirst,
              int32_t keyBound, uint64_t options, QString *key)
 {
-    int32_t keyLimit = std::min(ParagraphAt(document, pane, keyFirst).limitCp, keyBound);
+    int32_t keyLimit = std::min(ParagraphWithProps(document, pane, keyFirst).limitCp, keyBound);
     if (keyLimit > keyFirst && EndsParagraph(CharacterAtCp(document, keyLimit - 1)))
         --keyLimit;
     key->clear();
@@ -141,13 +141,13 @@ bool CollectListItems(SortItems items, LumaretDoc *document, Pane *pane, SortPla
 {
     for (int32_t cp = plan.range.firstCp; cp < plan.range.limitCp;) {
         PropertyRecord record;
-        const DocRange first = ParagraphAt(document, pane, cp, &record);
+        const DocRange first = ParagraphWithProps(document, pane, cp, &record);
         const uint32_t level = ListLevel(document, record);
         if (level != 0 && level < plan.topLevel)
             plan.topLevel = level;
         int32_t limit = std::max(first.limitCp, cp + 1);
         while (limit < plan.range.limitCp) {
-            const DocRange next = ParagraphAt(document, pane, limit, &record);
+            const DocRange next = ParagraphWithProps(document, pane, limit, &record);
             const uint32_t nextLevel = ListLevel(document, record);
             if ((nextLevel != 0 && nextLevel <= plan.topLevel) || next.limitCp <= limit)
                 break;
@@ -172,7 +172,7 @@ bool CollectParagraphs(SortItems items, LumaretDoc *document, Pane *pane, const 
         if (CpIsWithinKnot(document, cp, kKnotTable, &table, false) && (!inList || table.firstCp < knot.firstCp))
             knot = table;
         const bool inKnot = inList || knot.limitCp > cp;
-        const DocRange paragraph = ParagraphAt(document, pane, inKnot ? knot.firstCp : cp);
+        const DocRange paragraph = ParagraphWithProps(document, pane, inKnot ? knot.firstCp : cp);
         const int32_t limit = std::max(inKnot ? knot.limitCp : paragraph.limitCp, cp + 1);
         const int32_t keyFirst = inKnot ? knot.firstCp : cp;
         if (!AddItem(items, document, pane, plan, {cp, limit}, keyFirst, paragraph.limitCp, options))
@@ -224,8 +224,8 @@ void PlanList(LumaretDoc *document, Pane *pane, const SelectState &selection, co
         return;
     }
     PropertyRecord record;
-    const DocRange first = ParagraphAt(document, pane, selection.firstCp, &record);
-    const DocRange last = ParagraphAt(document, pane, std::min(selection.limitCp - 1, list.limitCp - 2));
+    const DocRange first = ParagraphWithProps(document, pane, selection.firstCp, &record);
+    const DocRange last = ParagraphWithProps(document, pane, std::min(selection.limitCp - 1, list.limitCp - 2));
     plan->range = {document, std::max(first.firstCp, bodyFirst), std::min(last.limitCp, bodyLimit)};
     plan->topLevel = std::max(ListLevel(document, record), 1U);
 }

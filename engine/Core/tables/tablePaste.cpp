@@ -19,11 +19,6 @@
 
 namespace {
 
-int32_t ColumnCount(const KnotInfo &row)
-{
-    return row.kinkCount > 0 ? int32_t(row.kinkCount) - 1 : 0;
-}
-
 // Gives the kink at cp the cell colour and data of another kink.
 void SetCellKinkData(LumaretDoc *document, int32_t cp, const KinkEntry &from)
 {

@@ -21,11 +21,6 @@ bool Near(int32_t cp, int32_t target, int32_t units)
     return std::abs(cp - target) <= units;
 }
 
-int32_t ColumnCount(const KnotInfo &row)
-{
-    return row.kinkCount > 0 ? int32_t(row.kinkCount) - 1 : 0;
-}
-
 // The column whose start (first cell cp) or end (closing kink cp) lies
 // within one unit of the cp; -1 when none does.
 int32_t ColumnNear(const KnotInfo &row, int32_t cp, bool end)

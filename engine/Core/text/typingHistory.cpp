@@ -26,17 +26,12 @@ uint32_t Previous(uint32_t index)
     return (index + kTypingRingUnits - 1) % kTypingRingUnits;
 }
 
-bool IsWhiteSpace(char16_t unit)
-{
-    return TypeOfChar(unit) == kCharSpace;
-}
-
 // The history starts with the unit before the typing: a space at a paragraph
 // start or for white space and control characters.
 void StartHistory(const LumaretDoc *document, int32_t first)
 {
     char16_t unit = first > 0 ? CharacterAtCp(document, first - 1) : u' ';
-    if (EndsParagraph(unit) || IsWhiteSpace(unit) || TypeOfChar(unit) == kCharControl)
+    if (EndsParagraph(unit) || CharIsSpace(unit) || TypeOfChar(unit) == kCharControl)
         unit = u' ';
     g_typingHistory.ring[0] = unit;
     g_typingHistory.start = 0;
@@ -122,7 +117,7 @@ void ExpandTypedText(LumaretDoc *document, Pane *pane, int32_t first, const char
     bool whole = false;
     while (index != g_typingHistory.start) {
         index = Previous(index);
-        if (IsWhiteSpace(g_typingHistory.ring[index])) {
+        if (CharIsSpace(g_typingHistory.ring[index])) {
             whole = true;
             break;
         }

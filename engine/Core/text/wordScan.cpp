@@ -177,14 +177,13 @@ int32_t EndOfWord(int32_t cp, int32_t lowerBound, int32_t limit, FetchCharacter 
     return limit;
 }
 
-namespace {
-
-// Kink characters read as letters.
 char16_t SentenceUnit(const LumaretDoc *document, int32_t cp)
 {
     const char16_t unit = CharacterAtCp(document, cp);
     return unit <= kKinkParaEnd ? u'a' : unit;
 }
+
+namespace {
 
 bool IsTerminator(char16_t unit)
 {

@@ -38,3 +38,7 @@ int32_t EndOfWord(int32_t cp, int32_t lowerBound, int32_t limit, FetchCharacter 
 // and the spaces after the end belong to the sentence before. Kink characters
 // count as letters.
 int32_t StartOfSentence(int32_t cp, int32_t lowerBound, int32_t limit, const LumaretDoc *document);
+
+// The document's unit at the cp as the sentence scanners read it: kink
+// characters read as letters.
+char16_t SentenceUnit(const LumaretDoc *document, int32_t cp);

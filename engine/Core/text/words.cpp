@@ -33,18 +33,7 @@ DocRange ParagraphAround(LumaretDoc *document, Pane *pane, int32_t cp)
     return paragraph;
 }
 
-char16_t SentenceUnit(const LumaretDoc *document, int32_t cp)
-{
-    const char16_t unit = CharacterAtCp(document, cp);
-    return unit <= kKinkParaEnd ? u'a' : unit;
-}
-
-bool IsWhiteSpace(char16_t unit)
-{
-    return TypeOfChar(unit) == kCharSpace;
-}
-
-bool IsClosingMark(char16_t unit)
+bool IsClosingBracketOrQuote(char16_t unit)
 {
     switch (unit) {
     case u'>':
@@ -90,7 +79,7 @@ int32_t SentenceLimit(LumaretDoc *document, Pane *pane, int32_t cp)
     const int32_t end = last == u'\n' || last == u'\r' ? paragraph.limitCp - 1 : paragraph.limitCp;
 
     int32_t at = std::clamp(cp, paragraph.firstCp, paragraph.limitCp);
-    while (at > paragraph.firstCp && at < paragraph.limitCp && IsWhiteSpace(SentenceUnit(document, at)))
+    while (at > paragraph.firstCp && at < paragraph.limitCp && CharIsSpace(SentenceUnit(document, at)))
         --at;
     if (at >= end)
         return end;
@@ -102,7 +91,7 @@ int32_t SentenceLimit(LumaretDoc *document, Pane *pane, int32_t cp)
         const char16_t unit = SentenceUnit(document, at);
         if (unit == u'.' || unit == u'!' || unit == u'?') {
             terminated = true;
-        } else if (IsClosingMark(unit)) {
+        } else if (IsClosingBracketOrQuote(unit)) {
             if (terminated) {
                 ++at;
                 while (at < paragraph.limitCp && IsClosingQuote(SentenceUnit(document, at)))
@@ -118,7 +107,7 @@ int32_t SentenceLimit(LumaretDoc *document, Pane *pane, int32_t cp)
         } else if (unit == 0x000B || unit == 0x000C || unit == 0x2028) {
             sentenceEnd = at;
             break;
-        } else if (terminated && IsWhiteSpace(unit)) {
+        } else if (terminated && CharIsSpace(unit)) {
             sentenceEnd = CharIsLineBreak(unit) ? at : at + 1;
             break;
         } else {
@@ -131,7 +120,7 @@ int32_t SentenceLimit(LumaretDoc *document, Pane *pane, int32_t cp)
     // The spaces after the end belong to the sentence.
     while (sentenceEnd < end) {
         const char16_t unit = SentenceUnit(document, sentenceEnd);
-        if (!IsWhiteSpace(unit) || CharIsLineBreak(unit))
+        if (!CharIsSpace(unit) || CharIsLineBreak(unit))
             break;
         ++sentenceEnd;
     }

@@ -404,12 +404,12 @@ TEST_F(AppControllerTest, TheScratchpadsClosedWindowIsRememberedAsHidden)
     QWidget *window = controller.windowForNotebook(*scratchpad);
     ASSERT_TRUE(window && window->isVisible());
     const QString hidden = QStringLiteral("<hide>1</hide>");
-    EXPECT_FALSE(StoredRecord(*scratchpad, *scratchpad).contains(hidden));
+    EXPECT_FALSE(ElementRecordText(*scratchpad, *scratchpad).contains(hidden));
 
     window->close();
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(scratchpad->hideWindow());
-    EXPECT_TRUE(StoredRecord(*scratchpad, *scratchpad).contains(hidden));
+    EXPECT_TRUE(ElementRecordText(*scratchpad, *scratchpad).contains(hidden));
 
     platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("hfquilo.selectText"),
                                                                    scratchpad->windowController());

@@ -17,6 +17,8 @@
 #include <set>
 #include <stdexcept>
 
+namespace Q3DirectorySlotsTests {
+
 namespace {
 
 Q3DBDirectoryEntry DataEntry(const QString &guid, uint64_t location)
@@ -444,3 +446,5 @@ TEST_F(Q3DirectorySlotsTest, CommitTimesGrowFromCommitToCommit)
         last = time;
     }
 }
+
+} // namespace Q3DirectorySlotsTests

@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QImageReader>
 
+namespace Q3FileControllerWriteTests {
+
 namespace {
 
 class Q3FileControllerWriteTest : public WriteTestBase
@@ -630,3 +632,5 @@ TEST_F(Q3FileControllerWriteTest, ChangedOutsideFilesComeBackIntoTheNotebook)
     EXPECT_TRUE(m_controller->fileObservers().empty());
     EXPECT_FALSE(m_controller->fileObserverTimerRunning());
 }
+
+} // namespace Q3FileControllerWriteTests

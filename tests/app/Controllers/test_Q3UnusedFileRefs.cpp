@@ -10,6 +10,8 @@
 #include <map>
 #include <random>
 
+namespace Q3UnusedFileRefsTests {
+
 namespace {
 
 QByteArray Data(std::mt19937_64 &rng)
@@ -201,3 +203,5 @@ TEST_P(Q3UnusedFileRefsTest, EveryCommitFreesWhatAWalkOfTheWholeNotebookFindsUnu
 INSTANTIATE_TEST_SUITE_P(Seeds, Q3UnusedFileRefsTest, ::testing::Values(1u, 7u, 42u));
 
 } // namespace
+
+} // namespace Q3UnusedFileRefsTests

@@ -5,6 +5,8 @@
 
 #include <clocale>
 
+namespace CalculatorTests {
+
 namespace {
 
 struct Options
@@ -187,7 +189,7 @@ TEST(Calculator, HugeAndDeepInputEndsCleanly)
 // module; the script computes each case's expected text with "%.6g".
 TEST(Calculator, AgreesWithPythonsMathModule)
 {
-    const ToolRun run = RunTool(QStringLiteral(QUILO_PYTHON3),
+    const ToolRun run = RunToolMerged(QStringLiteral(QUILO_PYTHON3),
                                 {QStringLiteral(QUILO_CALCULATOR_CASES), QStringLiteral("20261215"),
                                  QStringLiteral("1000")});
     ASSERT_EQ(run.exitCode, 0) << run.output.constData();
@@ -203,3 +205,5 @@ TEST(Calculator, AgreesWithPythonsMathModule)
             break;
     }
 }
+
+} // namespace CalculatorTests

@@ -208,11 +208,11 @@ TEST(UnzipUnknownFile, TakesTheNotebookOutOfAZip)
     ASSERT_TRUE(WriteWholeFile(source + QStringLiteral("/Plain.txt"), "plain"));
     ASSERT_TRUE(WriteWholeFile(source + QStringLiteral("/Alone.HFquilo3"), "alone"));
     const QString alone = folder.path() + QStringLiteral("/alone.zip");
-    ASSERT_EQ(RunTool(QStringLiteral("zip"), {QStringLiteral("-q"), alone, QStringLiteral("Alone.HFquilo3")}, source).exitCode, 0);
+    ASSERT_EQ(RunToolMerged(QStringLiteral("zip"), {QStringLiteral("-q"), alone, QStringLiteral("Alone.HFquilo3")}, source).exitCode, 0);
     const QString zipped = folder.path() + QStringLiteral("/shared.zip");
     const QString single = folder.path() + QStringLiteral("/single.zip");
-    ASSERT_EQ(RunTool(QStringLiteral("zip"), {QStringLiteral("-qr"), zipped, QStringLiteral("Shared")}, source).exitCode, 0);
-    ASSERT_EQ(RunTool(QStringLiteral("zip"), {QStringLiteral("-q"), single, QStringLiteral("Plain.txt")}, source).exitCode, 0);
+    ASSERT_EQ(RunToolMerged(QStringLiteral("zip"), {QStringLiteral("-qr"), zipped, QStringLiteral("Shared")}, source).exitCode, 0);
+    ASSERT_EQ(RunToolMerged(QStringLiteral("zip"), {QStringLiteral("-q"), single, QStringLiteral("Plain.txt")}, source).exitCode, 0);
 
     EXPECT_EQ(UnzipUnknownFile(zipped), notebooks + QStringLiteral("/A.HFquilo3"));
     EXPECT_EQ(UnzipUnknownFile(zipped), notebooks + QStringLiteral("/A-1.HFquilo3"));

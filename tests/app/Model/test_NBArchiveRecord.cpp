@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace NBArchiveRecordTests {
+
 namespace {
 
 // A picture shipped by a Debian package the build needs.
@@ -93,10 +95,10 @@ TEST_F(ArchiveRecordTest, APageArchiveCarriesItsPicturesBeforeItsPages)
     const QString base64 = folder.path() + QStringLiteral("/image.b64");
     const QString decoded = folder.path() + QStringLiteral("/image.png");
     ASSERT_TRUE(WriteWholeFile(base64, decoder->value().toLatin1()));
-    const ToolRun decode = RunTool(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("base64 -d \"$0\" > \"$1\""),
+    const ToolRun decode = RunToolMerged(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("base64 -d \"$0\" > \"$1\""),
                                                           base64, decoded});
     ASSERT_EQ(decode.exitCode, 0) << decode.output.toStdString();
-    EXPECT_EQ(RunTool(QStringLiteral("cmp"), {decoded, kPicture}).exitCode, 0);
+    EXPECT_EQ(RunToolMerged(QStringLiteral("cmp"), {decoded, kPicture}).exitCode, 0);
 }
 
 TEST_F(ArchiveRecordTest, AnArchiveWithoutPicturesHasNoImagesElement)
@@ -185,3 +187,5 @@ TEST_F(ArchiveRecordTest, ABadPictureFailsTheReadingButNotTheOtherPictures)
     ASSERT_TRUE(decoder->getNextTag());
     EXPECT_EQ(decoder->key(), kNBKeyPages);
 }
+
+} // namespace NBArchiveRecordTests

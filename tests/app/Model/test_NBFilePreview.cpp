@@ -15,6 +15,8 @@
 #include <QThreadPool>
 #include <QUrl>
 
+namespace NBFilePreviewTests {
+
 namespace {
 
 const QString kFixtures = QStringLiteral(QUILO_FIXTURES_DIR "/previews/");
@@ -196,3 +198,5 @@ TEST_F(FilePreviewTest, PreviewsOfClosedNotebooksAreDropped)
     EXPECT_FALSE(note->previewFileRef());
     EXPECT_TRUE(alerts.alerts.empty());
 }
+
+} // namespace NBFilePreviewTests

@@ -2,6 +2,8 @@
 #include "Model/NBPlaceholderNotes.h"
 #include "SectionFixture.h"
 
+namespace NBFileRefUseTests {
+
 namespace {
 
 const QString kSection = QStringLiteral("5E6F7A8B-9C0D-4E1F-8A2B-00000000002A");
@@ -186,3 +188,5 @@ TEST_F(FileRefUseTest, SectionFilesBecomeReferences)
     EXPECT_FALSE(read(QStringLiteral("F3")));
     EXPECT_TRUE(log.records().join(u'\n').contains(QStringLiteral("Unknown alias node")));
 }
+
+} // namespace NBFileRefUseTests

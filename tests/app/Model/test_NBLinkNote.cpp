@@ -6,6 +6,8 @@
 #include "SectionFixture.h"
 #include "bwFileSupportCore.h"
 
+namespace NBLinkNoteTests {
+
 namespace {
 
 const QString kSection = QStringLiteral("5E6F7A8B-9C0D-4E1F-8A2B-00000000007A");
@@ -205,3 +207,5 @@ TEST_F(LinkNoteTest, RelativePathsStayInTheirFolder)
     EXPECT_EQ(fileOf(*note)->extension(), QString());
     EXPECT_FALSE(note->previewFileRef());
 }
+
+} // namespace NBLinkNoteTests

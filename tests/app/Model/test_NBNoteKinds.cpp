@@ -5,6 +5,8 @@
 #include <functional>
 #include <typeinfo>
 
+namespace NBNoteKindsTests {
+
 namespace {
 
 const QString kSection = QStringLiteral("5E6F7A8B-9C0D-4E1F-8A2B-00000000006A");
@@ -382,3 +384,5 @@ TEST_F(NoteKindsTest, DamagedRecordsAreKeptAsTheyStand)
         page->deleteNote(damaged);
     }
 }
+
+} // namespace NBNoteKindsTests

@@ -374,7 +374,7 @@ TEST_F(NoteMakingTest, ZippedFilesOpenOnlyWhenTheyUnpackSafely)
     const QString guid = made->guid();
     made->prepareToClose(false);
     const QString zipped = folders.home.filePath(QStringLiteral("Trip.zip"));
-    ASSERT_EQ(RunTool(QStringLiteral("zip"), {QStringLiteral("-qr"), zipped, QStringLiteral("Trip.HFquilo3")}, source).exitCode, 0);
+    ASSERT_EQ(RunToolMerged(QStringLiteral("zip"), {QStringLiteral("-qr"), zipped, QStringLiteral("Trip.HFquilo3")}, source).exitCode, 0);
     OpenFileOrCreateNote(notebook.get(), zipped, kDropCurrentPage);
     EXPECT_TRUE(manager.notebookForGuid(guid));
     EXPECT_TRUE(alerts.alerts.empty());

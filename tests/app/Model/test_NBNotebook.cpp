@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace NBNotebookTests {
+
 namespace {
 
 const QString kNotebookGuid = QStringLiteral("2B3C4D5E-6F70-4A1B-8C2D-3E4F5A6B7C8D");
@@ -388,3 +390,5 @@ TEST_F(NotebookTest, SyncTakesNewerNamesButTheNotebookKeepsItsOwn)
     EXPECT_TRUE(notebook->sync(here, there));
     EXPECT_EQ(notebook->name(), QStringLiteral("Local name"));
 }
+
+} // namespace NBNotebookTests

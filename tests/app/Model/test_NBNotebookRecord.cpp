@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace NBNotebookRecordTests {
+
 namespace {
 
 const QString kNotebookGuid = QStringLiteral("1A2B3C4D-5E6F-4A0B-8C1D-2E3F4A5B6C7D");
@@ -296,3 +298,5 @@ TEST_F(NotebookRecordTest, DamagedRecords)
         }
     }
 }
+
+} // namespace NBNotebookRecordTests

@@ -4,6 +4,8 @@
 #include "Model/NBPlaceholderNotes.h"
 #include "NotificationCenter.h"
 
+namespace NBPageTests {
+
 namespace {
 
 const QString kSection = QStringLiteral("5E6F7A8B-9C0D-4E1F-8A2B-00000000001A");
@@ -287,3 +289,5 @@ TEST_F(PageTest, MovedPagesInTheFirstSectionRenewTheCover)
         EXPECT_EQ(notebook->needCoverPage(), cover);
     }
 }
+
+} // namespace NBPageTests

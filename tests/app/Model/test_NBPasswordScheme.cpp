@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace NBPasswordSchemeTests {
+
 namespace {
 
 // Python's crypt.crypt, which calls the C library's crypt().
@@ -71,3 +73,5 @@ TEST(PasswordScheme, DamagedStoredFormsAreRefused)
         EXPECT_EQ(DecipherStoredHash(stored), std::nullopt) << stored.toStdString();
     }
 }
+
+} // namespace NBPasswordSchemeTests

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace NBSectionTests {
+
 namespace {
 
 const QString kSection = QStringLiteral("5E6F7A8B-9C0D-4E1F-8A2B-00000000000A");
@@ -457,3 +459,5 @@ TEST_F(SectionRecordTest, BuiltInTagsAreNotListedWithTheCustomOnes)
     second->updateCustomTagGuids(guids);
     EXPECT_TRUE(guids.isEmpty());
 }
+
+} // namespace NBSectionTests

@@ -13,6 +13,8 @@
 #include <QFontDialog>
 #include <QImage>
 
+namespace NBPageViewCommandsTests {
+
 namespace {
 
 class AlertRecorder : public BWAlertService
@@ -213,3 +215,5 @@ TEST_F(PageCommandsTest, TheFontPanelShowsAndChangesTheFontOfTheSelectedTexts)
     EXPECT_EQ(panel->currentFont().pointSizeF(), 24);
     panel->hide();
 }
+
+} // namespace NBPageViewCommandsTests

@@ -7,7 +7,7 @@
 #include <map>
 
 // An element's record as the notebook file keeps it.
-inline QString StoredRecord(NBElement &element, NBNotebook &notebook)
+inline QString ElementRecordText(NBElement &element, NBNotebook &notebook)
 {
     SaveInfo saveInfo;
     SetupSaveInfo(saveInfo, &notebook, kSaveModeElement, false);
@@ -23,11 +23,11 @@ inline std::map<QString, QString> ElementRecords(NBNotebook &notebook)
 {
     std::map<QString, QString> records;
     for (const std::shared_ptr<NBElement> &section : notebook.children()) {
-        records[section->guid()] = StoredRecord(*section, notebook);
+        records[section->guid()] = ElementRecordText(*section, notebook);
         for (const std::shared_ptr<NBElement> &page : section->children()) {
-            records[page->guid()] = StoredRecord(*page, notebook);
+            records[page->guid()] = ElementRecordText(*page, notebook);
             for (const std::shared_ptr<NBElement> &note : page->children())
-                records[note->guid()] = StoredRecord(*note, notebook);
+                records[note->guid()] = ElementRecordText(*note, notebook);
         }
     }
     return records;

@@ -11,6 +11,8 @@
 
 #include <numeric>
 
+namespace LBDocumentColumnResizeTests {
+
 namespace {
 
 std::pair<int32_t, int32_t> Range(const Pane *pane)
@@ -165,3 +167,5 @@ TEST_F(LBDocumentColumnResizeTest, TheLastBorderIsNotDraggedAndACaretOutsideMove
     EXPECT_EQ(state.nextColumnWidth, Properties().columnWidths[2]);
     EXPECT_TRUE(state.autofitTable);
 }
+
+} // namespace LBDocumentColumnResizeTests

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+namespace LBDocumentSelectionTests {
+
 using LBDocumentSelectionTest = ShownBridgeTest;
 
 namespace {
@@ -304,3 +306,5 @@ TEST_F(LBDocumentSelectionTest, AMouseRangeStopsAtTheEdgeOfAChapterKnot)
         EXPECT_EQ(Range(pane()), std::make_pair(3, c.expected)) << c.limit;
     }
 }
+
+} // namespace LBDocumentSelectionTests

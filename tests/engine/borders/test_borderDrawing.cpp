@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace BorderDrawingTests {
+
 namespace {
 
 constexpr Kolor kBlack{0x64000000u};
@@ -218,3 +220,5 @@ TEST(BorderDrawingTest, BoxDoubleFormDrawsTwoLinesAGapApart)
     EXPECT_EQ(QColor(image.pixel(7, 20)), QColor(Qt::black));
     EXPECT_EQ(QColor(image.pixel(6, 20)), QColor(Qt::white));
 }
+
+} // namespace BorderDrawingTests

@@ -12,6 +12,8 @@
 
 #include <string>
 
+namespace CopyBetweenDocumentsTests {
+
 namespace {
 
 const QString kGuid = QStringLiteral("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
@@ -211,3 +213,5 @@ TEST_F(CopyBetweenDocumentsTest, ACopyReplacesTheDestinationRange)
         EXPECT_TRUE(DocumentIsConsistent(targetDocument.get()));
     }
 }
+
+} // namespace CopyBetweenDocumentsTests

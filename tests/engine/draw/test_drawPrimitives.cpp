@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace DrawPrimitivesTests {
+
 namespace {
 
 constexpr Kolor kBlack{0x64000000u};
@@ -242,3 +244,5 @@ TEST(DrawPrimitivesTest, OrnamentPaths)
     _AddSideLines(&plain, false, QRectF(285, 10, 30, 12), 600);
     EXPECT_DOUBLE_EQ(plain.elementAt(0).x - plain.elementAt(1).x, 144.0);
 }
+
+} // namespace DrawPrimitivesTests

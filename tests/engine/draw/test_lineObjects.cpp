@@ -10,6 +10,8 @@
 
 #include <QPainter>
 
+namespace LineObjectsTests {
+
 using LineObjectsTest = LinePaintingTest;
 
 namespace {
@@ -223,3 +225,5 @@ TEST_F(LineObjectsTest, TagUnknownToTheHostGetsAPlaceholder)
     // The text after it keeps its own colour.
     EXPECT_GT(DarkPixelsIn(image, QRect(placeholder.right() + 1, 5, 20, 50)), 5);
 }
+
+} // namespace LineObjectsTests

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace ChangeCaseTests {
+
 namespace {
 
 std::u16string Body(const LumaretDoc *document)
@@ -161,3 +163,5 @@ TEST_F(ChangeCaseUndoTest, TextSpreadOverManyPieces)
     EXPECT_EQ(Body(), u"Of Mice. And Men\n");
     EXPECT_TRUE(DocumentIsConsistent(doc));
 }
+
+} // namespace ChangeCaseTests

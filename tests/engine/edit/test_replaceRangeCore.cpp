@@ -9,6 +9,8 @@
 
 #include <random>
 
+namespace ReplaceRangeCoreTests {
+
 using namespace std::string_literals;
 
 namespace {
@@ -208,3 +210,5 @@ TEST_F(ReplaceRangeCoreTest, NoEditMakesADocumentLongerThanTheLimit)
     }
     EXPECT_EQ(DocumentText(doc), before);
 }
+
+} // namespace ReplaceRangeCoreTests

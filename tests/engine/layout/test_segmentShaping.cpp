@@ -1,4 +1,5 @@
 #include "LayoutDocuments.h"
+#include "Sanitizers.h"
 
 #include "document/textFetch.h"
 #include "edit/replaceRange.h"
@@ -21,7 +22,8 @@
 
 namespace {
 
-constexpr int kUnitsPerLicence = 3000;
+// A quarter under the sanitizers, where the full texts take minutes.
+constexpr int kUnitsPerLicence = kBuiltWithAddressSanitizer ? 750 : 3000;
 
 // The start of every licence text of the system, its lines joined into
 // paragraphs (an empty line ends one).
@@ -181,7 +183,7 @@ static bool operator==(const LaidOutLine &a, const LaidOutLine &b)
 TEST(SegmentShapingTest, MeasuringLinesEqualLinesShapedAlone)
 {
     const std::u16string licences = Licences();
-    ASSERT_GT(licences.size(), 20000u);
+    ASSERT_GT(licences.size(), std::size_t(kUnitsPerLicence) * 6);
     struct Case
     {
         const char *name;

@@ -1,4 +1,5 @@
 #include "EngineTest.h"
+#include "Sanitizers.h"
 
 #include "layout/segmentShaping.h"
 #include "layout/wordShaping.h"
@@ -114,7 +115,9 @@ TEST_F(WordShapingTest, FilledLinesAreTheTypesettersLines)
         }
         int filled = 0;
         int lines = 0;
-        for (float width = 9.0f; width < 420.0f; width += 3.7f) {
+        // Every third width under the sanitizers, where all of them take minutes.
+        const float widthStep = kBuiltWithAddressSanitizer ? 11.1f : 3.7f;
+        for (float width = 9.0f; width < 420.0f; width += widthStep) {
             // Found by the first line that needs them, kept for the lines after it.
             std::optional<std::vector<uint8_t>> breaks;
             // Each line from where the last ended, as a paragraph is laid out.

@@ -16,6 +16,8 @@
 #include <functional>
 #include <sys/stat.h>
 
+namespace LumxPackageFilesTests {
+
 namespace {
 
 const QString kDamaged = QString::fromLatin1(kDocumentDamagedMessage);
@@ -233,3 +235,5 @@ TEST_F(LumxPackageFilesTest, SingleXmlDocumentsAreReadOnlyFromRegularFiles)
         EXPECT_EQ(error, kDamaged);
     }
 }
+
+} // namespace LumxPackageFilesTests

@@ -30,6 +30,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace LumxPackageSaveTests {
+
 // A package save puts a whole new version in the place of the old one: a
 // failure at any write, or a kill at any moment, leaves the old version or the
 // new one. It keeps the files of pictures that did not change (and of those
@@ -421,3 +423,5 @@ TEST_F(LumxPackageSaveTest, APdfPictureShowsItsFirstPage)
     EXPECT_TRUE(capture.assertions().isEmpty()) << capture.records().join(u'\n').toStdString();
     expectFirstPage(PictureImage(stored.get(), 0));
 }
+
+} // namespace LumxPackageSaveTests

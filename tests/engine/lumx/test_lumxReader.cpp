@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace LumxReaderTests {
+
 namespace {
 
 const QString kDamaged = QString::fromLatin1(kDocumentDamagedMessage);
@@ -447,3 +449,5 @@ TEST_F(LumxReaderTest, LinksReadWithoutTheLinkStyleGetIt)
     FetchCharProps(document.get(), kBodyStart, nullptr, &before);
     EXPECT_FALSE(HasLinkStyle(document.get(), before.props.charProps)) << "the text around stays plain";
 }
+
+} // namespace LumxReaderTests

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace SelectTests {
+
 namespace {
 
 int g_window;  // stands in for the window of a shown document
@@ -412,3 +414,5 @@ TEST_F(SelectTest, SelectingInAnyPaneEmptiesOnlyTheParagraphCache)
         EXPECT_EQ(Selected(doc), std::make_pair(1, 4)) << contents;
     }
 }
+
+} // namespace SelectTests

@@ -12,6 +12,8 @@
 
 #include <vector>
 
+namespace StyleTests {
+
 namespace {
 
 int g_window;  // stands for a window: only its address counts
@@ -131,3 +133,5 @@ TEST_F(StyleTest, KindsOfStyleIndexes)
     EXPECT_EQ(capture.assertions(),
               QStringList(QStringLiteral("Bad styleId encoded in styleIndex")));
 }
+
+} // namespace StyleTests
