@@ -1,14 +1,12 @@
 #include "BWWriteMutex.h"
 #include "LumxDocuments.h"
 #include "ManagerFixture.h"
-#include "Model/NBEngineHost.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
 #include "Model/NBTextNote.h"
 #include "TestFiles.h"
-#include "host/engineState.h"
+#include "TextTyping.h"
 #include "host/LumaretHost.h"
-#include "host/lumaret.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -21,24 +19,6 @@
 // program's resources and opened read-only; and the scratchpad's welcome.
 
 namespace {
-
-// The text engine, with the model as its host, to read the notes' texts.
-struct TextEngine {
-    TextEngine()
-    {
-        SetLumaretHost(&host);
-        EnsureLumxKeys();
-        started = FinitLumaret();
-    }
-    ~TextEngine()
-    {
-        QuitLumaret();
-        ResetEngineStateForTests();
-        SetLumaretHost(nullptr);
-    }
-    NBEngineHost host;
-    bool started = false;
-};
 
 // The data folders searched for the program's resources hold the build's
 // "share", where the help notebook was made.

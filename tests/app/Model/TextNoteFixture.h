@@ -17,6 +17,7 @@
 #include "ScopedEnvironment.h"
 #include "TestFiles.h"
 #include "TestModelSettings.h"
+#include "TextTyping.h"
 #include "bwEncryption.h"
 #include "host/engineState.h"
 #include "host/lumaret.h"
@@ -117,27 +118,8 @@ protected:
         return note;
     }
 
-    // The note's document with a pane, as a text view gives it.
-    static NBLumaretDocument *openForTyping(NBTextNote &note)
-    {
-        // Edits of a document in a window are recorded and reported.
-        static int window = 0;
-        NBLumaretDocument *document = note.instantiateDocument();
-        if (document)
-            document->lumaretDoc()->window = &window;
-        return document;
-    }
-
-    // Types at the end of the last paragraph.
-    static void typeAtEnd(NBLumaretDocument &document, const QString &text)
-    {
-        int32_t end = document.userLength();
-        if (end > 0 && EndsParagraph(CharacterAtCp(document.lumaretDoc(), end - 1)))
-            --end;
-        document.setSelection(end, 0);
-        for (const QChar unit : text)
-            document.insert(QString(unit), unit == u'\r', true);
-    }
+    static NBLumaretDocument *openForTyping(NBTextNote &note) { return OpenForTyping(note); }
+    static void typeAtEnd(NBLumaretDocument &document, const QString &text) { TypeAtEnd(document, text); }
 
     // The bytes the container holds under the GUID, once every write is done.
     QByteArray storedBytes(const QString &guid)
