@@ -156,6 +156,11 @@ bool Q3FileController::fullSave(QString &path, GuidMap *newTemplateMap, SaveInfo
     NBElement &root = notebook->notebookElement();
     const bool inPlace = path.isEmpty();
     SetupSaveInfo(saveInfo, &notebook->registry(), inPlace ? kSaveModeFull : kSaveModeSaveAs, true);
+    // Every element gets a record of its own, as element saves write it:
+    // children and data named by GUID, texts written once (enciphered under
+    // a password) beside the note's record. A record that nested copies of
+    // its children would keep them stale after the children's next saves.
+    saveInfo.storeForm = true;
     saveInfo.password = root.savePassword();
     saveInfo.oldPassword = notebook->oldSavePassword();
     saveInfo.templateMap.emplace();

@@ -4,6 +4,7 @@
 #include "BWXmlEncoder.h"
 #include "Core/fileSupport.h"
 #include "Core/xmlFileKeys.h"
+#include "Controllers/Q3FileController.h"
 #include "Controllers/Q3StoredNotebook.h"
 #include "Model/NBContainerElement.h"
 #include "Model/NBDrawingNote.h"
@@ -447,6 +448,16 @@ std::shared_ptr<NBElement> KnownFileRef(const NBNotebook &notebook, const QStrin
     return element && element->elementType() == kElementFileRef ? element : nullptr;
 }
 
+// Whether a "file" attribute names data that the notebook file keeps under
+// the GUID (the GUID with the data's extension, as records carrying their
+// children wrote it), rather than a file beside the notebook.
+bool NamesStoredData(const NBNotebook &notebook, const QString &guid, const QString &file)
+{
+    const Q3FileController *controller = notebook.fileController();
+    return (file == guid || file.startsWith(guid + u'.')) && controller && controller->isElementPresent(guid) &&
+           controller->elementType(guid) == kQ3TypeData;
+}
+
 } // namespace
 
 bool NBNote::identifyData(BWXmlDecoder &decoder, OpenInfo &openInfo, bool remap, DataInfo &info)
@@ -478,7 +489,7 @@ bool NBNote::identifyData(BWXmlDecoder &decoder, OpenInfo &openInfo, bool remap,
         }
     } else {
         m_fileRef = KnownFileRef(*owner, info.id);
-        if (!m_fileRef && info.file.isEmpty())
+        if (!m_fileRef && (info.file.isEmpty() || NamesStoredData(*owner, info.id, info.file)))
             m_fileRef = NBFileRef::fileRefWithNotebook(*owner, info.id);
     }
     return true;

@@ -322,6 +322,7 @@ bool NBNotebook::readSections(const QStringList &sectionGuids)
             guids.append(guid);
     OpenInfo openInfo;
     openInfo.notebook = this;
+    openInfo.ownRecords = true;
     if (!password().isEmpty()) {
         openInfo.password = password();
         openInfo.notebookPassword = true;

@@ -21,7 +21,7 @@
 // dates, view state, background and print options, each only when it
 // differs from its default (the size and zoom always), then the zidir: by
 // GUID ("child") in the notebook file and in undo records, as full records
-// in archives and whole-file forms.
+// in archives.
 
 namespace {
 
@@ -294,17 +294,25 @@ bool NBPage::readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo, bool &su
 }
 
 // The zidir list: full records are read at once, GUIDs kept as placeholders
-// until the notebook file gives their records.
+// until the notebook file gives their records (as is a nested note whose own
+// record the notebook file holds).
 void NBPage::readNoteList(BWXmlDecoder &decoder, OpenInfo &openInfo, bool suppressTitle)
 {
     if (openInfo.archiveSource != kArchiveSourceTemplate)
         children().clear();
     bool titleRead = suppressTitle;
+    const auto placeholder = [&](const QString &noteGuid) {
+        auto note = std::make_shared<NBNotePlaceholder>(noteGuid);
+        note->setParent(shared_from_this());
+        children().push_back(std::move(note));
+    };
     ForEachChild(decoder, [&] {
+        const QString id = decoder.key() == kNBKeyNote ? decoder.stringAttributeForTag(u"id") : QString();
         if (decoder.key() == kNBKeyChild) {
-            auto placeholder = std::make_shared<NBNotePlaceholder>(decoder.value());
-            placeholder->setParent(shared_from_this());
-            children().push_back(std::move(placeholder));
+            placeholder(decoder.value());
+        } else if (decoder.key() == kNBKeyNote && ReadsOwnRecord(openInfo, id)) {
+            placeholder(id);
+            SkipElement(decoder);
         } else if (decoder.key() == kNBKeyNote) {
             int32_t type = 0;
             loadNoteFromXml(decoder, openInfo, titleRead, type);

@@ -103,6 +103,12 @@ NBNotebook *NotebookOf(const OpenInfo &openInfo)
     return dynamic_cast<NBNotebook *>(openInfo.notebook);
 }
 
+bool ReadsOwnRecord(const OpenInfo &openInfo, const QString &guid)
+{
+    const NBNotebook *notebook = openInfo.ownRecords ? NotebookOf(openInfo) : nullptr;
+    return notebook && notebook->storage() && !guid.isEmpty() && notebook->storage()->copyString(guid).has_value();
+}
+
 bool TakeRecordId(const std::shared_ptr<NBElement> &element, BWXmlDecoder &decoder, OpenInfo &openInfo)
 {
     const QString id = decoder.stringAttributeForTag(u"id");

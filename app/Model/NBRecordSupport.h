@@ -42,6 +42,10 @@ QString MappedGuid(OpenInfo &openInfo, const QString &id);
 // The open info's notebook as the notebook element; null for another registry.
 NBNotebook *NotebookOf(const OpenInfo &openInfo);
 
+// Whether the element's own record is read in place of a copy nested in its
+// parent's record: when reading the notebook's own file, which holds one.
+bool ReadsOwnRecord(const OpenInfo &openInfo, const QString &guid);
+
 // Gives the element the GUID its record's "id" maps to (MappedGuid) and
 // registers it under it in the notebook; with a GUID map the element is
 // marked dirty. False, with nothing changed, when the record has no "id".

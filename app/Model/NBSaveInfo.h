@@ -78,6 +78,11 @@ struct OpenInfo {
     bool fromUndo = false;
     // The notebook record carried a password.
     bool notebookPassword = false;
+    // The records are the notebook's own file, where every section, page and
+    // note has a record of its own. A copy of a child nested in its parent
+    // (as whole-file saves once wrote them) is older than the child's own
+    // record, which later saves rewrote: the own record is read instead.
+    bool ownRecords = false;
     // The user has been told that zidir could not be read: once per reading.
     bool unreadableTold = false;
 };

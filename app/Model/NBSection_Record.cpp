@@ -18,9 +18,9 @@
 #include <QTimer>
 
 // The section record: "section" with attributes "version" and "id", its own
-// fields, the outside files its zidir use (whole-file forms), then its pages:
-// by GUID ("child") in the notebook file and in undo records, as full page
-// records otherwise. With a password of its own the section keeps its name
+// fields, the outside files its zidir use (archives), then its pages: by GUID
+// ("child") in the notebook file and in undo records, as full page records in
+// archives. With a password of its own the section keeps its name
 // readable and writes its password hash enciphered under the fixed key; its
 // pages and zidir are enciphered with the hash.
 
@@ -326,7 +326,8 @@ bool NBSection::readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo, bool 
     return true;
 }
 
-// The pages: full records are read at once, GUIDs kept as placeholders.
+// The pages: full records are read at once, GUIDs kept as placeholders (as
+// is a nested page whose own record the notebook file holds).
 bool NBSection::readPageList(BWXmlDecoder &decoder, OpenInfo &openInfo)
 {
     if (decoder.endTag()) {
@@ -336,17 +337,23 @@ bool NBSection::readPageList(BWXmlDecoder &decoder, OpenInfo &openInfo)
         return true;
     }
     children().clear();
+    const auto placeholder = [&](const QString &pageGuid) {
+        children().push_back(std::make_shared<NBElement>(pageGuid));
+    };
     return ForEachChild(decoder, [&] {
         if (decoder.key() == kNBKeyPage) {
+            if (const QString id = decoder.stringAttributeForTag(u"id"); ReadsOwnRecord(openInfo, id)) {
+                placeholder(id);
+                SkipElement(decoder);
+                return true;
+            }
             std::shared_ptr<NBPage> page = createPage(QString(), QString(), true);
             return page->loadFromXml(decoder, openInfo);
         }
-        if (decoder.key() == kNBKeyChild) {
-            auto placeholder = std::make_shared<NBElement>(decoder.value());
-            children().push_back(std::move(placeholder));
-        } else {
+        if (decoder.key() == kNBKeyChild)
+            placeholder(decoder.value());
+        else
             SkipElement(decoder);
-        }
         return true;
     });
 }

@@ -95,54 +95,63 @@ TEST_F(ManagerTest, ANotebookMadeFilledSavedAndReopenedReadsBackTheSame)
 }
 
 // A note of every kind, with its data and settings, survives a save of the
-// notebook file and a reopening: each is read back as its own kind (a note
-// kept only as its record would write the same bytes) and every element
-// writes the same record; the notebook's data reads back the same bytes.
+// notebook file (a commit, or the whole file written again) and a reopening:
+// each is read back as its own kind (a note kept only as its record would
+// write the same bytes) and every element writes the same record; the
+// notebook's data reads back the same bytes.
 TEST_F(ManagerTest, ANoteOfEachKindSurvivesSavingAndReopeningTheFile)
 {
-    const QString path = notebookPath(QStringLiteral("Kinds"));
-    std::shared_ptr<NBNotebook> notebook = makeNotebook(path);
-    ASSERT_TRUE(notebook);
-    auto &section = dynamic_cast<NBSection &>(*notebook->children().front());
-    const std::shared_ptr<NBPage> page = section.createPage(QString(), QStringLiteral("Kinds"), true);
-    page->setDefaultOptions();
-    const NotesOfEachKind notes =
-        AddNoteOfEachKind(*notebook, *page, [](NBNotebook &owner, const QString &extension) {
-            return NBFileRef::fileRefWithData("bytes of " + extension.toLatin1(), owner, QString(), extension);
-        });
-    ASSERT_TRUE(notes.image->fileRef() && notes.pdf->fileRef() && notes.file->fileRef() &&
-                notes.file->previewFileRef());
-    std::map<QString, const std::type_info *> kinds;
-    for (const std::shared_ptr<NBElement> &note : page->children()) {
-        const NBElement &element = *note;
-        kinds[note->guid()] = &typeid(element);
-        notebook->storage()->saveElement(note);
-    }
-    notebook->storage()->saveElement(page);
-    notebook->storage()->saveElement(section.shared_from_this());
-    runIdle();
-    manager.saveNotebook(notebook.get());
-    EXPECT_FALSE(notebook->dirty());
-    const std::map<QString, QString> saved = ElementRecords(*notebook);
-    for (const auto &[guid, kind] : kinds)
-        EXPECT_TRUE(saved.count(guid)) << kind->name();
-    const QString pictureGuid = notes.image->fileRef()->guid();
-    manager.closeNotebook(notebook.get(), true);
-    notebook.reset();
+    for (const bool wholeFile : {false, true}) {
+        SCOPED_TRACE(wholeFile ? "whole file" : "commit");
+        const QString path = notebookPath(wholeFile ? QStringLiteral("Kinds saved whole") : QStringLiteral("Kinds"));
+        std::shared_ptr<NBNotebook> notebook = makeNotebook(path);
+        ASSERT_TRUE(notebook);
+        auto &section = dynamic_cast<NBSection &>(*notebook->children().front());
+        const std::shared_ptr<NBPage> page = section.createPage(QString(), QStringLiteral("Kinds"), true);
+        page->setDefaultOptions();
+        const NotesOfEachKind notes =
+            AddNoteOfEachKind(*notebook, *page, [](NBNotebook &owner, const QString &extension) {
+                return NBFileRef::fileRefWithData("bytes of " + extension.toLatin1(), owner, QString(), extension);
+            });
+        ASSERT_TRUE(notes.image->fileRef() && notes.pdf->fileRef() && notes.file->fileRef() &&
+                    notes.file->previewFileRef());
+        std::map<QString, const std::type_info *> kinds;
+        for (const std::shared_ptr<NBElement> &note : page->children()) {
+            const NBElement &element = *note;
+            kinds[note->guid()] = &typeid(element);
+            notebook->storage()->saveElement(note);
+        }
+        notebook->storage()->saveElement(page);
+        notebook->storage()->saveElement(section.shared_from_this());
+        runIdle();
+        if (wholeFile)
+            ASSERT_TRUE(notebook->saveTo(QString(), true));
+        else
+            manager.saveNotebook(notebook.get());
+        EXPECT_FALSE(notebook->dirty());
+        const std::map<QString, QString> saved = ElementRecords(*notebook);
+        for (const auto &[guid, kind] : kinds)
+            EXPECT_TRUE(saved.count(guid)) << kind->name();
+        const QString pictureGuid = notes.image->fileRef()->guid();
+        manager.closeNotebook(notebook.get(), true);
+        notebook.reset();
 
-    const std::shared_ptr<NBNotebook> reopened = manager.openNotebook(path, kNotebookTypeUser, true);
-    ASSERT_TRUE(reopened) << (alerts.alerts.empty() ? std::string() : alerts.alerts[0].moreInfo.toStdString());
-    for (const auto &[guid, kind] : kinds) {
-        const std::shared_ptr<NBElement> note = reopened->elementForGuid(guid, 0);
-        ASSERT_TRUE(note) << kind->name();
-        const NBElement &element = *note;
-        EXPECT_EQ(typeid(element), *kind) << log.records().join(u'\n').toStdString();
+        const std::shared_ptr<NBNotebook> reopened = manager.openNotebook(path, kNotebookTypeUser, true);
+        ASSERT_TRUE(reopened) << (alerts.alerts.empty() ? std::string() : alerts.alerts[0].moreInfo.toStdString());
+        for (const auto &[guid, kind] : kinds) {
+            const std::shared_ptr<NBElement> note = reopened->elementForGuid(guid, 0);
+            ASSERT_TRUE(note) << kind->name();
+            const NBElement &element = *note;
+            EXPECT_EQ(typeid(element), *kind) << log.records().join(u'\n').toStdString();
+        }
+        EXPECT_EQ(ElementRecords(*reopened), saved);
+        const auto picture =
+            std::dynamic_pointer_cast<NBFileRef>(reopened->elementForGuid(pictureGuid, kElementFileRef));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->copyFileContents(nullptr), QByteArray("bytes of png"));
+        EXPECT_TRUE(alerts.alerts.empty());
+        manager.closeNotebook(reopened.get(), true);
     }
-    EXPECT_EQ(ElementRecords(*reopened), saved);
-    const auto picture = std::dynamic_pointer_cast<NBFileRef>(reopened->elementForGuid(pictureGuid, kElementFileRef));
-    ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->copyFileContents(nullptr), QByteArray("bytes of png"));
-    EXPECT_TRUE(alerts.alerts.empty());
 }
 
 // A copy of an open notebook's file carries its GUID: the manager answers
