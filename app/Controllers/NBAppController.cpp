@@ -1,5 +1,7 @@
 #include "Controllers/NBAppController.h"
+
 #include "Controllers/NBAppController_OpenShell.h"
+#include "Controllers/NBAppController_TerminateWatch.h"
 #include "Controllers/NBPrefController_Model.h"
 
 #include "BWKernel.h"
@@ -99,6 +101,8 @@ NBAppController::~NBAppController()
     if (BWKernel::appDelegate() == this)
         BWKernel::setAppDelegate(nullptr);
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+    if (m_catchingTerminate)
+        NBTerminateWatch::stop();
     closeAllWindows();
     removeOpenShell();
     if (m_tags && TagRecords() == m_tags)

@@ -31,7 +31,6 @@ class QFileDialog;
 class QMenu;
 class QSessionManager;
 class QSystemTrayIcon;
-class QSocketNotifier;
 class QTimer;
 class QWidget;
 namespace platform {
@@ -100,7 +99,8 @@ public:
     bool applicationDidFinishLaunching();
 
     // Files and "hfquilo:" links handed over by the command line or another
-    // process: queued until launch completes, then followed in arrival order.
+    // process: queued until launch completes and no dialog runs, then followed
+    // in arrival order; what can't be opened is told in one alert.
     void openArguments(const QStringList &arguments);
 
     // Current objects.
@@ -375,7 +375,7 @@ private:
     std::unique_ptr<QWidget> m_fileStatus;
     QTimer *m_saveTimer = nullptr;
     QTimer *m_purgeTimer = nullptr;
-    QSocketNotifier *m_terminateNotifier = nullptr;
+    QTimer *m_argumentsWaiting = nullptr;        // arguments wait for a dialog to end
     NBRecordingCoordinator *m_recording = nullptr;
     std::function<uint64_t()> m_clock;
     QString m_supportPath;  // empty when the support folder could not be made
@@ -387,6 +387,7 @@ private:
     bool m_safeStart = false;
     bool m_willTerminateDone = false;
     bool m_terminated = false;
+    bool m_catchingTerminate = false;
     // Menus (NBAppController_Menus.cpp).
     bool busy() const;
     // A favourite's title: the file name of its "path" without extension.

@@ -1,5 +1,6 @@
 #include "Controllers/NBAppController_Instance.h"
 
+#include "Controllers/NBAppController_HandOverReader.h"
 #include "UserFolders.h"
 #include "bwLog.h"
 
@@ -10,7 +11,13 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <QUrl>
+
+#include <memory>
+#include <optional>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +41,22 @@ QString ServerNameFor(const QString &lockPath)
 {
     const QByteArray digest = QCryptographicHash::hash(lockPath.toUtf8(), QCryptographicHash::Sha1).toHex();
     return QStringLiteral("quilo-") + QString::fromLatin1(digest.left(24));
+}
+
+// The user of the process at the other end of a connected local socket, as
+// the kernel recorded it when the connection (or the listening) was made.
+std::optional<uid_t> PeerUser(qintptr descriptor)
+{
+    struct ucred credentials = {};
+    socklen_t size = sizeof credentials;
+    if (getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials)
+        return std::nullopt;
+    return credentials.uid;
+}
+
+bool IsOwnUser(const QLocalSocket &socket)
+{
+    return PeerUser(socket.socketDescriptor()) == geteuid();
 }
 
 } // namespace
@@ -88,7 +111,9 @@ bool NBInstanceGuard::listen()
             auto *server = new QLocalServer(m_listening);
             server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
             QObject::connect(server, &QLocalServer::newConnection, server, [this, server] { receive(*server); });
-            if (!server->listen(m_serverName))
+            m_sinceRefill.start();
+            m_listeningOk = server->listen(m_serverName);
+            if (!m_listeningOk)
                 LogString("Can't listen for other instances: %s", qUtf8Printable(server->errorString()));
         },
         Qt::BlockingQueuedConnection);
@@ -103,6 +128,13 @@ bool NBInstanceGuard::handOver(const QStringList &arguments)
     socket.connectToServer(m_serverName);
     if (!socket.waitForConnected(kRetryMilliseconds))
         return false;
+    // Whoever took the name first answers on it: only a holder of this user
+    // may have the arguments.
+    if (!IsOwnUser(socket)) {
+        if (!std::exchange(m_holderRefused, true))
+            LogString("Not handed over: the instance name is held by another user's process");
+        return false;
+    }
     QByteArray message;
     QDataStream stream(&message, QIODevice::WriteOnly);
     stream << arguments;
@@ -117,27 +149,59 @@ bool NBInstanceGuard::handOver(const QStringList &arguments)
 void NBInstanceGuard::receive(QLocalServer &server)
 {
     while (QLocalSocket *socket = server.nextPendingConnection()) {
+        if (!admit(*socket)) {
+            socket->abort();
+            delete socket;
+            continue;
+        }
+        ++m_connections;
+        QObject::connect(socket, &QObject::destroyed, &server, [this] { --m_connections; });
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-            QDataStream stream(socket);
-            stream.startTransaction();
-            QStringList arguments;
-            stream >> arguments;
-            if (!stream.commitTransaction())
+        QTimer::singleShot(kIdleMilliseconds, socket, [socket] { socket->abort(); });
+        auto reader = std::make_shared<NBHandOverReader>();
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, reader] {
+            if (reader->state() != NBHandOverReader::State::Reading)
+                return;  // one message per connection
+            switch (reader->take(*socket)) {
+            case NBHandOverReader::State::Reading:
                 return;  // the rest is on its way
+            case NBHandOverReader::State::Refused:
+                LogString("Hand-over refused: %s", qUtf8Printable(reader->refusal()));
+                socket->abort();
+                return;
+            case NBHandOverReader::State::Complete:
+                break;
+            }
             // Queued for the main thread before the answer goes out, so a
             // sender that saw the answer knows its arguments are on their way.
             QMetaObject::invokeMethod(
                 m_mainContext.get(),
-                [this, arguments] {
+                [this, arguments = reader->arguments()] {
                     if (m_receiver)
                         m_receiver(arguments);
                 },
                 Qt::QueuedConnection);
             socket->write(QByteArray(1, kReceived));
-            socket->flush();
+            socket->disconnectFromServer();
         });
     }
+}
+
+bool NBInstanceGuard::admit(const QLocalSocket &socket)
+{
+    if (!IsOwnUser(socket)) {
+        if (!std::exchange(m_otherUserRefused, true))
+            LogString("Hand-over refused: the process is another user's");
+        return false;
+    }
+    if (m_connections >= kMaxConnections)
+        return false;
+    m_handOverTokens = std::min(kHandOverBurst,
+                                m_handOverTokens + double(m_sinceRefill.restart()) / 1000.0 * kHandOversPerSecond);
+    if (m_handOverTokens < 1)
+        return false;
+    m_handOverTokens -= 1;
+    return true;
 }
 
 QStringList NBInstanceGuard::absoluteArguments(const QStringList &arguments, const QString &workingFolder)

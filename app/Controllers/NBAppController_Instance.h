@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QObject>
 #include <QThread>
@@ -10,6 +11,7 @@
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
 
 // One running instance per user: the first process takes a lock file in the
 // user's runtime folder (atomic, and left stale by a crash, which the next
@@ -19,9 +21,24 @@ class QLocalServer;
 // The holder listens on a thread of its own, so that it answers at once even
 // while its main thread is busy (launching, saving); what it receives waits
 // in the main thread's event queue.
+//
+// Any local user can reach a name in the abstract namespace, and any of them
+// can take it first. So both ends check who is at the other end: the holder
+// takes hand-overs only from processes of its own user, and a later process
+// hands over only to a holder of its own user. From that user too the holder
+// takes one bounded message per connection, from a few connections at a
+// time, at a bounded rate, and drops a connection that stays idle.
 class NBInstanceGuard
 {
 public:
+    // A connection is one hand-over; at most this many at once.
+    static constexpr int kMaxConnections = 8;
+    // A later process sends at once and waits a second for the answer.
+    static constexpr int kIdleMilliseconds = 3000;
+    // Hand-overs taken at once, and taken again per second after a burst.
+    static constexpr double kHandOverBurst = 20;
+    static constexpr double kHandOversPerSecond = 10;
+
     // The lock and socket for the folder (the user's runtime folder by default).
     explicit NBInstanceGuard(const QString &folder = QString());
     ~NBInstanceGuard();
@@ -34,6 +51,11 @@ public:
     bool claimOrHandOver(const QStringList &arguments, int milliseconds);
     // Whether the arguments reached the holder (after claimOrHandOver refused).
     bool handedOver() const { return m_handedOver; }
+    // Whether the holder listens for later processes (after claimOrHandOver
+    // claimed): not when something else took the name first.
+    bool listening() const { return m_listeningOk; }
+    // The name later processes reach the holder by.
+    const QString &serverName() const { return m_serverName; }
     // Arguments handed over by later processes go to the receiver, on the main thread.
     void setReceiver(std::function<void(const QStringList &)> receiver) { m_receiver = std::move(receiver); }
 
@@ -45,6 +67,8 @@ private:
     bool listen();
     bool handOver(const QStringList &arguments);
     void receive(QLocalServer &server);
+    // Listener thread: whether a new connection is taken.
+    bool admit(const QLocalSocket &socket);
 
     QString m_serverName;
     QLockFile m_lock;
@@ -53,4 +77,11 @@ private:
     std::unique_ptr<QObject> m_mainContext;      // where received arguments are handed on
     std::function<void(const QStringList &)> m_receiver;
     bool m_handedOver = false;
+    bool m_listeningOk = false;
+    bool m_holderRefused = false;                // a holder of another user was met (logged once)
+    // Listener thread only.
+    bool m_otherUserRefused = false;             // logged once
+    int m_connections = 0;
+    double m_handOverTokens = kHandOverBurst;
+    QElapsedTimer m_sinceRefill;
 };

@@ -1,5 +1,6 @@
 #include "Controllers/NBAppController.h"
 
+#include "BWAlert.h"
 #include "BWAlertService.h"
 #include "Controllers/NBPrefController.h"
 #include "Core/fileSupport.h"
@@ -8,11 +9,15 @@
 #include "bwLog.h"
 #include "bwPathStrings.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <utility>
 
 // Files handed to the application (the command line, a second start, the
@@ -23,6 +28,10 @@ namespace {
 
 // The open panel's choice is opened once the panel is gone.
 constexpr int kOpenDelayMilliseconds = 100;
+// How often arguments waiting for a dialog to end look again.
+constexpr int kWaitForDialogMilliseconds = 200;
+// Names an alert lists before it counts the rest.
+constexpr qsizetype kNamesListed = 3;
 
 const QString kNotebookFilter = QStringLiteral("Notebooks (*.HFquilo3 *.HFquilo2 *.HFquilo *.zip)");
 
@@ -39,6 +48,64 @@ bool IsZip(const QString &path)
 void CantOpen(const QString &detail)
 {
     GiveAlert(QStringLiteral("Can't open file."), detail);
+}
+
+// Paths handed to the application, sorted by whether they can be opened:
+// only what is there and is a file or a folder. A pipe or a device would
+// hang or exhaust whoever reads it.
+struct HandedPaths {
+    QStringList openable;
+    QStringList missing;
+    QStringList notFiles;
+};
+
+HandedPaths SortHandedPaths(const QStringList &paths)
+{
+    HandedPaths sorted;
+    for (const QString &path : paths) {
+        struct stat status = {};
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+            sorted.missing.append(path);
+        else if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))
+            sorted.openable.append(path);
+        else
+            sorted.notFiles.append(path);
+    }
+    return sorted;
+}
+
+// The names of the paths, quoted, the first few listed and the rest counted.
+QString ListedNames(const QStringList &paths)
+{
+    QStringList names;
+    for (qsizetype index = 0; index < paths.size() && index < kNamesListed; ++index)
+        names.append(QStringLiteral("\"%1\"").arg(QFileInfo(paths[index]).fileName()));
+    if (paths.size() > kNamesListed)
+        return names.join(QStringLiteral(", ")) +
+               QStringLiteral(" and %1 others").arg(QLocale().toString(paths.size() - kNamesListed));
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+// One alert for every path of a request that can't be opened, so that a
+// flood of them is one alert too.
+void ReportUnopenable(const HandedPaths &sorted)
+{
+    QStringList sentences;
+    if (sorted.missing.size() == 1)
+        sentences.append(QStringLiteral("I can't find the file %1.").arg(ListedNames(sorted.missing)));
+    else if (!sorted.missing.isEmpty())
+        sentences.append(QStringLiteral("I can't find the files %1.").arg(ListedNames(sorted.missing)));
+    if (!sorted.notFiles.isEmpty())
+        sentences.append(QStringLiteral("I can open only files and folders, not %1.").arg(ListedNames(sorted.notFiles)));
+    if (!sentences.isEmpty())
+        CantOpen(sentences.join(QStringLiteral("\n\n")));
+}
+
+// Whether a dialog runs its own event loop now.
+bool DialogRunning()
+{
+    return QApplication::activeModalWidget() || BWAlert::isAlertActive();
 }
 
 // A file panel of this application's own kind, so that it looks and behaves
@@ -64,6 +131,19 @@ void NBAppController::openArguments(const QStringList &arguments)
 
 void NBAppController::followPendingArguments()
 {
+    // Arguments that arrive while a dialog runs its own loop wait for it to
+    // end: followed inside it, each could raise a dialog of its own, nested
+    // in the last, until the stack runs out.
+    if (DialogRunning()) {
+        if (!m_argumentsWaiting) {
+            m_argumentsWaiting = new QTimer(this);
+            m_argumentsWaiting->setSingleShot(true);
+            m_argumentsWaiting->setInterval(kWaitForDialogMilliseconds);
+            connect(m_argumentsWaiting, &QTimer::timeout, this, &NBAppController::followPendingArguments);
+        }
+        m_argumentsWaiting->start();
+        return;
+    }
     const QStringList arguments = std::exchange(m_pendingArguments, QStringList());
     QStringList files;
     for (const QString &argument : arguments) {
@@ -72,11 +152,13 @@ void NBAppController::followPendingArguments()
         else
             files.append(argument);
     }
+    const HandedPaths sorted = SortHandedPaths(files);
     // Files given together arrived as one request.
-    if (files.size() == 1)
-        openFile(files.front());
-    else if (!files.isEmpty())
-        openFiles(files);
+    if (sorted.openable.size() == 1)
+        openFile(sorted.openable.front());
+    else if (!sorted.openable.isEmpty())
+        openFiles(sorted.openable);
+    ReportUnopenable(sorted);
 }
 
 bool NBAppController::openFile(const QString &path)
@@ -103,8 +185,9 @@ void NBAppController::openFiles(const QStringList &paths)
 void NBAppController::openFileNow(const QString &path)
 {
     closeReturnDialog();
-    if (!QFileInfo::exists(path)) {
-        CantOpen(QStringLiteral("I can't find the file \"%1\".").arg(QFileInfo(path).fileName()));
+    const HandedPaths sorted = SortHandedPaths({path});
+    if (sorted.openable.isEmpty()) {
+        ReportUnopenable(sorted);
         return;
     }
     OpenFileOrCreateNote(currentNotebook(), path, m_preferences ? m_preferences->dropOption() : kDropScratchpad);

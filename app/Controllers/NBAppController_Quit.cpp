@@ -1,23 +1,20 @@
 #include "Controllers/NBAppController.h"
 
+#include "BWAlert.h"
 #include "BWPreferences.h"
+#include "Controllers/NBAppController_TerminateWatch.h"
 #include "Controllers/NBPrefController.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBTagManager.h"
 #include "OtherSources/uiUtilities.h"
 #include "bwLog.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QFileInfo>
 #include <QSessionManager>
-#include <QSocketNotifier>
 #include <QTimer>
-
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <sys/socket.h>
-#include <unistd.h>
 
 // Quitting: nothing asks whether to save. Running work stops, background
 // backups end, every notebook is saved with its due backup made at once, and
@@ -35,16 +32,24 @@ namespace {
 const QString kWaitingForBackups = QStringLiteral("Waiting for unfinished backups to complete\u2026");
 // Above this size a backup takes long enough to show the status window.
 constexpr qint64 kQuietBackupBytes = 50'000'000;
+// How soon the quit looks again whether ended dialogs have returned.
+constexpr int kDialogsEndingMilliseconds = 10;
 
-// The terminate signal's end of the self-pipe; the other end wakes the event loop.
-int g_terminatePipe[2] = {-1, -1};
-
-void TerminateSignalHandler(int)
+// Ends every modal dialog and alert with no answer (a question then reads as
+// declined); true when there was any.
+bool EndModalDialogs()
 {
-    const int saved = errno;
-    const char byte = 't';
-    [[maybe_unused]] const ssize_t written = write(g_terminatePipe[0], &byte, 1);
-    errno = saved;
+    bool ended = false;
+    while (QWidget *modal = QApplication::activeModalWidget()) {
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->done(QDialog::Rejected);
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            modal->hide();
+        ended = true;
+    }
+    return ended;
 }
 
 } // namespace
@@ -160,27 +165,25 @@ void NBAppController::writeShellState()
 
 void NBAppController::catchTerminateSignal()
 {
-    if (m_terminateNotifier)
-        return;
-    if (g_terminatePipe[0] < 0 && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_terminatePipe) != 0) {
-        LogString("Can't catch the terminate signal: %s", strerror(errno));
-        return;
-    }
-    m_terminateNotifier = new QSocketNotifier(g_terminatePipe[1], QSocketNotifier::Read, this);
-    connect(m_terminateNotifier, &QSocketNotifier::activated, this, &NBAppController::terminateSignalArrived);
-    struct sigaction action = {};
-    action.sa_handler = TerminateSignalHandler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
+    m_catchingTerminate = NBTerminateWatch::start([this] { terminateSignalArrived(); });
 }
 
 void NBAppController::terminateSignalArrived()
 {
-    char byte = 0;
-    [[maybe_unused]] const ssize_t taken = ::read(g_terminatePipe[1], &byte, 1);
-    if (!terminate())
+    NBTerminateWatch::taken();
+    // Quitting inside a dialog's own loop would come back, with every
+    // notebook closed, into the code that opened the dialog. The dialogs end
+    // first, alerts are only logged from now on, and the quit runs once the
+    // code that opened them has returned.
+    BWAlert::setQuitting(true);
+    if (EndModalDialogs() || BWAlert::isAlertActive()) {
+        QTimer::singleShot(kDialogsEndingMilliseconds, this, &NBAppController::terminateSignalArrived);
+        return;
+    }
+    if (!terminate()) {
+        BWAlert::setQuitting(false);
         LogString("Quit refused at the terminate signal: a notebook could not be saved");
+    }
 }
 
 void NBAppController::commitData(QSessionManager &session)

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 
 namespace {
 
@@ -34,6 +35,16 @@ int main(int argc, char **argv)
                                  "damaged. Please quit the other instance and just run one version of Quilo at a time."));
         return 1;
     }
+
+    // Something else took the name first: what starts later can't reach this
+    // process, and whoever took the name may get it. Quilo works on.
+    if (!instance.listening())
+        QTimer::singleShot(0, [] {
+            BWAlert::sharedInstance().giveAlertMessage(QStringLiteral("Quilo can't receive files opened from now on."),
+                QStringLiteral("Another program took the name through which files and links reach a running Quilo. "
+                               "Files opened from elsewhere while Quilo runs may reach that program instead. "
+                               "Quit Quilo and the other program, then start Quilo again."));
+        });
 
     NBAppController &controller = NBAppController::sharedInstance();
     instance.setReceiver([&controller](const QStringList &handed) { controller.openArguments(handed); });

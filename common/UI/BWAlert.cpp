@@ -16,6 +16,7 @@ namespace {
 int64_t g_alertNesting = 0;
 // Where sheets with a check box leave its state.
 bool g_sheetSuppression = false;
+bool g_quitting = false;
 
 bool OnMainThread()
 {
@@ -47,6 +48,11 @@ bool BWAlert::isAlertActive()
     return g_alertNesting > 0;
 }
 
+void BWAlert::setQuitting(bool quitting)
+{
+    g_quitting = quitting;
+}
+
 int32_t BWAlert::giveAlertMessage(const QString &message, const QString &moreInfo,
                                   const QStringList &buttonStrings, bool *suppressFutureAlerts)
 {
@@ -61,6 +67,10 @@ int32_t BWAlert::giveAlertMessage(const QString &message, const QString &moreInf
     // Windows exist only on the main thread.
     BW_ASSERT(OnMainThread(), "Alert off the main thread",
               return BWAlertController::answerOfFailedRun(buttonStrings.size()));
+    if (g_quitting) {
+        LogString("Alert not shown while quitting: %s %s", qUtf8Printable(message), qUtf8Printable(moreInfo));
+        return BWAlertController::answerOfFailedRun(buttonStrings.size());
+    }
     std::unique_ptr<BWAlertController> alert =
         createAlertWithMessage(message, moreInfo, buttonStrings, suppressFutureAlerts);
     if (suppressFutureAlerts)

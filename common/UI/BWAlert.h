@@ -19,6 +19,9 @@ public:
 
     // Whether a modal alert is running (nested ones included).
     static bool isAlertActive();
+    // While the application quits, alerts are logged, not shown, and answer
+    // as a failed run does: nothing waits for a person then.
+    static void setQuitting(bool quitting);
 
     // Shows an application-modal alert centred on the screen and answers the
     // tag of the button pressed (the first 0, the others 1 and 2). A plain
