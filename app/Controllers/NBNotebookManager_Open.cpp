@@ -4,6 +4,7 @@
 #include "BWFileSystem.h"
 #include "Core/Q3DB.h"
 #include "Core/fileSupport.h"
+#include "Model/NBLocks.h"
 #include "Model/NBNotebook.h"
 #include "NotificationCenter.h"
 #include "bwLog.h"
@@ -108,6 +109,9 @@ std::shared_ptr<NBNotebook> NBNotebookManager::openNotebook(const QString &path,
     addNotebook(notebook);
     if (!showNotebook(notebook))
         return nullptr;
+    // Typing in it changes nothing: the user hears why at once.
+    if (notebook->notebookType() == kNotebookTypeUser && notebook->lockReason() == kLockReasonNoPermission)
+        GiveAlert(QStringLiteral("Notebook opened read-only."), LockReasonDescription(kLockReasonNoPermission));
     if (notebookType != kNotebookTypeMaster && notebook->notebookType() == kNotebookTypeMaster)
         platform::NotificationCenter::defaultCenter().enqueueNotification(QStringLiteral("hfquilo.casualMaster"),
                                                                           notebook.get());

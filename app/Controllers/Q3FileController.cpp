@@ -4,6 +4,7 @@
 #include "BWArray.h"
 #include "BWFileReader.h"
 #include "BWFileReaderWriter.h"
+#include "BWFileSystem.h"
 #include "Controllers/Q3StoredNotebook.h"
 #include "Controllers/Q3WorkOrder.h"
 #include "Controllers/Q3WorkQueue.h"
@@ -14,6 +15,7 @@
 #include "bwFileSupportCore.h"
 #include "bwLog.h"
 #include "bwPathStrings.h"
+#include "bwSafeFileReplace.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -140,7 +142,9 @@ BWFileReaderWriter *Q3FileController::writer() const
 
 void Q3FileController::prepareForWorkOrders()
 {
-    BW_ASSERT(!m_workQueue && writer(), "Work queue for a read-only file", return);
+    if (m_workQueue)
+        return;
+    BW_ASSERT(writer(), "Work queue for a read-only file", return);
     const QString name = m_notebookPath.isEmpty() ? QString() : NotebookNameForPath(m_notebookPath);
     m_workQueue = std::make_unique<Q3WorkQueue>(Q3WorkQueueName(name));
 }
@@ -163,8 +167,6 @@ std::shared_ptr<Q3FileController> Q3FileController::controllerWithOldFile(const 
     notebook->setFileController(controller);
     notebook->setNotebookPath(path);
     notebook->setName(NotebookNameForPath(path));
-    if (!controller->m_readOnly)
-        controller->prepareForWorkOrders();
     return controller;
 }
 
@@ -181,8 +183,6 @@ std::shared_ptr<Q3FileController> Q3FileController::controllerWithRedirectedNote
     if (!controller->readQ3DB(type, nullptr, guid, fileRefGuids, reportErrors) ||
         notebook.fileController() != controller.get())
         return nullptr;
-    if (!controller->m_readOnly)
-        controller->prepareForWorkOrders();
     return controller;
 }
 
@@ -247,10 +247,21 @@ Q3FileController::AccessOutcome Q3FileController::openAccessor(int32_t type, QSt
     } else {
         QString owner;
         m_accessor = BWFileReaderWriter::create(m_notebookPath, &owner, &code);
-        if (!m_accessor && code == kFileErrorInUse) {
+        // Holding the write mutex, this process is the file's only writer:
+        // a temporary file beside it that no process holds is what a full
+        // save that was killed left.
+        if (m_accessor) {
+            RemoveLeftoversBeside(BWFileSystem::defaultFileSystem(), m_notebookPath);
+        } else if (code == kFileErrorInUse) {
             if (!askToOpenInUse(owner))
                 return AccessOutcome::Cancelled;
             m_accessor = BWFileReaderWriter::create(m_notebookPath, kWriteMutexNone, nullptr, &code);
+        } else {
+            // No write mutex where its lock file cannot be made (a folder the
+            // user may not write, a full disk): the notebook is read as a
+            // read-only file is, and writes nothing.
+            m_accessor = BWFileReader::create(m_notebookPath, nullptr, &code);
+            m_readOnly = m_accessor != nullptr;
         }
     }
     if (m_accessor)

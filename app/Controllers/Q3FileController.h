@@ -139,8 +139,9 @@ public:
     // Opens the file again at the path it was moved to; false when it cannot.
     bool updateNotebookPath(const QString &path);
 
-    // Work orders. The queue is made once, after a successful open of a
-    // writable file; without it every write does nothing.
+    // Work orders. The queue of a writable file is made once, when the file
+    // has been opened and checked and before the notebook reads itself;
+    // without it every write does nothing.
     void prepareForWorkOrders();
     bool hasWorkQueue() const { return m_workQueue != nullptr; }
     // Places the order (best fit in the free blocks, else at the end of the

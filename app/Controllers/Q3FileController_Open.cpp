@@ -100,6 +100,10 @@ bool Q3FileController::readQ3DB(int32_t &type, const BWFileLocator *locator, QSt
     if (!m_readOnly)
         freeSpaceAroundDirectory(entries->entries.get(), entries->count(), fileSize);
 
+    m_logicalFileSize = std::max(prefix.logicalSize, fileSize);
+    // Before the notebook reads itself: what it writes while it opens is kept.
+    if (!m_readOnly)
+        prepareForWorkOrders();
     if (!m_notebook) {
         Q3NotebookMaker *maker = Q3NotebookMakerInstalled();
         BW_ASSERT(maker, "No notebook maker", return false);
@@ -107,7 +111,6 @@ bool Q3FileController::readQ3DB(int32_t &type, const BWFileLocator *locator, QSt
         if (!m_notebook)
             return false;
     }
-    m_logicalFileSize = std::max(prefix.logicalSize, fileSize);
     return true;
 }
 

@@ -158,7 +158,9 @@ void NBNotebook::setLockOnOpen()
         reason = kLockReasonUserLocked;
     else if (attributes.valid && attributes.locked)
         reason = kLockReasonFileLocked;
-    else if (!m_notebookPath.isEmpty() && QFileInfo::exists(m_notebookPath) && !QFileInfo(m_notebookPath).isWritable())
+    else if ((!m_notebookPath.isEmpty() && QFileInfo::exists(m_notebookPath) &&
+              !QFileInfo(m_notebookPath).isWritable()) ||
+             (m_fileController && m_fileController->readOnly()))
         reason = kLockReasonNoPermission;
     else if (!password().isEmpty() && !passwordUnlocked())
         reason = kLockReasonPassword;

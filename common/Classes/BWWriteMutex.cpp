@@ -44,14 +44,13 @@ void RemoveLockFile(const QString &mutexPath)
         unlink(name->constData());
 }
 
-// Writes the text and takes the OS lock, before the file has its name.
+// Takes the OS lock, at once, so that a holder of the mutex leaves this
+// temporary file alone, then writes the text, before the file has its name.
 FileErrorCode PrepareLockFile(int descriptor, const QByteArray &text)
 {
-    const FileErrorCode code = WriteSequentially(descriptor, text.constData(), uint64_t(text.size()));
     // A file system without OS locks (ENOLCK) still takes the lock file.
-    if (code == 0)
-        RetryInterrupted([&] { return flock(descriptor, LOCK_EX | LOCK_NB); });
-    return code;
+    RetryInterrupted([&] { return flock(descriptor, LOCK_EX | LOCK_NB); });
+    return WriteSequentially(descriptor, text.constData(), uint64_t(text.size()));
 }
 
 struct CreatedLock {
@@ -61,10 +60,10 @@ struct CreatedLock {
 
 // Creates the lock file where no item stands, with its text and its OS lock
 // before it has its name, so that no one ever finds it empty or unheld: a
-// temporary file beside it, written and locked, is linked into place (or,
+// temporary file beside it, locked and written, is linked into place (or,
 // where the file system has no hard links, renamed without replacing). Only a
-// crash in that moment leaves the small temporary file behind: removing such
-// files here would race with other openers' files of the same moment.
+// crash in that moment leaves the small temporary file behind; the next
+// holder of the mutex removes such files, those that no process holds.
 CreatedLock CreateLockFile(const QString &mutexPath, const QString &text)
 {
     const QString temporary = TemporaryPathBeside(mutexPath);
@@ -247,6 +246,7 @@ std::unique_ptr<BWWriteMutex> BWWriteMutex::createForComputer(const QString &com
         const CreatedLock created = CreateLockFile(mutexPath, text);
         if (created.code == 0) {
             mutex.reset(new BWWriteMutex(mutexPath, text, created.descriptor));
+            RemoveLeftoversBeside(BWFileSystem::defaultFileSystem(), mutexPath);
             code = 0;
             holder.clear();
             break;

@@ -22,7 +22,8 @@
 //   only when no process holds its OS lock: a holder that crashed or was killed
 //   leaves such a lock. Held, it refuses the opener like another computer's.
 //   (On a file system without OS locks every such lock looks abandoned.)
-// Locks do not expire. The guarded path is made canonical first, so that every
+// Locks do not expire. Taking the mutex removes the temporary lock files that
+// openers killed while making theirs left beside it. The guarded path is made canonical first, so that every
 // spelling of it ("folder", "folder/.", "folder/sub/..", a path through a
 // link) shares one lock. Destroying the object releases the mutex: it removes
 // the lock file when that is still the one it made, with its text, and leaves

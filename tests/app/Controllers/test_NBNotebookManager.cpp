@@ -10,6 +10,7 @@
 #include "Model/NBTagManager.h"
 #include "TestFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -220,6 +221,34 @@ TEST_F(ManagerTest, DamagedFilesAreRefusedWithAClearMessageAndNothingElseChanges
         ASSERT_EQ(manager.notebooks().size(), 1u);
         EXPECT_EQ(manager.notebooks()[0], open);
     }
+}
+
+// A notebook in a folder that takes no new file (no lock file can be made
+// there) opens locked for want of permission, and the user is told so at once
+// instead of finding that typing changes nothing.
+TEST_F(ManagerTest, ANotebookInAFolderThatCantBeWrittenOpensLockedAndSaysSo)
+{
+    const QString folder = notebookFolder + QStringLiteral("/Locked away");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/Tom.HFquilo3");
+    ASSERT_FALSE(madeAndClosed(path).isEmpty());
+    const std::optional<QByteArray> bytes = ReadTestFile(path);
+    const ScopedImmutable locked(folder);
+    if (!locked.isSet())
+        GTEST_SKIP() << "the file system does not let this process make a folder immutable";
+
+    alerts.alerts.clear();
+    const std::shared_ptr<NBNotebook> notebook = manager.openNotebook(path, kNotebookTypeUser, true);
+    ASSERT_TRUE(notebook);
+    EXPECT_EQ(notebook->lockReason(), kLockReasonNoPermission);
+    EXPECT_TRUE(notebook->isLocked());
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Notebook opened read-only."));
+    EXPECT_EQ(alerts.alerts[0].moreInfo,
+              QStringLiteral("This notebook is locked because you don't have permission to change the file.\n\nYou "
+                             "can't change the notebook, but File\u2192Save As will create an editable copy."));
+    manager.closeNotebook(notebook.get(), true);
+    EXPECT_EQ(ReadTestFile(path), bytes);
 }
 
 // The look-ups pass over a hidden notebook; the registry finds elements by GUID.

@@ -2,12 +2,17 @@
 #include "BWWriteMutex.h"
 #include "ControllerFixture.h"
 #include "Core/fileSupport.h"
+#include "ImmutableItems.h"
+#include "bwSafeFileReplace.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
 #include <functional>
+#include <sys/file.h>
+#include <sys/mount.h>
 
 namespace {
 
@@ -288,4 +293,117 @@ TEST_F(Q3FileControllerOpenTest, ARedirectedNotebookTakesTheNewController)
     EXPECT_EQ(notebook.path, moved);
     EXPECT_EQ(controller->notebookPath(), moved);
     EXPECT_FALSE(controller->updateNotebookPath(m_path));
+}
+
+// A notebook whose write mutex cannot be made beside it is read as a read-only
+// file is: opened, writing nothing, taking no mutex, with no alert here.
+TEST_F(Q3FileControllerOpenTest, WhereNoLockFileCanBeMadeTheNotebookOpensReadOnly)
+{
+    const QByteArray bytes = fixture::Build(fixture::NotebookElements()).bytes;
+    const QString folder = m_folder.filePath(QStringLiteral("place"));
+    const QString path = folder + QStringLiteral("/Tom.HFquilo3");
+    const auto expectReadOnly = [&] {
+        int32_t type = kNotebookTypeUser;
+        QString guid;
+        const auto controller = Q3FileController::controllerWithOldFile(path, nullptr, guid, type, true);
+        ASSERT_TRUE(controller) << m_log.records().join('\n').toStdString();
+        EXPECT_TRUE(controller->readOnly());
+        EXPECT_FALSE(controller->hasWorkQueue());
+        EXPECT_EQ(controller->directory().size(), 7);
+        EXPECT_TRUE(m_alerts.alerts.empty());
+        EXPECT_FALSE(QFile::exists(BWWriteMutex::mutexPathForFile(path)));
+        EXPECT_EQ(ReadTestFile(path), bytes);
+        m_maker.notebooks.clear();
+    };
+    {
+        SCOPED_TRACE("a folder no one may add to");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(WriteTestFile(path, bytes));
+        const ScopedImmutable locked(folder);
+        if (!locked.isSet())
+            GTEST_SKIP() << "the immutable attribute cannot be set here";
+        ASSERT_TRUE(QFileInfo(path).isWritable());
+        expectReadOnly();
+    }
+    {
+        SCOPED_TRACE("a full disk");
+        const QByteArray mountPoint = QFile::encodeName(folder);
+        if (mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+            GTEST_SKIP() << "no small tmpfs can be mounted here (" << std::strerror(errno) << ")";
+        ASSERT_TRUE(WriteTestFile(path, bytes));
+        QFile filler(folder + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(1024, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        expectReadOnly();
+        umount2(mountPoint.constData(), MNT_DETACH);
+    }
+}
+
+// What a full save killed before its rename left beside the notebook, and
+// what an opener killed while making its lock file left beside that, goes
+// when the notebook is opened for writing: only temporary files of those
+// names that no process holds. A file the user made stays.
+TEST_F(Q3FileControllerOpenTest, OpeningRemovesTheTemporaryFilesThatKilledWritersLeft)
+{
+    ASSERT_TRUE(WriteTestFile(m_path, fixture::Build(fixture::NotebookElements()).bytes));
+    const QString mutexPath = BWWriteMutex::mutexPathForFile(m_path);
+    const QString killedSave = TemporaryPathBeside(m_path);
+    const QString killedLock = TemporaryPathBeside(mutexPath);
+    const QString runningSave = TemporaryPathBeside(m_path);
+    const QStringList usersFiles = {m_folder.filePath(QStringLiteral(".Tom.HFquilo3.notes.tmp")),
+                                    m_folder.filePath(QStringLiteral("Tom.HFquilo3.tmp")),
+                                    m_folder.filePath(QStringLiteral(".Tom.HFquilo3.0123456789abcdef"))};
+    for (const QString &path : QStringList{killedSave, killedLock, runningSave} + usersFiles)
+        ASSERT_TRUE(WriteTestFile(path, "partial"));
+    QFile running(runningSave);
+    ASSERT_TRUE(running.open(QIODevice::ReadOnly));
+    ASSERT_EQ(flock(running.handle(), LOCK_EX | LOCK_NB), 0);
+
+    m_type = kNotebookTypeNone;
+    const auto controller = Q3FileController::controllerWithOldFile(m_path, nullptr, m_guid, m_type, true);
+    ASSERT_TRUE(controller);
+    EXPECT_FALSE(QFile::exists(killedSave));
+    EXPECT_FALSE(QFile::exists(killedLock));
+    EXPECT_TRUE(QFile::exists(runningSave));
+    for (const QString &path : usersFiles)
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFile::exists(mutexPath));
+}
+
+namespace {
+
+// A notebook that writes an element while it reads itself: its preview (an
+// element that the test notebook, which has no model, keeps).
+class WritingNotebookMaker : public TestNotebookMaker
+{
+public:
+    Q3ControlledNotebook *openNotebook(const std::shared_ptr<Q3FileController> &controller, const QString &guid,
+                                       const BWFileLocator *locator, int32_t type, const QStringList &fileRefGuids,
+                                       bool reportErrors) override
+    {
+        controller->saveNoteData(QByteArray("written while opening"), writtenGuid, kQ3FormatJpeg, QString(), 0);
+        return TestNotebookMaker::openNotebook(controller, guid, locator, type, fileRefGuids, reportErrors);
+    }
+    QString writtenGuid = Guid(0x11);
+};
+
+} // namespace
+
+TEST_F(Q3FileControllerOpenTest, AnElementWrittenWhileTheNotebookOpensIsKept)
+{
+    WritingNotebookMaker maker;
+    SetQ3NotebookMaker(&maker);
+    const auto controller = open(fixture::Build(fixture::NotebookElements()).bytes);
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(controller->commit(true));
+    maker.notebooks.clear();
+
+    SetQ3NotebookMaker(&m_maker);
+    m_type = kNotebookTypeNone;
+    const auto reopened = Q3FileController::controllerWithOldFile(m_path, nullptr, m_guid, m_type, true);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->copyData(maker.writtenGuid), QByteArray("written while opening"));
 }
