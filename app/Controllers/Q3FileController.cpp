@@ -164,9 +164,10 @@ std::shared_ptr<Q3FileController> Q3FileController::controllerWithOldFile(const 
     // A notebook with this GUID was open already: it keeps its controller.
     if (notebook->fileController() != controller.get())
         return notebook->sharedFileController();
+    // A repaired notebook goes on in its copy beside the damaged file.
     notebook->setFileController(controller);
-    notebook->setNotebookPath(path);
-    notebook->setName(NotebookNameForPath(path));
+    notebook->setNotebookPath(controller->m_notebookPath);
+    notebook->setName(NotebookNameForPath(controller->m_notebookPath));
     return controller;
 }
 

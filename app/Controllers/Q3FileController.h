@@ -260,8 +260,31 @@ private:
     bool opensReadOnly(int32_t type) const;
     bool askToOpenInUse(const QString &owner) const;
     bool readPrefix(Q3DBFilePrefix &prefix, QString &message);
-    bool repairPrefix(Q3DBFilePrefix &prefix);
+    // What opening found wrong and mended, told to the user once the notebook is open.
+    struct Q3Repair {
+        bool needed = false;
+        int lostElements = 0;  // damaged entries that no intact copy could replace
+        QString originalPath;  // the damaged file, left as it was
+    };
+    // The directory that the prefix names, when the file holds it whole;
+    // none when the file's end was lost or the directory is damaged.
+    std::optional<Q3DBDirectoryData> committedDirectory(const Q3DBFilePrefix &prefix, uint64_t fileSize);
+    // Stores the entries whose blocks begin with their own element prefix;
+    // the element of any other entry is looked for in the committed blocks.
+    bool storeCheckedDirectory(const Q3DBDirectoryData &entries, const Q3DBFilePrefix &prefix, const QString &guid,
+                               QStringList &fileRefGuids, Q3Repair &repair, QString &message);
+    // Without the committed directory: the newest whole directory that the
+    // file still holds, with every intact element written after it.
+    bool recoverLostDirectory(const Q3DBFilePrefix &prefix, const QString &guid, QStringList &fileRefGuids,
+                              Q3Repair &repair, QString &message);
+    std::optional<Q3DBFilePrefix> newestValidDirectory(const Q3DBFilePrefix &prefix);
     bool isValidDirectory(Q3DBFilePrefix &candidate, const QByteArray &notebookGuid, uint32_t &commitTime);
+    void enterFoundElement(const QString &guid, Q3ElementLocator locator, QStringList &fileRefGuids);
+    // A free block that overlaps an element or the directory is never reused.
+    void dropFreeBlocksOverElements();
+    // Goes on in a copy of the damaged file beside it, which is never written.
+    void moveToRepairedCopy(Q3Repair &repair);
+    void postRepairAlert(const Q3Repair &repair) const;
     void freeSpaceAroundDirectory(const uint8_t *entries, uint64_t entryCount, uint64_t fileSize);
     void reportOpenFailure(const QString &message, bool reportErrors);
     Q3StoredNotebook *stored() const;

@@ -1,14 +1,11 @@
 #include "Core/backups.h"
 
 #include "BWFileSystem.h"
-#include "BWReplacementFile.h"
 #include "Core/fileSupport.h"
 #include "bwFileSizes.h"
 #include "bwLog.h"
 #include "bwPathStrings.h"
 #include "bwUniqueName.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +14,6 @@ namespace {
 
 const QString kBackupExtension = QStringLiteral("HFquilo3");
 const QString kVersion1Extension = QStringLiteral("HFquilo");
-constexpr qint64 kCopyChunk = 1 << 20;
 constexpr uint64_t kExcessiveBackupUsage = 500'000'000;
 constexpr uint64_t kBackupUsageStep = 25'000'000;
 uint64_t g_backupUsage = 0;
@@ -37,38 +33,6 @@ bool ListsBefore(const NBBackupEntry &a, const NBBackupEntry &b)
     return a.lastSave.value_or(0) > b.lastSave.value_or(0);
 }
 
-// The copy is written beside its final name and renamed into place only when
-// whole, so a failed copy never leaves a partial backup behind.
-bool CopyFile(const QString &from, const QString &to, QString &reason)
-{
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) {
-        reason = source.errorString();
-        return false;
-    }
-    BWError error;
-    std::unique_ptr<BWReplacementFile> copy = BWReplacementFile::create(to, 0666, &error);
-    if (!copy) {
-        reason = error.failureReason;
-        return false;
-    }
-    while (!source.atEnd()) {
-        const QByteArray chunk = source.read(kCopyChunk);
-        if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
-            reason = source.errorString();
-            return false;
-        }
-        if (!copy->write(chunk, &error)) {
-            reason = error.failureReason;
-            return false;
-        }
-    }
-    if (!copy->replaceTarget(&error)) {
-        reason = error.failureReason;
-        return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -166,7 +130,7 @@ bool PerformBackup(BWFileSystem &fileSystem, const QString &guid, const QString 
         return false;
     const QString destination = UniqueFileNameCore(fileSystem, folder, guid, kBackupExtension);
     QString reason;
-    if (!CopyFile(fromPath, destination, reason)) {
+    if (!CopyWholeFile(fromPath, destination, reason)) {
         LogString(QStringLiteral("Backup failed from \"%1\" to \"%2\". %3").arg(fromPath, destination, reason));
         return false;
     }

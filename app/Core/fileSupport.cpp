@@ -1,6 +1,7 @@
 #include "Core/fileSupport.h"
 
 #include "BWFileSystem.h"
+#include "BWReplacementFile.h"
 #include "BWXmlDecoder.h"
 #include "UserFolders.h"
 #include "bwLog.h"
@@ -9,6 +10,7 @@
 #include "bwZipper.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -193,4 +195,35 @@ int32_t NoteTypeFromNode(BWXmlDecoder &decoder)
         return 0;
     const qsizetype type = NoteTypeNames().indexOf(decoder.value());
     return type > 0 ? int32_t(type) : 0;
+}
+
+bool CopyWholeFile(const QString &from, const QString &to, QString &reason)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        reason = source.errorString();
+        return false;
+    }
+    BWError error;
+    std::unique_ptr<BWReplacementFile> copy = BWReplacementFile::create(to, 0666, &error);
+    if (!copy) {
+        reason = error.failureReason;
+        return false;
+    }
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(qint64(1) << 20);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
+            reason = source.errorString();
+            return false;
+        }
+        if (!copy->write(chunk, &error)) {
+            reason = error.failureReason;
+            return false;
+        }
+    }
+    if (!copy->replaceTarget(&error)) {
+        reason = error.failureReason;
+        return false;
+    }
+    return true;
 }

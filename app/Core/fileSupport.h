@@ -64,6 +64,10 @@ QString FixNotebookPathExtension(const QString &path, const QString &extension);
 
 // The file's modification time in seconds since 1970; 0 when there is no such file.
 uint64_t FileModificationSeconds(const QString &path);
+// Copies the file to the path (replacing what is there) through a new file
+// beside it that is renamed into place only when whole, so that a failed copy
+// leaves nothing partial behind. False with the reason.
+bool CopyWholeFile(const QString &from, const QString &to, QString &reason);
 
 // The GUID of the notebook at the path without opening it, and its name
 // where the file tells it: from the container's prefix and notebook record

@@ -82,46 +82,11 @@ TEST_F(Q3FileControllerOpenTest, RefusesDamagedFilesWithTheirCodeAndMessage)
         FileErrorCode code;
         const char *message;
     };
-    const uint64_t nearTop = ~uint64_t(0) - 10;
     const Case cases[] = {
         {"a later version", [](Container &c) { fixture::PutInteger(c.bytes, 4, 5, 2); }, kFileErrorNewerVersion,
          "Newer database version"},
         {"a 40-byte file", [](Container &c) { c.bytes.truncate(40); }, kFileErrorCantRead, "Can't read file prefix"},
         {"a wrong magic", [](Container &c) { c.bytes[0] = 'X'; }, kFileErrorDamaged, "Invalid file prefix"},
-        {"a directory offset past the logical size",
-         [](Container &c) { fixture::PutInteger(c.bytes, 16, c.logicalSize - 200, 8); }, kFileErrorDamaged,
-         "Logical file size error 2"},
-        {"a directory offset near 2^64", [=](Container &c) { fixture::PutInteger(c.bytes, 16, nearTop, 8); },
-         kFileErrorDamaged, "Logical file size error 2"},
-        {"a directory length of 100", [](Container &c) { fixture::PutInteger(c.bytes, c.directoryOffset + 12, 100, 8); },
-         kFileErrorDamaged, "Can't read directory"},
-        {"an entry ending exactly at the logical size",
-         [](Container &c) {
-             c.setEntryInteger(1, 4, c.logicalSize - 100, 8);
-             c.setEntryInteger(1, 12, 100, 8);
-         },
-         kFileErrorDamaged, "Bad directory entry offset"},
-        {"an entry whose slack passes the logical size",
-         [](Container &c) {
-             c.setEntryInteger(1, 4, c.logicalSize - 64 - 100, 8);
-             c.setEntryInteger(1, 12, 100, 8);
-             c.setEntryInteger(1, 22, 1, 2);
-         },
-         kFileErrorDamaged, "Bad directory entry offset"},
-        {"an entry inside the file prefix", [](Container &c) { c.setEntryInteger(2, 4, 0, 8); }, kFileErrorDamaged,
-         "Bad directory entry offset"},
-        {"location + length near 2^64", [=](Container &c) { c.setEntryInteger(3, 4, nearTop, 8); }, kFileErrorDamaged,
-         "Bad directory entry offset"},
-        {"length near 2^64", [=](Container &c) { c.setEntryInteger(3, 12, nearTop, 8); }, kFileErrorDamaged,
-         "Bad directory entry offset"},
-        {"a free block past the logical size", [](Container &c) { c.setEntryInteger(6, 12, c.logicalSize, 8); },
-         kFileErrorDamaged, "Bad directory entry offset"},
-        {"an IGNO entry past the logical size",
-         [](Container &c) {
-             c.bytes.replace(c.entryOffset(3), 4, "IGNO");
-             c.setEntryInteger(3, 4, c.logicalSize + 64, 8);
-         },
-         kFileErrorDamaged, "Bad directory entry offset"},
         {"an NTBK GUID mismatch", [](Container &c) { c.bytes[c.entryOffset(0) + 26] = 'F'; }, kFileErrorDamaged,
          "Notebook GUID mismatch"},
     };

@@ -1,6 +1,13 @@
 #include "ControllerFixture.h"
+#include "IndependentQ3Reader.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+
+#include <functional>
+#include <map>
+
+namespace Q3FileControllerRepairTests {
 
 namespace {
 
@@ -9,6 +16,13 @@ using fixture::Element;
 
 const QByteArray kPadGuid = "0A1B2C3D-0000-4000-8000-0000000000FF";
 const QByteArray kLaterGuid = "0A1B2C3D-0000-4000-8000-0000000000EE";
+const QByteArray kSectionGuid = "0A1B2C3D-0000-4000-8000-00000000000B";
+const QByteArray kPageGuid = "0A1B2C3D-0000-4000-8000-00000000000C";
+const QByteArray kNoteGuid = "0A1B2C3D-0000-4000-8000-00000000000D";
+const QByteArray kUnknownDataGuid = "0A1B2C3D-0000-4000-8000-00000000000F";
+const QByteArray kPreviewGuid = "0A1B2C3D-0000-4000-8000-000000000011";
+const int kPageEntry = 2;
+const int kFreeEntry = 6;
 
 // The notebook's blocks with a padding block before the directory, so that
 // the directory begins at the offset.
@@ -30,38 +44,215 @@ QByteArray Truncated(QByteArray bytes, uint64_t claimedLogicalSize)
     return bytes;
 }
 
+// GUID -> data of the fixture's elements (free blocks left out).
+using Contents = std::map<QByteArray, QByteArray>;
+
+Contents ContentsOf(const std::vector<Element> &elements)
+{
+    Contents contents;
+    for (const Element &element : elements)
+        if (QByteArray(element.type) != "FREE")
+            contents[element.guid] = element.data;
+    return contents;
+}
+
+const QString kCorrected = QStringLiteral(
+    "The notebook \"Tom.HFquilo3\" had a problem which I attempted to correct. This is usually caused by an operating "
+    "system crash.\n\nYou may have lost a small of amount of data, so please check the notebook contents.");
+
 class Q3FileControllerRepairTest : public ControllerTestBase
 {
 protected:
-    void expectRepaired(const std::shared_ptr<Q3FileController> &controller, uint64_t directoryOffset)
+    QString repairedPath() const { return m_folder.filePath(QStringLiteral("Tom (repaired).HFquilo3")); }
+
+    // Opens the damaged bytes and checks what every repair promises: the
+    // damaged file is left as it was, the notebook goes on in a copy beside
+    // it that reads as a whole container of exactly the expected elements,
+    // and one alert says where each is.
+    std::shared_ptr<Q3FileController> openRepaired(const QByteArray &damaged, const Contents &expected,
+                                                   const QString &lost = QString())
     {
-        ASSERT_TRUE(controller) << m_log.records().join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(controller->directoryLocator().location, directoryOffset);
-        EXPECT_TRUE(m_log.records().contains(
-            QStringLiteral("Logical size from file prefix larger than file size, attempting to fix -- ") + m_path));
-        ASSERT_EQ(m_alerts.alerts.size(), 1u);
-        EXPECT_EQ(m_alerts.alerts[0].message, QStringLiteral("File problem corrected."));
-        EXPECT_EQ(m_alerts.alerts[0].moreInfo,
-                  QStringLiteral("The notebook \"Tom.HFquilo3\" had a problem which I attempted to correct. This is "
-                                 "usually caused by an operating system crash.\n\nYou may have lost a small of amount "
-                                 "of data, so please check the notebook contents."));
+        m_alerts.alerts.clear();
+        m_maker.notebooks.clear();
+        QFile::remove(repairedPath());
+        const std::shared_ptr<Q3FileController> controller = open(damaged);
+        EXPECT_TRUE(controller) << m_log.records().join(QLatin1Char('\n')).toStdString();
+        if (!controller)
+            return nullptr;
+        EXPECT_EQ(ReadTestFile(m_path), damaged);
+        EXPECT_EQ(controller->notebookPath(), repairedPath());
+        EXPECT_EQ(m_maker.notebooks.at(0)->path, repairedPath());
+        EXPECT_EQ(m_maker.notebooks.at(0)->name, QStringLiteral("Tom (repaired)"));
+        Contents recovered;
+        for (auto entry = controller->directory().cbegin(); entry != controller->directory().cend(); ++entry)
+            recovered[entry.key().toLatin1()] = controller->copyData(entry.key()).value_or("<unreadable>");
+        EXPECT_EQ(recovered, expected);
+
+        const std::optional<QByteArray> copy = ReadTestFile(repairedPath());
+        QString problem;
+        const std::optional<independent::Container> file = copy ? independent::Read(*copy, &problem) : std::nullopt;
+        EXPECT_TRUE(file) << problem.toStdString();
+        if (file) {
+            Contents stored;
+            for (const auto &[guid, element] : file->elements)
+                stored[guid] = element.data;
+            EXPECT_EQ(stored, expected);
+        }
+        EXPECT_EQ(m_alerts.alerts.size(), 1u);
+        if (!m_alerts.alerts.empty()) {
+            EXPECT_EQ(m_alerts.alerts[0].message, QStringLiteral("File problem corrected."));
+            EXPECT_EQ(m_alerts.alerts[0].moreInfo,
+                      kCorrected +
+                          QStringLiteral("\n\nThe corrected notebook is \"Tom (repaired).HFquilo3\". The damaged "
+                                         "notebook is kept unchanged at \"%1\".")
+                              .arg(m_path) +
+                          lost);
+        }
+        return controller;
+    }
+
+    // Whether the free block of the fixture's directory is still known: it
+    // is only when that directory was the one used.
+    static bool knowsFreeBlock(const Q3FileController &controller, uint64_t location)
+    {
+        return std::any_of(controller.freeSpace().cbegin(), controller.freeSpace().cend(),
+                           [&](const Q3ElementLocator &block) { return block.location == location; });
     }
 };
 
 } // namespace
 
+// What a cut or a damaged directory leaves is recovered: the newest whole
+// directory, every intact element written after it (the latest copy of
+// each), and for a damaged entry the live copy of its element.
+TEST_F(Q3FileControllerRepairTest, TruncationsAndDamagedDirectoriesRecoverEveryIntactElement)
+{
+    const Container base = fixture::Build(fixture::NotebookElements());
+    const Contents all = ContentsOf(fixture::NotebookElements());
+    // A later session: the page rewritten and a note added, then committed.
+    const std::vector<Element> session = {{"PAGE", "XML ", kPageGuid, "<page><title>Tuesday</title></page>"},
+                                          {"NOTE", "XML ", kLaterGuid, "<note><type>text</type>later</note>"}};
+    const Container later = fixture::AppendCommit(base.bytes, session);
+    Contents afterSession = all;
+    afterSession[kPageGuid] = session[0].data;
+    afterSession[kLaterGuid] = session[1].data;
+    Contents withoutPage = all;
+    withoutPage.erase(kPageGuid);
+    // Without any directory, data of an unknown format cannot be told from
+    // its extension bytes: it is the one kind of element a scan leaves.
+    Contents withoutUnknownData = all;
+    withoutUnknownData.erase(kUnknownDataGuid);
+
+    struct Case {
+        const char *name;
+        std::function<QByteArray()> damage;
+        Contents expected;
+        QString lost;
+    };
+    const QString oneLost = QStringLiteral("\n\nOne damaged element could not be recovered.");
+    const Case cases[] = {
+        {"cut after the last element, before its directory",
+         [&] { return Truncated(later.bytes.left(qsizetype(later.directoryOffset)), later.logicalSize); },
+         afterSession},
+        {"cut inside the last element", [&] {
+             return Truncated(later.bytes.left(qsizetype(later.locations[1]) + 70), later.logicalSize);
+         },
+         [&] {
+             Contents expected = all;
+             expected[kPageGuid] = session[0].data;
+             return expected;
+         }()},
+        {"cut inside the first directory", [&] {
+             return Truncated(base.bytes.left(qsizetype(base.directoryOffset) + 70), 1 << 20);
+         },
+         withoutUnknownData},
+        {"a directory of length 100",
+         [&] {
+             QByteArray bytes = base.bytes;
+             fixture::PutInteger(bytes, qsizetype(base.directoryOffset) + 12, 100, 8);
+             return bytes;
+         },
+         withoutUnknownData},
+        {"a directory offset past the logical size",
+         [&] {
+             QByteArray bytes = base.bytes;
+             fixture::PutInteger(bytes, 16, base.logicalSize - 200, 8);
+             return bytes;
+         },
+         all},
+        {"the page's entry one byte off",
+         [&] {
+             Container copy = base;
+             copy.setEntryInteger(kPageEntry, 4, base.locations[kPageEntry] + 1, 8);
+             return copy.bytes;
+         },
+         all},
+        {"the page's entry one byte too long",
+         [&] {
+             Container copy = base;
+             copy.setEntryInteger(kPageEntry, 12, uint64_t(all.at(kPageGuid).size()) + 1, 8);
+             return copy.bytes;
+         },
+         all},
+        {"the page's entry past the logical size",
+         [&] {
+             Container copy = base;
+             copy.setEntryInteger(kPageEntry, 4, base.logicalSize - 10, 8);
+             return copy.bytes;
+         },
+         all},
+        {"the page's entry on the note's block, no other copy of the page",
+         [&] {
+             Container copy = base;
+             copy.setEntryInteger(kPageEntry, 4, base.locations[3], 8);
+             copy.bytes.replace(qsizetype(base.locations[kPageEntry]), 4, "XXXX");
+             return copy.bytes;
+         },
+         withoutPage, oneLost},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        openRepaired(test.damage(), test.expected, test.lost);
+    }
+}
+
+// The first session of a new notebook, cut off before its directory, keeps
+// what was typed there; it does not open as the empty notebook it was made.
+TEST_F(Q3FileControllerRepairTest, TheRepairedCopyOpensAgainWithoutRepair)
+{
+    const Container base = fixture::Build(fixture::NotebookElements());
+    const Container later =
+        fixture::AppendCommit(base.bytes, {{"NOTE", "XML ", kLaterGuid, "<note><type>text</type>typed</note>"}});
+    Contents expected = ContentsOf(fixture::NotebookElements());
+    expected[kLaterGuid] = "<note><type>text</type>typed</note>";
+    ASSERT_TRUE(openRepaired(Truncated(later.bytes.left(qsizetype(later.directoryOffset)), later.logicalSize),
+                             expected));
+    m_maker.notebooks.clear();
+    m_alerts.alerts.clear();
+    int32_t type = kNotebookTypeNone;
+    QString guid;
+    const auto reopened = Q3FileController::controllerWithOldFile(repairedPath(), nullptr, guid, type, true);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->notebookPath(), repairedPath());
+    EXPECT_EQ(reopened->copyData(QString::fromLatin1(kLaterGuid)), expected[kLaterGuid]);
+    EXPECT_TRUE(m_alerts.alerts.empty());
+}
+
 TEST_F(Q3FileControllerRepairTest, ATruncatedFileOpensFromItsLastDirectory)
 {
     // Logical size 10,000, file 9,000, the directory ending at 8,800.
     const uint64_t directoryOffset = 8800 - 64 - 9 * 64;
-    Container container = BuildWithDirectoryAt(directoryOffset);
+    const Container container = BuildWithDirectoryAt(directoryOffset);
     ASSERT_EQ(container.logicalSize, 8800u);
     const QByteArray bytes = Truncated(container.bytes + QByteArray(200, 'w'), 10000);
     ASSERT_EQ(bytes.size(), 9000);
-    const auto controller = open(bytes);
-    ASSERT_NO_FATAL_FAILURE(expectRepaired(controller, directoryOffset));
-    EXPECT_EQ(controller->logicalFileSize(), 9000u);
-    EXPECT_EQ(controller->directory().size(), 8);
+    Contents expected = ContentsOf(fixture::NotebookElements());
+    expected[kPadGuid] = QByteArray(qsizetype(directoryOffset - container.locations.back() - 64), 'p');
+    const auto controller = openRepaired(bytes, expected);
+    ASSERT_TRUE(controller);
+    EXPECT_TRUE(m_log.records().contains(
+        QStringLiteral("Logical size from file prefix larger than file size, attempting to fix -- ") + m_path));
+    EXPECT_TRUE(knowsFreeBlock(*controller, container.locations[kFreeEntry]));
 }
 
 TEST_F(Q3FileControllerRepairTest, TheRepairAlertWaitsForTheNextTurnOfTheEventLoop)
@@ -75,12 +266,14 @@ TEST_F(Q3FileControllerRepairTest, TheRepairAlertWaitsForTheNextTurnOfTheEventLo
     ASSERT_TRUE(controller);
     EXPECT_TRUE(m_alerts.alerts.empty());
     QCoreApplication::processEvents();
-    expectRepaired(controller, container.directoryOffset);
+    ASSERT_EQ(m_alerts.alerts.size(), 1u);
+    EXPECT_EQ(m_alerts.alerts[0].message, QStringLiteral("File problem corrected."));
 }
 
 // Of two directories that fit, the newer commit is used; of equal commit
 // times, the later in the file. Directories written in turn into two slots
-// leave the newer one before the older one in the file.
+// leave the newer one before the older one in the file. The directory used
+// shows in the free blocks: only the second lists one.
 TEST_F(Q3FileControllerRepairTest, OfTwoDirectoriesThatFitTheNewerIsUsed)
 {
     struct Case {
@@ -93,19 +286,20 @@ TEST_F(Q3FileControllerRepairTest, OfTwoDirectoriesThatFitTheNewerIsUsed)
                              Case{"equal commit times", 1700000000, 1700000000, true},
                              Case{"the later commit earlier in the file", 1700000009, 1700000001, false}}) {
         SCOPED_TRACE(test.name);
-        m_alerts.alerts.clear();
-        m_maker.notebooks.clear();
-        const Container first = fixture::AppendCommit(fixture::FilePrefix(4, 0, 0, 0, fixture::kNotebookGuid),
-                                                      fixture::NotebookElements(), fixture::kNotebookGuid,
-                                                      test.firstTime);
-        std::vector<Element> later = fixture::NotebookElements();
+        std::vector<Element> first = fixture::NotebookElements();
+        first.erase(first.begin() + kFreeEntry);
+        const Container older =
+            fixture::AppendCommit(fixture::FilePrefix(4, 0, 0, 0, fixture::kNotebookGuid), first,
+                                  fixture::kNotebookGuid, test.firstTime);
+        std::vector<Element> later = first;
         later.push_back({"NOTE", "XML ", kLaterGuid, "<note/>"});
+        later.push_back({"FREE", "", kPadGuid, QByteArray(400, '\0')});
         // The second commit rewrites every block after the first directory.
-        const Container second = fixture::AppendCommit(first.bytes, later, fixture::kNotebookGuid, test.secondTime);
-        const auto controller = open(Truncated(second.bytes + QByteArray(300, 'w'), 1 << 20));
-        ASSERT_NO_FATAL_FAILURE(
-            expectRepaired(controller, test.secondUsed ? second.directoryOffset : first.directoryOffset));
-        EXPECT_EQ(controller->locatorForGuid(QString::fromLatin1(kLaterGuid)) != nullptr, test.secondUsed);
+        const Container newer = fixture::AppendCommit(older.bytes, later, fixture::kNotebookGuid, test.secondTime);
+        const auto controller =
+            openRepaired(Truncated(newer.bytes + QByteArray(300, 'w'), 1 << 20), ContentsOf(later));
+        ASSERT_TRUE(controller);
+        EXPECT_EQ(knowsFreeBlock(*controller, newer.locations.back()), test.secondUsed);
     }
 }
 
@@ -115,8 +309,11 @@ TEST_F(Q3FileControllerRepairTest, ADirectoryTagAcrossAChunkBoundaryIsFound)
     // bytes before the first chunk's end.
     const uint64_t directoryOffset = 64 + 4096 - 6;
     const Container container = BuildWithDirectoryAt(directoryOffset);
-    const auto controller = open(Truncated(container.bytes + QByteArray(500, 'w'), 1 << 20));
-    expectRepaired(controller, directoryOffset);
+    Contents expected = ContentsOf(fixture::NotebookElements());
+    expected[kPadGuid] = QByteArray(qsizetype(directoryOffset - container.locations.back() - 64), 'p');
+    const auto controller = openRepaired(Truncated(container.bytes + QByteArray(500, 'w'), 1 << 20), expected);
+    ASSERT_TRUE(controller);
+    EXPECT_TRUE(knowsFreeBlock(*controller, container.locations[kFreeEntry]));
 }
 
 TEST_F(Q3FileControllerRepairTest, DirectoryTagsInsideLaterDataDoNotFoolTheRepair)
@@ -155,30 +352,47 @@ TEST_F(Q3FileControllerRepairTest, DirectoryTagsInsideLaterDataDoNotFoolTheRepai
     };
     for (const Decoy &decoy : decoys) {
         SCOPED_TRACE(decoy.name);
-        m_alerts.alerts.clear();
-        m_maker.notebooks.clear();
         // A picture written after the commit that happens to hold the bytes.
-        const Container crashed = fixture::AppendCommit(
-            container.bytes, {{"DATA", "PNG ", kPadGuid, QByteArray(100, 'x') + decoy.bytes + QByteArray(300, 'y')}});
+        const QByteArray picture = QByteArray(100, 'x') + decoy.bytes + QByteArray(300, 'y');
+        const Container crashed = fixture::AppendCommit(container.bytes, {{"DATA", "PNG ", kPadGuid, picture}});
         QByteArray bytes = crashed.bytes.left(qsizetype(crashed.directoryOffset));
         fixture::PutInteger(bytes, 8, container.logicalSize, 8);
         fixture::PutInteger(bytes, 16, container.directoryOffset, 8);
-        const auto controller = open(Truncated(bytes, 1 << 20));
-        expectRepaired(controller, container.directoryOffset);
-        if (controller) {
-            EXPECT_EQ(controller->logicalFileSize(), uint64_t(bytes.size()));
-        }
+        Contents expected = ContentsOf(fixture::NotebookElements());
+        expected[kPadGuid] = picture;
+        const auto controller = openRepaired(Truncated(bytes, 1 << 20), expected);
+        ASSERT_TRUE(controller);
+        EXPECT_TRUE(knowsFreeBlock(*controller, container.locations[kFreeEntry]));
     }
 }
 
-TEST_F(Q3FileControllerRepairTest, WithoutAValidDirectoryTheOpenFails)
+TEST_F(Q3FileControllerRepairTest, WithoutTheNotebookRecordTheOpenFails)
 {
     const Container container = fixture::Build(fixture::NotebookElements());
-    const QByteArray cut = Truncated(container.bytes.left(qsizetype(container.directoryOffset) + 70), 1 << 20);
+    QByteArray cut = Truncated(container.bytes.left(qsizetype(container.directoryOffset) + 70), 1 << 20);
+    cut.replace(qsizetype(container.locations[0]), 4, "XXXX");
     EXPECT_FALSE(open(cut));
     EXPECT_TRUE(loggedFailure(QStringLiteral("Logical file size error 1")));
     ASSERT_EQ(m_alerts.alerts.size(), 1u);
     EXPECT_EQ(m_alerts.alerts[0].message, QStringLiteral("Can't open notebook."));
+    EXPECT_EQ(ReadTestFile(m_path), cut);
+    EXPECT_FALSE(QFileInfo::exists(repairedPath()));
     EXPECT_FALSE(open(Truncated(container.bytes.left(64), 1 << 20)));
     EXPECT_TRUE(loggedFailure(QStringLiteral("Logical file size error 1")));
 }
+
+// A free block over a live element is never handed out: new data would
+// overwrite the element. Nothing is lost, so the file is used as it is.
+TEST_F(Q3FileControllerRepairTest, AFreeEntryOverALivePictureIsNotReused)
+{
+    Container container = fixture::Build(fixture::NotebookElements());
+    container.setEntryInteger(kFreeEntry, 4, container.locations[7], 8);
+    const auto controller = open(container.bytes);
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(controller->notebookPath(), m_path);
+    EXPECT_TRUE(controller->freeSpace().empty());
+    EXPECT_TRUE(m_alerts.alerts.empty());
+    EXPECT_EQ(controller->copyData(QString::fromLatin1(kPreviewGuid)), fixture::NotebookElements()[7].data);
+}
+
+} // namespace Q3FileControllerRepairTests
