@@ -44,8 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const uint64_t fileSize = controller->accessor()->fileSize();
         const uint64_t logicalSize = controller->logicalFileSize();
         Check(logicalSize >= fileSize);
+        // A repaired file has no directory of its own until its first commit.
         const Q3ElementLocator &directory = controller->directoryLocator();
-        Check(directory.location >= 64 && directory.location + 64 + directory.length <= fileSize);
+        Check(directory.location == 0 ||
+              (directory.location >= 64 && directory.location + 64 + directory.length <= fileSize));
         std::vector<QString> guids(controller->directory().keyBegin(), controller->directory().keyEnd());
         for (const QString &elementGuid : guids) {
             Q3ElementLocator *locator = controller->locatorForGuid(elementGuid);

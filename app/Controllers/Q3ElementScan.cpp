@@ -37,8 +37,8 @@ bool IsStoredKind(uint32_t type, uint32_t format)
     return std::find(std::begin(kDataFormats), std::end(kDataFormats), format) != std::end(kDataFormats);
 }
 
-// The offset of the next element tag at or after `from` whose prefix fits
-// before `to`, or `to`.
+// The offset of the next element tag at or after `from`, or `to` when none
+// is left with room for a prefix.
 uint64_t NextTag(BWFileReader &reader, uint64_t from, uint64_t to, std::vector<uint8_t> &chunk)
 {
     const char tag[] = "Q3E>";
@@ -79,7 +79,7 @@ std::vector<Q3FoundElement> Q3ScanElements(BWFileReader &reader, uint64_t from, 
     while (to > at && to - at >= kQ3RecordSize) {
         at = NextTag(reader, at, to, chunk);
         uint8_t record[kQ3RecordSize];
-        if (at == to || !reader.readDataTo(record, kQ3RecordSize, at))
+        if (to - at < kQ3RecordSize || !reader.readDataTo(record, kQ3RecordSize, at))
             break;
         const Q3DBElementPrefix element = Q3DBElementPrefix::unpack(record);
         const uint64_t room = to - at - kQ3RecordSize;
@@ -89,8 +89,7 @@ std::vector<Q3FoundElement> Q3ScanElements(BWFileReader &reader, uint64_t from, 
             at += kQ3RecordSize + element.dataLength;
             continue;
         }
-        if (!fits || !IsStoredKind(element.type, element.format) || !IsValidQ3DBGuid(guid) ||
-            guid.size() != element.guid.size()) {
+        if (!fits || !IsStoredKind(element.type, element.format) || !IsValidQ3DBGuid(guid)) {
             ++at;
             continue;
         }

@@ -206,11 +206,11 @@ void Q3FileController::dropFreeBlocksOverElements()
     for (size_t index = 0; index < used.size(); ++index)
         reach[index] = furthest = std::max(furthest, used[index].end);
     std::erase_if(m_freeSpace, [&](const Q3ElementLocator &block) {
-        const Extent extent = ExtentOf(block);
-        const auto after = std::lower_bound(used.cbegin(), used.cend(), extent.end,
-                                            [](const Extent &used, uint64_t end) { return used.start < end; });
+        const Extent freed = ExtentOf(block);
+        const auto after = std::lower_bound(used.cbegin(), used.cend(), freed.end,
+                                            [](const Extent &extent, uint64_t end) { return extent.start < end; });
         const size_t before = size_t(after - used.cbegin());
-        if (before == 0 || reach[before - 1] <= extent.start)
+        if (before == 0 || reach[before - 1] <= freed.start)
             return false;
         LogString(QStringLiteral("Free block at %1 overlaps an element and is not reused -- %2")
                       .arg(block.location)
