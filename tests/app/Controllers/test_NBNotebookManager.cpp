@@ -251,6 +251,40 @@ TEST_F(ManagerTest, ANotebookInAFolderThatCantBeWrittenOpensLockedAndSaysSo)
     EXPECT_EQ(ReadTestFile(path), bytes);
 }
 
+// A notebook whose committed directory was lost opens with what it held at
+// its last commit, from a copy beside the damaged file, which stays as it was.
+TEST_F(ManagerTest, ANotebookWhoseDirectoryWasLostOpensWhole)
+{
+    const QString path = notebookPath(QStringLiteral("Work"));
+    std::shared_ptr<NBNotebook> notebook = makeNotebook(path);
+    ASSERT_TRUE(notebook);
+    auto &section = dynamic_cast<NBSection &>(*notebook->children().front());
+    AddPage(*notebook, section, QStringLiteral("Typed later"));
+    runIdle();
+    manager.saveNotebook(notebook.get());
+    const std::map<QString, QString> saved = ElementRecords(*notebook);
+    manager.closeNotebook(notebook.get(), true);
+    notebook.reset();
+
+    std::optional<QByteArray> bytes = ReadTestFile(path);
+    ASSERT_TRUE(bytes);
+    const qsizetype directoryOffset = qsizetype(fixture::GetInteger(*bytes, 16, 8));
+    bytes->replace(directoryOffset, 4, "XXXX");
+    ASSERT_TRUE(WriteTestFile(path, *bytes));
+
+    alerts.alerts.clear();
+    notebook = manager.openNotebook(path, kNotebookTypeUser, true);
+    ASSERT_TRUE(notebook);
+    runIdle();
+    EXPECT_EQ(notebook->notebookPath(), notebookPath(QStringLiteral("Work (repaired)")));
+    EXPECT_EQ(ElementRecords(*notebook), saved);
+    EXPECT_EQ(ReadTestFile(path), bytes);
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("File problem corrected."));
+    EXPECT_TRUE(alerts.alerts[0].moreInfo.endsWith(
+        QStringLiteral("The damaged notebook is kept unchanged at \"%1\".").arg(path)));
+}
+
 // The look-ups pass over a hidden notebook; the registry finds elements by GUID.
 TEST_F(ManagerTest, LookUpsFindElementsAndPassOverHiddenNotebooks)
 {
