@@ -53,12 +53,11 @@ std::optional<QString> LumxForTextNote(const NoteSourceInfo &info, const QString
     // into file zidir by TypeOfFile until their importers exist.
     const FileTypeCode code = GetFileType(path);
     std::optional<QString> text;
+    QString failure = QStringLiteral("no importer for the file's type");
     if (code == kFileTypePlainText)
-        text = ReadPlainTextFile(path);
+        text = ReadPlainTextFile(path, &failure);
     if (!text) {
-        LogString(QStringLiteral("LUMX import #3 failed for %1: %2")
-                      .arg(path, code == kFileTypePlainText ? QStringLiteral("the text cannot be read")
-                                                            : QStringLiteral("no importer for the file's type")));
+        LogString(QStringLiteral("LUMX import #3 failed for %1: %2").arg(path, failure));
         return std::nullopt;
     }
     return NBTextNote::lumxFromString(*text);

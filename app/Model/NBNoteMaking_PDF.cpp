@@ -18,10 +18,10 @@
 #include "bwPathStrings.h"
 #include "bwTextEncoding.h"
 #include "bwUniqueName.h"
+#include "bwWholeFile.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTimer>
@@ -107,17 +107,26 @@ int64_t TakeUndoID(NBNotebook &notebook, int64_t undoID)
     return next;
 }
 
-std::optional<QString> ReadPlainTextFile(const QString &path)
+std::optional<QString> ReadPlainTextFile(const QString &path, QString *failure)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const WholeFileData file = ReadWholeFile(path, kMaxTextFileBytes);
+    if (!file.ok()) {
+        if (failure)
+            *failure = WholeFileFailureReason(file, kMaxTextFileBytes);
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
-        return DecodeText(bytes, TextEncoding::UTF16);
-    if (std::optional<QString> text = DecodeText(bytes, TextEncoding::UTF8))
-        return text;
-    return DecodeText(bytes, TextEncoding::WindowsLatin1);
+    }
+    const QByteArray &bytes = file.data;
+    std::optional<QString> text;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        text = DecodeText(bytes, TextEncoding::UTF16);
+    } else {
+        text = DecodeText(bytes, TextEncoding::UTF8);
+        if (!text)
+            text = DecodeText(bytes, TextEncoding::WindowsLatin1);
+    }
+    if (!text && failure)
+        *failure = QStringLiteral("its text cannot be decoded");
+    return text;
 }
 
 std::optional<std::shared_ptr<NBFileRef>> ConvertedImageFileRef(NBNotebook &notebook, const QString &path,

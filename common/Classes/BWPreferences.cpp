@@ -10,6 +10,7 @@
 #include "bwPathStrings.h"
 #include "bwPropertyList.h"
 #include "bwUniqueName.h"
+#include "bwWholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,9 @@
 namespace {
 
 const QString kExtension = QStringLiteral("plist");
+// The file holds some kilobytes; one this large is not ours, and reading it
+// would only hold up the start.
+constexpr int64_t kMaxFileBytes = 10'000'000;
 
 // Writes the data as the file in one step: the file is the old or the new
 // dictionary, whole, also after a crash. A new file is owner-only.
@@ -60,18 +64,16 @@ BWPreferences::BWPreferences()
 // when it cannot be read or holds no dictionary.
 std::optional<QVariantMap> BWPreferences::readFile()
 {
-    QFile file(m_filePath);
-    if (!file.exists())
+    const WholeFileData file = ReadWholeFile(m_filePath, kMaxFileBytes);
+    if (file.failure == WholeFileFailure::kMissing)
         return std::nullopt;
-    QString failure;
-    if (file.open(QIODevice::ReadOnly)) {
-        const std::optional<QVariant> value = PropertyListFromData(file.readAll(), &failure);
+    QString failure = WholeFileFailureReason(file, kMaxFileBytes);
+    if (file.ok()) {
+        const std::optional<QVariant> value = PropertyListFromData(file.data, &failure);
         if (value && value->typeId() == QMetaType::QVariantMap)
             return value->toMap();
         if (value)
             failure = QStringLiteral("it holds no dictionary");
-    } else {
-        failure = file.errorString();
     }
     // Kept aside under a new name, so that the next write neither loses it nor
     // fails on it.

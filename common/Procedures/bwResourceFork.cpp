@@ -1,8 +1,8 @@
 #include "bwResourceFork.h"
 
+#include "bwLog.h"
 #include "bwTextEncoding.h"
-
-#include <QFile>
+#include "bwWholeFile.h"
 
 namespace {
 
@@ -11,7 +11,10 @@ constexpr uint32_t kResourceForkEntry = 2;
 constexpr uint32_t kUrlType = 0x75726C20;      // "url "
 constexpr uint32_t kUrlNameType = 0x75726C6E;  // "urln"
 // Web location companions are tiny; anything this large is not a fork we read.
-constexpr qint64 kMaxCompanionSize = 16 << 20;
+constexpr int64_t kMaxCompanionSize = 16 << 20;
+// The size of one entry of a reference list, and of a resource's length field.
+constexpr uint64_t kReferenceSize = 12;
+constexpr uint64_t kDataLengthSize = 4;
 
 // Big-endian fields of a byte block, each read only when it lies wholly inside.
 class BigEndianBytes
@@ -68,47 +71,64 @@ QString CompanionPath(const QString &path)
 
 } // namespace
 
-std::optional<std::vector<ResourceEntry>> ParseResourceFork(const QByteArray &fork)
+std::optional<std::vector<ResourceEntry>> ParseResourceFork(const QByteArray &fork, QString *failure)
 {
+    const auto refused = [failure](const char *why) -> std::optional<std::vector<ResourceEntry>> {
+        if (failure)
+            *failure = QString::fromLatin1(why);
+        return std::nullopt;
+    };
     const BigEndianBytes bytes(fork);
     const std::optional<uint32_t> dataSection = bytes.read(0, 4);
     const std::optional<uint32_t> map = bytes.read(4, 4);
     if (!dataSection || !map)
-        return std::nullopt;
+        return refused("its header is damaged");
     const std::optional<uint32_t> typeListOffset = bytes.read(uint64_t(*map) + 24, 2);
     if (!typeListOffset)
-        return std::nullopt;
+        return refused("its map is damaged");
     const uint64_t typeList = uint64_t(*map) + *typeListOffset;
     const std::optional<uint32_t> typesMinusOne = bytes.read(typeList, 2);
     if (!typesMinusOne)
-        return std::nullopt;
+        return refused("its type list is damaged");
     std::vector<ResourceEntry> resources;
     if (*typesMinusOne == 0xFFFF)
         return resources;
+    // A fork written by its system holds each reference and each resource's
+    // bytes once. Lists that share entries or data could multiply a small fork
+    // into billions of resources, so the totals are bounded by the bytes that
+    // could hold them.
+    const uint64_t mostReferences = (uint64_t(fork.size()) - *map) / kReferenceSize;
+    uint64_t dataBytes = 0;
     for (uint64_t type = 0; type <= *typesMinusOne; ++type) {
         const uint64_t typeEntry = typeList + 2 + type * 8;
         const std::optional<uint32_t> code = bytes.read(typeEntry, 4);
         const std::optional<uint32_t> referencesMinusOne = bytes.read(typeEntry + 4, 2);
         const std::optional<uint32_t> referenceOffset = bytes.read(typeEntry + 6, 2);
         if (!code || !referencesMinusOne || !referenceOffset)
-            return std::nullopt;
+            return refused("its type list is damaged");
         if (*referencesMinusOne == 0xFFFF)
             continue;
+        if (resources.size() + *referencesMinusOne + 1 > mostReferences)
+            return refused("it lists more resources than its map can hold");
         // The reference list's offset is a signed count from the type list.
         const int64_t referenceList = int64_t(typeList) + int16_t(*referenceOffset);
         if (referenceList < 0)
-            return std::nullopt;
+            return refused("a reference list lies before the fork");
         for (uint64_t reference = 0; reference <= *referencesMinusOne; ++reference) {
-            const uint64_t entry = uint64_t(referenceList) + reference * 12;
+            const uint64_t entry = uint64_t(referenceList) + reference * kReferenceSize;
             const std::optional<uint32_t> id = bytes.read(entry, 2);
             const std::optional<uint32_t> dataOffset = bytes.read(entry + 5, 3);
             if (!id || !dataOffset)
-                return std::nullopt;
+                return refused("a reference list is damaged");
             const uint64_t data = uint64_t(*dataSection) + *dataOffset;
             const std::optional<uint32_t> length = bytes.read(data, 4);
-            if (!length || !bytes.has(data + 4, *length))
-                return std::nullopt;
-            resources.push_back({*code, int16_t(*id), fork.mid(qsizetype(data + 4), qsizetype(*length))});
+            if (!length || !bytes.has(data + kDataLengthSize, *length))
+                return refused("a resource lies past its end");
+            dataBytes += kDataLengthSize + *length;
+            if (dataBytes > uint64_t(fork.size()))
+                return refused("its resources hold more bytes than the fork");
+            resources.push_back(
+                {*code, int16_t(*id), fork.mid(qsizetype(data + kDataLengthSize), qsizetype(*length))});
         }
     }
     return resources;
@@ -117,15 +137,23 @@ std::optional<std::vector<ResourceEntry>> ParseResourceFork(const QByteArray &fo
 bool ReadResourceFork(const QString &path, ResourceForkContents &contents)
 {
     contents = ResourceForkContents();
-    QFile companion(CompanionPath(path));
-    if (!companion.open(QIODevice::ReadOnly) || companion.size() > kMaxCompanionSize)
+    const QString companionPath = CompanionPath(path);
+    const auto refused = [&companionPath](const QString &why) {
+        LogString(QStringLiteral("Can't read the resource fork in %1: %2").arg(companionPath, why));
         return false;
-    std::optional<QByteArray> fork = ForkFromAppleDouble(companion.readAll());
+    };
+    const WholeFileData companion = ReadWholeFile(companionPath, kMaxCompanionSize);
+    if (companion.failure == WholeFileFailure::kMissing)
+        return false;  // most files have no fork
+    if (!companion.ok())
+        return refused(WholeFileFailureReason(companion, kMaxCompanionSize));
+    std::optional<QByteArray> fork = ForkFromAppleDouble(companion.data);
     if (!fork || fork->isEmpty())
         return false;
-    std::optional<std::vector<ResourceEntry>> resources = ParseResourceFork(*fork);
+    QString failure;
+    std::optional<std::vector<ResourceEntry>> resources = ParseResourceFork(*fork, &failure);
     if (!resources)
-        return false;
+        return refused(failure);
     contents.forkData = std::move(*fork);
     contents.resources = std::move(*resources);
     return true;

@@ -26,12 +26,16 @@ struct ResourceForkContents {
 
 // Reads the file's resource fork into a table of resources. False, with the
 // contents cleared, when the file has no fork or the fork (or its companion)
-// is damaged: every offset and count is checked against the bytes read. A fork
-// without types is read as an empty table.
+// is damaged: every offset and count is checked against the bytes read, and
+// lists or resources that share bytes so as to multiply them are refused. A
+// companion that is not a regular file, or is too large, is refused unread.
+// A fork without types is read as an empty table. Every refusal but a missing
+// companion is logged with its reason.
 bool ReadResourceFork(const QString &path, ResourceForkContents &contents);
 
-// The resources of a fork's bytes, as above; none when they are damaged.
-std::optional<std::vector<ResourceEntry>> ParseResourceFork(const QByteArray &fork);
+// The resources of a fork's bytes, as above; none, with the reason in failure
+// (which may be null), when they are damaged.
+std::optional<std::vector<ResourceEntry>> ParseResourceFork(const QByteArray &fork, QString *failure = nullptr);
 
 // The address stored in a web location file's fork (the last "url "
 // resource, as ASCII) and, in name, the name stored beside it (the last

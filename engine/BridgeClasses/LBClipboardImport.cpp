@@ -4,7 +4,9 @@
 
 #include "PasteboardTypes.h"
 #include "SystemBeep.h"
+#include "bwLog.h"
 #include "bwQuotes.h"
+#include "bwWholeFile.h"
 #include "clip/clipDocument.h"
 #include "document/textFetch.h"
 #include "edit/replaceRangeCore.h"
@@ -22,8 +24,6 @@
 #include "panes/select.h"
 #include "tables/tableEdit.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QTextDocument>
 
@@ -95,12 +95,15 @@ bool ReadFileIntoClip(LumaretDoc *clip, const QString &path, FileTypeCode type)
     }
     if (type != kFileTypePlainText)
         return false;  // the other importers come with their own readers
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const WholeFileData file = ReadWholeFile(path, kMaxTextFileBytes);
+    if (!file.ok()) {
+        LogString(QStringLiteral("Can't paste the text of %1: %2")
+                      .arg(path, WholeFileFailureReason(file, kMaxTextFileBytes)));
         return false;
+    }
     DocRange at = ClipBody(clip);
     at.firstCp = at.limitCp;
-    QString text = QString::fromUtf8(file.readAll());
+    QString text = QString::fromUtf8(file.data);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     if (!text.endsWith(u'\n'))
         text += u'\n';

@@ -1,5 +1,6 @@
 #include "BWPreferences.h"
 #include "bwFileSupportCore.h"
+#include "HostileFiles.h"
 #include "LogCapture.h"
 #include "PreferencesFixture.h"
 #include "PythonPropertyList.h"
@@ -409,5 +410,30 @@ TEST_F(BWPreferencesTest, NoBundleIdentifierPlacesTheFileOutsideItsFolder)
         }
         EXPECT_EQ(FolderNames(configFolder()), QStringList{QString::fromUtf8(test.name)}) << test.identifier;
         ASSERT_TRUE(QFile::remove(configFolder() + QLatin1Char('/') + QString::fromUtf8(test.name)));
+    }
+}
+
+// Whatever stands in the file's place, the store opens at once with the user
+// defaults and says why it read nothing.
+TEST_F(BWPreferencesTest, RefusesAFileThatIsNoRegularFileOrTooLargeAndGoesOn)
+{
+    const HostileFiles hostile(scratchPath(QStringLiteral("hostile")), QStringLiteral("com.harrowfen.quilo.prefs.plist"));
+    ASSERT_TRUE(hostile.isValid());
+    const QString reasons[] = {QStringLiteral("it is not a regular file"), QStringLiteral("it is not a regular file"),
+                               QStringLiteral("it is a folder"), QStringLiteral("it is larger than 10 MB")};
+    delegate.defaults = {{QStringLiteral("hfquilo.tagGroup"), 3LL}};
+    for (size_t i = 0; i < hostile.files().size(); ++i) {
+        const HostileFile &file = hostile.files()[i];
+        SCOPED_TRACE(file.what);
+        ScopedEnvironment environment;
+        environment.set("XDG_CONFIG_HOME", QFileInfo(file.path).path());
+        const FifoWatch watch(hostile.fifo());
+        LogCapture capture;
+        BWPreferences store;
+        EXPECT_FALSE(watch.released()) << "the store waited for a writer";
+        ASSERT_FALSE(capture.records().isEmpty());
+        EXPECT_TRUE(capture.records().front().startsWith(
+            QStringLiteral("Can't read pref file %1: %2").arg(file.path, reasons[i])));
+        EXPECT_EQ(store.integerForKey(QStringLiteral("hfquilo.tagGroup")), 3);
     }
 }

@@ -1,3 +1,5 @@
+#include "HostileFiles.h"
+#include "LogCapture.h"
 #include "ResourceForkFiles.h"
 #include "TestFiles.h"
 #include "bwResourceFork.h"
@@ -109,3 +111,92 @@ TEST(ResourceFork, DamagedForksAndCompanionsAreRefused)
     ResourceForkContents contents;
     EXPECT_FALSE(ReadResourceFork(folder.path() + QStringLiteral("/plain.txt"), contents));
 }
+
+namespace test_bwResourceForkTests {
+
+// A fork whose type list names types that all share one reference list, whose
+// references all share one resource's bytes: a few kilobytes that would list
+// types times references resources, each a copy of those bytes. The list's
+// offset is a signed 16-bit count, which allows up to 4095 types.
+QByteArray SharingFork(int types, int references, qsizetype dataBytes)
+{
+    QByteArray data;
+    AppendBig(data, uint64_t(dataBytes), 4);
+    data += QByteArray(dataBytes, 'x');
+    QByteArray map(24, '\0');
+    AppendBig(map, 28, 2);
+    AppendBig(map, 0, 2);
+    const uint64_t referenceList = 2 + 8 * uint64_t(types);
+    AppendBig(map, uint64_t(types - 1), 2);
+    for (int type = 0; type < types; ++type) {
+        AppendBig(map, 0x54455854, 4);  // "TEXT"
+        AppendBig(map, uint64_t(references - 1), 2);
+        AppendBig(map, referenceList, 2);
+    }
+    for (int reference = 0; reference < references; ++reference) {
+        AppendBig(map, uint64_t(reference), 2);
+        AppendBig(map, 0xFFFF, 2);
+        AppendBig(map, 0, 4);  // attributes and the data's offset: all at the start
+        AppendBig(map, 0, 4);
+    }
+    QByteArray fork;
+    AppendBig(fork, 16, 4);
+    AppendBig(fork, 16 + uint64_t(data.size()), 4);
+    AppendBig(fork, uint64_t(data.size()), 4);
+    AppendBig(fork, uint64_t(map.size()), 4);
+    return fork + data + map;
+}
+
+TEST(ResourceFork, ForksThatMultiplyTheirBytesAreRefusedWithAMessage)
+{
+    const struct {
+        const char *title;
+        QByteArray fork;
+        const char *reason;
+    } cases[] = {
+        {"types sharing a reference list", SharingFork(4000, 1000, 1),
+         "it lists more resources than its map can hold"},
+        {"references sharing their data", SharingFork(1, 1000, 100000),
+         "its resources hold more bytes than the fork"},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.title);
+        QTemporaryDir folder;
+        const QString file = folder.path() + QStringLiteral("/Link.webloc");
+        const QString companion = folder.path() + QStringLiteral("/._Link.webloc");
+        ASSERT_TRUE(WriteTestFile(companion, AppleDouble(test.fork)));
+        LogCapture capture;
+        ResourceForkContents contents;
+        EXPECT_FALSE(ReadResourceFork(file, contents));
+        EXPECT_TRUE(contents.resources.empty());
+        EXPECT_EQ(capture.records(), QStringList{QStringLiteral("Can't read the resource fork in %1: %2")
+                                                     .arg(companion, QLatin1String(test.reason))});
+    }
+    // The same layout without sharing is a sound fork.
+    QString failure;
+    const std::optional<std::vector<ResourceEntry>> sound = ParseResourceFork(SharingFork(1, 1, 100000), &failure);
+    ASSERT_TRUE(sound) << qPrintable(failure);
+    ASSERT_EQ(sound->size(), 1u);
+    EXPECT_EQ(sound->front().data.size(), 100000);
+}
+
+TEST(ResourceFork, ACompanionThatIsNoRegularFileIsRefusedUnread)
+{
+    QTemporaryDir folder;
+    const HostileFiles hostile(folder.path(), QStringLiteral("._Link.webloc"));
+    ASSERT_TRUE(hostile.isValid());
+    for (const HostileFile &companion : hostile.files()) {
+        SCOPED_TRACE(companion.what);
+        const FifoWatch watch(hostile.fifo());
+        LogCapture capture;
+        ResourceForkContents contents;
+        const QString file = QFileInfo(companion.path).path() + QStringLiteral("/Link.webloc");
+        EXPECT_FALSE(ReadResourceFork(file, contents));
+        EXPECT_FALSE(watch.released()) << "the read waited for a writer";
+        ASSERT_EQ(capture.records().size(), 1);
+        EXPECT_TRUE(capture.records().front().startsWith(
+            QStringLiteral("Can't read the resource fork in %1: it ").arg(companion.path)));
+    }
+}
+
+} // namespace test_bwResourceForkTests

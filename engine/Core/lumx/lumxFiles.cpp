@@ -2,18 +2,11 @@
 
 #include <QFile>
 
-#include <algorithm>
-
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-constexpr qsizetype kReadChunk = qsizetype(1) << 20;
-constexpr qsizetype kSmallestChunk = 4096;
 
 LumxFileData Failed(LumxFileFailure failure, int errorNumber = 0)
 {
@@ -23,68 +16,21 @@ LumxFileData Failed(LumxFileFailure failure, int errorNumber = 0)
     return result;
 }
 
-LumxFileData OpenFailure(int errorNumber, bool noFollow)
+LumxFileData FromWholeFile(WholeFileData read)
 {
-    if (errorNumber == ENOENT)
-        return Failed(LumxFileFailure::kMissing, errorNumber);
-    // O_NOFOLLOW refuses a link with ELOOP.
-    if (noFollow && errorNumber == ELOOP)
-        return Failed(LumxFileFailure::kNotAFile, errorNumber);
-    return Failed(LumxFileFailure::kUnreadable, errorNumber);
-}
-
-// Reads the regular file open at fd, no more than its size says, growing the
-// data as it comes. A file that yields more than its size (one that grows
-// while it is read, or a file of the system that tells no size) is refused.
-LumxFileData ReadOpenFile(int fd, int64_t limit)
-{
-    struct stat status;
-    if (::fstat(fd, &status) != 0)
-        return Failed(LumxFileFailure::kUnreadable, errno);
-    if (S_ISDIR(status.st_mode))
-        return Failed(LumxFileFailure::kUnreadable, EISDIR);
-    if (!S_ISREG(status.st_mode))
-        return Failed(LumxFileFailure::kNotAFile);
-    if (status.st_size > limit) {
-        LumxFileData tooLarge = Failed(LumxFileFailure::kTooLarge);
-        tooLarge.version = VersionOfStatus(status);
-        return tooLarge;
-    }
-    const qsizetype size = qsizetype(status.st_size);
     LumxFileData result;
-    result.version = VersionOfStatus(status);
-    for (;;) {
-        const qsizetype had = result.data.size();
-        if (had > size)
-            return Failed(LumxFileFailure::kTooLarge);
-        // What is left by the size and one more byte to see the end.
-        const qsizetype chunk = std::clamp<qsizetype>(size - had + 1, kSmallestChunk, kReadChunk);
-        result.data.resize(had + chunk);
-        const ssize_t count = ::read(fd, result.data.data() + had, size_t(chunk));
-        if (count < 0 && errno == EINTR) {
-            result.data.resize(had);
-            continue;
-        }
-        if (count < 0)
-            return Failed(LumxFileFailure::kUnreadable, errno);
-        result.data.resize(had + qsizetype(count));
-        if (count == 0)
-            break;
-    }
+    result.data = std::move(read.data);
+    result.failure = read.failure;
+    result.errorNumber = read.errorNumber;
+    if (read.status)
+        result.version = VersionOfStatus(*read.status);
     return result;
 }
 
-// Opens without waiting: a FIFO without a writer would block an open for
-// reading. Regular files read the same either way.
+// Opens without waiting and reads only a regular file (see bwWholeFile.h).
 LumxFileData ReadAt(int folder, const QByteArray &name, int64_t limit, bool noFollow)
 {
-    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (noFollow ? O_NOFOLLOW : 0);
-    const int fd = ::openat(folder, name.constData(), flags);
-    if (fd < 0)
-        return OpenFailure(errno, noFollow);
-    LumxFileData result = ReadOpenFile(fd, limit);
-    ::close(fd);
-    return result;
+    return FromWholeFile(ReadWholeFileAt(folder, name, limit, noFollow));
 }
 
 } // namespace
@@ -102,9 +48,7 @@ FileVersion VersionOfStatus(const struct stat &status)
 
 LumxFileData ReadLumxFile(const QString &path, int64_t limit)
 {
-    if (path.isEmpty())
-        return Failed(LumxFileFailure::kMissing, ENOENT);
-    return ReadAt(AT_FDCWD, QFile::encodeName(path), limit, false);
+    return FromWholeFile(ReadWholeFile(path, limit));
 }
 
 LumxPackageFolder::LumxPackageFolder(const QString &path)
@@ -134,8 +78,12 @@ LumxFileData LumxPackageFolder::readPicture(const QString &fileName, int64_t lim
     if (!isOpen() || !IsSingleFileName(name))
         return Failed(LumxFileFailure::kMissing, ENOENT);
     const int images = ::openat(m_folder, kLumxImagesFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (images < 0)
-        return errno == ENOTDIR ? Failed(LumxFileFailure::kNotAFile) : OpenFailure(errno, true);
+    if (images < 0) {
+        // O_NOFOLLOW refuses a link with ELOOP.
+        if (errno == ENOTDIR || errno == ELOOP)
+            return Failed(LumxFileFailure::kNotAFile, errno == ELOOP ? errno : 0);
+        return Failed(errno == ENOENT ? LumxFileFailure::kMissing : LumxFileFailure::kUnreadable, errno);
+    }
     LumxFileData result = ReadAt(images, name, limit, true);
     ::close(images);
     return result;

@@ -2,6 +2,8 @@
 
 #include "knots/pictureObjects.h"
 
+#include "bwWholeFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -21,14 +23,8 @@ inline constexpr int64_t kMaxLumxXmlBytes = int64_t(1) << 30;
 // The folder of a package that holds its pictures.
 inline constexpr char kLumxImagesFolder[] = "Images";
 
-// Why a file gave no data.
-enum class LumxFileFailure {
-    kNone,
-    kMissing,      // nothing of that name
-    kUnreadable,   // the system refused: errorNumber says why (a folder: EISDIR)
-    kNotAFile,     // a device, FIFO or socket, or inside a package a link
-    kTooLarge,     // over the limit
-};
+// Why a file gave no data; inside a package a link is kNotAFile.
+using LumxFileFailure = WholeFileFailure;
 
 struct LumxFileData
 {
