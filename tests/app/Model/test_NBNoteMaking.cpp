@@ -1,3 +1,5 @@
+#include "HostileFiles.h"
+#include "LogCapture.h"
 #include "ManagerFixture.h"
 #include "NotebookFixture.h"
 #include "TestFiles.h"
@@ -15,6 +17,7 @@
 #include "Model/NBLinkNote.h"
 #include "Model/NBNoteClipboard.h"
 #include "Model/NBNoteMaking.h"
+#include "Model/NBNoteMakingParts.h"
 #include "Model/NBPDFNote.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
@@ -440,3 +443,30 @@ TEST_F(NoteMakingTest, CopyingNothingPutsNothingThere)
     EXPECT_EQ(data.text(), QStringLiteral("kept"));
     EXPECT_TRUE(alerts.alerts.empty());
 }
+
+namespace test_NBNoteMakingTests {
+
+// A text file opened or dropped is read at once and only when it is a regular
+// file of bounded size: the others make no text note, and the log says why.
+TEST_F(NoteMakingTest, OpenedTextFilesThatAreNoBoundedRegularFilesMakeNoTextNote)
+{
+    const HostileFiles hostile(folders.home.filePath(QStringLiteral("hostile")), QStringLiteral("notes.txt"));
+    ASSERT_TRUE(hostile.isValid());
+    for (const HostileFile &file : hostile.files()) {
+        SCOPED_TRACE(file.what);
+        const FifoWatch watch(hostile.fifo());
+        QString failure;
+        EXPECT_FALSE(ReadPlainTextFile(file.path, &failure));
+        EXPECT_TRUE(failure.startsWith(QStringLiteral("it is "))) << qPrintable(failure);
+        LogCapture capture;
+        OpenFileOrCreateNote(notebook.get(), file.path, kDropCurrentPage);
+        EXPECT_FALSE(watch.released()) << "the read waited for a writer";
+        EXPECT_TRUE(zidirOf(*page, kNoteTypeText).empty());
+        // A folder is no text file and is never read as one.
+        if (!QFileInfo(file.path).isDir())
+            EXPECT_TRUE(capture.records().contains(
+                QStringLiteral("LUMX import #3 failed for %1: %2").arg(file.path, failure)));
+    }
+}
+
+} // namespace test_NBNoteMakingTests

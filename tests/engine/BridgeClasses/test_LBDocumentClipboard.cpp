@@ -1,8 +1,11 @@
 #include "ClipboardTest.h"
 
+#include "HostileFiles.h"
 #include "LBClipboard.h"
+#include "LogCapture.h"
 #include "TableDocuments.h"
 #include "TestDocuments.h"
+#include "TestFiles.h"
 #include "TestPdf.h"
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
@@ -16,6 +19,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QtEndian>
 
 namespace {
@@ -353,3 +358,40 @@ TEST_F(LBDocumentClipboardTest, APictureReplacedWithMatchStyleKeepsItsSize)
         undoHost.manager.undo();
     }
 }
+
+namespace test_LBDocumentClipboardTests {
+
+QByteArray FileList(const QString &path)
+{
+    return QUrl::fromLocalFile(path).toEncoded() + "\r\n";
+}
+
+// A pasted file list is read at once: what is not a regular text file of
+// bounded size pastes nothing, and the log says why.
+TEST_F(LBDocumentClipboardTest, PastedFilesAreReadOnlyWhenTheyAreBoundedRegularFiles)
+{
+    QTemporaryDir folder;
+    const QString text = folder.filePath(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(WriteTestFile(text, "pasted words"));
+    PasteIntoBar({{"text/uri-list", FileList(text)}});
+    EXPECT_NE(Body().find(u"pasted words"), std::u16string::npos);
+
+    const HostileFiles hostile(folder.path(), QStringLiteral("notes.txt"));
+    ASSERT_TRUE(hostile.isValid());
+    for (const HostileFile &file : hostile.files()) {
+        SCOPED_TRACE(file.what);
+        const FifoWatch watch(hostile.fifo());
+        LogCapture capture;
+        PasteIntoBar({{"text/uri-list", FileList(file.path)}});
+        EXPECT_FALSE(watch.released()) << "the paste waited for a writer";
+        EXPECT_EQ(Body(), u"|\n");
+        // A folder is no text file and is passed over unread.
+        if (QFileInfo(file.path).isDir())
+            continue;
+        ASSERT_EQ(capture.records().size(), 1);
+        EXPECT_TRUE(capture.records().front().startsWith(
+            QStringLiteral("Can't paste the text of %1: it is ").arg(file.path)));
+    }
+}
+
+} // namespace test_LBDocumentClipboardTests
