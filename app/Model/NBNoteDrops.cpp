@@ -202,13 +202,16 @@ void _FinishPageForDrop(NBSection &section, NBPage &page)
 {
     NBNotebook *notebook = dynamic_cast<NBNotebook *>(page.notebook());
     NBNotebookStorage *storage = notebook ? notebook->storage() : nullptr;
-    if (NewPageOptions().showTitle && !page.titleNote()) {
-        page.createNote(QString(), kNoteTypeTitle);
-    } else if (storage) {
-        storage->saveElement(page.shared_from_this());
-    }
-    if (storage)
-        storage->saveElement(section.shared_from_this());
+    const std::shared_ptr<NBNote> title =
+        NewPageOptions().showTitle && !page.titleNote() ? page.createNote(QString(), kNoteTypeTitle) : nullptr;
+    if (!storage)
+        return;
+    // A new title note is listed in the page's record: the page is saved
+    // with it, or the next start finds the page without its title.
+    if (title)
+        storage->saveElement(title);
+    storage->saveElement(page.shared_from_this());
+    storage->saveElement(section.shared_from_this());
 }
 
 std::shared_ptr<NBNote> DropNewNote(NBNotebook *notebook, int32_t noteType, int32_t dropOption,

@@ -470,3 +470,34 @@ TEST_F(NoteMakingTest, OpenedTextFilesThatAreNoBoundedRegularFilesMakeNoTextNote
 }
 
 } // namespace test_NBNoteMakingTests
+
+namespace test_NBNoteMakingTests {
+
+// A page made for an opened file gets a title note, and its record lists it:
+// the note is still there when the notebook is opened again.
+TEST_F(NoteMakingTest, APageMadeForAFileKeepsItsTitleNoteAfterReopening)
+{
+    ASSERT_TRUE(NewPageOptions().showTitle);
+    const QString path = file(QStringLiteral("hello.txt"), "hello\n");
+    OpenFileOrCreateNote(notebook.get(), path, kDropNewPage);
+    ASSERT_EQ(section->children().size(), 2u);
+    const auto madeOn = std::dynamic_pointer_cast<NBPage>(section->children().back());
+    ASSERT_TRUE(madeOn && madeOn->titleNote());
+    EXPECT_EQ(zidirOf(*madeOn, kNoteTypeText).size(), 1u);
+    const QString pageGuid = madeOn->guid();
+    const QString titleGuid = madeOn->titleNote()->guid();
+    runIdle();
+
+    const QString notebookFile = notebook->notebookPath();
+    notebook->setWindowController(nullptr);
+    manager.closeNotebookCore(notebook.get());
+    notebook = manager.openNotebook(notebookFile, kNotebookTypeUser, true);
+    ASSERT_TRUE(notebook);
+    const auto reopened = std::dynamic_pointer_cast<NBPage>(notebook->elementForGuid(pageGuid, kElementPage));
+    ASSERT_TRUE(reopened);
+    ASSERT_TRUE(reopened->titleNote());
+    EXPECT_EQ(reopened->titleNote()->guid(), titleGuid);
+    EXPECT_EQ(zidirOf(*reopened, kNoteTypeText).size(), 1u);
+}
+
+} // namespace test_NBNoteMakingTests
