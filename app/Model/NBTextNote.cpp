@@ -10,6 +10,7 @@
 #include "Model/NBPage.h"
 #include "Model/NBTextUndo.h"
 #include "Model/NBTagManager.h"
+#include "bwHtmlEscaping.h"
 #include "bwKolorString.h"
 #include "bwLog.h"
 #include "document/textFetch.h"
@@ -473,7 +474,11 @@ std::optional<QString> NBTextNote::lumxFromString(const QString &string, const Q
     const double points = font ? font->pointSizeF() : settings.defaultFontSize();
     const Kolor colour = settings.defaultColor();
     // One pass over the template, so that a "%1" in the string stays as typed.
+    // Control characters become spaces: XML cannot hold them, and the engine
+    // keeps U+0000 and U+0001 for its own structure. Each unit stays one unit,
+    // so the lengths above stay true.
     return lumx->arg(QString::number(string.size() + 15), QString::number(string.size() + 16), fontName.toHtmlEscaped(),
                      QString::number(int(std::trunc(points)) * 4),
-                     NewKolorString(colour.alphaPercent == 0 ? kNoKolor : colour), string.toHtmlEscaped());
+                     NewKolorString(colour.alphaPercent == 0 ? kNoKolor : colour),
+                     createEscapedStringForHtml(string));
 }

@@ -134,6 +134,19 @@ protected:
         return found;
     }
     NBFileRef &fileRefOf(const NBNote &note) const { return static_cast<NBFileRef &>(*note.fileRef()); }
+    // Closes the notebook, which saves it, and opens its file again; section
+    // and page become the reopened first ones.
+    void reopenNotebook()
+    {
+        const QString path = notebook->notebookPath();
+        notebook->setWindowController(nullptr);
+        manager.closeNotebookCore(notebook.get());
+        notebook = manager.openNotebook(path, kNotebookTypeUser, true);
+        ASSERT_TRUE(notebook);
+        notebook->setWindowController(&window);
+        section = std::dynamic_pointer_cast<NBSection>(notebook->children().front());
+        page = std::dynamic_pointer_cast<NBPage>(section->children().front());
+    }
 
     NBEngineHost host;
     MakingSettings making;
@@ -488,16 +501,39 @@ TEST_F(NoteMakingTest, APageMadeForAFileKeepsItsTitleNoteAfterReopening)
     const QString titleGuid = madeOn->titleNote()->guid();
     runIdle();
 
-    const QString notebookFile = notebook->notebookPath();
-    notebook->setWindowController(nullptr);
-    manager.closeNotebookCore(notebook.get());
-    notebook = manager.openNotebook(notebookFile, kNotebookTypeUser, true);
-    ASSERT_TRUE(notebook);
+    reopenNotebook();
     const auto reopened = std::dynamic_pointer_cast<NBPage>(notebook->elementForGuid(pageGuid, kElementPage));
     ASSERT_TRUE(reopened);
     ASSERT_TRUE(reopened->titleNote());
     EXPECT_EQ(reopened->titleNote()->guid(), titleGuid);
     EXPECT_EQ(zidirOf(*reopened, kNoteTypeText).size(), 1u);
+}
+
+// Text that holds control characters, from a file or a paste, makes notes
+// that are saved so that they read back: each control but the tab is a space.
+TEST_F(NoteMakingTest, TextWithControlCharactersSurvivesReopening)
+{
+    const QString controls = QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(1) + QStringLiteral("c") +
+                             QChar(0x1F) + QStringLiteral("d\tend");
+    OpenFileOrCreateNote(notebook.get(), file(QStringLiteral("controls.txt"), controls.toUtf8()), kDropNewPage);
+    QMimeData data;
+    data.setText(QStringLiteral("pasted ") + controls);
+    CreateNoteFromPasteboardData(notebook.get(), data, kPasteText, QStringLiteral("text/plain"), kDropNewPage);
+    ASSERT_EQ(section->children().size(), 3u);
+    runIdle();
+
+    reopenNotebook();
+    ASSERT_EQ(section->children().size(), 3u);
+    const QString expected[] = {QStringLiteral("a b c d\tend"), QStringLiteral("pasted a b c d\tend")};
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const auto madeOn = std::dynamic_pointer_cast<NBPage>(section->children().at(i + 1));
+        ASSERT_TRUE(madeOn);
+        const std::vector<std::shared_ptr<NBNote>> texts = zidirOf(*madeOn, kNoteTypeText);
+        ASSERT_EQ(texts.size(), 1u) << qPrintable(log.records().join(u'\n'));
+        EXPECT_TRUE(std::static_pointer_cast<NBTextNote>(texts.front())->plainTextString().startsWith(expected[i]));
+    }
+    EXPECT_TRUE(alerts.alerts.empty());
 }
 
 } // namespace test_NBNoteMakingTests
