@@ -26,9 +26,10 @@ inline constexpr int32_t kClipNothing = 0;
 inline constexpr int32_t kClipPicture = 2;
 inline constexpr int32_t kClipText = 3;
 
-// HTML above the size is read as the plain text beside it, so that a hostile
-// or runaway clipboard cannot stall a paste (images have the decoding limits
-// of pictures read from files).
+// HTML above the size, or nested deeper than kMaxPastedHtmlDepth
+// (bwHtmlNesting.h), is read as the plain text beside it, so that a hostile or
+// runaway clipboard cannot stall a paste (images have the decoding limits of
+// pictures read from files).
 inline constexpr int64_t kMaxClipboardHtmlBytes = 4 * 1024 * 1024;
 
 // Writes the clip document's flavours on the copy pasteboard (CopyPasteboard,

@@ -4,6 +4,7 @@
 
 #include "PasteboardTypes.h"
 #include "SystemBeep.h"
+#include "bwHtmlNesting.h"
 #include "bwLog.h"
 #include "bwQuotes.h"
 #include "bwWholeFile.h"
@@ -169,6 +170,10 @@ std::unique_ptr<QTextDocument> ReadHtml(const QMimeData &data)
     QByteArray html = data.data(QLatin1String(kPasteboardTypeHtml));
     if (html.size() < 10 || html.size() > kMaxClipboardHtmlBytes)
         return nullptr;
+    if (HtmlNestsDeeperThan(html, kMaxPastedHtmlDepth)) {
+        LogString("Pasted HTML nests deeper than %d elements: its plain text is pasted instead", kMaxPastedHtmlDepth);
+        return nullptr;
+    }
     if (html.startsWith("<meta ")) {
         html = _CreateFixedHtml(html);
     } else {

@@ -2,6 +2,7 @@
 
 #include "HostileFiles.h"
 #include "LBClipboard.h"
+#include "bwHtmlNesting.h"
 #include "LogCapture.h"
 #include "TableDocuments.h"
 #include "TestDocuments.h"
@@ -392,6 +393,33 @@ TEST_F(LBDocumentClipboardTest, PastedFilesAreReadOnlyWhenTheyAreBoundedRegularF
         EXPECT_TRUE(capture.records().front().startsWith(
             QStringLiteral("Can't paste the text of %1: it is ").arg(file.path)));
     }
+}
+
+// HTML nested deeper than the limit would keep Qt's reader busy in proportion
+// to its depth for each element: the plain text beside it is pasted instead.
+TEST_F(LBDocumentClipboardTest, DeeplyNestedHtmlIsPastedAsItsPlainText)
+{
+    const int depth = kMaxPastedHtmlDepth + 1;
+    const QByteArray nests[] = {
+        QByteArray("<div>").repeated(depth) + "rich words" + QByteArray("</div>").repeated(depth),
+        QByteArray("<table><tr><td>").repeated(depth / 3 + 1) + "rich words",
+        QByteArray("<ul><li>").repeated(depth / 2 + 1) + "rich words",
+        QByteArray("<font>").repeated(depth) + "rich words",
+    };
+    for (const QByteArray &html : nests) {
+        SCOPED_TRACE(html.left(16).toStdString());
+        LogCapture capture;
+        PasteIntoBar({{"text/html", html}, {"text/plain", "plain words"}});
+        EXPECT_NE(Body().find(u"plain words"), std::u16string::npos);
+        EXPECT_EQ(Body().find(u"rich words"), std::u16string::npos);
+        EXPECT_TRUE(capture.records().contains(
+            QStringLiteral("Pasted HTML nests deeper than %1 elements: its plain text is pasted instead")
+                .arg(kMaxPastedHtmlDepth)));
+    }
+    // At the limit the HTML is read.
+    PasteIntoBar({{"text/html", QByteArray("<div>").repeated(depth - 1) + "rich words"},
+                  {"text/plain", "plain words"}});
+    EXPECT_NE(Body().find(u"rich words"), std::u16string::npos);
 }
 
 } // namespace test_LBDocumentClipboardTests
