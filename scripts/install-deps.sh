@@ -21,6 +21,8 @@ packages=(
     python3 zip unzip
     fonts-dejavu-core fonts-urw-base35 libfontconfig-dev
     qt6-image-formats-plugins libpoppler-qt6-dev libpoppler-cpp-dev
+    # Qt's SVG image format plug-in: dropped SVG files become pictures through it
+    libqt6svg6
     imagemagick netpbm libtiff-tools libimage-exiftool-perl poppler-utils adwaita-icon-theme
     libsqlite3-dev
     # the desktop files' test validates the launcher and asks xdg-mime (xdg-utils) for the link handler

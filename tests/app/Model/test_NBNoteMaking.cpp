@@ -536,4 +536,17 @@ TEST_F(NoteMakingTest, TextWithControlCharactersSurvivesReopening)
     EXPECT_TRUE(alerts.alerts.empty());
 }
 
+// An SVG file becomes a picture, converted through Qt's SVG plug-in.
+TEST_F(NoteMakingTest, AnSvgFileBecomesAPictureNote)
+{
+    const QString path = file(QStringLiteral("drawing.svg"),
+                              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">"
+                              "<rect width=\"40\" height=\"30\" fill=\"red\"/></svg>");
+    OpenFileOrCreateNote(notebook.get(), path, kDropCurrentPage);
+    ASSERT_EQ(zidirOf(*page, kNoteTypeImage).size(), 1u) << qPrintable(log.records().join(u'\n'));
+    NBFileRef &picture = fileRefOf(*zidirOf(*page, kNoteTypeImage).front());
+    ASSERT_TRUE(picture.image());
+    EXPECT_EQ(picture.image()->size().toSize(), QSize(40, 30));
+}
+
 } // namespace test_NBNoteMakingTests
