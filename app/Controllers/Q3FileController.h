@@ -110,10 +110,11 @@ struct Q3FileObserver {
 //
 // What a failed write keeps: an order that fails leaves the element's last
 // good locator in the directory and its element dirty, puts its own block on
-// the pending list (never reused before the file is opened again), deletes
-// no source file and is written again at the next commit. A directory never
-// names a block whose write failed, so every element keeps its last committed
-// version whatever fails. The user hears of failures once per controller.
+// the pending list (never reused before a commit lists it free), deletes no
+// source file and is written again at the next commit. While a write of the
+// change failed no directory is written, so no record on the disk names data
+// that was never written, and the next commit commits the whole change. The
+// user hears of failures once per controller.
 class Q3FileController : public std::enable_shared_from_this<Q3FileController>
 {
 public:
@@ -197,9 +198,12 @@ public:
     // Makes the writes since the last commit durable: waits for the orders,
     // writes the notebook record, the preview when due, and a new directory
     // into the directory slot that the prefix does not name, then points the
-    // prefix at it. Not forced, it
-    // does nothing while a large order runs. With an error asked for, failures
-    // come back there instead of the alert.
+    // prefix at it. Not forced, it does nothing while a large order runs.
+    // Nothing is committed while a write of the change failed (the next
+    // commit tries the whole change again), nor when the file's prefix is not
+    // the one this controller last read or wrote (another process wrote the
+    // file). With an error asked for, failures come back there instead of the
+    // alert.
     bool commit(bool force, BWError *error = nullptr);
     // Rewrites the whole notebook packed into a new file, put in place of the
     // file (path empty) or saved at the path under a new notebook GUID. The
@@ -300,23 +304,46 @@ private:
     // and synchronises again.
     bool commitDirectory(BWFileReaderWriter &writer, uint64_t offset, const uint8_t *entries, uint64_t entryCount,
                          const std::vector<Q3DirectoryImage::Run> &runs, const QString &notebookGuid);
+    // A place for directories: a block above every element, held out of the
+    // free space while this session writes into it (Q3FileController_Commit.cpp).
+    struct DirectorySlot {
+        uint64_t location = 0;
+        uint64_t capacity = 0;  // 0: none held
+    };
     // Where a commit writes its directory and which of its entries.
     struct DirectoryPlan {
         uint64_t offset = 0;
         int slot = 0;
         std::vector<Q3DirectoryImage::Run> runs;
-        bool relocated = false;  // into fresh slots at slotStart
-        uint64_t slotStart = 0;
-        uint64_t slotCapacity = 0;
-        std::optional<Q3ElementLocator> oldRegion;  // free once the commit is durable
     };
     // Brings the directory image up to date for a commit and chooses its slot.
-    DirectoryPlan prepareDirectory(const QString &firstGuid, std::vector<Q3ElementLocator> unusedBlocks);
+    DirectoryPlan prepareDirectory(const QString &firstGuid, const std::vector<Q3ElementLocator> &unusedBlocks);
+    // The free blocks the directory lists when written at the offset: all that end before it.
+    std::vector<Q3ElementLocator> listedFreeBlocks(uint64_t offset, const std::vector<Q3ElementLocator> &unusedBlocks,
+                                                   const DirectorySlot &other) const;
+    DirectorySlot placeSlot(uint64_t entryCount);
+    void trimFileEnd();
+    void extendSlot(DirectorySlot &slot, uint64_t full);
+    // Where a slot goes that no free block holds: the end of the file, taking the free block before it.
+    uint64_t takeFreeEnd();
+    // Where the room of the directories begins: the lower slot held, or
+    // before the first commit the end of the elements.
+    uint64_t directorySlotsStart();
+    // Whether every element block ends at or before the slot.
+    bool slotIsAboveElements(const DirectorySlot &slot);
+    // At least the end of the highest element block (exact when computed anew).
+    uint64_t elementsEnd();
+    // The slots' blocks after a failed commit: free once a later commit rules.
+    void releaseSlotsToPending();
     void rebuildDirectoryImage(const QString &firstGuid);
     void applyDirectoryChanges();
     Q3DBDirectoryEntry entryForGuid(const QString &guid, const Q3ElementLocator &locator) const;
-    // Every later commit starts with a whole directory in fresh slots.
-    void forgetDirectorySlots();
+    // The committed directory was just read from the file (opening, a full
+    // save): later commits start from it, in fresh slots, and expect the file
+    // prefix on the disk now.
+    void startFromCommittedFile();
+    // The file prefix and the committed directory's prefix as on the disk.
+    QByteArray readCommittedRecords() const;
     // The directory in memory changes only through these two, which note the
     // GUID for the next commit's directory.
     Q3ElementLocator &enterLocator(const QString &guid, const Q3ElementLocator &locator);
@@ -347,15 +374,21 @@ private:
 
     std::vector<Q3ElementLocator> m_pendingSpace;
 
-    // The committed directory lives in one of two slots that follow each
-    // other at m_slotStart, m_slotCapacity bytes each (Q3FileController_Commit.cpp).
+    // After the first commit of a session the committed directory lives in
+    // one of two slots, written in turn (Q3FileController_Commit.cpp).
     Q3DirectoryImage m_directoryImage;
     QSet<QString> m_changedGuids;      // whose entries changed since the image was updated
     NBCustomTagTally m_customTags;     // what the notebook's record names on each commit
     QSet<QString> m_pendingFreeGuids;  // locators marked pending-free
-    uint64_t m_slotStart = 0;
-    uint64_t m_slotCapacity = 0;
-    int m_currentSlot = -1;            // -1: none known, the next commit relocates
+    DirectorySlot m_slots[Q3DirectoryImage::kSlots];
+    int m_currentSlot = -1;            // -1: the prefix names no slot of this session
+    // The committed directory as opened or fully saved, until the session's
+    // first commit takes it as a slot.
+    std::optional<Q3ElementLocator> m_unslottedDirectory;
+    // At least the end of every element block; none when not known.
+    std::optional<uint64_t> m_elementsEnd;
+    // The file prefix and directory prefix this controller last read or wrote.
+    QByteArray m_committedRecords;
     // Dispatched and not yet completed, in dispatch order.
     std::deque<std::shared_ptr<Q3WorkOrder>> m_workOrders;
     // Failed orders whose element still waits for a good write.

@@ -22,10 +22,10 @@
 // is written and the file prefix points at it.
 //
 // Durability order: the directory element is written where no committed
-// directory names anything (a slot that the prefix does not name, or fresh
-// slots past the end, see prepareDirectory), the file is synchronised, and
-// only then are the prefix's logical size and directory offset rewritten (16
-// bytes in one write) and the file synchronised again. Before the prefix changes the file
+// directory names anything (a slot that the prefix does not name, see
+// prepareDirectory), the file is synchronised, and only then are the
+// prefix's logical size and directory offset rewritten (16 bytes in one
+// write) and the file synchronised again. Before the prefix changes the file
 // still describes the previous commit, whose blocks no write since has
 // touched (Q3FreeSpace.h); after it, the new one. A crash at any moment
 // leaves one of the two.
@@ -41,15 +41,34 @@
 
 namespace {
 
-// Each directory slot keeps room for an eighth more entries and this many.
-constexpr uint64_t kSpareDirectoryEntries = 64;
-constexpr uint64_t kSlotAlignment = 4096;
-// The least free room left before fresh slots for new elements.
-constexpr uint64_t kMinimumGapBeforeSlots = 64 * 1024;
+// A directory slot keeps room for a 32nd more entries and 32 more: a
+// notebook that grows moves its slots now and then, while the room that the
+// two slots keep beyond one directory stays small.
+constexpr uint64_t kSpareDirectoryShare = 32;
+constexpr uint64_t kSpareDirectoryEntries = 32;
+// A slot placed in a free block keeps room for at least this many more.
+constexpr uint64_t kLeastSpareEntries = 8;
+constexpr uint64_t kSlotAlignment = 512;
 
 uint64_t RoundUp(uint64_t value, uint64_t unit)
 {
     return (value + unit - 1) / unit * unit;
+}
+
+// The room a slot keeps for a directory of the entries.
+uint64_t FullSlotCapacity(uint64_t entryCount)
+{
+    return RoundUp(kQ3RecordSize * (1 + entryCount + entryCount / kSpareDirectoryShare + kSpareDirectoryEntries),
+                   kSlotAlignment);
+}
+
+Q3ElementLocator SlotBlock(uint64_t location, uint64_t capacity)
+{
+    Q3ElementLocator block;
+    block.type = kQ3TypeFree;
+    block.location = location;
+    block.length = capacity;
+    return block;
 }
 
 uint32_t NowInSeconds()
@@ -137,66 +156,73 @@ bool Q3FileController::commit(bool force, BWError *error)
     std::vector<Q3ElementLocator> unusedBlocks;
     catalogUnusedFileRefs(unusedBlocks);
     FileErrorCode code = 0;
-    DirectoryPlan plan;
-    if (!locatorForGuid(firstGuid)) {
-        code = m_orderError ? m_orderError : kFileErrorCantWrite;
-    } else {
-        try {
-            plan = prepareDirectory(firstGuid, std::move(unusedBlocks));
-        } catch (const std::bad_alloc &) {
-            // The image may be half updated: the next commit builds it anew.
-            forgetDirectorySlots();
-            code = kFileErrorNoMemory;
-        }
+    const QByteArray committedRecords = readCommittedRecords();
+    if (m_orderError != 0) {
+        // A directory now would name records whose data was never written:
+        // nothing is committed, and the next commit writes the failed orders
+        // again and commits the whole change.
+        code = m_orderError;
+    } else if (!locatorForGuid(firstGuid)) {
+        code = kFileErrorCantWrite;
+    } else if (committedRecords.isEmpty()) {
+        code = kFileErrorCantRead;
+    } else if (committedRecords != m_committedRecords) {
+        // Another process committed since (the notebook was opened while in
+        // use): its directory may name blocks that ours names too. Its
+        // commits stand; this controller's are refused.
+        LogString(QStringLiteral("File prefix changed by another process for %1").arg(m_notebookPath));
+        code = kFileErrorInUse;
     }
 
     if (code == 0) {
-        m_newFileOffset = plan.offset;
-        const uint64_t count = m_directoryImage.count();
-        if (commitDirectory(*writer(), plan.offset, m_directoryImage.entries(), count, plan.runs,
-                            notebookGuid.isEmpty() ? firstGuid : notebookGuid) &&
-            m_fileError == 0) {
-            m_directoryImage.markWritten(plan.slot);
-            if (plan.relocated) {
-                m_directoryImage.markAllChanged(1 - plan.slot);
-                m_slotStart = plan.slotStart;
-                m_slotCapacity = plan.slotCapacity;
-            }
-            m_currentSlot = plan.slot;
-            // The new directory lists the freed blocks and the old directory
-            // as free and is on the disk: no committed directory names them
-            // any more, so they may be written from now on.
-            if (plan.oldRegion)
-                m_pendingSpace.push_back(*plan.oldRegion);
-            m_freeSpace.insert(m_freeSpace.end(), m_pendingSpace.begin(), m_pendingSpace.end());
-            m_freeSpace = CoalesceQ3FreeBlocks(std::move(m_freeSpace));
-            m_pendingSpace.clear();
-            m_directoryLocator = Q3ElementLocator();
-            m_directoryLocator.location = plan.offset;
-            m_directoryLocator.length = count * kQ3RecordSize;
-            m_directoryLocator.type = kQ3TypeDirectory;
-            m_directoryLocator.format = kQ3FormatDirectory;
-            m_logicalFileSize = std::max(m_logicalFileSize, plan.offset + kQ3RecordSize + m_directoryLocator.length);
-            m_needCommit = false;
-            if (notebook) {
-                notebook->setNeedCoverPage(false);
-                notebook->notebookElement().setDirty(false);
-            }
-            // Linux knows no cloud folders whose uploads a file date starts:
-            // the date is always that of the commit, which the writes set.
-            m_pendingCommitDate = 0;
-            for (const QString &path : std::as_const(m_pendingFileDeletes))
-                QFile::remove(path);
-            m_pendingFileDeletes.clear();
-            if (m_orderError == 0)
+        std::optional<DirectoryPlan> plan;
+        try {
+            plan = prepareDirectory(firstGuid, unusedBlocks);
+        } catch (const std::bad_alloc &) {
+            // The image may be half updated: the next commit builds it anew.
+            m_directoryImage.clear();
+            m_changedGuids.clear();
+            code = kFileErrorNoMemory;
+        }
+        if (plan) {
+            m_newFileOffset = plan->offset;
+            const uint64_t count = m_directoryImage.count();
+            if (commitDirectory(*writer(), plan->offset, m_directoryImage.entries(), count, plan->runs,
+                                notebookGuid.isEmpty() ? firstGuid : notebookGuid) &&
+                m_fileError == 0) {
+                m_directoryImage.markWritten(plan->slot);
+                m_currentSlot = plan->slot;
+                m_committedRecords = readCommittedRecords();
+                // The new directory lists the freed blocks as free (or lies
+                // below them) and is on the disk: no committed directory
+                // names them any more, so they may be written from now on.
+                m_freeSpace.insert(m_freeSpace.end(), m_pendingSpace.begin(), m_pendingSpace.end());
+                m_freeSpace = CoalesceQ3FreeBlocks(std::move(m_freeSpace));
+                m_pendingSpace.clear();
+                trimFileEnd();
+                m_directoryLocator = Q3ElementLocator();
+                m_directoryLocator.location = plan->offset;
+                m_directoryLocator.length = count * kQ3RecordSize;
+                m_directoryLocator.type = kQ3TypeDirectory;
+                m_directoryLocator.format = kQ3FormatDirectory;
+                m_logicalFileSize =
+                    std::max(m_logicalFileSize, plan->offset + kQ3RecordSize + m_directoryLocator.length);
+                m_needCommit = false;
+                if (notebook) {
+                    notebook->setNeedCoverPage(false);
+                    notebook->notebookElement().setDirty(false);
+                }
+                // Linux knows no cloud folders whose uploads a file date starts:
+                // the date is always that of the commit, which the writes set.
+                m_pendingCommitDate = 0;
+                for (const QString &path : std::as_const(m_pendingFileDeletes))
+                    QFile::remove(path);
+                m_pendingFileDeletes.clear();
                 return true;
-            // Everything else is committed; the elements whose writes failed
-            // keep their last committed version and are written again later.
-            code = m_orderError;
-        } else {
-            // Which slot the prefix names is not known now: the next commit
-            // writes a whole directory at the end, past both.
-            m_currentSlot = -1;
+            }
+            // Which directory the prefix names is not known now: neither slot
+            // is written again before a later commit rules.
+            releaseSlotsToPending();
             code = m_fileError ? m_fileError : kFileErrorCantWrite;
         }
     }
@@ -206,84 +232,192 @@ bool Q3FileController::commit(bool force, BWError *error)
     return false;
 }
 
-// Where the directory goes. A commit writes into the slot that the prefix
-// does not name: no committed state refers to it, so it may be rewritten,
-// and it already holds the directory of two commits ago, so only the entries
-// changed since then are written. The prefix then names it, and its logical
-// size ends there (the other slot, when it lies behind, is past the logical
-// size, where readers look at nothing).
+// Where the directory goes. Every block a directory names must end before it
+// (the logical size, where readers stop, is the directory's end), so a
+// directory goes into a slot above every element block and lists only the
+// free blocks below it; free space above it needs no entry, since opening
+// frees whatever lies around the committed directory.
 //
-// A whole directory is written into fresh slots at the end of the file (and
-// the old slots become free) when no slot is known (after opening or a full
-// save, or after a failed commit), when the directory outgrew its slot, or
-// when an element went past the slots: every entry must lie before the
-// directory that names it. The slots keep room for an eighth more entries,
-// and a free block before them takes new elements, so that this is rare.
+// A session holds two slots and writes into the one that the prefix does not
+// name: no committed state refers to it, so it may be rewritten, and it
+// holds the directory of two commits ago, so only the entries changed since
+// then are written. A slot is placed anew (best fit among the free blocks
+// above the elements, else at the end of the file) when the session has
+// none yet, when the directory outgrew it, or when an element was placed
+// above it; its old block is free at once. Elements go above the slots only
+// when no free block below them holds them (dispatchWorkOrder), so that
+// slots seldom move. The directory that the file was
+// opened with becomes free at the session's first commit, so sessions reuse
+// each other's slots and the file does not grow from session to session.
 Q3FileController::DirectoryPlan Q3FileController::prepareDirectory(const QString &firstGuid,
-                                                                  std::vector<Q3ElementLocator> unusedBlocks)
+                                                                  const std::vector<Q3ElementLocator> &unusedBlocks)
 {
-    DirectoryPlan plan;
-    const uint64_t slotsEnd = m_slotStart + 2 * m_slotCapacity;
-    bool relocate = m_currentSlot < 0 || fileSize() > slotsEnd;
-    if (!relocate) {
+    if (m_directoryImage.count() > 0)
         applyDirectoryChanges();
-        relocate = m_directoryImage.firstGuid() != firstGuid;
-    }
-    const auto freeBlocks = [&](std::vector<Q3ElementLocator> extra) {
-        std::vector<Q3ElementLocator> blocks = m_freeSpace;
-        blocks.insert(blocks.end(), m_pendingSpace.begin(), m_pendingSpace.end());
-        blocks.insert(blocks.end(), unusedBlocks.begin(), unusedBlocks.end());
-        blocks.insert(blocks.end(), extra.begin(), extra.end());
-        return CoalesceQ3FreeBlocks(std::move(blocks));
-    };
-    if (!relocate) {
-        m_directoryImage.setFreeBlocks(freeBlocks({}));
-        relocate = kQ3RecordSize + m_directoryImage.count() * kQ3RecordSize > m_slotCapacity;
-    }
-    if (!relocate) {
-        plan.slot = 1 - m_currentSlot;
-        plan.offset = m_slotStart + uint64_t(plan.slot) * m_slotCapacity;
-        plan.runs = m_directoryImage.changedRuns(plan.slot);
-        return plan;
+    if (m_directoryImage.count() == 0 || m_directoryImage.firstGuid() != firstGuid)
+        rebuildDirectoryImage(firstGuid);
+    if (m_unslottedDirectory) {
+        // The directory opened with is the slot the prefix names, with the
+        // free room after it: the session's second commit writes there.
+        DirectorySlot opened{m_unslottedDirectory->location, m_unslottedDirectory->extent()};
+        extendSlot(opened, FullSlotCapacity(m_directoryImage.count()));
+        m_slots[1] = opened;
+        m_slots[0] = DirectorySlot();
+        m_currentSlot = 1;
+        m_unslottedDirectory.reset();
     }
 
-    // The old directory (both old slots, when there were slots) is free once
-    // the new one rules.
-    if (m_slotCapacity > 0) {
-        Q3ElementLocator region;
-        region.type = kQ3TypeFree;
-        region.location = m_slotStart;
-        region.length = 2 * m_slotCapacity;
-        plan.oldRegion = region;
-    } else if (m_directoryLocator.location >= kQ3RecordSize) {
-        plan.oldRegion = m_directoryLocator.freed();
+    DirectoryPlan plan;
+    plan.slot = m_currentSlot < 0 ? 0 : 1 - m_currentSlot;
+    DirectorySlot &slot = m_slots[plan.slot];
+    const DirectorySlot &other = m_slots[1 - plan.slot];
+    bool fits = slot.capacity > 0 && slotIsAboveElements(slot);
+    if (fits) {
+        m_directoryImage.setFreeBlocks(listedFreeBlocks(slot.location, unusedBlocks, other));
+        fits = kQ3RecordSize * (1 + m_directoryImage.count()) <= slot.capacity;
     }
-    rebuildDirectoryImage(firstGuid);
-    const uint64_t elements = m_directoryImage.count();
-    const uint64_t freeEntries = freeBlocks(plan.oldRegion ? std::vector{*plan.oldRegion} : std::vector<Q3ElementLocator>{})
-                                     .size() + 1;
-    plan.slotCapacity = RoundUp(kQ3RecordSize * (1 + elements + freeEntries + (elements + freeEntries) / 8 +
-                                                 kSpareDirectoryEntries),
-                                kSlotAlignment);
-    const uint64_t gap = std::max(kMinimumGapBeforeSlots, plan.slotCapacity / 2);
-    const uint64_t start = fileSize();
-    Q3ElementLocator gapBlock;
-    gapBlock.type = kQ3TypeFree;
-    gapBlock.location = start;
-    gapBlock.length = gap;
-    // Nothing committed names the gap or the slots: the gap is free at once,
-    // and nothing is appended inside the slots.
-    m_freeSpace.push_back(gapBlock);
-    m_freeSpace = CoalesceQ3FreeBlocks(std::move(m_freeSpace));
-    plan.slotStart = start + gap;
-    m_logicalFileSize = plan.slotStart + 2 * plan.slotCapacity;
-    m_directoryImage.setFreeBlocks(
-        freeBlocks(plan.oldRegion ? std::vector{*plan.oldRegion} : std::vector<Q3ElementLocator>{}));
-    plan.relocated = true;
-    plan.slot = 0;
-    plan.offset = plan.slotStart;
-    plan.runs = {Q3DirectoryImage::Run{0, m_directoryImage.count()}};
+    if (!fits) {
+        if (slot.capacity > 0) {
+            m_freeSpace.push_back(SlotBlock(slot.location, slot.capacity));
+            m_freeSpace = CoalesceQ3FreeBlocks(std::move(m_freeSpace));
+        }
+        slot = placeSlot(m_directoryImage.count());
+        m_logicalFileSize = std::max(m_logicalFileSize, slot.location + slot.capacity);
+        m_directoryImage.markAllChanged(plan.slot);
+        m_directoryImage.setFreeBlocks(listedFreeBlocks(slot.location, unusedBlocks, other));
+    }
+    plan.offset = slot.location;
+    plan.runs = m_directoryImage.changedRuns(plan.slot);
     return plan;
+}
+
+// The smallest free block above the elements that holds the directory with
+// some room to grow, up to the slot's full room, else the end of the file.
+// Taking a block a little short of the full room lets a session reuse the
+// slots of the session before when its directory grew by a few entries.
+Q3FileController::DirectorySlot Q3FileController::placeSlot(uint64_t entryCount)
+{
+    const uint64_t least = kQ3RecordSize * (1 + entryCount + kLeastSpareEntries);
+    const uint64_t full = FullSlotCapacity(entryCount);
+    if (const std::optional<Q3Placement> placement = TakeQ3Block(m_freeSpace, least, elementsEnd(), UINT64_MAX, full))
+        return DirectorySlot{placement->location, placement->length};
+    return DirectorySlot{takeFreeEnd(), full};
+}
+
+// Adds the free block that follows the slot to it, up to the full room;
+// a slot that then reaches the end of the file takes the full room there.
+void Q3FileController::extendSlot(DirectorySlot &slot, uint64_t full)
+{
+    const auto next = std::find_if(m_freeSpace.begin(), m_freeSpace.end(), [&](const Q3ElementLocator &block) {
+        return block.location == slot.location + slot.capacity;
+    });
+    if (next != m_freeSpace.end() && slot.capacity < full) {
+        const uint64_t wanted = full - slot.capacity;
+        if (next->length >= wanted + kQ3SplitThreshold) {
+            slot.capacity += wanted;
+            next->location += wanted;
+            next->length -= wanted;
+        } else {
+            slot.capacity += next->length;
+            m_freeSpace.erase(next);
+        }
+    }
+    if (slot.location + slot.capacity >= fileSize()) {
+        slot.capacity = std::max(slot.capacity, full);
+        m_logicalFileSize = std::max(m_logicalFileSize, slot.location + slot.capacity);
+    }
+}
+
+// The end of the file, or where the free block that ends there begins (a
+// slot that would not fit in it grows the file from there). Opening finds
+// the other slot of the session before there, as long as the file's end.
+uint64_t Q3FileController::takeFreeEnd()
+{
+    const uint64_t end = fileSize();
+    const auto last = std::find_if(m_freeSpace.begin(), m_freeSpace.end(), [&](const Q3ElementLocator &block) {
+        return block.location + block.length == end && block.location >= elementsEnd();
+    });
+    if (last == m_freeSpace.end())
+        return end;
+    const uint64_t start = last->location;
+    m_freeSpace.erase(last);
+    return start;
+}
+
+// Free space at the end of the file above both slots is cut off: a file
+// that once needed more room does not keep it. No committed state names it.
+void Q3FileController::trimFileEnd()
+{
+    uint64_t slotsEnd = 0;
+    for (const DirectorySlot &slot : m_slots)
+        slotsEnd = std::max(slotsEnd, slot.location + slot.capacity);
+    const uint64_t end = fileSize();
+    const auto last = std::find_if(m_freeSpace.begin(), m_freeSpace.end(), [&](const Q3ElementLocator &block) {
+        return block.location + block.length == end && block.location >= slotsEnd;
+    });
+    if (last == m_freeSpace.end() || !writer()->truncateToLength(last->location))
+        return;
+    m_logicalFileSize = last->location;
+    m_freeSpace.erase(last);
+}
+
+uint64_t Q3FileController::directorySlotsStart()
+{
+    // Before a session's first commit, whatever lies above the elements is
+    // the room of the directory opened with and of the slots to come.
+    if (m_currentSlot < 0)
+        return elementsEnd();
+    uint64_t start = UINT64_MAX;
+    for (const DirectorySlot &slot : m_slots)
+        if (slot.capacity > 0)
+            start = std::min(start, slot.location);
+    return start;
+}
+
+bool Q3FileController::slotIsAboveElements(const DirectorySlot &slot)
+{
+    if (elementsEnd() <= slot.location)
+        return true;
+    // The end kept is an upper bound; only the exact one refuses the slot.
+    m_elementsEnd.reset();
+    return elementsEnd() <= slot.location;
+}
+
+uint64_t Q3FileController::elementsEnd()
+{
+    if (!m_elementsEnd) {
+        uint64_t end = kQ3RecordSize;
+        for (const Q3ElementLocator &locator : std::as_const(m_directory))
+            end = std::max(end, locator.location + locator.extent());
+        m_elementsEnd = end;
+    }
+    return *m_elementsEnd;
+}
+
+// The free, freed and unused blocks, and the other slot (free once this
+// directory rules, and kept for the next commit), merged where they touch.
+std::vector<Q3ElementLocator> Q3FileController::listedFreeBlocks(uint64_t offset,
+                                                                 const std::vector<Q3ElementLocator> &unusedBlocks,
+                                                                 const DirectorySlot &other) const
+{
+    std::vector<Q3ElementLocator> blocks = m_freeSpace;
+    blocks.insert(blocks.end(), m_pendingSpace.begin(), m_pendingSpace.end());
+    blocks.insert(blocks.end(), unusedBlocks.begin(), unusedBlocks.end());
+    if (other.capacity > 0)
+        blocks.push_back(SlotBlock(other.location, other.capacity));
+    blocks = CoalesceQ3FreeBlocks(std::move(blocks));
+    std::erase_if(blocks, [offset](const Q3ElementLocator &block) { return block.location + block.length > offset; });
+    return blocks;
+}
+
+void Q3FileController::releaseSlotsToPending()
+{
+    for (DirectorySlot &slot : m_slots) {
+        if (slot.capacity > 0)
+            m_pendingSpace.push_back(SlotBlock(slot.location, slot.capacity));
+        slot = DirectorySlot();
+    }
+    m_currentSlot = -1;
 }
 
 Q3DBDirectoryEntry Q3FileController::entryForGuid(const QString &guid, const Q3ElementLocator &locator) const
@@ -317,13 +451,30 @@ void Q3FileController::rebuildDirectoryImage(const QString &firstGuid)
             m_directoryImage.setElement(it.key(), entryForGuid(it.key(), it.value()));
 }
 
-void Q3FileController::forgetDirectorySlots()
+void Q3FileController::startFromCommittedFile()
 {
     m_directoryImage.clear();
     m_changedGuids.clear();
-    m_slotStart = 0;
-    m_slotCapacity = 0;
+    m_slots[0] = DirectorySlot();
+    m_slots[1] = DirectorySlot();
     m_currentSlot = -1;
+    m_unslottedDirectory.reset();
+    if (m_directoryLocator.location >= kQ3RecordSize)
+        m_unslottedDirectory = m_directoryLocator;
+    m_elementsEnd.reset();
+    m_committedRecords = readCommittedRecords();
+}
+
+QByteArray Q3FileController::readCommittedRecords() const
+{
+    QByteArray records(2 * kQ3RecordSize, '\0');
+    auto *bytes = reinterpret_cast<uint8_t *>(records.data());
+    if (!m_accessor || !m_accessor->readDataTo(bytes, kQ3RecordSize, 0))
+        return QByteArray();
+    // A prefix that names no readable directory (a file being repaired) is compared alone.
+    if (!m_accessor->readDataTo(bytes + kQ3RecordSize, kQ3RecordSize, Q3DBFilePrefix::unpack(bytes).directoryOffset))
+        records.truncate(kQ3RecordSize);
+    return records;
 }
 
 bool Q3FileController::commitDirectory(BWFileReaderWriter &file, uint64_t offset, const uint8_t *entries,
@@ -344,10 +495,12 @@ bool Q3FileController::commitDirectory(BWFileReaderWriter &file, uint64_t offset
     prefix.type = kQ3TypeDirectory;
     prefix.format = kQ3FormatDirectory;
     prefix.dataLength = length;
-    // Commit times never repeat or go back within a file, so that the
-    // repair of a file whose end was lost can tell the newer of two
-    // directories (the slots are written in turn, not in file order).
-    m_lastCommitTime = std::max(NowInSeconds(), m_lastCommitTime == UINT32_MAX ? UINT32_MAX : m_lastCommitTime + 1);
+    // The commit time is the clock's, held back only where the clock went
+    // back since the last commit: commit times never go back within a file,
+    // so that the repair of a file whose end was lost can take the newer of
+    // two directories (the slots are not in file order). Commits within one
+    // second share its time.
+    m_lastCommitTime = std::max(NowInSeconds(), m_lastCommitTime);
     prefix.modificationTime = m_lastCommitTime;
     prefix.guid = notebookGuid.toLatin1();
     uint8_t record[kQ3RecordSize];

@@ -308,7 +308,7 @@ bool Q3FileController::reopenAfterFullSave(uint64_t entryCount)
     m_pendingSpace.clear();
     m_failedOrders.clear();
     m_pendingFreeGuids.clear();
-    forgetDirectorySlots();
+    startFromCommittedFile();
     QStringList fileRefGuids;
     QString message;
     if (!storeDirectory(static_cast<const uint8_t *>(m_newDirectory->firstEntry()), entryCount, std::nullopt,

@@ -37,7 +37,6 @@ bool Q3FileController::readQ3DB(int32_t &type, const BWFileLocator *locator, QSt
         type = kNotebookTypeMaster;
 
     const uint64_t fileSize = m_accessor->fileSize();
-    forgetDirectorySlots();
     Q3Repair repair;
     if (const std::optional<Q3DBDirectoryData> entries = committedDirectory(prefix, fileSize)) {
         m_logicalFileSize = prefix.logicalSize;
@@ -51,6 +50,7 @@ bool Q3FileController::readQ3DB(int32_t &type, const BWFileLocator *locator, QSt
     dropFreeBlocksOverElements();
     if (repair.needed)
         moveToRepairedCopy(repair);
+    startFromCommittedFile();
 
     m_logicalFileSize = std::max(m_logicalFileSize, m_accessor->fileSize());
     // Before the notebook reads itself: what it writes while it opens is kept.

@@ -35,11 +35,16 @@ void Q3FileController::dispatchWorkOrder(const std::shared_ptr<Q3WorkOrder> &ord
     // A newer write of the element supersedes one that failed before.
     std::erase_if(m_failedOrders, [&](const auto &failed) { return failed->guid() == order->guid(); });
     const uint64_t n = order->elementLength();
-    uint64_t end = fileSize();
-    const Q3Placement placement = PlaceQ3Element(m_freeSpace, n, end);
-    m_logicalFileSize = end;
-    order->locator().location = placement.location;
-    order->locator().wastedBytes = placement.wastedBytes;
+    // Below the directory slots while a block there holds it: an element
+    // above a slot moves the slot at its next commit.
+    std::optional<Q3Placement> placement = TakeQ3Block(m_freeSpace, n, 0, directorySlotsStart());
+    if (!placement) {
+        uint64_t end = fileSize();
+        placement = PlaceQ3Element(m_freeSpace, n, end);
+        m_logicalFileSize = end;
+    }
+    order->locator().location = placement->location;
+    order->locator().wastedBytes = placement->wastedBytes;
     m_workOrders.push_back(order);
     ++m_workOrderCount;
     if (n > kQ3LargeElement) {
@@ -266,6 +271,8 @@ void Q3FileController::checkFileRefUse(Q3StoredNotebook &notebook, NBElement &el
 Q3ElementLocator &Q3FileController::enterLocator(const QString &guid, const Q3ElementLocator &locator)
 {
     m_changedGuids.insert(guid);
+    if (m_elementsEnd)
+        m_elementsEnd = std::max(*m_elementsEnd, locator.location + locator.extent());
     return m_directory.insert(guid, locator).value();
 }
 

@@ -4,31 +4,44 @@
 
 #include <algorithm>
 
-Q3Placement PlaceQ3Element(std::vector<Q3ElementLocator> &freeSpace, uint64_t n, uint64_t &endOfFile)
+std::optional<Q3Placement> TakeQ3Block(std::vector<Q3ElementLocator> &freeSpace, uint64_t n, uint64_t lowest,
+                                       uint64_t highest, uint64_t most)
 {
+    most = std::max(most, n);
     auto best = freeSpace.end();
     for (auto block = freeSpace.begin(); block != freeSpace.end(); ++block) {
-        if (block->length < n || (best != freeSpace.end() && block->length >= best->length))
+        if (block->length < n || block->location < lowest || block->location >= highest ||
+            (best != freeSpace.end() && block->length >= best->length))
             continue;
         best = block;
         if (block->length == n)
             break;
     }
+    if (best == freeSpace.end())
+        return std::nullopt;
     Q3Placement placement;
-    if (best == freeSpace.end()) {
-        placement.location = endOfFile;
-        placement.appended = true;
-        endOfFile += n;
-        return placement;
-    }
     placement.location = best->location;
-    if (best->length >= n + kQ3SplitThreshold) {
-        best->location += n;
-        best->length -= n;
+    if (best->length >= most + kQ3SplitThreshold) {
+        placement.length = most;
+        best->location += most;
+        best->length -= most;
     } else {
-        placement.wastedBytes = uint16_t(best->length - n);
+        placement.length = best->length;
         freeSpace.erase(best);
     }
+    placement.wastedBytes = uint16_t(std::min<uint64_t>(placement.length - n, UINT16_MAX));
+    return placement;
+}
+
+Q3Placement PlaceQ3Element(std::vector<Q3ElementLocator> &freeSpace, uint64_t n, uint64_t &endOfFile)
+{
+    if (const std::optional<Q3Placement> placement = TakeQ3Block(freeSpace, n))
+        return *placement;
+    Q3Placement placement;
+    placement.location = endOfFile;
+    placement.length = n;
+    placement.appended = true;
+    endOfFile += n;
     return placement;
 }
 

@@ -3,6 +3,7 @@
 #include "Controllers/Q3ElementLocator.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // Placement of new element blocks and the free blocks a directory lists.
@@ -26,15 +27,20 @@ inline constexpr uint64_t kQ3LargeElement = 1000000;
 
 struct Q3Placement {
     uint64_t location = 0;
-    uint16_t wastedBytes = 0;
-    bool appended = false;  // at the end of the file, not in a free block
+    uint64_t length = 0;      // bytes taken
+    uint16_t wastedBytes = 0; // taken beyond the n bytes asked for, by an element (at most 363)
+    bool appended = false;    // at the end of the file, not in a free block
 };
 
-// Places an element of n bytes (prefix, extension and data) by best fit in
-// the free blocks: the first of the smallest blocks that hold it, a block of
-// exactly n bytes ending the search. The element takes the block's first n
-// bytes when at least 364 would remain, else the whole block. Without a
-// fitting block it goes at endOfFile, which then moves past it.
+// Takes n bytes (prefix, extension and data) by best fit from the free
+// blocks that start within [lowest, highest): the first of the smallest
+// blocks that hold them, a block of exactly n bytes ending the search. It
+// takes the block's first bytes, up to most (at least n), when at least 364
+// would remain, else the whole block. None when no such block holds n bytes.
+std::optional<Q3Placement> TakeQ3Block(std::vector<Q3ElementLocator> &freeSpace, uint64_t n, uint64_t lowest = 0,
+                                       uint64_t highest = UINT64_MAX, uint64_t most = 0);
+// Places an element of n bytes by best fit in any free block, else at
+// endOfFile, which then moves past it.
 Q3Placement PlaceQ3Element(std::vector<Q3ElementLocator> &freeSpace, uint64_t n, uint64_t &endOfFile);
 
 // The free blocks of a new directory: the blocks given, sorted by location,

@@ -3,8 +3,8 @@
 // write, synchronisation and rename step in turn, or runs into writes that
 // fail (a file size limit, a full file system). After each run the file must
 // open, read back through the independent reader, and hold exactly one of
-// the committed states (after a kill), or for every element one of its
-// committed versions (after failed writes).
+// the committed states: the last one a commit returned, or the one a killed
+// or failing commit had made durable before it ended.
 //
 // The children are forked from a process of this program started for the
 // purpose (DISABLED_ServeChildren, run by the tests below), so that no thread
@@ -111,7 +111,6 @@ std::vector<Op> NextRound(std::mt19937_64 &rng, State &state, int round)
 struct Shared {
     std::atomic<int> ready;      // the child has opened the file
     std::atomic<int> committed;  // rounds committed
-    std::atomic<int> attempted;  // rounds whose edits were handed to the controller
 };
 
 State DataState(const independent::Container &container)
@@ -172,7 +171,6 @@ State DataState(const independent::Container &container)
             refs[op.guid]->bytes = op.data;
             controller->saveNoteData(op.data, op.guid, kQ3FormatPdf, QString(), 0);
         }
-        shared->attempted = round;
         ++notebook.undoId;
         BWError error;
         if (controller->commit(true, &error))
@@ -232,7 +230,6 @@ public:
     {
         m_shared->ready = 0;
         m_shared->committed = 0;
-        m_shared->attempted = 0;
         const pid_t child = fork();
         if (child == 0) {
             if (inChild)
@@ -292,37 +289,11 @@ private:
     StoredNotebookMaker m_maker;
 };
 
-// After a kill: exactly the last committed state or the one being committed.
+// Exactly the last committed state or the one being committed.
 bool EqualsACommittedState(const State &found, const std::vector<State> &states, int committed)
 {
     return found == states[size_t(committed)] ||
            (size_t(committed) + 1 < states.size() && found == states[size_t(committed) + 1]);
-}
-
-// After failed writes: every element holds one of its versions since the
-// last whole commit, and every element live throughout is there.
-bool HoldsCommittedVersions(const State &found, const std::vector<State> &states, int committed, int attempted,
-                            QString &problem)
-{
-    for (const auto &[guid, data] : found) {
-        bool known = false;
-        for (int round = committed; round <= attempted && !known; ++round)
-            known = states[size_t(round)].count(guid) && states[size_t(round)].at(guid) == data;
-        if (!known) {
-            problem = QStringLiteral("element %1 holds no committed version").arg(guid);
-            return false;
-        }
-    }
-    for (const auto &[guid, data] : states[size_t(committed)]) {
-        bool live = true;
-        for (int round = committed; round <= attempted; ++round)
-            live = live && states[size_t(round)].count(guid);
-        if (live && !found.count(guid)) {
-            problem = QStringLiteral("element %1 was lost").arg(guid);
-            return false;
-        }
-    }
-    return true;
 }
 
 // The bytes that the file system of the folder still takes.
@@ -466,9 +437,9 @@ TEST(Q3CrashSafety, DISABLED_ServeChildren)
         const std::vector<State> states = States(*start, seed, rounds);
         std::optional<State> found = server.check(problem);
         ASSERT_TRUE(found) << "trial " << trial << ": " << problem.toStdString();
-        ASSERT_TRUE(HoldsCommittedVersions(*found, states, server.shared().committed, server.shared().attempted,
-                                           problem))
-            << "trial " << trial << ": " << problem.toStdString();
+        // A commit whose writes failed commits nothing of its change.
+        ASSERT_TRUE(EqualsACommittedState(*found, states, server.shared().committed))
+            << "trial " << trial << " after " << server.shared().committed << " commits";
         failedRuns += server.shared().committed < rounds ? 1 : 0;
         start = found;
         if (!limited && failedRuns > 0 && trial >= 3)

@@ -9,10 +9,14 @@
 #include "bwSafeFileReplace.h"
 
 #include <QFile>
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cstring>
 #include <functional>
+#include <random>
 
 #include <set>
 #include <stdexcept>
@@ -239,6 +243,7 @@ TEST_F(Q3DirectorySlotsTest, CommitsTakeTheTwoSlotsInTurnAndTheFileStopsGrowing)
     const uint64_t first = read().directoryOffset;
     std::set<uint64_t> offsets;
     uint64_t size = 0;
+    uint64_t largest = 0;
     for (int round = 0; round < 40; ++round) {
         edit(elements[size_t(round % 20)], char('b' + round % 20));
         ASSERT_TRUE(commit());
@@ -247,12 +252,14 @@ TEST_F(Q3DirectorySlotsTest, CommitsTakeTheTwoSlotsInTurnAndTheFileStopsGrowing)
         offsets.insert(file.directoryOffset);
         if (round == 4)
             size = uint64_t(QFileInfo(m_path).size());
+        largest = std::max(largest, uint64_t(QFileInfo(m_path).size()));
     }
     // Two places only, the first commit's slot one of them; freed blocks are
-    // reused, so the file keeps its size.
+    // reused, so the file keeps its size but for a directory's length
+    // changing by a few free entries at its end.
     EXPECT_EQ(offsets.size(), 2u);
     EXPECT_TRUE(offsets.count(first));
-    EXPECT_EQ(uint64_t(QFileInfo(m_path).size()), size);
+    EXPECT_LE(largest, size + 4 * 64);
 }
 
 TEST_F(Q3DirectorySlotsTest, ADirectoryThatOutgrowsItsSlotOrAnElementPastTheSlotsMovesToFreshSlots)
@@ -385,52 +392,70 @@ TEST_F(Q3DirectorySlotsTest, AFullSaveAfterSlotCommitsIsPackedAndCommitsGoOn)
 
 namespace {
 
-// The bytes of the file past the prefix that neither an entry, a free block
-// nor the directory covers.
-uint64_t UnnamedBytes(const independent::Container &file, uint64_t fileSize)
+uint64_t DirectoryBytes(const independent::Container &file)
 {
-    uint64_t covered = kQ3RecordSize + kQ3RecordSize + 64 * uint64_t(file.entryOrder.size() + file.freeBlocks.size());
+    return file.logicalSize - file.directoryOffset;
+}
+
+// The bytes the committed state holds: every element's block and the directory.
+uint64_t LiveBytes(const independent::Container &file)
+{
+    uint64_t live = DirectoryBytes(file);
     for (const auto &[guid, element] : file.elements)
-        covered += kQ3RecordSize + uint64_t(element.extension.size()) + uint64_t(element.data.size()) + element.wasted;
-    for (const independent::Block &block : file.freeBlocks)
-        covered += block.end - block.start;
-    return fileSize - covered;
+        live += kQ3RecordSize + uint64_t(element.extension.size()) + uint64_t(element.data.size()) + element.wasted;
+    return live;
 }
 
 } // namespace
 
-// Each session's first commit writes its directory into fresh slots; the
-// slots of the session before (the one holding the committed directory and
-// the other one) become free, so that sessions do not leave behind space
-// that only a full save would win back.
-TEST_F(Q3DirectorySlotsTest, EachSessionFreesTheSlotsOfTheSessionBefore)
+// Sessions of five commits of one edited element each, the file opened
+// again between them: free space, the directories that earlier sessions and
+// commits left included, is reused. With edits that keep each element's
+// length the file stays within a tenth of what it holds plus one directory
+// (the room of the other slot); with edits that change lengths it stops
+// growing once the free blocks have taken the new lengths.
+TEST_F(Q3DirectorySlotsTest, SessionsOfCommitsReuseFreeSpaceAndTheFileStopsGrowing)
 {
-    makeNotebook();
-    const auto elements = addData(30, 100, 'a');
-    ASSERT_TRUE(commit());
-    std::vector<uint64_t> unnamed;
-    for (int session = 0; session < 5; ++session) {
-        reopenNotebook();
-        for (int round = 0; round < 3; ++round) {
-            edit(elements[size_t(session * 3 + round)], char('b' + round));
-            ASSERT_TRUE(commit());
+    // Synchronising costs nothing in memory, where there is a memory file system.
+    const QTemporaryDir memory(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                   ? QStringLiteral("/dev/shm/quilo-sessions-XXXXXX")
+                                   : QDir::tempPath() + QStringLiteral("/quilo-sessions-XXXXXX"));
+    ASSERT_TRUE(memory.isValid());
+    m_path = memory.filePath(QStringLiteral("Sessions.HFquilo3"));
+    for (const int change : {0, 32}) {
+        SCOPED_TRACE(change);
+        makeNotebook();
+        const auto elements = addData(1000, 150, 'a');
+        ASSERT_TRUE(commit());
+        std::mt19937 rng(3);
+        uint64_t sizeAtHalf = 0;
+        for (int session = 1; session <= 200; ++session) {
+            reopenNotebook();
+            for (int round = 0; round < 5; ++round) {
+                const QString &guid = elements[rng() % elements.size()];
+                const int length = int(m_expected[guid.toLatin1()].size()) + int(rng() % (2 * change + 1)) - change;
+                write(guid, QByteArray(std::max(1, length), char('b' + round)));
+                ASSERT_TRUE(commit());
+            }
+            if (session % 50 != 0)
+                continue;
+            const independent::Container file = read();
+            expectContents(file);
+            const uint64_t size = uint64_t(QFileInfo(m_path).size());
+            if (change == 0)
+                EXPECT_LE(size, LiveBytes(file) + LiveBytes(file) / 10 + DirectoryBytes(file)) << "session " << session;
+            if (session == 100)
+                sizeAtHalf = size;
+            if (session == 200)
+                EXPECT_LE(size, sizeAtHalf + DirectoryBytes(file));
         }
-        const independent::Container file = read();
-        expectContents(file);
-        unnamed.push_back(UnnamedBytes(file, uint64_t(QFileInfo(m_path).size())));
+        closeAndRemove();
     }
-    // What no entry names is the other slot of the session's own pair and
-    // the slots' spare room, which changes with the directory's length by a
-    // few entries; a slot left behind (slots are whole 4,096-byte pages)
-    // would add at least a page per session.
-    for (size_t session = 1; session < unnamed.size(); ++session)
-        EXPECT_LT(unnamed[session], unnamed[0] + 4096) << "session " << session;
 }
 
-// Commits that follow each other within a second still stamp their
-// directories with distinct, growing times, also after the file is opened
-// again, so that a repair can tell which of two directories is the newer.
-TEST_F(Q3DirectorySlotsTest, CommitTimesGrowFromCommitToCommit)
+// Commit times are the clock's and never go back, also after the file is
+// opened again, so that a repair can tell the newer of two directories.
+TEST_F(Q3DirectorySlotsTest, CommitTimesFollowTheClockAndNeverGoBack)
 {
     makeNotebook();
     const auto elements = addData(4, 100, 'a');
@@ -442,7 +467,8 @@ TEST_F(Q3DirectorySlotsTest, CommitTimesGrowFromCommitToCommit)
         edit(elements[size_t(round % 4)], char('b' + round));
         ASSERT_TRUE(commit());
         const uint32_t time = read().commitTime;
-        EXPECT_GT(time, last) << "round " << round;
+        EXPECT_GE(time, last) << "round " << round;
+        EXPECT_LE(time, uint32_t(QDateTime::currentSecsSinceEpoch())) << "round " << round;
         last = time;
     }
 }

@@ -4,6 +4,7 @@
 #include "ExternalTool.h"
 #include "WriteFixture.h"
 #include "bwEncryption.h"
+#include "bwSafeFileReplace.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -11,6 +12,10 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+
+#include <atomic>
+#include <cstring>
+#include <stdexcept>
 
 namespace Q3FileControllerWriteTests {
 
@@ -68,8 +73,7 @@ TEST_F(Q3FileControllerWriteTest, CommittedElementsReadBackByteForByte)
     const QString photoPath = m_folder.filePath(QStringLiteral("PHOTO.JPG"));
     ASSERT_TRUE(WriteTestFile(numbersPath, Bytes('n', 10000)));
     ASSERT_TRUE(WriteTestFile(photoPath, Bytes('j', 3)));
-    const uint64_t sizeBefore = uint64_t(QFileInfo(m_path).size());
-
+    const independent::Container packed = read();
     for (const auto &element : {section, page, note})
         m_controller->saveElement(*element);
     m_controller->saveNoteData(Bytes('p', 500), picture->guid(), kQ3FormatPng, QString(), 1600000000);
@@ -77,18 +81,19 @@ TEST_F(Q3FileControllerWriteTest, CommittedElementsReadBackByteForByte)
     m_controller->saveNoteFile(photoPath, photo->guid(), false);
     ASSERT_TRUE(commit());
 
-    // The elements follow the packed file; then room for new elements, free;
-    // then the directory.
+    // The elements follow the packed file, then the directory; the packed
+    // file's directory is free.
     const independent::Container file = read();
-    const uint64_t elementsEnd = sizeBefore + 6 * 64 + 500 + 10000 + 7 + 3 +
+    const uint64_t elementsEnd = packed.logicalSize + 6 * 64 + 500 + 10000 + 7 + 3 +
                                  uint64_t(m_controller->copyData(section->guid())->size() +
                                           m_controller->copyData(page->guid())->size() +
                                           m_controller->copyData(note->guid())->size()) +
                                  64 + uint64_t(file.elements.at(file.guid).data.size());
-    bool roomFree = false;
+    EXPECT_EQ(file.directoryOffset, elementsEnd);
+    bool oldDirectoryFree = false;
     for (const independent::Block &block : file.freeBlocks)
-        roomFree = roomFree || (block.start == elementsEnd && block.end == file.directoryOffset);
-    EXPECT_TRUE(roomFree);
+        oldDirectoryFree = oldDirectoryFree || (block.start <= packed.directoryOffset && block.end >= packed.logicalSize);
+    EXPECT_TRUE(oldDirectoryFree);
     EXPECT_EQ(file.logicalSize, uint64_t(QFileInfo(m_path).size()));
     struct Expected {
         std::shared_ptr<NBElement> element;
@@ -213,11 +218,16 @@ TEST_F(Q3FileControllerWriteTest, FreedBlocksAreReusedOnlyOnceACommitListsThemFr
     EXPECT_TRUE(oldBlockFree);
     EXPECT_TRUE(oldDirectoryFree);
 
-    // Now that a commit lists it free, it is used by best fit.
+    // Now that a commit lists free space, it is used: the next element goes
+    // into a block that the second directory lists free.
     m_controller->saveNoteData(Bytes('c', 1000), other->guid(), kQ3FormatPdf, QString(), 0);
     ASSERT_TRUE(commit());
     const independent::Container third = read();
-    EXPECT_EQ(third.elements.at(Key(other)).location, firstBlock);
+    const uint64_t thirdBlock = third.elements.at(Key(other)).location;
+    bool inFreeBlock = false;
+    for (const independent::Block &block : second.freeBlocks)
+        inFreeBlock = inFreeBlock || (block.start <= thirdBlock && block.end >= thirdBlock + 64 + 1000);
+    EXPECT_TRUE(inFreeBlock);
     EXPECT_EQ(third.elements.at(Key(fileRef)).data, Bytes('b', 1000));
 
     // Opened again, the free blocks are used likewise.
@@ -496,7 +506,81 @@ TEST_F(Q3FileControllerWriteTest, AWholeFileSaveCopiesStoredDataWithItsTypeAndFo
 // A write that fails keeps the element's committed version: the directory
 // goes on naming the old block, the failed block is never named, the source
 // file stays, the user hears once, and the next commit writes it again.
-TEST_F(Q3FileControllerWriteTest, AFailedWriteKeepsTheCommittedVersionAndIsWrittenAgain)
+namespace {
+
+// Fails the element write whose prefix is the target's in count (1 the
+// first), on the work queue, as a full disk would; 0 fails none.
+struct FailingWrite {
+    static inline std::atomic<int> target{0};
+    static inline std::atomic<int> count{0};
+    static void hook(const char *step)
+    {
+        if (std::strcmp(step, "element prefix written") == 0 && ++count == target)
+            throw std::runtime_error("disk full");
+    }
+    explicit FailingWrite(int failing)
+    {
+        target = failing;
+        count = 0;
+        SetReplacementStepHook(hook);
+    }
+    ~FailingWrite() { SetReplacementStepHook(nullptr); }
+};
+
+} // namespace
+
+// A change of records and the data they name, with each of its writes
+// failing in turn: the commit fails and leaves the file as it was (no record
+// names data that was never written), and the next commit writes the failed
+// element again and commits the whole change.
+TEST_F(Q3FileControllerWriteTest, ACommitWhoseWriteFailedCommitsNothingAndTheNextCommitsTheWholeChange)
+{
+    int writes = 0;
+    for (int failing = 0; failing == 0 || failing <= writes; ++failing) {
+        SCOPED_TRACE(failing);
+        makeNew();
+        auto section = m_notebook->add(kElementSection, QStringLiteral("Work"));
+        auto page = m_notebook->add(kElementPage, QStringLiteral("Monday"), section.get());
+        auto kept = m_notebook->addFileRef(2, QStringLiteral("png"), QByteArray());
+        m_controller->saveNoteData(Bytes('k', 300), kept->guid(), kQ3FormatPng, QString(), 0);
+        ASSERT_TRUE(commit());
+        const independent::Container before = read();
+
+        auto note = m_notebook->add(kElementNote, QStringLiteral("See the picture"), page.get());
+        auto picture = m_notebook->addFileRef(2, QStringLiteral("png"), QByteArray());
+        {
+            // Before the writes, which run as soon as they are asked for.
+            const FailingWrite failure(failing);
+            for (const auto &element : {section, page, note})
+                m_controller->saveElement(*element);
+            m_controller->saveNoteData(Bytes('p', 500), picture->guid(), kQ3FormatPng, QString(), 0);
+            m_controller->saveNoteData(Bytes('K', 700), kept->guid(), kQ3FormatPng, QString(), 0);
+            BWError error;
+            EXPECT_EQ(m_controller->commit(true, &error), failing == 0);
+            if (failing == 0)
+                writes = FailingWrite::count;
+        }
+        if (failing > 0) {
+            const independent::Container after = read();
+            EXPECT_EQ(independent::Contents(after), independent::Contents(before));
+            EXPECT_EQ(after.directoryOffset, before.directoryOffset);
+            EXPECT_TRUE(commit());
+        }
+        const independent::Container file = read();
+        ASSERT_TRUE(file.elements.count(Key(note)));
+        EXPECT_TRUE(file.elements.at(Key(note)).data.contains("See the picture"));
+        ASSERT_TRUE(file.elements.count(Key(picture)));
+        EXPECT_EQ(file.elements.at(Key(picture)).data, Bytes('p', 500));
+        EXPECT_EQ(file.elements.at(Key(kept)).data, Bytes('K', 700));
+        m_controller.reset();
+        m_maker.notebooks.clear();
+        QFile::remove(m_path);
+    }
+    // The three records, the two data elements and the notebook's own record.
+    EXPECT_EQ(writes, 6);
+}
+
+TEST_F(Q3FileControllerWriteTest, AFailedCopyInKeepsTheCommittedVersionAndIsWrittenAgain)
 {
     makeNew();
     auto fileRef = m_notebook->addFileRef(2, QStringLiteral("pdf"), QByteArray());
@@ -515,7 +599,7 @@ TEST_F(Q3FileControllerWriteTest, AFailedWriteKeepsTheCommittedVersionAndIsWritt
     EXPECT_TRUE(m_alerts.alerts.empty());
     const independent::Container file = read();
     EXPECT_EQ(file.elements.at(Key(fileRef)).data, QByteArray("committed"));
-    EXPECT_EQ(file.elements.at(Key(other)).data, QByteArray("other"));
+    EXPECT_FALSE(file.elements.count(Key(other)));
     EXPECT_EQ(m_controller->copyData(fileRef->guid()), QByteArray("committed"));
     EXPECT_TRUE(fileRef->dirty());
     EXPECT_TRUE(QFileInfo(source).isDir());
@@ -528,12 +612,53 @@ TEST_F(Q3FileControllerWriteTest, AFailedWriteKeepsTheCommittedVersionAndIsWritt
     EXPECT_TRUE(m_alerts.alerts[0].moreInfo.contains(m_path));
     EXPECT_EQ(read().elements.at(Key(fileRef)).data, QByteArray("committed"));
 
-    // Once the file can be read, the next commit writes it and deletes it.
+    // Once the file can be read, the next commit writes it, with the rest of
+    // the change, and deletes it.
     ASSERT_TRUE(QDir(source).removeRecursively());
     ASSERT_TRUE(WriteTestFile(source, "new version"));
     ASSERT_TRUE(commit());
     EXPECT_EQ(read().elements.at(Key(fileRef)).data, QByteArray("new version"));
+    EXPECT_EQ(read().elements.at(Key(other)).data, QByteArray("other"));
     EXPECT_FALSE(QFileInfo::exists(source));
+}
+
+// Two controllers on one file, as two processes are after the user opened a
+// notebook in use anyway: the first to commit wins; the other sees a file
+// prefix it did not write and refuses to commit, leaving the file as the
+// first left it.
+TEST_F(Q3FileControllerWriteTest, ACommitRefusesWhenAnotherProcessCommittedSince)
+{
+    makeNew();
+    StoredNotebookMaker otherMaker;
+    SetQ3NotebookMaker(&otherMaker);
+    m_alerts.answers = {0};  // "Open" to "Notebook in use?"
+    QString guid;
+    int32_t type = kNotebookTypeNone;
+    const std::shared_ptr<Q3FileController> other =
+        Q3FileController::controllerWithOldFile(m_path, nullptr, guid, type, true);
+    SetQ3NotebookMaker(&m_maker);
+    ASSERT_TRUE(other);
+    ASSERT_NE(other.get(), m_controller.get());
+    StoredNotebook &otherNotebook = *otherMaker.notebooks.back();
+
+    auto theirs = otherNotebook.addFileRef(2, QStringLiteral("pdf"), QByteArray());
+    other->saveNoteData("theirs", theirs->guid(), kQ3FormatPdf, QString(), 0);
+    BWError error;
+    ASSERT_TRUE(other->commit(true, &error)) << error.failureReason.toStdString();
+
+    auto ours = m_notebook->addFileRef(2, QStringLiteral("pdf"), QByteArray());
+    m_controller->saveNoteData("ours", ours->guid(), kQ3FormatPdf, QString(), 0);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_FALSE(m_controller->commit(true, &error));
+        EXPECT_EQ(error.failureReason, FileErrorDescription(kFileErrorInUse) + u'.');
+        const independent::Container file = read();
+        EXPECT_EQ(file.elements.at(Key(theirs)).data, QByteArray("theirs"));
+        EXPECT_FALSE(file.elements.count(Key(ours)));
+    }
+    // The other goes on committing.
+    other->saveNoteData("theirs again", theirs->guid(), kQ3FormatPdf, QString(), 0);
+    EXPECT_TRUE(other->commit(true));
+    EXPECT_EQ(read().elements.at(Key(theirs)).data, QByteArray("theirs again"));
 }
 
 TEST_F(Q3FileControllerWriteTest, WritesAskedForDuringAFullSaveRunAfterIt)

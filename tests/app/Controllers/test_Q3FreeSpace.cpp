@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -65,6 +66,39 @@ TEST(Q3FreeSpace, PlacesElementsByBestFit)
         EXPECT_EQ(placement.appended, row.location == 9000);
         EXPECT_EQ(Listed(free), row.left);
         EXPECT_EQ(end, row.endAfter);
+    }
+}
+
+// Directory slots are taken above the elements, and elements below the
+// slots first; a slot takes more than it needs, up to its full room.
+TEST(Q3FreeSpace, TakesBlocksWithinARangeUpToTheMostAskedFor)
+{
+    struct Case {
+        const char *name;
+        Blocks free;
+        uint64_t n, lowest, highest, most;
+        std::optional<std::pair<uint64_t, uint64_t>> taken;  // location, length
+        Blocks left;
+    };
+    const Case cases[] = {
+        {"blocks below lowest pass", {{1000, 500}, {3000, 600}}, 300, 2000, UINT64_MAX, 0, {{3000, 600}},
+         {{1000, 500}}},
+        {"blocks at or above highest pass", {{1000, 700}, {3000, 400}}, 300, 0, 3000, 0, {{1000, 300}},
+         {{1300, 400}, {3000, 400}}},
+        {"up to the most", {{1000, 5000}}, 300, 0, UINT64_MAX, 1000, {{1000, 1000}}, {{2000, 4000}}},
+        {"less than 364 left over: whole", {{1000, 1200}}, 300, 0, UINT64_MAX, 1000, {{1000, 1200}}, {}},
+        {"nothing in the range", {{1000, 500}}, 300, 2000, UINT64_MAX, 0, std::nullopt, {{1000, 500}}},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        std::vector<Q3ElementLocator> free = FreeList(row.free);
+        const std::optional<Q3Placement> placement = TakeQ3Block(free, row.n, row.lowest, row.highest, row.most);
+        ASSERT_EQ(placement.has_value(), row.taken.has_value());
+        if (placement) {
+            EXPECT_EQ(placement->location, row.taken->first);
+            EXPECT_EQ(placement->length, row.taken->second);
+        }
+        EXPECT_EQ(Listed(free), row.left);
     }
 }
 
