@@ -279,7 +279,7 @@ void Q3FileController::postRepairAlert(const Q3Repair &repair) const
 // candidate directory; only one that passes isValidDirectory counts, since
 // bytes written after the last commit (the data of an element, say) may hold
 // the same twelve bytes. The scan goes on past each valid directory. The
-// newest valid one by commit time (commits never repeat a time, see
+// newest valid one by commit time (commit times never go back, see
 // commitDirectory), of equal times the last in the file, is answered, its
 // logical size the directory's end. File order alone would not do: the two
 // directory slots are written in turn, so the later one in the file may hold
