@@ -374,6 +374,7 @@ private:
     NBPageHistory m_applicationHistory;
     std::unique_ptr<QWidget> m_fileStatus;
     QTimer *m_saveTimer = nullptr;
+    int m_ticksSincePreferencesWrite = 0;
     QTimer *m_purgeTimer = nullptr;
     QTimer *m_argumentsWaiting = nullptr;        // arguments wait for a dialog to end
     NBRecordingCoordinator *m_recording = nullptr;

@@ -2,6 +2,7 @@
 
 #include "BWAlert.h"
 #include "Controllers/NBPrefController.h"
+#include "Controllers/NBWindowController.h"
 #include "Model/NBNotebook.h"
 #include "NotificationCenter.h"
 #include "SleepWatch.h"
@@ -21,7 +22,11 @@
 
 namespace {
 
-constexpr int kSaveMilliseconds = 45'000;
+// The tick that looks for notebooks due to be saved: often, so that a pause in
+// typing is saved within a few seconds; a tick with nothing due does nothing.
+constexpr int kSaveMilliseconds = 1'000;
+// Changed preferences are written every so many ticks.
+constexpr int kTicksPerPreferencesWrite = 45;
 
 } // namespace
 
@@ -50,7 +55,10 @@ void NBAppController::saveTimerFired()
     if (!safeToSave())
         return;
     m_manager->saveStartingWith(currentNotebook(), true, now());
-    // A crash then loses at most the preferences changed since the last tick.
+    // A crash then loses at most the preferences changed since the last write.
+    if (++m_ticksSincePreferencesWrite < kTicksPerPreferencesWrite)
+        return;
+    m_ticksSincePreferencesWrite = 0;
     if (m_preferences)
         m_preferences->writeIfChanged();
 }
@@ -75,20 +83,27 @@ void NBAppController::reportSaveError(NBNotebook *notebook)
     SetSaveError(false);
     // The notebook may have closed since the failure was queued.
     const std::shared_ptr<NBNotebook> failed = m_manager->sharedNotebook(notebook);
-    if (!failed)
+    BWAlertService *alerts = BWAlertService::sharedService();
+    if (!failed || !alerts)
         return;
-    const int32_t answer = GiveAlert(
-        QStringLiteral("Save failed for notebook \"%1\".").arg(failed->name()),
+    auto *controller = dynamic_cast<NBWindowController *>(failed->windowController());
+    const QString text =
         QStringLiteral("The notebook could not be saved to the location\n\t%1\n\nYour changes may be lost if you quit "
-                       "now. Use File\u2192Save As to try saving the notebook to another folder or another disk.\n\n"
-                       "Please contact Harrowfen using the Help menu commands so we can help you determine what "
-                       "went wrong.")
-            .arg(QFileInfo(failed->notebookPath()).path()),
-        {QStringLiteral("OK"), QStringLiteral("Close")});
-    if (answer == 1) {
-        failed->setLocked(true);
-        m_manager->closeNotebook(failed.get(), true);
-    }
+                       "now. Use File\u2192Save As\u2026 to try saving the notebook to another folder or another "
+                       "disk.")
+            .arg(QFileInfo(failed->notebookPath()).path());
+    // Modal to the notebook's own window: the other windows keep their keys.
+    const std::weak_ptr<NBNotebook> weak = failed;
+    alerts->startAlertMessage(
+        QStringLiteral("Save failed for notebook \"%1\".").arg(failed->name()), text,
+        {QStringLiteral("OK"), QStringLiteral("Close")}, controller ? controller->window() : nullptr,
+        [this, weak](int32_t answer) {
+            const std::shared_ptr<NBNotebook> closing = weak.lock();
+            if (answer != 1 || !closing)
+                return;
+            closing->setLocked(true);
+            m_manager->closeNotebook(closing.get(), true);
+        });
 }
 
 void NBAppController::notifyNoBackup()

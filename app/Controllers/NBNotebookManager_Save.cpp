@@ -13,9 +13,11 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 // Saving every notebook that is due, and the backups that run on the
 // operation queue and report back to the main thread.
@@ -101,23 +103,31 @@ void NBNotebookManager::saveStartingWith(NBNotebook *first, bool obeyTime, uint6
 {
     if (m_saving)
         return;
-    m_saving = true;
+    const QScopedValueRollback<bool> saving(m_saving, true);
     try {
-        m_shell->saveTypingNote();
-        if (first && !(obeyTime && !first->isTimeToSave(now)))
-            saveNotebook(first);
-        else
-            first = nullptr;
+        // Which notebooks are due is decided before the note being typed
+        // hands its text over, which stamps its notebook as changed just now;
+        // a tick with nothing due leaves the note alone.
+        const auto isDue = [&](const NBNotebook &notebook) {
+            return !obeyTime || (notebook.dirty() && notebook.isTimeToSave(now));
+        };
+        std::vector<NBNotebook *> due;
+        if (first && isDue(*first))
+            due.push_back(first);
         for (NBNotebook *notebook = nextNotebook(nullptr); notebook; notebook = nextNotebook(notebook)) {
             if (notebook == first || notebook->isHidden())
                 continue;
-            if (notebook->dirty() && notebook->isUserNotebook() && (!obeyTime || notebook->isTimeToSave(now)))
-                saveNotebook(notebook);
+            if (notebook->dirty() && notebook->isUserNotebook() && isDue(*notebook))
+                due.push_back(notebook);
         }
+        if (due.empty() && obeyTime)
+            return;
+        m_shell->saveTypingNote();
+        for (NBNotebook *notebook : due)
+            saveNotebook(notebook);
     } catch (...) {
         LogException(std::current_exception(), QStringLiteral("Save failed"));
     }
-    m_saving = false;
 }
 
 void NBNotebookManager::saveNotebook(NBNotebook *notebook)

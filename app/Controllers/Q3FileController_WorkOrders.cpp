@@ -309,9 +309,9 @@ void Q3FileController::reportError(FileErrorCode code)
     if (!alerts)
         return;
     const QString text =
-        QStringLiteral("I could not save one of your changes to the notebook. %1.\n\nPlease use \"File\u2192Save and "
-                       "Compress\" or \"File\u2192Save As\" immediately, or you may lose data.\n\nThe notebook that "
-                       "has problems is:\n%2")
+        QStringLiteral("I could not save one of your changes to the notebook. %1.\n\nPlease use \"File\u2192Save "
+                       "As\u2026\" immediately to save it to another folder or disk, or you may lose data.\n\nThe "
+                       "notebook that has problems is:\n%2")
             .arg(FileErrorDescription(code), m_notebookPath);
     alerts->giveAlertMessage(QStringLiteral("Incremental save failed."), text);
 }

@@ -424,6 +424,8 @@ private:
     bool m_backupPending = false;
     bool m_syncing = false;
     bool m_tooBusyToSave = false;
+    // The user was told that saving fails; not again before a save succeeds.
+    bool m_saveFailureReported = false;
     uint32_t m_currentUndoID = 1;
     uint32_t m_pendingUndoID = 0;
     int32_t m_pendingUndoName = kNoPendingUndoName;

@@ -48,6 +48,12 @@ bool NBNotebookFileStorage::commit(NBNotebook &notebook, bool force)
     return controller && controller->commit(force);
 }
 
+bool NBNotebookFileStorage::largeWriteRunning(NBNotebook &notebook)
+{
+    Q3FileController *controller = notebook.fileController();
+    return controller && controller->largeWorkOrderCount() > 0;
+}
+
 bool NBNotebookFileStorage::performBackup(NBNotebook &notebook)
 {
     if (notebook.userLocked() || notebook.notebookPath().isEmpty())

@@ -18,6 +18,7 @@ public:
     // The file references the element used may then be freed, once nothing else uses them.
     void deleteElement(const std::shared_ptr<NBElement> &element) override;
     bool commit(NBNotebook &notebook, bool force) override;
+    bool largeWriteRunning(NBNotebook &notebook) override;
     // A user-locked notebook is never backed up.
     bool performBackup(NBNotebook &notebook) override;
     // On the notebook manager's operation queue; without a manager at once.

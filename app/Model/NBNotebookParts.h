@@ -39,6 +39,9 @@ public:
     // while a large write runs); false when they could not be. A storage
     // without a file has nothing to make durable and answers false.
     virtual bool commit(NBNotebook & /*notebook*/, bool /*force*/) { return false; }
+    // Whether a large element write still runs; a commit that is not forced
+    // then answers at once without writing anything.
+    virtual bool largeWriteRunning(NBNotebook & /*notebook*/) { return false; }
     // Backs the notebook file up now; false when the backup failed.
     virtual bool performBackup(NBNotebook & /*notebook*/) { return false; }
     // Starts a backup in the background that ends with the notebook's

@@ -18,10 +18,15 @@
 
 namespace {
 
-// The periodic save waits this long after the last one, and while the user
-// is still editing, for this many changes.
-constexpr uint64_t kMinimumSaveInterval = 30;
-constexpr uint64_t kEditingPause = 5;
+// A notebook is saved once the user has paused this long (typing stamps the
+// notebook at every key, so a pause is a time without changes), but never
+// sooner than this after its last save, so that something that keeps
+// changing the notebook does not commit it at every tick. While editing goes
+// on without a pause, it is saved only when this long has passed since the
+// last save and this many changes were made.
+constexpr uint64_t kEditingPause = 2;
+constexpr uint64_t kMinimumSaveInterval = 2;
+constexpr uint64_t kSaveIntervalWhileEditing = 30;
 constexpr uint32_t kStepsBeforeSaveWhileEditing = 50;
 // An hourly backup is due once the last one lies more than this far back.
 constexpr uint64_t kHourlyBackupAge = 3599;
@@ -77,11 +82,13 @@ bool SaveError()
 
 bool NBNotebook::isTimeToSave(uint64_t now) const
 {
-    if (m_lastSaveTime <= now && now - m_lastSaveTime < kMinimumSaveInterval)
+    const bool lastSaveInPast = m_lastSaveTime <= now;
+    if (lastSaveInPast && now - m_lastSaveTime < kMinimumSaveInterval)
         return false;
     const bool stillEditing = modificationTime() <= now && now - modificationTime() < kEditingPause;
     if (stillEditing)
-        return m_currentUndoID - m_saveUndoID >= kStepsBeforeSaveWhileEditing;
+        return !(lastSaveInPast && now - m_lastSaveTime < kSaveIntervalWhileEditing) &&
+               m_currentUndoID - m_saveUndoID >= kStepsBeforeSaveWhileEditing;
     return true;
 }
 
@@ -221,15 +228,25 @@ bool NBNotebook::save(uint64_t now)
         m_windowController->normalize(false);
     center.postNotification(QStringLiteral("hfquilo.saveScroll"), this);
     m_saveUndoID = m_currentUndoID;
-    const bool saved = m_storage && m_storage->commit(*this, !isUserNotebook());
+    const bool force = !isUserNotebook();
+    // An automatic save does not wait for a large write: it commits nothing
+    // then, and the notebook stays changed for a later save.
+    if (!force && m_storage && m_storage->largeWriteRunning(*this))
+        return true;
+    const bool saved = m_storage && m_storage->commit(*this, force);
     if (saved) {
         m_lastSaveTime = now;
         setDirty(false);
+        m_saveFailureReported = false;
     }
     center.postNotification(QStringLiteral("hfquilo.save"), this);
     if (!saved && m_notebookType != kNotebookTypeTemplate) {
         SetSaveError(true);
-        center.enqueueNotification(QStringLiteral("hfquilo.saveError"), this);
+        // Every tick retries a failing save; the user hears of it once, and
+        // again when a save made for quitting or sleep fails.
+        if (!m_saveFailureReported || ForcedBackup())
+            center.enqueueNotification(QStringLiteral("hfquilo.saveError"), this);
+        m_saveFailureReported = true;
     }
 
     if (m_needBackup && !m_syncing) {

@@ -8,6 +8,15 @@ std::atomic<BWAlertService *> g_alertService{nullptr};
 
 } // namespace
 
+void BWAlertService::startAlertMessage(const QString &message, const QString &moreInfo,
+                                       const QStringList &buttonStrings, QObject * /*hostWindow*/,
+                                       std::function<void(int32_t answer)> handler)
+{
+    const int32_t answer = giveAlertMessage(message, moreInfo, buttonStrings);
+    if (handler)
+        handler(answer);
+}
+
 BWAlertService *BWAlertService::sharedService()
 {
     return g_alertService.load();

@@ -3,7 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
+
 #include <cstdint>
+#include <functional>
 
 // The alert service of the UI kit, as the library reaches it without knowing
 // widgets: the UI kit installs its service when it starts. Without one
@@ -21,6 +24,13 @@ public:
     virtual int32_t giveAlertMessage(const QString &message, const QString &moreInfo,
                                      const QStringList &buttonStrings = QStringList(),
                                      bool *suppressFutureAlerts = nullptr) = 0;
+
+    // Shows the alert without holding other windows: modal to the host window
+    // only (none: to no window) and returning at once; the handler hears the
+    // tag of the button pressed when it ends. A service without windows
+    // answers at once through giveAlertMessage.
+    virtual void startAlertMessage(const QString &message, const QString &moreInfo, const QStringList &buttonStrings,
+                                   QObject *hostWindow, std::function<void(int32_t answer)> handler);
 
     // The installed service, or null; not owned. Readable from any thread.
     static BWAlertService *sharedService();

@@ -126,6 +126,18 @@ void BWAlert::startAlertMessage(const QString &message, const QString &moreInfo,
     });
 }
 
+void BWAlert::startAlertMessage(const QString &message, const QString &moreInfo, const QStringList &buttonStrings,
+                                QObject *hostWindow, std::function<void(int32_t answer)> handler)
+{
+    startAlertMessage(
+        message, moreInfo, buttonStrings, false, qobject_cast<QWidget *>(hostWindow),
+        [handler = std::move(handler)](BWAlertController &, int32_t answer, uint64_t) {
+            if (handler)
+                handler(answer);
+        },
+        0);
+}
+
 bool BWAlert::sheetSuppressionFlag()
 {
     return g_sheetSuppression;

@@ -51,6 +51,9 @@ public:
                            bool showSuppressButton, QWidget *hostWindow, SheetDelegate delegate,
                            uint64_t context);
     static bool sheetSuppressionFlag();
+    // The service's form: the sheet on the host when it is a window.
+    void startAlertMessage(const QString &message, const QString &moreInfo, const QStringList &buttonStrings,
+                           QObject *hostWindow, std::function<void(int32_t answer)> handler) override;
 
 private:
     BWAlert() = default;

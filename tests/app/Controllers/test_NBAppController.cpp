@@ -87,9 +87,9 @@ protected:
     NBAppController controller{&manager, &preferencesController, &tags};
 };
 
-// The save tick saves a notebook only when it is due: 30 seconds after its
-// last save and, while it is still being edited (a change under 5 seconds
-// ago), only after 50 undo steps.
+// The save tick saves a notebook only when it is due: once the user paused
+// for 2 seconds (not within 2 seconds of the last save) or, while editing goes
+// on, 30 seconds after the last save and 50 undo steps.
 TEST_F(AppControllerTest, TheSaveTickSavesANotebookOnlyWhenItIsDue)
 {
     struct Case {
@@ -100,11 +100,10 @@ TEST_F(AppControllerTest, TheSaveTickSavesANotebookOnlyWhenItIsDue)
         bool saved;
     };
     const Case cases[] = {
-        {"idle, 30 s after the last save", 30, 10, 1, true},
-        {"idle, 29 s after the last save", 29, 10, 1, false},
-        {"a change 5 s ago is a pause", 60, 5, 1, true},
-        {"still editing, 49 steps", 60, 4, 49, false},
-        {"still editing, 50 steps", 60, 4, 50, true},
+        {"a pause of 2 s", 60, 2, 1, true},
+        {"a pause of 2 s, 1 s after the last save", 1, 2, 1, false},
+        {"still editing, 49 steps", 60, 1, 49, false},
+        {"still editing, 50 steps", 60, 1, 50, true},
         {"50 steps, but 29 s after the last save", 29, 0, 50, false},
     };
     settings.count = 0;  // a backup running would hold the next save back
@@ -157,7 +156,7 @@ TEST_F(AppControllerTest, OneSaveTimerRunsWhileTheApplicationIsActive)
     controller.applicationDidBecomeActive();
     controller.applicationDidBecomeActive();
     const auto timers = controller.findChildren<QTimer *>();
-    EXPECT_EQ(std::count_if(timers.begin(), timers.end(), [](QTimer *t) { return t->interval() == 45'000; }), 1);
+    EXPECT_EQ(std::count_if(timers.begin(), timers.end(), [](QTimer *t) { return t->interval() == 1'000; }), 1);
     controller.applicationDidResignActive();
     EXPECT_FALSE(controller.hasSaveTimer());
 }
@@ -198,6 +197,47 @@ TEST_F(AppControllerTest, AQuitThatCantSaveIsCancelledAndLaterSavesStillWrite)
     const std::shared_ptr<NBNotebook> reopened = reopen(notebook);
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->children().size(), 2u);
+}
+
+// Ticks that keep failing tell the user once; after a save succeeds, the next
+// failure is told again. The alert names a command the File menu has.
+TEST_F(AppControllerTest, ASaveThatKeepsFailingIsToldOnceUntilASaveSucceeds)
+{
+    settings.count = 0;  // a backup running would hold the next save back
+    std::shared_ptr<NBNotebook> notebook = editedNotebook(QStringLiteral("Full"));
+    ASSERT_TRUE(notebook);
+    uint64_t now = WallSeconds() + 60;
+    controller.setClock([&now] { return now; });
+    const auto failuresTold = [&] {
+        return std::count_if(alerts.alerts.begin(), alerts.alerts.end(), [](const AlertRecorder::Alert &alert) {
+            return alert.message == QStringLiteral("Save failed for notebook \"Full\".");
+        });
+    };
+    {
+        const ScopedImmutable file(notebook->notebookPath());
+        const ScopedImmutable folder(notebookFolder);
+        if (!file.isSet() || !folder.isSet())
+            GTEST_SKIP() << "the file system can't make the notebook unwritable";
+        for (int tick = 0; tick < 5; ++tick, now += 5) {
+            controller.saveTimerFired();
+            runIdle();
+        }
+        EXPECT_TRUE(notebook->dirty());
+        EXPECT_EQ(failuresTold(), 1);
+    }
+    ASSERT_FALSE(alerts.alerts.empty());
+    EXPECT_TRUE(alerts.alerts.front().moreInfo.contains(QStringLiteral("File\u2192Save As\u2026")));
+    EXPECT_FALSE(alerts.alerts.front().moreInfo.contains(QStringLiteral("Compress")));
+    controller.saveTimerFired();
+    EXPECT_FALSE(notebook->dirty());
+
+    notebook->setDirty(true);
+    now += 60;
+    const ScopedImmutable file(notebook->notebookPath());
+    const ScopedImmutable folder(notebookFolder);
+    controller.saveTimerFired();
+    runIdle();
+    EXPECT_EQ(failuresTold(), 2);
 }
 
 // "Close" in the save-failure alert locks the notebook and closes it.

@@ -23,8 +23,9 @@ uint64_t LocalNoon()
 
 } // namespace
 
-// The periodic save waits 30 seconds after the last one and, while the user
-// is still editing, for 50 changes. Times in the future hold nothing back.
+// A notebook is due once the user has paused for 2 seconds, and not within 2
+// seconds of its last save; while editing goes on, only 30 seconds after the
+// last save and after 50 changes. Times in the future hold nothing back.
 TEST(NBNotebookPolicy, IsTimeToSave)
 {
     const uint64_t now = 1'800'000'000;
@@ -34,14 +35,16 @@ TEST(NBNotebookPolicy, IsTimeToSave)
         uint32_t steps;
         bool due;
     } cases[] = {
-        {"29 s after the save", 29, 100, 0, false},
-        {"30 s after the save", 30, 100, 0, true},
-        {"editing, 49 steps", 40, 2, 49, false},
-        {"editing, 50 steps", 40, 2, 50, true},
-        {"last change 4 s ago", 40, 4, 0, false},
-        {"last change 5 s ago", 40, 5, 0, true},
-        {"last change 6 s ago", 40, 6, 0, true},
+        {"paused, 1 s after the save", 1, 100, 0, false},
+        {"paused, 2 s after the save", 2, 100, 0, true},
+        {"last change 1 s ago", 40, 1, 0, false},
+        {"last change 2 s ago", 40, 2, 0, true},
+        {"last change 2 s ago, saved 2 s ago", 2, 2, 0, true},
+        {"editing, 49 steps", 40, 1, 49, false},
+        {"editing, 50 steps", 40, 1, 50, true},
+        {"editing, 50 steps, 29 s after the save", 29, 0, 50, false},
         {"last save in the future", -600, 100, 0, true},
+        {"editing, 50 steps, last save in the future", -600, 0, 50, true},
         {"last change in the future", 40, -600, 0, true},
     };
     for (const auto &test : cases) {
@@ -216,6 +219,7 @@ public:
         commits.push_back(force);
         return commitSucceeds;
     }
+    bool largeWriteRunning(NBNotebook &) override { return writing; }
     bool performBackup(NBNotebook &) override
     {
         ++backups;
@@ -225,6 +229,7 @@ public:
 
     std::vector<bool> commits;
     bool commitSucceeds = true;
+    bool writing = false;
     int backups = 0;
     int backgroundBackups = 0;
 };
@@ -257,6 +262,11 @@ TEST(NBNotebookPolicy, IncrementalSave)
              n.setSyncing(true);
          }, true, 1, false, false},
         {"too busy", [](NBNotebook &n, CommitStorage &) { n.setTooBusyToSave(true); }, false, 0, true, false},
+        {"a large write runs", [](NBNotebook &, CommitStorage &s) { s.writing = true; }, true, 0, true, false},
+        {"a large write runs, template", [](NBNotebook &n, CommitStorage &s) {
+             s.writing = true;
+             n.setNotebookType(kNotebookTypeTemplate);
+         }, true, 1, false, false},
         {"commit fails", [](NBNotebook &, CommitStorage &s) { s.commitSucceeds = false; }, false, 1, true, true},
         {"template commit fails", [](NBNotebook &n, CommitStorage &s) {
              s.commitSucceeds = false;
