@@ -103,9 +103,15 @@ bool Q3WorkOrder::copyFileTo(BWFileReaderWriter &writer, uint64_t offset)
         m_error = kFileErrorCantRead;
         return false;
     }
-    // The block was sized for the file when the order was made: a file that
-    // changed since is copied up to that size, never past the block.
-    const uint64_t size = std::min(reader->fileSize(), m_locator.length);
+    // The block and its prefix were sized for the file when the order was
+    // made. A file whose size differs now, or changes while it is read, is
+    // being written by someone else: the order fails rather than store it cut
+    // short or padded, and the next commit takes the file again.
+    const uint64_t size = m_locator.length;
+    if (reader->fileSize() != size) {
+        m_error = kFileErrorCantRead;
+        return false;
+    }
     if (size == 0)
         return true;
     uint64_t bufferSize = Q3CopyBufferSize(size);
@@ -133,6 +139,10 @@ bool Q3WorkOrder::copyFileTo(BWFileReaderWriter &writer, uint64_t offset)
             return false;
         }
         done += piece;
+    }
+    if (reader->actualFileSize() != size) {
+        m_error = kFileErrorCantRead;
+        return false;
     }
     PassReplacementStep("element data written");
     return true;
