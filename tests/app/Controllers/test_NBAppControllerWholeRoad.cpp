@@ -203,6 +203,22 @@ protected:
         type(kListItems[1]);
     }
 
+    // From the scratchpad of a first start, a new notebook at the path made
+    // from the menu's key; its window.
+    QString makeNotebook(const QString &path, const QString &name)
+    {
+        const QString scratchpad = waitForWindow(QStringLiteral("^Scratchpad"));
+        EXPECT_FALSE(scratchpad.isEmpty());
+        focus(scratchpad);
+        key(QStringLiteral("ctrl+n"));
+        QTest::qWait(1000);
+        type(path);
+        key(QStringLiteral("Return"));
+        const QString window = waitForWindow(u'^' + name);
+        EXPECT_TRUE(QFileInfo::exists(path));
+        return window;
+    }
+
     // Waits until the notebook file changes after the given time: the
     // program's commit of what was saved.
     bool waitForCommit(const QString &path, const QDateTime &after)
@@ -239,16 +255,8 @@ TEST_F(WholeRoadUnderXTest, ANotebookMadeAndTypedIntoComesBackAfterAQuitAndAKill
 
     // A first run shows the scratchpad; a notebook is made from the menu.
     ASSERT_NO_FATAL_FAILURE(start());
-    const QString scratchpad = waitForWindow(QStringLiteral("^Scratchpad"));
-    ASSERT_FALSE(scratchpad.isEmpty());
-    focus(scratchpad);
-    key(QStringLiteral("ctrl+n"));
-    QTest::qWait(1000);
-    type(path);
-    key(QStringLiteral("Return"));
-    QString road = waitForWindow(QStringLiteral("^Road"));
+    QString road = makeNotebook(path, QStringLiteral("Road"));
     ASSERT_FALSE(road.isEmpty()) << "no window of the new notebook";
-    ASSERT_TRUE(QFileInfo::exists(path));
     focus(road);
 
     // A section with two pages more, and a note typed on the last page.
@@ -327,5 +335,110 @@ TEST_F(WholeRoadUnderXTest, ANotebookMadeAndTypedIntoComesBackAfterAQuitAndAKill
     EXPECT_TRUE(texts.contains(kCommitted) || texts.contains(kCommitted + u'\n')) << texts.join(u'|').toStdString();
     EXPECT_TRUE(typedLumx.contains(QLatin1String("<bold>"))) << typedLumx.toStdString();
     EXPECT_TRUE(typedLumx.contains(QLatin1String("type=\"list\""))) << typedLumx.toStdString();
+    manager.closeNotebook(notebook.get(), false);
+}
+
+// The first session of a new notebook: its first page, titled and typed on,
+// comes back as typed after the window is closed and the notebook opened
+// again, after a quit and a start, and after a kill that comes a few seconds
+// after the typing stopped.
+TEST_F(WholeRoadUnderXTest, TheFirstPageOfANewNotebookStaysAsTyped)
+{
+    const QString path = notebookPath(QStringLiteral("First"));
+    const QString title = QStringLiteral("Road Trip");
+    const QStringList notes = {QStringLiteral("First note on the first page"), QStringLiteral("Second note")};
+    const QString afterPause = QStringLiteral(" and more");
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    QString first = makeNotebook(path, QStringLiteral("First"));
+    ASSERT_FALSE(first.isEmpty()) << "no window of the new notebook";
+    focus(first);
+    // The title field sits at the page's top left, the notes below it.
+    click(first, QPoint(300, 82));
+    key(QStringLiteral("ctrl+a"));
+    type(title);
+    const QList<QPoint> noteAt = {QPoint(300, 250), QPoint(300, 450)};
+    for (qsizetype index = 0; index < notes.size(); ++index) {
+        click(first, noteAt[index]);
+        type(notes[index]);
+    }
+    // The page as typed: its title, its date and both notes.
+    const QRect pageArea(175, 50, 400, 450);
+    const QImage typed = screenshot(first).copy(pageArea);
+    const QString typedTitle = windowTitle(first);
+    ASSERT_EQ(typedTitle, QStringLiteral("First — ") + title);
+
+    const auto expectAsTyped = [&](const QString &window, const QImage &expected, const char *after) {
+        SCOPED_TRACE(after);
+        ASSERT_FALSE(window.isEmpty()) << "the notebook did not come back";
+        EXPECT_EQ(windowTitle(window), typedTitle);
+        focus(window);
+        const QImage shot = screenshot(window).copy(pageArea);
+        const QString actual = QStringLiteral(QUILO_TEST_OUTPUT_DIR "/first_page_after_%1.png")
+                                   .arg(QString::fromLatin1(after).replace(u' ', u'_'));
+        QDir().mkpath(QFileInfo(actual).absolutePath());
+        shot.save(actual);
+        // A caret may blink in one picture and not the other; one missing
+        // word is already many more pixels.
+        const double differing = DifferingShare(shot, expected) * pageArea.width() * pageArea.height();
+        EXPECT_LE(differing, 40.0) << "see " << actual.toStdString();
+    };
+
+    // The window closed, the notebook opened again from the scratchpad.
+    key(QStringLiteral("ctrl+w"));
+    const QString scratchpad = waitForWindow(QStringLiteral("^Scratchpad"));
+    ASSERT_FALSE(scratchpad.isEmpty());
+    focus(scratchpad);
+    key(QStringLiteral("ctrl+o"));
+    QTest::qWait(1000);
+    type(path);
+    key(QStringLiteral("Return"));
+    first = waitForWindow(QStringLiteral("^First"));
+    expectAsTyped(first, typed, "closing the window");
+
+    // A quit from the keyboard and a start.
+    key(QStringLiteral("ctrl+q"));
+    ASSERT_TRUE(ended()) << "quitting with the key";
+    ASSERT_NO_FATAL_FAILURE(start());
+    first = waitForWindow(QStringLiteral("^First"));
+    expectAsTyped(first, typed, "a quit");
+
+    // More words on the second note, a pause, and a kill: what was typed
+    // before the pause is kept.
+    click(first, noteAt[1] + QPoint(200, 0));
+    key(QStringLiteral("End"));
+    type(afterPause);
+    click(first, QPoint(300, 650));
+    const QImage beforeKill = screenshot(first).copy(pageArea);
+    QTest::qWait(5000);
+    ::kill(pid_t(program->processId()), SIGKILL);
+    ASSERT_TRUE(program->state() == QProcess::NotRunning || program->waitForFinished(kWaitMilliseconds));
+    ASSERT_EQ(program->exitStatus(), QProcess::CrashExit) << "the kill did not end the program";
+    ASSERT_NO_FATAL_FAILURE(start());
+    first = waitForWindow(QStringLiteral("^First"));
+    expectAsTyped(first, beforeKill, "a kill");
+    ::kill(pid_t(program->processId()), SIGTERM);
+    ASSERT_TRUE(ended());
+
+    // The model reads the same: one section, its one page titled as typed,
+    // with both notes.
+    ReadingEngine engine;
+    ASSERT_TRUE(engine.started);
+    const std::shared_ptr<NBNotebook> notebook = manager.openNotebook(path, kNotebookTypeUser, false);
+    ASSERT_TRUE(notebook) << log.records().join(u'\n').toStdString();
+    ASSERT_EQ(notebook->children().size(), 1u);
+    const auto section = std::dynamic_pointer_cast<NBSection>(notebook->children().front());
+    ASSERT_TRUE(section);
+    ASSERT_EQ(section->pages().size(), 1u);
+    const std::shared_ptr<NBPage> page = section->pages().front();
+    EXPECT_EQ(page->name(), title);
+    QStringList texts;
+    for (const std::shared_ptr<NBNote> &note : page->notes()) {
+        auto *text = dynamic_cast<NBTextNote *>(note.get());
+        if (text && note->noteType() == kNoteTypeText && text->instantiateDocument())
+            texts.append(text->plainTextString().trimmed());
+    }
+    texts.sort();
+    EXPECT_EQ(texts, QStringList({notes[0], notes[1] + afterPause})) << texts.join(u'|').toStdString();
     manager.closeNotebook(notebook.get(), false);
 }
