@@ -405,7 +405,7 @@ TEST_F(WholeRoadUnderXTest, TheFirstPageOfANewNotebookStaysAsTyped)
 
     // More words on the second note, a pause, and a kill: what was typed
     // before the pause is kept.
-    click(first, noteAt[1] + QPoint(200, 0));
+    click(first, noteAt[1] + QPoint(20, 0));
     key(QStringLiteral("End"));
     type(afterPause);
     click(first, QPoint(300, 650));
