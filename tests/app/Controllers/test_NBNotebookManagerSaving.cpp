@@ -2,11 +2,14 @@
 #include "ManagerFixture.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
+#include "Sanitizers.h"
 #include "TestFiles.h"
 #include "TextTyping.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
+
+#include <vector>
 
 // The save tick over a real notebook file: what a pause in typing saves, and
 // notes too large for the store to write while the tick waits.
@@ -150,7 +153,11 @@ TEST_F(SavingTest, APauseInTypingIsSavedWithinSeconds)
 TEST_F(SavingTest, LargePastedNotesAreSavedByTheTicksAndReadBackWhole)
 {
     uint64_t now = notebook->modificationTime() + 60;
-    for (const qsizetype megabytes : {1, 5, 20}) {
+    // The 20 MB paste costs minutes under the sanitizers and seconds in the
+    // optimised build, which runs it.
+    const std::vector<qsizetype> sizes =
+        kBuiltWithAddressSanitizer ? std::vector<qsizetype>{1, 5} : std::vector<qsizetype>{1, 5, 20};
+    for (const qsizetype megabytes : sizes) {
         SCOPED_TRACE(megabytes);
         const QString word = QStringLiteral(" typed after %1 MB").arg(megabytes);
         document->setSelection(document->userLength() - 1, 0);
