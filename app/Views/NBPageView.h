@@ -154,6 +154,8 @@ public:
     QWidget *typingView() const;
     // The note whose view holds the typing view.
     std::shared_ptr<NBNote> typingNote() const;
+    // Saves the text of the note being typed (a title also its page).
+    void saveTypingNote(NBNote &note);
     // Places the blinking insertion point at a click on empty page.
     void startInsertionPoint(QPointF point);
     // Where a new note of the type goes; removes the insertion point.
@@ -426,6 +428,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -470,8 +473,6 @@ private:
     std::optional<QColor> backgroundColor() const;
     void showTrackingLabels();
     void followScrollArea();
-    // Saves the text of the note being typed (a title also its page).
-    void saveTypingNote(NBNote &note);
     void blinkInsertionPoint();
     // The note under the pointer stops hovering.
     void endHover();

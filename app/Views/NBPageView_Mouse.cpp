@@ -96,6 +96,13 @@ void NBPageView::mousePressEvent(QMouseEvent *event)
     g_lastMouseDownEvent = ++g_mouseDownCount;
 }
 
+void NBPageView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second click's press came first and was handled; a text view
+    // counts the clicks from its presses.
+    event->accept();
+}
+
 void NBPageView::mouseMoveEvent(QMouseEvent *event)
 {
     if (!(event->buttons() & Qt::LeftButton)) {

@@ -189,6 +189,9 @@ private:
     void discardMarkedText();
     // Mouse (LBDraftView_Mouse.cpp).
     void mouseDown(QMouseEvent *event, int clickCount);
+    // Whether a press comes soon enough after the last one, and near enough, to
+    // add to its clicks.
+    bool followsLastPress(const QMouseEvent &event) const;
     void startMouseSelection(const QPointF &point, Qt::KeyboardModifiers modifiers);
     void dragWaitOver();
     // The drag's point again while it stays outside the view.
@@ -221,7 +224,11 @@ private:
     std::optional<PendingPress> m_dragEvent;
     QTimer m_dragStartTimer;
     int32_t m_selectionType = 0;
-    QElapsedTimer m_doubleClickTime;  // since the last double click
+    // Clicks are counted from the presses: Qt's double-click event does not
+    // come when the press moved the view (a note brought to the front).
+    QElapsedTimer m_lastPressTime;
+    QPointF m_lastPressPoint;  // global
+    int m_clickCount = 0;
     bool m_initialClick = false;
     bool m_tableHover = false;
     QTimer m_tableHoverTimer;

@@ -16,8 +16,10 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,17 +37,25 @@ void LBDraftView::setBlockBlink(bool block)
         m_viewService->setBlockBlink(block);
 }
 
+bool LBDraftView::followsLastPress(const QMouseEvent &event) const
+{
+    return m_lastPressTime.isValid() && m_lastPressTime.elapsed() < QApplication::doubleClickInterval()
+           && (event.globalPosition() - m_lastPressPoint).manhattanLength()
+                  <= QGuiApplication::styleHints()->mouseDoubleClickDistance();
+}
+
 void LBDraftView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
         BWView::mousePressEvent(event);
         return;
     }
-    // A press soon after a double click is a triple click.
-    const bool triple = m_doubleClickTime.isValid()
-                        && m_doubleClickTime.elapsed() < QApplication::doubleClickInterval();
-    m_doubleClickTime.invalidate();
-    mouseDown(event, triple ? 3 : 1);
+    // A press soon after the last one, and near it, makes a double click, a
+    // third a triple click.
+    m_clickCount = followsLastPress(*event) ? std::min(m_clickCount + 1, 3) : 1;
+    m_lastPressTime.start();
+    m_lastPressPoint = event->globalPosition();
+    mouseDown(event, m_clickCount);
 }
 
 void LBDraftView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -54,7 +64,13 @@ void LBDraftView::mouseDoubleClickEvent(QMouseEvent *event)
         BWView::mouseDoubleClickEvent(event);
         return;
     }
-    m_doubleClickTime.start();
+    // Its press normally came first and was counted; a double click that
+    // comes alone counts as the second click.
+    if (m_clickCount == 2 && followsLastPress(*event))
+        return;
+    m_clickCount = 2;
+    m_lastPressTime.start();
+    m_lastPressPoint = event->globalPosition();
     mouseDown(event, 2);
 }
 

@@ -361,6 +361,11 @@ void MoveVertically(LumaretDoc *document, Pane *pane, int32_t key, uint32_t modi
     if (IsInsertionPoint(selection))
         TurnOffSel(document);
     const int32_t movingCp = locator.cp;
+    // A range's limit is located by the cp before it, but extending must go
+    // past the limit itself: a limit at a line start would otherwise be found
+    // again on the next line, and the range would stop growing.
+    const bool extendsLimit = shift && down && !end.shrinking && !IsInsertionPoint(selection);
+    const int32_t passedCp = extendsLimit ? selection.limitCp : movingCp;
     int32_t target = kNoCp;
     double goal = selection.x;
     if (!(modifiers & kModCommand)) {
@@ -379,7 +384,7 @@ void MoveVertically(LumaretDoc *document, Pane *pane, int32_t key, uint32_t modi
                 return;
         }
         if (target == kNoCp || target == kLeaveTable)
-            target = CpOnNextLine(document, pane, &locator, goal, down, movingCp);
+            target = CpOnNextLine(document, pane, &locator, goal, down, passedCp);
         if (target == kNoCp)
             return;
     } else if (down) {

@@ -597,3 +597,87 @@ TEST_P(TileMergeTest, ANoteTypedIntoKeepsTheFocus)
 }
 
 INSTANTIATE_TEST_SUITE_P(InTheLowerOrUpperTile, TileMergeTest, testing::Values(kLastOfSecondTile, kFirstOfThirdTile));
+
+// Clicks and keys that a person uses to select text in a note on the page
+// reach its text view as they were made.
+class TextSelectionOnPageTest : public TextNoteViewTest
+{
+protected:
+    static constexpr QStringView kText = u"Alpha beta. Gamma one\nsecond one\nthird one\nfourth one";
+
+    void SetUp() override
+    {
+        TextNoteViewTest::SetUp();
+        note = addTextNote({40, 60, 300, 0}, kText.toString());
+        reloadPage();
+        QApplication::processEvents();
+        view = viewOf(note);
+        ASSERT_TRUE(view);
+        body = documentOf(note).userLength() - 1 - int32_t(kText.size());
+    }
+    // The page point just inside the left edge of the character at cp.
+    QPointF pointAt(int32_t cp) const
+    {
+        const QRectF shown = view->textView()->textRect(cp, cp + 1, false);
+        const QPoint left(int(shown.left()) + 1, int(shown.center().y()));
+        return QPointF(view->textView()->mapTo(pageView, left)) / pageView->zoomValue();
+    }
+    // The selection as offsets into the text.
+    std::pair<int32_t, int32_t> selected() const
+    {
+        const auto [first, length] = documentOf(note).selectionRange();
+        return {first - body, length};
+    }
+    // The events of the clicks as the window system delivers them: a press
+    // and a release each, the second press followed by a double click.
+    void clicks(int count, QPointF at)
+    {
+        for (int click = 1; click <= count; ++click) {
+            sendMouse(QEvent::MouseButtonPress, at);
+            if (click == 2)
+                sendMouse(QEvent::MouseButtonDblClick, at);
+            sendMouse(QEvent::MouseButtonRelease, at);
+        }
+    }
+
+    std::shared_ptr<NBTextNote> note;
+    NBTextNoteView *view = nullptr;
+    int32_t body = 0;
+};
+
+// A double click selects the word under it, a third click its sentence.
+TEST_F(TextSelectionOnPageTest, ADoubleClickSelectsAWordAndATripleClickItsSentence)
+{
+    const QPointF inBeta = pointAt(body + 7);
+    const struct {
+        int clicks;
+        std::pair<int32_t, int32_t> selected;
+        const char *what;
+    } cases[] = {
+        {1, {7, 0}, "a caret in beta"},
+        {2, {6, 4}, "beta"},
+        {3, {0, 12}, "the first sentence with its space"},
+    };
+    for (const auto &test : cases) {
+        clicks(test.clicks, inBeta);
+        EXPECT_EQ(selected(), test.selected) << test.what;
+        EXPECT_TRUE(view->textView()->hasFocus());
+        // The next case's first press comes too late to add to these clicks.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+    }
+}
+
+// Shift+Down goes on extending line by line from a caret at a line's start,
+// through the last line.
+TEST_F(TextSelectionOnPageTest, ShiftDownKeepsExtendingLineByLine)
+{
+    clicks(1, pointAt(body));
+    ASSERT_TRUE(view->textView()->hasFocus());
+    const int32_t lineStarts[] = {22, 33, 43};
+    for (const int32_t limit : lineStarts) {
+        QTest::keyClick(view->textView(), Qt::Key_Down, Qt::ShiftModifier);
+        EXPECT_EQ(selected(), std::make_pair(0, limit));
+    }
+    QTest::keyClick(view->textView(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), std::make_pair(0, int32_t(kText.size()))) << "to the end of the last line";
+}

@@ -8,9 +8,11 @@
 #include "panes/paneRecords.h"
 #include "properties/propertyFetch.h"
 
+#include <QApplication>
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextLayout>
 
@@ -340,6 +342,11 @@ TEST_F(LBDraftViewRunOrderTest, RunsShowInTheirBidirectionalOrder)
 
 TEST_F(LBDraftViewRunOrderTest, CaretHighlightAndClicksAgreeAcrossRuns)
 {
+    // Every click here is a click of its own, never part of a double click.
+    const int doubleClickInterval = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(0);
+    const auto restoreInterval =
+        qScopeGuard([doubleClickInterval] { QApplication::setDoubleClickInterval(doubleClickInterval); });
     for (const RunOrderCase &c : kRunOrderCases) {
         SCOPED_TRACE(c.name);
         ShowRuns(c);
