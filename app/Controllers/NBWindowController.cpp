@@ -184,8 +184,9 @@ void NBWindowController::sectionChanged()
 
 void NBWindowController::pageRename(const platform::Notification &notification)
 {
+    // Sections are renamed too: the item is asked for in any type.
     const QString guid = notification.userInfo.value(QStringLiteral("renamedItem")).toString();
-    if (m_notebook && m_notebook->elementForGuid(guid, kElementPage))
+    if (m_notebook && std::dynamic_pointer_cast<NBPage>(m_notebook->elementForGuid(guid, 0)))
         setWindowTitle();
 }
 
@@ -269,6 +270,12 @@ QString NBWindowController::shownPageGuid() const
 void NBWindowController::normalize(bool strong)
 {
     pageView()->normalize(strong);
+}
+
+void NBWindowController::saveTypingNote()
+{
+    if (const std::shared_ptr<NBNote> typing = pageView()->typingNote())
+        pageView()->saveTypingNote(*typing);
 }
 
 // ---- Window delegate ----

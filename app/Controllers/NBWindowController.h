@@ -97,6 +97,7 @@ public:
     int32_t shownPageLockReason() const override;
     QString shownPageGuid() const override;
     void normalize(bool strong) override;
+    void saveTypingNote() override;
     // Loads the page with the GUID when it is not the one shown; else
     // reloads the page shown.
     void reloadPage(const QString &pageGuid, bool keepSelection) override;

@@ -97,10 +97,12 @@ void NBPageView::observeNotifications()
                                        [this](const platform::Notification &notice) { selectTextNote(notice.userInfo); });
         platform::Center().addObserver(this, QStringLiteral("hfquilo.newTab"), window,
                                        [this](const platform::Notification &notice) {
-                                           // A new section shows its first page later, from its own notice.
+                                           // A new section shows its first page later, from its own
+                                           // notice. The item is asked for in any type: a section is
+                                           // no error.
                                            NBNotebookRegistry *registry = m_page ? m_page->notebook() : nullptr;
                                            const QString item = notice.userInfo.value(QStringLiteral("item")).toString();
-                                           if (registry && registry->elementForGuid(item, kElementPage))
+                                           if (registry && std::dynamic_pointer_cast<NBPage>(registry->elementForGuid(item, 0)))
                                                selectTitle();
                                        });
     }

@@ -9,6 +9,9 @@
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
 #include "Model/NBTagManager.h"
+#include "Views/NBPageView.h"
+#include "Model/NBUndo.h"
+#include "Model/NBTextNote.h"
 #include "SystemBeep.h"
 #include "bwKernelGraphics.h"
 #include "TestFiles.h"
@@ -635,6 +638,45 @@ TEST_F(AppOpenTest, StartingAgainShowsAWindowOrTheReturnDialog)
     controller.openArguments({});
     EXPECT_FALSE(controller.returnDialog());
     EXPECT_TRUE(window->window()->isVisible());
+}
+
+// The first session of a notebook: a new section and a new page log
+// nothing, and the first undo after typing on the page takes the typing back
+// (the note being typed is saved before the step is looked at).
+TEST_F(AppOpenTest, InAFirstSessionNewPagesLogNothingAndTheFirstUndoTakesTheTypingBack)
+{
+    launch();
+    const QString path = notebookPath(QStringLiteral("First"));
+    const std::shared_ptr<NBNotebook> notebook = manager.createNotebookFile(path, kNotebookTypeUser);
+    ASSERT_TRUE(notebook);
+    manager.closeNotebook(notebook.get(), false);
+    const std::shared_ptr<NBNotebook> opened = openNotebook(path);
+    ASSERT_TRUE(opened);
+    NBWindowController *window = windowOf(*opened);
+    ASSERT_TRUE(window);
+    window->window()->show();
+    QApplication::setActiveWindow(window->window());
+    // Launch made the program's log the one written: this test reads its own.
+    const LogCapture logged;
+    window->newSection();
+    window->newPage(true);
+    ManagerTest::runIdle();
+    const QString records = logged.records().join(u'\n');
+    EXPECT_FALSE(records.contains(QLatin1String("Wrong element type"))) << records.toStdString();
+
+    NBPageView *pageView = window->pageView();
+    pageView->setFocus(Qt::OtherFocusReason);
+    pageView->startInsertionPoint(QPointF(200, 300));
+    QTest::keyClick(pageView, Qt::Key_A);
+    const std::shared_ptr<NBNote> typed = pageView->typingNote();
+    ASSERT_TRUE(typed);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("bc"));
+    ASSERT_EQ(dynamic_cast<NBTextNote &>(*typed).plainTextString(), QStringLiteral("abc"));
+
+    EXPECT_TRUE(UndoEdit(*opened));
+    EXPECT_EQ(beeps, 0);
+    const auto afterUndo = std::dynamic_pointer_cast<NBTextNote>(opened->elementForGuid(typed->guid(), 0));
+    EXPECT_TRUE(!afterUndo || !afterUndo->plainTextString().contains(QLatin1String("abc")));
 }
 
 // The save panel in a real window on an X server, typed into with xdotool as
