@@ -29,7 +29,10 @@ namespace {
 const QString kQ3Extension = QStringLiteral("HFquilo3");
 const QString kV2Extension = QStringLiteral("HFquilo2");
 const QString kV1Extension = QStringLiteral("HFquilo");
-const QString kScratchpadName = QStringLiteral("Scratchpad3");
+// The file keeps the name that sets it apart from the older version's
+// scratchpad; the user sees the notebook's own name.
+const QString kScratchpadFileName = QStringLiteral("Scratchpad3");
+const QString kScratchpadName = QStringLiteral("Scratchpad");
 
 bool HasExtension(const QString &path, const QString &extension)
 {
@@ -95,6 +98,12 @@ std::shared_ptr<NBNotebook> NBNotebookManager::openNotebook(const QString &path,
         openPath = converted;
     }
     if (NBNotebook *open = notebookAlreadyOpenForPath(openPath, true)) {
+        // Another file with an open notebook's GUID is a copy of it: the user
+        // who chose it is told why it does not open, not shown the other one.
+        if (reportErrors && notebookAlreadyOpenForPath(openPath, false) != open) {
+            AlertNotebookOpenFromOtherFile(openPath, open->notebookPath());
+            return nullptr;
+        }
         m_shell->bringToFront(*open);
         return sharedNotebook(open);
     }
@@ -160,7 +169,7 @@ std::shared_ptr<NBNotebook> NBNotebookManager::openRememberedNotebook(const QVar
 std::shared_ptr<NBNotebook> NBNotebookManager::openScratchpad()
 {
     const QString folder = NotebookFolderPath();
-    QString path = folder + u'/' + kScratchpadName + u'.' + kQ3Extension;
+    QString path = folder + u'/' + kScratchpadFileName + u'.' + kQ3Extension;
     std::shared_ptr<NBNotebook> scratchpad = openScratchpad(path, false);
     if (!scratchpad)
         scratchpad = openScratchpad(path, true);
@@ -169,7 +178,7 @@ std::shared_ptr<NBNotebook> NBNotebookManager::openScratchpad()
         // where it is: the new one takes a free name, and the user is told.
         if (QFileInfo::exists(path)) {
             const QString kept = path;
-            path = UniqueFileName(folder, kScratchpadName, kQ3Extension);
+            path = UniqueFileName(folder, kScratchpadFileName, kQ3Extension);
             GiveAlert(QStringLiteral("Scratchpad can't be opened."),
                       QStringLiteral("The scratchpad \"%1\" can't be opened, and I couldn't move it aside. It stays as "
                                      "it is, and a new scratchpad was made as \"%2\".")

@@ -18,6 +18,7 @@
 #include "bwSafeFileReplace.h"
 
 #include <QFileInfo>
+#include <QtEndian>
 #include <QGuiApplication>
 #include <QObject>
 #include <QTimer>
@@ -90,6 +91,11 @@ QString OpenFailureText(FileErrorCode code, const QString &notebookName, const Q
     return Quoted("The notebook \"%1\" can't be opened. %2.\n\nPlease contact Harrowfen so we can help you resolve "
                   "this issue.",
                   notebookName, reason);
+}
+
+QString NotANotebookText(const QString &fileName)
+{
+    return Quoted("The file \"%1\" is not a Quilo notebook, so it can't be opened.", fileName);
 }
 
 Q3FileController::Q3FileController() : m_context(std::make_unique<QObject>())
@@ -278,6 +284,20 @@ void Q3FileController::reportOpenFailure(const QString &message, bool reportErro
     BWAlertService *alerts = BWAlertService::sharedService();
     if (!reportErrors || !alerts)
         return;
-    alerts->giveAlertMessage(QStringLiteral("Can't open notebook."),
-                             OpenFailureText(m_fileError, fileNameMinusExtension(m_notebookPath), QString()));
+    // A file of other content (a text file given a notebook's name, say) is
+    // not damaged: the user is told what it is, not asked to seek help.
+    const QString text = holdsOtherContent()
+                             ? NotANotebookText(QFileInfo(m_notebookPath).fileName())
+                             : OpenFailureText(m_fileError, fileNameMinusExtension(m_notebookPath), QString());
+    alerts->giveAlertMessage(QStringLiteral("Can't open notebook."), text);
+}
+
+bool Q3FileController::holdsOtherContent() const
+{
+    uint8_t magic[4];
+    if (!m_accessor)
+        return false;
+    if (m_accessor->fileSize() < sizeof magic)
+        return true;
+    return m_accessor->readDataTo(magic, sizeof magic, 0) && qFromLittleEndian<uint32_t>(magic) != kQ3DBMagic;
 }

@@ -291,6 +291,9 @@ private:
     void postRepairAlert(const Q3Repair &repair) const;
     void freeSpaceAroundDirectory(const uint8_t *entries, uint64_t entryCount, uint64_t fileSize);
     void reportOpenFailure(const QString &message, bool reportErrors);
+    // Whether the open file is something else than a container: it does not
+    // begin with the container's magic (an empty or tiny file neither).
+    bool holdsOtherContent() const;
     Q3StoredNotebook *stored() const;
     BWFileReaderWriter *writer() const;
     void observeNotifications();
@@ -427,3 +430,5 @@ private:
 // The text of "Can't open notebook." for the error code (file name without
 // extension first; the write-mutex owner for code 2).
 QString OpenFailureText(FileErrorCode code, const QString &notebookName, const QString &owner);
+// The text of "Can't open notebook." for a file that is no notebook at all.
+QString NotANotebookText(const QString &fileName);

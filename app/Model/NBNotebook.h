@@ -50,6 +50,14 @@ bool ForcedBackup();
 void SetSaveError(bool raised);
 bool SaveError();
 
+// Tells the user that the notebook in the file at path cannot be opened
+// because a notebook with its GUID is open from the file at otherPath.
+void AlertNotebookOpenFromOtherFile(const QString &path, const QString &otherPath);
+
+// The workbench function of a notebook that was given none (a new notebook,
+// or one whose record names none): the preferences decide what its window shows.
+inline constexpr int32_t kNotebookWorkbenchNotGiven = 7;
+
 // The version of the notebook record written; a record of a later version
 // is refused.
 inline constexpr int32_t kNotebookRecordVersion = 5;
@@ -437,7 +445,7 @@ private:
     bool m_hideWindow = false;
     bool m_zoomed = false;
     QRectF m_windowFrame;
-    int32_t m_workbenchFunction = 0;
+    int32_t m_workbenchFunction = kNotebookWorkbenchNotGiven;
     double m_navigatorWidth = 0;
     int32_t m_lockReason = kLockReasonNone;
     uint64_t m_messageMask = 0;

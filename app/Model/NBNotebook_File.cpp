@@ -159,14 +159,17 @@ bool NBNotebook::isNotebookAlreadyOpen(bool reportErrors, NBNotebook **standIn)
         return true;
     }
     if (reportErrors)
-        GiveAlert(QStringLiteral("Can't open notebook."),
-                  QStringLiteral("The notebook you're trying to open, \"%1\", has already been opened from the file "
-                                 "%2. Most likely the notebook was duplicated in the Finder. Close the other notebook "
-                                 "and try again.\n\nThe safe way to duplicate a notebook is to choose Save As from the "
-                                 "File menu.")
-                      .arg(FileNameWithoutExtension(m_notebookPath),
-                           FileNameWithoutExtension(other->m_notebookPath)));
+        AlertNotebookOpenFromOtherFile(m_notebookPath, other->m_notebookPath);
     return true;
+}
+
+void AlertNotebookOpenFromOtherFile(const QString &path, const QString &otherPath)
+{
+    GiveAlert(QStringLiteral("Can't open notebook."),
+              QStringLiteral("The notebook you're trying to open, \"%1\", has already been opened from the file %2. "
+                             "Most likely the notebook was duplicated in the Finder. Close the other notebook and try "
+                             "again.\n\nThe safe way to duplicate a notebook is to choose Save As from the File menu.")
+                  .arg(FileNameWithoutExtension(path), FileNameWithoutExtension(otherPath)));
 }
 
 void NBNotebook::loadExternalFileRefs(const QStringList &guids)

@@ -25,10 +25,8 @@ constexpr uint64_t kLastSectionVersionBeforeWorkbench = 2;
 // A user notebook whose backups are all older than this asks for one.
 constexpr uint64_t kBackupAgeWarning = 2'678'400;
 
-enum WorkbenchFunction : int32_t {
-    kWorkbenchFormerDefault = 2,
-    kWorkbenchDefault = 7,
-};
+// Notebooks of the version before kept the format pane open.
+constexpr int32_t kWorkbenchFormerDefault = 2;
 
 // Whether the notebook has backups and none of them younger than 31 days.
 bool BackupsAreOld(const QString &guid, uint64_t now)
@@ -61,7 +59,7 @@ void NBNotebook::applyHelpState()
     if (!frame.isEmpty())
         m_windowFrame = RectFromText(frame);
     const int64_t workbench = preferences.integerForKeyIfPresent(QStringLiteral("hfquilo.helpWorkbench"));
-    m_workbenchFunction = workbench == kPreferenceNotFound ? kWorkbenchDefault : int32_t(workbench);
+    m_workbenchFunction = workbench == kPreferenceNotFound ? kNotebookWorkbenchNotGiven : int32_t(workbench);
     const QVariantMap expanded =
         preferences.dictForKey(QStringLiteral("hfquilo.helpExpandNav")).value_or(QVariantMap());
     for (const std::shared_ptr<NBElement> &child : children())
@@ -98,7 +96,7 @@ bool NBNotebook::finishNotebookOpen()
 {
     if (isUserNotebook())
         m_workbenchFunction = m_highestSectionVersion <= kLastSectionVersionBeforeWorkbench ? kWorkbenchFormerDefault
-                                                                                            : kWorkbenchDefault;
+                                                                                            : kNotebookWorkbenchNotGiven;
     if (m_notebookType == kNotebookTypeHelp)
         applyHelpState();
     if (isUserNotebook() && !isLocked() && !m_localLocator && !m_notebookPath.isEmpty())

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
 #include <typeinfo>
 
 // The notebook manager over real notebook files: making, saving, closing and
@@ -155,9 +156,10 @@ TEST_F(ManagerTest, ANoteOfEachKindSurvivesSavingAndReopeningTheFile)
     }
 }
 
-// A copy of an open notebook's file carries its GUID: the manager answers
-// the open notebook for it, and a read of the copy itself is refused with
-// the message naming both files; the open notebook stays as it was.
+// A copy of an open notebook's file carries its GUID. Asked for without
+// reports (a link, a remembered notebook), the open notebook answers for it;
+// opened by the user, or read on its own, the copy is refused with the
+// message naming both files. The open notebook stays as it was.
 TEST_F(ManagerTest, ACopyOfAnOpenNotebookIsRefusedWithTheMessage)
 {
     const QString path = notebookPath(QStringLiteral("Tom"));
@@ -166,19 +168,32 @@ TEST_F(ManagerTest, ACopyOfAnOpenNotebookIsRefusedWithTheMessage)
     const QString copy = notebookPath(QStringLiteral("Tom copy"));
     ASSERT_TRUE(QFile::copy(path, copy));
 
-    EXPECT_EQ(manager.openNotebook(copy, kNotebookTypeUser, true), notebook);
+    EXPECT_EQ(manager.openNotebook(copy, kNotebookTypeUser, false), notebook);
     EXPECT_TRUE(alerts.alerts.empty());
-    EXPECT_FALSE(manager.createNotebookFromFile(copy, kNotebookTypeUser, true));
-    ASSERT_EQ(alerts.alerts.size(), 1u);
-    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Can't open notebook."));
-    EXPECT_EQ(alerts.alerts[0].moreInfo,
-              QStringLiteral("The notebook you're trying to open, \"Tom copy\", has already been opened from the file "
-                             "Tom. Most likely the notebook was duplicated in the Finder. Close the other notebook and "
-                             "try again.\n\nThe safe way to duplicate a notebook is to choose Save As from the File "
-                             "menu."));
+
+    const std::pair<const char *, std::function<std::shared_ptr<NBNotebook>()>> ways[] = {
+        {"opened by the user", [&] { return manager.openNotebook(copy, kNotebookTypeUser, true); }},
+        {"read on its own", [&] { return manager.createNotebookFromFile(copy, kNotebookTypeUser, true); }},
+    };
+    for (const auto &[way, refuse] : ways) {
+        SCOPED_TRACE(way);
+        alerts.alerts.clear();
+        EXPECT_FALSE(refuse());
+        ASSERT_EQ(alerts.alerts.size(), 1u);
+        EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Can't open notebook."));
+        EXPECT_EQ(alerts.alerts[0].moreInfo,
+                  QStringLiteral("The notebook you're trying to open, \"Tom copy\", has already been opened from the "
+                                 "file Tom. Most likely the notebook was duplicated in the Finder. Close the other "
+                                 "notebook and try again.\n\nThe safe way to duplicate a notebook is to choose Save As "
+                                 "from the File menu."));
+    }
     ASSERT_EQ(manager.notebooks().size(), 1u);
     EXPECT_EQ(manager.notebooks()[0], notebook);
     EXPECT_EQ(notebook->fileController()->notebook(), notebook.get());
+    // The notebook's own file still opens as itself, without a word.
+    alerts.alerts.clear();
+    EXPECT_EQ(manager.openNotebook(path, kNotebookTypeUser, true), notebook);
+    EXPECT_TRUE(alerts.alerts.empty());
 }
 
 // A notebook whose file another computer holds asks first; Cancel opens
@@ -206,18 +221,37 @@ TEST_F(ManagerTest, ANotebookAnotherComputerHoldsAsksWhetherItIsInUse)
     EXPECT_TRUE(QFile::exists(otherComputer->mutexPath()));
 }
 
+// A file that begins as a notebook but is cut short is a damaged notebook; a
+// file of other content (a text file given a notebook's name) is told to be
+// no notebook, without a call for help. Neither changes the file or what is open.
 TEST_F(ManagerTest, DamagedFilesAreRefusedWithAClearMessageAndNothingElseChanges)
 {
     const std::shared_ptr<NBNotebook> open = makeNotebook(notebookPath(QStringLiteral("Kept")));
     ASSERT_TRUE(open);
     const QString path = notebookPath(QStringLiteral("Damaged"));
-    for (const QByteArray &bytes : {QByteArray(), QByteArray("Q3DB"), QByteArray(4096, 'x')}) {
-        ASSERT_TRUE(WriteTestFile(path, bytes));
+    const QString notANotebook =
+        QStringLiteral("The file \"Damaged.HFquilo3\" is not a Quilo notebook, so it can't be opened.");
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"an empty file", QByteArray(), notANotebook},
+        {"a plain text file", QByteArray("Shopping list\nmilk\nbread\n"), notANotebook},
+        {"4096 bytes of x", QByteArray(4096, 'x'), notANotebook},
+        {"a notebook cut after its magic", QByteArray("Q3DB"),
+         QStringLiteral("The notebook \"Damaged\" can't be opened. The file can't be read.\n\nPlease contact "
+                        "Harrowfen so we can help you resolve this issue.")},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(WriteTestFile(path, test.bytes));
         alerts.alerts.clear();
         EXPECT_FALSE(manager.openNotebook(path, kNotebookTypeUser, true));
         ASSERT_EQ(alerts.alerts.size(), 1u);
         EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Can't open notebook."));
-        EXPECT_EQ(ReadTestFile(path), bytes);
+        EXPECT_EQ(alerts.alerts[0].moreInfo, test.text);
+        EXPECT_EQ(ReadTestFile(path), test.bytes);
         ASSERT_EQ(manager.notebooks().size(), 1u);
         EXPECT_EQ(manager.notebooks()[0], open);
     }
@@ -309,12 +343,15 @@ TEST_F(ManagerTest, LookUpsFindElementsAndPassOverHiddenNotebooks)
 }
 
 // The scratchpad is made in the notebook folder when there is none, and a
-// scratchpad that can't be opened is moved aside, never deleted.
+// scratchpad that can't be opened is moved aside, never deleted. Its file
+// name sets it apart from the older version's; the user sees "Scratchpad",
+// when it is made and when it is opened again.
 TEST_F(ManagerTest, TheScratchpadIsMadeOnceAndADamagedOneIsKept)
 {
     const QString path = notebookPath(QStringLiteral("Scratchpad3"));
     std::shared_ptr<NBNotebook> scratchpad = manager.openScratchpad();
     ASSERT_TRUE(scratchpad);
+    EXPECT_EQ(scratchpad->name(), QStringLiteral("Scratchpad"));
     EXPECT_EQ(manager.scratchpadNotebook(), scratchpad.get());
     EXPECT_EQ(scratchpad->notebookType(), kNotebookTypeScratchpad);
     EXPECT_EQ(dynamic_cast<NBSection &>(*scratchpad->children().front()).name(), QStringLiteral("Scratchpad"));
@@ -326,6 +363,7 @@ TEST_F(ManagerTest, TheScratchpadIsMadeOnceAndADamagedOneIsKept)
     scratchpad = manager.openScratchpad();
     ASSERT_TRUE(scratchpad);
     EXPECT_EQ(scratchpad->guid(), guid);
+    EXPECT_EQ(scratchpad->name(), QStringLiteral("Scratchpad"));
     manager.closeNotebookCore(scratchpad.get());
     scratchpad.reset();
 

@@ -82,6 +82,20 @@ TEST_F(WindowControllerTest, TheWorkbenchIsNeverWiderThanItsLimit)
     EXPECT_EQ(controller->pageContainerView()->geometry().right(), controller->splitView()->width() - 1);
 }
 
+// A new notebook was given no workbench function, as one read from a record
+// that names none: the preferences decide, and with the workbench closed
+// there its window gives the whole width to the navigator and the page.
+TEST_F(WindowControllerTest, ANewNotebooksWindowOpensNoWorkbenchOfItsOwn)
+{
+    const std::shared_ptr<NBNotebook> notebook = makeNotebook(notebookPath(QStringLiteral("New")));
+    ASSERT_TRUE(notebook);
+    NBWindowController *controller = show(*notebook);
+    controller->window()->show();
+    EXPECT_FALSE(controller->workbenchIsOpen());
+    EXPECT_EQ(controller->workbenchFunction(), std::nullopt);
+    EXPECT_EQ(controller->pageContainerView()->geometry().right(), controller->splitView()->width() - 1);
+}
+
 TEST_F(WindowControllerTest, AReopenedNotebookTakesItsWindowStateFromItsRecord)
 {
     const QString path = notebookPath(QStringLiteral("Round trip"));

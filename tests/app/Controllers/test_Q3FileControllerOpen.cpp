@@ -86,7 +86,6 @@ TEST_F(Q3FileControllerOpenTest, RefusesDamagedFilesWithTheirCodeAndMessage)
         {"a later version", [](Container &c) { fixture::PutInteger(c.bytes, 4, 5, 2); }, kFileErrorNewerVersion,
          "Newer database version"},
         {"a 40-byte file", [](Container &c) { c.bytes.truncate(40); }, kFileErrorCantRead, "Can't read file prefix"},
-        {"a wrong magic", [](Container &c) { c.bytes[0] = 'X'; }, kFileErrorDamaged, "Invalid file prefix"},
         {"an NTBK GUID mismatch", [](Container &c) { c.bytes[c.entryOffset(0) + 26] = 'F'; }, kFileErrorDamaged,
          "Notebook GUID mismatch"},
     };
@@ -102,6 +101,20 @@ TEST_F(Q3FileControllerOpenTest, RefusesDamagedFilesWithTheirCodeAndMessage)
         EXPECT_EQ(m_alerts.alerts[0].message, QStringLiteral("Can't open notebook."));
         EXPECT_EQ(m_alerts.alerts[0].moreInfo, OpenFailureText(test.code, QStringLiteral("Tom"), QString()));
     }
+    EXPECT_TRUE(m_maker.notebooks.empty());
+}
+
+// A file that does not begin as a container is logged as an invalid prefix
+// and the user is told it is no notebook at all.
+TEST_F(Q3FileControllerOpenTest, AFileOfOtherContentIsToldToBeNoNotebook)
+{
+    Container container = fixture::Build(fixture::NotebookElements());
+    container.bytes[0] = 'X';
+    EXPECT_FALSE(open(container.bytes));
+    EXPECT_TRUE(loggedFailure(QStringLiteral("Invalid file prefix")));
+    ASSERT_EQ(m_alerts.alerts.size(), 1u);
+    EXPECT_EQ(m_alerts.alerts[0].moreInfo,
+              QStringLiteral("The file \"Tom.HFquilo3\" is not a Quilo notebook, so it can't be opened."));
     EXPECT_TRUE(m_maker.notebooks.empty());
 }
 
