@@ -469,5 +469,7 @@ void Q4NavigationView::drawEntryName(QPainter &painter, const NavigatorEntryInfo
     painter.setFont(font);
     painter.setPen(info.textColor);
     const QString shown = QFontMetricsF(font).elidedText(text, ::Qt::ElideRight, rect.width());
-    painter.drawText(rect, ::Qt::AlignLeft | ::Qt::AlignVCenter | ::Qt::TextSingleLine, shown);
+    // The rectangle is as high as the measured line; the letters drawn may
+    // reach below it (descenders on the screen's metrics) and are not cut.
+    painter.drawText(rect, ::Qt::AlignLeft | ::Qt::AlignVCenter | ::Qt::TextSingleLine | ::Qt::TextDontClip, shown);
 }

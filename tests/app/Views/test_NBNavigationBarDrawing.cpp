@@ -212,3 +212,36 @@ TEST_F(NavigatorDrawingTest, AFlashedSectionIsReported)
     EXPECT_EQ(log.assertions(), QStringList{QStringLiteral("Section being flashed")});
     navigator.m_mode = NavModeIdle;
 }
+
+// The names of the tabs show their letters whole: below the middle of its
+// tab a name with descenders reaches further down than one without, by the
+// depth of its descenders, in both looks.
+TEST_F(NavigatorTest, NamesShowTheirDescendersWhole)
+{
+    const auto section = addSection(QStringLiteral("Section"), 0, 0);
+    const auto plain = addPage(*section, QStringLiteral("HHHH"));
+    const auto descending = addPage(*section, QStringLiteral("gypsy"));
+    showPage(addPage(*section, QStringLiteral("Current")));
+    navigator.resize(200, 250);
+    // The lowest row of the tab's name that holds a dark pixel.
+    const auto lowestInk = [&](const QImage &image, const std::shared_ptr<NBPage> &page) {
+        const auto &elements = navigator.elements();
+        const int64_t index = std::find(elements.begin(), elements.end(), page) - elements.begin();
+        const QRect tab = navigator.tabRect(index).toAlignedRect();
+        int lowest = -1;
+        // The tab's outline along its bottom edge is left out.
+        for (int y = tab.top(); y < tab.bottom() - 1 && y < image.height(); ++y)
+            for (int x = tab.left() + 20; x < tab.left() + 60; ++x)
+                if (qGray(image.pixel(x, y)) < 100)
+                    lowest = y - tab.top();
+        return lowest;
+    };
+    for (const bool serious : {false, true}) {
+        SCOPED_TRACE(serious ? "plain look" : "coloured look");
+        TestPreferences().setSeriousLook(serious);
+        const QImage image = navigator.picture();
+        const int withoutDescenders = lowestInk(image, plain);
+        ASSERT_GT(withoutDescenders, 0);
+        EXPECT_GE(lowestInk(image, descending) - withoutDescenders, 2);
+    }
+}
