@@ -1,8 +1,10 @@
 // Opening a notebook of 1,000 pages and 10,000 notes through the notebook
 // manager until its first page stands in the model (no window), and closing
 // it again; beside it SQLite reading the same records (one table GUID ->
-// record text) into memory and closing the database. And committing one
-// changed element in notebooks of the model of growing size.
+// record text) into memory and closing the database. Opening notebooks that
+// list many sections or many pages, at two sizes ten times apart, beside the
+// peer reading as many records. And committing one changed element in
+// notebooks of the model of growing size.
 
 #include "BWPreferences.h"
 #include "Controllers/NBNotebookManager.h"
@@ -24,7 +26,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace QuiloNotebookManagerBench {
 
@@ -138,6 +142,65 @@ void BM_SqliteReadAllRecords(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SqliteReadAllRecords)->Unit(benchmark::kMillisecond);
+
+// A notebook of count sections of one page, or of one section of count
+// pages, written once per shape and size.
+enum class Shape { Sections, Pages };
+
+const QString &WideNotebook(Shape shape, int count)
+{
+    static std::map<std::pair<Shape, int>, QString> made;
+    QString &path = made[{shape, count}];
+    if (!path.isEmpty())
+        return path;
+    Notebook &shared = SharedNotebook();
+    path = shared.folder.filePath(QStringLiteral("Wide-%1-%2.HFquilo3").arg(int(shape)).arg(count));
+    const std::shared_ptr<NBNotebook> notebook = shared.manager->createNotebookFile(path, kNotebookTypeUser);
+    if (!notebook)
+        Fail("can't make the wide notebook");
+    auto &first = dynamic_cast<NBSection &>(*notebook->children().front());
+    for (int index = 1; index < count; ++index) {
+        if (shape == Shape::Sections)
+            notebook->createSection(QString(), QStringLiteral("Section %1").arg(index))
+                ->createPage(QString(), QStringLiteral("Page"), true);
+        else
+            first.createPage(QString(), QStringLiteral("Page %1").arg(index), true);
+    }
+    if (!notebook->saveTo(QString(), false))
+        Fail("can't save the wide notebook");
+    notebook->prepareToClose(false);
+    return path;
+}
+
+void OpenWideNotebook(benchmark::State &state, Shape shape)
+{
+    const int count = int(state.range(0));
+    const QString &path = WideNotebook(shape, count);
+    NBNotebookManager &manager = *SharedNotebook().manager;
+    for (auto _ : state) {
+        const std::shared_ptr<NBNotebook> open = manager.openNotebook(path, kNotebookTypeUser, false);
+        if (!open)
+            Fail("can't open the wide notebook");
+        const size_t listed = shape == Shape::Sections ? open->children().size()
+                                                       : open->children().front()->children().size();
+        if (listed != size_t(count))
+            Fail("the wide notebook lost children");
+        manager.closeNotebookCore(open.get());
+    }
+    state.SetComplexityN(count);
+}
+
+void BM_OpenNotebookOfManySections(benchmark::State &state)
+{
+    OpenWideNotebook(state, Shape::Sections);
+}
+BENCHMARK(BM_OpenNotebookOfManySections)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_OpenNotebookOfManyPages(benchmark::State &state)
+{
+    OpenWideNotebook(state, Shape::Pages);
+}
+BENCHMARK(BM_OpenNotebookOfManyPages)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // Committing one changed element of 1 KB in a notebook of the model of
 // about count elements: pages of ten picture notes, each with its own data in

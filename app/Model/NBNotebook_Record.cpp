@@ -12,6 +12,8 @@
 #include "bwLog.h"
 #include "bwPathStrings.h"
 
+#include <QSet>
+
 #include <cmath>
 
 
@@ -316,10 +318,15 @@ bool NBNotebook::readRecordChild(BWXmlDecoder &decoder, QStringList &sectionGuid
 // the only one left; one whose record does not parse fails the notebook.
 bool NBNotebook::readSections(const QStringList &sectionGuids)
 {
+    // A section listed twice is read once; the set keeps this linear in
+    // notebooks that list very many sections.
     QStringList guids;
+    QSet<QString> listed;
     for (const QString &guid : sectionGuids)
-        if (!guids.contains(guid))
+        if (!listed.contains(guid)) {
+            listed.insert(guid);
             guids.append(guid);
+        }
     OpenInfo openInfo;
     openInfo.notebook = this;
     openInfo.ownRecords = true;
