@@ -47,8 +47,10 @@ std::optional<QString> EncryptPassword(const QString &password, const char *sett
 {
     const QByteArrayView settingBytes(setting ? setting : "");
     BW_ASSERT(settingBytes.size() == kCryptSettingLength && settingBytes.startsWith('_'), "Invalid seed");
-    // Only the extended form is hashed: the old 12-bit-salt form is too weak to store.
-    if (!settingBytes.startsWith('_'))
+    // Only the extended form is hashed: the old 12-bit-salt form is too weak to
+    // store. A setting cut short would be hashed with its missing count and salt
+    // taken as 0, a far weaker hash than its caller asked for.
+    if (!settingBytes.startsWith('_') || settingBytes.size() < kCryptSettingLength)
         return std::nullopt;
     // A character the C library cannot read would be hashed as if it were ".".
     BW_ASSERT(IsCryptSettingAlphabet(settingBytes), "Invalid seed", return std::nullopt);

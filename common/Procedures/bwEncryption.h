@@ -23,8 +23,9 @@ using DesBitBlock = std::array<uint8_t, 64>;
 
 // The 11-character hash of a password under a setting of the extended DES form
 // of crypt() ("_", count and salt; see bwDesCrypt.h). A setting that is not 9
-// characters beginning with "_" is asserted; one not beginning with "_", or with
-// a count or salt character outside the crypt alphabet, answers none.
+// characters beginning with "_" is asserted; one not beginning with "_", shorter
+// than 9 characters, or with a count or salt character outside the crypt
+// alphabet, answers none.
 std::optional<QString> EncryptPassword(const QString &password, const char *setting);
 
 // Makes key the DES key of the first 8 bytes of the password's UTF-8 form (a

@@ -52,7 +52,8 @@ TEST(EncryptPassword, InvalidSeeds)
         bool answers;
     };
     const Case cases[] = {
-        {"_J9", true},           // short: missing characters count as 0
+        {"_J9", false},          // short: its count and salt would hash as 0
+        {"_J9..CCC", false},
         {"_J9..CCCCC", true},    // long: the tenth character is ignored
         {"J9..CCCCC", false},    // not the extended form
         {"_J9..CC!C", false},    // outside the crypt alphabet: refused, as the C library does
