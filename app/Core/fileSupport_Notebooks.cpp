@@ -4,20 +4,23 @@
 #include "Core/Q3DB.h"
 #include "bwPathStrings.h"
 #include "bwPropertyList.h"
+#include "bwWholeFile.h"
 
-#include <QFile>
 #include <QVariantMap>
 
 namespace {
+
+// The table of contents names the notebook and little else.
+constexpr int64_t kMaxTocBytes = 1'000'000;
 
 // A version-1 notebook folder names itself in "toc.plist"; older folders hold
 // a file ".GUID.root" instead.
 std::optional<QString> Version1FolderGuid(const QString &folder, QString *name)
 {
-    QFile toc(folder + QStringLiteral("/toc.plist"));
+    const WholeFileData toc = ReadWholeFile(folder + QStringLiteral("/toc.plist"), kMaxTocBytes);
     QVariantMap properties;
-    if (toc.open(QIODevice::ReadOnly))
-        properties = PropertyListFromData(toc.readAll(), nullptr).value_or(QVariant()).toMap();
+    if (toc.ok())
+        properties = PropertyListFromData(toc.data, nullptr).value_or(QVariant()).toMap();
     if (name)
         *name = properties.value(QStringLiteral("name")).toString();
     const QString guid = properties.value(QStringLiteral("id")).toString();

@@ -12,8 +12,8 @@
 #include "bwLog.h"
 #include "bwMeasure.h"
 #include "bwStrings.h"
+#include "bwWholeFile.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +23,10 @@ namespace {
 
 // Room on every side of a line for its arrow heads, in points.
 constexpr double kArrowRoom = 24;
+
+// The most bytes a drawing's record kept in a file of its own may hold: some
+// millions of points, far more than any hand draws.
+constexpr int64_t kMaxDrawingRecordBytes = 64'000'000;
 
 int64_t Truncated(double value)
 {
@@ -129,13 +133,13 @@ bool NBDrawingNote::ensureDrawingLoaded()
         return false;
     std::optional<QString> record;
     if (!file->path().isEmpty()) {
-        QFile source(file->path());
-        if (!source.open(QIODevice::ReadOnly)) {
+        const WholeFileData source = ReadWholeFile(file->path(), kMaxDrawingRecordBytes);
+        if (!source.ok()) {
             LogString(QStringLiteral("Can't load XML for drawing %1 in file %2. %3")
-                          .arg(guid(), file->path(), source.errorString()));
+                          .arg(guid(), file->path(), WholeFileFailureReason(source, kMaxDrawingRecordBytes)));
             return false;
         }
-        record = QString::fromUtf8(source.readAll());
+        record = QString::fromUtf8(source.data);
     } else if (auto *owner = file->notebookElement(); owner && owner->storage()) {
         record = owner->storage()->copyString(file->guid());
     }

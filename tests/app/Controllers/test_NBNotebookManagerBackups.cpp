@@ -1,4 +1,5 @@
 #include "BWFileSystem.h"
+#include "HostileFiles.h"
 #include "Core/backups.h"
 #include "ImmutableItems.h"
 #include "ManagerFixture.h"
@@ -267,4 +268,22 @@ TEST_F(BackupTest, NotebookGuidFromPathReadsEachKindOfNotebook)
     ASSERT_TRUE(WriteTestFile(notebookFolder + QStringLiteral("/Broken.HFquilo3"), QByteArray(100, 'b')));
     EXPECT_FALSE(NotebookGuidFromPath(notebookFolder + QStringLiteral("/Broken.HFquilo3")));
     EXPECT_FALSE(NotebookGuidFromPath(notebookFolder + QStringLiteral("/Missing.HFquilo")));
+}
+
+// A version-1 folder whose table of contents is no bounded regular file is
+// named by its root file, at once.
+TEST_F(BackupTest, NotebookGuidFromPathRefusesATableOfContentsThatIsNoFile)
+{
+    const HostileFiles hostile(notebookFolder + QStringLiteral("/hostile"), QStringLiteral("toc.plist"));
+    ASSERT_TRUE(hostile.isValid());
+    for (const HostileFile &file : hostile.files()) {
+        SCOPED_TRACE(file.what);
+        const QString version1 = QFileInfo(file.path).path();
+        ASSERT_TRUE(WriteTestFile(version1 + QStringLiteral("/.7A1B2C3D-0000-4000-8000-000000000001.root"), "x"));
+        const FifoWatch watch(hostile.fifo());
+        QString name = QStringLiteral("unchanged");
+        EXPECT_EQ(NotebookGuidFromPath(version1, &name), QStringLiteral("7A1B2C3D-0000-4000-8000-000000000001"));
+        EXPECT_TRUE(name.isEmpty());
+        EXPECT_FALSE(watch.released()) << "the read waited for a writer";
+    }
 }

@@ -4,9 +4,11 @@
 #include "BWXmlEncoder.h"
 #include "ContainerFixture.h"
 #include "ControllerFixture.h"
+#include "HostileFiles.h"
 #include "Controllers/Q3FileController.h"
 #include "Core/fileSupport.h"
 #include "LogCapture.h"
+#include "Model/NBDrawingNote.h"
 #include "Model/NBFileNote.h"
 #include "Model/NBFileRef.h"
 #include "Model/NBNote.h"
@@ -698,4 +700,27 @@ TEST_F(FileRefTest, AFileNoteImportsItsOutsideFileIntoTheStore)
               QStringLiteral("I can't import the note's file, %1. The file can't be located.").arg(gone));
     EXPECT_EQ(controller->workOrderCount(), ordersBefore);
     EXPECT_EQ(std::dynamic_pointer_cast<NBFileRef>(missing->fileRef())->domain(), kFileDomainOutside);
+}
+
+// A drawing whose record lies in an outside file reads it only from a bounded
+// regular file, and at once whatever stands there instead.
+TEST_F(FileRefTest, ADrawingReadsItsRecordOnlyFromABoundedRegularFile)
+{
+    const auto loads = [&](const QString &path) {
+        NBDrawingNote drawing{QString()};
+        drawing.setFileRef(outside(path));
+        return drawing.ensureDrawingLoaded() && drawing.drawingType() == kDrawingOval;
+    };
+    EXPECT_TRUE(loads(file(QStringLiteral("oval.xml"), "<drawing><type>oval</type><size>{100, 50}</size></drawing>")));
+
+    const HostileFiles hostile(folder.filePath(QStringLiteral("hostile")), QStringLiteral("oval.xml"));
+    ASSERT_TRUE(hostile.isValid());
+    for (const HostileFile &file : hostile.files()) {
+        SCOPED_TRACE(file.what);
+        const FifoWatch watch(hostile.fifo());
+        log.clear();
+        EXPECT_FALSE(loads(file.path));
+        EXPECT_FALSE(watch.released()) << "the read waited for a writer";
+        EXPECT_EQ(log.records().filter(QStringLiteral("Can't load XML for drawing")).size(), 1);
+    }
 }
