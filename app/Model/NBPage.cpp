@@ -50,7 +50,7 @@ void NBPage::setDefaultOptions()
     m_alignTextToGrid = options.alignTextToGrid;
     m_suppressPrintBackground = options.suppressPrintBackground;
     setZoomValue(options.zoomValue);
-    m_size = QSizeF(468, 648);
+    m_size = kDefaultPageSize;
     m_noPrint = false;
     // Opaque white is the page itself: no colour of its own.
     const Kolor kolor = options.backgroundKolor;

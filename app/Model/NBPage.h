@@ -29,6 +29,9 @@ struct NBNewPageOptions {
 };
 NBNewPageOptions &NewPageOptions();
 
+// The canvas every page the user adds starts with, in points.
+inline constexpr QSizeF kDefaultPageSize(468, 648);
+
 // A page of a section (element type 3): the canvas on which its zidir lie,
 // back to front in its children. Besides the name (its title) it keeps its
 // date, size, how it was last looked at, its background and print options.

@@ -12,10 +12,13 @@
 #include "Model/NBRecordSupport.h"
 #include "bwKolorString.h"
 #include "bwLog.h"
+#include "bwMeasure.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 // The page record: "page" with attribute "id" (no version), then title,
 // dates, view state, background and print options, each only when it
@@ -24,6 +27,21 @@
 // in archives.
 
 namespace {
+
+// The largest side a page may have: its size is a length the user sees and
+// types, a measure, which holds no more than a 32-bit count of EMU.
+constexpr double kMaxPageSide = double(INT32_MAX) / kEmuPerPoint;
+
+// A page size read from a record that the page view can show: a side that is
+// negative or not a number takes the default page's, one past the largest is
+// cut to it. A side of 0 stays: preparing the page grows it to its zidir.
+QSizeF SanePageSize(const QSizeF &size)
+{
+    const auto side = [](double value, double fallback) {
+        return value >= 0 ? std::min(value, kMaxPageSide) : fallback;
+    };
+    return QSizeF(side(size.width(), kDefaultPageSize.width()), side(size.height(), kDefaultPageSize.height()));
+}
 
 // Tells the user, once per reading, that some zidir could not be read and
 // are kept as they are.
@@ -205,7 +223,7 @@ bool NBPage::readRecordChild(BWXmlDecoder &decoder, OpenInfo &openInfo, bool &su
             m_backgroundFromTemplate = flag();
         break;
     case kNBKeySize:
-        m_size = SizeFromText(decoder.value());
+        m_size = SanePageSize(SizeFromText(decoder.value()));
         break;
     case kNBKeyScroll: {
         const QPointF scroll = PointFromText(decoder.value());

@@ -3,6 +3,9 @@
 
 #include "Model/NBPlaceholderNotes.h"
 #include "NotificationCenter.h"
+#include "bwMeasure.h"
+
+#include <cstdint>
 
 namespace NBPageTests {
 
@@ -287,6 +290,33 @@ TEST_F(PageTest, MovedPagesInTheFirstSectionRenewTheCover)
         notebook->setNeedCoverPage(false);
         (inFirst ? firstPage : laterPage)->pageMoved(moved);
         EXPECT_EQ(notebook->needCoverPage(), cover);
+    }
+}
+
+// A page size read from a record is one the page view can show: a side that
+// is negative or not a number takes the default page's, one beyond what a
+// measure holds is cut to that.
+TEST_F(PageTest, RecordedSizesAreReadWithinBounds)
+{
+    const double largest = double(INT32_MAX) / kEmuPerPoint;
+    const struct {
+        const char *recorded;
+        QSizeF read;
+    } rows[] = {
+        {"{500, 700.5}", QSizeF(500, 700.5)},
+        {"{0, 0}", QSizeF(0, 0)},
+        {"{1e300, 1e12}", QSizeF(largest, largest)},
+        {"{inf, 100}", QSizeF(largest, 100)},
+        {"{-1e300, -5}", kDefaultPageSize},
+        {"{nan, -nan}", kDefaultPageSize},
+    };
+    const std::shared_ptr<NBPage> page = plainPage();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.recorded);
+        const QString record = storeRecord(*page).replace(QStringLiteral("<size>{0, 0}</size>"),
+                                                          QStringLiteral("<size>%1</size>").arg(row.recorded));
+        ASSERT_TRUE(record.contains(QString::fromLatin1(row.recorded)));
+        EXPECT_EQ(reread(record)->size(), row.read);
     }
 }
 
