@@ -10,7 +10,10 @@
 #include "bwPathStrings.h"
 #include "bwStrings.h"
 
-#include <QImage>
+#include <QBuffer>
+#include <QImageReader>
+
+#include <cstdint>
 
 namespace {
 
@@ -26,13 +29,34 @@ QString ListElementForMode(int32_t mode)
     }
 }
 
-// The picture's bytes when they decode and load as an image; none otherwise.
+// True when the bytes begin as a picture that Qt reads, of a size it would
+// load. Only the header is read: decoding every picture of a pasted page whole
+// takes minutes for a page of large ones.
+bool IsLoadablePicture(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (!reader.canRead())
+        return false;
+    if (!reader.supportsOption(QImageIOHandler::Size))
+        return true;
+    const QSize size = reader.size();
+    if (size.isEmpty())
+        return false;
+    // The limit loading would refuse the picture at, in 32-bit pixels.
+    const int64_t limitBytes = int64_t(QImageReader::allocationLimit()) << 20;
+    return limitBytes == 0 || int64_t(size.width()) * size.height() * 4 <= limitBytes;
+}
+
+// The picture's bytes when they are Base64 of a loadable picture; none otherwise.
 std::optional<QByteArray> PictureBytes(const QString &text)
 {
     if (!IsBase64Text(text))
         return std::nullopt;
     std::optional<QByteArray> bytes = NewDataFromBase64String(text);
-    if (!bytes || QImage::fromData(*bytes).isNull())
+    if (!bytes || !IsLoadablePicture(*bytes))
         return std::nullopt;
     return bytes;
 }

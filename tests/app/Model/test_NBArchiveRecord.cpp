@@ -7,6 +7,7 @@
 #include "ZipTools.h"
 #include "bwBase64.h"
 
+#include <QDataStream>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,19 @@ std::unique_ptr<BWXmlDecoder> ReaderAtImages(const QString &archive)
             return decoder;
     }
     return nullptr;
+}
+
+// The headers of a 24-bit picture of that size, with no pixels after them.
+QByteArray BmpHeaders(int32_t width, int32_t height)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("BM", 2);
+    out << quint32(54 + 3 * 4) << quint32(0) << quint32(54);
+    out << quint32(40) << qint32(width) << qint32(height) << quint16(1) << quint16(24) << quint32(0) << quint32(0)
+        << qint32(2835) << qint32(2835) << quint32(0) << quint32(0);
+    return bytes;
 }
 
 class ArchiveRecordTest : public ::testing::Test
@@ -186,6 +200,38 @@ TEST_F(ArchiveRecordTest, ABadPictureFailsTheReadingButNotTheOtherPictures)
     // The reader stops at the end of the list.
     ASSERT_TRUE(decoder->getNextTag());
     EXPECT_EQ(decoder->key(), kNBKeyPages);
+}
+
+// A pasted picture is checked by its header alone: one whose pixels are cut
+// short is kept as it came, one of a size that would never load is refused.
+TEST_F(ArchiveRecordTest, PicturesAreCheckedByTheirHeaders)
+{
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        bool kept;
+    } rows[] = {
+        {"a whole picture", picture, true},
+        {"pixels cut short", picture.left(picture.size() / 2), true},
+        {"headers alone", BmpHeaders(2, 2), true},
+        {"a picture of 100,000 by 100,000", BmpHeaders(100000, 100000), false},
+        {"no picture", QByteArray("just text"), false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString archive = QStringLiteral("<?xml version=\"1.0\"?>\n<archive version=\"1\">\n<images>\n<image id=\"P\" file=\"P.png\">%1"
+                                               "</image>\n</images>\n</archive>\n")
+                                    .arg(*NewBase64StringFromData(row.bytes));
+        TestNotebook target;
+        OpenInfo openInfo;
+        openInfo.notebook = &target;
+        const std::unique_ptr<BWXmlDecoder> decoder = ReaderAtImages(archive);
+        ASSERT_TRUE(decoder);
+        EXPECT_EQ(ProcessArchiveImages(*decoder, openInfo), row.kept);
+        ASSERT_EQ(target.pictures.size(), row.kept ? 1u : 0u);
+        if (row.kept)
+            EXPECT_EQ(target.pictures.front().bytes, row.bytes);
+    }
 }
 
 } // namespace NBArchiveRecordTests
