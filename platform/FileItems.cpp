@@ -1,6 +1,7 @@
 #include "FileItems.h"
 
-#include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,7 +15,20 @@ std::optional<QByteArray> FileSystemRepresentation(const QString &path)
 {
     if (path.isEmpty() || path.contains(QChar(0)))
         return std::nullopt;
-    return QFile::encodeName(path);
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    QByteArray name = encoder.encode(path);
+    if (encoder.hasError())
+        return std::nullopt;
+    return name;
+}
+
+std::optional<QString> DecodedFileName(const QByteArray &name)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(name);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
 
 std::optional<ItemAttributes> ReadItemAttributes(const QString &path, int *errorNumber)

@@ -46,8 +46,14 @@ bool IsUnsupportedCall(int errorNumber);
 // a link not followed (and not one that replaced it, or nothing).
 bool IsOpenItemAt(int descriptor, const QString &path);
 
-// The path as the C library takes it; none for an empty path or one that holds
-// a NUL character, which the C library would cut short.
+// The path as the C library takes it; none for an empty path, one that holds
+// a NUL character, which the C library would cut short, or one with no exact
+// UTF-8 form (a lone surrogate), which would name some other file.
 std::optional<QByteArray> FileSystemRepresentation(const QString &path);
+
+// The name of a file as the C library gave it, as text; none when its bytes
+// are not UTF-8: decoded with replacement characters it would name some other
+// file, or none, when handed back.
+std::optional<QString> DecodedFileName(const QByteArray &name);
 
 } // namespace platform

@@ -1,6 +1,8 @@
 #include "BWFileSystem.h"
 
+#include "FileItems.h"
 #include "bwFileManager.h"
+#include "bwLog.h"
 
 #include <QFile>
 
@@ -166,8 +168,13 @@ std::optional<QStringList> BWFileSystem::contentsOfFolder(const QString &path, B
     errno = 0;
     while (const dirent *entry = readdir(folder)) {
         const QByteArray entryName(entry->d_name);
-        if (entryName != "." && entryName != "..")
-            names.append(QFile::decodeName(entryName));
+        if (entryName == "." || entryName == "..")
+            continue;
+        // A name that is not UTF-8 is left out: as text it would name another item.
+        if (const std::optional<QString> decoded = platform::DecodedFileName(entryName))
+            names.append(*decoded);
+        else
+            LogString(QStringLiteral("Item with a name that is not UTF-8 left out of %1").arg(path));
     }
     const int failure = errno;
     closedir(folder);

@@ -1,12 +1,18 @@
 #include "BWFileSystem.h"
+#include "FileItems.h"
+#include "LogCapture.h"
 #include "TestFiles.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 TEST(BWFileSystem, MovesWithoutEverReplacing)
 {
@@ -67,3 +73,43 @@ TEST(BWFileSystem, CreatesFoldersAndListsHiddenItems)
     EXPECT_EQ(names, (QStringList{QStringLiteral(".hidden"), QStringLiteral("b")}));
     EXPECT_EQ(files.contentsOfFolder(folder.filePath(QStringLiteral("missing"))), std::nullopt);
 }
+
+namespace BWFileSystemTests {
+
+// Names as the file system holds them that are not UTF-8 are left out of a
+// listing rather than listed under a decoded name that names another item:
+// here the item whose name is the replacement character itself.
+TEST(BWFileSystem, ListsOnlyNamesThatNameTheirItems)
+{
+    QTemporaryDir folder;
+    const QByteArray base = QFile::encodeName(folder.path()) + '/';
+    for (const QByteArray name : {QByteArray("plain.txt"), QByteArray("\xFF.txt"), QByteArray("\xEF\xBF\xBD.txt"),
+                                  QByteArray("caf\xC3\xA9.txt"), QByteArray("caf\xE9.txt")}) {
+        const int descriptor = ::open((base + name).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        ASSERT_GE(descriptor, 0) << name.toStdString();
+        ::close(descriptor);
+    }
+    LogCapture log;
+    QStringList names = BWFileSystem::defaultFileSystem().contentsOfFolder(folder.path()).value_or(QStringList());
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("caf\u00E9.txt"), QStringLiteral("plain.txt"),
+                                  QStringLiteral("\uFFFD.txt")}));
+    EXPECT_EQ(log.records().filter(QStringLiteral("not UTF-8")).size(), 2);
+    for (const QString &name : names)
+        EXPECT_TRUE(QFileInfo::exists(folder.filePath(name))) << name.toStdString();
+}
+
+// A path with no exact UTF-8 form has no name for the C library either.
+TEST(BWFileSystem, PathsWithoutAnExactNameAreRefused)
+{
+    QTemporaryDir folder;
+    const QString lone = folder.filePath(QStringLiteral("x") + QChar(0xD800));
+    // The replacement character's UTF-8 form would stand in for the lone surrogate.
+    ASSERT_TRUE(WriteTestFile(folder.filePath(QStringLiteral("x\uFFFD")), "another file"));
+    EXPECT_EQ(platform::FileSystemRepresentation(lone), std::nullopt);
+    BWError error;
+    EXPECT_FALSE(BWFileSystem::defaultFileSystem().setPermissions(lone, 0600, &error));
+    EXPECT_EQ(error.code, ENOENT);
+}
+
+} // namespace BWFileSystemTests
