@@ -3,8 +3,9 @@
 // it again; beside it SQLite reading the same records (one table GUID ->
 // record text) into memory and closing the database. Opening notebooks that
 // list many sections or many pages, at two sizes ten times apart, beside the
-// peer reading as many records. And committing one changed element in
-// notebooks of the model of growing size.
+// peer reading as many records. Pasting a page of 6 and of 60 large
+// pictures beside Qt decoding the same pictures. And committing one changed
+// element in notebooks of the model of growing size.
 
 #include "BWPreferences.h"
 #include "Controllers/NBNotebookManager.h"
@@ -17,8 +18,10 @@
 #include "ScopedEnvironment.h"
 #include "benchLargeNotebook.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QHash>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -201,6 +204,86 @@ void BM_OpenNotebookOfManyPages(benchmark::State &state)
     OpenWideNotebook(state, Shape::Pages);
 }
 BENCHMARK(BM_OpenNotebookOfManyPages)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// A PNG of 2,000 by 2,000 pixels of a gradient, about as large as a photo on
+// a page.
+QByteArray LargePng()
+{
+    QImage image(2000, 2000, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb(x % 256, y % 256, (x * y) % 256);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The archive of a page of count picture notes, each with its own picture.
+QString PictureArchive(int count)
+{
+    static const QByteArray png = LargePng();
+    static std::map<int, QString> made;
+    QString &archive = made[count];
+    if (!archive.isEmpty())
+        return archive;
+    NBNotebookManager &manager = *SharedNotebook().manager;
+    QTemporaryDir folder;
+    const std::shared_ptr<NBNotebook> notebook =
+        manager.createNotebookFile(folder.filePath(QStringLiteral("Pictures.HFquilo3")), kNotebookTypeUser);
+    if (!notebook)
+        Fail("can't make the picture notebook");
+    auto &section = dynamic_cast<NBSection &>(*notebook->children().front());
+    const std::shared_ptr<NBPage> page = section.createPage(QString(), QStringLiteral("Pictures"), true);
+    for (int index = 0; index < count; ++index) {
+        QByteArray bytes = png;
+        bytes.append(char(index));  // a picture of its own, after the PNG's end
+        const std::shared_ptr<NBNote> note = page->createNote(QString(), kNoteTypeImage);
+        note->setFileRef(NBFileRef::fileRefWithData(bytes, *notebook, QString(), QStringLiteral("png")));
+    }
+    archive = page->archive().value_or(QString());
+    notebook->prepareToClose(false);
+    if (archive.isEmpty())
+        Fail("can't archive the picture page");
+    return archive;
+}
+
+void BM_PastePageOfPictures(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const QString archive = PictureArchive(count);
+    Notebook &shared = SharedNotebook();
+    QTemporaryDir folder;
+    const std::shared_ptr<NBNotebook> notebook =
+        shared.manager->createNotebookFile(folder.filePath(QStringLiteral("Target.HFquilo3")), kNotebookTypeUser);
+    if (!notebook)
+        Fail("can't make the target notebook");
+    auto &section = dynamic_cast<NBSection &>(*notebook->children().front());
+    for (auto _ : state) {
+        const std::shared_ptr<NBPage> pasted = section.loadPageFromArchive(archive, kArchiveSourceClipboard);
+        if (!pasted || pasted->children().size() != size_t(count))
+            Fail("the page was not pasted whole");
+    }
+    notebook->prepareToClose(false);
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_PastePageOfPictures)->Arg(6)->Arg(60)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The peer: decoding the same pictures whole, as a check by loading does.
+void BM_QtDecodePictures(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const QByteArray png = LargePng();
+    for (auto _ : state)
+        for (int index = 0; index < count; ++index)
+            if (QImage::fromData(png).isNull())
+                Fail("the picture does not decode");
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_QtDecodePictures)->Arg(6)->Arg(60)->Unit(benchmark::kMillisecond)->Complexity();
 
 // Committing one changed element of 1 KB in a notebook of the model of
 // about count elements: pages of ten picture notes, each with its own data in
