@@ -299,6 +299,10 @@ private:
     void observeNotifications();
     void postDeferredSave(const QString &guid);
     void retryFailedOrders();
+    void retryUnrecordedElements();
+    // The data of a new element whose write failed, which stays in memory
+    // until a write succeeds.
+    std::optional<QByteArray> failedOrderData(const QString &guid) const;
     std::optional<QByteArray> copyDataFrom(uint64_t offset, uint64_t length);
     void checkFileRefUse(Q3StoredNotebook &notebook, NBElement &fileRef);
     bool shouldSavePreview(bool fullSave, bool &preserve);
@@ -396,6 +400,8 @@ private:
     std::deque<std::shared_ptr<Q3WorkOrder>> m_workOrders;
     // Failed orders whose element still waits for a good write.
     std::vector<std::shared_ptr<Q3WorkOrder>> m_failedOrders;
+    // Elements whose record could not be made; each commit tries them again.
+    QSet<QString> m_unrecordedGuids;
     // Orders made during a full save, placed after it.
     std::vector<std::shared_ptr<Q3WorkOrder>> m_heldOrders;
     QStringList m_pendingFileDeletes;

@@ -111,6 +111,7 @@ bool Q3FileController::commit(bool force, BWError *error)
     m_orderError = 0;
     m_suppressWarning = error != nullptr;
     retryFailedOrders();
+    retryUnrecordedElements();
     waitForWorkOrders();
     processFinishedWorkOrders();
 

@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <utility>
+
 // The writes through which the model stores its elements while a notebook is
 // open, each a work order (durable at the next commit), and the reads of
 // elements through the open file.
@@ -63,8 +65,17 @@ void Q3FileController::saveElement(NBElement &element)
     saveInfo.path = m_notebookPath;
     saveInfo.password = element.savePassword();
     BWXmlEncoder encoder;
-    if (!element.saveToXml(encoder, saveInfo))
+    if (!element.saveToXml(encoder, saveInfo)) {
+        // The change is not in the file: the element stays dirty, the user
+        // hears of it, and no commit succeeds until its record can be made.
+        LogString(QStringLiteral("Element XML save for %1 failed").arg(element.guid()));
+        m_unrecordedGuids.insert(element.guid());
+        m_orderError = kFileErrorCantEncodeItem;
+        if (!m_suppressWarning)
+            reportError(kFileErrorCantEncodeItem);
         return;
+    }
+    m_unrecordedGuids.remove(element.guid());
     Q3ElementLocator locator;
     locator.type = type >= 0 && type <= 5 ? g_elementTypes[type] : kQ3TypeError;
     locator.format = kQ3FormatXml;
@@ -168,6 +179,7 @@ void Q3FileController::deleteElement(NBElement &element, const std::vector<std::
 {
     BW_ASSERT(element.elementType() != kElementFileRef, "Don't delete file refs", return);
     saveDeferredElement();
+    m_unrecordedGuids.remove(element.guid());
     m_customTags.elementDeleted(element);
     if (const Q3ElementLocator *locator = locatorForGuid(element.guid())) {
         addLocatorToPending(*locator);
@@ -180,6 +192,20 @@ void Q3FileController::deleteElement(NBElement &element, const std::vector<std::
             stored->setPossiblyDeleted(true);
     if (Q3StoredNotebook *notebook = stored())
         notebook->setLastElementSaveTime(CurrentElementTime());
+}
+
+void Q3FileController::retryUnrecordedElements()
+{
+    Q3StoredNotebook *notebook = stored();
+    const QSet<QString> unrecorded = std::exchange(m_unrecordedGuids, {});
+    for (const QString &guid : unrecorded) {
+        const std::shared_ptr<NBElement> element = notebook ? notebook->registry().elementForGuid(guid, 0) : nullptr;
+        if (!element)
+            continue;
+        // Written now, not put off to idle time as a repeated save would be.
+        m_lastElementGuid.clear();
+        saveElement(*element);
+    }
 }
 
 void Q3FileController::setDeferredElementGuid(const QString &guid)
@@ -221,7 +247,7 @@ std::optional<QByteArray> Q3FileController::copyData(const QString &guid)
 {
     const Q3ElementLocator *locator = locatorForGuid(guid);
     if (!locator)
-        return std::nullopt;
+        return failedOrderData(guid);
     if (locator->cachedData)
         return locator->cachedData;
     const std::optional<QByteArray> prefix = copyDataFrom(locator->location, kQ3RecordSize);
@@ -231,6 +257,14 @@ std::optional<QByteArray> Q3FileController::copyData(const QString &guid)
     }
     const Q3DBElementPrefix element = Q3DBElementPrefix::unpack(reinterpret_cast<const uint8_t *>(prefix->constData()));
     return copyDataFrom(locator->location + kQ3RecordSize + locator->extensionLength, element.dataLength);
+}
+
+std::optional<QByteArray> Q3FileController::failedOrderData(const QString &guid) const
+{
+    for (const std::shared_ptr<Q3WorkOrder> &order : m_failedOrders)
+        if (order->guid() == guid && order->filePath().isEmpty())
+            return order->data();
+    return std::nullopt;
 }
 
 std::optional<QString> Q3FileController::copyString(const QString &guid)
