@@ -26,16 +26,6 @@ namespace NBNotebookManagerSaveFailuresTests {
 
 const QString kSaveFailedNotice = QStringLiteral("hfquilo.saveError");
 
-// Ordinary text of about the length, one line a release.
-QString Changelog(qsizetype length)
-{
-    QString text;
-    text.reserve(length + 100);
-    for (int release = 1; text.size() < length; ++release)
-        text += QStringLiteral("* Release %1: fixed the thing that broke when the other thing changed.\r").arg(release);
-    return text;
-}
-
 // The file at the path as the independent reader sees it.
 std::optional<independent::Container> ReadIndependently(const QString &path)
 {

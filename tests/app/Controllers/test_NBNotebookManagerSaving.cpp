@@ -19,16 +19,6 @@ namespace NBNotebookManagerSavingTests {
 // This bounds the wait for a large write; it times nothing.
 constexpr int kWriteWaitMilliseconds = 120'000;
 
-// Ordinary text of about the length, one line a release.
-QString Changelog(qsizetype length)
-{
-    QString text;
-    text.reserve(length + 100);
-    for (int release = 1; text.size() < length; ++release)
-        text += QStringLiteral("* Release %1: fixed the thing that broke when the other thing changed.\r").arg(release);
-    return text;
-}
-
 // The shell whose page view shows the note being typed, which it hands to
 // the store before a save, as the page view does.
 class TypingShell : public CurrentNotebookShell
