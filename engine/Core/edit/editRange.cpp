@@ -76,9 +76,12 @@ bool ShouldShorten(LumaretDoc *document, const DocRange &stretch, const DocRange
     }
     const int32_t kinkCp = c == 0 ? knot.firstCp : knot.kinkCps[c];
     const KnotDescriptor &descriptor = KnotDescriptorFor(knot.kink.knotType);
-    const bool paragraphEndBefore = c == 0                      ? descriptor.paragraphKnot != 0
-                                    : c == knot.kinkCount - 1 ? descriptor.endChar == 1
-                                                              : descriptor.midChar == 1;
+    // A knot that begins a paragraph may still follow text inline (a short
+    // hidden stretch): then the unit before it is text, not a mark to keep.
+    const bool paragraphEndBefore =
+        c == 0                      ? descriptor.paragraphKnot != 0 && EndsParagraph(CharacterAtCp(document, kinkCp - 1))
+        : c == knot.kinkCount - 1 ? descriptor.endChar == 1
+                                  : descriptor.midChar == 1;
     if (stretch.limitCp < kinkCp || !paragraphEndBefore || mode == kEditInsertPara)
         return false;
     if (mode == kEditPaste)
@@ -278,7 +281,9 @@ bool GetNextEditRange(DocRange *range, DocRange *stretch, const Pane *pane, uint
     const EditWalk walk{document, range, stretch, pane, knotEdit, source};
     const int32_t f = range->firstCp;
     const int32_t L = range->limitCp;
-    if (f >= document->documentLength)
+    // The final paragraph mark is the engine's: no edit or scan is handed it,
+    // and a walk that reaches it is done.
+    if (f >= document->userLength)
         return false;
     int32_t next = NextKnotCp(document, f);
     if (next == kNoCp)

@@ -19,7 +19,8 @@ enum KnotEdit : uint32_t {
 };
 
 // The next stretch of a registered range that an edit of the mode may touch, in
-// stretch; the range's first cp moves past it. False when nothing is left. The
+// stretch; the range's first cp moves past it. False when nothing is left, the
+// engine's final paragraph mark being nothing an edit may touch. The
 // pane's display options decide which stretches scanning and editing reach;
 // copying out and whole knots read none, and may pass a null pane.
 bool GetNextEditRange(DocRange *range, DocRange *stretch, const Pane *pane, uint32_t knotEdit,

@@ -143,19 +143,11 @@ void FetchVisibleText(const DocRange &range, Pane *pane, VisibleTextCallback cal
 {
     DocRange walk = range;
     LumaretDoc *document = range.lumaretDoc;
-    // Past the text the edit ranges come back empty and the walk would stand still.
-    walk.limitCp = std::min(walk.limitCp, document->documentLength);
     RegisteredRange keep(&walk, 0);
     DocRange stretch{};
-    while (walk.limitCp > walk.firstCp) {
-        const int32_t before = walk.firstCp;
-        if (!GetNextEditRange(&walk, &stretch, pane, kEditScan, nullptr))
-            break;
-        if (stretch.limitCp <= stretch.firstCp) {
-            if (walk.firstCp <= before)
-                break;  // nothing more the edit ranges can hand out
+    while (GetNextEditRange(&walk, &stretch, pane, kEditScan, nullptr)) {
+        if (stretch.limitCp <= stretch.firstCp)
             continue;
-        }
         KnotInfo knot;
         const KnotInfo *handed = nullptr;
         if (FetchKnot(document, stretch.firstCp, &knot, 0)) {

@@ -11,6 +11,8 @@
 #include "styles/style.h"
 #include "edit/undoRecord.h"
 
+using namespace std::string_literals;
+
 using InsertTextTest = UndoEditTest;
 
 TEST_F(InsertTextTest, SmartQuotesFollowTheUnitsAroundThem)
@@ -114,6 +116,44 @@ TEST_F(InsertTextTest, ASelectedParagraphKeepsItsMarkUnlessTheTextEndsAParagraph
                                       int32_t(c.typed.size()),
                                       kUndoNameTyping, true));
         EXPECT_EQ(Body(), c.expected);
+        EXPECT_TRUE(DocumentIsConsistent(document.get()));
+    }
+}
+
+// A short knot is hidden text inside a paragraph: the character before it is
+// replaced like any other, and the new text goes where the caret may stand,
+// after the hidden text; a paragraph mark before it is kept.
+TEST_F(InsertTextTest, TextBeforeAHiddenStretchIsReplaced)
+{
+    struct Case {
+        const char *name;
+        std::u16string markup;
+        bool overSelection;
+        std::u16string expected;
+        int32_t caret;
+    };
+    const Case cases[] = {
+        {"typed over a letter", u"ab[short]x[/short]c\n", true, u"a\0x\1Zc\n"s, 5},
+        {"inserted over a letter", u"ab[short]x[/short]c\n", false, u"a\0x\1Zc\n"s, 5},
+        {"inserted over a paragraph mark", u"a\n[short]x[/short]c\n", false, u"aZ\n\0x\1c\n"s, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<DocumentMarkup> markup = ParseDocumentMarkup(c.markup);
+        ASSERT_TRUE(markup);
+        MakeDocument(markup->body, markup->kinks);
+        Pane *pane = CurrentPane(document.get());
+        Select(kBodyStart + 1, kBodyStart + 2);
+        if (c.overSelection) {
+            ASSERT_TRUE(InsertTextOverSel(document.get(), pane, u"Z", 1, kUndoNameTyping, true));
+        } else {
+            DocRange range{document.get(), kBodyStart + 1, kBodyStart + 2};
+            PropertyRecord plain;
+            SetDefaultProperties(document.get(), kPropChar, &plain);
+            ASSERT_TRUE(InsertNewText(&range, pane, u"Z", 1, plain.props.charProps, kUndoNameTyping, true));
+        }
+        EXPECT_EQ(Body(), c.expected);
+        EXPECT_EQ(pane->selectState.firstCp, kBodyStart + c.caret);
         EXPECT_TRUE(DocumentIsConsistent(document.get()));
     }
 }
