@@ -334,7 +334,7 @@ void LBDocument::trashDisplay(void *view)
     Pane *pane = paneForView(view);
     if (!pane || !pane->paneReady)
         return;
-    TurnOffSel(m_lumaretDoc);
+    TurnOffSel(m_lumaretDoc, pane);
     if (!pane->hostView) {
         InvalDoc(m_lumaretDoc);
     } else {

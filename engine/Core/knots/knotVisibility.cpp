@@ -123,6 +123,12 @@ bool ShouldShowKnot(const KnotInfo &knot, int32_t cp, const DisplayOptions &opti
     }
 }
 
+bool HiddenStretchAt(LumaretDoc *document, int32_t cp, const DisplayOptions &options, DocRange *stretch)
+{
+    KnotInfo knot;
+    return FetchKnot(document, cp, &knot, kKnotAny) && !ShouldShowKnot(knot, cp, options, stretch);
+}
+
 bool _IsKinkVisible(LumaretDoc *document, Pane *pane, int32_t *cp, const KnotInfo &knot,
                     bool forward)
 {

@@ -12,6 +12,10 @@
 bool ShouldShowKnot(const KnotInfo &knot, int32_t cp, const DisplayOptions &options,
                     DocRange *stretch);
 
+// Whether the options hide the cp: the stretch of its innermost knot that they
+// hide goes to stretch. False for a cp that no knot holds.
+bool HiddenStretchAt(LumaretDoc *document, int32_t cp, const DisplayOptions &options, DocRange *stretch);
+
 // The nearest cp from cp in the direction on which a caret may stand, within
 // 0 ... userLength - 1. Running off the start answers 0, or with wrap the
 // first such cp from 0 forward.

@@ -60,15 +60,6 @@ bool EndsParagraph(char16_t unit)
     return unit == u'\n' || unit == 0x000B || unit == 0x000C;
 }
 
-// The stretch of the innermost knot at a kink that the options hide; false when
-// the knot shows it (or there is none).
-bool HiddenStretchAt(LumaretDoc *document, int32_t cp, const DisplayOptions &options,
-                     DocRange *stretch)
-{
-    KnotInfo knot;
-    return FetchKnot(document, cp, &knot, kKnotAny) && !ShouldShowKnot(knot, cp, options, stretch);
-}
-
 // The kink of a kink character. One without a kink entry is an inconsistency:
 // it becomes a bullet, read as text.
 bool KinkOfCharacter(LumaretDoc *document, int32_t cp, KinkEntry *kink)

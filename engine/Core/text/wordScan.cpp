@@ -2,6 +2,7 @@
 
 #include "bwCharacters.h"
 #include "document/textFetch.h"
+#include "knots/knotVisibility.h"
 
 #include <QString>
 
@@ -177,10 +178,26 @@ int32_t EndOfWord(int32_t cp, int32_t lowerBound, int32_t limit, FetchCharacter 
     return limit;
 }
 
-char16_t SentenceUnit(const LumaretDoc *document, int32_t cp)
+char16_t ShownText::unit(int32_t cp) const
 {
     const char16_t unit = CharacterAtCp(document, cp);
     return unit <= kKinkParaEnd ? u'a' : unit;
+}
+
+int32_t ShownText::shownFrom(int32_t cp) const
+{
+    DocRange hidden;
+    while (cp >= 0 && cp < document->documentLength && HiddenStretchAt(document, cp, options, &hidden))
+        cp = std::max(cp + 1, hidden.limitCp);
+    return cp;
+}
+
+int32_t ShownText::shownUntil(int32_t cp) const
+{
+    DocRange hidden;
+    while (cp >= 0 && cp < document->documentLength && HiddenStretchAt(document, cp, options, &hidden))
+        cp = std::min(cp - 1, hidden.firstCp - 1);
+    return cp;
 }
 
 namespace {
@@ -203,41 +220,42 @@ bool IsHardEnd(char16_t unit)
 
 } // namespace
 
-int32_t StartOfSentence(int32_t cp, int32_t lowerBound, int32_t limit, const LumaretDoc *document)
+int32_t StartOfSentence(int32_t cp, int32_t lowerBound, int32_t limit, const ShownText &text)
 {
     int32_t passStart = cp;
-    int32_t at = std::min(cp, limit - 1);
+    int32_t at = text.shownUntil(std::min(cp, limit - 1));
     for (;;) {
         // The nearest sentence end at or before the position.
         bool hardEnd = false;
-        for (; at >= lowerBound; --at) {
-            const char16_t unit = SentenceUnit(document, at);
+        for (; at >= lowerBound; at = text.previous(at)) {
+            const char16_t unit = text.unit(at);
             if (IsHardEnd(unit)) {
                 hardEnd = true;
                 break;
             }
-            if (IsTerminator(unit) && at + 1 < limit) {
-                const char16_t next = SentenceUnit(document, at + 1);
+            const int32_t after = text.next(at);
+            if (IsTerminator(unit) && after < limit) {
+                const char16_t next = text.unit(after);
                 if (TypeOfChar(next) == kCharSpace || IsClosingMark(next))
                     break;
             }
         }
         if (at < lowerBound)
-            return lowerBound;
+            return text.shownFrom(lowerBound);
 
         // The sentence after it starts past its closing marks and spaces.
-        int32_t candidate = at + 1;
-        while (!hardEnd && candidate < limit && IsClosingMark(SentenceUnit(document, candidate)))
-            ++candidate;
+        int32_t candidate = text.next(at);
+        while (!hardEnd && candidate < limit && IsClosingMark(text.unit(candidate)))
+            candidate = text.next(candidate);
         while (candidate < limit) {
-            const char16_t unit = SentenceUnit(document, candidate);
+            const char16_t unit = text.unit(candidate);
             if (TypeOfChar(unit) != kCharSpace || CharIsLineBreak(unit))
                 break;
-            ++candidate;
+            candidate = text.next(candidate);
         }
         if (candidate <= passStart)
             return candidate;
         // The cp lay in the end's own marks or spaces: the sentence before.
-        passStart = --at;
+        passStart = at = text.previous(at);
     }
 }

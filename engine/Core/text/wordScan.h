@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/LumaretDoc.h"
+#include "panes/paneRecords.h"
 
 #include <cstdint>
 
@@ -32,13 +33,25 @@ int32_t StartOfWord(int32_t cp, int32_t lowerBound, int32_t limit, FetchCharacte
 int32_t EndOfWord(int32_t cp, int32_t lowerBound, int32_t limit, FetchCharacter fetch,
                   bool includeTrailingSpaces, const void *context);
 
+// A document's text as the sentence scanners read it through a pane: kink
+// characters read as letters, and what the pane hides is stepped over, so
+// that no sentence bound falls inside hidden text.
+struct ShownText
+{
+    LumaretDoc *document;
+    const DisplayOptions &options;
+
+    char16_t unit(int32_t cp) const;
+    // The first shown cp at or after cp; the last shown cp at or before cp.
+    int32_t shownFrom(int32_t cp) const;
+    int32_t shownUntil(int32_t cp) const;
+    int32_t next(int32_t cp) const { return shownFrom(cp + 1); }
+    int32_t previous(int32_t cp) const { return shownUntil(cp - 1); }
+};
+
 // The first cp of the sentence that holds the cp, within [lowerBound, limit).
 // A sentence ends after ".", "!" or "?" followed by white space or a closing
 // quotation mark or parenthesis, and at tabs and line ends; the closing marks
 // and the spaces after the end belong to the sentence before. Kink characters
 // count as letters.
-int32_t StartOfSentence(int32_t cp, int32_t lowerBound, int32_t limit, const LumaretDoc *document);
-
-// The document's unit at the cp as the sentence scanners read it: kink
-// characters read as letters.
-char16_t SentenceUnit(const LumaretDoc *document, int32_t cp);
+int32_t StartOfSentence(int32_t cp, int32_t lowerBound, int32_t limit, const ShownText &text);

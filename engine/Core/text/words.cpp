@@ -69,18 +69,19 @@ int32_t WordLimit(LumaretDoc *document, Pane *, int32_t cp, bool trailingSpaces)
 int32_t SentenceStart(LumaretDoc *document, Pane *pane, int32_t cp)
 {
     const DocRange paragraph = ParagraphAround(document, pane, cp);
-    return StartOfSentence(cp, paragraph.firstCp, paragraph.limitCp, document);
+    return StartOfSentence(cp, paragraph.firstCp, paragraph.limitCp, {document, pane->displayOptions});
 }
 
 int32_t SentenceLimit(LumaretDoc *document, Pane *pane, int32_t cp)
 {
+    const ShownText text{document, pane->displayOptions};
     const DocRange paragraph = ParagraphAround(document, pane, cp);
     const char16_t last = CharacterAtCp(document, paragraph.limitCp - 1);
     const int32_t end = last == u'\n' || last == u'\r' ? paragraph.limitCp - 1 : paragraph.limitCp;
 
-    int32_t at = std::clamp(cp, paragraph.firstCp, paragraph.limitCp);
-    while (at > paragraph.firstCp && at < paragraph.limitCp && CharIsSpace(SentenceUnit(document, at)))
-        --at;
+    int32_t at = text.shownFrom(std::clamp(cp, paragraph.firstCp, paragraph.limitCp));
+    while (at > paragraph.firstCp && at < paragraph.limitCp && CharIsSpace(text.unit(at)))
+        at = text.previous(at);
     if (at >= end)
         return end;
 
@@ -88,41 +89,42 @@ int32_t SentenceLimit(LumaretDoc *document, Pane *pane, int32_t cp)
     int32_t sentenceEnd = kNoCp;
     bool terminated = false;
     while (sentenceEnd == kNoCp) {
-        const char16_t unit = SentenceUnit(document, at);
+        const char16_t unit = text.unit(at);
         if (unit == u'.' || unit == u'!' || unit == u'?') {
             terminated = true;
         } else if (IsClosingBracketOrQuote(unit)) {
             if (terminated) {
-                ++at;
-                while (at < paragraph.limitCp && IsClosingQuote(SentenceUnit(document, at)))
-                    ++at;
+                at = text.next(at);
+                while (at < paragraph.limitCp && IsClosingQuote(text.unit(at)))
+                    at = text.next(at);
                 if (at >= paragraph.limitCp)
                     return paragraph.limitCp;
                 sentenceEnd = at;
                 break;
             }
         } else if (unit == u'\t' || unit == u'\n' || unit == u'\r') {
-            sentenceEnd = at + 1;
+            sentenceEnd = text.next(at);
             break;
         } else if (unit == 0x000B || unit == 0x000C || unit == 0x2028) {
             sentenceEnd = at;
             break;
         } else if (terminated && CharIsSpace(unit)) {
-            sentenceEnd = CharIsLineBreak(unit) ? at : at + 1;
+            sentenceEnd = CharIsLineBreak(unit) ? at : text.next(at);
             break;
         } else {
             terminated = false;
         }
-        if (++at >= end)
+        at = text.next(at);
+        if (at >= end)
             return end;
     }
 
     // The spaces after the end belong to the sentence.
     while (sentenceEnd < end) {
-        const char16_t unit = SentenceUnit(document, sentenceEnd);
+        const char16_t unit = text.unit(sentenceEnd);
         if (!CharIsSpace(unit) || CharIsLineBreak(unit))
             break;
-        ++sentenceEnd;
+        sentenceEnd = text.next(sentenceEnd);
     }
-    return sentenceEnd;
+    return std::min(sentenceEnd, end);
 }

@@ -187,6 +187,27 @@ TEST_F(LBDocumentDisplayTest, ToggledBoundsAndMarks)
     EXPECT_EQ(recorder.viewInvalidations, 3);
 }
 
+// Throwing a view's lines away hides that view's selection, not the one of
+// the pane that is current.
+TEST_F(LBDocumentDisplayTest, TrashingAViewTouchesOnlyItsPane)
+{
+    LBDocument *shown = Show(u"Text.\n");
+    int otherView = 0;
+    ASSERT_TRUE(SetupPane(doc(), &otherView));
+    Pane *other = shown->paneForView(&otherView);
+    ASSERT_NE(other, nullptr);
+    other->paneReady = 1;
+    doc()->currentPaneIndex = 0;
+    for (Pane *each : {pane(), other}) {
+        each->selectState.firstCp = kBodyStart;
+        each->selectState.limitCp = kBodyStart + 2;
+        each->selectState.on = 1;
+    }
+    shown->trashDisplay(&otherView);
+    EXPECT_EQ(other->selectState.on, 0);
+    EXPECT_EQ(pane()->selectState.on, 1) << "the current pane's highlight stays";
+}
+
 TEST_F(LBDocumentDisplayTest, CursorsByWhereThePointLies)
 {
     LBDocument *shown = Show(u"Some text.\n", QRectF(0, 0, 300, 200));

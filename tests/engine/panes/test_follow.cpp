@@ -313,9 +313,9 @@ TEST_F(TwoPaneTest, ACommandForTheOtherPaneSeesTheTextAsThatPaneShowsIt)
 }
 
 // Sentences, which key and mouse moves by sentence step through, are looked
-// for within the paragraph the pane asked for shows: the hiding pane's runs
-// from "ab" over the stretch, the showing pane's ends at the stretch's mark
-// and starts again after the stretch.
+// for within the paragraph the pane asked for shows: the hiding pane reads
+// "abcd" as one sentence, with no bound inside the hidden stretch; the showing
+// pane's ends at the stretch's mark and starts again after the stretch.
 TEST_F(TwoPaneTest, SentencesLieInTheParagraphOfThePaneAskedFor)
 {
     LumaretDoc *doc = ShowTwiceWithHiddenMark();
@@ -323,8 +323,8 @@ TEST_F(TwoPaneTest, SentencesLieInTheParagraphOfThePaneAskedFor)
     Pane *hiding = &doc->panes[0];
     Pane *showing = CurrentPane(doc);
     ASSERT_EQ(showing, &doc->panes[1]);
-    EXPECT_EQ(SentenceStart(doc, hiding, kBodyStart + 8), kHiddenMark + 1);
-    EXPECT_EQ(SentenceLimit(doc, hiding, kBodyStart), kHiddenMark + 1);
+    EXPECT_EQ(SentenceStart(doc, hiding, kBodyStart + 8), kBodyStart);
+    EXPECT_EQ(SentenceLimit(doc, hiding, kBodyStart), kBodyStart + 9);
     EXPECT_EQ(SentenceStart(doc, showing, kBodyStart + 8), kBodyStart + 7);
     EXPECT_EQ(SentenceLimit(doc, showing, kBodyStart), kHiddenMark);
 }

@@ -73,3 +73,39 @@ TEST_F(WordsTest, SentencesOfAParagraph)
         EXPECT_EQ(SentenceLimit(doc, CurrentPane(doc), At(c.offset)), At(c.limit)) << text << " at " << c.offset;
     }
 }
+
+// A sentence is read as the pane shows it: hidden text ends no sentence, and
+// no bound falls inside it; a pane that shows everything reads it as text.
+TEST_F(WordsTest, SentencesSkipWhatThePaneHides)
+{
+    struct Case
+    {
+        const char16_t *markup;
+        bool showEverything;
+        int32_t offset;
+        int32_t start;
+        int32_t limit;
+    };
+    // "Hi" short{". x"} " there. Next": H0 i1 [2 .3 ' '4 x5 ]6 ' '7 t8 .13 ' '14 N15.
+    // "Hi. " short{"x"} "There": H0 i1 .2 ' '3 [4 x5 ]6 T7.
+    for (const Case c : {
+             Case{u"Hi[short]. x[/short] there. Next\n", false, 8, 0, 15},
+             Case{u"Hi[short]. x[/short] there. Next\n", false, 0, 0, 15},
+             Case{u"Hi[short]. x[/short] there. Next\n", true, 8, 7, 15},  // the end kink ends a paragraph
+             Case{u"Hi[short]. x[/short] there. Next\n", true, 0, 0, 5},
+             Case{u"Hi. [short]x[/short]There\n", false, 0, 0, 7},
+             Case{u"Hi. [short]x[/short]There\n", false, 8, 7, 12},
+             Case{u"Hi. [short]x[/short]There\n", true, 0, 0, 4},
+             Case{u"Hi. [short]x[/short]There\n", true, 8, 7, 12},
+         }) {
+        LumaretDocPtr document = DocumentFromMarkup(c.markup);
+        LumaretDoc *doc = document.get();
+        Pane *pane = CurrentPane(doc);
+        pane->displayOptions.showEverything = c.showEverything;
+        const std::string text = QString::fromUtf16(c.markup).toStdString();
+        EXPECT_EQ(SentenceStart(doc, pane, At(c.offset)), At(c.start))
+            << text << " at " << c.offset << " showEverything " << c.showEverything;
+        EXPECT_EQ(SentenceLimit(doc, pane, At(c.offset)), At(c.limit))
+            << text << " at " << c.offset << " showEverything " << c.showEverything;
+    }
+}
