@@ -29,7 +29,7 @@
 // working on a document that it made or copied for itself and that nothing
 // else sees while it works: it says so with a ThreadOwnedDocument, and may
 // then edit that document on its own thread. The edit entry points (replacing
-// a range, opening an undo record, selecting, adding a font name) assert the
+// a range, opening an undo record, selecting) assert the
 // rule and refuse anything else. The scratch state of an edit is kept per
 // thread, so an edit on a background operation's own document never meets
 // the main thread's edit.
@@ -113,9 +113,9 @@ extern float g_checkboxShift;
 
 // ---- Shared with other threads under a lock ----
 
-// The font names (properties/fontNames.h): IndexOfFont on the main thread
-// publishes a new immutable list per added name; any thread takes the list
-// through FontNamesSnapshot. The mutex guards the pointer only.
+// The font names (properties/fontNames.h): IndexOfFont on any thread
+// publishes a new immutable list per added name, under the mutex; any thread
+// takes the list through FontNamesSnapshot.
 extern std::shared_ptr<const QStringList> g_fontNames;
 extern std::mutex g_fontNamesMutex;
 // Bumped by ResetEngineStateForTests when it empties the font names; read by

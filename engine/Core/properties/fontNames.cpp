@@ -1,6 +1,5 @@
 #include "properties/fontNames.h"
 
-#include "bwLog.h"
 #include "host/engineState.h"
 
 #include <mutex>
@@ -23,11 +22,14 @@ int32_t IndexOfFont(const QString &name)
     const qsizetype index = names->indexOf(fontName);
     if (index >= 0)
         return static_cast<int32_t>(index);
-    BW_ASSERT(OnMainThread(), "Not safe on secondary thread", return -1);
-    auto grown = std::make_shared<QStringList>(*names);
-    grown->append(fontName);
-    // The main thread is the only writer: the list cannot have changed since the snapshot.
+    // Another thread may have added the name since the snapshot: look again
+    // under the lock, so that a name gets one position and none is lost.
     const std::lock_guard<std::mutex> lock(g_fontNamesMutex);
+    const qsizetype added = g_fontNames->indexOf(fontName);
+    if (added >= 0)
+        return static_cast<int32_t>(added);
+    auto grown = std::make_shared<QStringList>(*g_fontNames);
+    grown->append(fontName);
     g_fontNames = std::move(grown);
-    return static_cast<int32_t>(names->size());
+    return static_cast<int32_t>(g_fontNames->size() - 1);
 }

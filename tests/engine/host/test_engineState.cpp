@@ -92,8 +92,6 @@ TEST_F(EngineThreadRuleTest, EditsFromAnotherThreadAreRefusedAndChangeNothing)
              return true;
          },
          true},
-        {"adding a font name",
-         [](LumaretDoc *) { return IndexOfFont(QStringLiteral("Added Elsewhere")) >= 0; }},
         {"replacing a range of a document another mark owns",
          [&own](LumaretDoc *doc) {
              const ThreadOwnedDocument mark(own.get());

@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <thread>
+
 using FontsTest = EngineTest;
 
 namespace {
@@ -118,4 +120,14 @@ TEST_F(FontsTest, AWordsOnlyUnderlineSkipsPunctuationAndSpaces)
         inStroke = dark;
     }
     EXPECT_EQ(strokes, 2);
+}
+
+// A layout on a background operation that meets a font name no document has
+// used yet measures in that font.
+TEST_F(FontsTest, ABackgroundLayoutMeasuresInAFontNewToTheEngine)
+{
+    QString family;
+    std::thread worker([&] { family = QFontInfo(FontForProperties(Characters(QStringLiteral("DejaVu Serif"), 48))).family(); });
+    worker.join();
+    EXPECT_TRUE(family.startsWith(QStringLiteral("DejaVu Serif"))) << family.toStdString();
 }
