@@ -8,6 +8,7 @@
 #include "host/engineState.h"
 #include "knots/knot.h"
 #include "knots/knotVisibility.h"
+#include "knots/picture.h"
 #include "knots/pictureObjects.h"
 #include "knots/pictureRecords.h"
 #include "layout/headerTabs.h"
@@ -17,6 +18,8 @@
 #include "lists/listMarker.h"
 #include "properties/propertyFetch.h"
 #include "styles/style.h"
+
+#include <limits>
 
 // The parts of line formatting that place things other than plain text:
 // paragraph adjustments, prefixes and suffixes, tab stops, check boxes, and
@@ -30,7 +33,6 @@ constexpr char16_t kZeroWidthSpace = 0x200B;
 constexpr int32_t kMaxLinkText = 255;
 constexpr float kTagImageSize = 16.0f;
 constexpr float kShownKinkWidth = 20.0f;
-constexpr uint16_t kFitPictureScale = 0x3FFF;
 
 // Tab stop words: bits 0-24 position (EMU), 25 unmatched, 26-28 leader, 29-31 alignment.
 float TabPosition(uint32_t word)
@@ -131,7 +133,7 @@ QSizeF ScaledPictureSize(const FormatLineState &state, const LineCursor &cursor,
 {
     if (scale == 0)
         return size;
-    if (scale == kFitPictureScale) {
+    if (scale == kPictureZoomFit) {
         const ParaProperties &paragraph = *cursor.para;
         const bool firstLine = state.firstCp <= cursor.paragraphFirstVisibleCp;
         double width = state.rightBound - state.hangingX;
@@ -139,8 +141,12 @@ QSizeF ScaledPictureSize(const FormatLineState &state, const LineCursor &cursor,
             width -= paragraph.firstIndent / double(kEmuPerPoint);
         else if (!firstLine)
             width -= -paragraph.firstIndent / double(kEmuPerPoint);
+        // Without a paper height, or with none left between the margins, the
+        // width alone fits the picture.
         const DocMargins &margins = state.doc->docProps.margins;
-        const double height = state.doc->paperHeight - (margins.top + margins.bottom) / double(kEmuPerPoint);
+        double height = state.doc->paperHeight - (margins.top + margins.bottom) / double(kEmuPerPoint);
+        if (height <= 0)
+            height = std::numeric_limits<double>::max();
         if (size.width() > width || size.height() > height) {
             const QSizeF bound(std::max(1.0, width), std::max(1.0, height));
             return size.scaled(bound, Qt::KeepAspectRatio);

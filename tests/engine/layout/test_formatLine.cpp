@@ -7,6 +7,7 @@
 #include "bwFonts.h"
 #include "edit/replaceRange.h"
 #include "host/engineState.h"
+#include "knots/picture.h"
 #include "knots/pictureObjects.h"
 #include "knots/pictureRecords.h"
 #include "layout/lineSegment.h"
@@ -322,16 +323,17 @@ TEST_F(FormatLineTest, JustifiedLinesReachTheRightLimitButTheLastAndSeparatedOne
 
 TEST_F(FormatLineTest, ObjectsOnALine)
 {
-    // A picture fitted to the width keeps its proportions.
-    {
+    // A picture fitted to the width keeps its proportions; a document without
+    // a paper height bounds it by the width alone.
+    for (const uint32_t paperHeight : {792u, 0u}) {
         LumaretDocPtr document = LayoutDocument(u"P\n", {{0, kKnotPicture, kKinkSingle}});
-        document->paperHeight = 792;
-        SetKinkData(document.get(), 0, AddPicture(document.get(), {600, 300}), 0x3FFF);
+        document->paperHeight = paperHeight;
+        SetKinkData(document.get(), 0, AddPicture(document.get(), {600, 300}), kPictureZoomFit);
         const FormatLineState state = FormatFirstLine(document.get(), 200);
         const LineRun *picture = FirstRunOfKind(state, kRunPicture);
         ASSERT_TRUE(picture);
-        EXPECT_NEAR(picture->width, state.rightBound - state.hangingX, 0.01);
-        EXPECT_NEAR(picture->objectHeight, picture->width / 2, 0.01);
+        EXPECT_NEAR(picture->width, state.rightBound - state.hangingX, 0.01) << paperHeight;
+        EXPECT_NEAR(picture->objectHeight, picture->width / 2, 0.01) << paperHeight;
         EXPECT_GE(state.height, picture->objectHeight);
     }
     // A check-box list item: a 14-point box, then a tab.
