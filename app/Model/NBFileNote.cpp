@@ -19,7 +19,6 @@
 #include "bwImageSaving.h"
 #include "bwLog.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QThreadPool>
 
@@ -332,7 +331,7 @@ void NBFileNote::takeFileRef(const DataInfo &info, const QString &type, const Da
         std::shared_ptr<NBElement> known = owner->elementForGuid(info.dataGuid, kElementFileRef);
         if (!known && !info.file.isEmpty())
             known = NBFileRef::fileRefWithPath(info.file, *owner, info.dataGuid,
-                                               QDir::isAbsolutePath(info.file) ? children.alias : QString());
+                                               NBFileRef::IsOutsidePath(info.file) ? children.alias : QString());
         if (!known)
             known = NBFileRef::fileRefWithNotebook(*owner, info.dataGuid);
         setFileRef(std::move(known));

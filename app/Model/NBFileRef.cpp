@@ -337,6 +337,11 @@ QString NBFileRef::relativePath() const
     return m_path;
 }
 
+bool NBFileRef::IsOutsidePath(const QString &path)
+{
+    return path.startsWith(u'/') || path.startsWith(u'~');
+}
+
 std::optional<QString> NBFileRef::saveToXml(BWXmlEncoder &encoder, SaveInfo &saveInfo)
 {
     BW_ASSERT(!(m_path.isEmpty() && saveInfo.storeForm), "Saving internal file ref for Q3DB", return std::nullopt);

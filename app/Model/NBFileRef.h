@@ -129,9 +129,11 @@ public:
     void setLocator(const std::optional<BWFileLocator> &locator);
     // The user found a missing outside file at the path.
     void externalFileWasFound(const QString &path);
-    // The path as the record writes it: the home folder as "~", a resource as
-    // "./" and its place in the resources folder.
-    QString relativePath() const;
+    QString relativePath() const override;
+    // Whether a path read from a record names an outside file: from the root,
+    // or from the home folder ("~"). Anything else is a resource or data kept
+    // beside the notebook.
+    static bool IsOutsidePath(const QString &path);
 
     // The data.
     QString extension() const override;

@@ -24,7 +24,6 @@
 #include "bwKolorString.h"
 #include "bwLog.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <cmath>
@@ -413,7 +412,7 @@ bool NBNote::saveDataToXml(BWXmlEncoder &encoder, SaveInfo &saveInfo)
     const QString id = saveInfo.archiveForm ? m_fileRef->guid() : StoreAndRemapGuid(saveInfo, m_fileRef->guid());
     encoder.addAttribute(QStringLiteral("id"), id);
     if (linked && !file->path().isEmpty())
-        encoder.addAttribute(QStringLiteral("file"), file->path());
+        encoder.addAttribute(QStringLiteral("file"), file->relativePath());
     else if (!linked && !saveInfo.storeForm)
         encoder.addAttribute(QStringLiteral("file"),
                              file->extension().isEmpty() ? id : id + QLatin1Char('.') + file->extension());
@@ -483,7 +482,7 @@ bool NBNote::identifyData(BWXmlDecoder &decoder, OpenInfo &openInfo, bool remap,
             return true;
         }
         // A file kept beside the notebook is renamed with its data.
-        if (QDir::isRelativePath(info.file)) {
+        if (!NBFileRef::IsOutsidePath(info.file)) {
             const QString extension = QFileInfo(info.file).suffix();
             info.file = extension.isEmpty() ? info.dataGuid : info.dataGuid + u'.' + extension;
         }

@@ -51,6 +51,9 @@ public:
     virtual bool hasLocator() const = 0;
     // The file's path; empty for store data.
     virtual QString path() const = 0;
+    // The path as records write it: the home folder as "~", a resource as
+    // "./" and its place in the resources folder; empty for store data.
+    virtual QString relativePath() const = 0;
     virtual QString extension() const = 0;
     // The file's bytes; none, with the reason in error, when they cannot be read.
     virtual std::optional<QByteArray> copyFileContents(BWError *error) = 0;

@@ -1,6 +1,7 @@
 #include "Model/NBPlaceholderNotes.h"
 #include "NoteKindsOnPage.h"
 #include "SectionFixture.h"
+#include "bwFileSupportCore.h"
 
 #include <functional>
 #include <typeinfo>
@@ -382,6 +383,53 @@ TEST_F(NoteKindsTest, DamagedRecordsAreKeptAsTheyStand)
         EXPECT_EQ(encoder.xml(), record);
         page->deleteNote(kept);
         page->deleteNote(damaged);
+    }
+}
+
+// Outside files of a note's data record are written with the home folder as
+// "~", whatever the kind of note, and read back in either form, also when the
+// record is pasted (its data GUIDs then change, its outside paths do not).
+TEST_F(NoteKindsTest, OutsideFilesAreWrittenFromTheHomeFolder)
+{
+    const QString home = HomeFolderPath();
+    const std::shared_ptr<NBAudioNote> audio = make<NBAudioNote>(kNoteTypeAudio);
+    audio->setFileRef(NBFileRef::fileRefWithPath(home + QStringLiteral("/Music/a.m4a"), *notebook, QString(), QString()));
+    const std::shared_ptr<NBFileNote> file = make<NBFileNote>(kNoteTypeFile);
+    file->setFileRef(NBFileRef::fileRefWithPath(home + QStringLiteral("/Docs/a.pdf"), *notebook, QString(), QString()));
+    for (const std::shared_ptr<NBNote> &note : {std::shared_ptr<NBNote>(audio), std::shared_ptr<NBNote>(file)}) {
+        SaveInfo saveInfo;
+        SetupSaveInfo(saveInfo, notebook.get(), kSaveModeFull, false);
+        BWXmlEncoder encoder;
+        ASSERT_TRUE(note->saveToXml(encoder, saveInfo));
+        EXPECT_TRUE(encoder.xml().contains(QStringLiteral("file=\"~/"))) << encoder.xml().toStdString();
+        EXPECT_FALSE(encoder.xml().contains(home)) << encoder.xml().toStdString();
+    }
+
+    const struct {
+        const char *type;
+        int32_t noteType;
+        QString file;
+        bool pasted;
+    } rows[] = {
+        {"audio", kNoteTypeAudio, QStringLiteral("~/Music/b.m4a"), false},
+        {"audio", kNoteTypeAudio, home + QStringLiteral("/Music/b.m4a"), false},
+        {"audio", kNoteTypeAudio, QStringLiteral("~/Music/b.m4a"), true},
+        {"file", kNoteTypeFile, QStringLiteral("~/Music/b.m4a"), true},
+        {"file", kNoteTypeFile, home + QStringLiteral("/Music/b.m4a"), true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.type) + " " + row.file.toStdString() + (row.pasted ? " pasted" : ""));
+        const QString record = NoteRecord(QString::fromLatin1(row.type),
+                                          {QStringLiteral("<data id=\"D%1\" file=\"%2\"/>").arg(&row - rows).arg(row.file)});
+        OpenInfo openInfo;
+        if (row.pasted)
+            openInfo.guidMap = GuidMap();
+        const std::shared_ptr<NBNote> note = read(record, row.noteType, openInfo);
+        ASSERT_TRUE(note);
+        const auto *ref = dynamic_cast<const NBFileRef *>(note->fileRef().get());
+        ASSERT_TRUE(ref);
+        EXPECT_EQ(ref->path(), home + QStringLiteral("/Music/b.m4a"));
+        EXPECT_EQ(ref->domain(), kFileDomainOutside);
     }
 }
 

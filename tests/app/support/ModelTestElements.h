@@ -63,6 +63,7 @@ public:
     int32_t domain() const override { return m_domain; }
     bool hasLocator() const override { return locator; }
     QString path() const override { return filePath; }
+    QString relativePath() const override { return filePath; }
     QString extension() const override { return m_extension; }
     std::optional<QByteArray> copyFileContents(BWError *error) override
     {

@@ -39,6 +39,7 @@ public:
     int32_t domain() const override { return m_domain; }
     bool hasLocator() const override { return m_domain == 1; }
     QString path() const override { return outsidePath; }
+    QString relativePath() const override { return outsidePath; }
     QString extension() const override { return m_extension; }
     std::optional<QByteArray> copyFileContents(BWError *) override
     {
