@@ -43,7 +43,7 @@ enum NBUndoDescriptor : int32_t {
     kUndoNameBringForward = 8,
     kUndoNameTagNotes = 11,
     kUndoNameFilePreview = 16,
-    kUndoNameRemoveHiddenFormats = 29,
+    kUndoNameFormatting = 29,
     kUndoNameAddPage = 52,
     kUndoNameDeletePage = 53,
     kUndoNameRuleLines = 57,

@@ -123,7 +123,7 @@ void NBPageView::removeHiddenFormats()
     if (guids.isEmpty())
         return;
     normalize(true);
-    owning->setUndo(NIL_UNDO_ID, kUndoElement, kUndoNameRemoveHiddenFormats, guids);
+    owning->setUndo(NIL_UNDO_ID, kUndoElement, kUndoNameFormatting, guids);
     for (const std::shared_ptr<NBNote> &note : texts) {
         if (NBNoteView *view = noteView(note.get()))
             view->removeHiddenFormats();

@@ -40,8 +40,6 @@ namespace {
 constexpr double kBelowLastNote = NBPageView::kNoteRoom + NBNoteView::kCasingTop;
 constexpr double kFirstNoteY = 72;
 constexpr double kLeftOfVisibleArea = 45;
-// The undo step of formatting changes, named "Formatting".
-constexpr int32_t kUndoNameFormatting = kUndoNameRemoveHiddenFormats;
 // The workbench follows a single selection once the selection has settled.
 constexpr int kNoteDomainDelayMs = 100;
 

@@ -50,7 +50,7 @@ bool LBDocument::replace(bool all, bool findAgain, bool forward, bool setUndo)
     BW_ASSERT(services, "No text services", return false);
     ClearBrush();
     documentWillChange();
-    if (services->lastFindKind() != kTextFindKind) {
+    if (services->lastFindKind() != LBFindKind::kText) {
         BeepIfConfigured(services);
         documentDidChange();
         return true;

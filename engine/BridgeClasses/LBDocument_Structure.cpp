@@ -63,9 +63,9 @@ void LBDocument::wipeDocMemory()
     LBTextServices *services = CurrentLBTextServices();
     if (!services)
         return;
-    const int32_t kind = services->lastFindKind();
-    if (kind == kKnotFindKind || (kind == kKnotIndexFindKind && (services->knotIndex() & 1) == 0))
-        services->setLastFind(kNoFindKind, 1);
+    const LBFindKind kind = services->lastFindKind();
+    if (kind == LBFindKind::kKnot || (kind == LBFindKind::kKnotIndex && (services->knotIndex() & 1) == 0))
+        services->setLastFind(LBFindKind::kNone, 1);
 }
 
 bool LBDocument::performFind(bool flag, bool forward)

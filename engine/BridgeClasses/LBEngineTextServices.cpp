@@ -5,9 +5,16 @@
 #include "find/find.h"
 #include "layout/draftLayout.h"
 
-int32_t LBEngineTextServices::lastFindKind()
+LBFindKind LBEngineTextServices::lastFindKind()
 {
-    return CurrentFindType();
+    switch (CurrentFindType()) {
+    case kFindNothing:
+        return LBFindKind::kNone;
+    case kFindText:
+        return LBFindKind::kText;
+    default:
+        return LBFindKind::kOther;
+    }
 }
 
 QString LBEngineTextServices::findString()
@@ -75,9 +82,9 @@ bool LBEngineTextServices::findBrokenLink(LBDocument *document, bool forward)
 }
 
 // A find of the document's structure that is forgotten finds nothing more.
-void LBEngineTextServices::setLastFind(int32_t kind, uint32_t)
+void LBEngineTextServices::setLastFind(LBFindKind kind, uint32_t)
 {
-    if (kind == kNoFindKind)
+    if (kind == LBFindKind::kNone)
         ForgetFindString();
 }
 

@@ -8,7 +8,7 @@
 class LBEngineTextServices : public LBTextServices
 {
 public:
-    int32_t lastFindKind() override;
+    LBFindKind lastFindKind() override;
     QString findString() override;
     QString replacementString() override;
     uint32_t findOptions() override;
@@ -20,7 +20,7 @@ public:
     void closeAllPanes(LBDocument *document) override;
     void redrawAfterEdit(LBDocument *document) override;
     bool findBrokenLink(LBDocument *document, bool forward) override;
-    void setLastFind(int32_t kind, uint32_t knotIndex) override;
+    void setLastFind(LBFindKind kind, uint32_t knotIndex) override;
 
 private:
     bool m_findTextOnly = false;

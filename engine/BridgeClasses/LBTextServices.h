@@ -11,6 +11,18 @@ class LBDocument;
 struct Pane;
 struct LumaretDoc;
 
+// What the last find looked for, as the find code tells it. Finds of the
+// document's structure are forgotten when that structure changes; the text
+// find and the engine's finds of check boxes, links, pictures and the like
+// are not.
+enum class LBFindKind : int32_t {
+    kNone,
+    kKnot,       // a find of the document's knots
+    kKnotIndex,  // a find by knot index; bit 0 of the index set keeps it over a change
+    kText,
+    kOther,      // the engine's finds of knots of a kind (find/find.h)
+};
+
 // What the document class asks of the layout and text services: the find
 // code's state and searches, and the panes' display. The text view's code
 // may install its own with SetLBTextServices; without them the engine's own
@@ -20,9 +32,9 @@ class LBTextServices
 public:
     virtual ~LBTextServices() = default;
 
-    // The last find: its kind (kTextFindKind for a text find), what it looks
-    // for, what replaces it and its options (kFindIgnoreCase...).
-    virtual int32_t lastFindKind() = 0;
+    // The last find: its kind, what it looks for, what replaces it and its
+    // options (kFindIgnoreCase...).
+    virtual LBFindKind lastFindKind() = 0;
     virtual QString findString() = 0;
     virtual QString replacementString() = 0;
     virtual uint32_t findOptions() = 0;
@@ -43,7 +55,7 @@ public:
     // a document's structure: its kind and the knot index.
     virtual bool findBrokenLink(LBDocument *, bool /*forward*/) { return false; }
     virtual uint32_t knotIndex() { return 1; }
-    virtual void setLastFind(int32_t /*kind*/, uint32_t /*knotIndex*/) {}
+    virtual void setLastFind(LBFindKind /*kind*/, uint32_t /*knotIndex*/) {}
     // The background groups: link detection and spelling start from the
     // document's candidates; the spelling panel shows a misspelt word.
     virtual void restartLinkScan(LBDocument *) {}
@@ -81,13 +93,7 @@ public:
 void SetLBLinkDialogs(LBLinkDialogs *dialogs);
 LBLinkDialogs *CurrentLBLinkDialogs();
 
-// Kinds of finds that refer to a document's structure.
-inline constexpr int32_t kNoFindKind = 0;
-inline constexpr int32_t kKnotFindKind = 1;
-inline constexpr int32_t kKnotIndexFindKind = 8;
-
-// The engine's find types and option bits (find/find.h).
-inline constexpr int32_t kTextFindKind = kFindText;
+// The engine's option bit (find/find.h).
 inline constexpr uint32_t kFindFromSelectionStart = kFindFromStart;
 
 // Installs the services (null removes them).

@@ -74,7 +74,7 @@ private:
 class PlainTextServices : public LBTextServices
 {
 public:
-    int32_t lastFindKind() override { return kTextFindKind; }
+    LBFindKind lastFindKind() override { return LBFindKind::kText; }
     QString findString() override { return {}; }
     QString replacementString() override { return {}; }
     uint32_t findOptions() override { return 0; }

@@ -195,6 +195,33 @@ TEST(NBUndoNames, TableIsExact)
     }
 }
 
+// Each descriptor the code names is the step its name says.
+TEST(NBUndoNames, NamedDescriptorsShowTheirNames)
+{
+    const struct {
+        int32_t descriptor;
+        const char *name;
+    } rows[] = {
+        {kUndoNameAddNote, "Add Note"}, {kUndoNameDeleteZidir, "Delete Zidir"}, {kUndoNameMoveZidir, "Move Zidir"},
+        {kUndoNameResizeNote, "Resize Note"}, {kUndoNameLockNote, "Lock Note"},
+        {kUndoNameSendToBack, "Send to Back"}, {kUndoNameSendBackward, "Send Backward"},
+        {kUndoNameBringToFront, "Bring to Front"}, {kUndoNameBringForward, "Bring Forward"},
+        {kUndoNameTagNotes, "Tag"}, {kUndoNameFilePreview, "File Preview"}, {kUndoNameFormatting, "Formatting"},
+        {kUndoNameAddPage, "Add Page"}, {kUndoNameDeletePage, "Delete Page"}, {kUndoNameRuleLines, "Rule Lines"},
+        {kUndoNameSnapToGrid, "Snap to Grid"}, {kUndoNameMoreWritingSpace, "More Writing Space"},
+        {kUndoNamePageTitle, "Page Title"}, {kUndoNameCopyPage, "Copy Page"},
+        {kUndoNameRearrangePages, "Rearrange Pages"}, {kUndoNamePageIndentation, "Page Indentation"},
+        {kUndoNameLockPage, "Lock Page"}, {kUndoNameConvertConflictPage, "Convert Conflict Page"},
+        {kUndoNameAddSection, "Add Section"}, {kUndoNameDeleteSection, "Delete Section"},
+        {kUndoNameRenameSection, "Rename Section"}, {kUndoNameCopySection, "Copy Section"},
+        {kUndoNameRearrangeSections, "Rearrange Sections"}, {kUndoNameSortPages, "Sort Pages"},
+        {kUndoNameLockSection, "Lock Section"}, {kUndoNameSortSections, "Sort Sections"},
+        {kUndoNameLockNotebook, "Lock Notebook"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(UndoName(row.descriptor), QString::fromLatin1(row.name)) << row.descriptor;
+}
+
 // Adding a section registers what it made with the open step; undo takes the
 // section out of the notebook and its file, redo brings the same GUIDs back.
 TEST_F(UndoTest, AddSectionUndoneAndRedone)

@@ -16,10 +16,10 @@ public:
     QString find;
     QString replacement;
     uint32_t options = 0;
-    int32_t kind = kTextFindKind;
+    LBFindKind kind = LBFindKind::kText;
     int beeps = 0;
 
-    int32_t lastFindKind() override { return kind; }
+    LBFindKind lastFindKind() override { return kind; }
     QString findString() override { return find; }
     QString replacementString() override { return replacement; }
     uint32_t findOptions() override { return options; }
@@ -37,7 +37,7 @@ public:
     bool optionDown = false;
     int32_t textWidth = 0;
     uint32_t knotIndex() override { return lastKnotIndex; }
-    void setLastFind(int32_t findKind, uint32_t index) override
+    void setLastFind(LBFindKind findKind, uint32_t index) override
     {
         kind = findKind;
         lastKnotIndex = index;

@@ -153,7 +153,7 @@ TEST_F(LBDocumentReplaceTest, NothingFoundOrNotATextFindChangesNothing)
     services.find = "q";
     services.replacement = "z";
     EXPECT_TRUE(document->replace(true, false, true, true));
-    services.kind = 1;
+    services.kind = LBFindKind::kKnot;
     services.find = "a";
     EXPECT_TRUE(document->replace(true, false, true, true));
     EXPECT_EQ(Body(), u"abc\n");

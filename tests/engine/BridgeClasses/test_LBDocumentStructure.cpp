@@ -4,6 +4,7 @@
 #include "LBBackgroundOperation.h"
 #include "ListDocuments.h"
 #include "TestDocuments.h"
+#include "find/find.h"
 #include "host/engineState.h"
 #include "knots/knotEdit.h"
 #include "properties/property.h"
@@ -140,19 +141,31 @@ TEST_F(LBDocumentStructureTest, WipingForgetsFindsOfTheStructure)
     MakeDocument(u"x\n");
     struct Case
     {
-        int32_t kind;
+        LBFindKind kind;
         uint32_t knotIndex;
-        int32_t kindAfter;
+        LBFindKind kindAfter;
         uint32_t knotIndexAfter;
     };
-    for (const Case &c : {Case{kKnotFindKind, 6, kNoFindKind, 1}, Case{kKnotIndexFindKind, 6, kNoFindKind, 1},
-                          Case{kKnotIndexFindKind, 7, kKnotIndexFindKind, 7}, Case{kTextFindKind, 6, kTextFindKind, 6}}) {
+    for (const Case &c : {Case{LBFindKind::kKnot, 6, LBFindKind::kNone, 1},
+                          Case{LBFindKind::kKnotIndex, 6, LBFindKind::kNone, 1},
+                          Case{LBFindKind::kKnotIndex, 7, LBFindKind::kKnotIndex, 7},
+                          Case{LBFindKind::kText, 6, LBFindKind::kText, 6},
+                          Case{LBFindKind::kOther, 6, LBFindKind::kOther, 6}}) {
         services.kind = c.kind;
         services.lastKnotIndex = c.knotIndex;
         document->wipeDocMemory();
-        EXPECT_EQ(services.kind, c.kindAfter) << c.kind << " " << c.knotIndex;
-        EXPECT_EQ(services.lastKnotIndex, c.knotIndexAfter) << c.kind << " " << c.knotIndex;
+        EXPECT_EQ(services.kind, c.kindAfter) << int(c.kind) << " " << c.knotIndex;
+        EXPECT_EQ(services.lastKnotIndex, c.knotIndexAfter) << int(c.kind) << " " << c.knotIndex;
     }
+
+    // The engine's own find of pictures is no find of the structure.
+    SetLBTextServices(nullptr);
+    SetFindStrings(QString(QChar(1)), QString());
+    ASSERT_EQ(CurrentFindType(), kFindPicture);
+    EXPECT_EQ(CurrentLBTextServices()->lastFindKind(), LBFindKind::kOther);
+    document->wipeDocMemory();
+    EXPECT_EQ(CurrentFindType(), kFindPicture);
+    SetLBTextServices(&services);
 }
 
 TEST_F(LBDocumentStructureTest, FindsGoThroughTheFindCode)
