@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,7 +72,9 @@ bool CreateFileIfMissing(const QString &path)
 // The log file open for reading and appending, never through a link. Other
 // processes of the application append to the same file: each record goes out
 // in one write at the file's end as the system sees it at that moment, so that
-// records of several writers never overwrite or split one another.
+// records of several writers never overwrite or split one another. A writer
+// holds the file's advisory lock (flock) while it appends or cuts, so that no
+// record goes into a file that a cut is copying and about to replace.
 class BWLogger::LogFile final : public BWFileReaderWriter
 {
 public:
@@ -89,6 +92,10 @@ public:
             setError(code);
         return code == 0;
     }
+
+    // Waits for the file's lock; closing the file lets it go too.
+    bool lock() { return RetryInterrupted([&] { return flock(fileNumber(), LOCK_EX); }) == 0; }
+    void unlock() { flock(fileNumber(), LOCK_UN); }
 
     // True when the path no longer names the open file: another writer cut the
     // log (putting a new file in its place) or it was removed.
@@ -157,13 +164,12 @@ void BWLogger::logString(const QString &message)
     const LoggingFlag logging;
     std::lock_guard lock(m_recordLock);
     m_bundleID = BundleIdentifier();
-    if (m_logFile && m_logFile->replacedOnDisk())
-        m_logFile.reset();
-    if (!m_logFile && !openLogFile())
+    if (!lockLogFile())
         return;
     // Other processes append too: the size is the file system's, not the one last written here.
     const uint64_t size = m_logFile->actualFileSize();
     if (size >= kMaxLogFileSize && !shortenFile(size)) {
+        unlockLogFile();
         platform::WriteToSystemLog(message);
         return;
     }
@@ -173,6 +179,29 @@ void BWLogger::logString(const QString &message)
     m_mayEndMidRecord = true;
     if (appendStringToLogFile(OneLine(RecordStamp(m_bundleID)) + OneLine(message) + QLatin1Char('\n')))
         m_mayEndMidRecord = !m_logFile->sync();
+    unlockLogFile();
+}
+
+bool BWLogger::lockLogFile()
+{
+    for (;;) {
+        if (m_logFile && m_logFile->replacedOnDisk())
+            m_logFile.reset();
+        if (!m_logFile && !openLogFile())
+            return false;
+        if (!m_logFile->lock())
+            return false;
+        // Another writer may have cut the log while this one waited.
+        if (!m_logFile->replacedOnDisk())
+            return true;
+        m_logFile.reset();
+    }
+}
+
+void BWLogger::unlockLogFile()
+{
+    if (m_logFile)
+        m_logFile->unlock();
 }
 
 bool BWLogger::openLogFile()
@@ -224,7 +253,7 @@ bool BWLogger::appendStringToLogFile(const QString &text)
 bool BWLogger::shortenFile(uint64_t size)
 {
     std::lock_guard lock(m_recordLock);
-    if (size < kMinimumCutSize || (!m_logFile && !openLogFile()))
+    if (size < kMinimumCutSize || !lockLogFile())
         return false;
     const Buffer buffer(static_cast<char *>(AllocateMemory(kBlockSize)), &free);
     if (!buffer)
@@ -244,7 +273,7 @@ bool BWLogger::shortenFile(uint64_t size)
 
     // The later half goes into a new version of the log, which replaces it in one step.
     const QString logPath = m_logFile->filePath();
-    const std::unique_ptr<BWReplacementFile> cutFile = BWReplacementFile::create(logPath, 0600);
+    std::unique_ptr<BWReplacementFile> cutFile = BWReplacementFile::create(logPath, 0600);
     bool copied = bool(cutFile);
     for (uint64_t offset = cut; copied && offset < size;) {
         const uint64_t count = std::min(kBlockSize, size - offset);
@@ -254,6 +283,10 @@ bool BWLogger::shortenFile(uint64_t size)
     }
     if (!copied || !cutFile->replaceTarget())
         return false;
+    // The replacement's own lock goes with it. Closing the old file lets its
+    // lock go: a writer waiting there finds the new file in its place. This
+    // one goes on holding the new file's lock.
+    cutFile.reset();
     m_logFile = LogFile::open(logPath);
-    return bool(m_logFile);
+    return m_logFile && m_logFile->lock();
 }

@@ -25,7 +25,8 @@
 //
 // Records come from any thread through the log procedures, and from other
 // processes of the application into the same file. One record is written at a
-// time, under one lock, in one write appended at the file's end (O_APPEND);
+// time, under one lock in the process and the file's advisory lock (flock)
+// between processes, in one write appended at the file's end (O_APPEND);
 // a record raised on a thread while that thread is writing one (an assertion
 // inside the writer) is dropped, so that the writer never recurses. A record cut short by a crash is ended with a
 // line feed before the next one, so that every record starts on its own line.
@@ -50,7 +51,9 @@ public:
     // Cuts the file to its later half, from just after the first line feed
     // within 16 KiB of the middle (from the middle when there is none there).
     // The later half goes to a new file that takes the log's place at once, so
-    // that a crash leaves either file whole. False for files below 8 KiB.
+    // that a crash leaves either file whole. False for files below 8 KiB. It
+    // takes the file's lock, and holds the new file's after a cut until the
+    // next record is written or the file is closed.
     bool shortenFile(uint64_t size);
     // Appends the text's UTF-8 bytes in one write at the file's end.
     bool appendStringToLogFile(const QString &text);
@@ -86,6 +89,10 @@ private:
     class LogFile;
 
     bool openLogFile();
+    // Opens the file when needed and takes its lock, on the file that is the
+    // log once the lock is held.
+    bool lockLogFile();
+    void unlockLogFile();
     // Ends a record that a crash or a failed write cut short.
     void endPartialRecord();
 

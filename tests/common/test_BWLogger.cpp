@@ -6,8 +6,14 @@
 #include <QDate>
 #include <QStringDecoder>
 
+#include <QDeadlineTimer>
+
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <thread>
@@ -237,6 +243,36 @@ TEST_F(BWLoggerTest, CutsTheOlderHalfOnceTheFileReachesFourMebibytes)
     }
     EXPECT_EQ(FolderNames(QFileInfo(m_path).path()), QStringList{QStringLiteral("com.harrowfen.quilo.log")})
         << "nothing is left beside the log";
+}
+
+// Another writer that holds the log's lock (appending, or cutting it) is
+// waited for: a record it appends then is in the file that the cut keeps.
+TEST_F(BWLoggerTest, ACutWaitsForAnotherWriterHoldingTheLog)
+{
+    BWLogger &logger = BWLogger::sharedInstance();
+    ASSERT_TRUE(WriteTestFile(m_path, Lines(4194304)));
+    const int other = open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        logger.logString(QStringLiteral("next"));
+        written = true;
+    });
+    // The logger may not write while the other writer holds the file; a logger
+    // that does not wait is done long before this.
+    const QDeadlineTimer patience(std::chrono::milliseconds(500));
+    while (!written && !patience.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const QByteArray late("2024-01-01 00:00:00 com.harrowfen.quilo late\n");
+    ASSERT_EQ(write(other, late.constData(), size_t(late.size())), late.size());
+    flock(other, LOCK_UN);
+    close(other);
+    writer.join();
+    const QStringList messages = Messages(content(), stamp());
+    ASSERT_GE(messages.size(), 2);
+    EXPECT_EQ(messages.mid(messages.size() - 2), (QStringList{QStringLiteral("late"), QStringLiteral("next")}));
+    EXPECT_LT(content().size(), 4194304 / 2 + 4096);
 }
 
 TEST_F(BWLoggerTest, CutsAtTheMiddleWithoutALineFeedNearIt)
