@@ -339,21 +339,33 @@ TEST_F(AppControllerTest, WindowsOffTheScreenAreBroughtBack)
     EXPECT_TRUE(visible.contains(window->frameGeometry()) || window->isMaximized());
 }
 
-// Leaving the session saves every notebook; a notebook that can't be saved
-// answers false, so that the logout is stopped.
-TEST_F(AppControllerTest, TheSessionsEndSavesEverythingOrSaysItCouldNot)
+// Leaving the session saves every notebook ...
+TEST_F(AppControllerTest, TheSessionsEndSavesEverything)
+{
+    std::shared_ptr<NBNotebook> notebook = editedNotebook(QStringLiteral("Session"));
+    ASSERT_TRUE(notebook && notebook->dirty());
+    EXPECT_TRUE(controller.commitSessionData());
+    EXPECT_FALSE(notebook->dirty());
+    const std::shared_ptr<NBNotebook> reopened = reopen(notebook);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->children().size(), 2u);
+}
+
+// ... and a notebook that can't be saved answers false, so that the logout is
+// stopped; the next end of the session saves it.
+TEST_F(AppControllerTest, TheSessionsEndSaysWhenANotebookCantBeSaved)
 {
     std::shared_ptr<NBNotebook> notebook = editedNotebook(QStringLiteral("Session"));
     ASSERT_TRUE(notebook && notebook->dirty());
     {
         const ScopedImmutable file(notebook->notebookPath());
         const ScopedImmutable folder(notebookFolder);
-        if (file.isSet() && folder.isSet()) {
-            EXPECT_FALSE(controller.commitSessionData());
-            EXPECT_TRUE(notebook->dirty());
-            runIdle();
-            SetSaveError(false);
-        }
+        if (!file.isSet() || !folder.isSet())
+            GTEST_SKIP() << "the file system can't make the notebook unwritable";
+        EXPECT_FALSE(controller.commitSessionData());
+        EXPECT_TRUE(notebook->dirty());
+        runIdle();
+        SetSaveError(false);
     }
     EXPECT_TRUE(controller.commitSessionData());
     EXPECT_FALSE(notebook->dirty());

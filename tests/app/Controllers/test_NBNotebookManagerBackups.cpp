@@ -107,19 +107,25 @@ TEST_F(BackupTest, ABackupKeepsTheCountWithTheNewestIdenticalToTheNotebook)
 }
 
 // A copy that cannot be made deletes nothing: not in a folder that can't be
-// written to, nor on a disk that fills up halfway.
+// written to ...
 TEST_F(BackupTest, AFailedCopyLeavesEveryOldBackup)
 {
     const QStringList old = addOldBackups();
     {
         const ReadOnlyFolder readOnly(folder);
-        if (readOnly.holds()) {
-            EXPECT_FALSE(PerformBackup(BWFileSystem::defaultFileSystem(), guid, notebook->notebookPath(), 3));
-            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), old.size());
-        }
+        if (!readOnly.holds())
+            GTEST_SKIP() << "the backup folder can't be made unwritable: the superuser writes whatever its mode, "
+                            "and the file system takes no immutable flag";
+        EXPECT_FALSE(PerformBackup(BWFileSystem::defaultFileSystem(), guid, notebook->notebookPath(), 3));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), old.size());
     }
     EXPECT_EQ(backupPaths().size(), old.size());
+}
 
+// ... nor on a disk that fills up halfway.
+TEST_F(BackupTest, ACopyOntoAFullDiskLeavesEveryOldBackup)
+{
+    const QStringList old = addOldBackups();
     // The disk is full once the copy has written half the file: a file size
     // limit on this process for the copy's length, not a forked child, which
     // could inherit a lock another thread held at the fork.

@@ -31,13 +31,32 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <thread>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
+
+// Takes from the calling thread the superuser's right to read and search
+// past file modes (capabilities are the thread's own); true when it no longer
+// has them.
+bool DropFileModeOverride()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+        data[capability / 32].effective &= ~(1u << (capability % 32));
+    return syscall(SYS_capset, &header, data) == 0;
+}
 
 const QByteArray kDataGuid = "0A1B2C3D-0000-4000-8000-0000000000D1";
 const QByteArray kOddExtensionGuid = "0A1B2C3D-0000-4000-8000-0000000000D2";
@@ -250,12 +269,24 @@ TEST_F(FileRefTest, WhatIsNoFileShowsAsMissing)
 
     const QString locked = file(QStringLiteral("locked.png"));
     ASSERT_EQ(chmod(QFile::encodeName(locked).constData(), 0), 0);
-    if (geteuid() != 0) {
-        BWError error;
-        EXPECT_FALSE(outside(locked)->copyFileContents(&error));
-        EXPECT_EQ(error.failureReason, QStringLiteral("Unknown error reading the file."));
-        EXPECT_FALSE(outside(locked)->image());
-    }
+    const std::shared_ptr<NBFileRef> forBytes = outside(locked);
+    const std::shared_ptr<NBFileRef> forImage = outside(locked);
+    // The superuser reads a file whatever its mode: the reads go on a thread
+    // without that right.
+    bool dropped = false;
+    bool bytesRead = false;
+    bool imageMade = false;
+    BWError error;
+    std::thread reader([&] {
+        dropped = DropFileModeOverride();
+        bytesRead = forBytes->copyFileContents(&error).has_value();
+        imageMade = forImage->image() != nullptr;
+    });
+    reader.join();
+    ASSERT_TRUE(dropped) << std::strerror(errno);
+    EXPECT_FALSE(bytesRead);
+    EXPECT_EQ(error.failureReason, QStringLiteral("Unknown error reading the file."));
+    EXPECT_FALSE(imageMade);
 }
 
 // A link among the application's resources that leads out of them is no resource.
