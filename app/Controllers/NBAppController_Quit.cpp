@@ -82,6 +82,10 @@ NBAppController::TerminateReply NBAppController::applicationShouldTerminate()
         stopProgress();
         return TerminateReply::Cancel;
     }
+    // Remembering the notebooks marks the manager as quitting, after which it
+    // saves nothing more: marked before the forced save, that save would
+    // write nothing, and a cancelled quit would leave the application unable
+    // to save. Marked only once the quit goes ahead, there is nothing to undo.
     m_manager->rememberNotebooks();
     makeDueBackups();
     stopProgress();

@@ -161,6 +161,17 @@ TEST_F(AppControllerTest, OneSaveTimerRunsWhileTheApplicationIsActive)
     EXPECT_FALSE(controller.hasSaveTimer());
 }
 
+// Quitting saves every changed notebook before the manager is marked as
+// quitting, which ends its saving.
+TEST_F(AppControllerTest, AQuitSavesEveryChangedNotebookAndThenNoMore)
+{
+    std::shared_ptr<NBNotebook> notebook = editedNotebook(QStringLiteral("Leaving"));
+    ASSERT_TRUE(notebook && notebook->dirty());
+    EXPECT_TRUE(controller.terminate());
+    EXPECT_FALSE(notebook->dirty());
+    EXPECT_TRUE(manager.isQuitting());
+}
+
 // A notebook that can't be written refuses the quit with the save-failure
 // alert; the quit leaves saving working, so once the folder can be written
 // again the next tick writes the notebook.
