@@ -46,6 +46,8 @@ namespace {
 
 const char kRoleVariable[] = "QUILO_Q3_CRASH_ROLE";
 const char kFolderVariable[] = "QUILO_Q3_CRASH_FOLDER";
+// Five rounds, each writing elements and a directory with their synchronisations.
+constexpr int kMinimumStepKills = 5;
 
 // The notebook's data elements: GUID -> bytes.
 using State = std::map<QString, QByteArray>;
@@ -224,7 +226,9 @@ public:
     }
 
     // Forks a child that runs until it ends or is killed (after delay
-    // microseconds, when given); its exit status.
+    // microseconds from when it has opened the file, when given); its exit
+    // status. When it is not killed, the moments of its commits, counted from
+    // when it opened the file, are kept.
     int runChild(uint64_t seed, int rounds, int fullSaveEvery, std::optional<int> delay,
                  const std::function<void()> &inChild = {})
     {
@@ -236,17 +240,29 @@ public:
                 inChild();
             RunChild(m_path, seed, rounds, fullSaveEvery, m_shared);
         }
-        if (delay) {
-            int status = 0;
-            while (!m_shared->ready && waitpid(child, &status, WNOHANG) == 0)
-                usleep(200);
+        int status = 0;
+        bool ended = false;
+        while (!m_shared->ready && !ended) {
+            ended = waitpid(child, &status, WNOHANG) == child;
+            usleep(100);
+        }
+        QElapsedTimer sinceReady;
+        sinceReady.start();
+        m_commitMicroseconds.clear();
+        if (delay && !ended) {
             usleep(useconds_t(*delay));
             kill(child, SIGKILL);
         }
-        int status = 0;
-        waitpid(child, &status, 0);
+        while (!ended) {
+            ended = waitpid(child, &status, delay ? 0 : WNOHANG) == child;
+            while (!delay && int(m_commitMicroseconds.size()) < m_shared->committed)
+                m_commitMicroseconds.push_back(sinceReady.nsecsElapsed() / 1000);
+            if (!ended)
+                usleep(100);
+        }
         return status;
     }
+    const std::vector<qint64> &commitMicroseconds() const { return m_commitMicroseconds; }
 
     // The file opens through the controller and the independent reader,
     // and both read the same data elements.
@@ -287,6 +303,7 @@ private:
     QString m_path;
     Shared *m_shared = nullptr;
     StoredNotebookMaker m_maker;
+    std::vector<qint64> m_commitMicroseconds;
 };
 
 // Exactly the last committed state or the one being committed.
@@ -372,23 +389,34 @@ TEST(Q3CrashSafety, DISABLED_ServeChildren)
                 break;
             ++stepKills;
         }
-        // Random moments, counted from when the child has opened the file,
-        // spread over the time that four of its rounds take on this machine.
-        const int rounds = 6;
-        QElapsedTimer clock;
-        clock.start();
-        server.runChild(999, 4, 0, std::nullopt);
-        start = server.check(problem);
-        ASSERT_TRUE(start) << problem.toStdString();
-        const int span = int(std::max<qint64>(clock.nsecsElapsed() / 1000, 1000));
+        // Random moments, counted from when the child has opened the file:
+        // the trials take turns at the four phases of a run (before its first
+        // commit, after one, two and three), each at a moment within the time
+        // that phase takes on this machine, timed again now and then as the
+        // file grows. A trial has rounds enough to outlast that time many
+        // times over, so that the kill always lands while it writes.
+        const int rounds = 40;
+        std::vector<qint64> commitMoments;
         std::mt19937 delays(7);
         // A child under AddressSanitizer starts several times slower: there
         // a fifth of the kills, the optimised build takes all 500.
         const int kills = kBuiltWithAddressSanitizer ? 100 : 500;
         int afterCommits[4] = {};
         for (int trial = 0; trial < kills; ++trial) {
+            if (trial % 20 == 0) {
+                server.runChild(900 + uint64_t(trial), 4, 3, std::nullopt);
+                start = server.check(problem);
+                ASSERT_TRUE(start) << problem.toStdString();
+                commitMoments = server.commitMicroseconds();
+                ASSERT_EQ(commitMoments.size(), 4u);
+            }
             const uint64_t seed = uint64_t(trial) + 1;
-            server.runChild(seed, rounds, 3, int(delays() % uint32_t(span)));
+            const int phase = trial % 4;
+            const qint64 from = phase == 0 ? 0 : commitMoments[size_t(phase) - 1];
+            const qint64 length = std::max<qint64>(commitMoments[size_t(phase)] - from, 1);
+            const int status = server.runChild(seed, rounds, 3, int(from + delays() % uint64_t(length)));
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+                << "trial " << trial << " ended by itself, status " << status;
             const int committed = server.shared().committed;
             const std::vector<State> states = States(*start, seed, std::min(rounds, committed + 1));
             std::optional<State> found = server.check(problem);
@@ -402,6 +430,13 @@ TEST(Q3CrashSafety, DISABLED_ServeChildren)
                     "%zu elements, file of %lld bytes\n",
                     stepKills, kills, afterCommits[0], afterCommits[1], afterCommits[2], afterCommits[3],
                     start->size(), static_cast<long long>(QFileInfo(server.path()).size()));
+        // Every round passes its steps: a run of five rounds is killed at
+        // several steps of each.
+        EXPECT_GE(stepKills, kMinimumStepKills);
+        // The kills land in every phase of the run, though a phase may take
+        // longer in a trial than it did when it was timed.
+        for (int phase = 0; phase < 4; ++phase)
+            EXPECT_GE(afterCommits[phase], kills / 50) << "kills after " << phase << " commits";
         return;
     }
 
