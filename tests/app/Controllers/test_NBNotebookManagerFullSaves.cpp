@@ -205,6 +205,10 @@ protected:
         notebook = manager.openNotebook(path, kNotebookTypeUser, true);
         ASSERT_TRUE(notebook) << (alerts.alerts.empty() ? log.records().join(u'\n') : alerts.alerts[0].moreInfo)
                                      .toStdString();
+        // Opening may start a backup, and a save in place waits for none:
+        // it is refused until the backup ends.
+        manager.operationQueue().waitForDone();
+        runIdle();
         // The user gives the section's password.
         for (const std::shared_ptr<NBElement> &child : notebook->children())
             if (auto *protectedSection = dynamic_cast<NBSection *>(child.get());
