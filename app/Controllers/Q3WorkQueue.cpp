@@ -11,7 +11,7 @@ Q3WorkQueue::~Q3WorkQueue()
         std::lock_guard lock(m_lock);
         m_stopping = true;
     }
-    m_changed.notify_all();
+    m_jobGiven.notify_one();
     m_thread.join();
 }
 
@@ -22,14 +22,19 @@ void Q3WorkQueue::dispatch(std::function<void()> job)
         m_jobs.push_back(std::move(job));
         ++m_given;
     }
-    m_changed.notify_all();
+    m_jobGiven.notify_one();
 }
 
 void Q3WorkQueue::waitForAll()
 {
     std::unique_lock lock(m_lock);
     const uint64_t target = m_given;
-    m_changed.wait(lock, [&] { return m_done >= target; });
+    while (m_done < target) {
+        if (!m_running && !m_jobs.empty())
+            runFront(lock);
+        else
+            m_jobDone.wait(lock);
+    }
 }
 
 void Q3WorkQueue::run()
@@ -37,17 +42,27 @@ void Q3WorkQueue::run()
     SetThreadName(m_name);
     std::unique_lock lock(m_lock);
     for (;;) {
-        m_changed.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
+        m_jobGiven.wait(lock, [&] { return !m_running && (m_stopping || !m_jobs.empty()); });
         if (m_jobs.empty())
             return;
-        std::function<void()> job = std::move(m_jobs.front());
-        m_jobs.pop_front();
-        lock.unlock();
-        job();
-        lock.lock();
-        ++m_done;
-        m_changed.notify_all();
+        runFront(lock);
     }
+}
+
+void Q3WorkQueue::runFront(std::unique_lock<std::mutex> &lock)
+{
+    std::function<void()> job = std::move(m_jobs.front());
+    m_jobs.pop_front();
+    m_running = true;
+    lock.unlock();
+    job();
+    lock.lock();
+    m_running = false;
+    ++m_done;
+    m_jobDone.notify_all();
+    // Jobs given while this one ran wait for the queue's thread.
+    if (!m_jobs.empty())
+        m_jobGiven.notify_one();
 }
 
 QString Q3WorkQueueName(const QString &notebookName)

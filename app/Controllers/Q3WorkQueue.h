@@ -13,6 +13,12 @@
 // the queue, runs the jobs one after the other in the order given. The queue
 // is also the group of all its jobs: waitForAll blocks until every job given
 // so far has run. Destroying the queue runs the jobs still waiting first.
+//
+// A thread that waits for the queue runs the waiting jobs itself, in turn,
+// whenever no job is running: it would only sleep until the queue's thread
+// had run them, and waking that thread and being woken by it costs more than
+// a small job. Jobs still run one at a time and in the order given, so the
+// order of the writes is the same whichever thread runs them.
 class Q3WorkQueue
 {
 public:
@@ -27,13 +33,19 @@ public:
 
 private:
     void run();
+    // Runs the job at the front with the lock held on entry and on return.
+    void runFront(std::unique_lock<std::mutex> &lock);
 
     QString m_name;
     std::mutex m_lock;
-    std::condition_variable m_changed;
+    // The queue's thread waits for jobs, waiters for jobs done: each is woken
+    // only for what it waits for.
+    std::condition_variable m_jobGiven;
+    std::condition_variable m_jobDone;
     std::deque<std::function<void()>> m_jobs;
     uint64_t m_given = 0;
     uint64_t m_done = 0;
+    bool m_running = false;
     bool m_stopping = false;
     std::thread m_thread;
 };
