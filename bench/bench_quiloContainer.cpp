@@ -1,11 +1,13 @@
 // The notebook container beside its peer SQLite (one table GUID -> blob, in
-// WAL mode with one synchronisation per commit for the writes):
+// WAL mode with one synchronisation per commit for the writes unless said):
 // - opening 100,000 elements (prefix, directory, every entry checked and
 //   entered in the directory in memory) against opening the database and
 //   reading every key into memory;
 // - committing one changed element of 1 KB in notebooks of 1,000, 10,000
-//   and 100,000 elements against one UPDATE transaction, and the cost of
-//   the bare synchronisations that a commit's durability order takes;
+//   and 100,000 elements, each commit followed by its peer's change: the
+//   bare two synchronisations that a commit's durability order takes, one
+//   UPDATE transaction with the rollback journal or in WAL mode, and on
+//   tmpfs, where only the CPU's work counts, the UPDATE in WAL mode;
 // - a full save of a notebook of 100 MB against writing the same rows into a
 //   new database;
 // - the file's growth over 10,000 commits of small edits (reported as the
@@ -21,6 +23,7 @@
 #include "bwLog.h"
 #include "bwStrings.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
@@ -28,6 +31,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -184,25 +188,47 @@ void BM_OpenSqliteAndReadKeys(benchmark::State &state)
 }
 BENCHMARK(BM_OpenSqliteAndReadKeys)->Unit(benchmark::kMillisecond);
 
+// Where the stores lie: in the temporary folder on the disk, or on tmpfs,
+// where a synchronisation writes nothing and only the CPU's work counts.
+enum class Medium { Disk, Memory };
+
+// The journal of the database: the log of WAL mode, or the rollback journal
+// that SQLite makes by default. Both with synchronous=FULL, which
+// synchronises the log once per commit, and the journal and the database
+// each once per commit.
+enum class Journal { Wal, Rollback };
+
+const char *JournalSettings(Journal journal)
+{
+    return journal == Journal::Wal ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                                   : "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;";
+}
+
 // A container of count elements of the size (the notebook record first) and
-// the same rows in a WAL database with synchronous=FULL, which in WAL mode
-// synchronises the log once per commit.
+// the same rows in a database with the journal.
 struct WriteStores {
+    explicit WriteStores(Medium medium)
+        : folder(medium == Medium::Memory ? QStringLiteral("/dev/shm/bench_quilo_model-XXXXXX") : QString())
+    {
+    }
     QTemporaryDir folder;
     QString container;
     QString database;
     std::vector<QString> guids;
 };
 
-std::unique_ptr<WriteStores> MakeWriteStores(int count, int size)
+std::unique_ptr<WriteStores> MakeWriteStores(int count, int size, Medium medium = Medium::Disk,
+                                             Journal journal = Journal::Wal)
 {
-    auto stores = std::make_unique<WriteStores>();
+    auto stores = std::make_unique<WriteStores>(medium);
+    if (!stores->folder.isValid())
+        Fail("can't make the stores' folder");
     stores->container = stores->folder.filePath(QStringLiteral("Write.HFquilo3"));
     stores->database = stores->folder.filePath(QStringLiteral("Write.sqlite"));
     for (int index = 0; index < count; ++index)
         stores->guids.push_back(guidString());
     WriteContainer(stores->container, stores->guids, size, kQ3FormatPdf);
-    WriteDatabase(stores->database, stores->guids, size, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+    WriteDatabase(stores->database, stores->guids, size, JournalSettings(journal));
     return stores;
 }
 
@@ -239,12 +265,12 @@ struct OpenNotebook {
     }
 };
 
-sqlite3 *OpenWal(const QString &path)
+sqlite3 *OpenDatabase(const QString &path, Journal journal = Journal::Wal)
 {
     sqlite3 *database = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &database, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         Fail("the database did not open");
-    sqlite3_exec(database, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    sqlite3_exec(database, JournalSettings(journal), nullptr, nullptr, nullptr);
     return database;
 }
 
@@ -260,77 +286,113 @@ void UpdateRow(sqlite3 *database, sqlite3_stmt *update, const QByteArray &key, c
         Fail("can't commit the update");
 }
 
-void BM_CommitOneElement(benchmark::State &state)
+// What a commit is set beside, each doing one durable change of 1 KB on the
+// same medium:
+// - the bare floor of a commit's durability order on a file of the
+//   container's size: the changed block written in place and synchronised,
+//   then the 16 bytes of the prefix written and synchronised (the directory
+//   must reach the disk before the prefix that names it, so a commit cannot
+//   be cheaper);
+// - SQLite updating one row of a table of as many rows in one transaction,
+//   with the journal.
+enum class Peer { TwoFlushFloor, SqliteRollback, SqliteWal };
+
+class PeerStore
 {
-    const auto stores = MakeWriteStores(int(state.range(0)), 200);
+public:
+    PeerStore(Peer peer, const WriteStores &stores) : m_peer(peer), m_key(stores.guids[1].toLatin1())
+    {
+        if (peer == Peer::TwoFlushFloor) {
+            const QString path = stores.folder.filePath(QStringLiteral("Floor"));
+            if (!QFile::copy(stores.container, path))
+                Fail("can't copy the container");
+            m_file = BWFileReaderWriter::create(path, kWriteMutexNone, nullptr, nullptr);
+            if (!m_file)
+                Fail("can't open the floor's file");
+            return;
+        }
+        m_database = OpenDatabase(stores.database, peer == Peer::SqliteWal ? Journal::Wal : Journal::Rollback);
+        sqlite3_prepare_v2(m_database, "UPDATE elements SET data = ? WHERE guid = ?", -1, &m_update, nullptr);
+    }
+    ~PeerStore()
+    {
+        sqlite3_finalize(m_update);
+        sqlite3_close(m_database);
+    }
+    PeerStore(const PeerStore &) = delete;
+    PeerStore &operator=(const PeerStore &) = delete;
+
+    void change(const QByteArray &data)
+    {
+        if (m_peer != Peer::TwoFlushFloor) {
+            UpdateRow(m_database, m_update, m_key, data);
+            return;
+        }
+        if (!m_file->writeData(data.constData(), uint64_t(data.size()), 8192) || !m_file->syncData() ||
+            !m_file->writeData(data.constData(), 16, 8) || !m_file->syncData())
+            Fail("can't write in place");
+    }
+
+private:
+    Peer m_peer;
+    QByteArray m_key;
+    std::unique_ptr<BWFileReaderWriter> m_file;
+    sqlite3 *m_database = nullptr;
+    sqlite3_stmt *m_update = nullptr;
+};
+
+// Committing one changed element of 1 KB in a notebook of count elements,
+// each commit followed by the peer's change of the same size, so that both
+// meet the same load of the machine. The time is the commit's; the counters
+// give the peer's time per change ("peer") and the commit's time over it
+// ("ratio").
+void BM_CommitBesidePeer(benchmark::State &state)
+{
+    const auto peer = Peer(state.range(1));
+    const auto medium = Medium(state.range(2));
+    const auto stores = MakeWriteStores(int(state.range(0)), 200, medium,
+                                        peer == Peer::SqliteRollback ? Journal::Rollback : Journal::Wal);
     OpenNotebook open(*stores);
+    PeerStore peerStore(peer, *stores);
     QByteArray data(1024, 'x');
     const QString guid = stores->guids[1];
-    // A session's first two commits write the whole directory, once into
-    // each of its two fresh slots (the first also checks every file
-    // reference the notebook took as it opened); measured are the commits
-    // that follow them.
-    for (int first = 0; first < 2; ++first) {
-        data[0] = char(data[0] + 1);
-        open.controller->saveNoteData(data, guid, kQ3FormatPdf, QString(), 0);
-        if (!open.controller->commit(true))
-            Fail("a first commit failed");
-    }
-    for (auto _ : state) {
+    const auto commitOne = [&] {
         data[0] = char(data[0] + 1);
         open.controller->saveNoteData(data, guid, kQ3FormatPdf, QString(), 0);
         if (!open.controller->commit(true))
             Fail("the commit failed");
+    };
+    // A session's first two commits write the whole directory, once into
+    // each of its two slots (the first also checks every file reference the
+    // notebook took as it opened); measured are the commits that follow them.
+    commitOne();
+    commitOne();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{};
+    Clock::duration theirs{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        commitOne();
+        const Clock::time_point committed = Clock::now();
+        peerStore.change(data);
+        const Clock::time_point changed = Clock::now();
+        ours += committed - start;
+        theirs += changed - committed;
+        state.SetIterationTime(std::chrono::duration<double>(committed - start).count());
     }
+    const double iterations = double(state.iterations());
+    state.counters["peer"] = std::chrono::duration<double, std::milli>(theirs).count() / iterations;
+    state.counters["ratio"] = std::chrono::duration<double>(ours) / std::chrono::duration<double>(theirs);
     state.counters["file"] = double(QFileInfo(stores->container).size());
 }
-BENCHMARK(BM_CommitOneElement)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-void BM_SqliteUpdateOneRow(benchmark::State &state)
-{
-    const auto stores = MakeWriteStores(int(state.range(0)), 200);
-    sqlite3 *database = OpenWal(stores->database);
-    sqlite3_stmt *update = nullptr;
-    sqlite3_prepare_v2(database, "UPDATE elements SET data = ? WHERE guid = ?", -1, &update, nullptr);
-    QByteArray data(1024, 'x');
-    const QByteArray key = stores->guids[1].toLatin1();
-    for (auto _ : state) {
-        data[0] = char(data[0] + 1);
-        UpdateRow(database, update, key, data);
-    }
-    sqlite3_finalize(update);
-    sqlite3_close(database);
-}
-BENCHMARK(BM_SqliteUpdateOneRow)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-// What the synchronisations alone cost on this disk: a changed block of 1 KB
-// and the 16 bytes of the file prefix rewritten in place, with one
-// synchronisation after both (the peer's one per commit) or with one after
-// each (the order of a commit, which must not let the prefix reach the disk
-// before the directory it names). A commit cannot be cheaper than the second.
-void BM_InPlaceWritesAndSyncs(benchmark::State &state)
-{
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("Syncs"));
-    {
-        auto made = BWFileWriter::create(path);
-        const QByteArray filled(1024 * 1024, 'f');
-        if (!made || !made->writeData(filled.constData(), uint64_t(filled.size()), 0) || !made->sync())
-            Fail("can't make the file");
-    }
-    auto file = BWFileReaderWriter::create(path, kWriteMutexNone, nullptr, nullptr);
-    if (!file)
-        Fail("can't open the file");
-    const bool syncBetween = state.range(0) == 2;
-    QByteArray block(1024, 'x');
-    for (auto _ : state) {
-        block[0] = char(block[0] + 1);
-        if (!file->writeData(block.constData(), uint64_t(block.size()), 8192) ||
-            (syncBetween && !file->syncData()) || !file->writeData(block.constData(), 16, 8) || !file->syncData())
-            Fail("can't write in place");
-    }
-}
-BENCHMARK(BM_InPlaceWritesAndSyncs)->ArgName("syncs")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommitBesidePeer)
+    ->ArgNames({"elements", "peer", "medium"})
+    ->ArgsProduct({{1000, 10000, 100000},
+                   {int(Peer::TwoFlushFloor), int(Peer::SqliteRollback), int(Peer::SqliteWal)},
+                   {int(Medium::Disk)}})
+    ->ArgsProduct({{1000, 10000, 100000}, {int(Peer::SqliteWal)}, {int(Medium::Memory)}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // 100 MB: 1,000 elements of 100 KB.
 constexpr int kFullSaveElements = 1000;
@@ -413,7 +475,7 @@ void BM_SqliteGrowthOf10000SmallCommits(benchmark::State &state)
     for (auto _ : state) {
         const auto stores = MakeWriteStores(1000, 200);
         const double before = double(QFileInfo(stores->database).size());
-        sqlite3 *database = OpenWal(stores->database);
+        sqlite3 *database = OpenDatabase(stores->database);
         sqlite3_stmt *update = nullptr;
         sqlite3_prepare_v2(database, "UPDATE elements SET data = ? WHERE guid = ?", -1, &update, nullptr);
         QByteArray data(100, 'e');
