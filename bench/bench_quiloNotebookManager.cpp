@@ -4,12 +4,17 @@
 // record text) into memory and closing the database. Opening notebooks that
 // list many sections or many pages, at two sizes ten times apart, beside the
 // peer reading as many records. Pasting a page of 6 and of 60 large
-// pictures beside Qt decoding the same pictures. And committing one changed
-// element in notebooks of the model of growing size.
+// pictures beside Qt decoding the same pictures. Committing one changed
+// element in notebooks of the model of growing size. And what the file of
+// the notebook of 1,000 pages holds after its full save and after many
+// commits of small changes: its size against the sum of its elements, and
+// the entries that no element of the model names any more.
 
 #include "BWPreferences.h"
 #include "Controllers/NBNotebookManager.h"
+#include "Controllers/Q3FileController.h"
 #include "Core/fileSupport.h"
+#include "IndependentQ3Reader.h"
 #include "Model/NBFileRef.h"
 #include "Model/NBNote.h"
 #include "Model/NBNotebook.h"
@@ -20,8 +25,10 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -336,6 +343,137 @@ void BM_CommitOneElementOfANotebook(benchmark::State &state)
     shared.manager->closeNotebookCore(notebook.get());
 }
 BENCHMARK(BM_CommitOneElementOfANotebook)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The bytes of a notebook file that its live elements take (each with its
+// prefix, and the directory with the file prefix), read without the
+// project's record code; the rest is free, wasted or lost.
+struct FileUse {
+    double file = 0;
+    double elements = 0;
+    double freeShare() const { return file > 0 ? (file - elements) / file : 0; }
+};
+
+FileUse UseOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        Fail("can't read the notebook file");
+    const QByteArray bytes = file.readAll();
+    const std::optional<independent::Container> container = independent::Read(bytes);
+    if (!container)
+        Fail("the notebook file does not read");
+    FileUse use;
+    use.file = double(bytes.size());
+    use.elements = double(kQ3RecordSize + container->logicalSize - container->directoryOffset);
+    for (const auto &[guid, element] : container->elements)
+        use.elements += double(kQ3RecordSize + element.extension.size() + element.data.size());
+    return use;
+}
+
+// The GUIDs that the notebook's model reaches from its root: every element
+// below it and the data each note names.
+void CollectNamed(const NBElement &element, QSet<QString> &named)
+{
+    named.insert(element.guid());
+    if (const auto *note = dynamic_cast<const NBNote *>(&element); note && note->fileRef())
+        named.insert(note->fileRef()->guid());
+    for (const std::shared_ptr<NBElement> &child : element.children())
+        CollectNamed(*child, named);
+}
+
+// The directory entries of the open notebook that nothing of its model names.
+int OrphansOf(NBNotebook &notebook)
+{
+    QSet<QString> named;
+    CollectNamed(notebook, named);
+    const Q3FileController &controller = *notebook.fileController();
+    int orphans = 0;
+    for (auto entry = controller.directory().cbegin(); entry != controller.directory().cend(); ++entry)
+        if (!named.contains(entry.key()) && entry.key() != controller.previewGuid())
+            ++orphans;
+    return orphans;
+}
+
+// Sessions of commits of small changes across the large notebook: on each
+// page in turn a note moved, a picture note made and the one made before
+// deleted, and now and then a new page.
+constexpr int kSizeCommits = 2000;
+constexpr int kCommitsPerSession = 100;
+
+void ChangeAndCommit(NBNotebook &notebook, int commit)
+{
+    NBNotebookStorage &storage = *notebook.storage();
+    auto &section = dynamic_cast<NBSection &>(*notebook.children().at(size_t(commit) % notebook.children().size()));
+    const std::vector<std::shared_ptr<NBPage>> pages = section.pages();
+    const std::shared_ptr<NBPage> &page = pages.at(size_t(commit / int(notebook.children().size())) % pages.size());
+    const std::vector<std::shared_ptr<NBNote>> notes = page->notes();
+    if (!notes.empty()) {
+        const std::shared_ptr<NBNote> &moved = notes.front();
+        moved->setFrame(moved->frame().translated(commit % 2 == 0 ? 5 : -5, 0));
+        storage.saveElement(moved);
+    }
+    for (const std::shared_ptr<NBNote> &note : notes)
+        if (note->noteType() == kNoteTypeImage)
+            page->deleteNote(note);
+    const std::shared_ptr<NBNote> picture = page->createNote(QString(), kNoteTypeImage);
+    picture->setFrame(QRectF(500, 20, 60, 60));
+    picture->setFileRef(NBFileRef::fileRefWithData(QByteArray(1000 + commit % 3000, 'p'), notebook, QString(),
+                                                   QStringLiteral("png")));
+    storage.saveElement(picture);
+    storage.saveElement(page);
+    if (commit % 100 == 99) {
+        section.createPage(QString(), QStringLiteral("Added"), true)->setDefaultOptions();
+        storage.saveElement(section.shared_from_this());
+    }
+    if (!storage.commit(notebook, true))
+        Fail("a commit failed");
+}
+
+void BM_SizeAgainstElements(benchmark::State &state)
+{
+    Notebook &shared = SharedNotebook();
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Sized.HFquilo3"));
+        const std::shared_ptr<NBNotebook> made = MakeLargeNotebook(*shared.manager, path);
+        if (!made)
+            Fail("can't make the notebook");
+        made->prepareToClose(false);
+        const FileUse saved = UseOf(path);
+        state.counters["saved_file"] = saved.file;
+        state.counters["saved_elements"] = saved.elements;
+        state.counters["saved_free%"] = 100 * saved.freeShare();
+
+        std::shared_ptr<NBNotebook> notebook = shared.manager->openNotebook(path, kNotebookTypeUser, false);
+        if (!notebook)
+            Fail("can't open the notebook");
+        state.counters["saved_orphans"] = OrphansOf(*notebook);
+        for (int commit = 0; commit < kSizeCommits; ++commit) {
+            // Blocks freed in a session are reused from the next one on.
+            if (commit > 0 && commit % kCommitsPerSession == 0) {
+                shared.manager->closeNotebook(notebook.get(), false);
+                notebook = shared.manager->openNotebook(path, kNotebookTypeUser, false);
+                if (!notebook)
+                    Fail("can't open the notebook for a session");
+            }
+            ChangeAndCommit(*notebook, commit);
+        }
+        shared.manager->closeNotebook(notebook.get(), false);
+        const FileUse committed = UseOf(path);
+        state.counters["committed_file"] = committed.file;
+        state.counters["committed_elements"] = committed.elements;
+        state.counters["committed_free%"] = 100 * committed.freeShare();
+
+        notebook = shared.manager->openNotebook(path, kNotebookTypeUser, false);
+        if (!notebook)
+            Fail("can't open the notebook again");
+        state.counters["committed_orphans"] = OrphansOf(*notebook);
+        shared.manager->closeNotebookCore(notebook.get());
+    }
+    state.counters["commits"] = kSizeCommits;
+    state.counters["sessions"] = kSizeCommits / kCommitsPerSession;
+}
+BENCHMARK(BM_SizeAgainstElements)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
