@@ -308,9 +308,14 @@ private:
     bool shouldSavePreview(bool fullSave, bool &preserve);
     // Writes the directory element at the offset (its prefix and the given
     // runs of its entries), synchronises, then points the file prefix at it
-    // and synchronises again.
+    // and synchronises again. The file prefix is the given one (as last read
+    // from the open file, or during a full save in place the old one; none
+    // without a notebook) with the new sizes and the notebook's master state;
+    // on success it and the directory's prefix are the records committed, as
+    // readCommittedRecords would read them.
     bool commitDirectory(BWFileReaderWriter &writer, uint64_t offset, const uint8_t *entries, uint64_t entryCount,
-                         const std::vector<Q3DirectoryImage::Run> &runs, const QString &notebookGuid);
+                         const std::vector<Q3DirectoryImage::Run> &runs, const QString &notebookGuid,
+                         const QByteArray &filePrefix, QByteArray &committed);
     // A place for directories: a block above every element, held out of the
     // free space while this session writes into it (Q3FileController_Commit.cpp).
     struct DirectorySlot {

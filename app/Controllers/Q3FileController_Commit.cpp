@@ -188,12 +188,14 @@ bool Q3FileController::commit(bool force, BWError *error)
         if (plan) {
             m_newFileOffset = plan->offset;
             const uint64_t count = m_directoryImage.count();
+            QByteArray committed;
             if (commitDirectory(*writer(), plan->offset, m_directoryImage.entries(), count, plan->runs,
-                                notebookGuid.isEmpty() ? firstGuid : notebookGuid) &&
+                                notebookGuid.isEmpty() ? firstGuid : notebookGuid,
+                                committedRecords.left(kQ3RecordSize), committed) &&
                 m_fileError == 0) {
                 m_directoryImage.markWritten(plan->slot);
                 m_currentSlot = plan->slot;
-                m_committedRecords = readCommittedRecords();
+                m_committedRecords = committed;
                 // The new directory lists the freed blocks as free (or lies
                 // below them) and is on the disk: no committed directory
                 // names them any more, so they may be written from now on.
@@ -480,7 +482,8 @@ QByteArray Q3FileController::readCommittedRecords() const
 
 bool Q3FileController::commitDirectory(BWFileReaderWriter &file, uint64_t offset, const uint8_t *entries,
                                        uint64_t entryCount, const std::vector<Q3DirectoryImage::Run> &runs,
-                                       const QString &notebookGuid)
+                                       const QString &notebookGuid, const QByteArray &filePrefix,
+                                       QByteArray &committed)
 {
     const auto fail = [&](const char *message) {
         LogString(QStringLiteral("%1 for %2").arg(QString::fromLatin1(message), m_notebookPath));
@@ -528,21 +531,21 @@ bool Q3FileController::commitDirectory(BWFileReaderWriter &file, uint64_t offset
         return fail("File prefix write failed");
     PassReplacementStep("file prefix written");
 
-    // The committed file ends with the notebook's master state, read from
-    // the open file (during a full save in place, the old one).
-    if (Q3StoredNotebook *notebook = stored(); notebook && m_accessor) {
-        uint8_t current[kQ3RecordSize];
-        if (!m_accessor->readDataTo(current, kQ3RecordSize, 0))
-            return fail("File prefix read failed");
-        if ((current[6] != 0) != notebook->isMaster()) {
-            const uint8_t flag = current[6] == 0 ? 1 : 0;
+    // The committed file ends with the notebook's master state.
+    QByteArray prefixRecord = filePrefix;
+    if (Q3StoredNotebook *notebook = stored(); notebook && prefixRecord.size() == qsizetype(kQ3RecordSize)) {
+        if ((prefixRecord[6] != 0) != notebook->isMaster()) {
+            const uint8_t flag = prefixRecord[6] == 0 ? 1 : 0;
             if (!file.writeData(&flag, 1, 6))
                 return fail("Master flag set failed");
+            prefixRecord[6] = char(flag);
         }
     }
     if (!file.syncData())
         return fail("Prefix commit sync failed");
     PassReplacementStep("file prefix synchronised");
+    prefixRecord.replace(8, sizeof sizes, reinterpret_cast<const char *>(sizes), sizeof sizes);
+    committed = prefixRecord + QByteArray(reinterpret_cast<const char *>(record), kQ3RecordSize);
     return true;
 }
 

@@ -259,8 +259,15 @@ bool Q3FileController::fullSave(QString &path, GuidMap *newTemplateMap, SaveInfo
             }
         }
     }
-    if (!commitDirectory(*m_fileWriter, m_newFileOffset, static_cast<const uint8_t *>(m_newDirectory->firstEntry()),
-                         count, {Q3DirectoryImage::Run{0, count}}, saveInfo.notebookGuid) ||
+    // The new file keeps the master state of the open one (during a save in
+    // place, the old file).
+    const QByteArray openPrefix = m_accessor ? readCommittedRecords().left(kQ3RecordSize) : QByteArray();
+    if (m_accessor && openPrefix.isEmpty())
+        LogString(QStringLiteral("File prefix read failed for %1").arg(m_notebookPath));
+    QByteArray committed;
+    if ((m_accessor && openPrefix.isEmpty()) ||
+        !commitDirectory(*m_fileWriter, m_newFileOffset, static_cast<const uint8_t *>(m_newDirectory->firstEntry()),
+                         count, {Q3DirectoryImage::Run{0, count}}, saveInfo.notebookGuid, openPrefix, committed) ||
         !newFile->replaceTarget(&error)) {
         if (m_fileError == 0)
             m_fileError = kFileErrorCantWrite;

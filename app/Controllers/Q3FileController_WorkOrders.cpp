@@ -224,10 +224,8 @@ void Q3FileController::catalogUnusedFileRefs(std::vector<Q3ElementLocator> &bloc
             if (!checked.contains(guid))
                 // Any element may have changed; only file references are checked.
                 if (std::shared_ptr<NBElement> fileRef = notebook->registry().elementForGuid(guid, 0);
-                    fileRef && fileRef->elementType() == kElementFileRef) {
-                    checked.insert(guid);
+                    fileRef && fileRef->elementType() == kElementFileRef)
                     changed.push_back(std::move(fileRef));
-                }
         for (const std::shared_ptr<NBElement> &fileRef : changed)
             checkFileRefUse(*notebook, *fileRef);
     }
