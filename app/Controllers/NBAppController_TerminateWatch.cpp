@@ -62,6 +62,11 @@ bool NBTerminateWatch::start(std::function<void()> request, int graceMillisecond
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
+    // A signal that came before is delivered now.
+    sigset_t terminate;
+    sigemptyset(&terminate);
+    sigaddset(&terminate, SIGTERM);
+    pthread_sigmask(SIG_UNBLOCK, &terminate, nullptr);
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QTimer>
 
+#include <csignal>
+
 namespace {
 
 // How long a later process tries to reach the first before it gives up.
@@ -17,6 +19,14 @@ constexpr int kHandOverMilliseconds = 1500;
 
 int main(int argc, char **argv)
 {
+    // A terminate signal that comes while the program starts waits, pending,
+    // until the program can quit on it as the user would; every thread started
+    // meanwhile keeps it blocked.
+    sigset_t terminate;
+    sigemptyset(&terminate);
+    sigaddset(&terminate, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &terminate, nullptr);
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quilo"));
     QApplication::setApplicationVersion(QStringLiteral(QUILO_VERSION));

@@ -113,6 +113,7 @@ std::vector<Op> NextRound(std::mt19937_64 &rng, State &state, int round)
 struct Shared {
     std::atomic<int> ready;      // the child has opened the file
     std::atomic<int> committed;  // rounds committed
+    std::atomic<int> finished;   // every round was written
 };
 
 State DataState(const independent::Container &container)
@@ -126,8 +127,11 @@ State DataState(const independent::Container &container)
 
 // What a child does: opens the file, rebuilds its notebook from the data
 // elements (a note that uses them all, so that full saves keep them), and
-// commits rounds of edits; a full save after every fullSaveEvery rounds.
-[[noreturn]] void RunChild(const QString &path, uint64_t seed, int rounds, int fullSaveEvery, Shared *shared)
+// commits rounds of edits; a full save after every fullSaveEvery rounds. A
+// child that is to be killed waits for its kill after its last round, so that
+// a kill that comes late still ends it by its signal (the parent counts those).
+[[noreturn]] void RunChild(const QString &path, uint64_t seed, int rounds, int fullSaveEvery, bool awaitKill,
+                           Shared *shared)
 {
     StoredNotebookMaker maker;
     SetQ3NotebookMaker(&maker);
@@ -182,6 +186,9 @@ State DataState(const independent::Container &container)
             controller->saveNotebookTo(inPlace);
         }
     }
+    shared->finished = 1;
+    while (awaitKill)
+        pause();
     _exit(0);
 }
 
@@ -234,11 +241,12 @@ public:
     {
         m_shared->ready = 0;
         m_shared->committed = 0;
+        m_shared->finished = 0;
         const pid_t child = fork();
         if (child == 0) {
             if (inChild)
                 inChild();
-            RunChild(m_path, seed, rounds, fullSaveEvery, m_shared);
+            RunChild(m_path, seed, rounds, fullSaveEvery, delay.has_value(), m_shared);
         }
         int status = 0;
         bool ended = false;
@@ -402,6 +410,7 @@ TEST(Q3CrashSafety, DISABLED_ServeChildren)
         // a fifth of the kills, the optimised build takes all 500.
         const int kills = kBuiltWithAddressSanitizer ? 100 : 500;
         int afterCommits[4] = {};
+        int afterEveryRound = 0;
         for (int trial = 0; trial < kills; ++trial) {
             if (trial % 20 == 0) {
                 server.runChild(900 + uint64_t(trial), 4, 3, std::nullopt);
@@ -424,6 +433,7 @@ TEST(Q3CrashSafety, DISABLED_ServeChildren)
             ASSERT_TRUE(EqualsACommittedState(*found, states, committed))
                 << "trial " << trial << " after " << committed << " commits";
             ++afterCommits[std::min(committed, 3)];
+            afterEveryRound += server.shared().finished;
             start = found;
         }
         std::printf("crash: %d kills at steps; %d at random moments, after 0, 1, 2 and more commits: %d %d %d %d; "
@@ -437,6 +447,10 @@ TEST(Q3CrashSafety, DISABLED_ServeChildren)
         // longer in a trial than it did when it was timed.
         for (int phase = 0; phase < 4; ++phase)
             EXPECT_GE(afterCommits[phase], kills / 50) << "kills after " << phase << " commits";
+        // A machine busy with other work may stretch a phase beyond its
+        // timing now and then, and a trial may then finish before its kill;
+        // nearly all kills land while the child writes.
+        EXPECT_LE(afterEveryRound, kills / 20) << "kills that came after every round was written";
         return;
     }
 
