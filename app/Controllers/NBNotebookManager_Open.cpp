@@ -132,6 +132,9 @@ std::shared_ptr<NBNotebook> NBNotebookManager::openNotebook(const QString &path,
 
 bool NBNotebookManager::showNotebook(const std::shared_ptr<NBNotebook> &notebook)
 {
+    // The scratchpad's record holds its file's name; its window shows its own.
+    if (notebook->notebookType() == kNotebookTypeScratchpad)
+        notebook->setName(kScratchpadName);
     m_shell->noteRecentNotebook(*notebook);
     ++m_windowLockCount;
     const bool shown = m_shell->createWindow(*notebook);

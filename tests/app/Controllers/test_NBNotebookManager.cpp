@@ -360,10 +360,22 @@ TEST_F(ManagerTest, TheScratchpadIsMadeOnceAndADamagedOneIsKept)
     manager.closeNotebookCore(scratchpad.get());
     scratchpad.reset();
 
+    // Its window is made with that name too (the record holds the file's).
+    struct WindowNames : NBNotebookManagerShell {
+        bool createWindow(NBNotebook &notebook) override
+        {
+            names.append(notebook.name());
+            return true;
+        }
+        QStringList names;
+    } windows;
+    manager.setShell(&windows);
     scratchpad = manager.openScratchpad();
+    manager.setShell(nullptr);
     ASSERT_TRUE(scratchpad);
     EXPECT_EQ(scratchpad->guid(), guid);
     EXPECT_EQ(scratchpad->name(), QStringLiteral("Scratchpad"));
+    EXPECT_EQ(windows.names, QStringList{QStringLiteral("Scratchpad")});
     manager.closeNotebookCore(scratchpad.get());
     scratchpad.reset();
 
