@@ -2,6 +2,7 @@
 
 #include "BWXmlDecoder.h"
 #include "BWXmlEncoder.h"
+#include "Controllers/Q3FileController.h"
 #include "Core/fileSupport.h"
 #include "Core/xmlFileKeys.h"
 #include "Model/NBArchiveRecord.h"
@@ -105,8 +106,11 @@ NBNotebook *NotebookOf(const OpenInfo &openInfo)
 
 bool ReadsOwnRecord(const OpenInfo &openInfo, const QString &guid)
 {
+    // The directory answers without reading the record, which is read once,
+    // when its placeholder is loaded.
     const NBNotebook *notebook = openInfo.ownRecords ? NotebookOf(openInfo) : nullptr;
-    return notebook && notebook->storage() && !guid.isEmpty() && notebook->storage()->copyString(guid).has_value();
+    const Q3FileController *controller = notebook ? notebook->fileController() : nullptr;
+    return controller && !guid.isEmpty() && controller->isElementPresent(guid);
 }
 
 bool TakeRecordId(const std::shared_ptr<NBElement> &element, BWXmlDecoder &decoder, OpenInfo &openInfo)
