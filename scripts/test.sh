@@ -22,6 +22,27 @@ phase() {
     phase_start=$SECONDS
 }
 
+# ctest shows nothing of a suite that passes, so the tests skipped inside one
+# report themselves (tests/support/SkipReport.cpp) and are listed here with
+# their reasons. As root nothing that needs privileges may skip: a test that
+# could not set up its read-only folder or full disk would pass unseen.
+run_tests() {
+    local tree=$1 report
+    report=$PWD/$tree/skipped-tests.txt
+    rm -f "$report"
+    (cd "$tree" && QUILO_SKIP_REPORT=$report ctest --output-on-failure --parallel "$jobs" --timeout 600)
+    if [ ! -s "$report" ]; then
+        echo "No test skipped in $tree."
+        return 0
+    fi
+    echo "Tests skipped in $tree, with their reasons:"
+    sort "$report" | sed 's/^/  /'
+    if [ "$(id -u)" -eq 0 ] && grep -q ': needs privilege: ' "$report"; then
+        echo "As root, tests that need privileges skipped (above): their checks did not run."
+        return 1
+    fi
+}
+
 bash scripts/install-deps.sh
 phase "dependencies installed"
 
@@ -59,7 +80,7 @@ export -f run_fuzzer
 printf '%s\n' fuzz/seeds/*/ | xargs -P "$jobs" -I{} bash -c 'run_fuzzer "$1"' _ {}
 phase "fuzz runs"
 
-(cd build-check && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+run_tests build-check
 phase "tests under the sanitizers"
 
 # clang compiles at -O2 in little more than half the time GCC takes at -O3.
@@ -69,5 +90,5 @@ cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build build-rel --parallel "$jobs"
 phase "release build"
 
-(cd build-rel && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+run_tests build-rel
 phase "tests in the release build"

@@ -1,3 +1,4 @@
+#include "SkipReport.h"
 #include "BWAlert.h"
 #include "BWAlertController.h"
 #include "Controllers/NBAppController.h"
@@ -183,7 +184,7 @@ TEST_F(AppControllerTest, AQuitThatCantSaveIsCancelledAndLaterSavesStillWrite)
         const ScopedImmutable file(notebook->notebookPath());
         const ScopedImmutable folder(notebookFolder);
         if (!file.isSet() || !folder.isSet())
-            GTEST_SKIP() << "the file system can't make the notebook unwritable";
+            QUILO_SKIP_WITHOUT_PRIVILEGE() << "the file system can't make the notebook unwritable";
         EXPECT_FALSE(controller.terminate());
         runIdle();
     }
@@ -228,7 +229,7 @@ TEST_F(AppControllerTest, ASaveThatKeepsFailingIsToldOnceUntilASaveSucceeds)
         const ScopedImmutable file(notebook->notebookPath());
         const ScopedImmutable folder(notebookFolder);
         if (!file.isSet() || !folder.isSet())
-            GTEST_SKIP() << "the file system can't make the notebook unwritable";
+            QUILO_SKIP_WITHOUT_PRIVILEGE() << "the file system can't make the notebook unwritable";
         for (int tick = 0; tick < 5; ++tick, now += 5) {
             controller.saveTimerFired();
             runIdle();
@@ -372,7 +373,7 @@ TEST_F(AppControllerTest, TheSessionsEndSaysWhenANotebookCantBeSaved)
         const ScopedImmutable file(notebook->notebookPath());
         const ScopedImmutable folder(notebookFolder);
         if (!file.isSet() || !folder.isSet())
-            GTEST_SKIP() << "the file system can't make the notebook unwritable";
+            QUILO_SKIP_WITHOUT_PRIVILEGE() << "the file system can't make the notebook unwritable";
         EXPECT_FALSE(controller.commitSessionData());
         EXPECT_TRUE(notebook->dirty());
         runIdle();

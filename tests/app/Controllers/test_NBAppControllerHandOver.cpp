@@ -1,3 +1,4 @@
+#include "SkipReport.h"
 #include "Controllers/NBAppController_HandOverReader.h"
 #include "Controllers/NBAppController_Instance.h"
 #include "Controllers/NBAppController_TerminateWatch.h"
@@ -245,7 +246,7 @@ enum ChildResult : int { kAnswered = 0, kNotAnswered = 1, kNoConnection = 2 };
 TEST_F(HandOverTest, AnotherUserCannotHandOver)
 {
     if (geteuid() != 0)
-        GTEST_SKIP() << "becoming another user needs root";
+        QUILO_SKIP_WITHOUT_PRIVILEGE() << "becoming another user needs root";
     const QByteArray name = holder->serverName().toUtf8();
     const QByteArray message = MessageOf({QStringLiteral("/tmp/from-another-user.txt")});
     const int result = RunAsNobody([&] {
@@ -280,7 +281,7 @@ TEST(HandOverSquatting, ANameTakenFirstIsNoticedAndGetsNothingOfAnotherUser)
         EXPECT_FALSE(holder.listening());
     }
     if (geteuid() != 0)
-        GTEST_SKIP() << "becoming another user needs root";
+        QUILO_SKIP_WITHOUT_PRIVILEGE() << "becoming another user needs root";
 
     NBInstanceGuard holder(folder.path());
     const QByteArray name = holder.serverName().toUtf8();

@@ -1,3 +1,4 @@
+#include "SkipReport.h"
 #include "BWWriteMutex.h"
 #include "ImmutableItems.h"
 #include "IndependentQ3Reader.h"
@@ -269,7 +270,7 @@ TEST_F(ManagerTest, ANotebookInAFolderThatCantBeWrittenOpensLockedAndSaysSo)
     const std::optional<QByteArray> bytes = ReadTestFile(path);
     const ScopedImmutable locked(folder);
     if (!locked.isSet())
-        GTEST_SKIP() << "the file system does not let this process make a folder immutable";
+        QUILO_SKIP_WITHOUT_PRIVILEGE() << "the file system does not let this process make a folder immutable";
 
     alerts.alerts.clear();
     const std::shared_ptr<NBNotebook> notebook = manager.openNotebook(path, kNotebookTypeUser, true);
@@ -397,7 +398,7 @@ TEST_F(ManagerTest, AScratchpadThatCantBeMovedAsideStaysAndTheNewOneTakesAFreeNa
     ASSERT_TRUE(WriteTestFile(path, damaged));
     const ScopedImmutable unmovable(path);
     if (!unmovable.isSet())
-        GTEST_SKIP() << "the file system does not let this process make a file immutable";
+        QUILO_SKIP_WITHOUT_PRIVILEGE() << "the file system does not let this process make a file immutable";
 
     const std::shared_ptr<NBNotebook> scratchpad = manager.openScratchpad();
     ASSERT_TRUE(scratchpad);

@@ -1,3 +1,4 @@
+#include "SkipReport.h"
 #include "BWFileSystem.h"
 #include "HostileFiles.h"
 #include "Core/backups.h"
@@ -114,7 +115,7 @@ TEST_F(BackupTest, AFailedCopyLeavesEveryOldBackup)
     {
         const ReadOnlyFolder readOnly(folder);
         if (!readOnly.holds())
-            GTEST_SKIP() << "the backup folder can't be made unwritable: the superuser writes whatever its mode, "
+            QUILO_SKIP_WITHOUT_PRIVILEGE() << "the backup folder can't be made unwritable: the superuser writes whatever its mode, "
                             "and the file system takes no immutable flag";
         EXPECT_FALSE(PerformBackup(BWFileSystem::defaultFileSystem(), guid, notebook->notebookPath(), 3));
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), old.size());

@@ -1,3 +1,4 @@
+#include "SkipReport.h"
 #include "ImmutableItems.h"
 #include "ManagerFixture.h"
 #include "TestFiles.h"
@@ -102,7 +103,7 @@ TEST_F(NotebookFolderTest, UnwritableFoldersArePassedOverOrRefused)
 
     const ScopedImmutable locked(chosen);
     if (!locked.isSet())
-        GTEST_SKIP() << "the file system can't make a folder unwritable";
+        QUILO_SKIP_WITHOUT_PRIVILEGE() << "the file system can't make a folder unwritable";
     ASSERT_TRUE(manager.identifyNotebookFolder());
     EXPECT_EQ(NotebookFolderPath(), quiloFolder);
     EXPECT_TRUE(panel.asked.isEmpty());

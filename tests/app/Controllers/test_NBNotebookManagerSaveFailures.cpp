@@ -1,3 +1,4 @@
+#include "SkipReport.h"
 #include "IndependentQ3Reader.h"
 #include "ManagerFixture.h"
 #include "Model/NBDrawingNote.h"
@@ -170,7 +171,7 @@ TEST_F(SaveFailuresTest, SaveAsFromAFullDiskKeepsTheTextAndEveryPicture)
     ASSERT_TRUE(small.isValid());
     const QByteArray mountPoint = QFile::encodeName(small.path());
     if (mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=400k") != 0)
-        GTEST_SKIP() << "no small tmpfs can be mounted here (" << std::strerror(errno) << ")";
+        QUILO_SKIP_WITHOUT_PRIVILEGE() << "no small tmpfs can be mounted here (" << std::strerror(errno) << ")";
     struct Unmount {
         QByteArray point;
         ~Unmount() { umount2(point.constData(), MNT_DETACH); }

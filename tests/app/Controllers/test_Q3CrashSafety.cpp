@@ -12,6 +12,7 @@
 // that parent and child replay alike; the child only reports how many rounds
 // it committed, through shared memory.
 
+#include "SkipReport.h"
 #include "BWError.h"
 #include "Controllers/Q3FileController.h"
 #include "ExternalTool.h"
@@ -528,7 +529,7 @@ TEST(Q3CrashSafety, AFullFileSystemKeepsEveryCommittedVersion)
     ASSERT_TRUE(folder.isValid());
     const QByteArray mountPoint = QFile::encodeName(folder.path());
     if (mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=256k") != 0)
-        GTEST_SKIP() << "no small tmpfs can be mounted here (" << std::strerror(errno) << ")";
+        QUILO_SKIP_WITHOUT_PRIVILEGE() << "no small tmpfs can be mounted here (" << std::strerror(errno) << ")";
     RunServer(QStringLiteral("full"), folder.path());
     umount2(mountPoint.constData(), MNT_DETACH);
 }

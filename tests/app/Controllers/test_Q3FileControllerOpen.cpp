@@ -1,3 +1,4 @@
+#include "SkipReport.h"
 #include "BWFileReaderWriter.h"
 #include "BWWriteMutex.h"
 #include "ControllerFixture.h"
@@ -299,7 +300,7 @@ TEST_F(Q3FileControllerOpenTest, WhereNoLockFileCanBeMadeTheNotebookOpensReadOnl
         ASSERT_TRUE(WriteTestFile(path, bytes));
         const ScopedImmutable locked(folder);
         if (!locked.isSet())
-            GTEST_SKIP() << "the immutable attribute cannot be set here";
+            QUILO_SKIP_WITHOUT_PRIVILEGE() << "the immutable attribute cannot be set here";
         ASSERT_TRUE(QFileInfo(path).isWritable());
         expectReadOnly();
     }
@@ -307,7 +308,7 @@ TEST_F(Q3FileControllerOpenTest, WhereNoLockFileCanBeMadeTheNotebookOpensReadOnl
         SCOPED_TRACE("a full disk");
         const QByteArray mountPoint = QFile::encodeName(folder);
         if (mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
-            GTEST_SKIP() << "no small tmpfs can be mounted here (" << std::strerror(errno) << ")";
+            QUILO_SKIP_WITHOUT_PRIVILEGE() << "no small tmpfs can be mounted here (" << std::strerror(errno) << ")";
         ASSERT_TRUE(WriteTestFile(path, bytes));
         QFile filler(folder + QStringLiteral("/filler"));
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
