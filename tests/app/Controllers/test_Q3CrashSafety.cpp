@@ -233,11 +233,17 @@ public:
         return true;
     }
 
-    // Forks a child that runs until it ends or is killed (after delay
-    // microseconds from when it has opened the file, when given); its exit
-    // status. When it is not killed, the moments of its commits, counted from
-    // when it opened the file, are kept.
-    int runChild(uint64_t seed, int rounds, int fullSaveEvery, std::optional<int> delay,
+    // When a child is killed: the given microseconds after it has committed
+    // so many rounds (none: after it has opened the file).
+    struct Kill {
+        int afterCommits;
+        int microseconds;
+    };
+
+    // Forks a child that runs until it ends or is killed (when given); its
+    // exit status. When it is not killed, the moments of its commits, counted
+    // from when it opened the file, are kept.
+    int runChild(uint64_t seed, int rounds, int fullSaveEvery, std::optional<Kill> killAt,
                  const std::function<void()> &inChild = {})
     {
         m_shared->ready = 0;
@@ -247,7 +253,7 @@ public:
         if (child == 0) {
             if (inChild)
                 inChild();
-            RunChild(m_path, seed, rounds, fullSaveEvery, delay.has_value(), m_shared);
+            RunChild(m_path, seed, rounds, fullSaveEvery, killAt.has_value(), m_shared);
         }
         int status = 0;
         bool ended = false;
@@ -258,13 +264,21 @@ public:
         QElapsedTimer sinceReady;
         sinceReady.start();
         m_commitMicroseconds.clear();
-        if (delay && !ended) {
-            usleep(useconds_t(*delay));
-            kill(child, SIGKILL);
+        if (killAt) {
+            // Counted from the commit the phase starts with, not from the
+            // start: a busy machine stretches the phases before it unevenly.
+            while (!ended && m_shared->committed < killAt->afterCommits) {
+                ended = waitpid(child, &status, WNOHANG) == child;
+                usleep(50);
+            }
+            if (!ended) {
+                usleep(useconds_t(killAt->microseconds));
+                kill(child, SIGKILL);
+            }
         }
         while (!ended) {
-            ended = waitpid(child, &status, delay ? 0 : WNOHANG) == child;
-            while (!delay && int(m_commitMicroseconds.size()) < m_shared->committed)
+            ended = waitpid(child, &status, killAt ? 0 : WNOHANG) == child;
+            while (!killAt && int(m_commitMicroseconds.size()) < m_shared->committed)
                 m_commitMicroseconds.push_back(sinceReady.nsecsElapsed() / 1000);
             if (!ended)
                 usleep(100);
@@ -398,11 +412,11 @@ TEST(Q3CrashSafety, DISABLED_ServeChildren)
                 break;
             ++stepKills;
         }
-        // Random moments, counted from when the child has opened the file:
-        // the trials take turns at the four phases of a run (before its first
-        // commit, after one, two and three), each at a moment within the time
-        // that phase takes on this machine, timed again now and then as the
-        // file grows. A trial has rounds enough to outlast that time many
+        // Random moments: the trials take turns at the four phases of a run
+        // (before its first commit, after one, two and three), each killed at
+        // a moment within the time that phase takes on this machine, counted
+        // from the phase's start (the file opened, or the commit before),
+        // timed again now and then as the file grows. A trial has rounds enough to outlast that time many
         // times over, so that the kill always lands while it writes.
         const int rounds = 40;
         std::vector<qint64> commitMoments;
@@ -424,7 +438,8 @@ TEST(Q3CrashSafety, DISABLED_ServeChildren)
             const int phase = trial % 4;
             const qint64 from = phase == 0 ? 0 : commitMoments[size_t(phase) - 1];
             const qint64 length = std::max<qint64>(commitMoments[size_t(phase)] - from, 1);
-            const int status = server.runChild(seed, rounds, 3, int(from + delays() % uint64_t(length)));
+            const int status =
+                server.runChild(seed, rounds, 3, Server::Kill{phase, int(delays() % uint64_t(length))});
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
                 << "trial " << trial << " ended by itself, status " << status;
             const int committed = server.shared().committed;
