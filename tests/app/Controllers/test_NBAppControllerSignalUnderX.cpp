@@ -1,18 +1,11 @@
 #include "BWPreferences.h"
 #include "Controllers/NBAppController_Instance.h"
-#include "ExternalTool.h"
-#include "ManagerFixture.h"
+#include "ProgramUnderXFixture.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLocalServer>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 
-#include <csignal>
-#include <memory>
 #include <sys/stat.h>
 
 // The program on an X server, handed what a hostile process hands it: paths
@@ -22,103 +15,10 @@
 
 namespace NBAppControllerSignalUnderXTests {
 
-// These bound waits for a program that may start slowly; they time nothing.
-constexpr int kWaitMilliseconds = 60'000;
-
-// The X client libraries keep a little memory to the end; that is not ours.
-const QString kLeakSuppressions = QStringLiteral("leak:libdbus-1.so\nleak:libfontconfig.so\n");
-
-class SignalUnderXTest : public ManagerTest
+class SignalUnderXTest : public ProgramUnderXTest
 {
 protected:
-    void SetUp() override
-    {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X server: run under xvfb-run as QuiloSignalUnderXvfb";
-        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        ASSERT_FALSE(xdotool.isEmpty()) << "xdotool comes with scripts/install-deps.sh";
-        ManagerTest::SetUp();
-        runtime = folders.home.filePath(QStringLiteral("runtime"));
-        folders.environment.set("XDG_RUNTIME_DIR", runtime);
-        QDir().mkpath(runtime);
-        QFile(runtime).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        suppressions = folders.home.filePath(QStringLiteral("leaks.supp"));
-        QFile file(suppressions);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kLeakSuppressions.toUtf8());
-    }
-    void TearDown() override
-    {
-        if (program && program->state() != QProcess::NotRunning) {
-            program->kill();
-            program->waitForFinished(kWaitMilliseconds);
-        }
-        ManagerTest::TearDown();
-    }
-
-    void start(const QStringList &arguments = QStringList())
-    {
-        program = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=") + suppressions);
-        program->setProcessEnvironment(environment);
-        program->setProcessChannelMode(QProcess::ForwardedChannels);
-        program->start(QStringLiteral(QUILO_PROGRAM), arguments);
-        ASSERT_TRUE(program->waitForStarted(kWaitMilliseconds));
-    }
-
-    QString xdo(const QStringList &arguments) const
-    {
-        const std::optional<QByteArray> output = RunTool(xdotool, arguments);
-        return output ? QString::fromUtf8(*output).trimmed() : QString();
-    }
-
-    // The program's visible windows whose title matches the pattern (xdotool's
-    // own match also looks at other names of a window: the title decides).
-    QStringList windows(const QString &title) const
-    {
-        QStringList matching;
-        const QString found = xdo({QStringLiteral("search"), QStringLiteral("--pid"),
-                                   QString::number(program->processId()), QStringLiteral("--onlyvisible"),
-                                   QStringLiteral("--name"), title});
-        for (const QString &window : found.split(u'\n', Qt::SkipEmptyParts))
-            if (QRegularExpression(title).match(xdo({QStringLiteral("getwindowname"), window.trimmed()})).hasMatch())
-                matching.append(window.trimmed());
-        return matching;
-    }
-    // Waits until that many show; false when another count stays.
-    bool waitForWindows(const QString &title, int count) const
-    {
-        return QTest::qWaitFor([&] { return windows(title).size() == count; }, kWaitMilliseconds);
-    }
-    // Alerts carry the application's name as their title.
-    bool waitForAlerts(int count) const { return waitForWindows(kAlertTitle, count); }
-    // Answers the one alert with its default button; the alert's window.
-    QString answerAlert() const
-    {
-        const QStringList alerts = windows(kAlertTitle);
-        EXPECT_EQ(alerts.size(), 1);
-        if (alerts.isEmpty())
-            return QString();
-        xdo({QStringLiteral("windowraise"), alerts.front()});
-        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), alerts.front()});
-        QTest::qWait(300);
-        xdo({QStringLiteral("key"), QStringLiteral("Return")});
-        return alerts.front();
-    }
-
-    // Ends the program with the terminate signal: true when it ended normally.
-    ::testing::AssertionResult terminate() const
-    {
-        ::kill(pid_t(program->processId()), SIGTERM);
-        if (!program->waitForFinished(kWaitMilliseconds))
-            return ::testing::AssertionFailure() << "the program still runs after the terminate signal";
-        if (program->exitStatus() != QProcess::NormalExit || program->exitCode() != 0)
-            return ::testing::AssertionFailure() << "the program ended with " << program->exitCode()
-                                                 << (program->exitStatus() == QProcess::CrashExit ? " (crash)" : "");
-        return ::testing::AssertionSuccess();
-    }
+    SignalUnderXTest() : ProgramUnderXTest("QuiloSignalUnderXvfb") {}
 
     // Hands the arguments over as a later process does; true when taken.
     bool handOver(const QStringList &arguments) const
@@ -126,12 +26,6 @@ protected:
         NBInstanceGuard later(runtime);
         return !later.claimOrHandOver(arguments, kWaitMilliseconds) && later.handedOver();
     }
-
-    static inline const QString kAlertTitle = QStringLiteral("^Quilo$");
-    QString xdotool;
-    QString runtime;
-    QString suppressions;
-    std::unique_ptr<QProcess> program;
 };
 
 // The terminate signal while "Can't open file." is up for a path given on the

@@ -1,23 +1,11 @@
-#include "ExternalTool.h"
-#include "ManagerFixture.h"
-#include "Model/NBEngineHost.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
 #include "Model/NBTextNote.h"
+#include "ProgramUnderXFixture.h"
 #include "Screenshots.h"
 
-#include "host/LumaretHost.h"
-#include "host/engineState.h"
-#include "host/lumaret.h"
-#include "lumx/lumxKeys.h"
-
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <csignal>
@@ -30,224 +18,13 @@
 // onto the same page with the text intact; a kill while typing loses nothing
 // committed before it. Without an X server the suite is skipped.
 
-namespace {
-
-// These bound waits for a program that may start slowly; they time nothing.
-constexpr int kWaitMilliseconds = 60'000;
+namespace NBAppControllerWholeRoadTests {
 
 // The text typed into the note, and what the notebook keeps of it.
 const QString kBoldWords = QStringLiteral("bold words");
 const QString kFirstParagraph = QStringLiteral("The road begins here with bold words.");
 const QStringList kListItems = {QStringLiteral("first item"), QStringLiteral("second item")};
 const QString kCommitted = QStringLiteral("Written before the kill.");
-
-} // namespace
-
-class WholeRoadUnderXTest : public ManagerTest
-{
-protected:
-    void SetUp() override
-    {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X server: run under xvfb-run as QuiloWholeRoadUnderXvfb";
-        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        ASSERT_FALSE(xdotool.isEmpty()) << "xdotool comes with scripts/install-deps.sh";
-        ManagerTest::SetUp();
-        const QString runtime = folders.home.filePath(QStringLiteral("runtime"));
-        folders.environment.set("XDG_RUNTIME_DIR", runtime);
-        QDir().mkpath(runtime);
-        QFile(runtime).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    void TearDown() override
-    {
-        if (program && program->state() != QProcess::NotRunning) {
-            program->kill();
-            program->waitForFinished(kWaitMilliseconds);
-        }
-        ManagerTest::TearDown();
-    }
-
-    void start()
-    {
-        program = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        program->setProcessEnvironment(environment);
-        program->setProcessChannelMode(QProcess::ForwardedChannels);
-        program->start(QStringLiteral(QUILO_PROGRAM), QStringList());
-        ASSERT_TRUE(program->waitForStarted(kWaitMilliseconds));
-    }
-
-    // Runs xdotool; its output, trimmed.
-    QString xdo(const QStringList &arguments)
-    {
-        const std::optional<QByteArray> output = RunTool(xdotool, arguments);
-        EXPECT_TRUE(output.has_value()) << arguments.join(u' ').toStdString();
-        return output ? QString::fromUtf8(*output).trimmed() : QString();
-    }
-
-    // The program's visible window whose title matches, once it shows.
-    QString waitForWindow(const QString &title)
-    {
-        const QString pid = QString::number(program->processId());
-        QString window;
-        // An empty answer tells the caller the window never came.
-        (void)QTest::qWaitFor(
-            [&] {
-                const std::optional<QByteArray> found =
-                    RunTool(xdotool, {QStringLiteral("search"), QStringLiteral("--pid"), pid,
-                                      QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title});
-                // xdotool's own match also looks at other names of a window:
-                // the title decides.
-                window.clear();
-                const QStringList candidates =
-                    found ? QString::fromUtf8(*found).split(u'\n', Qt::SkipEmptyParts) : QStringList();
-                for (const QString &candidate : candidates)
-                    if (QRegularExpression(title).match(windowTitle(candidate.trimmed())).hasMatch())
-                        window = candidate.trimmed();
-                return !window.isEmpty();
-            },
-            kWaitMilliseconds);
-        return window;
-    }
-
-    QString windowTitle(const QString &window) { return xdo({QStringLiteral("getwindowname"), window}); }
-
-    QRect windowGeometry(const QString &window)
-    {
-        QRect geometry;
-        const QString shell = xdo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-        for (const QString &line : shell.split(u'\n')) {
-            const QString value = line.section(u'=', 1);
-            if (line.startsWith(QLatin1String("X=")))
-                geometry.moveLeft(value.toInt());
-            else if (line.startsWith(QLatin1String("Y=")))
-                geometry.moveTop(value.toInt());
-            else if (line.startsWith(QLatin1String("WIDTH=")))
-                geometry.setWidth(value.toInt());
-            else if (line.startsWith(QLatin1String("HEIGHT=")))
-                geometry.setHeight(value.toInt());
-        }
-        return geometry;
-    }
-
-    // Brings the window to the front with the keyboard's focus (there is no
-    // window manager to do it).
-    void focus(const QString &window)
-    {
-        xdo({QStringLiteral("windowraise"), window});
-        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        QTest::qWait(300);
-    }
-    void click(const QString &window, QPoint point)
-    {
-        const QPoint at = windowGeometry(window).topLeft() + point;
-        xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-             QStringLiteral("1")});
-        QTest::qWait(300);
-    }
-    void type(const QString &text)
-    {
-        xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
-    }
-    void key(const QString &keys)
-    {
-        xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80"), keys});
-        QTest::qWait(300);
-    }
-
-    ::testing::AssertionResult ended()
-    {
-        // It may have ended already while the test's event loop ran.
-        if (program->state() != QProcess::NotRunning && !program->waitForFinished(kWaitMilliseconds))
-            return ::testing::AssertionFailure() << "the program still runs";
-        if (program->exitStatus() != QProcess::NormalExit || program->exitCode() != 0)
-            return ::testing::AssertionFailure() << "the program ended with " << program->exitCode()
-                                                 << (program->exitStatus() == QProcess::CrashExit ? " (crash)" : "");
-        return ::testing::AssertionSuccess();
-    }
-
-    // A picture of the window as the server shows it, once it stops changing.
-    QImage screenshot(const QString &window)
-    {
-        const QRect frame = windowGeometry(window);
-        QImage previous;
-        QImage shot;
-        const bool settled = QTest::qWaitFor([&] {
-            shot = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                       .toImage();
-            const bool same = !previous.isNull() && shot == previous;
-            previous = shot;
-            return same;
-        });
-        EXPECT_TRUE(settled);
-        return shot.convertToFormat(QImage::Format_RGB32);
-    }
-
-    // Types into a new text note at the point: the first paragraph with its
-    // bold words (the Format menu's key), then a list of two items.
-    void typeTheNote(const QString &window, QPoint at)
-    {
-        click(window, at);
-        type(QStringLiteral("The road begins here with "));
-        key(QStringLiteral("ctrl+b"));
-        type(kBoldWords);
-        key(QStringLiteral("ctrl+b"));
-        type(QStringLiteral("."));
-        key(QStringLiteral("Return"));
-        // A list character alone in its paragraph, then Tab, starts a list.
-        type(QStringLiteral("*"));
-        key(QStringLiteral("Tab"));
-        type(kListItems[0]);
-        key(QStringLiteral("Return"));
-        type(kListItems[1]);
-    }
-
-    // From the scratchpad of a first start, a new notebook at the path made
-    // from the menu's key; its window.
-    QString makeNotebook(const QString &path, const QString &name)
-    {
-        const QString scratchpad = waitForWindow(QStringLiteral("^Scratchpad"));
-        EXPECT_FALSE(scratchpad.isEmpty());
-        focus(scratchpad);
-        key(QStringLiteral("ctrl+n"));
-        QTest::qWait(1000);
-        type(path);
-        key(QStringLiteral("Return"));
-        const QString window = waitForWindow(u'^' + name);
-        EXPECT_TRUE(QFileInfo::exists(path));
-        return window;
-    }
-
-    // Waits until the notebook file changes after the given time: the
-    // program's commit of what was saved.
-    bool waitForCommit(const QString &path, const QDateTime &after)
-    {
-        return QTest::qWaitFor([&] { return QFileInfo(path).lastModified() > after; }, kWaitMilliseconds);
-    }
-
-    QString xdotool;
-    std::unique_ptr<QProcess> program;
-};
-
-// The text engine, with the model as its host, to read what the program wrote.
-struct ReadingEngine {
-    ReadingEngine()
-    {
-        SetLumaretHost(&host);
-        if (!g_documentKeyDecoder)
-            CreateLumaretXmlDecoder();
-        started = FinitLumaret();
-    }
-    ~ReadingEngine()
-    {
-        QuitLumaret();
-        ResetEngineStateForTests();
-        SetLumaretHost(nullptr);
-    }
-    NBEngineHost host;
-    bool started = false;
-};
 
 TEST_F(WholeRoadUnderXTest, ANotebookMadeAndTypedIntoComesBackAfterAQuitAndAKill)
 {
@@ -265,7 +42,21 @@ TEST_F(WholeRoadUnderXTest, ANotebookMadeAndTypedIntoComesBackAfterAQuitAndAKill
     key(QStringLiteral("ctrl+shift+p"));
     const QRect frame = windowGeometry(road);
     const QPoint noteAt(frame.width() / 2 - 100, 260);
-    typeTheNote(road, noteAt);
+    // The first paragraph with its bold words (the Format menu's key), then a
+    // list of two items: a list character alone in its paragraph, then Tab,
+    // starts a list.
+    click(road, noteAt);
+    type(QStringLiteral("The road begins here with "));
+    key(QStringLiteral("ctrl+b"));
+    type(kBoldWords);
+    key(QStringLiteral("ctrl+b"));
+    type(QStringLiteral("."));
+    key(QStringLiteral("Return"));
+    type(QStringLiteral("*"));
+    key(QStringLiteral("Tab"));
+    type(kListItems[0]);
+    key(QStringLiteral("Return"));
+    type(kListItems[1]);
     const QString typedTitle = windowTitle(road);
     key(QStringLiteral("alt+f"));
     key(QStringLiteral("q"));
@@ -301,8 +92,7 @@ TEST_F(WholeRoadUnderXTest, ANotebookMadeAndTypedIntoComesBackAfterAQuitAndAKill
     ASSERT_NO_FATAL_FAILURE(start());
     road = waitForWindow(QStringLiteral("^Road"));
     ASSERT_FALSE(road.isEmpty()) << "the notebook was not reopened after the kill";
-    ::kill(pid_t(program->processId()), SIGTERM);
-    ASSERT_TRUE(ended());
+    ASSERT_TRUE(terminate());
 
     // The notebook as the model reads it: the new section's pages, the typed
     // note with its bold words and its list, and the note written before the
@@ -417,8 +207,7 @@ TEST_F(WholeRoadUnderXTest, TheFirstPageOfANewNotebookStaysAsTyped)
     ASSERT_NO_FATAL_FAILURE(start());
     first = waitForWindow(QStringLiteral("^First"));
     expectAsTyped(first, beforeKill, "a kill");
-    ::kill(pid_t(program->processId()), SIGTERM);
-    ASSERT_TRUE(ended());
+    ASSERT_TRUE(terminate());
 
     // The model reads the same: one section, its one page titled as typed,
     // with both notes.
@@ -442,3 +231,5 @@ TEST_F(WholeRoadUnderXTest, TheFirstPageOfANewNotebookStaysAsTyped)
     EXPECT_EQ(texts, QStringList({notes[0], notes[1] + afterPause})) << texts.join(u'|').toStdString();
     manager.closeNotebook(notebook.get(), false);
 }
+
+} // namespace NBAppControllerWholeRoadTests
