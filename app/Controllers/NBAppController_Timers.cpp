@@ -3,9 +3,11 @@
 #include "BWAlert.h"
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBWindowController.h"
+#include "Controllers/Q3FileController.h"
 #include "Model/NBNotebook.h"
 #include "NotificationCenter.h"
 #include "SleepWatch.h"
+#include "bwFileErrors.h"
 #include "formatting/brush.h"
 
 #include <QApplication>
@@ -87,11 +89,16 @@ void NBAppController::reportSaveError(NBNotebook *notebook)
     if (!failed || !alerts)
         return;
     auto *controller = dynamic_cast<NBWindowController *>(failed->windowController());
+    // The store's reason (the disk is full, the file can't be written), when
+    // it has one: this alert is the only one the failure brings.
+    const Q3FileController *store = failed->fileController();
+    const FileErrorCode reason = store ? store->failure() : 0;
+    const QString why = reason ? FileErrorDescription(reason) + QStringLiteral(".\n\n") : QString();
     const QString text =
-        QStringLiteral("The notebook could not be saved to the location\n\t%1\n\nYour changes may be lost if you quit "
-                       "now. Use File\u2192Save As\u2026 to try saving the notebook to another folder or another "
+        QStringLiteral("The notebook could not be saved to the location\n\t%1\n\n%2Your changes may be lost if you "
+                       "quit now. Use File\u2192Save As\u2026 to try saving the notebook to another folder or another "
                        "disk.")
-            .arg(QFileInfo(failed->notebookPath()).path());
+            .arg(QFileInfo(failed->notebookPath()).path(), why);
     // Modal to the notebook's own window: the other windows keep their keys.
     const std::weak_ptr<NBNotebook> weak = failed;
     alerts->startAlertMessage(

@@ -104,6 +104,9 @@ void NBNotebookManager::saveStartingWith(NBNotebook *first, bool obeyTime, uint6
     if (m_saving)
         return;
     const QScopedValueRollback<bool> saving(m_saving, true);
+    // The save-error flag tells of this pass: closing a window and quitting
+    // decide by it, and a failure that a later pass mended holds them no more.
+    SetSaveError(false);
     try {
         // Which notebooks are due is decided before the note being typed
         // hands its text over, which stamps its notebook as changed just now;

@@ -249,7 +249,9 @@ public:
     FileErrorCode fileError() const { return m_fileError; }
     BWFileReader *accessor() const { return m_accessor.get(); }
     bool needCommit() const { return m_needCommit; }
-    bool failureReported() const { return m_failureReported; }
+    // Why the saves of the current run of failures fail (the first one's
+    // code); 0 once a commit succeeds. The notebook's alert tells it.
+    FileErrorCode failure() const { return m_failure; }
     bool fullSaving() const { return m_fullSaving; }
     const QString &lastElementGuid() const { return m_lastElementGuid; }
     uint64_t workOrderCount() const { return m_workOrderCount; }
@@ -419,7 +421,7 @@ private:
     QString m_deferredSaveGuid;  // of the coalesced idle save
     QString m_pageCacheFolder;
     bool m_needCommit = false;
-    bool m_failureReported = false;
+    FileErrorCode m_failure = 0;
     bool m_suppressWarning = false;
     bool m_fullSaving = false;
     FileErrorCode m_orderError = 0;  // of orders completed while warnings are suppressed

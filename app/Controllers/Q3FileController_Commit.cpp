@@ -211,6 +211,7 @@ bool Q3FileController::commit(bool force, BWError *error)
                 m_logicalFileSize =
                     std::max(m_logicalFileSize, plan->offset + kQ3RecordSize + m_directoryLocator.length);
                 m_needCommit = false;
+                m_failure = 0;
                 if (notebook) {
                     notebook->setNeedCoverPage(false);
                     notebook->notebookElement().setDirty(false);

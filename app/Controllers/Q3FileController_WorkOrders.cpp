@@ -1,6 +1,5 @@
 #include "Controllers/Q3FileController.h"
 
-#include "BWAlertService.h"
 #include "BWFileReaderWriter.h"
 #include "Controllers/Q3FreeSpace.h"
 #include "Controllers/Q3StoredNotebook.h"
@@ -99,7 +98,10 @@ void Q3FileController::workOrderFinished(const std::shared_ptr<Q3WorkOrder> &ord
         if (!m_suppressWarning)
             reportError(code);
         addLocatorToPending(order->locator());
-        if (element)
+        // The element stays changed, as saving it made it. A file reference
+        // is written again from the failed order alone: it may not hold its
+        // data (a text note's text is the note's), and saving never marks it.
+        if (element && element->elementType() != kElementFileRef)
             element->setDirty(true);
         Q3ElementLocator *current = locatorForGuid(guid);
         // A new element's locator entered before the write names the failed block.
@@ -297,19 +299,14 @@ uint64_t Q3FileController::fileSize()
     return m_logicalFileSize;
 }
 
+// A run of failures is logged once and its reason kept for the alert that
+// the notebook's failed save brings, on the notebook's own window. The store
+// shows none itself: an alert run from inside a commit would hold every
+// window and turn the event loop inside the save.
 void Q3FileController::reportError(FileErrorCode code)
 {
-    if (m_failureReported)
+    if (m_failure != 0)
         return;
-    m_failureReported = true;
+    m_failure = code ? code : kFileErrorCantWrite;
     LogString(QStringLiteral("Incremental save failed: %1 -- %2").arg(FileErrorDescription(code), m_notebookPath));
-    BWAlertService *alerts = BWAlertService::sharedService();
-    if (!alerts)
-        return;
-    const QString text =
-        QStringLiteral("I could not save one of your changes to the notebook. %1.\n\nPlease use \"File\u2192Save "
-                       "As\u2026\" immediately to save it to another folder or disk, or you may lose data.\n\nThe "
-                       "notebook that has problems is:\n%2")
-            .arg(FileErrorDescription(code), m_notebookPath);
-    alerts->giveAlertMessage(QStringLiteral("Incremental save failed."), text);
 }

@@ -6,8 +6,11 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Small helpers for tests that make and read files.
 
@@ -49,4 +52,19 @@ inline uint32_t FilePermissions(const QString &path)
 {
     struct stat status;
     return stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// Fills the file system that holds the path with a file of zeros there: true
+// when it is then full.
+inline bool FillDisk(const QString &path)
+{
+    const int file = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (file < 0)
+        return false;
+    const QByteArray zeros(4096, '\0');
+    while (::write(file, zeros.constData(), size_t(zeros.size())) > 0) {
+    }
+    const bool full = errno == ENOSPC;
+    ::close(file);
+    return full;
 }

@@ -3,6 +3,7 @@
 #include "BWAlertController.h"
 #include "Controllers/NBAppController.h"
 #include "Controllers/NBPrefController.h"
+#include "Controllers/Q3FileController.h"
 #include "ImmutableItems.h"
 #include "ElementRecords.h"
 #include "ManagerFixture.h"
@@ -10,6 +11,7 @@
 #include "Model/NBTagManager.h"
 #include "NotificationCenter.h"
 #include "SleepWatch.h"
+#include "bwFileErrors.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -191,13 +193,15 @@ TEST_F(AppControllerTest, AQuitThatCantSaveIsCancelledAndLaterSavesStillWrite)
     EXPECT_FALSE(controller.terminated());
     EXPECT_FALSE(manager.isQuitting());
     EXPECT_FALSE(QFileInfo::exists(preferences.filePath()));
-    // The store tells of the failed write first, the application then of the notebook.
-    ASSERT_EQ(alerts.alerts.size(), 2u);
-    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Incremental save failed."));
-    const AlertRecorder::Alert &failure = alerts.alerts[1];
+    // One alert tells of the notebook, with the reason the store found.
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    const AlertRecorder::Alert &failure = alerts.alerts[0];
     EXPECT_EQ(failure.message, QStringLiteral("Save failed for notebook \"Stuck\"."));
     EXPECT_TRUE(failure.moreInfo.startsWith(QStringLiteral("The notebook could not be saved to the location\n\t") +
                                             notebookFolder + u'\n'));
+    ASSERT_NE(notebook->fileController()->failure(), 0);
+    EXPECT_TRUE(failure.moreInfo.contains(FileErrorDescription(notebook->fileController()->failure()) + u'.'))
+        << failure.moreInfo.toStdString();
     EXPECT_EQ(failure.buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Close")}));
     EXPECT_FALSE(SaveError());
     ASSERT_TRUE(notebook->dirty());

@@ -20,8 +20,9 @@
 
 // Saves that fail over a real notebook file: a note whose record cannot be
 // made, and a disk that fills while a person types and pastes a picture.
-// The user hears of each run of failures once, nothing is reported saved
-// that is not in the file, and Save As elsewhere keeps everything.
+// Each run of failures is told once (the notice that brings the notebook's
+// alert, with the store's reason), nothing is reported saved that is not in
+// the file, and Save As elsewhere keeps everything.
 
 namespace NBNotebookManagerSaveFailuresTests {
 
@@ -78,7 +79,19 @@ protected:
         if (notebook)
             manager.closeNotebook(notebook.get(), false);
         notebook.reset();
+        if (!mountPoint.isEmpty())
+            umount2(mountPoint.constData(), MNT_DETACH);
         ManagerTest::TearDown();
+    }
+
+    // A 400 KB disk at small, where this process may mount one.
+    void mountSmallDisk()
+    {
+        ASSERT_TRUE(small.isValid());
+        const QByteArray point = QFile::encodeName(small.path());
+        if (mount("tmpfs", point.constData(), "tmpfs", 0, "size=400k") != 0)
+            QUILO_SKIP_WITHOUT_PRIVILEGE() << "no small tmpfs can be mounted here (" << std::strerror(errno) << ")";
+        mountPoint = point;
     }
 
     // A notebook at the path with a page of its own, saved.
@@ -110,15 +123,9 @@ protected:
         }
     }
 
-    QStringList alertTitles() const
-    {
-        QStringList titles;
-        for (const AlertRecorder::Alert &alert : alerts.alerts)
-            titles.append(alert.message);
-        return titles;
-    }
-
     TextEngine engine;
+    QTemporaryDir small;
+    QByteArray mountPoint;
     QString path;
     std::shared_ptr<NBNotebook> notebook;
     std::unique_ptr<CurrentNotebookShell> shell;
@@ -129,7 +136,7 @@ protected:
 // A drawing note whose shape lies in an element that cannot be read has no
 // record to write: the user hears of it once however many ticks retry, the
 // note and the notebook stay changed, and once the record can be made the
-// next save writes it.
+// next save writes it and ends the run.
 TEST_F(SaveFailuresTest, ANoteWhoseRecordCannotBeMadeSaysSoAndStaysChanged)
 {
     makeNotebookWithPage(notebookPath(QStringLiteral("Drawings")));
@@ -144,8 +151,9 @@ TEST_F(SaveFailuresTest, ANoteWhoseRecordCannotBeMadeSaysSoAndStaysChanged)
     tick(4);
     EXPECT_TRUE(notebook->dirty()) << "a save reported success without the note";
     EXPECT_TRUE(drawing->dirty());
-    EXPECT_EQ(alertTitles(), QStringList{QStringLiteral("Incremental save failed.")});
+    EXPECT_TRUE(alerts.alerts.empty()) << "the store held every window with an alert of its own";
     EXPECT_EQ(failures.posted(), QStringList{kSaveFailedNotice});
+    EXPECT_EQ(notebook->fileController()->failure(), kFileErrorCantEncodeItem);
     const std::optional<independent::Container> failed = ReadIndependently(path);
     ASSERT_TRUE(failed);
     EXPECT_FALSE(failed->elements.count(drawing->guid().toLatin1()));
@@ -154,6 +162,7 @@ TEST_F(SaveFailuresTest, ANoteWhoseRecordCannotBeMadeSaysSoAndStaysChanged)
     drawing->setUnderConstruction(true);
     tick(1);
     EXPECT_FALSE(notebook->dirty());
+    EXPECT_EQ(notebook->fileController()->failure(), 0);
     const std::optional<independent::Container> saved = ReadIndependently(path);
     ASSERT_TRUE(saved);
     const auto record = saved->elements.find(drawing->guid().toLatin1());
@@ -162,21 +171,14 @@ TEST_F(SaveFailuresTest, ANoteWhoseRecordCannotBeMadeSaysSoAndStaysChanged)
 }
 
 // A notebook on a small disk that typing fills: the failing saves are told
-// once, naming a command the File menu has; a photograph pasted meanwhile
-// does not fit either; Save As to a roomy folder keeps the words and
-// the picture's bytes.
+// once, with the disk full as their reason; a photograph pasted meanwhile
+// does not fit either; Save As to a roomy folder keeps the words and the
+// picture's bytes.
 TEST_F(SaveFailuresTest, SaveAsFromAFullDiskKeepsTheTextAndEveryPicture)
 {
-    QTemporaryDir small;
-    ASSERT_TRUE(small.isValid());
-    const QByteArray mountPoint = QFile::encodeName(small.path());
-    if (mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=400k") != 0)
-        QUILO_SKIP_WITHOUT_PRIVILEGE() << "no small tmpfs can be mounted here (" << std::strerror(errno) << ")";
-    struct Unmount {
-        QByteArray point;
-        ~Unmount() { umount2(point.constData(), MNT_DETACH); }
-    } unmount{mountPoint};
-
+    ASSERT_NO_FATAL_FAILURE(mountSmallDisk());
+    if (IsSkipped())
+        return;
     makeNotebookWithPage(small.filePath(QStringLiteral("Full.HFquilo3")));
     const auto note = std::dynamic_pointer_cast<NBTextNote>(page->createNote(QString(), kNoteTypeText));
     ASSERT_TRUE(note);
@@ -206,20 +208,58 @@ TEST_F(SaveFailuresTest, SaveAsFromAFullDiskKeepsTheTextAndEveryPicture)
     ASSERT_FALSE(notebook->fileController()->isElementPresent(pictureRef->guid()))
         << "the picture was written: the disk is not full";
 
-    EXPECT_EQ(alertTitles(), QStringList{QStringLiteral("Incremental save failed.")});
+    EXPECT_TRUE(alerts.alerts.empty()) << "the store held every window with an alert of its own";
     EXPECT_EQ(failures.posted(), QStringList{kSaveFailedNotice});
-    for (const AlertRecorder::Alert &alert : alerts.alerts) {
-        EXPECT_TRUE(alert.moreInfo.contains(QStringLiteral("File\u2192Save As\u2026"))) << alert.moreInfo.toStdString();
-        EXPECT_FALSE(alert.moreInfo.contains(QStringLiteral("Compress"))) << alert.moreInfo.toStdString();
-    }
+    EXPECT_EQ(notebook->fileController()->failure(), kFileErrorDiskFull);
 
     const QString copy = notebookPath(QStringLiteral("Rescued"));
     ASSERT_TRUE(notebook->saveTo(copy, true));
-    EXPECT_EQ(alertTitles(), QStringList{QStringLiteral("Incremental save failed.")});
+    EXPECT_TRUE(alerts.alerts.empty());
     const std::optional<independent::Container> rescued = ReadIndependently(copy);
     ASSERT_TRUE(rescued);
     EXPECT_TRUE(HoldsData(*rescued, "zebraword")) << "the typed word is not in the copy";
     EXPECT_TRUE(HoldsData(*rescued, picture)) << "the picture is not in the copy";
+}
+
+// A note's text whose write fails on a full disk is written again from the
+// failed write once there is room. Its file reference holds no copy of the
+// text (the note's document does) and is not marked changed for it, which
+// would ask it for data it does not have.
+TEST_F(SaveFailuresTest, ATextWhoseWriteFailedIsWrittenOnceThereIsRoom)
+{
+    ASSERT_NO_FATAL_FAILURE(mountSmallDisk());
+    if (IsSkipped())
+        return;
+    makeNotebookWithPage(small.filePath(QStringLiteral("Text.HFquilo3")));
+    const auto note = std::dynamic_pointer_cast<NBTextNote>(page->createNote(QString(), kNoteTypeText));
+    ASSERT_TRUE(note);
+    note->setReady(true);
+    note->setLumx(NBTextNote::lumxFromString(QStringLiteral("Notes")).value());
+    NBLumaretDocument *document = OpenForTyping(*note);
+    ASSERT_TRUE(document);
+    note->ensureChangesAreSaved();
+    notebook->storage()->saveElement(page);
+    tick(1);
+    ASSERT_FALSE(notebook->dirty());
+
+    const QString filler = small.filePath(QStringLiteral("filler"));
+    ASSERT_TRUE(FillDisk(filler));
+    document->insert(Changelog(40'000), false, false);
+    TypeAtEnd(*document, QStringLiteral(" zebraword"));
+    note->ensureChangesAreSaved();
+    tick(3);
+    ASSERT_TRUE(notebook->dirty()) << "the text was saved on a full disk";
+    EXPECT_EQ(notebook->fileController()->failure(), kFileErrorDiskFull);
+    EXPECT_FALSE(log.records().join(u'\n').contains(QStringLiteral("No cached data")))
+        << log.records().join(u'\n').toStdString();
+
+    ASSERT_TRUE(QFile::remove(filler));
+    tick(1);
+    EXPECT_FALSE(notebook->dirty());
+    EXPECT_FALSE(SaveError()) << "a save that wrote everything left the failure standing";
+    const std::optional<independent::Container> saved = ReadIndependently(path);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(HoldsData(*saved, "zebraword")) << "the text is not in the file";
 }
 
 } // namespace NBNotebookManagerSaveFailuresTests

@@ -601,22 +601,22 @@ TEST_F(Q3FileControllerWriteTest, AFailedCopyInKeepsTheCommittedVersionAndIsWrit
     EXPECT_EQ(file.elements.at(Key(fileRef)).data, QByteArray("committed"));
     EXPECT_FALSE(file.elements.count(Key(other)));
     EXPECT_EQ(m_controller->copyData(fileRef->guid()), QByteArray("committed"));
-    EXPECT_TRUE(fileRef->dirty());
     EXPECT_TRUE(QFileInfo(source).isDir());
 
-    // Without an error asked for, the alert comes once however often it fails.
+    // Without an error asked for, the store keeps the reason for the
+    // notebook's alert however often it fails, and shows none itself.
     EXPECT_FALSE(m_controller->commit(true));
     EXPECT_FALSE(m_controller->commit(true));
-    ASSERT_EQ(m_alerts.alerts.size(), 1u);
-    EXPECT_EQ(m_alerts.alerts[0].message, QStringLiteral("Incremental save failed."));
-    EXPECT_TRUE(m_alerts.alerts[0].moreInfo.contains(m_path));
+    EXPECT_TRUE(m_alerts.alerts.empty());
+    EXPECT_NE(m_controller->failure(), 0);
     EXPECT_EQ(read().elements.at(Key(fileRef)).data, QByteArray("committed"));
 
     // Once the file can be read, the next commit writes it, with the rest of
-    // the change, and deletes it.
+    // the change, deletes it and ends the run of failures.
     ASSERT_TRUE(QDir(source).removeRecursively());
     ASSERT_TRUE(WriteTestFile(source, "new version"));
     ASSERT_TRUE(commit());
+    EXPECT_EQ(m_controller->failure(), 0);
     EXPECT_EQ(read().elements.at(Key(fileRef)).data, QByteArray("new version"));
     EXPECT_EQ(read().elements.at(Key(other)).data, QByteArray("other"));
     EXPECT_FALSE(QFileInfo::exists(source));
