@@ -149,6 +149,11 @@ bool NBTextNoteView::setUp(NBLumaretDocument &document, QPointF position)
 
     if (newNote)
         frame.setHeight(kNewNoteHeight);
+    // A new note, and a note shown with no position of its own, is placed by
+    // the origin rules: a note made at the page's corner (from an opened or
+    // dropped file) goes below the title instead of over it.
+    if (newNote || position == QPointF(0, 0))
+        setPosition(QPointF(std::floor(float(px)), std::floor(float(py))), frame);
     note->setFrame(frame);
     placeTextView();
     return true;

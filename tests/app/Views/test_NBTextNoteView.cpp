@@ -95,6 +95,32 @@ TEST_F(TextNoteViewTest, ANewNoteTakesItsWidthFromItsTextAndTheRoomLeft)
     }
 }
 
+// A note shown with no place of its own at the page's corner (as one made
+// from an opened or dropped file) goes below the title, not over it; a note
+// with a place keeps it.
+TEST_F(TextNoteViewTest, ANoteAtThePagesCornerGoesBelowTheTitle)
+{
+    struct Case {
+        const char *name;
+        QRectF stored;
+        QPointF expected;
+    };
+    const Case cases[] = {
+        {"new", {0, 0, 0, 0}, {45, 108}},
+        {"sized", {0, 0, 200, 30}, {45, 108}},
+        {"sized, with a place", {70, 90, 200, 30}, {70, 90}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto note = addTextNote(c.stored, QStringLiteral("Hello from a file"));
+        // Made as the page makes the views of the zidir it shows.
+        const std::unique_ptr<NBTextNoteView> view(NBTextNoteView::create(note, QPointF(0, 0)));
+        ASSERT_TRUE(view);
+        EXPECT_EQ(note->frame().topLeft(), c.expected);
+        page->deleteNote(note);
+    }
+}
+
 TEST_F(TextNoteViewTest, ADefaultSizeFromThePreferencesKeepsThePosition)
 {
     TestPreferences().setDefaultSize(QSizeF(150, 40), kNoteTypeText);
