@@ -14,7 +14,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace uiUtilitiesTests {
 
 const QRgb kRuleBlue = qRgb(182, 182, 255);
 const QRgb kWhite = qRgb(255, 255, 255);
@@ -36,7 +36,6 @@ void SaveForViewing(const QImage &image, const QString &name)
     image.save(folder + QLatin1Char('/') + name);
 }
 
-} // namespace
 
 TEST(ElapsedTimeString, FormatsHoursMinutesAndSeconds)
 {
@@ -319,3 +318,5 @@ TEST(NormalizeUIState, PostsTheNoticeWithItsStrength)
     center.removeObserver(&received);
     EXPECT_EQ(received, (QList<QVariantMap>{{{QStringLiteral("strong"), true}}, {{QStringLiteral("strong"), false}}}));
 }
+
+} // namespace uiUtilitiesTests
