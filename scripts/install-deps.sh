@@ -11,6 +11,8 @@ packages=(
     libcrypt-dev libssl-dev
     libicu-dev
     xdg-utils dbus-daemon
+    # the RTF reader's test compares its text with what unrtf reads from the same files
+    unrtf
     clang libclang-rt-14-dev lld
     libxml2-dev libxml2-utils shared-mime-info w3c-sgml-lib
     xvfb xauth

@@ -1,0 +1,37 @@
+#include "rtf/rtfDestinations.h"
+
+#include "bwVersion.h"
+#include "rtf/rtfKeys.h"
+#include "rtf/rtfTokenizer.h"
+
+RtfCode _ReadDestination(RtfParseState &state)
+{
+    if (state.textOnly)
+        return _ScanToGroupEnd(state);
+    switch (state.keyRow) {
+    case RtfKey("generator"):
+        return _ReadGenerator(state);
+    case RtfKey("ud"):
+        // The Unicode alternative of an upr group: read as any text.
+        return kRtfContinue;
+    default:
+        return _ScanToGroupEnd(state);
+    }
+}
+
+RtfCode _ReadGenerator(RtfParseState &state)
+{
+    const RtfCode code = _GetNextRtfToken(state, true, RtfTextMode::kRun);
+    if (code == RtfCode::kGroupEnd)
+        return kRtfContinue;
+    if (code == RtfCode::kEnd || code == RtfCode::kMalformed || code == RtfCode::kFailure)
+        return code;
+    const std::u16string_view text = state.tokenText;
+    if (code == RtfCode::kText && text.size() > kRtfGeneratorPrefix.size() && text.starts_with(kRtfGeneratorPrefix)) {
+        state.origin = RtfOrigin::kLumaret;
+        const std::u16string_view version = text.substr(kRtfGeneratorPrefix.size());
+        state.generatorVersion =
+            EncodeDottedVersionNumber(QString::fromUtf16(version.data(), qsizetype(version.size())));
+    }
+    return _ScanToGroupEnd(state);
+}
