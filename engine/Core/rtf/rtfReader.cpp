@@ -235,6 +235,8 @@ RtfCode ReadTokens(RtfParseState &state)
             step = DispatchKeyword(state);
             break;
         case RtfCode::kEnd:
+            if (!_DeleteUnreplacedText(state))
+                return RtfCode::kFailure;
             return state.textOnly ? RtfCode::kEnd : _FinishDocument(state);
         default:
             return code;

@@ -70,15 +70,10 @@ bool SetNormalFromFirstText(RtfParseState &state, const CharProperties &text)
            && ChangeStyle(document, 0, kPropPara, normal.basedOn, normal.nextStyle, paragraph, characters);
 }
 
-// A pass that inserted nothing still replaces the user's text; when the input
-// ended with a paragraph mark, the document's own last mark goes, so that the
-// input's last paragraph ends the document.
+// When the input ended with a paragraph mark, the document's own last mark
+// goes, so that the input's last paragraph ends the document.
 bool DeleteOwnParagraphMark(RtfParseState &state)
 {
-    if (state.target.firstCp < state.target.limitCp
-        && !DeleteTextInRange(&state.target, &state.pane))
-        return false;
-    state.target.limitCp = state.target.firstCp;
     DocRange own{state.document, InsertionCp(state), InsertionCp(state) + 1};
     return DeleteTextInRange(&own, &state.pane);
 }
@@ -208,6 +203,16 @@ RtfCode _InsertKnot(RtfParseState &state, KnotType knotType, const KinkEntry &da
     return kRtfContinue;
 }
 
+bool _DeleteUnreplacedText(RtfParseState &state)
+{
+    if (state.target.firstCp < state.target.limitCp && !DeleteTextInRange(&state.target, &state.pane)) {
+        _SetRtfError(state, kRtfMemoryMessage);
+        return false;
+    }
+    state.target.limitCp = state.target.firstCp;
+    return true;
+}
+
 RtfCode _FinishDocument(RtfParseState &state)
 {
     if (state.afterParagraphMark) {
@@ -219,7 +224,8 @@ RtfCode _FinishDocument(RtfParseState &state)
     const RtfCode structures = _FinishStructures(state);
     if (structures != kRtfContinue)
         return structures;
-    if (!state.textOnly && state.origin != RtfOrigin::kLumaret && !FinishLastParagraph(state))
+    // This engine's own RTF says what its last paragraph is.
+    if (state.origin != RtfOrigin::kLumaret && !FinishLastParagraph(state))
         return _Failure(state);
     return RtfCode::kEnd;
 }

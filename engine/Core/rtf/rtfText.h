@@ -28,6 +28,11 @@ bool _ApplyParaProps(RtfParseState &state, int32_t cp, bool newParagraph);
 // or kFailure.
 RtfCode _InsertKnot(RtfParseState &state, KnotType knotType, const KinkEntry &data);
 
-// The end of a pass that read the whole input; answers kEnd or the code of a
-// failure.
+// At the end of a pass that inserted nothing, the user text its first
+// insertion would have replaced goes. False, with the message set, when the
+// edit fails.
+bool _DeleteUnreplacedText(RtfParseState &state);
+
+// The end of a first pass that read the whole input (the text-only pass ends
+// without it); answers kEnd or the code of a failure.
 RtfCode _FinishDocument(RtfParseState &state);

@@ -35,12 +35,12 @@ int HexValue(char16_t unit)
     return -1;
 }
 
-int32_t Remaining(const RtfParseState &state)
+int32_t UnitsLeft(const RtfParseState &state)
 {
     return int32_t(state.source.size()) - state.position;
 }
 
-char16_t At(const RtfParseState &state, int32_t offset)
+char16_t UnitAt(const RtfParseState &state, int32_t offset)
 {
     return state.source[size_t(state.position + offset)];
 }
@@ -52,7 +52,7 @@ RtfCode OneUnit(RtfParseState &state, char16_t unit)
     return RtfCode::kText;
 }
 
-RtfCode Special(RtfParseState &state, char16_t unit)
+RtfCode SpecialCharacter(RtfParseState &state, char16_t unit)
 {
     state.single = unit;
     state.tokenText = {};
@@ -122,10 +122,10 @@ Scanned CloseGroup(RtfParseState &state, bool stopAtGroupEnd)
 Scanned HexCharacter(RtfParseState &state, bool rawSingle, bool fallback)
 {
     ++state.position;
-    if (Remaining(state) < 2)
+    if (UnitsLeft(state) < 2)
         return std::nullopt;
-    const int high = HexValue(At(state, 0));
-    const int low = HexValue(At(state, 1));
+    const int high = HexValue(UnitAt(state, 0));
+    const int low = HexValue(UnitAt(state, 1));
     if (high < 0 || low < 0)
         return std::nullopt;
     state.position += 2;
@@ -133,10 +133,10 @@ Scanned HexCharacter(RtfParseState &state, bool rawSingle, bool fallback)
     if (rawSingle)
         return OneUnit(state, byte);
     state.rawBytes.assign(1, char(byte));
-    while (!fallback && Remaining(state) > 4 && int32_t(state.rawBytes.size()) < kRtfBufferLimit
-           && At(state, 0) == u'\\' && At(state, 1) == u'\'' && HexValue(At(state, 2)) >= 0
-           && HexValue(At(state, 3)) >= 0) {
-        state.rawBytes.push_back(char(HexValue(At(state, 2)) * 16 + HexValue(At(state, 3))));
+    while (!fallback && UnitsLeft(state) > 4 && int32_t(state.rawBytes.size()) < kRtfBufferLimit
+           && UnitAt(state, 0) == u'\\' && UnitAt(state, 1) == u'\'' && HexValue(UnitAt(state, 2)) >= 0
+           && HexValue(UnitAt(state, 3)) >= 0) {
+        state.rawBytes.push_back(char(HexValue(UnitAt(state, 2)) * 16 + HexValue(UnitAt(state, 3))));
         state.position += 4;
     }
     return DecodeRawBytes(state);
@@ -144,7 +144,7 @@ Scanned HexCharacter(RtfParseState &state, bool rawSingle, bool fallback)
 
 // A page or column break. In this engine's own RTF a break that follows a
 // paragraph mark stands for that mark.
-Scanned Break(RtfParseState &state, char16_t unit)
+Scanned BreakCharacter(RtfParseState &state, char16_t unit)
 {
     LumaretDoc *document = state.document;
     const int32_t before = InsertionCp(state) - 1;
@@ -153,7 +153,7 @@ Scanned Break(RtfParseState &state, char16_t unit)
         StoreCharacterAtCp(document, before, unit);
         return std::nullopt;
     }
-    return Special(state, unit);
+    return SpecialCharacter(state, unit);
 }
 
 // The words the tokenizer answers as characters.
@@ -184,17 +184,17 @@ Scanned TranslateWord(RtfParseState &state)
         state.tabSeen = true;
         return OneUnit(state, u'\t');
     case RtfKey("line"):
-        return state.document->docType != kDocClip ? OneUnit(state, 0x2028) : Special(state, u'\n');
+        return state.document->docType != kDocClip ? OneUnit(state, 0x2028) : SpecialCharacter(state, u'\n');
     case RtfKey("par"):
     case RtfKey("nestcell"):
     case RtfKey("nestrow"):
-        return Special(state, u'\n');
+        return SpecialCharacter(state, u'\n');
     case RtfKey("cell"):
-        return state.textOnly ? Special(state, u'\n') : RtfCode::kControlWord;
+        return state.textOnly ? SpecialCharacter(state, u'\n') : RtfCode::kControlWord;
     case RtfKey("page"):
-        return Break(state, 0x000B);
+        return BreakCharacter(state, 0x000B);
     case RtfKey("column"):
-        return Break(state, 0x000C);
+        return BreakCharacter(state, 0x000C);
     case RtfKey("u"): {
         // Negative parameters name the units above U+7FFF.
         char16_t unit = char16_t(uint32_t(state.parameter) & 0xFFFF);
@@ -215,18 +215,18 @@ Scanned TranslateWord(RtfParseState &state)
 void ReadParameter(RtfParseState &state)
 {
     bool negative = false;
-    if (Remaining(state) > 0 && At(state, 0) == u'-') {
+    if (UnitsLeft(state) > 0 && UnitAt(state, 0) == u'-') {
         negative = true;
         ++state.position;
     }
     bool digits = false;
     uint32_t value = 0;
-    while (Remaining(state) > 0 && IsDigit(At(state, 0))) {
-        value = value * 10 + uint32_t(At(state, 0) - u'0');
+    while (UnitsLeft(state) > 0 && IsDigit(UnitAt(state, 0))) {
+        value = value * 10 + uint32_t(UnitAt(state, 0) - u'0');
         digits = true;
         ++state.position;
     }
-    if (Remaining(state) > 0 && At(state, 0) == u' ')
+    if (UnitsLeft(state) > 0 && UnitAt(state, 0) == u' ')
         ++state.position;
     if (!digits) {
         _SetDefaultKeywordValue(state.keyRow, &state.parameter);
@@ -238,7 +238,7 @@ void ReadParameter(RtfParseState &state)
 Scanned ControlWord(RtfParseState &state, bool fallback)
 {
     const int32_t start = state.position;
-    while (Remaining(state) > 0 && (IsLetter(At(state, 0)) || At(state, 0) == u'_'))
+    while (UnitsLeft(state) > 0 && (IsLetter(UnitAt(state, 0)) || UnitAt(state, 0) == u'_'))
         ++state.position;
     state.keyRow = _KeywordFromText(state.source.substr(size_t(start), size_t(state.position - start)));
     ReadParameter(state);
@@ -258,17 +258,17 @@ Scanned ControlWord(RtfParseState &state, bool fallback)
 }
 
 // After a "\".
-Scanned Escape(RtfParseState &state, bool rawSingle, bool fallback)
+Scanned AfterBackslash(RtfParseState &state, bool rawSingle, bool fallback)
 {
     ++state.position;
-    if (Remaining(state) == 0)
+    if (UnitsLeft(state) == 0)
         return std::nullopt;
-    const char16_t unit = At(state, 0);
+    const char16_t unit = UnitAt(state, 0);
     switch (unit) {
     case u'\r':
     case u'\n':
         ++state.position;
-        return Special(state, u'\n');
+        return SpecialCharacter(state, u'\n');
     case u'\'':
         return HexCharacter(state, rawSingle, fallback);
     case u'*':
@@ -302,21 +302,21 @@ bool EndsText(char16_t unit)
 
 void SkipSpaces(RtfParseState &state)
 {
-    while (Remaining(state) > 0 && At(state, 0) == u' ')
+    while (UnitsLeft(state) > 0 && UnitAt(state, 0) == u' ')
         ++state.position;
 }
 
 // Text up to the next "\", "{", "}" or line end, or (for a word) a space;
 // fallback characters are dropped. A run longer than the buffer comes as
 // several tokens.
-RtfCode Text(RtfParseState &state, RtfTextMode mode)
+RtfCode RunOfText(RtfParseState &state, RtfTextMode mode)
 {
     if (mode == RtfTextMode::kWord)
         SkipSpaces(state);
     const int32_t start = state.position;
     state.rawBytes.clear();
-    while (Remaining(state) > 0 && int32_t(state.rawBytes.size()) < kRtfBufferLimit) {
-        const char16_t unit = At(state, 0);
+    while (UnitsLeft(state) > 0 && int32_t(state.rawBytes.size()) < kRtfBufferLimit) {
+        const char16_t unit = UnitAt(state, 0);
         if (EndsText(unit) || (mode == RtfTextMode::kWord && unit == u' ' && state.position > start))
             break;
         ++state.position;
@@ -336,14 +336,14 @@ RtfCode Text(RtfParseState &state, RtfTextMode mode)
 
 // Letters and underscores, answered as the control word they spell when the
 // table holds it; anything else is read as a word.
-RtfCode Letters(RtfParseState &state)
+RtfCode LettersOrWord(RtfParseState &state)
 {
     SkipSpaces(state);
     const int32_t start = state.position;
-    while (Remaining(state) > 0 && (IsLetter(At(state, 0)) || At(state, 0) == u'_'))
+    while (UnitsLeft(state) > 0 && (IsLetter(UnitAt(state, 0)) || UnitAt(state, 0) == u'_'))
         ++state.position;
     if (state.position == start)
-        return Text(state, RtfTextMode::kWord);
+        return RunOfText(state, RtfTextMode::kWord);
     const std::u16string_view word = state.source.substr(size_t(start), size_t(state.position - start));
     state.keyRow = _KeywordFromText(word);
     if (state.keyRow == 0) {
@@ -360,8 +360,8 @@ RtfCode Letters(RtfParseState &state)
 RtfCode _GetNextRtfToken(RtfParseState &state, bool stopAtGroupEnd, RtfTextMode mode)
 {
     const bool rawSingle = std::exchange(state.rawSingleByte, false);
-    while (Remaining(state) > 0) {
-        const char16_t unit = At(state, 0);
+    while (UnitsLeft(state) > 0) {
+        const char16_t unit = UnitAt(state, 0);
         switch (unit) {
         case u'\r':
         case u'\n':
@@ -379,7 +379,7 @@ RtfCode _GetNextRtfToken(RtfParseState &state, bool stopAtGroupEnd, RtfTextMode 
             const bool fallback = state.skipCount > 0;
             if (fallback)
                 --state.skipCount;
-            const Scanned escaped = Escape(state, rawSingle, fallback);
+            const Scanned escaped = AfterBackslash(state, rawSingle, fallback);
             if (escaped && !fallback)
                 return *escaped;
             if (escaped && (*escaped == RtfCode::kEnd || *escaped == RtfCode::kMalformed))
@@ -387,7 +387,7 @@ RtfCode _GetNextRtfToken(RtfParseState &state, bool stopAtGroupEnd, RtfTextMode 
             continue;
         }
         default:
-            return mode == RtfTextMode::kLetters ? Letters(state) : Text(state, mode);
+            return mode == RtfTextMode::kLetters ? LettersOrWord(state) : RunOfText(state, mode);
         }
     }
     return EndOfInput(state);
@@ -409,7 +409,7 @@ RtfCode _ScanToGroupEnd(RtfParseState &state)
             break;
         if (code == RtfCode::kControlWord && state.keyRow == RtfKey("bin")) {
             // Binary data: its length is the parameter, and it lies within the input.
-            if (state.parameter < 0 || state.parameter > Remaining(state)) {
+            if (state.parameter < 0 || state.parameter > UnitsLeft(state)) {
                 result = _Malformed(state);
                 break;
             }

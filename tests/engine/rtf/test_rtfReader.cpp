@@ -142,6 +142,7 @@ TEST_F(RtfReaderTest, TokensBecomeText)
         {"unclosed, cells", "{\\rtf1 a\\cell b", kDocMove, u"a\nb\n", true, Message::kNone},
         // The second pass replaces what the first inserted.
         {"unclosed, destinations", "{\\rtf1 a{\\*\\ud b}c", kDocMove, u"ac\n", true, Message::kNone},
+        {"unclosed, nothing for the second pass", "{\\rtf1{\\*\\ud b}", kDocMove, u"\n", true, Message::kNone},
         // List words outside a list table.
         {"list word, clip", "{\\rtf1\\listid5 a}", kDocClip, u"\n", false, Message::kMemory},
         {"list word, note", "{\\rtf1\\listid5 a}", kDocMove, u"a\n", true, Message::kNone},
@@ -193,12 +194,19 @@ TEST_F(RtfReaderTest, ReplacesTheDocumentsTextStylesAndProperties)
     struct Case
     {
         const char *rtf;
+        int32_t docType;
         std::u16string text;
     };
     // RTF without text leaves none.
-    for (const Case &c : {Case{"{\\rtf1 new}", u"new\n"}, Case{"{\\rtf1}", u"\n"}}) {
-        SCOPED_TRACE(c.rtf);
-        LumaretDocPtr document = DocumentFromMarkup(u"old text\nmore\n", kDocMove);
+    const Case cases[] = {
+        {"{\\rtf1 new}", kDocClip, u"new\n"},
+        {"{\\rtf1 new}", kDocMove, u"new\n"},
+        {"{\\rtf1}", kDocClip, u"\n"},
+        {"{\\rtf1}", kDocMove, u"\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.rtf) + " into kind " + std::to_string(c.docType));
+        LumaretDocPtr document = DocumentFromMarkup(u"old text\nmore\n", c.docType);
         LumaretDoc *doc = document.get();
         const uint32_t style = AddParagraphStyle(doc, QStringLiteral("Quote"), LeftIndented(914400));
         ASSERT_NE(style, kNoIndex);
