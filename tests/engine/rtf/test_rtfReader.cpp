@@ -16,6 +16,8 @@
 
 #include <QString>
 
+#include <cstdio>
+
 #include <string>
 
 namespace RtfReaderTests {
@@ -54,8 +56,8 @@ std::string Printable(const std::u16string &text)
     return printable;
 }
 
-// The generator destination of this engine's own RTF.
-#define OWN_RTF "{\\rtf1{\\*\\generator Harrowfen Lumaret 2.1.0;}"
+// The start of this engine's own RTF, which names it in its generator destination.
+const QByteArray kOwnRtf = "{\\rtf1{\\*\\generator Harrowfen Lumaret 2.1.0;}";
 
 struct Case
 {
@@ -91,7 +93,7 @@ TEST_F(RtfReaderTest, TokensBecomeText)
         {"a control word as fallback", "{\\rtf1\\u8364\\par x}", kDocMove, u"\u20ACx\n", true, Message::kNone},
         {"uc is the group's", "{\\rtf1{\\uc0\\u8364}\\u8364 ?x}", kDocMove, u"\u20AC\u20ACx\n", true, Message::kNone},
         {"u -4064, foreign", "{\\rtf1\\u-4064 ?}", kDocMove, u"\u2022\n", true, Message::kNone},
-        {"u -4064, own", OWN_RTF "\\u-4064 ?}", kDocMove, u"\uF020\n", true, Message::kNone},
+        {"u -4064, own", kOwnRtf + "\\u-4064 ?}", kDocMove, u"\uF020\n", true, Message::kNone},
         {"u -4064, system", "{\\rtf1\\cocoartf2580\\u-4064 ?}", kDocMove, u"\uF020\n", true, Message::kNone},
         {"another generator", "{\\rtf1{\\*\\generator Harrowfen Lumaret}\\u-4064 ?}", kDocMove, u"\u2022\n", true,
          Message::kNone},
@@ -115,8 +117,8 @@ TEST_F(RtfReaderTest, TokensBecomeText)
          true, Message::kNone},
         {"page", "{\\rtf1 a\\page b}", kDocMove, u"a\u000Bb\n", true, Message::kNone},
         {"page after par, foreign", "{\\rtf1 a\\par\\page b}", kDocMove, u"a\n\u000Bb\n", true, Message::kNone},
-        {"page after par, own", OWN_RTF "a\\par\\page b}", kDocMove, u"a\u000Bb\n", true, Message::kNone},
-        {"column after par, own", OWN_RTF "a\\par\\column b}", kDocMove, u"a\u000Cb\n", true, Message::kNone},
+        {"page after par, own", kOwnRtf + "a\\par\\page b}", kDocMove, u"a\u000Bb\n", true, Message::kNone},
+        {"column after par, own", kOwnRtf + "a\\par\\column b}", kDocMove, u"a\u000Cb\n", true, Message::kNone},
         {"a semicolon is text", "{\\rtf1 a;b}", kDocMove, u"a;b\n", true, Message::kNone},
         {"unknown words are dropped", "{\\rtf1 a\\foo b\\bar12 c}", kDocMove, u"abc\n", true, Message::kNone},
         {"an unknown destination is skipped", "{\\rtf1 a{\\*\\foo x{y}z}b}", kDocMove, u"ab\n", true, Message::kNone},

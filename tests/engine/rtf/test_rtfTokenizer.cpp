@@ -1,6 +1,7 @@
 #include "EngineTest.h"
 
 #include "document/document.h"
+#include "rtf/rtfDestinations.h"
 #include "rtf/rtfKeys.h"
 #include "rtf/rtfTokenizer.h"
 
@@ -100,6 +101,35 @@ TEST_F(RtfTokenizerTest, RawSingleByteIsOneUnit)
     EXPECT_FALSE(state.rawSingleByte);
     ASSERT_EQ(_GetNextRtfToken(state, true, RtfTextMode::kRun), RtfCode::kText);
     EXPECT_EQ(state.tokenText, u"\u0439\u0439");
+}
+
+// After the generator word: RTF of this engine names it and its version; the
+// rest of the group is passed over.
+TEST_F(RtfTokenizerTest, GeneratorNamesThisEngineAndItsVersion)
+{
+    struct Case
+    {
+        std::u16string group;
+        RtfOrigin origin;
+        uint32_t version;
+    };
+    const Case cases[] = {
+        {u"Harrowfen Lumaret 2.1.3;}x", RtfOrigin::kLumaret, 0x020103},
+        {u"Harrowfen Lumaret 10.0;{\\foo bar}}x", RtfOrigin::kLumaret, 0x0A0000},
+        {u"Harrowfen Lumaret }x", RtfOrigin::kForeign, 0},
+        {u"Harrowfen Lumaret}x", RtfOrigin::kForeign, 0},
+        {u"LibreOffice/7.4.7.2;}x", RtfOrigin::kForeign, 0},
+        {u"}x", RtfOrigin::kForeign, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.group.begin(), c.group.end()));
+        start(c.group);
+        state.depth = 2;  // in the generator's group
+        EXPECT_EQ(_ReadGenerator(state), kRtfContinue);
+        EXPECT_EQ(state.origin, c.origin);
+        EXPECT_EQ(state.generatorVersion, c.version);
+        EXPECT_EQ(next(RtfTextMode::kRun), "t:x");
+    }
 }
 
 } // namespace RtfTokenizerTests

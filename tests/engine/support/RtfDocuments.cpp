@@ -5,15 +5,10 @@
 #include "rtf/rtfParseState.h"
 #include "rtf/rtfReader.h"
 
-QString RtfUnits(const QByteArray &rtf)
-{
-    return QString::fromLatin1(rtf);
-}
-
 RtfReading ReadRtfInto(LumaretDoc *document, const QByteArray &rtf)
 {
     RtfReading reading;
-    reading.ok = ImportRtf(document, RtfUnits(rtf), 0, false, QString(), &reading.message);
+    reading.ok = ImportRtf(document, QString::fromLatin1(rtf), 0, false, QString(), &reading.message);
     reading.text = BodyText(document);
     return reading;
 }

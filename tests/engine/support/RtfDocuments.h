@@ -18,10 +18,8 @@ struct RtfReading
     std::u16string text;
 };
 
-// The bytes as the reader takes them: one unit per byte.
-QString RtfUnits(const QByteArray &rtf);
-
-// Reads the bytes into the document and answers what it gave.
+// Reads the bytes into the document, one unit a byte as the reader takes
+// them, and answers what it gave.
 RtfReading ReadRtfInto(LumaretDoc *document, const QByteArray &rtf);
 
 // The body of the document: from the end of its initial chapter to its user length.
