@@ -19,3 +19,10 @@ QString ChangelogText(int32_t units);
 // Paragraphs of words of which no two are equal, to units UTF-16 units, the
 // last one a line end.
 QString UniqueWordsText(int32_t units);
+
+// Paragraphs of sentences of made-up words of which no two are equal: each
+// word syllables of a consonant and a vowel, some vowels accented, some words
+// joined by hyphens; sentences start with a capital and end with a full stop
+// or a question mark, some words are followed by a comma. To units UTF-16
+// units, the last one a line end.
+QString MadeUpProseText(int32_t units);
