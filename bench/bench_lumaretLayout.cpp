@@ -168,6 +168,11 @@ void BM_LayoutColdBesideQt(benchmark::State &state)
     IndexOfFont(QString::fromLatin1(kFamily));
     int64_t lines = 0;
     int64_t qtLines = 0;
+    // What a process loads once (the font database) and the memory it takes
+    // from the system for the first time are had before the runs, so that
+    // the first run does not pay for them.
+    ColdSeconds<EngineColumn>(text, &lines);
+    ColdSeconds<QtColumn>(text, &qtLines);
     double engineTotal = 0;
     double qtTotal = 0;
     std::vector<double> ratios;
