@@ -1,6 +1,10 @@
 #include "bench_lumaretInputs.h"
 
+#include "bench_lumaretTexts.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <zlib.h>
@@ -91,6 +95,19 @@ QString ChangelogText(int32_t units)
     text.truncate(units - 1);
     ShowControlsAsSpaces(&text);
     text += QLatin1Char('\n');
+    return text;
+}
+
+QString InstalledLicencesText()
+{
+    const QDir folder(QStringLiteral("/usr/share/common-licenses"));
+    QString text;
+    for (const QFileInfo &file : folder.entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name)) {
+        QFile licence(file.filePath());
+        if (licence.open(QIODevice::ReadOnly))
+            text += JoinedLines(QString::fromUtf8(licence.readAll()).trimmed()) + QLatin1Char('\n');
+    }
+    ShowControlsAsSpaces(&text);
     return text;
 }
 

@@ -7,26 +7,17 @@
 #include "properties/property.h"
 #include "properties/propertyFetch.h"
 
-#include <QDir>
 #include <QFile>
 
-namespace {
-
-// A hard-wrapped plain text as paragraphs: its lines joined, blank lines
-// ending paragraphs.
 QString JoinedLines(QString source)
 {
     source.replace(QStringLiteral("\n\n"), QStringLiteral("\u2029")).replace(QLatin1Char('\n'), QLatin1Char(' '));
     return source.replace(QChar(0x2029), QLatin1Char('\n'));
 }
 
-const char kLicences[] = "/usr/share/common-licenses";
-
-} // namespace
-
 QString LicenceText(int32_t units)
 {
-    QFile licence(QString::fromLatin1(kLicences) + QStringLiteral("/GPL-3"));
+    QFile licence(QStringLiteral("/usr/share/common-licenses/GPL-3"));
     const QString source = licence.open(QIODevice::ReadOnly) ? JoinedLines(QString::fromUtf8(licence.readAll()))
                                                              : QStringLiteral("Lorem ipsum dolor sit amet. ");
     QString text;
@@ -34,18 +25,6 @@ QString LicenceText(int32_t units)
         text += source;
     text.truncate(units - 1);
     text += QLatin1Char('\n');
-    return text;
-}
-
-QString InstalledLicencesText()
-{
-    const QDir folder(QString::fromLatin1(kLicences));
-    QString text;
-    for (const QFileInfo &file : folder.entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name)) {
-        QFile licence(file.filePath());
-        if (licence.open(QIODevice::ReadOnly))
-            text += JoinedLines(QString::fromUtf8(licence.readAll()).trimmed()) + QLatin1Char('\n');
-    }
     return text;
 }
 

@@ -11,10 +11,9 @@
 // paragraphs) repeated to units UTF-16 units, the last one a line end.
 QString LicenceText(int32_t units);
 
-// Every licence text installed in the system's common licences folder, once
-// each in the order of their names, as paragraphs (lines joined, blank lines
-// ending paragraphs), each ending in a line end; empty where none is.
-QString InstalledLicencesText();
+// A hard-wrapped plain text as paragraphs: its lines joined, blank lines
+// ending paragraphs.
+QString JoinedLines(QString source);
 
 // Sets every character run of the document in a family at 12 points.
 void SetTextFace(LumaretDoc *document, const QString &family);
