@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 
 QByteArray Gunzipped(const QString &path)

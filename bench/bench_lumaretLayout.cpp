@@ -168,9 +168,9 @@ void BM_LayoutColdBesideQt(benchmark::State &state)
     IndexOfFont(QString::fromLatin1(kFamily));
     int64_t lines = 0;
     int64_t qtLines = 0;
-    // What a process loads once (the font database) and the memory it takes
-    // from the system for the first time are had before the runs, so that
-    // the first run does not pay for them.
+    // Each side lays the text out once before the runs, so that what a
+    // process loads once (the font database) and the memory it first takes
+    // from the system are not charged to the first run.
     ColdSeconds<EngineColumn>(text, &lines);
     ColdSeconds<QtColumn>(text, &qtLines);
     double engineTotal = 0;
