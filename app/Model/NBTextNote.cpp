@@ -344,8 +344,25 @@ std::optional<QString> NBTextNote::copyLumx()
 
 void NBTextNote::ensureChangesAreSaved()
 {
-    if (!m_delayedSourceUpdate || !m_document)
-        return;
+    const bool converted = m_delayedSourceUpdate && m_document && convertChangedText();
+    if (m_lumxUnstored && !m_suppressLaggingSave) {
+        m_lumxUnstored = false;
+        saveTextNoteData();
+        if (NBNotebook *notebook = owningNotebook(); notebook && notebook->fileController())
+            notebook->fileController()->saveElement(*this);
+    }
+    // The next edit starts a new undo step; archiving the note for a step
+    // being recorded saves its text too, and keeps the run.
+    if (converted && !m_suppressUndoBreak && !IsSettingTextUndo()) {
+        if (NBNotebook *notebook = owningNotebook(); notebook && !notebook->undoInProgress()) {
+            notebook->setPendingUndoID(NIL_UNDO_ID);
+            BreakTextUndoRun();
+        }
+    }
+}
+
+bool NBTextNote::convertChangedText()
+{
     m_delayedSourceUpdate = false;
     QString error;
     std::optional<QString> text;
@@ -357,27 +374,16 @@ void NBTextNote::ensureChangesAreSaved()
     }
     if (!text) {
         LogString(QStringLiteral("LUMX extraction failed for %1: %2").arg(guid(), error));
-        return;
+        return false;
     }
     tags.sort();
     m_lumx = *text;
     m_rtf.clear();
     m_embeddedTagGuids = tags;
     m_textSource = NBTextSource::kRead;
+    m_lumxUnstored = true;
     ensureFileRef();
-    if (!m_suppressLaggingSave) {
-        saveTextNoteData();
-        if (NBNotebook *notebook = owningNotebook(); notebook && notebook->fileController())
-            notebook->fileController()->saveElement(*this);
-    }
-    // The next edit starts a new undo step; archiving the note for a step
-    // being recorded saves its text too, and keeps the run.
-    if (!m_suppressUndoBreak && !IsSettingTextUndo()) {
-        if (NBNotebook *notebook = owningNotebook(); notebook && !notebook->undoInProgress()) {
-            notebook->setPendingUndoID(NIL_UNDO_ID);
-            BreakTextUndoRun();
-        }
-    }
+    return true;
 }
 
 void NBTextNote::setReadyForPageView(bool printView)

@@ -74,7 +74,8 @@ public:
     const QString &rtf() const { return m_rtf; }
     void setRtf(const QString &rtf) { m_rtf = rtf; }
     // Converts the changed document to Lumx and writes it and the record
-    // (unless suppressLaggingSave).
+    // (unless suppressLaggingSave). A text converted while the write was held
+    // back is written by the next call that may write.
     void ensureChangesAreSaved();
     // Reads the stored text of the note's file reference from the container.
     NBTextSource loadSourceFromFileRef();
@@ -154,6 +155,8 @@ private:
     const std::shared_ptr<NBElement> &ensureFileRef();
     bool calculateAtCaret();
     NBNotebook *owningNotebook();
+    // Converts the changed document to Lumx; false when it can't be.
+    bool convertChangedText();
 
     std::unique_ptr<NBLumaretDocument> m_document;
     QString m_rtf;
@@ -168,6 +171,7 @@ private:
     bool m_needImageScan = false;
     bool m_allowEmpty = false;
     bool m_delayedSourceUpdate = false;
+    bool m_lumxUnstored = false;  // lumx converted since it was last handed to the container
     bool m_suppressLaggingSave = false;
     bool m_tablesCorrected = false;
     bool m_suppressUndoBreak = false;

@@ -227,14 +227,21 @@ bool NBTextNote::loadData(BWXmlDecoder &decoder, OpenInfo &openInfo)
 
 bool NBTextNote::saveDataToXml(BWXmlEncoder &encoder, SaveInfo &saveInfo)
 {
-    {
+    // The record written alone names the text by its file reference. A text
+    // that changed since its last conversion is converted and written, with
+    // the record again, when the change is saved (ensureChangesAreSaved):
+    // not with each record a frame change writes while typing, which would
+    // cost the whole text per key.
+    const bool changePending =
+        saveInfo.storeForm && saveInfo.mode == kSaveModeElement && m_delayedSourceUpdate && m_document;
+    if (!changePending) {
         const FlagScope laggingSave(m_suppressLaggingSave, true);
         ensureChangesAreSaved();
-    }
-    if (!fileRef() && m_lumx.isEmpty() && m_rtf.isEmpty()) {
-        if (!isTitleText())
-            LogString(QStringLiteral("No source data to be saved for %1").arg(guid()));
-        return true;
+        if (!fileRef() && m_lumx.isEmpty() && m_rtf.isEmpty()) {
+            if (!isTitleText())
+                LogString(QStringLiteral("No source data to be saved for %1").arg(guid()));
+            return true;
+        }
     }
     if (!ensureFileRef())
         return true;
@@ -244,6 +251,10 @@ bool NBTextNote::saveDataToXml(BWXmlEncoder &encoder, SaveInfo &saveInfo)
         saveInfo.guidMap->remove(dataGuid);
     encoder.addAttribute(QStringLiteral("id"), id);
     encoder.openTag(QStringLiteral("data"));
+    if (changePending) {
+        encoder.closeTag(QStringLiteral("data"));
+        return true;
+    }
 
     if (m_lumx.isEmpty() && m_rtf.isEmpty() && m_textSource == NBTextSource::kNotRead)
         loadSourceFromFileRef();
