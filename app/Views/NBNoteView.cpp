@@ -173,13 +173,9 @@ void NBNoteView::setNoteFrame(const QRectF &proposed)
     double width = proposed.width();
     if (!ValidLength(width))
         width = ValidLength(current.width()) ? current.width() : minimum.width();
-    double height = proposed.height();
-    if (!ValidLength(height)) {
-        if (m_note->noteType() == kNoteTypeText && height > kLargestLength)
-            height = kTextHeightForHuge;
-        else
-            height = ValidLength(current.height()) ? current.height() : minimum.height();
-    }
+    double height = m_note->noteType() == kNoteTypeText ? KeptTextHeight(proposed.height()) : proposed.height();
+    if (!ValidLength(height))
+        height = ValidLength(current.height()) ? current.height() : minimum.height();
     // A minus zero is stored as zero.
     m_note->setFrame(QRectF(x + 0.0, y + 0.0, AtLeast(width, minimum.width()), AtLeast(height, minimum.height())));
     layoutForZoom(m_zoom);

@@ -58,6 +58,11 @@ public:
     static constexpr double kLargestLength = 169093.203125;
     // What an invalid height of a text note becomes when it was too large.
     static constexpr double kTextHeightForHuge = 84546.6015625;
+    // The height a text note's frame keeps when given the height.
+    static constexpr double KeptTextHeight(double height)
+    {
+        return height > kLargestLength ? kTextHeightForHuge : height;
+    }
     // The base's best and smallest size.
     static constexpr double kBaseSize = 16;
     // A new view's first size, before its kind places it.

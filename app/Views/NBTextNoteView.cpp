@@ -292,7 +292,8 @@ void NBTextNoteView::resizeNote()
         m_layoutWidth = frame.width();
     }
     height = std::max(height, kMinimumHeight);
-    if (height == frame.height())
+    // A text taller than any frame leaves its frame as it is.
+    if (KeptTextHeight(height) == frame.height())
         return;
     frame.setHeight(height);
     m_resizingNote = true;
@@ -323,7 +324,7 @@ void NBTextNoteView::documentHeightChanged()
         height = std::max(last.frame[1] + last.frame[3], kMinimumHeight);
     }
     QRectF frame = note()->frame();
-    if (height == frame.height())
+    if (KeptTextHeight(height) == frame.height())
         return;
     frame.setHeight(height);
     m_resizingNote = true;
