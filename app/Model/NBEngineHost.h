@@ -101,7 +101,7 @@ public:
     void InvalViewRect(Pane *pane, const QRectF &rect) override;
     // Each view whose full-height pane was laid out hears of it.
     void DocumentHeightChanged(LumaretDoc *document) override;
-    void ScrollRectToCenter(Pane *, const QRectF &) override {}
+    void ScrollRectToCenter(Pane *pane, const QRectF &rect) override;
     void AutoScroll(Pane *pane, int32_t axis, int32_t part) override;
     void HidePointerUntilMoved() override {}
     // A link clicked in a note's text.

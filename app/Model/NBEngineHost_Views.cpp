@@ -177,6 +177,24 @@ int32_t NBEngineHost::NoteNewScrollPosition(LumaretDoc *, Pane *pane)
     return int32_t(type);
 }
 
+void NBEngineHost::ScrollRectToCenter(Pane *pane, const QRectF &rect)
+{
+    void *view = pane ? pane->hostView : nullptr;
+    if (!view || !g_hostViews)
+        return;
+    const QRectF inPage = g_hostViews->boundsInPage(view);
+    if (inPage.isEmpty())
+        return;
+    // A text taller than its note reaches below the view: the page shows
+    // the view's end, where that text is cut.
+    const QRectF bounds = g_hostViews->bounds(view);
+    QRectF target = rect;
+    if (target.bottom() > bounds.bottom())
+        target.moveBottom(bounds.bottom());
+    // From the view's points to the page's.
+    g_hostViews->scrollPageRectToCenter(view, target.translated(inPage.topLeft() - bounds.topLeft()));
+}
+
 void NBEngineHost::AutoScroll(Pane *pane, int32_t axis, int32_t part)
 {
     void *view = pane ? pane->hostView : nullptr;

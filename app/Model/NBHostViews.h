@@ -42,6 +42,7 @@ public:
     virtual QRectF boundsInPage(void *view) = 0;
     virtual void invalidateNoteCasing(void *view, const NBNote &note) = 0;
     virtual void scrollPageRectToVisible(void *view, const QRectF &rect) = 0;
+    virtual void scrollPageRectToCenter(void *view, const QRectF &rect) = 0;
     virtual void scrollPageByPage(void *view, bool down) = 0;
 
     // The engine's scroll view around the view (windows of the other kind):

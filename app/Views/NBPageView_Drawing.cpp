@@ -288,7 +288,7 @@ void NBPageView::setFrameForNote(const QRectF &frame, NBNote *note)
     view->setNoteFrame(frame);
     updatePageSize(note);
     invalidateNoteCasing(note);
-    scrollRectToCenter(view->frame());
+    view->ensureSelectionVisible();
     NBNotebook *owning = notebook();
     // During a drag the note is saved once, when the drag ends.
     if (!m_mouseDownReceived && !g_rulerIsDragging && owning && owning->storage())

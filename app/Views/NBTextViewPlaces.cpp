@@ -97,6 +97,12 @@ void NBTextViewPlaces::invalidateNoteCasing(void *view, const NBNote &note)
         pageView->invalidateNoteCasing(&note);
 }
 
+void NBTextViewPlaces::scrollPageRectToCenter(void *view, const QRectF &rect)
+{
+    if (NBPageView *pageView = PageViewOf(view))
+        pageView->scrollRectToCenter(rect);
+}
+
 void NBTextViewPlaces::scrollPageRectToVisible(void *view, const QRectF &rect)
 {
     NBPageView *pageView = PageViewOf(view);

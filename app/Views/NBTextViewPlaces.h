@@ -19,6 +19,7 @@ public:
     QRectF boundsInPage(void *view) override;
     void invalidateNoteCasing(void *view, const NBNote &note) override;
     void scrollPageRectToVisible(void *view, const QRectF &rect) override;
+    void scrollPageRectToCenter(void *view, const QRectF &rect) override;
     void scrollPageByPage(void *view, bool down) override;
 
     void setScrollLimits(void *view) override;

@@ -17,7 +17,6 @@
 #include "host/engineState.h"
 #include "knots/knot.h"
 #include "layout/draftLayout.h"
-#include "layout/locator.h"
 #include "lists/listEdit.h"
 #include "panes/display.h"
 #include "panes/select.h"
@@ -49,22 +48,13 @@ namespace {
 
 constexpr char16_t kParagraphMark = u'\n';
 
-// Scrolls the pane so that the caret shows, unless edits are told not to.
+// Scrolls the pane so that the caret shows, unless edits are told not to; a
+// pane without a view has nothing to scroll.
 void ScrollCaretIntoView(LumaretDoc *document)
 {
-    if (g_suppressSelectScroll || !document->window)
-        return;
-    PointLocator locator;
-    locator.doc = document;
-    locator.pane = CurrentPane(document);
-    locator.cp = locator.pane->selectState.firstCp;
-    QRectF rect;
-    if (IsLocationVisible(&locator, &rect))
-        return;
-    if (GetRectContainingCp(&locator, false, &rect)) {
-        if (LumaretHost *host = CurrentLumaretHost())
-            host->ScrollRectToCenter(locator.pane, rect);
-    }
+    Pane *pane = CurrentPane(document);
+    if (!g_suppressSelectScroll && pane && pane->hostView)
+        EnsureSelVisible(document, pane);
 }
 
 // The units of a piece as they go in: with checkControl, control characters
