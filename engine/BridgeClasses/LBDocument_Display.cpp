@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -38,8 +39,8 @@ constexpr int32_t kMaxScrollLines = 40;
 constexpr uint32_t kDrawFormat = kFormatDraft | kFormatKeepRuns;
 
 // No bottom: printing draws every line down to the page's end, and a
-// full-height pane lays its text out to the end.
-constexpr double kNoBottom = 1000000.0;
+// full-height pane lays its text out to the end, however long.
+constexpr double kNoBottom = std::numeric_limits<double>::infinity();
 
 QRectF Frame(const DisplayLine &line)
 {
@@ -55,14 +56,15 @@ void PostToolNotice(const QString &name, void *view)
 
 // Draws the laid-out lines from index on whose band meets the area, as the
 // pane keeps them formatted; when not printing the table is cut at the first
-// line below the bottom limit, or after the line that reaches it.
+// line below the bottom limit, or after the line that reaches it. The lines
+// above the area are passed over, and with no bottom limit those below it.
 void DrawLaidOutLines(LumaretDoc *document, Pane *pane, QPainter *painter,
                       uint64_t index, const QRectF &view, const QRectF &area, double bottomLimit,
                       bool printing)
 {
     const DisplayLines lines = pane->displayLines;
     const int32_t width = DraftWidth(document, pane);
-    for (; index < lines->count(); ++index) {
+    for (index = std::max(index, IndexOfLineBelow(lines, area.top())); index < lines->count(); ++index) {
         const int32_t cp = lines->cpAtIndex(index);
         if (cp >= document->userLength)
             break;
@@ -71,7 +73,7 @@ void DrawLaidOutLines(LumaretDoc *document, Pane *pane, QPainter *painter,
             lines->setCount(index, cp);
             break;
         }
-        if (printing && frame.top() >= area.bottom())
+        if (bottomLimit == kNoBottom && frame.top() >= area.bottom())
             break;
         const QRectF band(view.left(), frame.top(), 1000000.0, frame.height());
         if (band.intersects(area)) {

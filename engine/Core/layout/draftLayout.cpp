@@ -403,6 +403,10 @@ bool _ShouldSetNewFirstCp(LumaretDoc *document, Pane *pane, int32_t firstCp, int
 // laying it out again would give, at the cost of a copy per moved line; in a
 // full-height pane, where every line below an edit may move, runs of them move
 // together instead (MoveLinesTogether), so that an edit costs what it changed.
+// For the same reason a full-height pane steps over the lines in place before
+// an edit a run at a time: the unmarked lines after a line in place were laid
+// out or moved together with it, so they are in place too, and the walk goes
+// on at the next marked line (the table counts its marks by block).
 void InvalAfterEditDraft(LumaretDoc *document, Pane *pane)
 {
     BW_ASSERT(pane, "Layout without its pane", return);
@@ -446,8 +450,9 @@ void InvalAfterEditDraft(LumaretDoc *document, Pane *pane)
             old = lines.valueAt(index);
         }
         if (!past && !old.invalid && oldCp == cp && old.frame[1] == top) {
-            top = NextTop(old);
-            ++index;
+            const uint64_t next = pane->fullHeight ? lines->indexOfMark(index + 1) : index + 1;
+            top = next == index + 1 ? NextTop(old) : NextTop(lines.valueAt(next - 1));
+            index = next;
             cp = lines->cpAtIndex(index);
             continue;
         }

@@ -195,6 +195,21 @@ int32_t CpFromLineX(double x, double y, PointLocator *locator, bool restrict)
     return locator->cp;
 }
 
+uint64_t IndexOfLineBelow(const DisplayLines &lines, double y)
+{
+    // Lines follow each other downward without gaps, so their bottoms ascend
+    // and a binary search finds the line a walk from the first would.
+    uint64_t index = 0;
+    for (uint64_t high = lines->count(); index < high;) {
+        const uint64_t middle = index + (high - index) / 2;
+        if (LineFrame(lines, middle).bottom() > y)
+            high = middle;
+        else
+            index = middle + 1;
+    }
+    return index;
+}
+
 bool LocatePointInDoc(double x, double y, PointLocator *locator, uint32_t options)
 {
     locator->cp = kNoCp;
@@ -223,17 +238,7 @@ bool LocatePointInDoc(double x, double y, PointLocator *locator, uint32_t option
     }
     const DisplayLines lines = pane->displayLines;
     const uint64_t count = lines->count();
-    // The first line whose bottom lies below y: lines follow each other
-    // downward without gaps, so their bottoms ascend and a binary search
-    // finds the line a walk from the first would.
-    uint64_t index = 0;
-    for (uint64_t high = count; index < high;) {
-        const uint64_t middle = index + (high - index) / 2;
-        if (LineFrame(lines, middle).bottom() > y)
-            high = middle;
-        else
-            index = middle + 1;
-    }
+    const uint64_t index = IndexOfLineBelow(lines, y);
     if (index < count) {
         locator->lineIndex = static_cast<int32_t>(index);
         const QRectF frame = LineFrame(lines, index);

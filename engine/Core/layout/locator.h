@@ -45,6 +45,10 @@ struct PointLocator
 // Locates a view point; true when it lies on a line's text.
 bool LocatePointInDoc(double x, double y, PointLocator *locator, uint32_t options);
 
+// The index of the first display line whose bottom lies below y; the count
+// when there is none.
+uint64_t IndexOfLineBelow(const DisplayLines &lines, double y);
+
 // The cp at x (relative to the frame of display line lineIndex); restricted:
 // kNoCp unless x lies within the line's content.
 int32_t CpFromLineX(double x, double y, PointLocator *locator, bool restrict);
