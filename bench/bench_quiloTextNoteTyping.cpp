@@ -1,14 +1,23 @@
-// Typing into a text note on the page: 500 characters typed one key at a
-// time into a note of 5,000 paragraphs (and, to show how time grows with the
-// note's length, of 50 and 500) on a page of 100 zidir, each key press
-// followed by the window's pending update (the note's height, layout,
-// invalidation and painting). The peer is QTextEdit showing the same text in
-// a window of the same size, in the same face. Both keep undo; both run
-// offscreen.
+// Typing into a text note on the page, each key press followed by the
+// window's pending update (the note's height, layout, invalidation and
+// painting), beside QTextEdit showing the same text in a window of the same
+// size, in the same face. Both keep undo; both run offscreen.
+// - 500 characters typed one key at a time into a note of 5,000 paragraphs
+//   (and, to show how time grows with the note's length, of 50 and 500) on a
+//   page of 100 zidir of a notebook without a file;
+// - 500 characters typed at the end of a note of 10 KB, 300 KB, 1 MB and
+//   5 MB in a notebook with its own container file, whose text was stored
+//   and committed first, as after a paste and a pause: what each key costs
+//   while the notebook writes what changes, until the save after the pause.
+//   The page follows the caret; the notes of 1 and 5 MB are taller than a
+//   note may be, so their end lies below the note's frame and is not drawn,
+//   as in the program (300 KB is about the longest text whose end shows).
 #include "benchPage.h"
 #include "benchTyping.h"
 #include "bench_lumaretTexts.h"
 
+#include "BWPreferences.h"
+#include "Controllers/NBNotebookManager.h"
 #include "Controllers/NBPrefController.h"
 #include "LBDocument.h"
 #include "Model/NBEngineHost.h"
@@ -28,6 +37,7 @@
 #include "panes/select.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -70,18 +80,36 @@ public:
     }
 };
 
-// A page of 100 short text zidir and one long one, shown in its window.
+// A notebook with a container file of its own in a temporary folder, open
+// until the end: it writes its elements as they change and commits them when
+// saved.
+struct NotebookFile {
+    QTemporaryDir folder;
+    BWPreferences preferences;
+    NBNotebookManager manager{preferences};
+    std::shared_ptr<NBNotebook> notebook =
+        manager.createNotebookFile(folder.filePath(QStringLiteral("Typing.HFquilo3")), kNotebookTypeUser);
+
+    ~NotebookFile()
+    {
+        if (notebook)
+            manager.closeNotebook(notebook.get(), false);
+    }
+};
+
+// A page of 100 short text zidir and one long one of the notebook, shown in
+// its window.
 struct TypedPage {
-    QTemporaryDir home;
     TextNoteMaker maker;
     BenchPageOwner window{QRectF(QPointF(0, 0), QSizeF(kWindowSize)), 0};
-    std::shared_ptr<NBNotebook> notebook = std::make_shared<NBNotebook>();
+    std::shared_ptr<NBNotebook> notebook;
     std::shared_ptr<NBPage> page;
     std::shared_ptr<NBTextNote> typed;
     NBScrollView scrollView;
     NBPageView *pageView = nullptr;
+    NBTextNoteView *typedView = nullptr;
 
-    explicit TypedPage(int paragraphs)
+    TypedPage(std::shared_ptr<NBNotebook> shown, const QString &text) : notebook(std::move(shown))
     {
         SetNoteViewMaker(&maker);
         notebook->makeUndoManager();
@@ -90,7 +118,7 @@ struct TypedPage {
         for (int i = 0; i < kNotes - 1; ++i)
             addNote(QRectF(440 + (i % 2) * 170, 20 + (i / 2) * 60, 150, 40), QStringLiteral("Note %1").arg(i));
         typed = addNote(QRectF(20, 20, 400, 100), QStringLiteral(""));
-        fill(paragraphs);
+        fill(text);
         pageView = new NBPageView(&window);
         window.view = pageView;
         scrollView.setWidget(pageView);
@@ -98,6 +126,7 @@ struct TypedPage {
         scrollView.show();
         pageView->setPage(page);
         QApplication::processEvents();
+        typedView = qobject_cast<NBTextNoteView *>(pageView->noteView(typed.get()));
     }
     ~TypedPage()
     {
@@ -105,6 +134,7 @@ struct TypedPage {
         delete scrollView.takeWidget();
         for (const std::shared_ptr<NBNote> &note : page->notes())
             static_cast<NBTextNote *>(note.get())->setDocument(nullptr);
+        notebook->setWindowController(nullptr);
         SetNoteViewMaker(nullptr);
     }
     // A text note of the page with the text (empty, not null, for none).
@@ -116,35 +146,46 @@ struct TypedPage {
         return note;
     }
     // The long note's text, in the benchmark face.
-    void fill(int paragraphs)
+    void fill(const QString &text)
     {
         // A note whose text cannot be made gets no view: the benchmark says so.
         if (NBLumaretDocument *document = typed->instantiateDocument())
-            FillBenchNote(document->lumaretDoc(), Paragraphs(paragraphs));
+            FillBenchNote(document->lumaretDoc(), text);
+    }
+    // The caret at the cp, the note's view taking the keys.
+    void placeCaret(int32_t cp)
+    {
+        typedView->becomeFirstResponder(0);
+        LumaretDoc *doc = typed->document()->lumaretDoc();
+        SelectCpsCore(doc, cp, cp, false, false);
+        typedView->ensureSelectionVisible();
+        QApplication::processEvents();
+    }
+    // Types the keys into the note; whether it took every one.
+    bool typeKeys(int count)
+    {
+        const int32_t before = typed->document()->userLength();
+        TypeWords(typedView->textView(), count);
+        return typed->document()->userLength() == before + count;
     }
 };
 
 void BM_TextNoteTyping(benchmark::State &state)
 {
     const int paragraphs = int(state.range(0));
+    const QString text = Paragraphs(paragraphs);
     for (auto _ : state) {
         state.PauseTiming();
-        auto shown = std::make_unique<TypedPage>(paragraphs);
-        auto *view = qobject_cast<NBTextNoteView *>(shown->pageView->noteView(shown->typed.get()));
-        if (!view) {
+        auto shown = std::make_unique<TypedPage>(std::make_shared<NBNotebook>(), text);
+        if (!shown->typedView) {
             state.SkipWithError("the note has no view");
             break;
         }
-        view->becomeFirstResponder(0);
         LumaretDoc *doc = shown->typed->document()->lumaretDoc();
-        const int32_t cp = FirstVisibleCp(doc, CurrentPane(doc)) + TypingOffset(Paragraphs(paragraphs));
-        SelectCpsCore(doc, cp, cp, false, false);
-        QApplication::processEvents();
-        const int32_t before = doc->userLength;
+        shown->placeCaret(FirstVisibleCp(doc, CurrentPane(doc)) + TypingOffset(text));
         state.ResumeTiming();
-        TypeWords(view->textView(), kTyped);
+        const bool took = shown->typeKeys(kTyped);
         state.PauseTiming();
-        const bool took = doc->userLength == before + kTyped;
         shown.reset();
         if (!took) {
             state.SkipWithError("the note did not take every key");
@@ -161,10 +202,55 @@ void BM_QTextEditTyping(benchmark::State &state)
     TimeQTextEditTyping(state, text, TypingOffset(text), kWindowSize, kTyped);
 }
 
+// The long note of a notebook file, its text written and committed, then
+// typed at its end; each iteration types on where the last one stopped.
+void BM_StoredNoteTypingAtEnd(benchmark::State &state)
+{
+    NotebookFile file;
+    if (!file.notebook) {
+        state.SkipWithError("the notebook file can't be made");
+        return;
+    }
+    TypedPage shown(file.notebook, LicenceText(int32_t(state.range(0))));
+    if (!shown.typedView) {
+        state.SkipWithError("the note has no view");
+        return;
+    }
+    // Stored and committed as a pause after the paste leaves it.
+    shown.typed->updateText(0, false);
+    shown.typed->ensureChangesAreSaved();
+    if (!file.notebook->save(uint64_t(QDateTime::currentSecsSinceEpoch()))) {
+        state.SkipWithError("the notebook can't be saved");
+        return;
+    }
+    // Before the text's final paragraph mark.
+    shown.placeCaret(shown.typed->document()->userLength() - 1);
+    for (auto _ : state) {
+        if (!shown.typeKeys(kTyped)) {
+            state.SkipWithError("the note did not take every key");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kTyped);
+}
+
+void BM_QTextEditTypingAtEnd(benchmark::State &state)
+{
+    const QString text = LicenceText(int32_t(state.range(0)));
+    TimeQTextEditTyping(state, text, int(text.size()) - 1, kWindowSize, kTyped);
+}
+
 } // namespace
 
 BENCHMARK(BM_TextNoteTyping)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextEditTyping)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+// The notebook writes on its own thread: the whole process's time counts.
+BENCHMARK(BM_StoredNoteTypingAtEnd)
+    ->Arg(10'000)->Arg(300'000)->Arg(1'000'000)->Arg(5'000'000)
+    ->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QTextEditTypingAtEnd)
+    ->Arg(10'000)->Arg(300'000)->Arg(1'000'000)->Arg(5'000'000)
+    ->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 } // namespace QuiloTextNoteTypingBench
 
