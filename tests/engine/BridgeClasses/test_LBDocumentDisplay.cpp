@@ -103,6 +103,36 @@ TEST_F(LBDocumentDisplayTest, AFullHeightPaneLaysItsWholeTextOutThoughItsViewIsS
     EXPECT_EQ(recorder.heightChanges, 1);
 }
 
+// However far down a full-height pane's lines lie, drawing keeps every one of
+// them (the next edit then lays out what it changed, not every line past a
+// limit), and the area painted shows its own lines.
+TEST_F(LBDocumentDisplayTest, AFullHeightPaneKeepsItsLinesWhereverTheyLie)
+{
+    // A view that begins a little above a million points, as tall as its text.
+    LBDocument *shown = Show(LicenceParagraphs(30), QRectF(0, 999'800, 300, 20'000));
+    pane()->fullHeight = 1;
+    pane()->displayStart = 0;
+    DocumentTotalHeight(doc(), pane());
+    const std::vector<TableLine> laidOut = DisplayTable(pane());
+    ASSERT_LT(laidOut.back().line.frame[1], 999'800 + 20'000.0);
+    // The last line with words on it.
+    std::size_t drawn = laidOut.size() - 1;
+    while (drawn > 0 && laidOut[drawn].cp + 10 > (drawn + 1 < laidOut.size() ? laidOut[drawn + 1].cp : doc()->userLength))
+        --drawn;
+    const DisplayLine &line = laidOut[drawn].line;
+    ASSERT_GT(line.frame[1], 1'000'000.0);
+    recorder.ForgetViewCalls();
+    QImage image = Blank();
+    {
+        QPainter painter(&image);
+        painter.translate(0, -line.frame[1]);
+        shown->drawView(&view, QRectF(0, line.frame[1], 300, line.frame[3]), &painter);
+    }
+    EXPECT_EQ(DisplayTable(pane()), laidOut);
+    EXPECT_EQ(recorder.heightChanges, 0);
+    EXPECT_GT(DarkPixels(image), 20) << "the line painted is drawn";
+}
+
 TEST_F(LBDocumentDisplayTest, ScrollDeltasBecomeLineCounts)
 {
     LBDocument *shown = Show(LicenceParagraphs(150), QRectF(0, 0, 300, 200));

@@ -129,10 +129,11 @@ TEST_F(DraftLayoutTest, IncrementalLayoutEqualsAFullLayoutAfterRandomEdits)
     }
 }
 
-// A full-height pane moves the runs of valid lines below an edit together;
-// it must give what moving each line on its own gives: the same table after
-// every edit and the same requests to the view. The first document's table
-// marks every line, so its re-layout moves them one by one. Compound edits
+// A full-height pane moves the runs of valid lines below an edit together,
+// and steps over the runs of lines in place above it; it must give what
+// visiting each line on its own gives: the same table after every edit and
+// the same requests to the view. The first document's table marks every
+// line, so its re-layout visits them one by one. Compound edits
 // leave flagged lines at two places, with a run between; small blocks put
 // block edges inside the runs; a view top just below 2^24 points takes tops
 // out of the range single precision holds exactly, and a top of half a point
