@@ -1,7 +1,9 @@
 #include "IndependentQ3Reader.h"
 #include "ManagerFixture.h"
 #include "Model/NBPage.h"
+#include "Model/NBRecordSupport.h"
 #include "Model/NBSection.h"
+#include "Model/NBUndo.h"
 #include "Sanitizers.h"
 #include "TestFiles.h"
 #include "TextTyping.h"
@@ -9,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <functional>
 #include <vector>
 
 // The save tick over a real notebook file: what a pause in typing saves, and
@@ -93,21 +96,23 @@ protected:
         return now;
     }
 
-    // The note's stored text in a copy of the file taken now, as a kill would
+    // An element's data in a copy of the file taken now, as a kill would
     // leave it, read by the independent reader.
-    QByteArray storedTextAfterAKill()
+    QByteArray storedAfterAKill(const QString &guid)
     {
         const std::optional<QByteArray> bytes = ReadTestFile(path);
-        if (!bytes || !note->fileRef())
+        if (!bytes)
             return QByteArray();
         QString problem;
         const std::optional<independent::Container> container = independent::Read(*bytes, &problem);
         EXPECT_TRUE(container) << problem.toStdString();
         if (!container)
             return QByteArray();
-        const auto found = container->elements.find(note->fileRef()->guid().toLatin1());
+        const auto found = container->elements.find(guid.toLatin1());
         return found == container->elements.end() ? QByteArray() : found->second.data;
     }
+    // The note's stored text.
+    QByteArray storedTextAfterAKill() { return note->fileRef() ? storedAfterAKill(note->fileRef()->guid()) : QByteArray(); }
 
     TextEngine engine;
     QString path;
@@ -134,6 +139,41 @@ TEST_F(SavingTest, APauseInTypingIsSavedWithinSeconds)
     manager.saveStartingWith(notebook.get(), true, typed + 2);
     EXPECT_FALSE(notebook->dirty()) << "not saved 2 seconds after the last key";
     EXPECT_TRUE(storedTextAfterAKill().contains("typed before the pause"));
+}
+
+// The tick after a pause saves what was typed also when the note's text was
+// taken in the meantime without being written: by the note's record written
+// alone, as a frame change writes it while typing (the frame is saved too),
+// by a copy of the text, as the clipboard takes one, or by an undo step of
+// the note.
+TEST_F(SavingTest, ThePauseSavesTheTypingAlsoAfterTheTextWasTakenMeanwhile)
+{
+    const QRectF moved(60, 90, 320, 200);
+    const struct {
+        const char *name;
+        std::function<void()> meanwhile;
+    } cases[] = {
+        {"the record written alone",
+         [&] {
+             note->setFrame(moved);
+             notebook->storage()->saveElement(note);
+         }},
+        {"a copy of the text", [&] { ASSERT_TRUE(note->copyLumx()); }},
+        {"an undo step of the note",
+         [&] { ASSERT_TRUE(SetUndoSingle(NIL_UNDO_ID, kUndoElement, kUndoNameResizeNote, note->guid())); }},
+    };
+    uint64_t now = notebook->modificationTime();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString words = QStringLiteral(" typed before %1").arg(QLatin1String(c.name));
+        TypeAtEnd(*document, words);
+        c.meanwhile();
+        runIdle();
+        now = tickUntilSaved(std::max(now, notebook->modificationTime()) + 2) + 2;
+        EXPECT_FALSE(notebook->dirty());
+        EXPECT_TRUE(storedTextAfterAKill().contains(words.toUtf8())) << "the typed words are not in the file";
+    }
+    EXPECT_TRUE(storedAfterAKill(note->guid()).contains(RectText(moved).toUtf8())) << "the new frame is not in the file";
 }
 
 // A pasted note of 1, 5 and 20 MB, and a word typed after it: the ticks put
