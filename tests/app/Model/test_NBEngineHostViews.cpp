@@ -36,6 +36,7 @@ public:
     QRectF boundsInPage(void *) override { return inPage; }
     void invalidateNoteCasing(void *, const NBNote &note) override { calls << QStringLiteral("casing ") + note.guid(); }
     void scrollPageRectToVisible(void *, const QRectF &rect) override { calls << QStringLiteral("page ") + Rect(rect); }
+    void scrollPageRectToCenter(void *, const QRectF &rect) override { calls << QStringLiteral("centre ") + Rect(rect); }
     void scrollPageByPage(void *, bool down) override { calls << (down ? QStringLiteral("page down") : QStringLiteral("page up")); }
     void setScrollLimits(void *) override { calls << QStringLiteral("limits"); }
     void scrollToVertical(void *, double position) override { calls << QStringLiteral("vertical %1").arg(position); }
@@ -144,6 +145,24 @@ TEST_F(HostViewsTest, AutomaticScrollingMovesThePageOnlyTowardsHiddenText)
         host.AutoScroll(pane, c.axis, c.part);
         EXPECT_EQ(views.calls, c.calls);
     }
+}
+
+// A rectangle of a text on a page comes to the middle of the page view, in
+// page points; one below the view (a text taller than its note) is taken to
+// the view's end, as far as the page can show it. A text on no page has no
+// page view to scroll.
+TEST_F(HostViewsTest, ARectangleOfATextOnAPageIsCentredByThePageView)
+{
+    showInView();
+    views.viewBounds = QRectF(0, 0, 200, 300);
+    views.inPage = QRectF(40, 60, 200, 300);
+    host.ScrollRectToCenter(pane, QRectF(10, 250, 2, 15));
+    host.ScrollRectToCenter(pane, QRectF(10, 5000, 2, 15));
+    views.inPage = QRectF();
+    host.ScrollRectToCenter(pane, QRectF(10, 250, 2, 15));
+    pane->hostView = nullptr;
+    host.ScrollRectToCenter(pane, QRectF(10, 250, 2, 15));
+    EXPECT_EQ(views.calls, QStringList({QStringLiteral("centre 50,310 2x15"), QStringLiteral("centre 50,345 2x15")}));
 }
 
 // Only a text in its own scroll view follows the engine's scroll position: a

@@ -156,6 +156,55 @@ TEST_F(TextNoteViewTest, TheHeightFollowsTheTextAndNeverFallsBelowTheMinimum)
     EXPECT_EQ(note->frame().width(), 300);
 }
 
+// Pasted and typed at the end of a note taller than the window, the text
+// stays in view: the page follows the caret, also when a new line makes the
+// note grow, instead of going back to the note's top.
+TEST_F(TextNoteViewTest, ThePageFollowsTheCaretToTheEndOfANoteTallerThanTheWindow)
+{
+    const auto note = addTextNote({40, 60, 300, 0}, QStringLiteral("Top"));
+    reloadPage();
+    viewOf(note)->becomeFirstResponder(0);
+    typeKey(note, Qt::Key_End);
+    QString pasted;
+    for (int line = 1; line <= 200; ++line)
+        pasted += QStringLiteral("\nLine %1").arg(line);
+    documentOf(note).insert(pasted, false, false);
+    QApplication::processEvents();
+    ASSERT_GT(note->frame().height(), 2 * pageView->visibleArea().height());
+    // The caret stands on the note's last line.
+    const auto lastLineShows = [&] {
+        const QRectF frame = note->frame();
+        return pageView->visibleArea().contains(QPointF(frame.left() + 10, frame.bottom() - 5));
+    };
+    EXPECT_TRUE(lastLineShows()) << "after the paste";
+    type(note, QStringLiteral(" and more"));
+    typeKey(note, Qt::Key_Return);
+    type(note, QStringLiteral("words"));
+    QApplication::processEvents();
+    EXPECT_TRUE(lastLineShows()) << "after typing";
+    EXPECT_TRUE(textOf(note).endsWith(QStringLiteral("Line 200 and more\nwords")));
+}
+
+// A text taller than any note may be keeps the height the note takes for it
+// while typed into: the keys do not set the note's frame again, each time
+// saving the note and scrolling the page with it.
+TEST_F(TextNoteViewTest, ATextTallerThanAnyNoteLeavesTheNotesFrameAsItIs)
+{
+    const auto note = addTextNote({40, 60, 300, 0}, QStringLiteral("Top"));
+    reloadPage();
+    viewOf(note)->becomeFirstResponder(0);
+    typeKey(note, Qt::Key_End);
+    documentOf(note).insert(QStringLiteral("\nx").repeated(15'000), false, false);
+    QApplication::processEvents();
+    ASSERT_EQ(note->frame().height(), NBNoteView::kTextHeightForHuge);
+    const NoticeRecorder sizes(QStringLiteral("hfquilo.noteSize"));
+    type(note, QStringLiteral("abc"));
+    typeKey(note, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(note->frame().height(), NBNoteView::kTextHeightForHuge);
+    EXPECT_TRUE(sizes.notices.isEmpty()) << sizes.notices.size() << " frame changes";
+}
+
 TEST_F(TextNoteViewTest, TextTypedBeforeTheNoteIsDrawnAgainStillSetsItsHeight)
 {
     // A new zoom lays the note's text out anew when it is next drawn; the
