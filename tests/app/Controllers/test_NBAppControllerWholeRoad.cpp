@@ -1,9 +1,11 @@
+#include "Changelog.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
 #include "Model/NBTextNote.h"
 #include "ProgramUnderXFixture.h"
 #include "Screenshots.h"
 
+#include <QClipboard>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTest>
@@ -229,6 +231,53 @@ TEST_F(WholeRoadUnderXTest, TheFirstPageOfANewNotebookStaysAsTyped)
     }
     texts.sort();
     EXPECT_EQ(texts, QStringList({notes[0], notes[1] + afterPause})) << texts.join(u'|').toStdString();
+    manager.closeNotebook(notebook.get(), false);
+}
+
+// A long text pasted into the scratchpad's note with the keys, from the
+// clipboard of another program (this test), and a word typed after it: both
+// are in the file after a quit, though the text is taller than a note may be.
+TEST_F(WholeRoadUnderXTest, ALongPastedTextAndTheWordTypedAfterItAreKept)
+{
+    const QString path = notebookPath(QStringLiteral("Scratchpad3"));
+    const QString pasted = Changelog(1'200'000, u'\n');
+    const QString word = QStringLiteral("afterwards");
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString scratchpad = waitForWindow(QStringLiteral("^Scratchpad"));
+    ASSERT_FALSE(scratchpad.isEmpty());
+    focus(scratchpad);
+    // The scratchpad's first page holds a note of welcome below its title.
+    click(scratchpad, QPoint(300, 200));
+    key(QStringLiteral("ctrl+End"));
+    QGuiApplication::clipboard()->setText(pasted);
+    const QDateTime beforePaste = QFileInfo(path).lastModified();
+    key(QStringLiteral("ctrl+v"));
+    // The clipboard is handed over while this test's events run.
+    ASSERT_TRUE(waitForCommit(path, beforePaste)) << "the paste was not saved";
+    const QDateTime pasteSaved = QFileInfo(path).lastModified();
+    type(word);
+    ASSERT_TRUE(waitForCommit(path, pasteSaved)) << "the typing was not saved";
+    key(QStringLiteral("ctrl+q"));
+    ASSERT_TRUE(ended()) << "quitting with the key";
+
+    ReadingEngine engine;
+    ASSERT_TRUE(engine.started);
+    const std::shared_ptr<NBNotebook> notebook = manager.openNotebook(path, kNotebookTypeScratchpad, false);
+    ASSERT_TRUE(notebook) << log.records().join(u'\n').toStdString();
+    QStringList ends;
+    bool kept = false;
+    for (const std::shared_ptr<NBElement> &section : notebook->children())
+        for (const std::shared_ptr<NBPage> &page : std::dynamic_pointer_cast<NBSection>(section)->pages())
+            for (const std::shared_ptr<NBNote> &note : page->notes()) {
+                auto *text = dynamic_cast<NBTextNote *>(note.get());
+                if (!text || note->noteType() != kNoteTypeText || !text->instantiateDocument())
+                    continue;
+                const QString plain = text->plainTextString();
+                kept = kept || plain.endsWith(pasted + word);
+                ends.append(plain.right(80));
+            }
+    EXPECT_TRUE(kept) << "the notes end with: " << ends.join(u'|').toStdString();
     manager.closeNotebook(notebook.get(), false);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Changelog.h"
 #include "LumxDocuments.h"
 #include "Model/NBEngineHost.h"
 #include "Model/NBLumaretDocument.h"
@@ -53,14 +54,4 @@ inline void TypeAtEnd(NBLumaretDocument &document, const QString &text)
     document.setSelection(end, 0);
     for (const QChar unit : text)
         document.insert(QString(unit), unit == u'\r', true);
-}
-
-// Ordinary text of about the length, as a pasted changelog: one line a release.
-inline QString Changelog(qsizetype length)
-{
-    QString text;
-    text.reserve(length + 100);
-    for (int release = 1; text.size() < length; ++release)
-        text += QStringLiteral("* Release %1: fixed the thing that broke when the other thing changed.\r").arg(release);
-    return text;
 }
