@@ -172,11 +172,13 @@ void NBWindowController::setUpWorkbench()
 {
     const int32_t function = m_notebook ? m_notebook->workbenchFunction() : kWorkbenchNoneYet;
     const bool help = m_notebook && m_notebook->notebookType() == kNotebookTypeHelp;
-    if (!help && function != kWorkbenchNoneYet) {
+    const NBPrefController &preferences = NBPrefController::sharedInstance();
+    if (!help && function != kWorkbenchNoneYet && NBWorkbenchView::hasPane(function)) {
         m_workbench->setWorkbenchFunction(function, false);
         return;
     }
-    if (!help && NBPrefController::sharedInstance().workbenchOpen())
+    if (!help && function == kWorkbenchNoneYet && preferences.workbenchOpen() &&
+        NBWorkbenchView::hasPane(preferences.workbenchFunction()))
         return;
     splitView()->removeWorkbench(m_workbench.get());
 }

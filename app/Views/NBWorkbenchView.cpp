@@ -36,6 +36,11 @@ QString NBWorkbenchView::functionName(int32_t function)
     return QString::fromLatin1(kFunctionNames[size_t(function)]);
 }
 
+bool NBWorkbenchView::hasPane(int32_t)
+{
+    return false;
+}
+
 QString NBWorkbenchView::headerText() const
 {
     return m_functionField->text();

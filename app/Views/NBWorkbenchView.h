@@ -39,6 +39,10 @@ public:
     void setWorkbenchFunction(int32_t function, bool record);
     // The header's name of the function; empty for none.
     static QString functionName(int32_t function);
+    // Whether the function's pane is built. A window opens no workbench for a
+    // function without one, which would take room to show only its header;
+    // each pane, as it comes, answers here for its function.
+    static bool hasPane(int32_t function);
     QString headerText() const;
 
 protected:

@@ -82,18 +82,38 @@ TEST_F(WindowControllerTest, TheWorkbenchIsNeverWiderThanItsLimit)
     EXPECT_EQ(controller->pageContainerView()->geometry().right(), controller->splitView()->width() - 1);
 }
 
-// A new notebook was given no workbench function, as one read from a record
-// that names none: the preferences decide, and with the workbench closed
-// there its window gives the whole width to the navigator and the page.
-TEST_F(WindowControllerTest, ANewNotebooksWindowOpensNoWorkbenchOfItsOwn)
+// No workbench pane is built yet, so no window opens one, whatever the
+// preferences or the notebook's record ask: an empty workbench would take a
+// quarter of the window to show only its header. A first run opens the
+// preferences' workbench (format pane); a notebook read from a record may
+// name a function of its own.
+TEST_F(WindowControllerTest, AWindowOpensNoWorkbenchWithoutAPaneToShow)
 {
-    const std::shared_ptr<NBNotebook> notebook = makeNotebook(notebookPath(QStringLiteral("New")));
-    ASSERT_TRUE(notebook);
-    NBWindowController *controller = show(*notebook);
-    controller->window()->show();
-    EXPECT_FALSE(controller->workbenchIsOpen());
-    EXPECT_EQ(controller->workbenchFunction(), std::nullopt);
-    EXPECT_EQ(controller->pageContainerView()->geometry().right(), controller->splitView()->width() - 1);
+    struct Case {
+        const char *name;
+        bool preferencesOpen;
+        int32_t notebookFunction;
+    };
+    const Case cases[] = {
+        {"preferences closed, notebook names none", false, kWorkbenchNoneYet},
+        {"first run: preferences open the format pane", true, kWorkbenchNoneYet},
+        {"notebook names the drawing tools", false, kWorkbenchDrawing},
+        {"both ask for one", true, kWorkbenchFormat},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(NBWorkbenchView::hasPane(c.notebookFunction));
+        TestPreferences().setWorkbenchOpen(c.preferencesOpen);
+        TestPreferences().setWorkbenchFunction(kWorkbenchFormat);
+        const std::shared_ptr<NBNotebook> notebook = makeNotebook(notebookPath(QString::fromUtf8(c.name)));
+        ASSERT_TRUE(notebook);
+        notebook->setWorkbenchFunction(c.notebookFunction);
+        NBWindowController *controller = show(*notebook);
+        controller->window()->show();
+        EXPECT_FALSE(controller->workbenchIsOpen());
+        EXPECT_EQ(controller->workbenchFunction(), std::nullopt);
+        EXPECT_EQ(controller->pageContainerView()->geometry().right(), controller->splitView()->width() - 1);
+    }
 }
 
 TEST_F(WindowControllerTest, AReopenedNotebookTakesItsWindowStateFromItsRecord)
