@@ -32,6 +32,9 @@ packages=(
     # remembered passwords: qtkeychain on the Secret Service; the keychain tests
     # run gnome-keyring on a private bus and check with secret-tool
     qtkeychain-qt6-dev libsecret-1-0 gnome-keyring libsecret-tools
+    # recording devices through Qt Multimedia on GStreamer; the preferences'
+    # device test lists a null sink of a private PulseAudio server
+    qt6-multimedia-dev gstreamer1.0-plugins-good gstreamer1.0-pulseaudio pulseaudio pulseaudio-utils
 )
 
 missing=()

@@ -233,6 +233,8 @@ public:
     QMenu *webPageNoteMenu() const { return m_webPageNoteMenu.get(); }
     // The tray icon follows the showMenuWidget preference.
     void updateMenuBarWidget();
+    // Forgets the page history that every window shares.
+    void clearApplicationHistory() { m_applicationHistory.clear(); }
     QSystemTrayIcon *menuBarWidget() const { return m_menuBarWidget.get(); }
     // While a menu is open the text caret does not blink.
     void menuTrackStarted();

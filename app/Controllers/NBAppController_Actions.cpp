@@ -78,7 +78,7 @@ const QStringList &WaitingCommands()
         QStringLiteral("export"),            QStringLiteral("print"),
         QStringLiteral("syncAllNotebooks"),  QStringLiteral("syncStatus"),
         QStringLiteral("stopSpeaking"),      QStringLiteral("newFloater"),
-        QStringLiteral("showPreferences"),   QStringLiteral("clearGoodWordMarks"),
+        QStringLiteral("clearGoodWordMarks"),
         QStringLiteral("find"),              QStringLiteral("showSpellingHelp"),
         QStringLiteral("assignTag"),         QStringLiteral("insertTag"),
         QStringLiteral("insertTagWithoutDelete"), QStringLiteral("newWindowForTab")};
@@ -129,6 +129,8 @@ const QHash<QString, AppCommand> &AppCommands()
                       state.notebook->lockReason() == kLockReasonPassword);
           },
           [](A &app, QAction *) { app.notebookPassword(); }}},
+        {QStringLiteral("showPreferences"),
+         {NotBusy, [](A &, QAction *) { NBPrefController::sharedInstance().showPreferences(-1); }}},
         {QStringLiteral("clearHistory"), {NotBusy, [](A &app, QAction *) { app.clearHistory(true); }}},
         {QStringLiteral("clearCaches"), {NotBusy, [](A &app, QAction *) { app.clearCaches(); }}},
         {QStringLiteral("openRecentlyEditedPage"),

@@ -16,12 +16,16 @@
 #include <QVariantMap>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
 class BWPreferences;
+class NBPrefWindow;
+class QWidget;
 
 // The casing colour of a note being edited, unless the user chose another.
 inline constexpr Kolor kDefaultCasingKolor{97, 155, 235, 100};
@@ -80,6 +84,7 @@ public:
     // Reads every preference from the store (whose reading must still be
     // open); the application has the shared one, tests make their own.
     explicit NBPrefController(BWPreferences &store, bool safeStart = false);
+    ~NBPrefController();
     NBPrefController(const NBPrefController &) = delete;
     NBPrefController &operator=(const NBPrefController &) = delete;
 
@@ -109,6 +114,22 @@ public:
     void setOverrideColor(bool value) { m_overrideColor = value; }
     int32_t sectionColorScheme() const { return m_sectionColorScheme; }
     void setSectionColorScheme(int32_t scheme) { m_sectionColorScheme = scheme; }
+    Kolor defaultKolor() const { return m_defaultKolor; }
+    void setDefaultKolor(Kolor kolor) { m_defaultKolor = kolor; }
+    Kolor casingKolor() const { return m_casingKolor; }
+    void setCasingKolor(Kolor kolor) { m_casingKolor = kolor; }
+    Kolor floaterBackgroundKolor() const { return m_floaterBackgroundKolor; }
+    void setFloaterBackgroundKolor(Kolor kolor) { m_floaterBackgroundKolor = kolor; }
+    Kolor pdfBackgroundKolor() const { return m_pdfBackgroundKolor; }
+    void setPdfBackgroundKolor(Kolor kolor) { m_pdfBackgroundKolor = kolor; }
+    Kolor titleRowKolor() const { return m_titleRowKolor; }
+    void setTitleRowKolor(Kolor kolor) { m_titleRowKolor = kolor; }
+    bool solidTitleRow() const { return m_solidTitleRow; }
+    void setSolidTitleRow(bool value) { m_solidTitleRow = value; }
+    Kolor navHighlightKolor() const { return m_navHighlightKolor; }
+    void setNavHighlightKolor(Kolor kolor) { m_navHighlightKolor = kolor; }
+    Kolor gutterKolor() const { return m_gutterKolor; }
+    void setGutterKolor(Kolor kolor) { m_gutterKolor = kolor; }
     const BWColor &casingColor() const { return m_casingColor; }
     void setCasingColor(const BWColor &color) { m_casingColor = color; }
     const BWColor &floaterBackgroundColor() const { return m_floaterBackgroundColor; }
@@ -230,6 +251,7 @@ public:
 
     // ---- Flags (default NO) ----
     bool alignTextToGrid() const { return m_alignTextToGrid; }
+    void setAlignTextToGrid(bool value) { m_alignTextToGrid = value; }
     bool allowDarkMode() const { return m_allowDarkMode; }
     void setAllowDarkMode(bool value) { m_allowDarkMode = value; }
     bool click3SelectLine() const { return m_click3SelectLine; }
@@ -342,6 +364,8 @@ public:
     bool showTitleDate() const { return m_showTitleDate; }
     // Also posts "hfquilo.pageBreak": title notes redraw with or without the date.
     void setShowTitleDate(bool value);
+    bool shrinkWithArrows() const { return m_shrinkWithArrows; }
+    void setShrinkWithArrows(bool value) { m_shrinkWithArrows = value; }
     bool smartCopyPaste() const { return m_smartCopyPaste; }
     void setSmartCopyPaste(bool value) { m_smartCopyPaste = value; }
     bool smartLinks() const { return m_smartLinks; }
@@ -408,6 +432,11 @@ public:
     // ---- Texts, templates, sizes, borders ----
     // The text typed by function key F1 + index; none past the twelfth.
     std::optional<QString> shortcutForFkey(uint32_t index) const;
+    void setShortcut(uint32_t index, const QString &text);
+    char16_t bookmarkCharacter() const { return m_bookmarkCharacter; }
+    // Where the preferences window's top-left corner was; (-1, -1) none yet.
+    QPointF prefPanelPosition() const { return m_prefPanelPosition; }
+    void setPrefPanelPosition(QPointF position) { m_prefPanelPosition = position; }
     const std::optional<NBTemplate> &defaultTemplate() const { return m_defaultTemplate; }
     void setDefaultTemplate(const std::optional<NBTemplate> &pageTemplate) { m_defaultTemplate = pageTemplate; }
     // Group name to whether the group is expanded.
@@ -443,6 +472,87 @@ public:
     void updateLumaretTextDefaults();
 
     bool isPreferences() const { return true; }
+
+    // ---- The preferences window ----
+    // Shows the window on a pane (0 to 11); -1 keeps the pane last shown, or
+    // the first pane the first time.
+    void showPreferences(int32_t pane);
+    // The window, made by the first showPreferences; null before.
+    NBPrefWindow *prefWindow() const { return m_prefWindow.get(); }
+    int32_t currentPane() const { return m_currentPane; }
+    void changePrefPaneCore(int32_t pane);
+    QWidget *viewForPane(int32_t pane) const;
+    // Handlers of "lmb.unitChange", "hfquilo.updateTemplates" and of the
+    // recording devices coming and going.
+    void unitsChanged();
+    void updateTemplates();
+    void setRecordingInputs();
+    // Remembers the window's place for the next start; the window calls it
+    // when it moves or closes.
+    void rememberPanelPosition();
+
+    // Actions of the window's controls that need more than storing the value.
+    void changeAppearance(bool fromControl);
+    void changeAudioInput();
+    void changeVideoInput();
+    void changeBackupSetting();
+    void changeBottomOption(int32_t column);
+    void changeCasingColor(bool fromControl);
+    void changeDefaultSectionColor(bool fromControl);
+    void changeDrawingReset();
+    void changeFloaterColor();
+    void changeDefaultFont(const QFont &font);
+    void changeGutterColor();
+    void changeHighlightColor(int32_t index);
+    void changeHighlightName(int32_t index, const QString &name);
+    void changeNavHighlightColor();
+    void changePageBackColor();
+    void changePdfColor();
+    void changeSectionScheme(bool fromControl);
+    void changeTabSize();
+    void changeTabOverride(int32_t row);
+    void changeTitleRowColor(bool fromControl);
+    void changeZoom(int32_t tag);
+    void checkBackupUsage();
+    void clearDefaultWidth(int32_t noteType);
+    void colorSchemeChanged(Kolor kolor);
+    void defaultColorChanged();
+    void redrawNavigators();
+    void redrawRulers();
+    void resetCasingColor();
+    void resetGutterColor();
+    void resetHighlights();
+    void resetSolidTitleColor();
+    void resetWarnings();
+    void toggleDarkMode();
+    void toggleFloaterNumbering();
+    void toggleGlobalNav();
+    void toggleGlobalZoom(bool on);
+    void togglePageInWindow();
+    void toggleSystemHighlightColor(bool useSystem);
+    void updateNumFunction(int32_t function);
+    // The bookmark field's edit ended with the text: false when it was refused.
+    bool changeBookmark(const QString &text);
+    bool invalidBookmark() const { return m_invalidBookmark; }
+    void changeSubscript(measure shift);
+    // The function key's text, from the shortcut editor.
+    void changeShortcutText(int32_t row, const QString &text);
+    void setShortcutText();
+    void showFonts();
+    void changeDefaultPath();
+    void changeOpenNotePath();
+    void changeRecordingLocation();
+    // Shows a folder: 2 the recordings', 1 the open notes' when set, else the notebooks'.
+    void jumpToFolder(int32_t which);
+    void openBackup();
+    // An item of the section-colour menu was chosen.
+    void chooseSectionColor(int32_t item);
+    void templateSelectionChanged();
+
+    // The page template groups the template outline offers; set by the
+    // template lists, which are not built yet: until then the outline is empty.
+    using TemplateGroupsSource = std::function<std::vector<NBTemplateGroup>()>;
+    static void setTemplateGroupsSource(TemplateGroupsSource source);
 
     // The eight highlights of a first run.
     static const std::array<NBHighlight, kHighlightCount> &defaultHighlights();
@@ -649,4 +759,20 @@ private:
     int64_t m_lastRunVersion = 0;
     bool m_forceScratchpadOpen = false;
     int32_t m_activeHighlightIndex = -1;
+
+    bool firstTimeSetup();
+    void setFontDescription();
+    void setHighlights();
+    void setStatusBarChoice();
+    void setSectionColorDisplay();
+    void setTemplateOutlineState();
+    void redrawFloaters();
+
+    std::unique_ptr<NBPrefWindow> m_prefWindow;
+    int32_t m_currentPane = -1;
+    bool m_invalidBookmark = false;
+    int32_t m_colorIndex = 11;
+    QVariantList m_audioInputs;
+    QVariantList m_videoInputs;
+    bool m_haveRecordingList = false;
 };

@@ -1,6 +1,7 @@
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBPrefController_Encodings.h"
 
+#include "BWFavoriteColorManager.h"
 #include "BWPreferences.h"
 #include "BWXmlDecoder.h"
 #include "bwFileSupportCore.h"
@@ -77,6 +78,7 @@ void NBPrefController::loadPreferences(bool safeStart)
 
 void NBPrefController::loadColors()
 {
+    BWFavoriteColorManager::loadColors(m_store, QStringLiteral("hfquilo.favoriteColors"));
     const BWPreferences &store = m_store;
     m_defaultFont = store.fontForKey(QStringLiteral("hfquilo.font")).value_or(DefaultUserFontOfSize(kDefaultFontSize));
     IndexOfFont(m_defaultFont.family());

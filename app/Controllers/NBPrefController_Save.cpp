@@ -2,6 +2,7 @@
 #include "Controllers/NBPrefController_Encodings.h"
 
 #include "BWFileLocator.h"
+#include "BWFavoriteColorManager.h"
 #include "BWPreferences.h"
 #include "bwKolorString.h"
 
@@ -30,6 +31,7 @@ void WriteText(BWPreferences &store, const QString &key, const QString &text)
 
 void NBPrefController::savePreferencesInto(BWPreferences &store)
 {
+    rememberPanelPosition();
     for (const FlagRow &row : flagRows()) {
         const QString key = QString::fromLatin1(row.key);
         if (row.storedAsInteger)
@@ -46,6 +48,7 @@ void NBPrefController::savePreferencesInto(BWPreferences &store)
 
 void NBPrefController::saveColors(BWPreferences &store) const
 {
+    BWFavoriteColorManager::saveColors(store);
     store.setFont(m_defaultFont, QStringLiteral("hfquilo.font"));
     store.setKolor(m_backgroundKolor, QStringLiteral("hfquilo.color"));
     store.setKolor(m_defaultKolor, QStringLiteral("hfquilo.fontColor"));

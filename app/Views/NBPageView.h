@@ -70,6 +70,8 @@ public:
     // The page view's frame is this much taller than the zoomed page, so that
     // there is always room below the last note.
     static constexpr double kBottomRoom = 32;
+    // A moved note's casing (its move strip) stays on the page.
+    static constexpr double kLowestNoteY = 11;
     // Room a note keeps to the page's right and bottom edges, in points.
     static constexpr double kNoteRoom = 9;
     // Styles of text typed at the insertion point.

@@ -20,7 +20,6 @@ namespace {
 
 // A moved note's casing stays on the page.
 constexpr double kLowestNoteX = 9;
-constexpr double kLowestNoteY = 11;
 
 bool IsFinite(const QRectF &rect)
 {

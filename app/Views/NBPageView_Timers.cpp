@@ -27,8 +27,6 @@ namespace {
 
 constexpr int kPageTimerMs = 100;
 constexpr double kBlinkSeconds = 0.5;
-// A note moved by keys keeps its casing's move strip on the page.
-constexpr double kLowestNoteY = 11;
 
 double Now()
 {

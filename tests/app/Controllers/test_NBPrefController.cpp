@@ -173,6 +173,8 @@ TEST_F(NBPrefControllerTest, AFirstRunWritesTheDefaultsThatPlistlibReads)
             {QStringLiteral("hfquilo.bookmark"), QStringLiteral("\u2691")},
             {QStringLiteral("hfquilo.lastRunVersion"), 4LL},
             {QStringLiteral("hfquilo.prefPosition"), QStringLiteral("{-1, -1}")},
+            // Stored also when empty, so that deleting the last favourite lasts.
+            {QStringLiteral("hfquilo.favoriteColors"), QVariantList()},
             {QStringLiteral("hfquilo.emailOption"), 0LL},
             {QStringLiteral("hfquilo.plainPaste"), 0LL},
         };
@@ -528,6 +530,7 @@ QVariantMap NonDefaultPreferences(const QString &folderA, const QString &folderB
         {QStringLiteral("hfquilo.pdfBackground"), QStringLiteral("{100, 101, 102}")},
         {QStringLiteral("hfquilo.titleRowColor"), QStringLiteral("{5, 6, 7}")},
         {QStringLiteral("hfquilo.navHighlightColor"), QStringLiteral("{70, 80, 90, 50}")},
+        {QStringLiteral("hfquilo.favoriteColors"), QVariantList{QStringLiteral("{255, 0, 0}"), QStringLiteral("{0, 0, 255, 50}")}},
         {QStringLiteral("hfquilo.gutterColor"), QStringLiteral("{9, 9, 9, 20}")},
         {QStringLiteral("hfquilo.highlights"), highlights},
         {QStringLiteral("hfquilo.mostRecentHighlight"), QStringLiteral("{1, 1, 1}")},

@@ -5,11 +5,13 @@
 
 #include <QMenu>
 
-// The X connection loads the D-Bus library, whose buffer lives to the end of
-// the process.
+// For the whole of this test program: the X connection loads the D-Bus
+// library, whose buffer lives to the end of the process, and the sound
+// server's client library keeps what it allocated for a connection that
+// failed (Qt's list of audio devices on a machine without a sound server).
 extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
 {
-    return "leak:libdbus-1.so\n";
+    return "leak:libdbus-1.so\nleak:libpulse.so\n";
 }
 
 TEST_F(PageViewUnderXTest, ClicksAndDragsOnEmptyPagePlaceTheInsertionPoint)

@@ -51,11 +51,11 @@ protected:
         folders.environment.set("XDG_RUNTIME_DIR", runtime);
         QDir().mkpath(runtime);
         QFile(runtime).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        // The X client libraries keep a little memory to the end; that is not ours.
+        // The X and sound-server client libraries keep a little memory to the end; that is not ours.
         suppressions = folders.home.filePath(QStringLiteral("leaks.supp"));
         QFile file(suppressions);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("leak:libdbus-1.so\nleak:libfontconfig.so\n");
+        file.write("leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libpulse.so\n");
     }
     void TearDown() override
     {

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Draws the preferences window's pane icons (32 x 32 PNG) into
+# app/Resources/images with ImageMagick. Run again after changing a drawing.
+set -euo pipefail
+out="$(cd "$(dirname "$0")/.." && pwd)/app/Resources/images"
+font=DejaVu-Sans-Bold
+icon() { convert -size 32x32 xc:none -strokewidth 1.5 "$@"; }
+
+icon -fill '#e8e8e8' -stroke '#555' -draw 'roundrectangle 3,5 28,26 3,3' \
+     -fill '#4a90d9' -stroke none -draw 'rectangle 4,6 27,10' \
+     -fill '#f0b030' -draw 'circle 11,18 11,22' -fill '#60b060' -draw 'circle 20,18 20,22' "$out/PrefAppearance.png"
+icon -stroke none -fill '#e04040c0' -draw 'circle 12,12 12,4' -fill '#40b040c0' -draw 'circle 20,12 20,4' \
+     -fill '#4060e0c0' -draw 'circle 16,20 16,12' "$out/ColorTool.png"
+icon -fill '#f0c040' -stroke '#555' -draw 'polygon 6,26 8,20 22,6 26,10 12,24' \
+     -fill '#555' -draw 'polygon 6,26 8,20 12,24' "$out/PrefEdit.png"
+icon -fill '#f4f4f4' -stroke '#555' -draw 'circle 16,16 16,4' -stroke '#c03030' -strokewidth 2.5 \
+     -draw 'line 16,16 16,8' -draw 'line 16,16 22,19' "$out/PrefBackup.png"
+icon -fill '#d8d8d8' -stroke '#555' -draw 'polygon 4,18 10,18 12,22 20,22 22,18 28,18 28,27 4,27' \
+     -fill '#3a7bd5' -stroke none -draw 'polygon 12,4 20,4 20,11 24,11 16,19 8,11 12,11' "$out/PrefImport.png"
+icon -fill '#eee' -stroke '#555' -draw 'roundrectangle 2,9 29,24 2,2' -fill '#888' -stroke none \
+     -draw 'rectangle 5,12 8,15' -draw 'rectangle 10,12 13,15' -draw 'rectangle 15,12 18,15' \
+     -draw 'rectangle 20,12 23,15' -draw 'rectangle 8,18 23,21' "$out/PrefText.png"
+icon -fill '#f4f4f4' -stroke '#555' -draw 'circle 16,16 16,4' -stroke none -fill '#d03030' \
+     -draw 'polygon 16,6 19,16 13,16' -fill '#777' -draw 'polygon 16,26 19,16 13,16' "$out/PrefNavigate.png"
+icon -fill white -stroke '#555' -draw 'polygon 7,3 20,3 25,8 25,29 7,29' -fill none -draw 'polyline 20,3 20,8 25,8' \
+     -stroke '#2a9d3a' -strokewidth 3 -draw 'line 16,12 16,24' -draw 'line 10,18 22,18' "$out/PrefNewPage.png"
+icon -fill white -stroke '#555' -draw 'polygon 7,3 20,3 25,8 25,29 7,29' -stroke none -fill '#c02020' \
+     -draw 'rectangle 4,14 28,23' -fill white -font "$font" -pointsize 8 -gravity center -annotate +0+2 PDF "$out/PrefPdf.png"
+icon -fill '#888' -stroke '#444' -draw 'roundrectangle 12,3 20,19 4,4' -fill none -strokewidth 2 \
+     -draw 'arc 8,8 24,23 0,180' -draw 'line 16,23 16,28' -draw 'line 11,28 21,28' "$out/Microphone.png"
+icon -fill '#eee' -stroke '#555' -draw 'roundrectangle 3,6 28,26 3,3' -fill '#333' -stroke none \
+     -font "$font" -pointsize 12 -gravity center -annotate +0+0 F1 "$out/PrefShortcut.png"
+icon -fill '#333' -stroke none -font "$font" -pointsize 26 -gravity center -annotate +0+0 A \
+     -fill '#3a7bd5' -draw 'rectangle 5,27 27,29' "$out/PrefText2.png"
