@@ -32,9 +32,10 @@ packages=(
     # remembered passwords: qtkeychain on the Secret Service; the keychain tests
     # run gnome-keyring on a private bus and check with secret-tool
     qtkeychain-qt6-dev libsecret-1-0 gnome-keyring libsecret-tools
-    # recording devices through Qt Multimedia on GStreamer; the preferences'
-    # device test lists a null sink of a private PulseAudio server
-    qt6-multimedia-dev gstreamer1.0-plugins-good gstreamer1.0-pulseaudio pulseaudio pulseaudio-utils
+    # the recording devices: Qt Multimedia lists microphones through PulseAudio
+    # and cameras through GStreamer's video4linux2 provider (plugins-good); the
+    # preferences' device test lists the null source of a private pulseaudio
+    qt6-multimedia-dev gstreamer1.0-plugins-good pulseaudio
 )
 
 missing=()

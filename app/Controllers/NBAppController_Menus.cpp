@@ -133,6 +133,7 @@ const QHash<QString, WindowCommand> &WindowCommands()
         {QStringLiteral("lockPage"), {[](C &c) { c.lockPage(); }, true}},
         {QStringLiteral("snapToGrid"), {[](C &c) { c.snapToGrid(); }, true}},
         {QStringLiteral("toggleNavigator"), {[](C &c) { c.toggleNavigator(C::Sender::MenuItem); }, false}},
+        {QStringLiteral("customizeHighlight"), {[](C &) { NBPrefController::sharedInstance().showPreferences(1); }, false}},
         {QStringLiteral("performClose"), {[](C &c) { c.close(); }, false}},
         {QStringLiteral("performMiniaturize"), {[](C &c) { c.window()->showMinimized(); }, false}},
         {QStringLiteral("undo"), {[](C &c) { UndoEdit(*c.notebook()); }, true}},

@@ -1,5 +1,6 @@
 #include "Controllers/NBAppController.h"
 #include "Controllers/NBPrefController.h"
+#include "Controllers/NBPrefWindow.h"
 #include "Controllers/NBWindowController.h"
 #include "ManagerFixture.h"
 #include "Model/NBPage.h"
@@ -549,4 +550,23 @@ TEST_F(AppMenusTest, ThePageMenuRunsTheWindowsCommands)
     newPage->trigger();
     runIdle();
     EXPECT_NE(notebook->windowController()->shownPageGuid(), before);
+}
+
+// The window's highlight-customising command opens the preferences on the
+// pane of the highlighters, whichever pane was shown before.
+TEST_F(AppMenusTest, CustomizingHighlightsOpensTheColorsPane)
+{
+    const std::shared_ptr<NBNotebook> notebook = openWithWindow(QStringLiteral("Highlighted"));
+    ASSERT_TRUE(notebook);
+    NBMenuBar *menuBar = menuBarOf(*notebook);
+    ASSERT_TRUE(menuBar);
+    NBPrefController &shared = NBPrefController::sharedInstance();
+    shared.showPreferences(5);
+    shared.prefWindow()->close();
+
+    EXPECT_TRUE(menuBar->commands().validateMenuItem(QStringLiteral("customizeHighlight"), nullptr));
+    menuBar->commands().performMenuAction(QStringLiteral("customizeHighlight"), nullptr);
+    EXPECT_EQ(shared.currentPane(), 1);
+    EXPECT_TRUE(shared.prefWindow()->isVisible());
+    shared.prefWindow()->close();
 }

@@ -6,6 +6,10 @@
 #include "../../ui/AlertScript.h"
 #include "BWMeasureFormatter.h"
 #include "BWPreferences.h"
+#include "BWFileSystem.h"
+#include "Core/backups.h"
+#include "ManagerFixture.h"
+#include "bwFileSizes.h"
 #include "NoticeRecorder.h"
 #include "PreferencesFixture.h"
 
@@ -15,8 +19,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QAudioDevice>
+#include <QCameraDevice>
 #include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
@@ -237,7 +245,8 @@ TEST_F(PreferencesWindow, RecordingPaneChild)
         EXPECT_EQ(window.audioPopup->count(), 1);
         EXPECT_EQ(window.audioPopup->itemText(0), QStringLiteral("None Found"));
         EXPECT_FALSE(window.audioPopup->isEnabled());
-        EXPECT_FALSE(window.videoPopup->isEnabled());
+        // Cameras don't depend on the sound server.
+        EXPECT_EQ(window.videoPopup->isEnabled(), !QMediaDevices::videoInputs().isEmpty());
         return;
     }
     const QList<QAudioDevice> sources = QMediaDevices::audioInputs();
@@ -254,26 +263,9 @@ TEST_F(PreferencesWindow, RecordingPaneChild)
 
 TEST_F(PreferencesWindow, RecordingPaneListsTheSoundServersSources)
 {
-    const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-    if (pulseaudio.isEmpty())
-        GTEST_SKIP() << "needs pulseaudio (scripts/install-deps.sh) for a private sound server";
     const QString folder = scratchPath(QStringLiteral("pulse"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString socket = folder + QStringLiteral("/native");
-
-    // A private server with one silent source (Qt lists no sink monitors).
-    QProcess server;
-    QProcessEnvironment serverEnvironment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"})
-        serverEnvironment.insert(QString::fromLatin1(name), folder);
-    server.setProcessEnvironment(serverEnvironment);
-    server.start(pulseaudio, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                              QStringLiteral("--disable-shm=yes"), QStringLiteral("--use-pid-file=no"),
-                              QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket,
-                              QStringLiteral("--load=module-null-source source_name=QuiloTestSource")});
-    ASSERT_TRUE(server.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 20000)) << "the sound server did not start";
-
     const auto runChild = [&](const QString &pulseServer, const QString &expected) {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -290,12 +282,80 @@ TEST_F(PreferencesWindow, RecordingPaneListsTheSoundServersSources)
         SCOPED_TRACE("no sound server");
         runChild(QStringLiteral("unix:") + folder + QStringLiteral("/none"), QString());
     }
+
+    const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+    if (pulseaudio.isEmpty())
+        GTEST_SKIP() << "needs pulseaudio (scripts/install-deps.sh) for a private sound server";
+    // A private server with one silent source (Qt lists no sink monitors).
+    QProcess server;
+    QProcessEnvironment serverEnvironment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"})
+        serverEnvironment.insert(QString::fromLatin1(name), folder);
+    server.setProcessEnvironment(serverEnvironment);
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start(pulseaudio, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                              QStringLiteral("--disable-shm=yes"), QStringLiteral("--use-pid-file=no"),
+                              QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket,
+                              QStringLiteral("--load=module-null-source source_name=QuiloTestSource")});
+    if (!server.waitForStarted() ||
+        !QTest::qWaitFor([&] { return QFileInfo::exists(socket) || server.state() == QProcess::NotRunning; }, 20000) ||
+        !QFileInfo::exists(socket)) {
+        server.kill();
+        server.waitForFinished();
+        GTEST_SKIP() << "the private sound server did not start here: " << server.readAll().toStdString();
+    }
     {
         SCOPED_TRACE("a null source");
         runChild(QStringLiteral("unix:") + socket, QStringLiteral("QuiloTestSource"));
     }
     server.terminate();
     EXPECT_TRUE(server.waitForFinished());
+}
+
+// The backup usage line counts the backups in the backup folder and the
+// notebooks they are of, over notebooks made here and backed up.
+class BackupUsageLine : public ManagerTest
+{
+protected:
+    NBPrefController controller{preferences};
+};
+
+TEST_F(BackupUsageLine, CountsBackupsAndNotebooks)
+{
+    struct Case
+    {
+        std::vector<int> backupsPerNotebook;
+        const char *words;
+    };
+    const Case cases[] = {
+        {{1}, "used in 1 backup of 1 notebook"},
+        {{2}, "used in 2 backups of 1 notebook"},
+        {{2, 1}, "used in 3 backups of 2 notebooks"},
+    };
+    controller.showPreferences(3);
+    NBPrefWindow &window = *controller.prefWindow();
+    auto *check = window.findChild<QPushButton *>(QStringLiteral("checkBackupUsage"));
+    ASSERT_TRUE(check);
+    int made = 0;
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.words);
+        ASSERT_TRUE(QDir(BackupFolderPath()).removeRecursively());
+        ASSERT_TRUE(EnsureBackupFolder());
+        uint64_t bytes = 0;
+        for (int backups : test.backupsPerNotebook) {
+            const std::shared_ptr<NBNotebook> notebook = makeNotebook(notebookPath(QStringLiteral("N%1").arg(++made)));
+            ASSERT_TRUE(notebook);
+            for (int copy = 0; copy < backups; ++copy) {
+                ASSERT_TRUE(PerformBackup(BWFileSystem::defaultFileSystem(), notebook->guid(), notebook->notebookPath(), 5));
+                bytes += uint64_t(QFileInfo(notebook->notebookPath()).size());
+            }
+        }
+        check->click();
+        EXPECT_EQ(window.backupUsageField->text(),
+                  FileSizeString(bytes) + u' ' + QString::fromLatin1(test.words));
+        EXPECT_FALSE(window.backupSpinner->isVisible());
+    }
+    window.close();
 }
 
 } // namespace NBPrefControllerWindowTests
