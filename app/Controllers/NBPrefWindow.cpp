@@ -184,7 +184,6 @@ QLineEdit *NBPrefWindow::addMeasureField(QVBoxLayout *layout, const QString &tit
     formatter = new BWMeasureFormatter(field);
     formatter->setMinimum(minimum);
     formatter->setMaximum(maximum);
-    formatter->setPreferredUnit(-1);
     field->setValidator(formatter);
     watchField(field);
     row->addWidget(new QLabel(title));

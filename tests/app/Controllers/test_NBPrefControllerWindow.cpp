@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QMediaDevices>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -99,6 +100,17 @@ TEST_F(PreferencesWindow, OpensOnTheFirstPaneThenOnTheLastAndFitsEachPane)
 
 TEST_F(PreferencesWindow, ControlsStoreTheirValuesAndTellTheWindows)
 {
+    // Lengths are written in the unit the preferences hold, as the
+    // application answers it.
+    struct UnitsDelegate : UserDefaultsDelegate
+    {
+        const NBPrefController *preferences = nullptr;
+        std::optional<int32_t> currentDistanceUnit() const override { return preferences->defaultUnits(); }
+    } unitsDelegate;
+    unitsDelegate.preferences = controller.get();
+    BWKernel::setAppDelegate(&unitsDelegate);
+    const auto restore = qScopeGuard([&] { BWKernel::setAppDelegate(&delegate); });
+    controller->setDefaultUnits(kUnitInches);
     controller->setCommandNumFunction(2);
     controller->setShowDrawingTools(true);
     controller->setShowWordCount(true);
@@ -166,7 +178,9 @@ TEST_F(PreferencesWindow, ControlsStoreTheirValuesAndTellTheWindows)
              units->setCurrentIndex(units->findData(kUnitCentimetres));
              Q_EMIT units->activated(units->currentIndex());
          },
-         [&] { return controller->defaultUnits() == kUnitCentimetres; }, {QStringLiteral("lmb.unitChange")}},
+         // The length fields show their values again in the new unit.
+         [&] { return controller->defaultUnits() == kUnitCentimetres && window.tabWidthField->text() == u"1.27 cm"; },
+         {QStringLiteral("lmb.unitChange")}},
     };
     const QStringList watched = {QStringLiteral("hfquilo.tagUpdate"), QStringLiteral("hfquilo.drawingToggle"),
                                  QStringLiteral("hfquilo.navSize"),   QStringLiteral("hfquilo.resetIP"),
