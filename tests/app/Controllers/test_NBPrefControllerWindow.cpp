@@ -8,7 +8,7 @@
 #include "BWPreferences.h"
 #include "BWFileSystem.h"
 #include "Core/backups.h"
-#include "ManagerFixture.h"
+#include "WindowControllerFixture.h"
 #include "bwFileSizes.h"
 #include "NoticeRecorder.h"
 #include "PreferencesFixture.h"
@@ -370,6 +370,51 @@ TEST_F(BackupUsageLine, CountsBackupsAndNotebooks)
         EXPECT_FALSE(window.backupSpinner->isVisible());
     }
     window.close();
+}
+
+// An open notebook window follows what the preferences window changes at
+// once: its navigator takes the tab size, its page types in the default font
+// and colour.
+class PreferencesAndANotebookWindow : public WindowControllerTest
+{
+};
+
+TEST_F(PreferencesAndANotebookWindow, TheWindowFollowsAtOnce)
+{
+    std::shared_ptr<NBNotebook> notebook = makeNotebookWithPages(QStringLiteral("Followed"), {3});
+    ASSERT_TRUE(notebook);
+    NBWindowController *notebookWindow = show(*notebook);
+    notebookWindow->window()->show();
+    Q4NavigationView *navigator = notebookWindow->window()->navigatorView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->elements().size() == 4; }));
+    NBPrefController &preferences = TestPreferences();
+    const bool wasSmall = preferences.smallNavigator();
+    const QFont oldFont = preferences.defaultFont();
+    const Kolor oldKolor = preferences.defaultKolor();
+    preferences.showPreferences(6);
+    NBPrefWindow &window = *preferences.prefWindow();
+    const auto restore = qScopeGuard([&] {
+        window.close();
+        if (preferences.smallNavigator() != wasSmall)
+            window.findChild<QCheckBox *>(QStringLiteral("smallNavigator"))->click();
+        preferences.changeDefaultFont(oldFont);
+        window.defaultColorWell->chooseKolor(oldKolor);
+    });
+
+    const qreal tabHeight = navigator->tabRect(1).height();
+    window.findChild<QCheckBox *>(QStringLiteral("smallNavigator"))->click();
+    RunIdleNotices();
+    EXPECT_EQ(preferences.smallNavigator(), !wasSmall);
+    EXPECT_NE(navigator->tabRect(1).height(), tabHeight);
+
+    NBPageView *page = notebookWindow->pageView();
+    ASSERT_TRUE(page);
+    preferences.changeDefaultFont(QFont(QStringLiteral("DejaVu Serif"), 19));
+    window.defaultColorWell->chooseKolor(Kolor{0, 120, 0, 100});
+    ASSERT_TRUE(page->insertionPointFont() && page->insertionPointColor());
+    EXPECT_EQ(page->insertionPointFont()->pointSize(), 19);
+    EXPECT_EQ(*page->insertionPointColor(), preferences.defaultColor());
+    EXPECT_EQ(preferences.defaultKolor(), Kolor(0, 120, 0, 100));
 }
 
 } // namespace NBPrefControllerWindowTests
