@@ -74,9 +74,12 @@ TEST_F(WholeRoadUnderXTest, PreferencesOpenOnTheirPaneAndKeepWhatWasChangedAfter
     QDir().mkpath(pictures);
     for (int pane = 0; pane < 12; ++pane) {
         click(preferences, QPoint(centres[size_t(pane)], kIconRow));
-        QTest::qWait(pane == 9 ? 2000 : 300);
-        shot = screenshot(preferences);
-        EXPECT_EQ(SelectedPane(shot, centres), pane);
+        // The Recording pane asks the sound server for its devices first,
+        // which takes a while without one.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            shot = screenshot(preferences);
+            return SelectedPane(shot, centres) == pane;
+        }, 15000)) << "pane " << pane << " not shown";
         shot.save(QStringLiteral("%1/pane%2.png").arg(pictures).arg(pane));
     }
 
