@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DQUILO_BUILD_TESTS=OFF -DQUILO_BUILD_BENCHMARKS=OFF -DQUILO_BUILD_FUZZERS=OFF
+cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DQUILO_BUILD_BENCHMARKS=OFF -DQUILO_BUILD_FUZZERS=OFF -DQUILO_USE_CCACHE=ON -DQUILO_USE_LLD=ON
 cmake --build build-run --parallel "$(nproc)" --target quilo
 exec build-run/app/quilo "$@"

@@ -16,6 +16,9 @@ jobs=$(nproc)
 # that the headers they share are parsed once a batch (CMake names the few
 # files that compile alone, and why).
 unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
+# ccache shares what one checkout compiled with the next, lld links the large
+# test programs several times faster: both only when asked for.
+speed=(-DQUILO_USE_CCACHE=ON -DQUILO_USE_LLD=ON)
 phase_start=$SECONDS
 phase() {
     echo "== $1 ($((SECONDS - phase_start)) s since the last phase)"
@@ -30,7 +33,7 @@ run_tests() {
     local tree=$1 report
     report=$PWD/$tree/skipped-tests.txt
     rm -f "$report"
-    (cd "$tree" && QUILO_SKIP_REPORT=$report ctest --output-on-failure --parallel "$jobs" --timeout 600)
+    (cd "$tree" && QUILO_SKIP_REPORT=$report ctest --no-tests=error --output-on-failure --parallel "$jobs" --timeout 600)
     if [ ! -s "$report" ]; then
         echo "No test skipped in $tree."
         return 0
@@ -51,7 +54,7 @@ phase "dependencies installed"
 cmake -S . -B build-check -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
-    -DQUILO_BUILD_FUZZERS=ON -DQUILO_BUILD_BENCHMARKS=OFF "${unity[@]}"
+    -DQUILO_BUILD_FUZZERS=ON -DQUILO_BUILD_BENCHMARKS=OFF "${unity[@]}" "${speed[@]}"
 cmake --build build-check --parallel "$jobs"
 phase "checking build"
 
@@ -86,7 +89,8 @@ phase "tests under the sanitizers"
 # clang compiles at -O2 in little more than half the time GCC takes at -O3.
 cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" "${unity[@]}"
+    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DQUILO_BUILD_BENCHMARKS=ON "${unity[@]}" "${speed[@]}"
 cmake --build build-rel --parallel "$jobs"
 phase "release build"
 
