@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev libx11-dev tzdata
+    # a window brought forward on X11 speaks to the window manager through libxcb
+    libxcb1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libminizip-dev
     libcrypt-dev libssl-dev
@@ -27,8 +29,14 @@ packages=(
     libqt6svg6
     imagemagick netpbm libtiff-tools libimage-exiftool-perl poppler-utils adwaita-icon-theme
     libsqlite3-dev
-    # the desktop files' test validates the launcher and asks xdg-mime (xdg-utils) for the link handler
-    desktop-file-utils
+    # the installation's test validates the launcher and the description for software
+    # centres, renders the manual page, and asks xdg-mime (xdg-utils) for the link handler
+    desktop-file-utils appstream groff-base
+    # the program's X tests read its windows' class and icon and their stacking order
+    x11-utils
+    # at run time: Qt's own texts in the user's language, and desktop thumbnailers
+    # run in a sandbox (the tests check both)
+    qt6-translations-l10n bubblewrap
     # remembered passwords: qtkeychain on the Secret Service; the keychain tests
     # run gnome-keyring on a private bus and check with secret-tool
     qtkeychain-qt6-dev libsecret-1-0 gnome-keyring libsecret-tools
