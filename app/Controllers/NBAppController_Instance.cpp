@@ -4,43 +4,40 @@
 #include "UserFolders.h"
 #include "bwLog.h"
 
-#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-const QString kLockName = QStringLiteral("quilo.lock");
+const QString kFolderName = QStringLiteral("com.harrowfen.quilo");
+const QString kLockName = QStringLiteral("instance.lock");
+const QString kSocketName = QStringLiteral("instance.socket");
 // How long a later process waits for the holder to take its arguments.
 constexpr int kHandOverMilliseconds = 1000;
 constexpr int kRetryMilliseconds = 20;
 // The holder's answer once it has the arguments.
 constexpr char kReceived = 'k';
 
-QString FolderOrRuntime(const QString &folder)
+QString PrivateFolderIn(const QString &folder)
 {
     QString chosen = folder.isEmpty() ? platform::UserFolderPath(platform::UserFolder::Runtime) : folder;
     QDir().mkpath(chosen);
-    return chosen;
-}
-
-// The socket belongs to the lock: another runtime folder is another user's
-// (or another test's) instance.
-QString ServerNameFor(const QString &lockPath)
-{
-    const QByteArray digest = QCryptographicHash::hash(lockPath.toUtf8(), QCryptographicHash::Sha1).toHex();
-    return QStringLiteral("quilo-") + QString::fromLatin1(digest.left(24));
+    return chosen + u'/' + kFolderName;
 }
 
 // The user of the process at the other end of a connected local socket, as
@@ -62,8 +59,7 @@ bool IsOwnUser(const QLocalSocket &socket)
 } // namespace
 
 NBInstanceGuard::NBInstanceGuard(const QString &folder)
-    : m_serverName(ServerNameFor(FolderOrRuntime(folder) + u'/' + kLockName)),
-      m_lock(FolderOrRuntime(folder) + u'/' + kLockName)
+    : m_folder(PrivateFolderIn(folder)), m_lock(m_folder + u'/' + kLockName)
 {
     // Only a dead holder makes the lock stale, never its age.
     m_lock.setStaleLockTime(0);
@@ -81,15 +77,46 @@ NBInstanceGuard::~NBInstanceGuard()
         m_lock.unlock();
 }
 
-bool NBInstanceGuard::claimOrHandOver(const QStringList &arguments, int milliseconds)
+QString NBInstanceGuard::socketPath() const
 {
+    return m_folder + u'/' + kSocketName;
+}
+
+bool NBInstanceGuard::ensureFolder()
+{
+    const QByteArray path = QFile::encodeName(m_folder);
+    const auto problem = [this](const QString &what) {
+        m_folderProblem = what;
+        LogString("Can't use the instance folder %s: %s", qUtf8Printable(m_folder), qUtf8Printable(what));
+        return false;
+    };
+    // Made for this user alone; one that is there already must be this
+    // user's folder (not a link to one), and is closed to everyone else.
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return problem(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat status = {};
+    if (::lstat(path.constData(), &status) != 0)
+        return problem(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISDIR(status.st_mode))
+        return problem(QStringLiteral("it is not a folder"));
+    if (status.st_uid != geteuid())
+        return problem(QStringLiteral("it belongs to another user"));
+    if ((status.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0)
+        return problem(QString::fromLocal8Bit(std::strerror(errno)));
+    return true;
+}
+
+bool NBInstanceGuard::claimOrHandOver(const HandOver &handOver, int milliseconds)
+{
+    if (!ensureFolder())
+        return false;
     // The holder may have taken the lock and not yet listen, or may have died
     // (its stale lock is then taken over): try both until the time is up.
     const QDeadlineTimer deadline(milliseconds);
     do {
         if (m_lock.tryLock(0))
             return listen();
-        if (handOver(arguments)) {
+        if (this->handOver(handOver)) {
             m_handedOver = true;
             return false;
         }
@@ -109,35 +136,38 @@ bool NBInstanceGuard::listen()
         m_listening,
         [this] {
             auto *server = new QLocalServer(m_listening);
-            server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
             QObject::connect(server, &QLocalServer::newConnection, server, [this, server] { receive(*server); });
             m_sinceRefill.start();
-            m_listeningOk = server->listen(m_serverName);
-            if (!m_listeningOk)
-                LogString("Can't listen for other instances: %s", qUtf8Printable(server->errorString()));
+            // Holding the lock, this process alone listens here: a socket
+            // left by a holder that crashed goes first.
+            QLocalServer::removeServer(socketPath());
+            m_listeningOk = server->listen(socketPath());
+            if (!m_listeningOk) {
+                m_listenProblem = server->errorString();
+                LogString("Can't listen for other instances: %s", qUtf8Printable(m_listenProblem));
+            }
         },
         Qt::BlockingQueuedConnection);
     // The lock alone keeps a second instance out.
     return true;
 }
 
-bool NBInstanceGuard::handOver(const QStringList &arguments)
+bool NBInstanceGuard::handOver(const HandOver &handOver)
 {
     QLocalSocket socket;
-    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    socket.connectToServer(m_serverName);
+    socket.connectToServer(socketPath());
     if (!socket.waitForConnected(kRetryMilliseconds))
         return false;
-    // Whoever took the name first answers on it: only a holder of this user
-    // may have the arguments.
+    // Only a holder of this user may have the arguments.
     if (!IsOwnUser(socket)) {
         if (!std::exchange(m_holderRefused, true))
-            LogString("Not handed over: the instance name is held by another user's process");
+            LogString("Not handed over: the instance socket is held by another user's process");
         return false;
     }
+    // The token goes first, then the arguments.
     QByteArray message;
     QDataStream stream(&message, QIODevice::WriteOnly);
-    stream << arguments;
+    stream << (QStringList{handOver.activationToken} + handOver.arguments);
     socket.write(message);
     if (!socket.waitForBytesWritten(kHandOverMilliseconds))
         return false;
@@ -174,11 +204,12 @@ void NBInstanceGuard::receive(QLocalServer &server)
             }
             // Queued for the main thread before the answer goes out, so a
             // sender that saw the answer knows its arguments are on their way.
+            const QStringList &strings = reader->arguments();
             QMetaObject::invokeMethod(
                 m_mainContext.get(),
-                [this, arguments = reader->arguments()] {
+                [this, handOver = HandOver{strings.mid(1), strings.value(0)}] {
                     if (m_receiver)
-                        m_receiver(arguments);
+                        m_receiver(handOver);
                 },
                 Qt::QueuedConnection);
             socket->write(QByteArray(1, kReceived));

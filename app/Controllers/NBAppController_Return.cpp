@@ -3,12 +3,15 @@
 #include "Controllers/NBWindowController.h"
 #include "Model/NBNotebook.h"
 
+#include "Activation.h"
+
 #include <QApplication>
 #include <QCommandLinkButton>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <functional>
 
@@ -19,8 +22,7 @@
 void NBAppController::applicationShouldHandleReopen()
 {
     if (m_returnDialog) {
-        m_returnDialog->raise();
-        m_returnDialog->activateWindow();
+        platform::BringWindowForward(*m_returnDialog->windowHandle());
         return;
     }
     if (QApplication::activeModalWidget())
@@ -43,8 +45,7 @@ void NBAppController::applicationShouldHandleReopen()
     // Another window of the application (the preferences, a floating note).
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (window->isVisible() && (window->windowType() == Qt::Window || window->windowType() == Qt::Dialog)) {
-            window->raise();
-            window->activateWindow();
+            platform::BringWindowForward(*window->windowHandle());
             return;
         }
     }
@@ -92,8 +93,7 @@ void NBAppController::applicationShouldHandleReopen()
         dialog->move(frame.topLeft());
     }
     dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    platform::BringWindowForward(*dialog->windowHandle());
 }
 
 void NBAppController::closeReturnDialog()

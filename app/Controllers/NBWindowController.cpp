@@ -11,10 +11,12 @@
 #include "Views/NBPageView.h"
 #include "Views/NBWorkbenchView.h"
 
+#include "Activation.h"
 #include "NotificationCenter.h"
 #include "bwLog.h"
 
 #include <QAbstractButton>
+#include <QWindow>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -199,8 +201,7 @@ void NBWindowController::makeVisible()
     if (m_window->isMinimized())
         m_window->showNormal();
     m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    platform::BringWindowForward(*m_window->windowHandle());
     m_host.closeReturnDialog();
 }
 

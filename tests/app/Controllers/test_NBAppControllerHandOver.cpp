@@ -7,8 +7,10 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QLocalServer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -16,11 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +44,12 @@ QByteArray MessageOf(const QStringList &arguments)
     QDataStream stream(&message, QIODevice::WriteOnly);
     stream << arguments;
     return message;
+}
+
+// What a later process sends: its token, then its arguments.
+QByteArray HandOverMessage(const QStringList &arguments, const QString &token = QString())
+{
+    return MessageOf(QStringList{token} + arguments);
 }
 
 QByteArray BigEndian32(uint32_t number)
@@ -107,7 +118,10 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         holder = std::make_unique<NBInstanceGuard>(folder.path());
-        holder->setReceiver([this](const QStringList &arguments) { received.append(arguments); });
+        holder->setReceiver([this](const NBInstanceGuard::HandOver &handOver) {
+            received.append(handOver.arguments);
+            tokens.append(handOver.activationToken);
+        });
         ASSERT_TRUE(holder->claimOrHandOver({}, kWaitMilliseconds));
         ASSERT_TRUE(holder->listening());
     }
@@ -115,8 +129,7 @@ protected:
     std::unique_ptr<QLocalSocket> connectToHolder() const
     {
         auto socket = std::make_unique<QLocalSocket>();
-        socket->setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-        socket->connectToServer(holder->serverName());
+        socket->connectToServer(holder->socketPath());
         EXPECT_TRUE(socket->waitForConnected(kWaitMilliseconds));
         return socket;
     }
@@ -135,7 +148,7 @@ protected:
     bool handOver(const QStringList &arguments) const
     {
         const std::unique_ptr<QLocalSocket> socket = connectToHolder();
-        return send(*socket, MessageOf(arguments));
+        return send(*socket, HandOverMessage(arguments));
     }
 
     // Lets what the holder received reach the receiver on this thread.
@@ -144,6 +157,7 @@ protected:
     QTemporaryDir folder;
     std::unique_ptr<NBInstanceGuard> holder;
     QStringList received;
+    QStringList tokens;
 };
 
 // One message per connection, of bounded size, from a bounded number of
@@ -160,8 +174,8 @@ TEST_F(HandOverTest, TheHolderBoundsSizeConnectionsAndIdleTime)
     // A second message on a connection that delivered one is not taken.
     {
         const std::unique_ptr<QLocalSocket> socket = connectToHolder();
-        EXPECT_TRUE(send(*socket, MessageOf({QStringLiteral("/first")})));
-        EXPECT_FALSE(send(*socket, MessageOf({QStringLiteral("/second")})));
+        EXPECT_TRUE(send(*socket, HandOverMessage({QStringLiteral("/first")})));
+        EXPECT_FALSE(send(*socket, HandOverMessage({QStringLiteral("/second")})));
     }
     deliver();
     EXPECT_EQ(received, QStringList{QStringLiteral("/first")});
@@ -224,13 +238,13 @@ int RunAsNobody(const std::function<int()> &body)
     return WEXITSTATUS(status);
 }
 
-// The address of a name in the abstract namespace, as QLocalSocket makes it.
-socklen_t AbstractAddress(const QByteArray &name, sockaddr_un &address)
+// The address of the socket at the path.
+socklen_t PathAddress(const QByteArray &path, sockaddr_un &address)
 {
     address = {};
     address.sun_family = AF_UNIX;
-    memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
-    return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    memcpy(address.sun_path, path.constData(), std::min(size_t(path.size()), sizeof address.sun_path - 1));
+    return socklen_t(sizeof address);
 }
 
 // Waits for a byte on the descriptor; true when one came.
@@ -242,49 +256,122 @@ bool ReadByte(int descriptor, char &byte)
 
 enum ChildResult : int { kAnswered = 0, kNotAnswered = 1, kNoConnection = 2 };
 
-// Another user can't hand anything over: the holder drops the connection unread.
+// A later process hands over its arguments and its launcher's token.
+TEST_F(HandOverTest, ALaterProcessHandsOverItsArgumentsAndItsToken)
+{
+    NBInstanceGuard later(folder.path());
+    const QStringList arguments = {QStringLiteral("/tmp/Notes.HFquilo3"), QStringLiteral("hfquilo://X=Notes")};
+    EXPECT_FALSE(later.claimOrHandOver({arguments, QStringLiteral("launcher-7_TIME4242")}, kWaitMilliseconds));
+    EXPECT_TRUE(later.handedOver());
+    deliver();
+    EXPECT_EQ(received, arguments);
+    EXPECT_EQ(tokens, QStringList{QStringLiteral("launcher-7_TIME4242")});
+}
+
+// The folder of the lock and the socket is the user's alone: made so, and
+// closed again when it was opened to others; one that is a link, or not a
+// folder, is not used.
+TEST(HandOverFolder, IsTheUsersAlone)
+{
+    const auto mode = [](const QString &path) {
+        struct stat status = {};
+        return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0u;
+    };
+    QTemporaryDir parent;
+    ASSERT_TRUE(parent.isValid());
+    {
+        NBInstanceGuard holder(parent.path());
+        ASSERT_TRUE(holder.claimOrHandOver({}, kWaitMilliseconds));
+        EXPECT_EQ(mode(holder.folder()), 0700u);
+        EXPECT_TRUE(holder.listening());
+    }
+    NBInstanceGuard reopened(parent.path());
+    ASSERT_EQ(::chmod(QFile::encodeName(reopened.folder()).constData(), 0777), 0);
+    ASSERT_TRUE(reopened.claimOrHandOver({}, kWaitMilliseconds)) << qPrintable(reopened.folderProblem());
+    EXPECT_EQ(mode(reopened.folder()), 0700u);
+
+    struct Case {
+        const char *name;
+        std::function<bool(const QString &privateFolder)> make;
+    };
+    const QString elsewhere = parent.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const Case refused[] = {
+        {"a link to a folder", [&](const QString &path) { return QFile::link(elsewhere, path); }},
+        {"a file", [](const QString &path) { return QFile(path).open(QIODevice::WriteOnly); }},
+    };
+    for (const Case &test : refused) {
+        SCOPED_TRACE(test.name);
+        QTemporaryDir other;
+        NBInstanceGuard guard(other.path());
+        ASSERT_TRUE(test.make(guard.folder()));
+        EXPECT_FALSE(guard.claimOrHandOver({{QStringLiteral("/tmp/x")}, QString()}, 200));
+        EXPECT_FALSE(guard.handedOver());
+        EXPECT_FALSE(guard.folderProblem().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(elsewhere + QStringLiteral("/instance.lock")));
+    }
+}
+
+// Another user can't hand anything over: the folder keeps them from the
+// socket, and were folder and socket opened to everyone, the holder would
+// still drop their connection unread.
 TEST_F(HandOverTest, AnotherUserCannotHandOver)
 {
     if (geteuid() != 0)
         QUILO_SKIP_WITHOUT_PRIVILEGE() << "becoming another user needs root";
-    const QByteArray name = holder->serverName().toUtf8();
-    const QByteArray message = MessageOf({QStringLiteral("/tmp/from-another-user.txt")});
-    const int result = RunAsNobody([&] {
-        const int descriptor = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address;
-        const socklen_t size = AbstractAddress(name, address);
-        if (descriptor < 0 || connect(descriptor, reinterpret_cast<sockaddr *>(&address), size) != 0)
-            return kNoConnection;
-        [[maybe_unused]] const ssize_t written = write(descriptor, message.constData(), size_t(message.size()));
-        char answer = 0;
-        return ReadByte(descriptor, answer) && answer == 'k' ? kAnswered : kNotAnswered;
-    });
-    EXPECT_EQ(result, kNotAnswered);
+    const QByteArray path = QFile::encodeName(holder->socketPath());
+    const QByteArray message = HandOverMessage({QStringLiteral("/tmp/from-another-user.txt")});
+    const auto attempt = [&] {
+        return RunAsNobody([&] {
+            const int descriptor = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address;
+            const socklen_t size = PathAddress(path, address);
+            if (descriptor < 0 || connect(descriptor, reinterpret_cast<sockaddr *>(&address), size) != 0)
+                return kNoConnection;
+            [[maybe_unused]] const ssize_t written = write(descriptor, message.constData(), size_t(message.size()));
+            char answer = 0;
+            return ReadByte(descriptor, answer) && answer == 'k' ? kAnswered : kNotAnswered;
+        });
+    };
+    // Only the instance's own folder stands in the way.
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0711), 0);
+    EXPECT_EQ(attempt(), kNoConnection);
+    ASSERT_EQ(::chmod(QFile::encodeName(holder->folder()).constData(), 0711), 0);
+    ASSERT_EQ(::chmod(path.constData(), 0777), 0);
+    EXPECT_EQ(attempt(), kNotAnswered);
     deliver();
     EXPECT_TRUE(received.isEmpty());
     // The holder's own user still hands over.
     EXPECT_TRUE(handOver({QStringLiteral("/tmp/mine.txt")}));
 }
 
-// A name taken before the holder listens: the holder knows it does not
-// listen, and a later process gives nothing to another user's listener.
-TEST(HandOverSquatting, ANameTakenFirstIsNoticedAndGetsNothingOfAnotherUser)
+// Something in the socket's place that can't be removed: the holder knows
+// it does not listen. A folder of another user's in the folder's place:
+// neither end uses it, and another user's listener there gets nothing.
+TEST(HandOverSquatting, ATakenPlaceIsNoticedAndAnotherUsersFolderGetsNothing)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     {
         NBInstanceGuard holder(folder.path());
-        QLocalServer squatter;
-        squatter.setSocketOptions(QLocalServer::AbstractNamespaceOption);
-        ASSERT_TRUE(squatter.listen(holder.serverName()));
+        ASSERT_TRUE(QDir().mkpath(holder.socketPath() + QStringLiteral("/inside")));
         ASSERT_TRUE(holder.claimOrHandOver({}, kWaitMilliseconds));
         EXPECT_FALSE(holder.listening());
+        EXPECT_FALSE(holder.listenProblem().isEmpty());
     }
     if (geteuid() != 0)
         QUILO_SKIP_WITHOUT_PRIVILEGE() << "becoming another user needs root";
 
-    NBInstanceGuard holder(folder.path());
-    const QByteArray name = holder.serverName().toUtf8();
+    QTemporaryDir shared;
+    ASSERT_TRUE(shared.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0711), 0);
+    NBInstanceGuard holder(shared.path());
+    const passwd *nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const QByteArray privateFolder = QFile::encodeName(holder.folder());
+    ASSERT_EQ(::mkdir(privateFolder.constData(), 0700), 0);
+    ASSERT_EQ(::chown(privateFolder.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    const QByteArray path = QFile::encodeName(holder.socketPath());
     int ready[2];
     int heard[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -292,7 +379,7 @@ TEST(HandOverSquatting, ANameTakenFirstIsNoticedAndGetsNothingOfAnotherUser)
     const pid_t squatter = ForkAsNobody([&] {
         const int descriptor = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address;
-        const socklen_t size = AbstractAddress(name, address);
+        const socklen_t size = PathAddress(path, address);
         if (bind(descriptor, reinterpret_cast<sockaddr *>(&address), size) != 0 || listen(descriptor, 8) != 0)
             return 101;
         [[maybe_unused]] ssize_t written = write(ready[1], "r", 1);
@@ -310,9 +397,7 @@ TEST(HandOverSquatting, ANameTakenFirstIsNoticedAndGetsNothingOfAnotherUser)
     ASSERT_GT(squatter, 0);
     char byte = 0;
     const bool squatting = ReadByte(ready[0], byte);
-    const bool claimed = holder.claimOrHandOver({}, kWaitMilliseconds);
-    NBInstanceGuard later(folder.path());
-    const bool laterClaimed = later.claimOrHandOver({QStringLiteral("/tmp/secret.txt")}, 1000);
+    const bool claimed = holder.claimOrHandOver({{QStringLiteral("/tmp/secret.txt")}, QString()}, 1000);
     pollfd heardAnything = {heard[0], POLLIN, 0};
     const int heardCount = poll(&heardAnything, 1, 0);
     ASSERT_EQ(kill(squatter, SIGKILL), 0);
@@ -322,11 +407,10 @@ TEST(HandOverSquatting, ANameTakenFirstIsNoticedAndGetsNothingOfAnotherUser)
     for (const int descriptor : {ready[0], ready[1], heard[0], heard[1]})
         close(descriptor);
 
-    ASSERT_TRUE(squatting) << "the squatter could not take the name";
-    ASSERT_TRUE(claimed);
-    EXPECT_FALSE(holder.listening());
-    EXPECT_FALSE(laterClaimed);
-    EXPECT_FALSE(later.handedOver());
+    ASSERT_TRUE(squatting) << "the squatter could not listen";
+    EXPECT_FALSE(claimed);
+    EXPECT_FALSE(holder.handedOver());
+    EXPECT_EQ(holder.folderProblem(), QStringLiteral("it belongs to another user"));
     EXPECT_EQ(heardCount, 0) << "the arguments went to another user's process";
 }
 

@@ -9,7 +9,11 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstring>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 // The program as a person starts it: built as users build it, in a home of
 // its own, one instance per user.
@@ -142,14 +146,14 @@ TEST_F(ProgramTest, TheInstanceGuardHandsArgumentsOverAndOutlivesACrash)
 
     NBInstanceGuard holder(runtime);
     QStringList received;
-    holder.setReceiver([&](const QStringList &arguments) { received = arguments; });
+    holder.setReceiver([&](const NBInstanceGuard::HandOver &handOver) { received = handOver.arguments; });
     ASSERT_TRUE(holder.claimOrHandOver({}, 1000));
 
     bool claimed = true;
     bool handedOver = false;
     std::unique_ptr<QThread> later(QThread::create([&] {
         NBInstanceGuard guard(runtime);
-        claimed = guard.claimOrHandOver({QStringLiteral("/x.HFquilo3")}, 5000);
+        claimed = guard.claimOrHandOver({{QStringLiteral("/x.HFquilo3")}, QString()}, 5000);
         handedOver = guard.handedOver();
     }));
     later->start();
@@ -160,19 +164,27 @@ TEST_F(ProgramTest, TheInstanceGuardHandsArgumentsOverAndOutlivesACrash)
     EXPECT_TRUE(handedOver);
     EXPECT_EQ(received, QStringList{QStringLiteral("/x.HFquilo3")});
 
-    // A lock whose process is gone.
+    // A lock whose process is gone, and its socket.
     QProcess gone;
     gone.start(QStringLiteral("true"));
     const qint64 deadProcess = gone.processId();
     ASSERT_TRUE(gone.waitForFinished());
-    const QString lockPath = QDir(folders.home.filePath(QStringLiteral("crashed"))).filePath(QStringLiteral("quilo.lock"));
-    QDir().mkpath(QFileInfo(lockPath).path());
-    QFile lock(lockPath);
+    NBInstanceGuard next(folders.home.filePath(QStringLiteral("crashed")));
+    ASSERT_TRUE(QDir().mkpath(next.folder()));
+    QFile lock(next.folder() + QStringLiteral("/instance.lock"));
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
     lock.write(QByteArray::number(deadProcess) + "\nquilo\n" + QSysInfo::machineHostName().toUtf8() + '\n');
     lock.close();
-    NBInstanceGuard next(QFileInfo(lockPath).path());
+    // A crash leaves the socket's file behind too.
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(next.socketPath());
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ::close(socket);
     EXPECT_TRUE(next.claimOrHandOver({}, 1000));
+    EXPECT_TRUE(next.listening()) << qPrintable(next.listenProblem());
 }
 
 // The first start after a version before 3 removes the notebooks folder that

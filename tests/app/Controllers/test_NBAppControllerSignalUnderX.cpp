@@ -3,15 +3,14 @@
 #include "ProgramUnderXFixture.h"
 
 #include <QFileInfo>
-#include <QLocalServer>
 #include <QTest>
 
 #include <sys/stat.h>
 
 // The program on an X server, handed what a hostile process hands it: paths
-// that are missing or are not files, in a flood, or its name taken before it
-// starts; and ended by the terminate signal while an alert is up. Without an
-// X server the suite is skipped.
+// that are missing or are not files, in a flood, or the place of its socket
+// taken before it starts; and ended by the terminate signal while an alert is
+// up.
 
 namespace NBAppControllerSignalUnderXTests {
 
@@ -24,7 +23,7 @@ protected:
     bool handOver(const QStringList &arguments) const
     {
         NBInstanceGuard later(runtime);
-        return !later.claimOrHandOver(arguments, kWaitMilliseconds) && later.handedOver();
+        return !later.claimOrHandOver({arguments, QString()}, kWaitMilliseconds) && later.handedOver();
     }
 };
 
@@ -38,7 +37,7 @@ TEST_F(SignalUnderXTest, TheTerminateSignalQuitsPastAnOpenAlert)
 
     BWPreferences written;
     EXPECT_EQ(written.integerForKey(QStringLiteral("hfquilo.lastRunVersion")), 4) << "the quit wrote nothing";
-    EXPECT_FALSE(QFileInfo::exists(runtime + QStringLiteral("/quilo.lock")));
+    EXPECT_FALSE(QFileInfo::exists(NBInstanceGuard(runtime).folder() + QStringLiteral("/instance.lock")));
 }
 
 // A flood of hand-overs of missing paths and of a pipe named like a text file:
@@ -75,14 +74,13 @@ TEST_F(SignalUnderXTest, AFloodOfPathsThatCantBeOpenedShowsOneAlertAtATime)
     ASSERT_TRUE(terminate());
 }
 
-// A name taken before the program starts: it says so, and starts.
-TEST_F(SignalUnderXTest, ANameTakenFirstIsToldAndTheProgramStarts)
+// The socket's place taken by something that can't be removed: the program
+// says it can't receive files, and starts.
+TEST_F(SignalUnderXTest, ASocketPlaceTakenIsToldAndTheProgramStarts)
 {
-    QLocalServer squatter;
-    squatter.setSocketOptions(QLocalServer::AbstractNamespaceOption);
-    ASSERT_TRUE(squatter.listen(NBInstanceGuard(runtime).serverName()));
+    ASSERT_TRUE(QDir().mkpath(NBInstanceGuard(runtime).socketPath() + QStringLiteral("/inside")));
     ASSERT_NO_FATAL_FAILURE(start());
-    EXPECT_TRUE(waitForAlerts(1)) << "nothing told of the name taken";
+    EXPECT_TRUE(waitForAlerts(1)) << "nothing told of the socket's place taken";
     EXPECT_TRUE(waitForWindows(QStringLiteral("^Scratchpad"), 1));
     answerAlert();
     ASSERT_TRUE(terminate());

@@ -68,14 +68,23 @@ protected:
 
     void start(const QStringList &arguments = QStringList())
     {
-        program = std::make_unique<QProcess>();
+        program = startAnother(arguments);
+        ASSERT_TRUE(program->waitForStarted(kWaitMilliseconds));
+    }
+    // Another start of the program, with the variables given added to its
+    // environment; the process, starting.
+    std::unique_ptr<QProcess> startAnother(const QStringList &arguments,
+                                           const QProcessEnvironment &added = QProcessEnvironment()) const
+    {
+        auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=") + suppressions);
-        program->setProcessEnvironment(environment);
-        program->setProcessChannelMode(QProcess::ForwardedChannels);
-        program->start(QStringLiteral(QUILO_PROGRAM), arguments);
-        ASSERT_TRUE(program->waitForStarted(kWaitMilliseconds));
+        environment.insert(added);
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(QStringLiteral(QUILO_PROGRAM), arguments);
+        return process;
     }
 
     // xdotool's output, trimmed; none when it fails (a search that finds

@@ -1,0 +1,43 @@
+#include "OtherSources/desktopIntegration.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace {
+
+// The id of the desktop file that starts the program.
+const QString kDesktopFileId = QStringLiteral("com.harrowfen.quilo");
+
+} // namespace
+
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    // The sizes the build made, ":/icons/<size>x<size>/apps/<id>.png".
+    QDirIterator sizes(QStringLiteral(":/icons"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (sizes.hasNext())
+        icon.addFile(sizes.next() + QStringLiteral("/apps/") + kDesktopFileId + QStringLiteral(".png"));
+    return icon;
+}
+
+bool InstallQtTranslations(QCoreApplication &application, const QLocale &locale)
+{
+    auto *translator = new QTranslator(&application);
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
+void JoinDesktop(QApplication &application)
+{
+    QGuiApplication::setDesktopFileName(kDesktopFileId);
+    QApplication::setWindowIcon(ProgramIcon());
+    InstallQtTranslations(application, QLocale());
+}

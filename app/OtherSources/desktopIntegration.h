@@ -1,0 +1,19 @@
+#pragma once
+
+class QApplication;
+class QCoreApplication;
+class QIcon;
+class QLocale;
+
+// What makes the program's windows part of the desktop: the launcher they
+// belong to (the desktop file's id, which is also the windows' application id
+// on Wayland), the program's icon on every window, and Qt's own texts (its
+// dialogs' buttons and panels) in the user's language.
+void JoinDesktop(QApplication &application);
+
+// The program's icon at every size it is made in, compiled into the program.
+QIcon ProgramIcon();
+
+// Installs Qt's own translations for the locale from Qt's translations
+// folder; false when there are none for it (Qt's texts stay English).
+bool InstallQtTranslations(QCoreApplication &application, const QLocale &locale);
