@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <memory>
+
 namespace {
 
 // The id of the desktop file that starts the program.
@@ -24,15 +26,14 @@ QIcon ProgramIcon()
     return icon;
 }
 
-bool InstallQtTranslations(QCoreApplication &application, const QLocale &locale)
+QTranslator *InstallQtTranslations(QCoreApplication &application, const QLocale &locale)
 {
-    auto *translator = new QTranslator(&application);
+    auto translator = std::make_unique<QTranslator>(&application);
     if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
-    return QCoreApplication::installTranslator(translator);
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator.get()))
+        return nullptr;
+    return translator.release();
 }
 
 void JoinDesktop(QApplication &application)

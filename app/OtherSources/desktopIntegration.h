@@ -4,6 +4,7 @@ class QApplication;
 class QCoreApplication;
 class QIcon;
 class QLocale;
+class QTranslator;
 
 // What makes the program's windows part of the desktop: the launcher they
 // belong to (the desktop file's id, which is also the windows' application id
@@ -15,5 +16,6 @@ void JoinDesktop(QApplication &application);
 QIcon ProgramIcon();
 
 // Installs Qt's own translations for the locale from Qt's translations
-// folder; false when there are none for it (Qt's texts stay English).
-bool InstallQtTranslations(QCoreApplication &application, const QLocale &locale);
+// folder: the translator, the application's; null when there are none for
+// the locale (Qt's texts stay English).
+QTranslator *InstallQtTranslations(QCoreApplication &application, const QLocale &locale);
