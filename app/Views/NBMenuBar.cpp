@@ -19,12 +19,33 @@ const char *const kTargetProperty = "target";
 // (the focused view handles the key itself: a text takes its own Ctrl+C).
 enum class Key { Window, Shown };
 
+// An item's key: the desktop's standard key for the command where Qt knows
+// one (with the other keys the desktop binds to it), else the key written.
+struct MenuKey {
+    constexpr MenuKey(const char *written = "") : written(written) {}
+    constexpr MenuKey(QKeySequence::StandardKey standard, const char *written = "")
+        : standard(standard), written(written)
+    {
+    }
+
+    QList<QKeySequence> sequences() const
+    {
+        QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
+        if (keys.isEmpty() && *written)
+            keys.append(QKeySequence(QString::fromLatin1(written)));
+        return keys;
+    }
+
+    QKeySequence::StandardKey standard = QKeySequence::UnknownKey;
+    const char *written;
+};
+
 // One row of a menu: a separator ("-"), an item, or a submenu (submenu names
 // the menu's row list).
 struct MenuRow {
     const char *title;
     const char *action = "";
-    const char *key = "";
+    MenuKey key;
     int64_t tag = 0;
     const char *submenu = nullptr;
     Key keyKind = Key::Window;
@@ -66,7 +87,7 @@ std::vector<MenuRow> NoteRows(bool textNote)
 
 // A note's file: opening, showing and copying it.
 const std::vector<MenuRow> kFileRows = {{"Open File", "openNoteFile"},
-                                        {"Reveal in Finder", "showInFinder"},
+                                        {"Show in Folder", "showInFinder"},
                                         {"Copy File Link", "copyFileLink"},
                                         {"Save a Copy\u2026", "saveNoteFile"},
                                         {"Import File", "import"},
@@ -90,21 +111,21 @@ const std::vector<MenuTable> &Menus()
 {
     static const std::vector<MenuTable> menus = {
         {"file", "&File",
-         {{"&New Notebook\u2026", "newDocument", "Ctrl+N"},
+         {{"&New Notebook\u2026", "newDocument", QKeySequence::New},
           {"New Shared Notebook\u2026", "newSharedNotebook"},
-          {"&Open\u2026", "openDocument", "Ctrl+O"},
+          {"&Open\u2026", "openDocument", QKeySequence::Open},
           {"Open Shared Notebook\u2026", "openSharedNotebook"},
           {"Recent Pages", "", "", 0, "recentPages"},
           {"Favorites", "", "", 0, "favorites"},
           kSeparator,
-          {"&Close", "performClose", "Ctrl+W"},
-          {"&Save", "saveDocument", "Ctrl+S"},
-          {"Save &As\u2026", "saveDocumentAs", "Ctrl+Shift+S"},
+          {"&Close", "performClose", QKeySequence::Close},
+          {"&Save", "saveDocument", QKeySequence::Save},
+          {"Save &As\u2026", "saveDocumentAs", {QKeySequence::SaveAs, "Ctrl+Shift+S"}},
           kSeparator,
           {"Open Backup\u2026", "openBackup"},
           {"Install Template or Archive\u2026", "installTemplate"},
           {"Export\u2026", "export"},
-          {"&Print\u2026", "print", "Ctrl+P"},
+          {"&Print\u2026", "print", QKeySequence::Print},
           kSeparator,
           {"Sync All Shared Notebooks", "syncAllNotebooks"},
           {"Sync Status\u2026", "syncStatus"},
@@ -112,7 +133,7 @@ const std::vector<MenuTable> &Menus()
           {"Clear History\u2026", "clearHistory"},
           {"Clear Caches", "clearCaches"},
           kSeparator,
-          {"&Quit", "terminate", "Ctrl+Q"}}},
+          {"&Quit", "terminate", {QKeySequence::Quit, "Ctrl+Q"}}}},
         {"recentPages", "", {{"Clear Recent Pages", "clearRecentEdits"}}},
         {"favorites",
          "",
@@ -121,20 +142,20 @@ const std::vector<MenuTable> &Menus()
           kSeparator,
           {"Clear Favorites", "clearFavorites"}}},
         {"edit", "&Edit",
-         {{"&Undo", "undo", "Ctrl+Z"},
-          {"&Redo", "redo", "Ctrl+Shift+Z"},
+         {{"&Undo", "undo", QKeySequence::Undo},
+          {"&Redo", "redo", QKeySequence::Redo},
           kSeparator,
-          {"Cu&t", "cut", "Ctrl+X", 0, nullptr, Key::Shown},
-          {"&Copy", "copy", "Ctrl+C", 0, nullptr, Key::Shown},
-          {"&Paste", "paste", "Ctrl+V", 0, nullptr, Key::Shown},
-          {"Select &All", "selectAll", "Ctrl+A", 0, nullptr, Key::Shown},
+          {"Cu&t", "cut", QKeySequence::Cut, 0, nullptr, Key::Shown},
+          {"&Copy", "copy", QKeySequence::Copy, 0, nullptr, Key::Shown},
+          {"&Paste", "paste", QKeySequence::Paste, 0, nullptr, Key::Shown},
+          {"Select &All", "selectAll", QKeySequence::SelectAll, 0, nullptr, Key::Shown},
           kSeparator,
-          {"&Find\u2026", "find", "Ctrl+F"},
+          {"&Find\u2026", "find", QKeySequence::Find},
           {"Spelling", "", "", 0, "spelling"},
           {"Speech", "", "", 0, "speech"},
           {"Units", "", "", 0, "units"},
           kSeparator,
-          {"Pr&eferences\u2026", "showPreferences", "Ctrl+,"}}},
+          {"Pr&eferences\u2026", "showPreferences", {QKeySequence::Preferences, "Ctrl+,"}}}},
         {"spelling",
          "",
          {{"Check Spelling While Typing", "toggleSpellCheck"},
@@ -169,6 +190,8 @@ const std::vector<MenuTable> &Menus()
           {"Previous Page", "previousPage", "Ctrl+PgUp"},
           {"Next Section", "nextSection", "Ctrl+Shift+PgDown"},
           {"Previous Section", "previousSection", "Ctrl+Shift+PgUp"},
+          // Not the standard keys: some desktops add Backspace to them, which
+          // typing needs.
           {"Back", "goBack", "Alt+Left"},
           {"Forward", "goForward", "Alt+Right"},
           kSeparator,
@@ -187,9 +210,9 @@ const std::vector<MenuTable> &Menus()
           {"Show or Hide Navigator", "toggleNavigator", "Ctrl+Shift+L"}}},
         {"tags", "", {}},
         {"format", "F&ormat",
-         {{"&Bold", "setBold", "Ctrl+B"},
-          {"&Italic", "setItalic", "Ctrl+I"},
-          {"&Underline", "setUnderline", "Ctrl+U"},
+         {{"&Bold", "setBold", QKeySequence::Bold},
+          {"&Italic", "setItalic", QKeySequence::Italic},
+          {"&Underline", "setUnderline", QKeySequence::Underline},
           {"&Strikethrough", "setStrike"}}},
         {"window", "&Window",
          {{"Mi&nimize", "performMiniaturize", "Ctrl+M"},
@@ -268,8 +291,8 @@ void FillMenu(NBMenuCommands &commands, QMenu &menu, const MenuTable &table)
         QAction *item = NBMenuBar::makeItem(commands, title, QLatin1String(row.action), row.tag, &menu);
         if (!aim.isEmpty())
             item->setProperty(kAimProperty, aim);
-        if (*row.key) {
-            item->setShortcut(QKeySequence(QString::fromLatin1(row.key)));
+        if (const QList<QKeySequence> keys = row.key.sequences(); !keys.isEmpty()) {
+            item->setShortcuts(keys);
             item->setShortcutContext(row.keyKind == Key::Window ? Qt::WindowShortcut : Qt::WidgetShortcut);
         }
         menu.addAction(item);

@@ -371,7 +371,8 @@ private:
 } // namespace
 
 // Every key the menus list runs its command from the keyboard; the keys of
-// Cut, Copy, Paste and Select All stay with the focused view.
+// Cut, Copy, Paste and Select All stay with the focused view. The desktop's
+// standard keys are the items' own.
 TEST_F(AppMenusTest, EachKeyRunsItsCommand)
 {
     const std::pair<const char *, const char *> keys[] = {
@@ -405,8 +406,22 @@ TEST_F(AppMenusTest, EachKeyRunsItsCommand)
         EXPECT_EQ(performed, action ? QStringList(QString::fromLatin1(action)) : QStringList());
         if (action) {
             ASSERT_TRUE(bar->item(QString::fromLatin1(action)));
-            EXPECT_EQ(bar->item(QString::fromLatin1(action))->shortcut(), QKeySequence(QString::fromLatin1(key)));
+            EXPECT_TRUE(bar->item(QString::fromLatin1(action))->shortcuts().contains(QKeySequence(QString::fromLatin1(key))));
         }
+    }
+    // Where the desktop has a standard key for a command, the item takes it
+    // with the other keys the desktop binds to it.
+    const std::pair<QKeySequence::StandardKey, const char *> standard[] = {
+        {QKeySequence::New, "newDocument"},   {QKeySequence::Open, "openDocument"}, {QKeySequence::Close, "performClose"},
+        {QKeySequence::Save, "saveDocument"}, {QKeySequence::Print, "print"},        {QKeySequence::Undo, "undo"},
+        {QKeySequence::Redo, "redo"},         {QKeySequence::Cut, "cut"},            {QKeySequence::Copy, "copy"},
+        {QKeySequence::Paste, "paste"},       {QKeySequence::SelectAll, "selectAll"}, {QKeySequence::Find, "find"},
+        {QKeySequence::Bold, "setBold"},      {QKeySequence::Italic, "setItalic"},  {QKeySequence::Underline, "setUnderline"},
+    };
+    for (const auto &[key, action] : standard) {
+        SCOPED_TRACE(action);
+        ASSERT_TRUE(bar->item(QString::fromLatin1(action)));
+        EXPECT_EQ(bar->item(QString::fromLatin1(action))->shortcuts(), QKeySequence::keyBindings(key));
     }
 }
 
