@@ -9,7 +9,7 @@ struct LockReasonRow {
 
 constexpr LockReasonRow kLockReasonRows[] = {
     {kLockReasonBackupCopy, u"this is a copy of a notebook backup"},
-    {kLockReasonFileLocked, u"the \"Locked\" option is on in the Finder's File\u2192Get Info panel"},
+    {kLockReasonFileLocked, u"the file is read-only: its immutable attribute is set"},
     {kLockReasonHelpNotebook, u"it's the help notebook"},
     {kLockReasonUserLocked, u"the \"Locked\" option is on in the format panel"},
     {kLockReasonMissingFiles, u"one or more files used by the notebook could not be found"},

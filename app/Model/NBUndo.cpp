@@ -96,7 +96,7 @@ constexpr std::array<const char *, kUndoNameCount> kUndoNames = {
     "Don't Print Section",
     "Lock Section",
     "Rename Notebook",
-    "Finder Preview",
+    "File Preview",
     "Sort Sections",
     "Sync Style",
     "Lock Notebook",

@@ -28,7 +28,7 @@ namespace {
 
 const char *const kLockReasonTexts[] = {
     "this is a copy of a notebook backup",
-    "the \"Locked\" option is on in the Finder's File\u2192Get Info panel",
+    "the file is read-only: its immutable attribute is set",
     "it's the help notebook",
     "the \"Locked\" option is on in the format panel",
     "one or more files used by the notebook could not be found",

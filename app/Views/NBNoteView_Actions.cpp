@@ -258,7 +258,7 @@ void NBNoteView::hookUpMenu(QMenu &menu)
         }
         target(item);
         if (action == QLatin1String("openNoteFile") && m_note->noteType() == kNoteTypeLink) {
-            item->setText(NBPrefController::sharedInstance().openFileLinks() ? QStringLiteral("Reveal in Finder")
+            item->setText(NBPrefController::sharedInstance().openFileLinks() ? QStringLiteral("Show in Folder")
                                                                               : QStringLiteral("Open File"));
         }
     }

@@ -82,7 +82,7 @@ void BWPasswordDialog::addRow(QWidget *widget)
 
 void BWPasswordDialog::addKeychainChoice()
 {
-    m_useKeychain = new QCheckBox(tr("Remember password in keychain"), this);
+    m_useKeychain = new QCheckBox(tr("Remember password in the password manager"), this);
     m_useKeychain->setChecked(BWPasswordManager::sharedInstance().useKeychain());
     m_form->addRow(m_useKeychain);
 }

@@ -14,9 +14,9 @@ TEST(LockReasons, TextsAndDescriptions)
         {0, QString(), QString()},
         {1, QStringLiteral("this is a copy of a notebook backup"),
          QStringLiteral("This notebook is locked because this is a copy of a notebook backup.") + copyHint},
-        {2, QStringLiteral("the \"Locked\" option is on in the Finder's File\u2192Get Info panel"),
-         QStringLiteral("This notebook is locked because the \"Locked\" option is on in the Finder's "
-                        "File\u2192Get Info panel.") + copyHint},
+        {2, QStringLiteral("the file is read-only: its immutable attribute is set"),
+         QStringLiteral("This notebook is locked because the file is read-only: its immutable attribute is set.") +
+             copyHint},
         {3, QStringLiteral("it's the help notebook"),
          QStringLiteral("This notebook is locked because it's the help notebook.") + copyHint},
         // The user's own lock needs no way out.

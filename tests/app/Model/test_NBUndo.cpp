@@ -186,7 +186,7 @@ TEST(NBUndoNames, TableIsExact)
                   "Rearrange Pages|Shrink Page|Bring Zidir Home|Page Indentation|Lock Page|Background Image|"
                   "Convert Conflict Page|Don't Print Page|Add Section|Delete Section|Section Color|"
                   "Rename Section|Copy Section|Rearrange Sections|Default Template|Sort Pages|"
-                  "Don't Print Section|Lock Section|Rename Notebook|Finder Preview|Sort Sections|Sync Style|"
+                  "Don't Print Section|Lock Section|Rename Notebook|File Preview|Sort Sections|Sync Style|"
                   "Lock Notebook"));
     for (const int32_t bad : {88, 1000, -1}) {
         LogCapture log;

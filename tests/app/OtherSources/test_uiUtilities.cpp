@@ -106,7 +106,7 @@ TEST(LockReasonDescription, TellsTheReasonInTheUsersWords)
     const auto notebook = [](const QString &why) { return QStringLiteral("This notebook is locked because %1.").arg(why); };
     const QString expected[] = {
         notebook(QStringLiteral("this is a copy of a notebook backup")) + saveAs,
-        notebook(QStringLiteral("the \"Locked\" option is on in the Finder's File\u2192Get Info panel")) + saveAs,
+        notebook(QStringLiteral("the file is read-only: its immutable attribute is set")) + saveAs,
         notebook(QStringLiteral("it's the help notebook")) + saveAs,
         notebook(QStringLiteral("the \"Locked\" option is on in the format panel")),
         notebook(QStringLiteral("one or more files used by the notebook could not be found")) + saveAs,

@@ -239,7 +239,7 @@ TEST_F(NoteContextMenuTest, ALinkNotesFileItemFollowsThePreference)
         QMenu *menu = rightClick(centre(*link));
         ASSERT_TRUE(menu);
         EXPECT_EQ(ItemOf(*menu, QStringLiteral("openNoteFile"))->text(),
-                  reveal ? QStringLiteral("Reveal in Finder") : QStringLiteral("Open File"));
+                  reveal ? QStringLiteral("Show in Folder") : QStringLiteral("Open File"));
     }
     preferences.setOpenFileLinks(kept);
 }
