@@ -1,5 +1,6 @@
 #include "Thumbnails.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QUrl>
 
 #include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -33,21 +35,65 @@ QString FolderFromEnvironment(const char *variable, const QString &fallback)
     return value.startsWith(u'/') ? value : fallback;
 }
 
-QImage CachedThumbnail(const QString &uri, const QFileInfo &file, int maxSize)
+// A file's entry in the thumbnail cache: its URI, the name of its pictures
+// (the MD5 of the URI) and its modification time, which a picture must match.
+struct CacheEntry {
+    explicit CacheEntry(const QFileInfo &file)
+        : uri(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded)),
+          name(QString::fromLatin1(QCryptographicHash::hash(uri.toUtf8(), QCryptographicHash::Md5).toHex()) +
+               QStringLiteral(".png")),
+          mtime(QString::number(file.lastModified().toSecsSinceEpoch()))
+    {
+    }
+    // Whether the picture at the path is of this file as it is.
+    bool matches(const QImage &image) const
+    {
+        return !image.isNull() && image.text(QStringLiteral("Thumb::URI")) == uri &&
+               image.text(QStringLiteral("Thumb::MTime")) == mtime;
+    }
+
+    QString uri;
+    QString name;
+    QString mtime;
+};
+
+QString ThumbnailCache()
 {
-    const QString cache = FolderFromEnvironment("XDG_CACHE_HOME", QDir::homePath() + QStringLiteral("/.cache"));
-    const QString name =
-        QString::fromLatin1(QCryptographicHash::hash(uri.toUtf8(), QCryptographicHash::Md5).toHex()) +
-        QStringLiteral(".png");
-    const QString mtime = QString::number(file.lastModified().toSecsSinceEpoch());
+    return FolderFromEnvironment("XDG_CACHE_HOME", QDir::homePath() + QStringLiteral("/.cache")) +
+           QStringLiteral("/thumbnails");
+}
+
+QImage CachedThumbnail(const CacheEntry &entry, int maxSize)
+{
     // Larger sizes first: a smaller picture is only taken when nothing better is there.
     for (const char *size : {"x-large", "xx-large", "large", "normal"}) {
-        QImage image(cache + QStringLiteral("/thumbnails/") + QLatin1String(size) + u'/' + name);
-        if (!image.isNull() && image.text(QStringLiteral("Thumb::URI")) == uri &&
-            image.text(QStringLiteral("Thumb::MTime")) == mtime)
+        QImage image(ThumbnailCache() + u'/' + QLatin1String(size) + u'/' + entry.name);
+        if (entry.matches(image))
             return Fitted(image, maxSize);
     }
     return QImage();
+}
+
+// Where the failures of this program's thumbnailers are recorded, as the
+// cache's rules say: a folder of the program's name and version in "fail".
+QString FailRecord(const CacheEntry &entry)
+{
+    QString program = QCoreApplication::applicationName().toLower();
+    if (const QString version = QCoreApplication::applicationVersion(); !version.isEmpty())
+        program += u'-' + version;
+    return ThumbnailCache() + QStringLiteral("/fail/") + program + u'/' + entry.name;
+}
+
+// An empty picture that says the file, as it is, gives no thumbnail.
+void RecordFailure(const CacheEntry &entry)
+{
+    QImage record(1, 1, QImage::Format_ARGB32);
+    record.fill(Qt::transparent);
+    record.setText(QStringLiteral("Thumb::URI"), entry.uri);
+    record.setText(QStringLiteral("Thumb::MTime"), entry.mtime);
+    const QString path = FailRecord(entry);
+    if (QDir().mkpath(QFileInfo(path).path()))
+        record.save(path, "PNG");
 }
 
 // The words of an Exec line: blanks separate them, double quotes group and
@@ -142,11 +188,60 @@ QString Executable(const QString &program)
     return QStandardPaths::findExecutable(program);
 }
 
-QImage RunThumbnailer(const ThumbnailerEntry &entry, const QString &path, const QString &uri, int maxSize)
+// Thumbnailers read files from anywhere with decoders of their own. Where
+// bubblewrap is installed, each runs in its sandbox, which sees the system's
+// folders read-only, the file and the program read-only, its own output
+// folder and a /tmp of its own, and has no network, no other process and no
+// session. Where bubblewrap is installed but can't make a sandbox (user
+// namespaces turned off), no thumbnailer runs.
+enum class Sandbox { None, Bubblewrap, Unusable };
+
+const char *const kSystemFolders[] = {"/usr", "/etc", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32", "/opt"};
+
+// bubblewrap's arguments for a sandbox that can read the paths given and
+// write the folder given; the command follows.
+QStringList SandboxArguments(const QStringList &readable, const QString &writable)
+{
+    QStringList arguments{QStringLiteral("--unshare-all"), QStringLiteral("--die-with-parent"),
+                          QStringLiteral("--new-session"), QStringLiteral("--proc"), QStringLiteral("/proc"),
+                          QStringLiteral("--dev"), QStringLiteral("/dev"), QStringLiteral("--tmpfs"),
+                          QStringLiteral("/tmp")};
+    for (const char *folder : kSystemFolders)
+        arguments << QStringLiteral("--ro-bind-try") << QLatin1String(folder) << QLatin1String(folder);
+    for (const QString &path : readable)
+        arguments << QStringLiteral("--ro-bind") << path << path;
+    arguments << QStringLiteral("--bind") << writable << writable << QStringLiteral("--");
+    return arguments;
+}
+
+// bubblewrap, when it is installed and makes a sandbox; tried once a session.
+std::pair<Sandbox, QString> ThumbnailSandbox()
+{
+    static const std::pair<Sandbox, QString> sandbox = []() -> std::pair<Sandbox, QString> {
+        const QString bubblewrap = QStandardPaths::findExecutable(QStringLiteral("bwrap"));
+        if (bubblewrap.isEmpty())
+            return {Sandbox::None, QString()};
+        QTemporaryDir folder;
+        QProcess trial;
+        trial.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        trial.start(bubblewrap, SandboxArguments({}, folder.path()) << QStringLiteral("true"));
+        const bool made = folder.isValid() && trial.waitForFinished(kThumbnailerTimeoutMs) &&
+                          trial.exitStatus() == QProcess::NormalExit && trial.exitCode() == 0;
+        if (!made)
+            trial.kill();
+        return {made ? Sandbox::Bubblewrap : Sandbox::Unusable, bubblewrap};
+    }();
+    return sandbox;
+}
+
+// Runs the entry's program for the file: its picture, or a null one when
+// it failed; none when it could not be run at all.
+std::optional<QImage> RunThumbnailer(const ThumbnailerEntry &entry, const QString &path, const QString &uri,
+                                     int maxSize)
 {
     QTemporaryDir folder;
     if (!folder.isValid())
-        return QImage();
+        return std::nullopt;
     const QString output = folder.filePath(QStringLiteral("thumbnail.png"));
     QStringList arguments;
     for (const QString &word : ExecWords(entry.exec)) {
@@ -168,10 +263,15 @@ QImage RunThumbnailer(const ThumbnailerEntry &entry, const QString &path, const 
         arguments.append(argument);
     }
     if (arguments.isEmpty())
-        return QImage();
-    const QString program = Executable(arguments.takeFirst());
-    if (program.isEmpty())
-        return QImage();
+        return std::nullopt;
+    QString program = Executable(arguments.takeFirst());
+    const auto [sandbox, bubblewrap] = ThumbnailSandbox();
+    if (program.isEmpty() || sandbox == Sandbox::Unusable)
+        return std::nullopt;
+    if (sandbox == Sandbox::Bubblewrap) {
+        arguments = SandboxArguments({path, program}, folder.path()) + QStringList(program) + arguments;
+        program = bubblewrap;
+    }
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
@@ -201,10 +301,14 @@ QImage DesktopThumbnail(const QString &path, int maxSize)
     const QFileInfo file(path);
     if (!file.isFile() || maxSize <= 0)
         return QImage();
-    const QString uri = QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded);
-    if (QImage cached = CachedThumbnail(uri, file, maxSize); !cached.isNull())
+    const CacheEntry cacheEntry(file);
+    if (QImage cached = CachedThumbnail(cacheEntry, maxSize); !cached.isNull())
         return cached;
+    // A file that failed before, as it is now, is not tried again.
+    if (cacheEntry.matches(QImage(FailRecord(cacheEntry))))
+        return QImage();
     const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
+    bool failed = false;
     for (const QString &folder : ThumbnailerFolders()) {
         const QStringList names = QDir(folder).entryList({QStringLiteral("*.thumbnailer")}, QDir::Files, QDir::Name);
         for (const QString &name : names) {
@@ -213,10 +317,14 @@ QImage DesktopThumbnail(const QString &path, int maxSize)
                 continue;
             if (!entry->tryExec.isEmpty() && Executable(entry->tryExec).isEmpty())
                 continue;
-            if (QImage made = RunThumbnailer(*entry, file.absoluteFilePath(), uri, maxSize); !made.isNull())
-                return made;
+            const std::optional<QImage> made = RunThumbnailer(*entry, file.absoluteFilePath(), cacheEntry.uri, maxSize);
+            if (made && !made->isNull())
+                return *made;
+            failed = failed || made.has_value();
         }
     }
+    if (failed)
+        RecordFailure(cacheEntry);
     return QImage();
 }
 
