@@ -71,10 +71,10 @@ Q3ElementLocator SlotBlock(uint64_t location, uint64_t capacity)
     return block;
 }
 
+// The elements' clock, so that a time fixed for them holds here too.
 uint32_t NowInSeconds()
 {
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    return now < 0 ? 0 : uint32_t(std::min<qint64>(now, UINT32_MAX));
+    return uint32_t(std::min<uint64_t>(CurrentElementTime(), UINT32_MAX));
 }
 
 } // namespace

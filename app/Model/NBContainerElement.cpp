@@ -19,10 +19,24 @@
 
 #include <algorithm>
 
+namespace {
+
+QString &UserFullName()
+{
+    static QString name = platform::FullUserName();
+    return name;
+}
+
+} // namespace
+
 const QString &CurrentUserFullName()
 {
-    static const QString name = platform::FullUserName();
-    return name;
+    return UserFullName();
+}
+
+void SetCurrentUserFullName(const QString &name)
+{
+    UserFullName() = name;
 }
 
 NBContainerElement::NBContainerElement(const QString &guid) : NBElement(guid), m_modifier(CurrentUserFullName())

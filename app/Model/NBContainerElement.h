@@ -136,7 +136,10 @@ private:
     bool m_passwordUnlocked = false;
 };
 
-// The full name of the user running the program, read once.
+// The full name of the user running the program, read once; or the name set
+// instead, the author of a file made at build time.
 const QString &CurrentUserFullName();
+// Set before other threads ask.
+void SetCurrentUserFullName(const QString &name);
 // Writes "tags" with the custom tags of the GUIDs, or nothing when there are none.
 void SaveCustomTags(const QSet<QString> &guids, BWXmlEncoder &encoder);

@@ -18,11 +18,21 @@ enum ConflictType : int32_t {
     kConflictOnlyInMaster = 5,
 };
 
+// Written before other threads run, read on any.
+std::optional<uint64_t> g_fixedElementTime;
+
 } // namespace
 
 uint64_t CurrentElementTime()
 {
+    if (g_fixedElementTime)
+        return *g_fixedElementTime;
     return uint64_t(std::max<qint64>(0, QDateTime::currentSecsSinceEpoch()));
+}
+
+void FixElementTime(std::optional<uint64_t> time)
+{
+    g_fixedElementTime = time;
 }
 
 NBElement::NBElement(const QString &guid) : m_guid(guid.isEmpty() ? guidString() : guid)

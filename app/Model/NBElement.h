@@ -143,5 +143,10 @@ private:
     bool m_conflict = false;
 };
 
-// Now in whole seconds since 1970; 0 for a clock set before 1970.
+// Now in whole seconds since 1970; 0 for a clock set before 1970. Or the
+// time fixed instead, for a program that must make the same file each time
+// it runs.
 uint64_t CurrentElementTime();
+// Fixes the time elements take as now (none: the clock's again). Set before
+// other threads ask.
+void FixElementTime(std::optional<uint64_t> time);

@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <utility>
 
 uint64_t nextNonSpace(const QString &self, uint64_t start, char16_t *character)
 {
@@ -91,9 +92,23 @@ QString longNumberString(int64_t number)
     return QString::number(number);
 }
 
+namespace {
+
+// Written before other threads run, read on any.
+std::function<QString()> g_guidSource;
+
+} // namespace
+
 QString guidString()
 {
+    if (g_guidSource)
+        return g_guidSource();
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+void SetGuidSource(std::function<QString()> source)
+{
+    g_guidSource = std::move(source);
 }
 
 char16_t validateFirstUnicodeCharacter(const QString &self)

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 // Small operations the library adds to strings. Indexes are UTF-16 units;
 // kBWNotFound (BWArray.h) stands for "not found" and for "to the end". A null
@@ -38,8 +39,14 @@ void deleteCharactersFrom(QString &self, uint64_t start, uint64_t end);
 QString numberString(int64_t number);
 QString longNumberString(int64_t number);
 
-// A new UUID: 36 upper-case hexadecimal digits and hyphens (8-4-4-4-12).
+// A new UUID: 36 upper-case hexadecimal digits and hyphens (8-4-4-4-12),
+// random unless a source is set.
 QString guidString();
+// From now on guidString() answers from the source (an empty function: at
+// random again), for a program that must make the same file each time it
+// runs. Set before any other thread asks for a GUID; the source may be
+// called on any thread.
+void SetGuidSource(std::function<QString()> source);
 
 // The single unit of a one-unit string that stands on its own (not half of a
 // surrogate pair); 0 otherwise.

@@ -3,10 +3,16 @@
 // and text notes through the model and the container writer, under the help
 // notebook's fixed GUID.
 //
+// The same text makes the same bytes: the sections, pages and notes take
+// GUIDs made from their names and places, every other GUID is made from its
+// turn in the making, every time recorded is SOURCE_DATE_EPOCH when the
+// build sets it, and the author recorded is the maker.
+//
 //     quilo_make_help <help text> <notebook file to write>
 
 #include "BWKernel.h"
 #include "BWPreferences.h"
+#include "bwStrings.h"
 #include "Controllers/NBNotebookManager.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
@@ -16,9 +22,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUuid>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -36,6 +45,15 @@ struct HelpSection {
 void Complain(const QString &message)
 {
     std::fprintf(stderr, "quilo_make_help: %s\n", qPrintable(message));
+}
+
+const QString kAuthor = QStringLiteral("Harrowfen");
+
+// A GUID made from the name, the same at every making.
+QString NamedGuid(const QString &name)
+{
+    static const QUuid space(QString::fromLatin1(kHelpNotebookGuid));
+    return QUuid::createUuidV5(space, name).toString(QUuid::WithoutBraces).toUpper();
 }
 
 // The sections of the text; false, with a complaint, on text outside a page.
@@ -96,17 +114,23 @@ double NoteHeight(const QString &text)
 
 bool FillNotebook(NBNotebook &notebook, const std::vector<HelpSection> &sections)
 {
-    for (const HelpSection &part : sections) {
-        const std::shared_ptr<NBSection> section = notebook.createSection(QString(), part.name);
-        for (const HelpPage &sheet : part.pages) {
-            const std::shared_ptr<NBPage> page = section->createPage(QString(), sheet.name, true);
+    for (size_t sectionIndex = 0; sectionIndex < sections.size(); ++sectionIndex) {
+        const HelpSection &part = sections[sectionIndex];
+        const QString sectionPlace = QStringLiteral("%1 %2").arg(sectionIndex).arg(part.name);
+        const std::shared_ptr<NBSection> section = notebook.createSection(NamedGuid(sectionPlace), part.name);
+        for (size_t pageIndex = 0; pageIndex < part.pages.size(); ++pageIndex) {
+            const HelpPage &sheet = part.pages[pageIndex];
+            const QString pagePlace = QStringLiteral("%1/%2 %3").arg(sectionPlace).arg(pageIndex).arg(sheet.name);
+            const std::shared_ptr<NBPage> page = section->createPage(NamedGuid(pagePlace), sheet.name, true);
             page->setDefaultOptions();
             double top = 100;
-            for (const QString &text : sheet.notes) {
+            for (qsizetype noteIndex = 0; noteIndex < sheet.notes.size(); ++noteIndex) {
+                const QString &text = sheet.notes[noteIndex];
                 if (text.isEmpty())
                     continue;
                 const std::optional<QString> lumx = NBTextNote::lumxFromString(text);
-                const auto note = std::dynamic_pointer_cast<NBTextNote>(page->createNote(QString(), kNoteTypeText));
+                const auto note = std::dynamic_pointer_cast<NBTextNote>(
+                    page->createNote(NamedGuid(QStringLiteral("%1/%2").arg(pagePlace).arg(noteIndex)), kNoteTypeText));
                 if (!lumx || !note)
                     return false;
                 note->setLumx(*lumx);
@@ -131,6 +155,18 @@ int main(int argc, char **argv)
         Complain(QStringLiteral("usage: quilo_make_help <help text> <notebook file>"));
         return 2;
     }
+    if (qEnvironmentVariableIsSet("SOURCE_DATE_EPOCH")) {
+        bool isNumber = false;
+        const qulonglong epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toULongLong(&isNumber);
+        if (!isNumber) {
+            Complain(QStringLiteral("SOURCE_DATE_EPOCH is not a number of seconds"));
+            return 2;
+        }
+        FixElementTime(uint64_t(epoch));
+    }
+    std::atomic<uint64_t> turn = 0;
+    SetGuidSource([&turn] { return NamedGuid(QStringLiteral("turn %1").arg(turn++)); });
+    SetCurrentUserFullName(kAuthor);
     QFile source(arguments[1]);
     if (!source.open(QIODevice::ReadOnly | QIODevice::Text)) {
         Complain(QStringLiteral("can't read %1: %2").arg(arguments[1], source.errorString()));

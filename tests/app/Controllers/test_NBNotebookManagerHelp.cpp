@@ -1,4 +1,5 @@
 #include "BWWriteMutex.h"
+#include "Core/Q3DB.h"
 #include "LumxDocuments.h"
 #include "ManagerFixture.h"
 #include "Model/NBPage.h"
@@ -12,8 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <functional>
+#include <optional>
 
 // The help notebook the build makes from the help text, found among the
 // program's resources and opened read-only; and the scratchpad's welcome.
@@ -185,3 +189,80 @@ TEST_F(ManagerTest, ANewScratchpadWelcomesWithItsIntroduction)
         manager.closeNotebook(scratchpad.get(), true);
     }
 }
+
+namespace NBNotebookManagerHelpMakingTests {
+
+constexpr qint64 kEpoch = 1700000000;
+
+// Makes the help notebook from the text with the build's maker into the
+// folder; its bytes (none when the maker failed), and the maker's exit code.
+QByteArray MakeHelpNotebook(const QString &text, const QString &notebook, const QString &epoch, int *exitCode = nullptr)
+{
+    QProcess maker;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), epoch);
+    maker.setProcessEnvironment(environment);
+    maker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    maker.start(QStringLiteral(QUILO_MAKE_HELP), {text, notebook});
+    if (!maker.waitForFinished(60'000) || maker.exitStatus() != QProcess::NormalExit)
+        return QByteArray();
+    if (exitCode)
+        *exitCode = maker.exitCode();
+    return maker.exitCode() == 0 ? ReadTestFile(notebook).value_or(QByteArray()) : QByteArray();
+}
+
+// The values of every match's first group.
+QStringList Captured(const QByteArray &bytes, const QString &pattern)
+{
+    QStringList values;
+    for (const QRegularExpressionMatch &match : QRegularExpression(pattern).globalMatch(QString::fromLatin1(bytes)))
+        values.append(match.captured(1));
+    return values;
+}
+
+// Made twice from the same text, the help notebook's bytes are the same:
+// every time it records is SOURCE_DATE_EPOCH, its author is the maker (never
+// the building user), and its sections' and pages' GUIDs come from their
+// names, so that a change of one page's text leaves them all as they were.
+TEST(HelpNotebookMaking, MadeTwiceTheBytesAreEqual)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString epoch = QString::number(kEpoch);
+    const QString helpText = QStringLiteral(QUILO_HELP_TEXT);
+    const QByteArray first = MakeHelpNotebook(helpText, folder.filePath(QStringLiteral("first.HFquilo3")), epoch);
+    const QByteArray second = MakeHelpNotebook(helpText, folder.filePath(QStringLiteral("second.HFquilo3")), epoch);
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_TRUE(first == second) << "the makings differ";
+
+    const QStringList times = Captured(first, QStringLiteral("<(?:created|modified|date)>([0-9]+)<"));
+    ASSERT_FALSE(times.isEmpty());
+    EXPECT_EQ(times.count(epoch), times.size()) << times.join(u' ').toStdString();
+    const Q3DBFilePrefix prefix = Q3DBFilePrefix::unpack(reinterpret_cast<const uint8_t *>(first.constData()));
+    ASSERT_LE(prefix.directoryOffset + kQ3RecordSize, uint64_t(first.size()));
+    EXPECT_EQ(Q3DBElementPrefix::unpack(reinterpret_cast<const uint8_t *>(first.constData()) + prefix.directoryOffset)
+                  .modificationTime,
+              uint32_t(kEpoch))
+        << "the commit took the clock's time";
+    const QStringList authors = Captured(first, QStringLiteral("<modifiedBy>([^<]*)<"));
+    ASSERT_FALSE(authors.isEmpty());
+    EXPECT_EQ(authors.count(QStringLiteral("Harrowfen")), authors.size()) << authors.join(u',').toStdString();
+
+    std::optional<QByteArray> text = ReadTestFile(helpText);
+    ASSERT_TRUE(text);
+    const QString changedText = folder.filePath(QStringLiteral("help.txt"));
+    ASSERT_TRUE(WriteTestFile(changedText, *text + "\nOne more paragraph on the last page.\n"));
+    const QByteArray changed = MakeHelpNotebook(changedText, folder.filePath(QStringLiteral("changed.HFquilo3")), epoch);
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_NE(changed, first);
+    const QString containers = QStringLiteral("<(?:section|page)[^>]* id=\"([0-9A-F-]+)\"");
+    EXPECT_EQ(Captured(changed, containers), Captured(first, containers));
+
+    int exitCode = 0;
+    EXPECT_TRUE(MakeHelpNotebook(helpText, folder.filePath(QStringLiteral("bad.HFquilo3")), QStringLiteral("yesterday"),
+                                 &exitCode)
+                    .isEmpty());
+    EXPECT_EQ(exitCode, 2) << "a date that is no number of seconds was taken";
+}
+
+} // namespace NBNotebookManagerHelpMakingTests
