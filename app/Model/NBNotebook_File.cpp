@@ -167,8 +167,9 @@ void AlertNotebookOpenFromOtherFile(const QString &path, const QString &otherPat
 {
     GiveAlert(QStringLiteral("Can't open notebook."),
               QStringLiteral("The notebook you're trying to open, \"%1\", has already been opened from the file %2. "
-                             "Most likely the notebook was duplicated in the file manager. Close the other notebook and "
-                             "try again.\n\nThe safe way to duplicate a notebook is to choose Save As from the File menu.")
+                             "Most likely the notebook was duplicated in the file manager. Close the other notebook "
+                             "and try again.\n\nThe safe way to duplicate a notebook is to choose Save As from the "
+                             "File menu.")
                   .arg(FileNameWithoutExtension(path), FileNameWithoutExtension(otherPath)));
 }
 

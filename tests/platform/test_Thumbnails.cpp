@@ -55,8 +55,8 @@ protected:
         ASSERT_TRUE(WriteTestFile(program, "#!/bin/bash\n" + script));
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ASSERT_TRUE(WriteTestFile(path(QStringLiteral("data/thumbnailers/test.thumbnailer")),
-                                  "[Thumbnailer Entry]\nExec=" + program.toUtf8() +
-                                      " %i %o %s\nMimeType=application/x-hfquilo-notebook;application/octet-stream;\n"));
+                                  "[Thumbnailer Entry]\nExec=" + program.toUtf8() + " %i %o %s\n" +
+                                      "MimeType=application/x-hfquilo-notebook;application/octet-stream;\n"));
     }
 
     QTemporaryDir folder;

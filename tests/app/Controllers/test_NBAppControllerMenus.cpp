@@ -406,17 +406,21 @@ TEST_F(AppMenusTest, EachKeyRunsItsCommand)
         EXPECT_EQ(performed, action ? QStringList(QString::fromLatin1(action)) : QStringList());
         if (action) {
             ASSERT_TRUE(bar->item(QString::fromLatin1(action)));
-            EXPECT_TRUE(bar->item(QString::fromLatin1(action))->shortcuts().contains(QKeySequence(QString::fromLatin1(key))));
+            const QList<QKeySequence> keys = bar->item(QString::fromLatin1(action))->shortcuts();
+            EXPECT_TRUE(keys.contains(QKeySequence(QString::fromLatin1(key))));
         }
     }
     // Where the desktop has a standard key for a command, the item takes it
     // with the other keys the desktop binds to it.
     const std::pair<QKeySequence::StandardKey, const char *> standard[] = {
-        {QKeySequence::New, "newDocument"},   {QKeySequence::Open, "openDocument"}, {QKeySequence::Close, "performClose"},
-        {QKeySequence::Save, "saveDocument"}, {QKeySequence::Print, "print"},        {QKeySequence::Undo, "undo"},
-        {QKeySequence::Redo, "redo"},         {QKeySequence::Cut, "cut"},            {QKeySequence::Copy, "copy"},
-        {QKeySequence::Paste, "paste"},       {QKeySequence::SelectAll, "selectAll"}, {QKeySequence::Find, "find"},
-        {QKeySequence::Bold, "setBold"},      {QKeySequence::Italic, "setItalic"},  {QKeySequence::Underline, "setUnderline"},
+        {QKeySequence::New, "newDocument"},     {QKeySequence::Open, "openDocument"},
+        {QKeySequence::Close, "performClose"},  {QKeySequence::Save, "saveDocument"},
+        {QKeySequence::Print, "print"},         {QKeySequence::Undo, "undo"},
+        {QKeySequence::Redo, "redo"},           {QKeySequence::Cut, "cut"},
+        {QKeySequence::Copy, "copy"},           {QKeySequence::Paste, "paste"},
+        {QKeySequence::SelectAll, "selectAll"}, {QKeySequence::Find, "find"},
+        {QKeySequence::Bold, "setBold"},        {QKeySequence::Italic, "setItalic"},
+        {QKeySequence::Underline, "setUnderline"},
     };
     for (const auto &[key, action] : standard) {
         SCOPED_TRACE(action);

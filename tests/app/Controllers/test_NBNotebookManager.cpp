@@ -184,8 +184,8 @@ TEST_F(ManagerTest, ACopyOfAnOpenNotebookIsRefusedWithTheMessage)
         EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Can't open notebook."));
         EXPECT_EQ(alerts.alerts[0].moreInfo,
                   QStringLiteral("The notebook you're trying to open, \"Tom copy\", has already been opened from the "
-                                 "file Tom. Most likely the notebook was duplicated in the file manager. Close the "
-                                 "other notebook and try again.\n\nThe safe way to duplicate a notebook is to choose Save As "
+                                 "file Tom. Most likely the notebook was duplicated in the file manager. Close "
+                                 "the other notebook and try again.\n\nThe safe way to duplicate a notebook is to choose Save As "
                                  "from the File menu."));
     }
     ASSERT_EQ(manager.notebooks().size(), 1u);

@@ -252,7 +252,8 @@ TEST(HelpNotebookMaking, MadeTwiceTheBytesAreEqual)
     ASSERT_TRUE(text);
     const QString changedText = folder.filePath(QStringLiteral("help.txt"));
     ASSERT_TRUE(WriteTestFile(changedText, *text + "\nOne more paragraph on the last page.\n"));
-    const QByteArray changed = MakeHelpNotebook(changedText, folder.filePath(QStringLiteral("changed.HFquilo3")), epoch);
+    const QByteArray changed =
+        MakeHelpNotebook(changedText, folder.filePath(QStringLiteral("changed.HFquilo3")), epoch);
     ASSERT_FALSE(changed.isEmpty());
     EXPECT_NE(changed, first);
     const QString containers = QStringLiteral("<(?:section|page)[^>]* id=\"([0-9A-F-]+)\"");

@@ -52,7 +52,8 @@ TEST(CommandLine, RunsWithFilesAndLinksAnswersHelpAndVersionAndRefusesTheRestWho
     // The usage names the program as it was started (here the tests).
     const QString help =
         ReadCommandLine({QStringLiteral("/usr/bin/quilo"), QStringLiteral("--help")}, QString()).text;
-    EXPECT_TRUE(help.startsWith(QStringLiteral("Usage: ")) && help.contains(QStringLiteral(" [options] [file or link...]\n")))
+    EXPECT_TRUE(help.startsWith(QStringLiteral("Usage: ")) &&
+                help.contains(QStringLiteral(" [options] [file or link...]\n")))
         << help.toStdString();
     for (const char *option : {"-h, --help", "-v, --version"})
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
