@@ -106,7 +106,7 @@ bool NBInstanceGuard::ensureFolder()
     return true;
 }
 
-bool NBInstanceGuard::claimOrHandOver(const HandOver &handOver, int milliseconds)
+bool NBInstanceGuard::claimOrHandOver(const HandOver &request, int milliseconds)
 {
     if (!ensureFolder())
         return false;
@@ -116,7 +116,7 @@ bool NBInstanceGuard::claimOrHandOver(const HandOver &handOver, int milliseconds
     do {
         if (m_lock.tryLock(0))
             return listen();
-        if (this->handOver(handOver)) {
+        if (handOver(request)) {
             m_handedOver = true;
             return false;
         }
@@ -152,7 +152,7 @@ bool NBInstanceGuard::listen()
     return true;
 }
 
-bool NBInstanceGuard::handOver(const HandOver &handOver)
+bool NBInstanceGuard::handOver(const HandOver &request)
 {
     QLocalSocket socket;
     socket.connectToServer(socketPath());
@@ -167,7 +167,7 @@ bool NBInstanceGuard::handOver(const HandOver &handOver)
     // The token goes first, then the arguments.
     QByteArray message;
     QDataStream stream(&message, QIODevice::WriteOnly);
-    stream << (QStringList{handOver.activationToken} + handOver.arguments);
+    stream << (QStringList{request.activationToken} + request.arguments);
     socket.write(message);
     if (!socket.waitForBytesWritten(kHandOverMilliseconds))
         return false;
@@ -204,12 +204,13 @@ void NBInstanceGuard::receive(QLocalServer &server)
             }
             // Queued for the main thread before the answer goes out, so a
             // sender that saw the answer knows its arguments are on their way.
+            // The token comes first, then the arguments.
             const QStringList &strings = reader->arguments();
             QMetaObject::invokeMethod(
                 m_mainContext.get(),
-                [this, handOver = HandOver{strings.mid(1), strings.value(0)}] {
+                [this, received = HandOver{strings.mid(1), strings.value(0)}] {
                     if (m_receiver)
-                        m_receiver(handOver);
+                        m_receiver(received);
                 },
                 Qt::QueuedConnection);
             socket->write(QByteArray(1, kReceived));

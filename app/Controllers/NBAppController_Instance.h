@@ -59,7 +59,7 @@ public:
     // Takes the lock, or hands the arguments to the process holding it;
     // waits at most the milliseconds given for the holder to listen. True
     // when this process is the one instance (it listens from now on).
-    bool claimOrHandOver(const HandOver &handOver, int milliseconds);
+    bool claimOrHandOver(const HandOver &request, int milliseconds);
     // Whether the arguments reached the holder (after claimOrHandOver refused).
     bool handedOver() const { return m_handedOver; }
     // Why the private folder can't be used, when it can't (claimOrHandOver
@@ -83,7 +83,7 @@ private:
     // The private folder made or checked; false, with the problem kept, when it can't be used.
     bool ensureFolder();
     bool listen();
-    bool handOver(const HandOver &handOver);
+    bool handOver(const HandOver &request);
     void receive(QLocalServer &server);
     // Listener thread: whether a new connection is taken.
     bool admit(const QLocalSocket &socket);
