@@ -45,7 +45,7 @@ struct MenuKey {
 struct MenuRow {
     const char *title;
     const char *action = "";
-    MenuKey key;
+    MenuKey key = {};
     int64_t tag = 0;
     const char *submenu = nullptr;
     Key keyKind = Key::Window;

@@ -1,5 +1,7 @@
 #include "BWPreferences.h"
+#include "Model/NBSection.h"
 #include "ProgramUnderXFixture.h"
+#include "TestFiles.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QFile>
@@ -190,11 +192,14 @@ TEST_F(DesktopUnderXTest, ASecondStartBringsTheFirstForwardAndEnds)
 }
 
 // Closing the windows one by one: the program runs on while one is left and
-// ends with the last, having quit as the quit command quits.
-TEST_F(DesktopUnderXTest, ClosingTheLastWindowEndsTheProgram)
+// ends with the last, having quit as the quit command quits; the page a file
+// made in the scratchpad is in the scratchpad's file.
+TEST_F(DesktopUnderXTest, ClosingTheLastWindowEndsTheProgramWithEverythingSaved)
 {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(waitForWindows(QStringLiteral("^Scratchpad"), 1));
+    const QString file = folders.home.filePath(QStringLiteral("Kept at the end.txt"));
+    ASSERT_TRUE(WriteTestFile(file, "Written before the last window closed\n"));
+    ASSERT_NO_FATAL_FAILURE(start({file}));
+    ASSERT_FALSE(waitForWindow(QStringLiteral("^Scratchpad — Kept at the end")).isEmpty());
     QStringList open;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (open = windows(QStringLiteral("."))).size() >= 2; }, kWaitMilliseconds))
         << "a first start shows the scratchpad and the help notebook";
@@ -208,6 +213,20 @@ TEST_F(DesktopUnderXTest, ClosingTheLastWindowEndsTheProgram)
     ASSERT_TRUE(ended()) << "with its last window";
     BWPreferences written;
     EXPECT_EQ(written.integerForKey(QStringLiteral("hfquilo.lastRunVersion")), 4) << "the ending wrote nothing";
+
+    ReadingEngine engine;
+    ASSERT_TRUE(engine.started);
+    const std::shared_ptr<NBNotebook> scratchpad =
+        manager.openNotebook(notebookPath(QStringLiteral("Scratchpad3")), kNotebookTypeScratchpad, false);
+    ASSERT_TRUE(scratchpad) << log.records().join(u'\n').toStdString();
+    QStringList texts;
+    for (const std::shared_ptr<NBElement> &child : scratchpad->children())
+        if (const auto section = std::dynamic_pointer_cast<NBSection>(child))
+            for (const std::shared_ptr<NBPage> &page : section->pages())
+                if (page->name() == QStringLiteral("Kept at the end"))
+                    texts = TextsOn(*page);
+    EXPECT_EQ(texts, QStringList{QStringLiteral("Written before the last window closed")}) << "the page was not saved";
+    manager.closeNotebook(scratchpad.get(), false);
 }
 
 } // namespace NBAppControllerDesktopUnderXTests

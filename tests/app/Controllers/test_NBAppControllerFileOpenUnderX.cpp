@@ -1,6 +1,5 @@
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
-#include "Model/NBTextNote.h"
 #include "ProgramUnderXFixture.h"
 #include "TestFiles.h"
 
@@ -19,18 +18,6 @@ namespace NBAppControllerFileOpenUnderXTests {
 QString ScratchpadPath(const QString &notebookFolder)
 {
     return notebookFolder + QStringLiteral("/Scratchpad3.HFquilo3");
-}
-
-// The texts of the page's text notes, each trimmed.
-QStringList TextsOn(const NBPage &page)
-{
-    QStringList texts;
-    for (const std::shared_ptr<NBNote> &note : page.notes()) {
-        auto *text = dynamic_cast<NBTextNote *>(note.get());
-        if (text && note->noteType() == kNoteTypeText && text->instantiateDocument())
-            texts.append(text->plainTextString().trimmed());
-    }
-    return texts;
 }
 
 TEST_F(WholeRoadUnderXTest, PagesMadeFromFilesKeepTheirTitlesAndTextsAfterAQuit)

@@ -3,6 +3,8 @@
 #include "ExternalTool.h"
 #include "ManagerFixture.h"
 #include "Model/NBEngineHost.h"
+#include "Model/NBPage.h"
+#include "Model/NBTextNote.h"
 
 #include "host/LumaretHost.h"
 #include "host/engineState.h"
@@ -292,3 +294,15 @@ struct ReadingEngine {
     NBEngineHost host;
     bool started = false;
 };
+
+// The texts of the page's text notes, each trimmed (read with a ReadingEngine).
+inline QStringList TextsOn(const NBPage &page)
+{
+    QStringList texts;
+    for (const std::shared_ptr<NBNote> &note : page.notes()) {
+        auto *text = dynamic_cast<NBTextNote *>(note.get());
+        if (text && note->noteType() == kNoteTypeText && text->instantiateDocument())
+            texts.append(text->plainTextString().trimmed());
+    }
+    return texts;
+}
