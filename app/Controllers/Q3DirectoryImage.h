@@ -28,6 +28,8 @@ public:
 
     void clear();
     uint64_t count() const { return m_keys.size(); }
+    // The entries of elements, the free blocks' left out.
+    uint64_t elementCount() const { return uint64_t(m_elements.size()); }
     const uint8_t *entries() const { return m_entries.data(); }
     // The GUID of the first entry; empty when there is none.
     QString firstGuid() const;

@@ -300,6 +300,13 @@ private:
     BWFileReaderWriter *writer() const;
     void observeNotifications();
     void postDeferredSave(const QString &guid);
+    // Runs an order already placed on the queue.
+    void runWorkOrder(const std::shared_ptr<Q3WorkOrder> &order);
+    // Moves the highest elements down into free blocks when the free blocks
+    // among the elements have grown large (Q3FileController_Compaction.cpp);
+    // whether it dispatched any move.
+    bool compactElements();
+    void moveFinished(const Q3WorkOrder &order);
     void retryFailedOrders();
     void retryUnrecordedElements();
     // The data of a new element whose write failed, which stays in memory
@@ -336,6 +343,11 @@ private:
     std::vector<Q3ElementLocator> listedFreeBlocks(uint64_t offset, const std::vector<Q3ElementLocator> &unusedBlocks,
                                                    const DirectorySlot &other) const;
     DirectorySlot placeSlot(uint64_t entryCount);
+    // Whether free room above the elements would take the slot well below where it is.
+    bool slotCanSink(const DirectorySlot &slot, const std::vector<Q3ElementLocator> &unusedBlocks,
+                     const DirectorySlot &other);
+    uint64_t mostDirectoryEntries(const std::vector<Q3ElementLocator> &unusedBlocks, const DirectorySlot &other) const;
+    uint64_t slotsReserve();
     void trimFileEnd();
     void extendSlot(DirectorySlot &slot, uint64_t full);
     // Where a slot goes that no free block holds: the end of the file, taking the free block before it.

@@ -49,6 +49,10 @@ constexpr uint64_t kSpareDirectoryEntries = 32;
 // A slot placed in a free block keeps room for at least this many more.
 constexpr uint64_t kLeastSpareEntries = 8;
 constexpr uint64_t kSlotAlignment = 512;
+// The free room kept below the slots is a thirty-second of the elements'
+// room, at most this: room for records that outgrew their free blocks, not
+// for large data, which grows the file.
+constexpr uint64_t kMostSlotsReserve = 1 << 20;
 
 uint64_t RoundUp(uint64_t value, uint64_t unit)
 {
@@ -60,6 +64,12 @@ uint64_t FullSlotCapacity(uint64_t entryCount)
 {
     return RoundUp(kQ3RecordSize * (1 + entryCount + entryCount / kSpareDirectoryShare + kSpareDirectoryEntries),
                    kSlotAlignment);
+}
+
+// The least room a slot placed in a free block keeps.
+uint64_t LeastSlotCapacity(uint64_t entryCount)
+{
+    return kQ3RecordSize * (1 + entryCount + kLeastSpareEntries);
 }
 
 Q3ElementLocator SlotBlock(uint64_t location, uint64_t capacity)
@@ -146,6 +156,10 @@ bool Q3FileController::commit(bool force, BWError *error)
     }
     waitForWorkOrders();
     processFinishedWorkOrders();
+    if (m_orderError == 0 && compactElements()) {
+        waitForWorkOrders();
+        processFinishedWorkOrders();
+    }
     m_suppressWarning = false;
 
     const QString notebookGuid = notebook ? notebook->notebookElement().guid() : QString();
@@ -245,14 +259,16 @@ bool Q3FileController::commit(bool force, BWError *error)
 // A session holds two slots and writes into the one that the prefix does not
 // name: no committed state refers to it, so it may be rewritten, and it
 // holds the directory of two commits ago, so only the entries changed since
-// then are written. A slot is placed anew (best fit among the free blocks
-// above the elements, else at the end of the file) when the session has
-// none yet, when the directory outgrew it, or when an element was placed
-// above it; its old block is free at once. Elements go above the slots only
-// when no free block below them holds them (dispatchWorkOrder), so that
-// slots seldom move. The directory that the file was
-// opened with becomes free at the session's first commit, so sessions reuse
-// each other's slots and the file does not grow from session to session.
+// then are written. A slot is placed anew (the lowest free block above the
+// elements that holds it, else at the end of the file) when the session has
+// none yet, when the directory outgrew it, when an element was placed above
+// it, or when it can sink well below where it is into room that moved
+// elements left (Q3FileController_Compaction.cpp); its old block is free at
+// once. Elements go above the slots only when no free block below them holds
+// them (dispatchWorkOrder), so that slots seldom move. The directory that
+// the file was opened with becomes free at the session's first commit, so
+// sessions reuse each other's slots and the file does not grow from session
+// to session.
 Q3FileController::DirectoryPlan Q3FileController::prepareDirectory(const QString &firstGuid,
                                                                   const std::vector<Q3ElementLocator> &unusedBlocks)
 {
@@ -278,34 +294,77 @@ Q3FileController::DirectoryPlan Q3FileController::prepareDirectory(const QString
     bool fits = slot.capacity > 0 && slotIsAboveElements(slot);
     if (fits) {
         m_directoryImage.setFreeBlocks(listedFreeBlocks(slot.location, unusedBlocks, other));
-        fits = kQ3RecordSize * (1 + m_directoryImage.count()) <= slot.capacity;
+        fits = kQ3RecordSize * (1 + m_directoryImage.count()) <= slot.capacity &&
+               !slotCanSink(slot, unusedBlocks, other);
     }
     if (!fits) {
         if (slot.capacity > 0) {
             m_freeSpace.push_back(SlotBlock(slot.location, slot.capacity));
             m_freeSpace = CoalesceQ3FreeBlocks(std::move(m_freeSpace));
         }
-        slot = placeSlot(m_directoryImage.count());
+        slot = placeSlot(mostDirectoryEntries(unusedBlocks, other));
         m_logicalFileSize = std::max(m_logicalFileSize, slot.location + slot.capacity);
         m_directoryImage.markAllChanged(plan.slot);
         m_directoryImage.setFreeBlocks(listedFreeBlocks(slot.location, unusedBlocks, other));
     }
+    BW_ASSERT(kQ3RecordSize * (1 + m_directoryImage.count()) <= slot.capacity, "Directory larger than its slot");
     plan.offset = slot.location;
     plan.runs = m_directoryImage.changedRuns(plan.slot);
     return plan;
 }
 
-// The smallest free block above the elements that holds the directory with
-// some room to grow, up to the slot's full room, else the end of the file.
-// Taking a block a little short of the full room lets a session reuse the
-// slots of the session before when its directory grew by a few entries.
+// The lowest free room that holds the slot's full room, else the lowest
+// that holds the directory with some room to grow, leaving free room for
+// elements above their end (slotsReserve); else the end of the file. Slots
+// kept low leave a free end of the file to cut off; taking a room a little
+// short of the full one lets a session reuse the slots of the session
+// before when its directory grew by a few entries.
 Q3FileController::DirectorySlot Q3FileController::placeSlot(uint64_t entryCount)
 {
-    const uint64_t least = kQ3RecordSize * (1 + entryCount + kLeastSpareEntries);
     const uint64_t full = FullSlotCapacity(entryCount);
-    if (const std::optional<Q3Placement> placement = TakeQ3Block(m_freeSpace, least, elementsEnd(), UINT64_MAX, full))
-        return DirectorySlot{placement->location, placement->length};
+    const uint64_t from = elementsEnd() + slotsReserve();
+    for (const uint64_t least : {full, LeastSlotCapacity(entryCount)})
+        if (const std::optional<Q3Placement> placement = TakeQ3LowestRoom(m_freeSpace, least, from, full))
+            return DirectorySlot{placement->location, placement->length};
     return DirectorySlot{takeFreeEnd(), full};
+}
+
+// Whether a free room that holds the slot's full room lies at least a
+// sixteenth of that room below it: moving writes the whole directory, so a
+// slot does not move for a few bytes.
+bool Q3FileController::slotCanSink(const DirectorySlot &slot, const std::vector<Q3ElementLocator> &unusedBlocks,
+                                   const DirectorySlot &other)
+{
+    const uint64_t from = elementsEnd() + slotsReserve();
+    const uint64_t lower = slot.location - std::min(slot.location, slot.capacity / 16);
+    // Only free blocks that reach above the reserve, below the slot, can take it.
+    std::vector<Q3ElementLocator> room;
+    for (const Q3ElementLocator &block : m_freeSpace)
+        if (block.location + block.length > from && block.location < lower)
+            room.push_back(block);
+    if (room.empty())
+        return false;
+    room.push_back(SlotBlock(slot.location, slot.capacity));
+    room = CoalesceQ3FreeBlocks(std::move(room));
+    const std::optional<Q3Placement> placement =
+        TakeQ3LowestRoom(room, FullSlotCapacity(mostDirectoryEntries(unusedBlocks, other)), from, 0);
+    return placement && placement->location <= lower;
+}
+
+// The entries of the directory wherever it goes: every element's and at most
+// every free block's, and one more where the slot splits a free block.
+uint64_t Q3FileController::mostDirectoryEntries(const std::vector<Q3ElementLocator> &unusedBlocks,
+                                                const DirectorySlot &other) const
+{
+    return m_directoryImage.elementCount() + listedFreeBlocks(UINT64_MAX, unusedBlocks, other).size() + 1;
+}
+
+// The free room kept between the elements and the slots, where an element
+// goes that no free block among the elements holds: without it such an
+// element would go above the slots and move both (Q3FileController_Compaction.cpp).
+uint64_t Q3FileController::slotsReserve()
+{
+    return std::min((elementsEnd() - kQ3RecordSize) / 32, kMostSlotsReserve);
 }
 
 // Adds the free block that follows the slot to it, up to the full room;
@@ -332,19 +391,23 @@ void Q3FileController::extendSlot(DirectorySlot &slot, uint64_t full)
     }
 }
 
-// The end of the file, or where the free block that ends there begins (a
-// slot that would not fit in it grows the file from there). Opening finds
-// the other slot of the session before there, as long as the file's end.
+// The end of the file, or where the free block that ends there begins,
+// above the elements' reserve (a slot that would not fit in it grows the
+// file from there). Opening finds the other slot of the session before
+// there, as long as the file's end.
 uint64_t Q3FileController::takeFreeEnd()
 {
     const uint64_t end = fileSize();
+    const uint64_t from = elementsEnd() + slotsReserve();
     const auto last = std::find_if(m_freeSpace.begin(), m_freeSpace.end(), [&](const Q3ElementLocator &block) {
-        return block.location + block.length == end && block.location >= elementsEnd();
+        return block.location + block.length == end && end > from;
     });
     if (last == m_freeSpace.end())
         return end;
-    const uint64_t start = last->location;
-    m_freeSpace.erase(last);
+    const uint64_t start = std::max(last->location, from);
+    last->length = start - last->location;
+    if (last->length == 0)
+        m_freeSpace.erase(last);
     return start;
 }
 
@@ -367,10 +430,11 @@ void Q3FileController::trimFileEnd()
 
 uint64_t Q3FileController::directorySlotsStart()
 {
-    // Before a session's first commit, whatever lies above the elements is
-    // the room of the directory opened with and of the slots to come.
+    // Before a session's first commit, whatever lies above the elements and
+    // their reserve is the room of the directory opened with and of the
+    // slots to come.
     if (m_currentSlot < 0)
-        return elementsEnd();
+        return elementsEnd() + slotsReserve();
     uint64_t start = UINT64_MAX;
     for (const DirectorySlot &slot : m_slots)
         if (slot.capacity > 0)

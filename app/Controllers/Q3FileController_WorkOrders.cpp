@@ -44,9 +44,14 @@ void Q3FileController::dispatchWorkOrder(const std::shared_ptr<Q3WorkOrder> &ord
     }
     order->locator().location = placement->location;
     order->locator().wastedBytes = placement->wastedBytes;
+    runWorkOrder(order);
+}
+
+void Q3FileController::runWorkOrder(const std::shared_ptr<Q3WorkOrder> &order)
+{
     m_workOrders.push_back(order);
     ++m_workOrderCount;
-    if (n > kQ3LargeElement) {
+    if (order->elementLength() > kQ3LargeElement) {
         order->setLargeWorkOrder(true);
         ++m_largeWorkOrderCount;
     }
@@ -78,6 +83,10 @@ void Q3FileController::workOrderFinished(const std::shared_ptr<Q3WorkOrder> &ord
     m_workOrders.erase(listed);
     if (order->largeWorkOrder() && m_largeWorkOrderCount > 0)
         --m_largeWorkOrderCount;
+    if (order->moveSource()) {
+        moveFinished(*order);
+        return;
+    }
 
     Q3StoredNotebook *notebook = stored();
     const std::shared_ptr<NBElement> element = notebook ? notebook->registry().elementForGuid(guid, 0) : nullptr;

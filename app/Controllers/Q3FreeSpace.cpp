@@ -33,6 +33,39 @@ std::optional<Q3Placement> TakeQ3Block(std::vector<Q3ElementLocator> &freeSpace,
     return placement;
 }
 
+std::optional<Q3Placement> TakeQ3LowestRoom(std::vector<Q3ElementLocator> &freeSpace, uint64_t n, uint64_t from,
+                                            uint64_t most)
+{
+    most = std::max(most, n);
+    auto lowest = freeSpace.end();
+    uint64_t start = 0;
+    for (auto block = freeSpace.begin(); block != freeSpace.end(); ++block) {
+        const uint64_t blockEnd = block->location + block->length;
+        const uint64_t roomStart = std::max(block->location, from);
+        if (blockEnd < roomStart + n || (lowest != freeSpace.end() && roomStart >= start))
+            continue;
+        lowest = block;
+        start = roomStart;
+    }
+    if (lowest == freeSpace.end())
+        return std::nullopt;
+    Q3Placement placement;
+    placement.location = start;
+    const uint64_t blockEnd = lowest->location + lowest->length;
+    placement.length = blockEnd - start >= most + kQ3SplitThreshold ? most : blockEnd - start;
+    // What stays free: the part before the room and the rest after it.
+    Q3ElementLocator before = *lowest;
+    before.length = start - lowest->location;
+    Q3ElementLocator after = *lowest;
+    after.location = start + placement.length;
+    after.length = blockEnd - after.location;
+    freeSpace.erase(lowest);
+    for (const Q3ElementLocator &part : {before, after})
+        if (part.length > 0)
+            freeSpace.push_back(part);
+    return placement;
+}
+
 Q3Placement PlaceQ3Element(std::vector<Q3ElementLocator> &freeSpace, uint64_t n, uint64_t &endOfFile)
 {
     if (const std::optional<Q3Placement> placement = TakeQ3Block(freeSpace, n))

@@ -39,6 +39,13 @@ struct Q3Placement {
 // would remain, else the whole block. None when no such block holds n bytes.
 std::optional<Q3Placement> TakeQ3Block(std::vector<Q3ElementLocator> &freeSpace, uint64_t n, uint64_t lowest = 0,
                                        uint64_t highest = UINT64_MAX, uint64_t most = 0);
+// Takes the room of a directory slot: the lowest n bytes or more of free
+// space that begin at or after from (a block that begins before from lends
+// its part from there on; the part before stays free), up to most, the
+// whole rest when less than 364 would remain. None when no free block
+// holds n bytes there.
+std::optional<Q3Placement> TakeQ3LowestRoom(std::vector<Q3ElementLocator> &freeSpace, uint64_t n, uint64_t from,
+                                            uint64_t most);
 // Places an element of n bytes by best fit in any free block, else at
 // endOfFile, which then moves past it.
 Q3Placement PlaceQ3Element(std::vector<Q3ElementLocator> &freeSpace, uint64_t n, uint64_t &endOfFile);

@@ -72,6 +72,8 @@ void Q3WorkOrder::execute(BWFileReaderWriter &writer)
 
 bool Q3WorkOrder::executeCore(BWFileReaderWriter &writer)
 {
+    if (m_moveSource)
+        return copyBlock(writer, *m_moveSource);
     uint8_t record[kQ3RecordSize];
     const uint32_t time = uint32_t(std::min<uint64_t>(m_modificationTime, UINT32_MAX));
     m_locator.elementPrefix(m_guid, time).pack(record);
@@ -145,5 +147,27 @@ bool Q3WorkOrder::copyFileTo(BWFileReaderWriter &writer, uint64_t offset)
         return false;
     }
     PassReplacementStep("element data written");
+    return true;
+}
+
+bool Q3WorkOrder::copyBlock(BWFileReaderWriter &writer, uint64_t source)
+{
+    const uint64_t size = elementLength();
+    const uint64_t bufferSize = Q3CopyBufferSize(size);
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bufferSize]);
+    if (!buffer) {
+        m_error = kFileErrorNoMemory;
+        return false;
+    }
+    for (uint64_t done = 0; done < size;) {
+        const uint64_t piece = std::min(bufferSize, size - done);
+        if (!writer.readDataTo(buffer.get(), piece, source + done) ||
+            !writer.writeData(buffer.get(), piece, m_locator.location + done)) {
+            m_error = writer.error() ? writer.error() : kFileErrorCantWrite;
+            return false;
+        }
+        done += piece;
+    }
+    PassReplacementStep("element moved");
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 class BWFileReaderWriter;
 
@@ -45,6 +46,10 @@ public:
     void setLargeWorkOrder(bool large) { m_large = large; }
     bool storeElement() const { return m_storeElement; }
     void setStoreElement(bool storeElement) { m_storeElement = storeElement; }
+    // A move: the element's block as it is (prefix, extension and data) is
+    // copied from this place in the same file to the locator's.
+    const std::optional<uint64_t> &moveSource() const { return m_moveSource; }
+    void setMoveSource(uint64_t location) { m_moveSource = location; }
 
     // The bytes the element needs: prefix, extension and data (no slack).
     uint64_t elementLength() const { return kQ3RecordSize + m_locator.length + m_locator.extensionLength; }
@@ -59,6 +64,7 @@ public:
 private:
     bool executeCore(BWFileReaderWriter &writer);
     bool copyFileTo(BWFileReaderWriter &writer, uint64_t offset);
+    bool copyBlock(BWFileReaderWriter &writer, uint64_t source);
 
     QString m_guid;
     Q3ElementLocator m_locator;
@@ -70,6 +76,7 @@ private:
     bool m_deleteFile = false;
     bool m_large = false;
     bool m_storeElement = false;
+    std::optional<uint64_t> m_moveSource;
     std::atomic<Status> m_status{Status::NotRun};
     std::atomic<FileErrorCode> m_error{0};
 };

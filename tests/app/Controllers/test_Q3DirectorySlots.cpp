@@ -160,9 +160,28 @@ TEST(Q3DirectoryImage, AFreeBlockKeepsItsIndexAndGuidWhenItsLengthChanges)
 
 namespace {
 
+struct ThrowAtStep {
+    static inline const char *target = nullptr;
+    static void hook(const char *step)
+    {
+        if (target && std::strcmp(step, target) == 0)
+            throw std::runtime_error(step);
+    }
+};
+
 class Q3DirectorySlotsTest : public WriteTestBase
 {
 protected:
+    // A commit that stops, as a crash would, after its directory is written
+    // and synchronised, before the file prefix names it.
+    void crashBeforeThePrefixSwitch()
+    {
+        ThrowAtStep::target = "directory synchronised";
+        SetReplacementStepHook(ThrowAtStep::hook);
+        EXPECT_THROW(m_controller->commit(true), std::runtime_error);
+        SetReplacementStepHook(nullptr);
+        ThrowAtStep::target = nullptr;
+    }
     // A new notebook with one note, which will use every data element.
     void makeNotebook()
     {
@@ -222,15 +241,6 @@ protected:
     std::shared_ptr<StoredRecord> m_note;
     std::map<QString, std::shared_ptr<StoredFileRef>> m_fileRefs;
     std::map<QByteArray, QByteArray> m_expected;
-};
-
-struct ThrowAtStep {
-    static inline const char *target = nullptr;
-    static void hook(const char *step)
-    {
-        if (target && std::strcmp(step, target) == 0)
-            throw std::runtime_error(step);
-    }
 };
 
 } // namespace
@@ -343,11 +353,7 @@ TEST_F(Q3DirectorySlotsTest, ACrashBeforeThePrefixSwitchLeavesTheLastCommit)
         if (moving)
             addData(300, 100, 'x');
         edit(elements[1], 'c');
-        ThrowAtStep::target = "directory synchronised";
-        SetReplacementStepHook(ThrowAtStep::hook);
-        EXPECT_THROW(m_controller->commit(true), std::runtime_error);
-        SetReplacementStepHook(nullptr);
-        ThrowAtStep::target = nullptr;
+        crashBeforeThePrefixSwitch();
 
         // What a crash leaves: the file as it is on the disk.
         m_expected = committed;
@@ -406,14 +412,36 @@ uint64_t LiveBytes(const independent::Container &file)
     return live;
 }
 
+// The bytes at the offset of the file as it is.
+QByteArray BytesAt(const QString &path, uint64_t offset, uint64_t length)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(qint64(offset)))
+        return QByteArray();
+    return file.read(qint64(length));
+}
+
+// Where the committed directory element is, and its bytes.
+std::pair<uint64_t, QByteArray> CommittedDirectory(const QString &path)
+{
+    const QByteArray prefix = BytesAt(path, 0, kQ3RecordSize);
+    if (prefix.size() != qsizetype(kQ3RecordSize))
+        return {};
+    const uint64_t offset = independent::Integer(prefix, 16, 8);
+    const uint64_t end = independent::Integer(prefix, 8, 8);
+    return {offset, BytesAt(path, offset, end > offset ? end - offset : 0)};
+}
+
 } // namespace
 
 // Sessions of five commits of one edited element each, the file opened
 // again between them: free space, the directories that earlier sessions and
 // commits left included, is reused. With edits that keep each element's
-// length the file stays within a tenth of what it holds plus one directory
-// (the room of the other slot); with edits that change lengths it stops
-// growing once the free blocks have taken the new lengths.
+// length, and with edits that grow and shrink elements (which then seldom
+// fit the blocks freed before them), the file stays within a tenth of what
+// it holds plus one directory (the room of the other slot) and stops
+// growing. No commit writes over the directory of the commit before it,
+// which a crash before the prefix switch would need whole.
 TEST_F(Q3DirectorySlotsTest, SessionsOfCommitsReuseFreeSpaceAndTheFileStopsGrowing)
 {
     // Synchronising costs nothing in memory, where there is a memory file system.
@@ -422,7 +450,7 @@ TEST_F(Q3DirectorySlotsTest, SessionsOfCommitsReuseFreeSpaceAndTheFileStopsGrowi
                                    : QDir::tempPath() + QStringLiteral("/quilo-sessions-XXXXXX"));
     ASSERT_TRUE(memory.isValid());
     m_path = memory.filePath(QStringLiteral("Sessions.HFquilo3"));
-    for (const int change : {0, 32}) {
+    for (const int change : {0, 64}) {
         SCOPED_TRACE(change);
         makeNotebook();
         const auto elements = addData(1000, 150, 'a');
@@ -435,20 +463,67 @@ TEST_F(Q3DirectorySlotsTest, SessionsOfCommitsReuseFreeSpaceAndTheFileStopsGrowi
                 const QString &guid = elements[rng() % elements.size()];
                 const int length = int(m_expected[guid.toLatin1()].size()) + int(rng() % (2 * change + 1)) - change;
                 write(guid, QByteArray(std::max(1, length), char('b' + round)));
+                const auto [offset, directory] = CommittedDirectory(m_path);
                 ASSERT_TRUE(commit());
+                EXPECT_EQ(BytesAt(m_path, offset, uint64_t(directory.size())), directory)
+                    << "session " << session << ", commit " << round;
             }
             if (session % 50 != 0)
                 continue;
             const independent::Container file = read();
             expectContents(file);
             const uint64_t size = uint64_t(QFileInfo(m_path).size());
-            if (change == 0)
-                EXPECT_LE(size, LiveBytes(file) + LiveBytes(file) / 10 + DirectoryBytes(file)) << "session " << session;
+            EXPECT_LE(size, LiveBytes(file) + LiveBytes(file) / 10 + DirectoryBytes(file)) << "session " << session;
             if (session == 100)
                 sizeAtHalf = size;
             if (session == 200)
                 EXPECT_LE(size, sizeAtHalf + DirectoryBytes(file));
         }
+        closeAndRemove();
+    }
+}
+
+// The lower elements go, leaving room below the higher ones that nothing
+// written fills: the highest elements move down into it, the slots sink
+// after them and the free end of the file is cut off. A crash before the
+// prefix switch of the commit that moves them leaves the commit before,
+// whole, and the next session moves them again.
+TEST_F(Q3DirectorySlotsTest, TheHighestElementsMoveDownIntoFreedRoomAndTheFileShrinks)
+{
+    for (const bool crash : {false, true}) {
+        SCOPED_TRACE(crash ? "a crash in the moving commit" : "commits");
+        makeNotebook();
+        const auto low = addData(600, 1000, 'a');
+        const auto high = addData(200, 1000, 'b');
+        ASSERT_TRUE(commit());
+        for (const QString &guid : low) {
+            m_fileRefs[guid]->setPossiblyDeleted(true);
+            m_note->dropFileRef(m_fileRefs[guid]);
+            m_expected.erase(guid.toLatin1());
+        }
+        edit(high.back(), 'c');
+        ASSERT_TRUE(commit());
+        // Their blocks are free to be written once the file is opened again.
+        reopenNotebook();
+        const uint64_t before = uint64_t(QFileInfo(m_path).size());
+
+        if (crash) {
+            const std::map<QByteArray, QByteArray> committed = m_expected;
+            edit(high[0], 'c');
+            crashBeforeThePrefixSwitch();
+            m_expected = committed;
+            expectContents(read());
+            reopenNotebook();
+        }
+        for (int round = 0; round < 4; ++round) {
+            write(high[size_t(round)], QByteArray(1000, char('d' + round)));
+            ASSERT_TRUE(commit());
+            expectContents(read());
+        }
+        const independent::Container file = read();
+        const uint64_t size = uint64_t(QFileInfo(m_path).size());
+        EXPECT_LE(size, LiveBytes(file) + LiveBytes(file) / 10 + DirectoryBytes(file));
+        EXPECT_LT(size, before / 2);
         closeAndRemove();
     }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -99,6 +100,42 @@ TEST(Q3FreeSpace, TakesBlocksWithinARangeUpToTheMostAskedFor)
             EXPECT_EQ(placement->length, row.taken->second);
         }
         EXPECT_EQ(Listed(free), row.left);
+    }
+}
+
+// A directory slot goes into the lowest room at or above a place, which may
+// begin inside a free block.
+TEST(Q3FreeSpace, TakesTheLowestRoomFromAPlaceOn)
+{
+    struct Case {
+        const char *name;
+        Blocks free;
+        uint64_t n, from, most;
+        std::optional<std::pair<uint64_t, uint64_t>> taken;  // location, length
+        Blocks left;                                         // by location
+    };
+    const Case cases[] = {
+        {"the lowest that holds it, not the smallest", {{5000, 600}, {1000, 2000}, {3000, 200}}, 500, 0, 0,
+         {{1000, 500}}, {{1500, 1500}, {3000, 200}, {5000, 600}}},
+        {"a block before the place lends its part from there", {{1000, 2000}}, 500, 1500, 0, {{1500, 500}},
+         {{1000, 500}, {2000, 1000}}},
+        {"too little from the place on", {{1000, 800}, {4000, 400}}, 500, 1500, 0, std::nullopt,
+         {{1000, 800}, {4000, 400}}},
+        {"up to the most", {{1000, 5000}}, 500, 0, 1000, {{1000, 1000}}, {{2000, 4000}}},
+        {"less than 364 left over: whole", {{1000, 1200}}, 500, 0, 1000, {{1000, 1200}}, {}},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        std::vector<Q3ElementLocator> free = FreeList(row.free);
+        const std::optional<Q3Placement> placement = TakeQ3LowestRoom(free, row.n, row.from, row.most);
+        ASSERT_EQ(placement.has_value(), row.taken.has_value());
+        if (placement) {
+            EXPECT_EQ(placement->location, row.taken->first);
+            EXPECT_EQ(placement->length, row.taken->second);
+        }
+        Blocks left = Listed(free);
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, row.left);
     }
 }
 
