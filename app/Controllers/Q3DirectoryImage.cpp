@@ -1,11 +1,31 @@
 #include "Controllers/Q3DirectoryImage.h"
 
-#include "bwStrings.h"
-
+#include <QRandomGenerator>
 #include <QSet>
+#include <QUuid>
 
 #include <algorithm>
 #include <cstring>
+
+namespace {
+
+// A FREE entry's GUID means nothing and is never looked up: a GUID of the
+// form of the others, from the fast generator rather than the system's
+// source of randomness that every commit would otherwise ask.
+QByteArray FreeEntryGuid()
+{
+    QRandomGenerator &random = *QRandomGenerator::global();
+    const quint32 first = random.generate();
+    const quint32 second = random.generate();
+    const quint64 rest = random.generate64();
+    const auto byte = [rest](int index) { return quint8(rest >> (8 * index)); };
+    // Version 4, variant 1, as the model's GUIDs are.
+    const QUuid uuid(first, quint16(second), quint16(((second >> 16) & 0x0FFF) | 0x4000), quint8((byte(0) & 0x3F) | 0x80),
+                     byte(1), byte(2), byte(3), byte(4), byte(5), byte(6), byte(7));
+    return uuid.toByteArray(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
 
 void Q3DirectoryImage::clear()
 {
@@ -68,7 +88,7 @@ void Q3DirectoryImage::setFreeBlocks(const std::vector<Q3ElementLocator> &blocks
             put(found.value(), entry);
         } else {
             // A FREE entry's GUID means nothing; a fresh one is only made for a new entry.
-            entry.guid = guidString().toLatin1();
+            entry.guid = FreeEntryGuid();
             m_free.insert(block.location, append(Key{QString(), block.location}, entry));
         }
     }

@@ -197,6 +197,7 @@ bool Q3FileController::updateNotebookPath(const QString &path)
 {
     // Orders running write through the old file object.
     waitForWorkOrders();
+    processFinishedWorkOrders();
     FileErrorCode code = 0;
     std::unique_ptr<BWFileReader> accessor;
     if (m_notebook && m_notebook->hasLockReason())

@@ -436,6 +436,7 @@ private:
     FileErrorCode m_failure = 0;
     bool m_suppressWarning = false;
     bool m_fullSaving = false;
+    bool m_queueWakePosted = false;  // the queue's thread is woken on the next turn of the event loop
     FileErrorCode m_orderError = 0;  // of orders completed while warnings are suppressed
 
     // A full save's new file and directory.

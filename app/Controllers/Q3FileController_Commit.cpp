@@ -81,6 +81,25 @@ Q3ElementLocator SlotBlock(uint64_t location, uint64_t capacity)
     return block;
 }
 
+// Unchanged entries between two changed runs that a commit writes along
+// rather than write the runs apart: a page of them.
+constexpr uint64_t kEntriesWrittenAlong = 4096 / kQ3RecordSize;
+
+// The runs, ascending, with those at most gap entries apart made one; empty runs left out.
+std::vector<Q3DirectoryImage::Run> MergedRuns(const std::vector<Q3DirectoryImage::Run> &runs, uint64_t gap)
+{
+    std::vector<Q3DirectoryImage::Run> merged;
+    for (const Q3DirectoryImage::Run &run : runs) {
+        if (run.count == 0)
+            continue;
+        if (!merged.empty() && run.first <= merged.back().first + merged.back().count + gap)
+            merged.back().count = run.first + run.count - merged.back().first;
+        else
+            merged.push_back(run);
+    }
+    return merged;
+}
+
 // The elements' clock, so that a time fixed for them holds here too.
 uint32_t NowInSeconds()
 {
@@ -418,11 +437,11 @@ void Q3FileController::trimFileEnd()
     uint64_t slotsEnd = 0;
     for (const DirectorySlot &slot : m_slots)
         slotsEnd = std::max(slotsEnd, slot.location + slot.capacity);
-    const uint64_t end = fileSize();
-    const auto last = std::find_if(m_freeSpace.begin(), m_freeSpace.end(), [&](const Q3ElementLocator &block) {
-        return block.location + block.length == end && block.location >= slotsEnd;
-    });
-    if (last == m_freeSpace.end() || !writer()->truncateToLength(last->location))
+    const auto last = std::find_if(m_freeSpace.begin(), m_freeSpace.end(),
+                                   [&](const Q3ElementLocator &block) { return block.location >= slotsEnd; });
+    // The file's size is asked only when there is something to cut.
+    if (last == m_freeSpace.end() || last->location + last->length != fileSize() ||
+        !writer()->truncateToLength(last->location))
         return;
     m_logicalFileSize = last->location;
     m_freeSpace.erase(last);
@@ -574,12 +593,21 @@ bool Q3FileController::commitDirectory(BWFileReaderWriter &file, uint64_t offset
     prefix.guid = notebookGuid.toLatin1();
     uint8_t record[kQ3RecordSize];
     prefix.pack(record);
-    if (!file.writeData(record, kQ3RecordSize, offset))
+    // Each write costs a call into the system, more than writing a few
+    // unchanged entries along: nearby runs go as one, and a run from the
+    // first entry goes with the prefix.
+    std::vector<Q3DirectoryImage::Run> spans = MergedRuns(runs, kEntriesWrittenAlong);
+    std::vector<iovec> first{{record, kQ3RecordSize}};
+    if (!spans.empty() && spans.front().first == 0) {
+        first.push_back({const_cast<uint8_t *>(entries), spans.front().count * kQ3RecordSize});
+        spans.erase(spans.begin());
+    }
+    if (!file.writeData(first, offset))
         return fail("Directory prefix write failed");
     PassReplacementStep("directory prefix written");
-    for (const Q3DirectoryImage::Run &run : runs)
-        if (run.count > 0 && !file.writeData(entries + run.first * kQ3RecordSize, run.count * kQ3RecordSize,
-                                             offset + kQ3RecordSize + run.first * kQ3RecordSize))
+    for (const Q3DirectoryImage::Run &span : spans)
+        if (!file.writeData(entries + span.first * kQ3RecordSize, span.count * kQ3RecordSize,
+                            offset + kQ3RecordSize + span.first * kQ3RecordSize))
             return fail("Directory write failed");
     PassReplacementStep("directory written");
     if (!file.syncData())

@@ -58,11 +58,13 @@ void Q3FileController::runWorkOrder(const std::shared_ptr<Q3WorkOrder> &order)
     BWFileReaderWriter *file = writer();
     QObject *context = m_context.get();
     const std::weak_ptr<Q3FileController> owner = weak_from_this();
-    m_workQueue->dispatch([order, file, context, owner] {
+    const auto job = [order, file, context, owner](bool awaited) {
         order->execute(*file);
-        // The context lives as long as the controller, which ends this queue
-        // before it goes: a completion never reaches a controller that is gone.
-        if (QCoreApplication::instance())
+        // An order that the main thread waits for is completed by the waiter
+        // (every wait is followed by processFinishedWorkOrders). The context
+        // lives as long as the controller, which ends this queue before it
+        // goes: a completion never reaches a controller that is gone.
+        if (!awaited && QCoreApplication::instance())
             QMetaObject::invokeMethod(
                 context,
                 [order, owner] {
@@ -70,7 +72,26 @@ void Q3FileController::runWorkOrder(const std::shared_ptr<Q3WorkOrder> &order)
                         controller->workOrderFinished(order);
                 },
                 Qt::QueuedConnection);
-    });
+    };
+    // Without an event loop the queue's thread starts at once. With one, it
+    // starts when the main thread returns to the loop: a commit that gives
+    // orders and waits for them at once (the notebook's record, a save tick's
+    // elements) writes them itself, and no other thread touches their data.
+    if (!QCoreApplication::instance()) {
+        m_workQueue->dispatch(job);
+        return;
+    }
+    m_workQueue->dispatch(job, Q3QueueStart::OnWake);
+    if (!m_queueWakePosted) {
+        m_queueWakePosted = true;
+        QMetaObject::invokeMethod(
+            context,
+            [this] {
+                m_queueWakePosted = false;
+                m_workQueue->wake();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void Q3FileController::workOrderFinished(const std::shared_ptr<Q3WorkOrder> &order)

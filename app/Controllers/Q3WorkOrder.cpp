@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -77,23 +78,19 @@ bool Q3WorkOrder::executeCore(BWFileReaderWriter &writer)
     uint8_t record[kQ3RecordSize];
     const uint32_t time = uint32_t(std::min<uint64_t>(m_modificationTime, UINT32_MAX));
     m_locator.elementPrefix(m_guid, time).pack(record);
-    uint64_t offset = m_locator.location;
-    // A failed prefix or extension write keeps code 0 ("Unknown error").
-    if (!writer.writeData(record, kQ3RecordSize, offset))
-        return false;
-    PassReplacementStep("element prefix written");
-    offset += kQ3RecordSize;
-    if (!m_extension.isEmpty()) {
-        BW_ASSERT(m_locator.format == kQ3FormatUnknown, "Extension with known data format");
-        if (!writer.writeData(m_extension.constData(), m_locator.extensionLength, offset))
-            return false;
-        offset += m_locator.extensionLength;
+    BW_ASSERT(m_extension.isEmpty() || m_locator.format == kQ3FormatUnknown, "Extension with known data format");
+    // Prefix, extension and the data in memory go in one write.
+    std::vector<iovec> pieces{{record, kQ3RecordSize},
+                              {const_cast<char *>(m_extension.constData()), m_locator.extensionLength}};
+    if (m_filePath.isEmpty())
+        pieces.push_back({const_cast<char *>(m_data.constData()), size_t(m_data.size())});
+    const bool written = writer.writeData(pieces, m_locator.location);
+    if (!m_filePath.isEmpty()) {
+        // A failed prefix or extension write keeps code 0 ("Unknown error").
+        return written && copyFileTo(writer, m_locator.location + kQ3RecordSize + m_locator.extensionLength);
     }
-    if (!m_filePath.isEmpty())
-        return copyFileTo(writer, offset);
-    const bool written = m_data.isEmpty() || writer.writeData(m_data.constData(), uint64_t(m_data.size()), offset);
     m_error = writer.error();
-    PassReplacementStep("element data written");
+    PassReplacementStep("element written");
     return written;
 }
 
@@ -146,7 +143,7 @@ bool Q3WorkOrder::copyFileTo(BWFileReaderWriter &writer, uint64_t offset)
         m_error = kFileErrorCantRead;
         return false;
     }
-    PassReplacementStep("element data written");
+    PassReplacementStep("element written");
     return true;
 }
 

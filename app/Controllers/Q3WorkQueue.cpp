@@ -15,13 +15,19 @@ Q3WorkQueue::~Q3WorkQueue()
     m_thread.join();
 }
 
-void Q3WorkQueue::dispatch(std::function<void()> job)
+void Q3WorkQueue::dispatch(std::function<void(bool awaited)> job, Q3QueueStart start)
 {
     {
         std::lock_guard lock(m_lock);
         m_jobs.push_back(std::move(job));
         ++m_given;
     }
+    if (start == Q3QueueStart::Now)
+        wake();
+}
+
+void Q3WorkQueue::wake()
+{
     m_jobGiven.notify_one();
 }
 
@@ -29,12 +35,14 @@ void Q3WorkQueue::waitForAll()
 {
     std::unique_lock lock(m_lock);
     const uint64_t target = m_given;
+    ++m_waiters;
     while (m_done < target) {
         if (!m_running && !m_jobs.empty())
             runFront(lock);
         else
             m_jobDone.wait(lock);
     }
+    --m_waiters;
 }
 
 void Q3WorkQueue::run()
@@ -51,11 +59,12 @@ void Q3WorkQueue::run()
 
 void Q3WorkQueue::runFront(std::unique_lock<std::mutex> &lock)
 {
-    std::function<void()> job = std::move(m_jobs.front());
+    std::function<void(bool)> job = std::move(m_jobs.front());
     m_jobs.pop_front();
     m_running = true;
+    const bool awaited = m_waiters > 0;
     lock.unlock();
-    job();
+    job(awaited);
     lock.lock();
     m_running = false;
     ++m_done;

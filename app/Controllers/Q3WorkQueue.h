@@ -19,6 +19,15 @@
 // had run them, and waking that thread and being woken by it costs more than
 // a small job. Jobs still run one at a time and in the order given, so the
 // order of the writes is the same whichever thread runs them.
+//
+// A job is told whether a thread waits for it: that thread learns of its end
+// from the wait, and needs no word from the job.
+//
+// A job may be given without waking the queue's thread, which then starts
+// on it when woken: a thread that gives jobs and waits for them at once
+// runs them itself, and no other thread touches them.
+enum class Q3QueueStart { Now, OnWake };
+
 class Q3WorkQueue
 {
 public:
@@ -28,7 +37,10 @@ public:
     Q3WorkQueue &operator=(const Q3WorkQueue &) = delete;
 
     const QString &name() const { return m_name; }
-    void dispatch(std::function<void()> job);
+    // The job is called with whether a thread waits for it as it starts.
+    void dispatch(std::function<void(bool awaited)> job, Q3QueueStart start = Q3QueueStart::Now);
+    // Starts the queue's thread on the jobs given.
+    void wake();
     void waitForAll();
 
 private:
@@ -42,9 +54,10 @@ private:
     // only for what it waits for.
     std::condition_variable m_jobGiven;
     std::condition_variable m_jobDone;
-    std::deque<std::function<void()>> m_jobs;
+    std::deque<std::function<void(bool)>> m_jobs;
     uint64_t m_given = 0;
     uint64_t m_done = 0;
+    int m_waiters = 0;
     bool m_running = false;
     bool m_stopping = false;
     std::thread m_thread;

@@ -3,6 +3,8 @@
 #include "BWFileReader.h"
 
 #include <mutex>
+#include <span>
+#include <sys/uio.h>
 
 // A reader that also writes, at explicit offsets, and synchronises and
 // truncates the file. Those three are serialised on the object, so that
@@ -23,6 +25,9 @@ public:
     bool writeData(const void *bytes, uint64_t length);
     // Writes all the bytes at the offset.
     bool writeData(const void *bytes, uint64_t length, uint64_t offset);
+    // Writes the pieces one after the other from the offset, in one call
+    // where the system takes them all.
+    bool writeData(std::span<const iovec> pieces, uint64_t offset);
     // Flushes the file to the disk (fsync).
     bool sync();
     // Flushes the file's data and what reading it back needs, such as its
@@ -35,10 +40,11 @@ protected:
 
 private:
     friend class BWFileReader;
-    // Takes the object's lock, runs the C library call and marks the size stale;
-    // a negative answer sets the error.
+    // Takes the object's lock and runs the C library call, which reaches up
+    // to the given offset, marking the size stale when it reaches past the
+    // end or fails; a negative answer sets the error.
     template <typename Call>
-    bool changeFile(Call call);
+    bool changeFile(uint64_t reach, Call call);
 
     std::recursive_mutex m_lock;
 };

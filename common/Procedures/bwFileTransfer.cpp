@@ -1,8 +1,11 @@
 #include "bwFileTransfer.h"
 
+#include <algorithm>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -39,6 +42,31 @@ FileErrorCode WriteFully(int descriptor, const void *bytes, uint64_t count, uint
 {
     return TransferFully(kFileActionWrite, count, [&](uint64_t done, uint64_t left) {
         return pwrite(descriptor, static_cast<const char *>(bytes) + done, left, off_t(offset + done));
+    });
+}
+
+FileErrorCode WriteFullyGathered(int descriptor, std::span<const iovec> pieces, uint64_t offset)
+{
+    std::vector<iovec> left(pieces.begin(), pieces.end());
+    std::erase_if(left, [](const iovec &piece) { return piece.iov_len == 0; });
+    uint64_t count = 0;
+    for (const iovec &piece : left)
+        count += piece.iov_len;
+    size_t first = 0;
+    uint64_t passed = 0;  // bytes already taken off the front of the pieces
+    return TransferFully(kFileActionWrite, count, [&](uint64_t done, uint64_t) {
+        // A call that wrote part: the rest goes in the next one.
+        for (uint64_t advance = done - passed; advance > 0;) {
+            const uint64_t step = std::min<uint64_t>(advance, left[first].iov_len);
+            left[first].iov_base = static_cast<char *>(left[first].iov_base) + step;
+            left[first].iov_len -= step;
+            advance -= step;
+            if (left[first].iov_len == 0)
+                ++first;
+        }
+        passed = done;
+        const int pieceCount = int(std::min<size_t>(left.size() - first, IOV_MAX));
+        return pwritev(descriptor, left.data() + first, pieceCount, off_t(offset + done));
     });
 }
 

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <span>
+#include <sys/uio.h>
 
 // Whole transfers on a file descriptor. The C library may move fewer bytes than
 // asked, or be interrupted by a signal before moving any: these go on until all
@@ -13,6 +15,9 @@
 
 FileErrorCode ReadFully(int descriptor, void *buffer, uint64_t count, uint64_t offset);
 FileErrorCode WriteFully(int descriptor, const void *bytes, uint64_t count, uint64_t offset);
+// The pieces one after the other from the offset, in one call where the C
+// library takes them all.
+FileErrorCode WriteFullyGathered(int descriptor, std::span<const iovec> pieces, uint64_t offset);
 // At the descriptor's current position, which moves on.
 FileErrorCode WriteSequentially(int descriptor, const void *bytes, uint64_t count);
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -138,6 +139,14 @@ TEST_F(FileReaderTest, ReaderWriterWritesAtOffsetsAndKnowsTheNewSize)
     EXPECT_TRUE(file->truncateToLength(8));
     EXPECT_EQ(file->fileSize(), 8u);
     EXPECT_EQ(ReadTestFile(m_path), QByteArray("head") + m_content.mid(4, 4));
+    // Pieces written one after the other, within the file and past its end.
+    char first[] = "ab";
+    char second[] = "cde";
+    EXPECT_TRUE(file->writeData(std::vector<iovec>{{first, 2}, {nullptr, 0}, {second, 3}}, 1));
+    EXPECT_EQ(file->fileSize(), 8u);
+    EXPECT_TRUE(file->writeData(std::vector<iovec>{{second, 3}, {first, 2}}, 6));
+    EXPECT_EQ(file->fileSize(), 11u);
+    EXPECT_EQ(ReadTestFile(m_path), QByteArray("habcde") + "cdeab");
 
     LogCapture capture;
     EXPECT_FALSE(file->writeData("x", 1));

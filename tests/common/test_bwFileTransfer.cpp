@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <csignal>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -53,6 +55,30 @@ TEST(FileTransfer, WritesEverythingThroughPartialAndInterruptedWrites)
     EXPECT_TRUE(received == sent);
     close(ends[0]);
     sigaction(SIGUSR1, &previous, nullptr);
+}
+
+// The system takes at most IOV_MAX pieces a call: a gathered write of more
+// goes on from the first piece not yet written, empty pieces among them.
+TEST(FileTransfer, AGatheredWriteOfMorePiecesThanACallTakesLandsInOrder)
+{
+    char name[] = "/tmp/transfer-XXXXXX";
+    const int descriptor = mkstemp(name);
+    ASSERT_GE(descriptor, 0);
+    unlink(name);
+    std::vector<QByteArray> texts;
+    QByteArray expected(7, '\0');
+    for (int index = 0; index < 3 * IOV_MAX + 5; ++index) {
+        texts.push_back(QByteArray(index % 4, char('a' + index % 26)));
+        expected += texts.back();
+    }
+    std::vector<iovec> pieces;
+    for (QByteArray &text : texts)
+        pieces.push_back({text.data(), size_t(text.size())});
+    ASSERT_EQ(WriteFullyGathered(descriptor, pieces, 7), 0);
+    QByteArray written(expected.size(), '\0');
+    ASSERT_EQ(ReadFully(descriptor, written.data(), uint64_t(written.size()), 0), 0);
+    EXPECT_TRUE(written == expected);
+    close(descriptor);
 }
 
 TEST(FileTransfer, AReadThatEndsShortIsAReadError)

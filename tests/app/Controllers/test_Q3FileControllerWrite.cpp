@@ -508,14 +508,14 @@ TEST_F(Q3FileControllerWriteTest, AWholeFileSaveCopiesStoredDataWithItsTypeAndFo
 // file stays, the user hears once, and the next commit writes it again.
 namespace {
 
-// Fails the element write whose prefix is the target's in count (1 the
-// first), on the work queue, as a full disk would; 0 fails none.
+// Fails the element write that is the target's in count (1 the first), on
+// the work queue, as a full disk would; 0 fails none.
 struct FailingWrite {
     static inline std::atomic<int> target{0};
     static inline std::atomic<int> count{0};
     static void hook(const char *step)
     {
-        if (std::strcmp(step, "element prefix written") == 0 && ++count == target)
+        if (std::strcmp(step, "element written") == 0 && ++count == target)
             throw std::runtime_error("disk full");
     }
     explicit FailingWrite(int failing)

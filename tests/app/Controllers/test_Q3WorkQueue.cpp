@@ -23,9 +23,9 @@ struct Record {
 };
 
 // A job that notes its number and stays for the pause.
-std::function<void()> Job(Record &record, int number, std::chrono::microseconds pause)
+std::function<void(bool)> Job(Record &record, int number, std::chrono::microseconds pause)
 {
-    return [&record, number, pause] {
+    return [&record, number, pause](bool) {
         if (record.running.fetch_add(1) != 0)
             record.overlapped = true;
         {
@@ -102,6 +102,28 @@ TEST(Q3WorkQueueTest, JobsGivenBehindALongOneAndLeftAtTheEndAllRunInOrder)
     }
     EXPECT_EQ(record.order, Numbers(210));
     EXPECT_FALSE(record.overlapped);
+}
+
+// A job started while a thread waits for the queue is told so, whoever runs
+// it; a job that nobody waits for is not.
+TEST(Q3WorkQueueTest, AJobIsToldWhetherAThreadWaitsForIt)
+{
+    std::atomic<bool> firstStarted{false};
+    std::vector<bool> awaited(3);
+    {
+        Q3WorkQueue queue(QStringLiteral("q3db.Test"));
+        queue.dispatch([&](bool waited) {
+            awaited[0] = waited;
+            firstStarted = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        });
+        while (!firstStarted)
+            std::this_thread::yield();
+        queue.dispatch([&](bool waited) { awaited[1] = waited; });
+        queue.waitForAll();
+        queue.dispatch([&](bool waited) { awaited[2] = waited; });
+    }
+    EXPECT_EQ(awaited, (std::vector<bool>{false, true, false}));
 }
 
 } // namespace Q3WorkQueueTests
