@@ -442,7 +442,7 @@ private:
     // A full save's new file and directory.
     std::unique_ptr<BWFileReaderWriter> m_fileWriter;
     std::unique_ptr<BWArray> m_newDirectory;
-    QStringList m_savedDataGuids;
+    QSet<QString> m_savedDataGuids;
     uint64_t m_newFileOffset = 0;
 
     std::vector<Q3FileObserver> m_fileObservers;

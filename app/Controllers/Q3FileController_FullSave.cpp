@@ -403,7 +403,7 @@ bool Q3FileController::copyPendingData(SaveInfo &saveInfo)
         if (file->domain() == 1) {
             auto *stored = dynamic_cast<Q3StoredFileRef *>(element.get());
             BW_ASSERT(!stored || stored->linkOnly() || stored->isVideoFile(), "Unexpected external file ref");
-            m_savedDataGuids.append(it.value());
+            m_savedDataGuids.insert(it.value());
             if (!writeRecord(*element, saveInfo, kQ3TypeFileRef, "File ref XML save failed"))
                 return false;
         } else if (file->domain() == 2 && !saveData(*element, it.value(), saveInfo)) {
@@ -422,7 +422,7 @@ bool Q3FileController::saveData(const QString &lumx, const QString &guid, NBElem
     BW_ASSERT(saveInfo.mode <= kSaveModeSaveAs && m_fullSaving, "Called for odd save type", return false);
     if (m_savedDataGuids.contains(guid))
         return true;
-    m_savedDataGuids.append(guid);
+    m_savedDataGuids.insert(guid);
     BW_ASSERT(lumx.startsWith(kLumxHeader), "Text note data is not LUMX");
     if (saveInfo.password.isEmpty())
         return writeString(lumx, guid, kQ3TypeData, kQ3FormatLumx);
@@ -443,7 +443,7 @@ bool Q3FileController::saveData(NBElement &fileRef, const QString &guid, SaveInf
     BW_ASSERT(saveInfo.mode <= kSaveModeSaveAs && m_fullSaving, "Called for odd save type", return false);
     if (m_savedDataGuids.contains(guid))
         return true;
-    m_savedDataGuids.append(guid);
+    m_savedDataGuids.insert(guid);
     auto *file = dynamic_cast<NBFileReference *>(&fileRef);
     if (!file)
         return false;
