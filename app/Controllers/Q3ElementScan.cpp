@@ -58,17 +58,18 @@ uint64_t NextTag(BWFileReader &reader, uint64_t from, uint64_t to, std::vector<u
 
 } // namespace
 
-bool Q3EntryMatchesElement(BWFileReader &reader, const Q3DBDirectoryEntry &entry, uint64_t end)
+std::optional<uint32_t> Q3MatchingElementFormat(BWFileReader &reader, const Q3DBDirectoryEntry &entry, uint64_t end)
 {
     if (!Q3DBEntryInBounds(entry, end))
-        return false;
+        return std::nullopt;
     uint8_t record[kQ3RecordSize];
     if (!reader.readDataTo(record, kQ3RecordSize, entry.location))
-        return false;
+        return std::nullopt;
     const Q3DBElementPrefix element = Q3DBElementPrefix::unpack(record);
-    if (element.tag != kQ3ElementTag || element.guid != entry.guid || element.dataLength != entry.dataLength)
-        return false;
-    return (element.format == kQ3FormatUnknown || entry.extensionLength == 0) && entry.wastedBytes <= kMaxWastedBytes;
+    if (element.tag != kQ3ElementTag || element.guid != entry.guid || element.dataLength != entry.dataLength ||
+        (element.format != kQ3FormatUnknown && entry.extensionLength != 0) || entry.wastedBytes > kMaxWastedBytes)
+        return std::nullopt;
+    return element.format;
 }
 
 std::vector<Q3FoundElement> Q3ScanElements(BWFileReader &reader, uint64_t from, uint64_t to)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class BWFileReader;
@@ -14,11 +15,12 @@ class BWFileReader;
 // with a 64-byte prefix that carries its tag, type, format, data length and
 // GUID, so an element can be found and checked without any directory.
 
-// Whether the block that the entry names begins with an element prefix that
-// agrees with it: the element tag, the same GUID and data length, extension
-// bytes only for data of an unknown format, and no more slack than a block
-// can keep. The block must also lie before `end`.
-bool Q3EntryMatchesElement(BWFileReader &reader, const Q3DBDirectoryEntry &entry, uint64_t end);
+// The data format of the element whose block the entry names, when the
+// block begins with an element prefix that agrees with the entry: the
+// element tag, the same GUID and data length, extension bytes only for data
+// of an unknown format, and no more slack than a block can keep. The block
+// must also lie before `end`. None when it does not agree.
+std::optional<uint32_t> Q3MatchingElementFormat(BWFileReader &reader, const Q3DBDirectoryEntry &entry, uint64_t end);
 
 // An element found by its prefix.
 struct Q3FoundElement {

@@ -226,10 +226,11 @@ public:
     bool readQ3DB(int32_t &type, const BWFileLocator *locator, QString &guid, QStringList &fileRefGuids,
                   bool reportErrors);
     // Enters the directory's entries into the directory and the free list; the
-    // NTBK entry must carry the notebook GUID when one is given. False with
-    // the reason in error.
+    // NTBK entry must carry the notebook GUID when one is given. The data
+    // formats of the entries, when given (0: not known), are kept in the
+    // locators. False with the reason in error.
     bool storeDirectory(const uint8_t *entries, uint64_t entryCount, const std::optional<QString> &notebookGuid,
-                        QStringList &fileRefGuids, QString &error);
+                        QStringList &fileRefGuids, QString &error, const uint32_t *formats = nullptr);
     // The locator's data format, read from its element prefix on first use
     // (ERR when that cannot be read).
     uint32_t formatFromLocator(Q3ElementLocator &locator);

@@ -98,8 +98,9 @@ bool Q3FileController::readPrefix(Q3DBFilePrefix &prefix, QString &message)
 
 bool Q3FileController::storeDirectory(const uint8_t *entries, uint64_t entryCount,
                                       const std::optional<QString> &notebookGuid, QStringList &fileRefGuids,
-                                      QString &error)
+                                      QString &error, const uint32_t *formats)
 {
+    m_directory.reserve(qsizetype(entryCount));
     for (uint64_t index = 0; index < entryCount; ++index) {
         const Q3DBDirectoryEntry entry = Q3DBDirectoryEntry::unpack(entries + index * kQ3RecordSize);
         // Every entry's bounds are checked, an IGNO entry's too, before it is dropped.
@@ -125,6 +126,7 @@ bool Q3FileController::storeDirectory(const uint8_t *entries, uint64_t entryCoun
         }
         locator.extensionLength = entry.extensionLength;
         locator.type = entry.type;
+        locator.format = formats ? formats[index] : 0;
         locator.embeddedInText = entry.embeddedInText != 0;
         m_directory.insert(guid, locator);
         if (entry.type == kQ3TypePreview)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 // Recovering what a damaged container still holds. Elements are found by
 // their own prefixes where the directory does not name them rightly: a
@@ -75,27 +76,51 @@ bool Q3FileController::storeCheckedDirectory(const Q3DBDirectoryData &entries, c
                                              const QString &guid, QStringList &fileRefGuids, Q3Repair &repair,
                                              QString &message)
 {
-    std::vector<uint8_t> kept;
-    kept.reserve(entries.length);
-    std::vector<Q3DBDirectoryEntry> damaged;
-    for (uint64_t index = 0; index < entries.count(); ++index) {
-        const uint8_t *record = entries.entries.get() + index * kQ3RecordSize;
-        const Q3DBDirectoryEntry entry = Q3DBDirectoryEntry::unpack(record);
+    // The prefixes are read in file order, so that reads that follow one
+    // another are served from the reader's window; the entries keep their order.
+    std::vector<Q3DBDirectoryEntry> unpacked;
+    unpacked.reserve(entries.count());
+    for (uint64_t index = 0; index < entries.count(); ++index)
+        unpacked.push_back(Q3DBDirectoryEntry::unpack(entries.entries.get() + index * kQ3RecordSize));
+    std::vector<uint64_t> byLocation(unpacked.size());
+    std::iota(byLocation.begin(), byLocation.end(), 0);
+    std::sort(byLocation.begin(), byLocation.end(),
+              [&](uint64_t a, uint64_t b) { return unpacked[a].location < unpacked[b].location; });
+    // The format of each sound element entry, read from its prefix; none
+    // for an entry that is dropped or damaged.
+    std::vector<std::optional<uint32_t>> formats(unpacked.size());
+    std::vector<bool> sound(unpacked.size());
+    for (const uint64_t index : byLocation) {
+        const Q3DBDirectoryEntry &entry = unpacked[index];
         if (entry.type == kQ3TypeIgnore)
             continue;
         // The notebook's own entry must name the notebook; storing it says so.
         const bool otherNotebook = entry.type == kQ3TypeNotebook && entry.guid != prefix.guid;
-        const bool sound = otherNotebook || (entry.type == kQ3TypeFree
-                                                 ? Q3DBEntryInBounds(entry, prefix.logicalSize)
-                                                 : Q3EntryMatchesElement(*m_accessor, entry, prefix.logicalSize));
-        if (sound)
-            kept.insert(kept.end(), record, record + kQ3RecordSize);
-        else if (entry.type == kQ3TypeFree)
-            LogString(QStringLiteral("Free block past the file's end dropped -- %1").arg(m_notebookPath));
-        else
-            damaged.push_back(entry);
+        if (entry.type != kQ3TypeFree && !otherNotebook)
+            formats[index] = Q3MatchingElementFormat(*m_accessor, entry, prefix.logicalSize);
+        sound[index] = otherNotebook || formats[index].has_value() ||
+                       (entry.type == kQ3TypeFree && Q3DBEntryInBounds(entry, prefix.logicalSize));
     }
-    if (!storeDirectory(kept.data(), kept.size() / kQ3RecordSize, guid, fileRefGuids, message))
+    std::vector<uint8_t> kept;
+    kept.reserve(entries.length);
+    std::vector<uint32_t> keptFormats;
+    keptFormats.reserve(unpacked.size());
+    std::vector<Q3DBDirectoryEntry> damaged;
+    for (uint64_t index = 0; index < unpacked.size(); ++index) {
+        const Q3DBDirectoryEntry &entry = unpacked[index];
+        if (entry.type == kQ3TypeIgnore)
+            continue;
+        if (sound[index]) {
+            const uint8_t *record = entries.entries.get() + index * kQ3RecordSize;
+            kept.insert(kept.end(), record, record + kQ3RecordSize);
+            keptFormats.push_back(formats[index].value_or(0));
+        } else if (entry.type == kQ3TypeFree) {
+            LogString(QStringLiteral("Free block past the file's end dropped -- %1").arg(m_notebookPath));
+        } else {
+            damaged.push_back(entry);
+        }
+    }
+    if (!storeDirectory(kept.data(), kept.size() / kQ3RecordSize, guid, fileRefGuids, message, keptFormats.data()))
         return false;
     if (damaged.empty()) {
         if (!m_readOnly)
@@ -353,7 +378,7 @@ bool Q3FileController::isValidDirectory(Q3DBFilePrefix &candidate, const QByteAr
                 return false;
             continue;
         }
-        if (!Q3EntryMatchesElement(*m_accessor, entry, end))
+        if (!Q3MatchingElementFormat(*m_accessor, entry, end))
             return false;
     }
     candidate.logicalSize = end;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,14 +86,55 @@ uint64_t BWFileReader::actualFileSize()
     return m_fileSize;
 }
 
+namespace {
+
+// Reads of at most this many bytes go through the window, which holds this many.
+constexpr uint64_t kWindowedRead = 4096;
+constexpr uint64_t kReadWindow = 128 * 1024;
+
+} // namespace
+
 bool BWFileReader::readDataTo(void *destination, uint64_t length, uint64_t offset)
 {
     const uint64_t size = fileSize();
     BW_ASSERT(length <= size && offset <= size - length, "Attempt to read past end of file", return false);
+    if (length <= kWindowedRead && readThroughWindow(destination, length, offset, size))
+        return true;
     const FileErrorCode code = ReadFully(m_fileNumber, destination, length, offset);
     if (code != 0)
         m_error = code;
     return code == 0;
+}
+
+bool BWFileReader::readThroughWindow(void *destination, uint64_t length, uint64_t offset, uint64_t size)
+{
+    std::lock_guard lock(m_windowLock);
+    const bool follows = offset >= m_lastReadEnd && offset - m_lastReadEnd <= kReadWindow;
+    m_lastReadEnd = offset + length;
+    // A read elsewhere ends the run: it and those after it see the file as
+    // it is now, also where another process wrote it.
+    if (!follows) {
+        m_window.clear();
+        return false;
+    }
+    const auto inWindow = [&] { return offset >= m_windowStart && offset + length <= m_windowStart + m_window.size(); };
+    if (!inWindow()) {
+        m_window.resize(std::min(kReadWindow, size - offset));
+        m_windowStart = offset;
+        if (ReadFully(m_fileNumber, m_window.data(), m_window.size(), offset) != 0)
+            m_window.clear();
+    }
+    if (!inWindow())
+        return false;
+    std::memcpy(destination, m_window.data() + (offset - m_windowStart), length);
+    return true;
+}
+
+void BWFileReader::dropReadWindow(uint64_t from, uint64_t to)
+{
+    std::lock_guard lock(m_windowLock);
+    if (from < m_windowStart + m_window.size() && to > m_windowStart)
+        m_window.clear();
 }
 
 const uint8_t *BWFileReader::readDataFrom(uint64_t offset, uint64_t &length)

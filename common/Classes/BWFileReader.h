@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 // What to do about the write mutex when a file is opened for writing.
 enum WriteMutexOption : int32_t {
@@ -50,6 +52,11 @@ public:
 
     // Copies exactly length bytes from the offset; a range past the end is
     // asserted and refused without touching error. Safe on any thread.
+    //
+    // Small reads that follow one another through the file (a notebook read
+    // element by element in file order) are served from a window of the
+    // file read ahead: one call into the system for many reads. Writes
+    // through this object drop the window where they touch it.
     bool readDataTo(void *destination, uint64_t length, uint64_t offset);
     // The bytes from the offset in the object's block buffer (valid until the
     // next block read), as many as the file holds up to 4096, their count in
@@ -81,9 +88,14 @@ protected:
     int fileNumber() const { return m_fileNumber; }
     void setError(FileErrorCode code) { m_error = code; }
     void markSizeChanged() { m_fileSizeChanged = true; }
+    // The file changed in [from, to): the window read ahead goes where it overlaps.
+    void dropReadWindow(uint64_t from, uint64_t to);
 
 private:
     FileErrorCode openFile(const QString &path, int32_t mutexOption, QString *owner);
+    // Serves the read from the window, reading the window first when the
+    // read follows the last one closely; false when it is not served so.
+    bool readThroughWindow(void *destination, uint64_t length, uint64_t offset, uint64_t size);
 
     QString m_filePath;
     int m_fileNumber = -1;
@@ -92,4 +104,8 @@ private:
     std::unique_ptr<BWWriteMutex> m_mutex;
     std::atomic<FileErrorCode> m_error{0};
     std::atomic<bool> m_fileSizeChanged{false};
+    std::mutex m_windowLock;
+    std::vector<uint8_t> m_window;
+    uint64_t m_windowStart = 0;
+    uint64_t m_lastReadEnd = 0;
 };

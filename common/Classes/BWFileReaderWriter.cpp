@@ -31,13 +31,15 @@ int BWFileReaderWriter::readType() const
 // The size kept stays good through writes within the file and
 // synchronisations: only a call that reaches past its end (a truncation
 // always does) or fails (a failed write may have written part) has it read
-// again.
+// again. What the call changes, [from, reach), leaves the read window.
 template <typename Call>
-bool BWFileReaderWriter::changeFile(uint64_t reach, Call call)
+bool BWFileReaderWriter::changeFile(uint64_t from, uint64_t reach, Call call)
 {
     std::lock_guard lock(m_lock);
     const bool beyondEnd = reach > fileSize();
     const FileErrorCode code = call();
+    if (reach > from)
+        dropReadWindow(from, reach);
     if (beyondEnd || code != 0)
         markSizeChanged();
     if (code != 0)
@@ -55,7 +57,7 @@ bool BWFileReaderWriter::writeData(const void *, uint64_t)
 bool BWFileReaderWriter::writeData(const void *bytes, uint64_t length, uint64_t offset)
 {
     const uint64_t reach = offset > UINT64_MAX - length ? UINT64_MAX : offset + length;
-    return changeFile(reach, [&] { return WriteFully(fileNumber(), bytes, length, offset); });
+    return changeFile(offset, reach, [&] { return WriteFully(fileNumber(), bytes, length, offset); });
 }
 
 bool BWFileReaderWriter::writeData(std::span<const iovec> pieces, uint64_t offset)
@@ -63,22 +65,23 @@ bool BWFileReaderWriter::writeData(std::span<const iovec> pieces, uint64_t offse
     uint64_t reach = offset;
     for (const iovec &piece : pieces)
         reach = reach > UINT64_MAX - piece.iov_len ? UINT64_MAX : reach + piece.iov_len;
-    return changeFile(reach, [&] { return WriteFullyGathered(fileNumber(), pieces, offset); });
+    return changeFile(offset, reach, [&] { return WriteFullyGathered(fileNumber(), pieces, offset); });
 }
 
 bool BWFileReaderWriter::sync()
 {
-    return changeFile(0, [&] { return WriteCallOutcome(RetryInterrupted([&] { return fsync(fileNumber()); })); });
+    return changeFile(0, 0, [&] { return WriteCallOutcome(RetryInterrupted([&] { return fsync(fileNumber()); })); });
 }
 
 bool BWFileReaderWriter::syncData()
 {
-    return changeFile(0, [&] { return WriteCallOutcome(RetryInterrupted([&] { return fdatasync(fileNumber()); })); });
+    return changeFile(0, 0,
+                      [&] { return WriteCallOutcome(RetryInterrupted([&] { return fdatasync(fileNumber()); })); });
 }
 
 bool BWFileReaderWriter::truncateToLength(uint64_t length)
 {
-    return changeFile(UINT64_MAX, [&] {
+    return changeFile(0, UINT64_MAX, [&] {
         return WriteCallOutcome(RetryInterrupted([&] { return ftruncate(fileNumber(), off_t(length)); }));
     });
 }

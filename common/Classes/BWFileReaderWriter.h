@@ -40,11 +40,11 @@ protected:
 
 private:
     friend class BWFileReader;
-    // Takes the object's lock and runs the C library call, which reaches up
-    // to the given offset, marking the size stale when it reaches past the
+    // Takes the object's lock and runs the C library call, which changes the
+    // file in [from, reach), marking the size stale when it reaches past the
     // end or fails; a negative answer sets the error.
     template <typename Call>
-    bool changeFile(uint64_t reach, Call call);
+    bool changeFile(uint64_t from, uint64_t reach, Call call);
 
     std::recursive_mutex m_lock;
 };

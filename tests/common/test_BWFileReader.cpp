@@ -154,6 +154,33 @@ TEST_F(FileReaderTest, ReaderWriterWritesAtOffsetsAndKnowsTheNewSize)
     EXPECT_TRUE(capture.hasAssertion(QStringLiteral("Current position not supported")));
 }
 
+// Small reads in file order come from a window read ahead: a write through
+// the object between them, within the window or reaching past it, is what
+// the next read sees, as is a read back to an earlier place.
+TEST_F(FileReaderTest, ReadsInFileOrderSeeTheWritesBetweenThem)
+{
+    const std::unique_ptr<BWFileReaderWriter> file = BWFileReaderWriter::create(m_path, kWriteMutexNone, nullptr, nullptr);
+    ASSERT_TRUE(file);
+    QByteArray expected = m_content;
+    const auto read = [&](uint64_t offset, uint64_t length) {
+        QByteArray bytes(qsizetype(length), '\0');
+        EXPECT_TRUE(file->readDataTo(bytes.data(), length, offset));
+        EXPECT_EQ(bytes, expected.mid(qsizetype(offset), qsizetype(length))) << "at " << offset;
+    };
+    read(0, 64);
+    read(64, 64);
+    ASSERT_TRUE(file->writeData("written", 7, 200));
+    expected.replace(200, 7, "written");
+    read(128, 100);
+    ASSERT_TRUE(file->writeData(std::vector<iovec>{{const_cast<char *>("tail"), 4}}, 9998));
+    expected.replace(9998, 2, "tail");
+    read(300, 64);
+    read(9990, 12);
+    ASSERT_TRUE(file->truncateToLength(5000));
+    expected.truncate(5000);
+    read(100, 200);
+}
+
 TEST_F(FileReaderTest, ReaderWriterReportsADiskFull)
 {
     const std::unique_ptr<BWFileReaderWriter> full =
