@@ -10,7 +10,6 @@
 // commits of small changes: its size against the sum of its elements, and
 // the entries that no element of the model names any more.
 
-#include "BWPreferences.h"
 #include "Controllers/NBNotebookManager.h"
 #include "Controllers/Q3FileController.h"
 #include "Core/fileSupport.h"
@@ -20,8 +19,8 @@
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
-#include "ScopedEnvironment.h"
 #include "benchLargeNotebook.h"
+#include "benchNotebookManager.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -53,17 +52,10 @@ void Fail(const char *what)
 // The notebook file and the database of its records, made once.
 struct Notebook {
     Notebook()
+        : folder(SharedBenchManager().folder), manager(SharedBenchManager().manager),
+          path(NotebookFolderPath() + QStringLiteral("/Large.HFquilo3")),
+          database(folder.filePath(QStringLiteral("records.sqlite")))
     {
-        environment.set("HOME", folder.path());
-        environment.set("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")));
-        environment.set("XDG_CACHE_HOME", folder.filePath(QStringLiteral("cache")));
-        environment.set("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")));
-        preferences = std::make_unique<BWPreferences>();
-        manager = std::make_unique<NBNotebookManager>(*preferences);
-        if (!manager->identifyNotebookFolder())
-            Fail("no notebook folder");
-        path = NotebookFolderPath() + QStringLiteral("/Large.HFquilo3");
-        database = folder.filePath(QStringLiteral("records.sqlite"));
         make();
     }
 
@@ -100,10 +92,8 @@ struct Notebook {
         sqlite3_close(db);
     }
 
-    QTemporaryDir folder;
-    ScopedEnvironment environment;
-    std::unique_ptr<BWPreferences> preferences;
-    std::unique_ptr<NBNotebookManager> manager;
+    const QTemporaryDir &folder;
+    const std::unique_ptr<NBNotebookManager> &manager;
     QString path;
     QString database;
 };
