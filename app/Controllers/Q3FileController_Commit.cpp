@@ -437,10 +437,13 @@ void Q3FileController::trimFileEnd()
     uint64_t slotsEnd = 0;
     for (const DirectorySlot &slot : m_slots)
         slotsEnd = std::max(slotsEnd, slot.location + slot.capacity);
-    const auto last = std::find_if(m_freeSpace.begin(), m_freeSpace.end(),
-                                   [&](const Q3ElementLocator &block) { return block.location >= slotsEnd; });
-    // The file's size is asked only when there is something to cut.
-    if (last == m_freeSpace.end() || last->location + last->length != fileSize() ||
+    // Only the highest free block can end the file, and the file's size is
+    // asked only when one lies above the slots.
+    const auto last = std::max_element(m_freeSpace.begin(), m_freeSpace.end(),
+                                       [](const Q3ElementLocator &a, const Q3ElementLocator &b) {
+                                           return a.location < b.location;
+                                       });
+    if (last == m_freeSpace.end() || last->location < slotsEnd || last->location + last->length != fileSize() ||
         !writer()->truncateToLength(last->location))
         return;
     m_logicalFileSize = last->location;
