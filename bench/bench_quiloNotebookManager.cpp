@@ -7,8 +7,9 @@
 // pictures beside Qt decoding the same pictures. Committing one changed
 // element in notebooks of the model of growing size. And what the file of
 // the notebook of 1,000 pages holds after its full save and after many
-// commits of small changes: its size against the sum of its elements, and
-// the entries that no element of the model names any more.
+// commits of small changes: its size against the sum of its elements, what
+// lies beyond them and the other directory slot against the live elements
+// ("over_live%"), and the entries that no element of the model names any more.
 
 #include "Controllers/NBNotebookManager.h"
 #include "Controllers/Q3FileController.h"
@@ -340,7 +341,15 @@ BENCHMARK(BM_CommitOneElementOfANotebook)->Arg(1000)->Arg(10000)->Arg(100000)->U
 struct FileUse {
     double file = 0;
     double elements = 0;
+    double directory = 0;  // the committed one's bytes, among the elements'
     double freeShare() const { return file > 0 ? (file - elements) / file : 0; }
+    // The bytes beyond the live elements and the room of the other
+    // directory slot, as a share of the live elements (the directory left out).
+    double overLive() const
+    {
+        const double live = elements - directory;
+        return live > 0 ? (file - elements - directory) / live : 0;
+    }
 };
 
 FileUse UseOf(const QString &path)
@@ -354,7 +363,8 @@ FileUse UseOf(const QString &path)
         Fail("the notebook file does not read");
     FileUse use;
     use.file = double(bytes.size());
-    use.elements = double(kQ3RecordSize + container->logicalSize - container->directoryOffset);
+    use.directory = double(container->logicalSize - container->directoryOffset);
+    use.elements = kQ3RecordSize + use.directory;
     for (const auto &[guid, element] : container->elements)
         use.elements += double(kQ3RecordSize + element.extension.size() + element.data.size());
     return use;
@@ -453,6 +463,7 @@ void BM_SizeAgainstElements(benchmark::State &state)
         state.counters["committed_file"] = committed.file;
         state.counters["committed_elements"] = committed.elements;
         state.counters["committed_free%"] = 100 * committed.freeShare();
+        state.counters["committed_over_live%"] = 100 * committed.overLive();
 
         notebook = shared.manager->openNotebook(path, kNotebookTypeUser, false);
         if (!notebook)
