@@ -78,12 +78,6 @@ constexpr std::array<char16_t, 38> kCurrencySigns = [] {
     return signs;
 }();
 
-// The other-case form of a non-Latin-1 letter when it is a single unit.
-char16_t SingleUnitMapping(char16_t unit, const QString &mapped)
-{
-    return mapped.size() == 1 ? mapped.at(0).unicode() : unit;
-}
-
 } // namespace
 
 CharType TypeOfChar(char16_t unit)
@@ -105,9 +99,12 @@ char16_t UpperCaseChar(char16_t unit)
         return unit - 32;
     if ((unit >= 0xE0 && unit <= 0xF6) || (unit >= 0xF8 && unit <= 0xFE))
         return unit - 32;
-    if (unit < 0xFF || TypeOfChar(unit) != kCharLower)
+    if (unit < 0xFF)
         return unit;
-    return SingleUnitMapping(unit, QString(QChar(unit)).toUpper());
+    // Qt's one-unit mapping is the full mapping where that is a single unit,
+    // and the unit itself where it is longer ("ŉ" to "ʼN").
+    const char16_t upper = QChar::toUpper(unit);
+    return upper != unit && QChar::category(unit) == QChar::Letter_Lowercase ? upper : unit;
 }
 
 char16_t LowerCaseChar(char16_t unit)
@@ -116,9 +113,13 @@ char16_t LowerCaseChar(char16_t unit)
         return unit + 32;
     if ((unit >= 0xC0 && unit <= 0xD6) || (unit >= 0xD8 && unit <= 0xDE))
         return unit + 32;
-    if (unit < 0xDF || TypeOfChar(unit) != kCharUpper)
+    if (unit < 0xDF)
         return unit;
-    return SingleUnitMapping(unit, QString(QChar(unit)).toLower());
+    const char16_t lower = QChar::toLower(unit);
+    if (lower == unit)
+        return unit;
+    const QChar::Category category = QChar::category(unit);
+    return category == QChar::Letter_Uppercase || category == QChar::Letter_Titlecase ? lower : unit;
 }
 
 bool CharIsLetter(char16_t unit)

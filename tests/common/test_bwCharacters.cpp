@@ -111,6 +111,8 @@ TEST(CaseMapping, SingleUnits)
         {0x0130, 0x0130, 0x0130},   // capital I with dot: two units in lower case
         {0x01C5, 0x01C5, 0x01C6},   // title case counts as upper case
         {0x1E9E, 0x1E9E, 0x00DF},   // capital sharp s
+        {0x1FB3, 0x1FB3, 0x1FB3},   // alpha with ypogegrammeni: two units in upper case
+        {0x1FBC, 0x1FBC, 0x1FB3},   // its title case form
         {0x24D0, 0x24D0, 0x24D0},   // circled letter: a symbol
         {0x2160, 0x2160, 0x2160},   // Roman numeral one: a number, not a letter
         {0x4E2D, 0x4E2D, 0x4E2D},
@@ -134,6 +136,25 @@ TEST(CaseMapping, ChangedUnitsChangeClass)
             faults.append(QStringLiteral("upper %1 -> %2").arg(Hex(c), Hex(upper)));
         if (lower != c && (TypeOfChar(c) != kCharUpper || TypeOfChar(lower) != kCharLower))
             faults.append(QStringLiteral("lower %1 -> %2").arg(Hex(c), Hex(lower)));
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 20).join(QStringLiteral(", ")).toStdString();
+}
+
+TEST(CaseMapping, AgreesWithTheSingleUnitFullMappingsOverTheWholeBasicPlane)
+{
+    // From U+00FF on: a letter of the other case takes its full mapping when
+    // that is one unit; everything else stays.
+    QStringList faults;
+    for (uint32_t unit = 0xFF; unit <= 0xFFFF; ++unit) {
+        const char16_t c = char16_t(unit);
+        const QString upper = QString(QChar(c)).toUpper();
+        const QString lower = QString(QChar(c)).toLower();
+        const char16_t expectedUpper = TypeOfChar(c) == kCharLower && upper.size() == 1 ? upper.at(0).unicode() : c;
+        const char16_t expectedLower = TypeOfChar(c) == kCharUpper && lower.size() == 1 ? lower.at(0).unicode() : c;
+        if (UpperCaseChar(c) != expectedUpper)
+            faults.append(QStringLiteral("upper %1 -> %2").arg(Hex(c), Hex(UpperCaseChar(c))));
+        if (LowerCaseChar(c) != expectedLower)
+            faults.append(QStringLiteral("lower %1 -> %2").arg(Hex(c), Hex(LowerCaseChar(c))));
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 20).join(QStringLiteral(", ")).toStdString();
 }
