@@ -1,5 +1,8 @@
-// BWArray against std::vector on 1e6 records of 16 bytes: appending, inserting
-// in the middle, sorting. Run: build/bench/bench_bramwick
+// BWArray against std::vector on records of 16 bytes: appending to arrays of
+// 1,000 records (the size of most tables, whose blocks the allocator hands
+// back warm) and of 1e6 (where growing the block costs page faults), inserting
+// in the middle of 1e6, and sorting 1,000 and 1e6 records by a random key.
+// Run: build/bench/bench_bramwick --benchmark_filter=Array\|Vector
 #include "BWArray.h"
 
 #include <benchmark/benchmark.h>
@@ -38,26 +41,28 @@ std::unique_ptr<BWArray> ArrayOf(const std::vector<Record16> &records)
 
 void BM_BWArrayAdd(benchmark::State &state)
 {
+    const int64_t records = state.range(0);
     for (auto _ : state) {
         std::unique_ptr<BWArray> array = BWArray::create(sizeof(Record16));
-        for (int64_t i = 0; i < kRecords; ++i) {
+        for (int64_t i = 0; i < records; ++i) {
             const Record16 record{uint64_t(i), 0};
             array->addEntry(&record);
         }
         benchmark::DoNotOptimize(array->lastEntry());
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * records);
 }
 
 void BM_VectorAdd(benchmark::State &state)
 {
+    const int64_t records = state.range(0);
     for (auto _ : state) {
         std::vector<Record16> vector;
-        for (int64_t i = 0; i < kRecords; ++i)
+        for (int64_t i = 0; i < records; ++i)
             vector.push_back({uint64_t(i), 0});
         benchmark::DoNotOptimize(vector.back());
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * records);
 }
 
 void BM_BWArrayInsertMiddle(benchmark::State &state)
@@ -90,7 +95,7 @@ void BM_VectorInsertMiddle(benchmark::State &state)
 
 void BM_BWArraySort(benchmark::State &state)
 {
-    const std::vector<Record16> records = RandomRecords(kRecords);
+    const std::vector<Record16> records = RandomRecords(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<BWArray> array = ArrayOf(records);
@@ -100,12 +105,12 @@ void BM_BWArraySort(benchmark::State &state)
         }, 0);
         benchmark::DoNotOptimize(array->firstEntry());
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void BM_VectorSort(benchmark::State &state)
 {
-    const std::vector<Record16> records = RandomRecords(kRecords);
+    const std::vector<Record16> records = RandomRecords(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<Record16> vector = records;
@@ -114,16 +119,16 @@ void BM_VectorSort(benchmark::State &state)
                   [](const Record16 &a, const Record16 &b) { return a.key < b.key; });
         benchmark::DoNotOptimize(vector.data());
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 } // namespace
 
-BENCHMARK(BM_BWArrayAdd)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VectorAdd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BWArrayAdd)->Arg(1000)->Arg(kRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorAdd)->Arg(1000)->Arg(kRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BWArrayInsertMiddle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorInsertMiddle)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BWArraySort)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VectorSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BWArraySort)->Arg(1000)->Arg(kRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorSort)->Arg(1000)->Arg(kRecords)->Unit(benchmark::kMillisecond);
 
 } // namespace BWArrayBench

@@ -1,4 +1,5 @@
 #include "BWArray.h"
+#include "BWArraySlots.h"
 
 #include "bwLog.h"
 
@@ -64,7 +65,7 @@ void BWArray::getEntry(void *destination, uint64_t index) const
     BW_ASSERT(index < m_usedCount, "index >= usedCount",
               std::memset(destination, 0, m_entryLength);
               return);
-    std::memcpy(destination, slot(index), m_entryLength);
+    CopySlot(static_cast<uint8_t *>(destination), slot(index), m_entryLength);
 }
 
 void BWArray::enumerateEntries(const EntryVisitor &visitor)
@@ -108,7 +109,7 @@ bool BWArray::insertSlot(const void *entry, uint64_t index)
     if (index < m_usedCount)
         std::memmove(target + m_entryLength, target, (m_usedCount - index) * m_entryLength);
     if (entry)
-        std::memcpy(target, entry, m_entryLength);
+        CopySlot(target, static_cast<const uint8_t *>(entry), m_entryLength);
     ++m_usedCount;
     return true;
 }
@@ -121,10 +122,24 @@ void BWArray::removeSlots(uint64_t index, uint64_t count)
     m_usedCount -= count;
 }
 
+// Kept out of line so that addEntry's own path needs no frame.
+[[gnu::noinline]] uint64_t BWArray::appendSlot(const void *entry)
+{
+    const uint64_t index = m_usedCount;
+    return insertSlot(entry, index) ? index : kBWNotFound;
+}
+
 uint64_t BWArray::addEntry(const void *entry)
 {
     const uint64_t index = m_usedCount;
-    return insertEntry(entry, index) ? index : kBWNotFound;
+    // Appending a small entry to a block with room, the common case, is two
+    // moves; the rest is left to the full insertion.
+    if (index < m_allocatedCount && entry && m_entryLength <= kSmallSlot) [[likely]] {
+        CopySlot(slot(index), static_cast<const uint8_t *>(entry), m_entryLength);
+        m_usedCount = index + 1;
+        return index;
+    }
+    return appendSlot(entry);
 }
 
 bool BWArray::insertEntry(const void *entry, uint64_t index)
@@ -135,7 +150,7 @@ bool BWArray::insertEntry(const void *entry, uint64_t index)
 void BWArray::replaceEntryAtIndex(uint64_t index, const void *entry)
 {
     BW_ASSERT(index < m_usedCount, "index >= usedCount", return);
-    std::memcpy(slot(index), entry, m_entryLength);
+    CopySlot(slot(index), static_cast<const uint8_t *>(entry), m_entryLength);
 }
 
 void BWArray::deleteEntryAtIndex(uint64_t index)
@@ -157,7 +172,8 @@ void BWArray::setCount(uint64_t count)
 
 void BWArray::sortEntriesWithContext(uint64_t context, const EntryComparison &comparison)
 {
-    shellSort([&](const void *a, const void *b) { return comparison(a, b, context); });
+    if (comparison)
+        sortSlots([&](const void *a, const void *b) { return comparison.isAfter(a, b, context); });
 }
 
 bool BWArray::copyEntries(const void *source, uint64_t count)
@@ -262,9 +278,6 @@ int32_t DynamicArrayEntryLength(const BWArray *array)
 
 void SortDynamicArray(BWArray *array, DynamicArrayComparison comparison, uint64_t context)
 {
-    if (!array || !comparison)
-        return;
-    array->sortEntriesWithContext(context, [comparison](const void *a, const void *b, uint64_t ctx) {
-        return comparison(a, b, ctx) ? 1 : -1;
-    });
+    if (array && comparison)
+        array->sortEntriesWithContext(context, comparison);
 }

@@ -13,6 +13,39 @@
 // The index answered when nothing is found or an insertion fails.
 inline constexpr uint64_t kBWNotFound = 0x7fffffffffffffffULL;
 
+// The comparison of procedural code: true when a must come after b.
+using DynamicArrayComparison = bool (*)(const void *a, const void *b, uint64_t context);
+
+// The comparison a sort takes: any callable (a, b, context) that answers
+// exactly 1 when a must come after b, or a procedure of procedural code. It
+// refers to the callable, which must outlive it (a sort's argument does), and
+// calls it, or the procedure, with one indirect call: a sort makes millions.
+class BWEntryComparison
+{
+public:
+    BWEntryComparison(std::nullptr_t) {}
+    BWEntryComparison(DynamicArrayComparison procedure) : m_procedure(procedure) {}
+    template <typename Callable,
+              typename = std::enable_if_t<!std::is_convertible_v<Callable, DynamicArrayComparison>>>
+    BWEntryComparison(const Callable &callable)
+        : m_callable(&callable), m_call([](const void *callable, const void *a, const void *b, uint64_t context) {
+              return (*static_cast<const Callable *>(callable))(a, b, context) == 1;
+          })
+    {
+    }
+
+    explicit operator bool() const { return m_procedure || m_call; }
+    bool isAfter(const void *a, const void *b, uint64_t context) const
+    {
+        return m_procedure ? m_procedure(a, b, context) : m_call(m_callable, a, b, context);
+    }
+
+private:
+    DynamicArrayComparison m_procedure = nullptr;
+    const void *m_callable = nullptr;
+    bool (*m_call)(const void *callable, const void *a, const void *b, uint64_t context) = nullptr;
+};
+
 // A growable array of fixed-size plain entries: a contiguous block of
 // allocatedCount slots of entryLength bytes, the first usedCount of them in use.
 // Entries are copied in and out by value or reached in place; the array never
@@ -27,8 +60,7 @@ class BWArray
 public:
     // Callback of enumerateEntries: entry in place, its index, a stop flag.
     using EntryVisitor = std::function<void(void *entry, uint64_t index, bool &stop)>;
-    // Comparison of sortEntriesWithContext: answers exactly 1 when a must come after b.
-    using EntryComparison = std::function<int(const void *a, const void *b, uint64_t context)>;
+    using EntryComparison = BWEntryComparison;
 
     // The entry size must be even and non-zero. Without useAllEntries at least 10
     // slots are allocated and none is in use; with it exactly initialAllocation
@@ -67,7 +99,9 @@ public:
     template <typename T>
     void setValueAt(uint64_t index, const T &value);
 
-    // Appends; the new index, or kBWNotFound when the array cannot grow.
+    // Appends by the plain insertion rule, not through insertEntry (a subclass
+    // whose insertions do more overrides both); the new index, or kBWNotFound
+    // when the array cannot grow.
     virtual uint64_t addEntry(const void *entry);
     // Inserts before index (0...count); a null entry leaves the slot for the caller to fill.
     virtual bool insertEntry(const void *entry, uint64_t index);
@@ -76,7 +110,9 @@ public:
     virtual void deleteAllEntries();
     // Sets usedCount, at most allocatedCount; a larger count exposes old slot contents.
     virtual void setCount(uint64_t count);
-    // A Shell sort (not stable) with gaps 2^k - 1.
+    // A stable sort: entries move only where the comparison answers "after".
+    // It takes a scratch block as large as the entries; without one, or
+    // without a comparison, nothing is sorted.
     virtual void sortEntriesWithContext(uint64_t context, const EntryComparison &comparison);
     // Sets usedCount to count and copies that many slots from source.
     virtual bool copyEntries(const void *source, uint64_t count);
@@ -101,14 +137,17 @@ protected:
     // The plain insertion, with its growth rule, for subclasses whose
     // insertEntry is refused or takes more arguments.
     bool insertSlot(const void *entry, uint64_t index);
+    // insertSlot at the end: the new index or kBWNotFound.
+    uint64_t appendSlot(const void *entry);
     // Removes count slots from index, moving the rest down.
     void removeSlots(uint64_t index, uint64_t count);
     void setUsedCount(uint64_t count) { m_usedCount = count; }
     // Copies the used slots into another array of the same entry size.
     bool copySlotsInto(BWArray &target) const;
-    // The Shell sort over all used slots; compare answers 1 when slot a must come after slot b.
-    template <typename Compare>
-    void shellSort(Compare compare);
+    // The sort over all used slots; after(a, b) is true when slot a must come
+    // after slot b. Defined in BWArraySlots.h.
+    template <typename After>
+    void sortSlots(After after);
 
 private:
     // Even and non-zero; asserts otherwise.
@@ -127,7 +166,6 @@ private:
 // Procedures for procedural code: the array as an owning handle or a plain
 // pointer, 32-bit indexes. A null array answers 0 and changes nothing.
 using DynamicArray = std::unique_ptr<BWArray>;
-using DynamicArrayComparison = bool (*)(const void *a, const void *b, uint64_t context);
 
 DynamicArray CreateDynamicArray(uint64_t entrySize, uint64_t initialAllocation);
 DynamicArray CreateAndExpandDynamicArray(uint64_t entrySize, uint64_t count);
@@ -186,31 +224,4 @@ void BWArray::setValueAt(uint64_t index, const T &value)
     static_assert(std::is_trivially_copyable_v<T>, "Entries are copied as bytes");
     BW_ASSERT(sizeof(T) == entryLength(), "Entry size mismatch", return);
     replaceEntryAtIndex(index, &value);
-}
-
-template <typename Compare>
-void BWArray::shellSort(Compare compare)
-{
-    if (m_usedCount < 2)
-        return;
-    auto *scratch = static_cast<uint8_t *>(AllocateMemory(m_entryLength));
-    if (!scratch)
-        return;
-    uint64_t power = 1;  // the largest power of two not above usedCount
-    while (power <= m_usedCount / 2)
-        power <<= 1;
-    for (uint64_t gap = power - 1; gap >= 1; gap /= 2) {
-        for (uint64_t i = 1; i + gap <= m_usedCount; ++i) {
-            for (uint64_t j = i; j > 0; j = j > gap ? j - gap : 0) {
-                uint8_t *a = slot(j - 1);
-                uint8_t *b = slot(j - 1 + gap);
-                if (compare(a, b) != 1)
-                    break;
-                std::memcpy(scratch, a, m_entryLength);
-                std::memcpy(a, b, m_entryLength);
-                std::memcpy(b, scratch, m_entryLength);
-            }
-        }
-    }
-    free(scratch);
 }

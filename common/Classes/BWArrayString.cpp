@@ -1,4 +1,5 @@
 #include "BWArrayString.h"
+#include "BWArraySlots.h"
 
 #include "bwLog.h"
 
@@ -178,11 +179,11 @@ void BWArrayString::sortStringEntriesWithContext(uint64_t context,
         return string ? *string : empty;
     };
     const bool hasData = entryLength() != 0;
-    shellSort([&](const uint8_t *a, const uint8_t *b) {
+    sortSlots([&](const uint8_t *a, const uint8_t *b) {
         if (!comparison)
-            return CompareIgnoringCase(stringOf(a), stringOf(b));
+            return CompareIgnoringCase(stringOf(a), stringOf(b)) == 1;
         return comparison(stringOf(a), hasData ? a + kStringPartSize : nullptr, stringOf(b),
-                          hasData ? b + kStringPartSize : nullptr, context);
+                          hasData ? b + kStringPartSize : nullptr, context) == 1;
     });
 }
 

@@ -47,7 +47,8 @@ public:
     void deleteAllEntries() override;
     void setCount(uint64_t count) override;
     void sortEntriesWithContext(uint64_t context, const EntryComparison &comparison) override;
-    // Without a comparison, ascending by case-insensitive comparison of the strings.
+    // Stable, as BWArray's sort; without a comparison, ascending by
+    // case-insensitive comparison of the strings.
     void sortStringEntriesWithContext(uint64_t context, const StringComparison &comparison);
     // True when found; index receives the match or, not found, the insertion
     // point (sorted) or count (unsorted).

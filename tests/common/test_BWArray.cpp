@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -264,35 +265,117 @@ TEST_P(BWArrayTest, SetCountStaysWithinTheAllocation)
 
 namespace {
 
-// The gaps between the entries a sort compares, in the order they change; the
-// recorder travels to the comparison as the sort's context.
-struct SortRecorder {
-    std::vector<long> gaps;
-};
-
-bool RecordingKeyAfter(const void *a, const void *b, uint64_t context)
+// Ascending by key with context 0, descending with any other.
+bool KeyAfterInDirection(const void *a, const void *b, uint64_t descending)
 {
-    auto *recorder = reinterpret_cast<SortRecorder *>(context);
-    const long gap = (static_cast<const uint8_t *>(b) - static_cast<const uint8_t *>(a)) / long(sizeof(Record));
-    if (recorder->gaps.empty() || recorder->gaps.back() != gap)
-        recorder->gaps.push_back(gap);
-    return KeyAfter(a, b, 0);
+    return descending ? KeyAfter(b, a, 0) : KeyAfter(a, b, 0);
 }
 
 } // namespace
 
-TEST_P(BWArrayTest, ShellSortUsesGapsOfTwoToTheKMinusOne)
+TEST_P(BWArrayTest, SortIsStableInBothDirections)
 {
-    std::unique_ptr<BWArray> single = arrayOf({1});
-    SortRecorder none;
-    calls().sort(*single, RecordingKeyAfter, reinterpret_cast<uint64_t>(&none));
-    EXPECT_TRUE(none.gaps.empty());
+    // Sizes on both sides of the short runs sorted by insertion, of the blocks
+    // merged through first, and of an odd and an even number of passes after.
+    std::mt19937 random(11);
+    for (uint64_t size : {2u, 15u, 16u, 17u, 100u, 16385u, 40000u}) {
+        for (uint64_t descending : {0u, 1u}) {
+            std::unique_ptr<BWArray> array = calls().create(sizeof(Record), 0, false);
+            for (uint64_t i = 0; i < size; ++i) {
+                const Record record{int32_t(random() % 7), int32_t(i)};
+                calls().append(*array, &record);
+            }
+            calls().sort(*array, KeyAfterInDirection, descending);
+            ASSERT_EQ(calls().count(*array), size);
+            uint64_t faults = 0;
+            for (uint64_t i = 1; i < size; ++i) {
+                const auto *previous = static_cast<const Record *>(calls().entry(*array, i - 1));
+                const auto *current = static_cast<const Record *>(calls().entry(*array, i));
+                const bool inOrder = descending ? previous->key >= current->key : previous->key <= current->key;
+                // Equal keys keep the order they were added in.
+                if (!inOrder || (previous->key == current->key && previous->serial > current->serial))
+                    ++faults;
+            }
+            EXPECT_EQ(faults, 0u) << "size " << size << (descending ? " descending" : " ascending");
+        }
+    }
+}
 
-    std::unique_ptr<BWArray> eight = arrayOf({8, 7, 6, 5, 4, 3, 2, 1});
-    SortRecorder recorder;
-    calls().sort(*eight, RecordingKeyAfter, reinterpret_cast<uint64_t>(&recorder));
-    EXPECT_EQ(recorder.gaps, (std::vector<long>{7, 3, 1}));
-    EXPECT_EQ(keysOf(*eight), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+TEST(BWArrayClassTest, SortMovesNothingThatTheComparisonDoesNotPlaceAfter)
+{
+    // Only an answer of exactly 1 places an entry after another.
+    for (int answer : {0, -1, 2}) {
+        std::unique_ptr<BWArray> array = BWArray::create(sizeof(Record));
+        for (int32_t i = 0; i < 100; ++i) {
+            const Record record{100 - i, i};
+            array->addEntry(&record);
+        }
+        array->sortEntriesWithContext(0, [answer](const void *, const void *, uint64_t) { return answer; });
+        for (int32_t i = 0; i < 100; ++i)
+            ASSERT_EQ(array->valueAt<Record>(uint64_t(i)).serial, i) << "answer " << answer;
+    }
+}
+
+TEST(BWArrayClassTest, ContradictoryComparisonLeavesEveryEntryOnce)
+{
+    // A comparison that answers at random: the order is anything, but no entry
+    // is lost or doubled and nothing is read or written outside the array.
+    std::mt19937 random(5);
+    for (uint64_t size : {17u, 1000u, 20000u}) {
+        std::unique_ptr<BWArray> array = BWArray::create(sizeof(Record));
+        for (uint64_t i = 0; i < size; ++i) {
+            const Record record{0, int32_t(i)};
+            array->addEntry(&record);
+        }
+        array->sortEntriesWithContext(0, [&random](const void *, const void *, uint64_t) { return int(random() % 2); });
+        std::vector<int32_t> serials;
+        for (uint64_t i = 0; i < size; ++i)
+            serials.push_back(array->valueAt<Record>(i).serial);
+        std::sort(serials.begin(), serials.end());
+        for (uint64_t i = 0; i < size; ++i)
+            ASSERT_EQ(serials[i], int32_t(i)) << "size " << size;
+    }
+}
+
+TEST(BWArrayClassTest, EntriesOfEverySizeMoveWhole)
+{
+    // Entries are copied by size class (two bytes, up to 8, up to 16, longer):
+    // each entry holds its key in its first two bytes and its serial in every
+    // other byte, and all of it must arrive where the entry goes.
+    for (uint64_t length : {2u, 4u, 6u, 8u, 10u, 14u, 16u, 18u, 24u, 40u}) {
+        std::unique_ptr<BWArray> array = BWArray::create(length);
+        const auto entryOf = [length](uint16_t key, uint8_t serial) {
+            std::vector<uint8_t> entry(length, serial);
+            std::memcpy(entry.data(), &key, sizeof key);
+            return entry;
+        };
+        for (int i = 0; i < 60; ++i)
+            ASSERT_EQ(array->addEntry(entryOf(uint16_t((i * 37) % 60), uint8_t(i)).data()), uint64_t(i));
+        EXPECT_EQ(array->addEntry(nullptr), 60u);  // a slot for the caller to fill
+        std::memcpy(array->entryAtIndex(60), entryOf(30, 60).data(), length);
+        array->sortEntriesWithContext(0, [](const void *a, const void *b, uint64_t) {
+            uint16_t keyA;
+            uint16_t keyB;
+            std::memcpy(&keyA, a, sizeof keyA);
+            std::memcpy(&keyB, b, sizeof keyB);
+            return keyA > keyB ? 1 : 0;
+        });
+        std::vector<uint8_t> seen(61, 0);
+        for (uint64_t i = 0; i < 61; ++i) {
+            std::vector<uint8_t> entry(length);
+            array->getEntry(entry.data(), i);
+            uint16_t key;
+            std::memcpy(&key, entry.data(), sizeof key);
+            const uint8_t serial = length > 2 ? entry.back() : uint8_t(0);
+            if (length > 2) {
+                EXPECT_EQ(entry, entryOf(key, serial)) << "length " << length << " index " << i;
+                ++seen[serial];
+            }
+            EXPECT_EQ(key, i < 31 ? i : i - 1) << "length " << length << " index " << i;
+        }
+        if (length > 2)
+            EXPECT_EQ(seen, std::vector<uint8_t>(61, 1)) << "length " << length;
+    }
 }
 
 TEST_P(BWArrayTest, SortMatchesStdSortOnRandomKeys)
