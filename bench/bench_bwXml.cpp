@@ -5,6 +5,7 @@
 // Run: build/bench/bench_bramwick --benchmark_filter=Xml
 #include "BWXmlDecoder.h"
 #include "BWXmlEncoder.h"
+#include "bwTextEncoding.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -95,7 +96,7 @@ const QString &FilePath()
         const QString file = folder.filePath(QStringLiteral("records.xml"));
         QFile out(file);
         if (out.open(QIODevice::WriteOnly))
-            out.write(WriteWithOurs().toUtf8());
+            out.write(EncodeUtf8(WriteWithOurs()));
         return file;
     }();
     return path;
@@ -112,7 +113,7 @@ void BM_XmlWriteOurs(benchmark::State &state)
     for (auto _ : state) {
         QFile file(folder.filePath(QStringLiteral("ours.xml")));
         file.open(QIODevice::WriteOnly);
-        file.write(WriteWithOurs().toUtf8());
+        file.write(EncodeUtf8(WriteWithOurs()));
     }
     state.SetBytesProcessed(state.iterations() * FileSize());
 }

@@ -3,6 +3,7 @@
 
 #include "bwCharacters.h"
 #include "bwLeadingInteger.h"
+#include "bwMemory.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -55,6 +56,8 @@ const QString &EmptyValue()
     return empty;
 }
 
+// Large files and texts are held in blocks backed by large pages: page by
+// page, faulting in tens of megabytes costs more than reading them.
 std::optional<QByteArray> ReadWholeFile(const QString &path, int *errorNumber)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -62,13 +65,17 @@ std::optional<QByteArray> ReadWholeFile(const QString &path, int *errorNumber)
         *errorNumber = errno;
         return std::nullopt;
     }
-    QByteArray data;
+    // Read straight into the block: sized for the whole file and the read that
+    // finds its end, and doubled should the file have grown since.
     struct stat status;
-    if (::fstat(fd, &status) == 0 && status.st_size > 0)
-        data.reserve(qsizetype(status.st_size));
-    char buffer[65536];
+    const qsizetype expected = ::fstat(fd, &status) == 0 && status.st_size > 0 ? qsizetype(status.st_size) : 0;
+    QByteArray data(std::max<qsizetype>(expected + 1, 65536), Qt::Uninitialized);
+    AdviseLargePages(data.data(), uint64_t(data.size()));
+    qsizetype size = 0;
     for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (size == data.size())
+            data.resize(2 * size);
+        const ssize_t count = ::read(fd, data.data() + size, size_t(data.size() - size));
         if (count == 0)
             break;
         if (count < 0) {
@@ -78,10 +85,26 @@ std::optional<QByteArray> ReadWholeFile(const QString &path, int *errorNumber)
             ::close(fd);
             return std::nullopt;
         }
-        data.append(buffer, qsizetype(count));
+        size += qsizetype(count);
     }
     ::close(fd);
+    data.truncate(size);
     return data;
+}
+
+// The UTF-8 text as UTF-16 (a leading byte order mark dropped); none when it
+// is not UTF-8.
+std::optional<QString> DecodeUtf8(const QByteArray &data)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    // No sequence gives more units than it has bytes.
+    QString text(data.size(), Qt::Uninitialized);
+    AdviseLargePages(text.data(), uint64_t(text.size()) * sizeof(char16_t));
+    const QChar *const end = decoder.appendToBuffer(text.data(), data);
+    if (decoder.hasError())
+        return std::nullopt;
+    text.truncate(end - text.constData());
+    return text;
 }
 
 } // namespace
@@ -119,11 +142,10 @@ std::unique_ptr<BWXmlDecoder> BWXmlDecoder::create(const QString &text)
 
 std::unique_ptr<BWXmlDecoder> BWXmlDecoder::create(const QByteArray &data)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(data);
-    if (decoder.hasError())
+    std::optional<QString> text = DecodeUtf8(data);
+    if (!text)
         return nullptr;
-    return createIfXml(std::move(text));
+    return createIfXml(std::move(*text));
 }
 
 std::unique_ptr<BWXmlDecoder> BWXmlDecoder::createWithFile(const QString &path,

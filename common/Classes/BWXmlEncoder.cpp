@@ -2,6 +2,7 @@
 
 #include "bwHtmlEscaping.h"
 #include "bwLog.h"
+#include "bwMemory.h"
 #include "bwStrings.h"
 
 #include <algorithm>
@@ -15,8 +16,10 @@ constexpr QLatin1String kSvgNamespace(" xmlns=\"http://www.w3.org/2000/svg\"");
 
 BWXmlEncoder::BWXmlEncoder(uint64_t capacity)
 {
-    if (capacity > 0)
+    if (capacity > 0) {
         m_xml.reserve(qsizetype(capacity));
+        AdviseLargePages(m_xml.data(), capacity * sizeof(char16_t));
+    }
     m_xml += kDeclaration;
 }
 
@@ -31,7 +34,7 @@ BWXmlEncoder BWXmlEncoder::forSvg()
 void BWXmlEncoder::addAttribute(const QString &name, const QString &value)
 {
     BW_ASSERT(!value.isEmpty(), "Nil or zero-length string attribute", return);
-    m_attributes << name << createEscapedAttributeForHtml(value);
+    m_attributes << name << value;
 }
 
 void BWXmlEncoder::addAttribute(const QString &name, int64_t number)
@@ -63,7 +66,7 @@ void BWXmlEncoder::writeStartTag(const QString &tag)
         m_xml += u' ';
         m_xml += m_attributes.at(i);
         m_xml += QLatin1String("=\"");
-        m_xml += m_attributes.at(i + 1);
+        appendEscapedAttributeForHtml(m_xml, m_attributes.at(i + 1));
         m_xml += u'"';
     }
     m_attributes.clear();
@@ -87,7 +90,10 @@ void BWXmlEncoder::openTag(const QString &tag, const QString &value, bool safe)
         m_xml += QLatin1String("/>\n");
     } else {
         m_xml += u'>';
-        m_xml += safe ? value : createEscapedStringForHtml(value);
+        if (safe)
+            m_xml += value;
+        else
+            appendEscapedStringForHtml(m_xml, value);
         writeEndOfLeaf(tag);
     }
     m_empty = false;

@@ -100,7 +100,7 @@ private:
     bool insertionPointAtOrAfter(uint64_t length) const;
 
     QString m_xml;
-    QStringList m_attributes;  // name, escaped value, name, escaped value...
+    QStringList m_attributes;  // name, value, name, value... (escaped when written)
     uint64_t m_level = 0;
     bool m_pendingChild = false;
     bool m_empty = true;

@@ -112,20 +112,17 @@ enum class Escaping {
     KeepingControls // every unit the others would replace becomes a reference
 };
 
-// The escaping loop of every rule.
-QString EscapedString(const QString &string, Escaping escaping)
+// Appends the string escaped: runs of units that stay are copied whole.
+void AppendEscaped(QString &escaped, QStringView string, Escaping escaping)
 {
     const qsizetype count = string.size();
-    qsizetype i = 0;
-    while (i < count && !MayChange(string.at(i).unicode()))
-        ++i;
-    if (i == count)
-        return string;
-    QString escaped;
-    escaped.reserve(count + count / 8);
-    escaped += QStringView(string).first(i);
-    for (; i < count; ++i) {
-        const char16_t unit = string.at(i).unicode();
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const char16_t unit = string[i].unicode();
+        if (!MayChange(unit))
+            continue;
+        escaped += string.sliced(runStart, i - runStart);
+        runStart = i + 1;
         switch (unit) {
         case u'&':
             escaped += QLatin1String("&amp;");
@@ -157,12 +154,12 @@ QString EscapedString(const QString &string, Escaping escaping)
         default:
             break;
         }
-        const bool pairedHigh =
-            QChar::isHighSurrogate(unit) && i + 1 < count && string.at(i + 1).isLowSurrogate();
+        const bool pairedHigh = QChar::isHighSurrogate(unit) && i + 1 < count && string[i + 1].isLowSurrogate();
         const bool unreadable = !pairedHigh && (QChar::isSurrogate(unit) || unit >= 0xFFFE);
         if (pairedHigh) {
-            escaped += QChar(unit);
-            escaped += string.at(++i);
+            // The pair stays: it goes out with the next run.
+            runStart = i;
+            ++i;
         } else if (escaping == Escaping::KeepingControls
                    && (unreadable || BecomesSpace(unit) || unit == u'\r')) {
             escaped += QString::asprintf("&#x%X;", unsigned(unit));
@@ -172,6 +169,17 @@ QString EscapedString(const QString &string, Escaping escaping)
             escaped += BecomesSpace(unit) ? QChar(u' ') : QChar(unit);
         }
     }
+    escaped += string.sliced(runStart);
+}
+
+// The string escaped; the string itself, not a copy, when nothing changes.
+QString EscapedString(const QString &string, Escaping escaping)
+{
+    if (std::none_of(string.cbegin(), string.cend(), [](QChar unit) { return MayChange(unit.unicode()); }))
+        return string;
+    QString escaped;
+    escaped.reserve(string.size() + string.size() / 8);
+    AppendEscaped(escaped, string, escaping);
     return escaped;
 }
 
@@ -190,4 +198,14 @@ QString createEscapedAttributeForHtml(const QString &string)
 QString createEscapedStringKeepingControls(const QString &string)
 {
     return EscapedString(string, Escaping::KeepingControls);
+}
+
+void appendEscapedStringForHtml(QString &out, QStringView string)
+{
+    AppendEscaped(out, string, Escaping::Value);
+}
+
+void appendEscapedAttributeForHtml(QString &out, QStringView string)
+{
+    AppendEscaped(out, string, Escaping::Attribute);
 }

@@ -27,6 +27,9 @@ QString createEscapedStringForHtml(const QString &string);
 // The same rule for attribute values, in which XML readers turn tab and line
 // feed into spaces: they become "&#9;" and "&#10;".
 QString createEscapedAttributeForHtml(const QString &string);
+// The same two rules appending to out, for writers that build one long text.
+void appendEscapedStringForHtml(QString &out, QStringView string);
+void appendEscapedAttributeForHtml(QString &out, QStringView string);
 
 // For text that must come back unit for unit (the runs of a rich text): the
 // same markup entities, but every unit the rule above would replace, and the

@@ -256,6 +256,28 @@ TEST(BWXmlDecoder, OpensFilesOrSaysWhy)
     EXPECT_EQ(error, earlier);
 }
 
+TEST(BWXmlDecoder, ReadsFilesOfAnySizeWhole)
+{
+    // Smaller and larger than the block a read starts with.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const int leaves : {1, 30000}) {
+        const QString path = folder.filePath(QStringLiteral("leaves.xml"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml?><r>" + QByteArray("<a>\xC3\xA9</a>").repeated(leaves) + "</r>");
+        file.close();
+        std::optional<BWError> error;
+        std::unique_ptr<BWXmlDecoder> decoder = BWXmlDecoder::createWithFile(path, &error);
+        ASSERT_TRUE(decoder);
+        int read = 0;
+        while (decoder->getNextTag())
+            read += decoder->value() == QString::fromUtf8("é") ? 1 : 0;
+        EXPECT_EQ(read, leaves);
+        EXPECT_TRUE(decoder->error().isNull());
+    }
+}
+
 TEST(BWXmlDecoder, DamagedTextsEndWithTheError)
 {
     struct Case {

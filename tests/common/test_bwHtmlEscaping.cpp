@@ -62,8 +62,12 @@ TEST(HtmlEscaping, EntitiesAndControlCharacters)
         {QStringLiteral("a") + QChar(0xD83D), QStringLiteral("a\uFFFD")},
         {QString(), QString()},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(createEscapedStringForHtml(c.text), c.escaped) << c.text.toStdString();
+        QString appended = QStringLiteral("<t>");
+        appendEscapedStringForHtml(appended, c.text);
+        EXPECT_EQ(appended, QStringLiteral("<t>") + c.escaped) << c.text.toStdString();
+    }
 }
 
 // Attribute values keep their tabs and line breaks from the normalisation of
@@ -85,6 +89,9 @@ TEST(HtmlEscaping, AttributeValuesWriteWhiteSpaceAsReferences)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(createEscapedAttributeForHtml(c.text), c.escaped) << c.text.toStdString();
+        QString appended = QStringLiteral("a=\"");
+        appendEscapedAttributeForHtml(appended, c.text);
+        EXPECT_EQ(appended, QStringLiteral("a=\"") + c.escaped) << c.text.toStdString();
         EXPECT_EQ(BWXmlDecoder::decodeEscapes(c.escaped), c.read) << c.text.toStdString();
     }
 }
