@@ -81,6 +81,7 @@ private:
 void BM_LumaretTypingUnderUndo(benchmark::State &state)
 {
     UndoBenchHost host;
+    LumaretHost *const saved = CurrentLumaretHost();
     SetLumaretHost(&host);
     int window = 0;
     for (auto _ : state) {
@@ -97,7 +98,7 @@ void BM_LumaretTypingUnderUndo(benchmark::State &state)
         benchmark::DoNotOptimize(document->documentLength);
         host.manager.clearUndo();
     }
-    SetLumaretHost(nullptr);
+    SetLumaretHost(saved);
     state.SetItemsProcessed(state.iterations() * kTyped);
 }
 BENCHMARK(BM_LumaretTypingUnderUndo)->Unit(benchmark::kMillisecond);

@@ -147,6 +147,7 @@ void BM_OpenContainer(benchmark::State &state)
 {
     Stores &stores = SharedStores();
     TestNotebookMaker maker;
+    Q3NotebookMaker *const saved = Q3NotebookMakerInstalled();
     SetQ3NotebookMaker(&maker);
     for (auto _ : state) {
         QString guid;
@@ -158,7 +159,7 @@ void BM_OpenContainer(benchmark::State &state)
         maker.calls.clear();
         benchmark::DoNotOptimize(controller);
     }
-    SetQ3NotebookMaker(nullptr);
+    SetQ3NotebookMaker(saved);
     state.SetItemsProcessed(state.iterations() * kElementCount);
 }
 BENCHMARK(BM_OpenContainer)->Unit(benchmark::kMillisecond);
@@ -235,6 +236,10 @@ std::unique_ptr<WriteStores> MakeWriteStores(int count, int size, Medium medium 
 // The open notebook of a container, with a file reference for every data element.
 struct OpenNotebook {
     StoredNotebookMaker maker;
+    // The makers installed before, put back after: the notebook manager's, when
+    // another benchmark of the program made one.
+    Q3NotebookMaker *savedMaker = Q3NotebookMakerInstalled();
+    Q3NewNotebookMaker *savedNewMaker = Q3NewNotebookMakerInstalled();
     std::shared_ptr<Q3FileController> controller;
     StoredNotebook *notebook = nullptr;
     std::shared_ptr<StoredRecord> note;
@@ -260,8 +265,8 @@ struct OpenNotebook {
     {
         controller.reset();
         maker.notebooks.clear();
-        SetQ3NewNotebookMaker(nullptr);
-        SetQ3NotebookMaker(nullptr);
+        SetQ3NewNotebookMaker(savedNewMaker);
+        SetQ3NotebookMaker(savedMaker);
     }
 };
 

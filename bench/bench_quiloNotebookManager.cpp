@@ -11,6 +11,7 @@
 // lies beyond them and the other directory slot against the live elements
 // ("over_live%"), and the entries that no element of the model names any more.
 
+#include "BWKernel.h"
 #include "Controllers/NBNotebookManager.h"
 #include "Controllers/Q3FileController.h"
 #include "Core/fileSupport.h"
@@ -234,6 +235,9 @@ QString PictureArchive(int count)
         manager.createNotebookFile(folder.filePath(QStringLiteral("Pictures.HFquilo3")), kNotebookTypeUser);
     if (!notebook)
         Fail("can't make the picture notebook");
+    // Open as the program keeps it: elements outside the tree (the pictures'
+    // data) find their notebook through the manager.
+    manager.addNotebook(notebook);
     auto &section = dynamic_cast<NBSection &>(*notebook->children().front());
     const std::shared_ptr<NBPage> page = section.createPage(QString(), QStringLiteral("Pictures"), true);
     for (int index = 0; index < count; ++index) {
@@ -243,7 +247,7 @@ QString PictureArchive(int count)
         note->setFileRef(NBFileRef::fileRefWithData(bytes, *notebook, QString(), QStringLiteral("png")));
     }
     archive = page->archive().value_or(QString());
-    notebook->prepareToClose(false);
+    manager.closeNotebookCore(notebook.get());
     if (archive.isEmpty())
         Fail("can't archive the picture page");
     return archive;
@@ -259,13 +263,14 @@ void BM_PastePageOfPictures(benchmark::State &state)
         shared.manager->createNotebookFile(folder.filePath(QStringLiteral("Target.HFquilo3")), kNotebookTypeUser);
     if (!notebook)
         Fail("can't make the target notebook");
+    shared.manager->addNotebook(notebook);
     auto &section = dynamic_cast<NBSection &>(*notebook->children().front());
     for (auto _ : state) {
         const std::shared_ptr<NBPage> pasted = section.loadPageFromArchive(archive, kArchiveSourceClipboard);
         if (!pasted || pasted->children().size() != size_t(count))
             Fail("the page was not pasted whole");
     }
-    notebook->prepareToClose(false);
+    shared.manager->closeNotebookCore(notebook.get());
     state.SetComplexityN(count);
 }
 BENCHMARK(BM_PastePageOfPictures)->Arg(6)->Arg(60)->Unit(benchmark::kMillisecond)->Complexity();
@@ -483,6 +488,8 @@ BENCHMARK(BM_SizeAgainstElements)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    // Notebooks and sections record the version of the program that wrote them.
+    g_appVersionString = QStringLiteral(QUILO_VERSION);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

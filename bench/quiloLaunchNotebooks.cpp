@@ -1,6 +1,7 @@
 // Makes COUNT large notebooks in the notebook folder of the current home and
 // XDG folders and remembers them as open, as quitting would: the next start
 // of the program reopens them all. For bench/quilo_launch.sh.
+#include "BWKernel.h"
 #include "BWPreferences.h"
 #include "benchLargeNotebook.h"
 
@@ -13,6 +14,8 @@
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    // Notebooks and sections record the version of the program that wrote them.
+    g_appVersionString = QStringLiteral(QUILO_VERSION);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 0;
     BWPreferences preferences;
     NBNotebookManager manager(preferences);
