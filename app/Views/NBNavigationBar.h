@@ -3,6 +3,7 @@
 #include "BWAnimation.h"
 #include "BWDisclosureCell.h"
 #include "BWView.h"
+#include "Views/NBTabTitles.h"
 
 #include <QColor>
 #include <QFont>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class NBContainerElement;
@@ -302,11 +304,19 @@ protected:
     // section's tab ending at y; y becomes the bottom of the pages shown.
     // Answers the number of pages placed.
     int64_t layoutAnimatedPages(int64_t sectionIndex, double &y);
+    // The indexes [first, limit) of the entries whose tabs may meet the
+    // rectangle: those in view when the tabs lie in index order, else all.
+    std::pair<int64_t, int64_t> entriesMeeting(const QRectF &rect) const;
 
     // The fields. The interaction's files use and set them too.
     NBNotebook *m_notebook = nullptr;
     std::vector<std::shared_ptr<NBContainerElement>> m_elements;
     QSizeF m_sizeForLayout;
+    // The last layoutTabs placed the tabs from the top in index order (no tab
+    // dragged, no section opening or closing).
+    bool m_tabsInIndexOrder = false;
+    // The tabs' names as drawn, kept while the list stands.
+    mutable NBTabTitles m_titles;
     int32_t m_mode = NavModeIdle;
     bool m_invalidated = false;
     bool m_inNotebookWindow = false;

@@ -154,7 +154,8 @@ void Q4NavigationView::drawRect(QPainter &painter, const QRectF &dirtyRect)
     const int64_t shownPage = m_currentPageIndex == kNotFound ? -1 : int64_t(m_currentPageIndex);
     const int64_t shownSection = m_currentSectionIndex == kNotFound ? -1 : int64_t(m_currentSectionIndex);
     const int64_t selected = drawsSelectedLast ? m_selectedIndex : -1;
-    for (int64_t index = 0; index < count(); ++index) {
+    const auto [first, limit] = entriesMeeting(dirtyRect);
+    for (int64_t index = first; index < limit; ++index) {
         if (index != shownPage && index != shownSection && index != selected)
             drawEntry(painter, index, dirtyRect);
     }
@@ -177,6 +178,22 @@ void Q4NavigationView::drawRect(QPainter &painter, const QRectF &dirtyRect)
         path.lineTo(tabArea.right(), y);
         painter.strokePath(path, QPen(QtColor(ColorFromKolor(kDropLineKolor)), 2));
     }
+}
+
+std::pair<int64_t, int64_t> Q4NavigationView::entriesMeeting(const QRectF &rect) const
+{
+    // Tabs laid out while one was dragged or a section opened or closed leave
+    // the order of their indexes, and every entry is looked at; otherwise a
+    // long list draws only what is in view.
+    if (!m_tabsInIndexOrder)
+        return {0, count()};
+    const auto first = std::partition_point(m_elements.begin(), m_elements.end(), [&](const auto &element) {
+        return element->tabPosition() + g_navigatorTabHeight < rect.top();
+    });
+    const auto limit = std::partition_point(first, m_elements.end(), [&](const auto &element) {
+        return element->tabPosition() <= rect.bottom();
+    });
+    return {first - m_elements.begin(), limit - m_elements.begin()};
 }
 
 void Q4NavigationView::drawNotebookNameInRect(QPainter &painter, const QRectF &bounds)
@@ -446,7 +463,7 @@ const QFont &Q4NavigationView::entryFont(const NavigatorEntryInfo &info) const
 QString Q4NavigationView::entryTitle(const NavigatorEntryInfo &info, QRectF &rect, QSizeF &size) const
 {
     const QString text = info.name.isEmpty() ? QStringLiteral("Untitled") : info.name;
-    size = SizeOfTextInFont(text, entryFont(info));
+    size = m_titles.size(text, entryFont(info));
     const QRectF inset = info.tabRect.adjusted(8, 0, -8, 0);
     rect = QRectF(inset.x(), inset.y() + (inset.height() - size.height()) / 2, inset.width(), size.height());
     if (m_inNotebookWindow || m_seriousLook)
@@ -468,7 +485,7 @@ void Q4NavigationView::drawEntryName(QPainter &painter, const NavigatorEntryInfo
     const QFont &font = entryFont(info);
     painter.setFont(font);
     painter.setPen(info.textColor);
-    const QString shown = QFontMetricsF(font).elidedText(text, ::Qt::ElideRight, rect.width());
+    const QString shown = m_titles.shown(text, font, rect.width());
     // The rectangle is as high as the measured line; the letters drawn may
     // reach below it (descenders on the screen's metrics) and are not cut.
     painter.drawText(rect, ::Qt::AlignLeft | ::Qt::AlignVCenter | ::Qt::TextSingleLine | ::Qt::TextDontClip, shown);

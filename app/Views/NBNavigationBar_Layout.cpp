@@ -70,6 +70,7 @@ void Q4NavigationView::updateNavigator(bool reload, bool setSelection)
 {
     if (reload || m_elements.empty()) {
         m_elements.clear();
+        m_titles.clear();
         if (m_notebook) {
             for (const std::shared_ptr<NBElement> &child : m_notebook->children()) {
                 auto section = std::dynamic_pointer_cast<NBSection>(child);
@@ -118,6 +119,7 @@ void Q4NavigationView::layoutTabs()
     displaySetup();
     m_sizeForLayout = size();
 
+    m_tabsInIndexOrder = m_mode != NavModeTabDrag && m_mode != NavModeSectionToggle;
     double y = m_titleHeight + m_tabSpacing;
     for (int64_t row = 0; row < count(); ++row) {
         const int64_t index = tabIndexAdjustedForDrag(row);

@@ -3,6 +3,7 @@
 #include "Model/NBPasswordScheme.h"
 
 #include "LogCapture.h"
+#include "Screenshots.h"
 #include "bwQtColor.h"
 
 #include <QPainterPath>
@@ -243,5 +244,32 @@ TEST_F(NavigatorTest, NamesShowTheirDescendersWhole)
         const int withoutDescenders = lowestInk(image, plain);
         ASSERT_GT(withoutDescenders, 0);
         EXPECT_GE(lowestInk(image, descending) - withoutDescenders, 2);
+    }
+}
+
+// A long list draws only the tabs in view: any band of it, cut through tabs
+// at either edge, draws as that band of the whole list does (but for the
+// rounding of antialiased edges), in both looks.
+TEST_F(NavigatorTest, ABandOfALongListDrawsAsTheWholeList)
+{
+    for (int index = 0; index < 3; ++index)
+        addSection(QStringLiteral("Section %1").arg(index), index, 20);
+    showPage(pageAt(1, 7));
+    for (const bool serious : {false, true}) {
+        SCOPED_TRACE(serious ? "plain look" : "coloured look");
+        TestPreferences().setSeriousLook(serious);
+        navigator.picture();
+        const double pitch = navigator.tabRect(1).top() - navigator.tabRect(0).top();
+        ASSERT_GT(pitch, 0);
+        navigator.resize(200, int(pitch * 66) + 100);
+        const QImage whole = navigator.picture();
+        for (const double top : {0.0, pitch * 10.5, pitch * 30.25, pitch * 55.75}) {
+            const QRect band(0, int(top), 200, int(pitch * 7.5));
+            QImage drawn(band.size(), QImage::Format_RGB32);
+            drawn.fill(Qt::magenta);
+            navigator.render(&drawn, QPoint(), QRegion(band));
+            // Clipped, antialiased edges may round a channel differently.
+            EXPECT_EQ(DifferingShare(drawn, whole.copy(band)), 0) << "band from " << band.top();
+        }
     }
 }
