@@ -1,19 +1,24 @@
 // Loading and saving the full preferences store (every key of the
 // preferences controller, written from a run that changed the conditional
 // ones too) beside its peer, QSettings reading and writing the same keys and
-// values in its INI file.
+// values in its INI file; loading beside QSettings both answering from the
+// files it keeps and parsing the file again.
 
 #include "BWPreferences.h"
 #include "Controllers/NBPrefController.h"
 #include "bwBundleIdentifier.h"
 #include "bwLog.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace QuiloPreferencesBench {
 
@@ -76,18 +81,42 @@ void BM_LoadPreferences(benchmark::State &state)
 }
 BENCHMARK(BM_LoadPreferences)->Unit(benchmark::kMicrosecond);
 
+void LoadQSettings(const Folder &folder)
+{
+    QSettings settings(folder.iniPath, QSettings::IniFormat);
+    QVariantMap read;
+    for (const QString &key : settings.allKeys())
+        read.insert(key, settings.value(key));
+    benchmark::DoNotOptimize(read.size());
+}
+
+// QSettings keeps the files it has parsed and parses one again only when its
+// time or size changed: here it mostly answers from what it kept.
 void BM_LoadQSettings(benchmark::State &state)
 {
     const Folder &folder = TheFolder();
-    for (auto _ : state) {
-        QSettings settings(folder.iniPath, QSettings::IniFormat);
-        QVariantMap read;
-        for (const QString &key : settings.allKeys())
-            read.insert(key, settings.value(key));
-        benchmark::DoNotOptimize(read.size());
-    }
+    for (auto _ : state)
+        LoadQSettings(folder);
 }
 BENCHMARK(BM_LoadQSettings)->Unit(benchmark::kMicrosecond);
+
+// The file changed before each load, so that QSettings parses it, as a
+// start of the program reads its preferences file.
+void BM_LoadQSettingsChanged(benchmark::State &state)
+{
+    const Folder &folder = TheFolder();
+    const QByteArray path = QFile::encodeName(folder.iniPath);
+    time_t stamp = time(nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const struct timespec times[2] = {{--stamp, 0}, {stamp, 0}};
+        if (utimensat(AT_FDCWD, path.constData(), times, 0) != 0)
+            Fail("can't change the INI file's time");
+        state.ResumeTiming();
+        LoadQSettings(folder);
+    }
+}
+BENCHMARK(BM_LoadQSettingsChanged)->Unit(benchmark::kMicrosecond);
 
 void BM_SavePreferences(benchmark::State &state)
 {

@@ -49,8 +49,7 @@ NBPrefController::NBPrefController(BWPreferences &store, bool safeStart)
     // What was read is written back unless this run changes it; what was
     // read is also what "unchanged" means for writeIfChanged.
     if (const std::optional<QVariantMap> &read = m_store.openDict()) {
-        for (auto it = read->cbegin(); it != read->cend(); ++it)
-            m_store.setObject(it.value(), it.key());
+        m_store.setObjects(*read);
         m_lastWritten = *read;
     }
 }

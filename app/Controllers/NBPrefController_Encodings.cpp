@@ -3,7 +3,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <vector>
@@ -15,15 +14,59 @@ QString Number(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-// The numbers of the text, in order; none unless there are exactly count.
-std::optional<std::vector<double>> Numbers(const QString &text, size_t count)
+bool IsDigit(QChar unit)
 {
-    static const QRegularExpression number(QStringLiteral("[-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?"));
+    return unit >= u'0' && unit <= u'9';
+}
+
+// The length of the number that starts at the index: an optional sign, digits
+// with an optional point and more digits, or a point and digits, then an
+// optional exponent; 0 when none starts there.
+qsizetype NumberLengthAt(QStringView text, qsizetype start)
+{
+    const auto digitsFrom = [&text](qsizetype at) {
+        while (at < text.size() && IsDigit(text[at]))
+            ++at;
+        return at;
+    };
+    qsizetype at = start;
+    if (at < text.size() && (text[at] == u'-' || text[at] == u'+'))
+        ++at;
+    const qsizetype integerEnd = digitsFrom(at);
+    if (integerEnd > at) {
+        at = integerEnd < text.size() && text[integerEnd] == u'.' ? digitsFrom(integerEnd + 1) : integerEnd;
+    } else if (at + 1 < text.size() && text[at] == u'.' && IsDigit(text[at + 1])) {
+        at = digitsFrom(at + 1);
+    } else {
+        return 0;
+    }
+    // An exponent counts only with its digits.
+    if (at < text.size() && (text[at] == u'e' || text[at] == u'E')) {
+        qsizetype exponent = at + 1;
+        if (exponent < text.size() && (text[exponent] == u'-' || text[exponent] == u'+'))
+            ++exponent;
+        const qsizetype exponentEnd = digitsFrom(exponent);
+        if (exponentEnd > exponent)
+            at = exponentEnd;
+    }
+    return at - start;
+}
+
+// The numbers of the text, in order, each the longest that starts where the
+// one before ended or after; none unless there are exactly count.
+std::optional<std::vector<double>> Numbers(QStringView text, size_t count)
+{
     std::vector<double> numbers;
-    for (QRegularExpressionMatchIterator it = number.globalMatch(text); it.hasNext();) {
-        numbers.push_back(it.next().captured().toDouble());
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype length = NumberLengthAt(text, at);
+        if (length == 0) {
+            ++at;
+            continue;
+        }
+        numbers.push_back(text.sliced(at, length).toDouble());
         if (numbers.size() > count)
             return std::nullopt;
+        at += length;
     }
     if (numbers.size() != count)
         return std::nullopt;

@@ -79,6 +79,8 @@ public:
     // Any property-list value (bwPropertyList.h); an invalid value is ignored,
     // one of another kind asserts "Not a property list value" and is ignored.
     void setObject(const QVariant &object, const QString &key);
+    // Every value of the dictionary under its key, as setObject puts each.
+    void setObjects(const QVariantMap &objects);
     // The font's description; none stores nothing. In the graphics library.
     void setFont(const std::optional<QFont> &font, const QString &key);
     // Takes the key out of the writing dictionary: the next file lacks it.

@@ -6,6 +6,8 @@
 #include "bwNumberValue.h"
 #include "bwPropertyList.h"
 
+#include <algorithm>
+
 QVariant BWPreferences::valueForKey(const QString &key) const
 {
     return m_openDict ? m_openDict->value(key) : QVariant();
@@ -145,6 +147,20 @@ void BWPreferences::setObject(const QVariant &object, const QString &key)
     // file is written.
     BW_ASSERT(IsPropertyListValue(object), "Not a property list value", return);
     m_saveDict.insert(key, object);
+}
+
+void BWPreferences::setObjects(const QVariantMap &objects)
+{
+    const bool allValid = std::all_of(objects.cbegin(), objects.cend(), [](const QVariant &object) {
+        return object.isValid() && IsPropertyListValue(object);
+    });
+    // Into an empty dictionary, a dictionary of good values is taken whole.
+    if (allValid && m_saveDict.isEmpty()) {
+        m_saveDict = objects;
+        return;
+    }
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it)
+        setObject(it.value(), it.key());
 }
 
 void BWPreferences::removeObjectForKey(const QString &key)

@@ -244,12 +244,12 @@ qsizetype BWXmlDecoder::nameEnd(qsizetype start) const
     return end;
 }
 
-int32_t BWXmlDecoder::keyForName(QStringView name) const
+int32_t BWXmlDecoder::keyForName(const QString &name) const
 {
     const std::optional<BWXmlKeyTable> &table = m_keyDecoder ? m_keyDecoder : m_classKeyDecoder;
     if (!table || table->isEmpty())
         return 0;
-    return table->value(name.toString(), 0);
+    return table->value(name, 0);
 }
 
 void BWXmlDecoder::setTagName(QStringView name)
@@ -257,8 +257,15 @@ void BWXmlDecoder::setTagName(QStringView name)
     // Sibling elements mostly share a name: keep the string and its key.
     if (m_key != kXmlTextRunKey && name == m_xmlTag)
         return;
-    m_xmlTag = name.toString();
-    m_key = keyForName(name);
+    // Names alternate as often (key, value, key...): the string's own block
+    // is written over unless a caller holds a copy.
+    if (m_xmlTag.isDetached()) {
+        m_xmlTag.resize(0);
+        m_xmlTag.append(name);
+    } else {
+        m_xmlTag = name.toString();
+    }
+    m_key = keyForName(m_xmlTag);
 }
 
 bool BWXmlDecoder::endOfText()
@@ -448,7 +455,7 @@ bool BWXmlDecoder::nextIsEndTagOfKey(qsizetype lessThan, qsizetype *after) const
         return false;
     const QStringView name = QStringView(m_textStore).sliced(nameStart, end - nameStart);
     // End tags are matched by key, not by name: two unknown names match.
-    if (m_key == kXmlTextRunKey || (name != m_xmlTag && keyForName(name) != m_key))
+    if (m_key == kXmlTextRunKey || (name != m_xmlTag && keyForName(name.toString()) != m_key))
         return false;
     *after = end + 1;
     return true;

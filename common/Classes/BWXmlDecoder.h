@@ -189,7 +189,7 @@ private:
     bool endOfText();
     Skip skipBetweenTags(bool textRuns);
     qsizetype nameEnd(qsizetype start) const;
-    int32_t keyForName(QStringView name) const;
+    int32_t keyForName(const QString &name) const;
     void setTagName(QStringView name);
     bool readStartTagRest();
     bool readAttributes(bool *emptyElement);

@@ -367,7 +367,11 @@ private:
         }
         Container &open = m_open.back();
         if (open.dictionary) {
-            open.entries.insert(*open.key, std::move(value));
+            // Writers put keys in order: each new one then goes at the end
+            // without a search (a repeated key still takes the last value).
+            const bool last = open.entries.isEmpty() || open.entries.lastKey() < *open.key;
+            open.entries.insert(last ? open.entries.cend() : open.entries.lowerBound(*open.key), *open.key,
+                                std::move(value));
             open.key.reset();
         } else {
             open.elements.append(std::move(value));

@@ -220,6 +220,36 @@ TEST_F(BWPreferencesTest, SettersKeepOnlyWhatTheFileCanHold)
     EXPECT_FALSE(QFile::exists(prefsFile()));
 }
 
+TEST_F(BWPreferencesTest, ADictionaryIsSetAsItsValuesOneByOne)
+{
+    const QVariantMap good = {{QStringLiteral("a"), 1LL}, {QStringLiteral("b"), QStringLiteral("text")}};
+    QVariantMap mixed = good;
+    mixed.insert(QStringLiteral("none"), QVariant());
+    mixed.insert(QStringLiteral("point"), QPoint(1, 2));
+    struct Case {
+        QVariantMap before;  // set first, one by one
+        QVariantMap values;
+        QVariantMap after;
+        int assertions;
+    };
+    const Case cases[] = {
+        {{}, good, good, 0},
+        {{}, mixed, good, 1},
+        // Values set before stay unless the dictionary has their key.
+        {{{QStringLiteral("a"), 9LL}, {QStringLiteral("c"), true}}, good,
+         {{QStringLiteral("a"), 1LL}, {QStringLiteral("b"), QStringLiteral("text")}, {QStringLiteral("c"), true}}, 0},
+    };
+    for (const Case &c : cases) {
+        BWPreferences store;
+        for (auto it = c.before.cbegin(); it != c.before.cend(); ++it)
+            store.setObject(it.value(), it.key());
+        LogCapture capture;
+        store.setObjects(c.values);
+        EXPECT_EQ(store.writingDict(), c.after);
+        EXPECT_EQ(capture.assertions(), QStringList(c.assertions, QStringLiteral("Not a property list value")));
+    }
+}
+
 TEST_F(BWPreferencesTest, TakesTheUserDefaultsOnceWhenThereIsNoFile)
 {
     delegate.defaults = {{QStringLiteral("hfquilo.tagGroup"), 3LL},
