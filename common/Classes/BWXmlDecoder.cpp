@@ -97,8 +97,7 @@ std::optional<QByteArray> ReadWholeFile(const QString &path, int *errorNumber)
 std::optional<QString> DecodeUtf8(const QByteArray &data)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    // No sequence gives more units than it has bytes.
-    QString text(data.size(), Qt::Uninitialized);
+    QString text(decoder.requiredSpace(data.size()), Qt::Uninitialized);
     AdviseLargePages(text.data(), uint64_t(text.size()) * sizeof(char16_t));
     const QChar *const end = decoder.appendToBuffer(text.data(), data);
     if (decoder.hasError())
