@@ -5,7 +5,6 @@
 // Run: build/bench/bench_bramwick --benchmark_filter=Xml
 #include "BWXmlDecoder.h"
 #include "BWXmlEncoder.h"
-#include "bwTextEncoding.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -96,7 +95,7 @@ const QString &FilePath()
         const QString file = folder.filePath(QStringLiteral("records.xml"));
         QFile out(file);
         if (out.open(QIODevice::WriteOnly))
-            out.write(EncodeUtf8(WriteWithOurs()));
+            out.write(WriteWithOurs().toUtf8());
         return file;
     }();
     return path;
@@ -113,7 +112,7 @@ void BM_XmlWriteOurs(benchmark::State &state)
     for (auto _ : state) {
         QFile file(folder.filePath(QStringLiteral("ours.xml")));
         file.open(QIODevice::WriteOnly);
-        file.write(EncodeUtf8(WriteWithOurs()));
+        file.write(WriteWithOurs().toUtf8());
     }
     state.SetBytesProcessed(state.iterations() * FileSize());
 }

@@ -1,7 +1,5 @@
 #include "bwTextEncoding.h"
 
-#include "bwMemory.h"
-
 #include <unicode/ucnv.h>
 
 #include <algorithm>
@@ -103,25 +101,6 @@ std::optional<QString> DecodeText(QByteArrayView bytes, TextEncoding encoding)
         return std::nullopt;
     text.truncate(length);
     return text;
-}
-
-QByteArray EncodeUtf8(QStringView text)
-{
-    constexpr qsizetype kSlice = qsizetype(1) << 16;
-    if (text.size() <= kSlice)
-        return text.toUtf8();
-    QByteArray bytes;
-    bytes.reserve(text.size() * 3);
-    AdviseLargePages(bytes.data(), uint64_t(bytes.capacity()));
-    for (qsizetype start = 0; start < text.size();) {
-        qsizetype end = std::min(text.size(), start + kSlice);
-        // A surrogate pair stays in one slice.
-        if (end < text.size() && QChar::isHighSurrogate(text[end - 1].unicode()))
-            --end;
-        bytes += text.sliced(start, end - start).toUtf8();
-        start = end;
-    }
-    return bytes;
 }
 
 int32_t ConvertRawTextToUnicode(const char *bytes, int32_t count, TextEncoding encoding, char16_t *buffer,

@@ -37,12 +37,6 @@ TextEncoding identifyStringEncoding(const QString &self);
 // The bytes read as text in the encoding; nothing when they are not valid in it.
 std::optional<QString> DecodeText(QByteArrayView bytes, TextEncoding encoding);
 
-// The text in UTF-8, byte for byte as QString::toUtf8 writes it (an unpaired
-// surrogate becomes "?"), for texts of any size: a large one is converted a
-// slice at a time into a block backed by large pages, where toUtf8 would fault
-// in a fresh block of three bytes a unit page by page.
-QByteArray EncodeUtf8(QStringView text);
-
 // Raw bytes of an imported document decoded into a caller's UTF-16 buffer of
 // *capacity units; answers the units written. Bytes that do not decode, or
 // decode to nothing, answer 0; a text longer than the buffer answers 0 with

@@ -173,18 +173,3 @@ TEST(ConvertRawTextToUnicode, ShortBufferAsksForTheUnitsNeeded)
     const QByteArray invalid = Bytes({0xC3, 0x28});
     EXPECT_EQ(ConvertRawTextToUnicode(invalid.data(), 2, TextEncoding::UTF8, buffer, &capacity), 0);
 }
-
-TEST(TextEncoding, EncodesUtf8AsToUtf8DoesAtAnySize)
-{
-    // Large texts are converted in slices of 65,536 units: a surrogate pair
-    // across a slice's end stays whole, an unpaired surrogate there becomes
-    // "?" as anywhere else.
-    const QString unit = QString::fromUtf8("a€é中");
-    QString large = unit.repeated(70000);
-    const QChar pair[] = {QChar(0xD83D), QChar(0xDE00)};
-    large.replace(65535, 2, pair, 2);
-    large[2 * 65536 - 1] = QChar(0xD800);
-    large[3 * 65536] = QChar(0xDC00);
-    for (const QString &text : {QString(), unit, QString(QChar(0xDC00)) + unit, large, large.first(65537)})
-        EXPECT_EQ(EncodeUtf8(text), text.toUtf8()) << text.size() << " units";
-}
