@@ -57,6 +57,46 @@ const char *ConverterName(TextEncoding encoding)
     case TextEncoding::Windows1253: return "windows-1253";
     case TextEncoding::Windows1254: return "windows-1254";
     case TextEncoding::MacRoman: return "macintosh";
+    case TextEncoding::EBCDICUS: return "ibm-37";
+    case TextEncoding::DOSLatinUS: return "ibm-437";
+    case TextEncoding::DOSGreek: return "ibm-737";
+    case TextEncoding::DOSBalticRim: return "ibm-775";
+    case TextEncoding::DOSLatin1: return "ibm-850";
+    case TextEncoding::DOSGreek1: return "ibm-851";
+    case TextEncoding::DOSLatin2: return "ibm-852";
+    case TextEncoding::DOSCyrillic: return "ibm-855";
+    case TextEncoding::DOSTurkish: return "ibm-857";
+    case TextEncoding::DOSPortuguese: return "ibm-860";
+    case TextEncoding::DOSIcelandic: return "ibm-861";
+    case TextEncoding::DOSHebrew: return "ibm-862";
+    case TextEncoding::DOSCanadianFrench: return "ibm-863";
+    case TextEncoding::DOSArabic: return "ibm-864";
+    case TextEncoding::DOSNordic: return "ibm-865";
+    case TextEncoding::DOSRussian: return "ibm-866";
+    case TextEncoding::DOSGreek2: return "ibm-869";
+    case TextEncoding::ArabicISO: return "ISO-8859-6";
+    case TextEncoding::WindowsThai: return "windows-874";
+    case TextEncoding::WindowsJapanese: return "windows-31j";
+    case TextEncoding::WindowsSimplifiedChinese: return "windows-936";
+    case TextEncoding::WindowsKorean: return "windows-949";
+    case TextEncoding::WindowsTraditionalChinese: return "windows-950";
+    case TextEncoding::Windows1255: return "windows-1255";
+    case TextEncoding::Windows1256: return "windows-1256";
+    case TextEncoding::Windows1257: return "windows-1257";
+    case TextEncoding::Windows1258: return "windows-1258";
+    case TextEncoding::Big5: return "Big5";
+    case TextEncoding::MacGreek: return "x-mac-greek";
+    case TextEncoding::MacCyrillic: return "x-mac-cyrillic";
+    case TextEncoding::MacCentralEurope: return "x-mac-centraleurroman";
+    case TextEncoding::MacTurkish: return "x-mac-turkish";
+    case TextEncoding::ISCIIDevanagari: return "ISCII,version=0";
+    case TextEncoding::ISCIIBengali: return "ISCII,version=1";
+    case TextEncoding::ISCIIGujarati: return "ISCII,version=3";
+    case TextEncoding::ISCIIOriya: return "ISCII,version=4";
+    case TextEncoding::ISCIITamil: return "ISCII,version=5";
+    case TextEncoding::ISCIITelugu: return "ISCII,version=6";
+    case TextEncoding::ISCIIKannada: return "ISCII,version=7";
+    case TextEncoding::ISCIIMalayalam: return "ISCII,version=8";
     case TextEncoding::Unknown: break;
     }
     return nullptr;
@@ -83,7 +123,7 @@ TextEncoding identifyStringEncoding(const QString &self)
 std::optional<QString> DecodeText(QByteArrayView bytes, TextEncoding encoding)
 {
     const char *converterName = ConverterName(encoding);
-    if (!converterName || bytes.size() >= std::numeric_limits<int32_t>::max())
+    if (!converterName || bytes.size() >= std::numeric_limits<int32_t>::max() / 2)
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
     icu::LocalUConverterPointer converter(ucnv_open(converterName, &status));
@@ -92,8 +132,8 @@ std::optional<QString> DecodeText(QByteArrayView bytes, TextEncoding encoding)
                         &status);
     if (U_FAILURE(status))
         return std::nullopt;
-    // None of these encodings gives more UTF-16 units than it takes bytes.
-    QString text(bytes.size() + 1, Qt::Uninitialized);
+    // No encoding gives more than two UTF-16 units for a byte (ISCII's do give two).
+    QString text(bytes.size() * 2 + 1, Qt::Uninitialized);
     const int32_t length =
         ucnv_toUChars(converter.getAlias(), reinterpret_cast<UChar *>(text.data()),
                       int32_t(text.size()), bytes.data(), int32_t(bytes.size()), &status);

@@ -28,6 +28,47 @@ enum class TextEncoding : uint32_t {
     Windows1253,      // Greek
     Windows1254,      // Turkish
     MacRoman,
+    // The code pages of RTF and Word documents.
+    EBCDICUS,                // EBCDIC US (code page 37)
+    DOSLatinUS,              // DOS code page 437
+    DOSGreek,                // DOS code page 737
+    DOSBalticRim,            // DOS code page 775
+    DOSLatin1,               // DOS code page 850
+    DOSGreek1,               // DOS code page 851
+    DOSLatin2,               // DOS code page 852
+    DOSCyrillic,             // DOS code page 855
+    DOSTurkish,              // DOS code page 857
+    DOSPortuguese,           // DOS code page 860
+    DOSIcelandic,            // DOS code page 861
+    DOSHebrew,               // DOS code page 862
+    DOSCanadianFrench,       // DOS code page 863
+    DOSArabic,               // DOS code page 864
+    DOSNordic,               // DOS code page 865
+    DOSRussian,              // DOS code page 866
+    DOSGreek2,               // DOS code page 869
+    ArabicISO,               // ISO 8859-6
+    WindowsThai,             // Windows code page 874
+    WindowsJapanese,         // Windows code page 932
+    WindowsSimplifiedChinese, // Windows code page 936
+    WindowsKorean,           // Windows code page 949
+    WindowsTraditionalChinese, // Windows code page 950
+    Windows1255,             // Hebrew
+    Windows1256,             // Arabic
+    Windows1257,             // Baltic
+    Windows1258,             // Vietnamese
+    Big5,
+    MacGreek,
+    MacCyrillic,
+    MacCentralEurope,
+    MacTurkish,
+    ISCIIDevanagari,
+    ISCIIBengali,
+    ISCIIGujarati,
+    ISCIIOriya,
+    ISCIITamil,
+    ISCIITelugu,
+    ISCIIKannada,
+    ISCIIMalayalam,
 };
 
 // The encoding a charset name ("utf-8", "Shift_JIS"...) names, ignoring case;

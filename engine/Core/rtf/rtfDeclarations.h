@@ -6,9 +6,9 @@
 
 // What an RTF declares beside its text: the font table with its code pages,
 // the colour table, the style sheet, and lists. The reader calls these steps
-// at fixed points. Until the tables are read, each does the least: a table's
-// group is skipped, the code pages are those the platform layer names, no
-// font, style or list is ever declared.
+// at fixed points. Until the style sheet and lists are read, each of their
+// steps does the least: the style sheet's group is skipped, every style word
+// is accepted and changes nothing, no list is ever declared.
 
 // The font table, colour table and style sheet after their words; each reads
 // the rest of its group and answers kRtfContinue, kMalformed or kFailure.
@@ -16,17 +16,28 @@ RtfCode _BuildFontMapping(RtfParseState &state);
 RtfCode _CreateColorTable(RtfParseState &state);
 RtfCode _CreateStyleSheet(RtfParseState &state);
 
-// The encoding of a Windows code page (ansicpg, cpg); Windows Latin 1 for one
-// without an encoding.
-TextEncoding _EncodingForCodePage(int32_t codePage);
+// The lumralpha destination, after its word: the opacity of colour-table entries.
+RtfCode _ReadColorOpacities(RtfParseState &state);
 
 // Resolves the font a deff named, at every "{", before character words and
 // before text is inserted.
 void _ResolvePendingFormats(RtfParseState &state);
 
 // The engine font index of an RTF font number, kRtfNoFont when the font
-// table does not declare it; substituted tells whether another font stands in.
-uint32_t _RemapRtfFont(const RtfParseState &state, int32_t rtfFont, bool *substituted);
+// table does not declare it; substituted tells whether another font stands
+// in, encoding (when given) receives the font's encoding.
+uint32_t _RemapRtfFont(const RtfParseState &state, int32_t rtfFont, bool *substituted,
+                       TextEncoding *encoding = nullptr);
+
+// A style word (s, cs, ds): the document style of the RTF style its parameter
+// names goes into styleIndex; false when it cannot be resolved.
+bool _ResolveStyleWord(RtfParseState &state, uint16_t *styleIndex);
+
+// Whether the open list was written by this engine (lumrlist).
+bool _OwnListIsOpen(const RtfParseState &state);
+
+// ls: the paragraph joins the list the parameter names; false when that fails.
+bool _JoinList(RtfParseState &state);
 
 // Before text is inserted: the open list closes outside a list paragraph, and
 // leading tabs of a list item in the system's RTF go (text may become empty).

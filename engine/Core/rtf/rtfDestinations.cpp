@@ -1,6 +1,7 @@
 #include "rtf/rtfDestinations.h"
 
 #include "bwVersion.h"
+#include "rtf/rtfDeclarations.h"
 #include "rtf/rtfKeys.h"
 #include "rtf/rtfTokenizer.h"
 
@@ -11,6 +12,8 @@ RtfCode _ReadDestination(RtfParseState &state)
     switch (state.keyRow) {
     case RtfKey("generator"):
         return _ReadGenerator(state);
+    case RtfKey("lumralpha"):
+        return _ReadColorOpacities(state);
     case RtfKey("ud"):
         // The Unicode alternative of an upr group: read as any text.
         return kRtfContinue;

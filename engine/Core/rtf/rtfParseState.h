@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <deque>
+#include <vector>
 
 // The state of one RTF import: made for a call, read by every step of the
 // reader, gone when the call returns. What a call leaves behind is only what it
@@ -57,6 +58,13 @@ inline constexpr int32_t kRtfBufferLimit = 2000000;
 
 // A font index that names no font.
 inline constexpr uint32_t kRtfNoFont = 65535;
+
+// An entry of the font table, by RTF font number.
+struct RtfFontEntry
+{
+    int32_t fontIndex = int32_t(kRtfNoFont);  // negated when another font stands in; kRtfNoFont: not declared
+    TextEncoding encoding = TextEncoding::Unknown;
+};
 
 // What a group sets for itself: a "{" saves it, its "}" brings back what was saved.
 struct RtfGroupState
@@ -114,6 +122,13 @@ struct RtfParseState
     std::deque<RtfGroupState> groupStack;  // a deque: deep nesting never moves what it saved
 
     std::optional<uint32_t> defaultFont;  // engine font index of the document's default font
+    std::optional<int32_t> pendingFont;   // the RTF font a deff named, not yet looked up
+    std::vector<RtfFontEntry> fonts;      // by RTF font number
+    std::vector<Kolor> colors;            // by RTF colour number
+    uint32_t tabUnderConstruction = 0;    // leader and alignment bits until tx or tb
+    int32_t pendingListStyleId = -1;      // built-in style id of the list level ilvl named; -1 none
+    int32_t columnNumber = 0;             // colno
+    bool chapterChanged = false;          // a chapter word acted
     BorderInfo border{};                  // copied into every paragraph as its properties are applied
     ChapterProperties scratchChapter{};   // section words of the body act here, not on the text
     FrameProperties scratchFrame{};

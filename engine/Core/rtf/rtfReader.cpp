@@ -8,6 +8,7 @@
 #include "panes/display.h"
 #include "properties/PropertyTable.h"
 #include "properties/property.h"
+#include "rtf/rtfCodePages.h"
 #include "rtf/rtfDeclarations.h"
 #include "rtf/rtfDestinations.h"
 #include "rtf/rtfFormatting.h"
@@ -28,20 +29,11 @@ namespace {
 
 constexpr int32_t kDefaultTextWidth = 5943600;  // 6.5 inches
 
-BorderInfo NoBorder()
-{
-    BorderInfo border{};
-    border.lineKolor = kBlackKolor;
-    border.innerKolor = kNoKolor;
-    border.backgroundKolor = kNoKolor;
-    return border;
-}
-
 RtfGroupState InitialGroupState()
 {
     RtfGroupState group;
     group.paraProps = ParaProperties{};
-    group.paraProps.borderInfo = NoBorder();
+    group.paraProps.borderInfo = _NoBorder();
     group.charProps = CharProperties{};
     group.charProps.quarto = kFallbackQuarto;
     group.charProps.textKolor = kBlackKolor;
@@ -316,7 +308,7 @@ bool ImportRtf(LumaretDoc *document, const QString &rtf, int32_t textWidth, bool
         state.paste = paste;
         state.rtfdFolder = rtfdFolder;
         state.group = InitialGroupState();
-        state.border = NoBorder();
+        state.border = _NoBorder();
         state.pane = ReaderPane();
         const RtfCode code = ReadPass(state);
         message = state.error;

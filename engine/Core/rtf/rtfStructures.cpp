@@ -7,6 +7,11 @@ bool _ExecuteTableKeyword(RtfParseState &)
     return true;
 }
 
+bool _InOwnTableDefinition(const RtfParseState &)
+{
+    return false;
+}
+
 RtfCode _ImportPicture(RtfParseState &state)
 {
     return _ScanToGroupEnd(state);

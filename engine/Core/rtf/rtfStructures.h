@@ -12,6 +12,10 @@
 // A table word; false makes the input malformed.
 bool _ExecuteTableKeyword(RtfParseState &state);
 
+// Whether a table definition of this engine's RTF is being read: its keep,
+// cols, colno and colw words describe the table, through _ExecuteTableKeyword.
+bool _InOwnTableDefinition(const RtfParseState &state);
+
 // A pict group, after its word; answers kRtfContinue or the code that ends the pass.
 RtfCode _ImportPicture(RtfParseState &state);
 
