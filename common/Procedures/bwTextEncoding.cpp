@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -102,6 +104,81 @@ const char *ConverterName(TextEncoding encoding)
     return nullptr;
 }
 
+// Where the text library's tables of DOS code pages differ from the code
+// pages as Windows defines them, Windows' characters.
+struct ByteOverride {
+    TextEncoding encoding;
+    uint8_t byte;
+    char16_t unit;
+};
+
+constexpr std::array<ByteOverride, 11> kWindowsOverrides = {{
+    {TextEncoding::DOSLatinUS, 0xE6, u'\u00B5'},
+    {TextEncoding::DOSLatin2, 0xAA, u'\u00AC'},
+    {TextEncoding::DOSPortuguese, 0xE6, u'\u00B5'},
+    {TextEncoding::DOSIcelandic, 0xE6, u'\u00B5'},
+    {TextEncoding::DOSHebrew, 0xE6, u'\u00B5'},
+    {TextEncoding::DOSCanadianFrench, 0xE6, u'\u00B5'},
+    {TextEncoding::DOSArabic, 0xD7, u'\uFEC1'},
+    {TextEncoding::DOSArabic, 0xD8, u'\uFEC5'},
+    {TextEncoding::DOSArabic, 0xF1, u'\u0651'},
+    {TextEncoding::DOSNordic, 0xE6, u'\u00B5'},
+    {TextEncoding::DOSGreek2, 0xEF, u'\u0384'},
+}};
+
+bool HasWindowsOverrides(TextEncoding encoding)
+{
+    return std::any_of(kWindowsOverrides.begin(), kWindowsOverrides.end(),
+                       [&](const ByteOverride &entry) { return entry.encoding == encoding; });
+}
+
+// The character of every byte of a single-byte encoding with Windows'
+// overrides; 0 for a byte that is none (other than byte 0).
+using ByteTable = std::array<char16_t, 256>;
+
+ByteTable BuildByteTable(TextEncoding encoding, const char *converterName)
+{
+    ByteTable table{};
+    UErrorCode status = U_ZERO_ERROR;
+    icu::LocalUConverterPointer converter(ucnv_open(converterName, &status));
+    ucnv_setToUCallBack(converter.getAlias(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    for (int byte = 0; byte < 256 && U_SUCCESS(status); ++byte) {
+        const char in = char(byte);
+        UChar out[2];
+        UErrorCode byteStatus = U_ZERO_ERROR;
+        if (ucnv_toUChars(converter.getAlias(), out, 2, &in, 1, &byteStatus) == 1 && U_SUCCESS(byteStatus))
+            table[size_t(byte)] = char16_t(out[0]);
+    }
+    for (const ByteOverride &entry : kWindowsOverrides) {
+        if (entry.encoding == encoding)
+            table[entry.byte] = entry.unit;
+    }
+    return table;
+}
+
+std::optional<QString> DecodeByTable(QByteArrayView bytes, TextEncoding encoding, const char *converterName)
+{
+    static std::mutex mutex;
+    static std::map<TextEncoding, ByteTable> tables;
+    ByteTable table;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        auto found = tables.find(encoding);
+        if (found == tables.end())
+            found = tables.emplace(encoding, BuildByteTable(encoding, converterName)).first;
+        table = found->second;
+    }
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uint8_t byte = uint8_t(bytes[i]);
+        if (table[byte] == 0 && byte != 0)
+            return std::nullopt;
+        out[i] = table[byte];
+    }
+    return text;
+}
+
 std::optional<QString> DecodeZeroTerminated(const char *bytes, TextEncoding encoding)
 {
     if (!bytes)
@@ -125,6 +202,8 @@ std::optional<QString> DecodeText(QByteArrayView bytes, TextEncoding encoding)
     const char *converterName = ConverterName(encoding);
     if (!converterName || bytes.size() >= std::numeric_limits<int32_t>::max() / 2)
         return std::nullopt;
+    if (HasWindowsOverrides(encoding))
+        return DecodeByTable(bytes, encoding, converterName);
     UErrorCode status = U_ZERO_ERROR;
     icu::LocalUConverterPointer converter(ucnv_open(converterName, &status));
     // Stop at the first byte sequence the encoding does not define.
