@@ -144,11 +144,6 @@ RtfCode _ReadColorOpacities(RtfParseState &state)
     }
 }
 
-RtfCode _CreateStyleSheet(RtfParseState &state)
-{
-    return _ScanToGroupEnd(state);
-}
-
 void _ResolvePendingFormats(RtfParseState &state)
 {
     if (!state.pendingFont)
@@ -175,11 +170,6 @@ uint32_t _RemapRtfFont(const RtfParseState &state, int32_t rtfFont, bool *substi
     if (encoding)
         *encoding = entry.encoding;
     return uint32_t(entry.fontIndex < 0 ? -entry.fontIndex : entry.fontIndex);
-}
-
-bool _ResolveStyleWord(RtfParseState &, uint16_t *)
-{
-    return true;
 }
 
 bool _OwnListIsOpen(const RtfParseState &)

@@ -6,9 +6,8 @@
 
 // What an RTF declares beside its text: the font table with its code pages,
 // the colour table, the style sheet, and lists. The reader calls these steps
-// at fixed points. Until the style sheet and lists are read, each of their
-// steps does the least: the style sheet's group is skipped, every style word
-// is accepted and changes nothing, no list is ever declared.
+// at fixed points. Until lists are read, each of their steps does the least:
+// no list is ever declared.
 
 // The font table, colour table and style sheet after their words; each reads
 // the rest of its group and answers kRtfContinue, kMalformed or kFailure.

@@ -2,6 +2,7 @@
 
 #include "bwTextEncoding.h"
 #include "document/LumaretDoc.h"
+#include "properties/propertyRecords.h"
 
 #include <QString>
 
@@ -66,6 +67,20 @@ struct RtfFontEntry
     TextEncoding encoding = TextEncoding::Unknown;
 };
 
+// A style of the style sheet, by its RTF number, until the text first names it.
+struct RtfStyle
+{
+    QString name;
+    uint32_t styleId = 254;     // built-in id, or 254 for a style of its own
+    int32_t kind = kPropPara;   // the property type of its records
+    int32_t rtfNumber = 0;
+    int32_t basedOn = 222;      // RTF number; 222 none
+    int32_t next = 32767;       // RTF number; 32767 none
+    uint32_t documentStyle = 32767;  // 32767 until made
+    PropertyRecord first{};     // the record of its kind
+    PropertyRecord second{};    // a paragraph style's characters
+};
+
 // What a group sets for itself: a "{" saves it, its "}" brings back what was saved.
 struct RtfGroupState
 {
@@ -125,6 +140,7 @@ struct RtfParseState
     std::optional<int32_t> pendingFont;   // the RTF font a deff named, not yet looked up
     std::vector<RtfFontEntry> fonts;      // by RTF font number
     std::vector<Kolor> colors;            // by RTF colour number
+    std::vector<RtfStyle> styles;         // the style sheet's, in its order
     uint32_t tabUnderConstruction = 0;    // leader and alignment bits until tx or tb
     int32_t pendingListStyleId = -1;      // built-in style id of the list level ilvl named; -1 none
     int32_t columnNumber = 0;             // colno

@@ -208,7 +208,7 @@ RtfCode DispatchKeyword(RtfParseState &state)
         _SetRtfError(state, kRtfMemoryMessage);
         return RtfCode::kMalformed;
     }
-    return done ? kRtfContinue : RtfCode::kMalformed;
+    return done ? kRtfContinue : _Malformed(state);
 }
 
 // One pass over the input, after its first word.
