@@ -171,26 +171,3 @@ uint32_t _RemapRtfFont(const RtfParseState &state, int32_t rtfFont, bool *substi
         *encoding = entry.encoding;
     return uint32_t(entry.fontIndex < 0 ? -entry.fontIndex : entry.fontIndex);
 }
-
-bool _OwnListIsOpen(const RtfParseState &)
-{
-    return false;
-}
-
-bool _JoinList(RtfParseState &)
-{
-    return true;
-}
-
-void _ListBeforeText(RtfParseState &, std::u16string_view *)
-{
-}
-
-void _ListBeforeParagraph(RtfParseState &)
-{
-}
-
-bool _ApplyListLevelStyle(RtfParseState &, ParaProperties *)
-{
-    return true;
-}

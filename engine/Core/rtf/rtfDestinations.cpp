@@ -3,6 +3,7 @@
 #include "bwVersion.h"
 #include "rtf/rtfDeclarations.h"
 #include "rtf/rtfKeys.h"
+#include "rtf/rtfLists.h"
 #include "rtf/rtfTokenizer.h"
 
 RtfCode _ReadDestination(RtfParseState &state)
@@ -14,6 +15,10 @@ RtfCode _ReadDestination(RtfParseState &state)
         return _ReadGenerator(state);
     case RtfKey("lumralpha"):
         return _ReadColorOpacities(state);
+    case RtfKey("listtable"):
+        return _ReadListTable(state);
+    case RtfKey("listoverridetable"):
+        return _ReadListOverrides(state);
     case RtfKey("ud"):
         // The Unicode alternative of an upr group: read as any text.
         return kRtfContinue;

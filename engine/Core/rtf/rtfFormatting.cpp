@@ -4,6 +4,7 @@
 #include "properties/property.h"
 #include "rtf/rtfDeclarations.h"
 #include "rtf/rtfKeys.h"
+#include "rtf/rtfLists.h"
 #include "rtf/rtfStructures.h"
 #include "rtf/rtfTokenizer.h"
 
@@ -292,7 +293,9 @@ bool _ExecuteParaKeyword(RtfParseState &state, ParaProperties *record)
         if (state.origin != RtfOrigin::kLumaret && n >= 0 && n <= 8)
             state.pendingListStyleId = kRtfListOneStyleId + n;
         break;
-    case RtfKey("ls"): return _JoinList(state);
+    case RtfKey("ls"):
+        // A style's ls names the list it numbers; only the text's paragraphs join lists.
+        return record != &state.group.paraProps || _JoinList(state);
     case RtfKey("intbl"): return _ExecuteTableKeyword(state);
     case RtfKey("pntxta"):
     case RtfKey("pntxtb"):

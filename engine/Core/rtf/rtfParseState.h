@@ -81,6 +81,15 @@ struct RtfStyle
     PropertyRecord second{};    // a paragraph style's characters
 };
 
+// A list of the list table.
+struct RtfList
+{
+    std::optional<int32_t> listId;
+    std::optional<int32_t> override;  // the ls number paragraphs name it by
+    uint32_t styleIndex = 0;          // the list's document style; 0 none
+    uint32_t propertyIndex = kNoPropertyIndex;
+};
+
 // What a group sets for itself: a "{" saves it, its "}" brings back what was saved.
 struct RtfGroupState
 {
@@ -141,6 +150,10 @@ struct RtfParseState
     std::vector<RtfFontEntry> fonts;      // by RTF font number
     std::vector<Kolor> colors;            // by RTF colour number
     std::vector<RtfStyle> styles;         // the style sheet's, in its order
+    std::vector<RtfList> lists;           // the list table's, in its order
+    int32_t openList = -1;                // index in lists of the list text goes into; -1 none
+    bool ownListOpen = false;             // lumrlist: this engine wrote the open list
+    DocRange listKnot{};                  // the open list's knot, registered while a pass runs; no document: none
     uint32_t tabUnderConstruction = 0;    // leader and alignment bits until tx or tb
     int32_t pendingListStyleId = -1;      // built-in style id of the list level ilvl named; -1 none
     int32_t columnNumber = 0;             // colno

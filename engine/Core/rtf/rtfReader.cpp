@@ -13,6 +13,7 @@
 #include "rtf/rtfDestinations.h"
 #include "rtf/rtfFormatting.h"
 #include "rtf/rtfKeys.h"
+#include "rtf/rtfLists.h"
 #include "rtf/rtfStructures.h"
 #include "rtf/rtfText.h"
 #include "rtf/rtfTokenizer.h"
@@ -154,6 +155,11 @@ RtfCode PlainWord(RtfParseState &state)
         return ReadUnicodeAlternative(state);
     case RtfKey("pict"):
         return _ImportPicture(state);
+    case RtfKey("lumrlist"):
+        _MarkOwnList(state);
+        return kRtfContinue;
+    case RtfKey("lumrlistend"):
+        return _FinishList(state) ? kRtfContinue : RtfCode::kFailure;
     case RtfKey("lumrignore"):
         state.skipNextControlWord = true;
         return kRtfContinue;
@@ -257,6 +263,7 @@ RtfCode ReadPass(RtfParseState &state)
     // The first insertion replaces the user's text after the initial chapter.
     state.target = {document, KnotLimitCp(document, 0), document->userLength - 1};
     const RegisteredRange registered(&state.target, 0);
+    const RegisteredRange listKnot(&state.listKnot, 0);
     document->overridePane = &state.pane;
     RtfCode code;
     try {

@@ -8,6 +8,7 @@
 #include "properties/property.h"
 #include "properties/propertyFetch.h"
 #include "rtf/rtfDeclarations.h"
+#include "rtf/rtfLists.h"
 #include "rtf/rtfStructures.h"
 #include "styles/style.h"
 #include "styles/styleApply.h"
@@ -125,7 +126,8 @@ RtfCode _InsertText(RtfParseState &state)
     if (state.group.charProps.hidden)
         return kRtfContinue;
     std::u16string_view text = state.tokenText;
-    _ListBeforeText(state, &text);
+    if (!_ListBeforeText(state, &text))
+        return RtfCode::kFailure;
     _StructuresBeforeText(state, text);
     if (text.empty())
         return kRtfContinue;
@@ -142,7 +144,8 @@ bool _InsertParagraph(RtfParseState &state)
 {
     if (!_StructuresBeforeParagraph(state))
         return false;
-    _ListBeforeParagraph(state);
+    if (!_ListBeforeParagraph(state))
+        return false;
     if (state.group.charProps.hidden)
         return true;
     KeepInsertionInText(state);

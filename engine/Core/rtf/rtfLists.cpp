@@ -1,0 +1,154 @@
+#include "rtf/rtfLists.h"
+
+#include "bwLog.h"
+#include "edit/insertText.h"
+#include "edit/replaceRangeCore.h"
+#include "knots/knot.h"
+#include "lists/listEdit.h"
+#include "properties/propertyFetch.h"
+#include "rtf/rtfText.h"
+#include "styles/style.h"
+
+#include <algorithm>
+
+// Lists in the text. The list knot is made with one empty paragraph; the
+// list's paragraphs go in before it, and it goes when the list closes.
+
+namespace {
+
+constexpr uint32_t kListOneStyleId = 21;  // "list 1", the first level's style
+
+// Nothing but the kinks of knots (the end of a list before it) lies between
+// the paragraph's start and the insertion point.
+bool AtParagraphStart(RtfParseState &state)
+{
+    DocRange paragraph;
+    FetchMainTextParaProps(state.document, InsertionCp(state), &paragraph, nullptr);
+    KinkEntry kink{};
+    for (int32_t cp = paragraph.firstCp; cp < InsertionCp(state); ++cp) {
+        if (!KinkEntryAtCp(state.document, cp, &kink))
+            return false;
+    }
+    return true;
+}
+
+// A list knot at the insertion point, which then goes inside it.
+bool OpenList(RtfParseState &state, int32_t list)
+{
+    LumaretDoc *document = state.document;
+    if (!AtParagraphStart(state)) {
+        const char16_t mark = u'\n';
+        if (!InsertNewText(&state.target, &state.pane, &mark, 1, _GetCurrentCharProps(state), 0, false))
+            return false;
+        state.afterParagraphMark = true;
+    }
+    // The knot goes where the first insertion would have replaced the user's text.
+    if (!_DeleteUnreplacedText(state))
+        return false;
+    const PropertyRecord record = StoredRecordAt(document, state.lists[size_t(list)].propertyIndex);
+    state.pane.selectState.firstCp = state.pane.selectState.limitCp = InsertionCp(state);
+    if (!InsertList(document, &state.pane, &record, false, false, false))
+        return false;
+    DocRange knot{};
+    if (!CpIsWithinKnot(document, state.pane.selectState.firstCp, kKnotList, &knot, true))
+        return false;
+    state.listKnot = knot;
+    state.target = {document, knot.firstCp + 1, knot.firstCp + 1};
+    state.openList = list;
+    return true;
+}
+
+bool ListIsOpen(const RtfParseState &state)
+{
+    return state.openList >= 0 || state.ownListOpen;
+}
+
+} // namespace
+
+bool _OwnListIsOpen(const RtfParseState &state)
+{
+    return state.ownListOpen;
+}
+
+void _MarkOwnList(RtfParseState &state)
+{
+    if (state.origin != RtfOrigin::kLumaret)
+        BW_ASSERT_FAILED("Lumaret is confused");
+    state.ownListOpen = true;
+}
+
+bool _JoinList(RtfParseState &state)
+{
+    state.group.inListParagraph = true;
+    if (state.ownListOpen)
+        return true;
+    if (state.origin != RtfOrigin::kLumaret)
+        state.pendingListStyleId = int32_t(kListOneStyleId);
+    const auto found = std::find_if(state.lists.begin(), state.lists.end(), [&](const RtfList &list) {
+        return list.override == state.parameter && list.propertyIndex != kNoPropertyIndex;
+    });
+    if (found == state.lists.end()) {
+        state.group.inListParagraph = false;
+        return true;
+    }
+    const int32_t list = int32_t(found - state.lists.begin());
+    if (list == state.openList)
+        return true;
+    if (!_FinishList(state))
+        return false;
+    if (!OpenList(state, list)) {
+        state.group.inListParagraph = false;
+        _SetRtfError(state, kRtfMemoryMessage);
+        return false;
+    }
+    return true;
+}
+
+bool _FinishList(RtfParseState &state)
+{
+    if (state.listKnot.lumaretDoc) {
+        LumaretDoc *document = state.document;
+        if (state.listKnot.limitCp - state.listKnot.firstCp >= 4) {
+            DocRange created{document, state.listKnot.limitCp - 2, state.listKnot.limitCp - 1};
+            if (!DeleteTextInRange(&created, &state.pane)) {
+                _SetRtfError(state, kRtfMemoryMessage);
+                return false;
+            }
+        }
+        state.target = {document, state.listKnot.limitCp, state.listKnot.limitCp};
+        state.listKnot = DocRange{};
+    }
+    state.openList = -1;
+    state.ownListOpen = false;
+    return true;
+}
+
+bool _ListBeforeText(RtfParseState &state, std::u16string_view *text)
+{
+    if (!state.group.inListParagraph)
+        return !ListIsOpen(state) || _FinishList(state);
+    // The system's RTF writes the list's marker text as tabs before the item.
+    if (state.origin == RtfOrigin::kSystem && state.pendingListStyleId >= 0
+        && ((state.listKnot.lumaretDoc && InsertionCp(state) == state.listKnot.firstCp + 1)
+            || AtParagraphStart(state))) {
+        const size_t tabs = std::min(text->find_first_not_of(u'\t'), text->size());
+        text->remove_prefix(tabs);
+    }
+    return true;
+}
+
+bool _ListBeforeParagraph(RtfParseState &state)
+{
+    return state.group.inListParagraph || !ListIsOpen(state) || _FinishList(state);
+}
+
+bool _ApplyListLevelStyle(RtfParseState &state, ParaProperties *paragraph)
+{
+    if (!state.group.inListParagraph || state.pendingListStyleId < 0)
+        return true;
+    const uint32_t style = StyleIndexForStyleId(state.document, uint32_t(state.pendingListStyleId), true);
+    if (style == kNoIndex)
+        return false;
+    paragraph->styleIndex = uint16_t(style);
+    return true;
+}
