@@ -82,7 +82,8 @@ bool _JoinList(RtfParseState &state)
     state.group.inListParagraph = true;
     if (state.ownListOpen)
         return true;
-    if (state.origin != RtfOrigin::kLumaret)
+    // Other programs write ilvl before ls as well as after it: a level named already stays.
+    if (state.origin != RtfOrigin::kLumaret && state.pendingListStyleId < 0)
         state.pendingListStyleId = int32_t(kListOneStyleId);
     const auto found = std::find_if(state.lists.begin(), state.lists.end(), [&](const RtfList &list) {
         return list.override == state.parameter && list.propertyIndex != kNoPropertyIndex;

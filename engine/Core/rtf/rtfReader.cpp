@@ -210,6 +210,10 @@ RtfCode DispatchKeyword(RtfParseState &state)
         done = state.document->docType == kDocClip || _ExecuteDocumentKeyword(state);
         break;
     default:
+        // The list tables are destinations whether or not "\*" marks them:
+        // other programs write the override table without it.
+        if (state.keyRow == RtfKey("listtable") || state.keyRow == RtfKey("listoverridetable"))
+            return _ReadDestination(state);
         // List words outside a list table.
         _SetRtfError(state, kRtfMemoryMessage);
         return RtfCode::kMalformed;
