@@ -3,7 +3,8 @@
 // installed packages' changelogs that the layout benchmark lays out: a
 // paragraph a line, tabs and the characters RTF escapes written as control
 // words, everything outside ASCII as \u with a fallback, as other programs
-// write it. Both sides read the file from disk; unrtf runs as a program (its
+// write it. A second file formats every paragraph: styles, a two-level list,
+// fonts, colours and highlights by turns, from tables at its start. Both sides read the file from disk; unrtf runs as a program (its
 // start costs about a millisecond) and writes its HTML to /dev/null.
 #include "bench_lumaretInputs.h"
 
@@ -15,6 +16,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <iterator>
+
 #include <benchmark/benchmark.h>
 
 namespace LumaretRtfBench {
@@ -23,44 +26,69 @@ namespace {
 
 constexpr qsizetype kRtfBytes = 5000000;
 
-QByteArray RtfFromText(const QString &text)
+// What the formatted file declares, and how its paragraphs start by turns.
+const QByteArray kFormattedHeader =
+    "{\\fonttbl{\\f0\\fswiss Helvetica;}{\\f1\\froman\\fcharset0 Times;}}"
+    "{\\colortbl;\\red255\\green0\\blue0;\\red255\\green255\\blue0;}"
+    "{\\stylesheet{\\s0 Normal;}{\\s1\\sbasedon0\\snext0\\fs32\\b Heading;}}"
+    "{\\*\\listtable{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}\\fi-360}"
+    "{\\listlevel\\levelnfc0{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\fi-360}\\listid1}}"
+    "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}\n";
+const char *const kParagraphStarts[] = {
+    "\\pard\\plain\\s1\\fs32\\b ",
+    "\\pard\\plain\\ls1\\ilvl0\\fi-360\\li720\\cf1\\i ",
+    "\\pard\\plain\\ls1\\ilvl1\\fi-360\\li1080\\ul ",
+    "\\pard\\plain\\qj\\sb120\\sa120\\tx720\\tqc\\tx2880\\f1\\highlight2 ",
+};
+
+QByteArray RtfFromText(const QString &text, bool formatted)
 {
-    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Helvetica;}}\\f0\\fs24\n";
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0";
+    rtf += formatted ? kFormattedHeader : QByteArray("{\\fonttbl{\\f0\\fswiss Helvetica;}}\\f0\\fs24\n");
+    size_t paragraph = 0;
+    if (formatted)
+        rtf += kParagraphStarts[paragraph++ % std::size(kParagraphStarts)];
     for (const QChar unit : text) {
         if (rtf.size() >= kRtfBytes)
             break;
         const char16_t code = unit.unicode();
-        if (code == u'\n')
+        if (code == u'\n') {
             rtf += "\\par\n";
-        else if (code == u'\t')
+            if (formatted)
+                rtf += kParagraphStarts[paragraph++ % std::size(kParagraphStarts)];
+        } else if (code == u'\t') {
             rtf += "\\tab ";
-        else if (code == u'\\' || code == u'{' || code == u'}')
+        } else if (code == u'\\' || code == u'{' || code == u'}') {
             rtf += QByteArray("\\") + char(code);
-        else if (code < 0x80)
+        } else if (code < 0x80) {
             rtf += char(code);
-        else
+        } else {
             rtf += "\\u" + QByteArray::number(int16_t(code)) + '?';
+        }
     }
     return rtf + "}";
 }
 
-// The file both sides read, made once for the run.
-const QString &RtfPath()
+// The files both sides read, made once for the run.
+const QString &RtfPath(bool formatted)
 {
     static QTemporaryDir folder;
-    static const QString path = [] {
-        const QString file = folder.filePath(QStringLiteral("changelogs.rtf"));
+    const auto make = [](const QString &name, bool withFormats) {
+        const QString file = folder.filePath(name);
         QFile rtf(file);
         if (rtf.open(QIODevice::WriteOnly))
-            rtf.write(RtfFromText(ChangelogText(int32_t(kRtfBytes))));
+            rtf.write(RtfFromText(ChangelogText(int32_t(kRtfBytes)), withFormats));
         return file;
-    }();
-    return path;
+    };
+    static const QString plain = make(QStringLiteral("changelogs.rtf"), false);
+    static const QString withFormats = make(QStringLiteral("formatted.rtf"), true);
+    return formatted ? withFormats : plain;
 }
 
+// state.range(0): 1 for the formatted file.
 void BM_ReadRtf_Ours(benchmark::State &state)
 {
-    const QString &path = RtfPath();
+    const QString &path = RtfPath(state.range(0) != 0);
     for (auto _ : state) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -74,7 +102,7 @@ void BM_ReadRtf_Ours(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * QFile(path).size());
 }
-BENCHMARK(BM_ReadRtf_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadRtf_Ours)->ArgName("formatted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadRtf_Unrtf(benchmark::State &state)
 {
@@ -83,7 +111,7 @@ void BM_ReadRtf_Unrtf(benchmark::State &state)
         state.SkipWithError("unrtf is not installed");
         return;
     }
-    const QString &path = RtfPath();
+    const QString &path = RtfPath(state.range(0) != 0);
     for (auto _ : state) {
         QProcess process;
         process.setStandardOutputFile(QProcess::nullDevice());
@@ -93,7 +121,7 @@ void BM_ReadRtf_Unrtf(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * QFile(path).size());
 }
-BENCHMARK(BM_ReadRtf_Unrtf)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadRtf_Unrtf)->ArgName("formatted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -204,7 +204,8 @@ void ClearRepeatedLevels(ListProperties &list)
     }
 }
 
-RtfCode FinishList(RtfParseState &state, ListInProgress &list)
+// The list read, in the list table; a list without an id is malformed.
+RtfCode AddList(RtfParseState &state, ListInProgress &list)
 {
     if (!list.entry.listId)
         return _Malformed(state);
@@ -281,7 +282,7 @@ RtfCode _ReadListTable(RtfParseState &state)
         RtfCode step = kRtfContinue;
         if (code == RtfCode::kGroupEnd) {
             if (list.depth >= 0 && state.depth < list.depth) {
-                step = FinishList(state, list);
+                step = AddList(state, list);
                 list = ListInProgress{};
             }
             if (step == kRtfContinue && state.depth < tableDepth)
