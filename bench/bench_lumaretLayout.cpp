@@ -1,13 +1,16 @@
 // Laying out text no benchmark was tuned for: the first megabyte and the first
-// ten megabytes of the installed packages' changelogs, and a megabyte of words
-// of which no two are equal, in a 500-point column, by the engine's line
+// ten megabytes of the installed packages' changelogs, the installed licence
+// texts, and a megabyte each of two kinds of words of which no two are equal
+// (plain letters, and made-up prose with capitals, punctuation and accents),
+// in a 500-point column, by the engine's line
 // formatter (line metrics only, as the draft layout measures them) and by
 // QTextDocument's layout of the same text at the same width, both in Nimbus
 // Sans of the same size and with tab stops on the same grid (the changelogs
 // start many lines with a tab). Each side builds its document from the plain text, then lays
 // it out: cold, the first layout in a fresh thread (no kept shapes or glyphs,
-// timed by the thread's processor time), and warm, the same document laid out
-// again.
+// timed by the thread's processor time, the engine and QTextDocument in turn
+// so that each run gives a ratio of its own), and warm, the same document laid
+// out again.
 #include "bench_lumaretInputs.h"
 #include "bench_lumaretTexts.h"
 #include "document/LumaretDoc.h"
@@ -29,8 +32,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 namespace LumaretLayoutBench {
 
@@ -43,15 +48,19 @@ const char kFamily[] = "Nimbus Sans";
 // The inputs by benchmark argument, each made once.
 const QString &Input(int64_t which)
 {
-    static const QString texts[] = {ChangelogText(1000000), ChangelogText(10000000), UniqueWordsText(1000000)};
+    static const QString texts[] = {ChangelogText(1000000), ChangelogText(10000000), UniqueWordsText(1000000),
+                                    MadeUpProseText(1000000), InstalledLicencesText()};
     return texts[which];
 }
 
 const char *InputName(int64_t which)
 {
-    static const char *const names[] = {"changelogs 1 MB", "changelogs 10 MB", "unique words 1 MB"};
+    static const char *const names[] = {"changelogs 1 MB", "changelogs 10 MB", "unique words 1 MB",
+                                        "made-up prose 1 MB", "installed licences"};
     return names[which];
 }
+
+constexpr int64_t kLastInput = 4;
 
 class EngineColumn
 {
@@ -144,17 +153,54 @@ double ColdSeconds(const QString &text, int64_t *lines)
     return seconds;
 }
 
-template <typename Column>
-void BM_LayoutCold(benchmark::State &state)
+// Each run lays the text out cold with the engine and with QTextDocument, in
+// turns so that neither always goes first, and is timed by the engine's
+// side; the counters give QTextDocument's time and the ratio over all runs
+// and the best and worst run's, and the label every run's ratio.
+void BM_LayoutColdBesideQt(benchmark::State &state)
 {
     const QString &text = Input(state.range(0));
-    state.SetLabel(InputName(state.range(0)));
+    if (text.size() <= 1) {
+        state.SkipWithError("the text is not installed");
+        return;
+    }
     // The engine's list of font names grows on the main thread only.
     IndexOfFont(QString::fromLatin1(kFamily));
     int64_t lines = 0;
-    for (auto _ : state)
-        state.SetIterationTime(ColdSeconds<Column>(text, &lines));
+    int64_t qtLines = 0;
+    // Each side lays the text out once before the runs, so that what a
+    // process loads once (the font database) and the memory it first takes
+    // from the system are not charged to the first run.
+    ColdSeconds<EngineColumn>(text, &lines);
+    ColdSeconds<QtColumn>(text, &qtLines);
+    double engineTotal = 0;
+    double qtTotal = 0;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        double engine = 0;
+        double qt = 0;
+        if (ratios.size() % 2 == 0) {
+            engine = ColdSeconds<EngineColumn>(text, &lines);
+            qt = ColdSeconds<QtColumn>(text, &qtLines);
+        } else {
+            qt = ColdSeconds<QtColumn>(text, &qtLines);
+            engine = ColdSeconds<EngineColumn>(text, &lines);
+        }
+        state.SetIterationTime(engine);
+        engineTotal += engine;
+        qtTotal += qt;
+        ratios.push_back(engine / qt);
+    }
+    QString label = QString::fromLatin1(InputName(state.range(0))) + QStringLiteral(", runs");
+    for (const double ratio : ratios)
+        label += QStringLiteral(" %1").arg(ratio, 0, 'f', 2);
+    state.SetLabel(label.toStdString());
+    state.counters["qt_ms"] = qtTotal * 1000 / double(ratios.size());
+    state.counters["ratio"] = engineTotal / qtTotal;
+    state.counters["best"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["worst"] = *std::max_element(ratios.begin(), ratios.end());
     state.counters["lines"] = double(lines);
+    state.counters["qt_lines"] = double(qtLines);
 }
 
 template <typename Column>
@@ -170,15 +216,12 @@ void BM_LayoutWarm(benchmark::State &state)
 
 } // namespace
 
-#define LAYOUT_BENCHMARKS(Column)                                                                                 \
-    BENCHMARK_TEMPLATE(BM_LayoutCold, Column)                                                                     \
-        ->DenseRange(0, 2)                                                                                        \
-        ->UseManualTime()                                                                                         \
-        ->Unit(benchmark::kMillisecond)                                                                           \
-        ->Iterations(3);                                                                                          \
-    BENCHMARK_TEMPLATE(BM_LayoutWarm, Column)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3)
-
-LAYOUT_BENCHMARKS(EngineColumn);
-LAYOUT_BENCHMARKS(QtColumn);
+BENCHMARK(BM_LayoutColdBesideQt)
+    ->DenseRange(0, kLastInput)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6);
+BENCHMARK_TEMPLATE(BM_LayoutWarm, EngineColumn)->DenseRange(0, kLastInput)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_TEMPLATE(BM_LayoutWarm, QtColumn)->DenseRange(0, kLastInput)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace LumaretLayoutBench

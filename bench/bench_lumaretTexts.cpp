@@ -9,13 +9,17 @@
 
 #include <QFile>
 
+QString JoinedLines(QString source)
+{
+    source.replace(QStringLiteral("\n\n"), QStringLiteral("\u2029")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return source.replace(QChar(0x2029), QLatin1Char('\n'));
+}
+
 QString LicenceText(int32_t units)
 {
     QFile licence(QStringLiteral("/usr/share/common-licenses/GPL-3"));
-    QString source = licence.open(QIODevice::ReadOnly) ? QString::fromUtf8(licence.readAll())
-                                                       : QStringLiteral("Lorem ipsum dolor sit amet. ");
-    source.replace(QStringLiteral("\n\n"), QStringLiteral("\u2029")).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    source.replace(QChar(0x2029), QLatin1Char('\n'));
+    const QString source = licence.open(QIODevice::ReadOnly) ? JoinedLines(QString::fromUtf8(licence.readAll()))
+                                                             : QStringLiteral("Lorem ipsum dolor sit amet. ");
     QString text;
     while (text.size() < units)
         text += source;

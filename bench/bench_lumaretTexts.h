@@ -11,6 +11,10 @@
 // paragraphs) repeated to units UTF-16 units, the last one a line end.
 QString LicenceText(int32_t units);
 
+// A hard-wrapped plain text as paragraphs: its lines joined, blank lines
+// ending paragraphs.
+QString JoinedLines(QString source);
+
 // Sets every character run of the document in a family at 12 points.
 void SetTextFace(LumaretDoc *document, const QString &family);
 

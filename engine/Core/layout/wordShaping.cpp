@@ -3,6 +3,7 @@
 #include "layout/keptWords.h"
 #include "layout/metWords.h"
 #include "layout/segmentShaping.h"
+#include "layout/unitAdvances.h"
 
 #include "bwFonts.h"
 
@@ -160,6 +161,8 @@ class FaceCoverage
 public:
     explicit FaceCoverage(const QFont &font) : m_face(QRawFont::fromFont(font)) {}
 
+    const QRawFont &face() const { return m_face; }
+
     bool covers(char32_t code)
     {
         if (code >= m_latin.size())
@@ -232,6 +235,9 @@ struct WordFont
     // units of most text), set when the font is made.
     std::array<bool, 0x80> plainAscii{};
     KeptWords words;
+    // Where the face's glyphs advance each on its own: the advances of the
+    // characters met, which measure texts without the typesetter.
+    std::unique_ptr<UnitAdvances> advances;
 
     // The text as one line in the font, valid until the font shapes another.
     QTextLine laidOut(QStringView text)
@@ -277,19 +283,26 @@ struct WordFont
         return shape;
     }
 
-    // Shapes the text as one line where at least a few of its words are new.
-    // As its spaces neither kern nor join, the glyphs between two spaces
-    // advance as their word alone does. Where every unit has a glyph of its
-    // own and every space advances as a space alone, x gets the x of every
-    // unit, and the words met before are kept from it. Else every new word is
-    // kept, a word whose glyphs are not one per unit (a ligature, a mark)
-    // shaped alone. A kept word's overhang waits until a fit asks for it.
+    // Measures the text where at least a few of its words are new: from the
+    // advances of its characters where the face's glyphs advance alone and
+    // they are all known, else shaped as one line. As its spaces neither
+    // kern nor join, the glyphs between two spaces advance as their word
+    // alone does. Where every unit has a glyph of its own and every space
+    // advances as a space alone, x gets the x of every unit, and the words
+    // met before are kept from it. Else every new word is kept, a word whose
+    // glyphs are not one per unit (a ligature, a mark) shaped alone. A kept
+    // word's overhang waits until a fit asks for it.
     void keepWordsOf(QStringView text, std::vector<int32_t> *x)
     {
         // x is emptied only where the text gets none: unitXOf writes each of
         // its entries, so the room it kept from the last text is not zeroed.
         if (!hasNewWords(text, kFewestSharedWords) || HasOtherSpaces(text)) {
             x->clear();
+            return;
+        }
+        if (advances && advances->unitX(text, x)) {
+            spanWords(text);
+            keepNewWords(text, *x);
             return;
         }
         const QTextLine line = laidOut(text);
@@ -300,6 +313,7 @@ struct WordFont
         }
         if (unitXOf(text, shapedText, x)) {
             keepNewWords(text, *x);
+            learnAdvances(text, *x);
             return;
         }
         x->clear();
@@ -415,6 +429,16 @@ private:
         return true;
     }
 
+    // The text's words into wordSpans.
+    void spanWords(QStringView text)
+    {
+        wordSpans.clear();
+        ForEachWord(text, [this](qsizetype start, QStringView word) {
+            wordSpans.push_back({static_cast<int32_t>(start), static_cast<int32_t>(start + word.size())});
+            return true;
+        });
+    }
+
     // Keeps the words of the text not kept yet (wordSpans), with their x from
     // the text's: all of them where the text before repeated kept words, else
     // those met before.
@@ -444,6 +468,14 @@ private:
                 shape.x[i] = x[static_cast<std::size_t>(start + i)] - origin;
         }
         keepAtFirstMeeting = known * kRepeatingShare >= wordSpans.size();
+    }
+
+    // Learns the advances of a text shaped whole; drops them where it shows
+    // that a glyph's advance depends on the glyphs around it.
+    void learnAdvances(QStringView text, const std::vector<int32_t> &x)
+    {
+        if (advances && !advances->learn(text, x))
+            advances.reset();
     }
 
     // Keeps every word of the text not kept yet, from the text's glyphs where
@@ -544,6 +576,8 @@ WordFont &WordFontFor(const QTextCharFormat &format)
         for (char16_t unit = 0x21; unit <= 0x7E; ++unit)
             font->plainAscii[unit] = font->coverage->covers(unit);
         font->space = font->advanceOf(QStringLiteral(" "));
+        if (GlyphsAdvanceAlone(font->coverage->face()))
+            font->advances = std::make_unique<UnitAdvances>(font->space);
         const QFontMetricsF metrics(format.font(), TypesettingDevice());
         font->widestOverhang = std::max(0, ToFixed(-metrics.minRightBearing()));
         const QTextLine line = font->laidOut(QStringLiteral("x"));

@@ -15,12 +15,13 @@
 // advances wherever it stands, so a word shaped once serves every later
 // occurrence, and a measuring pass can fill a line from kept word widths
 // without shaping the paragraph again; new words are shaped together with
-// the text they come in. The filling follows the typesetter's
-// word-boundary wrapping exactly (its fixed-point widths, its break
-// opportunities, the negative right bearing of the last glyph), so the line
-// is the line the typesetter would give; where only the typesetter can tell
-// (a first word wider than the line, spaces wider than the line), the caller
-// shapes the text instead.
+// the text they come in, or, in a face whose glyphs advance each on its own,
+// measured from the advances of their characters (layout/unitAdvances). The
+// filling follows the typesetter's word-boundary wrapping exactly (its
+// fixed-point widths, its break opportunities, the negative right bearing of
+// the last glyph), so the line is the line the typesetter would give; where
+// only the typesetter can tell (a first word wider than the line, spaces
+// wider than the line), the caller shapes the text instead.
 
 struct WordFont;
 struct ShapedWord;
@@ -44,10 +45,12 @@ bool FontCoversText(const QFont &font, QStringView text);
 // reach across a space.
 bool IsPlainWordText(WordFont &font, QStringView text);
 
-// Shapes the text once where more than a few of its words are new to the
-// font (a few new ones are shaped alone when a line meets them). Where the
-// text shaped whole gives every unit a glyph of its own, x gets the x of
-// every unit and one past the end (1/64 pt), from which its lines are filled
+// Measures the text once where more than a few of its words are new to the
+// font (a few new ones are shaped alone when a line meets them): from the
+// advances of its characters where the face's glyphs advance alone and all
+// of them are known, else shaped whole, which teaches such a face the
+// advances. Where every unit has a glyph of its own, x gets the x of every
+// unit and one past the end (1/64 pt), from which its lines are filled
 // without looking words up; else x is left empty. The font keeps the widths
 // of new words, so that text which repeats them is not shaped again: all of
 // them while the text repeats kept words, else only those it meets again
