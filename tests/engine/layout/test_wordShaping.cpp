@@ -31,24 +31,34 @@ QTextCharFormat Format(const QString &family, double points, bool italic)
     return format;
 }
 
-// The typesetter's line of the text at the width: its units (0 when not even
-// a first cluster fits) and the x where they end.
-std::pair<int32_t, float> TypesetLine(const QString &text, const QTextCharFormat &format, float width)
+// The typesetter's line of the text from the offset at the width: its units
+// (0 when not even a first cluster fits) and the x where they end. Its break
+// reads the text only a few units past it, so the text is shaped from the
+// offset only as far as the line needs, with room to spare: shaping all the
+// rest for every line made the test quadratic in the text's length.
+std::pair<int32_t, float> TypesetLine(const QString &text, int32_t offset, const QTextCharFormat &format,
+                                      float width)
 {
-    QTextLayout::FormatRange range;
-    range.start = 0;
-    range.length = static_cast<int>(text.size());
-    range.format = format;
-    auto layout = NewSegmentLayout(text, format.font(), {range});
-    const int32_t units = SuggestedBreak(layout.get(), width);
-    if (units == 0)
-        return {0, 0.0f};
-    layout = NewSegmentLayout(text, format.font(), {range});
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
-    line.setNumColumns(units);
-    layout->endLayout();
-    return {units, static_cast<float>(line.cursorToX(units))};
+    constexpr qsizetype kRoomPastBreak = 32;
+    for (qsizetype shaped = 256;; shaped *= 2) {
+        const QString part = text.mid(offset, shaped);
+        QTextLayout::FormatRange range;
+        range.start = 0;
+        range.length = static_cast<int>(part.size());
+        range.format = format;
+        const auto layout = NewSegmentLayout(part, format.font(), {range});
+        const int32_t units = SuggestedBreak(layout.get(), width);
+        if (offset + part.size() < text.size() && units > part.size() - kRoomPastBreak)
+            continue;
+        if (units == 0)
+            return {0, 0.0f};
+        // Laid out again on the same shaping, to the break.
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        line.setNumColumns(units);
+        layout->endLayout();
+        return {units, static_cast<float>(line.cursorToX(units))};
+    }
 }
 
 QString LicenceParagraph()
@@ -125,11 +135,11 @@ TEST_F(WordShapingTest, FilledLinesAreTheTypesettersLines)
                 SCOPED_TRACE(testing::Message() << c.name << " widths " << widths << " at " << width << " pt from "
                                                 << offset);
                 ++lines;
-                const QString rest = c.text.mid(offset);
-                const auto [units, x] = TypesetLine(rest, c.format, width);
+                const int32_t rest = static_cast<int32_t>(c.text.size()) - offset;
+                const auto [units, x] = TypesetLine(c.text, offset, c.format, width);
                 WordLine line;
                 const bool fills = FillWordLine(font, c.text, &breaks, unitX, offset, width, &line);
-                if (fills && line.units == rest.size()) {
+                if (fills && line.units == rest) {
                     // A line that takes the rest takes it also before any break is known.
                     std::optional<std::vector<uint8_t>> unknown;
                     WordLine rested;
