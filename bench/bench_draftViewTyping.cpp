@@ -73,7 +73,7 @@ void BM_DraftViewTyping(benchmark::State &state)
         window.setBlinking(false);
         LumaretDoc *doc = window.document()->lumaretDoc();
         const int32_t cp = FirstVisibleCp(doc, CurrentPane(doc)) + TypingOffset();
-        SelectCpsCore(doc, cp, cp, false, false);
+        SelectCpsCore(doc, CurrentPane(doc), cp, cp, false, false);
         QApplication::processEvents();
         const int32_t before = doc->userLength;
         state.ResumeTiming();

@@ -46,7 +46,7 @@ void BM_LumaretFindEveryMatch(benchmark::State &state)
     SetFindOptions(kFindIgnoreCase);
     int64_t matches = 0;
     for (auto _ : state) {
-        SelectCpsCore(document.get(), kBody, kBody, false, false);
+        SelectCpsCore(document.get(), CurrentPane(document.get()), kBody, kBody, false, false);
         matches = 0;
         while (FindNext(document.get(), CurrentPane(document.get()), false, nullptr))
             ++matches;

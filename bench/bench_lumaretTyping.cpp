@@ -47,10 +47,10 @@ public:
         manager.setBufferSize(8);
         manager.setCapacity(100);
     }
-    void SetUndo(const UndoRange &range, int32_t action, int32_t descriptor, uint32_t undoID) override
+    void SetUndo(const UndoRange &range, const Pane *pane, int32_t action, int32_t descriptor,
+                 uint32_t undoID) override
     {
-        OpenUndoRecord(range, CurrentPane(range.lumaretDoc), action, descriptor, &notebook, true,
-                       manager.okToGroup());
+        OpenUndoRecord(range, pane, action, descriptor, &notebook, true, manager.okToGroup());
         manager.setUndoID(undoID, action, descriptor, 0);
     }
     void *NotebookForOwner(uint64_t) override { return &notebook; }

@@ -157,7 +157,7 @@ struct TypedPage {
     {
         typedView->becomeFirstResponder(0);
         LumaretDoc *doc = typed->document()->lumaretDoc();
-        SelectCpsCore(doc, cp, cp, false, false);
+        SelectCpsCore(doc, CurrentPane(doc), cp, cp, false, false);
         typedView->ensureSelectionVisible();
         QApplication::processEvents();
     }

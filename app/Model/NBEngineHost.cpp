@@ -104,14 +104,14 @@ void SetupLumaretDocument(LumaretDoc *document)
     if (IndexForProperties(document, characters) != kNoIndex)
         ChangeStyle(document, 0, normal.propType, normal.basedOn, normal.nextStyle, paragraph, characters);
 
-    if (document->paneCount > 0) {
+    if (Pane *pane = ViewlessPane(document)) {
         const int32_t first = KnotLimitCp(document, 0);
-        SelectCpsCore(document, first, std::max(first, document->userLength), false, false);
+        SelectCpsCore(document, pane, first, std::max(first, document->userLength), false, false);
         {
             const PreparingDocumentScope preparing;
-            ReturnToStyle(document, CurrentPane(document));
+            ReturnToStyle(document, pane);
         }
-        SelectCpsCore(document, first, first, false, false);
+        SelectCpsCore(document, pane, first, first, false, false);
     }
     document->window = window;
 }

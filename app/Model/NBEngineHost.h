@@ -73,7 +73,8 @@ class NBEngineHost : public LumaretHost
 {
 public:
     // Undo: the steps of a note's edits go to its notebook's undo stack.
-    void SetUndo(const UndoRange &range, int32_t action, int32_t descriptor, uint32_t undoID) override;
+    void SetUndo(const UndoRange &range, const Pane *pane, int32_t action, int32_t descriptor,
+                 uint32_t undoID) override;
     void SetUndoDescription(uint64_t owner) override;
     void *NotebookForOwner(uint64_t owner) override;
     BWUndoManager *UndoManagerForNotebook(void *notebook) override;

@@ -87,13 +87,14 @@ NBNotebook *NotebookOfNote(NBTextNote *note)
     return note ? dynamic_cast<NBNotebook *>(note->notebook()) : nullptr;
 }
 
-// The step opened before the first edit restores the selection of that moment.
-void KeepSelectionBefore(BWUndoManager &manager, LumaretDoc *document)
+// The step opened before the first edit restores the selection of that
+// moment, the pane's the edit is made for.
+void KeepSelectionBefore(BWUndoManager &manager, const Pane *pane)
 {
     auto *item = static_cast<UndoItem *>(manager.dataForCurrentUndoAction(nullptr, nullptr));
     if (!item || (item->selectionStart >= 0 && item->selectionEnd >= 0))
         return;
-    const SelectState &selection = CurrentPane(document)->selectState;
+    const SelectState &selection = pane->selectState;
     item->selectionStart = selection.firstCp;
     item->selectionEnd = selection.limitCp;
 }
@@ -129,7 +130,7 @@ bool IsSettingTextUndo()
     return s_settingUndo;
 }
 
-void RecordTextUndo(const UndoRange &range, int32_t action, int32_t descriptor, uint32_t undoID)
+void RecordTextUndo(const UndoRange &range, const Pane *pane, int32_t action, int32_t descriptor, uint32_t undoID)
 {
     LumaretDoc *document = range.lumaretDoc;
     if (s_preparingDocument && document && document->docType != kDocNote)
@@ -142,7 +143,7 @@ void RecordTextUndo(const UndoRange &range, int32_t action, int32_t descriptor, 
     BWUndoManager *manager = notebook ? notebook->undoManager() : nullptr;
     // A locked note changes nothing, so it has nothing to undo.
     const bool recordable = !IsNoteDocumentLocked(document);
-    OpenUndoRecord(range, CurrentPane(range.lumaretDoc), action, descriptor, notebook, recordable,
+    OpenUndoRecord(range, pane, action, descriptor, notebook, recordable,
                    manager && manager->okToGroup());
     if (!recordable)
         return;
@@ -164,7 +165,7 @@ void RecordTextUndo(const UndoRange &range, int32_t action, int32_t descriptor, 
         return;
     }
     if (notebook->setUndo(stepID, action, name, {note->guid()})) {
-        KeepSelectionBefore(*manager, document);
+        KeepSelectionBefore(*manager, pane);
     } else {
         // Later merges compare with the last step that was recorded.
         *CurrentTextUndoEntry() = *PreviousTextUndoEntry();
@@ -205,16 +206,16 @@ bool ShouldCoalesceUndoActions(const NBNotebook *notebook, int32_t action, int32
     }
 }
 
-void CoalesceAddAndTypeUndo(NBNotebook *notebook, LumaretDoc *document)
+void CoalesceAddAndTypeUndo(NBNotebook *notebook, LumaretDoc *document, const Pane *pane)
 {
     UndoRange text{document, 0, 0, -1};
     if (document) {
         text.firstCp = KnotLimitCp(document, 0);
         text.limitCp = std::max(text.firstCp, document->userLength - 1);
         DocRange list{document, text.firstCp, text.firstCp};
-        if (CpIsWithinKnot(document, text.firstCp, kKnotList, &list, false) && list.firstCp <= text.firstCp
+        if (pane && CpIsWithinKnot(document, text.firstCp, kKnotList, &list, false) && list.firstCp <= text.firstCp
             && list.limitCp >= text.limitCp)
-            text.firstCp = text.limitCp = FirstVisibleCp(document, CurrentPane(document));
+            text.firstCp = text.limitCp = FirstVisibleCp(document, pane);
     }
     s_currentUndoObject = text;
     *PreviousTextUndoEntry() = *CurrentTextUndoEntry();
@@ -238,16 +239,16 @@ void SetUndoDescription(NBTextNote *note)
     current.nameDescriptor = kUndoNameInsert;
 }
 
-DocRange SetTableFormatUndo(LBDocument &document)
+DocRange SetTableFormatUndo(LBDocument &document, const Pane *pane)
 {
     LumaretDoc *doc = document.lumaretDoc();
-    const int32_t cp = CurrentPane(doc)->selectState.firstCp;
+    const int32_t cp = pane->selectState.firstCp;
     KnotInfo table{};
     FetchTable(doc, cp, &table, nullptr, nullptr);
     if (table.kinkCount == 0)
         return {doc, cp, cp};
     const DocRange range{doc, table.firstCp, table.limitCp};
-    SetUndoForRange(range, kUndoFormat, kUndoNameTableFormat);
+    SetUndoForRange(range, pane, kUndoFormat, kUndoNameTableFormat);
     document.setSuppressUndo(true);
     return range;
 }
@@ -258,9 +259,10 @@ void ResetTextUndoState()
     s_settingUndo = false;
 }
 
-void NBEngineHost::SetUndo(const UndoRange &range, int32_t action, int32_t descriptor, uint32_t undoID)
+void NBEngineHost::SetUndo(const UndoRange &range, const Pane *pane, int32_t action, int32_t descriptor,
+                           uint32_t undoID)
 {
-    RecordTextUndo(range, action, descriptor, undoID);
+    RecordTextUndo(range, pane, action, descriptor, undoID);
 }
 
 void NBEngineHost::SetUndoDescription(uint64_t owner)

@@ -423,7 +423,8 @@ bool NBTextNote::calculateAtCaret()
     LumaretDoc *doc = m_document->lumaretDoc();
     if (doc->paneCount == 0)
         return false;
-    const SelectState &selection = CurrentPane(doc)->selectState;
+    Pane *pane = CurrentPane(doc);
+    const SelectState &selection = pane->selectState;
     const int32_t caret = selection.firstCp;
     if (selection.limitCp != caret || caret < KnotLimitCp(doc, 0) + 3 || caret > doc->userLength)
         return false;
@@ -431,7 +432,7 @@ bool NBTextNote::calculateAtCaret()
         || CharacterAtCp(doc, caret - 2) != u'=')
         return false;
     DocRange expression{};
-    if (!ExpressionAtParagraph(doc, CurrentPane(doc), caret - 2, &expression))
+    if (!ExpressionAtParagraph(doc, pane, caret - 2, &expression))
         return false;
     const NBModelSettings &settings = ModelSettings();
     const QString result =
@@ -442,10 +443,10 @@ bool NBTextNote::calculateAtCaret()
     PropertyRecord equals{};
     FetchCharProps(doc, caret - 2, nullptr, &equals);
     DocRange at{doc, caret, caret};
-    if (!InsertNewText(&at, CurrentPane(doc), reinterpret_cast<const char16_t *>(result.utf16()),
+    if (!InsertNewText(&at, pane, reinterpret_cast<const char16_t *>(result.utf16()),
                        int32_t(result.size()), equals.props.charProps, kUndoNameInsert, false))
         return false;
-    SelectCpsCore(doc, caret, caret + int32_t(result.size()), false, false);
+    SelectCpsCore(doc, pane, caret, caret + int32_t(result.size()), false, false);
     return true;
 }
 

@@ -62,7 +62,8 @@ void GiveKnotProperties(LumaretDoc *document, const KnotInfo &knot, const Proper
 void ApplyToKnot(LumaretDoc *document, uint32_t knotType, PropertyRecord record, bool recordUndo)
 {
     KnotInfo knot;
-    const int32_t start = CurrentPane(document)->selectState.firstCp;
+    const Pane *pane = CurrentPane(document);
+    const int32_t start = pane->selectState.firstCp;
     if (!FetchKnot(document, start, &knot, knotType))
         return;
     if (knotType == kKnotTable) {
@@ -75,7 +76,7 @@ void ApplyToKnot(LumaretDoc *document, uint32_t knotType, PropertyRecord record,
     }
     const DocRange range{document, knot.firstCp, knot.limitCp};
     if (recordUndo)
-        SetUndoForRange(range, kUndoFormat, kUndoNameStyle);
+        SetUndoForRange(range, pane, kUndoFormat, kUndoNameStyle);
     GiveKnotProperties(document, knot, record);
     if (recordUndo)
         CommitUndoForRange(&range);
@@ -99,7 +100,7 @@ void ApplyToText(LumaretDoc *document, const PropertyRecord &record, bool record
     }
     DocRange whole{document, selection.firstCp, selection.limitCp};
     if (recordUndo)
-        SetUndoForRange(whole, kUndoFormat, kUndoNameStyle);
+        SetUndoForRange(whole, pane, kUndoFormat, kUndoNameStyle);
     SelectionEnum walk;
     InitSelectionEnum(document, pane, &walk, true);
     while (NextSelectionRange(&walk)) {

@@ -38,27 +38,28 @@ class NBTextNote;
 // (not a note's own, kind 4) touch neither the record nor the entries.
 // Main thread only.
 
-// The host's SetUndo: opens the engine's record and records the step.
-// undoID is the engine's (kNewUndoID starts a step; the notebook's current
-// and pending ID joins the step already open for it).
-void RecordTextUndo(const UndoRange &range, int32_t action, int32_t descriptor, uint32_t undoID);
+// The host's SetUndo: opens the engine's record, with the selection of the
+// pane the edit is made for, and records the step. undoID is the engine's
+// (kNewUndoID starts a step; the notebook's current and pending ID joins the
+// step already open for it).
+void RecordTextUndo(const UndoRange &range, const Pane *pane, int32_t action, int32_t descriptor, uint32_t undoID);
 
 // Whether a text edit of the action and undo name merges into the top step.
 bool ShouldCoalesceUndoActions(const NBNotebook *notebook, int32_t action, int32_t nameIndex);
 
 // After the page view turned an "Add Note" step into typing (and after an
 // automatic list was started): the keystrokes that follow at the end of the
-// document's text join that step.
-void CoalesceAddAndTypeUndo(NBNotebook *notebook, LumaretDoc *document);
+// document's text, in the pane, join that step.
+void CoalesceAddAndTypeUndo(NBNotebook *notebook, LumaretDoc *document, const Pane *pane);
 
 // The current step becomes "Insert": a typed insertion also deleted text.
 void SetUndoDescription(NBTextNote *note);
 
-// Records one "Table Properties" step for the table at the selection before
-// a panel changes it, and suppresses the records of the panel's own changes
-// (the panel clears the document's suppressUndo afterwards). Answers the
-// table's range; an empty range at the selection when it lies in no table.
-DocRange SetTableFormatUndo(LBDocument &document);
+// Records one "Table Properties" step for the table at the pane's selection
+// before a panel changes it, and suppresses the records of the panel's own
+// changes (the panel clears the document's suppressUndo afterwards). Answers
+// the table's range; an empty range at the selection when it lies in no table.
+DocRange SetTableFormatUndo(LBDocument &document, const Pane *pane);
 
 // The next text edit starts a new step: the entries it would merge with are
 // forgotten (not the record of an edit in progress).

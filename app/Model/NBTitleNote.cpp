@@ -53,7 +53,7 @@ std::optional<QString> NewTitleLumx(const QString &name)
     FetchCharProps(document.get(), first, nullptr, &record);
     record.props.charProps.quarto = kTitleQuarto;
     DocRange at{document.get(), first, first};
-    if (!InsertNewText(&at, CurrentPane(document.get()), reinterpret_cast<const char16_t *>(text.utf16()),
+    if (!InsertNewText(&at, ViewlessPane(document.get()), reinterpret_cast<const char16_t *>(text.utf16()),
                        int32_t(text.size()), record.props.charProps, 0, false))
         return std::nullopt;
     return LumxFromDoc(document.get(), nullptr);

@@ -108,7 +108,8 @@ void NBLumaretView::selectAll()
         return;
     if (engine->paneCount == 0 || !pane())
         SetupPane(engine, this);
-    SelectCpsCore(engine, 0, engine->userLength, true, false);
+    if (Pane *shown = pane())
+        SelectCpsCore(engine, shown, 0, engine->userLength, true, false);
 }
 
 bool NBLumaretView::useStandardKeys()

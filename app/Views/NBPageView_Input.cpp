@@ -10,6 +10,8 @@
 #include "Model/NBTextUndo.h"
 #include "Views/NBNoteView.h"
 #include "Views/NBPageOverlayView.h"
+#include "Views/NBNoteTextView.h"
+#include "Views/NBTextNoteView.h"
 
 #include "BWPopoverBaseVC.h"
 #include "LBDocument.h"
@@ -82,7 +84,9 @@ void InstallTypedNote(NBPageView &pageView, NBNoteView &view)
     if (undo && undo->dataForCurrentUndoAction(nullptr, &descriptor) && descriptor == kUndoNameAddNote) {
         undo->updateCurrentAction(kUndoActionTyping);
         undo->updateCurrentDescriptor(kUndoNameTypingStep);
-        CoalesceAddAndTypeUndo(owning, NoteDocument(view.note()));
+        const auto *text = dynamic_cast<const NBTextNoteView *>(&view);
+        CoalesceAddAndTypeUndo(owning, NoteDocument(view.note()),
+                               text && text->textView() ? text->textView()->pane() : nullptr);
     }
 }
 
@@ -225,11 +229,11 @@ NBNoteView *NBPageView::createTextNoteWithString(const QString &text, bool fullW
     if (!document)
         return nullptr;
     DocRange range{document.get(), KnotLimitCp(document.get(), 0), document->userLength};
-    if (!text.isEmpty() && !ReplaceRangeWithString(&range, CurrentPane(range.lumaretDoc), text))
+    Pane *pane = ViewlessPane(document.get());
+    if (!text.isEmpty() && !ReplaceRangeWithString(&range, pane, text))
         return nullptr;
     if (width != 0)
-        width = std::max(double(NaturalFillWidth(range.lumaretDoc, CurrentPane(range.lumaretDoc), float(width))),
-                         kNarrowestText);
+        width = std::max(double(NaturalFillWidth(range.lumaretDoc, pane, float(width))), kNarrowestText);
     QString error;
     const std::optional<QString> lumx = LumxFromDoc(document.get(), &error);
     if (!lumx)
@@ -311,7 +315,7 @@ NBNoteView *NBPageView::newAutoList(char16_t listType)
         return nullptr;
     PropertyRecord list{};
     GetDefaultListProperties(listType, &list);
-    if (!InsertList(document.get(), CurrentPane(document.get()), &list, false, false, false))
+    if (!InsertList(document.get(), ViewlessPane(document.get()), &list, false, false, false))
         return nullptr;
     QString error;
     const std::optional<QString> lumx = LumxFromDoc(document.get(), &error);

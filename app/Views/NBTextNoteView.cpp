@@ -626,12 +626,13 @@ void NBTextNoteView::changeTextColor(const std::optional<BWColor> &color)
     if (!document || !engine)
         return;
     const Kolor kolor = KolorFromColorCore(color.value_or(NBPrefController::sharedInstance().defaultColor()));
-    SelectCpsCore(engine, KnotLimitCp(engine, 0), engine->userLength, false, false);
+    Pane *pane = CurrentPane(engine);
+    SelectCpsCore(engine, pane, KnotLimitCp(engine, 0), engine->userLength, false, false);
     const bool suppressed = document->suppressUndo();
     document->setSuppressUndo(true);
     document->applyCharacterFormat(QStringLiteral("color"), KolorIsValid(kolor) ? ColourValue(kolor) : QVariant());
     document->setSuppressUndo(suppressed);
     textNote()->updateText(0, false);
-    const int32_t start = FirstVisibleCp(engine, CurrentPane(engine));
-    SelectCpsCore(engine, start, start, false, false);
+    const int32_t start = FirstVisibleCp(engine, pane);
+    SelectCpsCore(engine, pane, start, start, false, false);
 }

@@ -59,7 +59,7 @@ void NBTextNoteView::magnifyBy(double factor)
         return;
     // The picture's scale changes as one step per gesture: the document joins
     // changes of one property of one selection.
-    SelectCpsCore(engine, m_zoomingPicture, m_zoomingPicture + 1, false, false);
+    SelectCpsCore(engine, CurrentPane(engine), m_zoomingPicture, m_zoomingPicture + 1, false, false);
     document->applyPictureFormat(QStringLiteral("x_scale"), scaled * kEmuPerPoint / 10);
     const QVariantMap notebook{
         {QStringLiteral("notebook"), QVariant::fromValue(static_cast<void *>(note()->notebook()))}};

@@ -154,8 +154,9 @@ void NBTitleNoteView::textChanged(bool)
 void NBTitleNoteView::setNoteFrame(const QRectF &frame)
 {
     NBTextNoteView::setNoteFrame(frame);
-    if (LumaretDoc *engine = engineDocument(); engine && !(textView() && textView()->hasFocus()))
-        TurnOffSel(engine);
+    Pane *pane = textPane();
+    if (pane && !(textView() && textView()->hasFocus()))
+        TurnOffSel(engineDocument(), pane);
 }
 
 void NBTitleNoteView::didResignFirstResponder()

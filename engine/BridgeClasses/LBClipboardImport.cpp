@@ -55,7 +55,7 @@ LumaretDoc *NewSelectedClip()
     DocRange body;
     if (!NewGlobalClipDocument(&body))
         return nullptr;
-    SelectCpsCore(g_clipboardDoc, body.firstCp, body.limitCp, false, false);
+    SelectCpsCore(g_clipboardDoc, CurrentPane(g_clipboardDoc), body.firstCp, body.limitCp, false, false);
     return g_clipboardDoc;
 }
 

@@ -99,9 +99,9 @@ void LBDocument::setActive(bool active)
         if (active) {
             // Showing the selection again restarts the caret's blinking.
             CurrentPane(m_lumaretDoc)->selectState.on = 0;
-            TurnOnSel(m_lumaretDoc);
+            TurnOnSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
         } else {
-            InvalidateSel(m_lumaretDoc);
+            InvalidateSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
         }
     }
     RestartTypingHistory();
@@ -112,7 +112,7 @@ void LBDocument::setActive(bool active)
 void LBDocument::redrawSelection()
 {
     if (!m_loading && m_lumaretDoc->paneCount > 0)
-        InvalidateSel(m_lumaretDoc);
+        InvalidateSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
 }
 
 void LBDocument::selectionChanged()

@@ -93,7 +93,7 @@ bool CopyTextIntoClip(const DocRange &range, LumaretDoc *clip)
             PropertyRecord properties;
             if (FetchList(document, range.firstCp, &knot, &properties)) {
                 const DocRange body = ClipBody(clip);
-                SelectCpsCore(clip, body.firstCp, body.limitCp, false, false);
+                SelectCpsCore(clip, CurrentPane(clip), body.firstCp, body.limitCp, false, false);
                 InsertList(clip, CurrentPane(clip), &properties, false, false, false);
             }
         }

@@ -193,7 +193,7 @@ void LBDocument::focusPane(uint32_t index)
     const bool changed = document->currentPaneIndex != index;
     document->currentPaneIndex = index;
     pane->selectState.on = 0;
-    InvalidateSel(document);
+    InvalidateSel(document, CurrentPane(document));
     if (changed && host)
         host->NoteSelectionChanged(document);
     PostToolNotice(kBoundsToolNotification, pane->hostView);
@@ -202,7 +202,7 @@ void LBDocument::focusPane(uint32_t index)
 void LBDocument::unfocusView(void *view)
 {
     if (m_lumaretDoc->paneCount > 0 && paneForView(view))
-        InvalidateSel(m_lumaretDoc);
+        InvalidateSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
 }
 
 float LBDocument::leftPaneEdge(void *view) const
@@ -358,16 +358,16 @@ void LBDocument::blinkInsertionPoint()
         return;
     // While a menu is open the caret stays hidden.
     if (g_lumaretConfig.menuTrackingCount <= 0)
-        ToggleSel(document);
+        ToggleSel(document, CurrentPane(document));
     else if (selection.on)
-        TurnOffSel(document);
+        TurnOffSel(document, CurrentPane(document));
 }
 
 void LBDocument::hideInsertionPoint()
 {
     const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
     if (selection.frameIndex == kTextSelection && selection.firstCp == selection.limitCp)
-        TurnOffSel(m_lumaretDoc);
+        TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
 }
 
 bool LBDocument::showingMarks() const
@@ -379,7 +379,7 @@ void LBDocument::toggleShowMarks()
 {
     Pane *pane = CurrentPane(m_lumaretDoc);
     pane->displayOptions.showMarks = pane->displayOptions.showMarks ? 0 : 1;
-    TurnOffSel(m_lumaretDoc);
+    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
     PostToolNotice(kMarksToolNotification, pane->hostView);
     if (LumaretHost *host = CurrentLumaretHost())
         host->InvalView(pane);
@@ -397,7 +397,7 @@ void LBDocument::toggleShowBounds()
     DisplayOptions &options = pane->displayOptions;
     const uint8_t show = options.textBounds || options.tableBounds ? 0 : 1;
     options.textBounds = options.tableBounds = show;
-    TurnOffSel(m_lumaretDoc);
+    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
     PostToolNotice(kBoundsToolNotification, pane->hostView);
     if (LumaretHost *host = CurrentLumaretHost())
         host->InvalView(pane);

@@ -84,7 +84,7 @@ bool LBDocument::replace(bool all, bool findAgain, bool forward, bool setUndo)
         RegisterRange(&whole, 0);
         const bool recording = setUndo && !m_suppressUndo;
         if (recording)
-            SetUndoForRange(whole, kUndoReplaceRange, kUndoNameReplaceAll);
+            SetUndoForRange(whole, CurrentPane(m_lumaretDoc), kUndoReplaceRange, kUndoNameReplaceAll);
         int32_t lastCp = 0;
         bool found = true;
         // A find that wraps around to text already replaced ends the walk.
@@ -94,7 +94,7 @@ bool LBDocument::replace(bool all, bool findAgain, bool forward, bool setUndo)
             found = services->findNext(this, 0)
                     && CurrentPane(m_lumaretDoc)->selectState.firstCp >= lastCp;
         }
-        SelectCpsCore(m_lumaretDoc, lastCp, lastCp, false, false);
+        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), lastCp, lastCp, false, false);
         UndeferDisplay(0);
         UnregisterRange(&whole);
         if (recording)

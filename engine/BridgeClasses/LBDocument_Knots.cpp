@@ -79,13 +79,13 @@ void LBDocument::insertCheckbox()
     RestartTypingHistory();
     ClearBrush();
     DocRange range = SelectionRange(m_lumaretDoc);
-    SetUndoForRange(range, kUndoReplaceRange, kUndoNameInsertCheckbox);
+    SetUndoForRange(range, CurrentPane(m_lumaretDoc), kUndoReplaceRange, kUndoNameInsertCheckbox);
     documentWillChange();
     Pane *pane = CurrentPane(m_lumaretDoc);
     const bool cleared = IsColumnSelection(pane->selectState) && DeleteColumnText(m_lumaretDoc, pane, &range);
     if (InsertKnotCore(&range, CurrentPane(m_lumaretDoc), kKnotCheckbox, 0, 0, nullptr, 0, nullptr, false)) {
         CommitUndoForRange(&range);
-        SelectCpsCore(m_lumaretDoc, range.limitCp, range.limitCp, true, false);
+        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), range.limitCp, range.limitCp, true, false);
     } else {
         CommitUndoForRange(cleared ? &range : nullptr);
     }
@@ -98,7 +98,7 @@ void LBDocument::insertDivider(int32_t kind, bool magic)
     KinkEntry data{};
     data.value = uint32_t(kind);
     data.extra = magic ? 1 : 0;
-    TurnOffSel(m_lumaretDoc);
+    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
     const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
     // A divider that replaces a divider keeps its paragraph's style.
     uint32_t keptStyle = kNoStyle;
@@ -110,7 +110,7 @@ void LBDocument::insertDivider(int32_t kind, bool magic)
     }
     DocRange range = SelectionRange(m_lumaretDoc);
     const int32_t editFirst = range.firstCp;
-    SetUndoForRange(range, kUndoReplaceRange,
+    SetUndoForRange(range, CurrentPane(m_lumaretDoc), kUndoReplaceRange,
                     keptStyle != kNoStyle ? kUndoNameReplaceDivider : kUndoNameInsertDivider);
     documentWillChange();
     DeferDisplay();
@@ -131,7 +131,7 @@ void LBDocument::insertDivider(int32_t kind, bool magic)
     }
     const bool inserted = InsertKnotCore(&range, CurrentPane(m_lumaretDoc), kKnotDivider, 0, 0, nullptr, 1, &data, false);
     if (inserted) {
-        SelectCpsCore(m_lumaretDoc, range.limitCp, range.limitCp, true, false);
+        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), range.limitCp, range.limitCp, true, false);
         if (keptStyle != kNoStyle) {
             FetchParaProps(m_lumaretDoc, CurrentPane(m_lumaretDoc), range.firstCp, &paragraph, nullptr);
             ApplyParaStyle(paragraph, CurrentPane(paragraph.lumaretDoc), keptStyle);
@@ -157,15 +157,15 @@ void LBDocument::createBookmark(const QString &name)
     documentWillChange();
     DocRange range = SelectionRange(m_lumaretDoc);
     DeferDisplay();
-    SetUndoForRange(range, kUndoReplaceRange, kUndoNameInsertBookmark);
-    TurnOffSel(m_lumaretDoc);
+    SetUndoForRange(range, CurrentPane(m_lumaretDoc), kUndoReplaceRange, kUndoNameInsertBookmark);
+    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
     Pane *pane = CurrentPane(m_lumaretDoc);
     const bool cleared = IsColumnSelection(pane->selectState) && DeleteColumnText(m_lumaretDoc, pane, &range);
     const bool made = ReplaceWithBookmark(&range, pane, guidString(), name) != kNoIndex;
     if (!made)
         range.limitCp = range.firstCp;
     UndeferDisplay(2);
-    SelectCpsCore(m_lumaretDoc, range.limitCp, range.limitCp, true, false);
+    SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), range.limitCp, range.limitCp, true, false);
     if (LBTextServices *services = CurrentLBTextServices())
         services->cancelKnotFind();
     CommitUndoForRange(made || cleared ? &range : nullptr);
@@ -180,13 +180,13 @@ void LBDocument::updateBookmark(const QString &name, int32_t cp)
     if (CpIsWithinKnot(m_lumaretDoc, cp, kKnotBookmark, nullptr, false)
         && FetchKnot(m_lumaretDoc, cp, &bookmark, kKnotBookmark) && bookmark.kinkCount >= 3) {
         DocRange knot{m_lumaretDoc, bookmark.firstCp, bookmark.limitCp};
-        SetUndoForRange(knot, kUndoReplaceRange, kUndoNameRenameBookmark);
-        TurnOffSel(m_lumaretDoc);
+        SetUndoForRange(knot, CurrentPane(m_lumaretDoc), kUndoReplaceRange, kUndoNameRenameBookmark);
+        TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
         DocRange display{m_lumaretDoc, bookmark.kinkCps[1] + 1, bookmark.kinkCps[2]};
         const QString cleaned = WithoutKinkCharacters(cleanUp(name, false, false).value_or(QString()));
         RegisteredRange keep(&knot, 0);
         ReplaceRangeSimpleWithString(display, nullptr, cleaned);
-        SelectCpsCore(m_lumaretDoc, knot.firstCp, knot.limitCp, true, false);
+        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), knot.firstCp, knot.limitCp, true, false);
         CommitUndoForRange(&knot);
     }
     documentDidChange();
@@ -251,7 +251,7 @@ void LBDocument::executeSpecial(int tag)
     BW_ASSERT(tag >= 0 && size_t(tag) < m_kinkInfos.size(), "Bad kink tag", return);
     const KinkInfo info = m_kinkInfos[size_t(tag)];
     if (info.lineKink == kLineKinkSpecial) {
-        SelectCpsCore(m_lumaretDoc, info.cp, info.cp + 1, true, false);
+        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), info.cp, info.cp + 1, true, false);
         return;
     }
     KnotInfo knot;
@@ -268,7 +268,7 @@ void LBDocument::executeSpecial(int tag)
             platform::SystemBeep();
             break;
         }
-        SelectCpsCore(m_lumaretDoc, knot.firstCp, knot.limitCp, false, false);
+        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), knot.firstCp, knot.limitCp, false, false);
         const QString url = LinkUrl(knot);
         dialogs->editLink(url, LinkDisplayText(knot), m_lumaretDoc->bridgeContext,
                           url.startsWith(QLatin1String("message://"), Qt::CaseInsensitive));
@@ -279,7 +279,7 @@ void LBDocument::executeSpecial(int tag)
             platform::SystemBeep();
             break;
         }
-        SelectCpsCore(m_lumaretDoc, knot.firstCp, knot.limitCp, true, false);
+        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), knot.firstCp, knot.limitCp, true, false);
         if (LBTextServices *services = CurrentLBTextServices())
             services->selectFormatDomain(kDomainList, false);
         break;
@@ -317,6 +317,6 @@ void LBDocument::deactivateLink(int tag)
     if (!LinkAt(m_lumaretDoc, m_kinkInfos[size_t(tag)].cp, &link))
         return;
     documentWillChange();
-    DeactivateLink(link);
+    DeactivateLink(link, CurrentPane(m_lumaretDoc));
     documentDidChange();
 }

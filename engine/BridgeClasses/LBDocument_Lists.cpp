@@ -235,13 +235,13 @@ bool LBDocument::handleListTab(bool backTab)
     if (record.propType == kPropNone)
         return false;
     RestartTypingHistory();
-    SetUndoForRange(paragraph, kUndoReplaceRange, kUndoNameInsertList);
+    SetUndoForRange(paragraph, CurrentPane(m_lumaretDoc), kUndoReplaceRange, kUndoNameInsertList);
     DocRange changed = paragraph;
     {
         RegisteredRange keep(&changed, 0);
         DocRange typed{m_lumaretDoc, paragraph.firstCp, paragraph.firstCp + 1};
         if (DeleteTextInRange(&typed, CurrentPane(typed.lumaretDoc))) {
-            SelectCpsCore(m_lumaretDoc, paragraph.firstCp, paragraph.firstCp, false, false);
+            SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), paragraph.firstCp, paragraph.firstCp, false, false);
             InsertList(m_lumaretDoc, CurrentPane(m_lumaretDoc), &record, false, true, false);
         }
     }
@@ -304,7 +304,7 @@ void LBDocument::moveInList(int32_t option)
     if (!ReplaceRangeCore(&copy, CurrentPane(copy.lumaretDoc), &range, nullptr, 0, false))
         return;
     copy.firstCp = scratchBody;
-    SetUndoForRange(list, kUndoReplaceRange, kUndoNameMoveText);
+    SetUndoForRange(list, CurrentPane(m_lumaretDoc), kUndoReplaceRange, kUndoNameMoveText);
     DocRange place{m_lumaretDoc, target, target};
     bool moved = false;
     {
@@ -316,7 +316,7 @@ void LBDocument::moveInList(int32_t option)
     CpIsWithinKnot(m_lumaretDoc, moved ? place.firstCp : list.firstCp + 1, kKnotList, &list, false);
     CommitUndoForRange(&list);
     if (moved)
-        SelectCpsCore(m_lumaretDoc, place.firstCp, place.limitCp, true, false);
+        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), place.firstCp, place.limitCp, true, false);
 }
 
 void LBDocument::selectList()
@@ -325,7 +325,7 @@ void LBDocument::selectList()
     ClearBrush();
     DocRange list{};
     if (CpIsWithinKnot(m_lumaretDoc, CurrentPane(m_lumaretDoc)->selectState.firstCp, kKnotList, &list, false))
-        SelectCpsCore(m_lumaretDoc, list.firstCp, list.limitCp, true, false);
+        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), list.firstCp, list.limitCp, true, false);
 }
 
 void LBDocument::renumber()
@@ -348,8 +348,8 @@ void LBDocument::renumber()
         documentDidChange();
         return;
     }
-    SetUndoForRange(range, kUndoReplaceRange, kUndoNameRenumber);
-    TurnOffSel(m_lumaretDoc);
+    SetUndoForRange(range, CurrentPane(m_lumaretDoc), kUndoReplaceRange, kUndoNameRenumber);
+    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
     DeferDisplay();
     {
         RegisteredRange keep(&range, 0);
@@ -361,12 +361,12 @@ void LBDocument::renumber()
     UndeferDisplay(2);
     if (columns) {
         CpIsWithinKnot(m_lumaretDoc, range.firstCp, kKnotTable, &table, false);
-        SelectCpsCore(m_lumaretDoc, table.firstCp, table.limitCp, true, false);
+        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), table.firstCp, table.limitCp, true, false);
         pane->selectState.units = selection.units;
         pane->selectState.firstColumnIndex = selection.firstColumnIndex;
         pane->selectState.limitColumnIndex = selection.limitColumnIndex;
     } else {
-        SelectCpsCore(m_lumaretDoc, range.firstCp, range.limitCp, true, false);
+        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), range.firstCp, range.limitCp, true, false);
     }
     CommitUndoForRange(&range);
     documentDidChange();

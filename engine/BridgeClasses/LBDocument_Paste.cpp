@@ -190,7 +190,7 @@ bool Paste::run()
         return false;
 
     if (m_undo)
-        SetUndoForRange(m_destination, kUndoReplaceRange, kUndoNamePaste);
+        SetUndoForRange(m_destination, CurrentPane(m_document), kUndoReplaceRange, kUndoNamePaste);
     g_smartPasteCount = 0;
     const bool noPictures = !m_document->pictureInfos || m_document->pictureInfos->count() == 0;
     m_document->noTargetPics = noPictures;
@@ -235,7 +235,7 @@ bool Paste::pasteTables(bool *done)
         return false;
     if (!m_document->alreadySelected) {
         const int32_t at = report.postReplaceCp != kNoCp ? report.postReplaceCp : m_destination.limitCp;
-        SelectCpsCore(m_document, at, at, true, false);
+        SelectCpsCore(m_document, CurrentPane(m_document), at, at, true, false);
     }
     return true;
 }
@@ -299,7 +299,7 @@ bool Paste::pasteBlock(Block block)
     if (!replace())
         return false;
     if (block == Block::IntoList) {
-        SelectCpsCore(m_document, pasteStart, pasteStart + length, true, false);
+        SelectCpsCore(m_document, CurrentPane(m_document), pasteStart, pasteStart + length, true, false);
         m_document->alreadySelected = 1;
     }
     m_destination.firstCp = insertedMark ? pasteStart - 1 : pasteStart;
@@ -311,7 +311,7 @@ bool Paste::pasteMatchingStyle()
     const bool range = m_destination.limitCp > m_destination.firstCp;
     ++g_suppressSelectScroll;
     const int32_t at = std::min(m_destination.firstCp + (range ? 1 : 0), m_document->userLength - 1);
-    SelectCpsCore(m_document, at, at, false, false);
+    SelectCpsCore(m_document, CurrentPane(m_document), at, at, false, false);
     --g_suppressSelectScroll;
     SetInsertionPropsFromText(m_document, CurrentPane(m_document));
     PropertyRecord character{};
@@ -385,10 +385,10 @@ bool Paste::finish(bool replaced, Block block)
     }
     if (m_lineEditor) {
         dropKnots();
-        SelectCpsCore(m_document, m_destination.limitCp, m_destination.limitCp, true, false);
+        SelectCpsCore(m_document, CurrentPane(m_document), m_destination.limitCp, m_destination.limitCp, true, false);
     } else if (!m_document->alreadySelected) {
         const int32_t at = m_postReplaceCp != kNoCp ? m_postReplaceCp : m_destination.limitCp;
-        SelectCpsCore(m_document, at, at, true, false);
+        SelectCpsCore(m_document, CurrentPane(m_document), at, at, true, false);
         if (block != Block::None)
             m_document->alreadySelected = 1;
     }
@@ -404,7 +404,7 @@ bool LBDocument::pasteInternal(LumaretDoc *clip, bool matchStyle)
     if (!clip || isLocked())
         return false;
     documentWillChange();
-    TurnOffSel(m_lumaretDoc);
+    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
     m_lumaretDoc->alreadySelected = 0;
     const bool pasted = Paste(*this, clip, matchStyle).run();
     documentDidChange();

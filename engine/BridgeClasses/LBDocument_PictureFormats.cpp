@@ -91,8 +91,8 @@ bool LBDocument::beginFormatStep(int32_t atomId, int32_t domain, const DocRange 
     const bool newStep = setUndoIDForProperty(atomId, domain);
     documentWillChange();
     if (newStep)
-        SetUndoForRange(range, action, descriptor, m_undoID);
-    TurnOffSel(m_lumaretDoc);
+        SetUndoForRange(range, CurrentPane(m_lumaretDoc), action, descriptor, m_undoID);
+    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
     return newStep;
 }
 

@@ -106,7 +106,7 @@ void LBDocument::applyMolecule(const Molecule *molecule, int32_t atomId, int32_t
     const AtomDescriptor *atom = AtomDescriptorFor(propType, uint32_t(atomId));
     const int32_t named = atom && atom->undoDescriptor ? int32_t(atom->undoDescriptor) : defaultDescriptor;
     documentWillChange();
-    TurnOffSel(m_lumaretDoc);
+    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
     ApplyMoleculeToSelection(m_lumaretDoc, CurrentPane(m_lumaretDoc), molecule, newStep ? named : 0, m_undoID);
     // A change that joins the step before records nothing, so it reports itself.
     if (!newStep) {
@@ -151,8 +151,8 @@ void LBDocument::applyNormalFont(const QFont &font)
 {
     const DocRange body{m_lumaretDoc, KnotLimitCp(m_lumaretDoc, 0), m_lumaretDoc->userLength};
     documentWillChange();
-    TurnOffSel(m_lumaretDoc);
-    SetUndoForRange(body, kUndoFormat, kUndoNameCharFormat);
+    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
+    SetUndoForRange(body, CurrentPane(m_lumaretDoc), kUndoFormat, kUndoNameCharFormat);
     setNormalFont(font, true);
     CommitUndoForRange(&body);
     InvalText(DocRange{m_lumaretDoc, 0, m_lumaretDoc->documentLength}, true);
@@ -196,8 +196,8 @@ void LBDocument::changeAutoSizeWidth(int32_t *width)
         first = GetSelectedColumns(&selected, &table, &row, &limit);
     }
     const DocRange tableRange{m_lumaretDoc, table.firstCp, table.limitCp};
-    SetUndoForRange(tableRange, kUndoReplaceRange, kUndoNameTableFormat);
-    TurnOffSel(m_lumaretDoc);
+    SetUndoForRange(tableRange, CurrentPane(m_lumaretDoc), kUndoReplaceRange, kUndoNameTableFormat);
+    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
     std::vector<int32_t> widths(properties.columnWidths, properties.columnWidths + properties.columnCount);
     *width = AutoSizeColumnWidths(&widths, first, limit, *width);
     std::copy(widths.begin(), widths.end(), properties.columnWidths);

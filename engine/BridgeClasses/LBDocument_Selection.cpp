@@ -190,7 +190,7 @@ uint32_t LBDocument::selectionMaskCore(LBSelectionProperties *properties)
         mask |= kMaskLineEditor;
     if (IsInsertionPoint(selection)) {
         mask |= kMaskInsertionPoint;
-    } else if (IsSelectionPicture(document, nullptr)) {
+    } else if (IsSelectionPicture(document, pane, nullptr)) {
         mask |= kMaskRange | kMaskPicture;
     } else {
         mask |= kMaskRange;
@@ -239,13 +239,13 @@ std::pair<int32_t, int32_t> LBDocument::selectionRange()
 void LBDocument::setSelection(int32_t firstCp, int32_t length)
 {
     ClearBrush();
-    SelectCpsCore(m_lumaretDoc, firstCp, firstCp + length, true, false);
+    SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), firstCp, firstCp + length, true, false);
 }
 
 void LBDocument::showSelection(bool optionHeld)
 {
     ClearBrush();
-    ShowSelection(m_lumaretDoc, optionHeld, true);
+    ShowSelection(m_lumaretDoc, CurrentPane(m_lumaretDoc), optionHeld, true);
 }
 
 void LBDocument::startSelection(const QPointF &point, void *view, int32_t selectionType,
@@ -289,7 +289,7 @@ void LBDocument::startSelection(const QPointF &point, void *view, int32_t select
         const bool draggable = StartColumnResize(document, state);
         const DocRange &table = state->tableRange;
         if (selection.firstCp < table.firstCp || selection.limitCp > table.limitCp)
-            SelectCpsCore(document, cp, cp, false, false);
+            SelectCpsCore(document, pane, cp, cp, false, false);
         if (!draggable) {
             FreeTrackState(document);
             return;
@@ -302,7 +302,7 @@ void LBDocument::startSelection(const QPointF &point, void *view, int32_t select
     if (selectionType == kSelectCellBlock) {
         DocRange table{document, cp, cp};
         if (CpIsWithinKnot(document, cp, kKnotTable, &table, false)) {
-            SelectCpsCore(document, table.firstCp, table.limitCp, true, false);
+            SelectCpsCore(document, pane, table.firstCp, table.limitCp, true, false);
             selection.firstColumnIndex = static_cast<uint32_t>(locator.headerColumn);
             selection.limitColumnIndex = static_cast<uint32_t>(locator.headerColumn + 1);
             selection.units = kUnitCells;
@@ -324,7 +324,7 @@ void LBDocument::startSelection(const QPointF &point, void *view, int32_t select
             return;
         }
         if (IsInsertionPoint(selection))
-            TurnOffSel(document);
+            TurnOffSel(document, pane);
         state->anchorCp = cp <= selection.firstCp ? selection.limitCp : selection.firstCp;
         if (selection.units != kUnitCharacters) {
             state->anchorFirst = selection.firstCp;
@@ -334,7 +334,7 @@ void LBDocument::startSelection(const QPointF &point, void *view, int32_t select
         }
         state->unit = selection.units;
         state->located = 1;
-        ContinueTextSelectionTracking(document, point.x(), point.y());
+        ContinueTextSelectionTracking(document, pane, point.x(), point.y());
         document->selectionBegun = 1;
         return;
     }
@@ -401,7 +401,7 @@ void LBDocument::startSelection(const QPointF &point, void *view, int32_t select
         DocRange table{document, first, first};
         const int32_t visible = _VisibleCpCore(document, pane, first, true, false);
         if (CpIsWithinKnot(document, visible, kKnotTable, &table, false)) {
-            SelectCpsCore(document, table.firstCp, table.limitCp, true, false);
+            SelectCpsCore(document, pane, table.firstCp, table.limitCp, true, false);
             FreeTrackState(document);
             return;
         }
@@ -415,7 +415,7 @@ void LBDocument::startSelection(const QPointF &point, void *view, int32_t select
     } else {
         state->anchorCp = cp;
     }
-    ContinueTextSelectionTracking(document, point.x(), point.y());
+    ContinueTextSelectionTracking(document, pane, point.x(), point.y());
     document->selectionBegun = 1;
 }
 
@@ -423,7 +423,7 @@ QString LBDocument::continueSelection(const QPointF &point)
 {
     if (!m_selectionBegun)
         return {};
-    return ContinueTextSelectionTracking(m_lumaretDoc, point.x(), point.y());
+    return ContinueTextSelectionTracking(m_lumaretDoc, CurrentPane(m_lumaretDoc), point.x(), point.y());
 }
 
 void LBDocument::endSelection()
@@ -461,7 +461,7 @@ void LBDocument::endSelection()
                 --fixed.limitCp;
             if (fixed.firstCp != selection.firstCp || fixed.limitCp != selection.limitCp) {
                 const uint8_t on = selection.on;
-                SelectCpsCore(document, fixed.firstCp, fixed.limitCp, false, false);
+                SelectCpsCore(document, pane, fixed.firstCp, fixed.limitCp, false, false);
                 selection.on = on;
             }
         } else {
@@ -475,9 +475,9 @@ void LBDocument::endSelection()
         const QPointF point(state->clickPoint[0], state->clickPoint[1]);
         if (type == kSelectActivating) {
             // The click that activated the window leaves the selection as it was.
-            TurnOffSel(document);
+            TurnOffSel(document, pane);
             selection = state->savedSelectState;
-            TurnOnSel(document);
+            TurnOnSel(document, pane);
         } else {
             PointLocator again;
             LocateMousePoint(document, pane, point.x(), point.y(), &again);
@@ -502,16 +502,16 @@ void LBDocument::endSelection()
                     if (!locked)
                         ToggleCheckbox(knot, pane);
                 } else {
-                    SelectCpsCore(document, knot.limitCp, knot.limitCp, false, true);
+                    SelectCpsCore(document, pane, knot.limitCp, knot.limitCp, false, true);
                 }
             } else if (knotType == kKnotDivider && FetchKnot(document, clicked, &knot, kKnotDivider)) {
-                SelectCpsCore(document, knot.firstCp, knot.limitCp, false, false);
+                SelectCpsCore(document, pane, knot.firstCp, knot.limitCp, false, false);
             } else if (CpIsWithinKnot(document, clicked, kKnotLink, &linkRange, false)
                        && FetchKnot(document, clicked, &knot, kKnotLink)) {
                 if (state->modifiers & kModOption) {
-                    SelectCpsCore(document, knot.firstCp, knot.limitCp, false, false);
+                    SelectCpsCore(document, pane, knot.firstCp, knot.limitCp, false, false);
                 } else if (clicked <= knot.firstCp && !PointInCharacter(document, pane, clicked, point)) {
-                    SelectCpsCore(document, clicked, clicked, false, false);
+                    SelectCpsCore(document, pane, clicked, clicked, false, false);
                 } else if (host && knot.kinkCount >= 2) {
                     ClearBrush();
                     host->FollowLink(RawTextString(document, knot.kinkCps[0] + 1, knot.kinkCps[1]),
@@ -520,9 +520,9 @@ void LBDocument::endSelection()
             } else if ((knotType == kKnotPicture || knotType == kKnotTag)
                        && FetchKnot(document, clicked, &knot, knotType)) {
                 if (PointInCharacter(document, pane, clicked, point))
-                    SelectCpsCore(document, knot.firstCp, knot.limitCp, false, false);
+                    SelectCpsCore(document, pane, knot.firstCp, knot.limitCp, false, false);
                 else
-                    SelectCpsCore(document, knot.firstCp, knot.firstCp, false, false);
+                    SelectCpsCore(document, pane, knot.firstCp, knot.firstCp, false, false);
             }
         }
     }
@@ -532,14 +532,14 @@ void LBDocument::endSelection()
         DocRange whole{document, clicked, clicked};
         if (CpIsWithinKnot(document, clicked, kKnotTable, &whole, false)
             || CpIsWithinKnot(document, clicked, kKnotList, &whole, false))
-            SelectCpsCore(document, whole.firstCp, whole.limitCp, false, false);
+            SelectCpsCore(document, pane, whole.firstCp, whole.limitCp, false, false);
     }
     KnotInfo list;
     if (!IsInsertionPoint(selection) && _SelectStreamEdge(document, selection, &list))
-        SelectCpsCore(document, std::min(selection.firstCp, list.firstCp),
+        SelectCpsCore(document, pane, std::min(selection.firstCp, list.firstCp),
                       std::max(selection.limitCp, list.limitCp), false, false);
     if (type == kSelectBrush)
-        ApplyBrush(document, CurrentPane(document));
+        ApplyBrush(document, pane);
     FreeTrackState(document);
     if (LumaretHost *host = CurrentLumaretHost())
         host->NoteSelectionChanged(document);
@@ -548,8 +548,9 @@ void LBDocument::endSelection()
 void LBDocument::performSelectionKey(int32_t key, uint32_t forcedModifiers, void *view,
                                      Qt::KeyboardModifiers eventModifiers)
 {
-    if (!paneForView(view))
+    Pane *pane = paneForView(view);
+    if (!pane)
         return;
     const uint32_t bits = forcedModifiers ? forcedModifiers : convertModifiers(eventModifiers);
-    SelectKeyDraft(m_lumaretDoc, key, bits, false);
+    SelectKeyDraft(m_lumaretDoc, pane, key, bits, false);
 }

@@ -118,7 +118,7 @@ void LBDocument::changeTableRows(const KnotInfo &table, int32_t rows)
     if (rows > count) {
         InsertRowsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), table, existing.back(), rows - count, true);
     } else {
-        SelectCpsCore(m_lumaretDoc, existing[size_t(rows)].firstCp + 1, existing.back().limitCp, false, false);
+        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), existing[size_t(rows)].firstCp + 1, existing.back().limitCp, false, false);
         DeleteRows(m_lumaretDoc, CurrentPane(m_lumaretDoc));
     }
     documentDidChange();

@@ -63,11 +63,11 @@ void LBDocument::convertTable()
     documentWillChange();
     DocRange table;
     if (isTableSelected(nullptr, &table)) {
-        TurnOffSel(m_lumaretDoc);
+        TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
         DeferDisplay();
-        TableToText(&table, true);
+        TableToText(&table, CurrentPane(m_lumaretDoc), true);
         UndeferDisplay(2);
-        SelectCpsCore(m_lumaretDoc, table.firstCp, table.limitCp, true, false);
+        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), table.firstCp, table.limitCp, true, false);
     } else if (TextToTable(m_lumaretDoc, CurrentPane(m_lumaretDoc)) == TextToTableResult::kHoldsTable) {
         if (BWAlertService *alerts = BWAlertService::sharedService())
             alerts->giveAlertMessage(QStringLiteral("Can't convert text."),
@@ -150,8 +150,8 @@ void LBDocument::checkboxTableColumns()
     TableProperties properties{};
     FetchTable(m_lumaretDoc, table.firstCp + 1, nullptr, nullptr, &properties);
     DocRange range{m_lumaretDoc, table.firstCp, table.limitCp};
-    SetUndoForRange(range, kUndoReplaceRange, kUndoNameColumnCheckboxes);
-    TurnOffSel(m_lumaretDoc);
+    SetUndoForRange(range, CurrentPane(m_lumaretDoc), kUndoReplaceRange, kUndoNameColumnCheckboxes);
+    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
     DeferDisplay();
     {
         RegisteredRange keep(&range, 0);
@@ -180,7 +180,7 @@ void LBDocument::checkboxTableColumns()
     InvalText(range, false);
     AccumulateDefer(range);
     UndeferDisplay(2);
-    SelectCpsCore(m_lumaretDoc, range.firstCp, range.limitCp, true, false);
+    SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), range.firstCp, range.limitCp, true, false);
     SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
     selection.units = 1;
     selection.firstColumnIndex = uint32_t(first);
@@ -194,7 +194,7 @@ void LBDocument::selectTable()
     ClearBrush();
     DocRange table;
     if (isTableSelected(nullptr, &table))
-        SelectCpsCore(m_lumaretDoc, table.firstCp, table.limitCp, true, false);
+        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), table.firstCp, table.limitCp, true, false);
 }
 
 void LBDocument::selectTableColumns()
@@ -210,12 +210,12 @@ void LBDocument::selectTableColumns()
     int32_t first = 0;
     int32_t limit = 0;
     SelectionColumns(m_lumaretDoc, CurrentPane(m_lumaretDoc), table, &first, &limit);
-    SelectCpsCore(m_lumaretDoc, table.firstCp, table.limitCp, true, false);
+    SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), table.firstCp, table.limitCp, true, false);
     SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
     selection.firstColumnIndex = uint32_t(first);
     selection.limitColumnIndex = uint32_t(std::max(limit, first + 1));
     selection.units = 1;
-    TurnOnSel(m_lumaretDoc);
+    TurnOnSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
     if (LumaretHost *host = CurrentLumaretHost())
         host->NoteSelectionChanged(m_lumaretDoc);
 }
@@ -235,5 +235,5 @@ void LBDocument::selectTableRows()
         const int32_t lastCp = std::min(selection.limitCp - 1, table.limitCp - 2);
         FetchTable(m_lumaretDoc, lastCp, nullptr, &last, nullptr);
     }
-    SelectCpsCore(m_lumaretDoc, row.firstCp, last.limitCp, true, false);
+    SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), row.firstCp, last.limitCp, true, false);
 }

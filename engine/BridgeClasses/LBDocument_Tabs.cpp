@@ -33,7 +33,7 @@ void LBDocument::applyTabMolecule(const Molecule *molecule)
     if (!molecule)
         return;
     documentWillChange();
-    TurnOffSel(m_lumaretDoc);
+    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
     ApplyMoleculeToSelection(m_lumaretDoc, CurrentPane(m_lumaretDoc), molecule, m_suppressUndo ? 0 : kUndoNameTabs,
                              m_undoID);
     documentDidChange();
@@ -88,7 +88,7 @@ void LBDocument::moveTab(uint32_t *tabIndex, int32_t position, const QVariantMap
         m_undoID = newUndoID();
     }
     documentWillChange();
-    TurnOffSel(m_lumaretDoc);
+    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
     ApplyMoleculeToSelection(m_lumaretDoc, CurrentPane(m_lumaretDoc), molecule.get(),
                              m_suppressUndo ? 0 : kUndoNameTabs, m_undoID);
     documentDidChange();

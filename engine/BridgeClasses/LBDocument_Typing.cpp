@@ -29,7 +29,7 @@
 #include "tables/table.h"
 #include "tables/tableColumns.h"
 #include "tables/tableEdit.h"
-#include "tables/tableMoves.h"
+#include "panes/tableMoves.h"
 #include "text/typingHistory.h"
 #include "text/words.h"
 
@@ -113,7 +113,7 @@ bool LBDocument::insert(const QString &text, bool typed, bool checkControl)
     int32_t backup = 0;
     const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
     if (typed && buffer.size() == 1 && (buffer[0] == kParagraphMark || buffer[0] == kLineSeparator)
-        && !IsSelectionPicture(m_lumaretDoc, nullptr) && !IsColumnSelection(selection)) {
+        && !IsSelectionPicture(m_lumaretDoc, CurrentPane(m_lumaretDoc), nullptr) && !IsColumnSelection(selection)) {
         DocRange knot{m_lumaretDoc, selection.firstCp, selection.firstCp};
         uint32_t knotType = kKnotList;
         if (!CpIsWithinKnot(m_lumaretDoc, selection.firstCp, kKnotList, &knot, false)) {
@@ -164,7 +164,7 @@ bool LBDocument::insert(const QString &text, bool typed, bool checkControl)
     if (inserted && backup != 0) {
         // The new paragraph before the list becomes plain text again.
         const int32_t caret = std::max(CurrentPane(m_lumaretDoc)->selectState.firstCp - backup, 0);
-        SelectCpsCore(m_lumaretDoc, caret, caret, false, false);
+        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), caret, caret, false, false);
         RestartTypingHistory();
         DocRange paragraph{m_lumaretDoc, caret, caret};
         FetchParaProps(m_lumaretDoc, CurrentPane(m_lumaretDoc), caret, &paragraph, nullptr);
@@ -190,7 +190,7 @@ bool LBDocument::insertOrChangeLevel(const DocRange &knotRange, uint32_t knotTyp
                 AddTableDelimiter(m_lumaretDoc, CurrentPane(m_lumaretDoc), false);
                 return false;
             }
-            SelectCpsCore(m_lumaretDoc, knotRange.firstCp, knotRange.firstCp, false, false);
+            SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), knotRange.firstCp, knotRange.firstCp, false, false);
             RestartTypingHistory();
             *backup = 2;
             return true;
@@ -214,7 +214,7 @@ bool LBDocument::insertOrChangeLevel(const DocRange &knotRange, uint32_t knotTyp
     const int32_t listTextLimit = knotRange.limitCp - 1;
     const bool last = paragraph.limitCp == listTextLimit;
     if (last && paragraphFirst == listTextFirst) {
-        SelectCpsCore(m_lumaretDoc, knotRange.firstCp, knotRange.limitCp, false, false);
+        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), knotRange.firstCp, knotRange.limitCp, false, false);
         RestartTypingHistory();
         *backup = 1;
         return true;
@@ -222,17 +222,17 @@ bool LBDocument::insertOrChangeLevel(const DocRange &knotRange, uint32_t knotTyp
     if (last) {
         // The empty last item ends the list: its paragraph moves out after it.
         DocRange range{m_lumaretDoc, paragraphFirst, knotRange.limitCp};
-        SetUndoForRange(range, kUndoReplaceRange, kUndoNameTyping);
+        SetUndoForRange(range, CurrentPane(m_lumaretDoc), kUndoReplaceRange, kUndoNameTyping);
         DocRange after{m_lumaretDoc, knotRange.limitCp, knotRange.limitCp};
         const char16_t mark = kParagraphMark;
         bool done = InsertNewText(&after, CurrentPane(m_lumaretDoc), &mark, 1, selection.charProps, 0, false);
         DocRange empty{m_lumaretDoc, paragraphFirst, paragraph.limitCp};
         if (done) {
-            SelectCpsCore(m_lumaretDoc, empty.firstCp, empty.limitCp, false, false);
+            SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), empty.firstCp, empty.limitCp, false, false);
             done = DeleteText(m_lumaretDoc, CurrentPane(m_lumaretDoc), true, false, 0);
         }
         const int32_t afterList = knotRange.limitCp - (done ? 1 : 0);
-        SelectCpsCore(m_lumaretDoc, afterList, afterList, true, false);
+        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), afterList, afterList, true, false);
         RestartTypingHistory();
         range.limitCp = afterList + 1;
         CommitUndoForRange(&range);
@@ -250,7 +250,7 @@ bool LBDocument::deleteForward(bool forward, bool byWord, bool preserveStructure
     if (isLocked())
         return false;
     documentWillChange();
-    TurnOffSel(m_lumaretDoc);
+    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
     if (IsColumnSelection(CurrentPane(m_lumaretDoc)->selectState) && !preserveStructure) {
         RestartTypingHistory();
         DeleteColumns(m_lumaretDoc, CurrentPane(m_lumaretDoc));
@@ -271,7 +271,7 @@ bool LBDocument::deleteForward(bool forward, bool byParagraph)
     if (isLocked())
         return false;
     documentWillChange();
-    TurnOffSel(m_lumaretDoc);
+    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
     Pane *pane = CurrentPane(m_lumaretDoc);
     const SelectState selection = pane->selectState;
     int32_t edge = -1;
@@ -291,7 +291,7 @@ bool LBDocument::deleteForward(bool forward, bool byParagraph)
     const int32_t first = std::min(selection.firstCp, edge);
     const int32_t limit = std::max(selection.limitCp, edge);
     if (edge >= 0 && limit > first) {
-        SelectCpsCore(m_lumaretDoc, first, limit, false, false);
+        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), first, limit, false, false);
         deleted = DeleteText(m_lumaretDoc, CurrentPane(m_lumaretDoc), true, false,
                              m_suppressUndo ? 0 : kUndoNameDeleteForward);
     }
@@ -302,7 +302,7 @@ bool LBDocument::deleteForward(bool forward, bool byParagraph)
 void LBDocument::insertOrObeyTab(bool backTab)
 {
     ClearBrush();
-    if (IsSelectionPicture(m_lumaretDoc, nullptr) || isLocked())
+    if (IsSelectionPicture(m_lumaretDoc, CurrentPane(m_lumaretDoc), nullptr) || isLocked())
         return;
     if (m_lumaretDoc->lineEditor) {
         // A title passes the key on to its window once the key's handling is over.
@@ -329,7 +329,7 @@ void LBDocument::insertOrObeyTab(bool backTab)
 void LBDocument::insertOrObeyForcedTab(bool backTab)
 {
     ClearBrush();
-    if (IsSelectionPicture(m_lumaretDoc, nullptr) || isLocked())
+    if (IsSelectionPicture(m_lumaretDoc, CurrentPane(m_lumaretDoc), nullptr) || isLocked())
         return;
     documentWillChange();
     if (!handleListTab(backTab))
@@ -356,8 +356,8 @@ void LBDocument::changeCase()
         documentDidChange();
         return;
     }
-    TurnOffSel(m_lumaretDoc);
-    _OpenCaseUndo(examined);
+    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
+    _OpenCaseUndo(examined, CurrentPane(m_lumaretDoc));
     SelectionEnum walk;
     InitSelectionEnum(m_lumaretDoc, CurrentPane(m_lumaretDoc), &walk, true);
     DocRange first{nullptr, -1, -1};

@@ -41,7 +41,7 @@ void LBDraftView::replaceMarkedRange(int32_t first, int32_t limit, const QString
 {
     const bool suppressed = m_document->suppressUndo();
     m_document->setSuppressUndo(suppressed || !typed);
-    SelectCpsCore(m_lumaretDoc, first, limit, false, false);
+    SelectCpsCore(m_lumaretDoc, pane(), first, limit, false, false);
     if (!text.isEmpty())
         m_document->insert(text, typed, false);
     else if (limit > first)
@@ -56,7 +56,7 @@ void LBDraftView::removeMarkedText()
     const int32_t anchor = m_markedTextCp;
     replaceMarkedRange(anchor, anchor + static_cast<int32_t>(m_markedText->size()), QString(), false);
     m_markedText.reset();
-    SelectCpsCore(m_lumaretDoc, anchor, anchor, false, false);
+    SelectCpsCore(m_lumaretDoc, pane(), anchor, anchor, false, false);
 }
 
 void LBDraftView::setMarkedText(const QString &text)
@@ -73,7 +73,7 @@ void LBDraftView::setMarkedText(const QString &text)
     }
     replaceMarkedRange(first, limit, text, false);
     m_markedText = text;
-    SelectCpsCore(m_lumaretDoc, m_markedTextCp, m_markedTextCp + static_cast<int32_t>(text.size()), true, false);
+    SelectCpsCore(m_lumaretDoc, pane(), m_markedTextCp, m_markedTextCp + static_cast<int32_t>(text.size()), true, false);
 }
 
 void LBDraftView::unmarkText()
@@ -122,7 +122,7 @@ void LBDraftView::inputMethodEvent(QInputMethodEvent *event)
             const int32_t first = std::clamp(cursor + event->replacementStart(), 0, m_lumaretDoc->userLength);
             const int32_t limit = std::clamp(first + event->replacementLength(), first, m_lumaretDoc->userLength);
             removeMarkedText();
-            SelectCpsCore(m_lumaretDoc, first, limit, false, false);
+            SelectCpsCore(m_lumaretDoc, pane(), first, limit, false, false);
         }
         insertText(commit);
     }

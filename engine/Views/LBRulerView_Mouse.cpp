@@ -217,7 +217,7 @@ void LBRulerView::mouseDown(QMouseEvent *event, int clickCount)
     m_originalClick = point.x();
     m_lastDragPoint = point;
     if (code != kParagraphArea && doc)
-        TurnOffSel(doc);
+        TurnOffSel(doc, shown);
     m_delegate->blockBlinking(this, true);
     if (m_document)
         m_document->documentWillChange();

@@ -97,7 +97,7 @@ void PlainViewService::selectAll()
     if (!document)
         return;
     LumaretDoc *engine = document->lumaretDoc();
-    SelectCpsCore(engine, FirstVisibleCp(engine, CurrentPane(engine)), engine->userLength, true, false);
+    SelectCpsCore(engine, CurrentPane(engine), FirstVisibleCp(engine, CurrentPane(engine)), engine->userLength, true, false);
 }
 
 void PlainViewService::setBlockBlink(bool block)
@@ -187,7 +187,7 @@ bool DraftViewWindow::show(LumaretDocPtr contents, const QSize &size)
     if (!CalculateLines(engine, pane, nullptr))
         return false;
     const int32_t start = FirstVisibleCp(engine, CurrentPane(engine));
-    SelectCpsCore(engine, start, start, false, false);
+    SelectCpsCore(engine, CurrentPane(engine), start, start, false, false);
     m_host.manager.clearUndo();
     m_scrollView->show();
     view->setFocus();

@@ -15,7 +15,7 @@ public:
     int16_t defaultQuarto = 48;
     int selectionChanges = 0;  // NoteSelectionChanged calls
 
-    void SetUndo(const UndoRange &, int32_t, int32_t, uint32_t) override {}
+    void SetUndo(const UndoRange &, const Pane *, int32_t, int32_t, uint32_t) override {}
     void SetUndoDescription(uint64_t) override {}
     void *NotebookForOwner(uint64_t) override { return nullptr; }
     BWUndoManager *UndoManagerForNotebook(void *) override { return nullptr; }

@@ -73,7 +73,6 @@ struct LumaretDoc
     uint32_t lastChunkLength;  // units of the newest chunk
     uint32_t lastChunkFree;    // unused units at its end
     void *window;  // the window that shows the document; null without a view
-    Pane *overridePane;
     uint32_t currentPaneIndex;
     uint32_t paneCount;
     Pane panes[2];

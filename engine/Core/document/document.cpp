@@ -507,7 +507,6 @@ LumaretDocPtr CloneDocument(const LumaretDoc *source)
     copy->spellingLocations = nullptr;
     copy->listLevelCache = nullptr;  // the copy counts its lists afresh
     copy->listMemory = nullptr;
-    copy->overridePane = nullptr;
     copy->paneCount = 0;
     copy->panes[0] = Pane{};
     copy->panes[1] = Pane{};

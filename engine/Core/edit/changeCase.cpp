@@ -79,7 +79,7 @@ void ChangeSentence(LumaretDoc *document, const Pane *pane, int32_t first, int32
 
 } // namespace
 
-void _OpenCaseUndo(const DocRange &range)
+void _OpenCaseUndo(const DocRange &range, const Pane *pane)
 {
     LumaretHost *host = CurrentLumaretHost();
     if (!host)
@@ -92,7 +92,7 @@ void _OpenCaseUndo(const DocRange &range)
         g_caseGroupRange = range;
         g_caseGroupUndoID = undoID;
     }
-    SetUndoForRange(range, kUndoReplaceRange, kUndoNameCapitalization, undoID);
+    SetUndoForRange(range, pane, kUndoReplaceRange, kUndoNameCapitalization, undoID);
 }
 
 void _ChangeCase(const DocRange &range, Pane *pane, int32_t mode, bool undo)
@@ -100,7 +100,7 @@ void _ChangeCase(const DocRange &range, Pane *pane, int32_t mode, bool undo)
     LumaretDoc *document = range.lumaretDoc;
     if (undo) {
         FollowEdit(HideSelectionChange(document, pane));
-        _OpenCaseUndo(range);
+        _OpenCaseUndo(range, pane);
     }
 
     DocRange working = range;

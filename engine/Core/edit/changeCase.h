@@ -19,8 +19,9 @@ enum CaseMode : int32_t {
 // Opens the undo record of a case change of the range (kUndoReplaceRange,
 // kUndoNameCapitalization). Repeated case changes of the same range are one undo step: while the
 // notebook's current undo ID is the one the last case change of this range
-// took, that ID is used again; otherwise the next ID becomes current.
-void _OpenCaseUndo(const DocRange &range);
+// took, that ID is used again; otherwise the next ID becomes current. The step
+// is made for the pane.
+void _OpenCaseUndo(const DocRange &range, const Pane *pane);
 
 // Changes the case of the range, sentence by sentence and word by word: lower
 // case; upper case; title case (every word's first letter a capital, except

@@ -125,7 +125,7 @@ bool DeleteText(LumaretDoc *document, Pane *pane, bool forward, bool byWord, int
 
     const int32_t oldUserLength = document->userLength;
     if (descriptor)
-        SetUndoForRange(range, kUndoReplaceRange, UndoDescriptor(descriptor));
+        SetUndoForRange(range, pane, kUndoReplaceRange, UndoDescriptor(descriptor));
     FollowEdit(HideSelectionChange(document, pane));
     RegisteredRange registered(&range, 0);
     bool deleted;

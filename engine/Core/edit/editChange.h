@@ -24,8 +24,8 @@ struct EditChange
 {
     LumaretDoc *document = nullptr;
     // The pane the edit was made for: its selection, scroll and insertion
-    // properties follow the edit. Null where the change moves no selection, or
-    // from the host's side, where it means the document's current pane.
+    // properties follow the edit. Null only where the change acts on no pane's
+    // selection: it flags, moves and lays out lines.
     Pane *pane = nullptr;
     // Lines that meet relayFirstCp..relayLimitCp are laid out again; kNoCp: none.
     // In the positions before the text moved.
@@ -47,6 +47,8 @@ struct EditChange
     int32_t selectFirstCp = kNoCp;
     int32_t selectLimitCp = kNoCp;
     bool selectScroll = false;
+    // Then the pane brings its selection into view and the host flashes it.
+    bool showSelection = false;
     // An insertion point so selected takes these character properties, not
     // those of the text before it (typing gives the caret what it typed with).
     std::optional<CharProperties> selectInsertionProps;
@@ -88,6 +90,6 @@ EditChange InsertionPropsChange(LumaretDoc *document, Pane *pane);
 // Every pane of the change's document follows it: its flagged lines, the lines
 // and selections moved by the text, the redraw at the end of an edit; the
 // change's pane also hides its selection, hears of the scroll, takes the
-// selection the edit leaves and its insertion properties.
+// selection the edit leaves (and shows it) and its insertion properties.
 // The panes' code (panes/follow.cpp) owns it; the edit code only calls it.
 void FollowEdit(const EditChange &change);

@@ -235,7 +235,7 @@ bool InsertNewTextCore(DocRange *range, Pane *pane, const char16_t *text, int32_
     const bool wasDeferred = IsDisplayDeferred();
     if (length <= 0) {
         if (recording)
-            SetUndoForRange(*range, kUndoReplaceRange, UndoDescriptor(descriptor));
+            SetUndoForRange(*range, pane, kUndoReplaceRange, UndoDescriptor(descriptor));
         const bool deleted = DeleteTextInRange(range, pane);
         if (recording)
             CommitUndoForRange(deleted ? range : nullptr);
@@ -251,7 +251,7 @@ bool InsertNewTextCore(DocRange *range, Pane *pane, const char16_t *text, int32_
     }
 
     if (recording)
-        SetUndoForRange(*range, descriptor == kUndoNameTyping ? kUndoTyping : kUndoReplaceRange,
+        SetUndoForRange(*range, pane, descriptor == kUndoNameTyping ? kUndoTyping : kUndoReplaceRange,
                         UndoDescriptor(descriptor));
     if (withWindow) {
         FollowEdit(HideSelectionChange(document, pane));

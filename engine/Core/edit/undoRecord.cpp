@@ -166,11 +166,11 @@ void OpenUndoRecord(const UndoRange &range, const Pane *pane, int32_t action, in
     document->dirty = 1;
 }
 
-void SetUndoForRange(const DocRange &range, UndoAction action, UndoDescriptor descriptor,
+void SetUndoForRange(const DocRange &range, const Pane *pane, UndoAction action, UndoDescriptor descriptor,
                      uint32_t undoID)
 {
     if (LumaretHost *host = CurrentLumaretHost())
-        host->SetUndo({range.lumaretDoc, range.firstCp, range.limitCp, -1}, action, descriptor, undoID);
+        host->SetUndo({range.lumaretDoc, range.firstCp, range.limitCp, -1}, pane, action, descriptor, undoID);
 }
 
 void CommitUndo(const UndoRange *range)

@@ -173,16 +173,16 @@ BWUndoManager *UndoManagerOf(const LumaretDoc *document);
 
 // The engine's step inside the host's SetUndo, before the host records the
 // step: the current entry becomes the previous one and the new entry is
-// filled, with the selection of the pane the edit is made for (the host's
-// current pane). recordable is false when the owner or one of its containers
+// filled, with the selection of the pane the edit is made for (the pane
+// SetUndo was given). recordable is false when the owner or one of its containers
 // is locked; okToGroup is that of the notebook's undo manager. Only documents
 // of notes get a record. Off the main thread it asserts and changes nothing.
 void OpenUndoRecord(const UndoRange &range, const Pane *pane, int32_t action, int32_t descriptor,
                     void *notebook, bool recordable, bool okToGroup);
 
-// Opens a record for the coming edit of a text range as a new step, through
-// the host's SetUndo.
-void SetUndoForRange(const DocRange &range, UndoAction action, UndoDescriptor descriptor,
+// Opens a record for the coming edit of a text range, made for the pane, as a
+// new step, through the host's SetUndo.
+void SetUndoForRange(const DocRange &range, const Pane *pane, UndoAction action, UndoDescriptor descriptor,
                      uint32_t undoID = kNewUndoID);
 
 // Closes the open record with the range that holds the result (null cancels

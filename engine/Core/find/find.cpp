@@ -4,15 +4,13 @@
 #include "bwCharacters.h"
 #include "document/document.h"
 #include "document/textFetch.h"
+#include "edit/editChange.h"
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
 #include "knots/knot.h"
 #include "knots/variable.h"
 #include "links/bookmark.h"
 #include "lists/list.h"
-#include "panes/display.h"
-#include "panes/select.h"
-#include "panes/selectionShow.h"
 #include "properties/propertyFetch.h"
 #include "styles/style.h"
 #include "text/caretCodes.h"
@@ -278,10 +276,9 @@ void _SelectFoundText(LumaretDoc *document, Pane *pane, int32_t first, int32_t l
         first = link.firstCp;
         limit = std::max(limit, link.limitCp);
     }
-    const bool shown = document->window != nullptr;
-    SelectCpsCore(document, pane, first, limit, shown, false);
-    if (shown)
-        ShowSelection(document, pane, false, true);
+    EditChange change = SelectChange(document, pane, first, limit, document->window != nullptr);
+    change.showSelection = change.selectScroll;
+    FollowEdit(change);
 }
 
 // ---- Knot finds ----

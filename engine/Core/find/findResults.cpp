@@ -1,8 +1,7 @@
 #include "find/findResults.h"
 
 #include "BWArrayCP.h"
-#include "layout/draftLayout.h"
-#include "panes/display.h"
+#include "edit/editChange.h"
 
 void RecordFoundText(LumaretDoc *document, int32_t first, int32_t limit)
 {
@@ -17,8 +16,9 @@ void RecordFoundText(LumaretDoc *document, int32_t first, int32_t limit)
         return;
     const uint32_t length = uint32_t(limit - first);
     finds->insertEntry(&length, index, first);
-    InvalText({document, first, limit}, false);
-    InvalAfterEdit(document);
+    EditChange change = RelayChange({document, first, limit}, false);
+    change.layOut = true;
+    FollowEdit(change);
 }
 
 void InvalidateFindResults(LumaretDoc *document)
@@ -29,8 +29,8 @@ void InvalidateFindResults(LumaretDoc *document)
     for (uint64_t i = 0; i < finds->count(); ++i) {
         const int32_t first = finds->cpAtIndex(i);
         const int32_t limit = first + static_cast<int32_t>(finds->valueAt<uint32_t>(i));
-        InvalText({document, first, limit}, false);
+        FollowEdit(RelayChange({document, first, limit}, false));
     }
     finds->setCount(0, document->documentLength);
-    InvalAfterEdit(document);
+    FollowEdit(LayOutChange(document));
 }

@@ -74,7 +74,7 @@ void ApplyBrush(LumaretDoc *document, Pane *pane)
     FollowEdit(HideSelectionChange(document, pane));
     const SelectState &selection = pane->selectState;
     const DocRange painted{document, selection.firstCp, selection.limitCp};
-    SetUndoForRange(painted, kUndoFormat, kUndoNameBrush);
+    SetUndoForRange(painted, pane, kUndoFormat, kUndoNameBrush);
     SelectionEnum walk;
     InitSelectionEnum(document, pane, &walk, true);
     while (NextSelectionRange(&walk)) {

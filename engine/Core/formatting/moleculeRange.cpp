@@ -61,7 +61,7 @@ bool ApplyMoleculeToRange(const DocRange &range, const Pane *pane, const Molecul
         ExpandDocRange(&walk, pane, kExpandParagraphs);
     const DocRange changed = walk;
     if (undoDescriptor != 0)
-        SetUndoForRange(changed, kUndoFormat, UndoDescriptor(undoDescriptor), kNewUndoID);
+        SetUndoForRange(changed, pane, kUndoFormat, UndoDescriptor(undoDescriptor), kNewUndoID);
 
     bool done = true;
     {

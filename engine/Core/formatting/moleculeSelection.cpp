@@ -108,7 +108,7 @@ bool ApplyMoleculeToSelection(LumaretDoc *document, Pane *pane, const Molecule *
     }
     const DocRange range = SelectionRange(document, pane, propType == kPropPara);
     if (undoDescriptor != 0)
-        SetUndoForRange(range, kUndoFormat, UndoDescriptor(undoDescriptor), undoID);
+        SetUndoForRange(range, pane, kUndoFormat, UndoDescriptor(undoDescriptor), undoID);
     const bool done = ApplyMoleculeToSelectionRanges(document, pane, molecule);
     if (undoDescriptor != 0)
         CommitUndoForRange(&range);
@@ -125,7 +125,7 @@ bool SetPlainText(LumaretDoc *document, Pane *pane)
         return plain && ApplyMoleculeToSelection(document, pane, plain.get(), kUndoNamePlain, kNewUndoID);
     }
     const DocRange range = SelectionRange(document, pane, false);
-    SetUndoForRange(range, kUndoFormat, kUndoNamePlain, kNewUndoID);
+    SetUndoForRange(range, pane, kUndoFormat, kUndoNamePlain, kNewUndoID);
     bool done = true;
     SelectionEnum walk;
     InitSelectionEnum(document, pane, &walk, true);

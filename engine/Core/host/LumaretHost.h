@@ -25,10 +25,11 @@ public:
     virtual ~LumaretHost() = default;
 
     // Undo; called by the edit code. SetUndo opens the engine's text undo
-    // record for the coming edit of the range and records the step with the
-    // owner's undo manager (undoID kNewUndoID starts a new step).
+    // record for the coming edit of the range, made for the pane (whose
+    // selection the step restores), and records the step with the owner's
+    // undo manager (undoID kNewUndoID starts a new step).
     // SetUndoDescription renames the current step "Insert".
-    virtual void SetUndo(const UndoRange &range, int32_t action, int32_t descriptor,
+    virtual void SetUndo(const UndoRange &range, const Pane *pane, int32_t action, int32_t descriptor,
                          uint32_t undoID) = 0;
     virtual void SetUndoDescription(uint64_t owner) = 0;
     // The notebook of a document's owner (null for none) and its undo manager:

@@ -15,7 +15,7 @@ void ToggleCheckbox(const KnotInfo &checkbox, Pane *pane)
                        && kink.knotType == kKnotCheckbox;
     BW_ASSERT(found, "Expected knot not found", return);
     const DocRange range{document, checkbox.firstCp, checkbox.firstCp + 1};
-    SetUndoForRange(range, kUndoReplaceRange, kUndoNameToggleCheckbox);
+    SetUndoForRange(range, pane, kUndoReplaceRange, kUndoNameToggleCheckbox);
     const bool checked = (kink.value & 0xFFu) == 1u;
     kink.value = (kink.value & ~0xFFu) | (checked ? 0u : 1u);
     knots->replaceEntryAtIndex(checkbox.kinkIndex, &kink);

@@ -43,7 +43,7 @@ bool InsertPictureWithIndex(LumaretDoc *document, Pane *pane, uint32_t pictureIn
     DocRange range{document, selection.firstCp, selection.limitCp};
     const bool undo = undoDescriptor != 0 && document->docType == kDocNote;
     if (undo)
-        SetUndoForRange(range, kUndoReplaceRange, UndoDescriptor(undoDescriptor));
+        SetUndoForRange(range, pane, kUndoReplaceRange, UndoDescriptor(undoDescriptor));
     if (IsColumnSelection(selection) && !DeleteColumnText(document, pane, &range)) {
         if (undo)
             CommitUndoForRange(nullptr);

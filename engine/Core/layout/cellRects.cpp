@@ -21,11 +21,6 @@ QMarginsF CellInsets(const TableProperties &properties, int32_t rowNumber, int32
 
 } // namespace
 
-int32_t RowColumnCount(const KnotInfo &rowInfo)
-{
-    return std::clamp<int32_t>(static_cast<int32_t>(rowInfo.kinkCount) - 1, 1, kMaxTableColumns);
-}
-
 void GetCellRects(double zoom, const TableProperties &properties, int32_t rowNumber,
                   int32_t rowCount, const KnotInfo &tableInfo, const KnotInfo &rowInfo,
                   QRectF *rowRect, std::vector<QRectF> *cellRects, std::vector<int32_t> *cellWidths)

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "document/LumaretDoc.h"
+#include "tables/table.h"
 
 #include <QRectF>
 
 #include <cstdint>
 #include <vector>
-
-// Column widths are shares of the table's width: this share is all of it.
-inline constexpr int32_t kWholeTableShare = 1270000;
 
 // The height a row's rectangle is divided at before the row's own height is known.
 inline constexpr double kUnboundedRowHeight = 1000000.0;
@@ -35,6 +33,3 @@ struct CellEdge
 // border as it stands around a lone cell; without a border the cell's own.
 void GetCellEdges(const TableProperties &properties, const std::vector<QRectF> &cellRects,
                   std::vector<CellEdge> *edges);
-
-// The number of cells of a row: its kinks less one, within 1 ... 25.
-int32_t RowColumnCount(const KnotInfo &rowInfo);

@@ -153,7 +153,7 @@ bool InsertLink(LumaretDoc *document, Pane *pane, const QString &url,
     if (inLink)
         range = existing;
     if (!noUndo)
-        SetUndoForRange(range, kUndoReplaceRange, kUndoNameInsertLink);
+        SetUndoForRange(range, pane, kUndoReplaceRange, kUndoNameInsertLink);
     FollowEdit(HideSelectionChange(document, pane));
     if (!inLink && IsColumnSelection(selection)) {
         if (!DeleteColumnText(document, pane, &range)) {
@@ -193,13 +193,13 @@ bool InsertLink(LumaretDoc *document, Pane *pane, const QString &url,
     return done;
 }
 
-void DeactivateLink(const KnotInfo &link)
+void DeactivateLink(const KnotInfo &link, const Pane *pane)
 {
     LumaretDoc *document = link.document;
     if (link.kinkCount != 3)
         return;
     DocRange range{document, link.firstCp, link.limitCp};
-    SetUndoForRange(range, kUndoReplaceRange, kUndoNameDeactivateLink);
+    SetUndoForRange(range, pane, kUndoReplaceRange, kUndoNameDeactivateLink);
     RegisterRange(&range, 0);
     DeferDisplay();
     ReplaceRangeSimple({document, link.kinkCps[1] + 1, link.kinkCps[2]}, nullptr, nullptr, 0);

@@ -25,8 +25,9 @@ bool SetLinkStrings(DocRange *range, const QString &url, const QString &display)
 // link reads as plain text; one the style cannot be applied to stays as it is.
 void GiveLinksTheLinkStyle(LumaretDoc *document);
 
-// Removes a link, keeping its URL as plain text that link detection leaves alone.
-void DeactivateLink(const KnotInfo &link);
+// Removes a link, keeping its URL as plain text that link detection leaves
+// alone; one undo step made for the pane.
+void DeactivateLink(const KnotInfo &link, const Pane *pane);
 
 // Whether the body is exactly one link and the last paragraph mark; the link
 // goes to link when given. False for a null document.

@@ -96,7 +96,7 @@ bool ChangeListProperties(LumaretDoc *document, Pane *pane, const DocRange &list
     if (index == kNoPropertyIndex)
         return false;
     if (undo)
-        SetUndoForRange(list, kUndoReplaceRange, kUndoNameListFormat);
+        SetUndoForRange(list, pane, kUndoReplaceRange, kUndoNameListFormat);
     SetPropsOnKink(document, document->knots->indexOfCpAfter(list.firstCp), index);
     const SelectState &selection = pane->selectState;
     DocRange range{document, selection.firstCp, selection.limitCp};
@@ -190,7 +190,7 @@ bool InsertList(LumaretDoc *document, Pane *pane, const PropertyRecord *list, bo
     }
 
     if (undo)
-        SetUndoForRange(range, kUndoReplaceRange, kUndoNameInsertList);
+        SetUndoForRange(range, pane, kUndoReplaceRange, kUndoNameInsertList);
     DeferDisplay();
     const bool empty = range.limitCp == range.firstCp;
     bool done = true;
@@ -241,7 +241,7 @@ bool DeleteList(LumaretDoc *document, Pane *pane)
     KnotInfo knot;
     if (!FetchList(document, pane->selectState.firstCp, &knot, nullptr))
         return false;
-    SetUndoForRange({document, knot.firstCp, knot.limitCp}, kUndoReplaceRange, kUndoNameDeleteList);
+    SetUndoForRange({document, knot.firstCp, knot.limitCp}, pane, kUndoReplaceRange, kUndoNameDeleteList);
     FollowEdit(HideSelectionChange(document, pane));
     DeleteKnot(&knot);
     const DocRange contents{document, knot.firstCp, knot.limitCp};
@@ -273,7 +273,7 @@ void ChangeListIndent(LumaretDoc *document, Pane *pane, bool deeper)
         DeleteList(document, pane);
         return;
     }
-    SetUndoForRange(range, kUndoReplaceRange, kUndoNameListFormat);
+    SetUndoForRange(range, pane, kUndoReplaceRange, kUndoNameListFormat);
     FollowEdit(HideSelectionChange(document, pane));
     DeferDisplay();
     int32_t cp = range.firstCp;

@@ -1,6 +1,7 @@
 #include "edit/editChange.h"
 
 #include "BWArrayCP.h"
+#include "bwLog.h"
 #include "edit/registeredRange.h"
 #include "edit/replaceRange.h"
 #include "host/engineState.h"
@@ -95,10 +96,15 @@ void FollowEdit(const EditChange &change)
     LumaretDoc *document = change.document;
     if (!document)
         return;
-    Pane *pane = change.pane ? change.pane : CurrentPane(document);
-    if (change.hideSelection)
+    // What the edit does to a selection is done to the pane it names: a
+    // change that names none moves only lines.
+    Pane *pane = change.pane;
+    BW_ASSERT(pane || !(change.hideSelection || change.noteScroll || change.selectFirstCp != kNoCp
+                        || change.showSelection || change.insertionPropsFromText),
+              "Change without its pane");
+    if (pane && change.hideSelection)
         TurnOffSel(document, pane);
-    if (change.noteScroll) {
+    if (pane && change.noteScroll) {
         if (LumaretHost *host = CurrentLumaretHost())
             host->NoteNewScrollPosition(document, pane);
     }
@@ -109,9 +115,11 @@ void FollowEdit(const EditChange &change)
         MovePanes(document, {document, change.firstCp, change.limitCp}, change.delta);
     if (change.layOut)
         InvalAfterEdit(document);
-    if (change.selectFirstCp != kNoCp)
+    if (pane && change.selectFirstCp != kNoCp)
         SelectCpsCore(document, pane, change.selectFirstCp, change.selectLimitCp, change.selectScroll, false,
                       change.selectInsertionProps ? &*change.selectInsertionProps : nullptr);
-    if (change.insertionPropsFromText)
+    if (pane && change.showSelection)
+        ShowSelection(document, pane, false, true);
+    if (pane && change.insertionPropsFromText)
         SetInsertionPropsFromText(document, pane);
 }

@@ -117,15 +117,19 @@ static Pane *PaneAtIndex(LumaretDoc *document, uint32_t index)
 
 Pane *CurrentPane(LumaretDoc *document)
 {
-    if (!document)
-        return nullptr;
-    if (document->overridePane)
-        return document->overridePane;
-    if (document->paneCount == 0)
+    if (!document || document->paneCount == 0)
         return nullptr;
     if (document->currentPaneIndex >= document->paneCount)
         document->currentPaneIndex = 0;
     return PaneAtIndex(document, document->currentPaneIndex);
+}
+
+Pane *ViewlessPane(LumaretDoc *document)
+{
+    if (!document || document->paneCount == 0)
+        return nullptr;
+    BW_ASSERT(document->paneCount == 1 && !document->panes[0].hostView, "Document shown in a view", return nullptr);
+    return &document->panes[0];
 }
 
 bool IsCurrentPane(LumaretDoc *document, const Pane *pane)

@@ -126,11 +126,18 @@ static_assert(std::is_trivially_copyable_v<Pane>, "panes live inside the documen
 // pane go, the document keeps a pane without a view, cleared as a new one.
 // Only freeing the document frees every pane. Main thread only.
 
-// The pane engine procedures act on by default: the override pane when set,
-// else the current one (a bad current index falls back to the first pane).
-// A look-up: it never makes a pane, and answers null for a null document and
-// for one whose panes are freed.
+// The current pane: the one whose selection is the active one (a bad current
+// index falls back to the first pane). Only the callers without a view of their
+// own ask for it, once at their entry; the procedures below them take the pane
+// from their caller. A look-up: it never makes a pane, and answers null for a
+// null document and for one whose panes are freed.
 Pane *CurrentPane(LumaretDoc *document);
+
+// The pane of a document that no view shows (a clip document, a copy, a
+// working document): the pane it was made with, which carries its selection.
+// Null for a null document, and with "Document shown in a view" for one whose
+// pane a view shows.
+Pane *ViewlessPane(LumaretDoc *document);
 
 // Whether the pane is the document's current one: the pane whose selection is
 // the active one, for the drawing, which never looks the current pane up.

@@ -68,9 +68,8 @@ int32_t MoveOnce(LumaretDoc *document, Pane *pane, int32_t cp, int32_t listLimit
 
 } // namespace
 
-int32_t SafeMoveCp(LumaretDoc *document, int32_t cp, int32_t listLimit, uint32_t flags)
+int32_t SafeMoveCp(LumaretDoc *document, Pane *pane, int32_t cp, int32_t listLimit, uint32_t flags)
 {
-    Pane *pane = CurrentPane(document);
     bool backward = flags & kMoveBackward;
     // The rules repeat until the cp stands; a cp that swings back to where it
     // was two rounds ago stands as well.

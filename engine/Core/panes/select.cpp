@@ -126,12 +126,6 @@ bool _SelectStreamEdge(LumaretDoc *document, const SelectState &selection, KnotI
     return true;
 }
 
-void SelectCpsCore(LumaretDoc *document, int32_t firstCp, int32_t limitCp, bool scroll,
-                   bool endOfLine, const CharProperties *insertionProps)
-{
-    SelectCpsCore(document, CurrentPane(document), firstCp, limitCp, scroll, endOfLine, insertionProps);
-}
-
 void SelectCpsCore(LumaretDoc *document, Pane *pane, int32_t firstCp, int32_t limitCp, bool scroll,
                    bool endOfLine, const CharProperties *insertionProps)
 {
@@ -189,9 +183,9 @@ void _FixBookmarkSelection(LumaretDoc *document, SelectState *selection, uint32_
     selection->limitCp = std::max(selection->limitCp, knot.limitCp);
 }
 
-bool IsSelectionPicture(LumaretDoc *document, uint32_t *pictureIndex)
+bool IsSelectionPicture(LumaretDoc *document, const Pane *pane, uint32_t *pictureIndex)
 {
-    const SelectState &selection = CurrentPane(document)->selectState;
+    const SelectState &selection = pane->selectState;
     if (selection.frameIndex != kTextSelection || selection.limitCp != selection.firstCp + 1)
         return false;
     KinkEntry kink;
@@ -202,10 +196,9 @@ bool IsSelectionPicture(LumaretDoc *document, uint32_t *pictureIndex)
     return true;
 }
 
-bool ChangeTextSelection(LumaretDoc *document, int32_t cp, int32_t *anchor, int32_t *first,
+bool ChangeTextSelection(LumaretDoc *document, Pane *pane, int32_t cp, int32_t *anchor, int32_t *first,
                          int32_t *limit, int32_t anchorFirst, int32_t anchorLimit)
 {
-    Pane *pane = CurrentPane(document);
     // Only the cps whose highlight changes are redrawn.
     const auto mark = [&](int32_t a, int32_t b) {
         if (a != b)
@@ -232,9 +225,9 @@ bool ChangeTextSelection(LumaretDoc *document, int32_t cp, int32_t *anchor, int3
     return *limit > *first;
 }
 
-void CollapseColumnSelection(LumaretDoc *document, bool toStart)
+void CollapseColumnSelection(LumaretDoc *document, Pane *pane, bool toStart)
 {
-    const SelectState &selection = CurrentPane(document)->selectState;
+    const SelectState &selection = pane->selectState;
     if (!IsColumnSelection(selection))
         return;
     KnotInfo row;
@@ -249,5 +242,5 @@ void CollapseColumnSelection(LumaretDoc *document, bool toStart)
             return;
         cp = cell.firstCp;
     }
-    SelectCpsCore(document, cp, cp, true, false);
+    SelectCpsCore(document, pane, cp, cp, true, false);
 }

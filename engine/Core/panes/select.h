@@ -4,20 +4,17 @@
 
 #include <cstdint>
 
-// The selection of the current pane: setting it, keeping it off positions where
-// the caret may not rest, and the properties typing at an insertion point uses.
-// Main thread only.
+// A pane's selection: setting it, keeping it off positions where the caret may
+// not rest, and the properties typing at an insertion point uses. Each takes
+// the pane it acts on from its caller. Main thread only.
 
-// Sets the current pane's selection: clamped to the pane, moved off hidden
+// Sets the pane's selection: clamped to the pane, moved off hidden
 // text, widened over a list whose contents it covers and over split surrogate
 // pairs; a line editor's selection never takes its last unit. With scroll, a
 // shown insertion point is drawn at once, unless bit 0 of
 // g_suppressSelectScroll is set. The host is told. Off the main thread it
 // asserts and changes nothing. An insertion point takes insertionProps when
 // given, else the properties of the text before it.
-void SelectCpsCore(LumaretDoc *document, int32_t firstCp, int32_t limitCp, bool scroll,
-                   bool endOfLine, const CharProperties *insertionProps = nullptr);
-// The same for a given pane of the document.
 void SelectCpsCore(LumaretDoc *document, Pane *pane, int32_t firstCp, int32_t limitCp, bool scroll,
                    bool endOfLine, const CharProperties *insertionProps = nullptr);
 
@@ -40,18 +37,18 @@ bool _SelectStreamEdge(LumaretDoc *document, const SelectState &selection, KnotI
 // Widens the selection so that it holds whole knots of the type (bookmarks or tags).
 void _FixBookmarkSelection(LumaretDoc *document, SelectState *selection, uint32_t knotType);
 
-// Whether the selection is exactly one picture kink; its index in pictureInfos
-// goes to pictureIndex when given.
-bool IsSelectionPicture(LumaretDoc *document, uint32_t *pictureIndex);
+// Whether the pane's selection is exactly one picture kink; its index in
+// pictureInfos goes to pictureIndex when given.
+bool IsSelectionPicture(LumaretDoc *document, const Pane *pane, uint32_t *pictureIndex);
 
-// Moves the free end of a range to cp around the anchor; a range growing the
-// other way first shrinks back to the anchor unit [anchorFirst, anchorLimit),
-// which always stays selected. Answers whether the range is not empty.
-bool ChangeTextSelection(LumaretDoc *document, int32_t cp, int32_t *anchor, int32_t *first,
+// Moves the free end of a range of the pane to cp around the anchor; a range
+// growing the other way first shrinks back to the anchor unit [anchorFirst,
+// anchorLimit), which always stays selected. Answers whether the range is not empty.
+bool ChangeTextSelection(LumaretDoc *document, Pane *pane, int32_t cp, int32_t *anchor, int32_t *first,
                          int32_t *limit, int32_t anchorFirst, int32_t anchorLimit);
 
-// Turns a block of table cells into an insertion point at the start of its
+// Turns the pane's block of table cells into an insertion point at the start of its
 // first column's cell (toStart) or of the cell after its last column, in the
 // row at the block's first cp; after the row's last column that is the row's
 // end. Selected with scrolling. Anything but a cell block is left alone.
-void CollapseColumnSelection(LumaretDoc *document, bool toStart);
+void CollapseColumnSelection(LumaretDoc *document, Pane *pane, bool toStart);

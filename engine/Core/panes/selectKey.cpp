@@ -19,7 +19,7 @@
 #include "panes/selectionTrack.h"
 #include "formatting/brush.h"
 #include "properties/propertyFetch.h"
-#include "tables/tableMoves.h"
+#include "panes/tableMoves.h"
 #include "text/clusters.h"
 #include "text/typingHistory.h"
 #include "text/words.h"
@@ -85,9 +85,9 @@ void Extend(LumaretDoc *document, Pane *pane, int32_t target, bool anchorAtFirst
 {
     SelectState &selection = pane->selectState;
     if (IsInsertionPoint(selection))
-        TurnOffSel(document);
+        TurnOffSel(document, pane);
     int32_t anchor = anchorAtFirst ? selection.firstCp : selection.limitCp;
-    const bool any = ChangeTextSelection(document, target, &anchor, &selection.firstCp,
+    const bool any = ChangeTextSelection(document, pane, target, &anchor, &selection.firstCp,
                                          &selection.limitCp, anchor, anchor);
     selection.on = any ? 1 : 0;
     NoteSelectionChanged(document);
@@ -100,9 +100,9 @@ int32_t LineHoldingEnd(const SelectState &selection, int32_t cp)
     return IsInsertionPoint(selection) && selection.endOfLine && cp > 0 ? cp - 1 : cp;
 }
 
-void SelectCaret(LumaretDoc *document, int32_t cp, bool endOfLine = false)
+void SelectCaret(LumaretDoc *document, Pane *pane, int32_t cp, bool endOfLine = false)
 {
-    SelectCpsCore(document, cp, cp, true, endOfLine);
+    SelectCpsCore(document, pane, cp, cp, true, endOfLine);
 }
 
 // Which end a shifted key moves: normally the first end for left and up, the
@@ -150,7 +150,7 @@ void MoveLeft(LumaretDoc *document, Pane *pane, uint32_t modifiers)
     if (!(modifiers & (kModControl | kModOption))) {
         if (!shift) {
             if (IsColumnSelection(selection)) {
-                CollapseColumnSelection(document, true);
+                CollapseColumnSelection(document, pane, true);
                 return;
             }
             if (IsInsertionPoint(selection) && selection.firstCp <= firstVisible)
@@ -158,21 +158,21 @@ void MoveLeft(LumaretDoc *document, Pane *pane, uint32_t modifiers)
             int32_t target = IsInsertionPoint(selection) ? PreviousClusterBoundary(document, selection.firstCp)
                                                          : selection.firstCp;
             if (modifiers & kModCommand) {
-                target = _StartOfRealText(document, target, firstVisible);
-                target = SafeMoveCp(document, target, kNoCp, kMoveBackward);
-                target = _StartOfRealText(document, target, firstVisible);
+                target = _StartOfRealText(document, pane, target, firstVisible);
+                target = SafeMoveCp(document, pane, target, kNoCp, kMoveBackward);
+                target = _StartOfRealText(document, pane, target, firstVisible);
             }
-            SelectCaret(document, SafeMoveCp(document, target, kNoCp, kMoveBackward | kMoveCrossMarks));
+            SelectCaret(document, pane, SafeMoveCp(document, pane, target, kNoCp, kMoveBackward | kMoveCrossMarks));
             return;
         }
         if ((modifiers & kModCommand) && selection.units != kUnitWords) {
             // First widen a partial-word selection to whole words.
-            const int32_t first = _StartOfRealText(document, selection.firstCp, firstVisible);
+            const int32_t first = _StartOfRealText(document, pane, selection.firstCp, firstVisible);
             int32_t limit = WordLimit(document, pane, std::max(selection.limitCp - 1, firstVisible), true);
             if (limit < selection.limitCp)
                 limit = WordLimit(document, pane, selection.limitCp, true);
             if (first != selection.firstCp || limit != selection.limitCp) {
-                SelectCpsCore(document, first, limit, false, false);
+                SelectCpsCore(document, pane, first, limit, false, false);
                 selection.units = kUnitWords;
                 return;
             }
@@ -180,10 +180,10 @@ void MoveLeft(LumaretDoc *document, Pane *pane, uint32_t modifiers)
         const MovingEnd end = ChooseMovingEnd(selection, kMoveLeft, modifiers);
         int32_t step = PreviousClusterBoundary(document, end.first ? selection.firstCp : selection.limitCp);
         if (selection.units == kUnitWords)
-            step = _StartOfRealText(document, step, firstVisible);
+            step = _StartOfRealText(document, pane, step, firstVisible);
         else if (selection.units == kUnitSentences)
             step = SentenceStart(document, pane, step);
-        step = SafeMoveCp(document, step, kNoCp, kMoveBackward | kMoveCrossMarks);
+        step = SafeMoveCp(document, pane, step, kNoCp, kMoveBackward | kMoveCrossMarks);
         if (!end.first)
             step = std::max(step, selection.firstCp);
         Extend(document, pane, step, !end.first);
@@ -210,9 +210,9 @@ void MoveLeft(LumaretDoc *document, Pane *pane, uint32_t modifiers)
     }
     if (!shift) {
         const int32_t listLimit = selection.firstCp;
-        SelectCaret(document, SafeMoveCp(document, target, listLimit, kMoveBackward | kMoveCrossMarks));
+        SelectCaret(document, pane, SafeMoveCp(document, pane, target, listLimit, kMoveBackward | kMoveCrossMarks));
     } else {
-        Extend(document, pane, SafeMoveCp(document, target, kNoCp, kMoveBackward | kMoveCrossMarks), false);
+        Extend(document, pane, SafeMoveCp(document, pane, target, kNoCp, kMoveBackward | kMoveCrossMarks), false);
     }
     if (modifiers & kModControl)
         selection.units = kUnitSentences;
@@ -226,7 +226,7 @@ void MoveRight(LumaretDoc *document, Pane *pane, uint32_t modifiers)
     if (!(modifiers & (kModControl | kModOption))) {
         if (!shift) {
             if (IsColumnSelection(selection)) {
-                CollapseColumnSelection(document, false);
+                CollapseColumnSelection(document, pane, false);
                 return;
             }
             if (IsInsertionPoint(selection) && selection.firstCp >= paneEnd)
@@ -234,15 +234,15 @@ void MoveRight(LumaretDoc *document, Pane *pane, uint32_t modifiers)
             int32_t target = IsInsertionPoint(selection) ? NextClusterBoundary(document, selection.limitCp)
                                                          : std::min(selection.limitCp, paneEnd);
             if (modifiers & kModCommand)
-                target = _EndOfRealText(document, selection.limitCp, paneEnd);
-            SelectCaret(document, SafeMoveCp(document, target, kNoCp, kMoveCrossMarks));
+                target = _EndOfRealText(document, pane, selection.limitCp, paneEnd);
+            SelectCaret(document, pane, SafeMoveCp(document, pane, target, kNoCp, kMoveCrossMarks));
             return;
         }
         if ((modifiers & kModCommand) && selection.units != kUnitWords) {
             const int32_t first = WordStart(document, pane, selection.firstCp);
-            const int32_t limit = _EndOfRealText(document, selection.limitCp, paneEnd);
+            const int32_t limit = _EndOfRealText(document, pane, selection.limitCp, paneEnd);
             if (first != selection.firstCp || limit != selection.limitCp) {
-                SelectCpsCore(document, first, limit, false, false);
+                SelectCpsCore(document, pane, first, limit, false, false);
                 selection.units = kUnitWords;
                 selection.endIsActive = 1;
                 return;
@@ -252,13 +252,13 @@ void MoveRight(LumaretDoc *document, Pane *pane, uint32_t modifiers)
         const int32_t moving = end.first ? selection.firstCp : selection.limitCp;
         int32_t step = NextClusterBoundary(document, moving);
         if (selection.units == kUnitWords) {
-            step = _EndOfRealText(document, moving, paneEnd);
+            step = _EndOfRealText(document, pane, moving, paneEnd);
         } else if (selection.units == kUnitSentences) {
             step = SentenceLimit(document, pane, moving);
             if (step == moving && moving < paneEnd)
                 step = SentenceLimit(document, pane, moving + 1);
         }
-        step = SafeMoveCp(document, step, kNoCp, kMoveIsLimit | kMoveCrossMarks);
+        step = SafeMoveCp(document, pane, step, kNoCp, kMoveIsLimit | kMoveCrossMarks);
         if (end.first)
             step = std::min(step, selection.limitCp);
         Extend(document, pane, step, !end.first);
@@ -290,11 +290,11 @@ void MoveRight(LumaretDoc *document, Pane *pane, uint32_t modifiers)
     target = std::min(target, paneEnd);
     if (shift) {
         Extend(document, pane,
-               SafeMoveCp(document, target, kNoCp, kMoveIsLimit | (option ? kMoveCrossMarks : 0)), true);
+               SafeMoveCp(document, pane, target, kNoCp, kMoveIsLimit | (option ? kMoveCrossMarks : 0)), true);
     } else {
-        target = SafeMoveCp(document, target, kNoCp, option ? kMoveCrossMarks : 0);
+        target = SafeMoveCp(document, pane, target, kNoCp, option ? kMoveCrossMarks : 0);
         // A caret at a soft line end shows at the end of that line.
-        SelectCaret(document, target, target != ParagraphAt(document, pane, target).firstCp);
+        SelectCaret(document, pane, target, target != ParagraphAt(document, pane, target).firstCp);
     }
     if (modifiers & kModControl)
         selection.units = kUnitSentences;
@@ -346,9 +346,9 @@ void MoveVertically(LumaretDoc *document, Pane *pane, int32_t key, uint32_t modi
     const bool shift = modifiers & kModShift;
     if (modifiers & kModOption) {
         if (down)
-            _MoveEndDraft(document, modifiers);
+            _MoveEndDraft(document, pane, modifiers);
         else
-            _MoveHomeDraft(document, modifiers);
+            _MoveHomeDraft(document, pane, modifiers);
         return;
     }
     const MovingEnd end = shift ? ChooseMovingEnd(selection, key, modifiers) : MovingEnd{!down, false};
@@ -359,7 +359,7 @@ void MoveVertically(LumaretDoc *document, Pane *pane, int32_t key, uint32_t modi
     if (!found)
         return;
     if (IsInsertionPoint(selection))
-        TurnOffSel(document);
+        TurnOffSel(document, pane);
     const int32_t movingCp = locator.cp;
     // A range's limit is located by the cp before it, but extending must go
     // past the limit itself: a limit at a line start would otherwise be found
@@ -400,17 +400,17 @@ void MoveVertically(LumaretDoc *document, Pane *pane, int32_t key, uint32_t modi
 
     if (!shift) {
         const bool endOfLine = selection.endOfLine;
-        target = SafeMoveCp(document, target, kNoCp, down ? kMoveCrossMarks : kMoveBackward | kMoveCrossMarks);
-        SelectCpsCore(document, target, target, false, endOfLine);
+        target = SafeMoveCp(document, pane, target, kNoCp, down ? kMoveCrossMarks : kMoveBackward | kMoveCrossMarks);
+        SelectCpsCore(document, pane, target, target, false, endOfLine);
         selection.x = static_cast<float>(goal);
         selection.endOfLine = endOfLine;
-        TurnOnSel(document);
+        TurnOnSel(document, pane);
         return;
     }
     if (selection.units == kUnitWords)
         target = down ? WordLimit(document, pane, target > 0 ? target - 1 : target, true)
                       : WordStart(document, pane, target);
-    target = SafeMoveCp(document, target, kNoCp,
+    target = SafeMoveCp(document, pane, target, kNoCp,
                         down ? kMoveIsLimit | kMoveCrossMarks : kMoveBackward | kMoveCrossMarks);
     const int32_t first = selection.firstCp;
     const int32_t limit = selection.limitCp;
@@ -418,7 +418,7 @@ void MoveVertically(LumaretDoc *document, Pane *pane, int32_t key, uint32_t modi
         target = end.first ? std::min(target, limit) : std::max(target, first);
     Extend(document, pane, target, !end.first);
     if (end.shrinking && selection.firstCp == first && selection.limitCp == limit)
-        SelectCpsCore(document, limit, limit, true, false);
+        SelectCpsCore(document, pane, limit, limit, true, false);
     selection.x = static_cast<float>(goal);
 }
 
@@ -436,7 +436,7 @@ void MoveByPage(LumaretDoc *document, Pane *pane, int32_t key, uint32_t modifier
     }
     const DisplayLines lines = pane->displayLines;
     if (down) {
-        int32_t target = SafeMoveCp(document, lines->cpAtIndex(lines->count()), kNoCp,
+        int32_t target = SafeMoveCp(document, pane, lines->cpAtIndex(lines->count()), kNoCp,
                                     kMoveIsLimit | kMoveCrossMarks);
         int32_t before = kNoCp;
         // Each pass scrolls; a pass that reaches no further ends the search.
@@ -447,7 +447,7 @@ void MoveByPage(LumaretDoc *document, Pane *pane, int32_t key, uint32_t modifier
             else
                 ScrollVertDraft(document, pane, selection.limitCp, kScrollToCp);
             CalculateLines(document, pane, nullptr);
-            target = SafeMoveCp(document, lines->cpAtIndex(lines->count()), kNoCp,
+            target = SafeMoveCp(document, pane, lines->cpAtIndex(lines->count()), kNoCp,
                                 kMoveIsLimit | kMoveCrossMarks);
         }
         if (target != selection.limitCp)
@@ -456,7 +456,7 @@ void MoveByPage(LumaretDoc *document, Pane *pane, int32_t key, uint32_t modifier
     }
     if (lines->count() == 0)
         return;
-    const int32_t target = SafeMoveCp(document, lines->cpAtIndex(0), kNoCp, kMoveBackward | kMoveCrossMarks);
+    const int32_t target = SafeMoveCp(document, pane, lines->cpAtIndex(0), kNoCp, kMoveBackward | kMoveCrossMarks);
     if (target != selection.firstCp) {
         host->AutoScroll(pane, 1, 5);
         Extend(document, pane, target, false);
@@ -477,21 +477,20 @@ void ScrollMovingEndIntoView(LumaretDoc *document, Pane *pane, bool backward)
 
 } // namespace
 
-int32_t _StartOfRealText(LumaretDoc *document, int32_t cp, int32_t lowerBound)
+int32_t _StartOfRealText(LumaretDoc *document, Pane *pane, int32_t cp, int32_t lowerBound)
 {
     for (;;) {
-        const int32_t start = WordStart(document, CurrentPane(document), cp);
+        const int32_t start = WordStart(document, pane, cp);
         if (start <= lowerBound || IsLetterOrDigit(document, start) || StartsWordKnot(document, start))
             return std::max(start, lowerBound);
         cp = start - 1;
     }
 }
 
-int32_t _EndOfRealText(LumaretDoc *document, int32_t cp, int32_t upperBound)
+int32_t _EndOfRealText(LumaretDoc *document, Pane *pane, int32_t cp, int32_t upperBound)
 {
     if (cp >= upperBound)
         return upperBound;
-    Pane *pane = CurrentPane(document);
     int32_t at = cp;
     while (at < upperBound) {
         // From inside a word its rest counts; from spaces, the next word.
@@ -523,45 +522,40 @@ bool _FindEndOfSelectionLine(LumaretDoc *document, Pane *pane, const SelectState
     return LocateCpLine(document, pane, cp, locator);
 }
 
-void _MoveEndDraft(LumaretDoc *document, uint32_t modifiers)
+void _MoveEndDraft(LumaretDoc *document, Pane *pane, uint32_t modifiers)
 {
-    Pane *pane = CurrentPane(document);
     if (pane->partialScroll != 0.0f) {
         pane->partialScroll = 0.0f;
         TrashDraft(document, pane);
     }
     const int32_t paneEnd = PaneEnd(document, pane);
     if (modifiers & kModShift) {
-        Extend(document, pane, SafeMoveCp(document, paneEnd, kNoCp, kMoveIsLimit | kMoveCrossMarks), true);
+        Extend(document, pane, SafeMoveCp(document, pane, paneEnd, kNoCp, kMoveIsLimit | kMoveCrossMarks), true);
         pane->selectState.endIsActive = 1;
         ScrollMovingEndIntoView(document, pane, false);
         return;
     }
-    SelectCaret(document, paneEnd);
+    SelectCaret(document, pane, paneEnd);
 }
 
-void _MoveHomeDraft(LumaretDoc *document, uint32_t modifiers)
+void _MoveHomeDraft(LumaretDoc *document, Pane *pane, uint32_t modifiers)
 {
-    Pane *pane = CurrentPane(document);
     if (pane->partialScroll != 0.0f) {
         pane->partialScroll = 0.0f;
         TrashDraft(document, pane);
     }
     if (modifiers & kModShift) {
-        Extend(document, pane, SafeMoveCp(document, 0, kNoCp, kMoveBackward | kMoveCrossMarks), false);
+        Extend(document, pane, SafeMoveCp(document, pane, 0, kNoCp, kMoveBackward | kMoveCrossMarks), false);
         pane->selectState.endIsActive = 0;
         ScrollMovingEndIntoView(document, pane, true);
         return;
     }
-    SelectCaret(document, FirstVisible(document, pane));
+    SelectCaret(document, pane, FirstVisible(document, pane));
 }
 
-void SelectKeyDraft(LumaretDoc *document, int32_t key, uint32_t modifiers, bool inTable)
+void SelectKeyDraft(LumaretDoc *document, Pane *pane, int32_t key, uint32_t modifiers, bool inTable)
 {
     if (key < kMoveDown || key > kMoveDocumentStart)
-        return;
-    Pane *pane = CurrentPane(document);
-    if (!pane)
         return;
     const bool shift = modifiers & kModShift;
     const bool pageKey = key == kMovePageDown || key == kMovePageUp;
@@ -590,10 +584,10 @@ void SelectKeyDraft(LumaretDoc *document, int32_t key, uint32_t modifiers, bool 
         MoveByPage(document, pane, key, modifiers);
         break;
     case kMoveDocumentEnd:
-        _MoveEndDraft(document, modifiers);
+        _MoveEndDraft(document, pane, modifiers);
         break;
     default:
-        _MoveHomeDraft(document, modifiers);
+        _MoveHomeDraft(document, pane, modifiers);
         break;
     }
 

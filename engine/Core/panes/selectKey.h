@@ -29,19 +29,20 @@ enum MovementKey : int32_t {
     kMoveDocumentStart = 7,
 };
 
-// Moves the selection of the current pane by one key under the modifier bits;
-// inTable is set when the table code calls back for a move that leaves a table.
-// Keys outside 0 to 7, and keys whose moving end is not laid out, do nothing.
-void SelectKeyDraft(LumaretDoc *document, int32_t key, uint32_t modifiers, bool inTable);
+// Moves the pane's selection by one key under the modifier bits; inTable is
+// set when the table code calls back for a move that leaves a table. Keys
+// outside 0 to 7, and keys whose moving end is not laid out, do nothing.
+void SelectKeyDraft(LumaretDoc *document, Pane *pane, int32_t key, uint32_t modifiers, bool inTable);
 
 // To the end or start of the pane's text (extending with shift).
-void _MoveEndDraft(LumaretDoc *document, uint32_t modifiers);
-void _MoveHomeDraft(LumaretDoc *document, uint32_t modifiers);
+void _MoveEndDraft(LumaretDoc *document, Pane *pane, uint32_t modifiers);
+void _MoveHomeDraft(LumaretDoc *document, Pane *pane, uint32_t modifiers);
 
 // Word starts and ends that skip words without letters or digits (a link,
-// picture, tag or variable counts as a word); within the bound.
-int32_t _StartOfRealText(LumaretDoc *document, int32_t cp, int32_t lowerBound);
-int32_t _EndOfRealText(LumaretDoc *document, int32_t cp, int32_t upperBound);
+// picture, tag or variable counts as a word); within the bound, as the pane
+// shows the text.
+int32_t _StartOfRealText(LumaretDoc *document, Pane *pane, int32_t cp, int32_t lowerBound);
+int32_t _EndOfRealText(LumaretDoc *document, Pane *pane, int32_t cp, int32_t upperBound);
 
 // Locate the display line of the selection's first end (a caret shown at a
 // line end: the cp before it) or of its last cp; false when it is not laid out.

@@ -135,11 +135,6 @@ void _FlashIP(LumaretDoc *document, Pane *pane)
         host->InvalViewRect(pane, QRectF(x - 2.0 * width, rect.top(), 5.0 * width, rect.height()));
 }
 
-void ToggleSel(LumaretDoc *document)
-{
-    ToggleSel(document, CurrentPane(document));
-}
-
 void ToggleSel(LumaretDoc *document, Pane *pane)
 {
     if (!document->window || document->undoing || !pane->paneReady)
@@ -158,22 +153,12 @@ void ToggleSel(LumaretDoc *document, Pane *pane)
         _MarkCps(document, pane, selection.firstCp, selection.limitCp);
 }
 
-void TurnOffSel(LumaretDoc *document)
-{
-    TurnOffSel(document, CurrentPane(document));
-}
-
 void TurnOffSel(LumaretDoc *document, Pane *pane)
 {
     SelectState &selection = pane->selectState;
     if (!(IsInsertionPoint(selection) && !selection.on))
         ToggleSel(document, pane);
     selection.on = 0;
-}
-
-void TurnOnSel(LumaretDoc *document)
-{
-    TurnOnSel(document, CurrentPane(document));
 }
 
 void TurnOnSel(LumaretDoc *document, Pane *pane)
@@ -183,11 +168,6 @@ void TurnOnSel(LumaretDoc *document, Pane *pane)
         ToggleSel(document, pane);
 }
 
-void InvalidateSel(LumaretDoc *document)
-{
-    InvalidateSel(document, CurrentPane(document));
-}
-
 void InvalidateSel(LumaretDoc *document, Pane *pane)
 {
     const SelectState &selection = pane->selectState;
@@ -195,11 +175,6 @@ void InvalidateSel(LumaretDoc *document, Pane *pane)
         TurnOffSel(document, pane);
     else
         _MarkCps(document, pane, selection.firstCp, selection.limitCp);
-}
-
-bool ShowSelection(LumaretDoc *document, bool restoreLastInsertionPoint, bool flash)
-{
-    return ShowSelection(document, CurrentPane(document), restoreLastInsertionPoint, flash);
 }
 
 bool ShowSelection(LumaretDoc *document, Pane *pane, bool restoreLastInsertionPoint, bool flash)

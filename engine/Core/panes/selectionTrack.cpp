@@ -156,7 +156,7 @@ void TrackText(LumaretDoc *document, Pane *pane, MouseTrackState *state, double 
     if (cp == state->lastCp)
         return;
     state->lastCp = cp;
-    const bool any = ChangeTextSelection(document, cp, &state->anchorCp, &selection.firstCp,
+    const bool any = ChangeTextSelection(document, pane, cp, &state->anchorCp, &selection.firstCp,
                                          &selection.limitCp, state->anchorFirst, state->anchorLimit);
     // The caret stays hidden while dragging.
     selection.on = any ? 1 : 0;
@@ -178,12 +178,11 @@ void FreeTrackState(LumaretDoc *document)
     document->mouseTrackState = nullptr;
 }
 
-QString ContinueTextSelectionTracking(LumaretDoc *document, double x, double y)
+QString ContinueTextSelectionTracking(LumaretDoc *document, Pane *pane, double x, double y)
 {
     MouseTrackState *state = TrackState(document);
     if (!state)
         return {};
-    Pane *pane = CurrentPane(document);
     switch (state->selectionType) {
     case kSelectColumnResize:
         return TrackColumnResize(document, pane, state, x);

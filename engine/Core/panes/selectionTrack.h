@@ -76,9 +76,9 @@ bool LocateMousePoint(LumaretDoc *document, Pane *pane, double x, double y, Poin
 // Frees the document's mouse selection record.
 void FreeTrackState(LumaretDoc *document);
 
-// One step of a mouse selection to a point in view coordinates: extends the
+// One step of the pane's mouse selection to a point in view coordinates: extends the
 // text selection by the tracking unit around the anchor (redrawing only what
 // changed, scrolling the view when the point lies beyond an edge), or grows a
 // block of table cells. Answers the status text of a column resize, else an
 // empty text.
-QString ContinueTextSelectionTracking(LumaretDoc *document, double x, double y);
+QString ContinueTextSelectionTracking(LumaretDoc *document, Pane *pane, double x, double y);

@@ -6,6 +6,7 @@
 #include "document/tableOf.h"
 #include "document/textFetch.h"
 #include "edit/deferDisplay.h"
+#include "edit/editChange.h"
 #include "edit/editRange.h"
 #include "edit/replaceRangeCore.h"
 #include "edit/undoRecord.h"
@@ -14,9 +15,6 @@
 #include "knots/knotEdit.h"
 #include "layout/draftLayout.h"
 #include "lists/list.h"
-#include "panes/display.h"
-#include "panes/select.h"
-#include "panes/selectionShow.h"
 #include "properties/propertyFetch.h"
 #include "styles/style.h"
 #include "tables/table.h"
@@ -348,8 +346,8 @@ bool Sort(LumaretDoc *document, Pane *pane, uint64_t options)
         return false;
 
     const bool structural = plan.kind != kSortText;
-    SetUndoForRange(span, structural ? kUndoReplaceStructure : kUndoReplaceRange, kUndoNameSort);
-    TurnOffSel(document, pane);
+    SetUndoForRange(span, pane, structural ? kUndoReplaceStructure : kUndoReplaceRange, kUndoNameSort);
+    FollowEdit(HideSelectionChange(document, pane));
     DeferDisplay();
     DocRange target = span;
     DocRange sorted{document, span.firstCp, span.firstCp};
@@ -361,7 +359,7 @@ bool Sort(LumaretDoc *document, Pane *pane, uint64_t options)
             sorted.limitCp = sorted.firstCp;
     }
     InvalDoc(document);
-    SelectCpsCore(document, pane, sorted.firstCp, sorted.limitCp, false, false);
+    FollowEdit(SelectChange(document, pane, sorted.firstCp, sorted.limitCp, false));
     // A failed insertion still commits what the deletion did, so that undo brings the text back.
     CommitUndoForRange(deleted ? &sorted : nullptr);
     UndeferDisplay(0);

@@ -56,7 +56,7 @@ bool ReturnToStyle(LumaretDoc *document, Pane *pane)
     MoleculePtr characters(NewMolecule(kPropChar, kAtomStyle, &none));
     if (!paragraphs || !characters || !AddAtomToMolecule(characters.get(), kPropChar, kAtomPlain, nullptr))
         return false;
-    SetUndoForRange(changed, kUndoFormat, kUndoNamePlain, kNewUndoID);
+    SetUndoForRange(changed, pane, kUndoFormat, kUndoNamePlain, kNewUndoID);
     bool done = !wholeParagraphs || ApplyMoleculeToSelectionRanges(document, pane, paragraphs.get());
     if (done && caret) {
         FollowEdit(InsertionPropsChange(document, pane));

@@ -2,12 +2,10 @@
 
 #include "BWArrayCP.h"
 #include "edit/deferDisplay.h"
+#include "edit/editChange.h"
 #include "edit/undoRecord.h"
 #include "knots/knot.h"
-#include "panes/display.h"
 #include "panes/paneRecords.h"
-#include "panes/selectionShow.h"
-#include "layout/cellRects.h"
 #include "tables/table.h"
 
 #include <algorithm>
@@ -78,8 +76,8 @@ bool ChangeCellColor(LumaretDoc *document, Pane *pane, const DocRange &selection
         }
     };
     if (undo)
-        SetUndoForRange(selection, kUndoReplaceRange, kUndoNameCellColour);
-    TurnOffSel(document, pane);
+        SetUndoForRange(selection, pane, kUndoReplaceRange, kUndoNameCellColour);
+    FollowEdit(HideSelectionChange(document, pane));
     DeferDisplay();
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (int32_t column = 0; column < RowColumnCount(rows[r]); ++column) {
@@ -88,7 +86,7 @@ bool ChangeCellColor(LumaretDoc *document, Pane *pane, const DocRange &selection
         }
     }
     const DocRange redraw{document, table.firstCp, table.limitCp};
-    InvalText(redraw, false);
+    FollowEdit(RelayChange(redraw, false));
     AccumulateDefer(redraw);
     UndeferDisplay(2);
     if (undo) {

@@ -6,6 +6,8 @@
 #include "knots/knot.h"
 #include "properties/property.h"
 
+#include <algorithm>
+
 namespace {
 
 inline constexpr int32_t kHalfPointEmu = 6350;
@@ -26,6 +28,11 @@ bool FetchRowAround(LumaretDoc *document, int32_t cp, KnotInfo *row)
 }
 
 } // namespace
+
+int32_t RowColumnCount(const KnotInfo &rowInfo)
+{
+    return std::clamp<int32_t>(static_cast<int32_t>(rowInfo.kinkCount) - 1, 1, kMaxTableColumns);
+}
 
 bool FetchRowAt(LumaretDoc *document, int32_t cp, KnotInfo *row)
 {

@@ -12,6 +12,12 @@
 // a paragraph mark. The kink that closes a cell carries the cell's colour in
 // its value.
 
+// Column widths are shares of the table's width: this share is all of it.
+inline constexpr int32_t kWholeTableShare = 1270000;
+
+// The number of cells of a row: its kinks less one, within 1 ... 25.
+int32_t RowColumnCount(const KnotInfo &rowInfo);
+
 // Finds the table around the cp and fills whichever outputs are given: the
 // table's knot, the row at the cp and the table's properties. A cp on a table
 // kink stands for the first row, or for the last row from the table's limit

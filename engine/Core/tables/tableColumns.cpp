@@ -4,6 +4,7 @@
 #include "BWArrayCP.h"
 #include "bwLog.h"
 #include "edit/deferDisplay.h"
+#include "edit/editChange.h"
 #include "edit/registeredRange.h"
 #include "edit/replaceRange.h"
 #include "edit/replaceRangeCore.h"
@@ -11,13 +12,9 @@
 #include "knots/knot.h"
 #include "knots/knotEdit.h"
 #include "knots/knotRecords.h"
-#include "panes/display.h"
 #include "panes/paneRecords.h"
-#include "panes/select.h"
-#include "panes/selectionShow.h"
 #include "properties/property.h"
 #include "properties/propertyFetch.h"
-#include "layout/cellRects.h"
 #include "tables/table.h"
 #include "tables/tablePiece.h"
 
@@ -161,9 +158,9 @@ bool InsertTableColumnsCore(LumaretDoc *document, Pane *pane, const KnotInfo &ta
         return false;
     DocRange range{document, table.firstCp, table.limitCp};
     if (undo)
-        SetUndoForRange(range, kUndoReplaceRange, kUndoNameInsertColumns);
+        SetUndoForRange(range, pane, kUndoReplaceRange, kUndoNameInsertColumns);
     RegisteredRange keep(&range, 0);
-    TurnOffSel(document, pane);
+    FollowEdit(HideSelectionChange(document, pane));
     DeferDisplay();
     const int32_t insertAt = after ? column + count : column;
     const bool appending = insertAt >= columns;
@@ -199,13 +196,13 @@ bool InsertTableColumnsCore(LumaretDoc *document, Pane *pane, const KnotInfo &ta
     KnotInfo grown;
     FetchKnot(document, range.firstCp, &grown, kKnotTable);
     StoreTableProperties(document, grown, record);
-    InvalText(range, false);
+    FollowEdit(RelayChange(range, false));
     AccumulateDefer(range);
     UndeferDisplay(2);
     int32_t caret = range.firstCp + 2;
     if (FetchRowAt(document, range.firstCp + 1, &firstRow) && insertAt < RowColumnCount(firstRow))
         caret = firstRow.kinkCps[insertAt] + 1;
-    SelectCpsCore(document, pane, caret, caret, true, false);
+    FollowEdit(SelectChange(document, pane, caret, caret, true));
     if (undo)
         CommitUndoForRange(&range);
     return done;
@@ -222,10 +219,10 @@ bool DeleteColumnsCore(LumaretDoc *document, Pane *pane, const KnotInfo &table, 
     count = std::min(count, columns - firstColumn);
     DocRange range{document, table.firstCp, table.limitCp};
     if (undo)
-        SetUndoForRange(range, kUndoReplaceRange, kUndoNameDeleteColumns);
-    TurnOffSel(document, pane);
+        SetUndoForRange(range, pane, kUndoReplaceRange, kUndoNameDeleteColumns);
+    FollowEdit(HideSelectionChange(document, pane));
     DeferDisplay();
-    InvalText(range, false);
+    FollowEdit(RelayChange(range, false));
     AccumulateDefer(range);
     bool done = true;
     int32_t caret = range.firstCp;
@@ -267,7 +264,7 @@ bool DeleteColumnsCore(LumaretDoc *document, Pane *pane, const KnotInfo &table, 
         }
     }
     UndeferDisplay(2);
-    SelectCpsCore(document, pane, caret, caret, true, false);
+    FollowEdit(SelectChange(document, pane, caret, caret, true));
     if (undo)
         CommitUndoForRange(&range);
     return done;

@@ -3,6 +3,7 @@
 #include "BWArrayCP.h"
 #include "document/textFetch.h"
 #include "edit/deferDisplay.h"
+#include "edit/editChange.h"
 #include "edit/insertText.h"
 #include "edit/registeredRange.h"
 #include "edit/replaceRange.h"
@@ -12,13 +13,9 @@
 #include "knots/knot.h"
 #include "knots/knotEdit.h"
 #include "knots/knotVisibility.h"
-#include "panes/display.h"
-#include "panes/select.h"
-#include "panes/selectionShow.h"
 #include "properties/PropertyTable.h"
 #include "properties/property.h"
 #include "properties/propertyFetch.h"
-#include "layout/cellRects.h"
 #include "tables/table.h"
 #include "tables/tableColumns.h"
 #include "tables/tablePiece.h"
@@ -38,7 +35,7 @@ void UpdateRulersOf(LumaretDoc *document)
 // Marks the range's lines for layout and gathers it for the redraw.
 void Redraw(const DocRange &range)
 {
-    InvalText(range, false);
+    FollowEdit(RelayChange(range, false));
     AccumulateDefer(range);
 }
 
@@ -115,8 +112,8 @@ bool NewTable(LumaretDoc *document, Pane *pane, int32_t rows, int32_t columns)
     DocRange range{document, selection.firstCp, selection.limitCp};
     const bool undo = document->window != nullptr;
     if (undo)
-        SetUndoForRange(range, kUndoReplaceRange, kUndoNameInsertTable);
-    TurnOffSel(document, pane);
+        SetUndoForRange(range, pane, kUndoReplaceRange, kUndoNameInsertTable);
+    FollowEdit(HideSelectionChange(document, pane));
     DeferDisplay();
     bool done = DeleteTextInRange(&range, pane);
     DocRange table{document, range.firstCp, range.firstCp};
@@ -125,7 +122,7 @@ bool NewTable(LumaretDoc *document, Pane *pane, int32_t rows, int32_t columns)
         CommitUndoForRange(&table);
     if (done) {
         Redraw(table);
-        SelectCpsCore(document, pane, table.firstCp + 2, table.firstCp + 2, true, false);
+        FollowEdit(SelectChange(document, pane, table.firstCp + 2, table.firstCp + 2, true));
         UpdateRulersOf(document);
     }
     UndeferDisplay(2);
@@ -148,13 +145,13 @@ bool AddTableRow(LumaretDoc *document, Pane *pane)
     DeferDisplay();
     int32_t cp = table.limitCp - 1;
     const int32_t rowFirst = cp;
-    SetUndoForRange({document, cp, cp}, kUndoReplaceRange, kUndoNameAddRow);
+    SetUndoForRange({document, cp, cp}, pane, kUndoReplaceRange, kUndoNameAddRow);
     const bool done = InsertEmptyRow(document, pane, &cp, columns, style);
     DocRange changed{document, rowFirst, rowFirst};
     if (done) {
         changed = KnotRange(RefetchTable(document, rowFirst));
         Redraw({document, rowFirst, cp});
-        SelectCpsCore(document, pane, rowFirst + 1, rowFirst + 1, true, false);
+        FollowEdit(SelectChange(document, pane, rowFirst + 1, rowFirst + 1, true));
     }
     CommitUndoForRange(&changed);
     UndeferDisplay(2);
@@ -178,8 +175,8 @@ int32_t _RowCountInRange(LumaretDoc *document, int32_t *limitCpInOut, const Knot
 bool InsertRowsCore(LumaretDoc *document, Pane *pane, const KnotInfo &table, const KnotInfo &row,
                     int32_t count, bool below)
 {
-    SetUndoForRange(KnotRange(table), kUndoReplaceRange, kUndoNameInsertRows);
-    TurnOffSel(document, pane);
+    SetUndoForRange(KnotRange(table), pane, kUndoReplaceRange, kUndoNameInsertRows);
+    FollowEdit(HideSelectionChange(document, pane));
     DeferDisplay();
     KnotInfo templateRow = row;
     RowStyle style;
@@ -192,7 +189,7 @@ bool InsertRowsCore(LumaretDoc *document, Pane *pane, const KnotInfo &table, con
     DocRange changed = KnotRange(RefetchTable(document, table.firstCp));
     Redraw(changed);
     UndeferDisplay(2);
-    SelectCpsCore(document, pane, first, cp, true, false);
+    FollowEdit(SelectChange(document, pane, first, cp, true));
     CommitUndoForRange(&changed);
     return done && cp > first;
 }
@@ -208,8 +205,8 @@ bool DeleteRows(LumaretDoc *document, Pane *pane)
     int32_t limit = selection.limitCp;
     const int32_t first = row.firstCp;
     _RowCountInRange(document, &limit, table, &row);
-    SetUndoForRange(KnotRange(table), kUndoReplaceRange, kUndoNameDeleteRows);
-    TurnOffSel(document, pane);
+    SetUndoForRange(KnotRange(table), pane, kUndoReplaceRange, kUndoNameDeleteRows);
+    FollowEdit(HideSelectionChange(document, pane));
     DeferDisplay();
     Redraw(KnotRange(table));
     DocRange range{document, first, limit};
@@ -223,7 +220,7 @@ bool DeleteRows(LumaretDoc *document, Pane *pane)
     if (after.kinkCount != 0 && caret >= after.limitCp - 3)
         caret = after.limitCp - 3;
     UndeferDisplay(2);
-    SelectCpsCore(document, pane, caret, caret, true, false);
+    FollowEdit(SelectChange(document, pane, caret, caret, true));
     DocRange changed{document, at, at};
     CommitUndoForRange(&changed);
     return done;
@@ -240,7 +237,7 @@ bool AddTableDelimiter(LumaretDoc *document, Pane *pane, bool after)
                                  : _VisibleCpCore(document, pane, table.firstCp + 2, true, false);
     PropertyRecord characters;
     FetchCharProps(document, std::max(source, 0), nullptr, &characters);
-    TurnOffSel(document, pane);
+    FollowEdit(HideSelectionChange(document, pane));
     pane->selectState.units = 0;
     DocRange range{document, at, at};
     const char16_t mark = u'\n';
@@ -251,7 +248,7 @@ bool AddTableDelimiter(LumaretDoc *document, Pane *pane, bool after)
     SetDefaultProperties(document, kPropPara, &normal);
     DocRange paragraph{document, at, at + 1};
     ApplyPropsToRange(&paragraph, pane, normal);
-    SelectCpsCore(document, pane, at, at, true, false);
+    FollowEdit(SelectChange(document, pane, at, at, true));
     pane->selectState.x = -1.0f;
     return true;
 }
@@ -273,7 +270,7 @@ bool IsTabbedTable(const DocRange &tableRange)
     return true;
 }
 
-bool TableToText(DocRange *tableRangeInOut, bool undo)
+bool TableToText(DocRange *tableRangeInOut, const Pane *pane, bool undo)
 {
     LumaretDoc *document = tableRangeInOut->lumaretDoc;
     KnotInfo table = RefetchTable(document, tableRangeInOut->firstCp);
@@ -282,7 +279,7 @@ bool TableToText(DocRange *tableRangeInOut, bool undo)
     const bool tabbed = IsTabbedTable(*tableRangeInOut);
     DocRange range = KnotRange(table);
     if (undo)
-        SetUndoForRange(range, kUndoReplaceRange, kUndoNameConvertTable);
+        SetUndoForRange(range, pane, kUndoReplaceRange, kUndoNameConvertTable);
     RegisteredRange keep(&range, 0);
     bool done = true;
     for (int32_t cp = table.firstCp + 1; done && cp < range.limitCp - 1;) {

@@ -47,8 +47,9 @@ bool IsTabbedTable(const DocRange &table);
 
 // Removes the structure of the table at range->firstCp and keeps its text: a
 // table of one-paragraph cells becomes one paragraph of tab-separated cells
-// per row. With undo, one step. The range becomes the remaining text.
-bool TableToText(DocRange *tableRangeInOut, bool undo);
+// per row. With undo, one step made for the pane. The range becomes the
+// remaining text.
+bool TableToText(DocRange *tableRangeInOut, const Pane *pane, bool undo);
 
 // Turns every table of the document into an auto-fit table; answers whether
 // anything changed.

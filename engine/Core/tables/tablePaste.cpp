@@ -4,12 +4,10 @@
 #include "bwLog.h"
 #include "edit/deferDisplay.h"
 #include "edit/editChange.h"
-#include "panes/display.h"
 #include "host/engineState.h"
 #include "knots/knot.h"
 #include "edit/registeredRange.h"
 #include "edit/replaceRangeCore.h"
-#include "panes/select.h"
 #include "tables/table.h"
 #include "tables/tableRows.h"
 #include "edit/undoRecord.h"
@@ -56,7 +54,7 @@ struct TablePaste
         if (!ReplaceRangeCore(&at, nullptr, &rows, nullptr, 0, true))
             return false;
         changed = at;
-        SelectCpsCore(document, pane, at.firstCp, at.limitCp, false, false);
+        FollowEdit(SelectChange(document, pane, at.firstCp, at.limitCp, false));
         document->alreadySelected = 1;
         return true;
     }
@@ -159,7 +157,7 @@ bool _PasteTable(DocRange *destination, Pane *pane, const DocRange &clip, bool u
 {
     LumaretDoc *document = destination->lumaretDoc;
     if (undo)
-        SetUndoForRange(*destination, kUndoReplaceRange, kUndoNamePaste);
+        SetUndoForRange(*destination, pane, kUndoReplaceRange, kUndoNamePaste);
     DocRange working = *destination;
     RegisteredRange keepDestination(destination, 0);
     RegisteredRange keepWorking(&working, 0);
@@ -173,7 +171,7 @@ bool _PasteTable(DocRange *destination, Pane *pane, const DocRange &clip, bool u
         DocRange cell;
         if (IndexAndRangeForCell(nullptr, &paste.row, kNoCp, column, &cell) >= 0) {
             working = {document, cell.firstCp, cell.firstCp};
-            SelectCpsCore(document, pane, cell.firstCp, cell.firstCp, false, false);
+            FollowEdit(SelectChange(document, pane, cell.firstCp, cell.firstCp, false));
         }
     }
 

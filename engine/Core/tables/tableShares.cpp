@@ -3,15 +3,13 @@
 #include "BWArrayCP.h"
 #include "bwLog.h"
 #include "edit/deferDisplay.h"
+#include "edit/editChange.h"
 #include "edit/editRange.h"
 #include "edit/undoRecord.h"
 #include "knots/knot.h"
 #include "knots/knotEdit.h"
-#include "panes/display.h"
-#include "panes/selectionShow.h"
 #include "properties/molecule.h"
 #include "properties/property.h"
-#include "layout/cellRects.h"
 #include "tables/table.h"
 #include "tables/tablePiece.h"
 
@@ -85,8 +83,8 @@ bool _ChangeTables(const DocRange &given, Pane *pane, TableChange change, int32_
     if (range.limitCp > range.firstCp && FetchKnot(document, range.limitCp - 1, &table, kKnotTable))
         range.limitCp = std::max(range.limitCp, table.limitCp);
     if (undoDescriptor != 0)
-        SetUndoForRange(range, kUndoReplaceRange, UndoDescriptor(undoDescriptor), undoID);
-    TurnOffSel(document, pane);
+        SetUndoForRange(range, pane, kUndoReplaceRange, UndoDescriptor(undoDescriptor), undoID);
+    FollowEdit(HideSelectionChange(document, pane));
     DeferDisplay();
     bool done = true;
     const BWArrayCP *starts = document->tableKnots;
@@ -104,7 +102,7 @@ bool _ChangeTables(const DocRange &given, Pane *pane, TableChange change, int32_
             break;
         SetPropsOnKink(document, table.kinkIndex, index);
         const DocRange redraw{document, table.firstCp, table.limitCp};
-        InvalText(redraw, false);
+        FollowEdit(RelayChange(redraw, false));
         AccumulateDefer(redraw);
     }
     UndeferDisplay(2);

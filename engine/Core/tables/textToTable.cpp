@@ -2,6 +2,7 @@
 
 #include "document/textFetch.h"
 #include "edit/deferDisplay.h"
+#include "edit/editChange.h"
 #include "edit/editRange.h"
 #include "edit/registeredRange.h"
 #include "edit/replaceRange.h"
@@ -11,14 +12,11 @@
 #include "knots/knot.h"
 #include "knots/knotEdit.h"
 #include "knots/knotVisibility.h"
-#include "panes/display.h"
-#include "panes/select.h"
-#include "panes/selectionShow.h"
 #include "properties/molecule.h"
 #include "formatting/moleculeRange.h"
 #include "properties/property.h"
 #include "properties/propertyFetch.h"
-#include "layout/cellRects.h"
+#include "tables/table.h"
 #include "tables/tablePiece.h"
 
 #include <algorithm>
@@ -177,8 +175,8 @@ TextToTableResult TextToTable(LumaretDoc *document, Pane *pane)
         columns = std::max(columns, unit.list ? 1 : _CountTabs(document, unit.firstCp, unit.markCp));
     columns = std::min(columns, kMaxTableColumns);
 
-    SetUndoForRange(range, kUndoReplaceRange, kUndoNameInsertTable);
-    TurnOffSel(document, pane);
+    SetUndoForRange(range, pane, kUndoReplaceRange, kUndoNameInsertTable);
+    FollowEdit(HideSelectionChange(document, pane));
     DeferDisplay();
     bool done = true;
     {
@@ -207,13 +205,13 @@ TextToTableResult TextToTable(LumaretDoc *document, Pane *pane)
         if (done)
             range = table;
     }
-    InvalText(range, true);
+    FollowEdit(RelayChange(range, true));
     AccumulateDefer(range);
     UndeferDisplay(2);
     CommitUndoForRange(&range);
     if (!done)
         return TextToTableResult::kFailed;
-    SelectCpsCore(document, pane, range.firstCp, range.limitCp, true, false);
+    FollowEdit(SelectChange(document, pane, range.firstCp, range.limitCp, true));
     if (LumaretHost *host = CurrentLumaretHost())
         host->UpdateRulers(document);
     return TextToTableResult::kConverted;

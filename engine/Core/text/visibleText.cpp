@@ -68,7 +68,7 @@ bool AppendTabbedTable(const DocRange &stretch, Extract *extract)
     if (!move)
         return false;
     DocRange copied{move.get(), moved.firstCp, moved.firstCp};
-    if (!CpIsWithinKnot(move.get(), moved.firstCp, kKnotTable, &copied, false) || !TableToText(&copied, false))
+    if (!CpIsWithinKnot(move.get(), moved.firstCp, kKnotTable, &copied, false) || !TableToText(&copied, ViewlessPane(move.get()), false))
         return false;
     // The copy's body, now without the table's structure.
     const DocRange text{move.get(), moved.firstCp, move->userLength - 1};

@@ -149,7 +149,7 @@ TEST_F(TextUndoTest, TypingIntoANoteMadeByTypingJoinsItsStep)
     ASSERT_TRUE(notebook->setUndo(NIL_UNDO_ID, kUndoElement, kUndoNameAddNote, {note->guid()}));
     notebook->undoManager()->updateCurrentAction(kUndoTyping);
     notebook->undoManager()->updateCurrentDescriptor(UndoNameForEngineDescriptor(kUndoNameTyping));
-    CoalesceAddAndTypeUndo(notebook.get(), document().lumaretDoc());
+    CoalesceAddAndTypeUndo(notebook.get(), document().lumaretDoc(), CurrentPane(document().lumaretDoc()));
     document().setSelection(document().userLength() - 1, 0);
     type(QStringLiteral("xyz"));
     EXPECT_EQ(undoAll(), QStringList{QStringLiteral("Undo Typing")});

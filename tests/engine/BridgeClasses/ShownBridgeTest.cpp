@@ -35,7 +35,7 @@ LBDocument *ShownBridgeTest::Show(const std::u16string &body, const QRectF &view
     shown->displayStart = kBodyStart;
     document->setLoading(false);
     EXPECT_TRUE(CalculateLines(engine, shown, nullptr));
-    SelectCpsCore(engine, kBodyStart, kBodyStart, false, false);
+    SelectCpsCore(engine, CurrentPane(engine), kBodyStart, kBodyStart, false, false);
     recorder.ForgetViewCalls();
     return document.get();
 }

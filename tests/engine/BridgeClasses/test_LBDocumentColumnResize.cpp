@@ -35,7 +35,7 @@ protected:
         document->convertTable();
         ASSERT_EQ(DocumentText(doc()).substr(kCellA, 1), u"a");
         ASSERT_TRUE(CalculateLines(doc(), pane(), nullptr));
-        SelectCpsCore(doc(), kCellA, kCellA, false, false);
+        SelectCpsCore(doc(), CurrentPane(doc()), kCellA, kCellA, false, false);
         recorder.ForgetViewCalls();
     }
     // The point on the right border of the first row's column.
@@ -145,7 +145,7 @@ TEST_F(LBDocumentColumnResizeTest, ADragTheNeighbourCannotGiveEndsTheResize)
 TEST_F(LBDocumentColumnResizeTest, TheLastBorderIsNotDraggedAndACaretOutsideMovesToTheClick)
 {
     ShowTable();
-    SelectCpsCore(doc(), kBodyStart, kBodyStart, false, false);
+    SelectCpsCore(doc(), CurrentPane(doc()), kBodyStart, kBodyStart, false, false);
     // Before the table: the click's cp takes the caret.
     const std::optional<QPointF> border = BorderOf(1);
     ASSERT_TRUE(border);

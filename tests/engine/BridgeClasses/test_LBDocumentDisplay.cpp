@@ -179,7 +179,7 @@ TEST_F(LBDocumentDisplayTest, TheCaretDoesNotBlinkWhileAMenuIsOpen)
 {
     LBDocument *shown = Show(u"Text.\n");
     doc()->active = 1;
-    SelectCpsCore(doc(), kBodyStart + 2, kBodyStart + 2, false, false);
+    SelectCpsCore(doc(), CurrentPane(doc()), kBodyStart + 2, kBodyStart + 2, false, false);
     pane()->selectState.on = 0;
     shown->blinkInsertionPoint();
     EXPECT_EQ(pane()->selectState.on, 1);

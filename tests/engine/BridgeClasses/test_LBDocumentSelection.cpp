@@ -84,7 +84,7 @@ TEST_F(LBDocumentSelectionTest, TheMaskSaysWhatTheSelectionHolds)
     LBDocument *shown = Show(u"Some text here.\n");
     LumaretDoc *engine = doc();
     EXPECT_EQ(shown->selectionMask(), 0x0101u) << "an insertion point in an editable text";
-    SelectCpsCore(engine, kBodyStart, kBodyStart + 4, false, false);
+    SelectCpsCore(engine, CurrentPane(engine), kBodyStart, kBodyStart + 4, false, false);
     EXPECT_EQ(shown->selectionMask(), 0x0201u);
 
     shown->setLoading(true);
@@ -95,26 +95,26 @@ TEST_F(LBDocumentSelectionTest, TheMaskSaysWhatTheSelectionHolds)
     shown->setLocked(false);
 
     engine->lineEditor = 1;
-    SelectCpsCore(engine, kBodyStart + 2, kBodyStart + 2, false, false);
+    SelectCpsCore(engine, CurrentPane(engine), kBodyStart + 2, kBodyStart + 2, false, false);
     EXPECT_EQ(shown->selectionMask(), 0x4101u) << "an insertion point in a title";
     engine->lineEditor = 0;
 
     // One picture selected.
-    SelectCpsCore(engine, kBodyStart, kBodyStart, false, false);
+    SelectCpsCore(engine, CurrentPane(engine), kBodyStart, kBodyStart, false, false);
     ASSERT_TRUE(InsertPictureWithIndex(engine, CurrentPane(engine), AddPicture(engine, QSize(20, 20)), 0));
-    SelectCpsCore(engine, kBodyStart, kBodyStart + 1, false, false);
+    SelectCpsCore(engine, CurrentPane(engine), kBodyStart, kBodyStart + 1, false, false);
     EXPECT_EQ(shown->selectionMask(), 0x0601u);
 
     // A range that starts inside a link.
-    SelectCpsCore(engine, kBodyStart + 1, kBodyStart + 1, false, false);
+    SelectCpsCore(engine, CurrentPane(engine), kBodyStart + 1, kBodyStart + 1, false, false);
     ASSERT_TRUE(InsertLink(engine, CurrentPane(engine), QStringLiteral("http://example.org"), QStringLiteral("site"),
                            true));
     DocRange link{engine, kBodyStart + 1, kBodyStart + 1};
     ASSERT_TRUE(CpIsWithinKnot(engine, kBodyStart + 1, kKnotLink, &link, false));
     // A link is one stop for the caret: a range that starts in it starts at its start kink.
-    SelectCpsCore(engine, link.firstCp, link.limitCp + 2, false, false);
+    SelectCpsCore(engine, CurrentPane(engine), link.firstCp, link.limitCp + 2, false, false);
     EXPECT_EQ(shown->selectionMask() & 0x8000u, 0x8000u);
-    SelectCpsCore(engine, link.limitCp + 1, link.limitCp + 3, false, false);
+    SelectCpsCore(engine, CurrentPane(engine), link.limitCp + 1, link.limitCp + 3, false, false);
     EXPECT_EQ(shown->selectionMask() & 0x8000u, 0u) << "a range after the link";
 }
 
@@ -225,7 +225,7 @@ TEST_F(LBDocumentSelectionTest, TheMaskRecordNamesThePropertiesOfTheSelection)
     LBDocument *shown = Show(u"Some text.\nMore.\n");
     LumaretDoc *engine = doc();
     LBSelectionProperties properties{1, 2, 3, 4, 5};
-    SelectCpsCore(engine, kBodyStart + 2, kBodyStart + 4, false, false);
+    SelectCpsCore(engine, CurrentPane(engine), kBodyStart + 2, kBodyStart + 4, false, false);
     EXPECT_EQ(shown->selectionMaskCore(&properties), shown->selectionMask());
     KinkEntry chapter;
     ASSERT_TRUE(KinkEntryAtCp(engine, 0, &chapter));
@@ -242,7 +242,7 @@ TEST_F(LBDocumentSelectionTest, TheMaskRecordNamesThePropertiesOfTheSelection)
     shown->insertList(&list);
     DocRange listRange{engine, kBodyStart + 2, kBodyStart + 2};
     ASSERT_TRUE(CpIsWithinKnot(engine, kBodyStart + 2, kKnotList, &listRange, false));
-    SelectCpsCore(engine, kBodyStart + 2, kBodyStart + 2, false, false);
+    SelectCpsCore(engine, CurrentPane(engine), kBodyStart + 2, kBodyStart + 2, false, false);
     EXPECT_EQ(shown->selectionMaskCore(&properties) & kMaskInList, kMaskInList);
     KinkEntry listKink;
     ASSERT_TRUE(KinkEntryAtCp(engine, listRange.firstCp, &listKink));
@@ -260,7 +260,7 @@ TEST_F(LBDocumentSelectionTest, AClickOnACheckBoxFlipsItOnlyWhenNothingAroundIsL
 {
     LBDocument *shown = Show(u"ab\n");
     LumaretDoc *engine = doc();
-    SelectCpsCore(engine, kBodyStart + 1, kBodyStart + 1, false, false);
+    SelectCpsCore(engine, CurrentPane(engine), kBodyStart + 1, kBodyStart + 1, false, false);
     shown->insertCheckbox();
     ASSERT_TRUE(CalculateLines(engine, pane(), nullptr));
     const int32_t box = kBodyStart + 1;

@@ -168,7 +168,6 @@ TEST_F(TextFetchTest, ExcerptsAreShortAndStartAtShownText)
         const int32_t limit = c.limit < 0 ? doc->userLength : kBodyStart + c.limit;
         EXPECT_EQ(ExtractStringFromCp(doc, kBodyStart + c.cp, limit, c.longText), QString::fromStdU16String(c.want))
             << c.what;
-        EXPECT_EQ(doc->overridePane, nullptr);
     }
 }
 

@@ -82,7 +82,7 @@ TEST_F(ExpandDocRangeTest, AdjustRangeForPasteLeavesKnotsThatTakeNoText)
     };
     CurrentPane(doc)->displayOptions.paneContents = 1;  // a note's main text, which shows bookmarks
     for (const Case &c : cases) {
-        SelectCpsCore(doc, kBodyStart, kBodyStart + 1, false, false);
+        SelectCpsCore(doc, CurrentPane(doc), kBodyStart, kBodyStart + 1, false, false);
         DocRange range{doc, kBodyStart + c.first, kBodyStart + c.limit};
         AdjustRangeForPaste(&range, CurrentPane(range.lumaretDoc));
         EXPECT_EQ(range.firstCp - kBodyStart, c.wantFirst) << c.first;

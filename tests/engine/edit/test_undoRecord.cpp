@@ -170,7 +170,7 @@ TEST_F(UndoRecordTest, ACancelledRecordLeavesTheStackAndTheEntryAsTheyWere)
     const uint32_t reports = uint32_t(undoHost.changeReports.size());
 
     const DocRange nothing{document.get(), kBodyStart + 9, kBodyStart + 10};
-    SetUndoForRange(nothing, kUndoReplaceRange, kUndoNameDeleteBackward);
+    SetUndoForRange(nothing, CurrentPane(document.get()), kUndoReplaceRange, kUndoNameDeleteBackward);
     EXPECT_TRUE(IsUndoPending());
     CommitUndoForRange(nullptr);
     EXPECT_FALSE(IsUndoPending());
@@ -190,7 +190,7 @@ TEST_F(UndoRecordTest, ARefusedTypingStepLeavesTheEarlierTyping)
     Select(kBodyStart + 5, kBodyStart + 5);
     Type(u"ab");
     const DocRange at{document.get(), kBodyStart + 7, kBodyStart + 7};
-    SetUndoForRange(at, kUndoTyping, kUndoNameTyping);
+    SetUndoForRange(at, CurrentPane(document.get()), kUndoTyping, kUndoNameTyping);
     ASSERT_TRUE(CurrentTextUndoEntry()->typingContinues);
     CommitUndoForRange(nullptr);
     ASSERT_TRUE(undoHost.manager.isUndoAvailable());
@@ -213,7 +213,7 @@ TEST_F(UndoRecordTest, TheRangeAfterReachesTheNextParagraphRun)
     ASSERT_NE(std::find(runStarts.begin(), runStarts.end(), kBodyStart + 4), runStarts.end());
 
     const DocRange edited{document.get(), kBodyStart + 1, kBodyStart + 4};
-    SetUndoForRange(edited, kUndoReplaceRange, kUndoNamePaste);
+    SetUndoForRange(edited, CurrentPane(document.get()), kUndoReplaceRange, kUndoNamePaste);
     EXPECT_TRUE(CurrentTextUndoEntry()->endsAtParaRun);
     const DocRange result{document.get(), kBodyStart + 1, kBodyStart + 2};
     CommitUndoForRange(&result);
@@ -225,7 +225,8 @@ TEST_F(UndoRecordTest, TheRangeAfterReachesTheNextParagraphRun)
 TEST_F(UndoRecordTest, StructureStepsKeepTheirRangeAndTakeTheExtraField)
 {
     MakeDocument(u"Hello\n");
-    undoHost.SetUndo({document.get(), kBodyStart, kBodyStart + 5, -1}, kUndoFormat, kUndoNameInsertList, kNewUndoID);
+    undoHost.SetUndo({document.get(), kBodyStart, kBodyStart + 5, -1}, CurrentPane(document.get()), kUndoFormat,
+                     kUndoNameInsertList, kNewUndoID);
     const UndoRange result{document.get(), kBodyStart + 1, kBodyStart + 2, 7};
     CommitUndo(&result);
     const TextUndoEntry *entry = CurrentTextUndoEntry();
@@ -271,10 +272,10 @@ TEST_F(UndoRecordTest, UnbalancedRecordsAssert)
     MakeDocument(u"Hello\n");
     const DocRange range{document.get(), kBodyStart, kBodyStart + 1};
     LogCapture capture;
-    SetUndoForRange(range, kUndoReplaceRange, kUndoNameDelete);
-    SetUndoForRange(range, kUndoReplaceRange, kUndoNameDelete);
+    SetUndoForRange(range, CurrentPane(document.get()), kUndoReplaceRange, kUndoNameDelete);
+    SetUndoForRange(range, CurrentPane(document.get()), kUndoReplaceRange, kUndoNameDelete);
     CommitUndoForRange(&range);
-    SetUndoForRange(range, kUndoReplaceRange, kUndoNameNone);
+    SetUndoForRange(range, CurrentPane(document.get()), kUndoReplaceRange, kUndoNameNone);
     CommitUndoForRange(&range);
     EXPECT_EQ(capture.assertions(), (QStringList{"Missing CommitUndo", "CommitUndo without SetUndo"}));
     EXPECT_FALSE(IsUndoPending());
@@ -308,6 +309,6 @@ TEST_F(UndoRecordTest, ADestroyedDocumentLeavesNoEntryBehind)
 // Actions and descriptors overlap in value (7 is replacing a range and the
 // sort's name); as two types, one passed for the other does not compile.
 using SetUndo = decltype(&SetUndoForRange);
-static_assert(std::is_invocable_v<SetUndo, const DocRange &, UndoAction, UndoDescriptor, uint32_t>);
-static_assert(!std::is_invocable_v<SetUndo, const DocRange &, UndoDescriptor, UndoAction, uint32_t>);
-static_assert(!std::is_invocable_v<SetUndo, const DocRange &, int32_t, int32_t, uint32_t>);
+static_assert(std::is_invocable_v<SetUndo, const DocRange &, const Pane *, UndoAction, UndoDescriptor, uint32_t>);
+static_assert(!std::is_invocable_v<SetUndo, const DocRange &, const Pane *, UndoDescriptor, UndoAction, uint32_t>);
+static_assert(!std::is_invocable_v<SetUndo, const DocRange &, const Pane *, int32_t, int32_t, uint32_t>);

@@ -33,7 +33,7 @@ std::pair<int32_t, int32_t> Selection(LumaretDoc *document)
 
 void SelectOffsets(LumaretDoc *document, int32_t first, int32_t limit)
 {
-    SelectCpsCore(document, At(first), At(limit), false, false);
+    SelectCpsCore(document, CurrentPane(document), At(first), At(limit), false, false);
 }
 
 // Looks for the find string with the options from the offset on, as the Find
@@ -53,7 +53,7 @@ std::vector<int32_t> AllMatches(LumaretDoc *document, const QString &findString,
     SetFindStrings(findString, QString());
     SetFindOptions(options);
     const int32_t start = forward ? kBodyStart : document->userLength;
-    SelectCpsCore(document, start, start, false, false);
+    SelectCpsCore(document, CurrentPane(document), start, start, false, false);
     std::vector<int32_t> found;
     while (forward ? FindNext(document, CurrentPane(document), false, nullptr) : FindPrevious(document, CurrentPane(document))) {
         const int32_t first = Selection(document).first;

@@ -88,7 +88,7 @@ TEST_F(EngineThreadRuleTest, EditsFromAnotherThreadAreRefusedAndChangeNothing)
          true},
         {"selecting",
          [](LumaretDoc *doc) {
-             SelectCpsCore(doc, kBodyStart + 1, kBodyStart + 3, true, false);
+             SelectCpsCore(doc, CurrentPane(doc), kBodyStart + 1, kBodyStart + 3, true, false);
              return true;
          },
          true},
@@ -195,7 +195,7 @@ TEST_F(EngineThreadRuleTest, TheResetLeavesTheEngineAsAtStart)
     Select(kBodyStart, kBodyStart + 5);
     SetBrushForDoc(document.get(), CurrentPane(document.get()), 0);
     ASSERT_TRUE(g_brush.isSet);
-    SetUndoForRange({document.get(), kBodyStart, kBodyStart + 1}, kUndoReplaceRange, kUndoNameDelete);
+    SetUndoForRange({document.get(), kBodyStart, kBodyStart + 1}, CurrentPane(document.get()), kUndoReplaceRange, kUndoNameDelete);
     ASSERT_TRUE(IsUndoPending());
     DocRange kept{document.get(), kBodyStart, kBodyStart + 1};
     RegisterRange(&kept, 0);

@@ -9,7 +9,7 @@
 #include "layout/cellRects.h"
 #include "tables/tableColumns.h"
 #include "layout/tableLocate.h"
-#include "tables/tableMoves.h"
+#include "panes/tableMoves.h"
 
 #include <QDir>
 

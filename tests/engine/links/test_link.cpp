@@ -148,7 +148,7 @@ TEST_F(LinkTest, DeactivatingALinkLeavesItsAddressAsPlainTextThatIsNotALink)
     ASSERT_TRUE(FetchKnot(doc, kBodyStart + 1, &link, kKnotLink));
     recording.steps.clear();
 
-    DeactivateLink(link);
+    DeactivateLink(link, CurrentPane(doc));
     EXPECT_EQ(DocumentText(doc).substr(size_t(kBodyStart)), u"xhttp://a.example\n\n"s);
     EXPECT_EQ(doc->knots->count(), 8u);
     DocRange inside{};

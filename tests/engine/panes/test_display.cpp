@@ -107,11 +107,6 @@ TEST_F(DisplayTest, ADocumentKeepsOnePaneWithoutAViewBetweenItsViews)
     EXPECT_EQ(CurrentPane(doc), nullptr);
     EXPECT_EQ(doc->paneCount, 0u);
     EXPECT_EQ(CurrentPane(nullptr), nullptr);
-    Pane scratch{};
-    doc->overridePane = &scratch;
-    EXPECT_EQ(CurrentPane(doc), &scratch);
-    EXPECT_EQ(doc->paneCount, 0u);
-    doc->overridePane = nullptr;
 }
 
 // A selection that edits without a view left outside the text does not come

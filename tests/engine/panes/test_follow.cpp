@@ -144,7 +144,7 @@ TEST_F(TwoPaneTest, ACommandsCaretStaysInItsPaneAndTheOtherSelectionFollows)
         LumaretDoc *doc = ShowTwice(u"abcdef\n");
         ASSERT_NE(doc, nullptr) << c.what;
         ASSERT_EQ(CurrentPane(doc), &doc->panes[1]) << c.what;
-        SelectCpsCore(doc, kBodyStart + 2, kBodyStart + 2, false, false);
+        SelectCpsCore(doc, CurrentPane(doc), kBodyStart + 2, kBodyStart + 2, false, false);
         SelectState &other = doc->panes[0].selectState;
         other.firstCp = kBodyStart + c.otherFirst;
         other.limitCp = kBodyStart + c.otherLimit;

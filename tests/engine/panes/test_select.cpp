@@ -63,12 +63,12 @@ TEST_F(SelectTest, SelectingKeepsTheSelectionWhereTheCaretMayRest)
     };
     for (const Case &c : cases) {
         const int before = host.selectionChanges;
-        SelectCpsCore(doc, at(c.first), at(c.limit), false, false);
+        SelectCpsCore(doc, CurrentPane(doc), at(c.first), at(c.limit), false, false);
         EXPECT_EQ(Selected(doc), std::make_pair(c.wantFirst, c.wantLimit)) << c.what;
         EXPECT_EQ(host.selectionChanges, before + 1) << c.what;
     }
 
-    SelectCpsCore(doc, at(3), at(3), true, true);
+    SelectCpsCore(doc, CurrentPane(doc), at(3), at(3), true, true);
     const Pane *pane = CurrentPane(doc);
     const SelectState &selection = pane->selectState;
     EXPECT_EQ(selection.endOfLine, 1);
@@ -76,7 +76,7 @@ TEST_F(SelectTest, SelectingKeepsTheSelectionWhereTheCaretMayRest)
     EXPECT_EQ(selection.units, 0);
     EXPECT_EQ(selection.firstColumnIndex, kNoIndex);
     EXPECT_EQ(selection.x, -1.0f);
-    SelectCpsCore(doc, at(6), at(8), false, false);
+    SelectCpsCore(doc, CurrentPane(doc), at(6), at(8), false, false);
     EXPECT_EQ(pane->lastInsertionPoint, at(3));
 }
 
@@ -85,7 +85,7 @@ TEST_F(SelectTest, ALineEditorSelectionLeavesTheLastUnit)
     LumaretDocPtr document = MainText(u"abc\n", {});
     LumaretDoc *doc = document.get();
     doc->lineEditor = 1;
-    SelectCpsCore(doc, at(1), doc->userLength, false, false);
+    SelectCpsCore(doc, CurrentPane(doc), at(1), doc->userLength, false, false);
     EXPECT_EQ(CurrentPane(doc)->selectState.limitCp, doc->userLength - 1);
 }
 
@@ -96,11 +96,11 @@ TEST_F(SelectTest, ASelectionLimitNeverFollowsHiddenText)
                                                                   {6, kKnotLink, kKinkMiddle},
                                                                   {9, kKnotLink, kKinkEnd}});
     LumaretDoc *doc = document.get();
-    SelectCpsCore(doc, at(0), at(5), false, false);
+    SelectCpsCore(doc, CurrentPane(doc), at(0), at(5), false, false);
     EXPECT_EQ(Selected(doc), std::make_pair(0, 2));
-    SelectCpsCore(doc, at(0), at(10), false, false);
+    SelectCpsCore(doc, CurrentPane(doc), at(0), at(10), false, false);
     EXPECT_EQ(Selected(doc), std::make_pair(0, 10));
-    SelectCpsCore(doc, at(4), at(4), false, false);  // into the link's hidden address
+    SelectCpsCore(doc, CurrentPane(doc), at(4), at(4), false, false);  // into the link's hidden address
     EXPECT_EQ(Selected(doc), std::make_pair(10, 10));
 }
 
@@ -137,7 +137,7 @@ TEST_F(SelectTest, SafeMovesStopWhereTheCaretMayRest)
         {"a limit inside a bookmark goes past it", 19, kMoveIsLimit, 23},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(SafeMoveCp(doc, at(c.cp), kNoCp, c.flags) - kBodyStart, c.want) << c.what;
+        EXPECT_EQ(SafeMoveCp(doc, CurrentPane(doc), at(c.cp), kNoCp, c.flags) - kBodyStart, c.want) << c.what;
 }
 
 TEST_F(SelectTest, MovingBackOntoAListStartStaysInsideTheList)
@@ -146,8 +146,8 @@ TEST_F(SelectTest, MovingBackOntoAListStartStaysInsideTheList)
     LumaretDocPtr document = MainText(u"a\nLb\nEc\n", {{2, kKnotList, kKinkStart},
                                                                 {5, kKnotList, kKinkEnd}});
     LumaretDoc *doc = document.get();
-    EXPECT_EQ(SafeMoveCp(doc, at(2), at(5), kMoveBackward), at(3));
-    EXPECT_EQ(SafeMoveCp(doc, at(2), kNoCp, kMoveBackward), at(0));
+    EXPECT_EQ(SafeMoveCp(doc, CurrentPane(doc), at(2), at(5), kMoveBackward), at(3));
+    EXPECT_EQ(SafeMoveCp(doc, CurrentPane(doc), at(2), kNoCp, kMoveBackward), at(0));
 }
 
 // Body: "a", a bookmark 1 { "g" | "t" } end 5, "b\n".
@@ -181,14 +181,14 @@ TEST_F(SelectTest, APictureSelectionIsExactlyOnePictureKink)
     SelectState &selection = CurrentPane(doc)->selectState;
     selection.firstCp = at(1);
     selection.limitCp = at(2);
-    EXPECT_TRUE(IsSelectionPicture(doc, &index));
+    EXPECT_TRUE(IsSelectionPicture(doc, CurrentPane(doc), &index));
     EXPECT_EQ(index, 0u);
-    EXPECT_TRUE(IsSelectionPicture(doc, nullptr));
+    EXPECT_TRUE(IsSelectionPicture(doc, CurrentPane(doc), nullptr));
     selection.limitCp = at(3);
-    EXPECT_FALSE(IsSelectionPicture(doc, nullptr));
+    EXPECT_FALSE(IsSelectionPicture(doc, CurrentPane(doc), nullptr));
     selection.firstCp = at(0);
     selection.limitCp = at(1);
-    EXPECT_FALSE(IsSelectionPicture(doc, nullptr));
+    EXPECT_FALSE(IsSelectionPicture(doc, CurrentPane(doc), nullptr));
 }
 
 // A selection dragged around a word anchor [10, 15) keeps the anchor word.
@@ -209,7 +209,7 @@ TEST(ChangeTextSelection, TheAnchorUnitStaysSelected)
     int32_t first = 10;
     int32_t limit = 15;
     for (const Step &s : steps) {
-        EXPECT_EQ(ChangeTextSelection(nullptr, s.cp, &anchor, &first, &limit, 10, 15), s.limit > s.first);
+        EXPECT_EQ(ChangeTextSelection(nullptr, nullptr, s.cp, &anchor, &first, &limit, 10, 15), s.limit > s.first);
         EXPECT_EQ(anchor, s.anchor) << s.cp;
         EXPECT_EQ(first, s.first) << s.cp;
         EXPECT_EQ(limit, s.limit) << s.cp;
@@ -332,7 +332,7 @@ TEST_F(SelectionEnumTest, ACellBlockCollapsesToAnInsertionPoint)
     };
     for (const Case &c : cases) {
         SelectCells(c.firstColumn, c.limitColumn);
-        CollapseColumnSelection(doc, c.toStart);
+        CollapseColumnSelection(doc, CurrentPane(doc), c.toStart);
         const SelectState &selection = CurrentPane(doc)->selectState;
         EXPECT_EQ(Selected(doc), std::make_pair(c.caret, c.caret))
             << c.firstColumn << "-" << c.limitColumn << (c.toStart ? " to start" : " to end");
@@ -341,7 +341,7 @@ TEST_F(SelectionEnumTest, ACellBlockCollapsesToAnInsertionPoint)
 
     SelectCells(0, 3);
     CurrentPane(doc)->selectState.units = 0;  // a plain range
-    CollapseColumnSelection(doc, true);
+    CollapseColumnSelection(doc, CurrentPane(doc), true);
     EXPECT_EQ(Selected(doc), std::make_pair(2, 16));
 }
 
@@ -352,13 +352,13 @@ TEST_F(SelectTest, TheDrawnStateFollowsShowingAndHiding)
     LumaretDoc *doc = document.get();
     Pane *pane = CurrentPane(doc);
     SelectState &selection = pane->selectState;
-    SelectCpsCore(doc, at(1), at(1), false, false);
-    TurnOnSel(doc);
+    SelectCpsCore(doc, pane, at(1), at(1), false, false);
+    TurnOnSel(doc, pane);
     EXPECT_EQ(selection.on, 0) << "not shown";
 
     doc->window = &g_window;
     pane->paneReady = 1;
-    using Operation = void (*)(LumaretDoc *);
+    using Operation = void (*)(LumaretDoc *, Pane *);
     struct Case
     {
         const char *what;
@@ -382,13 +382,13 @@ TEST_F(SelectTest, TheDrawnStateFollowsShowingAndHiding)
         selection.firstCp = at(1);
         selection.limitCp = at(c.limit);
         selection.on = c.on;
-        c.operation(doc);
+        c.operation(doc, pane);
         EXPECT_EQ(selection.on, c.want) << c.what;
     }
     doc->undoing = 1;
     selection.limitCp = at(1);
     selection.on = 0;
-    ToggleSel(doc);
+    ToggleSel(doc, pane);
     EXPECT_EQ(selection.on, 0) << "undoing";
     doc->undoing = 0;
     doc->window = nullptr;
@@ -406,7 +406,7 @@ TEST_F(SelectTest, SelectingInAnyPaneEmptiesOnlyTheParagraphCache)
         pane->paraCacheStart = at(0);
         pane->paraCacheLimit = at(3);
         LogCapture capture;
-        SelectCpsCore(doc, at(1), at(4), false, false);
+        SelectCpsCore(doc, CurrentPane(doc), at(1), at(4), false, false);
         EXPECT_TRUE(capture.assertions().isEmpty()) << contents;
         EXPECT_EQ(pane->paraCacheStart, kNoCp) << contents;
         EXPECT_EQ(pane->paraCacheLimit, kNoCp) << contents;

@@ -21,8 +21,8 @@ protected:
         EXPECT_TRUE(CalculateLines(doc, pane(), nullptr));
         return doc;
     }
-    void Select(int32_t first, int32_t limit) { SelectCpsCore(document.get(), first, limit, false, false); }
-    void Key(int32_t key, uint32_t modifiers = 0) { SelectKeyDraft(document.get(), key, modifiers, false); }
+    void Select(int32_t first, int32_t limit) { SelectCpsCore(document.get(), CurrentPane(document.get()), first, limit, false, false); }
+    void Key(int32_t key, uint32_t modifiers = 0) { SelectKeyDraft(document.get(), CurrentPane(document.get()), key, modifiers, false); }
     std::pair<int32_t, int32_t> Range() const
     {
         return {pane()->selectState.firstCp, pane()->selectState.limitCp};

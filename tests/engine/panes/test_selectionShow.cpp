@@ -21,10 +21,10 @@ TEST_F(SelectionShowTest, TheCaretBlinkRedrawsItsWidenedRectangle)
     doc->active = 1;
     for (const auto &[thick, width] : {std::pair{0, 5.0}, std::pair{1, 15.0}}) {
         g_lumaretConfig.thickInsertionPoint = static_cast<uint8_t>(thick);
-        SelectCpsCore(doc, kBodyStart + 2, kBodyStart + 2, false, false);
+        SelectCpsCore(doc, CurrentPane(doc), kBodyStart + 2, kBodyStart + 2, false, false);
         pane()->selectState.on = 0;
         host.ForgetViewCalls();
-        ToggleSel(doc);
+        ToggleSel(doc, CurrentPane(doc));
         ASSERT_EQ(host.repaints.size(), 1u);
         EXPECT_EQ(host.repaints[0].width(), width) << "thick " << thick;
         const double caretX = pane()->selectState.caretPosition;
@@ -39,7 +39,7 @@ TEST_F(SelectionShowTest, ARangeMarksEachOfItsLinesOnlyACellBlockTheView)
     pane()->displayStart = kBodyStart;
     ASSERT_TRUE(CalculateLines(doc, pane(), nullptr));
     const std::vector<TableLine> lines = DisplayTable(pane());
-    SelectCpsCore(doc, kBodyStart, kBodyStart, false, false);
+    SelectCpsCore(doc, CurrentPane(doc), kBodyStart, kBodyStart, false, false);
     host.ForgetViewCalls();
     _MarkCps(doc, pane(), kBodyStart + 5, kBodyStart + 9);
     ASSERT_EQ(host.repaints.size(), 2u);
@@ -79,9 +79,9 @@ TEST_F(SelectionShowTest, ALocationOutOfViewIsScrolledToHalfAViewBelowTheTop)
     EXPECT_EQ(pane()->displayStart, start);
 
     // Selecting with scrolling brings the selection into view; without, not.
-    SelectCpsCore(doc, kBodyStart + 5, kBodyStart + 5, false, false);
+    SelectCpsCore(doc, CurrentPane(doc), kBodyStart + 5, kBodyStart + 5, false, false);
     EXPECT_EQ(pane()->displayStart, start);
-    SelectCpsCore(doc, kBodyStart + 5, kBodyStart + 5, true, false);
+    SelectCpsCore(doc, CurrentPane(doc), kBodyStart + 5, kBodyStart + 5, true, false);
     EXPECT_LE(pane()->displayStart, kBodyStart);
     ASSERT_TRUE(CalculateLines(doc, pane(), nullptr));
     locator.cp = kBodyStart + 5;
@@ -113,7 +113,7 @@ TEST_F(SelectionShowTest, ARowPartlyInTheRangeRedrawsOnlyTheCellLinesThatShowIt)
     ASSERT_EQ(lines[1].line.breakKind, kBreakTableRow);
     const int32_t cellA = kBodyStart + tableOffset + 2;  // after the table's and the row's kinks
     ASSERT_EQ(DocumentText(doc).substr(cellA, 1), u"a");
-    SelectCpsCore(doc, kBodyStart, kBodyStart, false, false);
+    SelectCpsCore(doc, CurrentPane(doc), kBodyStart, kBodyStart, false, false);
 
     // From the paragraph before into the first cell: that line, then the first cell's line alone.
     host.ForgetViewCalls();

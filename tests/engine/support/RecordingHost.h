@@ -21,13 +21,15 @@ public:
         int32_t action;
         int32_t descriptor;
         uint32_t undoID;
+        const Pane *pane;  // the pane the edit was made for
     };
     std::vector<Step> steps;
     int changes = 0;
 
-    void SetUndo(const UndoRange &range, int32_t action, int32_t descriptor, uint32_t undoID) override
+    void SetUndo(const UndoRange &range, const Pane *pane, int32_t action, int32_t descriptor,
+                 uint32_t undoID) override
     {
-        steps.push_back({range.firstCp, range.limitCp, action, descriptor, undoID});
+        steps.push_back({range.firstCp, range.limitCp, action, descriptor, undoID, pane});
     }
     void DocumentWasChanged(uint64_t, int32_t) override { ++changes; }
 

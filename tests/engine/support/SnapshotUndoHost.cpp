@@ -26,7 +26,6 @@ bool RestoreDocument(LumaretDoc *live, const LumaretDoc *snapshot)
     *live = *copy;
     live->window = kept.window;
     live->bridgeContext = kept.bridgeContext;
-    live->overridePane = kept.overridePane;
     live->currentPaneIndex = kept.currentPaneIndex;
     live->paneCount = kept.paneCount;
     // The knot caches came with the copy and name it; the live document answers for them now.
@@ -39,7 +38,6 @@ bool RestoreDocument(LumaretDoc *live, const LumaretDoc *snapshot)
     }
     // The copy takes the live document's old tables and frees them.
     kept.paneCount = 0;
-    kept.overridePane = nullptr;
     *copy = kept;
     return true;
 }
@@ -57,12 +55,11 @@ SnapshotUndoHost::~SnapshotUndoHost()
     manager.clearUndo();
 }
 
-void SnapshotUndoHost::SetUndo(const UndoRange &range, int32_t action, int32_t descriptor,
+void SnapshotUndoHost::SetUndo(const UndoRange &range, const Pane *pane, int32_t action, int32_t descriptor,
                                uint32_t undoID)
 {
     const bool recordable = !locked && range.lumaretDoc && range.lumaretDoc->docType == kDocNote;
-    OpenUndoRecord(range, CurrentPane(range.lumaretDoc), action, descriptor, &m_notebook, recordable,
-                   manager.okToGroup());
+    OpenUndoRecord(range, pane, action, descriptor, &m_notebook, recordable, manager.okToGroup());
     if (recordable)
         manager.setUndoID(undoID, action, descriptor, reinterpret_cast<uint64_t>(range.lumaretDoc));
 }

@@ -14,7 +14,7 @@
 #include "tables/table.h"
 #include "tables/tableColumns.h"
 #include "tables/tableEdit.h"
-#include "tables/tableMoves.h"
+#include "panes/tableMoves.h"
 
 #include <functional>
 #include <string>
@@ -378,7 +378,7 @@ TEST_F(TableEditTest, TablesTurnBackIntoText)
     make({{u"p", u"q"}, {u"s", u"t"}});
     DocRange range{doc, tableCp, tableCp};
     EXPECT_TRUE(IsTabbedTable(range));
-    ASSERT_TRUE(TableToText(&range, true));
+    ASSERT_TRUE(TableToText(&range, CurrentPane(doc), true));
     EXPECT_EQ(TableOutline(doc), "a/p\tq/s\tt/z/");
     EXPECT_EQ(doc->tableKnots->count(), 0u);
     EXPECT_TRUE(DocumentIsConsistent(doc));
@@ -389,7 +389,7 @@ TEST_F(TableEditTest, TablesTurnBackIntoText)
     make({{u"p\np2", u"q"}});
     range = {doc, tableCp, tableCp};
     EXPECT_FALSE(IsTabbedTable(range));
-    ASSERT_TRUE(TableToText(&range, false));
+    ASSERT_TRUE(TableToText(&range, CurrentPane(doc), false));
     EXPECT_EQ(TableOutline(doc), "a/p/p2/q/z/");
 }
 
@@ -460,7 +460,7 @@ TEST_F(TableEditTest, EveryCommandSurvivesARowOfThirtyCells)
         [&] { AddTableDelimiter(doc, CurrentPane(doc), true); },
         [&] {
             DocRange range{doc, tableCp, tableCp};
-            TableToText(&range, true);
+            TableToText(&range, CurrentPane(doc), true);
         },
         [&] { NewTable(doc, CurrentPane(doc), 2, 30); },
     };

@@ -63,7 +63,7 @@ void DraftViewTest::Show(const std::u16string &body)
     shown->displayStart = kBodyStart;
     document->setLoading(false);
     ASSERT_TRUE(CalculateLines(engine, shown, nullptr));
-    SelectCpsCore(engine, kBodyStart, kBodyStart, false, false);
+    SelectCpsCore(engine, CurrentPane(engine), kBodyStart, kBodyStart, false, false);
     // A window of its own, active and focused, also on an X server without
     // a window manager.
     view->show();
@@ -86,7 +86,7 @@ Pane *DraftViewTest::pane() const
 
 void DraftViewTest::Select(int32_t firstOffset, int32_t limitOffset)
 {
-    SelectCpsCore(doc(), kBodyStart + firstOffset, kBodyStart + limitOffset, false, false);
+    SelectCpsCore(doc(), CurrentPane(doc()), kBodyStart + firstOffset, kBodyStart + limitOffset, false, false);
 }
 
 std::pair<int32_t, int32_t> DraftViewTest::Selection() const

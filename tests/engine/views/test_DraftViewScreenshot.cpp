@@ -142,11 +142,11 @@ TEST_F(DraftViewScreenshotTest, SelectionAndCaretMatchTheReferences)
     ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
     ASSERT_TRUE(window->view()->hasFocus());
 
-    SelectCpsCore(doc, kBodyStart + 6, kBodyStart + 17, false, false);
+    SelectCpsCore(doc, CurrentPane(doc), kBodyStart + 6, kBodyStart + 17, false, false);
     ExpectLikeReference(SettledScreenshot(*shown), QStringLiteral("draft-view-selection.png"));
 
     // The caret in the table's second row, after "Th".
-    SelectCpsCore(doc, kBodyStart + offsets.cell, kBodyStart + offsets.cell, false, false);
-    TurnOnSel(doc);
+    SelectCpsCore(doc, CurrentPane(doc), kBodyStart + offsets.cell, kBodyStart + offsets.cell, false, false);
+    TurnOnSel(doc, CurrentPane(doc));
     ExpectLikeReference(SettledScreenshot(*shown), QStringLiteral("draft-view-caret.png"));
 }

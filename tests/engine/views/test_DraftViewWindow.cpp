@@ -43,7 +43,7 @@ protected:
 TEST_F(DraftViewWindowTest, TypingUndoesAndRedoesByTheStandardKeys)
 {
     Open(u"xy\n");
-    SelectCpsCore(window->document()->lumaretDoc(), kBodyStart + 1, kBodyStart + 1, false, false);
+    SelectCpsCore(window->document()->lumaretDoc(), CurrentPane(window->document()->lumaretDoc()), kBodyStart + 1, kBodyStart + 1, false, false);
     QTest::keyClicks(window->view(), QStringLiteral("abc"));
     EXPECT_EQ(Body(), u"xabcy\n");
     QTest::keyClick(window->view(), Qt::Key_Z, Qt::ControlModifier);

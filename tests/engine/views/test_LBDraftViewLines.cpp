@@ -113,7 +113,7 @@ TEST_F(LBDraftViewLinesTest, CtrlEndDrawsTheCaretOnlyAtTheEnd)
     Show(body);
     document->setActive(true);
     Select(3, 3);
-    TurnOnSel(doc());
+    TurnOnSel(doc(), CurrentPane(doc()));
     const float before = pane()->selectState.caretPosition;
     ASSERT_GE(before, 0.0f);
     QTest::keyClick(view.get(), Qt::Key_End, Qt::ControlModifier);

@@ -146,7 +146,7 @@ TEST_F(LBDraftViewScrollingTest, WheelFollowsTheDesktopsLinesAndTouchpadPixels)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QApplication::setWheelScrollLines(c.desktopLines);
-        SelectCpsCore(doc(), kBodyStart, kBodyStart, false, false);
+        SelectCpsCore(doc(), CurrentPane(doc()), kBodyStart, kBodyStart, false, false);
         if (c.lines < 0)
             contained->scrollDraft(kBodyStart + 200, kScrollToCp, true);
         const int32_t before = pane()->displayStart;

@@ -497,7 +497,7 @@ TEST_F(LBRulerViewTest, TabMenuChangesTheAlignment)
 TEST_F(LBRulerViewTest, ColumnBoundaryDragIsOneStep)
 {
     Show(TwoColumnTable(true));
-    SelectCpsCore(doc(), kBodyStart + 2, kBodyStart + 2, false, false);
+    SelectCpsCore(doc(), CurrentPane(doc()), kBodyStart + 2, kBodyStart + 2, false, false);
     const LBRulerView::Rectangles rects = Layout();
     ASSERT_FALSE(rects[LBRulerView::kTableLeft].isEmpty());
     ASSERT_FALSE(rects[LBRulerView::kFirstColumn].isEmpty());
@@ -520,7 +520,7 @@ TEST_F(LBRulerViewTest, ColumnBoundaryDragIsOneStep)
 TEST_F(LBRulerViewTest, LastColumnOfAnAutofitTableRefusesADrag)
 {
     Show(TwoColumnTable(true));
-    SelectCpsCore(doc(), kBodyStart + 2, kBodyStart + 2, false, false);
+    SelectCpsCore(doc(), CurrentPane(doc()), kBodyStart + 2, kBodyStart + 2, false, false);
     const LBRulerView::Rectangles rects = Layout();
     const QPoint last = rects[LBRulerView::kFirstColumn + 1].center().toPoint();
     LBRulerView::Rectangles hit;
@@ -538,7 +538,7 @@ TEST_F(LBRulerViewTest, LastColumnOfAnAutofitTableRefusesADrag)
 TEST_F(LBRulerViewTest, TableLeftEdgeDragIsOneStep)
 {
     Show(TwoColumnTable(false));
-    SelectCpsCore(doc(), kBodyStart + 2, kBodyStart + 2, false, false);
+    SelectCpsCore(doc(), CurrentPane(doc()), kBodyStart + 2, kBodyStart + 2, false, false);
     const LBRulerView::Rectangles rects = Layout();
     EXPECT_TRUE(rects[LBRulerView::kTableRight].isEmpty()) << "not autofit";
     const QPoint edge = rects[LBRulerView::kTableLeft].topLeft().toPoint() + QPoint(1, 4);

@@ -1,4 +1,4 @@
-#include "tables/tableMoves.h"
+#include "panes/tableMoves.h"
 
 #include "knots/knot.h"
 #include "knots/knotVisibility.h"
