@@ -47,7 +47,7 @@ public:
         manager.setBufferSize(8);
         manager.setCapacity(100);
     }
-    void SetUndo(const UndoRange &range, const Pane *pane, int32_t action, int32_t descriptor,
+    void SetUndo(const UndoRange &range, Pane *pane, int32_t action, int32_t descriptor,
                  uint32_t undoID) override
     {
         OpenUndoRecord(range, pane, action, descriptor, &notebook, true, manager.okToGroup());

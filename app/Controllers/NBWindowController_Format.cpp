@@ -1,6 +1,7 @@
 #include "Controllers/NBWindowController.h"
 
 #include "Model/NBLumaretDocument.h"
+#include "LBPaneEditor.h"
 #include "Model/NBTextNote.h"
 #include "Views/NBPageView.h"
 
@@ -15,10 +16,11 @@ void NBWindowController::toggleCharacterStyle(const QString &key)
         return;
     const auto typing = std::dynamic_pointer_cast<NBTextNote>(page->typingNote());
     if (NBLumaretDocument *document = typing ? typing->document() : nullptr) {
-        const std::optional<QVariantMap> properties = document->characterProperties(document->currentPane(), false);
+        Pane *pane = document->activeEditor().pane();
+        const std::optional<QVariantMap> properties = document->characterProperties(pane, false);
         const bool on = properties && properties->value(key).toBool();
         // Underline is a kind of line; the others are switches.
-        document->applyCharacterFormat(key, key == QLatin1String("under") ? QVariant(on ? 0 : 1) : QVariant(!on));
+        document->applyCharacterFormat(pane, key, key == QLatin1String("under") ? QVariant(on ? 0 : 1) : QVariant(!on));
         return;
     }
     static const QHash<QString, std::function<void(NBPageView &)>> insertionStyles = {

@@ -73,7 +73,7 @@ class NBEngineHost : public LumaretHost
 {
 public:
     // Undo: the steps of a note's edits go to its notebook's undo stack.
-    void SetUndo(const UndoRange &range, const Pane *pane, int32_t action, int32_t descriptor,
+    void SetUndo(const UndoRange &range, Pane *pane, int32_t action, int32_t descriptor,
                  uint32_t undoID) override;
     void SetUndoDescription(uint64_t owner) override;
     void *NotebookForOwner(uint64_t owner) override;
@@ -82,7 +82,7 @@ public:
     void SetCurrentUndoID(uint64_t owner, uint32_t undoID) override;
 
     // Reports: every edit of a note's text ends in its note's update.
-    void DocumentWasChanged(uint64_t owner, int32_t descriptor) override;
+    void DocumentWasChanged(uint64_t owner, Pane *pane, int32_t descriptor) override;
     // A note's selection changed: "lmb.selectionPriorityChange" when idle.
     void NoteSelectionChanged(LumaretDoc *document) override;
     // Answers the kind of window (NBHostViews::WindowType); only a text in

@@ -130,7 +130,7 @@ bool IsSettingTextUndo()
     return s_settingUndo;
 }
 
-void RecordTextUndo(const UndoRange &range, const Pane *pane, int32_t action, int32_t descriptor, uint32_t undoID)
+void RecordTextUndo(const UndoRange &range, Pane *pane, int32_t action, int32_t descriptor, uint32_t undoID)
 {
     LumaretDoc *document = range.lumaretDoc;
     if (s_preparingDocument && document && document->docType != kDocNote)
@@ -239,7 +239,7 @@ void SetUndoDescription(NBTextNote *note)
     current.nameDescriptor = kUndoNameInsert;
 }
 
-DocRange SetTableFormatUndo(LBDocument &document, const Pane *pane)
+DocRange SetTableFormatUndo(LBDocument &document, Pane *pane)
 {
     LumaretDoc *doc = document.lumaretDoc();
     const int32_t cp = pane->selectState.firstCp;
@@ -259,7 +259,7 @@ void ResetTextUndoState()
     s_settingUndo = false;
 }
 
-void NBEngineHost::SetUndo(const UndoRange &range, const Pane *pane, int32_t action, int32_t descriptor,
+void NBEngineHost::SetUndo(const UndoRange &range, Pane *pane, int32_t action, int32_t descriptor,
                            uint32_t undoID)
 {
     RecordTextUndo(range, pane, action, descriptor, undoID);
@@ -280,7 +280,7 @@ BWUndoManager *NBEngineHost::UndoManagerForNotebook(void *notebook)
     return notebook ? static_cast<NBNotebook *>(notebook)->undoManager() : nullptr;
 }
 
-void NBEngineHost::DocumentWasChanged(uint64_t owner, int32_t descriptor)
+void NBEngineHost::DocumentWasChanged(uint64_t owner, Pane *pane, int32_t descriptor)
 {
     // A document still being made for its note (an import) is no change of the note.
     NBTextNote *note = TextNoteOfOwner(owner);
@@ -289,7 +289,7 @@ void NBEngineHost::DocumentWasChanged(uint64_t owner, int32_t descriptor)
     // A change without a step of its own while the text awaits saving adds nothing.
     if (descriptor == 0 && note->noteType() != kNoteTypeTitle && note->delayedSourceUpdate())
         return;
-    note->updateText(descriptor, true);
+    note->updateText(descriptor, pane);
     NotifyViewsOfTextChange(note->document()->lumaretDoc());
 }
 

@@ -1,5 +1,7 @@
 #include "Model/NBHighlightMenu.h"
 
+#include "LBDocument.h"
+#include "LBPaneEditor.h"
 #include "properties/propertyFetch.h"
 
 namespace {
@@ -8,20 +10,21 @@ constexpr int32_t kNumberKeysFunction = 2;
 
 } // namespace
 
-Kolor SelectionHighlight(LumaretDoc *document)
+Kolor SelectionHighlight(LumaretDoc *document, const Pane *pane)
 {
     CharProperties properties{};
-    FetchCharPropsFromSelection(document, CurrentPane(document), &properties);
+    FetchCharPropsFromSelection(document, pane, &properties);
     return KolorIsValid(properties.backgroundKolor) ? properties.backgroundKolor : kNoKolor;
 }
 
-NBHighlightItemState HighlightItemState(int32_t tag, const QString &title, LumaretDoc *document, bool editable,
+NBHighlightItemState HighlightItemState(int32_t tag, const QString &title, LBDocument *document, bool editable,
                                         Kolor mostRecent, const std::vector<NBHighlightEntry> &highlights,
                                         int32_t commandNumFunction)
 {
     NBHighlightItemState state;
     state.enabled = editable && document;
-    const Kolor current = state.enabled ? SelectionHighlight(document) : kNoKolor;
+    const Kolor current =
+        state.enabled ? SelectionHighlight(document->lumaretDoc(), document->activeEditor().pane()) : kNoKolor;
     const bool numberKeys = commandNumFunction == kNumberKeysFunction;
     if (tag == -2) {
         state.colour = mostRecent;

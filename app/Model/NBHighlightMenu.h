@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+class LBDocument;
+
 // The state of the items of the highlight-colour menu for the text being
 // typed. Tags: -2 the most recent highlight, -1 no highlight, 0 and up the
 // highlights of the preferences. The interface draws each item's swatch in
@@ -30,13 +32,13 @@ struct NBHighlightItemState {
     std::optional<QString> keyEquivalent;
 };
 
-// The highlight colour of the selection of the document's current pane;
-// kNoKolor when it has none.
-Kolor SelectionHighlight(LumaretDoc *document);
+// The highlight colour of the pane's selection; kNoKolor when it has none.
+Kolor SelectionHighlight(LumaretDoc *document, const Pane *pane);
 
 // The state of the item of the tag. editable: there is a document, it is not
-// locked and neither is its page; only then is the selection's highlight
-// read and an item checked. commandNumFunction 2 gives the items number keys.
-NBHighlightItemState HighlightItemState(int32_t tag, const QString &title, LumaretDoc *document, bool editable,
+// locked and neither is its page; only then is the highlight of the selection
+// of the document's active pane read and an item checked. commandNumFunction
+// 2 gives the items number keys.
+NBHighlightItemState HighlightItemState(int32_t tag, const QString &title, LBDocument *document, bool editable,
                                         Kolor mostRecent, const std::vector<NBHighlightEntry> &highlights,
                                         int32_t commandNumFunction);

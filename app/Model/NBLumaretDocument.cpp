@@ -1,5 +1,6 @@
 #include "Model/NBLumaretDocument.h"
 
+#include "LBPaneEditor.h"
 #include "Model/NBModelSettings.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
@@ -111,13 +112,13 @@ uint32_t NBLumaretDocument::newUndoID()
     return undoID;
 }
 
-void NBLumaretDocument::handleFkey(uint64_t keyCode, uint64_t)
+void NBLumaretDocument::handleFkey(LBPaneEditor &editor, uint64_t keyCode, uint64_t)
 {
     if (keyCode < 1 || keyCode > 12)
         return;
     const QString text = ModelSettings().shortcutForFkey(uint32_t(keyCode - 1));
     if (!text.isEmpty())
-        insert(text, false, false);
+        editor.insert(text, false, false);
 }
 
 bool NBLumaretDocument::autoCreateList()

@@ -37,7 +37,7 @@ public:
     // The notebook's current undo ID + 1, stored back.
     uint32_t newUndoID() override;
     // Function keys 1 to 12 insert their text from the preferences.
-    void handleFkey(uint64_t keyCode, uint64_t modifiers) override;
+    void handleFkey(LBPaneEditor &editor, uint64_t keyCode, uint64_t modifiers) override;
     bool autoCreateList() override;
     // Locked itself, or the note's page, section or notebook is.
     bool isLocked() const override;

@@ -392,19 +392,19 @@ void NBTextNote::setReadyForPageView(bool printView)
     if (!m_tablesCorrected || printView || !m_document)
         return;
     m_tablesCorrected = false;
-    updateText(0, false);
+    updateText(0, nullptr);
     ensureChangesAreSaved();
 }
 
-void NBTextNote::updateText(int32_t changeCode, bool calculate)
+void NBTextNote::updateText(int32_t changeCode, Pane *typedIn)
 {
     if (!isReady() && !m_floatingNote)
         return;
     BW_ASSERT(m_document, "No document", return);
     LumaretDoc *doc = m_document->lumaretDoc();
     m_calculated = false;
-    if (!isTitleText() && changeCode == kUndoNameTyping && calculate && ModelSettings().autoCalculate())
-        m_calculated = calculateAtCaret();
+    if (!isTitleText() && changeCode == kUndoNameTyping && typedIn && ModelSettings().autoCalculate())
+        m_calculated = calculateAtCaret(typedIn);
     if (MayBringPictures(changeCode) && !isTitleText()) {
         if (NBNotebook *notebook = owningNotebook())
             scanForNewImages(doc, *notebook);
@@ -418,12 +418,9 @@ void NBTextNote::updateText(int32_t changeCode, bool calculate)
 
 // Return typed after a paragraph that ends with "=": the result of the
 // arithmetic before it goes into the new empty paragraph, selected.
-bool NBTextNote::calculateAtCaret()
+bool NBTextNote::calculateAtCaret(Pane *pane)
 {
     LumaretDoc *doc = m_document->lumaretDoc();
-    if (doc->paneCount == 0)
-        return false;
-    Pane *pane = CurrentPane(doc);
     const SelectState &selection = pane->selectState;
     const int32_t caret = selection.firstCp;
     if (selection.limitCp != caret || caret < KnotLimitCp(doc, 0) + 3 || caret > doc->userLength)

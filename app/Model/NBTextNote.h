@@ -13,6 +13,7 @@
 class NBLumaretDocument;
 class NBNotebook;
 struct LumaretDoc;
+struct Pane;
 
 // What became of the last reading of a note's stored text.
 enum class NBTextSource {
@@ -85,8 +86,9 @@ public:
     QString plainTextString();
     int32_t effectiveTabWidth() const;
     // After every change of the document: the change code (the engine's undo
-    // descriptor, 0 for none) and whether arithmetic before "=" may run.
-    virtual void updateText(int32_t changeCode, bool calculate);
+    // descriptor, 0 for none) and the pane the change was typed in, at whose
+    // caret arithmetic before "=" may run (null: none runs).
+    virtual void updateText(int32_t changeCode, Pane *typedIn);
     // Registers every picture of the engine document as a file reference.
     void scanForNewImages(LumaretDoc *document, NBNotebook &notebook);
     // Marks the file references of the pictures in the text used and gives
@@ -153,7 +155,7 @@ private:
     void saveTextNoteData();
     // The note's store reference, made when it has none.
     const std::shared_ptr<NBElement> &ensureFileRef();
-    bool calculateAtCaret();
+    bool calculateAtCaret(Pane *pane);
     NBNotebook *owningNotebook();
     // Converts the changed document to Lumx; false when it can't be.
     bool convertChangedText();

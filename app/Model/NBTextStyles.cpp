@@ -3,6 +3,8 @@
 #include "BWArray.h"
 #include "BWArrayCP.h"
 #include "BWArrayString.h"
+#include "LBDocument.h"
+#include "LBPaneEditor.h"
 #include "bwLog.h"
 #include "edit/editChange.h"
 #include "edit/replaceRange.h"
@@ -59,10 +61,9 @@ void GiveKnotProperties(LumaretDoc *document, const KnotInfo &knot, const Proper
     }
 }
 
-void ApplyToKnot(LumaretDoc *document, uint32_t knotType, PropertyRecord record, bool recordUndo)
+void ApplyToKnot(LumaretDoc *document, Pane *pane, uint32_t knotType, PropertyRecord record, bool recordUndo)
 {
     KnotInfo knot;
-    const Pane *pane = CurrentPane(document);
     const int32_t start = pane->selectState.firstCp;
     if (!FetchKnot(document, start, &knot, knotType))
         return;
@@ -82,9 +83,8 @@ void ApplyToKnot(LumaretDoc *document, uint32_t knotType, PropertyRecord record,
         CommitUndoForRange(&range);
 }
 
-void ApplyToText(LumaretDoc *document, const PropertyRecord &record, bool recordUndo)
+void ApplyToText(LumaretDoc *document, Pane *pane, const PropertyRecord &record, bool recordUndo)
 {
-    Pane *pane = CurrentPane(document);
     SelectState &selection = pane->selectState;
     if (selection.frameIndex != kTextSelection) {
         LogString(QStringLiteral("Not a text selection"));
@@ -215,7 +215,7 @@ LumaretDocPtr CreateTempLumaretDoc(const NBInsertionPointLook &look)
     LumaretDocPtr document = NewLumaretDoc(kDocMove);
     if (!document || (document->paneCount == 0 && !SetupPane(document.get(), nullptr)))
         return nullptr;
-    Pane *pane = CurrentPane(document.get());
+    Pane *pane = ViewlessPane(document.get());
     pane->displayOptions.paneContents = 1;
     const int32_t start = KnotLimitCp(document.get(), 0);
     pane->selectState.firstCp = pane->selectState.limitCp = start;
@@ -250,40 +250,44 @@ LumaretDocPtr CreateTempLumaretDoc(const NBInsertionPointLook &look)
     return document;
 }
 
-bool CreateTable(LumaretDoc *document, int32_t rows, int32_t columns)
+bool CreateTable(LBDocument &document, int32_t rows, int32_t columns)
 {
+    LumaretDoc *doc = document.lumaretDoc();
+    Pane *pane = document.activeEditor().pane();
     PropertyRecord defaults = PreferenceRecord(g_prefDoc->normalTablePropIndex);
-    if (!NewTable(document, CurrentPane(document), defaults.props.tableProps.titleRow ? rows : rows - 1, columns))
+    if (!NewTable(doc, pane, defaults.props.tableProps.titleRow ? rows : rows - 1, columns))
         return false;
     KnotInfo table;
-    if (!FetchKnot(document, CurrentPane(document)->selectState.firstCp, &table, kKnotTable))
+    if (!FetchKnot(doc, pane->selectState.firstCp, &table, kKnotTable))
         return true;
-    const TableProperties made = StoredRecordAt(document, table.kink.propertyIndex).props.tableProps;
+    const TableProperties made = StoredRecordAt(doc, table.kink.propertyIndex).props.tableProps;
     TableProperties &look = defaults.props.tableProps;
     if (made.columnCount != look.columnCount) {
         look.columnCount = made.columnCount;
         std::copy(std::begin(made.columnWidths), std::end(made.columnWidths), std::begin(look.columnWidths));
     }
     defaults.tableIndex = kNoPropertyIndex;
-    GiveKnotProperties(document, table, defaults);
+    GiveKnotProperties(doc, table, defaults);
     return true;
 }
 
-void ApplyStyleToText(LumaretDoc *document, int32_t domain, int32_t style, bool recordUndo)
+void ApplyStyleToText(LBDocument &document, int32_t domain, int32_t style, bool recordUndo)
 {
+    LumaretDoc *doc = document.lumaretDoc();
+    Pane *pane = document.activeEditor().pane();
     const PropertyRecord record = StyleRecord(domain, style);
     if (record.propType != PropTypeForStyleDomain(domain))
         LogString(QStringLiteral("Wrong type of property"));
     switch (domain) {
     case kStyleDomainList:
-        ApplyToKnot(document, kKnotList, record, recordUndo);
+        ApplyToKnot(doc, pane, kKnotList, record, recordUndo);
         break;
     case kStyleDomainParagraph:
     case kStyleDomainCharacter:
-        ApplyToText(document, record, recordUndo);
+        ApplyToText(doc, pane, record, recordUndo);
         break;
     case kStyleDomainTable:
-        ApplyToKnot(document, kKnotTable, record, recordUndo);
+        ApplyToKnot(doc, pane, kKnotTable, record, recordUndo);
         break;
     default:
         LogString(QStringLiteral("Unknown style domain"));

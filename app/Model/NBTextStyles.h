@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+class LBDocument;
+
 // The styles of text zidir: every text note takes its styles and defaults
 // from the preferences document (g_prefDoc). Style numbers: 0 is "Normal";
 // numbers below 5000 index the document's styles; 5000 + a property type is
@@ -62,18 +64,18 @@ struct NBInsertionPointLook {
 // Null when it cannot be set up.
 LumaretDocPtr CreateTempLumaretDoc(const NBInsertionPointLook &look);
 
-// Inserts a table of rows by columns at the selection in the default table
-// look of the preferences document (one row less when that look has no title
-// row). False when the table cannot be made.
-bool CreateTable(LumaretDoc *document, int32_t rows, int32_t columns);
+// Inserts a table of rows by columns at the selection of the document's
+// active pane in the default table look of the preferences document (one row
+// less when that look has no title row). False when the table cannot be made.
+bool CreateTable(LBDocument &document, int32_t rows, int32_t columns);
 
-// Applies the style of the domain to the document's selection: a list or
-// table style to the list or table the selection starts in, a paragraph or
-// character style to the selected text (a character style at an insertion
-// point only sets what is typed next). Style 0 of the character, table and
-// list domains is that domain's default. With recordUndo, one "Formatting"
-// step. Nothing happens where the style's knot is missing.
-void ApplyStyleToText(LumaretDoc *document, int32_t domain, int32_t style, bool recordUndo);
+// Applies the style of the domain to the selection of the document's active
+// pane: a list or table style to the list or table the selection starts in, a
+// paragraph or character style to the selected text (a character style at an
+// insertion point only sets what is typed next). Style 0 of the character,
+// table and list domains is that domain's default. With recordUndo, one
+// "Formatting" step. Nothing happens where the style's knot is missing.
+void ApplyStyleToText(LBDocument &document, int32_t domain, int32_t style, bool recordUndo);
 
 // A readable description of a style of the preferences document: its
 // properties that differ from the base of its type, one "name=value" (or a

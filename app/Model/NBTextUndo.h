@@ -42,7 +42,7 @@ class NBTextNote;
 // pane the edit is made for, and records the step. undoID is the engine's
 // (kNewUndoID starts a step; the notebook's current and pending ID joins the
 // step already open for it).
-void RecordTextUndo(const UndoRange &range, const Pane *pane, int32_t action, int32_t descriptor, uint32_t undoID);
+void RecordTextUndo(const UndoRange &range, Pane *pane, int32_t action, int32_t descriptor, uint32_t undoID);
 
 // Whether a text edit of the action and undo name merges into the top step.
 bool ShouldCoalesceUndoActions(const NBNotebook *notebook, int32_t action, int32_t nameIndex);
@@ -59,7 +59,7 @@ void SetUndoDescription(NBTextNote *note);
 // before a panel changes it, and suppresses the records of the panel's own
 // changes (the panel clears the document's suppressUndo afterwards). Answers
 // the table's range; an empty range at the selection when it lies in no table.
-DocRange SetTableFormatUndo(LBDocument &document, const Pane *pane);
+DocRange SetTableFormatUndo(LBDocument &document, Pane *pane);
 
 // The next text edit starts a new step: the entries it would merge with are
 // forgotten (not the record of an edit in progress).

@@ -1,5 +1,6 @@
 #include "Model/NBTitleNote.h"
 
+#include "LBPaneEditor.h"
 #include "Model/NBEngineHost.h"
 #include "Model/NBLumaretDocument.h"
 #include "Model/NBNotebook.h"
@@ -74,9 +75,9 @@ std::optional<QString> NBTitleNote::fallbackLumx()
     return NewTitleLumx(page ? page->name() : QString());
 }
 
-void NBTitleNote::updateText(int32_t changeCode, bool)
+void NBTitleNote::updateText(int32_t changeCode, Pane *)
 {
-    NBTextNote::updateText(changeCode, false);
+    NBTextNote::updateText(changeCode, nullptr);
     if (!RenamesPage(changeCode) || (!isReady() && !floatingNote()) || !document())
         return;
     const auto page = std::dynamic_pointer_cast<NBPage>(parent());
@@ -100,12 +101,13 @@ void NBTitleNote::externalRename(const QString &name)
     const bool suppressed = document->suppressUndo();
     document->setSuppressUndo(true);
     const int32_t first = KnotLimitCp(doc, 0);
-    document->setSelection(first, std::max(0, document->userLength() - first));
-    document->insert(name, true, true);
+    LBPaneEditor editor = document->activeEditor();
+    editor.setSelection(first, std::max(0, document->userLength() - first));
+    editor.insert(name, true, true);
     document->setSuppressUndo(suppressed);
     document->documentDidChange();
     setFromTemplate(false);
-    NBTextNote::updateText(0, false);
+    NBTextNote::updateText(0, nullptr);
 }
 
 int32_t NBTitleNote::resolveConflict(NBSyncRecord &, NBSyncRecord &master, NBSyncRecord &, int32_t conflictType)

@@ -18,7 +18,7 @@ public:
     // The text note's update without calculation; the change codes of typing,
     // deleting, pasting and replacing rename the page and post
     // "hfquilo.itemRename" (object: the notebook's window; "renamedItem": the page).
-    void updateText(int32_t changeCode, bool calculate) override;
+    void updateText(int32_t changeCode, Pane *typedIn) override;
     // The page was renamed elsewhere: the text becomes the name, with no undo step.
     void externalRename(const QString &name);
     // Changed on both sides of a sync, the newer copy wins: a title never

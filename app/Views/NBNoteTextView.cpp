@@ -94,9 +94,9 @@ BWUndoManager *NBLumaretView::undoManager()
 
 void NBLumaretView::plain()
 {
-    if (!document())
+    if (!document() || !pane())
         return;
-    document()->applyCharacterFormat(QStringLiteral("plain"), QVariant());
+    document()->applyCharacterFormat(pane(), QStringLiteral("plain"), QVariant());
     if (LumaretHost *host = CurrentLumaretHost())
         host->NoteSelectionChanged(lumaretDoc());
 }
@@ -106,8 +106,8 @@ void NBLumaretView::selectAll()
     LumaretDoc *engine = lumaretDoc();
     if (!engine)
         return;
-    if (engine->paneCount == 0 || !pane())
-        SetupPane(engine, this);
+    if (!pane())
+        adoptPane();
     if (Pane *shown = pane())
         SelectCpsCore(engine, shown, 0, engine->userLength, true, false);
 }

@@ -2,6 +2,7 @@
 
 #include "Controllers/NBPrefController.h"
 #include "LBDraftView.h"
+#include "LBPaneEditor.h"
 #include "Model/NBLumaretDocument.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
@@ -51,7 +52,7 @@ void RecordFont(const NBTextNote &note, std::optional<QFont> &font, bool &multip
     if (!engine)
         return;
     PropertyRecord record;
-    FetchCharProps(engine, FirstVisibleCp(engine, CurrentPane(engine)), nullptr, &record);
+    FetchCharProps(engine, FirstVisibleCp(engine, note.document()->activeEditor().pane()), nullptr, &record);
     const QFont first = FontForProperties(record.props.charProps);
     if (!font)
         font = first;

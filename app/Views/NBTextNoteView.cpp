@@ -10,6 +10,7 @@
 #include "Model/NBTag.h"
 #include "Model/NBTagManager.h"
 #include "Model/NBTextNote.h"
+#include "LBPaneEditor.h"
 #include "NotificationCenter.h"
 #include "Views/NBNoteTextView.h"
 #include "Views/NBPageView.h"
@@ -117,7 +118,7 @@ bool NBTextNoteView::setUp(NBLumaretDocument &document, QPointF position)
                 width = std::floor((visible.width() - kFloatingInset) * kFloatingShare);
             } else {
                 const float measure = float(std::max(right - px - kNewNoteRoom, kNarrowestMeasure));
-                width = double(NaturalFillWidth(engine, CurrentPane(engine), measure)) + kNewNoteMargins;
+                width = double(NaturalFillWidth(engine, document.activeEditor().pane(), measure)) + kNewNoteMargins;
             }
             if (px + width > right)
                 px = double(std::max(float(right - width - kEdgeRoom), float(kEdgeRoom)));
@@ -137,7 +138,7 @@ bool NBTextNoteView::setUp(NBLumaretDocument &document, QPointF position)
         if (!engine->panes[index].floater)
             FreePane(engine, index);
     }
-    const bool paneMade = SetupPane(engine, m_textView);
+    const bool paneMade = m_textView->adoptPane();
     if (paneMade) {
         Pane *pane = textPane();
         pane->fullHeight = 1;
@@ -176,11 +177,12 @@ LumaretDoc *NBTextNoteView::engineDocument() const
 
 Pane *NBTextNoteView::textPane() const
 {
-    LumaretDoc *engine = engineDocument();
-    if (!engine || !m_textView)
-        return nullptr;
-    const uint32_t index = PaneIndexForView(engine, m_textView);
-    return index < engine->paneCount ? &engine->panes[index] : nullptr;
+    return m_textView ? m_textView->pane() : nullptr;
+}
+
+LBPaneEditor *NBTextNoteView::textEditor() const
+{
+    return m_textView ? m_textView->editor() : nullptr;
 }
 
 QWidget *NBTextNoteView::innerView() const
@@ -530,8 +532,9 @@ void NBTextNoteView::enable(bool enabled)
 
 void NBTextNoteView::blinkInsertionPoint()
 {
-    if (NBLumaretDocument *document = noteDocument())
-        document->blinkInsertionPoint();
+    NBLumaretDocument *document = noteDocument();
+    if (Pane *pane = document ? textPane() : nullptr)
+        document->blinkInsertionPoint(pane);
 }
 
 bool NBTextNoteView::blockBlink() const
@@ -541,20 +544,20 @@ bool NBTextNoteView::blockBlink() const
 
 void NBTextNoteView::insertText(const QString &text)
 {
-    if (NBLumaretDocument *document = noteDocument())
-        document->insert(text, false, false);
+    if (LBPaneEditor *editor = textEditor())
+        editor->insert(text, false, false);
 }
 
 void NBTextNoteView::pasteLink(const QString &url, const QString &name)
 {
-    if (NBLumaretDocument *document = noteDocument())
-        document->insertLink(url, name);
+    if (LBPaneEditor *editor = textEditor())
+        editor->insertLink(url, name);
 }
 
 void NBTextNoteView::setSelectedRange(int32_t start, int32_t length)
 {
-    if (NBLumaretDocument *document = noteDocument()) {
-        document->setSelection(start, length);
+    if (LBPaneEditor *editor = textEditor()) {
+        editor->setSelection(start, length);
         ensureSelectionVisible();
     }
 }
@@ -601,11 +604,10 @@ void NBTextNoteView::clearFindResults()
 
 void NBTextNoteView::showFindResults(int32_t start, int32_t length)
 {
-    LumaretDoc *engine = engineDocument();
-    if (engine && engine->paneCount > 0) {
-        noteDocument()->setSelection(start, length);
+    if (LBPaneEditor *editor = textEditor()) {
+        editor->setSelection(start, length);
         ensureSelectionVisible();
-        noteDocument()->showSelection(false);
+        editor->showSelection(false);
     }
 }
 
@@ -615,24 +617,26 @@ void NBTextNoteView::changeTextFont(const std::optional<QFont> &font)
     if (!document)
         return;
     document->setNormalFont(font.value_or(NBPrefController::sharedInstance().defaultFont()), true);
-    textNote()->updateText(0, false);
-    document->trashDisplay(m_textView);
+    textNote()->updateText(0, nullptr);
+    if (Pane *pane = textPane())
+        document->trashDisplay(pane);
 }
 
 void NBTextNoteView::changeTextColor(const std::optional<BWColor> &color)
 {
     NBLumaretDocument *document = noteDocument();
     LumaretDoc *engine = engineDocument();
-    if (!document || !engine)
+    Pane *pane = textPane();
+    if (!document || !pane)
         return;
     const Kolor kolor = KolorFromColorCore(color.value_or(NBPrefController::sharedInstance().defaultColor()));
-    Pane *pane = CurrentPane(engine);
     SelectCpsCore(engine, pane, KnotLimitCp(engine, 0), engine->userLength, false, false);
     const bool suppressed = document->suppressUndo();
     document->setSuppressUndo(true);
-    document->applyCharacterFormat(QStringLiteral("color"), KolorIsValid(kolor) ? ColourValue(kolor) : QVariant());
+    document->applyCharacterFormat(pane, QStringLiteral("color"),
+                                   KolorIsValid(kolor) ? ColourValue(kolor) : QVariant());
     document->setSuppressUndo(suppressed);
-    textNote()->updateText(0, false);
+    textNote()->updateText(0, nullptr);
     const int32_t start = FirstVisibleCp(engine, pane);
     SelectCpsCore(engine, pane, start, start, false, false);
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 class LBDocument;
+class LBPaneEditor;
 class NBLumaretDocument;
 class NBLumaretView;
 class NBPageView;
@@ -132,8 +133,9 @@ protected:
     // it closed (an undo makes the note's text anew).
     NBLumaretDocument *noteDocument() const;
     LumaretDoc *engineDocument() const;
-    // The pane that shows the text view; null when none does.
+    // The pane that shows the text view, and its editor; null when none does.
     Pane *textPane() const;
+    LBPaneEditor *textEditor() const;
     // Applies a frame through the page view (the one path for frame changes).
     void applyFrame(const QRectF &frame);
 

@@ -48,19 +48,20 @@ void NBTextNoteView::magnifyBy(double factor)
 {
     NBLumaretDocument *document = noteDocument();
     LumaretDoc *engine = engineDocument();
-    if (!document || m_zoomingPicture < 0 || m_zoomingPicture >= engine->userLength)
+    Pane *pane = textPane();
+    if (!document || !pane || m_zoomingPicture < 0 || m_zoomingPicture >= engine->userLength)
         return;
     // The picture's scale is kept in thousandths of its image's size.
     int32_t width = 0;
     int32_t height = 0;
-    const double scale = document->pictureScaling(m_zoomingPicture, &width, &height) * 10.0 / kEmuPerPoint;
+    const double scale = document->pictureScaling(pane, m_zoomingPicture, &width, &height) * 10.0 / kEmuPerPoint;
     const int32_t scaled = std::clamp(int32_t(scale * factor), kSmallestScale, kLargestScale);
     if (scaled == int32_t(scale))
         return;
     // The picture's scale changes as one step per gesture: the document joins
     // changes of one property of one selection.
-    SelectCpsCore(engine, CurrentPane(engine), m_zoomingPicture, m_zoomingPicture + 1, false, false);
-    document->applyPictureFormat(QStringLiteral("x_scale"), scaled * kEmuPerPoint / 10);
+    SelectCpsCore(engine, pane, m_zoomingPicture, m_zoomingPicture + 1, false, false);
+    document->applyPictureFormat(pane, QStringLiteral("x_scale"), scaled * kEmuPerPoint / 10);
     const QVariantMap notebook{
         {QStringLiteral("notebook"), QVariant::fromValue(static_cast<void *>(note()->notebook()))}};
     platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();

@@ -55,7 +55,7 @@ LumaretDoc *NewSelectedClip()
     DocRange body;
     if (!NewGlobalClipDocument(&body))
         return nullptr;
-    SelectCpsCore(g_clipboardDoc, CurrentPane(g_clipboardDoc), body.firstCp, body.limitCp, false, false);
+    SelectCpsCore(g_clipboardDoc, ViewlessPane(g_clipboardDoc), body.firstCp, body.limitCp, false, false);
     return g_clipboardDoc;
 }
 
@@ -82,7 +82,7 @@ bool ImportImage(const QMimeData &data, const QString &type)
         return false;
     }
     LumaretDoc *clip = NewSelectedClip();
-    const bool inserted = clip && InsertPicture(clip, CurrentPane(clip), image, guid, 22);
+    const bool inserted = clip && InsertPicture(clip, ViewlessPane(clip), image, guid, 22);
     ReleaseObject(image);
     return inserted;
 }
@@ -108,7 +108,7 @@ bool ReadFileIntoClip(LumaretDoc *clip, const QString &path, FileTypeCode type)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     if (!text.endsWith(u'\n'))
         text += u'\n';
-    return ReplaceRangeWithString(&at, CurrentPane(at.lumaretDoc), text);
+    return ReplaceRangeWithString(&at, ViewlessPane(at.lumaretDoc), text);
 }
 
 bool ImportFiles(const QMimeData &data)
@@ -142,7 +142,7 @@ bool ImportLink(const QMimeData &data, const QString &url)
         display = _CleanLinkDisplayString(url, url.startsWith(u"www.", Qt::CaseInsensitive));
     if (display.isEmpty())
         display = url;
-    return InsertLink(clip, CurrentPane(clip), url, display, true);
+    return InsertLink(clip, ViewlessPane(clip), url, display, true);
 }
 
 // The address inside a property-list text that holds one, else none.
@@ -236,7 +236,7 @@ bool ImportTextFlavours(const QMimeData &data, const QString &type)
         if (const std::optional<QString> link = PropertyListLink(plain))
             plain = *link;
         plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-        inserted = ReplaceRangeWithString(&body, CurrentPane(body.lumaretDoc), plain);
+        inserted = ReplaceRangeWithString(&body, ViewlessPane(body.lumaretDoc), plain);
     }
     if (!inserted)
         return false;

@@ -1,6 +1,7 @@
 #include "LBDocument.h"
 
 #include "LBOperationQueue.h"
+#include "LBPaneEditor.h"
 #include "LBTextServices.h"
 #include "NotificationCenter.h"
 #include "bwLog.h"
@@ -96,23 +97,29 @@ void LBDocument::setActive(bool active)
             host->NoteSelectionChanged(m_lumaretDoc);
     }
     if (m_lumaretDoc->paneCount > 0) {
+        Pane *pane = activeEditor().pane();
         if (active) {
             // Showing the selection again restarts the caret's blinking.
-            CurrentPane(m_lumaretDoc)->selectState.on = 0;
-            TurnOnSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
+            pane->selectState.on = 0;
+            TurnOnSel(m_lumaretDoc, pane);
         } else {
-            InvalidateSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
+            InvalidateSel(m_lumaretDoc, pane);
         }
     }
     RestartTypingHistory();
     ClearBrush();
 }
 
-// The selection shows in the active or the inactive colour.
+LBPaneEditor LBDocument::activeEditor()
+{
+    return LBPaneEditor(*this, CurrentPane(m_lumaretDoc));
+}
+
+// The active selection shows in the active or the inactive colour.
 void LBDocument::redrawSelection()
 {
     if (!m_loading && m_lumaretDoc->paneCount > 0)
-        InvalidateSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
+        InvalidateSel(m_lumaretDoc, activeEditor().pane());
 }
 
 void LBDocument::selectionChanged()
@@ -145,6 +152,15 @@ void LBDocument::documentWillClose()
     platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
     center.postNotification(kDocClosingNotification, this);
     center.removeObserver(this);
+}
+
+void LBDocument::handleFkey(LBPaneEditor &, uint64_t, uint64_t) {}
+
+void LBDocument::setLastUndoName(int32_t) {}
+
+bool LBDocument::autoCreateList()
+{
+    return false;
 }
 
 uint32_t LBDocument::newUndoID()

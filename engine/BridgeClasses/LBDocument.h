@@ -21,6 +21,7 @@ enum UndoDescriptor : int32_t;
 #include <utility>
 
 class BWUndoManager;
+class LBPaneEditor;
 struct Molecule;
 class LBBackgroundOperation;
 class LBOperationQueue;
@@ -93,8 +94,12 @@ QCursor CursorImage(LBCursor cursor);
 
 // The object through which the views, the inspector and the notebook use one
 // engine document of a note. It owns the engine document, keeps its lock,
-// loading and change state, and offers the engine's operations. Subclasses
-// override the hooks (documentWillChange...). Main thread only.
+// loading and change state, and offers the work that concerns the whole
+// document: its life cycle, replacing, its formats and properties, its panes'
+// life cycle and drawing. What acts on a pane's selection takes that pane (a
+// Pane * of this document); the editing commands of a pane are its editor's
+// (LBPaneEditor.h). Subclasses override the hooks (documentWillChange...).
+// Main thread only.
 //
 // Property dictionaries carry flags as bool, integers and measures (EMU) as
 // int, colours as the 32-bit value of their Kolor, texts as strings and the
@@ -128,6 +133,10 @@ public:
     int32_t userLength() const;
     int32_t totalLength() const;
     void setActive(bool active);
+    // The editor of the current pane: the pane whose selection is the active
+    // one. Callers without a view of their own (menus, the ruler, the
+    // inspector, the model's styles) ask for it once, at their entry.
+    LBPaneEditor activeEditor();
     // The application became active or resigned.
     void activate() { redrawSelection(); }
     void deactivate() { redrawSelection(); }
@@ -139,226 +148,121 @@ public:
     virtual void documentWillClose();
     virtual uint32_t newUndoID();
 
-    // Replaces the found text (every match with all) by the replacement of the
-    // last find, matching its case when the find ignores case; with findAgain
-    // a single replacement goes on to the next (previous) match. Answers
-    // whether that find succeeded (yes without findAgain, and for all).
-    bool replace(bool all, bool findAgain, bool forward, bool setUndo);
+    // Replaces the found text of the pane's selection (every match with all)
+    // by the replacement of the last find, matching its case when the find
+    // ignores case; with findAgain a single replacement goes on to the next
+    // (previous) match. Answers whether that find succeeded (yes without
+    // findAgain, and for all).
+    bool replace(Pane *pane, bool all, bool findAgain, bool forward, bool setUndo);
 
     // Properties: getters of the selection's formatting.
     std::optional<QVariantMap> characterProperties(Pane *pane, bool wholeSpan);
     std::optional<QVariantMap> paragraphProperties(Pane *pane, bool wholeSpan, bool headerTabs);
 
-    // Appliers: one format key and its value to the selection.
-    void applyCharacterFormat(const QString &key, const QVariant &value);
-    void applyParagraphFormat(const QString &key, const QVariant &value);
+    // Appliers: one format key and its value to the pane's selection.
+    void applyCharacterFormat(Pane *pane, const QString &key, const QVariant &value);
+    void applyParagraphFormat(Pane *pane, const QString &key, const QVariant &value);
 
     // Sets the widths of the selected columns of an auto-fitting table; the
     // width may come back changed.
-    void changeAutoSizeWidth(int32_t *width);
+    void changeAutoSizeWidth(Pane *pane, int32_t *width);
 
     // Whether a change of the atom in the domain begins a new undo step; a run
     // of changes to the same property, domain and selection is one step.
-    bool setUndoIDForProperty(int32_t atomId, int32_t domain);
+    bool setUndoIDForProperty(const Pane *pane, int32_t atomId, int32_t domain);
     void notifyStyleForDomain(int32_t domain);
 
-    // Edit group: typing, deleting, tabs, case and baseline. Each command runs
-    // between the will-change and did-change notices and is one undo step.
-    // Inserts text over the selection: each carriage return (with a line feed
-    // after it or not) becomes a paragraph mark; with checkControl control
-    // characters become spaces. Answers whether the last piece went in.
-    bool insert(const QString &text, bool typed, bool checkControl);
-    // Deletes the selection or a character (word) before or after the caret;
-    // a cell block loses its columns unless structure is preserved.
-    bool deleteForward(bool forward, bool byWord, bool preserveStructure);
-    // Deletes to the paragraph's (or the display line's) start or end.
-    bool deleteForward(bool forward, bool byParagraph);
-    // The Tab key (backTab for Shift-Tab), and the tab that ignores field editing.
-    void insertOrObeyTab(bool backTab);
-    void insertOrObeyForcedTab(bool backTab);
-    // Cycles the selection through lower, upper, title and sentence case.
-    void changeCase();
-    // Raises (direction > 0), lowers (< 0) or resets (0) the baseline; a
-    // default step of 0 steps by a quarter of the font size.
-    void changeBaseline(int64_t direction, int32_t defaultStep);
-    // Hooks of the text note.
-    virtual void handleFkey(uint64_t keyCode, uint64_t modifiers);
+    // Hooks of the text note: a function key typed in the editor's pane, the
+    // name of the last undo step, whether typed list characters start a list.
+    virtual void handleFkey(LBPaneEditor &editor, uint64_t keyCode, uint64_t modifiers);
     virtual void setLastUndoName(int32_t nameCode);
     virtual bool autoCreateList();
-    // Return typed in a list or table knot; answers whether the caller goes on
-    // inserting the paragraph mark, with a backup code (1 or 2) in backup.
-    bool insertOrChangeLevel(const DocRange &knotRange, uint32_t knotType, int32_t *backup);
 
-    // Edit group: check boxes, dividers, links, bookmarks, pictures, kink actions.
-    void insertCheckbox();
-    void insertDivider(int32_t kind, bool magic);
-    void insertLink(const QString &url, const std::optional<QString> &display);
-    void createBookmark(const QString &name);
-    void updateBookmark(const QString &name, int32_t cp);
+    // Pictures of the document.
     uint64_t pictureCount() const;
     // Every picture entry's image in table order (null for an entry without one).
     std::vector<LumaretObject *> pictures() const;
     LumaretObject *pictureForIndex(uint64_t index) const;
     uint32_t addPicture(LumaretObject *image);
-    void addAndInsertPicture(LumaretObject *image);
-    void insertPictureWithIndex(uint32_t index);
-    // The kinks of the line a context menu opens on; a menu item's tag is the
-    // index of its kink here.
-    struct KinkInfo
-    {
-        int32_t cp;
-        uint32_t charIndex;
-        int32_t lineKink;
-    };
-    void saveKinkInfo(const FormatLineState &line);
-    const std::vector<KinkInfo> &kinkInfos() const { return m_kinkInfos; }
-    void executeSpecial(int tag);
-    void copyLink(int tag);
-    void openLinkFile(int tag);
-    void deactivateLink(int tag);
-
-    // Edit group: copy, cut and paste (LBDocument_Copy.cpp, LBDocument_Paste.cpp;
-    // the engine's clipboard is LBClipboard.h).
-    // Copies the selection into a new global clip document and onto the copy
-    // pasteboard in its flavours; answers whether anything was copied.
-    bool copySelection();
-    // Copies the selection onto the given pasteboard only: the global clip
-    // document and the clipboard counter stay as they were. Answers the clip
-    // document the copy made, or null.
-    LumaretDocPtr copyToPasteboard(LumaretPasteboard *pasteboard);
-    // Copies, then deletes the selection when something was copied.
-    void cut();
-    // Pastes what the pasteboard (null: the general one) offers into the
-    // selection; nothing while the document is locked.
-    virtual void paste(LumaretPasteboard *pasteboard, bool matchStyle);
-    // Pastes the clip document's body into the selection as one undo step
-    // "Paste"; answers whether anything was pasted.
-    bool pasteInternal(LumaretDoc *clip, bool matchStyle);
-
-    // Edit group: lists, indents, renumbering, sorting and the Normal font.
-    void insertList(const PropertyRecord *list);
-    void convertList();
-    void changeListIndent(bool deeper);
     // The list record that a typed list character ("*", "-", "#", "1") starts.
     virtual void getDefaultProps(PropertyRecord *record, char16_t listCharacter);
-    bool handleListTab(bool backTab);
-    // 0 to the list's top, 1 up one paragraph, 2 down one, 3 to the bottom.
-    void moveInList(int32_t option);
-    void selectList();
-    void renumber();
-    // Sorts with the options word of sort/sort.h (one byte a flag).
-    void sortWithOptions(uint64_t options);
-    void changeParaIndent(bool increase);
 
-    // Tables: the table commands (LBDocument_Tables.cpp) and the table format
-    // getters and applier (LBDocument_TableFormat.cpp).
-    // Whether the selection (not a picture) starts in a table; its range to range.
-    bool isTableSelected(Pane *pane, DocRange *range);
-    void insertNewTableRows(uint64_t rows, uint64_t columns, int32_t width);
-    // Text to a table, or the table at the selection back to text.
-    void convertTable();
-    void fitColumns(bool flag);
-    void insertTableDelimiter(bool after);
-    void insertInTable(bool rows, bool after);
-    void deleteInTable(bool rows);
-    void addRow();
-    void checkboxTableColumns();
-    void selectTable();
-    void selectTableColumns();
-    void selectTableRows();
+    // Tables: the table format getters and applier (LBDocument_TableFormat.cpp).
+    // Whether the pane's selection (not a picture) starts in a table; its range to range.
+    bool isTableSelected(const Pane *pane, DocRange *range);
     std::optional<QVariantMap> tableProperties(Pane *pane);
-    void applyTableFormat(const QString &key, const QVariant &value);
+    void applyTableFormat(Pane *pane, const QString &key, const QVariant &value);
     int32_t colorApplication() const { return m_colorApplication; }
 
 private:
-    void changeTableRows(const KnotInfo &table, int32_t rows);
+    void changeTableRows(Pane *pane, const KnotInfo &table, int32_t rows);
     int32_t m_colorApplication = 0;  // how a cell colour is applied: the scope of ChangeCellColor
 
 public:
-    // Selection and display: the views' interface to the current pane's
-    // selection (mouse selections, movement keys, what the selection holds)
-    // and to drawing, focusing, scrolling and cursors of panes. A view is the
-    // opaque hostView of its pane. Main thread only.
+    // Mouse selections and display: the views' interface to the drawing,
+    // focusing, scrolling, cursors and mouse selections of their panes. A
+    // view is the opaque hostView of its pane. Main thread only.
 
-    // Engine modifier bits of Qt's modifiers: Ctrl is command, Alt option,
-    // Meta control, Shift shift, the keypad flag numeric pad.
-    static uint32_t convertModifiers(Qt::KeyboardModifiers modifiers);
-    // The movement key and the engine modifier bits of a key press; false for
-    // a key that does not move the selection.
-    static bool movementForKey(int qtKey, Qt::KeyboardModifiers modifiers, int32_t *key,
-                               uint32_t *bits);
-    // What the selection holds (kMask... bits); 0 while loading, 4 when locked.
-    uint32_t selectionMask();
-    // The mask, and with a record the property indexes of the selection.
-    uint32_t selectionMaskCore(LBSelectionProperties *properties);
-    // first cp and length; (kNoCp, 0) for a frame selection.
-    std::pair<int32_t, int32_t> selectionRange();
-    void setSelection(int32_t firstCp, int32_t length);
-    // Brings the selection into view and flashes it; with option held the
-    // pane's last insertion point is selected first.
-    void showSelection(bool optionHeld);
-    void startSelection(const QPointF &point, void *view, int32_t selectionType,
-                        Qt::KeyboardModifiers modifiers);
+    // A mouse selection of the pane from the press at the point to the release.
+    void startSelection(const QPointF &point, Pane *pane, int32_t selectionType, Qt::KeyboardModifiers modifiers);
     // One step of the mouse selection; the status text of a column resize.
-    QString continueSelection(const QPointF &point);
-    void endSelection();
+    QString continueSelection(Pane *pane, const QPointF &point);
+    void endSelection(Pane *pane);
     bool selectionBegun() const { return m_selectionBegun; }
-    // Moves the selection by a movement key (0 to 7); forcedModifiers 0 takes
-    // the bits from the event's modifiers.
-    void performSelectionKey(int32_t key, uint32_t forcedModifiers, void *view,
-                             Qt::KeyboardModifiers eventModifiers);
 
-    Pane *paneForView(void *view) const;
-    Pane *currentPane() const;
-    void *currentPaneView() const;
     void closeAllPanes();
-    void focusView(void *view);
-    void focusPane(uint32_t index);
-    void unfocusView(void *view);
-    float leftPaneEdge(void *view) const;
+    // The pane becomes the current one, its view the focused one.
+    void focusPane(Pane *pane);
+    // The pane's view lost the focus: its selection shows inactive.
+    void unfocusPane(Pane *pane);
+    float leftPaneEdge(const Pane *pane) const;
     // Hooks of the document subclass.
     virtual int32_t paneForDisplayMode(int32_t mode);
-    virtual void scrollByPage(bool down, void *view);
-    virtual void setDisplayMode(int32_t, void *) {}
+    virtual void scrollByPage(bool down, Pane *pane);
+    virtual void setDisplayMode(int32_t, Pane *) {}
     virtual void selectPane(int32_t) {}
     virtual void *createAnnotationPaneForRange(int32_t, int32_t) { return nullptr; }
     virtual int32_t createPane(void *, bool) { return -1; }
 
-    int32_t draftWidth(void *view);
-    bool draftFitsToWindow(void *view) const;
+    int32_t draftWidth(Pane *pane);
+    bool draftFitsToWindow(const Pane *pane) const;
     double maxDraftWidth() const;
-    std::pair<int32_t, int32_t> paneRange(void *view) const;
-    int32_t draftCpExtent(void *view, int32_t startCp);
-    // The farthest first line of the view's pane: the one from which the
-    // text's last line rests at the view's bottom (0 when all of it shows).
-    int32_t draftScrollLimit(void *view);
+    std::pair<int32_t, int32_t> paneRange(const Pane *pane) const;
+    int32_t draftCpExtent(Pane *pane, int32_t startCp);
+    // The farthest first line of the pane: the one from which the text's last
+    // line rests at its view's bottom (0 when all of it shows).
+    int32_t draftScrollLimit(Pane *pane);
     // The display lines a scroll of delta points moves, 1 to 40.
-    int32_t lineCountForDelta(double delta, void *view);
+    int32_t lineCountForDelta(Pane *pane, double delta);
 
-    void trashDisplay(void *view);
-    void blinkInsertionPoint();
-    void hideInsertionPoint();
-    bool showingMarks() const;
-    void toggleShowMarks();
-    bool showingBounds() const;
-    void toggleShowBounds();
-    void scrollDraft(void *view, int32_t position, int32_t unit, bool vertical);
-    // Draws the lines of the view's pane that meet the rectangle (view
-    // coordinates, points) with the painter, whose transform is the view's.
-    void drawView(void *view, const QRectF &clip, QPainter *painter);
-    // The cursor for a point of the view; the locator gets the located point.
-    LBCursor cursorForPoint(const QPointF &point, void *view, PointLocator *locator);
+    void trashDisplay(Pane *pane);
+    void blinkInsertionPoint(Pane *pane);
+    void hideInsertionPoint(Pane *pane);
+    bool showingMarks(const Pane *pane) const;
+    void toggleShowMarks(Pane *pane);
+    bool showingBounds(const Pane *pane) const;
+    void toggleShowBounds(Pane *pane);
+    void scrollDraft(Pane *pane, int32_t position, int32_t unit, bool vertical);
+    // Draws the lines of the pane that meet the rectangle (view coordinates,
+    // points) with the painter, whose transform is the pane's view's.
+    void drawView(Pane *pane, const QRectF &clip, QPainter *painter);
+    // The cursor for a point of the pane's view; the locator gets the located point.
+    LBCursor cursorForPoint(const QPointF &point, Pane *pane, PointLocator *locator);
 
 protected:
     LBDocument();
     virtual bool init();
 
 private:
+    // A pane's editor shares the document's state: the lock and the undo
+    // grouping of format changes.
+    friend class LBPaneEditor;
+
     void redrawSelection();
-    void applyMolecule(const Molecule *molecule, int32_t atomId, int32_t domain, int32_t propType,
+    void applyMolecule(Pane *pane, const Molecule *molecule, int32_t atomId, int32_t domain, int32_t propType,
                        int32_t defaultDescriptor);
-    void applyNormalFont(const QFont &font);
-    void replaceMatch(const QString &replacement, bool all);
+    void applyNormalFont(Pane *pane, const QFont &font);
+    void replaceMatch(Pane *pane, const QString &replacement, bool all);
 
     LumaretDoc *m_lumaretDoc = nullptr;
     uint32_t m_undoID = 0;
@@ -388,10 +292,6 @@ public:
     void wipeDocMemory();
     uint64_t changeLockCount() const { return m_changeLockCount; }
 
-    // Selects the next (previous) match of the current find; answers whether
-    // there was one.
-    bool performFind(bool flag, bool forward);
-    bool findBrokenLink(bool forward);
     // Clears the found-text highlights and starts the page find of the
     // current find in the background; its matches come back as highlights
     // unless a later page find superseded it. False when it cannot start.
@@ -444,35 +344,31 @@ public:
     bool blockSelection() const { return m_blockSelection; }
     void setBlockSelection(bool block) { m_blockSelection = block; }
 
-    // Formats of borders, pictures and lists by format key.
-    void applyBorderFormat(const QString &key, const QVariant &value, int32_t domain);
-    void applyPictureFormat(const QString &key, const QVariant &value);
-    void applyListFormat(const QString &key, const QVariant &value);
-    void addListMarker(uint32_t level);
-    void deleteListMarker(uint32_t level);
-    void changeListMarker(uint32_t level, int32_t type, const QString &prefix, const QString &suffix,
+    // Formats of borders, pictures and lists by format key, applied to the
+    // pane's selection.
+    void applyBorderFormat(Pane *pane, const QString &key, const QVariant &value, int32_t domain);
+    void applyPictureFormat(Pane *pane, const QString &key, const QVariant &value);
+    void applyListFormat(Pane *pane, const QString &key, const QVariant &value);
+    void addListMarker(Pane *pane, uint32_t level);
+    void deleteListMarker(Pane *pane, uint32_t level);
+    void changeListMarker(Pane *pane, uint32_t level, int32_t type, const QString &prefix, const QString &suffix,
                           int32_t format);
-    // Gives the list the stored list record at the index as one undo step of the atom.
-    void changeList(const KnotInfo &list, uint32_t atomId, uint32_t propertyIndex);
-    // Tabs: a tab word is the position (bits 0-24), leader (26-28) and alignment (29-31).
-    void addTab(int32_t position, uint32_t alignment, uint32_t leader);
-    void deleteTab(int32_t position);
-    void moveTab(uint32_t *tabIndex, int32_t position, const QVariantMap &tab);
-    void propagateL1ParaIndents();
-    // Loads (1) or empties (255) the format brush.
-    void setBrush(int32_t mode);
+    // Gives the list the stored list record at the index as one undo step of
+    // the atom, made for the pane.
+    void changeList(Pane *pane, const KnotInfo &list, uint32_t atomId, uint32_t propertyIndex);
     // Gives the Normal style the font and size, and every run that had the old
     // Normal font (size) the new one, or with force every run. No undo, no
     // notices: the caller redisplays.
     void setNormalFont(const QFont &font, bool force);
 
-    std::optional<QVariantMap> borderProperties(int32_t domain);
+    std::optional<QVariantMap> borderProperties(const Pane *pane, int32_t domain);
     std::optional<QVariantMap> pictureProperties(Pane *pane);
     std::optional<QVariantMap> listProperties(Pane *pane);
-    // The scale of the picture at cp (-1: the selected one) as a measure of
-    // percent; a fitted picture's laid-out size goes to width and height.
-    int32_t pictureScaling(int32_t cp, int32_t *width, int32_t *height);
-    void getProperties(PropertyRecord *primary, PropertyRecord *secondary, int32_t domain);
+    // The scale of the picture at cp (-1: the pane's selected one) as a
+    // measure of percent; a fitted picture's laid-out size in the pane goes to
+    // width and height.
+    int32_t pictureScaling(Pane *pane, int32_t cp, int32_t *width, int32_t *height);
+    void getProperties(Pane *pane, PropertyRecord *primary, PropertyRecord *secondary, int32_t domain);
     QVariantList bookmarks();
 
 protected:
@@ -481,17 +377,17 @@ protected:
 private:
     LBOperationQueue &operations();
     struct PictureKink;
-    bool selectedPictureKink(PictureKink *picture);
-    void changePictureKink(const PictureKink &picture, const KinkEntry &changed, int32_t atomId);
-    bool beginFormatStep(int32_t atomId, int32_t domain, const DocRange &range, UndoAction action,
+    bool selectedPictureKink(const Pane *pane, PictureKink *picture);
+    void changePictureKink(Pane *pane, const PictureKink &picture, const KinkEntry &changed, int32_t atomId);
+    bool beginFormatStep(Pane *pane, int32_t atomId, int32_t domain, const DocRange &range, UndoAction action,
                          UndoDescriptor descriptor);
-    void endFormatStep(bool newStep, const DocRange *changed, int32_t descriptor);
+    void endFormatStep(Pane *pane, bool newStep, const DocRange *changed, int32_t descriptor);
     void redrawKink(int32_t cp);
-    void applyPictureBorder(const Molecule *molecule, int32_t atomId);
-    void applyTableBorder(const Molecule *molecule, int32_t atomId);
-    void applyTabMolecule(const Molecule *molecule);
-    void changeListKink(const KnotInfo &list, uint32_t atomId, const std::function<uint32_t()> &storedIndex);
-    void changeListMarkers(uint32_t level, const std::function<void(ListProperties *)> &change);
+    void applyPictureBorder(Pane *pane, const Molecule *molecule, int32_t atomId);
+    void applyTableBorder(Pane *pane, const Molecule *molecule, int32_t atomId);
+    void changeListKink(Pane *pane, const KnotInfo &list, uint32_t atomId,
+                        const std::function<uint32_t()> &storedIndex);
+    void changeListMarkers(Pane *pane, uint32_t level, const std::function<void(ListProperties *)> &change);
 
     bool m_blockSelection = false;
     bool m_backgroundEnabled = true;
@@ -507,8 +403,6 @@ private:
     QStringList m_languages;
     std::unique_ptr<LBOperationQueue> m_operations;
     std::unique_ptr<QObject> m_applicationObserver;
-    // Edit group.
-    std::vector<KinkInfo> m_kinkInfos;
     bool m_selectionBegun = false;
 };
 

@@ -47,11 +47,11 @@ QRectF Frame(const DisplayLine &line)
     return {line.frame[0], line.frame[1], line.frame[2], line.frame[3]};
 }
 
-void PostToolNotice(const QString &name, void *view)
+void PostToolNotice(const QString &name, const Pane *pane)
 {
     LumaretHost *host = CurrentLumaretHost();
     platform::NotificationCenter::defaultCenter().postNotification(
-        name, host ? host->WindowControllerForView(view) : nullptr);
+        name, host ? host->WindowControllerForView(pane->hostView) : nullptr);
 }
 
 // Draws the laid-out lines from index on whose band meets the area, as the
@@ -150,65 +150,35 @@ QCursor CursorImage(LBCursor cursor)
     }
 }
 
-Pane *LBDocument::paneForView(void *view) const
-{
-    LumaretDoc *document = m_lumaretDoc;
-    for (uint32_t index = 0; index < document->paneCount; ++index) {
-        if (document->panes[index].hostView == view)
-            return &document->panes[index];
-    }
-    return nullptr;
-}
-
-Pane *LBDocument::currentPane() const
-{
-    return CurrentPane(m_lumaretDoc);
-}
-
-void *LBDocument::currentPaneView() const
-{
-    return CurrentPane(m_lumaretDoc)->hostView;
-}
-
 void LBDocument::closeAllPanes()
 {
     FreeAllPanes(m_lumaretDoc);
 }
 
-void LBDocument::focusView(void *view)
+void LBDocument::focusPane(Pane *pane)
 {
-    const uint32_t index = PaneIndexForView(m_lumaretDoc, view);
-    if (index != kNoIndex)
-        focusPane(index);
-}
-
-void LBDocument::focusPane(uint32_t index)
-{
-    BW_ASSERT(index < kMaxPanes, "Invalid pane index", index = 0);
     LumaretDoc *document = m_lumaretDoc;
-    Pane *pane = &document->panes[index];
+    const uint32_t index = uint32_t(pane - document->panes);
     LumaretHost *host = CurrentLumaretHost();
     if (host && !host->ViewIsFocused(pane->hostView))
         host->FocusView(pane->hostView);
     const bool changed = document->currentPaneIndex != index;
     document->currentPaneIndex = index;
     pane->selectState.on = 0;
-    InvalidateSel(document, CurrentPane(document));
+    InvalidateSel(document, pane);
     if (changed && host)
         host->NoteSelectionChanged(document);
-    PostToolNotice(kBoundsToolNotification, pane->hostView);
+    PostToolNotice(kBoundsToolNotification, pane);
 }
 
-void LBDocument::unfocusView(void *view)
+void LBDocument::unfocusPane(Pane *pane)
 {
-    if (m_lumaretDoc->paneCount > 0 && paneForView(view))
-        InvalidateSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
+    InvalidateSel(m_lumaretDoc, pane);
 }
 
-float LBDocument::leftPaneEdge(void *view) const
+float LBDocument::leftPaneEdge(const Pane *pane) const
 {
-    const Pane *pane = paneForView(view);
-    return pane ? pane->lineLeftEdge : 0.0f;
+    return pane->lineLeftEdge;
 }
 
 int32_t LBDocument::paneForDisplayMode(int32_t)
@@ -217,21 +187,19 @@ int32_t LBDocument::paneForDisplayMode(int32_t)
     return -1;
 }
 
-void LBDocument::scrollByPage(bool, void *)
+void LBDocument::scrollByPage(bool, Pane *)
 {
     BW_ASSERT(false, "You must override this method");
 }
 
-int32_t LBDocument::draftWidth(void *view)
+int32_t LBDocument::draftWidth(Pane *pane)
 {
-    Pane *pane = paneForView(view);
-    return pane ? DraftWidth(m_lumaretDoc, pane) : 0;
+    return DraftWidth(m_lumaretDoc, pane);
 }
 
-bool LBDocument::draftFitsToWindow(void *view) const
+bool LBDocument::draftFitsToWindow(const Pane *pane) const
 {
-    const Pane *pane = paneForView(view);
-    return m_lumaretDoc->docProps.ignoreMargins || (pane && pane->displayOptions.paneContents == 2);
+    return m_lumaretDoc->docProps.ignoreMargins || pane->displayOptions.paneContents == 2;
 }
 
 double LBDocument::maxDraftWidth() const
@@ -243,17 +211,15 @@ double LBDocument::maxDraftWidth() const
     return document->paperWidth - (properties.margins.left + properties.margins.right) / 12700.0;
 }
 
-std::pair<int32_t, int32_t> LBDocument::paneRange(void *view) const
+std::pair<int32_t, int32_t> LBDocument::paneRange(const Pane *) const
 {
-    return paneForView(view) ? std::pair<int32_t, int32_t>{0, m_lumaretDoc->userLength}
-                             : std::pair<int32_t, int32_t>{0, 0};
+    return {0, m_lumaretDoc->userLength};
 }
 
-int32_t LBDocument::draftCpExtent(void *view, int32_t startCp)
+int32_t LBDocument::draftCpExtent(Pane *pane, int32_t startCp)
 {
-    Pane *pane = paneForView(view);
     LumaretHost *host = CurrentLumaretHost();
-    if (!pane || !host)
+    if (!host)
         return 0;
     const DisplayLines lines = pane->displayLines;
     const uint64_t count = lines->count();
@@ -271,19 +237,17 @@ int32_t LBDocument::draftCpExtent(void *view, int32_t startCp)
     return std::max(lines->cpAtIndex(end) - first, 0);
 }
 
-int32_t LBDocument::draftScrollLimit(void *view)
+int32_t LBDocument::draftScrollLimit(Pane *pane)
 {
-    Pane *pane = paneForView(view);
-    if (!pane || pane->fullHeight)
+    if (pane->fullHeight)
         return 0;
     return std::max(LastPageStartDraft(m_lumaretDoc, pane), 0);
 }
 
-int32_t LBDocument::lineCountForDelta(double delta, void *view)
+int32_t LBDocument::lineCountForDelta(Pane *pane, double delta)
 {
     LumaretDoc *document = m_lumaretDoc;
-    Pane *pane = paneForView(view);
-    if (!pane || pane->fullHeight)
+    if (pane->fullHeight)
         return 1;
     const DisplayLines lines = pane->displayLines;
     const auto haveLines = [&] {
@@ -331,10 +295,9 @@ int32_t LBDocument::lineCountForDelta(double delta, void *view)
     return std::clamp(count, 1, kMaxScrollLines);
 }
 
-void LBDocument::trashDisplay(void *view)
+void LBDocument::trashDisplay(Pane *pane)
 {
-    Pane *pane = paneForView(view);
-    if (!pane || !pane->paneReady)
+    if (!pane->paneReady)
         return;
     TurnOffSel(m_lumaretDoc, pane);
     if (!pane->hostView) {
@@ -345,7 +308,7 @@ void LBDocument::trashDisplay(void *view)
     }
 }
 
-void LBDocument::blinkInsertionPoint()
+void LBDocument::blinkInsertionPoint(Pane *pane)
 {
     LumaretDoc *document = m_lumaretDoc;
     if (m_loading) {
@@ -353,61 +316,56 @@ void LBDocument::blinkInsertionPoint()
         if (LumaretHost *host = CurrentLumaretHost())
             host->NoteSelectionChanged(document);
     }
-    const SelectState &selection = CurrentPane(document)->selectState;
+    const SelectState &selection = pane->selectState;
     if (isLocked() || selection.frameIndex != kTextSelection || selection.firstCp != selection.limitCp)
         return;
     // While a menu is open the caret stays hidden.
     if (g_lumaretConfig.menuTrackingCount <= 0)
-        ToggleSel(document, CurrentPane(document));
+        ToggleSel(document, pane);
     else if (selection.on)
-        TurnOffSel(document, CurrentPane(document));
+        TurnOffSel(document, pane);
 }
 
-void LBDocument::hideInsertionPoint()
+void LBDocument::hideInsertionPoint(Pane *pane)
 {
-    const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+    const SelectState &selection = pane->selectState;
     if (selection.frameIndex == kTextSelection && selection.firstCp == selection.limitCp)
-        TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
+        TurnOffSel(m_lumaretDoc, pane);
 }
 
-bool LBDocument::showingMarks() const
+bool LBDocument::showingMarks(const Pane *pane) const
 {
-    return CurrentPane(m_lumaretDoc)->displayOptions.showMarks != 0;
+    return pane->displayOptions.showMarks != 0;
 }
 
-void LBDocument::toggleShowMarks()
+void LBDocument::toggleShowMarks(Pane *pane)
 {
-    Pane *pane = CurrentPane(m_lumaretDoc);
     pane->displayOptions.showMarks = pane->displayOptions.showMarks ? 0 : 1;
-    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
-    PostToolNotice(kMarksToolNotification, pane->hostView);
+    TurnOffSel(m_lumaretDoc, pane);
+    PostToolNotice(kMarksToolNotification, pane);
     if (LumaretHost *host = CurrentLumaretHost())
         host->InvalView(pane);
 }
 
-bool LBDocument::showingBounds() const
+bool LBDocument::showingBounds(const Pane *pane) const
 {
-    const DisplayOptions &options = CurrentPane(m_lumaretDoc)->displayOptions;
+    const DisplayOptions &options = pane->displayOptions;
     return options.textBounds || options.tableBounds;
 }
 
-void LBDocument::toggleShowBounds()
+void LBDocument::toggleShowBounds(Pane *pane)
 {
-    Pane *pane = CurrentPane(m_lumaretDoc);
     DisplayOptions &options = pane->displayOptions;
     const uint8_t show = options.textBounds || options.tableBounds ? 0 : 1;
     options.textBounds = options.tableBounds = show;
-    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
-    PostToolNotice(kBoundsToolNotification, pane->hostView);
+    TurnOffSel(m_lumaretDoc, pane);
+    PostToolNotice(kBoundsToolNotification, pane);
     if (LumaretHost *host = CurrentLumaretHost())
         host->InvalView(pane);
 }
 
-void LBDocument::scrollDraft(void *view, int32_t position, int32_t unit, bool vertical)
+void LBDocument::scrollDraft(Pane *pane, int32_t position, int32_t unit, bool vertical)
 {
-    Pane *pane = paneForView(view);
-    if (!pane)
-        return;
     if (!vertical) {
         TrashDraft(m_lumaretDoc, pane);
         return;
@@ -424,12 +382,11 @@ void LBDocument::scrollDraft(void *view, int32_t position, int32_t unit, bool ve
         ScrollVertDraft(m_lumaretDoc, pane, last, kScrollToCp);
 }
 
-void LBDocument::drawView(void *view, const QRectF &clip, QPainter *painter)
+void LBDocument::drawView(Pane *pane, const QRectF &clip, QPainter *painter)
 {
     LumaretDoc *document = m_lumaretDoc;
-    Pane *pane = paneForView(view);
     LumaretHost *host = CurrentLumaretHost();
-    if (!pane || !host)
+    if (!host)
         return;
     BW_ASSERT(pane->displayOptions.paneContents <= 3, "Bad display mode");
     // Deferred display: the edit in progress draws once it ends.
@@ -492,12 +449,11 @@ void LBDocument::drawView(void *view, const QRectF &clip, QPainter *painter)
         host->DocumentHeightChanged(document);
 }
 
-LBCursor LBDocument::cursorForPoint(const QPointF &point, void *view, PointLocator *locator)
+LBCursor LBDocument::cursorForPoint(const QPointF &point, Pane *pane, PointLocator *locator)
 {
     LumaretDoc *document = m_lumaretDoc;
-    Pane *pane = paneForView(view);
     LumaretHost *host = CurrentLumaretHost();
-    if (!pane || !host || host->IsCustomizingToolbarOver(view))
+    if (!host || host->IsCustomizingToolbarOver(pane->hostView))
         return LBCursor::NoCursor;
     *locator = PointLocator{};
     locator->doc = document;

@@ -32,19 +32,19 @@ void BeepIfConfigured(LBTextServices *services)
 // Puts the replacement over the current match, whole: replacing never cuts a
 // long replacement short. Replace all records its one step around every
 // match, so a match of it records nothing of its own.
-void LBDocument::replaceMatch(const QString &replacement, bool all)
+void LBDocument::replaceMatch(Pane *pane, const QString &replacement, bool all)
 {
-    const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+    const SelectState &selection = pane->selectState;
     DocRange range{m_lumaretDoc, selection.firstCp, selection.limitCp};
     CharProperties properties{};
-    FetchCharPropsFromSelection(m_lumaretDoc, CurrentPane(m_lumaretDoc), &properties);
+    FetchCharPropsFromSelection(m_lumaretDoc, pane, &properties);
     const int32_t descriptor = all || m_suppressUndo ? 0 : kUndoNameReplace;
-    InsertNewText(&range, CurrentPane(m_lumaretDoc), reinterpret_cast<const char16_t *>(replacement.utf16()),
+    InsertNewText(&range, pane, reinterpret_cast<const char16_t *>(replacement.utf16()),
                   int32_t(replacement.size()), properties, descriptor, true);
     ++m_replaceCount;
 }
 
-bool LBDocument::replace(bool all, bool findAgain, bool forward, bool setUndo)
+bool LBDocument::replace(Pane *pane, bool all, bool findAgain, bool forward, bool setUndo)
 {
     LBTextServices *services = CurrentLBTextServices();
     BW_ASSERT(services, "No text services", return false);
@@ -63,20 +63,20 @@ bool LBDocument::replace(bool all, bool findAgain, bool forward, bool setUndo)
     const auto replacementHere = [&]() -> const QString & {
         if (!followCase)
             return forms.asTyped;
-        const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+        const SelectState &selection = pane->selectState;
         return ReplacementForMatch(forms, RawTextString(m_lumaretDoc, selection.firstCp, selection.limitCp));
     };
 
     bool answer = true;
     if (!all) {
-        replaceMatch(replacementHere(), false);
+        replaceMatch(pane, replacementHere(), false);
         if (findAgain) {
-            answer = forward ? services->findNext(this, 0) : services->findPrevious(this, 0);
+            answer = forward ? services->findNext(this, pane, 0) : services->findPrevious(this, pane, 0);
             if (!answer && forward)
                 BeepIfConfigured(services);
         }
-        services->showSelection(this);
-    } else if (!services->findNext(this, kFindFromSelectionStart)) {
+        services->showSelection(this, pane);
+    } else if (!services->findNext(this, pane, kFindFromSelectionStart)) {
         BeepIfConfigured(services);
     } else {
         DeferDisplay();
@@ -84,17 +84,16 @@ bool LBDocument::replace(bool all, bool findAgain, bool forward, bool setUndo)
         RegisterRange(&whole, 0);
         const bool recording = setUndo && !m_suppressUndo;
         if (recording)
-            SetUndoForRange(whole, CurrentPane(m_lumaretDoc), kUndoReplaceRange, kUndoNameReplaceAll);
+            SetUndoForRange(whole, pane, kUndoReplaceRange, kUndoNameReplaceAll);
         int32_t lastCp = 0;
         bool found = true;
         // A find that wraps around to text already replaced ends the walk.
         while (found) {
-            replaceMatch(replacementHere(), true);
-            lastCp = CurrentPane(m_lumaretDoc)->selectState.limitCp;
-            found = services->findNext(this, 0)
-                    && CurrentPane(m_lumaretDoc)->selectState.firstCp >= lastCp;
+            replaceMatch(pane, replacementHere(), true);
+            lastCp = pane->selectState.limitCp;
+            found = services->findNext(this, pane, 0) && pane->selectState.firstCp >= lastCp;
         }
-        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), lastCp, lastCp, false, false);
+        SelectCpsCore(m_lumaretDoc, pane, lastCp, lastCp, false, false);
         UndeferDisplay(0);
         UnregisterRange(&whole);
         if (recording)

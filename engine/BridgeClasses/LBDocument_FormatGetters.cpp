@@ -73,11 +73,11 @@ std::optional<QVariantMap> LBDocument::pictureProperties(Pane *pane)
     return keys;
 }
 
-int32_t LBDocument::pictureScaling(int32_t cp, int32_t *width, int32_t *height)
+int32_t LBDocument::pictureScaling(Pane *pane, int32_t cp, int32_t *width, int32_t *height)
 {
     *width = *height = kNoMeasure;
     if (cp == -1)
-        cp = CurrentPane(m_lumaretDoc)->selectState.firstCp;
+        cp = pane->selectState.firstCp;
     KinkEntry kink{};
     BW_ASSERT(PictureKinkAt(m_lumaretDoc, cp, &kink), "No picture selected", return 0);
     double scale = ZoomScale(kink.half1);
@@ -85,7 +85,7 @@ int32_t LBDocument::pictureScaling(int32_t cp, int32_t *width, int32_t *height)
         // A fitted picture's scale is what its laid-out rectangle made of it.
         PointLocator locator;
         locator.doc = m_lumaretDoc;
-        locator.pane = CurrentPane(m_lumaretDoc);
+        locator.pane = pane;
         locator.cp = cp;
         QRectF rect;
         const QSizeF image = PictureImageSize(m_lumaretDoc, kink.value);
@@ -136,9 +136,9 @@ std::optional<QVariantMap> LBDocument::listProperties(Pane *pane)
     };
 }
 
-void LBDocument::getProperties(PropertyRecord *primary, PropertyRecord *secondary, int32_t domain)
+void LBDocument::getProperties(Pane *pane, PropertyRecord *primary, PropertyRecord *secondary, int32_t domain)
 {
-    const int32_t cp = CurrentPane(m_lumaretDoc)->selectState.firstCp;
+    const int32_t cp = pane->selectState.firstCp;
     if (secondary)
         *secondary = EmptyRecord();
     *primary = EmptyRecord();
@@ -150,10 +150,10 @@ void LBDocument::getProperties(PropertyRecord *primary, PropertyRecord *secondar
         break;
     }
     case kDomainParagraph:
-        FetchParaProps(m_lumaretDoc, CurrentPane(m_lumaretDoc), cp, nullptr, primary);
+        FetchParaProps(m_lumaretDoc, pane, cp, nullptr, primary);
         if (secondary) {
             secondary->propType = kPropChar;
-            FetchCharPropsFromSelection(m_lumaretDoc, CurrentPane(m_lumaretDoc), &secondary->props.charProps);
+            FetchCharPropsFromSelection(m_lumaretDoc, pane, &secondary->props.charProps);
         }
         break;
     case kDomainTable:
@@ -164,7 +164,7 @@ void LBDocument::getProperties(PropertyRecord *primary, PropertyRecord *secondar
         break;
     case kDomainCharacter:
         primary->propType = kPropChar;
-        FetchCharPropsFromSelection(m_lumaretDoc, CurrentPane(m_lumaretDoc), &primary->props.charProps);
+        FetchCharPropsFromSelection(m_lumaretDoc, pane, &primary->props.charProps);
         break;
     default:
         BW_ASSERT_FAILED("Unknown domain");

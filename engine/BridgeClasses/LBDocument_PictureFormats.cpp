@@ -5,12 +5,12 @@
 
 #include "BWArrayCP.h"
 #include "bwLog.h"
+#include "edit/editChange.h"
 #include "edit/undoRecord.h"
 #include "host/LumaretHost.h"
 #include "knots/knot.h"
 #include "knots/knotEdit.h"
 #include "layout/draftLayout.h"
-#include "panes/display.h"
 #include "panes/selectionShow.h"
 #include "properties/formatKeys.h"
 #include "properties/property.h"
@@ -68,9 +68,9 @@ struct LBDocument::PictureKink
     KinkEntry entry;
 };
 
-bool LBDocument::selectedPictureKink(PictureKink *picture)
+bool LBDocument::selectedPictureKink(const Pane *pane, PictureKink *picture)
 {
-    const int32_t cp = CurrentPane(m_lumaretDoc)->selectState.firstCp;
+    const int32_t cp = pane->selectState.firstCp;
     picture->cp = cp;
     picture->index = KinkIndexAtCp(m_lumaretDoc, cp);
     return picture->index != kNoIndex && KinkEntryAtCp(m_lumaretDoc, cp, &picture->entry)
@@ -79,37 +79,38 @@ bool LBDocument::selectedPictureKink(PictureKink *picture)
 
 void LBDocument::redrawKink(int32_t cp)
 {
-    InvalText(DocRange{m_lumaretDoc, cp, cp + 1}, false);
-    InvalAfterEdit(m_lumaretDoc);
+    EditChange relaid = RelayChange(DocRange{m_lumaretDoc, cp, cp + 1}, false);
+    relaid.layOut = true;
+    FollowEdit(relaid);
 }
 
 // A change of a knot's or kink's format: a new undo step opens its record
 // over the range, after the will-change notice.
-bool LBDocument::beginFormatStep(int32_t atomId, int32_t domain, const DocRange &range, UndoAction action,
-                                 UndoDescriptor descriptor)
+bool LBDocument::beginFormatStep(Pane *pane, int32_t atomId, int32_t domain, const DocRange &range,
+                                 UndoAction action, UndoDescriptor descriptor)
 {
-    const bool newStep = setUndoIDForProperty(atomId, domain);
+    const bool newStep = setUndoIDForProperty(pane, atomId, domain);
     documentWillChange();
     if (newStep)
-        SetUndoForRange(range, CurrentPane(m_lumaretDoc), action, descriptor, m_undoID);
-    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
+        SetUndoForRange(range, pane, action, descriptor, m_undoID);
+    TurnOffSel(m_lumaretDoc, pane);
     return newStep;
 }
 
 // Closes it with the range that changed (null: nothing did, and a new step
 // leaves no record); a change that joined the step before reports itself.
-void LBDocument::endFormatStep(bool newStep, const DocRange *changed, int32_t descriptor)
+void LBDocument::endFormatStep(Pane *pane, bool newStep, const DocRange *changed, int32_t descriptor)
 {
     if (newStep) {
         CommitUndoForRange(changed);
     } else if (changed) {
         if (LumaretHost *host = CurrentLumaretHost())
-            host->DocumentWasChanged(m_lumaretDoc->bridgeContext, descriptor);
+            host->DocumentWasChanged(m_lumaretDoc->bridgeContext, pane, descriptor);
     }
     documentDidChange();
 }
 
-void LBDocument::applyBorderFormat(const QString &key, const QVariant &value, int32_t domain)
+void LBDocument::applyBorderFormat(Pane *pane, const QString &key, const QVariant &value, int32_t domain)
 {
     if (m_blockChanges || isLocked())
         return;
@@ -122,7 +123,7 @@ void LBDocument::applyBorderFormat(const QString &key, const QVariant &value, in
         const MoleculePtr molecule = MoleculeForValue(kPropPara, uint32_t(atomId), form->form, value);
         if (!molecule)
             return;
-        applyMolecule(molecule.get(), atomId, kDomainParagraph, kPropPara, kUndoNameBorder);
+        applyMolecule(pane, molecule.get(), atomId, kDomainParagraph, kPropPara, kUndoNameBorder);
         break;
     }
     case kDomainPicture: {
@@ -130,7 +131,7 @@ void LBDocument::applyBorderFormat(const QString &key, const QVariant &value, in
             MoleculeForValue(kPropBorder, PictureBorderAtom(uint32_t(atomId)), form->form, value);
         if (!molecule)
             return;
-        applyPictureBorder(molecule.get(), atomId);
+        applyPictureBorder(pane, molecule.get(), atomId);
         break;
     }
     case kDomainTable: {
@@ -138,7 +139,7 @@ void LBDocument::applyBorderFormat(const QString &key, const QVariant &value, in
             MoleculeForValue(kPropTable, TableBorderAtom(uint32_t(atomId)), form->form, value);
         if (!molecule)
             return;
-        applyTableBorder(molecule.get(), atomId);
+        applyTableBorder(pane, molecule.get(), atomId);
         break;
     }
     default:
@@ -148,13 +149,13 @@ void LBDocument::applyBorderFormat(const QString &key, const QVariant &value, in
     notifyStyleForDomain(domain);
 }
 
-void LBDocument::applyPictureBorder(const Molecule *molecule, int32_t atomId)
+void LBDocument::applyPictureBorder(Pane *pane, const Molecule *molecule, int32_t atomId)
 {
     PictureKink picture{};
-    if (!selectedPictureKink(&picture))
+    if (!selectedPictureKink(pane, &picture))
         return;
     const DocRange kink{m_lumaretDoc, picture.cp, picture.cp + 1};
-    const bool newStep = beginFormatStep(atomId, kDomainPicture, kink, kUndoPictureBorder, kUndoNameBorder);
+    const bool newStep = beginFormatStep(pane, atomId, kDomainPicture, kink, kUndoPictureBorder, kUndoNameBorder);
     PropertyRecord record = FreshPictureBorder();
     if (picture.entry.propertyIndex != kNoPropertyIndex) {
         const PropertyRecord stored = StoredRecordAt(m_lumaretDoc, picture.entry.propertyIndex);
@@ -173,30 +174,29 @@ void LBDocument::applyPictureBorder(const Molecule *molecule, int32_t atomId)
         SetPropsOnKink(m_lumaretDoc, picture.index, index);
         redrawKink(picture.cp);
     }
-    endFormatStep(newStep, stored ? &kink : nullptr, kUndoNameBorder);
+    endFormatStep(pane, newStep, stored ? &kink : nullptr, kUndoNameBorder);
 }
 
 // A table's border changes as one undo step over the table at the selection.
 // Every table the selection touches takes the border, as one step of the atom.
-void LBDocument::applyTableBorder(const Molecule *molecule, int32_t atomId)
+void LBDocument::applyTableBorder(Pane *pane, const Molecule *molecule, int32_t atomId)
 {
-    Pane *pane = CurrentPane(m_lumaretDoc);
     const SelectState &selection = pane->selectState;
-    if (!isTableSelected(nullptr, nullptr))
+    if (!isTableSelected(pane, nullptr))
         return;
-    const bool newStep = setUndoIDForProperty(atomId, kDomainTable);
+    const bool newStep = setUndoIDForProperty(pane, atomId, kDomainTable);
     documentWillChange();
     const bool changed = _ChangeTables({m_lumaretDoc, selection.firstCp, selection.limitCp}, pane, _ApplyMolecule,
                                        newStep ? kUndoNameBorder : 0, m_undoID, const_cast<Molecule *>(molecule));
     // A change that joins the step before records nothing, so it reports itself.
     if (!newStep && changed) {
         if (LumaretHost *host = CurrentLumaretHost())
-            host->DocumentWasChanged(m_lumaretDoc->bridgeContext, kUndoNameBorder);
+            host->DocumentWasChanged(m_lumaretDoc->bridgeContext, pane, kUndoNameBorder);
     }
     documentDidChange();
 }
 
-void LBDocument::applyPictureFormat(const QString &key, const QVariant &value)
+void LBDocument::applyPictureFormat(Pane *pane, const QString &key, const QVariant &value)
 {
     if (m_blockChanges || isLocked())
         return;
@@ -205,7 +205,7 @@ void LBDocument::applyPictureFormat(const QString &key, const QVariant &value)
     if (!form)
         return;
     PictureKink picture{};
-    if (!selectedPictureKink(&picture))
+    if (!selectedPictureKink(pane, &picture))
         return;
     if (form->form == ValueForm::Measure && value.toInt() == kNoMeasure)
         return;
@@ -233,9 +233,9 @@ void LBDocument::applyPictureFormat(const QString &key, const QVariant &value)
         break;
     }
     const DocRange kink{m_lumaretDoc, picture.cp, picture.cp + 1};
-    const bool newStep = beginFormatStep(atomId, kDomainPicture, kink, kUndoPictureFormat, kUndoNamePictureFormat);
+    const bool newStep = beginFormatStep(pane, atomId, kDomainPicture, kink, kUndoPictureFormat, kUndoNamePictureFormat);
     m_lumaretDoc->knots->replaceEntryAtIndex(picture.index, &changed);
     redrawKink(picture.cp);
-    endFormatStep(newStep, &kink, kUndoNamePictureFormat);
+    endFormatStep(pane, newStep, &kink, kUndoNamePictureFormat);
     notifyStyleForDomain(kDomainPicture);
 }

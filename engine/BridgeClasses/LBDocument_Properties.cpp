@@ -6,12 +6,11 @@
 
 #include "bwLog.h"
 #include "document/document.h"
+#include "edit/editChange.h"
 #include "edit/undoRecord.h"
 #include "host/LumaretHost.h"
 #include "knots/knot.h"
 #include "knots/knotEdit.h"
-#include "layout/draftLayout.h"
-#include "panes/display.h"
 #include "panes/selectionShow.h"
 #include "properties/atoms.h"
 #include "properties/formatKeys.h"
@@ -76,11 +75,11 @@ int32_t MapPropertyDomain(int32_t domain)
 // domain on the same selection as the change before joins its step, so that
 // dragging a slider or clicking Bold twice undoes at once. First and left
 // indent count as one property, as the ruler moves them together.
-bool LBDocument::setUndoIDForProperty(int32_t atomId, int32_t domain)
+bool LBDocument::setUndoIDForProperty(const Pane *pane, int32_t atomId, int32_t domain)
 {
     if (m_suppressUndo)
         return false;
-    const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+    const SelectState &selection = pane->selectState;
     const bool indents = domain == kDomainParagraph
                          && (atomId == kFirstIndentAtom || atomId == kLeftIndentAtom)
                          && (m_undoProperty == kFirstIndentAtom || m_undoProperty == kLeftIndentAtom);
@@ -99,24 +98,24 @@ bool LBDocument::setUndoIDForProperty(int32_t atomId, int32_t domain)
     return true;
 }
 
-void LBDocument::applyMolecule(const Molecule *molecule, int32_t atomId, int32_t domain, int32_t propType,
-                               int32_t defaultDescriptor)
+void LBDocument::applyMolecule(Pane *pane, const Molecule *molecule, int32_t atomId, int32_t domain,
+                               int32_t propType, int32_t defaultDescriptor)
 {
-    const bool newStep = setUndoIDForProperty(atomId, domain);
+    const bool newStep = setUndoIDForProperty(pane, atomId, domain);
     const AtomDescriptor *atom = AtomDescriptorFor(propType, uint32_t(atomId));
     const int32_t named = atom && atom->undoDescriptor ? int32_t(atom->undoDescriptor) : defaultDescriptor;
     documentWillChange();
-    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
-    ApplyMoleculeToSelection(m_lumaretDoc, CurrentPane(m_lumaretDoc), molecule, newStep ? named : 0, m_undoID);
+    TurnOffSel(m_lumaretDoc, pane);
+    ApplyMoleculeToSelection(m_lumaretDoc, pane, molecule, newStep ? named : 0, m_undoID);
     // A change that joins the step before records nothing, so it reports itself.
     if (!newStep) {
         if (LumaretHost *host = CurrentLumaretHost())
-            host->DocumentWasChanged(m_lumaretDoc->bridgeContext, named);
+            host->DocumentWasChanged(m_lumaretDoc->bridgeContext, pane, named);
     }
     documentDidChange();
 }
 
-void LBDocument::applyCharacterFormat(const QString &key, const QVariant &value)
+void LBDocument::applyCharacterFormat(Pane *pane, const QString &key, const QVariant &value)
 {
     if (m_blockChanges || isLocked())
         return;
@@ -126,41 +125,42 @@ void LBDocument::applyCharacterFormat(const QString &key, const QVariant &value)
         return;
     if (form->form == ValueForm::Plain) {
         documentWillChange();
-        SetPlainText(m_lumaretDoc, CurrentPane(m_lumaretDoc));
+        SetPlainText(m_lumaretDoc, pane);
         documentDidChange();
         return;
     }
-    const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+    const SelectState &selection = pane->selectState;
     if (form->form == ValueForm::Font && !m_suppressUndo
-        && selection.firstCp <= FirstVisibleCp(m_lumaretDoc, CurrentPane(m_lumaretDoc))
+        && selection.firstCp <= FirstVisibleCp(m_lumaretDoc, pane)
         && selection.limitCp >= m_lumaretDoc->userLength) {
-        applyNormalFont(value.value<QFont>());
+        applyNormalFont(pane, value.value<QFont>());
         notifyStyleForDomain(kDomainCharacter);
         return;
     }
     const MoleculePtr molecule = MoleculeForValue(kPropChar, uint32_t(atomId), form->form, value);
     if (!molecule)
         return;
-    applyMolecule(molecule.get(), atomId, kDomainCharacter, kPropChar, kUndoNameCharFormat);
+    applyMolecule(pane, molecule.get(), atomId, kDomainCharacter, kPropChar, kUndoNameCharFormat);
     notifyStyleForDomain(kDomainCharacter);
 }
 
 // A font for the whole text becomes the document's Normal font, so that text
 // added later has it too; one undo step over the body.
-void LBDocument::applyNormalFont(const QFont &font)
+void LBDocument::applyNormalFont(Pane *pane, const QFont &font)
 {
     const DocRange body{m_lumaretDoc, KnotLimitCp(m_lumaretDoc, 0), m_lumaretDoc->userLength};
     documentWillChange();
-    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
-    SetUndoForRange(body, CurrentPane(m_lumaretDoc), kUndoFormat, kUndoNameCharFormat);
+    TurnOffSel(m_lumaretDoc, pane);
+    SetUndoForRange(body, pane, kUndoFormat, kUndoNameCharFormat);
     setNormalFont(font, true);
     CommitUndoForRange(&body);
-    InvalText(DocRange{m_lumaretDoc, 0, m_lumaretDoc->documentLength}, true);
-    InvalAfterEdit(m_lumaretDoc);
+    EditChange relaid = RelayChange(DocRange{m_lumaretDoc, 0, m_lumaretDoc->documentLength}, true);
+    relaid.layOut = true;
+    FollowEdit(relaid);
     documentDidChange();
 }
 
-void LBDocument::applyParagraphFormat(const QString &key, const QVariant &value)
+void LBDocument::applyParagraphFormat(Pane *pane, const QString &key, const QVariant &value)
 {
     if (m_blockChanges || isLocked())
         return;
@@ -171,15 +171,14 @@ void LBDocument::applyParagraphFormat(const QString &key, const QVariant &value)
     const MoleculePtr molecule = MoleculeForValue(kPropPara, uint32_t(atomId), form->form, value);
     if (!molecule)
         return;
-    applyMolecule(molecule.get(), atomId, kDomainParagraph, kPropPara, kUndoNameParaFormat);
+    applyMolecule(pane, molecule.get(), atomId, kDomainParagraph, kPropPara, kUndoNameParaFormat);
     notifyStyleForDomain(kDomainParagraph);
 }
 
-void LBDocument::changeAutoSizeWidth(int32_t *width)
+void LBDocument::changeAutoSizeWidth(Pane *pane, int32_t *width)
 {
     if (m_blockChanges || isLocked())
         return;
-    Pane *pane = CurrentPane(m_lumaretDoc);
     const SelectState &selection = pane->selectState;
     KnotInfo table{};
     KnotInfo row{};
@@ -196,8 +195,8 @@ void LBDocument::changeAutoSizeWidth(int32_t *width)
         first = GetSelectedColumns(&selected, &table, &row, &limit);
     }
     const DocRange tableRange{m_lumaretDoc, table.firstCp, table.limitCp};
-    SetUndoForRange(tableRange, CurrentPane(m_lumaretDoc), kUndoReplaceRange, kUndoNameTableFormat);
-    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
+    SetUndoForRange(tableRange, pane, kUndoReplaceRange, kUndoNameTableFormat);
+    TurnOffSel(m_lumaretDoc, pane);
     std::vector<int32_t> widths(properties.columnWidths, properties.columnWidths + properties.columnCount);
     *width = AutoSizeColumnWidths(&widths, first, limit, *width);
     std::copy(widths.begin(), widths.end(), properties.columnWidths);
@@ -211,7 +210,7 @@ void LBDocument::changeAutoSizeWidth(int32_t *width)
     } else {
         SetPropsOnKink(m_lumaretDoc, table.kinkIndex, index);
         CommitUndoForRange(&tableRange);
-        InvalText(tableRange, true);
+        FollowEdit(RelayChange(tableRange, true));
     }
     if (LumaretHost *host = CurrentLumaretHost())
         host->NoteSelectionChanged(m_lumaretDoc);

@@ -1,5 +1,7 @@
 #include "LBDocument.h"
 
+#include "LBPaneEditor.h"
+
 #include "BWArrayCP.h"
 #include "bwLog.h"
 #include "document/textFetch.h"
@@ -33,75 +35,6 @@ namespace {
 
 // The paragraph's check box (a flag atom).
 constexpr uint32_t kAtomCheckboxOn = 38;
-
-// The one place that knows how Qt's modifiers stand for the engine's bits.
-struct ModifierBit
-{
-    Qt::KeyboardModifier qt;
-    uint32_t engine;
-};
-constexpr ModifierBit kModifierTable[] = {
-    {Qt::ControlModifier, kModCommand},
-    {Qt::AltModifier, kModOption},
-    {Qt::MetaModifier, kModControl},
-    {Qt::ShiftModifier, kModShift},
-    {Qt::KeypadModifier, kModNumericPad},
-};
-
-// Movement keys; Home and End go to the line's ends (option), Ctrl with them
-// to the document's.
-struct MovementKeyEntry
-{
-    int qtKey;
-    int32_t key;
-    uint32_t addedBits;
-    uint32_t commandKey;  // the key when Ctrl is held; -1 the same key
-};
-constexpr MovementKeyEntry kMovementKeys[] = {
-    {Qt::Key_Down, kMoveDown, 0, uint32_t(-1)},
-    {Qt::Key_Left, kMoveLeft, 0, uint32_t(-1)},
-    {Qt::Key_Right, kMoveRight, 0, uint32_t(-1)},
-    {Qt::Key_Up, kMoveUp, 0, uint32_t(-1)},
-    {Qt::Key_PageDown, kMovePageDown, 0, uint32_t(-1)},
-    {Qt::Key_PageUp, kMovePageUp, 0, uint32_t(-1)},
-    {Qt::Key_Home, kMoveLeft, kModOption, kMoveDocumentStart},
-    {Qt::Key_End, kMoveRight, kModOption, kMoveDocumentEnd},
-};
-
-uint32_t KnotTypeAt(LumaretDoc *document, int32_t cp)
-{
-    KinkEntry kink;
-    if (cp < 0 || !KinkEntryAtCp(document, cp, &kink))
-        return kKnotAny;
-    return kink.knotType;
-}
-
-// The property index of the kink at cp; kNoIndex without one.
-uint32_t KinkPropertyIndex(LumaretDoc *document, int32_t cp)
-{
-    KinkEntry kink;
-    return KinkEntryAtCp(document, cp, &kink) ? kink.propertyIndex : kNoIndex;
-}
-
-// The property index of the run that holds cp.
-uint32_t RunPropertyIndex(const BWArrayCP *runs, int32_t cp)
-{
-    const uint64_t index = runs->indexOfCpSafe(cp);
-    return index < runs->count() ? runs->valueAt<uint32_t>(index) : kNoIndex;
-}
-
-// The indexes of the character, paragraph and chapter properties at cp; a
-// paragraph has those of the run that holds its paragraph mark.
-void FillTextPropertyIndexes(LumaretDoc *document, Pane *pane, int32_t cp, LBSelectionProperties *properties)
-{
-    properties->character = RunPropertyIndex(document->charRuns, cp);
-    DocRange paragraph{document, cp, cp};
-    FetchParaProps(document, pane, std::min(cp, document->userLength - 1), &paragraph, nullptr);
-    properties->paragraph = RunPropertyIndex(document->paraRuns, std::max(paragraph.limitCp - 1, paragraph.firstCp));
-    DocRange chapter{document, cp, cp};
-    FetchChapterProps(document, cp, &chapter, nullptr);
-    properties->chapter = KinkPropertyIndex(document, chapter.firstCp);
-}
 
 // The rectangle of the character at cp, and whether the point lies in it.
 bool PointInCharacter(LumaretDoc *document, Pane *pane, int32_t cp, const QPointF &point)
@@ -141,125 +74,15 @@ int32_t TrackingUnit(int32_t type, const PointLocator &locator)
 
 } // namespace
 
-uint32_t LBDocument::convertModifiers(Qt::KeyboardModifiers modifiers)
-{
-    uint32_t bits = 0;
-    for (const ModifierBit &entry : kModifierTable) {
-        if (modifiers & entry.qt)
-            bits |= entry.engine;
-    }
-    return bits;
-}
-
-bool LBDocument::movementForKey(int qtKey, Qt::KeyboardModifiers modifiers, int32_t *key, uint32_t *bits)
-{
-    for (const MovementKeyEntry &entry : kMovementKeys) {
-        if (entry.qtKey != qtKey)
-            continue;
-        *bits = convertModifiers(modifiers);
-        *key = entry.key;
-        if ((*bits & kModCommand) && entry.commandKey != uint32_t(-1)) {
-            *key = static_cast<int32_t>(entry.commandKey);
-            *bits &= ~kModCommand;
-        } else {
-            *bits |= entry.addedBits;
-        }
-        return true;
-    }
-    return false;
-}
-
-uint32_t LBDocument::selectionMask()
-{
-    return selectionMaskCore(nullptr);
-}
-
-uint32_t LBDocument::selectionMaskCore(LBSelectionProperties *properties)
-{
-    if (properties)
-        *properties = {kNoIndex, kNoIndex, kNoIndex, kNoIndex, kNoIndex};
-    if (isLocked())
-        return kMaskLocked;
-    if (m_loading)
-        return 0;
-    LumaretDoc *document = m_lumaretDoc;
-    Pane *pane = CurrentPane(document);
-    const SelectState &selection = pane->selectState;
-    uint32_t mask = kMaskEditable;
-    if (document->lineEditor)
-        mask |= kMaskLineEditor;
-    if (IsInsertionPoint(selection)) {
-        mask |= kMaskInsertionPoint;
-    } else if (IsSelectionPicture(document, pane, nullptr)) {
-        mask |= kMaskRange | kMaskPicture;
-    } else {
-        mask |= kMaskRange;
-        switch (KnotTypeAt(document, selection.firstCp)) {
-        case kKnotBookmark:
-        case kKnotCheckbox:
-        case kKnotDivider:
-        case kKnotTag:
-        case kKnotVariable:
-            mask |= kMaskAtKnot;
-            break;
-        default:
-            break;
-        }
-    }
-    DocRange table{document, selection.firstCp, selection.firstCp};
-    if (isTableSelected(nullptr, &table)) {
-        mask |= kMaskTable;
-        if (IsColumnSelection(selection))
-            mask |= kMaskColumnBlock;
-        if (properties)
-            properties->table = KinkPropertyIndex(document, table.firstCp);
-    }
-    DocRange range{document, selection.firstCp, selection.firstCp};
-    if (CpIsWithinKnot(document, selection.firstCp, kKnotList, &range, false)) {
-        mask |= kMaskInList;
-        if (properties)
-            properties->list = KinkPropertyIndex(document, range.firstCp);
-    }
-    range = DocRange{document, selection.firstCp, selection.firstCp};
-    if (!IsInsertionPoint(selection) && CpIsWithinKnot(document, selection.firstCp, kKnotLink, &range, false))
-        mask |= kMaskInLink;
-    if (properties)
-        FillTextPropertyIndexes(document, pane, selection.firstCp, properties);
-    return mask;
-}
-
-std::pair<int32_t, int32_t> LBDocument::selectionRange()
-{
-    const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
-    if (selection.frameIndex != kTextSelection)
-        return {kNoCp, 0};
-    return {selection.firstCp, selection.limitCp - selection.firstCp};
-}
-
-void LBDocument::setSelection(int32_t firstCp, int32_t length)
-{
-    ClearBrush();
-    SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), firstCp, firstCp + length, true, false);
-}
-
-void LBDocument::showSelection(bool optionHeld)
-{
-    ClearBrush();
-    ShowSelection(m_lumaretDoc, CurrentPane(m_lumaretDoc), optionHeld, true);
-}
-
-void LBDocument::startSelection(const QPointF &point, void *view, int32_t selectionType,
+void LBDocument::startSelection(const QPointF &point, Pane *pane, int32_t selectionType,
                                 Qt::KeyboardModifiers modifiers)
 {
     LumaretDoc *document = m_lumaretDoc;
     document->selectionBegun = 0;
-    const uint32_t index = PaneIndexForView(document, view);
-    if (index == kNoIndex)
-        return;
     m_loading = false;
     m_selectionBegun = true;
-    document->currentPaneIndex = index;
-    Pane *pane = CurrentPane(document);
+    // The pane clicked in holds the active selection from now on.
+    document->currentPaneIndex = uint32_t(pane - document->panes);
     SelectState &selection = pane->selectState;
 
     PointLocator locator;
@@ -280,7 +103,7 @@ void LBDocument::startSelection(const QPointF &point, void *view, int32_t select
     state->clickPoint[0] = point.x();
     state->clickPoint[1] = point.y();
     state->savedPaneContents = pane->displayOptions.paneContents;
-    state->modifiers = convertModifiers(modifiers);
+    state->modifiers = LBPaneEditor::convertModifiers(modifiers);
     state->savedSelectState = selection;
     int32_t cp = locator.cp;
     state->startCp = cp;
@@ -419,14 +242,14 @@ void LBDocument::startSelection(const QPointF &point, void *view, int32_t select
     document->selectionBegun = 1;
 }
 
-QString LBDocument::continueSelection(const QPointF &point)
+QString LBDocument::continueSelection(Pane *pane, const QPointF &point)
 {
     if (!m_selectionBegun)
         return {};
-    return ContinueTextSelectionTracking(m_lumaretDoc, CurrentPane(m_lumaretDoc), point.x(), point.y());
+    return ContinueTextSelectionTracking(m_lumaretDoc, pane, point.x(), point.y());
 }
 
-void LBDocument::endSelection()
+void LBDocument::endSelection(Pane *pane)
 {
     if (!m_selectionBegun)
         return;
@@ -436,7 +259,6 @@ void LBDocument::endSelection()
     MouseTrackState *state = TrackState(document);
     if (!state)
         return;
-    Pane *pane = CurrentPane(document);
     SelectState &selection = pane->selectState;
     OverridePaneContents(pane, state->savedPaneContents);
     const int32_t type = state->selectionType;
@@ -482,7 +304,7 @@ void LBDocument::endSelection()
             PointLocator again;
             LocateMousePoint(document, pane, point.x(), point.y(), &again);
             LumaretHost *host = CurrentLumaretHost();
-            const uint32_t knotType = KnotTypeAt(document, clicked);
+            const uint32_t knotType = KnotTypeAtCp(document, clicked);
             KnotInfo knot;
             DocRange linkRange{document, clicked, clicked};
             // Neither the document nor any element that holds it may be locked.
@@ -543,14 +365,4 @@ void LBDocument::endSelection()
     FreeTrackState(document);
     if (LumaretHost *host = CurrentLumaretHost())
         host->NoteSelectionChanged(document);
-}
-
-void LBDocument::performSelectionKey(int32_t key, uint32_t forcedModifiers, void *view,
-                                     Qt::KeyboardModifiers eventModifiers)
-{
-    Pane *pane = paneForView(view);
-    if (!pane)
-        return;
-    const uint32_t bits = forcedModifiers ? forcedModifiers : convertModifiers(eventModifiers);
-    SelectKeyDraft(m_lumaretDoc, pane, key, bits, false);
 }

@@ -68,20 +68,6 @@ void LBDocument::wipeDocMemory()
         services->setLastFind(LBFindKind::kNone, 1);
 }
 
-bool LBDocument::performFind(bool flag, bool forward)
-{
-    LBTextServices *services = CurrentLBTextServices();
-    BW_ASSERT(services, "No text services", return false);
-    return forward ? services->findNext(this, flag ? 1 : 0) : services->findPrevious(this, 0);
-}
-
-bool LBDocument::findBrokenLink(bool forward)
-{
-    LBTextServices *services = CurrentLBTextServices();
-    BW_ASSERT(services, "No text services", return false);
-    return services->findBrokenLink(this, forward);
-}
-
 void LBDocument::showBadWord(const QString &word)
 {
     if (LBTextServices *services = CurrentLBTextServices())

@@ -6,13 +6,11 @@
 #include "edit/undoRecord.h"
 #include "host/LumaretHost.h"
 #include "knots/knot.h"
-#include "panes/display.h"
 #include "panes/paneRecords.h"
 #include "panes/select.h"
 #include "properties/atoms.h"
 #include "properties/formatKeys.h"
 #include "properties/molecule.h"
-#include "layout/cellRects.h"
 #include "tables/table.h"
 #include "tables/tableColumns.h"
 #include "tables/tableEdit.h"
@@ -41,12 +39,22 @@ std::optional<T> Common(const std::vector<T> &values)
 
 } // namespace
 
+bool LBDocument::isTableSelected(const Pane *pane, DocRange *range)
+{
+    const SelectState &selection = pane->selectState;
+    if (selection.frameIndex != kTextSelection)
+        return false;
+    DocRange table{m_lumaretDoc, selection.firstCp, selection.firstCp};
+    const bool inTable = CpIsWithinKnot(m_lumaretDoc, selection.firstCp, kKnotTable, &table, false);
+    if (inTable && range)
+        *range = table;
+    return inTable;
+}
+
 std::optional<QVariantMap> LBDocument::tableProperties(Pane *pane)
 {
-    if (!pane)
-        pane = CurrentPane(m_lumaretDoc);
     DocRange range;
-    if (!pane || !isTableSelected(pane, &range))
+    if (!isTableSelected(pane, &range))
         return std::nullopt;
     const SelectState &selection = pane->selectState;
     KnotInfo table;
@@ -73,7 +81,7 @@ std::optional<QVariantMap> LBDocument::tableProperties(Pane *pane)
     int32_t first = 0;
     int32_t limit = columns;
     if (!wholeTable)
-        SelectionColumns(m_lumaretDoc, CurrentPane(m_lumaretDoc), table, &first, &limit);
+        SelectionColumns(m_lumaretDoc, pane, table, &first, &limit);
     first = std::clamp(first, 0, columns - 1);
     limit = std::clamp(limit, first + 1, columns);
     if (const std::optional<int32_t> selected = Common(std::vector<int32_t>(widths.begin() + first, widths.begin() + limit)))
@@ -95,12 +103,12 @@ std::optional<QVariantMap> LBDocument::tableProperties(Pane *pane)
     return map;
 }
 
-std::optional<QVariantMap> LBDocument::borderProperties(int32_t domain)
+std::optional<QVariantMap> LBDocument::borderProperties(const Pane *pane, int32_t domain)
 {
-    if (domain != kDomainTable || !isTableSelected(nullptr, nullptr))
+    if (domain != kDomainTable || !isTableSelected(pane, nullptr))
         return std::nullopt;
     TableProperties p{};
-    FetchTable(m_lumaretDoc, CurrentPane(m_lumaretDoc)->selectState.firstCp, nullptr, nullptr, &p);
+    FetchTable(m_lumaretDoc, pane->selectState.firstCp, nullptr, nullptr, &p);
     const BorderInfo &b = p.border;
     return QVariantMap{{"type", int(b.borderKind)},       {"line", int(b.lineStyle)},
                        {"b_width", b.lineWidth},          {"thick", b.thickness},
@@ -108,7 +116,7 @@ std::optional<QVariantMap> LBDocument::borderProperties(int32_t domain)
                        {"inner", ColourValue(b.innerKolor)}, {"b_back_color", ColourValue(b.backgroundKolor)}};
 }
 
-void LBDocument::changeTableRows(const KnotInfo &table, int32_t rows)
+void LBDocument::changeTableRows(Pane *pane, const KnotInfo &table, int32_t rows)
 {
     const std::vector<KnotInfo> existing = TableRows(m_lumaretDoc, table);
     const int32_t count = int32_t(existing.size());
@@ -116,22 +124,21 @@ void LBDocument::changeTableRows(const KnotInfo &table, int32_t rows)
         return;
     documentWillChange();
     if (rows > count) {
-        InsertRowsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), table, existing.back(), rows - count, true);
+        InsertRowsCore(m_lumaretDoc, pane, table, existing.back(), rows - count, true);
     } else {
-        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), existing[size_t(rows)].firstCp + 1, existing.back().limitCp, false, false);
-        DeleteRows(m_lumaretDoc, CurrentPane(m_lumaretDoc));
+        SelectCpsCore(m_lumaretDoc, pane, existing[size_t(rows)].firstCp + 1, existing.back().limitCp, false, false);
+        DeleteRows(m_lumaretDoc, pane);
     }
     documentDidChange();
 }
 
-void LBDocument::applyTableFormat(const QString &key, const QVariant &value)
+void LBDocument::applyTableFormat(Pane *pane, const QString &key, const QVariant &value)
 {
     if (m_blockChanges || isLocked())
         return;
     const int atomId = AtomIdForFormatKey(key);
     static const std::set<int> kTableAtoms{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 33, 50, 51, 52, 54, 55, 56};
     BW_ASSERT(kTableAtoms.count(atomId) != 0, "Unknown key", return);
-    Pane *pane = CurrentPane(m_lumaretDoc);
     const SelectState &selection = pane->selectState;
     KnotInfo table;
     TableProperties properties{};
@@ -161,9 +168,9 @@ void LBDocument::applyTableFormat(const QString &key, const QVariant &value)
             return;
         documentWillChange();
         if (wanted > columns)
-            InsertTableColumnsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), table, columns - 1, wanted - columns, true, true);
+            InsertTableColumnsCore(m_lumaretDoc, pane, table, columns - 1, wanted - columns, true, true);
         else
-            DeleteColumnsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), table, wanted, columns - wanted, true);
+            DeleteColumnsCore(m_lumaretDoc, pane, table, wanted, columns - wanted, true);
         documentDidChange();
         return;
     }
@@ -175,7 +182,7 @@ void LBDocument::applyTableFormat(const QString &key, const QVariant &value)
         int32_t first = 0;
         int32_t limit = columns;
         if (atomId == 16)
-            SelectionColumns(m_lumaretDoc, CurrentPane(m_lumaretDoc), table, &first, &limit);
+            SelectionColumns(m_lumaretDoc, pane, table, &first, &limit);
         molecule.reset(EmptyMolecule());
         for (int32_t column = first; molecule && column < std::max(limit, first + 1); ++column) {
             if (!AddAtomToMolecule(molecule.get(), kPropTable, ColumnAtom(column), &width))
@@ -192,7 +199,7 @@ void LBDocument::applyTableFormat(const QString &key, const QVariant &value)
         break;
     }
     case 54:
-        changeTableRows(table, value.toInt());
+        changeTableRows(pane, table, value.toInt());
         return;
     case 55: {
         documentWillChange();
@@ -214,7 +221,7 @@ void LBDocument::applyTableFormat(const QString &key, const QVariant &value)
     }
     if (!molecule)
         return;
-    const bool newStep = setUndoIDForProperty(atomId, kDomainTable);
+    const bool newStep = setUndoIDForProperty(pane, atomId, kDomainTable);
     const AtomDescriptor *atom = AtomDescriptorFor(kPropTable, uint32_t(atomId));
     const int32_t named = atom && atom->undoDescriptor ? int32_t(atom->undoDescriptor) : kUndoNameTableFormat;
     documentWillChange();
@@ -223,7 +230,7 @@ void LBDocument::applyTableFormat(const QString &key, const QVariant &value)
     // A change that joins the step before records nothing, so it reports itself.
     if (!newStep) {
         if (LumaretHost *host = CurrentLumaretHost())
-            host->DocumentWasChanged(m_lumaretDoc->bridgeContext, named);
+            host->DocumentWasChanged(m_lumaretDoc->bridgeContext, pane, named);
     }
     documentDidChange();
     notifyStyleForDomain(kDomainTable);

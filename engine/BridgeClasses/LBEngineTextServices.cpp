@@ -1,6 +1,7 @@
 #include "LBEngineTextServices.h"
 
 #include "LBDocument.h"
+#include "LBPaneEditor.h"
 #include "SystemBeep.h"
 #include "find/find.h"
 #include "layout/draftLayout.h"
@@ -34,28 +35,24 @@ uint32_t LBEngineTextServices::findOptions()
 
 // The extra options join the find's own for a text find, whose start is
 // theirs: kFindFromStart among them searches from the top.
-bool LBEngineTextServices::findNext(LBDocument *document, uint32_t extraOptions)
+bool LBEngineTextServices::findNext(LBDocument *document, Pane *pane, uint32_t extraOptions)
 {
     const int32_t type = CurrentFindType();
     if (type == kFindText) {
         const uint32_t options = (CurrentFindOptions() & ~kFindFromStart) | extraOptions;
-        return FindText(document->lumaretDoc(), CurrentPane(document->lumaretDoc()), CurrentFindString(), options,
-                        true, nullptr, false);
+        return FindText(document->lumaretDoc(), pane, CurrentFindString(), options, true, nullptr, false);
     }
-    return !m_findTextOnly
-           && FindNext(document->lumaretDoc(), CurrentPane(document->lumaretDoc()), extraOptions & kFindFromStart,
-                       nullptr);
+    return !m_findTextOnly && FindNext(document->lumaretDoc(), pane, extraOptions & kFindFromStart, nullptr);
 }
 
-bool LBEngineTextServices::findPrevious(LBDocument *document, uint32_t)
+bool LBEngineTextServices::findPrevious(LBDocument *document, Pane *pane, uint32_t)
 {
-    return (!m_findTextOnly || CurrentFindType() == kFindText)
-           && FindPrevious(document->lumaretDoc(), CurrentPane(document->lumaretDoc()));
+    return (!m_findTextOnly || CurrentFindType() == kFindText) && FindPrevious(document->lumaretDoc(), pane);
 }
 
-void LBEngineTextServices::showSelection(LBDocument *document)
+void LBEngineTextServices::showSelection(LBDocument *document, Pane *pane)
 {
-    document->showSelection(false);
+    LBPaneEditor(*document, pane).showSelection(false);
 }
 
 void LBEngineTextServices::beep()
@@ -73,9 +70,9 @@ void LBEngineTextServices::redrawAfterEdit(LBDocument *document)
     InvalAfterEdit(document->lumaretDoc());
 }
 
-bool LBEngineTextServices::findBrokenLink(LBDocument *document, bool forward)
+bool LBEngineTextServices::findBrokenLink(LBDocument *document, Pane *pane, bool forward)
 {
-    if (FindBrokenLink(document->lumaretDoc(), CurrentPane(document->lumaretDoc()), forward, false))
+    if (FindBrokenLink(document->lumaretDoc(), pane, forward, false))
         return true;
     beep();
     return false;

@@ -12,14 +12,14 @@ public:
     QString findString() override;
     QString replacementString() override;
     uint32_t findOptions() override;
-    bool findNext(LBDocument *document, uint32_t extraOptions) override;
-    bool findPrevious(LBDocument *document, uint32_t extraOptions) override;
+    bool findNext(LBDocument *document, Pane *pane, uint32_t extraOptions) override;
+    bool findPrevious(LBDocument *document, Pane *pane, uint32_t extraOptions) override;
     void setFindTextOnly(bool textOnly) override { m_findTextOnly = textOnly; }
-    void showSelection(LBDocument *document) override;
+    void showSelection(LBDocument *document, Pane *pane) override;
     void beep() override;
     void closeAllPanes(LBDocument *document) override;
     void redrawAfterEdit(LBDocument *document) override;
-    bool findBrokenLink(LBDocument *document, bool forward) override;
+    bool findBrokenLink(LBDocument *document, Pane *pane, bool forward) override;
     void setLastFind(LBFindKind kind, uint32_t knotIndex) override;
 
 private:

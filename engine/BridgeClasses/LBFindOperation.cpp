@@ -2,7 +2,6 @@
 
 #include "LBDocument.h"
 #include "find/find.h"
-#include "panes/display.h"
 
 LBFindOperation::LBFindOperation(const LumaretDoc *document)
     : LBBackgroundOperation(LBOperationKind::Find, document, QStringLiteral("lumaret.find")),
@@ -16,14 +15,14 @@ bool LBFindOperation::findNext(LumaretDoc *copy, bool fromStart)
 {
     switch (m_findType) {
     case kFindText:
-        return FindText(copy, CurrentPane(copy), m_pattern, m_options | (fromStart ? kFindFromStart : 0), true,
+        return FindText(copy, ViewlessPane(copy), m_pattern, m_options | (fromStart ? kFindFromStart : 0), true,
                         cancelFlag(), true);
     case kFindCheckbox:
     case kFindLink:
     case kFindDivider:
     case kFindPicture:
     case kFindVariable:
-        return FindKnot(copy, CurrentPane(copy), m_findType, true, fromStart, cancelFlag(), true);
+        return FindKnot(copy, ViewlessPane(copy), m_findType, true, fromStart, cancelFlag(), true);
     default:
         return false;
     }
@@ -35,7 +34,7 @@ bool LBFindOperation::scan(const LumaretDoc *copy)
     LumaretDoc *document = const_cast<LumaretDoc *>(copy);
     int32_t lastLimit = 0;
     for (bool fromStart = true; findNext(document, fromStart); fromStart = false) {
-        const SelectState &found = CurrentPane(document)->selectState;
+        const SelectState &found = ViewlessPane(document)->selectState;
         if (found.firstCp < lastLimit || found.limitCp <= found.firstCp)
             break;
         m_matches.emplace_back(found.firstCp, found.limitCp);

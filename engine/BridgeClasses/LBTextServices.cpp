@@ -32,7 +32,7 @@ Qt::KeyboardModifiers LBTextServices::keyModifiers()
     return QGuiApplication::keyboardModifiers();
 }
 
-void LBTextServices::setSelectionType(LBDocument *, int32_t) {}
+void LBTextServices::setSelectionType(LBDocument *, Pane *, int32_t) {}
 
 void LBTextServices::cancelKnotFind() {}
 

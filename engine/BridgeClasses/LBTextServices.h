@@ -38,13 +38,13 @@ public:
     virtual QString findString() = 0;
     virtual QString replacementString() = 0;
     virtual uint32_t findOptions() = 0;
-    // Selects the next (previous) match in the document with the find options
-    // and the extra ones; answers whether one was found.
-    virtual bool findNext(LBDocument *document, uint32_t extraOptions) = 0;
-    virtual bool findPrevious(LBDocument *document, uint32_t extraOptions) = 0;
+    // Selects the next (previous) match in the pane of the document with the
+    // find options and the extra ones; answers whether one was found.
+    virtual bool findNext(LBDocument *document, Pane *pane, uint32_t extraOptions) = 0;
+    virtual bool findPrevious(LBDocument *document, Pane *pane, uint32_t extraOptions) = 0;
     // While replacing, finds look at the text only.
     virtual void setFindTextOnly(bool textOnly) = 0;
-    virtual void showSelection(LBDocument *document) = 0;
+    virtual void showSelection(LBDocument *document, Pane *pane) = 0;
     virtual void beep() = 0;
 
     // Display of the document's panes.
@@ -53,7 +53,7 @@ public:
 
     // The find code's broken-link search and what it remembers of a find of
     // a document's structure: its kind and the knot index.
-    virtual bool findBrokenLink(LBDocument *, bool /*forward*/) { return false; }
+    virtual bool findBrokenLink(LBDocument *, Pane *, bool /*forward*/) { return false; }
     virtual uint32_t knotIndex() { return 1; }
     virtual void setLastFind(LBFindKind /*kind*/, uint32_t /*knotIndex*/) {}
     // The background groups: link detection and spelling start from the
@@ -68,8 +68,8 @@ public:
     // for a view that has not taken them over: the keyboard modifiers come from
     // the application; opening the inspector logs that it is missing.
     virtual Qt::KeyboardModifiers keyModifiers();
-    // The kind with which the next mouse selection of the document's view starts (0 ordinary).
-    virtual void setSelectionType(LBDocument *document, int32_t type);
+    // The kind with which the next mouse selection of the pane's view starts (0 ordinary).
+    virtual void setSelectionType(LBDocument *document, Pane *pane, int32_t type);
     // Cancels a cached search for document structure (bookmarks...), so that
     // the next find starts afresh after the structure changed.
     virtual void cancelKnotFind();

@@ -111,7 +111,7 @@ bool ImportAttributedText(DocRange *range, const QTextDocument &text)
     }
     plain.replace(QChar(QChar::LineSeparator), QChar(kLineSeparator));
     const int32_t first = range->firstCp;
-    if (!ReplaceRangeWithString(range, CurrentPane(range->lumaretDoc), WithoutKinkCharacters(plain)))
+    if (!ReplaceRangeWithString(range, ViewlessPane(range->lumaretDoc), WithoutKinkCharacters(plain)))
         return false;
     for (const ImportedRun &run : runs) {
         DocRange target{range->lumaretDoc, first + run.offset, first + run.offset + run.length};
@@ -126,7 +126,7 @@ bool ImportAttributedText(DocRange *range, const QTextDocument &text)
         properties.italic = run.italic;
         properties.underline = run.underline ? 1 : 0;
         properties.strikeThrough = run.strikeOut;
-        if (!ApplyPropsToRange(&target, CurrentPane(range->lumaretDoc), record))
+        if (!ApplyPropsToRange(&target, ViewlessPane(range->lumaretDoc), record))
             return false;
     }
     return true;

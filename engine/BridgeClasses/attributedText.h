@@ -15,7 +15,8 @@ class QTextDocument;
 // an empty range.
 std::unique_ptr<QTextDocument> ExportAttributedText(LumaretDoc *document, int32_t first, int32_t limit);
 
-// Replaces the range by the rich text's paragraphs, each fragment with its
-// bold, italic, underline and strike-through over the formatting at the
-// range's start; the range ends after the new text. Answers success.
+// Replaces the range of a document no view shows (a clip document) by the
+// rich text's paragraphs, each fragment with its bold, italic, underline and
+// strike-through over the formatting at the range's start; the range ends
+// after the new text. Answers success.
 bool ImportAttributedText(DocRange *range, const QTextDocument &text);

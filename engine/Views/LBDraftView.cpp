@@ -4,6 +4,7 @@
 #include "LBDocument.h"
 #include "LBDraftScrollView.h"
 #include "LBDraftViewAccessible.h"
+#include "LBPaneEditor.h"
 #include "LBViewService.h"
 #include "NotificationCenter.h"
 #include "bwAppearance.h"
@@ -92,6 +93,7 @@ void LBDraftView::setDocument(LBDocument *document)
         center.removeObserver(this, kDocClosingNotification, m_document);
     m_document = document;
     m_lumaretDoc = document ? document->lumaretDoc() : nullptr;
+    m_editor.reset();
     if (document) {
         center.addObserver(this, kDocClosingNotification, document,
                            [this](const platform::Notification &) { shutDown(); });
@@ -139,9 +141,30 @@ void LBDraftView::syncPointScale()
         CalculateLines(m_lumaretDoc, shown, nullptr);
 }
 
+bool LBDraftView::adoptPane()
+{
+    if (!m_lumaretDoc || !SetupPane(m_lumaretDoc, this))
+        return false;
+    m_editor = std::make_unique<LBPaneEditor>(*m_document, pane());
+    return true;
+}
+
 Pane *LBDraftView::pane() const
 {
-    return m_document ? m_document->paneForView(const_cast<LBDraftView *>(this)) : nullptr;
+    const uint32_t index = m_lumaretDoc ? PaneIndexForView(m_lumaretDoc, this) : kNoIndex;
+    return index == kNoIndex ? nullptr : &m_lumaretDoc->panes[index];
+}
+
+LBPaneEditor *LBDraftView::editor()
+{
+    Pane *shown = pane();
+    if (!shown) {
+        m_editor.reset();
+        return nullptr;
+    }
+    if (!m_editor || m_editor->pane() != shown)
+        m_editor = std::make_unique<LBPaneEditor>(*m_document, shown);
+    return m_editor.get();
 }
 
 bool LBDraftView::isLocked() const
@@ -193,7 +216,7 @@ void LBDraftView::paintEvent(QPaintEvent *event)
     painter.scale(scale, scale);
     const QRectF points(rect.topLeft() / scale, rect.size() / scale);
     drawSetup(painter, points);
-    m_document->drawView(this, points, &painter);
+    m_document->drawView(pane(), points, &painter);
     painter.restore();
     if (std::isfinite(m_rulePosition.x())) {
         DrawRulerScaleLine(&painter, 0.0, height(), static_cast<float>(m_rulePosition.x() / m_zoomValue),
@@ -209,7 +232,7 @@ void LBDraftView::resizeEvent(QResizeEvent *event)
     syncPointScale();
     setScrollLimits();
     if (m_document && shouldTrashOnResize())
-        m_document->trashDisplay(this);
+        m_document->trashDisplay(pane());
 }
 
 void LBDraftView::setRulePosition(const QPointF &position)
@@ -269,16 +292,16 @@ void LBDraftView::deactivate()
 void LBDraftView::focusInEvent(QFocusEvent *event)
 {
     BWView::focusInEvent(event);
-    if (m_document && pane())
-        m_document->focusView(this);
+    if (Pane *shown = m_document ? pane() : nullptr)
+        m_document->focusPane(shown);
     update();
 }
 
 void LBDraftView::focusOutEvent(QFocusEvent *event)
 {
     BWView::focusOutEvent(event);
-    if (m_document && pane())
-        m_document->unfocusView(this);
+    if (Pane *shown = m_document ? pane() : nullptr)
+        m_document->unfocusPane(shown);
     update();
 }
 
@@ -287,6 +310,7 @@ void LBDraftView::shutDown()
     platform::NotificationCenter::defaultCenter().removeObserver(this, kDocClosingNotification);
     m_document = nullptr;
     m_lumaretDoc = nullptr;
+    m_editor.reset();
     m_viewService = nullptr;
     m_tableHoverTimer.stop();
     m_dragStartTimer.stop();
@@ -297,26 +321,28 @@ void LBDraftView::shutDown()
 
 void LBDraftView::forceCursorChange()
 {
-    if (!m_document || !isFirstResponder())
+    Pane *shown = m_document ? pane() : nullptr;
+    if (!shown || !isFirstResponder())
         return;
     PointLocator locator;
-    const LBCursor cursor = m_document->cursorForPoint(toPoints(mapFromGlobal(QCursor::pos())), this, &locator);
+    const LBCursor cursor = m_document->cursorForPoint(toPoints(mapFromGlobal(QCursor::pos())), shown, &locator);
     if (cursor != LBCursor::NoCursor)
         setCursor(CursorImage(cursor));
 }
 
 void LBDraftView::horizontalScrolling()
 {
-    if (!m_document || !pane())
+    Pane *shown = m_document ? pane() : nullptr;
+    if (!shown)
         return;
-    m_document->hideInsertionPoint();
-    m_document->trashDisplay(this);
+    m_document->hideInsertionPoint(shown);
+    m_document->trashDisplay(shown);
 }
 
 void LBDraftView::scrollDraft(int32_t position, int32_t unit, bool vertical)
 {
-    if (m_document)
-        m_document->scrollDraft(this, position, unit, vertical);
+    if (Pane *shown = m_document ? pane() : nullptr)
+        m_document->scrollDraft(shown, position, unit, vertical);
 }
 
 QRectF LBDraftView::textRect(int32_t first, int32_t limit, bool wholeRange) const

@@ -13,9 +13,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 
 class LBDocument;
+class LBPaneEditor;
 class LBViewService;
 struct LumaretDoc;
 struct Pane;
@@ -47,10 +49,11 @@ enum class LBDraftCommand {
 
 // The engine's text view: shows one pane of one document, is the input
 // method's client (the composition lives in the document as its selected
-// text), turns keys and the mouse into engine operations and flashes the
-// selection. It knows nothing of notebooks: it asks its view service. The host
-// makes it, sets its document and view service, and sets up the document's
-// pane for it (the pane's hostView is the view). Main thread only.
+// text), turns keys, input, the mouse and commands into operations of its
+// pane's editor and flashes the selection. It knows nothing of notebooks: it
+// asks its view service. The host makes it, sets its document and view
+// service, and has it adopt a pane of the document (the pane's hostView is
+// the view). Main thread only.
 class LBDraftView : public BWView, public LBScrollClient, public LBFlashClient
 {
     Q_OBJECT
@@ -65,7 +68,17 @@ public:
     LumaretDoc *lumaretDoc() const { return m_lumaretDoc; }
     void setViewService(LBViewService *service) { m_viewService = service; }
     LBViewService *viewService() const { return m_viewService; }
+    // Gives the view a pane of its document (SetupPane: the document's pane
+    // without a view, else a new one) and makes the editor of that pane.
+    // False when the document has no room for another pane.
+    bool adoptPane();
+    // The pane that shows the view; null while none does.
     Pane *pane() const;
+    // The editor of the view's pane, through which keys, input, the mouse and
+    // commands act on it; null while no pane shows the view. A pane freed
+    // before the view's moves the view's pane down a place: the view then
+    // makes the editor of its pane there.
+    LBPaneEditor *editor();
     bool initialClick() const { return m_initialClick; }
     void setInitialClick(bool initialClick) { m_initialClick = initialClick; }
     int32_t selectionType() const { return m_selectionType; }
@@ -206,6 +219,7 @@ private:
 
     LBDocument *m_document = nullptr;
     LumaretDoc *m_lumaretDoc = nullptr;
+    std::unique_ptr<LBPaneEditor> m_editor;
     LBViewService *m_viewService = nullptr;
     std::optional<QString> m_markedText;
     int32_t m_markedTextCp = -1;

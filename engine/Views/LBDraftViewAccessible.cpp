@@ -2,6 +2,7 @@
 
 #include "LBDocument.h"
 #include "LBDraftView.h"
+#include "LBPaneEditor.h"
 #include "document/document.h"
 #include "document/textFetch.h"
 #include "layout/locator.h"
@@ -51,8 +52,8 @@ QAccessible::State LBDraftViewAccessible::state() const
 
 int32_t LBDraftViewAccessible::base() const
 {
-    LumaretDoc *document = draftView()->lumaretDoc();
-    return document ? FirstVisibleCp(document, CurrentPane(document)) : 0;
+    const Pane *pane = draftView()->pane();
+    return pane ? FirstVisibleCp(draftView()->lumaretDoc(), pane) : 0;
 }
 
 bool LBDraftViewAccessible::selectionOffsets(int *first, int *limit) const
@@ -98,13 +99,13 @@ void LBDraftViewAccessible::removeSelection(int selectionIndex)
 
 void LBDraftViewAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
 {
-    LBDocument *document = draftView()->document();
-    if (selectionIndex != 0 || !document || !draftView()->pane())
+    LBPaneEditor *editor = draftView()->editor();
+    if (selectionIndex != 0 || !editor)
         return;
     const int count = characterCount();
     const int first = std::clamp(std::min(startOffset, endOffset), 0, count);
     const int limit = std::clamp(std::max(startOffset, endOffset), 0, count);
-    document->setSelection(base() + first, limit - first);
+    editor->setSelection(base() + first, limit - first);
 }
 
 int LBDraftViewAccessible::cursorPosition() const

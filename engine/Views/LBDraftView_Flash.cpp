@@ -46,13 +46,13 @@ void LBDraftView::drawFlash(QPainter &painter)
     DrawFlashBubble(painter, static_cast<float>(kFlashPaddingX), static_cast<float>(kFlashPaddingTextY),
                     static_cast<float>(m_zoomValue), static_cast<float>(m_flashProgress), m_flashRect);
     // The selected text shows over the bubble; a caret has none to show.
-    const Pane *shown = pane();
+    Pane *shown = pane();
     if (!shown || IsInsertionPoint(shown->selectState))
         return;
     painter.save();
     painter.setClipRect(m_flashRect);
     const double scale = pointScale();
     painter.scale(scale, scale);
-    m_document->drawView(this, QRectF(m_flashRect.topLeft() / scale, m_flashRect.size() / scale), &painter);
+    m_document->drawView(shown, QRectF(m_flashRect.topLeft() / scale, m_flashRect.size() / scale), &painter);
     painter.restore();
 }

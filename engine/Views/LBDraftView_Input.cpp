@@ -2,6 +2,7 @@
 
 #include "BWPopoverBaseVC.h"
 #include "LBDocument.h"
+#include "LBPaneEditor.h"
 #include "document/textFetch.h"
 #include "layout/locator.h"
 #include "panes/display.h"
@@ -43,9 +44,9 @@ void LBDraftView::replaceMarkedRange(int32_t first, int32_t limit, const QString
     m_document->setSuppressUndo(suppressed || !typed);
     SelectCpsCore(m_lumaretDoc, pane(), first, limit, false, false);
     if (!text.isEmpty())
-        m_document->insert(text, typed, false);
+        editor()->insert(text, typed, false);
     else if (limit > first)
-        m_document->deleteForward(false, false, false);
+        editor()->deleteForward(false, false, false);
     m_document->setSuppressUndo(suppressed);
 }
 
@@ -67,13 +68,14 @@ void LBDraftView::setMarkedText(const QString &text)
     int32_t limit = m_markedTextCp + static_cast<int32_t>(m_markedText.value_or(QString()).size());
     if (!m_markedText) {
         if (selectedRange().second > 0)
-            m_document->deleteForward(false, false, false);
+            editor()->deleteForward(false, false, false);
         first = limit = pane()->selectState.firstCp;
         m_markedTextCp = first;
     }
     replaceMarkedRange(first, limit, text, false);
     m_markedText = text;
-    SelectCpsCore(m_lumaretDoc, pane(), m_markedTextCp, m_markedTextCp + static_cast<int32_t>(text.size()), true, false);
+    SelectCpsCore(m_lumaretDoc, pane(), m_markedTextCp, m_markedTextCp + static_cast<int32_t>(text.size()), true,
+                  false);
 }
 
 void LBDraftView::unmarkText()
@@ -91,7 +93,7 @@ void LBDraftView::insertText(const QString &text)
     }
     removeMarkedText();
     if (!text.isEmpty())
-        m_document->insert(text, true, false);
+        editor()->insert(text, true, false);
 }
 
 void LBDraftView::discardMarkedText()

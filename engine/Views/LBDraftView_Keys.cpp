@@ -2,6 +2,7 @@
 
 #include "BWPopoverBaseVC.h"
 #include "LBDocument.h"
+#include "LBPaneEditor.h"
 #include "LBViewService.h"
 #include "bwUISupport.h"
 #include "host/engineState.h"
@@ -187,15 +188,16 @@ void LBDraftView::handleKeyPress(QKeyEvent *event)
         return;
     }
     if (event->key() == Qt::Key_Clear) {
-        m_document->deleteForward(false, false, true);
+        editor()->deleteForward(false, false, true);
         return;
     }
     if (const int fkey = FunctionKeyForEvent(event)) {
-        m_document->handleFkey(static_cast<uint64_t>(fkey), LBDocument::convertModifiers(event->modifiers()));
+        m_document->handleFkey(*editor(), static_cast<uint64_t>(fkey),
+                               LBPaneEditor::convertModifiers(event->modifiers()));
         return;
     }
     if (event->key() == Qt::Key_Backtab && (event->modifiers() & kAllMods) == (Qt::ShiftModifier | Qt::AltModifier)) {
-        m_document->insertOrObeyForcedTab(true);
+        editor()->insertOrObeyForcedTab(true);
         return;
     }
     if (!performBinding(event, m_viewService && m_viewService->useStandardKeys()))
@@ -225,14 +227,14 @@ bool LBDraftView::performBinding(QKeyEvent *event, bool standardKeys)
             return true;
         case KeyAction::EnterKey:
             if (g_lumaretConfig.enterKeyJumps)
-                m_document->showSelection(false);
+                editor()->showSelection(false);
             else if (standardKeys)
                 interpretKeyEvent(event);
             else
                 doCommand(modifiers & Qt::AltModifier ? LBDraftCommand::insertLineBreak : LBDraftCommand::insertNewline);
             return true;
         case KeyAction::DeleteForwardAtWord:
-            m_document->deleteForward(true, (modifiers & Qt::ControlModifier) != 0, false);
+            editor()->deleteForward(true, (modifiers & Qt::ControlModifier) != 0, false);
             return true;
         }
     }
@@ -285,21 +287,21 @@ void LBDraftView::movementKey(QKeyEvent *event)
 {
     int32_t key = 0;
     uint32_t bits = 0;
-    if (LBDocument::movementForKey(event->key(), event->modifiers(), &key, &bits))
-        m_document->performSelectionKey(key, bits, this, event->modifiers());
+    if (LBPaneEditor::movementForKey(event->key(), event->modifiers(), &key, &bits))
+        editor()->performSelectionKey(key, bits, event->modifiers());
 }
 
 void LBDraftView::pageKey(QKeyEvent *event, bool down)
 {
     if (m_zoomType == 2)
-        m_document->scrollByPage(down, this);
+        m_document->scrollByPage(down, pane());
     else
         movementKey(event);
 }
 
 void LBDraftView::performSelectionKey(int32_t key, uint32_t forcedModifiers)
 {
-    m_document->performSelectionKey(key, forcedModifiers, this, QGuiApplication::keyboardModifiers());
+    editor()->performSelectionKey(key, forcedModifiers, QGuiApplication::keyboardModifiers());
 }
 
 void LBDraftView::doCommand(LBDraftCommand command)
@@ -351,74 +353,74 @@ void LBDraftView::doCommand(LBDraftCommand command)
     case C::pageDown:
     case C::scrollPageDown:
         if (m_zoomType == 2)
-            m_document->scrollByPage(true, this);
+            m_document->scrollByPage(true, pane());
         else
             performSelectionKey(kMovePageDown, 0);
         break;
     case C::pageUp:
     case C::scrollPageUp:
         if (m_zoomType == 2)
-            m_document->scrollByPage(false, this);
+            m_document->scrollByPage(false, pane());
         else
             performSelectionKey(kMovePageUp, 0);
         break;
     case C::centerSelectionInVisibleArea:
-        m_document->showSelection(false);
+        editor()->showSelection(false);
         break;
     case C::deleteBackward:
-        m_document->deleteForward(false, false, false);
+        editor()->deleteForward(false, false, false);
         break;
     case C::deleteForward:
-        m_document->deleteForward(true, false, false);
+        editor()->deleteForward(true, false, false);
         break;
     case C::deleteWordBackward:
-        m_document->deleteForward(false, true, false);
+        editor()->deleteForward(false, true, false);
         break;
     case C::deleteWordForward:
-        m_document->deleteForward(true, true, false);
+        editor()->deleteForward(true, true, false);
         break;
     case C::deleteToBeginningOfLine:
-        m_document->deleteForward(false, false);
+        editor()->deleteForward(false, false);
         break;
     case C::deleteToEndOfLine:
-        m_document->deleteForward(true, false);
+        editor()->deleteForward(true, false);
         break;
     case C::deleteToBeginningOfParagraph:
-        m_document->deleteForward(false, true);
+        editor()->deleteForward(false, true);
         break;
     case C::deleteToEndOfParagraph:
-        m_document->deleteForward(true, true);
+        editor()->deleteForward(true, true);
         break;
     case C::insertNewline:
-        m_document->insert(QStringLiteral("\n"), true, false);
+        editor()->insert(QStringLiteral("\n"), true, false);
         break;
     case C::insertLineBreak:
-        m_document->insert(QString(QChar(0x2028)), true, false);
+        editor()->insert(QString(QChar(0x2028)), true, false);
         break;
     case C::insertTab:
-        m_document->insertOrObeyTab(false);
+        editor()->insertOrObeyTab(false);
         break;
     case C::insertBacktab:
-        m_document->insertOrObeyTab(true);
+        editor()->insertOrObeyTab(true);
         break;
     case C::insertTabIgnoringFieldEditor:
-        m_document->insertOrObeyForcedTab(false);
+        editor()->insertOrObeyForcedTab(false);
         break;
     case C::changeCaseOfLetter:
-        m_document->changeCase();
+        editor()->changeCase();
         break;
     case C::selectAll:
         if (m_viewService)
             m_viewService->selectAll();
         break;
     case C::copy:
-        m_document->copySelection();
+        editor()->copySelection();
         break;
     case C::cut:
-        m_document->cut();
+        editor()->cut();
         break;
     case C::paste:
-        m_document->paste(nullptr, false);
+        editor()->paste(nullptr, false);
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 #include "LBDraftView.h"
 
 #include "LBDocument.h"
+#include "LBPaneEditor.h"
 #include "LBDraftScrollView.h"
 #include "LBViewService.h"
 #include "bwLog.h"
@@ -101,7 +102,7 @@ void LBDraftView::mouseDown(QMouseEvent *event, int clickCount)
     }
     setBlockBlink(true);
 
-    const uint32_t bits = LBDocument::convertModifiers(modifiers);
+    const uint32_t bits = LBPaneEditor::convertModifiers(modifiers);
     int32_t type;
     if (g_brush.isSet)
         type = kSelectBrush;
@@ -153,10 +154,12 @@ void LBDraftView::mouseDown(QMouseEvent *event, int clickCount)
 
 void LBDraftView::startMouseSelection(const QPointF &point, Qt::KeyboardModifiers modifiers)
 {
-    m_document->startSelection(point, this, m_selectionType, modifiers);
+    Pane *shown = pane();
+    if (shown)
+        m_document->startSelection(point, shown, m_selectionType, modifiers);
     m_tableHover = false;
     m_initialClick = false;
-    if (!m_lumaretDoc->selectionBegun) {
+    if (!shown || !m_lumaretDoc->selectionBegun) {
         m_selectionType = 0;
         setBlockBlink(false);
     }
@@ -182,7 +185,7 @@ void LBDraftView::mouseMoveEvent(QMouseEvent *event)
         m_tableHoverTimer.stop();
         m_tableHover = false;
         PointLocator locator;
-        const LBCursor cursor = m_document->cursorForPoint(point, this, &locator);
+        const LBCursor cursor = m_document->cursorForPoint(point, pane(), &locator);
         if (cursor == LBCursor::NoCursor)
             return;
         setCursor(CursorImage(cursor));
@@ -201,7 +204,7 @@ void LBDraftView::mouseMoveEvent(QMouseEvent *event)
         startMouseSelection(point, modifiers);
         return;
     }
-    const QString status = m_document->continueSelection(point);
+    const QString status = m_document->continueSelection(pane(), point);
     if (!status.isEmpty() && m_viewService)
         m_viewService->setStatusMessage(status, false, true);
     // Outside the view the selection goes on scrolling without moves.
@@ -218,7 +221,7 @@ void LBDraftView::autoScrollSelection()
         m_autoScrollTimer.stop();
         return;
     }
-    m_document->continueSelection(m_dragPoint);
+    m_document->continueSelection(pane(), m_dragPoint);
 }
 
 void LBDraftView::mouseReleaseEvent(QMouseEvent *event)
@@ -242,7 +245,8 @@ void LBDraftView::mouseReleaseEvent(QMouseEvent *event)
     setBlockBlink(false);
     if (m_viewService)
         m_viewService->setStatusMessage(QString(), false, false);
-    m_document->endSelection();
+    if (Pane *shown = pane())
+        m_document->endSelection(shown);
     m_selectionType = 0;
     noteAccessibleCursor();
 }

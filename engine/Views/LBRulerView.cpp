@@ -173,7 +173,12 @@ void LBRulerView::shutDown(const platform::Notification &notification)
 
 Pane *LBRulerView::pane() const
 {
-    return m_document && m_contentView ? m_document->paneForView(m_contentView) : nullptr;
+    return m_document && m_contentView ? m_contentView->pane() : nullptr;
+}
+
+LBPaneEditor *LBRulerView::editor() const
+{
+    return m_document && m_contentView ? m_contentView->editor() : nullptr;
 }
 
 QVariantMap LBRulerView::paragraphProperties()

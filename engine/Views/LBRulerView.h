@@ -14,6 +14,7 @@
 class BWImage;
 class LBDocument;
 class LBDraftView;
+class LBPaneEditor;
 class LBRulerViewDelegate;
 class QAction;
 class QMenu;
@@ -145,7 +146,10 @@ private:
     void observeDocument();
     // The image of a scale type (kept by the image cache); null when missing.
     static BWImage *scaleTypeImage(int64_t type);
+    // The pane of the content view, and the editor through which the ruler's
+    // changes act on it; null without one.
     Pane *pane() const;
+    LBPaneEditor *editor() const;
     QVariantMap paragraphProperties();
     void layTable(Rectangles *rects, Pane *pane, const QRectF &mark, int32_t fullWidth, int32_t *paragraphWidth);
     void layIndents(Rectangles *rects, const QRectF &mark);

@@ -2,6 +2,7 @@
 
 #include "LBDocument.h"
 #include "LBDraftView.h"
+#include "LBPaneEditor.h"
 #include "LBRulerViewDelegate.h"
 #include "NotificationCenter.h"
 #include "SystemBeep.h"
@@ -9,7 +10,6 @@
 #include "host/LumaretHost.h"
 #include "panes/display.h"
 #include "panes/selectionShow.h"
-#include "layout/cellRects.h"
 #include "tables/table.h"
 #include "tables/tableColumns.h"
 
@@ -240,7 +240,7 @@ void LBRulerView::mouseDown(QMouseEvent *event, int clickCount)
         m_originalPosition = scaleToDocument(point.x() - rects[kTabBand].x());
         m_dragTabDict = QVariantMap{{"pos", m_originalPosition}, {"t_align", 0}, {"leader", 0}};
         uint32_t index = uint32_t(kNoTab);
-        m_document->moveTab(&index, m_originalPosition, m_dragTabDict);
+        editor()->moveTab(&index, m_originalPosition, m_dragTabDict);
         m_dragTabIndex = index;
         m_document->setSuppressUndo(true);
         m_delegate->notifyOfChangedPosition(this, kTabChangeNotification);
@@ -250,7 +250,7 @@ void LBRulerView::mouseDown(QMouseEvent *event, int clickCount)
     case kLeftIndent:
     case kFirstIndent: {
         m_delegate->releaseProperties();
-        m_document->propagateL1ParaIndents();
+        editor()->propagateL1ParaIndents();
         m_delegate->releaseProperties();
         const QString key = QString::fromLatin1(code == kLeftIndent ? "indent_l" : "indent1");
         m_originalPosition = paragraphProperties().value(key).toInt();
@@ -370,9 +370,9 @@ void LBRulerView::mouseReleaseEvent(QMouseEvent *event)
 void LBRulerView::applyValue(const QString &key, int32_t value)
 {
     if (m_propertyType == kTableType)
-        m_document->applyTableFormat(key, value);
+        m_document->applyTableFormat(pane(), key, value);
     else
-        m_document->applyParagraphFormat(key, value);
+        m_document->applyParagraphFormat(pane(), key, value);
 }
 
 int32_t LBRulerView::applyDrag(QPointF point, bool onRuler, const Rectangles &rects, int32_t fullWidth,
@@ -385,7 +385,7 @@ int32_t LBRulerView::applyDrag(QPointF point, bool onRuler, const Rectangles &re
     if (code >= kFirstTab) {
         const int32_t p = scaleToDocument(a - band.x());
         uint32_t index = uint32_t(m_dragTabIndex);
-        m_document->moveTab(&index, p, m_dragTabDict);
+        editor()->moveTab(&index, p, m_dragTabDict);
         m_dragTabIndex = index;
         m_document->setSuppressUndo(true);
         m_dragTabDict.insert(QStringLiteral("pos"), p);
@@ -487,7 +487,7 @@ void LBRulerView::mouseDragged(QPointF point)
     } else if (!onRuler && code >= kFirstTab) {
         // A tab dragged off the ruler is gone until it comes back.
         if (m_dragTabIndex != kNoTab) {
-            m_document->deleteTab(valueOf(m_dragTabDict, "pos"));
+            editor()->deleteTab(valueOf(m_dragTabDict, "pos"));
             m_document->setSuppressUndo(true);
             m_dragTabIndex = kNoTab;
         }
@@ -527,11 +527,12 @@ void LBRulerView::mouseUp()
     }
     // A tab dragged off the ruler stays removed; one on it is written once
     // more at its final place, in its place among the others.
-    if (code >= kFirstTab && m_dragTabIndex != kNoTab && m_document) {
+    LBPaneEditor *tabs = editor();
+    if (code >= kFirstTab && m_dragTabIndex != kNoTab && tabs) {
         const int32_t position = valueOf(m_dragTabDict, "pos");
-        m_document->deleteTab(position);
+        tabs->deleteTab(position);
         m_document->setSuppressUndo(true);
-        m_document->addTab(position, uint32_t(valueOf(m_dragTabDict, "t_align")), uint32_t(valueOf(m_dragTabDict, "leader")));
+        tabs->addTab(position, uint32_t(valueOf(m_dragTabDict, "t_align")), uint32_t(valueOf(m_dragTabDict, "leader")));
         if (m_delegate) {
             m_delegate->releaseProperties();
             m_delegate->notifyOfChangedPosition(this, kTabChangeNotification);
@@ -573,7 +574,7 @@ void LBRulerView::mouseMoved(QPointF point)
         return;
     }
     if (m_document->isLocked() || m_delegate->rulerShouldBlockActions(this)
-        || !(m_document->selectionMask() & kMaskEditable)) {
+        || !(editor()->selectionMask() & kMaskEditable)) {
         setCursor(Qt::ArrowCursor);
         return;
     }
@@ -613,13 +614,14 @@ std::unique_ptr<QMenu> LBRulerView::menuForEvent(QPointF point)
 void LBRulerView::setTabType(QAction *item)
 {
     auto *menu = qobject_cast<QMenu *>(item->parent());
-    if (!menu || !m_document || !m_delegate)
+    LBPaneEditor *tabs = editor();
+    if (!menu || !tabs || !m_delegate)
         return;
     const int alignment = int(menu->actions().indexOf(item));
     const QVariantMap tab = paragraphProperties().value(QStringLiteral("tabs")).toList().value(item->data().toInt()).toMap();
     if (tab.isEmpty() || alignment == valueOf(tab, "t_align"))
         return;
-    m_document->addTab(valueOf(tab, "pos"), uint32_t(alignment), uint32_t(valueOf(tab, "leader")));
+    tabs->addTab(valueOf(tab, "pos"), uint32_t(alignment), uint32_t(valueOf(tab, "leader")));
     m_delegate->releaseProperties();
     platform::NotificationCenter::defaultCenter().postNotification(kTabChangeNotification, m_document);
 }

@@ -3,6 +3,7 @@
 #include "LBDocument.h"
 #include "LBDraftScrollView.h"
 #include "LBDraftView.h"
+#include "LBPaneEditor.h"
 #include "document/document.h"
 #include "layout/draftLayout.h"
 #include "panes/display.h"
@@ -70,9 +71,9 @@ int32_t DraftViewHost::NoteNewScrollPosition(LumaretDoc *, Pane *pane)
     if (!shown || shown != view || !scrollView || !shown->document())
         return 0;
     LBDocument *document = shown->document();
-    const int32_t visible = document->draftCpExtent(shown, pane->displayStart);
+    const int32_t visible = document->draftCpExtent(pane, pane->displayStart);
     // 0 when the window shows all of the text.
-    const int32_t limit = document->draftScrollLimit(shown);
+    const int32_t limit = document->draftScrollLimit(pane);
     if (limit == 0)
         scrollView->setScrollPosition(0, 0, visible, true);
     else
@@ -89,7 +90,7 @@ void DraftViewHost::AutoScroll(Pane *pane, int32_t axis, int32_t part)
 void PlainViewService::plain()
 {
     if (document)
-        document->applyCharacterFormat(QStringLiteral("plain"), {});
+        document->applyCharacterFormat(document->activeEditor().pane(), QStringLiteral("plain"), {});
 }
 
 void PlainViewService::selectAll()
@@ -97,7 +98,8 @@ void PlainViewService::selectAll()
     if (!document)
         return;
     LumaretDoc *engine = document->lumaretDoc();
-    SelectCpsCore(engine, CurrentPane(engine), FirstVisibleCp(engine, CurrentPane(engine)), engine->userLength, true, false);
+    Pane *pane = document->activeEditor().pane();
+    SelectCpsCore(engine, pane, FirstVisibleCp(engine, pane), engine->userLength, true, false);
 }
 
 void PlainViewService::setBlockBlink(bool block)
@@ -118,7 +120,7 @@ DraftViewWindow::DraftViewWindow()
     m_service.blinkTimer.setInterval(QApplication::cursorFlashTime() / 2);
     QObject::connect(&m_service.blinkTimer, &QTimer::timeout, [this] {
         if (m_document)
-            m_document->blinkInsertionPoint();
+            m_document->blinkInsertionPoint(view()->pane());
     });
     SetLumaretHost(&m_host);
     SetLBTextServices(&m_textServices);
@@ -177,17 +179,18 @@ bool DraftViewWindow::show(LumaretDocPtr contents, const QSize &size)
     auto *redoKey = new QShortcut(QKeySequence::Redo, m_scrollView.get());
     QObject::connect(redoKey, &QShortcut::activated, [this] { redo(); });
 
-    Pane *pane = CurrentPane(engine);
-    pane->hostView = view;
+    if (!view->adoptPane())
+        return false;
+    Pane *pane = view->pane();
     pane->paneReady = 1;
-    pane->displayStart = FirstVisibleCp(engine, CurrentPane(engine));
+    pane->displayStart = FirstVisibleCp(engine, pane);
     m_document->setLoading(false);
     // The one document of the program is always the active one.
     m_document->setActive(true);
     if (!CalculateLines(engine, pane, nullptr))
         return false;
-    const int32_t start = FirstVisibleCp(engine, CurrentPane(engine));
-    SelectCpsCore(engine, CurrentPane(engine), start, start, false, false);
+    const int32_t start = FirstVisibleCp(engine, pane);
+    SelectCpsCore(engine, pane, start, start, false, false);
     m_host.manager.clearUndo();
     m_scrollView->show();
     view->setFocus();
@@ -217,7 +220,7 @@ void DraftViewWindow::redo()
 void DraftViewWindow::redrawAll()
 {
     if (m_document && view()) {
-        m_document->trashDisplay(view());
+        m_document->trashDisplay(view()->pane());
         m_document->selectionChanged();
     }
 }

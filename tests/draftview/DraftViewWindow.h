@@ -78,10 +78,10 @@ public:
     QString findString() override { return {}; }
     QString replacementString() override { return {}; }
     uint32_t findOptions() override { return 0; }
-    bool findNext(LBDocument *, uint32_t) override { return false; }
-    bool findPrevious(LBDocument *, uint32_t) override { return false; }
+    bool findNext(LBDocument *, Pane *, uint32_t) override { return false; }
+    bool findPrevious(LBDocument *, Pane *, uint32_t) override { return false; }
     void setFindTextOnly(bool) override {}
-    void showSelection(LBDocument *) override {}
+    void showSelection(LBDocument *, Pane *) override {}
     void beep() override;
     void closeAllPanes(LBDocument *) override {}
     void redrawAfterEdit(LBDocument *) override {}

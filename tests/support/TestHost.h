@@ -15,11 +15,11 @@ public:
     int16_t defaultQuarto = 48;
     int selectionChanges = 0;  // NoteSelectionChanged calls
 
-    void SetUndo(const UndoRange &, const Pane *, int32_t, int32_t, uint32_t) override {}
+    void SetUndo(const UndoRange &, Pane *, int32_t, int32_t, uint32_t) override {}
     void SetUndoDescription(uint64_t) override {}
     void *NotebookForOwner(uint64_t) override { return nullptr; }
     BWUndoManager *UndoManagerForNotebook(void *) override { return nullptr; }
-    void DocumentWasChanged(uint64_t, int32_t) override {}
+    void DocumentWasChanged(uint64_t, Pane *, int32_t) override {}
     void NoteSelectionChanged(LumaretDoc *) override { ++selectionChanges; }
     int32_t NoteNewScrollPosition(LumaretDoc *, Pane *) override { return 0; }
     int rulerUpdates = 0;

@@ -79,7 +79,7 @@ void ChangeSentence(LumaretDoc *document, const Pane *pane, int32_t first, int32
 
 } // namespace
 
-void _OpenCaseUndo(const DocRange &range, const Pane *pane)
+void _OpenCaseUndo(const DocRange &range, Pane *pane)
 {
     LumaretHost *host = CurrentLumaretHost();
     if (!host)

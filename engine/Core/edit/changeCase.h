@@ -21,7 +21,7 @@ enum CaseMode : int32_t {
 // notebook's current undo ID is the one the last case change of this range
 // took, that ID is used again; otherwise the next ID becomes current. The step
 // is made for the pane.
-void _OpenCaseUndo(const DocRange &range, const Pane *pane);
+void _OpenCaseUndo(const DocRange &range, Pane *pane);
 
 // Changes the case of the range, sentence by sentence and word by word: lower
 // case; upper case; title case (every word's first letter a capital, except

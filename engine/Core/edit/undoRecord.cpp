@@ -43,10 +43,11 @@ bool BelongsTo(const TextUndoEntry &entry, const LumaretDoc *document, const voi
     return entry.document && entry.document == document && entry.notebook == notebook;
 }
 
-void ReportChange(LumaretDoc *document, int32_t descriptor)
+// Tells the host of the change, made for the pane (null: for none the engine knows).
+void ReportChange(LumaretDoc *document, Pane *pane, int32_t descriptor)
 {
     if (LumaretHost *host = CurrentLumaretHost())
-        host->DocumentWasChanged(document->bridgeContext, descriptor);
+        host->DocumentWasChanged(document->bridgeContext, pane, descriptor);
 }
 
 // Withdraws the step just recorded with the entry's notebook.
@@ -116,7 +117,7 @@ bool IsUndoPending()
     return g_pendingDocument != nullptr;
 }
 
-void OpenUndoRecord(const UndoRange &range, const Pane *pane, int32_t action, int32_t descriptor,
+void OpenUndoRecord(const UndoRange &range, Pane *pane, int32_t action, int32_t descriptor,
                     void *notebook, bool recordable, bool okToGroup)
 {
     BW_ASSERT(OnMainThread(), "Not safe on secondary thread", return);
@@ -166,7 +167,7 @@ void OpenUndoRecord(const UndoRange &range, const Pane *pane, int32_t action, in
     document->dirty = 1;
 }
 
-void SetUndoForRange(const DocRange &range, const Pane *pane, UndoAction action, UndoDescriptor descriptor,
+void SetUndoForRange(const DocRange &range, Pane *pane, UndoAction action, UndoDescriptor descriptor,
                      uint32_t undoID)
 {
     if (LumaretHost *host = CurrentLumaretHost())
@@ -182,12 +183,12 @@ void CommitUndo(const UndoRange *range)
         if (range && range->lumaretDoc) {
             LumaretDoc *document = range->lumaretDoc;
             const bool own = BelongsTo(g_currentEntry, document, NotebookOf(document));
-            ReportChange(document, own ? g_currentEntry.descriptor : 0);
+            ReportChange(document, nullptr, own ? g_currentEntry.descriptor : 0);
         }
         return;
     }
     LumaretDoc *pending = g_pendingDocument;
-    const Pane *pane = g_pendingPane;
+    Pane *pane = g_pendingPane;
     g_pendingDocument = nullptr;
     g_pendingPane = nullptr;
     BW_ASSERT(g_pendingDescriptor, "CommitUndo without SetUndo");
@@ -201,7 +202,7 @@ void CommitUndo(const UndoRange *range)
     const DocRange result{document, range->firstCp, range->limitCp};
     TextUndoEntry &entry = g_currentEntry;
     if (!BelongsTo(entry, document, NotebookOf(document))) {
-        ReportChange(document, 0);
+        ReportChange(document, pane, 0);
         return;
     }
     entry.documentAfter = document;
@@ -214,20 +215,20 @@ void CommitUndo(const UndoRange *range)
             MergeDeletion(entry.range);
             PopStep(entry);
             RestorePreviousEntry();
-            ReportChange(document, g_currentEntry.descriptor);
+            ReportChange(document, pane, g_currentEntry.descriptor);
             return;
         }
     } else if (entry.action == kUndoTyping) {
         if (entry.typingContinues) {
             entry.rangeAfter.limitCp = result.limitCp;
-            ReportChange(document, entry.descriptor);
+            ReportChange(document, pane, entry.descriptor);
             return;
         }
     } else if (!IsUnmergedRangeAction(entry.action)) {
         // Formatting and structure steps keep the range they were opened with.
         if (range->extra != -1 && entry.extra == -1)
             entry.extra = range->extra;
-        ReportChange(document, entry.descriptor);
+        ReportChange(document, pane, entry.descriptor);
         return;
     }
 
@@ -238,7 +239,7 @@ void CommitUndo(const UndoRange *range)
         if (result.limitCp < runStart)
             entry.rangeAfter.limitCp = runStart;
     }
-    ReportChange(document, entry.descriptor);
+    ReportChange(document, pane, entry.descriptor);
 }
 
 void CommitUndoForRange(const DocRange *range)

@@ -177,12 +177,12 @@ BWUndoManager *UndoManagerOf(const LumaretDoc *document);
 // SetUndo was given). recordable is false when the owner or one of its containers
 // is locked; okToGroup is that of the notebook's undo manager. Only documents
 // of notes get a record. Off the main thread it asserts and changes nothing.
-void OpenUndoRecord(const UndoRange &range, const Pane *pane, int32_t action, int32_t descriptor,
+void OpenUndoRecord(const UndoRange &range, Pane *pane, int32_t action, int32_t descriptor,
                     void *notebook, bool recordable, bool okToGroup);
 
 // Opens a record for the coming edit of a text range, made for the pane, as a
 // new step, through the host's SetUndo.
-void SetUndoForRange(const DocRange &range, const Pane *pane, UndoAction action, UndoDescriptor descriptor,
+void SetUndoForRange(const DocRange &range, Pane *pane, UndoAction action, UndoDescriptor descriptor,
                      uint32_t undoID = kNewUndoID);
 
 // Closes the open record with the range that holds the result (null cancels

@@ -47,7 +47,7 @@ int32_t MoleculePropType(const Molecule *molecule)
     return atom.propType;
 }
 
-bool ApplyMoleculeToRange(const DocRange &range, const Pane *pane, const Molecule *molecule,
+bool ApplyMoleculeToRange(const DocRange &range, Pane *pane, const Molecule *molecule,
                           int32_t undoDescriptor, bool whole)
 {
     const int32_t propType = MoleculePropType(molecule);

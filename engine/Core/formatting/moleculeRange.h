@@ -11,7 +11,7 @@
 // pane shows. A whole range of character formatting reads no pane and may pass
 // null. With an undo descriptor the change is one undo step. An empty molecule
 // answers true at once; false when a record cannot be stored.
-bool ApplyMoleculeToRange(const DocRange &range, const Pane *pane, const Molecule *molecule,
+bool ApplyMoleculeToRange(const DocRange &range, Pane *pane, const Molecule *molecule,
                           int32_t undoDescriptor, bool whole);
 
 

@@ -54,7 +54,7 @@ bool ApplyPlainByParagraphs(LumaretDoc *document, Pane *pane, const DocRange &ra
 
 } // namespace
 
-bool ApplyMoleculeToSelectionRanges(LumaretDoc *document, const Pane *pane, const Molecule *molecule)
+bool ApplyMoleculeToSelectionRanges(LumaretDoc *document, Pane *pane, const Molecule *molecule)
 {
     bool done = true;
     SelectionEnum walk;

@@ -17,7 +17,7 @@ bool ApplyMoleculeToSelection(LumaretDoc *document, Pane *pane, const Molecule *
                               int32_t undoDescriptor, uint32_t undoID);
 
 // Applies a molecule to every range of the pane's selection, without undo.
-bool ApplyMoleculeToSelectionRanges(LumaretDoc *document, const Pane *pane, const Molecule *molecule);
+bool ApplyMoleculeToSelectionRanges(LumaretDoc *document, Pane *pane, const Molecule *molecule);
 
 // The Plain command: the pane's selected text, paragraph by paragraph, takes the
 // character formatting of its paragraph style without any emphasis, in black

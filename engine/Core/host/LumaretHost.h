@@ -29,7 +29,7 @@ public:
     // selection the step restores), and records the step with the owner's
     // undo manager (undoID kNewUndoID starts a new step).
     // SetUndoDescription renames the current step "Insert".
-    virtual void SetUndo(const UndoRange &range, const Pane *pane, int32_t action, int32_t descriptor,
+    virtual void SetUndo(const UndoRange &range, Pane *pane, int32_t action, int32_t descriptor,
                          uint32_t undoID) = 0;
     virtual void SetUndoDescription(uint64_t owner) = 0;
     // The notebook of a document's owner (null for none) and its undo manager:
@@ -37,12 +37,13 @@ public:
     virtual void *NotebookForOwner(uint64_t owner) = 0;
     virtual BWUndoManager *UndoManagerForNotebook(void *notebook) = 0;
 
-    // Reports. DocumentWasChanged closes every text edit (edit code).
+    // Reports. DocumentWasChanged closes every text edit (edit code), with
+    // the pane the edit was made for (null when the engine knows none).
     // NoteSelectionChanged, NoteNewScrollPosition and UpdateRulers follow a
     // change of the selection, of a pane's lines or first cp, or of what the
     // rulers show; the edit code and the display side call them.
     // NoteNewScrollPosition answers the kind of window that shows the pane.
-    virtual void DocumentWasChanged(uint64_t owner, int32_t descriptor) = 0;
+    virtual void DocumentWasChanged(uint64_t owner, Pane *pane, int32_t descriptor) = 0;
     virtual void NoteSelectionChanged(LumaretDoc *document) = 0;
     virtual int32_t NoteNewScrollPosition(LumaretDoc *document, Pane *pane) = 0;
     virtual void UpdateRulers(LumaretDoc *document) = 0;

@@ -39,7 +39,7 @@ constinit thread_local const ThreadOwnedDocument *g_ownedDocuments = nullptr;
 TextUndoEntry g_currentEntry{};
 TextUndoEntry g_previousEntry{};
 LumaretDoc *g_pendingDocument = nullptr;
-const Pane *g_pendingPane = nullptr;
+Pane *g_pendingPane = nullptr;
 int32_t g_pendingDescriptor = 0;
 DocRange g_caseGroupRange{};
 uint32_t g_caseGroupUndoID = 0;

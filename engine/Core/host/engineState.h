@@ -162,7 +162,7 @@ public:
 extern TextUndoEntry g_currentEntry;
 extern TextUndoEntry g_previousEntry;
 extern LumaretDoc *g_pendingDocument;
-extern const Pane *g_pendingPane;  // whose selections the open record keeps
+extern Pane *g_pendingPane;  // whose selections the open record keeps
 extern int32_t g_pendingDescriptor;
 // The range and undo ID of the last case change (edit/changeCase.h): repeated
 // case changes of one range join one step.

@@ -194,6 +194,12 @@ bool KinkEntryAtCp(const LumaretDoc *document, int32_t cp, KinkEntry *entry)
     return index >= 0 && KinkAt(document->knots, index, entry) == cp;
 }
 
+uint32_t KnotTypeAtCp(const LumaretDoc *document, int32_t cp)
+{
+    KinkEntry kink;
+    return cp >= 0 && KinkEntryAtCp(document, cp, &kink) ? kink.knotType : kKnotAny;
+}
+
 uint32_t KinkIndexAtCp(const LumaretDoc *document, int32_t cp)
 {
     const int64_t index = LastKinkAtOrBefore(document->knots, cp);

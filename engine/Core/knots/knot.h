@@ -11,6 +11,10 @@
 // The entry of the kink at exactly cp; false when no kink stands there.
 bool KinkEntryAtCp(const LumaretDoc *document, int32_t cp, KinkEntry *entry);
 
+// The knot type of the kink at exactly cp; kKnotAny when no kink stands there
+// (or cp is negative).
+uint32_t KnotTypeAtCp(const LumaretDoc *document, int32_t cp);
+
 // The index in knots of the kink at exactly cp; kNoIndex when no kink stands there.
 uint32_t KinkIndexAtCp(const LumaretDoc *document, int32_t cp);
 

@@ -193,7 +193,7 @@ bool InsertLink(LumaretDoc *document, Pane *pane, const QString &url,
     return done;
 }
 
-void DeactivateLink(const KnotInfo &link, const Pane *pane)
+void DeactivateLink(const KnotInfo &link, Pane *pane)
 {
     LumaretDoc *document = link.document;
     if (link.kinkCount != 3)

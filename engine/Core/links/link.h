@@ -27,7 +27,7 @@ void GiveLinksTheLinkStyle(LumaretDoc *document);
 
 // Removes a link, keeping its URL as plain text that link detection leaves
 // alone; one undo step made for the pane.
-void DeactivateLink(const KnotInfo &link, const Pane *pane);
+void DeactivateLink(const KnotInfo &link, Pane *pane);
 
 // Whether the body is exactly one link and the last paragraph mark; the link
 // goes to link when given. False for a null document.

@@ -268,15 +268,11 @@ RtfCode ReadPass(RtfParseState &state)
     state.target = {document, KnotLimitCp(document, 0), document->userLength - 1};
     const RegisteredRange registered(&state.target, 0);
     const RegisteredRange listKnot(&state.listKnot, 0);
-    document->overridePane = &state.pane;
-    RtfCode code;
     try {
-        code = ReadInput(state);
+        return ReadInput(state);
     } catch (const std::bad_alloc &) {
-        code = _Failure(state);
+        return _Failure(state);
     }
-    document->overridePane = nullptr;
-    return code;
 }
 
 } // namespace

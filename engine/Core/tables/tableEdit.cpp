@@ -270,7 +270,7 @@ bool IsTabbedTable(const DocRange &tableRange)
     return true;
 }
 
-bool TableToText(DocRange *tableRangeInOut, const Pane *pane, bool undo)
+bool TableToText(DocRange *tableRangeInOut, Pane *pane, bool undo)
 {
     LumaretDoc *document = tableRangeInOut->lumaretDoc;
     KnotInfo table = RefetchTable(document, tableRangeInOut->firstCp);

@@ -49,7 +49,7 @@ bool IsTabbedTable(const DocRange &table);
 // table of one-paragraph cells becomes one paragraph of tab-separated cells
 // per row. With undo, one step made for the pane. The range becomes the
 // remaining text.
-bool TableToText(DocRange *tableRangeInOut, const Pane *pane, bool undo);
+bool TableToText(DocRange *tableRangeInOut, Pane *pane, bool undo);
 
 // Turns every table of the document into an auto-fit table; answers whether
 // anything changed.

@@ -188,7 +188,7 @@ TEST_F(SaveFailuresTest, SaveAsFromAFullDiskKeepsTheTextAndEveryPicture)
     ASSERT_TRUE(document);
     const NoticeRecorder failures(kSaveFailedNotice);
 
-    document->insert(Changelog(500'000), false, false);
+    document->activeEditor().insert(Changelog(500'000), false, false);
     TypeAtEnd(*document, QStringLiteral(" zebraword"));
     note->ensureChangesAreSaved();  // as the page view hands its note over before a save
     notebook->storage()->saveElement(page);
@@ -244,7 +244,7 @@ TEST_F(SaveFailuresTest, ATextWhoseWriteFailedIsWrittenOnceThereIsRoom)
 
     const QString filler = small.filePath(QStringLiteral("filler"));
     ASSERT_TRUE(FillDisk(filler));
-    document->insert(Changelog(40'000), false, false);
+    document->activeEditor().insert(Changelog(40'000), false, false);
     TypeAtEnd(*document, QStringLiteral(" zebraword"));
     note->ensureChangesAreSaved();
     tick(3);

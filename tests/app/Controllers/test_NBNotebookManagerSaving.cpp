@@ -190,8 +190,8 @@ TEST_F(SavingTest, LargePastedNotesAreSavedByTheTicksAndReadBackWhole)
     for (const qsizetype megabytes : sizes) {
         SCOPED_TRACE(megabytes);
         const QString word = QStringLiteral(" typed after %1 MB").arg(megabytes);
-        document->setSelection(document->userLength() - 1, 0);
-        document->insert(Changelog(megabytes * 1'000'000), false, false);
+        document->activeEditor().setSelection(document->userLength() - 1, 0);
+        document->activeEditor().insert(Changelog(megabytes * 1'000'000), false, false);
         TypeAtEnd(*document, word);
         const QString typed = note->plainTextString();
         ASSERT_GT(typed.size(), megabytes * 1'000'000);

@@ -256,10 +256,10 @@ TEST_F(InternalLinkTest, ABookmarkLinkShowsTheTextAfterItsBookmark)
     ASSERT_TRUE(document);
     typeAtEnd(*document, QStringLiteral("\rAgenda: budget, hiring\rX"));
     const QString body = RawTextString(document->lumaretDoc(), 0, document->userLength());
-    document->setSelection(int32_t(body.indexOf(u"Agenda")), 6);
-    document->createBookmark(QStringLiteral("Agenda"));
-    document->setSelection(int32_t(RawTextString(document->lumaretDoc(), 0, document->userLength()).lastIndexOf(u'X')), 1);
-    document->createBookmark(QStringLiteral("X"));
+    document->activeEditor().setSelection(int32_t(body.indexOf(u"Agenda")), 6);
+    document->activeEditor().createBookmark(QStringLiteral("Agenda"));
+    document->activeEditor().setSelection(int32_t(RawTextString(document->lumaretDoc(), 0, document->userLength()).lastIndexOf(u'X')), 1);
+    document->activeEditor().createBookmark(QStringLiteral("X"));
     ASSERT_EQ(document->lumaretDoc()->bookmarkKnots->count(), 2u);
     const QString agenda = BookmarkGuid(document->lumaretDoc(), 0);
     const QString single = BookmarkGuid(document->lumaretDoc(), 1);
@@ -331,9 +331,9 @@ TEST_F(InternalLinkTest, SaveAsRecordsOfLinkAndTextNotesPointIntoTheNewFile)
     NBLumaretDocument *document = openForTyping(*text);
     ASSERT_TRUE(document);
     typeAtEnd(*document, QStringLiteral(" "));
-    document->insertLink(linkTo(*title), QStringLiteral("the title"));
+    document->activeEditor().insertLink(linkTo(*title), QStringLiteral("the title"));
     typeAtEnd(*document, QStringLiteral(" and "));
-    document->insertLink(elsewhere, QStringLiteral("the other book"));
+    document->activeEditor().insertLink(elsewhere, QStringLiteral("the other book"));
     text->ensureChangesAreSaved();
 
     const auto record = [](NBNote &note, SaveInfo &saveInfo) {

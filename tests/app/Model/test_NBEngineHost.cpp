@@ -216,9 +216,10 @@ TEST_F(EngineHostTest, TheNoteDocumentAnswersFromItsNoteAndThePreferences)
     EXPECT_EQ(document->changeLockCount(), 0u);
 
     settings.shortcuts[0] = QStringLiteral("one");
-    document->setSelection(KnotLimitCp(document->lumaretDoc(), 0) + 1, 0);
+    LBPaneEditor editor = document->activeEditor();
+    editor.setSelection(KnotLimitCp(document->lumaretDoc(), 0) + 1, 0);
     for (const uint64_t key : {0u, 2u, 13u, 1u})
-        document->handleFkey(key, 0);
+        document->handleFkey(editor, key, 0);
     EXPECT_EQ(note->plainTextString(), QStringLiteral("Fone"));
 
     const uint32_t undoID = notebook->currentUndoID();

@@ -73,20 +73,20 @@ TEST_F(TextNoteTest, RichTextIsStoredAsLumxAndReadBackWhole)
     LumaretDoc *doc = document->lumaretDoc();
     const int32_t first = KnotLimitCp(doc, 0);
     typeAtEnd(*document, QStringLiteral("\rApples\rPears\r"));
-    document->setSelection(first, 9);
-    document->applyCharacterFormat(QStringLiteral("bold"), true);
-    document->setSelection(first + 10, 12);
+    document->activeEditor().setSelection(first, 9);
+    document->applyCharacterFormat(document->activeEditor().pane(), QStringLiteral("bold"), true);
+    document->activeEditor().setSelection(first + 10, 12);
     PropertyRecord list{};
     document->getDefaultProps(&list, u'*');
-    document->insertList(&list);
-    document->setSelection(document->userLength(), 0);
-    document->insertNewTableRows(2, 2, 0);
-    document->setSelection(document->userLength(), 0);
-    document->insertLink(QStringLiteral("http://example.org/"), QStringLiteral("example"));
-    document->setSelection(document->userLength(), 0);
+    document->activeEditor().insertList(&list);
+    document->activeEditor().setSelection(document->userLength(), 0);
+    document->activeEditor().insertNewTableRows(2, 2, 0);
+    document->activeEditor().setSelection(document->userLength(), 0);
+    document->activeEditor().insertLink(QStringLiteral("http://example.org/"), QStringLiteral("example"));
+    document->activeEditor().setSelection(document->userLength(), 0);
     const QByteArray png = SmallPng(0xFF336699);
     LumaretObject *picture = NewImageFromData(png, QStringLiteral("png"));
-    document->addAndInsertPicture(picture);
+    document->activeEditor().addAndInsertPicture(picture);
     ReleaseObject(picture);
     ASSERT_TRUE(note->delayedSourceUpdate());
 
@@ -199,8 +199,8 @@ TEST_F(TextNoteTest, AnEmptyTextNoteIsPurgedUnlessItAllowsEmptiness)
         note->setAllowEmpty(allowEmpty);
         note->setLumx(NewTitleLumx(QStringLiteral("x")).value());
         NBLumaretDocument *document = openForTyping(*note);
-        document->setSelection(0, document->userLength());
-        document->deleteForward(false, false, false);
+        document->activeEditor().setSelection(0, document->userLength());
+        document->activeEditor().deleteForward(false, false, false);
         EXPECT_EQ(note->ensureDataLoaded(), allowEmpty);
         EXPECT_EQ(note->purge(), !allowEmpty);
     }
@@ -295,15 +295,15 @@ TEST_F(TextNoteTest, ReturnAfterAnEqualsSignInsertsTheResult)
         const bool result = QByteArray(c.expected).endsWith("5") || QByteArray(c.expected).endsWith("8");
         EXPECT_EQ(note->calculated(), result);
         if (result) {
-            EXPECT_EQ(document->selectionRange().second, 1);
+            EXPECT_EQ(document->activeEditor().selectionRange().second, 1);
         }
         page->deleteNote(note);
     }
     std::shared_ptr<NBTextNote> middle = makeNote(page);
     middle->setLumx(NewTitleLumx(QStringLiteral("1+1=")).value());
     NBLumaretDocument *document = openForTyping(*middle);
-    document->setSelection(KnotLimitCp(document->lumaretDoc(), 0) + 2, 0);
-    document->insert(QStringLiteral("\r"), true, true);
+    document->activeEditor().setSelection(KnotLimitCp(document->lumaretDoc(), 0) + 2, 0);
+    document->activeEditor().insert(QStringLiteral("\r"), true, true);
     EXPECT_FALSE(middle->calculated());
 }
 
@@ -328,8 +328,8 @@ TEST_F(TextNoteTest, TheTitleNoteRenamesItsPageAndFollowsARename)
     EXPECT_EQ(renamed.value(0), page->guid());
 
     page->setName(QStringLiteral("Kept"));
-    document->setSelection(KnotLimitCp(document->lumaretDoc(), 0), 3);
-    document->applyCharacterFormat(QStringLiteral("bold"), true);
+    document->activeEditor().setSelection(KnotLimitCp(document->lumaretDoc(), 0), 3);
+    document->applyCharacterFormat(document->activeEditor().pane(), QStringLiteral("bold"), true);
     EXPECT_EQ(page->name(), QStringLiteral("Kept"));
 
     title->setFromTemplate(true);

@@ -38,11 +38,11 @@ protected:
         note->setLumx(NewTitleLumx(QStringLiteral("Note")).value());
     }
 
-    LumaretDoc *typingDocument(const QString &text)
+    NBLumaretDocument *typingDocument(const QString &text)
     {
         NBLumaretDocument *document = openForTyping(*note);
         typeAtEnd(*document, text);
-        return document->lumaretDoc();
+        return document;
     }
 
     static void select(LumaretDoc *document, int32_t first, int32_t limit)
@@ -204,7 +204,7 @@ TEST_F(TextStylesTest, TablesTakeTheDefaultLook)
         NBLumaretDocument *document = openForTyping(*tableNote);
         LumaretDoc *doc = document->lumaretDoc();
         document->documentWillChange();
-        ASSERT_TRUE(CreateTable(doc, 3, 2));
+        ASSERT_TRUE(CreateTable(*document, 3, 2));
         document->documentDidChange();
         KnotInfo table;
         ASSERT_TRUE(FetchKnot(doc, CurrentPane(doc)->selectState.firstCp, &table, kKnotTable));
@@ -215,9 +215,10 @@ TEST_F(TextStylesTest, TablesTakeTheDefaultLook)
     }
 
     // Applied to the table, a table style keeps its two columns.
-    LumaretDoc *doc = openForTyping(*note)->lumaretDoc();
-    ASSERT_TRUE(CreateTable(doc, 2, 2));
-    ApplyStyleToText(doc, kStyleDomainTable, grid, true);
+    NBLumaretDocument *typing = openForTyping(*note);
+    LumaretDoc *doc = typing->lumaretDoc();
+    ASSERT_TRUE(CreateTable(*typing, 2, 2));
+    ApplyStyleToText(*typing, kStyleDomainTable, grid, true);
     KnotInfo table;
     ASSERT_TRUE(FetchKnot(doc, CurrentPane(doc)->selectState.firstCp, &table, kKnotTable));
     const TableProperties styled = StoredRecordAt(doc, table.kink.propertyIndex).props.tableProps;
@@ -230,7 +231,8 @@ TEST_F(TextStylesTest, TablesTakeTheDefaultLook)
 // a selection it formats the text; a list style outside a list does nothing.
 TEST_F(TextStylesTest, StylesApplyToTheSelection)
 {
-    LumaretDoc *doc = typingDocument(QStringLiteral("Plain words here"));
+    NBLumaretDocument *typing = typingDocument(QStringLiteral("Plain words here"));
+    LumaretDoc *doc = typing->lumaretDoc();
     const int32_t first = KnotLimitCp(doc, 0);
     const auto italicAt = [doc](int32_t cp) {
         PropertyRecord record;
@@ -238,23 +240,23 @@ TEST_F(TextStylesTest, StylesApplyToTheSelection)
         return record.props.charProps.italic != 0;
     };
     select(doc, first + 3, first + 3);
-    ApplyStyleToText(doc, kStyleDomainCharacter, emphasis, true);
+    ApplyStyleToText(*typing, kStyleDomainCharacter, emphasis, true);
     EXPECT_EQ(CurrentPane(doc)->selectState.charProps.italic, 1);
     EXPECT_FALSE(italicAt(first + 2));
     EXPECT_FALSE(IsUndoPending());
 
     select(doc, first, first + 5);
-    ApplyStyleToText(doc, kStyleDomainCharacter, emphasis, true);
+    ApplyStyleToText(*typing, kStyleDomainCharacter, emphasis, true);
     EXPECT_TRUE(italicAt(first));
     EXPECT_TRUE(italicAt(first + 4));
     EXPECT_FALSE(italicAt(first + 6));
 
     const QString before = RawTextString(doc, 0, doc->userLength);
-    ApplyStyleToText(doc, kStyleDomainList, steps, true);
+    ApplyStyleToText(*typing, kStyleDomainList, steps, true);
     KnotInfo list;
     EXPECT_FALSE(FetchKnot(doc, first, &list, kKnotList));
     EXPECT_EQ(RawTextString(doc, 0, doc->userLength), before);
-    ApplyStyleToText(doc, kStyleDomainBorder, 0, true);
+    ApplyStyleToText(*typing, kStyleDomainBorder, 0, true);
     EXPECT_TRUE(log.records().join(u'\n').contains(QStringLiteral("Unknown style domain")));
 }
 
@@ -297,7 +299,8 @@ TEST_F(TextStylesTest, ANewNoteTextTypesAsTheInsertionPoint)
 // numbers its items when the preferences say so.
 TEST_F(TextStylesTest, HighlightItemsFollowTheSelection)
 {
-    LumaretDoc *doc = typingDocument(QStringLiteral("Marked words"));
+    NBLumaretDocument *typing = typingDocument(QStringLiteral("Marked words"));
+    LumaretDoc *doc = typing->lumaretDoc();
     const int32_t first = KnotLimitCp(doc, 0);
     const Kolor yellow(255, 255, 0, 100);
     const Kolor green(0, 255, 0, 100);
@@ -308,16 +311,16 @@ TEST_F(TextStylesTest, HighlightItemsFollowTheSelection)
     const int32_t yellowTag = int32_t(highlights.size()) - 1;
 
     select(doc, first, first + 3);
-    EXPECT_EQ(SelectionHighlight(doc), kNoKolor);
-    EXPECT_TRUE(HighlightItemState(-1, QString(), doc, true, yellow, highlights, 2).checked);
-    EXPECT_FALSE(HighlightItemState(-2, QString(), doc, true, yellow, highlights, 2).checked);
+    EXPECT_EQ(SelectionHighlight(doc, CurrentPane(doc)), kNoKolor);
+    EXPECT_TRUE(HighlightItemState(-1, QString(), typing, true, yellow, highlights, 2).checked);
+    EXPECT_FALSE(HighlightItemState(-2, QString(), typing, true, yellow, highlights, 2).checked);
 
     PropertyRecord marked;
     FetchCharProps(doc, first, nullptr, &marked);
     marked.props.charProps.backgroundKolor = yellow;
     DocRange range{doc, first, first + 3};
     ASSERT_TRUE(ApplyPropsToRange(&range, CurrentPane(range.lumaretDoc), marked));
-    EXPECT_EQ(SelectionHighlight(doc), yellow);
+    EXPECT_EQ(SelectionHighlight(doc, CurrentPane(doc)), yellow);
 
     const struct {
         int32_t tag;
@@ -336,14 +339,14 @@ TEST_F(TextStylesTest, HighlightItemsFollowTheSelection)
         {-2, false, 2, false, std::nullopt},
     };
     for (const auto &row : rows) {
-        const NBHighlightItemState state = HighlightItemState(row.tag, QStringLiteral("Green"), doc, row.editable,
+        const NBHighlightItemState state = HighlightItemState(row.tag, QStringLiteral("Green"), typing, row.editable,
                                                               yellow, highlights, row.numbers);
         EXPECT_EQ(state.enabled, row.editable) << row.tag;
         EXPECT_EQ(state.checked, row.checked) << row.tag << row.editable;
         EXPECT_EQ(state.keyEquivalent, row.key) << row.tag;
     }
-    EXPECT_EQ(HighlightItemState(-1, QString(), doc, true, yellow, highlights, 2).colour, kWhiteKolor);
-    EXPECT_FALSE(HighlightItemState(0, QStringLiteral("Green"), doc, true, yellow, highlights, 2).title);
-    EXPECT_EQ(HighlightItemState(yellowTag, QStringLiteral("Green"), doc, true, yellow, highlights, 2).title,
+    EXPECT_EQ(HighlightItemState(-1, QString(), typing, true, yellow, highlights, 2).colour, kWhiteKolor);
+    EXPECT_FALSE(HighlightItemState(0, QStringLiteral("Green"), typing, true, yellow, highlights, 2).title);
+    EXPECT_EQ(HighlightItemState(yellowTag, QStringLiteral("Green"), typing, true, yellow, highlights, 2).title,
               QStringLiteral("Yellow"));
 }

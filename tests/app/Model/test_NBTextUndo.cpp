@@ -44,13 +44,13 @@ public:
     void type(const QString &text)
     {
         for (const QChar unit : text)
-            ASSERT_TRUE(document().insert(QString(unit), true, true));
+            ASSERT_TRUE(document().activeEditor().insert(QString(unit), true, true));
     }
-    void click(int32_t offset) { document().setSelection(body + offset, 0); }
-    void select(int32_t offset, int32_t length) { document().setSelection(body + offset, length); }
-    void backspace() { ASSERT_TRUE(document().deleteForward(false, false, false)); }
-    void forwardDelete() { ASSERT_TRUE(document().deleteForward(true, false, false)); }
-    void bold(bool on) { document().applyCharacterFormat(QStringLiteral("bold"), on); }
+    void click(int32_t offset) { document().activeEditor().setSelection(body + offset, 0); }
+    void select(int32_t offset, int32_t length) { document().activeEditor().setSelection(body + offset, length); }
+    void backspace() { ASSERT_TRUE(document().activeEditor().deleteForward(false, false, false)); }
+    void forwardDelete() { ASSERT_TRUE(document().activeEditor().deleteForward(true, false, false)); }
+    void bold(bool on) { document().applyCharacterFormat(document().activeEditor().pane(), QStringLiteral("bold"), on); }
 
     // The text as the document writes it.
     QString lumx() { return LumxFromDoc(document().lumaretDoc(), nullptr).value_or(QString()); }
@@ -150,7 +150,7 @@ TEST_F(TextUndoTest, TypingIntoANoteMadeByTypingJoinsItsStep)
     notebook->undoManager()->updateCurrentAction(kUndoTyping);
     notebook->undoManager()->updateCurrentDescriptor(UndoNameForEngineDescriptor(kUndoNameTyping));
     CoalesceAddAndTypeUndo(notebook.get(), document().lumaretDoc(), CurrentPane(document().lumaretDoc()));
-    document().setSelection(document().userLength() - 1, 0);
+    document().activeEditor().setSelection(document().userLength() - 1, 0);
     type(QStringLiteral("xyz"));
     EXPECT_EQ(undoAll(), QStringList{QStringLiteral("Undo Typing")});
     EXPECT_EQ(lumx(), before);
@@ -161,7 +161,7 @@ TEST_F(TextUndoTest, ALockedNoteRecordsNoStep)
 {
     click(9);
     note->setLocked(true);
-    EXPECT_FALSE(document().insert(QStringLiteral("a"), true, true));
+    EXPECT_FALSE(document().activeEditor().insert(QStringLiteral("a"), true, true));
     EXPECT_FALSE(notebook->undoManager()->isUndoAvailable());
     note->setLocked(false);
     type(QStringLiteral("a"));

@@ -3,6 +3,7 @@
 
 #include "BWArrayCP.h"
 #include "BWUndoManager.h"
+#include "LBPaneEditor.h"
 #include "Model/NBPageLayout.h"
 #include "Model/NBTag.h"
 #include "Model/NBTagManager.h"
@@ -168,7 +169,7 @@ TEST_F(TextNoteViewTest, ThePageFollowsTheCaretToTheEndOfANoteTallerThanTheWindo
     QString pasted;
     for (int line = 1; line <= 200; ++line)
         pasted += QStringLiteral("\nLine %1").arg(line);
-    documentOf(note).insert(pasted, false, false);
+    documentOf(note).activeEditor().insert(pasted, false, false);
     QApplication::processEvents();
     ASSERT_GT(note->frame().height(), 2 * pageView->visibleArea().height());
     // The caret stands on the note's last line.
@@ -194,7 +195,7 @@ TEST_F(TextNoteViewTest, ATextTallerThanAnyNoteLeavesTheNotesFrameAsItIs)
     reloadPage();
     viewOf(note)->becomeFirstResponder(0);
     typeKey(note, Qt::Key_End);
-    documentOf(note).insert(QStringLiteral("\nx").repeated(15'000), false, false);
+    documentOf(note).activeEditor().insert(QStringLiteral("\nx").repeated(15'000), false, false);
     QApplication::processEvents();
     ASSERT_EQ(note->frame().height(), NBNoteView::kTextHeightForHuge);
     const NoticeRecorder sizes(QStringLiteral("hfquilo.noteSize"));
@@ -443,7 +444,7 @@ TEST_F(TextNoteViewTest, APinchScalesThePictureUnderItWithinItsLimits)
     const auto note = addTextNote({40, 60, 300, 0}, QStringLiteral("Picture:"));
     reloadPage();
     NBLumaretDocument &text = documentOf(note);
-    text.setSelection(text.userLength() - 1, 0);
+    text.activeEditor().setSelection(text.userLength() - 1, 0);
     QImage image(40, 20, QImage::Format_ARGB32);
     image.fill(Qt::blue);
     QByteArray png;
@@ -451,7 +452,7 @@ TEST_F(TextNoteViewTest, APinchScalesThePictureUnderItWithinItsLimits)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     LumaretImage *picture = NewImageFromData(png, QStringLiteral("png"));
-    text.addAndInsertPicture(picture);
+    text.activeEditor().addAndInsertPicture(picture);
     ReleaseObject(picture);
     const int32_t cp = text.userLength() - 2;
     NBTextNoteView *view = viewOf(note);
@@ -463,12 +464,12 @@ TEST_F(TextNoteViewTest, APinchScalesThePictureUnderItWithinItsLimits)
     int32_t width = 0;
     int32_t height = 0;
     view->magnifyBy(2.5);
-    EXPECT_EQ(text.pictureScaling(cp, &width, &height), 250 * 12700);
+    EXPECT_EQ(text.pictureScaling(view->textView()->pane(), cp, &width, &height), 250 * 12700);
     // Sixteen times the image's size at most, a thousandth at least.
     view->magnifyBy(1000);
-    EXPECT_EQ(text.pictureScaling(cp, &width, &height), 1600 * 12700);
+    EXPECT_EQ(text.pictureScaling(view->textView()->pane(), cp, &width, &height), 1600 * 12700);
     view->magnifyBy(0.00001);
-    EXPECT_EQ(text.pictureScaling(cp, &width, &height), 1270);
+    EXPECT_EQ(text.pictureScaling(view->textView()->pane(), cp, &width, &height), 1270);
 }
 
 TEST_F(TitleNoteViewTest, AClickIntoTheTitleEditsItAndADragSelects)
@@ -487,7 +488,7 @@ TEST_F(TitleNoteViewTest, AClickIntoTheTitleEditsItAndADragSelects)
     sendMouse(QEvent::MouseMove, pointAt(first + 4));
     sendMouse(QEvent::MouseButtonRelease, pointAt(first + 4));
     EXPECT_TRUE(view->textView()->hasFocus());
-    EXPECT_EQ(text.selectionRange(), std::make_pair(first + 1, 3));
+    EXPECT_EQ(text.activeEditor().selectionRange(), std::make_pair(first + 1, 3));
     type(title, QStringLiteral("x"));
     EXPECT_EQ(page->name(), QStringLiteral("Mxay"));
 }
@@ -700,7 +701,7 @@ protected:
     // The selection as offsets into the text.
     std::pair<int32_t, int32_t> selected() const
     {
-        const auto [first, length] = documentOf(note).selectionRange();
+        const auto [first, length] = documentOf(note).activeEditor().selectionRange();
         return {first - body, length};
     }
     // The events of the clicks as the window system delivers them: a press

@@ -1,6 +1,7 @@
 #include "PageViewUnderXFixture.h"
 #include "TextNoteViewFixture.h"
 
+#include "LBPaneEditor.h"
 #include "Model/NBUndo.h"
 
 #include <QShortcut>
@@ -18,7 +19,8 @@ protected:
             return;
         connectKey(QKeySequence(Qt::CTRL | Qt::Key_B), [this] {
             if (NBTextNote *typing = typedNote())
-                typing->document()->applyCharacterFormat(QStringLiteral("bold"), true);
+                typing->document()->applyCharacterFormat(typing->document()->activeEditor().pane(),
+                                                             QStringLiteral("bold"), true);
         });
         // The window shows the page anew after an undo or a redo.
         connectKey(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] {
@@ -46,8 +48,9 @@ protected:
     // Whether every unit of the range is bold.
     static bool isBold(NBLumaretDocument &document, int32_t first, int32_t length)
     {
-        document.setSelection(first, length);
-        const std::optional<QVariantMap> properties = document.characterProperties(document.currentPane(), true);
+        LBPaneEditor editor = document.activeEditor();
+        editor.setSelection(first, length);
+        const std::optional<QVariantMap> properties = document.characterProperties(editor.pane(), true);
         return properties && properties->value(QStringLiteral("bold")).toBool();
     }
 };
@@ -86,7 +89,7 @@ TEST_F(TextNoteUnderXTest, WhatIsTypedIsWhatTheNoteHolds)
     xdo({QStringLiteral("key"), QStringLiteral("ctrl+b")});
     // An undo or a redo makes the note's document anew.
     const int32_t last = documentOf(note).userLength() - 1 - 4;
-    EXPECT_EQ(documentOf(note).selectionRange(), std::make_pair(last, 4));
+    EXPECT_EQ(documentOf(note).activeEditor().selectionRange(), std::make_pair(last, 4));
     xdo({QStringLiteral("key"), QStringLiteral("ctrl+z")});
     EXPECT_FALSE(isBold(documentOf(note), last, 4));
     xdo({QStringLiteral("key"), QStringLiteral("ctrl+shift+z")});
@@ -94,7 +97,7 @@ TEST_F(TextNoteUnderXTest, WhatIsTypedIsWhatTheNoteHolds)
     EXPECT_FALSE(isBold(documentOf(note), last - 1, 1));
     EXPECT_EQ(note->plainTextString(), expected);
 
-    documentOf(note).setSelection(0, 0);
+    documentOf(note).activeEditor().setSelection(0, 0);
     pageView->unselectAll();
     ExpectLikeReference(SettledScreenshot(scrollView).copy(0, 0, 420, 180),
                         QStringLiteral(QUILO_FIXTURES_DIR "/ui/text-note-typed.png"),
@@ -116,6 +119,6 @@ TEST_F(TextNoteUnderXTest, DraggingInsideTheTextSelectsWhatThePointerCrosses)
     };
     drag(pixelAt(first + 5), pixelAt(first + 12));
     EXPECT_TRUE(view->textView()->hasFocus());
-    EXPECT_EQ(text.selectionRange(), std::make_pair(first + 5, 7));
+    EXPECT_EQ(text.activeEditor().selectionRange(), std::make_pair(first + 5, 7));
     EXPECT_EQ(note->frame().topLeft(), QPointF(40, 60));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Changelog.h"
+#include "LBPaneEditor.h"
 #include "LumxDocuments.h"
 #include "Model/NBEngineHost.h"
 #include "Model/NBLumaretDocument.h"
@@ -51,7 +52,8 @@ inline void TypeAtEnd(NBLumaretDocument &document, const QString &text)
     int32_t end = document.userLength();
     if (end > 0 && EndsParagraph(CharacterAtCp(document.lumaretDoc(), end - 1)))
         --end;
-    document.setSelection(end, 0);
+    LBPaneEditor editor = document.activeEditor();
+    editor.setSelection(end, 0);
     for (const QChar unit : text)
-        document.insert(QString(unit), unit == u'\r', true);
+        editor.insert(QString(unit), unit == u'\r', true);
 }

@@ -11,10 +11,10 @@
 
 namespace {
 
-bool Search(LBDocument *document, bool forward, bool fromSelectionStart, const TestTextServices &services)
+bool Search(LBDocument *document, Pane *pane, bool forward, bool fromSelectionStart, const TestTextServices &services)
 {
     LumaretDoc *doc = document->lumaretDoc();
-    const SelectState &selection = CurrentPane(doc)->selectState;
+    const SelectState &selection = pane->selectState;
     const QString text = RawTextString(doc, 0, doc->userLength);
     const Qt::CaseSensitivity sensitivity =
         services.options & kFindIgnoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
@@ -23,8 +23,8 @@ bool Search(LBDocument *document, bool forward, bool fromSelectionStart, const T
                 : text.lastIndexOf(services.find, selection.firstCp - 1, sensitivity);
     if (found < 0)
         return false;
-    CurrentPane(doc)->selectState.firstCp = int32_t(found);
-    CurrentPane(doc)->selectState.limitCp = int32_t(found + services.find.size());
+    pane->selectState.firstCp = int32_t(found);
+    pane->selectState.limitCp = int32_t(found + services.find.size());
     return true;
 }
 
@@ -39,14 +39,14 @@ bool InsertBodyText(LumaretDoc *document, const std::u16string &body)
     return InsertNewText(&range, CurrentPane(document), body.data(), length, record.props.charProps, 0, false);
 }
 
-bool TestTextServices::findNext(LBDocument *document, uint32_t extraOptions)
+bool TestTextServices::findNext(LBDocument *document, Pane *pane, uint32_t extraOptions)
 {
-    return Search(document, true, extraOptions & kFindFromSelectionStart, *this);
+    return Search(document, pane, true, extraOptions & kFindFromSelectionStart, *this);
 }
 
-bool TestTextServices::findPrevious(LBDocument *document, uint32_t)
+bool TestTextServices::findPrevious(LBDocument *document, Pane *pane, uint32_t)
 {
-    return Search(document, false, false, *this);
+    return Search(document, pane, false, false, *this);
 }
 
 void BridgeTest::SetUp()
@@ -61,6 +61,7 @@ void BridgeTest::TearDown()
 {
     EXPECT_FALSE(IsUndoPending());
     undoHost.manager.clearUndo();
+    documentEditor.reset();
     document.reset();
     SetLBTextServices(nullptr);
     StartedEngineTest::TearDown();
@@ -68,6 +69,7 @@ void BridgeTest::TearDown()
 
 LBDocument *BridgeTest::MakeDocument(const std::u16string &body)
 {
+    documentEditor.reset();
     document = LBDocument::create();
     LumaretDoc *doc = document->lumaretDoc();
     doc->window = &window;
@@ -79,6 +81,7 @@ LBDocument *BridgeTest::MakeDocument(const std::u16string &body)
 
 LBDocument *BridgeTest::AdoptDocument(LumaretDocPtr contents)
 {
+    documentEditor.reset();
     document = LBDocument::create();
     LumaretDoc *live = document->lumaretDoc();
     const LumaretDoc kept = *live;
@@ -105,6 +108,13 @@ void BridgeTest::Select(int32_t first, int32_t limit)
 Pane *BridgeTest::pane() const
 {
     return CurrentPane(document->lumaretDoc());
+}
+
+LBPaneEditor &BridgeTest::editor()
+{
+    if (!documentEditor)
+        documentEditor.emplace(*document, pane());
+    return *documentEditor;
 }
 
 std::u16string BridgeTest::Body() const

@@ -2,10 +2,12 @@
 
 #include "EngineTest.h"
 #include "LBDocument.h"
+#include "LBPaneEditor.h"
 #include "LBTextServices.h"
 #include "SnapshotUndoHost.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 // The find code as the tests need it: a plain search of the document's text
@@ -23,10 +25,10 @@ public:
     QString findString() override { return find; }
     QString replacementString() override { return replacement; }
     uint32_t findOptions() override { return options; }
-    bool findNext(LBDocument *document, uint32_t extraOptions) override;
-    bool findPrevious(LBDocument *document, uint32_t extraOptions) override;
+    bool findNext(LBDocument *document, Pane *pane, uint32_t extraOptions) override;
+    bool findPrevious(LBDocument *document, Pane *pane, uint32_t extraOptions) override;
     void setFindTextOnly(bool) override {}
-    void showSelection(LBDocument *) override {}
+    void showSelection(LBDocument *, Pane *) override {}
     void beep() override { ++beeps; }
     void closeAllPanes(LBDocument *) override {}
     void redrawAfterEdit(LBDocument *) override {}
@@ -68,9 +70,13 @@ public:
     void Select(int32_t first, int32_t limit);
     std::u16string Body() const;
     Pane *pane() const;
+    // The editor of the document's pane, as a view makes it for the pane it
+    // adopts; made anew with each document.
+    LBPaneEditor &editor();
 
     SnapshotUndoHost undoHost;
     TestTextServices services;
     std::unique_ptr<LBDocument> document;
+    std::optional<LBPaneEditor> documentEditor;
     int window = 0;
 };

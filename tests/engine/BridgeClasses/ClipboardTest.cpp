@@ -55,7 +55,7 @@ void ClipboardTest::PasteIntoBar(const Flavours &flavours)
     const std::unique_ptr<QMimeData> data = MimeWith(flavours);
     LBPasteboard pasteboard(data.get());
     Select(at(u"|"), at(u"|"));
-    document->paste(&pasteboard, false);
+    editor().paste(&pasteboard, false);
 }
 
 std::unique_ptr<QMimeData> MimeWith(const Flavours &flavours)

@@ -57,6 +57,7 @@ LBDocument *EditCommandTest::MakeMarkupDocument(std::u16string_view markup, bool
 
 LBDocument *EditCommandTest::MakeDocumentFrom(LumaretDocPtr source, bool autoList)
 {
+    documentEditor.reset();
     document = NoteDocument::create(autoList);
     LumaretDoc *target = document->lumaretDoc();
     target->window = &window;
@@ -74,7 +75,7 @@ KnotInfo EditCommandTest::MakeList(int32_t first, int32_t limit, char16_t listCh
     Select(At(first), At(limit));
     PropertyRecord list;
     document->getDefaultProps(&list, listCharacter);
-    document->insertList(&list);
+    editor().insertList(&list);
     return KnotAt(first, kKnotList);
 }
 

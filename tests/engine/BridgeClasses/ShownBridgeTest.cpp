@@ -16,6 +16,7 @@ void ShownBridgeTest::SetUp()
 
 void ShownBridgeTest::TearDown()
 {
+    documentEditor.reset();
     document.reset();
     SetLBTextServices(nullptr);
     SetLumaretHost(nullptr);
@@ -24,6 +25,7 @@ void ShownBridgeTest::TearDown()
 LBDocument *ShownBridgeTest::Show(const std::u16string &body, const QRectF &viewRect)
 {
     recorder.viewRect = viewRect;
+    documentEditor.reset();
     document = LBDocument::create();
     LumaretDoc *engine = document->lumaretDoc();
     engine->window = &view;
@@ -35,7 +37,7 @@ LBDocument *ShownBridgeTest::Show(const std::u16string &body, const QRectF &view
     shown->displayStart = kBodyStart;
     document->setLoading(false);
     EXPECT_TRUE(CalculateLines(engine, shown, nullptr));
-    SelectCpsCore(engine, CurrentPane(engine), kBodyStart, kBodyStart, false, false);
+    SelectCpsCore(engine, shown, kBodyStart, kBodyStart, false, false);
     recorder.ForgetViewCalls();
     return document.get();
 }
@@ -43,6 +45,13 @@ LBDocument *ShownBridgeTest::Show(const std::u16string &body, const QRectF &view
 Pane *ShownBridgeTest::pane() const
 {
     return CurrentPane(document->lumaretDoc());
+}
+
+LBPaneEditor &ShownBridgeTest::editor()
+{
+    if (!documentEditor)
+        documentEditor.emplace(*document, pane());
+    return *documentEditor;
 }
 
 QPointF ShownBridgeTest::PointAt(int32_t cp) const

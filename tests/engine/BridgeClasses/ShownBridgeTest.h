@@ -17,6 +17,9 @@ protected:
     LBDocument *Show(const std::u16string &body, const QRectF &viewRect = QRectF(0, 0, 300, 400));
     LumaretDoc *doc() const { return document->lumaretDoc(); }
     Pane *pane() const;
+    // The editor of the document's pane, as its view makes it; made anew with
+    // each document.
+    LBPaneEditor &editor();
     // A point on the left part of the character at cp (nearest its left edge), in view coordinates.
     QPointF PointAt(int32_t cp) const;
     // The frame of the display line that holds cp.
@@ -25,5 +28,6 @@ protected:
     RecordingHost recorder;
     TestTextServices services;
     std::unique_ptr<LBDocument> document;
+    std::optional<LBPaneEditor> documentEditor;
     int view = 0;
 };

@@ -56,7 +56,7 @@ TEST_F(ClipboardUnderXTest, OtherProgramsReadACopyInItsFlavours)
     g_lumaretConfig.copyHtml = 1;
     MakeDocument(u"Plain & <bold>\nsecond line\n");
     SelectText(u"Plain & <bold>\nsecond");
-    ASSERT_TRUE(document->copySelection());
+    ASSERT_TRUE(editor().copySelection());
 
     const QList<QByteArray> targets = readClipboard(QStringLiteral("TARGETS")).split('\n');
     for (const char *type : {"lumaret.v2xml", "text/html", "text/plain"})
@@ -85,14 +85,14 @@ TEST_F(ClipboardUnderXTest, WhatOtherProgramsPutThereIsPasted)
         MakeDocument(u"|\n");
         writeClipboard(QLatin1String(c.target), c.bytes);
         Select(at(u"|"), at(u"|"));
-        document->paste(nullptr, false);
+        editor().paste(nullptr, false);
         EXPECT_EQ(Body().substr(0, c.pasted.size()), c.pasted);
     }
 
     MakeDocument(u"|\n");
     writeClipboard(QStringLiteral("text/uri-list"), "https://example.com/page\r\n");
     Select(at(u"|"), at(u"|"));
-    document->paste(nullptr, false);
+    editor().paste(nullptr, false);
     KnotInfo link;
     EXPECT_TRUE(FetchKnot(doc(), kBodyStart, &link, kKnotLink));
     EXPECT_NE(Body().find(u"https://example.com/page"), std::u16string::npos);

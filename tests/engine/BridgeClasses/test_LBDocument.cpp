@@ -69,7 +69,7 @@ TEST_F(LBDocumentLifecycleTest, LockBlocksFormatting)
     Select(kBodyStart, kBodyStart + 4);
     document->setLocked(true);
     EXPECT_TRUE(document->lumaretDoc()->locked);
-    document->applyCharacterFormat("bold", true);
+    document->applyCharacterFormat(pane(), "bold", true);
     EXPECT_EQ(undoHost.manager.inUseCount(), 0u);
     EXPECT_FALSE(document->everEdited());
 }
@@ -103,7 +103,7 @@ TEST_F(LBDocumentReplaceTest, ReplaceAllMatchesCaseInOneStep)
     services.find = "cat";
     services.replacement = "dog";
     services.options = kFindIgnoreCase;
-    EXPECT_TRUE(document->replace(true, false, true, true));
+    EXPECT_TRUE(document->replace(pane(), true, false, true, true));
     EXPECT_EQ(Body(), u"Dog DOG dog\n");
     EXPECT_EQ(undoHost.manager.inUseCount(), 1u);
     EXPECT_EQ(undoHost.undoTitle(), "Undo Replace");
@@ -115,7 +115,7 @@ TEST_F(LBDocumentReplaceTest, EmptyReplacementDeletesEveryMatchInOneStep)
 {
     MakeDocument(u"a-b-c-\n");
     services.find = "-";
-    EXPECT_TRUE(document->replace(true, false, true, true));
+    EXPECT_TRUE(document->replace(pane(), true, false, true, true));
     EXPECT_EQ(Body(), u"abc\n");
     EXPECT_EQ(undoHost.manager.inUseCount(), 1u);
     EXPECT_EQ(undoHost.undoTitle(), "Undo Replace");
@@ -127,7 +127,7 @@ TEST_F(LBDocumentReplaceTest, LongReplacementArrivesWhole)
     services.find = "x";
     services.replacement = QString(1000, QChar(u'y'));
     Select(kBodyStart + 4, kBodyStart + 5);
-    EXPECT_TRUE(document->replace(false, false, true, true));
+    EXPECT_TRUE(document->replace(pane(), false, false, true, true));
     EXPECT_EQ(Body(), u"one " + std::u16string(1000, u'y') + u" two\n");
     EXPECT_EQ(undoHost.undoTitle(), "Undo Replace");
 }
@@ -139,9 +139,9 @@ TEST_F(LBDocumentReplaceTest, FindAgainAnswersTheNextFind)
     services.replacement = "z";
     g_lumaretConfig.beepOnFailedFind = 1;
     Select(kBodyStart, kBodyStart + 1);
-    EXPECT_TRUE(document->replace(false, true, true, true));
+    EXPECT_TRUE(document->replace(pane(), false, true, true, true));
     EXPECT_EQ(pane()->selectState.firstCp, kBodyStart + 2);
-    EXPECT_FALSE(document->replace(false, true, true, true));
+    EXPECT_FALSE(document->replace(pane(), false, true, true, true));
     EXPECT_EQ(Body(), u"z z\n");
     EXPECT_EQ(services.beeps, 1);
 }
@@ -152,10 +152,10 @@ TEST_F(LBDocumentReplaceTest, NothingFoundOrNotATextFindChangesNothing)
     g_lumaretConfig.beepOnFailedFind = 1;
     services.find = "q";
     services.replacement = "z";
-    EXPECT_TRUE(document->replace(true, false, true, true));
+    EXPECT_TRUE(document->replace(pane(), true, false, true, true));
     services.kind = LBFindKind::kKnot;
     services.find = "a";
-    EXPECT_TRUE(document->replace(true, false, true, true));
+    EXPECT_TRUE(document->replace(pane(), true, false, true, true));
     EXPECT_EQ(Body(), u"abc\n");
     EXPECT_EQ(services.beeps, 2);
     EXPECT_EQ(undoHost.manager.inUseCount(), 0u);

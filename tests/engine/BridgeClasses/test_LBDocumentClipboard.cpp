@@ -78,7 +78,7 @@ TEST_F(LBDocumentClipboardTest, CopyPublishesItsFlavoursInOrderAndPasteReusesThe
         g_lumaretConfig.copyHtml = copyHtml;
         MakeDocument(u"one two\nthree four\n");
         SelectText(u"two\nthree");
-        ASSERT_TRUE(document->copySelection());
+        ASSERT_TRUE(editor().copySelection());
 
         const QMimeData *published = QGuiApplication::clipboard()->mimeData();
         QStringList expected{QStringLiteral("lumaret.v2xml")};
@@ -97,7 +97,7 @@ TEST_F(LBDocumentClipboardTest, CopyPublishesItsFlavoursInOrderAndPasteReusesThe
         LumaretDoc *clip = g_clipboardDoc;
         const int64_t reads = general->readCount();
         Select(at(u"four"), at(u"four"));
-        document->paste(nullptr, false);
+        editor().paste(nullptr, false);
         EXPECT_EQ(general->readCount(), reads);
         EXPECT_EQ(g_clipboardDoc, clip);
         EXPECT_EQ(Body().substr(0, 27), u"one two\nthree two\nthreefour");
@@ -112,11 +112,11 @@ TEST_F(LBDocumentClipboardTest, AnotherProgramsClipboardIsReadAgain)
 {
     MakeDocument(u"alpha\n");
     SelectText(u"alpha");
-    ASSERT_TRUE(document->copySelection());
+    ASSERT_TRUE(editor().copySelection());
     QGuiApplication::clipboard()->setText(QStringLiteral("fresh "));
     const int64_t reads = general->readCount();
     Select(at(u"alpha"), at(u"alpha"));
-    document->paste(nullptr, false);
+    editor().paste(nullptr, false);
     EXPECT_EQ(general->readCount(), reads + 1);
     EXPECT_EQ(Body().substr(0, 11), u"fresh alpha");
     EXPECT_EQ(g_clipboardCounter, general->changeCount());
@@ -127,8 +127,8 @@ TEST_F(LBDocumentClipboardTest, NothingIsCopiedOrCutFromAnInsertionPoint)
     MakeDocument(u"keep\n");
     Select(at(u"ee"), at(u"ee"));
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    EXPECT_FALSE(document->copySelection());
-    document->cut();
+    EXPECT_FALSE(editor().copySelection());
+    editor().cut();
     EXPECT_EQ(Body().substr(0, 5), u"keep\n");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     EXPECT_EQ(g_clipboardDoc->clipContents, kClipNothing);
@@ -138,11 +138,11 @@ TEST_F(LBDocumentClipboardTest, CutDeletesWhatItCopiedAndPasteBringsItBack)
 {
     MakeDocument(u"abc def ghi\n");
     SelectText(u"def ");
-    document->cut();
+    editor().cut();
     EXPECT_EQ(Body().substr(0, 8), u"abc ghi\n");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("def "));
     Select(at(u"ghi"), at(u"ghi"));
-    document->paste(nullptr, false);
+    editor().paste(nullptr, false);
     EXPECT_EQ(Body().substr(0, 12), u"abc def ghi\n");
 }
 
@@ -150,14 +150,14 @@ TEST_F(LBDocumentClipboardTest, CopyToAPrivatePasteboardLeavesTheClipboardAlone)
 {
     MakeDocument(u"first second\n");
     SelectText(u"first");
-    ASSERT_TRUE(document->copySelection());
+    ASSERT_TRUE(editor().copySelection());
     LumaretDoc *clip = g_clipboardDoc;
     const int32_t counter = g_clipboardCounter;
 
     QMimeData privateData;
     LBPasteboard pasteboard(&privateData);
     SelectText(u"second");
-    LumaretDocPtr made = document->copyToPasteboard(&pasteboard);
+    LumaretDocPtr made = editor().copyToPasteboard(&pasteboard);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->clipContents, kClipText);
     EXPECT_EQ(privateData.text(), QStringLiteral("second"));
@@ -167,7 +167,7 @@ TEST_F(LBDocumentClipboardTest, CopyToAPrivatePasteboardLeavesTheClipboardAlone)
 
     // Pasting from the private pasteboard leaves the global clip document too.
     Select(at(u"first"), at(u"first"));
-    document->paste(&pasteboard, false);
+    editor().paste(&pasteboard, false);
     EXPECT_EQ(Body().substr(0, 11), u"secondfirst");
     EXPECT_EQ(g_clipboardDoc, clip);
 }
@@ -256,7 +256,7 @@ TEST_F(LBDocumentClipboardTest, ImagesComeInAsPicturesAndHugeOnesAreRefused)
     const std::unique_ptr<QMimeData> huge = MimeWith({{"image/png", HugePng(16000, 13000, 200 << 20)}});
     LBPasteboard hugePasteboard(huge.get());
     const int beepsBefore = beeps;
-    document->paste(&hugePasteboard, false);
+    editor().paste(&hugePasteboard, false);
     EXPECT_EQ(Body(), before);
     EXPECT_EQ(beeps, beepsBefore + 1);
 }
@@ -265,11 +265,11 @@ TEST_F(LBDocumentClipboardTest, ATableWiderThanTheRestOfTheRowIsRefused)
 {
     AdoptDocument(TableBody().text(u"x\n").table({{u"a", u"b", u"c"}, {u"d", u"e", u"f"}}).text(u"y\n").document());
     Select(at(u"a") - 2, at(u"f") + 4);
-    ASSERT_TRUE(document->copySelection());
+    ASSERT_TRUE(editor().copySelection());
     const std::string outline = TableOutline(doc());
 
     Select(at(u"e"), at(u"e"));
-    document->paste(nullptr, false);
+    editor().paste(nullptr, false);
     ASSERT_EQ(alerts.alerts.size(), 1u);
     EXPECT_EQ(alerts.alerts[0], QStringLiteral("I can't paste there.|The source contains a table with more columns "
                                                "than will fit starting at this column. You can't paste that there."));
@@ -278,7 +278,7 @@ TEST_F(LBDocumentClipboardTest, ATableWiderThanTheRestOfTheRowIsRefused)
 
     // From the first column the same clip fits.
     Select(at(u"d"), at(u"d"));
-    document->paste(nullptr, false);
+    editor().paste(nullptr, false);
     EXPECT_EQ(alerts.alerts.size(), 1u);
     EXPECT_TRUE(DocumentIsConsistent(doc()));
 }
@@ -304,7 +304,7 @@ TEST_F(LBDocumentClipboardTest, AColumnSelectionCopiesThoseColumnsAsATable)
     selection.limitColumnIndex = 3;
     selection.firstCp = at(u"b1");
     selection.limitCp = at(u"c2") + 2;
-    ASSERT_TRUE(document->copySelection());
+    ASSERT_TRUE(editor().copySelection());
     EXPECT_EQ(TableOutline(g_clipboardDoc), "{[b1/|c1/][b2/|c2/]}/");
     TableProperties copied{};
     FetchTable(g_clipboardDoc, kBodyStart, nullptr, nullptr, &copied);
@@ -331,7 +331,7 @@ TEST_F(LBDocumentClipboardTest, WholeListParagraphsAreCopiedAsAList)
         MakeDocument(u"one\ntwo\nthree\nafter\n");
         MakeList(0, 13);
         SelectText(c.selected);
-        ASSERT_TRUE(document->copySelection());
+        ASSERT_TRUE(editor().copySelection());
         DocRange list{g_clipboardDoc, kBodyStart, kBodyStart};
         EXPECT_EQ(CpIsWithinKnot(g_clipboardDoc, kBodyStart, kKnotList, &list, false), c.list);
         EXPECT_TRUE(DocumentIsConsistent(g_clipboardDoc));
@@ -350,7 +350,7 @@ TEST_F(LBDocumentClipboardTest, APictureReplacedWithMatchStyleKeepsItsSize)
     for (bool matchStyle : {false, true}) {
         SCOPED_TRACE(matchStyle ? "matching style" : "as it comes");
         Select(kBodyStart, kBodyStart + 1);
-        document->paste(&secondPasteboard, matchStyle);
+        editor().paste(&secondPasteboard, matchStyle);
         KinkEntry pasted;
         ASSERT_TRUE(KinkEntryAtCp(doc(), kBodyStart, &pasted));
         EXPECT_EQ(pasted.knotType, kKnotPicture);

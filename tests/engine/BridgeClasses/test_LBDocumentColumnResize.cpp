@@ -31,8 +31,8 @@ protected:
     void ShowTable()
     {
         Show(u"x\na\tb\tc\nd\te\tf\ny\n", QRectF(0, 0, 400, 300));
-        document->setSelection(kBodyStart + 2, 11);
-        document->convertTable();
+        editor().setSelection(kBodyStart + 2, 11);
+        editor().convertTable();
         ASSERT_EQ(DocumentText(doc()).substr(kCellA, 1), u"a");
         ASSERT_TRUE(CalculateLines(doc(), pane(), nullptr));
         SelectCpsCore(doc(), CurrentPane(doc()), kCellA, kCellA, false, false);
@@ -89,14 +89,14 @@ TEST_F(LBDocumentColumnResizeTest, DraggingABorderMovesShareToTheNextColumnInOne
     recorder.currentUndoID = 41;
     recorder.steps.clear();
 
-    document->startSelection(*border, &view, kSelectColumnResize, Qt::NoModifier);
+    document->startSelection(*border, pane(), kSelectColumnResize, Qt::NoModifier);
     ASSERT_NE(doc()->mouseTrackState, nullptr);
     EXPECT_EQ(recorder.currentUndoID, 42u) << "the drag opens the next undo group";
     EXPECT_EQ(Range(pane()), std::make_pair(kCellA, kCellA)) << "a caret in the table stays";
 
     int32_t lastShare = before.columnWidths[0];
     for (const double dx : {30.0, 45.0, -20.0}) {
-        const QString status = document->continueSelection(*border + QPointF(dx, 0));
+        const QString status = document->continueSelection(pane(), *border + QPointF(dx, 0));
         const TableProperties now = Properties();
         EXPECT_EQ(dx > 0, now.columnWidths[0] > before.columnWidths[0]) << dx;
         EXPECT_EQ(now.columnWidths[0] + now.columnWidths[1], before.columnWidths[0] + before.columnWidths[1])
@@ -114,13 +114,13 @@ TEST_F(LBDocumentColumnResizeTest, DraggingABorderMovesShareToTheNextColumnInOne
         EXPECT_EQ(step.undoID, 42u) << "every step joins the drag's group";
 
     // Moving along the border changes nothing and keeps the drag.
-    const QString same = document->continueSelection(*border + QPointF(-20.0, 12.0));
+    const QString same = document->continueSelection(pane(), *border + QPointF(-20.0, 12.0));
     EXPECT_EQ(Properties().columnWidths[0], lastShare);
     EXPECT_NE(doc()->mouseTrackState, nullptr);
     EXPECT_EQ(same, ColumnResizeStatus(before.columnWidths[0], lastShare, true));
     EXPECT_EQ(recorder.notebookNotices.size(), 3u);
 
-    document->endSelection();
+    document->endSelection(pane());
     EXPECT_EQ(doc()->mouseTrackState, nullptr);
     EXPECT_EQ(Range(pane()), std::make_pair(kCellA, kCellA));
 }
@@ -131,14 +131,14 @@ TEST_F(LBDocumentColumnResizeTest, ADragTheNeighbourCannotGiveEndsTheResize)
     const std::optional<QPointF> border = BorderOf(0);
     ASSERT_TRUE(border);
     const TableProperties before = Properties();
-    document->startSelection(*border, &view, kSelectColumnResize, Qt::NoModifier);
+    document->startSelection(*border, pane(), kSelectColumnResize, Qt::NoModifier);
     ASSERT_NE(doc()->mouseTrackState, nullptr);
-    EXPECT_TRUE(document->continueSelection(*border + QPointF(1000.0, 0)).isEmpty());
+    EXPECT_TRUE(document->continueSelection(pane(), *border + QPointF(1000.0, 0)).isEmpty());
     EXPECT_EQ(doc()->mouseTrackState, nullptr) << "the refused step ends the drag";
     EXPECT_EQ(Properties().columnWidths[0], before.columnWidths[0]);
-    EXPECT_TRUE(document->continueSelection(*border + QPointF(10.0, 0)).isEmpty());
+    EXPECT_TRUE(document->continueSelection(pane(), *border + QPointF(10.0, 0)).isEmpty());
     EXPECT_EQ(Properties().columnWidths[0], before.columnWidths[0]) << "later steps do nothing";
-    document->endSelection();
+    document->endSelection(pane());
     EXPECT_TRUE(recorder.notebookNotices.empty());
 }
 
@@ -149,10 +149,10 @@ TEST_F(LBDocumentColumnResizeTest, TheLastBorderIsNotDraggedAndACaretOutsideMove
     // Before the table: the click's cp takes the caret.
     const std::optional<QPointF> border = BorderOf(1);
     ASSERT_TRUE(border);
-    document->startSelection(*border, &view, kSelectColumnResize, Qt::NoModifier);
+    document->startSelection(*border, pane(), kSelectColumnResize, Qt::NoModifier);
     ASSERT_NE(doc()->mouseTrackState, nullptr);
     EXPECT_NE(pane()->selectState.firstCp, kBodyStart);
-    document->endSelection();
+    document->endSelection(pane());
 
     // A state whose border is the last column's ends at once.
     PointLocator locator;

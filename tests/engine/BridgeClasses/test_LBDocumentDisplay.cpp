@@ -47,7 +47,7 @@ TEST_F(LBDocumentDisplayTest, DeferredDisplayDrawsNothingAndTheSameLinesAfterwar
     QImage image = Blank();
     {
         QPainter painter(&image);
-        shown->drawView(&view, QRectF(0, 0, 300, 200), &painter);
+        shown->drawView(pane(), QRectF(0, 0, 300, 200), &painter);
     }
     EXPECT_EQ(image, Blank()) << "nothing is drawn while display is deferred";
     EXPECT_EQ(DisplayTable(pane()), before);
@@ -55,7 +55,7 @@ TEST_F(LBDocumentDisplayTest, DeferredDisplayDrawsNothingAndTheSameLinesAfterwar
     doc()->suppressDisplay = 0;
     {
         QPainter painter(&image);
-        shown->drawView(&view, QRectF(0, 0, 300, 200), &painter);
+        shown->drawView(pane(), QRectF(0, 0, 300, 200), &painter);
     }
     image.save(QStringLiteral("/tmp/h27-drawView.png"));
     EXPECT_GT(DarkPixels(image), 500) << "the text is drawn";
@@ -66,7 +66,7 @@ TEST_F(LBDocumentDisplayTest, DeferredDisplayDrawsNothingAndTheSameLinesAfterwar
     QImage part = Blank();
     {
         QPainter painter(&part);
-        shown->drawView(&view, QRectF(0, 0, 300, before[1].line.frame[1]), &painter);
+        shown->drawView(pane(), QRectF(0, 0, 300, before[1].line.frame[1]), &painter);
     }
     const int bottom = static_cast<int>(before[1].line.frame[1] + before[1].line.frame[3]) + 1;
     EXPECT_EQ(part.copy(0, bottom, 300, 200 - bottom), Blank().copy(0, bottom, 300, 200 - bottom));
@@ -79,7 +79,7 @@ TEST_F(LBDocumentDisplayTest, DrawingAnEmptyTableLaysOutAndReportsNewLines)
     pane()->displayLines->setCount(0, doc()->userLength);
     QImage image = Blank();
     QPainter painter(&image);
-    shown->drawView(&view, QRectF(0, 0, 300, 200), &painter);
+    shown->drawView(pane(), QRectF(0, 0, 300, 200), &painter);
     EXPECT_EQ(DisplayTable(pane()), laidOut);
     EXPECT_EQ(recorder.scrollNotes, 1);
 }
@@ -98,7 +98,7 @@ TEST_F(LBDocumentDisplayTest, AFullHeightPaneLaysItsWholeTextOutThoughItsViewIsS
     recorder.ForgetViewCalls();
     QImage image = Blank();
     QPainter painter(&image);
-    shown->drawView(&view, QRectF(0, 0, 300, 40), &painter);
+    shown->drawView(pane(), QRectF(0, 0, 300, 40), &painter);
     EXPECT_EQ(DisplayTable(pane()), laidOut);
     EXPECT_EQ(recorder.heightChanges, 1);
 }
@@ -126,7 +126,7 @@ TEST_F(LBDocumentDisplayTest, AFullHeightPaneKeepsItsLinesWhereverTheyLie)
     {
         QPainter painter(&image);
         painter.translate(0, -line.frame[1]);
-        shown->drawView(&view, QRectF(0, line.frame[1], 300, line.frame[3]), &painter);
+        shown->drawView(pane(), QRectF(0, line.frame[1], 300, line.frame[3]), &painter);
     }
     EXPECT_EQ(DisplayTable(pane()), laidOut);
     EXPECT_EQ(recorder.heightChanges, 0);
@@ -137,22 +137,20 @@ TEST_F(LBDocumentDisplayTest, ScrollDeltasBecomeLineCounts)
 {
     LBDocument *shown = Show(LicenceParagraphs(150), QRectF(0, 0, 300, 200));
     const double lineHeight = DisplayTable(pane()).front().line.frame[3];
-    EXPECT_EQ(shown->lineCountForDelta(-0.3 * lineHeight, &view), 1) << "a fraction of a line";
-    EXPECT_EQ(shown->lineCountForDelta(-2.5 * lineHeight, &view), 3);
-    EXPECT_EQ(shown->lineCountForDelta(0.0, &view), 1);
+    EXPECT_EQ(shown->lineCountForDelta(pane(), -0.3 * lineHeight), 1) << "a fraction of a line";
+    EXPECT_EQ(shown->lineCountForDelta(pane(), -2.5 * lineHeight), 3);
+    EXPECT_EQ(shown->lineCountForDelta(pane(), 0.0), 1);
 
     // Toward the start from far down.
     pane()->displayStart = DisplayTable(pane()).front().cp;
     const int32_t far = kBodyStart + static_cast<int32_t>(LicenceParagraphs(120).size());
     pane()->displayStart = far;
     ASSERT_TRUE(CalculateLines(doc(), pane(), nullptr));
-    EXPECT_EQ(shown->lineCountForDelta(0.3 * lineHeight, &view), 1);
-    EXPECT_EQ(shown->lineCountForDelta(1.0e6, &view), 40) << "a huge delta";
+    EXPECT_EQ(shown->lineCountForDelta(pane(), 0.3 * lineHeight), 1);
+    EXPECT_EQ(shown->lineCountForDelta(pane(), 1.0e6), 40) << "a huge delta";
 
     pane()->fullHeight = 1;
-    EXPECT_EQ(shown->lineCountForDelta(-1.0e6, &view), 1) << "a full-height pane";
-    int other = 0;
-    EXPECT_EQ(shown->lineCountForDelta(-1.0e6, &other), 1) << "a view without a pane";
+    EXPECT_EQ(shown->lineCountForDelta(pane(), -1.0e6), 1) << "a full-height pane";
 }
 
 TEST_F(LBDocumentDisplayTest, WidthsAndExtents)
@@ -164,14 +162,11 @@ TEST_F(LBDocumentDisplayTest, WidthsAndExtents)
     doc()->docProps.margins.left = doc()->docProps.margins.right = 914400;
     EXPECT_EQ(shown->maxDraftWidth(), 468.0);
     const double margins = 2.0 * pane()->lineLeftEdge / pane()->zoomValue;
-    EXPECT_EQ(shown->draftWidth(&view), static_cast<int32_t>((300.0 - margins) * 12700.0))
+    EXPECT_EQ(shown->draftWidth(pane()), static_cast<int32_t>((300.0 - margins) * 12700.0))
         << "a window-fitted text";
-    EXPECT_TRUE(shown->draftFitsToWindow(&view));
-    EXPECT_EQ(shown->paneRange(&view), std::make_pair(0, doc()->userLength));
-    int other = 0;
-    EXPECT_EQ(shown->paneRange(&other), std::make_pair(0, 0));
-    EXPECT_EQ(shown->draftWidth(&other), 0);
-    EXPECT_EQ(shown->draftCpExtent(&view, kBodyStart), doc()->userLength - kBodyStart)
+    EXPECT_TRUE(shown->draftFitsToWindow(pane()));
+    EXPECT_EQ(shown->paneRange(pane()), std::make_pair(0, doc()->userLength));
+    EXPECT_EQ(shown->draftCpExtent(pane(), kBodyStart), doc()->userLength - kBodyStart)
         << "every line shows";
 }
 
@@ -181,23 +176,23 @@ TEST_F(LBDocumentDisplayTest, TheCaretDoesNotBlinkWhileAMenuIsOpen)
     doc()->active = 1;
     SelectCpsCore(doc(), CurrentPane(doc()), kBodyStart + 2, kBodyStart + 2, false, false);
     pane()->selectState.on = 0;
-    shown->blinkInsertionPoint();
+    shown->blinkInsertionPoint(pane());
     EXPECT_EQ(pane()->selectState.on, 1);
     ASSERT_EQ(recorder.repaints.size(), 1u) << "only the caret's rectangle";
     EXPECT_EQ(recorder.repaints[0].width(), 5.0) << "a 1-point caret widened twice its width each side";
 
     g_lumaretConfig.menuTrackingCount = 1;
-    shown->blinkInsertionPoint();
+    shown->blinkInsertionPoint(pane());
     EXPECT_EQ(pane()->selectState.on, 0) << "hidden when the menu opens";
-    shown->blinkInsertionPoint();
+    shown->blinkInsertionPoint(pane());
     EXPECT_EQ(pane()->selectState.on, 0) << "and stays hidden";
     g_lumaretConfig.menuTrackingCount = 0;
 
     doc()->active = 0;
     recorder.ForgetViewCalls();
-    shown->blinkInsertionPoint();
+    shown->blinkInsertionPoint(pane());
     EXPECT_TRUE(recorder.repaints.empty()) << "an inactive document never shows its caret";
-    shown->blinkInsertionPoint();
+    shown->blinkInsertionPoint(pane());
     EXPECT_EQ(recorder.repaints.size(), 1u) << "but hides it";
 }
 
@@ -205,15 +200,15 @@ TEST_F(LBDocumentDisplayTest, ToggledBoundsAndMarks)
 {
     LBDocument *shown = Show(u"Text.\n");
     pane()->displayOptions.tableBounds = 1;
-    EXPECT_TRUE(shown->showingBounds());
-    shown->toggleShowBounds();
-    EXPECT_FALSE(shown->showingBounds()) << "only table bounds shown turns both off";
-    shown->toggleShowBounds();
+    EXPECT_TRUE(shown->showingBounds(pane()));
+    shown->toggleShowBounds(pane());
+    EXPECT_FALSE(shown->showingBounds(pane())) << "only table bounds shown turns both off";
+    shown->toggleShowBounds(pane());
     EXPECT_EQ(pane()->displayOptions.textBounds, 1);
     EXPECT_EQ(pane()->displayOptions.tableBounds, 1);
-    EXPECT_FALSE(shown->showingMarks());
-    shown->toggleShowMarks();
-    EXPECT_TRUE(shown->showingMarks());
+    EXPECT_FALSE(shown->showingMarks(pane()));
+    shown->toggleShowMarks(pane());
+    EXPECT_TRUE(shown->showingMarks(pane()));
     EXPECT_EQ(recorder.viewInvalidations, 3);
 }
 
@@ -224,7 +219,7 @@ TEST_F(LBDocumentDisplayTest, TrashingAViewTouchesOnlyItsPane)
     LBDocument *shown = Show(u"Text.\n");
     int otherView = 0;
     ASSERT_TRUE(SetupPane(doc(), &otherView));
-    Pane *other = shown->paneForView(&otherView);
+    Pane *other = &doc()->panes[PaneIndexForView(doc(), &otherView)];
     ASSERT_NE(other, nullptr);
     other->paneReady = 1;
     doc()->currentPaneIndex = 0;
@@ -233,7 +228,7 @@ TEST_F(LBDocumentDisplayTest, TrashingAViewTouchesOnlyItsPane)
         each->selectState.limitCp = kBodyStart + 2;
         each->selectState.on = 1;
     }
-    shown->trashDisplay(&otherView);
+    shown->trashDisplay(other);
     EXPECT_EQ(other->selectState.on, 0);
     EXPECT_EQ(pane()->selectState.on, 1) << "the current pane's highlight stays";
 }
@@ -242,16 +237,14 @@ TEST_F(LBDocumentDisplayTest, CursorsByWhereThePointLies)
 {
     LBDocument *shown = Show(u"Some text.\n", QRectF(0, 0, 300, 200));
     PointLocator locator;
-    EXPECT_EQ(shown->cursorForPoint(PointAt(kBodyStart + 2), &view, &locator), LBCursor::IBeam);
+    EXPECT_EQ(shown->cursorForPoint(PointAt(kBodyStart + 2), pane(), &locator), LBCursor::IBeam);
     EXPECT_EQ(locator.cp, kBodyStart + 2);
     const QRectF line = LineFrameOf(kBodyStart);
-    EXPECT_EQ(shown->cursorForPoint(QPointF(line.right() + 5, line.center().y()), &view, &locator),
+    EXPECT_EQ(shown->cursorForPoint(QPointF(line.right() + 5, line.center().y()), pane(), &locator),
               LBCursor::EndOfLine);
-    EXPECT_EQ(shown->cursorForPoint(QPointF(20, 150), &view, &locator), LBCursor::IBeam) << "below the text";
+    EXPECT_EQ(shown->cursorForPoint(QPointF(20, 150), pane(), &locator), LBCursor::IBeam) << "below the text";
     g_brush.isSet = 1;
-    EXPECT_EQ(shown->cursorForPoint(PointAt(kBodyStart + 2), &view, &locator), LBCursor::Brush);
+    EXPECT_EQ(shown->cursorForPoint(PointAt(kBodyStart + 2), pane(), &locator), LBCursor::Brush);
     g_brush.isSet = 0;
-    int other = 0;
-    EXPECT_EQ(shown->cursorForPoint(PointAt(kBodyStart + 2), &other, &locator), LBCursor::NoCursor);
     EXPECT_FALSE(CursorImage(LBCursor::StartOfLine).pixmap().isNull());
 }

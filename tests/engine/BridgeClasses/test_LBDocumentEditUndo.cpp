@@ -42,7 +42,7 @@ void SaveKink(EditCommandTest &test, int32_t offset, uint32_t knotType, int32_t 
     FormatLineState line;
     line.knotMarkCount = 1;
     line.knotMarks[0] = {test.KnotAt(offset, knotType).firstCp, 0, code};
-    test.document->saveKinkInfo(line);
+    test.editor().saveKinkInfo(line);
 }
 
 } // namespace
@@ -53,74 +53,74 @@ TEST_F(LBDocumentEditUndoTest, EveryCommandIsOneStepThatUndoesAndRedoesExactly)
 {
     const auto none = [](EditCommandTest &) {};
     const UndoCase cases[] = {
-        {"type", u"ab\n", 1, 1, none, [](EditCommandTest &t) { t.document->insert(QStringLiteral("x"), true, false); }},
+        {"type", u"ab\n", 1, 1, none, [](EditCommandTest &t) { t.editor().insert(QStringLiteral("x"), true, false); }},
         {"paste lines", u"ab\n", 1, 2, none,
-         [](EditCommandTest &t) { t.document->insert(QStringLiteral("1\r\n2\r3"), false, true); }},
+         [](EditCommandTest &t) { t.editor().insert(QStringLiteral("1\r\n2\r3"), false, true); }},
         {"delete backward", u"abc\n", 2, 2, none,
-         [](EditCommandTest &t) { t.document->deleteForward(false, false, false); }},
+         [](EditCommandTest &t) { t.editor().deleteForward(false, false, false); }},
         {"delete word forward", u"one two\n", 0, 0, none,
-         [](EditCommandTest &t) { t.document->deleteForward(true, true, false); }},
+         [](EditCommandTest &t) { t.editor().deleteForward(true, true, false); }},
         {"delete to paragraph end", u"abc\ndef\n", 1, 1, none,
-         [](EditCommandTest &t) { t.document->deleteForward(true, true); }},
-        {"tab", u"ab\n", 1, 1, none, [](EditCommandTest &t) { t.document->insertOrObeyTab(false); }},
-        {"forced tab", u"ab\n", 1, 1, none, [](EditCommandTest &t) { t.document->insertOrObeyForcedTab(false); }},
-        {"change case", u"hello world\n", 0, 11, none, [](EditCommandTest &t) { t.document->changeCase(); }},
-        {"baseline", u"text\n", 0, 4, none, [](EditCommandTest &t) { t.document->changeBaseline(1, 0); }},
-        {"check box", u"ab\n", 1, 1, none, [](EditCommandTest &t) { t.document->insertCheckbox(); }},
-        {"divider", u"abcd\n", 1, 3, none, [](EditCommandTest &t) { t.document->insertDivider(2, false); }},
+         [](EditCommandTest &t) { t.editor().deleteForward(true, true); }},
+        {"tab", u"ab\n", 1, 1, none, [](EditCommandTest &t) { t.editor().insertOrObeyTab(false); }},
+        {"forced tab", u"ab\n", 1, 1, none, [](EditCommandTest &t) { t.editor().insertOrObeyForcedTab(false); }},
+        {"change case", u"hello world\n", 0, 11, none, [](EditCommandTest &t) { t.editor().changeCase(); }},
+        {"baseline", u"text\n", 0, 4, none, [](EditCommandTest &t) { t.editor().changeBaseline(1, 0); }},
+        {"check box", u"ab\n", 1, 1, none, [](EditCommandTest &t) { t.editor().insertCheckbox(); }},
+        {"divider", u"abcd\n", 1, 3, none, [](EditCommandTest &t) { t.editor().insertDivider(2, false); }},
         {"link", u"see here\n", 4, 8, none,
-         [](EditCommandTest &t) { t.document->insertLink(QStringLiteral("www.example.org"), QStringLiteral("here")); }},
+         [](EditCommandTest &t) { t.editor().insertLink(QStringLiteral("www.example.org"), QStringLiteral("here")); }},
         {"bookmark", u"Heading\n", 0, 7, none,
-         [](EditCommandTest &t) { t.document->createBookmark(QStringLiteral("Intro")); }},
+         [](EditCommandTest &t) { t.editor().createBookmark(QStringLiteral("Intro")); }},
         {"rename bookmark", u"[bookmark]0123|old[/bookmark]\n", 0, 0, none,
-         [](EditCommandTest &t) { t.document->updateBookmark(QStringLiteral("new name"), EditCommandTest::At(6)); }},
+         [](EditCommandTest &t) { t.editor().updateBookmark(QStringLiteral("new name"), EditCommandTest::At(6)); }},
         {"picture", u"ab\n", 1, 1, none,
          [](EditCommandTest &t) {
              CountedObject *image = new CountedObject;
-             t.document->addAndInsertPicture(image);
+             t.editor().addAndInsertPicture(image);
              image->release();
          }},
         {"toggle check box", u"a[checkbox]b\n", 0, 0, none,
          [](EditCommandTest &t) {
              SaveKink(t, 1, kKnotCheckbox, 1);
-             t.document->executeSpecial(0);
+             t.editor().executeSpecial(0);
          }},
         {"deactivate link", u"[link]http://x.org|x[/link]\n", 0, 0, none,
          [](EditCommandTest &t) {
              SaveKink(t, 0, kKnotLink, 4);
-             t.document->deactivateLink(0);
+             t.editor().deactivateLink(0);
          }},
         {"insert list", u"one\ntwo\n", 0, 8, none, MakeBulletList},
-        {"convert list", u"one\ntwo\n", 0, 8, MakeBulletList, [](EditCommandTest &t) { t.document->convertList(); }},
+        {"convert list", u"one\ntwo\n", 0, 8, MakeBulletList, [](EditCommandTest &t) { t.editor().convertList(); }},
         {"list indent", u"one\ntwo\n", 0, 8,
          [](EditCommandTest &t) {
              MakeBulletList(t);
              SelectIn(t, 5, 5);
          },
-         [](EditCommandTest &t) { t.document->changeListIndent(true); }},
+         [](EditCommandTest &t) { t.editor().changeListIndent(true); }},
         {"auto list", u"\n", 0, 0,
-         [](EditCommandTest &t) { t.document->insert(QStringLiteral("*"), true, false); },
-         [](EditCommandTest &t) { t.document->insertOrObeyTab(false); }, true},
+         [](EditCommandTest &t) { t.editor().insert(QStringLiteral("*"), true, false); },
+         [](EditCommandTest &t) { t.editor().insertOrObeyTab(false); }, true},
         {"end list by Return", u"one\n\n", 0, 5,
          [](EditCommandTest &t) {
              MakeBulletList(t);
              SelectIn(t, 5, 5);
          },
-         [](EditCommandTest &t) { t.document->insert(QStringLiteral("\n"), true, false); }},
+         [](EditCommandTest &t) { t.editor().insert(QStringLiteral("\n"), true, false); }},
         {"move in list", u"a\nb\nc\n", 0, 6,
          [](EditCommandTest &t) {
              MakeBulletList(t);
              SelectIn(t, 1, 1);
          },
-         [](EditCommandTest &t) { t.document->moveInList(3); }},
-        {"renumber", u"3) a\n7) b\n9) c\n", 0, 15, none, [](EditCommandTest &t) { t.document->renumber(); }},
+         [](EditCommandTest &t) { t.editor().moveInList(3); }},
+        {"renumber", u"3) a\n7) b\n9) c\n", 0, 15, none, [](EditCommandTest &t) { t.editor().renumber(); }},
         {"paragraph indent", u"text\n", 0, 0,
          [](EditCommandTest &t) {
              t.doc()->docProps.ignoreMargins = 0;
              t.doc()->paperWidth = 612;
              t.doc()->docProps.defaultTabWidth = 36 * 12700;
          },
-         [](EditCommandTest &t) { t.document->changeParaIndent(true); }},
+         [](EditCommandTest &t) { t.editor().changeParaIndent(true); }},
     };
     for (const UndoCase &c : cases) {
         SCOPED_TRACE(c.name);

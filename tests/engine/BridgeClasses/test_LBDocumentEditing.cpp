@@ -74,7 +74,7 @@ FormatLineState LineWithKink(int32_t cp, int32_t code)
 TEST_F(LBDocumentTypingTest, PastedLineEndsMakeOneParagraphEach)
 {
     MakeMarkupDocument(u"\n");
-    EXPECT_TRUE(document->insert(QStringLiteral("a\r\nb\rc\nd"), false, false));
+    EXPECT_TRUE(editor().insert(QStringLiteral("a\r\nb\rc\nd"), false, false));
     EXPECT_EQ(Body(), u"a\nb\nc\nd\n");
     EXPECT_EQ(undoHost.manager.inUseCount(), 1u);
     EXPECT_EQ(undoHost.undoTitle(), QStringLiteral("Undo Paste"));
@@ -83,20 +83,20 @@ TEST_F(LBDocumentTypingTest, PastedLineEndsMakeOneParagraphEach)
 TEST_F(LBDocumentTypingTest, CheckControlTurnsControlsIntoSpacesAndKeepsTabs)
 {
     MakeMarkupDocument(u"\n");
-    document->insert(QString(QStringLiteral("a\x0C" "b\tc\x0B" "d\x07")), false, true);
+    editor().insert(QString(QStringLiteral("a\x0C" "b\tc\x0B" "d\x07")), false, true);
     EXPECT_EQ(Body(), u"a b\tc d \n");
     MakeMarkupDocument(u"\n");
-    document->insert(QString(QStringLiteral("a\x0C" "b")), false, false);
+    editor().insert(QString(QStringLiteral("a\x0C" "b")), false, false);
     EXPECT_EQ(Body(), u"a\x0C" u"b\n") << "without the check the text goes in as it is";
 }
 
 TEST_F(LBDocumentTypingTest, LockedOrEmptyInsertsNothing)
 {
     MakeMarkupDocument(u"ab\n");
-    EXPECT_FALSE(document->insert(QString(), true, false));
+    EXPECT_FALSE(editor().insert(QString(), true, false));
     document->setLocked(true);
-    EXPECT_FALSE(document->insert(QStringLiteral("x"), true, false));
-    EXPECT_FALSE(document->deleteForward(true, false, false));
+    EXPECT_FALSE(editor().insert(QStringLiteral("x"), true, false));
+    EXPECT_FALSE(editor().deleteForward(true, false, false));
     EXPECT_EQ(Body(), u"ab\n");
     EXPECT_EQ(undoHost.manager.inUseCount(), 0u);
 }
@@ -109,9 +109,9 @@ TEST_F(LBDocumentTypingTest, ReturnInTheEmptyLastListItemEndsTheList)
     ASSERT_EQ(list.kinkCount, 2u);
     // Return at the end of "two" makes an empty last item; Return there ends the list.
     Select(list.limitCp - 2, list.limitCp - 2);
-    document->insert(QStringLiteral("\n"), true, false);
+    editor().insert(QStringLiteral("\n"), true, false);
     const int32_t emptyItem = pane()->selectState.firstCp;
-    document->insert(QStringLiteral("\n"), true, false);
+    editor().insert(QStringLiteral("\n"), true, false);
     const KnotInfo after = KnotAt(1, kKnotList);
     EXPECT_EQ(after.limitCp, list.limitCp) << "the list is as it was before the empty item";
     EXPECT_EQ(pane()->selectState.firstCp, after.limitCp) << "the caret stands after the list";
@@ -123,13 +123,13 @@ TEST_F(LBDocumentTypingTest, DeletingForwardByParagraphStopsAtAParagraphStart)
 {
     MakeMarkupDocument(u"abc\ndef\n");
     Select(At(1), At(4));  // "bc\n", ending where "def" starts
-    EXPECT_TRUE(document->deleteForward(true, true));
+    EXPECT_TRUE(editor().deleteForward(true, true));
     EXPECT_EQ(Body(), u"adef\n");
     Select(At(1), At(1));
-    EXPECT_TRUE(document->deleteForward(true, true));
+    EXPECT_TRUE(editor().deleteForward(true, true));
     EXPECT_EQ(Body(), u"a\n") << "to the paragraph's end, its mark included";
     Select(At(1), At(1));
-    EXPECT_TRUE(document->deleteForward(false, true));
+    EXPECT_TRUE(editor().deleteForward(false, true));
     EXPECT_EQ(Body(), u"\n");
 }
 
@@ -145,7 +145,7 @@ TEST_F(LBDocumentTypingTest, TabInATitleIsPostedOnceIdleAndChangesNothing)
             ++posted;
             object = notification.object;
         });
-    document->insertOrObeyTab(false);
+    editor().insertOrObeyTab(false);
     EXPECT_EQ(posted, 0) << "not while the key is handled";
     QCoreApplication::processEvents();
     platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -161,7 +161,7 @@ TEST_F(LBDocumentTypingTest, ChangeCaseCyclesAsOneUndoStep)
     Select(At(0), At(11));
     const std::u16string expected[] = {u"HELLO WORLD\n", u"Hello World\n", u"Hello world\n", u"hello world\n"};
     for (const std::u16string &text : expected) {
-        document->changeCase();
+        editor().changeCase();
         EXPECT_EQ(Body(), text);
     }
     EXPECT_EQ(undoHost.manager.inUseCount(), 1u);
@@ -170,12 +170,12 @@ TEST_F(LBDocumentTypingTest, ChangeCaseCyclesAsOneUndoStep)
 
     MakeMarkupDocument(u"Hello\n");
     Select(At(0), At(5));
-    document->changeCase();
+    editor().changeCase();
     EXPECT_EQ(Body(), u"hello\n") << "one capitalised word goes straight to lower case";
 
     MakeMarkupDocument(u"12 + 34\n");
     Select(At(0), At(7));
-    document->changeCase();
+    editor().changeCase();
     EXPECT_EQ(beeps, 1) << "no letters";
     EXPECT_EQ(Body(), u"12 + 34\n");
 }
@@ -195,10 +195,10 @@ TEST_F(LBDocumentTypingTest, BaselineStepsByAQuarterOfTheFontSize)
         Select(At(0), At(4));
         QFont font(QStringLiteral("Helvetica"));
         font.setPointSizeF(c.points);
-        document->applyCharacterFormat(QStringLiteral("font"), font);
+        document->applyCharacterFormat(pane(), QStringLiteral("font"), font);
         if (c.direction == 0)
-            document->changeBaseline(1, 0);
-        document->changeBaseline(c.direction, c.defaultStep);
+            editor().changeBaseline(1, 0);
+        editor().changeBaseline(c.direction, c.defaultStep);
         PropertyRecord record;
         FetchCharProps(doc(), At(1), nullptr, &record);
         EXPECT_EQ(record.props.charProps.subscript, c.shift) << c.points << " pt, direction " << c.direction;
@@ -209,10 +209,10 @@ TEST_F(LBDocumentTypingTest, BaselineOfMixedFontsBeeps)
 {
     MakeMarkupDocument(u"text\n");
     Select(At(0), At(2));
-    document->applyCharacterFormat(QStringLiteral("size"), 30);
+    document->applyCharacterFormat(pane(), QStringLiteral("size"), 30);
     Select(At(0), At(4));
     const uint32_t steps = undoHost.manager.inUseCount();
-    document->changeBaseline(1, 0);
+    editor().changeBaseline(1, 0);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(undoHost.manager.inUseCount(), steps);
 }
@@ -229,8 +229,8 @@ TEST_F(LBDocumentListCommandTest, ListCharacterAndTabStartAList)
     for (const Case &c : {Case{u'*', 1, 0x2022, 0}, Case{u'-', 1, u'-', 0}, Case{u'#', 2, 0, 0},
                           Case{u'1', 3, 0, u'.'}}) {
         MakeMarkupDocument(u"\n", true);
-        document->insert(QString(QChar(c.typed)), true, false);
-        document->insertOrObeyTab(false);
+        editor().insert(QString(QChar(c.typed)), true, false);
+        editor().insertOrObeyTab(false);
         KnotInfo list;
         PropertyRecord record;
         ASSERT_TRUE(FetchList(doc(), At(1), &list, &record)) << char(c.typed);
@@ -247,17 +247,17 @@ TEST_F(LBDocumentListCommandTest, ListCharacterAndTabStartAList)
 TEST_F(LBDocumentListCommandTest, OtherCharactersOrAPlainDocumentTypeATab)
 {
     MakeMarkupDocument(u"\n", true);
-    document->insert(QStringLiteral("x"), true, false);
-    document->insertOrObeyTab(false);
+    editor().insert(QStringLiteral("x"), true, false);
+    editor().insertOrObeyTab(false);
     EXPECT_EQ(Body(), u"x\t\n");
     MakeMarkupDocument(u"\n");
-    document->insert(QStringLiteral("*"), true, false);
-    document->insertOrObeyTab(false);
+    editor().insert(QStringLiteral("*"), true, false);
+    editor().insertOrObeyTab(false);
     EXPECT_EQ(Body(), u"*\t\n") << "without the preference";
     MakeMarkupDocument(u"a\n", true);
     Select(At(0), At(0));
-    document->insert(QStringLiteral("*"), true, false);
-    document->insertOrObeyTab(false);
+    editor().insert(QStringLiteral("*"), true, false);
+    editor().insertOrObeyTab(false);
     EXPECT_EQ(Body(), u"*\ta\n") << "only a character alone in its paragraph";
     PropertyRecord record;
     document->getDefaultProps(&record, u'x');
@@ -277,12 +277,12 @@ TEST_F(LBDocumentListCommandTest, TabAtAListParagraphStartChangesItsLevel)
         return paragraph.props.paraProps.styleIndex;
     };
     const uint16_t before = levelStyle();
-    document->insertOrObeyTab(false);
+    editor().insertOrObeyTab(false);
     EXPECT_NE(levelStyle(), before);
-    document->insertOrObeyTab(true);
+    editor().insertOrObeyTab(true);
     EXPECT_EQ(levelStyle(), before);
     Select(second + 1, second + 1);
-    document->insertOrObeyForcedTab(false);
+    editor().insertOrObeyForcedTab(false);
     EXPECT_EQ(CharacterAtCp(doc(), second + 1), u'\t') << "inside the paragraph a tab is typed";
 }
 
@@ -290,17 +290,17 @@ TEST_F(LBDocumentListCommandTest, RenumberKeepsThePatternAndGroupsThousands)
 {
     MakeMarkupDocument(u"3) a\n7) b\nplain\n9) c\n");
     Select(At(0), At(21));
-    document->renumber();
+    editor().renumber();
     EXPECT_EQ(Body(), u"3) a\n4) b\nplain\n5) c\n");
     EXPECT_EQ(undoHost.manager.inUseCount(), 1u);
     EXPECT_EQ(undoHost.changeReports.back(), kUndoNameRenumber);
 
     MakeMarkupDocument(u"999.\tx\n1. y\n5 z\n");
-    document->renumber();  // an insertion point renumbers the whole body
+    editor().renumber();  // an insertion point renumbers the whole body
     EXPECT_EQ(Body(), u"999.\tx\n1,000.\ty\n1,001.\tz\n");
 
     MakeMarkupDocument(u"1000) x\n");
-    document->renumber();
+    editor().renumber();
     EXPECT_EQ(Body(), u"1,000) x\n");
 }
 
@@ -320,12 +320,12 @@ TEST_F(LBDocumentListCommandTest, ParagraphIndentStepsByTheDefaultTab)
         doc()->paperWidth = 612;
         doc()->docProps.margins.left = doc()->docProps.margins.right = 72 * 12700;
         doc()->docProps.defaultTabWidth = 36 * 12700;
-        document->applyParagraphFormat(QStringLiteral("indent_l"), c.leftPoints * 12700);
+        document->applyParagraphFormat(pane(), QStringLiteral("indent_l"), c.leftPoints * 12700);
         beeps = 0;
         int posted = 0;
         platform::NotificationCenter::defaultCenter().addObserver(
             this, kIndentsNotification, document.get(), [&](const platform::Notification &) { ++posted; });
-        document->changeParaIndent(c.increase);
+        editor().changeParaIndent(c.increase);
         platform::NotificationCenter::defaultCenter().removeObserver(this);
         PropertyRecord paragraph;
         FetchParaProps(doc(), CurrentPane(doc()), At(0), nullptr, &paragraph);
@@ -351,21 +351,21 @@ TEST_F(LBDocumentListCommandTest, MovingListEntries)
     };
     ASSERT_EQ(listText(), QStringLiteral("a\nb\nc\n"));
     Select(list.firstCp + 1, list.firstCp + 1);
-    document->moveInList(1);
+    editor().moveInList(1);
     EXPECT_EQ(listText(), QStringLiteral("a\nb\nc\n")) << "the first entry cannot move up";
-    document->moveInList(3);
+    editor().moveInList(3);
     EXPECT_EQ(listText(), QStringLiteral("b\nc\na\n"));
     EXPECT_EQ(RawTextString(doc(), pane()->selectState.firstCp, pane()->selectState.limitCp), QStringLiteral("a\n"))
         << "the moved entry is selected at its new place";
-    document->moveInList(0);
+    editor().moveInList(0);
     EXPECT_EQ(listText(), QStringLiteral("a\nb\nc\n"));
-    document->moveInList(2);
+    editor().moveInList(2);
     EXPECT_EQ(listText(), QStringLiteral("b\na\nc\n"));
     LogCapture capture;
-    document->moveInList(7);
+    editor().moveInList(7);
     EXPECT_TRUE(capture.hasAssertion("Unknown option"));
     EXPECT_EQ(listText(), QStringLiteral("b\na\nc\n"));
-    document->selectList();
+    editor().selectList();
     EXPECT_EQ(pane()->selectState.firstCp, list.firstCp);
     EXPECT_EQ(pane()->selectState.limitCp, list.limitCp);
 }
@@ -375,7 +375,7 @@ TEST_F(LBDocumentListCommandTest, NormalFontFollowsOnlyTextInTheOldFontUnlessFor
     for (bool force : {false, true}) {
         MakeMarkupDocument(u"plain other\n");
         Select(At(6), At(11));
-        document->applyCharacterFormat(QStringLiteral("size"), 30);
+        document->applyCharacterFormat(pane(), QStringLiteral("size"), 30);
         PropertyRecord plain;
         PropertyRecord sized;
         FetchCharProps(doc(), At(0), nullptr, &plain);
@@ -399,7 +399,7 @@ TEST_F(LBDocumentKnotCommandTest, DividerInTheMiddleOfAParagraphSplitsIt)
 {
     MakeMarkupDocument(u"abcd\n");
     Select(At(2), At(2));
-    document->insertDivider(3, true);
+    editor().insertDivider(3, true);
     const KnotInfo divider = KnotAt(3, kKnotDivider);
     ASSERT_EQ(divider.kinkCount, 1u);
     EXPECT_EQ(divider.kink.value, 3u);
@@ -417,7 +417,7 @@ TEST_F(LBDocumentKnotCommandTest, ADividerReplacingADividerKeepsItsStyle)
 {
     MakeMarkupDocument(u"ab\n");
     Select(At(3), At(3));
-    document->insertDivider(0, false);
+    editor().insertDivider(0, false);
     const KnotInfo first = KnotAt(3, kKnotDivider);
     ASSERT_EQ(first.kinkCount, 1u);
     DocRange paragraph{doc(), first.firstCp, first.limitCp};
@@ -429,7 +429,7 @@ TEST_F(LBDocumentKnotCommandTest, ADividerReplacingADividerKeepsItsStyle)
     ASSERT_EQ(heading.props.paraProps.styleIndex, headingStyle);
     undoHost.manager.clearUndo();
     Select(first.firstCp, first.limitCp);
-    document->insertDivider(5, false);
+    editor().insertDivider(5, false);
     const KnotInfo second = KnotAt(3, kKnotDivider);
     ASSERT_EQ(second.kinkCount, 1u);
     EXPECT_EQ(second.kink.value, 5u);
@@ -451,7 +451,7 @@ TEST_F(LBDocumentKnotCommandTest, BookmarkGetsAGuidAndTheName)
     } findServices;
     findServices.cancelled = &cancelled;
     SetLBTextServices(&findServices);
-    document->createBookmark(QStringLiteral("Intro"));
+    editor().createBookmark(QStringLiteral("Intro"));
     SetLBTextServices(&services);
     const KnotInfo bookmark = KnotAt(0, kKnotBookmark);
     ASSERT_EQ(bookmark.kinkCount, 3u);
@@ -461,7 +461,7 @@ TEST_F(LBDocumentKnotCommandTest, BookmarkGetsAGuidAndTheName)
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(undoHost.manager.inUseCount(), 1u);
 
-    document->updateBookmark(QStringLiteral("  New\tname "), bookmark.kinkCps[1] + 1);
+    editor().updateBookmark(QStringLiteral("  New\tname "), bookmark.kinkCps[1] + 1);
     const KnotInfo renamed = KnotAt(0, kKnotBookmark);
     EXPECT_EQ(RawTextString(doc(), renamed.kinkCps[1] + 1, renamed.kinkCps[2]), QStringLiteral("New name"));
     EXPECT_EQ(RawTextString(doc(), renamed.kinkCps[0] + 1, renamed.kinkCps[1]), guid);
@@ -479,10 +479,10 @@ TEST_F(LBDocumentKnotCommandTest, LinkKinksOpenTheRightDialogCopyAndFollow)
     ASSERT_EQ(file.kinkCount, 3u);
     RecordingLinkDialogs dialogs;
     SetLBLinkDialogs(&dialogs);
-    document->saveKinkInfo(LineWithKink(mail.firstCp, 4));
-    document->executeSpecial(0);
-    document->saveKinkInfo(LineWithKink(file.firstCp, 4));
-    document->executeSpecial(0);
+    editor().saveKinkInfo(LineWithKink(mail.firstCp, 4));
+    editor().executeSpecial(0);
+    editor().saveKinkInfo(LineWithKink(file.firstCp, 4));
+    editor().executeSpecial(0);
     SetLBLinkDialogs(nullptr);
     ASSERT_EQ(dialogs.requests.size(), 2u);
     EXPECT_EQ(dialogs.requests[0].url, QStringLiteral("message://abc"));
@@ -494,7 +494,7 @@ TEST_F(LBDocumentKnotCommandTest, LinkKinksOpenTheRightDialogCopyAndFollow)
     QMimeData copied;
     LBPasteboard pasteboard(&copied);
     SetGeneralPasteboard(&pasteboard);
-    document->copyLink(0);
+    editor().copyLink(0);
     SetGeneralPasteboard(nullptr);
     EXPECT_EQ(copied.data(QStringLiteral("text/uri-list")), QByteArray("file:///tmp/x\r\n"));
     EXPECT_EQ(copied.data(QStringLiteral("text/x-moz-url")), QByteArray("file:///tmp/x\nFile"));
@@ -503,14 +503,14 @@ TEST_F(LBDocumentKnotCommandTest, LinkKinksOpenTheRightDialogCopyAndFollow)
     SetLumaretHost(&host);
     for (uint8_t openFileLinks : {1, 0}) {
         g_lumaretConfig.openFileLinks = openFileLinks;
-        document->openLinkFile(0);
+        editor().openLinkFile(0);
     }
     SetLumaretHost(&undoHost);
     ASSERT_EQ(host.followed.size(), 2u);
     EXPECT_EQ(host.followed[0], std::make_pair(QStringLiteral("file:///tmp/x"), false));
     EXPECT_TRUE(host.followed[1].second);
 
-    document->deactivateLink(0);
+    editor().deactivateLink(0);
     EXPECT_EQ(KnotAt(23, kKnotLink).kinkCount, 0u);
 }
 
@@ -519,22 +519,22 @@ TEST_F(LBDocumentKnotCommandTest, KinkActionsByCode)
     MakeMarkupDocument(u"a[checkbox]b\n");
     const KnotInfo checkbox = KnotAt(1, kKnotCheckbox);
     ASSERT_EQ(checkbox.kinkCount, 1u);
-    document->saveKinkInfo(LineWithKink(checkbox.firstCp, 1));
-    document->executeSpecial(0);
+    editor().saveKinkInfo(LineWithKink(checkbox.firstCp, 1));
+    editor().executeSpecial(0);
     EXPECT_EQ(KnotAt(1, kKnotCheckbox).kink.value & 0xFF, 1u);
 
-    document->saveKinkInfo(LineWithKink(At(2), 3));
-    document->executeSpecial(0);
+    editor().saveKinkInfo(LineWithKink(At(2), 3));
+    editor().executeSpecial(0);
     EXPECT_EQ(pane()->selectState.firstCp, At(2));
     EXPECT_EQ(pane()->selectState.limitCp, At(3));
 
     LogCapture capture;
-    document->saveKinkInfo(LineWithKink(checkbox.firstCp, 7));
-    document->executeSpecial(0);
+    editor().saveKinkInfo(LineWithKink(checkbox.firstCp, 7));
+    editor().executeSpecial(0);
     EXPECT_TRUE(capture.hasAssertion("Unknown item type"));
-    document->saveKinkInfo(LineWithKink(checkbox.firstCp, 12));
-    document->executeSpecial(0);
-    document->executeSpecial(3);
+    editor().saveKinkInfo(LineWithKink(checkbox.firstCp, 12));
+    editor().executeSpecial(0);
+    editor().executeSpecial(3);
     EXPECT_TRUE(capture.hasAssertion("Bad kink tag"));
 }
 
@@ -551,7 +551,7 @@ TEST_F(LBDocumentKnotCommandTest, PictureTable)
     EXPECT_EQ(document->pictureForIndex(1), nullptr);
     EXPECT_EQ(document->pictures(), std::vector<LumaretObject *>{image});
     Select(At(1), At(1));
-    document->insertPictureWithIndex(index);
+    editor().insertPictureWithIndex(index);
     EXPECT_EQ(KnotAt(1, kKnotPicture).kinkCount, 1u);
     image->release();
 }
@@ -563,25 +563,25 @@ TEST_F(LBDocumentTypingTest, CommandsThatMoveTheCaretForgetTheTypedShorthand)
     SetUserTextReplacements({{QStringLiteral("teh"), QStringLiteral("the")}});
     g_lumaretConfig.textSubstitution = 1;
     const std::vector<std::pair<const char *, std::function<void()>>> commands = {
-        {"check box", [&] { document->insertCheckbox(); }},
-        {"divider", [&] { document->insertDivider(0, false); }},
-        {"link", [&] { document->insertLink(QStringLiteral("http://x.org"), QStringLiteral("x")); }},
-        {"bookmark", [&] { document->createBookmark(QStringLiteral("b")); }},
+        {"check box", [&] { editor().insertCheckbox(); }},
+        {"divider", [&] { editor().insertDivider(0, false); }},
+        {"link", [&] { editor().insertLink(QStringLiteral("http://x.org"), QStringLiteral("x")); }},
+        {"bookmark", [&] { editor().createBookmark(QStringLiteral("b")); }},
     };
     for (const auto &[name, command] : commands) {
         MakeMarkupDocument(u"\n");
         for (const char16_t unit : u"teh")
             if (unit)
-                document->insert(QString(QChar(unit)), true, false);
+                editor().insert(QString(QChar(unit)), true, false);
         command();
         const std::u16string before = Body();
-        document->insert(QStringLiteral(" "), true, false);
+        editor().insert(QStringLiteral(" "), true, false);
         EXPECT_EQ(Body().substr(0, 3), u"teh") << name;
         EXPECT_EQ(Body().size(), before.size() + 1) << name;
     }
     MakeMarkupDocument(u"\n");
     for (const char16_t unit : std::u16string(u"teh "))
-        document->insert(QString(QChar(unit)), true, false);
+        editor().insert(QString(QChar(unit)), true, false);
     EXPECT_EQ(Body(), u"the \n") << "typed in one go it is expanded";
     SetUserTextReplacements({});
 }
@@ -608,7 +608,7 @@ public:
 TEST_F(LBDocumentCellCommandTest, RenumberingAColumnNumbersEveryRow)
 {
     MakeTable({{u"x", u"a"}, {u"7) y", u"b"}, {u"z", u"c"}});
-    document->renumber();
+    editor().renumber();
     EXPECT_EQ(TableOutline(doc()), "above/{[1.\tx/|a/][2.\ty/|b/][3.\tz/|c/]}below/");
     EXPECT_EQ(undoHost.manager.inUseCount(), 1u);
     EXPECT_EQ(pane()->selectState.firstColumnIndex, 0u) << "the column stays selected";
@@ -628,7 +628,7 @@ TEST_F(LBDocumentCellCommandTest, RenumberingRunningTextNumbersRowsButNotPlainPa
         properties.titleRow = titleRow;
         SetTableProperties(doc(), table.firstCp, properties);
         Select(At(0), At(0));
-        document->renumber();
+        editor().renumber();
         EXPECT_EQ(TableOutline(doc()), titleRow ? "5. one/plain/{[x/|a/][6. y/|b/]}7. two/"
                                                 : "5. one/plain/{[6. x/|a/][7. y/|b/]}8. two/")
             << "a title row keeps its text";
@@ -638,7 +638,7 @@ TEST_F(LBDocumentCellCommandTest, RenumberingRunningTextNumbersRowsButNotPlainPa
 TEST_F(LBDocumentCellCommandTest, ChangeCaseOfAColumnIsOneStep)
 {
     MakeTable({{u"ab", u"xy"}, {u"cd", u"zw"}});
-    document->changeCase();
+    editor().changeCase();
     EXPECT_EQ(TableOutline(doc()), "above/{[AB/|xy/][CD/|zw/]}below/");
     EXPECT_EQ(undoHost.manager.inUseCount(), 1u);
     undoHost.manager.undo();
@@ -652,24 +652,24 @@ TEST_F(LBDocumentCellCommandTest, TableKeysGoToTheTableCode)
         Qt::KeyboardModifiers keyModifiers() override { return Qt::AltModifier; }
     } optionServices;
     MakeTable({{u"ab", u"xy"}, {u"cd", u"zw"}});
-    document->deleteForward(false, false, true);
+    editor().deleteForward(false, false, true);
     EXPECT_EQ(TableOutline(doc()), "above/{[/|xy/][/|zw/]}below/") << "keeping structure clears the cells";
     MakeTable({{u"ab", u"xy"}, {u"cd", u"zw"}});
-    document->deleteForward(false, false, false);
+    editor().deleteForward(false, false, false);
     EXPECT_EQ(TableOutline(doc()), "above/{[xy/][zw/]}below/") << "the selected column goes";
     undoHost.manager.undo();
     EXPECT_EQ(TableOutline(doc()), "above/{[ab/|xy/][cd/|zw/]}below/");
 
     Select(tableCp + 2, tableCp + 2);
-    document->insertOrObeyTab(false);
+    editor().insertOrObeyTab(false);
     const SelectState next = pane()->selectState;
-    document->insertOrObeyTab(true);
+    editor().insertOrObeyTab(true);
     const SelectState back = pane()->selectState;
     EXPECT_GT(next.firstCp, tableCp + 2) << "Tab selects the next cell";
     EXPECT_LE(back.firstCp, tableCp + 2) << "Shift-Tab goes back to the first";
     EXPECT_EQ(TableOutline(doc()), "above/{[ab/|xy/][cd/|zw/]}below/") << "moving between cells types nothing";
     SetLBTextServices(&optionServices);
-    document->insertOrObeyTab(false);
+    editor().insertOrObeyTab(false);
     SetLBTextServices(&services);
     EXPECT_NE(TableOutline(doc()), "above/{[ab/|xy/][cd/|zw/]}below/") << "Option-Tab types a tab";
 }
@@ -685,7 +685,7 @@ TEST_F(LBDocumentTypingTest, ReturnInAListOfOneEmptyItemOrWithOptionAtItsStartMa
     MakeList(0, 0);
     Select(At(1), At(1));
     undoHost.manager.clearUndo();
-    document->insert(QStringLiteral("\n"), true, false);
+    editor().insert(QStringLiteral("\n"), true, false);
     PropertyRecord paragraph;
     FetchParaProps(doc(), CurrentPane(doc()), At(0), nullptr, &paragraph);
     EXPECT_EQ(paragraph.props.paraProps.styleIndex, 0u);
@@ -700,7 +700,7 @@ TEST_F(LBDocumentTypingTest, ReturnInAListOfOneEmptyItemOrWithOptionAtItsStartMa
     Select(At(1), At(1));
     undoHost.manager.clearUndo();
     SetLBTextServices(&optionServices);
-    document->insert(QStringLiteral("\n"), true, false);
+    editor().insert(QStringLiteral("\n"), true, false);
     SetLBTextServices(&services);
     const KnotInfo list = KnotAt(1, kKnotList);
     EXPECT_EQ(RawTextString(doc(), list.firstCp + 1, list.limitCp - 1), QStringLiteral("\none\n"));

@@ -63,15 +63,15 @@ TEST_F(LBDocumentFindTest, CommandsReachTheEnginesFind)
     MakeDocument(u"a cat, a Cat, a dog\n");
     SetFindStrings(QStringLiteral("cat"), QStringLiteral("^^"));
     SetFindOptions(kFindIgnoreCase);
-    ASSERT_TRUE(document->performFind(false, true));
-    EXPECT_EQ(document->selectionRange(), std::make_pair(kBodyStart + 2, 3));
-    ASSERT_TRUE(document->performFind(false, true));
-    EXPECT_EQ(document->selectionRange(), std::make_pair(kBodyStart + 9, 3));
-    EXPECT_FALSE(document->performFind(false, true));
-    ASSERT_TRUE(document->performFind(false, false));
-    EXPECT_EQ(document->selectionRange(), std::make_pair(kBodyStart + 2, 3));
+    ASSERT_TRUE(editor().performFind(false, true));
+    EXPECT_EQ(editor().selectionRange(), std::make_pair(kBodyStart + 2, 3));
+    ASSERT_TRUE(editor().performFind(false, true));
+    EXPECT_EQ(editor().selectionRange(), std::make_pair(kBodyStart + 9, 3));
+    EXPECT_FALSE(editor().performFind(false, true));
+    ASSERT_TRUE(editor().performFind(false, false));
+    EXPECT_EQ(editor().selectionRange(), std::make_pair(kBodyStart + 2, 3));
 
-    EXPECT_TRUE(document->replace(true, false, true, true));
+    EXPECT_TRUE(document->replace(pane(), true, false, true, true));
     EXPECT_EQ(Body(), u"a ^, a ^, a dog\n") << "the replacement's codes are translated";
 }
 
@@ -81,9 +81,9 @@ TEST_F(LBDocumentFindTest, ALongReplacementKeepsAllItsUnits)
     MakeDocument(u"x and x\n");
     const QString replacement(300, u'r');
     SetFindStrings(QStringLiteral("x"), replacement);
-    ASSERT_TRUE(document->performFind(false, true));
-    document->replace(false, true, true, true);
-    ASSERT_TRUE(document->replace(false, false, true, true));
+    ASSERT_TRUE(editor().performFind(false, true));
+    document->replace(pane(), false, true, true, true);
+    ASSERT_TRUE(document->replace(pane(), false, false, true, true));
     EXPECT_EQ(QString::fromStdU16String(Body()),
               replacement + QStringLiteral(" and ") + replacement + QStringLiteral("\n"));
 }
@@ -98,7 +98,7 @@ TEST_F(LBDocumentFindTest, APageFindHighlightsEveryMatchWithoutMovingTheSelectio
     ASSERT_TRUE(WaitUntil([&] { return PageFindDone(); }));
     EXPECT_EQ(Highlights(document->lumaretDoc()),
               (std::vector<std::pair<int32_t, int32_t>>{{0, 3}, {8, 3}, {18, 3}}));
-    EXPECT_EQ(document->selectionRange(), std::make_pair(kBodyStart + 4, 3));
+    EXPECT_EQ(editor().selectionRange(), std::make_pair(kBodyStart + 4, 3));
 
     // The next page find starts from no highlights.
     SetFindStrings(QStringLiteral("^c"), QString());
@@ -146,8 +146,8 @@ TEST_F(LBDocumentShownFindTest, AMatchIsFlashedInItsView)
 {
     Show(u"first line\nsecond line\n");
     SetFindStrings(QStringLiteral("second"), QString());
-    ASSERT_TRUE(document->performFind(false, true));
-    EXPECT_EQ(document->selectionRange(), std::make_pair(kBodyStart + 11, 6));
+    ASSERT_TRUE(editor().performFind(false, true));
+    EXPECT_EQ(editor().selectionRange(), std::make_pair(kBodyStart + 11, 6));
     EXPECT_EQ(recorder.flashes, std::vector<void *>{&view});
 }
 

@@ -112,13 +112,13 @@ QByteArray Bytes(const LumaretDoc *doc)
 TEST_F(LBDocumentApplyUndoTest, EveryKeyUndoesAndRedoesExactly)
 {
     using Apply = std::function<void(LBDocument *, const QString &, const QVariant &)>;
-    const Apply character = [](LBDocument *d, const QString &k, const QVariant &v) { d->applyCharacterFormat(k, v); };
-    const Apply paragraph = [](LBDocument *d, const QString &k, const QVariant &v) { d->applyParagraphFormat(k, v); };
+    const Apply character = [](LBDocument *d, const QString &k, const QVariant &v) { d->applyCharacterFormat(d->activeEditor().pane(), k, v); };
+    const Apply paragraph = [](LBDocument *d, const QString &k, const QVariant &v) { d->applyParagraphFormat(d->activeEditor().pane(), k, v); };
     const auto border = [](int32_t domain) {
-        return Apply([domain](LBDocument *d, const QString &k, const QVariant &v) { d->applyBorderFormat(k, v, domain); });
+        return Apply([domain](LBDocument *d, const QString &k, const QVariant &v) { d->applyBorderFormat(d->activeEditor().pane(), k, v, domain); });
     };
-    const Apply picture = [](LBDocument *d, const QString &k, const QVariant &v) { d->applyPictureFormat(k, v); };
-    const Apply list = [](LBDocument *d, const QString &k, const QVariant &v) { d->applyListFormat(k, v); };
+    const Apply picture = [](LBDocument *d, const QString &k, const QVariant &v) { d->applyPictureFormat(d->activeEditor().pane(), k, v); };
+    const Apply list = [](LBDocument *d, const QString &k, const QVariant &v) { d->applyListFormat(d->activeEditor().pane(), k, v); };
     struct Case
     {
         Fixture fixture;
@@ -219,7 +219,7 @@ TEST_F(LBDocumentApplyUndoTest, FontOfTheWholeTextBecomesTheNormalFont)
     QFont serif("DejaVu Serif");
     serif.setPointSizeF(20);
     const QByteArray before = Bytes(document->lumaretDoc());
-    document->applyCharacterFormat("font", serif);
+    document->applyCharacterFormat(pane(), "font", serif);
     PropertyRecord record;
     FetchCharProps(document->lumaretDoc(), kBodyStart + 5, nullptr, &record);
     EXPECT_EQ(record.props.charProps.quarto, 80);
@@ -256,7 +256,7 @@ TEST_F(LBDocumentPictureTest, KeysStoreTheirValuesOnTheKink)
         SCOPED_TRACE(c.key);
         AdoptDocument(PictureContents());
         Select(kPictureCp, kPictureCp + 1);
-        document->applyPictureFormat(c.key, c.value);
+        document->applyPictureFormat(pane(), c.key, c.value);
         const KinkEntry kink = KinkAt(document.get(), kPictureCp);
         EXPECT_EQ(kink.half1, c.zoom);
         EXPECT_EQ(kink.half2, c.opacity);
@@ -268,14 +268,14 @@ TEST_F(LBDocumentPictureTest, OnlyAPictureSelectionChangesAndSlidingIsOneStep)
 {
     AdoptDocument(PictureContents());
     Select(kBodyStart, kBodyStart + 1);
-    document->applyPictureFormat("x_scale", 30 * kPercent);
+    document->applyPictureFormat(pane(), "x_scale", 30 * kPercent);
     EXPECT_EQ(KinkAt(document.get(), kPictureCp).half1, 500);
     EXPECT_EQ(undoHost.manager.inUseCount(), 0u);
 
     Select(kPictureCp, kPictureCp + 1);
-    document->applyPictureFormat("x_scale", 30 * kPercent);
+    document->applyPictureFormat(pane(), "x_scale", 30 * kPercent);
     const size_t reports = undoHost.changeReports.size();
-    document->applyPictureFormat("x_scale", 40 * kPercent);
+    document->applyPictureFormat(pane(), "x_scale", 40 * kPercent);
     EXPECT_EQ(undoHost.manager.inUseCount(), 1u);
     EXPECT_EQ(undoHost.changeReports.size(), reports + 1);
     undoHost.manager.undo();
@@ -286,18 +286,18 @@ TEST_F(LBDocumentPictureTest, ABorderOfNoKindWithoutBackgroundLeavesNoRecord)
 {
     AdoptDocument(PictureContents());
     Select(kPictureCp, kPictureCp + 1);
-    document->applyBorderFormat("b_back_color", 0x6400FF00u, kDomainPicture);
-    document->applyBorderFormat("type", 0, kDomainPicture);
+    document->applyBorderFormat(pane(), "b_back_color", 0x6400FF00u, kDomainPicture);
+    document->applyBorderFormat(pane(), "type", 0, kDomainPicture);
     const KinkEntry kept = KinkAt(document.get(), kPictureCp);
     ASSERT_NE(kept.propertyIndex, kNoPropertyIndex) << "a visible background keeps the record";
     EXPECT_EQ(StoredRecordAt(document->lumaretDoc(), kept.propertyIndex).props.borderInfo.backgroundKolor,
               Kolor(0x6400FF00u));
-    document->applyBorderFormat("b_back_color", 0x0000FF00u, kDomainPicture);  // invisible
+    document->applyBorderFormat(pane(), "b_back_color", 0x0000FF00u, kDomainPicture);  // invisible
     EXPECT_EQ(KinkAt(document.get(), kPictureCp).propertyIndex, kNoPropertyIndex);
 
     LogCapture capture;
-    document->applyBorderFormat("type", 1, 7);
-    document->applyBorderFormat("p_align", 1, kDomainPicture);
+    document->applyBorderFormat(pane(), "type", 1, 7);
+    document->applyBorderFormat(pane(), "p_align", 1, kDomainPicture);
     EXPECT_EQ(capture.assertions(), QStringList({"Unknown domain", "Unknown key"}));
 }
 
@@ -314,11 +314,11 @@ TEST_F(LBDocumentPictureTest, GettersReportScaleSizeAndOpacity)
     EXPECT_FALSE(keys.contains("p_opacity"));
     int32_t width = 0;
     int32_t height = 0;
-    EXPECT_EQ(document->pictureScaling(-1, &width, &height), 50 * kPercent);
+    EXPECT_EQ(document->pictureScaling(pane(), -1, &width, &height), 50 * kPercent);
     EXPECT_EQ(width, kNoMeasure);
 
-    document->applyPictureFormat("p_opacity", 50 * kPercent);
-    document->applyPictureFormat("scale_fit", true);
+    document->applyPictureFormat(pane(), "p_opacity", 50 * kPercent);
+    document->applyPictureFormat(pane(), "scale_fit", true);
     keys = *document->pictureProperties(pane());
     EXPECT_EQ(keys.value("p_opacity").toInt(), 50 * kPercent);
     EXPECT_TRUE(keys.value("scale_fit").toBool());
@@ -328,7 +328,7 @@ TEST_F(LBDocumentPictureTest, GettersReportScaleSizeAndOpacity)
     Select(kBodyStart, kBodyStart + 1);
     EXPECT_FALSE(document->pictureProperties(pane()));
     LogCapture capture;
-    document->pictureScaling(-1, &width, &height);
+    document->pictureScaling(pane(), -1, &width, &height);
     EXPECT_TRUE(capture.hasAssertion("No picture selected"));
 }
 
@@ -337,13 +337,13 @@ TEST_F(LBDocumentListFormatTest, MarkersMoveAsTheLevelsSay)
     AdoptDocument(MakeListDocument({0, 1}, InheritingList(false)).document);
     const int32_t listCp = kBodyStart;
     Select(kBodyStart + 1, kBodyStart + 1);
-    document->addListMarker(0);
+    document->addListMarker(pane(), 0);
     ListProperties list = ListAt(document.get(), listCp);
     EXPECT_EQ(list.markers[0].markerType, 1);
     EXPECT_EQ(list.markers[0].prefix, 0x2022) << "an undefined level becomes a bullet";
 
-    document->changeListMarker(0, 3, "(", ")", 2);
-    document->addListMarker(0);  // a defined level pushes the markers up
+    document->changeListMarker(pane(), 0, 3, "(", ")", 2);
+    document->addListMarker(pane(), 0);  // a defined level pushes the markers up
     list = ListAt(document.get(), listCp);
     for (int level : {0, 1}) {
         EXPECT_EQ(list.markers[level].markerType, 3) << level;
@@ -352,13 +352,13 @@ TEST_F(LBDocumentListFormatTest, MarkersMoveAsTheLevelsSay)
         EXPECT_EQ(list.markers[level].suffix, u')') << level;
     }
 
-    document->changeListMarker(1, 1, "", "x", 5);
+    document->changeListMarker(pane(), 1, 1, "", "x", 5);
     list = ListAt(document.get(), listCp);
     EXPECT_EQ(list.markers[1].prefix, 0x2022) << "a bullet without a character is the bullet";
     EXPECT_EQ(list.markers[1].suffix, 0);
     EXPECT_EQ(list.markers[1].numberFormat, 0);
 
-    document->deleteListMarker(0);
+    document->deleteListMarker(pane(), 0);
     list = ListAt(document.get(), listCp);
     EXPECT_EQ(list.markers[0].markerType, 1);
     EXPECT_EQ(list.markers[1].markerType, 0);
@@ -379,8 +379,8 @@ TEST_F(LBDocumentListFormatTest, OutsideAListNothingChanges)
     const int32_t after = kBodyStart + 5;  // "after"
     Select(after, after + 1);
     LogCapture capture;
-    document->applyListFormat("showall", true);
-    document->addListMarker(0);
+    document->applyListFormat(pane(), "showall", true);
+    document->addListMarker(pane(), 0);
     EXPECT_FALSE(document->listProperties(pane()));
     EXPECT_EQ(undoHost.manager.inUseCount(), 0u);
     EXPECT_TRUE(capture.assertions().isEmpty());
@@ -390,26 +390,26 @@ TEST_F(LBDocumentTabTest, TabsAddMoveAndGo)
 {
     MakeDocument(u"one\ntwo\n");
     Select(kBodyStart, kBodyStart + 6);
-    document->addTab(914400, 2, 1);
+    editor().addTab(914400, 2, 1);
     QVariantList tabs = document->paragraphProperties(pane(), true, false)->value("tabs").toList();
     ASSERT_EQ(tabs.size(), 1);
     EXPECT_EQ(tabs[0].toMap(), (QVariantMap{{"pos", 914400}, {"t_align", 2}, {"leader", 1}, {"ninch", false}}));
 
     // One drag of one tab is one step, whatever it passes.
     uint32_t index = 0;
-    document->moveTab(&index, 2 * 914400, tabs[0].toMap());
+    editor().moveTab(&index, 2 * 914400, tabs[0].toMap());
     EXPECT_EQ(index, 0u);
     QVariantMap moved = tabs[0].toMap();
     moved["pos"] = 2 * 914400;
-    document->moveTab(&index, 3 * 914400, moved);
+    editor().moveTab(&index, 3 * 914400, moved);
     tabs = document->paragraphProperties(pane(), true, false)->value("tabs").toList();
     ASSERT_EQ(tabs.size(), 1);
     EXPECT_EQ(tabs[0].toMap().value("pos").toInt(), 3 * 914400);
     EXPECT_EQ(tabs[0].toMap().value("t_align").toInt(), 2);
     EXPECT_EQ(undoHost.manager.inUseCount(), 2u);
 
-    document->addTab(914400, 0, 0);
-    document->deleteTab(-1);
+    editor().addTab(914400, 0, 0);
+    editor().deleteTab(-1);
     EXPECT_EQ(document->paragraphProperties(pane(), true, false)->value("realtab").toInt(), 0);
     undoHost.manager.undo();
     EXPECT_EQ(document->paragraphProperties(pane(), true, false)->value("realtab").toInt(), 2);
@@ -419,16 +419,16 @@ TEST_F(LBDocumentTabTest, FirstParagraphIndentsSpreadInOneStep)
 {
     MakeDocument(u"one\ntwo\nthree\n");
     Select(kBodyStart, kBodyStart + 3);
-    document->applyParagraphFormat("indent_l", 36 * kPoint);
-    document->applyParagraphFormat("indent1", 18 * kPoint);
+    document->applyParagraphFormat(pane(), "indent_l", 36 * kPoint);
+    document->applyParagraphFormat(pane(), "indent1", 18 * kPoint);
     undoHost.manager.clearUndo();
     Select(kBodyStart, kBodyStart + 10);
-    document->propagateL1ParaIndents();
+    editor().propagateL1ParaIndents();
     const QVariantMap keys = *document->paragraphProperties(pane(), true, false);
     EXPECT_EQ(keys.value("indent_l").toInt(), 36 * kPoint);
     EXPECT_EQ(keys.value("indent1").toInt(), 18 * kPoint);
     EXPECT_EQ(undoHost.manager.inUseCount(), 1u);
-    document->propagateL1ParaIndents();
+    editor().propagateL1ParaIndents();
     EXPECT_EQ(undoHost.manager.inUseCount(), 1u) << "alike indents change nothing";
 }
 
@@ -436,8 +436,8 @@ TEST_F(LBDocumentTabTest, HeaderTabsJoinTheListWhenAsked)
 {
     MakeDocument(u"one\n");
     Select(kBodyStart, kBodyStart + 3);
-    document->addTab(914400, 0, 0);
-    document->applyParagraphFormat("header_tabs", true);
+    editor().addTab(914400, 0, 0);
+    document->applyParagraphFormat(pane(), "header_tabs", true);
     // A document that ignores its margins on screen lays out in the view's width.
     document->lumaretDoc()->docProps.ignoreMargins = 1;
     services.textWidth = 6 * 914400;
@@ -463,7 +463,7 @@ TEST_F(LBDocumentFormatGetterTest, TableBorderReachesEveryTableOfTheSelection)
     second += kBodyStart;
     Select(first + 2, second + 3);
     const uint32_t stepsBefore = undoHost.manager.inUseCount();
-    document->applyBorderFormat("thick", 4 * kPoint, kDomainTable);
+    document->applyBorderFormat(pane(), "thick", 4 * kPoint, kDomainTable);
     for (const int32_t table : {first, second}) {
         TableProperties properties{};
         FetchTable(document->lumaretDoc(), table + 2, nullptr, nullptr, &properties);
@@ -482,30 +482,30 @@ TEST_F(LBDocumentFormatGetterTest, BorderAndRecordsOfTheSelection)
     AdoptDocument(TableBody().text(u"x\n").table({{u"a", u"b"}}, &tableOffset).document());
     const int32_t cell = kBodyStart + tableOffset + 2;
     Select(cell, cell + 1);
-    document->applyBorderFormat("thick", 4 * kPoint, kDomainTable);
-    const std::optional<QVariantMap> border = document->borderProperties(kDomainTable);
+    document->applyBorderFormat(pane(), "thick", 4 * kPoint, kDomainTable);
+    const std::optional<QVariantMap> border = document->borderProperties(pane(), kDomainTable);
     ASSERT_TRUE(border);
     EXPECT_EQ(border->value("thick").toInt(), 4 * kPoint);
     for (const char *key : {"type", "line", "b_width", "offset", "b_color", "inner", "b_back_color"})
         EXPECT_TRUE(border->contains(key)) << key;
-    EXPECT_FALSE(document->borderProperties(kDomainParagraph));
+    EXPECT_FALSE(document->borderProperties(pane(), kDomainParagraph));
 
     PropertyRecord primary;
     PropertyRecord secondary;
-    document->getProperties(&primary, &secondary, kDomainTable);
+    document->getProperties(pane(), &primary, &secondary, kDomainTable);
     EXPECT_EQ(primary.propType, kPropTable);
     EXPECT_EQ(primary.props.tableProps.border.thickness, 4 * kPoint);
     EXPECT_EQ(secondary.propType, kPropNone);
-    document->getProperties(&primary, &secondary, kDomainParagraph);
+    document->getProperties(pane(), &primary, &secondary, kDomainParagraph);
     EXPECT_EQ(primary.propType, kPropPara);
     EXPECT_EQ(secondary.propType, kPropChar);
 
     Select(kBodyStart, kBodyStart + 1);
-    EXPECT_FALSE(document->borderProperties(kDomainTable));
-    document->getProperties(&primary, nullptr, kDomainList);
+    EXPECT_FALSE(document->borderProperties(pane(), kDomainTable));
+    document->getProperties(pane(), &primary, nullptr, kDomainList);
     EXPECT_EQ(primary.propType, kPropNone) << "no list here";
     LogCapture capture;
-    document->getProperties(&primary, &secondary, 3);
+    document->getProperties(pane(), &primary, &secondary, 3);
     EXPECT_TRUE(capture.hasAssertion("Unknown domain"));
     EXPECT_EQ(primary.propType, kPropNone);
 }
@@ -535,7 +535,7 @@ TEST_F(LBDocumentFormatGetterTest, NormalFontFollowsOnlyWhereTheOldOneWasUnlessF
     MakeDocument(u"one two\n");
     LumaretDoc *doc = document->lumaretDoc();
     Select(kBodyStart, kBodyStart + 3);
-    document->applyCharacterFormat("size", 30);
+    document->applyCharacterFormat(pane(), "size", 30);
     QFont serif("DejaVu Serif");
     serif.setPointSizeF(20);
     const auto at = [&](int32_t cp) {

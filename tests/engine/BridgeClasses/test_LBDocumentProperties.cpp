@@ -40,8 +40,8 @@ TEST_F(LBDocumentUndoGroupTest, IndentsOfOneSelectionAreOneStep)
 {
     MakeDocument(u"one\ntwo\n");
     Select(kBodyStart, kBodyStart + 6);
-    document->applyParagraphFormat("indent1", 12700 * 36);
-    document->applyParagraphFormat("indent_l", 12700 * 72);
+    document->applyParagraphFormat(pane(), "indent1", 12700 * 36);
+    document->applyParagraphFormat(pane(), "indent_l", 12700 * 72);
     EXPECT_EQ(ParaAt(document.get(), kBodyStart).firstIndent, 12700 * 36);
     EXPECT_EQ(ParaAt(document.get(), kBodyStart + 5).leftIndent, 12700 * 72);
     EXPECT_EQ(undoHost.manager.inUseCount(), 1u);
@@ -54,19 +54,19 @@ TEST_F(LBDocumentUndoGroupTest, RepeatedBoldIsOneStepThatReportsItself)
 {
     MakeDocument(u"bold text\n");
     Select(kBodyStart, kBodyStart + 4);
-    document->applyCharacterFormat("bold", true);
+    document->applyCharacterFormat(pane(), "bold", true);
     const size_t reports = undoHost.changeReports.size();
-    document->applyCharacterFormat("bold", false);
+    document->applyCharacterFormat(pane(), "bold", false);
     EXPECT_EQ(undoHost.manager.inUseCount(), 1u);
     EXPECT_EQ(undoHost.changeReports.size(), reports + 1) << "the joined change reports itself";
     EXPECT_FALSE(CharAt(document.get(), kBodyStart).bold);
     EXPECT_TRUE(document->everEdited());
 
     // Another property, or the same one after the selection changed, starts a step.
-    document->applyCharacterFormat("italic", true);
+    document->applyCharacterFormat(pane(), "italic", true);
     EXPECT_EQ(undoHost.manager.inUseCount(), 2u);
     Select(kBodyStart + 5, kBodyStart + 9);
-    document->applyCharacterFormat("italic", true);
+    document->applyCharacterFormat(pane(), "italic", true);
     EXPECT_EQ(undoHost.manager.inUseCount(), 3u);
 }
 
@@ -75,10 +75,10 @@ TEST_F(LBDocumentUndoGroupTest, UnknownKeysAndNoValueChangeNothing)
     MakeDocument(u"text\n");
     Select(kBodyStart, kBodyStart + 4);
     LogCapture capture;
-    document->applyCharacterFormat("p_align", 1);  // a paragraph key
-    document->applyParagraphFormat("p_style", 1);  // styles are not formats
+    document->applyCharacterFormat(pane(), "p_align", 1);  // a paragraph key
+    document->applyParagraphFormat(pane(), "p_style", 1);  // styles are not formats
     EXPECT_EQ(capture.assertions().count("Unknown key"), 2);
-    document->applyParagraphFormat("indent1", kNoMeasure);
+    document->applyParagraphFormat(pane(), "indent1", kNoMeasure);
     EXPECT_EQ(undoHost.manager.inUseCount(), 0u);
 }
 
@@ -96,7 +96,7 @@ TEST_F(LBDocumentFormatValueTest, SizesAreClamped)
     tiny.setPointSizeF(1);
     for (const Case &c : {Case{"size", 1, 16}, Case{"size", 5000, 8000}, Case{"size", 13, 52},
                           Case{"font", tiny, 16}}) {
-        document->applyCharacterFormat(c.key, c.value);
+        document->applyCharacterFormat(pane(), c.key, c.value);
         EXPECT_EQ(CharAt(document.get(), kBodyStart).quarto, c.quarto) << c.key << " " << c.value.toString().toStdString();
     }
 }
@@ -147,7 +147,7 @@ TEST_F(LBDocumentGetterTest, MixedRunsLeaveTheirKeysOut)
 {
     MakeDocument(u"plain\n");
     Select(kBodyStart, kBodyStart + 2);
-    document->applyCharacterFormat("bold", true);
+    document->applyCharacterFormat(pane(), "bold", true);
     Select(kBodyStart, kBodyStart + 5);
     const QVariantMap whole = *document->characterProperties(pane(), true);
     EXPECT_FALSE(whole.contains("bold"));

@@ -46,7 +46,7 @@ TEST(LBDocumentModifiersTest, QtModifiersMapOntoTheEngineBits)
         {Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier, 0x66},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(LBDocument::convertModifiers(c.qt), c.bits) << c.qt.toInt();
+        EXPECT_EQ(LBPaneEditor::convertModifiers(c.qt), c.bits) << c.qt.toInt();
 }
 
 TEST(LBDocumentModifiersTest, MovementKeysFollowLinuxConventions)
@@ -70,40 +70,40 @@ TEST(LBDocumentModifiersTest, MovementKeysFollowLinuxConventions)
     for (const auto &c : cases) {
         int32_t key = -1;
         uint32_t bits = 0xFF;
-        ASSERT_TRUE(LBDocument::movementForKey(c.qtKey, c.modifiers, &key, &bits)) << c.qtKey;
+        ASSERT_TRUE(LBPaneEditor::movementForKey(c.qtKey, c.modifiers, &key, &bits)) << c.qtKey;
         EXPECT_EQ(key, c.key) << c.qtKey << " " << c.modifiers.toInt();
         EXPECT_EQ(bits, c.bits) << c.qtKey << " " << c.modifiers.toInt();
     }
     int32_t key = -1;
     uint32_t bits = 0;
-    EXPECT_FALSE(LBDocument::movementForKey(Qt::Key_A, Qt::NoModifier, &key, &bits));
+    EXPECT_FALSE(LBPaneEditor::movementForKey(Qt::Key_A, Qt::NoModifier, &key, &bits));
 }
 
 TEST_F(LBDocumentSelectionTest, TheMaskSaysWhatTheSelectionHolds)
 {
     LBDocument *shown = Show(u"Some text here.\n");
     LumaretDoc *engine = doc();
-    EXPECT_EQ(shown->selectionMask(), 0x0101u) << "an insertion point in an editable text";
+    EXPECT_EQ(editor().selectionMask(), 0x0101u) << "an insertion point in an editable text";
     SelectCpsCore(engine, CurrentPane(engine), kBodyStart, kBodyStart + 4, false, false);
-    EXPECT_EQ(shown->selectionMask(), 0x0201u);
+    EXPECT_EQ(editor().selectionMask(), 0x0201u);
 
     shown->setLoading(true);
-    EXPECT_EQ(shown->selectionMask(), 0u) << "nothing while loading";
+    EXPECT_EQ(editor().selectionMask(), 0u) << "nothing while loading";
     shown->setLoading(false);
     shown->setLocked(true);
-    EXPECT_EQ(shown->selectionMask(), 4u) << "a locked document answers 4 alone";
+    EXPECT_EQ(editor().selectionMask(), 4u) << "a locked document answers 4 alone";
     shown->setLocked(false);
 
     engine->lineEditor = 1;
     SelectCpsCore(engine, CurrentPane(engine), kBodyStart + 2, kBodyStart + 2, false, false);
-    EXPECT_EQ(shown->selectionMask(), 0x4101u) << "an insertion point in a title";
+    EXPECT_EQ(editor().selectionMask(), 0x4101u) << "an insertion point in a title";
     engine->lineEditor = 0;
 
     // One picture selected.
     SelectCpsCore(engine, CurrentPane(engine), kBodyStart, kBodyStart, false, false);
     ASSERT_TRUE(InsertPictureWithIndex(engine, CurrentPane(engine), AddPicture(engine, QSize(20, 20)), 0));
     SelectCpsCore(engine, CurrentPane(engine), kBodyStart, kBodyStart + 1, false, false);
-    EXPECT_EQ(shown->selectionMask(), 0x0601u);
+    EXPECT_EQ(editor().selectionMask(), 0x0601u);
 
     // A range that starts inside a link.
     SelectCpsCore(engine, CurrentPane(engine), kBodyStart + 1, kBodyStart + 1, false, false);
@@ -113,9 +113,9 @@ TEST_F(LBDocumentSelectionTest, TheMaskSaysWhatTheSelectionHolds)
     ASSERT_TRUE(CpIsWithinKnot(engine, kBodyStart + 1, kKnotLink, &link, false));
     // A link is one stop for the caret: a range that starts in it starts at its start kink.
     SelectCpsCore(engine, CurrentPane(engine), link.firstCp, link.limitCp + 2, false, false);
-    EXPECT_EQ(shown->selectionMask() & 0x8000u, 0x8000u);
+    EXPECT_EQ(editor().selectionMask() & 0x8000u, 0x8000u);
     SelectCpsCore(engine, CurrentPane(engine), link.limitCp + 1, link.limitCp + 3, false, false);
-    EXPECT_EQ(shown->selectionMask() & 0x8000u, 0u) << "a range after the link";
+    EXPECT_EQ(editor().selectionMask() & 0x8000u, 0u) << "a range after the link";
 }
 
 TEST_F(LBDocumentSelectionTest, ADoubleClickDragKeepsTheAnchorWordSelected)
@@ -123,19 +123,19 @@ TEST_F(LBDocumentSelectionTest, ADoubleClickDragKeepsTheAnchorWordSelected)
     LBDocument *shown = Show(u"alpha beta gamma delta\n", QRectF(0, 0, 500, 200));
     const int32_t alpha = kBodyStart, beta = kBodyStart + 6, gamma = kBodyStart + 11,
                   delta = kBodyStart + 17;
-    shown->startSelection(PointAt(gamma + 2), &view, kSelectDoubleClick, Qt::NoModifier);
+    shown->startSelection(PointAt(gamma + 2), pane(), kSelectDoubleClick, Qt::NoModifier);
     EXPECT_EQ(Range(pane()), std::make_pair(gamma, delta)) << "the word and its trailing space";
     EXPECT_EQ(pane()->selectState.units, kUnitWords);
 
-    shown->continueSelection(PointAt(delta + 2));
+    shown->continueSelection(pane(), PointAt(delta + 2));
     EXPECT_EQ(Range(pane()), std::make_pair(gamma, delta + 5)) << "by whole words to the right";
-    shown->continueSelection(PointAt(beta + 1));
+    shown->continueSelection(pane(), PointAt(beta + 1));
     EXPECT_EQ(Range(pane()), std::make_pair(beta, delta)) << "crossing back keeps gamma";
-    shown->continueSelection(PointAt(alpha + 3));
+    shown->continueSelection(pane(), PointAt(alpha + 3));
     EXPECT_EQ(Range(pane()), std::make_pair(alpha, delta));
-    shown->continueSelection(PointAt(gamma + 4));
+    shown->continueSelection(pane(), PointAt(gamma + 4));
     EXPECT_EQ(Range(pane()), std::make_pair(gamma, delta)) << "back on the anchor word";
-    shown->endSelection();
+    shown->endSelection(pane());
     EXPECT_EQ(Range(pane()), std::make_pair(gamma, delta));
     EXPECT_EQ(doc()->mouseTrackState, nullptr);
     EXPECT_FALSE(shown->selectionBegun());
@@ -146,13 +146,13 @@ TEST_F(LBDocumentSelectionTest, EachMouseStepRedrawsOnlyTheLinesWhoseSelectionCh
     LBDocument *shown = Show(u"first line\nsecond line\nthird line\nfourth line\n");
     const int32_t line0 = kBodyStart, line1 = kBodyStart + 11, line2 = kBodyStart + 23,
                   line3 = kBodyStart + 34;
-    shown->startSelection(PointAt(line0 + 2), &view, kSelectClick, Qt::NoModifier);
-    shown->continueSelection(PointAt(line0 + 2));  // the first step keeps the click's cp
+    shown->startSelection(PointAt(line0 + 2), pane(), kSelectClick, Qt::NoModifier);
+    shown->continueSelection(pane(), PointAt(line0 + 2));  // the first step keeps the click's cp
     recorder.ForgetViewCalls();
 
     const auto step = [&](int32_t cp, std::vector<int32_t> linesRedrawn) {
         recorder.ForgetViewCalls();
-        shown->continueSelection(PointAt(cp));
+        shown->continueSelection(pane(), PointAt(cp));
         std::vector<QRectF> expected;
         for (int32_t line : linesRedrawn)
             expected.push_back(LineFrameOf(line));
@@ -169,38 +169,35 @@ TEST_F(LBDocumentSelectionTest, EachMouseStepRedrawsOnlyTheLinesWhoseSelectionCh
     step(line1 + 4, {line1, line2, line3});
     EXPECT_EQ(Range(pane()), std::make_pair(line0 + 2, line1 + 4));
     step(line1 + 4, {});
-    shown->endSelection();
+    shown->endSelection(pane());
 }
 
 TEST_F(LBDocumentSelectionTest, AShiftClickExtendsByTheUnitTheSelectionWasMadeWith)
 {
     LBDocument *shown = Show(u"alpha beta gamma delta\n", QRectF(0, 0, 500, 200));
     const int32_t beta = kBodyStart + 6, gamma = kBodyStart + 11, delta = kBodyStart + 17;
-    shown->startSelection(PointAt(beta + 1), &view, kSelectDoubleClick, Qt::NoModifier);
-    shown->endSelection();
+    shown->startSelection(PointAt(beta + 1), pane(), kSelectDoubleClick, Qt::NoModifier);
+    shown->endSelection(pane());
     ASSERT_EQ(Range(pane()), std::make_pair(beta, gamma));
-    shown->startSelection(PointAt(delta + 2), &view, kSelectExtend, Qt::ShiftModifier);
-    shown->endSelection();
+    shown->startSelection(PointAt(delta + 2), pane(), kSelectExtend, Qt::ShiftModifier);
+    shown->endSelection(pane());
     EXPECT_EQ(Range(pane()), std::make_pair(beta, delta + 5)) << "to the end of the clicked word";
 }
 
 TEST_F(LBDocumentSelectionTest, SettingAndReadingTheRange)
 {
-    LBDocument *shown = Show(u"alpha beta\n");
-    shown->setSelection(kBodyStart + 2, 3);
-    EXPECT_EQ(shown->selectionRange(), std::make_pair(kBodyStart + 2, 3));
-    shown->performSelectionKey(kMoveRight, 0, &view, Qt::NoModifier);
-    EXPECT_EQ(shown->selectionRange(), std::make_pair(kBodyStart + 5, 0)) << "a range collapses to its end";
-    int other = 0;
-    shown->performSelectionKey(kMoveRight, 0, &other, Qt::NoModifier);
-    EXPECT_EQ(shown->selectionRange(), std::make_pair(kBodyStart + 5, 0)) << "a view without a pane";
+    Show(u"alpha beta\n");
+    editor().setSelection(kBodyStart + 2, 3);
+    EXPECT_EQ(editor().selectionRange(), std::make_pair(kBodyStart + 2, 3));
+    editor().performSelectionKey(kMoveRight, 0, Qt::NoModifier);
+    EXPECT_EQ(editor().selectionRange(), std::make_pair(kBodyStart + 5, 0)) << "a range collapses to its end";
 }
 
 TEST_F(LBDocumentSelectionTest, DraggingBeyondOneEdgeScrollsThatWayOnly)
 {
     LBDocument *shown = Show(u"first line\nsecond line\n", QRectF(0, 0, 300, 400));
-    shown->startSelection(PointAt(kBodyStart + 2), &view, kSelectClick, Qt::NoModifier);
-    shown->continueSelection(PointAt(kBodyStart + 2));
+    shown->startSelection(PointAt(kBodyStart + 2), pane(), kSelectClick, Qt::NoModifier);
+    shown->continueSelection(pane(), PointAt(kBodyStart + 2));
     const struct
     {
         QPointF point;
@@ -214,10 +211,10 @@ TEST_F(LBDocumentSelectionTest, DraggingBeyondOneEdgeScrollsThatWayOnly)
     };
     for (const auto &c : cases) {
         recorder.autoScrolls.clear();
-        shown->continueSelection(c.point);
+        shown->continueSelection(pane(), c.point);
         EXPECT_EQ(recorder.autoScrolls, c.scrolls) << c.point.x() << "," << c.point.y();
     }
-    shown->endSelection();
+    shown->endSelection(pane());
 }
 
 TEST_F(LBDocumentSelectionTest, TheMaskRecordNamesThePropertiesOfTheSelection)
@@ -226,7 +223,7 @@ TEST_F(LBDocumentSelectionTest, TheMaskRecordNamesThePropertiesOfTheSelection)
     LumaretDoc *engine = doc();
     LBSelectionProperties properties{1, 2, 3, 4, 5};
     SelectCpsCore(engine, CurrentPane(engine), kBodyStart + 2, kBodyStart + 4, false, false);
-    EXPECT_EQ(shown->selectionMaskCore(&properties), shown->selectionMask());
+    EXPECT_EQ(editor().selectionMaskCore(&properties), editor().selectionMask());
     KinkEntry chapter;
     ASSERT_TRUE(KinkEntryAtCp(engine, 0, &chapter));
     EXPECT_EQ(properties.chapter, chapter.propertyIndex);
@@ -236,14 +233,14 @@ TEST_F(LBDocumentSelectionTest, TheMaskRecordNamesThePropertiesOfTheSelection)
     EXPECT_EQ(properties.list, kNoIndex) << "not in a list";
 
     // A table and a list are named by their start kinks' properties.
-    shown->setSelection(kBodyStart, 5);
+    editor().setSelection(kBodyStart, 5);
     PropertyRecord list;
     shown->getDefaultProps(&list, u'*');
-    shown->insertList(&list);
+    editor().insertList(&list);
     DocRange listRange{engine, kBodyStart + 2, kBodyStart + 2};
     ASSERT_TRUE(CpIsWithinKnot(engine, kBodyStart + 2, kKnotList, &listRange, false));
     SelectCpsCore(engine, CurrentPane(engine), kBodyStart + 2, kBodyStart + 2, false, false);
-    EXPECT_EQ(shown->selectionMaskCore(&properties) & kMaskInList, kMaskInList);
+    EXPECT_EQ(editor().selectionMaskCore(&properties) & kMaskInList, kMaskInList);
     KinkEntry listKink;
     ASSERT_TRUE(KinkEntryAtCp(engine, listRange.firstCp, &listKink));
     EXPECT_EQ(properties.list, listKink.propertyIndex);
@@ -251,7 +248,7 @@ TEST_F(LBDocumentSelectionTest, TheMaskRecordNamesThePropertiesOfTheSelection)
 
     // Locked or loading: all ones, and the mask alone.
     shown->setLocked(true);
-    EXPECT_EQ(shown->selectionMaskCore(&properties), kMaskLocked);
+    EXPECT_EQ(editor().selectionMaskCore(&properties), kMaskLocked);
     EXPECT_EQ(properties.character, kNoIndex);
     EXPECT_EQ(properties.list, kNoIndex);
 }
@@ -261,7 +258,7 @@ TEST_F(LBDocumentSelectionTest, AClickOnACheckBoxFlipsItOnlyWhenNothingAroundIsL
     LBDocument *shown = Show(u"ab\n");
     LumaretDoc *engine = doc();
     SelectCpsCore(engine, CurrentPane(engine), kBodyStart + 1, kBodyStart + 1, false, false);
-    shown->insertCheckbox();
+    editor().insertCheckbox();
     ASSERT_TRUE(CalculateLines(engine, pane(), nullptr));
     const int32_t box = kBodyStart + 1;
     const auto checked = [&] {
@@ -271,9 +268,9 @@ TEST_F(LBDocumentSelectionTest, AClickOnACheckBoxFlipsItOnlyWhenNothingAroundIsL
     };
     const uint32_t before = checked();
     const auto click = [&] {
-        shown->startSelection(PointAt(box), &view, kSelectClick, Qt::NoModifier);
-        shown->continueSelection(PointAt(box));
-        shown->endSelection();
+        shown->startSelection(PointAt(box), pane(), kSelectClick, Qt::NoModifier);
+        shown->continueSelection(pane(), PointAt(box));
+        shown->endSelection(pane());
     };
     recorder.containerLocked = true;
     click();
@@ -299,10 +296,10 @@ TEST_F(LBDocumentSelectionTest, AMouseRangeStopsAtTheEdgeOfAChapterKnot)
         {6, 6},                        // inside a story: as it is
     };
     for (const auto &c : cases) {
-        shown->startSelection(PointAt(kBodyStart + 1), &view, kSelectClick, Qt::NoModifier);
+        shown->startSelection(PointAt(kBodyStart + 1), pane(), kSelectClick, Qt::NoModifier);
         pane()->selectState.firstCp = 3;
         pane()->selectState.limitCp = c.limit;
-        shown->endSelection();
+        shown->endSelection(pane());
         EXPECT_EQ(Range(pane()), std::make_pair(3, c.expected)) << c.limit;
     }
 }

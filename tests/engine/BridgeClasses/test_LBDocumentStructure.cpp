@@ -175,11 +175,11 @@ TEST_F(LBDocumentStructureTest, FindsGoThroughTheFindCode)
     document->awake();
     EXPECT_EQ(document->linkInvalidation(), 2000000000);
     Select(kBodyStart + 3, kBodyStart + 5);
-    EXPECT_TRUE(document->performFind(false, true));
+    EXPECT_TRUE(editor().performFind(false, true));
     EXPECT_EQ(pane()->selectState.firstCp, kBodyStart + 6);
-    EXPECT_TRUE(document->performFind(false, false));
+    EXPECT_TRUE(editor().performFind(false, false));
     EXPECT_EQ(pane()->selectState.firstCp, kBodyStart + 3);
-    EXPECT_FALSE(document->findBrokenLink(true));
+    EXPECT_FALSE(editor().findBrokenLink(true));
 }
 
 TEST_F(LBDocumentStructureTest, SelectionChangesRestartProofingOnlyWithCandidates)
@@ -232,7 +232,7 @@ TEST_F(LBDocumentListReturnTest, ReturnInAListItem)
         Select(caret, caret);
         services.optionDown = c.option;
         int32_t code = 0;
-        EXPECT_EQ(document->insertOrChangeLevel(list.knot, kKnotList, &code), c.answer);
+        EXPECT_EQ(editor().insertOrChangeLevel(list.knot, kKnotList, &code), c.answer);
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(undoHost.manager.inUseCount(), c.steps);
     }
@@ -245,7 +245,7 @@ TEST_F(LBDocumentListReturnTest, EmptyDeepItemMovesOneLevelOut)
     list.knot.lumaretDoc = document->lumaretDoc();
     Select(list.itemCps[1], list.itemCps[1]);
     int32_t code = 0;
-    EXPECT_FALSE(document->insertOrChangeLevel(list.knot, kKnotList, &code));
+    EXPECT_FALSE(editor().insertOrChangeLevel(list.knot, kKnotList, &code));
     EXPECT_EQ(LevelAt(document.get(), list.itemCps[1]), 1u);
 }
 
@@ -257,7 +257,7 @@ TEST_F(LBDocumentListReturnTest, EmptyLastItemEndsTheListInOneStep)
     const std::u16string before = Body();
     Select(list.itemCps[1], list.itemCps[1]);
     int32_t code = 0;
-    EXPECT_FALSE(document->insertOrChangeLevel(list.knot, kKnotList, &code));
+    EXPECT_FALSE(editor().insertOrChangeLevel(list.knot, kKnotList, &code));
     EXPECT_EQ(Body(), std::u16string(u"\0one\n\1\nafter\n", 13));
     EXPECT_EQ(pane()->selectState.firstCp, list.itemCps[1] + 1) << "the caret stands after the list";
     EXPECT_TRUE(DocumentIsConsistent(document->lumaretDoc()));

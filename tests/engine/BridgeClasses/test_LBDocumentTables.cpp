@@ -41,7 +41,7 @@ TEST_F(LBDocumentTablesTest, ParagraphsOfTabbedFieldsBecomeATable)
 {
     MakeDocument(u"x\na\tb\nc\td\te\tf\ng\ny\n");
     Select(at(u"a\t"), at(u"g") + 1);
-    document->convertTable();
+    editor().convertTable();
     EXPECT_EQ(outline(), "x/{[a/|b/|/|/][c/|d/|e/|f/][g/|/|/|/]}y/");
     const TableProperties p = properties(at(u"a\n"));
     EXPECT_EQ(p.columnCount, 4);
@@ -52,7 +52,7 @@ TEST_F(LBDocumentTablesTest, ParagraphsOfTabbedFieldsBecomeATable)
     EXPECT_EQ(undoHost.manager.inUseCount(), 1u);
     // Converting inside the table turns it back into text.
     Select(at(u"d\n"), at(u"d\n"));
-    document->convertTable();
+    editor().convertTable();
     EXPECT_EQ(outline(), "x/a\tb\t\t/c\td\te\tf/g\t\t\t/y/");
     undoHost.manager.undo();
     undoHost.manager.undo();
@@ -66,7 +66,7 @@ TEST_F(LBDocumentTablesTest, AParagraphOfThirtyTabsGivesTwentyFiveColumns)
         wide += (i ? u"\t" : u"") + std::u16string(1, char16_t(u'A' + i % 26));
     MakeDocument(wide + u"\n");
     Select(at(u"B"), at(u"B"));
-    document->convertTable();
+    editor().convertTable();
     KnotInfo row;
     FetchTable(doc(), at(u"A"), nullptr, &row, nullptr);
     EXPECT_EQ(RowColumnCount(row), 25);
@@ -78,15 +78,15 @@ TEST_F(LBDocumentTablesTest, TheCaretAtAParagraphsStartConvertsNothingAndTablesA
 {
     MakeDocument(u"x\na\tb\nc\n");
     Select(at(u"a"), at(u"a"));
-    document->convertTable();
+    editor().convertTable();
     EXPECT_EQ(outline(), "x/a\tb/c/");
     Select(at(u"b"), at(u"b"));
-    document->convertTable();
+    editor().convertTable();
     EXPECT_EQ(outline(), "x/{[a/|b/]}c/");
     EXPECT_TRUE(alerts.alerts.isEmpty());
     // Text that holds a table.
     Select(at(u"x"), at(u"c") + 1);
-    document->convertTable();
+    editor().convertTable();
     EXPECT_EQ(alerts.alerts, QStringList(QStringLiteral(
                                  "Can't convert text.|I can't convert the selected text to a table. It already "
                                  "contains a table.")));
@@ -97,18 +97,18 @@ TEST_F(LBDocumentTablesTest, CheckBoxColumnsSkipTheTitleRowAndCellsThatHaveOne)
 {
     MakeDocument(u"h1\th2\na\tb\nc\td\n");
     Select(at(u"h1"), at(u"d") + 1);
-    document->convertTable();
+    editor().convertTable();
     ASSERT_TRUE(properties(at(u"h1")).titleRow);  // the normal table has a title row
     Select(at(u"b"), at(u"b"));
-    document->checkboxTableColumns();
+    editor().checkboxTableColumns();
     EXPECT_EQ(outline(), "{[h1/|h2/][a/|#b/][c/|#d/]}");
     EXPECT_EQ(selection().units, 1);
     EXPECT_EQ(selection().firstColumnIndex, 1u);
     EXPECT_EQ(selection().limitColumnIndex, 2u);
     // A cell that holds only a check box keeps it alone.
-    document->addRow();
+    editor().addRow();
     Select(at(u"d"), at(u"d"));
-    document->checkboxTableColumns();
+    editor().checkboxTableColumns();
     EXPECT_EQ(outline(), "{[h1/|h2/][a/|##b/][c/|##d/][/|#/]}");
 }
 
@@ -116,23 +116,23 @@ TEST_F(LBDocumentTablesTest, SelectingRowsColumnsAndTheTable)
 {
     MakeDocument(u"a\tb\tc\nd\te\tf\ng\th\ti\n");
     Select(at(u"a"), at(u"i") + 1);
-    document->convertTable();
+    editor().convertTable();
     Select(at(u"e"), at(u"e"));
-    document->selectTableRows();
+    editor().selectTableRows();
     KnotInfo row;
     FetchTable(doc(), at(u"e"), nullptr, &row, nullptr);
     EXPECT_LE(selection().firstCp, at(u"d"));
     EXPECT_GE(selection().limitCp, at(u"f") + 1);
     EXPECT_LE(selection().limitCp, row.limitCp);
     Select(at(u"b"), at(u"h") + 1);
-    document->selectTableColumns();
+    editor().selectTableColumns();
     EXPECT_EQ(selection().units, 1);
     EXPECT_EQ(selection().firstColumnIndex, 1u);
     EXPECT_EQ(selection().limitColumnIndex, 2u);
     Select(at(u"e"), at(u"e"));
-    document->selectTable();
+    editor().selectTable();
     DocRange table;
-    ASSERT_TRUE(document->isTableSelected(nullptr, &table));
+    ASSERT_TRUE(document->isTableSelected(pane(), &table));
     EXPECT_LE(selection().firstCp, table.firstCp + 2);
 }
 
@@ -140,23 +140,23 @@ TEST_F(LBDocumentTablesTest, TableCommandsGrowAndShrinkTheTable)
 {
     MakeDocument(u"a\tb\nc\td\nz\n");
     Select(at(u"a"), at(u"d") + 1);
-    document->convertTable();
+    editor().convertTable();
     Select(at(u"c"), at(u"c"));
-    document->insertInTable(true, true);
+    editor().insertInTable(true, true);
     EXPECT_EQ(outline(), "{[a/|b/][c/|d/][/|/]}z/");
     Select(at(u"b"), at(u"b"));
-    document->insertInTable(false, false);
+    editor().insertInTable(false, false);
     EXPECT_EQ(outline(), "{[a/|/|b/][c/|/|d/][/|/|/]}z/");
     Select(at(u"a"), at(u"a"));
-    document->deleteInTable(false);
+    editor().deleteInTable(false);
     EXPECT_EQ(outline(), "{[/|b/][/|d/][/|/]}z/");
-    document->insertTableDelimiter(true);
+    editor().insertTableDelimiter(true);
     EXPECT_EQ(outline(), "{[/|b/][/|d/][/|/]}/z/");
     Select(at(u"b"), at(u"b"));
-    document->fitColumns(true);
+    editor().fitColumns(true);
     EXPECT_EQ(properties(at(u"b")).columnWidths[0], kWholeTableShare / 2);
     Select(at(u"d"), at(u"d"));
-    document->deleteInTable(true);
+    editor().deleteInTable(true);
     EXPECT_EQ(outline(), "{[/|b/][/|/]}/z/");
     EXPECT_TRUE(DocumentIsConsistent(doc()));
 }
@@ -165,14 +165,14 @@ TEST_F(LBDocumentTablesTest, TableFormatKeysChangeTheTableAndAreReported)
 {
     MakeDocument(u"a\tb\tc\nd\te\tf\n");
     Select(at(u"a"), at(u"f") + 1);
-    document->convertTable();
+    editor().convertTable();
     Select(at(u"e"), at(u"e"));
-    document->applyTableFormat(QStringLiteral("cell_left"), 25400);
-    document->applyTableFormat(QStringLiteral("title_row"), false);
-    document->applyTableFormat(QStringLiteral("s_color"), 0x640000FFu);
-    document->applyTableFormat(QStringLiteral("t_#columns"), 30);
-    document->applyTableFormat(QStringLiteral("#rows"), 4);
-    const std::optional<QVariantMap> map = document->tableProperties(nullptr);
+    document->applyTableFormat(pane(), QStringLiteral("cell_left"), 25400);
+    document->applyTableFormat(pane(), QStringLiteral("title_row"), false);
+    document->applyTableFormat(pane(), QStringLiteral("s_color"), 0x640000FFu);
+    document->applyTableFormat(pane(), QStringLiteral("t_#columns"), 30);
+    document->applyTableFormat(pane(), QStringLiteral("#rows"), 4);
+    const std::optional<QVariantMap> map = document->tableProperties(pane());
     ASSERT_TRUE(map.has_value());
     EXPECT_EQ(map->value("cell_left").toInt(), 25400);
     EXPECT_FALSE(map->value("title_row").toBool());
@@ -180,19 +180,19 @@ TEST_F(LBDocumentTablesTest, TableFormatKeysChangeTheTableAndAreReported)
     EXPECT_EQ(map->value("s_color").toUInt(), 0x640000FFu);
     EXPECT_EQ(map->value("t_#columns").toInt(), 25);
     EXPECT_EQ(map->value("#rows").toInt(), 4);
-    document->applyTableFormat(QStringLiteral("#rows"), 1);
-    document->applyTableFormat(QStringLiteral("t_#columns"), 2);
-    EXPECT_EQ(document->tableProperties(nullptr)->value("#rows").toInt(), 1);
+    document->applyTableFormat(pane(), QStringLiteral("#rows"), 1);
+    document->applyTableFormat(pane(), QStringLiteral("t_#columns"), 2);
+    EXPECT_EQ(document->tableProperties(pane())->value("#rows").toInt(), 1);
     EXPECT_EQ(outline(), "{[a/|b/]}");
-    document->applyTableFormat(QStringLiteral("t_width"), 635000);
-    EXPECT_EQ(document->tableProperties(nullptr)->value("t_width").toInt(), 635000);
+    document->applyTableFormat(pane(), QStringLiteral("t_width"), 635000);
+    EXPECT_EQ(document->tableProperties(pane())->value("t_width").toInt(), 635000);
     // Cell colours go by the colour application: 3 the whole table.
-    document->applyTableFormat(QStringLiteral("apply"), 3);
-    document->applyTableFormat(QStringLiteral("t_color"), 0x6400FF00u);
-    EXPECT_EQ(document->tableProperties(nullptr)->value("t_color").toUInt(), 0x6400FF00u);
-    const std::optional<QVariantMap> border = document->borderProperties(kDomainTable);
+    document->applyTableFormat(pane(), QStringLiteral("apply"), 3);
+    document->applyTableFormat(pane(), QStringLiteral("t_color"), 0x6400FF00u);
+    EXPECT_EQ(document->tableProperties(pane())->value("t_color").toUInt(), 0x6400FF00u);
+    const std::optional<QVariantMap> border = document->borderProperties(pane(), kDomainTable);
     ASSERT_TRUE(border.has_value());
     EXPECT_EQ(border->value("b_width").toInt(), 6350);
-    EXPECT_FALSE(document->borderProperties(kDomainParagraph).has_value());
+    EXPECT_FALSE(document->borderProperties(pane(), kDomainParagraph).has_value());
     EXPECT_TRUE(DocumentIsConsistent(doc()));
 }

@@ -309,6 +309,6 @@ TEST_F(UndoRecordTest, ADestroyedDocumentLeavesNoEntryBehind)
 // Actions and descriptors overlap in value (7 is replacing a range and the
 // sort's name); as two types, one passed for the other does not compile.
 using SetUndo = decltype(&SetUndoForRange);
-static_assert(std::is_invocable_v<SetUndo, const DocRange &, const Pane *, UndoAction, UndoDescriptor, uint32_t>);
-static_assert(!std::is_invocable_v<SetUndo, const DocRange &, const Pane *, UndoDescriptor, UndoAction, uint32_t>);
-static_assert(!std::is_invocable_v<SetUndo, const DocRange &, const Pane *, int32_t, int32_t, uint32_t>);
+static_assert(std::is_invocable_v<SetUndo, const DocRange &, Pane *, UndoAction, UndoDescriptor, uint32_t>);
+static_assert(!std::is_invocable_v<SetUndo, const DocRange &, Pane *, UndoDescriptor, UndoAction, uint32_t>);
+static_assert(!std::is_invocable_v<SetUndo, const DocRange &, Pane *, int32_t, int32_t, uint32_t>);

@@ -26,12 +26,12 @@ public:
     std::vector<Step> steps;
     int changes = 0;
 
-    void SetUndo(const UndoRange &range, const Pane *pane, int32_t action, int32_t descriptor,
+    void SetUndo(const UndoRange &range, Pane *pane, int32_t action, int32_t descriptor,
                  uint32_t undoID) override
     {
         steps.push_back({range.firstCp, range.limitCp, action, descriptor, undoID, pane});
     }
-    void DocumentWasChanged(uint64_t, int32_t) override { ++changes; }
+    void DocumentWasChanged(uint64_t, Pane *, int32_t) override { ++changes; }
 
     // Views: every pane's view is viewRect unless paneViewRects gives its view
     // one of its own; what the engine asks of it is recorded.

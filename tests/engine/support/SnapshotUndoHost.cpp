@@ -55,7 +55,7 @@ SnapshotUndoHost::~SnapshotUndoHost()
     manager.clearUndo();
 }
 
-void SnapshotUndoHost::SetUndo(const UndoRange &range, const Pane *pane, int32_t action, int32_t descriptor,
+void SnapshotUndoHost::SetUndo(const UndoRange &range, Pane *pane, int32_t action, int32_t descriptor,
                                uint32_t undoID)
 {
     const bool recordable = !locked && range.lumaretDoc && range.lumaretDoc->docType == kDocNote;
@@ -64,7 +64,7 @@ void SnapshotUndoHost::SetUndo(const UndoRange &range, const Pane *pane, int32_t
         manager.setUndoID(undoID, action, descriptor, reinterpret_cast<uint64_t>(range.lumaretDoc));
 }
 
-void SnapshotUndoHost::DocumentWasChanged(uint64_t, int32_t descriptor)
+void SnapshotUndoHost::DocumentWasChanged(uint64_t, Pane *, int32_t descriptor)
 {
     changeReports.push_back(descriptor);
 }

@@ -22,9 +22,9 @@ public:
     bool locked = false;
     std::vector<int32_t> changeReports;  // descriptors handed to DocumentWasChanged
 
-    void SetUndo(const UndoRange &range, const Pane *pane, int32_t action, int32_t descriptor,
+    void SetUndo(const UndoRange &range, Pane *pane, int32_t action, int32_t descriptor,
                  uint32_t undoID) override;
-    void DocumentWasChanged(uint64_t owner, int32_t descriptor) override;
+    void DocumentWasChanged(uint64_t owner, Pane *pane, int32_t descriptor) override;
     void *NotebookForOwner(uint64_t) override { return &m_notebook; }
     BWUndoManager *UndoManagerForNotebook(void *notebook) override
     {

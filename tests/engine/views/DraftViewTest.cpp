@@ -57,8 +57,8 @@ void DraftViewTest::Show(const std::u16string &body)
     view->setDocument(document.get());
     view->setViewService(&service);
     service.document = document.get();
-    Pane *shown = CurrentPane(engine);
-    shown->hostView = view.get();
+    ASSERT_TRUE(view->adoptPane());
+    Pane *shown = view->pane();
     shown->paneReady = 1;
     shown->displayStart = kBodyStart;
     document->setLoading(false);

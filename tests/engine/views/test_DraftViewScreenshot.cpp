@@ -134,7 +134,7 @@ TEST_F(DraftViewScreenshotTest, SelectionAndCaretMatchTheReferences)
     window->setBlinking(false);
     LumaretDoc *doc = window->document()->lumaretDoc();
     CurrentPane(doc)->displayOptions.showMarks = 1;
-    window->document()->trashDisplay(window->view());
+    window->document()->trashDisplay(window->view()->pane());
     QWidget *shown = window->scrollView();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
     // No window manager runs on the test's server: the window takes the focus itself.

@@ -191,7 +191,7 @@ TEST_F(LBDraftViewBidiTest, RightToLeftParagraphsStartAtTheRight)
             p.firstIndent = Emu(c.firstIndent);
             p.rightIndent = Emu(c.endIndent);
         });
-        document->trashDisplay(view.get());
+        document->trashDisplay(view->pane());
 
         Select(0, int32_t(measure.size()));
         const QRectF first = LineFrame(0);
@@ -226,7 +226,7 @@ TEST_F(LBDraftViewBidiTest, RightToLeftParagraphsMatchTheReferencePicture)
     EditParagraph(doc(), kBodyStart + length, [](ParaProperties &p) { p.horzAlign = 1; });
     EditParagraph(doc(), kBodyStart + 2 * length, [](ParaProperties &p) { p.horzAlign = 0, p.leftIndent = Emu(36); });
     EditParagraph(doc(), kBodyStart + 3 * length, [](ParaProperties &p) { p.leftIndent = 0; });
-    document->trashDisplay(view.get());
+    document->trashDisplay(view->pane());
     Select(length + 2, length + 2);
     ExpectLikeReference(QStringLiteral("draft-view-rtl-paragraphs.png"));
 }
@@ -304,7 +304,7 @@ protected:
             const int32_t shift = (i % 2 == 0 ? -1 : 1) * Emu(1.0 + double(i));
             EditCharacters(doc(), kBodyStart + c.runStarts[i], [shift](CharProperties &p) { p.subscript = shift; });
         }
-        document->trashDisplay(view.get());
+        document->trashDisplay(view->pane());
     }
 
     // The highlight of a range on the line's top pixel row.

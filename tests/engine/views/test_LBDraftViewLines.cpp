@@ -151,7 +151,7 @@ TEST_F(LBDraftViewLinesTest, ASelectedParagraphMarkShowsAfterTheTextWhereverItSt
             p.horzAlign = c.alignment;
             p.rightIndent = Emu(24);
         });
-        document->trashDisplay(view.get());
+        document->trashDisplay(view->pane());
         const int row = int(LineFrame(0).top()) + 1;
         const int32_t length = int32_t(c.text.size());
         Select(0, length);

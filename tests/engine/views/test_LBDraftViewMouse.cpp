@@ -124,7 +124,7 @@ TEST_F(LBDraftViewMouseTest, AClickOnAPictureSelectsItAndShowsItSelected)
     const uint32_t index = AddPicture(doc(), QSize(20, 20), Qt::gray);
     ASSERT_TRUE(InsertPictureWithIndex(doc(), CurrentPane(doc()), index, 0));
     SetKinkData(doc(), 1, index, 0);  // at its own size
-    document->trashDisplay(view.get());
+    document->trashDisplay(view->pane());
     Select(0, 0);
     const QImage before = Picture();  // drawing lays the lines out
     const QRectF picture = view->textRect(kBodyStart + 1, kBodyStart + 2, true);

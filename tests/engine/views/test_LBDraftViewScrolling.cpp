@@ -52,7 +52,7 @@ protected:
         viewHost.scrollView = scrollView.get();
         scrollView->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(scrollView.get()));
-        document->trashDisplay(contained);
+        document->trashDisplay(contained->pane());
         contained->repaint();
     }
 

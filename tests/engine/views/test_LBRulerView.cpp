@@ -71,14 +71,14 @@ public:
         LBDocument *document = view ? view->document() : nullptr;
         if (!document)
             return {};
-        return document->paragraphProperties(document->paneForView(view), true, true).value_or(QVariantMap());
+        return document->paragraphProperties(view->pane(), true, true).value_or(QVariantMap());
     }
     QVariantMap tablePropertiesForRuler(LBRulerView *) override
     {
         LBDocument *document = view ? view->document() : nullptr;
         if (!document)
             return {};
-        return document->tableProperties(document->paneForView(view)).value_or(QVariantMap());
+        return document->tableProperties(view->pane()).value_or(QVariantMap());
     }
     void releaseProperties() override {}
     void doubleClickOnRulerTab(LBRulerView *) override { ++doubleClicks; }

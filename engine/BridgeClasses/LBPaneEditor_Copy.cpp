@@ -1,6 +1,7 @@
-#include "LBDocument.h"
+#include "LBPaneEditor.h"
 
 #include "LBClipboard.h"
+#include "LBDocument.h"
 
 #include "BWArray.h"
 #include "clip/clipDocument.h"
@@ -29,7 +30,7 @@ bool AppendText(DocRange *at, const DocRange &source)
     if (source.firstCp >= source.limitCp)
         return true;
     DocRange destination = *at;
-    if (!ReplaceRangeCore(&destination, CurrentPane(destination.lumaretDoc), &source, nullptr, 0, false))
+    if (!ReplaceRangeCore(&destination, ViewlessPane(destination.lumaretDoc), &source, nullptr, 0, false))
         return false;
     at->firstCp = at->limitCp = destination.limitCp;
     return true;
@@ -49,7 +50,7 @@ bool CopyTablePieces(const DocRange &range, bool startInTable, const DocRange &s
                      const DocRange &endTable, DocRange *at)
 {
     LumaretDoc *document = range.lumaretDoc;
-    Pane *pane = CurrentPane(at->lumaretDoc);
+    Pane *pane = ViewlessPane(at->lumaretDoc);
     if (startInTable && endInTable && startTable.firstCp == endTable.firstCp)
         return _CopyTablePiece(at, pane, range);
     int32_t middleFirst = range.firstCp;
@@ -93,8 +94,8 @@ bool CopyTextIntoClip(const DocRange &range, LumaretDoc *clip)
             PropertyRecord properties;
             if (FetchList(document, range.firstCp, &knot, &properties)) {
                 const DocRange body = ClipBody(clip);
-                SelectCpsCore(clip, CurrentPane(clip), body.firstCp, body.limitCp, false, false);
-                InsertList(clip, CurrentPane(clip), &properties, false, false, false);
+                SelectCpsCore(clip, ViewlessPane(clip), body.firstCp, body.limitCp, false, false);
+                InsertList(clip, ViewlessPane(clip), &properties, false, false, false);
             }
         }
         return true;
@@ -105,22 +106,21 @@ bool CopyTextIntoClip(const DocRange &range, LumaretDoc *clip)
 bool CopyPictureIntoClip(const DocRange &range, LumaretDoc *clip)
 {
     DocRange at = ClipBody(clip);
-    return ReplaceRangeCore(&at, CurrentPane(at.lumaretDoc), &range, nullptr, 0, false) && clip->pictureInfos
+    return ReplaceRangeCore(&at, ViewlessPane(at.lumaretDoc), &range, nullptr, 0, false) && clip->pictureInfos
            && clip->pictureInfos->count() > 0;
 }
 
 } // namespace
 
-bool LBDocument::copySelection()
+bool LBPaneEditor::copySelection()
 {
     ClearBrush();
     DocRange body;
     if (!NewGlobalClipDocument(&body))
         return false;
     LumaretDoc *clip = g_clipboardDoc;
-    Pane *pane = CurrentPane(m_lumaretDoc);
-    const SelectState &selection = pane->selectState;
-    CurrentPane(clip)->selectState.units = selection.units;
+    const SelectState &selection = m_pane->selectState;
+    ViewlessPane(clip)->selectState.units = selection.units;
 
     DocRange range{m_lumaretDoc, selection.firstCp, selection.limitCp};
     if (IsSinglePicture(m_lumaretDoc, range)) {
@@ -132,14 +132,14 @@ bool LBDocument::copySelection()
         if (expanded.firstCp < expanded.limitCp)
             ExpandRangeForKnots(&expanded);
         if (expanded.firstCp < range.firstCp)
-            range.firstCp = _VisibleCpCore(m_lumaretDoc, pane, range.firstCp, true, false);
+            range.firstCp = _VisibleCpCore(m_lumaretDoc, m_pane, range.firstCp, true, false);
         if (range.firstCp >= range.limitCp)
             return false;
         if (IsColumnSelection(selection)) {
             KnotInfo table;
             FetchTable(m_lumaretDoc, range.firstCp, &table, nullptr, nullptr);
             DocRange at = ClipBody(clip);
-            if (!CopyTableColumns(&at, CurrentPane(clip), table, int32_t(selection.firstColumnIndex),
+            if (!CopyTableColumns(&at, ViewlessPane(clip), table, int32_t(selection.firstColumnIndex),
                                   int32_t(selection.limitColumnIndex)))
                 return false;
         } else if (!CopyTextIntoClip(range, clip)) {
@@ -153,7 +153,7 @@ bool LBDocument::copySelection()
     return true;
 }
 
-LumaretDocPtr LBDocument::copyToPasteboard(LumaretPasteboard *pasteboard)
+LumaretDocPtr LBPaneEditor::copyToPasteboard(LumaretPasteboard *pasteboard)
 {
     LumaretDoc *kept = g_clipboardDoc;
     const int32_t keptCounter = g_clipboardCounter;
@@ -169,7 +169,7 @@ LumaretDocPtr LBDocument::copyToPasteboard(LumaretPasteboard *pasteboard)
     return made;
 }
 
-void LBDocument::cut()
+void LBPaneEditor::cut()
 {
     if (copySelection())
         deleteForward(false, false, false);

@@ -1,5 +1,6 @@
-#include "LBDocument.h"
+#include "LBPaneEditor.h"
 
+#include "LBDocument.h"
 #include "LBTextServices.h"
 
 #include "NotificationCenter.h"
@@ -73,11 +74,11 @@ NumberPattern PatternOf(const QString &numberText)
 }
 
 // Writes the next number over a paragraph's (or cell's) number text; false when refused.
-bool WriteNumber(DocRange *numberRange, NumberPattern *pattern)
+bool WriteNumber(DocRange *numberRange, Pane *pane, NumberPattern *pattern)
 {
     const QString text = FormatString(QStringLiteral("%,d%C%C"), pattern->number, pattern->separator,
                                       pattern->follower);
-    if (!ReplaceRangeWithString(numberRange, CurrentPane(numberRange->lumaretDoc), text))
+    if (!ReplaceRangeWithString(numberRange, pane, text))
         return false;
     ++pattern->number;
     return true;
@@ -132,7 +133,7 @@ void RenumberColumn(LumaretDoc *document, Pane *pane, int32_t tableCp, int32_t c
         const QString text = _ParaNumberString(&number, pane);
         if (index == 0)
             pattern = PatternOf(text);
-        if (!WriteNumber(&number, &pattern))
+        if (!WriteNumber(&number, pane, &pattern))
             break;
     }
 }
@@ -152,7 +153,7 @@ void RenumberText(LumaretDoc *document, Pane *pane, DocRange *range)
         DocRange number{document, cp, cp};
         const QString text = _ParaNumberString(&number, pane);
         if (!text.isEmpty() || CpIsWithinKnot(document, cp, kKnotRow, nullptr, false)) {
-            if (!WriteNumber(&number, &pattern))
+            if (!WriteNumber(&number, pane, &pattern))
                 return;
             cp = number.limitCp;
         }
@@ -162,87 +163,63 @@ void RenumberText(LumaretDoc *document, Pane *pane, DocRange *range)
 
 } // namespace
 
-void LBDocument::insertList(const PropertyRecord *list)
+void LBPaneEditor::insertList(const PropertyRecord *list)
 {
     RestartTypingHistory();
-    documentWillChange();
+    m_document.documentWillChange();
     if (list)
-        InsertList(m_lumaretDoc, CurrentPane(m_lumaretDoc), list, true, true, true);
+        InsertList(m_lumaretDoc, m_pane, list, true, true, true);
     else
-        DeleteList(m_lumaretDoc, CurrentPane(m_lumaretDoc));
-    documentDidChange();
+        DeleteList(m_lumaretDoc, m_pane);
+    m_document.documentDidChange();
 }
 
-void LBDocument::convertList()
+void LBPaneEditor::convertList()
 {
     insertList(nullptr);
 }
 
-void LBDocument::changeListIndent(bool deeper)
+void LBPaneEditor::changeListIndent(bool deeper)
 {
     RestartTypingHistory();
-    documentWillChange();
-    ChangeListIndent(m_lumaretDoc, CurrentPane(m_lumaretDoc), deeper);
-    documentDidChange();
+    m_document.documentWillChange();
+    ChangeListIndent(m_lumaretDoc, m_pane, deeper);
+    m_document.documentDidChange();
 }
 
-void LBDocument::getDefaultProps(PropertyRecord *record, char16_t listCharacter)
+bool LBPaneEditor::handleListTab(bool backTab)
 {
-    struct AutoList
-    {
-        char16_t character;
-        int32_t markerType;
-        uint16_t prefix;
-        uint16_t suffix;
-    };
-    static constexpr AutoList kAutoLists[] = {
-        {u'*', 1, 0x2022, 0}, {u'-', 1, u'-', 0}, {u'#', 2, 0, 0}, {u'1', 3, 0, u'.'}};
-    for (const AutoList &entry : kAutoLists) {
-        if (entry.character != listCharacter)
-            continue;
-        *record = StoredRecordAt(m_lumaretDoc, m_lumaretDoc->normalListPropIndex);
-        record->tableIndex = kNoPropertyIndex;
-        record->props.listProps.markers[0] = {entry.markerType, 0, entry.prefix, entry.suffix};
-        return;
-    }
-    *record = PropertyRecord();
-    record->propType = kPropNone;
-    record->tableIndex = kNoPropertyIndex;
-}
-
-bool LBDocument::handleListTab(bool backTab)
-{
-    const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+    const SelectState &selection = m_pane->selectState;
     const int32_t caret = selection.firstCp;
     if (selection.limitCp != caret || IsColumnSelection(selection))
         return false;
     DocRange paragraph;
-    FetchParaProps(m_lumaretDoc, CurrentPane(m_lumaretDoc), caret, &paragraph, nullptr);
+    FetchParaProps(m_lumaretDoc, m_pane, caret, &paragraph, nullptr);
     DocRange list{};
     if (CpIsWithinKnot(m_lumaretDoc, caret, kKnotList, &list, false)) {
         if (caret != list.firstCp + 1 && caret != paragraph.firstCp)
             return false;
-        ChangeListIndent(m_lumaretDoc, CurrentPane(m_lumaretDoc), !backTab);
+        ChangeListIndent(m_lumaretDoc, m_pane, !backTab);
         return true;
     }
-    if (!autoCreateList())
+    if (!m_document.autoCreateList())
         return false;
     // One list character typed alone in its paragraph, the caret after it.
     if (paragraph.limitCp - paragraph.firstCp != 2 || caret != paragraph.firstCp + 1)
         return false;
     PropertyRecord record;
-    getDefaultProps(&record, CharacterAtCp(m_lumaretDoc, paragraph.firstCp));
+    m_document.getDefaultProps(&record, CharacterAtCp(m_lumaretDoc, paragraph.firstCp));
     if (record.propType == kPropNone)
         return false;
     RestartTypingHistory();
-    SetUndoForRange(paragraph, CurrentPane(m_lumaretDoc), kUndoReplaceRange, kUndoNameInsertList);
+    SetUndoForRange(paragraph, m_pane, kUndoReplaceRange, kUndoNameInsertList);
     DocRange changed = paragraph;
     {
         RegisteredRange keep(&changed, 0);
         DocRange typed{m_lumaretDoc, paragraph.firstCp, paragraph.firstCp + 1};
-        if (DeleteTextInRange(&typed, CurrentPane(typed.lumaretDoc))) {
-            SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), paragraph.firstCp, paragraph.firstCp, false, false);
-            InsertList(m_lumaretDoc, CurrentPane(m_lumaretDoc), &record, false, true, false);
+        if (DeleteTextInRange(&typed, m_pane)) {
+            SelectCpsCore(m_lumaretDoc, m_pane, paragraph.firstCp, paragraph.firstCp, false, false);
+            InsertList(m_lumaretDoc, m_pane, &record, false, true, false);
         }
     }
     if (CpIsWithinKnot(m_lumaretDoc, changed.firstCp, kKnotList, &list, false)) {
@@ -253,12 +230,12 @@ bool LBDocument::handleListTab(bool backTab)
     return true;
 }
 
-void LBDocument::moveInList(int32_t option)
+void LBPaneEditor::moveInList(int32_t option)
 {
     RestartTypingHistory();
-    const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+    const SelectState &selection = m_pane->selectState;
     DocRange range{m_lumaretDoc, selection.firstCp, selection.limitCp};
-    ExpandDocRange(&range, CurrentPane(m_lumaretDoc), kExpandParagraphs);
+    ExpandDocRange(&range, m_pane, kExpandParagraphs);
     DocRange list{};
     if (!CpIsWithinKnot(m_lumaretDoc, range.firstCp, kKnotList, &list, false))
         return;
@@ -276,14 +253,14 @@ void LBDocument::moveInList(int32_t option)
         break;
     case 1:
         if (range.firstCp > listFirst) {
-            FetchParaProps(m_lumaretDoc, CurrentPane(m_lumaretDoc), range.firstCp - 1, &paragraph, nullptr);
+            FetchParaProps(m_lumaretDoc, m_pane, range.firstCp - 1, &paragraph, nullptr);
             target = std::max(paragraph.firstCp, listFirst);
         }
         break;
     case 2:
         if (range.limitCp >= listLast)
             return;
-        FetchParaProps(m_lumaretDoc, CurrentPane(m_lumaretDoc), range.limitCp, &paragraph, nullptr);
+        FetchParaProps(m_lumaretDoc, m_pane, range.limitCp, &paragraph, nullptr);
         target = std::min(paragraph.limitCp, listLast);
         break;
     case 3:
@@ -301,96 +278,94 @@ void LBDocument::moveInList(int32_t option)
         return;
     const int32_t scratchBody = KnotLimitCp(scratch.get(), 0);
     DocRange copy{scratch.get(), scratchBody, scratchBody};
-    if (!ReplaceRangeCore(&copy, CurrentPane(copy.lumaretDoc), &range, nullptr, 0, false))
+    if (!ReplaceRangeCore(&copy, ViewlessPane(scratch.get()), &range, nullptr, 0, false))
         return;
     copy.firstCp = scratchBody;
-    SetUndoForRange(list, CurrentPane(m_lumaretDoc), kUndoReplaceRange, kUndoNameMoveText);
+    SetUndoForRange(list, m_pane, kUndoReplaceRange, kUndoNameMoveText);
     DocRange place{m_lumaretDoc, target, target};
     bool moved = false;
     {
         RegisteredRange keep(&place, 0);
-        moved = DeleteTextInRange(&range, CurrentPane(range.lumaretDoc));
+        moved = DeleteTextInRange(&range, m_pane);
     }
     if (moved)
-        moved = ReplaceRangeCore(&place, CurrentPane(place.lumaretDoc), &copy, nullptr, 0, false);
+        moved = ReplaceRangeCore(&place, m_pane, &copy, nullptr, 0, false);
     CpIsWithinKnot(m_lumaretDoc, moved ? place.firstCp : list.firstCp + 1, kKnotList, &list, false);
     CommitUndoForRange(&list);
     if (moved)
-        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), place.firstCp, place.limitCp, true, false);
+        SelectCpsCore(m_lumaretDoc, m_pane, place.firstCp, place.limitCp, true, false);
 }
 
-void LBDocument::selectList()
+void LBPaneEditor::selectList()
 {
     RestartTypingHistory();
     ClearBrush();
     DocRange list{};
-    if (CpIsWithinKnot(m_lumaretDoc, CurrentPane(m_lumaretDoc)->selectState.firstCp, kKnotList, &list, false))
-        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), list.firstCp, list.limitCp, true, false);
+    if (CpIsWithinKnot(m_lumaretDoc, m_pane->selectState.firstCp, kKnotList, &list, false))
+        SelectCpsCore(m_lumaretDoc, m_pane, list.firstCp, list.limitCp, true, false);
 }
 
-void LBDocument::renumber()
+void LBPaneEditor::renumber()
 {
     RestartTypingHistory();
     ClearBrush();
-    documentWillChange();
-    Pane *pane = CurrentPane(m_lumaretDoc);
-    const SelectState selection = pane->selectState;
+    m_document.documentWillChange();
+    const SelectState selection = m_pane->selectState;
     const int32_t bodyStart = KnotLimitCp(m_lumaretDoc, 0);
     DocRange range{m_lumaretDoc, selection.firstCp, selection.limitCp};
     if (range.firstCp == range.limitCp)
         range = {m_lumaretDoc, bodyStart, m_lumaretDoc->userLength};
     else
-        ExpandDocRange(&range, CurrentPane(m_lumaretDoc), kExpandParagraphs);
+        ExpandDocRange(&range, m_pane, kExpandParagraphs);
     range.firstCp = std::max(range.firstCp, bodyStart);
     const bool columns = IsColumnSelection(selection);
     DocRange table{};
     if (columns && !CpIsWithinKnot(m_lumaretDoc, range.firstCp, kKnotTable, &table, false)) {
-        documentDidChange();
+        m_document.documentDidChange();
         return;
     }
-    SetUndoForRange(range, CurrentPane(m_lumaretDoc), kUndoReplaceRange, kUndoNameRenumber);
-    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
+    SetUndoForRange(range, m_pane, kUndoReplaceRange, kUndoNameRenumber);
+    TurnOffSel(m_lumaretDoc, m_pane);
     DeferDisplay();
     {
         RegisteredRange keep(&range, 0);
         if (columns)
-            RenumberColumn(m_lumaretDoc, pane, table.firstCp, int32_t(selection.firstColumnIndex));
+            RenumberColumn(m_lumaretDoc, m_pane, table.firstCp, int32_t(selection.firstColumnIndex));
         else
-            RenumberText(m_lumaretDoc, pane, &range);
+            RenumberText(m_lumaretDoc, m_pane, &range);
     }
     UndeferDisplay(2);
     if (columns) {
         CpIsWithinKnot(m_lumaretDoc, range.firstCp, kKnotTable, &table, false);
-        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), table.firstCp, table.limitCp, true, false);
-        pane->selectState.units = selection.units;
-        pane->selectState.firstColumnIndex = selection.firstColumnIndex;
-        pane->selectState.limitColumnIndex = selection.limitColumnIndex;
+        SelectCpsCore(m_lumaretDoc, m_pane, table.firstCp, table.limitCp, true, false);
+        m_pane->selectState.units = selection.units;
+        m_pane->selectState.firstColumnIndex = selection.firstColumnIndex;
+        m_pane->selectState.limitColumnIndex = selection.limitColumnIndex;
     } else {
-        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), range.firstCp, range.limitCp, true, false);
+        SelectCpsCore(m_lumaretDoc, m_pane, range.firstCp, range.limitCp, true, false);
     }
     CommitUndoForRange(&range);
-    documentDidChange();
+    m_document.documentDidChange();
 }
 
-void LBDocument::sortWithOptions(uint64_t options)
+void LBPaneEditor::sortWithOptions(uint64_t options)
 {
     RestartTypingHistory();
-    documentWillChange();
-    Sort(m_lumaretDoc, CurrentPane(m_lumaretDoc), options);
-    documentDidChange();
+    m_document.documentWillChange();
+    Sort(m_lumaretDoc, m_pane, options);
+    m_document.documentDidChange();
 }
 
-void LBDocument::changeParaIndent(bool increase)
+void LBPaneEditor::changeParaIndent(bool increase)
 {
-    Pane *pane = CurrentPane(m_lumaretDoc);
-    const std::optional<QVariantMap> properties = paragraphProperties(pane, false, false);
+    const std::optional<QVariantMap> properties = m_document.paragraphProperties(m_pane, false, false);
     const int32_t step = m_lumaretDoc->docProps.defaultTabWidth;
     if (!properties || step <= 0)
         return;
     const int64_t left = properties->value(QStringLiteral("indent_l")).toLongLong();
     const int64_t right = properties->value(QStringLiteral("indent_r")).toLongLong();
     const int64_t firstLine = properties->value(QStringLiteral("indent1")).toLongLong();
-    if (increase && int64_t(DraftWidth(m_lumaretDoc, pane)) - (right + left + step) + firstLine < 72) {
+    if (increase && int64_t(DraftWidth(m_lumaretDoc, m_pane)) - (right + left + step) + firstLine < 72) {
         platform::SystemBeep();
         return;
     }
@@ -399,6 +374,6 @@ void LBDocument::changeParaIndent(bool increase)
         return;
     }
     const int64_t steps = int64_t(std::ceil(double(left) / step)) + (increase ? 1 : -1);
-    applyParagraphFormat(QStringLiteral("indent_l"), int(steps * step));
-    platform::NotificationCenter::defaultCenter().postNotification(kIndentsNotification, this);
+    m_document.applyParagraphFormat(m_pane, QStringLiteral("indent_l"), int(steps * step));
+    platform::NotificationCenter::defaultCenter().postNotification(kIndentsNotification, &m_document);
 }

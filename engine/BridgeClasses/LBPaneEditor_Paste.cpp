@@ -1,6 +1,7 @@
-#include "LBDocument.h"
+#include "LBPaneEditor.h"
 
 #include "LBClipboard.h"
+#include "LBDocument.h"
 
 #include "BWAlertService.h"
 #include "BWArray.h"
@@ -24,7 +25,6 @@
 #include "properties/propertyFetch.h"
 #include "styles/style.h"
 #include "links/link.h"
-#include "layout/cellRects.h"
 #include "tables/table.h"
 #include "tables/tablePaste.h"
 
@@ -88,10 +88,10 @@ void Refuse(const QString &reason)
                                  QStringLiteral("The source contains %1. You can't paste that there.").arg(reason));
 }
 
-bool AtParagraphStart(LumaretDoc *document, int32_t cp)
+bool AtParagraphStart(LumaretDoc *document, Pane *pane, int32_t cp)
 {
     DocRange paragraph;
-    FetchParaProps(document, CurrentPane(document), cp, &paragraph, nullptr);
+    FetchParaProps(document, pane, cp, &paragraph, nullptr);
     return paragraph.firstCp == cp;
 }
 
@@ -119,15 +119,16 @@ void KeepPictureSize(LumaretDoc *document, int32_t cp, const KinkEntry &replaced
     document->knots->replaceEntryAtIndex(index, &pasted);
 }
 
-// One paste, between the document's change notices.
+// One paste into the selection of the editor's pane, between the document's
+// change notices.
 class Paste
 {
 public:
-    Paste(LBDocument &target, LumaretDoc *clip, bool matchStyle)
-        : m_target(target), m_document(target.lumaretDoc()), m_matchStyle(matchStyle),
-          m_undo(!target.suppressUndo()), m_lineEditor(m_document->lineEditor != 0)
+    Paste(const LBPaneEditor &target, LumaretDoc *clip, bool matchStyle)
+        : m_document(target.lumaretDoc()), m_pane(target.pane()), m_matchStyle(matchStyle),
+          m_undo(!target.document().suppressUndo()), m_lineEditor(m_document->lineEditor != 0)
     {
-        const SelectState &selection = CurrentPane(m_document)->selectState;
+        const SelectState &selection = m_pane->selectState;
         m_destination = {m_document, selection.firstCp, selection.limitCp};
         m_source = ClipBody(clip);
     }
@@ -146,8 +147,8 @@ private:
     void dropKnots();
     bool finish(bool replaced, Block block);
 
-    LBDocument &m_target;
     LumaretDoc *m_document;
+    Pane *m_pane;
     bool m_matchStyle;
     bool m_undo;
     bool m_lineEditor;
@@ -173,9 +174,9 @@ bool Paste::run()
         Refuse(*reason);
         return false;
     }
-    AdjustRangeForPaste(&m_destination, CurrentPane(m_document));
-    if (!AtParagraphStart(m_document, m_destination.firstCp) && BringsParagraphBreak(m_source))
-        InvalText(m_destination, true);
+    AdjustRangeForPaste(&m_destination, m_pane);
+    if (!AtParagraphStart(m_document, m_pane, m_destination.firstCp) && BringsParagraphBreak(m_source))
+        FollowEdit(RelayChange(m_destination, true));
 
     bool done = false;
     const bool tablesPasted = pasteTables(&done);
@@ -190,7 +191,7 @@ bool Paste::run()
         return false;
 
     if (m_undo)
-        SetUndoForRange(m_destination, CurrentPane(m_document), kUndoReplaceRange, kUndoNamePaste);
+        SetUndoForRange(m_destination, m_pane, kUndoReplaceRange, kUndoNamePaste);
     g_smartPasteCount = 0;
     const bool noPictures = !m_document->pictureInfos || m_document->pictureInfos->count() == 0;
     m_document->noTargetPics = noPictures;
@@ -231,11 +232,11 @@ bool Paste::pasteTables(bool *done)
         m_destination = {m_document, before.limitCp - 1, before.limitCp - 1};
     *done = true;
     EditChange report;
-    if (!_PasteTable(&m_destination, CurrentPane(m_document), m_source, m_undo, &report))
+    if (!_PasteTable(&m_destination, m_pane, m_source, m_undo, &report))
         return false;
     if (!m_document->alreadySelected) {
         const int32_t at = report.postReplaceCp != kNoCp ? report.postReplaceCp : m_destination.limitCp;
-        SelectCpsCore(m_document, CurrentPane(m_document), at, at, true, false);
+        SelectCpsCore(m_document, m_pane, at, at, true, false);
     }
     return true;
 }
@@ -267,7 +268,7 @@ Paste::Block Paste::listBlock()
 bool Paste::replace()
 {
     EditChange report;
-    if (!ReplaceRangeCore(&m_destination, CurrentPane(m_destination.lumaretDoc), &m_source, nullptr, 0,
+    if (!ReplaceRangeCore(&m_destination, m_pane, &m_source, nullptr, 0,
                           false, &report))
         return false;
     m_postReplaceCp = report.postReplaceCp != kNoCp ? report.postReplaceCp : m_destination.limitCp;
@@ -278,17 +279,17 @@ bool Paste::pasteBlock(Block block)
 {
     m_destination.limitCp = std::min(m_destination.limitCp, m_document->userLength - 1);
     if (m_destination.limitCp > m_destination.firstCp
-        && !DeleteTextInRange(&m_destination, CurrentPane(m_destination.lumaretDoc)))
+        && !DeleteTextInRange(&m_destination, m_pane))
         return false;
     m_destination.limitCp = m_destination.firstCp;
     const int32_t start = m_destination.firstCp;
     bool insertedMark = false;
     DocRange paragraph;
-    FetchParaProps(m_document, CurrentPane(m_document), start, &paragraph, nullptr);
+    FetchParaProps(m_document, m_pane, start, &paragraph, nullptr);
     const bool afterLeadingKink = block == Block::IntoList && start == paragraph.firstCp + 1;
     if (start != paragraph.firstCp && !afterLeadingKink) {
         const char16_t mark = u'\n';
-        if (!ReplaceRangeCore(&m_destination, CurrentPane(m_destination.lumaretDoc), nullptr, &mark, 1,
+        if (!ReplaceRangeCore(&m_destination, m_pane, nullptr, &mark, 1,
                               false))
             return false;
         m_destination.firstCp = m_destination.limitCp;
@@ -299,7 +300,7 @@ bool Paste::pasteBlock(Block block)
     if (!replace())
         return false;
     if (block == Block::IntoList) {
-        SelectCpsCore(m_document, CurrentPane(m_document), pasteStart, pasteStart + length, true, false);
+        SelectCpsCore(m_document, m_pane, pasteStart, pasteStart + length, true, false);
         m_document->alreadySelected = 1;
     }
     m_destination.firstCp = insertedMark ? pasteStart - 1 : pasteStart;
@@ -311,15 +312,15 @@ bool Paste::pasteMatchingStyle()
     const bool range = m_destination.limitCp > m_destination.firstCp;
     ++g_suppressSelectScroll;
     const int32_t at = std::min(m_destination.firstCp + (range ? 1 : 0), m_document->userLength - 1);
-    SelectCpsCore(m_document, CurrentPane(m_document), at, at, false, false);
+    SelectCpsCore(m_document, m_pane, at, at, false, false);
     --g_suppressSelectScroll;
-    SetInsertionPropsFromText(m_document, CurrentPane(m_document));
+    SetInsertionPropsFromText(m_document, m_pane);
     PropertyRecord character{};
     character.propType = kPropChar;
     character.tableIndex = kNoPropertyIndex;
-    character.props.charProps = CurrentPane(m_document)->selectState.charProps;
+    character.props.charProps = m_pane->selectState.charProps;
     PropertyRecord paragraph;
-    FetchParaProps(m_document, CurrentPane(m_document), m_destination.limitCp, nullptr, &paragraph);
+    FetchParaProps(m_document, m_pane, m_destination.limitCp, nullptr, &paragraph);
     LumaretDoc *clip = m_source.lumaretDoc;
     // A picture that replaces a picture keeps the size of the one it replaces.
     std::optional<KinkEntry> replacedPicture;
@@ -328,7 +329,7 @@ bool Paste::pasteMatchingStyle()
         && KinkEntryAtCp(m_document, m_destination.firstCp, &kink))
         replacedPicture = kink;
 
-    _AdjustRangeForSmartPaste(&m_destination, CurrentPane(m_document), &m_source);
+    _AdjustRangeForSmartPaste(&m_destination, m_pane, &m_source);
     if (!replace())
         return false;
     if (replacedPicture && replacedPicture->value != kNoIndex)
@@ -342,20 +343,19 @@ bool Paste::pasteMatchingStyle()
         character.props.charProps.quarto = kept.quarto;
     }
     DocRange pasted = m_destination;
-    Pane *pane = CurrentPane(m_document);
-    ApplyPropsToRange(&pasted, pane, character);
+    ApplyPropsToRange(&pasted, m_pane, character);
     pasted = m_destination;
-    ApplyPropsToRange(&pasted, pane, paragraph);
+    ApplyPropsToRange(&pasted, m_pane, paragraph);
     return true;
 }
 
 bool Paste::pastePlain()
 {
-    if (IsColumnSelection(CurrentPane(m_document)->selectState)) {
-        if (!DeleteColumnText(m_document, CurrentPane(m_document), &m_destination))
+    if (IsColumnSelection(m_pane->selectState)) {
+        if (!DeleteColumnText(m_document, m_pane, &m_destination))
             return false;
     } else {
-        _AdjustRangeForSmartPaste(&m_destination, CurrentPane(m_document), &m_source);
+        _AdjustRangeForSmartPaste(&m_destination, m_pane, &m_source);
     }
     return replace();
 }
@@ -370,7 +370,7 @@ void Paste::dropKnots()
             break;
         DocRange whole{m_document, knot.firstCp, knot.limitCp};
         const int32_t length = whole.limitCp - whole.firstCp;
-        if (!DeleteTextInRange(&whole, CurrentPane(whole.lumaretDoc)))
+        if (!DeleteTextInRange(&whole, m_pane))
             break;
         m_destination.limitCp -= length;
     }
@@ -385,10 +385,10 @@ bool Paste::finish(bool replaced, Block block)
     }
     if (m_lineEditor) {
         dropKnots();
-        SelectCpsCore(m_document, CurrentPane(m_document), m_destination.limitCp, m_destination.limitCp, true, false);
+        SelectCpsCore(m_document, m_pane, m_destination.limitCp, m_destination.limitCp, true, false);
     } else if (!m_document->alreadySelected) {
         const int32_t at = m_postReplaceCp != kNoCp ? m_postReplaceCp : m_destination.limitCp;
-        SelectCpsCore(m_document, CurrentPane(m_document), at, at, true, false);
+        SelectCpsCore(m_document, m_pane, at, at, true, false);
         if (block != Block::None)
             m_document->alreadySelected = 1;
     }
@@ -399,21 +399,21 @@ bool Paste::finish(bool replaced, Block block)
 
 } // namespace
 
-bool LBDocument::pasteInternal(LumaretDoc *clip, bool matchStyle)
+bool LBPaneEditor::pasteInternal(LumaretDoc *clip, bool matchStyle)
 {
-    if (!clip || isLocked())
+    if (!clip || m_document.isLocked())
         return false;
-    documentWillChange();
-    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
+    m_document.documentWillChange();
+    TurnOffSel(m_lumaretDoc, m_pane);
     m_lumaretDoc->alreadySelected = 0;
     const bool pasted = Paste(*this, clip, matchStyle).run();
-    documentDidChange();
+    m_document.documentDidChange();
     return pasted;
 }
 
-void LBDocument::paste(LumaretPasteboard *pasteboard, bool matchStyle)
+void LBPaneEditor::paste(LumaretPasteboard *pasteboard, bool matchStyle)
 {
-    if (isLocked())
+    if (m_document.isLocked())
         return;
     // A paste from a private pasteboard leaves the engine's clipboard as it was.
     const bool setAside = pasteboard && pasteboard != g_generalPasteboard;

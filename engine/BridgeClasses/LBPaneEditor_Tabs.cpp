@@ -1,8 +1,9 @@
+#include "LBPaneEditor.h"
+
 #include "LBDocument.h"
 
 #include "bwMeasure.h"
 #include "edit/undoRecord.h"
-#include "panes/display.h"
 #include "panes/selectionShow.h"
 #include "properties/atoms.h"
 #include "formatting/brush.h"
@@ -28,48 +29,48 @@ MoleculePtr TabMolecule(uint32_t atomId, const uint32_t *word)
 
 } // namespace
 
-void LBDocument::applyTabMolecule(const Molecule *molecule)
+void LBPaneEditor::applyTabMolecule(const Molecule *molecule)
 {
     if (!molecule)
         return;
-    documentWillChange();
-    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
-    ApplyMoleculeToSelection(m_lumaretDoc, CurrentPane(m_lumaretDoc), molecule, m_suppressUndo ? 0 : kUndoNameTabs,
-                             m_undoID);
-    documentDidChange();
-    notifyStyleForDomain(kDomainParagraph);
+    m_document.documentWillChange();
+    TurnOffSel(m_lumaretDoc, m_pane);
+    ApplyMoleculeToSelection(m_lumaretDoc, m_pane, molecule, m_document.suppressUndo() ? 0 : kUndoNameTabs,
+                             m_document.m_undoID);
+    m_document.documentDidChange();
+    m_document.notifyStyleForDomain(kDomainParagraph);
 }
 
-void LBDocument::addTab(int32_t position, uint32_t alignment, uint32_t leader)
+void LBPaneEditor::addTab(int32_t position, uint32_t alignment, uint32_t leader)
 {
-    if (m_blockChanges || isLocked())
+    if (m_document.blockChanges() || m_document.isLocked())
         return;
     const uint32_t word = TabWord(position, alignment, leader);
     const MoleculePtr molecule = TabMolecule(kParaAtomSetTab, &word);
-    if (!m_suppressUndo) {
-        m_undoID = newUndoID();
-        m_undoDomain = kDomainNone;
+    if (!m_document.suppressUndo()) {
+        m_document.m_undoID = m_document.newUndoID();
+        m_document.m_undoDomain = kDomainNone;
     }
     applyTabMolecule(molecule.get());
 }
 
-void LBDocument::deleteTab(int32_t position)
+void LBPaneEditor::deleteTab(int32_t position)
 {
-    if (m_blockChanges || isLocked())
+    if (m_document.blockChanges() || m_document.isLocked())
         return;
     const uint32_t word = TabWord(position, 0, 0);
     const MoleculePtr molecule =
         position < 0 ? TabMolecule(kParaAtomClearTabs, nullptr) : TabMolecule(kParaAtomDeleteTab, &word);
-    if (!m_suppressUndo) {
-        m_undoID = newUndoID();
-        m_undoDomain = kDomainNone;
+    if (!m_document.suppressUndo()) {
+        m_document.m_undoID = m_document.newUndoID();
+        m_document.m_undoDomain = kDomainNone;
     }
     applyTabMolecule(molecule.get());
 }
 
-void LBDocument::moveTab(uint32_t *tabIndex, int32_t position, const QVariantMap &tab)
+void LBPaneEditor::moveTab(uint32_t *tabIndex, int32_t position, const QVariantMap &tab)
 {
-    if (m_blockChanges || isLocked() || position == kNoMeasure)
+    if (m_document.blockChanges() || m_document.isLocked() || position == kNoMeasure)
         return;
     const uint32_t leader = tab.value("leader").toUInt();
     const uint32_t alignment = tab.value("t_align").toUInt();
@@ -82,54 +83,55 @@ void LBDocument::moveTab(uint32_t *tabIndex, int32_t position, const QVariantMap
         if (!AddAtomToMolecule(molecule.get(), kPropPara, kParaAtomDeleteTab, &old))
             return;
     }
-    if (!m_suppressUndo
-        && !(m_undoDomain == kDomainParagraph && m_undoProperty == int32_t(*tabIndex) + kTabUndoProperty)) {
-        m_undoDomain = kDomainParagraph;
-        m_undoID = newUndoID();
+    if (!m_document.suppressUndo()
+        && !(m_document.m_undoDomain == kDomainParagraph
+             && m_document.m_undoProperty == int32_t(*tabIndex) + kTabUndoProperty)) {
+        m_document.m_undoDomain = kDomainParagraph;
+        m_document.m_undoID = m_document.newUndoID();
     }
-    documentWillChange();
-    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
-    ApplyMoleculeToSelection(m_lumaretDoc, CurrentPane(m_lumaretDoc), molecule.get(),
-                             m_suppressUndo ? 0 : kUndoNameTabs, m_undoID);
-    documentDidChange();
+    m_document.documentWillChange();
+    TurnOffSel(m_lumaretDoc, m_pane);
+    ApplyMoleculeToSelection(m_lumaretDoc, m_pane, molecule.get(),
+                             m_document.suppressUndo() ? 0 : kUndoNameTabs, m_document.m_undoID);
+    m_document.documentDidChange();
     PropertyRecord record;
-    FetchParaProps(m_lumaretDoc, CurrentPane(m_lumaretDoc), CurrentPane(m_lumaretDoc)->selectState.firstCp, nullptr, &record);
+    FetchParaProps(m_lumaretDoc, m_pane, m_pane->selectState.firstCp, nullptr, &record);
     const ParaProperties &paragraph = record.props.paraProps;
     *tabIndex = 0xFFFFFFFF;
     for (uint32_t i = 0; i < paragraph.tabCount && i < kMaxTabs; ++i) {
         if ((paragraph.tabs[i] & 0x1FFFFFF) == (uint32_t(position) & 0x1FFFFFF)) {
             *tabIndex = i;
-            m_undoProperty = int32_t(i) + kTabUndoProperty;
+            m_document.m_undoProperty = int32_t(i) + kTabUndoProperty;
             break;
         }
     }
-    notifyStyleForDomain(kDomainParagraph);
+    m_document.notifyStyleForDomain(kDomainParagraph);
 }
 
-void LBDocument::propagateL1ParaIndents()
+void LBPaneEditor::propagateL1ParaIndents()
 {
-    const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+    const SelectState &selection = m_pane->selectState;
     PropertyRecord record;
     DocRange paragraph{};
-    FetchParaProps(m_lumaretDoc, CurrentPane(m_lumaretDoc), selection.firstCp, &paragraph, &record);
+    FetchParaProps(m_lumaretDoc, m_pane, selection.firstCp, &paragraph, &record);
     const ParaProperties first = record.props.paraProps;
     bool differs = false;
     for (int32_t cp = paragraph.limitCp; cp < selection.limitCp && cp > paragraph.firstCp && !differs;) {
-        FetchParaProps(m_lumaretDoc, CurrentPane(m_lumaretDoc), cp, &paragraph, &record);
+        FetchParaProps(m_lumaretDoc, m_pane, cp, &paragraph, &record);
         differs = record.props.paraProps.firstIndent != first.firstIndent
                   || record.props.paraProps.leftIndent != first.leftIndent;
         cp = paragraph.limitCp;
     }
     if (!differs)
         return;
-    applyParagraphFormat("indent1", first.firstIndent);
-    applyParagraphFormat("indent_l", first.leftIndent);
+    m_document.applyParagraphFormat(m_pane, "indent1", first.firstIndent);
+    m_document.applyParagraphFormat(m_pane, "indent_l", first.leftIndent);
 }
 
-void LBDocument::setBrush(int32_t mode)
+void LBPaneEditor::setBrush(int32_t mode)
 {
     if (mode == kBrushOn)
-        SetBrushForDoc(m_lumaretDoc, CurrentPane(m_lumaretDoc), mode);
+        SetBrushForDoc(m_lumaretDoc, m_pane, mode);
     else
         ClearBrush();
 }

@@ -1,5 +1,6 @@
-#include "LBDocument.h"
+#include "LBPaneEditor.h"
 
+#include "LBDocument.h"
 #include "LBTextServices.h"
 
 #include "NotificationCenter.h"
@@ -10,6 +11,7 @@
 #include "edit/changeCase.h"
 #include "edit/deferDisplay.h"
 #include "edit/deleteText.h"
+#include "edit/editChange.h"
 #include "edit/examineCase.h"
 #include "edit/insertText.h"
 #include "edit/undoRecord.h"
@@ -50,9 +52,8 @@ constexpr char16_t kParagraphMark = u'\n';
 
 // Scrolls the pane so that the caret shows, unless edits are told not to; a
 // pane without a view has nothing to scroll.
-void ScrollCaretIntoView(LumaretDoc *document)
+void ScrollCaretIntoView(LumaretDoc *document, Pane *pane)
 {
-    Pane *pane = CurrentPane(document);
     if (!g_suppressSelectScroll && pane && pane->hostView)
         EnsureSelVisible(document, pane);
 }
@@ -67,22 +68,22 @@ void CleanControls(std::vector<char16_t> *units)
     }
 }
 
-// The range a Change Case examines: the selection, cut at the first sentence
-// end more than 20 positions in; a cell block's first cell.
-DocRange CaseExaminationRange(LumaretDoc *document)
+// The range a Change Case examines: the pane's selection, cut at the first
+// sentence end more than 20 positions in; a cell block's first cell.
+DocRange CaseExaminationRange(LumaretDoc *document, Pane *pane)
 {
-    const SelectState &selection = CurrentPane(document)->selectState;
+    const SelectState &selection = pane->selectState;
     DocRange range{document, selection.firstCp, selection.limitCp};
     if (IsColumnSelection(selection)) {
         SelectionEnum walk;
-        InitSelectionEnum(document, CurrentPane(document), &walk, true);
+        InitSelectionEnum(document, pane, &walk, true);
         if (NextSelectionRange(&walk))
             range = walk.range;
         return range;
     }
     int32_t limit = range.firstCp;
     while (limit <= range.firstCp + 20 && limit < range.limitCp) {
-        const int32_t next = SentenceLimit(document, CurrentPane(document), limit);
+        const int32_t next = SentenceLimit(document, pane, limit);
         limit = next > limit ? next : limit + 1;
     }
     range.limitCp = std::min(range.limitCp, std::max(limit, range.firstCp));
@@ -91,13 +92,13 @@ DocRange CaseExaminationRange(LumaretDoc *document)
 
 } // namespace
 
-bool LBDocument::insert(const QString &text, bool typed, bool checkControl)
+bool LBPaneEditor::insert(const QString &text, bool typed, bool checkControl)
 {
-    if (isLocked())
+    if (m_document.isLocked())
         return false;
-    documentWillChange();
+    m_document.documentWillChange();
     if (text.isEmpty()) {
-        documentDidChange();
+        m_document.documentDidChange();
         return false;
     }
     std::vector<char16_t> buffer;
@@ -105,15 +106,15 @@ bool LBDocument::insert(const QString &text, bool typed, bool checkControl)
         buffer.assign(reinterpret_cast<const char16_t *>(text.utf16()),
                       reinterpret_cast<const char16_t *>(text.utf16()) + text.size());
     } catch (const std::bad_alloc &) {
-        documentDidChange();
+        m_document.documentDidChange();
         return false;
     }
 
     // Return in a list or table may change the list's level or end it instead.
     int32_t backup = 0;
-    const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+    const SelectState &selection = m_pane->selectState;
     if (typed && buffer.size() == 1 && (buffer[0] == kParagraphMark || buffer[0] == kLineSeparator)
-        && !IsSelectionPicture(m_lumaretDoc, CurrentPane(m_lumaretDoc), nullptr) && !IsColumnSelection(selection)) {
+        && !IsSelectionPicture(m_lumaretDoc, m_pane, nullptr) && !IsColumnSelection(selection)) {
         DocRange knot{m_lumaretDoc, selection.firstCp, selection.firstCp};
         uint32_t knotType = kKnotList;
         if (!CpIsWithinKnot(m_lumaretDoc, selection.firstCp, kKnotList, &knot, false)) {
@@ -126,14 +127,14 @@ bool LBDocument::insert(const QString &text, bool typed, bool checkControl)
             if (backup != 0)
                 buffer[0] = kParagraphMark;
             if (!goOn) {
-                documentDidChange();
+                m_document.documentDidChange();
                 return true;
             }
         }
     }
 
     DeferDisplay();
-    int32_t descriptor = m_suppressUndo ? 0 : typed ? kUndoNameTyping : kUndoNamePaste;
+    int32_t descriptor = m_document.suppressUndo() ? 0 : typed ? kUndoNameTyping : kUndoNamePaste;
     bool inserted = false;
     // Pieces end after each paragraph mark; a carriage return (and the line
     // feed of a CR LF pair) becomes one paragraph mark.
@@ -155,7 +156,7 @@ bool LBDocument::insert(const QString &text, bool typed, bool checkControl)
         start = next;
         if (checkControl)
             CleanControls(&piece);
-        inserted = InsertTextOverSel(m_lumaretDoc, CurrentPane(m_lumaretDoc), piece.data(), int32_t(piece.size()),
+        inserted = InsertTextOverSel(m_lumaretDoc, m_pane, piece.data(), int32_t(piece.size()),
                                      descriptor, typed);
         descriptor = 0;
         if (!inserted)
@@ -163,34 +164,34 @@ bool LBDocument::insert(const QString &text, bool typed, bool checkControl)
     }
     if (inserted && backup != 0) {
         // The new paragraph before the list becomes plain text again.
-        const int32_t caret = std::max(CurrentPane(m_lumaretDoc)->selectState.firstCp - backup, 0);
-        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), caret, caret, false, false);
+        const int32_t caret = std::max(m_pane->selectState.firstCp - backup, 0);
+        SelectCpsCore(m_lumaretDoc, m_pane, caret, caret, false, false);
         RestartTypingHistory();
         DocRange paragraph{m_lumaretDoc, caret, caret};
-        FetchParaProps(m_lumaretDoc, CurrentPane(m_lumaretDoc), caret, &paragraph, nullptr);
-        ApplyParaStyle(paragraph, CurrentPane(paragraph.lumaretDoc), 0);
-        SetInsertionPropsFromText(m_lumaretDoc, CurrentPane(m_lumaretDoc));
+        FetchParaProps(m_lumaretDoc, m_pane, caret, &paragraph, nullptr);
+        ApplyParaStyle(paragraph, m_pane, 0);
+        SetInsertionPropsFromText(m_lumaretDoc, m_pane);
     }
     UndeferDisplay(2);
-    ScrollCaretIntoView(m_lumaretDoc);
-    documentDidChange();
+    ScrollCaretIntoView(m_lumaretDoc, m_pane);
+    m_document.documentDidChange();
     return inserted;
 }
 
-bool LBDocument::insertOrChangeLevel(const DocRange &knotRange, uint32_t knotType, int32_t *backup)
+bool LBPaneEditor::insertOrChangeLevel(const DocRange &knotRange, uint32_t knotType, int32_t *backup)
 {
     *backup = 0;
-    SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+    SelectState &selection = m_pane->selectState;
     const int32_t caret = selection.firstCp;
     const int32_t firstVisible = std::min(knotRange.firstCp + 1, knotRange.limitCp);
     if (caret == firstVisible && caret == selection.limitCp) {
         LBTextServices *services = CurrentLBTextServices();
         if (services && (services->keyModifiers() & Qt::AltModifier)) {
             if (knotType != kKnotList) {
-                AddTableDelimiter(m_lumaretDoc, CurrentPane(m_lumaretDoc), false);
+                AddTableDelimiter(m_lumaretDoc, m_pane, false);
                 return false;
             }
-            SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), knotRange.firstCp, knotRange.firstCp, false, false);
+            SelectCpsCore(m_lumaretDoc, m_pane, knotRange.firstCp, knotRange.firstCp, false, false);
             RestartTypingHistory();
             *backup = 2;
             return true;
@@ -200,21 +201,21 @@ bool LBDocument::insertOrChangeLevel(const DocRange &knotRange, uint32_t knotTyp
         return true;
     DocRange paragraph;
     PropertyRecord record;
-    FetchParaProps(m_lumaretDoc, CurrentPane(m_lumaretDoc), caret, &paragraph, &record);
+    FetchParaProps(m_lumaretDoc, m_pane, caret, &paragraph, &record);
     // The list's first paragraph begins with the list's start kink.
     const int32_t paragraphFirst = std::max(paragraph.firstCp, knotRange.firstCp + 1);
     if (paragraphFirst != caret || paragraph.limitCp - paragraphFirst != 1)
         return true;
     const uint32_t styleId = StyleEntryAt(m_lumaretDoc, record.props.paraProps.styleIndex).styleId;
     if (styleId > kFirstListStyleId && styleId <= kLastListStyleId) {
-        ChangeListIndent(m_lumaretDoc, CurrentPane(m_lumaretDoc), false);
+        ChangeListIndent(m_lumaretDoc, m_pane, false);
         return false;
     }
     const int32_t listTextFirst = knotRange.firstCp + 1;
     const int32_t listTextLimit = knotRange.limitCp - 1;
     const bool last = paragraph.limitCp == listTextLimit;
     if (last && paragraphFirst == listTextFirst) {
-        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), knotRange.firstCp, knotRange.limitCp, false, false);
+        SelectCpsCore(m_lumaretDoc, m_pane, knotRange.firstCp, knotRange.limitCp, false, false);
         RestartTypingHistory();
         *backup = 1;
         return true;
@@ -222,87 +223,86 @@ bool LBDocument::insertOrChangeLevel(const DocRange &knotRange, uint32_t knotTyp
     if (last) {
         // The empty last item ends the list: its paragraph moves out after it.
         DocRange range{m_lumaretDoc, paragraphFirst, knotRange.limitCp};
-        SetUndoForRange(range, CurrentPane(m_lumaretDoc), kUndoReplaceRange, kUndoNameTyping);
+        SetUndoForRange(range, m_pane, kUndoReplaceRange, kUndoNameTyping);
         DocRange after{m_lumaretDoc, knotRange.limitCp, knotRange.limitCp};
         const char16_t mark = kParagraphMark;
-        bool done = InsertNewText(&after, CurrentPane(m_lumaretDoc), &mark, 1, selection.charProps, 0, false);
+        bool done = InsertNewText(&after, m_pane, &mark, 1, selection.charProps, 0, false);
         DocRange empty{m_lumaretDoc, paragraphFirst, paragraph.limitCp};
         if (done) {
-            SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), empty.firstCp, empty.limitCp, false, false);
-            done = DeleteText(m_lumaretDoc, CurrentPane(m_lumaretDoc), true, false, 0);
+            SelectCpsCore(m_lumaretDoc, m_pane, empty.firstCp, empty.limitCp, false, false);
+            done = DeleteText(m_lumaretDoc, m_pane, true, false, 0);
         }
         const int32_t afterList = knotRange.limitCp - (done ? 1 : 0);
-        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), afterList, afterList, true, false);
+        SelectCpsCore(m_lumaretDoc, m_pane, afterList, afterList, true, false);
         RestartTypingHistory();
         range.limitCp = afterList + 1;
         CommitUndoForRange(&range);
         return false;
     }
     if (styleId == kFirstListStyleId) {
-        ChangeListIndent(m_lumaretDoc, CurrentPane(m_lumaretDoc), false);
+        ChangeListIndent(m_lumaretDoc, m_pane, false);
         return false;
     }
     return true;
 }
 
-bool LBDocument::deleteForward(bool forward, bool byWord, bool preserveStructure)
+bool LBPaneEditor::deleteForward(bool forward, bool byWord, bool preserveStructure)
 {
-    if (isLocked())
+    if (m_document.isLocked())
         return false;
-    documentWillChange();
-    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
-    if (IsColumnSelection(CurrentPane(m_lumaretDoc)->selectState) && !preserveStructure) {
+    m_document.documentWillChange();
+    TurnOffSel(m_lumaretDoc, m_pane);
+    if (IsColumnSelection(m_pane->selectState) && !preserveStructure) {
         RestartTypingHistory();
-        DeleteColumns(m_lumaretDoc, CurrentPane(m_lumaretDoc));
-        documentDidChange();
+        DeleteColumns(m_lumaretDoc, m_pane);
+        m_document.documentDidChange();
         return true;
     }
-    const int32_t descriptor = m_suppressUndo      ? 0
+    const int32_t descriptor = m_document.suppressUndo()      ? 0
                                : forward            ? kUndoNameDeleteForward
                                : preserveStructure ? kUndoNameDelete
                                                    : kUndoNameDeleteBackward;
-    const bool deleted = DeleteText(m_lumaretDoc, CurrentPane(m_lumaretDoc), forward, byWord, descriptor);
-    documentDidChange();
+    const bool deleted = DeleteText(m_lumaretDoc, m_pane, forward, byWord, descriptor);
+    m_document.documentDidChange();
     return deleted;
 }
 
-bool LBDocument::deleteForward(bool forward, bool byParagraph)
+bool LBPaneEditor::deleteForward(bool forward, bool byParagraph)
 {
-    if (isLocked())
+    if (m_document.isLocked())
         return false;
-    documentWillChange();
-    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
-    Pane *pane = CurrentPane(m_lumaretDoc);
-    const SelectState selection = pane->selectState;
+    m_document.documentWillChange();
+    TurnOffSel(m_lumaretDoc, m_pane);
+    const SelectState selection = m_pane->selectState;
     int32_t edge = -1;
     if (byParagraph) {
         DocRange paragraph;
-        FetchParaProps(m_lumaretDoc, pane, forward ? selection.limitCp : selection.firstCp, &paragraph, nullptr);
+        FetchParaProps(m_lumaretDoc, m_pane, forward ? selection.limitCp : selection.firstCp, &paragraph, nullptr);
         edge = forward ? paragraph.limitCp : paragraph.firstCp;
         // A range that ends where a paragraph starts deletes only itself.
         if (forward && selection.limitCp > selection.firstCp && selection.limitCp == paragraph.firstCp)
             edge = paragraph.firstCp;
     } else if (CpIsWithinKnot(m_lumaretDoc, selection.firstCp, kKnotTable, nullptr, false)) {
-        edge = LineEdgeInTable(m_lumaretDoc, pane, selection.firstCp, nullptr, nullptr, forward ? 2 : 0);
+        edge = LineEdgeInTable(m_lumaretDoc, m_pane, selection.firstCp, nullptr, nullptr, forward ? 2 : 0);
     } else {
-        edge = DraftLineStart(m_lumaretDoc, pane, selection.firstCp, forward ? 2 : 0);
+        edge = DraftLineStart(m_lumaretDoc, m_pane, selection.firstCp, forward ? 2 : 0);
     }
     bool deleted = false;
     const int32_t first = std::min(selection.firstCp, edge);
     const int32_t limit = std::max(selection.limitCp, edge);
     if (edge >= 0 && limit > first) {
-        SelectCpsCore(m_lumaretDoc, CurrentPane(m_lumaretDoc), first, limit, false, false);
-        deleted = DeleteText(m_lumaretDoc, CurrentPane(m_lumaretDoc), true, false,
-                             m_suppressUndo ? 0 : kUndoNameDeleteForward);
+        SelectCpsCore(m_lumaretDoc, m_pane, first, limit, false, false);
+        deleted = DeleteText(m_lumaretDoc, m_pane, true, false,
+                             m_document.suppressUndo() ? 0 : kUndoNameDeleteForward);
     }
-    documentDidChange();
+    m_document.documentDidChange();
     return deleted;
 }
 
-void LBDocument::insertOrObeyTab(bool backTab)
+void LBPaneEditor::insertOrObeyTab(bool backTab)
 {
     ClearBrush();
-    if (IsSelectionPicture(m_lumaretDoc, CurrentPane(m_lumaretDoc), nullptr) || isLocked())
+    if (IsSelectionPicture(m_lumaretDoc, m_pane, nullptr) || m_document.isLocked())
         return;
     if (m_lumaretDoc->lineEditor) {
         // A title passes the key on to its window once the key's handling is over.
@@ -315,95 +315,85 @@ void LBDocument::insertOrObeyTab(bool backTab)
             Qt::QueuedConnection);
         return;
     }
-    documentWillChange();
+    m_document.documentWillChange();
     LBTextServices *services = CurrentLBTextServices();
     const bool option = services && (services->keyModifiers() & Qt::AltModifier);
-    const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+    const SelectState &selection = m_pane->selectState;
     if (!option && CpIsWithinKnot(m_lumaretDoc, selection.firstCp, kKnotTable, nullptr, false))
-        TabInTable(m_lumaretDoc, CurrentPane(m_lumaretDoc), backTab);
+        TabInTable(m_lumaretDoc, m_pane, backTab);
     else if (!handleListTab(backTab))
         insert(QStringLiteral("\t"), true, false);
-    documentDidChange();
+    m_document.documentDidChange();
 }
 
-void LBDocument::insertOrObeyForcedTab(bool backTab)
+void LBPaneEditor::insertOrObeyForcedTab(bool backTab)
 {
     ClearBrush();
-    if (IsSelectionPicture(m_lumaretDoc, CurrentPane(m_lumaretDoc), nullptr) || isLocked())
+    if (IsSelectionPicture(m_lumaretDoc, m_pane, nullptr) || m_document.isLocked())
         return;
-    documentWillChange();
+    m_document.documentWillChange();
     if (!handleListTab(backTab))
         insert(QStringLiteral("\t"), true, false);
-    documentDidChange();
+    m_document.documentDidChange();
 }
 
-void LBDocument::changeCase()
+void LBPaneEditor::changeCase()
 {
     RestartTypingHistory();
     ClearBrush();
-    documentWillChange();
-    const DocRange examined = CaseExaminationRange(m_lumaretDoc);
-    const int32_t mode = NextCaseMode(_ExamineCase(examined, CurrentPane(m_lumaretDoc)));
+    m_document.documentWillChange();
+    const DocRange examined = CaseExaminationRange(m_lumaretDoc, m_pane);
+    const int32_t mode = NextCaseMode(_ExamineCase(examined, m_pane));
     if (mode < 0) {
         platform::SystemBeep();
-        documentDidChange();
+        m_document.documentDidChange();
         return;
     }
-    const SelectState &selection = CurrentPane(m_lumaretDoc)->selectState;
+    const SelectState &selection = m_pane->selectState;
     if (!IsColumnSelection(selection)) {
-        _ChangeCase(DocRange{m_lumaretDoc, selection.firstCp, selection.limitCp}, CurrentPane(m_lumaretDoc), mode,
-                    true);
-        documentDidChange();
+        _ChangeCase(DocRange{m_lumaretDoc, selection.firstCp, selection.limitCp}, m_pane, mode, true);
+        m_document.documentDidChange();
         return;
     }
-    TurnOffSel(m_lumaretDoc, CurrentPane(m_lumaretDoc));
-    _OpenCaseUndo(examined, CurrentPane(m_lumaretDoc));
+    TurnOffSel(m_lumaretDoc, m_pane);
+    _OpenCaseUndo(examined, m_pane);
     SelectionEnum walk;
-    InitSelectionEnum(m_lumaretDoc, CurrentPane(m_lumaretDoc), &walk, true);
+    InitSelectionEnum(m_lumaretDoc, m_pane, &walk, true);
     DocRange first{nullptr, -1, -1};
     DocRange last{nullptr, -1, -1};
     while (NextSelectionRange(&walk)) {
-        _ChangeCase(walk.range, CurrentPane(m_lumaretDoc), mode, false);
+        _ChangeCase(walk.range, m_pane, mode, false);
         if (!first.lumaretDoc)
             first = walk.range;
         last = walk.range;
     }
     if (LumaretHost *host = CurrentLumaretHost())
-        host->NoteNewScrollPosition(m_lumaretDoc, CurrentPane(m_lumaretDoc));
+        host->NoteNewScrollPosition(m_lumaretDoc, m_pane);
     if (first.lumaretDoc)
-        InvalText(DocRange{m_lumaretDoc, first.firstCp, last.limitCp}, false);
+        FollowEdit(RelayChange(DocRange{m_lumaretDoc, first.firstCp, last.limitCp}, false));
     CommitUndoForRange(first.lumaretDoc ? &first : nullptr);
-    documentDidChange();
+    m_document.documentDidChange();
 }
 
-void LBDocument::changeBaseline(int64_t direction, int32_t defaultStep)
+void LBPaneEditor::changeBaseline(int64_t direction, int32_t defaultStep)
 {
     ClearBrush();
-    documentWillChange();
+    m_document.documentWillChange();
     int32_t shift = 0;
     if (direction != 0 && defaultStep != 0) {
         BW_ASSERT(defaultStep >= 1, "Negative default");
         shift = direction < 0 ? -std::abs(defaultStep) : std::abs(defaultStep);
     } else if (direction != 0) {
-        const std::optional<QVariantMap> properties = characterProperties(CurrentPane(m_lumaretDoc), true);
+        const std::optional<QVariantMap> properties = m_document.characterProperties(m_pane, true);
         const QVariant font = properties ? properties->value(QStringLiteral("font")) : QVariant();
         if (!font.isValid()) {
             platform::SystemBeep();
-            documentDidChange();
+            m_document.documentDidChange();
             return;
         }
         const int32_t points = std::clamp(int32_t(std::lround(font.value<QFont>().pointSizeF() / 4)), 2, 72);
         shift = (direction < 0 ? -points : points) * kEmuPerPoint;
     }
-    applyCharacterFormat(QStringLiteral("subscript"), shift);
-    documentDidChange();
-}
-
-void LBDocument::handleFkey(uint64_t, uint64_t) {}
-
-void LBDocument::setLastUndoName(int32_t) {}
-
-bool LBDocument::autoCreateList()
-{
-    return false;
+    m_document.applyCharacterFormat(m_pane, QStringLiteral("subscript"), shift);
+    m_document.documentDidChange();
 }
