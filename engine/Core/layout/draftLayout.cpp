@@ -3,6 +3,7 @@
 #include "BWArrayCP.h"
 #include "bwLog.h"
 #include "document/document.h"
+#include "edit/editChange.h"
 #include "host/LumaretHost.h"
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
@@ -11,7 +12,6 @@
 #include "knots/knotVisibility.h"
 #include "layout/lineCache.h"
 #include "lists/listMarker.h"
-#include "panes/display.h"
 #include "properties/propertyFetch.h"
 
 #include <algorithm>
@@ -599,7 +599,7 @@ void InvalDoc(LumaretDoc *document)
 {
     document->drasticUpdate = 1;
     ForgetCachedLines(document);
-    InvalText({document, BodyStart(document), document->userLength}, false);
+    FollowEdit(RelayChange({document, BodyStart(document), document->userLength}, false));
     if (LumaretHost *host = CurrentLumaretHost())
         host->UpdateRulers(document);
     InvalAfterEdit(document);

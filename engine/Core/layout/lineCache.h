@@ -16,8 +16,9 @@
 // draft layout's moving of valid lines), on the pane's and the document's
 // display settings, and on the selection, the find matches and the spelling
 // errors where they meet the line. So a kept line is dropped
-//  - by InvalText over a range it meets (or whose pull-back characters it
-//    could take), which every text and property change calls, and by InvalDoc;
+//  - by a change that lays out again a range it meets (or whose pull-back
+//    characters it could take), which every text and property change hands
+//    the follower (FollowEdit), and by InvalDoc;
 //  - by an edit that meets it; the lines after an edit are kept and take the
 //    edit's shift, lazily, when they are given again;
 //  - all at once when a display setting it was formatted under changes

@@ -2,7 +2,6 @@
 
 #include "BWArrayCP.h"
 #include "bwLog.h"
-#include "edit/editChange.h"
 
 #include <algorithm>
 
@@ -35,9 +34,4 @@ uint64_t _SafeIndexOfCp(const BWArrayCP *displayLines, int32_t cp, bool clamp)
     if (!clamp || cp < displayLines->cpAtIndex(0))
         return 0;
     return count;
-}
-
-void InvalText(const DocRange &range, bool paraStart)
-{
-    FollowEdit(RelayChange(range, paraStart));
 }

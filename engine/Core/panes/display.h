@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-// Text invalidation and the panes' paragraph caches (the panes themselves:
+// The panes' contents kinds, their paragraph caches and their display lines (the panes themselves:
 // panes/paneRecords.h). Main thread only.
 
 // Checks that a pane switches between the contents kinds 1 and 4 ("Bad
@@ -14,11 +14,6 @@ void OverridePaneContents(Pane *pane, int32_t contents);
 
 // Empties the pane's paragraph cache, so that the next look-up starts afresh.
 void ResetParaCache(Pane *pane);
-
-// Flags for layout every display line of every shown pane that an edit of the
-// range may affect; nothing for a document without a window. With paraStart,
-// from the start of the range's paragraph.
-void InvalText(const DocRange &range, bool paraStart);
 
 // The index of the display line that holds the cp; outside the lines, 0, or
 // with clamp the line count for a cp after them.

@@ -6,8 +6,8 @@
 #include "LBEngineTextServices.h"
 #include "NotificationCenter.h"
 #include "TestDocuments.h"
+#include "edit/editChange.h"
 #include "find/find.h"
-#include "panes/display.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -155,7 +155,7 @@ TEST_F(LBDocumentShownFindTest, AMatchIsFlashedInItsView)
 TEST_F(LBDocumentShownFindTest, RedrawNoticesRedrawTheFlaggedLines)
 {
     Show(u"first line\nsecond line\n");
-    InvalText({doc(), kBodyStart + 11, kBodyStart + 17}, false);
+    FollowEdit(RelayChange({doc(), kBodyStart + 11, kBodyStart + 17}, false));
     recorder.ForgetViewCalls();
     platform::NotificationCenter::defaultCenter().postNotification(kRedrawNotification, document.get());
     EXPECT_FALSE(recorder.repaints.empty() && recorder.viewInvalidations == 0);

@@ -2,11 +2,11 @@
 
 #include "BWArrayCP.h"
 #include "draw/displayLine.h"
+#include "edit/editChange.h"
 #include "edit/replaceRangeCore.h"
 #include "layout/draftLayout.h"
 #include "layout/draftScroll.h"
 #include "layout/lineCache.h"
-#include "panes/display.h"
 #include "properties/propertyFetch.h"
 
 #include <QImage>
@@ -48,7 +48,7 @@ void SetIndent(LumaretDoc *document, int32_t cp, int32_t indent)
         SetParaRun(document, paragraph.limitCp, record);
     }
     EditParagraph(document, cp, [indent](ParaProperties &properties) { properties.leftIndent = indent; });
-    InvalText(paragraph, true);
+    FollowEdit(RelayChange(paragraph, true));
     InvalAfterEdit(document);
 }
 

@@ -6,6 +6,7 @@
 #include "host/engineState.h"
 #include "panes/display.h"
 #include "document/document.h"
+#include "edit/editChange.h"
 #include "host/lumaretConfig.h"
 #include "properties/property.h"
 #include "panes/select.h"
@@ -295,20 +296,20 @@ TEST_F(DisplayTest, InvalidationFlagsTheLinesAnEditMayAffect)
     pane->hostView = &g_viewB;
     for (const Case &c : cases) {
         SetLines(pane, {b, b + 5, b + 10, b + 15}, b + 20, {1, 3, 0, 0});
-        InvalText({doc, c.first, c.limit}, c.paraStart);
+        FollowEdit(RelayChange({doc, c.first, c.limit}, c.paraStart));
         EXPECT_EQ(InvalidLines(*pane), c.invalid) << c.first << " " << c.paraStart;
     }
     // Lines out of view, panes without a view and documents without a window are left alone.
     SetLines(pane, {b, b + 5}, b + 10, {0, 0});
-    InvalText({doc, b + 16, b + 17}, false);
+    FollowEdit(RelayChange({doc, b + 16, b + 17}, false));
     EXPECT_EQ(InvalidLines(*pane), std::vector<uint64_t>{});
     SetLines(pane, {b, b + 5}, b + 10, {0, 0});
     pane->hostView = nullptr;
-    InvalText({doc, b + 1, b + 2}, false);
+    FollowEdit(RelayChange({doc, b + 1, b + 2}, false));
     EXPECT_EQ(InvalidLines(*pane), std::vector<uint64_t>{});
     pane->hostView = &g_viewB;
     doc->window = nullptr;
-    InvalText({doc, b + 1, b + 2}, false);
+    FollowEdit(RelayChange({doc, b + 1, b + 2}, false));
     EXPECT_EQ(InvalidLines(*pane), std::vector<uint64_t>{});
 }
 

@@ -2,10 +2,10 @@
 
 #include "BWArrayCP.h"
 #include "host/engineState.h"
+#include "edit/editChange.h"
 #include "edit/replaceRangeCore.h"
 #include "layout/draftLayout.h"
 #include "layout/locator.h"
-#include "panes/display.h"
 #include "properties/propertyFetch.h"
 
 #include <QFile>
@@ -114,7 +114,7 @@ void DraftChangeSize(LumaretDoc *document, int32_t first, int32_t limit, int16_t
     FetchCharProps(document, limit, &range, &after);
     SetCharRun(document, limit, after);
     EditCharacters(document, first, [quarto](CharProperties &properties) { properties.quarto = quarto; });
-    InvalText({document, first, limit}, false);
+    FollowEdit(RelayChange({document, first, limit}, false));
 }
 
 void DraftSetSize(LumaretDoc *document, int32_t first, int32_t limit, int16_t quarto)
