@@ -11,6 +11,7 @@
 #include "OtherSources/uiUtilities.h"
 #include "Views/NBMenuBar.h"
 #include "Views/NBWindow.h"
+#include "Views/NBZoomSteps.h"
 #include "bwLog.h"
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
@@ -91,10 +92,11 @@ private:
     NBAppController &m_application;
 };
 
-// A command of the window's controller: what it does, and whether it
-// changes the notebook (refused while the notebook is locked).
+// A command of the window's controller: what it does (given the item's
+// tag), and whether it changes the notebook (refused while the notebook is
+// locked).
 struct WindowCommand {
-    std::function<void(NBWindowController &)> perform;
+    std::function<void(NBWindowController &, int64_t tag)> perform;
     bool changesNotebook;
 };
 
@@ -102,42 +104,46 @@ const QHash<QString, WindowCommand> &WindowCommands()
 {
     using C = NBWindowController;
     static const QHash<QString, WindowCommand> commands = {
-        {QStringLiteral("newPage"), {[](C &c) { c.newPage(true); }, true}},
-        {QStringLiteral("blankPage"), {[](C &c) { c.blankPage(); }, true}},
-        {QStringLiteral("duplicatePage"), {[](C &c) { c.duplicatePage(); }, true}},
-        {QStringLiteral("newSection"), {[](C &c) { c.newSection(); }, true}},
-        {QStringLiteral("setBold"), {[](C &c) { c.toggleCharacterStyle(QStringLiteral("bold")); }, true}},
-        {QStringLiteral("setItalic"), {[](C &c) { c.toggleCharacterStyle(QStringLiteral("italic")); }, true}},
-        {QStringLiteral("setUnderline"), {[](C &c) { c.toggleCharacterStyle(QStringLiteral("under")); }, true}},
-        {QStringLiteral("setStrike"), {[](C &c) { c.toggleCharacterStyle(QStringLiteral("strike")); }, true}},
-        {QStringLiteral("renamePage"), {[](C &c) { c.renamePage(); }, true}},
-        {QStringLiteral("renameSection"), {[](C &c) { c.renameSection(); }, true}},
-        {QStringLiteral("deletePage"), {[](C &c) { c.deletePage(); }, true}},
-        {QStringLiteral("deleteSection"), {[](C &c) { c.deleteSection(); }, true}},
-        {QStringLiteral("copyPage"), {[](C &c) { c.copyPage(); }, false}},
-        {QStringLiteral("cutPage"), {[](C &c) { c.cutPage(); }, true}},
-        {QStringLiteral("copySection"), {[](C &c) { c.copySection(); }, false}},
-        {QStringLiteral("cutSection"), {[](C &c) { c.cutSection(); }, true}},
-        {QStringLiteral("pastePageOrSection"), {[](C &c) { c.paste(); }, true}},
-        {QStringLiteral("nextPage"), {[](C &c) { c.moveToAdjacentPage(true); }, false}},
-        {QStringLiteral("previousPage"), {[](C &c) { c.moveToAdjacentPage(false); }, false}},
-        {QStringLiteral("nextSection"), {[](C &c) { c.moveToAdjacentSection(true); }, false}},
-        {QStringLiteral("previousSection"), {[](C &c) { c.moveToAdjacentSection(false); }, false}},
-        {QStringLiteral("goBack"), {[](C &c) { c.navigate(0); }, false}},
-        {QStringLiteral("goForward"), {[](C &c) { c.navigate(1); }, false}},
-        {QStringLiteral("increasePageIndent"), {[](C &c) { c.increasePageIndent(); }, true}},
-        {QStringLiteral("decreasePageIndent"), {[](C &c) { c.decreasePageIndent(); }, true}},
-        {QStringLiteral("sortNotebookSections"), {[](C &c) { c.sortNotebookSections(); }, true}},
-        {QStringLiteral("sortSectionPages"), {[](C &c) { c.sortSectionPages(); }, true}},
-        {QStringLiteral("updatePageNames"), {[](C &c) { c.updatePageNames(); }, true}},
-        {QStringLiteral("lockPage"), {[](C &c) { c.lockPage(); }, true}},
-        {QStringLiteral("snapToGrid"), {[](C &c) { c.snapToGrid(); }, true}},
-        {QStringLiteral("toggleNavigator"), {[](C &c) { c.toggleNavigator(C::Sender::MenuItem); }, false}},
-        {QStringLiteral("customizeHighlight"), {[](C &) { NBPrefController::sharedInstance().showPreferences(1); }, false}},
-        {QStringLiteral("performClose"), {[](C &c) { c.close(); }, false}},
-        {QStringLiteral("performMiniaturize"), {[](C &c) { c.window()->showMinimized(); }, false}},
-        {QStringLiteral("undo"), {[](C &c) { UndoEdit(*c.notebook()); }, true}},
-        {QStringLiteral("redo"), {[](C &c) { RedoEdit(*c.notebook()); }, true}},
+        {QStringLiteral("newPage"), {[](C &c, int64_t) { c.newPage(true); }, true}},
+        {QStringLiteral("blankPage"), {[](C &c, int64_t) { c.blankPage(); }, true}},
+        {QStringLiteral("duplicatePage"), {[](C &c, int64_t) { c.duplicatePage(); }, true}},
+        {QStringLiteral("newSection"), {[](C &c, int64_t) { c.newSection(); }, true}},
+        {QStringLiteral("setBold"), {[](C &c, int64_t) { c.toggleCharacterStyle(QStringLiteral("bold")); }, true}},
+        {QStringLiteral("setItalic"), {[](C &c, int64_t) { c.toggleCharacterStyle(QStringLiteral("italic")); }, true}},
+        {QStringLiteral("setUnderline"), {[](C &c, int64_t) { c.toggleCharacterStyle(QStringLiteral("under")); }, true}},
+        {QStringLiteral("setStrike"), {[](C &c, int64_t) { c.toggleCharacterStyle(QStringLiteral("strike")); }, true}},
+        {QStringLiteral("renamePage"), {[](C &c, int64_t) { c.renamePage(); }, true}},
+        {QStringLiteral("renameSection"), {[](C &c, int64_t) { c.renameSection(); }, true}},
+        {QStringLiteral("deletePage"), {[](C &c, int64_t) { c.deletePage(); }, true}},
+        {QStringLiteral("deleteSection"), {[](C &c, int64_t) { c.deleteSection(); }, true}},
+        {QStringLiteral("copyPage"), {[](C &c, int64_t) { c.copyPage(); }, false}},
+        {QStringLiteral("cutPage"), {[](C &c, int64_t) { c.cutPage(); }, true}},
+        {QStringLiteral("copySection"), {[](C &c, int64_t) { c.copySection(); }, false}},
+        {QStringLiteral("cutSection"), {[](C &c, int64_t) { c.cutSection(); }, true}},
+        {QStringLiteral("pastePageOrSection"), {[](C &c, int64_t) { c.paste(); }, true}},
+        {QStringLiteral("nextPage"), {[](C &c, int64_t) { c.moveToAdjacentPage(true); }, false}},
+        {QStringLiteral("previousPage"), {[](C &c, int64_t) { c.moveToAdjacentPage(false); }, false}},
+        {QStringLiteral("nextSection"), {[](C &c, int64_t) { c.moveToAdjacentSection(true); }, false}},
+        {QStringLiteral("previousSection"), {[](C &c, int64_t) { c.moveToAdjacentSection(false); }, false}},
+        {QStringLiteral("goBack"), {[](C &c, int64_t) { c.navigate(0); }, false}},
+        {QStringLiteral("goForward"), {[](C &c, int64_t) { c.navigate(1); }, false}},
+        {QStringLiteral("increasePageIndent"), {[](C &c, int64_t) { c.increasePageIndent(); }, true}},
+        {QStringLiteral("decreasePageIndent"), {[](C &c, int64_t) { c.decreasePageIndent(); }, true}},
+        {QStringLiteral("sortNotebookSections"), {[](C &c, int64_t) { c.sortNotebookSections(); }, true}},
+        {QStringLiteral("sortSectionPages"), {[](C &c, int64_t) { c.sortSectionPages(); }, true}},
+        {QStringLiteral("updatePageNames"), {[](C &c, int64_t) { c.updatePageNames(); }, true}},
+        {QStringLiteral("lockPage"), {[](C &c, int64_t) { c.lockPage(); }, true}},
+        {QStringLiteral("snapToGrid"), {[](C &c, int64_t) { c.snapToGrid(); }, true}},
+        {QStringLiteral("toggleNavigator"), {[](C &c, int64_t) { c.toggleNavigator(C::Sender::MenuItem); }, false}},
+        {QStringLiteral("customizeHighlight"), {[](C &, int64_t) { NBPrefController::sharedInstance().showPreferences(1); }, false}},
+        {QStringLiteral("performClose"), {[](C &c, int64_t) { c.close(); }, false}},
+        {QStringLiteral("performMiniaturize"), {[](C &c, int64_t) { c.window()->showMinimized(); }, false}},
+        {QStringLiteral("undo"), {[](C &c, int64_t) { UndoEdit(*c.notebook()); }, true}},
+        {QStringLiteral("redo"), {[](C &c, int64_t) { RedoEdit(*c.notebook()); }, true}},
+        {QStringLiteral("zoomIn"), {[](C &c, int64_t) { c.zoomIn(); }, false}},
+        {QStringLiteral("zoomOut"), {[](C &c, int64_t) { c.zoomOut(); }, false}},
+        // The items' tags are zooms in percent: a tag is a whole number.
+        {QStringLiteral("zoomByPercent"), {[](C &c, int64_t tag) { c.setZoomValue(double(tag) / 100); }, false}},
     };
     return commands;
 }
@@ -183,6 +189,10 @@ public:
         NBNotebook &notebook = *m_controller->notebook();
         if (action == QLatin1String("undo") || action == QLatin1String("redo"))
             return validateUndo(notebook, action == QLatin1String("undo"), item);
+        if (action == QLatin1String("zoomIn"))
+            return m_controller->baseZoom() < kLargestZoom;
+        if (action == QLatin1String("zoomOut"))
+            return m_controller->baseZoom() > kSmallestZoom;
         return !found->changesNotebook || !notebook.isLocked();
     }
 
@@ -197,7 +207,7 @@ public:
         if (found == WindowCommands().constEnd())
             m_application.performMenuAction(action, item);
         else if (m_controller)
-            found->perform(*m_controller);
+            found->perform(*m_controller, item ? NBMenuBar::tag(*item) : 0);
     }
 
     void menuNeedsUpdate(QMenu &menu) override

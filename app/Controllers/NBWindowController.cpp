@@ -149,6 +149,7 @@ void NBWindowController::observeNotifications()
                                            updateBackButton(true);
                                    });
     on("hfquilo.selectText", notice(), &NBWindowController::makeVisible);
+    on("hfquilo.globalZoom", nullptr, &NBWindowController::enforceGlobalZoom);
     for (const char *rename : {"hfquilo.itemRename", "hfquilo.externalRename"}) {
         platform::Center().addObserver(this, QLatin1String(rename), notice(),
                                        [this](const platform::Notification &notification) { pageRename(notification); });

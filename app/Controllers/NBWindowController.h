@@ -107,7 +107,15 @@ public:
     // NBPageViewOwner.
     NBNotebookWindow *notebookWindow() override { return this; }
     bool launchComplete() const override;
-    void setZoom(double) override {}
+    // The zoom the toolbar's pop-up shows (its item tag, zoom in percent),
+    // and whether it takes a choice. The window has no toolbar yet: the
+    // controller keeps what it would show.
+    void setZoom(double zoom) override;
+    struct ZoomShown {
+        int percent = 100;
+        bool enabled = true;
+    };
+    ZoomShown zoomShown() const { return m_zoomShown; }
     void noteRecentPageVisit(NBPage &page) override;
     void updateToolbar() override {}
     void setWindowTitle() override;
@@ -118,7 +126,7 @@ public:
     void cancelNavigatorOperation() override;
     void installZidir(const QStringList &guids) override;
     bool fileStatusShowing() const override;
-    void increaseZoomBy(double) override {}
+    void increaseZoomBy(double factor) override;
     QWidget *viewForPoint(const QPoint &windowPoint) override;
     // The menu of a right click on empty page; its items are the window's
     // commands. The window owns it.
@@ -206,6 +214,15 @@ public:
     void insertSpace();
     void insertInstantSpace();
 
+    // Page zoom (NBWindowController_Zoom.cpp): the View menu's steps, a
+    // factor chosen (the pop-up, a percent item) and the global zoom's notice.
+    void zoomIn();
+    void zoomOut();
+    void setZoomValue(double zoom);
+    void enforceGlobalZoom();
+    // The zoom the menu steps from: the global zoom, else the page's.
+    double baseZoom() const;
+
 private:
     // NBWindowDelegate.
     bool windowShouldClose() override;
@@ -226,6 +243,9 @@ private:
     void runWorkbenchAnimation(bool open);
     std::shared_ptr<NBPage> shownPage() const;
     void changePageIndent(bool increase);
+    // Keeps the zoom undo ID while it is the notebook's current one for the
+    // same page; else takes a new one (true).
+    bool takeZoomUndoID(const NBPage &page);
     void saveElement(const std::shared_ptr<NBElement> &element);
     void postUpdateNavigator(bool strong);
     // The add buttons and the navigator's context menus run the actions on
@@ -245,4 +265,11 @@ private:
     NBPageHistory m_navigationStack;
     QPointer<QTimer> m_passwordFixTimer;
     QPointer<QMenu> m_pageContextMenu;
+    // Zoom: the undo ID of the last zoom change and its page, and a pinch's
+    // running zoom (0 at the start of each gesture).
+    static constexpr uint32_t kNoZoomUndoID = 0xFFFFFFFF;
+    uint32_t m_zoomUndoID = kNoZoomUndoID;
+    QString m_lastUndoGuid;
+    double m_accumulatedZoom = 0;
+    ZoomShown m_zoomShown;
 };

@@ -46,6 +46,7 @@ enum NBUndoDescriptor : int32_t {
     kUndoNameFormatting = 29,
     kUndoNameAddPage = 52,
     kUndoNameDeletePage = 53,
+    kUndoNamePageZoom = 54,
     kUndoNameRuleLines = 57,
     kUndoNameSnapToGrid = 58,
     kUndoNameMoreWritingSpace = 60,

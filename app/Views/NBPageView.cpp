@@ -9,6 +9,7 @@
 #include "Views/NBNoteView.h"
 #include "Views/NBPageOverlayView.h"
 #include "Views/NBPageViewOwner.h"
+#include "Views/NBZoomSteps.h"
 
 #include "NotificationCenter.h"
 #include "bwLog.h"
@@ -35,8 +36,6 @@ bool NamesNotebook(const platform::Notification &notification, NBNotebook *noteb
 {
     return notebook && notification.object == static_cast<void *>(notebook);
 }
-constexpr double kSmallestZoom = 0.25;
-constexpr double kLargestZoom = 4.0;
 
 } // namespace
 

@@ -433,6 +433,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // Ctrl+wheel zooms the page as a pinch does, a step a notch.
+    void wheelEvent(QWheelEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     // Text input and drops (NBPageView_Input.cpp, NBPageView_Drops.cpp).
@@ -586,6 +588,10 @@ private:
     QPointF m_gesturePoint;
     NBNote *m_gestureNote = nullptr;
     int32_t m_gestureEventType = 0;
+    // Ctrl+wheel: whether its notches are the gesture in progress, and the
+    // part of a notch turned so far (high-resolution wheels send fractions).
+    bool m_wheelZooming = false;
+    int m_wheelZoomDelta = 0;
     // Note tracking: where the pointer holds the tracked note (or the group's
     // top-left corner), each grouped note's own offset, and the held press
     // that becomes a drag out of the page.

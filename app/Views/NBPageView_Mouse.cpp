@@ -10,6 +10,7 @@
 #include "Views/NBNoteView.h"
 #include "Views/NBPageOverlayView.h"
 #include "Views/NBPageViewOwner.h"
+#include "Views/NBZoomSteps.h"
 
 #include "BWNotifyingScrollView.h"
 #include "NotificationCenter.h"
@@ -19,9 +20,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -229,6 +232,7 @@ NBNoteView *NBPageView::noteViewAtPoint(QPointF point) const
 void NBPageView::beginGesture()
 {
     m_gestureEventType = 0;
+    m_wheelZooming = false;
     if (m_owner)
         m_owner->increaseZoomBy(-1);
 }
@@ -259,6 +263,27 @@ NBNote *NBPageView::gestureNote(int32_t type)
         break;
     }
     return m_gestureNote;
+}
+
+void NBPageView::wheelEvent(QWheelEvent *event)
+{
+    if (!event->modifiers().testFlag(Qt::ControlModifier) || !m_owner) {
+        event->ignore();
+        return;
+    }
+    // Notches in a row are one gesture; a pinch in between starts another.
+    if (!m_wheelZooming) {
+        m_wheelZooming = true;
+        m_wheelZoomDelta = 0;
+        m_owner->increaseZoomBy(-1);
+    }
+    m_wheelZoomDelta += event->angleDelta().y();
+    while (std::abs(m_wheelZoomDelta) >= QWheelEvent::DefaultDeltasPerStep) {
+        const bool widening = m_wheelZoomDelta > 0;
+        m_wheelZoomDelta += widening ? -QWheelEvent::DefaultDeltasPerStep : QWheelEvent::DefaultDeltasPerStep;
+        if (const std::optional<double> factor = OneStepPinchFactor(m_zoomValue, widening))
+            m_owner->increaseZoomBy(*factor);
+    }
 }
 
 void NBPageView::nativeGesture(QNativeGestureEvent *event)
