@@ -119,7 +119,8 @@ public:
     void noteRecentPageVisit(NBPage &page) override;
     void updateToolbar() override {}
     void setWindowTitle() override;
-    void deleteSelection() override {}
+    // The Delete command: the selected zidir leave the page as one undo step.
+    void deleteSelection() override;
     // The workbench has no format pane yet: nothing to turn.
     void ensureNoteDomain() override {}
     // Escape stops the navigator's renaming or tab drag.

@@ -297,15 +297,32 @@ void NBPageView::releaseNoteViews()
     m_zidirHaveViews = false;
 }
 
-void NBPageView::detachNoteView(NBNoteView *view)
+void NBPageView::takeFocusFrom(const NBNoteView *view)
 {
     // The focus leaving with the view comes to the page.
     if (QWidget *focus = QApplication::focusWidget(); focus && (focus == view || view->isAncestorOf(focus)))
         setFocus(Qt::OtherFocusReason);
+}
+
+void NBPageView::detachNoteView(NBNoteView *view)
+{
+    takeFocusFrom(view);
     m_noteViews.remove(view->note());
     forgetNote(view->note());
     view->detachView();
     delete view;
+}
+
+void NBPageView::deleteNoteView(const NBNote *note)
+{
+    NBNoteView *view = noteView(note);
+    if (!view)
+        return;
+    takeFocusFrom(view);
+    view->deleteNoteView();
+    m_noteViews.remove(note);
+    // The view may be running the command that deletes it (its own menu).
+    view->deleteLater();
 }
 
 void NBPageView::obscureZidir()

@@ -123,6 +123,8 @@ public:
     void obscureZidir();
     // Deletes the view's note as the Delete command does.
     void deleteNote(NBNoteView *view);
+    // The view of a note being deleted leaves the canvas.
+    void deleteNoteView(const NBNote *note);
     // Deletes a new note left empty, without an undo step: the note leaves
     // the page at once, its view once the event that ended its editing is over.
     void removeEmptyNote(NBNoteView *view);
@@ -460,6 +462,7 @@ private:
     // Takes every note view off the canvas and deletes it.
     void releaseNoteViews();
     void detachNoteView(NBNoteView *view);
+    void takeFocusFrom(const NBNoteView *view);
     // The page keeps where its view was scrolled to, for its next showing.
     void savePosition();
     // Places every note view and the overlay for the zoom.
