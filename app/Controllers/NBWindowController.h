@@ -22,6 +22,7 @@ class NBPageView;
 class NBWindowControllerHost;
 class NBWorkbenchView;
 class QAbstractButton;
+class QMimeData;
 class QScrollArea;
 class QTimer;
 
@@ -121,6 +122,12 @@ public:
     void setWindowTitle() override;
     // The Delete command: the selected zidir leave the page as one undo step.
     void deleteSelection() override;
+    // The note clipboard (NBWindowController_NoteActions.cpp): Copy and Cut
+    // of the selected zidir, Paste of what the pasteboard holds for a note.
+    void copyZidir() override;
+    void cutZidir() override;
+    void pasteForNote(const QMimeData &pasteboard) override;
+    void pasteZidir(const QMimeData &pasteboard) override;
     // The workbench has no format pane yet: nothing to turn.
     void ensureNoteDomain() override {}
     // Escape stops the navigator's renaming or tab drag.

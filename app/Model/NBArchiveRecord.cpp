@@ -71,6 +71,12 @@ bool ProcessImage(const BWXmlDecoder &decoder, OpenInfo &openInfo)
         LogString("Missing image attribute");
         return false;
     }
+    // The archive names a picture by its file's name alone: a name with a
+    // folder in it was not written by us.
+    if (file.contains(u'/') || file.contains(u'\\')) {
+        LogString(QStringLiteral("Image name with a folder: %1").arg(file));
+        return false;
+    }
     if (notebook.elementForGuid(id, kElementFileRef))
         return true;
     QString guid = id;

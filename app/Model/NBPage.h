@@ -93,6 +93,11 @@ public:
     // Reads a page archive into this page (a new GUID and now as its dates
     // when no notebook is given); false when any of it cannot be read.
     bool loadArchive(const QString &archive, NBNotebookRegistry *notebook, int32_t archiveSource);
+    // Adds the zidir of a zidir archive after the page's own (new GUIDs and
+    // now as their dates when no notebook is given), titles left out when
+    // the page has one, and saves them and the page. All or nothing: when
+    // any note cannot be read the page stays as it was and false comes back.
+    bool loadZidirFromArchive(const QString &archive, NBNotebookRegistry *notebook);
     bool unarchiveFromUndo(BWXmlDecoder &decoder, NBNotebookRegistry *notebook) override;
 
     uint64_t pageTime() const { return m_pageTime; }

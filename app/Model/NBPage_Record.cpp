@@ -444,6 +444,37 @@ bool NBPage::loadArchive(const QString &archive, NBNotebookRegistry *notebook, i
     return true;
 }
 
+bool NBPage::loadZidirFromArchive(const QString &archive, NBNotebookRegistry *notebook)
+{
+    const size_t before = children().size();
+    bool titleRead = titleNote() != nullptr;
+    const bool read = ReadArchive(archive, *this, notebook, kArchiveSourceClipboard, kNBKeyNote,
+                                  [&](BWXmlDecoder &decoder, OpenInfo &openInfo) {
+                                      int32_t type = 0;
+                                      const bool made = loadNoteFromXml(decoder, openInfo, titleRead, type) != nullptr;
+                                      const bool suppressed = !made && type == kNoteTypeTitle && titleRead;
+                                      titleRead = titleRead || type == kNoteTypeTitle;
+                                      return made || suppressed;
+                                  });
+    const std::vector<std::shared_ptr<NBElement>> added(children().begin() + std::ptrdiff_t(before), children().end());
+    if (!read || added.empty()) {
+        // Outside data: what was read of it goes again, opaque keepers too.
+        for (const std::shared_ptr<NBElement> &child : added)
+            if (auto note = std::dynamic_pointer_cast<NBNote>(child))
+                dropNote(note);
+        LogString(QStringLiteral("Zidir archive not read into page %1").arg(guid()));
+        return false;
+    }
+    enforceBackground();
+    auto *owner = dynamic_cast<NBNotebook *>(notebook ? notebook : this->notebook());
+    if (owner && owner->storage()) {
+        for (const std::shared_ptr<NBElement> &note : added)
+            owner->storage()->saveElement(note);
+        owner->storage()->saveElement(shared_from_this());
+    }
+    return true;
+}
+
 // Hands every note and then the page to the notebook's storage.
 void NBPage::saveAll(NBNotebookRegistry *notebook)
 {

@@ -264,5 +264,10 @@ bool ReadArchive(const QString &archive, NBElement &receiver, NBNotebookRegistry
         else if (decoder->key() == kNBKeyImages)
             loaded = ProcessArchiveImages(*decoder, openInfo);
     } while (loaded && decoder->getNextTag());
+    // An archive that stops parsing part way is damaged, whatever was read.
+    if (loaded && !decoder->error().isEmpty()) {
+        LogString(QStringLiteral("XML parse failure in archive: %1").arg(decoder->error()));
+        return false;
+    }
     return loaded;
 }

@@ -125,6 +125,15 @@ public:
     void deleteNote(NBNoteView *view);
     // The view of a note being deleted leaves the canvas.
     void deleteNoteView(const NBNote *note);
+
+public Q_SLOTS:
+    // Cut, Copy and Paste of zidir: the keys, and the Edit menu's items
+    // while the page has the focus.
+    void cut();
+    void copy();
+    void paste();
+
+public:
     // Deletes a new note left empty, without an undo step: the note leaves
     // the page at once, its view once the event that ended its editing is over.
     void removeEmptyNote(NBNoteView *view);

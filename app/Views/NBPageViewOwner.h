@@ -47,4 +47,9 @@ public:
     virtual QMenu *pageContextMenu() = 0;
     // Pastes the zidir archive of the pasteboard into the page shown.
     virtual void pasteZidir(const QMimeData & /*pasteboard*/) {}
+    // The note clipboard's commands on the selected zidir of the page shown,
+    // and Paste of what a pasteboard holds for a note.
+    virtual void copyZidir() {}
+    virtual void cutZidir() {}
+    virtual void pasteForNote(const QMimeData & /*pasteboard*/) {}
 };

@@ -14,6 +14,8 @@
 #include "NotificationCenter.h"
 
 #include <QAbstractScrollArea>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QKeyEvent>
@@ -140,6 +142,19 @@ void NBPageView::keyPressEvent(QKeyEvent *event)
         typeShortcut(functionKey);
         return;
     }
+    // The Edit menu only shows these keys: the view with the focus takes them.
+    if (event->matches(QKeySequence::Cut)) {
+        cut();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        paste();
+        return;
+    }
     if (event->modifiers() & Qt::ControlModifier) {
         event->ignore();
         return;
@@ -189,6 +204,25 @@ void NBPageView::cancelOperation()
         normalize(true);
     if (m_owner)
         m_owner->cancelNavigatorOperation();
+}
+
+void NBPageView::cut()
+{
+    if (m_owner)
+        m_owner->cutZidir();
+}
+
+void NBPageView::copy()
+{
+    if (m_owner)
+        m_owner->copyZidir();
+}
+
+void NBPageView::paste()
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    if (m_owner && clipboard && clipboard->mimeData())
+        m_owner->pasteForNote(*clipboard->mimeData());
 }
 
 void NBPageView::deleteBackward()

@@ -5,6 +5,7 @@
 #include "Model/NBEngineHost.h"
 #include "Model/NBHostViews.h"
 #include "Model/NBNote.h"
+#include "Model/NBNoteClipboard.h"
 #include "Model/NBTextNote.h"
 #include "Model/NBUndo.h"
 #include "Views/NBNoteHolderView.h"
@@ -13,6 +14,11 @@
 #include "host/engineState.h"
 #include "host/lumaret.h"
 #include "lumx/lumxKeys.h"
+
+#include "LogCapture.h"
+
+#include <QClipboard>
+#include <QMimeData>
 
 namespace NBWindowControllerNoteActionsTests {
 
@@ -136,6 +142,80 @@ TEST_F(NoteActionsTest, DeletingNothingOrOnALockedPageLeavesThePageAndNoStep)
         EXPECT_EQ(noteGuids(), before);
         EXPECT_FALSE(notebook->undoManager()->isUndoAvailable());
         controller->close();
+    }
+}
+
+TEST_F(NoteActionsTest, CutZidirPasteOnAnotherPageInTheirArrangementWithTheCornerAtTheClick)
+{
+    NBWindowController *controller = open();
+    ASSERT_TRUE(controller);
+    notes[0]->setSelected(true);
+    notes[2]->setSelected(true);
+    controller->cutZidir();
+    EXPECT_EQ(page->notes().size(), 2u);
+
+    const std::shared_ptr<NBPage> second = pageAt(*notebook, 0, 1);
+    manager.selectPage(second);
+    NBPageView *canvas = controller->pageView();
+    ASSERT_EQ(canvas->page(), second);
+    const size_t before = second->notes().size();
+    const QPointF at(400, 250);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at.toPoint());
+    const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(clipboard);
+    controller->pasteForNote(*clipboard);
+
+    const std::vector<std::shared_ptr<NBNote>> all = second->notes();
+    const std::vector<std::shared_ptr<NBNote>> pasted(all.begin() + std::ptrdiff_t(before), all.end());
+    ASSERT_EQ(pasted.size(), 2u);
+    EXPECT_EQ(pasted[0]->frame(), QRectF(at, notes[0]->frame().size()));
+    EXPECT_EQ(pasted[1]->frame(), QRectF(at + QPointF(40, 200), notes[2]->frame().size()));
+    for (const std::shared_ptr<NBNote> &note : pasted) {
+        EXPECT_NE(note->guid(), notes[0]->guid());
+        EXPECT_NE(note->guid(), notes[2]->guid());
+        EXPECT_TRUE(note->isSelected());
+        EXPECT_TRUE(canvas->noteView(note.get()));
+    }
+    EXPECT_EQ(UndoTitle(*notebook), QStringLiteral("Undo Add Note"));
+    ASSERT_TRUE(UndoEdit(*notebook));
+    EXPECT_EQ(second->notes().size(), before);
+}
+
+// What the clipboard holds for zidir comes from outside: data that cannot be
+// read leaves the page as it was and no undo step, and is logged.
+TEST_F(NoteActionsTest, BadZidirOnTheClipboardChangeNothing)
+{
+    NBWindowController *controller = open();
+    ASSERT_TRUE(controller);
+    QMimeData copied;
+    ASSERT_TRUE(CopyZidir({notes[0]->guid()}, &copied, false));
+    const QString archive = QString::fromUtf8(copied.data(QLatin1String(kZidirPasteboardType)));
+    const QString picture = QStringLiteral("<images><image id=\"%1\" file=\"../x\">iVBORw0KGgo=</image></images>")
+                                .arg(QStringLiteral("1A6E0000-0000-4000-8000-000000000001"));
+    ASSERT_TRUE(archive.contains(QLatin1String("</archive>")));
+    ASSERT_TRUE(archive.contains(QLatin1String(">text<")));
+    struct Case {
+        const char *what;
+        QString data;
+    };
+    const Case cases[] = {
+        {"truncated", archive.left(archive.size() / 2)},
+        {"an unknown note type", QString(archive).replace(QLatin1String(">text<"), QLatin1String(">hologram<"))},
+        {"a 50 MB record", archive.left(archive.indexOf(QLatin1String("</archive>"))) + QString(50 << 20, u'x')},
+        {"a picture named ../x", QString(archive).replace(QLatin1String("</archive>"), picture + "</archive>")},
+        {"no zidir", QStringLiteral("<archive><zidir></zidir></archive>")},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        const QStringList before = noteGuids();
+        notebook->undoManager()->clearUndo();
+        QMimeData data;
+        data.setData(QLatin1String(kZidirPasteboardType), test.data.toUtf8());
+        LogCapture log;
+        controller->pasteForNote(data);
+        EXPECT_EQ(noteGuids(), before);
+        EXPECT_FALSE(notebook->undoManager()->isUndoAvailable());
+        EXPECT_FALSE(log.records().isEmpty());
     }
 }
 
