@@ -339,7 +339,7 @@ NBMenuBar::NBMenuBar(std::unique_ptr<NBMenuCommands> commands, QWidget *parent)
     : QMenuBar(parent), m_commands(std::move(commands))
 {
     setNativeMenuBar(false);
-    for (const char *name : {"file", "edit", "notebook", "format", "window", "help"}) {
+    for (const char *name : {"file", "edit", "view", "notebook", "format", "window", "help"}) {
         const MenuTable *table = FindMenu(name);
         QMenu *menu = addMenu(QString::fromUtf8(table->title));
         FillMenu(*m_commands, *menu, *table);
