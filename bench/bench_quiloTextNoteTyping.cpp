@@ -217,7 +217,7 @@ void BM_StoredNoteTypingAtEnd(benchmark::State &state)
         return;
     }
     // Stored and committed as a pause after the paste leaves it.
-    shown.typed->updateText(0, false);
+    shown.typed->updateText(0, nullptr);
     shown.typed->ensureChangesAreSaved();
     if (!file.notebook->save(uint64_t(QDateTime::currentSecsSinceEpoch()))) {
         state.SkipWithError("the notebook can't be saved");
