@@ -21,6 +21,8 @@ inline constexpr char kPasteboardTypeRtf[] = "text/rtf";
 // RTF with its pictures, as a serialized package; only this program writes it.
 inline constexpr char kPasteboardTypeRtfd[] = "application/x-rtfd";
 inline constexpr char kPasteboardTypeTiff[] = "image/tiff";
+// Pictures go out as PNG beside their TIFF: what Linux programs paste.
+inline constexpr char kPasteboardTypePng[] = "image/png";
 inline constexpr char kPasteboardTypePdf[] = "application/pdf";
 // A URI list of local files.
 inline constexpr char kPasteboardTypeFileNames[] = "text/uri-list";

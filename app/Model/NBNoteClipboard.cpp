@@ -4,8 +4,10 @@
 #include "BWImage.h"
 #include "BWXmlEncoder.h"
 #include "Controllers/NBNotebookManager.h"
+#include "Core/drawingRenderer.h"
 #include "Core/fileSupport.h"
 #include "Model/NBArchiveRecord.h"
+#include "Model/NBDrawingNote.h"
 #include "Model/NBFileRef.h"
 #include "Model/NBLinkNote.h"
 #include "Model/NBNote.h"
@@ -44,6 +46,17 @@ QUrl UrlOfLinkText(const QString &text)
     return text.startsWith(QLatin1String("file:/")) ? QUrl::fromLocalFile(text) : QUrl(text);
 }
 
+// A picture as TIFF and as PNG.
+void AddPictureFlavours(const BWImage &image, QMimeData &data)
+{
+    data.setData(QLatin1String(platform::kPasteboardTypeTiff), TiffFromImage(image));
+    ImageSaveInfo png;
+    png.format = kImageFormatPNG;
+    png.quality = 1.0;
+    if (SaveImageCore(&image, png, 0, 0))
+        data.setData(QLatin1String(platform::kPasteboardTypePng), png.data);
+}
+
 // The flavours of one note's content beside the archive.
 void AddNoteFlavours(NBNote &note, QMimeData &data)
 {
@@ -56,10 +69,18 @@ void AddNoteFlavours(NBNote &note, QMimeData &data)
             data.setText(url.toString());
         }
         break;
+    case kNoteTypeDrawing: {
+        auto &drawing = static_cast<NBDrawingNote &>(note);
+        if (drawing.ensureDrawingLoaded()) {
+            if (const std::unique_ptr<BWImage> picture = ImageOfDrawing(drawing))
+                AddPictureFlavours(*picture, data);
+        }
+        break;
+    }
     case kNoteTypeImage:
         if (fileRef) {
             if (const std::shared_ptr<BWImage> image = fileRef->image())
-                data.setData(QLatin1String(platform::kPasteboardTypeTiff), TiffFromImage(*image));
+                AddPictureFlavours(*image, data);
             data.setData(QLatin1String(kPictureGuidPasteboardType), fileRef->guid().toUtf8());
         }
         break;

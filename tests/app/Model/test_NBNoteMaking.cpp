@@ -7,6 +7,7 @@
 
 #include "BWImage.h"
 #include "BWPDFPage.h"
+#include "Model/NBDrawingNote.h"
 #include "Model/NBEngineHost.h"
 #include "host/engineState.h"
 #include "host/lumaret.h"
@@ -425,9 +426,10 @@ TEST_F(NoteMakingTest, ACopiedPictureNotePastesWithItsFileReference)
     QMimeData data;
     ASSERT_TRUE(CopyZidir({picture->guid()}, &data, false));
     EXPECT_EQ(data.formats(), (QStringList{QStringLiteral("hfquilo.clipboard.zidir3"), QStringLiteral("image/tiff"),
-                                           QStringLiteral("lmb.pictureGuid")}));
+                                           QStringLiteral("image/png"), QStringLiteral("lmb.pictureGuid")}));
     EXPECT_TRUE(QString::fromUtf8(data.data(QStringLiteral("hfquilo.clipboard.zidir3"))).contains(picture->guid()));
     EXPECT_EQ(QImage::fromData(data.data(QStringLiteral("image/tiff"))).size(), QSize(40, 30));
+    EXPECT_EQ(QImage::fromData(data.data(QStringLiteral("image/png")), "PNG").size(), QSize(40, 30));
 
     window.installed.clear();
     CreateNoteFromPasteboardData(notebook.get(), data, kPastePicture, QStringLiteral("image/tiff"), kDropCurrentPage);
@@ -547,6 +549,33 @@ TEST_F(NoteMakingTest, AnSvgFileBecomesAPictureNote)
     NBFileRef &picture = fileRefOf(*zidirOf(*page, kNoteTypeImage).front());
     ASSERT_TRUE(picture.image());
     EXPECT_EQ(picture.image()->size().toSize(), QSize(40, 30));
+}
+
+// A copied drawing gives other programs its picture at its frame size, as
+// TIFF and as PNG: a red rectangle filled blue on clear.
+TEST_F(NoteMakingTest, ACopiedDrawingOffersItsPicture)
+{
+    auto drawing = std::static_pointer_cast<NBDrawingNote>(page->createNote(QString(), kNoteTypeDrawing));
+    drawing->setDrawingType(kDrawingRectangle);
+    const QList<QPointF> corners{{0, 0}, {30, 0}, {30, 20}, {0, 20}};
+    for (int index = 0; index < corners.size(); ++index)
+        drawing->setPoint(corners[index], uint64_t(index));
+    drawing->setNativeSize(QSizeF(30, 20));
+    drawing->setRotatedRect(QRectF(0, 0, 30, 20));
+    drawing->setFrame(QRectF(50, 60, 60, 40));
+    drawing->setLineKolor(Kolor(255, 0, 0, 100));
+    drawing->setLineWidth(2);
+    drawing->setFillKolor(Kolor(0, 0, 255, 100));
+    QMimeData data;
+    ASSERT_TRUE(CopyZidir({drawing->guid()}, &data, false));
+    for (const char *type : {"image/tiff", "image/png"}) {
+        SCOPED_TRACE(type);
+        const QImage picture = QImage::fromData(data.data(QLatin1String(type)));
+        ASSERT_EQ(picture.size(), QSize(60, 40));
+        EXPECT_EQ(picture.pixelColor(30, 20), QColor(0, 0, 255));
+        EXPECT_EQ(picture.pixelColor(30, 0), QColor(255, 0, 0)) << "the stroke stays inside the frame";
+        EXPECT_EQ(picture.pixelColor(0, 20), QColor(255, 0, 0));
+    }
 }
 
 } // namespace test_NBNoteMakingTests
