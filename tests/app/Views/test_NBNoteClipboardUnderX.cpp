@@ -1,6 +1,7 @@
 #include "PageViewFixture.h"
 
 #include "BWImage.h"
+#include "Model/NBDrawingNote.h"
 #include "Model/NBFileRef.h"
 #include "Model/NBNoteClipboard.h"
 #include "XClipboard.h"
@@ -41,4 +42,22 @@ TEST_F(NoteClipboardUnderXTest, ACopiedPictureNoteOffersItsTypesToOtherPrograms)
     EXPECT_EQ(readClipboard(QStringLiteral("lmb.pictureGuid")), fileRef->guid().toUtf8());
     EXPECT_EQ(QImage::fromData(readClipboard(QStringLiteral("image/tiff"))).size(), QSize(24, 16));
     EXPECT_TRUE(readClipboard(QStringLiteral("hfquilo.clipboard.zidir3")).contains(note->guid().toUtf8()));
+}
+
+TEST_F(NoteClipboardUnderXTest, ACopiedDrawingPastesAsItsPictureInOtherPrograms)
+{
+    const auto drawing = std::static_pointer_cast<NBDrawingNote>(addNote(page, {40, 40, 50, 30}, kNoteTypeDrawing));
+    drawing->setDrawingType(kDrawingOval);
+    const QList<QPointF> corners{{0, 0}, {50, 0}, {50, 30}, {0, 30}};
+    for (int index = 0; index < corners.size(); ++index)
+        drawing->setPoint(corners[index], uint64_t(index));
+    drawing->setNativeSize(QSizeF(50, 30));
+    drawing->setRotatedRect(QRectF(0, 0, 50, 30));
+    drawing->setFillKolor(Kolor(0, 128, 0, 100));
+
+    ASSERT_TRUE(CopyZidir({drawing->guid()}, nullptr, true));
+    const QImage picture = QImage::fromData(readClipboard(QStringLiteral("image/png")), "PNG");
+    ASSERT_EQ(picture.size(), QSize(50, 30));
+    EXPECT_EQ(picture.pixelColor(25, 15), QColor(0, 128, 0));
+    EXPECT_EQ(picture.pixelColor(1, 1).alpha(), 0) << "the corners outside the oval stay clear";
 }
