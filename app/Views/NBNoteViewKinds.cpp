@@ -76,7 +76,6 @@ void NBNoteContentView::paintEvent(QPaintEvent *)
         setView(new NBNoteContentView(*note));                                                                       \
     }
 
-NB_CONTENT_NOTE_VIEW_INIT(NBDrawingNoteView, NBNoteView)
 NB_CONTENT_NOTE_VIEW_INIT(NBFileNoteView, NBNoteView)
 NB_CONTENT_NOTE_VIEW_INIT(NBImageNoteView, NBNoteView)
 NB_CONTENT_NOTE_VIEW_INIT(NBLinkNoteView, NBNoteView)
@@ -94,7 +93,6 @@ NBAudioNoteView::NBAudioNoteView(const std::shared_ptr<NBNote> &note) : NBVideoN
         return hookedUpMenu(application ? application->menuOfKind() : nullptr);                                     \
     }
 
-NB_NOTE_VIEW_MENU(NBDrawingNoteView, drawingNoteMenu)
 NB_NOTE_VIEW_MENU(NBFileNoteView, fileNoteMenu)
 NB_NOTE_VIEW_MENU(NBImageNoteView, imageNoteMenu)
 NB_NOTE_VIEW_MENU(NBLinkNoteView, linkNoteMenu)

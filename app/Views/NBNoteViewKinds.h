@@ -1,12 +1,13 @@
 #pragma once
 
+#include "Views/NBDrawingNoteView.h"
 #include "Views/NBNoteView.h"
 
 // The views of the kinds that show their content through a plain inner view
 // (NBNoteContentView) until each gets its own: the picture of an image note,
 // else the name of the note's file. Each offers the application's context
-// menu of its kind (audio the video one). Text and title notes register their own
-// views from their files.
+// menu of its kind (audio the video one). Drawing, text and title notes have
+// views of their own.
 
 // Registers the classes below with the factory; called once at its first use.
 bool RegisterContentNoteViews();
@@ -24,15 +25,6 @@ protected:
 
 private:
     NBNote &m_note;
-};
-
-class NBDrawingNoteView : public NBNoteView
-{
-    Q_OBJECT
-
-public:
-    explicit NBDrawingNoteView(const std::shared_ptr<NBNote> &note);
-    QMenu *menuForEvent(QContextMenuEvent *event) override;
 };
 
 class NBFileNoteView : public NBNoteView
