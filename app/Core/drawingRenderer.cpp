@@ -226,30 +226,30 @@ void BlurBitmap(QImage &bitmap, double radius)
     }
 }
 
-// Paints with the shadow on: the painting once into a layer in the shadow's
-// colour, blurred and offset, then itself on top.
+// Paints with the shadow on: the painting, which stays within the area, once
+// into a layer in the shadow's colour, blurred and offset, then itself on top.
 template <typename Paint>
-void PaintShadowed(QPainter &painter, const DrawingShadow *shadow, Paint &&paint)
+void PaintShadowed(QPainter &painter, const DrawingShadow *shadow, const QRectF &area, Paint &&paint)
 {
     if (shadow && shadow->color.alpha() > 0) {
         const double ratio = painter.device()->devicePixelRatioF();
-        const QSize pixels(painter.device()->width() * ratio, painter.device()->height() * ratio);
-        QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
+        const QRectF room = area.adjusted(-2 * shadow->blur, -2 * shadow->blur, 2 * shadow->blur, 2 * shadow->blur);
+        const QRect whole = room.toAlignedRect();
+        QImage layer(whole.size() * ratio, QImage::Format_ARGB32_Premultiplied);
         layer.fill(Qt::transparent);
         {
             QPainter layerPainter(&layer);
             layerPainter.setRenderHints(painter.renderHints());
-            layerPainter.setTransform(painter.deviceTransform());
+            layerPainter.scale(ratio, ratio);
+            layerPainter.translate(-whole.topLeft());
             paint(layerPainter);
             layerPainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
             layerPainter.resetTransform();
             layerPainter.fillRect(layer.rect(), shadow->color);
         }
         BlurBitmap(layer, shadow->blur * ratio);
-        painter.save();
-        painter.resetTransform();
-        painter.drawImage(shadow->offset * ratio, layer);
-        painter.restore();
+        layer.setDevicePixelRatio(ratio);
+        painter.drawImage(QPointF(whole.topLeft()) + shadow->offset, layer);
     }
     paint(painter);
 }
@@ -396,13 +396,17 @@ void RenderDrawing(QPainter &painter, const NBDrawingNote &note, const QRectF &r
     const bool hasArrows = isLine && (note.arrowOnStart() || note.arrowOnEnd());
     const DrawingShadow shadow = _SetShadow(note);
     bool shadowOn = KolorIsValid(note.shadowKolor());
+    // What is painted stays within the path's box grown by the stroke and
+    // the arrow heads, which reach a width and a head beyond their tips.
+    const double w = note.lineWidth();
+    const double reach = w + 2 * std::max(1.5 * w, 3.5) + 2;
+    const QRectF area = path->boundingRect().adjusted(-reach, -reach, reach, reach);
     if (closed) {
         const QColor fill = QColorFromColor(ColorFromKolor(note.fillKolor()));
-        PaintShadowed(painter, shadowOn ? &shadow : nullptr, [&](QPainter &p) { p.fillPath(*path, fill); });
+        PaintShadowed(painter, shadowOn ? &shadow : nullptr, area, [&](QPainter &p) { p.fillPath(*path, fill); });
         shadowOn = false;
     }
     const std::optional<QColor> stroke = StrokeColor(note, closed);
-    const double w = note.lineWidth();
     const auto paintArrows = [&](QPainter &p) {
         if (!isLine || !stroke)
             return;
@@ -414,7 +418,7 @@ void RenderDrawing(QPainter &painter, const NBDrawingNote &note, const QRectF &r
     if (shadowOn && hasArrows) {
         // The solid line and its heads cast the shadow; the dashes are then
         // drawn over the solid line without one.
-        PaintShadowed(painter, &shadow, [&](QPainter &p) {
+        PaintShadowed(painter, &shadow, area, [&](QPainter &p) {
             p.strokePath(*path, StrokePen(note, *stroke, true));
             paintArrows(p);
         });
@@ -423,7 +427,7 @@ void RenderDrawing(QPainter &painter, const NBDrawingNote &note, const QRectF &r
         paintArrows(painter);
     }
     if (stroke) {
-        PaintShadowed(painter, shadowOn ? &shadow : nullptr,
+        PaintShadowed(painter, shadowOn ? &shadow : nullptr, area,
                       [&](QPainter &p) { p.strokePath(*path, StrokePen(note, *stroke, false)); });
     }
     painter.restore();

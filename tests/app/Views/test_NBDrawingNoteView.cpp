@@ -68,20 +68,26 @@ TEST(NBDrawingNoteView, SizesComeFromTheNativeSize)
     }
 }
 
-TEST(NBDrawingNoteView, PaintsTheDrawingInsideTheShadowsRoom)
+// The drawing view sits inside the page: its oval's shadow follows the
+// oval, not the view's box.
+TEST(NBDrawingNoteView, PaintsTheDrawingAndItsShadowInsideTheShadowsRoom)
 {
-    const auto note = Drawing(kDrawingRectangle, {{0, 0}, {60, 0}, {60, 40}, {0, 40}}, QSizeF(60, 40));
+    const auto note = Drawing(kDrawingOval, {{0, 0}, {60, 0}, {60, 40}, {0, 40}}, QSizeF(60, 40));
     note->setFillKolor(Kolor(0, 0, 255, 100));
     note->setShadowKolor(Kolor(0, 0, 0, 100));
     note->setShadowOffset(5);
     note->setShadowAngle(90);
+    QWidget page;
+    page.resize(200, 200);
     NBDrawingNoteView view(note);
-    view.drawingView()->resize(70, 50);
-    const QImage picture = view.drawingView()->grab().toImage();
-    EXPECT_EQ(picture.pixelColor(35, 25), QColor(0, 0, 255));
+    view.drawingView()->setParent(&page);
+    view.drawingView()->setGeometry(50, 60, 70, 50);
+    const QImage picture = page.grab().toImage();
     const QColor background = picture.pixelColor(2, 2);
-    EXPECT_EQ(picture.pixelColor(2, 25), background) << "the shadow's room on the left stays empty";
-    EXPECT_EQ(picture.pixelColor(67, 25), QColor(0, 0, 0)) << "the shadow falls to the right at 90 degrees";
+    EXPECT_EQ(picture.pixelColor(50 + 35, 60 + 25), QColor(0, 0, 255));
+    EXPECT_EQ(picture.pixelColor(50 + 2, 60 + 25), background) << "the shadow's room on the left stays empty";
+    EXPECT_EQ(picture.pixelColor(50 + 67, 60 + 25), QColor(0, 0, 0)) << "the shadow falls to the right at 90 degrees";
+    EXPECT_EQ(picture.pixelColor(50 + 68, 60 + 46), background) << "beyond the oval's corner there is no shadow";
 }
 
 } // namespace test_NBDrawingNoteViewTests
