@@ -44,6 +44,9 @@ packages=(
     # and cameras through GStreamer's video4linux2 provider (plugins-good); the
     # preferences' device test lists the null source of a private pulseaudio
     qt6-multimedia-dev gstreamer1.0-plugins-good pulseaudio
+    # playing audio and video notes (libav decodes H.264 and AAC); the player's
+    # tests make their media with gst-launch-1.0 and play into a null sink
+    gstreamer1.0-libav gstreamer1.0-tools
 )
 
 missing=()

@@ -12,6 +12,7 @@
 #include "bwFileSizes.h"
 #include "NoticeRecorder.h"
 #include "PreferencesFixture.h"
+#include "PrivateSoundServer.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -28,7 +29,6 @@
 #include <QMediaDevices>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <functional>
@@ -279,7 +279,6 @@ TEST_F(PreferencesWindow, RecordingPaneListsTheSoundServersSources)
 {
     const QString folder = scratchPath(QStringLiteral("pulse"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QString socket = folder + QStringLiteral("/native");
     const auto runChild = [&](const QString &pulseServer, const QString &expected) {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -297,33 +296,16 @@ TEST_F(PreferencesWindow, RecordingPaneListsTheSoundServersSources)
         runChild(QStringLiteral("unix:") + folder + QStringLiteral("/none"), QString());
     }
 
-    const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-    if (pulseaudio.isEmpty())
-        GTEST_SKIP() << "needs pulseaudio (scripts/install-deps.sh) for a private sound server";
     // A private server with one silent source (Qt lists no sink monitors).
-    QProcess server;
-    QProcessEnvironment serverEnvironment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"})
-        serverEnvironment.insert(QString::fromLatin1(name), folder);
-    server.setProcessEnvironment(serverEnvironment);
-    server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start(pulseaudio, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                              QStringLiteral("--disable-shm=yes"), QStringLiteral("--use-pid-file=no"),
-                              QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket,
-                              QStringLiteral("--load=module-null-source source_name=QuiloTestSource")});
-    if (!server.waitForStarted() ||
-        !QTest::qWaitFor([&] { return QFileInfo::exists(socket) || server.state() == QProcess::NotRunning; }, 20000) ||
-        !QFileInfo::exists(socket)) {
-        server.kill();
-        server.waitForFinished();
-        GTEST_SKIP() << "the private sound server did not start here: " << server.readAll().toStdString();
-    }
+    PrivateSoundServer server;
+    QString why;
+    if (!server.start(folder, {QStringLiteral("module-null-source source_name=QuiloTestSource")}, &why))
+        GTEST_SKIP() << why.toStdString();
     {
         SCOPED_TRACE("a null source");
-        runChild(QStringLiteral("unix:") + socket, QStringLiteral("QuiloTestSource"));
+        runChild(server.server(), QStringLiteral("QuiloTestSource"));
     }
-    server.terminate();
-    EXPECT_TRUE(server.waitForFinished());
+    EXPECT_TRUE(server.stop());
 }
 
 // The backup usage line counts the backups in the backup folder and the

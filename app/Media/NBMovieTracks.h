@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+// The picture of one video track as the file's track header gives it: the
+// stored size and whether its matrix turns it by 90 or 270 degrees (a zero
+// first coefficient).
+struct NBVideoTrackHeader {
+    double width = 0;
+    double height = 0;
+    bool turned = false;
+};
+
+// The video tracks' headers of an ISO media file (MP4, QuickTime, M4V...);
+// none for any other file or a damaged one. Players report a picture's size
+// without its turn, so the size a portrait recording shows comes from here.
+std::vector<NBVideoTrackHeader> ReadVideoTrackHeaders(const QString &path);
