@@ -183,6 +183,21 @@ bool RebuildStyleList(LumaretDoc *document)
     return true;
 }
 
+bool AddToStyleList(LumaretDoc *document, uint32_t styleIndex)
+{
+    if (PropTypeForStyle(document, styleIndex) == kPropNone)
+        return true;
+    // Every writer of styles leaves styleOrder sorted, and the order is total
+    // (equal names fall back to the index): a binary search finds the one
+    // place a full rebuild would give the style.
+    BWArray *order = document->styleOrder;
+    const auto *keys = static_cast<const uint32_t *>(order->firstEntry());
+    const uint32_t *place = std::upper_bound(
+        keys, keys + order->count(), styleIndex,
+        [document](uint32_t left, uint32_t right) { return ListedBefore(document, left, right); });
+    return order->insertEntry(&styleIndex, uint64_t(place - keys));
+}
+
 bool HasLinkStyle(const LumaretDoc *document, const CharProperties &properties)
 {
     const uint32_t styleIndex = properties.styleIndex;

@@ -52,6 +52,10 @@ void GetBuiltinStyleDef(LumaretDoc *document, uint32_t kind, uint32_t styleId, S
 // then by name. False when the table cannot grow.
 bool RebuildStyleList(LumaretDoc *document);
 
+// Inserts a style just added to the entries at its place in a sorted
+// styleOrder (a deleted entry is not listed). False when the table cannot grow.
+bool AddToStyleList(LumaretDoc *document, uint32_t styleIndex);
+
 // The index of the live style with a built-in id (0 answers 0); when there is
 // none, with create the built-in style is made, else kNoIndex. Ids of 30 and
 // above assert "Bad styleId" and answer kNoIndex.

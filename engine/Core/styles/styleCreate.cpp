@@ -127,6 +127,6 @@ uint32_t CreateStyle(LumaretDoc *document, const QString &name, uint32_t styleId
         return kNoIndex;
     }
     styles->replaceEntryAtIndex(added, &entry);
-    RebuildStyleList(document);
+    AddToStyleList(document, index);
     return index;
 }

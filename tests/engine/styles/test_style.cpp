@@ -10,6 +10,8 @@
 #include "properties/property.h"
 #include "styles/style.h"
 
+#include <iterator>
+#include <random>
 #include <vector>
 
 namespace StyleTests {
@@ -115,6 +117,57 @@ TEST_F(StyleTest, StyleOrderIsByKindThenName)
     AddStyle(doc, QStringLiteral("Grid"), kUserStyleId, kPropTable);    // 6
     ASSERT_TRUE(RebuildStyleList(doc));
     EXPECT_EQ(TableValues(doc->styleOrder), (std::vector<uint32_t>{5000, 1, 5001, 2, 5, 4, 5002, 5004, 6, 5005}));
+}
+
+// Styles made, changed and deleted in a random order: after each step the
+// style order is the one a full rebuild gives. Names repeat in other cases,
+// so that ties fall back to the index.
+TEST_F(StyleTest, StyleOrderMatchesAFullRebuildAfterEachEdit)
+{
+    LumaretDocPtr document = NewLumaretDoc(kDocClip);
+    LumaretDoc *doc = document.get();
+    const QString names[] = {QStringLiteral("beta"), QStringLiteral("Beta"), QStringLiteral("alpha"),
+                             QStringLiteral("ALPHA"), QStringLiteral("alpha 2"), QStringLiteral("Zed"),
+                             QStringLiteral("header"), QString()};
+    const int32_t kinds[] = {kPropChar, kPropPara, kPropTable, kPropList};
+    std::mt19937 random(20261217);
+    const auto pick = [&random](size_t count) { return size_t(random() % count); };
+    const auto liveStyles = [doc] {
+        std::vector<uint32_t> live;
+        for (uint32_t i = 1; i < doc->styles->count(); ++i)
+            if (StyleEntryAt(doc, i).propType != uint32_t(kPropNone))
+                live.push_back(i);
+        return live;
+    };
+    for (int step = 0; step < 400; ++step) {
+        const std::vector<uint32_t> live = liveStyles();
+        const size_t action = pick(10);
+        if (action < 6 || live.empty()) {
+            PropertyRecord first;
+            PropertyRecord second;
+            const int32_t kind = kinds[pick(std::size(kinds))];
+            SetDefaultProperties(doc, kind, &first);
+            SetDefaultProperties(doc, kPropChar, &second);
+            ASSERT_NE(CreateStyle(doc, names[pick(std::size(names))], kUserStyleId, 0, kNoStyle, first, second),
+                      kNoIndex);
+        } else if (action == 6) {
+            // A built-in style, made once and then found.
+            ASSERT_NE(StyleIndexForStyleId(doc, uint32_t(1 + pick(kBuiltinStyleCount - 1)), true), kNoIndex);
+        } else if (action == 7) {
+            const uint32_t style = live[pick(live.size())];
+            const StyleEntry entry = StyleEntryAt(doc, style);
+            ASSERT_TRUE(ChangeStyle(doc, style, entry.propType, 0, kNoStyle,
+                                    StoredRecordAt(doc, entry.firstFormatting),
+                                    entry.propType == uint32_t(kPropPara)
+                                        ? StoredRecordAt(doc, entry.secondFormatting)
+                                        : PropertyRecord()));
+        } else {
+            ASSERT_TRUE(DeleteStyle(doc, live[pick(live.size())]));
+        }
+        const std::vector<uint32_t> kept = TableValues(doc->styleOrder);
+        ASSERT_TRUE(RebuildStyleList(doc));
+        ASSERT_EQ(kept, TableValues(doc->styleOrder)) << "step " << step;
+    }
 }
 
 TEST_F(StyleTest, KindsOfStyleIndexes)
