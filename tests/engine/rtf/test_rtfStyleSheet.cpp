@@ -18,8 +18,6 @@ namespace RtfStyleSheetTests {
 namespace {
 
 using RtfStyleSheetTest = EngineTest;
-// Making a document's whole allowance of styles takes most of a minute: a long suite.
-using RtfStyleLimitTest = EngineTest;
 
 // The names of the document's styles after Normal, in their order.
 QStringList StyleNames(const LumaretDoc *document)
@@ -137,7 +135,7 @@ TEST_F(RtfStyleSheetTest, AnUndefinedStyleIsMalformed)
 
 // A document that holds as many styles as it may: further styles named by
 // the text are style 0, not a failure.
-TEST_F(RtfStyleLimitTest, StylesPastTheLimitAreNormal)
+TEST_F(RtfStyleSheetTest, StylesPastTheLimitAreNormal)
 {
     QByteArray sheet = "{\\stylesheet{\\s0 Normal;}";
     QByteArray body;
