@@ -1,5 +1,6 @@
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBPrefController_Encodings.h"
+#include "Model/NBGeometryText.h"
 
 #include "BWFavoriteColorManager.h"
 #include "BWPreferences.h"
@@ -167,7 +168,7 @@ void NBPrefController::loadNumbers(bool safeStart)
                                                               : std::nullopt)
                       .value_or(DefaultPrintInfo());
     m_printScope = int32_t(integer("hfquilo.printScope"));
-    if (const std::optional<QRectF> margins = RectFromString(store.stringForKey(QStringLiteral("hfquilo.printMargins")))) {
+    if (const std::optional<QRectF> margins = ExactRectFromText(store.stringForKey(QStringLiteral("hfquilo.printMargins")))) {
         m_marginLeft = measure(margins->x());
         m_marginTop = measure(margins->y());
         m_marginRight = measure(margins->width());
@@ -243,7 +244,7 @@ void NBPrefController::loadTexts()
 
     const QVariantList sizes = store.mutableArrayForKey(QStringLiteral("hfquilo.defaultSizes"));
     for (qsizetype i = 0; i < kNoteTypeSlots; ++i) {
-        const std::optional<QSizeF> size = i < sizes.size() ? SizeFromString(sizes[i].toString()) : std::nullopt;
+        const std::optional<QSizeF> size = i < sizes.size() ? ExactSizeFromText(sizes[i].toString()) : std::nullopt;
         m_defaultNoteSizes[size_t(i)] = size.value_or(QSizeF(0, 0));
     }
 
@@ -257,5 +258,5 @@ void NBPrefController::loadTexts()
         if (const std::optional<QString> name = BorderStyleName(record.toString()))
             m_noteBorderStyles.push_back({*name, record.toString()});
     }
-    m_prefPanelPosition = PointFromString(store.stringForKey(QStringLiteral("hfquilo.prefPosition"))).value_or(QPointF(-1, -1));
+    m_prefPanelPosition = ExactPointFromText(store.stringForKey(QStringLiteral("hfquilo.prefPosition"))).value_or(QPointF(-1, -1));
 }

@@ -1,5 +1,6 @@
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBPrefController_Encodings.h"
+#include "Model/NBGeometryText.h"
 
 #include "BWFileLocator.h"
 #include "BWFavoriteColorManager.h"
@@ -109,7 +110,7 @@ void NBPrefController::saveNumbers(BWPreferences &store) const
 
     store.setObject(PrintInfoData(m_printInfo), QStringLiteral("hfquilo.printInfo"));
     store.setInteger(m_printScope, QStringLiteral("hfquilo.printScope"));
-    store.setObject(StringFromRect(QRectF(m_marginLeft, m_marginTop, m_marginRight, m_marginBottom)),
+    store.setObject(RectText(QRectF(m_marginLeft, m_marginTop, m_marginRight, m_marginBottom)),
                     QStringLiteral("hfquilo.printMargins"));
 
     store.setBool(true, QStringLiteral("hfquilo.backupSet"));
@@ -160,7 +161,7 @@ void NBPrefController::saveTexts(BWPreferences &store) const
     QVariantList sizes;
     bool anySize = false;
     for (const QSizeF &size : m_defaultNoteSizes) {
-        sizes.append(StringFromSize(size));
+        sizes.append(SizeText(size));
         anySize = anySize || !size.isNull();
     }
     WriteIf(store, anySize, QStringLiteral("hfquilo.defaultSizes"), sizes);
@@ -172,5 +173,5 @@ void NBPrefController::saveTexts(BWPreferences &store) const
     WriteIf(store, !borders.isEmpty(), QStringLiteral("hfquilo.noteBorders"), borders);
 
     store.setInteger(4, QStringLiteral("hfquilo.lastRunVersion"));
-    store.setObject(StringFromPoint(m_prefPanelPosition), QStringLiteral("hfquilo.prefPosition"));
+    store.setObject(PointText(m_prefPanelPosition), QStringLiteral("hfquilo.prefPosition"));
 }

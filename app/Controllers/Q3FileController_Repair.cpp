@@ -29,7 +29,7 @@ namespace {
 // The tag, type and format that open every directory element.
 constexpr char kDirectoryTag[] = "Q3E>DIREDIRE";
 constexpr uint64_t kDirectoryTagLength = 12;
-constexpr uint64_t kScanChunk = 4096;
+constexpr uint64_t kDirectoryScanChunk = 4096;
 
 struct Extent {
     uint64_t start;
@@ -314,13 +314,13 @@ std::optional<Q3DBFilePrefix> Q3FileController::newestValidDirectory(const Q3DBF
     const uint64_t fileSize = m_accessor->fileSize();
     if (fileSize <= kQ3RecordSize)
         return std::nullopt;
-    uint8_t chunk[kScanChunk];
+    uint8_t chunk[kDirectoryScanChunk];
     std::optional<Q3DBFilePrefix> found;
     uint32_t foundTime = 0;
     uint64_t offset = kQ3RecordSize;
     bool stop = false;
     while (!stop && fileSize - offset >= kQ3MinimumDirectoryRoom) {
-        const uint64_t length = std::min(kScanChunk, fileSize - offset);
+        const uint64_t length = std::min(kDirectoryScanChunk, fileSize - offset);
         if (!m_accessor->readDataTo(chunk, length, offset))
             return found;
         uint64_t next = offset + length - kDirectoryTagLength;

@@ -11,88 +11,7 @@
 #include "bwLog.h"
 #include "bwStrings.h"
 
-#include <QLocale>
-
 #include <algorithm>
-#include <array>
-#include <charconv>
-#include <cmath>
-#include <cstring>
-#include <limits>
-
-namespace {
-
-QString Number(double value)
-{
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
-// The length of the number at the start of the text: an optional sign,
-// digits with an optional point (or a point and digits), an optional
-// exponent; "nan" and "inf" too. 0 when none begins there.
-qsizetype NumberLength(QStringView text)
-{
-    for (const QLatin1String word : {QLatin1String("nan"), QLatin1String("inf")})
-        if (text.startsWith(word))
-            return word.size();
-    const auto digitsFrom = [&](qsizetype at) {
-        while (at < text.size() && text[at].unicode() >= '0' && text[at].unicode() <= '9')
-            ++at;
-        return at;
-    };
-    qsizetype at = !text.isEmpty() && (text[0] == u'-' || text[0] == u'+') ? 1 : 0;
-    const qsizetype integerEnd = digitsFrom(at);
-    const bool point = integerEnd < text.size() && text[integerEnd] == u'.';
-    const qsizetype fractionEnd = point ? digitsFrom(integerEnd + 1) : integerEnd;
-    // Digits before the point, or after it.
-    if (integerEnd == at && fractionEnd == integerEnd + 1)
-        return 0;
-    if (integerEnd == at && !point)
-        return 0;
-    at = fractionEnd;
-    if (at < text.size() && (text[at] == u'e' || text[at] == u'E')) {
-        qsizetype exponent = at + 1;
-        if (exponent < text.size() && (text[exponent] == u'-' || text[exponent] == u'+'))
-            ++exponent;
-        const qsizetype exponentEnd = digitsFrom(exponent);
-        if (exponentEnd > exponent)
-            at = exponentEnd;
-    }
-    return at;
-}
-
-// The first count numbers of the text; NaN for those missing. Records hold
-// every note's frame as such a text, so it is read by hand rather than by a
-// regular expression.
-std::array<double, 4> Numbers(const QString &text, int count)
-{
-    std::array<double, 4> values;
-    values.fill(std::numeric_limits<double>::quiet_NaN());
-    int found = 0;
-    for (qsizetype at = 0; at < text.size() && found < count;) {
-        const qsizetype length = NumberLength(QStringView(text).mid(at));
-        if (length == 0) {
-            ++at;
-            continue;
-        }
-        // Every character of a number is ASCII.
-        char ascii[64];
-        const qsizetype kept = std::min<qsizetype>(length, qsizetype(sizeof ascii));
-        for (qsizetype index = 0; index < kept; ++index)
-            ascii[index] = char(text[at + index].unicode());
-        const char *first = ascii[0] == '+' ? ascii + 1 : ascii;
-        double value = std::numeric_limits<double>::quiet_NaN();
-        if (std::strncmp(ascii, "inf", 3) == 0)
-            value = std::numeric_limits<double>::infinity();
-        else if (std::strncmp(ascii, "nan", 3) != 0 && std::from_chars(first, ascii + kept, value).ec != std::errc())
-            value = std::numeric_limits<double>::quiet_NaN();
-        values[size_t(found++)] = value;
-        at += length;
-    }
-    return values;
-}
-
-} // namespace
 
 uint64_t RecordTime(const BWXmlDecoder &decoder)
 {
@@ -102,39 +21,6 @@ uint64_t RecordTime(const BWXmlDecoder &decoder)
 QString LeafText(const QString &text)
 {
     return text.isNull() ? QStringLiteral("") : text;
-}
-
-QString PointText(const QPointF &point)
-{
-    return QStringLiteral("{%1, %2}").arg(Number(point.x()), Number(point.y()));
-}
-
-QString SizeText(const QSizeF &size)
-{
-    return QStringLiteral("{%1, %2}").arg(Number(size.width()), Number(size.height()));
-}
-
-QString RectText(const QRectF &rect)
-{
-    return QStringLiteral("{%1, %2}").arg(PointText(rect.topLeft()), SizeText(rect.size()));
-}
-
-QPointF PointFromText(const QString &text)
-{
-    const auto values = Numbers(text, 2);
-    return QPointF(values[0], values[1]);
-}
-
-QSizeF SizeFromText(const QString &text)
-{
-    const auto values = Numbers(text, 2);
-    return QSizeF(values[0], values[1]);
-}
-
-QRectF RectFromText(const QString &text)
-{
-    const auto values = Numbers(text, 4);
-    return QRectF(values[0], values[1], values[2], values[3]);
 }
 
 QString MappedGuid(OpenInfo &openInfo, const QString &id)

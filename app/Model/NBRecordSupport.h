@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/NBGeometryText.h"
 #include "Model/NBSaveInfo.h"
 
 #include <QPointF>
@@ -23,17 +24,6 @@ QString LeafText(const QString &text);
 
 // A time element's value: whole seconds since 1970, never below 0.
 uint64_t RecordTime(const BWXmlDecoder &decoder);
-
-// The text forms of points, sizes and rectangles: "{x, y}", "{width, height}"
-// and "{{x, y}, {width, height}}", numbers in their shortest exact form.
-QString PointText(const QPointF &point);
-QString SizeText(const QSizeF &size);
-QString RectText(const QRectF &rect);
-// The numbers of those forms, in order; a number missing or not a number
-// reads as NaN, so that callers apply their own rule for it.
-QPointF PointFromText(const QString &text);
-QSizeF SizeFromText(const QString &text);
-QRectF RectFromText(const QString &text);
 
 // The GUID an element read under the id takes: with a GUID map, the mapped
 // one (a fresh one entered into the map when missing); else the id.

@@ -1,5 +1,6 @@
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBPrefController_Encodings.h"
+#include "Model/NBGeometryText.h"
 
 #include "BWFileLocator.h"
 #include "BWPreferences.h"
@@ -19,12 +20,10 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <random>
 
 namespace {
 
@@ -91,53 +90,6 @@ QStringList DifferingKeys(const QVariantMap &a, const QVariantMap &b)
 }
 
 } // namespace
-
-TEST(PrefEncodings, StoredPointsSizesAndRectsReadTheirNumbersInOrder)
-{
-    struct Case {
-        const char *text;
-        std::optional<QRectF> rect;    // four numbers
-        std::optional<QPointF> point;  // two numbers
-    };
-    const Case cases[] = {
-        {"{{0, 0}, {595.5, 842}}", QRectF(0, 0, 595.5, 842), std::nullopt},
-        {"{1.5, -2}", std::nullopt, QPointF(1.5, -2)},
-        {"{.5, +3e2}", std::nullopt, QPointF(0.5, 300)},
-        // An exponent without digits is not part of its number.
-        {"{1e, 2E-1}", std::nullopt, QPointF(1, 0.2)},
-        // A sign without a number is skipped; a second point starts a number.
-        {"--5 and 1.2.3 4", QRectF(-5, 1.2, 0.3, 4), std::nullopt},
-        {"{1, 2, 3}", std::nullopt, std::nullopt},
-        {"{x, y}", std::nullopt, std::nullopt},
-        {"", std::nullopt, std::nullopt},
-    };
-    for (const Case &c : cases) {
-        const QString text = QString::fromUtf8(c.text);
-        EXPECT_EQ(PointFromString(text), c.point) << c.text;
-        EXPECT_EQ(SizeFromString(text).has_value(), c.point.has_value()) << c.text;
-        EXPECT_EQ(RectFromString(text), c.rect) << c.text;
-    }
-
-    // The rule is that of this pattern's matches, taken left to right.
-    const QRegularExpression number(QStringLiteral("[-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?"));
-    std::mt19937 random(3);
-    const QString alphabet = QStringLiteral("0123456789.+-eE, {}x");
-    for (int i = 0; i < 3000; ++i) {
-        QString text;
-        for (int length = int(random() % 12); length > 0; --length)
-            text += alphabet[qsizetype(random() % alphabet.size())];
-        std::vector<double> expected;
-        for (QRegularExpressionMatchIterator it = number.globalMatch(text); it.hasNext();)
-            expected.push_back(it.next().captured().toDouble());
-        const std::optional<QPointF> point = PointFromString(text);
-        ASSERT_EQ(point.has_value(), expected.size() == 2) << text.toStdString();
-        if (point) {
-            // Exactly: a number past the range of doubles reads as infinite.
-            ASSERT_EQ(point->x(), expected[0]) << text.toStdString();
-            ASSERT_EQ(point->y(), expected[1]) << text.toStdString();
-        }
-    }
-}
 
 class NBPrefControllerTest : public PreferencesFixture
 {
