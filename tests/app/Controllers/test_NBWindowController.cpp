@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QSplitterHandle>
+#include <QTimer>
 
 namespace {
 
@@ -159,7 +160,12 @@ TEST_F(WindowControllerTest, AWindowShowsItselfOnlyAfterLaunchAndUnlessHidden)
         host.launched = test.launched;
         NBWindowController *controller = show(*notebook);
         EXPECT_FALSE(controller->isVisible());
-        QTest::qWait(150);
+        // A timer started now expires after the window's delayed showing, and
+        // timers fire in the order they expire: however slow the machine,
+        // the window has had its chance once this one fired.
+        bool waited = false;
+        QTimer::singleShot(150, [&waited] { waited = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&waited] { return waited; }, 30000));
         EXPECT_EQ(controller->isVisible(), test.shows);
     }
     host.launched = true;

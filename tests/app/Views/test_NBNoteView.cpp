@@ -88,6 +88,9 @@ TEST_F(NoteViewTest, FactoryGivesEachTypeItsClassAndOtherTypesNone)
 TEST_F(NoteViewTest, AKindRegisteringItsClassReplacesTheEarlierOne)
 {
     SetNoteViewMaker(nullptr);
+    // The factory's first use registers the built-in kinds: it must come
+    // before the replacement, or it would undo it when this test runs alone.
+    ASSERT_EQ(NoteViewClassName(kNoteTypeFile), QStringLiteral("NBFileNoteView"));
     EXPECT_FALSE(RegisterNoteViewKind(kNoteTypeTable, "NBNoteView", PlainView));
     EXPECT_FALSE(RegisterNoteViewKind(12, "NBNoteView", PlainView));
     ASSERT_TRUE(RegisterNoteViewKind(kNoteTypeFile, "NBNoteView", PlainView));
