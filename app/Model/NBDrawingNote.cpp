@@ -120,6 +120,9 @@ void NBDrawingNote::adjustForArrows(bool hadArrows)
     const double room = hasArrows ? kArrowRoom : -kArrowRoom;
     setFrame(frame().adjusted(-room, -room, room, room));
     m_nativeSize += QSizeF(2 * room, 2 * room);
+    // The rotated points move with the centre by the room, and their bounds
+    // gain or lose the room on every side: the origin stays.
+    m_rotatedRect.adjust(0, 0, 2 * room, 2 * room);
     for (QPointF &point : m_points)
         point += QPointF(room, room);
 }

@@ -1,4 +1,5 @@
 #include "BWXmlDecoder.h"
+#include "Core/drawingRenderer.h"
 #include "BWXmlEncoder.h"
 #include "LogCapture.h"
 #include "Model/NBDrawingNote.h"
@@ -161,6 +162,29 @@ TEST(NBDrawingNote, ArrowsMakeRoom)
     note.setArrowOnEnd(false);
     EXPECT_EQ(note.frame(), QRectF(100, 100, 50, 20));
     EXPECT_EQ(note.pointAtIndex(0), QPointF(0, 0));
+}
+
+// The rotated rectangle follows the room the arrows make, so that turning
+// the drawing again scales its frame from the right size: recomputing the
+// rotation right after an arrow change keeps the frame.
+TEST(NBDrawingNote, ArrowRoomKeepsTheRotatedRectangle)
+{
+    for (const int32_t degrees : {0, 30, 90}) {
+        SCOPED_TRACE(degrees);
+        NBDrawingNote note{QString()};
+        note.setNativeSize(QSizeF(80, 30));
+        note.setPoint(QPointF(0, 0), 0);
+        note.setPoint(QPointF(80, 30), 1);
+        note.setRotation(degrees * 12700);
+        note.setFrame(ApplyRotation(note, QRectF(100, 100, 80, 30)));
+        for (const bool on : {true, false}) {
+            note.setArrowOnEnd(on);
+            const QRectF frame = note.frame();
+            const QRectF rotated = note.rotatedRect();
+            EXPECT_EQ(ApplyRotation(note, frame), frame) << "arrow " << on;
+            EXPECT_EQ(note.rotatedRect(), rotated) << "arrow " << on;
+        }
+    }
 }
 
 // Every save of an unchanged shape writes the same record, and a copy keeps
