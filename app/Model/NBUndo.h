@@ -44,6 +44,7 @@ enum NBUndoDescriptor : int32_t {
     kUndoNameTagNotes = 11,
     kUndoNameFilePreview = 16,
     kUndoNameFormatting = 29,
+    kUndoNameRotation = 49,
     kUndoNameAddPage = 52,
     kUndoNameDeletePage = 53,
     kUndoNamePageZoom = 54,

@@ -245,11 +245,12 @@ public:
     // Text and title: hidden text formats are taken out of the whole text.
     virtual void removeHiddenFormats() {}
 
+    // The note's view and its inner view draw scaled to the page's zoom, in
+    // page points relative to their frames' origins.
+    double zoom() const { return m_zoom; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
-    // The note's view draws scaled to the page's zoom, in page points
-    // relative to its frame's origin.
-    double zoom() const { return m_zoom; }
     // The page view holding the view; null off the canvas.
     NBPageView *pageView() const;
     void setHasToolTip(bool has) { m_hasToolTip = has; }
