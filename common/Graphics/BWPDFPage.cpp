@@ -1,5 +1,7 @@
 #include "BWPDFPage.h"
 
+#include "BWPDFText.h"
+
 #include "bwImageBitmaps.h"
 
 #include <poppler-document.h>
@@ -180,11 +182,29 @@ std::shared_ptr<BWPDFDocument> BWPDFDocument::openFile(const QString &path)
     return data ? open(*data) : nullptr;
 }
 
+BWPDFDocument::BWPDFDocument() = default;
 BWPDFDocument::~BWPDFDocument() = default;
 
 int BWPDFDocument::pageCount() const
 {
     return m_renderer->numPages();
+}
+
+const BWPDFPageText &BWPDFDocument::pageText(int pageIndex) const
+{
+    static const BWPDFPageText none;
+    if (pageIndex < 0 || pageIndex >= pageCount())
+        return none;
+    if (m_texts.empty())
+        m_texts.resize(size_t(pageCount()));
+    std::unique_ptr<BWPDFPageText> &text = m_texts[size_t(pageIndex)];
+    if (!text) {
+        const std::unique_ptr<Poppler::Page> page = m_renderer->page(pageIndex);
+        const std::unique_ptr<poppler::page> boxes(m_boxes->create_page(pageIndex));
+        text = std::make_unique<BWPDFPageText>(page && boxes ? ReadPageText(*page, BoxRect(*boxes, poppler::crop_box))
+                                                             : BWPDFPageText());
+    }
+    return *text;
 }
 
 BWPDFPage::BWPDFPage(std::shared_ptr<const BWPDFDocument> document, int pageIndex,
@@ -258,8 +278,33 @@ void BWPDFPage::drawInRect(QPainter &painter, const QRectF &rect) const
     const QRectF turned = TurnedWithinCropBox(shown, cropBox, m_rotation);
     const double scale = std::min({1.0, rect.width() / turned.width(), rect.height() / turned.height()});
     const QSizeF drawn = turned.size() * scale;
-    const QRectF target(rect.center() - QPointF(drawn.width(), drawn.height()) / 2, drawn);
+    renderRegion(painter, QRectF(rect.center() - QPointF(drawn.width(), drawn.height()) / 2, drawn), turned);
+}
 
+QRectF BWPDFPage::mediaBox() const
+{
+    return BoxRect(*m_boxes, poppler::media_box);
+}
+
+const BWPDFPageText &BWPDFPage::text() const
+{
+    return m_document->pageText(m_pageIndex);
+}
+
+void BWPDFPage::drawMediaBox(QPainter &painter, bool showAnnotations) const
+{
+    const QRectF mediaBox = this->mediaBox();
+    const QRectF cropBox = BoxRect(*m_boxes, poppler::crop_box);
+    const QRectF shown = mediaBox.intersected(cropBox);
+    if (shown.isEmpty())
+        return;
+    m_document->m_renderer->setRenderHint(Poppler::Document::HideAnnotations, !showAnnotations);
+    renderRegion(painter, TurnedWithinCropBox(shown, mediaBox, m_rotation),
+                 TurnedWithinCropBox(shown, cropBox, m_rotation));
+}
+
+void BWPDFPage::renderRegion(QPainter &painter, const QRectF &target, const QRectF &turned) const
+{
     // Device pixels per point of the page.
     const QTransform device = painter.deviceTransform();
     double pixelsPerPoint = device.mapRect(target).width() / turned.width();

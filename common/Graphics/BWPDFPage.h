@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QPainter;
+struct BWPDFPageText;
 
 namespace Poppler {
 class Document;
@@ -29,14 +31,18 @@ public:
     ~BWPDFDocument();
 
     int pageCount() const;
+    // The text of a page with its character boxes, read once and kept; an
+    // empty text for an index outside the document.
+    const BWPDFPageText &pageText(int pageIndex) const;
 
 private:
     friend class BWPDFPage;
-    BWPDFDocument() = default;
+    BWPDFDocument();
 
     QByteArray m_data;  // the C++ binding reads it in place
     std::unique_ptr<Poppler::Document> m_renderer;
     std::unique_ptr<poppler::document> m_boxes;
+    mutable std::vector<std::unique_ptr<BWPDFPageText>> m_texts;
 };
 
 // One page of a PDF document with a rotation of its own, which starts as the
@@ -62,6 +68,16 @@ public:
     // (a smaller page is not enlarged). Rendered at the device's resolution.
     void drawInRect(QPainter &painter, const QRectF &rect) const;
 
+    // The media box in page space (points, y upward), not turned.
+    QRectF mediaBox() const;
+    // Draws the media box turned by the rotation with its top left at the
+    // painter's origin, one point a unit (what lies outside the crop box stays
+    // as it was). Rendered at the device's resolution, only what the device
+    // shows when the painter's transform only scales and moves.
+    void drawMediaBox(QPainter &painter, bool showAnnotations) const;
+    const BWPDFPageText &text() const;
+    int pageIndex() const { return m_pageIndex; }
+
     uint32_t rotation() const { return m_rotation; }
     void setRotation(int64_t degrees) { m_rotation = normalizeRotation(degrees); }
     // The page's own angle, from its /Rotate entry.
@@ -72,6 +88,10 @@ public:
     static uint32_t normalizeRotation(int64_t degrees);
 
 private:
+    // Renders the region of the crop box turned by the rotation (points from
+    // the turned crop box's top left) into the target rectangle.
+    void renderRegion(QPainter &painter, const QRectF &target, const QRectF &turned) const;
+
     BWPDFPage(std::shared_ptr<const BWPDFDocument> document, int pageIndex,
               std::unique_ptr<Poppler::Page> renderer, std::unique_ptr<poppler::page> boxes);
 

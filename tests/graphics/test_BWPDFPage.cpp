@@ -2,6 +2,7 @@
 #include "BWPDFPage.h"
 #include "ExternalTool.h"
 #include "TestFiles.h"
+#include "TestPdf.h"
 
 #include <QImage>
 #include <QPainter>
@@ -12,50 +13,6 @@
 #include <cmath>
 
 namespace {
-
-struct PageSpec
-{
-    QString mediaBox;
-    QString trimBox;  // empty: none, so the media box
-    int rotate;
-    QByteArray content;
-};
-
-// A PDF written by hand: one object per line, and the cross-reference table
-// with the offsets it needs.
-QByteArray MinimalPdf(const QList<PageSpec> &pages)
-{
-    QList<QByteArray> objects;
-    objects << "<< /Type /Catalog /Pages 2 0 R >>";
-    QByteArray kids;
-    for (int i = 0; i < pages.size(); ++i)
-        kids += QByteArray::number(3 + 2 * i) + " 0 R ";
-    objects << "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages.size()) + " >>";
-    for (int i = 0; i < pages.size(); ++i) {
-        const PageSpec &page = pages[i];
-        QByteArray dictionary = "<< /Type /Page /Parent 2 0 R /MediaBox [" + page.mediaBox.toLatin1() + "]";
-        if (!page.trimBox.isEmpty())
-            dictionary += " /TrimBox [" + page.trimBox.toLatin1() + "]";
-        dictionary += " /Rotate " + QByteArray::number(page.rotate) + " /Contents " +
-                      QByteArray::number(4 + 2 * i) + " 0 R >>";
-        objects << dictionary;
-        objects << "<< /Length " + QByteArray::number(page.content.size()) + " >>\nstream\n" + page.content +
-                       "\nendstream";
-    }
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype table = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(table) + "\n%%EOF\n";
-    return pdf;
-}
 
 // A 200 x 100 page with a red square in its lower left corner.
 const QByteArray kRedCorner = "1 0 0 rg 0 0 50 50 re f";
