@@ -10,18 +10,18 @@ constexpr double kBeyondEnd = 1.1;
 
 } // namespace
 
-std::optional<double> ZoomStepIn(double base)
+std::optional<double> ZoomStepIn(double base, std::span<const double> steps)
 {
-    const auto notBelow = std::lower_bound(kZoomSteps.begin(), kZoomSteps.end(), base);
-    if (notBelow == kZoomSteps.end() || notBelow + 1 == kZoomSteps.end())
+    const auto notBelow = std::lower_bound(steps.begin(), steps.end(), base);
+    if (notBelow == steps.end() || notBelow + 1 == steps.end())
         return std::nullopt;
     return *(notBelow + 1);
 }
 
-std::optional<double> ZoomStepOut(double base)
+std::optional<double> ZoomStepOut(double base, std::span<const double> steps)
 {
-    const auto above = std::upper_bound(kZoomSteps.begin(), kZoomSteps.end(), base);
-    if (above == kZoomSteps.begin() || above - 1 == kZoomSteps.begin())
+    const auto above = std::upper_bound(steps.begin(), steps.end(), base);
+    if (above == steps.begin() || above - 1 == steps.begin())
         return std::nullopt;
     return *(above - 2);
 }

@@ -1,0 +1,192 @@
+#include "Views/NBPDFView.h"
+
+#include "BWImage.h"
+#include "BWPDFPage.h"
+#include "PasteboardTypes.h"
+#include "text/wordScan.h"
+
+#include <QDrag>
+#include <QPainter>
+#include <QMimeData>
+#include <QScrollArea>
+
+#include <limits>
+
+namespace {
+
+// The text around a clicked character searched for its word: this many
+// characters before it and one fewer after it.
+constexpr int32_t kWordWindow = 25;
+constexpr double kDragImageOpacity = 0.75;
+
+} // namespace
+
+PDFSelectionPoint NBPDFView::infoFromViewPoint(const QPointF &viewPoint, bool rawPoints)
+{
+    PDFSelectionPoint info;
+    info.viewPoint = viewPoint;
+    for (uint64_t index = currentPageIndex(); index < pageCount(); ++index) {
+        const QRectF &pageRect = m_pagesInfo[index].pageRect;
+        if (viewPoint.y() < pageRect.y())
+            break;
+        if (pageRect.contains(viewPoint)) {
+            info.pageIndex = index;
+            info.pagePoint = convertPointToPage(viewPoint, index, rawPoints ? nullptr : &info.characterPoint);
+            info.endPagePoint = info.pagePoint;
+            break;
+        }
+    }
+    return info;
+}
+
+int32_t NBPDFView::characterAtPoint(const PDFSelectionPoint &info, uint64_t index) const
+{
+    const BWPDFPage *page = this->page(index);
+    return page ? page->text().characterIndexAtPoint(info.characterPoint) : -1;
+}
+
+void NBPDFView::setWordRange(PDFSelectionPoint &info, uint64_t index)
+{
+    const int32_t character = characterAtPoint(info, index);
+    info.wordRange.location = character;
+    if (character < 0)
+        return;
+    const BWPDFPageText &text = page(index)->text();
+    const int32_t windowStart = std::max(0, character - kWordWindow);
+    const int32_t windowEnd = std::min(text.characterCount(), character + kWordWindow);
+    const QString window = text.text.mid(windowStart, windowEnd - windowStart);
+    const int32_t length = int32_t(window.size());
+    const int32_t start = StartOfWord(character - windowStart, 0, length, FetchCharacterFromString, &window);
+    const int32_t end = std::max(start + 1, EndOfWord(start, 0, length, FetchCharacterFromString, true, &window));
+    info.wordRange = {windowStart + start, end - start};
+    info.pagePoint = convertCharPoint(info.wordRange.location, index, false);
+    info.endPagePoint = convertCharPoint(info.wordRange.end() - 1, index, true);
+}
+
+bool NBPDFView::shouldSwapAnchor(const PDFSelectionPoint &click, const QPointF &clickPoint, uint64_t index)
+{
+    const PDFSelectionPoint &anchor = m_anchorInfo;
+    const PDFSelectionPoint &stop = m_stopInfo;
+    const auto key = [this](const QPointF &pagePoint, uint64_t page) {
+        return CpFromPoint(pagePoint, this->page(page) ? this->page(page)->mediaBox() : QRectF());
+    };
+    const auto rawKey = [&](const QPointF &viewPoint, uint64_t page) {
+        return key(convertPointToPage(viewPoint, page), page);
+    };
+    if (click.pageIndex == anchor.pageIndex) {
+        const int32_t a = rawKey(anchor.viewPoint, anchor.pageIndex);
+        const int32_t c = rawKey(clickPoint, index);
+        int32_t s = 0;
+        if (stop.pageIndex == anchor.pageIndex)
+            s = key(stop.pagePoint, stop.pageIndex);
+        else if (stop.pageIndex > anchor.pageIndex)
+            s = std::numeric_limits<int32_t>::max();
+        return (a < s) != (a <= c);
+    }
+    if (stop.pageIndex != anchor.pageIndex)
+        return (anchor.pageIndex < stop.pageIndex) != (anchor.pageIndex <= click.pageIndex);
+    const int32_t a = rawKey(anchor.viewPoint, anchor.pageIndex);
+    const int32_t s = rawKey(stop.viewPoint, anchor.pageIndex);
+    return (a < s) != (anchor.pageIndex <= click.pageIndex);
+}
+
+bool NBPDFView::canStartDrag(const QPointF &, uint64_t index) const
+{
+    if (!m_currentSelection)
+        return false;
+    if (!m_currentSelection->boundsForPage(int(index)).contains(m_anchorInfo.pagePoint))
+        return false;
+    const int32_t character = characterAtPoint(m_anchorInfo, index);
+    if (character < 0)
+        return false;
+    const std::vector<BWPDFRange> &ranges = m_currentSelection->rangesOnPage(int(index));
+    return std::any_of(ranges.rbegin(), ranges.rend(), [character](const BWPDFRange &range) {
+        return range.contains(character);
+    });
+}
+
+bool NBPDFView::selectionChanged(const std::optional<BWPDFSelection> &selection) const
+{
+    if (!m_currentSelection)
+        return selection.has_value();
+    if (!selection)
+        return true;
+    const std::vector<int> pages = selection->pages();
+    if (pages != m_currentSelection->pages())
+        return true;
+    if (pages.empty())
+        return false;
+    for (int page : pages) {
+        if (selection->boundsForPage(page) != m_currentSelection->boundsForPage(page))
+            return true;
+    }
+    return selection->string() != m_currentSelection->string();
+}
+
+void NBPDFView::setCurrentSelectionCore(std::optional<BWPDFSelection> selection)
+{
+    m_currentSelection = std::move(selection);
+    update();
+}
+
+bool NBPDFView::copyToPasteboard(QMimeData &pasteboard) const
+{
+    // Plain text only: the reader gives no styled text.
+    const QString text = m_currentSelection ? m_currentSelection->string() : QString();
+    if (text.isEmpty())
+        return false;
+    if (auto *drag = qobject_cast<BWDragPasteboard *>(&pasteboard))
+        drag->setStringForType(text, QString::fromLatin1(platform::kPasteboardTypeString));
+    else
+        pasteboard.setText(text);
+    return true;
+}
+
+QPointF NBPDFView::selectionStartPoint(int64_t pageIndex)
+{
+    if (const QScrollArea *scrollView = this->scrollView();
+        scrollView && m_layoutSize != QSizeF(scrollView->viewport()->size()))
+        layoutPages();
+    if (pageIndex < 0) {
+        const std::vector<int> pages = m_currentSelection ? m_currentSelection->pages() : std::vector<int>();
+        if (pages.empty())
+            return QPointF(-1, -1);
+        pageIndex = pages.front();
+    }
+    if (uint64_t(pageIndex) >= pageCount())
+        return QPointF(-1, -1);
+    const auto index = uint64_t(pageIndex);
+    QPointF start(0, 0);
+    if (m_currentSelection) {
+        const std::vector<BWPDFRange> &ranges = m_currentSelection->rangesOnPage(int(index));
+        start = ranges.empty() ? m_currentSelection->boundsForPage(int(index)).topLeft()
+                               : convertCharPoint(ranges.front().location, index, false);
+    }
+    return convertPointFromPage(start, index);
+}
+
+void NBPDFView::startExternalDrag()
+{
+    if (!m_dragEventPoint)
+        return;
+    m_dragEventPoint.reset();
+    std::unique_ptr<BWDragPasteboard> pasteboard = BWDragPasteboard::dragPasteboard();
+    if (!copyToPasteboard(*pasteboard))
+        return;
+    m_dragPasteboard = pasteboard.get();
+    auto *drag = new QDrag(this);
+    drag->setMimeData(pasteboard.release());
+    const BWImage *named = BWImage::imageNamed(QStringLiteral("PDFDrag"));
+    const QImage picture = named ? named->bitmap() : QImage();
+    if (!picture.isNull()) {
+        QImage image(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(255, 255, 255, int(255 * kDragImageOpacity)));
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.drawImage(0, 0, picture);
+        painter.end();
+        drag->setPixmap(QPixmap::fromImage(image));
+        drag->setHotSpot(QPoint(image.width() / 2, -image.height() / 4));
+    }
+    drag->exec(Qt::CopyAction);
+}
