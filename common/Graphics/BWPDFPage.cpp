@@ -342,8 +342,10 @@ void BWPDFPage::renderRegion(QPainter &painter, const QRectF &target, const QRec
         return;
     painter.save();
     if (straight) {
-        // Rendered at the device's resolution: placed on whole device pixels, not resampled.
-        painter.resetTransform();
+        // Rendered at the device's resolution: placed on whole device pixels,
+        // not resampled. What the painter adds beyond its world transform (a
+        // widget's offset in its window's backing store) stays.
+        painter.setWorldTransform((painter.worldTransform().inverted() * device).inverted());
         painter.drawImage(placed + rendered.topLeft(), pixels);
     } else {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
