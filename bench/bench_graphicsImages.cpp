@@ -6,12 +6,12 @@
 
 #include "BWImage.h"
 #include "BWPDFPage.h"
+#include "benchProcess.h"
 
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -99,18 +99,6 @@ const PdfInput &Pdf()
 {
     static const PdfInput input;
     return input;
-}
-
-void RunProcess(benchmark::State &state, const QString &program, const QStringList &arguments)
-{
-    for (auto _ : state) {
-        QProcess process;
-        process.start(program, arguments);
-        if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-            state.SkipWithError("the tool failed");
-            return;
-        }
-    }
 }
 
 void BM_ProcessStart(benchmark::State &state)

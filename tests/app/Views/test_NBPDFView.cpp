@@ -417,6 +417,29 @@ TEST_F(PDFViewTest, ContinuousPagesScrollToTheNextAndPreviousPageTops)
     EXPECT_EQ(view->visibleRect().top(), view->pageInfo(0).pageRect.top() - 1);
 }
 
+TEST_F(PDFViewTest, AJumpToTheSelectionBringsItsStartIntoView)
+{
+    QList<PageSpec> pages;
+    for (int index = 0; index < 3; ++index)
+        pages << PageSpec{QStringLiteral("0 0 300 200"), QString(), 0, kTwoLines};
+    open(MinimalPdf(pages), 2.0, PDFDisplayMode::singlePageContinuous);
+    scrollInArea(QSize(400, 300));
+    // Without a selection nothing scrolls.
+    view->jumpToSelection();
+    EXPECT_EQ(view->visibleRect().topLeft(), QPointF(0, 0));
+    // A selection on the last page: its start comes to the middle.
+    view->setCurrentSelectionCore(selection(2, {find(2, "Second"), 6}));
+    const QPointF start = view->selectionStartPoint(-1);
+    ASSERT_FALSE(view->visibleRect().contains(start));
+    view->jumpToSelection();
+    const QRectF visible = view->visibleRect();
+    EXPECT_TRUE(visible.contains(start));
+    EXPECT_NEAR(start.y(), visible.center().y(), 1);
+    // Well inside the visible area it stays where it is.
+    view->jumpToSelection();
+    EXPECT_EQ(view->visibleRect(), visible);
+}
+
 TEST_F(PDFViewTest, TheScrollPositionIsStoredByPageAndRestoredToTheSamePlace)
 {
     QList<PageSpec> pages;
