@@ -114,6 +114,22 @@ QRectF BoxRect(const poppler::page &page, poppler::page_box_enum box)
     return QRectF(rect.x(), rect.y(), rect.width(), rect.height());
 }
 
+// A page's /Rotate entry, clockwise.
+uint32_t OwnAngle(const Poppler::Page &page)
+{
+    switch (page.orientation()) {
+    case Poppler::Page::Landscape:
+        return 90;
+    case Poppler::Page::UpsideDown:
+        return 180;
+    case Poppler::Page::Seascape:
+        return 270;
+    case Poppler::Page::Portrait:
+        break;
+    }
+    return 0;
+}
+
 bool IsQuarterTurn(uint32_t degrees)
 {
     return degrees == 90 || degrees == 270;
@@ -201,8 +217,9 @@ const BWPDFPageText &BWPDFDocument::pageText(int pageIndex) const
     if (!text) {
         const std::unique_ptr<Poppler::Page> page = m_renderer->page(pageIndex);
         const std::unique_ptr<poppler::page> boxes(m_boxes->create_page(pageIndex));
-        text = std::make_unique<BWPDFPageText>(page && boxes ? ReadPageText(*page, BoxRect(*boxes, poppler::crop_box))
-                                                             : BWPDFPageText());
+        text = page && boxes ? std::make_unique<BWPDFPageText>(ReadPageText(
+                                   *page, BoxRect(*boxes, poppler::crop_box), int32_t(OwnAngle(*page))))
+                             : std::make_unique<BWPDFPageText>();
     }
     return *text;
 }
@@ -237,17 +254,7 @@ BWPDFPage::~BWPDFPage() = default;
 
 uint32_t BWPDFPage::pageRotation() const
 {
-    switch (m_renderer->orientation()) {
-    case Poppler::Page::Landscape:
-        return 90;
-    case Poppler::Page::UpsideDown:
-        return 180;
-    case Poppler::Page::Seascape:
-        return 270;
-    case Poppler::Page::Portrait:
-        break;
-    }
-    return 0;
+    return OwnAngle(*m_renderer);
 }
 
 uint32_t BWPDFPage::normalizeRotation(int64_t degrees)

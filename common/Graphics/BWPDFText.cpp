@@ -12,21 +12,6 @@
 
 namespace {
 
-int32_t OwnAngle(const Poppler::Page &page)
-{
-    switch (page.orientation()) {
-    case Poppler::Page::Landscape:
-        return 90;
-    case Poppler::Page::UpsideDown:
-        return 180;
-    case Poppler::Page::Seascape:
-        return 270;
-    case Poppler::Page::Portrait:
-        break;
-    }
-    return 0;
-}
-
 // A point of the reader's space (the crop box turned clockwise by the angle,
 // y downward) in page space.
 QPointF PagePoint(const QPointF &turned, const QRectF &cropBox, int32_t angle)
@@ -72,10 +57,9 @@ int32_t BWPDFPageText::characterIndexAtPoint(const QPointF &point) const
     return -1;
 }
 
-BWPDFPageText ReadPageText(const Poppler::Page &page, const QRectF &cropBox)
+BWPDFPageText ReadPageText(const Poppler::Page &page, const QRectF &cropBox, int32_t angle)
 {
     BWPDFPageText result;
-    const int32_t angle = OwnAngle(page);
     const std::vector<std::unique_ptr<Poppler::TextBox>> words = page.textList();
     for (size_t index = 0; index < words.size(); ++index) {
         const Poppler::TextBox &word = *words[index];

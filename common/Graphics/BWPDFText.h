@@ -44,7 +44,7 @@ struct BWPDFPageText
 // Reads a page's words and turns their boxes from the reader's (the page
 // turned by its own angle, y downward from the crop box's top left) into page
 // space.
-BWPDFPageText ReadPageText(const Poppler::Page &page, const QRectF &cropBox);
+BWPDFPageText ReadPageText(const Poppler::Page &page, const QRectF &cropBox, int32_t angle);
 
 // Text chosen on the pages of one document: ranges of characters per page, in
 // page order. Its highlight colour is the selection colour unless set.
