@@ -6,6 +6,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 NBPDFView::NBPDFView(NBPDFNote *note, QWidget *parent) : BWView(parent), m_note(note)
 {
     if (note) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "BWDragPasteboard.h"
 #include "BWPDFText.h"
 #include "BWView.h"
 #include "Views/NBPDFGeometry.h"
@@ -122,7 +121,11 @@ public:
     const std::optional<BWPDFSelection> &currentSelection() const { return m_currentSelection; }
     bool copyToPasteboard(QMimeData &pasteboard) const;
     QPointF selectionStartPoint(int64_t pageIndex);
+    // Starts dragging the selected text from the kept mouse-down (none: no
+    // drag); the drag owns its pasteboard. The mouse-down that may start a
+    // drag keeps its point and fires this after a pause.
     void startExternalDrag();
+    void setDragEvent(std::optional<QPointF> mouseDown) { m_dragEvent = mouseDown; }
     PDFSelectionPoint &anchorInfo() { return m_anchorInfo; }
     PDFSelectionPoint &stopInfo() { return m_stopInfo; }
     int64_t contextPage() const { return m_contextPage; }
@@ -133,8 +136,6 @@ private:
     void saveNote();
     void zoomTo(double zoom, bool announce);
     void moveToContinuousPage(uint64_t index);
-    void scrollToPrevPositionAgain(const QPointF &position);
-    void jumpToSelectionAgain();
     void cancelDelayedCalls();
     void callLater(int milliseconds, std::function<void()> call);
 
@@ -156,9 +157,7 @@ private:
     PDFSelectionPoint m_anchorInfo;
     PDFSelectionPoint m_stopInfo;
     int64_t m_contextPage = -1;
-    // The drag under way owns its pasteboard.
-    QPointer<BWDragPasteboard> m_dragPasteboard;
-    std::optional<QPointF> m_dragEventPoint;  // the kept mouse-down of a pending drag
+    std::optional<QPointF> m_dragEvent;
 
     uint64_t m_scrollRetryCount = 0;
     uint64_t m_jumpRetryCount = 0;

@@ -1,5 +1,6 @@
 #include "Views/NBPDFView.h"
 
+#include "BWDragPasteboard.h"
 #include "BWImage.h"
 #include "BWPDFPage.h"
 #include "PasteboardTypes.h"
@@ -167,13 +168,12 @@ QPointF NBPDFView::selectionStartPoint(int64_t pageIndex)
 
 void NBPDFView::startExternalDrag()
 {
-    if (!m_dragEventPoint)
+    if (!m_dragEvent)
         return;
-    m_dragEventPoint.reset();
+    m_dragEvent.reset();
     std::unique_ptr<BWDragPasteboard> pasteboard = BWDragPasteboard::dragPasteboard();
     if (!copyToPasteboard(*pasteboard))
         return;
-    m_dragPasteboard = pasteboard.get();
     auto *drag = new QDrag(this);
     drag->setMimeData(pasteboard.release());
     const BWImage *named = BWImage::imageNamed(QStringLiteral("PDFDrag"));

@@ -1,6 +1,7 @@
 #include "Views/NBPDFView.h"
 #include "Views/NBScroller.h"
 
+#include "BWDragPasteboard.h"
 #include "BWPDFPage.h"
 #include "ExternalTool.h"
 #include "ImageCompare.h"
