@@ -26,17 +26,24 @@ const QByteArray kTwoLines = "BT /F1 12 Tf 20 150 Td (Alpha beta gamma) Tj ET BT
 // The same words set upside down (turned by 180 within an unturned page).
 const QByteArray kUpsideDown = "BT /F1 12 Tf -1 0 0 -1 280 50 Tm (Alpha beta gamma) Tj ET";
 
+// Words on a media box that does not start at (0, 0).
+const QByteArray kOffBox = "BT /F1 12 Tf 60 180 Td (Alpha beta gamma) Tj ET BT /F1 12 Tf 60 120 Td (Second line) Tj ET";
+
 // Pages of 300 × 200 points: the two lines turned by 0, 90, 180 and 270, then
-// upside-down text, then a page of two characters.
+// upside-down text, a page of two characters, and words on a media box from
+// (40, 30), unturned and turned by 180.
 QByteArray SamplePdf()
 {
     const QString media = QStringLiteral("0 0 300 200");
+    const QString offBox = QStringLiteral("40 30 340 230");
     return MinimalPdf({{media, QString(), 0, kTwoLines},
                        {media, QString(), 90, kTwoLines},
                        {media, QString(), 180, kTwoLines},
                        {media, QString(), 270, kTwoLines},
                        {media, QString(), 0, kUpsideDown},
-                       {media, QString(), 0, "BT /F1 12 Tf 20 150 Td (Hi) Tj ET"}});
+                       {media, QString(), 0, "BT /F1 12 Tf 20 150 Td (Hi) Tj ET"},
+                       {offBox, QString(), 0, kOffBox},
+                       {offBox, QString(), 180, kOffBox}});
 }
 
 // A view over a document whose pages are stacked in one column at a zoom, as
@@ -175,7 +182,8 @@ TEST_F(PDFViewTest, TheWordAtAPointIsWhatTheCommandLineReaderFindsInItsBox)
         {0, QStringLiteral("beta"), QStringLiteral("beta")},   {0, QStringLiteral("Second"), QStringLiteral("Second")},
         {1, QStringLiteral("gamma"), QStringLiteral("gamma")}, {2, QStringLiteral("line"), QStringLiteral("line")},
         {3, QStringLiteral("Alpha"), QStringLiteral("Alpha")}, {4, QStringLiteral("beta"), QStringLiteral("beta")},
-        {5, QStringLiteral("Hi"), QStringLiteral("Hi")},
+        {5, QStringLiteral("Hi"), QStringLiteral("Hi")},       {6, QStringLiteral("beta"), QStringLiteral("beta")},
+        {6, QStringLiteral("line"), QStringLiteral("line")},   {7, QStringLiteral("gamma"), QStringLiteral("gamma")},
     };
     for (const auto &c : cases) {
         const int32_t at = find(c.page, c.within);
