@@ -1,5 +1,6 @@
 #include "Controllers/NBWindowController.h"
 
+#include "FormatPanelControllers/NBPropertyCache.h"
 #include "Model/NBLumaretDocument.h"
 #include "LBPaneEditor.h"
 #include "Model/NBTextNote.h"
@@ -21,6 +22,7 @@ void NBWindowController::toggleCharacterStyle(const QString &key)
         const bool on = properties && properties->value(key).toBool();
         // Underline is a kind of line; the others are switches.
         document->applyCharacterFormat(pane, key, key == QLatin1String("under") ? QVariant(on ? 0 : 1) : QVariant(!on));
+        NBPropertyCache::sharedInstance().releaseProperties();
         return;
     }
     static const QHash<QString, std::function<void(NBPageView &)>> insertionStyles = {

@@ -85,6 +85,8 @@ public:
     void DocumentWasChanged(uint64_t owner, Pane *pane, int32_t descriptor) override;
     // A note's selection changed: "lmb.selectionPriorityChange" when idle.
     void NoteSelectionChanged(LumaretDoc *document) override;
+    // Empties the inspector's property cache.
+    void ReleaseCachedProperties() override;
     // Answers the kind of window (NBHostViews::WindowType); only a text in
     // a window of the other kind scrolls in its own scroll view.
     int32_t NoteNewScrollPosition(LumaretDoc *document, Pane *pane) override;

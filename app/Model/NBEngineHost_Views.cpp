@@ -2,6 +2,7 @@
 #include "Model/NBHostViews.h"
 
 #include "BWArrayCP.h"
+#include "FormatPanelControllers/NBPropertyCache.h"
 #include "Model/NBLumaretDocument.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBNotebookNotices.h"
@@ -226,6 +227,11 @@ void NBEngineHost::AutoScroll(Pane *pane, int32_t axis, int32_t part)
         target.moveLeft(position);
     }
     g_hostViews->scrollPageRectToVisible(view, target);
+}
+
+void NBEngineHost::ReleaseCachedProperties()
+{
+    NBPropertyCache::sharedInstance().releaseProperties();
 }
 
 void NBEngineHost::NoteSelectionChanged(LumaretDoc *document)

@@ -1,5 +1,7 @@
 #include "Views/NBColorWell.h"
 
+#include "FormatPanelControllers/NBColorPanelFlags.h"
+#include "LBDocument.h"
 #include "bwQtColor.h"
 #include "bwSharedPanels.h"
 
@@ -53,9 +55,13 @@ bool NBColorWell::isActive() const
 // The panel edits this well's colour until another client takes it.
 void NBColorWell::openColorPanel()
 {
+    if (m_document)
+        m_document->setBlockChanges(true);
     QColorDialog *panel = SharedColorPanel();
     QObject::disconnect(panel, &QColorDialog::currentColorChanged, nullptr, nullptr);
     g_colorPanelClient = this;
+    g_colorPanelTag = kColorPanelFormatWell;
+    g_colorPanelReady = false;
     if (KolorIsValid(m_kolor))
         panel->setCurrentColor(QColorFromColor(ColorFromKolor(m_kolor)));
     connect(panel, &QColorDialog::currentColorChanged, this, [this](const QColor &color) {
@@ -64,6 +70,9 @@ void NBColorWell::openColorPanel()
     });
     panel->show();
     panel->raise();
+    g_colorPanelReady = true;
+    if (m_document)
+        m_document->setBlockChanges(false);
 }
 
 void NBColorWell::updateSwatch()

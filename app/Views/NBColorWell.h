@@ -6,11 +6,15 @@
 
 #include <QWidget>
 
+class LBDocument;
 class QPushButton;
 class QToolButton;
 
 // A colour control: a swatch that hands its colour to the shared colour panel
-// when clicked, with the favourite-colours pull-down beside it.
+// when clicked, with the favourite-colours pull-down beside it. A format
+// panel's well names the text document whose selection it colours: while it
+// hands its colour to the panel, the document takes no change, so the panel's
+// echo of the well's colour does not reach that text.
 class NBColorWell : public QWidget, public BWColorWell, public BWFavoriteColorDelegate
 {
     Q_OBJECT
@@ -30,6 +34,9 @@ public:
     // Hands the colour to the shared colour panel, which edits it from now on.
     void openColorPanel();
     QToolButton *favoritesButton() const { return m_favoritesButton; }
+    // Not owned; none for a well outside the format panels.
+    LBDocument *document() const { return m_document; }
+    void setDocument(LBDocument *document) { m_document = document; }
 
     Kolor kolorForPopup(QToolButton *) override { return m_kolor; }
     Kolor defaultKolorForPopup(QToolButton *) override { return m_defaultKolor; }
@@ -39,8 +46,9 @@ Q_SIGNALS:
     void kolorChanged();
 
 private:
-        void updateSwatch();
+    void updateSwatch();
 
+    LBDocument *m_document = nullptr;
     Kolor m_kolor = kNoKolor;
     Kolor m_defaultKolor;
     QPushButton *m_swatch = nullptr;

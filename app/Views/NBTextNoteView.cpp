@@ -2,6 +2,7 @@
 
 #include "BWArrayCP.h"
 #include "Controllers/NBPrefController.h"
+#include "FormatPanelControllers/NBPropertyCache.h"
 #include "Model/NBLumaretDocument.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBNotebookNotices.h"
@@ -636,6 +637,7 @@ void NBTextNoteView::changeTextColor(const std::optional<BWColor> &color)
     document->applyCharacterFormat(pane, QStringLiteral("color"),
                                    KolorIsValid(kolor) ? ColourValue(kolor) : QVariant());
     document->setSuppressUndo(suppressed);
+    NBPropertyCache::sharedInstance().releaseProperties();
     textNote()->updateText(0, nullptr);
     const int32_t start = FirstVisibleCp(engine, pane);
     SelectCpsCore(engine, pane, start, start, false, false);

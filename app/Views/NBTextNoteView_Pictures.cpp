@@ -1,5 +1,6 @@
 #include "Views/NBTextNoteView.h"
 
+#include "FormatPanelControllers/NBPropertyCache.h"
 #include "Model/NBLumaretDocument.h"
 #include "Model/NBNote.h"
 #include "Model/NBNotebook.h"
@@ -62,6 +63,7 @@ void NBTextNoteView::magnifyBy(double factor)
     // changes of one property of one selection.
     SelectCpsCore(engine, pane, m_zoomingPicture, m_zoomingPicture + 1, false, false);
     document->applyPictureFormat(pane, QStringLiteral("x_scale"), scaled * kEmuPerPoint / 10);
+    NBPropertyCache::sharedInstance().releaseProperties();
     const QVariantMap notebook{
         {QStringLiteral("notebook"), QVariant::fromValue(static_cast<void *>(note()->notebook()))}};
     platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();

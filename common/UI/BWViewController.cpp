@@ -1,0 +1,3 @@
+#include "BWViewController.h"
+
+BWViewController::~BWViewController() = default;

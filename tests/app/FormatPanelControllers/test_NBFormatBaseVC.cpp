@@ -1,0 +1,196 @@
+#include "FormatPanelFixture.h"
+
+#include "BWMeasureFormatter.h"
+#include "FormatPanelControllers/NBFormatBaseVC.h"
+#include "LogCapture.h"
+#include "Model/NBNotebookNotices.h"
+#include "NoticeRecorder.h"
+#include "NotificationCenter.h"
+#include "ScopedAppDelegate.h"
+#include "bwMeasureControl.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace test_NBFormatBaseVCTests {
+
+// A text panel with a bold check box and a measure field, as the character
+// panels have them.
+class BoldPanel : public NBFormatBaseVC
+{
+public:
+    using NBFormatBaseVC::NBFormatBaseVC;
+    using NBFormatBaseVC::actOnEdit;
+    using NBFormatBaseVC::announceChange;
+
+    void selectionChanged(const platform::Notification *notice) override
+    {
+        const std::optional<QVariantMap> properties =
+            propertiesForNotice(&NBPropertyCache::characterProperties, notice);
+        if (!properties)
+            return;
+        ++refreshes;
+        const QVariant bold = properties->value(QStringLiteral("bold"));
+        boldBox->setCheckState(!bold.isValid() ? Qt::PartiallyChecked : bold.toBool() ? Qt::Checked : Qt::Unchecked);
+    }
+    void unitsChanged(const platform::Notification &) override { RedrawMeasureField(sizeField); }
+    void domainChanged(const platform::Notification *notice) override { domainNotices.append(notice != nullptr); }
+
+    QCheckBox *boldBox = nullptr;
+    QLineEdit *sizeField = nullptr;
+    int refreshes = 0;
+    QList<bool> domainNotices;  // whether each call had a notice
+
+protected:
+    QWidget *loadView() override
+    {
+        auto *view = new QWidget;
+        boldBox = new QCheckBox(view);
+        boldBox->setTristate(true);
+        boldBox->setCheckState(Qt::PartiallyChecked);
+        sizeField = new QLineEdit(view);
+        auto *formatter = new BWMeasureFormatter(sizeField);
+        formatter->setPreferredUnit(kUnitCurrent);
+        sizeField->setValidator(formatter);
+        return view;
+    }
+};
+
+class FormatBaseTest : public FormatPanelTest
+{
+protected:
+    // A panel of the page and document A, woken and refreshed once.
+    std::unique_ptr<BoldPanel> wokenPanel(NBLumaretDocument *document)
+    {
+        auto panel = std::make_unique<BoldPanel>(QStringLiteral("BoldPanel"), page, document);
+        panel->view();
+        QCoreApplication::processEvents();
+        return panel;
+    }
+    static QVariantMap naming(const std::shared_ptr<NBNotebook> &named)
+    {
+        return {{QStringLiteral("notebook"), QVariant::fromValue(static_cast<void *>(named.get()))}};
+    }
+};
+
+TEST_F(FormatBaseTest, APanelWokenWithoutWindowControllerSaysSoAndFillsItsControls)
+{
+    LogCapture log;
+    const std::unique_ptr<BoldPanel> panel = wokenPanel(documentA.get());
+    EXPECT_TRUE(log.hasAssertion(QStringLiteral("windowController not set")));
+    EXPECT_EQ(panel->refreshes, 1);
+    EXPECT_EQ(panel->boldBox->checkState(), Qt::Unchecked);
+}
+
+TEST_F(FormatBaseTest, WithoutDocumentTheControlsKeepTheirState)
+{
+    const std::unique_ptr<BoldPanel> panel = wokenPanel(nullptr);
+    platform::Center().postNotification(QStringLiteral("lmb.selectionChange"));
+    EXPECT_EQ(panel->refreshes, 0);
+    EXPECT_EQ(panel->boldBox->checkState(), Qt::PartiallyChecked);
+}
+
+TEST_F(FormatBaseTest, SelectionNoticesOfOtherNotebooksAreIgnored)
+{
+    const std::unique_ptr<BoldPanel> panel = wokenPanel(documentA.get());
+    struct Case
+    {
+        const char *name;
+        QVariantMap userInfo;
+        bool refreshes;
+    };
+    const Case cases[] = {
+        {"no notebook named", {}, true},
+        {"the page's notebook", naming(notebook), true},
+        {"another notebook", naming(otherNotebook), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->boldBox->setCheckState(Qt::PartiallyChecked);
+        cache().releaseProperties();
+        const int before = panel->refreshes;
+        platform::Center().postNotification(QStringLiteral("lmb.selectionChange"),
+                                            static_cast<LBDocument *>(documentA.get()), c.userInfo);
+        EXPECT_EQ(panel->refreshes - before, c.refreshes ? 1 : 0);
+        EXPECT_EQ(panel->boldBox->checkState(), c.refreshes ? Qt::Unchecked : Qt::PartiallyChecked);
+    }
+}
+
+TEST_F(FormatBaseTest, APanelLetsGoOnlyOfWhatCloses)
+{
+    struct Case
+    {
+        const char *name;
+        QString notice;
+        void *object;
+        QVariantMap userInfo;
+        bool shutsDown;
+    };
+    const Case cases[] = {
+        {"its document closes", QStringLiteral("lmb.docClosing"), static_cast<LBDocument *>(documentA.get()), {}, true},
+        {"another document closes", QStringLiteral("lmb.docClosing"), static_cast<LBDocument *>(documentB.get()), {},
+         false},
+        {"a document of its notebook closes", QStringLiteral("lmb.docClosing"),
+         static_cast<LBDocument *>(documentB.get()), naming(notebook), true},
+        {"its notebook closes", QStringLiteral("hfquilo.willClose"), notebook.get(), {}, true},
+        {"another notebook closes", QStringLiteral("hfquilo.willClose"), otherNotebook.get(), {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<BoldPanel> panel = wokenPanel(documentA.get());
+        platform::Center().postNotification(c.notice, c.object, c.userInfo);
+        EXPECT_EQ(panel->page() == nullptr, c.shutsDown);
+        EXPECT_EQ(panel->document() == nullptr, c.shutsDown);
+        EXPECT_EQ(panel->domainNotices, c.shutsDown ? QList<bool>{false} : QList<bool>{});
+        // The controls keep their last state.
+        EXPECT_EQ(panel->boldBox->checkState(), Qt::Unchecked);
+    }
+}
+
+TEST_F(FormatBaseTest, AUnitChangeShowsTheSameValueInTheNewUnit)
+{
+    ScopedAppDelegate points(kUnitPoints);
+    const std::unique_ptr<BoldPanel> panel = wokenPanel(documentA.get());
+    setMeasureValue(panel->sizeField, 72 * kEmuPerPoint);
+    const QString inPoints = panel->sizeField->text();
+    {
+        ScopedAppDelegate inches(kUnitInches);
+        platform::Center().postNotification(QStringLiteral("lmb.unitChange"));
+        EXPECT_NE(panel->sizeField->text(), inPoints);
+        EXPECT_EQ(measureValue(panel->sizeField), 72 * kEmuPerPoint);
+    }
+    // A mixed value stays "-".
+    setMeasureValue(panel->sizeField, kNoMeasure);
+    platform::Center().postNotification(QStringLiteral("lmb.unitChange"));
+    EXPECT_EQ(panel->sizeField->text(), QStringLiteral("-"));
+}
+
+TEST_F(FormatBaseTest, AnnouncingAChangeEmptiesTheCacheAndNamesTheNotebook)
+{
+    const std::unique_ptr<BoldPanel> panel = wokenPanel(documentA.get());
+    const std::optional<QVariantMap> before = cache().characterProperties(documentA.get(), nullptr);
+    NoticeRecorder notices(QStringLiteral("hfquilo.textChange"));
+    panel->announceChange(QStringLiteral("hfquilo.textChange"));
+    ASSERT_EQ(notices.notices.size(), 1);
+    EXPECT_EQ(notices.notices.front().object, static_cast<LBDocument *>(documentA.get()));
+    EXPECT_EQ(NotebookOfNotice(notices.notices.front().userInfo), notebook.get());
+    EXPECT_FALSE(before->isSharedWith(*cache().characterProperties(documentA.get(), nullptr)));
+}
+
+TEST_F(FormatBaseTest, AFieldActsOnlyWhenTheUserTypedInIt)
+{
+    const std::unique_ptr<BoldPanel> panel = wokenPanel(documentA.get());
+    int actions = 0;
+    panel->actOnEdit(panel->sizeField, [&actions] { ++actions; });
+    QTest::keyClick(panel->sizeField, Qt::Key_Return);
+    EXPECT_EQ(actions, 0);
+    QTest::keyClicks(panel->sizeField, QStringLiteral("12"));
+    QTest::keyClick(panel->sizeField, Qt::Key_Return);
+    EXPECT_EQ(actions, 1);
+    QTest::keyClick(panel->sizeField, Qt::Key_Return);
+    EXPECT_EQ(actions, 1);
+}
+
+} // namespace test_NBFormatBaseVCTests
