@@ -13,6 +13,7 @@
 
 class BWPropertyView;
 class BWViewController;
+class QKeyEvent;
 class QScrollArea;
 
 // Who supplies a property view's levels. The first three are required; the
@@ -107,6 +108,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    // Escape in a level's text field (which leaves the key to its parents)
+    // throws away what was typed there.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     struct Level

@@ -1,5 +1,8 @@
 #include "BWPropertyView.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 QRectF BWPropertyView::pressedHeaderRect() const
@@ -49,4 +52,25 @@ void BWPropertyView::leaveEvent(QEvent *event)
         return;
     m_isPressed = false;
     update(pressedHeaderRect().toAlignedRect());
+}
+
+// A field's text as the program last set it is the start of its undo
+// history: undoing everything typed since gives it back.
+void BWPropertyView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+        BWView::keyPressEvent(event);
+        return;
+    }
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || focused == this || !isAncestorOf(focused))
+        return;
+    for (QWidget *widget = focused; widget && widget != this; widget = widget->parentWidget()) {
+        if (auto *field = qobject_cast<QLineEdit *>(widget)) {
+            while (field->isUndoAvailable())
+                field->undo();
+            field->setModified(false);
+            return;
+        }
+    }
 }

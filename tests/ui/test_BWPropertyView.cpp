@@ -6,6 +6,7 @@
 #include "NotificationCenter.h"
 #include "bwAppearance.h"
 
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QSlider>
 #include <QTest>
@@ -34,12 +35,15 @@ public:
             m_view->setToolTip(m_tooltip);
             slider = new QSlider(Qt::Horizontal, m_view);
             slider->setGeometry(10, 4, 100, 16);
+            field = new QLineEdit(m_view);
+            field->setGeometry(120, 2, 60, 20);
         }
         return m_view;
     }
     void setWindowController(QObject *controller) override { windowController = controller; }
 
     QSlider *slider = nullptr;
+    QLineEdit *field = nullptr;
     QObject *windowController = nullptr;
 
 private:
@@ -304,6 +308,21 @@ TEST_F(PropertyViewTest, AnOpeningLevelShowsItsSlidersAgain)
     EXPECT_FALSE(controller->slider->isHidden());
     EXPECT_EQ(controller->view()->height(), 30);
     EXPECT_EQ(shown.height(), 20 + 30 + 4);
+}
+
+TEST_F(PropertyViewTest, EscapeThrowsAwayWhatWasTypedInAField)
+{
+    delegate.levels = {{30, QStringLiteral("Size")}};
+    BWPropertyView &shown = show(true);
+    QLineEdit *field = static_cast<LevelController *>(shown.levelController(0))->field;
+    field->setText(QStringLiteral("12 pt"));
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClicks(field, QStringLiteral("34"));
+    ASSERT_EQ(field->text(), QStringLiteral("12 pt34"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(field->text(), QStringLiteral("12 pt"));
+    EXPECT_FALSE(field->isModified());
 }
 
 // Grabs the view when the animation of a level is exactly half-way.
