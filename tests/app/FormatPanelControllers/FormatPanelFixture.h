@@ -15,6 +15,14 @@
 
 #include <memory>
 
+// A test host that counts the documents laid out anew.
+class FormatPanelHost : public TestHost
+{
+public:
+    void DocumentHeightChanged(LumaretDoc *) override { ++heightChanges; }
+    int heightChanges = 0;
+};
+
 // The engine started on a test host, two text documents with their first
 // pane, and a notebook with a page; the property cache starts and ends empty.
 class FormatPanelTest : public ::testing::Test
@@ -48,7 +56,7 @@ protected:
 
     static NBPropertyCache &cache() { return NBPropertyCache::sharedInstance(); }
 
-    TestHost host;
+    FormatPanelHost host;
     std::unique_ptr<NBLumaretDocument> documentA;
     std::unique_ptr<NBLumaretDocument> documentB;
     std::shared_ptr<NBNotebook> notebook = std::make_shared<NBNotebook>(QStringLiteral("0B00C000-0000-4000-8000-000000000001"));

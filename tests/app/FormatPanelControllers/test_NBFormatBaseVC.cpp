@@ -1,5 +1,6 @@
 #include "FormatPanelFixture.h"
 
+#include "BWAlert.h"
 #include "BWMeasureFormatter.h"
 #include "FormatPanelControllers/NBFormatBaseVC.h"
 #include "LogCapture.h"
@@ -191,6 +192,23 @@ TEST_F(FormatBaseTest, AFieldActsOnlyWhenTheUserTypedInIt)
     EXPECT_EQ(actions, 1);
     QTest::keyClick(panel->sizeField, Qt::Key_Return);
     EXPECT_EQ(actions, 1);
+}
+
+// Alerts are logged, not shown, while the application quits.
+TEST_F(FormatBaseTest, ATooLargeValueLaysTheTextOutAgainAndSaysSo)
+{
+    BWAlert::setQuitting(true);
+    LogCapture log;
+    const std::unique_ptr<BoldPanel> withDocument = wokenPanel(documentA.get());
+    withDocument->alertLargeValue(QStringLiteral("The indent leaves no room for text."));
+    const std::unique_ptr<BoldPanel> withoutDocument = wokenPanel(nullptr);
+    withoutDocument->alertLargeValue(QStringLiteral("Not shown."));
+    BWAlert::setQuitting(false);
+
+    EXPECT_EQ(host.heightChanges, 1);
+    const QStringList alerts = log.records().filter(QStringLiteral("Alert not shown"));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.front().endsWith(QStringLiteral("Value too large. The indent leaves no room for text.")));
 }
 
 } // namespace test_NBFormatBaseVCTests
