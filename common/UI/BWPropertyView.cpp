@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +29,6 @@ constexpr double kBottomMargin = 4.0;
 BWPropertyView::BWPropertyView(QWidget *parent) : BWView(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setMouseTracking(false);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this] { update(); });
 }
 
@@ -60,7 +58,6 @@ void BWPropertyView::placedChanged()
         palette.setColor(QPalette::Window, QColorFromColor(ColorFromKolor(g_formatPanelBackground.load())));
         scrollArea->setPalette(palette);
         scrollArea->setBackgroundRole(QPalette::Window);
-        QTimer::singleShot(10, scrollArea, [scrollArea] { scrollArea->updateGeometry(); });
     }
 }
 

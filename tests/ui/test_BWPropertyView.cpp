@@ -298,6 +298,24 @@ TEST_F(PropertyViewTest, AReloadAskedForDuringAReloadIsIgnored)
     EXPECT_EQ(delegate.controllersMade, 4);
 }
 
+TEST_F(PropertyViewTest, ARepositionFollowsTheLevelsNewHeights)
+{
+    delegate.levels = {{30, QStringLiteral("Font")}, {30, QStringLiteral("Size")}};
+    BWPropertyView &shown = show(true);
+    QWidget *first = shown.levelController(0)->view();
+    first->resize(first->width(), 70);
+    platform::Center().postNotification(QStringLiteral("bw.repositionProperties"), window.get());
+    EXPECT_EQ(shown.levelHeight(0), 70);
+    EXPECT_EQ(shown.levelController(1)->view()->y(), 20 + 70 + 20);
+    EXPECT_EQ(shown.height(), 20 + 70 + 20 + 30 + 4);
+
+    // Another window's notice moves nothing.
+    first->resize(first->width(), 10);
+    QWidget elsewhere;
+    platform::Center().postNotification(QStringLiteral("bw.repositionProperties"), &elsewhere);
+    EXPECT_EQ(shown.levelHeight(0), 70);
+}
+
 TEST_F(PropertyViewTest, AnOpeningLevelShowsItsSlidersAgain)
 {
     delegate.levels = {{30, QStringLiteral("Closed"), false}};

@@ -2,6 +2,7 @@
 
 #include "FormatPanelControllers/NBColorPanelFlags.h"
 #include "LogCapture.h"
+#include "Model/NBEngineHost.h"
 #include "NoticeRecorder.h"
 #include "NotificationCenter.h"
 #include "bwKolor.h"
@@ -47,6 +48,16 @@ TEST_F(PropertyCacheTest, AnyClosingDocumentEmptiesTheCache)
 {
     const std::optional<QVariantMap> characters = cache().characterProperties(documentA.get(), nullptr);
     platform::Center().postNotification(kDocClosingNotification, static_cast<LBDocument *>(documentB.get()));
+    EXPECT_FALSE(SameFetch(characters, cache().characterProperties(documentA.get(), nullptr)));
+}
+
+// Dragging a table column's border, among others, makes the engine ask the
+// application's host to let the cached properties go.
+TEST_F(PropertyCacheTest, TheEngineHostEmptiesTheCache)
+{
+    const std::optional<QVariantMap> characters = cache().characterProperties(documentA.get(), nullptr);
+    NBEngineHost engineHost;
+    engineHost.ReleaseCachedProperties();
     EXPECT_FALSE(SameFetch(characters, cache().characterProperties(documentA.get(), nullptr)));
 }
 
