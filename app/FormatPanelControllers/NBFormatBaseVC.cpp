@@ -57,7 +57,10 @@ void NBFormatBaseVC::awakeFromNib()
         BW_ASSERT_FAILED("windowController not set");
     platform::NotificationCenter &center = platform::Center();
     center.addObserver(this, QStringLiteral("lmb.selectionChange"), nullptr,
-                       [this](const platform::Notification &notice) { selectionChanged(&notice); });
+                       [this](const platform::Notification &notice) {
+                           m_blockColorChanges = false;
+                           selectionChanged(&notice);
+                       });
     center.addObserver(this, QStringLiteral("lmb.unitChange"), nullptr,
                        [this](const platform::Notification &notice) { unitsChanged(notice); });
     center.addObserver(this, QStringLiteral("hfquilo.domainChange"), nullptr,

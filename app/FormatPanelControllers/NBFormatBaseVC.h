@@ -45,7 +45,8 @@ class NBFormatBaseVC : public BWViewController
     Q_OBJECT
 
 public:
-    // An unknown panel name makes this plain panel.
+    // The nib name names the panel; the format pane makes a plain panel of
+    // this class for a name it does not know.
     NBFormatBaseVC(const QString &nibName, std::shared_ptr<NBPage> page, NBLumaretDocument *document);
     ~NBFormatBaseVC() override;
 
@@ -98,11 +99,10 @@ protected:
     // typed in it since it began: leaving a field untouched changes nothing.
     void actOnEdit(QLineEdit *field, std::function<void()> action);
     // Whether a colour well's action is to apply nothing: set while the
-    // property cache pushes a colour into the colour panel (after
+    // property cache pushes a colour into the colour panel (for panels that
     // observeBlockColorChanges), cleared by the next selection notice.
     bool colorChangesBlocked() const { return m_blockColorChanges; }
     void observeBlockColorChanges();
-    void clearColorBlock() { m_blockColorChanges = false; }
 
 private:
     QString m_nibName;

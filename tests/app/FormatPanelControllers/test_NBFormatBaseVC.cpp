@@ -8,11 +8,13 @@
 #include "NoticeRecorder.h"
 #include "NotificationCenter.h"
 #include "ScopedAppDelegate.h"
+#include "FormatPanelControllers/NBColorPanelFlags.h"
 #include "bwMeasureControl.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QSlider>
 #include <QTest>
 
 namespace test_NBFormatBaseVCTests {
@@ -25,6 +27,8 @@ public:
     using NBFormatBaseVC::NBFormatBaseVC;
     using NBFormatBaseVC::actOnEdit;
     using NBFormatBaseVC::announceChange;
+    using NBFormatBaseVC::colorChangesBlocked;
+    using NBFormatBaseVC::observeBlockColorChanges;
 
     void selectionChanged(const platform::Notification *notice) override
     {
@@ -192,6 +196,41 @@ TEST_F(FormatBaseTest, AFieldActsOnlyWhenTheUserTypedInIt)
     EXPECT_EQ(actions, 1);
     QTest::keyClick(panel->sizeField, Qt::Key_Return);
     EXPECT_EQ(actions, 1);
+}
+
+TEST_F(FormatBaseTest, ColourWellsApplyNothingFromAColourPushUntilTheNextSelection)
+{
+    const std::unique_ptr<BoldPanel> panel = wokenPanel(documentA.get());
+    panel->observeBlockColorChanges();
+    const QString block = QString::fromLatin1(kBlockColorChangeNotification);
+    platform::Center().postNotification(block, nullptr, {{QStringLiteral("block"), true}});
+    EXPECT_TRUE(panel->colorChangesBlocked());
+    platform::Center().postNotification(block, nullptr, {{QStringLiteral("block"), false}});
+    EXPECT_FALSE(panel->colorChangesBlocked());
+    platform::Center().postNotification(block, nullptr, {{QStringLiteral("block"), true}});
+    platform::Center().postNotification(QStringLiteral("lmb.selectionChange"));
+    EXPECT_FALSE(panel->colorChangesBlocked());
+}
+
+TEST(MeasurePair, TheSliderShowsPointsAndAMixedValueShowsZero)
+{
+    ScopedAppDelegate points(kUnitPoints);
+    QLineEdit field;
+    field.setValidator(new BWMeasureFormatter(&field));
+    QSlider slider;
+    slider.setRange(0, 100);
+    struct Case
+    {
+        measure value;
+        int sliderValue;
+    };
+    for (const Case &c : {Case{36 * kEmuPerPoint, 36}, Case{kNoMeasure, 0}, Case{kEmuPerPoint / 2 * 5, 3}}) {
+        SCOPED_TRACE(c.value);
+        slider.setValue(50);
+        ShowMeasurePair(&field, &slider, c.value);
+        EXPECT_EQ(measureValue(&field), c.value);
+        EXPECT_EQ(slider.value(), c.sliderValue);
+    }
 }
 
 // Alerts are logged, not shown, while the application quits.
