@@ -24,11 +24,6 @@ struct FontInProgress
     std::u16string name;
 };
 
-bool IsEnded(RtfCode code)
-{
-    return code == RtfCode::kEnd || code == RtfCode::kMalformed || code == RtfCode::kFailure;
-}
-
 // Maps a declared font to an installed one and enters it under its number.
 void RecordFont(RtfParseState &state, const FontInProgress &font)
 {
@@ -51,7 +46,7 @@ RtfCode _BuildFontMapping(RtfParseState &state)
     std::optional<FontInProgress> font;
     for (;;) {
         const RtfCode code = _GetNextRtfToken(state, true, RtfTextMode::kRun);
-        if (IsEnded(code))
+        if (RtfReadingEnded(code))
             return code;
         if (code == RtfCode::kGroupEnd) {
             if (font)
@@ -132,7 +127,7 @@ RtfCode _ReadColorOpacities(RtfParseState &state)
         const RtfCode code = _GetNextRtfToken(state, true, RtfTextMode::kRun);
         if (code == RtfCode::kGroupEnd)
             return kRtfContinue;
-        if (IsEnded(code))
+        if (RtfReadingEnded(code))
             return code;
         if (code != RtfCode::kControlWord)
             return _ScanToGroupEnd(state);

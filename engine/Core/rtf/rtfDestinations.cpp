@@ -32,7 +32,7 @@ RtfCode _ReadGenerator(RtfParseState &state)
     const RtfCode code = _GetNextRtfToken(state, true, RtfTextMode::kRun);
     if (code == RtfCode::kGroupEnd)
         return kRtfContinue;
-    if (code == RtfCode::kEnd || code == RtfCode::kMalformed || code == RtfCode::kFailure)
+    if (RtfReadingEnded(code))
         return code;
     const std::u16string_view text = state.tokenText;
     if (code == RtfCode::kText && text.size() > kRtfGeneratorPrefix.size() && text.starts_with(kRtfGeneratorPrefix)) {

@@ -29,11 +29,6 @@ enum MarkerType : int32_t {
     kMarkerNumber = 3,
 };
 
-bool IsEnded(RtfCode code)
-{
-    return code == RtfCode::kEnd || code == RtfCode::kMalformed || code == RtfCode::kFailure;
-}
-
 // The units of a group inside a level, while the reading is in it.
 struct LevelGroup
 {
@@ -153,7 +148,7 @@ RtfCode ReadLevel(RtfParseState &state, ListProperties &list, ListMarker *marker
     for (;;) {
         state.rawSingleByte = true;
         const RtfCode code = _GetNextRtfToken(state, true, RtfTextMode::kRun);
-        if (IsEnded(code))
+        if (RtfReadingEnded(code))
             return code;
         switch (code) {
         case RtfCode::kGroupEnd:
@@ -277,7 +272,7 @@ RtfCode _ReadListTable(RtfParseState &state)
     ListInProgress list;
     for (;;) {
         const RtfCode code = _GetNextRtfToken(state, true, RtfTextMode::kRun);
-        if (IsEnded(code))
+        if (RtfReadingEnded(code))
             return code;
         RtfCode step = kRtfContinue;
         if (code == RtfCode::kGroupEnd) {
@@ -310,7 +305,7 @@ RtfCode _ReadListOverrides(RtfParseState &state)
     std::optional<int32_t> override;
     for (;;) {
         const RtfCode code = _GetNextRtfToken(state, true, RtfTextMode::kRun);
-        if (IsEnded(code))
+        if (RtfReadingEnded(code))
             return code;
         switch (code) {
         case RtfCode::kGroupEnd:

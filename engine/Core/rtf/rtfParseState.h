@@ -31,6 +31,12 @@ enum class RtfCode : int32_t {
 // A step that answers this lets the reading go on.
 inline constexpr RtfCode kRtfContinue = RtfCode::kGroupEnd;
 
+// Whether the code ends the reading: the outermost group closed, or a failure.
+inline bool RtfReadingEnded(RtfCode code)
+{
+    return code == RtfCode::kEnd || code == RtfCode::kMalformed || code == RtfCode::kFailure;
+}
+
 // How the tokenizer gathers text.
 enum class RtfTextMode {
     kWord,     // one word: spaces before it skipped, a space after it ends it

@@ -101,7 +101,7 @@ RtfCode ReadUnicodeAlternative(RtfParseState &state)
 {
     const int32_t depth = state.depth;
     const RtfCode code = _GetNextRtfToken(state, false, RtfTextMode::kRun);
-    if (code == RtfCode::kEnd || code == RtfCode::kMalformed || code == RtfCode::kFailure)
+    if (RtfReadingEnded(code))
         return code;
     return state.depth > depth ? _ScanToGroupEnd(state) : kRtfContinue;
 }
