@@ -1,6 +1,8 @@
 #include "attributedText.h"
 
 #include "bwCharacters.h"
+#include "bwKolor.h"
+#include "bwQtColor.h"
 #include "document/textFetch.h"
 #include "draw/drawPrimitives.h"
 #include "edit/replaceRange.h"
@@ -14,6 +16,7 @@
 #include <QTextFragment>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -39,15 +42,64 @@ struct ImportedRun
 {
     int32_t offset;
     int32_t length;
-    bool bold;
-    bool italic;
-    bool underline;
-    bool strikeOut;
+    QTextCharFormat format;
 };
 
-bool IsPlain(const ImportedRun &run)
+// The engine's underline of a rich-text underline style: dotted patterns 4,
+// dashes 5, any other line single.
+int32_t UnderlineKind(const QTextCharFormat &format)
 {
-    return !run.bold && !run.italic && !run.underline && !run.strikeOut;
+    switch (format.underlineStyle()) {
+    case QTextCharFormat::NoUnderline:
+    case QTextCharFormat::SpellCheckUnderline:
+        return 0;
+    case QTextCharFormat::DotLine:
+    case QTextCharFormat::DashDotDotLine:
+        return 4;
+    case QTextCharFormat::DashUnderline:
+        return 5;
+    default:
+        return 1;
+    }
+}
+
+// A colour's Kolor; none for a clear one.
+Kolor KolorOf(const QBrush &brush)
+{
+    const QColor colour = brush.color();
+    return brush.style() == Qt::NoBrush || colour.alpha() == 0 ? kNoKolor : KolorFromColorCore(ColorFromQColor(colour));
+}
+
+constexpr int32_t kEmuPerPoint = 12700;
+constexpr int32_t kScriptShiftPoints = 3;  // one level of super- or subscript
+
+// The formatting a fragment states, over the properties the new text took
+// from where it was inserted.
+void ApplyCharFormat(const QTextCharFormat &format, CharProperties &properties)
+{
+    properties.bold = format.fontWeight() >= QFont::DemiBold;
+    properties.italic = format.fontItalic();
+    properties.underline = UnderlineKind(format);
+    properties.strikeThrough = format.fontStrikeOut();
+    const QStringList families = format.fontFamilies().toStringList();
+    if (!families.isEmpty() && !families.front().isEmpty())
+        properties.fontIndex = uint16_t(IndexOfFont(families.front()));
+    if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
+        properties.quarto = int16_t(std::clamp(format.fontPointSize() * 4, 16.0, 8000.0));
+    if (format.hasProperty(QTextFormat::ForegroundBrush))
+        properties.textKolor = KolorOf(format.foreground());
+    if (format.hasProperty(QTextFormat::BackgroundBrush))
+        properties.backgroundKolor = KolorOf(format.background());
+    switch (format.verticalAlignment()) {
+    case QTextCharFormat::AlignSuperScript:
+        properties.subscript = -kScriptShiftPoints * kEmuPerPoint;
+        break;
+    case QTextCharFormat::AlignSubScript:
+        properties.subscript = kScriptShiftPoints * kEmuPerPoint;
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace
@@ -92,24 +144,26 @@ bool ImportAttributedText(DocRange *range, const QTextDocument &text)
         if (block != text.begin())
             plain += u'\n';
         const qsizetype blockStart = plain.size();
+        const size_t blockRuns = runs.size();
         for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
             const QTextFragment piece = fragment.fragment();
-            const QTextCharFormat format = piece.charFormat();
             QString pieceText = piece.text();
             pieceText.remove(QChar::ObjectReplacementCharacter);  // images are not brought over
-            ImportedRun run{int32_t(plain.size()), int32_t(pieceText.size()), format.fontWeight() >= QFont::DemiBold,
-                            format.fontItalic(), format.fontUnderline(), format.fontStrikeOut()};
+            runs.push_back(ImportedRun{int32_t(plain.size()), int32_t(pieceText.size()), piece.charFormat()});
             plain += pieceText;
-            if (!IsPlain(run))
-                runs.push_back(run);
         }
+        // The CR of a CR LF line end; the LF ended the block.
+        if (plain.size() > blockStart && plain.back() == u'\r')
+            plain.chop(1);
         // White space at a block's end is the HTML's layout, not text.
         while (plain.size() > blockStart && plain.back() == u' ')
             plain.chop(1);
-        for (ImportedRun &run : runs)
+        for (size_t i = blockRuns; i < runs.size(); ++i) {
+            ImportedRun &run = runs[i];
             run.length = std::max(0, std::min(run.length, int32_t(plain.size()) - run.offset));
+        }
     }
-    plain.replace(QChar(QChar::LineSeparator), QChar(kLineSeparator));
+    plain.replace(QChar(QChar::LineSeparator), QChar(kLineSeparator)).replace(u'\r', u'\n');
     const int32_t first = range->firstCp;
     if (!ReplaceRangeWithString(range, ViewlessPane(range->lumaretDoc), WithoutKinkCharacters(plain)))
         return false;
@@ -121,11 +175,10 @@ bool ImportAttributedText(DocRange *range, const QTextDocument &text)
             continue;
         PropertyRecord record;
         FetchCharProps(range->lumaretDoc, target.firstCp, nullptr, &record);
-        CharProperties &properties = record.props.charProps;
-        properties.bold = run.bold;
-        properties.italic = run.italic;
-        properties.underline = run.underline ? 1 : 0;
-        properties.strikeThrough = run.strikeOut;
+        const CharProperties inserted = record.props.charProps;
+        ApplyCharFormat(run.format, record.props.charProps);
+        if (std::memcmp(&inserted, &record.props.charProps, sizeof inserted) == 0)
+            continue;
         if (!ApplyPropsToRange(&target, ViewlessPane(range->lumaretDoc), record))
             return false;
     }

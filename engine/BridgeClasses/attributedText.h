@@ -16,7 +16,9 @@ class QTextDocument;
 std::unique_ptr<QTextDocument> ExportAttributedText(LumaretDoc *document, int32_t first, int32_t limit);
 
 // Replaces the range of a document no view shows (a clip document) by the
-// rich text's paragraphs, each fragment with its bold, italic, underline and
-// strike-through over the formatting at the range's start; the range ends
-// after the new text. Answers success.
+// rich text's paragraphs, each fragment with its character formatting (bold,
+// italic, underline kind, strike-through, font, size, text and background
+// colour, super- and subscript) over the formatting at the range's start; CR
+// LF and a lone CR end a paragraph. The range ends after the new text.
+// Answers success.
 bool ImportAttributedText(DocRange *range, const QTextDocument &text);

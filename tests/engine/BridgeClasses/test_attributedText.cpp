@@ -1,0 +1,115 @@
+#include "EngineTest.h"
+#include "TestDocuments.h"
+#include "attributedText.h"
+#include "properties/fontNames.h"
+#include "properties/propertyFetch.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <functional>
+
+namespace test_attributedTextTests {
+
+using AttributedTextTest = EngineTest;
+
+std::u16string Body(const LumaretDoc *document)
+{
+    return DocumentText(document).substr(size_t(kBodyStart));
+}
+
+CharProperties CharsAt(LumaretDoc *document, int32_t cp)
+{
+    PropertyRecord record;
+    FetchCharProps(document, cp, nullptr, &record);
+    return record.props.charProps;
+}
+
+// "plain " then the word in the format.
+std::unique_ptr<QTextDocument> Formatted(const QTextCharFormat &format)
+{
+    auto text = std::make_unique<QTextDocument>();
+    QTextCursor cursor(text.get());
+    cursor.insertText("plain ", QTextCharFormat());
+    cursor.insertText("word", format);
+    return text;
+}
+
+TEST_F(AttributedTextTest, CharacterFormattingComesIn)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(QTextCharFormat &)> format;
+        std::function<bool(const CharProperties &)> holds;
+    };
+    const Kolor red = KolorFromColorCore(BWColor{1, 0, 0, 1});
+    const Case cases[] = {
+        {"bold", [](auto &f) { f.setFontWeight(QFont::Bold); }, [](auto &p) { return p.bold == 1; }},
+        {"italic", [](auto &f) { f.setFontItalic(true); }, [](auto &p) { return p.italic == 1; }},
+        {"strike", [](auto &f) { f.setFontStrikeOut(true); }, [](auto &p) { return p.strikeThrough == 1; }},
+        {"single underline", [](auto &f) { f.setUnderlineStyle(QTextCharFormat::SingleUnderline); },
+         [](auto &p) { return p.underline == 1; }},
+        {"wavy underline", [](auto &f) { f.setUnderlineStyle(QTextCharFormat::WaveUnderline); },
+         [](auto &p) { return p.underline == 1; }},
+        {"dotted underline", [](auto &f) { f.setUnderlineStyle(QTextCharFormat::DotLine); },
+         [](auto &p) { return p.underline == 4; }},
+        {"dash-dot-dot underline", [](auto &f) { f.setUnderlineStyle(QTextCharFormat::DashDotDotLine); },
+         [](auto &p) { return p.underline == 4; }},
+        {"dashed underline", [](auto &f) { f.setUnderlineStyle(QTextCharFormat::DashUnderline); },
+         [](auto &p) { return p.underline == 5; }},
+        {"text colour", [](auto &f) { f.setForeground(QColor(255, 0, 0)); },
+         [red](auto &p) { return p.textKolor == red; }},
+        {"clear text colour", [](auto &f) { f.setForeground(QColor(255, 0, 0, 0)); },
+         [](auto &p) { return p.textKolor == kNoKolor; }},
+        {"background", [](auto &f) { f.setBackground(QColor(255, 0, 0)); },
+         [red](auto &p) { return p.backgroundKolor == red; }},
+        {"font", [](auto &f) { f.setFontFamilies({"Courier"}); },
+         [](auto &p) { return p.fontIndex == IndexOfFont("Courier"); }},
+        {"size, truncated to quarter points", [](auto &f) { f.setFontPointSize(13.7); },
+         [](auto &p) { return p.quarto == 54; }},
+        {"superscript", [](auto &f) { f.setVerticalAlignment(QTextCharFormat::AlignSuperScript); },
+         [](auto &p) { return p.subscript == -3 * 12700; }},
+        {"subscript", [](auto &f) { f.setVerticalAlignment(QTextCharFormat::AlignSubScript); },
+         [](auto &p) { return p.subscript == 3 * 12700; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LumaretDocPtr document = DocumentWithBody(u"\n", {});
+        DocRange range{document.get(), kBodyStart, kBodyStart};
+        QTextCharFormat format;
+        c.format(format);
+        ASSERT_TRUE(ImportAttributedText(&range, *Formatted(format)));
+        EXPECT_EQ(Body(document.get()), u"plain word\n\n");
+        const CharProperties plain = CharsAt(document.get(), kBodyStart);
+        const CharProperties word = CharsAt(document.get(), kBodyStart + 6);
+        EXPECT_TRUE(c.holds(word));
+        EXPECT_FALSE(c.holds(plain)) << "the format reached the plain text";
+    }
+}
+
+TEST_F(AttributedTextTest, LineEndsBecomeParagraphEnds)
+{
+    struct Case
+    {
+        const char *what;
+        QString text;
+        std::u16string body;
+    };
+    const Case cases[] = {
+        {"CR LF", "one\r\ntwo", u"one\ntwo\n\n"},
+        {"a lone CR", "one\rtwo", u"one\ntwo\n\n"},
+        {"LF", "one\ntwo", u"one\ntwo\n\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LumaretDocPtr document = DocumentWithBody(u"\n", {});
+        DocRange range{document.get(), kBodyStart, kBodyStart};
+        QTextDocument text;
+        QTextCursor(&text).insertText(c.text);
+        ASSERT_TRUE(ImportAttributedText(&range, text));
+        EXPECT_EQ(Body(document.get()), c.body);
+    }
+}
+
+} // namespace test_attributedTextTests
