@@ -11,6 +11,7 @@
 #include "properties/propertyFetch.h"
 
 #include <QTextBlock>
+#include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -102,6 +103,40 @@ void ApplyCharFormat(const QTextCharFormat &format, CharProperties &properties)
     }
 }
 
+// A paragraph of imported text and its layout.
+struct ImportedParagraph
+{
+    int32_t offset;
+    QTextBlockFormat format;
+};
+
+int32_t Emu(double points)
+{
+    return int32_t(float(points) * float(kEmuPerPoint));
+}
+
+int32_t AlignmentOf(Qt::Alignment alignment)
+{
+    if (alignment & Qt::AlignRight)
+        return 3;
+    if (alignment & Qt::AlignHCenter)
+        return 1;
+    if (alignment & Qt::AlignJustify)
+        return 2;
+    return 0;
+}
+
+// The alignment, indents and spacing a block states, over the paragraph's own.
+void ApplyBlockFormat(const QTextBlockFormat &format, ParaProperties &properties)
+{
+    properties.horzAlign = AlignmentOf(format.alignment());
+    properties.leftIndent = std::max(0, Emu(format.leftMargin()));
+    properties.firstIndent = std::max(-properties.leftIndent, Emu(format.textIndent()));
+    properties.rightIndent = std::max(0, Emu(format.rightMargin()));
+    properties.spaceBefore = std::max(0, Emu(format.topMargin()));
+    properties.spaceAfter = std::max(0, Emu(format.bottomMargin()));
+}
+
 } // namespace
 
 std::unique_ptr<QTextDocument> ExportAttributedText(LumaretDoc *document, int32_t first, int32_t limit)
@@ -140,11 +175,13 @@ bool ImportAttributedText(DocRange *range, const QTextDocument &text)
 {
     QString plain;
     std::vector<ImportedRun> runs;
+    std::vector<ImportedParagraph> paragraphs;
     for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
         if (block != text.begin())
             plain += u'\n';
         const qsizetype blockStart = plain.size();
         const size_t blockRuns = runs.size();
+        paragraphs.push_back(ImportedParagraph{int32_t(blockStart), block.blockFormat()});
         for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
             const QTextFragment piece = fragment.fragment();
             QString pieceText = piece.text();
@@ -180,6 +217,20 @@ bool ImportAttributedText(DocRange *range, const QTextDocument &text)
         if (std::memcmp(&inserted, &record.props.charProps, sizeof inserted) == 0)
             continue;
         if (!ApplyPropsToRange(&target, ViewlessPane(range->lumaretDoc), record))
+            return false;
+    }
+    Pane *pane = ViewlessPane(range->lumaretDoc);
+    for (const ImportedParagraph &paragraph : paragraphs) {
+        DocRange target{range->lumaretDoc, first + paragraph.offset, first + paragraph.offset + 1};
+        if (target.firstCp >= range->limitCp && paragraph.offset > 0)
+            break;
+        PropertyRecord record;
+        FetchParaProps(range->lumaretDoc, pane, target.firstCp, nullptr, &record);
+        const ParaProperties own = record.props.paraProps;
+        ApplyBlockFormat(paragraph.format, record.props.paraProps);
+        if (std::memcmp(&own, &record.props.paraProps, sizeof own) == 0)
+            continue;
+        if (!ApplyPropsToRange(&target, pane, record))
             return false;
     }
     return true;

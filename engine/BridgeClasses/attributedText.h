@@ -15,10 +15,10 @@ class QTextDocument;
 // an empty range.
 std::unique_ptr<QTextDocument> ExportAttributedText(LumaretDoc *document, int32_t first, int32_t limit);
 
-// Replaces the range of a document no view shows (a clip document) by the
-// rich text's paragraphs, each fragment with its character formatting (bold,
-// italic, underline kind, strike-through, font, size, text and background
-// colour, super- and subscript) over the formatting at the range's start; CR
-// LF and a lone CR end a paragraph. The range ends after the new text.
-// Answers success.
+// Replaces the range of a document no view shows (a clip document) by the rich
+// text's paragraphs, each fragment with its character formatting (bold, italic,
+// underline kind, strike-through, font, size, text and background colour,
+// super- and subscript) over the formatting at the range's start, each
+// paragraph with its alignment, indents and spacing; CR LF and a lone CR end a
+// paragraph. The range ends after the new text. Answers success.
 bool ImportAttributedText(DocRange *range, const QTextDocument &text);

@@ -2,6 +2,7 @@
 #include "TestDocuments.h"
 #include "attributedText.h"
 #include "properties/fontNames.h"
+#include "panes/paneRecords.h"
 #include "properties/propertyFetch.h"
 
 #include <QTextCursor>
@@ -109,6 +110,66 @@ TEST_F(AttributedTextTest, LineEndsBecomeParagraphEnds)
         QTextCursor(&text).insertText(c.text);
         ASSERT_TRUE(ImportAttributedText(&range, text));
         EXPECT_EQ(Body(document.get()), c.body);
+    }
+}
+
+ParaProperties ParaAt(LumaretDoc *document, int32_t cp)
+{
+    PropertyRecord record;
+    FetchParaProps(document, ViewlessPane(document), cp, nullptr, &record);
+    return record.props.paraProps;
+}
+
+TEST_F(AttributedTextTest, ParagraphLayoutComesIn)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(QTextBlockFormat &)> format;
+        std::function<bool(const ParaProperties &)> holds;
+    };
+    const Case cases[] = {
+        {"right", [](auto &f) { f.setAlignment(Qt::AlignRight); }, [](auto &p) { return p.horzAlign == 3; }},
+        {"centred", [](auto &f) { f.setAlignment(Qt::AlignHCenter); }, [](auto &p) { return p.horzAlign == 1; }},
+        {"justified", [](auto &f) { f.setAlignment(Qt::AlignJustify); }, [](auto &p) { return p.horzAlign == 2; }},
+        {"indents",
+         [](auto &f) {
+             f.setLeftMargin(36);
+             f.setRightMargin(18);
+             f.setTextIndent(-12);
+         },
+         [](auto &p) { return p.leftIndent == 36 * 12700 && p.rightIndent == 18 * 12700 && p.firstIndent == -12 * 12700; }},
+        {"a hanging indent no further out than the margin",
+         [](auto &f) {
+             f.setLeftMargin(10);
+             f.setTextIndent(-30);
+         },
+         [](auto &p) { return p.leftIndent == 10 * 12700 && p.firstIndent == -10 * 12700; }},
+        {"spacing",
+         [](auto &f) {
+             f.setTopMargin(6);
+             f.setBottomMargin(4.5);
+         },
+         [](auto &p) { return p.spaceBefore == 6 * 12700 && p.spaceAfter == 57150; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LumaretDocPtr document = DocumentWithBody(u"\n", {});
+        DocRange range{document.get(), kBodyStart, kBodyStart};
+        QTextDocument text;
+        QTextCursor cursor(&text);
+        cursor.insertText("plain");
+        QTextBlockFormat format;
+        c.format(format);
+        cursor.insertBlock(format);
+        cursor.insertText("laid out");
+        cursor.insertBlock(QTextBlockFormat());
+        cursor.insertText("plain again");
+        ASSERT_TRUE(ImportAttributedText(&range, text));
+        ASSERT_EQ(Body(document.get()), u"plain\nlaid out\nplain again\n\n");
+        EXPECT_FALSE(c.holds(ParaAt(document.get(), kBodyStart)));
+        EXPECT_TRUE(c.holds(ParaAt(document.get(), kBodyStart + 6)));
+        EXPECT_FALSE(c.holds(ParaAt(document.get(), kBodyStart + 15)));
     }
 }
 
