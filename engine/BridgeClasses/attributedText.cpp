@@ -7,6 +7,9 @@
 #include "draw/drawPrimitives.h"
 #include "edit/replaceRange.h"
 #include "edit/replaceRangeCore.h"
+#include "links/link.h"
+#include "panes/paneRecords.h"
+#include "panes/select.h"
 #include "properties/fontNames.h"
 #include "properties/propertyFetch.h"
 
@@ -103,6 +106,41 @@ void ApplyCharFormat(const QTextCharFormat &format, CharProperties &properties)
     }
 }
 
+// A stretch of imported text that links to the URL.
+struct ImportedLink
+{
+    int32_t offset;
+    int32_t length;
+    QString url;
+};
+
+// Adjacent fragments with one URL are one link.
+void AddLink(std::vector<ImportedLink> &links, int32_t offset, int32_t length, const QString &url)
+{
+    if (url.isEmpty() || length <= 0)
+        return;
+    if (!links.empty() && links.back().url == url && links.back().offset + links.back().length == offset)
+        links.back().length += length;
+    else
+        links.push_back(ImportedLink{offset, length, url});
+}
+
+// Makes link knots of the stretches, from the last so that the cps of those
+// before stay where they were; the range's limit follows the longer text.
+bool InsertLinks(DocRange *range, int32_t first, const std::vector<ImportedLink> &links, const QString &plain)
+{
+    LumaretDoc *document = range->lumaretDoc;
+    Pane *pane = ViewlessPane(document);
+    for (auto link = links.rbegin(); link != links.rend(); ++link) {
+        const int32_t before = document->userLength;
+        SelectCpsCore(document, pane, first + link->offset, first + link->offset + link->length, false, false);
+        if (!InsertLink(document, pane, link->url, plain.mid(link->offset, link->length), true))
+            return false;
+        range->limitCp += document->userLength - before;
+    }
+    return true;
+}
+
 // A paragraph of imported text and its layout.
 struct ImportedParagraph
 {
@@ -176,17 +214,20 @@ bool ImportAttributedText(DocRange *range, const QTextDocument &text)
     QString plain;
     std::vector<ImportedRun> runs;
     std::vector<ImportedParagraph> paragraphs;
+    std::vector<ImportedLink> links;
     for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
         if (block != text.begin())
             plain += u'\n';
         const qsizetype blockStart = plain.size();
         const size_t blockRuns = runs.size();
+        const size_t blockLinks = links.size();
         paragraphs.push_back(ImportedParagraph{int32_t(blockStart), block.blockFormat()});
         for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
             const QTextFragment piece = fragment.fragment();
             QString pieceText = piece.text();
             pieceText.remove(QChar::ObjectReplacementCharacter);  // images are not brought over
             runs.push_back(ImportedRun{int32_t(plain.size()), int32_t(pieceText.size()), piece.charFormat()});
+            AddLink(links, int32_t(plain.size()), int32_t(pieceText.size()), piece.charFormat().anchorHref());
             plain += pieceText;
         }
         // The CR of a CR LF line end; the LF ended the block.
@@ -199,6 +240,8 @@ bool ImportAttributedText(DocRange *range, const QTextDocument &text)
             ImportedRun &run = runs[i];
             run.length = std::max(0, std::min(run.length, int32_t(plain.size()) - run.offset));
         }
+        for (size_t i = blockLinks; i < links.size(); ++i)
+            links[i].length = std::max(0, std::min(links[i].length, int32_t(plain.size()) - links[i].offset));
     }
     plain.replace(QChar(QChar::LineSeparator), QChar(kLineSeparator)).replace(u'\r', u'\n');
     const int32_t first = range->firstCp;
@@ -233,5 +276,5 @@ bool ImportAttributedText(DocRange *range, const QTextDocument &text)
         if (!ApplyPropsToRange(&target, pane, record))
             return false;
     }
-    return true;
+    return InsertLinks(range, first, links, plain);
 }

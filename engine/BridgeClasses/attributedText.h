@@ -19,6 +19,8 @@ std::unique_ptr<QTextDocument> ExportAttributedText(LumaretDoc *document, int32_
 // text's paragraphs, each fragment with its character formatting (bold, italic,
 // underline kind, strike-through, font, size, text and background colour,
 // super- and subscript) over the formatting at the range's start, each
-// paragraph with its alignment, indents and spacing; CR LF and a lone CR end a
-// paragraph. The range ends after the new text. Answers success.
+// paragraph with its alignment, indents and spacing, and each stretch that
+// links to a URL as a link (adjacent fragments with one URL as one); CR LF and
+// a lone CR end a paragraph. The range ends after the new text. Answers
+// success.
 bool ImportAttributedText(DocRange *range, const QTextDocument &text);

@@ -1,6 +1,7 @@
 #include "EngineTest.h"
 #include "TestDocuments.h"
 #include "attributedText.h"
+#include "knots/knot.h"
 #include "properties/fontNames.h"
 #include "panes/paneRecords.h"
 #include "properties/propertyFetch.h"
@@ -111,6 +112,49 @@ TEST_F(AttributedTextTest, LineEndsBecomeParagraphEnds)
         ASSERT_TRUE(ImportAttributedText(&range, text));
         EXPECT_EQ(Body(document.get()), c.body);
     }
+}
+
+TEST_F(AttributedTextTest, LinkedFragmentsBecomeLinkKnots)
+{
+    LumaretDocPtr document = DocumentWithBody(u"\n", {});
+    DocRange range{document.get(), kBodyStart, kBodyStart};
+    QTextDocument text;
+    QTextCursor cursor(&text);
+    QTextCharFormat first;
+    first.setAnchor(true);
+    first.setAnchorHref("https://example.com/one");
+    QTextCharFormat firstBold = first;
+    firstBold.setFontWeight(QFont::Bold);
+    QTextCharFormat second = first;
+    second.setAnchorHref("https://example.com/two");
+    cursor.insertText("see ", QTextCharFormat());
+    cursor.insertText("on", first);
+    cursor.insertText("e", firstBold);
+    cursor.insertText(" and ", QTextCharFormat());
+    cursor.insertText("two", second);
+    cursor.insertText(" end", QTextCharFormat());
+    ASSERT_TRUE(ImportAttributedText(&range, text));
+
+    const std::u16string body = DocumentText(document.get());
+    const auto one = int32_t(body.find(u"one"));
+    const auto two = int32_t(body.find(u"two"));
+    const auto end = int32_t(body.find(u" end"));
+    ASSERT_GT(one, 0);
+    ASSERT_GT(two, one);
+    ASSERT_GT(end, two);
+    KnotInfo oneLink;
+    KnotInfo twoLink;
+    ASSERT_TRUE(FetchKnot(document.get(), one, &oneLink, kKnotLink));
+    ASSERT_TRUE(FetchKnot(document.get(), two, &twoLink, kKnotLink));
+    EXPECT_NE(oneLink.firstCp, twoLink.firstCp) << "two URLs, two links";
+    EXPECT_LT(oneLink.firstCp, one);
+    EXPECT_GT(oneLink.limitCp, one + 2) << "one link over both fragments of one URL";
+    EXPECT_LE(oneLink.limitCp, two);
+    EXPECT_NE(body.find(u"example.com/one"), std::u16string::npos);
+    EXPECT_NE(body.find(u"example.com/two"), std::u16string::npos);
+    EXPECT_LE(twoLink.limitCp, end);
+    EXPECT_EQ(range.limitCp, end + 4);
+    EXPECT_TRUE(DocumentIsConsistent(document.get()));
 }
 
 ParaProperties ParaAt(LumaretDoc *document, int32_t cp)
