@@ -231,7 +231,7 @@ bool ImportTextFlavours(const QMimeData &data, const QString &type)
     DocRange body = ClipBody(clip);
     bool inserted;
     if (rich) {
-        inserted = ImportAttributedText(&body, *rich);
+        inserted = ImportAttributedText(&body, *rich, {.pictures = true});
     } else {
         if (const std::optional<QString> link = PropertyListLink(plain))
             plain = *link;

@@ -7,20 +7,27 @@
 #include "draw/drawPrimitives.h"
 #include "edit/replaceRange.h"
 #include "edit/replaceRangeCore.h"
+#include "import/imageServices.h"
+#include "knots/picture.h"
 #include "links/link.h"
 #include "panes/paneRecords.h"
 #include "panes/select.h"
 #include "properties/fontNames.h"
 #include "properties/propertyFetch.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextImageFormat>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -141,6 +148,77 @@ bool InsertLinks(DocRange *range, int32_t first, const std::vector<ImportedLink>
     return true;
 }
 
+// The bytes of a data: URL; empty for anything else.
+QByteArray DataUrlBytes(const QString &source)
+{
+    if (!source.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+        return QByteArray();
+    const qsizetype comma = source.indexOf(u',');
+    if (comma < 0)
+        return QByteArray();
+    const QByteArray payload = source.mid(comma + 1).toLatin1();
+    if (source.left(comma).endsWith(QLatin1String(";base64"), Qt::CaseInsensitive))
+        return QByteArray::fromBase64(QByteArray::fromPercentEncoding(payload));
+    return QByteArray::fromPercentEncoding(payload);
+}
+
+// The path of a picture in the folder or below it; empty for a picture
+// elsewhere, so that a document names no file beyond its own folder.
+QString PathInFolder(const QString &source, const QString &folder)
+{
+    if (folder.isEmpty())
+        return QString();
+    const QUrl url(source);
+    if (!url.isRelative() && !url.isLocalFile())
+        return QString();
+    const QString relative = url.isLocalFile() ? url.toLocalFile() : url.path();
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    const QString path = QFileInfo(QDir(folder).absoluteFilePath(relative)).canonicalFilePath();
+    if (root.isEmpty() || path.isEmpty() || !path.startsWith(root + u'/'))
+        return QString();
+    return path;
+}
+
+// The picture an image fragment names: a data: URL or, with a folder, a file
+// in it; nothing is fetched from the network. Null when there is none.
+LumaretObject *PictureOf(const QTextImageFormat &format, const QString &folder)
+{
+    const QString source = format.name();
+    QString path;
+    if (const QByteArray bytes = DataUrlBytes(source); !bytes.isEmpty())
+        return CreateImageFromData(bytes, &path);
+    path = PathInFolder(source, folder);
+    return path.isEmpty() ? nullptr : CreateImageFromFile(&path, QString());
+}
+
+// A picture of imported text and where it goes.
+struct ImportedPicture
+{
+    int32_t offset;
+    LumaretObject *image;  // one reference, the import's
+
+    ImportedPicture(int32_t at, LumaretObject *picture) : offset(at), image(picture) {}
+    ImportedPicture(ImportedPicture &&other) noexcept : offset(other.offset), image(std::exchange(other.image, nullptr)) {}
+    ImportedPicture(const ImportedPicture &) = delete;
+    ImportedPicture &operator=(const ImportedPicture &) = delete;
+    ~ImportedPicture() { ReleaseObject(image); }
+};
+
+// Puts each picture in place of the character that holds its place.
+bool InsertPictures(LumaretDoc *document, int32_t first, const std::vector<ImportedPicture> &pictures)
+{
+    Pane *pane = ViewlessPane(document);
+    for (const ImportedPicture &picture : pictures) {
+        const uint32_t index = StorePicture(document, picture.image, QString());
+        if (index == kNoIndex)
+            return false;
+        SelectCpsCore(document, pane, first + picture.offset, first + picture.offset + 1, false, false);
+        if (!InsertPictureWithIndex(document, pane, index, 0))
+            return false;
+    }
+    return true;
+}
+
 // A paragraph of imported text and its layout.
 struct ImportedParagraph
 {
@@ -209,12 +287,13 @@ std::unique_ptr<QTextDocument> ExportAttributedText(LumaretDoc *document, int32_
     return text;
 }
 
-bool ImportAttributedText(DocRange *range, const QTextDocument &text)
+bool ImportAttributedText(DocRange *range, const QTextDocument &text, const AttributedImportOptions &options)
 {
     QString plain;
     std::vector<ImportedRun> runs;
     std::vector<ImportedParagraph> paragraphs;
     std::vector<ImportedLink> links;
+    std::vector<ImportedPicture> pictures;
     for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
         if (block != text.begin())
             plain += u'\n';
@@ -225,7 +304,19 @@ bool ImportAttributedText(DocRange *range, const QTextDocument &text)
         for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
             const QTextFragment piece = fragment.fragment();
             QString pieceText = piece.text();
-            pieceText.remove(QChar::ObjectReplacementCharacter);  // images are not brought over
+            if (piece.charFormat().isImageFormat()) {
+                // Each picture holds its place with one character until it goes in.
+                for (qsizetype i = pieceText.count(QChar::ObjectReplacementCharacter); i > 0; --i) {
+                    LumaretObject *image =
+                        options.pictures ? PictureOf(piece.charFormat().toImageFormat(), options.pictureFolder) : nullptr;
+                    if (!image)
+                        continue;
+                    pictures.emplace_back(int32_t(plain.size()), image);
+                    plain += QChar::ObjectReplacementCharacter;
+                }
+                continue;
+            }
+            pieceText.remove(QChar::ObjectReplacementCharacter);
             runs.push_back(ImportedRun{int32_t(plain.size()), int32_t(pieceText.size()), piece.charFormat()});
             AddLink(links, int32_t(plain.size()), int32_t(pieceText.size()), piece.charFormat().anchorHref());
             plain += pieceText;
@@ -276,5 +367,5 @@ bool ImportAttributedText(DocRange *range, const QTextDocument &text)
         if (!ApplyPropsToRange(&target, pane, record))
             return false;
     }
-    return InsertLinks(range, first, links, plain);
+    return InsertPictures(range->lumaretDoc, first, pictures) && InsertLinks(range, first, links, plain);
 }

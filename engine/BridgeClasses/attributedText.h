@@ -2,6 +2,8 @@
 
 #include "document/LumaretDoc.h"
 
+#include <QString>
+
 #include <memory>
 
 class QTextDocument;
@@ -15,6 +17,15 @@ class QTextDocument;
 // an empty range.
 std::unique_ptr<QTextDocument> ExportAttributedText(LumaretDoc *document, int32_t first, int32_t limit);
 
+// What an import brings beside text: with pictures, the pictures of data:
+// URLs and, for a file opened from disk, of the files in pictureFolder (its
+// folder) and below it. Nothing is fetched from the network.
+struct AttributedImportOptions
+{
+    bool pictures = false;
+    QString pictureFolder;
+};
+
 // Replaces the range of a document no view shows (a clip document) by the rich
 // text's paragraphs, each fragment with its character formatting (bold, italic,
 // underline kind, strike-through, font, size, text and background colour,
@@ -23,4 +34,4 @@ std::unique_ptr<QTextDocument> ExportAttributedText(LumaretDoc *document, int32_
 // links to a URL as a link (adjacent fragments with one URL as one); CR LF and
 // a lone CR end a paragraph. The range ends after the new text. Answers
 // success.
-bool ImportAttributedText(DocRange *range, const QTextDocument &text);
+bool ImportAttributedText(DocRange *range, const QTextDocument &text, const AttributedImportOptions &options = {});

@@ -1,12 +1,19 @@
 #include "EngineTest.h"
 #include "TestDocuments.h"
 #include "attributedText.h"
+#include "BWArray.h"
 #include "knots/knot.h"
 #include "properties/fontNames.h"
 #include "panes/paneRecords.h"
 #include "properties/propertyFetch.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTextCursor>
+#include <QUrl>
 #include <QTextDocument>
 
 #include <functional>
@@ -155,6 +162,69 @@ TEST_F(AttributedTextTest, LinkedFragmentsBecomeLinkKnots)
     EXPECT_LE(twoLink.limitCp, end);
     EXPECT_EQ(range.limitCp, end + 4);
     EXPECT_TRUE(DocumentIsConsistent(document.get()));
+}
+
+QByteArray Png()
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST_F(AttributedTextTest, PicturesComeFromDataUrlsAndFilesBesideAnOpenedFile)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath("doc/images"));
+    for (const QString &name : {"doc/images/a.png", "outside.png"}) {
+        QFile file(root.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Png());
+    }
+    const QString folder = root.filePath("doc");
+    const QString dataUrl = "data:image/png;base64," + QString::fromLatin1(Png().toBase64());
+    struct Case
+    {
+        const char *what;
+        QString source;
+        AttributedImportOptions options;
+        bool picture;
+    };
+    const Case cases[] = {
+        {"a data: URL", dataUrl, {.pictures = true}, true},
+        {"a data: URL without the pictures flag", dataUrl, {}, false},
+        {"a file beside the opened file", "images/a.png", {true, folder}, true},
+        {"a file URL beside the opened file", QUrl::fromLocalFile(folder + "/images/a.png").toString(), {true, folder},
+         true},
+        {"a file of pasted text", "images/a.png", {.pictures = true}, false},
+        {"a file above the opened file's folder", "../outside.png", {true, folder}, false},
+        {"an absolute path elsewhere", root.filePath("outside.png"), {true, folder}, false},
+        {"a web address", "https://example.com/a.png", {true, folder}, false},
+        {"a data: URL that is no picture", "data:image/png;base64,AAAA", {.pictures = true}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LumaretDocPtr document = DocumentWithBody(u"\n", {});
+        DocRange range{document.get(), kBodyStart, kBodyStart};
+        QTextDocument text;
+        QTextCursor cursor(&text);
+        cursor.insertText("a");
+        QTextImageFormat image;
+        image.setName(c.source);
+        cursor.insertImage(image);
+        cursor.insertText("b");
+        ASSERT_TRUE(ImportAttributedText(&range, text, c.options));
+        KnotInfo picture;
+        EXPECT_EQ(FetchKnot(document.get(), kBodyStart + 1, &picture, kKnotPicture), c.picture);
+        EXPECT_EQ(document->pictureInfos->count(), c.picture ? 1u : 0u);
+        const std::u16string body = Body(document.get());
+        EXPECT_EQ(body.substr(0, 1) + body.substr(body.size() - 3), u"ab\n\n");
+        EXPECT_EQ(body.size(), c.picture ? 5u : 4u);
+        EXPECT_TRUE(DocumentIsConsistent(document.get()));
+    }
 }
 
 ParaProperties ParaAt(LumaretDoc *document, int32_t cp)
