@@ -1,0 +1,42 @@
+// Feeds any bytes, read as UTF-8 HTML, through the rich-text reader into the
+// attributed-text import, with pictures, into a clip document and into a
+// working document. Whatever the import answers, the document it leaves must
+// pass the checks a reader makes before it hands a document over.
+
+#include "FuzzSupport.h"
+#include "TestHost.h"
+#include "attributedText.h"
+#include "document/document.h"
+#include "lumx/lumxReadCheck.h"
+
+#include <QGuiApplication>
+#include <QTextDocument>
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    QuietLog();
+    static TestHost host;
+    static const bool started = [] {
+        SetLumaretHost(&host);
+        // The rich-text reader measures fonts, which needs a GUI application.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "fuzz_html_import";
+        static char *argv[] = {name, nullptr};
+        new QGuiApplication(argc, argv);
+        return true;
+    }();
+    (void)started;
+
+    QTextDocument html;
+    html.setHtml(QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size)));
+    for (const int32_t docType : {kDocClip, kDocMove}) {
+        LumaretDocPtr document = NewLumaretDoc(docType);
+        DocRange range{document.get(), document->userLength - 1, document->userLength - 1};
+        ImportAttributedText(&range, html, {.pictures = true});
+        Check(LumxDocumentIsSound(document.get()));
+    }
+    return 0;
+}
