@@ -134,10 +134,9 @@ void AddLink(std::vector<ImportedLink> &links, int32_t offset, int32_t length, c
 
 // Makes link knots of the stretches, from the last so that the cps of those
 // before stay where they were; the range's limit follows the longer text.
-bool InsertLinks(DocRange *range, int32_t first, const std::vector<ImportedLink> &links, const QString &plain)
+bool InsertLinks(DocRange *range, Pane *pane, int32_t first, const std::vector<ImportedLink> &links, const QString &plain)
 {
     LumaretDoc *document = range->lumaretDoc;
-    Pane *pane = ViewlessPane(document);
     for (auto link = links.rbegin(); link != links.rend(); ++link) {
         const int32_t before = document->userLength;
         SelectCpsCore(document, pane, first + link->offset, first + link->offset + link->length, false, false);
@@ -205,9 +204,8 @@ struct ImportedPicture
 };
 
 // Puts each picture in place of the character that holds its place.
-bool InsertPictures(LumaretDoc *document, int32_t first, const std::vector<ImportedPicture> &pictures)
+bool InsertPictures(LumaretDoc *document, Pane *pane, int32_t first, const std::vector<ImportedPicture> &pictures)
 {
-    Pane *pane = ViewlessPane(document);
     for (const ImportedPicture &picture : pictures) {
         const uint32_t index = StorePicture(document, picture.image, QString());
         if (index == kNoIndex)
@@ -336,7 +334,8 @@ bool ImportAttributedText(DocRange *range, const QTextDocument &text, const Attr
     }
     plain.replace(QChar(QChar::LineSeparator), QChar(kLineSeparator)).replace(u'\r', u'\n');
     const int32_t first = range->firstCp;
-    if (!ReplaceRangeWithString(range, ViewlessPane(range->lumaretDoc), WithoutKinkCharacters(plain)))
+    Pane *pane = ViewlessPane(range->lumaretDoc);
+    if (!pane || !ReplaceRangeWithString(range, pane, WithoutKinkCharacters(plain)))
         return false;
     for (const ImportedRun &run : runs) {
         DocRange target{range->lumaretDoc, first + run.offset, first + run.offset + run.length};
@@ -350,10 +349,9 @@ bool ImportAttributedText(DocRange *range, const QTextDocument &text, const Attr
         ApplyCharFormat(run.format, record.props.charProps);
         if (std::memcmp(&inserted, &record.props.charProps, sizeof inserted) == 0)
             continue;
-        if (!ApplyPropsToRange(&target, ViewlessPane(range->lumaretDoc), record))
+        if (!ApplyPropsToRange(&target, pane, record))
             return false;
     }
-    Pane *pane = ViewlessPane(range->lumaretDoc);
     for (const ImportedParagraph &paragraph : paragraphs) {
         DocRange target{range->lumaretDoc, first + paragraph.offset, first + paragraph.offset + 1};
         if (target.firstCp >= range->limitCp && paragraph.offset > 0)
@@ -367,5 +365,5 @@ bool ImportAttributedText(DocRange *range, const QTextDocument &text, const Attr
         if (!ApplyPropsToRange(&target, pane, record))
             return false;
     }
-    return InsertPictures(range->lumaretDoc, first, pictures) && InsertLinks(range, first, links, plain);
+    return InsertPictures(range->lumaretDoc, pane, first, pictures) && InsertLinks(range, pane, first, links, plain);
 }
