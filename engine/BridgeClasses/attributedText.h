@@ -32,6 +32,8 @@ struct AttributedImportOptions
 // super- and subscript) over the formatting at the range's start, each
 // paragraph with its alignment, indents and spacing, and each stretch that
 // links to a URL as a link (adjacent fragments with one URL as one); CR LF and
-// a lone CR end a paragraph. The range ends after the new text. Answers
-// success.
+// a lone CR end a paragraph, a line separator breaks a line. Runs of list
+// paragraphs become lists with their levels and markers (a marker an item's
+// text begins with goes); tables become tables of at most 25 columns, the last
+// taking the cells beyond. The range ends after the new text. Answers success.
 bool ImportAttributedText(DocRange *range, const QTextDocument &text, const AttributedImportOptions &options = {});

@@ -3,6 +3,9 @@
 #include "attributedText.h"
 #include "BWArray.h"
 #include "knots/knot.h"
+#include "lists/list.h"
+#include "styles/style.h"
+#include "tables/table.h"
 #include "properties/fontNames.h"
 #include "panes/paneRecords.h"
 #include "properties/propertyFetch.h"
@@ -13,6 +16,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QTextList>
 #include <QUrl>
 #include <QTextDocument>
 
@@ -109,6 +113,7 @@ TEST_F(AttributedTextTest, LineEndsBecomeParagraphEnds)
         {"CR LF", "one\r\ntwo", u"one\ntwo\n\n"},
         {"a lone CR", "one\rtwo", u"one\ntwo\n\n"},
         {"LF", "one\ntwo", u"one\ntwo\n\n"},
+        {"a line separator stays a break within its paragraph", "one\u2028two", u"one\u2028two\n\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -284,6 +289,243 @@ TEST_F(AttributedTextTest, ParagraphLayoutComesIn)
         EXPECT_FALSE(c.holds(ParaAt(document.get(), kBodyStart)));
         EXPECT_TRUE(c.holds(ParaAt(document.get(), kBodyStart + 6)));
         EXPECT_FALSE(c.holds(ParaAt(document.get(), kBodyStart + 15)));
+    }
+}
+
+// The rich text of the HTML.
+std::unique_ptr<QTextDocument> Html(const QString &html)
+{
+    auto text = std::make_unique<QTextDocument>();
+    text->setHtml(html);
+    return text;
+}
+
+// The body's text with every kink shown as "|".
+std::u16string Shown(const LumaretDoc *document)
+{
+    std::u16string body = Body(document);
+    std::replace_if(body.begin(), body.end(), [](char16_t unit) { return unit < 2; }, u'|');
+    return body;
+}
+
+// The built-in style id of the paragraph at the cp; kUserStyleId for others.
+uint32_t StyleIdAt(LumaretDoc *document, int32_t cp)
+{
+    return StyleEntryAt(document, ParaAt(document, cp).styleIndex).styleId;
+}
+
+// A marker as "kind format prefix suffix", which a failure shows.
+std::string Described(const ListMarker &marker)
+{
+    return std::to_string(marker.markerType) + " " + std::to_string(marker.numberFormat) + " "
+           + std::to_string(marker.prefix) + " " + std::to_string(marker.suffix);
+}
+
+TEST_F(AttributedTextTest, ListParagraphsBecomeListsWithTheirLevelsAndMarkers)
+{
+    struct Level
+    {
+        const char16_t *item;  // the text of an item at that level
+        uint32_t styleId;
+    };
+    struct Case
+    {
+        const char *what;
+        QString html;
+        std::u16string shown;
+        std::vector<Level> levels;
+        std::vector<ListMarker> markers;  // of levels 0, 1, ...
+    };
+    const Case cases[] = {
+        {"nested bullets",
+         "<p>before</p><ul><li>one</li><li>two<ul style='list-style-type:square'><li>deep</li></ul></li>"
+         "<li>three</li></ul><p>after</p>",
+         u"before\n|one\ntwo\ndeep\nthree\n|after\n\n",
+         {{u"one", kFirstListStyleId}, {u"deep", kFirstListStyleId + 1}, {u"three", kFirstListStyleId}},
+         {{1, 0, 0x2022, 0}, {1, 0, 0x25A0, 0}}},
+        {"numbers in letters and roman numerals",
+         "<ol type='A'><li>one<ol type='i'><li>deep</li></ol></li></ol><p>after</p>",
+         u"|one\ndeep\n|after\n\n",
+         {{u"one", kFirstListStyleId}, {u"deep", kFirstListStyleId + 1}},
+         {{3, 3, 0, u'.'}, {3, 2, 0, u'.'}}},
+        {"a list that ends the text takes the paragraph after it",
+         "<p>before</p><ol><li>one</li><li>two</li></ol>",
+         u"before\n|one\ntwo\n|\n\n",
+         {{u"one", kFirstListStyleId}, {u"two", kFirstListStyleId}},
+         {{3, 0, 0, u'.'}}},
+        {"a list in a table's cell",
+         "<table><tr><td>x</td><td><ol><li>one</li><li>two</li></ol></td></tr></table><p>after</p>",
+         u"||x\n||one\ntwo\n|||after\n\n", {{u"one", kFirstListStyleId}, {u"two", kFirstListStyleId}}, {{3, 0, 0, u'.'}}},
+        {"a list in a blockquote starts at the first level",
+         "<blockquote><ul><li>one</li></ul></blockquote><p>after</p>",
+         u"|one\n|after\n\n",
+         {{u"one", kFirstListStyleId}},
+         {{1, 0, 0x2022, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LumaretDocPtr document = DocumentWithBody(u"\n", {});
+        DocRange range{document.get(), kBodyStart, kBodyStart};
+        ASSERT_TRUE(ImportAttributedText(&range, *Html(c.html)));
+        EXPECT_EQ(Shown(document.get()), c.shown);
+        EXPECT_TRUE(DocumentIsConsistent(document.get()));
+        const std::u16string text = DocumentText(document.get());
+        for (const Level &level : c.levels) {
+            const auto cp = int32_t(text.find(level.item));
+            ASSERT_GT(cp, 0) << QString::fromStdU16String(level.item).toStdString();
+            EXPECT_EQ(StyleIdAt(document.get(), cp), level.styleId);
+            KnotInfo list;
+            PropertyRecord record;
+            ASSERT_TRUE(FetchList(document.get(), cp, &list, &record));
+            for (size_t i = 0; i < c.markers.size(); ++i)
+                EXPECT_EQ(Described(record.props.listProps.markers[i]), Described(c.markers[i])) << "level " << i;
+        }
+        const auto outside = text.find(u"before") != std::u16string::npos ? int32_t(text.find(u"before"))
+                                                                          : int32_t(text.find(u"after"));
+        EXPECT_GE(outside, 0);
+        EXPECT_EQ(StyleIdAt(document.get(), outside), 0u) << "paragraphs outside the list keep Normal";
+    }
+}
+
+TEST_F(AttributedTextTest, ListMarkersOfTheRichTextComeIn)
+{
+    struct Case
+    {
+        const char *what;
+        QTextListFormat::Style style;
+        QString prefix;
+        QString suffix;
+        QString item;  // the item's own text
+        ListMarker marker;
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        {"lower-case roman numerals with a full stop", QTextListFormat::ListLowerRoman, "", ".", "item",
+         {3, 2, 0, u'.'}, u"|item\n|\n\n"},
+        {"numbers in brackets", QTextListFormat::ListDecimal, "(", ")", "item", {3, 0, u'(', u')'}, u"|item\n|\n\n"},
+        {"a circle", QTextListFormat::ListCircle, "", "", "item", {1, 0, 0x25CB, 0}, u"|item\n|\n\n"},
+        {"an item that begins with its bullet and a tab", QTextListFormat::ListDisc, "", "",
+         QString(QChar(0x2022)) + "\t\titem", {1, 0, 0x2022, 0}, u"|item\n|\n\n"},
+        {"an item that begins with its number", QTextListFormat::ListDecimal, "", ".", " 1.\titem",
+         {3, 0, 0, u'.'}, u"|item\n|\n\n"},
+        {"a marker further in is text", QTextListFormat::ListDisc, "", "",
+         "a long lead-in " + QString(QChar(0x2022)) + " item", {1, 0, 0x2022, 0},
+         u"|a long lead-in \u2022 item\n|\n\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LumaretDocPtr document = DocumentWithBody(u"\n", {});
+        DocRange range{document.get(), kBodyStart, kBodyStart};
+        QTextDocument text;
+        QTextCursor cursor(&text);
+        QTextListFormat format;
+        format.setStyle(c.style);
+        format.setNumberPrefix(c.prefix);
+        format.setNumberSuffix(c.suffix);
+        cursor.createList(format);
+        cursor.insertText(c.item);
+        ASSERT_TRUE(ImportAttributedText(&range, text));
+        EXPECT_EQ(Shown(document.get()), c.shown);
+        KnotInfo list;
+        PropertyRecord record;
+        ASSERT_TRUE(FetchList(document.get(), kBodyStart + 1, &list, &record));
+        EXPECT_EQ(Described(record.props.listProps.markers[0]), Described(c.marker));
+        EXPECT_TRUE(DocumentIsConsistent(document.get()));
+    }
+}
+
+TEST_F(AttributedTextTest, LinksAndPicturesInsideListsLandOnTheirText)
+{
+    LumaretDocPtr document = DocumentWithBody(u"\n", {});
+    DocRange range{document.get(), kBodyStart, kBodyStart};
+    const QString dataUrl = "data:image/png;base64," + QString::fromLatin1(Png().toBase64());
+    ASSERT_TRUE(ImportAttributedText(
+        &range,
+        *Html("<p>x <a href='https://example.com/a'>first</a></p><ul><li>item <a href='https://example.com/b'>"
+              "second</a></li></ul><p><img src='" + dataUrl + "'> after <a href='https://example.com/c'>third</a></p>"),
+        {.pictures = true}));
+    const std::u16string text = DocumentText(document.get());
+    KnotInfo link;
+    for (const char16_t *word : {u"first", u"second", u"third"}) {
+        const auto cp = int32_t(text.find(word));
+        ASSERT_GT(cp, 0);
+        ASSERT_TRUE(FetchKnot(document.get(), cp, &link, kKnotLink)) << QString::fromStdU16String(word).toStdString();
+        EXPECT_EQ(text[size_t(link.firstCp - 1)], u' ') << "the link begins after the text before its word";
+        EXPECT_EQ(link.limitCp, cp + int32_t(std::u16string_view(word).size()) + 1) << "the link ends with its word";
+    }
+    EXPECT_EQ(range.limitCp, link.limitCp) << "the range ends after the last link";
+    const auto after = int32_t(text.find(u" after"));
+    KnotInfo picture;
+    EXPECT_TRUE(FetchKnot(document.get(), after - 1, &picture, kKnotPicture));
+    EXPECT_TRUE(DocumentIsConsistent(document.get()));
+}
+
+// The visible text of a cell, kinks left out.
+std::u16string CellText(LumaretDoc *document, const KnotInfo &row, int32_t column)
+{
+    DocRange cell;
+    IndexAndRangeForCell(nullptr, &row, kNoCp, column, &cell);
+    std::u16string text = DocumentText(document).substr(size_t(cell.firstCp), size_t(cell.limitCp - cell.firstCp));
+    std::erase_if(text, [](char16_t unit) { return unit < 2; });
+    return text;
+}
+
+TEST_F(AttributedTextTest, TablesComeInWithTheirRowsColumnsAndCells)
+{
+    QString wide = "<table><tr>";
+    for (int column = 0; column < 30; ++column)
+        wide += QString("<td>c%1</td>").arg(column);
+    wide += "</tr></table>";
+    struct Case
+    {
+        const char *what;
+        QString html;
+        int32_t rows;
+        int32_t columns;
+        std::vector<std::u16string> cells;  // row by row
+        std::u16string before;  // the text before the table
+        std::u16string after;   // the text after it
+        int32_t tail;           // of which the import's
+    };
+    std::vector<std::u16string> wideCells;
+    for (int column = 0; column < 24; ++column)
+        wideCells.push_back(QString("c%1\n").arg(column).toStdU16String());
+    wideCells.push_back(u"c24\nc25\nc26\nc27\nc28\nc29\n");
+    const Case cases[] = {
+        {"a table between paragraphs",
+         "<p>a</p><table><tr><td>x</td><td><b>y</b><br>z</td></tr><tr><td></td><td><p>p</p><p>q</p></td></tr>"
+         "</table><p>b</p>",
+         2, 2, {u"x\n", u"y\u2028z\n", u"\n", u"p\nq\n"}, u"a\n", u"b\n\n", 1},
+        {"a table that opens and ends the text", "<table><tr><td>x</td></tr></table>", 1, 1, {u"x\n"}, u"",
+         u"\n\n", 0},
+        {"a cell across two columns", "<table><tr><td colspan=2>wide</td></tr><tr><td>l</td><td>r</td></tr></table>",
+         2, 2, {u"wide\n", u"\n", u"l\n", u"r\n"}, u"", u"\n\n", 0},
+        {"a list in a cell", "<table><tr><td><ul><li>one</li><li>two</li></ul></td></tr></table><p>b</p>", 1, 1,
+         {u"one\ntwo\n"}, u"", u"b\n\n", 1},
+        {"30 columns as 25, the last holding the rest", wide, 1, 25, wideCells, u"", u"\n\n", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LumaretDocPtr document = DocumentWithBody(u"\n", {});
+        DocRange range{document.get(), kBodyStart, kBodyStart};
+        ASSERT_TRUE(ImportAttributedText(&range, *Html(c.html)));
+        ASSERT_TRUE(DocumentIsConsistent(document.get()));
+        const int32_t tableCp = kBodyStart + int32_t(c.before.size());
+        KnotInfo table;
+        ASSERT_TRUE(FetchKnot(document.get(), tableCp, &table, kKnotTable));
+        EXPECT_EQ(table.firstCp, tableCp);
+        EXPECT_EQ(DocumentText(document.get()).substr(kBodyStart, c.before.size()), c.before);
+        EXPECT_EQ(DocumentText(document.get()).substr(size_t(table.limitCp)), c.after);
+        EXPECT_EQ(range.limitCp, table.limitCp + c.tail);
+        ASSERT_EQ(TableRowCount(&table, 0, nullptr), c.rows);
+        size_t cell = 0;
+        for (int32_t row = 0; row < c.rows; ++row) {
+            KnotInfo rowInfo;
+            TableRowCount(&table, row, &rowInfo);
+            ASSERT_EQ(RowColumnCount(rowInfo), c.columns);
+            for (int32_t column = 0; column < c.columns; ++column, ++cell)
+                EXPECT_EQ(CellText(document.get(), rowInfo, column), c.cells[cell]) << row << "," << column;
+        }
     }
 }
 
