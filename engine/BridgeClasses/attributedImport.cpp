@@ -1,5 +1,6 @@
 #include "attributedImportBlocks.h"
 
+#include "bwLog.h"
 #include "document/textFetch.h"
 #include "edit/replaceRangeCore.h"
 #include "knots/knot.h"
@@ -12,6 +13,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <exception>
 
 // Rich text goes in as stretches of paragraphs and tables in their order.
 
@@ -173,8 +175,30 @@ bool ImportPieces(DocRange *range, Pane *pane, const std::vector<Piece> &pieces,
 
 bool ImportAttributedText(DocRange *range, const QTextDocument &text, const AttributedImportOptions &options)
 {
-    Pane *pane = ViewlessPane(range->lumaretDoc);
-    if (!pane || (range->limitCp > range->firstCp && !DeleteTextInRange(range, pane)))
+    LumaretDoc *document = range->lumaretDoc;
+    Pane *pane = ViewlessPane(document);
+    if (!pane)
         return false;
-    return ImportPieces(range, pane, PiecesOf(text), options);
+    // The new text goes in after the text it replaces, which goes only once
+    // all of it is in: a failed import leaves the text as it was.
+    const int32_t lengthBefore = document->userLength;
+    DocRange imported{document, range->limitCp, range->limitCp};
+    bool done = false;
+    try {
+        done = ImportPieces(&imported, pane, PiecesOf(text), options);
+    } catch (...) {
+        LogException(std::current_exception(), QStringLiteral("Import failed"));
+    }
+    if (!done) {
+        LogString("Import failed; the text stays as it was");
+        DocRange partial{document, imported.firstCp, imported.firstCp + document->userLength - lengthBefore};
+        if (partial.limitCp > partial.firstCp)
+            DeleteTextInRange(&partial, pane);
+        return false;
+    }
+    DocRange replaced = *range;
+    if (replaced.limitCp > replaced.firstCp && !DeleteTextInRange(&replaced, pane))
+        return false;
+    range->limitCp = imported.limitCp - (range->limitCp - range->firstCp);
+    return true;
 }

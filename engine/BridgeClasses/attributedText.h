@@ -35,5 +35,6 @@ struct AttributedImportOptions
 // a lone CR end a paragraph, a line separator breaks a line. Runs of list
 // paragraphs become lists with their levels and markers (a marker an item's
 // text begins with goes); tables become tables of at most 25 columns, the last
-// taking the cells beyond. The range ends after the new text. Answers success.
+// taking the cells beyond. The range ends after the new text. Answers success;
+// a failed import leaves the text as it was.
 bool ImportAttributedText(DocRange *range, const QTextDocument &text, const AttributedImportOptions &options = {});

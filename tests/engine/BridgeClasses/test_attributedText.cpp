@@ -529,4 +529,37 @@ TEST_F(AttributedTextTest, TablesComeInWithTheirRowsColumnsAndCells)
     }
 }
 
+TEST_F(AttributedTextTest, AFailedImportLeavesTheTextAsItWas)
+{
+    struct Case
+    {
+        const char *what;
+        QString html;
+        int32_t headroom;  // characters the document may still take
+    };
+    const Case cases[] = {
+        {"a link after its text", "<p>some text and <a href='https://example.com/a/long/address'>a link</a></p>", 24},
+        {"a list after its text", "<p>text</p><ul><li>one</li><li>two</li></ul>", 13},
+        {"a table's second row", "<p>a</p><table><tr><td>x</td></tr><tr><td>y</td></tr></table>", 9},
+        {"a cell's text", "<table><tr><td>x</td><td>a longer cell text</td></tr></table>", 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LumaretDocPtr document = DocumentWithBody(u"keep old keep\n", {});
+        const std::u16string before = DocumentText(document.get());
+        DocRange range{document.get(), kBodyStart + 5, kBodyStart + 8};
+        {
+            AtLengthLimit full(document.get(), c.headroom);
+            EXPECT_FALSE(ImportAttributedText(&range, *Html(c.html)));
+        }
+        EXPECT_EQ(DocumentText(document.get()), before);
+        EXPECT_TRUE(DocumentIsConsistent(document.get()));
+        // With room the same import goes in and replaces the range.
+        DocRange again{document.get(), kBodyStart + 5, kBodyStart + 8};
+        ASSERT_TRUE(ImportAttributedText(&again, *Html(c.html)));
+        EXPECT_EQ(Body(document.get()).substr(0, 5), u"keep ");
+        EXPECT_EQ(Body(document.get()).find(u"old"), std::u16string::npos);
+    }
+}
+
 } // namespace test_attributedTextTests

@@ -297,15 +297,15 @@ ChunkSize::~ChunkSize()
     g_textChunkUnits = m_saved;
 }
 
-AtLengthLimit::AtLengthLimit(LumaretDoc *document)
-    : m_document(document), m_length(document->documentLength)
+AtLengthLimit::AtLengthLimit(LumaretDoc *document, int32_t headroom)
+    : m_document(document), m_added(kMaxDocumentLength - headroom - document->userLength)
 {
-    document->documentLength = kMaxDocumentLength;
-    document->userLength = kMaxDocumentLength - 1;
+    document->documentLength += m_added;
+    document->userLength += m_added;
 }
 
 AtLengthLimit::~AtLengthLimit()
 {
-    m_document->documentLength = m_length;
-    m_document->userLength = m_length - 1;
+    m_document->documentLength -= m_added;
+    m_document->userLength -= m_added;
 }

@@ -93,18 +93,19 @@ private:
     uint32_t m_saved;
 };
 
-// Makes a document look as long as a document may be, for the life of the
-// object, so that an edit that would lengthen it is refused; nothing but the
-// length checks may run meanwhile.
+// Makes a document look as long as a document may be, less the headroom of
+// characters it may still take, for the life of the object, so that an edit
+// that would lengthen it further is refused. Edits that fit go in; the
+// lengths step back by what was added to them.
 class AtLengthLimit
 {
 public:
-    explicit AtLengthLimit(LumaretDoc *document);
+    explicit AtLengthLimit(LumaretDoc *document, int32_t headroom = 1);
     ~AtLengthLimit();
     AtLengthLimit(const AtLengthLimit &) = delete;
     AtLengthLimit &operator=(const AtLengthLimit &) = delete;
 
 private:
     LumaretDoc *m_document;
-    int32_t m_length;
+    int32_t m_added;
 };
