@@ -150,24 +150,30 @@ bool ImportTable(LumaretDoc *document, Pane *pane, int32_t *cp, const QTextTable
 }
 
 // Puts the pieces at the empty range's cp; the range becomes the new text.
+// They go in from the last, each before those after it: finding the knot
+// around a cp walks back over the knots before it, so the text being
+// formatted keeps none of the new ones before it.
 bool ImportPieces(DocRange *range, Pane *pane, const std::vector<Piece> &pieces,
                   const AttributedImportOptions &options)
 {
     LumaretDoc *document = range->lumaretDoc;
     int32_t cp = range->firstCp;
-    for (size_t i = 0; i < pieces.size(); ++i) {
+    if (!pieces.empty() && pieces.front().table && !EnsureParagraphBreak(document, pane, &cp))
+        return false;
+    const int32_t lengthBefore = document->userLength;
+    for (size_t i = pieces.size(); i-- > 0;) {
         const Piece &piece = pieces[i];
         if (piece.table) {
-            if (!EnsureParagraphBreak(document, pane, &cp) || !ImportTable(document, pane, &cp, *piece.table, options))
+            int32_t at = cp;
+            if (!ImportTable(document, pane, &at, *piece.table, options))
                 return false;
         } else {
             DocRange at{document, cp, cp};
             if (!ImportBlocks(&at, pane, piece.blocks, options, i + 1 < pieces.size()))
                 return false;
-            cp = at.limitCp;
         }
     }
-    range->limitCp = cp;
+    range->limitCp = cp + document->userLength - lengthBefore;
     return true;
 }
 

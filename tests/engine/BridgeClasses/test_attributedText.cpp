@@ -529,6 +529,30 @@ TEST_F(AttributedTextTest, TablesComeInWithTheirRowsColumnsAndCells)
     }
 }
 
+TEST_F(AttributedTextTest, TablesInTheMiddleOfAParagraphStandInParagraphsOfTheirOwn)
+{
+    struct Case
+    {
+        const char *what;
+        QString html;
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        {"text, a table and text", "<p>x</p><table><tr><td>t</td></tr></table><p>y</p>", u"ab x\n||t\n||ycd\n\n"},
+        {"a table first", "<table><tr><td>t</td></tr></table><p>y</p>", u"ab \n||t\n||ycd\n\n"},
+        {"a table last", "<p>x</p><table><tr><td>t</td></tr></table>", u"ab x\n||t\n||cd\n\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LumaretDocPtr document = DocumentWithBody(u"ab cd\n", {});
+        DocRange range{document.get(), kBodyStart + 3, kBodyStart + 3};
+        ASSERT_TRUE(ImportAttributedText(&range, *Html(c.html)));
+        EXPECT_EQ(Shown(document.get()), c.shown);
+        EXPECT_EQ(DocumentText(document.get()).substr(size_t(range.limitCp), 2), u"cd");
+        EXPECT_TRUE(DocumentIsConsistent(document.get()));
+    }
+}
+
 TEST_F(AttributedTextTest, AFailedImportLeavesTheTextAsItWas)
 {
     struct Case
