@@ -304,6 +304,11 @@ bool NBTextNote::recordEmbeddedImagesAndLinks(QString &lumx, SaveInfo &saveInfo)
     NBNotebook *notebook = owningNotebook();
     if (!notebook)
         return true;
+    // Pictures come only from the text's "images" element, and links change
+    // only for a new file: a text without pictures that stays in its file
+    // needs no reading, which would cost a full save most of its time.
+    if (saveInfo.mode != kSaveModeSaveAs && !lumx.contains(QLatin1String("<images")))
+        return true;
     LumaretDocPtr scratch = NewLumaretDoc(kDocMove);
     if (!scratch)
         return true;
@@ -326,7 +331,7 @@ bool NBTextNote::recordEmbeddedImagesAndLinks(QString &lumx, SaveInfo &saveInfo)
     for (uint64_t i = 0; i < pictures->count(); ++i)
         static_cast<PictureEntry *>(pictures->entryAtIndex(i))->usedMark = 0;
     const BWArrayCP *knots = scratch->knots;
-    for (uint64_t i = 0; i + 1 < knots->count(); ++i) {
+    for (uint64_t i = 0; i < knots->count(); ++i) {
         const auto *kink = static_cast<const KinkEntry *>(knots->entryAtIndex(i));
         if (kink->knotType == kKnotPicture && kink->value < pictures->count())
             static_cast<PictureEntry *>(pictures->entryAtIndex(kink->value))->usedMark = 1;

@@ -11,8 +11,10 @@
 #include "TextTyping.h"
 
 #include <QCryptographicHash>
+#include <QList>
 #include <QSet>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -362,6 +364,50 @@ TEST_F(FullSaveTest, WhatIsMadeAfterAnyWholeFileSaveReadsBackInEveryOrder)
         manager.closeNotebook(notebook.get(), true);
         notebook.reset();
     }
+}
+
+// Pictures that only a text holds, one ending the text, one before its
+// words: every whole-file save, in place and as another file, keeps their
+// bytes, and a text without pictures beside them changes nothing.
+TEST_F(FullSaveTest, PicturesHeldOnlyByATextKeepTheirBytes)
+{
+    path = notebookPath(QStringLiteral("Pictures in texts"));
+    notebook = makeNotebook(path);
+    ASSERT_TRUE(notebook);
+    const std::shared_ptr<NBPage> page = section(0)->pages().front();
+    type(*page, QStringLiteral("Plain words"));
+    QList<QByteArray> pictures;
+    for (const bool wordsAfter : {false, true}) {
+        const QByteArray png = SmallPng(wordsAfter ? 0xFF604020u : 0xFF206040u);
+        const auto picture = NBFileRef::fileRefWithData(png, *notebook, QString(), QStringLiteral("png"));
+        ASSERT_TRUE(picture);
+        const auto note = std::dynamic_pointer_cast<NBTextNote>(page->createNote(QString(), kNoteTypeText));
+        ASSERT_TRUE(note);
+        note->setFrame(QRectF(45, 300 + 100 * pictures.size(), 300, 60));
+        note->setLumx(LumxNamingPicture(picture->guid(), png));
+        if (wordsAfter)
+            type(*page, QStringLiteral(" after"), note);
+        notebook->storage()->saveElement(note);
+        pictures.append(png);
+    }
+    notebook->storage()->saveElement(page);
+    runIdle();
+    const auto holdsEveryPicture = [&](const QString &file) {
+        const std::optional<QByteArray> bytes = ReadTestFile(file);
+        const std::optional<independent::Container> container = bytes ? independent::Read(*bytes) : std::nullopt;
+        EXPECT_TRUE(container);
+        for (const QByteArray &png : std::as_const(pictures))
+            EXPECT_TRUE(container && std::any_of(container->elements.cbegin(), container->elements.cend(),
+                                                 [&](const auto &entry) {
+                                                     return entry.second.entryType == "DATA" && entry.second.data == png;
+                                                 }))
+                << "picture " << pictures.indexOf(png) << " lost in " << file.toStdString();
+    };
+    ASSERT_TRUE(notebook->saveTo(QString(), true));
+    holdsEveryPicture(path);
+    const QString copy = notebookPath(QStringLiteral("Pictures in texts, copy"));
+    ASSERT_TRUE(notebook->saveTo(copy, true));
+    holdsEveryPicture(copy);
 }
 
 // The records the earlier whole-file save wrote: each section nests full

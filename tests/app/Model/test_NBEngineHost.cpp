@@ -19,22 +19,6 @@ constexpr Kolor kPageKolor{0x64102030u};
 constexpr Kolor kBackKolor{0x64405060u};
 constexpr Kolor kWhite{0x64FFFFFFu};
 
-// A picture of a note's text as stored: by reference to a file reference
-// of the notebook under the GUID.
-QString LumxNamingPicture(const QString &guid)
-{
-    LumaretDocPtr document = NewLumaretDoc(kDocMove);
-    SetupLumaretDocument(document.get());
-    LumaretObject *image = NewImageFromData(SmallPng(0xFF00FF00), QStringLiteral("png"));
-    const uint32_t index = StorePicture(document.get(), image, guid);
-    ReleaseObject(image);
-    auto *entry = static_cast<PictureEntry *>(document->pictureInfos->entryAtIndex(index));
-    entry->source = 1;
-    entry->path = NewTextObject(guid + QStringLiteral(".png"));
-    EXPECT_TRUE(InsertPictureWithIndex(document.get(), CurrentPane(document.get()), index, 0));
-    return LumxFromDoc(document.get(), nullptr).value_or(QString());
-}
-
 } // namespace
 
 // The colour behind a note's text: a title's grey, the note's border
@@ -110,7 +94,7 @@ TEST_F(EngineHostTest, PicturesByGuidAreFoundOnlyInTheirNotebook)
     std::shared_ptr<NBFileRef> picture = NBFileRef::fileRefWithData(png, *notebook, QString(), QStringLiteral("png"));
     ASSERT_TRUE(picture);
     ASSERT_EQ(storedBytes(picture->guid()), png);
-    const QString lumx = LumxNamingPicture(picture->guid());
+    const QString lumx = LumxNamingPicture(picture->guid(), png);
 
     std::shared_ptr<NBTextNote> note = makeNote(page);
     note->setLumx(lumx);

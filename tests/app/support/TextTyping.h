@@ -6,14 +6,24 @@
 #include "Model/NBEngineHost.h"
 #include "Model/NBLumaretDocument.h"
 #include "Model/NBTextNote.h"
+#include "document/document.h"
 #include "document/textFetch.h"
 #include "host/engineState.h"
 #include "host/lumaret.h"
+#include "knots/picture.h"
+#include "knots/pictureObjects.h"
+#include "knots/pictureRecords.h"
+#include "lumx/lumxPictureFiles.h"
+#include "lumx/lumxWriter.h"
+#include "panes/paneRecords.h"
 
+#include <QByteArray>
 #include <QString>
 
-// The text engine started with the model as its host while it lives, and
-// typing into a text note as a text view does.
+#include <gtest/gtest.h>
+
+// The text engine started with the model as its host while it lives,
+// typing into a text note as a text view does, and a text holding a picture.
 
 struct TextEngine {
     TextEngine()
@@ -56,4 +66,20 @@ inline void TypeAtEnd(NBLumaretDocument &document, const QString &text)
     editor.setSelection(end, 0);
     for (const QChar unit : text)
         editor.insert(QString(unit), unit == u'\r', true);
+}
+
+// A text holding one picture as a note's text stores it: by reference to the
+// notebook's file reference under the GUID.
+inline QString LumxNamingPicture(const QString &guid, const QByteArray &png)
+{
+    LumaretDocPtr document = NewLumaretDoc(kDocMove);
+    SetupLumaretDocument(document.get());
+    LumaretObject *image = NewImageFromData(png, QStringLiteral("png"));
+    const uint32_t index = StorePicture(document.get(), image, guid);
+    ReleaseObject(image);
+    auto *entry = static_cast<PictureEntry *>(document->pictureInfos->entryAtIndex(index));
+    entry->source = 1;
+    entry->path = NewTextObject(guid + QStringLiteral(".png"));
+    EXPECT_TRUE(InsertPictureWithIndex(document.get(), CurrentPane(document.get()), index, 0));
+    return LumxFromDoc(document.get(), nullptr).value_or(QString());
 }
