@@ -24,6 +24,7 @@ class BWFileLocator;
 class BWFileReader;
 class BWFileReaderWriter;
 class BWFileWriter;
+class BWWriteBuffer;
 class NBElement;
 class QObject;
 class QTimer;
@@ -440,8 +441,9 @@ private:
     bool m_queueWakePosted = false;  // the queue's thread is woken on the next turn of the event loop
     FileErrorCode m_orderError = 0;  // of orders completed while warnings are suppressed
 
-    // A full save's new file and directory.
+    // A full save's new file, written through a buffer, and its directory.
     std::unique_ptr<BWFileReaderWriter> m_fileWriter;
+    std::unique_ptr<BWWriteBuffer> m_newFileBuffer;
     std::unique_ptr<BWArray> m_newDirectory;
     QSet<QString> m_savedDataGuids;
     uint64_t m_newFileOffset = 0;

@@ -4,6 +4,7 @@
 #include "BWArray.h"
 #include "BWFileReaderWriter.h"
 #include "BWReplacementFile.h"
+#include "BWWriteBuffer.h"
 #include "BWXmlEncoder.h"
 #include "Controllers/Q3StoredNotebook.h"
 #include "Controllers/Q3WorkOrder.h"
@@ -103,6 +104,7 @@ std::optional<QString> Q3FileController::saveNotebookTo(QString &path, GuidMap *
     }
     m_newDirectory.reset();
     m_savedDataGuids.clear();
+    m_newFileBuffer.reset();
     m_fileWriter.reset();
     m_fullSaving = false;
 
@@ -184,6 +186,7 @@ bool Q3FileController::fullSave(QString &path, GuidMap *newTemplateMap, SaveInfo
         m_fileError = code ? code : kFileErrorCantOpen;
         return false;
     }
+    m_newFileBuffer = std::make_unique<BWWriteBuffer>(*m_fileWriter);
 
     Q3DBFilePrefix prefix;
     prefix.masterFlag = notebook->isMaster() ? 1 : 0;
@@ -194,7 +197,7 @@ bool Q3FileController::fullSave(QString &path, GuidMap *newTemplateMap, SaveInfo
         m_fileError = kFileErrorUnidentified;
         return false;
     }
-    if (!m_fileWriter->writeData(record, kQ3RecordSize, 0)) {
+    if (!m_newFileBuffer->writeData(record, kQ3RecordSize, 0)) {
         m_fileError = kFileErrorCantWrite;
         return false;
     }
@@ -264,6 +267,11 @@ bool Q3FileController::fullSave(QString &path, GuidMap *newTemplateMap, SaveInfo
     const QByteArray openPrefix = m_accessor ? readCommittedRecords().left(kQ3RecordSize) : QByteArray();
     if (m_accessor && openPrefix.isEmpty())
         LogString(QStringLiteral("File prefix read failed for %1").arg(m_notebookPath));
+    if (!m_newFileBuffer->flush()) {
+        m_fileError = m_newFileBuffer->error() ? m_newFileBuffer->error() : kFileErrorCantWrite;
+        restoreEmbedded();
+        return false;
+    }
     QByteArray committed;
     if ((m_accessor && openPrefix.isEmpty()) ||
         !commitDirectory(*m_fileWriter, m_newFileOffset, static_cast<const uint8_t *>(m_newDirectory->firstEntry()),
@@ -466,7 +474,8 @@ bool Q3FileController::saveData(NBElement &fileRef, const QString &guid, SaveInf
 
 bool Q3FileController::writeString(const QString &string, const QString &guid, uint32_t type, uint32_t format)
 {
-    m_fileError = WriteQ3DBStringElement(string, guid, type, format, *m_newDirectory, *m_fileWriter, m_newFileOffset);
+    m_fileError =
+        WriteQ3DBStringElement(string, guid, type, format, *m_newDirectory, *m_newFileBuffer, m_newFileOffset);
     return m_fileError == 0;
 }
 
@@ -474,6 +483,6 @@ bool Q3FileController::writeData(const QByteArray &data, const QString &guid, ui
                                  const QString &extension, uint32_t modificationTime)
 {
     m_fileError = WriteQ3DBDataElement(data, guid, type, format, extension, modificationTime, *m_newDirectory,
-                                       *m_fileWriter, m_newFileOffset);
+                                       *m_newFileBuffer, m_newFileOffset);
     return m_fileError == 0;
 }

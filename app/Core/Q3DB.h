@@ -14,6 +14,7 @@ class BWArray;
 class BWFileReader;
 class BWFileReaderWriter;
 class BWFileWriter;
+class BWWriteBuffer;
 
 // The version-3 notebook container: one file that holds every element of a
 // notebook as a self-describing block, found by GUID through a directory that
@@ -137,14 +138,14 @@ bool IsValidQ3DBGuid(const QString &guid);
 // writer's code of a failed write, or 0. The entry is added before the bytes
 // are written: after a failed write the caller abandons the file.
 FileErrorCode WriteQ3DBStringElement(const QString &string, const QString &guid, uint32_t type, uint32_t format,
-                                     BWArray &directory, BWFileReaderWriter &writer, uint64_t &fileOffset);
+                                     BWArray &directory, BWWriteBuffer &writer, uint64_t &fileOffset);
 FileErrorCode WriteQ3DBStringElement(const QString &string, const QString &guid, uint32_t type, uint32_t format,
                                      BWArray &directory, BWFileWriter &writer, uint64_t &fileOffset);
 // The same for bytes, with the modification time, and for format UNKN the
 // extension's bytes between the prefix and the data.
 FileErrorCode WriteQ3DBDataElement(const QByteArray &data, const QString &guid, uint32_t type, uint32_t format,
                                    const QString &extension, uint32_t modificationTime, BWArray &directory,
-                                   BWFileReaderWriter &writer, uint64_t &fileOffset);
+                                   BWWriteBuffer &writer, uint64_t &fileOffset);
 FileErrorCode WriteQ3DBDataElement(const QByteArray &data, const QString &guid, uint32_t type, uint32_t format,
                                    const QString &extension, uint32_t modificationTime, BWArray &directory,
                                    BWFileWriter &writer, uint64_t &fileOffset);

@@ -4,6 +4,7 @@
 #include "BWFileReader.h"
 #include "BWFileReaderWriter.h"
 #include "BWFileWriter.h"
+#include "BWWriteBuffer.h"
 #include "BWXmlDecoder.h"
 #include "bwLog.h"
 #include "bwMemory.h"
@@ -123,7 +124,7 @@ std::optional<QByteArray> CopyFileData(BWFileReader &reader, const Q3DBDirectory
 } // namespace
 
 FileErrorCode WriteQ3DBStringElement(const QString &string, const QString &guid, uint32_t type, uint32_t format,
-                                     BWArray &directory, BWFileReaderWriter &writer, uint64_t &fileOffset)
+                                     BWArray &directory, BWWriteBuffer &writer, uint64_t &fileOffset)
 {
     return WriteString(string, guid, type, format, directory, writer, fileOffset);
 }
@@ -136,7 +137,7 @@ FileErrorCode WriteQ3DBStringElement(const QString &string, const QString &guid,
 
 FileErrorCode WriteQ3DBDataElement(const QByteArray &data, const QString &guid, uint32_t type, uint32_t format,
                                    const QString &extension, uint32_t modificationTime, BWArray &directory,
-                                   BWFileReaderWriter &writer, uint64_t &fileOffset)
+                                   BWWriteBuffer &writer, uint64_t &fileOffset)
 {
     return WriteData(data, guid, type, format, extension, modificationTime, directory, writer, fileOffset);
 }
