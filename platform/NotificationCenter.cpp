@@ -27,7 +27,9 @@ public:
         const uint64_t id = m_nextId++;
         m_registrations.emplace(id, Registration{observer, name, sender,
                                                  std::make_shared<const NotificationHandler>(std::move(handler))});
-        m_byKey[Key{name, sender}].insert(id);
+        // Ids ascend: each goes at the end, without a walk of the set.
+        std::set<uint64_t> &ids = m_byKey[Key{name, sender}];
+        ids.insert(ids.end(), id);
         m_byObserver[observer].push_back(id);
     }
 

@@ -93,6 +93,14 @@ QString NBNotebook::matchingGuidFromVault(const QString &guid)
     return guid;
 }
 
+void NBNotebook::reserveElements(qsizetype count)
+{
+    m_repository.reserve(count);
+    m_guidVault.reserve(count);
+    m_vaultInstances.reserve(count);
+    m_changedFileRefGuids.reserve(count);
+}
+
 bool NBNotebook::addImageFileRef(const QString &guid, const QByteArray &bytes, const QString &extension)
 {
     NBFileRefMaker *maker = FileRefMaker();

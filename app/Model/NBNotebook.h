@@ -100,6 +100,9 @@ public:
     // under that instead of the old one; answers the new GUID.
     QString replaceGuid(const QString &oldGuid, const QString &newGuid, const std::shared_ptr<NBElement> &element);
     QString matchingGuidFromVault(const QString &guid) override;
+    // Makes room for as many elements as a file about to be read holds, so
+    // that registering them never grows the tables on the way.
+    void reserveElements(qsizetype count);
     GuidMap &templateMap() override { return m_templateMap; }
     bool addImageFileRef(const QString &guid, const QByteArray &bytes, const QString &extension) override;
     const QHash<QString, std::shared_ptr<NBElement>> &repository() const { return m_repository; }

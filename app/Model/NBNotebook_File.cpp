@@ -85,6 +85,7 @@ std::shared_ptr<NBNotebook> NBNotebook::initWithFileController(const std::shared
         notebook->m_localLocator = *locator;
     if (TakesUndo(type))
         notebook->makeUndoManager();
+    notebook->reserveElements(controller->directory().size());
     notebook->loadExternalFileRefs(fileRefGuids);
 
     const auto fail = [&]() -> std::shared_ptr<NBNotebook> {
