@@ -289,9 +289,9 @@ bool ChangeStyle(LumaretDoc *document, uint32_t styleIndex, uint32_t kind, uint3
     entry.basedOn = base;
     if (kind == uint32_t(kPropPara))
         entry.nextStyle = nextStyle < kPseudoStyleBase ? nextStyle : 0;
-    const bool changed = _UpdateStyle(document, styleIndex, kind, entry, first, second);
-    RebuildStyleList(document);
-    return changed;
+    // The style order goes by kind and name, which a change of records and
+    // links keeps for every style it touches: styleOrder stays as it is.
+    return _UpdateStyle(document, styleIndex, kind, entry, first, second);
 }
 
 bool DeleteStyle(LumaretDoc *document, uint32_t styleIndex)

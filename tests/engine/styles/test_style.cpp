@@ -154,13 +154,21 @@ TEST_F(StyleTest, StyleOrderMatchesAFullRebuildAfterEachEdit)
             // A built-in style, made once and then found.
             ASSERT_NE(StyleIndexForStyleId(doc, uint32_t(1 + pick(kBuiltinStyleCount - 1)), true), kNoIndex);
         } else if (action == 7) {
+            // A new record and a new base, so that the change flows down to
+            // the styles based on it; bases of lower indexes make no cycle.
             const uint32_t style = live[pick(live.size())];
             const StyleEntry entry = StyleEntryAt(doc, style);
-            ASSERT_TRUE(ChangeStyle(doc, style, entry.propType, 0, kNoStyle,
-                                    StoredRecordAt(doc, entry.firstFormatting),
-                                    entry.propType == uint32_t(kPropPara)
+            const uint32_t candidate = live[pick(live.size())];
+            const uint32_t basedOn =
+                candidate < style && PropTypeForStyle(doc, candidate) == entry.propType ? candidate : 0;
+            PropertyRecord first = StoredRecordAt(doc, entry.firstFormatting);
+            PropertyRecord second = entry.propType == uint32_t(kPropPara)
                                         ? StoredRecordAt(doc, entry.secondFormatting)
-                                        : PropertyRecord()));
+                                        : PropertyRecord();
+            PropertyRecord &characters = entry.propType == uint32_t(kPropPara) ? second : first;
+            if (characters.propType == kPropChar)
+                characters.props.charProps.bold ^= 1;
+            ASSERT_TRUE(ChangeStyle(doc, style, entry.propType, basedOn, kNoStyle, first, second));
         } else {
             ASSERT_TRUE(DeleteStyle(doc, live[pick(live.size())]));
         }
