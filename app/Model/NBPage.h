@@ -98,6 +98,9 @@ public:
     // the page has one, and saves them and the page. All or nothing: when
     // any note cannot be read the page stays as it was and false comes back.
     bool loadZidirFromArchive(const QString &archive, NBNotebookRegistry *notebook);
+    // After a paste that gave elements new GUIDs (old -> new): pictures and
+    // links in the page's text and link notes name the copies, not the originals.
+    void remapEmbeddedImagesAndLinks(const GuidMap &pasteGuids);
     bool unarchiveFromUndo(BWXmlDecoder &decoder, NBNotebookRegistry *notebook) override;
 
     uint64_t pageTime() const { return m_pageTime; }

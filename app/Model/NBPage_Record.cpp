@@ -4,12 +4,15 @@
 #include "BWXmlDecoder.h"
 #include "BWXmlEncoder.h"
 #include "Core/fileSupport.h"
+#include "Core/internalLink.h"
 #include "Core/xmlFileKeys.h"
 #include "Model/NBFileRef.h"
+#include "Model/NBLinkNote.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPasswordScheme.h"
 #include "Model/NBPlaceholderNotes.h"
 #include "Model/NBRecordSupport.h"
+#include "Model/NBTextNote.h"
 #include "bwKolorString.h"
 #include "bwLog.h"
 #include "bwMeasure.h"
@@ -434,12 +437,21 @@ std::optional<QString> NBPage::archive()
 bool NBPage::loadArchive(const QString &archive, NBNotebookRegistry *notebook, int32_t archiveSource)
 {
     NBNotebookRegistry *owner = notebook ? notebook : this->notebook();
-    if (!ReadArchive(archive, *this, notebook, archiveSource, kNBKeyPage,
-                     [&](BWXmlDecoder &decoder, OpenInfo &openInfo) {
-                         return loadFromXml(decoder, openInfo, titleNote() != nullptr);
-                     }))
+    GuidMap pasteGuids;
+    if (!ReadArchive(
+            archive, *this, notebook, archiveSource, kNBKeyPage,
+            [&](BWXmlDecoder &decoder, OpenInfo &openInfo) {
+                return loadFromXml(decoder, openInfo, titleNote() != nullptr);
+            },
+            &pasteGuids))
         return false;
+    remapEmbeddedImagesAndLinks(pasteGuids);
     enforceBackground();
+    // Pictures read for the page may have entered the template map, which
+    // only the notebook's own record carries.
+    auto *ownerNotebook = dynamic_cast<NBNotebook *>(owner);
+    if (ownerNotebook && !ownerNotebook->templateMap().isEmpty())
+        ownerNotebook->setDirty(true);
     saveAll(owner);
     return true;
 }
@@ -448,14 +460,17 @@ bool NBPage::loadZidirFromArchive(const QString &archive, NBNotebookRegistry *no
 {
     const size_t before = children().size();
     bool titleRead = titleNote() != nullptr;
-    const bool read = ReadArchive(archive, *this, notebook, kArchiveSourceClipboard, kNBKeyNote,
-                                  [&](BWXmlDecoder &decoder, OpenInfo &openInfo) {
-                                      int32_t type = 0;
-                                      const bool made = loadNoteFromXml(decoder, openInfo, titleRead, type) != nullptr;
-                                      const bool suppressed = !made && type == kNoteTypeTitle && titleRead;
-                                      titleRead = titleRead || type == kNoteTypeTitle;
-                                      return made || suppressed;
-                                  });
+    GuidMap pasteGuids;
+    const bool read = ReadArchive(
+        archive, *this, notebook, kArchiveSourceClipboard, kNBKeyNote,
+        [&](BWXmlDecoder &decoder, OpenInfo &openInfo) {
+            int32_t type = 0;
+            const bool made = loadNoteFromXml(decoder, openInfo, titleRead, type) != nullptr;
+            const bool suppressed = !made && type == kNoteTypeTitle && titleRead;
+            titleRead = titleRead || type == kNoteTypeTitle;
+            return made || suppressed;
+        },
+        &pasteGuids);
     const std::vector<std::shared_ptr<NBElement>> added(children().begin() + std::ptrdiff_t(before), children().end());
     if (!read || added.empty()) {
         // Outside data: what was read of it goes again, opaque keepers too.
@@ -465,6 +480,7 @@ bool NBPage::loadZidirFromArchive(const QString &archive, NBNotebookRegistry *no
         LogString(QStringLiteral("Zidir archive not read into page %1").arg(guid()));
         return false;
     }
+    remapEmbeddedImagesAndLinks(pasteGuids);
     enforceBackground();
     auto *owner = dynamic_cast<NBNotebook *>(notebook ? notebook : this->notebook());
     if (owner && owner->storage()) {
@@ -473,6 +489,23 @@ bool NBPage::loadZidirFromArchive(const QString &archive, NBNotebookRegistry *no
         owner->storage()->saveElement(shared_from_this());
     }
     return true;
+}
+
+void NBPage::remapEmbeddedImagesAndLinks(const GuidMap &pasteGuids)
+{
+    NBNotebookRegistry *owner = notebook();
+    for (auto pair = pasteGuids.cbegin(); pair != pasteGuids.cend(); ++pair) {
+        for (const std::shared_ptr<NBNote> &note : notes()) {
+            if (auto *text = dynamic_cast<NBTextNote *>(note.get())) {
+                text->remapEmbeddedImagesAndLinks(pasteGuids, pair.key(), pair.value());
+            } else if (auto *link = dynamic_cast<NBLinkNote *>(note.get()); link && owner) {
+                if (!link->url().contains(pair.key()))
+                    continue;
+                if (const std::optional<QString> url = RetargetLinkString(*owner, pasteGuids, link->url()))
+                    link->setUrlOnly(*url);
+            }
+        }
+    }
 }
 
 // Hands every note and then the page to the notebook's storage.

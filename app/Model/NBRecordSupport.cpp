@@ -129,7 +129,7 @@ void SkipElement(BWXmlDecoder &decoder)
 }
 
 bool ReadArchive(const QString &archive, NBElement &receiver, NBNotebookRegistry *notebook, int32_t archiveSource,
-                 int32_t key, const std::function<bool(BWXmlDecoder &, OpenInfo &)> &read)
+                 int32_t key, const std::function<bool(BWXmlDecoder &, OpenInfo &)> &read, GuidMap *pasteGuids)
 {
     const std::unique_ptr<BWXmlDecoder> decoder = RecordDecoder(archive);
     if (!decoder)
@@ -155,5 +155,7 @@ bool ReadArchive(const QString &archive, NBElement &receiver, NBNotebookRegistry
         LogString(QStringLiteral("XML parse failure in archive: %1").arg(decoder->error()));
         return false;
     }
+    if (pasteGuids && openInfo.guidMap)
+        *pasteGuids = *openInfo.guidMap;
     return loaded;
 }

@@ -73,6 +73,8 @@ void SkipElement(BWXmlDecoder &decoder);
 // or, with none, the receiver's own with a new GUID map and now as the load
 // time (a paste gets new GUIDs and is dated now). Each top-level element of
 // the key goes to read, "images" to the notebook; the first failure ends
-// reading and is the answer.
+// reading and is the answer. pasteGuids, when given, receives the new GUID
+// map (old GUID -> the copy's) of a read with no notebook given.
 bool ReadArchive(const QString &archive, NBElement &receiver, NBNotebookRegistry *notebook, int32_t archiveSource,
-                 int32_t key, const std::function<bool(BWXmlDecoder &, OpenInfo &)> &read);
+                 int32_t key, const std::function<bool(BWXmlDecoder &, OpenInfo &)> &read,
+                 GuidMap *pasteGuids = nullptr);

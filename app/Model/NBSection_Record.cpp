@@ -430,9 +430,14 @@ std::optional<QString> NBSection::archive()
 
 bool NBSection::loadArchive(const QString &archive, NBNotebookRegistry *notebook)
 {
-    if (!ReadArchive(archive, *this, notebook, kArchiveSourceNotebook, kNBKeySection,
-                     [&](BWXmlDecoder &decoder, OpenInfo &openInfo) { return loadFromXml(decoder, openInfo, false); }))
+    GuidMap pasteGuids;
+    if (!ReadArchive(
+            archive, *this, notebook, kArchiveSourceNotebook, kNBKeySection,
+            [&](BWXmlDecoder &decoder, OpenInfo &openInfo) { return loadFromXml(decoder, openInfo, false); },
+            &pasteGuids))
         return false;
+    for (const std::shared_ptr<NBPage> &page : pages())
+        page->remapEmbeddedImagesAndLinks(pasteGuids);
     saveAll();
     return true;
 }

@@ -94,6 +94,11 @@ public:
     // Marks the file references of the pictures in the text used and gives
     // them their GUIDs of the save; the text is rewritten when any changed.
     bool recordEmbeddedImagesAndLinks(QString &lumx, SaveInfo &saveInfo);
+    // After a paste that gave its elements new GUIDs: a picture of the text
+    // stored under oldGuid is named newGuid, and links whose address holds
+    // oldGuid lead to the copies the map names. Nothing unless the notebook
+    // holds an element under newGuid.
+    void remapEmbeddedImagesAndLinks(const GuidMap &guidMap, const QString &oldGuid, const QString &newGuid);
 
     const QStringList &embeddedTagGuids() const { return m_embeddedTagGuids; }
     void addCustomTagGuids(QSet<QString> &guids) const override;

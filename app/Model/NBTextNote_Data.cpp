@@ -27,6 +27,8 @@
 
 #include <QFileInfo>
 
+#include <functional>
+
 namespace {
 
 const QString kXmlDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
@@ -46,10 +48,9 @@ std::optional<QString> ScrambledLumx(const LumaretDoc *source, QString *error)
     return LumxFromDoc(copy.get(), error);
 }
 
-// In a Save As, every link of the text, once each, as SaveLinkString gives
-// it to store (links into the notebook follow its elements to their new
-// GUIDs). Whether any changed.
-bool RewriteLinksForSave(LumaretDoc *document, SaveInfo &saveInfo)
+// Every link of the text, once each, given the address the rewrite answers
+// for it (none or the same address: left alone). Whether any changed.
+bool RewriteLinks(LumaretDoc *document, const std::function<std::optional<QString>(const QString &)> &rewrite)
 {
     std::vector<int32_t> starts;
     const BWArrayCP &knots = *document->knots;
@@ -66,13 +67,28 @@ bool RewriteLinksForSave(LumaretDoc *document, SaveInfo &saveInfo)
             continue;
         const DocRange address{document, link.kinkCps[0] + 1, link.kinkCps[1]};
         const QString url = RawTextString(document, address.firstCp, address.limitCp);
-        const QString saved = SaveLinkString(saveInfo, url);
-        if (saved == url)
+        const std::optional<QString> rewritten = rewrite(url);
+        if (!rewritten || *rewritten == url)
             continue;
-        BW_ASSERT(ReplaceRangeSimpleWithString(address, nullptr, saved), "Link replace failed", continue);
+        BW_ASSERT(ReplaceRangeSimpleWithString(address, nullptr, *rewritten), "Link replace failed", continue);
         changed = true;
     }
     return changed;
+}
+
+// An engine document of the Lumx with the tab width, its pictures resolved in
+// the notebook; null, with the reason in error, when it can't be read.
+LumaretDocPtr ScratchDocument(const QString &lumx, int32_t tabWidth, NBNotebook &notebook, QString *error)
+{
+    LumaretDocPtr scratch = NewLumaretDoc(kDocMove);
+    if (!scratch)
+        return nullptr;
+    scratch->docProps.defaultTabWidth = tabWidth;
+    SetupLumaretDocument(scratch.get());
+    const NBImageSourceScope pictures(ImageSourceNotebook() ? ImageSourceNotebook() : &notebook);
+    if (!ImportLumx(scratch.get(), lumx, LumxOrigin::kStored, error))
+        return nullptr;
+    return scratch;
 }
 
 } // namespace
@@ -309,19 +325,11 @@ bool NBTextNote::recordEmbeddedImagesAndLinks(QString &lumx, SaveInfo &saveInfo)
     // needs no reading, which would cost a full save most of its time.
     if (saveInfo.mode != kSaveModeSaveAs && !lumx.contains(QLatin1String("<images")))
         return true;
-    LumaretDocPtr scratch = NewLumaretDoc(kDocMove);
-    if (!scratch)
-        return true;
-    scratch->docProps.defaultTabWidth = effectiveTabWidth();
-    SetupLumaretDocument(scratch.get());
     QString error;
-    bool imported;
-    {
-        const NBImageSourceScope pictures(ImageSourceNotebook() ? ImageSourceNotebook() : notebook);
-        imported = ImportLumx(scratch.get(), lumx, LumxOrigin::kStored, &error);
-    }
-    if (!imported) {
-        LogString(QStringLiteral("LUMX import #2 failed for %1: %2").arg(guid(), error));
+    LumaretDocPtr scratch = ScratchDocument(lumx, effectiveTabWidth(), *notebook, &error);
+    if (!scratch) {
+        if (!error.isEmpty())
+            LogString(QStringLiteral("LUMX import #2 failed for %1: %2").arg(guid(), error));
         return true;
     }
     if (m_needImageScan)
@@ -358,7 +366,9 @@ bool NBTextNote::recordEmbeddedImagesAndLinks(QString &lumx, SaveInfo &saveInfo)
         entry->path = NewTextObject(extension.isEmpty() ? mapped : mapped + u'.' + extension);
         changed = true;
     }
-    if (saveInfo.mode == kSaveModeSaveAs && RewriteLinksForSave(scratch.get(), saveInfo))
+    // In a Save As, links into the notebook follow its elements to their new GUIDs.
+    if (saveInfo.mode == kSaveModeSaveAs &&
+        RewriteLinks(scratch.get(), [&](const QString &url) { return SaveLinkString(saveInfo, url); }))
         changed = true;
     if (!changed)
         return true;
@@ -369,4 +379,43 @@ bool NBTextNote::recordEmbeddedImagesAndLinks(QString &lumx, SaveInfo &saveInfo)
     }
     lumx = *rewritten;
     return true;
+}
+
+void NBTextNote::remapEmbeddedImagesAndLinks(const GuidMap &guidMap, const QString &oldGuid, const QString &newGuid)
+{
+    NBNotebook *notebook = owningNotebook();
+    if (!notebook || (m_lumx.isEmpty() && m_rtf.isEmpty()))
+        return;
+    const std::shared_ptr<NBElement> copied = notebook->elementForGuid(newGuid, 0);
+    if (!copied || !(m_lumx.contains(oldGuid) || m_rtf.contains(oldGuid)))
+        return;
+    const QString text = lumx();
+    if (text.isEmpty())
+        return;
+    if (copied->elementType() == kElementFileRef) {
+        // A picture's GUID also names its file ("GUID.png"): replaced in place.
+        BW_ASSERT(oldGuid.size() == newGuid.size(), "GUIDs are different lengths", return);
+        m_lumx = QString(text).replace(oldGuid, newGuid);
+    } else {
+        QString error;
+        LumaretDocPtr scratch = ScratchDocument(text, effectiveTabWidth(), *notebook, &error);
+        if (!scratch) {
+            LogString(QStringLiteral("LUMX import for remapping failed for %1: %2").arg(guid(), error));
+            return;
+        }
+        const bool changed = RewriteLinks(scratch.get(), [&](const QString &url) -> std::optional<QString> {
+            if (!url.contains(oldGuid))
+                return std::nullopt;
+            return RetargetLinkString(*notebook, guidMap, url);
+        });
+        if (changed) {
+            const std::optional<QString> rewritten = LumxFromDoc(scratch.get(), &error);
+            if (!rewritten) {
+                LogString(QStringLiteral("New LUMX extraction #1 failed for %1: %2").arg(guid(), error));
+                return;
+            }
+            m_lumx = *rewritten;
+        }
+    }
+    saveTextNoteData();
 }
