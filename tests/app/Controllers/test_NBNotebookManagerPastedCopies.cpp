@@ -15,7 +15,7 @@
 
 #include <QMimeData>
 
-// Copies of a page or of notes, pasted into another notebook or the same
+// Copies of a page, a section or notes, pasted into another notebook or the same
 // one, or a page duplicated, name their own pictures and linked notes, before
 // and after the notebook is closed and opened again.
 
@@ -186,7 +186,15 @@ TEST_F(PastedCopiesTest, PastedAndDuplicatedPagesReferToTheirOwnNotesAndPictures
     const std::shared_ptr<NBPage> intoFirst =
         firstSection(*first)->loadPageFromArchive(*archive, kArchiveSourceClipboard);
     const std::shared_ptr<NBPage> duplicate = firstSection(*first)->copyPage(source, 0, true);
-    ASSERT_TRUE(intoSecond && intoFirst && duplicate);
+    const std::optional<QString> sectionArchive = firstSection(*first)->archive();
+    ASSERT_TRUE(sectionArchive);
+    const std::shared_ptr<NBSection> pastedSection = second->loadSectionFromArchive(*sectionArchive);
+    ASSERT_TRUE(intoSecond && intoFirst && duplicate && pastedSection);
+    for (const std::shared_ptr<NBPage> &page : pastedSection->pages())
+        if (page->name() == QLatin1String("Source")) {
+            page->setReady(true);
+            expectOwnReferences(*page);
+        }
     intoSecond->setName(QStringLiteral("Pasted elsewhere"));
     intoFirst->setName(QStringLiteral("Pasted here"));
     duplicate->setName(QStringLiteral("Duplicate"));
