@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct KnotInfo;
+struct LumaretDoc;
 class NBNotebook;
 class NBPage;
 class NBSection;
@@ -35,6 +37,28 @@ enum NBPasteClass : int32_t {
 // (CreateNoteFromPasteboard, OtherSources/noteClipboard.h).
 void CreateNoteFromPasteboardData(NBNotebook *notebook, const QMimeData &pasteboard, int32_t pasteClass,
                                   const QString &type, int32_t dropOption);
+
+// The pasteboard's best content read by the engine into a clip document of
+// its own, which lives as long as this; the engine's clipboard (its last
+// copy) is set aside meanwhile and comes back after. Main thread only.
+class ImportedClip
+{
+public:
+    explicit ImportedClip(const QMimeData &pasteboard);
+    ~ImportedClip();
+    ImportedClip(const ImportedClip &) = delete;
+    ImportedClip &operator=(const ImportedClip &) = delete;
+    // Null when nothing could be read.
+    LumaretDoc *document() const;
+
+private:
+    LumaretDoc *m_kept;
+    bool m_imported = false;
+};
+
+// The address and the shown text of a link knot.
+QString LinkAddress(const KnotInfo &link);
+QString LinkText(const KnotInfo &link);
 
 // Copying (NBNoteClipboard.cpp). The general pasteboard is the clipboard.
 

@@ -236,6 +236,12 @@ bool ImportTextFlavours(const QMimeData &data, const QString &type)
         if (const std::optional<QString> link = PropertyListLink(plain))
             plain = *link;
         plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        // Other control characters become spaces: the engine's text format,
+        // being XML, cannot hold them, and a note holding one would not read back.
+        for (QChar &unit : plain) {
+            if (unit.unicode() < 0x20 && unit != u'\t' && unit != u'\n')
+                unit = u' ';
+        }
         inserted = ReplaceRangeWithString(&body, ViewlessPane(body.lumaretDoc), plain);
     }
     if (!inserted)

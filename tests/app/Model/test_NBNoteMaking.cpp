@@ -7,6 +7,7 @@
 
 #include "BWImage.h"
 #include "BWPDFPage.h"
+#include "LBClipboard.h"
 #include "Model/NBDrawingNote.h"
 #include "Model/NBEngineHost.h"
 #include "host/engineState.h"
@@ -75,6 +76,13 @@ protected:
         SetLumaretHost(&host);
         EnsureLumxKeys();
         ASSERT_TRUE(FinitLumaret());
+        // The engine reads pasted text as the interface classifies it; here
+        // every pasteboard with text is text.
+        g_clipboardTypes = LumaretClipboardTypes({});
+        g_pasteboardClassifier = [](const QMimeData *data, const QStringList &, QString *type) {
+            *type = QStringLiteral("text/plain");
+            return data->hasText() ? int32_t(kPasteText) : int32_t(kPasteNothing);
+        };
         notebook = makeNotebook(notebookPath(QStringLiteral("Drops")));
         ASSERT_TRUE(notebook);
         section = std::dynamic_pointer_cast<NBSection>(notebook->children().front());
@@ -533,7 +541,8 @@ TEST_F(NoteMakingTest, TextWithControlCharactersSurvivesReopening)
         ASSERT_TRUE(madeOn);
         const std::vector<std::shared_ptr<NBNote>> texts = zidirOf(*madeOn, kNoteTypeText);
         ASSERT_EQ(texts.size(), 1u) << qPrintable(log.records().join(u'\n'));
-        EXPECT_TRUE(std::static_pointer_cast<NBTextNote>(texts.front())->plainTextString().startsWith(expected[i]));
+        EXPECT_TRUE(std::static_pointer_cast<NBTextNote>(texts.front())->plainTextString().startsWith(expected[i]))
+            << std::static_pointer_cast<NBTextNote>(texts.front())->plainTextString().toUtf8().toHex(' ').toStdString();
     }
     EXPECT_TRUE(alerts.alerts.empty());
 }

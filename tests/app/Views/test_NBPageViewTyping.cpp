@@ -7,6 +7,7 @@
 #include "Model/NBNoteClipboard.h"
 #include "Model/NBTag.h"
 #include "Model/NBTextNote.h"
+#include "OtherSources/engineClipboard.h"
 #include "TestModelSettings.h"
 #include "BWArrayCP.h"
 #include "host/engineState.h"
@@ -56,6 +57,8 @@ protected:
         if (!g_documentKeyDecoder)
             CreateLumaretXmlDecoder();
         ASSERT_TRUE(FinitLumaret());
+        // Dropped text is read by the engine, as the program reads it.
+        InstallEngineClipboard();
         FocusedPageViewTest::SetUp();
         SetTypingPreferences();
         showFocused(page);
