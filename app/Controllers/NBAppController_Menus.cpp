@@ -93,11 +93,13 @@ private:
 };
 
 // A command of the window's controller: what it does (given the item's
-// tag), and whether it changes the notebook (refused while the notebook is
-// locked).
+// tag), whether it changes the notebook (refused while the notebook is
+// locked), and whether it works on the page's zidir (the controller then
+// decides whether it can act).
 struct WindowCommand {
     std::function<void(NBWindowController &, int64_t tag)> perform;
     bool changesNotebook;
+    bool onZidir = false;
 };
 
 const QHash<QString, WindowCommand> &WindowCommands()
@@ -144,6 +146,19 @@ const QHash<QString, WindowCommand> &WindowCommands()
         {QStringLiteral("zoomOut"), {[](C &c, int64_t) { c.zoomOut(); }, false}},
         // The items' tags are zooms in percent: a tag is a whole number.
         {QStringLiteral("zoomByPercent"), {[](C &c, int64_t tag) { c.setZoomValue(double(tag) / 100); }, false}},
+        {QStringLiteral("bringForward"), {[](C &c, int64_t) { c.bringForward(); }, true, true}},
+        {QStringLiteral("sendBackward"), {[](C &c, int64_t) { c.sendBackward(); }, true, true}},
+        {QStringLiteral("bringToFront"), {[](C &c, int64_t) { c.bringToFront(); }, true, true}},
+        {QStringLiteral("sendToBack"), {[](C &c, int64_t) { c.sendToBack(); }, true, true}},
+        {QStringLiteral("alignZidir"), {[](C &c, int64_t tag) { c.alignZidir(tag); }, true, true}},
+        {QStringLiteral("mergeTextZidir"), {[](C &c, int64_t) { c.mergeTextZidir(); }, true, true}},
+        {QStringLiteral("convertLinkToText"), {[](C &c, int64_t) { c.convertLinkToText(); }, true, true}},
+        {QStringLiteral("convertLinkToWebPage"), {[](C &c, int64_t) { c.convertLinkToWebPage(); }, true, true}},
+        {QStringLiteral("convertToPicture"), {[](C &c, int64_t tag) { c.convertToPicture(tag); }, true, true}},
+        {QStringLiteral("editNoteInFloater"), {[](C &c, int64_t) { c.editNoteInFloater(); }, true, true}},
+        {QStringLiteral("insertTextNote"), {[](C &c, int64_t) { c.insertTextNote(); }, true, true}},
+        // Inserts the first character of the item's title (performMenuAction).
+        {QStringLiteral("insertSpecialCharacter"), {nullptr, true, true}},
     };
     return commands;
 }
@@ -156,6 +171,8 @@ const char *FocusSlot(const QString &action)
     static const QHash<QString, const char *> slots = {{QStringLiteral("cut"), "cut"},
                                                         {QStringLiteral("copy"), "copy"},
                                                         {QStringLiteral("paste"), "paste"},
+                                                        {QStringLiteral("pasteAsPlainText"), "pasteAsPlainText"},
+                                                        {QStringLiteral("delete"), "deleteSelected"},
                                                         {QStringLiteral("selectAll"), "selectAll"}};
     return slots.value(action, nullptr);
 }
@@ -193,6 +210,8 @@ public:
             return m_controller->baseZoom() < kLargestZoom;
         if (action == QLatin1String("zoomOut"))
             return m_controller->baseZoom() > kSmallestZoom;
+        if (found->onZidir && !m_controller->validateNoteCommand(action))
+            return false;
         return !found->changesNotebook || !notebook.isLocked();
     }
 
@@ -206,7 +225,9 @@ public:
         const auto found = WindowCommands().constFind(action);
         if (found == WindowCommands().constEnd())
             m_application.performMenuAction(action, item);
-        else if (m_controller)
+        else if (m_controller && !found->perform && item)
+            m_controller->insertSpecialCharacter(item->text());
+        else if (m_controller && found->perform)
             found->perform(*m_controller, item ? NBMenuBar::tag(*item) : 0);
     }
 

@@ -150,6 +150,11 @@ void NBWindowController::observeNotifications()
                                    });
     on("hfquilo.selectText", notice(), &NBWindowController::makeVisible);
     on("hfquilo.globalZoom", nullptr, &NBWindowController::enforceGlobalZoom);
+    on("lmb.tabFromTitle", notice(), &NBWindowController::tabOutOfTitle);
+    platform::Center().addObserver(this, QStringLiteral("hfquilo.closeFloater"), nullptr,
+                                   [this](const platform::Notification &notification) {
+                                       checkEmptyFloater(notification.userInfo.value(QStringLiteral("guid")).toString());
+                                   });
     for (const char *rename : {"hfquilo.itemRename", "hfquilo.externalRename"}) {
         platform::Center().addObserver(this, QLatin1String(rename), notice(),
                                        [this](const platform::Notification &notification) { pageRename(notification); });

@@ -15,6 +15,8 @@
 #include <optional>
 
 class NBContainerElement;
+class NBLinkNote;
+class NBNote;
 class NBNotebook;
 class NBPage;
 class NBPageContainerView;
@@ -128,6 +130,9 @@ public:
     void cutZidir() override;
     void pasteForNote(const QMimeData &pasteboard) override;
     void pasteZidir(const QMimeData &pasteboard) override;
+    // Paste as Plain Text: the pasteboard's text without its formatting
+    // becomes a text note at the insertion point; a link alone a link note.
+    void pasteAsPlainText(const QMimeData &pasteboard) override;
     // The workbench has no format pane yet: nothing to turn.
     void ensureNoteDomain() override {}
     // Escape stops the navigator's renaming or tab drag.
@@ -222,6 +227,43 @@ public:
     void insertSpace();
     void insertInstantSpace();
 
+    // Commands on the selected zidir (NBWindowController_NoteCommands.cpp).
+    // Whether the command (by its action name) can act now: never on a
+    // locked page, and only on the zidir it takes.
+    bool validateNoteCommand(const QString &action);
+    // Starts typing a new text note where one goes.
+    void insertTextNote();
+    void bringForward();
+    void sendBackward();
+    void bringToFront();
+    void sendToBack();
+    // Aligns the selected, unlocked zidir on their bounding box by the tag:
+    // 0 left, 1 right, 2 centres across, 3 top, 4 bottom, 5 centres down;
+    // one undo step, none when no note moves.
+    void alignZidir(int64_t tag);
+    // Ends editing and selects every unlocked note of the page.
+    void selectAllZidir() override;
+    // The first selected text note in reading order takes the text of the
+    // others, which leave the page.
+    void mergeTextZidir();
+    // The single selected link note becomes a text note holding the link, or
+    // a web note of its address.
+    void convertLinkToText();
+    void convertLinkToWebPage();
+    // A picture of the selected zidir as an image note: tag 0 in their place
+    // (undone with them in one step), another beside them.
+    void convertToPicture(int64_t tag);
+    // A text note of the first character of the menu item's title.
+    void insertSpecialCharacter(const QString &title);
+    // Tab out of the page's title: a page with nothing but its title and
+    // locked zidir gets an empty text note across its width to type into.
+    void tabOutOfTitle();
+    // The single selected text note goes to a floating window.
+    void editNoteInFloater();
+    // A floating note of the scratchpad closed with its text empty leaves its
+    // page (the page goes too when only title zidir would be left on it).
+    void checkEmptyFloater(const QString &noteGuid);
+
     // Page zoom (NBWindowController_Zoom.cpp): the View menu's steps, a
     // factor chosen (the pop-up, a percent item) and the global zoom's notice.
     void zoomIn();
@@ -254,6 +296,9 @@ private:
     // Keeps the zoom undo ID while it is the notebook's current one for the
     // same page; else takes a new one (true).
     bool takeZoomUndoID(const NBPage &page);
+    std::shared_ptr<NBLinkNote> singleSelectedLink() const;
+    // A converted note leaves the canvas and the page.
+    void removeConvertedNote(const std::shared_ptr<NBNote> &note);
     void saveElement(const std::shared_ptr<NBElement> &element);
     void postUpdateNavigator(bool strong);
     // The add buttons and the navigator's context menus run the actions on

@@ -3,6 +3,7 @@
 #include <QString>
 
 class NBContainerElement;
+class NBNote;
 class NBNotebook;
 class NBPageHistory;
 class NBWindowController;
@@ -42,4 +43,8 @@ public:
     virtual void updateNotebookMenu(QMenu & /*menu*/, bool /*forContextMenu*/) {}
     // The controller's window is made: the application gives it its menus.
     virtual void windowDidLoad(NBWindowController & /*controller*/) {}
+    // Edits the note in a floating window: brings its floating window to the
+    // front, or makes one for it. Floating windows are not built yet: the
+    // note stays on its page.
+    virtual void editNoteInFloater(NBNote & /*note*/) {}
 };

@@ -11,6 +11,11 @@
 #include "Views/NBNoteView.h"
 #include "Views/NBPageView.h"
 
+#include "document/LumaretDoc.h"
+#include "links/link.h"
+#include "text/visibleText.h"
+#include "LBClipboard.h"
+
 #include <QMimeData>
 
 #include <algorithm>
@@ -69,6 +74,27 @@ void NBWindowController::pasteForNote(const QMimeData &pasteboard)
         return;
     }
     CreateNoteFromPasteboard(m_notebook, pasteboard, destination);
+}
+
+void NBWindowController::pasteAsPlainText(const QMimeData &pasteboard)
+{
+    const std::shared_ptr<NBPage> page = shownPage();
+    if (!page || !m_notebook || AnyContainerLock(page.get()))
+        return;
+    const ImportedClip clip(pasteboard);
+    LumaretDoc *document = clip.document();
+    if (!document)
+        return;
+    if (KnotInfo link; DocContainsOnlyLink(document, &link)) {
+        NoteSourceInfo info;
+        info.link = LinkAddress(link);
+        info.text = LinkText(link);
+        DropNewNote(m_notebook, NoteTypeForLink(info.link), kDropCurrentPage, info);
+        return;
+    }
+    const QString text = ExtractPlainText(ClipBody(document), false);
+    if (!text.isEmpty())
+        pageView()->createTextNoteWithString(text, false, true, QPointF());
 }
 
 /*

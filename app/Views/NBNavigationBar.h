@@ -248,6 +248,8 @@ public:
     // Drops the element the data names at m_dragToIndex; fromThisView: the
     // drag left this very bar. False when nothing changed.
     bool performDragOperation(const QMimeData &data, bool fromThisView, bool forceCopy);
+    // Shows the page at the index and pastes the dropped zidir into it.
+    bool dropZidir(const QMimeData &data, int64_t to);
     int32_t dragElementType() const { return m_dragElementType; }
     int64_t dragToIndex() const { return m_dragToIndex; }
 

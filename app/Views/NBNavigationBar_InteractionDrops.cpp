@@ -1,9 +1,12 @@
 #include "Views/NBNavigationBar.h"
 
 #include "Controllers/NBNotebookManager.h"
+#include "Model/NBNoteClipboard.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
+#include "OtherSources/uiUtilities.h"
+#include "Views/NBPageViewOwner.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -15,12 +18,13 @@
 
 #include <algorithm>
 
-// Tabs dragged out of the bar, and sections and pages dropped onto it. A
-// drag carries only the element's GUID, under kNavigationDragType; the
-// element is found again among all open notebooks when it drops. A drop from
-// another window's bar, or with Alt held, copies; a drag out of this bar
-// that comes back to it moves, except the only page of a section, which is
-// copied.
+// Tabs dragged out of the bar, and sections, pages and zidir dropped onto
+// it. A drag of a tab carries only the element's GUID, under
+// kNavigationDragType; the element is found again among all open notebooks
+// when it drops. A drop from another window's bar, or with Alt held, copies;
+// a drag out of this bar that comes back to it moves, except the only page
+// of a section, which is copied. Zidir dropped on a page's tab are copied to
+// that page, which is shown.
 
 namespace {
 
@@ -77,7 +81,8 @@ void Q4NavigationView::startExternalDrag()
 Qt::DropAction Q4NavigationView::draggingEntered(const QMimeData &data, const QPointF &point)
 {
     m_validDragType = m_inNotebookWindow && m_notebook && !m_notebook->isLocked() &&
-                      data.hasFormat(QLatin1String(kNavigationDragType));
+                      (data.hasFormat(QLatin1String(kNavigationDragType)) ||
+                       data.hasFormat(QLatin1String(kZidirPasteboardType)));
     const Qt::DropAction action = draggingUpdated(data, point);
     if (m_validDragType) {
         m_mode = NavModeDropTarget;
@@ -138,7 +143,15 @@ Qt::DropAction Q4NavigationView::draggingUpdated(const QMimeData &data, const QP
     int64_t target = -1;
     int32_t type = NavDragNothing;
     std::shared_ptr<NBElement> element;
-    if (m_validDragType && m_notebook) {
+    if (m_validDragType && m_notebook && data.hasFormat(QLatin1String(kZidirPasteboardType))) {
+        const int64_t row = tabIndexFromPoint(point, nullptr);
+        const std::shared_ptr<NBContainerElement> entry = row >= 0 ? elementAt(row) : nullptr;
+        if (auto *page = dynamic_cast<NBPage *>(entry.get()); page && !AnyContainerLock(page)) {
+            target = row;
+            type = NavDragZidir;
+            element = entry;
+        }
+    } else if (m_validDragType && m_notebook) {
         const QString guid = QString::fromUtf8(data.data(QLatin1String(kNavigationDragType)));
         element = NBNotebookManager::sharedInstance().elementForGuid(guid, 0);
         const int64_t row = tabIndexFromPoint(point);
@@ -171,6 +184,8 @@ Qt::DropAction Q4NavigationView::draggingUpdated(const QMimeData &data, const QP
         update();
     }
     m_dragElementType = type;
+    if (type == NavDragZidir)
+        return Qt::CopyAction;
     return element->notebook() == static_cast<NBNotebookRegistry *>(m_notebook) ? Qt::MoveAction : Qt::CopyAction;
 }
 
@@ -178,6 +193,8 @@ bool Q4NavigationView::performDragOperation(const QMimeData &data, bool fromThis
 {
     const int64_t to = m_dragToIndex;
     const int32_t type = m_dragElementType;
+    if (type == NavDragZidir)
+        return dropZidir(data, to);
     const int64_t entries = count();
     const QString guid = QString::fromUtf8(data.data(QLatin1String(kNavigationDragType)));
     const std::shared_ptr<NBElement> element = NBNotebookManager::sharedInstance().elementForGuid(guid, 0);
@@ -238,5 +255,18 @@ bool Q4NavigationView::performDragOperation(const QMimeData &data, bool fromThis
     m_dragToIndex = to > m_selectedIndex ? to - int64_t(m_draggingCount) : to;
     m_dragElementType = type;
     moveTab(m_selectedIndex, elementAt(m_selectedIndex));
+    return true;
+}
+
+bool Q4NavigationView::dropZidir(const QMimeData &data, int64_t to)
+{
+    const auto page = std::dynamic_pointer_cast<NBPage>(elementAt(to));
+    NBNotebookWindow *window = notebookWindow();
+    auto *owner = dynamic_cast<NBPageViewOwner *>(window);
+    if (!page || !owner)
+        return false;
+    if (window->shownPageGuid() != page->guid())
+        NBNotebookManager::sharedInstance().selectPage(page);
+    owner->pasteZidir(data);
     return true;
 }

@@ -128,10 +128,14 @@ public:
 
 public Q_SLOTS:
     // Cut, Copy and Paste of zidir: the keys, and the Edit menu's items
-    // while the page has the focus.
+    // while the page has the focus; with them Paste as Plain Text, Select
+    // All and Delete.
     void cut();
     void copy();
     void paste();
+    void pasteAsPlainText();
+    void selectAll();
+    void deleteSelected();
 
 public:
     // Deletes a new note left empty, without an undo step: the note leaves

@@ -52,4 +52,7 @@ public:
     virtual void copyZidir() {}
     virtual void cutZidir() {}
     virtual void pasteForNote(const QMimeData & /*pasteboard*/) {}
+    virtual void pasteAsPlainText(const QMimeData & /*pasteboard*/) {}
+    // Select All on the page: every unlocked note.
+    virtual void selectAllZidir() {}
 };

@@ -90,6 +90,9 @@ ScrollSteps StepsOf(const QAbstractScrollArea *area, double zoom, double visible
             std::max(visibleHeight - vertical->pageStep() / zoom, 0.0)};
 }
 
+// Paste as Plain Text, as the desktop's text fields take it.
+constexpr QKeyCombination kPastePlainKey(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_V);
+
 // The function keys F1 to F12 type the texts the preferences keep for them.
 constexpr int kShortcutKeys = 12;
 
@@ -153,6 +156,14 @@ void NBPageView::keyPressEvent(QKeyEvent *event)
     }
     if (event->matches(QKeySequence::Paste)) {
         paste();
+        return;
+    }
+    if (event->keyCombination() == kPastePlainKey) {
+        pasteAsPlainText();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
         return;
     }
     if (event->modifiers() & Qt::ControlModifier) {
@@ -223,6 +234,25 @@ void NBPageView::paste()
     const QClipboard *clipboard = QGuiApplication::clipboard();
     if (m_owner && clipboard && clipboard->mimeData())
         m_owner->pasteForNote(*clipboard->mimeData());
+}
+
+void NBPageView::pasteAsPlainText()
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    if (m_owner && clipboard && clipboard->mimeData())
+        m_owner->pasteAsPlainText(*clipboard->mimeData());
+}
+
+void NBPageView::selectAll()
+{
+    if (m_owner)
+        m_owner->selectAllZidir();
+}
+
+void NBPageView::deleteSelected()
+{
+    if (m_owner)
+        m_owner->deleteSelection();
 }
 
 void NBPageView::deleteBackward()

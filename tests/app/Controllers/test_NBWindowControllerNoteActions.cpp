@@ -3,21 +3,33 @@
 #include "ElementNames.h"
 
 #include "Model/NBEngineHost.h"
+#include "Model/NBFileRef.h"
 #include "Model/NBHostViews.h"
+#include "Model/NBLinkNote.h"
+#include "Model/NBLumaretDocument.h"
 #include "Model/NBNote.h"
 #include "Model/NBNoteClipboard.h"
+#include "Model/NBNoteMaking.h"
 #include "Model/NBTextNote.h"
 #include "Model/NBUndo.h"
+#include "OtherSources/engineClipboard.h"
+#include "Views/NBNavigationBar.h"
 #include "Views/NBNoteHolderView.h"
 #include "Views/NBNoteView.h"
 #include "Views/NBTextViewPlaces.h"
+#include "BWImage.h"
+#include "document/textFetch.h"
 #include "host/engineState.h"
 #include "host/lumaret.h"
+#include "host/lumaretConfig.h"
+#include "links/link.h"
 #include "lumx/lumxKeys.h"
 
 #include "LogCapture.h"
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QImage>
 #include <QMimeData>
 
 namespace NBWindowControllerNoteActionsTests {
@@ -33,6 +45,7 @@ protected:
         if (!g_documentKeyDecoder)
             CreateLumaretXmlDecoder();
         ASSERT_TRUE(FinitLumaret());
+        InstallEngineClipboard();
         WindowControllerTest::SetUp();
     }
     void TearDown() override
@@ -49,17 +62,18 @@ protected:
 
     // A notebook of two pages shown in its window, the first page holding
     // three text zidir.
-    NBWindowController *open()
+    NBWindowController *open(const QStringList &words = {QStringLiteral("Note"), QStringLiteral("Note"), QStringLiteral("Note")})
     {
         notebook = makeNotebookWithPages(QStringLiteral("Notes"), {2});
         if (!notebook)
             return nullptr;
         page = pageAt(*notebook, 0, 0);
         notes.clear();
-        for (const QRectF &frame : {QRectF(100, 100, 120, 40), QRectF(300, 160, 80, 60), QRectF(140, 300, 100, 30)}) {
+        const QRectF frames[] = {QRectF(100, 100, 120, 40), QRectF(300, 160, 80, 60), QRectF(140, 300, 100, 30)};
+        for (size_t index = 0; index < std::size(frames); ++index) {
             auto note = std::static_pointer_cast<NBTextNote>(page->createNote(QString(), kNoteTypeText));
-            note->setFrame(frame);
-            note->setLumx(NBTextNote::lumxFromString(QStringLiteral("Note")).value_or(QString()));
+            note->setFrame(frames[index]);
+            note->setLumx(NBTextNote::lumxFromString(words.value(qsizetype(index))).value_or(QString()));
             notes.push_back(note);
         }
         NBWindowController *controller = show(*notebook);
@@ -81,6 +95,30 @@ protected:
                 ++count;
         }
         return count;
+    }
+
+    // The zidir the page holds beyond the GUIDs given.
+    std::vector<std::shared_ptr<NBNote>> newZidir(const QStringList &before) const
+    {
+        std::vector<std::shared_ptr<NBNote>> made;
+        for (const std::shared_ptr<NBNote> &note : page->notes())
+            if (!before.contains(note->guid()))
+                made.push_back(note);
+        return made;
+    }
+    static QString plainText(NBTextNote &note)
+    {
+        note.instantiateDocument();
+        return note.plainTextString();
+    }
+    // The text zidir of the page, back to front.
+    QStringList texts() const
+    {
+        QStringList found;
+        for (const std::shared_ptr<NBNote> &note : page->notes())
+            if (note->noteType() == kNoteTypeText)
+                found.append(plainText(static_cast<NBTextNote &>(*note)));
+        return found;
     }
 
     NBEngineHost host;
@@ -160,7 +198,8 @@ TEST_F(NoteActionsTest, CutZidirPasteOnAnotherPageInTheirArrangementWithTheCorne
     ASSERT_EQ(canvas->page(), second);
     const size_t before = second->notes().size();
     const QPointF at(400, 250);
-    QTest::mouseClick(canvas, Qt::LeftButton, {}, at.toPoint());
+    // The click lands on the page point at whatever zoom the page shows.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, (at * canvas->zoomValue()).toPoint());
     const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(clipboard);
     controller->pasteForNote(*clipboard);
@@ -217,6 +256,247 @@ TEST_F(NoteActionsTest, BadZidirOnTheClipboardChangeNothing)
         EXPECT_FALSE(notebook->undoManager()->isUndoAvailable());
         EXPECT_FALSE(log.records().isEmpty());
     }
+}
+
+// Data other programs put on the clipboard: a picture, text of two
+// paragraphs, a web address and formatted HTML each make their note.
+TEST_F(NoteActionsTest, PastingFromOtherProgramsMakesTheirZidir)
+{
+    NBWindowController *controller = open();
+    ASSERT_TRUE(controller);
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    struct Case {
+        const char *what;
+        std::function<void(QMimeData &)> fill;
+        int32_t noteType;
+        std::function<void(NBNote &)> check;
+    };
+    const Case cases[] = {
+        {"a PNG", [&png](QMimeData &data) { data.setData(QStringLiteral("image/png"), png); }, kNoteTypeImage,
+         [](NBNote &note) {
+             const auto fileRef = std::dynamic_pointer_cast<NBFileRef>(note.fileRef());
+             ASSERT_TRUE(fileRef && fileRef->image());
+             EXPECT_EQ(fileRef->image()->size(), QSizeF(8, 6));
+         }},
+        {"two paragraphs", [](QMimeData &data) { data.setText(QStringLiteral("First line\nSecond line")); },
+         kNoteTypeText,
+         [](NBNote &note) {
+             EXPECT_EQ(plainText(static_cast<NBTextNote &>(note)), QStringLiteral("First line\nSecond line"));
+         }},
+        {"a URL", [](QMimeData &data) { data.setUrls({QUrl(QStringLiteral("https://example.org/page"))}); },
+         kNoteTypeLink,
+         [](NBNote &note) { EXPECT_EQ(static_cast<NBLinkNote &>(note).url(), QStringLiteral("https://example.org/page")); }},
+        {"HTML", [](QMimeData &data) { data.setHtml(QStringLiteral("<p><b>Bold</b> and plain</p>")); },
+         kNoteTypeText,
+         [](NBNote &note) {
+             EXPECT_EQ(plainText(static_cast<NBTextNote &>(note)), QStringLiteral("Bold and plain"));
+         }},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        const QStringList before = noteGuids();
+        QMimeData data;
+        test.fill(data);
+        controller->pasteForNote(data);
+        const std::vector<std::shared_ptr<NBNote>> made = newZidir(before);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made.front()->noteType(), test.noteType);
+        test.check(*made.front());
+    }
+}
+
+// Paste as Plain Text keeps the words of formatted text and drops its
+// formatting; a link alone still becomes a link note.
+TEST_F(NoteActionsTest, PasteAsPlainTextDropsTheFormatting)
+{
+    NBWindowController *controller = open();
+    ASSERT_TRUE(controller);
+    QMimeData html;
+    html.setHtml(QStringLiteral("<p><b>Bold</b> and plain</p>"));
+    QStringList before = noteGuids();
+    controller->pasteForNote(html);
+    ASSERT_EQ(newZidir(before).size(), 1u);
+    const QString formatted = static_cast<NBTextNote &>(*newZidir(before).front()).lumx();
+
+    before = noteGuids();
+    controller->pasteAsPlainText(html);
+    const std::vector<std::shared_ptr<NBNote>> plain = newZidir(before);
+    ASSERT_EQ(plain.size(), 1u);
+    auto &note = static_cast<NBTextNote &>(*plain.front());
+    EXPECT_EQ(plainText(note), QStringLiteral("Bold and plain"));
+    EXPECT_TRUE(formatted.contains(QLatin1String("<bold>")));
+    EXPECT_FALSE(note.lumx().contains(QLatin1String("<bold>")));
+
+    // With smart links, as the preferences have them at first.
+    g_lumaretConfig.smartLinks = 1;
+    QMimeData link;
+    link.setUrls({QUrl(QStringLiteral("https://example.org/"))});
+    before = noteGuids();
+    controller->pasteAsPlainText(link);
+    ASSERT_EQ(newZidir(before).size(), 1u);
+    EXPECT_EQ(newZidir(before).front()->noteType(), kNoteTypeLink);
+}
+
+// Zidir dropped on another page's tab are copied to that page, which shows.
+TEST_F(NoteActionsTest, ZidirDroppedOnAPageTabLandOnThatPage)
+{
+    NBWindowController *controller = open();
+    ASSERT_TRUE(controller);
+    const std::shared_ptr<NBPage> second = pageAt(*notebook, 0, 1);
+    const size_t before = second->notes().size();
+    auto data = std::make_unique<QMimeData>();
+    ASSERT_TRUE(CopyZidir({notes[1]->guid()}, data.get(), false));
+    Q4NavigationView *navigator = controller->window()->navigatorView();
+    // The section's tab, then its two pages.
+    const QPointF tab = navigator->tabRect(2).center();
+    EXPECT_EQ(navigator->draggingEntered(*data, tab), Qt::CopyAction);
+    ASSERT_TRUE(navigator->performDragOperation(*data, false, false));
+    EXPECT_EQ(controller->pageView()->page(), second);
+    ASSERT_EQ(second->notes().size(), before + 1);
+    EXPECT_EQ(second->notes().back()->frame().size(), notes[1]->frame().size());
+    EXPECT_EQ(texts(), QStringList({QStringLiteral("Note"), QStringLiteral("Note"), QStringLiteral("Note")}));
+}
+
+// Aligning two selected zidir by each tag, a third one locked; a second
+// alignment that moves nothing leaves no step; one undo puts them back.
+TEST_F(NoteActionsTest, AligningMovesTheUnlockedSelectionOnItsBox)
+{
+    struct Case {
+        int64_t tag;
+        QPointF first;
+        QPointF second;
+    };
+    // The selection's box: 100,100 to 380,220.
+    const Case cases[] = {
+        {0, {100, 100}, {100, 160}}, {1, {260, 100}, {300, 160}}, {2, {180, 100}, {200, 160}},
+        {3, {100, 100}, {300, 100}}, {4, {100, 180}, {300, 160}}, {5, {100, 140}, {300, 130}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.tag);
+        NBWindowController *controller = open();
+        ASSERT_TRUE(controller);
+        notes[2]->setLocked(true);
+        const QRectF locked = notes[2]->frame();
+        for (const std::shared_ptr<NBNote> &note : notes)
+            note->setSelected(true);
+        notebook->undoManager()->clearUndo();
+        controller->alignZidir(test.tag);
+        EXPECT_EQ(notes[0]->frame().topLeft(), test.first);
+        EXPECT_EQ(notes[1]->frame().topLeft(), test.second);
+        EXPECT_EQ(notes[2]->frame(), locked);
+        EXPECT_EQ(UndoTitle(*notebook), QStringLiteral("Undo Align Zidir"));
+        // Text zidir take their heights from their text once laid out:
+        // only the widths are sure to stay.
+        if (test.tag <= 2) {
+            notebook->undoManager()->clearUndo();
+            controller->alignZidir(test.tag);
+            EXPECT_FALSE(notebook->undoManager()->isUndoAvailable());
+        }
+        controller->close();
+    }
+    NBWindowController *controller = open();
+    notes[0]->setSelected(true);
+    notes[1]->setSelected(true);
+    const QRectF second = notes[1]->frame();
+    controller->alignZidir(3);
+    ASSERT_TRUE(UndoEdit(*notebook));
+    const auto restored = std::dynamic_pointer_cast<NBNote>(notebook->elementForGuid(notes[1]->guid(), kElementNote));
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->frame(), second);
+}
+
+// Merging: the first text note in reading order takes the others' text
+// after a paragraph break; a locked note stays out; one undo brings all back.
+TEST_F(NoteActionsTest, MergingTextZidirLeavesLockedOnesOut)
+{
+    NBWindowController *controller = open({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+    ASSERT_TRUE(controller);
+    notes[1]->setLocked(true);
+    for (const std::shared_ptr<NBNote> &note : notes)
+        note->setSelected(true);
+    const QStringList before = noteGuids();
+    controller->mergeTextZidir();
+    EXPECT_EQ(texts(), QStringList({QStringLiteral("One\nThree"), QStringLiteral("Two")}));
+    EXPECT_EQ(UndoTitle(*notebook), QStringLiteral("Undo Merge Text Zidir"));
+    ASSERT_TRUE(UndoEdit(*notebook));
+    EXPECT_EQ(noteGuids(), before);
+}
+
+// A link note becomes a text note whose link still leads to its address, or
+// a web note; zidir become one picture, undone with them in one step.
+TEST_F(NoteActionsTest, ConvertingLinksAndZidir)
+{
+    NBWindowController *controller = open();
+    ASSERT_TRUE(controller);
+    const auto makeLink = [&](const QString &address) {
+        NoteSourceInfo info;
+        info.link = address;
+        info.text = QStringLiteral("Example");
+        const std::shared_ptr<NBNote> link = MakeNoteFromDataOrFile(*notebook, *page, kNoteTypeLink, info, NIL_UNDO_ID, nullptr);
+        controller->reloadPage(page->guid(), false);
+        controller->pageView()->unselectAll();
+        link->setSelected(true);
+        return link;
+    };
+    const QString address = QStringLiteral("https://example.org/a");
+    std::shared_ptr<NBNote> link = makeLink(address);
+    ASSERT_TRUE(link);
+    QStringList before = noteGuids();
+    controller->convertLinkToText();
+    std::vector<std::shared_ptr<NBNote>> made = newZidir(before);
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_EQ(made.front()->noteType(), kNoteTypeText);
+    EXPECT_FALSE(noteGuids().contains(link->guid()));
+    KnotInfo knot;
+    ASSERT_TRUE(DocContainsOnlyLink(std::static_pointer_cast<NBTextNote>(made.front())->instantiateDocument()->lumaretDoc(), &knot));
+    EXPECT_EQ(LinkAddress(knot), address);
+    EXPECT_EQ(LinkText(knot), QStringLiteral("Example"));
+    EXPECT_EQ(UndoTitle(*notebook), QStringLiteral("Undo Convert Note"));
+
+    link = makeLink(address);
+    before = noteGuids();
+    controller->convertLinkToWebPage();
+    made = newZidir(before);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made.front()->noteType(), kNoteTypeWeb);
+    EXPECT_FALSE(noteGuids().contains(link->guid()));
+
+    controller->pageView()->unselectAll();
+    notes[0]->setSelected(true);
+    notes[2]->setSelected(true);
+    before = noteGuids();
+    controller->convertToPicture(0);
+    made = newZidir(before);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made.front()->noteType(), kNoteTypeImage);
+    EXPECT_EQ(made.front()->frame().topLeft(), notes[0]->frame().united(notes[2]->frame()).topLeft());
+    EXPECT_FALSE(noteGuids().contains(notes[0]->guid()));
+    EXPECT_EQ(UndoTitle(*notebook), QStringLiteral("Undo Convert Note"));
+    ASSERT_TRUE(UndoEdit(*notebook));
+    EXPECT_EQ(noteGuids(), before);
+}
+
+// Select All takes every note but the locked ones; a special character
+// becomes a text note of that character.
+TEST_F(NoteActionsTest, SelectAllAndSpecialCharacters)
+{
+    NBWindowController *controller = open();
+    ASSERT_TRUE(controller);
+    notes[1]->setLocked(true);
+    controller->selectAllZidir();
+    EXPECT_TRUE(notes[0]->isSelected());
+    EXPECT_FALSE(notes[1]->isSelected());
+    EXPECT_TRUE(notes[2]->isSelected());
+
+    const QStringList before = noteGuids();
+    controller->insertSpecialCharacter(QStringLiteral("\u00A9  Copyright"));
+    const std::vector<std::shared_ptr<NBNote>> made = newZidir(before);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(plainText(static_cast<NBTextNote &>(*made.front())), QStringLiteral("\u00A9"));
 }
 
 } // namespace NBWindowControllerNoteActionsTests
