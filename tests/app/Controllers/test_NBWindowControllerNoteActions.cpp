@@ -10,6 +10,7 @@
 #include "Model/NBNote.h"
 #include "Model/NBNoteClipboard.h"
 #include "Model/NBNoteMaking.h"
+#include "Model/NBSection.h"
 #include "Model/NBTextNote.h"
 #include "Model/NBUndo.h"
 #include "OtherSources/engineClipboard.h"
@@ -18,6 +19,7 @@
 #include "Views/NBNoteView.h"
 #include "Views/NBTextViewPlaces.h"
 #include "BWImage.h"
+#include "NotificationCenter.h"
 #include "document/textFetch.h"
 #include "host/engineState.h"
 #include "host/lumaret.h"
@@ -497,6 +499,40 @@ TEST_F(NoteActionsTest, SelectAllAndSpecialCharacters)
     const std::vector<std::shared_ptr<NBNote>> made = newZidir(before);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(plainText(static_cast<NBTextNote &>(*made.front())), QStringLiteral("\u00A9"));
+}
+
+// An empty floating note of the scratchpad, closed: the note leaves its
+// page, and the page goes too when only its title would be left, as long as
+// its section keeps another page; a user's notebook keeps both.
+TEST_F(NoteActionsTest, AnEmptyFloatingNoteOfTheScratchpadLeavesItsPage)
+{
+    const auto closeFloater = [](const NBNote &note) {
+        platform::Center().postNotification(QStringLiteral("hfquilo.closeFloater"), nullptr,
+                                            {{QStringLiteral("guid"), note.guid()}});
+    };
+    NBWindowController *controller = open();
+    ASSERT_TRUE(controller);
+    closeFloater(*notes[1]);
+    EXPECT_EQ(texts().size(), 3) << "a user's notebook";
+    controller->close();
+
+    controller = open();
+    ASSERT_TRUE(controller);
+    notebook->setNotebookType(kNotebookTypeScratchpad);
+    const auto section = std::dynamic_pointer_cast<NBSection>(page->parent());
+    closeFloater(*notes[1]);
+    EXPECT_EQ(texts().size(), 2);
+    EXPECT_FALSE(noteGuids().contains(notes[1]->guid()));
+    EXPECT_EQ(section->pages().size(), 2u);
+
+    const std::shared_ptr<NBPage> second = pageAt(*notebook, 0, 1);
+    const std::shared_ptr<NBNote> alone = second->createNote(QString(), kNoteTypeText);
+    closeFloater(*alone);
+    ASSERT_EQ(section->pages().size(), 1u);
+    EXPECT_EQ(section->pages().front(), page);
+
+    closeFloater(*notes[0]);
+    EXPECT_EQ(texts().size(), 2) << "the section's last page";
 }
 
 } // namespace NBWindowControllerNoteActionsTests
