@@ -157,6 +157,7 @@ const QHash<QString, WindowCommand> &WindowCommands()
         {QStringLiteral("convertToPicture"), {[](C &c, int64_t tag) { c.convertToPicture(tag); }, true, true}},
         {QStringLiteral("editNoteInFloater"), {[](C &c, int64_t) { c.editNoteInFloater(); }, true, true}},
         {QStringLiteral("insertTextNote"), {[](C &c, int64_t) { c.insertTextNote(); }, true, true}},
+        {QStringLiteral("insertList"), {[](C &c, int64_t tag) { c.insertList(tag); }, true, true}},
         // Inserts the first character of the item's title (performMenuAction).
         {QStringLiteral("insertSpecialCharacter"), {nullptr, true, true}},
     };

@@ -253,6 +253,9 @@ public:
     // A picture of the selected zidir as an image note: tag 0 in their place
     // (undone with them in one step), another beside them.
     void convertToPicture(int64_t tag);
+    // A text note that starts with a list: 0 numbered, 1 bullets, 2 dashes,
+    // 3 check boxes.
+    void insertList(int64_t index);
     // A text note of the first character of the menu item's title.
     void insertSpecialCharacter(const QString &title);
     // Tab out of the page's title: a page with nothing but its title and

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 // The window's commands on the selected zidir of the page shown: their
 // order, alignment, merging text zidir, converting links and zidir, Select
@@ -126,7 +127,7 @@ bool NBWindowController::validateNoteCommand(const QString &action)
         return !isAction("convertLinkToWebPage") || !url.startsWith(QLatin1String("file:/")) ||
                QFileInfo(url).suffix().compare(QLatin1String("html"), Qt::CaseInsensitive) == 0;
     }
-    if (isAction("insertTextNote") || isAction("insertSpecialCharacter"))
+    if (isAction("insertTextNote") || isAction("insertSpecialCharacter") || isAction("insertList"))
         return true;
     // Order and pictures: a selection whose first note is not locked.
     return !selected.empty() && !selected.front()->locked();
@@ -400,6 +401,14 @@ void NBWindowController::insertSpecialCharacter(const QString &title)
 {
     if (!title.isEmpty())
         pageView()->createTextNoteWithString(title.left(title.front().isHighSurrogate() ? 2 : 1), false, true, QPointF());
+}
+
+void NBWindowController::insertList(int64_t index)
+{
+    // The marker of each kind of list, by the menu item's index.
+    static constexpr char16_t kMarkerCodes[] = {u'1', u'*', u'-', u'#'};
+    if (index >= 0 && index < int64_t(std::size(kMarkerCodes)))
+        pageView()->newAutoList(kMarkerCodes[index]);
 }
 
 void NBWindowController::tabOutOfTitle()

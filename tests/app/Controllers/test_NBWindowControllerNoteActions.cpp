@@ -483,8 +483,9 @@ TEST_F(NoteActionsTest, ConvertingLinksAndZidir)
 }
 
 // Select All takes every note but the locked ones; a special character
-// becomes a text note of that character.
-TEST_F(NoteActionsTest, SelectAllAndSpecialCharacters)
+// becomes a text note of that character, each kind of list a text note that
+// starts with one.
+TEST_F(NoteActionsTest, SelectAllAndInsertingFromTheMenus)
 {
     NBWindowController *controller = open();
     ASSERT_TRUE(controller);
@@ -499,6 +500,22 @@ TEST_F(NoteActionsTest, SelectAllAndSpecialCharacters)
     const std::vector<std::shared_ptr<NBNote>> made = newZidir(before);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(plainText(static_cast<NBTextNote &>(*made.front())), QStringLiteral("\u00A9"));
+
+    for (int64_t index = 0; index <= 4; ++index) {
+        SCOPED_TRACE(index);
+        const QStringList guids = noteGuids();
+        controller->pageView()->startInsertionPoint(QPointF(60, 400 + 40 * double(index)));
+        controller->insertList(index);
+        const std::vector<std::shared_ptr<NBNote>> list = newZidir(guids);
+        if (index == 4) {
+            EXPECT_TRUE(list.empty());
+            continue;
+        }
+        ASSERT_EQ(list.size(), 1u);
+        auto &text = static_cast<NBTextNote &>(*list.front());
+        text.ensureChangesAreSaved();
+        EXPECT_TRUE(text.lumx().contains(QLatin1String("type=\"list\""))) << text.lumx().toStdString();
+    }
 }
 
 // An empty floating note of the scratchpad, closed: the note leaves its
