@@ -146,6 +146,8 @@ void MakeNoteOfClip(LumaretDoc *clip, NBNotebook &destination, int32_t dropOptio
         return;
     }
     StorePictures(clip, destination);
+    // The date text that the newTextDate preference puts first comes from
+    // the insert-date dialog, which is not built yet: no date is added.
     QString error;
     const std::optional<QString> lumx = LumxFromDoc(clip, &error);
     if (!lumx) {
