@@ -494,18 +494,28 @@ bool NBPage::loadZidirFromArchive(const QString &archive, NBNotebookRegistry *no
 void NBPage::remapEmbeddedImagesAndLinks(const GuidMap &pasteGuids)
 {
     NBNotebookRegistry *owner = notebook();
-    for (auto pair = pasteGuids.cbegin(); pair != pasteGuids.cend(); ++pair) {
+    const auto remap = [&](const QString &oldGuid, const QString &newGuid) {
         for (const std::shared_ptr<NBNote> &note : notes()) {
             if (auto *text = dynamic_cast<NBTextNote *>(note.get())) {
-                text->remapEmbeddedImagesAndLinks(pasteGuids, pair.key(), pair.value());
+                text->remapEmbeddedImagesAndLinks(pasteGuids, oldGuid, newGuid);
             } else if (auto *link = dynamic_cast<NBLinkNote *>(note.get()); link && owner) {
-                if (!link->url().contains(pair.key()))
+                if (!link->url().contains(oldGuid))
                     continue;
                 if (const std::optional<QString> url = RetargetLinkString(*owner, pasteGuids, link->url()))
                     link->setUrlOnly(*url);
             }
         }
-    }
+    };
+    // Pictures first: a text's links are rewritten by reading the text in
+    // this notebook, where a picture still named by the original's GUID would
+    // become a reference of this notebook without data.
+    const auto isPicture = [owner](const QString &guid) {
+        return owner && owner->elementForGuid(guid, kElementFileRef) != nullptr;
+    };
+    for (const bool pictures : {true, false})
+        for (auto pair = pasteGuids.cbegin(); pair != pasteGuids.cend(); ++pair)
+            if (isPicture(pair.value()) == pictures)
+                remap(pair.key(), pair.value());
 }
 
 // Hands every note and then the page to the notebook's storage.

@@ -72,12 +72,15 @@ protected:
     }
 
     // On a new page of the notebook: a text note "Target", a text note
-    // holding a link to it and a picture, and a link note to it.
+    // holding a link to it and a picture, and a link note to it. The target's
+    // GUID sorts before the picture's, so that a paste meets the link before
+    // the picture.
     std::shared_ptr<NBPage> makeSourcePage(NBNotebook &notebook)
     {
         std::shared_ptr<NBPage> page = firstSection(notebook)->createPage(QString(), QStringLiteral("Source"), true);
         page->setReady(true);
-        auto target = std::dynamic_pointer_cast<NBTextNote>(page->createNote(QString(), kNoteTypeText));
+        auto target = std::dynamic_pointer_cast<NBTextNote>(
+            page->createNote(QStringLiteral("00000000-0000-4000-8000-000000000001"), kNoteTypeText));
         // Typed, as a user's text is, so that it is stored.
         target->setLumx(NBTextNote::lumxFromString(QStringLiteral("Targe")).value());
         target->setReady(true);
