@@ -4,6 +4,7 @@
 #include "BWXmlEncoder.h"
 #include "ContainerFixture.h"
 #include "ControllerFixture.h"
+#include "FileRefTestHost.h"
 #include "HostileFiles.h"
 #include "Controllers/Q3FileController.h"
 #include "Core/fileSupport.h"
@@ -60,29 +61,6 @@ bool DropFileModeOverride()
 
 const QByteArray kDataGuid = "0A1B2C3D-0000-4000-8000-0000000000D1";
 const QByteArray kOddExtensionGuid = "0A1B2C3D-0000-4000-8000-0000000000D2";
-
-class FileRefTestHost : public NBFileRefHost
-{
-public:
-    FileRefTestHost() { SetFileRefHost(this); }
-    ~FileRefTestHost() override { SetFileRefHost(nullptr); }
-    QString recordingPath() const override { return recordings; }
-    QString openNoteFilePath() const override { return openFolder; }
-    bool isOnShownPage(const NBElement &) const override { return shown; }
-    bool isPlaying(const NBElement &) const override { return playing; }
-    bool openFile(const QString &path) override
-    {
-        opened.append(path);
-        return true;
-    }
-    void revealFile(const QString &) override {}
-
-    QString recordings;
-    QString openFolder;
-    bool shown = false;
-    bool playing = false;
-    QStringList opened;
-};
 
 // A notebook with a file in a temporary home: its store holds kDataGuid
 // (the bytes "stored bytes" as a "txt") and a datum whose extension would
