@@ -156,6 +156,12 @@ const QHash<QString, WindowCommand> &WindowCommands()
         {QStringLiteral("convertLinkToWebPage"), {[](C &c, int64_t) { c.convertLinkToWebPage(); }, true, true}},
         {QStringLiteral("convertToPicture"), {[](C &c, int64_t tag) { c.convertToPicture(tag); }, true, true}},
         {QStringLiteral("editNoteInFloater"), {[](C &c, int64_t) { c.editNoteInFloater(); }, true, true}},
+        {QStringLiteral("openNoteFile"), {[](C &c, int64_t) { c.openNoteFile(); }, false, true}},
+        {QStringLiteral("import"), {[](C &c, int64_t) { c.importNoteFile(); }, true, true}},
+        // The selected zidir whole, also while the text of one has the focus
+        // (Copy and Delete then act on the text).
+        {QStringLiteral("copyNote"), {[](C &c, int64_t) { c.copyZidir(); }, false, true}},
+        {QStringLiteral("deleteEntireNote"), {[](C &c, int64_t) { c.deleteSelection(); }, true, true}},
         {QStringLiteral("insertTextNote"), {[](C &c, int64_t) { c.insertTextNote(); }, true, true}},
         {QStringLiteral("insertList"), {[](C &c, int64_t tag) { c.insertList(tag); }, true, true}},
         // Inserts the first character of the item's title (performMenuAction).

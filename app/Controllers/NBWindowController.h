@@ -263,6 +263,10 @@ public:
     void tabOutOfTitle();
     // The single selected text note goes to a floating window.
     void editNoteInFloater();
+    // The single selected note opens its file, as its own menu would.
+    void openNoteFile();
+    // The first selected note takes in its outside file again.
+    void importNoteFile();
     // A floating note of the scratchpad closed with its text empty leaves its
     // page (the page goes too when only title zidir would be left on it).
     void checkEmptyFloater(const QString &noteGuid);

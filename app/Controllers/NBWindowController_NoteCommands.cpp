@@ -38,7 +38,7 @@
 
 // The window's commands on the selected zidir of the page shown: their
 // order, alignment, merging text zidir, converting links and zidir, Select
-// All, special characters and floating windows.
+// All, special characters, floating windows and the files of zidir.
 
 namespace {
 
@@ -129,6 +129,15 @@ bool NBWindowController::validateNoteCommand(const QString &action)
     }
     if (isAction("insertTextNote") || isAction("insertSpecialCharacter") || isAction("insertList"))
         return true;
+    if (isAction("copyNote") || isAction("deleteEntireNote"))
+        return !selected.empty();
+    // The note's view decides whether it has a file to open.
+    if (isAction("openNoteFile")) {
+        NBNoteView *view = single ? canvas->noteView(single.get()) : nullptr;
+        return view && view->validateMenuItem(action, nullptr);
+    }
+    if (isAction("import"))
+        return single && single->canImportFile();
     // Order and pictures: a selection whose first note is not locked.
     return !selected.empty() && !selected.front()->locked();
 }
@@ -428,6 +437,20 @@ void NBWindowController::editNoteInFloater()
     const std::shared_ptr<NBNote> note = pageView()->singleSelectedNote();
     if (note && note->noteType() == kNoteTypeText && !note->locked())
         m_host.editNoteInFloater(*note);
+}
+
+void NBWindowController::openNoteFile()
+{
+    const std::shared_ptr<NBNote> note = pageView()->singleSelectedNote();
+    if (NBNoteView *view = note ? pageView()->noteView(note.get()) : nullptr)
+        view->openNoteFile();
+}
+
+void NBWindowController::importNoteFile()
+{
+    const std::vector<std::shared_ptr<NBNote>> selected = pageView()->selectedZidir();
+    if (!selected.empty())
+        selected.front()->importFile();
 }
 
 /*

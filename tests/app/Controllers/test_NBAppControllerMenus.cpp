@@ -2,10 +2,16 @@
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBPrefWindow.h"
 #include "Controllers/NBWindowController.h"
+#include "Controllers/Q3FileController.h"
+#include "FileRefTestHost.h"
 #include "ManagerFixture.h"
+#include "Model/NBFileRef.h"
+#include "Model/NBLinkNote.h"
+#include "Model/NBNoteClipboard.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
 #include "Model/NBTagManager.h"
+#include "Model/NBUndo.h"
 #include "NotificationCenter.h"
 #include "Views/NBMenuBar.h"
 #include "Views/NBWindow.h"
@@ -13,7 +19,10 @@
 #include "host/lumaretConfig.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QMenu>
 #include <QTest>
 
@@ -588,4 +597,86 @@ TEST_F(AppMenusTest, CustomizingHighlightsOpensTheColorsPane)
     EXPECT_EQ(shared.currentPane(), 1);
     EXPECT_TRUE(shared.prefWindow()->isVisible());
     shared.prefWindow()->close();
+}
+
+// The window's note commands act on the selected zidir of the page: Copy
+// Note and Delete Note on all of them, Open File and Import File on a single
+// note that has a file; none on a locked page.
+TEST_F(AppMenusTest, TheNoteCommandsActOnTheSelectedZidir)
+{
+    FileRefTestHost files;
+    const std::shared_ptr<NBNotebook> notebook = openWithWindow(QStringLiteral("Zidir"));
+    ASSERT_TRUE(notebook);
+    bringToFront(*notebook);
+    auto *window = dynamic_cast<NBWindowController *>(notebook->windowController());
+    NBMenuBar *menuBar = menuBarOf(*notebook);
+    ASSERT_TRUE(window && menuBar);
+    const auto page = std::dynamic_pointer_cast<NBPage>(notebook->elementForGuid(window->shownPageGuid(), kElementPage));
+    ASSERT_TRUE(page);
+    const QString path = folders.home.filePath(QStringLiteral("agenda.txt"));
+    QFile outside(path);
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly) && outside.write("agenda") == 6);
+    outside.close();
+    const std::shared_ptr<NBNote> fileNote = page->createNote(QString(), kNoteTypeFile);
+    fileNote->setFileRef(NBFileRef::fileRefWithPath(path, *notebook, QString(), QString()));
+    fileNote->setFrame(QRectF(40, 60, 120, 40));
+    const auto linkNote = std::dynamic_pointer_cast<NBLinkNote>(page->createNote(QString(), kNoteTypeLink));
+    linkNote->setUrlOnly(QStringLiteral("https://example.org/"));
+    linkNote->setFrame(QRectF(40, 160, 120, 40));
+    window->reloadPage(page->guid(), false);
+    const auto select = [&](bool file, bool link) {
+        fileNote->setSelected(file);
+        linkNote->setSelected(link);
+    };
+    NBMenuCommands &commands = menuBar->commands();
+
+    const struct {
+        const char *selection;
+        bool file, link, lockedPage;
+        bool copy, remove, open, import;
+    } cases[] = {
+        {"nothing", false, false, false, false, false, false, false},
+        {"the file note", true, false, false, true, true, true, true},
+        {"a link note to a web page", false, true, false, true, true, false, false},
+        {"both", true, true, false, true, true, false, false},
+        {"both on a locked page", true, true, true, false, false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.selection);
+        select(c.file, c.link);
+        page->setLocked(c.lockedPage);
+        EXPECT_EQ(commands.validateMenuItem(QStringLiteral("copyNote"), nullptr), c.copy);
+        EXPECT_EQ(commands.validateMenuItem(QStringLiteral("deleteEntireNote"), nullptr), c.remove);
+        EXPECT_EQ(commands.validateMenuItem(QStringLiteral("openNoteFile"), nullptr), c.open);
+        EXPECT_EQ(commands.validateMenuItem(QStringLiteral("import"), nullptr), c.import);
+    }
+    page->setLocked(false);
+
+    select(true, false);
+    commands.performMenuAction(QStringLiteral("openNoteFile"), nullptr);
+    EXPECT_EQ(files.opened, QStringList{path});
+    commands.performMenuAction(QStringLiteral("import"), nullptr);
+    Q3FileController *store = notebook->fileController();
+    ASSERT_TRUE(store);
+    store->waitForWorkOrders();
+    store->processFinishedWorkOrders();
+    const auto reference = std::dynamic_pointer_cast<NBFileRef>(fileNote->fileRef());
+    ASSERT_TRUE(reference);
+    EXPECT_EQ(reference->domain(), kFileDomainStore);
+    EXPECT_EQ(reference->copyFileContents(nullptr), QByteArray("agenda"));
+
+    select(true, true);
+    QGuiApplication::clipboard()->clear();
+    commands.performMenuAction(QStringLiteral("copyNote"), nullptr);
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied && copied->hasFormat(QLatin1String(kZidirPasteboardType)));
+    const QByteArray archive = copied->data(QLatin1String(kZidirPasteboardType));
+    EXPECT_TRUE(archive.contains(fileNote->guid().toLatin1()) && archive.contains(linkNote->guid().toLatin1()));
+
+    commands.performMenuAction(QStringLiteral("deleteEntireNote"), nullptr);
+    EXPECT_FALSE(notebook->elementForGuid(fileNote->guid(), kElementNote));
+    EXPECT_FALSE(notebook->elementForGuid(linkNote->guid(), kElementNote));
+    ASSERT_TRUE(UndoEdit(*notebook));
+    EXPECT_TRUE(notebook->elementForGuid(fileNote->guid(), kElementNote));
+    EXPECT_TRUE(notebook->elementForGuid(linkNote->guid(), kElementNote));
 }
