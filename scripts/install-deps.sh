@@ -47,6 +47,12 @@ packages=(
     # playing audio and video notes (libav decodes H.264 and AAC); the player's
     # tests make their media with gst-launch-1.0 and play into a null sink
     gstreamer1.0-libav gstreamer1.0-tools
+    # speaking text: Qt TextToSpeech on speech-dispatcher with espeak-ng; the
+    # speech test runs a private speech-dispatcher into a null audio sink
+    qt6-speech-dev qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+    # Qt TextToSpeech's CMake package asks for QmlIntegration, which Debian
+    # ships only with the QML development files
+    qt6-declarative-dev
 )
 
 missing=()
