@@ -38,4 +38,7 @@ public:
     // Records a file the user opened or saved among the recent documents the
     // application offers again; an application that keeps none ignores it.
     virtual void noteNewRecentDocument(const QUrl &) {}
+
+    // The description the about box shows; none for the library's own.
+    virtual std::optional<QString> aboutString() const { return std::nullopt; }
 };
