@@ -1,9 +1,11 @@
 #include "Controllers/NBAppController.h"
 
+#include "BWActionHandler.h"
 #include "BWAlertService.h"
 #include "BWFileSystem.h"
 #include "BWPasswordDialogs.h"
 #include "BWPopoverBaseVC.h"
+#include "BWSpeechManager.h"
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBWindowController.h"
 #include "Core/fileSupport.h"
@@ -77,7 +79,7 @@ const QStringList &WaitingCommands()
         QStringLiteral("openBackup"),        QStringLiteral("installTemplate"),
         QStringLiteral("export"),            QStringLiteral("print"),
         QStringLiteral("syncAllNotebooks"),  QStringLiteral("syncStatus"),
-        QStringLiteral("stopSpeaking"),      QStringLiteral("newFloater"),
+        QStringLiteral("newFloater"),
         QStringLiteral("clearGoodWordMarks"),
         QStringLiteral("find"),              QStringLiteral("showSpellingHelp"),
         QStringLiteral("assignTag"),         QStringLiteral("insertTag"),
@@ -97,6 +99,12 @@ const QHash<QString, AppCommand> &AppCommands()
         {QStringLiteral("saveDocumentAs"),
          {[](A &, const S &state, QAction *) { return !state.busy && state.notebook; },
           [](A &app, QAction *) { app.doSavePanelForNew(false, false); }}},
+        {QStringLiteral("stopSpeaking"),
+         {[](A &, const S &, QAction *) {
+              BWSpeechManager &speech = BWSpeechManager::sharedInstance();
+              return speech.isAvailable() && speech.isSpeaking();
+          },
+          [](A &, QAction *) { BWSpeechManager::sharedInstance().stopSpeaking(); }}},
         {QStringLiteral("moveToNextNotebook"),
          {[](A &app, const S &state, QAction *) { return !state.busy && app.notebookManager().notebooks().size() >= 2; },
           [](A &app, QAction *) { app.moveToNextNotebook(); }}},
@@ -210,12 +218,18 @@ bool NBAppController::validateMenuItem(const QString &action, QAction *item)
     state.busy = busy();
     if (WaitingCommands().contains(action))
         return false;
+    if (BWActionHandler::handles(action))
+        return BWActionHandler::sharedInstance().validateMenuItem(action);
     const auto found = AppCommands().constFind(action);
     return found == AppCommands().constEnd() || found->enabled(*this, state, item);
 }
 
 void NBAppController::performMenuAction(const QString &action, QAction *item)
 {
+    if (BWActionHandler::handles(action)) {
+        BWActionHandler::sharedInstance().perform(action);
+        return;
+    }
     if (const auto found = AppCommands().constFind(action); found != AppCommands().constEnd())
         found->perform(*this, item);
 }

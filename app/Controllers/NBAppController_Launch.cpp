@@ -1,8 +1,10 @@
 #include "Controllers/NBAppController.h"
 
 #include "BWAlertService.h"
+#include "BWAppUpdater.h"
 #include "BWFileSystem.h"
 #include "BWKernel.h"
+#include "BWNewsUpdater.h"
 #include "BWPasswordManager.h"
 #include "bwKernelInterface.h"
 #include "BWPreferences.h"
@@ -118,6 +120,9 @@ bool NBAppController::applicationDidFinishLaunching()
     m_purgeTimer->start(kPurgeMilliseconds);
     m_manager->measureBackupUsage();
     store.finishReading();
+    // Each checker runs only when the user turned it on and set its page.
+    BWAppUpdater::sharedInstance().startAutoCheck();
+    BWNewsUpdater::sharedInstance().startAutoCheck();
     return true;
 }
 

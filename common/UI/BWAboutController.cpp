@@ -34,12 +34,15 @@ QTextEdit *_linkView(std::unique_ptr<QTextDocument> ownedLink, QWidget *parent)
     view->setReadOnly(true);
     view->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     view->setFrameShape(QFrame::NoFrame);
+    // The fitted width leaves no room for the view's own margins: never wrap.
+    view->setLineWrapMode(QTextEdit::NoWrap);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->viewport()->setAutoFillBackground(false);
+    // Measured before the view lays the link out at its own width.
+    AdjustScrollViewForLink(view, link, true);
     view->setDocument(ownedLink.release());
     link.setParent(view);
-    AdjustScrollViewForLink(view, link, true);
     view->setFixedSize(view->size());
     return view;
 }
