@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QScreen>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QUrl>
@@ -71,11 +70,7 @@ void BWAboutController::introduceWenlowApp(const QString &description)
     if (!s_shown) {
         s_shown = new BWAboutController(description);
         s_shown->adjustSize();
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect frame = s_shown->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            s_shown->move(frame.topLeft());
-        }
+        CentreWindowOnScreen(s_shown);
     }
     s_shown->show();
     s_shown->raise();

@@ -1,11 +1,11 @@
 #include "BWCheckDialog.h"
 
+#include "bwUISupport.h"
+
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTimer>
@@ -83,11 +83,7 @@ void BWCheckDialog::presentPane(int pane)
     if (isVisible())
         return;
     adjustSize();
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreWindowOnScreen(this);
     show();
     raise();
     activateWindow();

@@ -29,6 +29,9 @@ void SetStandardWindowSize(QWidget *window);
 // be maximised.
 std::optional<QRect> StandardWindowFrame(const QRect &availableArea);
 
+// Moves the window to the middle of the primary screen's available area.
+void CentreWindowOnScreen(QWidget *window);
+
 // Hides the shared font and colour panels and disconnects whoever listened to
 // them, and forgets the colour panel's client. A panel never made is not made.
 // Called before printing, undo and redo, the preferences and every reload of a

@@ -100,3 +100,12 @@ void ForceScreenUpdate()
     QTimer::singleShot(kScreenUpdateMilliseconds, &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+void CentreWindowOnScreen(QWidget *window)
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+}
