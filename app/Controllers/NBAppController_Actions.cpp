@@ -100,10 +100,7 @@ const QHash<QString, AppCommand> &AppCommands()
          {[](A &, const S &state, QAction *) { return !state.busy && state.notebook; },
           [](A &app, QAction *) { app.doSavePanelForNew(false, false); }}},
         {QStringLiteral("stopSpeaking"),
-         {[](A &, const S &, QAction *) {
-              BWSpeechManager &speech = BWSpeechManager::sharedInstance();
-              return speech.isAvailable() && speech.isSpeaking();
-          },
+         {[](A &, const S &, QAction *) { return BWSpeechManager::sharedInstance().isSpeaking(); },
           [](A &, QAction *) { BWSpeechManager::sharedInstance().stopSpeaking(); }}},
         {QStringLiteral("moveToNextNotebook"),
          {[](A &app, const S &state, QAction *) { return !state.busy && app.notebookManager().notebooks().size() >= 2; },

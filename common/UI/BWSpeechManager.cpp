@@ -17,11 +17,10 @@ BWSpeechManager::~BWSpeechManager()
 
 bool BWSpeechManager::isAvailable()
 {
-    if (m_available < 0) {
-        const QTextToSpeech probe;
-        m_available = !QTextToSpeech::availableEngines().isEmpty()
-                      && (probe.state() != QTextToSpeech::Error || !probe.availableLocales().isEmpty());
-    }
+    // Only whether a speech plug-in is installed: making a synthesizer asks the
+    // service for every voice it has, which takes seconds.
+    if (m_available < 0)
+        m_available = !QTextToSpeech::availableEngines().isEmpty();
     return m_available == 1;
 }
 

@@ -17,8 +17,8 @@ public:
     BWSpeechManager();
     ~BWSpeechManager() override;
 
-    // Whether a speech service answers; without one the speech commands stay
-    // disabled. Asked once.
+    // Whether a speech service is installed; without one the speech commands
+    // stay disabled. Asked once.
     bool isAvailable();
 
     // Stops any speech, then speaks the text; an empty text only stops.

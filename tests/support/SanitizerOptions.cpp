@@ -6,10 +6,3 @@ extern "C" __attribute__((visibility("default"), used)) const char *__asan_defau
 {
     return "allocator_may_return_null=1:detect_leaks=1";
 }
-
-// Leaks inside libraries we do not own: libspeechd keeps the voice list Qt's
-// speech back end asks it for.
-extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
-{
-    return "leak:libspeechd.so\n";
-}

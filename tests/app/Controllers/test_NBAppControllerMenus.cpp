@@ -297,6 +297,11 @@ TEST_F(AppMenusTest, ItemsAreEnabledByState)
         {State::Locked, "saveDocument", false, nullptr},
         {State::Plain, "moveToNextNotebook", false, nullptr},
         {State::TwoNotebooks, "moveToNextNotebook", true, nullptr},
+        {State::Plain, "showAbout", true, nullptr},
+        {State::Modal, "showAbout", false, nullptr},
+        {State::Modal, "checkUpdates", false, nullptr},
+        {State::Modal, "visitWebsite", true, nullptr},
+        {State::Plain, "stopSpeaking", false, nullptr},  // nothing is being said
         {State::Plain, "clearRecentEdits", false, nullptr},
         {State::Plain, "addFavorite", true, nullptr},
         {State::Plain, "removeFavorite", false, nullptr},
