@@ -1,6 +1,5 @@
 #include "Model/NBNoteMaking.h"
 
-#include "Controllers/Q3FileController.h"
 #include "Model/NBFileNote.h"
 #include "Model/NBFileRef.h"
 #include "Model/NBLinkNote.h"
@@ -63,19 +62,7 @@ std::optional<QString> LumxForTextNote(const NoteSourceInfo &info, const QString
     return NBTextNote::lumxFromString(*text);
 }
 
-// The store saves the text note's text under its file reference.
-void SaveNewText(NBNotebook &notebook, NBTextNote &note, const QString &lumx)
-{
-    Q3FileController *controller = notebook.fileController();
-    const std::shared_ptr<NBElement> &fileRef = note.fileRef();
-    if (!controller || !fileRef)
-        return;
-    const std::shared_ptr<NBElement> page = note.parent();
-    controller->saveTextNoteData(note, fileRef->guid(), lumx, note.savePassword(), page ? page->guid() : QString());
-}
-
-void FinishNote(NBNotebook &notebook, NBNote &note, const NoteSourceInfo &info, const QString &path,
-                const QString &lumx)
+void FinishNote(NBNote &note, const NoteSourceInfo &info, const QString &path, const QString &lumx)
 {
     const NBModelSettings &settings = ModelSettings();
     switch (note.noteType()) {
@@ -103,7 +90,6 @@ void FinishNote(NBNotebook &notebook, NBNote &note, const NoteSourceInfo &info, 
         text.setLumx(lumx);
         if (settings.newTextBorder())
             text.setDefaultBorder();
-        SaveNewText(notebook, text, lumx);
         break;
     }
     case kNoteTypeTitle: static_cast<NBTextNote &>(note).setLumx(QString()); break;
@@ -214,7 +200,7 @@ std::shared_ptr<NBNote> MakeNoteFromDataOrFile(NBNotebook &notebook, NBPage &pag
     }
     note->setFileRef(fileRef);
     notebook.registerUndoGuid(note->guid());
-    FinishNote(notebook, *note, info, path.isEmpty() ? info.path : path, lumx);
+    FinishNote(*note, info, path.isEmpty() ? info.path : path, lumx);
 
     if (guids)
         guids->append(note->guid());

@@ -316,6 +316,12 @@ QString NBTextNote::lumx()
     return m_lumx;
 }
 
+void NBTextNote::setLumx(const QString &lumx)
+{
+    m_lumx = lumx;
+    m_lumxUnstored = !lumx.isEmpty();
+}
+
 std::optional<QString> NBTextNote::copyLumx()
 {
     if (m_lumx.isEmpty() && m_rtf.isEmpty()) {

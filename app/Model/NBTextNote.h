@@ -67,7 +67,8 @@ public:
     // text. A note whose text is known to be empty is then purged; one whose
     // stored text cannot be read is kept as it is.
     std::optional<QString> copyLumx();
-    void setLumx(const QString &lumx) { m_lumx = lumx; }
+    // A new text, written into the container with the note's next record.
+    void setLumx(const QString &lumx);
     // The Lumx of a new text holding the string in the font (the user's default
     // font when none) and the user's default colour; none for a null string
     // or when the template cannot be read ("Can't load template LUMX: %@").

@@ -28,6 +28,7 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -304,6 +305,10 @@ bool NBTextNote::saveDataToXml(BWXmlEncoder &encoder, SaveInfo &saveInfo)
     }
     if (saveInfo.storeForm) {
         encoder.closeTag(QStringLiteral("data"));
+        // A text given to the note and not written since goes beside its
+        // record: the record alone would name a text the file never holds.
+        if (saveInfo.mode == kSaveModeElement && std::exchange(m_lumxUnstored, false))
+            saveTextNoteData();
         NBNotebook *notebook = owningNotebook();
         Q3FileController *controller = notebook ? notebook->fileController() : nullptr;
         return !controller || controller->saveData(*text, id, this, saveInfo);

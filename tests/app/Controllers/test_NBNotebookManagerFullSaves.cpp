@@ -12,6 +12,7 @@
 
 #include <QCryptographicHash>
 #include <QList>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -408,6 +409,63 @@ TEST_F(FullSaveTest, PicturesHeldOnlyByATextKeepTheirBytes)
     const QString copy = notebookPath(QStringLiteral("Pictures in texts, copy"));
     ASSERT_TRUE(notebook->saveTo(copy, true));
     holdsEveryPicture(copy);
+}
+
+// A text holding nothing but a picture, given to a new note and saved only
+// with the note's record, as a page makes a note from a ready text: after the
+// notebook is closed and opened again, a commit, a save in place and a Save
+// As each keep the text, and the picture it names keeps its bytes.
+TEST_F(FullSaveTest, ATextThatIsOnlyAPictureOutlivesReopeningAndEverySave)
+{
+    const struct {
+        const char *name;
+        std::optional<Step> save;  // none: the element saves committed
+    } rows[] = {{"committed", std::nullopt}, {"saved in place", Step::SaveInPlace}, {"saved as", Step::SaveAs}};
+    const QByteArray png = SmallPng(0xFF405060u);
+    // The text of the page's only text note names a picture whose bytes are
+    // the ones made.
+    const auto checkText = [&] {
+        std::shared_ptr<NBTextNote> text;
+        for (const std::shared_ptr<NBNote> &note : section(0)->pages().front()->notes())
+            if (note->noteType() == kNoteTypeText)
+                text = std::dynamic_pointer_cast<NBTextNote>(note);
+        ASSERT_TRUE(text);
+        const QRegularExpressionMatch named =
+            QRegularExpression(QStringLiteral("<image [^>]*>([0-9A-F-]{36})")).match(text->lumx());
+        ASSERT_TRUE(named.hasMatch()) << text->lumx().toStdString();
+        const auto picture =
+            std::dynamic_pointer_cast<NBFileReference>(notebook->elementForGuid(named.captured(1), kElementFileRef));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->copyFileContents(nullptr), png);
+    };
+    int made = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        path = notebookPath(QStringLiteral("Only a picture %1").arg(++made));
+        notebook = makeNotebook(path);
+        ASSERT_TRUE(notebook);
+        const std::shared_ptr<NBPage> page = section(0)->pages().front();
+        const auto picture = NBFileRef::fileRefWithData(png, *notebook, QString(), QStringLiteral("png"));
+        ASSERT_TRUE(picture);
+        const auto note = std::dynamic_pointer_cast<NBTextNote>(page->createNote(QString(), kNoteTypeText));
+        ASSERT_TRUE(note);
+        note->setFrame(QRectF(45, 300, 300, 60));
+        note->setLumx(LumxNamingPicture(picture->guid(), png));
+        notebook->storage()->saveElement(note);
+        notebook->storage()->saveElement(page);
+        reopen();
+        checkText();
+        if (row.save) {
+            run(*row.save, 0);
+        } else {
+            runIdle();
+            EXPECT_TRUE(notebook->storage()->commit(*notebook, true));
+        }
+        reopen();
+        checkText();
+        manager.closeNotebook(notebook.get(), true);
+        notebook.reset();
+    }
 }
 
 // The records the earlier whole-file save wrote: each section nests full
