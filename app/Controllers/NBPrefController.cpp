@@ -1,4 +1,5 @@
 #include "Controllers/NBPrefController.h"
+#include "Controllers/NBPrefWindow.h"
 
 #include "BWArrayString.h"
 #include "BWKernel.h"

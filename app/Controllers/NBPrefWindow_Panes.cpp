@@ -7,6 +7,7 @@
 #include "Views/NBSectionSchemeView.h"
 
 #include "BWMeasureFormatter.h"
+#include "NotificationCenter.h"
 #include "bwUISupport.h"
 
 #include <QButtonGroup>

@@ -1,5 +1,6 @@
 #include "LBDocument.h"
 
+#include "BWArray.h"
 #include "knots/picture.h"
 #include "knots/pictureRecords.h"
 
