@@ -172,6 +172,16 @@ QComboBox *NBPrefWindow::addPopup(QVBoxLayout *layout, const QString &title, con
     return popup;
 }
 
+// The panes, in files of their own, bind pop-ups to these kinds of values.
+template QComboBox *NBPrefWindow::addPopup<int32_t>(QVBoxLayout *, const QString &, const char *,
+                                                    std::initializer_list<std::pair<const char *, int32_t>>,
+                                                    int32_t (NBPrefController::*)() const,
+                                                    void (NBPrefController::*)(int32_t), std::function<void()>);
+template QComboBox *NBPrefWindow::addPopup<uint64_t>(QVBoxLayout *, const QString &, const char *,
+                                                     std::initializer_list<std::pair<const char *, uint64_t>>,
+                                                     uint64_t (NBPrefController::*)() const,
+                                                     void (NBPrefController::*)(uint64_t), std::function<void()>);
+
 QLineEdit *NBPrefWindow::addMeasureField(QVBoxLayout *layout, const QString &title, const char *name,
                                          measure minimum, measure maximum, measure (NBPrefController::*get)() const,
                                          void (NBPrefController::*set)(measure), BWMeasureFormatter *&formatter,
