@@ -14,6 +14,13 @@
 
 #include <cstdint>
 
+// Fontconfig keeps what it reads of the font setup for the rest of the
+// process: the first input that measures a font would count it as a leak.
+extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so.1\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QuietLog();
