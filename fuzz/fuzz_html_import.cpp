@@ -1,7 +1,8 @@
 // Feeds any bytes, read as UTF-8 HTML, through the rich-text reader into the
-// attributed-text import, with pictures, into a clip document and into a
-// working document. Whatever the import answers, the document it leaves must
-// pass the checks a reader makes before it hands a document over.
+// attributed-text import, with pictures and the page a file brings, into a
+// clip document and into a working document. Whatever the import answers, the
+// document it leaves must pass the checks a reader makes before it hands a
+// document over.
 
 #include "FuzzSupport.h"
 #include "TestHost.h"
@@ -39,10 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QTextDocument html;
     html.setHtml(QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const AttributedImportOptions options{.pictures = true, .attributes = DocumentAttributesOf(html)};
     for (const int32_t docType : {kDocClip, kDocMove}) {
         LumaretDocPtr document = NewLumaretDoc(docType);
         DocRange range{document.get(), document->userLength - 1, document->userLength - 1};
-        ImportAttributedText(&range, html, {.pictures = true});
+        ImportAttributedText(&range, html, options);
         Check(LumxDocumentIsSound(document.get()));
     }
     return 0;

@@ -1,93 +1,38 @@
 #include "attributedImportBlocks.h"
+#include "attributedImportTable.h"
 
 #include "bwLog.h"
 #include "document/textFetch.h"
 #include "edit/replaceRangeCore.h"
-#include "knots/knot.h"
 #include "panes/paneRecords.h"
-#include "tables/table.h"
-#include "tables/tableEdit.h"
 
 #include <QTextDocument>
 #include <QTextFrame>
-#include <QTextTable>
 
-#include <algorithm>
 #include <exception>
 
 // Rich text goes in as stretches of paragraphs and tables in their order.
 
 namespace {
 
-using BlockList = std::vector<QTextBlock>;
-
-void AppendBlocks(QTextFrame::iterator at, BlockList &blocks);
-
-// The paragraphs of a cell; a table inside a cell gives its cells' paragraphs.
-void AppendCellBlocks(const QTextTableCell &cell, BlockList &blocks)
-{
-    AppendBlocks(cell.begin(), blocks);
-}
-
-void AppendBlocks(QTextFrame::iterator at, BlockList &blocks)
-{
-    for (; !at.atEnd(); ++at) {
-        QTextFrame *frame = at.currentFrame();
-        if (!frame) {
-            blocks.push_back(at.currentBlock());
-            continue;
-        }
-        const auto *table = qobject_cast<QTextTable *>(frame);
-        if (!table) {
-            AppendBlocks(frame->begin(), blocks);
-            continue;
-        }
-        for (int row = 0; row < table->rows(); ++row) {
-            for (int column = 0; column < table->columns(); ++column) {
-                const QTextTableCell cell = table->cellAt(row, column);
-                if (cell.row() == row && cell.column() == column)
-                    AppendCellBlocks(cell, blocks);
-            }
-        }
-    }
-}
-
 // A stretch of the rich text: paragraphs, or one table.
 struct Piece
 {
-    BlockList blocks;
+    std::vector<QTextBlock> blocks;
     const QTextTable *table = nullptr;
 };
 
 std::vector<Piece> PiecesOf(const QTextDocument &text)
 {
     std::vector<Piece> pieces;
-    bool afterTable = false;
-    for (auto at = text.rootFrame()->begin(); !at.atEnd(); ++at) {
-        QTextFrame *frame = at.currentFrame();
-        if (const auto *table = qobject_cast<const QTextTable *>(frame)) {
-            // The rich text keeps an empty paragraph before each table, too.
-            if (!pieces.empty() && !pieces.back().table && pieces.back().blocks.back().length() <= 1) {
-                pieces.back().blocks.pop_back();
-                if (pieces.back().blocks.empty())
-                    pieces.pop_back();
-            }
-            pieces.push_back(Piece{{}, table});
-            afterTable = true;
+    for (const RichTextItem &item : ItemsOf(text.rootFrame()->begin())) {
+        if (item.table) {
+            pieces.push_back(Piece{{}, item.table});
             continue;
         }
-        // The rich text keeps an empty paragraph after each table.
-        if (!frame && afterTable && at.currentBlock().length() <= 1) {
-            afterTable = false;
-            continue;
-        }
-        afterTable = false;
         if (pieces.empty() || pieces.back().table)
             pieces.emplace_back();
-        if (frame)
-            AppendBlocks(frame->begin(), pieces.back().blocks);
-        else
-            pieces.back().blocks.push_back(at.currentBlock());
+        pieces.back().blocks.push_back(item.block);
     }
     return pieces;
 }
@@ -101,51 +46,6 @@ bool EnsureParagraphBreak(LumaretDoc *document, Pane *pane, int32_t *cp)
     if (!ReplaceRangeWithString(&at, pane, QStringLiteral("\n")))
         return false;
     *cp = at.limitCp;
-    return true;
-}
-
-// The paragraphs of the cells a column of the engine's table takes: its own
-// and, in the last column, those of the columns beyond the engine's limit.
-BlockList CellBlocks(const QTextTable &table, int row, int column, int columns)
-{
-    BlockList blocks;
-    const int last = column == columns - 1 ? table.columns() : column + 1;
-    for (int source = column; source < last; ++source) {
-        const QTextTableCell cell = table.cellAt(row, source);
-        if (cell.row() == row && cell.column() == source)
-            AppendCellBlocks(cell, blocks);
-    }
-    return blocks;
-}
-
-// A table of the rows and (at most 25) columns at the cp, at a paragraph's
-// start; the cp goes after it. Cells are filled from the last so that the
-// cells before keep their cps.
-bool ImportTable(LumaretDoc *document, Pane *pane, int32_t *cp, const QTextTable &table,
-                 const AttributedImportOptions &options)
-{
-    const int columns = std::min(table.columns(), kMaxTableColumns);
-    DocRange knot;
-    if (!NewTableCore(document, pane, *cp, table.rows(), columns, &knot))
-        return false;
-    KnotInfo tableInfo;
-    for (int row = table.rows() - 1; row >= 0; --row) {
-        if (!FetchKnot(document, knot.firstCp, &tableInfo, kKnotTable))
-            return false;
-        KnotInfo rowInfo;
-        if (TableRowCount(&tableInfo, row, &rowInfo) <= row)
-            return false;
-        for (int column = columns - 1; column >= 0; --column) {
-            DocRange cell;
-            IndexAndRangeForCell(nullptr, &rowInfo, kNoCp, column, &cell);
-            DocRange at{document, cell.firstCp, cell.firstCp};
-            if (!ImportBlocks(&at, pane, CellBlocks(table, row, column, columns), options, false))
-                return false;
-        }
-    }
-    if (!FetchKnot(document, knot.firstCp, &tableInfo, kKnotTable))
-        return false;
-    *cp = tableInfo.limitCp;
     return true;
 }
 
@@ -177,7 +77,35 @@ bool ImportPieces(DocRange *range, Pane *pane, const std::vector<Piece> &pieces,
     return true;
 }
 
+// Gives the document the page the rich text was read with.
+void ApplyDocumentAttributes(LumaretDoc *document, const DocumentAttributes &attributes)
+{
+    DocProperties &page = document->docProps;
+    if (attributes.background) {
+        page.backgroundKolor = KolorOf(QBrush(*attributes.background));
+        page.fillPage = 1;
+    }
+    const auto measure = [](const std::optional<double> &points, int32_t &field) {
+        if (points)
+            field = Emu(*points);
+    };
+    measure(attributes.leftMargin, page.margins.left);
+    measure(attributes.topMargin, page.margins.top);
+    measure(attributes.rightMargin, page.margins.right);
+    measure(attributes.bottomMargin, page.margins.bottom);
+    measure(attributes.defaultTabInterval, page.defaultTabWidth);
+}
+
 } // namespace
+
+DocumentAttributes DocumentAttributesOf(const QTextDocument &text)
+{
+    DocumentAttributes attributes;
+    const QTextFrameFormat page = text.rootFrame()->frameFormat();
+    if (page.hasProperty(QTextFormat::BackgroundBrush) && page.background().style() != Qt::NoBrush)
+        attributes.background = page.background().color();
+    return attributes;
+}
 
 bool ImportAttributedText(DocRange *range, const QTextDocument &text, const AttributedImportOptions &options)
 {
@@ -206,5 +134,6 @@ bool ImportAttributedText(DocRange *range, const QTextDocument &text, const Attr
     if (replaced.limitCp > replaced.firstCp && !DeleteTextInRange(&replaced, pane))
         return false;
     range->limitCp = imported.limitCp - (range->limitCp - range->firstCp);
+    ApplyDocumentAttributes(document, options.attributes);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "attributedImportBlocks.h"
 
 #include "bwKolor.h"
+#include "bwMeasure.h"
 #include "bwQtColor.h"
 #include "edit/replaceRange.h"
 #include "edit/replaceRangeCore.h"
@@ -27,6 +28,17 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+
+Kolor KolorOf(const QBrush &brush)
+{
+    const QColor colour = brush.color();
+    return brush.style() == Qt::NoBrush || colour.alpha() == 0 ? kNoKolor : KolorFromColorCore(ColorFromQColor(colour));
+}
+
+int32_t Emu(double points)
+{
+    return int32_t(float(points) * float(kEmuPerPoint));
+}
 
 namespace {
 
@@ -89,14 +101,6 @@ int32_t UnderlineKind(const QTextCharFormat &format)
     }
 }
 
-// A colour's Kolor; none for a clear one.
-Kolor KolorOf(const QBrush &brush)
-{
-    const QColor colour = brush.color();
-    return brush.style() == Qt::NoBrush || colour.alpha() == 0 ? kNoKolor : KolorFromColorCore(ColorFromQColor(colour));
-}
-
-constexpr int32_t kEmuPerPoint = 12700;
 constexpr int32_t kScriptShiftPoints = 3;  // one level of super- or subscript
 
 // The formatting a fragment states, over the properties the new text took
@@ -332,11 +336,6 @@ struct ImportedParagraph
     QTextBlockFormat format;
     int32_t listLevel;  // -1 outside a list
 };
-
-int32_t Emu(double points)
-{
-    return int32_t(float(points) * float(kEmuPerPoint));
-}
 
 int32_t AlignmentOf(Qt::Alignment alignment)
 {

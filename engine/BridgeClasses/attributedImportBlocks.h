@@ -1,12 +1,20 @@
 #pragma once
 
 #include "attributedText.h"
+#include "bwKolor.h"
 
+#include <QBrush>
 #include <QTextBlock>
 
 #include <vector>
 
 struct Pane;
+
+// A colour of the rich text as a Kolor; none for no brush or a clear colour.
+Kolor KolorOf(const QBrush &brush);
+
+// A measure of the rich text, in points, as EMU: single precision, truncated.
+int32_t Emu(double points);
 
 // Puts paragraphs of rich text, none of them in a table, at the empty range's
 // cp: each fragment with its character formatting, each paragraph with its

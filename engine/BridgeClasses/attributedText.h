@@ -2,9 +2,11 @@
 
 #include "document/LumaretDoc.h"
 
+#include <QColor>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QTextDocument;
 
@@ -17,13 +19,33 @@ class QTextDocument;
 // an empty range.
 std::unique_ptr<QTextDocument> ExportAttributedText(LumaretDoc *document, int32_t first, int32_t limit);
 
+// The page that a reader of formatted files keeps beside the text: its
+// background colour, margins and default tab interval, measures in points.
+// What is absent leaves the document's own.
+struct DocumentAttributes
+{
+    std::optional<QColor> background;
+    std::optional<double> leftMargin;
+    std::optional<double> topMargin;
+    std::optional<double> rightMargin;
+    std::optional<double> bottomMargin;
+    std::optional<double> defaultTabInterval;
+};
+
+// What Qt's reader keeps of the page of an HTML file: the background colour of
+// its body (its margins become those of paragraphs, and it states no tabs).
+DocumentAttributes DocumentAttributesOf(const QTextDocument &text);
+
 // What an import brings beside text: with pictures, the pictures of data:
 // URLs and, for a file opened from disk, of the files in pictureFolder (its
-// folder) and below it. Nothing is fetched from the network.
+// folder) and below it; nothing is fetched from the network. With document
+// attributes, the page of a file opened from disk: a background fills the
+// page (a clear one clears the document's).
 struct AttributedImportOptions
 {
     bool pictures = false;
     QString pictureFolder;
+    DocumentAttributes attributes;
 };
 
 // Replaces the range of a document no view shows (a clip document) by the rich
@@ -35,6 +57,8 @@ struct AttributedImportOptions
 // a lone CR end a paragraph, a line separator breaks a line. Runs of list
 // paragraphs become lists with their levels and markers (a marker an item's
 // text begins with goes); tables become tables of at most 25 columns, the last
-// taking the cells beyond. The range ends after the new text. Answers success;
-// a failed import leaves the text as it was.
+// taking the cells beyond, their cells' colours and the paddings of their
+// first cells; a table in a cell gives its paragraphs to that cell. The range
+// ends after the new text, and the document takes the options' attributes.
+// Answers success; a failed import leaves the document as it was.
 bool ImportAttributedText(DocRange *range, const QTextDocument &text, const AttributedImportOptions &options = {});

@@ -32,9 +32,11 @@ CellPlace PlaceOf(LumaretDoc *document, const std::vector<KnotInfo> &rows, int32
     return {-1, -1};
 }
 
-void ColourKink(LumaretDoc *document, int32_t cp, Kolor colour)
+} // namespace
+
+void SetCellKolor(LumaretDoc *document, int32_t kinkCp, Kolor colour)
 {
-    const uint32_t index = KinkIndexAtCp(document, cp);
+    const uint32_t index = KinkIndexAtCp(document, kinkCp);
     if (index == kNoIndex)
         return;
     KinkEntry kink;
@@ -42,8 +44,6 @@ void ColourKink(LumaretDoc *document, int32_t cp, Kolor colour)
     kink.value = colour.value();
     document->knots->replaceEntryAtIndex(index, &kink);
 }
-
-} // namespace
 
 bool ChangeCellColor(LumaretDoc *document, Pane *pane, const DocRange &selection, const KnotInfo &table,
                      Kolor colour, int32_t scope, bool undo)
@@ -82,7 +82,7 @@ bool ChangeCellColor(LumaretDoc *document, Pane *pane, const DocRange &selection
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (int32_t column = 0; column < RowColumnCount(rows[r]); ++column) {
             if (chosen(int32_t(r), column))
-                ColourKink(document, rows[r].kinkCps[column + 1], colour);
+                SetCellKolor(document, rows[r].kinkCps[column + 1], colour);
         }
     }
     const DocRange redraw{document, table.firstCp, table.limitCp};

@@ -79,6 +79,10 @@ enum CellScope : int32_t {
     kCellsTable = 3,
 };
 
+// Gives the cell that the kink at the cp closes the colour, without undo or
+// redraw.
+void SetCellKolor(LumaretDoc *document, int32_t kinkCp, Kolor colour);
+
 // Colours the cells of the scope around the selection in the table; a block
 // of cells selected in the pane decides the columns.
 bool ChangeCellColor(LumaretDoc *document, Pane *pane, const DocRange &selection, const KnotInfo &table,

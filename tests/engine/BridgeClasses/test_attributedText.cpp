@@ -2,6 +2,8 @@
 #include "TestDocuments.h"
 #include "attributedText.h"
 #include "BWArray.h"
+#include "BWArrayCP.h"
+#include "bwQtColor.h"
 #include "knots/knot.h"
 #include "lists/list.h"
 #include "styles/style.h"
@@ -17,9 +19,12 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextList>
+#include <QTextTable>
 #include <QUrl>
 #include <QTextDocument>
 
+#include <array>
+#include <cstring>
 #include <functional>
 
 namespace test_attributedTextTests {
@@ -201,13 +206,14 @@ TEST_F(AttributedTextTest, PicturesComeFromDataUrlsAndFilesBesideAnOpenedFile)
     const Case cases[] = {
         {"a data: URL", dataUrl, {.pictures = true}, true},
         {"a data: URL without the pictures flag", dataUrl, {}, false},
-        {"a file beside the opened file", "images/a.png", {true, folder}, true},
-        {"a file URL beside the opened file", QUrl::fromLocalFile(folder + "/images/a.png").toString(), {true, folder},
-         true},
+        {"a file beside the opened file", "images/a.png", {.pictures = true, .pictureFolder = folder}, true},
+        {"a file URL beside the opened file", QUrl::fromLocalFile(folder + "/images/a.png").toString(),
+         {.pictures = true, .pictureFolder = folder}, true},
         {"a file of pasted text", "images/a.png", {.pictures = true}, false},
-        {"a file above the opened file's folder", "../outside.png", {true, folder}, false},
-        {"an absolute path elsewhere", root.filePath("outside.png"), {true, folder}, false},
-        {"a web address", "https://example.com/a.png", {true, folder}, false},
+        {"a file above the opened file's folder", "../outside.png", {.pictures = true, .pictureFolder = folder}, false},
+        {"an absolute path elsewhere", root.filePath("outside.png"), {.pictures = true, .pictureFolder = folder},
+         false},
+        {"a web address", "https://example.com/a.png", {.pictures = true, .pictureFolder = folder}, false},
         {"a data: URL that is no picture", "data:image/png;base64,AAAA", {.pictures = true}, false},
     };
     for (const Case &c : cases) {
@@ -584,6 +590,258 @@ TEST_F(AttributedTextTest, AFailedImportLeavesTheTextAsItWas)
         EXPECT_EQ(Body(document.get()).substr(0, 5), u"keep ");
         EXPECT_EQ(Body(document.get()).find(u"old"), std::u16string::npos);
     }
+}
+
+// The table knot that starts at the body's start, with its properties.
+TableProperties TableAtBodyStart(LumaretDoc *document, KnotInfo *table)
+{
+    TableProperties properties{};
+    FetchTable(document, kBodyStart, table, nullptr, &properties);
+    EXPECT_EQ(table->firstCp, kBodyStart);
+    return properties;
+}
+
+// A table of rows x columns, each cell holding "r,c", the table's cells padded
+// by the padding.
+QTextTable *InsertTable(QTextDocument &text, int rows, int columns, double padding)
+{
+    QTextTableFormat format;
+    format.setCellPadding(padding);
+    QTextTable *table = QTextCursor(&text).insertTable(rows, columns, format);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column)
+            table->cellAt(row, column).firstCursorPosition().insertText(QString("%1,%2").arg(row).arg(column));
+    }
+    return table;
+}
+
+// Gives a cell of the table its own paddings, left, top, right and bottom;
+// a negative one is left to the table's.
+void PadCell(QTextTable *table, int row, int column, std::array<double, 4> paddings)
+{
+    QTextTableCell cell = table->cellAt(row, column);
+    QTextTableCellFormat format = cell.format().toTableCellFormat();
+    if (paddings[0] >= 0)
+        format.setLeftPadding(paddings[0]);
+    if (paddings[1] >= 0)
+        format.setTopPadding(paddings[1]);
+    if (paddings[2] >= 0)
+        format.setRightPadding(paddings[2]);
+    if (paddings[3] >= 0)
+        format.setBottomPadding(paddings[3]);
+    cell.setFormat(format);
+}
+
+TEST_F(AttributedTextTest, TablesKeepThePaddingsOfTheirFirstCellAndSpaceAroundAnInnerCell)
+{
+    struct Case
+    {
+        const char *what;
+        int rows;
+        int columns;
+        double tablePadding;
+        std::function<void(QTextTable *)> format;
+        CellIndents paddings;  // EMU
+        uint8_t interiorSpacing;
+    };
+    const Case cases[] = {
+        {"the table's padding", 1, 1, 3, [](QTextTable *) {}, {38100, 38100, 38100, 38100}, 0},
+        {"no padding replaces the engine's own", 1, 2, 0, [](QTextTable *) {}, {0, 0, 0, 0}, 0},
+        {"the first cell's own paddings, others left to the table's", 1, 2, 3,
+         [](QTextTable *table) {
+             PadCell(table, 0, 0, {1, 2, 4.5, -1});
+             PadCell(table, 0, 1, {9, 9, 9, 9});
+         },
+         {12700, 25400, 57150, 38100}, 0},
+        {"an inner cell pads further left and up", 2, 2, 2,
+         [](QTextTable *table) { PadCell(table, 1, 1, {6, 5, 9, 9}); }, {76200, 63500, 25400, 25400}, 1},
+        {"an inner cell pads no less than the first", 2, 3, 4,
+         [](QTextTable *table) { PadCell(table, 1, 1, {1, 1, 1, 1}); }, {50800, 50800, 50800, 50800}, 1},
+        {"a cell spanning the inner place is no inner cell", 2, 2, 2,
+         [](QTextTable *table) {
+             table->mergeCells(1, 0, 1, 2);
+             PadCell(table, 1, 0, {8, 8, 8, 8});
+         },
+         {25400, 25400, 25400, 25400}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LumaretDocPtr document = DocumentWithBody(u"\n", {});
+        DocRange range{document.get(), kBodyStart, kBodyStart};
+        QTextDocument text;
+        c.format(InsertTable(text, c.rows, c.columns, c.tablePadding));
+        ASSERT_TRUE(ImportAttributedText(&range, text));
+        ASSERT_TRUE(DocumentIsConsistent(document.get()));
+        KnotInfo table;
+        const TableProperties properties = TableAtBodyStart(document.get(), &table);
+        EXPECT_EQ(properties.cellLeft, c.paddings.left);
+        EXPECT_EQ(properties.cellBefore, c.paddings.top);
+        EXPECT_EQ(properties.cellRight, c.paddings.right);
+        EXPECT_EQ(properties.cellAfter, c.paddings.bottom);
+        EXPECT_EQ(properties.interiorSpacing, c.interiorSpacing);
+        EXPECT_EQ(properties.rowHeight, 0) << "rows keep their automatic height";
+        EXPECT_EQ(CellText(document.get(), TableRows(document.get(), table).front(), 0), u"0,0\n");
+    }
+}
+
+// The colour the kink that closes the cell of the row holds.
+Kolor CellKolor(LumaretDoc *document, const KnotInfo &row, int32_t column)
+{
+    KinkEntry kink{};
+    EXPECT_TRUE(KinkEntryAtCp(document, row.kinkCps[column + 1], &kink));
+    return Kolor{kink.value};
+}
+
+TEST_F(AttributedTextTest, TableCellsKeepTheirVisibleBackgrounds)
+{
+    QTextDocument text;
+    QTextTable *table = InsertTable(text, 2, 3, 0);
+    const auto colour = [table](int row, int column, const QColor &background) {
+        QTextTableCell cell = table->cellAt(row, column);
+        QTextTableCellFormat format = cell.format().toTableCellFormat();
+        format.setBackground(background);
+        cell.setFormat(format);
+    };
+    colour(0, 0, QColor(255, 0, 0));
+    colour(0, 1, QColor(0, 0, 255, 0));  // clear
+    table->mergeCells(1, 0, 1, 2);
+    colour(1, 0, QColor(0, 255, 0));
+    colour(1, 2, QColor(0, 0, 255, 128));
+    LumaretDocPtr document = DocumentWithBody(u"\n", {});
+    DocRange range{document.get(), kBodyStart, kBodyStart};
+    ASSERT_TRUE(ImportAttributedText(&range, text));
+    ASSERT_TRUE(DocumentIsConsistent(document.get()));
+    KnotInfo tableInfo;
+    TableAtBodyStart(document.get(), &tableInfo);
+    const std::vector<KnotInfo> rows = TableRows(document.get(), tableInfo);
+    ASSERT_EQ(rows.size(), 2u);
+    const Kolor red = KolorFromColorCore(BWColor{1, 0, 0, 1});
+    const Kolor green = KolorFromColorCore(BWColor{0, 1, 0, 1});
+    const Kolor halfBlue = KolorFromColorCore(ColorFromQColor(QColor(0, 0, 255, 128)));
+    const Kolor expected[2][3] = {{red, kNoKolor, kNoKolor}, {green, kNoKolor, halfBlue}};
+    for (int32_t row = 0; row < 2; ++row) {
+        for (int32_t column = 0; column < 3; ++column)
+            EXPECT_EQ(CellKolor(document.get(), rows[size_t(row)], column).value(), expected[row][column].value())
+                << row << "," << column;
+    }
+}
+
+TEST_F(AttributedTextTest, ATableInACellGivesThatCellItsParagraphs)
+{
+    struct Case
+    {
+        const char *what;
+        QString html;
+        std::vector<std::u16string> cells;  // of the outer table's first row
+    };
+    const Case cases[] = {
+        {"after text", "<table><tr><td>a</td><td>b<table><tr><td>in1</td><td>in2</td></tr>"
+                       "<tr><td>in3</td><td>in4</td></tr></table></td></tr></table>",
+         {u"a\n", u"b\nin1\nin2\nin3\nin4\n"}},
+        {"alone in its cell", "<table><tr><td><table><tr><td>in</td></tr></table></td><td>x</td></tr></table>",
+         {u"in\n", u"x\n"}},
+        {"between paragraphs", "<table><tr><td><p>b</p><table><tr><td>in</td></tr></table><p>c</p></td></tr></table>",
+         {u"b\nin\nc\n"}},
+        {"three deep",
+         "<table><tr><td>a<table><tr><td><table><tr><td>deep</td></tr></table></td><td>in</td></tr></table>"
+         "</td></tr></table>",
+         {u"a\ndeep\nin\n"}},
+        {"with a list", "<table><tr><td><table><tr><td><ul><li>one</li><li>two</li></ul></td></tr></table></td>"
+                        "</tr></table>",
+         {u"one\ntwo\n"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LumaretDocPtr document = DocumentWithBody(u"\n", {});
+        DocRange range{document.get(), kBodyStart, kBodyStart};
+        ASSERT_TRUE(ImportAttributedText(&range, *Html(c.html)));
+        ASSERT_TRUE(DocumentIsConsistent(document.get()));
+        KnotInfo table;
+        TableAtBodyStart(document.get(), &table);
+        EXPECT_EQ(document->tableKnots->count(), 1u) << "the engine's tables hold no tables";
+        const std::vector<KnotInfo> rows = TableRows(document.get(), table);
+        ASSERT_EQ(rows.size(), 1u);
+        ASSERT_EQ(RowColumnCount(rows[0]), int32_t(c.cells.size()));
+        for (size_t column = 0; column < c.cells.size(); ++column)
+            EXPECT_EQ(CellText(document.get(), rows[0], int32_t(column)), c.cells[column]) << column;
+    }
+}
+
+TEST_F(AttributedTextTest, AnInnerTableLendsItsCellNoFormatOfItsOwn)
+{
+    LumaretDocPtr document = DocumentWithBody(u"\n", {});
+    DocRange range{document.get(), kBodyStart, kBodyStart};
+    ASSERT_TRUE(ImportAttributedText(
+        &range, *Html("<table cellpadding=2><tr><td>a</td><td><table cellpadding=9><tr><td bgcolor=red>in</td>"
+                      "<td>x</td></tr><tr><td>y</td><td>z</td></tr></table></td></tr></table>")));
+    KnotInfo table;
+    const TableProperties properties = TableAtBodyStart(document.get(), &table);
+    EXPECT_EQ(properties.cellLeft, 25400);
+    EXPECT_EQ(properties.interiorSpacing, 0) << "the outer table has no inner cell";
+    const KnotInfo row = TableRows(document.get(), table).front();
+    EXPECT_EQ(CellText(document.get(), row, 1), u"in\nx\ny\nz\n");
+    EXPECT_EQ(CellKolor(document.get(), row, 1), kNoKolor);
+}
+
+TEST_F(AttributedTextTest, TheDocumentTakesThePageOfItsFile)
+{
+    const Kolor red = KolorFromColorCore(BWColor{1, 0, 0, 1});
+    const Kolor blue = KolorFromColorCore(BWColor{0, 0, 1, 1});
+    struct Case
+    {
+        const char *what;
+        DocumentAttributes attributes;
+        std::function<void(DocProperties &)> expect;  // turns the properties before into those after
+    };
+    const Case cases[] = {
+        {"none", {}, [](DocProperties &) {}},
+        {"a background fills the page", {.background = QColor(255, 0, 0)},
+         [red](DocProperties &p) {
+             p.backgroundKolor = red;
+             p.fillPage = 1;
+         }},
+        {"a clear background clears the document's", {.background = QColor(255, 0, 0, 0)},
+         [](DocProperties &p) {
+             p.backgroundKolor = kNoKolor;
+             p.fillPage = 1;
+         }},
+        {"margins and the tab interval, truncated to EMU",
+         {.leftMargin = 36, .topMargin = 72.5, .rightMargin = 18.25, .bottomMargin = 0.1, .defaultTabInterval = 30},
+         [](DocProperties &p) {
+             p.margins = {457200, 920750, 231775, 1270};
+             p.defaultTabWidth = 381000;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LumaretDocPtr document = DocumentWithBody(u"\n", {});
+        document->docProps.backgroundKolor = blue;
+        const DocProperties before = document->docProps;
+        DocProperties expected = before;
+        c.expect(expected);
+        DocRange range{document.get(), kBodyStart, kBodyStart};
+        QTextDocument text;
+        QTextCursor(&text).insertText("text");
+        AttributedImportOptions options;
+        options.attributes = c.attributes;
+        {
+            AtLengthLimit full(document.get(), 2);
+            EXPECT_FALSE(ImportAttributedText(&range, text, options));
+        }
+        EXPECT_EQ(std::memcmp(&document->docProps, &before, sizeof before), 0) << "a failed import leaves the page";
+        ASSERT_TRUE(ImportAttributedText(&range, text, options));
+        EXPECT_EQ(std::memcmp(&document->docProps, &expected, sizeof expected), 0);
+    }
+}
+
+TEST_F(AttributedTextTest, TheBodysBackgroundIsThePageOfHtml)
+{
+    EXPECT_EQ(DocumentAttributesOf(*Html("<body bgcolor='#ff0000'><p>x</p></body>")).background, QColor(255, 0, 0));
+    EXPECT_EQ(DocumentAttributesOf(*Html("<body style='background-color: rgba(0, 0, 255, 0)'>x</body>")).background,
+              QColor(0, 0, 255, 0));
+    const DocumentAttributes plain = DocumentAttributesOf(*Html("<body style='margin: 20px'><p>x</p></body>"));
+    EXPECT_FALSE(plain.background || plain.leftMargin || plain.topMargin || plain.rightMargin || plain.bottomMargin
+                 || plain.defaultTabInterval);
 }
 
 } // namespace test_attributedTextTests
