@@ -509,6 +509,22 @@ TEST_F(AttributedTextTest, TablesComeInWithTheirRowsColumnsAndCells)
         {"a list in a cell", "<table><tr><td><ul><li>one</li><li>two</li></ul></td></tr></table><p>b</p>", 1, 1,
          {u"one\ntwo\n"}, u"", u"b\n\n", 1},
         {"30 columns as 25, the last holding the rest", wide, 1, 25, wideCells, u"", u"\n\n", 0},
+        {"a table after text in a cell",
+         "<table><tr><td>a</td><td>b<table><tr><td>in1</td><td>in2</td></tr><tr><td>in3</td><td>in4</td></tr>"
+         "</table></td></tr></table>",
+         1, 2, {u"a\n", u"b\nin1\nin2\nin3\nin4\n"}, u"", u"\n\n", 0},
+        {"a table alone in a cell", "<table><tr><td><table><tr><td>in</td></tr></table></td><td>x</td></tr></table>",
+         1, 2, {u"in\n", u"x\n"}, u"", u"\n\n", 0},
+        {"a table between a cell's paragraphs",
+         "<table><tr><td><p>b</p><table><tr><td>in</td></tr></table><p>c</p></td></tr></table>", 1, 1,
+         {u"b\nin\nc\n"}, u"", u"\n\n", 0},
+        {"tables three deep",
+         "<table><tr><td>a<table><tr><td><table><tr><td>deep</td></tr></table></td><td>in</td></tr></table>"
+         "</td></tr></table>",
+         1, 1, {u"a\ndeep\nin\n"}, u"", u"\n\n", 0},
+        {"a list in a table in a cell",
+         "<table><tr><td><table><tr><td><ul><li>one</li><li>two</li></ul></td></tr></table></td></tr></table>", 1, 1,
+         {u"one\ntwo\n"}, u"", u"\n\n", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -523,6 +539,7 @@ TEST_F(AttributedTextTest, TablesComeInWithTheirRowsColumnsAndCells)
         EXPECT_EQ(DocumentText(document.get()).substr(kBodyStart, c.before.size()), c.before);
         EXPECT_EQ(DocumentText(document.get()).substr(size_t(table.limitCp)), c.after);
         EXPECT_EQ(range.limitCp, table.limitCp + c.tail);
+        EXPECT_EQ(document->tableKnots->count(), 1u) << "a table in a cell gives that cell its paragraphs";
         ASSERT_EQ(TableRowCount(&table, 0, nullptr), c.rows);
         size_t cell = 0;
         for (int32_t row = 0; row < c.rows; ++row) {
@@ -723,47 +740,6 @@ TEST_F(AttributedTextTest, TableCellsKeepTheirVisibleBackgrounds)
         for (int32_t column = 0; column < 3; ++column)
             EXPECT_EQ(CellKolor(document.get(), rows[size_t(row)], column).value(), expected[row][column].value())
                 << row << "," << column;
-    }
-}
-
-TEST_F(AttributedTextTest, ATableInACellGivesThatCellItsParagraphs)
-{
-    struct Case
-    {
-        const char *what;
-        QString html;
-        std::vector<std::u16string> cells;  // of the outer table's first row
-    };
-    const Case cases[] = {
-        {"after text", "<table><tr><td>a</td><td>b<table><tr><td>in1</td><td>in2</td></tr>"
-                       "<tr><td>in3</td><td>in4</td></tr></table></td></tr></table>",
-         {u"a\n", u"b\nin1\nin2\nin3\nin4\n"}},
-        {"alone in its cell", "<table><tr><td><table><tr><td>in</td></tr></table></td><td>x</td></tr></table>",
-         {u"in\n", u"x\n"}},
-        {"between paragraphs", "<table><tr><td><p>b</p><table><tr><td>in</td></tr></table><p>c</p></td></tr></table>",
-         {u"b\nin\nc\n"}},
-        {"three deep",
-         "<table><tr><td>a<table><tr><td><table><tr><td>deep</td></tr></table></td><td>in</td></tr></table>"
-         "</td></tr></table>",
-         {u"a\ndeep\nin\n"}},
-        {"with a list", "<table><tr><td><table><tr><td><ul><li>one</li><li>two</li></ul></td></tr></table></td>"
-                        "</tr></table>",
-         {u"one\ntwo\n"}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        LumaretDocPtr document = DocumentWithBody(u"\n", {});
-        DocRange range{document.get(), kBodyStart, kBodyStart};
-        ASSERT_TRUE(ImportAttributedText(&range, *Html(c.html)));
-        ASSERT_TRUE(DocumentIsConsistent(document.get()));
-        KnotInfo table;
-        TableAtBodyStart(document.get(), &table);
-        EXPECT_EQ(document->tableKnots->count(), 1u) << "the engine's tables hold no tables";
-        const std::vector<KnotInfo> rows = TableRows(document.get(), table);
-        ASSERT_EQ(rows.size(), 1u);
-        ASSERT_EQ(RowColumnCount(rows[0]), int32_t(c.cells.size()));
-        for (size_t column = 0; column < c.cells.size(); ++column)
-            EXPECT_EQ(CellText(document.get(), rows[0], int32_t(column)), c.cells[column]) << column;
     }
 }
 
