@@ -57,8 +57,8 @@ struct AttributedImportOptions
 // a lone CR end a paragraph, a line separator breaks a line. Runs of list
 // paragraphs become lists with their levels and markers (a marker an item's
 // text begins with goes); tables become tables of at most 25 columns, the last
-// taking the cells beyond, their cells' colours and the paddings of their
-// first cells; a table in a cell gives its paragraphs to that cell. The range
-// ends after the new text, and the document takes the options' attributes.
-// Answers success; a failed import leaves the document as it was.
+// taking the cells beyond, with their cells' colours and spacing; a table
+// inside a cell gives that cell its paragraphs. The range ends after the new
+// text, and the document takes the options' attributes. Answers success; a
+// failed import leaves the document as it was.
 bool ImportAttributedText(DocRange *range, const QTextDocument &text, const AttributedImportOptions &options = {});

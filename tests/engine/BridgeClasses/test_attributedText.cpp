@@ -748,11 +748,11 @@ TEST_F(AttributedTextTest, AnInnerTableLendsItsCellNoFormatOfItsOwn)
     LumaretDocPtr document = DocumentWithBody(u"\n", {});
     DocRange range{document.get(), kBodyStart, kBodyStart};
     ASSERT_TRUE(ImportAttributedText(
-        &range, *Html("<table cellpadding=2><tr><td>a</td><td><table cellpadding=9><tr><td bgcolor=red>in</td>"
+        &range, *Html("<table cellpadding=3><tr><td>a</td><td><table cellpadding=9><tr><td bgcolor=red>in</td>"
                       "<td>x</td></tr><tr><td>y</td><td>z</td></tr></table></td></tr></table>")));
     KnotInfo table;
     const TableProperties properties = TableAtBodyStart(document.get(), &table);
-    EXPECT_EQ(properties.cellLeft, 25400);
+    EXPECT_EQ(properties.cellLeft, 38100);
     EXPECT_EQ(properties.interiorSpacing, 0) << "the outer table has no inner cell";
     const KnotInfo row = TableRows(document.get(), table).front();
     EXPECT_EQ(CellText(document.get(), row, 1), u"in\nx\ny\nz\n");
