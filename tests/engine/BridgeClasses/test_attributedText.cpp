@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
@@ -574,6 +575,23 @@ TEST_F(AttributedTextTest, TablesInTheMiddleOfAParagraphStandInParagraphsOfTheir
         EXPECT_EQ(DocumentText(document.get()).substr(size_t(range.limitCp), 2), u"cd");
         EXPECT_TRUE(DocumentIsConsistent(document.get()));
     }
+}
+
+TEST_F(AttributedTextTest, ATableInsideAFrameIsATable)
+{
+    QTextDocument text;
+    QTextCursor cursor(&text);
+    cursor.insertText("a");
+    cursor.insertFrame(QTextFrameFormat());
+    cursor.insertTable(1, 2)->cellAt(0, 1).firstCursorPosition().insertText("y");
+    LumaretDocPtr document = DocumentWithBody(u"\n", {});
+    DocRange range{document.get(), kBodyStart, kBodyStart};
+    ASSERT_TRUE(ImportAttributedText(&range, text));
+    EXPECT_TRUE(DocumentIsConsistent(document.get()));
+    KnotInfo table;
+    ASSERT_TRUE(FetchKnot(document.get(), kBodyStart + 2, &table, kKnotTable));
+    EXPECT_EQ(table.firstCp, kBodyStart + 2);
+    EXPECT_EQ(CellText(document.get(), TableRows(document.get(), table).front(), 1), u"y\n");
 }
 
 TEST_F(AttributedTextTest, AFailedImportLeavesTheTextAsItWas)
