@@ -86,6 +86,7 @@ NBWindow *NBWindowController::window()
                 [this] { toggleNavigator(Sender::Button); });
         installPageActionControls();
         observeNotifications();
+        m_window->pageContainerView()->setRulerDelegate(this);
         if (NBPrefController::sharedInstance().startRuler())
             m_window->pageContainerView()->setShowRuler(true);
         windowDidLoad();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Controllers/NBPageHistory.h"
+#include "LBRulerViewDelegate.h"
 #include "Model/NBNotebookParts.h"
 #include "Views/NBPageViewOwner.h"
 #include "Views/NBWindow.h"
@@ -24,6 +25,7 @@ class NBPageView;
 class NBWindowControllerHost;
 class NBWorkbenchView;
 class QAbstractButton;
+class QAction;
 class QMimeData;
 class QScrollArea;
 class QTimer;
@@ -51,6 +53,7 @@ struct Notification;
 class NBWindowController : public QObject,
                            public NBNotebookWindow,
                            public NBPageViewOwner,
+                           public LBRulerViewDelegate,
                            private NBWindowDelegate
 {
     Q_OBJECT
@@ -223,9 +226,9 @@ public:
     void toggleCharacterStyle(const QString &key);
     void setRuleLines(int32_t kind);
     // The page view's insert-space gesture; writing space added at once below
-    // the page's end.
+    // the page's end (downward) or right of it.
     void insertSpace();
-    void insertInstantSpace();
+    void insertInstantSpace(bool downward);
 
     // Commands on the selected zidir (NBWindowController_NoteCommands.cpp).
     // Whether the command (by its action name) can act now: never on a
@@ -280,6 +283,49 @@ public:
     // The zoom the menu steps from: the global zoom, else the page's.
     double baseZoom() const;
 
+    // Colours and fonts (NBWindowController_Colors.cpp). The colour panel
+    // for what will be typed (or the selected texts), for the page's
+    // background and for the section's own colour; its colours arrive in
+    // changeColor, which applies them by what the panel was opened for.
+    void showColors();
+    void setPageBackgroundColor();
+    // A section-colour item by its tag (scheme × 10,000 + colour index; the
+    // custom item -2 opens the colour panel).
+    void changeSectionColor(int64_t tag);
+    // Sets up a section-colour item (check mark, swatch); whether it is enabled.
+    bool handleSectionColorItem(QAction &item);
+    void changeColor(const QColor &color);
+    // The font panel, showing the selected text note's font or the
+    // preferences' font; its choices go to the page view.
+    void showFonts();
+    void applyDefaultFont();
+
+    // The ruler above the page's text notes (NBWindowController_Ruler.cpp).
+    bool mayDrawRuler(LBRulerView *ruler) override;
+    bool rulerShouldDrawIndentsAndTabs(LBRulerView *ruler) override;
+    int32_t unitsForRuler(LBRulerView *ruler) override;
+    // The page's zoom; 1 without a page, and for a zero zoom, which is logged.
+    double zoomForRuler(LBRulerView *ruler) override;
+    bool useBlueRuler(LBRulerView *ruler) override;
+    // With a text view: its bounds less the engine's text inset at the zoom;
+    // without one, the page view's left edge and width.
+    void getDocumentWidth(LBRulerView *ruler, int32_t *width, QRectF *docArea, QRectF *marginRect,
+                          QRectF *marginArea) override;
+    void blockBlinking(LBRulerView *ruler, bool block) override;
+    bool canMoveTableLeftIndent(LBRulerView *ruler, int32_t tableAlignment) override;
+    void notifyOfChangedPosition(LBRulerView *ruler, const QString &name) override;
+    // Notices of this window's notebook, views and the ruler's own document;
+    // not those of other notebooks, windows or documents. An object of
+    // another kind is logged and refused.
+    bool shouldHandleNotification(LBRulerView *ruler, const platform::Notification &notification) override;
+    bool rulerMayDragScaleLine(LBRulerView *ruler) override;
+    bool rulerShouldBlockActions(LBRulerView *ruler) override;
+    QVariantMap paragraphPropertiesForRuler(LBRulerView *ruler) override;
+    QVariantMap tablePropertiesForRuler(LBRulerView *ruler) override;
+    void releaseProperties() override;
+    // The format pane, where tabs are edited.
+    void doubleClickOnRulerTab(LBRulerView *ruler) override;
+
 private:
     // NBWindowDelegate.
     bool windowShouldClose() override;
@@ -300,9 +346,9 @@ private:
     void runWorkbenchAnimation(bool open);
     std::shared_ptr<NBPage> shownPage() const;
     void changePageIndent(bool increase);
-    // Keeps the zoom undo ID while it is the notebook's current one for the
-    // same page; else takes a new one (true).
-    bool takeZoomUndoID(const NBPage &page);
+    // Keeps the undo ID of a run of changes (zoom, colours) while it is the
+    // notebook's current one for the same element; else takes a new one (true).
+    bool takeUndoID(uint32_t &runID, const QString &guid);
     std::shared_ptr<NBLinkNote> singleSelectedLink() const;
     // A converted note leaves the canvas and the page.
     void removeConvertedNote(const std::shared_ptr<NBNote> &note);
@@ -325,10 +371,13 @@ private:
     NBPageHistory m_navigationStack;
     QPointer<QTimer> m_passwordFixTimer;
     QPointer<QMenu> m_pageContextMenu;
-    // Zoom: the undo ID of the last zoom change and its page, and a pinch's
-    // running zoom (0 at the start of each gesture).
-    static constexpr uint32_t kNoZoomUndoID = 0xFFFFFFFF;
-    uint32_t m_zoomUndoID = kNoZoomUndoID;
+    // Runs of zoom, page colour and section colour changes: the undo ID of
+    // each and the element of the last change; a pinch's running zoom (0 at
+    // the start of each gesture).
+    static constexpr uint32_t kNoUndoID = 0xFFFFFFFF;
+    uint32_t m_zoomUndoID = kNoUndoID;
+    uint32_t m_backColorUndoID = kNoUndoID;
+    uint32_t m_sectionColorUndoID = kNoUndoID;
     QString m_lastUndoGuid;
     double m_accumulatedZoom = 0;
     ZoomShown m_zoomShown;

@@ -410,7 +410,7 @@ void NBWindowController::insertSpace()
     pageView()->insertSpace();
 }
 
-void NBWindowController::insertInstantSpace()
+void NBWindowController::insertInstantSpace(bool downward)
 {
-    pageView()->addInstantSpace();
+    pageView()->addInstantSpace(downward);
 }

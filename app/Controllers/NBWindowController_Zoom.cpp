@@ -40,14 +40,13 @@ void NBWindowController::zoomOut()
         setZoomValue(*zoom);
 }
 
-bool NBWindowController::takeZoomUndoID(const NBPage &page)
+bool NBWindowController::takeUndoID(uint32_t &runID, const QString &guid)
 {
-    if (m_zoomUndoID != kNoZoomUndoID && m_zoomUndoID == m_notebook->currentUndoID() &&
-        page.guid() == m_lastUndoGuid)
+    if (runID != kNoUndoID && runID == m_notebook->currentUndoID() && guid == m_lastUndoGuid)
         return false;
-    m_lastUndoGuid = page.guid();
+    m_lastUndoGuid = guid;
     m_notebook->setCurrentUndoID(m_notebook->currentUndoID() + 1);
-    m_zoomUndoID = m_notebook->currentUndoID();
+    runID = m_notebook->currentUndoID();
     return true;
 }
 
@@ -56,7 +55,7 @@ void NBWindowController::setZoomValue(double zoom)
     const std::shared_ptr<NBPage> page = shownPage();
     if (!page || !m_notebook)
         return;
-    takeZoomUndoID(*page);
+    takeUndoID(m_zoomUndoID, page->guid());
     SetUndoSingle(m_zoomUndoID, kUndoElement, kUndoNamePageZoom, page->guid());
     page->setZoomValue(zoom);
     saveElement(page);
@@ -106,7 +105,7 @@ void NBWindowController::increaseZoomBy(double factor)
     const double current = page->zoomValue();
     if (m_accumulatedZoom == 0)
         m_accumulatedZoom = current;
-    if (takeZoomUndoID(*page))
+    if (takeUndoID(m_zoomUndoID, page->guid()))
         m_accumulatedZoom = current;
     m_accumulatedZoom *= factor;
     const std::optional<double> target = PinchTarget(m_accumulatedZoom, factor > 1);

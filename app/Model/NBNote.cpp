@@ -651,3 +651,37 @@ void LoadNoteBorderFromXml(BWXmlDecoder &decoder, BorderSpec &border)
         return true;
     });
 }
+
+namespace {
+
+constexpr double kFrameLeft = 45.0;
+constexpr double kFrameTop = 18.0;
+constexpr double kLargestFrameSide = 250000.0;
+
+} // namespace
+
+bool RationalizeFrame(QRectF &frame)
+{
+    // Every comparison with an undefined value is false: written so that
+    // such values fail the test of a good one.
+    const auto goodOrigin = [](double value) { return value >= 0 && std::isfinite(value); };
+    const auto goodSide = [](double value) { return value >= 0 && value < kLargestFrameSide; };
+    bool changed = false;
+    if (!goodOrigin(frame.x())) {
+        frame.moveLeft(kFrameLeft);
+        changed = true;
+    }
+    if (!goodOrigin(frame.y())) {
+        frame.moveTop(kFrameTop);
+        changed = true;
+    }
+    if (!goodSide(frame.width())) {
+        frame.setWidth(kLargestFrameSide);
+        changed = true;
+    }
+    if (!goodSide(frame.height())) {
+        frame.setHeight(kLargestFrameSide);
+        changed = true;
+    }
+    return changed;
+}

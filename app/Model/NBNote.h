@@ -196,6 +196,13 @@ private:
     bool m_recordDamaged = false;
 };
 
+// Repairs a frame read from outside: a negative, infinite or undefined x
+// becomes 45, such a y 18, and a negative, undefined, infinite or too large
+// (250,000 points or more) width or height 250,000. True when it changed
+// anything.
+bool RationalizeFrame(QRectF &frame);
+
+
 // The note border record: "border" with "type" (its name), "offset",
 // "background", then by type "width", "lineColor", "thickness" and "end".
 // Nothing is written for border type 0.

@@ -10,6 +10,7 @@
 #include <QSizeF>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -156,6 +157,20 @@ public:
     void setPreviewImage(const QImage &image) { m_previewImage = image; }
     const QString &templatePageTitle() const { return m_templatePageTitle; }
     void setTemplatePageTitle(const QString &title) { m_templatePageTitle = title; }
+
+    // Fitting the page to its zidir (NBPage_Fit.cpp).
+    // The extent the zidir need: each counts at least 100 by 16 points (an
+    // undefined side counts as that much), in single precision.
+    QSizeF sizeOfZidir() const;
+    // Gives a repaired note frame to the note's view; false when the note has
+    // none (the note then takes the frame itself).
+    using NoteFrameSetter = std::function<bool(NBNote &note, const QRectF &frame)>;
+    // Shrinks (or grows) the page to its zidir, an empty page to the default
+    // size; with checkTallZidir first repairs the zidir' frames and saves the
+    // zidir repaired. With recordUndo it records "Shrink Page": with the
+    // zidir when a frame was repaired (the page is then left to the caller
+    // to save), else on the page alone when its size changes.
+    void shrinkToFit(bool recordUndo, bool checkTallZidir, const NoteFrameSetter &setViewFrame = {});
 
     // How the page cuts into printed sheets (NBPage_Layout.cpp).
     NBPageBreaks &pageBreaks() override { return m_pageBreaks; }

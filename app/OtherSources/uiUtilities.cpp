@@ -6,6 +6,7 @@
 #include "Model/NBNotebookRegistry.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
+#include "Views/NBMenuBar.h"
 #include "Views/NBPageView.h"
 #include "sectionColor.h"
 
@@ -47,10 +48,6 @@ constexpr int32_t kSchemeTagUnit = 10000;
 
 constexpr double kRuleTop = 18.0;    // the first horizontal line below the page's top
 constexpr double kRuleLeft = 45.0;   // the margin line right of the page's left edge
-
-constexpr double kFrameLeft = 45.0;
-constexpr double kFrameTop = 18.0;
-constexpr double kLargestFrameSide = 250000.0;
 
 } // namespace
 
@@ -111,8 +108,7 @@ void SetSectionColorMenuItemCore(QAction &item, int32_t colorIndex, int32_t sche
         painter.drawRect(QRectF(0.5, 0.5, kSwatchSize - 1, kSwatchSize - 1));
     }
     item.setIcon(QIcon(QPixmap::fromImage(swatch)));
-    const int32_t oldTag = item.data().toInt();
-    item.setData(scheme * kSchemeTagUnit + oldTag % kSchemeTagUnit);
+    NBMenuBar::setTag(item, scheme * kSchemeTagUnit + NBMenuBar::tag(item) % kSchemeTagUnit);
 }
 
 void SetSectionColorMenuItem(QAction &item, int32_t colorIndex)
@@ -134,32 +130,6 @@ void UpdateInsertionForLockedNote(const QRectF &noteFrame, QPointF &point)
     const bool atLeftEdge = noteFrame.left() < 100 && noteFrame.right() < 200;
     if (besideNote && atLeftEdge)
         point.setX(std::ceil(std::max(point.x(), noteFrame.right() + 8)));
-}
-
-bool RationalizeFrame(QRectF &frame)
-{
-    // Every comparison with an undefined value is false: written so that
-    // such values fail the test of a good one.
-    const auto goodOrigin = [](double value) { return value >= 0 && std::isfinite(value); };
-    const auto goodSide = [](double value) { return value >= 0 && value < kLargestFrameSide; };
-    bool changed = false;
-    if (!goodOrigin(frame.x())) {
-        frame.moveLeft(kFrameLeft);
-        changed = true;
-    }
-    if (!goodOrigin(frame.y())) {
-        frame.moveTop(kFrameTop);
-        changed = true;
-    }
-    if (!goodSide(frame.width())) {
-        frame.setWidth(kLargestFrameSide);
-        changed = true;
-    }
-    if (!goodSide(frame.height())) {
-        frame.setHeight(kLargestFrameSide);
-        changed = true;
-    }
-    return changed;
 }
 
 void DrawRuleLinesCore(QPainter &painter, int32_t ruleLineType, const QRectF &rect, double originX,

@@ -37,7 +37,7 @@ bool AnyContainerLock(NBElement *element);
 QString LockReasonDescription(int32_t reason);
 
 // Gives a section-colour menu item a 15 × 15 swatch of the standard colour at
-// the index in the scheme, framed in grey, and makes its tag (the item's data)
+// the index in the scheme, framed in grey, and makes its tag (NBMenuBar::tag)
 // scheme × 10000 + its old tag's last four digits, so that the item tells for
 // which scheme it was drawn. An index of 8 or more logs "Bad color index" and
 // changes nothing.
@@ -54,12 +54,6 @@ QString ElapsedTimeString(int64_t seconds);
 // the note sits at the page's left edge (left below 100, right below 200
 // points), x moves right of the note by 8 points, rounded up to a whole point.
 void UpdateInsertionForLockedNote(const QRectF &noteFrame, QPointF &point);
-
-// Repairs a frame read from outside: a negative, infinite or undefined x
-// becomes 45, such a y 18, and a negative, undefined, infinite or too large
-// (250,000 points or more) width or height 250,000. True when it changed
-// anything.
-bool RationalizeFrame(QRectF &frame);
 
 // Whether the painter draws for the screen (a widget or an image), not for a
 // printer or a PDF file.

@@ -468,6 +468,11 @@ int64_t NBMenuBar::tag(const QAction &item)
     return item.property(kTagProperty).toLongLong();
 }
 
+void NBMenuBar::setTag(QAction &item, int64_t tag)
+{
+    item.setProperty(kTagProperty, qlonglong(tag));
+}
+
 QString NBMenuBar::aim(const QAction &item)
 {
     return item.property(kAimProperty).toString();
@@ -488,7 +493,7 @@ QAction *NBMenuBar::makeItem(NBMenuCommands &commands, const QString &title, con
 {
     auto *item = new QAction(title, parent);
     item->setData(action);
-    item->setProperty(kTagProperty, qlonglong(tag));
+    setTag(*item, tag);
     QObject::connect(item, &QAction::triggered, item, [&commands, item] {
         const QString name = actionName(*item);
         NBMenuTarget *aimed = target(*item);

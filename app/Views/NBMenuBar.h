@@ -62,6 +62,7 @@ public:
     // An item's command and tag.
     static QString actionName(const QAction &item);
     static int64_t tag(const QAction &item);
+    static void setTag(QAction &item, int64_t tag);
     // Where a context menu's row sends its item when a text note's menu is
     // aimed: "note" (the note's view), "text" (the text view), or empty (the
     // window, like any menu's item).

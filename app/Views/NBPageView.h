@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BWView.h"
+#include "Views/NBNoteAnimation.h"
 #include "Views/NBScrollViewClient.h"
 
 #include "BWColor.h"
@@ -32,6 +33,7 @@ class NBPage;
 class NBPageOverlayView;
 class NBNoteHolderView;
 class NBPageViewOwner;
+class NBTextNoteView;
 class NBTag;
 class QAbstractScrollArea;
 class QAction;
@@ -188,9 +190,6 @@ public:
     void updateCharFormatTool(const QList<QAction *> &segments) const;
     // The insertion point's style: the preferences' font and colour, no styles.
     void plain();
-    // The font panel's choice goes to the selected text zidir, and becomes
-    // the insertion point's font.
-    void changeFont(const QFont &font);
     // Flip the style bits of text typed at the insertion point.
     void setBold() { m_insertionPointMask ^= kStyleBold; }
     void setItalic() { m_insertionPointMask ^= kStyleItalic; }
@@ -362,9 +361,9 @@ public:
     void startInsertingSpace(QPointF point);
     void continueInsertingSpace(QPointF point);
     void finishInsertingSpace();
-    // Grows the page by the visible height as one undo step and scrolls to
-    // the old bottom.
-    void addInstantSpace();
+    // Grows the page by the visible height (downward), else by the visible
+    // width, as one undo step, and scrolls to the new space.
+    void addInstantSpace(bool downward);
     // The (top, bottom) intervals the movable zidir cover, disjoint, in order.
     const std::vector<QPointF> &noteBands() const { return m_noteBands; }
 
@@ -429,6 +428,36 @@ public:
     const QString &backgroundGuid() const { return m_backgroundGuid; }
     const QRectF &insertionRect() const { return m_insertionRect; }
     void setInsertionRect(const QRectF &rect) { m_insertionRect = rect; }
+
+    // The font panel, when shown, shows the font of the selected text zidir.
+    void showSelectionFont() const;
+
+    // Commands on the page (NBPageView_Actions.cpp).
+    // The font panel's choice goes to the selected text zidir, and becomes
+    // the insertion point's font.
+    void changeFont(const QFont &font);
+    // The colour panel's choice goes to the selected text zidir; with none
+    // selected, to what will be typed at the insertion point.
+    void changeTextColor(const BWColor &color);
+    // The preferences' font and colour for the selected text zidir (the
+    // insertion point's without a selection).
+    void applyDefaultFont();
+    bool canApplyDefaultFont() const;
+    // Every locked note of the page is unlocked and selected, as one step.
+    void unlockLockedZidir();
+    bool canUnlockZidir() const;
+    // Adds the title note when the page has none, else removes it; with
+    // recordUndo as the step "Page Title".
+    void toggleTitle(bool recordUndo);
+    // The page shrinks to its zidir (see NBPage::shrinkToFit).
+    void shrinkPage(bool recordUndo, bool checkTallZidir);
+    // Moves the unlocked zidir that lie out of reach (left of or above the
+    // page, or beyond the visible area) into the visible area, as one undo
+    // step, showing their way there (slowly: for 5 seconds), then shrinks
+    // the page.
+    void bringZidirHome(bool slowly);
+    // The animation of the last bringZidirHome while it runs.
+    NBNoteAnimation *homeAnimation() const { return m_homeAnimation; }
 
     // Find marks leave the text of every note of the page.
     void clearFindResults();
@@ -504,11 +533,6 @@ private:
     void nativeGesture(QNativeGestureEvent *event);
     // F1 to F12 at the insertion point type the preferences' text for the key.
     void typeShortcut(int functionKey);
-    // The font panel, when shown, shows the font of the selected text zidir.
-    void showSelectionFont() const;
-    // The font goes to the whole text of the selected text and title zidir,
-    // as one undo step for a run of changes.
-    void changeTextFontOfSelection(const QFont &font);
     void beginGesture();
     QPointF pagePoint(QPointF widgetPoint) const;
     // The note of the view holding the widget, or null.
@@ -542,6 +566,12 @@ private:
     // Moves the zidir the gesture moves by the change, or, when none moves
     // down or up, grows or shrinks the page.
     void shiftZidir(double delta, bool horizontal);
+    // Applies a change to every selected text or title note as one undo
+    // step of the run; false when none is selected.
+    bool changeSelectedTexts(uint32_t &runID, const std::function<void(NBTextNoteView &)> &change);
+    void addTitleNote();
+    // Where the zidir out of reach of the visible area's size go, the last first.
+    std::vector<NBNoteAnimation::NoteMove> homeMoves(QSizeF visible) const;
     // The font of marked text: the insertion point's with its style bits.
     QFont markedTextFont() const;
     // Whether a drag may drop here: no sheet on the window, nothing locked.
@@ -590,6 +620,8 @@ private:
     uint32_t m_borderUndoID = 0;
     uint32_t m_drawingUndoID = 0;
     uint32_t m_fontUndoID = kNoUndoID;
+    uint32_t m_colorUndoID = kNoUndoID;
+    QPointer<NBNoteAnimation> m_homeAnimation;
     // The gesture on the page.
     QPointer<QWidget> m_mouseEventOwner;
     bool m_mouseUpReceived = false;

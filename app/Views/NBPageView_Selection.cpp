@@ -152,6 +152,7 @@ void NBPageView::postSelectionNotification()
     m_borderUndoID = kNoUndoID;
     m_drawingUndoID = kNoUndoID;
     m_fontUndoID = kNoUndoID;
+    m_colorUndoID = kNoUndoID;
     if (!m_owner)
         return;
     m_owner->updateToolbar();
@@ -295,41 +296,4 @@ void NBPageView::plain()
     m_insertionPointFont = preferences.defaultFont();
     m_insertionPointColor = preferences.defaultColor();
     m_insertionPointMask = 0;
-}
-
-void NBPageView::changeFont(const QFont &font)
-{
-    changeTextFontOfSelection(font);
-    // The panel already shows the font it hands over.
-    m_insertionPointFont = font;
-}
-
-void NBPageView::changeTextFontOfSelection(const QFont &font)
-{
-    NBNotebook *owning = notebook();
-    QStringList guids;
-    std::vector<std::pair<std::shared_ptr<NBNote>, NBTextNoteView *>> texts;
-    for (const std::shared_ptr<NBNote> &note : selectedZidir()) {
-        if (auto *view = qobject_cast<NBTextNoteView *>(noteView(note.get()))) {
-            guids.append(note->guid());
-            texts.emplace_back(note, view);
-        }
-    }
-    if (!owning || guids.isEmpty())
-        return;
-    normalize(true);
-    // The font changes of one selection are one step: saving the text takes
-    // the notebook on to a fresh undo ID, so the series keeps its own.
-    if (m_fontUndoID == kNoUndoID) {
-        owning->setCurrentUndoID(owning->currentUndoID() + 1);
-        m_fontUndoID = owning->currentUndoID();
-    }
-    SetUndoMultiple(m_fontUndoID, kUndoElement, kUndoNameFormatting, guids);
-    for (const auto &[note, view] : texts) {
-        view->changeTextFont(font);
-        if (owning->storage())
-            owning->storage()->saveElement(note);
-        static_cast<NBTextNote *>(note.get())->ensureChangesAreSaved();
-    }
-    NotifyNotebookChange(owning, nullptr, QStringLiteral("lmb.selectionPriorityChange"), false);
 }

@@ -175,7 +175,7 @@ void NBPageView::startInsertingSpace(QPointF point)
     m_insertUpperLimit = kUnbounded;
     switch (m_spaceZoneClicked) {
     case kSpaceInstant:
-        addInstantSpace();
+        addInstantSpace(true);
         normalize(true);
         m_spaceZoneClicked = kSpaceNone;
         return;
@@ -289,17 +289,25 @@ void NBPageView::finishInsertingSpace()
         owning->storage()->saveElement(m_page);
 }
 
-void NBPageView::addInstantSpace()
+void NBPageView::addInstantSpace(bool downward)
 {
     if (!m_page || AnyContainerLock(m_page.get()))
         return;
     const QRectF visible = ShownArea(*this);
     SetUndoSingle(NIL_UNDO_ID, kUndoElement, kUndoNameMoreWritingSpace, m_page->guid());
-    const QSizeF size = m_page->size();
-    m_page->setSize(QSizeF(size.width(), size.height() + visible.height()));
+    QSizeF size = m_page->size();
+    if (downward)
+        size.rheight() += visible.height();
+    else
+        size.rwidth() += visible.width();
+    m_page->setSize(size);
     setPageFrame();
     NBNotebook *owning = notebook();
     if (owning && owning->storage())
         owning->storage()->saveElement(m_page);
-    scrollToPoint(QPointF(visible.x(), std::max(size.height() - kBottomStrip, 0.0)));
+    // The new space fills the view but for a strip of what was there.
+    if (downward)
+        scrollToPoint(QPointF(visible.x(), std::max(size.height() - visible.height() - kBottomStrip, 0.0)));
+    else
+        scrollToPoint(QPointF(std::max(size.width() - visible.width() - kBottomStrip, 0.0), visible.y()));
 }

@@ -15,12 +15,33 @@
 #include "formatting/brush.h"
 #include "text/typingHistory.h"
 
+#include <unordered_set>
+
 const QString kDocClosingNotification = QStringLiteral("lmb.docClosing");
 const QString kSelectionChangeNotification = QStringLiteral("lmb.selectionChange");
 const QString kRedrawNotification = QStringLiteral("lmb.redraw");
 const QString kStylePropChangeNotification = QStringLiteral("lmb.stylePropChange");
 
-LBDocument::LBDocument() = default;
+namespace {
+
+// The documents alive, so that an object of a notification can be told for one.
+std::unordered_set<const void *> &LiveDocuments()
+{
+    static std::unordered_set<const void *> documents;
+    return documents;
+}
+
+} // namespace
+
+LBDocument::LBDocument()
+{
+    LiveDocuments().insert(this);
+}
+
+bool LBDocument::isDocument(const void *object)
+{
+    return object && LiveDocuments().count(object) != 0;
+}
 
 std::unique_ptr<LBDocument> LBDocument::create()
 {
@@ -52,6 +73,7 @@ bool LBDocument::init()
 
 LBDocument::~LBDocument()
 {
+    LiveDocuments().erase(this);
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     m_applicationObserver.reset();
     m_operations.reset();

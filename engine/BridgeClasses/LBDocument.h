@@ -111,6 +111,8 @@ public:
     // document cannot be made.
     static std::unique_ptr<LBDocument> create();
     virtual ~LBDocument();
+    // Whether the object (of a notification) is a document alive now.
+    static bool isDocument(const void *object);
     LBDocument(const LBDocument &) = delete;
     LBDocument &operator=(const LBDocument &) = delete;
 

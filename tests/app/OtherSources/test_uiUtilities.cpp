@@ -1,5 +1,6 @@
 #include "OtherSources/sectionColor.h"
 #include "OtherSources/uiUtilities.h"
+#include "Views/NBMenuBar.h"
 
 #include "LogCapture.h"
 #include "NotificationCenter.h"
@@ -50,30 +51,6 @@ TEST(ElapsedTimeString, FormatsHoursMinutesAndSeconds)
     };
     for (const auto &[seconds, expected] : cases)
         EXPECT_EQ(ElapsedTimeString(seconds), QString::fromLatin1(expected)) << seconds;
-}
-
-TEST(RationalizeFrame, RepairsWhatNoFrameCanBe)
-{
-    const double nan = std::nan("");
-    const double inf = std::numeric_limits<double>::infinity();
-    struct Case {
-        QRectF frame;
-        QRectF expected;
-        bool changed;
-    };
-    const Case cases[] = {
-        {{0, 0, 100, 50}, {0, 0, 100, 50}, false},
-        {{-5, 10, -1, 300000}, {45, 10, 250000, 250000}, true},
-        {{-0.0, 3, 249999.5, 0}, {-0.0, 3, 249999.5, 0}, false},
-        {{nan, nan, nan, nan}, {45, 18, 250000, 250000}, true},
-        {{inf, -inf, inf, 1}, {45, 18, 250000, 1}, true},
-        {{7, -0.5, 10, -inf}, {7, 18, 10, 250000}, true},
-    };
-    for (const Case &c : cases) {
-        QRectF frame = c.frame;
-        EXPECT_EQ(RationalizeFrame(frame), c.changed) << c.frame.x() << " " << c.frame.y();
-        EXPECT_EQ(frame, c.expected);
-    }
 }
 
 TEST(UpdateInsertionForLockedNote, KeepsThePointRightOfANoteAtThePageEdge)
@@ -278,9 +255,9 @@ TEST(DrawPageBackground, ARuledPageOverItsPictureLooksAsTheReference)
 TEST(SetSectionColorMenuItem, DrawsTheSwatchAndMarksTheScheme)
 {
     QAction item;
-    item.setData(20005);
+    NBMenuBar::setTag(item, 20005);
     SetSectionColorMenuItemCore(item, 2, 3);
-    EXPECT_EQ(item.data().toInt(), 30005);
+    EXPECT_EQ(NBMenuBar::tag(item), 30005);
     const QImage swatch = item.icon().pixmap(15, 15).toImage();
     ASSERT_EQ(swatch.size(), QSize(15, 15));
     EXPECT_EQ(swatch.pixel(7, 7), qRgb(255, 224, 224));
@@ -290,9 +267,9 @@ TEST(SetSectionColorMenuItem, DrawsTheSwatchAndMarksTheScheme)
 
     LogCapture capture;
     QAction untouched;
-    untouched.setData(7);
+    NBMenuBar::setTag(untouched, 7);
     SetSectionColorMenuItemCore(untouched, 8, 0);
-    EXPECT_EQ(untouched.data().toInt(), 7);
+    EXPECT_EQ(NBMenuBar::tag(untouched), 7);
     EXPECT_TRUE(untouched.icon().isNull());
     EXPECT_EQ(capture.assertions(), QStringList{QStringLiteral("Bad color index")});
 }

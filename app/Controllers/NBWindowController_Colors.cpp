@@ -1,0 +1,180 @@
+#include "Controllers/NBWindowController.h"
+
+#include "Controllers/NBPrefController.h"
+#include "FormatPanelControllers/NBColorPanelFlags.h"
+#include "Model/NBNotebook.h"
+#include "Model/NBNotebookNotices.h"
+#include "Model/NBPage.h"
+#include "Model/NBSection.h"
+#include "Model/NBTextNote.h"
+#include "Model/NBUndo.h"
+#include "OtherSources/colorPanelClient.h"
+#include "OtherSources/sectionColor.h"
+#include "OtherSources/uiUtilities.h"
+#include "Views/NBMenuBar.h"
+#include "Views/NBPageView.h"
+
+#include "bwQtColor.h"
+#include "bwSharedPanels.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QFontDialog>
+
+// The colour panel reports to the controller that opened it, with a tag
+// saying what it edits; a drag through the panel is one undo step per
+// element, since each change keeps the undo ID of its run.
+
+namespace {
+
+// What the colour panel edits for a notebook window.
+enum ColorPanelTag : int32_t {
+    kColorPanelText = 0,
+    kColorPanelPageBackground = 1,
+    kColorPanelSection = 5,
+};
+
+// Section-colour items: scheme × 10,000 + colour index.
+constexpr int64_t kSchemeTagUnit = 10000;
+constexpr int64_t kCustomColorItem = -2;
+constexpr int64_t kWhiteSection = 10;
+
+// A colour whose opacity rounds to nothing is no colour at all.
+Kolor VisibleKolor(const QColor &color)
+{
+    const Kolor kolor = KolorFromColorCore(ColorFromQColor(color));
+    return kolor.value() < 0x01000000u ? kNoKolor : kolor;
+}
+
+int64_t SectionColorIndexOfItem(int64_t tag)
+{
+    return tag % kSchemeTagUnit;
+}
+
+} // namespace
+
+void NBWindowController::showColors()
+{
+    QColorDialog *panel = SharedColorPanelExists() ? SharedColorPanel() : nullptr;
+    if (panel && panel->isVisible()) {
+        DismissColorPanel();
+        return;
+    }
+    ShowColorPanelFor(this, kColorPanelText, NBPrefController::sharedInstance().defaultColor(),
+                      [this](const QColor &color) { changeColor(color); });
+}
+
+void NBWindowController::setPageBackgroundColor()
+{
+    const std::shared_ptr<NBPage> page = shownPage();
+    if (!page)
+        return;
+    pageView()->turnOffInsertionPoint();
+    pageView()->setFocus(Qt::OtherFocusReason);
+    const Kolor kolor = page->backgroundKolor();
+    ShowColorPanelFor(this, kColorPanelPageBackground, KolorIsValid(kolor) ? ColorFromKolor(kolor) : BWColor::clearColor(),
+                      [this](const QColor &color) { changeColor(color); });
+}
+
+void NBWindowController::changeSectionColor(int64_t tag)
+{
+    const std::shared_ptr<NBPage> page = shownPage();
+    const auto section = page ? std::dynamic_pointer_cast<NBSection>(page->parent()) : nullptr;
+    if (!section || !m_notebook)
+        return;
+    const int64_t index = SectionColorIndexOfItem(tag);
+    if (index == kCustomColorItem) {
+        BWColor start = BWColor::clearColor();
+        if (section->colorIndex() >= 0 && section->colorIndex() < kStandardSectionColors) {
+            ColorGroup group;
+            GetColorGroupForIndex(section->colorIndex(), group);
+            start = group.base;
+        } else if (section->colorIndex() == kSectionColorCustom) {
+            start = ColorFromKolor(section->kolor());
+        } else {
+            start = ColorFromKolor(Kolor(255, 255, 255, 100));
+        }
+        ShowColorPanelFor(this, kColorPanelSection, start, [this](const QColor &color) { changeColor(color); });
+        return;
+    }
+    takeUndoID(m_sectionColorUndoID, section->guid());
+    SetUndoSingle(m_sectionColorUndoID, kUndoElement, kUndoNameSectionColor, section->guid());
+    section->changeColor(std::nullopt, index);
+}
+
+bool NBWindowController::handleSectionColorItem(QAction &item)
+{
+    const std::shared_ptr<NBPage> page = shownPage();
+    const auto section = page ? std::dynamic_pointer_cast<NBSection>(page->parent()) : nullptr;
+    if (!section || !m_notebook)
+        return false;
+    const int64_t tag = NBMenuBar::tag(item);
+    const int64_t index = SectionColorIndexOfItem(tag);
+    item.setCheckable(true);
+    item.setChecked(section->colorIndex() == index ||
+                    (section->colorIndex() == kSectionColorCustom && index == kCustomColorItem));
+    // Swatches are drawn again when the preferences changed the scheme.
+    const int32_t scheme = NBPrefController::sharedInstance().sectionColorScheme();
+    if (index >= 0 && index < kStandardSectionColors && (item.icon().isNull() || tag / kSchemeTagUnit != scheme))
+        SetSectionColorMenuItem(item, int32_t(index));
+    return !m_notebook->isLocked() && !section->isLocked();
+}
+
+void NBWindowController::changeColor(const QColor &color)
+{
+    // Another client holds the panel, or the panel is being set up.
+    if (g_blockColorChanges || !g_colorPanelReady || g_colorPanelClient != this || !m_notebook)
+        return;
+    const std::shared_ptr<NBPage> page = shownPage();
+    switch (g_colorPanelTag) {
+    case kColorPanelText:
+        if (const std::optional<BWColor> chosen = ColorFromQColor(color))
+            pageView()->changeTextColor(*chosen);
+        break;
+    case kColorPanelPageBackground:
+        if (!page)
+            return;
+        takeUndoID(m_backColorUndoID, page->guid());
+        SetUndoSingle(m_backColorUndoID, kUndoElement, kUndoNamePageBackgroundColor, page->guid());
+        page->setBackgroundKolor(VisibleKolor(color));
+        saveElement(page);
+        pageView()->update();
+        NotifyNotebookChange(m_notebook, nullptr, QStringLiteral("hfquilo.pageColor"), false);
+        break;
+    case kColorPanelSection:
+        if (const auto section = page ? std::dynamic_pointer_cast<NBSection>(page->parent()) : nullptr) {
+            takeUndoID(m_sectionColorUndoID, section->guid());
+            SetUndoSingle(m_sectionColorUndoID, kUndoElement, kUndoNameSectionColor, section->guid());
+            section->changeColor(VisibleKolor(color), -1);
+        }
+        break;
+    default:
+        // A format panel's colour well applies the colour itself.
+        break;
+    }
+}
+
+void NBWindowController::showFonts()
+{
+    QFontDialog *panel = SharedFontPanel();
+    if (panel->isVisible()) {
+        panel->hide();
+        return;
+    }
+    QObject::disconnect(panel, &QFontDialog::currentFontChanged, nullptr, nullptr);
+    panel->setCurrentFont(NBPrefController::sharedInstance().defaultFont());
+    connect(panel, &QFontDialog::currentFontChanged, this, [this](const QFont &chosen) {
+        if (NBPageView *view = pageView())
+            view->changeFont(chosen);
+    });
+    panel->show();
+    panel->raise();
+    // A single selected text note shows its own font.
+    if (std::dynamic_pointer_cast<NBTextNote>(pageView()->singleSelectedNote()))
+        pageView()->showSelectionFont();
+}
+
+void NBWindowController::applyDefaultFont()
+{
+    pageView()->applyDefaultFont();
+}
