@@ -10,6 +10,7 @@
 #include "Model/NBUndo.h"
 #include "OtherSources/uiUtilities.h"
 #include "Views/NBMenuBar.h"
+#include "Views/NBPageView.h"
 #include "Views/NBWindow.h"
 #include "Views/NBZoomSteps.h"
 #include "bwLog.h"
@@ -136,6 +137,21 @@ const QHash<QString, WindowCommand> &WindowCommands()
         {QStringLiteral("updatePageNames"), {[](C &c, int64_t) { c.updatePageNames(); }, true}},
         {QStringLiteral("lockPage"), {[](C &c, int64_t) { c.lockPage(); }, true}},
         {QStringLiteral("snapToGrid"), {[](C &c, int64_t) { c.snapToGrid(); }, true}},
+        {QStringLiteral("showTitle"), {[](C &c, int64_t) { c.pageView()->toggleTitle(true); }, true}},
+        {QStringLiteral("setPageBackgroundColor"), {[](C &c, int64_t) { c.setPageBackgroundColor(); }, true}},
+        {QStringLiteral("changeSectionColor"), {[](C &c, int64_t tag) { c.changeSectionColor(tag); }, true}},
+        {QStringLiteral("insertInstantSpace"), {[](C &c, int64_t tag) { c.insertInstantSpace(tag != 0); }, true}},
+        {QStringLiteral("shrinkToFit"), {[](C &c, int64_t) { c.pageView()->shrinkPage(true, true); }, true}},
+        // Shift shows the way home slowly.
+        {QStringLiteral("bringZidirHome"),
+         {[](C &c, int64_t) {
+              c.pageView()->bringZidirHome(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
+          },
+          true}},
+        {QStringLiteral("unlockLockedZidir"), {[](C &c, int64_t) { c.pageView()->unlockLockedZidir(); }, true}},
+        {QStringLiteral("showFonts"), {[](C &c, int64_t) { c.showFonts(); }, false}},
+        {QStringLiteral("showColors"), {[](C &c, int64_t) { c.showColors(); }, false}},
+        {QStringLiteral("applyDefaultFont"), {[](C &c, int64_t) { c.applyDefaultFont(); }, true}},
         {QStringLiteral("toggleNavigator"), {[](C &c, int64_t) { c.toggleNavigator(C::Sender::MenuItem); }, false}},
         {QStringLiteral("customizeHighlight"), {[](C &, int64_t) { NBPrefController::sharedInstance().showPreferences(1); }, false}},
         {QStringLiteral("performClose"), {[](C &c, int64_t) { c.close(); }, false}},
@@ -218,6 +234,8 @@ public:
         if (action == QLatin1String("zoomOut"))
             return m_controller->baseZoom() > kSmallestZoom;
         if (found->onZidir && !m_controller->validateNoteCommand(action))
+            return false;
+        if (!m_controller->validatePageCommand(action, item))
             return false;
         return !found->changesNotebook || !notebook.isLocked();
     }

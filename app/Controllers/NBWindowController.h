@@ -229,6 +229,9 @@ public:
     // the page's end (downward) or right of it.
     void insertSpace();
     void insertInstantSpace(bool downward);
+    // Whether the page command (by its action name) can act now; sets the
+    // item's check mark where it shows a state. Other actions answer true.
+    bool validatePageCommand(const QString &action, QAction *item);
 
     // Commands on the selected zidir (NBWindowController_NoteCommands.cpp).
     // Whether the command (by its action name) can act now: never on a

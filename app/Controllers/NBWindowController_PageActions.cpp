@@ -16,6 +16,7 @@
 #include "NotificationCenter.h"
 #include "SystemBeep.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -413,4 +414,26 @@ void NBWindowController::insertSpace()
 void NBWindowController::insertInstantSpace(bool downward)
 {
     pageView()->addInstantSpace(downward);
+}
+
+bool NBWindowController::validatePageCommand(const QString &action, QAction *item)
+{
+    NBPageView *view = pageView();
+    const std::shared_ptr<NBPage> page = shownPage();
+    if (action == QLatin1String("changeSectionColor"))
+        return item && handleSectionColorItem(*item);
+    if (action == QLatin1String("applyDefaultFont"))
+        return view->canApplyDefaultFont();
+    if (action == QLatin1String("unlockLockedZidir"))
+        return view->canUnlockZidir();
+    if (action == QLatin1String("showTitle") && item) {
+        item->setCheckable(true);
+        item->setChecked(view->titleNote() != nullptr);
+    }
+    static const QStringList pageChanges = {QStringLiteral("showTitle"), QStringLiteral("setPageBackgroundColor"),
+                                            QStringLiteral("insertInstantSpace"), QStringLiteral("shrinkToFit"),
+                                            QStringLiteral("bringZidirHome")};
+    if (pageChanges.contains(action))
+        return page && !AnyContainerLock(page.get());
+    return true;
 }

@@ -161,6 +161,19 @@ void NotifyViewsOfTextChange(LumaretDoc *document)
     }
 }
 
+void NotifyViewsOfChangeState(LumaretDoc *document, bool willChange)
+{
+    if (!document || !g_hostViews)
+        return;
+    for (uint32_t index = 0; index < document->paneCount; ++index) {
+        void *view = document->panes[index].hostView;
+        if (view && willChange)
+            g_hostViews->textWillChange(view);
+        else if (view)
+            g_hostViews->textDidChange(view);
+    }
+}
+
 void NBEngineHost::UpdateRulers(LumaretDoc *document)
 {
     if (document)

@@ -55,6 +55,10 @@ public:
     // The view's text was edited, and the view's full-height pane was laid
     // out again: a note's view follows its text.
     virtual void textChanged(void * /*view*/) {}
+    // The view's text is about to change, and has changed: background work
+    // on it stops before and starts again after.
+    virtual void textWillChange(void * /*view*/) {}
+    virtual void textDidChange(void * /*view*/) {}
     virtual void documentHeightChanged(void * /*view*/) {}
 };
 
@@ -63,3 +67,5 @@ void SetHostViews(NBHostViews *views);
 NBHostViews *HostViews();
 // Tells every view of the document that its text was edited.
 void NotifyViewsOfTextChange(LumaretDoc *document);
+// Tells every view of the document that its text will change, or did.
+void NotifyViewsOfChangeState(LumaretDoc *document, bool willChange);

@@ -1,5 +1,7 @@
 #include "Model/NBLumaretDocument.h"
 
+#include "Model/NBHostViews.h"
+
 #include "LBPaneEditor.h"
 #include "Model/NBModelSettings.h"
 #include "Model/NBNotebook.h"
@@ -85,15 +87,19 @@ void NBLumaretDocument::setNote(NBTextNote *note)
 
 void NBLumaretDocument::documentWillChange()
 {
-    if (m_changeLockCount++ == 0)
-        LBDocument::documentWillChange();
+    if (m_changeLockCount++ != 0)
+        return;
+    NotifyViewsOfChangeState(lumaretDoc(), true);
+    LBDocument::documentWillChange();
 }
 
 void NBLumaretDocument::documentDidChange()
 {
     BW_ASSERT(m_changeLockCount != 0, "Lock mismatch", return);
-    if (--m_changeLockCount == 0)
-        LBDocument::documentDidChange();
+    if (--m_changeLockCount != 0)
+        return;
+    LBDocument::documentDidChange();
+    NotifyViewsOfChangeState(lumaretDoc(), false);
 }
 
 void NBLumaretDocument::documentWillClose()

@@ -162,6 +162,8 @@ void NBLumaretView::becomeFirstResponder()
     platform::Center().postNotification(QStringLiteral("lmb.rulerOwner"), this);
     if (LumaretHost *host = CurrentLumaretHost())
         host->NoteSelectionChanged(lumaretDoc());
+    page->clearSpellingExcept(shown);
+    page->startBackgroundTasks();
 }
 
 void NBLumaretView::resignFirstResponder()
@@ -174,6 +176,7 @@ void NBLumaretView::resignFirstResponder()
     NBTextNote *shown = note();
     if (!page || !shown)
         return;
+    page->stopBackgroundTasks();
     page->invalidateNoteCasing(shown);
     if (deleteIfEmpty())
         return;

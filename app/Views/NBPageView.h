@@ -17,6 +17,7 @@
 #include <QSizeF>
 #include <QSet>
 #include <QStringList>
+#include <QThreadPool>
 #include <QVariantMap>
 
 #include <cstdint>
@@ -37,6 +38,7 @@ class NBTextNoteView;
 class NBTag;
 class QAbstractScrollArea;
 class QAction;
+class QLocale;
 class QMenu;
 class QMimeData;
 class QNativeGestureEvent;
@@ -459,6 +461,20 @@ public:
     // The animation of the last bringZidirHome while it runs.
     NBNoteAnimation *homeAnimation() const { return m_homeAnimation; }
 
+    // Background work on the text note being typed (NBPageView_Background.cpp):
+    // link detection, spelling and the word count, as the preferences ask.
+    // Nothing starts while blocked, for a title, or for a locked note or page.
+    void startBackgroundTasks();
+    // Stops the work and waits until none of the page view's queue runs.
+    void stopBackgroundTasks();
+    bool blockBackground() const { return m_blockBackground; }
+    void setBlockBackground(bool block) { m_blockBackground = block; }
+    // The word count's report ("character", "word") goes to the status bar
+    // as "hfquilo.wordCount" while a note is typed.
+    void updateWordCount(const QVariantMap &report);
+    // The spelling marks leave every text note of the page but the one kept.
+    void clearSpellingExcept(const NBNote *keep);
+
     // Find marks leave the text of every note of the page.
     void clearFindResults();
     // Return at the insertion point: a text note holding an empty line.
@@ -566,6 +582,8 @@ private:
     // Moves the zidir the gesture moves by the change, or, when none moves
     // down or up, grows or shrinks the page.
     void shiftZidir(double delta, bool horizontal);
+    // The queue of the page's background work, made on first use.
+    QThreadPool *operationQueue();
     // Applies a change to every selected text or title note as one undo
     // step of the run; false when none is selected.
     bool changeSelectedTexts(uint32_t &runID, const std::function<void(NBTextNoteView &)> &change);
@@ -622,6 +640,8 @@ private:
     uint32_t m_fontUndoID = kNoUndoID;
     uint32_t m_colorUndoID = kNoUndoID;
     QPointer<NBNoteAnimation> m_homeAnimation;
+    std::unique_ptr<QThreadPool> m_operationQueue;
+    bool m_blockBackground = false;
     // The gesture on the page.
     QPointer<QWidget> m_mouseEventOwner;
     bool m_mouseUpReceived = false;
@@ -700,3 +720,7 @@ public:
     NBCanvasDrawing &operator=(const NBCanvasDrawing &) = delete;
     static bool active();
 };
+
+// The status bar's word count: "1 char — " or "n chars — ", then "1 word" or
+// "n words", the numbers grouped as the locale writes them.
+QString WordCountText(int64_t characters, int64_t words, const QLocale &locale);

@@ -111,6 +111,7 @@ void NBPageView::focusInEvent(QFocusEvent *event)
     if (!FocusMoves(event->reason()))
         return;
     plain();
+    clearSpellingExcept(nullptr);
     platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("lmb.rulerOwner"), this);
     // The panels show what typing on the page will use.
     if (SharedFontPanelExists())

@@ -160,6 +160,8 @@ void NBPageView::normalize(bool strong)
     if (m_ignoreNormalize || !m_page)
         return;
     const QScopedValueRollback<bool> normalizing(m_ignoreNormalize, true);
+    stopBackgroundTasks();
+    clearFindResults();
     if (const std::shared_ptr<NBNote> typing = typingNote()) {
         saveTypingNote(*typing);
         if (NBNoteView *view = noteView(typing.get()); view && typing->noteType() == kNoteTypeTitle)

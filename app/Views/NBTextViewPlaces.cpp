@@ -153,6 +153,20 @@ void NBTextViewPlaces::textChanged(void *view)
         noteView->textChanged(false);
 }
 
+void NBTextViewPlaces::textWillChange(void *view)
+{
+    if (NBPageView *page = PageViewOf(view)) {
+        page->stopBackgroundTasks();
+        page->clearFindResults();
+    }
+}
+
+void NBTextViewPlaces::textDidChange(void *view)
+{
+    if (NBPageView *page = PageViewOf(view))
+        page->startBackgroundTasks();
+}
+
 void NBTextViewPlaces::documentHeightChanged(void *view)
 {
     if (NBTextNoteView *noteView = NoteViewOf(view))

@@ -28,5 +28,9 @@ public:
 
     // A note's text view hands these to its note view.
     void textChanged(void *view) override;
+    // The page view showing the view's note stops its background work (and
+    // its find marks) before the change and starts it after.
+    void textWillChange(void *view) override;
+    void textDidChange(void *view) override;
     void documentHeightChanged(void *view) override;
 };

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "BWAsyncOperation.h"
 #include "find/find.h"
 
 #include <QString>
+#include <QVariantMap>
 #include <Qt>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 class LBDocument;
+class QObject;
 struct Pane;
 struct LumaretDoc;
 
@@ -60,6 +65,17 @@ public:
     // document's candidates; the spelling panel shows a misspelt word.
     virtual void restartLinkScan(LBDocument *) {}
     virtual void startBackgroundSpellCheck(LBDocument *) {}
+    // Forgets the document's spelling checks and removes its marks.
+    virtual void clearSpelling(LBDocument *) {}
+    // Counts the characters and words of the document's text from start to
+    // end on a worker thread, handing {"character", "word"} to report on the
+    // main thread while context lives; none while no word count is installed.
+    virtual std::unique_ptr<BWAsyncOperation> wordCountOperation(LumaretDoc *, int32_t /*start*/, int32_t /*end*/,
+                                                                 QObject * /*context*/,
+                                                                 std::function<void(const QVariantMap &)> /*report*/)
+    {
+        return nullptr;
+    }
     virtual void showBadWord(const QString &) {}
     // The width in EMU that the pane's lines are laid out in.
     virtual int32_t draftWidth(LBDocument *document, Pane *pane);

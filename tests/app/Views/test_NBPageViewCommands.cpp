@@ -216,4 +216,52 @@ TEST_F(PageCommandsTest, TheFontPanelShowsAndChangesTheFontOfTheSelectedTexts)
     panel->hide();
 }
 
+// A run of colours from the colour panel over selected text zidir is one
+// undo step, a font afterwards a second; with nothing selected a colour
+// goes only to what will be typed at the insertion point.
+TEST_F(PageCommandsTest, ARunOfColoursIsOneStepAndAFontAnother)
+{
+    std::vector<std::shared_ptr<NBTextNote>> notes;
+    for (int i = 0; i < 3; ++i)
+        notes.push_back(addTextNote({50, 50 + 100.0 * i, 200, 16}, QStringLiteral("text")));
+    showFocused(page);
+    const auto colourOf = [](const std::shared_ptr<NBNote> &note) {
+        LumaretDoc *engine = documentOf(note).lumaretDoc();
+        PropertyRecord record;
+        FetchCharProps(engine, FirstVisibleCp(engine, CurrentPane(engine)), nullptr, &record);
+        return record.props.charProps.textKolor.value();
+    };
+    const uint32_t colourless = colourOf(notes[0]);
+    for (const auto &note : notes)
+        note->setSelected(true);
+    BWUndoManager &undo = *notebook->undoManager();
+    const uint32_t before = undo.inUseCount();
+    for (const BWColor &color : {BWColor{0.9, 0.1, 0.1, 1}, BWColor{0.1, 0.9, 0.1, 1}, BWColor{0.1, 0.1, 0.9, 1}})
+        pageView->changeTextColor(color);
+    EXPECT_EQ(undo.inUseCount(), before + 1);
+    const uint32_t blue = colourOf(notes[0]);
+    EXPECT_NE(blue, colourless);
+    for (const auto &note : notes)
+        EXPECT_EQ(colourOf(note), blue);
+    QFont font = QFont(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(20);
+    pageView->changeFont(font);
+    EXPECT_EQ(undo.inUseCount(), before + 2);
+    ASSERT_TRUE(UndoEdit(*notebook));
+    ASSERT_TRUE(UndoEdit(*notebook));
+    reloadPage();
+    EXPECT_EQ(colourOf(page->notes()[0]), colourless) << "the run of colours is one step";
+
+    pageView->unselectAll();
+    pageView->startInsertionPoint(QPointF(300, 400));
+    const std::optional<BWColor> typed = pageView->insertionPointColor();
+    const uint32_t steps = undo.inUseCount();
+    const BWColor brown{0.5, 0.2, 0.1, 1};
+    pageView->changeTextColor(brown);
+    EXPECT_EQ(pageView->insertionPointColor(), brown);
+    EXPECT_NE(pageView->insertionPointColor(), typed);
+    EXPECT_EQ(undo.inUseCount(), steps);
+    EXPECT_EQ(colourOf(page->notes()[0]), colourless);
+}
+
 } // namespace NBPageViewCommandsTests

@@ -1,0 +1,107 @@
+#include "Views/NBPageView.h"
+
+#include "Controllers/NBPrefController.h"
+#include "LBTextServices.h"
+#include "Model/NBLumaretDocument.h"
+#include "Model/NBNotebook.h"
+#include "Model/NBPage.h"
+#include "Model/NBTextNote.h"
+#include "NotificationCenter.h"
+#include "OtherSources/uiUtilities.h"
+#include "Views/NBPageViewOwner.h"
+#include "knots/knot.h"
+
+#include <QLocale>
+#include <QThreadPool>
+
+// While a text note is typed, its text is scanned in the background for
+// links typed as plain text, for misspelt words and for its word count.
+// Each edit stops the work before the text changes and starts it again
+// afterwards; the word count runs on the page view's own queue, which
+// stopping empties and waits for, so that the text can be changed or saved
+// safely afterwards.
+
+namespace {
+
+// The text note being typed that may have background work: not a title,
+// not locked, on a page whose containers are not locked.
+NBTextNote *BackgroundNote(const std::shared_ptr<NBNote> &typing)
+{
+    auto *text = dynamic_cast<NBTextNote *>(typing.get());
+    if (!text || text->noteType() != kNoteTypeText || text->locked() || AnyContainerLock(text))
+        return nullptr;
+    return text;
+}
+
+} // namespace
+
+void NBPageView::startBackgroundTasks()
+{
+    if (m_blockBackground)
+        return;
+    NBTextNote *note = BackgroundNote(typingNote());
+    NBLumaretDocument *document = note ? note->document() : nullptr;
+    if (!document)
+        return;
+    const NBPrefController &preferences = NBPrefController::sharedInstance();
+    LBTextServices *services = CurrentLBTextServices();
+    if (preferences.smartLinks())
+        services->restartLinkScan(document);
+    if (!note->suppressSpelling() && preferences.checkSpelling())
+        services->startBackgroundSpellCheck(document);
+    if (!preferences.showWordCount())
+        return;
+    LumaretDoc *engine = document->lumaretDoc();
+    const int32_t start = engine ? KnotLimitCp(engine, 0) : 0;
+    const int32_t end = engine ? engine->userLength : 0;
+    std::unique_ptr<BWAsyncOperation> count = services->wordCountOperation(
+        engine, start, end, this, [this](const QVariantMap &report) { updateWordCount(report); });
+    if (count)
+        operationQueue()->start(count.release());
+}
+
+void NBPageView::stopBackgroundTasks()
+{
+    if (!m_operationQueue)
+        return;
+    m_operationQueue->clear();
+    m_operationQueue->waitForDone();
+}
+
+QThreadPool *NBPageView::operationQueue()
+{
+    if (!m_operationQueue)
+        m_operationQueue = std::make_unique<QThreadPool>();
+    return m_operationQueue.get();
+}
+
+QString WordCountText(int64_t characters, int64_t words, const QLocale &locale)
+{
+    const QString chars = characters == 1 ? QStringLiteral("1 char \u2014 ")
+                                          : QStringLiteral("%1 chars \u2014 ").arg(locale.toString(characters));
+    const QString wordText = words == 1 ? QStringLiteral("1 word") : QStringLiteral("%1 words").arg(locale.toString(words));
+    return chars + wordText;
+}
+
+void NBPageView::updateWordCount(const QVariantMap &report)
+{
+    if (!typingNote())
+        return;
+    const QString text = WordCountText(report.value(QStringLiteral("character")).toLongLong(),
+                                       report.value(QStringLiteral("word")).toLongLong(), QLocale());
+    platform::NotificationCenter::defaultCenter().postNotification(
+        QStringLiteral("hfquilo.wordCount"), m_owner ? m_owner->notebookWindow() : nullptr,
+        {{QStringLiteral("count"), text}});
+}
+
+void NBPageView::clearSpellingExcept(const NBNote *keep)
+{
+    if (!m_page)
+        return;
+    LBTextServices *services = CurrentLBTextServices();
+    for (const std::shared_ptr<NBNote> &note : m_page->notes()) {
+        auto *text = dynamic_cast<NBTextNote *>(note.get());
+        if (text && text != keep && text->document())
+            services->clearSpelling(text->document());
+    }
+}

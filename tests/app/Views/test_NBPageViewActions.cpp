@@ -1,0 +1,198 @@
+#include "PageViewFixture.h"
+
+#include "Model/NBUndo.h"
+#include "Views/NBNoteAnimation.h"
+
+namespace NBPageViewActionsTests {
+
+namespace {
+
+// Commands on the page as a whole, with grey boxes for zidir: the scroll
+// view shows 700 × 500 points of the page at zoom 1.
+class PageViewActionsTest : public FocusedPageViewTest
+{
+protected:
+    int32_t lastStepName() const
+    {
+        int32_t action = 0;
+        int32_t descriptor = -1;
+        notebook->undoManager()->dataForCurrentUndoAction(&action, &descriptor);
+        return descriptor;
+    }
+    uint32_t steps() const { return notebook->undoManager()->inUseCount(); }
+};
+
+} // namespace
+
+// Zidir out of reach come into the visible area; the locked one and one in
+// view stay. The way home starts at the visible edge for a note beyond it.
+TEST_F(PageViewActionsTest, BringingZidirHomeMovesOnlyThoseOutOfReach)
+{
+    page->setSize(QSizeF(1200, 1200));
+    struct Case {
+        QRectF frame;
+        bool locked;
+        QRectF home;
+        std::optional<QPointF> start;  // where the way home starts, for the zidir that move
+    };
+    const Case cases[] = {
+        {{-50, 100, 100, 50}, false, {0, 100, 100, 50}, QPointF(-50, 100)},
+        {{100, 5, 100, 50}, false, {100, 11, 100, 50}, QPointF(100, 5)},
+        {{900, 200, 100, 50}, false, {600, 200, 100, 50}, QPointF(700, 200)},
+        {{20.5, 480, 100, 50}, false, {20, 450, 100, 50}, QPointF(20.5, 480)},
+        {{-30, 300, 50, 50}, true, {-30, 300, 50, 50}, std::nullopt},
+        {{200, 200, 100, 50}, false, {200, 200, 100, 50}, std::nullopt},
+        // Wider than the visible area but starting in it: left where it is.
+        {{300, 300, 800, 50}, false, {300, 300, 800, 50}, std::nullopt},
+    };
+    std::vector<std::shared_ptr<NBNote>> notes;
+    for (const Case &c : cases)
+        notes.push_back(addNote(page, QRectF(10, 20, 30, 40)));
+    // Showing a page repairs frames left of it: these strayed since.
+    showFocused(page);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        notes[i]->setFrame(cases[i].frame);
+        notes[i]->setLocked(cases[i].locked);
+    }
+    const uint32_t before = steps();
+    pageView->bringZidirHome(false);
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(lastStepName(), kUndoNameBringZidirHome);
+    for (size_t i = 0; i < notes.size(); ++i)
+        EXPECT_EQ(notes[i]->frame(), cases[i].home) << i;
+
+    NBNoteAnimation *animation = pageView->homeAnimation();
+    ASSERT_TRUE(animation);
+    EXPECT_EQ(animation->duration(), 500);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const auto move = std::find_if(animation->noteDicts().begin(), animation->noteDicts().end(),
+                                       [&](const NBNoteAnimation::NoteMove &m) { return m.note == notes[i]; });
+        EXPECT_EQ(move != animation->noteDicts().end(), cases[i].start.has_value()) << i;
+        if (move != animation->noteDicts().end() && cases[i].start)
+            EXPECT_EQ(move->oldFrame.topLeft(), *cases[i].start) << i;
+    }
+    // The animation ends with the zidir home, and the page fits them.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pageView->homeAnimation(); }, 3000));
+    for (size_t i = 0; i < notes.size(); ++i)
+        EXPECT_EQ(notes[i]->frame(), cases[i].home) << i;
+    EXPECT_EQ(page->size(), QSizeF(1100, 500));
+    EXPECT_TRUE(storage.saved.contains(notes[0]->guid()));
+
+    // With everything home nothing moves and no step is recorded.
+    pageView->bringZidirHome(false);
+    EXPECT_EQ(steps(), before + 1);
+}
+
+TEST_F(PageViewActionsTest, ShiftShowsTheWayHomeSlowly)
+{
+    const std::shared_ptr<NBNote> note = addNote(page, QRectF(10, 100, 100, 50));
+    showFocused(page);
+    note->setFrame(QRectF(-50, 100, 100, 50));
+    pageView->bringZidirHome(true);
+    ASSERT_TRUE(pageView->homeAnimation());
+    EXPECT_EQ(pageView->homeAnimation()->duration(), 5000);
+}
+
+// Shrinking is one "Shrink Page" step: an empty page takes the default size,
+// a broken frame is repaired in the same step and its view follows.
+TEST_F(PageViewActionsTest, ShrinkingIsOneStepWithItsRepairs)
+{
+    showFocused(page);
+    const uint32_t before = steps();
+    pageView->shrinkPage(true, true);
+    EXPECT_EQ(page->size(), kDefaultPageSize);
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(lastStepName(), kUndoNameShrinkPage);
+    EXPECT_TRUE(storage.saved.contains(page->guid()));
+
+    const std::shared_ptr<NBNote> broken = addNote(page, QRectF(-5, 40, 100, 50));
+    const std::shared_ptr<NBNote> fine = addNote(page, QRectF(10, 100, 100, 50));
+    showFocused(page);
+    pageView->shrinkPage(true, true);
+    EXPECT_EQ(steps(), before + 2);
+    EXPECT_EQ(broken->frame(), QRectF(45, 40, 100, 50));
+    EXPECT_EQ(page->size(), QSizeF(145, 150));
+    ASSERT_TRUE(UndoEdit(*notebook));
+    EXPECT_EQ(broken->frame(), QRectF(-5, 40, 100, 50));
+    EXPECT_EQ(fine->frame(), QRectF(10, 100, 100, 50));
+}
+
+// More writing space grows the page by what the scroll view shows, down or
+// to the right, and scrolls there.
+TEST_F(PageViewActionsTest, MoreWritingSpaceGrowsByTheVisibleAreaAndScrollsThere)
+{
+    struct Case {
+        bool downward;
+        QSizeF size;
+        QPointF scrolled;
+    };
+    const Case cases[] = {
+        {true, {600, 1300}, {0, 784}},
+        {false, {1300, 800}, {584, 0}},
+    };
+    for (const Case &c : cases) {
+        page->setSize(QSizeF(600, 800));
+        showFocused(page);
+        pageView->scrollToPoint(QPointF(0, 0));
+        const uint32_t before = steps();
+        pageView->addInstantSpace(c.downward);
+        EXPECT_EQ(page->size(), c.size) << c.downward;
+        EXPECT_EQ(pageView->visibleArea().topLeft(), c.scrolled) << c.downward;
+        EXPECT_EQ(steps(), before + 1);
+        EXPECT_EQ(lastStepName(), kUndoNameMoreWritingSpace);
+    }
+}
+
+// Showing the title twice adds the title note, then removes it, each as
+// one "Page Title" step that undo takes back.
+TEST_F(PageViewActionsTest, ShowTitleAddsAndRemovesTheTitle)
+{
+    page->setName(QStringLiteral("Plans"));
+    showFocused(page);
+    const uint32_t before = steps();
+    pageView->toggleTitle(true);
+    const std::shared_ptr<NBNote> title = page->titleNote();
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->noteType(), kNoteTypeTitle);
+    EXPECT_TRUE(pageView->noteView(title.get()));
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(lastStepName(), kUndoNameShowTitle);
+    EXPECT_EQ(UndoName(lastStepName()), QStringLiteral("Page Title"));
+    EXPECT_TRUE(storage.saved.contains(title->guid()));
+
+    pageView->toggleTitle(true);
+    EXPECT_FALSE(page->titleNote());
+    EXPECT_FALSE(pageView->noteView(title.get()));
+    EXPECT_EQ(steps(), before + 2);
+    EXPECT_EQ(lastStepName(), kUndoNameShowTitle);
+
+    ASSERT_TRUE(UndoEdit(*notebook));
+    EXPECT_TRUE(page->titleNote());
+}
+
+// Unlocking takes every locked note, selects it and deselects the others,
+// as one "Lock Note" step; it is offered only while some note is locked.
+TEST_F(PageViewActionsTest, UnlockingSelectsTheZidirItUnlocks)
+{
+    const std::shared_ptr<NBNote> locked = addNote(page, QRectF(10, 20, 50, 50));
+    const std::shared_ptr<NBNote> selected = addNote(page, QRectF(100, 20, 50, 50));
+    showFocused(page);
+    EXPECT_FALSE(pageView->canUnlockZidir());
+    locked->setLocked(true);
+    selected->setSelected(true);
+    EXPECT_TRUE(pageView->canUnlockZidir());
+    page->setLocked(true);
+    EXPECT_FALSE(pageView->canUnlockZidir());
+    page->setLocked(false);
+
+    const uint32_t before = steps();
+    pageView->unlockLockedZidir();
+    EXPECT_FALSE(locked->locked());
+    EXPECT_TRUE(locked->isSelected());
+    EXPECT_FALSE(selected->isSelected());
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(lastStepName(), kUndoNameLockNote);
+    EXPECT_FALSE(pageView->canUnlockZidir());
+}
+
+} // namespace NBPageViewActionsTests
