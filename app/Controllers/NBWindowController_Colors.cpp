@@ -37,7 +37,7 @@ enum ColorPanelTag : int32_t {
 // Section-colour items: scheme × 10,000 + colour index.
 constexpr int64_t kSchemeTagUnit = 10000;
 constexpr int64_t kCustomColorItem = -2;
-constexpr int64_t kWhiteSection = 10;
+constexpr Kolor kOpaqueWhite(255, 255, 255, 100);
 
 // A colour whose opacity rounds to nothing is no colour at all.
 Kolor VisibleKolor(const QColor &color)
@@ -71,8 +71,11 @@ void NBWindowController::setPageBackgroundColor()
         return;
     pageView()->turnOffInsertionPoint();
     pageView()->setFocus(Qt::OtherFocusReason);
+    // A page without a colour starts from opaque white: the panel keeps the
+    // opacity it starts with, and from none no colour could be chosen.
     const Kolor kolor = page->backgroundKolor();
-    ShowColorPanelFor(this, kColorPanelPageBackground, KolorIsValid(kolor) ? ColorFromKolor(kolor) : BWColor::clearColor(),
+    ShowColorPanelFor(this, kColorPanelPageBackground,
+                      KolorIsValid(kolor) ? ColorFromKolor(kolor) : ColorFromKolor(kOpaqueWhite),
                       [this](const QColor &color) { changeColor(color); });
 }
 
@@ -92,7 +95,7 @@ void NBWindowController::changeSectionColor(int64_t tag)
         } else if (section->colorIndex() == kSectionColorCustom) {
             start = ColorFromKolor(section->kolor());
         } else {
-            start = ColorFromKolor(Kolor(255, 255, 255, 100));
+            start = ColorFromKolor(kOpaqueWhite);
         }
         ShowColorPanelFor(this, kColorPanelSection, start, [this](const QColor &color) { changeColor(color); });
         return;

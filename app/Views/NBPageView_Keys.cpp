@@ -20,6 +20,7 @@
 #include <QFontDialog>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -114,10 +115,15 @@ void NBPageView::focusInEvent(QFocusEvent *event)
     clearSpellingExcept(nullptr);
     platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("lmb.rulerOwner"), this);
     // The panels show what typing on the page will use.
-    if (SharedFontPanelExists())
+    // Showing is not choosing: whoever edits with the panels hears nothing.
+    if (SharedFontPanelExists()) {
+        const QSignalBlocker quiet(SharedFontPanel());
         SharedFontPanel()->setCurrentFont(*m_insertionPointFont);
-    if (SharedColorPanelExists())
+    }
+    if (SharedColorPanelExists()) {
+        const QSignalBlocker quiet(SharedColorPanel());
         SharedColorPanel()->setCurrentColor(QColorFromColor(*m_insertionPointColor));
+    }
 }
 
 void NBPageView::focusOutEvent(QFocusEvent *event)

@@ -161,7 +161,6 @@ void NBPageView::normalize(bool strong)
         return;
     const QScopedValueRollback<bool> normalizing(m_ignoreNormalize, true);
     stopBackgroundTasks();
-    clearFindResults();
     if (const std::shared_ptr<NBNote> typing = typingNote()) {
         saveTypingNote(*typing);
         if (NBNoteView *view = noteView(typing.get()); view && typing->noteType() == kNoteTypeTitle)

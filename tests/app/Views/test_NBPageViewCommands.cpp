@@ -4,13 +4,16 @@
 
 #include "BWAlertService.h"
 #include "TestModelSettings.h"
+#include "bwQtColor.h"
 #include "bwSharedPanels.h"
 #include "document/document.h"
 #include "layout/fonts.h"
 #include "properties/propertyFetch.h"
 
 #include <QFile>
+#include <QColorDialog>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QImage>
 
 namespace NBPageViewCommandsTests {
@@ -214,6 +217,30 @@ TEST_F(PageCommandsTest, TheFontPanelShowsAndChangesTheFontOfTheSelectedTexts)
     pageView->postSelectionNotification();
     EXPECT_EQ(panel->currentFont().pointSizeF(), 24);
     panel->hide();
+}
+
+// Taking the focus, the page view shows the insertion point's font and
+// colour in the panels: whoever edits with them is told nothing.
+TEST_F(PageCommandsTest, ShowingTheInsertionPointsStyleInThePanelsChoosesNothing)
+{
+    showFocused(page);
+    QColorDialog *colors = SharedColorPanel();
+    QFontDialog *fonts = SharedFontPanel();
+    colors->setCurrentColor(QColor(1, 2, 3));
+    fonts->setCurrentFont(QFont(QStringLiteral("DejaVu Serif"), 31));
+    int heard = 0;
+    const auto colorHeard = QObject::connect(colors, &QColorDialog::currentColorChanged, [&heard] { ++heard; });
+    const auto fontHeard = QObject::connect(fonts, &QFontDialog::currentFontChanged, [&heard] { ++heard; });
+    QLineEdit elsewhere(&scrollView);
+    elsewhere.show();
+    elsewhere.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return elsewhere.hasFocus(); }, 1000));
+    pageView->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(pageView->hasFocus());
+    EXPECT_EQ(colors->currentColor(), QColorFromColor(*pageView->insertionPointColor()));
+    EXPECT_EQ(heard, 0);
+    QObject::disconnect(colorHeard);
+    QObject::disconnect(fontHeard);
 }
 
 // A run of colours from the colour panel over selected text zidir is one
