@@ -43,6 +43,7 @@ enum NBUndoDescriptor : int32_t {
     kUndoNameBringForward = 8,
     kUndoNameTagNotes = 11,
     kUndoNameAlignZidir = 13,
+    kUndoNameNoteBorders = 15,
     kUndoNameFilePreview = 16,
     kUndoNameConvertNote = 19,
     kUndoNameMergeTextZidir = 22,

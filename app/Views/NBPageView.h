@@ -26,6 +26,7 @@
 #include <optional>
 #include <vector>
 
+struct BorderSpec;
 class NBElement;
 class NBNote;
 class NBNotebook;
@@ -458,6 +459,13 @@ public:
     // step, showing their way there (slowly: for 5 seconds), then shrinks
     // the page.
     void bringZidirHome(bool slowly);
+    // The border for every selected note, as one undo step for a run of
+    // changes; each note's casing and size follow it.
+    void changeBorders(const BorderSpec &border);
+    // A link to the position (whole seconds) of the audio or video note:
+    // into the text being typed, else as a new link note on the page,
+    // labelled "Audio" or "Video" and the time. Nothing for a note not found.
+    void newPlaybackLink(const QString &noteGuid, int64_t seconds);
     // The animation of the last bringZidirHome while it runs.
     NBNoteAnimation *homeAnimation() const { return m_homeAnimation; }
 

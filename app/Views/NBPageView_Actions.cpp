@@ -1,7 +1,11 @@
 #include "Views/NBPageView.h"
 
 #include "Controllers/NBPrefController.h"
+#include "Core/internalLink.h"
+#include "LBPaneEditor.h"
 #include "Model/NBNotebook.h"
+#include "Model/NBLumaretDocument.h"
+#include "Model/NBNoteMaking.h"
 #include "Model/NBNotebookNotices.h"
 #include "Model/NBPage.h"
 #include "Model/NBTextNote.h"
@@ -270,4 +274,51 @@ void NBPageView::bringZidirHome(bool slowly)
     connect(m_homeAnimation, &QAbstractAnimation::finished, this, [placeAll, moves] { placeAll(moves); });
     m_homeAnimation->start(QAbstractAnimation::DeleteWhenStopped);
     shrinkPage(false, false);
+}
+
+void NBPageView::changeBorders(const BorderSpec &border)
+{
+    NBNotebook *owning = notebook();
+    const std::vector<std::shared_ptr<NBNote>> selected = selectedZidir();
+    if (!owning || selected.empty())
+        return;
+    SetUndoMultiple(RunUndoID(*owning, m_borderUndoID), kUndoElement, kUndoNameNoteBorders, selectedNoteGuids());
+    for (const std::shared_ptr<NBNote> &note : selected) {
+        note->setBorderSpec(border);
+        // The casing and the size follow the new border.
+        setFrameForNote(note->frame(), note.get());
+        if (owning->storage())
+            owning->storage()->saveElement(note);
+    }
+    NotifyNotebookChange(owning, nullptr, QStringLiteral("lmb.selectionChange"), false);
+}
+
+void NBPageView::newPlaybackLink(const QString &noteGuid, int64_t seconds)
+{
+    NBNotebook *owning = notebook();
+    if (noteGuid.isEmpty() || !owning)
+        return;
+    const auto media = std::dynamic_pointer_cast<NBNote>(owning->elementForGuid(noteGuid, kElementNote));
+    const std::optional<QString> target = media ? NewLinkToElement(*media) : std::nullopt;
+    if (!target)
+        return;
+    // The fifth field of the link is the position in hundredths of a second.
+    const QString link = *target + QLatin1Char('/') + QString::number(seconds * 100) + QStringLiteral("=%2A");
+    const QString text = QStringLiteral("%1 %2").arg(media->noteType() == kNoteTypeAudio ? QStringLiteral("Audio")
+                                                                                          : QStringLiteral("Video"),
+                                                     ElapsedTimeString(seconds));
+    const auto typing = std::dynamic_pointer_cast<NBTextNote>(typingNote());
+    if (typing && typing->noteType() == kNoteTypeText && typing->document()) {
+        NBLumaretDocument *document = typing->document();
+        document->documentWillChange();
+        document->activeEditor().insertLink(link, text);
+        document->documentDidChange();
+        return;
+    }
+    NoteSourceInfo info;
+    info.link = link;
+    info.text = text;
+    const std::shared_ptr<NBNote> note = DropNewNote(owning, kNoteTypeLink, kDropCurrentPage, info);
+    if (NBNoteView *view = note ? noteView(note.get()) : nullptr)
+        scrollRectToCenter(view->frame());
 }

@@ -1,5 +1,7 @@
 #include "PageViewFixture.h"
 
+#include "Model/NBLinkNote.h"
+#include "borders/borderSpec.h"
 #include "Model/NBUndo.h"
 #include "Views/NBNoteAnimation.h"
 
@@ -193,6 +195,54 @@ TEST_F(PageViewActionsTest, UnlockingSelectsTheZidirItUnlocks)
     EXPECT_EQ(steps(), before + 1);
     EXPECT_EQ(lastStepName(), kUndoNameLockNote);
     EXPECT_FALSE(pageView->canUnlockZidir());
+}
+
+// A run of border changes over the selection is one "Note Borders" step;
+// a change of the selection starts another.
+TEST_F(PageViewActionsTest, ARunOfBordersIsOneStep)
+{
+    const std::shared_ptr<NBNote> first = addNote(page, QRectF(10, 20, 100, 50));
+    const std::shared_ptr<NBNote> second = addNote(page, QRectF(10, 120, 100, 50));
+    showFocused(page);
+    first->setSelected(true);
+    second->setSelected(true);
+    pageView->postSelectionNotification();
+    BorderSpec thin{};
+    thin.borderType = 1;
+    thin.lineKolor = Kolor(0, 0, 0, 100);
+    BorderSpec red = thin;
+    red.lineKolor = Kolor(255, 0, 0, 100);
+    const uint32_t before = steps();
+    pageView->changeBorders(thin);
+    pageView->changeBorders(red);
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(lastStepName(), kUndoNameNoteBorders);
+    EXPECT_EQ(first->borderSpec().lineKolor, red.lineKolor);
+    EXPECT_EQ(second->borderSpec().lineKolor, red.lineKolor);
+    pageView->postSelectionNotification();
+    pageView->changeBorders(thin);
+    EXPECT_EQ(steps(), before + 2);
+}
+
+// A link to a moment of a video note, with no text typed, becomes a link
+// note on the page: labelled with the time, its link ending with the
+// position in hundredths. A note that cannot be found makes nothing.
+TEST_F(PageViewActionsTest, APlaybackLinkNamesTheMomentOfItsNote)
+{
+    const std::shared_ptr<NBNote> video = addNote(page, QRectF(10, 20, 200, 150), kNoteTypeVideo);
+    showFocused(page);
+    const size_t before = page->notes().size();
+    pageView->newPlaybackLink(QStringLiteral("9A6E0000-0000-4000-8000-0000000000FF"), 75);
+    pageView->newPlaybackLink(QString(), 75);
+    ASSERT_EQ(page->notes().size(), before);
+
+    pageView->newPlaybackLink(video->guid(), 75);
+    ASSERT_EQ(page->notes().size(), before + 1);
+    const auto link = std::dynamic_pointer_cast<NBLinkNote>(page->notes().back());
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->displayText(), QStringLiteral("Video 0:01:15"));
+    EXPECT_TRUE(link->url().endsWith(QStringLiteral("/7500=%2A"))) << link->url().toStdString();
+    EXPECT_TRUE(link->url().contains(video->guid())) << link->url().toStdString();
 }
 
 } // namespace NBPageViewActionsTests
