@@ -1,12 +1,12 @@
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBPrefController_Encodings.h"
-#include "Model/NBGeometryText.h"
 
 #include "BWFavoriteColorManager.h"
 #include "BWPreferences.h"
 #include "BWXmlDecoder.h"
 #include "bwFileSupportCore.h"
 #include "bwFonts.h"
+#include "bwGeometryText.h"
 #include "bwKolorString.h"
 #include "bwLog.h"
 #include "properties/fontNames.h"

@@ -1,10 +1,10 @@
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBPrefController_Encodings.h"
-#include "Model/NBGeometryText.h"
 
 #include "BWFileLocator.h"
 #include "BWFavoriteColorManager.h"
 #include "BWPreferences.h"
+#include "bwGeometryText.h"
 #include "bwKolorString.h"
 
 namespace {

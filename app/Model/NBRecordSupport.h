@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Model/NBGeometryText.h"
 #include "Model/NBSaveInfo.h"
+#include "bwGeometryText.h"
 
 #include <QPointF>
 #include <QRectF>

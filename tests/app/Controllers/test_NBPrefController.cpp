@@ -1,6 +1,5 @@
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBPrefController_Encodings.h"
-#include "Model/NBGeometryText.h"
 
 #include "BWFileLocator.h"
 #include "BWPreferences.h"
@@ -8,6 +7,7 @@
 #include "NotificationCenter.h"
 #include "PreferencesFixture.h"
 #include "PythonPropertyList.h"
+#include "bwGeometryText.h"
 #include "bwPropertyList.h"
 #include "host/engineState.h"
 #include "host/lumaret.h"

@@ -1,4 +1,4 @@
-#include "Model/NBGeometryText.h"
+#include "bwGeometryText.h"
 
 #include <QRegularExpression>
 
@@ -14,7 +14,7 @@
 // stands between them: in records a number that is missing reads as NaN, in
 // preferences the text must hold exactly as many as the form.
 
-namespace NBGeometryTextTests {
+namespace bwGeometryTextTests {
 
 namespace {
 
@@ -29,7 +29,7 @@ bool Same(double a, double b)
 
 } // namespace
 
-TEST(NBGeometryText, RecordRectanglesReadTheirNumbersInOrder)
+TEST(GeometryText, RecordRectanglesReadTheirNumbersInOrder)
 {
     struct Case {
         const char *text;
@@ -55,7 +55,7 @@ TEST(NBGeometryText, RecordRectanglesReadTheirNumbersInOrder)
     }
 }
 
-TEST(NBGeometryText, WrittenGeometryReadsBackTheSame)
+TEST(GeometryText, WrittenGeometryReadsBackTheSame)
 {
     const QRectF rect(45.25, -20, 400, 1e-3);
     EXPECT_EQ(RectFromText(RectText(rect)), rect);
@@ -64,7 +64,7 @@ TEST(NBGeometryText, WrittenGeometryReadsBackTheSame)
     EXPECT_EQ(ExactRectFromText(RectText(rect)), rect);
 }
 
-TEST(NBGeometryText, PreferenceFormsReadExactlyTheirNumbers)
+TEST(GeometryText, PreferenceFormsReadExactlyTheirNumbers)
 {
     struct Case {
         const char *text;
@@ -122,4 +122,4 @@ TEST(NBGeometryText, PreferenceFormsReadExactlyTheirNumbers)
     }
 }
 
-} // namespace NBGeometryTextTests
+} // namespace bwGeometryTextTests

@@ -1,4 +1,4 @@
-#include "Model/NBGeometryText.h"
+#include "bwGeometryText.h"
 
 #include <QLocale>
 
@@ -10,12 +10,12 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-QString Number(double value)
+QString _number(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-bool IsDigit(QChar unit)
+bool _isDigit(QChar unit)
 {
     return unit >= u'0' && unit <= u'9';
 }
@@ -26,10 +26,10 @@ enum class Words { Numbers, NumbersAndNonFinite };
 // with an optional point and more digits, or a point and digits, then an
 // optional exponent (with words, also "nan" or "inf" after the sign); 0 when
 // none starts there.
-qsizetype NumberLengthAt(QStringView text, qsizetype start, Words words)
+qsizetype _numberLengthAt(QStringView text, qsizetype start, Words words)
 {
     const auto digitsFrom = [&text](qsizetype at) {
-        while (at < text.size() && IsDigit(text[at]))
+        while (at < text.size() && _isDigit(text[at]))
             ++at;
         return at;
     };
@@ -44,7 +44,7 @@ qsizetype NumberLengthAt(QStringView text, qsizetype start, Words words)
     const qsizetype integerEnd = digitsFrom(at);
     if (integerEnd > at) {
         at = integerEnd < text.size() && text[integerEnd] == u'.' ? digitsFrom(integerEnd + 1) : integerEnd;
-    } else if (at + 1 < text.size() && text[at] == u'.' && IsDigit(text[at + 1])) {
+    } else if (at + 1 < text.size() && text[at] == u'.' && _isDigit(text[at + 1])) {
         at = digitsFrom(at + 1);
     } else {
         return 0;
@@ -61,9 +61,9 @@ qsizetype NumberLengthAt(QStringView text, qsizetype start, Words words)
     return at - start;
 }
 
-// The value of a number as NumberLengthAt finds it. Records hold every note's
+// The value of a number as _numberLengthAt finds it. Records hold every note's
 // frame this way, so the common short case is converted without allocating.
-double NumberValue(QStringView number)
+double _numberValue(QStringView number)
 {
     const bool negative = number.startsWith(u'-');
     const QStringView magnitude = number.sliced(negative || number.startsWith(u'+') ? 1 : 0);
@@ -90,35 +90,35 @@ double NumberValue(QStringView number)
 // The numbers of the text in order, each the longest that starts where the
 // one before ended or after; stops after limit + 1 of them.
 template <size_t Capacity>
-size_t ScanNumbers(QStringView text, Words words, std::array<double, Capacity> &values, size_t limit)
+size_t _scanNumbers(QStringView text, Words words, std::array<double, Capacity> &values, size_t limit)
 {
     size_t found = 0;
     for (qsizetype at = 0; at < text.size() && found <= limit && found < Capacity;) {
-        const qsizetype length = NumberLengthAt(text, at, words);
+        const qsizetype length = _numberLengthAt(text, at, words);
         if (length == 0) {
             ++at;
             continue;
         }
-        values[found++] = NumberValue(text.sliced(at, length));
+        values[found++] = _numberValue(text.sliced(at, length));
         at += length;
     }
     return found;
 }
 
 // The first count (at most 4) numbers; NaN for those missing.
-std::array<double, 5> LeadingNumbers(const QString &text, size_t count)
+std::array<double, 5> _leadingNumbers(const QString &text, size_t count)
 {
     std::array<double, 5> values;
     values.fill(kNaN);
-    ScanNumbers(text, Words::NumbersAndNonFinite, values, count - 1);
+    _scanNumbers(text, Words::NumbersAndNonFinite, values, count - 1);
     return values;
 }
 
 // Exactly count (at most 4) numbers, or none.
-std::optional<std::array<double, 5>> ExactNumbers(const QString &text, size_t count)
+std::optional<std::array<double, 5>> _exactNumbers(const QString &text, size_t count)
 {
     std::array<double, 5> values{};
-    if (ScanNumbers(text, Words::Numbers, values, count) != count)
+    if (_scanNumbers(text, Words::Numbers, values, count) != count)
         return std::nullopt;
     return values;
 }
@@ -127,12 +127,12 @@ std::optional<std::array<double, 5>> ExactNumbers(const QString &text, size_t co
 
 QString PointText(const QPointF &point)
 {
-    return QStringLiteral("{%1, %2}").arg(Number(point.x()), Number(point.y()));
+    return QStringLiteral("{%1, %2}").arg(_number(point.x()), _number(point.y()));
 }
 
 QString SizeText(const QSizeF &size)
 {
-    return QStringLiteral("{%1, %2}").arg(Number(size.width()), Number(size.height()));
+    return QStringLiteral("{%1, %2}").arg(_number(size.width()), _number(size.height()));
 }
 
 QString RectText(const QRectF &rect)
@@ -142,36 +142,36 @@ QString RectText(const QRectF &rect)
 
 QPointF PointFromText(const QString &text)
 {
-    const auto values = LeadingNumbers(text, 2);
+    const auto values = _leadingNumbers(text, 2);
     return QPointF(values[0], values[1]);
 }
 
 QSizeF SizeFromText(const QString &text)
 {
-    const auto values = LeadingNumbers(text, 2);
+    const auto values = _leadingNumbers(text, 2);
     return QSizeF(values[0], values[1]);
 }
 
 QRectF RectFromText(const QString &text)
 {
-    const auto values = LeadingNumbers(text, 4);
+    const auto values = _leadingNumbers(text, 4);
     return QRectF(values[0], values[1], values[2], values[3]);
 }
 
 std::optional<QPointF> ExactPointFromText(const QString &text)
 {
-    const auto values = ExactNumbers(text, 2);
+    const auto values = _exactNumbers(text, 2);
     return values ? std::optional(QPointF((*values)[0], (*values)[1])) : std::nullopt;
 }
 
 std::optional<QSizeF> ExactSizeFromText(const QString &text)
 {
-    const auto values = ExactNumbers(text, 2);
+    const auto values = _exactNumbers(text, 2);
     return values ? std::optional(QSizeF((*values)[0], (*values)[1])) : std::nullopt;
 }
 
 std::optional<QRectF> ExactRectFromText(const QString &text)
 {
-    const auto values = ExactNumbers(text, 4);
+    const auto values = _exactNumbers(text, 4);
     return values ? std::optional(QRectF((*values)[0], (*values)[1], (*values)[2], (*values)[3])) : std::nullopt;
 }
