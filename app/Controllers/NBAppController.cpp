@@ -100,6 +100,8 @@ NBAppController::~NBAppController()
 {
     if (BWKernel::appDelegate() == this)
         BWKernel::setAppDelegate(nullptr);
+    if (BWWindowTabManager::sharedInstance().client() == this)
+        BWWindowTabManager::sharedInstance().setClient(nullptr);
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     if (m_catchingTerminate)
         NBTerminateWatch::stop();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BWAppDelegate.h"
+#include "BWWindowTabManager.h"
 #include "Controllers/NBNotebookManager.h"
 #include "Controllers/NBPageHistory.h"
 #include "Controllers/NBWindowControllerHost.h"
@@ -75,6 +76,7 @@ extern bool g_forceQuit;
 // test makes its own, which is the shared one while it lives).
 class NBAppController : public QObject,
                        public BWAppDelegate,
+                       public BWWindowTabClient,
                        private NBNotebookManagerShell,
                        private NBWindowControllerHost
 {
@@ -110,9 +112,9 @@ public:
     // The widget of the current notebook's window.
     QWidget *currentWindow() const;
     QWidget *windowForNotebook(const NBNotebook &notebook) const;
-    QWidget *windowForFile(const QString &path) const;
+    QWidget *windowForFile(const QString &path) const override;
     bool launchComplete() const override { return m_launchComplete; }
-    bool launching() const { return !m_launchComplete; }
+    bool launching() const override { return !m_launchComplete; }
     bool safeStart() const override { return m_safeStart; }
     uint64_t initialOpenCount() const { return m_initialOpenCount; }
     const QVariantList &favoriteNotebooks() const { return m_favoriteNotebooks; }
@@ -339,6 +341,17 @@ private:
     NBPageHistory &applicationHistory() override { return m_applicationHistory; }
     NBNotebook *findNotebook(const QString &guid) override;
     void verifyPassword(NBContainerElement &element, NBWindowController &controller) override;
+
+    // Window tabs (NBAppController_WindowTabs.cpp): notebook windows take part.
+    std::optional<QString> controllerFilePath(const QWidget *window) const override;
+    void allowTabbing(QWidget *window) override;
+    void loadWindowTabs() override;
+    void restoreWindowTabs() override;
+    void prepareToSaveWindowTabs() override;
+    void registerWindowTab(NBNotebook &notebook) override;
+    // Places the new window of the notebook as its saved group or the
+    // frontmost window asks.
+    void placeInTabGroup(NBNotebook &notebook, QWidget *window);
 
     // Windows (NBAppController_Windows.cpp).
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -43,6 +43,7 @@ bool NBAppController::applicationWillFinishLaunching()
     // then as the user would, saving everything.
     catchTerminateSignal();
     BWKernel::setAppDelegate(this);
+    BWWindowTabManager::sharedInstance().setClient(this);
     StartKernelInterface();
     if (QString reason; !sleepWatch().watchSystemBus(&reason))
         LogString("Notebooks aren't saved before the computer sleeps: %s", qUtf8Printable(reason));

@@ -159,6 +159,7 @@ void NBAppController::writeShellState()
         store.setObject(order, QStringLiteral("hfquilo.windowOrder"));
     if (m_preferences)
         m_preferences->savePreferences();
+    BWWindowTabManager::sharedInstance().saveStateToPrefs(store);
     if (m_tags)
         m_tags->saveTags();
     if (!m_favoriteNotebooks.isEmpty())

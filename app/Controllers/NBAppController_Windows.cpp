@@ -39,6 +39,7 @@ bool NBAppController::createWindow(NBNotebook &notebook)
     NBWindow *window = controller->window();
     window->installEventFilter(this);
     m_windows[&notebook] = ShownWindow{controller, 0};
+    placeInTabGroup(notebook, window);
     return true;
 }
 

@@ -49,6 +49,13 @@ public:
     }
     // The open panel for the notebook file of that name; none on cancel.
     virtual std::optional<QString> askForNotebook(const QString & /*name*/) { return std::nullopt; }
+    // Window tabs: the saved groups are read before the remembered notebooks
+    // reopen and their front tabs come forward after; at quit the groups are
+    // recorded afresh, window by window.
+    virtual void loadWindowTabs() {}
+    virtual void restoreWindowTabs() {}
+    virtual void prepareToSaveWindowTabs() {}
+    virtual void registerWindowTab(NBNotebook & /*notebook*/) {}
     // The progress window for long file work.
     virtual void startProgress(const QString & /*title*/, const QString & /*item*/) {}
     virtual void setProgressStatus(const QString & /*status*/) {}

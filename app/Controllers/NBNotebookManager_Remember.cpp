@@ -103,6 +103,8 @@ bool NBNotebookManager::reinstateNotebooks()
         for (const QString &key : kOlderOpenListKeys)
             if (!remembered)
                 remembered = m_preferences.arrayForKey(key);
+        if (remembered && !remembered->isEmpty())
+            m_shell->loadWindowTabs();
         for (const QVariant &entry : remembered.value_or(QVariantList()))
             openRememberedNotebook(entry.toMap());
     }
@@ -117,15 +119,22 @@ bool NBNotebookManager::reinstateNotebooks()
                                  "check it or rename it before you try again."));
         return false;
     }
+    m_shell->restoreWindowTabs();
     return true;
 }
 
 void NBNotebookManager::rememberNotebooks()
 {
+    m_shell->prepareToSaveWindowTabs();
     QVariantList remembered;
-    for (const std::shared_ptr<NBNotebook> &notebook : m_notebooks)
-        if (notebook->notebookType() == kNotebookTypeUser && !notebook->deleteOnClose())
+    for (const std::shared_ptr<NBNotebook> &notebook : m_notebooks) {
+        const int32_t type = notebook->notebookType();
+        if (type == kNotebookTypeUser && !notebook->deleteOnClose())
             remembered.append(dictToRememberNotebook(*notebook));
+        if (type == kNotebookTypeHelp || (type == kNotebookTypeScratchpad && !notebook->hideWindow()) ||
+            (type == kNotebookTypeUser && !notebook->deleteOnClose()))
+            m_shell->registerWindowTab(*notebook);
+    }
     if (!remembered.isEmpty())
         m_preferences.setObject(remembered, kOpenListKey);
     rememberHelpState();

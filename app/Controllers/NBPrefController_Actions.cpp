@@ -1,3 +1,4 @@
+#include "BWWindowTabManager.h"
 #include "Controllers/NBAppController.h"
 #include "Controllers/NBNotebookManager.h"
 #include "Controllers/NBPrefController.h"
@@ -328,10 +329,10 @@ void NBPrefController::changeTabSize()
     redrawNavigators();
 }
 
-// The in-app tab bar that groups notebook windows reads it when it is built.
 void NBPrefController::changeTabOverride(int32_t row)
 {
     m_tabOverride = row;
+    BWWindowTabManager::sharedInstance().setTabOverride(row);
 }
 
 void NBPrefController::changeTitleRowColor(bool fromControl)

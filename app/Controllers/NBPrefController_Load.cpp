@@ -3,6 +3,7 @@
 
 #include "BWFavoriteColorManager.h"
 #include "BWPreferences.h"
+#include "BWWindowTabManager.h"
 #include "BWXmlDecoder.h"
 #include "bwFileSupportCore.h"
 #include "bwFonts.h"
@@ -190,6 +191,7 @@ void NBPrefController::loadNumbers(bool safeStart)
         if (oneWindow)
             m_forceScratchpadOpen = true;
     }
+    BWWindowTabManager::sharedInstance().setTabOverride(int32_t(m_tabOverride));
     for (int group = 0; group < kFavoriteLinkGroups; ++group) {
         m_favoriteLinks[size_t(group)].clear();
         const QVariantList stored = store.mutableArrayForKey(QStringLiteral("hfquilo.favoriteLinks%1").arg(group));

@@ -1,5 +1,6 @@
 #include "Views/NBWindow.h"
 
+#include "BWWindowTabBar.h"
 #include "Views/NBContainerViews.h"
 #include "Views/NBPageView.h"
 #include "Views/NBScrollView.h"
@@ -135,7 +136,7 @@ NBWindow::~NBWindow()
 
 QRect NBWindow::splitFrame() const
 {
-    const int top = (m_menuBar ? m_menuBar->height() : 0) + kButtonStripHeight;
+    const int top = (m_menuBar ? m_menuBar->height() : 0) + (m_tabBar ? m_tabBar->height() : 0) + kButtonStripHeight;
     return QRect(0, top, width(), std::max(0, height() - top));
 }
 
@@ -149,6 +150,20 @@ void NBWindow::setMenuBar(QMenuBar *menuBar)
     resizeEvent(&resize);
 }
 
+void NBWindow::setWindowTabBar(BWWindowTabBar *bar)
+{
+    if (bar == m_tabBar)
+        return;
+    delete m_tabBar;
+    m_tabBar = bar;
+    if (m_tabBar) {
+        m_tabBar->setParent(this);
+        m_tabBar->show();
+    }
+    QResizeEvent resize(size(), size());
+    resizeEvent(&resize);
+}
+
 void NBWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -156,6 +171,10 @@ void NBWindow::resizeEvent(QResizeEvent *event)
     if (m_menuBar) {
         top = m_menuBar->sizeHint().height();
         m_menuBar->setGeometry(0, 0, width(), top);
+    }
+    if (m_tabBar) {
+        m_tabBar->setGeometry(0, top, width(), m_tabBar->height());
+        top += m_tabBar->height();
     }
     if (auto *strip = findChild<QWidget *>(QStringLiteral("buttonStrip"), Qt::FindDirectChildrenOnly))
         strip->setGeometry(0, top, width(), kButtonStripHeight);

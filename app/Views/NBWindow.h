@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BWWindowTabGroup.h"
 #include "Views/NBNavigationBar.h"
 
 #include <QSplitter>
@@ -61,8 +62,9 @@ protected:
 // view inside its scroll view inside the page container. A drag or release of
 // the left button while the page view holds a press goes to the page view,
 // wherever the pointer is. Made by its controller, which it tells of closing
-// and activation.
-class NBWindow : public QWidget
+// and activation. In a tab group the group's bar shows between the menu bar
+// and the strip.
+class NBWindow : public QWidget, public BWTabbedWindowHost
 {
     Q_OBJECT
 
@@ -82,6 +84,8 @@ public:
     // The menu bar above the button strip; the window owns it.
     void setMenuBar(QMenuBar *menuBar);
     QMenuBar *menuBar() const { return m_menuBar; }
+    void setWindowTabBar(BWWindowTabBar *bar) override;
+    BWWindowTabBar *windowTabBar() const override { return m_tabBar; }
 
     NBPageView *pageView() const { return m_pageView; }
     NBScrollView *scrollView() const { return m_scrollView; }
@@ -103,6 +107,7 @@ protected:
 private:
     NBWindowDelegate *m_delegate = nullptr;
     QMenuBar *m_menuBar = nullptr;
+    BWWindowTabBar *m_tabBar = nullptr;
     bool m_closeApproved = false;
     bool m_forwarding = false;
     NBPageView *m_pageView;

@@ -7,6 +7,8 @@
 #include "BWLogger.h"
 #include "BWNewsUpdater.h"
 #include "BWPopoverBaseVC.h"
+#include "BWWindowTabGroup.h"
+#include "BWWindowTabManager.h"
 #include "SystemVersion.h"
 #include "Workspace.h"
 #include "bwLog.h"
@@ -179,11 +181,19 @@ QWidget *BWActionHandler::nextWindowChoice(const QList<QWidget *> &frontToBack, 
 
 void BWActionHandler::nextWindow()
 {
-    // Window tabs wait for the tab manager: until then every window stands alone.
-    if (QWidget *window = nextWindowChoice(orderedWindows(), QApplication::activeWindow(), {})) {
-        window->raise();
-        window->activateWindow();
+    QWidget *main = QApplication::activeWindow();
+    const QList<QWidget *> mainTabs =
+        BWWindowTabManager::sharedInstance().canTabWindows() ? BWWindowTabGroup::tabbedWindows(main) : QList<QWidget *>();
+    QWidget *window = nextWindowChoice(orderedWindows(), main, [&](QWidget *w) { return !mainTabs.contains(w); });
+    if (!window)
+        return;
+    // A tab comes forward as its group's selected tab, the group as a whole.
+    if (BWWindowTabGroup *group = BWWindowTabGroup::groupOf(window)) {
+        group->selectWindow(window);
+        return;
     }
+    window->raise();
+    window->activateWindow();
 }
 
 void BWActionHandler::showAbout()
