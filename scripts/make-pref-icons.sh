@@ -32,3 +32,13 @@ icon -fill '#eee' -stroke '#555' -draw 'roundrectangle 3,6 28,26 3,3' -fill '#33
      -font "$font" -pointsize 12 -gravity center -annotate +0+0 F1 "$out/PrefShortcut.png"
 icon -fill '#333' -stroke none -font "$font" -pointsize 26 -gravity center -annotate +0+0 A \
      -fill '#3a7bd5' -draw 'rectangle 5,27 27,29' "$out/PrefText2.png"
+
+# The return dialog's options (64 x 64; it shows "PrefNewPage" above for the scratchpad).
+icon64() { convert -size 64x64 xc:none -strokewidth 2.5 "$@"; }
+icon64 -fill '#f0c060' -stroke '#8a6a20' -draw 'polygon 6,18 24,18 28,24 58,24 58,54 6,54' \
+       -fill '#fbe4a8' -draw 'polygon 6,54 14,30 62,30 54,54' "$out/ReturnOpen.png"
+icon64 -fill white -stroke '#555' -draw 'polygon 14,6 40,6 50,16 50,58 14,58' -fill none \
+       -draw 'polyline 40,6 40,16 50,16' -stroke '#2a9d3a' -strokewidth 5 \
+       -draw 'line 32,24 32,48' -draw 'line 20,36 44,36' "$out/ReturnNew.png"
+icon64 -fill '#3a7bd5' -stroke '#24508f' -draw 'circle 32,32 32,6' -stroke none -fill white \
+       -font "$font" -pointsize 36 -gravity center -annotate +0+1 '?' "$out/ReturnHelp.png"

@@ -1,11 +1,11 @@
 #include "BWServiceOptions.h"
 
+#include "BWImage.h"
 #include "BWPopoverBaseVC.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHelpEvent>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -192,7 +192,8 @@ void BWServiceOptions::paintEvent(QPaintEvent *)
             path.addRoundedRect(titleHighlight, 6, 6);
             painter.fillPath(path, highlight);
         }
-        QIcon(option.imageName).paint(&painter, square);
+        if (const BWImage *image = option.imageName.isEmpty() ? nullptr : BWImage::imageNamed(option.imageName))
+            image->drawInRectNormally(painter, square);
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(title, Qt::AlignLeft, option.title);
     }

@@ -2,6 +2,8 @@
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBWindowController.h"
 #include "DialogControllers/NBOpenSaveOptionsVC.h"
+#include "DialogControllers/NBReturnDialog.h"
+#include "BWServiceOptions.h"
 #include "ExternalTool.h"
 #include "ManagerFixture.h"
 #include "Model/NBEngineHost.h"
@@ -626,12 +628,24 @@ TEST_F(AppOpenTest, StartingAgainShowsAWindowOrTheReturnDialog)
         shown->hide();
 
     controller.openArguments({});
-    QWidget *dialog = controller.returnDialog();
+    auto *dialog = qobject_cast<NBReturnDialog *>(controller.returnDialog());
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
-    auto *choice = dialog->findChild<QAbstractButton *>(QStringLiteral("PrefNewPage"));
-    ASSERT_TRUE(choice);
-    choice->click();
+    // Escape only closes it.
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_FALSE(controller.returnDialog());
+    EXPECT_FALSE(window->window()->isVisible());
+
+    // The arrows choose the scratchpad, Return goes on to OK.
+    controller.openArguments({});
+    dialog = qobject_cast<NBReturnDialog *>(controller.returnDialog());
+    ASSERT_TRUE(dialog);
+    QApplication::setActiveWindow(dialog);
+    dialog->actionOptions()->setFocus();
+    QTest::keyClick(dialog->actionOptions(), Qt::Key_Right);
+    QTest::keyClick(dialog->actionOptions(), Qt::Key_Right);
+    EXPECT_EQ(dialog->returnOption(), NBReturnDialog::Scratchpad);
+    QTest::keyClick(dialog->actionOptions(), Qt::Key_Return);
     EXPECT_FALSE(controller.returnDialog());
     EXPECT_TRUE(window->window()->isVisible());
 
