@@ -200,6 +200,12 @@ const char *FocusSlot(const QString &action)
     return slots.value(action, nullptr);
 }
 
+// Commands that the focused view answers as a menu target (the text view of a note).
+NBMenuTarget *FocusTarget(const QString &action, QWidget *focus)
+{
+    return action == QLatin1String("startSpeaking") ? dynamic_cast<NBMenuTarget *>(focus) : nullptr;
+}
+
 bool TakesSlot(const QWidget *widget, const char *slot)
 {
     return widget && widget->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(
@@ -220,6 +226,10 @@ public:
     {
         if (const char *slot = FocusSlot(action))
             return m_controller && TakesSlot(m_controller->window()->focusWidget(), slot);
+        if (action == QLatin1String("startSpeaking")) {
+            NBMenuTarget *target = m_controller ? FocusTarget(action, m_controller->window()->focusWidget()) : nullptr;
+            return target && target->validateMenuItem(action, item);
+        }
         const auto found = WindowCommands().constFind(action);
         if (found == WindowCommands().constEnd())
             return m_application.validateMenuItem(action, item);
@@ -245,6 +255,10 @@ public:
         if (const char *slot = FocusSlot(action)) {
             if (m_controller)
                 QMetaObject::invokeMethod(m_controller->window()->focusWidget(), slot);
+            return;
+        }
+        if (NBMenuTarget *target = m_controller ? FocusTarget(action, m_controller->window()->focusWidget()) : nullptr) {
+            target->performAction(action);
             return;
         }
         const auto found = WindowCommands().constFind(action);

@@ -237,7 +237,7 @@ const std::vector<MenuTable> &Menus()
          {{"Check Spelling While Typing", "toggleSpellCheck"},
           {"Correct Spelling Automatically", "toggleAutoCorrect"},
           {"Clear Good Word Marks", "clearGoodWordMarks"}}},
-        {"speech", "", {{"Stop Speaking", "stopSpeaking"}}},
+        {"speech", "", {{"Start Speaking", "startSpeaking"}, {"Stop Speaking", "stopSpeaking"}}},
         {"units",
          "",
          {{"Inches", "setMeasurementUnits", "", 1},

@@ -46,6 +46,10 @@ public:
     // The items aimed at the text view.
     bool validateMenuItem(const QString &action, QAction *item) override;
     void performAction(const QString &action) override;
+    // What startSpeaking says: the selected text widened to whole words (at a
+    // caret, the word there), followed by one space; empty without text.
+    QString speechText() const;
+    void startSpeaking();
 
     // LBViewService. Text and pictures in a note on the page take the
     // application's menus of text notes and of pictures; in a floating

@@ -2,15 +2,20 @@
 #include "Views/NBTextNoteView.h"
 
 #include "BWPopoverBaseVC.h"
+#include "BWSpeechManager.h"
 #include "Controllers/NBAppController.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBNotebookNotices.h"
 #include "Model/NBTextNote.h"
 #include "Views/NBPageView.h"
 #include "panes/paneRecords.h"
+#include "text/visibleText.h"
+#include "text/words.h"
 
 #include <QAction>
 #include <QMenu>
+
+#include <algorithm>
 
 // The context menu of text and title notes: the application's shared menu,
 // its items aimed anew each time it shows at the note's view, the text view
@@ -78,6 +83,8 @@ void NBLumaretView::retargetTextContextMenu(QMenu &menu)
 bool NBLumaretView::validateMenuItem(const QString &action, QAction *)
 {
     BWPopoverBaseVC::closePopovers();
+    if (action == QLatin1String("startSpeaking"))
+        return lumaretDoc() && BWSpeechManager::sharedInstance().isAvailable();
     return action == QLatin1String("selectAll") && lumaretDoc();
 }
 
@@ -85,6 +92,28 @@ void NBLumaretView::performAction(const QString &action)
 {
     if (action == QLatin1String("selectAll"))
         selectAll();
+    else if (action == QLatin1String("startSpeaking"))
+        startSpeaking();
+}
+
+QString NBLumaretView::speechText() const
+{
+    LumaretDoc *document = lumaretDoc();
+    Pane *shown = document ? pane() : nullptr;
+    if (!shown)
+        return QString();
+    const SelectState &selection = shown->selectState;
+    const int32_t first = WordStart(document, shown, selection.firstCp);
+    const int32_t last = std::max(selection.firstCp, selection.limitCp - 1);
+    const int32_t limit = std::max(first, WordLimit(document, shown, last, false));
+    const QString text = ExtractPlainText({document, first, limit}, false);
+    return text.isEmpty() ? QString() : text + QLatin1Char(' ');
+}
+
+void NBLumaretView::startSpeaking()
+{
+    if (lumaretDoc())
+        BWSpeechManager::sharedInstance().speakString(speechText());
 }
 
 QMenu *NBLumaretView::textContextMenu()

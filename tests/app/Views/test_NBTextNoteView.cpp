@@ -2,6 +2,7 @@
 #include "TextNoteViewFixture.h"
 
 #include "BWArrayCP.h"
+#include "BWSpeechManager.h"
 #include "BWUndoManager.h"
 #include "LBPaneEditor.h"
 #include "Model/NBPageLayout.h"
@@ -14,6 +15,7 @@
 #include "host/LumaretObject.h"
 #include "layout/draftLayout.h"
 #include "lumx/lumxPictureFiles.h"
+#include "PrivateSpeechService.h"
 #include "panes/paneRecords.h"
 
 #include <QBuffer>
@@ -756,4 +758,53 @@ TEST_F(TextSelectionOnPageTest, ShiftDownKeepsExtendingLineByLine)
     }
     QTest::keyClick(view->textView(), Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(selected(), std::make_pair(0, int32_t(kText.size()))) << "to the end of the last line";
+}
+
+// Start Speaking says the selection widened to whole words.
+TEST_F(TextNoteViewTest, SpeakingTakesTheSelectionWidenedToWholeWords)
+{
+    const auto note = addTextNote({40, 40, 300, 0}, QStringLiteral("Speak these words aloud"));
+    const auto empty = addTextNote({40, 200, 300, 0});
+    reloadPage();
+    NBLumaretView *text = viewOf(note)->textView();
+    Pane *own = text->pane();
+    ASSERT_NE(own, nullptr);
+    const int32_t body = FirstVisibleCp(text->lumaretDoc(), own);
+    struct Case {
+        const char *name;
+        int32_t first;
+        int32_t limit;
+        QString said;
+    };
+    const Case cases[] = {
+        {"inside one word", 8, 10, QStringLiteral("these ")},
+        {"across words", 2, 9, QStringLiteral("Speak these ")},
+        {"a caret takes its word", 13, 13, QStringLiteral("words ")},
+        {"everything", 0, 23, QStringLiteral("Speak these words aloud ")},
+    };
+    for (const Case &c : cases) {
+        own->selectState.firstCp = body + c.first;
+        own->selectState.limitCp = body + c.limit;
+        EXPECT_EQ(text->speechText(), c.said) << c.name;
+    }
+    EXPECT_EQ(viewOf(empty)->textView()->speechText(), QString()) << "nothing to say stops speech";
+}
+
+TEST_F(TextNoteViewTest, StartSpeakingSpeaksUntilTheWordsAreSaid)
+{
+    PrivateSpeechService speech;
+    ASSERT_NO_FATAL_FAILURE(speech.start());
+    if (IsSkipped())
+        return;
+    const auto note = addTextNote({40, 40, 300, 0}, QStringLiteral("Speak these words"));
+    reloadPage();
+    NBLumaretView *text = viewOf(note)->textView();
+    Pane *own = text->pane();
+    own->selectState.firstCp = FirstVisibleCp(text->lumaretDoc(), own);
+    own->selectState.limitCp = own->selectState.firstCp + 5;
+    ASSERT_TRUE(text->validateMenuItem(QStringLiteral("startSpeaking"), nullptr));
+    BWSpeechManager &speaker = BWSpeechManager::sharedInstance();
+    text->performAction(QStringLiteral("startSpeaking"));
+    EXPECT_TRUE(speaker.isSpeaking());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !speaker.isSpeaking(); }, 20000)) << "speech never ended";
 }
