@@ -30,18 +30,18 @@ NBReturnDialog::NBReturnDialog(std::function<void()> close, std::function<void(O
     m_actionOptions->setCurrentOption(OpenNotebook);
     m_actionOptions->setAction([this] { selectOption(); });
     m_actionOptions->setDoubleClickAction([this] { proceed(); });
-    m_actionOptions->setMinimumSize(560, 130);
+    m_actionOptions->setMinimumSize(600, 130);
 
-    auto *buttons = new QDialogButtonBox;
-    buttons->addButton(QDialogButtonBox::Cancel);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel);
     buttons->addButton(m_okButton, QDialogButtonBox::AcceptRole);
-    m_okButton->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &NBReturnDialog::proceed);
     connect(buttons, &QDialogButtonBox::rejected, this, &NBReturnDialog::cancel);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_actionOptions);
     layout->addWidget(buttons);
+    // Only inside the dialog does the button become its default one.
+    m_okButton->setDefault(true);
     m_actionOptions->setFocus();
 }
 

@@ -640,7 +640,7 @@ TEST_F(AppOpenTest, StartingAgainShowsAWindowOrTheReturnDialog)
     controller.openArguments({});
     dialog = qobject_cast<NBReturnDialog *>(controller.returnDialog());
     ASSERT_TRUE(dialog);
-    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     dialog->actionOptions()->setFocus();
     QTest::keyClick(dialog->actionOptions(), Qt::Key_Right);
     QTest::keyClick(dialog->actionOptions(), Qt::Key_Right);
