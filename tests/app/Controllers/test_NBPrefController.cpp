@@ -3,6 +3,7 @@
 
 #include "BWFileLocator.h"
 #include "BWPreferences.h"
+#include "BWWindowTabManager.h"
 #include "LogCapture.h"
 #include "NotificationCenter.h"
 #include "PreferencesFixture.h"
@@ -220,8 +221,10 @@ TEST_F(NBPrefControllerTest, StoredValuesOutOfRangeReadAsTheirDefaults)
         return QVariantList{qulonglong(c.backupCount()), c.backupFrequency()};
     };
     const Getter arrows = [](const NBPrefController &c) { return QVariantList{c.arrowOnStart(), c.arrowOnEnd()}; };
+    // The window-tab manager follows the preference.
     const Getter tabs = [](const NBPrefController &c) {
-        return QVariantList{qlonglong(c.tabOverride()), c.forceScratchpadOpen()};
+        return QVariantList{qlonglong(c.tabOverride()), c.forceScratchpadOpen(),
+                            qlonglong(BWWindowTabManager::sharedInstance().tabOverride())};
     };
     const Getter pdf = [](const NBPrefController &c) { return c.pdfImportOption(); };
     const Getter section = [](const NBPrefController &c) {
@@ -270,11 +273,11 @@ TEST_F(NBPrefControllerTest, StoredValuesOutOfRangeReadAsTheirDefaults)
         {"backup frequency 2", with(backupSet, one("hfquilo.backupFrequency", 2)), backups,
          QVariantList{7ULL, 2}},
         {"the arrow keys are crossed", one("hfquilo.arrowStart", true), arrows, QVariantList{false, true}},
-        {"one window in an older version", one("hfquilo.oneWindow", true), tabs, QVariantList{2LL, true}},
-        {"several windows in an older version", one("hfquilo.oneWindow", false), tabs, QVariantList{0LL, true}},
-        {"no window setting", version4, tabs, QVariantList{2LL, false}},
+        {"one window in an older version", one("hfquilo.oneWindow", true), tabs, QVariantList{2LL, true, 2LL}},
+        {"several windows in an older version", one("hfquilo.oneWindow", false), tabs, QVariantList{0LL, true, 0LL}},
+        {"no window setting", version4, tabs, QVariantList{2LL, false, 2LL}},
         {"tab override wins", with(version4, one("hfquilo.tabOverride", 1)), tabs,
-         QVariantList{1LL, false}},
+         QVariantList{1LL, false, 1LL}},
         {"PDF extraction of an older version",
          QVariantMap{{QStringLiteral("hfquilo.extractPDF"), true}, {QStringLiteral("hfquilo.pdfImport"), 2}}, pdf, 1},
         {"PDF import", one("hfquilo.pdfImport", 2), pdf, 2},
