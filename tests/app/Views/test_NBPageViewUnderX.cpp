@@ -8,10 +8,11 @@
 // For the whole of this test program: the X connection loads the D-Bus
 // library, whose buffer lives to the end of the process, and the sound
 // server's client library keeps what it allocated for a connection that
-// failed (Qt's list of audio devices on a machine without a sound server).
+// failed (Qt's list of audio devices on a machine without a sound server),
+// and libspeechd keeps the voice list that Qt's speech back end asks it for.
 extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
 {
-    return "leak:libdbus-1.so\nleak:libpulse.so\n";
+    return "leak:libdbus-1.so\nleak:libpulse.so\nleak:libspeechd.so\n";
 }
 
 TEST_F(PageViewUnderXTest, ClicksAndDragsOnEmptyPagePlaceTheInsertionPoint)
