@@ -319,27 +319,40 @@ TEST_F(WindowTabState, NothingSavedLeavesTheStoredGroupsAlone)
     EXPECT_FALSE(store.writingDict().contains(BWWindowTabManager::kPreferencesKey));
 }
 
-TEST_F(WindowTabState, ANewWindowJoinsTheFrontWindowOnlyWhenTabbingIsAutomatic)
+TEST_F(WindowTabState, ANewWindowJoinsTheFrontWindowAsTabbingAndAltSay)
 {
     struct Case {
         const char *name;
         int32_t tabOverride;
+        bool altHeld;
+        bool launching;
         bool joins;
     };
     const Case cases[] = {
-        {"always", BWWindowTabManager::Always, true},
-        {"on request, Alt not held", BWWindowTabManager::FollowRequest, false},
-        {"as the desktop prefers, which is on request", BWWindowTabManager::FollowDesktop, false},
+        {"always", BWWindowTabManager::Always, false, false, true},
+        {"always, Alt opens it alone", BWWindowTabManager::Always, true, false, false},
+        {"on request, Alt not held", BWWindowTabManager::FollowRequest, false, false, false},
+        {"on request, Alt held", BWWindowTabManager::FollowRequest, true, false, true},
+        {"on request, Alt held while launching counts for nothing", BWWindowTabManager::FollowRequest, true, true,
+         false},
+        {"as the desktop prefers, which is on request", BWWindowTabManager::FollowDesktop, false, false, false},
+        {"as the desktop prefers, Alt held", BWWindowTabManager::FollowDesktop, true, false, true},
     };
     for (const Case &c : cases) {
         manager.setTabOverride(c.tabOverride);
+        client.isLaunching = c.launching;
         TabWindow &front = open(QStringLiteral("/n/front"));
         front.show();
         front.activateWindow();
         QApplication::processEvents();
+        // The modifiers as the window system last reported them.
+        if (c.altHeld)
+            QTest::keyPress(front.windowHandle(), Qt::Key_Alt, Qt::AltModifier);
         TabWindow &added = open(QStringLiteral("/n/new"));
         std::optional<QString> identifier;
         EXPECT_FALSE(manager.tabDictForFile(QStringLiteral("/n/new"), identifier)) << c.name;
+        if (c.altHeld)
+            QTest::keyRelease(front.windowHandle(), Qt::Key_Alt, Qt::NoModifier);
         EXPECT_EQ(identifier.has_value(), c.joins) << c.name;
         EXPECT_EQ(manager.canTabWindows(), c.tabOverride == BWWindowTabManager::Always) << c.name;
         manager.setTabIdentifier(identifier, &added);
@@ -349,6 +362,7 @@ TEST_F(WindowTabState, ANewWindowJoinsTheFrontWindowOnlyWhenTabbingIsAutomatic)
         EXPECT_EQ(front.isVisible(), !c.joins) << c.name;
         closeAll();
     }
+    client.isLaunching = false;
 }
 
 } // namespace BWWindowTabManagerTests
