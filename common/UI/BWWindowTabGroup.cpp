@@ -48,16 +48,8 @@ private:
             BWWindowTabGroup *group = groupOf(front);
             if (!group)
                 group = new BWWindowTabGroup(front);
-            QWidget *selected = group->m_selected;
             group->insertWindow(window, int(group->m_windows.indexOf(front)) + 1);
-            const bool wasSwitching = std::exchange(group->m_switching, true);
-            group->m_selected = window;
-            if (selected) {
-                window->setGeometry(selected->geometry());
-                selected->hide();
-            }
-            group->m_switching = wasSwitching;
-            group->showBars();
+            group->selectWindow(window);
             break;
         }
         return false;
