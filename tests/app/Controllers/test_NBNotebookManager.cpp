@@ -529,3 +529,87 @@ TEST_F(ManagerTest, EachCommitsNotebookRecordNamesTheCustomTagsInUse)
     notebook->storage()->saveElement(section.shared_from_this());
     EXPECT_EQ(commit(), QSet<QString>{});
 }
+
+namespace NBNotebookManagerWindowTabTests {
+
+// A shell that records what the manager asks of the window tabs.
+class WindowTabShell : public NBNotebookManagerShell
+{
+public:
+    explicit WindowTabShell(NBNotebookManager &manager) : m_manager(manager) { manager.setShell(this); }
+    ~WindowTabShell() override { m_manager.setShell(nullptr); }
+    WindowTabShell(const WindowTabShell &) = delete;
+    WindowTabShell &operator=(const WindowTabShell &) = delete;
+    // The windows of the user's notebooks.
+    bool createWindow(NBNotebook &notebook) override
+    {
+        if (notebook.notebookType() == kNotebookTypeUser)
+            calls.append(QStringLiteral("window ") + QFileInfo(notebook.notebookPath()).baseName());
+        return true;
+    }
+    void loadWindowTabs() override { calls.append(QStringLiteral("load")); }
+    void restoreWindowTabs() override { calls.append(QStringLiteral("restore")); }
+    void prepareToSaveWindowTabs() override { calls.append(QStringLiteral("prepare")); }
+    void registerWindowTab(NBNotebook &notebook) override
+    {
+        calls.append(QStringLiteral("register ") + QFileInfo(notebook.notebookPath()).baseName());
+    }
+
+    QStringList calls;
+
+private:
+    NBNotebookManager &m_manager;
+};
+
+// At quit a shown scratchpad and the remembered notebooks are registered
+// with the window tabs, a copy that goes on closing is not.
+TEST_F(ManagerTest, AtQuitTheWindowTabsOfShownAndRememberedNotebooksAreRecorded)
+{
+    std::shared_ptr<NBNotebook> kept = makeNotebook(notebookPath(QStringLiteral("Kept")));
+    std::shared_ptr<NBNotebook> copy = makeNotebook(notebookPath(QStringLiteral("Copy")));
+    ASSERT_TRUE(kept && copy);
+    copy->setDeleteOnClose(true);
+    ASSERT_TRUE(manager.openScratchpad());
+    WindowTabShell shell(manager);
+    manager.rememberNotebooks();
+    QStringList registered = shell.calls;
+    registered.sort();
+    EXPECT_EQ(shell.calls.first(), QStringLiteral("prepare"));
+    EXPECT_EQ(registered, (QStringList{QStringLiteral("prepare"), QStringLiteral("register Kept"),
+                                       QStringLiteral("register Scratchpad3")}));
+
+    // A scratchpad the user closed is not.
+    shell.calls.clear();
+    manager.scratchpadNotebook()->setHideWindow(true);
+    manager.rememberNotebooks();
+    EXPECT_EQ(shell.calls, (QStringList{QStringLiteral("prepare"), QStringLiteral("register Kept")}));
+}
+
+// The saved groups are read before remembered notebooks reopen, only when
+// there are any, and the front tabs come forward after.
+TEST_F(ManagerTest, SavedWindowTabsAreReadOnlyWhenNotebooksReopen)
+{
+    const QString path = notebookPath(QStringLiteral("Kept"));
+    ASSERT_FALSE(madeAndClosed(path).isEmpty());
+    struct Case {
+        const char *name;
+        QVariantMap stored;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {"a remembered notebook",
+         {{QStringLiteral("hfquilo.openNotebookList4"), QVariantList{QVariantMap{{QStringLiteral("path"), path}}}}},
+         {"load", "window Kept", "restore"}},
+        {"none", {}, {"restore"}},
+    };
+    for (const Case &c : cases) {
+        preferences.setOpenDict(c.stored);
+        WindowTabShell shell(manager);
+        EXPECT_TRUE(manager.reinstateNotebooks()) << c.name;
+        EXPECT_EQ(shell.calls, c.calls) << c.name;
+        while (!manager.notebooks().empty())
+            manager.closeNotebookCore(manager.notebooks().front().get());
+    }
+}
+
+} // namespace NBNotebookManagerWindowTabTests
