@@ -37,11 +37,10 @@ public:
     // Only a new width lays the lines out anew: the note's height follows them.
     bool shouldTrashOnResize() const override;
 
-    // The menu of a right click into the text, its items aimed
+    // The menus of a right click into the text have their items aimed
     // (NBTextNoteView_Menus.cpp): those marked for the note at the note's
     // view, those marked for the text and the tag insertions at this view,
     // the others at the window.
-    QMenu *contextMenu();
     void retargetTextContextMenu(QMenu &menu);
     // The items aimed at the text view.
     bool validateMenuItem(const QString &action, QAction *item) override;
@@ -75,6 +74,9 @@ public:
     void setBlockBlink(bool block) override { m_blockBlink = block; }
 
 protected:
+    // Spelling corrections are offered only in a note's own text, not in a floater.
+    void modifyTextMenu(QMenu &menu, const DocRange &wordRange, Pane *pane, bool spellError) override;
+    void modifyPictureMenu(QMenu &menu, const DocRange &wordRange, Pane *pane) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

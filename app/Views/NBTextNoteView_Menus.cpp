@@ -13,6 +13,7 @@
 #include "text/words.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QMenu>
 
 #include <algorithm>
@@ -21,13 +22,13 @@
 // its items aimed anew each time it shows at the note's view, the text view
 // or the window, as each row is marked.
 
-QMenu *NBTextNoteView::menuForEvent(QContextMenuEvent *)
+QMenu *NBTextNoteView::menuForEvent(QContextMenuEvent *event)
 {
     if (fileStatusShowing() || !m_textView)
         return nullptr;
     if (!note()->locked())
         SelectOneNote(note(), kSelectFocusKeep);
-    return m_textView->contextMenu();
+    return m_textView->menuForEvent(m_textView->mapFromGlobal(QPointF(event->globalPos())));
 }
 
 bool NBTextNoteView::validateMenuItem(const QString &action, QAction *item)
@@ -47,14 +48,15 @@ void NBTextNoteView::performAction(const QString &action)
         NBNoteView::performAction(action);
 }
 
-QMenu *NBLumaretView::contextMenu()
+void NBLumaretView::modifyTextMenu(QMenu &menu, const DocRange &wordRange, Pane *shown, bool spellError)
 {
-    if (!mayRespond())
-        return nullptr;
-    QMenu *menu = textContextMenu();
-    if (menu)
-        retargetTextContextMenu(*menu);
-    return menu;
+    LBDraftView::modifyTextMenu(menu, wordRange, shown, spellError && !shown->floater);
+    retargetTextContextMenu(menu);
+}
+
+void NBLumaretView::modifyPictureMenu(QMenu &menu, const DocRange &, Pane *)
+{
+    retargetTextContextMenu(menu);
 }
 
 void NBLumaretView::retargetTextContextMenu(QMenu &menu)

@@ -74,6 +74,8 @@ public:
         int32_t lineKink;
     };
     void saveKinkInfo(const FormatLineState &line);
+    // The kinks a context menu built its items for (at most kMaxKnotMarks).
+    void saveKinkInfo(std::vector<KinkInfo> infos);
     const std::vector<KinkInfo> &kinkInfos() const { return m_kinkInfos; }
     void executeSpecial(int tag);
     void copyLink(int tag);

@@ -209,12 +209,18 @@ void LBPaneEditor::insertPictureWithIndex(uint32_t index)
 
 void LBPaneEditor::saveKinkInfo(const FormatLineState &line)
 {
-    m_kinkInfos.clear();
+    std::vector<KinkInfo> infos;
     const uint32_t count = std::min(line.knotMarkCount, kMaxKnotMarks);
     for (uint32_t i = 0; i < count; ++i) {
         const KnotMark &mark = line.knotMarks[i];
-        m_kinkInfos.push_back({mark.cp, uint32_t(mark.reserved), mark.markKind});
+        infos.push_back({mark.cp, uint32_t(mark.reserved), mark.markKind});
     }
+    saveKinkInfo(std::move(infos));
+}
+
+void LBPaneEditor::saveKinkInfo(std::vector<KinkInfo> infos)
+{
+    m_kinkInfos = std::move(infos);
     if (LBTextServices *services = CurrentLBTextServices())
         services->setSelectionType(&m_document, m_pane, 0);
 }

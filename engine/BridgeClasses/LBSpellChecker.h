@@ -19,4 +19,8 @@ public:
                               qsizetype *start, qsizetype *length) = 0;
     // The guesses for a misspelt word in the language.
     virtual QStringList guesses(const QString &word, const QString &language) = 0;
+    // The user's own word list: whether it holds the word, adding and removing it.
+    virtual bool hasLearnedWord(const QString &word) = 0;
+    virtual void learnWord(const QString &word) = 0;
+    virtual void unlearnWord(const QString &word) = 0;
 };

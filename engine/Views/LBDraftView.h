@@ -19,6 +19,8 @@
 class LBDocument;
 class LBPaneEditor;
 class LBViewService;
+class QMenu;
+struct DocRange;
 struct LumaretDoc;
 struct Pane;
 
@@ -164,7 +166,23 @@ public:
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+    // Context menus (LBDraftView_Menus.cpp). The menu of a right click at the
+    // point (view pixels): the paragraph's beside a line, the picture's on a
+    // picture, else the text's, each a copy of the view service's with the
+    // engine's items added; the view keeps it until the next one. Null for none.
+    QMenu *menuForEvent(const QPointF &point);
+    // The spelling items' commands on the word the menu was made for.
+    void correctBadWord(const QString &word);
+    void ignoreWord();
+    void learnWord(const QString &word);
+    void unlearnWord(const QString &word);
+
 protected:
+    // Adds the engine's items to the text menu: spelling, the character's code,
+    // the knots at the word's start and the table commands. A host adds its own.
+    virtual void modifyTextMenu(QMenu &menu, const DocRange &wordRange, Pane *pane, bool spellError);
+    virtual void modifyPictureMenu(QMenu &, const DocRange &, Pane *) {}
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -213,6 +231,10 @@ private:
     void setBlockBlink(bool block);
     // Tells assistive technology where the caret went after an event.
     void noteAccessibleCursor();
+    // Menus (LBDraftView_Menus.cpp).
+    // Selects what a right click at the cp acts on and answers its range.
+    DocRange selectForContext(int32_t cp, bool spellError);
+    void modifyContextMenu(QMenu &menu);
     // Flash (LBDraftView_Flash.cpp).
     QRectF selectionImageRect() const;
     void drawFlash(QPainter &painter);
@@ -249,4 +271,5 @@ private:
     // A drag held still outside the view keeps selecting and scrolling.
     QTimer m_autoScrollTimer;
     QPointF m_dragPoint;  // the drag's last point, in points
+    std::unique_ptr<QMenu> m_contextMenu;
 };

@@ -44,7 +44,7 @@ void DraftViewTest::TearDown()
 
 void DraftViewTest::Show(const std::u16string &body)
 {
-    document = LBDocument::create();
+    document = MakeDocument();
     ASSERT_TRUE(document);
     LumaretDoc *engine = document->lumaretDoc();
     engine->window = &window;

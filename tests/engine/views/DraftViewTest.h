@@ -25,9 +25,9 @@ public:
     BWUndoManager *undoManager() override { return nullptr; }
     void clearGoodWordMarks() override {}
     void clearSpellingError() override {}
-    void correctWord(const QString &) override {}
-    void rememberWord(const QString &) override {}
-    bool spellingErrorAt(int32_t) override { return false; }
+    void correctWord(const QString &word) override { corrected = word; }
+    void rememberWord(const QString &word) override { remembered = word; }
+    bool spellingErrorAt(int32_t) override { return spellError; }
     void plain() override;
     void selectAll() override { ++selectAlls; }
     bool dragAndDrop() override { return true; }
@@ -43,6 +43,9 @@ public:
     bool standardKeys = false;
     bool responding = true;
     bool blinkBlocked = false;
+    bool spellError = false;
+    QString corrected;
+    QString remembered;
 };
 
 // A text view in a shown, active window on a bridge document whose body
@@ -55,7 +58,8 @@ protected:
 
     // Makes the document with the body (ending with a paragraph mark) and shows it.
     void Show(const std::u16string &body);
-    // The view Show makes.
+    // The document and the view Show makes.
+    virtual std::unique_ptr<LBDocument> MakeDocument() { return LBDocument::create(); }
     virtual std::unique_ptr<LBDraftView> MakeView() { return std::make_unique<LBDraftView>(); }
     std::u16string Body() const;
     LumaretDoc *doc() const { return document->lumaretDoc(); }
