@@ -39,7 +39,14 @@ bool FetchKink(const LumaretDoc *document, uint32_t index, KinkEntry *kink)
     return true;
 }
 
-// The frame border of a picture kink, with the edge record a lone picture uses.
+// A stored opacity word: 0 for full, else 1 more than thousandths.
+double KinkOpacity(uint16_t word)
+{
+    return std::clamp((word - 1) / 1000.0, 0.0, 1.0);
+}
+
+}  // namespace
+
 bool PictureBorder(const LumaretDoc *document, const KinkEntry &kink, BorderInfo *border, BorderDisplay *edges)
 {
     *border = BorderInfo{};
@@ -60,14 +67,6 @@ bool PictureBorder(const LumaretDoc *document, const KinkEntry &kink, BorderInfo
     edges->columnCount = 1;
     return true;
 }
-
-// A stored opacity word: 0 for full, else 1 more than thousandths.
-double KinkOpacity(uint16_t word)
-{
-    return std::clamp((word - 1) / 1000.0, 0.0, 1.0);
-}
-
-}  // namespace
 
 void FindPictureOnLine(float runX, double lineTop, double lineHeight, QRectF *rect, const FormatLineState &state,
                        const LineRun &run, KinkEntry *kink, BorderInfo *border, BorderDisplay *edges)

@@ -18,6 +18,10 @@ class QPainter;
 void FindPictureOnLine(float runX, double lineTop, double lineHeight, QRectF *rect, const FormatLineState &state,
                        const LineRun &run, KinkEntry *kink, BorderInfo *border, BorderDisplay *edges);
 
+// The frame border of a picture kink, with the edge record a lone picture
+// uses; false (both cleared) for a picture without frame properties.
+bool PictureBorder(const LumaretDoc *document, const KinkEntry &kink, BorderInfo *border, BorderDisplay *edges);
+
 // Draws the whole image scaled into rect at an opacity from 0 to 1; a missing
 // image draws the application's "MissingImage" image, or nothing without one.
 void DrawPicture(QPainter *painter, const LumaretObject *image, const QRectF &rect, double opacity);
