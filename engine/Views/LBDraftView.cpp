@@ -58,7 +58,8 @@ LBDraftView::LBDraftView(QWidget *parent) : BWView(parent)
     setMouseTracking(true);
     m_dragStartTimer.setSingleShot(true);
     m_dragStartTimer.setInterval(750);
-    connect(&m_dragStartTimer, &QTimer::timeout, this, [this] { dragWaitOver(); });
+    connect(&m_dragStartTimer, &QTimer::timeout, this, [this] { startExternalDrag(); });
+    setAcceptDrops(true);
     m_tableHoverTimer.setSingleShot(true);
     m_tableHoverTimer.setInterval(750);
     connect(&m_tableHoverTimer, &QTimer::timeout, this, [this] { tableHovering(); });

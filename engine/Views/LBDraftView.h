@@ -5,6 +5,7 @@
 #include "LBScrollClient.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -19,6 +20,7 @@
 class LBDocument;
 class LBPaneEditor;
 class LBViewService;
+class QDrag;
 class QMenu;
 struct DocRange;
 struct LumaretDoc;
@@ -183,6 +185,14 @@ protected:
     virtual void modifyTextMenu(QMenu &menu, const DocRange &wordRange, Pane *pane, bool spellError);
     virtual void modifyPictureMenu(QMenu &, const DocRange &, Pane *) {}
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // Runs a drag of the view's selection to its end, answering what the
+    // destination did.
+    virtual Qt::DropAction runDrag(QDrag &drag);
+    // A drop target for text, links and pictures (LBDraftView_Drag.cpp).
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -224,13 +234,25 @@ private:
     // add to its clicks.
     bool followsLastPress(const QMouseEvent &event) const;
     void startMouseSelection(const QPointF &point, Qt::KeyboardModifiers modifiers);
-    void dragWaitOver();
     // The drag's point again while it stays outside the view.
     void autoScrollSelection();
     void tableHovering();
     void setBlockBlink(bool block);
     // Tells assistive technology where the caret went after an event.
     void noteAccessibleCursor();
+    // Drags (LBDraftView_Drag.cpp).
+    // Drags the selection out, held pressed long enough.
+    void startExternalDrag();
+    // The image of the selection in the rectangle (points), drawn at the scale.
+    QImage dragImage(const QRectF &rect, double scale) const;
+    // What a drop at the event's point would do; moves the drop mark there.
+    Qt::DropAction dragOperation(const QDropEvent &event);
+    // Moves the pane's drop mark to the cp (0: none), redrawing both places.
+    void setDragMark(int32_t cp);
+    void postDragStatus(bool drag);
+    // Drops the text dragged from a text view at the mark: moved within its
+    // own document, else copied.
+    void dropFromLumaret(Qt::DropAction action);
     // Menus (LBDraftView_Menus.cpp).
     // Selects what a right click at the cp acts on and answers its range.
     DocRange selectForContext(int32_t cp, bool spellError);
@@ -272,4 +294,6 @@ private:
     QTimer m_autoScrollTimer;
     QPointF m_dragPoint;  // the drag's last point, in points
     std::unique_ptr<QMenu> m_contextMenu;
+    // The pasteboard data type (PasteboardCategory) of the drag over the view; 0 none.
+    int32_t m_dragDataType = 0;
 };

@@ -165,16 +165,6 @@ void LBDraftView::startMouseSelection(const QPointF &point, Qt::KeyboardModifier
     }
 }
 
-void LBDraftView::dragWaitOver()
-{
-    // Text drags are not offered yet: a held press selects from its point.
-    if (!m_dragEvent || !m_document)
-        return;
-    const PendingPress press = *m_dragEvent;
-    m_dragEvent.reset();
-    startMouseSelection(press.point, press.modifiers);
-}
-
 void LBDraftView::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF point = toPoints(Floored(event->position()));

@@ -79,6 +79,7 @@ enum UndoDescriptor : int32_t {
     // Text edits.
     kUndoNameTyping = 1,            // "Typing"
     kUndoNamePaste = 3,             // "Paste"
+    kUndoNameDrop = 16,             // "Drag & Drop": a paste by dropping
     kUndoNameDelete = 4,            // "Delete", backward keeping table structure
     kUndoNameDeleteForward = 5,     // "Delete"
     kUndoNameDeleteBackward = 6,    // "Delete"
@@ -92,7 +93,7 @@ enum UndoDescriptor : int32_t {
     kUndoNameInsertLink = 44,       // "Insert"
     kUndoNameDeactivateLink = 45,   // "Formatting"
     kUndoNameToggleCheckbox = 79,   // "Insert"
-    kUndoNameMoveText = 14,         // "Move Text": list entries moved
+    kUndoNameMoveText = 14,         // "Move Text": list entries or dragged text moved
     kUndoNameInsertPicture = 22,    // "Insert"
     kUndoNameInsertDivider = 25,    // "Insert"
     kUndoNameRenumber = 31,         // "Renumber"

@@ -49,6 +49,8 @@ uint32_t g_suppressSelectScroll = 0;
 uint8_t g_suppressVarPageNum = 0;
 TypingHistory g_typingHistory{};
 LumaretDoc *g_clipboardDoc = nullptr;
+LumaretDocPtr g_dragClipboard;
+DocRange g_dragSourceRange{};
 LumaretPasteboard *g_copyPasteboard = nullptr;
 int32_t g_clipboardCounter = 0;
 bool g_addPasteboardTypes = false;
@@ -91,6 +93,8 @@ bool MayEditOnThisThread(const LumaretDoc *document)
 void ResetEngineStateForTests()
 {
     // The documents first: freeing them may still read the state below.
+    g_dragClipboard.reset();
+    g_dragSourceRange = DocRange{};
     QuitLumaret();
     FreeMolecule(g_brush.molecule);
     FreeMolecule(g_savedBrush.molecule);

@@ -180,6 +180,11 @@ extern uint8_t g_suppressVarPageNum;
 extern TypingHistory g_typingHistory;
 // The global clip document, owned (clip/clipDocument.h): each copy replaces it.
 extern LumaretDoc *g_clipboardDoc;
+// The drag a text view started (the views' drag code): the clip document of
+// the dragged selection, owned, and the selection in the document it came
+// from; null (and a range of no document) while no such drag runs.
+extern LumaretDocPtr g_dragClipboard;
+extern DocRange g_dragSourceRange;
 // The pasteboard a copy writes to instead of the general one, set around one copy by its caller.
 extern LumaretPasteboard *g_copyPasteboard;
 // The general pasteboard's change count right after the last copy to it or

@@ -76,22 +76,6 @@ TEST_F(LBDraftViewMouseTest, PressInASelectionAndMoveAtOnceSelectsFromTheNewPoin
     EXPECT_EQ(Selection(), std::make_pair(10, 10)) << "the selection starts where the mouse moved";
 }
 
-TEST_F(LBDraftViewMouseTest, PressHeldInASelectionEndsTheDragWaitInASelection)
-{
-    Show(u"one two three\n");
-    Select(4, 7);
-    Press(5);
-    EXPECT_EQ(Selection(), std::make_pair(4, 7));
-    EXPECT_TRUE(view->selectionInProgress());
-    // Text drags come with the drag and drop support; until then the wait
-    // ends in a selection at the press.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Selection() != std::make_pair(4, 7); }, 2000));
-    EXPECT_EQ(Selection(), std::make_pair(5, 5));
-    EXPECT_TRUE(view->selectionInProgress());
-    Release(5);
-    EXPECT_FALSE(view->selectionInProgress());
-}
-
 TEST_F(LBDraftViewMouseTest, BusyHostIgnoresThePress)
 {
     Show(u"one two\n");

@@ -1,0 +1,270 @@
+#include "LBDraftView.h"
+
+#include "BWUndoManager.h"
+#include "LBDocument.h"
+#include "LBPaneEditor.h"
+#include "LBPasteboard.h"
+#include "LBViewService.h"
+#include "NotificationCenter.h"
+#include "bwPasteboard.h"
+#include "draw/dragImage.h"
+#include "edit/deleteText.h"
+#include "edit/registeredRange.h"
+#include "edit/undoRecord.h"
+#include "host/engineState.h"
+#include "layout/locator.h"
+#include "panes/paneRecords.h"
+#include "panes/select.h"
+#include "panes/selectionShow.h"
+
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kDragStatusNotification = QStringLiteral("lmb.dragStatus");
+
+// Locator options of a drop point: any cp, beside lines too.
+constexpr uint32_t kLocateDrop = 7;
+
+// A drop's data as a pasteboard of its own, for the engine's paste to read.
+std::unique_ptr<QMimeData> CopyOfData(const QMimeData &data)
+{
+    auto copy = std::make_unique<QMimeData>();
+    for (const QString &format : data.formats())
+        copy->setData(format, data.data(format));
+    return copy;
+}
+
+// Whether the drag brings files: the engine opens none of them yet.
+bool BringsFiles(const QMimeData &data)
+{
+    const QList<QUrl> urls = data.urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); });
+}
+
+} // namespace
+
+Qt::DropAction LBDraftView::runDrag(QDrag &drag)
+{
+    return drag.exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+}
+
+QImage LBDraftView::dragImage(const QRectF &rect, double scale) const
+{
+    // The content is drawn, then its pixels are made opaque white underneath.
+    const QSize size = (rect.size() * scale).toSize().expandedTo(QSize(1, 1));
+    QImage content(size, QImage::Format_ARGB32_Premultiplied);
+    content.fill(Qt::transparent);
+    {
+        QPainter painter(&content);
+        painter.scale(scale, scale);
+        painter.translate(-rect.topLeft());
+        DrawDragImage(&painter, m_lumaretDoc, pane(), rect);
+    }
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.drawImage(0, 0, content);
+    return image;
+}
+
+void LBDraftView::startExternalDrag()
+{
+    m_dragStartTimer.stop();
+    m_selectionType = 0;
+    Pane *shown = pane();
+    LBPaneEditor *paneEditor = editor();
+    if (!m_dragEvent || !shown || !paneEditor)
+        return;
+    const PendingPress press = *m_dragEvent;
+    m_dragEvent.reset();
+    auto data = std::make_unique<QMimeData>();
+    LBPasteboard writer(data.get());
+    LumaretDocPtr clip = paneEditor->copyToPasteboard(&writer);
+    const QRectF rect = clip ? RectForDragImage(m_lumaretDoc, shown) : QRectF();
+    if (rect.width() <= 0 || rect.height() <= 0) {
+        setBlockBlink(false);
+        return;
+    }
+    double zoom = m_viewService ? m_viewService->dragZoomForView(this) : 1.0;
+    if (zoom == 0)
+        zoom = 1.0;
+    const double scale = pointScale() * zoom / m_zoomValue;
+    const QImage image = dragImage(rect, scale);
+    if (m_viewService)
+        m_viewService->setStatusMessage(QString(), false, false);
+
+    g_dragClipboard = std::move(clip);
+    g_dragSourceRange = {m_lumaretDoc, shown->selectState.firstCp, shown->selectState.limitCp};
+    QDrag drag(this);
+    drag.setMimeData(data.release());
+    drag.setPixmap(QPixmap::fromImage(image));
+    drag.setHotSpot(((press.point - rect.topLeft()) * scale).toPoint());
+    runDrag(drag);
+    g_dragClipboard.reset();
+    g_dragSourceRange = DocRange{};
+    setBlockBlink(false);
+}
+
+void LBDraftView::postDragStatus(bool drag)
+{
+    platform::NotificationCenter::defaultCenter().postNotification(kDragStatusNotification, this,
+                                                                   QVariantMap{{QStringLiteral("drag"), drag}});
+}
+
+void LBDraftView::setDragMark(int32_t cp)
+{
+    Pane *shown = pane();
+    if (!shown || shown->dragDestination == cp)
+        return;
+    const int32_t old = shown->dragDestination;
+    shown->dragDestination = cp;
+    for (const int32_t mark : {old, cp}) {
+        if (mark != 0)
+            _MarkCps(m_lumaretDoc, shown, std::max(0, mark - 1), std::min(m_lumaretDoc->userLength, mark + 1));
+    }
+}
+
+void LBDraftView::dragEnterEvent(QDragEnterEvent *event)
+{
+    m_dragDataType = 0;
+    const QMimeData *data = event->mimeData();
+    if (isLocked() || !pane() || !data || BringsFiles(*data)) {
+        event->ignore();
+        return;
+    }
+    const PasteboardCategory type = PasteboardDataType(data, g_clipboardTypes);
+    if (type == kPasteboardNothing || (type == kPasteboardImage && m_lumaretDoc->lineEditor)) {
+        event->ignore();
+        return;
+    }
+    m_dragDataType = type;
+    if (m_document)
+        m_document->focusPane(pane());
+    postDragStatus(true);
+    event->setDropAction(dragOperation(*event));
+    event->accept();
+}
+
+void LBDraftView::dragMoveEvent(QDragMoveEvent *event)
+{
+    const Qt::DropAction action = dragOperation(*event);
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+
+void LBDraftView::dragLeaveEvent(QDragLeaveEvent *)
+{
+    setDragMark(0);
+    m_dragDataType = 0;
+    postDragStatus(false);
+}
+
+Qt::DropAction LBDraftView::dragOperation(const QDropEvent &event)
+{
+    Pane *shown = pane();
+    if (m_dragDataType == 0 || !shown || (m_dragDataType == kPasteboardImage && m_lumaretDoc->lineEditor))
+        return Qt::IgnoreAction;
+    const bool fromHere = g_dragClipboard && g_dragSourceRange.lumaretDoc == m_lumaretDoc;
+    const QPointF point = toPoints(event.position());
+    PointLocator locator;
+    locator.doc = m_lumaretDoc;
+    locator.pane = shown;
+    if (point.x() >= 0 && point.y() >= 0)
+        LocatePointInDoc(point.x(), point.y(), &locator, kLocateDrop);
+    // Nowhere to drop, or back into the dragged text itself.
+    if (locator.cp == kNoCp
+        || (fromHere && locator.cp >= g_dragSourceRange.firstCp && locator.cp <= g_dragSourceRange.limitCp)) {
+        setDragMark(0);
+        return Qt::IgnoreAction;
+    }
+    setDragMark(locator.cp);
+    if (fromHere && (event.possibleActions() & Qt::MoveAction))
+        return Qt::MoveAction;
+    return Qt::CopyAction;
+}
+
+void LBDraftView::dropEvent(QDropEvent *event)
+{
+    const Qt::DropAction action = dragOperation(*event);
+    LBPaneEditor *paneEditor = editor();
+    if (action != Qt::IgnoreAction && paneEditor) {
+        if (g_dragClipboard) {
+            dropFromLumaret(action);
+        } else {
+            SelectCpsCore(m_lumaretDoc, pane(), pane()->dragDestination, pane()->dragDestination, true, false);
+            const std::unique_ptr<QMimeData> data = CopyOfData(*event->mimeData());
+            LBPasteboard pasteboard(data.get());
+            paneEditor->paste(&pasteboard, false);
+        }
+        // A paste made by dropping is named so.
+        TextUndoEntry *recorded = CurrentTextUndoEntry();
+        if (recorded && recorded->descriptor == kUndoNamePaste)
+            recorded->descriptor = kUndoNameDrop;
+        event->setDropAction(action);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    m_dragDataType = 0;
+    setDragMark(0);
+    update();
+    postDragStatus(false);
+}
+
+void LBDraftView::dropFromLumaret(Qt::DropAction action)
+{
+    Pane *shown = pane();
+    LBPaneEditor *paneEditor = editor();
+    const int32_t mark = shown->dragDestination;
+    if (mark != 0)
+        SelectCpsCore(m_lumaretDoc, shown, mark, mark, false, false);
+    const int32_t draggedLength = g_dragSourceRange.limitCp - g_dragSourceRange.firstCp;
+    DocRange drop{m_lumaretDoc, shown->selectState.firstCp, shown->selectState.firstCp};
+    const bool move = action == Qt::MoveAction;
+    // A move deletes the dragged text and pastes it at the drop point as one step.
+    DocRange step{m_lumaretDoc, std::min(g_dragSourceRange.firstCp, drop.firstCp),
+                  std::max(g_dragSourceRange.limitCp, drop.firstCp)};
+    int32_t lengthBefore = 0;
+    if (move) {
+        SetUndoForRange(step, shown, kUndoReplaceRange, kUndoNameMoveText);
+        m_document->documentWillChange();
+        {
+            RegisteredRange keepDrop(&drop, 0);
+            RegisteredRange keepStep(&step, 0);
+            SelectCpsCore(m_lumaretDoc, shown, g_dragSourceRange.firstCp, g_dragSourceRange.limitCp, false, false);
+            DeleteText(m_lumaretDoc, shown, true, false, 0);
+        }
+        SelectCpsCore(m_lumaretDoc, shown, drop.firstCp, drop.firstCp, false, false);
+        m_document->setSuppressUndo(true);
+        lengthBefore = m_lumaretDoc->userLength;
+    }
+    const bool pasted = paneEditor->pasteInternal(g_dragClipboard.get(), false);
+    if (move) {
+        m_document->setSuppressUndo(false);
+        step.limitCp += m_lumaretDoc->userLength - lengthBefore;
+        CommitUndoForRange(&step);
+        m_document->documentDidChange();
+    }
+    if (!pasted) {
+        // The deletion of a move is taken back.
+        BWUndoManager *manager = move && m_viewService ? m_viewService->undoManager() : nullptr;
+        if (manager)
+            manager->undo();
+        return;
+    }
+    if (!m_lumaretDoc->lineEditor && !m_lumaretDoc->alreadySelected)
+        SelectCpsCore(m_lumaretDoc, shown, drop.firstCp, drop.firstCp + draggedLength, true, false);
+}

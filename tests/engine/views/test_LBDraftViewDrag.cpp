@@ -1,0 +1,171 @@
+#include "DraftViewTest.h"
+
+#include "LBClipboard.h"
+#include "LBPaneEditor.h"
+#include "LBPasteboard.h"
+#include "bwPasteboard.h"
+#include "host/engineState.h"
+#include "host/lumaretConfig.h"
+#include "panes/paneRecords.h"
+
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QTest>
+
+#include <functional>
+
+namespace LBDraftViewDragTests {
+
+// A text view whose drags run the test's destination in place of the window
+// system's drag loop.
+class DragView : public LBDraftView
+{
+public:
+    std::function<Qt::DropAction(QDrag &)> destination;
+    int drags = 0;
+
+protected:
+    Qt::DropAction runDrag(QDrag &drag) override
+    {
+        ++drags;
+        return destination ? destination(drag) : Qt::IgnoreAction;
+    }
+};
+
+class LBDraftViewDragTest : public DraftViewTest
+{
+protected:
+    void SetUp() override
+    {
+        DraftViewTest::SetUp();
+        g_clipboardTypes = LumaretClipboardTypes(PasteboardImageTypes());
+        g_pasteboardClassifier = [](const QMimeData *data, const QStringList &types, QString *type) {
+            return int32_t(PasteboardDataType(data, types, type));
+        };
+    }
+    std::unique_ptr<LBDraftView> MakeView() override { return std::make_unique<DragView>(); }
+    DragView &dragView() const { return static_cast<DragView &>(*view); }
+
+    // Drags over the view to the body offset and drops there; answers what the
+    // drop did (IgnoreAction when refused at any stage).
+    Qt::DropAction DropAt(QMimeData &data, int32_t offset, Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction)
+    {
+        const QPoint point = PointAt(offset).toPoint();
+        QDragEnterEvent enter(point, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &enter);
+        if (!enter.isAccepted())
+            return Qt::IgnoreAction;
+        QDragMoveEvent move(point, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &move);
+        if (!move.isAccepted()) {
+            markAtRefusal = pane()->dragDestination;
+            QDragLeaveEvent leave;
+            QApplication::sendEvent(view.get(), &leave);
+            return Qt::IgnoreAction;
+        }
+        QDropEvent drop(QPointF(point), actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &drop);
+        return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+    }
+    // Holds a press on the body offset until the view's drag has run.
+    void HoldToDrag(int32_t offset)
+    {
+        QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, PointAt(offset).toPoint());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return dragView().drags > 0; }, 3000));
+    }
+
+    int32_t markAtRefusal = -1;
+};
+
+TEST_F(LBDraftViewDragTest, HeldPressDragsTheSelectionOutAsTextAndHtmlWithItsImage)
+{
+    Show(u"one two three\n");
+    g_lumaretConfig.copyHtml = 1;
+    Select(4, 7);
+    QStringList formats;
+    QString text;
+    QSize imageSize;
+    bool clipDuringDrag = false;
+    dragView().destination = [&](QDrag &drag) {
+        formats = drag.mimeData()->formats();
+        text = drag.mimeData()->text();
+        imageSize = drag.pixmap().size();
+        clipDuringDrag = g_dragClipboard != nullptr;
+        return Qt::CopyAction;
+    };
+    HoldToDrag(5);
+    EXPECT_EQ(text, QStringLiteral("two"));
+    EXPECT_TRUE(formats.contains(QStringLiteral("text/html"))) << formats.join(' ').toStdString();
+    EXPECT_FALSE(imageSize.isEmpty());
+    EXPECT_TRUE(clipDuringDrag);
+    EXPECT_EQ(g_dragClipboard, nullptr) << "the drag's clip goes with its end";
+    EXPECT_EQ(Body(), u"one two three\n") << "a copy out leaves the text";
+    EXPECT_EQ(Selection(), std::make_pair(4, 7));
+    EXPECT_FALSE(service.blinkBlocked);
+}
+
+TEST_F(LBDraftViewDragTest, DropIntoAnotherParagraphMovesTheTextInOneStep)
+{
+    Show(u"one two\nthree\n");
+    Select(4, 7);
+    Qt::DropAction done = Qt::IgnoreAction;
+    dragView().destination = [&](QDrag &drag) { return done = DropAt(*drag.mimeData(), 8); };
+    HoldToDrag(5);
+    EXPECT_EQ(done, Qt::MoveAction);
+    EXPECT_EQ(Body(), u"one \ntwothree\n");
+    EXPECT_EQ(Selection(), std::make_pair(5, 8)) << "the moved text is selected";
+    EXPECT_EQ(UndoSteps(), 1u);
+    EXPECT_EQ(pane()->dragDestination, 0) << "the mark goes with the drop";
+}
+
+TEST_F(LBDraftViewDragTest, DropBackIntoItsOwnSelectionIsRefused)
+{
+    Show(u"one two three\n");
+    Select(4, 7);
+    for (const int32_t offset : {4, 5, 7}) {
+        SCOPED_TRACE(offset);
+        dragView().drags = 0;
+        Qt::DropAction done = Qt::CopyAction;
+        dragView().destination = [&](QDrag &drag) { return done = DropAt(*drag.mimeData(), offset); };
+        HoldToDrag(5);
+        QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, PointAt(5).toPoint());
+        EXPECT_EQ(done, Qt::IgnoreAction);
+        EXPECT_EQ(markAtRefusal, 0) << "no mark";
+        EXPECT_EQ(Body(), u"one two three\n");
+        EXPECT_EQ(UndoSteps(), 0u);
+    }
+}
+
+TEST_F(LBDraftViewDragTest, TextFromAnotherDocumentIsCopiedIn)
+{
+    Show(u"one two\nthree\n");
+    Select(4, 7);
+    auto data = std::make_unique<QMimeData>();
+    LBPasteboard writer(data.get());
+    g_dragClipboard = view->editor()->copyToPasteboard(&writer);
+    ASSERT_NE(g_dragClipboard, nullptr);
+    g_dragSourceRange = {g_prefDoc, 4, 7};
+    EXPECT_EQ(DropAt(*data, 8), Qt::CopyAction);
+    EXPECT_EQ(Body(), u"one two\ntwothree\n");
+    g_dragClipboard.reset();
+    g_dragSourceRange = DocRange{};
+}
+
+TEST_F(LBDraftViewDragTest, DropsFromOtherProgramsPasteTheirTextAndFilesAreRefused)
+{
+    Show(u"one\n");
+    QMimeData html;
+    html.setHtml(QStringLiteral("<p><b>bold</b></p>"));
+    html.setText(QStringLiteral("bold"));
+    EXPECT_EQ(DropAt(html, 0), Qt::CopyAction);
+    EXPECT_NE(Body().find(u"bold"), std::u16string::npos);
+
+    const std::u16string before = Body();
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/notes.txt"))});
+    EXPECT_EQ(DropAt(files, 0), Qt::IgnoreAction);
+    EXPECT_EQ(Body(), before);
+}
+
+} // namespace LBDraftViewDragTests
