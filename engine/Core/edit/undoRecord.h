@@ -139,6 +139,7 @@ enum UndoDescriptor : int32_t {
     kUndoNameDeleteRows = 88,       // "Delete Rows"
     kUndoNameInsertColumns = 89,    // "Insert Columns"
     kUndoNameDeleteColumns = 90,    // "Delete Columns"
+    kUndoNameArrangeColumns = 94,   // "Move Column": columns dragged to a new order
     kUndoNameColumnCheckboxes = 95, // "Column Checkboxes"
 };
 

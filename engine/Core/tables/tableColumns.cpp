@@ -3,6 +3,7 @@
 #include "BWAlertService.h"
 #include "BWArrayCP.h"
 #include "bwLog.h"
+#include "document/document.h"
 #include "edit/deferDisplay.h"
 #include "edit/editChange.h"
 #include "edit/registeredRange.h"
@@ -280,4 +281,109 @@ bool DeleteColumns(LumaretDoc *document, Pane *pane)
     int32_t limit = 0;
     SelectionColumns(document, pane, table, &first, &limit);
     return DeleteColumnsCore(document, pane, table, first, limit - first, true);
+}
+
+namespace {
+
+// Whether order holds each of 0 .. count - 1 once.
+bool IsColumnOrder(const std::vector<int32_t> &order, int32_t count)
+{
+    if (int32_t(order.size()) != count)
+        return false;
+    std::vector<bool> seen(order.size(), false);
+    for (const int32_t column : order) {
+        if (column < 0 || column >= count || seen[size_t(column)])
+            return false;
+        seen[size_t(column)] = true;
+    }
+    return true;
+}
+
+DocRange CellText(const KnotInfo &row, int32_t column)
+{
+    DocRange cell{row.document, kNoCp, kNoCp};
+    IndexAndRangeForCell(nullptr, &row, kNoCp, column, &cell);
+    return cell;
+}
+
+// Rearranges the rows of the working copy's table (at tableCp) from the
+// original's rows; false when a row could not be rearranged.
+bool ArrangeRows(LumaretDoc *work, int32_t tableCp, const std::vector<KnotInfo> &rows,
+                 const std::vector<int32_t> &order)
+{
+    const int32_t columns = int32_t(order.size());
+    KnotInfo workTable;
+    FetchTable(work, tableCp, &workTable, nullptr, nullptr);
+    if (TableRowCount(&workTable, -1, nullptr) != int32_t(rows.size()))
+        return false;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        // The rows before have changed length: the row is fetched as it stands.
+        FetchTable(work, tableCp, &workTable, nullptr, nullptr);
+        KnotInfo workRow;
+        TableRowCount(&workTable, int32_t(r), &workRow);
+        if (RowColumnCount(rows[r]) != columns || RowColumnCount(workRow) != columns)
+            return false;
+        // The kink closing each cell carries its colour.
+        std::vector<KinkEntry> closing(size_t(columns), KinkEntry{});
+        for (int32_t column = 0; column < columns; ++column) {
+            const uint32_t index = KinkIndexAtCp(work, CellText(workRow, column).limitCp);
+            if (index == kNoIndex)
+                return false;
+            work->knots->getEntry(&closing[size_t(column)], index);
+        }
+        // From the last cell, so that the cells before keep their places.
+        for (int32_t column = columns - 1; column >= 0; --column) {
+            const int32_t source = order[size_t(column)];
+            if (source == column)
+                continue;
+            const DocRange from = CellText(rows[r], source);
+            DocRange to = CellText(workRow, column);
+            if (from.firstCp == kNoCp || to.firstCp == kNoCp || !ReplaceRangeCore(&to, nullptr, &from, nullptr, 0, true))
+                return false;
+            SetKinkEntryData(work, to.limitCp, closing[size_t(source)]);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool ArrangeTableColumns(LumaretDoc *document, Pane *pane, const KnotInfo &table, const std::vector<int32_t> &order,
+                         uint32_t undoID)
+{
+    const std::vector<KnotInfo> rows = TableRows(document, table);
+    if (rows.empty() || !IsColumnOrder(order, RowColumnCount(rows.front())))
+        return false;
+    DocRange tableRange{document, table.firstCp, table.limitCp};
+    DocRange moved{};
+    LumaretDocPtr work = NewMoveDoc(&tableRange, &moved);
+    if (!work)
+        return false;
+    // The working copy replaces the table only when whole: a rearrangement
+    // that stopped part-way, or that changed the table's length, would store
+    // a table with lost or doubled cells.
+    if (!ArrangeRows(work.get(), moved.firstCp, rows, order)) {
+        LogString(QStringLiteral("Arranging columns failed"));
+        return false;
+    }
+    KnotInfo workTable;
+    FetchTable(work.get(), moved.firstCp, &workTable, nullptr, nullptr);
+    if (workTable.limitCp - workTable.firstCp != table.limitCp - table.firstCp) {
+        LogString(QStringLiteral("Arrange changed contents"));
+        return false;
+    }
+    PropertyRecord record = TablePropertyRecord(work.get(), workTable);
+    TableProperties &properties = record.props.tableProps;
+    const TableProperties before = properties;
+    for (size_t column = 0; column < order.size() && column < size_t(kMaxTableColumns); ++column)
+        properties.columnWidths[column] = before.columnWidths[size_t(order[column])];
+    if (!StoreTableProperties(work.get(), workTable, record))
+        return false;
+
+    SetUndoForRange(tableRange, pane, kUndoReplaceRange, kUndoNameArrangeColumns, undoID);
+    DocRange target = tableRange;
+    const DocRange source{work.get(), workTable.firstCp, workTable.limitCp};
+    const bool replaced = ReplaceRangeCore(&target, nullptr, &source, nullptr, 0, true);
+    CommitUndoForRange(replaced ? &target : nullptr);
+    return replaced;
 }

@@ -3,6 +3,7 @@
 #include "document/LumaretDoc.h"
 
 #include <cstdint>
+#include <vector>
 
 // The columns that a text selection inside a table covers: answers the first
 // column and puts the limit column in lastColumnOut. A selection that ends
@@ -50,6 +51,15 @@ bool DeleteColumnsCore(LumaretDoc *document, Pane *pane, const KnotInfo &table, 
 // Deletes the columns the pane's selection covers: the block of cells
 // selected, else those the text selection covers.
 bool DeleteColumns(LumaretDoc *document, Pane *pane);
+
+// Puts the table's columns in a new order, order[i] naming the column that
+// goes to place i: every row's cells with their text and colour, and the
+// column widths. The table is rearranged in a working copy, which replaces it
+// as one undo step of the group (made for the pane) only when every row was
+// rearranged and the table kept its length; otherwise the table stays as it
+// was and the failure is logged. False when nothing changed.
+bool ArrangeTableColumns(LumaretDoc *document, Pane *pane, const KnotInfo &table, const std::vector<int32_t> &order,
+                         uint32_t undoID);
 
 // The columns the pane's selection covers in the table: first and limit.
 void SelectionColumns(LumaretDoc *document, const Pane *pane, const KnotInfo &table, int32_t *first,

@@ -512,3 +512,50 @@ TEST_F(TableEditTest, AResizeHidesTheSelectionOfThePaneItActsFor)
     EXPECT_EQ(acting->selectState.on, 0);
     EXPECT_EQ(current->selectState.on, 1);
 }
+
+TEST_F(TableEditTest, ArrangingColumnsMovesCellsColoursAndWidthsInOneStep)
+{
+    make({{u"p", u"qq", u"r"}, {u"s", u"tt", u"u"}});
+    SetCellKinkData(doc, at(u"qq") + 3, 0x6400FF00u);  // closes "qq"
+    TableProperties properties = tableProperties();
+    const int32_t widths[] = {100000, 300000, 870000};
+    std::copy(std::begin(widths), std::end(widths), properties.columnWidths);
+    SetTableProperties(doc, tableCp, properties);
+    const uint32_t steps = undoHost.manager.inUseCount();
+
+    // The block of the first two columns dragged past the third.
+    ASSERT_TRUE(ArrangeTableColumns(doc, CurrentPane(doc), table(), {2, 0, 1}, kNewUndoID));
+    EXPECT_EQ(TableOutline(doc), "a/{[r/|p/|qq/][u/|s/|tt/]}z/");
+    KnotInfo row;
+    ASSERT_TRUE(FetchRowAt(doc, tableCp + 1, &row));
+    KinkEntry closing;
+    ASSERT_TRUE(KinkEntryAtCp(doc, row.kinkCps[3], &closing));
+    EXPECT_EQ(closing.value, 0x6400FF00u) << "the colour goes with its cell";
+    EXPECT_EQ(tableProperties().columnWidths[0], 870000);
+    EXPECT_EQ(tableProperties().columnWidths[1], 100000);
+    EXPECT_EQ(tableProperties().columnWidths[2], 300000);
+    EXPECT_TRUE(DocumentIsConsistent(doc));
+    EXPECT_EQ(undoHost.manager.inUseCount(), steps + 1);
+    undoHost.manager.undo();
+    EXPECT_EQ(TableOutline(doc), "a/{[p/|qq/|r/][s/|tt/|u/]}z/");
+    EXPECT_EQ(tableProperties().columnWidths[0], 100000);
+}
+
+TEST_F(TableEditTest, ArrangementThatFailsPartWayLeavesTheTableAsItWas)
+{
+    // The second row lacks a cell: it cannot take the new order.
+    make({{u"p", u"q", u"r"}, {u"s", u"t"}}, 3);
+    const std::u16string text = DocumentText(doc);
+    const uint32_t steps = undoHost.manager.inUseCount();
+    LogCapture log;
+    EXPECT_FALSE(ArrangeTableColumns(doc, CurrentPane(doc), table(), {2, 0, 1}, kNewUndoID));
+    EXPECT_EQ(DocumentText(doc), text);
+    EXPECT_EQ(TableOutline(doc), "a/{[p/|q/|r/][s/|t/]}z/");
+    EXPECT_EQ(undoHost.manager.inUseCount(), steps) << "no step";
+    EXPECT_TRUE(log.records().join('\n').contains(QStringLiteral("Arranging columns failed")));
+
+    // An order that is no arrangement of the columns changes nothing.
+    make({{u"p", u"q"}});
+    EXPECT_FALSE(ArrangeTableColumns(doc, CurrentPane(doc), table(), {1, 1}, kNewUndoID));
+    EXPECT_EQ(TableOutline(doc), "a/{[p/|q/]}z/");
+}
