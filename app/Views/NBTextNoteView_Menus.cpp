@@ -28,7 +28,13 @@ QMenu *NBTextNoteView::menuForEvent(QContextMenuEvent *event)
         return nullptr;
     if (!note()->locked())
         SelectOneNote(note(), kSelectFocusKeep);
-    return m_textView->menuForEvent(m_textView->mapFromGlobal(QPointF(event->globalPos())));
+    if (QMenu *menu = m_textView->menuForEvent(m_textView->mapFromGlobal(QPointF(event->globalPos()))))
+        return menu;
+    // Where the text view has no menu of its own (beside a line) the note's menu shows.
+    QMenu *menu = m_textView->mayRespond() ? m_textView->textContextMenu() : nullptr;
+    if (menu)
+        m_textView->retargetTextContextMenu(*menu);
+    return menu;
 }
 
 bool NBTextNoteView::validateMenuItem(const QString &action, QAction *item)

@@ -36,12 +36,12 @@ bool IsBesideLine(const PointLocator &locator)
 }
 
 // A copy of a host's menu holds the same items; the host's menu still checks
-// them as the copy shows and enables them again as it hides.
+// them as the copy shows and enables them again as it hides. No menu for none.
 std::unique_ptr<QMenu> CopyOfMenu(QMenu *source)
 {
-    auto copy = std::make_unique<QMenu>();
     if (!source)
-        return copy;
+        return nullptr;
+    auto copy = std::make_unique<QMenu>();
     copy->addActions(source->actions());
     QObject::connect(copy.get(), &QMenu::aboutToShow, source, &QMenu::aboutToShow);
     QObject::connect(copy.get(), &QMenu::aboutToHide, source, &QMenu::aboutToHide);
@@ -127,10 +127,14 @@ QMenu *LBDraftView::menuForEvent(const QPointF &pixels)
     locator.characterHit = 1;
     LocatePointInDoc(point.x(), point.y(), &locator, kLocateCharacter);
     std::unique_ptr<QMenu> menu;
+    // A point on no character, nor beside a line, opens the text menu on the
+    // selection as it is.
+    bool onCharacter = true;
     if (locator.cp == kNoCp) {
         LocatePointInDoc(point.x(), point.y(), &locator, kLocateBeside);
         if (locator.cp == kNoCp)
             return nullptr;
+        onCharacter = false;
     }
     if (IsBesideLine(locator)) {
         DocRange paragraph;
@@ -138,21 +142,25 @@ QMenu *LBDraftView::menuForEvent(const QPointF &pixels)
         SelectCpsCore(m_lumaretDoc, shown, paragraph.firstCp, paragraph.limitCp, true, false);
         shown->selectState.units = 3;
         menu = CopyOfMenu(m_viewService ? m_viewService->paragraphContextMenu() : nullptr);
-    } else if (locator.zone != kZoneText) {
-        // Beneath or above the lines: the text menu on the selection as it is.
+    } else if (!onCharacter) {
         menu = CopyOfMenu(m_viewService ? m_viewService->textContextMenu() : nullptr);
         const SelectState &selection = shown->selectState;
-        modifyTextMenu(*menu, {m_lumaretDoc, selection.firstCp, selection.limitCp}, shown, false);
+        if (menu)
+            modifyTextMenu(*menu, {m_lumaretDoc, selection.firstCp, selection.limitCp}, shown, false);
     } else if (DocRange picture; CpIsWithinKnot(m_lumaretDoc, locator.cp, kKnotPicture, &picture, false)) {
         SelectCpsCore(m_lumaretDoc, shown, picture.firstCp, picture.limitCp, true, false);
         menu = CopyOfMenu(m_viewService ? m_viewService->pictureContextMenu() : nullptr);
-        modifyPictureMenu(*menu, picture, shown);
+        if (menu)
+            modifyPictureMenu(*menu, picture, shown);
     } else {
         const bool spellError = m_viewService && m_viewService->spellingErrorAt(locator.cp);
         const DocRange word = selectForContext(locator.cp, spellError);
         menu = CopyOfMenu(m_viewService ? m_viewService->textContextMenu() : nullptr);
-        modifyTextMenu(*menu, word, shown, spellError);
+        if (menu)
+            modifyTextMenu(*menu, word, shown, spellError);
     }
+    if (!menu)
+        return nullptr;
     modifyContextMenu(*menu);
     m_contextMenu = std::move(menu);
     return m_contextMenu.get();

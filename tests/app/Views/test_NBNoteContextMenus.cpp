@@ -29,6 +29,19 @@ QAction *ItemOf(const QMenu &menu, const QString &action)
     return nullptr;
 }
 
+// Whether the menu shown is the kind's menu, or the copy of it that a text
+// view shows with its own items added.
+bool ShowsMenu(const QMenu *shown, const QMenu *kind)
+{
+    if (!shown || !kind)
+        return shown == kind;
+    const QList<QAction *> items = shown->actions();
+    for (QAction *item : kind->actions())
+        if (!items.contains(item))
+            return false;
+    return true;
+}
+
 } // namespace
 
 // Right clicks on a page whose notes have the views of their kinds, with the
@@ -113,7 +126,7 @@ TEST_F(NoteContextMenuTest, ARightClickShowsTheMenuOfTheKind)
         const NBNote &note = *notes[index];
         SCOPED_TRACE(note.noteType());
         QMenu *shown = rightClick(centre(note));
-        ASSERT_EQ(shown, (application.*c.menu)());
+        ASSERT_TRUE(ShowsMenu(shown, (application.*c.menu)()));
         EXPECT_EQ(pageView->singleSelectedNote().get(), &note);
         QAction *lock = ItemOf(*shown, QStringLiteral("lockNote"));
         ASSERT_TRUE(lock);
@@ -215,7 +228,7 @@ TEST_F(NoteContextMenuTest, AnItemRunsForTheNoteClicked)
 
     // In a text note's menu the note's items go to the note, Select All to its text.
     menu = rightClick(centre(*text));
-    ASSERT_EQ(menu, application.textNoteMenu());
+    ASSERT_TRUE(ShowsMenu(menu, application.textNoteMenu()));
     ItemOf(*menu, QStringLiteral("selectAll"))->trigger();
     LumaretDoc *engine = documentOf(text).lumaretDoc();
     const Pane *pane = viewOf(text)->textView()->pane();

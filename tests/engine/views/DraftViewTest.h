@@ -7,20 +7,22 @@
 #include "DraftViewWindow.h"
 
 #include <QImage>
+#include <QMenu>
 
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-// A view service that counts the commands it is asked to run.
+// A view service that counts the commands it is asked to run; its context
+// menus have no items of their own.
 class RecordingViewService : public LBViewService
 {
 public:
     QMenu *pageContextMenu() override { return nullptr; }
-    QMenu *paragraphContextMenu() override { return nullptr; }
-    QMenu *pictureContextMenu() override { return nullptr; }
-    QMenu *textContextMenu() override { return nullptr; }
+    QMenu *paragraphContextMenu() override { return &paragraphMenu; }
+    QMenu *pictureContextMenu() override { return &pictureMenu; }
+    QMenu *textContextMenu() override { return &textMenu; }
     uint32_t newUndoID() override { return ++undoID; }
     BWUndoManager *undoManager() override { return nullptr; }
     void clearGoodWordMarks() override {}
@@ -44,6 +46,9 @@ public:
     bool responding = true;
     bool blinkBlocked = false;
     bool spellError = false;
+    QMenu paragraphMenu;
+    QMenu pictureMenu;
+    QMenu textMenu;
     QString corrected;
     QString remembered;
 };
