@@ -226,6 +226,8 @@ void LBDraftView::paintEvent(QPaintEvent *event)
     }
     if (!m_flashRect.isEmpty())
         drawFlash(painter);
+    if (m_columnDrag)
+        painter.drawImage(toPixels(m_columnDrag->rect), m_columnDrag->image);
 }
 
 void LBDraftView::resizeEvent(QResizeEvent *event)

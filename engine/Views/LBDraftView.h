@@ -168,6 +168,15 @@ public:
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+    // Column drags (LBDraftView_ColumnDrag.cpp): a block of table columns
+    // dragged by its header (points; the image of the block at rect) takes the
+    // place of the columns whose middles it passes; the drag ends with the
+    // mouse-up, and Escape puts the columns back in one step.
+    void startColumnDrag(const QPointF &point, const QRectF &rect, const QImage &image);
+    void continueColumnDrag(double x);
+    void endColumnDrag();
+    void cancelColumnDrag();
+
     // Context menus (LBDraftView_Menus.cpp). The menu of a right click at the
     // point (view pixels): the paragraph's beside a line, the picture's on a
     // picture, else the text's, each a copy of the view service's with the
@@ -294,6 +303,15 @@ private:
     QTimer m_autoScrollTimer;
     QPointF m_dragPoint;  // the drag's last point, in points
     std::unique_ptr<QMenu> m_contextMenu;
+    struct ColumnDrag
+    {
+        QImage image;
+        QRectF rect;         // where the image is drawn, in points
+        double dragOffset;   // the mouse's x less the image's left
+        double previousX;
+        uint32_t undoID;
+    };
+    std::optional<ColumnDrag> m_columnDrag;
     // The pasteboard data type (PasteboardCategory) of the drag over the view; 0 none.
     int32_t m_dragDataType = 0;
 };

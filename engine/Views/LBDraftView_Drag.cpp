@@ -86,6 +86,14 @@ void LBDraftView::startExternalDrag()
         return;
     const PendingPress press = *m_dragEvent;
     m_dragEvent.reset();
+    if (IsColumnSelection(shown->selectState)) {
+        const QRectF rect = RectForDragImage(m_lumaretDoc, shown);
+        if (rect.width() > 0 && rect.height() > 0)
+            startColumnDrag(press.point, rect, dragImage(rect, pointScale()));
+        else
+            setBlockBlink(false);
+        return;
+    }
     auto data = std::make_unique<QMimeData>();
     LBPasteboard writer(data.get());
     LumaretDocPtr clip = paneEditor->copyToPasteboard(&writer);

@@ -178,6 +178,10 @@ void LBDraftView::handleKeyPress(QKeyEvent *event)
         event->ignore();
         return;
     }
+    if (escape && m_columnDrag) {
+        cancelColumnDrag();
+        return;
+    }
     if (escape) {
         cancelOperation();
         return;

@@ -186,6 +186,10 @@ void LBDraftView::mouseMoveEvent(QMouseEvent *event)
     }
     if (m_selectionType == 0)
         return;
+    if (m_columnDrag) {
+        continueColumnDrag(point.x());
+        return;
+    }
     if (m_dragEvent) {
         // Moving before the drag starts makes the press a selection from here.
         m_dragStartTimer.stop();
@@ -224,6 +228,10 @@ void LBDraftView::mouseReleaseEvent(QMouseEvent *event)
     for (uint64_t open = m_document->changeLockCount(); open > 0; --open)
         m_document->documentDidChange();
     m_autoScrollTimer.stop();
+    if (m_columnDrag) {
+        endColumnDrag();
+        return;
+    }
     if (m_selectionType == 0)
         return;
     if (m_dragEvent) {

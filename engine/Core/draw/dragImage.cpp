@@ -131,7 +131,7 @@ bool VisitSelectedLines(LumaretDoc *document, Pane *pane, uint32_t flags, const 
         FetchTable(document, state.rowCp, nullptr, &row, nullptr);
         const int32_t rowFirst = row.firstCp;
         const int32_t rowLimit = row.limitCp;
-        if (first <= rowFirst + 1 && limit >= rowLimit - 1) {
+        if (IsColumnSelection(selection) || (first <= rowFirst + 1 && limit >= rowLimit - 1)) {
             visit({state, frame, first, limit, true});
         } else if (first < rowFirst - 1 || limit > rowLimit + 1) {
             found = false;
@@ -191,6 +191,22 @@ QRectF PictureDragRect(LumaretDoc *document, Pane *pane)
     return cpRect;
 }
 
+// The cells of a block of columns on a table row line.
+QRectF BlockCells(LumaretDoc *document, const FormatLineState &row, const QRectF &frame, const SelectState &block)
+{
+    RowGeometry geometry;
+    const QRectF rowArea(frame.x(), frame.y(), row.width / double(kEmuPerPoint), frame.height());
+    QRectF cells;
+    if (!MeasureRow(document, row.rowCp, row.tableFirstCp, row.tableLimitCp, rowArea, &geometry))
+        return cells;
+    for (uint32_t column = block.firstColumnIndex; column < block.limitColumnIndex && column < geometry.cells.size();
+         ++column) {
+        const QRectF cell = geometry.cells[column];
+        cells = cells.isNull() ? cell : cells.united(cell);
+    }
+    return {cells.x(), frame.y(), cells.width(), frame.height()};
+}
+
 } // namespace
 
 QRectF RectForDragImage(LumaretDoc *document, Pane *pane)
@@ -198,14 +214,19 @@ QRectF RectForDragImage(LumaretDoc *document, Pane *pane)
     if (IsSelectionPicture(document, pane, nullptr))
         return PictureDragRect(document, pane);
     QRectF rect;
-    const bool found = VisitSelectedLines(document, pane, kRectFlags, [&rect](const DragLine &piece) {
+    const SelectState &selection = pane->selectState;
+    const bool found = VisitSelectedLines(document, pane, kRectFlags, [&](const DragLine &piece) {
         const FormatLineState &line = piece.line;
         const bool stretch = line.breakKind == kBreakOrdinary && !piece.wholeRow;
         const double originX = piece.rect.x();
-        const QRectF part = stretch ? SelectedStretch(line, originX, piece.rect, piece.first, piece.limit,
-                                                      originX + line.contentRight)
-                                    : QRectF(originX + line.leftEdge, piece.rect.y(),
-                                             line.contentRight - line.leftEdge, piece.rect.height());
+        QRectF part;
+        if (stretch)
+            part = SelectedStretch(line, originX, piece.rect, piece.first, piece.limit, originX + line.contentRight);
+        else if (piece.wholeRow && IsColumnSelection(selection))
+            part = BlockCells(document, line, piece.rect, selection);
+        else
+            part = QRectF(originX + line.leftEdge, piece.rect.y(), line.contentRight - line.leftEdge,
+                          piece.rect.height());
         rect = rect.width() > 0 && rect.height() > 0 ? rect.united(part) : part;
     });
     return found ? rect : QRectF();

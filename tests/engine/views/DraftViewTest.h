@@ -24,7 +24,7 @@ public:
     QMenu *pictureContextMenu() override { return &pictureMenu; }
     QMenu *textContextMenu() override { return &textMenu; }
     uint32_t newUndoID() override { return ++undoID; }
-    BWUndoManager *undoManager() override { return nullptr; }
+    BWUndoManager *undoManager() override { return undo; }
     void clearGoodWordMarks() override {}
     void clearSpellingError() override {}
     void correctWord(const QString &word) override { corrected = word; }
@@ -46,6 +46,7 @@ public:
     bool responding = true;
     bool blinkBlocked = false;
     bool spellError = false;
+    BWUndoManager *undo = nullptr;
     QMenu paragraphMenu;
     QMenu pictureMenu;
     QMenu textMenu;

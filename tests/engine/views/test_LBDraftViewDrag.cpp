@@ -6,7 +6,11 @@
 #include "bwPasteboard.h"
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
+#include "draw/dragImage.h"
+#include "knots/knot.h"
 #include "panes/paneRecords.h"
+#include "panes/select.h"
+#include "TableDocuments.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -166,6 +170,48 @@ TEST_F(LBDraftViewDragTest, DropsFromOtherProgramsPasteTheirTextAndFilesAreRefus
     files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/notes.txt"))});
     EXPECT_EQ(DropAt(files, 0), Qt::IgnoreAction);
     EXPECT_EQ(Body(), before);
+}
+
+TEST_F(LBDraftViewDragTest, ColumnBlockDraggedRightMovesItsColumnsAndEscapePutsThemBack)
+{
+    Show(u"x\n");
+    view->editor()->setSelection(kBodyStart + 2, 0);
+    view->editor()->insertNewTableRows(2, 3, 0);
+    for (const char *text : {"p", "qq", "r", "s", "tt", "u"}) {
+        if (text[0] != 'p')
+            view->editor()->insertOrObeyTab(false);
+        view->editor()->insert(QString::fromLatin1(text), true, false);
+    }
+    service.undo = &viewHost.manager;
+    const uint32_t steps = UndoSteps();
+    KnotInfo table;
+    ASSERT_TRUE(FetchKnot(doc(), kBodyStart + int32_t(Body().find(u"qq")), &table, kKnotTable));
+    const std::string before = TableOutline(doc());
+    // The block of the first two columns.
+    SelectCpsCore(doc(), pane(), table.firstCp, table.limitCp, false, false);
+    pane()->selectState.units = 1;
+    pane()->selectState.firstColumnIndex = 0;
+    pane()->selectState.limitColumnIndex = 2;
+    view->repaint();
+    const QRectF block = RectForDragImage(doc(), pane());
+    ASSERT_GT(block.width(), 0);
+    const QPointF press(block.left() + 4, block.center().y());
+    view->startColumnDrag(press, block, QImage());
+    EXPECT_EQ(doc()->draggingColumns, 1);
+
+    // Right by most of the third column's width: the block passes its middle.
+    view->continueColumnDrag(press.x() + block.width() / 2 * 0.8);
+    EXPECT_NE(TableOutline(doc()), before);
+    EXPECT_NE(TableOutline(doc()).find("[r/|p/|qq/][u/|s/|tt/]"), std::string::npos) << TableOutline(doc());
+    EXPECT_EQ(pane()->selectState.firstColumnIndex, 1u) << "the block stays selected";
+    EXPECT_EQ(pane()->selectState.limitColumnIndex, 3u);
+
+    // Escape ends the drag with the old order.
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_EQ(TableOutline(doc()), before);
+    EXPECT_EQ(doc()->draggingColumns, 0);
+    EXPECT_EQ(UndoSteps(), steps) << "nothing left to undo or redo of the drag";
+    EXPECT_EQ(document->changeLockCount(), 0u);
 }
 
 } // namespace LBDraftViewDragTests
