@@ -3,7 +3,6 @@
 #include "BWUndoManager.h"
 #include "LBDocument.h"
 #include "LBViewService.h"
-#include "bwLog.h"
 #include "layout/draftLayout.h"
 #include "layout/rowGeometry.h"
 #include "panes/display.h"
@@ -12,10 +11,10 @@
 #include "panes/selectionTrack.h"
 #include "tables/table.h"
 #include "tables/tableColumns.h"
+#include "edit/undoRecord.h"
 
 #include "BWArrayCP.h"
 
-#include <numeric>
 #include <vector>
 
 namespace {

@@ -24,7 +24,6 @@
 #include <QVariantMap>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 

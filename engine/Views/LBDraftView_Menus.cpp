@@ -5,6 +5,7 @@
 #include "LBSpellChecker.h"
 #include "LBViewService.h"
 #include "document/textFetch.h"
+#include "host/engineState.h"
 #include "host/lumaretConfig.h"
 #include "knots/knot.h"
 #include "knots/knotRecords.h"

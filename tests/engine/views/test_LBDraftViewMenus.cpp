@@ -3,6 +3,7 @@
 #include "LBDocument.h"
 #include "LBPaneEditor.h"
 #include "LBSpellChecker.h"
+#include "host/engineState.h"
 #include "host/lumaretConfig.h"
 #include "knots/knot.h"
 #include "panes/paneRecords.h"
