@@ -215,6 +215,7 @@ bool _ExecuteCharKeyword(RtfParseState &state, CharProperties *record)
     case RtfKey("cf"): record->textKolor = _KolorFromKeywordValue(state, n, true); break;
     case RtfKey("cb"):
     case RtfKey("highlight"): record->backgroundKolor = _KolorFromKeywordValue(state, n, false); break;
+    case RtfKey("chcbpat"):
     case RtfKey("chcfpat"): {
         const Kolor background = _KolorFromKeywordValue(state, n, false);
         record->backgroundKolor = background == kWhiteKolor ? kNoKolor : background;

@@ -26,7 +26,7 @@ struct RtfKeyInfo
     uint8_t atom;              // the atom of that type the word sets; 0 none
 };
 
-inline constexpr size_t kRtfKeyCount = 436;
+inline constexpr size_t kRtfKeyCount = 437;
 
 inline constexpr std::array<RtfKeyInfo, kRtfKeyCount> g_rtfKeyInfos = {{
     {"{\\rtf1", kPropNone, 0},
@@ -90,6 +90,7 @@ inline constexpr std::array<RtfKeyInfo, kRtfKeyCount> g_rtfKeyInfos = {{
     {"cf", kPropChar, 15},
     {"cfpat", kPropBorder, 0},
     {"chatn", kPropNone, 0},
+    {"chcbpat", kPropChar, 0},
     {"chcfpat", kPropChar, 0},
     {"chdate", kPropNone, 0},
     {"chdpa", kPropNone, 0},

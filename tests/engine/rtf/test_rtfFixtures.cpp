@@ -157,6 +157,7 @@ TEST_F(RtfFixturesTest, RunsKeepTheirFormats)
         {u"double", 0, 0, 3, 0, kBlackKolor, kNoKolor, 48, serif, false, 0},
         {u"struck", 0, 0, 0, 1, kBlackKolor, kNoKolor, 48, serif, false, 0},
         {u"red", 0, 0, 0, 0, {255, 0, 0, 100}, kNoKolor, 48, serif, false, 0},
+        {u"highlighted", 0, 0, 0, 0, kBlackKolor, {255, 255, 0, 100}, 48, serif, false, 0},
         {u"large", 0, 0, 0, 0, kBlackKolor, kNoKolor, 72, serif, false, 0},
         {u"sans", 0, 0, 0, 0, kBlackKolor, kNoKolor, 48, sans, false, 0},
         {u"2 caps", 0, 0, 0, 0, kBlackKolor, kNoKolor, 48, serif, true, 0},

@@ -124,6 +124,8 @@ TEST_F(RtfFormattingTest, CharacterWords)
             {"highlight", 6, Zero, [](R &r) { r.backgroundKolor = Kolor(255, 255, 0, 100); }},
             {"chcfpat", 7, Zero, [](R &r) { r.backgroundKolor = kNoKolor; }},
             {"chcfpat", 5, Zero, [](R &r) { r.backgroundKolor = Kolor(255, 0, 0, 100); }},
+            {"chcbpat", 6, Zero, [](R &r) { r.backgroundKolor = Kolor(255, 255, 0, 100); }},
+            {"chcbpat", 7, [](R &r) { r.backgroundKolor = kBlackKolor; }, [](R &r) { r.backgroundKolor = kNoKolor; }},
             {"green", 17, Zero, [](R &r) { r.textKolor = Kolor(0, 255, 0, 100); }},
             {"dn", 4, Zero, [](R &r) { r.subscript = 25400; }},
             {"up", 4, Zero, [](R &r) { r.subscript = -25400; }},
