@@ -20,7 +20,6 @@ constexpr int32_t kRtfTabPositionMask = (1 << 25) - 1;
 constexpr int kRtfTabLeaderShift = 26;
 constexpr int kRtfTabAlignShift = 29;
 constexpr int32_t kRtfPlainTextWidth = 5943600;  // 6.5 inches, the width RTF's right indents assume
-constexpr int32_t kRtfListOneStyleId = 21;       // "list 1"; levels 2 to 9 follow it
 
 constexpr std::array<Kolor, 8> kRtfPalette = {{
     {0, 0, 0, 100},
@@ -120,6 +119,7 @@ void ClearParagraph(RtfParseState &state, ParaProperties *record)
     state.border = _NoBorder();
     state.group.inTable = false;
     state.group.inListParagraph = _OwnListIsOpen(state);
+    state.group.heldListOverride.reset();
     state.pendingListStyleId = -1;
     state.scratchFrame = FrameProperties{};
 }
@@ -291,12 +291,13 @@ bool _ExecuteParaKeyword(RtfParseState &state, ParaProperties *record)
         AddTabEntry(state, record);
         break;
     case RtfKey("ilvl"):
-        if (state.origin != RtfOrigin::kLumaret && n >= 0 && n <= 8)
-            state.pendingListStyleId = kRtfListOneStyleId + n;
-        break;
+        if (state.origin == RtfOrigin::kLumaret || n < 0 || n > 8)
+            break;
+        state.pendingListStyleId = kRtfListOneStyleId + n;
+        return record != &state.group.paraProps || _ListLevelNamed(state);
     case RtfKey("ls"):
         // A style's ls names the list it numbers; only the text's paragraphs join lists.
-        return record != &state.group.paraProps || _JoinList(state);
+        return record != &state.group.paraProps || _JoinList(state, n);
     case RtfKey("intbl"): return _ExecuteTableKeyword(state);
     case RtfKey("pntxta"):
     case RtfKey("pntxtb"):

@@ -51,6 +51,13 @@ std::u16string WithoutTrailingSemicolon(std::u16string units)
     return units;
 }
 
+// A level's marker; a level whose text is empty shows none.
+struct FinishedLevel
+{
+    ListMarker marker;
+    bool showsMarker = true;
+};
+
 ListMarker MissingMarker()
 {
     BW_ASSERT_FAILED("Missing marker");
@@ -60,23 +67,23 @@ ListMarker MissingMarker()
 // The level's marker and suffix from its text: the unit where its numbers
 // stand (the first when none are named) is the marker when it is not a level
 // placeholder, and a number takes the text's last unit after it.
-ListMarker FinishLevel(const LevelInProgress &level)
+FinishedLevel FinishLevel(const LevelInProgress &level)
 {
     if (!level.text.given || level.text.units.empty())
-        return MissingMarker();
+        return {MissingMarker()};
     const size_t length = level.text.units.front();
     const std::u16string text = WithoutTrailingSemicolon(level.text.units.substr(1));
     if (text.size() > length)
-        return MissingMarker();
+        return {MissingMarker()};
     const std::u16string numbers = WithoutTrailingSemicolon(level.numbers.units);
     std::optional<size_t> position;
     if (!numbers.empty())
         position = numbers.back();
     // A position of 0 names no unit at all.
     if (position && (*position == 0 || *position - 1 > length))
-        return MissingMarker();
+        return {MissingMarker()};
     if (length == 0)
-        return {kMarkerCharacter, 0, u' ', 0};
+        return {{kMarkerCharacter, 0, u' ', 0}, false};
     ListMarker marker = level.marker;
     const size_t at = position ? *position - 1 : 0;
     const char16_t unit = at < text.size() ? text[at] : 0;
@@ -86,7 +93,7 @@ ListMarker FinishLevel(const LevelInProgress &level)
         marker.prefix = kBullet;
     if (marker.markerType == kMarkerNumber && !text.empty() && text.back() >= 9)
         marker.suffix = text.back();
-    return marker;
+    return {marker};
 }
 
 int32_t NumberFormatWord(uint32_t keyRow)
@@ -141,7 +148,7 @@ void LevelWord(RtfParseState &state, LevelInProgress &level, ListProperties &lis
 // A listlevel group, after its word: its marker. Hexadecimal characters are
 // read as the units they are, since the level text holds lengths and level
 // numbers that way.
-RtfCode ReadLevel(RtfParseState &state, ListProperties &list, ListMarker *marker)
+RtfCode ReadLevel(RtfParseState &state, ListProperties &list, FinishedLevel *finished)
 {
     const int32_t levelDepth = state.depth;
     LevelInProgress level;
@@ -157,7 +164,7 @@ RtfCode ReadLevel(RtfParseState &state, ListProperties &list, ListMarker *marker
             if (state.depth < level.numbers.depth)
                 level.numbers.depth = -1;
             if (state.depth < levelDepth) {
-                *marker = FinishLevel(level);
+                *finished = FinishLevel(level);
                 return kRtfContinue;
             }
             break;
@@ -236,10 +243,17 @@ RtfCode ListWord(RtfParseState &state, ListInProgress &list)
     case RtfKey("listid"):
         list.entry.listId = state.parameter;
         return kRtfContinue;
-    case RtfKey("listlevel"):
+    case RtfKey("listlevel"): {
         if (list.levelCount >= kListLevels)
             return _ScanToGroupEnd(state);
-        return ReadLevel(state, list.properties, &list.properties.markers[list.levelCount++]);
+        const int32_t index = list.levelCount++;
+        FinishedLevel level;
+        const RtfCode code = ReadLevel(state, list.properties, &level);
+        list.properties.markers[index] = level.marker;
+        if (!level.showsMarker)
+            list.entry.levelsWithoutMarker |= uint16_t(1u << index);
+        return code;
+    }
     case RtfKey("listname"):
         return _ScanToGroupEnd(state);
     case RtfKey("liststylename"):

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kListOneStyleId = 21;  // "list 1", the first level's style
-
 // Nothing but the kinks of knots (the end of a list before it) lies between
 // the paragraph's start and the insertion point.
 bool AtParagraphStart(RtfParseState &state)
@@ -77,21 +75,31 @@ void _MarkOwnList(RtfParseState &state)
     state.ownListOpen = true;
 }
 
-bool _JoinList(RtfParseState &state)
+bool _JoinList(RtfParseState &state, int32_t override)
 {
     state.group.inListParagraph = true;
+    state.group.heldListOverride.reset();
     if (state.ownListOpen)
         return true;
-    // Other programs write ilvl before ls as well as after it: a level named already stays.
-    if (state.origin != RtfOrigin::kLumaret && state.pendingListStyleId < 0)
-        state.pendingListStyleId = int32_t(kListOneStyleId);
     const auto found = std::find_if(state.lists.begin(), state.lists.end(), [&](const RtfList &list) {
-        return list.override == state.parameter && list.propertyIndex != kNoPropertyIndex;
+        return list.override == override && list.propertyIndex != kNoPropertyIndex;
     });
     if (found == state.lists.end()) {
         state.group.inListParagraph = false;
         return true;
     }
+    // A level without marker numbers nothing (headings outlined without
+    // numbers): the paragraph keeps its style, unless an ilvl after the ls
+    // names a level that shows one.
+    const int32_t level = state.pendingListStyleId < 0 ? 0 : state.pendingListStyleId - kRtfListOneStyleId;
+    if (found->levelsWithoutMarker & (1u << level)) {
+        state.group.inListParagraph = false;
+        state.group.heldListOverride = override;
+        return true;
+    }
+    // Other programs write ilvl before ls as well as after it: a level named already stays.
+    if (state.origin != RtfOrigin::kLumaret && state.pendingListStyleId < 0)
+        state.pendingListStyleId = kRtfListOneStyleId;
     const int32_t list = int32_t(found - state.lists.begin());
     if (list == state.openList)
         return true;
@@ -103,6 +111,11 @@ bool _JoinList(RtfParseState &state)
         return false;
     }
     return true;
+}
+
+bool _ListLevelNamed(RtfParseState &state)
+{
+    return !state.group.heldListOverride || _JoinList(state, *state.group.heldListOverride);
 }
 
 bool _FinishList(RtfParseState &state)

@@ -8,6 +8,9 @@
 // put paragraphs into them. A list in the text is a list knot: its paragraphs
 // go in as they come, and the list closes at the first paragraph outside it.
 
+// The built-in style of a list's first level, "list 1"; levels 2 to 9 follow it.
+inline constexpr int32_t kRtfListOneStyleId = 21;
+
 // The listtable and listoverridetable destinations, after their words; each
 // reads the rest of its group and answers kRtfContinue, kMalformed or kFailure.
 RtfCode _ReadListTable(RtfParseState &state);
@@ -19,9 +22,14 @@ bool _OwnListIsOpen(const RtfParseState &state);
 // lumrlist: the open list is this engine's, whose paragraphs stay in it after pard.
 void _MarkOwnList(RtfParseState &state);
 
-// ls: the paragraph joins the list the parameter names; false, with the
-// memory message, when the list knot cannot be made.
-bool _JoinList(RtfParseState &state);
+// ls: the paragraph joins the list the override names, unless its level
+// shows no marker; false, with the memory message, when the list knot cannot
+// be made.
+bool _JoinList(RtfParseState &state, int32_t override);
+
+// ilvl after an ls held back by a level without marker: the paragraph joins
+// the list when the level now named shows one. False as for _JoinList.
+bool _ListLevelNamed(RtfParseState &state);
 
 // Closes the open list (lumrlistend, and text outside a list paragraph); the
 // insertion point goes after it. False, with the message set, when an edit fails.

@@ -94,6 +94,7 @@ struct RtfList
     std::optional<int32_t> override;  // the ls number paragraphs name it by
     uint32_t styleIndex = 0;          // the list's document style; 0 none
     uint32_t propertyIndex = kNoPropertyIndex;
+    uint16_t levelsWithoutMarker = 0;  // bit N: level N's text is empty, so it shows no marker
 };
 
 // What a group sets for itself: a "{" saves it, its "}" brings back what was saved.
@@ -106,6 +107,7 @@ struct RtfGroupState
     TextEncoding fontEncoding = TextEncoding::Unknown;  // the current font's; Unknown: the default
     bool inTable = false;
     bool inListParagraph = false;
+    std::optional<int32_t> heldListOverride;  // the ls of a paragraph kept out of its list by a level without marker
 };
 
 struct RtfParseState

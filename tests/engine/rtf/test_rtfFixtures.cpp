@@ -196,6 +196,7 @@ TEST_F(RtfFixturesTest, ListsKeepLevelsAndMarkers)
         char16_t prefix;
         char16_t suffix;
     } cases[] = {
+        {u"A heading", "Heading 1", 0, 0, 0, 0},  // its outline level shows no number
         {u"Bullet one", "list 1", 1, 0, 0x2022, 0},
         {u"Bullet two", "list 1", 1, 0, 0x2022, 0},
         {u"Between", "Normal", 0, 0, 0, 0},
@@ -218,7 +219,7 @@ TEST_F(RtfFixturesTest, ListsKeepLevelsAndMarkers)
         DocRange knot{};
         const bool inList = CpIsWithinKnot(document.get(), cp, kKnotList, &knot, false);
         EXPECT_EQ(inList, c.markerType != 0);
-        if (!inList)
+        if (!inList || c.markerType == 0)
             continue;
         KnotInfo info{};
         PropertyRecord list;

@@ -58,6 +58,21 @@ QString StyleNameAt(LumaretDoc *document, int32_t cp)
     return document->styles->stringAtIndex(record.props.paraProps.styleIndex);
 }
 
+// The body's text with list kinks shown as "[" and "]".
+std::u16string ShownWithKinks(LumaretDoc *document, const std::u16string &text)
+{
+    std::u16string shown;
+    const int32_t first = KnotLimitCp(document, 0);
+    for (size_t i = 0; i < text.size(); ++i) {
+        KinkEntry kink{};
+        if (KinkEntryAtCp(document, first + int32_t(i), &kink))
+            shown += kink.kinkRole == kKinkStart ? u'[' : u']';
+        else
+            shown += text[i];
+    }
+    return shown;
+}
+
 constexpr int32_t kCharacter = 1;
 constexpr int32_t kCheckbox = 2;
 constexpr int32_t kNumber = 3;
@@ -65,7 +80,8 @@ constexpr int32_t kNumber = 3;
 } // namespace
 
 // A level's kind, number format, marker and suffix come from levelnfc, its
-// level text and level numbers; a text that names no marker gives a bullet.
+// level text and level numbers; a text that names no marker gives a bullet
+// (an empty one shows none: LevelsWithoutMarkerJoinNoList).
 TEST_F(RtfListsTest, LevelTextGivesTheMarker)
 {
     const struct
@@ -91,7 +107,6 @@ TEST_F(RtfListsTest, LevelTextGivesTheMarker)
         // The level text holds units as they are, not decoded from a code page.
         {"a hexadecimal marker is one unit", "\\levelnfc23{\\leveltext\\'01\\'b7;}", {kCharacter, 0, 0xB7, 0}},
         {"a bullet whose text names no marker", "\\levelnfc23{\\leveltext\\'01\\'00;}", {kCharacter, 0, 0x2022, 0}},
-        {"an empty level text", "\\levelnfc0{\\leveltext\\'00;}", {kCharacter, 0, u' ', 0}},
         {"no level text", "\\levelnfc0{\\levelnumbers\\'01;}", {kCharacter, 0, 0x2022, 0}},
         {"a level text longer than its length", "\\levelnfc0{\\leveltext\\'01ab;}", {kCharacter, 0, 0x2022, 0}},
         {"level numbers beyond the text", "\\levelnfc0{\\leveltext\\'01\\'00;}{\\levelnumbers\\'05;}",
@@ -236,16 +251,40 @@ TEST_F(RtfListsTest, ListsOpenAndClose)
         LumaretDocPtr document = NewLumaretDoc(kDocMove);
         const RtfReading reading = ReadRtfInto(document.get(), Rtf(two, c.body));
         EXPECT_TRUE(reading.ok) << reading.message.toStdString();
-        std::u16string shown;
-        const int32_t first = KnotLimitCp(document.get(), 0);
-        for (size_t i = 0; i < reading.text.size(); ++i) {
-            KinkEntry kink{};
-            if (KinkEntryAtCp(document.get(), first + int32_t(i), &kink))
-                shown += kink.kinkRole == kKinkStart ? u'[' : u']';
-            else
-                shown += reading.text[i];
-        }
-        EXPECT_EQ(shown, c.text);
+        EXPECT_EQ(ShownWithKinks(document.get(), reading.text), c.text);
+    }
+}
+
+// A level whose text is empty shows no marker: a paragraph at that level
+// (headings outlined without numbers) keeps its style and joins no list,
+// whether ilvl comes before or after ls.
+TEST_F(RtfListsTest, LevelsWithoutMarkerJoinNoList)
+{
+    const QByteArray declarations = "{\\stylesheet{\\s0 Normal;}{\\s1\\fs36 Heading 1;}}"
+                                    + OneList("{\\listlevel\\levelnfc255{\\leveltext\\'00;}{\\levelnumbers;}}"
+                                              "{\\listlevel\\levelnfc23{\\leveltext\\'01*;}{\\levelnumbers;}}");
+    const struct
+    {
+        const char *name;
+        QByteArray body;
+        std::u16string text;  // kinks as "[" and "]"
+        const char *firstStyle;
+    } cases[] = {
+        {"ls alone", "\\pard\\s1\\ls1 Head\\par\\pard after", u"Head\nafter\n", "Heading 1"},
+        {"ilvl before ls", "\\pard\\s1\\ilvl0\\ls1 Head\\par\\pard after", u"Head\nafter\n", "Heading 1"},
+        {"ilvl of a marker before ls", "\\pard\\ilvl1\\ls1 a\\par\\pard b", u"[a\n]b\n", "list 2"},
+        {"ilvl of a marker after ls", "\\pard\\ls1\\ilvl1 a\\par\\pard b", u"[a\n]b\n", "list 2"},
+        {"a heading between items", "\\pard\\ilvl1\\ls1 a\\par\\pard\\s1\\ls1 H\\par\\pard\\ilvl1\\ls1 b\\par",
+         u"[a\n]H\n[b\n]\n", "list 2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LumaretDocPtr document = NewLumaretDoc(kDocMove);
+        const RtfReading reading = ReadRtfInto(document.get(), Rtf(declarations, c.body));
+        ASSERT_TRUE(reading.ok) << reading.message.toStdString();
+        EXPECT_EQ(ShownWithKinks(document.get(), reading.text), c.text);
+        const int32_t firstText = KnotLimitCp(document.get(), 0) + (c.text.front() == u'[' ? 1 : 0);
+        EXPECT_EQ(StyleNameAt(document.get(), firstText), c.firstStyle);
     }
 }
 
