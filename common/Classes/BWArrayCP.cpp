@@ -3,6 +3,7 @@
 #include "bwLog.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -12,6 +13,13 @@ constexpr uint64_t kCpPartSize = sizeof(int32_t);
 int32_t Shifted(int32_t cp, int32_t delta)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(cp) + static_cast<uint32_t>(delta));
+}
+
+// The clock of every list's stamps; 0 is never a stamp.
+uint64_t NextStamp()
+{
+    static std::atomic<uint64_t> clock{0};
+    return clock.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 int32_t Negated(int32_t delta)
@@ -127,6 +135,7 @@ std::unique_ptr<BWArrayCP> BWArrayCP::allocate(uint64_t slotLength, uint32_t roo
         return nullptr;
     std::unique_ptr<BWArrayCP> array(::new (memory) BWArrayCP);
     array->m_sharedMemory = sharedMemory != nullptr;
+    array->m_stamp = array->m_forgotten = NextStamp();
     if (!array->initEntryLength(slotLength))
         return nullptr;
     array->m_listRoom = roomSlots;
@@ -286,6 +295,30 @@ void BWArrayCP::settleField(size_t at) const
     block.fieldShift = 0;
 }
 
+void BWArrayCP::noteChange(uint64_t index) const
+{
+    Change &oldest = m_changes[m_nextChange];
+    if (oldest.stamp != 0)
+        m_forgotten = oldest.stamp;
+    m_stamp = NextStamp();
+    oldest = {m_stamp, index};
+    m_nextChange = (m_nextChange + 1) % kKeptChanges;
+}
+
+uint64_t BWArrayCP::firstIndexChangedSince(uint64_t stamp) const
+{
+    if (stamp == m_stamp)
+        return kBWNotFound;
+    if (stamp < m_forgotten)
+        return 0;
+    uint64_t first = kBWNotFound;
+    for (const Change &change : m_changes) {
+        if (change.stamp > stamp)
+            first = std::min(first, change.index);
+    }
+    return first;
+}
+
 void BWArrayCP::willChange(size_t at) const
 {
     settleField(at);
@@ -323,6 +356,7 @@ void BWArrayCP::shiftField(uint64_t first, uint64_t limit, double delta)
     limit = std::min(limit, count());
     if (first >= limit || delta == 0)
         return;
+    noteChange(first);
     for (size_t at = locate(first).block; at < blockCount() && m_blocks[at].start < limit; ++at) {
         const Block &block = m_blocks[at];
         const uint64_t end = block.start + entrySlots(at);
@@ -499,6 +533,7 @@ void BWArrayCP::shiftSlots(size_t at, uint32_t from, int32_t delta)
 
 bool BWArrayCP::openSlots(uint64_t index, uint64_t n)
 {
+    noteChange(index);
     Place place = locate(index);
     willChange(place.block);
     if (m_blocks[place.block].count + n > m_blockSlots) {
@@ -546,6 +581,7 @@ bool BWArrayCP::openSlots(uint64_t index, uint64_t n)
 
 void BWArrayCP::removeSlotsAt(uint64_t index, uint64_t n)
 {
+    noteChange(index);
     const Place place = locate(index);
     size_t at = place.block;
     uint32_t offset = place.offset;
@@ -574,6 +610,7 @@ void BWArrayCP::removeSlotsAt(uint64_t index, uint64_t n)
 
 bool BWArrayCP::resetFromSlots(const uint8_t *source, uint64_t n)
 {
+    noteChange(0);
     if (blockCount() == 1 && !ownsSlots(m_blocks[0]) && n <= m_listRoom) {
         // Slots that fit the list's own room, where they already are: nothing to allocate or free.
         std::memmove(listSlots(), source, n * slotLength());
@@ -638,12 +675,14 @@ uint64_t BWArrayCP::entryLength() const
 // The entries reached in place may be changed through the pointer.
 void *BWArrayCP::firstEntry() const
 {
+    noteChange(0);
     willChange(0);
     return slotAt(0);
 }
 
 void *BWArrayCP::lastEntry() const
 {
+    noteChange(count());
     willChange(blockCount() - 1);
     return slotAt(usedCount() - 1);
 }
@@ -667,6 +706,7 @@ void *BWArrayCP::entryAtIndex(uint64_t index) const
             BW_ASSERT_FAILED("index >= usedCount");
         index = count() ? count() - 1 : 0;
     }
+    noteChange(index);
     willChange(locate(index).block);
     return dataOfSlot(index);
 }
@@ -782,6 +822,7 @@ void BWArrayCP::enumerateEntries(const EntryVisitor &)
 void BWArrayCP::enumerateEntriesAndCPs(const CpVisitor &visitor)
 {
     bool stop = false;
+    noteChange(0);
     // The count is read afresh on each step: the visitor may delete entries.
     for (uint64_t i = 0; i < count() && !stop; ++i) {
         willChange(locate(i).block);
@@ -795,6 +836,7 @@ void BWArrayCP::visitRange(uint64_t first, uint64_t limit, const CpVisitor &visi
     limit = std::min(limit, count());
     if (first >= limit)
         return;
+    noteChange(first);
     bool stop = false;
     uint64_t index = first;
     for (size_t at = locate(first).block; at < blockCount() && index < limit && !stop; ++at) {
@@ -891,6 +933,7 @@ bool BWArrayCP::insertEntries(uint64_t n, uint64_t index)
 void BWArrayCP::replaceEntryAtIndex(uint64_t index, const void *data)
 {
     BW_ASSERT(index < count(), "index >= usedCount", return);
+    noteChange(index);
     willChange(locate(index).block);
     std::memcpy(dataOfSlot(index), data, entryLength());
 }
@@ -932,6 +975,7 @@ void BWArrayCP::setCount(uint64_t n)
 void BWArrayCP::setCount(uint64_t n, int32_t newMaxCp)
 {
     BW_ASSERT(n <= count(), "Invalid new count", return);
+    noteChange(n);
     if (n < count()) {
         removeSlotsAt(n + 1, count() - n);
         // Entry n, now the end entry, may close a block whose later slots went.

@@ -134,6 +134,17 @@ public:
     // Without a test every entry counts as marked.
     uint64_t indexOfMark(uint64_t index) const;
 
+    // A stamp of the entries as they stand: it changes whenever entries are
+    // inserted, deleted, replaced or reached in place (where they may be
+    // changed), not when their cps shift. Stamps come from one clock for every
+    // list, so no two states of any lists share a stamp.
+    uint64_t stamp() const { return m_stamp; }
+    // The lowest index that the changes after a stamp of this list may have
+    // touched: kBWNotFound when nothing changed since, 0 when the list keeps
+    // no record of that stamp (too many changes since, or a stamp from before
+    // the list was made, such as one of a list gone from the same address).
+    uint64_t firstIndexChangedSince(uint64_t stamp) const;
+
     uint64_t addEntry(const void *entry) override;
     bool insertEntry(const void *entry, uint64_t index) override;
     // Inserts one entry before index (0...count); null data leaves the data part as it was.
@@ -213,6 +224,10 @@ private:
     uint8_t *dataOfSlot(uint64_t index) const { return slotAt(index) + sizeof(int32_t); }
     void makeEndEntry(uint64_t index, int32_t maxCp);
 
+    // Stamps a change at index (and may be called on a const list, whose
+    // entries reached in place may be changed through the pointer).
+    void noteChange(uint64_t index) const;
+
     // Geometry bookkeeping.
     // The slots of a block that hold entries: all but the end entry.
     uint32_t entrySlots(size_t at) const;
@@ -251,6 +266,17 @@ private:
     // The cp of each block's first slot: the first step of a look-up by cp
     // reads these alone, not the blocks' headers or slots.
     QVarLengthArray<int32_t, 4> m_firstCps;
+    // The last changes, oldest overwritten first, and the stamp of the newest
+    // change no longer kept (or of the list's making).
+    struct Change {
+        uint64_t stamp = 0;
+        uint64_t index = 0;
+    };
+    static constexpr size_t kKeptChanges = 16;
+    mutable Change m_changes[kKeptChanges];
+    mutable size_t m_nextChange = 0;
+    mutable uint64_t m_forgotten = 0;
+    mutable uint64_t m_stamp = 0;
     // The block of the last look-up by index: walks by index stay O(1) a step.
     mutable size_t m_lastBlock = 0;
     // The slot the last look-up by cp ended at: typing looks up near it again.

@@ -545,6 +545,50 @@ TEST(BWArrayCPClassTest, LookUpsAfterAnEditAnswerFromTheEntriesAsTheyAre)
     }
 }
 
+// A stamp tells a list's reader what changed since it last read: the lowest
+// index an entry changed at, nothing for cp shifts, 0 once the list no longer
+// knows (many changes since, or a stamp from before the list was made).
+TEST(BWArrayCPClassTest, StampsTellTheFirstIndexChanged)
+{
+    struct Edit {
+        const char *name;
+        void (*apply)(BWArrayCP &list);
+        uint64_t firstChanged;  // kBWNotFound: nothing
+    };
+    static const int32_t data = 7;
+    const Edit edits[] = {
+        {"cps shifted", [](BWArrayCP &list) { list.adjustCpsAfter(45, 7, kBWNotFound); }, kBWNotFound},
+        {"a cp replaced", [](BWArrayCP &list) { list.replaceCp(46, 4); }, kBWNotFound},
+        {"entries read", [](BWArrayCP &list) { int32_t value; list.cpGetEntry(&value, 6); }, kBWNotFound},
+        {"an entry inserted", [](BWArrayCP &list) { list.insertEntry(nullptr, 5, 42); }, 5},
+        {"entries deleted", [](BWArrayCP &list) { list.deleteEntries(3, 9); }, 9},
+        {"an entry replaced", [](BWArrayCP &list) { list.replaceEntryAtIndex(11, &data); }, 11},
+        {"an entry reached in place", [](BWArrayCP &list) { list.entryAtIndex(8); }, 8},
+        {"truncated", [](BWArrayCP &list) { list.setCount(12, 200); }, 12},
+        {"two changes", [](BWArrayCP &list) { list.replaceEntryAtIndex(10, &data), list.deleteEntries(1, 6); }, 6},
+        {"more changes than kept", [](BWArrayCP &list) {
+             for (int i = 0; i < 40; ++i)
+                 list.replaceEntryAtIndex(14, &data);
+         }, 0},
+    };
+    for (const uint32_t blockSlots : {2u, BWArrayCP::kDefaultBlockSlots}) {
+        for (const Edit &edit : edits) {
+            SCOPED_TRACE(testing::Message() << edit.name << ", blocks of " << blockSlots);
+            const std::unique_ptr<BWArrayCP> earlier = BWArrayCP::create(sizeof(int32_t), 0, 200, 0, blockSlots);
+            std::unique_ptr<BWArrayCP> list = BWArrayCP::create(sizeof(int32_t), 0, 200, 0, blockSlots);
+            for (int32_t cp = 0; cp <= 150; cp += 10)
+                list->insertEntry(&cp, list->count(), cp);
+            const uint64_t stamp = list->stamp();
+            EXPECT_EQ(list->firstIndexChangedSince(stamp), kBWNotFound);
+            edit.apply(*list);
+            EXPECT_EQ(list->firstIndexChangedSince(stamp), edit.firstChanged);
+            EXPECT_EQ(list->stamp() == stamp, edit.firstChanged == kBWNotFound);
+            // A list made at the address of one gone knows nothing of the old one's stamps.
+            EXPECT_EQ(list->firstIndexChangedSince(earlier->stamp()), 0u);
+        }
+    }
+}
+
 // Slots copied over a list whose slots are still in its own memory replace
 // them whole: a shift of the field pending on the old slots and their counted
 // marks do not carry over to the new ones, which then grow out as others do.

@@ -1,6 +1,7 @@
 #include "knots/knot.h"
 
 #include "BWArrayCP.h"
+#include "knots/knotNesting.h"
 #include "host/engineState.h"
 #include "bwLog.h"
 
@@ -48,11 +49,40 @@ int32_t KinkAt(const BWArrayCP *knots, int64_t index, KinkEntry *entry)
     return knots->cpGetEntry(entry, static_cast<uint64_t>(index));
 }
 
+// The start kink of the innermost knot of the type open at index (after the
+// kink there), by the nesting; -1 when there is none.
+int64_t EnclosingOfType(const BWArrayCP *knots, const KnotNesting &nesting, int64_t index, uint32_t knotType)
+{
+    for (int64_t start = index >= 0 ? nesting.enclosing[size_t(index)] : -1; start >= 0;
+         start = start > 0 ? nesting.enclosing[size_t(start - 1)] : -1) {
+        KinkEntry kink;
+        KinkAt(knots, start, &kink);
+        if (kink.knotType == knotType)
+            return start;
+    }
+    return -1;
+}
+
+// The last kink of the knot that starts at index, by the nesting.
+int64_t LastOwnKink(const KnotNesting &nesting, int64_t start)
+{
+    while (nesting.nextOwn[size_t(start)] >= 0)
+        start = nesting.nextOwn[size_t(start)];
+    return start;
+}
+
 // The start (walking backward) or end (forward) kink of the knot of a type that
 // is open at index, counting the knots of that type nested on the way; -1 when
 // there is none.
-int64_t ClosingKink(const BWArrayCP *knots, int64_t index, uint32_t knotType, bool forward)
+int64_t ClosingKink(const LumaretDoc *document, int64_t index, uint32_t knotType, bool forward)
 {
+    const BWArrayCP *knots = document->knots;
+    if (const KnotNesting *nesting = SoundKnotNesting(document)) {
+        if (!forward)
+            return EnclosingOfType(knots, *nesting, index, knotType);
+        const int64_t start = EnclosingOfType(knots, *nesting, index - 1, knotType);
+        return start < 0 ? -1 : LastOwnKink(*nesting, start);
+    }
     const KinkRole nests = forward ? kKinkStart : kKinkEnd;
     const KinkRole closes = forward ? kKinkEnd : kKinkStart;
     const int64_t count = static_cast<int64_t>(knots->count());
@@ -70,6 +100,23 @@ int64_t ClosingKink(const BWArrayCP *knots, int64_t index, uint32_t knotType, bo
     return -1;
 }
 
+// The rest of a knot's record, once its kinks' cps are in it.
+void FillKnotInfo(const BWArrayCP *knots, int64_t startIndex, uint32_t count, int32_t cp, KnotInfo *info)
+{
+    KinkEntry start;
+    info->firstCp = KinkAt(knots, startIndex, &start);
+    info->limitCp = info->kinkCps[count - 1] + 1;
+    info->kink = start;
+    info->kinkIndex = static_cast<uint32_t>(startIndex);
+    info->extentClass = KnotDescriptorFor(start.knotType).extentClass;
+    info->kinkCount = count;
+    info->kinkPosition = 0;
+    for (uint32_t i = 1; i < count; ++i) {
+        if (info->kinkCps[i] <= cp)
+            info->kinkPosition = i;
+    }
+}
+
 // The knot that has a kink at the cp or holds it, innermost first.
 bool FindInnermostKnot(LumaretDoc *document, int32_t cp, KnotInfo *info)
 {
@@ -80,14 +127,8 @@ bool FindInnermostKnot(LumaretDoc *document, int32_t cp, KnotInfo *info)
     KinkEntry entry;
     const int32_t entryCp = KinkAt(knots, at, &entry);
     if (entryCp == cp && entry.kinkRole == kKinkSingle) {
-        info->firstCp = cp;
-        info->limitCp = cp + 1;
-        info->kink = entry;
-        info->kinkIndex = static_cast<uint32_t>(at);
-        info->extentClass = KnotDescriptorFor(entry.knotType).extentClass;
-        info->kinkCount = 1;
-        info->kinkPosition = 0;
         info->kinkCps[0] = cp;
+        FillKnotInfo(knots, at, 1, cp, info);
         return true;
     }
 
@@ -96,6 +137,20 @@ bool FindInnermostKnot(LumaretDoc *document, int32_t cp, KnotInfo *info)
     const bool atEnd = entryCp == cp && entry.kinkRole == kKinkEnd;
     if (!atEnd && entry.kinkRole == kKinkEnd && entry.knotType == kKnotChapter)
         return false;  // the cp lies after a chapter, in no knot of it
+    if (const KnotNesting *nesting = SoundKnotNesting(document)) {
+        const int64_t inner = atEnd ? at - 1 : at;
+        const int64_t startIndex = inner < 0 ? -1 : nesting->enclosing[size_t(inner)];
+        if (startIndex < 0)
+            return false;
+        uint32_t count = 0;
+        for (int64_t i = startIndex; i >= 0; i = nesting->nextOwn[size_t(i)]) {
+            if (count == kMaxKinks)
+                return false;
+            info->kinkCps[count++] = knots->cpAtIndex(uint64_t(i));
+        }
+        FillKnotInfo(knots, startIndex, count, cp, info);
+        return true;
+    }
     int32_t middleCps[kMaxKinks];
     uint32_t middleTypes[kMaxKinks];
     int middleCount = 0;
@@ -171,18 +226,7 @@ bool FindInnermostKnot(LumaretDoc *document, int32_t cp, KnotInfo *info)
         if (!ended)
             return false;
     }
-
-    info->firstCp = startCp;
-    info->limitCp = info->kinkCps[count - 1] + 1;
-    info->kink = start;
-    info->kinkIndex = static_cast<uint32_t>(startIndex);
-    info->extentClass = KnotDescriptorFor(start.knotType).extentClass;
-    info->kinkCount = count;
-    info->kinkPosition = 0;
-    for (uint32_t i = 1; i < count; ++i) {
-        if (info->kinkCps[i] <= cp)
-            info->kinkPosition = i;
-    }
+    FillKnotInfo(knots, startIndex, count, cp, info);
     return true;
 }
 
@@ -248,14 +292,18 @@ bool FetchKnot(LumaretDoc *document, int32_t cp, KnotInfo *info, uint32_t knotTy
 namespace {
 
 // CpIsWithinKnot for tables and rows, which grow by middle kinks.
-bool WithinVariableKnot(const BWArrayCP *knots, int64_t at, int32_t cp, uint32_t knotType,
+bool WithinVariableKnot(const LumaretDoc *document, int64_t at, int32_t cp, uint32_t knotType,
                         int32_t *first, int32_t *limit)
 {
+    const BWArrayCP *knots = document->knots;
     KinkEntry kink;
     KinkAt(knots, at, &kink);
     if (knotType == kKnotRow && kink.knotType == kKnotTable)
         return false;
+    // The nearest kink of a table or row; a chapter's ends the search.
     int64_t nearest = at;
+    if (const KnotNesting *nesting = SoundKnotNesting(document))
+        nearest = nesting->lastTableOrChapter[size_t(at)];
     int32_t nearestCp = 0;
     for (; nearest >= 0; --nearest) {
         nearestCp = KinkAt(knots, nearest, &kink);
@@ -270,8 +318,8 @@ bool WithinVariableKnot(const BWArrayCP *knots, int64_t at, int32_t cp, uint32_t
         && (kink.knotType == kKnotTable || kink.knotType == knotType))
         return false;  // the cp lies after it
     const bool atOwnEnd = kink.knotType == knotType && kink.kinkRole == kKinkEnd;
-    const int64_t start = ClosingKink(knots, atOwnEnd ? nearest - 1 : nearest, knotType, false);
-    const int64_t end = atOwnEnd ? nearest : ClosingKink(knots, at + 1, knotType, true);
+    const int64_t start = ClosingKink(document, atOwnEnd ? nearest - 1 : nearest, knotType, false);
+    const int64_t end = atOwnEnd ? nearest : ClosingKink(document, at + 1, knotType, true);
     if (start < 0 || end < 0)
         return false;
     *first = knots->cpAtIndex(static_cast<uint64_t>(start));
@@ -279,33 +327,53 @@ bool WithinVariableKnot(const BWArrayCP *knots, int64_t at, int32_t cp, uint32_t
     return true;
 }
 
+// The last kink of the type before the one at index, where nothing ends the
+// search on the way: a chapter's kink, or for lists a table's or row's (lists
+// are not looked for across tables); -1 when none.
+int64_t KinkOfTypeBefore(const LumaretDoc *document, int64_t at, uint32_t knotType)
+{
+    if (const KnotNesting *nesting = SoundKnotNesting(document)) {
+        const int64_t own = LastKinkOfType(*nesting, knotType, at - 1);
+        const int64_t stop = knotType != kKnotList ? LastKinkOfType(*nesting, kKnotChapter, at - 1)
+                             : at > 0            ? nesting->lastTableOrChapter[size_t(at - 1)]
+                                                 : -1;
+        return stop > own ? -1 : own;
+    }
+    const BWArrayCP *knots = document->knots;
+    for (int64_t own = at - 1; own >= 0; --own) {
+        KinkEntry kink;
+        KinkAt(knots, own, &kink);
+        if (kink.knotType == knotType)
+            return own;
+        if (kink.knotType == kKnotChapter)
+            return -1;
+        if (knotType == kKnotList && (kink.knotType == kKnotTable || kink.knotType == kKnotRow))
+            return -1;
+    }
+    return -1;
+}
+
 // CpIsWithinKnot for knots with a fixed set of kinks.
-bool WithinFixedKnot(const BWArrayCP *knots, int64_t at, int32_t cp, uint32_t knotType,
+bool WithinFixedKnot(const LumaretDoc *document, int64_t at, int32_t cp, uint32_t knotType,
                      int32_t *first, int32_t *limit)
 {
+    const BWArrayCP *knots = document->knots;
     KinkEntry kink;
     int32_t kinkCp = KinkAt(knots, at, &kink);
     int64_t own = at;  // a kink of the asked type at or before the cp
     if (kink.knotType != knotType) {
         if (!KnotDescriptorFor(knotType).container)
             return false;
-        for (own = at - 1; own >= 0; --own) {
-            kinkCp = KinkAt(knots, own, &kink);
-            if (kink.knotType == knotType)
-                break;
-            if (kink.knotType == kKnotChapter)
-                return false;
-            if (knotType == kKnotList && (kink.knotType == kKnotTable || kink.knotType == kKnotRow))
-                return false;  // lists are not looked for across tables
-        }
+        own = KinkOfTypeBefore(document, at, knotType);
         if (own < 0)
             return false;
+        kinkCp = KinkAt(knots, own, &kink);
     }
     if (kink.kinkRole == kKinkEnd && kinkCp < cp)
         return false;  // the cp lies after that knot
     const int64_t start =
-        ClosingKink(knots, kink.kinkRole == kKinkEnd ? own - 1 : own, knotType, false);
-    const int64_t end = kink.kinkRole == kKinkEnd ? own : ClosingKink(knots, at + 1, knotType, true);
+        ClosingKink(document, kink.kinkRole == kKinkEnd ? own - 1 : own, knotType, false);
+    const int64_t end = kink.kinkRole == kKinkEnd ? own : ClosingKink(document, at + 1, knotType, true);
     if (start < 0 || end < 0)
         return false;
     *first = knots->cpAtIndex(static_cast<uint64_t>(start));
@@ -331,10 +399,10 @@ bool CpIsWithinKnot(LumaretDoc *document, int32_t cp, uint32_t knotType, DocRang
     if (at >= 0) {
         switch (KnotDescriptorFor(knotType).extentClass) {
         case 2:
-            within = WithinVariableKnot(knots, at, cp, knotType, &first, &limit);
+            within = WithinVariableKnot(document, at, cp, knotType, &first, &limit);
             break;
         case 1:
-            within = WithinFixedKnot(knots, at, cp, knotType, &first, &limit);
+            within = WithinFixedKnot(document, at, cp, knotType, &first, &limit);
             break;
         default: {
             KinkEntry kink;
@@ -391,6 +459,21 @@ int32_t NextKnotCp(const LumaretDoc *document, int32_t cp)
     return kNoCp;
 }
 
+namespace {
+
+// The knot whose start kink is at the cp, when it holds the inner range.
+bool OuterKnotAt(LumaretDoc *document, int32_t startCp, const DocRange &inner, KnotInfo *outer)
+{
+    KnotInfo found;
+    ClearKnotInfo(document, &found);
+    if (!FindInnermostKnot(document, startCp, &found) || found.limitCp < inner.limitCp)
+        return false;
+    *outer = found;
+    return true;
+}
+
+} // namespace
+
 bool FindOuterKnot(const DocRange &inner, KnotInfo *outer)
 {
     LumaretDoc *document = inner.lumaretDoc;
@@ -414,19 +497,19 @@ bool FindOuterKnot(const DocRange &inner, KnotInfo *outer)
         }
     }
     // A start kink before the inner range that no end kink before it closes.
+    const int64_t before = LastKinkAtOrBefore(knots, inner.firstCp - 1);
+    if (const KnotNesting *nesting = SoundKnotNesting(document)) {
+        const int64_t start = before < 0 ? -1 : nesting->enclosing[size_t(before)];
+        return start >= 0 && OuterKnotAt(document, knots->cpAtIndex(uint64_t(start)), inner, outer);
+    }
     uint32_t depth = 0;
-    for (int64_t i = LastKinkAtOrBefore(knots, inner.firstCp - 1); i >= 0; --i) {
+    for (int64_t i = before; i >= 0; --i) {
         KinkEntry kink;
         const int32_t kinkCp = KinkAt(knots, i, &kink);
         if (kink.kinkRole == kKinkEnd) {
             ++depth;
         } else if (kink.kinkRole == kKinkStart && depth-- == 0) {
-            KnotInfo found;
-            ClearKnotInfo(document, &found);
-            if (!FindInnermostKnot(document, kinkCp, &found) || found.limitCp < inner.limitCp)
-                return false;
-            *outer = found;
-            return true;
+            return OuterKnotAt(document, kinkCp, inner, outer);
         }
     }
     return false;

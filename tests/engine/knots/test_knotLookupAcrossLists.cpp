@@ -129,6 +129,13 @@ TEST_F(KnotLookupAcrossListsTest, LookUpsMatchAWalkOverAllKinksAfterEachEdit)
              t.SelectRandom(r, true);
              InsertList(t.document.get(), t.pane(), nullptr, true, true, false);
          }},
+        // More kink changes between two look-ups than the knots table keeps.
+        {"lists over many places", [](KnotLookupAcrossListsTest &t, std::mt19937 &r) {
+             for (int list = 0; list < 12; ++list) {
+                 t.SelectRandom(r, true);
+                 InsertList(t.document.get(), t.pane(), nullptr, true, true, false);
+             }
+         }},
         {"empty list", [](KnotLookupAcrossListsTest &t, std::mt19937 &r) {
              t.SelectRandom(r, false);
              InsertList(t.document.get(), t.pane(), nullptr, true, true, false);
