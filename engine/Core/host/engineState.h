@@ -143,6 +143,10 @@ extern constinit thread_local bool g_forceEdit;
 extern thread_local std::vector<RegisteredSlot> g_registeredRanges;
 // The innermost ThreadOwnedDocument of the thread; null for none.
 extern constinit thread_local const ThreadOwnedDocument *g_ownedDocuments;
+// The kink nestings of the last knots tables the thread looked up
+// (knots/knotNesting.cpp, kept there with their type): written by the look-ups
+// on the thread; checked against each table's stamp on every use, so that
+// what they hold never changes an answer and tests need not reset them.
 
 // Arms the ephemeral clear for the next ReplaceRangeCore within its scope and
 // disarms it when the scope ends, however it ends.
