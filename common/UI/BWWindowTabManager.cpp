@@ -219,13 +219,13 @@ std::optional<QString> BWWindowTabManager::mainWindowTabIdentifier(bool &shouldJ
 
 bool BWWindowTabManager::canTabWindows() const
 {
-    return m_tabOverride == Always;
+    return m_tabOverride == AlwaysTab;
 }
 
 bool BWWindowTabManager::shouldTabWithWindow() const
 {
     // No desktop setting exists here: following it is tabbing on request.
-    return m_tabOverride == Always ? !alternateHeld() : alternateHeld();
+    return m_tabOverride == AlwaysTab ? !alternateHeld() : alternateHeld();
 }
 
 bool BWWindowTabManager::alternateHeld() const

@@ -48,7 +48,7 @@ public:
         // Tab only when asked, with Alt held.
         FollowRequest = 1,
         // Tab automatically; Alt held opens a window on its own.
-        Always = 2
+        AlwaysTab = 2
     };
 
     static BWWindowTabManager &sharedInstance();

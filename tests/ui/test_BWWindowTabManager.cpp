@@ -179,7 +179,7 @@ protected:
         previousIdentifier = BundleIdentifier();
         SetBundleIdentifier(QStringLiteral("com.harrowfen.quilo"));
         manager.setClient(&client);
-        manager.setTabOverride(BWWindowTabManager::Always);
+        manager.setTabOverride(BWWindowTabManager::AlwaysTab);
     }
     void TearDown() override
     {
@@ -329,8 +329,8 @@ TEST_F(WindowTabState, ANewWindowJoinsTheFrontWindowAsTabbingAndAltSay)
         bool joins;
     };
     const Case cases[] = {
-        {"always", BWWindowTabManager::Always, false, false, true},
-        {"always, Alt opens it alone", BWWindowTabManager::Always, true, false, false},
+        {"always", BWWindowTabManager::AlwaysTab, false, false, true},
+        {"always, Alt opens it alone", BWWindowTabManager::AlwaysTab, true, false, false},
         {"on request, Alt not held", BWWindowTabManager::FollowRequest, false, false, false},
         {"on request, Alt held", BWWindowTabManager::FollowRequest, true, false, true},
         {"on request, Alt held while launching counts for nothing", BWWindowTabManager::FollowRequest, true, true,
@@ -354,7 +354,7 @@ TEST_F(WindowTabState, ANewWindowJoinsTheFrontWindowAsTabbingAndAltSay)
         if (c.altHeld)
             QTest::keyRelease(front.windowHandle(), Qt::Key_Alt, Qt::NoModifier);
         EXPECT_EQ(identifier.has_value(), c.joins) << c.name;
-        EXPECT_EQ(manager.canTabWindows(), c.tabOverride == BWWindowTabManager::Always) << c.name;
+        EXPECT_EQ(manager.canTabWindows(), c.tabOverride == BWWindowTabManager::AlwaysTab) << c.name;
         manager.setTabIdentifier(identifier, &added);
         added.show();
         EXPECT_EQ(BWWindowTabGroup::tabbedWindows(&front).contains(&added), c.joins) << c.name;
