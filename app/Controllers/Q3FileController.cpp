@@ -5,6 +5,7 @@
 #include "BWFileReader.h"
 #include "BWFileReaderWriter.h"
 #include "BWFileSystem.h"
+#include "BWWriteBuffer.h"
 #include "Controllers/Q3StoredNotebook.h"
 #include "Controllers/Q3WorkOrder.h"
 #include "Controllers/Q3WorkQueue.h"
