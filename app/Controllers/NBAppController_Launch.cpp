@@ -11,6 +11,7 @@
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBPrefController_Model.h"
 #include "Model/NBHostViews.h"
+#include "Views/NBTextNoteView.h"
 #include "Views/NBTextViewPlaces.h"
 #include "Core/backups.h"
 #include "Core/fileSupport.h"
@@ -87,6 +88,7 @@ bool NBAppController::applicationDidFinishLaunching()
     }
     CreateLumaretXmlDecoder();
     InstallEngineClipboard();
+    NBTextNoteView::installLinkDialogs();
     readStylesDocument();
 
     if (m_preferences->backupsActive() && !EnsureBackupFolder()) {

@@ -180,6 +180,10 @@ const QHash<QString, WindowCommand> &WindowCommands()
         {QStringLiteral("deleteEntireNote"), {[](C &c, int64_t) { c.deleteSelection(); }, true, true}},
         {QStringLiteral("insertTextNote"), {[](C &c, int64_t) { c.insertTextNote(); }, true, true}},
         {QStringLiteral("insertList"), {[](C &c, int64_t tag) { c.insertList(tag); }, true, true}},
+        {QStringLiteral("insertLink"), {[](C &c, int64_t tag) { c.insertLink(tag); }, true, true}},
+        {QStringLiteral("insertWebPage"), {[](C &c, int64_t) { c.insertWebPage(); }, true, true}},
+        {QStringLiteral("insertDate"), {[](C &c, int64_t tag) { c.insertDate(tag); }, true, true}},
+        {QStringLiteral("newTable"), {[](C &c, int64_t) { c.newTable(); }, true, true}},
         // Inserts the first character of the item's title (performMenuAction).
         {QStringLiteral("insertSpecialCharacter"), {nullptr, true, true}},
     };

@@ -22,6 +22,7 @@ class NBNotebook;
 class NBPage;
 class NBPageContainerView;
 class NBPageView;
+class NBTextNoteView;
 class NBWindowControllerHost;
 class NBWorkbenchView;
 class QAbstractButton;
@@ -264,6 +265,15 @@ public:
     void insertList(int64_t index);
     // A text note of the first character of the menu item's title.
     void insertSpecialCharacter(const QString &title);
+    // The insert commands that ask in a sheet (NBWindowController_Insert.cpp).
+    // In the text being typed they insert into it; otherwise a new note goes
+    // on the page where notes go: a link note (tag 1: to an e-mail message),
+    // a web page note, a text note of the date text (tag 0 asks for its form
+    // first), a text note of a table.
+    void insertLink(int64_t tag);
+    void insertWebPage();
+    void insertDate(int64_t tag);
+    void newTable();
     // Tab out of the page's title: a page with nothing but its title and
     // locked zidir gets an empty text note across its width to type into.
     void tabOutOfTitle();
@@ -353,6 +363,10 @@ private:
     // notebook's current one for the same element; else takes a new one (true).
     bool takeUndoID(uint32_t &runID, const QString &guid);
     std::shared_ptr<NBLinkNote> singleSelectedLink() const;
+    // The view of the text note being typed in; null when none is.
+    NBTextNoteView *typingTextNoteView() const;
+    // A link or web note of the address made on the shown page at the point.
+    void makeLinkNote(int32_t noteType, const QString &address, const QString &name, QPointF at);
     // A converted note leaves the canvas and the page.
     void removeConvertedNote(const std::shared_ptr<NBNote> &note);
     void saveElement(const std::shared_ptr<NBElement> &element);

@@ -127,7 +127,8 @@ bool NBWindowController::validateNoteCommand(const QString &action)
         return !isAction("convertLinkToWebPage") || !url.startsWith(QLatin1String("file:/")) ||
                QFileInfo(url).suffix().compare(QLatin1String("html"), Qt::CaseInsensitive) == 0;
     }
-    if (isAction("insertTextNote") || isAction("insertSpecialCharacter") || isAction("insertList"))
+    if (isAction("insertTextNote") || isAction("insertSpecialCharacter") || isAction("insertList") ||
+        isAction("insertLink") || isAction("insertWebPage") || isAction("insertDate") || isAction("newTable"))
         return true;
     if (isAction("copyNote") || isAction("deleteEntireNote"))
         return !selected.empty();

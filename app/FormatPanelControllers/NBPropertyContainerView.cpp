@@ -6,6 +6,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
 
 NBPropertyContainerView::NBPropertyContainerView(QWidget *parent) : BWView(parent)
 {

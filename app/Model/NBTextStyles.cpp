@@ -252,8 +252,11 @@ LumaretDocPtr CreateTempLumaretDoc(const NBInsertionPointLook &look)
 
 bool CreateTable(LBDocument &document, int32_t rows, int32_t columns)
 {
-    LumaretDoc *doc = document.lumaretDoc();
-    Pane *pane = document.activeEditor().pane();
+    return CreateTable(document.lumaretDoc(), document.activeEditor().pane(), rows, columns);
+}
+
+bool CreateTable(LumaretDoc *doc, Pane *pane, int32_t rows, int32_t columns)
+{
     PropertyRecord defaults = PreferenceRecord(g_prefDoc->normalTablePropIndex);
     if (!NewTable(doc, pane, defaults.props.tableProps.titleRow ? rows : rows - 1, columns))
         return false;

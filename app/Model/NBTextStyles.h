@@ -68,6 +68,8 @@ LumaretDocPtr CreateTempLumaretDoc(const NBInsertionPointLook &look);
 // active pane in the default table look of the preferences document (one row
 // less when that look has no title row). False when the table cannot be made.
 bool CreateTable(LBDocument &document, int32_t rows, int32_t columns);
+// The same at the selection of the pane.
+bool CreateTable(LumaretDoc *doc, Pane *pane, int32_t rows, int32_t columns);
 
 // Applies the style of the domain to the selection of the document's active
 // pane: a list or table style to the list or table the selection starts in, a

@@ -225,6 +225,9 @@ public:
     // The view of a new text note of the page holding the engine text, not
     // yet installed; null when none can be made.
     NBNoteView *createTextNoteWithLumx(const QString &lumx, QPointF at, double proposedWidth, bool undoChildren);
+    // A new text note at the point holding a table of the size in the
+    // preferences' table look, installed with the caret at its start.
+    NBNoteView *createTableNote(int32_t rows, int32_t columns, QPointF at);
     // A new text note at the insertion point that starts with a list of the
     // marker's kind ('#', '*', '-', '1').
     NBNoteView *newAutoList(char16_t listType);

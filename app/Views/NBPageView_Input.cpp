@@ -1,6 +1,7 @@
 #include "Views/NBPageView.h"
 
 #include "Controllers/NBPrefController.h"
+#include "Model/NBDateText.h"
 #include "Model/NBLumaretDocument.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
@@ -212,10 +213,8 @@ void NBPageView::insertText(const QString &text)
     shutDownTextInput();
 }
 
-NBNoteView *NBPageView::createTextNoteWithString(const QString &text, bool fullWidth, bool /*allowDate*/, QPointF at)
+NBNoteView *NBPageView::createTextNoteWithString(const QString &text, bool fullWidth, bool allowDate, QPointF at)
 {
-    // The date text that allowDate may put first comes from the insert-date
-    // dialog, which is not built yet: no date is added.
     QPointF point = at;
     if (point.isNull())
         point = insertionPoint(kNoteTypeText);
@@ -230,6 +229,16 @@ NBNoteView *NBPageView::createTextNoteWithString(const QString &text, bool fullW
         return nullptr;
     DocRange range{document.get(), KnotLimitCp(document.get(), 0), document->userLength};
     Pane *pane = ViewlessPane(document.get());
+    // Dated text starts with a line of the date; the note then takes the
+    // width of its text.
+    const std::optional<QString> date =
+        allowDate && NBPrefController::sharedInstance().newTextDate() ? CurrentDateText() : std::nullopt;
+    if (date) {
+        if (!ReplaceRangeWithString(&range, pane, *date + u'\n'))
+            return nullptr;
+        range.firstCp = range.limitCp;
+        width = 0;
+    }
     if (!text.isEmpty() && !ReplaceRangeWithString(&range, pane, text))
         return nullptr;
     if (width != 0)
@@ -245,6 +254,30 @@ NBNoteView *NBPageView::createTextNoteWithString(const QString &text, bool fullW
     InstallTypedNote(*this, *view);
     if (LumaretDoc *typed = NoteDocument(view->note()))
         view->setSelectedRange(std::max(typed->userLength - 1, 0), 0);
+    return view;
+}
+
+NBNoteView *NBPageView::createTableNote(int32_t rows, int32_t columns, QPointF at)
+{
+    // Room for the table up to the visible right edge, but never too narrow.
+    static constexpr double kRightGap = 24 + 16;
+    static constexpr double kNarrowestTable = 200;
+    if (!m_insertionPointFont)
+        plain();
+    const LumaretDocPtr document = DocumentForTyping(*this);
+    if (!document || !CreateTable(document.get(), ViewlessPane(document.get()), rows, columns))
+        return nullptr;
+    QString error;
+    const std::optional<QString> lumx = LumxFromDoc(document.get(), &error);
+    if (!lumx)
+        return nullptr;
+    const double width = std::max(visibleArea().right() - at.x() - kRightGap, kNarrowestTable);
+    NBNoteView *view = createTextNoteWithLumx(*lumx, at, width, false);
+    if (!view)
+        return nullptr;
+    installNote(view);
+    view->becomeFirstResponder(0);
+    view->setSelectedRange(0, 0);
     return view;
 }
 

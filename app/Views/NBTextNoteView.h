@@ -85,6 +85,19 @@ public:
     void changeTextFont() override { changeTextFont(std::nullopt); }
     void changeTextColor() override { changeTextColor(std::nullopt); }
 
+    // The insert commands of the text. Each opens its sheet on the current
+    // window (the date at once unless asked), and the sheet's end inserts at
+    // the selection: a link (e-mail link) that edits the link the selection
+    // starts in or names the selected text, the date text, a table. On an
+    // empty line a table is asked for; elsewhere newTable converts between
+    // text and table.
+    void insertLink(bool email);
+    void insertDate(bool ask);
+    void newTable();
+    bool newTableAsks() const;
+    // Makes the link action of links in text open the link sheets.
+    static void installLinkDialogs();
+
     bool autoExpand() const { return m_autoExpand; }
     void setAutoExpand(bool autoExpand) override { m_autoExpand = autoExpand; }
     // After every edit of the note's text.
