@@ -184,6 +184,7 @@ const QHash<QString, WindowCommand> &WindowCommands()
         {QStringLiteral("insertWebPage"), {[](C &c, int64_t) { c.insertWebPage(); }, true, true}},
         {QStringLiteral("insertDate"), {[](C &c, int64_t tag) { c.insertDate(tag); }, true, true}},
         {QStringLiteral("newTable"), {[](C &c, int64_t) { c.newTable(); }, true, true}},
+        {QStringLiteral("sortText"), {[](C &c, int64_t) { c.sortText(); }, true, true}},
         // Inserts the first character of the item's title (performMenuAction).
         {QStringLiteral("insertSpecialCharacter"), {nullptr, true, true}},
     };

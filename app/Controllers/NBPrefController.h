@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/NBDateText.h"
 #include "Model/NBTemplate.h"
 
 #include "BWColor.h"
@@ -274,6 +275,9 @@ public:
     void setNewTextBorder(bool value) { m_newTextBorder = value; }
     bool newTextDate() const { return m_newTextDate; }
     void setNewTextDate(bool value) { m_newTextDate = value; }
+    // What the insert-date dialog chose for the date text.
+    const DateTextOptions &dateTextOptions() const { return m_dateTextOptions; }
+    void setDateTextOptions(const DateTextOptions &options) { m_dateTextOptions = options; }
     bool openFileLinks() const { return m_openFileLinks; }
     void setOpenFileLinks(bool value) { m_openFileLinks = value; }
     bool plainEmail() const { return m_plainEmail; }
@@ -668,6 +672,7 @@ private:
     bool m_makeAVCheckpoints = false;
     bool m_newTextBorder = false;
     bool m_newTextDate = false;
+    DateTextOptions m_dateTextOptions;
     bool m_openFileLinks = false;
     bool m_plainEmail = false;
     bool m_plainPaste = false;

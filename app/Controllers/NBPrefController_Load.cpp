@@ -76,6 +76,7 @@ void NBPrefController::loadPreferences(bool safeStart)
     loadColors();
     loadNumbers(safeStart);
     loadTexts();
+    m_dateTextOptions = DateTextOptions::stored(m_store);
 }
 
 void NBPrefController::loadColors()

@@ -68,6 +68,8 @@ bool NBPrefModelSettings::dropAsIcon() const { return m_preferences.dropAsIcon()
 bool NBPrefModelSettings::importFileIcons() const { return m_preferences.importFileIcons(); }
 bool NBPrefModelSettings::useFilePreview() const { return m_preferences.useFilePreview(); }
 bool NBPrefModelSettings::newTextBorder() const { return m_preferences.newTextBorder(); }
+bool NBPrefModelSettings::newTextDate() const { return m_preferences.newTextDate(); }
+DateTextOptions NBPrefModelSettings::dateTextOptions() const { return m_preferences.dateTextOptions(); }
 bool NBPrefModelSettings::preferWebPages() const { return m_preferences.preferWebPages(); }
 bool NBPrefModelSettings::preferPDFImages() const { return m_preferences.preferPDFImages(); }
 bool NBPrefModelSettings::singlePagePDFAsImage() const { return m_preferences.singlePagePDFAsImage(); }

@@ -47,6 +47,8 @@ public:
     bool importFileIcons() const override;
     bool useFilePreview() const override;
     bool newTextBorder() const override;
+    bool newTextDate() const override;
+    DateTextOptions dateTextOptions() const override;
     bool preferWebPages() const override;
     bool preferPDFImages() const override;
     bool singlePagePDFAsImage() const override;

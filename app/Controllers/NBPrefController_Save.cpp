@@ -43,6 +43,7 @@ void NBPrefController::savePreferencesInto(BWPreferences &store)
     saveColors(store);
     saveNumbers(store);
     saveTexts(store);
+    m_dateTextOptions.store(store);
     for (const char *key : kMigratedKeys)
         store.removeObjectForKey(QString::fromLatin1(key));
 }

@@ -265,7 +265,7 @@ public:
     void insertList(int64_t index);
     // A text note of the first character of the menu item's title.
     void insertSpecialCharacter(const QString &title);
-    // The insert commands that ask in a sheet (NBWindowController_Insert.cpp).
+    // The commands that ask in a sheet (NBWindowController_Sheets.cpp).
     // In the text being typed they insert into it; otherwise a new note goes
     // on the page where notes go: a link note (tag 1: to an e-mail message),
     // a web page note, a text note of the date text (tag 0 asks for its form
@@ -274,6 +274,8 @@ public:
     void insertWebPage();
     void insertDate(int64_t tag);
     void newTable();
+    // Sorts in the text being typed; nothing when none is.
+    void sortText();
     // Tab out of the page's title: a page with nothing but its title and
     // locked zidir gets an empty text note across its width to type into.
     void tabOutOfTitle();

@@ -130,6 +130,8 @@ bool NBWindowController::validateNoteCommand(const QString &action)
     if (isAction("insertTextNote") || isAction("insertSpecialCharacter") || isAction("insertList") ||
         isAction("insertLink") || isAction("insertWebPage") || isAction("insertDate") || isAction("newTable"))
         return true;
+    if (isAction("sortText"))
+        return typingTextNoteView() != nullptr;
     if (isAction("copyNote") || isAction("deleteEntireNote"))
         return !selected.empty();
     // The note's view decides whether it has a file to open.

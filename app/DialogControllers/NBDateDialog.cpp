@@ -1,6 +1,6 @@
 #include "DialogControllers/NBDateDialog.h"
 
-#include "BWPreferences.h"
+#include "Controllers/NBPrefController.h"
 #include "Model/NBDateText.h"
 #include "knots/variable.h"
 
@@ -45,7 +45,7 @@ QButtonGroup *AddFormatColumn(QWidget *dialog, QGridLayout *grid, int column, QC
 
 NBDateDialog *NBDateDialog::getDateOptions(const QObject *target, Finished finished, uint32_t context)
 {
-    auto *dialog = new NBDateDialog(BWPreferences::sharedInstance());
+    auto *dialog = new NBDateDialog(NBPrefController::sharedInstance());
     dialog->runSheet(currentHostWindow(), target, [dialog, finished = std::move(finished), context](bool success) {
         finished(*dialog, success, context);
     });
@@ -57,7 +57,7 @@ std::optional<QString> NBDateDialog::dateString()
     return CurrentDateText();
 }
 
-NBDateDialog::NBDateDialog(BWPreferences &preferences)
+NBDateDialog::NBDateDialog(NBPrefController &preferences)
     : NBSheetDialog(QStringLiteral("HelpDate"), QStringLiteral("Insert Date and Time")),
       m_preferences(preferences),
       m_useDayButton(new QCheckBox(QStringLiteral("Day of the week"), this)),
@@ -67,7 +67,7 @@ NBDateDialog::NBDateDialog(BWPreferences &preferences)
       m_upperMeridiemButton(new QCheckBox(QStringLiteral("AM/PM in capitals"), this))
 {
     setWindowTitle(QStringLiteral("Insert Date and Time"));
-    const DateTextOptions options = DateTextOptions::stored(preferences);
+    const DateTextOptions &options = preferences.dateTextOptions();
     QStringList dates;
     for (int code = 0; code < kDateFormatCount; ++code)
         dates << FormatLumaretDate(kSampleDay, uint32_t(code), false);
@@ -104,6 +104,6 @@ void NBDateDialog::ok()
     options.insertTime = m_useTimeButton->isChecked();
     options.timeFormat = m_timeMatrix->checkedId();
     options.upperTime = m_upperMeridiemButton->isChecked();
-    options.store(m_preferences);
+    m_preferences.setDateTextOptions(options);
     accept();
 }

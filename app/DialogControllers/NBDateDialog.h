@@ -4,7 +4,7 @@
 
 #include <optional>
 
-class BWPreferences;
+class NBPrefController;
 class QButtonGroup;
 class QCheckBox;
 
@@ -23,7 +23,7 @@ public:
     // The text to insert now by the stored choices; none when all are off.
     static std::optional<QString> dateString();
 
-    explicit NBDateDialog(BWPreferences &preferences);
+    explicit NBDateDialog(NBPrefController &preferences);
 
     // One button a format, its id the format's code.
     QButtonGroup *dayMatrix() const { return m_dayMatrix; }
@@ -38,7 +38,7 @@ public:
     void ok() override;
 
 private:
-    BWPreferences &m_preferences;
+    NBPrefController &m_preferences;
     QButtonGroup *m_dayMatrix;
     QButtonGroup *m_dateMatrix;
     QButtonGroup *m_timeMatrix;

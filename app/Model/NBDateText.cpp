@@ -1,6 +1,7 @@
 #include "Model/NBDateText.h"
 
 #include "BWPreferences.h"
+#include "Model/NBModelSettings.h"
 #include "knots/variable.h"
 #include "text/timeOfDay.h"
 
@@ -77,5 +78,5 @@ std::optional<QString> DateText(const DateTextOptions &options, const QDateTime 
 
 std::optional<QString> CurrentDateText()
 {
-    return DateText(DateTextOptions::stored(BWPreferences::sharedInstance()), QDateTime::currentDateTime());
+    return DateText(ModelSettings().dateTextOptions(), QDateTime::currentDateTime());
 }

@@ -10,7 +10,7 @@ class BWPreferences;
 
 // The choices of the insert-date dialog: which of weekday, date and time the
 // inserted text holds and in which of the engine's formats. They are stored
-// in the preferences; only the dialog writes them.
+// in the preferences; only the dialog changes them.
 struct DateTextOptions {
     bool insertDay = false;
     int32_t dayFormat = 0;  // 0 long weekday names, any other value short ones
@@ -28,6 +28,6 @@ struct DateTextOptions {
 // The text to insert for the moment: the weekday, one space, the date, two
 // spaces, the time, each when chosen; none when nothing is chosen.
 std::optional<QString> DateText(const DateTextOptions &options, const QDateTime &moment);
-// The text for now with the stored choices: what the insert-date command
-// types, and what dated new text notes start with.
+// The text for now by the choices of the model's settings: what the
+// insert-date command types, and what dated new text notes start with.
 std::optional<QString> CurrentDateText();

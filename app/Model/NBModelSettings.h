@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/NBDateText.h"
 #include "bwKolor.h"
 
 #include <QSizeF>
@@ -63,6 +64,10 @@ public:
     virtual bool importFileIcons() const { return false; }
     virtual bool useFilePreview() const { return false; }
     virtual bool newTextBorder() const { return false; }
+    // New text zidir and pasted text start with a line of the date text,
+    // made by the insert-date dialog's choices.
+    virtual bool newTextDate() const { return false; }
+    virtual DateTextOptions dateTextOptions() const { return {}; }
     virtual bool preferWebPages() const { return false; }
     virtual bool preferPDFImages() const { return false; }
     virtual bool singlePagePDFAsImage() const { return false; }

@@ -1,5 +1,6 @@
 #include "Model/NBNoteClipboard.h"
 
+#include "Model/NBDateText.h"
 #include "Model/NBFileRef.h"
 #include "Model/NBNoteMaking.h"
 #include "Model/NBModelSettings.h"
@@ -14,6 +15,7 @@
 #include "bwLog.h"
 #include "document/document.h"
 #include "document/textFetch.h"
+#include "edit/replaceRangeCore.h"
 #include "host/engineState.h"
 #include "knots/knot.h"
 #include "knots/pictureObjects.h"
@@ -21,6 +23,7 @@
 #include "links/link.h"
 #include "lumx/lumxPictureFiles.h"
 #include "lumx/lumxWriter.h"
+#include "panes/paneRecords.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -146,8 +149,16 @@ void MakeNoteOfClip(LumaretDoc *clip, NBNotebook &destination, int32_t dropOptio
         return;
     }
     StorePictures(clip, destination);
-    // The date text that the newTextDate preference puts first comes from
-    // the insert-date dialog, which is not built yet: no date is added.
+    // Dated text starts with a line of the date, in a copy: the clip stays
+    // as it was on the pasteboard.
+    LumaretDocPtr dated;
+    if (const std::optional<QString> date = ModelSettings().newTextDate() ? CurrentDateText() : std::nullopt) {
+        dated = CloneDocument(clip);
+        DocRange start = dated ? ClipBody(dated.get()) : DocRange{};
+        start.limitCp = start.firstCp;
+        if (dated && ReplaceRangeWithString(&start, ViewlessPane(dated.get()), *date + u'\n'))
+            clip = dated.get();
+    }
     QString error;
     const std::optional<QString> lumx = LumxFromDoc(clip, &error);
     if (!lumx) {

@@ -2,11 +2,14 @@
 
 #include "DialogControllers/NBDateDialog.h"
 #include "DialogControllers/NBLinkDialog.h"
+#include "DialogControllers/NBSortDialog.h"
 #include "DialogControllers/NBTableDialog.h"
 #include "DialogControllers/NBWebPageDialog.h"
+#include "Model/NBLumaretDocument.h"
 #include "Model/NBNoteMaking.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
+#include "Model/NBTextNote.h"
 #include "Views/NBNoteView.h"
 #include "Views/NBPageView.h"
 #include "Views/NBTextNoteView.h"
@@ -107,4 +110,11 @@ void NBWindowController::newTable()
                                             UnpackSheetPoint(context));
         },
         PackSheetPoint(at));
+}
+
+void NBWindowController::sortText()
+{
+    NBTextNoteView *typing = typingTextNoteView();
+    if (NBLumaretDocument *document = typing ? typing->textNote()->document() : nullptr)
+        NBSortDialog::runSheet(window(), *document);
 }
