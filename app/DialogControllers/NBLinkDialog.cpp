@@ -65,6 +65,8 @@ NBLinkDialog::NBLinkDialog(const QString &address, const QString &name, const QS
     });
     connect(m_fileButton, &QPushButton::clicked, this, &NBLinkDialog::chooseFile);
     setAddress(address);
+    // The address is what the user came for, unless it cannot be edited.
+    (m_internalLink ? m_nameField : m_addressField)->setFocus();
 }
 
 void NBLinkDialog::setAddress(const QString &address)

@@ -53,6 +53,7 @@ enum NBUndoDescriptor : int32_t {
     kUndoNameDeletePage = 53,
     kUndoNamePageZoom = 54,
     kUndoNamePageBackgroundColor = 55,
+    kUndoNamePageDate = 56,
     kUndoNameRuleLines = 57,
     kUndoNameSnapToGrid = 58,
     kUndoNameMoreWritingSpace = 60,

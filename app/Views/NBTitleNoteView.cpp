@@ -1,5 +1,6 @@
 #include "Views/NBTitleNoteView.h"
 
+#include "DialogControllers/NBPageDateDialog.h"
 #include "BWArrayCP.h"
 #include "Controllers/NBPrefController.h"
 #include "Controllers/Q3FileController.h"
@@ -76,6 +77,10 @@ NBTitleNoteView *NBTitleNoteView::create(const std::shared_ptr<NBNote> &note, QP
     }
     // The box gives the line its room: the text starts at the text view's edge.
     view->textPane()->lineLeftEdge = 0;
+    connect(view, &NBTitleNoteView::pageDateRequested, view, [view] {
+        if (NBPageView *page = view->pageView())
+            NBPageDateDialog::updateDate(*page);
+    });
     return view;
 }
 

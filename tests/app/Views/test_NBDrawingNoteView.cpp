@@ -1,4 +1,5 @@
 #include "Model/NBDrawingNote.h"
+#include "Model/NBNotebookNotices.h"
 #include "Model/NBUndo.h"
 #include "Views/NBDrawingNoteView.h"
 

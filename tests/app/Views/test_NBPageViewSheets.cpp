@@ -1,0 +1,139 @@
+#include "PageViewFixture.h"
+#include "TextNoteViewFixture.h"
+
+#include "BWUndoManager.h"
+#include "DialogControllers/NBPageDateDialog.h"
+#include "DialogControllers/NBSortDialog.h"
+#include "LBPaneEditor.h"
+#include "Model/NBTextStyles.h"
+#include "TestModelSettings.h"
+#include "knots/knot.h"
+#include "text/visibleText.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+
+namespace NBPageViewSheetsTests {
+
+// The sheets that act on the page shown and on the text of its notes, with
+// the engine running and the real views of text zidir.
+class TextSheetsTest : public WithTextNoteViews<FocusedPageViewTest>
+{
+protected:
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        WithTextNoteViews<FocusedPageViewTest>::TearDown();
+    }
+
+    // The paragraphs of the note's text, each ended by "\n".
+    static QString textOf(const std::shared_ptr<NBTextNote> &note)
+    {
+        LumaretDoc *engine = documentOf(note).lumaretDoc();
+        return ExtractPlainText(DocRange{engine, KnotLimitCp(engine, 0), engine->userLength}, false);
+    }
+
+    TestModelSettings settings;
+};
+
+// ---- Page date ----
+
+TEST_F(TextSheetsTest, NowSetsThePageTimeInOneUndoStepAndSavesThePage)
+{
+    page->setPageTime(1000);
+    showFocused(page);
+    NBPageDateDialog *dialog = NBPageDateDialog::updateDate(*pageView);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->date().toSecsSinceEpoch(), 1000);
+    storage.saved.clear();
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    dialog->handleNow();
+    EXPECT_GE(qint64(page->pageTime()), before);
+    EXPECT_LE(qint64(page->pageTime()), QDateTime::currentSecsSinceEpoch());
+    EXPECT_EQ(storage.saved, QStringList(page->guid()));
+    QString title;
+    ASSERT_TRUE(notebook->undoManager()->validateState(true, &title));
+    EXPECT_EQ(title, QStringLiteral("Undo Page Date"));
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(TextSheetsTest, EscapeAndAnUnchangedDateChangeNothing)
+{
+    page->setPageTime(1000);
+    showFocused(page);
+    storage.saved.clear();
+
+    NBPageDateDialog *escaped = NBPageDateDialog::updateDate(*pageView);
+    escaped->setDate(QDateTime::fromSecsSinceEpoch(5000));
+    escaped->datePicker()->setFocus();
+    QTest::keyClick(escaped->datePicker(), Qt::Key_Escape);
+    EXPECT_FALSE(escaped->isVisible());
+
+    NBPageDateDialog *unchanged = NBPageDateDialog::updateDate(*pageView);
+    unchanged->ok();
+
+    EXPECT_EQ(page->pageTime(), 1000u);
+    EXPECT_TRUE(storage.saved.isEmpty());
+    QString title;
+    notebook->undoManager()->validateState(true, &title);
+    EXPECT_NE(title, QStringLiteral("Undo Page Date"));
+}
+
+// ---- Sort ----
+
+TEST_F(TextSheetsTest, WithNothingSelectedTheWholeNoteIsSortedAndTheChoiceKept)
+{
+    NBPrefController &preferences = TestPreferences();
+    preferences.setSortWholeDoc(false);
+    const auto note = addTextNote({50, 50, 300, 60}, QStringLiteral("pear\nApple\nfig"));
+    showFocused(page);
+    documentOf(note).activeEditor().setSelection(0, 0);
+    auto *dialog = new NBSortDialog(documentOf(note), preferences);
+    EXPECT_EQ(dialog->wholeThingButton()->text(), QStringLiteral("Sort entire note"));
+    EXPECT_TRUE(dialog->wholeThingButton()->isChecked());
+    EXPECT_TRUE(preferences.sortWholeDoc());
+    EXPECT_TRUE(dialog->emptyCellButton()->isHidden()) << "only a table has empty cells";
+    dialog->ok();
+    EXPECT_EQ(textOf(note), QStringLiteral("Apple\nfig\npear\n"));
+    delete dialog;
+}
+
+TEST_F(TextSheetsTest, TheOptionsOrderTheParagraphs)
+{
+    NBPrefController &preferences = TestPreferences();
+    const struct {
+        const char *what;
+        bool reverse;
+        bool numeric;
+        bool stopList;
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        {"alphabetical", false, false, false, "pear\nApple\nfig", "Apple\nfig\npear\n"},
+        {"reversed", true, false, false, "pear\nApple\nfig", "pear\nfig\nApple\n"},
+        {"numbers as text", false, false, false, "10\n9\n100", "10\n100\n9\n"},
+        {"numbers by value", false, true, false, "10\n9\n100", "9\n10\n100\n"},
+        {"numbers by value, reversed", true, true, false, "10\n9\n100", "100\n10\n9\n"},
+        {"stop words count", false, false, false, "the apple\nbanana\nan cherry", "an cherry\nbanana\nthe apple\n"},
+        {"stop words left out", false, false, true, "the apple\nbanana\nan cherry", "the apple\nbanana\nan cherry\n"},
+    };
+    std::vector<std::shared_ptr<NBTextNote>> notes;
+    for (const auto &test : cases)
+        notes.push_back(addTextNote({50, 50 + 80 * double(notes.size()), 300, 60}, QString::fromLatin1(test.text)));
+    showFocused(page);
+    for (size_t index = 0; index < std::size(cases); ++index) {
+        const auto &test = cases[index];
+        const std::shared_ptr<NBTextNote> &note = notes[index];
+        documentOf(note).activeEditor().setSelection(0, 0);
+        auto *dialog = new NBSortDialog(documentOf(note), preferences);
+        dialog->reverseButton()->setChecked(test.reverse);
+        dialog->numericButton()->setChecked(test.numeric);
+        dialog->stopListButton()->setChecked(test.stopList);
+        EXPECT_EQ(preferences.sortReverse(), test.reverse) << "the boxes set the preferences";
+        dialog->ok();
+        EXPECT_EQ(textOf(note), QString::fromLatin1(test.expected)) << test.what;
+        delete dialog;
+    }
+}
+
+} // namespace NBPageViewSheetsTests
