@@ -4,14 +4,21 @@
 #include "BWUndoManager.h"
 #include "DialogControllers/NBPageDateDialog.h"
 #include "DialogControllers/NBSortDialog.h"
+#include "DialogControllers/NBTableDialog.h"
 #include "LBPaneEditor.h"
 #include "Model/NBTextStyles.h"
 #include "TestModelSettings.h"
 #include "knots/knot.h"
+#include "host/engineState.h"
+#include "properties/propertyFetch.h"
+#include "styles/style.h"
 #include "text/visibleText.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QSpinBox>
+
+#include <set>
 
 namespace NBPageViewSheetsTests {
 
@@ -134,6 +141,85 @@ TEST_F(TextSheetsTest, TheOptionsOrderTheParagraphs)
         EXPECT_EQ(textOf(note), QString::fromLatin1(test.expected)) << test.what;
         delete dialog;
     }
+}
+
+// ---- Tables and dated text ----
+
+// The table sheet the text asked for, confirmed with the size.
+void ConfirmTableSheet(int rows, int columns)
+{
+    auto *sheet = qobject_cast<NBTableDialog *>(QApplication::activeModalWidget());
+    ASSERT_TRUE(sheet);
+    sheet->rowField()->setValue(rows);
+    sheet->columnField()->setValue(columns);
+    sheet->ok();
+}
+
+// The rows of the tables of the note's text.
+int32_t TableRowCount(LumaretDoc *engine)
+{
+    std::set<int32_t> rows;
+    for (int32_t cp = 0; cp < engine->userLength; ++cp) {
+        KnotInfo row{};
+        if (KnotTypeAtCp(engine, cp) == kKnotRow && FetchKnot(engine, cp, &row, kKnotRow))
+            rows.insert(row.firstCp);
+    }
+    return int32_t(rows.size());
+}
+
+// The rows a table made for the rows asked has: a heading row more when the
+// preferences' table look has one.
+int32_t RowsMadeFor(int32_t asked)
+{
+    return asked + (StoredRecordAt(g_prefDoc, g_prefDoc->normalTablePropIndex).props.tableProps.titleRow ? 1 : 0);
+}
+
+TEST_F(TextSheetsTest, ATableIsAskedForOnAnEmptyLineOnlyAndInsertedThere)
+{
+    const auto empty = addTextNote({50, 50, 300, 40}, QStringLiteral("first\n"));
+    const auto full = addTextNote({50, 200, 300, 40}, QStringLiteral("some words"));
+    showFocused(page);
+    NBTextNoteView *fullView = viewOf(full);
+    fullView->becomeFirstResponder(0);
+    documentOf(full).activeEditor().setSelection(KnotLimitCp(documentOf(full).lumaretDoc(), 0) + 3, 0);
+    EXPECT_FALSE(fullView->newTableAsks()) << "in the middle of a paragraph it converts";
+
+    NBTextNoteView *view = viewOf(empty);
+    view->becomeFirstResponder(0);
+    LumaretDoc *engine = documentOf(empty).lumaretDoc();
+    documentOf(empty).activeEditor().setSelection(engine->userLength - 1, 0);
+    ASSERT_TRUE(view->newTableAsks());
+    view->newTable();
+    EXPECT_TRUE(empty->allowEmpty()) << "the note stays while the sheet is open";
+    ConfirmTableSheet(2, 4);
+    EXPECT_FALSE(empty->allowEmpty());
+    EXPECT_EQ(TableRowCount(engine), RowsMadeFor(2));
+}
+
+TEST_F(TextSheetsTest, ATableNoteOnThePageHasTheRowsAsked)
+{
+    showFocused(page);
+    // The window asks for the size; the sheet answers one row more than entered.
+    NBNoteView *made = pageView->createTableNote(3, 2, QPointF(100, 300));
+    ASSERT_TRUE(made);
+    const auto note = std::dynamic_pointer_cast<NBTextNote>(made->note()->shared_from_this());
+    ASSERT_TRUE(note);
+    EXPECT_EQ(TableRowCount(documentOf(note).lumaretDoc()), RowsMadeFor(2));
+}
+
+TEST_F(TextSheetsTest, DatedTextStartsWithTheDateLine)
+{
+    settings.dateText.insertTime = false;
+    settings.dateText.dateFormat = 7;
+    TestPreferences().setNewTextDate(true);
+    showFocused(page);
+    NBNoteView *typed = pageView->createTextNoteWithString(QStringLiteral("x"), false, true, QPointF(100, 300));
+    NBNoteView *undated = pageView->createTextNoteWithString(QStringLiteral("y"), false, false, QPointF(100, 500));
+    TestPreferences().setNewTextDate(false);
+    ASSERT_TRUE(typed && undated);
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    EXPECT_EQ(textOf(std::static_pointer_cast<NBTextNote>(typed->note()->shared_from_this())), today + QStringLiteral("\nx\n"));
+    EXPECT_EQ(textOf(std::static_pointer_cast<NBTextNote>(undated->note()->shared_from_this())), QStringLiteral("y\n"));
 }
 
 } // namespace NBPageViewSheetsTests

@@ -21,6 +21,8 @@ public:
     Kolor floaterBackgroundKolor() const override { return floater; }
     QString shortcutForFkey(uint32_t index) const override { return index < 12 ? shortcuts[index] : QString(); }
     bool autoCalculate() const override { return calculate; }
+    bool newTextDate() const override { return dated; }
+    DateTextOptions dateTextOptions() const override { return dateText; }
 
     uint64_t count = 5;
     int32_t frequency = 3;
@@ -29,6 +31,8 @@ public:
     int64_t lastRun = 4;
     bool allowDark = false;
     bool dark = false;
+    bool dated = false;
+    DateTextOptions dateText;
     Kolor floater{0x64F0E0D0u};
     QString shortcuts[12];
     bool calculate = true;
