@@ -4,8 +4,3 @@ uint32_t TimeOfDay(const QDateTime &moment)
 {
     return uint32_t(moment.toLocalTime().time().msecsSinceStartOfDay() / 1000);
 }
-
-uint32_t CurrentTime()
-{
-    return TimeOfDay(QDateTime::currentDateTime());
-}
