@@ -179,6 +179,14 @@ TEST_F(NBPrefControllerTest, AFirstRunWritesTheDefaultsThatPlistlibReads)
             {QStringLiteral("hfquilo.favoriteColors"), QVariantList()},
             {QStringLiteral("hfquilo.emailOption"), 0LL},
             {QStringLiteral("hfquilo.plainPaste"), 0LL},
+            {QStringLiteral("hfquilo.insertDay"), false},
+            {QStringLiteral("hfquilo.dayFormat"), 0LL},
+            {QStringLiteral("hfquilo.insertDate"), true},
+            {QStringLiteral("hfquilo.dateFormat"), 0LL},
+            {QStringLiteral("hfquilo.shortYear"), false},
+            {QStringLiteral("hfquilo.insertTime"), true},
+            {QStringLiteral("hfquilo.timeFormat"), 0LL},
+            {QStringLiteral("hfquilo.upperTime"), false},
         };
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             EXPECT_EQ(file.value(it.key()), CanonicalValue(it.value())) << it.key().toStdString();
@@ -596,6 +604,14 @@ QVariantMap NonDefaultPreferences(const QString &folderA, const QString &folderB
         {QStringLiteral("hfquilo.prefPosition"), QStringLiteral("{120, 340.5}")},
         {QStringLiteral("hfquilo.emailOption"), 1},
         {QStringLiteral("hfquilo.plainPaste"), 1},
+        {QStringLiteral("hfquilo.insertDay"), true},
+        {QStringLiteral("hfquilo.dayFormat"), 1},
+        {QStringLiteral("hfquilo.insertDate"), false},
+        {QStringLiteral("hfquilo.dateFormat"), 6},
+        {QStringLiteral("hfquilo.shortYear"), true},
+        {QStringLiteral("hfquilo.insertTime"), false},
+        {QStringLiteral("hfquilo.timeFormat"), 5},
+        {QStringLiteral("hfquilo.upperTime"), true},
     };
     for (const char *key : kFlagsDefaultNo)
         values.insert(Key(key), true);

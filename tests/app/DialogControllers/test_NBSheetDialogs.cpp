@@ -8,11 +8,11 @@
 #include "Controllers/NBPrefController.h"
 #include "Model/NBDateText.h"
 #include "SystemBeep.h"
+#include "bwFileSupportCore.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -88,7 +88,7 @@ TEST_F(SheetDialogTest, TheLinkSheetAnswersTheFinalLink)
         {"a web address typed in capitals", {}, "word", "WWW.example.org", "http://www.example.org", "word"},
         {"no name: the address names it", "www.example.org/a", {}, {}, "http://www.example.org/a",
          "www.example.org/a"},
-        {"a file in the home folder", "file://localhost" + QDir::homePath() + "/Notes/plan.txt", "plan", {},
+        {"a file in the home folder", "file://localhost" + HomeFolderPath() + "/Notes/plan.txt", "plan", {},
          "file:~/Notes/plan.txt", "plan"},
         {"an address of another kind", "mailto:someone@example.org", "mail", {}, "mailto:someone@example.org",
          "mail"},
@@ -126,7 +126,7 @@ TEST_F(SheetDialogTest, AnInternalLinkShowsItsPathAndCannotBeEdited)
 TEST_F(SheetDialogTest, AChosenFileInTheHomeFolderComesBackRelativeAndNamed)
 {
     NBLinkDialog *dialog = NBLinkDialog::editLink(QString(), QString(), nullptr, linkRecorder(), 0);
-    dialog->fileChosen(QDir::homePath() + QStringLiteral("/Reports/2026 summary.final.pdf"));
+    dialog->fileChosen(HomeFolderPath() + QStringLiteral("/Reports/2026 summary.final.pdf"));
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     EXPECT_EQ(heard.address, QStringLiteral("file:~/Reports/2026%20summary.final.pdf"));
     EXPECT_EQ(heard.name, QStringLiteral("2026 summary.final"));
@@ -209,13 +209,14 @@ TEST_F(SheetDialogTest, TheWebPageSheetAnswersTheAddressAndOffersOnlyWebPageFile
 
     address.reset();
     dialog = NBWebPageDialog::getWebPageLink(nullptr, nullptr, recorder, 0);
-    dialog->fileChosen(QDir::homePath() + QStringLiteral("/Site/index.html"));
+    dialog->fileChosen(HomeFolderPath() + QStringLiteral("/Site/index.html"));
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     EXPECT_EQ(address, QStringLiteral("file:~/Site/index.html"));
 }
 
 // ---- Table ----
 
+// The process starts with 3 by 3; other tests may have confirmed a size since.
 TEST_F(SheetDialogTest, TheTableSheetOffersTheSizeLastConfirmed)
 {
     std::optional<std::pair<uint64_t, uint64_t>> size;
@@ -223,8 +224,6 @@ TEST_F(SheetDialogTest, TheTableSheetOffersTheSizeLastConfirmed)
         size = success ? std::optional(std::make_pair(dialog.rowCount(), dialog.columnCount())) : std::nullopt;
     };
     NBTableDialog *first = NBTableDialog::getTableSize(nullptr, recorder, 0);
-    EXPECT_EQ(first->rowField()->value(), 3);
-    EXPECT_EQ(first->columnField()->value(), 3);
     first->rowField()->setValue(5);
     first->columnField()->setValue(2);
     QTest::mouseClick(first->okButton(), Qt::LeftButton);
