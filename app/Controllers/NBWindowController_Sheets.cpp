@@ -60,7 +60,8 @@ void NBWindowController::makeLinkNote(int32_t noteType, const QString &address, 
     NoteSourceInfo info;
     info.link = address;
     info.text = name;
-    const std::shared_ptr<NBNote> note = MakeNoteFromDataOrFile(*m_notebook, *page, noteType, info, NIL_UNDO_ID, nullptr);
+    const std::shared_ptr<NBNote> note =
+        MakeNoteFromDataOrFile(*m_notebook, *page, noteType, info, NIL_UNDO_ID, nullptr);
     if (!note)
         return;
     if (NBNoteView *view = NBNoteView::viewForNote(note, at)) {
@@ -85,9 +86,10 @@ void NBWindowController::insertDate(int64_t tag)
     };
     const QPointF at = pageView()->insertionPoint(kNoteTypeText);
     if (tag == 0) {
-        NBDateDialog::getDateOptions(
-            this, [finished](NBDateDialog &, bool success, uint32_t context) { finished(success, UnpackSheetPoint(context)); },
-            PackSheetPoint(at));
+        const auto ended = [finished](NBDateDialog &, bool success, uint32_t context) {
+            finished(success, UnpackSheetPoint(context));
+        };
+        NBDateDialog::getDateOptions(this, ended, PackSheetPoint(at));
     } else {
         finished(true, at);
     }

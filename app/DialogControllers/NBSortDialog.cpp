@@ -31,7 +31,9 @@ NBSortDialog *NBSortDialog::runSheet(QWidget *window, LBDocument &document)
 }
 
 NBSortDialog::NBSortDialog(LBDocument &document, NBPrefController &preferences)
-    : NBSheetDialog(QStringLiteral("HelpSort"), QStringLiteral("Sort")), m_document(document), m_preferences(preferences)
+    : NBSheetDialog(QStringLiteral("HelpSort"), QStringLiteral("Sort")),
+      m_document(document),
+      m_preferences(preferences)
 {
     setWindowTitle(QStringLiteral("Sort"));
     NBPrefController *prefs = &preferences;
@@ -43,7 +45,8 @@ NBSortDialog::NBSortDialog(LBDocument &document, NBPrefController &preferences)
     const QString whole = kind == kSortList    ? QStringLiteral("Sort entire list")
                           : kind == kSortTable ? QStringLiteral("Sort entire table")
                                                : QStringLiteral("Sort entire note");
-    m_wholeThingButton = OptionBox(this, whole, preferences.sortWholeDoc(), [prefs](bool on) { prefs->setSortWholeDoc(on); });
+    m_wholeThingButton =
+        OptionBox(this, whole, preferences.sortWholeDoc(), [prefs](bool on) { prefs->setSortWholeDoc(on); });
     m_reverseButton = OptionBox(this, QStringLiteral("Reverse order"), preferences.sortReverse(),
                                 [prefs](bool on) { prefs->setSortReverse(on); });
     m_numericButton = OptionBox(this, QStringLiteral("Sort numerically"), preferences.sortNumerically(),

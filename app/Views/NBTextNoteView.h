@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 class LBDocument;
 class LBPaneEditor;
@@ -43,6 +44,10 @@ public:
     static const SaveFormat kSaveFormats[6];
     // The format offered first: the last one chosen, plain text at start.
     static int32_t lastSaveFormat();
+    // The file a name typed in the save panel makes, and its format: a name
+    // with the extension of an offered format takes that format; any other
+    // loses its extension for the selected format's.
+    static std::pair<QString, int32_t> enforceSaveFormat(const QString &path, int32_t selected);
 
     // The view of a text note, its text view set up on a pane of the note's
     // document; null without a document. A new note (width 0) at the

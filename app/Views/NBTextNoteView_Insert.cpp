@@ -108,7 +108,8 @@ void NBTextNoteView::insertDate(bool ask)
     };
     note->setAllowEmpty(true);
     if (ask)
-        NBDateDialog::getDateOptions(nullptr, [finished](NBDateDialog &, bool success, uint32_t) { finished(success); }, 0);
+        NBDateDialog::getDateOptions(
+            nullptr, [finished](NBDateDialog &, bool success, uint32_t) { finished(success); }, 0);
     else
         finished(true);
 }

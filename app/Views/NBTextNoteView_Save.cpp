@@ -126,6 +126,21 @@ bool NBTextNoteView::saveTextToFile(const QString &path, QString *error)
     return WriteUtf8(path, plain, error);
 }
 
+std::pair<QString, int32_t> NBTextNoteView::enforceSaveFormat(const QString &path, int32_t selected)
+{
+    const QFileInfo file(path);
+    const QString extension = file.suffix();
+    for (int32_t index = 0; index < int32_t(std::size(kSaveFormats)); ++index) {
+        const QLatin1String offered(kSaveFormats[index].extension);
+        if (!extension.isEmpty() && extension.compare(offered, Qt::CaseInsensitive) == 0)
+            return {path, index};
+    }
+    QString stem = extension.isEmpty() ? file.fileName() : file.completeBaseName();
+    if (stem.isEmpty())
+        stem = QStringLiteral("Untitled");
+    return {file.dir().filePath(stem + u'.' + QLatin1String(kSaveFormats[selected].extension)), selected};
+}
+
 void NBTextNoteView::saveNoteFile()
 {
     LumaretDoc *engine = engineDocument();
@@ -151,14 +166,9 @@ void NBTextNoteView::saveNoteFile()
     });
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
         return;
-    g_lastSaveFormat = std::max(0, int(filters.indexOf(panel.selectedNameFilter())));
-    QString path = panel.selectedFiles().constFirst();
-    const QString extension = QFileInfo(path).suffix();
-    const bool known = std::any_of(std::begin(kSaveFormats), std::end(kSaveFormats), [&](const SaveFormat &format) {
-        return extension.compare(QLatin1String(format.extension), Qt::CaseInsensitive) == 0;
-    });
-    if (!known)
-        path += QLatin1Char('.') + QLatin1String(kSaveFormats[g_lastSaveFormat].extension);
+    const int32_t selected = int32_t(std::max(0, int(filters.indexOf(panel.selectedNameFilter()))));
+    const auto [path, format] = enforceSaveFormat(panel.selectedFiles().constFirst(), selected);
+    g_lastSaveFormat = format;
     if (!noteDocument()) {
         BW_ASSERT_FAILED("Page loaded but text note isn't");
         QApplication::beep();

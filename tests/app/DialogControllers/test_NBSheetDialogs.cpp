@@ -15,7 +15,6 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -111,7 +110,7 @@ TEST_F(SheetDialogTest, TheLinkSheetAnswersTheFinalLink)
 TEST_F(SheetDialogTest, AnInternalLinkShowsItsPathAndCannotBeEdited)
 {
     const QString internal = "hfquilo://" + kNotebookGuid + "=Work%20Log/" + kPageGuid + "=Plans";
-    QPointer<NBLinkDialog> dialog = NBLinkDialog::editLink(internal, QStringLiteral("plans"), nullptr, linkRecorder(), 0);
+    NBLinkDialog *dialog = NBLinkDialog::editLink(internal, QStringLiteral("plans"), nullptr, linkRecorder(), 0);
     EXPECT_TRUE(dialog->isInternalLink());
     EXPECT_EQ(dialog->addressField()->text(), QStringLiteral("Work Log/Plans"));
     EXPECT_FALSE(dialog->addressField()->isEnabled());
