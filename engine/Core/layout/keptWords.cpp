@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::size_t kFirstSlots = 1 << 10;
+constexpr std::size_t kFirstKeptSlots = 1 << 10;
 
 } // namespace
 
@@ -76,7 +76,7 @@ void KeptWords::place(uint32_t word)
 
 void KeptWords::growIndex()
 {
-    const std::size_t size = m_index.empty() ? kFirstSlots : m_index.size() * 2;
+    const std::size_t size = m_index.empty() ? kFirstKeptSlots : m_index.size() * 2;
     m_index.assign(size, 0);
     m_shift = SlotShift(size);
     for (std::size_t word = 1; word < m_words.size() + 1; ++word)

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::size_t kFirstSlots = 1 << 12;
+constexpr std::size_t kFirstMetSlots = 1 << 12;
 
 // The hash folded to 32 bits, never 0 (an empty slot).
 // Never 0, which marks an empty slot.
@@ -58,7 +58,7 @@ void MetWords::grow()
 {
     std::vector<uint32_t> old;
     old.swap(m_slots);
-    const std::size_t size = old.empty() ? kFirstSlots : old.size() * 2;
+    const std::size_t size = old.empty() ? kFirstMetSlots : old.size() * 2;
     m_slots.assign(size, 0);
     m_shift = SlotShift(size);
     for (const uint32_t print : old) {
