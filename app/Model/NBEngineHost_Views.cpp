@@ -151,27 +151,34 @@ void NBEngineHost::DocumentHeightChanged(LumaretDoc *document)
     }
 }
 
-void NotifyViewsOfTextChange(LumaretDoc *document)
+namespace {
+
+// Tells the installed views about every view of the document's panes.
+void ForEachHostView(LumaretDoc *document, void (NBHostViews::*tell)(void *))
 {
     if (!document || !g_hostViews)
         return;
     for (uint32_t index = 0; index < document->paneCount; ++index) {
         if (void *view = document->panes[index].hostView)
-            g_hostViews->textChanged(view);
+            (g_hostViews->*tell)(view);
     }
+}
+
+} // namespace
+
+void NotifyViewsOfTextChange(LumaretDoc *document)
+{
+    ForEachHostView(document, &NBHostViews::textChanged);
 }
 
 void NotifyViewsOfChangeState(LumaretDoc *document, bool willChange)
 {
-    if (!document || !g_hostViews)
-        return;
-    for (uint32_t index = 0; index < document->paneCount; ++index) {
-        void *view = document->panes[index].hostView;
-        if (view && willChange)
-            g_hostViews->textWillChange(view);
-        else if (view)
-            g_hostViews->textDidChange(view);
-    }
+    ForEachHostView(document, willChange ? &NBHostViews::textWillChange : &NBHostViews::textDidChange);
+}
+
+void NotifyViewsOfFoundText(LumaretDoc *document)
+{
+    ForEachHostView(document, &NBHostViews::foundTextShown);
 }
 
 void NBEngineHost::UpdateRulers(LumaretDoc *document)

@@ -60,6 +60,8 @@ public:
     virtual void textWillChange(void * /*view*/) {}
     virtual void textDidChange(void * /*view*/) {}
     virtual void documentHeightChanged(void * /*view*/) {}
+    // Found text of the view's document is marked: the page shows find marks.
+    virtual void foundTextShown(void * /*view*/) {}
 };
 
 // The installed object, not owned (null removes it).
@@ -69,3 +71,5 @@ NBHostViews *HostViews();
 void NotifyViewsOfTextChange(LumaretDoc *document);
 // Tells every view of the document that its text will change, or did.
 void NotifyViewsOfChangeState(LumaretDoc *document, bool willChange);
+// Tells every view of the document that found text of it is marked.
+void NotifyViewsOfFoundText(LumaretDoc *document);

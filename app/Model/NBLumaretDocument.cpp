@@ -102,6 +102,12 @@ void NBLumaretDocument::documentDidChange()
     NotifyViewsOfChangeState(lumaretDoc(), false);
 }
 
+void NBLumaretDocument::recordFoundText(int32_t firstCp, int32_t limitCp)
+{
+    NotifyViewsOfFoundText(lumaretDoc());
+    LBDocument::recordFoundText(firstCp, limitCp);
+}
+
 void NBLumaretDocument::documentWillClose()
 {
     setNote(nullptr);

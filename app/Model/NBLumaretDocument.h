@@ -46,6 +46,8 @@ public:
     bool shouldCorrectSpelling() override;
     // An automatic list takes the list look of the preferences document.
     void getDefaultProps(PropertyRecord *record, char16_t listCharacter) override;
+    // The page showing the note then shows find marks.
+    void recordFoundText(int32_t firstCp, int32_t limitCp) override;
 
 protected:
     NBLumaretDocument() = default;

@@ -80,6 +80,32 @@ public:
     // After zidir were made: the window checks that what it shows of the
     // notebook is still in place.
     virtual void ensureNoteDomain() {}
+    // The page view's background work on the typed text stops (waiting for
+    // it) while the notebook is written, and starts again afterwards.
+    virtual void stopBackgroundTasks() {}
+    virtual void startBackgroundTasks() {}
+};
+
+// Holds the window's background work for a scope (a save): stopped when
+// made, started again when it ends, whichever way the scope is left.
+class BackgroundTasksPause
+{
+public:
+    explicit BackgroundTasksPause(NBNotebookWindow *window) : m_window(window)
+    {
+        if (m_window)
+            m_window->stopBackgroundTasks();
+    }
+    ~BackgroundTasksPause()
+    {
+        if (m_window)
+            m_window->startBackgroundTasks();
+    }
+    BackgroundTasksPause(const BackgroundTasksPause &) = delete;
+    BackgroundTasksPause &operator=(const BackgroundTasksPause &) = delete;
+
+private:
+    NBNotebookWindow *m_window;
 };
 
 // Reads a section record into a new section of the notebook (the section

@@ -201,6 +201,7 @@ bool NBNotebook::saveTo(const QString &target, bool remember)
                       .arg(FileNameWithoutExtension(m_notebookPath)));
         return false;
     }
+    const BackgroundTasksPause pause(m_windowController);
     auto &center = platform::NotificationCenter::defaultCenter();
     center.postNotification(QStringLiteral("hfquilo.saveScroll"), this);
 

@@ -226,6 +226,7 @@ bool NBNotebook::save(uint64_t now)
     SetScrambleEnabled(false);
     if (m_windowController)
         m_windowController->normalize(false);
+    const BackgroundTasksPause pause(m_windowController);
     center.postNotification(QStringLiteral("hfquilo.saveScroll"), this);
     m_saveUndoID = m_currentUndoID;
     const bool force = !isUserNotebook();

@@ -217,6 +217,7 @@ void NBNoteView::addToView(NBPageView &pageView)
     resetTooltip();
     m_note->setReady(true);
     m_keep = true;
+    usePageView(pageView);
 }
 
 void NBNoteView::detachView()

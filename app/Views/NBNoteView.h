@@ -114,6 +114,9 @@ public:
     // Puts the view in the page view's note holder, above the other note views,
     // when it is not there yet, with its inner view; marks it kept and its note ready.
     void addToView(NBPageView &pageView);
+    // The view now lies on the page view: a text's background work runs on
+    // the page view's queue.
+    virtual void usePageView(NBPageView & /*pageView*/) {}
     // Takes the view off the canvas; the page view then deletes it. The note
     // keeps its frame and loses its ready mark.
     void detachView();

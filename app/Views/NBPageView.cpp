@@ -64,6 +64,7 @@ void NBPageView::resizeEvent(QResizeEvent *event)
 NBPageView::~NBPageView()
 {
     platform::Center().removeObserver(this);
+    returnOperationQueue();
     // The views go with the widget tree; the zidir keep their frames.
     for (NBNoteView *view : std::as_const(m_noteViews))
         view->detachView();

@@ -27,7 +27,9 @@
 #include <vector>
 
 struct BorderSpec;
+class LBDocument;
 class NBElement;
+class NBLumaretDocument;
 class NBNote;
 class NBNotebook;
 class NBNoteView;
@@ -191,6 +193,16 @@ public:
     // actions, indexed by segment, 1 to 4 checked by the style bits, 5 and 6
     // unchecked.
     void updateCharFormatTool(const QList<QAction *> &segments) const;
+    // A segment of that control chosen: 1 to 4 flip a style bit; outline and
+    // shadow (5, 6) are not for the insertion point and go off again; any
+    // other segment makes the insertion point plain and goes off.
+    void setCharFormat(const QList<QAction *> &segments, qsizetype segment);
+    // The insertion point's formats apply: no note selected, an insertion
+    // point, and neither the page nor its section nor its notebook locked.
+    bool caretFormatsApply() const;
+    // Whether the style bit (0 bold to 3 strike) shows as set: the formats
+    // apply and the bit is set.
+    bool caretStyleChecked(int64_t bit) const;
     // The insertion point's style: the preferences' font and colour, no styles.
     void plain();
     // Flip the style bits of text typed at the insertion point.
@@ -469,6 +481,10 @@ public:
     // into the text being typed, else as a new link note on the page,
     // labelled "Audio" or "Video" and the time. Nothing for a note not found.
     void newPlaybackLink(const QString &noteGuid, int64_t seconds);
+    // An open-panel sheet on the window asks for one file of the types
+    // (file name suffixes; none: any file), folders too when allowed, and
+    // the chosen one becomes a note of the type on the page.
+    void openFileOfType(const QStringList &types, bool folderAllowed, const QString &message, int32_t noteType);
     // The animation of the last bringZidirHome while it runs.
     NBNoteAnimation *homeAnimation() const { return m_homeAnimation; }
 
@@ -485,6 +501,17 @@ public:
     void updateWordCount(const QVariantMap &report);
     // The spelling marks leave every text note of the page but the one kept.
     void clearSpellingExcept(const NBNote *keep);
+    // The queue of the page's background work, made on first use.
+    QThreadPool *operationQueue();
+    // The document's background work runs on this page view's queue from
+    // now on, until the page view goes.
+    void lendOperationQueue(NBLumaretDocument &document);
+    // The table sheet's ending: the background work stops, stays blocked
+    // while the table note is installed, then starts again.
+    void installTableNote(const std::function<void()> &install);
+    // A document of the page found text: its marks show until cleared.
+    bool findResultsShowing() const { return m_findResultsShowing; }
+    void setFindResultsShowing(bool showing) { m_findResultsShowing = showing; }
 
     // Find marks leave the text of every note of the page.
     void clearFindResults();
@@ -593,8 +620,8 @@ private:
     // Moves the zidir the gesture moves by the change, or, when none moves
     // down or up, grows or shrinks the page.
     void shiftZidir(double delta, bool horizontal);
-    // The queue of the page's background work, made on first use.
-    QThreadPool *operationQueue();
+    // The documents that borrowed the queue go back to their own.
+    void returnOperationQueue();
     // Applies a change to every selected text or title note as one undo
     // step of the run; false when none is selected.
     bool changeSelectedTexts(uint32_t &runID, const std::function<void(NBTextNoteView &)> &change);
@@ -652,7 +679,10 @@ private:
     uint32_t m_colorUndoID = kNoUndoID;
     QPointer<NBNoteAnimation> m_homeAnimation;
     std::unique_ptr<QThreadPool> m_operationQueue;
+    // The documents running their work on m_operationQueue; some may be gone.
+    std::vector<LBDocument *> m_queueBorrowers;
     bool m_blockBackground = false;
+    bool m_findResultsShowing = false;
     // The gesture on the page.
     QPointer<QWidget> m_mouseEventOwner;
     bool m_mouseUpReceived = false;

@@ -14,6 +14,8 @@
 #include <QLocale>
 #include <QThreadPool>
 
+#include <algorithm>
+
 // While a text note is typed, its text is scanned in the background for
 // links typed as plain text, for misspelt words and for its word count.
 // Each edit stops the work before the text changes and starts it again
@@ -64,8 +66,41 @@ void NBPageView::stopBackgroundTasks()
 {
     if (!m_operationQueue)
         return;
+    // A document's operations must end through the document, which waits for
+    // them: taken off the queue unseen they would never report their end.
+    for (LBDocument *document : m_queueBorrowers) {
+        if (LBDocument::isDocument(document) && document->operationQueue() == m_operationQueue.get())
+            document->cancelOperations();
+    }
     m_operationQueue->clear();
     m_operationQueue->waitForDone();
+}
+
+void NBPageView::lendOperationQueue(NBLumaretDocument &document)
+{
+    std::erase_if(m_queueBorrowers, [](LBDocument *borrower) { return !LBDocument::isDocument(borrower); });
+    document.setOperationQueue(operationQueue());
+    if (std::find(m_queueBorrowers.begin(), m_queueBorrowers.end(), &document) == m_queueBorrowers.end())
+        m_queueBorrowers.push_back(&document);
+}
+
+void NBPageView::returnOperationQueue()
+{
+    stopBackgroundTasks();
+    for (LBDocument *document : m_queueBorrowers) {
+        if (LBDocument::isDocument(document) && document->operationQueue() == m_operationQueue.get())
+            document->setOperationQueue(nullptr);
+    }
+    m_queueBorrowers.clear();
+}
+
+void NBPageView::installTableNote(const std::function<void()> &install)
+{
+    stopBackgroundTasks();
+    m_blockBackground = true;
+    install();
+    m_blockBackground = false;
+    startBackgroundTasks();
 }
 
 QThreadPool *NBPageView::operationQueue()

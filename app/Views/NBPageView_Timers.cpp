@@ -196,6 +196,9 @@ void NBPageView::normalize(bool strong)
 
 void NBPageView::clearFindResults()
 {
+    if (!m_findResultsShowing)
+        return;
+    m_findResultsShowing = false;
     for (NBNoteView *view : std::as_const(m_noteViews))
         view->clearFindResults();
 }

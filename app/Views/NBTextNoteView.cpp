@@ -603,6 +603,12 @@ void NBTextNoteView::clearFindResults()
         InvalidateFindResults(engine);
 }
 
+void NBTextNoteView::usePageView(NBPageView &pageView)
+{
+    if (NBLumaretDocument *document = noteDocument())
+        pageView.lendOperationQueue(*document);
+}
+
 void NBTextNoteView::showFindResults(int32_t start, int32_t length)
 {
     if (LBPaneEditor *editor = textEditor()) {

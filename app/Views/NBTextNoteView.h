@@ -84,6 +84,7 @@ public:
     void insertText(const QString &text) override;
     void pasteLink(const QString &url, const QString &name) override;
     void clearFindResults() override;
+    void usePageView(NBPageView &pageView) override;
     // The note's default font and colour: the given ones, or the preferences'.
     void changeTextFont(const std::optional<QFont> &font);
     void changeTextColor(const std::optional<BWColor> &color);

@@ -167,6 +167,12 @@ void NBTextViewPlaces::textDidChange(void *view)
         page->startBackgroundTasks();
 }
 
+void NBTextViewPlaces::foundTextShown(void *view)
+{
+    if (NBPageView *page = PageViewOf(view))
+        page->setFindResultsShowing(true);
+}
+
 void NBTextViewPlaces::documentHeightChanged(void *view)
 {
     if (NBTextNoteView *noteView = NoteViewOf(view))

@@ -32,5 +32,6 @@ public:
     // its find marks) before the change and starts it after.
     void textWillChange(void *view) override;
     void textDidChange(void *view) override;
+    void foundTextShown(void *view) override;
     void documentHeightChanged(void *view) override;
 };

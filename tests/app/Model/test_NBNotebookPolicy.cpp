@@ -217,6 +217,8 @@ public:
     bool commit(NBNotebook &, bool force) override
     {
         commits.push_back(force);
+        if (committing)
+            committing();
         return commitSucceeds;
     }
     bool largeWriteRunning(NBNotebook &) override { return writing; }
@@ -228,6 +230,7 @@ public:
     void startBackgroundBackup(NBNotebook &) override { ++backgroundBackups; }
 
     std::vector<bool> commits;
+    std::function<void()> committing;
     bool commitSucceeds = true;
     bool writing = false;
     int backups = 0;
@@ -303,6 +306,40 @@ TEST(NBNotebookPolicy, IncrementalSave)
     EXPECT_TRUE(converted.save(now));
     EXPECT_EQ(storage.fullSaves, QStringList{QString()});
     EXPECT_TRUE(storage.commits.empty());
+}
+
+// The window's work on the typed text is stopped while the notebook is
+// written and started again however the save ends, a large write still
+// running included.
+TEST(NBNotebookPolicy, SaveHoldsTheWindowsBackgroundWork)
+{
+    class PausingWindow : public TestWindow
+    {
+    public:
+        void stopBackgroundTasks() override { events.append(QStringLiteral("stop")); }
+        void startBackgroundTasks() override { events.append(QStringLiteral("start")); }
+        QStringList events;
+    };
+    const uint64_t now = LocalNoon();
+    TestModelSettings settings;
+    for (const bool largeWrite : {false, true}) {
+        SCOPED_TRACE(largeWrite);
+        PausingWindow window;
+        CommitStorage storage;
+        storage.writing = largeWrite;
+        QStringList atCommit;
+        storage.committing = [&] { atCommit = window.events; };
+        NBNotebook notebook;
+        notebook.setStorage(&storage);
+        notebook.setWindowController(&window);
+        notebook.setLastBackupTime(now - 60);
+        notebook.setDirty(true);
+        EXPECT_TRUE(notebook.save(now));
+        EXPECT_EQ(window.events, (QStringList{QStringLiteral("stop"), QStringLiteral("start")}));
+        if (!largeWrite)
+            EXPECT_EQ(atCommit, QStringList{QStringLiteral("stop")});
+        notebook.setWindowController(nullptr);
+    }
 }
 
 TEST(NBNotebookPolicy, SaveStartsTheDueBackup)

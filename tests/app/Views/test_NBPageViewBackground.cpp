@@ -168,6 +168,41 @@ TEST_F(PageBackgroundTest, SpellingMarksStayOnlyWithTheNoteTyped)
     EXPECT_EQ(services.cleared.size(), 2);
 }
 
+// A note's text on the page does its background work on the page view's
+// queue; found text shows as find marks until they are cleared.
+TEST_F(PageBackgroundTest, TheNotesWorkRunsOnThePageViewsQueueAndItsFindsShow)
+{
+    const auto note = addTextNote({50, 60, 200, 16}, QStringLiteral("abc abc"));
+    showFocused(page);
+    NBLumaretDocument &document = documentOf(note);
+    EXPECT_EQ(document.operationQueue(), pageView->operationQueue());
+
+    EXPECT_FALSE(pageView->findResultsShowing());
+    document.recordFoundText(0, 3);
+    EXPECT_TRUE(pageView->findResultsShowing());
+    pageView->clearFindResults();
+    EXPECT_FALSE(pageView->findResultsShowing());
+}
+
+// Installing the table sheet's note: nothing starts meanwhile, the work
+// starts again afterwards.
+TEST_F(PageBackgroundTest, TheTableNoteIsInstalledWithTheWorkBlocked)
+{
+    const auto note = addTextNote({50, 60, 200, 16}, QStringLiteral("abc"));
+    showFocused(page);
+    viewOf(note)->becomeFirstResponder(0);
+    services.started.clear();
+    bool blockedMeanwhile = false;
+    pageView->installTableNote([&] {
+        blockedMeanwhile = pageView->blockBackground();
+        pageView->startBackgroundTasks();
+        EXPECT_TRUE(services.started.isEmpty());
+    });
+    EXPECT_TRUE(blockedMeanwhile);
+    EXPECT_FALSE(pageView->blockBackground());
+    EXPECT_EQ(services.kinds(), (QStringList{QStringLiteral("links"), QStringLiteral("spelling"), QStringLiteral("count")}));
+}
+
 TEST(WordCountText, SingularsPluralsAndGroupedDigits)
 {
     struct Case {
