@@ -152,6 +152,8 @@ const QHash<QString, WindowCommand> &WindowCommands()
         {QStringLiteral("showFonts"), {[](C &c, int64_t) { c.showFonts(); }, false}},
         {QStringLiteral("showColors"), {[](C &c, int64_t) { c.showColors(); }, false}},
         {QStringLiteral("applyDefaultFont"), {[](C &c, int64_t) { c.applyDefaultFont(); }, true}},
+        // Tag 1 bigger, any other smaller.
+        {QStringLiteral("changeFontSize"), {[](C &c, int64_t tag) { c.changeFontSize(tag == 1); }, true}},
         {QStringLiteral("toggleNavigator"), {[](C &c, int64_t) { c.toggleNavigator(C::Sender::MenuItem); }, false}},
         {QStringLiteral("customizeHighlight"), {[](C &, int64_t) { NBPrefController::sharedInstance().showPreferences(1); }, false}},
         {QStringLiteral("performClose"), {[](C &c, int64_t) { c.close(); }, false}},
@@ -185,6 +187,13 @@ const QHash<QString, WindowCommand> &WindowCommands()
         {QStringLiteral("insertDate"), {[](C &c, int64_t tag) { c.insertDate(tag); }, true, true}},
         {QStringLiteral("newTable"), {[](C &c, int64_t) { c.newTable(); }, true, true}},
         {QStringLiteral("sortText"), {[](C &c, int64_t) { c.sortText(); }, true, true}},
+        {QStringLiteral("insertAudio"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Audio); }, true, true}},
+        {QStringLiteral("insertMovie"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Movie); }, true, true}},
+        {QStringLiteral("insertPDF"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::PDF); }, true, true}},
+        {QStringLiteral("insertPictureFile"),
+         {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Picture); }, true, true}},
+        {QStringLiteral("insertTextFile"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Text); }, true, true}},
+        {QStringLiteral("insertFileIcon"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Icon); }, true, true}},
         // Inserts the first character of the item's title (performMenuAction).
         {QStringLiteral("insertSpecialCharacter"), {nullptr, true, true}},
     };

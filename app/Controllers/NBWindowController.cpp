@@ -3,6 +3,7 @@
 #include "Controllers/NBNotebookManager.h"
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBWindowControllerHost.h"
+#include "FormatPanelControllers/NBColorPanelFlags.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
@@ -156,6 +157,12 @@ void NBWindowController::observeNotifications()
                                    [this](const platform::Notification &notification) {
                                        checkEmptyFloater(notification.userInfo.value(QStringLiteral("guid")).toString());
                                    });
+    // The property cache shows the selection's colour in the colour panel:
+    // that is no choice of the user's.
+    platform::Center().addObserver(this, QString::fromLatin1(kBlockColorChangeNotification), nullptr,
+                                   [this](const platform::Notification &notification) {
+                                       m_blockColorChanges = notification.userInfo.value(QStringLiteral("block")).toBool();
+                                   });
     for (const char *rename : {"hfquilo.itemRename", "hfquilo.externalRename"}) {
         platform::Center().addObserver(this, QLatin1String(rename), notice(),
                                        [this](const platform::Notification &notification) { pageRename(notification); });
@@ -278,6 +285,16 @@ QString NBWindowController::shownPageGuid() const
 void NBWindowController::normalize(bool strong)
 {
     pageView()->normalize(strong);
+}
+
+void NBWindowController::stopBackgroundTasks()
+{
+    pageView()->stopBackgroundTasks();
+}
+
+void NBWindowController::startBackgroundTasks()
+{
+    pageView()->startBackgroundTasks();
 }
 
 void NBWindowController::saveTypingNote()

@@ -104,6 +104,8 @@ public:
     int32_t shownPageLockReason() const override;
     QString shownPageGuid() const override;
     void normalize(bool strong) override;
+    void stopBackgroundTasks() override;
+    void startBackgroundTasks() override;
     void saveTypingNote() override;
     // Loads the page with the GUID when it is not the one shown; else
     // reloads the page shown.
@@ -263,6 +265,10 @@ public:
     // A text note that starts with a list: 0 numbered, 1 bullets, 2 dashes,
     // 3 check boxes.
     void insertList(int64_t index);
+    // The file commands of the Insert menu: the page view asks for one file
+    // of the kind's types and makes a note of the kind from it.
+    enum class InsertFileKind { Audio, Movie, PDF, Picture, Text, Icon };
+    void insertFromFile(InsertFileKind kind);
     // A text note of the first character of the menu item's title.
     void insertSpecialCharacter(const QString &title);
     // The commands that ask in a sheet (NBWindowController_Sheets.cpp).
@@ -314,6 +320,9 @@ public:
     // preferences' font; its choices go to the page view.
     void showFonts();
     void applyDefaultFont();
+    // The whole text of every selected text note one size step bigger (up)
+    // or smaller, as one "Formatting" step.
+    void changeFontSize(bool up);
 
     // The ruler above the page's text notes (NBWindowController_Ruler.cpp).
     bool mayDrawRuler(LBRulerView *ruler) override;
@@ -398,6 +407,9 @@ private:
     uint32_t m_backColorUndoID = kNoUndoID;
     uint32_t m_sectionColorUndoID = kNoUndoID;
     QString m_lastUndoGuid;
+    // Colour changes are ignored while the colour panel is being shown the
+    // selection's colour.
+    bool m_blockColorChanges = false;
     double m_accumulatedZoom = 0;
     ZoomShown m_zoomShown;
 };

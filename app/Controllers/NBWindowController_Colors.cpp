@@ -2,6 +2,7 @@
 
 #include "Controllers/NBPrefController.h"
 #include "FormatPanelControllers/NBColorPanelFlags.h"
+#include "Model/NBLumaretDocument.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBNotebookNotices.h"
 #include "Model/NBPage.h"
@@ -12,7 +13,9 @@
 #include "OtherSources/sectionColor.h"
 #include "OtherSources/uiUtilities.h"
 #include "Views/NBMenuBar.h"
+#include "Views/NBNoteTextView.h"
 #include "Views/NBPageView.h"
+#include "Views/NBTextNoteView.h"
 
 #include "bwQtColor.h"
 #include "bwSharedPanels.h"
@@ -53,11 +56,25 @@ int64_t SectionColorIndexOfItem(int64_t tag)
 
 } // namespace
 
+namespace {
+
+// The text view of a text note that has the window's focus, or null.
+NBLumaretView *FocusedTextView(const QWidget &window)
+{
+    return qobject_cast<NBLumaretView *>(window.focusWidget());
+}
+
+} // namespace
+
 void NBWindowController::showColors()
 {
     QColorDialog *panel = SharedColorPanelExists() ? SharedColorPanel() : nullptr;
     if (panel && panel->isVisible()) {
         DismissColorPanel();
+        return;
+    }
+    if (NBLumaretView *text = FocusedTextView(*window())) {
+        text->showColors();
         return;
     }
     ShowColorPanelFor(this, kColorPanelText, NBPrefController::sharedInstance().defaultColor(),
@@ -126,7 +143,7 @@ bool NBWindowController::handleSectionColorItem(QAction &item)
 void NBWindowController::changeColor(const QColor &color)
 {
     // Another client holds the panel, or the panel is being set up.
-    if (g_blockColorChanges || !g_colorPanelReady || g_colorPanelClient != this || !m_notebook)
+    if (m_blockColorChanges || !g_colorPanelReady || g_colorPanelClient != this || !m_notebook)
         return;
     const std::shared_ptr<NBPage> page = shownPage();
     switch (g_colorPanelTag) {
@@ -164,6 +181,10 @@ void NBWindowController::showFonts()
         panel->hide();
         return;
     }
+    if (NBLumaretView *text = FocusedTextView(*window())) {
+        text->showFonts();
+        return;
+    }
     QObject::disconnect(panel, &QFontDialog::currentFontChanged, nullptr, nullptr);
     panel->setCurrentFont(NBPrefController::sharedInstance().defaultFont());
     connect(panel, &QFontDialog::currentFontChanged, this, [this](const QFont &chosen) {
@@ -180,4 +201,27 @@ void NBWindowController::showFonts()
 void NBWindowController::applyDefaultFont()
 {
     pageView()->applyDefaultFont();
+}
+
+void NBWindowController::changeFontSize(bool up)
+{
+    NBPageView *view = pageView();
+    if (!view || !m_notebook)
+        return;
+    const std::vector<std::shared_ptr<NBNote>> selected = view->selectedZidir();
+    SetUndoMultiple(NIL_UNDO_ID, kUndoElement, kUndoNameFormatting, view->selectedNoteGuids());
+    for (const std::shared_ptr<NBNote> &note : selected) {
+        auto *text = dynamic_cast<NBTextNote *>(note.get());
+        auto *noteView = qobject_cast<NBTextNoteView *>(view->noteView(note.get()));
+        NBLumaretDocument *document = text ? text->document() : nullptr;
+        if (!document || !noteView || !noteView->textView())
+            continue;
+        view->invalidateNoteCasing(note.get());
+        // The notebook's step above covers the text's own changes.
+        document->setSuppressUndo(true);
+        noteView->textView()->bumpFontSize(up);
+        document->setSuppressUndo(false);
+        view->invalidateNoteCasing(note.get());
+    }
+    NotifyNotebookChange(m_notebook, nullptr, QStringLiteral("lmb.selectionPriorityChange"), false);
 }

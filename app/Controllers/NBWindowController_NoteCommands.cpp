@@ -127,8 +127,13 @@ bool NBWindowController::validateNoteCommand(const QString &action)
         return !isAction("convertLinkToWebPage") || !url.startsWith(QLatin1String("file:/")) ||
                QFileInfo(url).suffix().compare(QLatin1String("html"), Qt::CaseInsensitive) == 0;
     }
-    if (isAction("insertTextNote") || isAction("insertSpecialCharacter") || isAction("insertList") ||
-        isAction("insertLink") || isAction("insertWebPage") || isAction("insertDate") || isAction("newTable"))
+    static const QStringList inserts = {
+        QStringLiteral("insertTextNote"),    QStringLiteral("insertSpecialCharacter"), QStringLiteral("insertList"),
+        QStringLiteral("insertLink"),        QStringLiteral("insertWebPage"),          QStringLiteral("insertDate"),
+        QStringLiteral("newTable"),          QStringLiteral("insertAudio"),            QStringLiteral("insertMovie"),
+        QStringLiteral("insertPDF"),         QStringLiteral("insertPictureFile"),      QStringLiteral("insertTextFile"),
+        QStringLiteral("insertFileIcon")};
+    if (inserts.contains(action))
         return true;
     if (isAction("sortText"))
         return typingTextNoteView() != nullptr;

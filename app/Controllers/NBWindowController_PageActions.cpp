@@ -9,6 +9,7 @@
 #include "Model/NBSection.h"
 #include "Model/NBTextNote.h"
 #include "OtherSources/uiUtilities.h"
+#include "Views/NBMenuBar.h"
 #include "Views/NBNavigationBar.h"
 #include "Views/NBPageView.h"
 
@@ -426,6 +427,16 @@ bool NBWindowController::validatePageCommand(const QString &action, QAction *ite
         return view->canApplyDefaultFont();
     if (action == QLatin1String("unlockLockedZidir"))
         return view->canUnlockZidir();
+    // The insertion point's styles; a text being typed shows its own.
+    static const QStringList caretFormats = {QStringLiteral("setBold"), QStringLiteral("setItalic"),
+                                             QStringLiteral("setUnderline"), QStringLiteral("setStrike")};
+    if (caretFormats.contains(action) && !view->typingNote()) {
+        if (item) {
+            item->setCheckable(true);
+            item->setChecked(view->caretStyleChecked(NBMenuBar::tag(*item)));
+        }
+        return view->caretFormatsApply();
+    }
     if (action == QLatin1String("showTitle") && item) {
         item->setCheckable(true);
         item->setChecked(view->titleNote() != nullptr);

@@ -6,10 +6,6 @@
 // about the shared colour panel (its client is g_colorPanelClient). Main
 // thread only.
 
-// Set while the property cache shows the selection's colour in the colour
-// panel: the text-note view ignores the panel's changes meanwhile.
-extern bool g_blockColorChanges;
-
 // What the colour panel edits for its client.
 inline constexpr int32_t kColorPanelFormatWell = 3;  // a format panel's well: the window controller leaves it alone
 extern int32_t g_colorPanelTag;

@@ -31,7 +31,6 @@ void NBPropertyCache::updatePanelsForDocument(LBDocument *document)
     if (!properties)
         return;
     document->setBlockChanges(true);
-    g_blockColorChanges = true;
 
     const QVariant font = properties->value(QStringLiteral("font"));
     if (SharedFontPanelExists() && SharedFontPanel()->isVisible() && font.canConvert<QFont>())
@@ -51,5 +50,4 @@ void NBPropertyCache::updatePanelsForDocument(LBDocument *document)
     if (!document->blockChanges())
         BW_ASSERT_FAILED("Changes unblocked");
     document->setBlockChanges(false);
-    g_blockColorChanges = false;
 }

@@ -32,6 +32,13 @@ public:
     // Whether the Tab key ended the last editing (it leaves a title).
     bool tabEndedEditing() const { return m_tabEndedEditing; }
 
+    // The colour and font panels for the selected text, and the whole
+    // text's size by one step: waiting for the text view's own commands,
+    // which fill them; until then they do nothing.
+    void showColors() {}
+    void showFonts() {}
+    void bumpFontSize(bool /*up*/) {}
+
     // On the page the text is drawn at the page's scale, a point a pixel at zoom 1.
     double pointScale() const override;
     // Only a new width lays the lines out anew: the note's height follows them.

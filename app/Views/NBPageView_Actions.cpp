@@ -18,6 +18,8 @@
 #include "Views/NBTextNoteView.h"
 
 #include <QEasingCurve>
+#include <QFileDialog>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +30,32 @@
 // changes, so that a run is one undo step.
 
 namespace {
+
+// The open panel of the file commands. Qt's panel chooses either files or
+// folders: where folders are allowed too, a folder selected when the panel
+// is accepted is the choice, not a folder to open.
+class OpenPanel : public QFileDialog
+{
+public:
+    OpenPanel(QWidget *parent, const QString &message, bool folderAllowed)
+        : QFileDialog(parent, message), m_folderAllowed(folderAllowed)
+    {
+    }
+
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        if (m_folderAllowed && chosen.size() == 1 && QFileInfo(chosen.first()).isDir()) {
+            Q_EMIT filesSelected(chosen);
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool m_folderAllowed;
+};
 
 // How long bringing zidir home shows them travelling, in milliseconds.
 constexpr int kHomeAnimationMs = 500;
@@ -321,4 +349,32 @@ void NBPageView::newPlaybackLink(const QString &noteGuid, int64_t seconds)
     const std::shared_ptr<NBNote> note = DropNewNote(owning, kNoteTypeLink, kDropCurrentPage, info);
     if (NBNoteView *view = note ? noteView(note.get()) : nullptr)
         scrollRectToCenter(view->frame());
+}
+
+void NBPageView::openFileOfType(const QStringList &types, bool folderAllowed, const QString &message,
+                                int32_t noteType)
+{
+    auto *panel = new OpenPanel(window(), message, folderAllowed);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setWindowModality(Qt::WindowModal);
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setFileMode(QFileDialog::ExistingFile);
+    if (!types.isEmpty()) {
+        QStringList patterns;
+        for (const QString &type : types)
+            patterns.append(QStringLiteral("*.") + type);
+        panel->setNameFilter(QStringLiteral("%1 (%2)").arg(message, patterns.join(QLatin1Char(' '))));
+    }
+    // The page keeps its state while the sheet is up.
+    m_ignoreNormalize = true;
+    stealFirstResponder(m_page.get());
+    connect(panel, &QFileDialog::finished, this, [this, panel, noteType](int result) {
+        m_ignoreNormalize = false;
+        const QStringList chosen = panel->selectedFiles();
+        if (result != QDialog::Accepted || chosen.isEmpty())
+            return;
+        panel->hide();
+        createNote(noteType, chosen.first());
+    });
+    panel->open();
 }

@@ -281,13 +281,48 @@ QRectF NBPageView::insertionPointDrawRect() const
     return caret;
 }
 
+namespace {
+
+// The insertion point's style bits in the order of the character-format
+// control's segments 1 to 4 and of the format items' tags 0 to 3.
+constexpr uint64_t kCaretStyles[] = {NBPageView::kStyleBold, NBPageView::kStyleItalic, NBPageView::kStyleUnderline,
+                                     NBPageView::kStyleStrike};
+constexpr qsizetype kCaretStyleCount = qsizetype(std::size(kCaretStyles));
+constexpr qsizetype kShadowSegment = 6;
+
+} // namespace
+
 void NBPageView::updateCharFormatTool(const QList<QAction *> &segments) const
 {
-    const uint64_t styles[] = {kStyleBold, kStyleItalic, kStyleUnderline, kStyleStrike};
-    for (qsizetype segment = 1; segment < segments.size() && segment <= 6; ++segment) {
-        const bool selected = segment <= 4 && (m_insertionPointMask & styles[segment - 1]) != 0;
+    for (qsizetype segment = 1; segment < segments.size() && segment <= kShadowSegment; ++segment) {
+        const bool selected = segment <= kCaretStyleCount && (m_insertionPointMask & kCaretStyles[segment - 1]) != 0;
         segments[segment]->setChecked(selected);
     }
+}
+
+void NBPageView::setCharFormat(const QList<QAction *> &segments, qsizetype segment)
+{
+    if (segment >= 1 && segment <= kCaretStyleCount) {
+        m_insertionPointMask ^= kCaretStyles[segment - 1];
+    } else if (segment > kCaretStyleCount && segment <= kShadowSegment) {
+        if (segment < segments.size())
+            segments[segment]->setChecked(false);
+    } else {
+        plain();
+        if (!segments.isEmpty())
+            segments.first()->setChecked(false);
+        NotifyNotebookChange(notebook(), nullptr, QStringLiteral("lmb.selectionPriorityChange"), false);
+    }
+}
+
+bool NBPageView::caretFormatsApply() const
+{
+    return selectedZidir().empty() && !m_insertionRect.isEmpty() && m_page && !AnyContainerLock(m_page.get());
+}
+
+bool NBPageView::caretStyleChecked(int64_t bit) const
+{
+    return bit >= 0 && bit < kCaretStyleCount && caretFormatsApply() && (m_insertionPointMask & kCaretStyles[bit]) != 0;
 }
 
 void NBPageView::plain()

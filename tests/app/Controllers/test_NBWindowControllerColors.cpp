@@ -106,6 +106,24 @@ TEST_F(WindowColorsTest, AnotherClientsColoursChangeNothing)
     EXPECT_EQ(steps(), before);
 }
 
+// While the panel is shown the selection's colour, its colours are not the
+// user's: the page keeps its background until the block is lifted.
+TEST_F(WindowColorsTest, BlockedColourChangesChangeNothing)
+{
+    controller->setPageBackgroundColor();
+    const Kolor kolor = page->backgroundKolor();
+    const auto block = [](bool on) {
+        platform::Center().postNotification(QString::fromLatin1(kBlockColorChangeNotification), nullptr,
+                                            {{QStringLiteral("block"), on}});
+    };
+    block(true);
+    drag({QColor(1, 2, 3)});
+    EXPECT_EQ(page->backgroundKolor(), kolor);
+    block(false);
+    drag({QColor(4, 5, 6)});
+    EXPECT_EQ(page->backgroundKolor(), Kolor(4, 5, 6, 100));
+}
+
 // The section-colour items: the section's own colour checked, standard
 // colours with a swatch, all disabled while the section is locked.
 TEST_F(WindowColorsTest, SectionColourItemsCheckTheSectionsColour)

@@ -122,7 +122,6 @@ TEST_F(PanelPushTest, TheSelectionsColourReachesThePanelWithoutEcho)
     EXPECT_FALSE(panel->signalsBlocked());
     EXPECT_EQ(*document->characterProperties(pane, true), before);
     EXPECT_FALSE(document->blockChanges());
-    EXPECT_FALSE(g_blockColorChanges);
     ASSERT_EQ(notices.notices.size(), 2);
     EXPECT_EQ(notices.notices[0].object, static_cast<LBDocument *>(document.get()));
     EXPECT_EQ(notices.notices[0].userInfo.value(QStringLiteral("block")), true);
@@ -138,7 +137,6 @@ TEST_F(PanelPushTest, AnObserverThatUnblocksTheDocumentIsReported)
     platform::Center().removeObserver(this);
     EXPECT_TRUE(log.hasAssertion(QStringLiteral("Changes unblocked")));
     EXPECT_FALSE(document->blockChanges());
-    EXPECT_FALSE(g_blockColorChanges);
 }
 
 TEST_F(PanelPushTest, NoDocumentOrAHiddenPanelChangesNothing)

@@ -5,6 +5,10 @@
 #include "Model/NBUndo.h"
 #include "Views/NBNoteAnimation.h"
 
+#include <QAction>
+#include <QFileDialog>
+#include <QTemporaryDir>
+
 namespace NBPageViewActionsTests {
 
 namespace {
@@ -25,6 +29,126 @@ protected:
 };
 
 } // namespace
+
+// The character-format control at the insertion point: segments 1 to 4 flip
+// a style, outline and shadow go off again, any other segment starts plain
+// and goes off.
+TEST_F(PageViewActionsTest, TheCharacterFormatControlStylesTheInsertionPoint)
+{
+    showFocused(page);
+    pageView->startInsertionPoint({200, 300});
+    QList<QAction *> segments;
+    for (int segment = 0; segment <= 7; ++segment) {
+        segments.append(new QAction(pageView));
+        segments.last()->setCheckable(true);
+    }
+    constexpr uint64_t bold = NBPageView::kStyleBold;
+    constexpr uint64_t underline = NBPageView::kStyleUnderline;
+    struct Case {
+        qsizetype segment;
+        uint64_t mask;
+        qsizetype turnedOff;  // the segment the choice unchecks, -1 none
+        bool plainAnnounced;
+    };
+    const Case cases[] = {
+        {1, bold, -1, false},        {3, bold | underline, -1, false}, {5, bold | underline, 5, false},
+        {6, bold | underline, 6, false}, {1, underline, -1, false},     {7, 0, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.segment);
+        for (QAction *segment : segments)
+            segment->setChecked(true);
+        NoticeRecorder announced(QStringLiteral("lmb.selectionPriorityChange"));
+        pageView->setCharFormat(segments, c.segment);
+        EXPECT_EQ(pageView->insertionPointMask(), c.mask);
+        for (qsizetype segment = 0; segment < segments.size(); ++segment)
+            EXPECT_EQ(segments[segment]->isChecked(), segment != c.turnedOff) << segment;
+        EXPECT_EQ(!announced.notices.isEmpty(), c.plainAnnounced);
+    }
+}
+
+// The insertion point's style items apply only to an insertion point with
+// nothing selected on an unlocked page, and check the styles it has.
+TEST_F(PageViewActionsTest, TheStyleItemsFollowTheInsertionPoint)
+{
+    const auto note = addNote(page, QRectF(400, 400, 50, 50));
+    showFocused(page);
+    enum class State { NoInsertionPoint, InsertionPoint, NoteSelected, PageLocked };
+    struct Case {
+        State state;
+        bool applies;
+    };
+    const Case cases[] = {{State::NoInsertionPoint, false},
+                          {State::InsertionPoint, true},
+                          {State::NoteSelected, false},
+                          {State::PageLocked, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.state));
+        pageView->unselectAll();
+        pageView->turnOffInsertionPoint();
+        if (c.state != State::NoInsertionPoint)
+            pageView->startInsertionPoint({200, 300});
+        if (c.state == State::NoteSelected)
+            note->setSelected(true);
+        page->setLocked(c.state == State::PageLocked);
+        pageView->plain();
+        pageView->setItalic();
+        EXPECT_EQ(pageView->caretFormatsApply(), c.applies);
+        EXPECT_EQ(pageView->caretStyleChecked(1), c.applies);
+        EXPECT_FALSE(pageView->caretStyleChecked(0));
+        EXPECT_FALSE(pageView->caretStyleChecked(4));
+        page->setLocked(false);
+        note->setSelected(false);
+    }
+}
+
+// A file chosen in the open panel becomes a note of the command's type; a
+// folder only where folders are allowed; a cancelled panel makes nothing.
+TEST_F(PageViewActionsTest, AFileChosenInTheOpenPanelBecomesANote)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString text = folder.filePath(QStringLiteral("words.txt"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("some words\n");
+    file.close();
+    const QString subfolder = folder.filePath(QStringLiteral("Folder"));
+    ASSERT_TRUE(QDir().mkpath(subfolder));
+    showFocused(page);
+    struct Case {
+        QString chosen;
+        QStringList types;
+        bool folderAllowed;
+        bool accepted;
+        int32_t noteType;
+        bool made;
+    };
+    const Case cases[] = {
+        {text, {QStringLiteral("txt")}, false, true, kNoteTypeText, true},
+        {subfolder, {}, true, true, kNoteTypeFile, true},
+        {text, {QStringLiteral("txt")}, false, false, kNoteTypeText, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        const size_t before = page->notes().size();
+        pageView->openFileOfType(c.types, c.folderAllowed, QStringLiteral("Select a file"), c.noteType);
+        QFileDialog *panel = nullptr;
+        for (QFileDialog *candidate : pageView->window()->findChildren<QFileDialog *>())
+            panel = candidate->isVisible() ? candidate : panel;
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
+        panel->setDirectory(folder.path());
+        panel->selectFile(c.chosen);
+        if (c.accepted)
+            static_cast<QDialog *>(panel)->accept();
+        else
+            panel->reject();
+        ASSERT_EQ(page->notes().size(), before + (c.made ? 1 : 0));
+        if (c.made)
+            EXPECT_EQ(page->notes().back()->noteType(), c.noteType);
+    }
+}
 
 // Zidir out of reach come into the visible area; the locked one and one in
 // view stay. The way home starts at the visible edge for a note beyond it.
@@ -48,7 +172,7 @@ TEST_F(PageViewActionsTest, BringingZidirHomeMovesOnlyThoseOutOfReach)
         {{300, 300, 800, 50}, false, {300, 300, 800, 50}, std::nullopt},
     };
     std::vector<std::shared_ptr<NBNote>> notes;
-    for (const Case &c : cases)
+    for (size_t i = 0; i < std::size(cases); ++i)
         notes.push_back(addNote(page, QRectF(10, 20, 30, 40)));
     // Showing a page repairs frames left of it: these strayed since.
     showFocused(page);
