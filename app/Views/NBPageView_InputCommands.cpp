@@ -50,11 +50,16 @@ bool NBPageView::findAgain(bool wrap, bool ignoreCase)
     BW_ASSERT(!text.isEmpty(), "Search for what?", return false);
     if (!m_page)
         return false;
+    // What a note's view found is marked there until the marks are cleared.
+    const auto found = [this] {
+        m_findResultsShowing = true;
+        return true;
+    };
     std::shared_ptr<NBNote> current = typingNote();
     if (current) {
         NBNoteView *view = noteView(current.get());
         if (view && view->find(text, false, ignoreCase))
-            return true;
+            return found();
     }
     for (const std::shared_ptr<NBNote> &note : selectedZidir()) {
         if (note == current)
@@ -66,7 +71,7 @@ bool NBPageView::findAgain(bool wrap, bool ignoreCase)
         const QWidget *focus = QApplication::focusWidget();
         const bool inside = focus && view->innerView() && view->innerView()->isAncestorOf(focus);
         if (view->find(text, !inside && focus != view->innerView(), ignoreCase))
-            return true;
+            return found();
     }
     std::vector<std::shared_ptr<NBNote>> notes = m_page->notes();
     std::stable_sort(notes.begin(), notes.end(), ReadsBefore);
@@ -78,9 +83,9 @@ bool NBPageView::findAgain(bool wrap, bool ignoreCase)
             return view && view->find(text, true, ignoreCase);
         });
     };
-    if (search(start, notes.end()))
-        return true;
-    return wrap && search(notes.begin(), notes.end());
+    if (search(start, notes.end()) || (wrap && search(notes.begin(), notes.end())))
+        return found();
+    return false;
 }
 
 void NBPageView::applyTag(NBTag *tag, uint32_t undoID, bool removeSame)
