@@ -107,9 +107,13 @@ void NBWindowController::newTable()
     NBTableDialog::getTableSize(
         this,
         [this](NBTableDialog &dialog, bool success, uint32_t context) {
-            if (success)
-                pageView()->createTableNote(int32_t(dialog.rowCount()), int32_t(dialog.columnCount()),
-                                            UnpackSheetPoint(context));
+            if (!success)
+                return;
+            NBPageView *page = pageView();
+            page->installTableNote([&] {
+                page->createTableNote(int32_t(dialog.rowCount()), int32_t(dialog.columnCount()),
+                                      UnpackSheetPoint(context));
+            });
         },
         PackSheetPoint(at));
 }
