@@ -71,14 +71,17 @@ DocProperties ImportedDocProperties()
     return properties;
 }
 
-// The RTF brings its own styles: the document keeps "Normal" alone, and no
-// record names another style. Frame records lead with a picture index, not a
-// style, and keep it.
+// The RTF brings its own styles: the document keeps "Normal" alone, followed
+// by itself, and no record names another style. Frame records lead with a
+// picture index, not a style, and keep it.
 bool ClearDocumentFormats(LumaretDoc *document)
 {
     document->docProps = ImportedDocProperties();
     for (uint64_t style = document->styles->count(); style-- > 1;)
         document->styles->deleteEntryAtIndex(style);
+    StyleEntry normal = StyleEntryAt(document, 0);
+    normal.nextStyle = kNoStyle;
+    document->styles->replaceEntryAtIndex(0, &normal);
     PropertyTable *properties = document->properties;
     for (uint32_t index = 0; index < properties->count(); ++index) {
         PropertyRecord record = properties->recordAt(index);

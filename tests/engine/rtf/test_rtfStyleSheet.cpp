@@ -3,6 +3,7 @@
 #include "TestDocuments.h"
 
 #include "document/document.h"
+#include "lumx/lumxReadCheck.h"
 #include "properties/property.h"
 #include "properties/propertyFetch.h"
 #include "styles/style.h"
@@ -12,6 +13,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace RtfStyleSheetTests {
 
@@ -130,6 +133,37 @@ TEST_F(RtfStyleSheetTest, AnUndefinedStyleIsMalformed)
         const RtfReading noteReading = ReadRtfInto(note.get(), c.rtf);
         EXPECT_TRUE(noteReading.ok);
         EXPECT_TRUE(noteReading.text == u"a\n");
+    }
+}
+
+// A Normal the RTF followed by another style loses that style when the
+// document's styles are cleared for the next pass or the next reading: it is
+// followed by itself again, and the document stays sound.
+TEST_F(RtfStyleSheetTest, NormalOutlivesTheStyleThatFollowedIt)
+{
+    const QByteArray followedByBody = "{\\rtf1{\\stylesheet{\\s1\\snext2 Normal;}{\\s2 Body;}}\\s1 a";
+    const struct
+    {
+        const char *name;
+        std::vector<QByteArray> readings;  // into the same note, in turn
+        std::u16string text;                 // after the last
+    } cases[] = {
+        {"the text-only pass after malformed input", {followedByBody + "\\s5 b}"}, u"ab\n"},
+        {"a reading after one that set it", {followedByBody + "}", "{\\rtf1 b}"}, u"b\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LumaretDocPtr note = NewLumaretDoc(kDocMove);
+        RtfReading reading;
+        for (const QByteArray &rtf : c.readings) {
+            reading = ReadRtfInto(note.get(), rtf);
+            EXPECT_TRUE(reading.ok);
+        }
+        EXPECT_TRUE(reading.text == c.text);
+        EXPECT_EQ(note->styles->count(), 1u);
+        const uint32_t next = StyleEntryAt(note.get(), 0).nextStyle;
+        EXPECT_TRUE(next == 0 || next == kNoStyle) << next;
+        EXPECT_TRUE(LumxDocumentIsSound(note.get()));
     }
 }
 
