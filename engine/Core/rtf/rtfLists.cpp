@@ -16,6 +16,9 @@
 
 namespace {
 
+// A list knot as made: its start kink, the empty paragraph, its end kink.
+constexpr int32_t kEmptyListKnotLength = 3;
+
 // Nothing but the kinks of knots (the end of a list before it) lies between
 // the paragraph's start and the insertion point.
 bool AtParagraphStart(RtfParseState &state)
@@ -61,6 +64,39 @@ bool ListIsOpen(const RtfParseState &state)
     return state.openList >= 0 || state.ownListOpen;
 }
 
+// Whether the paragraph's list level (the first while no ilvl named one) shows no marker.
+bool LevelShowsNoMarker(const RtfParseState &state, const RtfList &list)
+{
+    const int32_t level = state.pendingListStyleId < 0 ? 0 : state.pendingListStyleId - kRtfListOneStyleId;
+    return list.levelsWithoutMarker & (1u << level);
+}
+
+// The paragraph joined a list, and an ilvl after its ls names a level without
+// marker: the paragraph keeps out of the list, as when ilvl comes first. A
+// knot that holds nothing but the paragraph it was made with goes; a list
+// with items closes when the text comes. Once the paragraph has text in the
+// list, it stays there.
+bool LeaveListBeforeText(RtfParseState &state)
+{
+    if (!AtParagraphStart(state))
+        return true;
+    state.group.inListParagraph = false;
+    state.group.heldListOverride = state.lists[size_t(state.openList)].override;
+    const DocRange knot = state.listKnot;
+    const bool holdsOnlyItsOwnParagraph = knot.limitCp - knot.firstCp == kEmptyListKnotLength;
+    if (!holdsOnlyItsOwnParagraph)
+        return true;
+    DocRange made = knot;
+    if (!DeleteTextInRange(&made, &state.pane)) {
+        _SetRtfError(state, kRtfMemoryMessage);
+        return false;
+    }
+    state.target = {state.document, knot.firstCp, knot.firstCp};
+    state.listKnot = DocRange{};
+    state.openList = -1;
+    return true;
+}
+
 } // namespace
 
 bool _OwnListIsOpen(const RtfParseState &state)
@@ -91,8 +127,7 @@ bool _JoinList(RtfParseState &state, int32_t override)
     // A level without marker numbers nothing (headings outlined without
     // numbers): the paragraph keeps its style, unless an ilvl after the ls
     // names a level that shows one.
-    const int32_t level = state.pendingListStyleId < 0 ? 0 : state.pendingListStyleId - kRtfListOneStyleId;
-    if (found->levelsWithoutMarker & (1u << level)) {
+    if (LevelShowsNoMarker(state, *found)) {
         state.group.inListParagraph = false;
         state.group.heldListOverride = override;
         return true;
@@ -115,14 +150,19 @@ bool _JoinList(RtfParseState &state, int32_t override)
 
 bool _ListLevelNamed(RtfParseState &state)
 {
-    return !state.group.heldListOverride || _JoinList(state, *state.group.heldListOverride);
+    if (state.group.heldListOverride)
+        return _JoinList(state, *state.group.heldListOverride);
+    if (!state.group.inListParagraph || state.ownListOpen || state.openList < 0
+        || !LevelShowsNoMarker(state, state.lists[size_t(state.openList)]))
+        return true;
+    return LeaveListBeforeText(state);
 }
 
 bool _FinishList(RtfParseState &state)
 {
     if (state.listKnot.lumaretDoc) {
         LumaretDoc *document = state.document;
-        if (state.listKnot.limitCp - state.listKnot.firstCp >= 4) {
+        if (state.listKnot.limitCp - state.listKnot.firstCp > kEmptyListKnotLength) {
             DocRange created{document, state.listKnot.limitCp - 2, state.listKnot.limitCp - 1};
             if (!DeleteTextInRange(&created, &state.pane)) {
                 _SetRtfError(state, kRtfMemoryMessage);

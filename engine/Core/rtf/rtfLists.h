@@ -27,8 +27,10 @@ void _MarkOwnList(RtfParseState &state);
 // be made.
 bool _JoinList(RtfParseState &state, int32_t override);
 
-// ilvl after an ls held back by a level without marker: the paragraph joins
-// the list when the level now named shows one. False as for _JoinList.
+// ilvl after an ls: a paragraph held back by a level without marker joins
+// the list when the level now named shows one; a paragraph in a list leaves
+// it, before its text, when the level named shows none. False as for
+// _JoinList, or with the memory message when the knot cannot be taken out.
 bool _ListLevelNamed(RtfParseState &state);
 
 // Closes the open list (lumrlistend, and text outside a list paragraph); the

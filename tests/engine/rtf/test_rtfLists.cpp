@@ -22,11 +22,24 @@ namespace {
 using namespace std::string_literals;
 using RtfListsTest = EngineTest;
 
+// The list table of lists of the given words and levels, which paragraphs
+// name as ls 1, 2 and so on.
+QByteArray Lists(const std::vector<QByteArray> &lists)
+{
+    QByteArray table = "{\\*\\listtable";
+    QByteArray overrides = "{\\*\\listoverridetable";
+    for (size_t i = 0; i < lists.size(); ++i) {
+        const QByteArray id = "\\listid" + QByteArray::number(qsizetype(7 + i));
+        table += "{\\list" + lists[i] + id + "}";
+        overrides += "{\\listoverride" + id + "\\listoverridecount0\\ls" + QByteArray::number(qsizetype(i + 1)) + "}";
+    }
+    return table + "}" + overrides + "}";
+}
+
 // The list table of one list of the given levels, which paragraphs name as ls 1.
 QByteArray OneList(const QByteArray &levels, const QByteArray &listWords = {})
 {
-    return "{\\*\\listtable{\\list" + listWords + levels + "\\listid7}}"
-           "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}";
+    return Lists({listWords + levels});
 }
 
 QByteArray Rtf(const QByteArray &declarations, const QByteArray &body)
@@ -257,12 +270,14 @@ TEST_F(RtfListsTest, ListsOpenAndClose)
 
 // A level whose text is empty shows no marker: a paragraph at that level
 // (headings outlined without numbers) keeps its style and joins no list,
-// whether ilvl comes before or after ls.
+// whether ilvl comes before or after ls. List 1 shows no marker on its first
+// level, list 2 none on its second.
 TEST_F(RtfListsTest, LevelsWithoutMarkerJoinNoList)
 {
+    const QByteArray withoutMarker = "{\\listlevel\\levelnfc255{\\leveltext\\'00;}{\\levelnumbers;}}";
+    const QByteArray withMarker = "{\\listlevel\\levelnfc23{\\leveltext\\'01*;}{\\levelnumbers;}}";
     const QByteArray declarations = "{\\stylesheet{\\s0 Normal;}{\\s1\\fs36 Heading 1;}}"
-                                    + OneList("{\\listlevel\\levelnfc255{\\leveltext\\'00;}{\\levelnumbers;}}"
-                                              "{\\listlevel\\levelnfc23{\\leveltext\\'01*;}{\\levelnumbers;}}");
+                                    + Lists({withoutMarker + withMarker, withMarker + withoutMarker});
     const struct
     {
         const char *name;
@@ -276,6 +291,13 @@ TEST_F(RtfListsTest, LevelsWithoutMarkerJoinNoList)
         {"ilvl of a marker after ls", "\\pard\\ls1\\ilvl1 a\\par\\pard b", u"[a\n]b\n", "list 2"},
         {"a heading between items", "\\pard\\ilvl1\\ls1 a\\par\\pard\\s1\\ls1 H\\par\\pard\\ilvl1\\ls1 b\\par",
          u"[a\n]H\n[b\n]\n", "list 2"},
+        {"ilvl without marker after ls", "\\pard\\s1\\ls2\\ilvl1 Head\\par\\pard after", u"Head\nafter\n",
+         "Heading 1"},
+        {"ilvl without marker after ls, between items",
+         "\\pard\\ls2 a\\par\\pard\\s1\\ls2\\ilvl1 H\\par\\pard\\ls2 b\\par", u"[a\n]H\n[b\n]\n", "list 1"},
+        {"ilvl without marker after ls, then one with", "\\pard\\ls2\\ilvl1\\ilvl0 a\\par\\pard b", u"[a\n]b\n",
+         "list 1"},
+        {"ilvl without marker after the item's text", "\\pard\\ls2 a\\ilvl1 b\\par\\pard c", u"[ab\n]c\n", "list 2"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,6 +307,7 @@ TEST_F(RtfListsTest, LevelsWithoutMarkerJoinNoList)
         EXPECT_EQ(ShownWithKinks(document.get(), reading.text), c.text);
         const int32_t firstText = KnotLimitCp(document.get(), 0) + (c.text.front() == u'[' ? 1 : 0);
         EXPECT_EQ(StyleNameAt(document.get(), firstText), c.firstStyle);
+        EXPECT_TRUE(DocumentIsConsistent(document.get()));
     }
 }
 
