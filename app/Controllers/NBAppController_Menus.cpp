@@ -194,6 +194,7 @@ const QHash<QString, WindowCommand> &WindowCommands()
          {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Picture); }, true, true}},
         {QStringLiteral("insertTextFile"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Text); }, true, true}},
         {QStringLiteral("insertFileIcon"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Icon); }, true, true}},
+        {QStringLiteral("manageStyles"), {[](C &c, int64_t) { c.manageStyles(); }, false}},
         // Inserts the first character of the item's title (performMenuAction).
         {QStringLiteral("insertSpecialCharacter"), {nullptr, true, true}},
     };

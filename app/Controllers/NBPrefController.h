@@ -450,6 +450,7 @@ public:
     QSizeF defaultSizeForNoteType(int32_t noteType) const;
     void setDefaultSize(const QSizeF &size, int32_t noteType);
     const std::vector<NBNoteBorderStyle> &noteBorderStyles() const { return m_noteBorderStyles; }
+    void removeNoteBorderStyle(size_t index) { m_noteBorderStyles.erase(m_noteBorderStyles.begin() + ptrdiff_t(index)); }
 
     // ---- Derived at creation ----
     bool mayScalePDF() const { return m_mayScalePDF; }

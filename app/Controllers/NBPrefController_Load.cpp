@@ -1,5 +1,6 @@
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBPrefController_Encodings.h"
+#include "Model/NBNote.h"
 
 #include "BWFavoriteColorManager.h"
 #include "BWPreferences.h"
@@ -45,10 +46,8 @@ QString ReadFolder(const BWPreferences &store, const QString &key)
 // "border" element that has one.
 std::optional<QString> BorderStyleName(const QString &record)
 {
-    std::unique_ptr<BWXmlDecoder> decoder = BWXmlDecoder::create(
-        record.trimmed().startsWith(QStringLiteral("<?xml")) ? record
-                                                              : QStringLiteral("<?xml version=\"1.0\"?>") + record);
-    if (!decoder || !decoder->getNextTag() || decoder->xmlTag() != QStringLiteral("border"))
+    const std::unique_ptr<BWXmlDecoder> decoder = BorderStyleDecoder(record);
+    if (!decoder)
         return std::nullopt;
     const QString name = decoder->stringAttributeForTag(u"name");
     if (name.isNull())

@@ -282,6 +282,8 @@ public:
     void newTable();
     // Sorts in the text being typed; nothing when none is.
     void sortText();
+    // The style sheet: text styles and note borders.
+    void manageStyles();
     // Tab out of the page's title: a page with nothing but its title and
     // locked zidir gets an empty text note across its width to type into.
     void tabOutOfTitle();

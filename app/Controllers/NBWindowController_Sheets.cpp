@@ -2,6 +2,7 @@
 
 #include "DialogControllers/NBDateDialog.h"
 #include "DialogControllers/NBLinkDialog.h"
+#include "DialogControllers/NBManageStyleDialog.h"
 #include "DialogControllers/NBSortDialog.h"
 #include "DialogControllers/NBTableDialog.h"
 #include "DialogControllers/NBWebPageDialog.h"
@@ -13,15 +14,13 @@
 #include "Views/NBNoteView.h"
 #include "Views/NBPageView.h"
 #include "Views/NBTextNoteView.h"
-#include "Views/NBNoteTextView.h"
 
 // The sheets' contexts carry the point where the new note goes.
 
 NBTextNoteView *NBWindowController::typingTextNoteView() const
 {
-    NBPageView *canvas = const_cast<NBWindowController *>(this)->pageView();
-    const auto *text = canvas ? qobject_cast<NBLumaretView *>(canvas->typingView()) : nullptr;
-    return text ? text->noteView() : nullptr;
+    const NBPageView *canvas = const_cast<NBWindowController *>(this)->pageView();
+    return canvas ? canvas->typingTextNoteView() : nullptr;
 }
 
 void NBWindowController::insertLink(int64_t tag)
@@ -123,4 +122,10 @@ void NBWindowController::sortText()
     NBTextNoteView *typing = typingTextNoteView();
     if (NBLumaretDocument *document = typing ? typing->textNote()->document() : nullptr)
         NBSortDialog::runSheet(window(), *document);
+}
+
+void NBWindowController::manageStyles()
+{
+    if (NBPageView *canvas = pageView())
+        NBManageStyleDialog::runSheet(*canvas);
 }

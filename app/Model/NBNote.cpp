@@ -609,6 +609,16 @@ void SaveNoteBorderToXml(BWXmlEncoder &encoder, const BorderSpec &border)
     encoder.closeTag(QStringLiteral("border"));
 }
 
+std::unique_ptr<BWXmlDecoder> BorderStyleDecoder(const QString &record)
+{
+    std::unique_ptr<BWXmlDecoder> decoder = BWXmlDecoder::create(
+        record.trimmed().startsWith(QStringLiteral("<?xml")) ? record
+                                                              : QStringLiteral("<?xml version=\"1.0\"?>") + record);
+    if (!decoder || !decoder->getNextTag() || decoder->xmlTag() != QStringLiteral("border"))
+        return nullptr;
+    return decoder;
+}
+
 void LoadNoteBorderFromXml(BWXmlDecoder &decoder, BorderSpec &border)
 {
     border.borderType = kBorderSpecNoneGiven;

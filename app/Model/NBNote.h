@@ -209,6 +209,9 @@ bool RationalizeFrame(QRectF &frame);
 void SaveNoteBorderToXml(BWXmlEncoder &encoder, const BorderSpec &border);
 // Reads the "border" the decoder stands on; the offset is kept when absent.
 void LoadNoteBorderFromXml(BWXmlDecoder &decoder, BorderSpec &border);
+// A decoder standing on the "border" element that begins a stored border
+// style (with or without an XML declaration); null when there is none.
+std::unique_ptr<BWXmlDecoder> BorderStyleDecoder(const QString &record);
 // The border names by type code 0 to 8 ("" for 0).
 const QStringList &NoteBorderNames();
 

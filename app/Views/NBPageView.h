@@ -39,6 +39,7 @@ class NBNoteHolderView;
 class NBPageViewOwner;
 class NBTextNoteView;
 class NBTag;
+class NBTextNoteView;
 class QAbstractScrollArea;
 class QAction;
 class QLocale;
@@ -47,6 +48,7 @@ class QMimeData;
 class QNativeGestureEvent;
 class QResizeEvent;
 class QTimer;
+struct BorderSpec;
 struct NBPrintInfo;
 
 namespace platform {
@@ -176,6 +178,8 @@ public:
     // The focused text view, text field or text-note view inside the page
     // view; null otherwise.
     QWidget *typingView() const;
+    // The view of the text note being typed in; null when none is.
+    NBTextNoteView *typingTextNoteView() const;
     // The note whose view holds the typing view.
     std::shared_ptr<NBNote> typingNote() const;
     // Saves the text of the note being typed (a title also its page).

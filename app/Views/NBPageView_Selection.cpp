@@ -11,6 +11,7 @@
 #include "Model/NBTextNote.h"
 #include "Model/NBUndo.h"
 #include "OtherSources/uiUtilities.h"
+#include "Views/NBNoteTextView.h"
 #include "Views/NBNoteView.h"
 #include "Views/NBPageOverlayView.h"
 #include "Views/NBPageViewOwner.h"
@@ -189,6 +190,12 @@ QWidget *NBPageView::typingView() const
     const bool text = qobject_cast<LBDraftView *>(focus) || qobject_cast<QLineEdit *>(focus) ||
                       qobject_cast<QTextEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus);
     return text ? focus : nullptr;
+}
+
+NBTextNoteView *NBPageView::typingTextNoteView() const
+{
+    const auto *text = qobject_cast<NBLumaretView *>(typingView());
+    return text ? text->noteView() : nullptr;
 }
 
 std::shared_ptr<NBNote> NBPageView::noteHolding(const QWidget *widget) const
