@@ -614,7 +614,10 @@ std::unique_ptr<BWXmlDecoder> BorderStyleDecoder(const QString &record)
     std::unique_ptr<BWXmlDecoder> decoder = BWXmlDecoder::create(
         record.trimmed().startsWith(QStringLiteral("<?xml")) ? record
                                                               : QStringLiteral("<?xml version=\"1.0\"?>") + record);
-    if (!decoder || !decoder->getNextTag() || decoder->xmlTag() != QStringLiteral("border"))
+    if (!decoder)
+        return nullptr;
+    decoder->setKeyDecoder(NotebookKeyTable());
+    if (!decoder->getNextTag() || decoder->xmlTag() != QStringLiteral("border"))
         return nullptr;
     return decoder;
 }

@@ -2,20 +2,27 @@
 #include "TextNoteViewFixture.h"
 
 #include "BWUndoManager.h"
+#include "BWPreferences.h"
+#include "DialogControllers/NBManageStyleDialog.h"
 #include "DialogControllers/NBPageDateDialog.h"
 #include "DialogControllers/NBSortDialog.h"
 #include "DialogControllers/NBTableDialog.h"
 #include "LBPaneEditor.h"
 #include "Model/NBTextStyles.h"
 #include "TestModelSettings.h"
+#include "borders/borderSpec.h"
 #include "knots/knot.h"
 #include "host/engineState.h"
+#include "properties/property.h"
 #include "properties/propertyFetch.h"
 #include "styles/style.h"
 #include "text/visibleText.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QSpinBox>
 
 #include <set>
@@ -223,6 +230,169 @@ TEST_F(TextSheetsTest, DatedTextStartsWithTheDateLine)
     };
     EXPECT_EQ(textOf(textNote(typed)), today + QStringLiteral("\nx\n"));
     EXPECT_EQ(textOf(textNote(undated)), QStringLiteral("y\n"));
+}
+
+// ---- Manage styles ----
+
+// The style sheet over preferences that hold one named border, on a page
+// with two selected boxes that have borders and a text note.
+class ManageStylesTest : public TextSheetsTest
+{
+protected:
+    void SetUp() override
+    {
+        TextSheetsTest::SetUp();
+        store.useDictionary({{QStringLiteral("hfquilo.noteBorders"),
+                              QVariantList{QStringLiteral("<border name=\"Wavy\"><type>serrated</type>"
+                                                          "<width>2</width><thickness>6</thickness></border>")}}});
+        preferences = std::make_unique<NBPrefController>(store);
+        PropertyRecord emphasis;
+        SetDefaultProperties(g_prefDoc, kPropChar, &emphasis);
+        emphasis.props.charProps.italic = 1;
+        userStyle = int32_t(CreateStyle(g_prefDoc, QStringLiteral("Emphasis"), kUserStyleId, 0, kNoStyle, emphasis,
+                                        PropertyRecord()));
+        ASSERT_NE(uint32_t(userStyle), kNoIndex);
+        BorderSpec framed{};
+        framed.borderType = kBorderSpecDouble;
+        framed.lineWidth = 2;
+        for (const QRectF &frame : {QRectF(300, 50, 80, 60), QRectF(300, 150, 80, 60)}) {
+            boxes.push_back(addNote(page, frame, kNoteTypeLink));
+            boxes.back()->setBorderSpec(framed);
+        }
+        typed = addTextNote({50, 300, 200, 40}, QStringLiteral("words"));
+        showFocused(page);
+        for (const std::shared_ptr<NBNote> &box : boxes)
+            box->setSelected(true);
+    }
+
+    std::unique_ptr<NBManageStyleDialog> open()
+    {
+        return std::make_unique<NBManageStyleDialog>(*pageView, *preferences);
+    }
+    static void select(NBManageStyleDialog &dialog, int32_t style)
+    {
+        const auto &numbers = dialog.styleNumbers();
+        const auto at = std::find(numbers.begin(), numbers.end(), style);
+        ASSERT_NE(at, numbers.end()) << style;
+        dialog.styleList()->setCurrentRow(int(at - numbers.begin()));
+    }
+    static std::vector<QString> titles(const NBManageStyleDialog &dialog)
+    {
+        std::vector<QString> shown;
+        for (int row = 0; row < dialog.styleList()->count(); ++row)
+            shown.push_back(dialog.styleList()->item(row)->text());
+        return shown;
+    }
+
+    BWPreferences store;
+    std::unique_ptr<NBPrefController> preferences;
+    int32_t userStyle = 0;
+    std::vector<std::shared_ptr<NBNote>> boxes;
+    std::shared_ptr<NBTextNote> typed;
+};
+
+TEST_F(ManageStylesTest, TheListNamesDefaultStylesByDomainAndSetsTheOthersIn)
+{
+    auto dialog = open();
+    const std::vector<QString> shown = titles(*dialog);
+    for (const QString &title :
+         {QStringLiteral("Text Normal"), QStringLiteral("Paragraph Normal"), QStringLiteral("Table Normal"),
+          QStringLiteral("List Normal"), QStringLiteral("\u2003\u2003Emphasis"),
+          QStringLiteral("Note Border Normal (None)"), QStringLiteral("\u2003\u2003Wavy")})
+        EXPECT_NE(std::find(shown.begin(), shown.end(), title), shown.end()) << title.toStdString();
+    EXPECT_EQ(dialog->styleNumbers().back(), -2) << "the named borders come last";
+
+    select(*dialog, userStyle);
+    EXPECT_TRUE(dialog->descriptionView()->toPlainText().contains(QStringLiteral("italic")))
+        << dialog->descriptionView()->toPlainText().toStdString();
+    select(*dialog, -2);
+    EXPECT_TRUE(dialog->descriptionView()->toPlainText().isEmpty()) << "borders have no description";
+}
+
+TEST_F(ManageStylesTest, OnlyStylesAndBordersTheUserMadeCanBeDeleted)
+{
+    const struct {
+        const char *what;
+        int32_t style;
+        bool deletable;
+    } cases[] = {
+        {"default character style", kFirstDefaultStyle + kPropChar, false},
+        {"default table style", kFirstDefaultStyle + kPropTable, false},
+        {"normal border", -1, false},
+        {"a style of the user's", -100, true},  // userStyle, filled in below
+        {"a named border", -2, true},
+    };
+    for (const auto &test : cases) {
+        const int32_t style = test.style == -100 ? userStyle : test.style;
+        auto dialog = open();
+        select(*dialog, style);
+        EXPECT_EQ(dialog->deleteButton()->isEnabled(), test.deletable) << test.what;
+        const std::vector<int32_t> before = dialog->styleNumbers();
+        dialog->deleteStyle();
+        const std::vector<int32_t> &after = dialog->styleNumbers();
+        const bool gone = std::find(after.begin(), after.end(), style) == after.end();
+        EXPECT_EQ(gone, test.deletable) << test.what;
+        EXPECT_EQ(after.size() + (test.deletable ? 1 : 0), before.size()) << test.what;
+    }
+    EXPECT_TRUE(preferences->noteBorderStyles().empty());
+    EXPECT_EQ(StyleEntryAt(g_prefDoc, uint32_t(userStyle)).propType, uint32_t(kPropNone));
+}
+
+TEST_F(ManageStylesTest, BordersApplyToTheSelectedZidirAsOneStep)
+{
+    auto named = open();
+    select(*named, -2);
+    ASSERT_TRUE(named->okButton()->isEnabled());
+    named->ok();
+    EXPECT_FALSE(named->isVisible());
+    for (const std::shared_ptr<NBNote> &box : boxes) {
+        EXPECT_EQ(box->borderSpec().borderType, kBorderSpecSerrated);
+        EXPECT_EQ(box->borderSpec().thickness, 6);
+    }
+
+    storage.saved.clear();
+    auto normal = open();
+    select(*normal, -1);
+    normal->ok();
+    for (const std::shared_ptr<NBNote> &box : boxes) {
+        EXPECT_EQ(box->borderSpec().borderType, kBorderSpecNoneGiven) << "the normal border is none";
+        EXPECT_TRUE(storage.saved.contains(box->guid()));
+    }
+    QString title;
+    ASSERT_TRUE(notebook->undoManager()->validateState(true, &title));
+    EXPECT_EQ(title, QStringLiteral("Undo Note Borders"));
+    notebook->undoManager()->undo();
+    for (const std::shared_ptr<NBNote> &box : boxes)
+        EXPECT_EQ(box->borderSpec().borderType, kBorderSpecDouble) << "the borders of one selection are one step";
+}
+
+TEST_F(ManageStylesTest, WhatCannotTakeTheStyleHasNoApply)
+{
+    for (const std::shared_ptr<NBNote> &box : boxes)
+        box->setSelected(false);
+    auto dialog = open();
+    select(*dialog, -1);
+    EXPECT_FALSE(dialog->okButton()->isEnabled()) << "no zidir were selected";
+    select(*dialog, userStyle);
+    EXPECT_FALSE(dialog->okButton()->isEnabled()) << "no text is being typed";
+}
+
+TEST_F(ManageStylesTest, AStyleAppliesToTheTextBeingTypedAndTypingGoesOn)
+{
+    viewOf(typed)->becomeFirstResponder(0);
+    NBLumaretDocument &document = documentOf(typed);
+    LumaretDoc *engine = document.lumaretDoc();
+    const int32_t start = KnotLimitCp(engine, 0);
+    document.activeEditor().setSelection(start, 5);
+    auto dialog = open();
+    select(*dialog, userStyle);
+    ASSERT_TRUE(dialog->okButton()->isEnabled());
+    dialog->ok();
+    PropertyRecord applied;
+    DocRange run{};
+    FetchCharProps(engine, start + 1, &run, &applied);
+    EXPECT_TRUE(applied.props.charProps.italic);
+    EXPECT_EQ(QApplication::focusWidget(), viewOf(typed)->textView());
 }
 
 // ---- The note's save panel ----
