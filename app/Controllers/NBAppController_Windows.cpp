@@ -1,8 +1,8 @@
 #include "Controllers/NBAppController.h"
 
-#include "BWPasswordDialogs.h"
 #include "BWPreferences.h"
 #include "Controllers/NBWindowController.h"
+#include "DialogControllers/NBPasswordVerifyDialog.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBPasswordScheme.h"
@@ -143,7 +143,7 @@ void NBAppController::verifyPassword(NBContainerElement &element, NBWindowContro
     const QString prompt = QStringLiteral("The %1 (%2) containing this page is protected by a password.")
                                .arg(section ? QStringLiteral("section") : QStringLiteral("notebook"), element.name());
     const QPointer<NBWindowController> asker = &controller;
-    BWPasswordVerifyDialog::verifyPassword(
+    NBPasswordVerifyDialog::verifyPassword(
         element.password(), kPasswordCryptSetting, element.passwordHint(), prompt,
         [asker, guid](QWidget *, int returnCode, BWPasswordResult &result) {
             if (asker)
