@@ -48,6 +48,9 @@ public:
     // with the extension of an offered format takes that format; any other
     // loses its extension for the selected format's.
     static std::pair<QString, int32_t> enforceSaveFormat(const QString &path, int32_t selected);
+    // The file with the format's extension in place of its own ("Untitled"
+    // when nothing else is left of its name).
+    static QString withSaveExtension(const QString &path, int32_t format);
 
     // The view of a text note, its text view set up on a pane of the note's
     // document; null without a document. A new note (width 0) at the

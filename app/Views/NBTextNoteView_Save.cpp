@@ -1,6 +1,7 @@
 #include "Views/NBTextNoteView.h"
 
 #include "BWAlertService.h"
+#include "DialogControllers/NBSaveNoteFormatVC.h"
 #include "Model/NBLumaretDocument.h"
 #include "Model/NBTextNote.h"
 #include "bwLog.h"
@@ -14,7 +15,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -128,17 +128,24 @@ bool NBTextNoteView::saveTextToFile(const QString &path, QString *error)
 
 std::pair<QString, int32_t> NBTextNoteView::enforceSaveFormat(const QString &path, int32_t selected)
 {
-    const QFileInfo file(path);
-    const QString extension = file.suffix();
+    const QString extension = QFileInfo(path).suffix();
     for (int32_t index = 0; index < int32_t(std::size(kSaveFormats)); ++index) {
         const QLatin1String offered(kSaveFormats[index].extension);
         if (!extension.isEmpty() && extension.compare(offered, Qt::CaseInsensitive) == 0)
             return {path, index};
     }
-    QString stem = extension.isEmpty() ? file.fileName() : file.completeBaseName();
+    return {withSaveExtension(path, selected), selected};
+}
+
+QString NBTextNoteView::withSaveExtension(const QString &path, int32_t format)
+{
+    const QFileInfo file(path);
+    QString stem = file.suffix().isEmpty() ? file.fileName() : file.completeBaseName();
     if (stem.isEmpty())
         stem = QStringLiteral("Untitled");
-    return {file.dir().filePath(stem + u'.' + QLatin1String(kSaveFormats[selected].extension)), selected};
+    const QString named = stem + u'.' + QLatin1String(kSaveFormats[format].extension);
+    // A bare name stays bare: the panel holds the folder.
+    return path.contains(u'/') ? file.dir().filePath(named) : named;
 }
 
 void NBTextNoteView::saveNoteFile()
@@ -151,24 +158,11 @@ void NBTextNoteView::saveNoteFile()
                        false, true)
                    .value_or(QString());
     }
-    QStringList filters;
-    for (const SaveFormat &format : kSaveFormats)
-        filters.append(QStringLiteral("%1 (*.%2)").arg(QLatin1String(format.name), QLatin1String(format.extension)));
-    QFileDialog panel(window(), QStringLiteral("Select a location, a name, and a format for the file"));
-    panel.setAcceptMode(QFileDialog::AcceptSave);
-    panel.setNameFilters(filters);
-    panel.selectNameFilter(filters.at(g_lastSaveFormat));
-    panel.setDefaultSuffix(QLatin1String(kSaveFormats[g_lastSaveFormat].extension));
-    if (!name.isEmpty())
-        panel.selectFile(name);
-    QObject::connect(&panel, &QFileDialog::filterSelected, &panel, [&panel, &filters](const QString &filter) {
-        panel.setDefaultSuffix(QLatin1String(kSaveFormats[std::max(0, int(filters.indexOf(filter)))].extension));
-    });
+    NBNoteSavePanel panel(window(), name, g_lastSaveFormat);
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
         return;
-    const int32_t selected = int32_t(std::max(0, int(filters.indexOf(panel.selectedNameFilter()))));
-    const auto [path, format] = enforceSaveFormat(panel.selectedFiles().constFirst(), selected);
-    g_lastSaveFormat = format;
+    const QString path = panel.selectedFiles().constFirst();
+    g_lastSaveFormat = panel.formatVC()->formatIndex();
     if (!noteDocument()) {
         BW_ASSERT_FAILED("Page loaded but text note isn't");
         QApplication::beep();
