@@ -14,7 +14,9 @@ class NBSortDialog : public NBSheetDialog
     Q_OBJECT
 
 public:
-    // Opens the sheet on the window for the document's current pane.
+    // Opens the sheet on the window for the document's current pane: a
+    // notebook window's for the note being typed in, and the way in for a
+    // floating note's window (still waiting for that window) with its note.
     static NBSortDialog *runSheet(QWidget *window, LBDocument &document);
 
     NBSortDialog(LBDocument &document, NBPrefController &preferences);
