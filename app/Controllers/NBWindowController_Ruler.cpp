@@ -13,6 +13,7 @@
 #include "Views/NBPageView.h"
 #include "Views/NBWorkbenchView.h"
 #include "LBViewService.h"
+#include "NotificationCenter.h"
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
 
