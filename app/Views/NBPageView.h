@@ -636,6 +636,15 @@ private:
     QFont markedTextFont() const;
     // Whether a drag may drop here: no sheet on the window, nothing locked.
     bool acceptsExternalDrop() const;
+    // The text view of the text note whose text lies under the point (view
+    // pixels), which takes drags there; null where the page takes them.
+    QWidget *textViewForDrop(QPointF widgetPoint) const;
+    // Hands a drag step to the text view under it or to the page, telling
+    // the one it leaves; entering, the one under it is told first.
+    void routeDrag(QDropEvent &event, bool entering);
+    // The page takes a drag that it can make zidir of.
+    void enterPageDrag(QDropEvent &event);
+    void sendToTextView(QWidget *target, QEvent &event);
     // Makes zidir of a drop's data at the page point.
     void performDrop(const QMimeData &data, QPointF point);
 
@@ -689,6 +698,8 @@ private:
     bool m_findResultsShowing = false;
     // The gesture on the page.
     QPointer<QWidget> m_mouseEventOwner;
+    // The text view a drag over the page is over; null while over the page.
+    QPointer<QWidget> m_dropTarget;
     bool m_mouseUpReceived = false;
     bool m_extendSelection = false;
     int32_t m_dragZone = 0;
