@@ -159,6 +159,8 @@ private:
 
 bool Paste::run()
 {
+    // Every paste answers for itself, also one that ends early.
+    g_smartPasteCount = 0;
     LumaretDoc *clip = m_source.lumaretDoc;
     if (m_lineEditor) {
         for (int32_t cp = m_source.firstCp; cp < m_source.limitCp; ++cp) {
@@ -192,7 +194,6 @@ bool Paste::run()
 
     if (m_undo)
         SetUndoForRange(m_destination, m_pane, kUndoReplaceRange, kUndoNamePaste);
-    g_smartPasteCount = 0;
     const bool noPictures = !m_document->pictureInfos || m_document->pictureInfos->count() == 0;
     m_document->noTargetPics = noPictures;
     bool replaced;

@@ -10,12 +10,15 @@
 #include "draw/dragImage.h"
 #include "edit/deleteText.h"
 #include "edit/registeredRange.h"
+#include "edit/replaceRangeCore.h"
 #include "edit/undoRecord.h"
 #include "host/engineState.h"
+#include "host/lumaretConfig.h"
 #include "layout/locator.h"
 #include "panes/paneRecords.h"
 #include "panes/select.h"
 #include "panes/selectionShow.h"
+#include "text/words.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -251,8 +254,19 @@ void LBDraftView::dropFromLumaret(Qt::DropAction action)
         {
             RegisteredRange keepDrop(&drop, 0);
             RegisteredRange keepStep(&step, 0);
-            SelectCpsCore(m_lumaretDoc, shown, g_dragSourceRange.firstCp, g_dragSourceRange.limitCp, false, false);
-            DeleteText(m_lumaretDoc, shown, true, false, 0);
+            // Text dragged by words leaves no double space behind.
+            const bool byWords =
+                g_lumaretConfig.smartCopyPaste && g_dragClipboard->paneCount > 0
+                && g_dragClipboard->panes[0].selectState.units == kWordUnits;
+            if (byWords) {
+                SelectCpsCore(m_lumaretDoc, shown, g_dragSourceRange.firstCp, g_dragSourceRange.limitCp, false,
+                              false);
+                shown->selectState.units = kWordUnits;
+                DeleteText(m_lumaretDoc, shown, true, false, 0);
+            } else {
+                DocRange dragged = g_dragSourceRange;
+                DeleteTextInRange(&dragged, shown);
+            }
         }
         SelectCpsCore(m_lumaretDoc, shown, drop.firstCp, drop.firstCp, false, false);
         m_document->setSuppressUndo(true);
@@ -272,6 +286,14 @@ void LBDraftView::dropFromLumaret(Qt::DropAction action)
             manager->undo();
         return;
     }
-    if (!m_lumaretDoc->lineEditor && !m_lumaretDoc->alreadySelected)
+    if (m_lumaretDoc->lineEditor)
+        return;
+    if (g_smartPasteCount > 0) {
+        // The spaces a smart paste put around the word stay out of the selection.
+        const int32_t first = shown->selectState.limitCp - g_smartPasteCount;
+        SelectCpsCore(m_lumaretDoc, shown, first, WordLimit(m_lumaretDoc, shown, first, false), true, false);
+        shown->selectState.units = kWordUnits;
+    } else if (!m_lumaretDoc->alreadySelected) {
         SelectCpsCore(m_lumaretDoc, shown, drop.firstCp, drop.firstCp + draggedLength, true, false);
+    }
 }

@@ -7,6 +7,7 @@
 #include "host/lumaretConfig.h"
 #include "edit/replaceRangeCore.h"
 #include "document/textFetch.h"
+#include "panes/paneRecords.h"
 #include "text/words.h"
 
 #include <algorithm>
@@ -22,8 +23,6 @@ constexpr char16_t kOpeningUnits[] = {
     0x2768, 0x276A, 0x276C, 0x276E, 0x2770, 0x2772, 0x2774, 0x27E6, 0x27E8, 0x27EA, 0x27EC,
     0x27EE, 0xFE58, 0xFE63, 0xFF0D,
 };
-
-constexpr int32_t kWordUnits = 5;
 
 bool IsPunctuation(char16_t unit)
 {

@@ -43,6 +43,8 @@ struct SelectState
 };
 
 inline constexpr uint32_t kTextSelection = 0xFFFFFFFF;
+// The units of a selection made by words (SelectState::units).
+inline constexpr int32_t kWordUnits = 5;
 
 // A cleared text selection: an insertion point at cp 0 with no block of
 // cells, no goal for vertical movement and no caret position.

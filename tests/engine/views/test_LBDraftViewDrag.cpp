@@ -123,6 +123,40 @@ TEST_F(LBDraftViewDragTest, DropIntoAnotherParagraphMovesTheTextInOneStep)
     EXPECT_EQ(pane()->dragDestination, 0) << "the mark goes with the drop";
 }
 
+// With smart copy and paste, a word dragged by words takes its space along
+// and gets one where it lands, and only the word is selected there.
+TEST_F(LBDraftViewDragTest, AWordMovedByWordsLeavesNoDoubleSpaceAndIsSelectedAlone)
+{
+    g_lumaretConfig.smartCopyPaste = 1;
+    struct Case {
+        const char *what;
+        int32_t dropAt;
+        std::u16string body;
+        std::pair<int32_t, int32_t> selected;
+    };
+    const Case cases[] = {
+        {"to the end of the paragraph", 13, u"one three two\n", {10, 13}},
+        {"before a word", 14, u"one three two four\n", {10, 13}},
+        {"after a word", 13, u"one three two four\n", {10, 13}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Show(c.body.size() > 14 ? u"one two three four\n" : u"one two three\n");
+        // A double click selects the word with its space.
+        Select(4, 8);
+        pane()->selectState.units = kWordUnits;
+        Qt::DropAction done = Qt::IgnoreAction;
+        dragView().drags = 0;
+        dragView().destination = [&](QDrag &drag) { return done = DropAt(*drag.mimeData(), c.dropAt); };
+        HoldToDrag(5);
+        QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, PointAt(5).toPoint());
+        EXPECT_EQ(done, Qt::MoveAction);
+        EXPECT_EQ(Body(), c.body);
+        EXPECT_EQ(Selection(), c.selected);
+        EXPECT_EQ(pane()->selectState.units, kWordUnits);
+    }
+}
+
 TEST_F(LBDraftViewDragTest, DropBackIntoItsOwnSelectionIsRefused)
 {
     Show(u"one two three\n");
