@@ -607,9 +607,9 @@ private:
     // canvas set to the new order, the page saved, the casings redrawn.
     void finishOrder(const std::vector<std::shared_ptr<NBNote>> &zidir, OrderChildren &children,
                      qsizetype childIndex, QList<QWidget *> &views, qsizetype viewIndex);
-    // Hands a drag step or the release of a click into a text note to its
-    // text view.
-    void forwardToTextView(NBNote *note, QEvent::Type type, QPointF point);
+    // Hands a pointer move (with the buttons held) or the release of a click
+    // into a text note to its text view.
+    void forwardToTextView(NBNote *note, QEvent::Type type, QPointF point, Qt::MouseButtons held);
     // The release over a tracked note by its zone; false when the click goes
     // on to the page.
     bool finishTrackedNote(NBNote *note);

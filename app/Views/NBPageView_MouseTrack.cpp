@@ -124,6 +124,10 @@ void NBPageView::trackZidir(QPointF point)
         }
     }
     NBNoteView *view = hit ? noteView(hit) : nullptr;
+    // The text view follows the pointer over its text too: a pause over a
+    // table's column header readies the column's selection.
+    if (zone == kZoneTextClick)
+        forwardToTextView(hit, QEvent::MouseMove, point, Qt::NoButton);
     // Over a subview of its own (a scroll bar, a playback control) the page
     // leaves the cursor to it.
     if (subviewAtPoint(point) != view) {
@@ -329,7 +333,7 @@ void NBPageView::continueMouseDrag(QPointF point)
             m_hoverNote = nullptr;
             m_trackingNote = nullptr;
         } else if (m_dragZone == kZoneTextClick) {
-            forwardToTextView(m_trackingNote, QEvent::MouseMove, point);
+            forwardToTextView(m_trackingNote, QEvent::MouseMove, point, Qt::LeftButton);
         } else {
             trackNoteFrame(point);
         }
@@ -339,7 +343,7 @@ void NBPageView::continueMouseDrag(QPointF point)
         updateMarquee(point);
 }
 
-void NBPageView::forwardToTextView(NBNote *note, QEvent::Type type, QPointF point)
+void NBPageView::forwardToTextView(NBNote *note, QEvent::Type type, QPointF point, Qt::MouseButtons held)
 {
     NBNoteView *view = noteView(note);
     QWidget *text = view ? view->innerView() : nullptr;
@@ -347,7 +351,6 @@ void NBPageView::forwardToTextView(NBNote *note, QEvent::Type type, QPointF poin
         return;
     const QPointF local = text->mapFrom(this, point * m_zoomValue);
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, local, text->mapToGlobal(local), button, held, QApplication::keyboardModifiers());
     QApplication::sendEvent(text, &event);
 }
@@ -394,7 +397,7 @@ void NBPageView::finishMouseDrag(QPointF point)
     bool handled = true;
     if (NBNote *note = m_trackingNote) {
         if (m_dragZone == kZoneTextClick) {
-            forwardToTextView(note, QEvent::MouseButtonRelease, point);
+            forwardToTextView(note, QEvent::MouseButtonRelease, point, Qt::NoButton);
         } else {
             if (note->parent() != m_page) {
                 m_dragZone = kZoneNone;

@@ -310,6 +310,7 @@ private:
         double dragOffset;   // the mouse's x less the image's left
         double previousX;
         uint32_t undoID;
+        bool moved;  // whether a step of the drag rearranged the columns
     };
     std::optional<ColumnDrag> m_columnDrag;
     // The pasteboard data type (PasteboardCategory) of the drag over the view; 0 none.

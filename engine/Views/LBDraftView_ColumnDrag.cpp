@@ -3,6 +3,7 @@
 #include "BWUndoManager.h"
 #include "LBDocument.h"
 #include "LBViewService.h"
+#include "host/LumaretHost.h"
 #include "layout/draftLayout.h"
 #include "layout/rowGeometry.h"
 #include "panes/display.h"
@@ -14,6 +15,8 @@
 #include "edit/undoRecord.h"
 
 #include "BWArrayCP.h"
+
+#include <QTimer>
 
 #include <vector>
 
@@ -39,7 +42,7 @@ std::vector<int32_t> OrderMovingBlock(int32_t count, int32_t first, int32_t limi
 void LBDraftView::startColumnDrag(const QPointF &point, const QRectF &rect, const QImage &image)
 {
     const uint32_t undoID = m_viewService ? m_viewService->newUndoID() : kNewUndoID;
-    m_columnDrag = ColumnDrag{image, rect, point.x() - rect.x(), point.x(), undoID};
+    m_columnDrag = ColumnDrag{image, rect, point.x() - rect.x(), point.x(), undoID, false};
     m_selectionType = kSelectColumnDrag;
     m_lumaretDoc->draggingColumns = 1;
     // The document stays in one change for the whole drag.
@@ -95,6 +98,7 @@ void LBDraftView::continueColumnDrag(double x)
     if (!ArrangeTableColumns(m_lumaretDoc, shown, table, OrderMovingBlock(count, first, limit, to),
                              m_columnDrag->undoID))
         return;
+    m_columnDrag->moved = true;
     // The block stays selected at its new place.
     FetchTable(m_lumaretDoc, table.firstCp + 1, &table, nullptr, nullptr);
     SelectCpsCore(m_lumaretDoc, shown, table.firstCp, table.limitCp, false, false);
@@ -118,11 +122,18 @@ void LBDraftView::endColumnDrag()
 
 void LBDraftView::cancelColumnDrag()
 {
-    // Every move of the drag is one step of its group: undone, the old order is back.
+    // Every move of the drag is one step of its group: while that step is the
+    // host's latest, undoing it puts the old order back. The undo may replace
+    // this view, so it runs once the key's event is over.
     BWUndoManager *manager = m_viewService ? m_viewService->undoManager() : nullptr;
-    if (manager && m_columnDrag && manager->isUndoIDActive(m_columnDrag->undoID)) {
-        manager->undo();
-        manager->killRedo();
-    }
+    LumaretHost *host = CurrentLumaretHost();
+    const bool undo = manager && host && m_columnDrag && m_columnDrag->moved
+                      && host->CurrentUndoID(m_lumaretDoc->bridgeContext) == m_columnDrag->undoID;
     endColumnDrag();
+    if (undo) {
+        QTimer::singleShot(0, window(), [manager] {
+            manager->undo();
+            manager->killRedo();
+        });
+    }
 }

@@ -4,6 +4,7 @@
 #include "LBDraftView.h"
 #include "TestDocuments.h"
 #include "LBViewService.h"
+#include "host/LumaretHost.h"
 #include "DraftViewWindow.h"
 
 #include <QImage>
@@ -23,7 +24,13 @@ public:
     QMenu *paragraphContextMenu() override { return &paragraphMenu; }
     QMenu *pictureContextMenu() override { return &pictureMenu; }
     QMenu *textContextMenu() override { return &textMenu; }
-    uint32_t newUndoID() override { return ++undoID; }
+    // A new step's id becomes the host's latest, as a notebook's does.
+    uint32_t newUndoID() override
+    {
+        if (LumaretHost *host = CurrentLumaretHost())
+            host->SetCurrentUndoID(0, undoID + 1);
+        return ++undoID;
+    }
     BWUndoManager *undoManager() override { return undo; }
     void clearGoodWordMarks() override {}
     void clearSpellingError() override {}

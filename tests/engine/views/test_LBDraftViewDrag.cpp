@@ -240,10 +240,10 @@ TEST_F(LBDraftViewDragTest, ColumnBlockDraggedRightMovesItsColumnsAndEscapePutsT
     EXPECT_EQ(pane()->selectState.firstColumnIndex, 1u) << "the block stays selected";
     EXPECT_EQ(pane()->selectState.limitColumnIndex, 3u);
 
-    // Escape ends the drag with the old order.
+    // Escape ends the drag with the old order, once the key's event is over.
     QTest::keyClick(view.get(), Qt::Key_Escape);
-    EXPECT_EQ(TableOutline(doc()), before);
     EXPECT_EQ(doc()->draggingColumns, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return TableOutline(doc()) == before; }, 3000));
     EXPECT_EQ(UndoSteps(), steps) << "nothing left to undo or redo of the drag";
     EXPECT_EQ(document->changeLockCount(), 0u);
 }
