@@ -119,7 +119,8 @@ void LBDraftView::contextMenuEvent(QContextMenuEvent *event)
 QMenu *LBDraftView::menuForEvent(const QPointF &pixels)
 {
     Pane *shown = pane();
-    if (!m_document || !shown || (m_viewService && !m_viewService->mayRespond()))
+    if (!m_document || !shown || m_lumaretDoc->docType == kDocBare
+        || (m_viewService && !m_viewService->mayRespond()))
         return nullptr;
     const QPointF point = toPoints({std::floor(pixels.x()), std::floor(pixels.y())});
     PointLocator locator;

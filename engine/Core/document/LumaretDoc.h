@@ -29,6 +29,7 @@ inline constexpr int32_t kMaxDocumentLength = 2000000000;
 
 // Document kinds (LumaretDoc::docType).
 inline constexpr int32_t kDocClip = 0;         // clip documents
+inline constexpr int32_t kDocBare = 1;         // narrow margins, bookmarks hidden, no context menu
 inline constexpr int32_t kDocMove = 2;         // temporary working documents
 inline constexpr int32_t kDocPreferences = 3;  // the one document of default styles
 inline constexpr int32_t kDocNote = 4;         // documents of text and title notes; may record undo

@@ -44,7 +44,7 @@ QRectF SnappedLine(const QRectF &line, double zoom)
 void DrawMarginBands(QPainter *painter, const FormatLineState &state, const QRectF &line)
 {
     LumaretDoc *document = state.doc;
-    if (!g_lumaretConfig.textMargins || state.printing || document->docType == 1
+    if (!g_lumaretConfig.textMargins || state.printing || document->docType == kDocBare
         || (state.flags & (kFormatPlain | kFormatTableCell)) || !document->active || document->locked)
         return;
     Kolor kolor = g_lumaretConfig.gutterKolor;
@@ -91,7 +91,7 @@ bool CaretShown(const FormatLineState &state, int32_t cp)
     LumaretHost *host = CurrentLumaretHost();
     const SelectState &selection = pane->selectState;
     if (state.breakKind == kBreakTableRow || state.printing || (state.flags & kFormatNoSelection)
-        || document->docType == 1 || !document->active || !(ApplicationIsActive() || pane->floater)
+        || document->docType == kDocBare || !document->active || !(ApplicationIsActive() || pane->floater)
         || !IsCurrentPane(document, pane) || !host || host->IsDocumentLocked(document) || !selection.on
         || selection.caretPosition < 0 || selection.firstCp != selection.limitCp)
         return false;

@@ -269,7 +269,7 @@ bool HandleBookmark(FormatLineState *state, LineCursor *cursor, const KnotInfo &
 {
     LumaretDoc *document = state->doc;
     LumaretHost *host = CurrentLumaretHost();
-    if (state->pane->printing || document->docProps.hideBookmarks || document->docType == 1
+    if (state->pane->printing || document->docProps.hideBookmarks || document->docType == kDocBare
         || (host && host->IsDocumentLocked(document)))
         return false;
     const char16_t space = kEmSpace;

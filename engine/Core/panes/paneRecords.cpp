@@ -34,7 +34,7 @@ float LineLeftEdge(const LumaretDoc *document)
 {
     if (!g_lumaretConfig.textMargins || document->lineEditor)
         return 0.0f;
-    return document->docType == 1 ? 12.0f : g_lumaretConfig.textMarginWidth;
+    return document->docType == kDocBare ? 12.0f : g_lumaretConfig.textMarginWidth;
 }
 
 // Clears a pane as a new one for the view over an empty table of lines:

@@ -174,6 +174,20 @@ TEST_F(LBDraftViewMenusTest, RightClickSelectsTheWordOrKeepsTheSelectionItFallsI
     EXPECT_EQ(Selection(), std::make_pair(2, 10)) << "a click into the selection keeps it";
 }
 
+// A bare document, and a view whose service may not respond, show no menu.
+TEST_F(LBDraftViewMenusTest, NoMenuForABareDocumentOrAServiceThatMayNotRespond)
+{
+    Show(u"one two three\n");
+    const int32_t kind = doc()->docType;
+    doc()->docType = kDocBare;
+    EXPECT_EQ(MenuAt(5), nullptr);
+    doc()->docType = kind;
+    service.responding = false;
+    EXPECT_EQ(MenuAt(5), nullptr);
+    service.responding = true;
+    EXPECT_NE(MenuAt(5), nullptr);
+}
+
 TEST_F(LBDraftViewMenusTest, RightClickBesideALineSelectsTheParagraph)
 {
     Show(u"one two\nthree\n");
