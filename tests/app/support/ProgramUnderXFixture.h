@@ -58,6 +58,14 @@ protected:
         QFile file(suppressions);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libpulse.so\n");
+        // Notebook windows open on their own, not as tabs of the front window,
+        // so that each test meets the windows and places it drives.
+        const QString config = folders.home.filePath(QStringLiteral("config"));
+        QDir().mkpath(config);
+        QFile preferences(config + QStringLiteral("/com.harrowfen.quilo.prefs.plist"));
+        ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
+        preferences.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                          "<key>hfquilo.tabOverride</key><integer>0</integer></dict></plist>\n");
     }
     void TearDown() override
     {
