@@ -136,7 +136,8 @@ std::vector<RichTextItem> ItemsOf(QTextFrame::iterator at)
     return items;
 }
 
-// Cells are filled from the last so that the cells before keep their cps.
+// Rows and cells are filled from the last, so that the rows and cells before
+// keep their cps: the rows are fetched once.
 bool ImportTable(LumaretDoc *document, Pane *pane, int32_t *cp, const QTextTable &table,
                  const AttributedImportOptions &options)
 {
@@ -148,12 +149,13 @@ bool ImportTable(LumaretDoc *document, Pane *pane, int32_t *cp, const QTextTable
     if (!spacing || !_ChangeTables(knot, pane, _ApplyMolecule, 0, 0, spacing.get()))
         return false;
     KnotInfo tableInfo;
+    if (!FetchKnot(document, knot.firstCp, &tableInfo, kKnotTable))
+        return false;
+    const std::vector<KnotInfo> rows = TableRows(document, tableInfo);
+    if (int(rows.size()) < table.rows())
+        return false;
     for (int row = table.rows() - 1; row >= 0; --row) {
-        if (!FetchKnot(document, knot.firstCp, &tableInfo, kKnotTable))
-            return false;
-        KnotInfo rowInfo;
-        if (TableRowCount(&tableInfo, row, &rowInfo) <= row)
-            return false;
+        const KnotInfo &rowInfo = rows[size_t(row)];
         for (int column = columns - 1; column >= 0; --column) {
             ColourCell(document, rowInfo, table, row, column);
             DocRange cell;
