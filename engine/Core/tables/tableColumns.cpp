@@ -307,20 +307,19 @@ DocRange CellText(const KnotInfo &row, int32_t column)
 }
 
 // Rearranges the rows of the working copy's table (at tableCp) from the
-// original's rows; false when a row could not be rearranged.
+// original's rows; false when a row could not be rearranged. From the last
+// row, so that the rows before keep their places and are fetched once.
 bool ArrangeRows(LumaretDoc *work, int32_t tableCp, const std::vector<KnotInfo> &rows,
                  const std::vector<int32_t> &order)
 {
     const int32_t columns = int32_t(order.size());
     KnotInfo workTable;
     FetchTable(work, tableCp, &workTable, nullptr, nullptr);
-    if (TableRowCount(&workTable, -1, nullptr) != int32_t(rows.size()))
+    const std::vector<KnotInfo> workRows = TableRows(work, workTable);
+    if (TableRowCount(&workTable, -1, nullptr) != int32_t(rows.size()) || workRows.size() != rows.size())
         return false;
-    for (size_t r = 0; r < rows.size(); ++r) {
-        // The rows before have changed length: the row is fetched as it stands.
-        FetchTable(work, tableCp, &workTable, nullptr, nullptr);
-        KnotInfo workRow;
-        TableRowCount(&workTable, int32_t(r), &workRow);
+    for (size_t r = rows.size(); r-- > 0;) {
+        const KnotInfo &workRow = workRows[r];
         if (RowColumnCount(rows[r]) != columns || RowColumnCount(workRow) != columns)
             return false;
         // The kink closing each cell carries its colour.

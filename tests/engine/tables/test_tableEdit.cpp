@@ -543,14 +543,15 @@ TEST_F(TableEditTest, ArrangingColumnsMovesCellsColoursAndWidthsInOneStep)
 
 TEST_F(TableEditTest, ArrangementThatFailsPartWayLeavesTheTableAsItWas)
 {
-    // The second row lacks a cell: it cannot take the new order.
-    make({{u"p", u"q", u"r"}, {u"s", u"t"}}, 3);
+    // The second row lacks a cell: it cannot take the new order, which the
+    // third row has taken already.
+    make({{u"p", u"q", u"r"}, {u"s", u"t"}, {u"v", u"w", u"x"}}, 3);
     const std::u16string text = DocumentText(doc);
     const uint32_t steps = undoHost.manager.inUseCount();
     LogCapture log;
     EXPECT_FALSE(ArrangeTableColumns(doc, CurrentPane(doc), table(), {2, 0, 1}, kNewUndoID));
     EXPECT_EQ(DocumentText(doc), text);
-    EXPECT_EQ(TableOutline(doc), "a/{[p/|q/|r/][s/|t/]}z/");
+    EXPECT_EQ(TableOutline(doc), "a/{[p/|q/|r/][s/|t/][v/|w/|x/]}z/");
     EXPECT_EQ(undoHost.manager.inUseCount(), steps) << "no step";
     EXPECT_TRUE(log.records().join('\n').contains(QStringLiteral("Arranging columns failed")));
 
