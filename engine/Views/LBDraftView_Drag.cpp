@@ -60,21 +60,16 @@ Qt::DropAction LBDraftView::runDrag(QDrag &drag)
 
 QImage LBDraftView::dragImage(const QRectF &rect, double scale) const
 {
-    // The content is drawn, then its pixels are made opaque white underneath.
+    // Only the content shows: what it leaves undrawn stays transparent.
     const QSize size = (rect.size() * scale).toSize().expandedTo(QSize(1, 1));
-    QImage content(size, QImage::Format_ARGB32_Premultiplied);
-    content.fill(Qt::transparent);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     {
-        QPainter painter(&content);
+        QPainter painter(&image);
         painter.scale(scale, scale);
         painter.translate(-rect.topLeft());
         DrawDragImage(&painter, m_lumaretDoc, pane(), rect);
     }
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.drawImage(0, 0, content);
     return image;
 }
 
