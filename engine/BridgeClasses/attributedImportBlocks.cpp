@@ -513,7 +513,7 @@ bool ImportBlocks(DocRange *range, Pane *pane, const std::vector<QTextBlock> &bl
         imported.lists.back().limit = int32_t(imported.plain.size()) + (closed ? 0 : 1);
     imported.plain.replace(u'\r', u'\n');
     const int32_t first = range->firstCp;
-    if (!ReplaceRangeWithString(range, pane, WithoutKinkCharacters(imported.plain)))
+    if (!ReplaceRangeWithString(range, pane, imported.plain))
         return false;
     if (!ApplyRuns(*range, pane, imported.runs) || !ApplyParagraphs(*range, pane, imported.paragraphs))
         return false;
