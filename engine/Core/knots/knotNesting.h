@@ -37,5 +37,6 @@ struct KnotNesting
 int64_t LastKinkOfType(const KnotNesting &nesting, uint32_t knotType, int64_t index);
 
 // The nesting of the document's kinks; null when they do not nest soundly.
-// Valid until the document's knots table next changes.
+// Valid until the document's knots table next changes, or until a look-up on
+// the thread reads the kinks of another table, which may take its place.
 const KnotNesting *SoundKnotNesting(const LumaretDoc *document);
