@@ -8,8 +8,9 @@ namespace {
 
 const QString kPlainString = QStringLiteral("text/plain");
 
-// The data's flavours copied into a new set.
-std::unique_ptr<QMimeData> CopyOf(const QMimeData *data)
+} // namespace
+
+std::unique_ptr<QMimeData> CopyOfMimeData(const QMimeData *data)
 {
     auto copy = std::make_unique<QMimeData>();
     if (data) {
@@ -18,8 +19,6 @@ std::unique_ptr<QMimeData> CopyOf(const QMimeData *data)
     }
     return copy;
 }
-
-} // namespace
 
 std::unique_ptr<LBPasteboard> LBPasteboard::general()
 {
@@ -51,7 +50,7 @@ void LBPasteboard::declareTypes(const QStringList &, bool add)
     // QMimeData keeps its flavours in the order they are set, which the
     // writers follow; the declared list itself needs no keeping.
     if (m_clipboard) {
-        m_pending = add ? CopyOf(m_clipboard->mimeData()) : std::make_unique<QMimeData>();
+        m_pending = add ? CopyOfMimeData(m_clipboard->mimeData()) : std::make_unique<QMimeData>();
         return;
     }
     if (!add && m_data)
@@ -61,7 +60,7 @@ void LBPasteboard::declareTypes(const QStringList &, bool add)
 QMimeData *LBPasteboard::writable()
 {
     if (m_clipboard && !m_pending)
-        m_pending = CopyOf(m_clipboard->mimeData());
+        m_pending = CopyOfMimeData(m_clipboard->mimeData());
     return m_clipboard ? m_pending.get() : m_data;
 }
 

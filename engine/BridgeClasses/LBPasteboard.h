@@ -9,6 +9,9 @@
 
 class QClipboard;
 
+// The data's flavours copied into a new set; an empty set for no data.
+std::unique_ptr<QMimeData> CopyOfMimeData(const QMimeData *data);
+
 // The engine's pasteboards on Qt: the general pasteboard over the system
 // clipboard, and private pasteboards over data their caller owns (a drag's
 // data, a test's). Main thread only.

@@ -35,15 +35,6 @@ const QString kDragStatusNotification = QStringLiteral("lmb.dragStatus");
 // Locator options of a drop point: any cp, beside lines too.
 constexpr uint32_t kLocateDrop = 7;
 
-// A drop's data as a pasteboard of its own, for the engine's paste to read.
-std::unique_ptr<QMimeData> CopyOfData(const QMimeData &data)
-{
-    auto copy = std::make_unique<QMimeData>();
-    for (const QString &format : data.formats())
-        copy->setData(format, data.data(format));
-    return copy;
-}
-
 // Whether the drag brings files: the engine opens none of them yet.
 bool BringsFiles(const QMimeData &data)
 {
@@ -210,7 +201,8 @@ void LBDraftView::dropEvent(QDropEvent *event)
             dropFromLumaret(action);
         } else {
             SelectCpsCore(m_lumaretDoc, pane(), pane()->dragDestination, pane()->dragDestination, true, false);
-            const std::unique_ptr<QMimeData> data = CopyOfData(*event->mimeData());
+            // The drop's data as a pasteboard of its own, for the engine's paste to read.
+            const std::unique_ptr<QMimeData> data = CopyOfMimeData(event->mimeData());
             LBPasteboard pasteboard(data.get());
             paneEditor->paste(&pasteboard, false);
         }
