@@ -1,5 +1,6 @@
 #include "EngineTest.h"
 #include "LogCapture.h"
+#include "TestFiles.h"
 #include "import/imageServices.h"
 #include "knots/pictureObjects.h"
 #include "knots/pictureRecords.h"
@@ -39,19 +40,6 @@ QByteArray Encoded(const QImage &image, const char *format)
     return bytes;
 }
 
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 class ImageServicesTest : public EngineTest
 {
 protected:
@@ -63,10 +51,10 @@ protected:
 
 TEST_F(ImageServicesTest, ImagesFromFiles)
 {
-    WriteFile(Path("photo.png"), Encoded(Opaque(), "png"));
-    WriteFile(Path("drawing.svg"), "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
-                                   "<rect width='20' height='10' fill='red'/></svg>");
-    WriteFile(Path("broken.png"), "not a picture at all, only words");
+    ASSERT_TRUE(WriteTestFile(Path("photo.png"), Encoded(Opaque(), "png")));
+    ASSERT_TRUE(WriteTestFile(Path("drawing.svg"), "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
+                                                   "<rect width='20' height='10' fill='red'/></svg>"));
+    ASSERT_TRUE(WriteTestFile(Path("broken.png"), "not a picture at all, only words"));
 
     // The PNG keeps its path; the SVG's slot ends on a new PDF in the temporary folder.
     QString png = Path("photo.png");
@@ -82,7 +70,7 @@ TEST_F(ImageServicesTest, ImagesFromFiles)
     const QFileInfo pdf(svg);
     EXPECT_EQ(pdf.suffix(), "pdf");
     EXPECT_EQ(pdf.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
-    EXPECT_TRUE(ReadFile(svg).startsWith("%PDF"));
+    EXPECT_TRUE(ReadTestFile(svg).value_or(QByteArray()).startsWith("%PDF"));
     QFile::remove(svg);
 
     struct Failing
@@ -152,8 +140,8 @@ TEST_F(ImageServicesTest, SavingBesideAnExport)
 {
     QTemporaryDir out;
     const QByteArray pngBytes = Encoded(Opaque(), "png");
-    WriteFile(Path("source.png"), pngBytes);
-    WriteFile(Path("scan.tif"), Encoded(Opaque(), "tiff"));
+    ASSERT_TRUE(WriteTestFile(Path("source.png"), pngBytes));
+    ASSERT_TRUE(WriteTestFile(Path("scan.tif"), Encoded(Opaque(), "tiff")));
     QImage transparent = Opaque();
     transparent.setPixelColor(1, 1, QColor(0, 0, 0, 0));
 
@@ -189,7 +177,7 @@ TEST_F(ImageServicesTest, SavingBesideAnExport)
     }
     QString name = "Picture1";
     ASSERT_TRUE(SavePicture(Entry(Opaque(), Path("source.png")).entry, out.path(), false, &name, nullptr));
-    EXPECT_EQ(ReadFile(QDir(out.path()).filePath(name)), pngBytes) << "the copy is the source, byte for byte";
+    EXPECT_EQ(ReadTestFile(QDir(out.path()).filePath(name)), pngBytes) << "the copy is the source, byte for byte";
 
     PictureEntry empty{};
     name = "Picture2";
