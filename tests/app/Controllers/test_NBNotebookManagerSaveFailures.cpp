@@ -6,11 +6,11 @@
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
 #include "Model/NBTextNote.h"
+#include "EncodedImage.h"
 #include "NoticeRecorder.h"
 #include "TestFiles.h"
 #include "TextTyping.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <sys/mount.h>
@@ -51,11 +51,7 @@ QByteArray NoisePng()
             state = state * 1664525u + 1013904223u;
             image.setPixel(x, y, state >> 8);
         }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return EncodedImage(image);
 }
 
 bool HoldsData(const independent::Container &container, const QByteArray &data)

@@ -27,9 +27,9 @@
 #include "links/link.h"
 #include "lumx/lumxKeys.h"
 
+#include "EncodedImage.h"
 #include "LogCapture.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
@@ -268,9 +268,8 @@ TEST_F(NoteActionsTest, PastingFromOtherProgramsMakesTheirZidir)
     ASSERT_TRUE(controller);
     QImage picture(8, 6, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    const QByteArray png = EncodedImage(picture);
+    ASSERT_FALSE(png.isEmpty());
     struct Case {
         const char *what;
         std::function<void(QMimeData &)> fill;

@@ -7,8 +7,8 @@
 #include "ProgramUnderXFixture.h"
 
 #include "BWImage.h"
+#include "EncodedImage.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -135,9 +135,8 @@ TEST_F(ZidirUnderXTest, DeletedZidirComeBackCutOnesPasteDraggedOnesLandAndOtherP
     // Another program's picture, text and address, each pasted at a click.
     QImage picture(30, 20, QImage::Format_RGB32);
     picture.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    const QByteArray png = EncodedImage(picture);
+    ASSERT_FALSE(png.isEmpty());
     // HTML pasted as plain text loses its bold.
     const struct {
         QByteArray bytes;

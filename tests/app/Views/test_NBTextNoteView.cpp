@@ -15,10 +15,10 @@
 #include "host/LumaretObject.h"
 #include "layout/draftLayout.h"
 #include "lumx/lumxPictureFiles.h"
+#include "EncodedImage.h"
 #include "PrivateSpeechService.h"
 #include "panes/paneRecords.h"
 
-#include <QBuffer>
 #include <QSignalSpy>
 #include <QFile>
 #include <QScopeGuard>
@@ -449,11 +449,7 @@ TEST_F(TextNoteViewTest, APinchScalesThePictureUnderItWithinItsLimits)
     text.activeEditor().setSelection(text.userLength() - 1, 0);
     QImage image(40, 20, QImage::Format_ARGB32);
     image.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    LumaretImage *picture = NewImageFromData(png, QStringLiteral("png"));
+    LumaretImage *picture = NewImageFromData(EncodedImage(image), QStringLiteral("png"));
     text.activeEditor().addAndInsertPicture(picture);
     ReleaseObject(picture);
     const int32_t cp = text.userLength() - 2;

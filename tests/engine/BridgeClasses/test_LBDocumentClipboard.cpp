@@ -1,5 +1,6 @@
 #include "ClipboardTest.h"
 
+#include "EncodedImage.h"
 #include "HostileFiles.h"
 #include "LBClipboard.h"
 #include "bwHtmlNesting.h"
@@ -16,7 +17,6 @@
 #include "properties/propertyFetch.h"
 #include "tables/table.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -30,11 +30,7 @@ QByteArray PngOf(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return EncodedImage(image);
 }
 
 uint32_t Crc32(const char *bytes, qsizetype length)

@@ -1,5 +1,7 @@
 #include "EngineTest.h"
+#include "LumxDocuments.h"
 #include "TestDocuments.h"
+#include "TestFiles.h"
 #include "attributedText.h"
 #include "BWArray.h"
 #include "BWArrayCP.h"
@@ -12,10 +14,6 @@
 #include "panes/paneRecords.h"
 #include "properties/propertyFetch.h"
 
-#include <QBuffer>
-#include <QDir>
-#include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextFrame>
@@ -175,28 +173,14 @@ TEST_F(AttributedTextTest, LinkedFragmentsBecomeLinkKnots)
     EXPECT_TRUE(DocumentIsConsistent(document.get()));
 }
 
-QByteArray Png()
-{
-    QImage image(3, 2, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 TEST_F(AttributedTextTest, PicturesComeFromDataUrlsAndFilesBesideAnOpenedFile)
 {
     QTemporaryDir root;
-    ASSERT_TRUE(QDir(root.path()).mkpath("doc/images"));
-    for (const QString &name : {"doc/images/a.png", "outside.png"}) {
-        QFile file(root.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Png());
-    }
+    const QByteArray png = SmallPng(0xFF0000FF);
+    for (const QString &name : {"doc/images/a.png", "outside.png"})
+        ASSERT_TRUE(WriteTestFile(root.filePath(name), png));
     const QString folder = root.filePath("doc");
-    const QString dataUrl = "data:image/png;base64," + QString::fromLatin1(Png().toBase64());
+    const QString dataUrl = "data:image/png;base64," + QString::fromLatin1(png.toBase64());
     struct Case
     {
         const char *what;
@@ -445,7 +429,7 @@ TEST_F(AttributedTextTest, LinksAndPicturesInsideListsLandOnTheirText)
 {
     LumaretDocPtr document = DocumentWithBody(u"\n", {});
     DocRange range{document.get(), kBodyStart, kBodyStart};
-    const QString dataUrl = "data:image/png;base64," + QString::fromLatin1(Png().toBase64());
+    const QString dataUrl = "data:image/png;base64," + QString::fromLatin1(SmallPng(0xFF0000FF).toBase64());
     ASSERT_TRUE(ImportAttributedText(
         &range,
         *Html("<p>x <a href='https://example.com/a'>first</a></p><ul><li>item <a href='https://example.com/b'>"

@@ -1,3 +1,4 @@
+#include "EncodedImage.h"
 #include "EngineTest.h"
 #include "LogCapture.h"
 #include "TestFiles.h"
@@ -5,7 +6,6 @@
 #include "knots/pictureObjects.h"
 #include "knots/pictureRecords.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,15 +31,6 @@ QImage Opaque(int width = 4, int height = 3)
     return image;
 }
 
-QByteArray Encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 class ImageServicesTest : public EngineTest
 {
 protected:
@@ -51,7 +42,7 @@ protected:
 
 TEST_F(ImageServicesTest, ImagesFromFiles)
 {
-    ASSERT_TRUE(WriteTestFile(Path("photo.png"), Encoded(Opaque(), "png")));
+    ASSERT_TRUE(WriteTestFile(Path("photo.png"), EncodedImage(Opaque(), "png")));
     ASSERT_TRUE(WriteTestFile(Path("drawing.svg"), "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
                                                    "<rect width='20' height='10' fill='red'/></svg>"));
     ASSERT_TRUE(WriteTestFile(Path("broken.png"), "not a picture at all, only words"));
@@ -104,7 +95,7 @@ TEST_F(ImageServicesTest, AnEmptySlotAnswersTheFileReferencesImage)
 TEST_F(ImageServicesTest, ImagesFromData)
 {
     QString slot = "untouched";
-    Held png{CreateImageFromData(Encoded(Opaque(), "png"), &slot)};
+    Held png{CreateImageFromData(EncodedImage(Opaque(), "png"), &slot)};
     ASSERT_NE(ObjectImage(png.object), nullptr);
     EXPECT_EQ(ObjectImage(png.object)->type(), "png");
     EXPECT_EQ(slot, "untouched");
@@ -139,9 +130,9 @@ struct Entry
 TEST_F(ImageServicesTest, SavingBesideAnExport)
 {
     QTemporaryDir out;
-    const QByteArray pngBytes = Encoded(Opaque(), "png");
+    const QByteArray pngBytes = EncodedImage(Opaque(), "png");
     ASSERT_TRUE(WriteTestFile(Path("source.png"), pngBytes));
-    ASSERT_TRUE(WriteTestFile(Path("scan.tif"), Encoded(Opaque(), "tiff")));
+    ASSERT_TRUE(WriteTestFile(Path("scan.tif"), EncodedImage(Opaque(), "tiff")));
     QImage transparent = Opaque();
     transparent.setPixelColor(1, 1, QColor(0, 0, 0, 0));
 

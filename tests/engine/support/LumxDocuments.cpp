@@ -2,6 +2,7 @@
 
 #include "BWArrayCP.h"
 #include "BWArrayString.h"
+#include "EncodedImage.h"
 #include "host/engineState.h"
 #include "properties/PropertyTable.h"
 #include "TestDocuments.h"
@@ -16,7 +17,6 @@
 #include "styles/style.h"
 #include "TestStyles.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 
@@ -333,11 +333,7 @@ QByteArray SmallPng(uint32_t colour)
 {
     QImage image(3, 2, QImage::Format_ARGB32);
     image.fill(QColor::fromRgba(colour));
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return data;
+    return EncodedImage(image);
 }
 
 uint32_t AddTestPicture(LumaretDoc *document, const QByteArray &png, const QString &name)
@@ -388,11 +384,7 @@ QByteArray PlainPng(int width, int height, QImage::Format format)
 {
     QImage image(width, height, format);
     image.fill(0);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return data;
+    return EncodedImage(image);
 }
 
 LumaretDocPtr GeneratedDocument(uint32_t seed)
