@@ -1,12 +1,9 @@
 #include "LogCapture.h"
-#include "ScopedEnvironment.h"
+#include "ScopedTimeZone.h"
 #include "bwCalendar.h"
 #include "bwDayIndex.h"
 
 #include <gtest/gtest.h>
-
-#include <ctime>
-#include <optional>
 
 namespace {
 
@@ -14,21 +11,10 @@ namespace {
 class LocalZone : public ::testing::Test
 {
 protected:
-    void useZone(const char *zone)
-    {
-        m_zone.emplace();
-        m_zone->set("TZ", QString::fromLatin1(zone));
-        tzset();
-    }
-
-    void TearDown() override
-    {
-        m_zone.reset();
-        tzset();
-    }
+    void useZone(const char *zone) { m_zone.set(zone); }
 
 private:
-    std::optional<ScopedEnvironment> m_zone;
+    ScopedTimeZone m_zone;
 };
 
 } // namespace

@@ -1,40 +1,14 @@
 #include "Model/NBDateText.h"
+#include "ScopedTimeZone.h"
 
 #include <QDate>
 #include <QTime>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <optional>
-#include <string>
 
 namespace NBDateTextTests {
-
-// Sets the process's time zone for the scope, as a person's clock would be.
-class ScopedTimeZone
-{
-public:
-    explicit ScopedTimeZone(const char *zone)
-    {
-        if (const char *saved = std::getenv("TZ"))
-            m_saved = saved;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_saved)
-            setenv("TZ", m_saved->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> m_saved;
-};
 
 QDateTime Utc(int year, int month, int day, int hour, int minute, int second = 0)
 {

@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "host/engineState.h"
 #include "properties/PropertyTable.h"
+#include "ScopedTimeZone.h"
 #include "TestDocuments.h"
 #include "bwCalendar.h"
 #include "EngineTest.h"
@@ -22,7 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <optional>
 #include <string>
 
 namespace {
@@ -259,19 +259,12 @@ void ExpectStampOfNow(const char *zone)
 // after the time zone is set again takes the new zone's time.
 TEST_F(StartedDocumentTest, ANewDocumentIsStampedWithTheLocalTimeOfItsZone)
 {
-    const char *saved = std::getenv("TZ");
-    const std::optional<std::string> original = saved ? std::optional<std::string>(saved) : std::nullopt;
+    ScopedTimeZone clock;
     for (const char *zone : {"UTC0", "XYZ-5", "UTC0", "ABC+9:30"}) {
-        setenv("TZ", zone, 1);
-        tzset();
+        clock.set(zone);
         ExpectStampOfNow(zone);
         ExpectStampOfNow(zone);
     }
-    if (original)
-        setenv("TZ", original->c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 TEST_F(StartedDocumentTest, NoteDocumentsTakeTheirDefaultsFromThePreferencesDocument)
