@@ -35,13 +35,6 @@ std::u16string Body(const LumaretDoc *document)
     return DocumentText(document).substr(size_t(kBodyStart));
 }
 
-CharProperties CharsAt(LumaretDoc *document, int32_t cp)
-{
-    PropertyRecord record;
-    FetchCharProps(document, cp, nullptr, &record);
-    return record.props.charProps;
-}
-
 // "plain " then the word in the format.
 std::unique_ptr<QTextDocument> Formatted(const QTextCharFormat &format)
 {

@@ -33,12 +33,7 @@ struct Imported
         return found == std::u16string::npos ? -1 : int32_t(found);
     }
 
-    CharProperties Chars(std::u16string_view what) const
-    {
-        PropertyRecord record;
-        FetchCharProps(document.get(), At(what), nullptr, &record);
-        return record.props.charProps;
-    }
+    CharProperties Chars(std::u16string_view what) const { return CharsAt(document.get(), At(what)); }
 
     ParaProperties Para(std::u16string_view what) const
     {

@@ -34,13 +34,6 @@ const SelectState &Selection(LumaretDoc *document)
     return CurrentPane(document)->selectState;
 }
 
-CharProperties CharPropsAt(LumaretDoc *document, int32_t cp)
-{
-    PropertyRecord record;
-    FetchCharProps(document, cp, nullptr, &record);
-    return record.props.charProps;
-}
-
 class LinkTest : public EngineTest
 {
 protected:
@@ -94,13 +87,13 @@ TEST_F(LinkTest, InsertedLinksStoreTheCleanedAddressAndShowTheirText)
             ASSERT_NE(linkStyle, kNoIndex);
             for (int32_t cp = link.firstCp; cp < link.limitCp; ++cp) {
                 // In the link colour, underlined: a link never reads as plain text.
-                const CharProperties shown = CharPropsAt(doc, cp);
+                const CharProperties shown = CharsAt(doc, cp);
                 EXPECT_EQ(shown.styleIndex, linkStyle) << cp;
                 EXPECT_EQ(shown.textKolor, (Kolor{39, 43, 217, 100})) << cp;
                 EXPECT_EQ(shown.underline, 1) << cp;
             }
-            EXPECT_NE(CharPropsAt(doc, kBodyStart).styleIndex, linkStyle);
-            EXPECT_NE(CharPropsAt(doc, link.limitCp).styleIndex, linkStyle);
+            EXPECT_NE(CharsAt(doc, kBodyStart).styleIndex, linkStyle);
+            EXPECT_NE(CharsAt(doc, link.limitCp).styleIndex, linkStyle);
             EXPECT_TRUE(DocumentIsConsistent(doc));
         }
     }
@@ -154,11 +147,11 @@ TEST_F(LinkTest, DeactivatingALinkLeavesItsAddressAsPlainTextThatIsNotALink)
     DocRange inside{};
     EXPECT_FALSE(CpIsWithinKnot(doc, kBodyStart + 3, kKnotLink, &inside, false));
     for (int32_t cp = kBodyStart + 1; cp < kBodyStart + 17; ++cp) {
-        const CharProperties properties = CharPropsAt(doc, cp);
+        const CharProperties properties = CharsAt(doc, cp);
         EXPECT_EQ(properties.styleIndex, 0u) << cp;
         EXPECT_EQ(properties.suppressLink, 1u) << cp;
     }
-    EXPECT_EQ(CharPropsAt(doc, kBodyStart).suppressLink, 0u);
+    EXPECT_EQ(CharsAt(doc, kBodyStart).suppressLink, 0u);
     ASSERT_EQ(recording.steps.size(), 1u);
     EXPECT_EQ(recording.steps[0].descriptor, 45);
     EXPECT_TRUE(DocumentIsConsistent(doc));

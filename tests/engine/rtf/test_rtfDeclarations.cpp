@@ -5,7 +5,6 @@
 #include "bwFonts.h"
 #include "document/document.h"
 #include "properties/fontNames.h"
-#include "properties/propertyFetch.h"
 
 #include <iconv.h>
 
@@ -23,13 +22,6 @@ namespace RtfDeclarationsTests {
 namespace {
 
 using RtfDeclarationsTest = EngineTest;
-
-CharProperties CharsAt(LumaretDoc *document, int32_t cp)
-{
-    PropertyRecord record;
-    FetchCharProps(document, cp, nullptr, &record);
-    return record.props.charProps;
-}
 
 QByteArray Hex(unsigned byte)
 {

@@ -6,6 +6,7 @@
 #include "host/engineState.h"
 #include "knots/knot.h"
 #include "properties/property.h"
+#include "properties/propertyFetch.h"
 #include "document/textFetch.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,13 @@ std::u16string DocumentText(const LumaretDoc *document)
     for (int32_t cp = 0; cp < document->documentLength; ++cp)
         text += CharacterAtCp(document, cp);
     return text;
+}
+
+CharProperties CharsAt(LumaretDoc *document, int32_t cp)
+{
+    PropertyRecord record;
+    FetchCharProps(document, cp, nullptr, &record);
+    return record.props.charProps;
 }
 
 namespace {

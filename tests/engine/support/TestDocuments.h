@@ -57,6 +57,9 @@ inline constexpr int32_t kBodyStart = 14;
 // The document's text, kink characters included.
 std::u16string DocumentText(const LumaretDoc *document);
 
+// The character properties in force at cp.
+CharProperties CharsAt(LumaretDoc *document, int32_t cp);
+
 // Gives the text from cp to the next run start the character (paragraph) properties.
 void SetCharRun(LumaretDoc *document, int32_t cp, const PropertyRecord &record);
 void SetParaRun(LumaretDoc *document, int32_t cp, const PropertyRecord &record);
