@@ -1,6 +1,7 @@
 #include "ClipboardTest.h"
 
 #include "LBClipboard.h"
+#include "PasteClassification.h"
 #include "TestDocuments.h"
 #include "bwPasteboard.h"
 #include "host/engineState.h"
@@ -9,11 +10,6 @@
 namespace {
 
 const QString kInternalLinkType = QStringLiteral("hfquilo.clipboard.link3");
-
-int32_t Classify(const QMimeData *data, const QStringList &types, QString *type)
-{
-    return PasteboardDataType(data, types, type);
-}
 
 } // namespace
 
@@ -25,8 +21,7 @@ void ClipboardTest::SetUp()
     ASSERT_TRUE(general);
     SetGeneralPasteboard(general.get());
     SetPasteboardExtraTypes(QLatin1String(kLumaretClipboardType), kInternalLinkType);
-    g_clipboardTypes = LumaretClipboardTypes(PasteboardImageTypes());
-    g_pasteboardClassifier = Classify;
+    InstallPasteClassification();
 }
 
 void ClipboardTest::TearDown()

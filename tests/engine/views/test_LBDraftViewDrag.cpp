@@ -3,7 +3,7 @@
 #include "LBClipboard.h"
 #include "LBPaneEditor.h"
 #include "LBPasteboard.h"
-#include "bwPasteboard.h"
+#include "PasteClassification.h"
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
 #include "draw/dragImage.h"
@@ -43,10 +43,7 @@ protected:
     void SetUp() override
     {
         DraftViewTest::SetUp();
-        g_clipboardTypes = LumaretClipboardTypes(PasteboardImageTypes());
-        g_pasteboardClassifier = [](const QMimeData *data, const QStringList &types, QString *type) {
-            return int32_t(PasteboardDataType(data, types, type));
-        };
+        InstallPasteClassification();
     }
     std::unique_ptr<LBDraftView> MakeView() override { return std::make_unique<DragView>(); }
     DragView &dragView() const { return static_cast<DragView &>(*view); }
