@@ -8,10 +8,10 @@
 
 #include "BWImage.h"
 #include "EncodedImage.h"
+#include "XClipboard.h"
 
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -41,14 +41,7 @@ protected:
     // program takes it.
     void putOnClipboard(const QByteArray &bytes, const QString &type) const
     {
-        QProcess process;
-        process.start(xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), type,
-                              QStringLiteral("-i")});
-        ASSERT_TRUE(process.waitForStarted(kWaitMilliseconds));
-        process.write(bytes);
-        process.closeWriteChannel();
-        // xclip stays behind in the background to serve the clipboard.
-        ASSERT_TRUE(process.waitForFinished(kWaitMilliseconds));
+        ASSERT_TRUE(WriteXClipboard(xclip, type, bytes, kWaitMilliseconds));
         QTest::qWait(300);
     }
     void shoot(const QString &window, const QString &name) const

@@ -7,7 +7,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -39,12 +38,7 @@ protected:
     void writeClipboard(const QString &target, const QByteArray &bytes)
     {
         const int32_t count = general->changeCount();
-        QProcess process;
-        process.start(xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"),
-                              QStringLiteral("-t"), target});
-        process.write(bytes);
-        process.closeWriteChannel();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000));
+        EXPECT_TRUE(WriteXClipboard(xclip, target, bytes));
         EXPECT_TRUE(QTest::qWaitFor([&] { return general->changeCount() != count; }, 10000));
     }
 
