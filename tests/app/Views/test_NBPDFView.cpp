@@ -46,6 +46,15 @@ QByteArray SamplePdf()
                        {offBox, QString(), 180, kOffBox}});
 }
 
+// Pages of 300 × 200 points, each with the two lines.
+QByteArray PlainPages(int count)
+{
+    QList<PageSpec> pages;
+    for (int index = 0; index < count; ++index)
+        pages << PageSpec{QStringLiteral("0 0 300 200"), QString(), 0, kTwoLines};
+    return MinimalPdf(pages);
+}
+
 // A view over a document whose pages are stacked in one column at a zoom, as
 // the continuous layout places them: 8 × zoom between pages, 10 from the left.
 // Out of a scroll area no page is visible in a continuous mode, so points are
@@ -230,8 +239,7 @@ TEST_F(PDFViewTest, AWordLongerThanTheWindowIsCutToIt)
 
 TEST_F(PDFViewTest, AShiftClickSwapsTheAnchorOnlyOnTheOtherSideOfIt)
 {
-    open(MinimalPdf({{QStringLiteral("0 0 300 200"), QString(), 0, kTwoLines},
-                     {QStringLiteral("0 0 300 200"), QString(), 0, kTwoLines}}));
+    open(PlainPages(2));
     const auto at = [this](uint64_t page, const QString &word) {
         const PDFSelectionPoint info = view->infoFromViewPoint(characterCentre(page, find(page, word) + 1), false);
         EXPECT_EQ(info.pageIndex, page);
@@ -382,9 +390,6 @@ TEST_F(PDFViewTest, ZoomStepsFromTheEffectiveZoomAndStopAtTheEnds)
 
 TEST_F(PDFViewTest, PagedModesStepByPageOrPair)
 {
-    QList<PageSpec> pages;
-    for (int index = 0; index < 5; ++index)
-        pages << PageSpec{QStringLiteral("0 0 300 200"), QString(), 0, kTwoLines};
     const struct {
         PDFDisplayMode mode;
         uint64_t from;
@@ -398,7 +403,7 @@ TEST_F(PDFViewTest, PagedModesStepByPageOrPair)
         {PDFDisplayMode::twoUp, 4, 4, 2},
     };
     for (const auto &c : cases) {
-        open(MinimalPdf(pages), 1.0, c.mode);
+        open(PlainPages(5), 1.0, c.mode);
         view->setSoloPage(c.from);
         EXPECT_EQ(view->validateAction(NBPDFView::Action::moveToNextPage).enabled, c.next != c.from);
         view->moveToNextPage();
@@ -412,10 +417,7 @@ TEST_F(PDFViewTest, PagedModesStepByPageOrPair)
 
 TEST_F(PDFViewTest, ContinuousPagesScrollToTheNextAndPreviousPageTops)
 {
-    QList<PageSpec> pages;
-    for (int index = 0; index < 3; ++index)
-        pages << PageSpec{QStringLiteral("0 0 300 200"), QString(), 0, kTwoLines};
-    open(MinimalPdf(pages), 2.0, PDFDisplayMode::singlePageContinuous);
+    open(PlainPages(3), 2.0, PDFDisplayMode::singlePageContinuous);
     scrollInArea(QSize(400, 300));
     ASSERT_EQ(view->visibleRect().top(), 0);
     EXPECT_FALSE(view->validateAction(NBPDFView::Action::moveToPreviousPage).enabled);
@@ -428,10 +430,7 @@ TEST_F(PDFViewTest, ContinuousPagesScrollToTheNextAndPreviousPageTops)
 
 TEST_F(PDFViewTest, AJumpToTheSelectionBringsItsStartIntoView)
 {
-    QList<PageSpec> pages;
-    for (int index = 0; index < 3; ++index)
-        pages << PageSpec{QStringLiteral("0 0 300 200"), QString(), 0, kTwoLines};
-    open(MinimalPdf(pages), 2.0, PDFDisplayMode::singlePageContinuous);
+    open(PlainPages(3), 2.0, PDFDisplayMode::singlePageContinuous);
     scrollInArea(QSize(400, 300));
     // Without a selection nothing scrolls.
     view->jumpToSelection();
@@ -451,10 +450,7 @@ TEST_F(PDFViewTest, AJumpToTheSelectionBringsItsStartIntoView)
 
 TEST_F(PDFViewTest, TheScrollPositionIsStoredByPageAndRestoredToTheSamePlace)
 {
-    QList<PageSpec> pages;
-    for (int index = 0; index < 3; ++index)
-        pages << PageSpec{QStringLiteral("0 0 300 200"), QString(), 0, kTwoLines};
-    open(MinimalPdf(pages), 2.0, PDFDisplayMode::singlePageContinuous);
+    open(PlainPages(3), 2.0, PDFDisplayMode::singlePageContinuous);
     scrollInArea(QSize(400, 300));
     view->saveScrollPositionCore();
     EXPECT_EQ(note->scrollPosition(), QPointF(0, 0));
@@ -477,10 +473,7 @@ TEST_F(PDFViewTest, TheScrollPositionIsStoredByPageAndRestoredToTheSamePlace)
 
 TEST_F(PDFViewTest, ARestoreBeforeTheLayoutIsRetriedSixTimesAtMost)
 {
-    QList<PageSpec> pages;
-    for (int index = 0; index < 3; ++index)
-        pages << PageSpec{QStringLiteral("0 0 300 200"), QString(), 0, kTwoLines};
-    open(MinimalPdf(pages), 1.0, PDFDisplayMode::singlePage);
+    open(PlainPages(3), 1.0, PDFDisplayMode::singlePage);
     view->setLayoutSize(QSizeF(0, 0));
     view->scrollToPrevPosition(QPointF(3, 0));
     QTest::qWait(1000);
@@ -490,7 +483,7 @@ TEST_F(PDFViewTest, ARestoreBeforeTheLayoutIsRetriedSixTimesAtMost)
     QTest::qWait(300);
     EXPECT_EQ(view->soloPage(), 0u);
     // Laid out in time: the restore lands.
-    open(MinimalPdf(pages), 1.0, PDFDisplayMode::singlePage);
+    open(PlainPages(3), 1.0, PDFDisplayMode::singlePage);
     view->setLayoutSize(QSizeF(0, 0));
     view->scrollToPrevPosition(QPointF(3, 0));
     view->setLayoutSize(QSizeF(400, 300));
