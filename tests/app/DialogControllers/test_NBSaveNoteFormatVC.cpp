@@ -1,4 +1,5 @@
 #include "DialogControllers/NBSaveNoteFormatVC.h"
+#include "Views/NBTextNoteView.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -75,6 +76,29 @@ TEST_F(SaveNoteFormatTest, AConfirmedNameChoosesItsFormatOrTakesTheChosenOne)
         EXPECT_EQ(panel->formatVC()->formatButton()->currentIndex(), test.format) << test.typed;
         ASSERT_EQ(panel->selectedFiles().size(), 1) << test.typed;
         EXPECT_EQ(panel->selectedFiles().constFirst(), folder.filePath(QString::fromLatin1(test.saved))) << test.typed;
+    }
+}
+
+// The rule a confirmed name passes, on its own.
+TEST(NoteSavePanelTest, ATypedExtensionChoosesTheFormatOrMakesWayForTheSelectedOne)
+{
+    const struct {
+        const char *typed;
+        int32_t selected;
+        const char *path;
+        int32_t format;
+    } cases[] = {
+        {"/notes/plan.rtf", 2, "/notes/plan.rtf", 3},       // another offered format is chosen
+        {"/notes/plan.TXT", 0, "/notes/plan.TXT", 2},       // in any case
+        {"/notes/plan.doc", 2, "/notes/plan.txt", 2},       // an extension no format has goes
+        {"/notes/plan.v2.doc", 5, "/notes/plan.v2.html", 5},
+        {"/notes/plan", 1, "/notes/plan.HFscrivo2", 1},     // none: the selected one's
+        {"/notes/.doc", 2, "/notes/Untitled.txt", 2},       // nothing left of the name
+    };
+    for (const auto &test : cases) {
+        const auto [path, format] = NBTextNoteView::enforceSaveFormat(QString::fromLatin1(test.typed), test.selected);
+        EXPECT_EQ(path, QString::fromLatin1(test.path)) << test.typed;
+        EXPECT_EQ(format, test.format) << test.typed;
     }
 }
 

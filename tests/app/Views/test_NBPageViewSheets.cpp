@@ -395,28 +395,4 @@ TEST_F(ManageStylesTest, AStyleAppliesToTheTextBeingTypedAndTypingGoesOn)
     EXPECT_EQ(QApplication::focusWidget(), viewOf(typed)->textView());
 }
 
-// ---- The note's save panel ----
-
-TEST(NoteSavePanelTest, ATypedExtensionChoosesTheFormatOrMakesWayForTheSelectedOne)
-{
-    const struct {
-        const char *typed;
-        int32_t selected;
-        const char *path;
-        int32_t format;
-    } cases[] = {
-        {"/notes/plan.rtf", 2, "/notes/plan.rtf", 3},       // another offered format is chosen
-        {"/notes/plan.TXT", 0, "/notes/plan.TXT", 2},       // in any case
-        {"/notes/plan.doc", 2, "/notes/plan.txt", 2},       // an extension no format has goes
-        {"/notes/plan.v2.doc", 5, "/notes/plan.v2.html", 5},
-        {"/notes/plan", 1, "/notes/plan.HFscrivo2", 1},     // none: the selected one's
-        {"/notes/.doc", 2, "/notes/Untitled.txt", 2},       // nothing left of the name
-    };
-    for (const auto &test : cases) {
-        const auto [path, format] = NBTextNoteView::enforceSaveFormat(QString::fromLatin1(test.typed), test.selected);
-        EXPECT_EQ(path, QString::fromLatin1(test.path)) << test.typed;
-        EXPECT_EQ(format, test.format) << test.typed;
-    }
-}
-
 } // namespace NBPageViewSheetsTests
