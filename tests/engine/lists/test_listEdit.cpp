@@ -1,3 +1,4 @@
+#include "AlertRecorder.h"
 #include "BWAlertService.h"
 #include "BWArrayCP.h"
 #include "EngineTest.h"
@@ -19,18 +20,6 @@
 #include <vector>
 
 namespace {
-
-class AlertRecorder : public BWAlertService
-{
-public:
-    int32_t giveAlertMessage(const QString &message, const QString &moreInfo, const QStringList &,
-                             bool *) override
-    {
-        alerts << message + QLatin1Char('|') + moreInfo;
-        return 0;
-    }
-    QStringList alerts;
-};
 
 // The text with kinks shown as "[" (start or single) and "]" (end), from the body on.
 std::u16string Shown(const LumaretDoc *document)
