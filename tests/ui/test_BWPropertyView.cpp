@@ -12,7 +12,6 @@
 #include <QTest>
 
 #include <functional>
-#include <set>
 #include <vector>
 
 namespace test_BWPropertyViewTests {
@@ -129,15 +128,6 @@ protected:
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return *view;
-    }
-    // The middle of a level's header.
-    QPoint headerCentre(uint64_t level) const
-    {
-        QRectF header;
-        double y = 0;
-        for (uint64_t i = 0; i < level; ++i)
-            y += BWPropertyView::kHeaderHeight + (view->isLevelOpen(i) ? view->levelHeight(i) : 0.0);
-        return QPoint(120, int(y) + 10);
     }
 
     const QPalette lightPalette = QGuiApplication::palette();
