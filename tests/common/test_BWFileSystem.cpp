@@ -83,8 +83,8 @@ TEST(BWFileSystem, ListsOnlyNamesThatNameTheirItems)
 {
     QTemporaryDir folder;
     const QByteArray base = QFile::encodeName(folder.path()) + '/';
-    for (const QByteArray name : {QByteArray("plain.txt"), QByteArray("\xFF.txt"), QByteArray("\xEF\xBF\xBD.txt"),
-                                  QByteArray("caf\xC3\xA9.txt"), QByteArray("caf\xE9.txt")}) {
+    for (const QByteArray &name : {QByteArray("plain.txt"), QByteArray("\xFF.txt"), QByteArray("\xEF\xBF\xBD.txt"),
+                                   QByteArray("caf\xC3\xA9.txt"), QByteArray("caf\xE9.txt")}) {
         const int descriptor = ::open((base + name).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
         ASSERT_GE(descriptor, 0) << name.toStdString();
         ::close(descriptor);
