@@ -30,11 +30,6 @@ namespace test_attributedTextTests {
 
 using AttributedTextTest = EngineTest;
 
-std::u16string Body(const LumaretDoc *document)
-{
-    return DocumentText(document).substr(size_t(kBodyStart));
-}
-
 // "plain " then the word in the format.
 std::unique_ptr<QTextDocument> Formatted(const QTextCharFormat &format)
 {
@@ -90,7 +85,7 @@ TEST_F(AttributedTextTest, CharacterFormattingComesIn)
         QTextCharFormat format;
         c.format(format);
         ASSERT_TRUE(ImportAttributedText(&range, *Formatted(format)));
-        EXPECT_EQ(Body(document.get()), u"plain word\n\n");
+        EXPECT_EQ(DocumentBody(document.get()), u"plain word\n\n");
         const CharProperties plain = CharsAt(document.get(), kBodyStart);
         const CharProperties word = CharsAt(document.get(), kBodyStart + 6);
         EXPECT_TRUE(c.holds(word));
@@ -119,7 +114,7 @@ TEST_F(AttributedTextTest, LineEndsBecomeParagraphEnds)
         QTextDocument text;
         QTextCursor(&text).insertText(c.text);
         ASSERT_TRUE(ImportAttributedText(&range, text));
-        EXPECT_EQ(Body(document.get()), c.body);
+        EXPECT_EQ(DocumentBody(document.get()), c.body);
     }
 }
 
@@ -209,7 +204,7 @@ TEST_F(AttributedTextTest, PicturesComeFromDataUrlsAndFilesBesideAnOpenedFile)
         KnotInfo picture;
         EXPECT_EQ(FetchKnot(document.get(), kBodyStart + 1, &picture, kKnotPicture), c.picture);
         EXPECT_EQ(document->pictureInfos->count(), c.picture ? 1u : 0u);
-        const std::u16string body = Body(document.get());
+        const std::u16string body = DocumentBody(document.get());
         EXPECT_EQ(body.substr(0, 1) + body.substr(body.size() - 3), u"ab\n\n");
         EXPECT_EQ(body.size(), c.picture ? 5u : 4u);
         EXPECT_TRUE(DocumentIsConsistent(document.get()));
@@ -269,7 +264,7 @@ TEST_F(AttributedTextTest, ParagraphLayoutComesIn)
         cursor.insertBlock(QTextBlockFormat());
         cursor.insertText("plain again");
         ASSERT_TRUE(ImportAttributedText(&range, text));
-        ASSERT_EQ(Body(document.get()), u"plain\nlaid out\nplain again\n\n");
+        ASSERT_EQ(DocumentBody(document.get()), u"plain\nlaid out\nplain again\n\n");
         EXPECT_FALSE(c.holds(ParaAt(document.get(), kBodyStart)));
         EXPECT_TRUE(c.holds(ParaAt(document.get(), kBodyStart + 6)));
         EXPECT_FALSE(c.holds(ParaAt(document.get(), kBodyStart + 15)));
@@ -287,7 +282,7 @@ std::unique_ptr<QTextDocument> Html(const QString &html)
 // The body's text with every kink shown as "|".
 std::u16string Shown(const LumaretDoc *document)
 {
-    std::u16string body = Body(document);
+    std::u16string body = DocumentBody(document);
     std::replace_if(body.begin(), body.end(), [](char16_t unit) { return unit < 2; }, u'|');
     return body;
 }
@@ -599,8 +594,8 @@ TEST_F(AttributedTextTest, AFailedImportLeavesTheTextAsItWas)
         // With room the same import goes in and replaces the range.
         DocRange again{document.get(), kBodyStart + 5, kBodyStart + 8};
         ASSERT_TRUE(ImportAttributedText(&again, *Html(c.html)));
-        EXPECT_EQ(Body(document.get()).substr(0, 5), u"keep ");
-        EXPECT_EQ(Body(document.get()).find(u"old"), std::u16string::npos);
+        EXPECT_EQ(DocumentBody(document.get()).substr(0, 5), u"keep ");
+        EXPECT_EQ(DocumentBody(document.get()).find(u"old"), std::u16string::npos);
     }
 }
 

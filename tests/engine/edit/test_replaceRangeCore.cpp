@@ -15,11 +15,6 @@ using namespace std::string_literals;
 
 namespace {
 
-std::u16string Body(const LumaretDoc *document)
-{
-    return DocumentText(document).substr(size_t(kBodyStart));
-}
-
 LumaretDocPtr ListDocument()
 {
     return DocumentFromMarkup(u"ab\ncd\n[list]ef\ngh[/list]z\n");
@@ -58,7 +53,7 @@ TEST_F(ReplaceRangeCoreTest, DeletionsProtectKnots)
         DocRange range{document.get(), kBodyStart + c.first, kBodyStart + c.limit};
         ASSERT_TRUE(ReplaceRangeCore(&range, CurrentPane(range.lumaretDoc), nullptr, nullptr, 0,
                                      false)) << c.what;
-        EXPECT_EQ(Body(document.get()), c.body) << c.what;
+        EXPECT_EQ(DocumentBody(document.get()), c.body) << c.what;
         EXPECT_TRUE(DocumentIsConsistent(document.get())) << c.what;
     }
 }
@@ -69,7 +64,7 @@ TEST_F(ReplaceRangeCoreTest, ReplacingAllVisibleTextKeepsTheLastMark)
     DocRange range{document.get(), kBodyStart, document->userLength};
     EditChange told;
     ASSERT_TRUE(ReplaceRangeCore(&range, CurrentPane(range.lumaretDoc), nullptr, u"x", 1, false, &told));
-    EXPECT_EQ(Body(document.get()), u"x\n\n");
+    EXPECT_EQ(DocumentBody(document.get()), u"x\n\n");
     EXPECT_EQ(told.postReplaceCp, kBodyStart + 1);
     EXPECT_EQ(range.limitCp, kBodyStart + 1);
 }
@@ -80,7 +75,7 @@ TEST_F(ReplaceRangeCoreTest, InsertedTextHoldsNoKinks)
     DocRange range{document.get(), kBodyStart + 1, kBodyStart + 1};
     ASSERT_TRUE(ReplaceRangeWithString(&range, CurrentPane(range.lumaretDoc),
                                        QString::fromUtf16(u"x\u0001\u0000y", 4)));
-    EXPECT_EQ(Body(document.get()), u"ax  yb\n\n");
+    EXPECT_EQ(DocumentBody(document.get()), u"ax  yb\n\n");
     EXPECT_EQ(range.limitCp, kBodyStart + 5);
     EXPECT_TRUE(DocumentIsConsistent(document.get()));
 }
@@ -90,7 +85,7 @@ TEST_F(ReplaceRangeCoreTest, DeletingTakesWholeSurrogatePairs)
     LumaretDocPtr document = DocumentWithBody(u"a\U0001F600b\n", {});
     DocRange range{document.get(), kBodyStart + 2, kBodyStart + 3};  // the low half only
     ASSERT_TRUE(DeleteTextInRange(&range, CurrentPane(range.lumaretDoc)));
-    EXPECT_EQ(Body(document.get()), u"ab\n\n");
+    EXPECT_EQ(DocumentBody(document.get()), u"ab\n\n");
 }
 
 TEST_F(ReplaceRangeCoreTest, RawEditsMayReplaceTheFirstPiece)
@@ -190,7 +185,7 @@ TEST_F(ReplaceRangeCoreTest, DeletionsNextToAChapterKeepItsParagraphMarkBefore)
         DocRange range{doc, kBodyStart + c.first, kBodyStart + c.limit};
         ASSERT_TRUE(ReplaceRangeCore(&range, CurrentPane(range.lumaretDoc), nullptr, nullptr, 0,
                                      false)) << c.what;
-        EXPECT_EQ(Body(doc).substr(0, c.wantBefore.size() + 1), c.wantBefore + u'\0') << c.what;
+        EXPECT_EQ(DocumentBody(doc).substr(0, c.wantBefore.size() + 1), c.wantBefore + u'\0') << c.what;
         EXPECT_EQ(TableCps(doc->chapterKnots)[1], kBodyStart + int32_t(c.wantBefore.size())) << c.what;
         EXPECT_TRUE(DocumentIsConsistent(doc)) << c.what;
     }

@@ -101,11 +101,6 @@ TEST_F(KnotEditTest, ExpandRangeForKnotsCoversEveryCutKnot)
 
 namespace {
 
-std::u16string Body(const LumaretDoc *document)
-{
-    return DocumentText(document).substr(size_t(kBodyStart));
-}
-
 std::vector<std::pair<KnotType, KinkRole>> Kinks(const LumaretDoc *document, int32_t first, int32_t limit)
 {
     std::vector<std::pair<KnotType, KinkRole>> kinks;
@@ -141,7 +136,7 @@ TEST_F(KnotEditTest, KnotsGoInAtAPointOrAroundText)
         LumaretDoc *doc = document.get();
         DocRange range{doc, kBodyStart + c.first, kBodyStart + c.limit};
         ASSERT_TRUE(InsertKnotCore(&range, CurrentPane(range.lumaretDoc), c.knotType, 0, 0, nullptr, 0, nullptr, c.wrap)) << c.what;
-        EXPECT_EQ(Body(doc), c.body + u"\n") << c.what;
+        EXPECT_EQ(DocumentBody(doc), c.body + u"\n") << c.what;
         EXPECT_EQ(range.firstCp - kBodyStart, c.knotFirst) << c.what;
         EXPECT_EQ(range.limitCp - kBodyStart, c.knotLimit) << c.what;
         KnotInfo knot;

@@ -180,6 +180,11 @@ std::u16string DocumentText(const LumaretDoc *document)
     return text;
 }
 
+std::u16string DocumentBody(const LumaretDoc *document)
+{
+    return DocumentText(document).substr(size_t(kBodyStart));
+}
+
 CharProperties CharsAt(LumaretDoc *document, int32_t cp)
 {
     PropertyRecord record;

@@ -56,6 +56,8 @@ inline constexpr int32_t kBodyStart = 14;
 
 // The document's text, kink characters included.
 std::u16string DocumentText(const LumaretDoc *document);
+// The same from the body's first cp on.
+std::u16string DocumentBody(const LumaretDoc *document);
 
 // The character properties in force at cp.
 CharProperties CharsAt(LumaretDoc *document, int32_t cp);
