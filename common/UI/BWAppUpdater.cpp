@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QProgressBar>
 #include <QSettings>
 #include <QVBoxLayout>
 
@@ -28,21 +27,13 @@ BWAppUpdater::BWAppUpdater()
     auto *main = new QWidget;
     addPane(main);
     addLabel(main, QStringLiteral("*** can look for a newer version on the maker's downloads page."));
-    m_autoCheck = new QCheckBox(QStringLiteral("Check automatically"), main);
-    m_autoCheck->setChecked(shared->value(kAutoUpdateKey, false).toBool());
+    addAutoCheckBox(main, QStringLiteral("Check automatically"), kAutoUpdateKey);
     m_checkMonthly = new QCheckBox(QStringLiteral("Monthly instead of weekly"), main);
     m_checkMonthly->setChecked(shared->value(kMonthlyKey, false).toBool());
-    main->layout()->addWidget(m_autoCheck);
     main->layout()->addWidget(m_checkMonthly);
     addButtons(main, true, QStringLiteral("Check Now"));
 
-    auto *checking = new QWidget;
-    addPane(checking);
-    addLabel(checking, QStringLiteral("Checking for a newer version of ***\u2026"));
-    auto *spinner = new QProgressBar(checking);
-    spinner->setRange(0, 0);
-    checking->layout()->addWidget(spinner);
-    addButtons(checking, false, QStringLiteral("Cancel"));
+    addCheckingPane(QStringLiteral("Checking for a newer version of ***\u2026"));
 
     auto *available = new QWidget;
     addPane(available);
@@ -70,11 +61,6 @@ void BWAppUpdater::setApplication(const QString &executableName, const QString &
     m_shortVersion = shortVersion;
 }
 
-void BWAppUpdater::startAutoCheck()
-{
-    startTimer(m_autoCheck->isChecked());
-}
-
 void BWAppUpdater::displayUpdateDialog()
 {
     presentPane(MainPane);
@@ -82,13 +68,8 @@ void BWAppUpdater::displayUpdateDialog()
 
 void BWAppUpdater::done(int result)
 {
+    SharedDomainSettings()->setValue(kMonthlyKey, m_checkMonthly->isChecked());
     BWCheckDialog::done(result);
-    // The choices are kept whenever the window closes.
-    const auto shared = SharedDomainSettings();
-    shared->setValue(kAutoUpdateKey, m_autoCheck->isChecked());
-    shared->setValue(kMonthlyKey, m_checkMonthly->isChecked());
-    shared->sync();
-    startAutoCheck();
 }
 
 void BWAppUpdater::startCheck(bool reportFailure)
@@ -98,9 +79,7 @@ void BWAppUpdater::startCheck(bool reportFailure)
     m_reportFailure = reportFailure;
     m_updatePath.clear();
     m_version.reset();
-    const std::optional<QUrl> page =
-        BWUpdateFetch::pageAddress(kDownloadsPageKey, SharedDomainSettings()->value(kDownloadsPageKey).toString());
-    if (!page || !m_fetch.start(*page))
+    if (!startFetch(kDownloadsPageKey))
         reportCheckResults(false);
 }
 
@@ -113,18 +92,9 @@ void BWAppUpdater::autoCheckTimerFired()
     startCheck(false);
 }
 
-void BWAppUpdater::proceed()
+void BWAppUpdater::checkNow()
 {
-    if (currentPane() == MainPane) {
-        setPane(CheckingPane);
-        startCheck(true);
-        return;
-    }
-    if (currentPane() == CheckingPane) {
-        reject();
-        return;
-    }
-    accept();
+    startCheck(true);
 }
 
 void BWAppUpdater::checkFinished(const std::optional<QByteArray> &page)

@@ -16,7 +16,7 @@ class BWAppUpdater : public BWCheckDialog
     Q_OBJECT
 
 public:
-    enum Pane { MainPane, CheckingPane, AvailablePane, UpToDatePane, CheckFailPane };
+    enum Pane { AvailablePane = FirstOwnPane, UpToDatePane, CheckFailPane };
 
     static inline const QString kAutoUpdateKey = QStringLiteral("com.harrowfen.shared.autoUpdate");
     static inline const QString kMonthlyKey = QStringLiteral("com.harrowfen.shared.autoUpdateMonthly");
@@ -27,7 +27,6 @@ public:
     // A checker of its own, reading the settings as they are now (tests).
     BWAppUpdater();
 
-    void startAutoCheck();
     void displayUpdateDialog();
     void startCheck(bool reportFailure);
 
@@ -43,7 +42,8 @@ public:
 
 protected:
     void autoCheckTimerFired() override;
-    void proceed() override;
+    void checkNow() override;
+    // Also keeps the monthly choice.
     void done(int result) override;
 
 private:
@@ -55,7 +55,6 @@ private:
     std::optional<BWVersion> m_version;
     QString m_executableName;
     QString m_shortVersion;
-    QCheckBox *m_autoCheck;
     QCheckBox *m_checkMonthly;
     QLabel *m_availableField;
     QString m_availableTemplate;

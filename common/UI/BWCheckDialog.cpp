@@ -2,9 +2,11 @@
 
 #include "bwUISupport.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
@@ -34,7 +36,7 @@ BWCheckDialog::BWCheckDialog(const QString &title, int timerSeconds)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     m_timer->setInterval(timerSeconds * 1000);
     connect(m_timer, &QTimer::timeout, this, [this] { autoCheckTimerFired(); });
-    connect(this, &QDialog::rejected, this, [this] { cancelCheck(); });
+    connect(this, &QDialog::rejected, this, [this] { m_fetch.cancel(); });
 }
 
 int BWCheckDialog::currentPane() const
@@ -72,6 +74,25 @@ void BWCheckDialog::addButtons(QWidget *pane, bool withCancel, const QString &pr
     pane->layout()->addWidget(buttons);
 }
 
+void BWCheckDialog::addAutoCheckBox(QWidget *pane, const QString &title, const QString &key)
+{
+    m_autoCheckKey = key;
+    m_autoCheck = new QCheckBox(title, pane);
+    m_autoCheck->setChecked(SharedDomainSettings()->value(key, false).toBool());
+    pane->layout()->addWidget(m_autoCheck);
+}
+
+void BWCheckDialog::addCheckingPane(const QString &text)
+{
+    auto *checking = new QWidget;
+    addPane(checking);
+    addLabel(checking, text);
+    auto *spinner = new QProgressBar(checking);
+    spinner->setRange(0, 0);
+    checking->layout()->addWidget(spinner);
+    addButtons(checking, false, QStringLiteral("Cancel"));
+}
+
 void BWCheckDialog::setPane(int pane)
 {
     m_panes->setCurrentIndex(pane);
@@ -89,9 +110,31 @@ void BWCheckDialog::presentPane(int pane)
     activateWindow();
 }
 
-void BWCheckDialog::startTimer(bool on)
+void BWCheckDialog::proceed()
 {
-    if (!on) {
+    switch (currentPane()) {
+    case MainPane:
+        setPane(CheckingPane);
+        checkNow();
+        break;
+    case CheckingPane:
+        reject();
+        break;
+    default:
+        accept();
+    }
+}
+
+bool BWCheckDialog::startFetch(const QString &pageKey)
+{
+    const std::optional<QUrl> page =
+        BWUpdateFetch::pageAddress(pageKey, SharedDomainSettings()->value(pageKey).toString());
+    return page && m_fetch.start(*page);
+}
+
+void BWCheckDialog::startAutoCheck()
+{
+    if (!m_autoCheck->isChecked()) {
         m_timer->stop();
         return;
     }
@@ -101,7 +144,9 @@ void BWCheckDialog::startTimer(bool on)
     autoCheckTimerFired();
 }
 
-void BWCheckDialog::cancelCheck()
+void BWCheckDialog::done(int result)
 {
-    m_fetch.cancel();
+    QDialog::done(result);
+    SharedDomainSettings()->setValue(m_autoCheckKey, m_autoCheck->isChecked());
+    startAutoCheck();
 }

@@ -3,9 +3,7 @@
 #include "BWNewsText.h"
 #include "bwLog.h"
 
-#include <QCheckBox>
 #include <QLabel>
-#include <QProgressBar>
 #include <QSettings>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -41,18 +39,10 @@ BWNewsUpdater::BWNewsUpdater()
     link->setOpenExternalLinks(true);
     m_lastCheckField = addLabel(main, QString());
     m_lastUpdateField = addLabel(main, QString());
-    m_autoCheck = new QCheckBox(QStringLiteral("Check for news automatically"), main);
-    m_autoCheck->setChecked(SharedDomainSettings()->value(kAutoNewsKey, false).toBool());
-    main->layout()->addWidget(m_autoCheck);
+    addAutoCheckBox(main, QStringLiteral("Check for news automatically"), kAutoNewsKey);
     addButtons(main, true, QStringLiteral("Check Now"));
 
-    auto *checking = new QWidget;
-    addPane(checking);
-    addLabel(checking, QStringLiteral("Checking for news\u2026"));
-    auto *spinner = new QProgressBar(checking);
-    spinner->setRange(0, 0);
-    checking->layout()->addWidget(spinner);
-    addButtons(checking, false, QStringLiteral("Cancel"));
+    addCheckingPane(QStringLiteral("Checking for news\u2026"));
 
     auto *upToDate = new QWidget;
     addPane(upToDate);
@@ -74,11 +64,6 @@ BWNewsUpdater::BWNewsUpdater()
     connect(&m_fetch, &BWUpdateFetch::finished, this, &BWNewsUpdater::checkFinished);
 }
 
-void BWNewsUpdater::startAutoCheck()
-{
-    startTimer(m_autoCheck->isChecked());
-}
-
 void BWNewsUpdater::showDates()
 {
     m_lastCheckField->setText(QStringLiteral("Last checked: ") + NewsDateText(_storedDay(kLastNewsCheckKey)));
@@ -93,15 +78,6 @@ void BWNewsUpdater::displayUpdateDialog()
     presentPane(MainPane);
 }
 
-void BWNewsUpdater::done(int result)
-{
-    BWCheckDialog::done(result);
-    const auto shared = SharedDomainSettings();
-    shared->setValue(kAutoNewsKey, m_autoCheck->isChecked());
-    shared->sync();
-    startAutoCheck();
-}
-
 void BWNewsUpdater::startCheck(bool reportFailure)
 {
     if (m_fetch.isWorking()) {
@@ -109,9 +85,7 @@ void BWNewsUpdater::startCheck(bool reportFailure)
         return;
     }
     m_reportFailure = reportFailure;
-    const std::optional<QUrl> page =
-        BWUpdateFetch::pageAddress(kNewsPageKey, SharedDomainSettings()->value(kNewsPageKey).toString());
-    if (!page || !m_fetch.start(*page))
+    if (!startFetch(kNewsPageKey))
         checkFinished(std::nullopt);
 }
 
@@ -124,19 +98,10 @@ void BWNewsUpdater::autoCheckTimerFired()
     startCheck(false);
 }
 
-void BWNewsUpdater::proceed()
+void BWNewsUpdater::checkNow()
 {
-    if (currentPane() == MainPane) {
-        m_checkNowRequest = true;
-        setPane(CheckingPane);
-        startCheck(true);
-        return;
-    }
-    if (currentPane() == CheckingPane) {
-        reject();
-        return;
-    }
-    accept();
+    m_checkNowRequest = true;
+    startCheck(true);
 }
 
 void BWNewsUpdater::checkFinished(const std::optional<QByteArray> &page)

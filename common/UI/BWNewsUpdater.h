@@ -3,7 +3,6 @@
 #include "BWCheckDialog.h"
 #include "bwDayIndex.h"
 
-class QCheckBox;
 class QTextBrowser;
 
 // Once a day at most fetches the maker's news page (the shared setting
@@ -14,7 +13,7 @@ class BWNewsUpdater : public BWCheckDialog
     Q_OBJECT
 
 public:
-    enum Pane { MainPane, CheckingPane, UpToDatePane, NewsDisplayPane, CheckFailPane };
+    enum Pane { UpToDatePane = FirstOwnPane, NewsDisplayPane, CheckFailPane };
 
     static inline const QString kAutoNewsKey = QStringLiteral("com.harrowfen.shared.autoNewsCheck");
     static inline const QString kLastNewsCheckKey = QStringLiteral("com.harrowfen.shared.lastNewsCheck");
@@ -25,7 +24,6 @@ public:
     // A checker of its own, reading the settings as they are now (tests).
     BWNewsUpdater();
 
-    void startAutoCheck();
     void displayUpdateDialog();
     void startCheck(bool reportFailure);
 
@@ -34,8 +32,7 @@ public:
 
 protected:
     void autoCheckTimerFired() override;
-    void proceed() override;
-    void done(int result) override;
+    void checkNow() override;
 
 private:
     void checkFinished(const std::optional<QByteArray> &page);
@@ -44,7 +41,6 @@ private:
 
     DayIndex m_today = 0;
     bool m_checkNowRequest = false;
-    QCheckBox *m_autoCheck;
     QLabel *m_lastCheckField;
     QLabel *m_lastUpdateField;
     QTextBrowser *m_newsView;
