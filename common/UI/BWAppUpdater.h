@@ -33,7 +33,6 @@ public:
     std::optional<QDateTime> lastCheckDate() const { return m_lastCheckDate; }
     // The address of the newer installer after a check that found one.
     QString updatePath() const { return m_updatePath; }
-    std::optional<BWVersion> versionPath() const { return m_version; }
     QString availableText() const;
 
     // The application as the check sees it; the application's name and

@@ -26,7 +26,6 @@ public:
 
     void setCompletionDelegate(Delegate *delegate) { m_delegate = delegate; }
     bool allowCompletion() const { return m_allowCompletion; }
-    void stopCompletion() { m_allowCompletion = false; }
     // Offers a completion; the field calls it after each typed character.
     void typeAhead();
 
