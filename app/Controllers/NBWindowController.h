@@ -380,8 +380,8 @@ private:
     NBTextNoteView *typingTextNoteView() const;
     // A link or web note of the address made on the shown page at the point.
     void makeLinkNote(int32_t noteType, const QString &address, const QString &name, QPointF at);
-    // A converted note leaves the canvas and the page.
-    void removeConvertedNote(const std::shared_ptr<NBNote> &note);
+    // The note leaves the canvas and the page.
+    void removeNote(NBPage &page, const std::shared_ptr<NBNote> &note);
     void saveElement(const std::shared_ptr<NBElement> &element);
     void postUpdateNavigator(bool strong);
     // The add buttons and the navigator's context menus run the actions on

@@ -31,11 +31,8 @@ void NBWindowController::deleteSelection()
     if (selected.empty())
         return;
     SetUndoMultiple(NIL_UNDO_ID, kUndoWithParent, kUndoNameDeleteZidir, canvas->selectedNoteGuids());
-    for (const std::shared_ptr<NBNote> &note : selected) {
-        canvas->invalidateNoteCasing(note.get());
-        canvas->deleteNoteView(note.get());
-        page->deleteNote(note);
-    }
+    for (const std::shared_ptr<NBNote> &note : selected)
+        removeNote(*page, note);
     saveElement(page);
     canvas->postSelectionNotification();
 }

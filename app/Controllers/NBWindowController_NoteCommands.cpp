@@ -282,11 +282,8 @@ void NBWindowController::mergeTextZidir()
     canvas->invalidateNoteCasing(target.get());
     if (NBNoteView *view = canvas->noteView(target.get()))
         view->update();
-    for (const std::shared_ptr<NBTextNote> &note : mergedZidir) {
-        canvas->invalidateNoteCasing(note.get());
-        canvas->deleteNoteView(note.get());
-        page->deleteNote(note);
-    }
+    for (const std::shared_ptr<NBTextNote> &note : mergedZidir)
+        removeNote(*page, note);
     saveElement(target);
     saveElement(page);
     canvas->postSelectionNotification();
@@ -298,13 +295,12 @@ std::shared_ptr<NBLinkNote> NBWindowController::singleSelectedLink() const
     return link && link->noteType() == kNoteTypeLink ? link : nullptr;
 }
 
-void NBWindowController::removeConvertedNote(const std::shared_ptr<NBNote> &note)
+void NBWindowController::removeNote(NBPage &page, const std::shared_ptr<NBNote> &note)
 {
     NBPageView *canvas = pageView();
     canvas->invalidateNoteCasing(note.get());
     canvas->deleteNoteView(note.get());
-    if (const std::shared_ptr<NBPage> page = shownPage())
-        page->deleteNote(note);
+    page.deleteNote(note);
 }
 
 void NBWindowController::convertLinkToText()
@@ -330,7 +326,7 @@ void NBWindowController::convertLinkToText()
         platform::SystemBeep();
         return;
     }
-    removeConvertedNote(link);
+    removeNote(*page, link);
     canvas->installNote(view);
     saveElement(page);
     if (BWUndoManager *undo = m_notebook->undoManager()) {
@@ -359,7 +355,7 @@ void NBWindowController::convertLinkToWebPage()
         return;
     }
     const QPointF origin = link->frame().topLeft();
-    removeConvertedNote(link);
+    removeNote(*page, link);
     if (NBNoteView *view = NBNoteView::viewForNote(web, origin))
         pageView()->installNote(view);
     saveElement(web);

@@ -46,9 +46,7 @@ QButtonGroup *AddFormatColumn(QWidget *dialog, QGridLayout *grid, int column, QC
 NBDateDialog *NBDateDialog::getDateOptions(const QObject *target, Finished finished, uint32_t context)
 {
     auto *dialog = new NBDateDialog(NBPrefController::sharedInstance());
-    dialog->runSheet(currentHostWindow(), target, [dialog, finished = std::move(finished), context](bool success) {
-        finished(*dialog, success, context);
-    });
+    dialog->runSheet(currentHostWindow(), target, std::move(finished), context);
     return dialog;
 }
 

@@ -16,7 +16,7 @@ class NBDateDialog : public NBSheetDialog
     Q_OBJECT
 
 public:
-    using Finished = std::function<void(NBDateDialog &dialog, bool success, uint32_t context)>;
+    using Finished = SheetFinished<NBDateDialog>;
 
     // Opens the sheet on the current window with the stored choices.
     static NBDateDialog *getDateOptions(const QObject *target, Finished finished, uint32_t context);

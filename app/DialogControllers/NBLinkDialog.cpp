@@ -18,16 +18,8 @@ NBLinkDialog *NBLinkDialog::editLink(const QString &address, const QString &name
                                      Finished finished, uint32_t context)
 {
     auto *dialog = new NBLinkDialog(address, name);
-    run(dialog, target, std::move(finished), context);
+    dialog->runSheet(currentHostWindow(), target, std::move(finished), context);
     return dialog;
-}
-
-void NBLinkDialog::run(NBLinkDialog *dialog, const QObject *target, Finished finished, uint32_t context)
-{
-    dialog->runSheet(currentHostWindow(), target,
-                     [dialog, finished = std::move(finished), context](bool success) {
-                         finished(*dialog, success, context);
-                     });
 }
 
 NBLinkDialog::NBLinkDialog(const QString &address, const QString &name)
@@ -143,7 +135,7 @@ NBEmailLinkDialog *NBEmailLinkDialog::editLink(const QString &address, const QSt
                                                const QObject *target, Finished finished, uint32_t context)
 {
     auto *dialog = new NBEmailLinkDialog(address, name);
-    run(dialog, target, std::move(finished), context);
+    dialog->runSheet(currentHostWindow(), target, std::move(finished), context);
     return dialog;
 }
 

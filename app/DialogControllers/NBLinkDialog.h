@@ -15,7 +15,7 @@ class NBLinkDialog : public NBSheetDialog
     Q_OBJECT
 
 public:
-    using Finished = std::function<void(NBLinkDialog &dialog, bool success, uint32_t context)>;
+    using Finished = SheetFinished<NBLinkDialog>;
 
     // Opens the sheet on the current window; finished hears how it ended.
     static NBLinkDialog *editLink(const QString &address, const QString &name, const QObject *target,
@@ -42,7 +42,6 @@ public:
 
 protected:
     NBLinkDialog(const QString &address, const QString &name, const QString &helpKey, const QString &helpName);
-    static void run(NBLinkDialog *dialog, const QObject *target, Finished finished, uint32_t context);
     // The typed address changed: OK needs one.
     void controlTextDidChange();
 

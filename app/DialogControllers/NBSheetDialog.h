@@ -16,6 +16,11 @@ class QPushButton;
 uint32_t PackSheetPoint(const QPointF &point);
 QPointF UnpackSheetPoint(uint32_t context);
 
+// How an asker hears a sheet end: the dialog to read the results from, the
+// success flag and the context it gave.
+template <class Dialog>
+using SheetFinished = std::function<void(Dialog &dialog, bool success, uint32_t context)>;
+
 /*
  * The dialogs that ask for a value in a sheet on a notebook window and hand
  * the answer to whoever asked (the link, e-mail link, web page, table and
@@ -53,6 +58,15 @@ protected:
     // Shows the dialog on the host window; finished runs once when it ends,
     // unless a target was given and is gone by then.
     void runSheet(QWidget *host, const QObject *target, std::function<void(bool success)> finished);
+    // The same, handing finished this dialog as its own kind and the context.
+    template <class Dialog>
+    void runSheet(QWidget *host, const QObject *target, SheetFinished<Dialog> finished, uint32_t context)
+    {
+        Dialog *dialog = static_cast<Dialog *>(this);
+        runSheet(host, target, [dialog, finished = std::move(finished), context](bool success) {
+            finished(*dialog, success, context);
+        });
+    }
     // The row of Help, Cancel and OK for the dialog's layout.
     QDialogButtonBox *buttonBox() const { return m_buttons; }
 

@@ -25,9 +25,7 @@ NBTableDialog *NBTableDialog::getTableSize(const QObject *target, Finished finis
 {
     NormalizeUIState(nullptr, true);
     auto *dialog = new NBTableDialog;
-    dialog->runSheet(currentHostWindow(), target, [dialog, finished = std::move(finished), context](bool success) {
-        finished(*dialog, success, context);
-    });
+    dialog->runSheet(currentHostWindow(), target, std::move(finished), context);
     return dialog;
 }
 

@@ -13,7 +13,7 @@ class NBTableDialog : public NBSheetDialog
     Q_OBJECT
 
 public:
-    using Finished = std::function<void(NBTableDialog &dialog, bool success, uint32_t context)>;
+    using Finished = SheetFinished<NBTableDialog>;
 
     // Normalises the interface, then opens the sheet on the current window.
     static NBTableDialog *getTableSize(const QObject *target, Finished finished, uint32_t context);

@@ -14,9 +14,7 @@ NBWebPageDialog *NBWebPageDialog::getWebPageLink(QWidget *window, const QObject 
                                                  uint32_t context)
 {
     auto *dialog = new NBWebPageDialog;
-    dialog->runSheet(window, target, [dialog, finished = std::move(finished), context](bool success) {
-        finished(*dialog, success, context);
-    });
+    dialog->runSheet(window, target, std::move(finished), context);
     return dialog;
 }
 

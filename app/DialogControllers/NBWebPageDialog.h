@@ -12,7 +12,7 @@ class NBWebPageDialog : public NBSheetDialog
     Q_OBJECT
 
 public:
-    using Finished = std::function<void(NBWebPageDialog &dialog, bool success, uint32_t context)>;
+    using Finished = SheetFinished<NBWebPageDialog>;
 
     // Opens the sheet on the window; finished hears how it ended.
     static NBWebPageDialog *getWebPageLink(QWidget *window, const QObject *target, Finished finished,
