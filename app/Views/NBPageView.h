@@ -686,8 +686,8 @@ private:
     int32_t m_drawingTool = 0;
     bool m_resumePencil = false;
     uint32_t m_undoID = 0;
-    uint32_t m_borderUndoID = 0;
-    uint32_t m_drawingUndoID = 0;
+    uint32_t m_borderUndoID = kNoUndoID;
+    uint32_t m_drawingUndoID = kNoUndoID;
     uint32_t m_fontUndoID = kNoUndoID;
     uint32_t m_colorUndoID = kNoUndoID;
     QPointer<NBNoteAnimation> m_homeAnimation;

@@ -321,16 +321,20 @@ TEST_F(PageViewActionsTest, UnlockingSelectsTheZidirItUnlocks)
     EXPECT_FALSE(pageView->canUnlockZidir());
 }
 
-// A run of border changes over the selection is one "Note Borders" step;
-// a change of the selection starts another.
+// A run of border changes over the selection is one "Note Borders" step,
+// the first run too, over a selection the page was shown with; a change of
+// the selection starts another.
 TEST_F(PageViewActionsTest, ARunOfBordersIsOneStep)
 {
     const std::shared_ptr<NBNote> first = addNote(page, QRectF(10, 20, 100, 50));
     const std::shared_ptr<NBNote> second = addNote(page, QRectF(10, 120, 100, 50));
-    showFocused(page);
     first->setSelected(true);
     second->setSelected(true);
-    pageView->postSelectionNotification();
+    showFocused(page);
+    // A key move first takes the notebook's undo ID on; the run's step takes
+    // a later one.
+    ASSERT_TRUE(pageView->nudgeXBy(1, 0));
+    const uint32_t moveID = notebook->currentUndoID();
     BorderSpec thin{};
     thin.borderType = 1;
     thin.lineKolor = Kolor(0, 0, 0, 100);
@@ -341,6 +345,7 @@ TEST_F(PageViewActionsTest, ARunOfBordersIsOneStep)
     pageView->changeBorders(red);
     EXPECT_EQ(steps(), before + 1);
     EXPECT_EQ(lastStepName(), kUndoNameNoteBorders);
+    EXPECT_GT(notebook->currentUndoID(), moveID);
     EXPECT_EQ(first->borderSpec().lineKolor, red.lineKolor);
     EXPECT_EQ(second->borderSpec().lineKolor, red.lineKolor);
     pageView->postSelectionNotification();
