@@ -5,9 +5,9 @@
 #   the test programs and the libFuzzer targets. Each fuzz target runs briefly
 #   over its seeds, then every test runs.
 # - build-rel/: an optimised build as users build it (with the benchmarks, which
-#   are only built here). Every test runs again: faults the sanitizers cannot
-#   see inside Qt, which is not instrumented, and the tests too slow for the
-#   sanitizers run here.
+#   are only built here). The tests whose work differs there run in it: those
+#   that take only a share of their inputs under the sanitizers take all of
+#   them, and those too slow for the sanitizers run here only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,9 +31,10 @@ phase() {
 # could not set up its read-only folder or full disk would pass unseen.
 run_tests() {
     local tree=$1 report
+    shift
     report=$PWD/$tree/skipped-tests.txt
     rm -f "$report"
-    (cd "$tree" && QUILO_SKIP_REPORT=$report ctest --no-tests=error --output-on-failure --parallel "$jobs" --timeout 600)
+    (cd "$tree" && QUILO_SKIP_REPORT=$report ctest --no-tests=error --output-on-failure --parallel "$jobs" --timeout 600 "$@")
     if [ ! -s "$report" ]; then
         echo "No test skipped in $tree."
         return 0
@@ -94,5 +95,5 @@ cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build build-rel --parallel "$jobs"
 phase "release build"
 
-run_tests build-rel
+run_tests build-rel --label-regex '^(slow|optimised)$'
 phase "tests in the release build"
