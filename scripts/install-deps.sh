@@ -44,9 +44,10 @@ packages=(
     # and cameras through GStreamer's video4linux2 provider (plugins-good); the
     # preferences' device test lists the null source of a private pulseaudio
     qt6-multimedia-dev gstreamer1.0-plugins-good pulseaudio
-    # playing audio and video notes (libav decodes H.264 and AAC); the player's
-    # tests make their media with gst-launch-1.0 and play into a null sink
-    gstreamer1.0-libav gstreamer1.0-tools
+    # playing audio and video notes on GStreamer directly (libav decodes H.264
+    # and AAC); the player's tests make their media with gst-launch-1.0 and
+    # play into a null sink
+    libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-libav gstreamer1.0-tools
     # speaking text: Qt TextToSpeech on speech-dispatcher with espeak-ng; the
     # speech test runs a private speech-dispatcher into a null audio sink
     qt6-speech-dev qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng

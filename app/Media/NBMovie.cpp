@@ -1,16 +1,13 @@
 #include "Media/NBMovie.h"
 
 #include "BWImage.h"
+#include "Media/NBGstPlayer.h"
 #include "Media/NBMovieTracks.h"
 #include "NotificationCenter.h"
 #include "bwLog.h"
 
-#include <QAudioOutput>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QMediaPlayer>
-#include <QUrl>
-#include <QVideoSink>
 
 #include <algorithm>
 #include <cmath>
@@ -20,10 +17,9 @@ namespace {
 // A failed player is retried this often, this long apart.
 constexpr uint64_t kMostRetries = 3;
 constexpr int kRetryDelayMs = 1000;
-// Backward scans that the backend cannot play are seeks this far apart.
+// Backward scans, which the player cannot play, are seeks this far apart.
 constexpr int kScanStepMs = 100;
-// The backend at times neither loads nor rejects a damaged file: loading
-// gives up after this long.
+// A damaged file may neither load nor fail: loading gives up after this long.
 constexpr int kLoadTimeoutMs = 10000;
 // Making a still picture gives up after this long.
 constexpr int kStillTimeoutMs = 10000;
@@ -41,32 +37,25 @@ qint64 Milliseconds(double seconds)
 // The picture at the time in the file; null with the reason in error.
 QImage GrabFrame(const QString &path, double seconds, QString *error)
 {
-    QMediaPlayer generator;
-    QVideoSink sink;
-    generator.setVideoOutput(&sink);
+    NBGstPlayer generator(true, false);
     QEventLoop loop;
     QImage picture;
     const qint64 wanted = qint64(std::llround(seconds * 1e6));
-    QObject::connect(&generator, &QMediaPlayer::mediaStatusChanged, &loop, [&](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::LoadedMedia) {
-            if (!generator.hasVideo()) {
-                *error = QStringLiteral("The file has no picture.");
-                loop.quit();
-                return;
-            }
-            generator.setPosition(wanted / 1000);
-            generator.pause();
-        } else if (status == QMediaPlayer::InvalidMedia) {
+    QObject::connect(&generator, &NBGstPlayer::loaded, &loop, [&] {
+        if (!generator.hasVideo()) {
+            *error = QStringLiteral("The file has no picture.");
             loop.quit();
+            return;
         }
+        generator.setPosition(wanted / 1000);
     });
-    QObject::connect(&generator, &QMediaPlayer::errorOccurred, &loop, [&](QMediaPlayer::Error, const QString &reason) {
+    QObject::connect(&generator, &NBGstPlayer::failed, &loop, [&](const QString &reason) {
         *error = reason;
         loop.quit();
     });
-    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &loop, [&](const QVideoFrame &frame) {
-        // The frame shown at the time, not one left from before the seek.
-        if (!frame.isValid() || (frame.endTime() >= 0 && frame.endTime() <= wanted))
+    QObject::connect(&generator, &NBGstPlayer::frameChanged, &loop, [&](const QVideoFrame &frame) {
+        // The frame shown at the time, not the first one before the seek.
+        if (frame.endTime() >= 0 && frame.endTime() <= wanted)
             return;
         picture = frame.toImage();
         loop.quit();
@@ -75,10 +64,10 @@ QImage GrabFrame(const QString &path, double seconds, QString *error)
         *error = QStringLiteral("No picture came in time.");
         loop.quit();
     });
-    generator.setSource(QUrl::fromLocalFile(path));
+    generator.setSource(path);
     loop.exec();
     if (picture.isNull() && error->isEmpty())
-        *error = generator.errorString();
+        *error = QStringLiteral("The picture could not be read.");
     return picture;
 }
 
@@ -128,29 +117,12 @@ bool NBMovie::loadMovieFromUrl(const QString &path)
         return false;
     m_path = file.absoluteFilePath();
     m_ready = false;
-    m_asset.reset(new QMediaPlayer);
-    // With both outputs the backend decodes as for playing: some files
-    // (WAVE) tell their length only then, and damaged ones fail at once.
-    m_asset->setAudioOutput(new QAudioOutput(m_asset.get()));
-    m_asset->setVideoOutput(new QVideoSink(m_asset.get()));
-    connect(m_asset.get(), &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::LoadedMedia && m_asset->duration() <= 0)
-            m_asset->pause();
-        else if (status == QMediaPlayer::LoadedMedia)
-            assetLoaded(true);
-        else if (status == QMediaPlayer::InvalidMedia)
-            assetLoaded(false);
-    });
-    connect(m_asset.get(), &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
-        if (duration > 0 && m_asset->mediaStatus() != QMediaPlayer::LoadingMedia)
-            assetLoaded(true);
-    });
-    // A file that loaded but cannot be decoded still has no length.
-    connect(m_asset.get(), &QMediaPlayer::errorOccurred, this, [this] {
-        assetLoaded(m_asset->mediaStatus() != QMediaPlayer::InvalidMedia &&
-                    m_asset->mediaStatus() != QMediaPlayer::LoadingMedia);
-    });
-    m_asset->setSource(QUrl::fromLocalFile(m_path));
+    // Decoding up to the first picture and sound tells the file's length
+    // and streams, and fails on a damaged file; nothing is shown or heard.
+    m_asset.reset(new NBGstPlayer(false, false));
+    connect(m_asset.get(), &NBGstPlayer::loaded, this, [this] { assetLoaded(true); });
+    connect(m_asset.get(), &NBGstPlayer::failed, this, [this] { assetLoaded(false); });
+    m_asset->setSource(m_path);
     m_loadDeadline.start();
     return true;
 }
@@ -177,35 +149,25 @@ void NBMovie::createPlayer()
 {
     if (m_player)
         return;
-    m_player.reset(new QMediaPlayer);
-    m_audioOutput = new QAudioOutput(m_player.get());
-    m_player->setAudioOutput(m_audioOutput);
-    if (m_hasVideo) {
-        m_videoSink = new QVideoSink(m_player.get());
-        m_player->setVideoOutput(m_videoSink);
-        connect(m_videoSink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
-            if (!frame.isValid())
-                return;
-            m_frame = frame;
-            if (frame.startTime() >= 0 && frame.endTime() > frame.startTime())
-                m_frameDuration = (frame.endTime() - frame.startTime()) / 1e6;
-            Q_EMIT frameChanged();
-        });
-    }
-    QMediaPlayer *player = m_player.get();
-    connect(player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        playerStatusChanged(status);
+    // Only a file with a picture gets a picture output.
+    m_player.reset(new NBGstPlayer(m_hasVideo, true));
+    NBGstPlayer *player = m_player.get();
+    connect(player, &NBGstPlayer::frameChanged, this, [this](const QVideoFrame &frame) {
+        m_frame = frame;
+        if (frame.startTime() >= 0 && frame.endTime() > frame.startTime())
+            m_frameDuration = (frame.endTime() - frame.startTime()) / 1e6;
+        Q_EMIT frameChanged();
     });
-    connect(player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString &reason) {
-        itemFailed(reason);
-    });
-    connect(player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-        if (state == QMediaPlayer::PlayingState)
+    connect(player, &NBGstPlayer::loaded, this, &NBMovie::playerLoaded);
+    connect(player, &NBGstPlayer::failed, this, &NBMovie::itemFailed);
+    connect(player, &NBGstPlayer::endOfMedia, this, &NBMovie::finishedPlaying);
+    connect(player, &NBGstPlayer::playingChanged, this, [this](bool playing) {
+        if (playing)
             m_timeObserver.start();
         else
             m_timeObserver.stop();
     });
-    m_player->setSource(QUrl::fromLocalFile(m_path));
+    m_player->setSource(m_path);
 }
 
 void NBMovie::releasePlayer()
@@ -215,41 +177,22 @@ void NBMovie::releasePlayer()
     m_timeObserver.stop();
     m_backwardScan.stop();
     m_player.reset();
-    m_audioOutput = nullptr;
-    m_videoSink = nullptr;
     m_frame = QVideoFrame();
     m_readyToPlay = false;
 }
 
-void NBMovie::playerStatusChanged(int status)
+void NBMovie::playerLoaded()
 {
-    switch (status) {
-    case QMediaPlayer::LoadedMedia:
-        if (m_readyToPlay)
-            return;
-        m_readyToPlay = true;
-        platform::Center().postNotification(kMovieReadyNotification, this);
-        if (m_playPending) {
-            m_playPending = false;
-            m_player->play();
-        }
-        return;
-    case QMediaPlayer::EndOfMedia:
-        finishedPlaying();
-        return;
-    case QMediaPlayer::InvalidMedia:
-        itemFailed(m_player->errorString());
-        return;
-    default:
-        return;
+    m_readyToPlay = true;
+    platform::Center().postNotification(kMovieReadyNotification, this);
+    if (m_playPending) {
+        m_playPending = false;
+        m_player->play();
     }
 }
 
 void NBMovie::itemFailed(const QString &reason)
 {
-    // A failure is reported both as an error and as a status: count it once.
-    if (!m_player || m_retryTimer.isActive())
-        return;
     const uint64_t failuresBefore = m_retryCount++;
     if (!m_noteGuid.isEmpty() && failuresBefore < kMostRetries && noteIsShown && noteIsShown(*this)) {
         m_retryPlays = m_playPending;
@@ -285,8 +228,7 @@ void NBMovie::postTimeChange()
 
 bool NBMovie::atEnd() const
 {
-    return m_player && (m_player->mediaStatus() == QMediaPlayer::EndOfMedia ||
-                        (m_duration > 0 && m_player->position() >= Milliseconds(m_duration)));
+    return m_player && (m_player->atEnd() || (m_duration > 0 && m_player->position() >= Milliseconds(m_duration)));
 }
 
 void NBMovie::play()
@@ -343,7 +285,7 @@ void NBMovie::unwind()
 
 bool NBMovie::isPlaying() const
 {
-    return m_player && (m_player->playbackState() == QMediaPlayer::PlayingState || m_backwardScan.isActive());
+    return m_player && (m_player->isPlaying() || m_backwardScan.isActive());
 }
 
 double NBMovie::currentTime() const
@@ -382,13 +324,12 @@ void NBMovie::setSpeed(double rate)
         m_player->pause();
         return;
     }
-    m_player->setPlaybackRate(rate);
-    if (rate > 0 || m_player->playbackRate() == rate) {
+    if (rate > 0) {
+        m_player->setPlaybackRate(rate);
         m_player->play();
         return;
     }
-    // The backend cannot play backward: seek back in steps as fast.
-    m_player->setPlaybackRate(1);
+    // The player plays forward only: seek back in steps as fast.
     m_player->pause();
     m_scanRate = rate;
     m_backwardScan.start();
@@ -409,13 +350,13 @@ void NBMovie::scanBackward()
 
 double NBMovie::volume() const
 {
-    return m_audioOutput ? m_audioOutput->volume() : 1.0;
+    return m_player ? m_player->volume() : 1.0;
 }
 
 void NBMovie::setVolume(double volume)
 {
-    if (m_audioOutput)
-        m_audioOutput->setVolume(float(std::clamp(volume, 0.0, 1.0)));
+    if (m_player)
+        m_player->setVolume(volume);
 }
 
 QSizeF NBMovie::naturalSize() const

@@ -10,9 +10,7 @@
 #include <memory>
 
 class BWImage;
-class QAudioOutput;
-class QMediaPlayer;
-class QVideoSink;
+class NBGstPlayer;
 
 // Posted with the movie as object when its file has loaded, and again when
 // its player is ready to play.
@@ -67,8 +65,7 @@ public:
     bool ready() const { return m_ready; }
     bool readyToPlay() const { return m_readyToPlay; }
     bool hasVideo() const { return m_hasVideo; }
-    QMediaPlayer *player() const { return m_player.get(); }
-    QVideoSink *videoSink() const { return m_videoSink; }
+    NBGstPlayer *player() const { return m_player.get(); }
     const QString &url() const { return m_path; }
     const QString &noteGuid() const { return m_noteGuid; }
     void setNoteGuid(const QString &guid) { m_noteGuid = guid; }
@@ -88,7 +85,7 @@ Q_SIGNALS:
 private:
     NBMovie();
     void assetLoaded(bool loaded);
-    void playerStatusChanged(int status);
+    void playerLoaded();
     bool atEnd() const;
     void start(bool restartAtEnd);
     void itemFailed(const QString &reason);
@@ -108,11 +105,9 @@ private:
         }
         static void later(QObject *object);
     };
-    std::unique_ptr<QMediaPlayer, DeleteLater> m_asset;
-    std::unique_ptr<QMediaPlayer, DeleteLater> m_player;
-    QAudioOutput *m_audioOutput = nullptr; // child of the player
-    QVideoSink *m_videoSink = nullptr;     // child of the player; only with a picture
-    mutable QSizeF m_pictureSize;          // of the first picture, when the file has no track header
+    std::unique_ptr<NBGstPlayer, DeleteLater> m_asset;
+    std::unique_ptr<NBGstPlayer, DeleteLater> m_player;
+    mutable QSizeF m_pictureSize; // of the first picture, when the file has no track header
     QVideoFrame m_frame;
     QTimer m_timeObserver;
     QTimer m_backwardScan;

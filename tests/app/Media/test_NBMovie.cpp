@@ -1,3 +1,4 @@
+#include "Media/NBGstPlayer.h"
 #include "Media/NBMovie.h"
 #include "Media/NBMovieTracks.h"
 
@@ -8,13 +9,11 @@
 #include "TestFiles.h"
 
 #include <QColor>
-#include <QMediaPlayer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
-#include <QVideoSink>
 
 #include <gtest/gtest.h>
 
@@ -142,7 +141,7 @@ TEST_F(MovieTest, LoadingReportsLengthAndPicture)
         movie->createPlayer();
         ASSERT_TRUE(waitReadyToPlay(*movie));
         // Only a file with a picture gets a surface to show it.
-        EXPECT_EQ(movie->videoSink() != nullptr, c.picture);
+        EXPECT_EQ(movie->player()->showsPicture(), c.picture);
     }
 }
 

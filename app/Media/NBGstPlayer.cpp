@@ -1,0 +1,310 @@
+#include "Media/NBGstPlayer.h"
+
+#include <QUrl>
+#include <QVideoFrameFormat>
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// The picture of a sample of the picture sink, timed in microseconds of the
+// file; invalid when it cannot be read.
+QVideoFrame FrameOfSample(GstSample *sample)
+{
+    GstVideoInfo info;
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    if (!buffer || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample)))
+        return QVideoFrame();
+    GstVideoFrame source;
+    if (!gst_video_frame_map(&source, &info, buffer, GST_MAP_READ))
+        return QVideoFrame();
+    const QSize size(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+    QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_BGRX8888));
+    const bool copied = frame.map(QVideoFrame::WriteOnly);
+    if (copied) {
+        const auto *from = static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&source, 0));
+        const int fromStride = GST_VIDEO_FRAME_PLANE_STRIDE(&source, 0);
+        for (int y = 0; y < size.height(); ++y)
+            std::memcpy(frame.bits(0) + y * frame.bytesPerLine(0), from + y * fromStride, size_t(size.width()) * 4);
+        frame.unmap();
+    }
+    gst_video_frame_unmap(&source);
+    if (!copied)
+        return QVideoFrame();
+    const GstSegment *segment = gst_sample_get_segment(sample);
+    const GstClockTime start = GST_BUFFER_PTS(buffer);
+    const guint64 fileTime = segment && GST_CLOCK_TIME_IS_VALID(start)
+                                 ? gst_segment_to_stream_time(segment, GST_FORMAT_TIME, start)
+                                 : GST_CLOCK_TIME_NONE;
+    if (fileTime != GST_CLOCK_TIME_NONE) {
+        frame.setStartTime(qint64(fileTime / GST_USECOND));
+        if (GST_BUFFER_DURATION_IS_VALID(buffer))
+            frame.setEndTime(qint64((fileTime + GST_BUFFER_DURATION(buffer)) / GST_USECOND));
+    }
+    return frame;
+}
+
+GstElement *MakePictureSink()
+{
+    GstElement *sink = gst_element_factory_make("appsink", nullptr);
+    if (!sink)
+        return nullptr;
+    // Laid out as QImage::Format_RGB32, which the pictures' users convert to.
+    GstCaps *caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr);
+    g_object_set(sink, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    return sink;
+}
+
+} // namespace
+
+NBGstPlayer::NBGstPlayer(bool showsPicture, bool playsSound)
+    : m_showsPicture(showsPicture)
+{
+    gst_init(nullptr, nullptr);
+    GstElement *pipeline = gst_element_factory_make("playbin", nullptr);
+    GstElement *pictureSink = showsPicture ? MakePictureSink() : gst_element_factory_make("fakesink", nullptr);
+    GstElement *soundSink = gst_element_factory_make(playsSound ? "autoaudiosink" : "fakesink", nullptr);
+    if (!pipeline || !pictureSink || !soundSink) {
+        // A broken installation: setSource reports it.
+        for (GstElement *element : {pipeline, pictureSink, soundSink})
+            if (element)
+                gst_object_unref(gst_object_ref_sink(element));
+        return;
+    }
+    m_pipeline = GST_ELEMENT(gst_object_ref_sink(pipeline));
+    g_object_set(m_pipeline, "video-sink", pictureSink, "audio-sink", soundSink, nullptr);
+    if (showsPicture) {
+        // Called on the streaming thread, with the picture shown on a seek
+        // while paused (preroll) and with each picture while playing.
+        GstAppSinkCallbacks callbacks{};
+        callbacks.new_preroll = [](GstAppSink *sink, gpointer player) {
+            if (GstSample *sample = gst_app_sink_pull_preroll(sink)) {
+                static_cast<NBGstPlayer *>(player)->takeFrame(FrameOfSample(sample));
+                gst_sample_unref(sample);
+            }
+            return GST_FLOW_OK;
+        };
+        callbacks.new_sample = [](GstAppSink *sink, gpointer player) {
+            if (GstSample *sample = gst_app_sink_pull_sample(sink)) {
+                static_cast<NBGstPlayer *>(player)->takeFrame(FrameOfSample(sample));
+                gst_sample_unref(sample);
+            }
+            return GST_FLOW_OK;
+        };
+        gst_app_sink_set_callbacks(GST_APP_SINK(pictureSink), &callbacks, this, nullptr);
+    }
+    // Called on whichever thread posts: the messages wait on the bus for the
+    // main thread, which one queued call at a time drains.
+    GstBus *bus = gst_element_get_bus(m_pipeline);
+    gst_bus_set_sync_handler(
+        bus,
+        [](GstBus *, GstMessage *, gpointer data) {
+            auto *player = static_cast<NBGstPlayer *>(data);
+            if (!player->m_drainPosted.exchange(true))
+                QMetaObject::invokeMethod(player, &NBGstPlayer::drainBus, Qt::QueuedConnection);
+            return GST_BUS_PASS;
+        },
+        this, nullptr);
+    gst_object_unref(bus);
+}
+
+NBGstPlayer::~NBGstPlayer()
+{
+    if (!m_pipeline)
+        return;
+    // Stops the streaming threads, the only callers of this object off the
+    // main thread besides the bus.
+    gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    GstBus *bus = gst_element_get_bus(m_pipeline);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_object_unref(m_pipeline);
+}
+
+void NBGstPlayer::setSource(const QString &path)
+{
+    m_loaded = false;
+    m_failed = false;
+    m_hasVideo = false;
+    m_duration = 0;
+    m_position = 0;
+    m_pendingSeek = -1;
+    m_atEnd = false;
+    setPlaying(false);
+    if (!m_pipeline) {
+        m_failed = true;
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT failed(QStringLiteral("GStreamer's playbin, appsink or autoaudiosink is missing.")); },
+            Qt::QueuedConnection);
+        return;
+    }
+    gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    g_object_set(m_pipeline, "uri", QUrl::fromLocalFile(path).toEncoded().constData(), "volume", m_volume, nullptr);
+    // A failure is posted on the bus as an error.
+    gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+}
+
+void NBGstPlayer::play()
+{
+    if (!m_pipeline || m_failed)
+        return;
+    m_atEnd = false;
+    gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
+    setPlaying(true);
+}
+
+void NBGstPlayer::pause()
+{
+    if (!m_pipeline || m_failed)
+        return;
+    m_position = position();
+    gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+    setPlaying(false);
+}
+
+qint64 NBGstPlayer::position() const
+{
+    gint64 now = 0;
+    if (m_playing && gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &now) && now >= 0)
+        return now / GST_MSECOND;
+    return m_position;
+}
+
+void NBGstPlayer::setPosition(qint64 milliseconds)
+{
+    m_position = std::max<qint64>(milliseconds, 0);
+    m_atEnd = false;
+    // Seeking before the file has prerolled races with the streams' linking.
+    if (m_loaded)
+        seekPipeline(m_position);
+    else
+        m_pendingSeek = m_position;
+}
+
+void NBGstPlayer::seekPipeline(qint64 milliseconds)
+{
+    gst_element_seek(m_pipeline, m_rate, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                     GST_SEEK_TYPE_SET, milliseconds * GST_MSECOND, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+}
+
+void NBGstPlayer::setPlaybackRate(double rate)
+{
+    if (rate <= 0 || rate == m_rate)
+        return;
+    m_rate = rate;
+    // A rate takes effect with a seek, here to where playback stands.
+    setPosition(position());
+}
+
+void NBGstPlayer::setVolume(double volume)
+{
+    m_volume = std::clamp(volume, 0.0, 1.0);
+    if (m_pipeline)
+        g_object_set(m_pipeline, "volume", m_volume, nullptr);
+}
+
+void NBGstPlayer::setPlaying(bool playing)
+{
+    if (std::exchange(m_playing, playing) != playing)
+        Q_EMIT playingChanged(playing);
+}
+
+void NBGstPlayer::takeFrame(QVideoFrame frame)
+{
+    if (!frame.isValid())
+        return;
+    std::lock_guard lock(m_frameLock);
+    m_nextFrame = std::move(frame);
+    if (!std::exchange(m_framePosted, true))
+        QMetaObject::invokeMethod(this, &NBGstPlayer::deliverFrame, Qt::QueuedConnection);
+}
+
+void NBGstPlayer::deliverFrame()
+{
+    QVideoFrame frame;
+    {
+        std::lock_guard lock(m_frameLock);
+        frame = std::exchange(m_nextFrame, QVideoFrame());
+        m_framePosted = false;
+    }
+    Q_EMIT frameChanged(frame);
+}
+
+void NBGstPlayer::drainBus()
+{
+    m_drainPosted = false;
+    GstBus *bus = gst_element_get_bus(m_pipeline);
+    while (GstMessage *message = gst_bus_pop(bus)) {
+        handleMessage(message);
+        gst_message_unref(message);
+    }
+    gst_object_unref(bus);
+}
+
+void NBGstPlayer::handleMessage(GstMessage *message)
+{
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ASYNC_DONE:
+        // Later ones end seeks.
+        if (!m_loaded && !m_failed)
+            prerolled();
+        return;
+    case GST_MESSAGE_DURATION_CHANGED:
+        readDuration();
+        return;
+    case GST_MESSAGE_EOS:
+        m_position = m_duration;
+        gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+        m_atEnd = true;
+        setPlaying(false);
+        Q_EMIT endOfMedia();
+        return;
+    case GST_MESSAGE_CLOCK_LOST:
+        // The sound sink's clock went with a pause: playing again picks a new one.
+        if (m_playing) {
+            gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+            gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
+        }
+        return;
+    case GST_MESSAGE_ERROR: {
+        if (std::exchange(m_failed, true))
+            return;
+        GError *error = nullptr;
+        gst_message_parse_error(message, &error, nullptr);
+        const QString reason = QString::fromUtf8(error ? error->message : "unknown error");
+        g_clear_error(&error);
+        gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        setPlaying(false);
+        Q_EMIT failed(reason);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void NBGstPlayer::prerolled()
+{
+    m_loaded = true;
+    readDuration();
+    gint videoStreams = 0;
+    g_object_get(m_pipeline, "n-video", &videoStreams, nullptr);
+    m_hasVideo = videoStreams > 0;
+    if (m_pendingSeek >= 0)
+        seekPipeline(std::exchange(m_pendingSeek, -1));
+    Q_EMIT loaded();
+}
+
+void NBGstPlayer::readDuration()
+{
+    gint64 length = 0;
+    if (gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &length) && length > 0)
+        m_duration = length / GST_MSECOND;
+}
