@@ -1,6 +1,6 @@
 #include "Media/NBGstPlayer.h"
 
-#include <QUrl>
+#include <QFile>
 #include <QVideoFrameFormat>
 
 #include <gst/app/gstappsink.h>
@@ -146,7 +146,9 @@ void NBGstPlayer::setSource(const QString &path)
         return;
     }
     gst_element_set_state(m_pipeline, GST_STATE_NULL);
-    g_object_set(m_pipeline, "uri", QUrl::fromLocalFile(path).toEncoded().constData(), "volume", m_volume, nullptr);
+    gchar *uri = gst_filename_to_uri(QFile::encodeName(path).constData(), nullptr);
+    g_object_set(m_pipeline, "uri", uri, "volume", m_volume, nullptr);
+    g_free(uri);
     // A failure is posted on the bus as an error.
     gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
 }
