@@ -232,6 +232,22 @@ TEST_F(MovieTest, SeekingAndSteppingMoveByPictures)
     EXPECT_EQ(movie->currentTime(), 0);
 }
 
+// The player takes a seek made while it loads once the file is ready, and
+// shows the picture at that time rather than the first.
+TEST_F(MovieTest, SeekWhileThePlayerLoadsShowsThatPicture)
+{
+    auto movie = loaded(path("bars.mov"));
+    ASSERT_TRUE(movie);
+    movie->createPlayer();
+    ASSERT_FALSE(movie->readyToPlay());
+    movie->seekToTime(2.0);
+    ASSERT_TRUE(waitReadyToPlay(*movie));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return movie->currentFrame().startTime() >= 2000000; }, 20000));
+    EXPECT_EQ(movie->currentFrame().startTime(), 2000000);
+    EXPECT_EQ(movie->currentTime(), 2.0);
+    EXPECT_FALSE(movie->isPlaying());
+}
+
 TEST_F(MovieTest, ScanningBackwardReachesTheStart)
 {
     auto movie = loaded(path("bars.mov"));
