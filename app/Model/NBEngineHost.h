@@ -75,7 +75,7 @@ public:
     // Undo: the steps of a note's edits go to its notebook's undo stack.
     void SetUndo(const UndoRange &range, Pane *pane, int32_t action, int32_t descriptor,
                  uint32_t undoID) override;
-    void SetUndoDescription(uint64_t owner) override;
+    void SetUndoDescription(uint64_t owner, int32_t descriptor) override;
     void *NotebookForOwner(uint64_t owner) override;
     BWUndoManager *UndoManagerForNotebook(void *notebook) override;
     uint32_t CurrentUndoID(uint64_t owner) override;

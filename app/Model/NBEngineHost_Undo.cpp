@@ -229,14 +229,14 @@ void CoalesceAddAndTypeUndo(NBNotebook *notebook, LumaretDoc *document, const Pa
     current.rangeAfter = {document, text.limitCp, text.limitCp};
 }
 
-void SetUndoDescription(NBTextNote *note)
+void SetUndoDescription(NBTextNote *note, int32_t descriptor)
 {
     NBNotebook *notebook = NotebookOfNote(note);
     if (BWUndoManager *manager = notebook ? notebook->undoManager() : nullptr)
-        manager->updateCurrentDescriptor(UndoNameForEngineDescriptor(kUndoNameInsert));
+        manager->updateCurrentDescriptor(UndoNameForEngineDescriptor(descriptor));
     TextUndoEntry &current = *CurrentTextUndoEntry();
-    current.descriptor = kUndoNameInsert;
-    current.nameDescriptor = kUndoNameInsert;
+    current.descriptor = UndoDescriptor(descriptor);
+    current.nameDescriptor = uint32_t(descriptor);
 }
 
 DocRange SetTableFormatUndo(LBDocument &document, Pane *pane)
@@ -265,9 +265,9 @@ void NBEngineHost::SetUndo(const UndoRange &range, Pane *pane, int32_t action, i
     RecordTextUndo(range, pane, action, descriptor, undoID);
 }
 
-void NBEngineHost::SetUndoDescription(uint64_t owner)
+void NBEngineHost::SetUndoDescription(uint64_t owner, int32_t descriptor)
 {
-    ::SetUndoDescription(TextNoteOfOwner(owner));
+    ::SetUndoDescription(TextNoteOfOwner(owner), descriptor);
 }
 
 void *NBEngineHost::NotebookForOwner(uint64_t owner)

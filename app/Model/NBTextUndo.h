@@ -52,8 +52,9 @@ bool ShouldCoalesceUndoActions(const NBNotebook *notebook, int32_t action, int32
 // document's text, in the pane, join that step.
 void CoalesceAddAndTypeUndo(NBNotebook *notebook, LumaretDoc *document, const Pane *pane);
 
-// The current step becomes "Insert": a typed insertion also deleted text.
-void SetUndoDescription(NBTextNote *note);
+// The current step takes the name of the engine's descriptor: "Insert" when
+// a typed insertion also deleted text, "Drag & Drop" when a paste was a drop.
+void SetUndoDescription(NBTextNote *note, int32_t descriptor);
 
 // Records one "Table Properties" step for the table at the pane's selection
 // before a panel changes it, and suppresses the records of the panel's own

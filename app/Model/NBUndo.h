@@ -48,6 +48,7 @@ enum NBUndoDescriptor : int32_t {
     kUndoNameConvertNote = 19,
     kUndoNameMergeTextZidir = 22,
     kUndoNameFormatting = 29,
+    kUndoNameDragAndDrop = 34,
     kUndoNameRotation = 49,
     kUndoNameAddPage = 52,
     kUndoNameDeletePage = 53,

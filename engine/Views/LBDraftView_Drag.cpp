@@ -12,6 +12,7 @@
 #include "edit/registeredRange.h"
 #include "edit/replaceRangeCore.h"
 #include "edit/undoRecord.h"
+#include "host/LumaretHost.h"
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
 #include "layout/locator.h"
@@ -206,10 +207,11 @@ void LBDraftView::dropEvent(QDropEvent *event)
             LBPasteboard pasteboard(data.get());
             paneEditor->paste(&pasteboard, false);
         }
-        // A paste made by dropping is named so.
-        TextUndoEntry *recorded = CurrentTextUndoEntry();
-        if (recorded && recorded->descriptor == kUndoNamePaste)
-            recorded->descriptor = kUndoNameDrop;
+        // A paste made by dropping is named so, in the owner's step too.
+        const TextUndoEntry *recorded = CurrentTextUndoEntry();
+        LumaretHost *host = CurrentLumaretHost();
+        if (recorded && recorded->descriptor == kUndoNamePaste && host)
+            host->SetUndoDescription(m_lumaretDoc->bridgeContext, kUndoNameDrop);
         event->setDropAction(action);
         event->accept();
     } else {

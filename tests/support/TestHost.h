@@ -16,7 +16,7 @@ public:
     int selectionChanges = 0;  // NoteSelectionChanged calls
 
     void SetUndo(const UndoRange &, Pane *, int32_t, int32_t, uint32_t) override {}
-    void SetUndoDescription(uint64_t) override {}
+    void SetUndoDescription(uint64_t, int32_t) override {}
     void *NotebookForOwner(uint64_t) override { return nullptr; }
     BWUndoManager *UndoManagerForNotebook(void *) override { return nullptr; }
     void DocumentWasChanged(uint64_t, Pane *, int32_t) override {}

@@ -28,10 +28,10 @@ public:
     // record for the coming edit of the range, made for the pane (whose
     // selection the step restores), and records the step with the owner's
     // undo manager (undoID kNewUndoID starts a new step).
-    // SetUndoDescription renames the current step "Insert".
+    // SetUndoDescription renames the current step by an engine descriptor.
     virtual void SetUndo(const UndoRange &range, Pane *pane, int32_t action, int32_t descriptor,
                          uint32_t undoID) = 0;
-    virtual void SetUndoDescription(uint64_t owner) = 0;
+    virtual void SetUndoDescription(uint64_t owner, int32_t descriptor) = 0;
     // The notebook of a document's owner (null for none) and its undo manager:
     // the engine's undo records belong to a notebook and withdraw steps from it.
     virtual void *NotebookForOwner(uint64_t owner) = 0;

@@ -61,7 +61,7 @@ void ReplaceWord(LumaretDoc *document, Pane *pane, int32_t wordFirst, int32_t sp
         DocRange word{document, wordFirst, spaceCp + 1};
         DeleteTextInRange(&word, pane);
         if (LumaretHost *host = CurrentLumaretHost())
-            host->SetUndoDescription(document->bridgeContext);
+            host->SetUndoDescription(document->bridgeContext, kUndoNameInsert);
         return;
     }
     // In pieces that each end a paragraph, so that each new paragraph is formed

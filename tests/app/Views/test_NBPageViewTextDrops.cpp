@@ -2,6 +2,8 @@
 #include "TextNoteViewFixture.h"
 #include "TypingOnPage.h"
 
+#include "BWUndoManager.h"
+#include "Model/NBUndo.h"
 #include "OtherSources/engineClipboard.h"
 #include "panes/paneRecords.h"
 
@@ -77,6 +79,12 @@ TEST_F(PageTextDropTest, ADropOnANotesTextGoesIntoItAndOnThePageMakesANote)
         EXPECT_EQ(page->notes().size(), notesBefore + (c.intoNote ? 0 : 1));
         EXPECT_EQ(textOf(note).count(QStringLiteral("dropped")), textBefore.count(QStringLiteral("dropped")) +
                                                                      (c.intoNote ? 1 : 0));
+        // A drop into the text is its own step, named as a drop, not a paste.
+        if (c.intoNote) {
+            int32_t descriptor = -1;
+            notebook->undoManager()->dataForCurrentUndoAction(nullptr, &descriptor);
+            EXPECT_EQ(descriptor, kUndoNameDragAndDrop);
+        }
         // Whichever view the drag left shows no drop mark and no drop frame.
         EXPECT_EQ(viewOf(note)->textView()->pane()->dragDestination, 0);
         EXPECT_FALSE(pageView->externalDragging());
