@@ -11,6 +11,7 @@
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBPrefController_Model.h"
 #include "Model/NBHostViews.h"
+#include "Views/NBNoteMovieMaker.h"
 #include "Views/NBTextNoteView.h"
 #include "Views/NBTextViewPlaces.h"
 #include "Core/backups.h"
@@ -89,6 +90,9 @@ bool NBAppController::applicationDidFinishLaunching()
     CreateLumaretXmlDecoder();
     InstallEngineClipboard();
     NBTextNoteView::installLinkDialogs();
+    // Audio and video notes play through the media library.
+    static NBNoteMovieMaker movieMaker;
+    SetMovieMaker(&movieMaker);
     readStylesDocument();
 
     if (m_preferences->backupsActive() && !EnsureBackupFolder()) {

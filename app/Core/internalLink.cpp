@@ -83,13 +83,6 @@ std::optional<std::vector<LinkField>> SplitFields(QStringView body)
     return fields;
 }
 
-std::shared_ptr<NBElement> OpenElementForGuid(const QString &guid)
-{
-    NBOpenNotebooks *open = OpenNotebooks();
-    NBNotebookRegistry *notebook = open ? open->notebookForElementGuid(guid) : nullptr;
-    return notebook ? notebook->elementForGuid(guid, 0) : nullptr;
-}
-
 // The element and its containers up to its notebook; none when the chain
 // does not reach a notebook within the link's four levels.
 std::optional<std::vector<const NBElement *>> LinkChain(const NBElement &element)

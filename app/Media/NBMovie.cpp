@@ -103,6 +103,14 @@ std::unique_ptr<NBMovie> NBMovie::initWithUrl(const QString &path)
     return movie;
 }
 
+std::unique_ptr<NBMovie> NBMovie::initForNote(const QString &path, const QString &noteGuid)
+{
+    std::unique_ptr<NBMovie> movie = initWithUrl(path);
+    if (movie)
+        movie->m_noteGuid = noteGuid;
+    return movie;
+}
+
 NBMovie::~NBMovie()
 {
     m_retryTimer.stop();
@@ -193,6 +201,8 @@ void NBMovie::playerLoaded()
 
 void NBMovie::itemFailed(const QString &reason)
 {
+    if (!m_noteGuid.isEmpty() && dropFromCache)
+        dropFromCache(*this);
     const uint64_t failuresBefore = m_retryCount++;
     if (!m_noteGuid.isEmpty() && failuresBefore < kMostRetries && noteIsShown && noteIsShown(*this)) {
         m_retryPlays = m_playPending;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Model/NBNoteMovie.h"
+
 #include <QObject>
 #include <QSizeF>
 #include <QString>
@@ -22,18 +24,20 @@ inline const QString kMovieTimeChangeNotification = QStringLiteral("hfquilo.time
 // The player of one audio or video file. Loading reads what the file holds
 // (its length, whether it has a picture); the player that plays it is made
 // only when needed and given up again by releasePlayer. Main thread only.
-class NBMovie : public QObject
+class NBMovie : public QObject, public NBNoteMovie
 {
     Q_OBJECT
 
 public:
     // A movie of the file, loading; null (logged) when it cannot be loaded.
     static std::unique_ptr<NBMovie> initWithUrl(const QString &path);
+    // The same for the file of the note with the GUID.
+    static std::unique_ptr<NBMovie> initForNote(const QString &path, const QString &noteGuid);
     ~NBMovie() override;
 
     bool loadMovieFromUrl(const QString &path);
     void createPlayer();
-    void releasePlayer();
+    void releasePlayer() override;
 
     void play();
     void playFromTime(double seconds);
@@ -41,7 +45,7 @@ public:
     void stop() { pause(); }
     void rewind();
     void unwind();
-    bool isPlaying() const;
+    bool isPlaying() const override;
     double currentTime() const;
     double duration() const { return m_duration; }
     void seekToTime(double seconds);
@@ -55,7 +59,7 @@ public:
     QSizeF naturalSize() const;
     // The picture at the start, or at the player's time; null (logged) when
     // none can be made.
-    std::shared_ptr<BWImage> stillImage(bool fromStart);
+    std::shared_ptr<BWImage> stillImage(bool fromStart) override;
     // The newest picture the player showed; invalid without one.
     const QVideoFrame &currentFrame() const { return m_frame; }
 
@@ -77,6 +81,10 @@ public:
     std::function<bool(const NBMovie &)> noteIsShown;
     // Whether releasePlayer keeps the player (it plays the current note).
     std::function<bool(const NBMovie &)> keepsPlayer;
+    // Told when the player of a note's movie fails, before any retry: the
+    // note's file reference no longer caches the movie. The movie may be
+    // deleted by it, so it is to be done on a later turn of the event loop.
+    std::function<void(const NBMovie &)> dropFromCache;
 
 Q_SIGNALS:
     // The picture changed.

@@ -235,3 +235,9 @@ NBOpenNotebooks *OpenNotebooks()
 {
     return g_openNotebooks;
 }
+
+std::shared_ptr<NBElement> OpenElementForGuid(const QString &guid)
+{
+    NBNotebookRegistry *notebook = g_openNotebooks ? g_openNotebooks->notebookForElementGuid(guid) : nullptr;
+    return notebook ? notebook->elementForGuid(guid, 0) : nullptr;
+}

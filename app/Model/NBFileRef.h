@@ -18,6 +18,7 @@
 
 class BWImage;
 class BWPDFDocument;
+class NBNoteMovie;
 class NBNotebook;
 class Q3FileController;
 
@@ -93,8 +94,8 @@ class NBFileRef : public NBElement, public NBFileReference, public Q3StoredFileR
 {
 public:
     // What the cache holds.
-    using Cache = std::variant<std::monostate, std::shared_ptr<BWImage>, std::shared_ptr<BWPDFDocument>, QByteArray,
-                               QString>;
+    using Cache = std::variant<std::monostate, std::shared_ptr<BWImage>, std::shared_ptr<BWPDFDocument>,
+                               std::shared_ptr<NBNoteMovie>, QByteArray, QString>;
 
     explicit NBFileRef(const QString &guid = QString());
     ~NBFileRef() override;
@@ -177,9 +178,10 @@ public:
     bool isFileCached(bool forOpening, QString *path);
     // Whether some note of the page uses the reference as its file.
     bool belongsToPage(const NBElement &page) const;
+    // Drops the cache; a cached movie first gives up its player.
     void releaseCache();
     // Drops a cache not used for kCacheLifetime seconds (at once when strong)
-    // unless it is required, on the page shown or playing.
+    // unless it is required, on the page shown or a movie that plays.
     void purge(uint64_t now, bool strong);
     void shutDown() { m_notebook = nullptr; }
 

@@ -7,6 +7,7 @@
 #include "Core/Q3DB.h"
 #include "Core/fileSupport.h"
 #include "FileItems.h"
+#include "Model/NBNoteMovie.h"
 #include "Model/NBNotebook.h"
 #include "bwFileTransfer.h"
 #include "bwImageSaving.h"
@@ -132,6 +133,8 @@ QString NBFileRef::extension() const
             m_extension = ExtensionForImageFormat(m_imageFormat);
         } else if (std::holds_alternative<std::shared_ptr<BWPDFDocument>>(m_cachedData)) {
             m_extension = QStringLiteral("pdf");
+        } else if (std::holds_alternative<std::shared_ptr<NBNoteMovie>>(m_cachedData)) {
+            m_extension = QStringLiteral("mov");
         } else if (std::holds_alternative<QString>(m_cachedData)) {
             m_extension = QStringLiteral("html");
         }
@@ -172,6 +175,8 @@ void NBFileRef::setCachedData(Cache data)
 
 void NBFileRef::releaseCache()
 {
+    if (const auto *movie = std::get_if<std::shared_ptr<NBNoteMovie>>(&m_cachedData))
+        (*movie)->releasePlayer();
     m_cachedData = std::monostate();
 }
 
@@ -452,6 +457,9 @@ void NBFileRef::purge(uint64_t now, bool strong)
         return;
     NBFileRefHost *host = FileRefHost();
     if (host && (host->isOnShownPage(*this) || host->isPlaying(*this)))
+        return;
+    // A movie that plays keeps playing, whoever started it.
+    if (const auto *movie = std::get_if<std::shared_ptr<NBNoteMovie>>(&m_cachedData); movie && (*movie)->isPlaying())
         return;
     releaseCache();
     m_cacheLastUsed = 0;

@@ -15,8 +15,19 @@
 namespace {
 
 NBRecordingHost *g_recordingHost = nullptr;
+NBMovieMaker *g_movieMaker = nullptr;
 
 } // namespace
+
+void SetMovieMaker(NBMovieMaker *maker)
+{
+    g_movieMaker = maker;
+}
+
+NBMovieMaker *MovieMaker()
+{
+    return g_movieMaker;
+}
 
 void SetRecordingHost(NBRecordingHost *host)
 {
@@ -76,7 +87,36 @@ bool NBVideoNote::ensureDataLoaded()
     if (m_recording)
         return true;
     auto *file = dynamic_cast<NBFileRef *>(fileRef().get());
-    return file && !file->url().isEmpty();
+    const QString url = file ? file->url() : QString();
+    if (url.isEmpty())
+        return false;
+    if (std::holds_alternative<std::shared_ptr<NBNoteMovie>>(file->cachedData()))
+        return true;
+    std::shared_ptr<NBNoteMovie> made = g_movieMaker ? g_movieMaker->movieForNote(url, guid()) : nullptr;
+    if (!made)
+        return false;
+    file->setCachedData(std::move(made));
+    return true;
+}
+
+std::shared_ptr<NBNoteMovie> NBVideoNote::movie()
+{
+    if (!ensureDataLoaded())
+        return nullptr;
+    return movieIfLoaded();
+}
+
+std::shared_ptr<NBNoteMovie> NBVideoNote::movieIfLoaded() const
+{
+    auto *file = dynamic_cast<NBFileRef *>(fileRef().get());
+    const auto *cached = file ? std::get_if<std::shared_ptr<NBNoteMovie>>(&file->cachedData()) : nullptr;
+    return cached ? *cached : nullptr;
+}
+
+std::shared_ptr<BWImage> NBVideoNote::posterImage()
+{
+    const std::shared_ptr<NBNoteMovie> poster = movie();
+    return poster ? poster->stillImage(true) : nullptr;
 }
 
 QString NBVideoNote::displayName() const

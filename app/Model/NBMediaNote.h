@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/NBNote.h"
+#include "Model/NBNoteMovie.h"
 
 #include <vector>
 
@@ -25,8 +26,8 @@ NBRecordingHost *RecordingHost();
 
 // A recording on a page (type 10; audio notes are the subclass below): a
 // movie or sound file that the note's file reference links to, usually in
-// the recordings folder. It keeps the checkpoints of the recording; the
-// player is made by the views when they need it.
+// the recordings folder. It keeps the checkpoints of the recording; its
+// player (NBNoteMovie) is made on first use and cached in the file reference.
 //
 // Its settings: "resize" (the view sizes the note from the movie), "ignore"
 // (checkpoints unused), "recording" (in undo records only), "checks" (a
@@ -49,8 +50,15 @@ public:
     bool needsSizeSet() const { return m_needsSizeSet; }
     void setNeedsSizeSet(bool needed) { m_needsSizeSet = needed; }
 
-    // True while recording; false when the file cannot be found.
+    // True while recording; false when the file cannot be found or no movie
+    // can be made of it. Otherwise the file reference caches the movie.
     bool ensureDataLoaded() override;
+    // The cached movie, made first when there is none; null on failure.
+    std::shared_ptr<NBNoteMovie> movie();
+    // The cached movie, none made.
+    std::shared_ptr<NBNoteMovie> movieIfLoaded() const;
+    // The movie's first picture; null when there is none.
+    std::shared_ptr<BWImage> posterImage();
     // "Recording…" while this note is being recorded; else the file's name
     // without extension.
     virtual QString displayName() const;

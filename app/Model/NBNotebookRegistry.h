@@ -72,6 +72,8 @@ public:
 // The notebook manager installs itself at launch (null removes it).
 void SetOpenNotebooks(NBOpenNotebooks *openNotebooks);
 NBOpenNotebooks *OpenNotebooks();
+// The element with the GUID in the open notebooks; null when there is none.
+std::shared_ptr<NBElement> OpenElementForGuid(const QString &guid);
 
 // The storage controller of a notebook file, to which elements hand their records.
 class NBElementStore

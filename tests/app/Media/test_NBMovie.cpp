@@ -301,12 +301,16 @@ TEST_F(MovieTest, FailedPlayerIsRetriedThreeTimesWhileShown)
         ASSERT_TRUE(movie);
         movie->setNoteGuid(QStringLiteral("NOTE"));
         movie->noteIsShown = [&](const NBMovie &) { return c.shown; };
+        // Every failure takes the movie out of its note's cache.
+        uint64_t drops = 0;
+        movie->dropFromCache = [&](const NBMovie &) { ++drops; };
         ASSERT_TRUE(WriteTestFile(file, QByteArray(4096, 'x')));
         LogCapture log;
         movie->createPlayer();
         ASSERT_TRUE(QTest::qWaitFor([&] { return log.records().join('\n').contains(QStringLiteral("Media play (NOTE) failed: ")); },
                                     20000));
         EXPECT_EQ(movie->retryCount(), c.failures);
+        EXPECT_EQ(drops, c.failures);
         EXPECT_FALSE(movie->player());
         QFile::remove(file);
     }
