@@ -151,12 +151,23 @@ void NBMovie::assetLoaded(bool loaded)
     m_ready = loaded;
     if (loaded)
         platform::Center().postNotification(kMovieReadyNotification, this);
+    if (loaded && m_playerWanted)
+        createPlayer();
 }
 
 void NBMovie::createPlayer()
 {
     if (m_player)
         return;
+    // Before the file has loaded it is not known whether a picture is to be
+    // shown: the player is made once it has.
+    m_playerWanted = !m_ready;
+    if (m_ready)
+        makePlayer();
+}
+
+void NBMovie::makePlayer()
+{
     // Only a file with a picture gets a picture output.
     m_player.reset(new NBGstPlayer(m_hasVideo, true));
     NBGstPlayer *player = m_player.get();
@@ -182,6 +193,7 @@ void NBMovie::releasePlayer()
 {
     if (m_player && keepsPlayer && keepsPlayer(*this))
         return;
+    m_playerWanted = false;
     m_timeObserver.stop();
     m_backwardScan.stop();
     m_player.reset();
@@ -222,7 +234,10 @@ void NBMovie::retry(bool playWhenReady)
     if (!loadMovieFromUrl(m_path))
         return;
     m_playPending = playWhenReady;
-    createPlayer();
+    // With the picture the file had: a file that no longer loads fails in
+    // the player, which counts it.
+    if (!m_player)
+        makePlayer();
 }
 
 void NBMovie::finishedPlaying()

@@ -93,6 +93,7 @@ Q_SIGNALS:
 private:
     NBMovie();
     void assetLoaded(bool loaded);
+    void makePlayer();
     void playerLoaded();
     bool atEnd() const;
     void start(bool restartAtEnd);
@@ -129,5 +130,6 @@ private:
     bool m_hasVideo = false;
     bool m_readyToPlay = false;
     bool m_playPending = false;
+    bool m_playerWanted = false; // asked for before the file had loaded
     bool m_retryPlays = false;
 };

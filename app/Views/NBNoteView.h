@@ -251,15 +251,15 @@ public:
     // The note's view and its inner view draw scaled to the page's zoom, in
     // page points relative to their frames' origins.
     double zoom() const { return m_zoom; }
+    // The page view holding the view; null off the canvas.
+    NBPageView *pageView() const;
+    // Whether the window's progress window of long file work shows: the note
+    // then offers no menu and its controls take no clicks.
+    bool fileStatusShowing() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    // The page view holding the view; null off the canvas.
-    NBPageView *pageView() const;
     void setHasToolTip(bool has) { m_hasToolTip = has; }
-    // Whether the window's progress window of long file work shows: the note
-    // then offers no menu.
-    bool fileStatusShowing() const;
     // A kind's menu for a right click: the application's menu of the kind,
     // hooked up to this view; null while the progress window shows.
     QMenu *hookedUpMenu(QMenu *menu);

@@ -129,30 +129,36 @@ void DrawTextLineShadow(QPainter &painter, const QTextLine &line, const QPointF 
 
 void DrawTextShadow(QPainter &painter, const QRectF &letters, const std::function<void(QPainter &)> &drawLetters)
 {
+    DrawShadow(painter, letters, QPointF(kShadowOffset, kShadowOffset), kShadowBlur, kShadowOpacity, drawLetters);
+}
+
+void DrawShadow(QPainter &painter, const QRectF &shape, QPointF offset, double blur, double opacity,
+                const std::function<void(QPainter &)> &drawShape)
+{
     const QTransform device = painter.deviceTransform();
     const double scale = std::max(1.0, std::hypot(device.m11(), device.m12()));
-    const int radius = std::max(1, int(std::lround(kShadowBlur * scale)));
-    const QRectF text = letters.adjusted(-2, -2, 2, 2);
-    const QRect pixels = device.mapRect(text).toAlignedRect().adjusted(-radius, -radius, radius, radius);
+    const int radius = std::max(1, int(std::lround(blur * scale)));
+    const QRectF bounds = shape.adjusted(-2, -2, 2, 2);
+    const QRect pixels = device.mapRect(bounds).toAlignedRect().adjusted(-radius, -radius, radius, radius);
     if (pixels.isEmpty())
         return;
-    const QPointF shift = device.map(QPointF(kShadowOffset, kShadowOffset)) - device.map(QPointF(0, 0));
+    const QPointF shift = device.map(offset) - device.map(QPointF(0, 0));
     if (qint64(pixels.width()) * pixels.height() > kMostShadowPixels) {
         painter.save();
-        painter.setOpacity(painter.opacity() * kShadowOpacity);
-        painter.translate(kShadowOffset, kShadowOffset);
-        drawLetters(painter);
+        painter.setOpacity(painter.opacity() * opacity);
+        painter.translate(offset);
+        drawShape(painter);
         painter.restore();
         return;
     }
-    // The letters' coverage, turned black, then blurred.
+    // The shape's coverage, turned black, then blurred.
     QImage mask(pixels.size(), QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);
     {
         QPainter coverage(&mask);
         coverage.setRenderHints(painter.renderHints());
         coverage.setTransform(device * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
-        drawLetters(coverage);
+        drawShape(coverage);
         coverage.resetTransform();
         coverage.setCompositionMode(QPainter::CompositionMode_SourceIn);
         coverage.fillRect(mask.rect(), Qt::black);
@@ -161,7 +167,7 @@ void DrawTextShadow(QPainter &painter, const QRectF &letters, const std::functio
     BoxBlurPass(mask, radius, false);
     painter.save();
     painter.resetTransform();
-    painter.setOpacity(painter.opacity() * kShadowOpacity);
+    painter.setOpacity(painter.opacity() * opacity);
     painter.drawImage(QPointF(pixels.topLeft()) + shift, mask);
     painter.restore();
 }

@@ -42,5 +42,11 @@ double DrawTextLine(QPainter &painter, const QString &text, const QFont &font, K
 // painter it is given, which is transformed as painter is; letters bounds them.
 void DrawTextShadow(QPainter &painter, const QRectF &letters, const std::function<void(QPainter &)> &drawLetters);
 
+// The shadow that a shape casts: in black at the opacity, moved by offset and
+// blurred by blur (in the painter's units). drawShape draws the shape in the
+// painter it is given, which is transformed as painter is; shape bounds it.
+void DrawShadow(QPainter &painter, const QRectF &shape, QPointF offset, double blur, double opacity,
+                const std::function<void(QPainter &)> &drawShape);
+
 // The shadow of a typeset line drawn at origin.
 void DrawTextLineShadow(QPainter &painter, const QTextLine &line, const QPointF &origin);

@@ -3,17 +3,13 @@
 #include "Media/NBMovieTracks.h"
 
 #include "BWImage.h"
+#include "GeneratedMedia.h"
 #include "LogCapture.h"
 #include "NotificationCenter.h"
-#include "PrivateSoundServer.h"
 #include "TestFiles.h"
 
 #include <QColor>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -21,58 +17,17 @@
 
 namespace test_NBMovieTests {
 
-// Media made once for the suite by gst-launch-1.0, played into the null sink
-// of a private sound server.
+// Media made once for the suite.
 class MovieTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        s_folder = std::make_unique<QTemporaryDir>();
-        const QString launcher = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
-        if (launcher.isEmpty()) {
-            s_skip = "needs gst-launch-1.0 (gstreamer1.0-tools) to make media";
-            return;
-        }
-        // Motion JPEG and PCM in QuickTime files: plug-ins of the good set only.
-        const QString bars = QStringLiteral(
-            "videotestsrc num-buffers=75 ! video/x-raw,width=320,height=240,framerate=25/1 ! jpegenc ! queue ! "
-            "qtmux name=m ! filesink location=bars.mov audiotestsrc num-buffers=130 ! "
-            "audio/x-raw,format=S16LE,rate=44100,channels=1 ! queue ! m.");
-        const QStringList pipelines{
-            bars,
-            QStringLiteral("audiotestsrc num-buffers=43 ! audio/x-raw,rate=44100 ! wavenc ! filesink location=tone.wav"),
-            QStringLiteral("videotestsrc num-buffers=10 ! video/x-raw,width=320,height=240,framerate=25/1 ! "
-                           "jpegenc ! qtmux ! filesink location=turned.mov"),
-            QStringLiteral("videotestsrc pattern=red num-buffers=10 ! video/x-raw,width=64,height=48,framerate=25/1 ! "
-                           "jpegenc ! qtmux ! filesink location=red.mov")};
-        for (const QString &pipeline : pipelines) {
-            QProcess process;
-            process.setWorkingDirectory(s_folder->path());
-            process.setProcessChannelMode(QProcess::MergedChannels);
-            process.start(launcher, QStringList{QStringLiteral("-q")} + QProcess::splitCommand(pipeline));
-            if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-                s_skip = "gst-launch-1.0 could not make the media: " + process.readAll().toStdString();
-                return;
-            }
-        }
-        if (!turnByQuarter(path("turned.mov"))) {
-            s_skip = "the track header of turned.mov was not found";
-            return;
-        }
-        s_sound = std::make_unique<PrivateSoundServer>();
-        QString why;
-        if (!s_sound->start(s_folder->path(), {QStringLiteral("module-null-sink sink_name=QuiloTestSink")}, &why)) {
-            s_skip = why.toStdString();
-            return;
-        }
-        qputenv("PULSE_SERVER", s_sound->server().toLocal8Bit());
+        s_media = std::make_unique<GeneratedMedia>();
+        if (!s_media->make(&s_skip))
+            s_media.reset();
     }
-    static void TearDownTestSuite()
-    {
-        s_sound.reset();
-        s_folder.reset();
-    }
+    static void TearDownTestSuite() { s_media.reset(); }
     void SetUp() override
     {
         if (!s_skip.empty())
@@ -85,21 +40,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // Writes a matrix that turns the picture by 90 degrees into the track
-    // header, as a camera held upright does.
-    static bool turnByQuarter(const QString &file)
-    {
-        auto bytes = ReadTestFile(file);
-        const qsizetype tkhd = bytes ? bytes->indexOf("tkhd") : -1;
-        if (tkhd < 0 || bytes->at(tkhd + 4) != 0)
-            return false;
-        const qsizetype matrix = tkhd + 4 + 40;
-        const uint32_t quarter[9] = {0, 0x10000, 0, 0xFFFF0000, 0, 0, 0, 0, 0x40000000};
-        for (int i = 0; i < 9; ++i)
-            qToBigEndian(quarter[i], bytes->data() + matrix + 4 * i);
-        return WriteTestFile(file, *bytes);
-    }
-    static QString path(const char *name) { return s_folder->filePath(QString::fromLatin1(name)); }
+    static QString path(const char *name) { return s_media->path(name); }
     // A loaded movie of the file; null when it did not load in time.
     static std::unique_ptr<NBMovie> loaded(const QString &file)
     {
@@ -113,8 +54,7 @@ protected:
         return QTest::qWaitFor([&] { return movie.readyToPlay(); }, 20000);
     }
 
-    static inline std::unique_ptr<QTemporaryDir> s_folder;
-    static inline std::unique_ptr<PrivateSoundServer> s_sound;
+    static inline std::unique_ptr<GeneratedMedia> s_media;
     static inline std::string s_skip;
 };
 
@@ -194,6 +134,21 @@ TEST_F(MovieTest, PlayWaitsForTheFileAndRestartsAtTheEnd)
     movie->play();
     EXPECT_TRUE(QTest::qWaitFor([&] { return movie->isPlaying(); }, 20000));
     EXPECT_LT(movie->currentTime(), movie->duration() / 2);
+}
+
+// A player asked for while the file still loads is made once it has, with
+// its picture, and stands at the first one.
+TEST_F(MovieTest, PlayerAskedForBeforeLoadingShowsTheFirstPicture)
+{
+    auto movie = NBMovie::initWithUrl(path("bars.mov"));
+    ASSERT_TRUE(movie);
+    movie->createPlayer();
+    EXPECT_FALSE(movie->player());
+    ASSERT_TRUE(waitReadyToPlay(*movie));
+    EXPECT_TRUE(movie->player()->showsPicture());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return movie->currentFrame().isValid(); }, 20000));
+    EXPECT_EQ(movie->currentTime(), 0);
+    EXPECT_FALSE(movie->isPlaying());
 }
 
 TEST_F(MovieTest, SeekingAndSteppingMoveByPictures)

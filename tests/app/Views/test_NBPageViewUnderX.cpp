@@ -9,10 +9,11 @@
 // library, whose buffer lives to the end of the process, and the sound
 // server's client library keeps what it allocated for a connection that
 // failed (Qt's list of audio devices on a machine without a sound server),
-// and libspeechd keeps the voice list that Qt's speech back end asks it for.
+// libspeechd keeps the voice list that Qt's speech back end asks it for, and
+// GLib, under the media player, keeps allocations made once per process.
 extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
 {
-    return "leak:libdbus-1.so\nleak:libpulse.so\nleak:libspeechd.so\n";
+    return "leak:libdbus-1.so\nleak:libpulse.so\nleak:libspeechd.so\nleak:libglib-2.0.so\n";
 }
 
 TEST_F(PageViewUnderXTest, ClicksAndDragsOnEmptyPagePlaceTheInsertionPoint)

@@ -1,0 +1,145 @@
+#include "GeneratedMedia.h"
+#include "Media/NBMovie.h"
+#include "Views/NBMoviePreview.h"
+#include "Views/NBMovieView.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
+
+#include <gtest/gtest.h>
+
+namespace test_NBMovieViewTests {
+
+class MovieViewTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_media = std::make_unique<GeneratedMedia>();
+        if (!s_media->make(&s_skip))
+            s_media.reset();
+    }
+    static void TearDownTestSuite() { s_media.reset(); }
+    void SetUp() override
+    {
+        if (!s_skip.empty())
+            GTEST_SKIP() << s_skip;
+    }
+    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    static bool isRed(const QColor &color) { return color.red() > 200 && color.green() < 50 && color.blue() < 50; }
+
+    static inline std::unique_ptr<GeneratedMedia> s_media;
+    static inline std::string s_skip;
+};
+
+// The view is placed before the movie has loaded: the movie's readiness
+// makes the player, the player's readiness shows its first picture, which
+// fills the view keeping its proportions.
+TEST_F(MovieViewTest, PlacedBeforeReadyShowsTheFirstPicture)
+{
+    std::shared_ptr<NBMovie> movie = NBMovie::initWithUrl(s_media->path("red.mov"));
+    ASSERT_TRUE(movie);
+    QWidget holder;
+    holder.resize(200, 200);
+    auto *view = new NBMovieView(QRect(0, 0, 128, 128), movie, &holder);
+    EXPECT_FALSE(movie->player());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->showsPlayer(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return movie->currentFrame().isValid(); }, 20000));
+    EXPECT_EQ(view->naturalSize(), QSizeF(64, 48));
+    const QImage shot = view->grab().toImage();
+    // 64 x 48 fitted into 128 x 128: 128 x 96, black bands of 16 above and below.
+    EXPECT_TRUE(isRed(shot.pixelColor(64, 64)));
+    EXPECT_EQ(shot.pixelColor(64, 8), QColor(Qt::black));
+    EXPECT_EQ(shot.pixelColor(64, 120), QColor(Qt::black));
+}
+
+// Only a movie whose note is on the page shown shows its pictures.
+TEST_F(MovieViewTest, MovieOfANoteElsewhereStaysBlack)
+{
+    std::shared_ptr<NBMovie> movie = NBMovie::initWithUrl(s_media->path("red.mov"));
+    ASSERT_TRUE(movie);
+    movie->noteIsShown = [](const NBMovie &) { return false; };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return movie->ready(); }, 20000));
+    QWidget holder;
+    auto *view = new NBMovieView(QRect(0, 0, 64, 48), movie, &holder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return movie->readyToPlay(); }, 20000));
+    QTest::qWait(50);
+    EXPECT_FALSE(view->showsPlayer());
+    EXPECT_EQ(view->grab().toImage().pixelColor(32, 24), QColor(Qt::black));
+}
+
+// A double click stops a playing movie and plays a stopped one from the start.
+TEST_F(MovieViewTest, DoubleClickPlaysFromTheStartOrStops)
+{
+    std::shared_ptr<NBMovie> movie = NBMovie::initWithUrl(s_media->path("bars.mov"));
+    ASSERT_TRUE(movie);
+    QWidget holder;
+    auto *view = new NBMovieView(QRect(0, 0, 160, 120), movie, &holder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return movie->readyToPlay(); }, 20000));
+    movie->seekToTime(2.0);
+    const auto doubleClick = [&] {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, QPointF(10, 10), view->mapToGlobal(QPointF(10, 10)), Qt::LeftButton, held,
+                              Qt::NoModifier);
+            QApplication::sendEvent(view, &event);
+        }
+    };
+    doubleClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return movie->isPlaying(); }, 20000));
+    EXPECT_LT(movie->currentTime(), 1.0);
+    doubleClick();
+    EXPECT_FALSE(movie->isPlaying());
+}
+
+// Shows the picture it is given as the camera's.
+class FakeCamera : public NBCameraPreviewSource
+{
+public:
+    FakeCamera() { SetCameraPreviewSource(this); }
+    ~FakeCamera() override { SetCameraPreviewSource(nullptr); }
+    bool attachPreview(QVideoSink &sink) override
+    {
+        ++attached;
+        if (!running)
+            return false;
+        QVideoFrame frame(QVideoFrameFormat(QSize(8, 8), QVideoFrameFormat::Format_BGRX8888));
+        if (!frame.map(QVideoFrame::WriteOnly))
+            return false;
+        for (int y = 0; y < 8; ++y)
+            std::fill_n(reinterpret_cast<uint32_t *>(frame.bits(0) + y * frame.bytesPerLine(0)), 8, 0xFFFF0000u);
+        frame.unmap();
+        sink.setVideoFrame(frame);
+        return true;
+    }
+
+    bool running = false;
+    int attached = 0;
+};
+
+// Black until the recorder has a camera picture; then the picture, taken once.
+TEST_F(MovieViewTest, PreviewStaysBlackUntilTheCameraRuns)
+{
+    FakeCamera camera;
+    QWidget holder;
+    auto *preview = new NBMoviePreview;
+    preview->resize(40, 30);
+    preview->setParent(&holder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return camera.attached > 0; }, 5000));
+    EXPECT_FALSE(preview->showsPreview());
+    EXPECT_EQ(preview->grab().toImage().pixelColor(20, 15), QColor(Qt::black));
+    camera.running = true;
+    preview->addPreviewLayer();
+    ASSERT_TRUE(preview->showsPreview());
+    EXPECT_TRUE(isRed(preview->grab().toImage().pixelColor(20, 15)));
+    preview->addPreviewLayer();
+    EXPECT_EQ(camera.attached, 2);
+}
+
+} // namespace test_NBMovieViewTests
