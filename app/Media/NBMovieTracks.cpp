@@ -97,6 +97,11 @@ std::vector<NBVideoTrackHeader> ReadVideoTrackHeaders(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
+    return ReadVideoTrackHeaders(file);
+}
+
+std::vector<NBVideoTrackHeader> ReadVideoTrackHeaders(QIODevice &file)
+{
     const qint64 length = file.size();
     std::optional<Box> moovBox;
     for (qint64 at = 0; at < length && !moovBox;) {

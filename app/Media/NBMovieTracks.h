@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QIODevice;
+
 #include <vector>
 
 // The picture of one video track as the file's track header gives it: the
@@ -17,3 +19,5 @@ struct NBVideoTrackHeader {
 // none for any other file or a damaged one. Players report a picture's size
 // without its turn, so the size a portrait recording shows comes from here.
 std::vector<NBVideoTrackHeader> ReadVideoTrackHeaders(const QString &path);
+// The same from an open device, read from its start.
+std::vector<NBVideoTrackHeader> ReadVideoTrackHeaders(QIODevice &file);
