@@ -386,10 +386,13 @@ void NBMovie::setVolume(double volume)
 
 QSizeF NBMovie::naturalSize() const
 {
-    if (!m_hasVideo)
+    // The track headers tell it also before the file has loaded.
+    if (m_ready && !m_hasVideo)
         return QSizeF();
     const auto tracks = ReadVideoTrackHeaders(m_path);
     if (tracks.empty()) {
+        if (!m_hasVideo)
+            return QSizeF();
         if (m_pictureSize.isEmpty()) {
             QString error;
             m_pictureSize = GrabFrame(m_path, 0, &error).size();

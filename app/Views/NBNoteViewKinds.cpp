@@ -1,8 +1,11 @@
 #include "Views/NBNoteViewKinds.h"
 
 #include "Controllers/NBAppController.h"
+#include "Media/NBMovie.h"
 #include "Model/NBFileRef.h"
+#include "Model/NBMediaNote.h"
 #include "Model/NBNote.h"
+#include "Views/NBMovieView.h"
 #include "Views/NBNoteViewFactory.h"
 #include "Views/NBPageView.h"
 #include "Views/NBTextNoteView.h"
@@ -80,10 +83,27 @@ NB_CONTENT_NOTE_VIEW_INIT(NBFileNoteView, NBNoteView)
 NB_CONTENT_NOTE_VIEW_INIT(NBImageNoteView, NBNoteView)
 NB_CONTENT_NOTE_VIEW_INIT(NBLinkNoteView, NBNoteView)
 NB_CONTENT_NOTE_VIEW_INIT(NBPDFNoteView, NBNoteView)
-NB_CONTENT_NOTE_VIEW_INIT(NBVideoNoteView, NBNoteView)
 NB_CONTENT_NOTE_VIEW_INIT(NBWebNoteView, NBNoteView)
 
-// An audio view is a video view without a picture: its inner view is made once.
+// A video shows its movie's picture; a sound, or a file that does not load,
+// the kind of its file. (Audio views are video views: the inner view is made once.)
+NBVideoNoteView::NBVideoNoteView(const std::shared_ptr<NBNote> &note) : NBNoteView(note)
+{
+    auto *video = note->noteType() == kNoteTypeVideo ? dynamic_cast<NBVideoNote *>(note.get()) : nullptr;
+    std::shared_ptr<NBMovie> movie = video ? std::dynamic_pointer_cast<NBMovie>(video->movie()) : nullptr;
+    if (movie)
+        setView(new NBMovieView(QRect(), std::move(movie)));
+    else
+        setView(new NBNoteContentView(*note));
+}
+
+QSizeF NBVideoNoteView::bestSize() const
+{
+    const auto *movieView = qobject_cast<const NBMovieView *>(innerView());
+    const QSizeF natural = movieView ? movieView->naturalSize() : QSizeF();
+    return natural.isEmpty() ? NBNoteView::bestSize() : natural;
+}
+
 NBAudioNoteView::NBAudioNoteView(const std::shared_ptr<NBNote> &note) : NBVideoNoteView(note) {}
 
 #define NB_NOTE_VIEW_MENU(Class, menuOfKind)                                                                          \

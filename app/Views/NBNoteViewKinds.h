@@ -63,6 +63,8 @@ public:
     QMenu *menuForEvent(QContextMenuEvent *event) override;
 };
 
+// A video's inner view is its movie's picture (NBMovieView), and its natural
+// size the picture's.
 class NBVideoNoteView : public NBNoteView
 {
     Q_OBJECT
@@ -70,6 +72,7 @@ class NBVideoNoteView : public NBNoteView
 public:
     explicit NBVideoNoteView(const std::shared_ptr<NBNote> &note);
     QMenu *menuForEvent(QContextMenuEvent *event) override;
+    QSizeF bestSize() const override;
 };
 
 class NBAudioNoteView : public NBVideoNoteView

@@ -142,6 +142,8 @@ TEST_F(MovieTest, PlayerAskedForBeforeLoadingShowsTheFirstPicture)
 {
     auto movie = NBMovie::initWithUrl(path("bars.mov"));
     ASSERT_TRUE(movie);
+    // The size comes from the file's track header at once.
+    EXPECT_EQ(movie->naturalSize(), QSizeF(320, 240));
     movie->createPlayer();
     EXPECT_FALSE(movie->player());
     ASSERT_TRUE(waitReadyToPlay(*movie));
