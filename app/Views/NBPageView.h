@@ -698,6 +698,8 @@ private:
     bool m_findResultsShowing = false;
     // The gesture on the page.
     QPointer<QWidget> m_mouseEventOwner;
+    // The movie picture that takes the release of a double click.
+    QPointer<QWidget> m_doubleClickedMovie;
     // The text view a drag over the page is over; null while over the page.
     QPointer<QWidget> m_dropTarget;
     bool m_mouseUpReceived = false;

@@ -7,6 +7,7 @@
 #include "Model/NBSection.h"
 #include "OtherSources/uiUtilities.h"
 #include "Views/NBNoteHolderView.h"
+#include "Views/NBMovieView.h"
 #include "Views/NBNoteView.h"
 #include "Views/NBPageOverlayView.h"
 #include "Views/NBPageViewOwner.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -38,6 +40,14 @@ constexpr int64_t kEmuPerDegree = 12700;
 constexpr int64_t kFullTurn = 360 * kEmuPerDegree;
 // The rotate tool takes the drag itself, without scrolling.
 constexpr int32_t kRotateTool = 2;
+
+// The event at the same place on the screen, sent to the receiver.
+void SendMouseEvent(QWidget &receiver, const QMouseEvent &event)
+{
+    QMouseEvent moved(event.type(), receiver.mapFromGlobal(event.globalPosition()), event.globalPosition(),
+                      event.button(), event.buttons(), event.modifiers());
+    QApplication::sendEvent(&receiver, &moved);
+}
 
 int64_t NoteRotation(const NBNote &note)
 {
@@ -102,7 +112,14 @@ void NBPageView::mousePressEvent(QMouseEvent *event)
 void NBPageView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // The second click's press came first and was handled; a text view
-    // counts the clicks from its presses.
+    // counts the clicks from its presses. A movie's picture plays or stops
+    // on the release of a double click, which it gets after the page.
+    const NBNoteView *view = noteViewAtPoint(pagePoint(event->position()));
+    auto *movie = qobject_cast<NBMovieView *>(view ? view->innerView() : nullptr);
+    if (movie && movie->rect().contains(movie->mapFromGlobal(event->globalPosition()).toPoint())) {
+        m_doubleClickedMovie = movie;
+        SendMouseEvent(*movie, *event);
+    }
     event->accept();
 }
 
@@ -146,15 +163,17 @@ void NBPageView::mouseReleaseEvent(QMouseEvent *event)
     }
     if (!m_mouseDownReceived) {
         forwardMouseEvent(event);
-        return;
+    } else {
+        if (m_insertingSpace)
+            finishInsertingSpace();
+        else if (m_drawingTool == 0)
+            finishMouseDrag(pagePoint(event->position()));
+        m_mouseDownReceived = false;
+        g_lastMouseDownEvent = 0;
+        m_draggedNoteGuids.clear();
     }
-    if (m_insertingSpace)
-        finishInsertingSpace();
-    else if (m_drawingTool == 0)
-        finishMouseDrag(pagePoint(event->position()));
-    m_mouseDownReceived = false;
-    g_lastMouseDownEvent = 0;
-    m_draggedNoteGuids.clear();
+    if (const QPointer<QWidget> movie = std::exchange(m_doubleClickedMovie, nullptr))
+        SendMouseEvent(*movie, *event);
 }
 
 void NBPageView::forwardMouseEvent(QMouseEvent *event)
@@ -165,9 +184,7 @@ void NBPageView::forwardMouseEvent(QMouseEvent *event)
     if (!receiver || receiver == this)
         return;
     m_mouseUpReceived = true;
-    QMouseEvent forwarded(event->type(), receiver->mapFromGlobal(event->globalPosition()), event->globalPosition(),
-                          event->button(), event->buttons(), event->modifiers());
-    QApplication::sendEvent(receiver, &forwarded);
+    SendMouseEvent(*receiver, *event);
     m_mouseUpReceived = false;
 }
 

@@ -1,5 +1,6 @@
 #include "GeneratedMedia.h"
 #include "Media/NBMovie.h"
+#include "PageViewFixture.h"
 #include "Views/NBMoviePreview.h"
 #include "Views/NBMovieView.h"
 
@@ -95,6 +96,62 @@ TEST_F(MovieViewTest, DoubleClickPlaysFromTheStartOrStops)
     ASSERT_TRUE(QTest::qWaitFor([&] { return movie->isPlaying(); }, 20000));
     EXPECT_LT(movie->currentTime(), 1.0);
     doubleClick();
+    EXPECT_FALSE(movie->isPlaying());
+}
+
+// A video note of bars.mov on a page view, its movie's picture inside a box.
+class MovieOnPageTest : public FocusedPageViewTest
+{
+protected:
+    void SetUp() override
+    {
+        maker.custom = [this](const std::shared_ptr<NBNote> &note) -> NBNoteView * {
+            auto *view = new BoxNoteView(note);
+            if (note->noteType() == kNoteTypeVideo)
+                view->setView(new NBMovieView(QRect(), movie));
+            return view;
+        };
+        FocusedPageViewTest::SetUp();
+        if (!media.make(&skip))
+            GTEST_SKIP() << skip;
+        movie = NBMovie::initWithUrl(media.path("bars.mov"));
+        ASSERT_TRUE(movie);
+    }
+    void TearDown() override
+    {
+        FocusedPageViewTest::TearDown();
+        movie.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void doubleClick(QPointF at)
+    {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+            sendMouse(type, at);
+    }
+
+    GeneratedMedia media;
+    std::string skip;
+    std::shared_ptr<NBMovie> movie;
+};
+
+// The page takes the clicks of its notes, and hands a double click on a
+// movie's picture on to it: a stopped movie plays from the start, a playing
+// one stops. A double click on another note leaves the movie alone.
+TEST_F(MovieOnPageTest, DoubleClickOnThePicturePlaysOrStops)
+{
+    addNote(page, QRectF(100, 100, 160, 120), kNoteTypeVideo);
+    addNote(page, QRectF(300, 100, 60, 60), kNoteTypeImage);
+    showFocused(page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return movie->readyToPlay(); }, 20000));
+    movie->seekToTime(2.0);
+    doubleClick({330, 130});
+    EXPECT_FALSE(movie->isPlaying());
+    EXPECT_EQ(movie->currentTime(), 2.0);
+    doubleClick({180, 160});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return movie->isPlaying(); }, 20000));
+    EXPECT_LT(movie->currentTime(), 1.0);
+    doubleClick({180, 160});
     EXPECT_FALSE(movie->isPlaying());
 }
 
