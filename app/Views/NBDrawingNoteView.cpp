@@ -187,8 +187,12 @@ bool NBDrawingNoteView::validateMenuItem(const QString &action, QAction *item)
 
 void NBDrawingNoteView::performAction(const QString &action)
 {
-    if (action == QLatin1String("revert"))
+    if (action == QLatin1String("revert")) {
         revert(true);
-    else
+    } else if (action == QLatin1String("resumePencil")) {
+        if (NBPageView *holder = pageView())
+            holder->resumePencil(std::dynamic_pointer_cast<NBDrawingNote>(note()->shared_from_this()));
+    } else {
         NBNoteView::performAction(action);
+    }
 }

@@ -93,6 +93,10 @@ void NBPageView::observeNotifications()
                                            setPage(nullptr);
                                            releaseTimers();
                                        });
+        platform::Center().addObserver(this, QStringLiteral("hfquilo.setDrawingTool"), window,
+                                       [this](const platform::Notification &notice) {
+                                           setDrawingTool(notice.userInfo.value(QStringLiteral("tool")).toInt());
+                                       });
         platform::Center().addObserver(this, QStringLiteral("hfquilo.selectText"), window,
                                        [this](const platform::Notification &notice) { selectTextNote(notice.userInfo); });
         platform::Center().addObserver(this, QStringLiteral("hfquilo.newTab"), window,
@@ -416,12 +420,13 @@ void NBPageView::forgetNote(NBNote *note)
 
 bool NBPageView::mayDeleteZidir()
 {
-    if (m_trackingNote || AnyContainerLock(m_page.get()))
+    if (m_trackingNote || m_drawingNote || m_rotating || AnyContainerLock(m_page.get()))
         return false;
     if (m_hoverNote) {
         invalidateNoteCasing(m_hoverNote);
         m_hoverNote = nullptr;
     }
+    m_resumePencil = false;
     return true;
 }
 

@@ -24,10 +24,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 struct BorderSpec;
 class LBDocument;
+class NBDrawingNote;
 class NBElement;
 class NBLumaretDocument;
 class NBNote;
@@ -283,7 +285,6 @@ public:
     bool blockBlink() const { return m_blockBlink; }
     void setBlockBlink(bool block) { m_blockBlink = block; }
     int32_t drawingTool() const { return m_drawingTool; }
-    void setDrawingTool(int32_t tool) { m_drawingTool = tool; }
     uint32_t undoID() const { return m_undoID; }
     void setUndoID(uint32_t undoID) { m_undoID = undoID; }
     // Undo IDs that group border and drawing-palette changes; a change of the
@@ -415,6 +416,44 @@ public:
     void drawFocusRing(QPainter &painter) const;
     // Draws the printed page breaks for the paper within the clip rectangle.
     void drawPageBreaks(QPainter &painter, const NBPrintInfo &printInfo, const QRectF &clip);
+
+    // Drawing tools (NBPageView_DrawingTools.cpp; codes in NBDrawingGeometry.h).
+    // With a tool chosen the page takes every click: a shape tool's drag makes
+    // a drawing note, the pencil a scribble, the eraser's marquee deletes the
+    // drawings it covers, the rotate tool turns the drawing under the pointer.
+    // Nothing happens on a locked page.
+    // The window's tool ("hfquilo.setDrawingTool"): the page is normalised,
+    // then the tool taken; a code out of range asserts and acts as none.
+    void setDrawingTool(int32_t tool);
+    // The drawing being made, continued or turned; null between gestures.
+    NBDrawingNote *drawingNote() const { return m_drawingNote.get(); }
+    bool rotating() const { return m_rotating; }
+    // The angle of a rotate drag before Shift rounds it to 45°.
+    double effectiveRotation() const { return m_effectiveRotation; }
+    // The cursor of a pointer move with a tool.
+    void trackDrawing(QPointF point);
+    void startDrawingDrag(QPointF point, Qt::KeyboardModifiers modifiers);
+    // Shift turns a rotation in 45° steps while it is held; the shapes keep
+    // the Shift of the press.
+    void continueDrawingDrag(QPointF point, Qt::KeyboardModifiers modifiers);
+    void finishDrawingDrag();
+    // Keeps the drawing just made, or deletes it when it has no size or
+    // fewer than 2 points.
+    void finishDrawing();
+    // The whole degrees one rotate step to the point turns the drawing.
+    uint32_t rotationForPoint(QPointF point);
+    // The palette's value for the selected drawings: line width, line colour
+    // or fill colour. A run of changes of one kind is one undo step, and no
+    // drawing is left with neither line nor fill.
+    enum DrawingValue : int32_t {
+        kDrawingValueLineWidth = 17,
+        kDrawingValueLineColor = 18,
+        kDrawingValueFillColor = 19,
+    };
+    void setDrawingValue(const std::variant<BWColor, double> &value, int32_t code);
+    // The page's Resume Pencil: the pencil's next stroke goes on in the
+    // drawing; a rotated drawing only beeps.
+    void resumePencil(const std::shared_ptr<NBDrawingNote> &note);
 
     // Note order (NBPageView_Order.cpp): the zidir move together, in the
     // order given, to the back (above the locked zidir at the bottom), one
@@ -598,6 +637,8 @@ private:
     // The hit note and zone at the mouse-down, from the top of the z-order.
     void hitTestAtMouseDown(bool &maintainFocus);
     void updateMarquee(QPointF point);
+    // A rotate step: the drawing turned by the pointer's move about its centre.
+    void rotateDrawing(QPointF point, bool constrained);
     // Note order: the page's children and the note views in their holder,
     // without the zidir and their views.
     using OrderChildren = std::vector<std::shared_ptr<NBElement>>;
@@ -726,6 +767,13 @@ private:
     std::optional<Qt::CursorShape> m_currentCursor;
     std::unique_ptr<QTimer> m_dragStartTimer;
     bool m_hasDragEvent = false;
+    // Drawing tools.
+    std::shared_ptr<NBDrawingNote> m_drawingNote;
+    int32_t m_drawingToolForUndo = 0;
+    bool m_constrainedDrawing = false;
+    bool m_rotating = false;
+    double m_effectiveRotation = 0;
+    QPointF m_lastRotationPoint;
     // Inserting space.
     std::vector<QPointF> m_noteBands;
     double m_leftEdge = 0;

@@ -6,6 +6,7 @@
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
 #include "OtherSources/uiUtilities.h"
+#include "Views/NBDrawingGeometry.h"
 #include "Views/NBNoteHolderView.h"
 #include "Views/NBMovieView.h"
 #include "Views/NBNoteView.h"
@@ -38,8 +39,6 @@ uint64_t g_mouseDownCount = 0;
 // Rotations in the EMU scale: 12,700 per degree, kept within a turn.
 constexpr int64_t kEmuPerDegree = 12700;
 constexpr int64_t kFullTurn = 360 * kEmuPerDegree;
-// The rotate tool takes the drag itself, without scrolling.
-constexpr int32_t kRotateTool = 2;
 
 // The event at the same place on the screen, sent to the receiver.
 void SendMouseEvent(QWidget &receiver, const QMouseEvent &event)
@@ -100,10 +99,12 @@ void NBPageView::mousePressEvent(QMouseEvent *event)
     if (!SectionLocked(m_page.get())) {
         if (m_insertingSpace) {
             startInsertingSpace(pagePoint(event->position()));
-        } else if (m_drawingTool == 0) {
+        } else if (m_drawingTool == kNoTool) {
             // A held press may become a drag out of the page.
             m_hasDragEvent = true;
             startMouseDrag(pagePoint(event->position()), event->modifiers());
+        } else {
+            startDrawingDrag(pagePoint(event->position()), event->modifiers());
         }
     }
     g_lastMouseDownEvent = ++g_mouseDownCount;
@@ -129,8 +130,12 @@ void NBPageView::mouseMoveEvent(QMouseEvent *event)
         // Hover: where a click would act.
         if (m_insertingSpace)
             trackInsertSpace(pagePoint(event->position()));
-        else if (m_drawingTool == 0 && !(m_owner && m_owner->fileStatusShowing()))
+        else if (m_owner && m_owner->fileStatusShowing())
+            return;
+        else if (m_drawingTool == kNoTool)
             trackZidir(pagePoint(event->position()));
+        else
+            trackDrawing(pagePoint(event->position()));
         return;
     }
     if (!m_mouseDownReceived) {
@@ -151,8 +156,10 @@ void NBPageView::mouseMoveEvent(QMouseEvent *event)
     }
     if (m_insertingSpace)
         continueInsertingSpace(point);
-    else if (m_drawingTool == 0)
+    else if (m_drawingTool == kNoTool)
         continueMouseDrag(point);
+    else
+        continueDrawingDrag(point, event->modifiers());
 }
 
 void NBPageView::mouseReleaseEvent(QMouseEvent *event)
@@ -166,8 +173,10 @@ void NBPageView::mouseReleaseEvent(QMouseEvent *event)
     } else {
         if (m_insertingSpace)
             finishInsertingSpace();
-        else if (m_drawingTool == 0)
+        else if (m_drawingTool == kNoTool)
             finishMouseDrag(pagePoint(event->position()));
+        else
+            finishDrawingDrag();
         m_mouseDownReceived = false;
         g_lastMouseDownEvent = 0;
         m_draggedNoteGuids.clear();

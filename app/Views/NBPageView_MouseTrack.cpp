@@ -5,6 +5,7 @@
 #include "Model/NBPage.h"
 #include "Model/NBTextNote.h"
 #include "OtherSources/uiUtilities.h"
+#include "Views/NBDrawingGeometry.h"
 #include "Views/NBNoteView.h"
 #include "Views/NBPageOverlayView.h"
 
@@ -31,7 +32,6 @@ constexpr double kMoveStripHeight = 11;
 constexpr double kHandleSize = 9;
 // A marquee starts once the pointer is more than this far from the press.
 constexpr float kMarqueeThreshold = 3;
-constexpr int32_t kNoTool = 0;
 // Holding the press this long on the move strip drags the zidir out.
 constexpr int kExternalDragDelayMs = 750;
 
