@@ -40,13 +40,6 @@ void Post(const char *name, void *object = nullptr)
     platform::Center().postNotification(QString::fromLatin1(name), object);
 }
 
-// A colour and its stored form from a well: no colour when it is transparent.
-Kolor StoredKolor(const NBColorWell &well)
-{
-    const Kolor kolor = well.kolor();
-    return KolorIsValid(kolor) ? kolor : kNoKolor;
-}
-
 } // namespace
 
 void NBPrefController::redrawNavigators()
@@ -121,7 +114,7 @@ void NBPrefController::changeCasingColor(bool fromControl)
 {
     Post("hfquilo.pageBreak");
     if (fromControl && m_prefWindow) {
-        m_casingKolor = StoredKolor(*m_prefWindow->casingColorWell);
+        m_casingKolor = m_prefWindow->casingColorWell->storedKolor();
         m_casingColor = ColorFromKolor(m_casingKolor);
     }
 }
@@ -137,7 +130,7 @@ void NBPrefController::resetCasingColor()
 
 void NBPrefController::changeFloaterColor()
 {
-    m_floaterBackgroundKolor = StoredKolor(*m_prefWindow->floaterColorWell);
+    m_floaterBackgroundKolor = m_prefWindow->floaterColorWell->storedKolor();
     m_floaterBackgroundColor = ColorFromKolor(m_floaterBackgroundKolor);
 }
 
@@ -163,7 +156,7 @@ void NBPrefController::changeDefaultFont(const QFont &font)
 
 void NBPrefController::defaultColorChanged()
 {
-    m_defaultKolor = StoredKolor(*m_prefWindow->defaultColorWell);
+    m_defaultKolor = m_prefWindow->defaultColorWell->storedKolor();
     m_defaultColor = ColorFromKolor(m_defaultKolor);
     updateLumaretTextDefaults();
     Post("hfquilo.resetIP");
@@ -171,7 +164,7 @@ void NBPrefController::defaultColorChanged()
 
 void NBPrefController::changeGutterColor()
 {
-    m_gutterKolor = StoredKolor(*m_prefWindow->gutterColorWell);
+    m_gutterKolor = m_prefWindow->gutterColorWell->storedKolor();
     m_gutterColor = ColorFromKolor(m_gutterKolor);
     updateLumaret();
 }
@@ -188,7 +181,7 @@ void NBPrefController::resetGutterColor()
 void NBPrefController::changeHighlightColor(int32_t index)
 {
     BW_ASSERT(index >= 0 && index < kHighlightCount, "Index out of range", return);
-    m_highlights[size_t(index)].kolor = StoredKolor(*m_prefWindow->highlighterSwatches[size_t(index)]);
+    m_highlights[size_t(index)].kolor = m_prefWindow->highlighterSwatches[size_t(index)]->storedKolor();
 }
 
 void NBPrefController::changeHighlightName(int32_t index, const QString &name)
@@ -238,14 +231,14 @@ void NBPrefController::toggleSystemHighlightColor(bool useSystem)
 
 void NBPrefController::changePageBackColor()
 {
-    m_backgroundKolor = StoredKolor(*m_prefWindow->backgroundColorWell);
+    m_backgroundKolor = m_prefWindow->backgroundColorWell->storedKolor();
     m_backgroundColor = ColorFromKolor(m_backgroundKolor);
 }
 
 void NBPrefController::changePdfColor()
 {
     Post("hfquilo.pdfBack");
-    m_pdfBackgroundKolor = StoredKolor(*m_prefWindow->pdfColorWell);
+    m_pdfBackgroundKolor = m_prefWindow->pdfColorWell->storedKolor();
     m_pdfBackgroundColor = ColorFromKolor(m_pdfBackgroundKolor);
 }
 
@@ -338,7 +331,7 @@ void NBPrefController::changeTabOverride(int32_t row)
 void NBPrefController::changeTitleRowColor(bool fromControl)
 {
     if (fromControl && m_prefWindow) {
-        m_titleRowKolor = StoredKolor(*m_prefWindow->titleRowSwatch);
+        m_titleRowKolor = m_prefWindow->titleRowSwatch->storedKolor();
         m_titleRowColor = ColorFromKolor(m_titleRowKolor);
     }
     updateLumaret();

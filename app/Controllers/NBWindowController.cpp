@@ -78,7 +78,7 @@ NBWindow *NBWindowController::window()
     if (!m_window) {
         m_window = std::make_unique<NBWindow>(this);
         m_window->setDelegate(this);
-        m_workbench = std::make_unique<NBWorkbenchView>(m_window.get());
+        m_workbench = std::make_unique<NBWorkbenchView>(this, m_window.get());
         m_workbench->resize(NBWindowSplitView::kWorkbenchMaxWidth - 44, m_window->height());
         m_window->splitView()->addWorkbench(m_workbench.get(), m_workbench->width());
         connect(m_window->splitView(), &NBWindowSplitView::subviewsResized, this,

@@ -4,6 +4,7 @@
 #include "LBRulerViewDelegate.h"
 #include "Model/NBNotebookParts.h"
 #include "Views/NBPageViewOwner.h"
+#include "Views/NBWorkbenchOwner.h"
 #include "Views/NBWindow.h"
 
 #include <QMenu>
@@ -54,6 +55,7 @@ struct Notification;
 class NBWindowController : public QObject,
                            public NBNotebookWindow,
                            public NBPageViewOwner,
+                           public NBWorkbenchOwner,
                            public LBRulerViewDelegate,
                            private NBWindowDelegate
 {
@@ -113,8 +115,14 @@ public:
     // Gives the page to the page view.
     void loadPage(const std::shared_ptr<NBPage> &page);
 
-    // NBPageViewOwner.
+    // NBPageViewOwner and NBWorkbenchOwner.
     NBNotebookWindow *notebookWindow() override { return this; }
+    // Waits for the toolbar's workbench control.
+    void updateWorkbenchButton() override {}
+    // Waits for the search field and the search across notebooks.
+    void updateSearchField() override {}
+    // Waits for the format pane.
+    void selectFormatDomain(int32_t, int32_t) override {}
     bool launchComplete() const override;
     // The zoom the toolbar's pop-up shows (its item tag, zoom in percent),
     // and whether it takes a choice. The window has no toolbar yet: the

@@ -181,6 +181,7 @@ void NBWindowController::setUpWorkbench()
         NBWorkbenchView::hasPane(preferences.workbenchFunction()))
         return;
     splitView()->removeWorkbench(m_workbench.get());
+    m_workbench->setWorkbenchFunctionCode(kWorkbenchClosed);
 }
 
 void NBWindowController::setWorkbenchOpen(bool open)
@@ -240,5 +241,7 @@ void NBWindowController::setWorkbenchFunction(int32_t function, bool repeatClose
     }
     m_workbench->setWorkbenchFunctionCode(kWorkbenchClosed);
     m_workbench->setWorkbenchFunction(function, true);
-    setWorkbenchOpen(true);
+    // A function whose pane could not be shown opens no empty workbench.
+    if (m_workbench->workbenchFunction() == function)
+        setWorkbenchOpen(true);
 }

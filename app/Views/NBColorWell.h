@@ -25,6 +25,8 @@ public:
     ~NBColorWell() override;
 
     Kolor kolor() const { return m_kolor; }
+    // The colour as it is stored: none for a transparent one.
+    Kolor storedKolor() const { return KolorIsValid(m_kolor) ? m_kolor : kNoKolor; }
     // Shows the colour; tells nobody.
     void setKolor(Kolor kolor);
     // The user's choice: shows it and emits kolorChanged.

@@ -2,8 +2,11 @@
 
 #include "BWView.h"
 
+#include <QPointer>
+
 #include <cstdint>
 
+class NBWorkbenchOwner;
 class QLabel;
 
 // The workbench functions: the pane the workbench shows, as the window, the
@@ -21,8 +24,10 @@ enum NBWorkbenchFunction : int32_t {
 };
 
 // The panel at the right of a notebook window: a header strip 20 points high
-// that names its function above the function's pane. The window controller
-// opens and closes it; the panes themselves come with their own views.
+// that names its function above the function's pane. It makes a function's
+// pane when the function is chosen and deletes it when another is chosen or
+// the workbench closes. The window controller opens and closes it. Main
+// thread only.
 class NBWorkbenchView : public BWView
 {
     Q_OBJECT
@@ -30,18 +35,27 @@ class NBWorkbenchView : public BWView
 public:
     static constexpr int kHeaderHeight = 20;
 
-    explicit NBWorkbenchView(QWidget *parent = nullptr);
+    explicit NBWorkbenchView(NBWorkbenchOwner *owner, QWidget *parent = nullptr);
+    ~NBWorkbenchView() override;
 
     int32_t workbenchFunction() const { return m_function; }
     // The code alone; shows nothing.
     void setWorkbenchFunctionCode(int32_t function) { m_function = function; }
-    // Shows the function; with record it also becomes the preferences' choice.
+    // Shows the function's pane; with record it also becomes the preferences'
+    // choice. Choosing the function shown refreshes only the header; an
+    // unknown code or a pane that cannot be made leaves the pane shown.
     void setWorkbenchFunction(int32_t function, bool record);
+    // The pane shown; null when none is.
+    QWidget *currentController() const { return m_currentController; }
+    // Shows the preferences' function while the workbench has none yet.
+    void setInitialFunction();
+    // A notebook's password was given: the pane shown is made anew for what
+    // it may show now; a closed workbench stays closed.
+    void notebookUnlocked();
     // The header's name of the function; empty for none.
     static QString functionName(int32_t function);
     // Whether the function's pane is built. A window opens no workbench for a
-    // function without one, which would take room to show only its header;
-    // each pane, as it comes, answers here for its function.
+    // function without one, which would take room to show only its header.
     static bool hasPane(int32_t function);
     QString headerText() const;
 
@@ -50,6 +64,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void refreshHeader();
+    void removePane();
+
+    NBWorkbenchOwner *m_owner;
     int32_t m_function = kWorkbenchNoneYet;
+    QPointer<QWidget> m_currentController;
     QLabel *m_functionField;
 };

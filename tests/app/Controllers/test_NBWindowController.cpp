@@ -63,9 +63,9 @@ TEST_F(WindowControllerTest, TheWorkbenchIsNeverWiderThanItsLimit)
     controller->setAndSaveSplitPosition(200);
     ASSERT_FALSE(controller->workbenchIsOpen());
 
-    controller->setWorkbenchFunction(kWorkbenchFormat, true);
+    controller->setWorkbenchFunction(kWorkbenchDrawing, true);
     ASSERT_TRUE(controller->workbenchIsOpen());
-    EXPECT_EQ(controller->workbenchFunction(), kWorkbenchFormat);
+    EXPECT_EQ(controller->workbenchFunction(), kWorkbenchDrawing);
     EXPECT_EQ(controller->navigatorWidth(), 200);
     DragDivider(*controller->splitView(), 1, 250);
     EXPECT_LE(controller->workbench()->width(), NBWindowSplitView::kWorkbenchMaxWidth);
@@ -75,7 +75,7 @@ TEST_F(WindowControllerTest, TheWorkbenchIsNeverWiderThanItsLimit)
     EXPECT_EQ(controller->navigatorWidth(), 200);
 
     // The selected function again closes it, keeping the navigator's width.
-    controller->setWorkbenchFunction(kWorkbenchFormat, true);
+    controller->setWorkbenchFunction(kWorkbenchDrawing, true);
     EXPECT_FALSE(controller->workbenchIsOpen());
     EXPECT_EQ(controller->workbenchFunction(), std::nullopt);
     EXPECT_EQ(controller->workbench()->workbenchFunction(), kWorkbenchClosed);
@@ -83,38 +83,52 @@ TEST_F(WindowControllerTest, TheWorkbenchIsNeverWiderThanItsLimit)
     EXPECT_EQ(controller->pageContainerView()->geometry().right(), controller->splitView()->width() - 1);
 }
 
-// No workbench pane is built yet, so no window opens one, whatever the
-// preferences or the notebook's record ask: an empty workbench would take a
-// quarter of the window to show only its header. A first run opens the
-// preferences' workbench (format pane); a notebook read from a record may
-// name a function of its own.
-TEST_F(WindowControllerTest, AWindowOpensNoWorkbenchWithoutAPaneToShow)
+// A window opens its workbench at the function its notebook's record names,
+// or on a first run at the preferences' function, and never for a function
+// whose pane is not built: an empty workbench would take a quarter of the
+// window to show only its header. A function without a pane is not opened
+// on request either.
+TEST_F(WindowControllerTest, AWindowOpensItsWorkbenchOnlyWithAPaneToShow)
 {
     struct Case {
         const char *name;
         bool preferencesOpen;
+        int32_t preferencesFunction;
         int32_t notebookFunction;
+        std::optional<int32_t> shown;
     };
     const Case cases[] = {
-        {"preferences closed, notebook names none", false, kWorkbenchNoneYet},
-        {"first run: preferences open the format pane", true, kWorkbenchNoneYet},
-        {"notebook names the drawing tools", false, kWorkbenchDrawing},
-        {"both ask for one", true, kWorkbenchFormat},
+        {"preferences closed, notebook names none", false, kWorkbenchDrawing, kWorkbenchNoneYet, std::nullopt},
+        {"first run: preferences open the format pane", true, kWorkbenchFormat, kWorkbenchNoneYet, std::nullopt},
+        {"first run: preferences open the drawing tools", true, kWorkbenchDrawing, kWorkbenchNoneYet,
+         kWorkbenchDrawing},
+        {"notebook names the drawing tools", false, kWorkbenchFormat, kWorkbenchDrawing, kWorkbenchDrawing},
+        {"both ask for the format pane", true, kWorkbenchFormat, kWorkbenchFormat, std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_FALSE(NBWorkbenchView::hasPane(c.notebookFunction));
         TestPreferences().setWorkbenchOpen(c.preferencesOpen);
-        TestPreferences().setWorkbenchFunction(kWorkbenchFormat);
+        TestPreferences().setWorkbenchFunction(c.preferencesFunction);
         const std::shared_ptr<NBNotebook> notebook = makeNotebook(notebookPath(QString::fromUtf8(c.name)));
         ASSERT_TRUE(notebook);
         notebook->setWorkbenchFunction(c.notebookFunction);
         NBWindowController *controller = show(*notebook);
         controller->window()->show();
-        EXPECT_FALSE(controller->workbenchIsOpen());
-        EXPECT_EQ(controller->workbenchFunction(), std::nullopt);
-        EXPECT_EQ(controller->pageContainerView()->geometry().right(), controller->splitView()->width() - 1);
+        // The preferences' function is shown once the window is in place.
+        QApplication::processEvents();
+        EXPECT_EQ(controller->workbenchIsOpen(), c.shown.has_value());
+        EXPECT_EQ(controller->workbenchFunction(), c.shown);
+        if (!c.shown)
+            EXPECT_EQ(controller->pageContainerView()->geometry().right(), controller->splitView()->width() - 1);
     }
+    TestPreferences().setWorkbenchOpen(false);
+
+    std::shared_ptr<NBNotebook> notebook = makeNotebookWithPages(QStringLiteral("Asked"), {1});
+    ASSERT_TRUE(notebook);
+    NBWindowController *controller = show(*notebook);
+    controller->window()->show();
+    controller->setWorkbenchFunction(kWorkbenchFormat, true);
+    EXPECT_FALSE(controller->workbenchIsOpen());
 }
 
 TEST_F(WindowControllerTest, AReopenedNotebookTakesItsWindowStateFromItsRecord)
