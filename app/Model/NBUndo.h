@@ -76,6 +76,7 @@ enum NBUndoDescriptor : int32_t {
     kUndoNameRenameSection = 76,
     kUndoNameCopySection = 77,
     kUndoNameRearrangeSections = 78,
+    kUndoNameDefaultTemplate = 79,
     kUndoNameSortPages = 80,
     kUndoNameLockSection = 82,
     kUndoNameSortSections = 85,

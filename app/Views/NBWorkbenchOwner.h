@@ -23,4 +23,6 @@ public:
     // The format pane shows the domain (3 notes) opened at the panel (4 the
     // drawing's line).
     virtual void selectFormatDomain(int32_t domain, int32_t panel) = 0;
+    // Whether the progress window of long file work shows: no context menus then.
+    virtual bool fileStatusShowing() const = 0;
 };

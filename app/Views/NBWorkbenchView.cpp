@@ -5,6 +5,7 @@
 #include "Views/NBPageView.h"
 #include "Views/NBWorkbenchDrawingVC.h"
 #include "Views/NBWorkbenchOwner.h"
+#include "Views/NBWorkbenchTemplateVC.h"
 
 #include "NotificationCenter.h"
 #include "bwAppearance.h"
@@ -42,7 +43,7 @@ constexpr std::array<FunctionRow, 7> kFunctions = {{
     {"Format Panel", nullptr},
     {"Search Results", nullptr},
     {"Tag Summary", nullptr},
-    {"Templates", nullptr},
+    {"Templates", MakePane<NBWorkbenchTemplateVC>},
     {"Warnings & Messages", nullptr},
 }};
 

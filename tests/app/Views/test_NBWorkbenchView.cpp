@@ -1,13 +1,20 @@
 #include "Model/NBDrawingNote.h"
+#include "Model/NBUndo.h"
 #include "Views/NBColorWell.h"
 #include "Views/NBWorkbenchDrawingVC.h"
 #include "Views/NBWorkbenchOwner.h"
+#include "Views/NBWorkbenchTemplateVC.h"
 #include "Views/NBWorkbenchView.h"
+#include "Views/NBTemplateLibrary.h"
+#include "Views/NBTemplateOutlineView.h"
 
+#include "BWUndoManager.h"
 #include "LogCapture.h"
 #include "PageViewFixture.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -27,6 +34,7 @@ public:
     void updateWorkbenchButton() override { ++buttonUpdates; }
     void updateSearchField() override { ++searchFieldUpdates; }
     void selectFormatDomain(int32_t domain, int32_t panel) override { formatDomains.append({domain, panel}); }
+    bool fileStatusShowing() const override { return false; }
 
     int buttonUpdates = 0;
     int searchFieldUpdates = 0;
@@ -256,6 +264,204 @@ TEST_F(WorkbenchTest, TheDrawingPaneFollowsTheWindowsSelection)
     }
     pane->formatButton()->click();
     EXPECT_EQ(window.formatDomains, (QList<QPair<int32_t, int32_t>>{{3, 4}}));
+}
+
+// Templates as the template lists give them: the user's group with the blank
+// template first, then the application's.
+class TestTemplateLibrary : public NBTemplateLibrary
+{
+public:
+    TestTemplateLibrary()
+    {
+        groups = {{QStringLiteral("My Templates"), {user(QStringLiteral("Blank"), QStringLiteral("B1ANC000-0000-4000-8000-000000000001")),
+                                                    user(QStringLiteral("Minutes"), QStringLiteral("0A1E0000-0000-4000-8000-000000000001")),
+                                                    user(QStringLiteral("Lost"), QStringLiteral("0A1E0000-0000-4000-8000-000000000002"))},
+                   true},
+                  {QStringLiteral("Lined"), {application(QStringLiteral("Ruled"), QStringLiteral("A4400000-0000-4000-8000-000000000001"))}, false}};
+        userPages = {QStringLiteral("0A1E0000-0000-4000-8000-000000000001")};
+    }
+    static NBTemplate user(const QString &name, const QString &guid)
+    {
+        NBTemplate made(name);
+        made.setGuid(guid);
+        made.setDomain(2);
+        return made;
+    }
+    static NBTemplate application(const QString &name, const QString &guid)
+    {
+        NBTemplate made = user(name, guid);
+        made.setDomain(0);
+        return made;
+    }
+    std::vector<NBTemplateGroup> &pageTemplateGroups() override { return groups; }
+    void noteRecentTemplate(const NBTemplate &used) override { recent.append(used.name()); }
+    void forgetRecentTemplate(const QString &guid) override { forgotten.append(guid); }
+    void applyTemplate(NBPage &, const NBTemplate *used) override { applied.append(used ? used->name() : QStringLiteral("-")); }
+    void makeNewPageFromTemplate(NBSection &, const NBTemplate &used) override { newPages.append(used.name()); }
+    void createNewTemplate(NBPage &) override { ++dialogs; }
+    QImage previewImage(NBTemplate &) override
+    {
+        QImage image(40, 50, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        return image;
+    }
+    bool hasUserTemplatePage(const QString &guid) override { return userPages.contains(guid); }
+    void deleteUserTemplatePage(const QString &guid) override { userPages.removeAll(guid); }
+
+    std::vector<NBTemplateGroup> groups;
+    QStringList userPages;
+    QStringList recent;
+    QStringList forgotten;
+    QStringList applied;
+    QStringList newPages;
+    int dialogs = 0;
+};
+
+class TemplatePaneTest : public WorkbenchTest
+{
+protected:
+    void SetUp() override
+    {
+        WorkbenchTest::SetUp();
+        SetTemplateLibrary(&library);
+        keptFlags = TestPreferences().templateOpenFlags();
+        pageView->setPage(page);
+        workbench.setWorkbenchFunction(kWorkbenchTemplates, false);
+        pane = qobject_cast<NBWorkbenchTemplateVC *>(workbench.currentController());
+        ASSERT_NE(pane, nullptr);
+    }
+    void TearDown() override
+    {
+        workbench.setWorkbenchFunction(kWorkbenchClosed, false);
+        SetTemplateLibrary(nullptr);
+        TestPreferences().templateOpenFlags() = keptFlags;
+        WorkbenchTest::TearDown();
+    }
+    // Selects the template by its name.
+    void select(const QString &name)
+    {
+        const QList<QTreeWidgetItem *> found = pane->outline()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        // As a person does, the group is opened first.
+        found.front()->parent()->setExpanded(true);
+        pane->outline()->clearSelection();
+        found.front()->setSelected(true);
+    }
+    QString selectedName() const
+    {
+        const QList<QTreeWidgetItem *> selected = pane->outline()->selectedItems();
+        return selected.isEmpty() ? QString() : selected.front()->text(0);
+    }
+
+    TestTemplateLibrary library;
+    NBWorkbenchTemplateVC *pane = nullptr;
+    QVariantMap keptFlags;
+};
+
+TEST_F(TemplatePaneTest, OnlyAUserTemplateWithItsPageIsDeleted)
+{
+    struct Case
+    {
+        const char *name;
+        QString assertion;
+        bool menuEnabled;
+    } cases[] = {
+        {"Blank", QStringLiteral("Trying to delete blank template"), false},
+        {"Ruled", QStringLiteral("Trying to delete template from app"), false},
+        {"Lost", QStringLiteral("Cen't delete template -- page not found"), true},
+        {"Minutes", {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        select(QString::fromLatin1(c.name));
+        EXPECT_EQ(pane->validateCommand(NBWorkbenchTemplateVC::kDelete), c.menuEnabled);
+        LogCapture log;
+        pane->deleteTemplate();
+        EXPECT_EQ(log.assertions(), c.assertion.isEmpty() ? QStringList() : QStringList{c.assertion});
+        const bool deleted = c.assertion.isEmpty();
+        EXPECT_EQ(pane->outline()->findItems(QString::fromLatin1(c.name), Qt::MatchExactly | Qt::MatchRecursive).isEmpty(),
+                  deleted);
+        // The list is shown anew with the blank template selected.
+        EXPECT_EQ(selectedName(), QStringLiteral("Blank"));
+    }
+    EXPECT_EQ(library.groups.front().templates.size(), 2u);
+    EXPECT_EQ(library.forgotten, QStringList{QStringLiteral("0A1E0000-0000-4000-8000-000000000001")});
+    EXPECT_TRUE(library.userPages.isEmpty());
+}
+
+TEST_F(TemplatePaneTest, ALockedNotebookTakesNoTemplate)
+{
+    select(QStringLiteral("Minutes"));
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked);
+        notebook->setLocked(locked);
+        pane->updateEnableState(nullptr);
+        EXPECT_EQ(pane->validateCommand(NBWorkbenchTemplateVC::kApply), !locked);
+        EXPECT_EQ(pane->validateCommand(NBWorkbenchTemplateVC::kCreatePage), !locked);
+        EXPECT_EQ(pane->validateCommand(NBWorkbenchTemplateVC::kSetDefault), !locked);
+        EXPECT_EQ(pane->commandAction(NBWorkbenchTemplateVC::kApply)->isEnabled(), !locked);
+        EXPECT_EQ(pane->commandAction(NBWorkbenchTemplateVC::kCreatePage)->isEnabled(), !locked);
+        pane->commandAction(NBWorkbenchTemplateVC::kCreatePage)->trigger();
+        EXPECT_EQ(library.newPages, QStringList{QStringLiteral("Minutes")});
+    }
+    notebook->setLocked(false);
+}
+
+TEST_F(TemplatePaneTest, ApplyingTheFirstRowsGivesTheBlankPage)
+{
+    select(QStringLiteral("Blank"));
+    EXPECT_TRUE(pane->preview()->pixmap().isNull());
+    pane->apply();
+    select(QStringLiteral("Ruled"));
+    EXPECT_FALSE(pane->preview()->pixmap().isNull());
+    pane->apply();
+    EXPECT_EQ(library.applied, (QStringList{QStringLiteral("-"), QStringLiteral("Ruled")}));
+    EXPECT_EQ(library.recent, QStringList{QStringLiteral("Ruled")});
+}
+
+TEST_F(TemplatePaneTest, SettingTheDefaultIsOneUndoStepOfTheSection)
+{
+    notebook->makeUndoManager();
+    const uint32_t steps = notebook->undoManager()->inUseCount();
+    select(QStringLiteral("Ruled"));
+    pane->setDefault();
+    EXPECT_EQ(section->defaultTemplateGuid(), QStringLiteral("A4400000-0000-4000-8000-000000000001"));
+    EXPECT_EQ(notebook->undoManager()->inUseCount(), steps + 1);
+    int32_t descriptor = 0;
+    notebook->undoManager()->dataForCurrentUndoAction(nullptr, &descriptor);
+    EXPECT_EQ(descriptor, kUndoNameDefaultTemplate);
+    EXPECT_TRUE(storage.saved.contains(section->guid()));
+}
+
+TEST_F(TemplatePaneTest, EachGroupRemembersWhetherItIsOpen)
+{
+    QTreeWidgetItem *lined = pane->outline()->topLevelItem(1);
+    lined->setExpanded(true);
+    EXPECT_TRUE(TestPreferences().templateOpenFlags().value(QStringLiteral("Lined")).toBool());
+    QTreeWidgetItem *mine = pane->outline()->topLevelItem(0);
+    mine->setExpanded(true);
+    mine->setExpanded(false);
+    EXPECT_FALSE(TestPreferences().templateOpenFlags().value(QStringLiteral("My Templates"), true).toBool());
+
+    NBWorkbenchTemplateVC again(&window);
+    EXPECT_TRUE(again.outline()->topLevelItem(1)->isExpanded());
+    EXPECT_FALSE(again.outline()->topLevelItem(0)->isExpanded());
+}
+
+TEST_F(TemplatePaneTest, ShowingThePaneTellsItThePageShown)
+{
+    workbench.setWorkbenchFunction(kWorkbenchDrawing, false);
+    NoticeRecorder changes(QStringLiteral("hfquilo.pageChange"));
+    workbench.setWorkbenchFunction(kWorkbenchTemplates, false);
+    ASSERT_EQ(changes.notices.size(), 1);
+    EXPECT_EQ(changes.notices.front().object, &workbench);
+    EXPECT_EQ(changes.notices.front().userInfo.value(QStringLiteral("page")).toString(), page->guid());
+
+    // Without a page nothing is posted.
+    pageView->setPage(nullptr);
+    workbench.setWorkbenchFunction(kWorkbenchDrawing, false);
+    workbench.setWorkbenchFunction(kWorkbenchTemplates, false);
+    EXPECT_EQ(changes.notices.size(), 1);
 }
 
 } // namespace test_NBWorkbenchViewTests
