@@ -189,6 +189,31 @@ TEST_F(DrawingToolsTest, EachShapeToolGivesItsPoints)
     }
 }
 
+// The diamond as the page shows it: its outline through the four points, its
+// inside left white.
+TEST_F(DrawingToolsTest, ADrawnDiamondShowsOnThePage)
+{
+    showFocused(page);
+    choose(kDiamondTool);
+    dragInSteps(QPointF(100, 100), QPointF(150, 130));
+    ASSERT_EQ(drawings().size(), 1u);
+    const QImage shown = picture();
+    shown.save(QStringLiteral(QUILO_TEST_OUTPUT_DIR "/drawn_diamond.png"));
+    // The darkest pixel near a point of the page.
+    const auto darkest = [&shown](QPointF at) {
+        int value = 255;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx)
+                value = std::min(value, qGray(shown.pixel(at.toPoint() + QPoint(dx, dy))));
+        }
+        return value;
+    };
+    for (const QPointF edge : {QPointF(125, 115), QPointF(125, 145), QPointF(75, 145), QPointF(75, 115)})
+        EXPECT_LT(darkest(edge), 128) << edge.x() << ", " << edge.y();
+    EXPECT_EQ(darkest(QPointF(100, 130)), 255);
+    EXPECT_EQ(darkest(QPointF(140, 105)), 255);
+}
+
 TEST_F(DrawingToolsTest, AClickWithoutADragLeavesNoDrawing)
 {
     showFocused(page);
