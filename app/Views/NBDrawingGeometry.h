@@ -23,6 +23,9 @@ enum NBDrawingTool : int32_t {
     kDrawingToolCount = 12,
 };
 
+// Rotations are stored in 1/12,700 of a degree.
+inline constexpr double kRotationUnitsPerDegree = 12700;
+
 // The drawing type a tool makes (NBDrawingType); -1 for the tools that make
 // none (selection, eraser, rotate) and for codes out of range.
 int32_t DrawingTypeForTool(int32_t tool);

@@ -1,11 +1,13 @@
 #include "Views/NBPageView.h"
 
 #include "Controllers/NBPrefController.h"
+#include "Model/NBDrawingNote.h"
 #include "Model/NBFileRef.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBPageLayout.h"
 #include "OtherSources/uiUtilities.h"
+#include "Views/NBDrawingGeometry.h"
 #include "Views/NBNoteView.h"
 #include "Views/NBPageOverlayView.h"
 #include "Views/NBPageViewOwner.h"
@@ -199,6 +201,15 @@ void NBPageView::drawPageBreaks(QPainter &painter, const NBPrintInfo &printInfo,
 
 void NBPageView::showTrackingLabels()
 {
+    // A drawing being turned shows its angle; each rotate step clears the
+    // label, so an unchanged one is not set again from this drawing.
+    if (m_rotating && m_drawingNote) {
+        const QString angle =
+            QStringLiteral(" %1\u00B0 ").arg(m_drawingNote->rotation() / kRotationUnitsPerDegree, 0, 'f', 2);
+        if (m_overlay->label() != angle)
+            m_overlay->setLabel(angle, m_drawingNote->frame());
+        return;
+    }
     if (!m_showDragSize || !m_trackingNote)
         return;
     for (const std::shared_ptr<NBNote> &note : m_page->notes()) {

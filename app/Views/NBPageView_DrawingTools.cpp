@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr double kRotationUnitsPerDegree = 12700;
 // Room for arrow heads around a line that has them.
 constexpr double kArrowRoom = 24;
 // A pencil step shorter than this adds no point; ending this near the first

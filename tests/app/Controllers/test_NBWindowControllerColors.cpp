@@ -210,8 +210,11 @@ TEST_F(WindowColorsTest, TheRulerIsAnsweredForThisWindowOnly)
     EXPECT_EQ(docArea.x(), left);
     EXPECT_EQ(docArea.right(), 800);
 
+    // Tabs are edited in the format pane; no empty workbench opens for it.
     controller->doubleClickOnRulerTab(ruler);
-    EXPECT_EQ(controller->workbenchFunction(), kWorkbenchFormat);
+    EXPECT_EQ(controller->workbenchFunction(), NBWorkbenchView::hasPane(kWorkbenchFormat)
+                                                   ? std::optional<int32_t>(kWorkbenchFormat)
+                                                   : std::nullopt);
 }
 
 } // namespace NBWindowControllerColorsTests

@@ -369,6 +369,9 @@ TEST_F(DrawingToolsTest, TheRotateToolTurnsADrawingInFreeOrConstrainedSteps)
     sendHeld(AtAngle(centre, 0, radius));
     sendHeld(AtAngle(centre, 90, radius));
     EXPECT_EQ(square->rotation(), 90 * 12700);
+    // While it turns the page shows its angle.
+    pageView->repaint();
+    EXPECT_EQ(pageView->overlay()->label(), QStringLiteral(" 90.00\u00B0 "));
     // Held Shift shows 45° steps while the free angle goes on.
     const double freeAngle = pageView->effectiveRotation();
     sendHeld(AtAngle(centre, 100, std::hypot(square->frame().width(), square->frame().height()) / 2),
@@ -380,6 +383,8 @@ TEST_F(DrawingToolsTest, TheRotateToolTurnsADrawingInFreeOrConstrainedSteps)
     EXPECT_GT(square->rotation(), 100 * 12700);
     sendMouse(QEvent::MouseButtonRelease, AtAngle(centre, 120, radius));
     EXPECT_FALSE(pageView->rotating());
+    pageView->repaint();
+    EXPECT_TRUE(pageView->overlay()->label().isEmpty());
     EXPECT_TRUE(storage.saved.contains(square->guid()));
     EXPECT_EQ(beeps, 0);
 
