@@ -4,6 +4,7 @@
 #include "rtf/rtfDeclarations.h"
 #include "rtf/rtfKeys.h"
 #include "rtf/rtfLists.h"
+#include "rtf/rtfStructures.h"
 #include "rtf/rtfTokenizer.h"
 
 RtfCode _ReadDestination(RtfParseState &state)
@@ -19,6 +20,20 @@ RtfCode _ReadDestination(RtfParseState &state)
         return _ReadListTable(state);
     case RtfKey("listoverridetable"):
         return _ReadListOverrides(state);
+    case RtfKey("bkmkstart"):
+        return _StartBookmark(state);
+    case RtfKey("bkmkend"):
+        return _EndBookmark(state);
+    case RtfKey("fldinst"):
+        return _ReadFieldInstruction(state);
+    case RtfKey("hfquilo_bookmarks"):
+        return _ReadBookmarkNames(state);
+    case RtfKey("lumrtable"):
+        return _StartOwnTable(state);
+    case RtfKey("lumrtag"):
+        return _ReadTag(state);
+    case RtfKey("shppict"):
+        return _ReadShapePicture(state);
     case RtfKey("ud"):
         // The Unicode alternative of an upr group: read as any text.
         return kRtfContinue;

@@ -3,6 +3,7 @@
 #include "bwTextEncoding.h"
 #include "document/LumaretDoc.h"
 #include "properties/propertyRecords.h"
+#include "rtf/rtfStructureState.h"
 
 #include <QString>
 
@@ -167,6 +168,7 @@ struct RtfParseState
     int32_t columnNumber = 0;             // colno
     bool chapterChanged = false;          // a chapter word acted
     BorderInfo border{};                  // copied into every paragraph as its properties are applied
+    RtfStructureState structures;         // tables, pictures, links and bookmarks being built
     ChapterProperties scratchChapter{};   // section words of the body act here, not on the text
     FrameProperties scratchFrame{};
 

@@ -157,7 +157,18 @@ RtfCode PlainWord(RtfParseState &state)
     case RtfKey("upr"):
         return ReadUnicodeAlternative(state);
     case RtfKey("pict"):
-        return _ImportPicture(state);
+        return _ImportPicture(state, state.keyRow);
+    case RtfKey("NeXTGraphic"):
+        return _HandleRtfdAttachment(state);
+    case RtfKey("fldrslt"):
+        _StartFieldResult(state);
+        return kRtfContinue;
+    case RtfKey("itap"):
+        _SetTableNesting(state);
+        return kRtfContinue;
+    case RtfKey("clbrdrt"):
+        // The one cell-side word without a border property type.
+        return state.textOnly || _ExecuteTableKeyword(state) ? kRtfContinue : _Malformed(state);
     case RtfKey("lumrlist"):
         _MarkOwnList(state);
         return kRtfContinue;
@@ -271,6 +282,7 @@ RtfCode ReadPass(RtfParseState &state)
     state.target = {document, KnotLimitCp(document, 0), document->userLength - 1};
     const RegisteredRange registered(&state.target, 0);
     const RegisteredRange listKnot(&state.listKnot, 0);
+    const RegisteredRange linkKnot(&state.structures.link.knot, 0);
     try {
         return ReadInput(state);
     } catch (const std::bad_alloc &) {

@@ -1,40 +1,61 @@
 #include "rtf/rtfStructures.h"
 
-#include "rtf/rtfTokenizer.h"
+#include "knots/knot.h"
+#include "links/link.h"
+#include "tables/table.h"
+#include "tables/tableEdit.h"
 
-bool _ExecuteTableKeyword(RtfParseState &)
+#include <vector>
+
+namespace {
+
+// A table of one row and one cell from another program is a box around
+// text: it comes in as that text, where it will be pasted or opened.
+bool TablesOfOneCellToText(RtfParseState &state)
 {
+    LumaretDoc *document = state.document;
+    if (state.origin == RtfOrigin::kLumaret || (document->docType != kDocClip && state.rtfdFolder.isEmpty()))
+        return true;
+    std::vector<KnotInfo> single;
+    for (int32_t cp = NextKnotCp(document, 0); cp != kNoCp && cp < document->userLength;
+         cp = NextKnotCp(document, cp + 1)) {
+        KnotInfo table;
+        if (KnotTypeAtCp(document, cp) != kKnotTable || !FetchKnot(document, cp, &table, kKnotTable))
+            continue;
+        const std::vector<KnotInfo> rows = TableRows(document, table);
+        if (rows.size() == 1 && RowColumnCount(rows.front()) == 1)
+            single.push_back(table);
+    }
+    for (auto table = single.rbegin(); table != single.rend(); ++table) {
+        DocRange range{document, table->firstCp, table->limitCp};
+        if (!TableToText(&range, &state.pane, false))
+            return false;
+    }
     return true;
 }
 
-bool _InOwnTableDefinition(const RtfParseState &)
+} // namespace
+
+void _StructuresBeforeText(RtfParseState &state, std::u16string_view text)
 {
-    return false;
+    state.structures.picture.alternative = false;
+    _ExitTableIfColsExceeded(state);
+    _RecordFlagPosition(state, text);
 }
 
-RtfCode _ImportPicture(RtfParseState &state)
+bool _StructuresBeforeParagraph(RtfParseState &state)
 {
-    return _ScanToGroupEnd(state);
+    state.structures.picture.alternative = false;
+    _ExitTableIfColsExceeded(state);
+    if (!state.group.inTable)
+        state.structures.table.continueTable = false;
+    return _FinishBookmark(state);
 }
 
-void _ExitTableIfColsExceeded(RtfParseState &)
+RtfCode _FinishStructures(RtfParseState &state)
 {
-}
-
-void _StructuresBeforeText(RtfParseState &, std::u16string_view)
-{
-}
-
-bool _StructuresBeforeParagraph(RtfParseState &)
-{
-    return true;
-}
-
-void _CloseLinkAtGroupEnd(RtfParseState &)
-{
-}
-
-RtfCode _FinishStructures(RtfParseState &)
-{
+    if (!_MakeFlagBookmarks(state) || !TablesOfOneCellToText(state))
+        return _Failure(state);
+    GiveLinksTheLinkStyle(state.document);
     return kRtfContinue;
 }

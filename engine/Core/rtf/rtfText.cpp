@@ -197,13 +197,20 @@ RtfCode _InsertKnot(RtfParseState &state, KnotType knotType, const KinkEntry &da
     DocRange knot = state.target;
     if (!InsertKnotCore(&knot, &state.pane, knotType, 0, 0, nullptr, 1, &data, false))
         return _Failure(state);
-    DocRange styled = knot;
-    if (!ApplyPropsToRange(&styled, &state.pane, CharRecord(_GetCurrentCharProps(state))))
-        return _Failure(state);
+    if (!_ApplyCharPropsToRange(state, knot))
+        return RtfCode::kFailure;
     if (knotType == kKnotDivider && !_ApplyParaProps(state, knot.firstCp, false))
         return RtfCode::kFailure;
     state.target = {state.document, knot.limitCp, knot.limitCp};
     return kRtfContinue;
+}
+
+bool _ApplyCharPropsToRange(RtfParseState &state, DocRange range)
+{
+    if (ApplyPropsToRange(&range, &state.pane, CharRecord(_GetCurrentCharProps(state))))
+        return true;
+    _SetRtfError(state, kRtfMemoryMessage);
+    return false;
 }
 
 bool _DeleteUnreplacedText(RtfParseState &state)

@@ -23,6 +23,10 @@ CharProperties _GetCurrentCharProps(RtfParseState &state);
 // False, with the message set, when the edit fails.
 bool _ApplyParaProps(RtfParseState &state, int32_t cp, bool newParagraph);
 
+// Gives the range the current character properties; false, with the message
+// set, when the edit fails.
+bool _ApplyCharPropsToRange(RtfParseState &state, DocRange range);
+
 // A check box (knotType kKnotCheckbox), divider or tag at the insertion point,
 // with the data of its kink; nothing in text-only mode. Answers kRtfContinue
 // or kFailure.
