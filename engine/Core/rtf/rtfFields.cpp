@@ -11,6 +11,7 @@
 #include "rtf/rtfKeys.h"
 #include "rtf/rtfText.h"
 #include "rtf/rtfTokenizer.h"
+#include "styles/style.h"
 
 #include <algorithm>
 
@@ -180,6 +181,9 @@ void _CloseLinkAtGroupEnd(RtfParseState &state)
     RtfLinkState &link = state.structures.link;
     if (!link.knot.lumaretDoc || state.depth != link.resultDepth)
         return;
+    // The result's text, whatever its own formatting, reads as a link.
+    DocRange range = link.knot;
+    ForceRangeToStyleId(&range, &state.pane, kLinkStyleId);
     state.target = {state.document, link.knot.limitCp, link.knot.limitCp};
     _CloseLink(state);
 }
@@ -199,11 +203,12 @@ RtfCode _StartBookmark(RtfParseState &state)
         _ExitTableIfColsExceeded(state);
         DocRange at = state.target;
         at.limitCp = at.firstCp;
-        if (ReplaceWithBookmark(&at, &state.pane, name, name) == kNoIndex)
-            return _Failure(state);
         // This engine's bookmark holds its display text up to bkmkend; another
-        // program's spans text that stays the document's.
-        const int32_t cp = state.origin == RtfOrigin::kLumaret ? at.limitCp - 1 : at.limitCp;
+        // program's spans text that stays the document's, and shows its name.
+        const bool own = state.origin == RtfOrigin::kLumaret;
+        if (ReplaceWithBookmark(&at, &state.pane, name, own ? QString() : name) == kNoIndex)
+            return _Failure(state);
+        const int32_t cp = own ? at.limitCp - 1 : at.limitCp;
         state.target = {state.document, cp, cp};
     }
     return _ScanToGroupEnd(state);

@@ -1,7 +1,6 @@
 #include "rtf/rtfStructures.h"
 
 #include "knots/knot.h"
-#include "links/link.h"
 #include "tables/table.h"
 #include "tables/tableEdit.h"
 
@@ -56,6 +55,5 @@ RtfCode _FinishStructures(RtfParseState &state)
 {
     if (!_MakeFlagBookmarks(state) || !TablesOfOneCellToText(state))
         return _Failure(state);
-    GiveLinksTheLinkStyle(state.document);
     return kRtfContinue;
 }

@@ -87,6 +87,5 @@ void _StructuresBeforeText(RtfParseState &state, std::u16string_view text);
 bool _StructuresBeforeParagraph(RtfParseState &state);
 
 // At the end of a pass: the bookmarks named for flag characters are made,
-// tables of one cell from other programs become text again, and links take
-// the link style.
+// tables of one cell from other programs become text again.
 RtfCode _FinishStructures(RtfParseState &state);
