@@ -23,6 +23,7 @@
 #include "panes/display.h"
 #include "panes/select.h"
 #include "properties/propertyFetch.h"
+#include "rtf/rtfReader.h"
 #include "styles/style.h"
 #include "tables/tableEdit.h"
 #include "text/calculation.h"
@@ -130,8 +131,8 @@ void NBTextNote::setLocked(bool locked)
 
 bool NBTextNote::documentLocked() const
 {
-    // A text waiting for the RTF reader shows empty: typing would replace it.
-    return locked() || !m_rtf.isEmpty();
+    // An RTF text that could not be read shows empty: typing would replace it.
+    return locked() || (!m_rtf.isEmpty() && m_textSource == NBTextSource::kUnreadable);
 }
 
 void NBTextNote::addCustomTagGuids(QSet<QString> &guids) const
@@ -199,9 +200,10 @@ std::unique_ptr<NBLumaretDocument> NBTextNote::lumaretDocumentFromNote(NBTextNot
     QString error;
     bool imported = false;
     if (!note.m_rtf.isEmpty()) {
-        // The RTF reader is not part of this build: the RTF stays as it is.
         form = QStringLiteral("RTF");
-        error = QStringLiteral("RTF text can't be read yet");
+        const NBImageSourceScope pictures(note.owningNotebook());
+        const auto width = int32_t(std::lround(note.frame().width() * 12700.0));
+        imported = ImportRtf(doc, note.m_rtf, width, false, QString(), &error);
     } else if (!note.m_lumx.isEmpty()) {
         form = QStringLiteral("LUMX");
         const NBImageSourceScope pictures(note.owningNotebook());
@@ -308,11 +310,9 @@ QString NBTextNote::plainTextString()
 QString NBTextNote::lumx()
 {
     ensureChangesAreSaved();
-    if (m_lumx.isEmpty() && !m_rtf.isEmpty()) {
-        // Converting needs the RTF reader, which this build does not have.
-        LogString(QStringLiteral("LUMX extraction failed for %1: %2")
-                      .arg(guid(), QStringLiteral("RTF text can't be read yet")));
-    }
+    // The RTF of an older notebook becomes Lumx the first time its text is asked for.
+    if (m_lumx.isEmpty() && !m_rtf.isEmpty() && instantiateDocument() && m_textSource != NBTextSource::kUnreadable)
+        convertChangedText();
     return m_lumx;
 }
 

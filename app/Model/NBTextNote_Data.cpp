@@ -275,8 +275,10 @@ bool NBTextNote::saveDataToXml(BWXmlEncoder &encoder, SaveInfo &saveInfo)
 
     if (m_lumx.isEmpty() && m_rtf.isEmpty() && m_textSource == NBTextSource::kNotRead)
         loadSourceFromFileRef();
+    if (m_lumx.isEmpty() && !m_rtf.isEmpty())
+        lumx();
     if (m_lumx.isEmpty() && (m_textSource == NBTextSource::kUnreadable || !m_rtf.isEmpty())) {
-        // A stored text this build can't read stays as it is: a whole-file
+        // A stored text that can't be read stays as it is: a whole-file
         // save copies its element unchanged under the GUID the record names.
         if (saveInfo.storeForm && saveInfo.guidMap && !saveInfo.guidMap->contains(dataGuid))
             saveInfo.guidMap->insert(dataGuid, id);

@@ -23,6 +23,8 @@
 #include "lumx/lumxPictureFiles.h"
 #include "lumx/lumxReader.h"
 #include "panes/select.h"
+#include "rtf/rtfReader.h"
+#include "rtf/rtfdArchive.h"
 #include "tables/tableEdit.h"
 
 #include <QMimeData>
@@ -251,6 +253,41 @@ bool ImportTextFlavours(const QMimeData &data, const QString &type)
     return true;
 }
 
+// RTF arrives in a new clip document; the RTF flavour counts only when it
+// gave the clip some text. A clip document takes no text-only retry, so
+// damaged RTF fails here and the plain text beside it is pasted instead.
+bool _ImportRtf(const QMimeData &data)
+{
+    const QString rtfType = QLatin1String(kPasteboardTypeRtf);
+    if (!data.hasFormat(rtfType))
+        return false;
+    // RTF is 7-bit text; what lies beyond comes as escapes.
+    const QString rtf = QString::fromLatin1(data.data(rtfType));
+    LumaretDoc *clip = NewSelectedClip();
+    if (!clip || !ImportRtf(clip, rtf, 0, true, QString(), nullptr))
+        return false;
+    const DocRange body = ClipBody(clip);
+    return body.limitCp > body.firstCp;
+}
+
+// The RTFD flavour is a zip of the package. It is unpacked into a folder of
+// its own, so that the attachments it names resolve only inside it; the
+// folder stays in the temporary folder, as the pictures' sources.
+bool _ImportRtfd(const QMimeData &data)
+{
+    const QString rtfdType = QLatin1String(kPasteboardTypeRtfd);
+    if (!data.hasFormat(rtfdType))
+        return false;
+    const std::optional<QString> package = UnpackRtfdArchive(data.data(rtfdType));
+    if (!package)
+        return false;
+    const WholeFileData file = ReadWholeFile(*package + QStringLiteral("/TXT.rtf"), kMaxTextFileBytes);
+    if (!file.ok())
+        return false;
+    LumaretDoc *clip = NewSelectedClip();
+    return clip && ImportRtf(clip, QString::fromLatin1(file.data), 0, true, *package, nullptr);
+}
+
 bool _ImportLinkOrText(const QMimeData &data, int32_t kind, QString type)
 {
     if (kind == kKindLink) {
@@ -282,10 +319,16 @@ bool _ImportLinkOrText(const QMimeData &data, int32_t kind, QString type)
             EnsureAutoSizedTables(clip);
             return true;
         }
-        // RTF would be the next choice; it waits for the RTF reader.
+        if (_ImportRtf(data))
+            return true;
         type = kPlainType;
-    } else if (type == QLatin1String(kPasteboardTypeRtf) || type == QLatin1String(kPasteboardTypeRtfd)) {
-        // The RTF reader comes later: the plain text the pasteboard offers beside it stands in.
+    } else if (type == QLatin1String(kPasteboardTypeRtfd)) {
+        if (_ImportRtfd(data) || _ImportRtf(data))
+            return true;
+        type = kPlainType;
+    } else if (type == QLatin1String(kPasteboardTypeRtf)) {
+        if (_ImportRtf(data))
+            return true;
         type = kPlainType;
     }
     return ImportTextFlavours(data, type);

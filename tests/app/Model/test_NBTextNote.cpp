@@ -240,34 +240,56 @@ TEST_F(TextNoteTest, SettingsAndInlineTextRoundTripThroughTheRecord)
     EXPECT_FALSE(storedBytes(copy->fileRef()->guid()).isEmpty());
 }
 
-// A text stored as RTF waits for the RTF reader: the note shows an empty,
-// read-only text, is never purged and writes its RTF back as it was.
-TEST_F(TextNoteTest, AnRtfTextIsKeptAsItIsUntilItCanBeRead)
+// A text stored as RTF by older notebooks is read on first use and becomes
+// the note's Lumx text, editable; one the reader can't take stays stored as it
+// is, read-only, and is written back unchanged.
+TEST_F(TextNoteTest, AnRtfTextConvertsOnFirstReadOrStaysAsItIs)
 {
-    const QString record = QStringLiteral("<note id=\"0A1B2C3D-0000-4000-8000-0000000000F5\"><type>text</type>"
-                                          "<data id=\"0A1B2C3D-0000-4000-8000-0000000000F6\"><rtf>{\\rtf1 Hello}</rtf>"
-                                          "</data></note>");
-    auto note = std::make_shared<NBTextNote>(QString(), kNoteTypeText);
-    note->setParent(page);
-    std::unique_ptr<BWXmlDecoder> decoder = RecordDecoder(record);
-    ASSERT_TRUE(decoder);
-    OpenInfo openInfo;
-    openInfo.notebook = notebook.get();
-    ASSERT_TRUE(note->loadFromXml(*decoder, openInfo));
-    note->setReady(true);
-    EXPECT_EQ(note->rtf(), QStringLiteral("{\\rtf1 Hello}"));
-    EXPECT_TRUE(note->ensureDataLoaded());
-    ASSERT_TRUE(note->document());
-    EXPECT_TRUE(note->document()->isLocked());
-    EXPECT_FALSE(note->copyLumx());
-    EXPECT_FALSE(note->purge());
+    const struct {
+        const char *what;
+        QString rtf;
+        bool readable;
+        QString plain;  // the note's text when readable
+    } cases[] = {
+        {"RTF", QStringLiteral("{\\rtf1 Hello {\\b bold}}"), true, QStringLiteral("Hello bold")},
+        {"not RTF at all", QStringLiteral("{\\rtf9 Hello}"), false, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString record = QStringLiteral("<note id=\"0A1B2C3D-0000-4000-8000-0000000000F5\"><type>text</type>"
+                                              "<data id=\"0A1B2C3D-0000-4000-8000-0000000000F6\"><rtf>%1</rtf>"
+                                              "</data></note>")
+                                   .arg(c.rtf);
+        auto note = std::make_shared<NBTextNote>(QString(), kNoteTypeText);
+        note->setParent(page);
+        std::unique_ptr<BWXmlDecoder> decoder = RecordDecoder(record);
+        ASSERT_TRUE(decoder);
+        OpenInfo openInfo;
+        openInfo.notebook = notebook.get();
+        ASSERT_TRUE(note->loadFromXml(*decoder, openInfo));
+        note->setReady(true);
+        EXPECT_EQ(note->rtf(), c.rtf);
+        EXPECT_TRUE(note->ensureDataLoaded());
+        ASSERT_TRUE(note->document());
+        EXPECT_EQ(note->document()->isLocked(), !c.readable);
+        EXPECT_EQ(note->copyLumx().has_value(), c.readable);
+        EXPECT_FALSE(note->purge());
 
-    SaveInfo saveInfo;
-    SetupSaveInfo(saveInfo, notebook.get(), kSaveModeZidirArchive, false);
-    saveInfo.archiveForm = true;
-    BWXmlEncoder encoder;
-    ASSERT_TRUE(note->saveToXml(encoder, saveInfo));
-    EXPECT_TRUE(encoder.xml().contains(QStringLiteral("<rtf>{\\rtf1 Hello}</rtf>"))) << encoder.xml().toStdString();
+        SaveInfo saveInfo;
+        SetupSaveInfo(saveInfo, notebook.get(), kSaveModeZidirArchive, false);
+        saveInfo.archiveForm = true;
+        BWXmlEncoder encoder;
+        ASSERT_TRUE(note->saveToXml(encoder, saveInfo));
+        const QString xml = encoder.xml();
+        if (c.readable) {
+            EXPECT_EQ(note->plainTextString(), c.plain);
+            EXPECT_TRUE(note->rtf().isEmpty());
+            EXPECT_TRUE(xml.contains(QStringLiteral("<lumaret"))) << xml.toStdString();
+            EXPECT_FALSE(xml.contains(QStringLiteral("<rtf>"))) << xml.toStdString();
+        } else {
+            EXPECT_TRUE(xml.contains(QStringLiteral("<rtf>%1</rtf>").arg(c.rtf))) << xml.toStdString();
+        }
+    }
 }
 
 // Return after a paragraph that ends with "=" puts the result of the

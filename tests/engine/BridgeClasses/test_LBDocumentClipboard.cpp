@@ -16,7 +16,12 @@
 #include "panes/paneRecords.h"
 #include "properties/propertyFetch.h"
 #include "tables/table.h"
+#include "BWArray.h"
+#include "BWFileSystem.h"
+#include "bwZipper.h"
 
+#include <QDir>
+#include <QFile>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -183,7 +188,12 @@ TEST_F(LBDocumentClipboardTest, OtherProgramsContentPastesByItsKind)
         {"HTML above the size limit", {{"text/html", bigHtml}, {"text/plain", "fallback"}}, u"fallback|"},
         {"a malformed engine text", {{"lumaret.v2xml", "<lumaret><p>"}, {"text/plain", "plain instead"}},
          u"plain instead|"},
-        {"RTF, whose reader comes later", {{"text/rtf", "{\\rtf1 styled}"}, {"text/plain", "styled"}}, u"styled|"},
+        {"RTF before the plain text beside it", {{"text/rtf", "{\\rtf1 styled}"}, {"text/plain", "plain"}},
+         u"styled|"},
+        {"damaged RTF gives way to the plain text", {{"text/rtf", "{\\rtf1 {\\b broken"}, {"text/plain", "plain"}},
+         u"plain|"},
+        {"RTFD that is no archive gives way to the RTF",
+         {{"application/x-rtfd", "not a zip"}, {"text/rtf", "{\\rtf1 rich}"}, {"text/plain", "plain"}}, u"rich|"},
         {"a property list holding an address",
          {{"text/plain", "<?xml version=\"1.0\"?><plist version=\"1.0\"><string>see https://a.example/x</string>"
                          "</plist>"}},
@@ -416,6 +426,59 @@ TEST_F(LBDocumentClipboardTest, DeeplyNestedHtmlIsPastedAsItsPlainText)
     PasteIntoBar({{"text/html", QByteArray("<div>").repeated(depth - 1) + "rich words"},
                   {"text/plain", "plain words"}});
     EXPECT_NE(Body().find(u"rich words"), std::u16string::npos);
+}
+
+// Pasted RTF keeps its formatting, tables and pictures.
+TEST_F(LBDocumentClipboardTest, RtfComesInWithItsStructures)
+{
+    const QByteArray rtf = "{\\rtf1 {\\b bold} plain\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl one\\cell "
+                           "two\\cell\\row\\pard{\\pict\\pngblip "
+                           + PngOf(QSize(6, 4)).toHex() + "}}";
+    PasteIntoBar({{"text/rtf", rtf}, {"text/plain", "bold plain"}});
+    EXPECT_TRUE(IsBoldAt(doc(), at(u"bold")));
+    EXPECT_FALSE(IsBoldAt(doc(), at(u"plain")));
+    KnotInfo table;
+    ASSERT_TRUE(FetchKnot(doc(), at(u"one"), &table, kKnotTable));
+    EXPECT_EQ(TableRows(doc(), table).size(), 1u);
+    EXPECT_EQ(doc()->pictureInfos->count(), 1u);
+    EXPECT_TRUE(DocumentIsConsistent(doc()));
+}
+
+// RTFD travels as a zip of its package: its pictures come from the package
+// only, whatever names its text gives.
+TEST_F(LBDocumentClipboardTest, RtfdComesInWithThePicturesOfItsPackage)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString outside = root.filePath(QStringLiteral("x.png"));
+    ASSERT_TRUE(WriteTestFile(outside, PngOf(QSize(3, 3))));
+    const struct {
+        const char *what;
+        QByteArray text;
+        uint64_t pictures;
+    } cases[] = {
+        {"two attachments", "{\\rtf1 a{{\\NeXTGraphic one.png}\\'ac}b{{\\NeXTGraphic two.png}\\'ac}c}", 2},
+        {"names out of the package",
+         "{\\rtf1 a{{\\NeXTGraphic ../x.png}\\'ac}b{{\\NeXTGraphic " + outside.toUtf8() + "}\\'ac}c}", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString package = root.filePath(QStringLiteral("p/note.rtfd"));
+        ASSERT_TRUE(QDir(package).removeRecursively() || !QDir(package).exists());
+        ASSERT_TRUE(QDir().mkpath(package));
+        ASSERT_TRUE(WriteTestFile(package + QStringLiteral("/TXT.rtf"), c.text));
+        ASSERT_TRUE(WriteTestFile(package + QStringLiteral("/one.png"), PngOf(QSize(8, 8))));
+        ASSERT_TRUE(WriteTestFile(package + QStringLiteral("/two.png"), PngOf(QSize(9, 9))));
+        const std::optional<QString> zip =
+            ZipFile(BWFileSystem::defaultFileSystem(), package, root.filePath(QStringLiteral("note.zip")));
+        ASSERT_TRUE(zip);
+        QFile archive(*zip);
+        ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+        PasteIntoBar({{"application/x-rtfd", archive.readAll()}, {"text/plain", "plain"}});
+        EXPECT_NE(Body().find(u"a"), std::u16string::npos);
+        EXPECT_EQ(doc()->pictureInfos->count(), c.pictures);
+        EXPECT_TRUE(DocumentIsConsistent(doc()));
+    }
 }
 
 } // namespace test_LBDocumentClipboardTests
