@@ -26,7 +26,7 @@ struct RtfKeyInfo
     uint8_t atom;              // the atom of that type the word sets; 0 none
 };
 
-inline constexpr size_t kRtfKeyCount = 437;
+inline constexpr size_t kRtfKeyCount = 438;
 
 inline constexpr std::array<RtfKeyInfo, kRtfKeyCount> g_rtfKeyInfos = {{
     {"{\\rtf1", kPropNone, 0},
@@ -102,6 +102,7 @@ inline constexpr std::array<RtfKeyInfo, kRtfKeyCount> g_rtfKeyInfos = {{
     {"clbrdrl", kPropBorder, 0},
     {"clbrdrr", kPropBorder, 0},
     {"clbrdrt", kPropNone, 0},
+    {"clcbpat", kPropTable, 0},
     {"clcfpat", kPropTable, 0},
     {"cocoartf", kPropNone, 0},
     {"colno", kPropChapter, 0},

@@ -435,6 +435,8 @@ bool _ExecuteTableKeyword(RtfParseState &state)
         if (!nested)
             table.titleRow = uint8_t(n);
         break;
+    // Other programs give a cell's colour as its shading's background.
+    case RtfKey("clcbpat"):
     case RtfKey("clcfpat"):
         if (!nested && tableState.column < kMaxTableColumns)
             tableState.cellKolors[size_t(tableState.column)] = _KolorFromKeywordValue(state, n, false);
