@@ -1,10 +1,17 @@
+#include "HelperWindowProcess.h"
 #include "PageViewUnderXFixture.h"
 #include "TextNoteViewFixture.h"
 
+#include "BWArray.h"
+#include "TestFiles.h"
+#include "document/textFetch.h"
 #include "LBPaneEditor.h"
 #include "Model/NBUndo.h"
+#include "OtherSources/engineClipboard.h"
 
+#include <QProcess>
 #include <QShortcut>
+#include <QTemporaryDir>
 
 // Typing into a text note in a real window, the keys coming from xdotool
 // through the X server. The window's Ctrl+B, Ctrl+Z and Ctrl+Shift+Z stand
@@ -121,4 +128,71 @@ TEST_F(TextNoteUnderXTest, DraggingInsideTheTextSelectsWhatThePointerCrosses)
     EXPECT_TRUE(view->textView()->hasFocus());
     EXPECT_EQ(text.activeEditor().selectionRange(), std::make_pair(first + 5, 7));
     EXPECT_EQ(note->frame().topLeft(), QPointF(40, 60));
+}
+
+// What another program put on the clipboard as RTF pastes with its
+// formatting, tables and pictures; damaged RTF offered beside plain text
+// pastes that text and changes nothing else.
+TEST_F(TextNoteUnderXTest, PastedRtfKeepsItsStructuresAndDamagedRtfGivesWayToPlainText)
+{
+    const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
+    ASSERT_FALSE(xclip.isEmpty()) << "xclip comes with scripts/install-deps.sh";
+    InstallEngineClipboard();
+    const auto note = addTextNote({40, 40, 480, 0}, QStringLiteral("Notes"));
+    showPage(page);
+    NBTextNoteView *view = viewOf(note);
+    ASSERT_TRUE(view);
+    const auto clickAtEnd = [&] {
+        click(view->textView()->mapTo(pageView, QPoint(view->textView()->width() - 20, 8)));
+    };
+    clickAtEnd();
+    ASSERT_TRUE(view->textView()->hasFocus());
+
+    // xclip keeps serving the file in the background until another program owns the clipboard.
+    QProcess serve;
+    serve.setStandardOutputFile(QProcess::nullDevice());
+    serve.setStandardErrorFile(QProcess::nullDevice());
+    serve.start(xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                        QStringLiteral("text/rtf"), QStringLiteral("-i"),
+                        QStringLiteral(QUILO_FIXTURES_DIR "/rtf/structures-libreoffice.rtf")});
+    ASSERT_TRUE(serve.waitForFinished());
+    QTest::qWait(200);
+    xdo({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+    LumaretDoc *document = documentOf(note).lumaretDoc();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return document->pictureInfos->count() == 2; }, 10000));
+    const QString text = note->plainTextString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Notes"))) << text.toStdString();
+    const qsizetype bold = RawTextString(document, 0, document->userLength).indexOf(QStringLiteral("bold"));
+    ASSERT_GT(bold, 0);
+    EXPECT_TRUE(isBold(documentOf(note), int32_t(bold), 4));
+    EXPECT_FALSE(isBold(documentOf(note), int32_t(bold) + 5, 4));
+    EXPECT_EQ(document->tableKnots->count(), 2u);
+    documentOf(note).activeEditor().setSelection(0, 0);
+    SettledScreenshot(scrollView).save(QStringLiteral(QUILO_TEST_OUTPUT_DIR "/rtf-pasted.png"));
+
+    const auto second = addTextNote({40, 330, 300, 0}, QStringLiteral("Second"));
+    reloadPage();
+    view = viewOf(second);
+    ASSERT_TRUE(view);
+    clickAtEnd();
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    const QString damaged = files.filePath(QStringLiteral("damaged.rtf"));
+    const QString plain = files.filePath(QStringLiteral("plain.txt"));
+    ASSERT_TRUE(WriteTestFile(damaged, "{\\rtf1 {\\b broken"));
+    ASSERT_TRUE(WriteTestFile(plain, " plain words"));
+    QProcess source;
+    source.start(QStringLiteral(QUILO_CLIPBOARD_SOURCE),
+                 {QStringLiteral("text/rtf"), damaged, QStringLiteral("text/plain"), plain});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source.canReadLine(); }, 20000)) << source.readAllStandardError().toStdString();
+    xdo({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->plainTextString() == QStringLiteral("Second plain words"); }, 10000))
+        << second->plainTextString().toStdString();
+    LumaretDoc *secondDocument = documentOf(second).lumaretDoc();
+    EXPECT_EQ(secondDocument->tableKnots->count(), 0u);
+    EXPECT_EQ(secondDocument->pictureInfos->count(), 0u);
+    EXPECT_FALSE(isBold(documentOf(second), documentOf(second).userLength() - 6, 5));
+    EXPECT_EQ(note->plainTextString(), text);
+    source.kill();
+    source.waitForFinished();
 }
