@@ -24,6 +24,8 @@
 #include "panes/display.h"
 #include "document/textFetch.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,13 +35,16 @@
 // A notebook in a container file with a section and its page "Monday" shown,
 // the application's engine host installed and the engine started. The file
 // also holds stored texts that the notebook cannot read as it is: damaged
-// text, and twice a text enciphered under kHash.
+// text, and twice a text enciphered under kHash; and a text of an older
+// notebook stored as RTF, with a picture that is the notebook's PNG element.
 class TextNoteTest : public ::testing::Test
 {
 protected:
     static inline const QByteArray kDamagedGuid = "0A1B2C3D-0000-4000-8000-0000000000E1";
     static inline const QByteArray kCipherGuid = "0A1B2C3D-0000-4000-8000-0000000000E2";
     static inline const QByteArray kSecondCipherGuid = "0A1B2C3D-0000-4000-8000-0000000000E3";
+    static inline const QByteArray kRtfGuid = "0A1B2C3D-0000-4000-8000-0000000000E4";
+    static inline const QByteArray kPictureGuid = "0A1B2C3D-0000-4000-8000-0000000000E5";
     static inline const QString kHash = QStringLiteral("Xk3.9aQw0Zp");
     static inline const QByteArray kDamagedLumx =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<lumaret><ver>2</ver><subver>2</subver><structure><length>9,";
@@ -64,6 +69,8 @@ protected:
                                                             {"DATA", "LUMX", kDamagedGuid, kDamagedLumx},
                                                             {"CRYP", "LUMX", kCipherGuid, cipherText},
                                                             {"CRYP", "LUMX", kSecondCipherGuid, cipherText},
+                                                            {"DATA", "RTF ", kRtfGuid, storedRtf()},
+                                                            {"DATA", "PNG ", kPictureGuid, storedPng()},
                                                         })
                                                 .bytes));
         QString guid;
@@ -88,6 +95,23 @@ protected:
         ResetEngineStateForTests();
         SetLumaretHost(nullptr);
         application.reset();
+    }
+
+    // A picture of 30 x 20 pixels.
+    static QByteArray storedPng()
+    {
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+    static QByteArray storedRtf()
+    {
+        return "{\\rtf1{\\*\\generator Harrowfen Lumaret 2.0.9;}Old {\\b bold} text "
+               "{\\pict\\lumrrefpic " + kPictureGuid + "/" + kPictureGuid + ".png}}";
     }
 
     static QByteArray enciphered(const QString &text, const QString &hash)

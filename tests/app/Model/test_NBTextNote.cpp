@@ -292,6 +292,41 @@ TEST_F(TextNoteTest, AnRtfTextConvertsOnFirstReadOrStaysAsItIs)
     }
 }
 
+// A text an older notebook stored as RTF in its element opens with its
+// formatting and its picture (the notebook's own PNG element, named by
+// reference); a change stores it as Lumx in the same element.
+TEST_F(TextNoteTest, AStoredRtfTextOpensWithItsPictureAndIsStoredAsLumxOnceChanged)
+{
+    const QString guid = QString::fromLatin1(kRtfGuid);
+    NBFileRef::fileRefWithNotebook(*notebook, QString::fromLatin1(kPictureGuid));
+    std::shared_ptr<NBTextNote> note = noteOfStoredText(guid);
+    ASSERT_TRUE(note->ensureDataLoaded());
+    ASSERT_TRUE(note->document());
+    EXPECT_FALSE(note->document()->isLocked());
+    LumaretDoc *doc = note->document()->lumaretDoc();
+    const QString text = RawTextString(doc, 0, doc->userLength);
+    ASSERT_TRUE(text.contains(QStringLiteral("Old bold text"))) << text.toStdString();
+    PropertyRecord bold;
+    FetchCharProps(doc, int32_t(text.indexOf(QStringLiteral("bold"))), nullptr, &bold);
+    EXPECT_TRUE(bold.props.charProps.bold);
+    ASSERT_EQ(doc->pictureInfos->count(), 1u);
+    const PictureEntry picture = doc->pictureInfos->valueAt<PictureEntry>(0);
+    ASSERT_TRUE(ObjectImage(picture.image));
+    EXPECT_EQ(ObjectImage(picture.image)->image().size(), QSize(30, 20));
+    EXPECT_EQ(controller->elementFormat(guid), kQ3FormatRtf);
+
+    typeAtEnd(*openForTyping(*note), QStringLiteral("x"));
+    note->ensureChangesAreSaved();
+    EXPECT_TRUE(note->rtf().isEmpty());
+    EXPECT_TRUE(storedBytes(guid).contains("<lumaret"));
+    EXPECT_EQ(controller->elementFormat(guid), kQ3FormatLumx);
+    std::shared_ptr<NBTextNote> reader = noteOfStoredText(guid);
+    EXPECT_TRUE(reader->plainTextString().startsWith(QStringLiteral("Old bold text"))) << reader->plainTextString().toStdString();
+    EXPECT_TRUE(reader->plainTextString().endsWith(u'x'));
+    ASSERT_TRUE(reader->instantiateDocument());
+    EXPECT_EQ(reader->document()->lumaretDoc()->pictureInfos->count(), 1u);
+}
+
 // Return after a paragraph that ends with "=" puts the result of the
 // arithmetic before it (after a last ":") into the new empty paragraph,
 // selected; nothing else does, and a title never calculates.
