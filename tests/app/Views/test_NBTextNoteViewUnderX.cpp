@@ -9,6 +9,8 @@
 #include "Model/NBUndo.h"
 #include "OtherSources/engineClipboard.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QProcess>
 #include <QShortcut>
 #include <QTemporaryDir>
@@ -195,4 +197,39 @@ TEST_F(TextNoteUnderXTest, PastedRtfKeepsItsStructuresAndDamagedRtfGivesWayToPla
     EXPECT_EQ(note->plainTextString(), text);
     source.kill();
     source.waitForFinished();
+}
+
+// A text an older notebook stored as RTF shows its formatting and picture,
+// and a click and a key edit it like any text; the note's text is then Lumx.
+TEST_F(TextNoteUnderXTest, AnRtfTextShowsAndTakesTyping)
+{
+    QImage pixels(40, 24, QImage::Format_RGB32);
+    pixels.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    pixels.save(&buffer, "PNG");
+    const auto note = std::static_pointer_cast<NBTextNote>(addNote(page, {40, 40, 320, 0}, kNoteTypeText));
+    note->setRtf(QStringLiteral("{\\rtf1 Old {\\b bold} text {\\pict\\pngblip %1}}").arg(QString::fromLatin1(png.toHex())));
+    showPage(page);
+    NBTextNoteView *view = viewOf(note);
+    ASSERT_TRUE(view);
+    LumaretDoc *document = documentOf(note).lumaretDoc();
+    ASSERT_EQ(document->pictureInfos->count(), 1u);
+    EXPECT_EQ(note->plainTextString().left(13), QStringLiteral("Old bold text"));
+    SettledScreenshot(scrollView).copy(0, 0, 420, 140).save(QStringLiteral(QUILO_TEST_OUTPUT_DIR "/rtf-note-before.png"));
+
+    // A click on the left half of the first letter puts the caret before it.
+    const auto first = int32_t(RawTextString(document, 0, document->userLength).indexOf(QStringLiteral("Old")));
+    const QRectF letter = view->textView()->textRect(first, first + 1, false);
+    click(view->textView()->mapTo(pageView, QPoint(int(letter.left()) + 1, int(letter.center().y()))));
+    ASSERT_TRUE(view->textView()->hasFocus());
+    type(QStringLiteral("x"));
+    EXPECT_EQ(note->plainTextString().left(14), QStringLiteral("xOld bold text"));
+    const qsizetype bold = RawTextString(document, 0, document->userLength).indexOf(QStringLiteral("bold"));
+    ASSERT_GT(bold, 0);
+    EXPECT_TRUE(isBold(documentOf(note), int32_t(bold), 4));
+    EXPECT_TRUE(note->lumx().startsWith(QStringLiteral("<?xml")));
+    EXPECT_TRUE(note->rtf().isEmpty());
+    SettledScreenshot(scrollView).copy(0, 0, 420, 140).save(QStringLiteral(QUILO_TEST_OUTPUT_DIR "/rtf-note-typed.png"));
 }
