@@ -33,17 +33,6 @@ QString TokenString(const RtfParseState &state)
     return QString::fromUtf16(state.tokenText.data(), qsizetype(state.tokenText.size()));
 }
 
-// Skips what is left of the groups from the depth on.
-RtfCode SkipFromDepth(RtfParseState &state, int32_t depth)
-{
-    while (state.depth >= depth && state.depth > 0) {
-        const RtfCode code = _ScanToGroupEnd(state);
-        if (code != kRtfContinue)
-            return code;
-    }
-    return kRtfContinue;
-}
-
 // The next word of an instruction: text in word mode; empty for anything else.
 std::optional<QString> NextWord(RtfParseState &state, int32_t depth, RtfCode *ended)
 {
@@ -160,7 +149,7 @@ RtfCode _ReadFieldInstruction(RtfParseState &state)
         if (url && state.depth >= depth && !StartLink(state, *url, depth - 2))
             return _Failure(state);
     }
-    return SkipFromDepth(state, depth);
+    return _SkipFromDepth(state, depth);
 }
 
 void _StartFieldResult(RtfParseState &state)

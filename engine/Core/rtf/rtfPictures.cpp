@@ -92,7 +92,18 @@ void AppendHexBytes(std::u16string_view text, QByteArray *data, int *pending)
     }
 }
 
-// The tokens of a picture group up to its end; false when the picture is abandoned.
+// After a bin word: its binary data is passed over, and with it the groups
+// from the depth on. Data reaching past the input makes the input malformed.
+RtfCode SkipBinaryPicture(RtfParseState &state, int32_t depth)
+{
+    const int64_t left = int64_t(state.source.size()) - state.position;
+    if (state.parameter < 0 || state.parameter > left)
+        return _Malformed(state);
+    state.position += state.parameter;
+    return _SkipFromDepth(state, depth);
+}
+
+// The tokens of a picture group up to its end.
 RtfCode ReadPictureGroup(RtfParseState &state, PictureRead &picture, bool alternative)
 {
     const int32_t depth = state.depth;
@@ -137,11 +148,9 @@ RtfCode ReadPictureGroup(RtfParseState &state, PictureRead &picture, bool altern
         case RtfKey("lumrpicb"): picture.placement = 1; break;
         case RtfKey("lumrpicc"): picture.placement = 2; break;
         case RtfKey("lumrbackopacity"): picture.opacity = uint16_t(std::clamp(n, 0, 65535)); break;
-        case RtfKey("bin"): {
+        case RtfKey("bin"):
             picture.kind = PictureKind::kNone;
-            const RtfCode skipped = _ScanToGroupEnd(state);
-            return skipped;
-        }
+            return SkipBinaryPicture(state, depth);
         default: break;
         }
     }
@@ -294,8 +303,10 @@ RtfCode _ReadShapePicture(RtfParseState &state)
             return code;
         if (code != RtfCode::kControlWord)
             continue;
-        if (state.keyRow == RtfKey("bin"))
-            break;
+        if (state.keyRow == RtfKey("bin")) {
+            state.structures.picture.alternative = state.structures.picture.inserted;
+            return SkipBinaryPicture(state, depth);
+        }
         const uint32_t row = state.keyRow;
         if (row == RtfKey("pngblip") || row == RtfKey("jpegblip") || row == RtfKey("emfblip")
             || row == RtfKey("macpict")) {
@@ -309,8 +320,6 @@ RtfCode _ReadShapePicture(RtfParseState &state)
             return read;
         }
     }
-    state.structures.picture.alternative = state.structures.picture.inserted;
-    return _ScanToGroupEnd(state);
 }
 
 RtfCode _HandleRtfdAttachment(RtfParseState &state)

@@ -1,6 +1,7 @@
 #include "rtf/rtfStructures.h"
 
 #include "knots/knot.h"
+#include "rtf/rtfTokenizer.h"
 #include "tables/table.h"
 #include "tables/tableEdit.h"
 
@@ -34,6 +35,16 @@ bool TablesOfOneCellToText(RtfParseState &state)
 }
 
 } // namespace
+
+RtfCode _SkipFromDepth(RtfParseState &state, int32_t depth)
+{
+    while (state.depth >= depth && state.depth > 0) {
+        const RtfCode code = _ScanToGroupEnd(state);
+        if (code != kRtfContinue)
+            return code;
+    }
+    return kRtfContinue;
+}
 
 void _StructuresBeforeText(RtfParseState &state, std::u16string_view text)
 {

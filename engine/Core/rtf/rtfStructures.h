@@ -77,6 +77,10 @@ bool _MakeFlagBookmarks(RtfParseState &state);
 // lumrtag: a tag knot holding the group's text.
 RtfCode _ReadTag(RtfParseState &state);
 
+// Skips what is left of the groups from the depth on (the group at that
+// depth and those inside it); kRtfContinue or the code that ends the pass.
+RtfCode _SkipFromDepth(RtfParseState &state, int32_t depth);
+
 // Before text is inserted: a table whose cells are used up is left, an
 // older picture representation is no longer pending, and a flag character
 // that stands for a bookmark is recorded.
