@@ -341,7 +341,11 @@ bool EndCell(RtfParseState &state)
         return true;
     if (!_ApplyParaProps(state, InsertionCp(state), false) || !_FinishList(state))
         return false;
-    MoveInsertion(state, InsertionCp(state) + 2);
+    // Past the cell's last paragraph mark and the kink that closes the cell;
+    // an insertion point the input took out of its row stays in the table.
+    DocRange knot;
+    if (InsertionInTable(state, &knot))
+        MoveInsertion(state, std::min(InsertionCp(state) + 2, knot.limitCp));
     ++table.column;
     return true;
 }
