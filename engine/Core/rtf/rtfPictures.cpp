@@ -189,8 +189,10 @@ struct ReferencedFile
     uint32_t source = 0;
 };
 
-// A reference "GUID/name" of this engine's RTF: a picture the application keeps.
-std::optional<ReferencedFile> ResolveReference(PictureKind kind, const QString &reference)
+// A reference "GUID/name" of this engine's RTF: a picture the application
+// keeps. A name by path is a file of the user's that only a note's own stored
+// text may name: pasted RTF and RTFD never pull one in.
+std::optional<ReferencedFile> ResolveReference(const RtfParseState &state, PictureKind kind, const QString &reference)
 {
     const qsizetype slash = reference.indexOf(u'/');
     if (slash < 0 || slash == reference.size() - 1)
@@ -201,6 +203,8 @@ std::optional<ReferencedFile> ResolveReference(PictureKind kind, const QString &
     if (!host)
         return std::nullopt;
     if (kind == PictureKind::kReference && (name.startsWith(u'/') || name.startsWith(u'~'))) {
+        if (state.paste || !state.rtfdFolder.isEmpty())
+            return std::nullopt;
         host->RegisterPictureFile(name, guid);
         return ReferencedFile{name, guid, 2};
     }
@@ -263,7 +267,7 @@ RtfCode _ImportPicture(RtfParseState &state, uint32_t kindWord)
     QString path;
     uint32_t source = 0;
     if (picture.kind == PictureKind::kReference || picture.kind == PictureKind::kResource) {
-        std::optional<ReferencedFile> file = ResolveReference(picture.kind, picture.reference);
+        std::optional<ReferencedFile> file = ResolveReference(state, picture.kind, picture.reference);
         if (!file)
             return kRtfContinue;
         image = CreateImageFromFile(&file->path, file->guid);
@@ -297,8 +301,10 @@ RtfCode _ReadShapePicture(RtfParseState &state)
     const RtfGroupState group = state.group;
     for (;;) {
         const RtfCode code = _GetNextRtfToken(state, true, RtfTextMode::kRun);
-        if (code == RtfCode::kGroupEnd && state.depth < depth)
+        if (code == RtfCode::kGroupEnd && state.depth < depth) {
+            state.structures.picture.alternative = state.structures.picture.inserted;
             return kRtfContinue;
+        }
         if (RtfReadingEnded(code))
             return code;
         if (code != RtfCode::kControlWord)

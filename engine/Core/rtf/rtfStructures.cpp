@@ -34,6 +34,13 @@ bool TablesOfOneCellToText(RtfParseState &state)
     return true;
 }
 
+// Text between a picture and another representation of it makes the second
+// a picture of its own.
+void ForgetLastPicture(RtfParseState &state)
+{
+    state.structures.picture = {};
+}
+
 } // namespace
 
 RtfCode _SkipFromDepth(RtfParseState &state, int32_t depth)
@@ -48,14 +55,14 @@ RtfCode _SkipFromDepth(RtfParseState &state, int32_t depth)
 
 void _StructuresBeforeText(RtfParseState &state, std::u16string_view text)
 {
-    state.structures.picture.alternative = false;
+    ForgetLastPicture(state);
     _ExitTableIfColsExceeded(state);
     _RecordFlagPosition(state, text);
 }
 
 bool _StructuresBeforeParagraph(RtfParseState &state)
 {
-    state.structures.picture.alternative = false;
+    ForgetLastPicture(state);
     _ExitTableIfColsExceeded(state);
     if (!state.group.inTable)
         state.structures.table.continueTable = false;

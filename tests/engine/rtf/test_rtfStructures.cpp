@@ -205,6 +205,9 @@ TEST_F(RtfStructuresTest, StructuresFromSmallInputs)
         {"a shape picture and its older form make one picture",
          "{\\rtf1 {\\*\\shppict{\\pict\\pngblip " + png + "}}{\\nonshppict{\\pict\\wmetafile8 " + wmfHex + "}}x}",
          "picture(40x20,16383)", "x/"},
+        {"text between them makes the older form a picture of its own",
+         "{\\rtf1 {\\*\\shppict{\\pict\\pngblip " + png + "}}x{\\nonshppict{\\pict\\pngblip " + png + "}}}",
+         "picture(40x20,16383) picture(40x20,16383)", "x/"},
         {"a picture group without its format or with binary data inserts nothing",
          "{\\rtf1 a{\\pict " + png + "}b{\\pict\\pngblip\\bin4 }{}{}c{\\*\\shppict{\\pict\\bin2 {}}}d}", "",
          "abcd/"},
@@ -290,8 +293,9 @@ TEST_F(RtfStructuresTest, ATableOfOneCellIsTextWhenPasted)
 }
 
 // This engine's RTF names pictures the application keeps: resources by name,
-// outside files by path, registered with the host. A reference without its
-// name, or to a file that isn't there, inserts nothing.
+// outside files by path, registered with the host, but only in a note's own
+// text. A reference without its name, or to a file that isn't there, inserts
+// nothing.
 TEST_F(RtfStructuresTest, PictureReferencesResolveThroughTheHost)
 {
     WriteFile(QStringLiteral("kept.png"), PngBytes(QSize(12, 9)));
@@ -313,6 +317,13 @@ TEST_F(RtfStructuresTest, PictureReferencesResolveThroughTheHost)
         EXPECT_EQ(entry.source, entries[i].source);
     }
     EXPECT_EQ(host.registered, QStringList{QStringLiteral("GUID-C=") + outside});
+
+    // Pasted RTF names no file of the user's.
+    document = NewLumaretDoc(kDocClip);
+    host.registered.clear();
+    ASSERT_TRUE(ImportRtf(document.get(), QString::fromLatin1(rtf), 0, true, QString(), nullptr));
+    EXPECT_EQ(Knots(document.get()), "picture(12x9,16383) picture(12x9,16383)");
+    EXPECT_TRUE(host.registered.isEmpty());
 }
 
 // An RTFD package's attachments are its pictures; one named outside the
