@@ -51,6 +51,10 @@ packages=(
     # speaking text: Qt TextToSpeech on speech-dispatcher with espeak-ng; the
     # speech test runs a private speech-dispatcher into a null audio sink
     qt6-speech-dev qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+    # spelling: Enchant on the user's dictionaries; the spelling tests check
+    # with the English and German hunspell dictionaries, and the benchmark
+    # runs hunspell itself beside the background check
+    libenchant-2-dev hunspell-en-us hunspell-de-de hunspell
     # Qt TextToSpeech's CMake package asks for QmlIntegration, which Debian
     # ships only with the QML development files
     qt6-declarative-dev

@@ -26,6 +26,8 @@ struct Molecule;
 class LBBackgroundOperation;
 class LBOperationQueue;
 class LBSpellChecker;
+struct LBSpellReport;
+struct LBSpellingRules;
 class QObject;
 class QThreadPool;
 enum class LBOperationKind;
@@ -49,6 +51,7 @@ extern const QString kDocClosingNotification;        // "lmb.docClosing"
 extern const QString kSelectionChangeNotification;   // "lmb.selectionChange"
 extern const QString kRedrawNotification;            // "lmb.redraw"
 extern const QString kStylePropChangeNotification;   // "lmb.stylePropChange"
+extern const QString kIgnoreSpellingNotification;    // "lmb.ignoreSpelling"
 
 // What the selection holds (LBDocument::selectionMask).
 inline constexpr uint32_t kMaskEditable = 0x0001;
@@ -309,7 +312,46 @@ public:
     virtual bool shouldCorrectSpelling() { return false; }
     virtual void showBadWord(const QString &word);
     virtual bool skipZidirWhenSpelling() { return true; }
-    virtual LBSpellChecker *spellChecker() { return nullptr; }
+    // The desktop's spelling service unless a subclass hands out another.
+    virtual LBSpellChecker *spellChecker();
+
+    // Spelling (LBDocument_Spelling.cpp). The background check walks the text
+    // not yet checked and marks misspelt words once the selection has left
+    // them; with correction on it replaces such a word by its first guess.
+    // A word is misspelt when every language of the user rejects it and the
+    // document does not ignore it (localDictionary).
+
+    // Starts a background check unless a change is under way or one runs.
+    void startBackgroundSpellCheck();
+    // Applies a finding of the check with the sequence number on the main
+    // thread; a finding of an older check, or one after the document began
+    // closing, changes nothing.
+    void processSpelling(const LBSpellReport &report, uint32_t sequenceID);
+    uint32_t spellSequenceID() const { return m_spellSequenceID; }
+    // The spelling panel's check: finds the next misspelt word after the
+    // selection of the current pane, shows it in the panel, marks and
+    // selects it; at the end of the text shows none and beeps (no wrap).
+    void checkSpelling();
+    void setSpellingLanguages();
+    QStringList guessesForWord(const QString &word);
+    // Ignores the word in this document (its notebook's list for a note) and
+    // removes its marks; "lmb.ignoreSpelling" tells of the new list.
+    void rememberWord(const QString &word);
+    // Replaces the current pane's selection (deletes it for an empty word).
+    void correctWord(const QString &replacement);
+    // Removes every mark on the word, compared ignoring case.
+    void clearGoodWordMarks(const QString &word);
+    // Removes the marks that meet the current pane's selection, or the range.
+    void clearSpellingError();
+    void clearSpellingErrorFrom(int32_t from, int32_t to);
+    bool spellingErrorAt(int32_t cp) const;
+    // Forgets every check and every mark: the next check reads the whole body.
+    void clearSpelling();
+    // Marks the word [first, limit), selecting it first when asked; in a link
+    // nothing is marked and the whole link counts as checked.
+    void recordSpellingError(DocRange word, bool select);
+    // Replaces the range by the word as a change made in the background.
+    virtual void autoCorrect(DocRange range, const QString &word);
 
     // Background operations scan copies of the text on the operation queue
     // and hand their results back on the main thread.
@@ -378,6 +420,8 @@ protected:
 
 private:
     LBOperationQueue &operations();
+    LBSpellingRules spellingRules();
+    void redrawMarks(const DocRange &range);
     struct PictureKink;
     bool selectedPictureKink(const Pane *pane, PictureKink *picture);
     void changePictureKink(Pane *pane, const PictureKink &picture, const KinkEntry &changed, int32_t atomId);

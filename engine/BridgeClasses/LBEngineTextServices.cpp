@@ -90,3 +90,19 @@ LBEngineTextServices *EngineTextServices()
     static LBEngineTextServices services;
     return &services;
 }
+
+void LBEngineTextServices::startBackgroundSpellCheck(LBDocument *document)
+{
+    document->startBackgroundSpellCheck();
+}
+
+void LBEngineTextServices::clearSpelling(LBDocument *document)
+{
+    document->clearSpelling();
+}
+
+void LBEngineTextServices::showBadWord(const QString &word)
+{
+    if (m_badWordPanel)
+        m_badWordPanel(word);
+}

@@ -2,6 +2,8 @@
 
 #include "LBTextServices.h"
 
+#include <functional>
+
 // The text services of the engine itself: the find code's state and
 // searches, and the panes' display. They answer while no other services are
 // installed.
@@ -21,9 +23,15 @@ public:
     void redrawAfterEdit(LBDocument *document) override;
     bool findBrokenLink(LBDocument *document, Pane *pane, bool forward) override;
     void setLastFind(LBFindKind kind, uint32_t knotIndex) override;
+    void startBackgroundSpellCheck(LBDocument *document) override;
+    void clearSpelling(LBDocument *document) override;
+    // The spelling panel, once made, shows the interactive check's words.
+    void showBadWord(const QString &word) override;
+    void setBadWordPanel(std::function<void(const QString &)> panel) { m_badWordPanel = std::move(panel); }
 
 private:
     bool m_findTextOnly = false;
+    std::function<void(const QString &)> m_badWordPanel;
 };
 
 // The one instance.

@@ -206,7 +206,7 @@ void LBDraftView::modifyTextMenu(QMenu &menu, const DocRange &wordRange, Pane *s
             items.add(QStringLiteral("Unlearn \"%1\"").arg(word), [this, word] { unlearnWord(word); });
             items.addSeparator();
         } else if (spellError) {
-            const QStringList guesses = checker->guesses(word, QString());
+            const QStringList guesses = m_document->guessesForWord(word);
             for (const QString &guess : guesses)
                 items.add(guess, [this, guess] { correctBadWord(guess); });
             if (guesses.isEmpty())

@@ -69,8 +69,13 @@ void BridgeTest::TearDown()
 
 LBDocument *BridgeTest::MakeDocument(const std::u16string &body)
 {
+    return MakeDocument(body, LBDocument::create());
+}
+
+LBDocument *BridgeTest::MakeDocument(const std::u16string &body, std::unique_ptr<LBDocument> made)
+{
     documentEditor.reset();
-    document = LBDocument::create();
+    document = std::move(made);
     LumaretDoc *doc = document->lumaretDoc();
     doc->window = &window;
     EXPECT_TRUE(InsertBodyText(doc, body));
@@ -81,8 +86,13 @@ LBDocument *BridgeTest::MakeDocument(const std::u16string &body)
 
 LBDocument *BridgeTest::AdoptDocument(LumaretDocPtr contents)
 {
+    return AdoptDocument(std::move(contents), LBDocument::create());
+}
+
+LBDocument *BridgeTest::AdoptDocument(LumaretDocPtr contents, std::unique_ptr<LBDocument> made)
+{
     documentEditor.reset();
-    document = LBDocument::create();
+    document = std::move(made);
     LumaretDoc *live = document->lumaretDoc();
     const LumaretDoc kept = *live;
     *live = *contents;

@@ -46,6 +46,8 @@ public:
     }
     void restartLinkScan(LBDocument *) override { ++linkScans; }
     void startBackgroundSpellCheck(LBDocument *) override { ++spellChecks; }
+    QStringList badWords;  // what the spelling panel was given to show
+    void showBadWord(const QString &word) override { badWords.append(word); }
     Qt::KeyboardModifiers keyModifiers() override { return optionDown ? Qt::AltModifier : Qt::NoModifier; }
     int32_t draftWidth(LBDocument *, Pane *) override { return textWidth; }
 };
@@ -64,9 +66,12 @@ public:
 
     // Makes the document with the body text, which should end with a paragraph mark.
     LBDocument *MakeDocument(const std::u16string &body);
+    // The same with a document made by the test (of a subclass).
+    LBDocument *MakeDocument(const std::u16string &body, std::unique_ptr<LBDocument> made);
     // Makes the document with the contents of an engine document (of test
     // documents with knots), which is used up.
     LBDocument *AdoptDocument(LumaretDocPtr contents);
+    LBDocument *AdoptDocument(LumaretDocPtr contents, std::unique_ptr<LBDocument> made);
     void Select(int32_t first, int32_t limit);
     std::u16string Body() const;
     Pane *pane() const;

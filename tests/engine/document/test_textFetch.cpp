@@ -220,9 +220,13 @@ TEST_F(TextFetchTest, TheSpellingTextStopsAtItsLimitOrWhenCancelled)
     SpellTextState whole;
     GatherSpellText(doc, &whole);
     EXPECT_EQ(whole.text.size(), kMaxSpellText);
+    // The walk stops where the room ran out, so that the next one goes on from there.
+    EXPECT_EQ(whole.lastCp, kBodyStart + kMaxSpellText);
+    EXPECT_EQ(SpellTextCp(whole, kMaxSpellText - 1), kBodyStart + kMaxSpellText - 1);
 
+    const std::atomic<bool> cancel{true};
     SpellTextState cancelled;
-    cancelled.cancel = true;
+    cancelled.cancel = &cancel;
     GatherSpellText(doc, &cancelled);
     EXPECT_TRUE(cancelled.started);
     EXPECT_TRUE(cancelled.text.isEmpty());

@@ -23,9 +23,10 @@ namespace LBDraftViewMenusTests {
 class TestSpellChecker : public LBSpellChecker
 {
 public:
-    void badWordRange(const QString &, qsizetype, const QString &, int64_t, qsizetype *, qsizetype *length) override
+    QStringList preferredLanguages() override { return {QStringLiteral("en_US")}; }
+    bool findMisspelling(const QString &, qsizetype, const QString &, qsizetype *, qsizetype *) override
     {
-        *length = 0;
+        return false;
     }
     QStringList guesses(const QString &word, const QString &) override { return guessesByWord.value(word); }
     bool hasLearnedWord(const QString &word) override { return learned.count(word) > 0; }

@@ -1,0 +1,304 @@
+#include "BridgeTest.h"
+
+#include "BWArrayCP.h"
+#include "LBBackgroundOperation.h"
+#include "LBSpellCheckOperation.h"
+#include "LBSpellChecker.h"
+#include "TestDictionaries.h"
+#include "TestDocuments.h"
+#include "links/proofState.h"
+#include "properties/propertyFetch.h"
+#include "text/visibleText.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+
+namespace LBDocumentSpellingTests {
+
+const QString kEnglish = QStringLiteral("en_US");
+const QString kGerman = QStringLiteral("de_DE");
+
+// A document checked in fixed languages, with checking on and correction as set.
+class SpellingDocument : public LBDocument
+{
+public:
+    static std::unique_ptr<LBDocument> create(const QStringList &languages, bool correct = false)
+    {
+        std::unique_ptr<SpellingDocument> document(new SpellingDocument(languages, correct));
+        if (!document->init())
+            return nullptr;
+        return document;
+    }
+    LBSpellChecker *spellChecker() override { return &m_checker; }
+    bool shouldCheckSpelling() override { return true; }
+    bool shouldCorrectSpelling() override { return m_correct; }
+
+private:
+    SpellingDocument(const QStringList &languages, bool correct) : m_checker(languages), m_correct(correct) {}
+
+    LBSystemSpellChecker m_checker;
+    bool m_correct;
+};
+
+class LBDocumentSpellingTest : public BridgeTest
+{
+protected:
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        QString why;
+        if (!UseTestDictionaries(&why))
+            GTEST_SKIP() << why.toStdString();
+    }
+
+    LBDocument *Make(const std::u16string &body, const QStringList &languages = {kEnglish}, bool correct = false)
+    {
+        return MakeDocument(body, SpellingDocument::create(languages, correct));
+    }
+
+    // Runs a background check to its end.
+    void RunCheck()
+    {
+        document->startBackgroundSpellCheck();
+        QDeadlineTimer deadline(std::chrono::seconds(60));
+        while (document->runningOperation(LBOperationKind::Spelling) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_EQ(document->runningOperation(LBOperationKind::Spelling), nullptr) << "the check never ended";
+    }
+
+    // The text under each mark, in order.
+    QStringList Marked() const
+    {
+        QStringList words;
+        LumaretDoc *doc = document->lumaretDoc();
+        const BWArrayCP *marks = doc->spellingLocations;
+        for (uint64_t i = 0; marks && i < marks->count(); ++i) {
+            const int32_t first = marks->cpAtIndex(i);
+            words.append(ExtractPlainText({doc, first, first + int32_t(marks->valueAt<uint32_t>(i))}, false));
+        }
+        return words;
+    }
+
+    int32_t End() const { return document->lumaretDoc()->userLength - 1; }
+};
+
+std::u16string Repeated(std::u16string_view piece, int count)
+{
+    std::u16string text;
+    for (int i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+
+TEST_F(LBDocumentSpellingTest, MarksTheWordsEveryLanguageRejects)
+{
+    struct Case
+    {
+        const char *what;
+        std::u16string body;
+        QStringList languages;
+        QStringList marked;
+    };
+    const Case cases[] = {
+        {"English", u"I saw teh cat\n", {kEnglish}, {"teh"}},
+        {"a word only one language rejects stays unmarked", u"Der Hund saw the xqzt and teh\n", {kEnglish, kGerman},
+         {"xqzt", "teh"}},
+        {"a paragraph of 70,000 units is read to its end", Repeated(u"word ", 14000) + u"teh end\n", {kEnglish},
+         {"teh"}},
+        {"paragraphs far past one fetch", Repeated(u"many words here\n", 6000) + u"the teh\n", {kEnglish},
+         {"teh"}},
+        {"no language with a dictionary", u"I saw teh cat\n", {QStringLiteral("xx_XX")}, {}},
+    };
+    for (const Case &c : cases) {
+        Make(c.body, c.languages);
+        RunCheck();
+        EXPECT_EQ(Marked(), c.marked) << c.what;
+    }
+}
+
+// Body: "a teh " then a link whose shown text is "teh", " teh"; a second
+// paragraph "teh" that is not to be checked.
+TEST_F(LBDocumentSpellingTest, LinksAndUncheckedParagraphsAreNeverMarked)
+{
+    AdoptDocument(DocumentFromMarkup(u"a teh [link]http://teh|teh[/link] teh\nteh\n", kDocNote),
+                  SpellingDocument::create({kEnglish}));
+    LumaretDoc *doc = document->lumaretDoc();
+    PropertyRecord paragraph;
+    SetDefaultProperties(doc, kPropPara, &paragraph);
+    paragraph.props.paraProps.noSpellCheck = 1;
+    SetParaRun(doc, End() - 3, paragraph);
+    RunCheck();
+    EXPECT_EQ(Marked(), (QStringList{"teh", "teh"}));
+    EXPECT_FALSE(document->spellingErrorAt(End() - 2));
+
+    // A word found inside a link marks nothing: the link counts as checked.
+    DocRange link{doc, 0, 0};
+    ASSERT_TRUE(CpIsWithinKnot(doc, kBodyStart + 7, kKnotLink, &link, false));
+    document->recordSpellingError({doc, link.firstCp + 1, link.limitCp - 1}, false);
+    EXPECT_EQ(Marked(), (QStringList{"teh", "teh"}));
+}
+
+TEST_F(LBDocumentSpellingTest, AWordTouchingTheCaretWaitsUntilTheCaretLeaves)
+{
+    Make(u"I saw teh\n");
+    Select(End(), End());
+    RunCheck();
+    EXPECT_TRUE(Marked().isEmpty());
+    EXPECT_EQ(document->spellCandidate(), kBodyStart + 6);
+
+    const int before = services.spellChecks;
+    Select(kBodyStart, kBodyStart);
+    EXPECT_EQ(services.spellChecks, before + 1) << "moving the caret away asks for a new check";
+    RunCheck();
+    EXPECT_EQ(Marked(), QStringList{"teh"});
+    EXPECT_EQ(document->spellCandidate(), 0);
+}
+
+TEST_F(LBDocumentSpellingTest, AutomaticCorrectionSparesNamesLoneWordsAndContractions)
+{
+    struct Case
+    {
+        const char *what;
+        std::u16string body;
+        int32_t caret;  // from the body's start
+        std::u16string corrected;
+        QStringList marked;
+    };
+    const Case cases[] = {
+        {"inside a sentence", u"I saw teh cat\n", 13, u"I saw the cat\n", {}},
+        {"with a capital", u"I saw Teh cat\n", 13, u"I saw Teh cat\n", {"Teh"}},
+        {"the whole paragraph", u"teh\nfine\n", 8, u"teh\nfine\n", {"teh"}},
+        {"before an apostrophe with the caret after it", u"I saw teh' cat\n", 10, u"I saw teh' cat\n", {"teh"}},
+    };
+    for (const Case &c : cases) {
+        Make(c.body, {kEnglish}, true);
+        Select(kBodyStart + c.caret, kBodyStart + c.caret);
+        RunCheck();
+        EXPECT_EQ(Body(), c.corrected) << c.what;
+        EXPECT_EQ(Marked(), c.marked) << c.what;
+        EXPECT_EQ(document->backgroundChanges(), c.body != c.corrected) << c.what;
+    }
+}
+
+TEST_F(LBDocumentSpellingTest, IgnoringAWordClearsItsMarksEverywhereAtOnce)
+{
+    Make(u"so teh and Teh and teh\n");
+    RunCheck();
+    ASSERT_EQ(Marked(), (QStringList{"teh", "Teh", "teh"}));
+    Select(kBodyStart + 3, kBodyStart + 6);
+    document->rememberWord(QStringLiteral(" teh "));
+    EXPECT_TRUE(Marked().isEmpty());
+    EXPECT_EQ(document->localDictionary(), QStringList{"teh"});
+
+    // A new check passes the ignored word; the locked document ignores no more.
+    document->clearSpelling();
+    RunCheck();
+    EXPECT_EQ(Marked(), QStringList{"Teh"});
+    document->setLocked(true);
+    document->rememberWord(QStringLiteral("Teh"));
+    EXPECT_EQ(document->localDictionary(), QStringList{"teh"});
+    EXPECT_EQ(Marked(), QStringList{"Teh"});
+}
+
+TEST_F(LBDocumentSpellingTest, ClearingTheSpellingChecksTheWholeBodyAgain)
+{
+    Make(u"a teh cat\nxqzt\n");
+    RunCheck();
+    ASSERT_EQ(Marked(), (QStringList{"teh", "xqzt"}));
+    const ProofRuns runs = document->lumaretDoc()->proofScanStates;
+    EXPECT_EQ(runs.valueAt(runs->indexOfCp(kBodyStart + 6)).spelling, 1) << "text found right counts as checked";
+
+    document->clearSpelling();
+    EXPECT_TRUE(Marked().isEmpty());
+    ASSERT_EQ(runs->count(), 1u);
+    EXPECT_EQ(runs.valueAt(0).spelling, 0);
+    RunCheck();
+    EXPECT_EQ(Marked(), (QStringList{"teh", "xqzt"}));
+}
+
+TEST_F(LBDocumentSpellingTest, AFindingOfAnOlderCheckChangesNothing)
+{
+    Make(u"teh cat\n");
+    RunCheck();
+    document->clearSpelling();
+    LBSpellReport report;
+    report.clean = {{kBodyStart + 3, End()}};
+    report.wordFirst = kBodyStart;
+    report.wordLimit = kBodyStart + 3;
+    report.word = QStringLiteral("teh");
+    document->processSpelling(report, document->spellSequenceID() - 1);
+    EXPECT_TRUE(Marked().isEmpty());
+    EXPECT_EQ(document->lumaretDoc()->proofScanStates->count(), 1u);
+
+    document->processSpelling(report, document->spellSequenceID());
+    EXPECT_EQ(Marked(), QStringList{"teh"});
+}
+
+TEST_F(LBDocumentSpellingTest, TheInteractiveCheckStepsToTheEndWithoutWrapping)
+{
+    Make(u"teh cat xqzt\nfine\n");
+    document->checkSpelling();
+    EXPECT_EQ(editor().selectionRange(), std::make_pair(kBodyStart, 3));
+    document->checkSpelling();
+    EXPECT_EQ(editor().selectionRange(), std::make_pair(kBodyStart + 8, 4));
+    EXPECT_EQ(Marked(), (QStringList{"teh", "xqzt"}));
+    document->checkSpelling();
+    document->checkSpelling();
+    EXPECT_EQ(services.badWords, (QStringList{"teh", "xqzt", "", ""}));
+    EXPECT_EQ(services.beeps, 2);
+    EXPECT_EQ(editor().selectionRange(), std::make_pair(kBodyStart + 8, 4));
+
+    document->setLocked(true);
+    Select(kBodyStart, kBodyStart);
+    document->checkSpelling();
+    EXPECT_EQ(services.badWords.size(), 4);
+
+    // Without a dictionary the check finds nothing and beeps.
+    Make(u"teh cat\n", {QStringLiteral("xx_XX")});
+    services.badWords.clear();
+    document->checkSpelling();
+    EXPECT_EQ(services.badWords, QStringList{""});
+    EXPECT_EQ(services.beeps, 3);
+}
+
+TEST_F(LBDocumentSpellingTest, CorrectingReplacesOrDeletesTheSelectedWord)
+{
+    Make(u"I saw teh cat xqzt\n");
+    RunCheck();
+    Select(kBodyStart + 6, kBodyStart + 9);
+    document->correctWord(QStringLiteral("the"));
+    EXPECT_EQ(Body(), u"I saw the cat xqzt\n");
+    EXPECT_EQ(Marked(), QStringList{"xqzt"});
+    Select(kBodyStart + 13, kBodyStart + 18);
+    document->correctWord(QString());
+    EXPECT_EQ(Body(), u"I saw the cat\n");
+    EXPECT_TRUE(Marked().isEmpty());
+
+    document->setLocked(true);
+    Select(kBodyStart, kBodyStart + 1);
+    document->correctWord(QStringLiteral("We"));
+    EXPECT_EQ(Body(), u"I saw the cat\n");
+}
+
+TEST_F(LBDocumentSpellingTest, LearntWordsGoToThePersonalListAndPassLaterChecks)
+{
+    LBSystemSpellChecker english({kEnglish});
+    const QString word = QStringLiteral("qwxzt");
+    english.learnWord(word);
+    EXPECT_TRUE(english.hasLearnedWord(word));
+    QFile list(TestDictionaryFolder() + QStringLiteral("/en_US.dic"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(list.readAll().contains(word.toUtf8()));
+
+    Make(u"a qwxzt here\n");
+    RunCheck();
+    EXPECT_TRUE(Marked().isEmpty());
+    english.unlearnWord(word);
+    EXPECT_FALSE(english.hasLearnedWord(word));
+    document->clearSpelling();
+    RunCheck();
+    EXPECT_EQ(Marked(), QStringList{"qwxzt"});
+}
+
+} // namespace LBDocumentSpellingTests
