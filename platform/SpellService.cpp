@@ -63,12 +63,15 @@ bool SpellService::hasDictionary(const QString &language)
 QStringList SpellService::preferredLanguages()
 {
     QStringList languages;
-    // "en-US" names Enchant's "en_US"; a bare "en" counts only when no
-    // dictionary of that language came before it, so no word is checked twice
-    // by one language.
-    for (QString name : QLocale::system().uiLanguages()) {
-        name.replace(QLatin1Char('-'), QLatin1Char('_'));
-        const QString base = name.section(QLatin1Char('_'), 0, 0);
+    // "en-US" names Enchant's "en_US", and so does "en-Latn-US" (Enchant's
+    // tags have no script); a bare "en" counts only when no dictionary of that
+    // language came before it, so that no language checks a word twice.
+    for (const QString &locale : QLocale::system().uiLanguages()) {
+        QStringList parts = locale.split(QLatin1Char('-'));
+        if (parts.size() == 3 && parts.at(1).size() == 4)
+            parts.removeAt(1);
+        const QString name = parts.join(QLatin1Char('_'));
+        const QString base = parts.front();
         const bool covered = std::any_of(languages.cbegin(), languages.cend(), [&](const QString &language) {
             return language == name || (name == base && language.section(QLatin1Char('_'), 0, 0) == base);
         });

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QScreen>
@@ -136,4 +137,11 @@ std::optional<int32_t> NBAppController::currentDistanceUnit() const
 std::optional<QString> NBAppController::defaultFontName() const
 {
     return m_preferences ? std::optional<QString>(m_preferences->defaultFont().family()) : std::nullopt;
+}
+
+std::optional<QString> NBAppController::singleSpellingLanguage() const
+{
+    if (!m_preferences || !m_preferences->useOnlyPrimaryLanguage())
+        return std::nullopt;
+    return QLocale::system().name();
 }

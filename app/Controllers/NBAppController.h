@@ -23,6 +23,7 @@ class NBNotebook;
 class NBPage;
 class NBMenuCommands;
 class NBOpenSaveOptionsVC;
+class LBDocument;
 class NBWindowController;
 class NBPrefController;
 class NBPrefModelSettings;
@@ -120,10 +121,12 @@ public:
     const QVariantList &favoriteNotebooks() const { return m_favoriteNotebooks; }
     const QVariantList &pageEditHistory() const { return m_pageEditHistory; }
 
-    // What the library asks of the application: the user's distance unit and
-    // default font, once the preferences are read.
+    // What the library asks of the application: the user's distance unit,
+    // default font and, when only the primary language is to be used, the
+    // spelling language, once the preferences are read.
     std::optional<int32_t> currentDistanceUnit() const override;
     std::optional<QString> defaultFontName() const override;
+    std::optional<QString> singleSpellingLanguage() const override;
 
     // Once launch is complete, a change of displays brings every window that
     // no longer fits its screen's visible area back inside it.
@@ -195,6 +198,10 @@ public:
     void notebookPassword();
     void sectionPassword();
     void showQuiloHelp();
+    // The spelling help topic; the spelling panel works on the text note
+    // being typed in the current notebook's window (NBAppController_Spelling.cpp).
+    void showSpellingHelp();
+    LBDocument *spellingDocument() const;
     void setMeasurementUnits(int32_t unit);
     void setPageEditHistory(const QVariantList &history) { m_pageEditHistory = history; }
     // The preferences given, else the shared ones.
@@ -257,6 +264,7 @@ public:
     // The open panel for notebook files (ordinary or shared); a folder panel
     // is the share command's, which waits for sharing.
     void getPathForFolder(bool folder, bool shared, NBWindowController *controller);
+    void connectSpellingPanel();
     // Opens the chosen notebook files (zips unpacked into the notebook
     // folder first) and brings the first one's window to the front.
     void openUrls(const QStringList &paths);

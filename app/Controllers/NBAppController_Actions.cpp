@@ -80,8 +80,7 @@ const QStringList &WaitingCommands()
         QStringLiteral("export"),            QStringLiteral("print"),
         QStringLiteral("syncAllNotebooks"),  QStringLiteral("syncStatus"),
         QStringLiteral("newFloater"),
-        QStringLiteral("clearGoodWordMarks"),
-        QStringLiteral("find"),              QStringLiteral("showSpellingHelp"),
+        QStringLiteral("find"),
         QStringLiteral("assignTag"),         QStringLiteral("insertTag"),
         QStringLiteral("insertTagWithoutDelete"), QStringLiteral("newWindowForTab")};
     return commands;
@@ -141,6 +140,7 @@ const QHash<QString, AppCommand> &AppCommands()
         {QStringLiteral("openRecentlyEditedPage"),
          {NotBusy, [](A &app, QAction *item) { app.openRecentlyEditedPage(TagOf(item)); }}},
         {QStringLiteral("showQuiloHelp"), {NotBusy, [](A &app, QAction *) { app.showQuiloHelp(); }}},
+        {QStringLiteral("showSpellingHelp"), {NotBusy, [](A &app, QAction *) { app.showSpellingHelp(); }}},
         {QStringLiteral("selectNotebook"),
          {[](A &, const S &state, QAction *) { return !state.modal; },
           [](A &app, QAction *item) { app.selectNotebook(TagOf(item)); }}},

@@ -45,6 +45,7 @@ bool NBAppController::applicationWillFinishLaunching()
     // then as the user would, saving everything.
     catchTerminateSignal();
     BWKernel::setAppDelegate(this);
+    connectSpellingPanel();
     BWWindowTabManager::sharedInstance().setClient(this);
     StartKernelInterface();
     if (QString reason; !sleepWatch().watchSystemBus(&reason))

@@ -10,6 +10,7 @@
 #include "Model/NBUndo.h"
 #include "OtherSources/uiUtilities.h"
 #include "Views/NBMenuBar.h"
+#include "Views/NBNoteTextView.h"
 #include "Views/NBPageView.h"
 #include "Views/NBWindow.h"
 #include "Views/NBZoomSteps.h"
@@ -216,9 +217,14 @@ const char *FocusSlot(const QString &action)
 }
 
 // Commands that the focused view answers as a menu target (the text view of a note).
+bool IsFocusAction(const QString &action)
+{
+    return action == QLatin1String("startSpeaking") || NBLumaretView::isSpellingAction(action);
+}
+
 NBMenuTarget *FocusTarget(const QString &action, QWidget *focus)
 {
-    return action == QLatin1String("startSpeaking") ? dynamic_cast<NBMenuTarget *>(focus) : nullptr;
+    return IsFocusAction(action) ? dynamic_cast<NBMenuTarget *>(focus) : nullptr;
 }
 
 bool TakesSlot(const QWidget *widget, const char *slot)
@@ -241,7 +247,7 @@ public:
     {
         if (const char *slot = FocusSlot(action))
             return m_controller && TakesSlot(m_controller->window()->focusWidget(), slot);
-        if (action == QLatin1String("startSpeaking")) {
+        if (IsFocusAction(action)) {
             NBMenuTarget *target = m_controller ? FocusTarget(action, m_controller->window()->focusWidget()) : nullptr;
             return target && target->validateMenuItem(action, item);
         }

@@ -7,6 +7,8 @@
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBTextNote.h"
+#include "Model/NBTextUndo.h"
+#include "NotificationCenter.h"
 #include "bwLog.h"
 
 #include <QHash>
@@ -62,6 +64,21 @@ bool NBLumaretDocument::init()
     doc->docProps.ignoreMargins = 1;
     doc->paperWidth = 612;
     doc->paperHeight = 792;
+    // A word ignored in one note is ignored in its whole notebook: the
+    // notebook keeps the list, and its other notes' documents take it over.
+    platform::Center().addObserver(this, kIgnoreSpellingNotification, nullptr,
+                                   [this](const platform::Notification &notice) {
+                                       auto *sender = dynamic_cast<NBLumaretDocument *>(static_cast<LBDocument *>(notice.object));
+                                       NBNotebook *notebook = NotebookOf(m_note);
+                                       if (!notebook || !sender || NotebookOf(sender->note()) != notebook)
+                                           return;
+                                       if (sender == this) {
+                                           notebook->setLocalDictionary(localDictionary());
+                                           notebook->setDirty(true);
+                                       } else {
+                                           setLocalDictionary(sender->localDictionary());
+                                       }
+                                   });
     return true;
 }
 
@@ -106,6 +123,20 @@ void NBLumaretDocument::recordFoundText(int32_t firstCp, int32_t limitCp)
 {
     NotifyViewsOfFoundText(lumaretDoc());
     LBDocument::recordFoundText(firstCp, limitCp);
+}
+
+void NBLumaretDocument::autoCorrect(DocRange range, const QString &word)
+{
+    LBDocument::autoCorrect(range, word);
+    if (m_note)
+        m_note->updateText(0, nullptr);
+}
+
+void NBLumaretDocument::setLastUndoName(int32_t nameCode)
+{
+    BWUndoManager *undo = undoManager();
+    if (const int32_t name = UndoNameForEngineDescriptor(nameCode); undo && name != kNoUndoName)
+        undo->updateCurrentDescriptor(name);
 }
 
 void NBLumaretDocument::documentWillClose()

@@ -48,6 +48,10 @@ public:
     void getDefaultProps(PropertyRecord *record, char16_t listCharacter) override;
     // The page showing the note then shows find marks.
     void recordFoundText(int32_t firstCp, int32_t limitCp) override;
+    // The note takes the corrected text.
+    void autoCorrect(DocRange range, const QString &word) override;
+    // Names the latest undo step of the notebook after the engine's descriptor.
+    void setLastUndoName(int32_t nameCode) override;
 
 protected:
     NBLumaretDocument() = default;

@@ -56,6 +56,9 @@ public:
     // caret, the word there), followed by one space; empty without text.
     QString speechText() const;
     void startSpeaking();
+    // The Spelling menu's commands: the spelling panel, the check for the
+    // next misspelt word, and removing the marks on the selected word.
+    static bool isSpellingAction(const QString &action);
 
     // LBViewService. Text and pictures in a note on the page take the
     // application's menus of text notes and of pictures; in a floating
@@ -66,11 +69,12 @@ public:
     QMenu *textContextMenu() override;
     uint32_t newUndoID() override;
     BWUndoManager *undoManager() override;
-    void clearGoodWordMarks() override {}
-    void clearSpellingError() override {}
-    void correctWord(const QString &) override {}
-    void rememberWord(const QString &) override {}
-    bool spellingErrorAt(int32_t) override { return false; }
+    // Spelling goes to the document.
+    void clearGoodWordMarks(const QString &word) override;
+    void clearSpellingError() override;
+    void correctWord(const QString &word) override;
+    void rememberWord(const QString &word) override;
+    bool spellingErrorAt(int32_t cp) override;
     void plain() override;
     void selectAll() override;
     bool dragAndDrop() override { return true; }
@@ -92,6 +96,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    bool validateSpellingItem(const QString &action, QAction *item);
+    void performSpellingAction(const QString &action);
+    QString selectedWord() const;
     NBNotebook *notebook() const;
     void becomeFirstResponder();
     void resignFirstResponder();

@@ -88,11 +88,13 @@ void NBLumaretView::retargetTextContextMenu(QMenu &menu)
     }
 }
 
-bool NBLumaretView::validateMenuItem(const QString &action, QAction *)
+bool NBLumaretView::validateMenuItem(const QString &action, QAction *item)
 {
     BWPopoverBaseVC::closePopovers();
     if (action == QLatin1String("startSpeaking"))
         return lumaretDoc() && BWSpeechManager::sharedInstance().isAvailable();
+    if (isSpellingAction(action))
+        return validateSpellingItem(action, item);
     return action == QLatin1String("selectAll") && lumaretDoc();
 }
 
@@ -102,6 +104,14 @@ void NBLumaretView::performAction(const QString &action)
         selectAll();
     else if (action == QLatin1String("startSpeaking"))
         startSpeaking();
+    else if (isSpellingAction(action))
+        performSpellingAction(action);
+}
+
+bool NBLumaretView::isSpellingAction(const QString &action)
+{
+    return action == QLatin1String("showSpellingPanel") || action == QLatin1String("checkSpelling")
+           || action == QLatin1String("clearGoodWordMarks");
 }
 
 QString NBLumaretView::speechText() const

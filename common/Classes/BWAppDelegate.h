@@ -23,6 +23,10 @@ public:
     // no such setting (the library's own default font then serves).
     virtual std::optional<QString> defaultFontName() const { return std::nullopt; }
 
+    // The one language spelling is checked in (a dictionary tag such as
+    // "en_US"); none to check in every language the user reads.
+    virtual std::optional<QString> singleSpellingLanguage() const { return std::nullopt; }
+
     // Opens the application's ordinary help; called when the user asks for help
     // on a particular control. An application without help does nothing.
     virtual void showNonContextualHelp() {}

@@ -6,12 +6,15 @@
 #include "LBTextServices.h"
 #include "spellSearch.h"
 
+#include "BWAppDelegate.h"
 #include "BWArrayCP.h"
+#include "BWKernel.h"
 #include "NotificationCenter.h"
 #include "bwSnippets.h"
 #include "bwStrings.h"
 #include "edit/editChange.h"
 #include "edit/replaceRangeCore.h"
+#include "edit/undoRecord.h"
 #include "knots/knot.h"
 #include "links/proofState.h"
 #include "panes/select.h"
@@ -19,6 +22,8 @@
 #include "text/spellMarks.h"
 #include "text/visibleText.h"
 #include "text/words.h"
+
+#include <QTimer>
 
 #include <algorithm>
 
@@ -43,6 +48,11 @@ LBSpellingRules LBDocument::spellingRules()
 
 void LBDocument::setSpellingLanguages()
 {
+    const BWAppDelegate *delegate = BWKernel::appDelegate();
+    if (const std::optional<QString> single = delegate ? delegate->singleSpellingLanguage() : std::nullopt) {
+        m_languages = {*single};
+        return;
+    }
     LBSpellChecker *checker = spellChecker();
     m_languages = checker ? checker->preferredLanguages() : QStringList();
 }
@@ -84,12 +94,21 @@ void LBDocument::processSpelling(const LBSpellReport &report, uint32_t sequenceI
     if (report.wordFirst == kNoCp || report.wordFirst >= m_linkInvalidation)
         return;
     const DocRange word{m_lumaretDoc, report.wordFirst, report.wordLimit};
-    if (report.wait)
+    if (report.wait) {
         m_spellCandidate = report.wordFirst;
-    else if (!report.correction.isEmpty())
-        autoCorrect(word, report.correction);
-    else
+    } else if (!report.correction.isEmpty()) {
+        // A correction changes the text, and a change stops the background
+        // work, the finished check too, which is still handing over its
+        // findings: it waits for the event loop, and is dropped when a newer
+        // check started or the word is no longer there.
+        QTimer::singleShot(0, [this, word, found = report.word, correction = report.correction, sequenceID] {
+            if (isDocument(this) && !m_closing && sequenceID == m_spellSequenceID
+                && word.limitCp <= m_lumaretDoc->userLength && ExtractPlainText(word, false) == found)
+                autoCorrect(word, correction);
+        });
+    } else {
         recordSpellingError(word, false);
+    }
 }
 
 void LBDocument::autoCorrect(DocRange range, const QString &word)
@@ -157,6 +176,7 @@ void LBDocument::correctWord(const QString &replacement)
         editor.deleteForward(false, false, false);
     else
         editor.insert(replacement, false, false);
+    setLastUndoName(kUndoNameReplace);
 }
 
 // Marks are drawn by the line layout: the lines that show the range are laid

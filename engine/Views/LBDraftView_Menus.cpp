@@ -305,7 +305,7 @@ void LBDraftView::learnWord(const QString &word)
         checker->learnWord(word);
     if (m_viewService) {
         m_viewService->clearSpellingError();
-        m_viewService->clearGoodWordMarks();
+        m_viewService->clearGoodWordMarks(word);
     }
 }
 

@@ -26,10 +26,10 @@ public:
     // A new undo group, and the undo manager the document's edits go to.
     virtual uint32_t newUndoID() = 0;
     virtual BWUndoManager *undoManager() = 0;
-    // Spelling: forget the words marked good, clear the error under the
-    // selection, correct it to a word, remember a word, and whether an error
-    // lies at a cp.
-    virtual void clearGoodWordMarks() = 0;
+    // Spelling: remove the marks on a word now spelt right, clear the error
+    // under the selection, correct it to a word, remember a word, and whether
+    // an error lies at a cp.
+    virtual void clearGoodWordMarks(const QString &word) = 0;
     virtual void clearSpellingError() = 0;
     virtual void correctWord(const QString &word) = 0;
     virtual void rememberWord(const QString &word) = 0;

@@ -48,7 +48,7 @@ public:
     QMenu *textContextMenu() override { return nullptr; }
     uint32_t newUndoID() override { return ++m_undoID; }
     BWUndoManager *undoManager() override { return &m_host.manager; }
-    void clearGoodWordMarks() override {}
+    void clearGoodWordMarks(const QString &) override {}
     void clearSpellingError() override {}
     void correctWord(const QString &) override {}
     void rememberWord(const QString &) override {}

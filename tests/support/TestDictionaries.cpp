@@ -17,7 +17,9 @@ bool UseTestDictionaries(QString *why)
 {
     static const bool ready = [] {
         QFile ordering(TestDictionaryFolder() + QStringLiteral("/enchant.ordering"));
-        if (!ordering.open(QIODevice::WriteOnly) || ordering.write("*:hunspell\n") < 0)
+        // A language of the system's ordering goes before "*": each is named.
+        if (!ordering.open(QIODevice::WriteOnly)
+            || ordering.write("en_US:hunspell\nde_DE:hunspell\nen:hunspell\nde:hunspell\n*:hunspell\n") < 0)
             return false;
         ordering.close();
         return setenv("ENCHANT_CONFIG_DIR", TestDictionaryFolder().toUtf8().constData(), 1) == 0;

@@ -306,7 +306,7 @@ TEST_F(SheetDialogTest, HelpWithoutATopicBeepsAndShowsNoWindow)
 TEST_F(SheetDialogTest, EveryDialogsHelpKeyHasATopicShownUnderItsName)
 {
     for (const char *key : {"HelpLink", "HelpEmailLink", "HelpWebPage", "HelpTable", "HelpDate", "HelpPageDate",
-                            "HelpSort", "HelpStyle"})
+                            "HelpSort", "HelpStyle", "HelpSpelling"})
         EXPECT_TRUE(NBDialogHelpDialog::topicText(QString::fromLatin1(key))) << key;
 
     QString title;

@@ -1,86 +1,16 @@
-#include "BridgeTest.h"
+#include "SpellingBridgeTest.h"
 
-#include "BWArrayCP.h"
-#include "LBBackgroundOperation.h"
 #include "LBSpellCheckOperation.h"
-#include "LBSpellChecker.h"
-#include "TestDictionaries.h"
 #include "TestDocuments.h"
 #include "links/proofState.h"
 #include "properties/propertyFetch.h"
-#include "text/visibleText.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 
 namespace LBDocumentSpellingTests {
 
-const QString kEnglish = QStringLiteral("en_US");
-const QString kGerman = QStringLiteral("de_DE");
-
-// A document checked in fixed languages, with checking on and correction as set.
-class SpellingDocument : public LBDocument
+class LBDocumentSpellingTest : public SpellingBridgeTest
 {
-public:
-    static std::unique_ptr<LBDocument> create(const QStringList &languages, bool correct = false)
-    {
-        std::unique_ptr<SpellingDocument> document(new SpellingDocument(languages, correct));
-        if (!document->init())
-            return nullptr;
-        return document;
-    }
-    LBSpellChecker *spellChecker() override { return &m_checker; }
-    bool shouldCheckSpelling() override { return true; }
-    bool shouldCorrectSpelling() override { return m_correct; }
-
-private:
-    SpellingDocument(const QStringList &languages, bool correct) : m_checker(languages), m_correct(correct) {}
-
-    LBSystemSpellChecker m_checker;
-    bool m_correct;
-};
-
-class LBDocumentSpellingTest : public BridgeTest
-{
-protected:
-    void SetUp() override
-    {
-        BridgeTest::SetUp();
-        QString why;
-        if (!UseTestDictionaries(&why))
-            GTEST_SKIP() << why.toStdString();
-    }
-
-    LBDocument *Make(const std::u16string &body, const QStringList &languages = {kEnglish}, bool correct = false)
-    {
-        return MakeDocument(body, SpellingDocument::create(languages, correct));
-    }
-
-    // Runs a background check to its end.
-    void RunCheck()
-    {
-        document->startBackgroundSpellCheck();
-        QDeadlineTimer deadline(std::chrono::seconds(60));
-        while (document->runningOperation(LBOperationKind::Spelling) && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ASSERT_EQ(document->runningOperation(LBOperationKind::Spelling), nullptr) << "the check never ended";
-    }
-
-    // The text under each mark, in order.
-    QStringList Marked() const
-    {
-        QStringList words;
-        LumaretDoc *doc = document->lumaretDoc();
-        const BWArrayCP *marks = doc->spellingLocations;
-        for (uint64_t i = 0; marks && i < marks->count(); ++i) {
-            const int32_t first = marks->cpAtIndex(i);
-            words.append(ExtractPlainText({doc, first, first + int32_t(marks->valueAt<uint32_t>(i))}, false));
-        }
-        return words;
-    }
-
-    int32_t End() const { return document->lumaretDoc()->userLength - 1; }
 };
 
 std::u16string Repeated(std::u16string_view piece, int count)
@@ -284,21 +214,24 @@ TEST_F(LBDocumentSpellingTest, CorrectingReplacesOrDeletesTheSelectedWord)
 TEST_F(LBDocumentSpellingTest, LearntWordsGoToThePersonalListAndPassLaterChecks)
 {
     LBSystemSpellChecker english({kEnglish});
-    const QString word = QStringLiteral("qwxzt");
+    const QString word = QStringLiteral("zqxw");
+    Make(u"a zqxw here\n");
+    RunCheck();
+    ASSERT_EQ(Marked(), QStringList{word});
     english.learnWord(word);
     EXPECT_TRUE(english.hasLearnedWord(word));
     QFile list(TestDictionaryFolder() + QStringLiteral("/en_US.dic"));
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     EXPECT_TRUE(list.readAll().contains(word.toUtf8()));
 
-    Make(u"a qwxzt here\n");
+    document->clearSpelling();
     RunCheck();
     EXPECT_TRUE(Marked().isEmpty());
     english.unlearnWord(word);
     EXPECT_FALSE(english.hasLearnedWord(word));
     document->clearSpelling();
     RunCheck();
-    EXPECT_EQ(Marked(), QStringList{"qwxzt"});
+    EXPECT_EQ(Marked(), QStringList{word});
 }
 
 } // namespace LBDocumentSpellingTests

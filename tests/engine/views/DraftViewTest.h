@@ -32,7 +32,7 @@ public:
         return ++undoID;
     }
     BWUndoManager *undoManager() override { return undo; }
-    void clearGoodWordMarks() override {}
+    void clearGoodWordMarks(const QString &) override {}
     void clearSpellingError() override {}
     void correctWord(const QString &word) override { corrected = word; }
     void rememberWord(const QString &word) override { remembered = word; }
