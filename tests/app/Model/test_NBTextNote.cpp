@@ -434,3 +434,39 @@ TEST_F(TextNoteTest, ANewTextFromAStringHoldsItInItsFont)
         page->deleteNote(note);
     }
 }
+
+// A word ignored in one note goes to its notebook's list, which the notebook
+// saves and the other notes' documents take over at once.
+TEST_F(TextNoteTest, AWordIgnoredInOneNoteIsIgnoredInItsWholeNotebook)
+{
+    std::shared_ptr<NBTextNote> first = makeNote(page);
+    std::shared_ptr<NBTextNote> second = makeNote(page);
+    first->setLumx(NewTitleLumx(QStringLiteral("so teh")).value());
+    second->setLumx(NewTitleLumx(QStringLiteral("and teh")).value());
+    NBLumaretDocument *typed = openForTyping(*first);
+    NBLumaretDocument *other = openForTyping(*second);
+    ASSERT_TRUE(typed && other);
+    notebook->setDirty(false);
+
+    typed->rememberWord(QStringLiteral("teh"));
+    EXPECT_EQ(notebook->localDictionary(), QStringList{"teh"});
+    EXPECT_TRUE(notebook->dirty());
+    EXPECT_EQ(other->localDictionary(), QStringList{"teh"});
+}
+
+// An automatic correction changes the note's text as typing does.
+TEST_F(TextNoteTest, AnAutomaticCorrectionReachesTheNote)
+{
+    std::shared_ptr<NBTextNote> note = makeNote(page);
+    note->setLumx(NewTitleLumx(QStringLiteral("so teh cat")).value());
+    NBLumaretDocument *document = openForTyping(*note);
+    ASSERT_TRUE(document);
+    note->setDirty(false);
+    LumaretDoc *engine = document->lumaretDoc();
+    const auto first = int32_t(RawTextString(engine, 0, engine->userLength).indexOf(QStringLiteral("teh")));
+    ASSERT_GT(first, 0);
+    document->autoCorrect({engine, first, first + 3}, QStringLiteral("the"));
+    EXPECT_EQ(note->plainTextString(), QStringLiteral("so the cat"));
+    EXPECT_TRUE(note->dirty());
+    EXPECT_TRUE(document->backgroundChanges());
+}
