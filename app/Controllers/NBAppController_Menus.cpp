@@ -279,7 +279,7 @@ public:
             return;
         }
         if (NBMenuTarget *target = m_controller ? FocusTarget(action, m_controller->window()->focusWidget()) : nullptr) {
-            target->performAction(action);
+            target->performAction(action, item);
             return;
         }
         const auto found = WindowCommands().constFind(action);

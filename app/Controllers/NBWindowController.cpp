@@ -106,6 +106,13 @@ void NBWindowController::installZidir(const QStringList &guids)
         canvas->installZidir(guids);
 }
 
+void NBWindowController::previewWasUpdated(const NBElement &note)
+{
+    NBPageView *canvas = pageView();
+    if (const auto *fileNote = dynamic_cast<const NBNote *>(&note); canvas && fileNote)
+        canvas->previewWasUpdated(*fileNote);
+}
+
 bool NBWindowController::fileStatusShowing() const
 {
     return m_host.fileStatusShowing();

@@ -152,6 +152,7 @@ public:
     // Escape stops the navigator's renaming or tab drag.
     void cancelNavigatorOperation() override;
     void installZidir(const QStringList &guids) override;
+    void previewWasUpdated(const NBElement &note) override;
     bool fileStatusShowing() const override;
     void increaseZoomBy(double factor) override;
     QWidget *viewForPoint(const QPoint &windowPoint) override;

@@ -8,6 +8,7 @@
 #include "Controllers/Q3FileController.h"
 #include "Core/fileSupport.h"
 #include "Core/xmlFileKeys.h"
+#include "Model/NBFileIcons.h"
 #include "Model/NBFilePreview.h"
 #include "Model/NBFileRef.h"
 #include "Model/NBModelSettings.h"
@@ -172,8 +173,23 @@ void NBFileNote::previewCreated(const QImage &picture, const QString &refGuid, b
     preview->setImage(image);
     preview->setImageFormat(kImageFormatJPEG);
     m_previewTime = time;
+    // The window shows the new picture in place of the one it has.
+    if (NBNotebookWindow *window = owner->windowController())
+        window->previewWasUpdated(*this);
     if (owner->storage())
         owner->storage()->saveElement(shared_from_this());
+}
+
+std::shared_ptr<BWImage> NBFileNote::image(bool &usePreview)
+{
+    if (usePreview) {
+        if (auto *preview = dynamic_cast<NBFileRef *>(m_previewFileRef.get()))
+            if (std::shared_ptr<BWImage> picture = preview->image())
+                return picture;
+        usePreview = false;
+    }
+    const NBFileRef *ref = file();
+    return FileIconImage(ref ? ref->path() : QString(), ref ? ref->extension() : QString());
 }
 
 void NBFileNote::saveSpecialToXml(BWXmlEncoder &encoder, SaveInfo &)

@@ -2,6 +2,7 @@
 
 #include "Model/NBNote.h"
 
+class BWImage;
 class NBFileRef;
 class QImage;
 
@@ -46,6 +47,10 @@ public:
     // the preview reference (a new one under the GUID when the note has
     // none, as an undo step when asked), stored as JPEG; the note is saved.
     void previewCreated(const QImage &picture, const QString &refGuid, bool setUndo, uint64_t time);
+    // The picture to show: with usePreview set, the preview's picture when
+    // there is one; else the file's icon (NBFileIcons.h), and usePreview is
+    // cleared.
+    std::shared_ptr<BWImage> image(bool &usePreview);
 
     const QString &displayText() const { return m_displayText; }
     void setDisplayText(const QString &text) { m_displayText = text; }

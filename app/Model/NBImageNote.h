@@ -4,6 +4,12 @@
 
 class BWImage;
 
+// The degrees of a rotation in the EMU scale, in single precision.
+inline float RotationDegrees(int32_t rotation)
+{
+    return float(rotation) / 12700.0f;
+}
+
 // A picture on a page (type 4): the file reference's image, drawn into the
 // note's frame at an opacity and turned by a rotation, both in the EMU
 // scale: "rotate2" degrees × 12700 clockwise, "opacity" 0 for opaque, else

@@ -77,6 +77,8 @@ public:
     virtual void reloadPage(const QString & /*pageGuid*/, bool /*keepSelection*/) {}
     // New zidir of the page shown get their views and are selected.
     virtual void installZidir(const QStringList & /*guids*/) {}
+    // A file note's preview picture changed: its view shows the new one.
+    virtual void previewWasUpdated(const NBElement & /*note*/) {}
     // After zidir were made: the window checks that what it shows of the
     // notebook is still in place.
     virtual void ensureNoteDomain() {}

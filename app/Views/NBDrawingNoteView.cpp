@@ -185,7 +185,7 @@ bool NBDrawingNoteView::validateMenuItem(const QString &action, QAction *item)
     return NBNoteView::validateMenuItem(action, item);
 }
 
-void NBDrawingNoteView::performAction(const QString &action)
+void NBDrawingNoteView::performAction(const QString &action, QAction *item)
 {
     if (action == QLatin1String("revert")) {
         revert(true);
@@ -193,6 +193,6 @@ void NBDrawingNoteView::performAction(const QString &action)
         if (NBPageView *holder = pageView())
             holder->resumePencil(std::dynamic_pointer_cast<NBDrawingNote>(note()->shared_from_this()));
     } else {
-        NBNoteView::performAction(action);
+        NBNoteView::performAction(action, item);
     }
 }

@@ -58,7 +58,7 @@ public:
     void revert(bool recordUndo);
 
     bool validateMenuItem(const QString &action, QAction *item) override;
-    void performAction(const QString &action) override;
+    void performAction(const QString &action, QAction *item) override;
 
     NBDrawingView *drawingView() const;
 

@@ -95,6 +95,16 @@ const std::vector<MenuRow> kFileRows = {{"Open File", "openNoteFile"},
 
 const MenuRow kNoteTagRow{"Note Tag", "", "", 0, "noteTag"};
 
+// A picture's size: the tags are percents of its natural size, -1 fits it
+// into the window.
+const std::vector<MenuRow> kPictureRows = {{"Actual Size", "scalePictureNote", "", 100},
+                                           {"Half Size", "scalePictureNote", "", 50},
+                                           {"Quarter Size", "scalePictureNote", "", 25},
+                                           {"Scale to Fit Window", "scalePictureNote", "", -1},
+                                           {"Reset Size and Rotation", "revert"},
+                                           {"Convert to PDF Note", "convertImageNote"},
+                                           kSeparator};
+
 std::vector<MenuRow> Rows(std::initializer_list<std::vector<MenuRow>> groups)
 {
     std::vector<MenuRow> rows;
@@ -382,9 +392,34 @@ const std::vector<MenuTable> &Menus()
          Rows({{{"Reset Size and Rotation", "revert"}, {"Resume Pencil Drawing", "resumePencil"}, kSeparator},
                NoteRows(false),
                {kSeparator, kNoteTagRow}})},
-        {"fileNote", "", Rows({kFileRows, NoteRows(false), {kSeparator, kNoteTagRow}})},
-        {"imageNote", "", Rows({kFileRows, NoteRows(false), {kSeparator, kNoteTagRow}})},
-        {"linkNote", "", Rows({{{"Open File", "openNoteFile"}, kSeparator}, NoteRows(false), {kSeparator, kNoteTagRow}})},
+        {"fileNote", "",
+         Rows({kFileRows,
+               {{"Icon Size", "", "", 0, "fileIconSize"}, {"Show Preview", "useFilePreview"}, kSeparator},
+               NoteRows(false),
+               {kSeparator, kNoteTagRow}})},
+        // The tags are sizes in points.
+        {"fileIconSize", "",
+         {{"32 Points", "setSize", "", 32},
+          {"48 Points", "setSize", "", 48},
+          {"64 Points", "setSize", "", 64},
+          {"128 Points", "setSize", "", 128},
+          {"256 Points", "setSize", "", 256}}},
+        {"imageNote", "", Rows({kFileRows, kPictureRows, NoteRows(false), {kSeparator, kNoteTagRow}})},
+        {"linkNote", "",
+         Rows({{{"Open File", "openNoteFile"},
+                {"Edit Link\u2026", "editLink"},
+                {"Copy Link", "copyLink"},
+                {"Link Size", "", "", 0, "linkSize"},
+                kSeparator},
+               NoteRows(false),
+               {kSeparator, kNoteTagRow}})},
+        {"linkSize", "",
+         {{"9 Points", "setLinkSize", "", 9},
+          {"10 Points", "setLinkSize", "", 10},
+          {"12 Points", "setLinkSize", "", 12},
+          {"14 Points", "setLinkSize", "", 14},
+          {"18 Points", "setLinkSize", "", 18},
+          {"24 Points", "setLinkSize", "", 24}}},
         {"pdfNote", "", Rows({kFileRows, NoteRows(false), {kSeparator, kNoteTagRow}})},
         {"videoNote", "", Rows({kFileRows, NoteRows(false), {kSeparator, kNoteTagRow}})},
         {"webPageNote", "", NoteRows(false)},
@@ -547,7 +582,7 @@ QAction *NBMenuBar::makeItem(NBMenuCommands &commands, const QString &title, con
         if (!Validate(commands, *item))
             return;
         if (aimed)
-            aimed->performAction(name);
+            aimed->performAction(name, item);
         else
             commands.performMenuAction(name, item);
     });

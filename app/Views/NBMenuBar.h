@@ -31,7 +31,8 @@ class NBMenuTarget
 public:
     virtual ~NBMenuTarget() = default;
     virtual bool validateMenuItem(const QString &action, QAction *item) = 0;
-    virtual void performAction(const QString &action) = 0;
+    // Runs the item's command; the item (null when none) carries its tag.
+    virtual void performAction(const QString &action, QAction *item) = 0;
 };
 
 // The application's menus in a notebook window: File, Edit, Notebook, Window

@@ -51,7 +51,7 @@ public:
     void retargetTextContextMenu(QMenu &menu);
     // The items aimed at the text view.
     bool validateMenuItem(const QString &action, QAction *item) override;
-    void performAction(const QString &action) override;
+    void performAction(const QString &action, QAction *item) override;
     // What startSpeaking says: the selected text widened to whole words (at a
     // caret, the word there), followed by one space; empty without text.
     QString speechText() const;

@@ -23,6 +23,7 @@
 #include "host/lumaretConfig.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -445,6 +446,24 @@ QMenu *NBNoteView::hookedUpMenu(QMenu *menu)
         return nullptr;
     hookUpMenu(*menu);
     return menu;
+}
+
+void NBNoteView::takeMouseEvents()
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    // The page view hears of the pointer's moves over the view too (hover).
+    setMouseTracking(true);
+}
+
+void NBNoteView::passMouseToPageView(QMouseEvent *event)
+{
+    NBPageView *holder = pageView();
+    if (!holder)
+        return;
+    const QPointF local = mapTo(holder, event->position());
+    QMouseEvent passed(event->type(), local, event->globalPosition(), event->button(), event->buttons(),
+                       event->modifiers());
+    QApplication::sendEvent(holder, &passed);
 }
 
 NBNoteView *NBNoteView::underlyingPdf() const

@@ -13,12 +13,16 @@
 #include <optional>
 #include <utility>
 
+class BWImage;
+class NBFileRef;
 class NBNote;
+class NBNotebook;
 class NBPage;
 class QAction;
 class QColor;
 class QContextMenuEvent;
 class QMenu;
+class QMouseEvent;
 class QPainter;
 class NBPageView;
 
@@ -165,6 +169,8 @@ public:
     virtual bool blockBlink() const { return false; }
     // A title: the page name follows the title text.
     virtual void forceTitleMatch() {}
+    // File zidir: the picture shown; null looks it up again at the next drawing.
+    virtual void setIconImage(const std::shared_ptr<BWImage> & /*image*/) {}
     // Audio and video: plays from the position in seconds.
     virtual void resumePlayback(double /*seconds*/) {}
     // Whether the note holds the string; a match is shown. The base matches
@@ -233,7 +239,7 @@ public:
     // Aims the menu's items at this view and selects the note.
     void hookUpMenu(QMenu &menu);
     // Runs the action an item of a hooked-up menu names; kinds add theirs.
-    void performAction(const QString &action) override;
+    void performAction(const QString &action, QAction *item) override;
     // The text a file link to the note's file is named by; none in the base.
     virtual QString displayText() const { return QString(); }
 
@@ -263,6 +269,16 @@ protected:
     // A kind's menu for a right click: the application's menu of the kind,
     // hooked up to this view; null while the progress window shows.
     QMenu *hookedUpMenu(QMenu *menu);
+    // Kinds that take the mouse over their content (the view is then not
+    // transparent for the mouse) hand every event they do not handle to the
+    // page view, which tracks zidir.
+    void takeMouseEvents();
+    void passMouseToPageView(QMouseEvent *event);
+    // The note's notebook and file reference; null when it has none.
+    NBNotebook *noteNotebook() const;
+    std::shared_ptr<NBFileRef> noteFileRef() const;
+    // The notebook saves the note.
+    void saveNote();
 
 private:
     void drawTagBadge(QPainter &painter);

@@ -5,13 +5,14 @@
 #include "Model/NBFileRef.h"
 #include "Model/NBMediaNote.h"
 #include "Model/NBNote.h"
+#include "Views/NBFileNoteView.h"
+#include "Views/NBImageNoteView.h"
+#include "Views/NBLinkNoteView.h"
 #include "Views/NBMovieView.h"
 #include "Views/NBNoteViewFactory.h"
 #include "Views/NBPageView.h"
 #include "Views/NBTextNoteView.h"
 #include "Views/NBTitleNoteView.h"
-
-#include "BWImage.h"
 
 #include <QAction>
 #include <QMenu>
@@ -29,26 +30,27 @@ NBNoteView *Make(const std::shared_ptr<NBNote> &note)
     return new Class(note);
 }
 
+// The kinds that place their notes themselves.
+template <typename Class>
+NBNoteView *Place(const std::shared_ptr<NBNote> &note, QPointF position)
+{
+    return Class::create(note, position);
+}
+
 } // namespace
 
 bool RegisterContentNoteViews()
 {
     RegisterNoteViewKind(kNoteTypeAudio, "NBAudioNoteView", Make<NBAudioNoteView>);
     RegisterNoteViewKind(kNoteTypeDrawing, "NBDrawingNoteView", Make<NBDrawingNoteView>);
-    RegisterNoteViewKind(kNoteTypeFile, "NBFileNoteView", Make<NBFileNoteView>);
-    RegisterNoteViewKind(kNoteTypeImage, "NBImageNoteView", Make<NBImageNoteView>);
-    RegisterNoteViewKind(kNoteTypeLink, "NBLinkNoteView", Make<NBLinkNoteView>);
     RegisterNoteViewKind(kNoteTypePDF, "NBPDFNoteView", Make<NBPDFNoteView>);
     RegisterNoteViewKind(kNoteTypeVideo, "NBVideoNoteView", Make<NBVideoNoteView>);
     RegisterNoteViewKind(kNoteTypeWeb, "NBWebNoteView", Make<NBWebNoteView>);
-    RegisterPlacingNoteViewKind(kNoteTypeText, "NBTextNoteView",
-                                [](const std::shared_ptr<NBNote> &note, QPointF position) -> NBNoteView * {
-                                    return NBTextNoteView::create(note, position);
-                                });
-    RegisterPlacingNoteViewKind(kNoteTypeTitle, "NBTitleNoteView",
-                                [](const std::shared_ptr<NBNote> &note, QPointF position) -> NBNoteView * {
-                                    return NBTitleNoteView::create(note, position);
-                                });
+    RegisterPlacingNoteViewKind(kNoteTypeFile, "NBFileNoteView", Place<NBFileNoteView>);
+    RegisterPlacingNoteViewKind(kNoteTypeImage, "NBImageNoteView", Place<NBImageNoteView>);
+    RegisterPlacingNoteViewKind(kNoteTypeLink, "NBLinkNoteView", Place<NBLinkNoteView>);
+    RegisterPlacingNoteViewKind(kNoteTypeText, "NBTextNoteView", Place<NBTextNoteView>);
+    RegisterPlacingNoteViewKind(kNoteTypeTitle, "NBTitleNoteView", Place<NBTitleNoteView>);
     return true;
 }
 
@@ -62,12 +64,6 @@ void NBNoteContentView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRectF bounds = rect();
     const auto fileRef = std::dynamic_pointer_cast<NBFileRef>(m_note.fileRef());
-    const std::shared_ptr<BWImage> image =
-        fileRef && m_note.noteType() == kNoteTypeImage ? fileRef->image() : nullptr;
-    if (image && !image->bitmap().isNull()) {
-        painter.drawImage(bounds, image->bitmap());
-        return;
-    }
     painter.fillRect(bounds, kContentFill);
     painter.setPen(kCaptionColor);
     painter.drawText(bounds, Qt::AlignCenter, fileRef ? fileRef->extension().toUpper() : QString());
@@ -79,9 +75,6 @@ void NBNoteContentView::paintEvent(QPaintEvent *)
         setView(new NBNoteContentView(*note));                                                                       \
     }
 
-NB_CONTENT_NOTE_VIEW_INIT(NBFileNoteView, NBNoteView)
-NB_CONTENT_NOTE_VIEW_INIT(NBImageNoteView, NBNoteView)
-NB_CONTENT_NOTE_VIEW_INIT(NBLinkNoteView, NBNoteView)
 NB_CONTENT_NOTE_VIEW_INIT(NBPDFNoteView, NBNoteView)
 NB_CONTENT_NOTE_VIEW_INIT(NBWebNoteView, NBNoteView)
 
@@ -113,9 +106,6 @@ NBAudioNoteView::NBAudioNoteView(const std::shared_ptr<NBNote> &note) : NBVideoN
         return hookedUpMenu(application ? application->menuOfKind() : nullptr);                                     \
     }
 
-NB_NOTE_VIEW_MENU(NBFileNoteView, fileNoteMenu)
-NB_NOTE_VIEW_MENU(NBImageNoteView, imageNoteMenu)
-NB_NOTE_VIEW_MENU(NBLinkNoteView, linkNoteMenu)
 NB_NOTE_VIEW_MENU(NBPDFNoteView, pdfNoteMenu)
 NB_NOTE_VIEW_MENU(NBVideoNoteView, videoNoteMenu)
 

@@ -4,15 +4,15 @@
 #include "Views/NBNoteView.h"
 
 // The views of the kinds that show their content through a plain inner view
-// (NBNoteContentView) until each gets its own: the picture of an image note,
-// else the name of the note's file. Each offers the application's context
-// menu of its kind (audio the video one). Drawing, text and title notes have
-// views of their own.
+// (NBNoteContentView) until each gets its own: the extension of the note's
+// file. Each offers the application's context menu of its kind (audio the
+// video one). Drawing, file, image, link, text and title notes have views of
+// their own.
 
 // Registers the classes below with the factory; called once at its first use.
 bool RegisterContentNoteViews();
 
-// Draws a note's picture scaled into its bounds, or its file's extension.
+// Draws the extension of a note's file.
 class NBNoteContentView : public QWidget
 {
     Q_OBJECT
@@ -25,33 +25,6 @@ protected:
 
 private:
     NBNote &m_note;
-};
-
-class NBFileNoteView : public NBNoteView
-{
-    Q_OBJECT
-
-public:
-    explicit NBFileNoteView(const std::shared_ptr<NBNote> &note);
-    QMenu *menuForEvent(QContextMenuEvent *event) override;
-};
-
-class NBImageNoteView : public NBNoteView
-{
-    Q_OBJECT
-
-public:
-    explicit NBImageNoteView(const std::shared_ptr<NBNote> &note);
-    QMenu *menuForEvent(QContextMenuEvent *event) override;
-};
-
-class NBLinkNoteView : public NBNoteView
-{
-    Q_OBJECT
-
-public:
-    explicit NBLinkNoteView(const std::shared_ptr<NBNote> &note);
-    QMenu *menuForEvent(QContextMenuEvent *event) override;
 };
 
 class NBPDFNoteView : public NBNoteView

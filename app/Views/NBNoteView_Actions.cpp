@@ -51,24 +51,24 @@ bool IsSizeAction(const QString &action)
     return action == QLatin1String("setSize") || action == QLatin1String("setLinkSize");
 }
 
-std::shared_ptr<NBFileRef> FileRefOf(const NBNote &note)
-{
-    return std::dynamic_pointer_cast<NBFileRef>(note.fileRef());
-}
-
-NBNotebook *NotebookOf(NBNote &note)
-{
-    return dynamic_cast<NBNotebook *>(note.notebook());
-}
-
-void SaveElement(const std::shared_ptr<NBElement> &element)
-{
-    auto *notebook = element ? dynamic_cast<NBNotebook *>(element->notebook()) : nullptr;
-    if (notebook && notebook->storage())
-        notebook->storage()->saveElement(element);
-}
-
 } // namespace
+
+NBNotebook *NBNoteView::noteNotebook() const
+{
+    return dynamic_cast<NBNotebook *>(m_note->notebook());
+}
+
+std::shared_ptr<NBFileRef> NBNoteView::noteFileRef() const
+{
+    return std::dynamic_pointer_cast<NBFileRef>(m_note->fileRef());
+}
+
+void NBNoteView::saveNote()
+{
+    NBNotebook *notebook = noteNotebook();
+    if (notebook && notebook->storage())
+        notebook->storage()->saveElement(m_note);
+}
 
 void NBNoteView::bringForward()
 {
@@ -107,7 +107,7 @@ void NBNoteView::copyNoteLink()
 
 void NBNoteView::copyFileLink()
 {
-    const std::shared_ptr<NBFileRef> fileRef = FileRefOf(*m_note);
+    const std::shared_ptr<NBFileRef> fileRef = noteFileRef();
     if (fileRef)
         CopyLinkToPasteboard(QStringLiteral("file:%1").arg(fileRef->path()), displayText());
 }
@@ -137,7 +137,7 @@ void NBNoteView::deleteNote(bool fromMenu)
 
 void NBNoteView::openNoteFile()
 {
-    if (const std::shared_ptr<NBFileRef> fileRef = FileRefOf(*m_note))
+    if (const std::shared_ptr<NBFileRef> fileRef = noteFileRef())
         fileRef->openFileForNote(*m_note);
 }
 
@@ -162,20 +162,20 @@ void NBNoteView::lockNote()
         m_note->setLocked(true);
     }
     lockedStateChanged();
-    SaveElement(m_note);
+    saveNote();
     holder->postSelectionNotification();
 }
 
 void NBNoteView::saveNoteFile()
 {
-    const std::shared_ptr<NBFileRef> fileRef = FileRefOf(*m_note);
+    const std::shared_ptr<NBFileRef> fileRef = noteFileRef();
     const QString extension = fileRef ? fileRef->extension() : QString();
     if (extension.isEmpty()) {
         platform::SystemBeep();
         return;
     }
     // The copy is made from the store: it must hold the note's latest state.
-    if (NBNotebook *notebook = NotebookOf(*m_note); notebook && m_note->noteType() == kNoteTypePDF)
+    if (NBNotebook *notebook = noteNotebook(); notebook && m_note->noteType() == kNoteTypePDF)
         notebook->save(uint64_t(QDateTime::currentSecsSinceEpoch()));
     auto *dialog = new QFileDialog(window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -193,7 +193,7 @@ void NBNoteView::saveNoteFile()
 
 bool NBNoteView::saveNoteFileTo(const QString &path)
 {
-    const std::shared_ptr<NBFileRef> fileRef = FileRefOf(*m_note);
+    const std::shared_ptr<NBFileRef> fileRef = noteFileRef();
     BWError error;
     if (fileRef && fileRef->saveToFile(path, &error)) {
         platform::RevealInFolder(path);
@@ -207,7 +207,7 @@ bool NBNoteView::saveNoteFileTo(const QString &path)
 
 void NBNoteView::showInFinder()
 {
-    const std::shared_ptr<NBFileRef> fileRef = FileRefOf(*m_note);
+    const std::shared_ptr<NBFileRef> fileRef = noteFileRef();
     QString path;
     if (!fileRef || !fileRef->verify(&path, nullptr) || path.isEmpty() || !platform::RevealInFolder(path))
         platform::SystemBeep();
@@ -227,13 +227,13 @@ bool NBNoteView::validateMenuItem(const QString &action, QAction *item)
         return !containerLock;
     }
     if (action == QLatin1String("copyFileLink") || action == QLatin1String("showInFinder")) {
-        const std::shared_ptr<NBFileRef> fileRef = FileRefOf(*m_note);
+        const std::shared_ptr<NBFileRef> fileRef = noteFileRef();
         return fileRef && fileRef->domain() == kFileDomainOutside;
     }
     if (action == QLatin1String("import"))
         return m_note->canImportFile();
     if (action == QLatin1String("openNoteFile"))
-        return FileRefOf(*m_note) != nullptr;
+        return noteFileRef() != nullptr;
     if (action == QLatin1String("saveNoteFile"))
         return false;
     return true;
@@ -266,7 +266,7 @@ void NBNoteView::hookUpMenu(QMenu &menu)
         SelectOneNote(m_note.get(), kSelectFocusPage);
 }
 
-void NBNoteView::performAction(const QString &action)
+void NBNoteView::performAction(const QString &action, QAction *)
 {
     static const QHash<QString, void (*)(NBNoteView &)> actions = {
         {QStringLiteral("bringForward"), [](NBNoteView &view) { view.bringForward(); }},

@@ -382,6 +382,16 @@ void NBPageView::installNote(NBNoteView *view)
     postSelectionNotification();
 }
 
+void NBPageView::previewWasUpdated(const NBNote &note)
+{
+    NBNoteView *view = noteView(&note);
+    if (!view)
+        return;
+    view->setIconImage(nullptr);
+    if (singleSelectedNote().get() == &note)
+        NotifyNotebookChange(notebook(), nullptr, QStringLiteral("lmb.selectionChange"), false);
+}
+
 void NBPageView::deleteNote(NBNoteView *view)
 {
     normalize(true);

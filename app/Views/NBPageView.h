@@ -129,6 +129,9 @@ public:
     void installZidir(const QStringList &guids);
     // Adds a new note view and selects its note alone.
     void installNote(NBNoteView *view);
+    // A file note's preview changed: its view looks its picture up again,
+    // and a note selected alone announces the selection as changed.
+    void previewWasUpdated(const NBNote &note);
     // Takes every note view off the canvas, when the window no longer shows
     // the protected content of a locked notebook.
     void obscureZidir();

@@ -138,7 +138,7 @@ public:
     QMenu *menuForEvent(QContextMenuEvent *event) override;
     // Saving the text as a file and e-mailing it are always offered.
     bool validateMenuItem(const QString &action, QAction *item) override;
-    void performAction(const QString &action) override;
+    void performAction(const QString &action, QAction *item) override;
 
 protected:
     explicit NBTextNoteView(const std::shared_ptr<NBNote> &note);

@@ -46,12 +46,12 @@ bool NBTextNoteView::validateMenuItem(const QString &action, QAction *item)
     return NBNoteView::validateMenuItem(action, item);
 }
 
-void NBTextNoteView::performAction(const QString &action)
+void NBTextNoteView::performAction(const QString &action, QAction *item)
 {
     if (action == QLatin1String("emailText"))
         emailText();
     else
-        NBNoteView::performAction(action);
+        NBNoteView::performAction(action, item);
 }
 
 void NBLumaretView::modifyTextMenu(QMenu &menu, const DocRange &wordRange, Pane *shown, bool spellError)
@@ -98,7 +98,7 @@ bool NBLumaretView::validateMenuItem(const QString &action, QAction *item)
     return action == QLatin1String("selectAll") && lumaretDoc();
 }
 
-void NBLumaretView::performAction(const QString &action)
+void NBLumaretView::performAction(const QString &action, QAction *)
 {
     if (action == QLatin1String("selectAll"))
         selectAll();

@@ -1,12 +1,14 @@
 #include "PageViewFixture.h"
 
 #include "Model/NBFileRef.h"
+#include "Model/NBLinkNote.h"
 #include "Model/NBUndo.h"
 #include "Views/NBNoteAnimation.h"
 #include "Views/NBNoteViewFactory.h"
 #include "Views/NBNoteViewKinds.h"
 
 #include "../../ui/AlertScript.h"
+#include "BWImage.h"
 #include "BWUndoManager.h"
 #include "LogCapture.h"
 #include "Workspace.h"
@@ -63,9 +65,24 @@ TEST_F(NoteViewTest, FactoryGivesEachTypeItsClassAndOtherTypesNone)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
-        auto note = std::make_shared<NBNote>(QStringLiteral("0E000000-0000-4000-8000-0000000000%1").arg(c.type + 10),
-                                             c.type);
-        note->setFrame(QRectF(100, 100, 50, 40));
+        std::shared_ptr<NBNote> note;
+        if (c.type == kNoteTypeFile || c.type == kNoteTypeImage || c.type == kNoteTypeLink) {
+            // These kinds' views show the notes of their own class, with a file.
+            note = addNote(page, QRectF(100, 100, 50, 40), c.type);
+            QImage picture(4, 4, QImage::Format_RGB32);
+            picture.fill(Qt::gray);
+            note->setFileRef(c.type == kNoteTypeImage
+                                 ? NBFileRef::fileRefWithImage(
+                                       std::shared_ptr<BWImage>(BWImage::initWithCGImage(picture, QSizeF(4, 4))),
+                                       *notebook, QString())
+                                 : NBFileRef::fileRefWithNotebook(*notebook, QString()));
+            if (auto *link = dynamic_cast<NBLinkNote *>(note.get()))
+                link->setUrl(QStringLiteral("https://example.org/"));
+        } else {
+            note = std::make_shared<NBNote>(QStringLiteral("0E000000-0000-4000-8000-0000000000%1").arg(c.type + 10),
+                                            c.type);
+            note->setFrame(QRectF(100, 100, 50, 40));
+        }
         LogCapture log;
         std::unique_ptr<NBNoteView> view(NBNoteView::viewForNote(note, QPointF(0, 0)));
         if (!c.className) {

@@ -139,7 +139,7 @@ TEST_F(NoteViewFindTest, ImportFollowsTheNote)
     BWAlertService::setSharedService(&alerts);
     const auto noAlerts = qScopeGuard([] { BWAlertService::setSharedService(nullptr); });
     ASSERT_TRUE(QFile::remove(path));
-    linkedView->performAction(QStringLiteral("import"));
+    linkedView->performAction(QStringLiteral("import"), nullptr);
     ASSERT_EQ(alerts.alerts.size(), 1u);
     EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Can't import file."));
 }

@@ -800,7 +800,7 @@ TEST_F(TextNoteViewTest, StartSpeakingSpeaksUntilTheWordsAreSaid)
     own->selectState.limitCp = own->selectState.firstCp + 5;
     ASSERT_TRUE(text->validateMenuItem(QStringLiteral("startSpeaking"), nullptr));
     BWSpeechManager &speaker = BWSpeechManager::sharedInstance();
-    text->performAction(QStringLiteral("startSpeaking"));
+    text->performAction(QStringLiteral("startSpeaking"), nullptr);
     EXPECT_TRUE(speaker.isSpeaking());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !speaker.isSpeaking(); }, 20000)) << "speech never ended";
 }
