@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QTranslator>
 
 #include <memory>
@@ -41,4 +42,19 @@ void JoinDesktop(QApplication &application)
     QGuiApplication::setDesktopFileName(kDesktopFileId);
     QApplication::setWindowIcon(ProgramIcon());
     InstallQtTranslations(application, QLocale());
+    UseSystemIconTheme();
+}
+
+void UseSystemIconTheme()
+{
+    QStringList folders = QIcon::themeSearchPaths();
+    for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QString icons = data + QStringLiteral("/icons");
+        if (!folders.contains(icons))
+            folders.append(icons);
+    }
+    QIcon::setThemeSearchPaths(folders);
+    const QString theme = QIcon::themeName();
+    if (theme.isEmpty() || theme == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("default"));
 }

@@ -12,6 +12,12 @@ class QTranslator;
 // dialogs' buttons and panels) in the user's language.
 void JoinDesktop(QApplication &application);
 
+// Where the desktop names no icon theme (Qt then keeps the bare "hicolor",
+// which has no icons of file types), the system's default theme serves:
+// "default", which the distribution points at its own. Its folders are
+// found below the data folders of $XDG_DATA_DIRS. Main thread.
+void UseSystemIconTheme();
+
 // The program's icon at every size it is made in, compiled into the program.
 QIcon ProgramIcon();
 
