@@ -81,7 +81,10 @@ void NBLinkNoteView::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.scale(zoom(), zoom());
+    // The text is measured in page points: on the screen a point of the
+    // font is one pixel of the page at actual size, as it was measured.
     QFont font = textFont();
+    font.setPointSizeF(font.pointSizeF() * 72 / logicalDpiY());
     font.setUnderline(true);
     painter.setFont(font);
     painter.setPen(kLinkColor);

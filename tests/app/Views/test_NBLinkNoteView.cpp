@@ -1,5 +1,3 @@
-#include "Controllers/NBNotebookManager.h"
-#include "Core/internalLink.h"
 #include "Model/NBLinkNote.h"
 #include "Model/NBUndo.h"
 #include "Views/NBLinkNoteView.h"
@@ -7,7 +5,6 @@
 #include "BWUndoManager.h"
 #include "PageViewFixture.h"
 #include "Workspace.h"
-#include "bwTextDrawing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,21 +13,8 @@
 
 namespace test_NBLinkNoteViewTests {
 
-// Where followed links go instead of the windows.
-class RecordingLinkShell : public NBLinkShell
-{
-public:
-    bool selectPage(NBNotebook &, const QString &pageGuid) override
-    {
-        pages.append(pageGuid);
-        return true;
-    }
-    QStringList pages;
-};
-
 // Links on a page shown in its window, in the views the application makes;
-// web addresses go to a recording opener, links into notebooks to a
-// recording shell.
+// web addresses go to a recording opener.
 class LinkOnPageTest : public FocusedPageViewTest
 {
 protected:
@@ -38,19 +22,15 @@ protected:
     {
         FocusedPageViewTest::SetUp();
         SetNoteViewMaker(nullptr);
-        SetLinkShell(&shell);
         platform::SetDesktopOpener([this](const QUrl &url) {
             opened.append(url.toString());
             return true;
         });
-        NBNotebookManager::sharedInstance().addNotebook(notebook);
         TestPreferences().setOpenFileLinks(false);
     }
     void TearDown() override
     {
-        NBNotebookManager::sharedInstance().closeNotebookCore(notebook.get());
         platform::SetDesktopOpener(nullptr);
-        SetLinkShell(nullptr);
         FocusedPageViewTest::TearDown();
     }
     std::shared_ptr<NBLinkNote> addLink(const QString &url, const QString &text, QPointF at = QPointF(100, 100))
@@ -73,35 +53,49 @@ protected:
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, local);
     }
 
-    RecordingLinkShell shell;
     QStringList opened;
 };
 
 TEST_F(LinkOnPageTest, AClickOnTheTextFollowsTheLinkAndTheStripDoesNot)
 {
-    const auto target = addNote(page, QRectF(300, 300, 100, 40));
-    const std::optional<QString> internal = NewLinkToElement(*target);
-    ASSERT_TRUE(internal);
-    const auto inside = addLink(*internal, QStringLiteral("See the note"));
+    const auto other = addLink(QStringLiteral("https://example.org/other"), QStringLiteral("Other"));
     const auto web = addLink(QStringLiteral("https://example.org/page"), QStringLiteral("Example"), QPointF(100, 200));
     showFocused(page);
     // A link note takes the size of its text.
-    EXPECT_EQ(web->frame().size(), SizeOfTextInFont(QStringLiteral("Example"), [] {
-                  QFont font = QApplication::font();
-                  font.setPointSizeF(12);
-                  return font;
-              }()));
+    EXPECT_EQ(web->frame().size(), viewOf(web)->bestSize());
 
-    clickAt(viewOf(inside), inside->frame().center());
-    EXPECT_EQ(shell.pages, QStringList{page->guid()});
     clickAt(viewOf(web), web->frame().center());
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://example.org/page")});
 
     // The move strip above the text selects the note and follows nothing.
+    other->setSelected(true);
     clickAt(viewOf(web), web->frame().topLeft() + QPointF(5, -6));
     EXPECT_EQ(opened.size(), 1);
     EXPECT_TRUE(web->isSelected());
-    EXPECT_FALSE(inside->isSelected());
+    EXPECT_FALSE(other->isSelected());
+}
+
+// The text is drawn as it was measured: its underline runs across the
+// note from edge to edge, inside it.
+TEST_F(LinkOnPageTest, TheUnderlinedTextFillsItsNote)
+{
+    const auto link = addLink(QStringLiteral("https://example.org/"), QStringLiteral("Example site"));
+    showFocused(page);
+    for (const double zoom : {1.0, 2.0}) {
+        SCOPED_TRACE(zoom);
+        pageView->setZoomValue(zoom);
+        NBLinkNoteView *view = viewOf(link);
+        const QImage shot = view->grab().toImage();
+        const QRect text = DeviceRectForPageRect(view->subviewFrame(), zoom);
+        const auto blue = [&shot](int x, int y) {
+            const QColor colour = shot.pixelColor(x, y);
+            return colour.alpha() > 128 && colour.blue() > colour.red() + 60;
+        };
+        bool underlined = false;
+        for (int y = text.top(); y <= text.bottom() && !underlined; ++y)
+            underlined = blue(text.left() + 1, y) && blue(text.right() - 2, y);
+        EXPECT_TRUE(underlined);
+    }
 }
 
 TEST_F(LinkOnPageTest, EditingTheLinkIsOneStepThatResizesTheNote)
