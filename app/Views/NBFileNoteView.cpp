@@ -218,6 +218,16 @@ void NBFileNoteView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void NBFileNoteView::mouseMoveEvent(QMouseEvent *event)
 {
+    if (event->buttons() == Qt::NoButton) {
+        // An arrow over the icon, an I-beam over the rest of the content;
+        // the page's cursors over the casing.
+        if (inIcon(event->position()))
+            setCursor(Qt::ArrowCursor);
+        else if (subviewFrame().contains(event->position() / zoom()))
+            setCursor(Qt::IBeamCursor);
+        else
+            unsetCursor();
+    }
     if (!m_clickInIcon)
         passMouseToPageView(event);
 }

@@ -175,7 +175,15 @@ TEST_F(NoteViewFindTest, ANoteThatCannotLoadIsLeftOutOfThePage)
     const QImage shown = picture();
     shown.save(QStringLiteral(QUILO_TEST_OUTPUT_DIR "/note-view-purge.png"));
     const QRgb blank = shown.pixel(500, 400);
-    EXPECT_NE(shown.pixel(120, 60), blank) << "the first link note is drawn";
-    EXPECT_NE(shown.pixel(120, 220), blank) << "the last link note is drawn";
+    // A link shows its text from the top left of its frame.
+    const auto drawnIn = [&shown, blank](const QRect &area) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (shown.pixel(x, y) != blank)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(drawnIn(QRect(40, 40, 160, 40))) << "the first link note is drawn";
+    EXPECT_TRUE(drawnIn(QRect(40, 200, 160, 40))) << "the last link note is drawn";
     EXPECT_EQ(shown.pixel(320, 100), blank) << "nothing stands for the note left out";
 }
