@@ -146,6 +146,14 @@ TEST_F(FileOnPageTest, ClicksOnTheIconSelectOrOpen)
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, local(view, QPointF(view->iconRect().center().x(), 5)));
     EXPECT_TRUE(note->isSelected());
     EXPECT_EQ(host.opened.size(), 1);
+
+    // While the page inserts space, a click on the icon is the page's: it
+    // ends the insertion.
+    pageView->insertSpace();
+    ASSERT_TRUE(pageView->insertingSpace());
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, icon);
+    EXPECT_FALSE(pageView->insertingSpace());
+    EXPECT_EQ(host.opened.size(), 1);
 }
 
 TEST_F(FileOnPageTest, TheIconSizeItemResizesTheNoteAndSetsTheDefault)
