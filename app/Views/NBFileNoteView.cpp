@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QLocale>
@@ -124,10 +125,10 @@ QString NBFileNoteView::toolTipText(QPointF) const
 void NBFileNoteView::usePageView(NBPageView &)
 {
     if (m_titleField) {
-        m_titleField->setText(fileNote().displayText());
+        showTitle();
         return;
     }
-    m_titleField = new QLineEdit(fileNote().displayText(), this);
+    m_titleField = new QLineEdit(this);
     m_titleField->setFrame(false);
     m_titleField->setAlignment(Qt::AlignCenter);
     m_titleField->setAttribute(Qt::WA_TranslucentBackground);
@@ -138,10 +139,8 @@ void NBFileNoteView::usePageView(NBPageView &)
     m_titleField->show();
     if (NBNotebook *notebook = noteNotebook()) {
         platform::NotificationCenter::defaultCenter().addObserver(
-            this, QStringLiteral("hfquilo.displayText"), notebook, [this](const platform::Notification &) {
-                if (m_titleField && m_titleField->text() != fileNote().displayText())
-                    m_titleField->setText(fileNote().displayText());
-            });
+            this, QStringLiteral("hfquilo.displayText"), notebook,
+            [this](const platform::Notification &) { showTitle(); });
     }
 }
 
@@ -153,6 +152,20 @@ void NBFileNoteView::layoutTitleField()
     font.setPointSizeF(font.pointSizeF() * zoom());
     m_titleField->setFont(font);
     m_titleField->setGeometry(DeviceRectForPageRect(titleRect(), zoom()));
+    showTitle();
+}
+
+void NBFileNoteView::showTitle()
+{
+    if (!m_titleField)
+        return;
+    const QString title = fileNote().displayText();
+    const int room = m_titleField->width() - int(kTitleMargin * zoom());
+    const QString shown = m_titleField->hasFocus()
+                              ? title
+                              : QFontMetrics(m_titleField->font()).elidedText(title, Qt::ElideRight, room);
+    if (m_titleField->text() != shown)
+        m_titleField->setText(shown);
 }
 
 void NBFileNoteView::resizeEvent(QResizeEvent *event)
@@ -249,8 +262,12 @@ void NBFileNoteView::mouseReleaseEvent(QMouseEvent *event)
 
 bool NBFileNoteView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_titleField && event->type() == QEvent::FocusIn)
+    if (watched == m_titleField && event->type() == QEvent::FocusIn) {
+        showTitle();
         titleEditingBegan();
+    } else if (watched == m_titleField && event->type() == QEvent::FocusOut) {
+        showTitle();
+    }
     return NBNoteView::eventFilter(watched, event);
 }
 

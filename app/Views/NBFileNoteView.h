@@ -78,6 +78,9 @@ private:
     void fitToContent();
     // The title field in the title rectangle, at the page's zoom.
     void layoutTitleField();
+    // The field shows the whole title while it is edited; otherwise a title
+    // too long for it is cut off with an ellipsis at its end.
+    void showTitle();
 
     QLineEdit *m_titleField = nullptr;
     std::shared_ptr<BWImage> m_iconImage;

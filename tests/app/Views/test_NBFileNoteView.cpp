@@ -106,6 +106,15 @@ TEST_F(FileOnPageTest, PastedLinesKeepTheFirstAndAnEditingIsOneStep)
     notebook->undoManager()->dataForCurrentUndoAction(&action, &descriptor);
     EXPECT_EQ(UndoName(descriptor), QStringLiteral("Display Text"));
 
+    // Longer than the note is wide: cut off with an ellipsis once the
+    // editing ends, whole again when it starts.
+    QTest::keyClicks(field, QStringLiteral(" and much more text than fits"));
+    pageView->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(note->displayText(), QStringLiteral("First line! and much more text than fits"));
+    EXPECT_TRUE(field->text().endsWith(QChar(0x2026))) << field->text().toStdString();
+    EXPECT_LT(field->text().size(), note->displayText().size());
+    field->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(field->text(), note->displayText());
     pageView->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(UndoEdit(*notebook));
     EXPECT_EQ(note->displayText(), QStringLiteral("report.txt"));
