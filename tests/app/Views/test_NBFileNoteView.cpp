@@ -219,7 +219,6 @@ TEST_F(FileOnPageTest, RemovingThePreviewShowsTheIconAtOnce)
 TEST_F(FileOnPageTest, TooltipsTellWhereTheFileIsAndWhenItChanged)
 {
     const QString path = file(QStringLiteral("report.txt"));
-    QFile(path).open(QIODevice::ReadWrite);
     const QDateTime when(QDate(2024, 3, 5), QTime(14, 30));
     {
         QFile touched(path);
