@@ -121,15 +121,20 @@ void BM_QtBase64Decode(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
+// A process's first run of each is several times slower than the next: its
+// blocks of tens of megabytes are the first to be mapped with large pages. Run
+// unmeasured first, so that the figures alone are those in order.
+constexpr double kWarmUpSeconds = 0.5;
+
 } // namespace
 
-BENCHMARK(BM_Base64EncodeBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Base64EncodeString)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CoreutilsBase64Encode)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_QtBase64Encode)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Base64DecodeBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Base64DecodeString)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CoreutilsBase64Decode)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_QtBase64Decode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Base64EncodeBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(kWarmUpSeconds);
+BENCHMARK(BM_Base64EncodeString)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(kWarmUpSeconds);
+BENCHMARK(BM_CoreutilsBase64Encode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(kWarmUpSeconds);
+BENCHMARK(BM_QtBase64Encode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(kWarmUpSeconds);
+BENCHMARK(BM_Base64DecodeBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(kWarmUpSeconds);
+BENCHMARK(BM_Base64DecodeString)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(kWarmUpSeconds);
+BENCHMARK(BM_CoreutilsBase64Decode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(kWarmUpSeconds);
+BENCHMARK(BM_QtBase64Decode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(kWarmUpSeconds);
 
 } // namespace BwBase64Bench

@@ -197,13 +197,17 @@ void BM_XmlNestedReadQt(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// The first write or read in a process maps its blocks of tens of megabytes
+// fresh: run unmeasured first, so that the figures alone are those in order.
+constexpr double kWarmUpSeconds = 0.5;
+
 } // namespace
 
 BENCHMARK(BM_XmlNestedSkipsOurs)->Unit(benchmark::kMillisecond)->Arg(60000)->Arg(600000);
 BENCHMARK(BM_XmlNestedReadQt)->Unit(benchmark::kMillisecond)->Arg(60000)->Arg(600000);
-BENCHMARK(BM_XmlWriteOurs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_XmlWriteQt)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_XmlReadOurs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_XmlReadQt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlWriteOurs)->Unit(benchmark::kMillisecond)->MinWarmUpTime(kWarmUpSeconds);
+BENCHMARK(BM_XmlWriteQt)->Unit(benchmark::kMillisecond)->MinWarmUpTime(kWarmUpSeconds);
+BENCHMARK(BM_XmlReadOurs)->Unit(benchmark::kMillisecond)->MinWarmUpTime(kWarmUpSeconds);
+BENCHMARK(BM_XmlReadQt)->Unit(benchmark::kMillisecond)->MinWarmUpTime(kWarmUpSeconds);
 
 } // namespace BwXmlBench
