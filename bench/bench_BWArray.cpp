@@ -2,6 +2,9 @@
 // 1,000 records (the size of most tables, whose blocks the allocator hands
 // back warm) and of 1e6 (where growing the block costs page faults), inserting
 // in the middle of 1e6, and sorting 1,000 and 1e6 records by a random key.
+// The array is reached as its callers reach it, through a call per append and
+// a comparison procedure per sort; the vector is also run that way (the
+// ...ByCall and ...ByProcedure peers), to show what those calls cost alone.
 // Run: build/bench/bench_bramwick --benchmark_filter=Array\|Vector
 #include "BWArray.h"
 
@@ -65,6 +68,26 @@ void BM_VectorAdd(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * records);
 }
 
+// An append the compiler cannot see into, as a virtual addEntry is.
+[[gnu::noinline]] void PushBack(std::vector<Record16> &vector, const Record16 &record)
+{
+    vector.push_back(record);
+}
+
+void BM_VectorAddByCall(benchmark::State &state)
+{
+    const int64_t records = state.range(0);
+    auto *append = &PushBack;
+    benchmark::DoNotOptimize(append);
+    for (auto _ : state) {
+        std::vector<Record16> vector;
+        for (int64_t i = 0; i < records; ++i)
+            append(vector, {uint64_t(i), 0});
+        benchmark::DoNotOptimize(vector.back());
+    }
+    state.SetItemsProcessed(state.iterations() * records);
+}
+
 void BM_BWArrayInsertMiddle(benchmark::State &state)
 {
     const std::vector<Record16> records = RandomRecords(kRecords);
@@ -93,16 +116,20 @@ void BM_VectorInsertMiddle(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kMiddleInserts);
 }
 
+bool KeyAfter(const void *a, const void *b, uint64_t)
+{
+    return static_cast<const Record16 *>(a)->key > static_cast<const Record16 *>(b)->key;
+}
+
+// Each run sorts a fresh copy of the records, copied on the clock on both
+// sides: stopping the clock around the copy costs more than sorting 1,000
+// records and varies more.
 void BM_BWArraySort(benchmark::State &state)
 {
     const std::vector<Record16> records = RandomRecords(state.range(0));
     for (auto _ : state) {
-        state.PauseTiming();
         std::unique_ptr<BWArray> array = ArrayOf(records);
-        state.ResumeTiming();
-        SortDynamicArray(array.get(), [](const void *a, const void *b, uint64_t) {
-            return static_cast<const Record16 *>(a)->key > static_cast<const Record16 *>(b)->key;
-        }, 0);
+        SortDynamicArray(array.get(), KeyAfter, 0);
         benchmark::DoNotOptimize(array->firstEntry());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -112,11 +139,25 @@ void BM_VectorSort(benchmark::State &state)
 {
     const std::vector<Record16> records = RandomRecords(state.range(0));
     for (auto _ : state) {
-        state.PauseTiming();
         std::vector<Record16> vector = records;
-        state.ResumeTiming();
         std::sort(vector.begin(), vector.end(),
                   [](const Record16 &a, const Record16 &b) { return a.key < b.key; });
+        benchmark::DoNotOptimize(vector.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The standard library's stable sort given the array's comparison procedure,
+// which it can only call, as the array's sort does.
+void BM_VectorStableSortByProcedure(benchmark::State &state)
+{
+    const std::vector<Record16> records = RandomRecords(state.range(0));
+    DynamicArrayComparison after = KeyAfter;
+    benchmark::DoNotOptimize(after);
+    for (auto _ : state) {
+        std::vector<Record16> vector = records;
+        std::stable_sort(vector.begin(), vector.end(),
+                         [after](const Record16 &a, const Record16 &b) { return after(&b, &a, 0); });
         benchmark::DoNotOptimize(vector.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -126,9 +167,11 @@ void BM_VectorSort(benchmark::State &state)
 
 BENCHMARK(BM_BWArrayAdd)->Arg(1000)->Arg(kRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorAdd)->Arg(1000)->Arg(kRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorAddByCall)->Arg(1000)->Arg(kRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BWArrayInsertMiddle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorInsertMiddle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BWArraySort)->Arg(1000)->Arg(kRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorSort)->Arg(1000)->Arg(kRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorStableSortByProcedure)->Arg(1000)->Arg(kRecords)->Unit(benchmark::kMillisecond);
 
 } // namespace BWArrayBench
