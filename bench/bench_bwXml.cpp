@@ -1,7 +1,7 @@
 // Writing and reading a 20 MB XML file of notebook-like records, beside Qt's
-// QXmlStreamWriter and QXmlStreamReader on the same records and the same file;
-// skips and extractions in a deep nest without end tags, beside Qt's reader
-// on the same text.
+// QXmlStreamWriter and QXmlStreamReader on the same records and the same file,
+// and writing 256 KB, the size of a long note's record; skips and extractions
+// in a deep nest without end tags, beside Qt's reader on the same text.
 // Run: build/bench/bench_bramwick --benchmark_filter=Xml
 #include "BWXmlDecoder.h"
 #include "BWXmlEncoder.h"
@@ -18,6 +18,7 @@ namespace BwXmlBench {
 namespace {
 
 constexpr qsizetype kFileSize = 20 << 20;
+constexpr qsizetype kNoteSize = 256 << 10;
 
 // One record: a container with attributes, leaves with numbers and escaped text.
 struct Record {
@@ -37,23 +38,24 @@ Record RecordAt(int64_t index)
                   index * 12700};
 }
 
-int64_t RecordCount()
+// The records that make about as many bytes.
+int64_t RecordCount(qsizetype bytes)
 {
-    static const int64_t count = [] {
+    static const qsizetype recordBytes = [] {
         BWXmlEncoder sample;
         sample.openTag(QStringLiteral("page"));
         const Record record = RecordAt(0);
         sample.addTag(QStringLiteral("text"), record.text);
-        return kFileSize / (sample.xml().toUtf8().size() + 120);
+        return sample.xml().toUtf8().size() + 120;
     }();
-    return count;
+    return bytes / recordBytes;
 }
 
-QString WriteWithOurs()
+QString WriteWithOurs(qsizetype bytes)
 {
-    BWXmlEncoder encoder{uint64_t(kFileSize)};
+    BWXmlEncoder encoder{uint64_t(bytes)};
     encoder.openTag(QStringLiteral("notebook"));
-    for (int64_t i = 0; i < RecordCount(); ++i) {
+    for (int64_t i = 0; i < RecordCount(bytes); ++i) {
         const Record record = RecordAt(i);
         encoder.addAttribute(QStringLiteral("guid"), record.guid);
         encoder.addAttribute(QStringLiteral("kind"), 3);
@@ -67,14 +69,14 @@ QString WriteWithOurs()
     return std::move(encoder.xml());
 }
 
-void WriteWithQt(QIODevice *device)
+void WriteWithQt(QIODevice *device, qsizetype bytes)
 {
     QXmlStreamWriter writer(device);
     writer.setAutoFormatting(true);
     writer.setAutoFormattingIndent(-1);  // one tab per level
     writer.writeStartDocument();
     writer.writeStartElement(QStringLiteral("notebook"));
-    for (int64_t i = 0; i < RecordCount(); ++i) {
+    for (int64_t i = 0; i < RecordCount(bytes); ++i) {
         const Record record = RecordAt(i);
         writer.writeStartElement(QStringLiteral("page"));
         writer.writeAttribute(QStringLiteral("guid"), record.guid);
@@ -95,7 +97,7 @@ const QString &FilePath()
         const QString file = folder.filePath(QStringLiteral("records.xml"));
         QFile out(file);
         if (out.open(QIODevice::WriteOnly))
-            out.write(WriteWithOurs().toUtf8());
+            out.write(WriteWithOurs(kFileSize).toUtf8());
         return file;
     }();
     return path;
@@ -112,9 +114,9 @@ void BM_XmlWriteOurs(benchmark::State &state)
     for (auto _ : state) {
         QFile file(folder.filePath(QStringLiteral("ours.xml")));
         file.open(QIODevice::WriteOnly);
-        file.write(WriteWithOurs().toUtf8());
+        file.write(WriteWithOurs(state.range(0)).toUtf8());
     }
-    state.SetBytesProcessed(state.iterations() * FileSize());
+    state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
 void BM_XmlWriteQt(benchmark::State &state)
@@ -123,9 +125,9 @@ void BM_XmlWriteQt(benchmark::State &state)
     for (auto _ : state) {
         QFile file(folder.filePath(QStringLiteral("qt.xml")));
         file.open(QIODevice::WriteOnly);
-        WriteWithQt(&file);
+        WriteWithQt(&file, state.range(0));
     }
-    state.SetBytesProcessed(state.iterations() * FileSize());
+    state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
 void BM_XmlReadOurs(benchmark::State &state)
@@ -205,8 +207,10 @@ constexpr double kWarmUpSeconds = 0.5;
 
 BENCHMARK(BM_XmlNestedSkipsOurs)->Unit(benchmark::kMillisecond)->Arg(60000)->Arg(600000);
 BENCHMARK(BM_XmlNestedReadQt)->Unit(benchmark::kMillisecond)->Arg(60000)->Arg(600000);
-BENCHMARK(BM_XmlWriteOurs)->Unit(benchmark::kMillisecond)->MinWarmUpTime(kWarmUpSeconds);
-BENCHMARK(BM_XmlWriteQt)->Unit(benchmark::kMillisecond)->MinWarmUpTime(kWarmUpSeconds);
+BENCHMARK(BM_XmlWriteOurs)->Arg(kFileSize)->Arg(kNoteSize)->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(kWarmUpSeconds);
+BENCHMARK(BM_XmlWriteQt)->Arg(kFileSize)->Arg(kNoteSize)->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(kWarmUpSeconds);
 BENCHMARK(BM_XmlReadOurs)->Unit(benchmark::kMillisecond)->MinWarmUpTime(kWarmUpSeconds);
 BENCHMARK(BM_XmlReadQt)->Unit(benchmark::kMillisecond)->MinWarmUpTime(kWarmUpSeconds);
 
