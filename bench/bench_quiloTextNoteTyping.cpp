@@ -16,6 +16,7 @@
 #include "benchTyping.h"
 #include "bench_lumaretTexts.h"
 
+#include "BWKernel.h"
 #include "BWPreferences.h"
 #include "Controllers/NBNotebookManager.h"
 #include "Controllers/NBPrefController.h"
@@ -259,6 +260,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // Sections record the version of the program that wrote them.
+    g_appVersionString = QStringLiteral(QUILO_VERSION);
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
