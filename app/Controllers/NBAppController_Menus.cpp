@@ -156,6 +156,7 @@ const QHash<QString, WindowCommand> &WindowCommands()
         // Tag 1 bigger, any other smaller.
         {QStringLiteral("changeFontSize"), {[](C &c, int64_t tag) { c.changeFontSize(tag == 1); }, true}},
         {QStringLiteral("toggleNavigator"), {[](C &c, int64_t) { c.toggleNavigator(C::Sender::MenuItem); }, false}},
+        {QStringLiteral("activateBrush"), {[](C &c, int64_t) { c.activateBrush(); }, false}},
         {QStringLiteral("customizeHighlight"), {[](C &, int64_t) { NBPrefController::sharedInstance().showPreferences(1); }, false}},
         {QStringLiteral("performClose"), {[](C &c, int64_t) { c.close(); }, false}},
         {QStringLiteral("performMiniaturize"), {[](C &c, int64_t) { c.window()->showMinimized(); }, false}},
@@ -216,15 +217,11 @@ const char *FocusSlot(const QString &action)
     return slots.value(action, nullptr);
 }
 
-// Commands that the focused view answers as a menu target (the text view of a note).
-bool IsFocusAction(const QString &action)
-{
-    return action == QLatin1String("startSpeaking") || NBLumaretView::isSpellingAction(action);
-}
-
+// The focused text view of a note answers its own commands before the window.
 NBMenuTarget *FocusTarget(const QString &action, QWidget *focus)
 {
-    return IsFocusAction(action) ? dynamic_cast<NBMenuTarget *>(focus) : nullptr;
+    auto *text = qobject_cast<NBLumaretView *>(focus);
+    return text && NBLumaretView::answers(action) ? text : nullptr;
 }
 
 bool TakesSlot(const QWidget *widget, const char *slot)
@@ -245,13 +242,14 @@ public:
 
     bool validateMenuItem(const QString &action, QAction *item) override
     {
+        if (NBMenuTarget *target = m_controller ? FocusTarget(action, m_controller->window()->focusWidget()) : nullptr)
+            return target->validateMenuItem(action, item);
         if (const char *slot = FocusSlot(action))
             return m_controller && TakesSlot(m_controller->window()->focusWidget(), slot);
-        if (IsFocusAction(action)) {
-            NBMenuTarget *target = m_controller ? FocusTarget(action, m_controller->window()->focusWidget()) : nullptr;
-            return target && target->validateMenuItem(action, item);
-        }
         const auto found = WindowCommands().constFind(action);
+        // What only a note's text does waits for a text with the focus.
+        if (found == WindowCommands().constEnd() && NBLumaretView::answers(action))
+            return false;
         if (found == WindowCommands().constEnd())
             return m_application.validateMenuItem(action, item);
         if (!m_controller || !m_controller->notebook() || m_controller->fileStatusShowing() ||
@@ -273,13 +271,13 @@ public:
 
     void performMenuAction(const QString &action, QAction *item) override
     {
+        if (NBMenuTarget *target = m_controller ? FocusTarget(action, m_controller->window()->focusWidget()) : nullptr) {
+            target->performAction(action, item);
+            return;
+        }
         if (const char *slot = FocusSlot(action)) {
             if (m_controller)
                 QMetaObject::invokeMethod(m_controller->window()->focusWidget(), slot);
-            return;
-        }
-        if (NBMenuTarget *target = m_controller ? FocusTarget(action, m_controller->window()->focusWidget()) : nullptr) {
-            target->performAction(action, item);
             return;
         }
         const auto found = WindowCommands().constFind(action);

@@ -236,6 +236,8 @@ public:
     // "strike"): flipped over the selection of the note being typed, else in
     // the style the page's insertion point types with.
     void toggleCharacterStyle(const QString &key);
+    // Arms the captured format brush, or disarms it.
+    void activateBrush();
     void setRuleLines(int32_t kind);
     // The page view's insert-space gesture; writing space added at once below
     // the page's end (downward) or right of it.

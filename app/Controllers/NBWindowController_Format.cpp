@@ -1,10 +1,9 @@
 #include "Controllers/NBWindowController.h"
 
-#include "FormatPanelControllers/NBPropertyCache.h"
-#include "Model/NBLumaretDocument.h"
-#include "LBPaneEditor.h"
-#include "Model/NBTextNote.h"
+#include "Views/NBFormatBrush.h"
+#include "Views/NBNoteTextView.h"
 #include "Views/NBPageView.h"
+#include "Views/NBTextNoteView.h"
 
 #include <QHash>
 
@@ -15,14 +14,8 @@ void NBWindowController::toggleCharacterStyle(const QString &key)
     NBPageView *page = pageView();
     if (!page)
         return;
-    const auto typing = std::dynamic_pointer_cast<NBTextNote>(page->typingNote());
-    if (NBLumaretDocument *document = typing ? typing->document() : nullptr) {
-        Pane *pane = document->activeEditor().pane();
-        const std::optional<QVariantMap> properties = document->characterProperties(pane, false);
-        const bool on = properties && properties->value(key).toBool();
-        // Underline is a kind of line; the others are switches.
-        document->applyCharacterFormat(pane, key, key == QLatin1String("under") ? QVariant(on ? 0 : 1) : QVariant(!on));
-        NBPropertyCache::sharedInstance().releaseProperties();
+    if (NBTextNoteView *typing = typingTextNoteView(); typing && typing->textView()) {
+        typing->textView()->toggleStyle(key);
         return;
     }
     static const QHash<QString, std::function<void(NBPageView &)>> insertionStyles = {
@@ -33,4 +26,14 @@ void NBWindowController::toggleCharacterStyle(const QString &key)
     };
     if (const auto style = insertionStyles.constFind(key); style != insertionStyles.constEnd())
         (*style)(*page);
+}
+
+void NBWindowController::activateBrush()
+{
+    // Armed, the captured brush paints the next text that takes the focus.
+    g_brushArmed = !g_brushArmed;
+    if (g_brushArmed)
+        PasteBrush(g_capturedBrush.get());
+    else
+        ClearBrush();
 }

@@ -11,6 +11,7 @@
 #include "OtherSources/uiUtilities.h"
 #include "Views/NBMenuBar.h"
 #include "Views/NBNavigationBar.h"
+#include "Views/NBFormatBrush.h"
 #include "Views/NBPageView.h"
 
 #include "BWAlertService.h"
@@ -427,6 +428,8 @@ bool NBWindowController::validatePageCommand(const QString &action, QAction *ite
         return view->canApplyDefaultFont();
     if (action == QLatin1String("unlockLockedZidir"))
         return view->canUnlockZidir();
+    if (action == QLatin1String("activateBrush"))
+        return g_capturedBrush != nullptr;
     // The insertion point's styles; a text being typed shows its own.
     static const QStringList caretFormats = {QStringLiteral("setBold"), QStringLiteral("setItalic"),
                                              QStringLiteral("setUnderline"), QStringLiteral("setStrike")};

@@ -31,7 +31,7 @@ class NBMenuTarget
 public:
     virtual ~NBMenuTarget() = default;
     virtual bool validateMenuItem(const QString &action, QAction *item) = 0;
-    // Runs the item's command; the item (null when none) carries its tag.
+    // The item (null when none sent the command) carries the tag and title.
     virtual void performAction(const QString &action, QAction *item) = 0;
 };
 

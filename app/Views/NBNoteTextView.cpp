@@ -7,6 +7,7 @@
 #include "Model/NBPage.h"
 #include "Model/NBTextNote.h"
 #include "NotificationCenter.h"
+#include "Views/NBFormatBrush.h"
 #include "Views/NBNoteHolderView.h"
 #include "Views/NBPageView.h"
 #include "Views/NBPageViewOwner.h"
@@ -157,6 +158,9 @@ void NBLumaretView::becomeFirstResponder()
     page->invalidateNoteCasing(shown);
     if (page->owner())
         page->owner()->updateToolbar();
+    // A brush armed while no text had the focus paints this one.
+    if (g_brushArmed && editor())
+        activateBrush();
     if (!shown->locked())
         SelectOneNote(shown, kSelectFocusKeep);
     platform::Center().postNotification(QStringLiteral("lmb.rulerOwner"), this);

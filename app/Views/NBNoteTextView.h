@@ -3,6 +3,9 @@
 #include "LBDraftView.h"
 #include "LBViewService.h"
 #include "Views/NBMenuBar.h"
+#include "bwKolor.h"
+
+#include <vector>
 
 class NBNotebook;
 class NBPageView;
@@ -32,12 +35,22 @@ public:
     // Whether the Tab key ended the last editing (it leaves a title).
     bool tabEndedEditing() const { return m_tabEndedEditing; }
 
-    // The colour and font panels for the selected text, and the whole
-    // text's size by one step: waiting for the text view's own commands,
-    // which fill them; until then they do nothing.
-    void showColors() {}
-    void showFonts() {}
-    void bumpFontSize(bool /*up*/) {}
+    // The text's own commands (NBNoteTextView_Actions.cpp), which the menus
+    // send here while the view has the focus: whether the view answers the
+    // command at all, then validateMenuItem and performAction.
+    static bool answers(const QString &action);
+    // The colour and font panels for the selected text.
+    void showColors();
+    void showFonts();
+    // Every run of the whole text one standard size bigger or smaller.
+    void bumpFontSize(bool up);
+    // Toggles a character switch ("bold", "italic", "strike") or the underline ("under").
+    void toggleStyle(const QString &key);
+    // Whether the text and its page may take a highlight now.
+    bool canSetHighlightColor() const;
+    // The selection's highlight (kNoKolor or a colour not fully opaque
+    // removes it); the selection then collapses to its end.
+    void setHighlightColor(Kolor kolor);
 
     // On the page the text is drawn at the page's scale, a point a pixel at zoom 1.
     double pointScale() const override;
@@ -99,6 +112,35 @@ private:
     bool validateSpellingItem(const QString &action, QAction *item);
     void performSpellingAction(const QString &action);
     QString selectedWord() const;
+    struct TextState;
+    struct TextCommand;
+    static const std::vector<TextCommand> &textCommands();
+    static const TextCommand *textCommand(const QString &action);
+    TextState textState();
+    // Empties the property cache and tells the panels and toolbars at once.
+    void releaseAndPost(const QString &name);
+    void endAutoExpandForInsert();
+    // The item's check mark from the selection's character switch.
+    bool checkStyle(const QString &key, QAction *item);
+    void applyDefaultFont();
+    void changeFontSize(int32_t step);
+    void align(int32_t alignment);
+    bool decideHighlight(QAction *item);
+    void changeHighlight(int64_t tag);
+    void changeFont(const QFont &font);
+    void changeColor(const QColor &color);
+    // Captures the selection's formatting as the format brush (tag as in
+    // LBPaneEditor::loadBrush), disarmed.
+    void loadBrush(int64_t tag);
+    // Paints the captured brush onto the selection and disarms it.
+    void activateBrush();
+    void insertList(int64_t tag);
+    static bool DecideNewTable(QAction *item, const TextState &state);
+    bool tableHasBorder();
+    void toggleTableBorder();
+    // Whether the general pasteboard holds what may be pasted into text with the mask.
+    static bool CanPaste(uint32_t mask);
+
     NBNotebook *notebook() const;
     void becomeFirstResponder();
     void resignFirstResponder();

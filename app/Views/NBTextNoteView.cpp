@@ -342,6 +342,26 @@ void NBTextNoteView::textChanged(bool suppressExpand)
         autoExpandView();
 }
 
+double NBTextNoteView::expandLimit() const
+{
+    const NBPageView *page = pageView();
+    const QRectF visible = page ? page->visibleArea() : QRectF();
+    return visible.x() + visible.width() - kExpandRoom;
+}
+
+void NBTextNoteView::endAutoExpandForInsert()
+{
+    if (!m_autoExpand || textNote()->noteType() != kNoteTypeText)
+        return;
+    m_autoExpand = false;
+    QRectF frame = note()->frame();
+    const double width = expandLimit() - frame.x();
+    if (width > frame.width()) {
+        frame.setWidth(width);
+        setNoteFrame(frame);
+    }
+}
+
 void NBTextNoteView::autoExpandView()
 {
     LumaretDoc *engine = engineDocument();
@@ -356,9 +376,7 @@ void NBTextNoteView::autoExpandView()
         m_autoExpand = false;
         return;
     }
-    const NBPageView *page = pageView();
-    const QRectF visible = page ? page->visibleArea() : QRectF();
-    const double limit = visible.x() + visible.width() - kExpandRoom;
+    const double limit = expandLimit();
     const double x = note()->frame().x();
 
     // More than one line at the widest the note may grow to ends widening.

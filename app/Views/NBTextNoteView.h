@@ -116,6 +116,9 @@ public:
     // The note's height becomes its text's.
     virtual void resizeNote();
     void autoExpandView();
+    // A widening note takes all the room to the page's visible right edge at
+    // once and stops widening, so that an object inserted has room.
+    void endAutoExpandForInsert();
     void enforceTagColors(bool force);
     void enforceLineHeight(bool relayout);
     // The text view gave up the focus: the word count is refreshed and the
@@ -145,6 +148,8 @@ protected:
     // Gives the view its text view on a new pane of the document, and a new
     // note its frame; false when the text view cannot be made.
     bool setUp(NBLumaretDocument &document, QPointF position);
+    // The page x a widening note's right edge may reach.
+    double expandLimit() const;
     // The text view's frame inside the view, in page points.
     virtual QRectF textViewFrame() const { return subviewFrame(); }
     // Places the text view for the note's frame and the zoom.

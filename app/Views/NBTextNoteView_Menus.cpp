@@ -88,26 +88,6 @@ void NBLumaretView::retargetTextContextMenu(QMenu &menu)
     }
 }
 
-bool NBLumaretView::validateMenuItem(const QString &action, QAction *item)
-{
-    BWPopoverBaseVC::closePopovers();
-    if (action == QLatin1String("startSpeaking"))
-        return lumaretDoc() && BWSpeechManager::sharedInstance().isAvailable();
-    if (isSpellingAction(action))
-        return validateSpellingItem(action, item);
-    return action == QLatin1String("selectAll") && lumaretDoc();
-}
-
-void NBLumaretView::performAction(const QString &action, QAction *)
-{
-    if (action == QLatin1String("selectAll"))
-        selectAll();
-    else if (action == QLatin1String("startSpeaking"))
-        startSpeaking();
-    else if (isSpellingAction(action))
-        performSpellingAction(action);
-}
-
 bool NBLumaretView::isSpellingAction(const QString &action)
 {
     return action == QLatin1String("showSpellingPanel") || action == QLatin1String("checkSpelling")

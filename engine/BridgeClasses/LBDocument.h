@@ -404,6 +404,9 @@ public:
     // Normal font (size) the new one, or with force every run. No undo, no
     // notices: the caller redisplays.
     void setNormalFont(const QFont &font, bool force);
+    // Steps the Normal style's size to the next larger (+1) or smaller (-1)
+    // standard size; the runs keep theirs. No undo, no notices.
+    void stepNormalFontSize(int32_t step);
 
     std::optional<QVariantMap> borderProperties(const Pane *pane, int32_t domain);
     std::optional<QVariantMap> pictureProperties(Pane *pane);

@@ -3,6 +3,7 @@
 #include "formatValues.h"
 
 #include "properties/PropertyTable.h"
+#include "properties/property.h"
 #include "properties/fontNames.h"
 #include "styles/style.h"
 
@@ -40,5 +41,17 @@ void LBDocument::setNormalFont(const QFont &font, bool force)
         if (properties.fontIndex != before.fontIndex || properties.quarto != before.quarto)
             table->replaceEntryAtIndex(index, &record);
     }
+    doc->charCacheIndex = kNoIndex;
+}
+
+void LBDocument::stepNormalFontSize(int32_t step)
+{
+    LumaretDoc *doc = m_lumaretDoc;
+    const StyleEntry normal = StyleEntryAt(doc, 0);
+    const PropertyRecord paragraph = StoredRecordAt(doc, normal.firstFormatting);
+    PropertyRecord characters = StoredRecordAt(doc, normal.secondFormatting);
+    int16_t &quarto = characters.props.charProps.quarto;
+    quarto = int16_t(QuartoForPoints(StepOffsetFontSize(quarto / 4, step)));
+    ChangeStyle(doc, 0, normal.propType, normal.basedOn, normal.nextStyle, paragraph, characters);
     doc->charCacheIndex = kNoIndex;
 }

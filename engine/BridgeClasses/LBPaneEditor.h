@@ -50,6 +50,9 @@ public:
     void insertOrObeyForcedTab(bool backTab);
     // Cycles the selection through lower, upper, title and sentence case.
     void changeCase();
+    // Sets the selection's case (CaseMode) as one undo step, which a repeated
+    // change of the same range joins.
+    void setCase(int32_t mode);
     // Raises (direction > 0), lowers (< 0) or resets (0) the baseline; a
     // default step of 0 steps by a quarter of the font size.
     void changeBaseline(int64_t direction, int32_t defaultStep);
@@ -134,6 +137,12 @@ public:
     void propagateL1ParaIndents();
     // Loads (1) or empties (255) the format brush.
     void setBrush(int32_t mode);
+    // Loads the brush from the selection: 0 its character formatting, 1 its
+    // paragraph formatting, another mode the paragraph formatting when the
+    // selection was made by whole paragraphs.
+    void loadBrush(int32_t mode);
+    // Paints the loaded brush onto the selection as one undo step.
+    void applyBrush();
 
     // Finds: selects the next (previous) match of the current find; answers
     // whether there was one.
@@ -163,6 +172,8 @@ public:
 
 private:
     void applyTabMolecule(const Molecule *molecule);
+    // deleteForward with the undo step named by the descriptor.
+    bool deleteNamed(bool forward, bool byWord, bool preserveStructure, int32_t descriptor);
 
     LBDocument &m_document;
     LumaretDoc *m_lumaretDoc;

@@ -8,6 +8,7 @@
 #include "clip/copyColumns.h"
 #include "document/textFetch.h"
 #include "edit/replaceRangeCore.h"
+#include "edit/undoRecord.h"
 #include "formatting/brush.h"
 #include "host/engineState.h"
 #include "host/pasteboard.h"
@@ -172,5 +173,5 @@ LumaretDocPtr LBPaneEditor::copyToPasteboard(LumaretPasteboard *pasteboard)
 void LBPaneEditor::cut()
 {
     if (copySelection())
-        deleteForward(false, false, false);
+        deleteNamed(false, false, false, kUndoNameCut);
 }

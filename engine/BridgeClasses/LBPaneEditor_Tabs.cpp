@@ -7,6 +7,7 @@
 #include "panes/selectionShow.h"
 #include "properties/atoms.h"
 #include "formatting/brush.h"
+#include "host/engineState.h"
 #include "properties/molecule.h"
 #include "formatting/moleculeSelection.h"
 #include "properties/propertyFetch.h"
@@ -131,7 +132,21 @@ void LBPaneEditor::propagateL1ParaIndents()
 void LBPaneEditor::setBrush(int32_t mode)
 {
     if (mode == kBrushOn)
-        SetBrushForDoc(m_lumaretDoc, m_pane, mode);
+        loadBrush(mode);
     else
         ClearBrush();
+}
+
+void LBPaneEditor::loadBrush(int32_t mode)
+{
+    SetBrushForDoc(m_lumaretDoc, m_pane, mode);
+}
+
+void LBPaneEditor::applyBrush()
+{
+    if (m_document.isLocked() || !g_brush.isSet)
+        return;
+    m_document.documentWillChange();
+    ApplyBrush(m_lumaretDoc, m_pane);
+    m_document.documentDidChange();
 }

@@ -248,6 +248,14 @@ bool LBPaneEditor::insertOrChangeLevel(const DocRange &knotRange, uint32_t knotT
 
 bool LBPaneEditor::deleteForward(bool forward, bool byWord, bool preserveStructure)
 {
+    const int32_t descriptor = forward              ? kUndoNameDeleteForward
+                               : preserveStructure ? kUndoNameDelete
+                                                   : kUndoNameDeleteBackward;
+    return deleteNamed(forward, byWord, preserveStructure, descriptor);
+}
+
+bool LBPaneEditor::deleteNamed(bool forward, bool byWord, bool preserveStructure, int32_t descriptor)
+{
     if (m_document.isLocked())
         return false;
     m_document.documentWillChange();
@@ -258,11 +266,8 @@ bool LBPaneEditor::deleteForward(bool forward, bool byWord, bool preserveStructu
         m_document.documentDidChange();
         return true;
     }
-    const int32_t descriptor = m_document.suppressUndo()      ? 0
-                               : forward            ? kUndoNameDeleteForward
-                               : preserveStructure ? kUndoNameDelete
-                                                   : kUndoNameDeleteBackward;
-    const bool deleted = DeleteText(m_lumaretDoc, m_pane, forward, byWord, descriptor);
+    const bool deleted =
+        DeleteText(m_lumaretDoc, m_pane, forward, byWord, m_document.suppressUndo() ? kUndoNameNone : descriptor);
     m_document.documentDidChange();
     return deleted;
 }
@@ -339,16 +344,22 @@ void LBPaneEditor::insertOrObeyForcedTab(bool backTab)
 
 void LBPaneEditor::changeCase()
 {
+    const int32_t mode = NextCaseMode(_ExamineCase(CaseExaminationRange(m_lumaretDoc, m_pane), m_pane));
+    if (mode < 0) {
+        RestartTypingHistory();
+        ClearBrush();
+        platform::SystemBeep();
+        return;
+    }
+    setCase(mode);
+}
+
+void LBPaneEditor::setCase(int32_t mode)
+{
     RestartTypingHistory();
     ClearBrush();
     m_document.documentWillChange();
     const DocRange examined = CaseExaminationRange(m_lumaretDoc, m_pane);
-    const int32_t mode = NextCaseMode(_ExamineCase(examined, m_pane));
-    if (mode < 0) {
-        platform::SystemBeep();
-        m_document.documentDidChange();
-        return;
-    }
     const SelectState &selection = m_pane->selectState;
     if (!IsColumnSelection(selection)) {
         _ChangeCase(DocRange{m_lumaretDoc, selection.firstCp, selection.limitCp}, m_pane, mode, true);

@@ -78,6 +78,7 @@ enum UndoDescriptor : int32_t {
     kUndoNameNone = 0,              // no name: the record does not count as open
     // Text edits.
     kUndoNameTyping = 1,            // "Typing"
+    kUndoNameCut = 2,               // "Cut": the deletion of a cut
     kUndoNamePaste = 3,             // "Paste"
     kUndoNameDrop = 16,             // "Drag & Drop": a paste by dropping
     kUndoNameDelete = 4,            // "Delete", backward keeping table structure
