@@ -213,7 +213,8 @@ const std::vector<NBLumaretView::TextCommand> &NBLumaretView::textCommands()
          [](V &v, QAction *) { v.editor()->createBookmark(QString()); }},
         {"insertCheckbox", kMaskEditable | kMaskLineEditor | kMaskColumnBlock, kMaskEditable, 0, true, nullptr,
          [](V &v, QAction *) { v.editor()->insertCheckbox(); }},
-        {"insertDivider", kMaskEditable | kMaskInList, kMaskEditable, 0, true, nullptr,
+        // A title takes no divider.
+        {"insertDivider", kMaskEditable | kMaskInList | kMaskLineEditor, kMaskEditable, 0, true, nullptr,
          [](V &v, QAction *) {
              v.endAutoExpandForInsert();
              v.editor()->insertDivider(kInsertedDivider, false);
@@ -279,6 +280,9 @@ NBLumaretView::TextState NBLumaretView::textState()
     if (!engine || !editor() || !shown)
         return state;
     state.mask = editor()->selectionMask();
+    // A title's engine document is not marked a line editor: its note says it is one.
+    if (shown->noteType() == kNoteTypeTitle && (state.mask & kMaskEditable))
+        state.mask |= kMaskLineEditor;
     state.locked = document()->isLocked() || shown->locked() || AnyContainerLock(shown);
     state.onPage = pageView() != nullptr;
     state.textLength = std::max(0, engine->userLength - 1 - KnotLimitCp(engine, 0));
@@ -527,7 +531,7 @@ void NBLumaretView::insertList(int64_t tag)
 {
     if (tag < 0 || tag >= int64_t(std::size(kListMarkers)))
         return;
-    if (editor()->selectionMask() & kMaskLineEditor) {
+    if (note()->noteType() == kNoteTypeTitle) {
         // A title holds no list: a new note takes it.
         if (NBPageView *page = pageView())
             page->newAutoList(kListMarkers[tag]);
