@@ -520,9 +520,8 @@ void NBLumaretView::loadBrush(int64_t tag)
 
 void NBLumaretView::activateBrush()
 {
-    PasteBrush(g_capturedBrush.get());
     g_brushArmed = false;
-    editor()->applyBrush();
+    editor()->applyBrush(g_capturedBrush.get());
 }
 
 // ---- Lists and tables ----

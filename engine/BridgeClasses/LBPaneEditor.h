@@ -13,6 +13,7 @@
 class LBDocument;
 class LumaretObject;
 class LumaretPasteboard;
+struct BrushState;
 struct FormatLineState;
 struct LBSelectionProperties;
 struct Molecule;
@@ -141,8 +142,9 @@ public:
     // paragraph formatting, another mode the paragraph formatting when the
     // selection was made by whole paragraphs.
     void loadBrush(int32_t mode);
-    // Paints the loaded brush onto the selection as one undo step.
-    void applyBrush();
+    // Loads the brush from the copy and paints it onto the selection as one
+    // undo step; nothing without a copy.
+    void applyBrush(const BrushState *brush);
 
     // Finds: selects the next (previous) match of the current find; answers
     // whether there was one.

@@ -142,11 +142,14 @@ void LBPaneEditor::loadBrush(int32_t mode)
     SetBrushForDoc(m_lumaretDoc, m_pane, mode);
 }
 
-void LBPaneEditor::applyBrush()
+void LBPaneEditor::applyBrush(const BrushState *brush)
 {
-    if (m_document.isLocked() || !g_brush.isSet)
+    if (m_document.isLocked() || !brush)
         return;
+    // The notice of a change empties the brush: it is loaded after it.
     m_document.documentWillChange();
-    ApplyBrush(m_lumaretDoc, m_pane);
+    PasteBrush(brush);
+    if (g_brush.isSet)
+        ApplyBrush(m_lumaretDoc, m_pane);
     m_document.documentDidChange();
 }

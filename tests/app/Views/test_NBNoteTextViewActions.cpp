@@ -333,7 +333,8 @@ TEST_F(TextActionsTest, TableCommandsAddRowsAColumnOfCheckBoxesAndABorderOfItsOw
     ASSERT_TRUE(run(note, QStringLiteral("toggleTableBorder")));
     EXPECT_EQ(border("type").toInt(), 0);
     EXPECT_FALSE(checked());
-    const QString beforeBorder = undoTitle();
+    // Typing between keeps the two border changes apart.
+    QTest::keyClicks(&textOf(note), QStringLiteral("x"));
     intoTable();
     ASSERT_TRUE(run(note, QStringLiteral("toggleTableBorder")));
     EXPECT_EQ(border("type").toInt(), 14);
@@ -349,7 +350,8 @@ TEST_F(TextActionsTest, TableCommandsAddRowsAColumnOfCheckBoxesAndABorderOfItsOw
     EXPECT_EQ(border("type").toInt(), 14);
     undo();
     EXPECT_EQ(border("type").toInt(), 0);
-    EXPECT_EQ(undoTitle(), beforeBorder);
+    // What is left is the step that took the first border away.
+    EXPECT_EQ(undoTitle(), QStringLiteral("Formatting"));
 }
 
 TEST_F(TextActionsTest, FontSizesStepByStandardSizes)
