@@ -137,6 +137,8 @@ private:
     void insertList(int64_t tag);
     static bool DecideNewTable(QAction *item, const TextState &state);
     bool tableHasBorder();
+    // One linked line per bookmark of the note, or an alert when it has none.
+    void insertTOC();
     void toggleTableBorder();
     // Whether the general pasteboard holds what may be pasted into text with the mask.
     static bool CanPaste(uint32_t mask);

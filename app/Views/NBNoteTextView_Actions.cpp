@@ -2,7 +2,10 @@
 
 #include "BWPopoverBaseVC.h"
 #include "BWSpeechManager.h"
+#include "BWAlertService.h"
+#include "BWArrayCP.h"
 #include "Controllers/NBPrefController.h"
+#include "Core/internalLink.h"
 #include "DialogControllers/NBSortDialog.h"
 #include "FormatPanelControllers/NBColorPanelFlags.h"
 #include "FormatPanelControllers/NBPropertyCache.h"
@@ -30,6 +33,7 @@
 #include "host/engineState.h"
 #include "host/pasteboard.h"
 #include "knots/knot.h"
+#include "links/bookmark.h"
 #include "properties/property.h"
 
 #include <QAction>
@@ -225,6 +229,8 @@ const std::vector<NBLumaretView::TextCommand> &NBLumaretView::textCommands()
              if (NBTextNoteView *holder = v.noteView())
                  holder->insertLink(TagOf(i) == 1);
          }},
+        {"insertTOC", kMaskEditable | kMaskLineEditor | kMaskColumnBlock, kMaskEditable, 0, true, nullptr,
+         [](V &v, QAction *) { v.insertTOC(); }},
         {"insertDate", 0, 0, 0, true, nullptr,
          [](V &v, QAction *i) {
              v.endAutoExpandForInsert();
@@ -571,6 +577,29 @@ void NBLumaretView::toggleTableBorder()
     }
     NBPropertyCache::sharedInstance().releaseProperties();
     NotifyNotebookChange(notebook(), document(), QStringLiteral("lmb.tableChange"), false);
+}
+
+void NBLumaretView::insertTOC()
+{
+    LumaretDoc *engine = lumaretDoc();
+    const std::optional<QString> noteLink = NewLinkToElement(*note());
+    std::vector<std::pair<QString, QString>> lines;
+    const BWArrayCP *bookmarks = engine->bookmarkKnots;
+    for (uint64_t index = 0; noteLink && bookmarks && index < bookmarks->count(); ++index) {
+        // The bookmark's field names the bookmark by its GUID and "*" as its name.
+        const QString link = *noteLink + u'/' + BookmarkGuid(engine, uint32_t(index)) + QStringLiteral("=%2A");
+        std::optional<QString> shortName;
+        const QString whole = DisplayTextForInternalLink(link, &shortName);
+        lines.emplace_back(link, shortName && !shortName->isEmpty() ? *shortName : whole);
+    }
+    if (lines.empty()) {
+        GiveAlert(QStringLiteral("No bookmarks in note."),
+                  QStringLiteral("I can't insert a table of contents because there are no bookmarks in this note "
+                                 "from which to construct the TOC."));
+        return;
+    }
+    endAutoExpandForInsert();
+    editor()->insertLinkLines(lines);
 }
 
 // ---- Editing ----

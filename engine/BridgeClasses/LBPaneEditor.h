@@ -66,6 +66,10 @@ public:
     void insertDivider(int32_t kind, bool magic);
     void insertLink(const QString &url, const std::optional<QString> &display);
     void createBookmark(const QString &name);
+    // Replaces the selection by one line per link (address, name), each a link
+    // followed by a line end, in the font and size at the selection's start;
+    // one undo step "Insert", the lines selected. Answers whether any went in.
+    bool insertLinkLines(const std::vector<std::pair<QString, QString>> &links);
     void updateBookmark(const QString &name, int32_t cp);
     void addAndInsertPicture(LumaretObject *image);
     void insertPictureWithIndex(uint32_t index);

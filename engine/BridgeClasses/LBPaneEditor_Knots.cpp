@@ -32,6 +32,11 @@
 #include "panes/select.h"
 #include "panes/selectionShow.h"
 #include "formatting/brush.h"
+#include "formatting/moleculeRange.h"
+#include "formatMolecules.h"
+#include "document/document.h"
+#include "properties/formatKeys.h"
+#include "properties/molecule.h"
 #include "properties/propertyFetch.h"
 #include "styles/style.h"
 #include "text/typingHistory.h"
@@ -169,6 +174,51 @@ void LBPaneEditor::createBookmark(const QString &name)
         services->cancelKnotFind();
     CommitUndoForRange(made || cleared ? &range : nullptr);
     m_document.documentDidChange();
+}
+
+bool LBPaneEditor::insertLinkLines(const std::vector<std::pair<QString, QString>> &links)
+{
+    if (links.empty() || m_document.isLocked())
+        return false;
+    // The lines are made in a document of their own, then take the
+    // selection's place in one edit.
+    const LumaretDocPtr scratch = NewLumaretDoc(kDocMove);
+    if (!scratch)
+        return false;
+    Pane *scratchPane = ViewlessPane(scratch.get());
+    const int32_t scratchBody = KnotLimitCp(scratch.get(), 0);
+    SelectCpsCore(scratch.get(), scratchPane, scratchBody, scratchBody, false, false);
+    for (const auto &[url, name] : links) {
+        if (!InsertLink(scratch.get(), scratchPane, url, name, true) ||
+            !InsertTextOverSel(scratch.get(), scratchPane, u"\n", 1, kUndoNameNone, false))
+            break;
+    }
+    const DocRange lines{scratch.get(), scratchBody, scratch->userLength - 1};
+    if (lines.limitCp <= lines.firstCp)
+        return false;
+
+    RestartTypingHistory();
+    m_document.documentWillChange();
+    DocRange target = SelectionRange(m_lumaretDoc, m_pane);
+    // The lines take the font and size found where they go.
+    PropertyRecord found;
+    FetchCharProps(m_lumaretDoc, target.firstCp, nullptr, &found);
+    const MoleculePtr fontAndSize(EmptyMolecule());
+    const bool made = fontAndSize &&
+                      AddNumberAtom(fontAndSize.get(), kPropChar, uint32_t(AtomIdForFormatKey(QStringLiteral("font"))),
+                                    found.props.charProps.fontIndex) &&
+                      AddNumberAtom(fontAndSize.get(), kPropChar, uint32_t(AtomIdForFormatKey(QStringLiteral("size"))),
+                                    found.props.charProps.quarto);
+    SetUndoForRange(target, m_pane, kUndoReplaceRange, kUndoNameInsertContents);
+    TurnOffSel(m_lumaretDoc, m_pane);
+    const bool inserted = ReplaceRangeCore(&target, m_pane, &lines, nullptr, 0, false);
+    if (inserted && made)
+        ApplyMoleculeToRange(target, m_pane, fontAndSize.get(), kUndoNameNone, false);
+    if (inserted)
+        SelectCpsCore(m_lumaretDoc, m_pane, target.firstCp, target.limitCp, true, false);
+    CommitUndoForRange(inserted ? &target : nullptr);
+    m_document.documentDidChange();
+    return inserted;
 }
 
 void LBPaneEditor::updateBookmark(const QString &name, int32_t cp)

@@ -97,6 +97,7 @@ enum UndoDescriptor : int32_t {
     kUndoNameMoveText = 14,         // "Move Text": list entries or dragged text moved
     kUndoNameInsertPicture = 22,    // "Insert"
     kUndoNameInsertDivider = 25,    // "Insert"
+    kUndoNameInsertContents = 37,   // "Insert": a table of contents
     kUndoNameRenumber = 31,         // "Renumber"
     kUndoNameInsertBookmark = 36,   // "Insert Bookmark"
     kUndoNameInsertCheckbox = 41,   // "Insert"

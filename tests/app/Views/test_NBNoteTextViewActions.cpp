@@ -4,7 +4,10 @@
 #include "BWUndoManager.h"
 #include "Controllers/NBPrefController.h"
 #include "LBPaneEditor.h"
+#include "ControllerFixture.h"
+#include "Core/internalLink.h"
 #include "Model/NBHighlightMenu.h"
+#include "Model/NBNoteClipboard.h"
 #include "Model/NBTextStyles.h"
 #include "Model/NBUndo.h"
 #include "OtherSources/engineClipboard.h"
@@ -13,6 +16,7 @@
 #include "document/LumaretDoc.h"
 #include "host/LumaretObject.h"
 #include "host/engineState.h"
+#include "document/textFetch.h"
 #include "knots/knot.h"
 #include "lumx/lumxPictureFiles.h"
 #include "panes/paneRecords.h"
@@ -467,6 +471,94 @@ TEST_F(TextActionsTest, AnArmedBrushPaintsTheTextThatTakesTheFocusAgain)
     EXPECT_FALSE(g_brushArmed);
     editorOf(note).setSelection(start + 11, 5);
     EXPECT_TRUE(document.characterProperties(pane, false)->value(QStringLiteral("bold")).toBool());
+}
+
+} // namespace NBNoteTextViewActionsTests
+
+namespace NBNoteTextViewActionsTests {
+
+class TableOfContentsTest : public TextActionsTest
+{
+protected:
+    // The link knots of the note's text in order: (address, shown text).
+    std::vector<std::pair<QString, QString>> links(const std::shared_ptr<NBNote> &note)
+    {
+        LumaretDoc *engine = documentOf(note).lumaretDoc();
+        std::vector<std::pair<QString, QString>> found;
+        for (int32_t cp = bodyStart(note); cp < engine->userLength; ++cp) {
+            KnotInfo knot{};
+            if (CharacterAtCp(engine, cp) < 2 && FetchKnot(engine, cp, &knot, kKnotLink) && knot.firstCp == cp) {
+                found.emplace_back(LinkAddress(knot), LinkText(knot));
+                cp = knot.limitCp - 1;
+            }
+        }
+        return found;
+    }
+};
+
+TEST_F(TableOfContentsTest, EveryBookmarkGetsALinkedLineInTheCaretsFontAndSize)
+{
+    const auto note = focusedNote(QStringLiteral("Contents\nApples are red\nPears are green\nPlums are blue"));
+    LBPaneEditor &editor = editorOf(note);
+    const QString text = plainText(note);
+    const int32_t start = bodyStart(note);
+    // From the last, so that each bookmark leaves the places before it as they are.
+    for (const char *word : {"Plums", "Pears", "Apples"}) {
+        editor.setSelection(start + int32_t(text.indexOf(QLatin1String(word))), 0);
+        editor.createBookmark(QString());
+    }
+    editor.setSelection(start, 8);
+    documentOf(note).applyCharacterFormat(textOf(note).pane(), QStringLiteral("size"), 18);
+    const QString marked = plainText(note);
+    editor.setSelection(start, 0);
+    ASSERT_TRUE(run(note, QStringLiteral("insertTOC")));
+    EXPECT_EQ(undoTitle(), QStringLiteral("Insert"));
+
+    const std::vector<std::pair<QString, QString>> made = links(note);
+    ASSERT_EQ(made.size(), 3u);
+    const QStringList names = {QStringLiteral("Apples are red"), QStringLiteral("Pears are green"),
+                               QStringLiteral("Plums are blue")};
+    for (size_t line = 0; line < made.size(); ++line) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(made[line].second, names[qsizetype(line)]);
+        // Followed, the link reaches its own bookmark in this note.
+        InternalLinkInfo info;
+        ASSERT_EQ(IdentifyInternalLink(made[line].first, info, false), 4);
+        EXPECT_EQ(info.targetGuid, note->guid());
+        const auto bookmark = viewOf(note)->rangeOfBookmark(info.extra);
+        ASSERT_TRUE(bookmark);
+        LumaretDoc *engine = documentOf(note).lumaretDoc();
+        const int32_t after = bookmark->first + bookmark->second;
+        EXPECT_TRUE(ExtractPlainText({engine, after, engine->userLength}, false).startsWith(names[qsizetype(line)]));
+    }
+    // The lines are selected, in the size found at the caret.
+    const auto [first, length] = editor.selectionRange();
+    EXPECT_EQ(first, start);
+    const std::optional<QVariantMap> shown = documentOf(note).characterProperties(textOf(note).pane(), true);
+    ASSERT_TRUE(shown && shown->contains(QStringLiteral("font")));
+    EXPECT_EQ(shown->value(QStringLiteral("font")).value<QFont>().pointSize(), 18);
+    EXPECT_TRUE(plainText(note).startsWith(names.join(u'\n') + u'\n'));
+
+    // One undo takes the whole table away.
+    undo();
+    EXPECT_EQ(plainText(note), marked);
+}
+
+TEST_F(TableOfContentsTest, ANoteWithoutBookmarksIsLeftAsItIsWithAnAlert)
+{
+    AlertRecorder alerts;
+    BWAlertService::setSharedService(&alerts);
+    const auto noAlerts = qScopeGuard([] { BWAlertService::setSharedService(nullptr); });
+    const auto note = focusedNote(QStringLiteral("No marks here"));
+    editorOf(note).setSelection(bodyStart(note), 2);
+    const QString before = undoTitle();
+    ASSERT_TRUE(run(note, QStringLiteral("insertTOC")));
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("No bookmarks in note."));
+    EXPECT_EQ(alerts.alerts[0].moreInfo, QStringLiteral("I can't insert a table of contents because there are no "
+                                                      "bookmarks in this note from which to construct the TOC."));
+    EXPECT_EQ(plainText(note), QStringLiteral("No marks here"));
+    EXPECT_EQ(undoTitle(), before);
 }
 
 } // namespace NBNoteTextViewActionsTests
