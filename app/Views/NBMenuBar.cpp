@@ -468,7 +468,7 @@ const std::vector<MenuTable> &Menus()
                {kSeparator, {"*Save as File\u2026", "saveNoteFile"}, {"*Email Text", "emailText"}, kSeparator,
                 kNoteTagRow}})},
         {"floatingText", "", {{"-Select All", "selectAll"}}},
-        {"picture", "", Rows({NoteRows(true), {kSeparator, kNoteTagRow}})},
+        {"picture", "", Rows({{{"-Save Picture\u2026", "savePicture"}, kSeparator}, NoteRows(true), {kSeparator, kNoteTagRow}})},
         {"floatingPicture", "", {{"-Select All", "selectAll"}}},
         {"drawingNote", "",
          Rows({{{"Reset Size and Rotation", "revert"}, {"Resume Pencil Drawing", "resumePencil"}, kSeparator},

@@ -11,6 +11,7 @@ class NBNotebook;
 class NBPageView;
 class NBTextNote;
 class NBTextNoteView;
+struct PictureEntry;
 
 // The text view of a text or title note: the engine's text view on one pane
 // of the note's document, living inside the note's view on the page. It is
@@ -56,6 +57,11 @@ public:
     double pointScale() const override;
     // Only a new width lays the lines out anew: the note's height follows them.
     bool shouldTrashOnResize() const override;
+
+    // Writes a copy of the selected picture to the path (its own bytes, else
+    // its image in the format of the path's extension) and shows it in its
+    // folder; a failure is told in an alert. Answers whether it was written.
+    bool savePictureTo(const QString &path);
 
     // The menus of a right click into the text have their items aimed
     // (NBTextNoteView_Menus.cpp): those marked for the note at the note's
@@ -139,6 +145,10 @@ private:
     bool tableHasBorder();
     // One linked line per bookmark of the note, or an alert when it has none.
     void insertTOC();
+    // The picture-table entry of the selected picture when it holds an image.
+    PictureEntry *selectedPictureEntry() const;
+    // Asks where the copy of the selected picture goes, then saves it there.
+    void savePicture();
     void toggleTableBorder();
     // Whether the general pasteboard holds what may be pasted into text with the mask.
     static bool CanPaste(uint32_t mask);

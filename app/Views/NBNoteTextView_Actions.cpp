@@ -4,6 +4,7 @@
 #include "BWSpeechManager.h"
 #include "BWAlertService.h"
 #include "BWArrayCP.h"
+#include "BWImage.h"
 #include "Controllers/NBPrefController.h"
 #include "Core/internalLink.h"
 #include "DialogControllers/NBSortDialog.h"
@@ -11,6 +12,8 @@
 #include "FormatPanelControllers/NBPropertyCache.h"
 #include "LBClipboard.h"
 #include "LBPaneEditor.h"
+#include "Model/NBEngineHost.h"
+#include "Model/NBFileRef.h"
 #include "Model/NBHighlightMenu.h"
 #include "Model/NBLumaretDocument.h"
 #include "Model/NBNotebook.h"
@@ -18,6 +21,7 @@
 #include "Model/NBTextNote.h"
 #include "Model/NBTextStyles.h"
 #include "NotificationCenter.h"
+#include "Workspace.h"
 #include "OtherSources/colorPanelClient.h"
 #include "OtherSources/uiUtilities.h"
 #include "Views/NBFormatBrush.h"
@@ -26,6 +30,8 @@
 #include "Views/NBPageViewOwner.h"
 #include "Views/NBTextNoteView.h"
 #include "bwQtColor.h"
+#include "bwImageFormat.h"
+#include "bwImageSaving.h"
 #include "bwSharedPanels.h"
 #include "document/LumaretDoc.h"
 #include "edit/undoRecord.h"
@@ -33,11 +39,15 @@
 #include "host/engineState.h"
 #include "host/pasteboard.h"
 #include "knots/knot.h"
+#include "knots/pictureObjects.h"
+#include "knots/pictureRecords.h"
 #include "links/bookmark.h"
 #include "properties/property.h"
 
 #include <QAction>
 #include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -237,6 +247,7 @@ const std::vector<NBLumaretView::TextCommand> &NBLumaretView::textCommands()
              if (NBTextNoteView *holder = v.noteView())
                  holder->insertDate(TagOf(i) == 0);
          }},
+        {"savePicture", 0, 0, kMaskPicture, false, nullptr, [](V &v, QAction *) { v.savePicture(); }},
         // Editing.
         {"cut", kMaskInsertionPoint, 0, 0, true, nullptr, [](V &v, QAction *) { v.editor()->cut(); }},
         {"copy", kMaskInsertionPoint, 0, 0, false, nullptr, [](V &v, QAction *) { v.editor()->copySelection(); }},
@@ -600,6 +611,68 @@ void NBLumaretView::insertTOC()
     }
     endAutoExpandForInsert();
     editor()->insertLinkLines(lines);
+}
+
+// ---- Pictures ----
+
+PictureEntry *NBLumaretView::selectedPictureEntry() const
+{
+    LumaretDoc *engine = lumaretDoc();
+    uint32_t index = 0;
+    if (!engine || !pane() || !IsSelectionPicture(engine, pane(), &index))
+        return nullptr;
+    PictureEntry *entry = engine->pictureInfos.entryAt(index);
+    return entry && ObjectImage(entry->image) ? entry : nullptr;
+}
+
+void NBLumaretView::savePicture()
+{
+    const PictureEntry *entry = selectedPictureEntry();
+    if (!entry)
+        return;
+    QString extension = QFileInfo(ObjectText(entry->name)).suffix();
+    if (extension.isEmpty())
+        extension = QStringLiteral("jpg");
+    auto *panel = new QFileDialog(window(), QString(), QStringLiteral("untitled.") + extension,
+                                  QStringLiteral("*.") + extension);
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->setDefaultSuffix(extension);
+    panel->setLabelText(QFileDialog::LookIn, QStringLiteral("Select a location and a name for the copy of the picture"));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    connect(panel, &QFileDialog::fileSelected, this, [this](const QString &path) { savePictureTo(path); });
+    panel->open();
+}
+
+bool NBLumaretView::savePictureTo(const QString &path)
+{
+    PictureEntry *entry = selectedPictureEntry();
+    if (!entry)
+        return false;
+    // Either way the copy is written beside the path and put in its place only
+    // when whole: a file already there is kept when the save fails.
+    if (NBNotebook *owning = notebook()) {
+        if (const std::shared_ptr<NBFileRef> fileRef = FileRefForPictureEntry(*owning, *entry);
+            fileRef && fileRef->saveToFile(path, nullptr)) {
+            platform::RevealInFolder(path);
+            return true;
+        }
+    }
+    const QImage &pixels = ObjectImage(entry->image)->image();
+    const std::unique_ptr<BWImage> picture = BWImage::initWithCGImage(pixels, QSizeF(pixels.size()));
+    ImageSaveInfo info;
+    info.path = path;
+    info.format = ImageFormatFromExtension(QFileInfo(path).suffix());
+    info.quality = 1.0;
+    if (info.format != kImageFormatUnknown && SaveImageCore(picture.get(), info, 0, 0) && !info.writeFailed) {
+        platform::RevealInFolder(path);
+        return true;
+    }
+    const QString reason = info.format != kImageFormatUnknown
+                               ? QStringLiteral("The image cannot be saved to \"%1\".").arg(path)
+                               : QStringLiteral("The image cannot be saved to the requested format.");
+    GiveAlert(QStringLiteral("Can't save picture."),
+              QStringLiteral("I couldn't save the picture to \"%1\". %2").arg(QFileInfo(path).fileName(), reason));
+    return false;
 }
 
 // ---- Editing ----

@@ -25,9 +25,18 @@
 #include "bwQtColor.h"
 #include "text/visibleText.h"
 
+#include "Workspace.h"
+
 #include <QAction>
 #include <QBuffer>
+#include <QDir>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
 
 #include <memory>
 #include <vector>
@@ -559,6 +568,99 @@ TEST_F(TableOfContentsTest, ANoteWithoutBookmarksIsLeftAsItIsWithAnAlert)
                                                       "bookmarks in this note from which to construct the TOC."));
     EXPECT_EQ(plainText(note), QStringLiteral("No marks here"));
     EXPECT_EQ(undoTitle(), before);
+}
+
+} // namespace NBNoteTextViewActionsTests
+
+namespace NBNoteTextViewActionsTests {
+
+// Copies of a picture of the text saved as files; the desktop's folder
+// windows are recorded, not opened.
+class SavePictureTest : public TextActionsTest
+{
+protected:
+    void SetUp() override
+    {
+        TextActionsTest::SetUp();
+        platform::SetDesktopOpener([this](const QUrl &url) {
+            opened.append(url);
+            return true;
+        });
+        BWAlertService::setSharedService(&alerts);
+    }
+    void TearDown() override
+    {
+        BWAlertService::setSharedService(nullptr);
+        platform::SetDesktopOpener({});
+        TextActionsTest::TearDown();
+    }
+    // The format ImageMagick reads in the file; empty when it reads none.
+    static QString identified(const QString &path)
+    {
+        QProcess identify;
+        identify.start(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m"), path});
+        identify.waitForFinished();
+        return identify.exitCode() == 0 ? QString::fromLatin1(identify.readAllStandardOutput()) : QString();
+    }
+
+    QList<QUrl> opened;
+    AlertRecorder alerts;
+    QTemporaryDir folder;
+};
+
+TEST_F(SavePictureTest, APictureIsSavedAsPngAndJpegAndShownInItsFolder)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("identify")).isEmpty())
+        GTEST_SKIP() << "ImageMagick's identify is not installed";
+    const auto note = focusedNote(QStringLiteral("A picture: "));
+    insertPicture(note);
+    EXPECT_TRUE(enabled(note, QStringLiteral("savePicture")));
+    for (const auto &[name, format] : {std::pair{"copy.png", "PNG"}, std::pair{"copy.jpg", "JPEG"}}) {
+        SCOPED_TRACE(name);
+        const QString path = folder.filePath(QLatin1String(name));
+        ASSERT_TRUE(textOf(note).savePictureTo(path));
+        EXPECT_EQ(identified(path), QLatin1String(format));
+    }
+    EXPECT_TRUE(alerts.alerts.empty());
+    EXPECT_FALSE(opened.isEmpty());
+    // Only a selected picture is saved.
+    editorOf(note).setSelection(bodyStart(note), 2);
+    EXPECT_FALSE(enabled(note, QStringLiteral("savePicture")));
+}
+
+// A copy that cannot be written leaves the file it would have replaced whole.
+// Root writes where it likes, so the write is made to fail by a file size limit.
+TEST_F(SavePictureTest, AFailedSaveKeepsTheFileThereAndAlerts)
+{
+    const auto note = focusedNote(QStringLiteral("A picture: "));
+    insertPicture(note);
+    const QString path = folder.filePath(QStringLiteral("kept.png"));
+    const QByteArray precious("these bytes must survive the failed save");
+    {
+        QFile existing(path);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write(precious);
+    }
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = before;
+    tight.rlim_cur = 8;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    const bool saved = textOf(note).savePictureTo(path);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved);
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), precious);
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Can't save picture."));
+    EXPECT_EQ(alerts.alerts[0].moreInfo, QStringLiteral("I couldn't save the picture to \"kept.png\". The image cannot be saved to \"%1\".").arg(path));
+    EXPECT_TRUE(opened.isEmpty());
+    // Nothing half written is left beside it.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.png")});
 }
 
 } // namespace NBNoteTextViewActionsTests
