@@ -1,0 +1,36 @@
+#include "rtf/rtfWriter.h"
+
+#include "panes/display.h"
+#include "rtf/rtfKeys.h"
+#include "rtf/rtfWriterState.h"
+
+QString ExportRtf(const DocRange &range, const QString &attachmentFolder, uint32_t options)
+{
+    RtfWriterState state;
+    state.range = range;
+    state.attachmentFolder = attachmentFolder;
+    state.options = options;
+    // Paragraphs are looked up as the whole document shows them, knots as
+    // knots, whatever the document's own pane shows.
+    if (const Pane *pane = CurrentPane(range.lumaretDoc))
+        state.pane = *pane;
+    state.pane.displayOptions.paneContents = 4;
+    state.pane.displayOptions.showEverything = 0;
+    ResetParaCache(&state.pane);
+
+    _EmitStructure(state, "{\\rtf1");
+    _EmitControlWord(state, RtfKey("ansi"));
+    _EmitControlAndValue(state, RtfKey("ansicpg"), 1252);
+    _EmitControlAndValue(state, RtfKey("uc"), 0);
+    _EmitStructure(state, "{\\*");
+    _EmitControlWord(state, RtfKey("generator"));
+    _EmitTextRunString(state, QStringLiteral("Harrowfen Lumaret 2.2.3"));
+    _EmitStructure(state, "}\n");
+    _EmitFontsAndColours(state);
+    _EmitStyleSheet(state);
+    if (!(options & kRtfNoDocumentProperties))
+        _EmitDocumentProperties(state);
+    _EmitText(state, 0, range.firstCp, range.limitCp);
+    _EmitStructure(state, "}\n");
+    return QString::fromLatin1(state.output.data(), qsizetype(state.output.size()));
+}

@@ -1,0 +1,155 @@
+#include "EngineTest.h"
+#include "RtfDocuments.h"
+#include "TestDocuments.h"
+#include "TestStyles.h"
+
+#include "properties/propertyFetch.h"
+#include "rtf/rtfWriter.h"
+#include "styles/style.h"
+
+#include "BWArrayString.h"
+
+#include <QString>
+
+#include <functional>
+#include <string>
+
+namespace RtfWriterTests {
+
+namespace {
+
+using RtfWriterTest = EngineTest;
+
+// Gives the body's characters from an offset to the next run the document's
+// first characters, changed.
+void FormatAt(LumaretDoc *document, int32_t offset, const std::function<void(CharProperties &)> &change)
+{
+    PropertyRecord record;
+    FetchCharProps(document, 0, nullptr, &record);
+    change(record.props.charProps);
+    SetCharRun(document, kBodyStart + offset, record);
+}
+
+// What follows the style sheet (and the document properties when written).
+QString BodyOf(const QString &rtf)
+{
+    const qsizetype sheet = rtf.indexOf(QLatin1String("{\\stylesheet"));
+    const qsizetype end = rtf.indexOf(QLatin1String("\n}\n"), sheet);
+    return rtf.mid(end + 3);
+}
+
+QString ExportBody(LumaretDoc *document, uint32_t options = kRtfNoDocumentProperties)
+{
+    return ExportRtf({document, kBodyStart, document->userLength}, QString(), options);
+}
+
+const QString kHeader = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\uc0{\\*\\generator Harrowfen Lumaret 2.2.3}\n");
+const QString kParagraph = QStringLiteral("\\pard\\plain\\s0\\f0\\fs24");
+
+} // namespace
+
+// The whole output of a range with nothing in it: the frame and its tables.
+TEST_F(RtfWriterTest, EmptyRangeWritesTheFrameAndTables)
+{
+    LumaretDocPtr document = DocumentFromMarkup(u"abc\n", kDocMove);
+    const QString rtf = ExportRtf({document.get(), kBodyStart, kBodyStart}, QString(), 0);
+    EXPECT_EQ(rtf, kHeader + QStringLiteral("{\\fonttbl{\\f0\\fnil Helvetica;}}\n"
+                                            "{\\colortbl;\\red255\\green255\\blue255;}\n"
+                                            "{\\stylesheet\n{\\s0\\sbasedon222\\snext32767\\f0\\fs24 Normal;}\n}\n"
+                                            "\\deftab720\\pgnstart1\\widowctrl\\margt-1440\\margb-1440\n"
+                                            "}\n"));
+    const QString plain = ExportRtf({document.get(), kBodyStart, kBodyStart}, QString(), kRtfNoDocumentProperties);
+    EXPECT_FALSE(plain.contains(QLatin1String("\\deftab")));
+    EXPECT_TRUE(plain.endsWith(QLatin1String("Normal;}\n}\n}\n")));
+}
+
+// Each unit of the text as RTF writes it, after a paragraph start.
+TEST_F(RtfWriterTest, TextIsEscapedUnitByUnit)
+{
+    struct Case
+    {
+        const char *name;
+        std::u16string text;
+        const char *rtf;
+    };
+    const Case cases[] = {
+        {"plain", u"Hello, world", " Hello, world"},
+        {"braces and backslash", u"a{b}c\\d", " a\\{b\\}c\\\\d"},
+        {"tab", u"a\tb", " a\\tab b"},
+        {"no-break space and hyphen", u"a\u00A0b\u2011c", " a\\~b\\_c"},
+        {"dashes", u"\u2013\u2014", "\\endash\\emdash"},
+        {"quotes", u"\u2018a\u2019\u201Cb\u201D", "\\lquote a\\rquote\\ldblquote b\\rdblquote"},
+        {"bullet and line", u"\u2022\u2028", "\\bullet\\line"},
+        {"other control characters", u"\u001Fa\u0002", "\\'1fa\\'02"},
+        {"Latin", u"caf\u00E9", " caf\\u233"},
+        {"a digit after a word", u"\u00E91", "\\u233 1"},
+        {"CJK", u"\u4E2D", "\\u20013"},
+        {"above U+7FFF, negative", u"\uAC00\uFFFD", "\\u-21504\\u-3"},
+        {"a surrogate pair, two negative words", u"\U0001F60A", "\\u-10179\\u-8694"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LumaretDocPtr document = DocumentFromMarkup(c.text + u"\n", kDocMove);
+        EXPECT_EQ(BodyOf(ExportBody(document.get())), kParagraph + QLatin1String(c.rtf) + QStringLiteral("\\\n}\n"));
+    }
+}
+
+// Runs become brace groups only where they differ from the paragraph's style.
+TEST_F(RtfWriterTest, RunsDifferingFromTheStyleAreGroups)
+{
+    const auto bold = [](CharProperties &c) { c.bold = 1; };
+    const auto italic = [](CharProperties &c) { c.italic = 1; };
+    const auto plain = [](CharProperties &) {};
+    struct Run
+    {
+        int32_t offset;
+        std::function<void(CharProperties &)> change;
+    };
+    struct Case
+    {
+        const char *name;
+        std::u16string text;
+        std::vector<Run> runs;
+        const char *rtf;
+    };
+    const Case cases[] = {
+        {"as the style: no braces", u"ab\n", {}, " ab\\\n"},
+        {"two groups side by side", u"abcdef\n", {{2, bold}, {4, italic}, {6, plain}}, " ab{\\b cd}{\\i ef}\\\n"},
+        {"a word after a word", u"x\n", {{0, bold}, {1, plain}}, "{\\b x}\\\n"},
+        {"a symbol after a word", u"\t\n", {{0, bold}, {1, plain}}, "{\\b\\tab}\\\n"},
+        {"the mark's own formatting", u"a\n", {{1, bold}}, " a{\\b\\\n}"},
+        {"colour", u"a\n",
+         {{0, [](CharProperties &c) { c.textKolor = Kolor(255, 0, 0, 100); }}, {1, plain}},
+         "{\\cf2 a}\\\n"},
+        {"background", u"a\n",
+         {{0, [](CharProperties &c) { c.backgroundKolor = Kolor(0, 0, 255, 100); }}, {1, plain}},
+         "{\\cb2\\chshdng0\\chcfpat2 a}\\\n"},
+        {"size, underline, strike, caps", u"a\n",
+         {{0,
+           [](CharProperties &c) {
+               c.quarto = 56;
+               c.underline = 3;
+               c.strikeThrough = 1;
+               c.capStyle = 3;
+           }},
+          {1, plain}},
+         "{\\uldb\\scaps\\strike\\fs28 a}\\\n"},
+        {"raised and spaced", u"a\n",
+         {{0,
+           [](CharProperties &c) {
+               c.subscript = -12700;
+               c.expand = 6350;
+           }},
+          {1, plain}},
+         "{\\expnd2\\expndtw10\\up2 a}\\\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LumaretDocPtr document = DocumentFromMarkup(c.text, kDocMove);
+        for (const Run &run : c.runs)
+            FormatAt(document.get(), run.offset, run.change);
+        EXPECT_EQ(BodyOf(ExportBody(document.get())), kParagraph + QLatin1String(c.rtf) + QStringLiteral("}\n"));
+    }
+}
+
+} // namespace RtfWriterTests
