@@ -149,11 +149,13 @@ void EmitColourTable(RtfWriterState &state)
 
 // The records a style definition is compared with: the type's base values,
 // and for the characters of a paragraph style a cleared record. Normal's font
-// and border line are always written.
+// and border line are always written; the style's own number is written once,
+// by its style word.
 PropertyRecord StyleBaseline(int32_t propType, uint32_t styleIndex, const PropertyRecord &definition)
 {
     PropertyRecord base{};
     SetBaseProperties(propType, &base);
+    SetOwnStyleIndex(&base, OwnStyleIndex(definition));
     if (styleIndex == 0 && propType == kPropPara && definition.props.paraProps.borderInfo.borderKind != 0) {
         base.props.paraProps.borderInfo.lineStyle = 7;
         base.props.paraProps.borderInfo.lineWidth = 0x7ffffffe;
@@ -161,11 +163,12 @@ PropertyRecord StyleBaseline(int32_t propType, uint32_t styleIndex, const Proper
     return base;
 }
 
-PropertyRecord StyleCharacterBaseline(uint32_t styleIndex, int32_t styleType)
+PropertyRecord StyleCharacterBaseline(uint32_t styleIndex, int32_t styleType, const PropertyRecord &definition)
 {
     PropertyRecord base{};
     if (styleType == kPropChar) {
         SetBaseProperties(kPropChar, &base);
+        SetOwnStyleIndex(&base, OwnStyleIndex(definition));
     } else {
         base.propType = kPropChar;
         base.props.charProps.textKolor = kBlackKolor;
@@ -208,7 +211,7 @@ void EmitStyleProperties(RtfWriterState &state, uint32_t index, const StyleEntry
     } else {
         state.desiredChar = first;
     }
-    state.emittedChar = StyleCharacterBaseline(index, type);
+    state.emittedChar = StyleCharacterBaseline(index, type, state.desiredChar);
     _EmitFormatting(state, type == kPropPara ? kRtfParagraphStart | kRtfStyleDefinition : kRtfStyleDefinition);
 }
 

@@ -152,4 +152,53 @@ TEST_F(RtfWriterTest, RunsDifferingFromTheStyleAreGroups)
     }
 }
 
+// A paragraph style in the style sheet and on its paragraph; option 4 leaves
+// both out. A name with the sheet's own punctuation stays one name.
+TEST_F(RtfWriterTest, StyleSheetNamesAndOptionFour)
+{
+    const QString name = QStringLiteral("a{b}c;\\d");
+    LumaretDocPtr document = DocumentFromMarkup(u"ab\n", kDocMove);
+    LumaretDoc *doc = document.get();
+    const uint32_t style = AddParagraphStyle(doc, name, LeftIndented(457200));
+    ASSERT_NE(style, kNoIndex);
+    PropertyRecord paragraph;
+    FetchMainTextParaProps(doc, kBodyStart, nullptr, &paragraph);
+    paragraph.props.paraProps.styleIndex = uint16_t(style);
+    paragraph.props.paraProps.leftIndent = 457200;
+    SetParaRun(doc, kBodyStart, paragraph);
+
+    const QString rtf = ExportBody(doc);
+    EXPECT_TRUE(rtf.contains(QStringLiteral("\n{\\s1\\sbasedon0\\snext1\\li720\\fs24 a\\{b\\}c\\'3b\\\\d;}\n}\n")))
+        << qPrintable(rtf);
+    EXPECT_EQ(BodyOf(rtf), QStringLiteral("\\pard\\plain\\s1\\li720\\f0\\fs24 ab\\\n}\n"));
+    LumaretDocPtr back = NewLumaretDoc(kDocMove);
+    ASSERT_TRUE(ReadRtfInto(back.get(), rtf.toLatin1()).ok);
+    ASSERT_EQ(back->styles->count(), 2u);
+    EXPECT_EQ(back->styles->stringAtIndex(1), name);
+
+    const QString unstyled = ExportBody(doc, kRtfNoDocumentProperties | kRtfNoStyles);
+    EXPECT_FALSE(unstyled.contains(QLatin1String("\\s1")));
+    EXPECT_EQ(BodyOf(unstyled), QStringLiteral("\\pard\\plain\\li720\\f0\\fs24 ab\\\n}\n"));
+}
+
+// Black and white alone make no opacity table; a translucent colour and the
+// automatic colour an invalid text colour stands for do.
+TEST_F(RtfWriterTest, ColourAndOpacityTables)
+{
+    LumaretDocPtr document = DocumentFromMarkup(u"abc\n", kDocMove);
+    const QString blackAndWhite = ExportBody(document.get());
+    EXPECT_TRUE(blackAndWhite.contains(QLatin1String("{\\colortbl;\\red255\\green255\\blue255;}\n{\\stylesheet")));
+    EXPECT_FALSE(blackAndWhite.contains(QLatin1String("lumralpha")));
+
+    FormatAt(document.get(), 0, [](CharProperties &c) { c.textKolor = Kolor(10, 20, 30, 40); });
+    FormatAt(document.get(), 1, [](CharProperties &c) { c.textKolor = kNoKolor; });
+    FormatAt(document.get(), 2, [](CharProperties &) {});
+    const QString rtf = ExportBody(document.get());
+    // Runs are collected from the last: the invalid colour before the translucent one.
+    EXPECT_TRUE(rtf.contains(QLatin1String("{\\colortbl;\\red255\\green255\\blue255;\\red0\\green0\\blue0;"
+                                           "\\red10\\green20\\blue30;}\n{\\*\\lumralpha\\cf2\\lumralpha0\\cf3\\lumralpha40;}\n")))
+        << qPrintable(rtf);
+    EXPECT_EQ(BodyOf(rtf), kParagraph + QStringLiteral("{\\cf3 a}{\\cf2 b}c\\\n}\n"));
+}
+
 } // namespace RtfWriterTests
