@@ -3,6 +3,9 @@
 #include "TestDocuments.h"
 #include "TestStyles.h"
 
+#include "edit/replaceRange.h"
+#include "knots/knot.h"
+#include "properties/property.h"
 #include "properties/propertyFetch.h"
 #include "rtf/rtfWriter.h"
 #include "styles/style.h"
@@ -199,6 +202,58 @@ TEST_F(RtfWriterTest, ColourAndOpacityTables)
                                            "\\red10\\green20\\blue30;}\n{\\*\\lumralpha\\cf2\\lumralpha0\\cf3\\lumralpha40;}\n")))
         << qPrintable(rtf);
     EXPECT_EQ(BodyOf(rtf), kParagraph + QStringLiteral("{\\cf3 a}{\\cf2 b}c\\\n}\n"));
+}
+
+// A chapter's head: its name, properties and the header and footer stories
+// that hold text, named by the facing-pages and title-page settings.
+TEST_F(RtfWriterTest, ChapterHeadNamesItsStories)
+{
+    struct Case
+    {
+        const char *name;
+        bool facing;
+        bool titlePage;
+        const char *head;
+    };
+    const char *const story = "\n\\pard\\plain\\s0\\f0\\fs24 ";
+    const Case cases[] = {
+        {"single pages", false, false, "{\\headerr%sH1\\\n}\n{\\footerr%sF2\\\n}\n"},
+        {"facing pages", true, false, "{\\headerl%sH3\\\n}\n{\\footerl%sF4\\\n}\n{\\header%sH1\\\n}\n{\\footer%sF2\\\n}\n"},
+        {"title page", false, true,
+         "{\\headerr%sH1\\\n}\n{\\footerr%sF2\\\n}\n{\\headerf%sH5\\\n}\n{\\footerf%sF6\\\n}\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LumaretDocPtr document = DocumentFromMarkup(u"body\n", kDocMove);
+        LumaretDoc *doc = document.get();
+        doc->docProps.diffRightHeaders = c.facing;
+        KnotInfo chapter;
+        ASSERT_TRUE(FetchKnot(doc, 0, &chapter, kKnotChapter));
+        ASSERT_EQ(chapter.kinkCount, 8u);
+        const char *const texts[] = {"Intro", "H1", "F2", "H3", "F4", "H5", "F6"};
+        for (int part = 6; part >= 0; --part) {
+            const int32_t at = chapter.kinkCps[part] + 1;
+            DocRange inserted;
+            ASSERT_TRUE(ReplaceRangeSimpleWithString({doc, at, at}, &inserted, QString::fromLatin1(texts[part])));
+        }
+        if (c.titlePage) {
+            PropertyRecord properties;
+            FetchChapterProps(doc, 0, nullptr, &properties);
+            properties.props.chapterProps.titlePage = 1;
+            KinkEntry kink;
+            ASSERT_TRUE(KinkEntryAtCp(doc, 0, &kink));
+            kink.propertyIndex = IndexForProperties(doc, properties);
+            doc->knots->replaceEntryAtIndex(KinkIndexAtCp(doc, 0), &kink);
+        }
+        const QString rtf = ExportRtf({doc, 0, doc->userLength}, QString(), 0);
+        const QString head = QString::fromLatin1(c.head).replace(QLatin1String("%s"), QLatin1String(story));
+        const QString expected = QStringLiteral("\\sectd\n{\\*\\lumrchap Intro}")
+                                 + QLatin1String(c.titlePage ? "\\titlepg" : "")
+                                 + QStringLiteral("\\cols1\\colsx720\\headery720\\footery720\\lumrnodblhdr") + head + QStringLiteral("\n\\pard\\plain\\s0\\f0\\fs24 body\\\n}\n");
+        EXPECT_TRUE(rtf.endsWith(expected)) << qPrintable(rtf);
+        EXPECT_TRUE(ExportRtf({doc, 0, doc->userLength}, QString(), kRtfNoDocumentProperties)
+                        .endsWith(QLatin1String("\\sectd\\pard\\plain\\s0\\f0\\fs24 body\\\n}\n")));
+    }
 }
 
 } // namespace RtfWriterTests
