@@ -4,23 +4,16 @@
 // document it leaves must pass the checks a reader makes before it hands a
 // document over.
 
+#include "FuzzGuiApplication.h"
 #include "FuzzSupport.h"
 #include "TestHost.h"
 #include "attributedText.h"
 #include "document/document.h"
 #include "lumx/lumxReadCheck.h"
 
-#include <QGuiApplication>
 #include <QTextDocument>
 
 #include <cstdint>
-
-// Fontconfig keeps what it reads of the font setup for the rest of the
-// process: the first input that measures a font would count it as a leak.
-extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so.1\n";
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -29,11 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const bool started = [] {
         SetLumaretHost(&host);
         // The rich-text reader measures fonts, which needs a GUI application.
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "fuzz_html_import";
-        static char *argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv);
+        StartGuiApplication();
         return true;
     }();
     (void)started;

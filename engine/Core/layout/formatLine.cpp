@@ -374,10 +374,7 @@ void _StartRun(FormatLineState *state, LineCursor *cursor, bool noLimit)
     BW_ASSERT(cursor->charRecord.propType == kPropChar, "charProps not set", (void)0);
 
     if (properties.relativeSize != 0) {
-        int32_t size = StyleBaseSize(document, *cursor->para);
-        const int32_t step = properties.relativeSize > 0 ? 1 : -1;
-        for (int32_t i = 0; i < std::abs(int32_t{properties.relativeSize}); ++i)
-            size = StepOffsetFontSize(size, step);
+        const int32_t size = RelativeFontSize(StyleBaseSize(document, *cursor->para), properties.relativeSize);
         properties.quarto = static_cast<int16_t>(size * 4);
     }
     if (properties.capStyle == 3)

@@ -8,6 +8,7 @@
 #include "styles/style.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -295,4 +296,12 @@ int32_t StepOffsetFontSize(int32_t size, int32_t step)
             result = start + 1;
     }
     return static_cast<int32_t>(std::clamp<int64_t>(result, 4, 2000));
+}
+
+int32_t RelativeFontSize(int32_t size, int32_t relativeSize)
+{
+    const int32_t step = relativeSize > 0 ? 1 : -1;
+    for (int32_t i = 0; i < std::abs(relativeSize); ++i)
+        size = StepOffsetFontSize(size, step);
+    return size;
 }

@@ -48,6 +48,10 @@ void DeleteTab(ParaProperties *properties, uint32_t tabIndex);
 // within 4 ... 2000.
 int32_t StepOffsetFontSize(int32_t size, int32_t step);
 
+// The size, in points, that a relative size shows: one standard size up or
+// down per step.
+int32_t RelativeFontSize(int32_t size, int32_t relativeSize);
+
 // Font sizes of character records, in quarter points.
 inline constexpr int16_t kMinQuarto = 16;
 inline constexpr int16_t kMaxQuarto = 8000;

@@ -73,8 +73,9 @@ void StartParagraph(RtfWriterState &state)
     state.emittedPara = state.desiredPara;
 }
 
-// A relative size is written with the size it stands for, stepped from its
-// paragraph style's (a style definition: Normal's).
+// A relative size is written with the size it shows, stepped from its
+// paragraph style's (a style definition: Normal's), for readers that know
+// only sizes.
 void StepRelativeSize(RtfWriterState &state, uint32_t mode)
 {
     CharProperties &desired = state.desiredChar.props.charProps;
@@ -84,7 +85,7 @@ void StepRelativeSize(RtfWriterState &state, uint32_t mode)
     const int16_t base = (mode & kRtfStyleDefinition)
                              ? StoredRecordAt(document, StyleEntryAt(document, 0).secondFormatting).props.charProps.quarto
                              : state.styleCharBaseline.props.charProps.quarto;
-    desired.quarto = int16_t(StepOffsetFontSize(base / 4, desired.relativeSize) * 4);
+    desired.quarto = int16_t(RelativeFontSize(base / 4, desired.relativeSize) * 4);
 }
 
 bool CharactersDiffer(RtfWriterState &state, uint32_t mode)

@@ -137,6 +137,8 @@ TEST_F(RtfWriterTest, RunsDifferingFromTheStyleAreGroups)
            }},
           {1, plain}},
          "{\\uldb\\scaps\\strike\\fs28 a}\\\n"},
+        {"two sizes smaller", u"a\n", {{0, [](CharProperties &c) { c.relativeSize = -2; }}, {1, plain}},
+         "{\\lumrrelsize-2\\fs18 a}\\\n"},
         {"raised and spaced", u"a\n",
          {{0,
            [](CharProperties &c) {

@@ -1,19 +1,16 @@
 #include "EngineTest.h"
 #include "RtfDocuments.h"
+#include "RtfRoundTrip.h"
 #include "TestDocuments.h"
 #include "TestStyles.h"
 
 #include "document/document.h"
-#include "knots/knot.h"
-#include "properties/atoms.h"
 #include "properties/fontNames.h"
-#include "properties/molecule.h"
 #include "properties/property.h"
 #include "properties/propertyFetch.h"
 #include "rtf/rtfWriter.h"
 #include "styles/style.h"
 
-#include "BWArrayCP.h"
 #include "BWArrayString.h"
 
 #include <QString>
@@ -151,12 +148,8 @@ PropertyRecord RandomCharacters(Random &random, const LumaretDoc *document, uint
     c.capStyle = random.below(5);
     c.fontIndex = uint16_t(fonts[size_t(random.below(int32_t(fonts.size())))]);
     c.quarto = int16_t(2 * (8 + random.below(60)));
-    if (random.below(4) == 0) {
-        c.relativeSize = int16_t(random.coin() ? 1 : -1);
-        c.quarto = int16_t(StepOffsetFontSize(StyleRecord(document, paragraphStyle, true).props.charProps.quarto / 4,
-                                              c.relativeSize)
-                           * 4);
-    }
+    if (random.below(4) == 0)
+        c.relativeSize = int16_t(random.coin() ? 1 + random.below(3) : -1 - random.below(3));
     c.expand = random.twips(60) - 635 * 20;
     c.subscript = 6350 * (random.below(9) - 4);
     c.textKolor = random.colour();
@@ -221,85 +214,6 @@ LumaretDocPtr GeneratedDocument(uint32_t seed)
     return document;
 }
 
-QString StyleName(const LumaretDoc *document, uint32_t index)
-{
-    return document->styles->stringAtIndex(index);
-}
-
-// The atoms by which two records differ, by their native tags; empty when
-// they are equal. Styles compare by name.
-QString RecordDifference(const LumaretDoc *a, PropertyRecord first, const LumaretDoc *b, PropertyRecord second)
-{
-    const QString firstStyle = StyleName(a, OwnStyleIndex(first));
-    const QString secondStyle = StyleName(b, OwnStyleIndex(second));
-    SetOwnStyleIndex(&first, 0);
-    SetOwnStyleIndex(&second, 0);
-    QString difference = firstStyle == secondStyle ? QString() : firstStyle + QStringLiteral("/") + secondStyle + u' ';
-    const MoleculePtr molecule(MoleculeWithDifferences(first, second));
-    for (uint32_t offset = 0; molecule && offset < molecule->usedBytes;) {
-        AtomView atom;
-        offset = ReadAtom(molecule.get(), offset, &atom);
-        const AtomDescriptor *descriptor = AtomDescriptorFor(atom.propType, atom.atomId);
-        difference += QString::fromLatin1(descriptor && descriptor->tag ? descriptor->tag : "?") + u' ';
-    }
-    return difference;
-}
-
-// Fields the engine keeps for itself: never written.
-void ClearUnwritten(PropertyRecord &record)
-{
-    if (record.propType == kPropChar) {
-        record.props.charProps.marked = 0;
-        record.props.charProps.hidden = 0;
-        record.props.charProps.allowColorExchange = 0;
-    }
-}
-
-// The text, each character's and each paragraph's formatting and the styles'
-// definitions of two documents' bodies; with styles false, the text names no
-// style and the records are compared without them.
-void ExpectSameBodies(LumaretDoc *source, LumaretDoc *copy, bool styles)
-{
-    ASSERT_EQ(BodyText(copy), BodyText(source));
-    const int32_t offset = KnotLimitCp(copy, 0) - KnotLimitCp(source, 0);
-    for (int32_t cp = KnotLimitCp(source, 0); cp < source->userLength; ++cp) {
-        PropertyRecord a;
-        PropertyRecord b;
-        FetchCharProps(source, cp, nullptr, &a);
-        FetchCharProps(copy, cp + offset, nullptr, &b);
-        ClearUnwritten(a);
-        if (!styles)
-            a.props.charProps.styleIndex = 0;
-        EXPECT_EQ(RecordDifference(source, a, copy, b), QString()) << "characters at " << cp;
-        FetchMainTextParaProps(source, cp, nullptr, &a);
-        FetchMainTextParaProps(copy, cp + offset, nullptr, &b);
-        if (!styles)
-            a.props.paraProps.styleIndex = 0;
-        EXPECT_EQ(RecordDifference(source, a, copy, b), QString()) << "paragraph at " << cp;
-    }
-    if (!styles) {
-        EXPECT_EQ(copy->styles->count(), 1u);
-        return;
-    }
-    for (uint64_t i = 1; i < copy->styles->count(); ++i) {
-        const StyleEntry entry = StyleEntryAt(copy, uint32_t(i));
-        uint64_t found = 0;
-        while (found < source->styles->count() && StyleName(source, uint32_t(found)) != StyleName(copy, uint32_t(i)))
-            ++found;
-        ASSERT_LT(found, source->styles->count()) << qPrintable(StyleName(copy, uint32_t(i)));
-        const StyleEntry original = StyleEntryAt(source, uint32_t(found));
-        EXPECT_EQ(entry.propType, original.propType);
-        EXPECT_EQ(StyleName(copy, entry.basedOn), StyleName(source, original.basedOn));
-        EXPECT_EQ(RecordDifference(source, StoredRecordAt(source, original.firstFormatting), copy,
-                                   StoredRecordAt(copy, entry.firstFormatting)),
-                  QString());
-        if (entry.propType == kPropPara)
-            EXPECT_EQ(RecordDifference(source, StoredRecordAt(source, original.secondFormatting), copy,
-                                       StoredRecordAt(copy, entry.secondFormatting)),
-                      QString());
-    }
-}
-
 } // namespace
 
 // Generated documents written and read back by our reader keep their text,
@@ -314,17 +228,14 @@ TEST_F(RtfWriterRoundTripTest, GeneratedDocumentsComeBack)
             LumaretDocPtr copy = NewLumaretDoc(kDocMove);
             const RtfReading reading = ReadRtfInto(copy.get(), rtf.toLatin1());
             ASSERT_TRUE(reading.ok) << qPrintable(reading.message);
-            ExpectSameBodies(source.get(), copy.get(), options == 0);
+            EXPECT_EQ(RtfRoundTripDifference(source.get(), copy.get(), options == 0), QString());
             PropertyRecord written;
             written.propType = kPropDoc;
             written.props.docProps = source->docProps;
             PropertyRecord read = written;
             read.props.docProps = copy->docProps;
             EXPECT_EQ(RecordDifference(source.get(), written, copy.get(), read), QString());
-            if (HasFailure()) {
-                std::printf("%s\n", qPrintable(rtf));
-                return;
-            }
+            ASSERT_FALSE(HasFailure()) << "the RTF:\n" << qPrintable(rtf);
         }
     }
 }
@@ -343,7 +254,7 @@ TEST_F(RtfWriterRoundTripTest, OptionsLeaveOutPropertiesAndStyles)
         EXPECT_EQ(rtf.contains(QLatin1String("Heading;}")), options == kRtfNoDocumentProperties);
         LumaretDocPtr copy = NewLumaretDoc(kDocMove);
         ASSERT_TRUE(ReadRtfInto(copy.get(), rtf.toLatin1()).ok);
-        ExpectSameBodies(source.get(), copy.get(), options == kRtfNoDocumentProperties);
+        EXPECT_EQ(RtfRoundTripDifference(source.get(), copy.get(), options == kRtfNoDocumentProperties), QString());
     }
 }
 

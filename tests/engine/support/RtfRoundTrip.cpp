@@ -1,0 +1,125 @@
+#include "RtfRoundTrip.h"
+
+#include "document/textFetch.h"
+
+#include <algorithm>
+#include <iterator>
+#include "knots/knot.h"
+#include "properties/fontNames.h"
+#include "properties/atoms.h"
+#include "properties/molecule.h"
+#include "properties/propertyFetch.h"
+#include "styles/style.h"
+
+#include "BWArrayString.h"
+#include "bwFonts.h"
+
+namespace {
+
+QString StyleName(const LumaretDoc *document, uint32_t index)
+{
+    return document->styles->stringAtIndex(index);
+}
+
+// Fields no RTF carries: the engine's transient marks, the size a relative
+// size hides, and the list and prefix fields that list knots own.
+void ClearUnwritten(PropertyRecord &record)
+{
+    if (record.propType == kPropChar) {
+        // A relative size shows a size of its own, stepped from the style's.
+        if (record.props.charProps.relativeSize != 0)
+            record.props.charProps.quarto = 0;
+        record.props.charProps.marked = 0;
+        record.props.charProps.hidden = 0;
+        record.props.charProps.allowColorExchange = 0;
+    } else if (record.propType == kPropPara) {
+        ParaProperties &paragraph = record.props.paraProps;
+        std::fill(std::begin(paragraph.prefix), std::end(paragraph.prefix), 0);
+        std::fill(std::begin(paragraph.suffix), std::end(paragraph.suffix), 0);
+        paragraph.listIndex = 0;
+        paragraph.listLevel = 0;
+    }
+}
+
+// The font a font of the source comes back as: the reader maps each name to
+// an installed face.
+int32_t AsRead(uint16_t fontIndex)
+{
+    const FontNameList names = FontNamesSnapshot();
+    return fontIndex < names->size() ? IndexOfFont(MapFontName(names->at(fontIndex))) : fontIndex;
+}
+
+QString StyleDifference(LumaretDoc *source, LumaretDoc *copy, uint32_t index)
+{
+    const QString name = StyleName(copy, index);
+    uint64_t found = 0;
+    while (found < source->styles->count() && StyleName(source, uint32_t(found)) != name)
+        ++found;
+    if (found == source->styles->count())
+        return QStringLiteral("style %1 not in the source").arg(name);
+    const StyleEntry entry = StyleEntryAt(copy, index);
+    const StyleEntry original = StyleEntryAt(source, uint32_t(found));
+    if (entry.propType != original.propType || StyleName(copy, entry.basedOn) != StyleName(source, original.basedOn))
+        return QStringLiteral("style %1: kind or base").arg(name);
+    QString difference = RecordDifference(source, StoredRecordAt(source, original.firstFormatting), copy,
+                                          StoredRecordAt(copy, entry.firstFormatting));
+    if (difference.isEmpty() && entry.propType == kPropPara)
+        difference = RecordDifference(source, StoredRecordAt(source, original.secondFormatting), copy,
+                                      StoredRecordAt(copy, entry.secondFormatting));
+    return difference.isEmpty() ? QString() : QStringLiteral("style %1: %2").arg(name, difference);
+}
+
+} // namespace
+
+QString RecordDifference(const LumaretDoc *a, PropertyRecord first, const LumaretDoc *b, PropertyRecord second)
+{
+    if (first.propType == kPropChar)
+        first.props.charProps.fontIndex = uint16_t(AsRead(first.props.charProps.fontIndex));
+    ClearUnwritten(first);
+    ClearUnwritten(second);
+    const QString firstStyle = StyleName(a, OwnStyleIndex(first));
+    const QString secondStyle = StyleName(b, OwnStyleIndex(second));
+    SetOwnStyleIndex(&first, 0);
+    SetOwnStyleIndex(&second, 0);
+    QString difference = firstStyle == secondStyle ? QString() : firstStyle + u'/' + secondStyle + u' ';
+    const MoleculePtr molecule(MoleculeWithDifferences(first, second));
+    for (uint32_t offset = 0; molecule && offset < molecule->usedBytes;) {
+        AtomView atom;
+        offset = ReadAtom(molecule.get(), offset, &atom);
+        const AtomDescriptor *descriptor = AtomDescriptorFor(atom.propType, atom.atomId);
+        difference += QString::fromLatin1(descriptor && descriptor->tag ? descriptor->tag : "?") + u' ';
+    }
+    return difference;
+}
+
+QString RtfRoundTripDifference(LumaretDoc *source, LumaretDoc *copy, bool styles)
+{
+    const int32_t sourceBody = KnotLimitCp(source, 0);
+    const int32_t copyBody = KnotLimitCp(copy, 0);
+    if (RawTextString(source, sourceBody, source->userLength) != RawTextString(copy, copyBody, copy->userLength))
+        return QStringLiteral("text");
+    for (int32_t cp = sourceBody; cp < source->userLength; ++cp) {
+        const int32_t copyCp = cp - sourceBody + copyBody;
+        PropertyRecord a;
+        PropertyRecord b;
+        FetchCharProps(source, cp, nullptr, &a);
+        FetchCharProps(copy, copyCp, nullptr, &b);
+        if (!styles)
+            a.props.charProps.styleIndex = 0;
+        if (const QString difference = RecordDifference(source, a, copy, b); !difference.isEmpty())
+            return QStringLiteral("characters at %1: %2").arg(cp).arg(difference);
+        FetchMainTextParaProps(source, cp, nullptr, &a);
+        FetchMainTextParaProps(copy, copyCp, nullptr, &b);
+        if (!styles)
+            a.props.paraProps.styleIndex = 0;
+        if (const QString difference = RecordDifference(source, a, copy, b); !difference.isEmpty())
+            return QStringLiteral("paragraph at %1: %2").arg(cp).arg(difference);
+    }
+    if (!styles)
+        return copy->styles->count() == 1 ? QString() : QStringLiteral("styles written");
+    for (uint64_t i = 1; i < copy->styles->count(); ++i) {
+        if (const QString difference = StyleDifference(source, copy, uint32_t(i)); !difference.isEmpty())
+            return difference;
+    }
+    return QString();
+}
