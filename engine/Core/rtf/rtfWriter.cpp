@@ -21,7 +21,7 @@ QString ExportRtf(const DocRange &range, const QString &attachmentFolder, uint32
     _EmitStructure(state, "{\\rtf1");
     _EmitControlWord(state, RtfKey("ansi"));
     _EmitControlAndValue(state, RtfKey("ansicpg"), 1252);
-    _EmitControlAndValue(state, RtfKey("uc"), 0);
+    _EmitControlAndValue(state, RtfKey("uc"), 1);
     _EmitStructure(state, "{\\*");
     _EmitControlWord(state, RtfKey("generator"));
     _EmitTextRunString(state, QStringLiteral("Harrowfen Lumaret 2.2.3"));

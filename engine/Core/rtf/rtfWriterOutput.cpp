@@ -119,8 +119,11 @@ void _EmitTextRun(RtfWriterState &state, const char16_t *units, int32_t count)
             state.needSpace = false;
         } else {
             // RTF readers take \u as a signed 16-bit number: units above
-            // U+7FFF, surrogate halves among them, go out negative.
+            // U+7FFF, surrogate halves among them, go out negative. The "?"
+            // is the fallback the header's \uc1 announces; some readers skip
+            // one character after \u whatever \uc says.
             _EmitControlAndValue(state, RtfKey("u"), int16_t(unit));
+            _EmitStructure(state, "?");
         }
     }
 }

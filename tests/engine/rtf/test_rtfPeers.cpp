@@ -1,7 +1,10 @@
 #include "EngineTest.h"
 #include "RtfDocuments.h"
 
+#include "TestDocuments.h"
+
 #include "document/document.h"
+#include "rtf/rtfWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +37,10 @@ bool WriteUnrtfTextConfig(const QString &folder)
         return false;
     own.write(system.readAll());
     own.write("unisymbol_print\n\t&#%;\n");
+    // The named characters, which the text format leaves out.
+    own.write("chars.endash\n\t&#8211;\nchars.emdash\n\t&#8212;\nchars.left_quote\n\t&#8216;\n"
+              "chars.right_quote\n\t&#8217;\nchars.left_dbl_quote\n\t&#8220;\nchars.right_dbl_quote\n\t&#8221;\n"
+              "chars.bullet\n\t&#8226;\nchars.nonbreaking_space\n\t&#160;\n");
     return true;
 }
 
@@ -114,6 +121,31 @@ TEST_F(RtfPeersTest, TextAgreesWithUnrtfParagraphByParagraph)
         for (qsizetype i = 0; i < std::max(ours.size(), peers.size()); ++i)
             EXPECT_EQ(ours.value(i), peers.value(i)) << "line " << i;
     }
+}
+
+// What we write, unrtf reads as our text, every script and escape included.
+TEST_F(RtfPeersTest, UnrtfReadsOurTextAsWeWroteIt)
+{
+    const QString unrtf = QStandardPaths::findExecutable(QStringLiteral("unrtf"));
+    if (unrtf.isEmpty())
+        GTEST_SKIP() << "unrtf is not installed (scripts/install-deps.sh installs it)";
+    QTemporaryDir folder;
+    ASSERT_TRUE(WriteUnrtfTextConfig(folder.path()));
+    LumaretDocPtr document = DocumentFromMarkup(u"Greek \u03BA\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1\t"
+                                                u"\u0440\u0443\u0441\u0441\u043A\u0438\u0439 \u4E2D\u6587 \uAC00\uD55C\n"
+                                                u"{braces} and \\ back\u2028slash, caf\u00E9 \u2013 \u201Cquoted\u201D\n",
+                                                kDocMove);
+    const QString path = folder.path() + QStringLiteral("/ours.rtf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ExportRtf({document.get(), 0, document->userLength}, QString(), 0).toLatin1());
+    file.close();
+
+    const QStringList ours = AsUnrtfLines(BodyText(document.get()));
+    const QStringList peers = UnrtfLines(unrtf, folder.path(), path);
+    ASSERT_FALSE(peers.isEmpty());
+    for (qsizetype i = 0; i < std::max(ours.size(), peers.size()); ++i)
+        EXPECT_EQ(ours.value(i), peers.value(i)) << "line " << i;
 }
 
 } // namespace RtfPeersTests

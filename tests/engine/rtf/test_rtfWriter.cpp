@@ -46,7 +46,7 @@ QString ExportBody(LumaretDoc *document, uint32_t options = kRtfNoDocumentProper
     return ExportRtf({document, kBodyStart, document->userLength}, QString(), options);
 }
 
-const QString kHeader = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\uc0{\\*\\generator Harrowfen Lumaret 2.2.3}\n");
+const QString kHeader = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\uc1{\\*\\generator Harrowfen Lumaret 2.2.3}\n");
 const QString kParagraph = QStringLiteral("\\pard\\plain\\s0\\f0\\fs24");
 
 } // namespace
@@ -84,11 +84,11 @@ TEST_F(RtfWriterTest, TextIsEscapedUnitByUnit)
         {"quotes", u"\u2018a\u2019\u201Cb\u201D", "\\lquote a\\rquote\\ldblquote b\\rdblquote"},
         {"bullet and line", u"\u2022\u2028", "\\bullet\\line"},
         {"other control characters", u"\u001Fa\u0002", "\\'1fa\\'02"},
-        {"Latin", u"caf\u00E9", " caf\\u233"},
-        {"a digit after a word", u"\u00E91", "\\u233 1"},
-        {"CJK", u"\u4E2D", "\\u20013"},
-        {"above U+7FFF, negative", u"\uAC00\uFFFD", "\\u-21504\\u-3"},
-        {"a surrogate pair, two negative words", u"\U0001F60A", "\\u-10179\\u-8694"},
+        {"Latin", u"caf\u00E9", " caf\\u233?"},
+        {"text after a character", u"\u00E9 1", "\\u233? 1"},
+        {"CJK", u"\u4E2D", "\\u20013?"},
+        {"above U+7FFF, negative", u"\uAC00\uFFFD", "\\u-21504?\\u-3?"},
+        {"a surrogate pair, two negative words", u"\U0001F60A", "\\u-10179?\\u-8694?"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
