@@ -9,6 +9,7 @@
 #include "properties/atoms.h"
 #include "properties/molecule.h"
 #include "properties/propertyFetch.h"
+#include "properties/propertyRecords.h"
 #include "styles/style.h"
 
 #include "BWArrayString.h"
@@ -82,6 +83,8 @@ QString RecordDifference(const LumaretDoc *a, PropertyRecord first, const Lumare
     SetOwnStyleIndex(&first, 0);
     SetOwnStyleIndex(&second, 0);
     QString difference = firstStyle == secondStyle ? QString() : firstStyle + u'/' + secondStyle + u' ';
+    if (PropertyRecordsEqual(first, second))
+        return difference;
     const MoleculePtr molecule(MoleculeWithDifferences(first, second));
     for (uint32_t offset = 0; molecule && offset < molecule->usedBytes;) {
         AtomView atom;
@@ -98,22 +101,36 @@ QString RtfRoundTripDifference(LumaretDoc *source, LumaretDoc *copy, bool styles
     const int32_t copyBody = KnotLimitCp(copy, 0);
     if (RawTextString(source, sourceBody, source->userLength) != RawTextString(copy, copyBody, copy->userLength))
         return QStringLiteral("text");
-    for (int32_t cp = sourceBody; cp < source->userLength; ++cp) {
+    // Run by run: each step goes to the nearer end of the two documents' runs.
+    for (int32_t cp = sourceBody; cp < source->userLength;) {
         const int32_t copyCp = cp - sourceBody + copyBody;
+        DocRange inSource;
+        DocRange inCopy;
         PropertyRecord a;
         PropertyRecord b;
-        FetchCharProps(source, cp, nullptr, &a);
-        FetchCharProps(copy, copyCp, nullptr, &b);
+        FetchCharProps(source, cp, &inSource, &a);
+        FetchCharProps(copy, copyCp, &inCopy, &b);
         if (!styles)
             a.props.charProps.styleIndex = 0;
         if (const QString difference = RecordDifference(source, a, copy, b); !difference.isEmpty())
             return QStringLiteral("characters at %1: %2").arg(cp).arg(difference);
-        FetchMainTextParaProps(source, cp, nullptr, &a);
-        FetchMainTextParaProps(copy, copyCp, nullptr, &b);
+        cp = std::min(inSource.limitCp, inCopy.limitCp - copyBody + sourceBody);
+    }
+    for (int32_t cp = sourceBody; cp < source->userLength;) {
+        const int32_t copyCp = cp - sourceBody + copyBody;
+        DocRange inSource;
+        DocRange inCopy;
+        PropertyRecord a;
+        PropertyRecord b;
+        FetchMainTextParaProps(source, cp, &inSource, &a);
+        FetchMainTextParaProps(copy, copyCp, &inCopy, &b);
         if (!styles)
             a.props.paraProps.styleIndex = 0;
+        if (inSource.firstCp - sourceBody != inCopy.firstCp - copyBody)
+            return QStringLiteral("paragraph at %1 starts elsewhere").arg(cp);
         if (const QString difference = RecordDifference(source, a, copy, b); !difference.isEmpty())
             return QStringLiteral("paragraph at %1: %2").arg(cp).arg(difference);
+        cp = std::min(inSource.limitCp, inCopy.limitCp - copyBody + sourceBody);
     }
     if (!styles)
         return copy->styles->count() == 1 ? QString() : QStringLiteral("styles written");
