@@ -80,7 +80,10 @@ void _EmitStructure(RtfWriterState &state, std::string_view text)
 
 void _EmitParagraphMark(RtfWriterState &state)
 {
-    _EmitStructure(state, "\\\n");
+    // \par rather than a backslash before the line end, which some readers
+    // take for a line break.
+    _EmitControlWord(state, RtfKey("par"));
+    _EmitStructure(state, "\n");
 }
 
 void _EmitTextRun(RtfWriterState &state, const char16_t *units, int32_t count)
@@ -120,10 +123,11 @@ void _EmitTextRun(RtfWriterState &state, const char16_t *units, int32_t count)
         } else {
             // RTF readers take \u as a signed 16-bit number: units above
             // U+7FFF, surrogate halves among them, go out negative. The "?"
-            // is the fallback the header's \uc1 announces; some readers skip
-            // one character after \u whatever \uc says.
+            // is the fallback the header's \uc1 announces (some readers skip
+            // one character after \u whatever \uc says); it stands apart,
+            // after the word's space, where every reader finds it.
             _EmitControlAndValue(state, RtfKey("u"), int16_t(unit));
-            _EmitStructure(state, "?");
+            _EmitStructure(state, " ?");
         }
     }
 }

@@ -49,7 +49,7 @@ void _EmitControlAndValue(RtfWriterState &state, uint32_t row, int32_t value);
 uint32_t _RowOfWord(const char *keyword);
 // "{", "}", ";" and the like, which need no space after them.
 void _EmitStructure(RtfWriterState &state, std::string_view text);
-// The paragraph mark: "\" and a line feed.
+// The paragraph mark and a line feed.
 void _EmitParagraphMark(RtfWriterState &state);
 // Text units, escaped as RTF text.
 void _EmitTextRun(RtfWriterState &state, const char16_t *units, int32_t count);

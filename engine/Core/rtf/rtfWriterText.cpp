@@ -288,8 +288,10 @@ void _EmitFormatting(RtfWriterState &state, uint32_t mode)
     }
     const Kolor background = state.desiredChar.props.charProps.backgroundKolor;
     if (KolorIsValid(background) && background != state.emittedChar.props.charProps.backgroundKolor) {
+        // Other readers shade characters with the fill colour of a clear
+        // shading; the pattern colour would not show.
         _EmitControlAndValue(state, RtfKey("chshdng"), 0);
-        _EmitControlAndValue(state, RtfKey("chcfpat"), _ColourIndex(state, background));
+        _EmitControlAndValue(state, RtfKey("chcbpat"), _ColourIndex(state, background));
     }
     if (!definition)
         state.emittedChar = state.desiredChar;

@@ -84,16 +84,16 @@ TEST_F(RtfWriterTest, TextIsEscapedUnitByUnit)
         {"quotes", u"\u2018a\u2019\u201Cb\u201D", "\\lquote a\\rquote\\ldblquote b\\rdblquote"},
         {"bullet and line", u"\u2022\u2028", "\\bullet\\line"},
         {"other control characters", u"\u001Fa\u0002", "\\'1fa\\'02"},
-        {"Latin", u"caf\u00E9", " caf\\u233?"},
-        {"text after a character", u"\u00E9 1", "\\u233? 1"},
-        {"CJK", u"\u4E2D", "\\u20013?"},
-        {"above U+7FFF, negative", u"\uAC00\uFFFD", "\\u-21504?\\u-3?"},
-        {"a surrogate pair, two negative words", u"\U0001F60A", "\\u-10179?\\u-8694?"},
+        {"Latin", u"caf\u00E9", " caf\\u233 ?"},
+        {"text after a character", u"\u00E9 1.", "\\u233 ? 1."},
+        {"CJK", u"\u4E2D", "\\u20013 ?"},
+        {"above U+7FFF, negative", u"\uAC00\uFFFD", "\\u-21504 ?\\u-3 ?"},
+        {"a surrogate pair, two negative words", u"\U0001F60A", "\\u-10179 ?\\u-8694 ?"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         LumaretDocPtr document = DocumentFromMarkup(c.text + u"\n", kDocMove);
-        EXPECT_EQ(BodyOf(ExportBody(document.get())), kParagraph + QLatin1String(c.rtf) + QStringLiteral("\\\n}\n"));
+        EXPECT_EQ(BodyOf(ExportBody(document.get())), kParagraph + QLatin1String(c.rtf) + QStringLiteral("\\par\n}\n"));
     }
 }
 
@@ -116,17 +116,17 @@ TEST_F(RtfWriterTest, RunsDifferingFromTheStyleAreGroups)
         const char *rtf;
     };
     const Case cases[] = {
-        {"as the style: no braces", u"ab\n", {}, " ab\\\n"},
-        {"two groups side by side", u"abcdef\n", {{2, bold}, {4, italic}, {6, plain}}, " ab{\\b cd}{\\i ef}\\\n"},
-        {"a word after a word", u"x\n", {{0, bold}, {1, plain}}, "{\\b x}\\\n"},
-        {"a symbol after a word", u"\t\n", {{0, bold}, {1, plain}}, "{\\b\\tab}\\\n"},
-        {"the mark's own formatting", u"a\n", {{1, bold}}, " a{\\b\\\n}"},
+        {"as the style: no braces", u"ab\n", {}, " ab\\par\n"},
+        {"two groups side by side", u"abcdef\n", {{2, bold}, {4, italic}, {6, plain}}, " ab{\\b cd}{\\i ef}\\par\n"},
+        {"a word after a word", u"x\n", {{0, bold}, {1, plain}}, "{\\b x}\\par\n"},
+        {"a symbol after a word", u"\t\n", {{0, bold}, {1, plain}}, "{\\b\\tab}\\par\n"},
+        {"the mark's own formatting", u"a\n", {{1, bold}}, " a{\\b\\par\n}"},
         {"colour", u"a\n",
          {{0, [](CharProperties &c) { c.textKolor = Kolor(255, 0, 0, 100); }}, {1, plain}},
-         "{\\cf2 a}\\\n"},
+         "{\\cf2 a}\\par\n"},
         {"background", u"a\n",
          {{0, [](CharProperties &c) { c.backgroundKolor = Kolor(0, 0, 255, 100); }}, {1, plain}},
-         "{\\cb2\\chshdng0\\chcfpat2 a}\\\n"},
+         "{\\cb2\\chshdng0\\chcbpat2 a}\\par\n"},
         {"size, underline, strike, caps", u"a\n",
          {{0,
            [](CharProperties &c) {
@@ -136,9 +136,9 @@ TEST_F(RtfWriterTest, RunsDifferingFromTheStyleAreGroups)
                c.capStyle = 3;
            }},
           {1, plain}},
-         "{\\uldb\\scaps\\strike\\fs28 a}\\\n"},
+         "{\\uldb\\scaps\\strike\\fs28 a}\\par\n"},
         {"two sizes smaller", u"a\n", {{0, [](CharProperties &c) { c.relativeSize = -2; }}, {1, plain}},
-         "{\\lumrrelsize-2\\fs18 a}\\\n"},
+         "{\\lumrrelsize-2\\fs18 a}\\par\n"},
         {"raised and spaced", u"a\n",
          {{0,
            [](CharProperties &c) {
@@ -146,7 +146,7 @@ TEST_F(RtfWriterTest, RunsDifferingFromTheStyleAreGroups)
                c.expand = 6350;
            }},
           {1, plain}},
-         "{\\expnd2\\expndtw10\\up2 a}\\\n"},
+         "{\\expnd2\\expndtw10\\up2 a}\\par\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,7 +175,7 @@ TEST_F(RtfWriterTest, StyleSheetNamesAndOptionFour)
     const QString rtf = ExportBody(doc);
     EXPECT_TRUE(rtf.contains(QStringLiteral("\n{\\s1\\sbasedon0\\snext1\\li720\\fs24 a\\{b\\}c\\'3b\\\\d;}\n}\n")))
         << qPrintable(rtf);
-    EXPECT_EQ(BodyOf(rtf), QStringLiteral("\\pard\\plain\\s1\\li720\\f0\\fs24 ab\\\n}\n"));
+    EXPECT_EQ(BodyOf(rtf), QStringLiteral("\\pard\\plain\\s1\\li720\\f0\\fs24 ab\\par\n}\n"));
     LumaretDocPtr back = NewLumaretDoc(kDocMove);
     ASSERT_TRUE(ReadRtfInto(back.get(), rtf.toLatin1()).ok);
     ASSERT_EQ(back->styles->count(), 2u);
@@ -183,7 +183,7 @@ TEST_F(RtfWriterTest, StyleSheetNamesAndOptionFour)
 
     const QString unstyled = ExportBody(doc, kRtfNoDocumentProperties | kRtfNoStyles);
     EXPECT_FALSE(unstyled.contains(QLatin1String("\\s1")));
-    EXPECT_EQ(BodyOf(unstyled), QStringLiteral("\\pard\\plain\\li720\\f0\\fs24 ab\\\n}\n"));
+    EXPECT_EQ(BodyOf(unstyled), QStringLiteral("\\pard\\plain\\li720\\f0\\fs24 ab\\par\n}\n"));
 }
 
 // Black and white alone make no opacity table; a translucent colour and the
@@ -203,7 +203,7 @@ TEST_F(RtfWriterTest, ColourAndOpacityTables)
     EXPECT_TRUE(rtf.contains(QLatin1String("{\\colortbl;\\red255\\green255\\blue255;\\red0\\green0\\blue0;"
                                            "\\red10\\green20\\blue30;}\n{\\*\\lumralpha\\cf2\\lumralpha0\\cf3\\lumralpha40;}\n")))
         << qPrintable(rtf);
-    EXPECT_EQ(BodyOf(rtf), kParagraph + QStringLiteral("{\\cf3 a}{\\cf2 b}c\\\n}\n"));
+    EXPECT_EQ(BodyOf(rtf), kParagraph + QStringLiteral("{\\cf3 a}{\\cf2 b}c\\par\n}\n"));
 }
 
 // A chapter's head: its name, properties and the header and footer stories
@@ -219,10 +219,10 @@ TEST_F(RtfWriterTest, ChapterHeadNamesItsStories)
     };
     const char *const story = "\n\\pard\\plain\\s0\\f0\\fs24 ";
     const Case cases[] = {
-        {"single pages", false, false, "{\\headerr%sH1\\\n}\n{\\footerr%sF2\\\n}\n"},
-        {"facing pages", true, false, "{\\headerl%sH3\\\n}\n{\\footerl%sF4\\\n}\n{\\header%sH1\\\n}\n{\\footer%sF2\\\n}\n"},
+        {"single pages", false, false, "{\\headerr%sH1\\par\n}\n{\\footerr%sF2\\par\n}\n"},
+        {"facing pages", true, false, "{\\headerl%sH3\\par\n}\n{\\footerl%sF4\\par\n}\n{\\header%sH1\\par\n}\n{\\footer%sF2\\par\n}\n"},
         {"title page", false, true,
-         "{\\headerr%sH1\\\n}\n{\\footerr%sF2\\\n}\n{\\headerf%sH5\\\n}\n{\\footerf%sF6\\\n}\n"},
+         "{\\headerr%sH1\\par\n}\n{\\footerr%sF2\\par\n}\n{\\headerf%sH5\\par\n}\n{\\footerf%sF6\\par\n}\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,10 +251,10 @@ TEST_F(RtfWriterTest, ChapterHeadNamesItsStories)
         const QString head = QString::fromLatin1(c.head).replace(QLatin1String("%s"), QLatin1String(story));
         const QString expected = QStringLiteral("\\sectd\n{\\*\\lumrchap Intro}")
                                  + QLatin1String(c.titlePage ? "\\titlepg" : "")
-                                 + QStringLiteral("\\cols1\\colsx720\\headery720\\footery720\\lumrnodblhdr") + head + QStringLiteral("\n\\pard\\plain\\s0\\f0\\fs24 body\\\n}\n");
+                                 + QStringLiteral("\\cols1\\colsx720\\headery720\\footery720\\lumrnodblhdr") + head + QStringLiteral("\n\\pard\\plain\\s0\\f0\\fs24 body\\par\n}\n");
         EXPECT_TRUE(rtf.endsWith(expected)) << qPrintable(rtf);
         EXPECT_TRUE(ExportRtf({doc, 0, doc->userLength}, QString(), kRtfNoDocumentProperties)
-                        .endsWith(QLatin1String("\\sectd\\pard\\plain\\s0\\f0\\fs24 body\\\n}\n")));
+                        .endsWith(QLatin1String("\\sectd\\pard\\plain\\s0\\f0\\fs24 body\\par\n}\n")));
     }
 }
 
