@@ -150,12 +150,18 @@ void _EmitTableName(RtfWriterState &state, const QString &name)
     if (state.needSpace && !name.isEmpty())
         state.output += ' ';
     state.needSpace = false;
-    qsizetype from = 0;
-    for (qsizetype at = name.indexOf(u';'); at >= 0; at = name.indexOf(u';', from)) {
-        _EmitTextRunString(state, name.mid(from, at - from));
-        AppendHex(state.output, u';');
+    // A name is no document text: its control characters are characters,
+    // not kinks or tabs, and ";" would end it.
+    const auto *units = reinterpret_cast<const char16_t *>(name.utf16());
+    const int32_t count = int32_t(name.size());
+    int32_t from = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (units[i] != u';' && units[i] >= 0x20)
+            continue;
+        _EmitTextRun(state, units + from, i - from);
+        AppendHex(state.output, units[i]);
         state.needSpace = false;
-        from = at + 1;
+        from = i + 1;
     }
-    _EmitTextRunString(state, name.mid(from));
+    _EmitTextRun(state, units + from, count - from);
 }

@@ -57,7 +57,7 @@ void _EmitTextRunString(RtfWriterState &state, const QString &text);
 // The document's text from first to limit, escaped.
 void _EmitDocText(RtfWriterState &state, int32_t firstCp, int32_t limitCp);
 // Text that sits between separators of a table (a font, style or list name):
-// escaped as text, and ";" as a hexadecimal character.
+// escaped as text, and ";" and control characters as hexadecimal characters.
 void _EmitTableName(RtfWriterState &state, const QString &name);
 
 // ---- Properties (rtfWriterProps.cpp) ----
