@@ -1,5 +1,7 @@
 // Reading 5 MB of RTF into a note's document, beside unrtf's reading of the
-// same file into HTML, in the same run. The RTF is made once from the
+// same file into HTML, in the same run; and writing the formatted document
+// read from it as RTF, beside QTextDocument::toHtml of the same text and
+// formatting. The RTF is made once from the
 // installed packages' changelogs that the layout benchmark lays out: a
 // paragraph a line, tabs and the characters RTF escapes written as control
 // words, everything outside ASCII as \u with a fallback, as other programs
@@ -9,13 +11,20 @@
 #include "bench_lumaretInputs.h"
 
 #include "document/document.h"
+#include "document/textFetch.h"
+#include "properties/fontNames.h"
+#include "properties/propertyFetch.h"
 #include "rtf/rtfReader.h"
+#include "rtf/rtfWriter.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 
+#include <algorithm>
 #include <iterator>
 
 #include <benchmark/benchmark.h>
@@ -122,6 +131,118 @@ void BM_ReadRtf_Unrtf(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * QFile(path).size());
 }
 BENCHMARK(BM_ReadRtf_Unrtf)->ArgName("formatted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The formatted file read once, for the writers.
+LumaretDoc *FormattedDocument()
+{
+    static LumaretDocPtr document = [] {
+        LumaretDocPtr read = NewLumaretDoc(kDocMove);
+        QFile file(RtfPath(true));
+        if (!file.open(QIODevice::ReadOnly)
+            || !ImportRtf(read.get(), QString::fromLatin1(file.readAll()), 0, false, QString(), nullptr))
+            return LumaretDocPtr();
+        return read;
+    }();
+    return document.get();
+}
+
+QColor ColourOf(Kolor kolor)
+{
+    return QColor(kolor.red, kolor.green, kolor.blue);
+}
+
+// The same text and formatting in a QTextDocument: a block per paragraph
+// with its alignment, indents and spacing, a fragment per run with its font,
+// size, styles and colours.
+QTextDocument *FormattedQtDocument()
+{
+    static QTextDocument qt;
+    static const bool made = [] {
+        LumaretDoc *document = FormattedDocument();
+        if (!document)
+            return false;
+        const FontNameList fonts = FontNamesSnapshot();
+        QTextCursor cursor(&qt);
+        cursor.beginEditBlock();
+        for (int32_t cp = 0; cp < document->userLength;) {
+            DocRange paragraph;
+            PropertyRecord record;
+            FetchMainTextParaProps(document, cp, &paragraph, &record);
+            const ParaProperties &p = record.props.paraProps;
+            QTextBlockFormat block;
+            const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignJustify, Qt::AlignRight};
+            block.setAlignment(alignments[p.horzAlign & 3]);
+            block.setLeftMargin(p.leftIndent / 12700.0);
+            block.setRightMargin(p.rightIndent / 12700.0);
+            block.setTextIndent(p.firstIndent / 12700.0);
+            block.setTopMargin(p.spaceBefore / 12700.0);
+            block.setBottomMargin(p.spaceAfter / 12700.0);
+            if (cp > 0)
+                cursor.insertBlock(block);
+            else
+                cursor.setBlockFormat(block);
+            const int32_t mark = std::min(paragraph.limitCp - 1, document->userLength);
+            for (int32_t at = cp; at < mark;) {
+                DocRange run;
+                FetchCharProps(document, at, &run, &record);
+                const CharProperties &c = record.props.charProps;
+                QTextCharFormat format;
+                format.setFontFamilies({fonts->value(c.fontIndex)});
+                format.setFontPointSize(c.quarto / 4.0);
+                format.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
+                format.setFontItalic(c.italic);
+                format.setFontUnderline(c.underline != 0);
+                format.setFontStrikeOut(c.strikeThrough);
+                format.setForeground(ColourOf(c.textKolor));
+                if (KolorIsValid(c.backgroundKolor))
+                    format.setBackground(ColourOf(c.backgroundKolor));
+                const int32_t limit = std::min(run.limitCp, mark);
+                cursor.insertText(RawTextString(document, at, limit), format);
+                at = limit;
+            }
+            cp = paragraph.limitCp;
+        }
+        cursor.endEditBlock();
+        return true;
+    }();
+    return made ? &qt : nullptr;
+}
+
+void BM_WriteRtf_Ours(benchmark::State &state)
+{
+    LumaretDoc *document = FormattedDocument();
+    if (!document) {
+        state.SkipWithError("the RTF was not read");
+        return;
+    }
+    qsizetype written = 0;
+    for (auto _ : state) {
+        const QString rtf = ExportRtf({document, 0, document->userLength}, QString(), 0);
+        written = rtf.size();
+        benchmark::DoNotOptimize(written);
+    }
+    state.counters["output bytes"] = double(written);
+    state.SetBytesProcessed(state.iterations() * qint64(document->userLength) * 2);
+}
+BENCHMARK(BM_WriteRtf_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WriteRtf_QtHtml(benchmark::State &state)
+{
+    QTextDocument *qt = FormattedQtDocument();
+    if (!qt) {
+        state.SkipWithError("the RTF was not read");
+        return;
+    }
+    qsizetype written = 0;
+    for (auto _ : state) {
+        const QString html = qt->toHtml();
+        written = html.size();
+        benchmark::DoNotOptimize(written);
+    }
+    state.counters["output bytes"] = double(written);
+    state.SetBytesProcessed(state.iterations() * qint64(FormattedDocument()->userLength) * 2);
+}
+BENCHMARK(BM_WriteRtf_QtHtml)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
