@@ -200,12 +200,7 @@ void EmitChapterSpecial(RtfWriterState &state, const Atom &atom)
     switch (atom.atomId) {
     case 2: _EmitControlWord(state, FromList(kChapterStarts, atom.value)); break;
     case 6: _EmitControlAndValue(state, RtfKey("lumrpgnpos"), atom.value); break;
-    default:
-        if (atom.descriptor->element != 0 || atom.atomId == 13)
-            EmitColumnWidth(state, atom);
-        else
-            BW_ASSERT_FAILED("Bad chapterProps atom");
-        break;
+    default: EmitColumnWidth(state, atom); break;  // the column widths
     }
 }
 
@@ -214,12 +209,7 @@ void EmitTableSpecial(RtfWriterState &state, const Atom &atom)
     switch (atom.atomId) {
     case 4: EmitListWord(state, FromList(kTableAlignments, atom.value, false)); break;
     case 52: EmitFirstLineFormat(state, atom.value); break;
-    default:
-        if (atom.descriptor->kind == AtomKind::Measure && _RowOfWord(atom.descriptor->rtfWord) == RtfKey("colw"))
-            EmitColumnWidth(state, atom);
-        else
-            BW_ASSERT_FAILED("Bad tableProps atom");
-        break;
+    default: EmitColumnWidth(state, atom); break;  // the column widths
     }
 }
 

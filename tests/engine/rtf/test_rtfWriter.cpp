@@ -258,4 +258,38 @@ TEST_F(RtfWriterTest, ChapterHeadNamesItsStories)
     }
 }
 
+// Document and chapter properties as differences from their baselines: the
+// margins that push headers negated, column widths by column, the lists of
+// words for page-number formats and chapter starts.
+TEST_F(RtfWriterTest, DocumentAndChapterPropertyWords)
+{
+    LumaretDocPtr document = DocumentFromMarkup(u"body\n", kDocMove);
+    LumaretDoc *doc = document.get();
+    doc->docProps.margins = {1270000, 635000, 914400, 1270000};
+    doc->docProps.topMarginPushes = 0;
+    doc->docProps.bottomMarginPushes = 1;
+    doc->docProps.diffRightHeaders = 1;
+    PropertyRecord chapter;
+    FetchChapterProps(doc, 0, nullptr, &chapter);
+    ChapterProperties &c = chapter.props.chapterProps;
+    c.chapterStart = 3;
+    c.pageNumberFormat = 2;
+    c.balanceColumns = 1;
+    c.columnCount = 2;
+    c.columnWidths[0] = 2540000;
+    c.columnWidths[1] = 1270000;
+    KinkEntry kink;
+    ASSERT_TRUE(KinkEntryAtCp(doc, 0, &kink));
+    kink.propertyIndex = IndexForProperties(doc, chapter);
+    doc->knots->replaceEntryAtIndex(KinkIndexAtCp(doc, 0), &kink);
+
+    const QString rtf = ExportRtf({doc, 0, doc->userLength}, QString(), 0);
+    EXPECT_TRUE(rtf.contains(QLatin1String("\n\\deftab720\\pgnstart1\\facingp\\widowctrl\\margt1000\\margl2000"
+                                           "\\margb-2000\n")))
+        << qPrintable(rtf);
+    EXPECT_TRUE(rtf.contains(QLatin1String("\\sectd\\sbkodd\\nocolbal1\\pgnlcrm\\cols2\\colsx720\\colno0\\colw4000"
+                                           "\\colno1\\colw2000\\headery720")))
+        << qPrintable(rtf);
+}
+
 } // namespace RtfWriterTests
