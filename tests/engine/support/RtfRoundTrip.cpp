@@ -3,6 +3,7 @@
 #include "document/textFetch.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include "knots/knot.h"
 #include "properties/fontNames.h"
@@ -50,6 +51,21 @@ int32_t AsRead(uint16_t fontIndex)
     return fontIndex < names->size() ? IndexOfFont(MapFontName(names->at(fontIndex))) : fontIndex;
 }
 
+// RTF states lengths in twips: lengths that differ by less than a twip are
+// the same length to it.
+bool SameInTwips(const PropertyRecord &a, const PropertyRecord &b, const AtomDescriptor &descriptor)
+{
+    if (descriptor.kind != AtomKind::Measure && descriptor.kind != AtomKind::Height
+        && descriptor.kind != AtomKind::LineWidth)
+        return false;
+    int32_t first = 0;
+    int32_t second = 0;
+    std::memcpy(&first, a.props.bytes + descriptor.fieldOffset, sizeof first);
+    std::memcpy(&second, b.props.bytes + descriptor.fieldOffset, sizeof second);
+    const auto twips = [](int32_t emu) { return int32_t(float(emu) / 12700.0f * 20.0f); };
+    return twips(first) == twips(second);
+}
+
 QString StyleDifference(LumaretDoc *source, LumaretDoc *copy, uint32_t index)
 {
     const QString name = StyleName(copy, index);
@@ -90,6 +106,8 @@ QString RecordDifference(const LumaretDoc *a, PropertyRecord first, const Lumare
         AtomView atom;
         offset = ReadAtom(molecule.get(), offset, &atom);
         const AtomDescriptor *descriptor = AtomDescriptorFor(atom.propType, atom.atomId);
+        if (descriptor && SameInTwips(first, second, *descriptor))
+            continue;
         difference += QString::fromLatin1(descriptor && descriptor->tag ? descriptor->tag : "?") + u' ';
     }
     return difference;
