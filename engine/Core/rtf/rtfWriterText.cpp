@@ -287,9 +287,11 @@ void _EmitFormatting(RtfWriterState &state, uint32_t mode)
         }
     }
     const Kolor background = state.desiredChar.props.charProps.backgroundKolor;
-    if (KolorIsValid(background) && background != state.emittedChar.props.charProps.backgroundKolor) {
+    if (KolorIsValid(background) && background != kWhiteKolor
+        && background != state.emittedChar.props.charProps.backgroundKolor) {
         // Other readers shade characters with the fill colour of a clear
-        // shading; the pattern colour would not show.
+        // shading; the pattern colour would not show. White shading reads as
+        // none (other writers mark unshaded text so): \cb alone carries it.
         _EmitControlAndValue(state, RtfKey("chshdng"), 0);
         _EmitControlAndValue(state, RtfKey("chcbpat"), _ColourIndex(state, background));
     }

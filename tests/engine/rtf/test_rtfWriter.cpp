@@ -10,6 +10,7 @@
 #include "rtf/rtfWriter.h"
 #include "styles/style.h"
 
+#include "BWArrayCP.h"
 #include "BWArrayString.h"
 
 #include <QString>

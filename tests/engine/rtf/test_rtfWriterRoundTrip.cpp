@@ -153,8 +153,9 @@ PropertyRecord RandomCharacters(Random &random, const LumaretDoc *document, uint
     c.expand = random.twips(60) - 635 * 20;
     c.subscript = 6350 * (random.below(9) - 4);
     c.textKolor = random.colour();
+    // White too, which other writers' readers take for no shading.
     if (random.coin())
-        c.backgroundKolor = random.colour();
+        c.backgroundKolor = random.below(4) == 0 ? kWhiteKolor : random.colour();
     return record;
 }
 
