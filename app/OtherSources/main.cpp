@@ -18,8 +18,11 @@
 
 namespace {
 
-// How long a later process tries to reach the first before it gives up.
-constexpr int kHandOverMilliseconds = 1500;
+// How long a later process tries to reach the first before it gives up: the
+// first may have taken the lock and still be starting to listen, which on a
+// loaded machine takes seconds. A first process that answers is reached at
+// once, so only a hung one makes the later process wait this long.
+constexpr int kHandOverMilliseconds = 10'000;
 // A command line the program can't follow.
 constexpr int kUsageError = 2;
 
