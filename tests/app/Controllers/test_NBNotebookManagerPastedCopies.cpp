@@ -7,6 +7,7 @@
 #include "Model/NBFileRef.h"
 #include "Model/NBLinkNote.h"
 #include "Model/NBNoteClipboard.h"
+#include "Model/NBPage.h"
 #include "Model/NBSection.h"
 #include "knots/knot.h"
 #include "knots/pictureObjects.h"

@@ -2,6 +2,7 @@
 #include "RtfDocuments.h"
 #include "TestDocuments.h"
 
+#include "document/document.h"
 #include "knots/knot.h"
 #include "lists/list.h"
 #include "properties/propertyFetch.h"
