@@ -1,5 +1,6 @@
 #include "LBSpellCheckOperation.h"
 
+#include "BWArrayCP.h"
 #include "LBDocument.h"
 
 #include "document/textFetch.h"
