@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 
 // Media that gst-launch-1.0 makes in a folder of its own, played into the
@@ -81,4 +84,27 @@ private:
 
     QTemporaryDir m_folder;
     PrivateSoundServer m_sound;
+};
+
+// A suite that makes the media once, and skips each of its tests with the
+// reason when that failed.
+class GeneratedMediaTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_skip.clear();
+        s_media = std::make_unique<GeneratedMedia>();
+        if (!s_media->make(&s_skip))
+            s_media.reset();
+    }
+    static void TearDownTestSuite() { s_media.reset(); }
+    void SetUp() override
+    {
+        if (!s_skip.empty())
+            GTEST_SKIP() << s_skip;
+    }
+
+    static inline std::unique_ptr<GeneratedMedia> s_media;
+    static inline std::string s_skip;
 };

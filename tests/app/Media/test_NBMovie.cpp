@@ -18,21 +18,9 @@
 namespace test_NBMovieTests {
 
 // Media made once for the suite.
-class MovieTest : public ::testing::Test
+class MovieTest : public GeneratedMediaTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_media = std::make_unique<GeneratedMedia>();
-        if (!s_media->make(&s_skip))
-            s_media.reset();
-    }
-    static void TearDownTestSuite() { s_media.reset(); }
-    void SetUp() override
-    {
-        if (!s_skip.empty())
-            GTEST_SKIP() << s_skip;
-    }
     void TearDown() override
     {
         platform::Center().removeObserver(this);
@@ -54,8 +42,6 @@ protected:
         return QTest::qWaitFor([&] { return movie.readyToPlay(); }, 20000);
     }
 
-    static inline std::unique_ptr<GeneratedMedia> s_media;
-    static inline std::string s_skip;
 };
 
 TEST_F(MovieTest, LoadingReportsLengthAndPicture)

@@ -15,27 +15,13 @@
 
 namespace test_NBMovieViewTests {
 
-class MovieViewTest : public ::testing::Test
+class MovieViewTest : public GeneratedMediaTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_media = std::make_unique<GeneratedMedia>();
-        if (!s_media->make(&s_skip))
-            s_media.reset();
-    }
-    static void TearDownTestSuite() { s_media.reset(); }
-    void SetUp() override
-    {
-        if (!s_skip.empty())
-            GTEST_SKIP() << s_skip;
-    }
     void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     static bool isRed(const QColor &color) { return color.red() > 200 && color.green() < 50 && color.blue() < 50; }
 
-    static inline std::unique_ptr<GeneratedMedia> s_media;
-    static inline std::string s_skip;
 };
 
 // The view is placed before the movie has loaded: the movie's readiness

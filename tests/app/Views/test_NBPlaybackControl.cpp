@@ -17,20 +17,14 @@ namespace test_NBPlaybackControlTests {
 // A strip 200 points wide over the 3 s of bars.mov, whose player is ready:
 // its track runs from x 35 to 167, the playhead's left edge from 37 (time 0)
 // to 157 (the end); rewind lies at 173 to 180, unwind at 189 to 196.
-class PlaybackControlTest : public ::testing::Test
+class PlaybackControlTest : public GeneratedMediaTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_media = std::make_unique<GeneratedMedia>();
-        if (!s_media->make(&s_skip))
-            s_media.reset();
-    }
-    static void TearDownTestSuite() { s_media.reset(); }
     void SetUp() override
     {
-        if (!s_skip.empty())
-            GTEST_SKIP() << s_skip;
+        GeneratedMediaTest::SetUp();
+        if (IsSkipped())
+            return;
         movie = NBMovie::initWithUrl(s_media->path("bars.mov"));
         ASSERT_TRUE(movie);
         ASSERT_TRUE(QTest::qWaitFor([&] { return movie->ready(); }, 20000));
@@ -63,8 +57,6 @@ protected:
         return QTest::qWaitFor([&] { return movie->isPlaying() == playing; }, 20000);
     }
 
-    static inline std::unique_ptr<GeneratedMedia> s_media;
-    static inline std::string s_skip;
     std::shared_ptr<NBMovie> movie;
     std::unique_ptr<NBPlaybackControl> strip;
 };

@@ -2,7 +2,9 @@
 
 #include "LBSpellCheckOperation.h"
 #include "TestDocuments.h"
+#include "knots/knot.h"
 #include "links/proofState.h"
+#include "properties/property.h"
 #include "properties/propertyFetch.h"
 
 #include <QFile>
