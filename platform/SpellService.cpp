@@ -151,8 +151,11 @@ void SpellService::learnWord(const QString &word, const QStringList &languages)
 {
     const std::lock_guard guard(m_state->lock);
     const QByteArray utf8 = word.toUtf8();
+    // Only where the dictionary lacks the word: unlearning removes through
+    // the exclude list, which would take a word its dictionary knows.
     for (const QString &language : languages) {
-        if (EnchantDict *dict = m_state->dictionary(language); dict && !word.isEmpty())
+        EnchantDict *dict = m_state->dictionary(language);
+        if (dict && !word.isEmpty() && enchant_dict_check(dict, utf8.constData(), utf8.size()) > 0)
             enchant_dict_add(dict, utf8.constData(), utf8.size());
     }
 }

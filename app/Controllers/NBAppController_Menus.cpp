@@ -242,10 +242,10 @@ public:
 
     bool validateMenuItem(const QString &action, QAction *item) override
     {
-        if (NBMenuTarget *target = m_controller ? FocusTarget(action, m_controller->window()->focusWidget()) : nullptr)
+        if (NBMenuTarget *target = m_controller ? FocusTarget(action, NBMenuBar::commandFocus(*m_controller->window())) : nullptr)
             return target->validateMenuItem(action, item);
         if (const char *slot = FocusSlot(action))
-            return m_controller && TakesSlot(m_controller->window()->focusWidget(), slot);
+            return m_controller && TakesSlot(NBMenuBar::commandFocus(*m_controller->window()), slot);
         const auto found = WindowCommands().constFind(action);
         // What only a note's text does waits for a text with the focus.
         if (found == WindowCommands().constEnd() && NBLumaretView::answers(action))
@@ -271,13 +271,13 @@ public:
 
     void performMenuAction(const QString &action, QAction *item) override
     {
-        if (NBMenuTarget *target = m_controller ? FocusTarget(action, m_controller->window()->focusWidget()) : nullptr) {
+        if (NBMenuTarget *target = m_controller ? FocusTarget(action, NBMenuBar::commandFocus(*m_controller->window())) : nullptr) {
             target->performAction(action, item);
             return;
         }
         if (const char *slot = FocusSlot(action)) {
             if (m_controller)
-                QMetaObject::invokeMethod(m_controller->window()->focusWidget(), slot);
+                QMetaObject::invokeMethod(NBMenuBar::commandFocus(*m_controller->window()), slot);
             return;
         }
         const auto found = WindowCommands().constFind(action);

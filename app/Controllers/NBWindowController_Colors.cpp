@@ -61,7 +61,7 @@ namespace {
 // The text view of a text note that has the window's focus, or null.
 NBLumaretView *FocusedTextView(const QWidget &window)
 {
-    return qobject_cast<NBLumaretView *>(window.focusWidget());
+    return qobject_cast<NBLumaretView *>(NBMenuBar::commandFocus(window));
 }
 
 } // namespace

@@ -152,6 +152,8 @@ public:
     void dispatchWorkOrder(const std::shared_ptr<Q3WorkOrder> &order);
     // Completes an order on the main thread; a second call does nothing.
     void workOrderFinished(const std::shared_ptr<Q3WorkOrder> &order);
+    // Whether a write of the element still running was placed at location.
+    bool namesPendingWrite(const QString &guid, uint64_t location) const;
     void waitForWorkOrders();
     void processFinishedWorkOrders();
     // Frees the locator's block to the pending list.

@@ -153,15 +153,25 @@ void Q3FileController::workOrderFinished(const std::shared_ptr<Q3WorkOrder> &ord
                          m_failedOrders.end());
 
     Q3ElementLocator *current = locatorForGuid(guid);
-    if (current && current->location != order->locator().location)
-        addLocatorToPending(*current);
-    if (present) {
+    // A later write of the element still running may already have entered
+    // its own block (to answer reads from memory): that block is not this
+    // element's old copy, and this write is already superseded by it.
+    const bool moved = current && current->location != order->locator().location;
+    if (moved && namesPendingWrite(guid, current->location)) {
+        addLocatorToPending(order->locator());
+        if (!present)
+            removeLocator(guid);
+    } else if (present) {
+        if (moved)
+            addLocatorToPending(*current);
         Q3ElementLocator written = order->locator();
         written.cachedData.reset();
         if (current)
             written.embeddedInText = written.embeddedInText || current->embeddedInText;
         enterLocator(guid, written);
     } else {
+        if (moved)
+            addLocatorToPending(*current);
         removeLocator(guid);
         addLocatorToPending(order->locator());
     }
@@ -183,6 +193,13 @@ void Q3FileController::workOrderFinished(const std::shared_ptr<Q3WorkOrder> &ord
         QFile::remove(QDir(m_pageCacheFolder).filePath(order->pageGuid() + QStringLiteral(".jpg")));
     if (notebook && guid != notebook->notebookElement().guid())
         notebook->setLastElementSaveTime(CurrentElementTime());
+}
+
+bool Q3FileController::namesPendingWrite(const QString &guid, uint64_t location) const
+{
+    return std::any_of(m_workOrders.begin(), m_workOrders.end(), [&](const std::shared_ptr<Q3WorkOrder> &pending) {
+        return !pending->moveSource() && pending->guid() == guid && pending->locator().location == location;
+    });
 }
 
 void Q3FileController::waitForWorkOrders()

@@ -1,6 +1,7 @@
 #include "Views/NBMenuBar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QPointer>
@@ -582,12 +583,24 @@ NBMenuBar::NBMenuBar(std::unique_ptr<NBMenuCommands> commands, QWidget *parent)
         FillMenu(*m_commands, *menu, *table);
         hookUpMenu(*m_commands, *menu);
     }
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (now == this)
+            m_keysTakenFrom = old && old->window() == window() ? old : nullptr;
+    });
 }
 
 NBMenuBar::~NBMenuBar()
 {
     // The menus go before the commands their items point to.
     qDeleteAll(findChildren<QMenu *>(Qt::FindDirectChildrenOnly));
+}
+
+QWidget *NBMenuBar::commandFocus(const QWidget &window)
+{
+    QWidget *focus = window.focusWidget();
+    if (const auto *bar = qobject_cast<const NBMenuBar *>(focus); bar && bar->m_keysTakenFrom)
+        return bar->m_keysTakenFrom;
+    return focus;
 }
 
 QMenu *NBMenuBar::makeMenu(NBMenuCommands &commands, const QString &name, QWidget *parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMenuBar>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -80,6 +81,12 @@ public:
     // again, so that a key still reaches its command, which checks itself.
     static void hookUpMenu(NBMenuCommands &commands, QMenu &menu);
 
+    // The widget the window's commands are meant for: its focus widget, or,
+    // while a menu bar of the window has taken the keys (Alt opens its
+    // menus by keyboard), the widget that had the focus before.
+    static QWidget *commandFocus(const QWidget &window);
+
 private:
     std::unique_ptr<NBMenuCommands> m_commands;
+    QPointer<QWidget> m_keysTakenFrom;
 };

@@ -25,10 +25,13 @@
 
 namespace {
 
-// Focus moves between windows do not change which view a window types into.
+// Focus moves between windows do not change which view a window types into,
+// nor does the window's menu bar taking the keys (Alt): the focus comes back
+// when its menu closes.
 bool IsWindowFocusChange(const QFocusEvent *event)
 {
-    return event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
+    return event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason ||
+           event->reason() == Qt::MenuBarFocusReason;
 }
 
 } // namespace

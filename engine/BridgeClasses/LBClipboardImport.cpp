@@ -233,7 +233,9 @@ bool ImportTextFlavours(const QMimeData &data, const QString &type)
     DocRange body = ClipBody(clip);
     bool inserted;
     if (rich) {
-        inserted = ImportAttributedText(&body, *rich, {.pictures = true});
+        AttributedImportOptions options;
+        options.pictures = true;
+        inserted = ImportAttributedText(&body, *rich, options);
     } else {
         if (const std::optional<QString> link = PropertyListLink(plain))
             plain = *link;

@@ -19,9 +19,11 @@
 #include "host/lumaretConfig.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMenu>
 #include <QTest>
@@ -684,4 +686,33 @@ TEST_F(AppMenusTest, TheNoteCommandsActOnTheSelectedZidir)
     ASSERT_TRUE(UndoEdit(*notebook));
     EXPECT_TRUE(notebook->elementForGuid(fileNote->guid(), kElementNote));
     EXPECT_TRUE(notebook->elementForGuid(linkNote->guid(), kElementNote));
+}
+
+// Alt gives the window's keys to its menu bar, which takes the focus until
+// the menu closes: the items chosen meanwhile are for the widget that had it.
+TEST_F(AppMenusTest, MenusOpenedByTheKeysCommandTheWidgetThatHadThem)
+{
+    const std::shared_ptr<NBNotebook> notebook = openWithWindow(QStringLiteral("Keys"));
+    ASSERT_TRUE(notebook);
+    bringToFront(*notebook);
+    NBMenuBar *menuBar = menuBarOf(*notebook);
+    ASSERT_TRUE(menuBar);
+    QWidget *window = menuBar->window();
+    auto *field = new QLineEdit(QStringLiteral("renamed"), window);
+    field->show();
+    field->setFocus();
+    field->deselect();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+
+    menuBar->setFocus(Qt::MenuBarFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), menuBar);
+    EXPECT_EQ(NBMenuBar::commandFocus(*window), field);
+    NBMenuCommands &commands = menuBar->commands();
+    EXPECT_TRUE(commands.validateMenuItem(QStringLiteral("selectAll"), nullptr));
+    commands.performMenuAction(QStringLiteral("selectAll"), nullptr);
+    EXPECT_EQ(field->selectedText(), QStringLiteral("renamed"));
+
+    // Once the field is gone, the bar answers for nobody else.
+    delete field;
+    EXPECT_EQ(NBMenuBar::commandFocus(*window), window->focusWidget());
 }

@@ -153,6 +153,35 @@ TEST_F(Q3FileControllerWriteTest, NoteDataIsReadFromMemoryUntilItsWriteCompletes
     EXPECT_FALSE(m_controller->locatorForGuid(fileRef->guid())->cachedData);
 }
 
+// A file copied in enters no directory entry while it is written; a later
+// write of the same element from memory enters one naming its own block.
+// The earlier write finishing must free its own block, not the later one's.
+TEST_F(Q3FileControllerWriteTest, AnEarlierWriteFinishingFreesOnlyItsOwnBlock)
+{
+    makeNew();
+    auto fileRef = m_notebook->addFileRef(2, QStringLiteral("pdf"), QByteArray());
+    const QString copiedIn = m_folder.filePath(QStringLiteral("in.pdf"));
+    ASSERT_TRUE(WriteTestFile(copiedIn, Bytes('f', 1000)));
+    m_controller->saveNoteFile(copiedIn, fileRef->guid(), false);
+    m_controller->saveNoteData(Bytes('m', 1000), fileRef->guid(), kQ3FormatPdf, QString(), 0);
+    EXPECT_EQ(m_controller->copyData(fileRef->guid()), Bytes('m', 1000));
+    ASSERT_TRUE(commit());
+    EXPECT_EQ(m_controller->copyData(fileRef->guid()), Bytes('m', 1000));
+
+    // Two commits on, whatever the first listed free is reused.
+    auto other = m_notebook->addFileRef(2, QStringLiteral("pdf"), QByteArray());
+    for (const char fill : {'o', 'p'}) {
+        m_controller->saveNoteData(Bytes(fill, 1000), other->guid(), kQ3FormatPdf, QString(), 0);
+        ASSERT_TRUE(commit());
+    }
+    const independent::Container file = read();
+    ASSERT_TRUE(file.elements.contains(Key(fileRef)));
+    EXPECT_EQ(file.elements.at(Key(fileRef)).data, Bytes('m', 1000));
+    EXPECT_EQ(file.elements.at(Key(other)).data, Bytes('p', 1000));
+    reopen();
+    EXPECT_EQ(m_controller->copyData(fileRef->guid()), Bytes('m', 1000));
+}
+
 TEST_F(Q3FileControllerWriteTest, RepeatedSavesInOneUndoStepAreWrittenOnceWhenIdle)
 {
     makeNew();

@@ -71,6 +71,25 @@ TEST_F(LBDocumentSpellingTest, LinksAndUncheckedParagraphsAreNeverMarked)
     EXPECT_EQ(Marked(), (QStringList{"teh", "teh"}));
 }
 
+// The items of a list, nested lists and the cells of a table are text like
+// any other: their words are checked.
+TEST_F(LBDocumentSpellingTest, ListItemsAndTableCellsAreChecked)
+{
+    const struct {
+        const char *what;
+        std::u16string_view markup;
+    } cases[] = {
+        {"a list item", u"fine\n[list]an teh item\n[/list]end\n"},
+        {"a nested list", u"[list]one\n[list]a teh\n[/list]two\n[/list]"},
+        {"a table cell", u"[table][row]a teh cell|fine[/row][/table]\n"},
+    };
+    for (const auto &c : cases) {
+        AdoptDocument(DocumentFromMarkup(c.markup, kDocNote), SpellingDocument::create({kEnglish}));
+        RunCheck();
+        EXPECT_EQ(Marked(), QStringList{"teh"}) << c.what;
+    }
+}
+
 TEST_F(LBDocumentSpellingTest, AWordTouchingTheCaretWaitsUntilTheCaretLeaves)
 {
     Make(u"I saw teh\n");
@@ -232,6 +251,24 @@ TEST_F(LBDocumentSpellingTest, LearntWordsGoToThePersonalListAndPassLaterChecks)
     english.unlearnWord(word);
     EXPECT_FALSE(english.hasLearnedWord(word));
     document->clearSpelling();
+    RunCheck();
+    EXPECT_EQ(Marked(), QStringList{word});
+}
+
+// A word learnt in several languages at once goes only to the lists of
+// those whose dictionary lacks it, so unlearning it never takes a word from
+// a dictionary that knew it.
+TEST_F(LBDocumentSpellingTest, UnlearningKeepsWhatADictionaryKnows)
+{
+    LBSystemSpellChecker both({kEnglish, kGerman});
+    const QString word = QStringLiteral("Hund");
+    both.learnWord(word);
+    EXPECT_TRUE(both.hasLearnedWord(word));
+    both.unlearnWord(word);
+    Make(u"der Hund bellt\n", {kGerman});
+    RunCheck();
+    EXPECT_TRUE(Marked().isEmpty()) << Marked().join(u' ').toStdString();
+    Make(u"the Hund\n", {kEnglish});
     RunCheck();
     EXPECT_EQ(Marked(), QStringList{word});
 }
