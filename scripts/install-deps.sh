@@ -55,6 +55,8 @@ packages=(
     # with the English and German hunspell dictionaries, and the benchmark
     # runs hunspell itself beside the background check
     libenchant-2-dev hunspell-en-us hunspell-de-de hunspell
+    # the index filter's test indexes notebooks with recoll and finds them by their words
+    recollcmd
     # Qt TextToSpeech's CMake package asks for QmlIntegration, which Debian
     # ships only with the QML development files
     qt6-declarative-dev
