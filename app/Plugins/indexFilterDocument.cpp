@@ -22,7 +22,7 @@ QByteArray IndexDocumentHtml(const NotebookMetadata &metadata)
                                   "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\n");
     if (!metadata.authors.isEmpty())
         AppendMeta(html, "author", metadata.authors.join(QStringLiteral(", ")));
-    AppendMeta(html, "creator", metadata.creator);
+    AppendMeta(html, "generator", metadata.creator);
     html += QStringLiteral("</head>\n<body>\n");
     if (!metadata.textContent.isEmpty()) {
         html += QStringLiteral("<p>");

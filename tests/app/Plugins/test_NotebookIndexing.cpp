@@ -83,7 +83,7 @@ protected:
         ASSERT_TRUE(WriteTestFile(path, bytes));
         NoteSourceInfo info;
         info.path = path;
-        ASSERT_TRUE(MakeNoteFromDataOrFile(notebook, page, kNoteTypeFile, info, NIL_UNDO_ID, nullptr)) << name;
+        ASSERT_TRUE(MakeNoteFromDataOrFile(notebook, page, kNoteTypeFile, info, NIL_UNDO_ID, nullptr)) << qPrintable(name);
     }
 
     // The notebook of the section "Orchards" with its page "Pruning": a text
@@ -128,7 +128,7 @@ struct ProgramRun {
 };
 
 // Runs a program to its end (a minute at most) as another program would.
-ProgramRun Run(const QString &program, const QStringList &arguments)
+ProgramRun RunProgram(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
@@ -194,11 +194,11 @@ TEST_F(NotebookIndexingTest, RecollFindsTheNotebookByItsWords)
     ASSERT_TRUE(WriteTestFile(configuration.filePath(QStringLiteral("mimeconf")),
                               "[index]\napplication/x-hfquilo-notebook = exec " QUILO_INDEX_FILTER
                               ";mimetype=text/html;charset=utf-8\n"));
-    const ProgramRun indexing = Run(recollindex, {QStringLiteral("-c"), configuration.path()});
+    const ProgramRun indexing = RunProgram(recollindex, {QStringLiteral("-c"), configuration.path()});
     ASSERT_EQ(indexing.exitCode, 0) << qPrintable(indexing.output);
 
     const auto found = [&](const QString &query) {
-        const ProgramRun run = Run(recollq, {QStringLiteral("-c"), configuration.path(), QStringLiteral("-b"), query});
+        const ProgramRun run = RunProgram(recollq, {QStringLiteral("-c"), configuration.path(), QStringLiteral("-b"), query});
         EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output);
         return run.output;
     };
@@ -213,10 +213,10 @@ TEST_F(NotebookIndexingTest, RecollFindsTheNotebookByItsWords)
 TEST_F(NotebookIndexingTest, FilterProgramAnswersAsTheIndexerExpects)
 {
     const QString notebook = orchardNotebook();
-    const ProgramRun good = Run(QStringLiteral(QUILO_INDEX_FILTER), {notebook});
+    const ProgramRun good = RunProgram(QStringLiteral(QUILO_INDEX_FILTER), {notebook});
     EXPECT_EQ(good.exitCode, 0);
     EXPECT_TRUE(good.output.contains(QLatin1String("<meta name=\"author\" content=\"Ann Orchardist\">")));
-    EXPECT_TRUE(good.output.contains(QLatin1String("<meta name=\"creator\" content=\"Wenlow Quilo\">")));
+    EXPECT_TRUE(good.output.contains(QLatin1String("<meta name=\"generator\" content=\"Wenlow Quilo\">")));
     EXPECT_TRUE(good.output.contains(QLatin1String("zephyrine")));
 
     const QString cut = folders.home.filePath(QStringLiteral("Cut.HFquilo3"));
@@ -224,7 +224,7 @@ TEST_F(NotebookIndexingTest, FilterProgramAnswersAsTheIndexerExpects)
     const QString foreign = folders.home.filePath(QStringLiteral("Notes.txt"));
     ASSERT_TRUE(WriteTestFile(foreign, "zephyrine"));
     for (const QString &refused : {cut, foreign, folders.home.filePath(QStringLiteral("Missing.HFquilo3"))}) {
-        const ProgramRun run = Run(QStringLiteral(QUILO_INDEX_FILTER), {refused});
+        const ProgramRun run = RunProgram(QStringLiteral(QUILO_INDEX_FILTER), {refused});
         EXPECT_EQ(run.exitCode, 1) << qPrintable(refused);
         EXPECT_TRUE(run.errors.contains(QLatin1String("quilo-index-filter: "))) << qPrintable(run.errors);
         EXPECT_TRUE(run.output.isEmpty());

@@ -98,10 +98,14 @@ TEST(ImporterMarkedSpans, RemovesFromEachMarkerThroughTheNext)
 TEST(ImporterRichText, RtfTextJoinsWithoutItsMarkedSpans)
 {
     ImporterContext context;
+    // The engine ends the text with its paragraph's end.
     _ExtractRtf(RtfOf(QStringLiteral("a") + kMarker + QStringLiteral("b") + kMarker + QStringLiteral("c")), context);
-    EXPECT_EQ(context.text, QStringLiteral(" ac"));
+    EXPECT_EQ(context.text, QStringLiteral(" ac\n"));
     _ExtractRtf(RtfOf(QStringLiteral("one ") + kMarker + QStringLiteral(" left")), context);
-    EXPECT_EQ(context.text, QStringLiteral(" ac one ") + kMarker + QStringLiteral(" left"));
+    EXPECT_EQ(context.text, QStringLiteral(" ac\n one ") + kMarker + QStringLiteral(" left\n"));
+    _ExtractRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times;}}\\f0 plain\\par}", context);
+    EXPECT_TRUE(context.text.contains(QStringLiteral(" plain"))) << qPrintable(context.text);
+    EXPECT_FALSE(context.text.contains(QStringLiteral("Times"))) << qPrintable(context.text);
 
     ImporterContext pdf;
     _ExtractPdf(PdfWithText(QStringLiteral("greengage")), pdf);
@@ -193,6 +197,7 @@ TEST_F(ImporterTest, NotebookWithoutTextGivesOnlyTheCreator)
     const fixture::Container container = fixture::Build({
         {"NTBK", "XML ", fixture::kNotebookGuid, ElementXml("<notebook><name>Empty</name></notebook>")},
         {"PRVW", "JPEG", Guid(1), "\xFF\xD8"},
+        {"FREE", "", Guid(2), QByteArray(64, '\0')},
     });
     const std::optional<NotebookMetadata> metadata = read(QStringLiteral("Empty.HFquilo3"), container.bytes);
     ASSERT_TRUE(metadata);
@@ -204,8 +209,9 @@ TEST_F(ImporterTest, NotebookWithoutTextGivesOnlyTheCreator)
 // The extension decides the reader, in any case; others are not read.
 TEST_F(ImporterTest, ExtensionChoosesTheReaderInAnyCase)
 {
-    const fixture::Container container =
-        fixture::Build({{"SECT", "XML ", Guid(1), SectionXml(5, "<name>Orchards</name>")}});
+    const fixture::Container container = fixture::Build({{"SECT", "XML ", Guid(1), SectionXml(5, "<name>Orchards</name>")},
+                                                         {"FREE", "", Guid(2), QByteArray(64, '\0')},
+                                                         {"FREE", "", Guid(3), QByteArray(64, '\0')}});
     for (const char *name : {"a.HFquilo3", "b.hfquilo3", "c.HFQUILO3"}) {
         const std::optional<NotebookMetadata> metadata = read(QLatin1String(name), container.bytes);
         ASSERT_TRUE(metadata) << name;
