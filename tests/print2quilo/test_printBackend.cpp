@@ -39,14 +39,6 @@ struct BackendRun {
 class PrintBackendTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "print2quilo_tests";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
-    }
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
