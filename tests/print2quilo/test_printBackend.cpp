@@ -8,7 +8,6 @@
 #include <QDataStream>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QProcess>
@@ -17,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>

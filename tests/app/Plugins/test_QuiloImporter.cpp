@@ -8,11 +8,13 @@
 #include "QuiloImporter.h"
 #include "importerNotebookReaders.h"
 
+#include <QList>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 // The index filter's reading of notebook files, on containers and compound
