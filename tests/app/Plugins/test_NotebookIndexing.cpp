@@ -41,6 +41,9 @@ const char *const kFoundWords[] = {"Orchards", "Pruning", "zephyrine", "quincebl
 // A word only in a note under a password, stored enciphered.
 const char *const kSecretWord = "xylocarpous";
 
+// The filter reads every section the program writes.
+static_assert(kNewestSectionVersion == kSectionRecordVersion);
+
 QString NewGuid()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
