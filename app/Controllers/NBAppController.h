@@ -349,6 +349,7 @@ private:
     NBPageHistory &applicationHistory() override { return m_applicationHistory; }
     NBNotebook *findNotebook(const QString &guid) override;
     void verifyPassword(NBContainerElement &element, NBWindowController &controller) override;
+    bool selectNumberedNotebook(int64_t number) override;
 
     // Window tabs (NBAppController_WindowTabs.cpp): notebook windows take part.
     std::optional<QString> controllerFilePath(const QWidget *window) const override;

@@ -29,7 +29,9 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 // The commands the application answers whatever window is in front, and
 // when each of them may run.
@@ -80,9 +82,16 @@ const QStringList &WaitingCommands()
         QStringLiteral("export"),            QStringLiteral("print"),
         QStringLiteral("syncAllNotebooks"),  QStringLiteral("syncStatus"),
         QStringLiteral("newFloater"),
-        QStringLiteral("find"),
-        QStringLiteral("assignTag"),         QStringLiteral("insertTag"),
-        QStringLiteral("insertTagWithoutDelete"), QStringLiteral("newWindowForTab")};
+        QStringLiteral("find"),              QStringLiteral("newWindowForTab"),
+        // The search across notebooks and the search pane's lists.
+        QStringLiteral("findAgain"),         QStringLiteral("findOnPage"),
+        QStringLiteral("showBookmarks"),     QStringLiteral("showRecentEdits"),
+        QStringLiteral("showPagesByDate"),   QStringLiteral("showConflicts"),
+        // Page layout and printing.
+        QStringLiteral("runPageLayout"),     QStringLiteral("printPDFNote"),
+        // Sharing and synchronising.
+        QStringLiteral("syncNotebook"),      QStringLiteral("shareNotebook"),
+        QStringLiteral("stopSharingNotebook"), QStringLiteral("showMaster")};
     return commands;
 }
 
@@ -410,6 +419,33 @@ void NBAppController::selectNotebook(int64_t index)
         return;
     notebook->setHidden(false);
     bringToFront(*notebook);
+}
+
+bool NBAppController::selectNumberedNotebook(int64_t number)
+{
+    if (number == 0) {
+        NBNotebook *scratchpad = m_manager->scratchpadNotebook();
+        if (!scratchpad)
+            return false;
+        scratchpad->setHideWindow(false);
+        bringToFront(*scratchpad);
+        return true;
+    }
+    std::vector<NBNotebook *> listed;
+    for (const auto &notebook : m_manager->notebooks()) {
+        const int32_t type = notebook->notebookType();
+        if (type == kNotebookTypeNone || type == kNotebookTypeHelp || type == kNotebookTypeUser)
+            listed.push_back(notebook.get());
+    }
+    std::stable_sort(listed.begin(), listed.end(), [](const NBNotebook *a, const NBNotebook *b) {
+        return a->name().compare(b->name(), Qt::CaseInsensitive) < 0;
+    });
+    if (number < 0 || number > int64_t(listed.size()))
+        return false;
+    NBNotebook *chosen = listed[size_t(number - 1)];
+    chosen->setHidden(false);
+    bringToFront(*chosen);
+    return true;
 }
 
 void NBAppController::moveToNextNotebook()

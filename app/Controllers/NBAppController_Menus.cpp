@@ -9,6 +9,7 @@
 #include "Model/NBTagManager.h"
 #include "Model/NBUndo.h"
 #include "OtherSources/uiUtilities.h"
+#include "Views/NBContainerViews.h"
 #include "Views/NBMenuBar.h"
 #include "Views/NBNoteTextView.h"
 #include "Views/NBPageView.h"
@@ -22,8 +23,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
+#include <QIcon>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QSet>
 #include <QSystemTrayIcon>
@@ -197,6 +200,17 @@ const QHash<QString, WindowCommand> &WindowCommands()
         {QStringLiteral("insertTextFile"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Text); }, true, true}},
         {QStringLiteral("insertFileIcon"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Icon); }, true, true}},
         {QStringLiteral("manageStyles"), {[](C &c, int64_t) { c.manageStyles(); }, false}},
+        {QStringLiteral("assignTag"), {[](C &c, int64_t tag) { c.assignTag(tag); }, true}},
+        {QStringLiteral("applyLastTag"), {[](C &c, int64_t tag) { c.applyLastTag(tag); }, true}},
+        {QStringLiteral("editTags"), {[](C &c, int64_t tag) { c.editTags(tag); }, false}},
+        {QStringLiteral("copyNotebookLink"), {[](C &c, int64_t) { c.copyNotebookLink(); }, false}},
+        {QStringLiteral("copySectionLink"), {[](C &c, int64_t) { c.copySectionLink(); }, false}},
+        {QStringLiteral("copyPageLink"), {[](C &c, int64_t) { c.copyPageLink(); }, false}},
+        {QStringLiteral("copyNoteLink"), {[](C &c, int64_t) { c.copyNoteLink(); }, false}},
+        {QStringLiteral("fullSave"), {[](C &c, int64_t) { c.fullSave(); }, true}},
+        {QStringLiteral("togglePageBreaks"), {[](C &c, int64_t) { c.togglePageBreaks(); }, false}},
+        {QStringLiteral("toggleInvisibles"), {[](C &c, int64_t) { c.toggleInvisibles(); }, false}},
+        {QStringLiteral("toggleRuler"), {[](C &c, int64_t) { c.pageContainerView()->toggleRuler(); }, false}},
         // Inserts the first character of the item's title (performMenuAction).
         {QStringLiteral("insertSpecialCharacter"), {nullptr, true, true}},
     };
@@ -382,7 +396,10 @@ QIcon MenuBarIcon()
 class QMenuTagMenu : public NBTagMenu
 {
 public:
-    QMenuTagMenu(QMenu &menu, NBMenuCommands &commands) : m_menu(menu), m_commands(commands) {}
+    QMenuTagMenu(QMenu &menu, NBMenuCommands &commands, NBTagManager &tags)
+        : m_menu(menu), m_commands(commands), m_tags(tags)
+    {
+    }
 
     int itemCount() const override { return int(m_menu.actions().size()); }
     bool isSeparator(int index) const override { return m_menu.actions().at(index)->isSeparator(); }
@@ -407,6 +424,7 @@ public:
                 action = title;
         QAction *item = NBMenuBar::makeItem(m_commands, entry.title, action, entry.tag, &m_menu);
         item->setShortcut(keyOf(entry.shortcut));
+        item->setIcon(QIcon(QPixmap::fromImage(m_tags.imageForIndex(entry.imageIndex, true))));
         const QList<QAction *> items = m_menu.actions();
         m_menu.insertAction(index < items.size() ? items.at(index) : nullptr, item);
     }
@@ -430,6 +448,7 @@ private:
 
     QMenu &m_menu;
     NBMenuCommands &m_commands;
+    NBTagManager &m_tags;
 };
 
 } // namespace
@@ -469,6 +488,9 @@ void NBAppController::updateTagMenus(bool forced)
         if (menu)
             updateContextTagSubmenu(*menu, forced);
     }
+    // The text's own tag items insert into it; the text view is their target.
+    if (QMenu *textTags = m_textNoteMenu ? m_textNoteMenu->findChild<QMenu *>(QStringLiteral("textTagSubmenu")) : nullptr)
+        fillTagItems(*textTags, kTagMenuInsertKeep, *m_frontWindowCommands);
 }
 
 void NBAppController::windowDidLoad(NBWindowController &controller)
@@ -607,7 +629,7 @@ void NBAppController::updateTagMenu(QMenu &menu, int32_t type)
 
 void NBAppController::fillTagItems(QMenu &menu, int32_t type, NBMenuCommands &commands)
 {
-    QMenuTagMenu tagMenu(menu, commands);
+    QMenuTagMenu tagMenu(menu, commands, tagManager());
     tagManager().updateTagMenu(tagMenu, type);
 }
 

@@ -17,6 +17,8 @@
 #include "bwLog.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QWindow>
 #include <QScrollArea>
 #include <QTimer>
@@ -138,6 +140,22 @@ void NBWindowController::windowDidLoad()
     }
     m_window->setFocus(Qt::OtherFocusReason);
     m_host.windowDidLoad(*this);
+    qApp->installEventFilter(this);
+}
+
+bool NBWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || !m_window || widget->window() != m_window.get())
+        return false;
+    // The override keeps menu keys (Ctrl+0 is also a zoom) from taking the digit.
+    if (!handleNumberKey(*static_cast<QKeyEvent *>(event)))
+        return false;
+    event->accept();
+    return true;
 }
 
 void NBWindowController::observeNotifications()

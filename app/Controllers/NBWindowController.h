@@ -18,16 +18,19 @@
 
 class NBContainerElement;
 class NBLinkNote;
+class NBLumaretView;
 class NBNote;
 class NBNotebook;
 class NBPage;
 class NBPageContainerView;
 class NBPageView;
+class NBTag;
 class NBTextNoteView;
 class NBWindowControllerHost;
 class NBWorkbenchView;
 class QAbstractButton;
 class QAction;
+class QKeyEvent;
 class QMimeData;
 class QScrollArea;
 class QTimer;
@@ -308,6 +311,42 @@ public:
     // page (the page goes too when only title zidir would be left on it).
     void checkEmptyFloater(const QString &noteGuid);
 
+    // Tags (NBWindowController_Tags.cpp). The tag at the index among the
+    // tag manager's ordered tags (none past the end or below 0) goes to the
+    // selected zidir, and off the zidir that have it already.
+    void assignTag(int64_t index);
+    // The last tag used: into the text being typed when the sender's tag is
+    // not 0 (replacing the selection unless the tag is 2), else onto the
+    // selected zidir as a step of its own.
+    void applyLastTag(int64_t senderTag);
+    // The tags dialog; the tag chosen there goes into the text being typed
+    // (sender's tag not 0; replacing the selection for a negative tag) or
+    // onto the selected zidir.
+    void editTags(int64_t senderTag);
+    // Enables, titles and checks the tag items (assignTag, applyLastTag, editTags).
+    bool validateTagCommand(const QString &action, QAction *item);
+
+    // Further commands (NBWindowController_Commands.cpp): internal links of
+    // the notebook, the page's section, the page and the single selected
+    // note on the clipboard.
+    void copyNotebookLink();
+    void copySectionLink();
+    void copyPageLink();
+    void copyNoteLink();
+    // Rewrites the notebook file whole; the text being typed keeps its selection.
+    void fullSave();
+    void togglePageBreaks();
+    void toggleInvisibles();
+    // The format brush takes the most recent highlight colour, disarmed.
+    void loadBrushWithHighlight();
+    // Ctrl and a digit (with Alt, 10 to 18) run the numbered function the
+    // preferences choose; true when the key is one of them (the caller eats
+    // it), which acts on a key press.
+    bool handleNumberKey(const QKeyEvent &event);
+    // Function 1 drawing tool, 2 highlight, 3 notebook, 4 tag with the
+    // number; a beep when there is nothing to act on.
+    void executeFunction(int32_t function, int64_t number);
+
     // Page zoom (NBWindowController_Zoom.cpp): the View menu's steps, a
     // factor chosen (the pop-up, a percent item) and the global zoom's notice.
     void zoomIn();
@@ -363,6 +402,10 @@ public:
     // The format pane, where tabs are edited.
     void doubleClickOnRulerTab(LBRulerView *ruler) override;
 
+protected:
+    // Ctrl and a digit anywhere in the window reach the numbered functions.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // NBWindowDelegate.
     bool windowShouldClose() override;
@@ -387,6 +430,11 @@ private:
     // notebook's current one for the same element; else takes a new one (true).
     bool takeUndoID(uint32_t &runID, const QString &guid);
     std::shared_ptr<NBLinkNote> singleSelectedLink() const;
+    // The undo ID of the run of tag changes (see NBWindowController_Tags.cpp).
+    uint32_t tagUndoID();
+    void applyTagToZidir(NBTag *tag, uint32_t undoID, bool removeSame);
+    // The focused text view when it shows a text note's text; null else.
+    NBLumaretView *typingTextView() const;
     // The view of the text note being typed in; null when none is.
     NBTextNoteView *typingTextNoteView() const;
     // A link or web note of the address made on the shown page at the point.
@@ -419,6 +467,7 @@ private:
     uint32_t m_zoomUndoID = kNoUndoID;
     uint32_t m_backColorUndoID = kNoUndoID;
     uint32_t m_sectionColorUndoID = kNoUndoID;
+    uint32_t m_tagUndoID = kNoUndoID;
     QString m_lastUndoGuid;
     // Colour changes are ignored while the colour panel is being shown the
     // selection's colour.

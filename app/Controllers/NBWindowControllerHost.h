@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class NBContainerElement;
 class NBNote;
 class NBNotebook;
@@ -47,4 +49,12 @@ public:
     // front, or makes one for it. Floating windows are not built yet: the
     // note stays on its page.
     virtual void editNoteInFloater(NBNote & /*note*/) {}
+    // The progress window of long file work, with its title and the item
+    // worked on; drawn before the caller blocks.
+    virtual void startProgress(const QString & /*title*/, const QString & /*item*/) {}
+    virtual void stopProgress() {}
+    // Ctrl and a number chose a notebook: 0 the scratchpad (shown), n the
+    // n-th open notebook (user and help notebooks, by name). False when
+    // there is none.
+    virtual bool selectNumberedNotebook(int64_t /*number*/) { return false; }
 };

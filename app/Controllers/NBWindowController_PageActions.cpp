@@ -1,6 +1,7 @@
 #include "Controllers/NBWindowController.h"
 
 #include "Controllers/NBNotebookManager.h"
+#include "Controllers/NBPrefController.h"
 #include "Model/NBElementNames.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBNotebookNotices.h"
@@ -11,6 +12,7 @@
 #include "OtherSources/uiUtilities.h"
 #include "Views/NBMenuBar.h"
 #include "Views/NBNavigationBar.h"
+#include "Views/NBContainerViews.h"
 #include "Views/NBFormatBrush.h"
 #include "Views/NBPageView.h"
 
@@ -22,6 +24,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -430,6 +433,27 @@ bool NBWindowController::validatePageCommand(const QString &action, QAction *ite
         return view->canUnlockZidir();
     if (action == QLatin1String("activateBrush"))
         return g_capturedBrush != nullptr;
+    static const QStringList tagCommands = {QStringLiteral("assignTag"), QStringLiteral("applyLastTag"),
+                                            QStringLiteral("editTags")};
+    if (tagCommands.contains(action))
+        return validateTagCommand(action, item);
+    if (action == QLatin1String("copyNoteLink"))
+        return view->singleSelectedNote() != nullptr;
+    if (action == QLatin1String("copySectionLink") || action == QLatin1String("copyPageLink"))
+        return page != nullptr;
+    if (action == QLatin1String("toggleRuler") && item) {
+        item->setCheckable(true);
+        item->setChecked(pageContainerView()->isRulerShowing());
+    }
+    if (action == QLatin1String("togglePageBreaks") || action == QLatin1String("toggleInvisibles")) {
+        const NBPrefController &preferences = NBPrefController::sharedInstance();
+        if (item) {
+            item->setCheckable(true);
+            item->setChecked(action == QLatin1String("togglePageBreaks") ? preferences.showPageBreaks()
+                                                                         : preferences.showInvisibles());
+        }
+        return true;
+    }
     // The insertion point's styles; a text being typed shows its own.
     static const QStringList caretFormats = {QStringLiteral("setBold"), QStringLiteral("setItalic"),
                                              QStringLiteral("setUnderline"), QStringLiteral("setStrike")};

@@ -260,6 +260,14 @@ void NBEngineHost::RecordTagFromRtf(const KnotInfo &knot)
         g_embeddedTags->m_tagGuids.insert(guid);
 }
 
+bool NBEngineHost::DrawTag(QPainter *painter, const QString &guid, const QRectF &rect, bool small)
+{
+    if (!painter)
+        return false;
+    NBTagManager::sharedInstance().drawTag(*painter, guid, rect, small);
+    return true;
+}
+
 void NBEngineHost::FollowLink(const QString &url, bool openDirectly)
 {
     ::FollowLink(url, nullptr, openDirectly);

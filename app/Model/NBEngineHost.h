@@ -2,12 +2,14 @@
 
 #include "host/LumaretHost.h"
 
+#include <QRectF>
 #include <QSet>
 #include <QString>
 
 #include <memory>
 
 class NBFileRef;
+class QPainter;
 class NBNotebook;
 struct PictureEntry;
 
@@ -120,4 +122,6 @@ public:
     QString PathToResourceFile(const QString &name, const QString &guid) override;
     void RegisterPictureFile(const QString &path, const QString &guid) override;
     void RecordTagFromRtf(const KnotInfo &knot) override;
+    // A tag inside text: the tag manager draws its picture.
+    bool DrawTag(QPainter *painter, const QString &guid, const QRectF &rect, bool small) override;
 };

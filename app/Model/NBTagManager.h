@@ -4,6 +4,8 @@
 #include "Model/NBTag.h"
 
 #include <QHash>
+#include <QImage>
+#include <QRectF>
 #include <QSet>
 #include <QString>
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 class BWPreferences;
+class QPainter;
 
 // What a tag menu item does when chosen.
 enum class NBTagAction : int32_t { None, AssignTag, InsertTag, InsertTagWithoutDelete };
@@ -122,6 +125,19 @@ public:
     // index" and taken as 0.
     QString imageNameForIndex(uint64_t index, bool smallSize) const;
 
+    // Tag pictures (NBTagManager_Pictures.cpp): 24 points square, 16 in the
+    // small size, made at device pixel ratio 2 and kept per picture, style
+    // and size. The picture of a tag: none for no GUID, picture 0 for an
+    // unknown GUID ("Unknown tag guid"). A picture that cannot be made is
+    // "Can't load tag image" and answers none.
+    QImage imageForTag(const QString &guid, bool smallSize);
+    QImage imageForIndex(uint64_t index, bool smallSize);
+    // Draws the tag's picture into the rectangle, on its background colour
+    // framed in light grey when drawBackground is set. No GUID or an unknown
+    // one (logged) draws picture 23 on white.
+    void drawTag(QPainter &painter, const QString &guid, const QRectF &rect, bool smallSize);
+    void drawTagWithIndex(QPainter &painter, uint64_t index, const QRectF &rect, bool smallSize);
+
     // Rebuilds the tag items of a menu of the type.
     void updateTagMenu(NBTagMenu &menu, int32_t menuType);
 
@@ -143,4 +159,6 @@ private:
     int32_t m_tagGroup = 0;
     bool m_tagsChanged = true;
     bool m_drawBackground = false;
+    // Made pictures by resource name (which holds style and size).
+    QHash<QString, QImage> m_images;
 };

@@ -9,6 +9,7 @@
 
 class NBNotebook;
 class NBPageView;
+class NBTag;
 class NBTextNote;
 class NBTextNoteView;
 struct PictureEntry;
@@ -52,6 +53,9 @@ public:
     // The selection's highlight (kNoKolor or a colour not fully opaque
     // removes it); the selection then collapses to its end.
     void setHighlightColor(Kolor kolor);
+    // Writes the tag into the text as a tag knot: in place of the selection
+    // (overwrite), else after it; the tag becomes the last one used.
+    void insertTagCore(const NBTag &tag, bool overwrite);
 
     // On the page the text is drawn at the page's scale, a point a pixel at zoom 1.
     double pointScale() const override;
@@ -141,6 +145,8 @@ private:
     // Paints the captured brush onto the selection and disarms it.
     void activateBrush();
     void insertList(int64_t tag);
+    // The tag at the item's index among the ordered tags; a beep for none.
+    void insertTag(int64_t index, bool overwrite);
     static bool DecideNewTable(QAction *item, const TextState &state);
     bool tableHasBorder();
     // One linked line per bookmark of the note, or an alert when it has none.

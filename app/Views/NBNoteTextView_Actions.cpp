@@ -18,12 +18,14 @@
 #include "Model/NBLumaretDocument.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBNotebookNotices.h"
+#include "Model/NBTagManager.h"
 #include "Model/NBTextNote.h"
 #include "Model/NBTextStyles.h"
 #include "NotificationCenter.h"
 #include "Workspace.h"
 #include "OtherSources/colorPanelClient.h"
 #include "OtherSources/uiUtilities.h"
+#include "SystemBeep.h"
 #include "Views/NBFormatBrush.h"
 #include "Views/NBMenuBar.h"
 #include "Views/NBPageView.h"
@@ -239,6 +241,10 @@ const std::vector<NBLumaretView::TextCommand> &NBLumaretView::textCommands()
              if (NBTextNoteView *holder = v.noteView())
                  holder->insertLink(TagOf(i) == 1);
          }},
+        {"insertTag", kMaskEditable | kMaskLineEditor | kMaskColumnBlock, kMaskEditable, 0, true, nullptr,
+         [](V &v, QAction *i) { v.insertTag(TagOf(i), true); }},
+        {"insertTagWithoutDelete", kMaskEditable | kMaskLineEditor | kMaskColumnBlock, kMaskEditable, 0, true, nullptr,
+         [](V &v, QAction *i) { v.insertTag(TagOf(i), false); }},
         {"insertTOC", kMaskEditable | kMaskLineEditor | kMaskColumnBlock, kMaskEditable, 0, true, nullptr,
          [](V &v, QAction *) { v.insertTOC(); }},
         {"insertDate", 0, 0, 0, true, nullptr,
@@ -556,6 +562,25 @@ void NBLumaretView::insertList(int64_t tag)
     PropertyRecord list{};
     GetDefaultListProperties(kListMarkers[tag], &list);
     editor()->insertList(&list);
+}
+
+// ---- Tags ----
+
+void NBLumaretView::insertTagCore(const NBTag &tag, bool overwrite)
+{
+    if (!editor() || !editor()->insertTag(tag.guid(), overwrite))
+        return;
+    NBTagManager::sharedInstance().setLastTagGuid(tag.guid());
+}
+
+void NBLumaretView::insertTag(int64_t index, bool overwrite)
+{
+    const std::vector<std::shared_ptr<NBTag>> &tags = NBTagManager::sharedInstance().orderedTags();
+    if (index < 0 || index >= int64_t(tags.size())) {
+        platform::SystemBeep();
+        return;
+    }
+    insertTagCore(*tags[size_t(index)], overwrite);
 }
 
 bool NBLumaretView::DecideNewTable(QAction *item, const TextState &state)

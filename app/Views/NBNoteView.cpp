@@ -336,18 +336,10 @@ void NBNoteView::drawTagBadge(QPainter &painter)
     QRectF badge(kTagBadgeOrigin, QSizeF(kTagBadgeSize, kTagBadgeSize));
     // The small badge fits a page shown at actual size or smaller.
     const NBPageView *holder = pageView();
-    if (holder && holder->metaObject() == &NBPageView::staticMetaObject && holder->zoomValue() <= 1.0)
+    const bool small = holder && holder->metaObject() == &NBPageView::staticMetaObject && holder->zoomValue() <= 1.0;
+    if (small)
         badge.adjust(kSmallBadgeInset, kSmallBadgeInset, -kSmallBadgeInset, -kSmallBadgeInset);
-    const std::shared_ptr<NBTag> tag = NBTagManager::sharedInstance().tagForGuid(m_note->tagGuid());
-    Kolor back = tag ? tag->backKolor() : kNoKolor;
-    if (tag && !KolorIsValid(back))
-        back = TagBackgroundKolor(TagPicture(tag->imageIndex()).backgroundIndex);
-    const QColor fill = KolorIsValid(back) ? QColorFromColor(ColorFromKolor(back)) : kInactiveCasingColor;
-    painter.save();
-    painter.setPen(QPen(fill.darker(150), 1));
-    painter.setBrush(fill);
-    painter.drawRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    painter.restore();
+    NBTagManager::sharedInstance().drawTag(painter, m_note->tagGuid(), badge, small);
 }
 
 void NBNoteView::drawBorder(QPainter &painter)

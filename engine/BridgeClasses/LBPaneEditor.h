@@ -63,6 +63,9 @@ public:
 
     // Knots: check boxes, dividers, links, bookmarks, pictures, kink actions.
     void insertCheckbox();
+    // A tag knot whose text is the GUID, selected afterwards: in place of
+    // the selection (overwrite), else after it. False when nothing went in.
+    bool insertTag(const QString &guid, bool overwrite);
     void insertDivider(int32_t kind, bool magic);
     void insertLink(const QString &url, const std::optional<QString> &display);
     void createBookmark(const QString &name);

@@ -12,6 +12,7 @@
 #include "edit/deferDisplay.h"
 #include "edit/deleteText.h"
 #include "edit/editChange.h"
+#include "edit/editRange.h"
 #include "edit/insertText.h"
 #include "edit/registeredRange.h"
 #include "edit/replaceRange.h"
@@ -95,6 +96,38 @@ void LBPaneEditor::insertCheckbox()
         CommitUndoForRange(cleared ? &range : nullptr);
     }
     m_document.documentDidChange();
+}
+
+bool LBPaneEditor::insertTag(const QString &guid, bool overwrite)
+{
+    RestartTypingHistory();
+    ClearBrush();
+    TurnOffSel(m_lumaretDoc, m_pane);
+    DocRange range = SelectionRange(m_lumaretDoc, m_pane);
+    if (!overwrite) {
+        range.firstCp = range.limitCp;
+        AdjustRangeForPaste(&range, m_pane);
+    }
+    SetUndoForRange(range, m_pane, kUndoReplaceRange, kUndoNameInsertTag);
+    m_document.documentWillChange();
+    DeferDisplay();
+    const bool cleared = IsColumnSelection(m_pane->selectState) && DeleteColumnText(m_lumaretDoc, m_pane, &range);
+    KinkEntry data{};
+    bool made = InsertKnotCore(&range, m_pane, kKnotTag, 0, 0, nullptr, 1, &data, false);
+    if (made) {
+        // The knot's text, between its two kinks, is the GUID.
+        DocRange content{m_lumaretDoc, range.limitCp - 1, range.limitCp - 1};
+        RegisteredRange keep(&range, 0);
+        made = ReplaceRangeWithString(&content, m_pane, guid);
+        if (!made)
+            ReplaceRangeSimple(range, nullptr, nullptr, 0);
+    }
+    UndeferDisplay(2);
+    if (made)
+        SelectCpsCore(m_lumaretDoc, m_pane, range.firstCp, range.limitCp, true, false);
+    CommitUndoForRange(made || cleared ? &range : nullptr);
+    m_document.documentDidChange();
+    return made;
 }
 
 void LBPaneEditor::insertDivider(int32_t kind, bool magic)

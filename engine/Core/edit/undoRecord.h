@@ -93,6 +93,7 @@ enum UndoDescriptor : int32_t {
     kUndoNameDeleteList = 43,       // "Formatting"
     kUndoNameInsertLink = 44,       // "Insert"
     kUndoNameDeactivateLink = 45,   // "Formatting"
+    kUndoNameInsertTag = 46,        // "Insert"
     kUndoNameToggleCheckbox = 79,   // "Insert"
     kUndoNameMoveText = 14,         // "Move Text": list entries or dragged text moved
     kUndoNameInsertPicture = 22,    // "Insert"

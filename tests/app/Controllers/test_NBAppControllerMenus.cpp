@@ -488,8 +488,7 @@ TEST_F(AppMenusTest, TagMenusListTheTags)
     ASSERT_EQ(tagMenu.actions().size(), kStandardTagCount);
     EXPECT_EQ(NBMenuBar::actionName(*tagMenu.actions().front()), QStringLiteral("assignTag"));
     EXPECT_EQ(tagMenu.actions().front()->shortcut(), QKeySequence(QStringLiteral("Ctrl+1")));
-    // Applying tags waits for the window's tag commands.
-    EXPECT_FALSE(controller.validateMenuItem(QStringLiteral("assignTag"), tagMenu.actions().front()));
+    EXPECT_FALSE(tagMenu.actions().front()->icon().isNull()) << "each tag shows its picture";
 
     QMenu noteMenu;
     noteMenu.addAction(QStringLiteral("Copy"));

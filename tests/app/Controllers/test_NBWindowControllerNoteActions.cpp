@@ -11,9 +11,13 @@
 #include "Model/NBNoteClipboard.h"
 #include "Model/NBNoteMaking.h"
 #include "Model/NBSection.h"
+#include "Model/NBTagManager.h"
 #include "Model/NBTextNote.h"
 #include "Model/NBUndo.h"
 #include "OtherSources/engineClipboard.h"
+#include "SystemBeep.h"
+#include "Views/NBNoteTextView.h"
+#include "Views/NBTextNoteView.h"
 #include "Views/NBNavigationBar.h"
 #include "Views/NBNoteHolderView.h"
 #include "Views/NBNoteView.h"
@@ -24,6 +28,7 @@
 #include "host/engineState.h"
 #include "host/lumaret.h"
 #include "host/lumaretConfig.h"
+#include "knots/knot.h"
 #include "links/link.h"
 #include "lumx/lumxKeys.h"
 
@@ -549,6 +554,175 @@ TEST_F(NoteActionsTest, AnEmptyFloatingNoteOfTheScratchpadLeavesItsPage)
 
     closeFloater(*notes[0]);
     EXPECT_EQ(texts().size(), 2) << "the section's last page";
+}
+
+
+// ---- Tags, links and toggles ----
+
+namespace {
+
+// The index of the built-in tag among the ordered tags.
+int64_t OrderedIndex(int builtIn)
+{
+    const QString guid = *NBTagManager::defaultTagForIndex(builtIn);
+    const auto &tags = NBTagManager::sharedInstance().orderedTags();
+    for (size_t index = 0; index < tags.size(); ++index)
+        if (tags[index]->guid() == guid)
+            return int64_t(index);
+    return -1;
+}
+
+} // namespace
+
+// A tag chosen twice in a row comes off again; both changes undo in one
+// step. The last tag applied again is a step of its own.
+TEST_F(NoteActionsTest, TaggingTwiceRemovesTheTagAndUndoesInOneStep)
+{
+    NBWindowController *controller = open();
+    ASSERT_TRUE(controller);
+    NoticeRecorder notices(QStringLiteral("hfquilo.tagChange"));
+    notes[0]->setSelected(true);
+    notes[2]->setSelected(true);
+    const QString idea = *NBTagManager::defaultTagForIndex(3);
+    controller->assignTag(OrderedIndex(3));
+    EXPECT_EQ(notes[0]->tagGuid(), idea);
+    EXPECT_EQ(notes[2]->tagGuid(), idea);
+    EXPECT_TRUE(notes[1]->tagGuid().isEmpty());
+    controller->assignTag(OrderedIndex(3));
+    EXPECT_TRUE(notes[0]->tagGuid().isEmpty());
+    EXPECT_TRUE(notes[2]->tagGuid().isEmpty());
+    ASSERT_EQ(notices.notices.size(), 2);
+    EXPECT_EQ(notices.notices.front().object, controller->notice());
+
+    controller->assignTag(OrderedIndex(3));
+    controller->applyLastTag(0);
+    EXPECT_TRUE(notes[0]->tagGuid().isEmpty()) << "the last tag applied again comes off";
+    ASSERT_TRUE(UndoEdit(*notebook));
+    EXPECT_EQ(notes[0]->tagGuid(), idea) << "applying the last tag is a step of its own";
+    ASSERT_TRUE(UndoEdit(*notebook));
+    EXPECT_TRUE(notes[0]->tagGuid().isEmpty());
+    EXPECT_FALSE(notebook->undoManager()->isUndoAvailable()) << "the first three changes were one step";
+}
+
+// With tags on Ctrl and a digit: Ctrl+1 applies the first tag the menus
+// show, Ctrl+0 removes it; with no tag shown Ctrl+1 beeps. The keys reach
+// the function from any view of the window, also over the zoom's Ctrl+0.
+TEST_F(NoteActionsTest, CtrlAndADigitApplyTheTagsShownInMenus)
+{
+    NBWindowController *controller = open();
+    ASSERT_TRUE(controller);
+    int beeps = 0;
+    platform::SetBeepHandler([&beeps] { ++beeps; });
+    NBPrefController &preferences = TestPreferences();
+    preferences.setCommandNumFunction(4);
+    preferences.setShowDefaultTags(true);
+    notes[1]->setSelected(true);
+    NBPageView *canvas = controller->pageView();
+    const double zoom = canvas->page()->zoomValue();
+    QString first;
+    for (const std::shared_ptr<NBTag> &tag : NBTagManager::sharedInstance().orderedTags())
+        if (first.isEmpty() && tag->showOnMenu(true))
+            first = tag->guid();
+
+    QTest::keyClick(canvas, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(notes[1]->tagGuid(), first);
+    QTest::keyClick(canvas, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_TRUE(notes[1]->tagGuid().isEmpty());
+    EXPECT_EQ(canvas->page()->zoomValue(), zoom);
+    EXPECT_EQ(beeps, 0);
+
+    preferences.setShowDefaultTags(false);
+    QTest::keyClick(canvas, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(notes[1]->tagGuid().isEmpty());
+    preferences.setShowDefaultTags(true);
+    // A digit past the shown tags beeps too; with the function off the keys do nothing.
+    QTest::keyClick(canvas, Qt::Key_9, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(beeps, 2);
+    preferences.setCommandNumFunction(0);
+    QTest::keyClick(canvas, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_TRUE(notes[1]->tagGuid().isEmpty());
+    EXPECT_EQ(beeps, 2);
+    platform::SetBeepHandler(nullptr);
+}
+
+// The last tag goes into the text being typed, as a tag knot whose text is
+// its GUID, which the note keeps in its text.
+TEST_F(NoteActionsTest, TheLastTagGoesIntoTheTextBeingTyped)
+{
+    NBWindowController *controller = open();
+    ASSERT_TRUE(controller);
+    controller->window()->show();
+    auto *view = qobject_cast<NBTextNoteView *>(controller->pageView()->noteView(notes[0].get()));
+    ASSERT_TRUE(view);
+    view->becomeFirstResponder(0);
+    ASSERT_EQ(controller->window()->focusWidget(), view->textView());
+    const QString important = *NBTagManager::defaultTagForIndex(kImportantTagIndex);
+    NBTagManager::sharedInstance().setLastTagGuid(important);
+    controller->applyLastTag(1);
+    EXPECT_TRUE(notes[0]->tagGuid().isEmpty()) << "the note itself stays untagged";
+    auto &typed = static_cast<NBTextNote &>(*notes[0]);
+    LumaretDoc *text = typed.document()->lumaretDoc();
+    KnotInfo knot;
+    bool found = false;
+    for (int32_t cp = 0; cp < text->userLength && !found; ++cp)
+        found = FetchKnot(text, cp, &knot, kKnotTag);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(RawTextString(text, knot.firstCp + 1, knot.limitCp - 1), important);
+    typed.ensureChangesAreSaved();
+    EXPECT_TRUE(typed.lumx().contains(important));
+}
+
+// The links of the notebook, the page's section, the page and the single
+// selected note go to the clipboard.
+TEST_F(NoteActionsTest, LinksOfTheNotebookSectionPageAndNoteAreCopied)
+{
+    NBWindowController *controller = open();
+    ASSERT_TRUE(controller);
+    notes[1]->setSelected(true);
+    const struct {
+        void (NBWindowController::*command)();
+        QString guid;
+    } cases[] = {
+        {&NBWindowController::copyNotebookLink, notebook->guid()},
+        {&NBWindowController::copySectionLink, page->section()->guid()},
+        {&NBWindowController::copyPageLink, page->guid()},
+        {&NBWindowController::copyNoteLink, notes[1]->guid()},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.guid.toStdString());
+        QGuiApplication::clipboard()->clear();
+        (controller->*test.command)();
+        const QString text = QGuiApplication::clipboard()->text();
+        EXPECT_TRUE(text.startsWith(QLatin1String("hfquilo:"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(test.guid)) << text.toStdString();
+    }
+}
+
+// The display toggles flip their preference and tell the views.
+TEST_F(NoteActionsTest, InvisiblesAndPageBreaksToggleAndTell)
+{
+    NBWindowController *controller = open();
+    ASSERT_TRUE(controller);
+    NBPrefController &preferences = TestPreferences();
+    const struct {
+        void (NBWindowController::*command)();
+        bool (NBPrefController::*shown)() const;
+        const char *notice;
+    } cases[] = {
+        {&NBWindowController::toggleInvisibles, &NBPrefController::showInvisibles, "hfquilo.toggleInvisibles"},
+        {&NBWindowController::togglePageBreaks, &NBPrefController::showPageBreaks, "hfquilo.pageBreak"},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.notice);
+        NoticeRecorder notices(QLatin1String(test.notice));
+        const bool before = (preferences.*test.shown)();
+        (controller->*test.command)();
+        EXPECT_EQ((preferences.*test.shown)(), !before);
+        (controller->*test.command)();
+        EXPECT_EQ((preferences.*test.shown)(), before);
+        EXPECT_EQ(notices.notices.size(), 2);
+    }
 }
 
 } // namespace NBWindowControllerNoteActionsTests

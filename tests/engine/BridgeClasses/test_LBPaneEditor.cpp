@@ -1,9 +1,14 @@
 #include "ClipboardTest.h"
 
 #include "CountedObject.h"
+#include "LumxDocuments.h"
+#include "document/document.h"
+#include "document/textFetch.h"
 #include "knots/knot.h"
 #include "layout/draftLayout.h"
 #include "layout/formatLine.h"
+#include "lumx/lumxReader.h"
+#include "lumx/lumxWriter.h"
 #include "panes/paneRecords.h"
 #include "panes/select.h"
 #include "panes/selectKey.h"
@@ -157,6 +162,8 @@ TEST_F(LBPaneEditorTest, EachCommandMovesOnlyTheSelectionAndViewOfItsPane)
         {"baseline", u"text\n", [](auto &t) { t.SelectText(u"ex"); },
          [](auto &t) { t.editor().changeBaseline(1, 0); }},
         {"check box", u"ab\n", [](auto &t) { t.Caret(u"b"); }, [](auto &t) { t.editor().insertCheckbox(); }},
+        {"tag", u"abcd\n", [](auto &t) { t.SelectText(u"bc"); },
+         [](auto &t) { t.editor().insertTag(QStringLiteral("D4454E0E-2B4E-47A3-8619-326605FD624C"), true); }},
         {"divider", u"abcd\n", [](auto &t) { t.SelectText(u"bc"); },
          [](auto &t) { t.editor().insertDivider(2, false); }},
         {"link", u"see here\n", [](auto &t) { t.SelectText(u"here"); },
@@ -349,6 +356,43 @@ TEST_F(LBPaneEditorTest, EachCommandMovesOnlyTheSelectionAndViewOfItsPane)
             for (const void *flashed : views.flashed)
                 EXPECT_EQ(flashed, &wideView) << "another view flashed";
         }
+    }
+}
+
+// A tag goes into the text as a tag knot whose text is the tag's GUID, and is
+// selected: after the selection, or in its place. One undo takes it out
+// again, and the text format keeps it.
+TEST_F(LBPaneEditorTest, TagsGoInAsKnotsWhoseTextIsTheirGuid)
+{
+    EnsureLumxKeys();
+    const QString guid = QStringLiteral("D4454E0E-2B4E-47A3-8619-326605FD624C");
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "in place of the selection" : "after the selection");
+        MakeMarkupDocument(u"one two\n");
+        SelectText(u"two");
+        const FullState before = FullStateOf(doc());
+        ASSERT_TRUE(editor().insertTag(guid, overwrite));
+
+        KnotInfo knot;
+        const int32_t knotCp = At(overwrite ? 4 : 7);
+        ASSERT_TRUE(FetchKnot(doc(), knotCp, &knot, kKnotTag));
+        EXPECT_EQ(knot.firstCp, knotCp);
+        EXPECT_EQ(RawTextString(doc(), knot.firstCp + 1, knot.limitCp - 1), guid);
+        EXPECT_EQ(pane()->selectState.firstCp, knot.firstCp);
+        EXPECT_EQ(pane()->selectState.limitCp, knot.limitCp);
+        EXPECT_EQ(Body().find(u"two") != std::u16string::npos, !overwrite);
+
+        QString error;
+        const std::optional<QString> lumx = LumxFromDoc(doc(), &error);
+        ASSERT_TRUE(lumx) << error.toStdString();
+        LumaretDocPtr read = NewLumaretDoc(kDocClip);
+        ASSERT_TRUE(ImportLumx(read.get(), *lumx, LumxOrigin::kStored, &error)) << error.toStdString();
+        KnotInfo kept;
+        ASSERT_TRUE(FetchKnot(read.get(), knot.firstCp, &kept, kKnotTag));
+        EXPECT_EQ(RawTextString(read.get(), kept.firstCp + 1, kept.limitCp - 1), guid);
+
+        views.manager.undo();
+        EXPECT_TRUE(FullStateOf(doc()) == before);
     }
 }
 
