@@ -216,8 +216,10 @@ public:
     void updateNotebookMenu(QMenu &menu, bool forContextMenu) override { updateDockMenu(menu, forContextMenu); }
     void updateRecentPageMenu(QMenu &menu);
     void updateFavoriteMenu(QMenu &menu);
-    // The tag items of a tag menu of the type (NBTagMenuType).
-    void updateTagMenu(QMenu &menu, int32_t type);
+    // The tag items of a tag menu of the type (NBTagMenuType), whose
+    // commands go to those given (a window's menu bar's), else to the
+    // application's.
+    void updateTagMenu(QMenu &menu, int32_t type, NBMenuCommands *commands = nullptr);
     // The "Note Tag" submenu of a note context menu: built once (more than 4
     // items) unless forced.
     void updateContextTagSubmenu(QMenu &menu, bool forced);

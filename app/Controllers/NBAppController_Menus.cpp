@@ -313,7 +313,7 @@ public:
         else if (name == QLatin1String("window"))
             m_application.updateDockMenu(menu, false);
         else if (name == QLatin1String("tags"))
-            m_application.updateTagMenu(menu, kTagMenuAssignShortcuts);
+            m_application.updateTagMenu(menu, kTagMenuAssignShortcuts, this);
     }
 
 private:
@@ -622,9 +622,9 @@ void NBAppController::updateFavoriteMenu(QMenu &menu)
     menu.insertSeparator(before);
 }
 
-void NBAppController::updateTagMenu(QMenu &menu, int32_t type)
+void NBAppController::updateTagMenu(QMenu &menu, int32_t type, NBMenuCommands *commands)
 {
-    fillTagItems(menu, type, applicationCommands());
+    fillTagItems(menu, type, commands ? *commands : applicationCommands());
 }
 
 void NBAppController::fillTagItems(QMenu &menu, int32_t type, NBMenuCommands &commands)

@@ -476,6 +476,45 @@ TEST_F(AppMenusTest, NewSectionAndNewPageWorkFromTheKeyboard)
     notebook->setLocked(false);
 }
 
+// The Tags menu of a notebook's window, as it shows, tags the selected note
+// through the window; the item checks the note's tag.
+TEST_F(AppMenusTest, TheWindowsTagMenuTagsTheSelectedNote)
+{
+    const std::shared_ptr<NBNotebook> notebook = openWithWindow(QStringLiteral("Tagging"));
+    ASSERT_TRUE(notebook);
+    bringToFront(*notebook);
+    NBMenuBar *bar = menuBarOf(*notebook);
+    ASSERT_TRUE(bar);
+    const auto page = std::dynamic_pointer_cast<NBPage>(
+        notebook->elementForGuid(notebook->windowController()->shownPageGuid(), kElementPage));
+    ASSERT_TRUE(page);
+    const std::shared_ptr<NBNote> note = page->createNote(QString(), kNoteTypeDrawing);
+    note->setFrame(QRectF(100, 100, 80, 80));
+    notebook->windowController()->reloadPage(page->guid(), false);
+    note->setSelected(true);
+
+    QMenu *tags = bar->menuNamed(QStringLiteral("tags"));
+    ASSERT_TRUE(tags);
+    // The menu makes its tag items anew each time it shows.
+    const auto ideaItem = [tags]() -> QAction * {
+        Q_EMIT tags->aboutToShow();
+        for (QAction *item : tags->actions())
+            if (item->text() == QLatin1String("Idea"))
+                return item;
+        return nullptr;
+    };
+    QAction *idea = ideaItem();
+    ASSERT_TRUE(idea);
+    EXPECT_TRUE(idea->isEnabled());
+    EXPECT_FALSE(idea->isChecked());
+    idea->trigger();
+    EXPECT_EQ(note->tagGuid(), *NBTagManager::defaultTagForIndex(3));
+    idea = ideaItem();
+    ASSERT_TRUE(idea);
+    EXPECT_TRUE(idea->isChecked());
+    Q_EMIT tags->aboutToHide();
+}
+
 // The tag menus list the tags; with the number keys applying tags the first
 // ones take Ctrl and a digit. A note context menu's "Note Tag" submenu is
 // built once unless forced; a menu without one is logged and left alone.
