@@ -29,6 +29,7 @@
 #include "host/lumaret.h"
 #include "host/lumaretConfig.h"
 #include "knots/knot.h"
+#include "panes/paneRecords.h"
 #include "links/link.h"
 #include "lumx/lumxKeys.h"
 
@@ -36,6 +37,8 @@
 #include "LogCapture.h"
 
 #include <QClipboard>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
 
@@ -671,6 +674,31 @@ TEST_F(NoteActionsTest, TheLastTagGoesIntoTheTextBeingTyped)
     EXPECT_EQ(RawTextString(text, knot.firstCp + 1, knot.limitCp - 1), important);
     typed.ensureChangesAreSaved();
     EXPECT_TRUE(typed.lumx().contains(important));
+}
+
+// A full save rewrites the file and gives the text being typed its
+// selection back.
+TEST_F(NoteActionsTest, AFullSaveKeepsTheSelectionOfTheTextBeingTyped)
+{
+    NBWindowController *controller = open();
+    ASSERT_TRUE(controller);
+    controller->window()->show();
+    auto *view = qobject_cast<NBTextNoteView *>(controller->pageView()->noteView(notes[0].get()));
+    ASSERT_TRUE(view);
+    view->becomeFirstResponder(0);
+    QTest::keyClick(view->textView(), Qt::Key_End);
+    const SelectState selection = view->textView()->pane()->selectState;
+    NoticeRecorder notices(QStringLiteral("hfquilo.selectText"));
+    const QDateTime before = QFileInfo(notebook->notebookPath()).lastModified();
+    controller->fullSave();
+    EXPECT_GE(QFileInfo(notebook->notebookPath()).lastModified(), before);
+    ASSERT_EQ(notices.notices.size(), 1);
+    const platform::Notification &notice = notices.notices.front();
+    EXPECT_EQ(notice.object, controller->notice());
+    EXPECT_EQ(notice.userInfo.value(QStringLiteral("text_note")).toString(), notes[0]->guid());
+    EXPECT_EQ(notice.userInfo.value(QStringLiteral("range")).toList(),
+              (QVariantList{selection.firstCp, selection.limitCp - selection.firstCp}));
+    EXPECT_EQ(view->textView()->pane()->selectState.firstCp, selection.firstCp);
 }
 
 // The links of the notebook, the page's section, the page and the single
