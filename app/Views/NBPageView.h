@@ -654,6 +654,11 @@ private:
     // Hands a pointer move (with the buttons held) or the release of a click
     // into a text note to its text view.
     void forwardToTextView(NBNote *note, QEvent::Type type, QPointF point, Qt::MouseButtons held);
+    // The text view under the pointer whose cursor the page shows (none when
+    // the pointer is not over a note's text); the page hears of its changes.
+    void followTextViewCursor(QWidget *textView);
+    // Shows the followed text view's cursor; false when it sets none.
+    bool showTextViewCursor();
     // The release over a tracked note by its zone; false when the click goes
     // on to the page.
     bool finishTrackedNote(NBNote *note);
@@ -768,6 +773,9 @@ private:
     QPointF m_dragOffset;
     QHash<const NBNote *, QPointF> m_groupDragOffsets;
     std::optional<Qt::CursorShape> m_currentCursor;
+    // The page view takes the mouse for its note views, so the window shows
+    // the page's cursor: over a note's text it is the text view's.
+    QPointer<QWidget> m_cursorTextView;
     std::unique_ptr<QTimer> m_dragStartTimer;
     bool m_hasDragEvent = false;
     // Drawing tools.

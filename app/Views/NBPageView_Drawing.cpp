@@ -425,5 +425,8 @@ bool NBPageView::eventFilter(QObject *watched, QEvent *event)
     const QAbstractScrollArea *area = scrollArea();
     if (area && watched == area->viewport() && event->type() == QEvent::Resize)
         setPageFrame();
+    // A text view under the pointer may change its cursor after a pause.
+    if (watched == m_cursorTextView && event->type() == QEvent::CursorChange && !m_trackingNote)
+        showTextViewCursor();
     return BWView::eventFilter(watched, event);
 }

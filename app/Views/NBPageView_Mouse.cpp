@@ -201,6 +201,7 @@ void NBPageView::leaveEvent(QEvent *event)
 {
     if (!m_trackingNote)
         endHover();
+    followTextViewCursor(nullptr);
     unsetCursor();
     m_currentCursor.reset();
     if (m_insertingSpace)

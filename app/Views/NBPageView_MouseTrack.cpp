@@ -12,6 +12,7 @@
 #include "bwLog.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -124,8 +125,10 @@ void NBPageView::trackZidir(QPointF point)
         }
     }
     NBNoteView *view = hit ? noteView(hit) : nullptr;
-    // The text view follows the pointer over its text too: a pause over a
-    // table's column header readies the column's selection.
+    // The text view follows the pointer over its text too and sets its
+    // cursor (a link's hand; after a pause over a table's column header, the
+    // column's, which readies the column's selection).
+    followTextViewCursor(zone == kZoneTextClick && view ? view->innerView() : nullptr);
     if (zone == kZoneTextClick)
         forwardToTextView(hit, QEvent::MouseMove, point, Qt::NoButton);
     // Over a subview of its own (a scroll bar, a playback control) the page
@@ -134,6 +137,8 @@ void NBPageView::trackZidir(QPointF point)
         m_currentCursor.reset();
         return;
     }
+    if (showTextViewCursor())
+        return;
     Qt::CursorShape cursor = Qt::IBeamCursor;
     if (zone == kZoneInside) {
         const NBNoteView *tracked = view;
@@ -341,6 +346,27 @@ void NBPageView::continueMouseDrag(QPointF point)
     }
     if (m_dragZone == kZoneNone)
         updateMarquee(point);
+}
+
+void NBPageView::followTextViewCursor(QWidget *textView)
+{
+    if (textView == m_cursorTextView)
+        return;
+    if (m_cursorTextView)
+        m_cursorTextView->removeEventFilter(this);
+    m_cursorTextView = textView;
+    if (textView)
+        textView->installEventFilter(this);
+}
+
+bool NBPageView::showTextViewCursor()
+{
+    if (!m_cursorTextView || !m_cursorTextView->testAttribute(Qt::WA_SetCursor))
+        return false;
+    const QCursor cursor = m_cursorTextView->cursor();
+    m_currentCursor = cursor.shape();
+    setCursor(cursor);
+    return true;
 }
 
 void NBPageView::forwardToTextView(NBNote *note, QEvent::Type type, QPointF point, Qt::MouseButtons held)

@@ -88,10 +88,11 @@ enum class LBCursor {
     StartOfLine,
     EndOfLine,
     Brush,
+    TableColumn,  // over a table's first row after a pause: a click selects the column
 };
 
 // The cursor's image: Qt's shapes, and small drawn images for the start- and
-// end-of-line and format brush cursors.
+// end-of-line, format brush and table column cursors.
 QCursor CursorImage(LBCursor cursor);
 
 

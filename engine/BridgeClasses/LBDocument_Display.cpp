@@ -21,6 +21,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -118,6 +119,12 @@ QPixmap CursorPixmap(LBCursor cursor)
         painter.drawLine(QPointF(2, 8), QPointF(7, 3));
         painter.drawLine(QPointF(2, 8), QPointF(7, 13));
         break;
+    case LBCursor::TableColumn:
+        // A solid arrow pointing down into the column.
+        painter.setBrush(Qt::black);
+        painter.drawRect(QRectF(6, 1, 4, 7));
+        painter.drawPolygon(QPolygonF({QPointF(2, 8), QPointF(14, 8), QPointF(8, 14)}));
+        break;
     default:
         // The format brush: a handle and its bristles.
         painter.drawLine(QPointF(12, 2), QPointF(7, 9));
@@ -145,6 +152,8 @@ QCursor CursorImage(LBCursor cursor)
         return QCursor(CursorPixmap(cursor), 2, 8);
     case LBCursor::Brush:
         return QCursor(CursorPixmap(cursor), 2, 14);
+    case LBCursor::TableColumn:
+        return QCursor(CursorPixmap(cursor), 8, 14);
     default:
         return QCursor(Qt::ArrowCursor);
     }

@@ -267,7 +267,7 @@ void LBDraftView::tableHovering()
     const QPointF point = toPoints(mapFromGlobal(QCursor::pos()));
     LocatePointInDoc(point.x(), point.y(), &locator, 4);
     if (locator.headerColumn >= 0) {
-        setCursor(Qt::SplitVCursor);
+        setCursor(CursorImage(LBCursor::TableColumn));
         m_tableHover = true;
     }
 }
