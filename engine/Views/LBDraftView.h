@@ -250,6 +250,10 @@ private:
     // Tells assistive technology where the caret went after an event.
     void noteAccessibleCursor();
     // Drags (LBDraftView_Drag.cpp).
+    // Whether a press at the point (points) grabs the selection for a drag:
+    // on its text, or on the header of a selected column block that leaves
+    // other columns to pass.
+    bool canStartDrag(const QPointF &point) const;
     // Drags the selection out, held pressed long enough.
     void startExternalDrag();
     // The image of the selection in the rectangle (points), drawn at the scale.

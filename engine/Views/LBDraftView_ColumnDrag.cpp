@@ -2,6 +2,7 @@
 
 #include "BWUndoManager.h"
 #include "LBDocument.h"
+#include "LBRulerView.h"
 #include "LBViewService.h"
 #include "host/LumaretHost.h"
 #include "layout/draftLayout.h"
@@ -99,6 +100,9 @@ void LBDraftView::continueColumnDrag(double x)
                              m_columnDrag->undoID))
         return;
     m_columnDrag->moved = true;
+    // The ruler shows the new column boundaries once the drag's events are over.
+    if (LumaretHost *host = CurrentLumaretHost())
+        host->NotifyNotebookChange(m_lumaretDoc->bridgeContext, kUpdateRulerNotification, true);
     // The block stays selected at its new place.
     FetchTable(m_lumaretDoc, table.firstCp + 1, &table, nullptr, nullptr);
     SelectCpsCore(m_lumaretDoc, shown, table.firstCp, table.limitCp, false, false);

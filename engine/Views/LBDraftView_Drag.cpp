@@ -19,6 +19,9 @@
 #include "panes/paneRecords.h"
 #include "panes/select.h"
 #include "panes/selectionShow.h"
+#include "panes/selectionTrack.h"
+#include "properties/propertyRecords.h"
+#include "tables/table.h"
 #include "text/words.h"
 
 #include <QDrag>
@@ -44,6 +47,35 @@ bool BringsFiles(const QMimeData &data)
 }
 
 } // namespace
+
+bool LBDraftView::canStartDrag(const QPointF &point) const
+{
+    Pane *shown = pane();
+    if (!shown || !m_viewService || !m_viewService->dragAndDrop() || m_selectionType == kSelectColumnResize)
+        return false;
+    const SelectState &selection = shown->selectState;
+    if (selection.limitCp <= selection.firstCp)
+        return false;
+    PointLocator locator;
+    locator.doc = m_lumaretDoc;
+    locator.pane = shown;
+    locator.characterHit = 1;
+    LocatePointInDoc(point.x(), point.y(), &locator, 0);
+    // A column's border starts a resize, not a drag.
+    if (locator.cp == kNoCp || locator.zone != kZoneText || locator.columnEdge >= 0)
+        return false;
+    if (locator.cp < selection.firstCp || locator.cp >= selection.limitCp)
+        return false;
+    if (m_selectionType != kSelectCellBlock)
+        return true;
+    // By a column header: one of the block's, with columns left to pass.
+    if (!IsColumnSelection(selection) || locator.headerColumn < int32_t(selection.firstColumnIndex)
+        || locator.headerColumn >= int32_t(selection.limitColumnIndex))
+        return false;
+    TableProperties table{};
+    FetchTable(m_lumaretDoc, selection.firstCp + 1, nullptr, nullptr, &table);
+    return table.columnCount > selection.limitColumnIndex - selection.firstColumnIndex;
+}
 
 Qt::DropAction LBDraftView::runDrag(QDrag &drag)
 {

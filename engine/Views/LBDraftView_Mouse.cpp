@@ -133,20 +133,12 @@ void LBDraftView::mouseDown(QMouseEvent *event, int clickCount)
     if (type == kSelectClick || type == kSelectActivating || type == kSelectCellBlock) {
         m_dragStartTimer.stop();
         m_dragEvent.reset();
-        const auto [first, length] = selectedRange();
-        // A press inside a selected range may start a drag once held.
-        if (length > 0 && m_viewService && m_viewService->dragAndDrop()) {
-            PointLocator locator;
-            locator.doc = m_lumaretDoc;
-            locator.pane = pane();
-            locator.characterHit = 1;
-            if (LocatePointInDoc(point.x(), point.y(), &locator, 0) && locator.cp >= first
-                && locator.cp < first + length) {
-                m_dragEvent = PendingPress{point, modifiers};
-                m_dragStartTimer.start();
-                m_initialClick = false;
-                return;
-            }
+        // A press on the selection may start a drag once held.
+        if (canStartDrag(point)) {
+            m_dragEvent = PendingPress{point, modifiers};
+            m_dragStartTimer.start();
+            m_initialClick = false;
+            return;
         }
     }
     startMouseSelection(point, modifiers);

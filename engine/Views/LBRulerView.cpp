@@ -26,7 +26,6 @@ namespace {
 const QString kRulerOwnerNotification = QStringLiteral("lmb.rulerOwner");
 const QString kUnitChangeNotification = QStringLiteral("lmb.unitChange");
 const QString kZoomChangeNotification = QStringLiteral("lmb.zoomChange");
-const QString kUpdateRulerNotification = QStringLiteral("lmb.updateRuler");
 const QString kMarginsChangeNotification = QStringLiteral("lmb.marginsChange");
 const QString kSelectionPriorityChangeNotification = QStringLiteral("lmb.selectionPriorityChange");
 

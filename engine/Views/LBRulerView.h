@@ -33,6 +33,9 @@ extern bool g_rulerIsDragging;
 // Posted after a drag changes a paragraph's tab stops, or a table's column edges.
 inline const QString kTabChangeNotification = QStringLiteral("lmb.tabChange");
 inline const QString kTableChangeNotification = QStringLiteral("lmb.tableChange");
+// Asks the ruler to show its owner's selection again (after a change of the
+// table it shows, say).
+inline const QString kUpdateRulerNotification = QStringLiteral("lmb.updateRuler");
 
 // The text ruler above a text view: the scale, the paragraph's indents, tab
 // stops and default tab stops, and in a table its left edge and column

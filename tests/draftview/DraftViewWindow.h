@@ -6,9 +6,11 @@
 #include "document/LumaretDoc.h"
 
 #include <QSize>
+#include <QString>
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 class LBDocument;
 class LBDraftScrollView;
@@ -31,6 +33,10 @@ public:
     void InvalViewRect(Pane *pane, const QRectF &rect) override;
     int32_t NoteNewScrollPosition(LumaretDoc *document, Pane *pane) override;
     void AutoScroll(Pane *pane, int32_t axis, int32_t part) override;
+    void NotifyNotebookChange(uint64_t, const QString &name, bool) override { notebookNotices.push_back(name); }
+
+    // The names of the changes told to the notebook, oldest first.
+    std::vector<QString> notebookNotices;
 };
 
 // The simplest surroundings a text view can have: no menus, no spelling, the

@@ -1,6 +1,7 @@
 #include "DraftViewTest.h"
 
 #include "LBClipboard.h"
+#include "LBDocument.h"
 #include "LBPaneEditor.h"
 #include "LBPasteboard.h"
 #include "PasteClassification.h"
@@ -12,12 +13,17 @@
 #include "panes/select.h"
 #include "TableDocuments.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 namespace LBDraftViewDragTests {
 
@@ -74,6 +80,35 @@ protected:
     {
         QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, PointAt(offset).toPoint());
         ASSERT_TRUE(QTest::qWaitFor([this] { return dragView().drags > 0; }, 3000));
+    }
+
+    // Shows a table of two rows and three columns, p qq r over s tt u, with
+    // the view's undo manager; the table's outline.
+    std::string ShowThreeColumnTable()
+    {
+        Show(u"x\n");
+        view->editor()->setSelection(kBodyStart + 2, 0);
+        view->editor()->insertNewTableRows(2, 3, 0);
+        for (const char *text : {"p", "qq", "r", "s", "tt", "u"}) {
+            if (text[0] != 'p')
+                view->editor()->insertOrObeyTab(false);
+            view->editor()->insert(QString::fromLatin1(text), true, false);
+        }
+        service.undo = &viewHost.manager;
+        return TableOutline(doc());
+    }
+    // Rests the pointer on the point (view pixels) until the view shows the
+    // table column cursor; false when it does not come.
+    bool RestOnColumnHeader(QPoint point)
+    {
+        QCursor::setPos(view->mapToGlobal(point));
+        QMouseEvent move(QEvent::MouseMove, QPointF(point), view->mapToGlobal(QPointF(point)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &move);
+        const QImage columnCursor = CursorImage(LBCursor::TableColumn).pixmap().toImage();
+        return QTest::qWaitFor(
+            [&] { return view->cursor().shape() == Qt::BitmapCursor && view->cursor().pixmap().toImage() == columnCursor; },
+            3000);
     }
 
     int32_t markAtRefusal = -1;
@@ -205,19 +240,10 @@ TEST_F(LBDraftViewDragTest, DropsFromOtherProgramsPasteTheirTextAndFilesAreRefus
 
 TEST_F(LBDraftViewDragTest, ColumnBlockDraggedRightMovesItsColumnsAndEscapePutsThemBack)
 {
-    Show(u"x\n");
-    view->editor()->setSelection(kBodyStart + 2, 0);
-    view->editor()->insertNewTableRows(2, 3, 0);
-    for (const char *text : {"p", "qq", "r", "s", "tt", "u"}) {
-        if (text[0] != 'p')
-            view->editor()->insertOrObeyTab(false);
-        view->editor()->insert(QString::fromLatin1(text), true, false);
-    }
-    service.undo = &viewHost.manager;
+    const std::string before = ShowThreeColumnTable();
     const uint32_t steps = UndoSteps();
     KnotInfo table;
     ASSERT_TRUE(FetchKnot(doc(), kBodyStart + int32_t(Body().find(u"qq")), &table, kKnotTable));
-    const std::string before = TableOutline(doc());
     // The block of the first two columns.
     SelectCpsCore(doc(), pane(), table.firstCp, table.limitCp, false, false);
     pane()->selectState.units = 1;
@@ -243,6 +269,83 @@ TEST_F(LBDraftViewDragTest, ColumnBlockDraggedRightMovesItsColumnsAndEscapePutsT
     EXPECT_TRUE(QTest::qWaitFor([&] { return TableOutline(doc()) == before; }, 3000));
     EXPECT_EQ(UndoSteps(), steps) << "nothing left to undo or redo of the drag";
     EXPECT_EQ(document->changeLockCount(), 0u);
+}
+
+// The column drag as a person makes it with the mouse: a pause over a
+// column's header shows the column cursor, a press there and a move to the
+// next header select both columns; a press held on their header picks the
+// block up, a move to the right passes the third column's middle, and the
+// release leaves the new order as one undo step.
+TEST_F(LBDraftViewDragTest, AColumnBlockDraggedWithTheMouseMovesInOneUndoStep)
+{
+    const std::string before = ShowThreeColumnTable();
+    const uint32_t steps = UndoSteps();
+    const QPoint first = PointAt(int32_t(Body().find(u"p"))).toPoint();
+    const QPoint second = PointAt(int32_t(Body().find(u"qq"))).toPoint();
+    const QPoint third = PointAt(int32_t(Body().find(u"r"))).toPoint();
+
+    ASSERT_TRUE(RestOnColumnHeader(first)) << "no column cursor over the first header";
+    QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, first);
+    QTest::mouseMove(view.get(), second);
+    QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, second);
+    ASSERT_TRUE(IsColumnSelection(pane()->selectState));
+    ASSERT_EQ(pane()->selectState.firstColumnIndex, 0u);
+    ASSERT_EQ(pane()->selectState.limitColumnIndex, 2u);
+    EXPECT_EQ(TableOutline(doc()), before) << "selecting changes nothing";
+
+    ASSERT_TRUE(RestOnColumnHeader(first)) << "no column cursor over the block's header";
+    QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, first);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return doc()->draggingColumns == 1; }, 3000)) << "the held press started no drag";
+    // In two moves: the first stays short of the third column's middle.
+    QTest::mouseMove(view.get(), QPoint((first.x() + second.x()) / 2, first.y()));
+    EXPECT_EQ(TableOutline(doc()), before);
+    const QPoint dropped(first.x() + (third.x() - second.x()) * 3 / 2, first.y());
+    QTest::mouseMove(view.get(), dropped);
+    QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, dropped);
+    EXPECT_EQ(doc()->draggingColumns, 0);
+    EXPECT_NE(TableOutline(doc()).find("[r/|p/|qq/][u/|s/|tt/]"), std::string::npos) << TableOutline(doc());
+    EXPECT_EQ(pane()->selectState.firstColumnIndex, 1u) << "the block stays selected";
+    EXPECT_EQ(document->changeLockCount(), 0u);
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_NE(std::find(viewHost.notebookNotices.begin(), viewHost.notebookNotices.end(),
+                        QStringLiteral("lmb.updateRuler")),
+              viewHost.notebookNotices.end())
+        << "the ruler is not told of the new columns";
+    viewHost.manager.undo();
+    EXPECT_EQ(TableOutline(doc()), before);
+}
+
+// A held press picks up a column block only by one of its own headers, and
+// only while other columns are left to pass.
+TEST_F(LBDraftViewDragTest, AColumnBlockIsPickedUpOnlyByItsOwnHeaderWithColumnsToPass)
+{
+    const struct {
+        const char *what;
+        uint32_t first;
+        uint32_t limit;
+        const char16_t *pressed;  // the header cell's text
+        bool drags;
+    } cases[] = {
+        {"the block's header", 0, 2, u"qq", true},
+        {"another column's header", 0, 2, u"r", false},
+        {"every column selected", 0, 3, u"p", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowThreeColumnTable();
+        KnotInfo table;
+        ASSERT_TRUE(FetchKnot(doc(), kBodyStart + int32_t(Body().find(u"qq")), &table, kKnotTable));
+        const QPoint header = PointAt(int32_t(Body().find(c.pressed))).toPoint();
+        SelectCpsCore(doc(), pane(), table.firstCp, table.limitCp, false, false);
+        pane()->selectState.units = 1;
+        pane()->selectState.firstColumnIndex = c.first;
+        pane()->selectState.limitColumnIndex = c.limit;
+        ASSERT_TRUE(RestOnColumnHeader(header));
+        QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, header);
+        // A drag starts after a hold of 0.75 s, or never.
+        EXPECT_EQ(QTest::qWaitFor([this] { return doc()->draggingColumns == 1; }, 1500), c.drags);
+        QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, header);
+    }
 }
 
 } // namespace LBDraftViewDragTests
