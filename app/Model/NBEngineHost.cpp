@@ -2,6 +2,7 @@
 
 #include "BWArray.h"
 #include "BWImage.h"
+#include "Controllers/Q3FileController.h"
 #include "Core/fileSupport.h"
 #include "Core/internalLink.h"
 #include "Model/NBFileRef.h"
@@ -56,6 +57,18 @@ std::shared_ptr<NBFileRef> NotebookFileRef(NBNotebook *notebook, const QString &
     if (!notebook || guid.isEmpty())
         return nullptr;
     return std::dynamic_pointer_cast<NBFileRef>(notebook->elementForGuid(guid, kElementFileRef));
+}
+
+// The notebook's reference for a picture's GUID. The pictures in the RTF
+// text of older notebooks are elements of the store that no reference names
+// until the text is read: one is made for such an element.
+std::shared_ptr<NBFileRef> StoredPictureRef(NBNotebook *notebook, const QString &guid)
+{
+    std::shared_ptr<NBFileRef> fileRef = NotebookFileRef(notebook, guid);
+    Q3FileController *store = notebook && !fileRef && !guid.isEmpty() ? notebook->fileController() : nullptr;
+    if (store && store->isElementPresent(guid))
+        fileRef = NBFileRef::fileRefWithNotebook(*notebook, guid);
+    return fileRef;
 }
 
 } // namespace
@@ -209,7 +222,7 @@ int32_t NBEngineHost::SetDefaultFont(CharProperties &properties)
 LumaretObject *NBEngineHost::CreateImageFromGuid(const QString &guid)
 {
     BW_ASSERT(g_imageSourceNotebook, "g_imageSourceNotebook must be set");
-    const std::shared_ptr<NBFileRef> fileRef = NotebookFileRef(g_imageSourceNotebook, guid);
+    const std::shared_ptr<NBFileRef> fileRef = StoredPictureRef(g_imageSourceNotebook, guid);
     if (!fileRef)
         return nullptr;
     const std::optional<QByteArray> bytes = fileRef->copyFileContents(nullptr);

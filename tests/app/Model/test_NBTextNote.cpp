@@ -294,11 +294,12 @@ TEST_F(TextNoteTest, AnRtfTextConvertsOnFirstReadOrStaysAsItIs)
 
 // A text an older notebook stored as RTF in its element opens with its
 // formatting and its picture (the notebook's own PNG element, named by
-// reference); a change stores it as Lumx in the same element.
+// reference, which no element of the notebook names otherwise); a change
+// stores it as Lumx in the same element.
 TEST_F(TextNoteTest, AStoredRtfTextOpensWithItsPictureAndIsStoredAsLumxOnceChanged)
 {
     const QString guid = QString::fromLatin1(kRtfGuid);
-    NBFileRef::fileRefWithNotebook(*notebook, QString::fromLatin1(kPictureGuid));
+    ASSERT_FALSE(notebook->elementForGuid(QString::fromLatin1(kPictureGuid), kElementFileRef));
     std::shared_ptr<NBTextNote> note = noteOfStoredText(guid);
     ASSERT_TRUE(note->ensureDataLoaded());
     ASSERT_TRUE(note->document());
