@@ -8,9 +8,12 @@
 #include "BWPasswordManager.h"
 #include "bwKernelInterface.h"
 #include "BWPreferences.h"
+#include "LBEngineTextServices.h"
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBPrefController_Model.h"
+#include "Controllers/NBWindowController.h"
 #include "Model/NBHostViews.h"
+#include "Views/NBFormatDomains.h"
 #include "Views/NBNoteMovieMaker.h"
 #include "Views/NBTextNoteView.h"
 #include "Views/NBTextViewPlaces.h"
@@ -91,6 +94,12 @@ bool NBAppController::applicationDidFinishLaunching()
     CreateLumaretXmlDecoder();
     InstallEngineClipboard();
     NBTextNoteView::installLinkDialogs();
+    // The engine's commands open the inspector of the front window.
+    EngineTextServices()->setFormatDomainHandler([this](int32_t domain) {
+        NBNotebook *notebook = currentNotebook();
+        if (NBWindowController *controller = notebook ? windowController(*notebook) : nullptr)
+            controller->selectFormatDomain(domain, kFormatViewNone);
+    });
     // Audio and video notes play through the media library.
     static NBNoteMovieMaker movieMaker;
     SetMovieMaker(&movieMaker);

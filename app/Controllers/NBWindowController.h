@@ -124,8 +124,9 @@ public:
     void updateWorkbenchButton() override {}
     // Waits for the search field and the search across notebooks.
     void updateSearchField() override {}
-    // Waits for the format pane.
-    void selectFormatDomain(int32_t, int32_t) override {}
+    // Opens the workbench on its format pane (unless it shows it) at the
+    // domain with the view's panel open (47: no particular panel).
+    void selectFormatDomain(int32_t domain, int32_t view) override;
     bool launchComplete() const override;
     // The zoom the toolbar's pop-up shows (its item tag, zoom in percent),
     // and whether it takes a choice. The window has no toolbar yet: the
@@ -150,8 +151,8 @@ public:
     // Paste as Plain Text: the pasteboard's text without its formatting
     // becomes a text note at the insertion point; a link alone a link note.
     void pasteAsPlainText(const QMimeData &pasteboard) override;
-    // The workbench has no format pane yet: nothing to turn.
-    void ensureNoteDomain() override {}
+    // A workbench open on its format pane turns to the note domain.
+    void ensureNoteDomain() override;
     // Escape stops the navigator's renaming or tab drag.
     void cancelNavigatorOperation() override;
     void installZidir(const QStringList &guids) override;
@@ -189,6 +190,10 @@ public:
     // Shows the function (or, from a closing sender, closes the workbench
     // when it shows it already).
     void setWorkbenchFunction(int32_t function, bool repeatCloses);
+    // The format pane's domain; 12 while the workbench shows another pane.
+    uint32_t formatDomain() const;
+    // Whether a colour well of the format pane is the colour panel's.
+    bool isColorWellActive() const;
 
     // Navigation (NBWindowController_Navigation.cpp).
     void moveToAdjacentPage(bool next);

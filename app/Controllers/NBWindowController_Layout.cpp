@@ -5,6 +5,7 @@
 #include "Model/NBNotebook.h"
 #include "Views/NBContainerViews.h"
 #include "Views/NBNavigationPopup.h"
+#include "Views/NBWorkbenchFormatVC.h"
 #include "Views/NBWorkbenchView.h"
 
 #include "BWPreferences.h"
@@ -244,4 +245,43 @@ void NBWindowController::setWorkbenchFunction(int32_t function, bool repeatClose
     // A function whose pane could not be shown opens no empty workbench.
     if (m_workbench->workbenchFunction() == function)
         setWorkbenchOpen(true);
+}
+
+// ---- The format pane ----
+
+namespace {
+
+NBWorkbenchFormatVC *FormatPane(const NBWorkbenchView *workbench)
+{
+    return workbench ? qobject_cast<NBWorkbenchFormatVC *>(workbench->currentController()) : nullptr;
+}
+
+} // namespace
+
+void NBWindowController::selectFormatDomain(int32_t domain, int32_t view)
+{
+    if (!workbenchIsOpen() || m_workbench->workbenchFunction() != kWorkbenchFormat)
+        setWorkbenchFunction(kWorkbenchFormat, false);
+    if (NBWorkbenchFormatVC *pane = FormatPane(m_workbench.get()))
+        pane->selectDomain(uint32_t(domain), uint32_t(view));
+}
+
+uint32_t NBWindowController::formatDomain() const
+{
+    const NBWorkbenchFormatVC *pane = FormatPane(m_workbench.get());
+    return pane ? pane->domain() : kFormatDomainNoPane;
+}
+
+void NBWindowController::ensureNoteDomain()
+{
+    if (!workbenchIsOpen())
+        return;
+    if (NBWorkbenchFormatVC *pane = FormatPane(m_workbench.get()))
+        pane->selectDomain(kFormatDomainNote, kFormatViewNone);
+}
+
+bool NBWindowController::isColorWellActive() const
+{
+    const NBWorkbenchFormatVC *pane = workbenchIsOpen() ? FormatPane(m_workbench.get()) : nullptr;
+    return pane && pane->isColorWellActive();
 }

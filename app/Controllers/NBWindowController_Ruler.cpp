@@ -10,8 +10,8 @@
 #include "Model/NBNotebookNotices.h"
 #include "Model/NBPage.h"
 #include "OtherSources/uiUtilities.h"
+#include "Views/NBFormatDomains.h"
 #include "Views/NBPageView.h"
-#include "Views/NBWorkbenchView.h"
 #include "LBViewService.h"
 #include "NotificationCenter.h"
 #include "host/engineState.h"
@@ -127,8 +127,8 @@ bool NBWindowController::rulerShouldBlockActions(LBRulerView *)
 
 void NBWindowController::doubleClickOnRulerTab(LBRulerView *)
 {
-    // Tabs are edited in the format pane.
-    setWorkbenchFunction(kWorkbenchFormat, false);
+    // Tabs are edited in the format pane's paragraph domain.
+    selectFormatDomain(kFormatDomainParagraph, kFormatViewParagraphTabs);
 }
 
 void NBWindowController::getDocumentWidth(LBRulerView *ruler, int32_t *width, QRectF *docArea, QRectF *marginRect,

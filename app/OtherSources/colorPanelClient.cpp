@@ -21,8 +21,8 @@ void ShowColorPanelFor(QObject *client, int32_t tag, const std::optional<BWColor
     g_colorPanelTag = tag;
     g_colorPanelReady = true;
     QObject::connect(panel, &QColorDialog::currentColorChanged, client, std::move(changed));
-    // Other colour wells let go of the panel.
-    platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("hfquilo.deactColor"), nullptr);
+    // Other colour wells let go of the panel; the client names itself.
+    platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("hfquilo.deactColor"), client);
     panel->show();
     panel->raise();
 }

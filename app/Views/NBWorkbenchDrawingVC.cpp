@@ -3,6 +3,7 @@
 #include "Controllers/NBPrefController.h"
 #include "Model/NBNote.h"
 #include "Views/NBColorWell.h"
+#include "Views/NBFormatDomains.h"
 #include "Views/NBPageView.h"
 #include "Views/NBWorkbenchOwner.h"
 #include "Views/Q4DrawingToolView.h"
@@ -32,8 +33,6 @@ constexpr int32_t kWidthStep = 6350;
 constexpr int kThinnestLine = 1;
 constexpr int kThickestLine = 20;
 // The format pane's note domain, opened at the drawing's line.
-constexpr int32_t kNoteDomain = 3;
-constexpr int32_t kDrawingLinePanel = 4;
 constexpr Kolor kOpaqueBlack{0x64000000u};
 
 const QString kGlobalDraw = QStringLiteral("hfquilo.globalDraw");
@@ -225,5 +224,5 @@ void NBWorkbenchDrawingVC::changeSnapOption()
 void NBWorkbenchDrawingVC::formatDrawing()
 {
     if (m_owner)
-        m_owner->selectFormatDomain(kNoteDomain, kDrawingLinePanel);
+        m_owner->selectFormatDomain(kFormatDomainNote, kFormatViewDrawingLine);
 }

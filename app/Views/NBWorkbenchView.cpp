@@ -1,9 +1,11 @@
 #include "Views/NBWorkbenchView.h"
 
 #include "Controllers/NBPrefController.h"
+#include "Model/NBNotebookNotices.h"
 #include "Model/NBPage.h"
 #include "Views/NBPageView.h"
 #include "Views/NBWorkbenchDrawingVC.h"
+#include "Views/NBWorkbenchFormatVC.h"
 #include "Views/NBWorkbenchOwner.h"
 #include "Views/NBWorkbenchTemplateVC.h"
 
@@ -40,7 +42,7 @@ struct FunctionRow
 constexpr std::array<FunctionRow, 7> kFunctions = {{
     {"Drawing Tools", MakePane<NBWorkbenchDrawingVC>},
     {"Favorites", nullptr},
-    {"Format Panel", nullptr},
+    {"Format Panel", MakePane<NBWorkbenchFormatVC>},
     {"Search Results", nullptr},
     {"Tag Summary", nullptr},
     {"Templates", MakePane<NBWorkbenchTemplateVC>},
@@ -135,6 +137,9 @@ void NBWorkbenchView::setWorkbenchFunction(int32_t function, bool record)
         platform::Center().postNotification(QStringLiteral("hfquilo.pageChange"), this,
                                             {{QStringLiteral("page"), pageView->page()->guid()}});
     }
+    // The format pane installs its domains once the selection is read.
+    if (function == kWorkbenchFormat && pageView && pageView->page())
+        NotifyNotebookChange(pageView->notebook(), nullptr, QStringLiteral("lmb.selectionPriorityChange"), true);
     refreshHeader();
 }
 

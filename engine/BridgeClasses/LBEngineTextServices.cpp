@@ -106,3 +106,11 @@ void LBEngineTextServices::showBadWord(const QString &word)
     if (m_badWordPanel)
         m_badWordPanel(word);
 }
+
+void LBEngineTextServices::selectFormatDomain(int32_t domain)
+{
+    if (m_formatDomainHandler)
+        m_formatDomainHandler(domain);
+    else
+        LBTextServices::selectFormatDomain(domain);
+}

@@ -28,10 +28,14 @@ public:
     // The spelling panel, once made, shows the interactive check's words.
     void showBadWord(const QString &word) override;
     void setBadWordPanel(std::function<void(const QString &)> panel) { m_badWordPanel = std::move(panel); }
+    // The application's inspector, once installed, shows format domains.
+    void selectFormatDomain(int32_t domain) override;
+    void setFormatDomainHandler(std::function<void(int32_t)> handler) { m_formatDomainHandler = std::move(handler); }
 
 private:
     bool m_findTextOnly = false;
     std::function<void(const QString &)> m_badWordPanel;
+    std::function<void(int32_t)> m_formatDomainHandler;
 };
 
 // The one instance.

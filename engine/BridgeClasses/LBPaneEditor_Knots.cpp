@@ -344,7 +344,7 @@ void LBPaneEditor::executeSpecial(int tag)
         }
         SelectCpsCore(m_lumaretDoc, m_pane, knot.firstCp, knot.limitCp, true, false);
         if (LBTextServices *services = CurrentLBTextServices())
-            services->selectFormatDomain(kDomainList, false);
+            services->selectFormatDomain(kDomainList);
         break;
     case kLineKinkNoAction:
         break;

@@ -36,7 +36,7 @@ void LBTextServices::setSelectionType(LBDocument *, Pane *, int32_t) {}
 
 void LBTextServices::cancelKnotFind() {}
 
-void LBTextServices::selectFormatDomain(int32_t, bool)
+void LBTextServices::selectFormatDomain(int32_t)
 {
     BW_ASSERT_FAILED("Unimplemented code");
 }

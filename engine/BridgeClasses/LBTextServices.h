@@ -89,8 +89,9 @@ public:
     // Cancels a cached search for document structure (bookmarks...), so that
     // the next find starts afresh after the structure changed.
     virtual void cancelKnotFind();
-    // Opens the inspector of the current window on a format domain.
-    virtual void selectFormatDomain(int32_t domain, bool openView);
+    // Opens the inspector of the current window on a format domain, at no
+    // particular panel.
+    virtual void selectFormatDomain(int32_t domain);
 };
 
 // The application's link dialogs, through which the document edits a link in

@@ -1,0 +1,112 @@
+#include "FormatPanelControllers/NBFormatPanelTable.h"
+
+#include "FormatPanelControllers/NBFormatBaseVC.h"
+#include "Model/NBPage.h"
+
+#include "bwLog.h"
+
+#include <QRegularExpression>
+#include <QWidget>
+
+#include <array>
+
+namespace {
+
+// The panels are built one kind at a time; until its class is, a row has no
+// maker and the pane shows an empty panel in its place.
+constexpr std::array<NBFormatViewDescriptor, kFormatViewCount> kViews = {{
+    {"NBFormatListLayoutVC", true, "FormatListLayout", nullptr},
+    {"NBFormatListMarkersVC", true, "FormatListMarkers", nullptr},
+    {"NBFormatNoteAudioVC", true, "FormatNoteAudio", nullptr},
+    {"NBFormatNoteBorderVC", false, "FormatNoteBorder", nullptr},
+    {"NBFormatNoteDrawLineVC", true, "FormatNoteDrawLine", nullptr},
+    {"NBFormatNoteDrawFillVC", true, "FormatNoteDrawFill", nullptr},
+    {"NBFormatNoteDrawShadowVC", true, "FormatNoteDrawShadow", nullptr},
+    {"NBFormatNoteFileVC", true, "FormatNoteFile", nullptr},
+    {"NBFormatNoteIconVC", true, "FormatNoteFileIcon", nullptr},
+    {"NBFormatNotePictureVC", true, "FormatNotePicture", nullptr},
+    {"NBFormatNoteLinkVC", true, "FormatNoteLink", nullptr},
+    {"NBFormatNoteLockVC", false, "FormatNoteLock", nullptr},
+    {"NBFormatNotePdfVC", true, "FormatNotePDF", nullptr},
+    {"NBFormatNoteSizeVC", true, "FormatNoteSize", nullptr},
+    {"NBFormatNoteTagVC", false, "FormatNoteTag", nullptr},
+    {"NBFormatNoteTextVC", true, "FormatNoteText", nullptr},
+    {"NBFormatNoteVideoVC", true, "FormatNoteVideo", nullptr},
+    {"NBFormatNoteWebVC", true, "FormatNoteWeb", nullptr},
+    {"NBFormatNotebookVC", true, "FormatNotebookBasics", nullptr},
+    {"NBFormatNotebookSpellingVC", false, "FormatNotebookSpelling", nullptr},
+    {"NBFormatNotebookSyncVC", true, "FormatNotebookSync", nullptr},
+    {"NBFormatNotebookAdvancedVC", true, "FormatNotebookAdvanced", nullptr},
+    {"NBFormatPageBackgroundVC", true, "FormatPageBackground", nullptr},
+    {"NBFormatPageBasicsVC", true, "FormatPageBasics", nullptr},
+    {"NBFormatPageRulesVC", false, "FormatPageRules", nullptr},
+    {"NBFormatParaColorVC", true, "FormatParaColor", nullptr},
+    {"NBFormatParaSpacingVC", true, "FormatParaSpace", nullptr},
+    {"NBFormatParaTabsVC", false, "FormatParaTab", nullptr},
+    {"NBFormatPictureAlignVC", true, "FormatPictureAlign", nullptr},
+    {"NBFormatPictureScalingVC", true, "FormatPictureScale", nullptr},
+    {"NBFormatPictureFileVC", true, "FormatNoteFile", nullptr},
+    {"NBFormatSectionBasicsVC", true, "FormatSectionBasics", nullptr},
+    {"NBFormatSectionColorVC", true, "FormatSectionColor", nullptr},
+    {"NBFormatSectionTemplateVC", false, "FormatSectionTemplate", nullptr},
+    {"NBFormatStyleVC", false, "FormatStyle", nullptr},
+    {"NBFormatRemarksVC", false, "FormatRemarks", nullptr},
+    {"NBFormatTableCellVC", false, "FormatTableCell", nullptr},
+    {"NBFormatTableCellSpacingVC", false, "FormatTableCellSpace", nullptr},
+    {"NBFormatTableColumnVC", false, "FormatTableColumn", nullptr},
+    {"NBFormatTableDimensionVC", true, "FormatTableDimension", nullptr},
+    {"NBFormatTableSpacingVC", true, "FormatTableSpace", nullptr},
+    {"NBFormatTableBorderVC", false, "FormatTableBorder", nullptr},
+    {"NBFormatTextColorVC", true, "FormatTextColor", nullptr},
+    {"NBFormatTextFontVC", true, "FormatTextFont", nullptr},
+    {"NBFormatTextLinkVC", true, "FormatTextLink", nullptr},
+    {"NBFormatTextSizeVC", false, "FormatTextSize", nullptr},
+    {"NBFormatTextAdvancedVC", true, "FormatTextAdvanced", nullptr},
+}};
+
+// "FormatNoteDrawLine" reads "Note Draw Line".
+QString TitleFromNib(const QString &nibName)
+{
+    QString words = nibName;
+    if (words.startsWith(QLatin1String("Format")))
+        words.remove(0, 6);
+    static const QRegularExpression wordStart(QStringLiteral("(?<=[a-z])(?=[A-Z])"));
+    return words.replace(wordStart, QStringLiteral(" "));
+}
+
+// Stands in for a panel whose class is not built: a header with the panel's
+// title over nothing, following no selection.
+class NBFormatAbsentVC final : public NBFormatBaseVC
+{
+public:
+    using NBFormatBaseVC::NBFormatBaseVC;
+    void selectionChanged(const platform::Notification *) override {}
+
+protected:
+    QWidget *loadView() override
+    {
+        auto *view = new QWidget;
+        view->resize(view->width(), 0);
+        view->setToolTip(TitleFromNib(nibName()));
+        return view;
+    }
+};
+
+} // namespace
+
+const NBFormatViewDescriptor *FormatViewDescriptor(uint32_t view)
+{
+    return view < kViews.size() ? &kViews[view] : nullptr;
+}
+
+std::unique_ptr<NBFormatBaseVC> MakeFormatPanel(uint32_t view, std::shared_ptr<NBPage> page,
+                                                NBLumaretDocument *document)
+{
+    const NBFormatViewDescriptor *descriptor = FormatViewDescriptor(view);
+    BW_ASSERT(descriptor, "Bad view", return nullptr);
+    const QString nibName = QString::fromLatin1(descriptor->nibName);
+    if (descriptor->make)
+        return descriptor->make(nibName, std::move(page), document);
+    BW_ASSERT_FAILED("Class not found");
+    return std::make_unique<NBFormatAbsentVC>(nibName, std::move(page), document);
+}
