@@ -36,13 +36,13 @@ const std::array<DomainRow, 10> kDomains = {{
 constexpr size_t kLongTitleTabs = 4;
 
 // The drawing's line, fill and shadow; a note's file; a text's box.
-constexpr std::initializer_list<uint32_t> kDrawingPanels = {4, 5, 6};
+const std::vector<uint32_t> kDrawingPanels = {4, 5, 6};
 constexpr uint32_t kAudioPanel = 2;
 constexpr uint32_t kFilePanel = 7;
 constexpr uint32_t kVideoPanel = 16;
 constexpr uint32_t kTextNotePanel = 15;
 
-std::initializer_list<uint32_t> FixedNotePanels(int32_t noteType)
+std::vector<uint32_t> FixedNotePanels(int32_t noteType)
 {
     switch (noteType) {
     case kNoteTypeDrawing:

@@ -32,7 +32,6 @@ constexpr double kWidthUnitsPerPoint = 12700;
 constexpr int32_t kWidthStep = 6350;
 constexpr int kThinnestLine = 1;
 constexpr int kThickestLine = 20;
-// The format pane's note domain, opened at the drawing's line.
 constexpr Kolor kOpaqueBlack{0x64000000u};
 
 const QString kGlobalDraw = QStringLiteral("hfquilo.globalDraw");

@@ -24,6 +24,7 @@
 #include "bwUISupport.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QEvent>
 #include <QFrame>
 #include <QScrollArea>

@@ -99,11 +99,12 @@ TEST_F(WindowControllerTest, AWindowOpensItsWorkbenchOnlyWithAPaneToShow)
     };
     const Case cases[] = {
         {"preferences closed, notebook names none", false, kWorkbenchDrawing, kWorkbenchNoneYet, std::nullopt},
-        {"first run: preferences open the format pane", true, kWorkbenchFormat, kWorkbenchNoneYet, std::nullopt},
+        {"first run: preferences open a pane not built", true, kWorkbenchFavorites, kWorkbenchNoneYet, std::nullopt},
+        {"first run: preferences open the format pane", true, kWorkbenchFormat, kWorkbenchNoneYet, kWorkbenchFormat},
         {"first run: preferences open the drawing tools", true, kWorkbenchDrawing, kWorkbenchNoneYet,
          kWorkbenchDrawing},
-        {"notebook names the drawing tools", false, kWorkbenchFormat, kWorkbenchDrawing, kWorkbenchDrawing},
-        {"both ask for the format pane", true, kWorkbenchFormat, kWorkbenchFormat, std::nullopt},
+        {"notebook names the drawing tools", false, kWorkbenchFavorites, kWorkbenchDrawing, kWorkbenchDrawing},
+        {"both ask for a pane not built", true, kWorkbenchFavorites, kWorkbenchFavorites, std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,7 +128,7 @@ TEST_F(WindowControllerTest, AWindowOpensItsWorkbenchOnlyWithAPaneToShow)
     ASSERT_TRUE(notebook);
     NBWindowController *controller = show(*notebook);
     controller->window()->show();
-    controller->setWorkbenchFunction(kWorkbenchFormat, true);
+    controller->setWorkbenchFunction(kWorkbenchFavorites, true);
     EXPECT_FALSE(controller->workbenchIsOpen());
 }
 
