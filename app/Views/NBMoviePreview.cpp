@@ -1,5 +1,6 @@
 #include "Views/NBMoviePreview.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QVideoFrame>

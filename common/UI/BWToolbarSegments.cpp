@@ -50,11 +50,6 @@ double FontHeight(bool normal)
     return normal ? normalHeight : smallHeight;
 }
 
-QColor Grey(int level)
-{
-    return QColor(level, level, level);
-}
-
 // The control colours of the bar in the light or dark appearance.
 struct BarColors
 {
@@ -68,20 +63,37 @@ struct BarColors
     QColor outline;
 };
 
+QColor GreyOf(int level)
+{
+    return QColor(level, level, level);
+}
+
 BarColors ColorsFor(bool dark, bool windowActive)
 {
     BarColors colors;
+    colors.selectedText = Qt::white;
     if (dark) {
-        colors = {Grey(0x50), Grey(0xDF), Grey(0x78), {}, Qt::white, Grey(0x6A), Grey(0x38), {}};
+        colors.control = GreyOf(0x50);
+        colors.controlText = GreyOf(0xDF);
+        colors.disabledText = GreyOf(0x78);
+        colors.secondarySelection = GreyOf(0x6A);
+        colors.grid = GreyOf(0x38);
         const std::optional<BWColor> accent = AccentColor(kDarkSelection);
         colors.selection = QColorFromColor(accent ? *accent : ColorFromKolor(kDarkSelection));
     } else {
-        colors = {Qt::white, Qt::black, Grey(0xA8), {}, Qt::white, Grey(0xD4), Grey(0xC8), {}};
+        colors.control = Qt::white;
+        colors.controlText = Qt::black;
+        colors.disabledText = GreyOf(0xA8);
+        colors.secondarySelection = GreyOf(0xD4);
+        colors.grid = GreyOf(0xC8);
         const std::optional<BWColor> accent = AccentColor(kNoKolor);
         colors.selection = accent ? QColorFromColor(*accent) : QColor(0x30, 0x74, 0xE0);
     }
-    if (!windowActive)
+    // A window in the background shows its selection in grey, its text unemphasised.
+    if (!windowActive) {
         colors.selection = colors.secondarySelection;
+        colors.selectedText = colors.controlText;
+    }
     colors.outline = QColorFromColor(GrayColor(dark ? 5 : 3));
     return colors;
 }

@@ -85,8 +85,8 @@ TEST_F(SegmentsTest, TabWidthsShareTheBarByTheLayoutRule)
     } cases[] = {
         // e = 5, available 61 = 4 x 15 + 1: the first tab takes the point left.
         {"square ends", {122, 21}, four, false, 0, 5, {30, 32, 32, 28}, {}},
-        // e = 9.5 rounded up to 10, available 51 = 4 x 12 + 3.
-        {"round ends", {122, 21}, four, true, 0, 9.5, {32, 30, 30, 30}, {}},
+        // e = 21 / 2 - 0.5 = 10, available 51 = 4 x 12 + 3.
+        {"round ends", {122, 21}, four, true, 0, 10, {32, 30, 30, 30}, {}},
         // 6 left over, more than 4 tabs: the first tabs take two points each.
         {"many points left", {127, 21}, four, false, 0, 5, {31, 34, 33, 29}, {}},
         // available 106 - 20 = 86 = 3 x 28 + 2.
@@ -116,9 +116,10 @@ TEST_F(SegmentsTest, TabWidthsShareTheBarByTheLayoutRule)
 TEST_F(SegmentsTest, PointsFallIntoTheSlotThatHoldsThem)
 {
     makeBar({122, 21}, {"A", "B", "C", "D"}, BWSegmentStyle::One);
+    // Beside the bar on either side is the last tab; above or below it none.
     const std::pair<QPointF, int64_t> cases[] = {
         {{0, 10}, 0}, {{29.9, 10}, 0}, {{30, 10}, 1}, {{93.9, 10}, 2}, {{94, 10}, 3},
-        {{500, 10}, 3}, {{-4, 10}, 0}, {{40, -1}, -1}, {{40, 22}, -1},
+        {{500, 10}, 3}, {{-4, 10}, 3}, {{40, -1}, -1}, {{40, 22}, -1},
     };
     for (const auto &[point, tab] : cases)
         EXPECT_EQ(bar->tabFromPoint(point), tab) << point.x() << "," << point.y();
@@ -249,6 +250,10 @@ TEST_F(SegmentsTest, BarsLookAsTheyShouldInBothAppearances)
         round.layoutTabs();
         round.setSelected(true, 0);
         round.setSelected(true, 2);
+        // The selection shows in the accent colour in the active window.
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
         const QString name = dark ? QStringLiteral("segments-dark.png") : QStringLiteral("segments-light.png");
         ExpectLikeReference(sheet.grab().toImage(), QStringLiteral(QUILO_FIXTURES_DIR "/ui/") + name,
                             QStringLiteral(QUILO_TEST_OUTPUT_DIR "/") + name);

@@ -71,8 +71,10 @@ protected:
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
                           QPoint(int(x + bar->tabWidths()[size_t(index)] / 2), bar->height() / 2));
     }
+    // As a click into the text: other notes are no longer selected.
     void editText()
     {
+        pageView->unselectAll();
         viewOf(text)->becomeFirstResponder(0);
         RunIdleNotices();
     }
