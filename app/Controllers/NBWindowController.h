@@ -151,7 +151,8 @@ public:
     // Paste as Plain Text: the pasteboard's text without its formatting
     // becomes a text note at the insertion point; a link alone a link note.
     void pasteAsPlainText(const QMimeData &pasteboard) override;
-    // A workbench open on its format pane turns to the note domain.
+    // A workbench open on its format pane turns to the note domain, unless
+    // a note's text is being typed in.
     void ensureNoteDomain() override;
     // Escape stops the navigator's renaming or tab drag.
     void cancelNavigatorOperation() override;

@@ -5,6 +5,7 @@
 #include "Model/NBNotebook.h"
 #include "Views/NBContainerViews.h"
 #include "Views/NBNavigationPopup.h"
+#include "Views/NBPageView.h"
 #include "Views/NBWorkbenchFormatVC.h"
 #include "Views/NBWorkbenchView.h"
 
@@ -272,9 +273,11 @@ uint32_t NBWindowController::formatDomain() const
     return pane ? pane->domain() : kFormatDomainNoPane;
 }
 
+// A note's text taking the focus selects its note too: the text's own
+// domain, as the user last chose it for text, stays in front.
 void NBWindowController::ensureNoteDomain()
 {
-    if (!workbenchIsOpen())
+    if (!workbenchIsOpen() || (pageView() && pageView()->typingNote()))
         return;
     if (NBWorkbenchFormatVC *pane = FormatPane(m_workbench.get()))
         pane->selectDomain(kFormatDomainNote, kFormatViewNone);
