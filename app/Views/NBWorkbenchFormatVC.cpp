@@ -49,6 +49,8 @@ NBWorkbenchFormatVC::NBWorkbenchFormatVC(NBWorkbenchOwner *owner, QWidget *paren
 {
     m_domainControl->setDelegate(this);
     m_domainControl->setSelectStyle(BWSegmentStyle::One);
+    // Capsule ends draw the titles in the small font: four long ones fit.
+    m_domainControl->setRoundEndcaps(true);
     m_domainControl->awakeFromNib();
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
