@@ -21,7 +21,13 @@
 #include "Views/NBNavigationBar.h"
 #include "Views/NBNoteHolderView.h"
 #include "Views/NBNoteView.h"
+#include "Views/NBContainerViews.h"
+#include "Views/NBFormatDomains.h"
+#include "Views/NBTextNoteView.h"
 #include "Views/NBTextViewPlaces.h"
+#include "Views/NBWorkbenchFormatVC.h"
+#include "Views/NBWorkbenchView.h"
+#include "BWPropertyView.h"
 #include "BWImage.h"
 #include "NotificationCenter.h"
 #include "document/textFetch.h"
@@ -41,6 +47,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
+#include <QTest>
+
+#include <algorithm>
 
 namespace NBWindowControllerNoteActionsTests {
 
@@ -137,6 +146,37 @@ protected:
     std::shared_ptr<NBPage> page;
     std::vector<std::shared_ptr<NBNote>> notes;
 };
+
+// A double click on a tab stop of the ruler opens the workbench on its
+// format pane at the text's paragraph domain, the tab stops' panel open;
+// the note the text's focus selected does not turn the pane to its domain.
+TEST_F(NoteActionsTest, ADoubleClickOnARulerTabOpensTheTabStopsPanel)
+{
+    NBWindowController *controller = open();
+    ASSERT_TRUE(controller);
+    controller->window()->show();
+    controller->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
+    ASSERT_FALSE(controller->workbenchIsOpen());
+    auto *view = qobject_cast<NBTextNoteView *>(controller->pageView()->noteView(notes.front().get()));
+    ASSERT_TRUE(view);
+    view->becomeFirstResponder(0);
+    runIdle();
+
+    controller->doubleClickOnRulerTab(controller->pageContainerView()->rulerView());
+    ASSERT_EQ(controller->workbenchFunction(), std::optional<int32_t>(kWorkbenchFormat));
+    EXPECT_EQ(controller->formatDomain(), kFormatDomainParagraph);
+    auto *pane = qobject_cast<NBWorkbenchFormatVC *>(controller->workbench()->currentController());
+    ASSERT_TRUE(pane);
+    const std::vector<uint32_t> &views = pane->viewIds();
+    const auto tabStops = std::find(views.begin(), views.end(), kFormatViewParagraphTabs);
+    ASSERT_NE(tabStops, views.end());
+    EXPECT_TRUE(pane->propertyView()->isLevelOpen(uint64_t(tabStops - views.begin())));
+    QTest::qWait(200);
+    EXPECT_EQ(controller->formatDomain(), kFormatDomainParagraph);
+    EXPECT_FALSE(controller->isColorWellActive());
+    TestPreferences().formatOpenStatus().remove(QStringLiteral("FormatParaTab"));
+}
 
 TEST_F(NoteActionsTest, DeletingSelectedZidirIsOneUndoStepThatBringsThemAllBack)
 {
