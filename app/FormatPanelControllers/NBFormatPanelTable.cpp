@@ -1,7 +1,6 @@
 #include "FormatPanelControllers/NBFormatPanelTable.h"
 
 #include "FormatPanelControllers/NBFormatBaseVC.h"
-#include "Model/NBPage.h"
 
 #include "bwLog.h"
 

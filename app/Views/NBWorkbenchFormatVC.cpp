@@ -29,6 +29,8 @@
 #include <QFrame>
 #include <QScrollArea>
 
+#include <algorithm>
+
 namespace {
 
 // The tab bar's margins in the pane.
