@@ -7,6 +7,7 @@
 #include "Model/NBRecordSupport.h"
 
 #include <cmath>
+#include <variant>
 
 int64_t ZoomPercent(double zoom)
 {
@@ -46,6 +47,13 @@ std::shared_ptr<BWPDFDocument> NBPDFNote::pdfDocument()
 {
     auto *file = dynamic_cast<NBFileRef *>(fileRef().get());
     return file ? file->pdfDocument() : nullptr;
+}
+
+std::shared_ptr<BWPDFDocument> NBPDFNote::cachedPDFDocument() const
+{
+    auto *file = dynamic_cast<NBFileRef *>(fileRef().get());
+    const auto *cached = file ? std::get_if<std::shared_ptr<BWPDFDocument>>(&file->cachedData()) : nullptr;
+    return cached ? *cached : nullptr;
 }
 
 bool NBPDFNote::ensurePDFLoaded()

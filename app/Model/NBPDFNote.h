@@ -24,6 +24,8 @@ public:
     // Whether the file reference yields a document (loaded and cached).
     bool ensurePDFLoaded();
     std::shared_ptr<BWPDFDocument> pdfDocument();
+    // The document the file reference holds now, without loading it.
+    std::shared_ptr<BWPDFDocument> cachedPDFDocument() const;
 
     uint64_t annotationTime() const { return m_annotationTime; }
     void setAnnotationTime(uint64_t time) { m_annotationTime = time; }

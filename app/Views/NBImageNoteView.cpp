@@ -5,7 +5,6 @@
 #include "Model/NBFileRef.h"
 #include "Model/NBImageNote.h"
 #include "Model/NBNotebook.h"
-#include "Model/NBPage.h"
 #include "Model/NBUndo.h"
 #include "OtherSources/uiUtilities.h"
 #include "Views/NBImageView.h"
@@ -13,7 +12,6 @@
 
 #include "BWImage.h"
 #include "BWPopoverBaseVC.h"
-#include "NotificationCenter.h"
 #include "SystemBeep.h"
 #include "bwGraphics.h"
 #include "bwMeasure.h"
@@ -224,35 +222,7 @@ void NBImageNoteView::revert(bool recordUndo)
 
 void NBImageNoteView::convertImageNote()
 {
-    NBPageView *holder = pageView();
-    NBNotebook *notebook = noteNotebook();
-    const std::shared_ptr<NBPage> holderPage = page();
-    const std::shared_ptr<NBFileRef> file = noteFileRef();
-    if (!holder || !notebook || !holderPage || !file)
-        return;
-    const std::shared_ptr<NBFileRef> copied = file->fileRefWithCopiedData(*notebook);
-    if (!copied)
-        return;
-    SetUndoSingle(NIL_UNDO_ID, kUndoWithParent, kUndoNameConvertNote, note()->guid());
-    const std::shared_ptr<NBNote> pdf = holderPage->createNote(QString(), kNoteTypePDF);
-    if (!pdf) {
-        notebook->popUndo();
-        return;
-    }
-    pdf->setFileRef(copied);
-    pdf->setFrame(note()->frame());
-    notebook->registerUndoGuid(pdf->guid());
-    holder->unselectAll();
-    // This view leaves the canvas once the current event is over.
-    holder->removeEmptyNote(this);
-    // The PDF note keeps the picture's place: no insertion point moves it.
-    holder->installNote(NBNoteView::viewForNote(pdf, QPointF(0, 0)));
-    platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("hfquilo.pageEdit"), notebook,
-                                                                   {{QStringLiteral("guid"), holderPage->guid()}});
-    if (notebook->storage()) {
-        notebook->storage()->saveElement(pdf);
-        notebook->storage()->saveElement(holderPage);
-    }
+    replaceByNoteWithCopiedFile(kNoteTypePDF, std::nullopt);
 }
 
 bool NBImageNoteView::validateMenuItem(const QString &action, QAction *item)

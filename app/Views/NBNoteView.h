@@ -2,6 +2,7 @@
 
 #include "BWView.h"
 #include "Views/NBMenuBar.h"
+#include "bwImageFormat.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -240,6 +242,13 @@ public:
     void hookUpMenu(QMenu &menu);
     // Runs the action an item of a hooked-up menu names; kinds add theirs.
     void performAction(const QString &action, QAction *item) override;
+    // Replaces the note by a new note of the type holding a copy of its file
+    // (in the image format when one is given), with the same frame, as one
+    // undo step; the new note's view is installed and selected, then given
+    // to prepare within that step, and both the note and its page are saved.
+    // Null, with the step withdrawn, when the copy or the note cannot be made.
+    NBNoteView *replaceByNoteWithCopiedFile(int32_t noteType, std::optional<ImageFormat> imageFormat,
+                                            const std::function<void(NBNoteView &)> &prepare = {});
     // The text a file link to the note's file is named by; none in the base.
     virtual QString displayText() const { return QString(); }
 
@@ -266,6 +275,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void setHasToolTip(bool has) { m_hasToolTip = has; }
+    void setZoomUndoID(uint32_t undoID) { m_zoomUndoID = undoID; }
     // A kind's menu for a right click: the application's menu of the kind,
     // hooked up to this view; null while the progress window shows.
     QMenu *hookedUpMenu(QMenu *menu);

@@ -10,6 +10,7 @@
 #include "Views/NBLinkNoteView.h"
 #include "Views/NBMovieView.h"
 #include "Views/NBNoteViewFactory.h"
+#include "Views/NBPDFNoteView.h"
 #include "Views/NBPageView.h"
 #include "Views/NBTextNoteView.h"
 #include "Views/NBTitleNoteView.h"
@@ -43,12 +44,12 @@ bool RegisterContentNoteViews()
 {
     RegisterNoteViewKind(kNoteTypeAudio, "NBAudioNoteView", Make<NBAudioNoteView>);
     RegisterNoteViewKind(kNoteTypeDrawing, "NBDrawingNoteView", Make<NBDrawingNoteView>);
-    RegisterNoteViewKind(kNoteTypePDF, "NBPDFNoteView", Make<NBPDFNoteView>);
     RegisterNoteViewKind(kNoteTypeVideo, "NBVideoNoteView", Make<NBVideoNoteView>);
     RegisterNoteViewKind(kNoteTypeWeb, "NBWebNoteView", Make<NBWebNoteView>);
     RegisterPlacingNoteViewKind(kNoteTypeFile, "NBFileNoteView", Place<NBFileNoteView>);
     RegisterPlacingNoteViewKind(kNoteTypeImage, "NBImageNoteView", Place<NBImageNoteView>);
     RegisterPlacingNoteViewKind(kNoteTypeLink, "NBLinkNoteView", Place<NBLinkNoteView>);
+    RegisterPlacingNoteViewKind(kNoteTypePDF, "NBPDFNoteView", Place<NBPDFNoteView>);
     RegisterPlacingNoteViewKind(kNoteTypeText, "NBTextNoteView", Place<NBTextNoteView>);
     RegisterPlacingNoteViewKind(kNoteTypeTitle, "NBTitleNoteView", Place<NBTitleNoteView>);
     return true;
@@ -69,14 +70,10 @@ void NBNoteContentView::paintEvent(QPaintEvent *)
     painter.drawText(bounds, Qt::AlignCenter, fileRef ? fileRef->extension().toUpper() : QString());
 }
 
-#define NB_CONTENT_NOTE_VIEW_INIT(Class, Base)                                                                       \
-    Class::Class(const std::shared_ptr<NBNote> &note) : Base(note)                                                   \
-    {                                                                                                                \
-        setView(new NBNoteContentView(*note));                                                                       \
-    }
-
-NB_CONTENT_NOTE_VIEW_INIT(NBPDFNoteView, NBNoteView)
-NB_CONTENT_NOTE_VIEW_INIT(NBWebNoteView, NBNoteView)
+NBWebNoteView::NBWebNoteView(const std::shared_ptr<NBNote> &note) : NBNoteView(note)
+{
+    setView(new NBNoteContentView(*note));
+}
 
 // A video shows its movie's picture; a sound, or a file that does not load,
 // the kind of its file. (Audio views are video views: the inner view is made once.)
@@ -99,15 +96,11 @@ QSizeF NBVideoNoteView::bestSize() const
 
 NBAudioNoteView::NBAudioNoteView(const std::shared_ptr<NBNote> &note) : NBVideoNoteView(note) {}
 
-#define NB_NOTE_VIEW_MENU(Class, menuOfKind)                                                                          \
-    QMenu *Class::menuForEvent(QContextMenuEvent *)                                                                  \
-    {                                                                                                                \
-        const NBAppController *application = NBAppController::current();                                            \
-        return hookedUpMenu(application ? application->menuOfKind() : nullptr);                                     \
-    }
-
-NB_NOTE_VIEW_MENU(NBPDFNoteView, pdfNoteMenu)
-NB_NOTE_VIEW_MENU(NBVideoNoteView, videoNoteMenu)
+QMenu *NBVideoNoteView::menuForEvent(QContextMenuEvent *)
+{
+    const NBAppController *application = NBAppController::current();
+    return hookedUpMenu(application ? application->videoNoteMenu() : nullptr);
+}
 
 // A web note aims its menu's own items at itself and selects the note
 // without taking the focus from where it is. (Copy goes to the page shown

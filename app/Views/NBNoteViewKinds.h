@@ -6,8 +6,8 @@
 // The views of the kinds that show their content through a plain inner view
 // (NBNoteContentView) until each gets its own: the extension of the note's
 // file. Each offers the application's context menu of its kind (audio the
-// video one). Drawing, file, image, link, text and title notes have views of
-// their own.
+// video one). Drawing, file, image, link, PDF, text and title notes have
+// views of their own.
 
 // Registers the classes below with the factory; called once at its first use.
 bool RegisterContentNoteViews();
@@ -25,15 +25,6 @@ protected:
 
 private:
     NBNote &m_note;
-};
-
-class NBPDFNoteView : public NBNoteView
-{
-    Q_OBJECT
-
-public:
-    explicit NBPDFNoteView(const std::shared_ptr<NBNote> &note);
-    QMenu *menuForEvent(QContextMenuEvent *event) override;
 };
 
 // A video's inner view is its movie's picture (NBMovieView), and its natural

@@ -17,6 +17,15 @@ constexpr int32_t kRotationSamples = 5;
 
 } // namespace
 
+PDFDisplayMode EffectiveDisplayMode(PDFDisplayMode chosen, uint64_t pageCount)
+{
+    if (pageCount == 1)
+        return PDFDisplayMode::singlePage;
+    if (pageCount == 2 && chosen == PDFDisplayMode::twoUpContinuous)
+        return PDFDisplayMode::twoUp;
+    return chosen;
+}
+
 bool ShowsOnePageColumn(PDFDisplayMode mode)
 {
     return mode == PDFDisplayMode::singlePage || mode == PDFDisplayMode::singlePageContinuous;

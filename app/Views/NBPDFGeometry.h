@@ -28,6 +28,9 @@ enum class PDFDisplayMode : int32_t {
     twoUpContinuous = 3,
 };
 
+// The mode laid out for a document: a single page for one page, two pages
+// side by side without scrolling for two pages in the continuous two-page mode.
+PDFDisplayMode EffectiveDisplayMode(PDFDisplayMode chosen, uint64_t pageCount);
 bool ShowsOnePageColumn(PDFDisplayMode mode);
 bool ShowsContinuousPages(PDFDisplayMode mode);
 

@@ -2,39 +2,48 @@
 
 #include "BWPDFText.h"
 #include "BWView.h"
+#include "Views/NBMenuBar.h"
 #include "Views/NBPDFGeometry.h"
+#include "Views/NBScrollViewClient.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class BWPDFDocument;
 class BWPDFPage;
 class NBPDFNote;
 class QMimeData;
+class QPrinter;
 class QScrollArea;
-class QTimer;
 
 // The PDF zidir' own page view: it lays the pages of a document out itself,
 // draws them, converts points between itself and the pages and makes its own
-// text selections. Its groups: geometry and drawing (NBPDFView_Geometry.cpp,
-// NBPDFView_Drawing.cpp), scrolling, page moves and zoom
-// (NBPDFView_Navigation.cpp), text selection and drag
-// (NBPDFView_Selection.cpp). Laying the pages out, mouse and key handling
-// and printing arrive with the PDF note view; until then the layout fields are
-// set through the accessors below. Main thread only.
-class NBPDFView : public BWView
+// text selections. Its groups: layout (NBPDFView_Layout.cpp), geometry and
+// drawing (NBPDFView_Geometry.cpp, NBPDFView_Drawing.cpp), scrolling, page
+// moves, zoom and menu actions (NBPDFView_Navigation.cpp), text selection and
+// drag (NBPDFView_Selection.cpp), mouse and keys (NBPDFView_Events.cpp),
+// find results and printing (NBPDFView_Print.cpp). Display mode, zoom,
+// fitting and annotations are kept in the note and saved with it. Main
+// thread only.
+class NBPDFView : public BWView, public NBMenuTarget, public NBScrollViewClient
 {
     Q_OBJECT
 
 public:
+    // Takes the note's settings and, unless the note's page is being
+    // printed, its stored scroll position: the view stays hidden until that
+    // position is restored after the document comes.
     explicit NBPDFView(NBPDFNote *note, QWidget *parent = nullptr);
     ~NBPDFView() override;
 
-    // Takes the document, with zeroed page records.
+    // Takes the document, with zeroed page records, and restores a kept
+    // scroll position 0.1 seconds later.
     void setDocument(std::shared_ptr<BWPDFDocument> document);
     const std::shared_ptr<BWPDFDocument> &document() const { return m_document; }
     NBPDFNote *note() const { return m_note; }
@@ -63,9 +72,47 @@ public:
     void setShowAnnotationsField(bool show) { m_showAnnotations = show; }
     std::vector<BWPDFSelection> &findResults() { return m_findResults; }
 
-    // Lays the pages out again. Waits for the PDF note view's layout: until it
-    // comes, the effective zoom follows the settings and the view redraws.
+    // The settings the note keeps: each is stored in the note and saved;
+    // mode, fitting and zoom lay the pages out again and keep the current
+    // page in view. The zoom is held to 0.1 to 16 and turns fitting off.
+    void setDisplayMode(PDFDisplayMode mode);
+    void setAutoScales(bool autoScales);
+    void setShowAnnotations(bool show);
+    void setZoomValue(double zoom);
+    // Keeps the selection and scrolls to it.
+    void setCurrentSelection(std::optional<BWPDFSelection> selection);
+    // The note, its document or a container of the note is locked.
+    bool isLocked() const;
+
+    // --- Layout ---
+    // Places every page for the display mode and zoom in the scroll view's
+    // content area (or the view's bounds) and sizes the view to hold them.
     void layoutPages();
+    // The size of one row of pages at the current zoom (zoom 1 while
+    // fitting), from the first page's media box; the gap goes to gap.
+    QSizeF rowSizeForPage(double *gap) const;
+    // The pages shown now: first index and count; count 0 for none.
+    std::pair<uint64_t, uint64_t> rangeOfVisiblePages() const;
+    void scrollByRow(bool down);
+    // Remembers the page under a context click (a view point) as the context page.
+    void recordContextClick(const QPointF &viewPoint);
+    // A scroll-bar run ended: the position is saved.
+    void scrollWillBegin(QScrollBar *) override {}
+    void scrollDidEnd(QScrollBar *) override { saveScrollPosition(); }
+
+    // --- Find results and printing ---
+    // A match of a find: marked in the find colour, the page view told.
+    void didMatchString(BWPDFSelection selection);
+    void clearFindResults();
+    // Asks for a printer with the preferences' page layout and prints the document.
+    void print();
+    // Each page onto a sheet of its own (BWPDFDocument::printPages); false
+    // without a document or when the printer cannot be drawn on.
+    bool printTo(QPrinter &printer) const;
+
+    // The menu actions of the PDF note's context menu items meant for this view.
+    bool validateMenuItem(const QString &action, QAction *item) override;
+    void performAction(const QString &action, QAction *item) override;
 
     // --- Geometry ---
     QRectF mediaBoxForPage(uint64_t index) const;
@@ -130,8 +177,38 @@ public:
     PDFSelectionPoint &stopInfo() { return m_stopInfo; }
     int64_t contextPage() const { return m_contextPage; }
     void setContextPage(int64_t page) { m_contextPage = page; }
+    // The selection from the anchor to the stop (word by word in word units).
+    std::optional<BWPDFSelection> selectionFromAnchorToStop() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    enum class SelectionUnit { characters, words };
+
+    void press(QMouseEvent *event, int clickCount);
+    // The mouse event at the view point, without modifiers when asked, for the page view.
+    void passToPageView(QMouseEvent *event, bool dropModifiers);
+    void extendSelection(const QPointF &viewPoint);
+    void scrollTimerFired();
+    void stopMouseTimers();
+    void scrollVisibleBy(const QPointF &delta);
+    void moveVertically(bool down);
+    void moveHorizontally(bool right);
+    void scrollPage(bool down);
+    void moveToBeginningOfDocument();
+    void moveToEndOfDocument();
+    // Lays the pages out and brings the page that was current back into view.
+    void relayoutKeepingPage();
+    void observeBackgroundPreference();
+
     PDFPageGeometry geometry(uint64_t index);
     void saveNote();
     void zoomTo(double zoom, bool announce);
@@ -158,6 +235,13 @@ private:
     PDFSelectionPoint m_stopInfo;
     int64_t m_contextPage = -1;
     std::optional<QPointF> m_dragEvent;
+    QPointF m_scrollPosition;
+    SelectionUnit m_selectionUnit = SelectionUnit::characters;
+    bool m_mouseDownReceived = false;
+    QTimer m_dragStartTimer;
+    QTimer m_autoScrollTimer;
+    QPointF m_lastDragPoint;
+    bool m_observing = false;
 
     uint64_t m_scrollRetryCount = 0;
     uint64_t m_jumpRetryCount = 0;

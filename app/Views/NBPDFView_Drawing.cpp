@@ -1,9 +1,16 @@
 #include "Views/NBPDFView.h"
 
 #include "BWPDFPage.h"
+#include "Controllers/NBPrefController.h"
+#include "bwKolor.h"
 #include "bwLog.h"
+#include "bwQtColor.h"
 
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
+
+#include <cmath>
 
 namespace {
 
@@ -21,7 +28,51 @@ void FillWithShadow(QPainter &painter, const QRectF &page)
         painter.fillRect(page.translated(0, kShadowOffset).adjusted(-step, -step, step, step), kShadowColor);
 }
 
+// A layout is redone when the room changed by more than this.
+constexpr double kLayoutSlack = 1;
+
+QColor BackgroundColor()
+{
+    const Kolor kolor = NBPrefController::sharedInstance().pdfBackgroundKolor();
+    return KolorIsValid(kolor) ? QColorFromColor(ColorFromKolor(kolor)) : QColor(Qt::white);
+}
+
 } // namespace
+
+void NBPDFView::paintEvent(QPaintEvent *event)
+{
+    // On a printed page the view stands alone and draws no shadows.
+    const QScrollArea *area = scrollView();
+    const bool printed = !area;
+    if (area) {
+        const QSizeF room(area->viewport()->size());
+        if (std::abs(room.width() - m_layoutSize.width()) > kLayoutSlack ||
+            std::abs(room.height() - m_layoutSize.height()) > kLayoutSlack)
+            layoutPages();
+    } else if (m_layoutSize.isEmpty()) {
+        layoutPages();
+    }
+    QPainter painter(this);
+    const QRectF dirty = event->rect();
+    painter.fillRect(dirty, BackgroundColor());
+    const auto draw = [&](uint64_t index) {
+        if (index < pageCount() && m_pagesInfo[index].pageRect.adjusted(-4, -4, 4, 8).intersects(dirty))
+            drawPage(index, !printed, painter);
+    };
+    switch (m_effectiveMode) {
+    case PDFDisplayMode::singlePage:
+        draw(m_soloPage);
+        break;
+    case PDFDisplayMode::twoUp:
+        draw(m_soloPage);
+        draw(m_soloPage + 1);
+        break;
+    default:
+        for (uint64_t index = 0; index < pageCount(); ++index)
+            draw(index);
+        break;
+    }
+}
 
 void NBPDFView::drawPage(uint64_t index, bool withShadow, QPainter &painter)
 {

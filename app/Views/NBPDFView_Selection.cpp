@@ -20,6 +20,38 @@ namespace {
 constexpr int32_t kWordWindow = 25;
 constexpr double kDragImageOpacity = 0.75;
 
+// Whether a character comes before a page point in reading order: its line
+// lies above the point (page space has y upward), or the point is on its
+// line right of the character's middle.
+bool BeforePoint(const QRectF &box, const QPointF &point)
+{
+    if (point.y() < box.top())
+        return true;
+    if (point.y() > box.bottom())
+        return false;
+    return box.center().x() < point.x();
+}
+
+// The first character at or after the point; the page's length for none.
+int32_t FirstCharacterFrom(const BWPDFPageText &text, const QPointF &point)
+{
+    for (int32_t index = 0; index < text.characterCount(); ++index) {
+        if (!BeforePoint(text.boxes[size_t(index)], point))
+            return index;
+    }
+    return text.characterCount();
+}
+
+// The end of the characters before the point; 0 for none.
+int32_t EndOfCharactersBefore(const BWPDFPageText &text, const QPointF &point)
+{
+    for (int32_t index = text.characterCount(); index > 0; --index) {
+        if (BeforePoint(text.boxes[size_t(index - 1)], point))
+            return index;
+    }
+    return 0;
+}
+
 } // namespace
 
 PDFSelectionPoint NBPDFView::infoFromViewPoint(const QPointF &viewPoint, bool rawPoints)
@@ -62,6 +94,49 @@ void NBPDFView::setWordRange(PDFSelectionPoint &info, uint64_t index)
     info.wordRange = {windowStart + start, end - start};
     info.pagePoint = convertCharPoint(info.wordRange.location, index, false);
     info.endPagePoint = convertCharPoint(info.wordRange.end() - 1, index, true);
+}
+
+std::optional<BWPDFSelection> NBPDFView::selectionFromAnchorToStop() const
+{
+    const PDFSelectionPoint &anchor = m_anchorInfo;
+    const PDFSelectionPoint &stop = m_stopInfo;
+    if (!m_document || anchor.pageIndex >= pageCount() || stop.pageIndex >= pageCount())
+        return std::nullopt;
+    const auto text = [this](uint64_t index) -> const BWPDFPageText & { return page(index)->text(); };
+    std::vector<BWPDFSelection::PageRanges> pages;
+    const auto add = [&pages](uint64_t index, int32_t start, int32_t end) {
+        if (end > start)
+            pages.push_back({int(index), {{start, end - start}}});
+    };
+    const auto startOf = [&](const PDFSelectionPoint &end) {
+        return end.hasWord() ? end.wordRange.location : FirstCharacterFrom(text(end.pageIndex), end.pagePoint);
+    };
+    const auto endOf = [&](const PDFSelectionPoint &end) {
+        return end.hasWord() ? end.wordRange.end() : EndOfCharactersBefore(text(end.pageIndex), end.endPagePoint);
+    };
+    if (anchor.pageIndex == stop.pageIndex) {
+        const uint64_t index = anchor.pageIndex;
+        if (anchor.hasWord() && stop.hasWord()) {
+            add(index, std::min(anchor.wordRange.location, stop.wordRange.location),
+                std::max(anchor.wordRange.end(), stop.wordRange.end()));
+        } else {
+            const QRectF media = page(index)->mediaBox();
+            const bool anchorFirst = CpFromPoint(anchor.pagePoint, media) <= CpFromPoint(stop.pagePoint, media);
+            const PDFSelectionPoint &first = anchorFirst ? anchor : stop;
+            const PDFSelectionPoint &last = anchorFirst ? stop : anchor;
+            add(index, startOf(first), endOf(last));
+        }
+    } else {
+        const PDFSelectionPoint &earlier = anchor.pageIndex < stop.pageIndex ? anchor : stop;
+        const PDFSelectionPoint &later = anchor.pageIndex < stop.pageIndex ? stop : anchor;
+        add(earlier.pageIndex, startOf(earlier), text(earlier.pageIndex).characterCount());
+        for (uint64_t index = earlier.pageIndex + 1; index < later.pageIndex; ++index)
+            add(index, 0, text(index).characterCount());
+        add(later.pageIndex, 0, endOf(later));
+    }
+    if (pages.empty())
+        return std::nullopt;
+    return BWPDFSelection(m_document, std::move(pages));
 }
 
 bool NBPDFView::shouldSwapAnchor(const PDFSelectionPoint &click, const QPointF &clickPoint, uint64_t index)

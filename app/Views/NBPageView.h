@@ -561,6 +561,9 @@ public:
 
     // Find marks leave the text of every note of the page.
     void clearFindResults();
+    // Marks the search string's occurrences on the page: the PDF notes find
+    // theirs in the background.
+    void startBackgroundSearch();
     // Return at the insertion point: a text note holding an empty line.
     void insertNewline();
     // Zidir of the type made from the file (the file commands) go on the

@@ -8,6 +8,7 @@
 #include "Model/NBTextNote.h"
 #include "NotificationCenter.h"
 #include "OtherSources/uiUtilities.h"
+#include "Views/NBPDFNoteView.h"
 #include "Views/NBPageViewOwner.h"
 #include "knots/knot.h"
 
@@ -74,6 +75,19 @@ void NBPageView::stopBackgroundTasks()
     }
     m_operationQueue->clear();
     m_operationQueue->waitForDone();
+}
+
+void NBPageView::startBackgroundSearch()
+{
+    clearFindResults();
+    if (!m_page)
+        return;
+    for (const std::shared_ptr<NBNote> &note : m_page->notes()) {
+        if (auto *pdf = qobject_cast<NBPDFNoteView *>(noteView(note.get())))
+            pdf->startBackgroundSearch();
+    }
+    // Text and title notes: the find operation of the search across
+    // notebooks (NBFindOperation) is to start here, on this view's queue.
 }
 
 void NBPageView::lendOperationQueue(NBLumaretDocument &document)

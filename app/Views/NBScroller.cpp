@@ -42,6 +42,18 @@ NBScroller::~NBScroller()
     stopHoverTimer();
 }
 
+QSize NBScroller::sizeHint() const
+{
+    QSize size = QScrollBar::sizeHint();
+    if (m_controlSize == ControlSize::small) {
+        if (orientation() == Qt::Horizontal)
+            size.setHeight(kSmallThickness);
+        else
+            size.setWidth(kSmallThickness);
+    }
+    return size;
+}
+
 NBScroller::Knob NBScroller::knobShape(const QRectF &k, Qt::Orientation orientation, ControlSize size,
                                        bool mouseInside)
 {

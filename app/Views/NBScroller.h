@@ -21,6 +21,10 @@ public:
     ~NBScroller() override;
 
     ControlSize controlSize() const { return m_controlSize; }
+    // How thick a scroll bar of the small size is, in points.
+    static constexpr int kSmallThickness = 11;
+    // The small size is kSmallThickness thick; the regular one the style's.
+    QSize sizeHint() const override;
 
     // The knob within the knob rectangle: a capsule whose round ends have the
     // radius (knob thickness − 1) / 2 less an inset of 2 (1 while the mouse is

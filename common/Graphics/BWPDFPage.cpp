@@ -10,6 +10,7 @@
 #include <poppler-qt6.h>
 
 #include <QImage>
+#include <QPagedPaintDevice>
 #include <QPainter>
 
 #include <algorithm>
@@ -196,6 +197,45 @@ std::shared_ptr<BWPDFDocument> BWPDFDocument::openFile(const QString &path)
 {
     const std::optional<QByteArray> data = ReadImageFile(path);
     return data ? open(*data) : nullptr;
+}
+
+bool BWPDFDocument::printPages(QPagedPaintDevice &device) const
+{
+    // A document of its own: printing draws through the painter, the screen
+    // through pictures.
+    const std::unique_ptr<Poppler::Document> printing = Poppler::Document::loadFromData(m_data);
+    if (!printing || printing->isLocked())
+        return false;
+    printing->setRenderBackend(Poppler::Document::QPainterBackend);
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const double unitsPerPoint = device.logicalDpiX() / 72.0;
+    const QSizeF sheet = QSizeF(device.pageLayout().paintRectPixels(device.logicalDpiX()).size()) / unitsPerPoint;
+    for (int index = 0; index < printing->numPages(); ++index) {
+        if (index > 0 && !device.newPage())
+            break;
+        const std::unique_ptr<Poppler::Page> page = printing->page(index);
+        if (!page)
+            continue;
+        const QSizeF size = page->pageSizeF();
+        const bool turn = (size.width() > size.height()) != (sheet.width() > sheet.height());
+        const QSizeF turned = turn ? size.transposed() : size;
+        if (turned.isEmpty())
+            continue;
+        const double scale = std::min({1.0, sheet.width() / turned.width(), sheet.height() / turned.height()});
+        painter.save();
+        painter.scale(unitsPerPoint, unitsPerPoint);
+        painter.translate((sheet.width() - turned.width() * scale) / 2, (sheet.height() - turned.height() * scale) / 2);
+        painter.scale(scale, scale);
+        if (turn) {
+            painter.translate(turned.width(), 0);
+            painter.rotate(90);
+        }
+        page->renderToPainter(&painter);
+        painter.restore();
+    }
+    return painter.end();
 }
 
 BWPDFDocument::BWPDFDocument() = default;

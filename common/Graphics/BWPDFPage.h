@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class QPagedPaintDevice;
 class QPainter;
 struct BWPDFPageText;
 
@@ -31,6 +32,13 @@ public:
     ~BWPDFDocument();
 
     int pageCount() const;
+    // The bytes read: a worker opens a document of its own from them.
+    const QByteArray &data() const { return m_data; }
+    // Draws each page on a sheet of its own, as the reader's drawing commands
+    // (text stays text): turned by a quarter when its shape is the other way
+    // round than the sheet's printable area, scaled down to fit that area
+    // (never up) and centred in it. False when the device cannot be drawn on.
+    bool printPages(QPagedPaintDevice &device) const;
     // The text of a page with its character boxes, read once and kept; an
     // empty text for an index outside the document.
     const BWPDFPageText &pageText(int pageIndex) const;

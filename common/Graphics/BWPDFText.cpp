@@ -166,3 +166,37 @@ void BWPDFSelection::drawForPage(QPainter &painter, int pageIndex, bool active) 
     }
     painter.restore();
 }
+
+std::optional<BWPDFSelection> FindInDocument(const std::shared_ptr<const BWPDFDocument> &document,
+                                             const QString &text, BWPDFTextPosition from, bool ignoreCase)
+{
+    if (!document || text.isEmpty())
+        return std::nullopt;
+    const Qt::CaseSensitivity sensitivity = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    int32_t start = std::max(from.character, 0);
+    for (int page = std::max(from.pageIndex, 0); page < document->pageCount(); ++page, start = 0) {
+        const qsizetype found = document->pageText(page).text.indexOf(text, start, sensitivity);
+        if (found >= 0)
+            return BWPDFSelection::forRange(document, page, {int32_t(found), int32_t(text.size())});
+    }
+    return std::nullopt;
+}
+
+std::vector<BWPDFSelection::PageRanges> FindAllInDocument(const BWPDFDocument &document, const QString &text,
+                                                          bool ignoreCase)
+{
+    std::vector<BWPDFSelection::PageRanges> found;
+    if (text.isEmpty())
+        return found;
+    const Qt::CaseSensitivity sensitivity = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int page = 0; page < document.pageCount(); ++page) {
+        const QString &pageText = document.pageText(page).text;
+        BWPDFSelection::PageRanges ranges{page, {}};
+        for (qsizetype at = pageText.indexOf(text, 0, sensitivity); at >= 0;
+             at = pageText.indexOf(text, at + text.size(), sensitivity))
+            ranges.ranges.push_back({int32_t(at), int32_t(text.size())});
+        if (!ranges.ranges.empty())
+            found.push_back(std::move(ranges));
+    }
+    return found;
+}

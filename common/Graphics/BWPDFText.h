@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class BWPDFDocument;
@@ -84,3 +85,19 @@ private:
     std::vector<PageRanges> m_pages;
     QColor m_color;
 };
+
+// Where a find starts: the page and the character index on it.
+struct BWPDFTextPosition
+{
+    int pageIndex = 0;
+    int32_t character = 0;
+};
+
+// Finding text in the pages' text as the reader finds it (a match never runs
+// across a line or a page end). The first occurrence at or after the position,
+// as a selection; none when there is none or the string is empty.
+std::optional<BWPDFSelection> FindInDocument(const std::shared_ptr<const BWPDFDocument> &document,
+                                             const QString &text, BWPDFTextPosition from, bool ignoreCase);
+// Every occurrence, page by page (pages without one left out).
+std::vector<BWPDFSelection::PageRanges> FindAllInDocument(const BWPDFDocument &document, const QString &text,
+                                                          bool ignoreCase);

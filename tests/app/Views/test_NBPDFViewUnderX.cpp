@@ -19,8 +19,8 @@ namespace NBPDFViewUnderXTests {
 const QByteArray kText = "BT /F1 12 Tf 20 150 Td (Alpha beta gamma) Tj ET BT /F1 12 Tf 20 100 Td (Second line "
                          "here) Tj ET";
 
-// The view's own drawing of the background and its pages comes with the PDF
-// note view; this one paints its pages in a column to look at them.
+// Paints the pages in the column the test placed them in, on grey, without
+// the view's own layout.
 class PagesInAColumn : public NBPDFView
 {
 public:
