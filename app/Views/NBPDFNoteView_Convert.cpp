@@ -21,8 +21,6 @@
 
 namespace {
 
-// The kind of engine document that holds a note's text.
-constexpr int32_t kTextDocumentKind = 2;
 // A document holding less than this has no text to speak of.
 constexpr int32_t kLeastTextLength = 17;
 
@@ -32,11 +30,14 @@ std::optional<QString> LumxOfPages(const BWPDFDocument &document)
     QString text;
     for (int index = 0; index < document.pageCount(); ++index)
         text += document.pageText(index).text;
-    const LumaretDocPtr engine = NewLumaretDoc(kTextDocumentKind);
-    if (!engine || text.trimmed().isEmpty())
+    const LumaretDocPtr engine = NewLumaretDoc(kDocMove);
+    if (!engine || text.trimmed().isEmpty() || (engine->paneCount == 0 && !SetupPane(engine.get(), nullptr)))
         return std::nullopt;
+    // The pane shows the main text, after the document's chapter knot.
+    Pane *pane = ViewlessPane(engine.get());
+    pane->displayOptions.paneContents = 1;
     DocRange range{engine.get(), KnotLimitCp(engine.get(), 0), engine->userLength};
-    if (!ReplaceRangeWithString(&range, ViewlessPane(engine.get()), text) || engine->userLength < kLeastTextLength)
+    if (!ReplaceRangeWithString(&range, pane, text) || engine->userLength < kLeastTextLength)
         return std::nullopt;
     QString error;
     return LumxFromDoc(engine.get(), &error);

@@ -9,6 +9,7 @@
 #include <poppler-page.h>
 #include <poppler-qt6.h>
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -199,6 +200,60 @@ std::shared_ptr<BWPDFDocument> BWPDFDocument::openFile(const QString &path)
     return data ? open(*data) : nullptr;
 }
 
+namespace {
+
+// The reader's painter draws letters as shapes, which no reader of the
+// printout can find or copy: each word goes on top again as clear text of a
+// font the printout can carry, fitted into the word's box.
+void DrawSearchableText(QPainter &painter, const Poppler::Page &page)
+{
+    // Measured at one size, then scaled into each box.
+    constexpr int kMeasureSize = 100;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(kMeasureSize);
+    const QFontMetricsF metrics(font);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(QColor(0, 0, 0, 0));
+    // The words as the page runs before its own turn, so that each is set
+    // along its line; the page is then turned as it is shown.
+    const QSizeF shown = page.pageSizeF();
+    Poppler::Page::Rotation unturn = Poppler::Page::Rotate0;
+    switch (page.orientation()) {
+    case Poppler::Page::Landscape:
+        painter.translate(shown.width(), 0);
+        painter.rotate(90);
+        unturn = Poppler::Page::Rotate270;
+        break;
+    case Poppler::Page::UpsideDown:
+        painter.translate(shown.width(), shown.height());
+        painter.rotate(180);
+        unturn = Poppler::Page::Rotate180;
+        break;
+    case Poppler::Page::Seascape:
+        painter.translate(0, shown.height());
+        painter.rotate(270);
+        unturn = Poppler::Page::Rotate90;
+        break;
+    case Poppler::Page::Portrait:
+        break;
+    }
+    for (const std::unique_ptr<Poppler::TextBox> &word : page.textList(unturn)) {
+        const QRectF box = word->boundingBox();
+        const double width = metrics.horizontalAdvance(word->text());
+        if (!box.isEmpty() && width > 0) {
+            painter.save();
+            painter.translate(box.topLeft());
+            painter.scale(box.width() / width, box.height() / metrics.height());
+            painter.drawText(QPointF(0, metrics.ascent()), word->text());
+            painter.restore();
+        }
+    }
+    painter.restore();
+}
+
+} // namespace
+
 bool BWPDFDocument::printPages(QPagedPaintDevice &device) const
 {
     // A document of its own: printing draws through the painter, the screen
@@ -233,6 +288,7 @@ bool BWPDFDocument::printPages(QPagedPaintDevice &device) const
             painter.rotate(90);
         }
         page->renderToPainter(&painter);
+        DrawSearchableText(painter, *page);
         painter.restore();
     }
     return painter.end();

@@ -357,7 +357,8 @@ TEST_F(ImageOnPageTest, APdfPictureBecomesOneSelectedPdfNote)
     ASSERT_EQ(notes.size(), 2u);
     const std::shared_ptr<NBNote> pdf = notes.back();
     EXPECT_EQ(pdf->noteType(), kNoteTypePDF);
-    EXPECT_EQ(pdf->frame(), QRectF(100, 100, 150, 75));
+    // The picture's frame, but a PDF note is at least 120 points on a side.
+    EXPECT_EQ(pdf->frame(), QRectF(100, 100, 150, 120));
     EXPECT_TRUE(pdf->isSelected());
     EXPECT_FALSE(plain->isSelected());
     EXPECT_NE(pageView->noteView(pdf.get()), nullptr);

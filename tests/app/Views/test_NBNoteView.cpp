@@ -66,7 +66,8 @@ TEST_F(NoteViewTest, FactoryGivesEachTypeItsClassAndOtherTypesNone)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
         std::shared_ptr<NBNote> note;
-        if (c.type == kNoteTypeFile || c.type == kNoteTypeImage || c.type == kNoteTypeLink) {
+        if (c.type == kNoteTypeFile || c.type == kNoteTypeImage || c.type == kNoteTypeLink ||
+            c.type == kNoteTypePDF) {
             // These kinds' views show the notes of their own class, with a file.
             note = addNote(page, QRectF(100, 100, 50, 40), c.type);
             QImage picture(4, 4, QImage::Format_RGB32);

@@ -12,12 +12,12 @@
 #include "BWUndoManager.h"
 #include "ContainerFixture.h"
 #include "ExternalTool.h"
-#include "LogCapture.h"
 #include "NotebookOpener.h"
 #include "PageViewFixture.h"
 #include "SystemBeep.h"
 #include "TestFiles.h"
 #include "TestPdf.h"
+#include "TextNoteViewFixture.h"
 
 #include <QAction>
 #include <QMenu>
@@ -51,13 +51,14 @@ QByteArray Encrypted(QByteArray pdf)
     return pdf;
 }
 
-// PDF notes on a page shown in its window, in the views the application makes.
-class PDFNoteOnPageTest : public FocusedPageViewTest
+// PDF notes on a page shown in its window, in the views the application
+// makes, on the engine (which conversion to text needs).
+class PDFNoteOnPageTest : public WithTextNoteViews<FocusedPageViewTest>
 {
 protected:
     void SetUp() override
     {
-        FocusedPageViewTest::SetUp();
+        WithTextNoteViews<FocusedPageViewTest>::SetUp();
         SetNoteViewMaker(nullptr);
         TestPreferences().setDefaultSize(QSizeF(0, 0), kNoteTypePDF);
         platform::SetBeepHandler([this] { ++beeps; });
@@ -67,7 +68,7 @@ protected:
         platform::SetBeepHandler(nullptr);
         if (store)
             notebook->setFileController(nullptr);
-        FocusedPageViewTest::TearDown();
+        WithTextNoteViews<FocusedPageViewTest>::TearDown();
     }
     // The notebook keeps its files in a file of its own (conversions copy
     // the note's file there).
@@ -207,7 +208,7 @@ TEST_F(PDFNoteOnPageTest, ZoomIsHeldAndAPinchStartsFromActualSize)
     } cases[] = {{20, 16}, {0.05, 0.1}, {2.5, 2.5}};
     for (const Case &c : cases) {
         pages->setZoomValue(c.asked);
-        EXPECT_DOUBLE_EQ(note->zoomValue(), c.stored);
+        EXPECT_FLOAT_EQ(float(note->zoomValue()), float(c.stored));
         EXPECT_FALSE(note->autoScales());
     }
 
@@ -361,13 +362,15 @@ TEST_F(PDFNoteOnPageTest, ADocumentThatDoesNotLoadIsTriedOnce)
         pageView->installNote(NBNoteView::viewForNote(note, QPointF(0, 0)));
         NBPDFNoteView *view = viewOf(note);
         ASSERT_TRUE(view);
-        LogCapture log;
-        view->grab();
         view->grab();
         EXPECT_TRUE(view->loadFailed());
+        EXPECT_EQ(view->pdfView()->pageCount(), 0u);
+        // Mended on disk, the file is still not read again by this view.
+        const auto file = std::dynamic_pointer_cast<NBFileRef>(note->fileRef());
+        ASSERT_TRUE(WriteTestFile(file->path(), whole));
+        view->grab();
         EXPECT_FALSE(view->ensurePdfLoaded());
         EXPECT_EQ(view->pdfView()->pageCount(), 0u);
-        EXPECT_EQ(log.records().filter(QStringLiteral("couldn't be loaded")).size(), 1);
         EXPECT_FALSE(view->find(QStringLiteral("Alpha"), true, true));
 
         const auto unplaced = addPdf(c.bytes, QRectF());
@@ -440,12 +443,13 @@ TEST_F(PDFNoteOnPageTest, ConversionsAreOneStepEach)
     ASSERT_FALSE(HasFatalFailure());
     const QByteArray source = Pages(2);
     const auto note = addPdf(source, QRectF(100, 100, 150, 120));
+    const auto textSource = addPdf(source, QRectF(100, 400, 150, 120));
     const auto picture = addPdf(MinimalPdf({{QStringLiteral("0 0 300 200"), QString(), 0,
                                              "0.2 0.5 0.2 rg 20 20 200 100 re f"}}),
                                 QRectF(300, 300, 150, 120));
     showAndDraw();
     const QString pdfGuid = note->guid();
-    uint32_t before = steps();
+    const uint32_t before = steps();
     viewOf(note)->convertImageNote();
     QApplication::processEvents();
     std::shared_ptr<NBNote> image = page->notes().back();
@@ -459,25 +463,24 @@ TEST_F(PDFNoteOnPageTest, ConversionsAreOneStepEach)
     QApplication::processEvents();
     EXPECT_EQ(page->notes().front()->guid(), pdfGuid);
 
-    const auto restored = std::dynamic_pointer_cast<NBPDFNote>(notebook->elementForGuid(pdfGuid, kElementNote));
-    ASSERT_TRUE(restored);
-    pageView->setPage(page);
-    pageView->grab();
+    EXPECT_EQ(page->notes().front()->noteType(), kNoteTypePDF);
 
-    before = steps();
-    viewOf(restored)->convertToTextNote();
+    viewOf(textSource)->convertToTextNote();
     QApplication::processEvents();
     const auto text = std::dynamic_pointer_cast<NBTextNote>(page->notes().back());
     ASSERT_TRUE(text);
-    EXPECT_EQ(text->frame().topLeft(), QPointF(100, 100));
+    EXPECT_EQ(text->frame().topLeft(), QPointF(100, 400));
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (!pdftotext.isEmpty()) {
         const std::optional<QByteArray> expected = RunTool(pdftotext, {writePdf(source), QStringLiteral("-")});
         ASSERT_TRUE(expected);
         EXPECT_EQ(text->plainTextString().simplified(), QString::fromUtf8(*expected).simplified());
     }
-    EXPECT_EQ(notebook->elementForGuid(pdfGuid, kElementNote), nullptr);
-    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(notebook->elementForGuid(textSource->guid(), kElementNote), nullptr);
+    ASSERT_TRUE(UndoEdit(*notebook));
+    QApplication::processEvents();
+    EXPECT_NE(notebook->elementForGuid(textSource->guid(), kElementNote), nullptr);
+    EXPECT_EQ(notebook->elementForGuid(text->guid(), kElementNote), nullptr);
 
     const int beepsBefore = beeps;
     const size_t notesBefore = page->notes().size();

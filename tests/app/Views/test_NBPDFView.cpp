@@ -473,7 +473,13 @@ TEST_F(PDFViewTest, TheScrollPositionIsStoredByPageAndRestoredToTheSamePlace)
 
 TEST_F(PDFViewTest, ARestoreBeforeTheLayoutIsRetriedSixTimesAtMost)
 {
+    // In a scroll view that is not shown, which therefore never lays it out.
+    const auto unshown = [this] {
+        area = std::make_unique<QScrollArea>();
+        area->setWidget(owner.release());
+    };
     open(PlainPages(3), 1.0, PDFDisplayMode::singlePage);
+    unshown();
     view->setLayoutSize(QSizeF(0, 0));
     view->scrollToPrevPosition(QPointF(3, 0));
     QTest::qWait(1000);
@@ -484,6 +490,7 @@ TEST_F(PDFViewTest, ARestoreBeforeTheLayoutIsRetriedSixTimesAtMost)
     EXPECT_EQ(view->soloPage(), 0u);
     // Laid out in time: the restore lands.
     open(PlainPages(3), 1.0, PDFDisplayMode::singlePage);
+    unshown();
     view->setLayoutSize(QSizeF(0, 0));
     view->scrollToPrevPosition(QPointF(3, 0));
     view->setLayoutSize(QSizeF(400, 300));
