@@ -12,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPagedPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -163,12 +164,19 @@ QRectF TurnedWithinCropBox(const QRectF &rect, const QRectF &cropBox, uint32_t d
 std::optional<QRect> VisibleDeviceRect(const QPainter &painter)
 {
     const QPaintDevice *device = painter.device();
-    if (device->width() <= 0 || device->height() <= 0)
+    bool invertible = false;
+    const QTransform world = painter.worldTransform().inverted(&invertible);
+    if (device->width() <= 0 || device->height() <= 0 || !invertible)
         return std::nullopt;
-    const double ratio = std::max(1.0, device->devicePixelRatio());
-    QRect visible(0, 0, int(std::ceil(device->width() * ratio)), int(std::ceil(device->height() * ratio)));
+    // The device's own area in device pixels: a widget paints into its
+    // window's backing store, where it lies at its place in the window.
+    const QTransform base = world * painter.deviceTransform();
+    QRect visible = base.mapRect(QRectF(0, 0, device->width(), device->height())).toAlignedRect();
     if (painter.hasClipping())
         visible &= painter.deviceTransform().mapRect(painter.clipBoundingRect()).toAlignedRect();
+    // A widget repaints only the region its window asked for.
+    if (const QPaintEngine *engine = painter.paintEngine(); engine && !engine->systemClip().isEmpty())
+        visible &= engine->systemClip().boundingRect();
     return visible;
 }
 
