@@ -194,6 +194,10 @@ public:
     // Scales the note's size by a pinch step, one undo step per gesture.
     virtual void magnifyBy(double factor);
     virtual void setRotation(int32_t /*rotation*/) {}
+    // The widget of the content that takes a click at the global point
+    // itself (a PDF note's pages and scroll bars); none where the page view
+    // handles it.
+    virtual QWidget *clickTarget(const QPointF & /*globalPoint*/) const { return nullptr; }
     // Whether the content takes drags inside the note; whether the kind sets
     // its own cursors.
     virtual bool canDragWithin() const { return false; }

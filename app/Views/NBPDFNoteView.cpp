@@ -145,6 +145,21 @@ NBPDFView *NBPDFNoteView::pdfView() const
     return InnerPDFView(innerView());
 }
 
+QWidget *NBPDFNoteView::clickTarget(const QPointF &globalPoint) const
+{
+    QWidget *inner = innerView();
+    if (!inner || !inner->isVisible())
+        return nullptr;
+    const QPoint local = inner->mapFromGlobal(globalPoint).toPoint();
+    if (!inner->rect().contains(local))
+        return nullptr;
+    QWidget *child = inner->childAt(local);
+    // The scroll view's viewport passes its clicks to the pages on it.
+    if (child && child == pdfView()->parentWidget())
+        return pdfView();
+    return child ? child : inner;
+}
+
 bool NBPDFNoteView::unlocked() const
 {
     return !note()->locked() && !AnyContainerLock(note());

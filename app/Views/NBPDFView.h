@@ -6,6 +6,7 @@
 #include "Views/NBPDFGeometry.h"
 #include "Views/NBScrollViewClient.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -194,8 +195,8 @@ private:
     enum class SelectionUnit { characters, words };
 
     void press(QMouseEvent *event, int clickCount);
-    // The mouse event at the view point, without modifiers when asked, for the page view.
-    void passToPageView(QMouseEvent *event, bool dropModifiers);
+    // The mouse event at the same place, for the page view.
+    void passToPageView(QMouseEvent *event);
     void extendSelection(const QPointF &viewPoint);
     void scrollTimerFired();
     void stopMouseTimers();
@@ -241,6 +242,8 @@ private:
     QTimer m_dragStartTimer;
     QTimer m_autoScrollTimer;
     QPointF m_lastDragPoint;
+    QElapsedTimer m_lastPress;
+    QPointF m_lastPressPoint;
     bool m_observing = false;
 
     uint64_t m_scrollRetryCount = 0;

@@ -18,36 +18,45 @@
 // The mouse: a click starts a selection by characters, a double click by
 // words, a shift-click extends the selection (from its far end when the click
 // falls before the anchor); a press on selected text held for a moment drags
-// the text out, a move before that starts a new selection. An Alt-click, and
-// any sequence this view did not take, belongs to the page view, so that the
-// note itself can be moved there.
+// the text out, a move before that starts a new selection. The page view
+// hands this view its presses (an Alt-click it keeps, so that the note
+// moves); a sequence this view did not take goes back to the page view.
 
 namespace {
 
 // The smallest step of the arrow keys, and the share of a page they move.
 constexpr double kSmallestScrollStep = 16;
 constexpr double kArrowShare = 8;
+// How far apart, in pixels, two presses of a double click may be.
+constexpr double kDoubleClickSlop = 4;
 
 } // namespace
 
-void NBPDFView::passToPageView(QMouseEvent *event, bool dropModifiers)
+void NBPDFView::passToPageView(QMouseEvent *event)
 {
     NBPageView *pageView = NBPageView::pageViewForView(this);
     if (!pageView)
         return;
     const QPointF local = mapTo(pageView, event->position());
     QMouseEvent passed(event->type(), local, event->globalPosition(), event->button(), event->buttons(),
-                       dropModifiers ? Qt::NoModifier : event->modifiers());
+                       event->modifiers());
     QApplication::sendEvent(pageView, &passed);
 }
 
 void NBPDFView::mousePressEvent(QMouseEvent *event)
 {
-    press(event, 1);
+    // The page view hands on each press as a press: a second one soon
+    // after at the same place is a double click.
+    const bool again = m_lastPress.isValid() && m_lastPress.elapsed() < QApplication::doubleClickInterval() &&
+                       (event->globalPosition() - m_lastPressPoint).manhattanLength() < kDoubleClickSlop;
+    m_lastPress.start();
+    m_lastPressPoint = event->globalPosition();
+    press(event, again ? 2 : 1);
 }
 
 void NBPDFView::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    m_lastPress.invalidate();
     press(event, 2);
 }
 
@@ -64,10 +73,6 @@ void NBPDFView::press(QMouseEvent *event, int clickCount)
         return;
     clearFindResults();
     m_mouseDownReceived = false;
-    if (event->modifiers() & Qt::AltModifier) {
-        passToPageView(event, true);
-        return;
-    }
     setFocus(Qt::MouseFocusReason);
     const QPointF point = event->position();
     PDFSelectionPoint info = infoFromViewPoint(point, false);
@@ -121,7 +126,7 @@ void NBPDFView::mouseMoveEvent(QMouseEvent *event)
         setCurrentSelectionCore(std::nullopt);
         m_mouseDownReceived = true;
     } else if (!m_mouseDownReceived) {
-        passToPageView(event, false);
+        passToPageView(event);
         return;
     }
     if (showsContinuousPages() && !m_autoScrollTimer.isActive())
@@ -138,7 +143,7 @@ void NBPDFView::mouseReleaseEvent(QMouseEvent *event)
     m_dragEvent.reset();
     if (!m_mouseDownReceived) {
         if (event->button() == Qt::LeftButton)
-            passToPageView(event, false);
+            passToPageView(event);
         return;
     }
     m_mouseDownReceived = false;

@@ -321,6 +321,12 @@ public:
     bool isHandlingMouse() const;
     // The view that takes the page's drag and release events while it tracks.
     QWidget *mouseEventOwner() const { return m_mouseEventOwner; }
+    // The widget of a note's content that takes a press itself (see
+    // NBNoteView::clickTarget); none while inserting space or drawing.
+    QWidget *contentClickTarget(const QMouseEvent &event) const;
+    // Hands a press without Alt to that content, with the rest of its
+    // sequence; false when the page handles it.
+    bool takeContentClick(const QMouseEvent &event);
     void setMouseEventOwner(QWidget *owner) { m_mouseEventOwner = owner; }
     // The number of the last mouse-down the page handled; 0 after its release.
     static uint64_t lastMouseDownEvent();
@@ -752,6 +758,9 @@ private:
     QPointer<QWidget> m_mouseEventOwner;
     // The movie picture that takes the release of a double click.
     QPointer<QWidget> m_doubleClickedMovie;
+    // A note's content took the press (clickTarget): the rest of the
+    // sequence goes to it.
+    bool m_contentOwnsMouse = false;
     // The text view a drag over the page is over; null while over the page.
     QPointer<QWidget> m_dropTarget;
     bool m_mouseUpReceived = false;

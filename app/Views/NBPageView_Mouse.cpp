@@ -94,6 +94,12 @@ void NBPageView::mousePressEvent(QMouseEvent *event)
     if (m_owner && m_owner->fileStatusShowing())
         return;
     clearFindResults();
+    Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (takeContentClick(*event))
+        return;
+    // With Alt a note's content leaves the click to the page: the note moves.
+    if (QWidget *content = contentClickTarget(*event); content && (modifiers & Qt::AltModifier))
+        modifiers = Qt::NoModifier;
     // The drawing tools and inserting space take their own gestures; the
     // page's zidir are tracked otherwise. A locked section starts none.
     if (!SectionLocked(m_page.get())) {
@@ -102,9 +108,9 @@ void NBPageView::mousePressEvent(QMouseEvent *event)
         } else if (m_drawingTool == kNoTool) {
             // A held press may become a drag out of the page.
             m_hasDragEvent = true;
-            startMouseDrag(pagePoint(event->position()), event->modifiers());
+            startMouseDrag(pagePoint(event->position()), modifiers);
         } else {
-            startDrawingDrag(pagePoint(event->position()), event->modifiers());
+            startDrawingDrag(pagePoint(event->position()), modifiers);
         }
     }
     g_lastMouseDownEvent = ++g_mouseDownCount;
@@ -115,6 +121,8 @@ void NBPageView::mouseDoubleClickEvent(QMouseEvent *event)
     // The second click's press came first and was handled; a text view
     // counts the clicks from its presses. A movie's picture plays or stops
     // on the release of a double click, which it gets after the page.
+    if (takeContentClick(*event))
+        return;
     const NBNoteView *view = noteViewAtPoint(pagePoint(event->position()));
     auto *movie = qobject_cast<NBMovieView *>(view ? view->innerView() : nullptr);
     if (movie && movie->rect().contains(movie->mapFromGlobal(event->globalPosition()).toPoint())) {
@@ -170,6 +178,8 @@ void NBPageView::mouseReleaseEvent(QMouseEvent *event)
     }
     if (!m_mouseDownReceived) {
         forwardMouseEvent(event);
+        if (std::exchange(m_contentOwnsMouse, false))
+            m_mouseEventOwner = nullptr;
     } else {
         if (m_insertingSpace)
             finishInsertingSpace();
@@ -183,6 +193,24 @@ void NBPageView::mouseReleaseEvent(QMouseEvent *event)
     }
     if (const QPointer<QWidget> movie = std::exchange(m_doubleClickedMovie, nullptr))
         SendMouseEvent(*movie, *event);
+}
+
+QWidget *NBPageView::contentClickTarget(const QMouseEvent &event) const
+{
+    const NBNoteView *view = noteViewAtPoint(pagePoint(event.position()));
+    return view && !m_insertingSpace && m_drawingTool == kNoTool ? view->clickTarget(event.globalPosition())
+                                                                   : nullptr;
+}
+
+bool NBPageView::takeContentClick(const QMouseEvent &event)
+{
+    QWidget *content = contentClickTarget(event);
+    if (!content || (event.modifiers() & Qt::AltModifier))
+        return false;
+    m_mouseEventOwner = content;
+    m_contentOwnsMouse = true;
+    SendMouseEvent(*content, event);
+    return true;
 }
 
 void NBPageView::forwardMouseEvent(QMouseEvent *event)
