@@ -26,6 +26,7 @@ class QContextMenuEvent;
 class QMenu;
 class QMouseEvent;
 class QPainter;
+class QWheelEvent;
 class NBPageView;
 
 // The view of one note on the page canvas, a child of the page view. The page
@@ -198,6 +199,8 @@ public:
     // itself (a PDF note's pages and scroll bars); none where the page view
     // handles it.
     virtual QWidget *clickTarget(const QPointF & /*globalPoint*/) const { return nullptr; }
+    // Scrolls the content for a wheel over it; false leaves the wheel to the page.
+    virtual bool scrollContent(const QWheelEvent & /*event*/) { return false; }
     // Whether the content takes drags inside the note; whether the kind sets
     // its own cursors.
     virtual bool canDragWithin() const { return false; }

@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QThreadPool>
+#include <QWheelEvent>
 
 #include <utility>
 #include <vector>
@@ -158,6 +159,12 @@ QWidget *NBPDFNoteView::clickTarget(const QPointF &globalPoint) const
     if (child && child == pdfView()->parentWidget())
         return pdfView();
     return child ? child : inner;
+}
+
+bool NBPDFNoteView::scrollContent(const QWheelEvent &event)
+{
+    NBPDFView *pages = pdfView();
+    return pages && clickTarget(event.globalPosition()) && pages->scrollWheel(event);
 }
 
 bool NBPDFNoteView::unlocked() const

@@ -35,6 +35,7 @@ public:
     QSizeF minimumSize() const override { return QSizeF(kMinimumSide, kMinimumSide); }
     bool managesCursor() const override { return true; }
     QWidget *clickTarget(const QPointF &globalPoint) const override;
+    bool scrollContent(const QWheelEvent &event) override;
     NBPDFView *pdfView() const;
     bool loadFailed() const { return m_loadFailed; }
     // Loads the note's document once; false when there is none.

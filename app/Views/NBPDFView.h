@@ -97,6 +97,9 @@ public:
     void scrollByRow(bool down);
     // Remembers the page under a context click (a view point) as the context page.
     void recordContextClick(const QPointF &viewPoint);
+    // A wheel over the pages: the scroll view scrolls them when they can
+    // scroll, and the position is saved; false leaves the wheel to the page.
+    bool scrollWheel(const QWheelEvent &event);
     // A scroll-bar run ended: the position is saved.
     void scrollWillBegin(QScrollBar *) override {}
     void scrollDidEnd(QScrollBar *) override { saveScrollPosition(); }
@@ -243,6 +246,8 @@ private:
     QTimer m_autoScrollTimer;
     QPointF m_lastDragPoint;
     QElapsedTimer m_lastPress;
+    // A wheel is being handed to the scroll view (which may hand it back up).
+    bool m_scrollWheeling = false;
     QPointF m_lastPressPoint;
     bool m_observing = false;
 

@@ -185,18 +185,25 @@ void NBPDFView::extendSelection(const QPointF &viewPoint)
 
 void NBPDFView::wheelEvent(QWheelEvent *event)
 {
-    if (!canScroll()) {
-        if (NBPageView *pageView = NBPageView::pageViewForView(this)) {
-            QWheelEvent passed(mapTo(pageView, event->position()), event->globalPosition(), event->pixelDelta(),
-                               event->angleDelta(), event->buttons(), event->modifiers(), event->phase(),
-                               event->inverted());
-            QApplication::sendEvent(pageView, &passed);
-        }
-        return;
-    }
-    // The scroll view scrolls; the position is saved once the run is over.
-    event->ignore();
+    if (!scrollWheel(*event))
+        event->ignore();
+}
+
+bool NBPDFView::scrollWheel(const QWheelEvent &event)
+{
+    QScrollArea *area = scrollView();
+    if (!area || !canScroll())
+        return false;
+    if (m_scrollWheeling)
+        return true;
+    m_scrollWheeling = true;
+    QWheelEvent passed(area->viewport()->mapFromGlobal(event.globalPosition()), event.globalPosition(),
+                       event.pixelDelta(), event.angleDelta(), event.buttons(), event.modifiers(), event.phase(),
+                       event.inverted());
+    QApplication::sendEvent(area->viewport(), &passed);
+    m_scrollWheeling = false;
     saveScrollPosition();
+    return true;
 }
 
 void NBPDFView::keyPressEvent(QKeyEvent *event)

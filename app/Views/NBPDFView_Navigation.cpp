@@ -94,6 +94,10 @@ void NBPDFView::scrollToPrevPosition(const QPointF &position)
     const auto index = int64_t(position.x()) - 1;
     if (index < 0 || uint64_t(index) >= pageCount())
         return;
+    // A view waiting hidden for its position is laid out for the scroll
+    // view it is shown in, which does not paint it before.
+    if (m_layoutSize.width() <= 0 && scrollView() && scrollView()->isVisible())
+        layoutPages();
     if (m_layoutSize.width() <= 0) {
         if (m_scrollRetryCount < kMaxScrollRetries) {
             ++m_scrollRetryCount;

@@ -322,6 +322,13 @@ NBNote *NBPageView::gestureNote(int32_t type)
 
 void NBPageView::wheelEvent(QWheelEvent *event)
 {
+    if (!event->modifiers().testFlag(Qt::ControlModifier)) {
+        NBNoteView *view = noteViewAtPoint(pagePoint(event->position()));
+        if (view && view->scrollContent(*event)) {
+            event->accept();
+            return;
+        }
+    }
     if (!event->modifiers().testFlag(Qt::ControlModifier) || !m_owner) {
         event->ignore();
         return;
