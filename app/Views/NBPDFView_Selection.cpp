@@ -153,8 +153,11 @@ bool NBPDFView::shouldSwapAnchor(const PDFSelectionPoint &click, const QPointF &
         const int32_t a = rawKey(anchor.viewPoint, anchor.pageIndex);
         const int32_t c = rawKey(clickPoint, index);
         int32_t s = 0;
+        // The stop's own point on the page, as the anchor's and the click's:
+        // a word's edge lies at mid height of its letters, which may round
+        // to another row than a click on the same line.
         if (stop.pageIndex == anchor.pageIndex)
-            s = key(stop.pagePoint, stop.pageIndex);
+            s = rawKey(stop.viewPoint, stop.pageIndex);
         else if (stop.pageIndex > anchor.pageIndex)
             s = std::numeric_limits<int32_t>::max();
         return (a < s) != (a <= c);

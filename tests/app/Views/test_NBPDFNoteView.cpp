@@ -9,6 +9,7 @@
 #include "Views/NBScroller.h"
 
 #include "BWPDFPage.h"
+#include "BWPDFText.h"
 #include "BWUndoManager.h"
 #include "ContainerFixture.h"
 #include "ExternalTool.h"
@@ -255,6 +256,46 @@ TEST_F(PDFNoteOnPageTest, SizeToFitTakesTheRowsOfItsMode)
         EXPECT_EQ(note->frame(), QRectF(QPointF(40, 40), expected));
         EXPECT_EQ(steps(), before + 1);
     }
+}
+
+// Clicks on the pages reach them through the page: a double click selects a
+// word and a drag then extends word by word, a shift-click before extends
+// backwards; with Alt the click is the page's, which selects the note.
+TEST_F(PDFNoteOnPageTest, TheMouseSelectsTextByWordsAndAltLeavesTheClickToThePage)
+{
+    const auto note = addPdf(Pages(1), QRectF(40, 40, 400, 300));
+    showAndDraw();
+    NBPDFView *pages = pagesOf(note);
+    ASSERT_TRUE(pages);
+    pages->setZoomValue(1.0);
+    pageView->unselectAll();
+    const BWPDFPageText &text = pages->document()->pageText(0);
+    // The page point of the middle of a word's first letter.
+    const auto at = [&](const QString &word) {
+        const QPointF inPages =
+            pages->convertPointFromPage(text.boxes[size_t(text.text.indexOf(word))].center(), 0);
+        return QPointF(pages->mapTo(pageView, inPages.toPoint())) / pageView->zoomValue();
+    };
+    const auto selected = [pages] {
+        return pages->currentSelection() ? pages->currentSelection()->string().trimmed() : QString();
+    };
+    sendMouse(QEvent::MouseButtonPress, at(QStringLiteral("beta")));
+    sendMouse(QEvent::MouseButtonRelease, at(QStringLiteral("beta")));
+    sendMouse(QEvent::MouseButtonDblClick, at(QStringLiteral("beta")));
+    EXPECT_EQ(selected(), QStringLiteral("beta"));
+    sendMouse(QEvent::MouseMove, at(QStringLiteral("gamma")) + QPointF(2, 0));
+    EXPECT_EQ(selected(), QStringLiteral("beta gamma"));
+    sendMouse(QEvent::MouseButtonRelease, at(QStringLiteral("gamma")));
+    EXPECT_FALSE(note->isSelected());
+
+    sendMouse(QEvent::MouseButtonPress, at(QStringLiteral("Alpha")), Qt::ShiftModifier);
+    sendMouse(QEvent::MouseButtonRelease, at(QStringLiteral("Alpha")), Qt::ShiftModifier);
+    EXPECT_EQ(selected(), QStringLiteral("Alpha beta gamma"));
+
+    sendMouse(QEvent::MouseButtonPress, at(QStringLiteral("Second")), Qt::AltModifier);
+    sendMouse(QEvent::MouseButtonRelease, at(QStringLiteral("Second")), Qt::AltModifier);
+    EXPECT_TRUE(note->isSelected());
+    EXPECT_EQ(selected(), QStringLiteral("Alpha beta gamma"));
 }
 
 // Find starts at the document's start with the flag, after the current
