@@ -63,9 +63,9 @@ void NBPDFView::observeBackgroundPreference()
     if (m_observing)
         return;
     m_observing = true;
-    const auto redraw = [this](const platform::Notification &) { update(); };
-    platform::Center().addObserver(this, QStringLiteral("hfquilo.pdfBack"), nullptr, redraw);
-    platform::Center().addObserver(this, QStringLiteral("hfquilo.pdfRedraw"), this, redraw);
+    // The background colour of PDF pages changed in the preferences.
+    platform::Center().addObserver(this, QStringLiteral("hfquilo.pdfBack"), nullptr,
+                                   [this](const platform::Notification &) { update(); });
 }
 
 void NBPDFView::setDocument(std::shared_ptr<BWPDFDocument> document)

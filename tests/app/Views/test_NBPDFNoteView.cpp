@@ -184,6 +184,15 @@ TEST_F(PDFNoteOnPageTest, DisplayModesLayThePagesOut)
     pages->setDisplayMode(PDFDisplayMode::twoUp);
     EXPECT_EQ(rect(0).top(), rect(1).top());
     EXPECT_EQ(rect(1).left() - rect(0).right(), 8);
+    // A row down shows the next pair, then the last page alone; no further.
+    EXPECT_EQ(pages->rangeOfVisiblePages(), std::make_pair(uint64_t(0), uint64_t(2)));
+    pages->scrollByRow(true);
+    pages->scrollByRow(true);
+    EXPECT_EQ(pages->rangeOfVisiblePages(), std::make_pair(uint64_t(4), uint64_t(1)));
+    pages->scrollByRow(true);
+    EXPECT_EQ(pages->soloPage(), 4u);
+    pages->scrollByRow(false);
+    EXPECT_EQ(pages->soloPage(), 2u);
 
     for (int mode = 0; mode < 4; ++mode) {
         SCOPED_TRACE(mode);
