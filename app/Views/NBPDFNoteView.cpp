@@ -28,6 +28,9 @@
 #include <QThreadPool>
 #include <QWheelEvent>
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 

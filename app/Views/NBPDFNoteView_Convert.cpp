@@ -15,6 +15,8 @@
 #include "lumx/lumxWriter.h"
 #include "panes/paneRecords.h"
 
+#include <optional>
+
 // A PDF note becomes an image note of the same file (its first page as a
 // picture), or a text note of the pages' plain text: the reader gives no
 // styled text.

@@ -9,6 +9,7 @@
 #include <poppler-page.h>
 #include <poppler-qt6.h>
 
+#include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPagedPaintDevice>
