@@ -3,6 +3,7 @@
 #include "TextNoteViewFixture.h"
 
 #include "BWArray.h"
+#include "BWArrayCP.h"
 #include "TestFiles.h"
 #include "document/textFetch.h"
 #include "LBPaneEditor.h"
