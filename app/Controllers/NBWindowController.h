@@ -156,6 +156,7 @@ public:
     void ensureNoteDomain() override;
     // Escape stops the navigator's renaming or tab drag.
     void cancelNavigatorOperation() override;
+    bool isColorWellActive() const override;
     void installZidir(const QStringList &guids) override;
     void previewWasUpdated(const NBElement &note) override;
     bool fileStatusShowing() const override;

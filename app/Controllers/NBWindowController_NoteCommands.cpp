@@ -21,6 +21,7 @@
 #include "NotificationCenter.h"
 #include "SystemBeep.h"
 #include "bwLog.h"
+#include "bwUISupport.h"
 #include "document/document.h"
 #include "edit/replaceRangeCore.h"
 #include "formatting/brush.h"
@@ -412,8 +413,8 @@ void NBWindowController::convertToPicture(int64_t tag)
 
 void NBWindowController::insertSpecialCharacter(const QString &title)
 {
-    if (!title.isEmpty())
-        pageView()->createTextNoteWithString(title.left(title.front().isHighSurrogate() ? 2 : 1), false, true, QPointF());
+    if (const QString character = SpecialCharacterOfTitle(title); !character.isEmpty())
+        pageView()->createTextNoteWithString(character, false, true, QPointF());
 }
 
 void NBWindowController::insertList(int64_t index)

@@ -2,6 +2,8 @@
 
 #include "BWKernel.h"
 #include "BWUndoManager.h"
+#include "Controllers/NBPrefController.h"
+#include "Controllers/Q3FileController.h"
 #include "Model/NBLumaretDocument.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
@@ -13,6 +15,8 @@
 #include "Views/NBPageViewOwner.h"
 #include "Views/NBTextNoteView.h"
 #include "document/LumaretDoc.h"
+#include "formatting/brush.h"
+#include "host/engineState.h"
 #include "host/LumaretHost.h"
 #include "knots/knot.h"
 #include "panes/paneRecords.h"
@@ -40,6 +44,16 @@ NBLumaretView::NBLumaretView(QWidget *parent) : LBDraftView(parent)
 {
     setViewService(this);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    platform::NotificationCenter &center = platform::Center();
+    center.addObserver(this, QStringLiteral("hfquilo.brushCleared"), nullptr,
+                       [this](const platform::Notification &) { m_brushWasActive = false; });
+    center.addObserver(this, QStringLiteral("hfquilo.toggleInvisibles"), nullptr,
+                       [this](const platform::Notification &) { toggleMarks(); });
+}
+
+NBLumaretView::~NBLumaretView()
+{
+    platform::Center().removeObserver(this);
 }
 
 NBTextNote *NBLumaretView::note() const
@@ -161,9 +175,13 @@ void NBLumaretView::becomeFirstResponder()
     page->invalidateNoteCasing(shown);
     if (page->owner())
         page->owner()->updateToolbar();
-    // A brush armed while no text had the focus paints this one.
-    if (g_brushArmed && editor())
+    // A brush armed while no text had the focus paints this one. Painting
+    // loads the engine's brush anew, which is no clearing by the user: the
+    // flag is taken after it.
+    const bool brushArmed = g_brushArmed;
+    if (brushArmed && editor())
         activateBrush();
+    m_brushWasActive = brushArmed;
     if (!shown->locked())
         SelectOneNote(shown, kSelectFocusKeep);
     platform::Center().postNotification(QStringLiteral("lmb.rulerOwner"), this);
@@ -185,10 +203,22 @@ void NBLumaretView::resignFirstResponder()
         return;
     page->stopBackgroundTasks();
     page->invalidateNoteCasing(shown);
+    // A loaded brush, or one that painted this text, paints the next text too.
+    if (g_brush.isSet || m_brushWasActive)
+        g_brushArmed = true;
     if (deleteIfEmpty())
         return;
     if (NBTextNoteView *holder = noteView())
         holder->didResignFirstResponder();
+}
+
+void NBLumaretView::toggleMarks()
+{
+    const NBNotebook *owning = notebook();
+    if (!document() || !pane() || (owning && owning->notebookType() == kNotebookTypeHelp))
+        return;
+    if (document()->showingMarks(pane()) != NBPrefController::sharedInstance().showInvisibles())
+        document()->toggleShowMarks(pane());
 }
 
 bool NBLumaretView::deleteIfEmpty()

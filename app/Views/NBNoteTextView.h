@@ -5,6 +5,10 @@
 #include "Views/NBMenuBar.h"
 #include "bwKolor.h"
 
+#include <QList>
+
+#include <optional>
+#include <utility>
 #include <vector>
 
 class NBNotebook;
@@ -26,6 +30,7 @@ class NBLumaretView : public LBDraftView, public LBViewService, public NBMenuTar
 
 public:
     explicit NBLumaretView(QWidget *parent = nullptr);
+    ~NBLumaretView() override;
 
     // The note of the document shown; null without a document.
     NBTextNote *note() const;
@@ -48,6 +53,14 @@ public:
     void bumpFontSize(bool up);
     // Toggles a character switch ("bold", "italic", "strike") or the underline ("under").
     void toggleStyle(const QString &key);
+    // The toolbar's character-format control: segments 1 to 6 switch bold,
+    // italic, underline, strike, outline and shadow; any other makes the text
+    // plain and deselects segment 0.
+    void setCharFormat(const QList<QAction *> &segments, qsizetype segment);
+    // Shows invisible marks as the preference says (never in the help
+    // notebook); run once the view has its pane and whenever the window's
+    // command turns them on or off.
+    void toggleMarks();
     // Whether the text and its page may take a highlight now.
     bool canSetHighlightColor() const;
     // The selection's highlight (kNoKolor or a colour not fully opaque
@@ -147,6 +160,20 @@ private:
     void insertList(int64_t tag);
     // The tag at the item's index among the ordered tags; a beep for none.
     void insertTag(int64_t index, bool overwrite);
+    // A paragraph before the table at the selection, after it with Alt held.
+    void insertBeforeTable();
+    void insertSpecialCharacter(const QString &title);
+    // The whole text laid out again with its knots shown as raw marks, or
+    // back to normal; showing them shows the invisible marks too.
+    void showStructure();
+    // The selection's first paragraph becomes the string to find.
+    void setFindString();
+    // The bookmark the selection starts in, as its index.
+    std::optional<uint32_t> bookmarkAtSelection() const;
+    // The internal link to the bookmark of this note and the name it shows;
+    // none when the note has no link.
+    std::optional<std::pair<QString, QString>> bookmarkLink(uint32_t index) const;
+    void copyBookmarkLink();
     static bool DecideNewTable(QAction *item, const TextState &state);
     bool tableHasBorder();
     // One linked line per bookmark of the note, or an alert when it has none.
@@ -155,6 +182,14 @@ private:
     PictureEntry *selectedPictureEntry() const;
     // Asks where the copy of the selected picture goes, then saves it there.
     void savePicture();
+    // Scales the selected picture: a percentage, or fitted for a negative tag.
+    void scalePicture(int64_t tag);
+    // The selected picture's format key set to the value, the panels told.
+    void setPictureFormat(const QString &key, const QVariant &value);
+    // The check marks of the picture's size and alignment items, none when
+    // disabled; answer whether they are enabled.
+    bool checkPictureScale(QAction *item, bool enabled);
+    bool checkPictureAlignment(QAction *item, bool enabled);
     void toggleTableBorder();
     // Whether the general pasteboard holds what may be pasted into text with the mask.
     static bool CanPaste(uint32_t mask);
@@ -169,6 +204,9 @@ private:
     // floater pane; on the page the panels are told to follow the text.
     QMenu *noteMenu(QMenu *onPage, QMenu *floating);
 
+    // Whether the format brush was armed when the view last took the focus:
+    // losing it arms the brush again for the next text.
+    bool m_brushWasActive = false;
     bool m_blockBlink = false;
     bool m_tabEndedEditing = false;
     bool m_widthChanged = false;

@@ -2,18 +2,13 @@
 
 #include "BWPopoverBaseVC.h"
 #include "BWSpeechManager.h"
-#include "BWAlertService.h"
-#include "BWArrayCP.h"
-#include "BWImage.h"
 #include "Controllers/NBPrefController.h"
-#include "Core/internalLink.h"
 #include "DialogControllers/NBSortDialog.h"
 #include "FormatPanelControllers/NBColorPanelFlags.h"
 #include "FormatPanelControllers/NBPropertyCache.h"
 #include "LBClipboard.h"
 #include "LBPaneEditor.h"
 #include "Model/NBEngineHost.h"
-#include "Model/NBFileRef.h"
 #include "Model/NBHighlightMenu.h"
 #include "Model/NBLumaretDocument.h"
 #include "Model/NBNotebook.h"
@@ -22,7 +17,6 @@
 #include "Model/NBTextNote.h"
 #include "Model/NBTextStyles.h"
 #include "NotificationCenter.h"
-#include "Workspace.h"
 #include "OtherSources/colorPanelClient.h"
 #include "OtherSources/uiUtilities.h"
 #include "SystemBeep.h"
@@ -32,24 +26,23 @@
 #include "Views/NBPageViewOwner.h"
 #include "Views/NBTextNoteView.h"
 #include "bwQtColor.h"
-#include "bwImageFormat.h"
-#include "bwImageSaving.h"
 #include "bwSharedPanels.h"
+#include "bwUISupport.h"
 #include "document/LumaretDoc.h"
 #include "edit/undoRecord.h"
+#include "layout/draftLayout.h"
+#include "panes/paneRecords.h"
 #include "panes/select.h"
+#include "panes/selectionShow.h"
 #include "host/engineState.h"
 #include "host/pasteboard.h"
 #include "knots/knot.h"
-#include "knots/pictureObjects.h"
-#include "knots/pictureRecords.h"
-#include "links/bookmark.h"
 #include "properties/property.h"
+#include "text/visibleText.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QColorDialog>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -57,6 +50,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 // The commands of a note's text: one row per command says what the selection
@@ -152,6 +146,9 @@ const std::vector<NBLumaretView::TextCommand> &NBLumaretView::textCommands()
         {"applyDefaultFont", kMaskPicture, 0, 0, true, nullptr, [](V &v, QAction *) { v.applyDefaultFont(); }},
         {"changeFontSize", kMaskEditable, kMaskEditable, 0, true, nullptr,
          [](V &v, QAction *i) { v.changeFontSize(int32_t(TagOf(i))); }},
+        // The toolbar's control, which gives its segment as the tag.
+        {"setCharFormat", kMaskPicture, 0, 0, true, nullptr,
+         [](V &v, QAction *i) { v.setCharFormat({}, qsizetype(TagOf(i))); }},
         {"showFonts", 0, 0, 0, false, nullptr, [](V &v, QAction *) { v.showFonts(); }},
         {"showColors", 0, 0, 0, false, nullptr, [](V &v, QAction *) { v.showColors(); }},
         {"changeHighlight", 0, 0, 0, false, [](V &v, QAction *i, const S &) { return v.decideHighlight(i); },
@@ -213,6 +210,7 @@ const std::vector<NBLumaretView::TextCommand> &NBLumaretView::textCommands()
          [](V &v, QAction *) { v.editor()->insertInTable(false, true); }},
         {"deleteRows", 0, 0, kMaskTable, true, nullptr, [](V &v, QAction *) { v.editor()->deleteInTable(true); }},
         {"deleteColumns", 0, 0, kMaskTable, true, nullptr, [](V &v, QAction *) { v.editor()->deleteInTable(false); }},
+        {"insertBeforeTable", 0, 0, kMaskTable, true, nullptr, [](V &v, QAction *) { v.insertBeforeTable(); }},
         {"checkboxColumn", 0, 0, kMaskTable, true, nullptr, [](V &v, QAction *) { v.editor()->checkboxTableColumns(); }},
         {"selectTable", 0, 0, kMaskTable, false, nullptr, [](V &v, QAction *) { v.editor()->selectTable(); }},
         {"selectTableRows", 0, 0, kMaskTable, false, nullptr, [](V &v, QAction *) { v.editor()->selectTableRows(); }},
@@ -247,13 +245,30 @@ const std::vector<NBLumaretView::TextCommand> &NBLumaretView::textCommands()
          [](V &v, QAction *i) { v.insertTag(TagOf(i), false); }},
         {"insertTOC", kMaskEditable | kMaskLineEditor | kMaskColumnBlock, kMaskEditable, 0, true, nullptr,
          [](V &v, QAction *) { v.insertTOC(); }},
+        {"insertSpecialCharacter", 0, 0, 0, true, nullptr,
+         [](V &v, QAction *i) { v.insertSpecialCharacter(i ? i->text() : QString()); }},
         {"insertDate", 0, 0, 0, true, nullptr,
          [](V &v, QAction *i) {
              v.endAutoExpandForInsert();
              if (NBTextNoteView *holder = v.noteView())
                  holder->insertDate(TagOf(i) == 0);
          }},
+        // Pictures.
         {"savePicture", 0, 0, kMaskPicture, false, nullptr, [](V &v, QAction *) { v.savePicture(); }},
+        {"scalePicture", 0, 0, kMaskPicture, true,
+         [](V &v, QAction *i, const S &s) { return v.checkPictureScale(i, (s.mask & kMaskPicture) && !s.locked); },
+         [](V &v, QAction *i) { v.scalePicture(TagOf(i)); }},
+        {"verticalAlign", 0, 0, kMaskPicture, true,
+         [](V &v, QAction *i, const S &s) { return v.checkPictureAlignment(i, (s.mask & kMaskPicture) && !s.locked); },
+         [](V &v, QAction *i) { v.setPictureFormat(QStringLiteral("x_align"), qlonglong(TagOf(i))); }},
+        // Structure and finding.
+        {"showStructure", 0, 0, 0, false, nullptr, [](V &v, QAction *) { v.showStructure(); }},
+        {"jumpToSelection", 0, 0, 0, false, nullptr, [](V &v, QAction *) { v.editor()->showSelection(false); }},
+        {"setFindString", kMaskInsertionPoint | kMaskPicture, 0, 0, false, nullptr,
+         [](V &v, QAction *) { v.setFindString(); }},
+        {"copyBookmarkLink", 0, 0, 0, false,
+         [](V &v, QAction *, const S &) { return v.bookmarkAtSelection().has_value(); },
+         [](V &v, QAction *) { v.copyBookmarkLink(); }},
         // Editing.
         {"cut", kMaskInsertionPoint, 0, 0, true, nullptr, [](V &v, QAction *) { v.editor()->cut(); }},
         {"copy", kMaskInsertionPoint, 0, 0, false, nullptr, [](V &v, QAction *) { v.editor()->copySelection(); }},
@@ -372,6 +387,19 @@ void NBLumaretView::toggleStyle(const QString &key)
     // Underline is a kind of line; the others are switches.
     document()->applyCharacterFormat(pane(), key, key == QLatin1String("under") ? QVariant(on ? 0 : 1) : QVariant(!on));
     releaseAndPost(QStringLiteral("hfquilo.fontChange"));
+}
+
+void NBLumaretView::setCharFormat(const QList<QAction *> &segments, qsizetype segment)
+{
+    // The character switches in the order of the control's segments 1 to 6.
+    static const char *const kSegmentKeys[] = {"bold", "italic", "under", "strike", "outline", "shadow"};
+    if (segment >= 1 && segment <= qsizetype(std::size(kSegmentKeys))) {
+        toggleStyle(QLatin1String(kSegmentKeys[segment - 1]));
+        return;
+    }
+    plain();
+    if (!segments.isEmpty())
+        segments.first()->setChecked(false);
 }
 
 void NBLumaretView::applyDefaultFont()
@@ -509,8 +537,15 @@ void NBLumaretView::showColors()
 
 void NBLumaretView::changeColor(const QColor &color)
 {
-    if (!g_colorPanelReady || !document() || !pane() || document()->isLocked() || document()->blockChanges() ||
-        !isActiveWindow())
+    if (!g_colorPanelReady || !document() || !pane() || document()->isLocked() || document()->blockChanges())
+        return;
+    // The text's window is in front, or the panel itself: picking a colour
+    // there makes the panel the active window.
+    const bool panelInFront = SharedColorPanelExists() && QApplication::activeWindow() == SharedColorPanel();
+    if (!isActiveWindow() && !panelInFront)
+        return;
+    // A colour well of the window's workbench takes the panel's colours itself.
+    if (NBPageView *page = pageView(); page && page->owner() && page->owner()->isColorWellActive())
         return;
     document()->applyCharacterFormat(pane(), QStringLiteral("color"),
                                      uint(KolorFromColorCore(ColorFromQColor(color)).value()));
@@ -548,6 +583,11 @@ void NBLumaretView::activateBrush()
 }
 
 // ---- Lists and tables ----
+
+void NBLumaretView::insertBeforeTable()
+{
+    editor()->insertTableDelimiter(QGuiApplication::keyboardModifiers() & Qt::AltModifier);
+}
 
 void NBLumaretView::insertList(int64_t tag)
 {
@@ -615,89 +655,37 @@ void NBLumaretView::toggleTableBorder()
     NotifyNotebookChange(notebook(), document(), QStringLiteral("lmb.tableChange"), false);
 }
 
-void NBLumaretView::insertTOC()
+// ---- Insertions, structure and finding ----
+
+void NBLumaretView::insertSpecialCharacter(const QString &title)
+{
+    if (const QString character = SpecialCharacterOfTitle(title); !character.isEmpty())
+        insertText(character);
+}
+
+void NBLumaretView::showStructure()
 {
     LumaretDoc *engine = lumaretDoc();
-    const std::optional<QString> noteLink = NewLinkToElement(*note());
-    std::vector<std::pair<QString, QString>> lines;
-    const BWArrayCP *bookmarks = engine->bookmarkKnots;
-    for (uint64_t index = 0; noteLink && bookmarks && index < bookmarks->count(); ++index) {
-        // The bookmark's field names the bookmark by its GUID and "*" as its name.
-        const QString link = *noteLink + u'/' + BookmarkGuid(engine, uint32_t(index)) + QStringLiteral("=%2A");
-        std::optional<QString> shortName;
-        const QString whole = DisplayTextForInternalLink(link, &shortName);
-        lines.emplace_back(link, shortName && !shortName->isEmpty() ? *shortName : whole);
-    }
-    if (lines.empty()) {
-        GiveAlert(QStringLiteral("No bookmarks in note."),
-                  QStringLiteral("I can't insert a table of contents because there are no bookmarks in this note "
-                                 "from which to construct the TOC."));
+    DisplayOptions &options = pane()->displayOptions;
+    TurnOffSel(engine, pane());
+    options.showEverything = options.showEverything ? 0 : 1;
+    if (options.showEverything)
+        options.showMarks = 1;
+    InvalDoc(engine);
+}
+
+void NBLumaretView::setFindString()
+{
+    const auto [first, length] = editor()->selectionRange();
+    if (first < 0 || length <= 0)
         return;
-    }
-    endAutoExpandForInsert();
-    editor()->insertLinkLines(lines);
-}
-
-// ---- Pictures ----
-
-PictureEntry *NBLumaretView::selectedPictureEntry() const
-{
-    LumaretDoc *engine = lumaretDoc();
-    uint32_t index = 0;
-    if (!engine || !pane() || !IsSelectionPicture(engine, pane(), &index))
-        return nullptr;
-    PictureEntry *entry = engine->pictureInfos.entryAt(index);
-    return entry && ObjectImage(entry->image) ? entry : nullptr;
-}
-
-void NBLumaretView::savePicture()
-{
-    const PictureEntry *entry = selectedPictureEntry();
-    if (!entry)
+    QString text = ExtractPlainText({lumaretDoc(), first, first + length}, false);
+    if (const qsizetype end = text.indexOf(u'\n'); end >= 0)
+        text.truncate(end);
+    if (text.isEmpty())
         return;
-    QString extension = QFileInfo(ObjectText(entry->name)).suffix();
-    if (extension.isEmpty())
-        extension = QStringLiteral("jpg");
-    auto *panel = new QFileDialog(window(), QString(), QStringLiteral("untitled.") + extension,
-                                  QStringLiteral("*.") + extension);
-    panel->setAcceptMode(QFileDialog::AcceptSave);
-    panel->setDefaultSuffix(extension);
-    panel->setLabelText(QFileDialog::LookIn, QStringLiteral("Select a location and a name for the copy of the picture"));
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    connect(panel, &QFileDialog::fileSelected, this, [this](const QString &path) { savePictureTo(path); });
-    panel->open();
-}
-
-bool NBLumaretView::savePictureTo(const QString &path)
-{
-    PictureEntry *entry = selectedPictureEntry();
-    if (!entry)
-        return false;
-    // Either way the copy is written beside the path and put in its place only
-    // when whole: a file already there is kept when the save fails.
-    if (NBNotebook *owning = notebook()) {
-        if (const std::shared_ptr<NBFileRef> fileRef = FileRefForPictureEntry(*owning, *entry);
-            fileRef && fileRef->saveToFile(path, nullptr)) {
-            platform::RevealInFolder(path);
-            return true;
-        }
-    }
-    const QImage &pixels = ObjectImage(entry->image)->image();
-    const std::unique_ptr<BWImage> picture = BWImage::initWithCGImage(pixels, QSizeF(pixels.size()));
-    ImageSaveInfo info;
-    info.path = path;
-    info.format = ImageFormatFromExtension(QFileInfo(path).suffix());
-    info.quality = 1.0;
-    if (info.format != kImageFormatUnknown && SaveImageCore(picture.get(), info, 0, 0) && !info.writeFailed) {
-        platform::RevealInFolder(path);
-        return true;
-    }
-    const QString reason = info.format != kImageFormatUnknown
-                               ? QStringLiteral("The image cannot be saved to \"%1\".").arg(path)
-                               : QStringLiteral("The image cannot be saved to the requested format.");
-    GiveAlert(QStringLiteral("Can't save picture."),
-              QStringLiteral("I couldn't save the picture to \"%1\". %2").arg(QFileInfo(path).fileName(), reason));
-    return false;
+    NBPrefController::sharedInstance().setSearchString(text);
+    platform::Center().postNotification(QStringLiteral("hfquilo.updateSearch"));
 }
 
 // ---- Editing ----

@@ -33,6 +33,9 @@ public:
     virtual void deleteSelection() = 0;
     // The workbench's format pane, when open, turns to the note domain.
     virtual void ensureNoteDomain() = 0;
+    // Whether a colour well of the window's format workbench is active: the
+    // colour panel's colours are then the well's, not the text's.
+    virtual bool isColorWellActive() const = 0;
     // Escape reaches the navigator: it stops renaming or its mouse gesture.
     virtual void cancelNavigatorOperation() = 0;
     // Whether the progress window of long file work shows: the page then

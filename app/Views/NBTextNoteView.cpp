@@ -144,6 +144,7 @@ bool NBTextNoteView::setUp(NBLumaretDocument &document, QPointF position)
         Pane *pane = textPane();
         pane->fullHeight = 1;
         pane->paneReady = 1;
+        m_textView->toggleMarks();
     }
     engine->window = window;
     if (!paneMade)

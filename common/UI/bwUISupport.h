@@ -42,6 +42,9 @@ void ClosePanels();
 // kInsertSpecialCharacterAction), in its submenus too, the font.
 inline constexpr char kInsertSpecialCharacterAction[] = "insertSpecialCharacter";
 void ApplyAttributesToMenu(QMenu *menu, const QFont &font);
+// The character a special-character item inserts: the first of its title, a
+// whole surrogate pair; empty for an empty title.
+QString SpecialCharacterOfTitle(const QString &title);
 
 // Hands a notebook file the user opened or saved to the application's recent
 // documents (the application delegate's noteNewRecentDocument).

@@ -83,6 +83,11 @@ void ApplyAttributesToMenu(QMenu *menu, const QFont &font)
     }
 }
 
+QString SpecialCharacterOfTitle(const QString &title)
+{
+    return title.left(!title.isEmpty() && title.front().isHighSurrogate() ? 2 : 1);
+}
+
 void AddFileToRecents(const QString &path)
 {
     AddFileToRecents(QUrl::fromLocalFile(path));

@@ -12,6 +12,7 @@
 #include "bwLog.h"
 #include "document/document.h"
 #include "draw/drawPrimitives.h"
+#include "formatting/brush.h"
 #include "host/LumaretHost.h"
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
@@ -20,6 +21,7 @@
 #include "panes/display.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -303,6 +305,14 @@ void LBDraftView::focusInEvent(QFocusEvent *event)
 
 void LBDraftView::focusOutEvent(QFocusEvent *event)
 {
+    // A click into another text moves the focus before the press arrives,
+    // and the change of focus empties the format brush: a loaded brush is
+    // put aside for the press to take back.
+    if (event->reason() == Qt::MouseFocusReason && g_brush.isSet && !g_savedBrush.isSet &&
+        qobject_cast<LBDraftView *>(QApplication::focusWidget())) {
+        g_savedBrush = g_brush;
+        g_brush = {};
+    }
     BWView::focusOutEvent(event);
     if (Pane *shown = m_document ? pane() : nullptr)
         m_document->unfocusPane(shown);

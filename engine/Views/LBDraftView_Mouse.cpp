@@ -93,6 +93,9 @@ void LBDraftView::mouseDown(QMouseEvent *event, int clickCount)
         setFocus(Qt::MouseFocusReason);
         if (keepBrush)
             RestoreBrushState();
+    } else if (g_savedBrush.isSet) {
+        // Put aside as the click moved the focus here (focusOutEvent).
+        RestoreBrushState();
     }
     m_tableHoverTimer.stop();
     // A click ends a composition: what is composed stays as typed.

@@ -63,6 +63,7 @@ public:
     void deleteSelection() override { ++deletions; }
     void ensureNoteDomain() override { ++noteDomains; }
     void cancelNavigatorOperation() override { ++navigatorCancels; }
+    bool isColorWellActive() const override { return colorWellActive; }
     bool fileStatusShowing() const override { return fileStatus; }
     void increaseZoomBy(double factor) override { zoomFactors.append(factor); }
     QWidget *viewForPoint(const QPoint &) override { return nullptr; }
@@ -85,6 +86,7 @@ public:
     int noteDomains = 0;
     int navigatorCancels = 0;
     bool fileStatus = false;
+    bool colorWellActive = false;
     QList<double> zoomFactors;
     // The menu of a right click on empty page.
     QMenu *pageMenu = nullptr;
