@@ -34,12 +34,22 @@ protected:
         QDir().mkpath(QStringLiteral(QUILO_TEST_OUTPUT_DIR));
         screenshot(window).save(QStringLiteral(QUILO_TEST_OUTPUT_DIR "/text_menus_under_x_%1.png").arg(name));
     }
+    // Presses the keys one after the other.
+    void keys(const QString &names) const
+    {
+        for (const QString &name : names.split(u' '))
+            key(name);
+    }
     // Opens a menu of the menu bar and picks the items by their underlined letters.
     void menu(const QString &letters) const
     {
+        // A menu opens slowly on a busy machine: each key waits for it.
         key(QStringLiteral("alt+") + letters.front());
-        for (const QChar letter : letters.mid(1))
+        for (const QChar letter : letters.mid(1)) {
+            QTest::qWait(700);
             key(QString(letter));
+        }
+        QTest::qWait(700);
     }
 
     // The text note whose plain text starts with the words.
@@ -84,22 +94,27 @@ TEST_F(TextMenusUnderXTest, TableCutAndFontSizeItemsChangeTheText)
     // first cell; then a row above and one below, a column of check boxes and
     // the border switched, each from Format > Table.
     click(window, tableAt);
-    type(QStringLiteral("a1\ta2\nb1\tb2\nc1\tc2"));
-    key(QStringLiteral("ctrl+a"));
-    key(QStringLiteral("alt+i"));
-    shoot(window, QStringLiteral("1_insert_menu"));
-    key(QStringLiteral("Escape"));
-    key(QStringLiteral("Escape"));
-    click(window, tableAt);
+    type(QStringLiteral("a1\ta2"));
+    key(QStringLiteral("Return"));
+    type(QStringLiteral("b1\tb2"));
+    key(QStringLiteral("Return"));
+    type(QStringLiteral("c1\tc2"));
     key(QStringLiteral("ctrl+a"));
     // The Insert menu's table item, the fifth, has no letter of its own.
     key(QStringLiteral("alt+i"));
-    key(QStringLiteral("Down Down Down Down Return"));
-    key(QStringLiteral("ctrl+Home"));
+    keys(QStringLiteral("Down Down Down Down Return"));
+    // The caret from the text's start into the first cell.
+    keys(QStringLiteral("ctrl+Home Right"));
     shoot(window, QStringLiteral("2_table"));
     menu(QStringLiteral("ota"));
     menu(QStringLiteral("otb"));
+    // The new rows stay selected: the check boxes go into the first column.
+    keys(QStringLiteral("ctrl+Home Right"));
     menu(QStringLiteral("otx"));
+    shoot(window, QStringLiteral("2c_check_boxes"));
+    // A new table has a border: the first switch takes it away, the second
+    // draws the light one.
+    menu(QStringLiteral("oto"));
     menu(QStringLiteral("oto"));
     // Typing after the border is a step of its own: its undo keeps the border.
     type(QStringLiteral("z"));
@@ -110,7 +125,7 @@ TEST_F(TextMenusUnderXTest, TableCutAndFontSizeItemsChangeTheText)
     // A word cut from the Edit menu, which then offers to undo the cut.
     click(window, cutAt);
     type(QStringLiteral("drop keep"));
-    key(QStringLiteral("Home shift+ctrl+Right"));
+    keys(QStringLiteral("Home shift+ctrl+Right"));
     menu(QStringLiteral("et"));
     key(QStringLiteral("alt+e"));
     shoot(window, QStringLiteral("4_undo_cut_offered"));
@@ -122,7 +137,7 @@ TEST_F(TextMenusUnderXTest, TableCutAndFontSizeItemsChangeTheText)
     // every run one size bigger again.
     click(window, sizedAt);
     type(QStringLiteral("small BIG"));
-    key(QStringLiteral("shift+Left shift+Left shift+Left"));
+    keys(QStringLiteral("shift+Left shift+Left shift+Left"));
     menu(QStringLiteral("ozb"));
     click(window, empty);
     click(window, sizedAt + QPoint(12, -kStripAbove));
@@ -164,10 +179,10 @@ TEST_F(TextMenusUnderXTest, TableCutAndFontSizeItemsChangeTheText)
             inner.kink.knotType == kKnotCheckbox && inner.firstCp == cp)
             ++checkboxes;
     }
-    EXPECT_EQ(checkboxes, 5);
+    // The first row is the table's title row, which takes none.
+    EXPECT_EQ(checkboxes, 4);
     EXPECT_FALSE(table->plainTextString().contains(u'z'));
-    const QString borderType = tableDocument.borderProperties(editor.pane(), kDomainTable)->value(QStringLiteral("type")).toString();
-    RecordProperty("border_type", borderType.toStdString());
+    EXPECT_EQ(tableDocument.borderProperties(editor.pane(), kDomainTable)->value(QStringLiteral("type")).toInt(), 14);
 
     NBTextNote *cut = noteStarting(page, QStringLiteral("keep"));
     ASSERT_TRUE(cut);
