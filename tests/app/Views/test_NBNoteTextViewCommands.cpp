@@ -346,4 +346,20 @@ TEST_F(TextCommandsTest, ThePanelsColourReachesTheTextUnlessAWorkbenchWellTakesI
     owner.colorWellActive = false;
 }
 
+// Alt and a letter give the focus to the menu bar while its menus are walked:
+// the text keeps editing, so a new empty note is not taken for abandoned.
+TEST_F(TextCommandsTest, AnEmptyNoteSurvivesTheMenuBarTakingTheFocus)
+{
+    const auto note = focusedNote(QStringLiteral("x"));
+    editorOf(note).setSelection(bodyStart(note), 1);
+    ASSERT_TRUE(run(note, QStringLiteral("delete")));
+    ASSERT_EQ(plainText(note), QString());
+    pageView->setFocus(Qt::MenuBarFocusReason);
+    EXPECT_EQ(note->parent(), page);
+    ASSERT_NE(viewOf(note), nullptr);
+    focus(note);
+    pageView->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(note->parent(), nullptr);
+}
+
 } // namespace NBNoteTextViewCommandsTests
