@@ -60,9 +60,7 @@ TEST_F(WholeRoadUnderXTest, ANotebookMadeAndTypedIntoComesBackAfterAQuitAndAKill
     key(QStringLiteral("Return"));
     type(kListItems[1]);
     const QString typedTitle = windowTitle(road);
-    key(QStringLiteral("alt+f"));
-    key(QStringLiteral("q"));
-    ASSERT_TRUE(ended()) << "quitting from the menu";
+    ASSERT_TRUE(quitFromMenu());
 
     // Started again, the notebook shows the same page with the same text.
     ASSERT_NO_FATAL_FAILURE(start());

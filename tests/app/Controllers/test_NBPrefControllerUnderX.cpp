@@ -107,9 +107,7 @@ TEST_F(WholeRoadUnderXTest, PreferencesOpenOnTheirPaneAndKeepWhatWasChangedAfter
     EXPECT_EQ(SelectedPane(screenshot(preferences), centres), 2);
     const QPoint place = windowGeometry(preferences).topLeft();
     focus(scratchpad);
-    key(QStringLiteral("alt+f"));
-    key(QStringLiteral("q"));
-    ASSERT_TRUE(ended()) << "quitting from the menu";
+    ASSERT_TRUE(quitFromMenu());
 
     const QString file = folders.home.filePath(QStringLiteral("config/com.harrowfen.quilo.prefs.plist"));
     const QJsonObject stored = PythonReadsPropertyList(file).value_or(QJsonValue()).toArray().at(1).toObject();
@@ -131,9 +129,7 @@ TEST_F(WholeRoadUnderXTest, PreferencesOpenOnTheirPaneAndKeepWhatWasChangedAfter
     EXPECT_EQ(windowGeometry(preferences).topLeft(), place);
     EXPECT_EQ(SelectedPane(screenshot(preferences), centres), 0);
     focus(scratchpad);
-    key(QStringLiteral("alt+f"));
-    key(QStringLiteral("q"));
-    EXPECT_TRUE(ended());
+    EXPECT_TRUE(quitFromMenu());
 }
 
 } // namespace NBPrefControllerUnderXTests

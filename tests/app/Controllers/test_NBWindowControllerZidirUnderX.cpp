@@ -149,9 +149,7 @@ TEST_F(ZidirUnderXTest, DeletedZidirComeBackCutOnesPasteDraggedOnesLandAndOtherP
         key(QLatin1String(paste.keys));
     }
     shoot(window, QStringLiteral("6_from_outside"));
-    key(QStringLiteral("alt+f"));
-    key(QStringLiteral("q"));
-    ASSERT_TRUE(ended()) << "quitting from the menu";
+    ASSERT_TRUE(quitFromMenu());
 
     ReadingEngine engine;
     ASSERT_TRUE(engine.started);

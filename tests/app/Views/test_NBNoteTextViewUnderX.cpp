@@ -52,13 +52,13 @@ protected:
         QTest::qWait(700);
     }
 
-    // The text note whose plain text starts with the words.
-    static NBTextNote *noteStarting(const NBPage &page, const QString &words)
+    // The text note whose plain text holds the words.
+    static NBTextNote *noteContaining(const NBPage &page, const QString &words)
     {
         for (const std::shared_ptr<NBNote> &note : page.notes()) {
             auto *text = dynamic_cast<NBTextNote *>(note.get());
             if (text && note->noteType() == kNoteTypeText && text->instantiateDocument() &&
-                text->plainTextString().trimmed().startsWith(words))
+                text->plainTextString().contains(words))
                 return text;
         }
         return nullptr;
@@ -145,9 +145,7 @@ TEST_F(TextMenusUnderXTest, TableCutAndFontSizeItemsChangeTheText)
     shoot(window, QStringLiteral("5_sizes"));
     click(window, empty);
 
-    key(QStringLiteral("alt+f"));
-    key(QStringLiteral("q"));
-    ASSERT_TRUE(ended()) << "quitting from the menu";
+    ASSERT_TRUE(quitFromMenu());
 
     ReadingEngine engine;
     ASSERT_TRUE(engine.started);
@@ -157,12 +155,7 @@ TEST_F(TextMenusUnderXTest, TableCutAndFontSizeItemsChangeTheText)
     ASSERT_TRUE(section && !section->pages().empty());
     const NBPage &page = *section->pages().front();
 
-    NBTextNote *table = noteStarting(page, QString());
-    for (const std::shared_ptr<NBNote> &note : page.notes()) {
-        auto *text = dynamic_cast<NBTextNote *>(note.get());
-        if (text && text->instantiateDocument() && text->plainTextString().contains(QLatin1String("b2")))
-            table = text;
-    }
+    NBTextNote *table = noteContaining(page, QStringLiteral("b2"));
     ASSERT_TRUE(table);
     LBDocument &tableDocument = *table->document();
     LumaretDoc *engineDocument = tableDocument.lumaretDoc();
@@ -184,11 +177,11 @@ TEST_F(TextMenusUnderXTest, TableCutAndFontSizeItemsChangeTheText)
     EXPECT_FALSE(table->plainTextString().contains(u'z'));
     EXPECT_EQ(tableDocument.borderProperties(editor.pane(), kDomainTable)->value(QStringLiteral("type")).toInt(), 14);
 
-    NBTextNote *cut = noteStarting(page, QStringLiteral("keep"));
+    NBTextNote *cut = noteContaining(page, QStringLiteral("keep"));
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->plainTextString().trimmed(), QStringLiteral("keep"));
 
-    NBTextNote *sized = noteStarting(page, QStringLiteral("small"));
+    NBTextNote *sized = noteContaining(page, QStringLiteral("small"));
     ASSERT_TRUE(sized);
     const int small = sizeAt(*sized, 0);
     const int big = sizeAt(*sized, 6);

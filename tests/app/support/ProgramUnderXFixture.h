@@ -218,6 +218,13 @@ protected:
                                                  << (program->exitStatus() == QProcess::CrashExit ? " (crash)" : "");
         return ::testing::AssertionSuccess();
     }
+    // Quits the program from its File menu: whether it ended normally.
+    ::testing::AssertionResult quitFromMenu() const
+    {
+        key(QStringLiteral("alt+f"));
+        key(QStringLiteral("q"));
+        return ended();
+    }
     // Ends the program with the terminate signal: whether it ended normally.
     ::testing::AssertionResult terminate() const
     {
