@@ -156,6 +156,7 @@ public:
     void ensureNoteDomain() override;
     // Escape stops the navigator's renaming or tab drag.
     void cancelNavigatorOperation() override;
+    // Whether a colour well of the format pane is the colour panel's.
     bool isColorWellActive() const override;
     void installZidir(const QStringList &guids) override;
     void previewWasUpdated(const NBElement &note) override;
@@ -194,8 +195,6 @@ public:
     void setWorkbenchFunction(int32_t function, bool repeatCloses);
     // The format pane's domain; 12 while the workbench shows another pane.
     uint32_t formatDomain() const;
-    // Whether a colour well of the format pane is the colour panel's.
-    bool isColorWellActive() const;
 
     // Navigation (NBWindowController_Navigation.cpp).
     void moveToAdjacentPage(bool next);

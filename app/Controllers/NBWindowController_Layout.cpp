@@ -12,7 +12,6 @@
 #include "BWPreferences.h"
 #include "BWSidePanelAnimation.h"
 #include "NotificationCenter.h"
-#include "bwUISupport.h"
 
 #include <QAbstractButton>
 #include <QScrollArea>
@@ -169,12 +168,6 @@ void NBWindowController::revealInNavigator()
 bool NBWindowController::workbenchIsOpen() const
 {
     return m_workbench && m_window && m_workbench->window() == m_window.get();
-}
-
-bool NBWindowController::isColorWellActive() const
-{
-    return workbenchIsOpen() && m_workbench->workbenchFunction() == kWorkbenchFormat &&
-           ActiveColorWell(m_workbench.get()) != nullptr;
 }
 
 void NBWindowController::setUpWorkbench()

@@ -2,6 +2,7 @@
 #include "Model/NBUndo.h"
 #include "Views/NBDrawingGeometry.h"
 #include "Views/NBDrawingNoteView.h"
+#include "Views/NBPageOverlayView.h"
 
 #include "BWUndoManager.h"
 #include "LogCapture.h"
