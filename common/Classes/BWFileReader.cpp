@@ -31,9 +31,15 @@ std::unique_ptr<BWFileReader> BWFileReader::create(const QString &path, int32_t 
 
 BWFileReader::~BWFileReader()
 {
+    closeFile();
+    free(m_readBuffer);
+}
+
+void BWFileReader::closeFile()
+{
     if (m_fileNumber >= 0)
         close(m_fileNumber);
-    free(m_readBuffer);
+    m_fileNumber = -1;
 }
 
 int BWFileReader::readType() const
@@ -59,12 +65,8 @@ FileErrorCode BWFileReader::openFile(const QString &path, int32_t mutexOption, Q
     if (!m_readBuffer)
         return kFileErrorNoMemory;
     m_fileSize = uint64_t(status.st_size);
-    if ((flags & O_ACCMODE) == O_RDWR && mutexOption != kWriteMutexNone) {
-        FileErrorCode code = 0;
-        m_mutex = BWWriteMutex::create(path, mutexOption == kWriteMutexForce, owner, &code);
-        if (code != 0)
-            return code;
-    }
+    if (const FileErrorCode code = guardFile(path, mutexOption, owner); code != 0)
+        return code;
     m_filePath = path;
     return 0;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "BWWriteMutex.h"
 #include "bwFileErrors.h"
 
 #include <QString>
@@ -10,6 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
+class BWWriteMutex;
 
 // What to do about the write mutex when a file is opened for writing.
 enum WriteMutexOption : int32_t {
@@ -21,7 +22,9 @@ enum WriteMutexOption : int32_t {
 // Reads an existing file at explicit offsets (pread: no shared position), into
 // the caller's memory or in 4096-byte blocks into a buffer of its own, and
 // keeps the code of its last failure. The file is open from a successful
-// create until the object is destroyed.
+// create until the object is destroyed. A reader never takes a write mutex
+// (only a reader-writer does), so that a program that only reads files links
+// nothing of the mutex's machinery.
 class BWFileReader
 {
 public:
@@ -66,7 +69,8 @@ public:
 
     FileErrorCode error() const { return m_error; }
     const QString &filePath() const { return m_filePath; }
-    BWWriteMutex *mutex() const { return m_mutex.get(); }
+    // The write mutex guarding the file, which only a reader-writer takes.
+    virtual BWWriteMutex *mutex() const { return nullptr; }
 
 protected:
     BWFileReader() = default;
@@ -86,6 +90,8 @@ protected:
     }
 
     int fileNumber() const { return m_fileNumber; }
+    // Closes the file, once.
+    void closeFile();
     void setError(FileErrorCode code) { m_error = code; }
     void markSizeChanged() { m_fileSizeChanged = true; }
     // The file changed in [from, to): the window read ahead goes where it overlaps.
@@ -93,6 +99,8 @@ protected:
 
 private:
     FileErrorCode openFile(const QString &path, int32_t mutexOption, QString *owner);
+    // Guards the file just opened as the option says; 0 or the reason it could not.
+    virtual FileErrorCode guardFile(const QString &, int32_t /*mutexOption*/, QString * /*owner*/) { return 0; }
     // Serves the read from the window, reading the window first when the
     // read follows the last one closely; false when it is not served so.
     bool readThroughWindow(void *destination, uint64_t length, uint64_t offset, uint64_t size);
@@ -101,7 +109,6 @@ private:
     int m_fileNumber = -1;
     std::atomic<uint64_t> m_fileSize{0};
     uint8_t *m_readBuffer = nullptr;
-    std::unique_ptr<BWWriteMutex> m_mutex;
     std::atomic<FileErrorCode> m_error{0};
     std::atomic<bool> m_fileSizeChanged{false};
     std::mutex m_windowLock;

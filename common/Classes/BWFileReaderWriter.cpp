@@ -23,9 +23,24 @@ std::unique_ptr<BWFileReaderWriter> BWFileReaderWriter::create(const QString &pa
     return createOpened<BWFileReaderWriter>(path, mutexOption, owner, error);
 }
 
+// The file is closed before the mutex that guarded it is released.
+BWFileReaderWriter::~BWFileReaderWriter()
+{
+    closeFile();
+}
+
 int BWFileReaderWriter::readType() const
 {
     return O_RDWR;
+}
+
+FileErrorCode BWFileReaderWriter::guardFile(const QString &path, int32_t mutexOption, QString *owner)
+{
+    if (mutexOption == kWriteMutexNone)
+        return 0;
+    FileErrorCode code = 0;
+    m_mutex = BWWriteMutex::create(path, mutexOption == kWriteMutexForce, owner, &code);
+    return code;
 }
 
 // The size kept stays good through writes within the file and

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BWFileReader.h"
+#include "BWWriteMutex.h"
 
 #include <mutex>
 #include <span>
@@ -18,8 +19,11 @@ public:
     static std::unique_ptr<BWFileReaderWriter> create(const QString &path, int32_t mutexOption, QString *owner,
                                                       FileErrorCode *error);
 
+    ~BWFileReaderWriter() override;
+
     // O_RDWR.
     int readType() const override;
+    BWWriteMutex *mutex() const override { return m_mutex.get(); }
 
     // Refused: there is no current position. Asserts and sets kFileErrorCantAccess.
     bool writeData(const void *bytes, uint64_t length);
@@ -40,6 +44,8 @@ protected:
 
 private:
     friend class BWFileReader;
+    // Takes the write mutex unless the option is kWriteMutexNone.
+    FileErrorCode guardFile(const QString &path, int32_t mutexOption, QString *owner) override;
     // Takes the object's lock and runs the C library call, which changes the
     // file in [from, reach), marking the size stale when it reaches past the
     // end or fails; a negative answer sets the error.
@@ -47,4 +53,5 @@ private:
     bool changeFile(uint64_t from, uint64_t reach, Call call);
 
     std::recursive_mutex m_lock;
+    std::unique_ptr<BWWriteMutex> m_mutex;
 };
