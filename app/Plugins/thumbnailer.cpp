@@ -2,7 +2,9 @@
 // files. It writes the picture the notebook keeps of its cover as a PNG at
 // OUTPUT, no larger than SIZE pixels on either side; it draws nothing itself.
 // Without a stored picture it writes nothing and ends with 1; with wrong
-// arguments it ends with 2.
+// arguments it ends with 2. The library's records (the readers' assertions)
+// go to the system log: the application's log file would bring file-system
+// services that a program which only reads one file does without.
 
 #include "QuickLookImage.h"
 

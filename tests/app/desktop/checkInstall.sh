@@ -4,9 +4,10 @@
 # validators, the manual page renders without a warning, every icon is there
 # at every size; installed into an empty data folder, the desktop's own tools
 # name the launcher as the handler of "hfquilo:" links and of notebook files,
-# and know notebook files by name and by their first bytes; and the
-# installed program starts with an empty home on the X server it is given
-# (its first start shows the help notebook, which it finds in the prefix),
+# and know notebook files by name and by their first bytes; the thumbnailer
+# of notebook files is installed lean; and the installed program starts
+# with an empty home on the X server it is given (its first start shows the
+# help notebook, which it finds in the prefix),
 # answers its command line, and ends on the terminate signal.
 # Usage: checkInstall.sh BUILD_FOLDER
 set -euo pipefail
@@ -38,6 +39,16 @@ for icon in apps/com.harrowfen.quilo mimetypes/application-x-hfquilo-notebook; d
     done
 done
 [ -f "$share/quilo/Help.HFquilo3" ] || fail "no help notebook"
+# The thumbnailer of notebook files: its entry names the installed program,
+# which links none of the desktop's services.
+entry=$share/thumbnailers/com.harrowfen.quilo.thumbnailer
+grep -qx "Exec=\"$prefix/bin/quilo-thumbnailer\" %s %i %o" "$entry" || fail "the thumbnailer entry: $(cat "$entry")"
+grep -qx 'MimeType=application/x-hfquilo-notebook;' "$entry" || fail "the thumbnailer's type: $(cat "$entry")"
+[ -x "$prefix/bin/quilo-thumbnailer" ] || fail "no thumbnailer program"
+linked=$(readelf -d "$prefix/bin/quilo-thumbnailer" | grep NEEDED)
+if grep -qiE 'keychain|enchant|DBus|Widgets|xcb|Multimedia|poppler' <<<"$linked"; then
+    fail "the thumbnailer links more than it needs: $linked"
+fi
 
 home=$work/home
 mkdir -p "$home" "$work/runtime"
