@@ -2,6 +2,10 @@
 
 #include "FileItems.h"
 
+#include <QByteArray>
+
+#include <optional>
+
 #include <sys/stat.h>
 
 std::unique_ptr<BWFileReader> OpenNotebookFileReader(const QString &path)

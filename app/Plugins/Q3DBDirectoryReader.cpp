@@ -51,7 +51,8 @@ uint64_t ReadQ3DBDirectoryAux(BWFileReader &reader, Q3DBDirectoryData &entries,
     if (!reader.readDataTo(element, kQ3RecordSize, directoryOffset))
         return Refuse(errorText, "I can't read the file directory element");
     const uint64_t length = RecordField<uint64_t>(element, kElementLengthOffset);
-    if (RecordField<uint32_t>(element, 0) != kQ3ElementTag || RecordField<uint32_t>(element, kElementTypeOffset) != kQ3TypeDirectory ||
+    if (RecordField<uint32_t>(element, 0) != kQ3ElementTag ||
+        RecordField<uint32_t>(element, kElementTypeOffset) != kQ3TypeDirectory ||
         RecordField<uint32_t>(element, kElementFormatOffset) != kQ3FormatDirectory || length % kQ3RecordSize != 0 ||
         !EndsWithin(directoryOffset + kQ3RecordSize, length, recordedLength))
         return Refuse(errorText, "The file directory element is incorrect");

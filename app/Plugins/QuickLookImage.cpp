@@ -7,6 +7,8 @@
 #include <QFileInfo>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 namespace {
 

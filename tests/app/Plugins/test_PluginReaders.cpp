@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QRandomGenerator>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The plug-ins' readers of version-3 directories and version-2 compound
@@ -46,7 +48,8 @@ std::vector<fixture::Element> Elements(int count)
 {
     std::vector<fixture::Element> elements{{"NTBK", "XML ", fixture::kNotebookGuid, "<notebook/>"}};
     for (int i = 1; i < count; ++i)
-        elements.push_back({"NOTE", "XML ", "0A1B2C3D-0000-4000-8000-0000000001" + QByteArray::number(i + 10), "<note/>"});
+        elements.push_back(
+            {"NOTE", "XML ", "0A1B2C3D-0000-4000-8000-0000000001" + QByteArray::number(i + 10), "<note/>"});
     return elements;
 }
 
@@ -98,7 +101,8 @@ TEST_F(PluginReadersTest, DirectoryRefusalsSayWhy)
     for (const Case &row : cases) {
         fixture::Container file = fixture::Build(Elements(10));
         row.damage(file);
-        const std::unique_ptr<BWFileReader> reader = BWFileReader::create(write(QStringLiteral("N.HFquilo3"), file.bytes));
+        const std::unique_ptr<BWFileReader> reader =
+            BWFileReader::create(write(QStringLiteral("N.HFquilo3"), file.bytes));
         ASSERT_TRUE(reader);
         Q3DBDirectoryData entries;
         std::array<uint8_t, 64> prefix;

@@ -84,11 +84,13 @@ TEST(QuickLookImage, StoredPicturesOfBothVersions)
     const Case cases[] = {
         {"a PRVW entry", "Notes.HFquilo3", withPreview, kFirst},
         {"two PRVW entries: the first in directory order", "Notes.HFquilo3",
-         fixture::Build(NotebookWith({Preview(kSecond, "0A1B2C3D-0000-4000-8000-000000000012"), Preview(kFirst)})).bytes,
+         fixture::Build(NotebookWith({Preview(kSecond, "0A1B2C3D-0000-4000-8000-000000000012"), Preview(kFirst)}))
+             .bytes,
          kSecond},
         {"no PRVW entry", "Notes.HFquilo3", fixture::Build(NotebookWith({})).bytes, std::nullopt},
         {"an entry ending at the recorded length", "Notes.HFquilo3", endingAtRecordedLength, upToEnd},
-        {"an entry ending past the recorded length", "Notes.HFquilo3", PreviewEndingPastRecordedLength(10), std::nullopt},
+        {"an entry ending past the recorded length", "Notes.HFquilo3", PreviewEndingPastRecordedLength(10),
+         std::nullopt},
         {"the extension in other capitals", "Notes.hfQUILO3", withPreview, kFirst},
         {"another extension", "Notes.HFquilo", withPreview, std::nullopt},
         {"no extension", "HFquilo3", withPreview, std::nullopt},
@@ -118,8 +120,8 @@ TEST(QuickLookImage, AnyPrefixVersionIsRead)
     QTemporaryDir folder;
     for (const uint16_t version : {0, 3, 4, 5, 0xFFFF}) {
         const QString path = folder.filePath(QStringLiteral("V%1.HFquilo3").arg(version));
-        ASSERT_TRUE(
-            WriteTestFile(path, fixture::Build(NotebookWith({Preview(kFirst)}), fixture::kNotebookGuid, version).bytes));
+        const QByteArray bytes = fixture::Build(NotebookWith({Preview(kFirst)}), fixture::kNotebookGuid, version).bytes;
+        ASSERT_TRUE(WriteTestFile(path, bytes));
         EXPECT_EQ(CopyQuicklookImageData(path), kFirst) << version;
     }
 }

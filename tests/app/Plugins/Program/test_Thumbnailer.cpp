@@ -6,12 +6,16 @@
 #include "WriteFixture.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSize>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -92,8 +96,8 @@ std::optional<double> ImageMagickDifference(const QString &a, const QString &b)
                                                   QStringLiteral("null:")});
     if (!compare.waitForFinished(60000) || compare.exitStatus() != QProcess::NormalExit || compare.exitCode() > 1)
         return std::nullopt;
-    const QRegularExpressionMatch share =
-        QRegularExpression(QStringLiteral("\\(([0-9.e-]+)\\)")).match(QString::fromLocal8Bit(compare.readAllStandardError()));
+    const QString report = QString::fromLocal8Bit(compare.readAllStandardError());
+    const QRegularExpressionMatch share = QRegularExpression(QStringLiteral("\\(([0-9.e-]+)\\)")).match(report);
     if (!share.hasMatch())
         return std::nullopt;
     return share.captured(1).toDouble();
