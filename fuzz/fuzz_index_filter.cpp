@@ -2,7 +2,7 @@
 // version-3 notebook (a section, page or note read alone) and of a version-2
 // section (its pages and zidir inside, inline RTF included), and as the text
 // of a text note; then as a whole notebook file of either version, through
-// the filter's own readers of containers and compound files. Whatever they
+// the plug-ins' readers of containers and compound files. Whatever they
 // read, the authors they gather are distinct.
 
 #include "FuzzSupport.h"

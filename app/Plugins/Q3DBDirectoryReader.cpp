@@ -2,6 +2,7 @@
 
 #include "BWFileReader.h"
 #include "NotebookFileReader.h"
+#include "bwLog.h"
 #include "bwMemory.h"
 
 #include <limits>
@@ -18,6 +19,15 @@ constexpr uint64_t kElementLengthOffset = 12;
 constexpr uint64_t kEntryLocationOffset = 4;
 constexpr uint64_t kEntryLengthOffset = 12;
 
+// Whether the entry's element, its prefix and its data, ends within the
+// recorded file length: an element cut short is read neither in part nor
+// from past the length.
+bool ElementFits(const Q3DBEntryFields &entry, uint64_t fileLength)
+{
+    return EndsWithin(entry.location, kQ3RecordSize, fileLength) &&
+           EndsWithin(entry.location + kQ3RecordSize, entry.dataLength, fileLength);
+}
+
 uint64_t Refuse(QString *errorText, const char *text)
 {
     if (errorText)
@@ -29,6 +39,7 @@ uint64_t Refuse(QString *errorText, const char *text)
 
 Q3DBEntryFields Q3DBEntryAt(const Q3DBDirectoryData &entries, uint64_t index)
 {
+    BW_ASSERT(index < entries.count(), "Bad entry index", return {});
     const uint8_t *record = entries.entries.get() + index * kQ3RecordSize;
     return {RecordField<uint32_t>(record, 0), RecordField<uint64_t>(record, kEntryLocationOffset),
             RecordField<uint64_t>(record, kEntryLengthOffset)};
@@ -74,11 +85,18 @@ uint64_t ReadQ3DBDirectoryAux(BWFileReader &reader, Q3DBDirectoryData &entries,
     return entries.count();
 }
 
+std::optional<uint32_t> ReadQ3DBElementFormat(BWFileReader &reader, const Q3DBEntryFields &entry,
+                                              uint64_t fileLength)
+{
+    uint8_t prefix[kQ3RecordSize];
+    if (!ElementFits(entry, fileLength) || !reader.readDataTo(prefix, kQ3RecordSize, entry.location))
+        return std::nullopt;
+    return RecordField<uint32_t>(prefix, kElementFormatOffset);
+}
+
 std::optional<QByteArray> CopyQ3DBData(BWFileReader &reader, const Q3DBEntryFields &entry, uint64_t fileLength)
 {
-    if (!EndsWithin(entry.location, kQ3RecordSize, fileLength) ||
-        !EndsWithin(entry.location + kQ3RecordSize, entry.dataLength, fileLength) ||
-        entry.dataLength > uint64_t(std::numeric_limits<qsizetype>::max()))
+    if (!ElementFits(entry, fileLength) || entry.dataLength > uint64_t(std::numeric_limits<qsizetype>::max()))
         return std::nullopt;
     QByteArray data(qsizetype(entry.dataLength), Qt::Uninitialized);
     if (!reader.readDataTo(data.data(), entry.dataLength, entry.location + kQ3RecordSize))

@@ -21,7 +21,8 @@ struct Q3DBEntryFields {
     uint64_t location = 0;    // of the element's prefix
     uint64_t dataLength = 0;
 };
-// The fields of the entry at the index (below entries.count()).
+// The fields of the entry at the index; an index not below entries.count()
+// is asserted and answers empty fields.
 Q3DBEntryFields Q3DBEntryAt(const Q3DBDirectoryData &entries, uint64_t index);
 
 // Reads the directory: on success entries holds a copy of its 64-byte entries,
@@ -32,6 +33,9 @@ Q3DBEntryFields Q3DBEntryAt(const Q3DBDirectoryData &entries, uint64_t index);
 uint64_t ReadQ3DBDirectoryAux(BWFileReader &reader, Q3DBDirectoryData &entries,
                               std::array<uint8_t, kQ3RecordSize> *prefix, uint64_t *fileLength, QString *errorText);
 
-// The entry's element data (the bytes after its 64-byte prefix); none when it
+// The data format code in the entry's element prefix, and the entry's element
+// data (the bytes after that prefix); none when the element (prefix and data)
 // would end past the recorded file length or cannot be read.
+std::optional<uint32_t> ReadQ3DBElementFormat(BWFileReader &reader, const Q3DBEntryFields &entry,
+                                              uint64_t fileLength);
 std::optional<QByteArray> CopyQ3DBData(BWFileReader &reader, const Q3DBEntryFields &entry, uint64_t fileLength);

@@ -2,17 +2,18 @@
 
 #include "BWFileReader.h"
 #include "BWXmlDecoder.h"
+#include "CompoundFileReader.h"
 #include "Core/Q3DB.h"
-#include "importerNotebookReaders.h"
+#include "NotebookFileReader.h"
+#include "Q3DBDirectoryReader.h"
 #include "importerRichText.h"
 
 #include <QFileInfo>
-#include <QtEndian>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -54,11 +55,11 @@ std::unique_ptr<BWXmlDecoder> DecoderOnFirstTag(const QByteArray &data)
 template <typename Visit>
 void ForEachCompoundChild(const CompoundFileContext &file, uint32_t folder, Visit visit)
 {
-    QString name;
+    std::optional<QString> name;
     bool isFolder = false;
     uint32_t steps = 0;
-    for (uint32_t child = FirstCompoundChild(file, folder, name, isFolder); child != 0 && steps < file.nodeCount;
-         child = NextCompoundSibling(file, child, name, isFolder), ++steps)
+    for (uint32_t child = FirstCompoundChild(file, folder, &name, &isFolder); child != 0 && steps < file.nodeCount();
+         child = NextCompoundSibling(file, child, &name, &isFolder), ++steps)
         visit(child, name, isFolder);
 }
 
@@ -78,28 +79,25 @@ void ReadVersion3Element(BWFileReader &reader, const Q3DBEntryFields &entry, uin
 {
     switch (entry.type) {
     case kQ3TypeData: {
-        uint8_t prefix[kQ3RecordSize];
-        if (!Q3DBElementFits(entry, fileLength) || !reader.readDataTo(prefix, kQ3RecordSize, entry.location))
-            return;
-        const uint32_t format = qFromLittleEndian<uint32_t>(prefix + 8);
+        const std::optional<uint32_t> format = ReadQ3DBElementFormat(reader, entry, fileLength);
         if (format != kQ3FormatPdf && format != kQ3FormatRtf && format != kQ3FormatLumx)
             return;
-        const QByteArray data = _CopyQ3DBData(reader, entry, fileLength);
-        if (data.isNull())
+        const std::optional<QByteArray> data = CopyQ3DBData(reader, entry, fileLength);
+        if (!data)
             return;
         if (format == kQ3FormatPdf)
-            _ExtractPdf(data, context);
+            _ExtractPdf(*data, context);
         else if (format == kQ3FormatRtf)
-            _ExtractRtf(data, context);
+            _ExtractRtf(*data, context);
         else
-            _ExtractLumx(data, context);
+            _ExtractLumx(*data, context);
         return;
     }
     case kQ3TypePage:
     case kQ3TypeNote:
     case kQ3TypeSection: {
-        const QByteArray data = _CopyQ3DBData(reader, entry, fileLength);
-        const std::unique_ptr<BWXmlDecoder> decoder = data.isNull() ? nullptr : DecoderOnFirstTag(data);
+        const std::optional<QByteArray> data = CopyQ3DBData(reader, entry, fileLength);
+        const std::unique_ptr<BWXmlDecoder> decoder = data ? DecoderOnFirstTag(*data) : nullptr;
         if (!decoder)
             return;
         if (entry.type == kQ3TypePage)
@@ -119,13 +117,13 @@ void ReadVersion3Element(BWFileReader &reader, const Q3DBEntryFields &entry, uin
 
 bool ReadVersion3(const QString &path, ImporterContext &context, QString *why)
 {
-    std::unique_ptr<BWFileReader> reader = BWFileReader::create(path);
+    std::unique_ptr<BWFileReader> reader = OpenNotebookFileReader(path);
     if (!reader) {
         if (why)
             *why = QStringLiteral("I can't open the file");
         return false;
     }
-    std::vector<uint8_t> entries;
+    Q3DBDirectoryData entries;
     uint64_t fileLength = 0;
     const uint64_t count = ReadQ3DBDirectoryAux(*reader, entries, nullptr, &fileLength, why);
     if (count == 0) {
@@ -148,26 +146,28 @@ bool ReadVersion2(const QString &path, ImporterContext &context, QString *why)
         return false;
     }
     uint32_t media = 0;
-    ForEachCompoundChild(*file, 0, [&](uint32_t child, const QString &name, bool isFolder) {
+    ForEachCompoundChild(*file, 0, [&](uint32_t child, const std::optional<QString> &name, bool isFolder) {
         QString base;
-        if (isFolder && name == kMediaFolder) {
+        if (!name)
+            return;
+        if (isFolder && *name == kMediaFolder) {
             media = child;
-        } else if (!isFolder && ExtensionOf(name, &base) == kSectionFileExtension && base.size() == kGuidLength) {
-            const QByteArray data = CopyCompoundFileData(*file, child);
-            if (const std::unique_ptr<BWXmlDecoder> decoder = data.isNull() ? nullptr : DecoderOnFirstTag(data))
+        } else if (!isFolder && ExtensionOf(*name, &base) == kSectionFileExtension && base.size() == kGuidLength) {
+            const std::optional<QByteArray> data = CopyCompoundFileData(*file, child);
+            if (const std::unique_ptr<BWXmlDecoder> decoder = data ? DecoderOnFirstTag(*data) : nullptr)
                 _ExtractSection(*decoder, context);
         }
     });
-    ForEachCompoundChild(*file, media, [&](uint32_t child, const QString &name, bool isFolder) {
-        if (isFolder || name.isNull())
+    ForEachCompoundChild(*file, media, [&](uint32_t child, const std::optional<QString> &name, bool isFolder) {
+        if (isFolder || !name)
             return;
-        const QString extension = ExtensionOf(name);
-        if (extension == QLatin1String("rtf") && context.rtfFileNames.contains(name, Qt::CaseSensitive)) {
-            if (const QByteArray data = CopyCompoundFileData(*file, child); !data.isNull())
-                _ExtractRtf(data, context);
-        } else if (extension == QLatin1String("pdf") && context.pdfFileNames.contains(name, Qt::CaseSensitive)) {
-            if (const QByteArray data = CopyCompoundFileData(*file, child); !data.isNull())
-                _ExtractPdf(data, context);
+        const QString extension = ExtensionOf(*name);
+        if (extension == QLatin1String("rtf") && context.rtfFileNames.contains(*name, Qt::CaseSensitive)) {
+            if (const std::optional<QByteArray> data = CopyCompoundFileData(*file, child))
+                _ExtractRtf(*data, context);
+        } else if (extension == QLatin1String("pdf") && context.pdfFileNames.contains(*name, Qt::CaseSensitive)) {
+            if (const std::optional<QByteArray> data = CopyCompoundFileData(*file, child))
+                _ExtractPdf(*data, context);
         }
     });
     return true;

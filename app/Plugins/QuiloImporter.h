@@ -11,7 +11,7 @@ class BWXmlDecoder;
 // What the desktop's search index learns of a notebook file: its words
 // (section names, page titles, note names, the text of text zidir and of RTF
 // and PDF data), the people who changed its sections and pages, and the
-// program that made it. Read with the filter's own readers of notebook files;
+// program that made it. Read with the plug-ins' readers of notebook files;
 // the file is never written.
 struct NotebookMetadata {
     QString textContent;  // empty when the notebook holds no text

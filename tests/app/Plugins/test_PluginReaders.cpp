@@ -2,7 +2,8 @@
 #include "CompoundFileReader.h"
 #include "CompoundFixture.h"
 #include "ContainerFixture.h"
-#include "LogCapture.h"
+#include "Core/Q3DB.h"
+#include "PluginFilesTest.h"
 #include "Q3DBDirectoryReader.h"
 #include "QuickLookImage.h"
 #include "TestFiles.h"
@@ -30,19 +31,7 @@ namespace PluginReadersTests {
 
 namespace {
 
-class PluginReadersTest : public ::testing::Test
-{
-protected:
-    QString write(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = folder.filePath(name);
-        EXPECT_TRUE(WriteTestFile(path, bytes));
-        return path;
-    }
-
-    QTemporaryDir folder;
-    LogCapture log;
-};
+using PluginReadersTest = PluginFilesTest;
 
 std::vector<fixture::Element> Elements(int count)
 {
@@ -116,6 +105,10 @@ TEST_F(PluginReadersTest, DirectoryRefusalsSayWhy)
             EXPECT_EQ(length, file.logicalSize);
             EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(prefix.data()), 64), file.bytes.left(64));
             EXPECT_EQ(Q3DBEntryAt(entries, 9).location, file.locations[9]);
+            // A caller's index past the directory is asserted, not read.
+            EXPECT_EQ(Q3DBEntryAt(entries, 10).location, 0u);
+            EXPECT_EQ(log.assertions(), QStringList(QStringLiteral("Bad entry index")));
+            log.clear();
             EXPECT_EQ(text, QStringLiteral("untouched"));
             continue;
         }
@@ -124,6 +117,56 @@ TEST_F(PluginReadersTest, DirectoryRefusalsSayWhy)
         EXPECT_EQ(length, 7u) << row.what;
         EXPECT_EQ(prefix[0], 0xEE) << row.what;
         EXPECT_FALSE(entries.entries) << row.what;
+    }
+    EXPECT_TRUE(log.assertions().isEmpty()) << log.records().join(u'\n').toStdString();
+}
+
+// An element's format and data are read only when the whole element, its
+// prefix and its data, ends within the recorded length; sums that overflow
+// are no way past the check.
+TEST_F(PluginReadersTest, ElementsAreReadOnlyWithinTheRecordedLength)
+{
+    struct Case {
+        const char *what;
+        std::function<void(fixture::Container &)> damage;
+        bool read;
+    };
+    const Case cases[] = {
+        {"the element as written", [](fixture::Container &) {}, true},
+        {"data ending at the recorded length",
+         [](fixture::Container &file) { file.setEntryInteger(0, 12, file.logicalSize - file.locations[0] - 64, 8); },
+         true},
+        {"data ending one byte past it",
+         [](fixture::Container &file) { file.setEntryInteger(0, 12, file.logicalSize - file.locations[0] - 63, 8); },
+         false},
+        {"a prefix past it", [](fixture::Container &file) { file.setEntryInteger(0, 4, file.logicalSize - 63, 8); },
+         false},
+        {"a location near the largest number",
+         [](fixture::Container &file) { file.setEntryInteger(0, 4, ~uint64_t(0) - 32, 8); }, false},
+        {"a data length near the largest number",
+         [](fixture::Container &file) { file.setEntryInteger(0, 12, ~uint64_t(0) - 32, 8); }, false},
+    };
+    // Entry 0 is the element read; those after it give the directory its least room.
+    std::vector<fixture::Element> elements = Elements(3);
+    elements.insert(elements.begin(), {"DATA", "LUMX", "0A1B2C3D-0000-4000-8000-000000000001", "lumx"});
+    for (const Case &row : cases) {
+        fixture::Container file = fixture::Build(elements);
+        row.damage(file);
+        const std::unique_ptr<BWFileReader> reader =
+            BWFileReader::create(write(QStringLiteral("E.HFquilo3"), file.bytes));
+        ASSERT_TRUE(reader);
+        Q3DBDirectoryData entries;
+        uint64_t length = 0;
+        ASSERT_EQ(ReadQ3DBDirectoryAux(*reader, entries, nullptr, &length, nullptr), 4u) << row.what;
+        const Q3DBEntryFields entry = Q3DBEntryAt(entries, 0);
+        const std::optional<uint32_t> format = ReadQ3DBElementFormat(*reader, entry, length);
+        const std::optional<QByteArray> data = CopyQ3DBData(*reader, entry, length);
+        EXPECT_EQ(format.has_value(), row.read) << row.what;
+        EXPECT_EQ(data.has_value(), row.read) << row.what;
+        if (row.read) {
+            EXPECT_EQ(format, kQ3FormatLumx) << row.what;
+            EXPECT_EQ(data->left(4), QByteArray("lumx")) << row.what;
+        }
     }
     EXPECT_TRUE(log.assertions().isEmpty()) << log.records().join(u'\n').toStdString();
 }

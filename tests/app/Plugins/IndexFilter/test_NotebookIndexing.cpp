@@ -12,10 +12,10 @@
 #include "Model/NBPasswordScheme.h"
 #include "Model/NBSection.h"
 #include "Model/NBTextNote.h"
+#include "Q3DBDirectoryReader.h"
 #include "QuiloImporter.h"
 #include "host/engineState.h"
 #include "host/lumaret.h"
-#include "importerNotebookReaders.h"
 
 #include <QFile>
 #include <QProcess>
@@ -152,7 +152,7 @@ std::vector<uint32_t> DirectoryTypes(const QString &path)
 {
     std::vector<uint32_t> types;
     std::unique_ptr<BWFileReader> reader = BWFileReader::create(path);
-    std::vector<uint8_t> entries;
+    Q3DBDirectoryData entries;
     const uint64_t count = reader ? ReadQ3DBDirectoryAux(*reader, entries, nullptr, nullptr, nullptr) : 0;
     for (uint64_t index = 0; index < count; ++index)
         types.push_back(Q3DBEntryAt(entries, index).type);

@@ -1,16 +1,16 @@
-#include "CompoundFileFixture.h"
+#include "CompoundFixture.h"
 #include "ContainerFixture.h"
-#include "LogCapture.h"
-#include "TestFiles.h"
+#include "PluginFilesTest.h"
 #include "TestPdf.h"
 
 #include "BWXmlDecoder.h"
 #include "QuiloImporter.h"
-#include "importerNotebookReaders.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
+#include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -58,22 +58,13 @@ QByteArray Guid(int number)
     return QStringLiteral("0A1B2C3D-0000-4000-8000-%1").arg(number, 12, 10, QLatin1Char('0')).toLatin1();
 }
 
-class ImporterTest : public ::testing::Test
+class ImporterTest : public PluginFilesTest
 {
 protected:
-    QString write(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = folder.filePath(name);
-        EXPECT_TRUE(WriteTestFile(path, bytes));
-        return path;
-    }
     std::optional<NotebookMetadata> read(const QString &name, const QByteArray &bytes)
     {
         return GetMetadataForFile(write(name, bytes));
     }
-
-    QTemporaryDir folder;
-    LogCapture log;
 };
 
 // A marked span goes from a marker through the next; a marker with none
@@ -294,18 +285,20 @@ protected:
 
 TEST_F(Version2Test, SectionsPagesZidirAndMediaAreRead)
 {
-    fixture::CompoundFile file = fixture::RootOnly();
-    const int media = file.add(0, "Media", true);
-    file.add(media, "n1.rtf", false, RtfOf(QStringLiteral("rtfmedia")));
-    file.add(media, "n2.pdf", false, PdfWithText(QStringLiteral("pdfmedia")));
-    file.add(media, "n3.rtf", false, RtfOf(QStringLiteral("imagedata")));
-    file.add(media, "unnamed.rtf", false, RtfOf(QStringLiteral("unlisted")));
-    file.add(0, Guid(1) + ".zidir_section", false, Version2Section("Orchards"));
-    // A 35-character name is no section GUID.
-    file.add(0, Guid(2).left(35) + ".zidir_section", false, Version2Section("Shortname"));
-    file.add(0, "QuickLook", true);
+    const compound::Item root{"",
+                              std::nullopt,
+                              {{"Media",
+                                std::nullopt,
+                                {{"n1.rtf", RtfOf(QStringLiteral("rtfmedia"))},
+                                 {"n2.pdf", PdfWithText(QStringLiteral("pdfmedia"))},
+                                 {"n3.rtf", RtfOf(QStringLiteral("imagedata"))},
+                                 {"unnamed.rtf", RtfOf(QStringLiteral("unlisted"))}}},
+                               {Guid(1) + ".zidir_section", Version2Section("Orchards")},
+                               // A 35-character name is no section GUID.
+                               {Guid(2).left(35) + ".zidir_section", Version2Section("Shortname")},
+                               {"QuickLook", std::nullopt}}};
 
-    const std::optional<NotebookMetadata> metadata = read(QStringLiteral("Old.HFQUILO2"), file.bytes());
+    const std::optional<NotebookMetadata> metadata = read(QStringLiteral("Old.HFQUILO2"), compound::Build(root).bytes);
     ASSERT_TRUE(metadata);
     for (const char *word : {"Orchards", "Pruning", "Harvest", "Textnote", "inlineword", "rtfmedia", "pdfmedia"})
         EXPECT_TRUE(metadata->textContent.contains(QLatin1String(word))) << word;
@@ -314,38 +307,30 @@ TEST_F(Version2Test, SectionsPagesZidirAndMediaAreRead)
     EXPECT_EQ(metadata->authors, QStringList({QStringLiteral("Ann"), QStringLiteral("ann")}));
 }
 
-// Compound files that don't open, and damaged trees: a child index past the
-// table, siblings chained in a circle, a name that is not UTF-8.
+// What the importer itself does with a compound file the readers refuse or
+// walk in part (the readers' own checks are tested with the readers): a
+// refusal gives a reason, siblings chained in a circle end the walk, and a
+// node without a readable name is passed over.
 TEST_F(Version2Test, DamagedCompoundFilesAreRefusedOrWalkedSafely)
 {
-    fixture::CompoundFile file = fixture::RootOnly();
-    file.add(0, Guid(1) + ".zidir_section", false, Version2Section("Orchards"));
-    file.add(0, "Media", true);
-    const QByteArray good = file.bytes();
-    ASSERT_TRUE(read(QStringLiteral("good.HFquilo2"), good));
+    const compound::Item root{
+        "", std::nullopt, {{Guid(1) + ".zidir_section", Version2Section("Orchards")}, {"Media", std::nullopt}}};
+    const compound::Layout good = compound::Build(root);
+    ASSERT_TRUE(read(QStringLiteral("good.HFquilo2"), good.bytes));
 
-    const auto patched = [&good](qsizetype offset, uint64_t value, int width) {
-        QByteArray bytes = good;
-        fixture::PutInteger(bytes, offset, value, width);
-        return bytes;
-    };
-    const qsizetype nodeTable = qsizetype(fixture::GetInteger(good, 24, 8));
-    for (const QByteArray &refused : {good.left(327), patched(4, 4, 2), patched(8, 3, 4), patched(12, 4, 4),
-                                      patched(16, uint64_t(good.size()), 8), patched(12, 0xFFFFFFFF, 4)})
-        EXPECT_FALSE(read(QStringLiteral("refused.HFquilo2"), refused));
+    QString why;
+    EXPECT_FALSE(GetMetadataForFile(write(QStringLiteral("cut.HFquilo2"), good.bytes.left(327)), &why));
+    EXPECT_FALSE(why.isEmpty());
 
-    // Node 2's sibling is node 1 again; node 1's child index lies past the table.
-    const QByteArray circle = patched(nodeTable + 48 * 2 + 32, 1, 4);
-    EXPECT_TRUE(read(QStringLiteral("circle.HFquilo2"), circle));
-    EXPECT_TRUE(read(QStringLiteral("child.HFquilo2"), patched(nodeTable + 8, 4000, 8)));
-    // The section's name reaches past the file's end.
-    const std::optional<NotebookMetadata> unnamed =
-        read(QStringLiteral("unnamed.HFquilo2"), patched(48 + 8 * 2, uint64_t(good.size()) + 10, 8));
-    ASSERT_TRUE(unnamed);
-    EXPECT_FALSE(unnamed->textContent.contains(QLatin1String("Orchards")));
-    QByteArray notUtf8 = good;
-    const qsizetype nameAt = notUtf8.indexOf(Guid(1) + ".zidir_section");
-    notUtf8[nameAt] = char(0xC3);
+    // The folder "Media" (node 2) names the section (node 1) as its next sibling.
+    compound::Layout circle = good;
+    circle.setNodeField(2, 32, 1, 4);
+    const std::optional<NotebookMetadata> circled = read(QStringLiteral("circle.HFquilo2"), circle.bytes);
+    ASSERT_TRUE(circled);
+    EXPECT_TRUE(circled->textContent.contains(QLatin1String("Orchards")));
+
+    QByteArray notUtf8 = good.bytes;
+    notUtf8[notUtf8.indexOf(Guid(1) + ".zidir_section")] = char(0xC3);
     const std::optional<NotebookMetadata> badName = read(QStringLiteral("utf8.HFquilo2"), notUtf8);
     ASSERT_TRUE(badName);
     EXPECT_FALSE(badName->textContent.contains(QLatin1String("Orchards")));
