@@ -51,6 +51,7 @@ public:
     void deleteSelection() override {}
     void ensureNoteDomain() override {}
     void cancelNavigatorOperation() override {}
+    bool isColorWellActive() const override { return false; }
     bool fileStatusShowing() const override { return false; }
     void increaseZoomBy(double) override {}
     QWidget *viewForPoint(const QPoint &) override { return nullptr; }
