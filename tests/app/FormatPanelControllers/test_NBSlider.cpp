@@ -1,6 +1,8 @@
 #include "FormatPanelFixture.h"
 
 #include "FormatPanelControllers/NBSlider.h"
+#include "LBDocument.h"
+#include "NotificationCenter.h"
 
 #include <QTest>
 
