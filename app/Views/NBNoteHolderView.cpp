@@ -14,6 +14,16 @@
 
 namespace {
 
+// The holder and its tiles stay in Qt's hit test, which skips every child of
+// a widget transparent for the mouse: a note view that takes its own clicks
+// (a link's text, a file's icon) must be reachable. They ignore what reaches
+// them, so it goes on to the page view, which tracks the zidir; hover moves
+// too, as they are only delivered to a widget that tracks the mouse.
+void PassMouseToPageView(QWidget &widget)
+{
+    widget.setMouseTracking(true);
+}
+
 // Frames the tile at the bounds, leaving its views where they are in the
 // holder.
 void ReframeTile(QWidget &tile, const QRect &bounds)
@@ -61,7 +71,7 @@ QSet<const QWidget *> ViewsInPlace(const QList<QWidget *> &order, const QHash<co
 NBNoteHolderView::NBNoteHolderView(NBPageView &pageView)
     : QWidget(&pageView), m_pageView(pageView)
 {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    PassMouseToPageView(*this);
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -241,7 +251,7 @@ QWidget *NBNoteHolderView::mergeTiles(QWidget &lower, QWidget &upper)
 QWidget *NBNoteHolderView::newTile()
 {
     auto *tile = new QWidget(this);
-    tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+    PassMouseToPageView(*tile);
     tile->setFocusPolicy(Qt::NoFocus);
     tile->setGeometry(QRect());
     // A view leaving the tile may leave it room to give back.

@@ -9,14 +9,14 @@ class NBPageView;
 // The page view's child that holds its note views, below the overlay. It
 // covers the page view at (0, 0). Scrolling moves the page view, never the
 // holder, so the holder's region of opaque children stays valid. It draws
-// nothing (the page view's drawing shows through) and takes no mouse events
-// (the page view tracks the zidir).
+// nothing (the page view's drawing shows through) and passes the mouse events
+// it gets on to the page view, which tracks the zidir.
 //
 // The note views sit in tiles, the holder's only children: each tile holds a
 // run of note views consecutive in stacking order and is framed to their
 // bounding rectangle, so that Qt's walk of the children on every frame passes
 // over a whole tile that misses the region it paints, not each of its views.
-// Like the holder, a tile draws nothing and takes neither mouse nor focus.
+// Like the holder, a tile draws nothing, passes the mouse on and takes no focus.
 // Stacking is exact: every view of a later tile lies above every view of an
 // earlier one. A tile grows at once when one of its views grows or moves out
 // of it (so nothing is clipped); when the events of the moment are over, it

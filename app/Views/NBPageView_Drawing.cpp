@@ -389,6 +389,8 @@ bool NBPageView::event(QEvent *event)
         normalize(false);
         break;
     case QEvent::NativeGesture:
+        // Accepted, or Qt passes it on to the page's ancestors too.
+        event->accept();
         nativeGesture(static_cast<QNativeGestureEvent *>(event));
         return true;
     case QEvent::ToolTip: {

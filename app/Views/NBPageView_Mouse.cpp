@@ -350,6 +350,9 @@ void NBPageView::wheelEvent(QWheelEvent *event)
 
 void NBPageView::nativeGesture(QNativeGestureEvent *event)
 {
+    // A gesture over a note comes up through the note holder's tiles, which
+    // Qt does not map it from: its place on the screen holds.
+    const QPointF at = pagePoint(mapFromGlobal(event->globalPosition()));
     switch (event->gestureType()) {
     case Qt::BeginNativeGesture:
         beginGesture();
@@ -358,7 +361,7 @@ void NBPageView::nativeGesture(QNativeGestureEvent *event)
         endGesture();
         return;
     case Qt::ZoomNativeGesture: {
-        m_gesturePoint = pagePoint(event->position());
+        m_gesturePoint = at;
         if (NBNote *note = gestureNote(kGestureMagnify)) {
             if (NBNoteView *view = noteView(note))
                 view->magnifyBy(event->value() + 1);
@@ -368,7 +371,7 @@ void NBPageView::nativeGesture(QNativeGestureEvent *event)
         return;
     }
     case Qt::RotateNativeGesture: {
-        m_gesturePoint = pagePoint(event->position());
+        m_gesturePoint = at;
         NBNote *note = gestureNote(kGestureRotate);
         NBNoteView *view = note && m_gestureEventType == kGestureRotate ? noteView(note) : nullptr;
         if (!view)

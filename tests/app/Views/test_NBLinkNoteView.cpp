@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -46,11 +47,12 @@ protected:
     {
         return qobject_cast<NBLinkNoteView *>(pageView->noteView(note.get()));
     }
-    // A click at a page point, as the window delivers it to the view under it.
-    void clickAt(NBLinkNoteView *view, QPointF pagePoint)
+    // A click at a page point, given to the window: Qt's hit test picks the
+    // widget that gets it.
+    void clickAt(QPointF pagePoint)
     {
-        const QPoint local = view->mapFrom(pageView, (pagePoint * pageView->zoomValue()).toPoint());
-        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, local);
+        QTest::mouseClick(scrollView.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          pageView->mapTo(&scrollView, pixel(pagePoint)));
     }
 
     QStringList opened;
@@ -64,12 +66,12 @@ TEST_F(LinkOnPageTest, AClickOnTheTextFollowsTheLinkAndTheStripDoesNot)
     // A link note takes the size of its text.
     EXPECT_EQ(web->frame().size(), viewOf(web)->bestSize());
 
-    clickAt(viewOf(web), web->frame().center());
+    clickAt(web->frame().center());
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://example.org/page")});
 
     // The move strip above the text selects the note and follows nothing.
     other->setSelected(true);
-    clickAt(viewOf(web), web->frame().topLeft() + QPointF(5, -6));
+    clickAt(web->frame().topLeft() + QPointF(5, -6));
     EXPECT_EQ(opened.size(), 1);
     EXPECT_TRUE(web->isSelected());
     EXPECT_FALSE(other->isSelected());

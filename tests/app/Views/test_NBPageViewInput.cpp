@@ -4,6 +4,7 @@
 #include "Model/NBDrawingNote.h"
 #include "Views/NBPageOverlayView.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
@@ -35,12 +36,18 @@ protected:
         note->setResizeable(false);
         return note;
     }
+    // A gesture at a page point, sent as the window sends it: to the widget
+    // under it, which may pass it on.
     void sendGesture(Qt::NativeGestureType type, QPointF pagePoint, double value)
     {
         const QPointF local = pagePoint * pageView->zoomValue();
-        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, local, local,
+        QWidget *under = pageView->childAt(local.toPoint());
+        if (!under)
+            under = pageView;
+        const QPointF there = under->mapFrom(pageView, local);
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, there, there,
                                   pageView->mapToGlobal(local), value, QPointF());
-        QApplication::sendEvent(pageView, &event);
+        QApplication::sendEvent(under, &event);
     }
 };
 
