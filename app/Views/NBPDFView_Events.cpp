@@ -18,9 +18,10 @@
 // The mouse: a click starts a selection by characters, a double click by
 // words, a shift-click extends the selection (from its far end when the click
 // falls before the anchor); a press on selected text held for a moment drags
-// the text out, a move before that starts a new selection. The page view
-// hands this view its presses (an Alt-click it keeps, so that the note
-// moves); a sequence this view did not take goes back to the page view.
+// the text out, a move before that starts a new selection. The window's hit
+// test gives this view the presses on it, an Alt press included, which it
+// hands to the page view so that the note moves; a sequence this view did not
+// take goes back to the page view.
 
 namespace {
 
@@ -64,6 +65,13 @@ void NBPDFView::press(QMouseEvent *event, int clickCount)
 {
     if (event->button() != Qt::LeftButton) {
         event->ignore();
+        return;
+    }
+    // An Alt press is the page view's, which moves the note; the drag and
+    // release that follow go there too.
+    if (event->modifiers() & Qt::AltModifier) {
+        m_mouseDownReceived = false;
+        passToPageView(event);
         return;
     }
     const NBNoteView *noteView = nullptr;

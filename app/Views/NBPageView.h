@@ -347,7 +347,9 @@ public:
     // text note, 9 a text note, 10 the move strip, 1-4, 6, 8 margins and
     // handles).
     int32_t noteZone(const NBNoteView *view, QPointF point) const;
-    void startMouseDrag(QPointF point, Qt::KeyboardModifiers modifiers);
+    // A press that moves the note (Alt over its content) takes the note
+    // inside as its move strip does.
+    void startMouseDrag(QPointF point, Qt::KeyboardModifiers modifiers, bool movesNote);
     void continueMouseDrag(QPointF point);
     void finishMouseDrag(QPointF point);
     const QRectF &highlightRect() const { return m_highlightRect; }
@@ -646,8 +648,9 @@ private:
     QPointF pagePoint(QPointF widgetPoint) const;
     // The note of the view holding the widget, or null.
     std::shared_ptr<NBNote> noteHolding(const QWidget *widget) const;
-    // The hit note and zone at the mouse-down, from the top of the z-order.
-    void hitTestAtMouseDown(bool &maintainFocus);
+    // The hit note and zone at the mouse-down, from the top of the z-order;
+    // inside a note that moves, its move strip's zone.
+    void hitTestAtMouseDown(bool &maintainFocus, bool movesNote);
     void updateMarquee(QPointF point);
     // A rotate step: the drawing turned by the pointer's move about its centre.
     void rotateDrawing(QPointF point, bool constrained);

@@ -97,8 +97,10 @@ void NBPageView::mousePressEvent(QMouseEvent *event)
     Qt::KeyboardModifiers modifiers = event->modifiers();
     if (takeContentClick(*event))
         return;
-    // With Alt a note's content leaves the click to the page: the note moves.
-    if (QWidget *content = contentClickTarget(*event); content && (modifiers & Qt::AltModifier))
+    // With Alt a note's content leaves the click to the page: the note moves
+    // as by its move strip.
+    const bool movesNote = (modifiers & Qt::AltModifier) && contentClickTarget(*event);
+    if (movesNote)
         modifiers = Qt::NoModifier;
     // The drawing tools and inserting space take their own gestures; the
     // page's zidir are tracked otherwise. A locked section starts none.
@@ -108,7 +110,7 @@ void NBPageView::mousePressEvent(QMouseEvent *event)
         } else if (m_drawingTool == kNoTool) {
             // A held press may become a drag out of the page.
             m_hasDragEvent = true;
-            startMouseDrag(pagePoint(event->position()), modifiers);
+            startMouseDrag(pagePoint(event->position()), modifiers, movesNote);
         } else {
             startDrawingDrag(pagePoint(event->position()), modifiers);
         }

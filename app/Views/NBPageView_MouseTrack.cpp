@@ -157,7 +157,7 @@ void NBPageView::trackZidir(QPointF point)
     }
 }
 
-void NBPageView::hitTestAtMouseDown(bool &maintainFocus)
+void NBPageView::hitTestAtMouseDown(bool &maintainFocus, bool movesNote)
 {
     NBNotebook *owning = notebook();
     if (!m_page || m_page->locked() || (owning && owning->isLocked()))
@@ -165,6 +165,8 @@ void NBPageView::hitTestAtMouseDown(bool &maintainFocus)
     const std::vector<std::shared_ptr<NBNote>> notes = m_page->notes();
     for (auto note = notes.crbegin(); note != notes.crend(); ++note) {
         m_dragZone = noteZone(noteView(note->get()), m_startDragPoint);
+        if (movesNote && m_dragZone == kZoneInside && (*note)->isMoveable())
+            m_dragZone = kZoneMoveStrip;
         NBNoteView *view = identifyHitInNote(noteView(note->get()), m_dragZone, maintainFocus);
         if (m_dragZone != kZoneNone) {
             m_trackingNote = view->note();
@@ -253,7 +255,7 @@ void NBPageView::startSelectedNoteDrag(NBNote *note)
     m_dragOffset = m_startDragPoint - QPointF(left, top);
 }
 
-void NBPageView::startMouseDrag(QPointF point, Qt::KeyboardModifiers modifiers)
+void NBPageView::startMouseDrag(QPointF point, Qt::KeyboardModifiers modifiers, bool movesNote)
 {
     normalize(true);
     m_mouseDownReceived = true;
@@ -273,7 +275,7 @@ void NBPageView::startMouseDrag(QPointF point, Qt::KeyboardModifiers modifiers)
     m_draggedNoteGuids.clear();
 
     bool maintainFocus = false;
-    hitTestAtMouseDown(maintainFocus);
+    hitTestAtMouseDown(maintainFocus, movesNote);
     if (!m_extendSelection && (m_dragZone == kZoneNone || m_dragZone == kZoneInside))
         unselectAll();
     endHover();

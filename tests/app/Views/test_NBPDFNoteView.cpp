@@ -25,6 +25,8 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QStandardPaths>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -305,6 +307,62 @@ TEST_F(PDFNoteOnPageTest, TheMouseSelectsTextByWordsAndAltLeavesTheClickToThePag
     sendMouse(QEvent::MouseButtonRelease, at(QStringLiteral("Second")), Qt::AltModifier);
     EXPECT_TRUE(note->isSelected());
     EXPECT_EQ(selected(), QStringLiteral("Alpha beta gamma"));
+}
+
+// Through the window, whose hit test gives a press on the pages to them: a
+// drag there selects text, with Alt it moves the note by the drag, one undo
+// step, and leaves the text selection alone.
+TEST_F(PDFNoteOnPageTest, AnAltDragOnThePagesMovesTheNote)
+{
+    const struct {
+        const char *name;
+        Qt::KeyboardModifiers modifiers;
+        QString from;
+        QString to;
+        bool moves;
+    } cases[] = {
+        {"a plain drag", Qt::NoModifier, QStringLiteral("Alpha"), QStringLiteral("gamma"), false},
+        {"an Alt drag", Qt::AltModifier, QStringLiteral("Second"), QStringLiteral("here"), true},
+    };
+    const auto note = addPdf(Pages(1), QRectF(40, 40, 400, 300));
+    showAndDraw();
+    NBPDFView *pages = pagesOf(note);
+    ASSERT_TRUE(pages);
+    pages->setZoomValue(1.0);
+    pageView->unselectAll();
+    const BWPDFPageText &text = pages->document()->pageText(0);
+    // The window point of the middle of a word's first letter.
+    const auto at = [&](const QString &word) {
+        const QPointF inPages =
+            pages->convertPointFromPage(text.boxes[size_t(text.text.indexOf(word))].center(), 0);
+        return pages->mapTo(&scrollView, inPages.toPoint());
+    };
+    const auto selected = [pages] {
+        return pages->currentSelection() ? pages->currentSelection()->string().trimmed() : QString();
+    };
+    QWindow *window = scrollView.windowHandle();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRectF frame = note->frame();
+        const QString selectedBefore = selected();
+        const uint32_t before = steps();
+        const QPoint from = at(c.from);
+        const QPoint to = at(c.to);
+        QTest::mousePress(window, Qt::LeftButton, c.modifiers, from);
+        QTest::mouseMove(window, to);
+        QTest::mouseRelease(window, Qt::LeftButton, c.modifiers, to);
+        if (c.moves) {
+            EXPECT_EQ(note->frame(), frame.translated(QPointF(to - from) / pageView->zoomValue()));
+            EXPECT_EQ(selected(), selectedBefore);
+            EXPECT_EQ(steps(), before + 1);
+            ASSERT_TRUE(UndoEdit(*notebook));
+            EXPECT_EQ(note->frame(), frame);
+        } else {
+            EXPECT_EQ(note->frame(), frame);
+            EXPECT_TRUE(selected().startsWith(QStringLiteral("Alpha beta"))) << selected().toStdString();
+            EXPECT_EQ(steps(), before);
+        }
+    }
 }
 
 // Find starts at the document's start with the flag, after the current
