@@ -668,8 +668,10 @@ NBMenuBar::NBMenuBar(std::unique_ptr<NBMenuCommands> commands, QWidget *parent)
         hookUpMenu(*m_commands, *menu);
     }
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-        if (now == this)
-            m_keysTakenFrom = old && old->window() == window() ? old : nullptr;
+        // Focus coming back from one of the bar's own menus keeps the widget it
+        // was taken from.
+        if (now == this && old && old->window() == window())
+            m_keysTakenFrom = old;
     });
 }
 

@@ -749,6 +749,11 @@ TEST_F(AppMenusTest, MenusOpenedByTheKeysCommandTheWidgetThatHadThem)
     EXPECT_TRUE(commands.validateMenuItem(QStringLiteral("selectAll"), nullptr));
     commands.performMenuAction(QStringLiteral("selectAll"), nullptr);
     EXPECT_EQ(field->selectedText(), QStringLiteral("renamed"));
+    // A menu of the bar (a window of its own) that had the focus hands it
+    // back to the bar.
+    QMenu menu;
+    Q_EMIT qApp->focusChanged(&menu, menuBar);
+    EXPECT_EQ(NBMenuBar::commandFocus(*window), field);
 
     // Once the field is gone, the bar answers for nobody else.
     delete field;
