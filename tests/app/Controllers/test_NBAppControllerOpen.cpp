@@ -640,11 +640,17 @@ TEST_F(AppOpenTest, StartingAgainShowsAWindowOrTheReturnDialog)
     controller.openArguments({});
     dialog = qobject_cast<NBReturnDialog *>(controller.returnDialog());
     ASSERT_TRUE(dialog);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    // Made active here rather than waited for: under load the offscreen
+    // platform can take longer than a wait to expose it. The chooser takes
+    // the arrows only with the focus.
+    ASSERT_TRUE(dialog->isVisible());
+    QApplication::setActiveWindow(dialog);
     dialog->actionOptions()->setFocus();
+    ASSERT_TRUE(dialog->actionOptions()->hasFocus());
     QTest::keyClick(dialog->actionOptions(), Qt::Key_Right);
     QTest::keyClick(dialog->actionOptions(), Qt::Key_Right);
-    EXPECT_EQ(dialog->returnOption(), NBReturnDialog::Scratchpad);
+    // Return on another choice would open a modal file dialog and wait.
+    ASSERT_EQ(dialog->returnOption(), NBReturnDialog::Scratchpad);
     QTest::keyClick(dialog->actionOptions(), Qt::Key_Return);
     EXPECT_FALSE(controller.returnDialog());
     EXPECT_TRUE(window->window()->isVisible());
