@@ -9,6 +9,7 @@
 #include "Model/NBTagManager.h"
 #include "Model/NBTextNote.h"
 #include "NotificationCenter.h"
+#include "OtherSources/uiUtilities.h"
 #include "Views/NBMenuBar.h"
 #include "Views/NBNoteTextView.h"
 #include "Views/NBPageView.h"

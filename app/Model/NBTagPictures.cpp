@@ -28,9 +28,9 @@ namespace {
 using Path = QPainterPath;
 
 struct Drawing {
-    Path shape;
-    Path lines;
-    Path marks;
+    Path shape{};
+    Path lines{};
+    Path marks{};
     bool knockout = false;
 };
 

@@ -4,6 +4,7 @@
 #include "BWImage.h"
 #include "FormatPanelControllers/NBPropertyCache.h"
 #include "LBDocument.h"
+#include "Model/NBEngineHost.h"
 #include "Model/NBFileRef.h"
 #include "Model/NBNotebook.h"
 #include "Workspace.h"
