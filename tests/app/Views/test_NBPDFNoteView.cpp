@@ -73,6 +73,27 @@ protected:
             notebook->setFileController(nullptr);
         WithTextNoteViews<FocusedPageViewTest>::TearDown();
     }
+    // The note's pages drawn at their own size, with nothing selected on the page.
+    NBPDFView *showAtActualSize(const std::shared_ptr<NBNote> &note)
+    {
+        showAndDraw();
+        NBPDFView *pages = pagesOf(note);
+        if (pages) {
+            pages->setZoomValue(1.0);
+            pageView->unselectAll();
+        }
+        return pages;
+    }
+    // The point in the pages view of the middle of a word's first letter on the first page.
+    static QPoint WordPoint(NBPDFView &pages, const QString &word)
+    {
+        const BWPDFPageText &text = pages.document()->pageText(0);
+        return pages.convertPointFromPage(text.boxes[size_t(text.text.indexOf(word))].center(), 0).toPoint();
+    }
+    static QString SelectedText(const NBPDFView &pages)
+    {
+        return pages.currentSelection() ? pages.currentSelection()->string().trimmed() : QString();
+    }
     // The notebook keeps its files in a file of its own (conversions copy
     // the note's file there).
     void attachStore()
@@ -275,21 +296,13 @@ TEST_F(PDFNoteOnPageTest, SizeToFitTakesTheRowsOfItsMode)
 TEST_F(PDFNoteOnPageTest, TheMouseSelectsTextByWordsAndAltLeavesTheClickToThePage)
 {
     const auto note = addPdf(Pages(1), QRectF(40, 40, 400, 300));
-    showAndDraw();
-    NBPDFView *pages = pagesOf(note);
+    NBPDFView *pages = showAtActualSize(note);
     ASSERT_TRUE(pages);
-    pages->setZoomValue(1.0);
-    pageView->unselectAll();
-    const BWPDFPageText &text = pages->document()->pageText(0);
     // The page point of the middle of a word's first letter.
     const auto at = [&](const QString &word) {
-        const QPointF inPages =
-            pages->convertPointFromPage(text.boxes[size_t(text.text.indexOf(word))].center(), 0);
-        return QPointF(pages->mapTo(pageView, inPages.toPoint())) / pageView->zoomValue();
+        return QPointF(pages->mapTo(pageView, WordPoint(*pages, word))) / pageView->zoomValue();
     };
-    const auto selected = [pages] {
-        return pages->currentSelection() ? pages->currentSelection()->string().trimmed() : QString();
-    };
+    const auto selected = [pages] { return SelectedText(*pages); };
     sendMouse(QEvent::MouseButtonPress, at(QStringLiteral("beta")));
     sendMouse(QEvent::MouseButtonRelease, at(QStringLiteral("beta")));
     sendMouse(QEvent::MouseButtonDblClick, at(QStringLiteral("beta")));
@@ -325,21 +338,11 @@ TEST_F(PDFNoteOnPageTest, AnAltDragOnThePagesMovesTheNote)
         {"an Alt drag", Qt::AltModifier, QStringLiteral("Second"), QStringLiteral("here"), true},
     };
     const auto note = addPdf(Pages(1), QRectF(40, 40, 400, 300));
-    showAndDraw();
-    NBPDFView *pages = pagesOf(note);
+    NBPDFView *pages = showAtActualSize(note);
     ASSERT_TRUE(pages);
-    pages->setZoomValue(1.0);
-    pageView->unselectAll();
-    const BWPDFPageText &text = pages->document()->pageText(0);
     // The window point of the middle of a word's first letter.
-    const auto at = [&](const QString &word) {
-        const QPointF inPages =
-            pages->convertPointFromPage(text.boxes[size_t(text.text.indexOf(word))].center(), 0);
-        return pages->mapTo(&scrollView, inPages.toPoint());
-    };
-    const auto selected = [pages] {
-        return pages->currentSelection() ? pages->currentSelection()->string().trimmed() : QString();
-    };
+    const auto at = [&](const QString &word) { return pages->mapTo(&scrollView, WordPoint(*pages, word)); };
+    const auto selected = [pages] { return SelectedText(*pages); };
     QWindow *window = scrollView.windowHandle();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
