@@ -62,16 +62,20 @@ void NBTagManager::updateTagMenu(NBTagMenu &menu, int32_t menuType)
             menu.setShortcut(index, kind.shortcuts ? std::optional<NBMenuShortcut>(NBMenuShortcut{QStringLiteral("0")})
                                                    : std::nullopt);
 
+    // The items below the last separator remove the tag: they are never the
+    // place of the tag items, or a menu that shows no tags would lose them.
     int place = 0;
     if (menuType != kTagMenuPlain) {
         place = -1;
-        for (int index = 0; index < menu.itemCount() && place < 0; ++index)
+        const int lastSeparator = LastSeparator(menu);
+        const int searchEnd = lastSeparator >= 0 ? lastSeparator : menu.itemCount();
+        for (int index = 0; index < searchEnd && place < 0; ++index)
             if (!menu.isSeparator(index) && menu.action(index) == kind.action)
                 place = index;
         if (place < 0) {
             const int separator = FirstSeparator(menu);
             place = separator >= 0 ? separator + (menuType == kTagMenuAssignShortcuts ? 1 : 0)
-                                   : std::max(LastSeparator(menu), 0);
+                                   : std::max(lastSeparator, 0);
         }
     }
 

@@ -54,12 +54,16 @@ FileErrorCode BWFileReader::openFile(const QString &path, int32_t mutexOption, Q
     const std::optional<QByteArray> name = platform::FileSystemRepresentation(path);
     if (!name)
         return kFileErrorNotFound;
+    // Opened without blocking, so that a FIFO under a file's name cannot hang
+    // the caller until some writer appears; FIFOs and folders are refused.
     const int flags = readType();
-    m_fileNumber = RetryInterrupted([&] { return ::open(name->constData(), flags | O_CLOEXEC); });
+    m_fileNumber = RetryInterrupted([&] { return ::open(name->constData(), flags | O_CLOEXEC | O_NONBLOCK); });
     if (m_fileNumber < 0)
         return ConvertUnixErrorCore(kFileActionOpen, errno);
     struct stat status;
-    if (fstat(m_fileNumber, &status) != 0)
+    if (fstat(m_fileNumber, &status) != 0 || S_ISFIFO(status.st_mode) || S_ISDIR(status.st_mode))
+        return kFileErrorCantOpen;
+    if (fcntl(m_fileNumber, F_SETFL, fcntl(m_fileNumber, F_GETFL) & ~O_NONBLOCK) != 0)
         return kFileErrorCantOpen;
     m_readBuffer = static_cast<uint8_t *>(AllocateMemory(kBlockSize));
     if (!m_readBuffer)

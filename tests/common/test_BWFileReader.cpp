@@ -3,9 +3,12 @@
 #include "LogCapture.h"
 #include "TestFiles.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <thread>
 #include <vector>
@@ -53,6 +56,23 @@ TEST_F(FileReaderTest, OpeningAMissingFileFailsWithoutALock)
     EXPECT_FALSE(QFileInfo::exists(path(".missing.write_mutex")));
     EXPECT_FALSE(BWFileReader::create(QString(), nullptr, &error));
     EXPECT_EQ(error, kFileErrorNotFound);
+}
+
+// A FIFO would block the open until a writer came; a folder opens but never
+// reads. Both are refused at once, for reading and for writing.
+TEST_F(FileReaderTest, FifosAndFoldersAreRefused)
+{
+    ASSERT_EQ(mkfifo(qPrintable(path("fifo")), 0600), 0);
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("folder")));
+    for (const char *name : {"fifo", "folder"}) {
+        SCOPED_TRACE(name);
+        FileErrorCode error = -1;
+        EXPECT_FALSE(BWFileReader::create(path(name), nullptr, &error));
+        EXPECT_NE(error, 0);
+        error = -1;
+        EXPECT_FALSE(BWFileReaderWriter::create(path(name), nullptr, &error));
+        EXPECT_NE(error, 0);
+    }
 }
 
 TEST_F(FileReaderTest, ReadsRangesAndBlocks)

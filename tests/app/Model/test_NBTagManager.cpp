@@ -367,6 +367,16 @@ TEST_F(TagManagerTest, MenuItemsAndShortcuts)
         EXPECT_EQ(menu.items.back().shortcut, (NBMenuShortcut{QStringLiteral("0"), false}));
     }
 
+    // With no tag shown, the item that removes the tag stays however often
+    // the menu is rebuilt.
+    settings.commandNumber = 4;
+    auto untagged = managerWith({});
+    TestMenu bare = makeMenu(NBTagAction::AssignTag);
+    for (int update = 0; update < 2; ++update)
+        untagged->updateTagMenu(bare, kTagMenuAssignShortcuts);
+    EXPECT_EQ(bare.titles(), (QStringList{QStringLiteral("New Tag…"), QStringLiteral("-"), QStringLiteral("-"),
+                                          QStringLiteral("No Tag")}));
+
     // A plain menu is all tags, from the top; built-in tags as the user chose.
     settings.showDefaults = true;
     TestMenu plain;
