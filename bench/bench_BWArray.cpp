@@ -163,6 +163,23 @@ void BM_VectorStableSortByProcedure(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The standard library's sort given the same procedure: what any sort costs
+// that can only call the comparison (a call per comparison, each waiting on
+// the last), beside the inlined comparison of BM_VectorSort.
+void BM_VectorSortByProcedure(benchmark::State &state)
+{
+    const std::vector<Record16> records = RandomRecords(state.range(0));
+    DynamicArrayComparison after = KeyAfter;
+    benchmark::DoNotOptimize(after);
+    for (auto _ : state) {
+        std::vector<Record16> vector = records;
+        std::sort(vector.begin(), vector.end(),
+                  [after](const Record16 &a, const Record16 &b) { return after(&b, &a, 0); });
+        benchmark::DoNotOptimize(vector.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(BM_BWArrayAdd)->Arg(1000)->Arg(kRecords)->Unit(benchmark::kMillisecond);
@@ -172,6 +189,7 @@ BENCHMARK(BM_BWArrayInsertMiddle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorInsertMiddle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BWArraySort)->Arg(1000)->Arg(kRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorSort)->Arg(1000)->Arg(kRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorSortByProcedure)->Arg(1000)->Arg(kRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorStableSortByProcedure)->Arg(1000)->Arg(kRecords)->Unit(benchmark::kMillisecond);
 
 } // namespace BWArrayBench

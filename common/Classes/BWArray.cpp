@@ -122,24 +122,10 @@ void BWArray::removeSlots(uint64_t index, uint64_t count)
     m_usedCount -= count;
 }
 
-// Kept out of line so that addEntry's own path needs no frame.
-[[gnu::noinline]] uint64_t BWArray::appendSlot(const void *entry)
+uint64_t BWArray::appendEntry(const void *entry)
 {
     const uint64_t index = m_usedCount;
     return insertSlot(entry, index) ? index : kBWNotFound;
-}
-
-uint64_t BWArray::addEntry(const void *entry)
-{
-    const uint64_t index = m_usedCount;
-    // Appending a small entry to a block with room, the common case, is two
-    // moves; the rest is left to the full insertion.
-    if (index < m_allocatedCount && entry && m_entryLength <= kSmallSlot) [[likely]] {
-        CopySlot(slot(index), static_cast<const uint8_t *>(entry), m_entryLength);
-        m_usedCount = index + 1;
-        return index;
-    }
-    return appendSlot(entry);
 }
 
 bool BWArray::insertEntry(const void *entry, uint64_t index)

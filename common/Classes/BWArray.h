@@ -13,6 +13,34 @@
 // The index answered when nothing is found or an insertion fails.
 inline constexpr uint64_t kBWNotFound = 0x7fffffffffffffffULL;
 
+// Most tables have entries of up to this many bytes.
+inline constexpr uint64_t kSmallSlot = 16;
+
+// Copies one slot. Small ones are moved as two overlapping words (entry
+// lengths are even and non-zero) instead of through a call.
+inline void CopySlot(uint8_t *to, const uint8_t *from, uint64_t length)
+{
+    if (length > kSmallSlot) {
+        std::memcpy(to, from, length);
+    } else if (length >= 8) {
+        uint64_t head;
+        uint64_t tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + length - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + length - 8, &tail, 8);
+    } else if (length >= 4) {
+        uint32_t head;
+        uint32_t tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + length - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + length - 4, &tail, 4);
+    } else {
+        std::memcpy(to, from, 2);
+    }
+}
+
 // The comparison of procedural code: true when a must come after b.
 using DynamicArrayComparison = bool (*)(const void *a, const void *b, uint64_t context);
 
@@ -100,9 +128,21 @@ public:
     void setValueAt(uint64_t index, const T &value);
 
     // Appends by the plain insertion rule, not through insertEntry (a subclass
-    // whose insertions do more overrides both); the new index, or kBWNotFound
-    // when the array cannot grow.
-    virtual uint64_t addEntry(const void *entry);
+    // whose insertions do more overrides appendEntry too); the new index, or
+    // kBWNotFound when the array cannot grow. Appending a small entry to a
+    // block with room, the common case, is two moves here, without a call;
+    // the rest goes to appendEntry.
+    uint64_t addEntry(const void *entry)
+    {
+        const uint64_t index = m_usedCount;
+        if (m_append == Append::Plain && index < m_allocatedCount && entry && m_entryLength <= kSmallSlot)
+            [[likely]] {
+            CopySlot(slot(index), static_cast<const uint8_t *>(entry), m_entryLength);
+            m_usedCount = index + 1;
+            return index;
+        }
+        return appendEntry(entry);
+    }
     // Inserts before index (0...count); a null entry leaves the slot for the caller to fill.
     virtual bool insertEntry(const void *entry, uint64_t index);
     virtual void replaceEntryAtIndex(uint64_t index, const void *entry);
@@ -121,7 +161,11 @@ public:
     virtual std::unique_ptr<BWArray> copy() const;
 
 protected:
-    BWArray() = default;
+    // Whether addEntry may append in place, or every append is the subclass's.
+    enum class Append { Plain, BySubclass };
+    explicit BWArray(Append append = Append::Plain) : m_append(append) {}
+    // addEntry's path for whatever it does not do in place.
+    virtual uint64_t appendEntry(const void *entry);
     // An Array (BWArray or a subclass that befriends it) made with its first
     // slots as create describes them, in one allocation; null after an assertion
     // or an allocation failure.
@@ -137,8 +181,6 @@ protected:
     // The plain insertion, with its growth rule, for subclasses whose
     // insertEntry is refused or takes more arguments.
     bool insertSlot(const void *entry, uint64_t index);
-    // insertSlot at the end: the new index or kBWNotFound.
-    uint64_t appendSlot(const void *entry);
     // Removes count slots from index, moving the rest down.
     void removeSlots(uint64_t index, uint64_t count);
     void setUsedCount(uint64_t count) { m_usedCount = count; }
@@ -161,6 +203,7 @@ private:
     uint64_t m_entryLength = 0;
     uint8_t *m_entries = nullptr;
     bool m_entriesFollowArray = false;  // m_entries is the array's own first block
+    Append m_append = Append::Plain;
 };
 
 // Procedures for procedural code: the array as an owning handle or a plain

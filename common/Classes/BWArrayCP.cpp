@@ -895,7 +895,7 @@ void BWArrayCP::adjustCpsAfter(int32_t cp, int32_t delta, uint64_t firstIndex)
     }
 }
 
-uint64_t BWArrayCP::addEntry(const void *)
+uint64_t BWArrayCP::appendEntry(const void *)
 {
     BW_ASSERT_FAILED("Illegal for CP arrays");
     return kBWNotFound;

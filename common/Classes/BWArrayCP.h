@@ -145,7 +145,6 @@ public:
     // the list was made, such as one of a list gone from the same address).
     uint64_t firstIndexChangedSince(uint64_t stamp) const;
 
-    uint64_t addEntry(const void *entry) override;
     bool insertEntry(const void *entry, uint64_t index) override;
     // Inserts one entry before index (0...count); null data leaves the data part as it was.
     bool insertEntry(const void *data, uint64_t index, int32_t cp);
@@ -183,7 +182,8 @@ private:
         uint32_t offset;
     };
 
-    BWArrayCP() = default;
+    BWArrayCP() : BWArray(Append::BySubclass) {}
+    uint64_t appendEntry(const void *entry) override;
     // The room create gives a list's first block in the list's own memory.
     static uint32_t firstRoom(uint64_t initialAllocation, uint32_t blockSlots);
     // The bytes of a list followed by room for roomSlots slots; 0 when too many.

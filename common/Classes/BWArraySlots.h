@@ -1,41 +1,12 @@
 #pragma once
 
-// Moving the fixed-size slots of BWArray and its subclasses: one slot copied,
-// and the sort they share. For the array classes' own sources only.
+// The sort of the fixed-size slots that BWArray and its subclasses share. For the array classes' own sources only.
 
 #include "BWArray.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
-
-// Most tables have entries of up to this many bytes.
-inline constexpr uint64_t kSmallSlot = 16;
-
-// Copies one slot. Small ones are moved as two overlapping words (entry
-// lengths are even and non-zero) instead of through a call.
-inline void CopySlot(uint8_t *to, const uint8_t *from, uint64_t length)
-{
-    if (length > kSmallSlot) {
-        std::memcpy(to, from, length);
-    } else if (length >= 8) {
-        uint64_t head;
-        uint64_t tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + length - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + length - 8, &tail, 8);
-    } else if (length >= 4) {
-        uint32_t head;
-        uint32_t tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + length - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + length - 4, &tail, 4);
-    } else {
-        std::memcpy(to, from, 2);
-    }
-}
 
 namespace BWArraySlotSort {
 

@@ -92,7 +92,7 @@ void BWArrayString::enumerateEntriesAndStrings(const StringVisitor &visitor)
     }
 }
 
-uint64_t BWArrayString::addEntry(const void *data)
+uint64_t BWArrayString::appendEntry(const void *data)
 {
     return addEntry(data, QString());
 }

@@ -34,7 +34,7 @@ public:
     void enumerateEntries(const EntryVisitor &visitor) override;
     void enumerateEntriesAndStrings(const StringVisitor &visitor);
 
-    uint64_t addEntry(const void *data) override;
+    using BWArray::addEntry;
     uint64_t addEntry(const void *data, const QString &string);
     bool insertEntry(const void *data, uint64_t index) override;
     bool insertEntry(const void *data, const QString &string, uint64_t index);
@@ -58,7 +58,8 @@ public:
 
 private:
     friend class BWArray;  // makeWithSlots
-    BWArrayString() = default;
+    BWArrayString() : BWArray(Append::BySubclass) {}
+    uint64_t appendEntry(const void *data) override;
     // Slots are only 2-byte aligned (the data size need only be even).
     static QString *stringOfSlot(const uint8_t *entrySlot)
     {

@@ -271,6 +271,22 @@ TEST(BWArrayStringClassTest, RefusedOperationsChangeNothing)
     EXPECT_EQ(StringsOf(*array), QStringList(QStringLiteral("one")));
 }
 
+// An append through the base class is the string array's own: the entry
+// gets an empty string of its own, not the data copied over its string.
+TEST(BWArrayStringClassTest, AppendingThroughTheBaseClassGivesAnEmptyString)
+{
+    std::unique_ptr<BWArrayString> array = BWArrayString::create(sizeof(int32_t));
+    const int32_t one = 1;
+    const int32_t two = 2;
+    array->addEntry(&one, QStringLiteral("one"));
+    BWArray &base = *array;
+    EXPECT_EQ(base.addEntry(&two), 1u);
+    int32_t data = 0;
+    EXPECT_EQ(array->stringAndEntry(&data, 1), QString());
+    EXPECT_EQ(data, 2);
+    EXPECT_EQ(array->stringAtIndex(0), QStringLiteral("one"));
+}
+
 TEST(BWArrayStringClassTest, EnumerationPassesStringDataAndIndex)
 {
     std::unique_ptr<BWArrayString> array = BWArrayString::create(0);
