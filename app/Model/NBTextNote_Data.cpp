@@ -301,7 +301,10 @@ bool NBTextNote::saveDataToXml(BWXmlEncoder &encoder, SaveInfo &saveInfo)
         encoder.closeTag(QStringLiteral("data"));
         return true;
     }
-    if (!isTitleText() && !recordEmbeddedImagesAndLinks(*text, saveInfo)) {
+    // An undo record keeps the text as it is: its pictures are marked and
+    // its GUIDs remapped when the text is saved, not each time a step opens,
+    // which would read the whole text again.
+    if (!isTitleText() && !saveInfo.undoForm && !recordEmbeddedImagesAndLinks(*text, saveInfo)) {
         encoder.closeTag(QStringLiteral("data"));
         return false;
     }

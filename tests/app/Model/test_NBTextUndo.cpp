@@ -46,6 +46,7 @@ public:
         for (const QChar unit : text)
             ASSERT_TRUE(document().activeEditor().insert(QString(unit), true, true));
     }
+    void paste(const QString &text) { ASSERT_TRUE(document().activeEditor().insert(text, false, false)); }
     void click(int32_t offset) { document().activeEditor().setSelection(body + offset, 0); }
     void select(int32_t offset, int32_t length) { document().activeEditor().setSelection(body + offset, length); }
     void backspace() { ASSERT_TRUE(document().activeEditor().deleteForward(false, false, false)); }
@@ -105,6 +106,14 @@ TEST_F(TextUndoTest, EditsMergeIntoTheStepsAUserExpects)
         {"typing, saving, typing",
          [](TextUndoTest &t) { t.click(9), t.type(QStringLiteral("a")), t.note->ensureChangesAreSaved(), t.type(QStringLiteral("b")); },
          {QStringLiteral("Undo Typing"), QStringLiteral("Undo Typing")}},
+        {"a paste, then typing after it",
+         [](TextUndoTest &t) { t.click(9), t.paste(QStringLiteral(" pasted\nlines")), t.type(QStringLiteral("xy")); },
+         {QStringLiteral("Undo Paste"), QStringLiteral("Undo Typing")}},
+        {"typing, a paste, typing",
+         [](TextUndoTest &t) {
+             t.click(9), t.type(QStringLiteral("a")), t.paste(QStringLiteral("bc")), t.type(QStringLiteral("d"));
+         },
+         {QStringLiteral("Undo Typing"), QStringLiteral("Undo Paste"), QStringLiteral("Undo Typing")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -65,7 +65,7 @@ inline void TypeAtEnd(NBLumaretDocument &document, const QString &text)
     LBPaneEditor editor = document.activeEditor();
     editor.setSelection(end, 0);
     for (const QChar unit : text)
-        editor.insert(QString(unit), unit == u'\r', true);
+        editor.insert(QString(unit), true, true);
 }
 
 // A text holding one picture as a note's text stores it: by reference to the
