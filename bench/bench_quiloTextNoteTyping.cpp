@@ -91,6 +91,13 @@ struct NotebookFile {
     std::shared_ptr<NBNotebook> notebook =
         manager.createNotebookFile(folder.filePath(QStringLiteral("Typing.HFquilo3")), kNotebookTypeUser);
 
+    // Open in the manager, as the program adds a notebook it makes: the text
+    // zidir' data references find their notebook through it.
+    NotebookFile()
+    {
+        if (notebook)
+            manager.addNotebook(notebook);
+    }
     ~NotebookFile()
     {
         if (notebook)
