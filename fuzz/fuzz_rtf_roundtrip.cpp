@@ -1,7 +1,6 @@
 // Reads any bytes as RTF, writes what was read as RTF and reads that again:
-// the second reading must succeed and give the text and every property the
-// writer carries as the first gave them. Documents that hold knots besides
-// their first chapter are left alone until knots are written.
+// the second reading must succeed and give the text, its knots and every
+// property the writer carries as the first gave them.
 
 #include "FuzzGuiApplication.h"
 #include "FuzzSupport.h"
@@ -15,6 +14,7 @@
 #include "BWArrayCP.h"
 
 #include <cstdint>
+#include <cstdio>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -33,11 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     LumaretDocPtr first = NewLumaretDoc(kDocMove);
     const QString rtf = QString::fromLatin1(reinterpret_cast<const char *>(data), qsizetype(size));
-    if (!ImportRtf(first.get(), rtf, 0, false, QString(), nullptr) || first->knots->count() > 8)
+    if (!ImportRtf(first.get(), rtf, 0, false, QString(), nullptr))
         return 0;
     const QString written = ExportRtf({first.get(), 0, first->userLength}, QString(), 0);
     LumaretDocPtr second = NewLumaretDoc(kDocMove);
     Check(ImportRtf(second.get(), written, 0, false, QString(), nullptr));
-    Check(RtfRoundTripDifference(first.get(), second.get(), true).isEmpty());
+    const QString difference = RtfRoundTripDifference(first.get(), second.get(), true);
+    if (!difference.isEmpty())
+        std::fprintf(stderr, "round trip: %s\n%s\n", qPrintable(difference), qPrintable(written));
+    Check(difference.isEmpty());
     return 0;
 }

@@ -47,6 +47,15 @@ uint8_t FlagOf(const RtfParseState &state)
     return state.parameter != 0 ? 1 : 0;
 }
 
+// caps0 and scaps0 turn their own style off and leave any other (a lower-case
+// style followed by caps0 stays lower case).
+int32_t CapStyleIf(const RtfParseState &state, int32_t current, int32_t style)
+{
+    if (!state.parameterGiven || state.parameter != 0)
+        return style;
+    return current == style ? 0 : current;
+}
+
 int32_t UnderlineIf(const RtfParseState &state, int32_t kind)
 {
     return state.parameter != 0 ? kind : 0;
@@ -180,9 +189,9 @@ bool _ExecuteCharKeyword(RtfParseState &state, CharProperties *record)
     case RtfKey("deleted"): record->hidden = 1; break;
     case RtfKey("lumrunleaded"): record->ignoreLeading = FlagOf(state); break;
     case RtfKey("lumrnolink"): record->suppressLink = uint8_t(n); break;
-    case RtfKey("caps"): record->capStyle = 1; break;
+    case RtfKey("caps"): record->capStyle = CapStyleIf(state, record->capStyle, 1); break;
     case RtfKey("lumrlower"): record->capStyle = 2; break;
-    case RtfKey("scaps"): record->capStyle = 3; break;
+    case RtfKey("scaps"): record->capStyle = CapStyleIf(state, record->capStyle, 3); break;
     case RtfKey("lumrtitlecap"): record->capStyle = 4; break;
     case RtfKey("lumrnocap"): record->capStyle = 0; break;
     case RtfKey("ul"): record->underline = UnderlineIf(state, 1); break;

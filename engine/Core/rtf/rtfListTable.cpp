@@ -42,6 +42,7 @@ struct LevelInProgress
     ListMarker marker{kMarkerNumber, 0, 0, 0};
     LevelGroup text;     // leveltext: its length, then its units
     LevelGroup numbers;  // levelnumbers: where the level's numbers stand in the text
+    bool prepend = false;  // levelprepend: the text holds the levels above this one
 };
 
 std::u16string WithoutTrailingSemicolon(std::u16string units)
@@ -93,6 +94,14 @@ FinishedLevel FinishLevel(const LevelInProgress &level)
         marker.prefix = kBullet;
     if (marker.markerType == kMarkerNumber && !text.empty() && text.back() >= 9)
         marker.suffix = text.back();
+    // A number's prefix stands before it. In a text that holds the levels
+    // above, one unit between two numbers may be the level above's suffix:
+    // the prefix is known when the number is the first, or when two units or
+    // more stand between the numbers (the suffix above, then the prefix).
+    const bool prefixKnown = !level.prepend || numbers.size() == 1
+                             || (numbers.size() >= 2 && at + 1 >= numbers[numbers.size() - 2] + 3);
+    if (marker.markerType == kMarkerNumber && prefixKnown && at >= 1 && at - 1 < text.size() && text[at - 1] >= 9)
+        marker.prefix = text[at - 1];
     return {marker};
 }
 
@@ -125,6 +134,7 @@ void LevelWord(RtfParseState &state, LevelInProgress &level, ListProperties &lis
         return;
     case RtfKey("levelprepend"):
         list.showAllLevels = 1;
+        level.prepend = true;
         return;
     case RtfKey("fi"):
         if (n < 0)

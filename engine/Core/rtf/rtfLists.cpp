@@ -115,7 +115,9 @@ bool _JoinList(RtfParseState &state, int32_t override)
 {
     state.group.inListParagraph = true;
     state.group.heldListOverride.reset();
-    if (state.ownListOpen)
+    // Our own list is opened by its first paragraph's ls, after lumrlist;
+    // its later paragraphs stay in it.
+    if (state.ownListOpen && state.openList >= 0)
         return true;
     const auto found = std::find_if(state.lists.begin(), state.lists.end(), [&](const RtfList &list) {
         return list.override == override && list.propertyIndex != kNoPropertyIndex;
@@ -138,8 +140,10 @@ bool _JoinList(RtfParseState &state, int32_t override)
     const int32_t list = int32_t(found - state.lists.begin());
     if (list == state.openList)
         return true;
+    const bool own = state.ownListOpen;
     if (!_FinishList(state))
         return false;
+    state.ownListOpen = own;
     if (!OpenList(state, list)) {
         state.group.inListParagraph = false;
         _SetRtfError(state, kRtfMemoryMessage);

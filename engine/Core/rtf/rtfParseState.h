@@ -128,6 +128,7 @@ struct RtfParseState
     // The last token.
     uint32_t keyRow = 0;
     int32_t parameter = 0;
+    bool parameterGiven = false;  // the word had digits, not its default
     bool keyIgnorable = false;  // the word followed "\*"
     std::u16string_view tokenText;
     char16_t single = 0;  // the unit of a special character and of one-unit text

@@ -228,6 +228,7 @@ void ReadParameter(RtfParseState &state)
     }
     if (UnitsLeft(state) > 0 && UnitAt(state, 0) == u' ')
         ++state.position;
+    state.parameterGiven = digits;
     if (!digits) {
         _SetDefaultKeywordValue(state.keyRow, &state.parameter);
         return;

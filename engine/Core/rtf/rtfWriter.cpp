@@ -27,6 +27,8 @@ QString ExportRtf(const DocRange &range, const QString &attachmentFolder, uint32
     _EmitTextRunString(state, QStringLiteral("Harrowfen Lumaret 2.2.3"));
     _EmitStructure(state, "}\n");
     _EmitFontsAndColours(state);
+    if (_RangeHasLists(state))
+        _EmitListTables(state);
     _EmitStyleSheet(state);
     if (!(options & kRtfNoDocumentProperties))
         _EmitDocumentProperties(state);

@@ -45,6 +45,17 @@ bool IsPlain(char16_t unit)
     return unit >= 0x20 && unit < 0x7F && unit != u'\\' && unit != u'{' && unit != u'}';
 }
 
+// RTF readers take \u as a signed 16-bit number: units above U+7FFF,
+// surrogate halves among them, go out negative. The "?" is the fallback the
+// header's \uc1 announces (some readers skip one character after \u whatever
+// \uc says); it stands apart, after the word's space, where every reader
+// finds it.
+void EmitUnicodeWord(RtfWriterState &state, char16_t unit)
+{
+    _EmitControlAndValue(state, RtfKey("u"), int16_t(unit));
+    _EmitStructure(state, " ?");
+}
+
 } // namespace
 
 void _EmitControlWord(RtfWriterState &state, uint32_t row)
@@ -121,15 +132,29 @@ void _EmitTextRun(RtfWriterState &state, const char16_t *units, int32_t count)
             AppendHex(output, unit);
             state.needSpace = false;
         } else {
-            // RTF readers take \u as a signed 16-bit number: units above
-            // U+7FFF, surrogate halves among them, go out negative. The "?"
-            // is the fallback the header's \uc1 announces (some readers skip
-            // one character after \u whatever \uc says); it stands apart,
-            // after the word's space, where every reader finds it.
-            _EmitControlAndValue(state, RtfKey("u"), int16_t(unit));
-            _EmitStructure(state, " ?");
+            EmitUnicodeWord(state, unit);
         }
     }
+}
+
+void _EmitHexCharacter(RtfWriterState &state, uint32_t byte)
+{
+    AppendHex(state.output, byte);
+    state.needSpace = false;
+}
+
+void _EmitCharPossiblyUnicode(RtfWriterState &state, char16_t unit)
+{
+    if (unit >= 0x20 && unit <= u'~' && unit != u';' && IsPlain(unit)) {
+        _EmitTextRun(state, &unit, 1);
+        return;
+    }
+    EmitUnicodeWord(state, unit);
+}
+
+int32_t _EmuToTwips(int32_t emu)
+{
+    return int32_t(float(emu) / 12700.0f * 20.0f);
 }
 
 void _EmitTextRunString(RtfWriterState &state, const QString &text)

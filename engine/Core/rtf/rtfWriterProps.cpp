@@ -68,6 +68,11 @@ constexpr std::array<uint32_t, 12> kPageNumberFormats = {
     RtfKey("pgnlcltr"),     RtfKey("lumrncord"), RtfKey("lumrncordtxt"), RtfKey("lumrnccardtxt"),
     RtfKey("lumrncchi"),    RtfKey("lumrnchex"), RtfKey("lumrncoct"), RtfKey("lumrncbin")};
 
+constexpr std::array<uint32_t, 12> kNumberFormats = {
+    RtfKey("lumrna"),   RtfKey("lumrnucr"), RtfKey("lumrnlcr"),    RtfKey("lumrnucl"),
+    RtfKey("lumrnlcl"), RtfKey("lumrnord"), RtfKey("lumrnordtxt"), RtfKey("lumrncardtxt"),
+    RtfKey("lumrnchi"), RtfKey("lumrnhex"), RtfKey("lumrnoct"),    RtfKey("lumrnbin")};
+
 constexpr std::array<uint32_t, 4> kAlignments = {RtfKey("ql"), RtfKey("qc"), RtfKey("qj"), RtfKey("qr")};
 constexpr std::array<uint32_t, 4> kTableAlignments = {RtfKey("trql"), RtfKey("trqc"), RtfKey("trql"),
                                                       RtfKey("trqr")};
@@ -89,11 +94,6 @@ uint32_t FromList(const std::array<uint32_t, N> &list, int32_t value, bool orFir
     if (value >= 0 && size_t(value) < N)
         return list[size_t(value)];
     return orFirst ? list[0] : 0;
-}
-
-int32_t ToTwips(int32_t emu)
-{
-    return int32_t(float(emu) / 12700.0f * 20.0f);
 }
 
 void EmitListWord(RtfWriterState &state, uint32_t row)
@@ -121,12 +121,12 @@ void EmitFirstLineFormat(RtfWriterState &state, int32_t atomId)
 void EmitColumnWidth(RtfWriterState &state, const Atom &atom)
 {
     _EmitControlAndValue(state, RtfKey("colno"), int32_t(atom.descriptor->element));
-    _EmitControlAndValue(state, RtfKey("colw"), ToTwips(atom.value));
+    _EmitControlAndValue(state, RtfKey("colw"), _EmuToTwips(atom.value));
 }
 
 void EmitTabStop(RtfWriterState &state, uint32_t tab)
 {
-    const int32_t position = ToTwips(int32_t(tab & ((1u << 25) - 1)));
+    const int32_t position = _EmuToTwips(int32_t(tab & ((1u << 25) - 1)));
     const uint32_t leader = (tab >> 26) & 7;
     const uint32_t alignment = (tab >> 29) & 7;
     if (leader >= 6)
@@ -162,7 +162,7 @@ void EmitCharSpecial(RtfWriterState &state, const Atom &atom, const PropertyReco
     case 12: _EmitControlAndValue(state, RtfKey("fs"), value / 2); break;
     case 13:
         _EmitControlAndValue(state, RtfKey("expnd"), std::clamp(value / 3175, -7, 56));
-        _EmitControlAndValue(state, RtfKey("expndtw"), ToTwips(value));
+        _EmitControlAndValue(state, RtfKey("expndtw"), _EmuToTwips(value));
         break;
     case 14: {
         const int32_t halfPoints = int32_t(int64_t(value) * 2 / 12700);
@@ -217,9 +217,9 @@ void EmitDocSpecial(RtfWriterState &state, const Atom &atom, const PropertyRecor
 {
     const DocProperties &doc = desired.props.docProps;
     switch (atom.atomId) {
-    case 20: _EmitControlAndValue(state, RtfKey("margt"), ToTwips(atom.value) * (doc.topMarginPushes ? -1 : 1)); break;
+    case 20: _EmitControlAndValue(state, RtfKey("margt"), _EmuToTwips(atom.value) * (doc.topMarginPushes ? -1 : 1)); break;
     case 22:
-        _EmitControlAndValue(state, RtfKey("margb"), ToTwips(atom.value) * (doc.bottomMarginPushes ? -1 : 1));
+        _EmitControlAndValue(state, RtfKey("margb"), _EmuToTwips(atom.value) * (doc.bottomMarginPushes ? -1 : 1));
         break;
     case 28: _EmitBackgroundPicture(state, uint32_t(atom.value)); break;
     default: BW_ASSERT_FAILED("Bad docProps atom"); break;
@@ -328,7 +328,7 @@ void EmitAtom(RtfWriterState &state, const Atom &atom, const PropertyRecord &des
         if (atom.value == 0)
             _EmitControlWord(state, RtfKey("brdrhair"));
         else
-            _EmitControlAndValue(state, RtfKey("brdrw"), ToTwips(atom.value));
+            _EmitControlAndValue(state, RtfKey("brdrw"), _EmuToTwips(atom.value));
         break;
     case Mode::Colour: {
         const Kolor colour(uint32_t(atom.value));
@@ -336,7 +336,7 @@ void EmitAtom(RtfWriterState &state, const Atom &atom, const PropertyRecord &des
             _EmitControlAndValue(state, row, _ColourIndex(state, colour));
         break;
     }
-    case Mode::Twips: _EmitControlAndValue(state, row, ToTwips(atom.value)); break;
+    case Mode::Twips: _EmitControlAndValue(state, row, _EmuToTwips(atom.value)); break;
     case Mode::PageNumberFormat: EmitListWord(state, FromList(kPageNumberFormats, atom.value, false)); break;
     case Mode::Special:
         switch (atom.propType) {
@@ -352,6 +352,21 @@ void EmitAtom(RtfWriterState &state, const Atom &atom, const PropertyRecord &des
 }
 
 } // namespace
+
+uint32_t _LineStyleWord(int32_t lineStyle)
+{
+    return FromList(kLineStyles, lineStyle, false);
+}
+
+uint32_t _TableAlignmentWord(int32_t alignment)
+{
+    return FromList(kTableAlignments, alignment, false);
+}
+
+uint32_t _NumberFormatWord(int32_t format)
+{
+    return FromList(kNumberFormats, format, false);
+}
 
 int32_t _ColourIndex(const RtfWriterState &state, Kolor colour)
 {

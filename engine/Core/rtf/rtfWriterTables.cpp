@@ -3,6 +3,8 @@
 #include "BWArrayCP.h"
 #include "BWArrayString.h"
 #include "bwFonts.h"
+#include "knots/knot.h"
+#include "tables/table.h"
 #include "properties/PropertyTable.h"
 #include "properties/fontNames.h"
 #include "properties/property.h"
@@ -50,6 +52,27 @@ void AddBorder(RtfWriterState &state, const BorderInfo &border)
     AddColourOrAutomatic(state, border.backgroundKolor);
 }
 
+// A table's border, stripe and cell colours.
+void AddTableColours(RtfWriterState &state, int32_t tableCp)
+{
+    LumaretDoc *document = state.range.lumaretDoc;
+    KnotInfo table;
+    if (!FetchKnot(document, tableCp, &table, kKnotTable))
+        return;
+    const TableProperties properties = StoredRecordAt(document, table.kink.propertyIndex).props.tableProps;
+    if (properties.border.borderKind != 0) {
+        AddColour(state, properties.border.lineKolor);
+        AddColour(state, properties.border.innerKolor);
+    }
+    AddColourOrAutomatic(state, properties.border.backgroundKolor);
+    if (properties.stripe)
+        AddColour(state, properties.stripeKolor);
+    for (const KnotInfo &row : TableRows(document, table)) {
+        for (int32_t column = 0; column < ColumnCount(row); ++column)
+            AddColour(state, _CellKolor(document, row, column));
+    }
+}
+
 // The colours and fonts of the runs and styles, each table walked from its
 // last entry to its first. Style fonts count as used: the style sheet names
 // them even when no text does.
@@ -73,6 +96,21 @@ void CollectColoursAndFonts(RtfWriterState &state, const FontNameList &fonts)
     const auto &paraRuns = document->paraRuns;
     for (uint64_t i = paraRuns->count(); i-- > 0;)
         AddBorder(state, StoredRecordAt(document, paraRuns.valueAt(i)).props.paraProps.borderInfo);
+    const auto &tables = document->tableKnots;
+    for (uint64_t i = tables->count(); i-- > 0;)
+        AddTableColours(state, tables->cpAtIndex(i));
+    const auto &kinks = document->knots;
+    for (uint64_t i = kinks->count(); i-- > 0;) {
+        const KinkEntry kink = kinks.valueAt(i);
+        if (kink.knotType != kKnotPicture || kink.propertyIndex == kNoPropertyIndex)
+            continue;
+        const PropertyRecord border = StoredRecordAt(document, kink.propertyIndex);
+        if (border.propType == kPropBorder && border.props.borderInfo.borderKind != 0) {
+            AddColour(state, border.props.borderInfo.lineKolor);
+            AddColour(state, border.props.borderInfo.innerKolor);
+            AddColourOrAutomatic(state, border.props.borderInfo.backgroundKolor);
+        }
+    }
 }
 
 // The font's class from the family class of its OS/2 table; "fnil" when the

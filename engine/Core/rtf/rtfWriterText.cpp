@@ -4,6 +4,7 @@
 #include "bwLog.h"
 #include "document/textFetch.h"
 #include "knots/knot.h"
+#include "lists/listMarker.h"
 #include "properties/property.h"
 #include "properties/propertyFetch.h"
 #include "rtf/rtfKeys.h"
@@ -59,10 +60,51 @@ void CloseFormatGroups(RtfWriterState &state)
     state.emittedChar = state.styleCharBaseline;
 }
 
+// A paragraph of the list being written names the list and its level; its
+// indents are the level's, as the list shows them.
+void EmitListLevel(RtfWriterState &state)
+{
+    LumaretDoc *document = state.range.lumaretDoc;
+    ParaProperties &paragraph = state.desiredPara.props.paraProps;
+    if (state.currentListId < 0 || !IsListLevelStyle(document, paragraph.styleIndex))
+        return;
+    const int32_t level = int32_t(StyleEntryAt(document, paragraph.styleIndex).styleId - kFirstListStyleId);
+    _EmitControlAndValue(state, RtfKey("ls"), state.currentListId);
+    _EmitControlAndValue(state, RtfKey("ilvl"), level);
+    const int32_t indent = state.currentList.indent;
+    paragraph.firstIndent = -indent;
+    paragraph.leftIndent = (level + 1 + (state.currentList.flushLeft ? 0 : 1)) * indent;
+}
+
+// The marker a paragraph of a list shows, for readers that do not number.
+void EmitListText(RtfWriterState &state, int32_t paragraphCp)
+{
+    LumaretDoc *document = state.range.lumaretDoc;
+    _EmitStructure(state, "{");
+    _EmitControlWord(state, RtfKey("listtext"));
+    const StyleEntry style = StyleEntryAt(document, state.desiredPara.props.paraProps.styleIndex);
+    const uint32_t level = style.styleId >= kFirstListStyleId && style.styleId <= kLastListStyleId
+                               ? style.styleId - kFirstListStyleId
+                               : 0;
+    const QString marker =
+        ListEntryMarker(document, &state.pane, nullptr, paragraphCp, state.currentListCp, level, state.currentList);
+    if (marker.isNull()) {
+        _EmitCharPossiblyUnicode(state, char16_t(9633));
+    } else {
+        for (const QChar unit : marker)
+            _EmitCharPossiblyUnicode(state, unit.unicode());
+    }
+    _EmitControlWord(state, RtfKey("tab"));
+    _EmitStructure(state, "}");
+}
+
 void StartParagraph(RtfWriterState &state)
 {
     LumaretDoc *document = state.range.lumaretDoc;
     _EmitControlWord(state, RtfKey("pard"));
+    if (state.inTable)
+        _EmitControlWord(state, RtfKey("intbl"));
+    EmitListLevel(state);
     _EmitControlWord(state, RtfKey("plain"));
     state.emittedPara = ClearedParagraph(state.desiredPara.props.paraProps);
     state.emittedChar = ClearedCharacters();
@@ -96,7 +138,7 @@ bool CharactersDiffer(RtfWriterState &state, uint32_t mode)
     return !PropertyRecordsEqual(state.desiredChar, state.emittedChar);
 }
 
-void EmitParaStart(RtfWriterState &state, const PropertyRecord &paragraph)
+void EmitParaStart(RtfWriterState &state, const PropertyRecord &paragraph, int32_t cp)
 {
     LumaretDoc *document = state.range.lumaretDoc;
     const StyleEntry style = StyleEntryAt(document, paragraph.props.paraProps.styleIndex);
@@ -104,6 +146,8 @@ void EmitParaStart(RtfWriterState &state, const PropertyRecord &paragraph)
     state.desiredChar = state.styleCharBaseline;
     state.desiredPara = paragraph;
     _EmitFormatting(state, kRtfBody | kRtfParagraphStart);
+    if (state.currentListId >= 0 && !(state.options & kRtfPlainLists))
+        EmitListText(state, cp);
     const Kolor background = paragraph.props.paraProps.borderInfo.backgroundKolor;
     if (KolorIsValid(background)) {
         // Other readers shade the paragraph with \cb; ours leaves it out.
@@ -115,29 +159,35 @@ void EmitParaStart(RtfWriterState &state, const PropertyRecord &paragraph)
     state.emittedChar.props.charProps.backgroundKolor = state.styleCharBaseline.props.charProps.backgroundKolor;
 }
 
-void EmitRuns(RtfWriterState &state, int32_t cp, int32_t limit)
+// The runs of a paragraph up to its mark; answers the type of the last knot
+// written, or kKnotAny.
+uint32_t EmitRuns(RtfWriterState &state, int32_t cp, int32_t limit)
 {
     LumaretDoc *document = state.range.lumaretDoc;
+    uint32_t lastKnot = kKnotAny;
     while (cp < limit) {
         DocRange run;
         FetchCharProps(document, cp, &run, &state.desiredChar);
         _EmitFormatting(state, kRtfBody);
         const int32_t knot = NextKnotCp(document, cp);
         if (knot == cp) {
-            cp = _EmitKnot(state, cp);
+            cp = _EmitKnot(state, cp, &lastKnot);
             continue;
         }
         int32_t end = std::min(run.limitCp, limit);
         if (knot != kNoCp && knot < end)
             end = knot;
         _EmitDocText(state, cp, end);
+        lastKnot = kKnotAny;
         cp = end;
     }
+    return lastKnot;
 }
 
-void EmitParagraphEnd(RtfWriterState &state, int32_t paragraphLimit, int32_t limit, bool beganAtKnot)
+void EmitParagraphEnd(RtfWriterState &state, int32_t paragraphLimit, int32_t limit, bool beganAtKnot,
+                      uint32_t lastKnot)
 {
-    if (paragraphLimit > limit) {
+    if (paragraphLimit > limit || lastKnot == kKnotRow) {
         CloseFormatGroups(state);
         return;
     }
@@ -154,7 +204,9 @@ void EmitParagraphEnd(RtfWriterState &state, int32_t paragraphLimit, int32_t lim
     }
     _EmitParagraphMark(state);
     const char16_t unit = CharacterAtCp(document, markCp);
-    if (unit == 0x000C)
+    if (state.inTable) {
+        // Breaks are no business of a cell.
+    } else if (unit == 0x000C)
         _EmitControlWord(state, RtfKey("column"));
     else if (unit == 0x000B)
         _EmitControlWord(state, RtfKey("page"));
@@ -195,17 +247,20 @@ int32_t EmitParagraph(RtfWriterState &state, int32_t cp, int32_t limit)
     if (atKnot && IsBlockKnot(kink.knotType))
         return _EmitKnot(state, cp);
     int32_t textFrom = cp;
+    uint32_t lastKnot = kKnotAny;
     if (atKnot) {
         const int32_t start = ParagraphStartsAfterKink(kink.knotType) ? cp + 1 : cp;
-        EmitParaStart(state, record);
+        EmitParaStart(state, record, paragraph.firstCp);
         FetchCharProps(document, start, nullptr, &state.desiredChar);
         _EmitFormatting(state, kRtfBody);
-        textFrom = _EmitKnot(state, cp);
+        textFrom = _EmitKnot(state, cp, &lastKnot);
     } else {
-        EmitParaStart(state, record);
+        EmitParaStart(state, record, paragraph.firstCp);
     }
-    EmitRuns(state, textFrom, std::min(paragraph.limitCp - 1, limit));
-    EmitParagraphEnd(state, paragraph.limitCp, limit, atKnot);
+    const int32_t runsLimit = std::min(paragraph.limitCp - 1, limit);
+    if (textFrom < runsLimit)
+        lastKnot = EmitRuns(state, textFrom, runsLimit);
+    EmitParagraphEnd(state, paragraph.limitCp, limit, atKnot, lastKnot);
     return std::max(textFrom, std::min(paragraph.limitCp, limit));
 }
 
@@ -308,7 +363,7 @@ void _EmitText(RtfWriterState &state, uint32_t destinationRow, int32_t firstCp, 
         _EmitControlWord(state, destinationRow);
         _EmitStructure(state, "\n");
     }
-    const bool topLevel = destinationRow == 0 && !state.inChapterHead;
+    const bool topLevel = destinationRow == 0 && !state.inChapterHead && state.nestedWalks == 0;
     for (int32_t cp = firstCp; cp < limitCp;) {
         int32_t limit = limitCp;
         if (topLevel) {
@@ -330,9 +385,18 @@ void _EmitText(RtfWriterState &state, uint32_t destinationRow, int32_t firstCp, 
     }
 }
 
-int32_t _EmitKnot(RtfWriterState &, int32_t cp)
+void _EmitNestedText(RtfWriterState &state, int32_t firstCp, int32_t limitCp)
 {
-    return cp + 1;
+    ++state.nestedWalks;
+    _EmitText(state, 0, firstCp, limitCp);
+    --state.nestedWalks;
 }
 
-void _EmitBackgroundPicture(RtfWriterState &, uint32_t) {}
+void _EmitParagraphStartAt(RtfWriterState &state, int32_t cp)
+{
+    PropertyRecord record;
+    FetchParaProps(state.range.lumaretDoc, &state.pane, cp, nullptr, &record);
+    EmitParaStart(state, record, cp);
+    CloseFormatGroups(state);
+}
+

@@ -1,4 +1,5 @@
 #include "EngineTest.h"
+#include "RtfDocuments.h"
 #include "TestDocuments.h"
 
 #include "document/document.h"
@@ -350,6 +351,27 @@ TEST_F(RtfFormattingTest, TwipsBecomeEmu)
     };
     for (const auto &[twips, emu] : cases)
         EXPECT_EQ(_TwipsToEmu(twips), emu) << twips;
+}
+
+// caps0 and scaps0 as read from the text: each turns off its own style and
+// leaves another; without digits the word turns its style on.
+TEST_F(RtfFormattingTest, CapsOffLeavesAnotherCapStyle)
+{
+    const std::pair<const char *, int32_t> cases[] = {
+        {"\\caps", 1},
+        {"\\caps\\caps0", 0},
+        {"\\lumrlower\\caps0", 2},
+        {"\\scaps\\caps0", 3},
+        {"\\scaps\\scaps0", 0},
+        {"\\lumrlower\\lumrnocap\\caps0\\scaps0", 0},
+    };
+    for (const auto &[words, capStyle] : cases) {
+        SCOPED_TRACE(words);
+        LumaretDocPtr document = NewLumaretDoc(kDocMove);
+        const QByteArray rtf = QByteArray("{\\rtf1 {") + words + " x}\\par}";
+        ASSERT_TRUE(ReadRtfInto(document.get(), rtf).ok);
+        EXPECT_EQ(CharsAt(document.get(), kBodyStart).capStyle, capStyle);
+    }
 }
 
 } // namespace RtfFormattingTests

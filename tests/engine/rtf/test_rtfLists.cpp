@@ -109,7 +109,14 @@ TEST_F(RtfListsTest, LevelTextGivesTheMarker)
         {"a number and a full stop", "\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}", {kNumber, 0, 0, '.'}},
         {"a number without level numbers", "\\levelnfc4{\\leveltext\\'02\\'00);}", {kNumber, 4, 0, ')'}},
         {"a character before the number", "\\levelnfc0{\\leveltext\\'03(\\'00);}{\\levelnumbers\\'02;}",
-         {kNumber, 0, 0, ')'}},
+         {kNumber, 0, '(', ')'}},
+        // With the levels above in the text, one unit before the number is
+        // their suffix; two are their suffix and the prefix.
+        {"the levels above before the number",
+         "\\levelnfc0{\\leveltext\\levelprepend\\'04\\'00.\\'00.;}{\\levelnumbers\\'01\\'03;}", {kNumber, 0, 0, '.'}},
+        {"the levels above and a prefix",
+         "\\levelnfc0{\\leveltext\\levelprepend\\'06(\\'00)(\\'00);}{\\levelnumbers\\'02\\'05;}",
+         {kNumber, 0, '(', ')'}},
         {"the marker where the numbers stand", "\\levelnfc0{\\leveltext\\'02#\\'00;}{\\levelnumbers\\'01;}",
          {kNumber, 0, '#', 0}},
         {"levelnfc 6 and 7 change places", "\\levelnfc6{\\leveltext\\'01\\'00;}", {kNumber, 7, 0, 0}},

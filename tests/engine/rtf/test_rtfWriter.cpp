@@ -1,4 +1,5 @@
 #include "EngineTest.h"
+#include "ListDocuments.h"
 #include "RtfDocuments.h"
 #include "TestDocuments.h"
 #include "TestStyles.h"
@@ -291,6 +292,48 @@ TEST_F(RtfWriterTest, DocumentAndChapterPropertyWords)
     EXPECT_TRUE(rtf.contains(QLatin1String("\\sectd\\sbkodd\\nocolbal1\\pgnlcrm\\cols2\\colsx720\\colno0\\colw4000"
                                            "\\colno1\\colw2000\\headery720")))
         << qPrintable(rtf);
+}
+
+// The list table: the whole document's normal list under Normal's name, then
+// one entry per list knot; a part of the document names no style; option 8
+// leaves the templates and level words out.
+TEST_F(RtfWriterTest, ListTablesGiveEachListItsId)
+{
+    ListProperties list{};
+    list.indent = 228600;
+    list.markers[0] = {3, 1, u'(', u')'};
+    list.markers[1] = {1, 0, u'{', 0};
+    list.markers[2] = {2, 0, 0, 0};
+    const ListDocument made = MakeListDocument({0, 1, 2}, list);
+    LumaretDoc *doc = made.document.get();
+    const QString whole = ExportRtf({doc, 0, doc->userLength}, QString(), kRtfNoDocumentProperties);
+    for (const char *fragment : {
+             "{\\listname;}{\\liststylename Normal}\\listid1}",
+             "\n{\\list\\listhybrid\\listtemplateid2\n{\\listlevel\\levelnfc1\\leveljc0\\levelfollow0\\levelstartat1"
+             "{\\leveltext\\leveltemplateid9\\'03(\\'00);}{\\levelnumbers\\'02;}\\fi-360\\li720}",
+             "{\\leveltext\\leveltemplateid10\\'01\\u123 ?;}{\\levelnumbers;}\\fi-360\\li1080}",
+             "{\\listlevel\\levelnfc23\\lumrcheck\\leveljc0\\levelfollow0\\levelstartat1{\\leveltext\\leveltemplateid11"
+             "\\'01\\u9633 ?;}{\\levelnumbers;}\\fi-360\\li1440}",
+             "{\\listname;}\\listid2}\n}\n{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+             "{\\listoverride\\listid2\\listoverridecount0\\ls2}}\n",
+             "\\lumrlist\n\\pard\\ls2\\ilvl0\\plain\\s1\\fi-360\\li720\\f0\\fs24{\\listtext (I)\\tab}p0\\par\n"
+             "\\pard\\ls2\\ilvl1\\plain\\s2\\fi-360\\li1080\\f0\\fs24{\\listtext\\u123 ?\\tab}p1\\par\n"
+             "\\pard\\ls2\\ilvl2\\plain\\s3\\fi-360\\li1440\\f0\\fs24{\\listtext\\u9633 ?\\tab}p2\\par\n\\lumrlistend\n",
+         })
+        EXPECT_TRUE(whole.contains(QLatin1String(fragment))) << fragment << "\n" << qPrintable(whole);
+
+    // Short of the document's end: no document list, no style names.
+    const QString part = ExportRtf({doc, kBodyStart, doc->userLength - 2}, QString(), kRtfNoDocumentProperties);
+    EXPECT_FALSE(part.contains(QLatin1String("liststylename")));
+    EXPECT_TRUE(part.contains(QLatin1String("\\listid1}\n}\n{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}")))
+        << qPrintable(part);
+    EXPECT_TRUE(part.contains(QLatin1String("\\pard\\ls1\\ilvl0\\plain")));
+
+    const QString plain = ExportRtf({doc, kBodyStart, doc->userLength}, QString(), kRtfNoDocumentProperties | kRtfPlainLists);
+    for (const char *word : {"templateid", "leveljc", "levelfollow", "levelstartat", "listtext"})
+        EXPECT_FALSE(plain.contains(QLatin1String(word))) << word;
+    EXPECT_TRUE(plain.contains(QLatin1String("{\\listlevel\\levelnfc1{\\leveltext\\'03(\\'00);}{\\levelnumbers\\'02;}\\fi-360\\li720}")))
+        << qPrintable(plain);
 }
 
 } // namespace RtfWriterTests

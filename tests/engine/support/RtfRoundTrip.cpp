@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <vector>
 #include "knots/knot.h"
+#include "knots/pictureObjects.h"
+#include "knots/pictureRecords.h"
 #include "properties/fontNames.h"
 #include "properties/atoms.h"
 #include "properties/molecule.h"
@@ -13,6 +16,8 @@
 #include "properties/propertyRecords.h"
 #include "styles/style.h"
 
+#include "BWArray.h"
+#include "BWArrayCP.h"
 #include "BWArrayString.h"
 #include "bwFonts.h"
 
@@ -86,6 +91,89 @@ QString StyleDifference(LumaretDoc *source, LumaretDoc *copy, uint32_t index)
     return difference.isEmpty() ? QString() : QStringLiteral("style %1: %2").arg(name, difference);
 }
 
+// The data a kink carries for its knot's type, as the RTF writer carries it:
+// check states, divider kinds, cell colours, picture placing and size.
+std::vector<int64_t> KinkData(const LumaretDoc *document, const KinkEntry &kink)
+{
+    switch (kink.knotType) {
+    case kKnotCheckbox: return {kink.value & 0xFF};
+    case kKnotDivider: return {kink.value, kink.extra & 0xFF};
+    case kKnotRow: {
+        // A cell's colour; every invalid colour means none.
+        const Kolor colour(kink.value);
+        if (kink.kinkRole == kKinkStart)
+            return {};
+        return {KolorIsValid(colour) ? int64_t(colour.value()) : -1};
+    }
+    case kKnotPicture: {
+        QSize size;
+        if (kink.value < document->pictureInfos->count()) {
+            const PictureEntry entry = document->pictureInfos->valueAt<PictureEntry>(kink.value);
+            if (const LumaretImage *image = ObjectImage(entry.image))
+                size = image->image().size();
+        }
+        return {kink.extra, kink.half1, kink.half2, size.width(), size.height()};
+    }
+    default: return {};
+    }
+}
+
+// The first difference between the two documents' knots after the initial
+// chapter: where their kinks stand, their types and roles, their data and
+// the property records of lists and tables.
+QString KnotDifference(LumaretDoc *source, LumaretDoc *copy)
+{
+    const int32_t sourceBody = KnotLimitCp(source, 0);
+    const int32_t copyBody = KnotLimitCp(copy, 0);
+    const uint64_t sourceFirst = source->knots->indexOfCpAfter(sourceBody);
+    const uint64_t copyFirst = copy->knots->indexOfCpAfter(copyBody);
+    if (source->knots->count() - sourceFirst != copy->knots->count() - copyFirst)
+        return QStringLiteral("kink count");
+    for (uint64_t i = 0; sourceFirst + i < source->knots->count(); ++i) {
+        const int32_t cp = source->knots->cpAtIndex(sourceFirst + i);
+        const KinkEntry a = source->knots.valueAt(sourceFirst + i);
+        const KinkEntry b = copy->knots.valueAt(copyFirst + i);
+        if (copy->knots->cpAtIndex(copyFirst + i) - copyBody != cp - sourceBody || a.knotType != b.knotType
+            || a.kinkRole != b.kinkRole)
+            return QStringLiteral("kink at %1").arg(cp);
+        if (const std::vector<int64_t> sourceData = KinkData(source, a), copyData = KinkData(copy, b);
+            sourceData != copyData) {
+            QString values;
+            for (size_t j = 0; j < sourceData.size() && j < copyData.size(); ++j)
+                values += QStringLiteral(" %1/%2").arg(sourceData[j]).arg(copyData[j]);
+            return QStringLiteral("data of the kink at %1 (type %2):%3").arg(cp).arg(a.knotType).arg(values);
+        }
+        const bool hasRecord = (a.knotType == kKnotList || a.knotType == kKnotTable) && a.kinkRole == kKinkStart;
+        if (!hasRecord)
+            continue;
+        if (const QString difference = RecordDifference(source, StoredRecordAt(source, a.propertyIndex), copy,
+                                                        StoredRecordAt(copy, b.propertyIndex));
+            !difference.isEmpty())
+            return QStringLiteral("properties of the knot at %1: %2").arg(cp).arg(difference);
+    }
+    return QString();
+}
+
+// The styles a reading gives whatever the RTF's styles: list levels' and links'.
+bool IsKeptStyle(const LumaretDoc *document, uint32_t style)
+{
+    const uint32_t id = StyleEntryAt(document, style).styleId;
+    return (id >= kFirstListStyleId && id <= kLastListStyleId) || id == kLinkStyleId;
+}
+
+// A list item's indents are its list's when the list has an indent: the
+// paragraph's own are neither shown nor written.
+bool ListOwnsIndents(LumaretDoc *document, int32_t cp, const PropertyRecord &paragraph)
+{
+    const uint32_t id = StyleEntryAt(document, paragraph.props.paraProps.styleIndex).styleId;
+    DocRange list;
+    KinkEntry start;
+    if (id < kFirstListStyleId || id > kLastListStyleId || !CpIsWithinKnot(document, cp, kKnotList, &list, false)
+        || !KinkEntryAtCp(document, list.firstCp, &start))
+        return false;
+    return StoredRecordAt(document, start.propertyIndex).props.listProps.indent != 0;
+}
+
 } // namespace
 
 QString RecordDifference(const LumaretDoc *a, PropertyRecord first, const LumaretDoc *b, PropertyRecord second)
@@ -120,6 +208,8 @@ QString RtfRoundTripDifference(LumaretDoc *source, LumaretDoc *copy, bool styles
     if (RawTextString(source, sourceBody, source->userLength) != RawTextString(copy, copyBody, copy->userLength))
         return QStringLiteral("text");
     // Run by run: each step goes to the nearer end of the two documents' runs.
+    if (const QString difference = KnotDifference(source, copy); !difference.isEmpty())
+        return difference;
     for (int32_t cp = sourceBody; cp < source->userLength;) {
         const int32_t copyCp = cp - sourceBody + copyBody;
         DocRange inSource;
@@ -128,7 +218,7 @@ QString RtfRoundTripDifference(LumaretDoc *source, LumaretDoc *copy, bool styles
         PropertyRecord b;
         FetchCharProps(source, cp, &inSource, &a);
         FetchCharProps(copy, copyCp, &inCopy, &b);
-        if (!styles)
+        if (!styles && !IsKeptStyle(source, a.props.charProps.styleIndex))
             a.props.charProps.styleIndex = 0;
         if (const QString difference = RecordDifference(source, a, copy, b); !difference.isEmpty())
             return QStringLiteral("characters at %1: %2").arg(cp).arg(difference);
@@ -142,16 +232,26 @@ QString RtfRoundTripDifference(LumaretDoc *source, LumaretDoc *copy, bool styles
         PropertyRecord b;
         FetchMainTextParaProps(source, cp, &inSource, &a);
         FetchMainTextParaProps(copy, copyCp, &inCopy, &b);
-        if (!styles)
+        if (!styles && !IsKeptStyle(source, a.props.paraProps.styleIndex))
             a.props.paraProps.styleIndex = 0;
+        if (ListOwnsIndents(source, cp, a)) {
+            a.props.paraProps.firstIndent = b.props.paraProps.firstIndent;
+            a.props.paraProps.leftIndent = b.props.paraProps.leftIndent;
+        }
         if (inSource.firstCp - sourceBody != inCopy.firstCp - copyBody)
             return QStringLiteral("paragraph at %1 starts elsewhere").arg(cp);
         if (const QString difference = RecordDifference(source, a, copy, b); !difference.isEmpty())
             return QStringLiteral("paragraph at %1: %2").arg(cp).arg(difference);
         cp = std::min(inSource.limitCp, inCopy.limitCp - copyBody + sourceBody);
     }
-    if (!styles)
-        return copy->styles->count() == 1 ? QString() : QStringLiteral("styles written");
+    if (!styles) {
+        // Without styles the list levels' and links' styles come back still.
+        for (uint64_t i = 1; i < copy->styles->count(); ++i) {
+            if (!IsKeptStyle(copy, uint32_t(i)))
+                return QStringLiteral("styles written");
+        }
+        return QString();
+    }
     for (uint64_t i = 1; i < copy->styles->count(); ++i) {
         if (const QString difference = StyleDifference(source, copy, uint32_t(i)); !difference.isEmpty())
             return difference;
