@@ -9,6 +9,8 @@
 #include "document/LumaretDoc.h"
 #include "knots/knot.h"
 #include "lumx/lumxWriter.h"
+#include "rtf/rtfWriter.h"
+#include "rtf/rtfdArchive.h"
 #include "text/visibleText.h"
 
 #include <QApplication>
@@ -18,8 +20,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
-// The note's text written as a file. The RTF, RTF-with-attachments and web
-// page writers are not part of this version: choosing them reports so.
+// The note's text written as a file. The web page writer is not part of this
+// version: choosing it reports so.
 
 const NBTextNoteView::SaveFormat NBTextNoteView::kSaveFormats[6] = {
     {"HFscrivo", "Wenlow Scrivo document"},
@@ -113,12 +115,21 @@ bool NBTextNoteView::saveTextToFile(const QString &path, QString *error)
         const std::optional<QString> lumx = LumxFromDoc(engine, error);
         return lumx && WriteUtf8(path, *lumx, error);
     }
-    if (extension == QLatin1String("rtf") || extension == QLatin1String("rtfd") ||
-        extension == QLatin1String("html")) {
+    const DocRange mainText{engine, KnotLimitCp(engine, 0), engine->userLength};
+    if (extension == QLatin1String("rtf"))
+        return WriteRtfFile(path, ExportRtf(mainText, QString(), 0), error);
+    if (extension == QLatin1String("rtfd")) {
+        if (!QDir().mkdir(path)) {
+            *error = QStringLiteral("the folder can't be created");
+            return false;
+        }
+        return WriteRtfdPackage(mainText, path, 0, error);
+    }
+    if (extension == QLatin1String("html")) {
         *error = QStringLiteral("this version can't write the format \"%1\"").arg(extension);
         return false;
     }
-    const QString plain = ExtractPlainText({engine, KnotLimitCp(engine, 0), engine->userLength}, false);
+    const QString plain = ExtractPlainText(mainText, false);
     if (plain.isEmpty()) {
         *error = NoMemoryReason();
         return false;

@@ -5,6 +5,7 @@
 #include "BWArray.h"
 #include "PasteboardTypes.h"
 #include "bwLog.h"
+#include "bwStrings.h"
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
 #include "host/pasteboard.h"
@@ -13,9 +14,12 @@
 #include "knots/pictureObjects.h"
 #include "knots/pictureRecords.h"
 #include "lumx/lumxWriter.h"
+#include "rtf/rtfWriter.h"
+#include "rtf/rtfdArchive.h"
 #include "text/visibleText.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
@@ -80,6 +84,23 @@ void StorePictureFlavours(LumaretDoc *clip, LumaretPasteboard *pasteboard)
     pasteboard->setString(ObjectText(entry.name), QLatin1String(g_pictureGuidClipboardType));
 }
 
+// The package of the text and its pictures, zipped: the RTFD flavour.
+void StoreRtfdFlavour(LumaretDoc *clip, LumaretPasteboard *pasteboard)
+{
+    const QString folder = QDir::tempPath() + QLatin1Char('/') + guidString() + QStringLiteral(".rtfd");
+    if (!QDir().mkdir(folder)) {
+        LogString(QStringLiteral("The RTFD copy's folder could not be made"));
+        return;
+    }
+    const DocRange range{clip, KnotLimitCp(clip, 0), clip->documentLength};
+    QString error;
+    if (!WriteRtfdPackage(range, folder, kRtfNoDocumentProperties, &error))
+        LogString(QStringLiteral("The RTFD copy could not be written: %1").arg(error));
+    else if (const std::optional<QByteArray> archive = PackRtfdArchive(folder))
+        pasteboard->setData(*archive, QLatin1String(platform::kPasteboardTypeRtfd));
+    QDir(folder).removeRecursively();
+}
+
 void StoreTextFlavours(LumaretDoc *clip, LumaretPasteboard *pasteboard)
 {
     const DocRange body = ClipBody(clip);
@@ -90,8 +111,15 @@ void StoreTextFlavours(LumaretDoc *clip, LumaretPasteboard *pasteboard)
         StoreStringOnClipboardCore(*xml, QLatin1String(kLumaretClipboardType));
     else
         LogString(QStringLiteral("Copy of the engine's text failed: %1").arg(error));
-    // RTF and RTFD wait for the RTF writer.
     try {
+        const QString rtf = ExportRtf(body, QString(), kRtfNoDocumentProperties);
+        pasteboard->setData(rtf.toLatin1(), QLatin1String(platform::kPasteboardTypeRtf));
+    } catch (...) {
+        LogException(std::current_exception(), QStringLiteral("StoreRTFOnClipboard failed"));
+    }
+    try {
+        if (clip->pictureInfos && clip->pictureInfos->count() > 0)
+            StoreRtfdFlavour(clip, pasteboard);
         if (g_lumaretConfig.copyHtml) {
             const std::unique_ptr<QTextDocument> text = ExportAttributedText(clip, body.firstCp, body.limitCp);
             if (text)

@@ -60,6 +60,14 @@ std::optional<QString> HyperlinkUrl(RtfParseState &state, int32_t depth, RtfCode
         }
         word = std::nullopt;
     }
+    // A quoted address arrives in pieces when it holds escaped braces or
+    // backslashes: each escape is a word of its own.
+    while (word && word->startsWith(u'"') && (word->size() < 2 || !word->endsWith(u'"'))) {
+        const std::optional<QString> piece = NextWord(state, depth, ended);
+        if (!piece)
+            break;
+        *word += *piece;
+    }
     if (!word || word->size() < 4 || !word->startsWith(u'"') || !word->endsWith(u'"') || word->at(1) == u'_')
         return std::nullopt;
     return word->mid(1, word->size() - 2);

@@ -181,7 +181,10 @@ RtfCode PlainWord(RtfParseState &state)
         return _InsertKnot(state, kKnotCheckbox, KinkData(uint32_t(state.parameter) & 0xFF));
     case RtfKey("lumrdiv"):
     case RtfKey("lumrmagic"): {
-        const RtfCode code = _InsertKnot(state, kKnotDivider, KinkData(uint32_t(state.parameter) - 1u));
+        KinkEntry divider = KinkData(uint32_t(state.parameter) - 1u);
+        // A magic divider (shown only with the marks) stays one.
+        divider.extra = state.keyRow == RtfKey("lumrmagic") ? 1 : 0;
+        const RtfCode code = _InsertKnot(state, kKnotDivider, divider);
         // The divider ends its paragraph; the mark the RTF writes after it is not text.
         state.suppressNextParagraphMark = !state.textOnly;
         return code;

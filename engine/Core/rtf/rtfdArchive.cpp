@@ -3,9 +3,12 @@
 #include "BWFileSystem.h"
 #include "bwLog.h"
 #include "bwZipper.h"
+#include "rtf/rtfWriter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QUuid>
 
@@ -57,4 +60,35 @@ std::optional<QString> RtfdAttachmentPath(const QString &folder, const QString &
     if (resolved.isEmpty() || !resolved.startsWith(root + QLatin1Char('/')) || !QFileInfo(resolved).isFile())
         return std::nullopt;
     return resolved;
+}
+
+bool WriteRtfFile(const QString &path, const QString &rtf, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(rtf.toLatin1()) < 0 || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool WriteRtfdPackage(const DocRange &range, const QString &folder, uint32_t options, QString *error)
+{
+    const QString rtf = ExportRtf(range, folder, options);
+    return WriteRtfFile(folder + QLatin1Char('/') + QLatin1String(kRtfdText), rtf, error);
+}
+
+std::optional<QByteArray> PackRtfdArchive(const QString &folder)
+{
+    const std::optional<QString> zip = ZipFile(BWFileSystem::defaultFileSystem(), folder, QString());
+    if (!zip) {
+        LogString(QStringLiteral("An RTFD package could not be packed"));
+        return std::nullopt;
+    }
+    QFile file(*zip);
+    std::optional<QByteArray> bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    file.remove();
+    return bytes;
 }

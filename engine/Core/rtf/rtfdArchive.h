@@ -1,7 +1,11 @@
 #pragma once
 
+#include "document/LumaretDoc.h"
+
 #include <QByteArray>
 #include <QString>
+
+#include <cstdint>
 
 #include <optional>
 
@@ -20,3 +24,15 @@ std::optional<QString> UnpackRtfdArchive(const QByteArray &archive);
 // symbolic link out of the folder) or names no file, so that RTF never pulls
 // in a file from elsewhere.
 std::optional<QString> RtfdAttachmentPath(const QString &folder, const QString &name);
+
+// Writes RTF text as the bytes it stands for (the writer's output is ASCII),
+// replacing the file safely. False, with the reason, when it can't be written.
+bool WriteRtfFile(const QString &path, const QString &rtf, QString *error);
+
+// Writes the range as the package in an existing folder: its pictures and
+// "TXT.rtf", which names them. False, with the reason, on failure.
+bool WriteRtfdPackage(const DocRange &range, const QString &folder, uint32_t options, QString *error);
+
+// The package folder as an archive of one top-level folder, as
+// UnpackRtfdArchive takes it; none when it can't be packed.
+std::optional<QByteArray> PackRtfdArchive(const QString &folder);

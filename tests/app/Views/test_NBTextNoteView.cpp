@@ -344,13 +344,25 @@ TEST_F(TextNoteViewTest, TheTextIsSavedInTheFormatsOfThisVersion)
     ASSERT_TRUE(view->saveTextToFile(folder.filePath(QStringLiteral("c.HFscrivo")), &error));
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("c.HFscrivo/document.txt"))).exists());
 
-    // The rich formats wait for their writers: a clear error, no file.
-    for (const char *extension : {"rtf", "rtfd", "html"}) {
-        const QString path = folder.filePath(QStringLiteral("d.") + QLatin1String(extension));
-        EXPECT_FALSE(view->saveTextToFile(path, &error)) << extension;
-        EXPECT_FALSE(error.isEmpty());
-        EXPECT_FALSE(QFileInfo::exists(path));
+    // RTF as a file, and as a package whose text is TXT.rtf; each reads back
+    // as the note's text.
+    for (const QString name : {QStringLiteral("e.rtf"), QStringLiteral("f.rtfd")}) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(view->saveTextToFile(folder.filePath(name), &error)) << error.toStdString();
+        const QString rtfPath =
+            name.endsWith(QLatin1String("d")) ? folder.filePath(name + QStringLiteral("/TXT.rtf")) : folder.filePath(name);
+        QFile rtf(rtfPath);
+        ASSERT_TRUE(rtf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = rtf.readAll();
+        EXPECT_TRUE(bytes.startsWith("{\\rtf1"));
+        EXPECT_TRUE(bytes.contains(" Saved words\\par"));
     }
+
+    // The web page waits for its writer: a clear error, no file.
+    const QString page = folder.filePath(QStringLiteral("d.html"));
+    EXPECT_FALSE(view->saveTextToFile(page, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(page));
 }
 
 TEST_F(TextNoteViewTest, AnEmailCarriesTheFirstLineAsSubject)

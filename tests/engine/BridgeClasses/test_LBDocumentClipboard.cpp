@@ -82,12 +82,16 @@ TEST_F(LBDocumentClipboardTest, CopyPublishesItsFlavoursInOrderAndPasteReusesThe
         ASSERT_TRUE(editor().copySelection());
 
         const QMimeData *published = QGuiApplication::clipboard()->mimeData();
-        QStringList expected{QStringLiteral("lumaret.v2xml")};
+        QStringList expected{QStringLiteral("lumaret.v2xml"), QStringLiteral("text/rtf")};
         if (copyHtml)
             expected << QStringLiteral("text/html");
         expected << QStringLiteral("text/plain");
         EXPECT_EQ(published->formats(), expected);
         EXPECT_EQ(published->text(), QStringLiteral("two\nthree"));
+        const QByteArray rtf = published->data(QStringLiteral("text/rtf"));
+        EXPECT_TRUE(rtf.startsWith("{\\rtf1")) << rtf.constData();
+        EXPECT_TRUE(rtf.contains(" two\\par\n")) << rtf.constData();
+        EXPECT_FALSE(rtf.contains("\\deftab")) << "a copy states no document properties";
         if (copyHtml) {
             EXPECT_TRUE(published->html().contains(QStringLiteral("three")));
         }
@@ -364,6 +368,36 @@ TEST_F(LBDocumentClipboardTest, APictureReplacedWithMatchStyleKeepsItsSize)
         EXPECT_TRUE(DocumentIsConsistent(doc()));
         undoHost.manager.undo();
     }
+}
+
+// Text with a picture also goes out as an RTFD package, zipped: its TXT.rtf
+// names the picture saved beside it, and the RTF flavour holds the picture's
+// data.
+TEST_F(LBDocumentClipboardTest, ACopyWithAPictureIsAlsoAnRtfdPackage)
+{
+    PasteIntoBar({{"image/png", PngOf(QSize(4, 3))}});
+    // The picture and the bar after it.
+    Select(kBodyStart, kBodyStart + 2);
+    ASSERT_TRUE(editor().copySelection());
+    const QMimeData *published = QGuiApplication::clipboard()->mimeData();
+    EXPECT_TRUE(published->formats().contains(QStringLiteral("application/x-rtfd")));
+    EXPECT_TRUE(published->data(QStringLiteral("text/rtf")).contains("{\\pict"));
+
+    QTemporaryDir folder;
+    const QString zip = folder.filePath(QStringLiteral("copy.zip"));
+    QFile archive(zip);
+    ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
+    archive.write(published->data(QStringLiteral("application/x-rtfd")));
+    archive.close();
+    const std::optional<QString> unpacked = Unzipper(BWFileSystem::defaultFileSystem(), zip, folder.path());
+    ASSERT_TRUE(unpacked);
+    const QDir package(*unpacked);
+    QFile text(package.filePath(QStringLiteral("TXT.rtf")));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QByteArray rtf = text.readAll();
+    const QStringList pictures = package.entryList({QStringLiteral("Picture1.*")}, QDir::Files);
+    ASSERT_EQ(pictures.size(), 1) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("{{\\NeXTGraphic " + pictures.first().toLatin1() + " ")) << rtf.constData();
 }
 
 namespace test_LBDocumentClipboardTests {
