@@ -48,6 +48,8 @@ packages=(
     # and AAC); the player's tests make their media with gst-launch-1.0 and
     # play into a null sink
     libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-libav gstreamer1.0-tools
+    # recording: AAC from libav's encoder, H.264 pictures from x264 (plugins-ugly)
+    gstreamer1.0-plugins-ugly
     # speaking text: Qt TextToSpeech on speech-dispatcher with espeak-ng; the
     # speech test runs a private speech-dispatcher into a null audio sink
     qt6-speech-dev qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng

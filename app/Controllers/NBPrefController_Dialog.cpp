@@ -5,7 +5,7 @@
 #include "OtherSources/sectionColor.h"
 #include "OtherSources/uiUtilities.h"
 #include "Views/NBColorWell.h"
-#include "Views/NBRecorder.h"
+#include "Media/NBRecorder.h"
 #include "Views/NBSectionSchemeView.h"
 
 #include "BWMeasureFormatter.h"

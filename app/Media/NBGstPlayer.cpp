@@ -1,5 +1,7 @@
 #include "Media/NBGstPlayer.h"
 
+#include "Media/NBGstBus.h"
+
 #include <QFile>
 #include <QVideoFrameFormat>
 
@@ -100,19 +102,7 @@ NBGstPlayer::NBGstPlayer(bool showsPicture, bool playsSound)
         };
         gst_app_sink_set_callbacks(GST_APP_SINK(pictureSink), &callbacks, this, nullptr);
     }
-    // Called on whichever thread posts: the messages wait on the bus for the
-    // main thread, which one queued call at a time drains.
-    GstBus *bus = gst_element_get_bus(m_pipeline);
-    gst_bus_set_sync_handler(
-        bus,
-        [](GstBus *, GstMessage *, gpointer data) {
-            auto *player = static_cast<NBGstPlayer *>(data);
-            if (!player->m_drainPosted.exchange(true))
-                QMetaObject::invokeMethod(player, &NBGstPlayer::drainBus, Qt::QueuedConnection);
-            return GST_BUS_PASS;
-        },
-        this, nullptr);
-    gst_object_unref(bus);
+    m_bus = std::make_unique<NBGstBusWatch>(m_pipeline, this, [this](GstMessage *message) { handleMessage(message); });
 }
 
 NBGstPlayer::~NBGstPlayer()
@@ -122,9 +112,7 @@ NBGstPlayer::~NBGstPlayer()
     // Stops the streaming threads, the only callers of this object off the
     // main thread besides the bus.
     gst_element_set_state(m_pipeline, GST_STATE_NULL);
-    GstBus *bus = gst_element_get_bus(m_pipeline);
-    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-    gst_object_unref(bus);
+    m_bus.reset();
     gst_object_unref(m_pipeline);
 }
 
@@ -239,17 +227,6 @@ void NBGstPlayer::deliverFrame()
     Q_EMIT frameChanged(frame);
 }
 
-void NBGstPlayer::drainBus()
-{
-    m_drainPosted = false;
-    GstBus *bus = gst_element_get_bus(m_pipeline);
-    while (GstMessage *message = gst_bus_pop(bus)) {
-        handleMessage(message);
-        gst_message_unref(message);
-    }
-    gst_object_unref(bus);
-}
-
 void NBGstPlayer::handleMessage(GstMessage *message)
 {
     switch (GST_MESSAGE_TYPE(message)) {
@@ -278,10 +255,7 @@ void NBGstPlayer::handleMessage(GstMessage *message)
     case GST_MESSAGE_ERROR: {
         if (std::exchange(m_failed, true))
             return;
-        GError *error = nullptr;
-        gst_message_parse_error(message, &error, nullptr);
-        const QString reason = QString::fromUtf8(error ? error->message : "unknown error");
-        g_clear_error(&error);
+        const QString reason = ErrorReason(message);
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
         setPlaying(false);
         Q_EMIT failed(reason);

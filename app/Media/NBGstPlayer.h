@@ -4,11 +4,12 @@
 #include <QString>
 #include <QVideoFrame>
 
-#include <atomic>
+#include <memory>
 #include <mutex>
 
 typedef struct _GstElement GstElement;
 typedef struct _GstMessage GstMessage;
+class NBGstBusWatch;
 
 // One file played by a GStreamer playbin, for NBMovie.
 //
@@ -66,7 +67,6 @@ Q_SIGNALS:
 private:
     void takeFrame(QVideoFrame frame);
     void deliverFrame();
-    void drainBus();
     void handleMessage(GstMessage *message);
     void prerolled();
     void readDuration();
@@ -74,6 +74,7 @@ private:
     void setPlaying(bool playing);
 
     GstElement *m_pipeline = nullptr;
+    std::unique_ptr<NBGstBusWatch> m_bus;
     const bool m_showsPicture;
     qint64 m_duration = 0;
     qint64 m_position = 0;
@@ -86,8 +87,6 @@ private:
     bool m_hasVideo = false;
     bool m_playing = false;
     bool m_atEnd = false;
-    // Set by GStreamer's threads while a drain of the bus is on its way.
-    std::atomic<bool> m_drainPosted = false;
     // The newest picture from the streaming thread, not yet delivered: a
     // slow main thread skips pictures rather than queueing them all.
     std::mutex m_frameLock;
