@@ -14,6 +14,7 @@
 #include "Controllers/NBWindowController.h"
 #include "Model/NBHostViews.h"
 #include "Views/NBFormatDomains.h"
+#include "Controllers/NBVideoController.h"
 #include "Views/NBNoteMovieMaker.h"
 #include "Views/NBTextNoteView.h"
 #include "Views/NBTextViewPlaces.h"
@@ -100,9 +101,11 @@ bool NBAppController::applicationDidFinishLaunching()
         if (NBWindowController *controller = notebook ? windowController(*notebook) : nullptr)
             controller->selectFormatDomain(domain, kFormatViewNone);
     });
-    // Audio and video notes play through the media library.
+    // Audio and video notes play through the media library; recording and
+    // playback have one coordinator.
     static NBNoteMovieMaker movieMaker;
     SetMovieMaker(&movieMaker);
+    NBVideoController::sharedInstance().install(movieMaker);
     readStylesDocument();
 
     if (m_preferences->backupsActive() && !EnsureBackupFolder()) {

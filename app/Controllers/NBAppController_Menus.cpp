@@ -194,6 +194,8 @@ const QHash<QString, WindowCommand> &WindowCommands()
         {QStringLiteral("sortText"), {[](C &c, int64_t) { c.sortText(); }, true, true}},
         {QStringLiteral("insertAudio"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Audio); }, true, true}},
         {QStringLiteral("insertMovie"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Movie); }, true, true}},
+        // Tag 0 audio, other tags video; stops what records.
+        {QStringLiteral("recordAudioVideo"), {[](C &c, int64_t tag) { c.recordAudioVideo(tag != 0); }, true}},
         {QStringLiteral("insertPDF"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::PDF); }, true, true}},
         {QStringLiteral("insertPictureFile"),
          {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Picture); }, true, true}},
@@ -276,6 +278,8 @@ public:
             return m_controller->baseZoom() < kLargestZoom;
         if (action == QLatin1String("zoomOut"))
             return m_controller->baseZoom() > kSmallestZoom;
+        if (action == QLatin1String("recordAudioVideo"))
+            return m_controller->validateRecordCommand(item);
         if (found->onZidir && !m_controller->validateNoteCommand(action))
             return false;
         if (!m_controller->validatePageCommand(action, item))

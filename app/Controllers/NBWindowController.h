@@ -260,6 +260,11 @@ public:
     // Whether the command (by its action name) can act now: never on a
     // locked page, and only on the zidir it takes.
     bool validateNoteCommand(const QString &action);
+    // Recording (NBWindowController_Recording.cpp): stops the recording that
+    // runs, else records into a new note on the page shown.
+    void recordAudioVideo(bool video);
+    // Titles the item by what it would do; the other kind waits while one records.
+    bool validateRecordCommand(QAction *item);
     // Starts typing a new text note where one goes.
     void insertTextNote();
     void bringForward();

@@ -12,14 +12,21 @@ struct NBCheckpoint {
     QString noteGuid;  // the text note written then
 };
 
-// What recording notes ask of the recorder above the model. Installed at
-// launch; without it nothing is being recorded.
+class NBNotebook;
+
+// What the model asks of the recording and playback coordinator above it.
+// Installed at launch; without it nothing is being recorded or played.
 class NBRecordingHost
 {
 public:
     virtual ~NBRecordingHost() = default;
     // The GUID of the note being recorded into; empty while nothing records.
     virtual QString recordingNoteGuid() const = 0;
+    // A text note was made on a page of the notebook: while a recording
+    // runs (and the preferences ask for it), the moment is a checkpoint.
+    virtual void textNoteCreated(const QString & /*noteGuid*/, NBNotebook & /*notebook*/) {}
+    // An audio or video note is being deleted: its playback or recording stops.
+    virtual void stopVideoForNote(const QString & /*noteGuid*/) {}
 };
 void SetRecordingHost(NBRecordingHost *host);
 NBRecordingHost *RecordingHost();

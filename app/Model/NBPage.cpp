@@ -2,6 +2,7 @@
 
 #include "Controllers/Q3StoredNotebook.h"
 #include "Model/NBFileRefHold.h"
+#include "Model/NBMediaNote.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBSection.h"
 #include "NotificationCenter.h"
@@ -137,10 +138,13 @@ void NBPage::setBackground(const QString &guid, const QString &file)
 std::shared_ptr<NBNote> NBPage::createNote(const QString &guid, int32_t noteType)
 {
     std::shared_ptr<NBNote> note = NBNote::createNote(guid, noteType);
-    if (auto *owner = dynamic_cast<NBNotebook *>(notebook()))
+    auto *owner = dynamic_cast<NBNotebook *>(notebook());
+    if (owner)
         owner->registerElement(note);
     note->setParent(shared_from_this());
     children().push_back(note);
+    if (noteType == kNoteTypeText && owner && RecordingHost())
+        RecordingHost()->textNoteCreated(note->guid(), *owner);
     return note;
 }
 
@@ -148,6 +152,8 @@ void NBPage::deleteNote(const std::shared_ptr<NBNote> &note)
 {
     if (!note)
         return;
+    if ((note->noteType() == kNoteTypeVideo || note->noteType() == kNoteTypeAudio) && RecordingHost())
+        RecordingHost()->stopVideoForNote(note->guid());
     auto *owner = dynamic_cast<NBNotebook *>(notebook());
     dropNote(note);
     if (owner && owner->storage())

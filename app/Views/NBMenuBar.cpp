@@ -208,6 +208,8 @@ const std::vector<MenuTable> &Menus()
           kSeparator,
           {"Audio File\u2026", "insertAudio"},
           {"Video File\u2026", "insertMovie"},
+          {"New Audio Recording", "recordAudioVideo", "", 0},
+          {"New Video Recording", "recordAudioVideo", "", 1},
           {"PDF File\u2026", "insertPDF"},
           {"Picture File\u2026", "insertPictureFile"},
           {"Text File\u2026", "insertTextFile"},

@@ -188,9 +188,14 @@ void NBNoteView::layoutForZoom(double zoom)
 {
     m_zoom = zoom;
     NBNoteHolderView::setPageGeometry(*this, DeviceRectForPageRect(frame(), zoom));
-    if (m_view)
-        m_view->setGeometry(DeviceRectForPageRect(subviewFrame(), zoom));
+    layoutContent();
     update();
+}
+
+void NBNoteView::layoutContent()
+{
+    if (m_view)
+        m_view->setGeometry(DeviceRectForPageRect(subviewFrame(), m_zoom));
 }
 
 void NBNoteView::setView(QWidget *view)
@@ -201,7 +206,7 @@ void NBNoteView::setView(QWidget *view)
     m_view = view;
     if (view) {
         view->setParent(this);
-        view->setGeometry(DeviceRectForPageRect(subviewFrame(), m_zoom));
+        layoutContent();
     }
 }
 

@@ -199,6 +199,9 @@ public:
     // itself (a PDF note's pages and scroll bars); none where the page view
     // handles it.
     virtual QWidget *clickTarget(const QPointF & /*globalPoint*/) const { return nullptr; }
+    // Whether that content takes Alt-clicks too (a control whose buttons
+    // mean something with Alt); otherwise Alt moves the note.
+    virtual bool takesAltClicks(const QWidget & /*content*/) const { return false; }
     // Scrolls the content for a wheel over it; false leaves the wheel to the page.
     virtual bool scrollContent(const QWheelEvent & /*event*/) { return false; }
     // Whether the content takes drags inside the note; whether the kind sets
@@ -291,6 +294,9 @@ protected:
     // page view, which tracks zidir.
     void takeMouseEvents();
     void passMouseToPageView(QMouseEvent *event);
+    // Places the inner view in subviewFrame at the zoom; kinds with further
+    // subviews place those too.
+    virtual void layoutContent();
     // The note's notebook and file reference; null when it has none.
     NBNotebook *noteNotebook() const;
     std::shared_ptr<NBFileRef> noteFileRef() const;

@@ -1,19 +1,17 @@
 #include "Views/NBNoteViewKinds.h"
 
 #include "Controllers/NBAppController.h"
-#include "Media/NBMovie.h"
 #include "Model/NBFileRef.h"
-#include "Model/NBMediaNote.h"
 #include "Model/NBNote.h"
 #include "Views/NBFileNoteView.h"
 #include "Views/NBImageNoteView.h"
 #include "Views/NBLinkNoteView.h"
-#include "Views/NBMovieView.h"
 #include "Views/NBNoteViewFactory.h"
 #include "Views/NBPDFNoteView.h"
 #include "Views/NBPageView.h"
 #include "Views/NBTextNoteView.h"
 #include "Views/NBTitleNoteView.h"
+#include "Views/NBVideoNoteView.h"
 
 #include <QAction>
 #include <QMenu>
@@ -73,33 +71,6 @@ void NBNoteContentView::paintEvent(QPaintEvent *)
 NBWebNoteView::NBWebNoteView(const std::shared_ptr<NBNote> &note) : NBNoteView(note)
 {
     setView(new NBNoteContentView(*note));
-}
-
-// A video shows its movie's picture; a sound, or a file that does not load,
-// the kind of its file. (Audio views are video views: the inner view is made once.)
-NBVideoNoteView::NBVideoNoteView(const std::shared_ptr<NBNote> &note) : NBNoteView(note)
-{
-    auto *video = note->noteType() == kNoteTypeVideo ? dynamic_cast<NBVideoNote *>(note.get()) : nullptr;
-    std::shared_ptr<NBMovie> movie = video ? std::dynamic_pointer_cast<NBMovie>(video->movie()) : nullptr;
-    if (movie)
-        setView(new NBMovieView(QRect(), std::move(movie)));
-    else
-        setView(new NBNoteContentView(*note));
-}
-
-QSizeF NBVideoNoteView::bestSize() const
-{
-    const auto *movieView = qobject_cast<const NBMovieView *>(innerView());
-    const QSizeF natural = movieView ? movieView->naturalSize() : QSizeF();
-    return natural.isEmpty() ? NBNoteView::bestSize() : natural;
-}
-
-NBAudioNoteView::NBAudioNoteView(const std::shared_ptr<NBNote> &note) : NBVideoNoteView(note) {}
-
-QMenu *NBVideoNoteView::menuForEvent(QContextMenuEvent *)
-{
-    const NBAppController *application = NBAppController::current();
-    return hookedUpMenu(application ? application->videoNoteMenu() : nullptr);
 }
 
 // A web note aims its menu's own items at itself and selects the note

@@ -15,8 +15,8 @@ namespace {
 
 // A stored position is restored this long after the document comes.
 constexpr int kRestoreDelay = 100;
-constexpr double kSmallestZoom = 0.1;
-constexpr double kLargestZoom = 16.0;
+constexpr double kSmallestPdfZoom = 0.1;
+constexpr double kLargestPdfZoom = 16.0;
 // Holding the mouse on the selection this long starts a drag of it; while
 // a selection is dragged past the edge the view scrolls at this pace.
 constexpr int kDragStartDelay = 750;
@@ -36,7 +36,7 @@ NBPDFView::NBPDFView(NBPDFNote *note, QWidget *parent) : BWView(parent), m_note(
     if (note) {
         m_displayMode = PDFDisplayMode(std::clamp(note->displayMode(), 0, 3));
         m_effectiveMode = m_displayMode;
-        m_zoomValue = std::clamp(note->zoomValue(), kSmallestZoom, kLargestZoom);
+        m_zoomValue = std::clamp(note->zoomValue(), kSmallestPdfZoom, kLargestPdfZoom);
         m_effectiveZoom = m_zoomValue;
         m_autoScales = note->autoScales();
         m_showAnnotations = !note->hideAnnotations();
@@ -120,7 +120,7 @@ void NBPDFView::setShowAnnotations(bool show)
 
 void NBPDFView::setZoomValue(double zoom)
 {
-    const double held = float(std::clamp(zoom, kSmallestZoom, kLargestZoom));
+    const double held = float(std::clamp(zoom, kSmallestPdfZoom, kLargestPdfZoom));
     if (!m_autoScales && held == m_zoomValue)
         return;
     m_zoomValue = held;

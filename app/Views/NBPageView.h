@@ -324,8 +324,9 @@ public:
     // The widget of a note's content that takes a press itself (see
     // NBNoteView::clickTarget); none while inserting space or drawing.
     QWidget *contentClickTarget(const QMouseEvent &event) const;
-    // Hands a press without Alt to that content, with the rest of its
-    // sequence; false when the page handles it.
+    // Hands a press to that content, with the rest of its sequence: with
+    // Alt only when the content takes Alt-clicks (NBNoteView::takesAltClicks);
+    // false when the page handles it.
     bool takeContentClick(const QMouseEvent &event);
     void setMouseEventOwner(QWidget *owner) { m_mouseEventOwner = owner; }
     // The number of the last mouse-down the page handled; 0 after its release.

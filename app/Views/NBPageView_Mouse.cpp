@@ -207,8 +207,13 @@ QWidget *NBPageView::contentClickTarget(const QMouseEvent &event) const
 bool NBPageView::takeContentClick(const QMouseEvent &event)
 {
     QWidget *content = contentClickTarget(event);
-    if (!content || (event.modifiers() & Qt::AltModifier))
+    if (!content)
         return false;
+    if (event.modifiers() & Qt::AltModifier) {
+        const NBNoteView *view = noteViewAtPoint(pagePoint(event.position()));
+        if (!view || !view->takesAltClicks(*content))
+            return false;
+    }
     m_mouseEventOwner = content;
     m_contentOwnsMouse = true;
     SendMouseEvent(*content, event);

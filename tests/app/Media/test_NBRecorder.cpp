@@ -59,7 +59,7 @@ protected:
         // No session outlives its test.
         if (recorder.hasSession()) {
             recorder.stop(true);
-            QTest::qWaitFor([&] { return !recorder.hasSession(); }, 5000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder.hasSession(); }, 5000));
         }
         platform::Center().removeObserver(this);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -6,6 +6,7 @@
 #include "Views/NBNoteAnimation.h"
 #include "Views/NBNoteViewFactory.h"
 #include "Views/NBNoteViewKinds.h"
+#include "Views/NBVideoNoteView.h"
 
 #include "../../ui/AlertScript.h"
 #include "BWImage.h"

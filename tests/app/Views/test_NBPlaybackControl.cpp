@@ -2,7 +2,7 @@
 #include "ImageCompare.h"
 #include "Media/NBMovie.h"
 #include "Model/NBNote.h"
-#include "Views/NBNoteViewKinds.h"
+#include "Views/NBVideoNoteView.h"
 #include "Views/NBPlaybackControl.h"
 
 #include <QApplication>

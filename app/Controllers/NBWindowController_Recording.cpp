@@ -1,0 +1,33 @@
+#include "Controllers/NBVideoController.h"
+#include "Controllers/NBWindowController.h"
+
+#include "Model/NBPage.h"
+#include "OtherSources/uiUtilities.h"
+#include "Views/NBMenuBar.h"
+
+#include <QAction>
+
+void NBWindowController::recordAudioVideo(bool video)
+{
+    NBVideoController &coordinator = NBVideoController::sharedInstance();
+    if (coordinator.status() == NBVideoController::kRecording)
+        coordinator.stop();
+    else
+        coordinator.record(*pageView(), video);
+}
+
+bool NBWindowController::validateRecordCommand(QAction *item)
+{
+    const std::shared_ptr<NBPage> page = shownPage();
+    if (!page || AnyContainerLock(page.get()))
+        return false;
+    const NBVideoController &coordinator = NBVideoController::sharedInstance();
+    const bool video = item && NBMenuBar::tag(*item) != 0;
+    const bool recordingThisKind =
+        coordinator.status() == NBVideoController::kRecording && coordinator.videoRecording() == video;
+    if (item) {
+        const QString kind = video ? QStringLiteral("Video") : QStringLiteral("Audio");
+        item->setText((recordingThisKind ? QStringLiteral("Stop %1 Recording") : QStringLiteral("New %1 Recording")).arg(kind));
+    }
+    return coordinator.status() != NBVideoController::kRecording || recordingThisKind;
+}
