@@ -15,6 +15,7 @@
 #include <optional>
 
 class NBSection;
+class NBTemplate;
 
 // What the preferences give every page the user adds, and whether new pages
 // get a title note (set by the preferences controller; the defaults here
@@ -162,6 +163,12 @@ public:
     // The extent the zidir need: each counts at least 100 by 16 points (an
     // undefined side counts as that much), in single precision.
     QSizeF sizeOfZidir() const;
+    // The page takes the template's zidir, picture and options in place of
+    // those of its previous template, as one undo step; the zidir the user
+    // made, the page's dates and a picture of its own stay. None takes the
+    // previous template away. False, with nothing changed, when the
+    // template's page cannot be found (NBPage_Template.cpp).
+    bool applyTemplate(NBTemplate *pageTemplate);
     // Gives a repaired note frame to the note's view; false when the note has
     // none (the note then takes the frame itself).
     using NoteFrameSetter = std::function<bool(NBNote &note, const QRectF &frame)>;

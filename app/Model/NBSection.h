@@ -10,6 +10,7 @@
 
 class NBNotebook;
 class NBPage;
+class NBTemplate;
 
 // Section colour indices: 0 to 7 the palette, 9 the custom colour, -1 none;
 // 10 asks for automatic assignment and is never stored.
@@ -70,6 +71,11 @@ public:
     // options and, when titles are shown, a title note, as one step "Add
     // Page"; its index among the pages.
     int64_t makeNewBlankPage();
+    // A new page from the template's page, placed after the notebook's
+    // current page when that is one of this section's, as one step "Add
+    // Page"; a template without GUID makes a blank page. The page's index, or
+    // -1 (and no step) when the template's page cannot be found.
+    int64_t makeNewPageFromTemplate(NBTemplate &pageTemplate);
     // Deletes the page as one step "Delete Page".
     void deletePageWithUndo(const std::shared_ptr<NBPage> &page);
     // Deletes the page's zidir, then the page, from the notebook and its file.

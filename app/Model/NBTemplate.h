@@ -31,6 +31,8 @@ public:
     // which is then kept.
     QString guid();
     void setGuid(const QString &guid) { m_guid = guid; }
+    // The GUID as set, none derived.
+    const QString &storedGuid() const { return m_guid; }
     const QString &filePath() const { return m_filePath; }
     void setFilePath(const QString &filePath) { m_filePath = filePath; }
     int32_t domain() const { return m_domain; }

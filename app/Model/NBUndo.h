@@ -64,6 +64,7 @@ enum NBUndoDescriptor : int32_t {
     kUndoNameRuleLines = 57,
     kUndoNameSnapToGrid = 58,
     kUndoNameMoreWritingSpace = 60,
+    kUndoNameApplyTemplate = 61,
     kUndoNamePageTitle = 62,
     kUndoNameShowTitle = 63,  // adding or removing the title note; named "Page Title" too
     kUndoNameCopyPage = 64,
