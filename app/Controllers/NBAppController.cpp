@@ -50,6 +50,7 @@ NBAppController::NBAppController(NBNotebookManager *manager, NBPrefController *p
     g_controller = this;
     m_manager->setShell(this);
     installOpenShell();
+    installTemplateLibrary();
 
     // Safe start: Ctrl, Alt and Meta held while the program starts.
     constexpr Qt::KeyboardModifiers kSafeStart = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
@@ -108,6 +109,7 @@ NBAppController::~NBAppController()
         NBTerminateWatch::stop();
     closeAllWindows();
     removeOpenShell();
+    removeTemplateLibrary();
     if (m_tags && TagRecords() == m_tags)
         SetTagRecords(nullptr);
     if (g_controller != this)

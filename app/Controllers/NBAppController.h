@@ -7,6 +7,7 @@
 #include "Controllers/NBWindowControllerHost.h"
 #include "Core/internalLink.h"
 #include "Model/NBTemplate.h"
+#include "Views/NBTemplateLibrary.h"
 
 #include <QObject>
 #include <QPointer>
@@ -291,8 +292,13 @@ public:
                                                const NBTemplate &notebookTemplate);
     // The notebook templates that new notebooks can be made from, in the
     // order the options of the save panel list them.
-    const std::vector<NBTemplate> &notebookTemplates() const { return m_notebookTemplates; }
-    void setNotebookTemplates(std::vector<NBTemplate> templates) { m_notebookTemplates = std::move(templates); }
+    const std::vector<NBTemplate> &notebookTemplates() const;
+    void setNotebookTemplates(std::vector<NBTemplate> templates);
+    // The recently used page templates, oldest first, and those the window
+    // shows (NBAppController_Templates.cpp).
+    const std::vector<NBTemplate> &recentTemplates() const;
+    // Opens the panel that asks for template and archive files to install.
+    void installTemplate();
     // Whether a new shared notebook synchronises simply (the panel's choice).
     bool simpleSync() const { return m_simpleSync; }
     void setSimpleSync(bool simpleSync) { m_simpleSync = simpleSync; }
@@ -317,11 +323,15 @@ private:
     void addOptionsToPanel(QFileDialog &panel, bool shared);
 
     std::unique_ptr<OpenShell> m_openShell;
+    void installTemplateLibrary();
+    void removeTemplateLibrary();
+    void loadRecentTemplates(const BWPreferences &store);
+    void saveRecentTemplates(BWPreferences &store) const;
+    std::unique_ptr<NBTemplateLibrary> m_templateLibrary;
     std::unique_ptr<QWidget> m_returnDialog;
     bool m_openingMultiple = false;
     bool m_panelForShare = false;
     bool m_simpleSync = false;
-    std::vector<NBTemplate> m_notebookTemplates;
     QPointer<NBOpenSaveOptionsVC> m_optionsController;
 
 Q_SIGNALS:

@@ -14,6 +14,7 @@
 #include "Model/NBPage.h"
 #include "Model/NBPasswordScheme.h"
 #include "Model/NBSection.h"
+#include "Model/NBTemplateStore.h"
 #include "NotificationCenter.h"
 #include "SystemBeep.h"
 #include "Views/NBMenuBar.h"
@@ -78,7 +79,7 @@ int64_t TagOf(QAction *item)
 const QStringList &WaitingCommands()
 {
     static const QStringList commands = {
-        QStringLiteral("openBackup"),        QStringLiteral("installTemplate"),
+        QStringLiteral("openBackup"),
         QStringLiteral("export"),            QStringLiteral("print"),
         QStringLiteral("syncAllNotebooks"),  QStringLiteral("syncStatus"),
         QStringLiteral("newFloater"),
@@ -145,6 +146,7 @@ const QHash<QString, AppCommand> &AppCommands()
         {QStringLiteral("showPreferences"),
          {NotBusy, [](A &, QAction *) { NBPrefController::sharedInstance().showPreferences(-1); }}},
         {QStringLiteral("clearHistory"), {NotBusy, [](A &app, QAction *) { app.clearHistory(true); }}},
+        {QStringLiteral("installTemplate"), {NotBusy, [](A &app, QAction *) { app.installTemplate(); }}},
         {QStringLiteral("clearCaches"), {NotBusy, [](A &app, QAction *) { app.clearCaches(); }}},
         {QStringLiteral("openRecentlyEditedPage"),
          {NotBusy, [](A &app, QAction *item) { app.openRecentlyEditedPage(TagOf(item)); }}},
@@ -354,6 +356,7 @@ void NBAppController::clearHistory(bool ask)
                    {QStringLiteral("OK"), QStringLiteral("Cancel")}) != 0)
         return;
     m_pageEditHistory.clear();
+    NBTemplateLists::shared().setRecentTemplates({});
     clearFavorites();
     platform::Center().postNotification(QStringLiteral("hfquilo.clearHistory"));
     m_applicationHistory.clear();

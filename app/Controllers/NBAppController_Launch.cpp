@@ -126,6 +126,7 @@ bool NBAppController::applicationDidFinishLaunching()
         m_preferences->setRecordingPath(NotebookFolderPath());
     m_favoriteNotebooks.append(store.arrayForKey(QStringLiteral("hfquilo.favorites")).value_or(QVariantList()));
     m_pageEditHistory = store.arrayForKey(QStringLiteral("hfquilo.pageHistory")).value_or(QVariantList());
+    loadRecentTemplates(store);
 
     if (m_preferences->lastRunVersion() < 3)
         removeOldNotebooksFolder();

@@ -5,6 +5,7 @@
 #include "Core/fileSupport.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
+#include "Model/NBTemplateFiles.h"
 #include "NotificationCenter.h"
 #include "SystemBeep.h"
 #include "bwPathStrings.h"
@@ -56,12 +57,7 @@ void NBAppController::OpenShell::notebookOpened(const QString &guid)
 
 void NBAppController::OpenShell::installTemplatesAndArchives(const QStringList &paths)
 {
-    if (paths.isEmpty())
-        return;
-    GiveAlert(QStringLiteral("Template or archive installation failed."),
-              QStringLiteral("The file \"%1\" could not be installed because this version of Quilo can't install "
-                             "templates or archives yet.")
-                  .arg(fileNameMinusExtension(paths.front())));
+    InstallTemplatesAndArchives(paths);
 }
 
 void NBAppController::installOpenShell()

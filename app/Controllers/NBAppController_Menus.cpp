@@ -114,6 +114,7 @@ const QHash<QString, WindowCommand> &WindowCommands()
         {QStringLiteral("newPage"), {[](C &c, int64_t) { c.newPage(true); }, true}},
         {QStringLiteral("blankPage"), {[](C &c, int64_t) { c.blankPage(); }, true}},
         {QStringLiteral("duplicatePage"), {[](C &c, int64_t) { c.duplicatePage(); }, true}},
+        {QStringLiteral("saveAsTemplate"), {[](C &c, int64_t) { c.saveAsTemplate(); }, false}},
         {QStringLiteral("newSection"), {[](C &c, int64_t) { c.newSection(); }, true}},
         {QStringLiteral("setBold"), {[](C &c, int64_t) { c.toggleCharacterStyle(QStringLiteral("bold")); }, true}},
         {QStringLiteral("setItalic"), {[](C &c, int64_t) { c.toggleCharacterStyle(QStringLiteral("italic")); }, true}},

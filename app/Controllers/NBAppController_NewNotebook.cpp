@@ -131,8 +131,9 @@ std::shared_ptr<NBNotebook> NBAppController::createNewNotebook(const QString &pa
 {
     const QString target = FixNotebookPathExtension(path, kQ3Extension);
     const int64_t templateIndex = m_optionsController ? m_optionsController->templateIndex() : 0;
-    const NBTemplate *chosen = templateIndex >= 1 && uint64_t(templateIndex) <= m_notebookTemplates.size()
-                                   ? &m_notebookTemplates[size_t(templateIndex - 1)]
+    const std::vector<NBTemplate> &templates = notebookTemplates();
+    const NBTemplate *chosen = templateIndex >= 1 && uint64_t(templateIndex) <= templates.size()
+                                   ? &templates[size_t(templateIndex - 1)]
                                    : nullptr;
     const auto fail = [&target, chosen] {
         const QString detail =

@@ -166,6 +166,7 @@ void NBAppController::writeShellState()
         store.setObject(m_favoriteNotebooks, QStringLiteral("hfquilo.favorites"));
     if (!m_pageEditHistory.isEmpty())
         store.setObject(m_pageEditHistory, QStringLiteral("hfquilo.pageHistory"));
+    saveRecentTemplates(store);
 }
 
 void NBAppController::catchTerminateSignal()

@@ -555,7 +555,7 @@ public:
     void templateSelectionChanged();
 
     // The page template groups the template outline offers; set by the
-    // template lists, which are not built yet: until then the outline is empty.
+    // application's template lists: without a source the outline is empty.
     using TemplateGroupsSource = std::function<std::vector<NBTemplateGroup>()>;
     static void setTemplateGroupsSource(TemplateGroupsSource source);
 

@@ -218,6 +218,11 @@ public:
     // fromMenu: asked by the user, so that the section's default template
     // would apply.
     void newPage(bool fromMenu);
+    // The new-template dialog for the page shown.
+    void saveAsTemplate();
+    // The recent template at the index (oldest first) makes a new page after
+    // the page shown, or with toPage is applied to it.
+    void applyRecentTemplate(size_t index, bool toPage);
     void blankPage();
     void duplicatePage();
     void newSection();

@@ -2,12 +2,14 @@
 
 #include "Controllers/NBNotebookManager.h"
 #include "Controllers/NBPrefController.h"
+#include "DialogControllers/NBNewTemplateDialog.h"
 #include "Model/NBElementNames.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBNotebookNotices.h"
 #include "Model/NBPage.h"
 #include "Model/NBNoteClipboard.h"
 #include "Model/NBSection.h"
+#include "Model/NBTemplateStore.h"
 #include "Model/NBTextNote.h"
 #include "OtherSources/uiUtilities.h"
 #include "Views/NBMenuBar.h"
@@ -15,6 +17,7 @@
 #include "Views/NBContainerViews.h"
 #include "Views/NBFormatBrush.h"
 #include "Views/NBPageView.h"
+#include "Views/NBTemplateLibrary.h"
 
 #include "BWAlertService.h"
 #include "NotificationCenter.h"
@@ -100,16 +103,48 @@ void NBWindowController::newPage(bool fromMenu)
     const auto section = page ? std::dynamic_pointer_cast<NBSection>(page->parent()) : nullptr;
     if (!section)
         return;
-    // No page templates are kept on this system, so a section's default
-    // template names none: the page made is a blank one with the new-page
-    // options.
-    (void)fromMenu;
-    const int64_t index = section->makeNewBlankPage();
+    // A command from a menu or button makes the page from the section's
+    // default template; a default that can no longer be loaded is dropped.
+    NBTemplate *sectionDefault = fromMenu ? TemplateForGuid(section->defaultTemplateGuid().value_or(QString())) : nullptr;
+    int64_t index = -1;
+    if (sectionDefault) {
+        NBTemplate used = *sectionDefault;
+        index = section->makeNewPageFromTemplate(used);
+        if (index < 0) {
+            GiveAlert(QStringLiteral("Default template can't be used."),
+                      QStringLiteral("The template \"%1\" had been set as the default for this section, but it can't "
+                                     "be loaded. Change the default template in the format panel or with "
+                                     "Page\u2192Templates.")
+                          .arg(used.name()));
+            section->setDefaultTemplateGuid(QString());
+            saveElement(section);
+        }
+    }
+    if (index < 0)
+        index = section->makeNewBlankPage();
     if (index < 0)
         return;
-    const std::shared_ptr<NBElement> made = section->children().at(size_t(index));
+    const auto made = std::dynamic_pointer_cast<NBPage>(section->children().at(size_t(index)));
     saveElement(made);
-    SelectPage(std::dynamic_pointer_cast<NBPage>(made));
+    SelectPage(made);
+}
+
+void NBWindowController::applyRecentTemplate(size_t index, bool toPage)
+{
+    NBTemplateLists &lists = NBTemplateLists::shared();
+    const std::shared_ptr<NBPage> page = shownPage();
+    const auto section = page ? std::dynamic_pointer_cast<NBSection>(page->parent()) : nullptr;
+    NBTemplateLibrary *library = TemplateLibrary();
+    if (!section || !library || index >= lists.recentTemplates().size())
+        return;
+    const NBTemplate chosen = lists.recentTemplates()[index];
+    if (toPage ? library->applyTemplate(*page, &chosen) : library->makeNewPageFromTemplate(*section, chosen))
+        lists.noteRecentTemplate(chosen);
+}
+
+void NBWindowController::saveAsTemplate()
+{
+    NBNewTemplateDialog::createNewTemplate(QString(), true);
 }
 
 void NBWindowController::blankPage()

@@ -1,9 +1,11 @@
 #include "Controllers/NBWindowController.h"
 
 #include "Controllers/NBWindowControllerHost.h"
+#include "Model/NBTemplateStore.h"
 #include "Views/NBNavigationBar.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QMenu>
 
 #include <functional>
@@ -77,5 +79,17 @@ void NBWindowController::installPageActionControls()
     // The application lists the open notebooks below the fixed items.
     connect(notebookMenu, &QMenu::aboutToShow, this,
             [this, notebookMenu] { m_host.updateNotebookMenu(*notebookMenu, true); });
+    // The recent templates follow the page items, the newest first.
+    QAction *recentStart = pageMenu->addSeparator();
+    connect(pageMenu, &QMenu::aboutToShow, this, [this, pageMenu, recentStart] {
+        const QList<QAction *> items = pageMenu->actions();
+        for (qsizetype index = items.indexOf(recentStart) + 1; index < items.size(); ++index)
+            delete items[index];
+        const std::vector<NBTemplate> &recent = NBTemplateLists::shared().recentTemplates();
+        for (size_t index = recent.size(); index-- > 0;)
+            connect(pageMenu->addAction(recent[index].name()), &QAction::triggered, this, [this, index] {
+                applyRecentTemplate(index, QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier));
+            });
+    });
     shown->navigatorView()->setOptionMenus(pageMenu, sectionMenu, notebookMenu);
 }

@@ -2,6 +2,9 @@
 
 #include "Controllers/NBAppController.h"
 #include "Controllers/NBPrefController.h"
+#include "Core/fileSupport.h"
+#include "DialogControllers/NBManageTemplateDialog.h"
+#include "NotificationCenter.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -28,7 +31,10 @@ NBOpenSaveOptionsVC::NBOpenSaveOptionsVC(Layout layout, NBAppController &delegat
     row->addWidget(m_templateLabel);
     row->addWidget(m_templatePopup);
     setupTemplateMenu();
-    connect(m_templatePopup, &QComboBox::activated, this, [this](int index) { setTemplateIndex(index); });
+    connect(m_templatePopup, &QComboBox::activated, this, &NBOpenSaveOptionsVC::chooseTemplate);
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, QStringLiteral("hfquilo.notebookTemplates"), nullptr,
+        [this](const platform::Notification &) { setupTemplateMenu(); });
 
     if (layout == Layout::SaveOptionsTemplatesShare) {
         row->addSpacing(24);
@@ -62,10 +68,33 @@ void NBOpenSaveOptionsVC::setupTemplateMenu()
 {
     m_templatePopup->clear();
     m_templatePopup->addItem(QStringLiteral("Blank"));
-    for (const NBTemplate &notebookTemplate : m_delegate.notebookTemplates())
+    bool anyOwn = false;
+    for (const NBTemplate &notebookTemplate : m_delegate.notebookTemplates()) {
         m_templatePopup->addItem(notebookTemplate.name());
+        anyOwn = anyOwn || notebookTemplate.domain() == kTemplateDomainUser;
+    }
+    if (anyOwn) {
+        m_templatePopup->insertSeparator(m_templatePopup->count());
+        m_templatePopup->addItem(QStringLiteral("Manage Your Templates…"));
+    }
     m_templateIndex = 0;
     m_templatePopup->setCurrentIndex(0);
+}
+
+void NBOpenSaveOptionsVC::chooseTemplate(int index)
+{
+    if (uint64_t(index) <= m_delegate.notebookTemplates().size()) {
+        setTemplateIndex(index);
+        return;
+    }
+    setupTemplateMenu();
+    QWidget *panel = window();
+    NBManageTemplateDialog::runSheetForWindow(panel && panel->parentWidget() ? panel->parentWidget()->window() : panel);
+}
+
+NBOpenSaveOptionsVC::~NBOpenSaveOptionsVC()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 void NBOpenSaveOptionsVC::setSyncOption(int row)

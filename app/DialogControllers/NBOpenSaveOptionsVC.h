@@ -26,13 +26,18 @@ public:
     };
 
     NBOpenSaveOptionsVC(Layout layout, NBAppController &delegate, QWidget *parent = nullptr);
+    ~NBOpenSaveOptionsVC() override;
 
     // 0 for an empty notebook, i for the i-th of the delegate's notebook
     // templates; choosing in the pop-up sets it, an index it lacks is ignored.
     int64_t templateIndex() const { return m_templateIndex; }
     void setTemplateIndex(int64_t index);
-    // Lists "Blank" and the delegate's templates again, "Blank" chosen.
+    // Lists "Blank" and the delegate's templates again, "Blank" chosen; with
+    // templates of the user's own, the item that manages them follows.
     void setupTemplateMenu();
+    // A template's item chooses it; the manage item opens the dialog that
+    // renames and deletes the user's templates.
+    void chooseTemplate(int index);
     // The row of the synchronisation choice: 0 merging, 1 simple.
     void setSyncOption(int row);
 

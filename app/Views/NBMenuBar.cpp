@@ -308,6 +308,7 @@ const std::vector<MenuTable> &Menus()
           {"New &Page", "newPage", "Ctrl+Shift+P"},
           {"New Blank Page", "blankPage"},
           {"&Duplicate Page", "duplicatePage", "Ctrl+D"},
+          {"Save as Template\u2026", "saveAsTemplate"},
           kSeparator,
           {"Rename Page", "renamePage"},
           {"Rename Section", "renameSection"},

@@ -26,8 +26,10 @@ public:
     // The last entry with the GUID leaves the recent templates.
     virtual void forgetRecentTemplate(const QString &guid) = 0;
     // The page takes the template's look; none gives it the blank page's.
-    virtual void applyTemplate(NBPage &page, const NBTemplate *pageTemplate) = 0;
-    virtual void makeNewPageFromTemplate(NBSection &section, const NBTemplate &pageTemplate) = 0;
+    // A template that cannot be used is told to the user; false then.
+    virtual bool applyTemplate(NBPage &page, const NBTemplate *pageTemplate) = 0;
+    // The new page is shown; false, after telling the user, when none was made.
+    virtual bool makeNewPageFromTemplate(NBSection &section, const NBTemplate &pageTemplate) = 0;
     // The new-template dialog, for a template made from the page.
     virtual void createNewTemplate(NBPage &page) = 0;
     // The template's cached preview, rendered from its page and cached when

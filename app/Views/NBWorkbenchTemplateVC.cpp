@@ -1,4 +1,5 @@
 #include "Views/NBWorkbenchTemplateVC.h"
+#include "Views/NBTemplatePreview.h"
 
 #include "Controllers/NBPrefController.h"
 #include "Model/NBNotebook.h"
@@ -16,7 +17,6 @@
 
 #include <QAction>
 #include <QGridLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -70,13 +70,12 @@ NBTemplateLibrary *TemplateLibrary()
 }
 
 NBWorkbenchTemplateVC::NBWorkbenchTemplateVC(NBWorkbenchOwner *owner, QWidget *parent)
-    : QWidget(parent), m_owner(owner), m_outline(new NBTemplateOutlineView(this)), m_preview(new QLabel(this)),
+    : QWidget(parent), m_owner(owner), m_outline(new NBTemplateOutlineView(this)), m_preview(new NBTemplatePreview(this)),
       m_templateMenu(new QMenu(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_outline, 1);
     m_preview->setFixedHeight(kPreviewSide);
-    m_preview->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_preview);
     auto *buttons = new QGridLayout;
     for (size_t index = 0; index < kCommands.size(); ++index) {
@@ -207,9 +206,7 @@ void NBWorkbenchTemplateVC::selectionChanged()
     QImage image;
     if (selected && selectedRow() >= kFirstTemplateRow)
         image = g_templateLibrary->previewImage(*selected);
-    m_preview->setPixmap(image.isNull() ? QPixmap()
-                                        : QPixmap::fromImage(image.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio,
-                                                                          Qt::SmoothTransformation)));
+    m_preview->setImage(image);
     refreshCommands();
 }
 

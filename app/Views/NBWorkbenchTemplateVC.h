@@ -7,9 +7,9 @@
 class NBPage;
 class NBTemplate;
 class NBTemplateOutlineView;
+class NBTemplatePreview;
 class NBWorkbenchOwner;
 class QAction;
-class QLabel;
 class QMenu;
 
 // The workbench's templates pane: the page template groups with a preview of
@@ -50,7 +50,7 @@ public:
     bool pageTemplateSelected() const { return m_pageTemplateSelected; }
 
     NBTemplateOutlineView *outline() const { return m_outline; }
-    QLabel *preview() const { return m_preview; }
+    NBTemplatePreview *preview() const { return m_preview; }
 
 private:
     void reload();
@@ -64,7 +64,7 @@ private:
 
     NBWorkbenchOwner *m_owner;
     NBTemplateOutlineView *m_outline;
-    QLabel *m_preview;
+    NBTemplatePreview *m_preview;
     QMenu *m_templateMenu;
     std::array<QAction *, kCommandCount> m_actions{};
     bool m_enableButtons = false;

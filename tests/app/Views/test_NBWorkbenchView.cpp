@@ -7,6 +7,7 @@
 #include "Views/NBWorkbenchView.h"
 #include "Views/NBTemplateLibrary.h"
 #include "Views/NBTemplateOutlineView.h"
+#include "Views/NBTemplatePreview.h"
 
 #include "BWUndoManager.h"
 #include "LogCapture.h"
@@ -276,8 +277,16 @@ public:
     std::vector<NBTemplateGroup> &pageTemplateGroups() override { return groups; }
     void noteRecentTemplate(const NBTemplate &used) override { recent.append(used.name()); }
     void forgetRecentTemplate(const QString &guid) override { forgotten.append(guid); }
-    void applyTemplate(NBPage &, const NBTemplate *used) override { applied.append(used ? used->name() : QStringLiteral("-")); }
-    void makeNewPageFromTemplate(NBSection &, const NBTemplate &used) override { newPages.append(used.name()); }
+    bool applyTemplate(NBPage &, const NBTemplate *used) override
+    {
+        applied.append(used ? used->name() : QStringLiteral("-"));
+        return true;
+    }
+    bool makeNewPageFromTemplate(NBSection &, const NBTemplate &used) override
+    {
+        newPages.append(used.name());
+        return true;
+    }
     void createNewTemplate(NBPage &) override { ++dialogs; }
     QImage previewImage(NBTemplate &) override
     {
@@ -390,10 +399,10 @@ TEST_F(TemplatePaneTest, ALockedNotebookTakesNoTemplate)
 TEST_F(TemplatePaneTest, ApplyingTheFirstRowsGivesTheBlankPage)
 {
     select(QStringLiteral("Blank"));
-    EXPECT_TRUE(pane->preview()->pixmap().isNull());
+    EXPECT_TRUE(pane->preview()->image().isNull());
     pane->apply();
     select(QStringLiteral("Ruled"));
-    EXPECT_FALSE(pane->preview()->pixmap().isNull());
+    EXPECT_FALSE(pane->preview()->image().isNull());
     pane->apply();
     EXPECT_EQ(library.applied, (QStringList{QStringLiteral("-"), QStringLiteral("Ruled")}));
     EXPECT_EQ(library.recent, QStringList{QStringLiteral("Ruled")});
