@@ -319,7 +319,9 @@ TEST_F(NewFromTemplateTest, TheChosenEntryMakesTheNotebook)
 
     QStringList offered;
     newNotebookFromPanel(QStringLiteral("Plain"), 0, &offered);
-    EXPECT_EQ(offered, (QStringList{QStringLiteral("Blank"), QStringLiteral("Trip Plan")}));
+    // A template of the user's own brings the item that manages them, after a separator.
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Blank"), QStringLiteral("Trip Plan"), QString(),
+                                    QStringLiteral("Manage Your Templates\u2026")}));
     NBNotebook *plain = manager.notebookAlreadyOpenForPath(notebookPath(QStringLiteral("Plain")), false);
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->children().size(), 1u);

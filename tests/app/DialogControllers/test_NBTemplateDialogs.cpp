@@ -6,6 +6,7 @@
 
 #include "Core/template.h"
 #include "Model/NBContainerElement.h"
+#include "Model/NBDrawingNote.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
 #include "Model/NBTemplateStore.h"
@@ -43,14 +44,21 @@ protected:
         ManagerTest::SetUp();
         SetCurrentUserFullName(QStringLiteral("Ann Lee"));
         NBTemplateLists::shared().reset();
+        // The program makes the support folder at launch.
+        ASSERT_TRUE(QDir().mkpath(SupportFolderPath()));
         platform::SetDesktopOpener([](const QUrl &) { return true; });
         notebook = makeNotebook(notebookPath(QStringLiteral("Work")));
         ASSERT_TRUE(notebook);
         section = std::dynamic_pointer_cast<NBSection>(notebook->children().front());
         page = section->pages().front();
         page->setName(QStringLiteral("Weekly.Plan/2026"));
-        for (const QPointF at : {QPointF(10, 10), QPointF(60, 60)})
-            page->createNote(QString(), kNoteTypeDrawing)->setFrame(QRectF(at, QSizeF(30, 30)));
+        for (const QPointF at : {QPointF(10, 10), QPointF(60, 60)}) {
+            const std::shared_ptr<NBNote> note = page->createNote(QString(), kNoteTypeDrawing);
+            auto *line = static_cast<NBDrawingNote *>(note.get());
+            line->setPoint(QPointF(0, 0), 0);
+            line->setPoint(QPointF(30, 30), 1);
+            note->setFrame(QRectF(at, QSizeF(30, 30)));
+        }
         window.shown = page->guid();
         notebook->setWindowController(&window);
         shell.emplace(manager, notebook.get());
@@ -124,7 +132,9 @@ TEST_F(TemplateDialogTest, SavingAPageTemplateAsksBeforeReplacing)
     ASSERT_TRUE(ArchiveFromTemplate(saved));
     const int64_t made = section->makeNewPageFromTemplate(saved);
     ASSERT_GE(made, 0);
-    EXPECT_EQ(std::dynamic_pointer_cast<NBPage>(section->children()[size_t(made)])->notes().size(), 2u);
+    // The page made from it carries the page's title and both drawings.
+    EXPECT_EQ(std::dynamic_pointer_cast<NBPage>(section->children()[size_t(made)])->notes().size(), page->notes().size());
+    EXPECT_EQ(page->notes().size(), 3u);
 
     NBNewTemplateDialog again(QString(), true, notebook.get());
     again.setTemplateName(QStringLiteral("WEEKLY PLAN 2026"));

@@ -41,6 +41,8 @@ protected:
         ManagerTest::SetUp();
         SetCurrentUserFullName(QStringLiteral("Ann Lee"));
         NBTemplateLists::shared().reset();
+        // The program makes the support folder at launch.
+        ASSERT_TRUE(QDir().mkpath(SupportFolderPath()));
         InstallPageTemplateGuidFinder();
         // Shared files are shown in their folder: nothing opens here.
         platform::SetDesktopOpener([this](const QUrl &url) {
@@ -63,10 +65,13 @@ protected:
         ManagerTest::TearDown();
     }
 
-    // A drawing at the point, as a mark to find the note by.
+    // A line drawn at the point, as a mark to find the note by.
     static std::shared_ptr<NBNote> addDrawing(NBPage &onPage, const QPointF &at)
     {
         std::shared_ptr<NBNote> note = onPage.createNote(QString(), kNoteTypeDrawing);
+        auto *drawing = static_cast<NBDrawingNote *>(note.get());
+        drawing->setPoint(QPointF(0, 0), 0);
+        drawing->setPoint(QPointF(40, 30), 1);
         note->setFrame(QRectF(at, QSizeF(40, 30)));
         return note;
     }
