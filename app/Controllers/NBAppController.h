@@ -4,6 +4,7 @@
 #include "BWWindowTabManager.h"
 #include "Controllers/NBNotebookManager.h"
 #include "Controllers/NBPageHistory.h"
+#include "Controllers/NBWindowController.h"
 #include "Controllers/NBWindowControllerHost.h"
 #include "Core/internalLink.h"
 #include "Model/NBTemplate.h"
@@ -32,6 +33,7 @@ class NBTagManager;
 class QAction;
 class QFileDialog;
 class QMenu;
+class QPrinter;
 class QSessionManager;
 class QSystemTrayIcon;
 class QTimer;
@@ -105,7 +107,13 @@ public:
     // Files and "hfquilo:" links handed over by the command line or another
     // process: queued until launch completes and no dialog runs, then followed
     // in arrival order; what can't be opened is told in one alert.
+    // A print request is such a list headed by kPrintRequestArgument.
     void openArguments(const QStringList &arguments);
+    // Prints the notebook files whole and unscaled on the printer (other
+    // files are skipped), each open one where it is and each other opened
+    // for printing alone and closed afterwards. Printed when any notebook
+    // printed; a notebook that fails stops the request.
+    NBWindowController::PrintReply printFiles(const QStringList &paths, QPrinter &printInfo, bool showPanels);
 
     // Current objects.
     NBNotebookManager &notebookManager() const { return *m_manager; }
@@ -353,6 +361,9 @@ private:
     void readStylesDocument();
     void finishAndShowWindows();
     void followPendingArguments();
+    // Prints the files of a request with the preferences' paper on the
+    // default printer; tells the user when nothing was printed.
+    void printRequest(const QStringList &paths);
 
     // NBWindowControllerHost.
     bool fileStatusShowing() const override;
@@ -417,6 +428,7 @@ private:
     std::function<uint64_t()> m_clock;
     QString m_supportPath;  // empty when the support folder could not be made
     QStringList m_pendingArguments;
+    QList<QStringList> m_pendingPrintRequests;
     QVariantList m_favoriteNotebooks;
     QVariantList m_pageEditHistory;
     uint64_t m_initialOpenCount = 0;

@@ -80,7 +80,7 @@ const QStringList &WaitingCommands()
 {
     static const QStringList commands = {
         QStringLiteral("openBackup"),
-        QStringLiteral("export"),            QStringLiteral("print"),
+        QStringLiteral("export"),
         QStringLiteral("syncAllNotebooks"),  QStringLiteral("syncStatus"),
         QStringLiteral("newFloater"),
         QStringLiteral("find"),              QStringLiteral("newWindowForTab"),
@@ -88,8 +88,6 @@ const QStringList &WaitingCommands()
         QStringLiteral("findAgain"),         QStringLiteral("findOnPage"),
         QStringLiteral("showBookmarks"),     QStringLiteral("showRecentEdits"),
         QStringLiteral("showPagesByDate"),   QStringLiteral("showConflicts"),
-        // Page layout and printing.
-        QStringLiteral("runPageLayout"),     QStringLiteral("printPDFNote"),
         // Sharing and synchronising.
         QStringLiteral("syncNotebook"),      QStringLiteral("shareNotebook"),
         QStringLiteral("stopSharingNotebook"), QStringLiteral("showMaster")};

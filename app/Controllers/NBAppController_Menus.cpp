@@ -212,6 +212,9 @@ const QHash<QString, WindowCommand> &WindowCommands()
         {QStringLiteral("copyNoteLink"), {[](C &c, int64_t) { c.copyNoteLink(); }, false}},
         {QStringLiteral("fullSave"), {[](C &c, int64_t) { c.fullSave(); }, true}},
         {QStringLiteral("togglePageBreaks"), {[](C &c, int64_t) { c.togglePageBreaks(); }, false}},
+        {QStringLiteral("print"), {[](C &c, int64_t) { c.printNotebook(); }, false}},
+        {QStringLiteral("runPageLayout"), {[](C &c, int64_t) { c.runPageLayout(); }, false}},
+        {QStringLiteral("printPDFNote"), {[](C &c, int64_t) { c.printPDFNote(); }, false}},
         {QStringLiteral("toggleInvisibles"), {[](C &c, int64_t) { c.toggleInvisibles(); }, false}},
         {QStringLiteral("toggleRuler"), {[](C &c, int64_t) { c.pageContainerView()->toggleRuler(); }, false}},
         // Inserts the first character of the item's title (performMenuAction).

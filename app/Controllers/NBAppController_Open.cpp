@@ -6,6 +6,7 @@
 #include "Core/fileSupport.h"
 #include "Model/NBNoteMaking.h"
 #include "Model/NBNotebook.h"
+#include "OtherSources/commandLine.h"
 #include "bwLog.h"
 #include "bwPathStrings.h"
 
@@ -119,6 +120,12 @@ void SetUpPanel(QFileDialog &panel)
 
 void NBAppController::openArguments(const QStringList &arguments)
 {
+    if (!arguments.isEmpty() && arguments.front() == QLatin1String(kPrintRequestArgument)) {
+        m_pendingPrintRequests.append(arguments.mid(1));
+        if (m_launchComplete)
+            followPendingArguments();
+        return;
+    }
     // Started again with nothing to open: the user is coming back.
     if (m_launchComplete && arguments.isEmpty()) {
         applicationShouldHandleReopen();
@@ -144,7 +151,11 @@ void NBAppController::followPendingArguments()
         m_argumentsWaiting->start();
         return;
     }
+    for (const QStringList &paths : std::exchange(m_pendingPrintRequests, {}))
+        printRequest(paths);
     const QStringList arguments = std::exchange(m_pendingArguments, QStringList());
+    if (arguments.isEmpty())
+        return;
     QStringList files;
     for (const QString &argument : arguments) {
         if (IsLink(argument))

@@ -12,16 +12,21 @@ namespace {
 constexpr double kFooterFontSize = 9;
 constexpr double kFooterExtraHeight = 2;
 
-double FooterHeight(QFont font)
-{
-    font.setPointSizeF(kFooterFontSize);
-    return QFontMetricsF(font).lineSpacing() + kFooterExtraHeight;
-}
-
 } // namespace
 
+QFont PageFooterFont(QFont userFont)
+{
+    userFont.setPointSizeF(kFooterFontSize);
+    return userFont;
+}
+
+double PageFooterHeight(const QFont &userFont)
+{
+    return QFontMetricsF(PageFooterFont(userFont)).lineSpacing() + kFooterExtraHeight;
+}
+
 NBPrefModelSettings::NBPrefModelSettings(const NBPrefController &preferences)
-    : m_preferences(preferences), m_footerHeight(FooterHeight(preferences.defaultFont()))
+    : m_preferences(preferences), m_footerHeight(PageFooterHeight(preferences.defaultFont()))
 {
     SetModelSettings(this);
     SetPrintPreferencesSource(this);

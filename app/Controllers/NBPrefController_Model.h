@@ -3,7 +3,14 @@
 #include "Model/NBModelSettings.h"
 #include "Model/NBPageLayout.h"
 
+#include <QFont>
+
 class NBPrefController;
+
+// The printed page footer's font: the user's font at 9 points; its height:
+// that font's line height plus 2 points.
+QFont PageFooterFont(QFont userFont);
+double PageFooterHeight(const QFont &userFont);
 
 // The preferences as the model reads them. The model lies below the interface
 // and asks for its settings through these two interfaces; the application

@@ -22,9 +22,11 @@ class NBLumaretView;
 class NBNote;
 class NBNotebook;
 class NBPage;
+class NBMarginViewController;
 class NBPageContainerView;
 class NBPageView;
 class NBTag;
+class QPrinter;
 class NBTextNoteView;
 class NBWindowControllerHost;
 class NBWorkbenchView;
@@ -341,6 +343,27 @@ public:
     void editTags(int64_t senderTag);
     // Enables, titles and checks the tag items (assignTag, applyLastTag, editTags).
     bool validateTagCommand(const QString &action, QAction *item);
+
+    // Printing and page layout (NBWindowController_Print.cpp).
+    // How a print request ended.
+    enum class PrintReply { Printed = 1, Failed = 3 };
+    // Prints with the preferences' paper, the options dialog and the print
+    // panel shown.
+    void printNotebook();
+    // Prints the page, its section or the notebook (the printScope
+    // preference) on the printer, within the margin preferences; with the
+    // panel the options dialog and the system's print panel come first (and
+    // cancelling either prints nothing). Margins that leave no room to print
+    // are refused with a message.
+    PrintReply printWithInfo(QPrinter &printInfo, bool showPanel);
+    // The single selected note, a PDF note, prints its pages.
+    void printPDFNote();
+    // The system's page-layout panel, then the margins: the paper and the
+    // margins go into the preferences only when both end with OK.
+    void runPageLayout();
+    // After the page layout ended with OK: the margins are stored, and shown
+    // page breaks follow them.
+    void pageLayoutEnded(const NBMarginViewController &margins);
 
     // Further commands (NBWindowController_Commands.cpp): internal links of
     // the notebook, the page's section, the page and the single selected

@@ -474,6 +474,10 @@ bool NBWindowController::validatePageCommand(const QString &action, QAction *ite
         return validateTagCommand(action, item);
     if (action == QLatin1String("copyNoteLink"))
         return view->singleSelectedNote() != nullptr;
+    if (action == QLatin1String("printPDFNote")) {
+        const std::shared_ptr<NBNote> single = view->singleSelectedNote();
+        return single && single->noteType() == kNoteTypePDF;
+    }
     if (action == QLatin1String("copySectionLink") || action == QLatin1String("copyPageLink"))
         return page != nullptr;
     if (action == QLatin1String("toggleRuler") && item) {

@@ -168,6 +168,7 @@ void NBNote::copyNoteInto(NBNote &copy) const
     copy.m_moveable = m_moveable;
     copy.m_selected = m_selected;
     copy.m_purgeIfLoadFails = m_purgeIfLoadFails;
+    copy.m_exportToImage = m_exportToImage;
 }
 
 std::shared_ptr<NBElement> NBNote::copy() const

@@ -119,6 +119,9 @@ public:
     bool requiresFile() const { return m_requiresFile; }
     bool purgeIfLoadFails() const { return m_purgeIfLoadFails; }
     void setPurgeIfLoadFails(bool purge) { m_purgeIfLoadFails = purge; }
+    // Whether the note belongs to the picture of chosen zidir being made.
+    bool exportToImage() const { return m_exportToImage; }
+    void setExportToImage(bool chosen) { m_exportToImage = chosen; }
 
     // Loads the kind's data on first use; false when it cannot be loaded (a
     // note of a kind with purgeIfLoadFails is then not shown). The base has
@@ -188,6 +191,7 @@ private:
     bool m_selected = false;
     bool m_purge = false;
     bool m_archiveOverride = false;
+    bool m_exportToImage = false;
     bool m_resizeable = false;
     bool m_heightFixed = false;
     bool m_moveable = false;

@@ -150,6 +150,9 @@ public:
     void setPreserveBackground(bool preserve) { m_preserveBackground = preserve; }
     bool forceReload() const { return m_forceReload; }
     void setForceReload(bool reload) { m_forceReload = reload; }
+    // Set on a copy being printed: its zidir' views take their printed form.
+    bool forPrinting() const { return m_forPrinting; }
+    void setForPrinting(bool printing) { m_forPrinting = printing; }
     bool isReady() const { return m_ready; }
     void setReady(bool ready) { m_ready = ready; }
     // The page picker's thumbnail, kept in memory only (never stored with
@@ -214,6 +217,7 @@ private:
     bool m_backgroundFromTemplate = false;
     bool m_preserveBackground = false;
     bool m_forceReload = false;
+    bool m_forPrinting = false;
     bool m_ready = false;
     QString m_templatePageTitle;
     QImage m_previewImage;

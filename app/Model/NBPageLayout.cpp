@@ -5,6 +5,8 @@
 #include "NotificationCenter.h"
 #include "bwLog.h"
 
+#include <QPageLayout>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -18,15 +20,14 @@ constexpr int32_t kImageNoteType = 4;
 constexpr int32_t kTextNoteType = 8;
 // Text zidir taller than this are cut between lines rather than moved whole.
 constexpr double kLineBreakMinimumExtent = 144;
+// A note keeps fewer lines than this at a sheet's foot only when they are tall.
+constexpr size_t kFewestLinesAtFoot = 3;
+constexpr double kLowestLinesAtFoot = 32;
 // Rule lines catch an x this close to the margin line.
 constexpr double kMarginLineCatch = 15;
 
 NBPrintPreferencesSource *g_printPreferences = nullptr;
 
-NBPrintPreferences PrintPreferences()
-{
-    return g_printPreferences ? g_printPreferences->printPreferences() : NBPrintPreferences();
-}
 
 // The grid line nearest to the value, never before the origin.
 double SnapToLine(double value, double origin, double spacing)
@@ -81,6 +82,19 @@ void SetPrintPreferencesSource(NBPrintPreferencesSource *source)
     g_printPreferences = source;
 }
 
+NBPrintPreferences CurrentPrintPreferences()
+{
+    return g_printPreferences ? g_printPreferences->printPreferences() : NBPrintPreferences();
+}
+
+NBPrintInfo PrintInfoForLayout(const QPageLayout &layout)
+{
+    QPageLayout inPoints = layout;
+    inPoints.setUnits(QPageLayout::Point);
+    const QRectF paper = inPoints.fullRect();
+    return NBPrintInfo{paper.marginsRemoved(inPoints.minimumMargins()), paper.size(), 0};
+}
+
 void InvalidatePageLayout(NBElement *element)
 {
     if (!element)
@@ -94,31 +108,35 @@ void InvalidatePageLayout(NBElement *element)
     auto *laidOut = dynamic_cast<NBLaidOutPage *>(page);
     BW_ASSERT(page && page->elementType() == kElementPage && laidOut, "Invalid element passed for inval", return);
     laidOut->pageBreaks().layoutIsValid = false;
-    if (!PrintPreferences().showPageBreaks)
+    if (!CurrentPrintPreferences().showPageBreaks)
         return;
     auto *notebook = dynamic_cast<NBNotebook *>(page->notebook());
     if (NBNotebookWindow *window = notebook ? notebook->windowController() : nullptr)
         platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("hfquilo.pageBreak"), window);
 }
 
-QSizeF PageSizeForPrint(const std::optional<NBPrintInfo> &printInfo)
+QMarginsF PrintMargins(const std::optional<NBPrintInfo> &printInfo, const NBPrintPreferences &preferences)
 {
     const QRectF imageable = printInfo ? printInfo->imageableRect : QRectF();
     const QSizeF paper = printInfo ? printInfo->paperSize : QSizeF(0, 0);
-    const NBPrintPreferences preferences = PrintPreferences();
     // A margin of 0 leaves the printer's own margin.
     const auto margin = [](measure preference, double printer) {
         const float points = preference != 0 ? float(preference) / float(kEmuPerPoint) : float(printer);
         return double(std::ceil(points));
     };
-    const double left = margin(preferences.marginLeft, imageable.x());
-    const double right = margin(preferences.marginRight, paper.width() - (imageable.x() + imageable.width()));
-    const double top = margin(preferences.marginTop, imageable.y());
-    const double bottom = margin(preferences.marginBottom, paper.height() - (imageable.y() + imageable.height()));
-    double height = paper.height() - top - bottom;
+    return QMarginsF(margin(preferences.marginLeft, imageable.x()), margin(preferences.marginTop, imageable.y()),
+                     margin(preferences.marginRight, paper.width() - (imageable.x() + imageable.width())),
+                     margin(preferences.marginBottom, paper.height() - (imageable.y() + imageable.height())));
+}
+
+QSizeF PageSizeForPrint(const std::optional<NBPrintInfo> &printInfo, const NBPrintPreferences &preferences)
+{
+    const QSizeF paper = printInfo ? printInfo->paperSize : QSizeF(0, 0);
+    const QMarginsF margins = PrintMargins(printInfo, preferences);
+    double height = paper.height() - margins.top() - margins.bottom();
     if (preferences.pageFooter)
         height -= preferences.footerHeight;
-    return QSizeF(paper.width() - left - right, height);
+    return QSizeF(paper.width() - margins.left() - margins.right(), height);
 }
 
 void LayoutPage(NBLaidOutPage &page, const std::optional<NBPrintInfo> &printInfo)
@@ -195,6 +213,27 @@ std::vector<double> ComputePageBreaks(const std::vector<NBLayoutNote> &notes, do
             return breaks;
         top = pageBreak;
     }
+}
+
+std::optional<double> LineBreakOfNote(const std::vector<NBLineBand> &lines, double top, double proposedEnd)
+{
+    if (lines.empty())
+        return std::nullopt;
+    const auto first = std::find_if(lines.begin(), lines.end(), [top](const NBLineBand &line) { return line.bottom > top; });
+    double candidate = lines.back().bottom;
+    if (first != lines.end()) {
+        auto crossing = first;
+        while (crossing != lines.end() && crossing->bottom <= proposedEnd)
+            ++crossing;
+        if (crossing != lines.end())
+            candidate = crossing->top;
+        const size_t fitting = size_t(crossing - first);
+        const double fittingHeight = fitting == 0 ? 0 : (crossing - 1)->bottom - first->top;
+        if (first == lines.begin() && fitting < kFewestLinesAtFoot && fittingHeight <= kLowestLinesAtFoot &&
+            lines.size() >= kFewestLinesAtFoot)
+            candidate = lines.front().top;
+    }
+    return std::min(candidate, proposedEnd);
 }
 
 measure ForcedLineHeight(const NBPageGrid &grid)

@@ -2,6 +2,7 @@
 
 #include "bwMeasure.h"
 
+#include <QMarginsF>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -12,6 +13,7 @@
 #include <vector>
 
 class NBElement;
+class QPageLayout;
 
 // How a page cuts into printed sheets and what grid it snaps to. The page
 // element holds the values (NBPageBreaks, NBPageGrid) and hands its zidir over
@@ -108,6 +110,8 @@ public:
     virtual NBPrintPreferences printPreferences() const = 0;
 };
 void SetPrintPreferencesSource(NBPrintPreferencesSource *source);
+// The installed source's preferences (all off without one).
+NBPrintPreferences CurrentPrintPreferences();
 
 // What a print job tells of the paper: the printable rectangle and the paper
 // size in points, and the scaling (0 for none given).
@@ -116,13 +120,22 @@ struct NBPrintInfo {
     QSizeF paperSize;
     double scalingFactor = 0;
 };
+// The paper of a page layout, its printable area the paper less the layout's
+// smallest margins (the printer's own).
+NBPrintInfo PrintInfoForLayout(const QPageLayout &layout);
 
 // Marks the page's breaks out of date (a note stands for its page) and, when
 // breaks are shown, posts "hfquilo.pageBreak" to the notebook's window. Any
 // other element asserts "Invalid element passed for inval".
 void InvalidatePageLayout(NBElement *element);
-// The printable size of one sheet in points.
-QSizeF PageSizeForPrint(const std::optional<NBPrintInfo> &printInfo);
+// The margins a print job prints within, in points: the margin preferences,
+// each raised to a whole point, a margin of 0 leaving the printer's own.
+QMarginsF PrintMargins(const std::optional<NBPrintInfo> &printInfo,
+                       const NBPrintPreferences &preferences = CurrentPrintPreferences());
+// The printable size of one sheet in points: the paper less those margins,
+// less the footer when it is printed. Not positive when they leave no room.
+QSizeF PageSizeForPrint(const std::optional<NBPrintInfo> &printInfo,
+                        const NBPrintPreferences &preferences = CurrentPrintPreferences());
 // Computes the page's breaks for the paper of the print info, scaled.
 void LayoutPage(NBLaidOutPage &page, const std::optional<NBPrintInfo> &printInfo);
 // Computes both break lists for sheets of the size.
@@ -131,6 +144,20 @@ void LayoutPageForSize(NBLaidOutPage &page, const QSizeF &sheetSize);
 // length. A length under kMinimumSheetLength prints the page as one sheet:
 // no breaks.
 std::vector<double> ComputePageBreaks(const std::vector<NBLayoutNote> &notes, double sheetLength, bool vertical);
+
+// One laid-out line of a text note, in page points: its top and bottom.
+struct NBLineBand {
+    double top = 0;
+    double bottom = 0;
+};
+// Where a note whose lines are given (in order, the border's width already
+// counted in the first and last) can end a sheet that starts at top and was
+// to end at proposedEnd: the top of the first line that crosses that end (or
+// the last line's bottom), never below proposedEnd. A note that would leave
+// fewer than three lines, 32 points or less of them, at the foot of the sheet
+// moves whole to the next one when it has three lines or more. None without
+// lines.
+std::optional<double> LineBreakOfNote(const std::vector<NBLineBand> &lines, double top, double proposedEnd);
 
 // The line height text follows on a page that aligns text to its rule lines,
 // in measure units; 0 otherwise.

@@ -1,5 +1,7 @@
 #include "Model/NBPage.h"
 
+#include "Model/NBTextNote.h"
+
 NBPageGrid NBPage::pageGrid() const
 {
     return NBPageGrid{m_ruleLine, m_snapToGrid, m_alignTextToGrid};
@@ -7,10 +9,15 @@ NBPageGrid NBPage::pageGrid() const
 
 std::vector<NBLayoutNote> NBPage::layoutNotes() const
 {
-    // Text zidir cannot yet be cut between their lines: they move to the
-    // next sheet whole until their kind answers breakByLine.
     std::vector<NBLayoutNote> notes;
-    for (const std::shared_ptr<NBNote> &note : this->notes())
-        notes.push_back(NBLayoutNote{note->adjustedFrame(), note->noteType(), note->locked(), {}});
+    for (const std::shared_ptr<NBNote> &note : this->notes()) {
+        NBLayoutNote laidOut{note->adjustedFrame(), note->noteType(), note->locked(), {}};
+        // Text is cut between its lines rather than moved whole.
+        if (auto text = std::dynamic_pointer_cast<NBTextNote>(note); text && note->noteType() == kNoteTypeText)
+            laidOut.breakByLine = [text](double, double top, double proposedEnd) {
+                return text->breakByLine(top, proposedEnd);
+            };
+        notes.push_back(std::move(laidOut));
+    }
     return notes;
 }

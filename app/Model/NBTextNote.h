@@ -90,6 +90,10 @@ public:
     // descriptor, 0 for none) and the pane the change was typed in, at whose
     // caret arithmetic before "=" may run (null: none runs).
     virtual void updateText(int32_t changeCode, Pane *typedIn);
+    // Where a printed sheet that starts at top (page points) and was to end
+    // at proposedEnd can end between the note's lines (see LineBreakOfNote);
+    // none when the text has no lines.
+    std::optional<double> breakByLine(double top, double proposedEnd);
     // Registers every picture of the engine document as a file reference.
     void scanForNewImages(LumaretDoc *document, NBNotebook &notebook);
     // Marks the file references of the pictures in the text used and gives

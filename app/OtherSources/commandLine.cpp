@@ -45,8 +45,12 @@ CommandLine ReadCommandLine(const QStringList &arguments, const QString &version
                                   QStringLiteral("Show this help and end."));
     const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
                                            QStringLiteral("Show the version and end."));
+    const QCommandLineOption printOption(QStringLiteral("print"),
+                                         QStringLiteral("Print the notebook files given, whole, and close those "
+                                                        "opened only for printing."));
     parser.addOption(help);
     parser.addOption(versionOption);
+    parser.addOption(printOption);
 
     const auto refuse = [&program](const QString &why) {
         return CommandLine{CommandLine::Request::Refused, {},
@@ -64,5 +68,5 @@ CommandLine ReadCommandLine(const QStringList &arguments, const QString &version
             return refuse(QStringLiteral("can't open \"%1\": only files of this computer and \"hfquilo:\" links can "
                                          "be opened.")
                               .arg(item));
-    return {CommandLine::Request::Run, items, QString()};
+    return {parser.isSet(printOption) ? CommandLine::Request::Print : CommandLine::Request::Run, items, QString()};
 }

@@ -35,6 +35,7 @@ std::optional<int> Answer(const CommandLine &line)
 {
     switch (line.request) {
     case CommandLine::Request::Run:
+    case CommandLine::Request::Print:
         return std::nullopt;
     case CommandLine::Request::Help:
     case CommandLine::Request::Version:
@@ -82,7 +83,9 @@ int main(int argc, char **argv)
 
     // Before any notebook or preference is touched: a second process hands
     // its files and links to the first and ends.
-    const QStringList arguments = NBInstanceGuard::absoluteArguments(line.items, QDir::currentPath());
+    QStringList arguments = NBInstanceGuard::absoluteArguments(line.items, QDir::currentPath());
+    if (line.request == CommandLine::Request::Print)
+        arguments.prepend(QString::fromLatin1(kPrintRequestArgument));
     NBInstanceGuard instance;
     if (!instance.claimOrHandOver({arguments, activationToken}, kHandOverMilliseconds)) {
         if (instance.handedOver())

@@ -10,6 +10,7 @@
 #include "Model/NBNotebook.h"
 #include "Model/NBNotebookNotices.h"
 #include "Model/NBPDFNote.h"
+#include "Model/NBPage.h"
 #include "Model/NBUndo.h"
 #include "NotificationCenter.h"
 #include "OtherSources/uiUtilities.h"
@@ -88,11 +89,13 @@ NBPDFNoteView::NBPDFNoteView(const std::shared_ptr<NBNote> &note) : NBNoteView(n
     takeMouseEvents();
 }
 
-NBPDFNoteView *NBPDFNoteView::create(const std::shared_ptr<NBNote> &note, QPointF position, bool forPrinting)
+NBPDFNoteView *NBPDFNoteView::create(const std::shared_ptr<NBNote> &note, QPointF position)
 {
     auto *pdf = dynamic_cast<NBPDFNote *>(note.get());
     if (!pdf)
         return nullptr;
+    const auto *page = dynamic_cast<const NBPage *>(note->parent().get());
+    const bool forPrinting = page && page->forPrinting();
     auto *view = new NBPDFNoteView(note);
     QRectF frame = note->frame();
     const bool place = frame.width() == 0 || frame.height() == 0;

@@ -27,10 +27,11 @@ public:
 
     // The view of a new or shown PDF note at the position (see
     // NBNoteView::viewForNote). A note without size takes the default size
-    // for PDF notes, else its first page's (turned with the page). Null when
-    // the document is needed at once (printing, or to size the note) and
-    // cannot be loaded.
-    static NBPDFNoteView *create(const std::shared_ptr<NBNote> &note, QPointF position, bool forPrinting = false);
+    // for PDF notes, else its first page's (turned with the page). A note of
+    // a page being printed gets the printed form: its pages without a scroll
+    // view. Null when the document is needed at once (printing, or to size
+    // the note) and cannot be loaded.
+    static NBPDFNoteView *create(const std::shared_ptr<NBNote> &note, QPointF position);
 
     QSizeF minimumSize() const override { return QSizeF(kMinimumSide, kMinimumSide); }
     bool managesCursor() const override { return true; }

@@ -54,8 +54,7 @@ QString MeasureText(double points)
 // The print info of the preferences' paper.
 NBPrintInfo PreferencesPrintInfo()
 {
-    const QPageLayout &layout = NBPrefController::sharedInstance().printInfo();
-    return NBPrintInfo{layout.paintRect(QPageLayout::Point), layout.fullRect(QPageLayout::Point).size(), 0};
+    return PrintInfoForLayout(NBPrefController::sharedInstance().printInfo());
 }
 
 // The positions of the breaks along one axis from the first at or after

@@ -667,3 +667,9 @@ void NBTextNoteView::changeTextColor(const std::optional<BWColor> &color)
     const int32_t start = FirstVisibleCp(engine, pane);
     SelectCpsCore(engine, pane, start, start, false, false);
 }
+
+void NBTextNoteView::setPrinting()
+{
+    if (Pane *pane = m_textView ? m_textView->pane() : nullptr)
+        pane->printing = 1;
+}

@@ -78,6 +78,9 @@ public:
     bool find(const QString &text, bool fromStart, bool ignoreCase) override;
     std::optional<std::pair<int32_t, int32_t>> rangeOfBookmark(const QString &name) const override;
     void setSelectedRange(int32_t start, int32_t length) override;
+    // The text is drawn as printed: no marks, no selection, every line the
+    // area asked for holds.
+    void setPrinting();
     void showFindResults(int32_t start, int32_t length) override;
     // A picture of the text under the page point becomes the one a pinch scales.
     bool isImageUnderPoint(QPointF point) const override;

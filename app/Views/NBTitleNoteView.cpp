@@ -208,10 +208,13 @@ void NBTitleNoteView::paintEvent(QPaintEvent *event)
     if (!page)
         return;
     QRectF date = dateLineFrame();
-    const bool locked = AnyContainerLock(page);
-    if (locked)
-        drawLockImage(painter, date);
-    setToolTip(locked ? LockReasonDescription(page->lockReason()) : QString());
+    // A printed page shows no lock badge.
+    if (!page->forPrinting()) {
+        const bool locked = AnyContainerLock(page);
+        if (locked)
+            drawLockImage(painter, date);
+        setToolTip(locked ? LockReasonDescription(page->lockReason()) : QString());
+    }
     const auto *notebook = dynamic_cast<const NBNotebook *>(note()->notebook());
     if (!NBPrefController::sharedInstance().showTitleDate() ||
         (notebook && notebook->notebookType() == kNotebookTypeHelp))

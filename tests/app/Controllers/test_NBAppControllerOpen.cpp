@@ -13,6 +13,7 @@
 #include "Model/NBTagManager.h"
 #include "Views/NBPageView.h"
 #include "Model/NBUndo.h"
+#include "Views/NBPrintView.h"
 #include "Model/NBTextNote.h"
 #include "SystemBeep.h"
 #include "bwKernelGraphics.h"
@@ -27,6 +28,7 @@
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -737,4 +739,42 @@ TEST_F(SavePanelUnderXTest, TheTypedNameAndReturnMakeTheNotebook)
     controller.doSavePanelForNew(true, false);
     EXPECT_EQ(typedInto, QStringLiteral("X.HFquilo2.HFquilo3"));
     EXPECT_EQ(QDir(notebookFolder).entryList(QDir::Files), QStringList{QStringLiteral("X.HFquilo3")});
+}
+
+// A print request prints each notebook file whole and unscaled: a notebook
+// not open is opened for it alone and closed afterwards; other files are
+// skipped, and a request that printed nothing has failed.
+TEST_F(AppOpenTest, APrintRequestPrintsNotebooksWholeAndClosesWhatItOpened)
+{
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (pdfinfo.isEmpty())
+        GTEST_SKIP() << "pdfinfo comes with poppler-utils (scripts/install-deps.sh)";
+    launch();
+    const QString path = notebookPath(QStringLiteral("Printed"));
+    ASSERT_FALSE(notebookFile(path).isEmpty());
+    const QString text = outside + QStringLiteral("/plain.txt");
+    ASSERT_TRUE(WriteTestFile(text, "not a notebook"));
+    preferencesController.setPrintScope(kPrintCurrentPage);
+    preferencesController.setScaleToFit(true);
+    const auto printer = [this](const QString &name) {
+        auto made = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        made->setOutputFormat(QPrinter::PdfFormat);
+        made->setOutputFileName(outside + u'/' + name);
+        return made;
+    };
+
+    const std::unique_ptr<QPrinter> both = printer(QStringLiteral("both.pdf"));
+    EXPECT_EQ(controller.printFiles({text, path}, *both, false), NBWindowController::PrintReply::Printed);
+    EXPECT_EQ(preferencesController.printScope(), kPrintNotebook);
+    EXPECT_FALSE(preferencesController.scaleToFit());
+    EXPECT_FALSE(manager.notebookAlreadyOpenForPath(path, false));
+    const std::optional<QByteArray> info = RunTool(pdfinfo, {outside + QStringLiteral("/both.pdf")});
+    ASSERT_TRUE(info);
+    // Its two sections' pages: the first's title, and the second's note.
+    EXPECT_TRUE(info->contains("Pages:           2")) << info->toStdString();
+
+    const std::unique_ptr<QPrinter> none = printer(QStringLiteral("none.pdf"));
+    EXPECT_EQ(controller.printFiles({text}, *none, false), NBWindowController::PrintReply::Failed);
+    EXPECT_EQ(controller.printFiles({}, *none, false), NBWindowController::PrintReply::Failed);
+    EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral("/none.pdf")));
 }

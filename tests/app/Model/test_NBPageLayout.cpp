@@ -312,3 +312,33 @@ TEST(NBPageLayout, DamagedKindsDrawAsNone)
         EXPECT_EQ(DrawnRuleLine(kind), kRuleLineNone) << kind;
     EXPECT_EQ(RuleLineSpacing(42), 0);
 }
+
+// Where a text note's lines let a sheet end: lines of 14 points from y = 100.
+TEST(NBPageLayout, LineBreakOfNote)
+{
+    const auto lines = [](int count, double height = 14) {
+        std::vector<NBLineBand> bands;
+        for (int index = 0; index < count; ++index)
+            bands.push_back({100 + index * height, 100 + (index + 1) * height});
+        return bands;
+    };
+    const struct {
+        const char *what;
+        std::vector<NBLineBand> lines;
+        double top, proposedEnd;
+        std::optional<double> breakAt;
+    } cases[] = {
+        {"at the top of the first line that crosses the end", lines(20), 0, 200, 198},
+        {"a line ending on the end stays", lines(20), 0, 198, 198},
+        {"lines above the sheet's top are passed over", lines(20), 198, 300, 296},
+        {"two short lines at the foot: the note moves whole", lines(20), 0, 130, 100},
+        {"three lines at the foot stay", lines(20), 0, 143, 142},
+        {"two tall lines at the foot stay", lines(20, 20), 0, 141, 140},
+        {"a note of two lines is never moved for its lines", lines(2), 0, 115, 114},
+        {"all lines fit: the last line's bottom", lines(3), 0, 400, 142},
+        {"the sheet starts below the note: its last line's bottom", lines(3), 500, 800, 142},
+        {"no lines: no break", {}, 0, 200, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LineBreakOfNote(c.lines, c.top, c.proposedEnd), c.breakAt) << c.what;
+}

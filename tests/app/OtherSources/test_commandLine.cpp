@@ -13,7 +13,7 @@ struct Case {
     const char *name;
     QStringList arguments;  // after the program's name
     Request request;
-    QStringList items;      // of a Run
+    QStringList items;      // of a Run or Print
 };
 
 TEST(CommandLine, RunsWithFilesAndLinksAnswersHelpAndVersionAndRefusesTheRestWhole)
@@ -39,6 +39,9 @@ TEST(CommandLine, RunsWithFilesAndLinksAnswersHelpAndVersionAndRefusesTheRestWho
         {"a file, then a remote URL", {QStringLiteral("a.txt"), remote}, Request::Refused, {}},
         {"an unknown option", {QStringLiteral("--frobnicate"), QStringLiteral("a.txt")}, Request::Refused, {}},
         {"an unknown short option", {QStringLiteral("-x")}, Request::Refused, {}},
+        {"files to print", {QStringLiteral("--print"), QStringLiteral("N.HFquilo3"), QStringLiteral("a.txt")},
+         Request::Print, {QStringLiteral("N.HFquilo3"), QStringLiteral("a.txt")}},
+        {"printing a remote file", {QStringLiteral("--print"), remote}, Request::Refused, {}},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -46,7 +49,8 @@ TEST(CommandLine, RunsWithFilesAndLinksAnswersHelpAndVersionAndRefusesTheRestWho
                                                  QStringLiteral("1.2"));
         EXPECT_EQ(line.request, test.request);
         EXPECT_EQ(line.items, test.items);
-        EXPECT_TRUE(test.request == Request::Run ? line.text.isEmpty() : line.text.endsWith(u'\n'));
+        EXPECT_TRUE(test.request == Request::Run || test.request == Request::Print ? line.text.isEmpty()
+                                                                                 : line.text.endsWith(u'\n'));
     }
 
     // The usage names the program as it was started (here the tests).
@@ -55,7 +59,7 @@ TEST(CommandLine, RunsWithFilesAndLinksAnswersHelpAndVersionAndRefusesTheRestWho
     EXPECT_TRUE(help.startsWith(QStringLiteral("Usage: ")) &&
                 help.contains(QStringLiteral(" [options] [file or link...]\n")))
         << help.toStdString();
-    for (const char *option : {"-h, --help", "-v, --version"})
+    for (const char *option : {"-h, --help", "-v, --version", "--print"})
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
     EXPECT_EQ(ReadCommandLine({QStringLiteral("quilo"), QStringLiteral("-v")}, QStringLiteral("1.2")).text,
               QStringLiteral("Wenlow Quilo 1.2\n"));

@@ -1,0 +1,80 @@
+#include "Views/NBPrintOperation.h"
+
+#include <QPainter>
+#include <QPicture>
+#include <QPrinter>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kPointsPerInch = 72;
+
+} // namespace
+
+NBPrintJob PrintJobForPrinter(const QPrinter &printer)
+{
+    const QPageLayout layout = printer.pageLayout();
+    NBPrintJob job;
+    job.printInfo = PrintInfoForLayout(layout);
+    job.margins = layout.margins(QPageLayout::Point);
+    return job;
+}
+
+bool PrintSheets(NBPrintView &view, QPrinter &printer)
+{
+    NBPrintJob job = PrintJobForPrinter(printer);
+    view.setPrintJob(&job);
+    const uint64_t count = view.knowsPageRange().second;
+    uint64_t first = 1;
+    uint64_t last = count;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = uint64_t(printer.fromPage());
+        last = std::min(count, uint64_t(std::max(printer.toPage(), printer.fromPage())));
+    }
+    job.pageRangeLength = last >= first ? last - first + 1 : 0;
+    bool printed = true;
+    if (job.pageRangeLength > 0) {
+        QPainter painter;
+        printed = painter.begin(&printer);
+        // A full-page printer draws from the paper's corner: the sheet starts
+        // inside the margins.
+        const double pixelsPerPoint = printer.resolution() / kPointsPerInch;
+        const QPointF origin = printer.fullPage() ? QPointF(job.margins.left(), job.margins.top()) * pixelsPerPoint
+                                                  : QPointF();
+        for (uint64_t sheet = first; printed && sheet <= last; ++sheet) {
+            if (sheet != first)
+                printed = printer.newPage();
+            job.currentPage = sheet;
+            painter.save();
+            painter.translate(origin);
+            DrawViewRect(view, painter, view.rectForPage(sheet));
+            painter.restore();
+            view.endPage();
+        }
+        if (painter.isActive())
+            painter.end();
+    }
+    view.setPrintJob(nullptr);
+    return printed;
+}
+
+void DrawViewRect(NBPrintView &view, QPainter &painter, const QRectF &rect)
+{
+    // Widgets drawn straight onto a printer come out as pictures: recorded
+    // first, they print as the drawing commands they are.
+    QPicture picture;
+    {
+        QPainter recorder(&picture);
+        recorder.setRenderHint(QPainter::Antialiasing);
+        recorder.scale(view.pageScale(), view.pageScale());
+        recorder.translate(-rect.topLeft());
+        view.drawRect(recorder, rect);
+    }
+    // A picture plays scaled from its own resolution to the device's; the
+    // view's units are points.
+    painter.save();
+    painter.scale(picture.logicalDpiX() / kPointsPerInch, picture.logicalDpiY() / kPointsPerInch);
+    painter.drawPicture(0, 0, picture);
+    painter.restore();
+}
