@@ -24,6 +24,7 @@
 #include "Model/NBNotebook.h"
 #include "Model/NBTagManager.h"
 #include "OtherSources/engineClipboard.h"
+#include "OtherSources/pageRendering.h"
 #include "SleepWatch.h"
 #include "bwLog.h"
 #include "host/LumaretHost.h"
@@ -106,6 +107,8 @@ bool NBAppController::applicationDidFinishLaunching()
     static NBNoteMovieMaker movieMaker;
     SetMovieMaker(&movieMaker);
     NBVideoController::sharedInstance().install(movieMaker);
+    // Notebook files carry their first page as their preview.
+    InstallCoverPictures();
     readStylesDocument();
 
     if (m_preferences->backupsActive() && !EnsureBackupFolder()) {

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class NBLumaretDocument;
+
 // The shapes a drawing note can be, in the order of their record names.
 enum NBDrawingType : int32_t {
     kDrawingDiamond = 0,
@@ -32,6 +34,8 @@ public:
 
     void setDefaults() override;
     std::shared_ptr<NBElement> copy() const override;
+    // The drawing's picture.
+    bool appendRepresentationToDocument(NBLumaretDocument &document, bool preserveBorder) override;
 
     // True when the shape is being drawn or has its points; otherwise it is
     // read from its file reference (store data or an outside file).

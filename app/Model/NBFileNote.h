@@ -4,6 +4,7 @@
 
 class BWImage;
 class NBFileRef;
+class NBLumaretDocument;
 class QImage;
 
 // A file on a page (type 3), shown as an icon or a preview picture with a
@@ -23,6 +24,8 @@ public:
 
     void setDefaults() override;
     std::shared_ptr<NBElement> copy() const override;
+    // The note's display text as a line.
+    bool appendRepresentationToDocument(NBLumaretDocument &document, bool preserveBorder) override;
     // The store file and the preview are in use.
     void markUsedFileRefs() override;
 

@@ -3,6 +3,7 @@
 #include "Model/NBNote.h"
 
 class BWImage;
+class NBLumaretDocument;
 
 // The degrees of a rotation in the EMU scale, in single precision.
 inline float RotationDegrees(int32_t rotation)
@@ -32,6 +33,7 @@ public:
     // turned, else a new image of the frame's size with the picture turned
     // about its centre. Null without a picture.
     std::shared_ptr<BWImage> rotatedImage();
+    bool appendRepresentationToDocument(NBLumaretDocument &document, bool preserveBorder) override;
     // Without a file reference the note is purged; false, logged, when the
     // picture cannot be loaded.
     bool ensureDataLoaded() override;

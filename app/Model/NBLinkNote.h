@@ -2,6 +2,7 @@
 
 #include "Model/NBNote.h"
 
+class NBLumaretDocument;
 class NBNotebook;
 
 // The address of a link or web note. A file address (beginning "file:/", or
@@ -46,6 +47,7 @@ public:
     QString url();
     // Stores the address and gives the note the reference it needs.
     void setUrl(const QString &url);
+    bool appendRepresentationToDocument(NBLumaretDocument &document, bool preserveBorder) override;
     void setUrlOnly(const QString &url) { m_address.setUrlOnly(url); }
     uint64_t moveCount() const { return m_address.moveCount(); }
     void setMoveCount(uint64_t count) { m_address.setMoveCount(count); }

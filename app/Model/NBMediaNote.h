@@ -5,6 +5,8 @@
 
 #include <vector>
 
+class NBLumaretDocument;
+
 // The moment of a recording at which a text note was written, so that
 // playback can jump to what was being said.
 struct NBCheckpoint {
@@ -66,6 +68,7 @@ public:
     std::shared_ptr<NBNoteMovie> movieIfLoaded() const;
     // The movie's first picture; null when there is none.
     std::shared_ptr<BWImage> posterImage();
+    bool appendRepresentationToDocument(NBLumaretDocument &document, bool preserveBorder) override;
     // "Recording…" while this note is being recorded; else the file's name
     // without extension.
     virtual QString displayName() const;
@@ -96,6 +99,8 @@ public:
     void setDefaults() override;
     std::shared_ptr<NBElement> copy() const override;
     QString displayName() const override;
+    // A line of its name.
+    bool appendRepresentationToDocument(NBLumaretDocument &document, bool preserveBorder) override;
 
     const QString &displayText() const { return m_displayText; }
     void setDisplayText(const QString &text) { m_displayText = text; }

@@ -14,6 +14,7 @@
 
 class BWXmlDecoder;
 class BWXmlEncoder;
+class NBLumaretDocument;
 
 // The kinds of note, as the record's "type" names them (NoteTypeNames()).
 enum NBNoteType : int32_t {
@@ -131,6 +132,13 @@ public:
     // the copying; kinds without such a file answer false and do nothing.
     virtual bool canImportFile() const { return false; }
     virtual void importFile() {}
+    // Puts the note's representation at the end of a document built from
+    // zidir (with the note's border as a paragraph border when asked);
+    // whether anything was put there. The base puts nothing.
+    virtual bool appendRepresentationToDocument(NBLumaretDocument & /*document*/, bool /*preserveBorder*/)
+    {
+        return false;
+    }
 
 protected:
     // The kind's hooks. The reader hook gets every child the base does not

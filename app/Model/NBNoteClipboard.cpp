@@ -6,10 +6,14 @@
 #include "Controllers/NBNotebookManager.h"
 #include "Core/drawingRenderer.h"
 #include "Core/fileSupport.h"
+#include "Core/pageDocument.h"
 #include "Model/NBArchiveRecord.h"
 #include "Model/NBDrawingNote.h"
 #include "Model/NBFileRef.h"
+#include "LBPaneEditor.h"
+#include "LBPasteboard.h"
 #include "Model/NBLinkNote.h"
+#include "Model/NBLumaretDocument.h"
 #include "Model/NBNote.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
@@ -19,6 +23,10 @@
 #include "PasteboardTypes.h"
 #include "bwImageSaving.h"
 #include "bwLog.h"
+#include "document/LumaretDoc.h"
+#include "knots/knot.h"
+#include "panes/paneRecords.h"
+#include "panes/select.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -110,6 +118,30 @@ void AddNoteFlavours(NBNote &note, QMimeData &data)
     }
 }
 
+// Several text zidir copied together give other programs their texts as one
+// document in reading order, in the engine's flavours.
+void AddDocumentFlavours(const std::vector<std::shared_ptr<NBElement>> &zidir, QMimeData &data)
+{
+    std::vector<std::shared_ptr<NBNote>> notes;
+    size_t texts = 0;
+    for (const std::shared_ptr<NBElement> &element : zidir)
+        if (auto note = std::dynamic_pointer_cast<NBNote>(element)) {
+            texts += note->noteType() == kNoteTypeText ? 1 : 0;
+            notes.push_back(std::move(note));
+        }
+    if (texts < 2)
+        return;
+    const auto page = std::dynamic_pointer_cast<NBPage>(notes.front()->parent());
+    const std::unique_ptr<NBLumaretDocument> document = CreateDocumentForZidir(page, notes, false, false);
+    LumaretDoc *doc = document ? document->lumaretDoc() : nullptr;
+    Pane *pane = doc ? CurrentPane(doc) : nullptr;
+    if (!pane)
+        return;
+    SelectCpsCore(doc, pane, KnotLimitCp(doc, 0), doc->userLength - 1, false, false);
+    LBPasteboard pasteboard(&data);
+    LBPaneEditor(*document, pane).copyToPasteboard(&pasteboard);
+}
+
 // Puts the data on the clipboard, or answers it is the given pasteboard.
 QMimeData *Destination(QMimeData *pasteboard, std::unique_ptr<QMimeData> &made)
 {
@@ -172,9 +204,11 @@ bool CopyZidir(const QStringList &guids, QMimeData *pasteboard, bool warn)
         if (!zidir.empty() && WriteArchiveRecord(encoder, saveInfo, zidir)) {
             std::unique_ptr<QMimeData> made;
             QMimeData *data = Destination(pasteboard, made);
-            data->setData(QLatin1String(kZidirPasteboardType), encoder.xml().toUtf8());
             if (zidir.size() == 1)
                 AddNoteFlavours(static_cast<NBNote &>(*zidir.front()), *data);
+            else
+                AddDocumentFlavours(zidir, *data);
+            data->setData(QLatin1String(kZidirPasteboardType), encoder.xml().toUtf8());
             QClipboard *clipboard = GeneralClipboard();
             if (made && clipboard)
                 clipboard->setMimeData(made.release());

@@ -19,7 +19,20 @@
 #include <optional>
 #include <vector>
 
+class NBPage;
 class NBSection;
+
+// Draws a notebook's cover: the interface, above the model, installs what
+// draws pages.
+class NBCoverPictureMaker
+{
+public:
+    virtual ~NBCoverPictureMaker() = default;
+    // The picture of the page; null when it cannot be drawn.
+    virtual QImage pictureOfPage(const std::shared_ptr<NBPage> &page) = 0;
+};
+// Installs the maker (null removes it).
+void SetCoverPictureMaker(NBCoverPictureMaker *maker);
 
 // The undo ID that always records a new step, and the pending undo name that
 // means none.
@@ -284,6 +297,9 @@ public:
     bool collectingUsedFileRefs() const { return m_collectingUsedFileRefs; }
     uint32_t currentUndoId() const override { return m_currentUndoID; }
     QString oldSavePassword() const override { return oldPassword(); }
+    // The first page of the first section drawn by the installed cover
+    // maker; none without one, with the cover suppressed or when the first
+    // section has a password.
     QImage copyCoverPagePreview() override;
     bool isShownPage(const QString &pageGuid) const override;
     void reloadShownPage() override;

@@ -1,5 +1,8 @@
 #include "Model/NBNotebook.h"
 
+#include "Model/NBPage.h"
+#include "Model/NBSection.h"
+
 #include <utility>
 
 // What the file controller asks of the notebook whose file it writes.
@@ -50,11 +53,25 @@ bool NBNotebook::isFileRefUsed(NBElement &fileRef)
     return !stored->linkOnly();
 }
 
-// The cover is the first page drawn by the print view, which lives above the
-// model; until a notebook is drawn there it has no preview to store.
+namespace {
+
+NBCoverPictureMaker *g_coverPictureMaker = nullptr;
+
+} // namespace
+
+void SetCoverPictureMaker(NBCoverPictureMaker *maker)
+{
+    g_coverPictureMaker = maker;
+}
+
 QImage NBNotebook::copyCoverPagePreview()
 {
-    return QImage();
+    if (!g_coverPictureMaker || suppressCoverPage() || children().empty())
+        return QImage();
+    const auto section = std::dynamic_pointer_cast<NBSection>(children().front());
+    if (!section || !section->password().isEmpty() || section->pages().empty())
+        return QImage();
+    return g_coverPictureMaker->pictureOfPage(section->pages().front());
 }
 
 bool NBNotebook::isShownPage(const QString &pageGuid) const

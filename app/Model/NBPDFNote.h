@@ -5,6 +5,7 @@
 #include <QPointF>
 
 class BWPDFDocument;
+class NBLumaretDocument;
 
 // A PDF document in a scrolling area on a page (type 6): the file
 // reference's data. The note remembers how it was last viewed and when its
@@ -19,6 +20,8 @@ public:
 
     // Also drops the file reference's cached document.
     void setDefaults() override;
+    // The first page's picture.
+    bool appendRepresentationToDocument(NBLumaretDocument &document, bool preserveBorder) override;
     std::shared_ptr<NBElement> copy() const override;
 
     // Whether the file reference yields a document (loaded and cached).

@@ -94,6 +94,8 @@ public:
     // at proposedEnd can end between the note's lines (see LineBreakOfNote);
     // none when the text has no lines.
     std::optional<double> breakByLine(double top, double proposedEnd);
+    // A copy of the whole text; a text note (not a title) with its border.
+    bool appendRepresentationToDocument(NBLumaretDocument &document, bool preserveBorder) override;
     // Registers every picture of the engine document as a file reference.
     void scanForNewImages(LumaretDoc *document, NBNotebook &notebook);
     // Marks the file references of the pictures in the text used and gives

@@ -15,6 +15,8 @@ public:
     explicit NBTitleNote(const QString &guid);
 
     std::shared_ptr<NBElement> copy() const override;
+    // The title's text, then the page's date in grey.
+    bool appendRepresentationToDocument(NBLumaretDocument &document, bool preserveBorder) override;
     // The text note's update without calculation; the change codes of typing,
     // deleting, pasting and replacing rename the page and post
     // "hfquilo.itemRename" (object: the notebook's window; "renamedItem": the page).

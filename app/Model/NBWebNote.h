@@ -2,6 +2,8 @@
 
 #include "Model/NBLinkNote.h"
 
+class NBLumaretDocument;
+
 // A live web page on a page (type 11), shown at a magnification. Its
 // record: "link" and "zoom" (× 100) always, and the common data record when
 // its address is a file outside the notebook.
@@ -17,6 +19,7 @@ public:
     QString url();
     // Stores the address and gives the note the reference it needs.
     void setUrl(const QString &url);
+    bool appendRepresentationToDocument(NBLumaretDocument &document, bool preserveBorder) override;
     void setUrlOnly(const QString &url) { m_address.setUrlOnly(url); }
     uint64_t moveCount() const { return m_address.moveCount(); }
     void setMoveCount(uint64_t count) { m_address.setMoveCount(count); }

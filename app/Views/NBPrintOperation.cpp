@@ -1,6 +1,8 @@
 #include "Views/NBPrintOperation.h"
 
+#include <QBuffer>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPicture>
 #include <QPrinter>
 
@@ -77,4 +79,23 @@ void DrawViewRect(NBPrintView &view, QPainter &painter, const QRectF &rect)
     painter.scale(picture.logicalDpiX() / kPointsPerInch, picture.logicalDpiY() / kPointsPerInch);
     painter.drawPicture(0, 0, picture);
     painter.restore();
+}
+
+QByteArray PdfDataInsideRect(NBPrintView &view, const QRectF &rect)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::WriteOnly) || rect.isEmpty())
+        return QByteArray();
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(QPageLayout(QPageSize(rect.size(), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                         QPageLayout::Portrait, QMarginsF()));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return QByteArray();
+        DrawViewRect(view, painter, rect);
+        painter.end();
+    }
+    return data;
 }

@@ -2,6 +2,7 @@
 
 #include "Views/NBPrintView.h"
 
+#include <QByteArray>
 #include <QRectF>
 
 class QPainter;
@@ -25,3 +26,7 @@ bool PrintSheets(NBPrintView &view, QPrinter &printer);
 // device's pixels, scaled by the view's pageScale. The sheet is drawn as
 // drawing commands (text stays text) whatever the device.
 void DrawViewRect(NBPrintView &view, QPainter &painter, const QRectF &rect);
+
+// The view's rectangle (view units) as a PDF of one page of that size; empty
+// when no PDF can be written.
+QByteArray PdfDataInsideRect(NBPrintView &view, const QRectF &rect);

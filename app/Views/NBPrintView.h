@@ -110,6 +110,10 @@ public:
     void drawRect(QPainter &painter, const QRectF &rect);
     // After a sheet: its page copy and note views go.
     void endPage();
+    // The union of the frames of the views of the export page's zidir chosen
+    // for a picture (exportToImage), in page points, the views made ready to
+    // be drawn; empty when none is chosen.
+    QRectF chosenZidirFrame();
 
     // The pagination's results.
     uint64_t totalPages() const { return m_totalPages; }

@@ -102,6 +102,23 @@ void NBPrintView::endPage()
     releasePrintingCopy();
 }
 
+QRectF NBPrintView::chosenZidirFrame()
+{
+    const NBPrintPageEntry *entry = nullptr;
+    trueRectForPage(0, &entry);
+    if (!entry)
+        return QRectF();
+    if (!m_currentPage || m_currentPage->guid() != entry->page->guid())
+        preparePrintingCopy(*entry->page);
+    QRectF chosen;
+    if (!m_currentPage)
+        return chosen;
+    for (const std::shared_ptr<NBNote> &note : m_currentPage->notes())
+        if (const NBNoteView *view = m_noteViews.value(note.get()); view && note->exportToImage())
+            chosen = chosen.isNull() ? view->frame() : chosen.united(view->frame());
+    return chosen.width() > 0 ? chosen : QRectF();
+}
+
 void NBPrintView::preparePrintingCopy(const NBPage &page)
 {
     releasePrintingCopy();

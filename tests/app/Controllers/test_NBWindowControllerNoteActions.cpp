@@ -794,3 +794,26 @@ TEST_F(NoteActionsTest, InvisiblesAndPageBreaksToggleAndTell)
 }
 
 } // namespace NBWindowControllerNoteActionsTests
+
+// Several text zidir copied together give other programs their texts as one
+// text in reading order; a single text among other zidir gives only the archive.
+TEST_F(NoteActionsTest, CopiedTextZidirGiveTheirTextsInReadingOrder)
+{
+    NBWindowController *controller =
+        open({QStringLiteral("First words"), QStringLiteral("Second words"), QStringLiteral("Third words")});
+    ASSERT_TRUE(controller);
+    auto drawing = page->createNote(QString(), kNoteTypeDrawing);
+    drawing->setFrame(QRectF(400, 20, 50, 50));
+    QMimeData copied;
+    ASSERT_TRUE(CopyZidir({notes[2]->guid(), drawing->guid(), notes[0]->guid()}, &copied, false));
+    const QString text = copied.text();
+    EXPECT_TRUE(text.contains(QStringLiteral("First words"))) << text.toStdString();
+    EXPECT_LT(text.indexOf(QStringLiteral("First words")), text.indexOf(QStringLiteral("Third words")))
+        << text.toStdString();
+    EXPECT_FALSE(copied.data(QLatin1String(kZidirPasteboardType)).isEmpty());
+
+    QMimeData one;
+    ASSERT_TRUE(CopyZidir({notes[1]->guid(), drawing->guid()}, &one, false));
+    EXPECT_FALSE(one.hasText());
+    EXPECT_EQ(one.formats(), QStringList{QLatin1String(kZidirPasteboardType)});
+}

@@ -3,6 +3,7 @@
 #include "BWXmlDecoder.h"
 #include "BWXmlEncoder.h"
 #include "Core/fileSupport.h"
+#include "Core/pageDocument.h"
 #include "ExternalTool.h"
 #include "Model/NBRecordSupport.h"
 #include "NotificationCenter.h"
@@ -10,6 +11,7 @@
 #include "bwBase64.h"
 #include "document/textFetch.h"
 #include "knots/knot.h"
+#include "links/bookmark.h"
 #include "knots/pictureObjects.h"
 #include "knots/pictureRecords.h"
 #include "lumx/lumxPictureFiles.h"
@@ -470,4 +472,71 @@ TEST_F(TextNoteTest, AnAutomaticCorrectionReachesTheNote)
     EXPECT_EQ(note->plainTextString(), QStringLiteral("so the cat"));
     EXPECT_TRUE(note->dirty());
     EXPECT_TRUE(document->backgroundChanges());
+}
+
+// The zidir of a page as one document: the page's bookmark, then per note in
+// reading order its bookmark, its text and one empty paragraph.
+TEST_F(TextNoteTest, APageBecomesOneDocumentInReadingOrder)
+{
+    const auto note = [this](const QRectF &frame, const QString &text) {
+        std::shared_ptr<NBTextNote> made = makeNote(page);
+        made->setFrame(frame);
+        made->setLumx(NBTextNote::lumxFromString(text).value());
+        return made;
+    };
+    const auto right = note(QRectF(300, 80, 100, 40), QStringLiteral("Right"));
+    const auto below = note(QRectF(10, 300, 100, 40), QStringLiteral("Below"));
+    const auto left = note(QRectF(10, 100, 100, 40), QStringLiteral("Left"));
+    const std::unique_ptr<NBLumaretDocument> document = CreateDocumentForPage(page, true);
+    ASSERT_TRUE(document);
+    LumaretDoc *doc = document->lumaretDoc();
+    const QString text = Lines(ExtractPlainText(DocRange{doc, 0, doc->userLength}, false));
+    EXPECT_EQ(text.simplified(), QStringLiteral("Left Right Below")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Left\n\n\nRight"))) << text.toStdString();
+    QStringList bookmarks;
+    for (uint32_t index = 0; BookmarkGuid(doc, index) != QString(); ++index)
+        bookmarks.append(BookmarkGuid(doc, index));
+    EXPECT_EQ(bookmarks, (QStringList{page->guid(), left->guid(), right->guid(), below->guid()}));
+
+    const std::unique_ptr<NBLumaretDocument> plain = CreateDocumentForPage(page, false);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(BookmarkGuid(plain->lumaretDoc(), 0), QString());
+}
+
+// A note's border as the paragraph border of what it put in the document.
+TEST_F(TextNoteTest, NoteBordersBecomeParagraphBorders)
+{
+    const Kolor red{200, 0, 0, 100};
+    const Kolor back{250, 240, 200, 100};
+    const struct {
+        const char *what;
+        BorderSpec border;
+        int32_t kind, lineStyle, width;
+        Kolor background;
+    } cases[] = {
+        {"single, 0.75 points", {2, 0.75f, 0, 0, red, red, kNoKolor}, 7, 0, 9525, Kolor{}},
+        {"1.3 points, in single precision", {2, 1.3f, 0, 0, red, red, kNoKolor}, 7, 0, 16510, Kolor{}},
+        {"none with a visible background", {1, 0, 0, 0, red, red, back}, 7, -1, 0, back},
+        {"kind 0 gives nothing", {0, 2, 0, 0, red, red, back}, 0, 0, 0, Kolor{}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::shared_ptr<NBTextNote> made = makeNote(page);
+        made->setLumx(NBTextNote::lumxFromString(QStringLiteral("Bordered")).value());
+        made->setBorderSpec(c.border);
+        std::vector<std::shared_ptr<NBNote>> notes = {made};
+        const std::unique_ptr<NBLumaretDocument> document = CreateDocumentForZidir(page, notes, false, true);
+        ASSERT_TRUE(document);
+        PropertyRecord record{};
+        FetchMainTextParaProps(document->lumaretDoc(), KnotLimitCp(document->lumaretDoc(), 0), nullptr, &record);
+        const BorderInfo &border = record.props.paraProps.borderInfo;
+        EXPECT_EQ(border.borderKind, c.kind);
+        if (c.kind != 0) {
+            EXPECT_EQ(border.lineStyle, c.lineStyle);
+            EXPECT_EQ(border.lineWidth, c.width);
+            if (KolorIsValid(c.border.backKolor))
+                EXPECT_EQ(border.backgroundKolor, c.background);
+        }
+        page->deleteNote(made);
+    }
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QRectF>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+
+class BWImage;
+class NBPage;
+
+// A page's zidir drawn through the print view in its export mode.
+
+// The largest side of a page PDF made with the size limit, in points.
+inline constexpr double kPagePdfLimit = 1200;
+
+// The PDF of the page: one sheet from the page's top-left corner to 16 points
+// beyond its right-most and bottom-most zidir (32 by 32 points without
+// zidir), each side at most kPagePdfLimit with limitSize. Empty when it
+// cannot be made (logged).
+QByteArray PdfDataForPage(const std::shared_ptr<NBPage> &page, bool limitSize);
+
+// A picture of the chosen zidir alone (those whose GUIDs are given, or
+// without GUIDs the selected ones), without the page's background; every
+// note of the page is marked whether it is chosen. The area drawn, in page
+// points, goes to area when given: the union of the chosen zidir' views
+// less their casing. Null when nothing is chosen or it cannot be drawn.
+std::unique_ptr<BWImage> CreateImageOfZidir(const std::shared_ptr<NBPage> &page, const QSet<QString> *guids,
+                                            QRectF *area = nullptr);
+
+// Notebooks' covers are drawn from now on as the first page's PDF, limited
+// in size, made into a picture.
+void InstallCoverPictures();

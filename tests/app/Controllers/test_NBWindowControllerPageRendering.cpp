@@ -1,0 +1,169 @@
+#include "WindowControllerFixture.h"
+
+#include "Controllers/NBPrefController_Model.h"
+#include "ExternalTool.h"
+#include "IndependentQ3Reader.h"
+#include "Model/NBNote.h"
+#include "Model/NBSection.h"
+#include "Model/NBTextNote.h"
+#include "OtherSources/pageRendering.h"
+#include "TestFiles.h"
+#include "borders/borderSpec.h"
+
+#include <QImage>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+// Pages drawn through the print view for export: a page's PDF and the
+// notebook's cover preview in its file.
+
+namespace {
+
+QString Tool(const char *name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+class PageRenderingTest : public WindowControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowControllerTest::SetUp();
+        settings.emplace(TestPreferences());
+        InstallCoverPictures();
+        ASSERT_TRUE(output.isValid());
+    }
+    void TearDown() override
+    {
+        SetCoverPictureMaker(nullptr);
+        settings.reset();
+        WindowControllerTest::TearDown();
+    }
+
+    static std::shared_ptr<NBTextNote> textNote(NBPage &page, const QRectF &frame, const QString &text)
+    {
+        auto note = std::static_pointer_cast<NBTextNote>(page.createNote(QString(), kNoteTypeText));
+        note->setBorderSpec(BorderSpec{});
+        note->setFrame(frame);
+        note->setLumx(NBTextNote::lumxFromString(text).value_or(QString()));
+        return note;
+    }
+    static void clear(NBPage &page)
+    {
+        for (const std::shared_ptr<NBNote> &note : page.notes())
+            page.deleteNote(note);
+    }
+    QString writePdf(const QByteArray &pdf, const QString &name)
+    {
+        const QString path = output.filePath(name);
+        EXPECT_TRUE(WriteTestFile(path, pdf));
+        return path;
+    }
+    // The page size pdfinfo gives, "w x h".
+    static QString pageSize(const QString &path)
+    {
+        const std::optional<QByteArray> info = RunTool(Tool("pdfinfo"), {path});
+        if (!info)
+            return QStringLiteral("<pdfinfo failed>");
+        for (const QByteArray &line : info->split('\n'))
+            if (line.startsWith("Page size:"))
+                return QString::fromUtf8(line.mid(10).trimmed()).section(QStringLiteral(" pts"), 0, 0);
+        return QString();
+    }
+    // The preview the notebook's file holds, read by the tests' own reader;
+    // empty when it holds none.
+    QByteArray storedPreview(const QString &path) const
+    {
+        const std::optional<QByteArray> bytes = ReadTestFile(path);
+        if (!bytes)
+            return QByteArray();
+        const std::optional<independent::Container> container = independent::Read(*bytes);
+        if (!container)
+            return QByteArray();
+        for (const auto &[guid, element] : container->elements)
+            if (element.entryType == "PRVW")
+                return element.data;
+        return QByteArray();
+    }
+
+    std::optional<NBPrefModelSettings> settings;
+    QTemporaryDir output;
+};
+
+} // namespace
+
+TEST_F(PageRenderingTest, PdfOfAPage)
+{
+    if (Tool("pdfinfo").isEmpty() || Tool("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdfinfo and pdftotext come with poppler-utils (scripts/install-deps.sh)";
+    std::shared_ptr<NBNotebook> notebook = makeNotebookWithPages(QStringLiteral("Pdf"), {3});
+    ASSERT_TRUE(notebook);
+    show(*notebook);
+    const std::shared_ptr<NBPage> words = pageAt(*notebook, 0, 0);
+    const std::shared_ptr<NBPage> empty = pageAt(*notebook, 0, 1);
+    const std::shared_ptr<NBPage> tall = pageAt(*notebook, 0, 2);
+    clear(*words);
+    textNote(*words, QRectF(40, 40, 200, 60), QStringLiteral("Hello page"));
+    textNote(*words, QRectF(300, 400, 100, 40), QStringLiteral("There"));
+    clear(*empty);
+    clear(*tall);
+    textNote(*tall, QRectF(20, 20, 200, 40), QStringLiteral("Top"));
+    textNote(*tall, QRectF(20, 4900, 200, 100), QStringLiteral("Bottom"));
+
+    const struct {
+        const char *what;
+        std::shared_ptr<NBPage> page;
+        bool limit;
+        QString size;
+    } cases[] = {
+        {"the notes' extent and 16 points", words, false, QStringLiteral("416 x 456")},
+        {"a page without zidir", empty, false, QStringLiteral("32 x 32")},
+        {"the limit cuts a tall page", tall, true, QStringLiteral("236 x 1200")},
+        {"without the limit it is whole", tall, false, QStringLiteral("236 x 5016")},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        const QByteArray pdf = PdfDataForPage(c.page, c.limit);
+        ASSERT_FALSE(pdf.isEmpty()) << c.what;
+        EXPECT_EQ(pageSize(writePdf(pdf, QStringLiteral("page%1.pdf").arg(index++))), c.size) << c.what;
+    }
+    const std::optional<QByteArray> text =
+        RunTool(Tool("pdftotext"), {writePdf(PdfDataForPage(words, false), QStringLiteral("words.pdf")), QStringLiteral("-")});
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->contains("Hello page")) << text->toStdString();
+    EXPECT_TRUE(text->contains("There")) << text->toStdString();
+}
+
+TEST_F(PageRenderingTest, TheFileKeepsItsFirstPageAsItsPreview)
+{
+    std::shared_ptr<NBNotebook> notebook = makeNotebookWithPages(QStringLiteral("Cover"), {2});
+    ASSERT_TRUE(notebook);
+    show(*notebook);
+    const std::shared_ptr<NBPage> first = pageAt(*notebook, 0, 0);
+    textNote(*first, QRectF(40, 80, 300, 60), QStringLiteral("The cover's words"));
+    ASSERT_TRUE(notebook->saveTo(QString(), true));
+    const QByteArray preview = storedPreview(notebook->notebookPath());
+    ASSERT_TRUE(preview.startsWith("\xFF\xD8")) << "a JPEG";
+    const QImage picture = QImage::fromData(preview, "JPEG");
+    ASSERT_FALSE(picture.isNull());
+    int dark = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            dark += qGray(picture.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(dark, 20) << "the page's words are drawn";
+
+    // A password on the first section: no cover.
+    auto section = std::dynamic_pointer_cast<NBSection>(notebook->children().front());
+    section->setPassword(QStringLiteral("hash"));
+    EXPECT_TRUE(notebook->copyCoverPagePreview().isNull());
+    section->setPassword(QString());
+    notebook->setSuppressCoverPage(true);
+    EXPECT_TRUE(notebook->copyCoverPagePreview().isNull());
+    notebook->setSuppressCoverPage(false);
+    EXPECT_FALSE(notebook->copyCoverPagePreview().isNull());
+}
