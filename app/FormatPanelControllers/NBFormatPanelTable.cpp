@@ -1,6 +1,14 @@
 #include "FormatPanelControllers/NBFormatPanelTable.h"
 
 #include "FormatPanelControllers/NBFormatBaseVC.h"
+#include "FormatPanelControllers/NBFormatParaColorVC.h"
+#include "FormatPanelControllers/NBFormatParaSpacingVC.h"
+#include "FormatPanelControllers/NBFormatParaTabsVC.h"
+#include "FormatPanelControllers/NBFormatTextAdvancedVC.h"
+#include "FormatPanelControllers/NBFormatTextColorVC.h"
+#include "FormatPanelControllers/NBFormatTextFontVC.h"
+#include "FormatPanelControllers/NBFormatTextLinkVC.h"
+#include "FormatPanelControllers/NBFormatTextSizeVC.h"
 
 #include "bwLog.h"
 
@@ -10,6 +18,13 @@
 #include <array>
 
 namespace {
+
+template <class Panel>
+std::unique_ptr<NBFormatBaseVC> MakeTextPanel(const QString &nibName, std::shared_ptr<NBPage> page,
+                                              NBLumaretDocument *document)
+{
+    return std::make_unique<Panel>(nibName, std::move(page), document);
+}
 
 // The panels are built one kind at a time; until its class is, a row has no
 // maker and the pane shows an empty panel in its place.
@@ -39,9 +54,9 @@ constexpr std::array<NBFormatViewDescriptor, kFormatViewCount> kViews = {{
     {"NBFormatPageBackgroundVC", true, "FormatPageBackground", nullptr},
     {"NBFormatPageBasicsVC", true, "FormatPageBasics", nullptr},
     {"NBFormatPageRulesVC", false, "FormatPageRules", nullptr},
-    {"NBFormatParaColorVC", true, "FormatParaColor", nullptr},
-    {"NBFormatParaSpacingVC", true, "FormatParaSpace", nullptr},
-    {"NBFormatParaTabsVC", false, "FormatParaTab", nullptr},
+    {"NBFormatParaColorVC", true, "FormatParaColor", &MakeTextPanel<NBFormatParaColorVC>},
+    {"NBFormatParaSpacingVC", true, "FormatParaSpace", &MakeTextPanel<NBFormatParaSpacingVC>},
+    {"NBFormatParaTabsVC", false, "FormatParaTab", &MakeTextPanel<NBFormatParaTabsVC>},
     {"NBFormatPictureAlignVC", true, "FormatPictureAlign", nullptr},
     {"NBFormatPictureScalingVC", true, "FormatPictureScale", nullptr},
     {"NBFormatPictureFileVC", true, "FormatNoteFile", nullptr},
@@ -56,11 +71,11 @@ constexpr std::array<NBFormatViewDescriptor, kFormatViewCount> kViews = {{
     {"NBFormatTableDimensionVC", true, "FormatTableDimension", nullptr},
     {"NBFormatTableSpacingVC", true, "FormatTableSpace", nullptr},
     {"NBFormatTableBorderVC", false, "FormatTableBorder", nullptr},
-    {"NBFormatTextColorVC", true, "FormatTextColor", nullptr},
-    {"NBFormatTextFontVC", true, "FormatTextFont", nullptr},
-    {"NBFormatTextLinkVC", true, "FormatTextLink", nullptr},
-    {"NBFormatTextSizeVC", false, "FormatTextSize", nullptr},
-    {"NBFormatTextAdvancedVC", true, "FormatTextAdvanced", nullptr},
+    {"NBFormatTextColorVC", true, "FormatTextColor", &MakeTextPanel<NBFormatTextColorVC>},
+    {"NBFormatTextFontVC", true, "FormatTextFont", &MakeTextPanel<NBFormatTextFontVC>},
+    {"NBFormatTextLinkVC", true, "FormatTextLink", &MakeTextPanel<NBFormatTextLinkVC>},
+    {"NBFormatTextSizeVC", false, "FormatTextSize", &MakeTextPanel<NBFormatTextSizeVC>},
+    {"NBFormatTextAdvancedVC", true, "FormatTextAdvanced", &MakeTextPanel<NBFormatTextAdvancedVC>},
 }};
 
 // "FormatNoteDrawLine" reads "Note Draw Line".

@@ -119,7 +119,7 @@ TEST_F(FormatPaneTest, EachDomainShowsItsPanelsUnderTheirTitles)
     editText();
     clickTab(QStringLiteral("Paragraph"));
     EXPECT_EQ(pane()->viewIds(), (std::vector<uint32_t>{26, 25, 27, 34}));
-    EXPECT_EQ(levelNames(), (QStringList{"Para Space", "Para Color", "Para Tab", "Style"}));
+    EXPECT_EQ(levelNames(), (QStringList{"Spacing", "Paragraph Color", "Tabs", "Style"}));
     EXPECT_TRUE(log.hasAssertion(QStringLiteral("Class not found")));
 
     page->setLocked(true);

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "FormatPanelControllers/NBFormatBaseVC.h"
+#include "FormatPanelControllers/NBSlider.h"
+#include "bwKolor.h"
+#include "bwMeasure.h"
+
+#include <QVariant>
+
+class NBSlider;
+class QAbstractButton;
+class QCheckBox;
+class QLineEdit;
+class QWidget;
+
+// The base of the panels that edit the selected text of a note: they act on
+// the document's current pane, and their sliders make one change of the
+// document per drag.
+class NBFormatTextBaseVC : public NBFormatBaseVC, public NBSliderWindow
+{
+    Q_OBJECT
+
+public:
+    using NBFormatBaseVC::NBFormatBaseVC;
+
+    // NBSliderWindow. The progress window of long file work is not built yet:
+    // waiting hook, sliders take every press meanwhile.
+    bool fileStatusShowing() const override { return false; }
+    LBDocument *formatDocument() override;
+
+protected:
+    // The document's current pane; none without a document or pane.
+    Pane *pane() const;
+
+    // A field of measures in the unit (kUnitCurrent: the user's), as a
+    // scalar number when asked.
+    static QLineEdit *newMeasureField(QWidget *parent, int32_t unit = kUnitCurrent, bool scalar = false);
+    // A horizontal slider over whole points that sends the action for every
+    // value the user gives it; the field's formatter takes its limits from it.
+    NBSlider *newSlider(QWidget *parent, int minimumPoints, int maximumPoints, QLineEdit *pairedField);
+    // Limits what the field takes.
+    static void limitField(QLineEdit *field, measure minimum, measure maximum);
+};
+
+// A check box showing a flag of a property dictionary: on, off, or mixed when
+// the key is absent.
+void ShowFlag(QCheckBox *box, const QVariant &flag);
+// A check box's flag after a click: a mixed box turns on.
+bool FlagAfterClick(QCheckBox *box);
+// Shows the measure in the field and its slider without the slider sending
+// its action.
+void ShowPairQuietly(QLineEdit *field, QWidget *pair, measure value);
+// The Kolor a dictionary holds for a key; kNoKolor when absent.
+Kolor KolorOfProperty(const QVariant &value);
+// A measure a dictionary holds; kNoMeasure when absent.
+measure MeasureOfProperty(const QVariant &value);
