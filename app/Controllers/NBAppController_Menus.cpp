@@ -450,8 +450,7 @@ private:
     {
         if (!shortcut)
             return QKeySequence();
-        return QKeySequence(QStringLiteral("Ctrl+%1%2").arg(shortcut->alt ? QStringLiteral("Alt+") : QString(),
-                                                            shortcut->key));
+        return QKeySequence(TagShortcutText(*shortcut));
     }
 
     QMenu &m_menu;

@@ -1,6 +1,13 @@
 #include "FormatPanelControllers/NBFormatPanelTable.h"
 
 #include "FormatPanelControllers/NBFormatBaseVC.h"
+#include "FormatPanelControllers/NBFormatNoteFileVC.h"
+#include "FormatPanelControllers/NBFormatNoteIconVC.h"
+#include "FormatPanelControllers/NBFormatNoteLinkVC.h"
+#include "FormatPanelControllers/NBFormatNoteLockVC.h"
+#include "FormatPanelControllers/NBFormatNotePictureVC.h"
+#include "FormatPanelControllers/NBFormatNoteSizeVC.h"
+#include "FormatPanelControllers/NBFormatNoteTagVC.h"
 #include "FormatPanelControllers/NBFormatParaColorVC.h"
 #include "FormatPanelControllers/NBFormatParaSpacingVC.h"
 #include "FormatPanelControllers/NBFormatParaTabsVC.h"
@@ -20,8 +27,8 @@
 namespace {
 
 template <class Panel>
-std::unique_ptr<NBFormatBaseVC> MakeTextPanel(const QString &nibName, std::shared_ptr<NBPage> page,
-                                              NBLumaretDocument *document)
+std::unique_ptr<NBFormatBaseVC> MakePanel(const QString &nibName, std::shared_ptr<NBPage> page,
+                                          NBLumaretDocument *document)
 {
     return std::make_unique<Panel>(nibName, std::move(page), document);
 }
@@ -36,14 +43,14 @@ constexpr std::array<NBFormatViewDescriptor, kFormatViewCount> kViews = {{
     {"NBFormatNoteDrawLineVC", true, "FormatNoteDrawLine", nullptr},
     {"NBFormatNoteDrawFillVC", true, "FormatNoteDrawFill", nullptr},
     {"NBFormatNoteDrawShadowVC", true, "FormatNoteDrawShadow", nullptr},
-    {"NBFormatNoteFileVC", true, "FormatNoteFile", nullptr},
-    {"NBFormatNoteIconVC", true, "FormatNoteFileIcon", nullptr},
-    {"NBFormatNotePictureVC", true, "FormatNotePicture", nullptr},
-    {"NBFormatNoteLinkVC", true, "FormatNoteLink", nullptr},
-    {"NBFormatNoteLockVC", false, "FormatNoteLock", nullptr},
+    {"NBFormatNoteFileVC", true, "FormatNoteFile", &MakePanel<NBFormatNoteFileVC>},
+    {"NBFormatNoteIconVC", true, "FormatNoteFileIcon", &MakePanel<NBFormatNoteIconVC>},
+    {"NBFormatNotePictureVC", true, "FormatNotePicture", &MakePanel<NBFormatNotePictureVC>},
+    {"NBFormatNoteLinkVC", true, "FormatNoteLink", &MakePanel<NBFormatNoteLinkVC>},
+    {"NBFormatNoteLockVC", false, "FormatNoteLock", &MakePanel<NBFormatNoteLockVC>},
     {"NBFormatNotePdfVC", true, "FormatNotePDF", nullptr},
-    {"NBFormatNoteSizeVC", true, "FormatNoteSize", nullptr},
-    {"NBFormatNoteTagVC", false, "FormatNoteTag", nullptr},
+    {"NBFormatNoteSizeVC", true, "FormatNoteSize", &MakePanel<NBFormatNoteSizeVC>},
+    {"NBFormatNoteTagVC", false, "FormatNoteTag", &MakePanel<NBFormatNoteTagVC>},
     {"NBFormatNoteTextVC", true, "FormatNoteText", nullptr},
     {"NBFormatNoteVideoVC", true, "FormatNoteVideo", nullptr},
     {"NBFormatNoteWebVC", true, "FormatNoteWeb", nullptr},
@@ -54,9 +61,9 @@ constexpr std::array<NBFormatViewDescriptor, kFormatViewCount> kViews = {{
     {"NBFormatPageBackgroundVC", true, "FormatPageBackground", nullptr},
     {"NBFormatPageBasicsVC", true, "FormatPageBasics", nullptr},
     {"NBFormatPageRulesVC", false, "FormatPageRules", nullptr},
-    {"NBFormatParaColorVC", true, "FormatParaColor", &MakeTextPanel<NBFormatParaColorVC>},
-    {"NBFormatParaSpacingVC", true, "FormatParaSpace", &MakeTextPanel<NBFormatParaSpacingVC>},
-    {"NBFormatParaTabsVC", false, "FormatParaTab", &MakeTextPanel<NBFormatParaTabsVC>},
+    {"NBFormatParaColorVC", true, "FormatParaColor", &MakePanel<NBFormatParaColorVC>},
+    {"NBFormatParaSpacingVC", true, "FormatParaSpace", &MakePanel<NBFormatParaSpacingVC>},
+    {"NBFormatParaTabsVC", false, "FormatParaTab", &MakePanel<NBFormatParaTabsVC>},
     {"NBFormatPictureAlignVC", true, "FormatPictureAlign", nullptr},
     {"NBFormatPictureScalingVC", true, "FormatPictureScale", nullptr},
     {"NBFormatPictureFileVC", true, "FormatNoteFile", nullptr},
@@ -71,11 +78,11 @@ constexpr std::array<NBFormatViewDescriptor, kFormatViewCount> kViews = {{
     {"NBFormatTableDimensionVC", true, "FormatTableDimension", nullptr},
     {"NBFormatTableSpacingVC", true, "FormatTableSpace", nullptr},
     {"NBFormatTableBorderVC", false, "FormatTableBorder", nullptr},
-    {"NBFormatTextColorVC", true, "FormatTextColor", &MakeTextPanel<NBFormatTextColorVC>},
-    {"NBFormatTextFontVC", true, "FormatTextFont", &MakeTextPanel<NBFormatTextFontVC>},
-    {"NBFormatTextLinkVC", true, "FormatTextLink", &MakeTextPanel<NBFormatTextLinkVC>},
-    {"NBFormatTextSizeVC", false, "FormatTextSize", &MakeTextPanel<NBFormatTextSizeVC>},
-    {"NBFormatTextAdvancedVC", true, "FormatTextAdvanced", &MakeTextPanel<NBFormatTextAdvancedVC>},
+    {"NBFormatTextColorVC", true, "FormatTextColor", &MakePanel<NBFormatTextColorVC>},
+    {"NBFormatTextFontVC", true, "FormatTextFont", &MakePanel<NBFormatTextFontVC>},
+    {"NBFormatTextLinkVC", true, "FormatTextLink", &MakePanel<NBFormatTextLinkVC>},
+    {"NBFormatTextSizeVC", false, "FormatTextSize", &MakePanel<NBFormatTextSizeVC>},
+    {"NBFormatTextAdvancedVC", true, "FormatTextAdvanced", &MakePanel<NBFormatTextAdvancedVC>},
 }};
 
 // "FormatNoteDrawLine" reads "Note Draw Line".

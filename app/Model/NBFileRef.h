@@ -141,6 +141,9 @@ public:
     // An extension that is not safe (SafeFileExtension) is none.
     void setExtension(const QString &extension) { m_extension = SafeFileExtension(extension); }
     uint64_t fileModificationTime() const override;
+    // That time as the user's locale writes a medium date and a short time;
+    // "<Unknown>" without one.
+    QString modificationDateString() const;
     void setFileModificationTime(uint64_t time) override;
     ImageFormat imageFormat() const { return m_imageFormat; }
     void setImageFormat(ImageFormat format) { m_imageFormat = format; }

@@ -14,8 +14,10 @@
 #include "bwLog.h"
 #include "bwPathStrings.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -152,6 +154,20 @@ uint64_t NBFileRef::fileModificationTime() const
         m_hasNoModificationTime = m_fileModificationTime == 0;
     }
     return m_fileModificationTime;
+}
+
+QString NBFileRef::modificationDateString() const
+{
+    const uint64_t seconds = fileModificationTime();
+    if (seconds == 0)
+        return QStringLiteral("<Unknown>");
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(qint64(seconds));
+    const QLocale locale;
+    // QLocale has no medium style: the short date with the full year stands for it.
+    QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
+    if (!dateFormat.contains(QLatin1String("yyyy")))
+        dateFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return locale.toString(time.date(), dateFormat) + u' ' + locale.toString(time.time(), QLocale::ShortFormat);
 }
 
 void NBFileRef::setFileModificationTime(uint64_t time)

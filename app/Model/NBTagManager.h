@@ -27,6 +27,14 @@ struct NBMenuShortcut {
     bool operator==(const NBMenuShortcut &) const = default;
 };
 
+// Where the number keys apply tags, the shortcut of the tag shown at the
+// position (from 0) among those listed: Ctrl+1 to 9 for the first nine, then
+// Ctrl+Alt+1 to 9; none for later tags. Removing the tag answers Ctrl+0.
+std::optional<NBMenuShortcut> TagShortcutForPosition(int position);
+inline const NBMenuShortcut kRemoveTagShortcut{QStringLiteral("0")};
+// The shortcut as key text ("Ctrl+Alt+1"), which menus and lists both show.
+QString TagShortcutText(const NBMenuShortcut &shortcut);
+
 // One item a tag menu gets: the tag's name, its action, its index among the
 // ordered tags, the picture of that index and maybe a shortcut.
 struct NBTagMenuItem {

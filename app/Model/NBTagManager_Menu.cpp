@@ -7,8 +7,6 @@
 
 namespace {
 
-// Shortcuts go to the first nine tags (Ctrl+1 to 9) and the next nine
-// (Ctrl+Alt+1 to 9); further tags have none.
 constexpr int kShortcutsPerRow = 9;
 
 struct MenuKind {
@@ -51,6 +49,18 @@ int LastSeparator(const NBTagMenu &menu)
 
 } // namespace
 
+std::optional<NBMenuShortcut> TagShortcutForPosition(int position)
+{
+    if (position < 0 || position >= 2 * kShortcutsPerRow)
+        return std::nullopt;
+    return NBMenuShortcut{QString::number(position % kShortcutsPerRow + 1), position >= kShortcutsPerRow};
+}
+
+QString TagShortcutText(const NBMenuShortcut &shortcut)
+{
+    return QStringLiteral("Ctrl+%1%2").arg(shortcut.alt ? QStringLiteral("Alt+") : QString(), shortcut.key);
+}
+
 void NBTagManager::updateTagMenu(NBTagMenu &menu, int32_t menuType)
 {
     const MenuKind kind = KindOfMenu(menuType);
@@ -59,7 +69,7 @@ void NBTagManager::updateTagMenu(NBTagMenu &menu, int32_t menuType)
     // the tag) answer to Ctrl+0.
     for (int index = menu.itemCount() - 1; index >= 0 && !menu.isSeparator(index); --index)
         if (menu.action(index) == kind.action)
-            menu.setShortcut(index, kind.shortcuts ? std::optional<NBMenuShortcut>(NBMenuShortcut{QStringLiteral("0")})
+            menu.setShortcut(index, kind.shortcuts ? std::optional<NBMenuShortcut>(kRemoveTagShortcut)
                                                    : std::nullopt);
 
     // The items below the last separator remove the tag: they are never the
@@ -94,8 +104,8 @@ void NBTagManager::updateTagMenu(NBTagMenu &menu, int32_t menuType)
         if (!tag.showOnMenu(showDefaultTags))
             continue;
         NBTagMenuItem item{tag.name(), kind.action, int64_t(index), tag.imageIndex(), std::nullopt};
-        if (kind.shortcuts && shown < 2 * kShortcutsPerRow)
-            item.shortcut = NBMenuShortcut{QString::number(shown % kShortcutsPerRow + 1), shown >= kShortcutsPerRow};
+        if (kind.shortcuts)
+            item.shortcut = TagShortcutForPosition(shown);
         menu.insertItem(place + shown, item);
         ++shown;
     }
