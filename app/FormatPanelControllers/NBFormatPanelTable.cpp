@@ -1,13 +1,20 @@
 #include "FormatPanelControllers/NBFormatPanelTable.h"
 
 #include "FormatPanelControllers/NBFormatBaseVC.h"
+#include "FormatPanelControllers/NBFormatNoteAudioVC.h"
+#include "FormatPanelControllers/NBFormatNoteDrawFillVC.h"
+#include "FormatPanelControllers/NBFormatNoteDrawLineVC.h"
+#include "FormatPanelControllers/NBFormatNoteDrawShadowVC.h"
 #include "FormatPanelControllers/NBFormatNoteFileVC.h"
 #include "FormatPanelControllers/NBFormatNoteIconVC.h"
 #include "FormatPanelControllers/NBFormatNoteLinkVC.h"
 #include "FormatPanelControllers/NBFormatNoteLockVC.h"
+#include "FormatPanelControllers/NBFormatNotePdfVC.h"
 #include "FormatPanelControllers/NBFormatNotePictureVC.h"
 #include "FormatPanelControllers/NBFormatNoteSizeVC.h"
 #include "FormatPanelControllers/NBFormatNoteTagVC.h"
+#include "FormatPanelControllers/NBFormatNoteVideoVC.h"
+#include "FormatPanelControllers/NBFormatNoteWebVC.h"
 #include "FormatPanelControllers/NBFormatParaColorVC.h"
 #include "FormatPanelControllers/NBFormatParaSpacingVC.h"
 #include "FormatPanelControllers/NBFormatParaTabsVC.h"
@@ -38,22 +45,22 @@ std::unique_ptr<NBFormatBaseVC> MakePanel(const QString &nibName, std::shared_pt
 constexpr std::array<NBFormatViewDescriptor, kFormatViewCount> kViews = {{
     {"NBFormatListLayoutVC", true, "FormatListLayout", nullptr},
     {"NBFormatListMarkersVC", true, "FormatListMarkers", nullptr},
-    {"NBFormatNoteAudioVC", true, "FormatNoteAudio", nullptr},
+    {"NBFormatNoteAudioVC", true, "FormatNoteAudio", &MakePanel<NBFormatNoteAudioVC>},
     {"NBFormatNoteBorderVC", false, "FormatNoteBorder", nullptr},
-    {"NBFormatNoteDrawLineVC", true, "FormatNoteDrawLine", nullptr},
-    {"NBFormatNoteDrawFillVC", true, "FormatNoteDrawFill", nullptr},
-    {"NBFormatNoteDrawShadowVC", true, "FormatNoteDrawShadow", nullptr},
+    {"NBFormatNoteDrawLineVC", true, "FormatNoteDrawLine", &MakePanel<NBFormatNoteDrawLineVC>},
+    {"NBFormatNoteDrawFillVC", true, "FormatNoteDrawFill", &MakePanel<NBFormatNoteDrawFillVC>},
+    {"NBFormatNoteDrawShadowVC", true, "FormatNoteDrawShadow", &MakePanel<NBFormatNoteDrawShadowVC>},
     {"NBFormatNoteFileVC", true, "FormatNoteFile", &MakePanel<NBFormatNoteFileVC>},
     {"NBFormatNoteIconVC", true, "FormatNoteFileIcon", &MakePanel<NBFormatNoteIconVC>},
     {"NBFormatNotePictureVC", true, "FormatNotePicture", &MakePanel<NBFormatNotePictureVC>},
     {"NBFormatNoteLinkVC", true, "FormatNoteLink", &MakePanel<NBFormatNoteLinkVC>},
     {"NBFormatNoteLockVC", false, "FormatNoteLock", &MakePanel<NBFormatNoteLockVC>},
-    {"NBFormatNotePdfVC", true, "FormatNotePDF", nullptr},
+    {"NBFormatNotePdfVC", true, "FormatNotePDF", &MakePanel<NBFormatNotePdfVC>},
     {"NBFormatNoteSizeVC", true, "FormatNoteSize", &MakePanel<NBFormatNoteSizeVC>},
     {"NBFormatNoteTagVC", false, "FormatNoteTag", &MakePanel<NBFormatNoteTagVC>},
     {"NBFormatNoteTextVC", true, "FormatNoteText", nullptr},
-    {"NBFormatNoteVideoVC", true, "FormatNoteVideo", nullptr},
-    {"NBFormatNoteWebVC", true, "FormatNoteWeb", nullptr},
+    {"NBFormatNoteVideoVC", true, "FormatNoteVideo", &MakePanel<NBFormatNoteVideoVC>},
+    {"NBFormatNoteWebVC", true, "FormatNoteWeb", &MakePanel<NBFormatNoteWebVC>},
     {"NBFormatNotebookVC", true, "FormatNotebookBasics", nullptr},
     {"NBFormatNotebookSpellingVC", false, "FormatNotebookSpelling", nullptr},
     {"NBFormatNotebookSyncVC", true, "FormatNotebookSync", nullptr},

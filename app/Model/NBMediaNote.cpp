@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <cstddef>
 
 namespace {
 
@@ -75,6 +76,12 @@ std::shared_ptr<NBElement> NBVideoNote::copy() const
 void NBVideoNote::newCheckpoint(const QString &noteGuid, double seconds)
 {
     m_checkpoints.push_back({seconds, noteGuid});
+}
+
+void NBVideoNote::deleteCheckpoint(size_t index)
+{
+    if (index < m_checkpoints.size())
+        m_checkpoints.erase(m_checkpoints.begin() + std::ptrdiff_t(index));
 }
 
 bool NBVideoNote::beingRecorded() const

@@ -52,6 +52,9 @@ public:
 
     void newCheckpoint(const QString &noteGuid, double seconds);
     const std::vector<NBCheckpoint> &checkpoints() const { return m_checkpoints; }
+    // Forgets one remembered note (an index past the list does nothing), or all.
+    void deleteCheckpoint(size_t index);
+    void deleteAllCheckpoints() { m_checkpoints.clear(); }
     bool ignoreCheckpoints() const { return m_ignoreCheckpoints; }
     void setIgnoreCheckpoints(bool ignore) { m_ignoreCheckpoints = ignore; }
     bool isRecording() const { return m_recording; }

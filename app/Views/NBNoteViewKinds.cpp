@@ -73,6 +73,21 @@ NBWebNoteView::NBWebNoteView(const std::shared_ptr<NBNote> &note) : NBNoteView(n
     setView(new NBNoteContentView(*note));
 }
 
+void NBWebNoteView::setData(const QString &)
+{
+    update();
+}
+
+void NBWebNoteView::goHome()
+{
+    update();
+}
+
+void NBWebNoteView::zoomChanged()
+{
+    update();
+}
+
 // A web note aims its menu's own items at itself and selects the note
 // without taking the focus from where it is. (Copy goes to the page shown
 // once the note shows one.)

@@ -34,4 +34,11 @@ class NBWebNoteView : public NBNoteView
 public:
     explicit NBWebNoteView(const std::shared_ptr<NBNote> &note);
     QMenu *menuForEvent(QContextMenuEvent *event) override;
+
+    // The view shows the address (loading it once the web view exists).
+    void setData(const QString &url);
+    // Loads the note's address again.
+    void goHome();
+    // Shows the page at the note's magnification.
+    void zoomChanged();
 };
