@@ -14,7 +14,7 @@ QWidget *NBFormatNoteLockVC::loadView()
 {
     auto *view = new QWidget;
     auto *column = new QVBoxLayout(view);
-    auto *explanation = new QLabel(QStringLiteral("A locked note lies behind the other zidir and can be "
+    auto *explanation = new QLabel(QStringLiteral("A locked note lies in the page's background: it can be "
                                                   "neither selected, moved nor resized."),
                                    view);
     explanation->setWordWrap(true);

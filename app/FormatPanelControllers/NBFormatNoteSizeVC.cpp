@@ -66,8 +66,8 @@ QWidget *NBFormatNoteSizeVC::loadView()
     auto *buttons = new QWidget(view);
     auto *row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
-    m_defaultButton = new QPushButton(QStringLiteral("Set Default Size"), buttons);
-    m_clearButton = new QPushButton(QStringLiteral("Clear Default Size"), buttons);
+    m_defaultButton = new QPushButton(QStringLiteral("Set Default"), buttons);
+    m_clearButton = new QPushButton(QStringLiteral("Clear Default"), buttons);
     row->addWidget(m_defaultButton);
     row->addWidget(m_clearButton);
     AddPanelRow(*grid, QString(), buttons);
