@@ -60,16 +60,20 @@ void CloseFormatGroups(RtfWriterState &state)
     state.emittedChar = state.styleCharBaseline;
 }
 
-// A paragraph of the list being written names the list and its level; its
-// indents are the level's, as the list shows them.
+// A paragraph of the list being written names the list, and, in a list
+// level's style, its level; its indents are the level's, as the list shows
+// them. A paragraph without a level names the list too: when it comes first,
+// that is what opens the list for a reader.
 void EmitListLevel(RtfWriterState &state)
 {
     LumaretDoc *document = state.range.lumaretDoc;
     ParaProperties &paragraph = state.desiredPara.props.paraProps;
-    if (state.currentListId < 0 || !IsListLevelStyle(document, paragraph.styleIndex))
+    if (state.currentListId < 0)
+        return;
+    _EmitControlAndValue(state, RtfKey("ls"), state.currentListId);
+    if (!IsListLevelStyle(document, paragraph.styleIndex))
         return;
     const int32_t level = int32_t(StyleEntryAt(document, paragraph.styleIndex).styleId - kFirstListStyleId);
-    _EmitControlAndValue(state, RtfKey("ls"), state.currentListId);
     _EmitControlAndValue(state, RtfKey("ilvl"), level);
     const int32_t indent = state.currentList.indent;
     paragraph.firstIndent = -indent;

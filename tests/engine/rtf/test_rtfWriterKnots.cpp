@@ -337,6 +337,22 @@ TEST_F(RtfWriterKnotsTest, EveryKnotComesBack)
     }
 }
 
+// A list whose first paragraph has no level still opens the list for the
+// reader: every paragraph of the list names it.
+TEST_F(RtfWriterKnotsTest, AListBeginningWithoutALevelComesBack)
+{
+    ListProperties list{};
+    list.indent = 457200;
+    list.markers[0] = {3, 0, 0, u'.'};
+    const ListDocument made = MakeListDocument({-1, 0, -1}, list);
+    LumaretDoc *doc = made.document.get();
+    const QString rtf = ExportRtf({doc, 0, doc->userLength}, QString(), 0);
+    EXPECT_TRUE(rtf.contains(QLatin1String("\\lumrlist\n\\pard\\ls2\\plain\\s0"))) << qPrintable(rtf);
+    LumaretDocPtr copy = NewLumaretDoc(kDocMove);
+    ASSERT_TRUE(ReadRtfInto(copy.get(), rtf.toLatin1()).ok);
+    EXPECT_EQ(RtfRoundTripDifference(doc, copy.get(), true), QString()) << qPrintable(rtf);
+}
+
 // A table of three rows: its properties in our group, each row with its cell
 // colours, borders and edges, and the text after it outside the table. With
 // option 8 only a row with a coloured cell defines its cells.
