@@ -1,6 +1,7 @@
 #include "Core/search.h"
 
 #include "Core/link.h"
+#include "Core/searchNotes.h"
 #include "Model/NBFileRef.h"
 #include "Model/NBLinkNote.h"
 #include "Model/NBMediaNote.h"
@@ -131,6 +132,9 @@ bool _CompareString(NBSearchState &state, NBFoundNote &found)
 
 bool _CompareNoteCore(NBSearchState &state, NBNote &note, NBFoundNote &found)
 {
+    // Bookmarks live only in text.
+    if (state.searchBookmarks)
+        return note.noteType() == kNoteTypeText && ListBookmarks(state, note);
     const auto fileRef = std::dynamic_pointer_cast<NBFileRef>(note.fileRef());
     if (g_advancedUser && !state.string.isEmpty()) {
         found.text = note.guid();
@@ -158,15 +162,17 @@ bool _CompareNoteCore(NBSearchState &state, NBNote &note, NBFoundNote &found)
     }
     case kNoteTypePDF:
         state.throttle += kPdfWork;
-        return false;
+        return fileRef && ComparePdfNote(state, *fileRef, found);
     case kNoteTypeText:
-    case kNoteTypeTitle:
+    case kNoteTypeTitle: return CompareTextNote(state, note, found);
     case kNoteTypeWeb: return false;
     default:
-        // Zidir without text match only a search for tags.
+        // Zidir without text match only a search for tags, by a substitute.
         if (!state.string.isEmpty())
             return false;
-        found.text = QString();
+        _GetTagResultForNontextualNote(note, found.text, found.image);
+        if (found.text.isEmpty())
+            found.text = QString();
         found.position = kNoFoundPosition;
         return true;
     }
