@@ -4,6 +4,7 @@
 #include "BWPreferences.h"
 #include "Model/NBPDFNote.h"
 #include "SearchFixture.h"
+#include "TestPdf.h"
 #include "knots/knot.h"
 
 #include <QImage>
@@ -32,35 +33,6 @@ Comparison Compare(NBNote &note, const QString &string, bool wholeWords = true, 
     comparison.found.noteGuid = note.guid();
     comparison.matched = _CompareNoteCore(state, note, comparison.found);
     return comparison;
-}
-
-// A one-page PDF whose one line reads the text (ASCII) in Helvetica, written
-// out by hand: drawing text with QPdfWriter needs a GUI application, which
-// the model's tests do without.
-QByteArray PdfWithText(const QByteArray &text)
-{
-    const QByteArray content = "BT /F1 12 Tf 72 700 Td (" + text + ") Tj ET";
-    const QList<QByteArray> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
-        " /Resources << /Font << /F1 5 0 R >> >> >>",
-        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-    };
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (qsizetype index = 0; index < objects.size(); ++index) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(index + 1) + " 0 obj\n" + objects[index] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-           + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
 }
 
 std::shared_ptr<BWImage> ImageOfSize(double width, double height)
@@ -152,7 +124,7 @@ TEST_F(SearchMatchingTest, PdfMatchIsShownFromThePageStartWithTheKeyAtItsOffset)
     auto pdf = std::dynamic_pointer_cast<NBPDFNote>(page->createNote(QString(), kNoteTypePDF));
     ASSERT_TRUE(pdf);
     const std::shared_ptr<NBFileRef> fileRef =
-        NBFileRef::fileRefWithData(PdfWithText("Gardening pumpkin notes"), *notebook,
+        NBFileRef::fileRefWithData(MinimalPdf({{QStringLiteral("0 0 612 792"), QString(), 0, "BT /F1 12 Tf 72 700 Td (Gardening pumpkin notes) Tj ET"}}), *notebook,
                                    QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), QStringLiteral("pdf"));
     ASSERT_TRUE(fileRef);
     pdf->setFileRef(fileRef);
