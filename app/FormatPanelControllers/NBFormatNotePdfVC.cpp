@@ -2,6 +2,7 @@
 
 #include "FormatPanelControllers/NBModelPanelControls.h"
 
+#include "Model/NBNote.h"
 #include "Model/NBNotebook.h"
 #include "NotificationCenter.h"
 #include "Views/NBPDFGeometry.h"

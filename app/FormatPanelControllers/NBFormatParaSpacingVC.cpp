@@ -30,7 +30,6 @@ namespace {
 
 const QString kEnforceIndentLimits = QStringLiteral("hfquilo.enforceIndentLimits");
 const QString kAlignChange = QStringLiteral("hfquilo.alignChange");
-constexpr int32_t kUserUnitStep = -1;
 constexpr int32_t kTenth = 1270;  // of the line spacing factor, 12,700 being 1.0
 constexpr measure kSingleSpacing = 12700;
 constexpr measure kDefaultLineHeight = 228600;  // 18 points

@@ -16,8 +16,6 @@
 
 namespace {
 
-// Rounding to the step of the unit the value was written in.
-constexpr int32_t kUserUnitStep = -1;
 constexpr int kStepperPoints = 72;
 
 } // namespace

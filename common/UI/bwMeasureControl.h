@@ -19,3 +19,5 @@ void setMeasureValue(QLineEdit *field, measure value);
 // The measure a control holds, rounded with RoundMeasure(step): a text field's
 // measureValue, any other control's value (its user property) as points x 12,700.
 measure MeasureFromControl(const QWidget *control, int32_t step);
+// The step that rounds to the unit the user typed, or else the current unit.
+inline constexpr int32_t kUserUnitStep = -1;
