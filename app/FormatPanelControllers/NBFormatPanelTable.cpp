@@ -18,6 +18,10 @@
 #include "FormatPanelControllers/NBFormatParaColorVC.h"
 #include "FormatPanelControllers/NBFormatParaSpacingVC.h"
 #include "FormatPanelControllers/NBFormatParaTabsVC.h"
+#include "FormatPanelControllers/NBFormatTableCellVC.h"
+#include "FormatPanelControllers/NBFormatTableColumnVC.h"
+#include "FormatPanelControllers/NBFormatTableDimensionVC.h"
+#include "FormatPanelControllers/NBFormatTableSpacingVC.h"
 #include "FormatPanelControllers/NBFormatTextAdvancedVC.h"
 #include "FormatPanelControllers/NBFormatTextColorVC.h"
 #include "FormatPanelControllers/NBFormatTextFontVC.h"
@@ -79,12 +83,12 @@ constexpr std::array<NBFormatViewDescriptor, kFormatViewCount> kViews = {{
     {"NBFormatSectionTemplateVC", false, "FormatSectionTemplate", nullptr},
     {"NBFormatStyleVC", false, "FormatStyle", nullptr},
     {"NBFormatRemarksVC", false, "FormatRemarks", nullptr},
-    {"NBFormatTableCellVC", false, "FormatTableCell", nullptr},
-    {"NBFormatTableCellSpacingVC", false, "FormatTableCellSpace", nullptr},
-    {"NBFormatTableColumnVC", false, "FormatTableColumn", nullptr},
-    {"NBFormatTableDimensionVC", true, "FormatTableDimension", nullptr},
-    {"NBFormatTableSpacingVC", true, "FormatTableSpace", nullptr},
-    {"NBFormatTableBorderVC", false, "FormatTableBorder", nullptr},
+    {"NBFormatTableCellVC", false, "FormatTableCell", &MakePanel<NBFormatTableCellVC>},
+    {"NBFormatTableCellSpacingVC", false, "FormatTableCellSpace", &MakePanel<NBFormatTableCellSpacingVC>},
+    {"NBFormatTableColumnVC", false, "FormatTableColumn", &MakePanel<NBFormatTableColumnVC>},
+    {"NBFormatTableDimensionVC", true, "FormatTableDimension", &MakePanel<NBFormatTableDimensionVC>},
+    {"NBFormatTableSpacingVC", true, "FormatTableSpace", &MakePanel<NBFormatTableSpacingVC>},
+    {"NBFormatTableBorderVC", false, "FormatTableBorder", &MakePanel<NBFormatTableBorderVC>},
     {"NBFormatTextColorVC", true, "FormatTextColor", &MakePanel<NBFormatTextColorVC>},
     {"NBFormatTextFontVC", true, "FormatTextFont", &MakePanel<NBFormatTextFontVC>},
     {"NBFormatTextLinkVC", true, "FormatTextLink", &MakePanel<NBFormatTextLinkVC>},

@@ -6,9 +6,7 @@
 #include "Model/NBPageLayout.h"
 #include "NotificationCenter.h"
 #include "bwMeasureControl.h"
-#include "bwMeasureFormat.h"
 #include "bwUISupport.h"
-#include "layout/draftLayout.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -33,7 +31,6 @@ const QString kAlignChange = QStringLiteral("hfquilo.alignChange");
 constexpr int32_t kTenth = 1270;  // of the line spacing factor, 12,700 being 1.0
 constexpr measure kSingleSpacing = 12700;
 constexpr measure kDefaultLineHeight = 228600;  // 18 points
-constexpr measure kRoomForText = 457200;        // half an inch
 
 // The first-line or left indent as it was before a change of the other pushed it.
 measure g_rememberedIndent = kNoMeasure;
@@ -65,15 +62,6 @@ struct AlignmentSegment
 };
 constexpr AlignmentSegment kAlignmentSegments[] = {{"Left", 0}, {"Center", 1}, {"Justify", 2}, {"Right", 3}};
 
-// A group that allows no empty choice could not show a mixed value.
-void ShowChoice(QButtonGroup *group, int id)
-{
-    group->setExclusive(false);
-    for (QAbstractButton *button : group->buttons())
-        button->setChecked(group->id(button) == id);
-    group->setExclusive(true);
-}
-
 bool IsIndent(NBFormatParaSpacingVC::PairIndex index)
 {
     return index == NBFormatParaSpacingVC::kFirstIndent || index == NBFormatParaSpacingVC::kLeftIndent
@@ -82,12 +70,9 @@ bool IsIndent(NBFormatParaSpacingVC::PairIndex index)
 
 } // namespace
 
-QString IndentLimitText(measure total, measure room)
-{
-    return QStringLiteral("The indents do not leave any room for text in the note. Their combined value is %1, but "
-                          "it should be less than %2.\n\nThe value you changed has been reset to zero.")
-        .arg(FormatMeasureCore(total, 0, false, true, kUnitCurrent), FormatMeasureCore(room, 0, false, true, kUnitCurrent));
-}
+const QString kIndentLimitText = QStringLiteral(
+    "The indents do not leave any room for text in the note. Their combined value is %1, but it should be less than "
+    "%2.\n\nThe value you changed has been reset to zero.");
 
 QWidget *NBFormatParaSpacingVC::loadView()
 {
@@ -139,7 +124,7 @@ QWidget *NBFormatParaSpacingVC::loadView()
     auto *modes = new QHBoxLayout;
     m_lineHeightOption = new QButtonGroup(view);
     static const char *const kModeTitles[] = {"Automatic", "At least", "Exactly"};
-    for (int mode = kAutomatic; mode <= kExactly; ++mode) {
+    for (int mode = kHeightAutomatic; mode <= kHeightExactly; ++mode) {
         auto *cell = new QRadioButton(tr(kModeTitles[mode]), view);
         m_lineHeightOption->addButton(cell, mode);
         modes->addWidget(cell);
@@ -188,7 +173,7 @@ void NBFormatParaSpacingVC::showLineHeight(const QVariant &stored)
     }
     const measure value = stored.toInt();
     show(height, std::abs(value));
-    ShowChoice(m_lineHeightOption, value == 0 ? kAutomatic : value < 0 ? kExactly : kAtLeast);
+    ShowChoice(m_lineHeightOption, HeightModeOf(value));
 }
 
 void NBFormatParaSpacingVC::selectionChanged(const platform::Notification *notice)
@@ -278,20 +263,6 @@ void NBFormatParaSpacingVC::keepIndentsPossible(PairIndex changed, measure value
     }
 }
 
-measure NBFormatParaSpacingVC::storedLineHeight(measure height)
-{
-    if (height == 0) {
-        ShowChoice(m_lineHeightOption, kAutomatic);
-        return 0;
-    }
-    const int mode = m_lineHeightOption->checkedId();
-    if (mode == kExactly)
-        return -height;
-    if (mode == kAutomatic || mode < 0)
-        ShowChoice(m_lineHeightOption, kAtLeast);
-    return height;
-}
-
 void NBFormatParaSpacingVC::setMeasureFromControl(PairIndex index, QWidget *sender)
 {
     const Pair &pair = m_pairs[index];
@@ -301,8 +272,11 @@ void NBFormatParaSpacingVC::setMeasureFromControl(PairIndex index, QWidget *send
         return;
     keepIndentsPossible(index, value);
     measure stored = value;
-    if (index == kLineHeight)
-        stored = storedLineHeight(value);
+    if (index == kLineHeight) {
+        int mode = m_lineHeightOption->checkedId();
+        stored = StoredHeight(value, &mode);
+        ShowChoice(m_lineHeightOption, mode);
+    }
     else if (index == kMultiple && value == kSingleSpacing)
         stored = 0;
     document()->applyParagraphFormat(pane(), QLatin1String(pair.key), stored);
@@ -320,9 +294,9 @@ void NBFormatParaSpacingVC::setHeightMode(int mode)
         return;
     const measure height = measureValue(m_pairs[kLineHeight].field);
     measure stored = 0;
-    if (mode == kExactly)
+    if (mode == kHeightExactly)
         stored = height == 0 || height == kNoMeasure ? -kDefaultLineHeight : -height;
-    else if (mode == kAtLeast)
+    else if (mode == kHeightAtLeast)
         stored = height == 0 ? kDefaultLineHeight : height;
     document()->applyParagraphFormat(pane(), QStringLiteral("line_height"), stored);
     show(m_pairs[kLineHeight], stored == kNoMeasure ? stored : std::abs(stored));
@@ -340,9 +314,8 @@ void NBFormatParaSpacingVC::enforceLimits(const QString &key)
     const measure first = measureValue(m_pairs[kFirstIndent].field);
     if (left == kNoMeasure || right == kNoMeasure || first == kNoMeasure)
         return;
-    const int64_t total = int64_t(left) + right + std::max(first, 0);
-    const int64_t room = int64_t(DraftWidth(engine, current)) - kRoomForText;
-    if (total == 0 || total <= room)
+    const std::optional<QString> alert = IndentsLeavingNoRoom(engine, current, int64_t(left) + right + std::max(first, 0), kIndentLimitText);
+    if (!alert)
         return;
     const auto changed = std::find_if(m_pairs.begin(), m_pairs.end(),
                                       [&key](const Pair &pair) { return key == QLatin1String(pair.key); });
@@ -350,8 +323,7 @@ void NBFormatParaSpacingVC::enforceLimits(const QString &key)
         return;
     applyShown(PairIndex(changed - m_pairs.begin()), 0);
     NBPropertyCache::sharedInstance().releaseProperties();
-    alertLargeValue(IndentLimitText(measure(std::clamp<int64_t>(total, INT32_MIN + 1, kLargestMeasure)),
-                                    measure(std::clamp<int64_t>(room, INT32_MIN + 1, kLargestMeasure))));
+    alertLargeValue(*alert);
 }
 
 void NBFormatParaSpacingVC::unitsChanged(const platform::Notification &)

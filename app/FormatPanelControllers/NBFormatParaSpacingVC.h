@@ -24,8 +24,6 @@ class NBFormatParaSpacingVC : public NBFormatTextBaseVC
 public:
     // The measure pairs, in the order of the panel.
     enum PairIndex { kFirstIndent, kLeftIndent, kRightIndent, kLineHeight, kBefore, kAfter, kMultiple, kPairCount };
-    // The line height's modes (columns of the mode matrix).
-    enum HeightMode { kAutomatic = 0, kAtLeast = 1, kExactly = 2 };
 
     using NBFormatTextBaseVC::NBFormatTextBaseVC;
 
@@ -62,7 +60,6 @@ private:
     // The first-line indent follows a change of the left indent, and the
     // other way round.
     void keepIndentsPossible(PairIndex changed, measure value);
-    measure storedLineHeight(measure height);
     void showLineHeight(const QVariant &stored);
 
     std::array<Pair, kPairCount> m_pairs{};
@@ -70,6 +67,3 @@ private:
     QButtonGroup *m_lineHeightOption = nullptr;
     QLabel *m_listCautionImage = nullptr;
 };
-
-// What the indent-limit alert says, the values in the user's unit.
-QString IndentLimitText(measure total, measure room);

@@ -3,11 +3,18 @@
 #include "BWMeasureFormatter.h"
 #include "FormatPanelControllers/NBSlider.h"
 #include "Model/NBLumaretDocument.h"
+#include "bwMeasureFormat.h"
+#include "layout/draftLayout.h"
 #include "panes/paneRecords.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 LBDocument *NBFormatTextBaseVC::formatDocument()
 {
@@ -79,4 +86,42 @@ Kolor KolorOfProperty(const QVariant &value)
 measure MeasureOfProperty(const QVariant &value)
 {
     return value.isValid() ? measure(value.toInt()) : kNoMeasure;
+}
+
+void ShowChoice(QButtonGroup *group, int id)
+{
+    group->setExclusive(false);
+    for (QAbstractButton *button : group->buttons())
+        button->setChecked(group->id(button) == id);
+    group->setExclusive(true);
+}
+
+int HeightModeOf(measure stored)
+{
+    return stored == 0 ? kHeightAutomatic : stored < 0 ? kHeightExactly : kHeightAtLeast;
+}
+
+measure StoredHeight(measure height, int *mode)
+{
+    if (height == 0) {
+        *mode = kHeightAutomatic;
+        return 0;
+    }
+    if (*mode == kHeightExactly)
+        return -height;
+    *mode = kHeightAtLeast;
+    return height;
+}
+
+std::optional<QString> IndentsLeavingNoRoom(LumaretDoc *document, Pane *pane, int64_t total, const QString &text)
+{
+    constexpr measure kRoomForText = 457200;  // half an inch
+    const int64_t room = int64_t(DraftWidth(document, pane)) - kRoomForText;
+    if (total == 0 || total <= room)
+        return std::nullopt;
+    const auto shown = [](int64_t value) {
+        return FormatMeasureCore(measure(std::clamp<int64_t>(value, -kLargestMeasure, kLargestMeasure)), 0, false, true,
+                                 kUnitCurrent);
+    };
+    return text.arg(shown(total), shown(room));
 }

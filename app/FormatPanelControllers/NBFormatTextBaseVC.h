@@ -2,16 +2,23 @@
 
 #include "FormatPanelControllers/NBFormatBaseVC.h"
 #include "FormatPanelControllers/NBSlider.h"
+#include "document/LumaretDoc.h"
 #include "bwKolor.h"
 #include "bwMeasure.h"
 
 #include <QVariant>
 
+#include <optional>
+
 class NBSlider;
 class QAbstractButton;
+class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
 class QWidget;
+
+// Measures are rounded to the step of the unit they were written in.
+inline constexpr int32_t kUserUnitStep = -1;
 
 // The base of the panels that edit the selected text of a note: they act on
 // the document's current pane, and their sliders make one change of the
@@ -54,3 +61,20 @@ void ShowPairQuietly(QLineEdit *field, QWidget *pair, measure value);
 Kolor KolorOfProperty(const QVariant &value);
 // A measure a dictionary holds; kNoMeasure when absent.
 measure MeasureOfProperty(const QVariant &value);
+// Shows the button of the id as the group's choice; none (-1) for a mixed
+// value, which a group that allows no empty choice could not show.
+void ShowChoice(QButtonGroup *group, int id);
+
+// Line and row heights: 0 automatic, positive at least, negative exactly.
+enum HeightMode { kHeightAutomatic = 0, kHeightAtLeast = 1, kHeightExactly = 2 };
+// The mode a stored height shows.
+int HeightModeOf(measure stored);
+// The height stored for a value given while the mode (none: -1) is chosen;
+// the mode becomes the one the value shows (an automatic mode given a
+// value is "at least").
+measure StoredHeight(measure height, int *mode);
+
+// What the user is told when indents of the total leave less than half an
+// inch of the pane's text width; none while they leave room. The text names
+// the total and the room, in the user's unit, as "%1" and "%2".
+std::optional<QString> IndentsLeavingNoRoom(LumaretDoc *document, Pane *pane, int64_t total, const QString &text);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "FormatPanelControllers/NBFormatTextBaseVC.h"
-#include "document/LumaretDoc.h"
 
 #include <optional>
 

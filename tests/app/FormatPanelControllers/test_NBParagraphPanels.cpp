@@ -111,10 +111,10 @@ TEST_F(ParagraphPanelTest, LineHeightIsStoredByItsMode)
         int modeAfter;
     };
     const Case cases[] = {
-        {"exactly 20 pt", Spacing::kExactly, "20 pt", -254000, Spacing::kExactly},
-        {"automatic with 20 pt becomes at least", Spacing::kAutomatic, "20 pt", 254000, Spacing::kAtLeast},
-        {"at least 20 pt", Spacing::kAtLeast, "20 pt", 254000, Spacing::kAtLeast},
-        {"0 pt is automatic", Spacing::kExactly, "0 pt", 0, Spacing::kAutomatic},
+        {"exactly 20 pt", kHeightExactly, "20 pt", -254000, kHeightExactly},
+        {"automatic with 20 pt becomes at least", kHeightAutomatic, "20 pt", 254000, kHeightAtLeast},
+        {"at least 20 pt", kHeightAtLeast, "20 pt", 254000, kHeightAtLeast},
+        {"0 pt is automatic", kHeightExactly, "0 pt", 0, kHeightAutomatic},
     };
     const auto note = paragraphNote();
     auto &spacing = panel<Spacing>(kSpacingView, note);
@@ -127,7 +127,7 @@ TEST_F(ParagraphPanelTest, LineHeightIsStoredByItsMode)
     }
     // "Exactly" chosen over an empty height takes 18 points.
     applyParagraph(note, "line_height", 0);
-    spacing.lineHeightOption()->button(Spacing::kExactly)->click();
+    spacing.lineHeightOption()->button(kHeightExactly)->click();
     EXPECT_EQ(stored(note, "line_height"), -228600);
     EXPECT_EQ(measureValue(spacing.field(Spacing::kLineHeight)), 228600);
 }
