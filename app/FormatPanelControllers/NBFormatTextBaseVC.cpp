@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QWidget>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -19,6 +20,13 @@
 LBDocument *NBFormatTextBaseVC::formatDocument()
 {
     return document();
+}
+
+void NBFormatTextBaseVC::awakeFromNib()
+{
+    if (QWidget *shown = view())
+        shown->resize(shown->width(), shown->sizeHint().height());
+    NBFormatBaseVC::awakeFromNib();
 }
 
 Pane *NBFormatTextBaseVC::pane() const

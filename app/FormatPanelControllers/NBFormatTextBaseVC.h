@@ -36,6 +36,9 @@ public:
     LBDocument *formatDocument() override;
 
 protected:
+    // The view takes the height its controls need: the property view gives
+    // each panel the height its view has.
+    void awakeFromNib() override;
     // The document's current pane; none without a document or pane.
     Pane *pane() const;
 
