@@ -121,15 +121,7 @@ QWidget *NBFormatParaSpacingVC::loadView()
     grid->addWidget(m_listCautionImage, kFirstIndent, 3, 2, 1);
     layout->addLayout(grid);
 
-    auto *modes = new QHBoxLayout;
-    m_lineHeightOption = new QButtonGroup(view);
-    static const char *const kModeTitles[] = {"Automatic", "At least", "Exactly"};
-    for (int mode = kHeightAutomatic; mode <= kHeightExactly; ++mode) {
-        auto *cell = new QRadioButton(tr(kModeTitles[mode]), view);
-        m_lineHeightOption->addButton(cell, mode);
-        modes->addWidget(cell);
-    }
-    layout->addLayout(modes);
+    m_lineHeightOption = NewHeightModeGroup(view, layout);
     connect(m_lineHeightOption, &QButtonGroup::idClicked, this, &NBFormatParaSpacingVC::setHeightMode);
     return view;
 }

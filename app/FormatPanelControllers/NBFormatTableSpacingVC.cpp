@@ -149,15 +149,7 @@ QWidget *NBFormatTableSpacingVC::loadView()
     view->setToolTip(tr("Table Spacing"));
     auto *layout = new QVBoxLayout(view);
     layout->addLayout(loadPairs(view));
-    auto *modes = new QHBoxLayout;
-    m_rowHeightOption = new QButtonGroup(view);
-    static const char *const kModeTitles[] = {"Automatic", "At least", "Exactly"};
-    for (int mode = kHeightAutomatic; mode <= kHeightExactly; ++mode) {
-        auto *cell = new QRadioButton(tr(kModeTitles[mode]), view);
-        m_rowHeightOption->addButton(cell, mode);
-        modes->addWidget(cell);
-    }
-    layout->addLayout(modes);
+    m_rowHeightOption = NewHeightModeGroup(view, layout);
     connect(m_rowHeightOption, &QButtonGroup::idClicked, this, &NBFormatTableSpacingVC::setHeightMode);
     return view;
 }

@@ -8,7 +8,9 @@
 #include "panes/paneRecords.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QButtonGroup>
+#include <QRadioButton>
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -102,6 +104,20 @@ void ShowChoice(QButtonGroup *group, int id)
     for (QAbstractButton *button : group->buttons())
         button->setChecked(group->id(button) == id);
     group->setExclusive(true);
+}
+
+QButtonGroup *NewHeightModeGroup(QWidget *view, QBoxLayout *layout)
+{
+    auto *modes = new QHBoxLayout;
+    auto *group = new QButtonGroup(view);
+    static const char *const kModeTitles[] = {"Automatic", "At least", "Exactly"};
+    for (int mode = kHeightAutomatic; mode <= kHeightExactly; ++mode) {
+        auto *cell = new QRadioButton(QObject::tr(kModeTitles[mode]), view);
+        group->addButton(cell, mode);
+        modes->addWidget(cell);
+    }
+    layout->addLayout(modes);
+    return group;
 }
 
 int HeightModeOf(measure stored)

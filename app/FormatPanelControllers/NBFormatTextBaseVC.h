@@ -12,6 +12,7 @@
 
 class NBSlider;
 class QAbstractButton;
+class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
@@ -70,6 +71,8 @@ void ShowChoice(QButtonGroup *group, int id);
 
 // Line and row heights: 0 automatic, positive at least, negative exactly.
 enum HeightMode { kHeightAutomatic = 0, kHeightAtLeast = 1, kHeightExactly = 2 };
+// The three modes as radio buttons in a row added to the layout.
+QButtonGroup *NewHeightModeGroup(QWidget *view, QBoxLayout *layout);
 // The mode a stored height shows.
 int HeightModeOf(measure stored);
 // The height stored for a value given while the mode (none: -1) is chosen;
