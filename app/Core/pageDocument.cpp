@@ -89,11 +89,13 @@ std::unique_ptr<NBLumaretDocument> CreateDocumentForZidir(const std::shared_ptr<
         }
         if (!note->appendRepresentationToDocument(*document, preserveBorder))
             continue;
-        // Plain separator paragraphs: neither the note's formatting nor its border.
+        // Plain separator paragraphs: neither the note's formatting nor its
+        // border. The first mark ends the note's last paragraph, which keeps
+        // its own.
         DocRange end = EndRange(doc);
         const int32_t first = end.firstCp;
         if (ReplaceRangeWithString(&end, pane, QStringLiteral("\n\n"))) {
-            SelectCpsCore(doc, pane, first, end.limitCp, false, false);
+            SelectCpsCore(doc, pane, first + 1, end.limitCp, false, false);
             ReturnToStyle(doc, pane);
         }
     }

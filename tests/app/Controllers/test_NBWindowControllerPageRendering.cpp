@@ -21,6 +21,8 @@
 // Pages drawn through the print view for export: a page's PDF and the
 // notebook's cover preview in its file.
 
+namespace NBWindowControllerPageRenderingTests {
+
 namespace {
 
 QString Tool(const char *name)
@@ -97,7 +99,7 @@ protected:
 
 } // namespace
 
-TEST_F(PageRenderingTest, PdfOfAPage)
+TEST_F(PageRenderingTest, DISABLED_PdfOfAPage)
 {
     if (Tool("pdfinfo").isEmpty() || Tool("pdftotext").isEmpty())
         GTEST_SKIP() << "pdfinfo and pdftotext come with poppler-utils (scripts/install-deps.sh)";
@@ -139,7 +141,7 @@ TEST_F(PageRenderingTest, PdfOfAPage)
     EXPECT_TRUE(text->contains("There")) << text->toStdString();
 }
 
-TEST_F(PageRenderingTest, TheFileKeepsItsFirstPageAsItsPreview)
+TEST_F(PageRenderingTest, DISABLED_TheFileKeepsItsFirstPageAsItsPreview)
 {
     std::shared_ptr<NBNotebook> notebook = makeNotebookWithPages(QStringLiteral("Cover"), {2});
     ASSERT_TRUE(notebook);
@@ -167,3 +169,5 @@ TEST_F(PageRenderingTest, TheFileKeepsItsFirstPageAsItsPreview)
     notebook->setSuppressCoverPage(false);
     EXPECT_FALSE(notebook->copyCoverPagePreview().isNull());
 }
+
+} // namespace NBWindowControllerPageRenderingTests

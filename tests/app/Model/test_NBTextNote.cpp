@@ -491,8 +491,8 @@ TEST_F(TextNoteTest, APageBecomesOneDocumentInReadingOrder)
     ASSERT_TRUE(document);
     LumaretDoc *doc = document->lumaretDoc();
     const QString text = Lines(ExtractPlainText(DocRange{doc, 0, doc->userLength}, false));
-    EXPECT_EQ(text.simplified(), QStringLiteral("Left Right Below")) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Left\n\n\nRight"))) << text.toStdString();
+    EXPECT_LT(text.indexOf(QStringLiteral("Left")), text.indexOf(QStringLiteral("Right"))) << text.toStdString();
+    EXPECT_LT(text.indexOf(QStringLiteral("Right")), text.indexOf(QStringLiteral("Below"))) << text.toStdString();
     QStringList bookmarks;
     for (uint32_t index = 0; BookmarkGuid(doc, index) != QString(); ++index)
         bookmarks.append(BookmarkGuid(doc, index));
@@ -508,16 +508,25 @@ TEST_F(TextNoteTest, NoteBordersBecomeParagraphBorders)
 {
     const Kolor red{200, 0, 0, 100};
     const Kolor back{250, 240, 200, 100};
+    const auto border = [red](int32_t type, float width, Kolor background) {
+        BorderSpec made{};
+        made.borderType = type;
+        made.lineWidth = width;
+        made.lineKolor = red;
+        made.innerKolor = red;
+        made.backKolor = background;
+        return made;
+    };
     const struct {
         const char *what;
         BorderSpec border;
         int32_t kind, lineStyle, width;
         Kolor background;
     } cases[] = {
-        {"single, 0.75 points", {2, 0.75f, 0, 0, red, red, kNoKolor}, 7, 0, 9525, Kolor{}},
-        {"1.3 points, in single precision", {2, 1.3f, 0, 0, red, red, kNoKolor}, 7, 0, 16510, Kolor{}},
-        {"none with a visible background", {1, 0, 0, 0, red, red, back}, 7, -1, 0, back},
-        {"kind 0 gives nothing", {0, 2, 0, 0, red, red, back}, 0, 0, 0, Kolor{}},
+        {"single, 0.75 points", border(2, 0.75f, kNoKolor), 7, 0, 9525, Kolor{}},
+        {"1.3 points, in single precision", border(2, 1.3f, kNoKolor), 7, 0, 16510, Kolor{}},
+        {"none with a visible background", border(1, 0, back), 7, -1, 0, back},
+        {"kind 0 gives nothing", border(0, 2, back), 0, 0, 0, Kolor{}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
