@@ -204,11 +204,12 @@ bool CopyZidir(const QStringList &guids, QMimeData *pasteboard, bool warn)
         if (!zidir.empty() && WriteArchiveRecord(encoder, saveInfo, zidir)) {
             std::unique_ptr<QMimeData> made;
             QMimeData *data = Destination(pasteboard, made);
-            if (zidir.size() == 1)
-                AddNoteFlavours(static_cast<NBNote &>(*zidir.front()), *data);
-            else
+            // The engine declares its flavours anew: the archive comes after them.
+            if (zidir.size() > 1)
                 AddDocumentFlavours(zidir, *data);
             data->setData(QLatin1String(kZidirPasteboardType), encoder.xml().toUtf8());
+            if (zidir.size() == 1)
+                AddNoteFlavours(static_cast<NBNote &>(*zidir.front()), *data);
             QClipboard *clipboard = GeneralClipboard();
             if (made && clipboard)
                 clipboard->setMimeData(made.release());
