@@ -18,9 +18,6 @@ class QCheckBox;
 class QLineEdit;
 class QWidget;
 
-// Measures are rounded to the step of the unit they were written in.
-inline constexpr int32_t kUserUnitStep = -1;
-
 // The base of the panels that edit the selected text of a note: they act on
 // the document's current pane, and their sliders make one change of the
 // document per drag.

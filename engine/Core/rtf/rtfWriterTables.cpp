@@ -11,6 +11,7 @@
 #include "rtf/rtfKeys.h"
 #include "styles/style.h"
 
+#include <QGuiApplication>
 #include <QRawFont>
 
 #include <algorithm>
@@ -114,9 +115,12 @@ void CollectColoursAndFonts(RtfWriterState &state, const FontNameList &fonts)
 }
 
 // The font's class from the family class of its OS/2 table; "fnil" when the
-// font cannot be made or has no such table.
+// font cannot be made or has no such table, and in a program without the
+// GUI's font database (a headless converter), where reading it would abort.
 std::string_view FontClassWord(const QString &name)
 {
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return "fnil";
     const std::optional<QFont> font = InstalledFont(name, 12);
     if (!font)
         return "fnil";

@@ -6,6 +6,7 @@
 #include "FormatPanelControllers/NBFormatPanelTable.h"
 #include "FormatPanelControllers/NBPropertyCache.h"
 #include "LBPaneEditor.h"
+#include "bwMeasure.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -13,6 +14,8 @@
 #include <memory>
 
 namespace NBNoteTextViewActionsTests {
+
+inline constexpr measure kInch = kEmuPerInch;
 
 // The format panels of a note's text, made as the format pane makes them
 // (by view number) for a focused note of a notebook with its undo stack.

@@ -241,7 +241,8 @@ TEST_F(MediaPanelTest, AudioTextIsOneStepAndRefreshesThePanel)
     EXPECT_EQ(other->displayTextField()->text(), QStringLiteral("Interview"));
     EXPECT_EQ(steps(), before + 1);
     EXPECT_EQ(currentUndoName(), QStringLiteral("Display Text"));
-    EXPECT_EQ(audio->frame(), QRectF(20, 40, 120, 40));
+    // The note keeps its place; its view sizes it to the new name.
+    EXPECT_EQ(audio->frame().topLeft(), QPointF(20, 40));
 }
 
 TEST_F(MediaPanelTest, WebMagnificationAndAChosenFile)

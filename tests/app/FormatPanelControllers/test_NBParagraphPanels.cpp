@@ -22,10 +22,9 @@ namespace NBNoteTextViewActionsTests {
 
 namespace {
 
-constexpr uint32_t kColorView = 25;
-constexpr uint32_t kSpacingView = 26;
+constexpr uint32_t kParaColorView = 25;
+constexpr uint32_t kParaSpacingView = 26;
 constexpr uint32_t kTabsView = 27;
-constexpr measure kInch = kEmuPerInch;
 using Spacing = NBFormatParaSpacingVC;
 
 } // namespace
@@ -83,7 +82,7 @@ TEST_F(ParagraphPanelTest, IndentsPushEachOtherAndComeBackWithinADrag)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const auto note = paragraphNote();
-        auto &spacing = panel<Spacing>(kSpacingView, note);
+        auto &spacing = panel<Spacing>(kParaSpacingView, note);
         applyParagraph(note, "indent_l", c.left);
         applyParagraph(note, "indent1", c.first);
         for (const Step &step : c.steps) {
@@ -117,7 +116,7 @@ TEST_F(ParagraphPanelTest, LineHeightIsStoredByItsMode)
         {"0 pt is automatic", kHeightExactly, "0 pt", 0, kHeightAutomatic},
     };
     const auto note = paragraphNote();
-    auto &spacing = panel<Spacing>(kSpacingView, note);
+    auto &spacing = panel<Spacing>(kParaSpacingView, note);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         spacing.lineHeightOption()->button(c.modeBefore)->setChecked(true);
@@ -135,7 +134,7 @@ TEST_F(ParagraphPanelTest, LineHeightIsStoredByItsMode)
 TEST_F(ParagraphPanelTest, SingleSpacingIsStoredAsZeroAndShownAsOne)
 {
     const auto note = paragraphNote();
-    auto &spacing = panel<Spacing>(kSpacingView, note);
+    auto &spacing = panel<Spacing>(kParaSpacingView, note);
     applyParagraph(note, "multiple", 2 * 12700);
     typeInto(spacing.field(Spacing::kMultiple), QStringLiteral("1"));
     EXPECT_EQ(stored(note, "multiple"), 0);
@@ -169,7 +168,7 @@ TEST_F(ParagraphPanelTest, IndentsLeavingNoRoomAreResetAndReported)
         editorOf(note).setSelection(bodyStart(note), 3);
         ASSERT_EQ(DraftWidth(documentOf(note).lumaretDoc(), editorOf(note).pane()), 5 * kInch);
 
-        auto &spacing = panel<Spacing>(kSpacingView, note);
+        auto &spacing = panel<Spacing>(kParaSpacingView, note);
         applyParagraph(note, "indent_l", 3 * kInch);
         applyParagraph(note, "indent1", kInch / 2);
         LogCapture log;
@@ -193,7 +192,7 @@ TEST_F(ParagraphPanelTest, IndentsLeavingNoRoomAreResetAndReported)
 TEST_F(ParagraphPanelTest, AListThatGovernsTheIndentsDisablesThem)
 {
     const auto note = paragraphNote();
-    auto &spacing = panel<Spacing>(kSpacingView, note);
+    auto &spacing = panel<Spacing>(kParaSpacingView, note);
     EXPECT_TRUE(spacing.field(Spacing::kLeftIndent)->isEnabled());
     PropertyRecord list{};
     documentOf(note).getDefaultProps(&list, u'*');
@@ -213,7 +212,7 @@ TEST_F(ParagraphPanelTest, AListThatGovernsTheIndentsDisablesThem)
 TEST_F(ParagraphPanelTest, TheParagraphColourWellAppliesNothingWhileBlocked)
 {
     const auto note = paragraphNote();
-    auto &colour = panel<NBFormatParaColorVC>(kColorView, note);
+    auto &colour = panel<NBFormatParaColorVC>(kParaColorView, note);
     EXPECT_EQ(colour.backgroundColorSwatch()->document(), &documentOf(note));
     platform::Center().postNotification(QString::fromLatin1(kBlockColorChangeNotification), &documentOf(note),
                                         {{QStringLiteral("block"), true}});

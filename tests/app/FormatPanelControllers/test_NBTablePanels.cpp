@@ -19,10 +19,9 @@ namespace NBNoteTextViewActionsTests {
 namespace {
 
 constexpr uint32_t kDimensionView = 39;
-constexpr uint32_t kSpacingView = 40;
+constexpr uint32_t kTableSpacingView = 40;
 constexpr uint32_t kBorderView = 41;
 constexpr measure kPercent = 12700;
-constexpr measure kInch = kEmuPerInch;
 
 } // namespace
 
@@ -157,7 +156,7 @@ TEST_F(TablePanelTest, RowHeightIsStoredByItsMode)
 {
     const auto note = tableNote();
     caretInTable(note);
-    auto &spacing = panel<NBFormatTableSpacingVC>(kSpacingView, note);
+    auto &spacing = panel<NBFormatTableSpacingVC>(kTableSpacingView, note);
     spacing.rowHeightOption()->button(kHeightExactly)->setChecked(true);
     typeInto(spacing.field(QStringLiteral("row_height")), QStringLiteral("20 pt"));
     EXPECT_EQ(tableProperty(note, QStringLiteral("row_height")).toInt(), -254000);
@@ -179,7 +178,7 @@ TEST_F(TablePanelTest, TableIndentsLeavingNoRoomAreResetAndReported)
     focus(note);
     caretInTable(note);
     ASSERT_EQ(DraftWidth(documentOf(note).lumaretDoc(), editorOf(note).pane()), 5 * kInch);
-    auto &spacing = panel<NBFormatTableSpacingVC>(kSpacingView, note);
+    auto &spacing = panel<NBFormatTableSpacingVC>(kTableSpacingView, note);
     typeInto(spacing.field(QStringLiteral("t_left")), QStringLiteral("3 in"));
     QApplication::processEvents();
     LogCapture log;

@@ -22,7 +22,7 @@ namespace NBNoteTextViewActionsTests {
 
 namespace {
 
-constexpr uint32_t kColorView = 42;
+constexpr uint32_t kTextColorView = 42;
 constexpr uint32_t kFontView = 43;
 constexpr uint32_t kLinkView = 44;
 constexpr uint32_t kSizeView = 45;
@@ -84,7 +84,7 @@ TEST_F(TextCharacterPanelTest, OverSeveralFontsAChosenFontStartsFromTheSystemFon
 TEST_F(TextCharacterPanelTest, ColourWellsApplyNothingWhileBlocked)
 {
     const auto note = focusedNote(QStringLiteral("colour"));
-    auto &colours = panel<NBFormatTextColorVC>(kColorView, note);
+    auto &colours = panel<NBFormatTextColorVC>(kTextColorView, note);
     select(note, bodyStart(note), 6);
     EXPECT_EQ(colours.textColorSwatch()->defaultKolorForPopup(nullptr), Kolor(0x64000000u));
     EXPECT_EQ(colours.backgroundColorSwatch()->defaultKolorForPopup(nullptr), kNoKolor);
