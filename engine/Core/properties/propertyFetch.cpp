@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr char16_t kBullet = 0x2022;
 
 // The entry whose run holds the cp: the first for a cp before the entries, the
 // last for one at or past their end.
@@ -55,7 +54,9 @@ void ReadRunRecord(LumaretDoc *document, BWArrayCP *runs, uint64_t runIndex, int
     document->properties->getEntry(record, fallback);
 }
 
-bool EndsParagraph(char16_t unit)
+// A paragraph mark, page or column break. (EndsParagraph also counts the kink
+// that closes a paragraph; sharing its name hid it from the files batched after this one.)
+bool IsMarkOrBreak(char16_t unit)
 {
     return unit == u'\n' || unit == 0x000B || unit == 0x000C;
 }
@@ -158,7 +159,7 @@ int32_t ParagraphEdge(LumaretDoc *document, int32_t from, bool forward,
     char16_t unit = 0;
     for (int32_t at = NextParagraphMark(document, from, forward, &unit); at >= 0 && at < document->documentLength;
          at = NextParagraphMark(document, at + step, forward, &unit)) {
-        if (EndsParagraph(unit))
+        if (IsMarkOrBreak(unit))
             return at + 1;
         KinkEntry kink;
         if (unit > kKinkParaEnd || !KinkOfCharacter(document, at, &kink))
