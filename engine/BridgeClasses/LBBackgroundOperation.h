@@ -25,7 +25,8 @@ inline constexpr int kOperationKindCount = 5;
 class LBBackgroundOperation : public BWAsyncOperation
 {
 public:
-    // The copy covers the whole document; a document that cannot be copied
+    // The copy covers the whole document and shares its text (which makes it
+    // cheap for a long note typed at every key); a document that cannot be copied
     // leaves the operation without one, and its scan fails.
     LBBackgroundOperation(LBOperationKind kind, const LumaretDoc *document, QString threadName);
     ~LBBackgroundOperation() override;

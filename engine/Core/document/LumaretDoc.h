@@ -73,6 +73,7 @@ struct LumaretDoc
     TableOf<char16_t *, BWArray> chunks;    // each chunk, oldest first
     uint32_t lastChunkLength;  // units of the newest chunk
     uint32_t lastChunkFree;    // unused units at its end
+    uint8_t textShared;        // set when a copy was made from or of it: see TakeOwnText
     void *window;  // the window that shows the document; null without a view
     uint32_t currentPaneIndex;
     uint32_t paneCount;

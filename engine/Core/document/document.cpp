@@ -9,6 +9,7 @@
 #include "knots/pictureRecords.h"
 #include "properties/property.h"
 #include "styles/style.h"
+#include "document/textChunks.h"
 #include "document/textFetch.h"
 #include "edit/replaceRangeCore.h"
 #include "edit/undoRecord.h"
@@ -151,17 +152,6 @@ bool CreateTables(LumaretDoc *document)
            && MakeTable(document->styles, 20) && MakeTable(document->bookmarkGuidMap, 1);
 }
 
-// Makes a chunk of a number of units the document's newest chunk.
-char16_t *AddChunk(LumaretDoc *document, uint32_t units)
-{
-    auto *chunk = static_cast<char16_t *>(AllocateMemory(uint64_t{units} * sizeof(char16_t)));
-    if (chunk && document->chunks->addEntry(&chunk) == kBWNotFound) {
-        free(chunk);
-        return nullptr;
-    }
-    return chunk;
-}
-
 // The record of the initial chapter: one column, half-inch spacing and
 // header and footer offsets, single-spaced headers.
 void SetInitialChapterRecord(PropertyRecord *chapter)
@@ -268,30 +258,6 @@ void ClaimPictures(TableOf<PictureEntry, BWArray> pictures)
         entry->cachedData[0] = nullptr;
         entry->cachedData[1] = nullptr;
     }
-}
-
-// The clone's text in one chunk and one piece.
-bool CompactText(const LumaretDoc *source, LumaretDoc *clone)
-{
-    const int32_t length = source->documentLength;
-    if (!MakeTable(clone->chunks, 4))
-        return false;
-    char16_t *chunk = AddChunk(clone, static_cast<uint32_t>(length));
-    if (!chunk)
-        return false;
-    for (int32_t cp = 0; cp < length;) {
-        int32_t pieceLimit = length;
-        const char16_t *text = DocumentTextPtr(source, cp, &pieceLimit);
-        pieceLimit = std::min(pieceLimit, length);
-        std::memcpy(chunk + cp, text, size_t(pieceLimit - cp) * sizeof(char16_t));
-        cp = pieceLimit;
-    }
-    if (!MakeTable(clone->pieces, 50, length, BWArrayCP::kShiftAtEdit)
-        || !clone->pieces->insertEntry(&chunk, 0, 0))
-        return false;
-    clone->lastChunkLength = static_cast<uint32_t>(length);
-    clone->lastChunkFree = 0;
-    return true;
 }
 
 // A table the source has not made stays unmade in the copy.
@@ -423,13 +389,8 @@ void DestroyDocument(LumaretDoc *document)
     if (!document)
         return;
     ForgetUndoEntries(document);
-    if (document->chunks) {
-        for (uint64_t i = document->chunks->count(); i-- > 0;) {
-            char16_t *chunk;
-            document->chunks->getEntry(&chunk, i);
-            free(chunk);
-        }
-    }
+    if (document->chunks)
+        ReleaseAllChunks(document);
     delete document->chunks;
     delete document->styleOrder;
     delete document->properties;
@@ -521,7 +482,7 @@ LumaretDocPtr CloneDocument(const LumaretDoc *source)
         if (!clone->saveReceipt)
             return nullptr;
     }
-    if (!CompactText(source, copy) || !KeepCopy(copy->styleOrder, source->styleOrder)
+    if (!ShareText(source, copy) || !KeepCopy(copy->styleOrder, source->styleOrder)
         || !KeepCopy(copy->properties, source->properties)
         || !KeepCopy(copy->charRuns, source->charRuns)
         || !KeepCopy(copy->paraRuns, source->paraRuns) || !KeepCopy(copy->knots, source->knots)

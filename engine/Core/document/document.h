@@ -19,8 +19,8 @@ bool SetInitialChapterKnot(LumaretDoc *document, char16_t *chunk, uint32_t chapt
 // Frees a document and everything it owns; nothing for null.
 void DestroyDocument(LumaretDoc *document);
 
-// An independent copy: its text compacted into one chunk and one piece, its
-// tables copied, its pictures shared by counted reference without their cached
+// An independent copy: its text shared with the source until either changes
+// units in place (textChunks.h), its tables copied, its pictures shared by counted reference without their cached
 // data, no panes and no find marks. Null on failure.
 LumaretDocPtr CloneDocument(const LumaretDoc *source);
 

@@ -1,5 +1,7 @@
 #include "document/textFetch.h"
 
+#include "document/textChunks.h"
+
 #include "BWArrayCP.h"
 #include "bwLog.h"
 
@@ -30,6 +32,9 @@ char16_t CharacterAtCp(const LumaretDoc *document, int32_t cp)
 void StoreCharacterAtCp(LumaretDoc *document, int32_t cp, char16_t unit)
 {
     BW_ASSERT(cp >= 0 && cp < document->documentLength, "cp out of range", return);
+    // A copy may be reading the same units on another thread.
+    if (!TakeOwnText(document))
+        return;
     *DocumentTextPtr(document, cp, nullptr) = unit;
 }
 

@@ -1,5 +1,7 @@
 #include "edit/replaceRange.h"
 
+#include "document/textChunks.h"
+
 #include "BWArray.h"
 #include "BWArrayCP.h"
 #include "bwLog.h"
@@ -93,13 +95,9 @@ bool PlaceText(LumaretDoc *document, uint64_t at, int32_t first, const char16_t 
     if (remaining == 0)
         return true;
     const uint32_t size = std::max(g_textChunkUnits, remaining);
-    auto *chunk = static_cast<char16_t *>(AllocateMemory(uint64_t{size} * sizeof(char16_t)));
+    char16_t *chunk = AddChunk(document, size);
     if (!chunk)
         return false;
-    if (document->chunks->addEntry(&chunk) == kBWNotFound) {
-        std::free(chunk);
-        return false;
-    }
     document->lastChunkLength = size;
     document->lastChunkFree = size - remaining;
     CopyUnits(document, chunk, text + placed, remaining);

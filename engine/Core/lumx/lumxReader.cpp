@@ -24,6 +24,7 @@
 #include "knots/pictureRecords.h"
 #include "properties/property.h"
 #include "styles/style.h"
+#include "document/textChunks.h"
 #include "document/textFetch.h"
 
 #include <QFileInfo>
@@ -620,21 +621,17 @@ bool _StoreText(LumaretDoc *document, const QString &text, QString *error)
     BW_ASSERT(text.size() == document->documentLength, "Text is wrong length", SetError(error, Damaged());
               return false);
     const uint64_t bytes = uint64_t(document->documentLength) * sizeof(char16_t);
-    auto *buffer = static_cast<char16_t *>(AllocateMemory(bytes));
+    char16_t *buffer = NewTextChunk(uint32_t(document->documentLength));
     if (!buffer) {
         SetError(error, QStringLiteral("I can't allocate memory for the document's text."));
         return false;
     }
     std::memcpy(buffer, text.utf16(), bytes);
-    for (uint64_t i = 0; i < document->chunks->count(); ++i) {
-        char16_t *chunk = nullptr;
-        document->chunks->getEntry(&chunk, i);
-        std::free(chunk);
-    }
-    document->chunks->deleteAllEntries();
+    ReleaseAllChunks(document);
+    document->textShared = 0;
     document->pieces->setCount(0, document->documentLength);
     if (document->chunks->addEntry(&buffer) == kBWNotFound) {
-        std::free(buffer);
+        ReleaseTextChunk(buffer);
         SetError(error, Damaged());
         return false;
     }

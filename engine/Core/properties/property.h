@@ -56,3 +56,5 @@ int32_t RelativeFontSize(int32_t size, int32_t relativeSize);
 inline constexpr int16_t kMinQuarto = 16;
 inline constexpr int16_t kMaxQuarto = 8000;
 inline constexpr int16_t kFallbackQuarto = 48;
+// The marker of a bulleted list level.
+inline constexpr char16_t kBullet = 0x2022;

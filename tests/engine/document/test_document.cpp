@@ -11,6 +11,7 @@
 #include "EngineTest.h"
 #include "panes/display.h"
 #include "document/document.h"
+#include "document/textChunks.h"
 #include "properties/fontNames.h"
 #include "knots/knot.h"
 #include "host/lumaret.h"
@@ -317,7 +318,7 @@ TEST_F(DocumentTest, NoteDocumentWithoutTheEngineStartedUsesTheBuiltInList)
               0x2022);
 }
 
-TEST_F(DocumentTest, CloneCompactsTheTextAndCopiesEveryTable)
+TEST_F(DocumentTest, CloneSharesTheTextAndCopiesEveryTable)
 {
     LumaretDocPtr source = DocumentWithBody(u"one\ntwo three\n", {});
     LumaretDoc *doc = source.get();
@@ -327,10 +328,9 @@ TEST_F(DocumentTest, CloneCompactsTheTextAndCopiesEveryTable)
     std::vector<char16_t *> chunks;
     for (size_t i = starts.size(); i-- > 0;) {
         const int32_t limit = i + 1 < starts.size() ? starts[i + 1] : doc->documentLength;
-        auto *chunk = static_cast<char16_t *>(malloc(size_t(limit - starts[i] + 7) * 2));
+        char16_t *chunk = AddChunk(doc, uint32_t(limit - starts[i] + 7));
         std::fill(chunk, chunk + 7, u'x');  // removed text stays in its chunk
         std::memcpy(chunk + 7, text.data() + starts[i], size_t(limit - starts[i]) * 2);
-        doc->chunks->addEntry(&chunk);
         char16_t *piece = chunk + 7;
         if (i == 0)
             doc->pieces->replaceEntryAtIndex(0, &piece);
@@ -353,10 +353,9 @@ TEST_F(DocumentTest, CloneCompactsTheTextAndCopiesEveryTable)
 
     LumaretDocPtr clone = CloneDocument(doc);
     ASSERT_TRUE(clone);
-    EXPECT_EQ(clone->chunks->count(), 1u);
-    EXPECT_EQ(TableCps(clone->pieces), (std::vector<int32_t>{0, doc->documentLength}));
-    EXPECT_EQ(clone->lastChunkLength, uint32_t(doc->documentLength));
-    EXPECT_EQ(clone->lastChunkFree, 0u);
+    EXPECT_EQ(clone->chunks->count(), doc->chunks->count());
+    EXPECT_EQ(TableCps(clone->pieces), TableCps(doc->pieces));
+    EXPECT_EQ(clone->lastChunkFree, 0u);  // the tail of a shared chunk is the source's
     EXPECT_EQ(DocumentText(clone.get()), text);
     EXPECT_EQ(TableCps(clone->charRuns), TableCps(doc->charRuns));
     EXPECT_EQ(TableCps(clone->knots), TableCps(doc->knots));

@@ -10,9 +10,11 @@
 #include "edit/registeredRange.h"
 #include "edit/replaceRange.h"
 #include "edit/replaceRangeCore.h"
+#include "document/document.h"
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -95,6 +97,68 @@ TEST_P(ReplaceRangeDifferential, TextAndTablesFollowRandomEdits)
             << step;
     }
     UnregisterRange(&kept);
+}
+
+// Copies share their text with the document they were made from: each keeps
+// the text it had when made while the other types, deletes and changes units in
+// place, whichever goes first (AddressSanitizer watches the shared chunks).
+TEST_P(ReplaceRangeDifferential, CopiesKeepTheirTextWhileEitherSideEdits)
+{
+    ChunkSize chunks(GetParam());
+    LumaretDocPtr document = StructuredDocument();
+    std::mt19937 random(GetParam() + 7);
+    struct Kept {
+        LumaretDocPtr document;
+        std::u16string text;
+    };
+    std::vector<Kept> copies;
+    auto edit = [&random](LumaretDoc *doc, std::u16string &model) {
+        const int32_t userLength = doc->userLength;
+        const int32_t first = kBodyStart + int32_t(random() % uint32_t(userLength - kBodyStart + 1));
+        if (random() % 4 == 0 && first < userLength && model[size_t(first)] == u'a') {
+            StoreCharacterAtCp(doc, first, u'A');
+            model[size_t(first)] = u'A';
+            return;
+        }
+        const int32_t deleted = int32_t(random() % uint32_t(std::min(userLength - first, 3) + 1));
+        const std::u16string text = RandomText(random, userLength > 300 ? 0 : int(random() % 6));
+        DocRange range{doc, first, first + deleted};
+        DocRange out = range;
+        ASSERT_TRUE(ReplaceRangeSimple(range, &out, text.data(), int32_t(text.size())));
+        model.replace(size_t(first), size_t(deleted), text);
+    };
+    std::u16string model = DocumentText(document.get());
+    for (int step = 0; step < 3000; ++step) {
+        SCOPED_TRACE(step);
+        switch (random() % 10) {
+        case 0:
+            copies.push_back({CloneDocument(document.get()), model});
+            ASSERT_TRUE(copies.back().document);
+            break;
+        case 1:
+            if (!copies.empty()) {
+                Kept &copy = copies[random() % copies.size()];
+                edit(copy.document.get(), copy.text);
+            }
+            break;
+        case 2:
+            if (copies.size() > 4)
+                copies.erase(copies.begin() + std::ptrdiff_t(random() % copies.size()));
+            break;
+        case 3:
+            if (!copies.empty()) {  // the document goes first; its newest copy takes its place
+                document = std::move(copies.back().document);
+                model = copies.back().text;
+                copies.pop_back();
+            }
+            break;
+        default:
+            edit(document.get(), model);
+        }
+        ASSERT_EQ(DocumentText(document.get()), model);
+        for (const Kept &copy : copies)
+            ASSERT_EQ(DocumentText(copy.document.get()), copy.text);
+    }
 }
 
 // An edit that adds or removes a paragraph mark lays out again from the start

@@ -7,6 +7,7 @@
 #include "knots/knot.h"
 #include "properties/property.h"
 #include "properties/propertyFetch.h"
+#include "document/textChunks.h"
 #include "document/textFetch.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ LumaretDocPtr DocumentWithBody(const std::u16string &body, const std::vector<Tes
     const int32_t length = kBodyStart + static_cast<int32_t>(body.size()) + 1;
 
     // The new text goes into a chunk of its own, which becomes the only piece.
-    char16_t *chunk = static_cast<char16_t *>(malloc(size_t(length) * sizeof(char16_t)));
+    char16_t *chunk = AddChunk(doc, uint32_t(length));
     std::memcpy(chunk, DocumentTextPtr(doc, 0, nullptr), kBodyStart * sizeof(char16_t));
     std::memcpy(chunk + kBodyStart, body.data(), body.size() * sizeof(char16_t));
     chunk[length - 1] = u'\n';
@@ -34,7 +35,6 @@ LumaretDocPtr DocumentWithBody(const std::u16string &body, const std::vector<Tes
                                           : kink.kinkRole == kKinkMiddle ? descriptor.midChar
                                                                          : descriptor.endChar;
     }
-    doc->chunks->addEntry(&chunk);
     doc->pieces->replaceEntryAtIndex(0, &chunk);
     doc->lastChunkLength = static_cast<uint32_t>(length);
     doc->lastChunkFree = 0;
