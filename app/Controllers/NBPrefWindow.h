@@ -42,6 +42,7 @@ public:
     QString toolbarGuid() const override;
     std::span<const BWToolbarItem> toolbarItems() const override;
     QStringList defaultToolbarItems() const override;
+    bool isPreferences() const override { return true; }
     void toolbarAction(const QString &actionName, BWToolbarView &toolbar) override;
 
     // Shows every bound control's value again (after a value changed behind

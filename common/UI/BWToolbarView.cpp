@@ -1,65 +1,114 @@
 #include "BWToolbarView.h"
 
 #include "BWImage.h"
-#include "bwAppearance.h"
+#include "BWToolbarSegments.h"
+#include "UserDefaults.h"
+#include "bwBundleIdentifier.h"
+#include "bwGraphics.h"
 #include "bwLog.h"
 
-#include <QApplication>
-#include <QFontMetricsF>
-#include <QHelpEvent>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QToolTip>
+#include <QCompleter>
+#include <QHash>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QPushButton>
+#include <QStringListModel>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
-// Opaque greys by role: background, bottom line, label, pressed label,
-// selection of a preferences bar.
-constexpr uint8_t kViewGrayValues[2][2][5] = {
-    {{236, 171, 80, 0, 220}, {20, 0, 175, 255, 68}},   // inactive: light, dark
-    {{240, 200, 80, 0, 220}, {48, 0, 175, 255, 68}},   // active: light, dark
-};
+// Identifies a tool across copies of its entry.
+uint64_t g_sequenceID = 1;
 
-// Icon and text: a tool whose label is at least as wide as its icon is wide
-// and gets 16 points on each side instead of the gap. Moves x past the tool
-// and answers where its slot starts.
-double PlaceTool(double &x, bool &previousWide, double labelWidth)
+constexpr int kSearchFieldWidth = 240;
+constexpr int kSearchFieldHeight = 26;
+constexpr int kPopupHeight = 25;
+constexpr int kMaxRecentSearches = 20;
+
+QStringList RecentSearches(const QString &key)
 {
-    const double slot = std::max(32.0, labelWidth);
-    const bool wide = slot == labelWidth;
-    double x0 = x;
-    double spaceAfter = BWToolbarView::kGap;
-    if (wide || previousWide) {
-        x0 += 16 - BWToolbarView::kGap;
-        spaceAfter = 16;
-    }
-    previousWide = wide;
-    x = x0 + spaceAfter + slot;
-    return x0;
+    return platform::UserDefaultsObject(BundleIdentifier(), key).toStringList();
 }
 
-QFont LabelFont()
+// The search first, the same text not twice, at most the limit.
+void RememberSearch(const QString &key, const QString &text)
 {
-    QFont font = QApplication::font();
-    font.setPixelSize(11);
-    return font;
+    QStringList recents = RecentSearches(key);
+    recents.removeAll(text);
+    recents.prepend(text);
+    while (recents.size() > kMaxRecentSearches)
+        recents.removeLast();
+    platform::SetUserDefaultsObject(BundleIdentifier(), key, recents);
 }
 
 } // namespace
+
+void BWToolbarDelegate::toolbarAction(const QString &actionName, BWToolbarView &toolbar)
+{
+    SendActionToFocus(*toolbar.window(), actionName, &toolbar);
+}
+
+bool SendActionToFocus(QWidget &window, const QString &actionName, QObject *sender)
+{
+    const QByteArray name = actionName.toLatin1();
+    const QByteArray withSender = QMetaObject::normalizedSignature(name + "(QObject*)");
+    const QByteArray plain = QMetaObject::normalizedSignature(name + "()");
+    QWidget *focus = window.focusWidget();
+    for (QObject *target = focus ? focus : &window; target; target = target->parent()) {
+        const QMetaObject *meta = target->metaObject();
+        if (const int index = meta->indexOfMethod(withSender.constData()); index >= 0)
+            return meta->method(index).invoke(target, Qt::DirectConnection, Q_ARG(QObject *, sender));
+        if (const int index = meta->indexOfMethod(plain.constData()); index >= 0)
+            return meta->method(index).invoke(target, Qt::DirectConnection);
+        if (target->isWindowType())
+            break;
+    }
+    return false;
+}
+
+const void *ToolbarKindObject(const QString &toolbarGuid)
+{
+    // Set nodes stay where they are: each GUID's address is its object.
+    static std::set<QString> kinds;
+    return &*kinds.insert(toolbarGuid).first;
+}
 
 BWToolbarView::BWToolbarView(BWToolbarDelegate &delegate, QWidget *parent) : BWView(parent), m_delegate(delegate)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setMouseTracking(false);
-    for (const QString &guid : m_delegate.defaultToolbarItems()) {
+    setInitialConfig();
+    observeChanges();
+}
+
+BWToolbarView::~BWToolbarView()
+{
+    stopObserving();
+    for (Tool &tool : m_tools)
+        releaseTool(tool);
+}
+
+QString BWToolbarView::prefKeyForGuid(const QString &toolbarGuid)
+{
+    return QStringLiteral("NSToolbar Configuration %1").arg(toolbarGuid);
+}
+
+void BWToolbarView::setToolsFromGuids(const QStringList &guids)
+{
+    for (Tool &tool : m_tools)
+        releaseTool(tool);
+    m_tools.clear();
+    for (const QString &guid : guids) {
         Tool tool;
         if (setupItem(tool, guid))
             m_tools.push_back(tool);
     }
+    m_prefSelection = m_clickIndex = kNotFound;
+    updateLayout();
 }
 
 bool BWToolbarView::setupItem(Tool &tool, const QString &guid)
@@ -67,190 +116,320 @@ bool BWToolbarView::setupItem(Tool &tool, const QString &guid)
     const std::span<const BWToolbarItem> items = m_delegate.toolbarItems();
     const auto found = std::find_if(items.begin(), items.end(), [&](const BWToolbarItem &item) { return item.guid == guid; });
     BW_ASSERT(found != items.end(), "Item not found", return false);
+    tool = Tool();
     tool.item = &*found;
+    tool.sequenceID = g_sequenceID++;
     if (!found->label.isEmpty())
-        tool.labelWidth = std::ceil(QFontMetricsF(LabelFont()).horizontalAdvance(found->label));
-    BW_ASSERT(!found->imageOrClassName.isEmpty(), "No image name", return false);
-    tool.image = BWImage::imageNamed(found->imageOrClassName);
-    BW_ASSERT(tool.image, "Can't load image", return false);
-    // The image centred in the 32-point box, scaled down to fit.
-    QSizeF size = tool.image->size();
-    if (size.width() > 32 || size.height() > 32)
-        size.scale(32, 32, Qt::KeepAspectRatio);
-    tool.rect = QRectF(std::floor((32 - size.width()) / 2), std::floor(kTop + (32 - size.height()) / 2), size.width(),
-                       size.height());
+        tool.labelWidth = labelWidth(found->label);
+    if (!found->paletteLabel.isEmpty())
+        tool.paletteLabelWidth = labelWidth(found->paletteLabel);
+    return found->viewSize.width() != 0 ? setupViewItem(tool) : setupIconItem(tool);
+}
+
+bool BWToolbarView::setupIconItem(Tool &tool)
+{
+    QString imageName = tool.item->imageOrClassName;
+    tool.toolType = ToolType::Icon;
+    if (tool.item->guid == QLatin1String(kToolbarFlexibleSpaceItem)) {
+        tool.toolType = ToolType::FlexibleSpace;
+        imageName = QStringLiteral("FlexSpaceTool");
+    } else if (tool.item->guid == QLatin1String(kToolbarSpaceItem)) {
+        tool.toolType = ToolType::Space;
+        imageName = QStringLiteral("SpaceTool");
+    } else if (tool.item->guid == QLatin1String(kToolbarPrintItem)) {
+        imageName = QStringLiteral("PrintTool");
+    }
+    tool.image = imageNamed(imageName, false);
+    if (!tool.image)
+        return false;
+    if (tool.toolType != ToolType::Icon) {
+        tool.rect = QRectF(0, 4, 32, 32);
+        return true;
+    }
+    tool.rect = QRectF(QPointF(0, 0), tool.image->size());
+    CenterRectangle(tool.rect, QRectF(0, spec().top, 32, 32));
     return true;
 }
 
-QSize BWToolbarView::sizeHint() const
+bool BWToolbarView::setupViewItem(Tool &tool)
 {
-    double x = kGap;
-    bool previousWide = false;
-    for (const Tool &tool : m_tools)
-        PlaceTool(x, previousWide, tool.labelWidth);
-    return QSize(static_cast<int>(std::ceil(x)), kBarHeight);
-}
-
-void BWToolbarView::updateLayout()
-{
-    m_layoutWidth = 0;
-    update();
-}
-
-// The icons centred over their labels, the row centred in the bar.
-void BWToolbarView::layoutToolbar()
-{
-    m_layoutWidth = width();
-    double x = kGap;
-    bool previousWide = false;
-    for (Tool &tool : m_tools) {
-        tool.x = PlaceTool(x, previousWide, tool.labelWidth);
-        const double centredIn = std::max(32.0, tool.labelWidth);
-        tool.rect.moveLeft(tool.x + std::floor((centredIn - tool.rect.width()) / 2));
+    const BWToolbarItem &item = *tool.item;
+    QWidget *view = nullptr;
+    if (item.imageOrClassName == QLatin1String("BWToolbarSegments")) {
+        BW_ASSERT(item.viewSize.height() <= 32, "View too tall");
+        auto *segmentsDelegate = dynamic_cast<BWToolbarSegmentsDelegate *>(&m_delegate);
+        BW_ASSERT(segmentsDelegate, "Window controller not BWToolbarSegmentsDelegate");
+        auto *bar = new BWToolbarSegments(this);
+        bar->resize(item.viewSize.toSize());
+        bar->setDelegate(segmentsDelegate);
+        bar->setBarTag(static_cast<uint64_t>(item.tag));
+        bar->setSelectStyle(static_cast<BWSegmentStyle>(item.style));
+        bar->setRoundEndcaps(item.controlFlag != 0);
+        bar->awakeFromNib();
+        view = bar;
+    } else if (item.imageOrClassName == QLatin1String("NSSearchField")) {
+        view = createSearchField(tool);
+    } else if (item.imageOrClassName == QLatin1String("NSPopUpButton")) {
+        view = createPopup(tool);
+    } else if ((view = m_delegate.viewForItem(item, *this))) {
+        view->setParent(this);
     }
-    if (const double shift = std::floor((m_layoutWidth - x) / 2); shift != 0) {
-        for (Tool &tool : m_tools) {
-            tool.x += shift;
-            tool.rect.translate(shift, 0);
+    BW_ASSERT(view, "Can't create view", return false);
+    view->setToolTip(item.toolTip);
+    view->hide();
+    tool.rect = QRectF(0, std::floor((32 - view->height()) / 2.0) + spec().top, view->width(), view->height());
+    tool.view = view;
+    tool.toolType = ToolType::View;
+    return true;
+}
+
+// A button showing its menu; a pop-up (not pull-down) shows the chosen item
+// as its title.
+QWidget *BWToolbarView::createPopup(const Tool &tool)
+{
+    const BWToolbarItem &item = *tool.item;
+    auto *button = new QPushButton(this);
+    button->resize(static_cast<int>(item.viewSize.width()), kPopupHeight);
+    QMenu *menu = m_delegate.menuForPopup(item, *this);
+    if (!menu)
+        return button;
+    button->setMenu(menu);
+    const bool pullDown = item.controlFlag != 0;
+    auto showChoice = [button, menu, pullDown, label = item.label] {
+        QString title = label;
+        if (!pullDown)
+            for (const QAction *action : menu->actions())
+                if (action->isChecked())
+                    title = action->text();
+        button->setText(title);
+    };
+    showChoice();
+    connect(menu, &QMenu::triggered, button, [this, button, showChoice, actionName = item.actionName](QAction *) {
+        showChoice();
+        if (!actionName.isEmpty())
+            m_delegate.toolbarControlAction(actionName, *button, *this);
+    });
+    return button;
+}
+
+QWidget *BWToolbarView::createSearchField(const Tool &tool)
+{
+    const BWToolbarItem &item = *tool.item;
+    BW_ASSERT(!item.actionName.isEmpty(), "No action for search field");
+    auto *field = new QLineEdit(this);
+    field->resize(kSearchFieldWidth, kSearchFieldHeight);
+    field->setPlaceholderText(QStringLiteral("Search"));
+    field->setClearButtonEnabled(true);
+    const QString recentsKey = m_delegate.recentSearchKey(item, *this);
+    if (!recentsKey.isEmpty()) {
+        auto *completer = new QCompleter(new QStringListModel(RecentSearches(recentsKey), field), field);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        field->setCompleter(completer);
+    }
+    auto send = [this, field, recentsKey, actionName = item.actionName] {
+        if (!recentsKey.isEmpty() && !field->text().isEmpty()) {
+            RememberSearch(recentsKey, field->text());
+            if (auto *model = qobject_cast<QStringListModel *>(field->completer()->model()))
+                model->setStringList(RecentSearches(recentsKey));
         }
+        if (!actionName.isEmpty())
+            m_delegate.toolbarControlAction(actionName, *field, *this);
+    };
+    // Sent at each change unless only the whole string counts.
+    if (item.controlFlag != 0 && item.wholeStringFlag == 0)
+        connect(field, &QLineEdit::textEdited, field, send);
+    else
+        connect(field, &QLineEdit::returnPressed, field, send);
+    return field;
+}
+
+void BWToolbarView::releaseTool(Tool &tool)
+{
+    delete tool.view.data();
+    tool = Tool();
+}
+
+BWImage *BWToolbarView::imageNamed(const QString &name, bool alternate)
+{
+    BW_ASSERT(!name.isEmpty(), "No image name", return nullptr);
+    static QHash<QString, BWImage *> imageDict;
+    const QString key = alternate ? name + QLatin1Char('*') : name;
+    if (BWImage *image = imageDict.value(key))
+        return image;
+    BWImage *image = BWImage::imageNamed(key);
+    BW_ASSERT(image, "Can't load image", return nullptr);
+    imageDict.insert(key, image);
+    return image;
+}
+
+QString BWToolbarView::labelForTool(const Tool &tool, bool forPalette, double *width) const
+{
+    const BWToolbarItem &item = *tool.item;
+    const double labelWidth = tool.labelWidth;
+    const double paletteWidth = tool.paletteLabelWidth;
+    auto answer = [width](const QString &label, double labelWidthShown) {
+        if (width)
+            *width = labelWidthShown;
+        return label;
+    };
+    if (forPalette) {
+        if (paletteWidth != 0)
+            return answer(item.paletteLabel, paletteWidth);
+        if (labelWidth != 0)
+            return answer(item.label, labelWidth);
+        return answer({}, 32);
     }
+    if (tool.toolType == ToolType::Space || tool.toolType == ToolType::FlexibleSpace)
+        return answer({}, 32);
+    if (labelWidth != 0)
+        return answer(item.label, labelWidth);
+    // Text-only bars name every tool.
+    if ((m_displayMode == BWToolbarMode::TextOnly || m_customizing) && paletteWidth != 0)
+        return answer(item.paletteLabel, paletteWidth);
+    return answer({}, 32);
 }
 
-QColor BWToolbarView::viewColor(int role) const
+double BWToolbarView::widthOfTool(const Tool &tool, bool forPalette, double *labelWidth) const
 {
-    const bool active = window()->isActiveWindow();
-    const uint8_t gray = kViewGrayValues[active ? 1 : 0][g_darkMode ? 1 : 0][role];
-    return QColor(gray, gray, gray);
+    double width = 0;
+    labelForTool(tool, forPalette, &width);
+    if (labelWidth)
+        *labelWidth = width;
+    if (m_displayMode == BWToolbarMode::TextOnly)
+        return width;
+    const double base = tool.toolType == ToolType::View ? tool.rect.width() : 32;
+    return m_displayMode == BWToolbarMode::IconOnly ? base : std::max(base, width);
 }
 
-void BWToolbarView::paintEvent(QPaintEvent *)
+const BWToolbarView::Tool *BWToolbarView::toolForAction(const QString &actionName, size_t *index) const
 {
-    if (width() != m_layoutWidth)
-        layoutToolbar();
-    QPainter painter(this);
-    const QRectF bounds = rect();
-    painter.fillRect(bounds, viewColor(0));
-    painter.setPen(viewColor(1));
-    painter.drawLine(QPointF(0, bounds.height() - 0.5), QPointF(bounds.width(), bounds.height() - 0.5));
-    painter.setFont(LabelFont());
-    for (size_t index = 0; index < m_tools.size(); ++index) {
-        const Tool &tool = m_tools[index];
-        const bool pressed = index == m_clickIndex && m_highlightTool;
-        if (index == m_prefSelection)
-            painter.fillRect(QRectF(tool.x - std::floor(kGap / 2), 0, std::max(tool.labelWidth, 32.0) + kGap,
-                                    bounds.height() - 1),
-                             viewColor(4));
-        painter.save();
-        if (pressed)
-            painter.setCompositionMode(g_darkMode ? QPainter::CompositionMode_Plus : QPainter::CompositionMode_Darken);
-        tool.image->drawInRect(painter, tool.rect);
-        painter.restore();
-        painter.setPen(viewColor(pressed ? 3 : 2));
-        const QFontMetricsF metrics(LabelFont());
-        painter.drawText(QPointF((tool.rect.width() - tool.labelWidth) / 2 + tool.rect.x(), kTop + 34 + metrics.ascent()),
-                         tool.item->label);
-    }
+    for (size_t i = 0; i < m_tools.size(); ++i)
+        if (!actionName.isEmpty() && m_tools[i].item->actionName == actionName) {
+            if (index)
+                *index = i;
+            return &m_tools[i];
+        }
+    return nullptr;
 }
 
-QRectF BWToolbarView::toolRect(size_t index) const
+const BWToolbarView::Tool *BWToolbarView::toolForGuid(const QString &guid, size_t *index) const
 {
-    if (width() != m_layoutWidth)
-        const_cast<BWToolbarView *>(this)->layoutToolbar();
-    return index < m_tools.size() ? m_tools[index].rect : QRectF();
+    for (size_t i = 0; i < m_tools.size(); ++i)
+        if (m_tools[i].item->guid == guid) {
+            if (index)
+                *index = i;
+            return &m_tools[i];
+        }
+    return nullptr;
 }
 
-size_t BWToolbarView::toolIndexAtPoint(QPointF point) const
+namespace {
+
+QWidget *ViewOfTool(const BWToolbarView::Tool *tool)
 {
-    for (size_t index = 0; index < m_tools.size(); ++index) {
-        const QRectF rect = toolRect(index);
-        if (point.x() < rect.left())
-            return kNotFound;
-        if (rect.contains(point))
-            return index;
-    }
-    return kNotFound;
+    if (!tool)
+        return nullptr;
+    BW_ASSERT(tool->toolType == BWToolbarView::ToolType::View, "Tool is not a view", return nullptr);
+    return tool->view;
 }
 
-void BWToolbarView::invalTool(size_t index)
+} // namespace
+
+QWidget *BWToolbarView::viewForAction(const QString &actionName) const
 {
-    if (index >= m_tools.size())
+    return ViewOfTool(toolForAction(actionName));
+}
+
+QWidget *BWToolbarView::viewForGuid(const QString &guid) const
+{
+    return ViewOfTool(toolForGuid(guid));
+}
+
+bool BWToolbarView::isViewToolVisible(const QWidget *view) const
+{
+    const_cast<BWToolbarView *>(this)->layoutIfNeeded();
+    const size_t shown = std::min(m_overflowIndex, m_tools.size());
+    for (size_t i = 0; i < shown; ++i)
+        if (m_tools[i].toolType == ToolType::View && m_tools[i].view == view)
+            return true;
+    return false;
+}
+
+std::vector<BWToolbarItem> BWToolbarView::visibleItems() const
+{
+    const_cast<BWToolbarView *>(this)->layoutIfNeeded();
+    std::vector<BWToolbarItem> items;
+    const size_t shown = std::min(m_overflowIndex, m_tools.size());
+    for (size_t i = 0; i < shown; ++i)
+        items.push_back(*m_tools[i].item);
+    return items;
+}
+
+void BWToolbarView::setEnabledForToolWithAction(bool enabled, const QString &actionName)
+{
+    size_t index = kNotFound;
+    if (toolForAction(actionName, &index))
+        setEnabledForTool(enabled, index);
+}
+
+void BWToolbarView::setEnabledForToolWithGuid(bool enabled, const QString &guid)
+{
+    size_t index = kNotFound;
+    if (toolForGuid(guid, &index))
+        setEnabledForTool(enabled, index);
+}
+
+void BWToolbarView::setEnabledForTool(bool enabled, size_t index)
+{
+    Tool &tool = m_tools[index];
+    if (tool.isEnabled == enabled)
         return;
-    const Tool &tool = m_tools[index];
-    QRectF area = tool.rect;
-    if (tool.labelWidth > area.width()) {
-        area.setLeft(area.left() - std::ceil((tool.labelWidth - area.width()) / 2));
-        area.setWidth(tool.labelWidth);
-    }
-    area.setLeft(std::min(area.left(), tool.x - std::floor(kGap / 2)));
-    area.setRight(std::max(area.right(), tool.x + std::max(tool.labelWidth, 32.0) + kGap));
-    update(QRectF(area.left(), 0, area.width(), height() - 1).toAlignedRect());
+    tool.isEnabled = enabled;
+    if (tool.toolType == ToolType::View && tool.view)
+        tool.view->setEnabled(enabled);
+    else if (tool.toolType == ToolType::Icon)
+        invalTool(index);
 }
 
-void BWToolbarView::selectTag(int64_t tag)
+void BWToolbarView::setAlternateForToolWithAction(bool alternate, const QString &actionName)
 {
-    const size_t previous = m_prefSelection;
-    m_prefSelection = kNotFound;
-    for (size_t index = 0; index < m_tools.size(); ++index)
-        if (m_tools[index].item->tag == tag)
-            m_prefSelection = index;
-    invalTool(previous);
-    invalTool(m_prefSelection);
+    size_t index = kNotFound;
+    if (!toolForAction(actionName, &index))
+        return;
+    Tool &tool = m_tools[index];
+    BW_ASSERT(tool.toolType == ToolType::Icon, "Can't set alternate for this tool", return);
+    if (alternate && !tool.alternateImage) {
+        tool.alternateImage = imageNamed(tool.item->imageOrClassName, true);
+        BW_ASSERT(tool.alternateImage, "Can't load alternate tool image", return);
+    }
+    tool.useAlternate = alternate;
+    invalTool(index);
+}
+
+int64_t BWToolbarView::tag() const
+{
+    if (m_clickIndex < m_tools.size() && m_tools[m_clickIndex].toolType == ToolType::Icon)
+        return m_tools[m_clickIndex].item->tag;
+    return -1;
 }
 
 int64_t BWToolbarView::selectedTag() const
 {
-    return m_prefSelection < m_tools.size() ? m_tools[m_prefSelection].item->tag : -1;
+    const size_t index = m_isPreferences ? m_prefSelection : m_clickIndex;
+    return index < m_tools.size() ? m_tools[index].item->tag : -1;
 }
 
-void BWToolbarView::mousePressEvent(QMouseEvent *event)
+void BWToolbarView::selectTag(int64_t tag)
 {
-    const QPointF point(std::floor(event->position().x()), std::floor(event->position().y()));
-    m_clickIndex = toolIndexAtPoint(point);
-    m_highlightTool = m_clickIndex != kNotFound;
-    invalTool(m_clickIndex);
-}
-
-void BWToolbarView::mouseMoveEvent(QMouseEvent *event)
-{
-    if (m_clickIndex == kNotFound)
+    BW_ASSERT(m_isPreferences, "Illegal call", return);
+    for (size_t index = 0; index < m_tools.size(); ++index) {
+        if (m_tools[index].item->tag != tag)
+            continue;
+        if (index != m_prefSelection) {
+            invalTool(m_prefSelection);
+            m_prefSelection = index;
+            invalTool(index);
+        }
         return;
-    const bool over = toolRect(m_clickIndex).contains(event->position());
-    if (over != m_highlightTool) {
-        m_highlightTool = over;
-        invalTool(m_clickIndex);
     }
-}
-
-void BWToolbarView::mouseReleaseEvent(QMouseEvent *)
-{
-    const size_t clicked = m_clickIndex;
-    const bool pressed = m_highlightTool;
-    m_clickIndex = kNotFound;
-    m_highlightTool = false;
-    if (clicked == kNotFound)
-        return;
-    invalTool(clicked);
-    if (!pressed)
-        return;
-    invalTool(m_prefSelection);
-    m_prefSelection = clicked;
-    invalTool(clicked);
-    if (!m_tools[clicked].item->actionName.isEmpty())
-        m_delegate.toolbarAction(m_tools[clicked].item->actionName, *this);
-}
-
-bool BWToolbarView::event(QEvent *event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        const auto *help = static_cast<QHelpEvent *>(event);
-        const size_t index = toolIndexAtPoint(help->pos());
-        if (index != kNotFound && !m_tools[index].item->toolTip.isEmpty())
-            QToolTip::showText(help->globalPos(), m_tools[index].item->toolTip, this);
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
-        update();
-    return BWView::event(event);
 }
