@@ -78,15 +78,15 @@ TEST_F(PreferencesWindow, OpensOnTheFirstPaneThenOnTheLastAndFitsEachPane)
     // A click on an icon switches panes; the window keeps its top edge and
     // takes the pane's height.
     const QPoint top = window.pos();
-    QTest::mouseClick(window.toolbarView, Qt::LeftButton, {}, window.toolbarView->toolRect(5).center().toPoint());
+    QTest::mouseClick(window.toolbarView, Qt::LeftButton, {}, window.toolbarView->hitRect(5).center().toPoint());
     EXPECT_EQ(controller->currentPane(), 5);
     EXPECT_TRUE(controller->viewForPane(5)->isVisible());
     EXPECT_FALSE(controller->viewForPane(0)->isVisible());
-    EXPECT_EQ(window.height(), BWToolbarView::kBarHeight + controller->viewForPane(5)->height());
+    EXPECT_EQ(window.height(), BWToolbarView::modeSpec(BWToolbarMode::IconAndText).barHeight + controller->viewForPane(5)->height());
     EXPECT_EQ(window.pos(), top);
 
     // A label is no target; a click dragged off its icon sends nothing.
-    QTest::mouseClick(window.toolbarView, Qt::LeftButton, {}, QPoint(int(window.toolbarView->toolRect(3).center().x()), 50));
+    QTest::mouseClick(window.toolbarView, Qt::LeftButton, {}, QPoint(int(window.toolbarView->hitRect(3).center().x()), 50));
     EXPECT_EQ(controller->currentPane(), 5);
 
     window.close();
