@@ -12,7 +12,8 @@ icon -fill none -stroke '#888' -draw 'stroke-dasharray 3 2 rectangle 4,9 27,22' 
 icon -fill none -stroke '#888' -draw 'stroke-dasharray 3 2 rectangle 2,9 29,22' -stroke '#555' \
      -fill '#555' -draw 'line 7,16 24,16' -draw 'polygon 5,16 9,13 9,19' -draw 'polygon 26,16 22,13 22,19' \
      "$out/FlexSpaceTool.png"
-icon -fill none -stroke '#444' -strokewidth 2.5 -draw 'polyline 8,9 15,16 8,23' \
+# Mid greys with a light edge read on light and dark bars alike.
+icon -fill none -stroke '#808080' -strokewidth 2.5 -draw 'polyline 8,9 15,16 8,23' \
      -draw 'polyline 17,9 24,16 17,23' "$out/MoreTool.png"
 
 # Tools.
@@ -20,8 +21,8 @@ icon -fill '#f4f4f4' -stroke '#555' -draw 'rectangle 9,4 23,12' -fill '#bbb' \
      -draw 'roundrectangle 3,11 29,23 2,2' -fill white -draw 'rectangle 9,19 23,28' \
      -stroke '#999' -strokewidth 1 -draw 'line 11,22 21,22' -draw 'line 11,25 21,25' \
      -stroke none -fill '#2a9d3a' -draw 'circle 25,14 25,15.5' "$out/PrintTool.png"
-icon -fill '#333' -stroke none -font "$font" -pointsize 24 -gravity center -annotate -3+1 'A' \
-     -fill '#3a7bd5' -pointsize 14 -annotate +9+6 'a' "$out/FontTool.png"
+icon -fill '#505050' -stroke '#e8e8e8' -strokewidth 0.7 -font "$font" -pointsize 24 -gravity center -annotate -3+1 'A' \
+     -stroke none -fill '#3a7bd5' -pointsize 14 -annotate +9+6 'a' "$out/FontTool.png"
 icon -fill '#ffe84a' -stroke '#8a7a10' -draw 'polygon 12,4 22,4 22,16 18,24 16,24 12,16' \
      -fill '#555' -stroke none -draw 'rectangle 12,11 22,13' \
      -fill '#ffe84ab0' -draw 'rectangle 3,26 29,30' "$out/HighlightTool.png"

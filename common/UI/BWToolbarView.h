@@ -184,9 +184,11 @@ public:
     // The context menu; none where the bar has none.
     std::unique_ptr<QMenu> menuForEvent();
     void addModeItemsToMenu(QMenu &menu);
-    // Sets an item's enabled state, check mark and title as the bar's
-    // commands stand; whether it is enabled.
-    bool validateMenuItem(QAction &item);
+    // Sets the check mark or title of a menu item of the bar's commands
+    // ("changeDisplayMode" with the mode as tag, "toggleToolbar",
+    // "customizeToolbar"); whether the item is enabled. A window's own menus
+    // pass their items here too.
+    bool validateMenuItem(const QString &action, QAction &item, int64_t tag);
 
     // Lays the tools out again at the next drawing.
     void updateLayout();

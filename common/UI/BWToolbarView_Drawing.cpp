@@ -213,7 +213,8 @@ void BWToolbarView::mouseReleaseEvent(QMouseEvent *event)
         QWidget *top = window();
         top->isMaximized() ? top->showNormal() : top->showMaximized();
         m_highlightTool = false;
-        invalTool(clicked);
+        // A maximised window shows no marker, also where its size stays.
+        updateLayout();
     } else if (m_displayMode == BWToolbarMode::TextOnly && m_tools[clicked].toolType == ToolType::View) {
         // Views are not shown in text-only: show them, in every bar of the kind.
         updateDisplayMode(BWToolbarMode::IconAndText, true);

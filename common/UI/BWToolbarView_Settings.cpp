@@ -265,17 +265,16 @@ std::unique_ptr<QMenu> BWToolbarView::menuForEvent()
     }
     for (QAction *item : menu->actions())
         if (!item->isSeparator())
-            item->setEnabled(validateMenuItem(*item));
+            item->setEnabled(validateMenuItem(item->objectName(), *item, item->data().toInt()));
     return menu;
 }
 
-bool BWToolbarView::validateMenuItem(QAction &item)
+bool BWToolbarView::validateMenuItem(const QString &command, QAction &item, int64_t tag)
 {
     platform::Center().postNotification(QString::fromLatin1(kClosePopoversNotification));
     const bool sheet = windowShowsSheet();
-    const QString command = item.objectName();
     if (command == QLatin1String(kChangeModeItem))
-        item.setChecked(item.data().toInt() == static_cast<int>(m_displayMode));
+        item.setChecked(tag == static_cast<int>(m_displayMode));
     if (command == QLatin1String(kToggleItem)) {
         item.setText(y() < 0 ? QStringLiteral("Show Toolbar") : QStringLiteral("Hide Toolbar"));
         return !isHelpToolbar() && !m_customizing && !sheet;

@@ -8,6 +8,7 @@
 #include "bwAppearance.h"
 #include "bwBundleIdentifier.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -287,6 +288,9 @@ TEST_F(ToolbarTest, TheMarkerMaximisesTheWindow)
     ASSERT_NE(window.bar->overflowRect().x(), 0);
     QTest::mouseClick(window.bar, Qt::LeftButton, {}, window.bar->overflowRect().center().toPoint());
     EXPECT_TRUE(window.top->isMaximized());
+    window.bar->layoutIfNeeded();
+    EXPECT_EQ(window.bar->overflowRect(), QRectF());
+    EXPECT_EQ(window.bar->overflowIndex(), 3u);
 }
 
 TEST_F(ToolbarTest, AViewToolClickedInTextOnlySwitchesEveryBarOfTheKindToIconAndText)
@@ -374,7 +378,7 @@ TEST_F(ToolbarTest, HidingGivesTheBarsHeightToTheContainer)
     EXPECT_FALSE(stored(kNotebookGuid).value("TB Is Shown").toBool());
     QTest::qWait(300);  // the container grows animated
     EXPECT_EQ(window.container->geometry(), QRect(0, 0, 600, 300));
-    bar.validateMenuItem(*toggle);
+    EXPECT_TRUE(bar.validateMenuItem(QStringLiteral("toggleToolbar"), *toggle, 0));
     EXPECT_EQ(toggle->text(), QStringLiteral("Show Toolbar"));
 
     // A hidden bar changing mode stays off and leaves the container.
@@ -403,12 +407,21 @@ TEST_F(ToolbarTest, TheModeChangedInOneWindowIsTakenByTheOtherOfTheKindOnly)
     EXPECT_EQ(second.bar->height(), 21);
 }
 
-TEST_F(ToolbarTest, TheHelpWindowsBarAndPreferencesBarsHaveNoMenu)
+TEST_F(ToolbarTest, TheHelpWindowsBarAndAWindowShowingASheetHaveNoMenu)
 {
     Source help(kHelpGuid, {kPagePicker, kFlex, kSearch});
-    Window &window = open(help);
+    Window &helpWindow = open(help);
+    EXPECT_FALSE(helpWindow.bar->menuForEvent());
+    EXPECT_FALSE(helpWindow.bar->canCustomize());
+
+    Source notebook(kNotebookGuid, {kRuler});
+    Window &window = open(notebook);
+    window.top->show();
+    EXPECT_TRUE(window.bar->menuForEvent());
+    auto *sheet = new QDialog(window.top.get());
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->show();
     EXPECT_FALSE(window.bar->menuForEvent());
-    EXPECT_FALSE(window.bar->canCustomize());
 }
 
 TEST_F(ToolbarTest, MissingImagesAndUnknownItemsAreLoggedAndLeftOut)
