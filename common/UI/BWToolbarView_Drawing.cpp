@@ -39,11 +39,7 @@ double BWToolbarView::labelWidth(const QString &label)
 
 QColor BWToolbarView::viewColor(int role) const
 {
-    const QWidget *top = window();
-    // A preferences window counts as active while it has the keyboard; any
-    // other while it is the active window.
-    const bool active = m_isPreferences ? top->isActiveWindow() && top == QApplication::activeWindow()
-                                        : top->isActiveWindow();
+    const bool active = window()->isActiveWindow();
     const uint8_t gray = kViewGrayValues[active ? 1 : 0][g_darkMode ? 1 : 0][role];
     return QColor(gray, gray, gray);
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-bool IsSpace(const BWToolbarView::Tool &tool)
+bool IsSpaceTool(const BWToolbarView::Tool &tool)
 {
     return tool.toolType == BWToolbarView::ToolType::Space || tool.toolType == BWToolbarView::ToolType::FlexibleSpace;
 }
@@ -65,7 +65,7 @@ void BWToolbarView::layoutToolbar(bool retry)
     // Tools from the last one that is not a space on never overflow.
     size_t limit = 1;
     for (size_t i = m_tools.size(); i > 0; --i)
-        if (!IsSpace(m_tools[i - 1])) {
+        if (!IsSpaceTool(m_tools[i - 1])) {
             limit = i;
             break;
         }
