@@ -172,11 +172,14 @@ public:
     // The view below the bar, which the bar resizes; set once.
     void setContainerView(QWidget *container);
 
-    // Display mode and visibility.
+    // Display mode and visibility, kept in the user defaults. A mode set
+    // with notice (changeDisplayMode, the context menu) is taken by every
+    // other toolbar of the kind; setDisplayMode gives none.
     void setDisplayMode(BWToolbarMode mode);
     void changeDisplayMode(BWToolbarMode mode);
     void updateDisplayMode(BWToolbarMode mode, bool notify);
     void updateDisplayPrefs();
+    // Hides or shows the bar; showing tells the data source.
     void toggleToolbar();
     void setShown(bool shown);
     // Gives the bar its mode's height at the top of the parent and the rest

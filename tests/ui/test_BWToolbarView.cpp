@@ -165,6 +165,7 @@ TEST_F(ToolbarTest, LayoutTable)
         for (size_t i = 0; i < shown; ++i)
             xs.push_back(bar.tools()[i].x);
         EXPECT_EQ(xs, test.x);
+        EXPECT_EQ(bar.visibleItems().size(), shown);
         for (const auto &[index, width] : test.flexWidths)
             EXPECT_EQ(bar.tools()[index].rect.width(), width) << "flexible space " << index;
         const bool marker = test.overflow != kNone && test.zoomable;
@@ -261,6 +262,38 @@ TEST_F(ToolbarTest, ClicksSendActionsToTheFocusedWidgetOnlyOnReleaseOverTheTool)
     QApplication::sendEvent(&bar, &dragOut);
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, outside1);
     EXPECT_EQ(window.focus->heard.size(), 1);
+}
+
+TEST_F(ToolbarTest, AnActionGoesToTheFocusOrTheFirstParentThatTakesIt)
+{
+    QWidget window;
+    auto *target = new ActionTarget(&window);
+    auto *inner = new QLineEdit(target);
+    window.show();
+    QObject sender;
+    struct Case
+    {
+        const char *name;
+        QWidget *focus;
+        const char *action;
+        bool taken;
+        QStringList heard;
+    };
+    const Case cases[] = {
+        {"the focus with the sender", target, "snapToGrid", true, {"snapToGrid"}},
+        {"the focus without it", target, "plainA", true, {"plainA"}},
+        {"a parent of the focus", inner, "snapToGrid", true, {"snapToGrid"}},
+        {"nobody", inner, "printNotebook", false, {}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        target->heard.clear();
+        test.focus->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(window.focusWidget(), test.focus);
+        EXPECT_EQ(SendActionToFocus(window, QString::fromLatin1(test.action), &sender), test.taken);
+        EXPECT_EQ(target->heard, test.heard);
+    }
 }
 
 TEST_F(ToolbarTest, DisabledToolsAndSpacesTakeNoClicks)
