@@ -5,7 +5,6 @@
 namespace {
 
 constexpr uint64_t kMinimumLength = 20;
-constexpr uint64_t kPictFileHeaderLength = 512;
 
 bool StartsWith(const uint8_t *bytes, const char *prefix, uint64_t prefixLength)
 {

@@ -30,6 +30,9 @@ ImageFormat ImageFormatFromExtension(const QString &extension);
 // a 512-byte file header.
 ImageFormat ImageFormatFromBuffer(const uint8_t *bytes, uint64_t length, bool *pictHeader = nullptr);
 
+// The header that picture files put before a QuickDraw picture.
+inline constexpr uint64_t kPictFileHeaderLength = 512;
+
 // Whether a QuickDraw picture's opcode stream, version 1 or 2, starts at byte
 // 10 (behind the picture's size and frame).
 bool IsQuickdrawPict(const uint8_t *bytes, uint64_t length);

@@ -82,8 +82,8 @@ void DrawCenteredString(QPainter &painter, const QString &text, const QRectF &re
     string->draw(painter, rect.translated(offset - bounds.topLeft()));
 }
 
-double DrawTextLine(QPainter &painter, const QString &text, const QFont &font, Kolor kolor, bool underline,
-                    bool outline, bool shadow, double x, double y, double kern)
+double DrawTextWithCT(QPainter &painter, const QString &text, const QFont &font, Kolor kolor, bool underline,
+                      bool outline, bool shadow, double x, double y, double kern)
 {
     QFont face = font;
     face.setUnderline(underline);

@@ -33,9 +33,10 @@ void DrawCenteredString(QPainter &painter, const QString &text, const QRectF &re
 // Draws one line of text with its baseline at (x, y) and answers the x after
 // it: in the font and colour, with kern points added after each character,
 // stroked only when outline is set (3 % of the size), underlined when asked,
-// over its shadow when asked.
-double DrawTextLine(QPainter &painter, const QString &text, const QFont &font, Kolor kolor, bool underline,
-                    bool outline, bool shadow, double x, double y, double kern);
+// over its shadow when asked. The picture importers draw their text runs
+// with it.
+double DrawTextWithCT(QPainter &painter, const QString &text, const QFont &font, Kolor kolor, bool underline,
+                      bool outline, bool shadow, double x, double y, double kern);
 
 // The shadow that letters cast: in black at a third of their opacity, 4 points
 // down and to the right, blurred by 1 point. drawLetters draws them in the
