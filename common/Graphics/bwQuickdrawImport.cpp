@@ -36,7 +36,8 @@ void ConvertPicture(PictureStatus &status, const QString &path)
         status.fail(QStringLiteral("Can't write \"%1\"").arg(path));
         return;
     }
-    painter.setRenderHint(QPainter::Antialiasing);
+    // Bitmaps keep their pixels: Qt would store them as JPEG otherwise.
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::LosslessImageRendering);
     painter.translate(-frame.topLeft());
     status.painter = &painter;
     RunPictureOpcodes(status);

@@ -14,9 +14,9 @@ TEST_F(TextDrawing, LineAdvancesByItsMeasuredWidthPlusKerning)
     EXPECT_EQ(SizeOfTextInFont(QString(), font).width(), 0);
     QImage image = White(200, 40);
     QPainter painter(&image);
-    EXPECT_NEAR(DrawTextLine(painter, text, font, Kolor(0x64000000u), false, false, false, 10, 20, 0), 10 + width, 0.01);
+    EXPECT_NEAR(DrawTextWithCT(painter, text, font, Kolor(0x64000000u), false, false, false, 10, 20, 0), 10 + width, 0.01);
     // Each character gets the kern after it.
-    const double kerned = DrawTextLine(painter, text, font, Kolor(0x64000000u), false, false, false, 10, 20, 2);
+    const double kerned = DrawTextWithCT(painter, text, font, Kolor(0x64000000u), false, false, false, 10, 20, 2);
     EXPECT_NEAR(kerned, 10 + width + 2 * text.size(), 0.5);
     painter.end();
     const QRect ink = InkBox(image);
@@ -30,7 +30,7 @@ TEST_F(TextDrawing, UnderlineOutlineAndShadow)
     const auto draw = [&font](bool underline, bool outline, bool shadow) {
         QImage image = White(200, 80);
         QPainter painter(&image);
-        DrawTextLine(painter, QStringLiteral("O"), font, Kolor(0x64000000u), underline, outline, shadow, 10, 50, 0);
+        DrawTextWithCT(painter, QStringLiteral("O"), font, Kolor(0x64000000u), underline, outline, shadow, 10, 50, 0);
         return image;
     };
     const QImage plain = draw(false, false, false);

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "BWImage.h"
+#include "bwQuickdrawImport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// What the picture importer's tests share: a GUI application for the fonts and
+// the PDF writer, conversions that keep their PDF, and pages rendered by
+// pdftoppm, as a reader of the PDF would see them.
+
+struct ConvertedPict
+{
+    std::unique_ptr<BWImage> image;
+    QuickdrawConversion report;
+    ~ConvertedPict() { QFile::remove(report.pdfPath); }
+};
+
+inline std::unique_ptr<ConvertedPict> ConvertPict(const QByteArray &data, bool hasHeader = false)
+{
+    auto converted = std::make_unique<ConvertedPict>();
+    converted->image = CreateImageFromQuickdrawPict(data, hasHeader, &converted->report);
+    return converted;
+}
+
+inline bool HaveProgram(const char *name)
+{
+    return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
+}
+
+// The first page of the PDF at dpi dots an inch, on white; null when it can't
+// be rendered.
+inline QImage RenderPdf(const QString &pdf, int dpi)
+{
+    QTemporaryDir folder;
+    const QString base = folder.filePath(QStringLiteral("page"));
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                               QStringLiteral("-singlefile"), pdf, base});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QImage();
+    return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// The share of pixels whose colour differs by more than tolerance in a channel;
+// 1 for images of different sizes.
+inline double DifferingShare(const QImage &a, const QImage &b, int tolerance)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 1.0;
+    int64_t differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+                std::abs(qBlue(p) - qBlue(q)) > tolerance)
+                ++differing;
+        }
+    }
+    return double(differing) / (int64_t(a.width()) * a.height());
+}
+
+class PictTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!HaveProgram("pdftoppm"))
+            GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed: the pages can't be looked at";
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    void TearDown() override { application.reset(); }
+
+    int argc = 1;
+    char name[24] = "bramwick_graphics_tests";
+    char *argv[2] = {name, nullptr};
+    std::unique_ptr<QGuiApplication> application;
+};
