@@ -12,10 +12,12 @@
 
 #include "BWImage.h"
 #include "BWPDFPage.h"
+#include "bwImageFormat.h"
 #include "bwImageSaving.h"
 #include "bwLog.h"
 #include "bwNamedImages.h"
 #include "bwPathStrings.h"
+#include "bwQuickdrawImport.h"
 #include "bwTextEncoding.h"
 #include "bwUniqueName.h"
 #include "bwWholeFile.h"
@@ -129,6 +131,38 @@ std::optional<QString> ReadPlainTextFile(const QString &path, QString *failure)
     return text;
 }
 
+namespace {
+
+// A file reference to a PDF made in the temporary folder for the note: the
+// notebook takes the file in and deletes it.
+std::shared_ptr<NBFileRef> TemporaryPdfFileRef(NBNotebook &notebook, const QString &pdfPath)
+{
+    std::shared_ptr<NBFileRef> fileRef = NBFileRef::fileRefWithPath(pdfPath, notebook, FreshGuid(), QString());
+    if (fileRef)
+        fileRef->setDeleteFileWhenImported(true);
+    else
+        QFile::remove(pdfPath);
+    return fileRef;
+}
+
+// The image of a picture file, with or without the file header the format
+// gives it; the PDF drawn stays at the conversion's path.
+std::unique_ptr<BWImage> ConvertQuickdrawFile(const QString &path, QuickdrawConversion *conversion)
+{
+    const WholeFileData file = ReadWholeFile(path, kMaxQuickdrawPictureBytes);
+    if (!file.ok()) {
+        LogString(QStringLiteral("Can't read \"%1\": %2").arg(path, WholeFileFailureReason(file, kMaxQuickdrawPictureBytes)));
+        return nullptr;
+    }
+    const auto *bytes = reinterpret_cast<const uint8_t *>(file.data.constData());
+    bool behindHeader = false;
+    const bool bare = ImageFormatFromBuffer(bytes, uint64_t(file.data.size()), &behindHeader) == kImageFormatPICT &&
+                      !behindHeader;
+    return CreateImageFromQuickdrawPict(file.data, !bare, conversion);
+}
+
+} // namespace
+
 std::optional<std::shared_ptr<NBFileRef>> ConvertedImageFileRef(NBNotebook &notebook, const QString &path,
                                                                 int32_t fileType)
 {
@@ -151,23 +185,28 @@ std::optional<std::shared_ptr<NBFileRef>> ConvertedImageFileRef(NBNotebook &note
         extension = QStringLiteral("tiff");
         break;
     }
-    case kFileTypePICT:
-        // No reader of QuickDraw pictures is built: the picture cannot be converted.
-        LogString(QStringLiteral("Can't convert the QuickDraw picture \"%1\"").arg(fileNameMinusExtension(path)));
-        return std::shared_ptr<NBFileRef>();
+    case kFileTypePICT: {
+        QuickdrawConversion conversion;
+        std::unique_ptr<BWImage> picture = ConvertQuickdrawFile(path, &conversion);
+        if (!picture) {
+            LogString(QStringLiteral("Can't convert the QuickDraw picture \"%1\"").arg(fileNameMinusExtension(path)));
+            return std::shared_ptr<NBFileRef>();
+        }
+        fileRef = TemporaryPdfFileRef(notebook, conversion.pdfPath);
+        image = std::move(picture);
+        extension = QStringLiteral("pdf");
+        break;
+    }
     case kFileTypeSVG: {
         std::unique_ptr<BWImage> picture = BWImage::initWithContentsOfFile(path);
-        const QString guid = FreshGuid();
         ImageSaveInfo save;
-        save.path = UniqueFileName(QDir::tempPath(), guid, QStringLiteral("pdf"));
+        save.path = UniqueFileName(QDir::tempPath(), FreshGuid(), QStringLiteral("pdf"));
         save.format = kImageFormatPDF;
         if (!picture || !SaveImageCore(picture.get(), save, 0, 0) || save.writeFailed) {
             LogString(QStringLiteral("Can't save SVG \"%1\" as PDF").arg(fileNameMinusExtension(path)));
             return std::shared_ptr<NBFileRef>();
         }
-        fileRef = NBFileRef::fileRefWithPath(save.path, notebook, guid, QString());
-        if (fileRef)
-            fileRef->setDeleteFileWhenImported(true);
+        fileRef = TemporaryPdfFileRef(notebook, save.path);
         image = std::move(picture);
         extension = QStringLiteral("pdf");
         break;

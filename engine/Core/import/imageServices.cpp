@@ -4,6 +4,7 @@
 #include "bwImageFormat.h"
 #include "bwImageSaving.h"
 #include "bwLog.h"
+#include "bwQuickdrawImport.h"
 #include "bwUniqueName.h"
 #include "host/LumaretHost.h"
 #include "knots/pictureObjects.h"
@@ -25,6 +26,20 @@ ImageFormat FormatOf(const QByteArray &data)
 bool NeedsConverter(ImageFormat format)
 {
     return format == kImageFormatPICT || format == kImageFormatEMF;
+}
+
+// A QuickDraw picture is kept as the PDF page it is drawn on.
+LumaretImage *NewImageFromQuickdraw(const QByteArray &data)
+{
+    bool behindHeader = false;
+    ImageFormatFromBuffer(reinterpret_cast<const uint8_t *>(data.constData()), uint64_t(data.size()), &behindHeader);
+    QuickdrawConversion conversion;
+    if (!CreateImageFromQuickdrawPict(data, behindHeader, &conversion))
+        return nullptr;
+    QFile pdf(conversion.pdfPath);
+    const QByteArray page = pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray();
+    pdf.remove();
+    return page.isEmpty() ? nullptr : NewImageFromData(page, QStringLiteral("pdf"));
 }
 
 // The extension an image made from data keeps as its type; empty where the
@@ -89,8 +104,10 @@ bool EncodePicture(const LumaretImage &image, const QString &folder, QString *na
 LumaretObject *CreateImageFromData(const QByteArray &data, QString *)
 {
     const ImageFormat format = FormatOf(data);
+    if (format == kImageFormatPICT)
+        return NewImageFromQuickdraw(data);
     if (NeedsConverter(format)) {
-        LogString("A QuickDraw or EMF picture was dropped: it can't be decoded");
+        LogString("An EMF picture was dropped: it can't be decoded");
         return nullptr;
     }
     return NewImageFromData(data, ExtensionOf(format));

@@ -180,7 +180,7 @@ TEST_F(NoteMakingTest, TheKindOfAFileDecidesItsNote)
         {"Red.png", kNoteTypeImage},   {"Report.PDF", kNoteTypePDF},  {"notes.txt", kNoteTypeText},
         {"main.cpp", kNoteTypeText},   {"letter.rtf", kNoteTypeFile}, {"data.xyz", kNoteTypeFile},
         {"clip.mp4", kNoteTypeVideo},  {"song.mp3", kNoteTypeAudio},  {"Folder.rtfd", kNoteTypeFile},
-        {"drawing.svg", kNoteTypeImage},
+        {"drawing.svg", kNoteTypeImage}, {"old.pict", kNoteTypeImage},
     };
     for (const Case &c : cases) {
         const QString path = folders.home.filePath(QString::fromLatin1(c.name));
@@ -558,6 +558,27 @@ TEST_F(NoteMakingTest, AnSvgFileBecomesAPictureNote)
     NBFileRef &picture = fileRefOf(*zidirOf(*page, kNoteTypeImage).front());
     ASSERT_TRUE(picture.image());
     EXPECT_EQ(picture.image()->size().toSize(), QSize(40, 30));
+}
+
+// A QuickDraw picture file becomes a picture of the page it draws; a damaged
+// one makes no note and leaves the page's other zidir alone.
+TEST_F(NoteMakingTest, AQuickDrawPictureFileBecomesAPictureNote)
+{
+    // Behind the file header: a version-1 picture of 40 x 30 points painted
+    // all over.
+    const QByteArray picture = QByteArray(512, '\0') +
+                               QByteArray::fromHex("0000 0000 0000 001E 0028 1101 31 0000 0000 001E 0028 FF");
+    OpenFileOrCreateNote(notebook.get(), file(QStringLiteral("picture.pict"), picture), kDropCurrentPage);
+    ASSERT_EQ(zidirOf(*page, kNoteTypeImage).size(), 1u) << qPrintable(log.records().join(u'\n'));
+    NBFileRef &made = fileRefOf(*zidirOf(*page, kNoteTypeImage).front());
+    ASSERT_TRUE(made.image());
+    EXPECT_EQ(made.image()->size().toSize(), QSize(40, 30));
+    EXPECT_EQ(made.extension(), QStringLiteral("pdf"));
+
+    const QByteArray damaged = picture.left(picture.size() - 3);
+    OpenFileOrCreateNote(notebook.get(), file(QStringLiteral("damaged.pict"), damaged), kDropCurrentPage);
+    EXPECT_EQ(zidirOf(*page, kNoteTypeImage).size(), 1u);
+    EXPECT_TRUE(log.records().join(u'\n').contains(QLatin1String("Can't convert the QuickDraw picture \"damaged\"")));
 }
 
 // A copied drawing gives other programs its picture at its frame size, as

@@ -212,6 +212,13 @@ TEST_F(RtfStructuresTest, StructuresFromSmallInputs)
          "{\\rtf1 a{\\pict " + png + "}b{\\pict\\pngblip\\bin4 }{}{}c{\\*\\shppict{\\pict\\bin2 {}}}d}", "",
          "abcd/"},
         {"data that does not decode is dropped", "{\\rtf1 a{\\pict\\pngblip 89504e470d0a}b}", "", "ab/"},
+        // A version-1 QuickDraw picture of 40 x 20 points, painted all over.
+        {"a QuickDraw picture shows as the page it draws",
+         "{\\rtf1 a{\\pict\\macpict 0000 0000000000140028 1101 31 0000000000140028 ff}b}", "picture(40x20,16383)",
+         "ab/"},
+        {"a damaged QuickDraw picture is dropped",
+         "{\\rtf1 a{\\pict\\macpict 0000 0000000000140028 1101 31 0000000000140028 28 0000 0000 ff}b}", "",
+         "ab/"},
         {"a HYPERLINK field makes a link whose display text is its result",
          "{\\rtf1 {\\field{\\*\\fldinst{HYPERLINK \"https://example.com/a\"}}{\\fldrslt ab}} after}",
          "link(https://example.com/a|ab)", "https://example.com/aab after/"},
