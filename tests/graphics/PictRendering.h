@@ -8,12 +8,14 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 // What the picture importer's tests share: a GUI application for the fonts and
 // the PDF writer, conversions that keep their PDF, and pages rendered by
@@ -31,6 +33,20 @@ inline std::unique_ptr<ConvertedPict> ConvertPict(const QByteArray &data, bool h
     auto converted = std::make_unique<ConvertedPict>();
     converted->image = CreateImageFromQuickdrawPict(data, hasHeader, &converted->report);
     return converted;
+}
+
+// Writes the picture into the folder that QUILO_WRITE_PICT_SEEDS names, when
+// set: the fuzz target's seeds are the tests' pictures.
+inline void KeepAsSeed(const std::string &name, const QByteArray &picture)
+{
+    const QString folder = qEnvironmentVariable("QUILO_WRITE_PICT_SEEDS");
+    if (folder.isEmpty())
+        return;
+    QString file = QString::fromStdString(name);
+    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    QFile out(QDir(folder).filePath(file + QStringLiteral(".pict")));
+    if (out.open(QIODevice::WriteOnly))
+        out.write(picture);
 }
 
 inline bool HaveProgram(const char *name)

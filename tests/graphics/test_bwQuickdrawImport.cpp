@@ -122,6 +122,7 @@ TEST_F(PictDrawing, PagesMatchTheirReferences)
     for (const DrawnCase &drawn : DrawnCases()) {
         SCOPED_TRACE(drawn.name);
         const QByteArray picture = drawn.picture();
+        KeepAsSeed(drawn.name, picture);
         const std::unique_ptr<ConvertedPict> converted = ConvertPict(picture);
         ASSERT_TRUE(converted->image) << converted->report.failure.toStdString();
         const QImage page = RenderConverted(*converted);

@@ -151,6 +151,7 @@ TEST_F(PictPixMaps, IndexedPixelsOfEverySizeTakeTheirTableColours)
             indices.push_back(line);
         }
         spec.rows = IndexRows(indices, pixelSize, spec.rowBytes);
+        KeepAsSeed("indexed " + std::to_string(pixelSize), PictureOf(spec, 32, 12));
         const std::unique_ptr<ConvertedPict> converted = ConvertPict(PictureOf(spec, 32, 12));
         ASSERT_TRUE(converted->image) << converted->report.failure.toStdString();
         const QImage page = RenderPdf(converted->report.pdfPath, 72);
@@ -225,6 +226,7 @@ TEST_F(PictPixMaps, SixteenBitDirectPixels)
     spec.bounds = QRect(0, 0, 3, 1);
     spec.rowBytes = 6;
     spec.rows = {QByteArray("\x7F\xFF\x04\x21\x7C\x00", 6)};
+    KeepAsSeed("direct 16", PictureOf(spec, 12, 4));
     const std::unique_ptr<ConvertedPict> converted = ConvertPict(PictureOf(spec, 12, 4));
     ASSERT_TRUE(converted->image) << converted->report.failure.toStdString();
     const QImage page = RenderPdf(converted->report.pdfPath, 72);
@@ -354,7 +356,9 @@ TEST_F(PictPixMaps, PicturesWrittenByImageMagick)
             ASSERT_EQ(QProcess::execute(QStringLiteral("convert"), {pict, decoded}), 0);
             QFile file(pict);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            const std::unique_ptr<ConvertedPict> converted = ConvertPict(file.readAll(), true);
+            const QByteArray written = file.readAll();
+            KeepAsSeed("imagemagick " + std::string(c.name) + " " + std::to_string(width), written);
+            const std::unique_ptr<ConvertedPict> converted = ConvertPict(written, true);
             ASSERT_TRUE(converted->image) << converted->report.failure.toStdString();
             const QImage page = RenderPdf(converted->report.pdfPath, 72);
             const QImage theirs = QImage(decoded).convertToFormat(QImage::Format_RGB32);
