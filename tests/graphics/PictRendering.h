@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BWImage.h"
+#include "LogCapture.h"
 #include "bwQuickdrawImport.h"
 
 #include <QDir>
@@ -47,6 +48,18 @@ inline void KeepAsSeed(const std::string &name, const QByteArray &picture)
     QFile out(QDir(folder).filePath(file + QStringLiteral(".pict")));
     if (out.open(QIODevice::WriteOnly))
         out.write(picture);
+}
+
+// A picture refused for the reason (a part of its text): no image, the reason
+// logged and no PDF left behind.
+inline void ExpectRefused(const QByteArray &picture, const char *reason)
+{
+    LogCapture log;
+    const std::unique_ptr<ConvertedPict> converted = ConvertPict(picture);
+    EXPECT_FALSE(converted->image);
+    EXPECT_TRUE(converted->report.failure.contains(QLatin1String(reason))) << converted->report.failure.toStdString();
+    EXPECT_TRUE(log.records().join(u'\n').contains(QLatin1String("Can't convert the QuickDraw picture")));
+    EXPECT_FALSE(QFile::exists(converted->report.pdfPath));
 }
 
 inline bool HaveProgram(const char *name)

@@ -1,6 +1,5 @@
 #include "bwQuickdrawImport.h"
 
-#include "LogCapture.h"
 #include "PictBuilder.h"
 #include "PictRendering.h"
 #include "bwQuickdrawPicture.h"
@@ -238,13 +237,7 @@ TEST_F(PictDrawing, PicturesThatCantBeDrawnGiveNoImage)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        LogCapture log;
-        const std::unique_ptr<ConvertedPict> converted = ConvertPict(c.picture);
-        EXPECT_FALSE(converted->image);
-        EXPECT_TRUE(converted->report.failure.contains(QLatin1String(c.failure)))
-            << converted->report.failure.toStdString();
-        EXPECT_TRUE(log.records().join(u'\n').contains(QLatin1String("Can't convert the QuickDraw picture")));
-        EXPECT_FALSE(QFile::exists(converted->report.pdfPath));
+        ExpectRefused(c.picture, c.failure);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "bwQuickdrawImport.h"
 
-#include "LogCapture.h"
 #include "PictBuilder.h"
 #include "PictRendering.h"
 
@@ -294,11 +293,7 @@ TEST_F(PictPixMaps, DamagedMapsAreRefused)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        LogCapture log;
-        const std::unique_ptr<ConvertedPict> converted = ConvertPict(c.picture);
-        EXPECT_FALSE(converted->image);
-        EXPECT_TRUE(converted->report.failure.contains(QLatin1String(c.failure)))
-            << converted->report.failure.toStdString();
+        ExpectRefused(c.picture, c.failure);
     }
 }
 
@@ -358,6 +353,11 @@ TEST_F(PictPixMaps, PicturesWrittenByImageMagick)
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             const QByteArray written = file.readAll();
             KeepAsSeed("imagemagick " + std::string(c.name) + " " + std::to_string(width), written);
+            // Cut short anywhere, no read leaves the bytes (the sanitizers
+            // watch) and only the whole picture is drawn.
+            const bool cut = width == 96 && std::string(c.name) == "direct";
+            for (qsizetype length = 0; cut && length + 2 < written.size(); length += 31)
+                EXPECT_FALSE(ConvertPict(written.left(length), true)->image) << length;
             const std::unique_ptr<ConvertedPict> converted = ConvertPict(written, true);
             ASSERT_TRUE(converted->image) << converted->report.failure.toStdString();
             const QImage page = RenderPdf(converted->report.pdfPath, 72);
