@@ -61,7 +61,8 @@ bool ReadHeader(PictureStatus &status, int64_t offset, bool hasBase, MapHeader &
     header.pixMap = rowBytes & 0x8000;
     header.rowBytes = rowBytes & 0x7FFF;
     header.bounds = BoundsAt(status, offset + 2);
-    if (header.bounds.height() < 0)
+    // Rectangles meet only when ordered: a bitmap is never turned inside out.
+    if (header.bounds.height() < 0 || header.bounds.width() < 0)
         return Refuse(status), false;
     if (!header.pixMap) {
         if (hasBase)
@@ -345,8 +346,10 @@ void DrawPictureBitmap(PictureStatus &status, uint16_t opcode, int64_t dataOffse
     // and to the columns a row's bytes have.
     QRect readable = header.bounds;
     readable.setWidth(int(std::min<int64_t>(readable.width(), format->columnsIn(header.rowBytes))));
+    if (source.width() <= 0 || source.height() <= 0 || !(destination.width() > 0 && destination.height() > 0))
+        return;
     const QRect clipped = source.intersected(readable);
-    if (clipped.isEmpty() || !(destination.width() > 0 && destination.height() > 0))
+    if (clipped.isEmpty())
         return;
     if (!ImageSizeAllowed(clipped.size())) {
         status.fail(QStringLiteral("A bitmap of %1 x %2 pixels is too large").arg(clipped.width()).arg(clipped.height()));

@@ -260,6 +260,10 @@ TEST_F(PictPixMaps, DamagedMapsAreRefused)
 
     PixMapSpec pixelSize3 = indexed;
     pixelSize3.pixelSize = 3;
+    // Bounds whose right edge lies left of their left edge.
+    PixMapSpec insideOut = indexed;
+    insideOut.bounds = QRect(2048, 0, -2048, 2);
+    insideOut.source = QRect(0, 0, 8, 2);
     PixMapSpec direct;
     direct.pixelSize = 32;
     direct.componentCount = 3;
@@ -286,6 +290,7 @@ TEST_F(PictPixMaps, DamagedMapsAreRefused)
         const char *failure;
     } cases[] = {
         {"pixel size 3", PictureOf(pixelSize3, 32, 8), "unknown pixmap structure"},
+        {"bounds inside out", PictureOf(insideOut, 32, 8), "unknown pixmap structure"},
         {"unpacked direct pixels", PictureOf(direct, 8, 4), "Unimplemented code"},
         {"base address", badBase, "unknown pixmap structure"},
         {"32,767 rows of 10 bytes", tall.end(), "unknown pixmap structure"},
