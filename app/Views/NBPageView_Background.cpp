@@ -20,9 +20,9 @@
 // While a text note is typed, its text is scanned in the background for
 // links typed as plain text, for misspelt words and for its word count.
 // Each edit stops the work before the text changes and starts it again
-// afterwards; the word count runs on the page view's own queue, which
-// stopping empties and waits for, so that the text can be changed or saved
-// safely afterwards.
+// afterwards; the work runs on the page view's own queue (lent to the
+// document), which stopping empties and waits for, so that the text can be
+// changed or saved safely afterwards.
 
 namespace {
 
@@ -57,10 +57,9 @@ void NBPageView::startBackgroundTasks()
     LumaretDoc *engine = document->lumaretDoc();
     const int32_t start = engine ? KnotLimitCp(engine, 0) : 0;
     const int32_t end = engine ? engine->userLength : 0;
-    std::unique_ptr<BWAsyncOperation> count = services->wordCountOperation(
-        engine, start, end, this, [this](const QVariantMap &report) { updateWordCount(report); });
-    if (count)
-        operationQueue()->start(count.release());
+    if (std::unique_ptr<LBBackgroundOperation> count = services->wordCountOperation(
+            document, start, end, this, [this](const QVariantMap &report) { updateWordCount(report); }))
+        document->startOperation(std::move(count));
 }
 
 void NBPageView::stopBackgroundTasks()

@@ -158,6 +158,9 @@ void LBDocument::selectionChanged()
 
 void LBDocument::documentWillChange()
 {
+    // What a running scan finds names cps of the text before the change.
+    cancelOperations();
+    ++m_linkSequenceID;
     ClearBrush();
 }
 

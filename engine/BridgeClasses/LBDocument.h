@@ -26,6 +26,7 @@ struct Molecule;
 class LBBackgroundOperation;
 class LBOperationQueue;
 class LBSpellChecker;
+struct LBLinkResult;
 struct LBSpellReport;
 struct LBSpellingRules;
 class QObject;
@@ -353,6 +354,18 @@ public:
     void recordSpellingError(DocRange word, bool select);
     // Replaces the range by the word as a change made in the background.
     virtual void autoCorrect(DocRange range, const QString &word);
+
+    // Link detection (LBDocument_Background.cpp): addresses typed as plain
+    // text become links once the selection has left them.
+    // Starts a scan of the text not yet scanned for links, unless a change is
+    // under way or a scan runs.
+    void restartLinkScan();
+    // Applies a scan's result on the main thread: marks what it scanned, and
+    // converts its address into a link in the link style, or remembers it as
+    // the candidate while it touches the selection. A result of an older scan,
+    // or one after the document began closing, changes nothing.
+    void convertLink(const LBLinkResult &result);
+    uint32_t linkSequenceID() const { return m_linkSequenceID; }
 
     // Background operations scan copies of the text on the operation queue
     // and hand their results back on the main thread.

@@ -2,6 +2,7 @@
 
 #include "LBDocument.h"
 #include "LBPaneEditor.h"
+#include "LBWordCountOperation.h"
 #include "SystemBeep.h"
 #include "find/find.h"
 #include "layout/draftLayout.h"
@@ -89,6 +90,19 @@ LBEngineTextServices *EngineTextServices()
 {
     static LBEngineTextServices services;
     return &services;
+}
+
+void LBEngineTextServices::restartLinkScan(LBDocument *document)
+{
+    document->restartLinkScan();
+}
+
+std::unique_ptr<LBBackgroundOperation> LBEngineTextServices::wordCountOperation(
+    LBDocument *document, int32_t start, int32_t end, QObject *context,
+    std::function<void(const QVariantMap &)> report)
+{
+    return std::make_unique<LBWordCountOperation>(document->lumaretDoc(), start, end, context, std::move(report),
+                                                  false);
 }
 
 void LBEngineTextServices::startBackgroundSpellCheck(LBDocument *document)

@@ -23,7 +23,11 @@ public:
     void redrawAfterEdit(LBDocument *document) override;
     bool findBrokenLink(LBDocument *document, Pane *pane, bool forward) override;
     void setLastFind(LBFindKind kind, uint32_t knotIndex) override;
+    void restartLinkScan(LBDocument *document) override;
     void startBackgroundSpellCheck(LBDocument *document) override;
+    std::unique_ptr<LBBackgroundOperation> wordCountOperation(LBDocument *document, int32_t start, int32_t end,
+                                                              QObject *context,
+                                                              std::function<void(const QVariantMap &)> report) override;
     void clearSpelling(LBDocument *document) override;
     // The spelling panel, once made, shows the interactive check's words.
     void showBadWord(const QString &word) override;

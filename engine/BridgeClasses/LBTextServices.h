@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BWAsyncOperation.h"
+#include "LBBackgroundOperation.h"
 #include "find/find.h"
 
 #include <QString>
@@ -67,12 +67,13 @@ public:
     virtual void startBackgroundSpellCheck(LBDocument *) {}
     // Forgets the document's spelling checks and removes its marks.
     virtual void clearSpelling(LBDocument *) {}
-    // Counts the characters and words of the document's text from start to
-    // end on a worker thread, handing {"character", "word"} to report on the
-    // main thread while context lives; none while no word count is installed.
-    virtual std::unique_ptr<BWAsyncOperation> wordCountOperation(LumaretDoc *, int32_t /*start*/, int32_t /*end*/,
-                                                                 QObject * /*context*/,
-                                                                 std::function<void(const QVariantMap &)> /*report*/)
+    // The background count of the characters and words of the document's
+    // text from start to end, for the document's queue: it hands
+    // {"character", "word"...} to report on the main thread while context
+    // lives; none while no word count is installed.
+    virtual std::unique_ptr<LBBackgroundOperation> wordCountOperation(LBDocument *, int32_t /*start*/,
+                                                                      int32_t /*end*/, QObject * /*context*/,
+                                                                      std::function<void(const QVariantMap &)> /*report*/)
     {
         return nullptr;
     }

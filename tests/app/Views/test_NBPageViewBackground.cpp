@@ -5,7 +5,6 @@
 #include "Model/NBLumaretDocument.h"
 
 #include <QLocale>
-#include <QMetaObject>
 
 namespace NBPageViewBackgroundTests {
 
@@ -25,11 +24,11 @@ public:
         started.append({QStringLiteral("spelling"), document});
     }
     void clearSpelling(LBDocument *document) override { cleared.append(document); }
-    std::unique_ptr<BWAsyncOperation> wordCountOperation(LumaretDoc *, int32_t start, int32_t end, QObject *context,
-                                                         std::function<void(const QVariantMap &)> report) override
+    std::unique_ptr<LBBackgroundOperation> wordCountOperation(LBDocument *document, int32_t start, int32_t end,
+                                                              QObject *, std::function<void(const QVariantMap &)> report) override
     {
-        started.append({QStringLiteral("count"), nullptr});
-        return std::make_unique<Count>(end - start, context, std::move(report));
+        started.append({QStringLiteral("count"), document});
+        return std::make_unique<Count>(document, end - start, std::move(report));
     }
 
     QStringList kinds() const
@@ -44,23 +43,25 @@ public:
     QList<LBDocument *> cleared;
 
 private:
-    class Count : public BWAsyncOperation
+    class Count : public LBBackgroundOperation
     {
     public:
-        Count(int32_t length, QObject *context, std::function<void(const QVariantMap &)> report)
-            : m_length(length), m_context(context), m_report(std::move(report))
+        Count(LBDocument *document, int32_t length, std::function<void(const QVariantMap &)> report)
+            : LBBackgroundOperation(LBOperationKind::WordCount, document->lumaretDoc(), QStringLiteral("count")),
+              m_length(length),
+              m_report(std::move(report))
         {
         }
-        bool performOperation() override
+        void deliver(LBDocument *) override
         {
-            const QVariantMap counts{{QStringLiteral("character"), m_length}, {QStringLiteral("word"), m_length}};
-            QMetaObject::invokeMethod(m_context, [report = m_report, counts] { report(counts); });
-            return true;
+            m_report({{QStringLiteral("character"), m_length}, {QStringLiteral("word"), m_length}});
         }
+
+    protected:
+        bool scan(const LumaretDoc *) override { return true; }
 
     private:
         int32_t m_length;
-        QObject *m_context;
         std::function<void(const QVariantMap &)> m_report;
     };
 };

@@ -2,6 +2,7 @@
 #include "RtfDocuments.h"
 
 #include "BWArray.h"
+#include "BWArrayCP.h"
 #include "document/document.h"
 #include "document/textFetch.h"
 #include "knots/knot.h"
