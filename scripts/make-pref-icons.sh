@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Draws the preferences window's pane icons (32 x 32 PNG) into
-# app/Resources/images with ImageMagick. Run again after changing a drawing.
+# Draws the named images into app/Resources/images with ImageMagick: the
+# preferences window's pane icons (32 x 32 PNG), the return dialog's options
+# and the status bar's play and pause images. Run again after changing a drawing.
 set -euo pipefail
 out="$(cd "$(dirname "$0")/.." && pwd)/app/Resources/images"
 font=DejaVu-Sans-Bold
@@ -42,3 +43,8 @@ icon64 -fill white -stroke '#555' -draw 'polygon 14,6 40,6 50,16 50,58 14,58' -f
        -draw 'line 32,24 32,48' -draw 'line 20,36 44,36' "$out/ReturnNew.png"
 icon64 -fill '#3a7bd5' -stroke '#24508f' -draw 'circle 32,32 32,6' -stroke none -fill white \
        -font "$font" -pointsize 36 -gravity center -annotate +0+1 '?' "$out/ReturnHelp.png"
+
+# The status bar's recorder control: play and pause (16 x 16).
+icon16() { convert -size 16x16 xc:none -stroke none -fill '#333' "$@"; }
+icon16 -draw 'polygon 4,2 13,8 4,14' "$out/Play.png"
+icon16 -draw 'rectangle 3,2 6,13' -draw 'rectangle 9,2 12,13' "$out/Pause.png"

@@ -88,6 +88,10 @@ NBWindow *NBWindowController::window()
         connect(m_window->toggleNavButton(), &QAbstractButton::clicked, this,
                 [this] { toggleNavigator(Sender::Button); });
         installPageActionControls();
+        // Waiting: the status bar's drawing-tool and recorder segments (bar
+        // tags 3 and 21) get their tabs and clicks from this controller as
+        // their delegate, m_window->statusBar()->setSegmentsDelegate(this),
+        // once it answers them; until then they stay hidden.
         observeNotifications();
         m_window->pageContainerView()->setRulerDelegate(this);
         if (NBPrefController::sharedInstance().startRuler())

@@ -3,7 +3,10 @@
 #include "BWWindowTabBar.h"
 #include "Views/NBContainerViews.h"
 #include "Views/NBPageView.h"
+#include "Views/NBPageViewOwner.h"
 #include "Views/NBScrollView.h"
+#include "Views/NBStatusBarController.h"
+#include "Views/NBStatusBarView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -85,12 +88,13 @@ NBWindow::NBWindow(NBPageViewOwner *pageViewOwner, QWidget *parent)
       m_toggleNavButton(MakeStripButton(QStringLiteral("\u2630"), QString(), this)),
       m_addSectionButton(MakeStripButton(QStringLiteral("+\u00a7"), tr("Add a section"), this)),
       m_addPageButton(MakeStripButton(QStringLiteral("+"), tr("Add a page"), this)),
-      m_pageOptionsButton(MakeStripButton(QStringLiteral("\u22ef"), tr("Page options"), this))
+      m_statusBar(new NBStatusBarView(pageViewOwner ? pageViewOwner->notebookWindow() : nullptr, this)),
+      m_statusBarController(std::make_unique<NBStatusBarController>(m_statusBar))
 {
     auto *strip = new QHBoxLayout;
     strip->setContentsMargins(4, 2, 4, 2);
     strip->setSpacing(2);
-    for (QAbstractButton *button : {m_toggleNavButton, m_addSectionButton, m_addPageButton, m_pageOptionsButton})
+    for (QAbstractButton *button : {m_toggleNavButton, m_addSectionButton, m_addPageButton})
         strip->addWidget(button);
     strip->addStretch();
     auto *stripHolder = new QWidget(this);
@@ -137,7 +141,7 @@ NBWindow::~NBWindow()
 QRect NBWindow::splitFrame() const
 {
     const int top = (m_menuBar ? m_menuBar->height() : 0) + (m_tabBar ? m_tabBar->height() : 0) + kButtonStripHeight;
-    return QRect(0, top, width(), std::max(0, height() - top));
+    return QRect(0, top, width(), std::max(0, height() - top - NBStatusBarView::kBarHeight));
 }
 
 void NBWindow::setMenuBar(QMenuBar *menuBar)
@@ -179,6 +183,12 @@ void NBWindow::resizeEvent(QResizeEvent *event)
     if (auto *strip = findChild<QWidget *>(QStringLiteral("buttonStrip"), Qt::FindDirectChildrenOnly))
         strip->setGeometry(0, top, width(), kButtonStripHeight);
     m_splitView->setGeometry(splitFrame());
+    m_statusBar->setGeometry(0, height() - NBStatusBarView::kBarHeight, width(), NBStatusBarView::kBarHeight);
+}
+
+QAbstractButton *NBWindow::pageOptionsButton() const
+{
+    return m_statusBar->pageOptionsButton();
 }
 
 void NBWindow::closeEvent(QCloseEvent *event)

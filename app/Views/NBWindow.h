@@ -6,10 +6,14 @@
 #include <QSplitter>
 #include <QWidget>
 
+#include <memory>
+
 class NBPageContainerView;
 class NBPageView;
 class NBPageViewOwner;
 class NBScrollView;
+class NBStatusBarController;
+class NBStatusBarView;
 class NBWorkbenchView;
 class QAbstractButton;
 class QMenuBar;
@@ -58,8 +62,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 };
 
-// The notebook window: a strip of buttons over the split view, and the page
-// view inside its scroll view inside the page container. A drag or release of
+// The notebook window: a strip of buttons over the split view, the page view
+// inside its scroll view inside the page container, and the status bar along
+// the bottom. A drag or release of
 // the left button while the page view holds a press goes to the page view,
 // wherever the pointer is. Made by its controller, which it tells of closing
 // and activation. In a tab group the group's bar shows between the menu bar
@@ -77,7 +82,7 @@ public:
     void setDelegate(NBWindowDelegate *delegate) { m_delegate = delegate; }
     // The next close is allowed without asking the delegate again.
     void approveClose() { m_closeApproved = true; }
-    // The split view's room: everything below the button strip.
+    // The split view's room: everything between the button strip and the status bar.
     QRect splitFrame() const;
     // A new notebook's window: room for the navigator and a page's width.
     QSize sizeHint() const override;
@@ -96,7 +101,9 @@ public:
     QAbstractButton *toggleNavButton() const { return m_toggleNavButton; }
     QAbstractButton *addSectionButton() const { return m_addSectionButton; }
     QAbstractButton *addPageButton() const { return m_addPageButton; }
-    QAbstractButton *pageOptionsButton() const { return m_pageOptionsButton; }
+    QAbstractButton *pageOptionsButton() const;
+    NBStatusBarView *statusBar() const { return m_statusBar; }
+    NBStatusBarController *statusBarController() const { return m_statusBarController.get(); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -119,5 +126,6 @@ private:
     QAbstractButton *m_toggleNavButton;
     QAbstractButton *m_addSectionButton;
     QAbstractButton *m_addPageButton;
-    QAbstractButton *m_pageOptionsButton;
+    NBStatusBarView *m_statusBar;
+    std::unique_ptr<NBStatusBarController> m_statusBarController;
 };

@@ -103,6 +103,11 @@ public:
     int64_t tabFromPoint(const QPointF &point) const;
 
     qsizetype tabCount() const { return m_tabs.size(); }
+    // What the tab shows; none for an index out of range.
+    BWSegmentContent tabContent(int64_t index) const
+    {
+        return index >= 0 && index < m_tabs.size() ? m_tabs[index] : BWSegmentContent();
+    }
     const std::vector<double> &tabWidths() const { return m_tabWidths; }
     double endcapWidth() const { return m_endcapWidth; }
     // The bar's outline, and the shape a selected tab fills.

@@ -3,12 +3,18 @@
 #include "Model/NBFileRef.h"
 #include "Model/NBMediaNote.h"
 #include "Model/NBNoteMaking.h"
+#include "NotificationCenter.h"
+#include "OtherSources/uiUtilities.h"
 #include "Views/NBNoteMovieMaker.h"
+#include "Views/NBStatusBarController.h"
+#include "Views/NBStatusBarView.h"
+#include "Views/NBWindow.h"
 
 #include "FakeCaptureDevices.h"
 #include "LogCapture.h"
 #include "PrivateSoundServer.h"
 #include "ScopedEnvironment.h"
+#include "StatusBarSegments.h"
 #include "WindowControllerFixture.h"
 
 #include <QDateTime>
@@ -223,6 +229,62 @@ TEST_F(RecordingTest, CommandsByState)
     coordinator.stop();
     EXPECT_TRUE(coordinator.recordingGuid().isEmpty());
     EXPECT_FALSE(NBRecorder::sharedInstance().hasSession());
+}
+
+// The status bar's recorder control follows the coordinator: a recording
+// shows it with rewind disabled, the recording played back with "Pause" and
+// rewind enabled, "Play" once paused; a click on the elapsed time shows the
+// page of the recording again.
+TEST_F(RecordingTest, TheStatusBarFollowsRecordingAndPlayback)
+{
+    NBWindow *window = controller->window();
+    StatusBarSegments answers;
+    answers.controller = window->statusBarController();
+    window->statusBar()->setSegmentsDelegate(&answers);
+    BWToolbarSegments *control = window->statusBar()->recorderControl();
+    const auto playTab = [&] { return control->tabContent(NBStatusBarController::kPlayTab); };
+    const BWSegmentContent pause = NBStatusBarController::pauseImage();
+    const BWSegmentContent play = NBStatusBarController::playImage();
+    NBVideoController::sharedInstance().stopVideoForNotebook(notebook->guid());
+    platform::Center().postNotification(kAudioVideoNotification, nullptr);
+    EXPECT_TRUE(control->isHidden());
+
+    controller->recordAudioVideo(false);
+    ASSERT_TRUE(waitRecording());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.elapsedSeconds() >= 1; }, 20000));
+    EXPECT_FALSE(control->isHidden());
+    EXPECT_TRUE(control->isEnabled());
+    EXPECT_EQ(playTab(), pause);
+    EXPECT_FALSE(control->isTabEnabled(NBStatusBarController::kRewindTab));
+    EXPECT_EQ(control->tabContent(NBStatusBarController::kElapsedTab), BWSegmentContent(ElapsedTimeString(coordinator.elapsedSeconds())));
+    controller->recordAudioVideo(false);
+    ASSERT_TRUE(waitFinished());
+
+    const std::shared_ptr<NBVideoNote> note = recordingNote();
+    ASSERT_TRUE(note);
+    const auto movie = std::dynamic_pointer_cast<NBMovie>(note->movie());
+    ASSERT_TRUE(movie);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return movie->ready(); }, 20000));
+    coordinator.play(note.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.status() == NBVideoController::kPlaying; }, 10000));
+    EXPECT_FALSE(control->isHidden());
+    EXPECT_EQ(playTab(), pause);
+    EXPECT_TRUE(control->isTabEnabled(NBStatusBarController::kRewindTab));
+
+    // Another page shown; the click on the elapsed time brings back this one.
+    controller->newPage(true);
+    ASSERT_NE(controller->shownPageGuid(), page->guid());
+    int64_t elapsedX = 0;
+    while (elapsedX < control->width() && control->tabFromPoint(QPointF(elapsedX, control->height() / 2.0)) != 2)
+        ++elapsedX;
+    ASSERT_LT(elapsedX, control->width());
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(int(elapsedX) + 2, control->height() / 2));
+    EXPECT_EQ(controller->shownPageGuid(), page->guid());
+
+    coordinator.pause();
+    EXPECT_EQ(coordinator.status(), NBVideoController::kIdle);
+    EXPECT_EQ(playTab(), play);
+    window->statusBar()->setSegmentsDelegate(nullptr);
 }
 
 } // namespace test_NBWindowControllerRecordingTests
