@@ -6,12 +6,14 @@
 #include "knots/knot.h"
 #include "knots/variable.h"
 #include "text/visibleText.h"
+#include "text/wordScan.h"
 #include "text/words.h"
 
 #include <QMetaObject>
 #include <QObject>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -20,23 +22,49 @@ bool StartsWord(CharType type)
     return type == kCharUpper || type == kCharLower || type == kCharDigit;
 }
 
-// The counts of one sentence's visible text, and where its fetch ended.
+// The counts of one sentence's visible text, where its fetch ended, and the
+// units of the stretch being counted.
 struct PieceCounts
 {
     uint32_t words = 0;
     uint32_t characters = 0;
     int32_t reached = 0;
+    std::u16string *units = nullptr;
 };
 
-// Plain text: every unit a character, every word step that begins with a
-// letter or digit a word.
-void CountText(LumaretDoc *document, Pane *pane, int32_t first, int32_t limit, PieceCounts *counts)
+// The word scan's reading of a stretch read out once, as it reads the
+// document: a kink reads as a letter and ends the scan.
+char16_t FetchStretchUnit(int32_t index, const void *context, bool *stop)
 {
-    counts->characters += uint32_t(std::max(0, limit - first));
-    for (int32_t cp = first; cp < limit;) {
-        if (StartsWord(TypeOfChar(CharacterAtCp(document, cp))))
+    const auto *units = static_cast<const std::u16string *>(context);
+    if (index < 0 || index >= int32_t(units->size())) {
+        *stop = true;
+        return 0;
+    }
+    const char16_t unit = (*units)[size_t(index)];
+    *stop = unit <= kKinkParaEnd;
+    return *stop ? u'a' : unit;
+}
+
+// Plain text: every unit a character, every word step that begins with a
+// letter or digit a word. The stretch is read out once, not a unit at a time
+// through the pieces.
+void CountText(LumaretDoc *document, int32_t first, int32_t limit, PieceCounts *counts)
+{
+    if (limit <= first)
+        return;
+    counts->characters += uint32_t(limit - first);
+    std::u16string &units = *counts->units;
+    units.clear();
+    VisitTextStretches(document, first, limit, [&units](const char16_t *stretch, int32_t count) {
+        units.append(stretch, size_t(count));
+        return true;
+    });
+    const int32_t length = int32_t(units.size());
+    for (int32_t at = 0; at < length;) {
+        if (StartsWord(TypeOfChar(units[size_t(at)])))
             ++counts->words;
-        cp = std::max(WordLimit(document, pane, cp, false), cp + 1);
+        at = std::max(EndOfWord(at, 0, length, FetchStretchUnit, false, &units), at + 1);
     }
 }
 
@@ -59,7 +87,7 @@ bool _CountRange(const DocRange &stretch, Pane *pane, const KnotInfo *knot, void
     LumaretDoc *document = stretch.lumaretDoc;
     counts->reached = std::max(counts->reached, stretch.limitCp);
     if (!knot) {
-        CountText(document, pane, stretch.firstCp, stretch.limitCp, counts);
+        CountText(document, stretch.firstCp, stretch.limitCp, counts);
         return true;
     }
     switch (knot->kink.knotType) {
@@ -68,13 +96,13 @@ bool _CountRange(const DocRange &stretch, Pane *pane, const KnotInfo *knot, void
         break;
     case kKnotLink:
         if (knot->kinkCount == 3)
-            CountText(document, pane, knot->kinkCps[1] + 1, knot->kinkCps[2], counts);
+            CountText(document, knot->kinkCps[1] + 1, knot->kinkCps[2], counts);
         break;
     case kKnotTable:
     case kKnotRow:
     case kKnotToc:
     case kKnotTocEntry:
-        CountText(document, pane, stretch.firstCp, stretch.limitCp, counts);
+        CountText(document, stretch.firstCp, stretch.limitCp, counts);
         break;
     default:
         break;
@@ -151,6 +179,7 @@ bool LBWordCountOperation::countSentenceToLimit(LumaretDoc *document, Pane *pane
         return false;
     PieceCounts counts;
     counts.reached = m_currentPosition;
+    counts.units = &m_units;
     const int32_t fetchEnd = std::min(sentenceEnd, limit);
     FetchVisibleText({document, m_currentPosition, fetchEnd}, pane, _CountRange, &counts);
     if (counts.words > 0) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class QObject;
 
@@ -57,4 +58,6 @@ private:
     uint64_t m_sentenceCount = 0;
     uint64_t m_characterCount = 0;
     uint64_t m_percentDone = 0;
+    // The worker's buffer for the text of the stretch being counted.
+    std::u16string m_units;
 };

@@ -1,0 +1,119 @@
+// The background word count of a note of about 1 MB of plain text (short
+// sentences, a hundred words a paragraph): the document's count from its
+// start to its final report, snapshot included, beside QTextBoundaryFinder
+// walking the words and then the sentences of the same text, counting the
+// words that begin with a letter or digit and the sentences. And what each
+// background operation of a 5 MB note pays before it starts: its snapshot
+// (the tables copied, the text read in place) beside the whole copy.
+#include "LBDocument.h"
+#include "LBWordCountOperation.h"
+#include "document/document.h"
+#include "edit/replaceRange.h"
+#include "knots/knot.h"
+
+#include <QCoreApplication>
+#include <QTextBoundaryFinder>
+
+#include <benchmark/benchmark.h>
+
+namespace LumaretWordCountBench {
+
+namespace {
+
+// Paragraphs of sentences of five words, to about the units asked for.
+QString NoteText(qsizetype units)
+{
+    const QStringList words = QStringLiteral(
+        "the quick brown fox jumps over a lazy dog while every river runs to open water and "
+        "people write notes about their days in small books with pages of paper")
+                                  .split(u' ');
+    QString text;
+    text.reserve(units + 100);
+    for (int i = 0; text.size() < units; ++i) {
+        text += words.at(i % words.size());
+        text += i % 100 == 99 ? QStringLiteral(".\n") : i % 5 == 4 ? QStringLiteral(". ") : QStringLiteral(" ");
+    }
+    return text;
+}
+
+std::unique_ptr<LBDocument> NoteDocument(qsizetype units)
+{
+    std::unique_ptr<LBDocument> document = LBDocument::create();
+    LumaretDoc *engine = document->lumaretDoc();
+    const int32_t body = KnotLimitCp(engine, 0);
+    ReplaceRangeSimpleWithString({engine, body, body}, nullptr, NoteText(units));
+    document->setLoading(false);
+    return document;
+}
+
+constexpr qsizetype kCountedUnits = 1000000;
+constexpr qsizetype kCopiedUnits = 5000000;
+
+void BM_LumaretWordCount(benchmark::State &state)
+{
+    std::unique_ptr<LBDocument> document = NoteDocument(kCountedUnits);
+    LumaretDoc *engine = document->lumaretDoc();
+    QVariantMap last;
+    QObject context;
+    for (auto _ : state) {
+        bool reported = false;
+        document->startOperation(std::make_unique<LBWordCountOperation>(
+            engine, KnotLimitCp(engine, 0), engine->userLength, &context,
+            [&](const QVariantMap &report) {
+                last = report;
+                reported = true;
+            },
+            false));
+        while (!reported)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    state.counters["words"] = last.value(QStringLiteral("word")).toDouble();
+    state.counters["sentences"] = last.value(QStringLiteral("sentence")).toDouble();
+    state.SetBytesProcessed(state.iterations() * engine->userLength * 2);
+}
+
+void BM_BoundaryFinderWordsAndSentences(benchmark::State &state)
+{
+    const QString text = NoteText(kCountedUnits);
+    qsizetype words = 0;
+    qsizetype sentences = 0;
+    for (auto _ : state) {
+        words = 0;
+        sentences = 0;
+        QTextBoundaryFinder wordFinder(QTextBoundaryFinder::Word, text);
+        for (qsizetype at = 0; at >= 0 && at < text.size(); at = wordFinder.toNextBoundary()) {
+            if (text.at(at).isLetterOrNumber())
+                ++words;
+        }
+        QTextBoundaryFinder sentenceFinder(QTextBoundaryFinder::Sentence, text);
+        while (sentenceFinder.toNextBoundary() >= 0)
+            ++sentences;
+        benchmark::DoNotOptimize(words + sentences);
+    }
+    state.counters["words"] = double(words);
+    state.counters["sentences"] = double(sentences);
+    state.SetBytesProcessed(state.iterations() * text.size() * 2);
+}
+
+void BM_SnapshotDocument(benchmark::State &state)
+{
+    const std::unique_ptr<LBDocument> document = NoteDocument(kCopiedUnits);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SnapshotDocument(document->lumaretDoc()));
+}
+
+void BM_CloneDocument(benchmark::State &state)
+{
+    const std::unique_ptr<LBDocument> document = NoteDocument(kCopiedUnits);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CloneDocument(document->lumaretDoc()));
+}
+
+} // namespace
+
+BENCHMARK(BM_LumaretWordCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoundaryFinderWordsAndSentences)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnapshotDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloneDocument)->Unit(benchmark::kMillisecond);
+
+} // namespace LumaretWordCountBench
