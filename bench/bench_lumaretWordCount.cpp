@@ -11,7 +11,7 @@
 #include "edit/replaceRange.h"
 #include "knots/knot.h"
 
-#include <QCoreApplication>
+#include <QEventLoop>
 #include <QTextBoundaryFinder>
 
 #include <benchmark/benchmark.h>
@@ -55,17 +55,17 @@ void BM_LumaretWordCount(benchmark::State &state)
     LumaretDoc *engine = document->lumaretDoc();
     QVariantMap last;
     QObject context;
+    // The main thread sleeps until the report comes, leaving the core to the count.
+    QEventLoop wait;
     for (auto _ : state) {
-        bool reported = false;
         document->startOperation(std::make_unique<LBWordCountOperation>(
             engine, KnotLimitCp(engine, 0), engine->userLength, &context,
             [&](const QVariantMap &report) {
                 last = report;
-                reported = true;
+                wait.quit();
             },
             false));
-        while (!reported)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        wait.exec();
     }
     state.counters["words"] = last.value(QStringLiteral("word")).toDouble();
     state.counters["sentences"] = last.value(QStringLiteral("sentence")).toDouble();
@@ -111,7 +111,7 @@ void BM_CloneDocument(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_LumaretWordCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LumaretWordCount)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BoundaryFinderWordsAndSentences)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnapshotDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloneDocument)->Unit(benchmark::kMillisecond);
