@@ -1,18 +1,23 @@
 // The background word count of a note of about 1 MB of plain text (short
 // sentences, a hundred words a paragraph): the document's count from its
-// start to its final report, snapshot included, beside QTextBoundaryFinder
+// start to its final report, its copy included, beside QTextBoundaryFinder
 // walking the words and then the sentences of the same text, counting the
 // words that begin with a letter or digit and the sentences. And what each
-// background operation of a 5 MB note pays before it starts: its snapshot
-// (the tables copied, the text read in place) beside the whole copy.
+// background operation of a 5 MB note pays before it starts: its copy (the
+// tables copied, the text shared) beside copying the text's units once, which
+// is what a copy cost when it took a text of its own.
 #include "LBDocument.h"
 #include "LBWordCountOperation.h"
 #include "document/document.h"
+#include "document/textFetch.h"
 #include "edit/replaceRange.h"
 #include "knots/knot.h"
 
 #include <QEventLoop>
 #include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -95,13 +100,6 @@ void BM_BoundaryFinderWordsAndSentences(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * text.size() * 2);
 }
 
-void BM_SnapshotDocument(benchmark::State &state)
-{
-    const std::unique_ptr<LBDocument> document = NoteDocument(kCopiedUnits);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(SnapshotDocument(document->lumaretDoc()));
-}
-
 void BM_CloneDocument(benchmark::State &state)
 {
     const std::unique_ptr<LBDocument> document = NoteDocument(kCopiedUnits);
@@ -109,11 +107,28 @@ void BM_CloneDocument(benchmark::State &state)
         benchmark::DoNotOptimize(CloneDocument(document->lumaretDoc()));
 }
 
+void BM_CopyTextUnits(benchmark::State &state)
+{
+    const std::unique_ptr<LBDocument> document = NoteDocument(kCopiedUnits);
+    const LumaretDoc *doc = document->lumaretDoc();
+    for (auto _ : state) {
+        std::u16string units(size_t(doc->documentLength), u'\0');
+        for (int32_t cp = 0; cp < doc->documentLength;) {
+            int32_t limit = 0;
+            const char16_t *text = DocumentTextPtr(doc, cp, &limit);
+            limit = std::min(limit, doc->documentLength);
+            std::copy(text, text + (limit - cp), units.begin() + cp);
+            cp = limit;
+        }
+        benchmark::DoNotOptimize(units.data());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_LumaretWordCount)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BoundaryFinderWordsAndSentences)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SnapshotDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloneDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyTextUnits)->Unit(benchmark::kMillisecond);
 
 } // namespace LumaretWordCountBench
