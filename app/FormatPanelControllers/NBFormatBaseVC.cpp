@@ -7,7 +7,9 @@
 #include "Model/NBNotebook.h"
 #include "Model/NBNotebookNotices.h"
 #include "Model/NBPage.h"
+#include "Model/NBTextNote.h"
 #include "NotificationCenter.h"
+#include "Views/NBPageView.h"
 #include "bwLog.h"
 #include "bwMeasureControl.h"
 #include "host/LumaretHost.h"
@@ -129,6 +131,20 @@ void NBFormatBaseVC::announceChange(const QString &noticeName)
 {
     NBPropertyCache::sharedInstance().releaseProperties();
     NotifyNotebookChange(notebook(), static_cast<LBDocument *>(m_document), noticeName, false);
+    saveUntypedText();
+}
+
+// A note's text is stored when its typing ends (or at the next save of the
+// note being typed). A panel usually changes it after the typing ended, the
+// click on the panel having taken the focus: nothing would store that change.
+void NBFormatBaseVC::saveUntypedText()
+{
+    NBTextNote *note = m_document ? m_document->note() : nullptr;
+    if (!note)
+        return;
+    const NBPageView *shown = NBPageView::pageViewForElement(note);
+    if (!shown || shown->typingNote().get() != note)
+        note->ensureChangesAreSaved();
 }
 
 void NBFormatBaseVC::actOnEdit(QLineEdit *field, std::function<void()> action)

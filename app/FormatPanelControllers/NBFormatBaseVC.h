@@ -105,6 +105,10 @@ protected:
     void observeBlockColorChanges();
 
 private:
+    // Stores the text of the document's note at once unless it is being
+    // typed, whose text is stored when the typing ends.
+    void saveUntypedText();
+
     QString m_nibName;
     std::shared_ptr<NBPage> m_page;
     NBLumaretDocument *m_document;

@@ -240,4 +240,36 @@ TEST_F(TextLinkPanelTest, AChosenFileGivesTheAddressAndItsNameWithoutExtension)
     EXPECT_EQ(storedLink(note), (QStringList{QStringLiteral("/srv/shared/minutes.2026.txt"), QStringLiteral("minutes.2026")}));
 }
 
+// The font panel's bold box takes the focus from the text: the change made
+// after that must still be stored, as Ctrl+B's is.
+TEST_F(TextCharacterPanelTest, ABoldBoxClickedAfterTheTextLostTheFocusIsStored)
+{
+    const auto note = focusedNote(QStringLiteral("one two three"));
+    auto &fonts = panel<NBFormatTextFontVC>(kFontView, note);
+    select(note, bodyStart(note), 13);
+    textOf(note).clearFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(note->delayedSourceUpdate());
+
+    fonts.boldButton()->click();
+
+    EXPECT_EQ(characterProperty(note, QStringLiteral("bold")), QVariant(true));
+    EXPECT_FALSE(note->delayedSourceUpdate()) << "the bold text waits for a save that never comes";
+}
+
+TEST_F(TextCharacterPanelTest, WhileTheTextIsTypedInAPanelChangeWaitsForTheTypingToEnd)
+{
+    const auto note = focusedNote(QStringLiteral("one two three"));
+    auto &fonts = panel<NBFormatTextFontVC>(kFontView, note);
+    select(note, bodyStart(note), 13);
+    focus(note);
+
+    fonts.boldButton()->click();
+
+    EXPECT_TRUE(note->delayedSourceUpdate());
+    textOf(note).clearFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(note->delayedSourceUpdate());
+}
+
 } // namespace NBNoteTextViewActionsTests
