@@ -330,8 +330,14 @@ bool HandleSpanningKnot(FormatLineState *state, LineCursor *cursor, const KnotIn
         return HandleTag(state, cursor, knot);
     if (atFirstKink && type == kKnotLink && knot.kinkCount >= 2)
         return HandleLink(state, cursor, knot);
-    if (atFirstKink && type == kKnotBookmark && HandleBookmark(state, cursor, knot))
-        return true;
+    if (atFirstKink && type == kKnotBookmark) {
+        if (HandleBookmark(state, cursor, knot))
+            return true;
+        // A bookmark not shown (hidden, printed, locked) takes no room: its
+        // GUID is no text of the reader's.
+        cursor->cp = knot.limitCp;
+        return false;
+    }
     if (knot.kinkPosition + 1 >= knot.kinkCount) {
         ++cursor->cp;
         return false;
