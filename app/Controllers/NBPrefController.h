@@ -40,6 +40,8 @@ struct NBHighlight
     bool operator==(const NBHighlight &) const = default;
 };
 
+struct BorderSpec;
+
 // A named note border style as stored: its name and the "border" record's
 // text, kept as read and written back unchanged.
 struct NBNoteBorderStyle
@@ -49,6 +51,9 @@ struct NBNoteBorderStyle
 
     bool operator==(const NBNoteBorderStyle &) const = default;
 };
+
+// The border a named style stores.
+BorderSpec BorderOfStyle(const NBNoteBorderStyle &style);
 
 inline constexpr int kHighlightCount = 8;
 inline constexpr int kFavoriteLinkGroups = 8;
@@ -450,6 +455,15 @@ public:
     QSizeF defaultSizeForNoteType(int32_t noteType) const;
     void setDefaultSize(const QSizeF &size, int32_t noteType);
     const std::vector<NBNoteBorderStyle> &noteBorderStyles() const { return m_noteBorderStyles; }
+    // The named styles stay in ascending order of names, case ignored. A
+    // style goes in only when its stored record reads back under its name;
+    // a refused change leaves the list as it was.
+    // Adds the style at its place: its index, or none when refused.
+    std::optional<size_t> addNoteBorderStyle(const QString &name, const BorderSpec &border);
+    // Moves the style to the place of its new name: its index, or none.
+    std::optional<size_t> renameNoteBorderStyle(size_t index, const QString &name);
+    // Gives the style the border; its name stays.
+    void replaceNoteBorderStyle(size_t index, const BorderSpec &border);
     void removeNoteBorderStyle(size_t index) { m_noteBorderStyles.erase(m_noteBorderStyles.begin() + ptrdiff_t(index)); }
 
     // ---- Derived at creation ----

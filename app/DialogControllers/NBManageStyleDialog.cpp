@@ -1,7 +1,6 @@
 #include "DialogControllers/NBManageStyleDialog.h"
 
 #include "BWArrayString.h"
-#include "BWXmlDecoder.h"
 #include "Controllers/NBPrefController.h"
 #include "Model/NBLumaretDocument.h"
 #include "Model/NBNote.h"
@@ -9,18 +8,17 @@
 #include "Model/NBTextNote.h"
 #include "Model/NBTextStyles.h"
 #include "NotificationCenter.h"
+#include "OtherSources/styleDescriptionView.h"
 #include "Views/NBNoteTextView.h"
 #include "Views/NBPageView.h"
 #include "Views/NBTextNoteView.h"
 #include "bwLog.h"
-#include "draw/drawPrimitives.h"
 #include "host/engineState.h"
 #include "styles/style.h"
 
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -164,17 +162,7 @@ void NBManageStyleDialog::updateDescription()
         return;
     int32_t number = *style;
     const int32_t domain = domainForStyle(number);
-    const NBStyleDescription description = StyleDescription(number, domain);
-    m_descriptionView->setPlainText(description.text);
-    const bool dark = m_descriptionView->palette().color(QPalette::Base).lightness() < 128;
-    QTextCharFormat value;
-    value.setForeground(QColorFromKolor(dark ? kStyleValueDarkKolor : kStyleValueKolor));
-    QTextCursor cursor(m_descriptionView->document());
-    for (const auto &[start, length] : description.values) {
-        cursor.setPosition(int(start));
-        cursor.setPosition(int(start + length), QTextCursor::KeepAnchor);
-        cursor.mergeCharFormat(value);
-    }
+    DisplayStyleDescription(number, domain, *m_descriptionView, false);
 }
 
 void NBManageStyleDialog::reloadStyles()
@@ -192,11 +180,8 @@ void NBManageStyleDialog::ok()
         return;
     if (*style < 0) {
         BorderSpec border{};
-        if (*style < kNormalBorder) {
-            const NBNoteBorderStyle &named = m_preferences.noteBorderStyles().at(size_t(-2 - *style));
-            if (const std::unique_ptr<BWXmlDecoder> decoder = BorderStyleDecoder(named.xml))
-                LoadNoteBorderFromXml(*decoder, border);
-        }
+        if (*style < kNormalBorder)
+            border = BorderOfStyle(m_preferences.noteBorderStyles().at(size_t(-2 - *style)));
         m_pageView.changeBorders(border);
     } else {
         NBLumaretDocument *document = m_textNote->textNote()->document();

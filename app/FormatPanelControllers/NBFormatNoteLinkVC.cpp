@@ -6,6 +6,7 @@
 #include "Core/internalLink.h"
 #include "Core/link.h"
 #include "Model/NBLinkNote.h"
+#include "Model/NBPage.h"
 #include "Model/NBUndo.h"
 #include "Views/NBNoteView.h"
 #include "Views/NBPageView.h"

@@ -2,6 +2,7 @@
 
 #include "FormatPanelControllers/NBFormatBaseVC.h"
 #include "FormatPanelControllers/NBFormatNoteAudioVC.h"
+#include "FormatPanelControllers/NBFormatNoteBorderVC.h"
 #include "FormatPanelControllers/NBFormatNoteDrawFillVC.h"
 #include "FormatPanelControllers/NBFormatNoteDrawLineVC.h"
 #include "FormatPanelControllers/NBFormatNoteDrawShadowVC.h"
@@ -13,11 +14,13 @@
 #include "FormatPanelControllers/NBFormatNotePictureVC.h"
 #include "FormatPanelControllers/NBFormatNoteSizeVC.h"
 #include "FormatPanelControllers/NBFormatNoteTagVC.h"
+#include "FormatPanelControllers/NBFormatNoteTextVC.h"
 #include "FormatPanelControllers/NBFormatNoteVideoVC.h"
 #include "FormatPanelControllers/NBFormatNoteWebVC.h"
 #include "FormatPanelControllers/NBFormatParaColorVC.h"
 #include "FormatPanelControllers/NBFormatParaSpacingVC.h"
 #include "FormatPanelControllers/NBFormatParaTabsVC.h"
+#include "FormatPanelControllers/NBFormatStyleVC.h"
 #include "FormatPanelControllers/NBFormatTableCellVC.h"
 #include "FormatPanelControllers/NBFormatTableColumnVC.h"
 #include "FormatPanelControllers/NBFormatTableDimensionVC.h"
@@ -50,7 +53,7 @@ constexpr std::array<NBFormatViewDescriptor, kFormatViewCount> kViews = {{
     {"NBFormatListLayoutVC", true, "FormatListLayout", nullptr},
     {"NBFormatListMarkersVC", true, "FormatListMarkers", nullptr},
     {"NBFormatNoteAudioVC", true, "FormatNoteAudio", &MakePanel<NBFormatNoteAudioVC>},
-    {"NBFormatNoteBorderVC", false, "FormatNoteBorder", nullptr},
+    {"NBFormatNoteBorderVC", false, "FormatNoteBorder", &MakePanel<NBFormatNoteBorderVC>},
     {"NBFormatNoteDrawLineVC", true, "FormatNoteDrawLine", &MakePanel<NBFormatNoteDrawLineVC>},
     {"NBFormatNoteDrawFillVC", true, "FormatNoteDrawFill", &MakePanel<NBFormatNoteDrawFillVC>},
     {"NBFormatNoteDrawShadowVC", true, "FormatNoteDrawShadow", &MakePanel<NBFormatNoteDrawShadowVC>},
@@ -62,7 +65,7 @@ constexpr std::array<NBFormatViewDescriptor, kFormatViewCount> kViews = {{
     {"NBFormatNotePdfVC", true, "FormatNotePDF", &MakePanel<NBFormatNotePdfVC>},
     {"NBFormatNoteSizeVC", true, "FormatNoteSize", &MakePanel<NBFormatNoteSizeVC>},
     {"NBFormatNoteTagVC", false, "FormatNoteTag", &MakePanel<NBFormatNoteTagVC>},
-    {"NBFormatNoteTextVC", true, "FormatNoteText", nullptr},
+    {"NBFormatNoteTextVC", true, "FormatNoteText", &MakePanel<NBFormatNoteTextVC>},
     {"NBFormatNoteVideoVC", true, "FormatNoteVideo", &MakePanel<NBFormatNoteVideoVC>},
     {"NBFormatNoteWebVC", true, "FormatNoteWeb", &MakePanel<NBFormatNoteWebVC>},
     {"NBFormatNotebookVC", true, "FormatNotebookBasics", nullptr},
@@ -81,7 +84,7 @@ constexpr std::array<NBFormatViewDescriptor, kFormatViewCount> kViews = {{
     {"NBFormatSectionBasicsVC", true, "FormatSectionBasics", nullptr},
     {"NBFormatSectionColorVC", true, "FormatSectionColor", nullptr},
     {"NBFormatSectionTemplateVC", false, "FormatSectionTemplate", nullptr},
-    {"NBFormatStyleVC", false, "FormatStyle", nullptr},
+    {"NBFormatStyleVC", false, "FormatStyle", &MakePanel<NBFormatStyleVC>},
     {"NBFormatRemarksVC", false, "FormatRemarks", nullptr},
     {"NBFormatTableCellVC", false, "FormatTableCell", &MakePanel<NBFormatTableCellVC>},
     {"NBFormatTableCellSpacingVC", false, "FormatTableCellSpace", &MakePanel<NBFormatTableCellSpacingVC>},

@@ -579,13 +579,13 @@ const QStringList &NoteBorderNames()
     return names;
 }
 
-void SaveNoteBorderToXml(BWXmlEncoder &encoder, const BorderSpec &border)
+namespace {
+
+// The children of the border record by type (the record's text).
+void WriteNoteBorderChildren(BWXmlEncoder &encoder, const BorderSpec &border)
 {
     const int32_t type = border.borderType;
-    if (type <= kBorderSpecNoneGiven || type > kBorderSpecGradient)
-        return;
     const auto whole = [](float value) { return int64_t(std::trunc(value)); };
-    encoder.openTag(QStringLiteral("border"));
     encoder.addTag(QStringLiteral("type"), NoteBorderNames().at(type));
     if (border.offset != 0)
         encoder.addTag(QStringLiteral("offset"), whole(border.offset));
@@ -593,21 +593,50 @@ void SaveNoteBorderToXml(BWXmlEncoder &encoder, const BorderSpec &border)
         encoder.addTag(QStringLiteral("background"), NewKolorString(border.backKolor));
     if (type == kBorderSpecNone) {
         encoder.addTag(QStringLiteral("width"), whole(border.lineWidth));
-    } else {
-        if (KolorIsValid(border.lineKolor))
-            encoder.addTag(QStringLiteral("lineColor"), NewKolorString(border.lineKolor));
-        if (type == kBorderSpecSerrated || type == kBorderSpecScalloped) {
-            encoder.addTag(QStringLiteral("width"), whole(border.lineWidth));
-            encoder.addTag(QStringLiteral("thickness"), whole(border.thickness));
-        } else if (type == kBorderSpecGradient) {
-            if (KolorIsValid(border.innerKolor))
-                encoder.addTag(QStringLiteral("end"), NewKolorString(border.innerKolor));
-            encoder.addTag(QStringLiteral("thickness"), whole(border.thickness));
-        } else {
-            encoder.addTag(QStringLiteral("width"), whole(border.lineWidth));
-        }
+        return;
     }
+    if (KolorIsValid(border.lineKolor))
+        encoder.addTag(QStringLiteral("lineColor"), NewKolorString(border.lineKolor));
+    if (type == kBorderSpecSerrated || type == kBorderSpecScalloped) {
+        encoder.addTag(QStringLiteral("width"), whole(border.lineWidth));
+        encoder.addTag(QStringLiteral("thickness"), whole(border.thickness));
+    } else if (type == kBorderSpecGradient) {
+        if (KolorIsValid(border.innerKolor))
+            encoder.addTag(QStringLiteral("end"), NewKolorString(border.innerKolor));
+        encoder.addTag(QStringLiteral("thickness"), whole(border.thickness));
+    } else {
+        encoder.addTag(QStringLiteral("width"), whole(border.lineWidth));
+    }
+}
+
+bool IsNoteBorderType(int32_t type)
+{
+    return type > kBorderSpecNoneGiven && type <= kBorderSpecGradient;
+}
+
+} // namespace
+
+void SaveNoteBorderToXml(BWXmlEncoder &encoder, const BorderSpec &border)
+{
+    if (!IsNoteBorderType(border.borderType))
+        return;
+    encoder.openTag(QStringLiteral("border"));
+    WriteNoteBorderChildren(encoder, border);
     encoder.closeTag(QStringLiteral("border"));
+}
+
+QString NoteBorderStyleRecord(const QString &name, const BorderSpec &border)
+{
+    BWXmlEncoder encoder;
+    encoder.addAttribute(QStringLiteral("name"), name);
+    if (!IsNoteBorderType(border.borderType)) {
+        encoder.openAndCloseTag(QStringLiteral("border"));
+        return encoder.xml();
+    }
+    encoder.openTag(QStringLiteral("border"));
+    WriteNoteBorderChildren(encoder, border);
+    encoder.closeTag(QStringLiteral("border"));
+    return encoder.xml();
 }
 
 std::unique_ptr<BWXmlDecoder> BorderStyleDecoder(const QString &record)

@@ -219,6 +219,9 @@ bool RationalizeFrame(QRectF &frame);
 // "background", then by type "width", "lineColor", "thickness" and "end".
 // Nothing is written for border type 0.
 void SaveNoteBorderToXml(BWXmlEncoder &encoder, const BorderSpec &border);
+// A named border style as stored: the border record with the name as its
+// "name" attribute; a record without a border has no children.
+QString NoteBorderStyleRecord(const QString &name, const BorderSpec &border);
 // Reads the "border" the decoder stands on; the offset is kept when absent.
 void LoadNoteBorderFromXml(BWXmlDecoder &decoder, BorderSpec &border);
 // A decoder standing on the "border" element that begins a stored border

@@ -176,6 +176,8 @@ public:
     void didPopUndoAction(int32_t action, int32_t descriptor, void *data) override;
 
     bool undoGroupingAllowed() const { return m_undoGroupingAllowed; }
+    // Off: the next change opens a step of its own rather than joining the last.
+    void setUndoGroupingAllowed(bool allowed) { m_undoGroupingAllowed = allowed; }
     bool undoInProgress() const { return m_undoInProgress; }
     // A child its container's undo record no longer lists: taken out of the
     // notebook and its file with everything below it once every record of
