@@ -12,11 +12,15 @@
 #include "Views/NBPageView.h"
 #include "bwLog.h"
 #include "bwMeasureControl.h"
+#include "bwSharedPanels.h"
 #include "host/LumaretHost.h"
 #include "layout/draftLayout.h"
 #include "panes/paneRecords.h"
 
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QMetaProperty>
 #include <QTimer>
 #include <QWidget>
@@ -182,4 +186,25 @@ void RedrawMeasureField(QLineEdit *field)
         return;
     setMeasureValue(field, value + kEmuPerInch);
     setMeasureValue(field, value);
+}
+
+void ShowSharedFontPanel(const std::optional<QFont> &font, QObject *receiver,
+                         std::function<void(const QFont &)> chosen)
+{
+    QFontDialog *panel = SharedFontPanel();
+    QObject::disconnect(panel, &QFontDialog::currentFontChanged, nullptr, nullptr);
+    {
+        const QSignalBlocker quiet(panel);
+        panel->setCurrentFont(font.value_or(QFontDatabase::systemFont(QFontDatabase::GeneralFont)));
+    }
+    QObject::connect(panel, &QFontDialog::currentFontChanged, receiver, std::move(chosen));
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+}
+
+void ForgetSharedFontPanel(QObject *receiver)
+{
+    if (SharedFontPanelExists())
+        QObject::disconnect(SharedFontPanel(), nullptr, receiver, nullptr);
 }

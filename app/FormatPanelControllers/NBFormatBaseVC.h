@@ -4,6 +4,7 @@
 #include "FormatPanelControllers/NBPropertyCache.h"
 #include "bwMeasure.h"
 
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -121,6 +122,13 @@ private:
 // Shows the measure in a field and its pair (a slider in points); the mixed
 // value shows "-" and puts the slider at 0.
 void ShowMeasurePair(QLineEdit *field, QWidget *pair, measure value);
+
+// Brings up the shared font panel on the font (over several fonts, the
+// system font); its choices go to the receiver's handler alone from now on.
+void ShowSharedFontPanel(const std::optional<QFont> &font, QObject *receiver,
+                         std::function<void(const QFont &)> chosen);
+// The shared font panel stops reporting to the receiver, which goes.
+void ForgetSharedFontPanel(QObject *receiver);
 
 // Shows the field's measure again in the current unit: the value changes and
 // changes back, so the formatter writes it anew.

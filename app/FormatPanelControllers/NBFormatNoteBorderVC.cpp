@@ -109,7 +109,11 @@ QWidget *NBFormatNoteBorderVC::loadView()
     AddPanelRow(*grid, tr("Offset:"), m_offsetField);
     AddPanelRow(*grid, QString(), m_offsetSlider);
     AddPanelRow(*grid, tr("Background:"), m_backgroundSwatch);
-    AddPanelRow(*grid, tr("Style:"), makeStyleRow(view));
+    m_styleList = new QComboBox(view);
+    m_styleList->addItem(tr("No Style"));
+    m_styleNameField = new QLineEdit(view);
+    AddPanelRow(*grid, tr("Style:"), m_styleList);
+    AddPanelRow(*grid, QString(), makeStyleButtons(view));
     AddPanelRow(*grid, tr("Name:"), m_styleNameField);
     FinishPanelView(*view, tr("Note Border"));
     return view;
@@ -166,21 +170,17 @@ QWidget *NBFormatNoteBorderVC::makeGradientTab()
     return tab;
 }
 
-QWidget *NBFormatNoteBorderVC::makeStyleRow(QWidget *view)
+QWidget *NBFormatNoteBorderVC::makeStyleButtons(QWidget *view)
 {
     auto *row = new QWidget(view);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_styleList = new QComboBox(row);
-    m_styleList->addItem(tr("No Style"));
     auto *applyButton = new QPushButton(tr("Apply"), row);
     m_changeStyleButton = new QPushButton(tr("Change"), row);
     auto *newButton = new QPushButton(tr("Add"), row);
-    layout->addWidget(m_styleList, 1);
     layout->addWidget(applyButton);
     layout->addWidget(m_changeStyleButton);
     layout->addWidget(newButton);
-    m_styleNameField = new QLineEdit(view);
     connect(applyButton, &QPushButton::clicked, this, &NBFormatNoteBorderVC::applyStyle);
     connect(m_changeStyleButton, &QPushButton::clicked, this, &NBFormatNoteBorderVC::changeStyle);
     connect(newButton, &QPushButton::clicked, this, &NBFormatNoteBorderVC::newStyle);

@@ -79,7 +79,7 @@ private:
     QWidget *makeLineTab();
     QWidget *makeScallopTab();
     QWidget *makeGradientTab();
-    QWidget *makeStyleRow(QWidget *view);
+    QWidget *makeStyleButtons(QWidget *view);
     // Gives the record to the selected zidir.
     void applyBorder();
     // Asks the panels to refresh once the change is through.

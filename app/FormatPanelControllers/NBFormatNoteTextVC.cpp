@@ -10,15 +10,12 @@
 #include "Views/NBColorWell.h"
 #include "Views/NBPageView.h"
 #include "bwMeasureControl.h"
-#include "bwSharedPanels.h"
 #include "bwUISupport.h"
 #include "layout/draftLayout.h"
 #include "layout/fonts.h"
 #include "properties/property.h"
 
 #include <QCheckBox>
-#include <QFontDatabase>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,8 +58,7 @@ bool StateAfterClick(QCheckBox *box)
 // The shared font panel stops reporting to a panel that goes.
 NBFormatNoteTextVC::~NBFormatNoteTextVC()
 {
-    if (SharedFontPanelExists())
-        QObject::disconnect(SharedFontPanel(), nullptr, this, nullptr);
+    ForgetSharedFontPanel(this);
 }
 
 QWidget *NBFormatNoteTextVC::loadView()
@@ -90,7 +86,7 @@ QWidget *NBFormatNoteTextVC::loadView()
     AddPanelRow(*grid, QString(), m_defaultTabSlider);
     AddPanelRow(*grid, QString(), m_spellButton);
     AddPanelRow(*grid, QString(), m_bookmarksButton);
-    AddPanelRow(*grid, QString(), hiddenButton);
+    grid->addWidget(hiddenButton, grid->rowCount(), 0, 1, 2);
     FinishPanelView(*view, tr("Text Note"));
     connect(fontsButton, &QPushButton::clicked, this, &NBFormatNoteTextVC::showFontPanel);
     connect(enforceButton, &QPushButton::clicked, this, &NBFormatNoteTextVC::enforceFont);
@@ -264,16 +260,7 @@ void NBFormatNoteTextVC::setTextColor()
 
 void NBFormatNoteTextVC::showFontPanel()
 {
-    QFontDialog *panel = SharedFontPanel();
-    QObject::disconnect(panel, &QFontDialog::currentFontChanged, nullptr, nullptr);
-    {
-        const QSignalBlocker quiet(panel);
-        panel->setCurrentFont(m_font.value_or(QFontDatabase::systemFont(QFontDatabase::GeneralFont)));
-    }
-    connect(panel, &QFontDialog::currentFontChanged, this, &NBFormatNoteTextVC::changeFont);
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
+    ShowSharedFontPanel(m_font, this, [this](const QFont &chosen) { changeFont(chosen); });
 }
 
 void NBFormatNoteTextVC::changeFont(const QFont &font)

@@ -8,11 +8,14 @@
 #include "Model/NBLumaretDocument.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
+#include "Model/NBTextNote.h"
 #include "Model/NBTextStyles.h"
 #include "NotificationCenter.h"
 #include "OtherSources/styleDescriptionView.h"
 #include "Views/NBFormatDomains.h"
 #include "Views/NBPageView.h"
+#include "Views/NBTextNoteView.h"
+#include "Views/NBNoteTextView.h"
 #include "bwCharacters.h"
 #include "bwKolor.h"
 #include "bwStrings.h"
@@ -21,6 +24,7 @@
 #include "properties/fontNames.h"
 #include "styles/style.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -146,7 +150,7 @@ void NBFormatStyleVC::applyStyle()
     NBLumaretDocument *text = document();
     if (style < 0 || !text)
         return;
-    NBPageView::stealFirstResponder(page().get());
+    giveTextTheFocus();
     text->documentWillChange();
     // The style is a step of its own, never part of the typing before it.
     if (NBNotebook *owning = notebook())
@@ -154,6 +158,18 @@ void NBFormatStyleVC::applyStyle()
     ApplyStyleToText(*text, m_domain, style, true);
     text->documentDidChange();
     announceChange(QStringLiteral("lmb.selectionPriorityChange"));
+}
+
+// The button took the focus from the text, whose selection the style went
+// to: the text has it back, still selected, and stays in the inspector.
+void NBFormatStyleVC::giveTextTheFocus()
+{
+    NBTextNote *note = document()->note();
+    NBPageView *shown = note ? NBPageView::pageViewForElement(note) : nullptr;
+    auto *noteView = shown ? qobject_cast<NBTextNoteView *>(shown->noteView(note)) : nullptr;
+    if (!noteView || !noteView->textView() || shown->isAncestorOf(QApplication::focusWidget()))
+        return;
+    noteView->textView()->setFocus(Qt::OtherFocusReason);
 }
 
 void NBFormatStyleVC::changeStyle()

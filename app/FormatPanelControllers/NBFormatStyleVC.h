@@ -57,6 +57,7 @@ protected:
     void awakeFromNib() override;
 
 private:
+    void giveTextTheFocus();
     void renameStyle();
     // Why the name cannot be given to the selected style; none when it can.
     std::optional<QString> renameRefusal(const QString &name) const;

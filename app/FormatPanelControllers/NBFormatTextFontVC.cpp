@@ -2,12 +2,9 @@
 
 #include "Model/NBLumaretDocument.h"
 #include "NotificationCenter.h"
-#include "bwSharedPanels.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFontDatabase>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -32,8 +29,7 @@ constexpr UnderlineKind kUnderlineKinds[] = {{"None", 0},   {"Single", 1}, {"Wor
 // The shared font panel stops reporting to a panel that goes.
 NBFormatTextFontVC::~NBFormatTextFontVC()
 {
-    if (SharedFontPanelExists())
-        QObject::disconnect(SharedFontPanel(), nullptr, this, nullptr);
+    ForgetSharedFontPanel(this);
 }
 
 QWidget *NBFormatTextFontVC::loadView()
@@ -139,16 +135,7 @@ void NBFormatTextFontVC::setUnderline(int kind)
 // Over several fonts the panel starts from the system font.
 void NBFormatTextFontVC::showFontPanel()
 {
-    QFontDialog *panel = SharedFontPanel();
-    QObject::disconnect(panel, &QFontDialog::currentFontChanged, nullptr, nullptr);
-    {
-        const QSignalBlocker quiet(panel);
-        panel->setCurrentFont(m_font.value_or(QFontDatabase::systemFont(QFontDatabase::GeneralFont)));
-    }
-    connect(panel, &QFontDialog::currentFontChanged, this, &NBFormatTextFontVC::changeFont);
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
+    ShowSharedFontPanel(m_font, this, [this](const QFont &chosen) { changeFont(chosen); });
 }
 
 void NBFormatTextFontVC::changeFont(const QFont &chosen)

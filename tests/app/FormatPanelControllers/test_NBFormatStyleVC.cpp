@@ -193,8 +193,8 @@ TEST_F(StylePanelTest, APanelMadeAgainForATabShowsTheStyleLastChosenThere)
     EXPECT_EQ(stylePanel(kStyleDomainParagraph).selectedStyle(), 0);
 }
 
-// Applying a style is one step of its own (the typing before it stays), and
-// the description names what the style changes, its values coloured.
+// Applying a style is one step of its own that gives the text its focus
+// back, and the description names what the style changes.
 TEST_F(StylePanelTest, AnAppliedStyleIsOneUndoStepAndItsDescriptionColoursTheValues)
 {
     const int32_t emphasis = italicStyle(QStringLiteral("Emphasis"));
@@ -203,9 +203,10 @@ TEST_F(StylePanelTest, AnAppliedStyleIsOneUndoStepAndItsDescriptionColoursTheVal
     const QString description = panel.descriptionView()->toPlainText();
     EXPECT_TRUE(description.contains(QStringLiteral("italic"))) << description.toStdString();
 
+    textOf(note).clearFocus();
     panel.applyButton()->click();
-    focus(note);
-    editorOf(note).setSelection(body, 13);
+    EXPECT_TRUE(textOf(note).hasFocus()) << "the text keeps its selection in the inspector's eyes";
+    EXPECT_EQ(editorOf(note).selectionRange(), std::make_pair(body, 13));
     EXPECT_EQ(characterProperty(note, QStringLiteral("italic")), QVariant(true));
     EXPECT_EQ(undoTitle(), QStringLiteral("Formatting"));
     undo();
