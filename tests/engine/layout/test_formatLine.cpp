@@ -386,6 +386,34 @@ TEST_F(FormatLineTest, ObjectsOnALine)
     }
 }
 
+// A bookmark shows as one em space where it is shown, and takes no room
+// where it is not: its GUID never shows as text.
+TEST_F(FormatLineTest, ABookmarkNotShownTakesNoRoom)
+{
+    struct Case {
+        const char *what;
+        bool hidden;
+        bool printing;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"shown", false, false, QString(QChar(0x2003)) + QStringLiteral("after")},
+        {"hidden", true, false, QStringLiteral("after")},
+        {"printed", false, true, QStringLiteral("after")},
+    };
+    const std::u16string guid = u"0A1B2C3D-0000-4000-8000-00000000000E";
+    const std::u16string body = u"S" + guid + u"MnameE" + u"after\n";
+    for (const Case &c : cases) {
+        LumaretDocPtr document = LayoutDocument(body, {{0, kKnotBookmark, kKinkStart},
+                                                       {int32_t(guid.size()) + 1, kKnotBookmark, kKinkMiddle},
+                                                       {int32_t(guid.size()) + 6, kKnotBookmark, kKinkEnd}});
+        document->docProps.hideBookmarks = c.hidden ? 1 : 0;
+        CurrentPane(document.get())->printing = c.printing ? 1 : 0;
+        const FormatLineState state = FormatFirstLine(document.get(), 600);
+        EXPECT_EQ(SegmentText(state), c.shown) << c.what;
+    }
+}
+
 TEST_F(FormatLineTest, PullBackCoversTheNextLinesFirstTwoWords)
 {
     LumaretDocPtr document = LayoutDocument(u"aaaa bbbb alpha beta gamma delta\n");
