@@ -96,8 +96,12 @@ QWidget *NBFormatStyleVC::loadView()
 
 void NBFormatStyleVC::awakeFromNib()
 {
-    if (windowController())
-        m_domain = int32_t(windowController()->formatDomain());
+    if (windowController()) {
+        const auto shown = int32_t(windowController()->formatDomain());
+        if (shown == kStyleDomainList || shown == kStyleDomainParagraph || shown == kStyleDomainTable ||
+            shown == kStyleDomainCharacter)
+            m_domain = shown;
+    }
     NBFormatTextBaseVC::awakeFromNib();
     updateStylePopup(LastStyleOf(m_domain));
     connect(m_styleList, &QComboBox::activated, this, &NBFormatStyleVC::styleSelected);
@@ -125,6 +129,9 @@ void NBFormatStyleVC::updateStylePopup(int32_t style)
     {
         const QSignalBlocker quiet(m_styleList);
         m_styleList->clear();
+        // Without the styles document (the engine not started) there is nothing to list.
+        if (!g_prefDoc)
+            return;
         for (const int32_t number : StylesForDomain(m_domain, 0))
             m_styleList->addItem(StyleNameOf(number), number);
         const int index = m_styleList->findData(style);
@@ -210,7 +217,7 @@ void NBFormatStyleVC::changeStyle()
 void NBFormatStyleVC::newStyle()
 {
     Pane *selection = pane();
-    if (!selection)
+    if (!selection || !g_prefDoc)
         return;
     PropertyRecord primary;
     PropertyRecord secondary;

@@ -28,7 +28,7 @@ public:
 
     // The format domain the panel serves (0 list, 5 paragraph, 8 table,
     // 9 text), taken from the window when the panel wakes; the text domain
-    // where no window tells.
+    // where the window tells none of these.
     int32_t domain() const { return m_domain; }
     void setDomain(int32_t domain) { m_domain = domain; }
 

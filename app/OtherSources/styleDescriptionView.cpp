@@ -13,7 +13,7 @@ namespace {
 // The small application font stands to the regular one as 11 to 13 points.
 constexpr double kSmallFontRatio = 11.0 / 13.0;
 
-bool IsDark(const QTextEdit &view)
+bool DescriptionIsDark(const QTextEdit &view)
 {
     return view.palette().color(QPalette::Base).lightness() < 128;
 }
@@ -35,7 +35,7 @@ void DisplayStyleDescription(int32_t style, int32_t domain, QTextEdit &view, boo
     QTextCursor cursor(view.document());
     cursor.insertText(description.text, plain);
     QTextCharFormat value;
-    value.setForeground(QColorFromKolor(IsDark(view) ? kStyleValueDarkKolor : kStyleValueKolor));
+    value.setForeground(QColorFromKolor(DescriptionIsDark(view) ? kStyleValueDarkKolor : kStyleValueKolor));
     for (const auto &[start, length] : description.values) {
         cursor.setPosition(int(start));
         cursor.setPosition(int(start + length), QTextCursor::KeepAnchor);

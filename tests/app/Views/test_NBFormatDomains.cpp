@@ -147,13 +147,13 @@ TEST(FormatDomains, ThePictureAndNoteFilePanelsShareTheirNib)
 TEST(FormatDomains, APanelNotBuiltIsAnEmptyPanelUnderItsTitle)
 {
     LogCapture log;
-    constexpr uint32_t kStyleView = 34;
-    std::unique_ptr<NBFormatBaseVC> panel = MakeFormatPanel(kStyleView, nullptr, nullptr);
+    constexpr uint32_t kRemarksView = 35;
+    std::unique_ptr<NBFormatBaseVC> panel = MakeFormatPanel(kRemarksView, nullptr, nullptr);
     ASSERT_TRUE(panel);
     EXPECT_TRUE(log.hasAssertion(QStringLiteral("Class not found")));
-    EXPECT_EQ(panel->nibName(), QStringLiteral("FormatStyle"));
+    EXPECT_EQ(panel->nibName(), QStringLiteral("FormatRemarks"));
     const QWidget *view = panel->view();
-    EXPECT_EQ(view->toolTip(), QStringLiteral("Style"));
+    EXPECT_EQ(view->toolTip(), QStringLiteral("Remarks"));
     EXPECT_EQ(view->height(), 0);
     EXPECT_TRUE(view->children().isEmpty());
 }

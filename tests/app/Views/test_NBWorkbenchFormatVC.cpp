@@ -120,13 +120,13 @@ TEST_F(FormatPaneTest, EachDomainShowsItsPanelsUnderTheirTitles)
     clickTab(QStringLiteral("Paragraph"));
     EXPECT_EQ(pane()->viewIds(), (std::vector<uint32_t>{26, 25, 27, 34}));
     EXPECT_EQ(levelNames(), (QStringList{"Spacing", "Paragraph Color", "Tabs", "Style"}));
-    EXPECT_TRUE(log.hasAssertion(QStringLiteral("Class not found")));
 
     page->setLocked(true);
     pane()->selectionChanged(nullptr);
     EXPECT_EQ(tabs(), (QStringList{"Page", "Section", "Notebook"}));
     clickTab(QStringLiteral("Page"));
     EXPECT_EQ(levelNames(), QStringList{"Page Basics"});
+    EXPECT_TRUE(log.hasAssertion(QStringLiteral("Class not found")));
     page->setLocked(false);
 }
 
