@@ -166,7 +166,7 @@ QWidget *NBFormatNoteBorderVC::makeGradientTab()
     AddPanelRow(*grid, QString(), m_gradientThickSlider);
     AddPanelRow(*grid, tr("Outside:"), m_gradientOuterSwatch);
     AddPanelRow(*grid, tr("Inside:"), m_gradientInnerSwatch);
-    AddPanelRow(*grid, QString(), swapButton);
+    grid->addWidget(swapButton, grid->rowCount(), 0, 1, 2);
     return tab;
 }
 
