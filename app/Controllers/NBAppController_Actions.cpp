@@ -83,9 +83,8 @@ const QStringList &WaitingCommands()
         QStringLiteral("export"),
         QStringLiteral("syncAllNotebooks"),  QStringLiteral("syncStatus"),
         QStringLiteral("newFloater"),
-        QStringLiteral("find"),              QStringLiteral("newWindowForTab"),
-        // The search across notebooks and the search pane's lists.
-        QStringLiteral("findAgain"),         QStringLiteral("findOnPage"),
+        QStringLiteral("newWindowForTab"),
+        // The search pane's lists.
         QStringLiteral("showBookmarks"),     QStringLiteral("showRecentEdits"),
         QStringLiteral("showPagesByDate"),   QStringLiteral("showConflicts"),
         // Sharing and synchronising.

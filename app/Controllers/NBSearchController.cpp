@@ -172,6 +172,9 @@ void NBSearchController::continueSearch()
 {
     while (m_status == kRunning && m_panel) {
         const bool finished = runPass();
+        // A change to the notebooks during the pass ends the search.
+        if (m_status != kRunning || !m_panel)
+            return;
         if (!m_state.results.isEmpty())
             m_panel->newResultsAvailable(m_state.results);
         // The panel may have stopped the search on seeing the results.

@@ -2,6 +2,7 @@
 
 #include "Controllers/NBNotebookManager.h"
 #include "Controllers/NBPrefController.h"
+#include "Controllers/NBSearchController.h"
 #include "Controllers/NBWindowControllerHost.h"
 #include "FormatPanelControllers/NBColorPanelFlags.h"
 #include "Model/NBNotebook.h"
@@ -39,6 +40,7 @@ NBWindowController::NBWindowController(NBWindowControllerHost &host) : m_host(ho
 NBWindowController::~NBWindowController()
 {
     platform::Center().removeObserver(this);
+    releaseSearch();
     if (m_window) {
         m_window->setDelegate(nullptr);
         m_window->pageContainerView()->detachRuler();
@@ -406,6 +408,7 @@ void NBWindowController::windowWillClose()
     platform::Center().postNotification(QStringLiteral("hfquilo.closeWindow"), notice());
     const std::shared_ptr<NBNotebook> keep = manager.sharedNotebook(m_notebook);
     platform::Center().postNotification(QStringLiteral("hfquilo.stopSearch"));
+    releaseSearch();
     platform::Center().postNotification(QStringLiteral("hfquilo.close"), m_notebook);
     try {
         manager.saveNotebook(m_notebook);

@@ -25,6 +25,7 @@ class NBPage;
 class NBMarginViewController;
 class NBPageContainerView;
 class NBPageView;
+class NBSearchController;
 class NBTag;
 class QPrinter;
 class NBTextNoteView;
@@ -344,6 +345,25 @@ public:
     // Enables, titles and checks the tag items (assignTag, applyLastTag, editTags).
     bool validateTagCommand(const QString &action, QAction *item);
 
+    // The search across notebooks (NBWindowController_Search.cpp).
+    // The search the window made and shows in its workbench; a new one ends
+    // the one before.
+    const std::shared_ptr<NBSearchController> &currentSearch() const { return m_currentSearch; }
+    void setCurrentSearch(std::shared_ptr<NBSearchController> search);
+    // Stops the current search and lets it go.
+    void releaseSearch();
+    // Who asks for a search: the window opening its search pane (a search
+    // for the last string), the Find command (the find dialog), the search
+    // field (its text).
+    enum class FindSender { Window, MenuItem, SearchField };
+    void showFindPanel(FindSender sender, const QString &fieldText = QString());
+    // The tag summary: every tagged note of the open notebooks.
+    void showTagSummary();
+    // The next occurrence of the search string on the page; a beep when none.
+    void findAgain();
+    void findOnPage();
+    void showSearchResults(const NBSearchResultsCopy &copy) override;
+
     // Printing and page layout (NBWindowController_Print.cpp).
     // How a print request ended.
     enum class PrintReply { Printed = 1, Failed = 3 };
@@ -463,6 +483,8 @@ private:
     void setUpSplitPosition();
     void setUpWorkbench();
     void runWorkbenchAnimation(bool open);
+    // Shows the search's pane (function 3 or 4) and starts the search there.
+    void runSearch(std::shared_ptr<NBSearchController> search, int32_t function);
     std::shared_ptr<NBPage> shownPage() const;
     void changePageIndent(bool increase);
     // Keeps the undo ID of a run of changes (zoom, colours) while it is the
@@ -490,6 +512,7 @@ private:
     NBNotebook *m_notebook = nullptr;
     std::unique_ptr<NBWindow> m_window;
     std::unique_ptr<NBWorkbenchView> m_workbench;
+    std::shared_ptr<NBSearchController> m_currentSearch;
     double m_fixedNavigatorWidth = 0;
     bool m_constrainingSplits = true;
     bool m_finishingSetup = false;

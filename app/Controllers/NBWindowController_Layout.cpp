@@ -244,8 +244,14 @@ void NBWindowController::setWorkbenchFunction(int32_t function, bool repeatClose
     m_workbench->setWorkbenchFunctionCode(kWorkbenchClosed);
     m_workbench->setWorkbenchFunction(function, true);
     // A function whose pane could not be shown opens no empty workbench.
-    if (m_workbench->workbenchFunction() == function)
-        setWorkbenchOpen(true);
+    if (m_workbench->workbenchFunction() != function)
+        return;
+    setWorkbenchOpen(true);
+    // The search panes show a search from the start: the last string's, or every tag.
+    if (function == kWorkbenchSearch && !NBPrefController::sharedInstance().searchString().isEmpty())
+        showFindPanel(FindSender::Window);
+    else if (function == kWorkbenchTags)
+        showTagSummary();
 }
 
 // ---- The format pane ----

@@ -242,6 +242,7 @@ void NBWindowController::passwordValidated(bool valid, const std::optional<QStri
             m_notebook->subtractMessageMask(kMessageLock);
         platform::Center().postNotification(QStringLiteral("hfquilo.notebookPassword"));
         platform::Center().postNotification(QStringLiteral("hfquilo.stopSearch"));
+        releaseSearch();
     }
     platform::Center().postNotification(QStringLiteral("hfquilo.pageChange"), notice(),
                                         {{QStringLiteral("page"), shownPageGuid()}});

@@ -4,6 +4,7 @@
 #include "Controllers/NBPrefController.h"
 #include "DialogControllers/NBNewTemplateDialog.h"
 #include "Model/NBElementNames.h"
+#include "Model/NBLocks.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBNotebookNotices.h"
 #include "Model/NBPage.h"
@@ -484,6 +485,13 @@ bool NBWindowController::validatePageCommand(const QString &action, QAction *ite
     }
     if (action == QLatin1String("copySectionLink") || action == QLatin1String("copyPageLink"))
         return page != nullptr;
+    // Finding on a page whose password was not given would show its text.
+    if (action == QLatin1String("findOnPage") || action == QLatin1String("findAgain")) {
+        const int32_t status = page ? page->lockStatus() : kLockStatusNone;
+        if (status == kLockStatusNotebookLocked || status == kLockStatusSectionLocked)
+            return false;
+        return action == QLatin1String("findOnPage") || !NBPrefController::sharedInstance().searchString().isEmpty();
+    }
     if (action == QLatin1String("toggleRuler") && item) {
         item->setCheckable(true);
         item->setChecked(pageContainerView()->isRulerShowing());

@@ -570,8 +570,9 @@ public:
 
     // Find marks leave the text of every note of the page.
     void clearFindResults();
-    // Marks the search string's occurrences on the page: the PDF notes find
-    // theirs in the background.
+    // Marks the search string's occurrences on the page in the background:
+    // the PDF notes find theirs, the text and title notes theirs
+    // (NBFindOperation).
     void startBackgroundSearch();
     // Return at the insertion point: a text note holding an empty line.
     void insertNewline();

@@ -2,11 +2,13 @@
 
 #include "Controllers/NBPrefController.h"
 #include "LBTextServices.h"
+#include "Model/NBFindOperation.h"
 #include "Model/NBLumaretDocument.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBTextNote.h"
 #include "NotificationCenter.h"
+#include "find/find.h"
 #include "OtherSources/uiUtilities.h"
 #include "Views/NBPDFNoteView.h"
 #include "Views/NBPageViewOwner.h"
@@ -85,8 +87,12 @@ void NBPageView::startBackgroundSearch()
         if (auto *pdf = qobject_cast<NBPDFNoteView *>(noteView(note.get())))
             pdf->startBackgroundSearch();
     }
-    // Text and title notes: the find operation of the search across
-    // notebooks (NBFindOperation) is to start here, on this view's queue.
+    const NBPrefController &preferences = NBPrefController::sharedInstance();
+    NBFindOperation find(m_page->notes());
+    find.setString(preferences.searchString());
+    find.setSearchOptions((preferences.wholeWords() ? kFindWholeWords : 0) |
+                          (preferences.ignoreCase() ? kFindIgnoreCase : 0));
+    find.start();
 }
 
 void NBPageView::lendOperationQueue(NBLumaretDocument &document)

@@ -146,6 +146,14 @@ public:
     bool validateMenuItem(const QString &action, QAction *item) override;
     void performAction(const QString &action, QAction *item) override;
 
+    // The document the text view shows, and its engine record; none once
+    // it closed (an undo makes the note's text anew).
+    NBLumaretDocument *noteDocument() const;
+    LumaretDoc *engineDocument() const;
+    // The pane that shows the text view, and its editor; null when none does.
+    Pane *textPane() const;
+    LBPaneEditor *textEditor() const;
+
 protected:
     explicit NBTextNoteView(const std::shared_ptr<NBNote> &note);
     // Gives the view its text view on a new pane of the document, and a new
@@ -159,13 +167,6 @@ protected:
     void placeTextView();
     // Once on the page: the text is laid out in full and the height set.
     virtual void install(NBPageView &pageView);
-    // The document the text view shows, and its engine record; none once
-    // it closed (an undo makes the note's text anew).
-    NBLumaretDocument *noteDocument() const;
-    LumaretDoc *engineDocument() const;
-    // The pane that shows the text view, and its editor; null when none does.
-    Pane *textPane() const;
-    LBPaneEditor *textEditor() const;
     // Applies a frame through the page view (the one path for frame changes).
     void applyFrame(const QRectF &frame);
 

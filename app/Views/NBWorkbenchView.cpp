@@ -7,6 +7,8 @@
 #include "Views/NBWorkbenchDrawingVC.h"
 #include "Views/NBWorkbenchFormatVC.h"
 #include "Views/NBWorkbenchOwner.h"
+#include "Views/NBWorkbenchSearchVC.h"
+#include "Views/NBWorkbenchTagVC.h"
 #include "Views/NBWorkbenchTemplateVC.h"
 
 #include "NotificationCenter.h"
@@ -43,8 +45,8 @@ constexpr std::array<FunctionRow, 7> kFunctions = {{
     {"Drawing Tools", MakePane<NBWorkbenchDrawingVC>},
     {"Favorites", nullptr},
     {"Format Panel", MakePane<NBWorkbenchFormatVC>},
-    {"Search Results", nullptr},
-    {"Tag Summary", nullptr},
+    {"Search Results", MakePane<NBWorkbenchSearchVC>},
+    {"Tag Summary", MakePane<NBWorkbenchTagVC>},
     {"Templates", MakePane<NBWorkbenchTemplateVC>},
     {"Warnings & Messages", nullptr},
 }};

@@ -24,6 +24,7 @@ class BWUndoManager;
 class LBPaneEditor;
 struct Molecule;
 class LBBackgroundOperation;
+class LBFindOperation;
 class LBOperationQueue;
 class LBSpellChecker;
 struct LBLinkResult;
@@ -161,6 +162,8 @@ public:
     // (previous) match. Answers whether that find succeeded (yes without
     // findAgain, and for all).
     bool replace(Pane *pane, bool all, bool findAgain, bool forward, bool setUndo);
+    // How many matches the last replace replaced.
+    int32_t replaceCount() const { return m_replaceCount; }
 
     // Properties: getters of the selection's formatting.
     std::optional<QVariantMap> characterProperties(Pane *pane, bool wholeSpan);
@@ -303,6 +306,8 @@ public:
     // current find in the background; its matches come back as highlights
     // unless a later page find superseded it. False when it cannot start.
     bool startPageFind();
+    // The same for a page find of its own (an explicit string and options).
+    bool startPageFind(std::unique_ptr<LBFindOperation> operation);
     // Adds a found range to the highlights; a text note takes them over.
     virtual void recordFoundText(int32_t firstCp, int32_t limitCp);
 

@@ -106,8 +106,12 @@ bool LBDocument::replace(Pane *pane, bool all, bool findAgain, bool forward, boo
 
 bool LBDocument::startPageFind()
 {
+    return startPageFind(std::make_unique<LBFindOperation>(m_lumaretDoc));
+}
+
+bool LBDocument::startPageFind(std::unique_ptr<LBFindOperation> operation)
+{
     InvalidateFindResults(m_lumaretDoc);
-    auto operation = std::make_unique<LBFindOperation>(m_lumaretDoc);
     LBFindOperation *started = operation.get();
     if (!startOperation(std::move(operation)))
         return false;

@@ -2,6 +2,17 @@
 
 #include "LBDocument.h"
 #include "find/find.h"
+#include "text/caretCodes.h"
+
+namespace {
+
+QString TranslatedPattern(QString findString)
+{
+    TranslateCodes(&findString, true);
+    return findString;
+}
+
+} // namespace
 
 LBFindOperation::LBFindOperation(const LumaretDoc *document)
     : LBBackgroundOperation(LBOperationKind::Find, document, QStringLiteral("lumaret.find")),
@@ -9,6 +20,14 @@ LBFindOperation::LBFindOperation(const LumaretDoc *document)
       m_pattern(CurrentFindString()),
       m_options(CurrentFindOptions() & ~(kFindWrap | kFindFromStart))
 {
+}
+
+LBFindOperation::LBFindOperation(const LumaretDoc *document, const QString &findString, uint32_t options)
+    : LBBackgroundOperation(LBOperationKind::Find, document, QStringLiteral("lumaret.find")),
+      m_pattern(TranslatedPattern(findString)),
+      m_options(options & ~(kFindWrap | kFindFromStart))
+{
+    m_findType = m_pattern.isEmpty() ? kFindNothing : FindTypeOfPattern(m_pattern);
 }
 
 bool LBFindOperation::findNext(LumaretDoc *copy, bool fromStart)

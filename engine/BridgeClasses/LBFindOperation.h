@@ -18,6 +18,9 @@ class LBFindOperation : public LBBackgroundOperation
 public:
     // Takes the find state as it is now: the main thread may change it meanwhile.
     explicit LBFindOperation(const LumaretDoc *document);
+    // Finds the string (caret codes typed, as in the find field) with the
+    // options, leaving the find state to the find commands.
+    LBFindOperation(const LumaretDoc *document, const QString &findString, uint32_t options);
 
     // The matches (first cp, limit cp) in text order, once the scan ended.
     const std::vector<std::pair<int32_t, int32_t>> &matches() const { return m_matches; }

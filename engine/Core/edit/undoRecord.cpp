@@ -43,9 +43,14 @@ bool BelongsTo(const TextUndoEntry &entry, const LumaretDoc *document, const voi
     return entry.document && entry.document == document && entry.notebook == notebook;
 }
 
-// Tells the host of the change, made for the pane (null: for none the engine knows).
+// Tells the host of the change, made for the pane (null: for none the engine
+// knows). A temporary working document is nobody's text, even when it was
+// made from a note's (a search matching the note, an import still under
+// way): its changes are no change of the note.
 void ReportChange(LumaretDoc *document, Pane *pane, int32_t descriptor)
 {
+    if (document->docType == kDocMove)
+        return;
     if (LumaretHost *host = CurrentLumaretHost())
         host->DocumentWasChanged(document->bridgeContext, pane, descriptor);
 }

@@ -36,21 +36,6 @@ bool Aborted(const FindAbortFlag *abortFlag)
     return abortFlag && abortFlag->load(std::memory_order_relaxed);
 }
 
-// The find type of a string that is one control code; text for any other.
-int32_t TypeForCode(const QString &string)
-{
-    if (string.size() != 1)
-        return kFindText;
-    switch (string.at(0).unicode()) {
-    case 1: return kFindPicture;
-    case 2: return kFindCheckbox;
-    case 3: return kFindDivider;
-    case 4: return kFindLink;
-    case 5: return kFindVariable;
-    default: return kFindText;
-    }
-}
-
 // ---- Text scanning ----
 
 // 1 for the straight and curly single quotes, 2 for the double ones.
@@ -422,7 +407,7 @@ bool _FindCheckboxInText(LumaretDoc *document, Pane *pane, int32_t start, int32_
 
 bool FindTextBackward(LumaretDoc *document, Pane *pane, const QString &pattern, uint32_t options)
 {
-    if (pattern.isEmpty() || TypeForCode(pattern) != kFindText)
+    if (pattern.isEmpty() || FindTypeOfPattern(pattern) != kFindText)
         return false;
     TextScan scan;
     _SetupTextScan(&scan, document, pane, pattern, options, nullptr);
@@ -466,6 +451,20 @@ bool IsBrokenReference(const LumaretDoc *document, const KinkEntry &kink)
 
 } // namespace
 
+int32_t FindTypeOfPattern(const QString &pattern)
+{
+    if (pattern.size() != 1)
+        return kFindText;
+    switch (pattern.at(0).unicode()) {
+    case 1: return kFindPicture;
+    case 2: return kFindCheckbox;
+    case 3: return kFindDivider;
+    case 4: return kFindLink;
+    case 5: return kFindVariable;
+    default: return kFindText;
+    }
+}
+
 void SetFindStrings(const QString &findString, const QString &replaceString)
 {
     if (findString.isEmpty()) {
@@ -475,7 +474,7 @@ void SetFindStrings(const QString &findString, const QString &replaceString)
         // The pattern is kept whole: a match needs every unit of it.
         _findString = findString;
         TranslateCodes(&_findString, true);
-        _findType = _findString.isEmpty() ? kFindNothing : TypeForCode(_findString);
+        _findType = _findString.isEmpty() ? kFindNothing : FindTypeOfPattern(_findString);
     }
     _replaceString = replaceString;
     TranslateCodes(&_replaceString, false);
@@ -539,7 +538,7 @@ bool FindKnot(LumaretDoc *document, Pane *pane, int32_t findType, bool forward, 
 bool FindText(LumaretDoc *document, Pane *pane, const QString &pattern, uint32_t options, bool select,
               const FindAbortFlag *abortFlag, bool background)
 {
-    if (pattern.isEmpty() || TypeForCode(pattern) != kFindText || Aborted(abortFlag))
+    if (pattern.isEmpty() || FindTypeOfPattern(pattern) != kFindText || Aborted(abortFlag))
         return false;
     TextScan scan;
     _SetupTextScan(&scan, document, pane, pattern, options, abortFlag);

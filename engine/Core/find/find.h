@@ -41,6 +41,9 @@ using FindAbortFlag = std::atomic<bool>;
 void SetFindStrings(const QString &findString, const QString &replaceString);
 // Forgets what to find (the replacement stays): finds find nothing.
 void ForgetFindString();
+// What a pattern whose codes are translated finds: one control code alone
+// finds its kind of knot ("^g" pictures, "^c" check boxes ...), anything else text.
+int32_t FindTypeOfPattern(const QString &pattern);
 int32_t CurrentFindType();
 QString CurrentFindString();
 QString CurrentReplaceString();

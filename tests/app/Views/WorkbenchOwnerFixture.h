@@ -19,10 +19,12 @@ public:
     void updateSearchField() override { ++searchFieldUpdates; }
     void selectFormatDomain(int32_t domain, int32_t panel) override { formatDomains.append({domain, panel}); }
     bool fileStatusShowing() const override { return false; }
+    void showSearchResults(const NBSearchResultsCopy &copy) override { resultCopies.append(copy); }
 
     int buttonUpdates = 0;
     int searchFieldUpdates = 0;
     QList<QPair<int32_t, int32_t>> formatDomains;
+    QList<NBSearchResultsCopy> resultCopies;
 
 private:
     TestPageViewOwner &m_window;
