@@ -142,6 +142,10 @@ NBFindDialog::NBFindDialog(NBPrefController &preferences, NBTagManager &tags)
     layout->addLayout(form);
     layout->addWidget(buttonBox());
 
+    // Return asks for the search, also while OK waits for a criterion.
+    okButton()->setDefault(true);
+    m_findField->setFocus(Qt::OtherFocusReason);
+    m_findField->selectAll();
     connect(m_findField, &QLineEdit::textChanged, this, &NBFindDialog::enableOK);
     connect(m_useDatesButton, &QCheckBox::toggled, this, &NBFindDialog::enableOK);
     connect(m_searchTagsButton, &QCheckBox::toggled, this, &NBFindDialog::enableOK);

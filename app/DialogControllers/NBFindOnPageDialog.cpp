@@ -143,6 +143,8 @@ NBFindOnPageDialog::NBFindOnPageDialog(NBPrefController &preferences, BWPreferen
     m_fromStartButton->setChecked(m_defaults.boolForKey(kFromStartKey));
     m_wrapButton->setChecked(m_defaults.boolForKey(kWrapKey));
     m_countField->clear();
+    // The buttons keep their places whatever the count line says.
+    m_countField->setMinimumWidth(m_countField->fontMetrics().horizontalAdvance(QStringLiteral("000 replaced")));
 
     connect(m_findButton, &QPushButton::clicked, this, &NBFindOnPageDialog::find);
     connect(m_replaceButton, &QPushButton::clicked, this, [this] { replace(kReplace); });
@@ -319,8 +321,8 @@ void NBFindOnPageDialog::replace(ReplaceKind kind)
 
 void NBFindOnPageDialog::insertCode(int tag)
 {
-    QWidget *focus = QApplication::focusWidget();
-    auto *field = qobject_cast<QLineEdit *>(focus);
+    // The field the panel's caret is in, also while another window is active.
+    auto *field = qobject_cast<QLineEdit *>(focusWidget());
     if (field != m_findField && field != m_replaceField)
         return;
     const bool inFind = field == m_findField;
