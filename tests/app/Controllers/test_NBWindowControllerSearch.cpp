@@ -1,5 +1,6 @@
 #include "Controllers/NBSearchController.h"
 #include "Model/NBLumaretDocument.h"
+#include "Model/NBTagManager.h"
 #include "Model/NBTextNote.h"
 #include "Views/NBSearchResultDelegate.h"
 #include "Views/NBWorkbenchSearchVC.h"
@@ -293,4 +294,36 @@ TEST_F(WindowSearchTest, ProtectedResultsAreDroppedWhenANotebookCloses)
     pane->changeSort(kSortBySection);
     ASSERT_EQ(pane->resultCount(), 1);
     EXPECT_EQ(pageOf(resultRows(*pane).at(0)), open->guid());
+}
+
+// The tag summary lists every tagged note of the open notebooks, grouped by
+// tag name, and choosing one shows its page.
+TEST_F(WindowSearchTest, TheTagSummaryListsTaggedZidir)
+{
+    std::shared_ptr<NBNotebook> notebook = makeNotebookWithPages(QStringLiteral("Tags"), {2});
+    ASSERT_TRUE(notebook);
+    const QString important = NBTagManager::defaultTagForIndex(kImportantTagIndex).value_or(QString());
+    ASSERT_FALSE(important.isEmpty());
+    const std::shared_ptr<NBPage> second = pageAt(*notebook, 0, 1);
+    const std::shared_ptr<NBTextNote> tagged = addText(*second, QStringLiteral("tagged text"));
+    tagged->setTagGuid(important);
+    addText(*pageAt(*notebook, 0, 0), QStringLiteral("untagged text"));
+    NBWindowController *window = show(*notebook);
+    window->window()->show();
+    window->loadPage(pageAt(*notebook, 0, 0));
+    TestPreferences().setSearchSort(0);
+    window->setWorkbenchFunction(kWorkbenchTags, false);
+    ASSERT_TRUE(runSearch(*window));
+    EXPECT_EQ(window->workbenchFunction(), kWorkbenchTags);
+    NBWorkbenchSearchVC *pane = searchPane(*window);
+    ASSERT_TRUE(pane);
+    const QList<QTreeWidgetItem *> rows = resultRows(*pane);
+    ASSERT_EQ(rows.size(), 1);
+    const NBFoundPage record = rows[0]->data(0, kSearchRecordRole).toMap();
+    EXPECT_EQ(record.value(QStringLiteral("text_note")).toString(), tagged->guid());
+    EXPECT_EQ(record.value(QStringLiteral("tag")).toString(), important);
+    EXPECT_EQ(pane->resultsOutline()->topLevelItem(0)->text(1),
+              NBTagManager::sharedInstance().tagForGuid(important)->name());
+    pane->resultsOutline()->setCurrentItem(rows[0]);
+    EXPECT_EQ(window->pageView()->page(), second);
 }
