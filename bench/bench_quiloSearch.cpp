@@ -14,6 +14,7 @@
 #include "Model/NBSection.h"
 #include "Model/NBTextNote.h"
 #include "benchNotebookManager.h"
+#include "benchWords.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,21 +49,6 @@ void Fail(const char *what)
     std::abort();
 }
 
-QString Words(std::mt19937 &random, int length)
-{
-    static const char *const syllables[] = {"ka", "lo", "mi", "ne", "su", "ra", "to", "vi", "de", "po",
-                                            "an", "el", "is", "or", "ub", "fy", "gh", "ch", "st", "qu"};
-    QString text;
-    while (text.size() < length) {
-        if (!text.isEmpty())
-            text += u' ';
-        for (int count = 1 + int(random() % 4); count > 0; --count)
-            text += QLatin1String(syllables[random() % std::size(syllables)]);
-    }
-    text.truncate(length);
-    return text;
-}
-
 // The notebook, open in the benchmarks' manager while it lives, and the
 // folder of its notes' Lumx.
 struct SearchedNotebook {
@@ -93,7 +79,7 @@ SearchedNotebook::SearchedNotebook()
             section.createPage(QString(), QStringLiteral("Page %1").arg(section.children().size()), true);
         for (const std::shared_ptr<NBElement> &page : section.children()) {
             for (int index = 0; index < kNotesPerPage; ++index, ++noteNumber) {
-                QString text = Words(random, kTextLength);
+                QString text = BenchWords(random, kTextLength);
                 if (noteNumber % kWordEvery == 0)
                     text.insert(text.indexOf(u' ', kTextLength / 2), u' ' + kWord);
                 const auto note = std::dynamic_pointer_cast<NBTextNote>(

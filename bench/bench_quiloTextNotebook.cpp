@@ -20,6 +20,7 @@
 #include "Model/NBTextNote.h"
 #include "TestModelSettings.h"
 #include "benchNotebookManager.h"
+#include "benchWords.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -51,22 +52,6 @@ void Fail(const char *what)
 {
     std::fprintf(stderr, "bench_quilo_model: %s\n", what);
     std::abort();
-}
-
-// Words of two to nine letters that seldom repeat, to the length.
-QString Words(std::mt19937 &random, int length)
-{
-    static const char *const syllables[] = {"ka", "lo", "mi", "ne", "su", "ra", "to", "vi", "de", "po",
-                                            "an", "el", "is", "or", "ub", "fy", "gh", "ch", "st", "qu"};
-    QString text;
-    while (text.size() < length) {
-        if (!text.isEmpty())
-            text += u' ';
-        for (int count = 1 + int(random() % 4); count > 0; --count)
-            text += QLatin1String(syllables[random() % std::size(syllables)]);
-    }
-    text.truncate(length);
-    return text;
 }
 
 // The notebook's file, its elements as the peer's rows (GUID, data), and the
@@ -127,7 +112,7 @@ const TextNotebook &MadeTextNotebook(int pages)
             for (int index = 0; index < kNotesPerPage; ++index) {
                 const auto note = std::dynamic_pointer_cast<NBTextNote>(
                     std::dynamic_pointer_cast<NBPage>(page)->createNote(QString(), kNoteTypeText));
-                const std::optional<QString> lumx = NBTextNote::lumxFromString(Words(random, kTextLength));
+                const std::optional<QString> lumx = NBTextNote::lumxFromString(BenchWords(random, kTextLength));
                 if (!note || !lumx)
                     Fail("can't make a text note");
                 note->setLumx(*lumx);

@@ -30,6 +30,7 @@ class NBTag;
 class QPrinter;
 class NBTextNoteView;
 class NBWindowControllerHost;
+class NBWorkbenchSearchVC;
 class NBWorkbenchView;
 class QAbstractButton;
 class QAction;
@@ -483,6 +484,9 @@ private:
     void setUpSplitPosition();
     void setUpWorkbench();
     void runWorkbenchAnimation(bool open);
+    // Opens the workbench on the search pane (function 3) or the tag summary
+    // (4); null when the pane could not be made.
+    NBWorkbenchSearchVC *showSearchPane(int32_t function);
     // Shows the search's pane (function 3 or 4) and starts the search there.
     void runSearch(std::shared_ptr<NBSearchController> search, int32_t function);
     std::shared_ptr<NBPage> shownPage() const;

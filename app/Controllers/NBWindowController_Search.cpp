@@ -40,14 +40,24 @@ void NBWindowController::releaseSearch()
     m_currentSearch.reset();
 }
 
+NBWorkbenchSearchVC *NBWindowController::showSearchPane(int32_t function)
+{
+    if (!workbenchIsOpen() || m_workbench->workbenchFunction() != function) {
+        m_workbench->setWorkbenchFunctionCode(kWorkbenchClosed);
+        m_workbench->setWorkbenchFunction(function, false);
+        if (!workbenchIsOpen())
+            setWorkbenchOpen(true);
+    }
+    NBWorkbenchSearchVC *pane = SearchPane(m_workbench.get());
+    BW_ASSERT(pane, "Search controller not loaded", return nullptr);
+    return pane;
+}
+
 void NBWindowController::runSearch(std::shared_ptr<NBSearchController> search, int32_t function)
 {
-    m_workbench->setWorkbenchFunctionCode(kWorkbenchClosed);
-    m_workbench->setWorkbenchFunction(function, false);
-    if (!workbenchIsOpen())
-        setWorkbenchOpen(true);
-    NBWorkbenchSearchVC *pane = SearchPane(m_workbench.get());
-    BW_ASSERT(pane, "Search controller not loaded", return);
+    NBWorkbenchSearchVC *pane = showSearchPane(function);
+    if (!pane)
+        return;
     setCurrentSearch(search);
     pane->setSearch(search);
     search->setSearchPaneController(pane);
@@ -102,14 +112,6 @@ void NBWindowController::findOnPage()
 
 void NBWindowController::showSearchResults(const NBSearchResultsCopy &copy)
 {
-    const int32_t function = copy.search ? kWorkbenchSearch : kWorkbenchTags;
-    if (!workbenchIsOpen() || m_workbench->workbenchFunction() != function) {
-        m_workbench->setWorkbenchFunctionCode(kWorkbenchClosed);
-        m_workbench->setWorkbenchFunction(function, false);
-        if (!workbenchIsOpen())
-            setWorkbenchOpen(true);
-    }
-    NBWorkbenchSearchVC *pane = SearchPane(m_workbench.get());
-    BW_ASSERT(pane, "Search controller not loaded", return);
-    pane->showSearchResults(copy);
+    if (NBWorkbenchSearchVC *pane = showSearchPane(copy.search ? kWorkbenchSearch : kWorkbenchTags))
+        pane->showSearchResults(copy);
 }
