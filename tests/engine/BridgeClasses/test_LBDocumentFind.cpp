@@ -4,6 +4,7 @@
 #include "BWArrayCP.h"
 #include "LBBackgroundOperation.h"
 #include "LBEngineTextServices.h"
+#include "LBFindOperation.h"
 #include "NotificationCenter.h"
 #include "TestDocuments.h"
 #include "edit/editChange.h"
@@ -105,6 +106,36 @@ TEST_F(LBDocumentFindTest, APageFindHighlightsEveryMatchWithoutMovingTheSelectio
     ASSERT_TRUE(document->startPageFind());
     ASSERT_TRUE(WaitUntil([&] { return PageFindDone(); }));
     EXPECT_TRUE(Highlights(document->lumaretDoc()).empty());
+}
+
+// A page find of its own string (a search across notebooks marking its
+// word) reads its caret codes and options, and leaves the find state of the
+// find commands as it was.
+TEST_F(LBDocumentFindTest, APageFindOfItsOwnStringLeavesTheFindStateAlone)
+{
+    MakeDocument(u"Cat\tcat catalogue\n");
+    SetFindStrings(QStringLiteral("dog"), QString());
+    SetFindOptions(kFindWrap);
+    struct Case {
+        const char *string;
+        uint32_t options;
+        std::vector<std::pair<int32_t, int32_t>> marks;
+    } cases[] = {
+        {"cat", kFindIgnoreCase | kFindWholeWords, {{0, 3}, {4, 3}}},
+        {"cat", kFindIgnoreCase, {{0, 3}, {4, 3}, {8, 3}}},
+        {"cat", 0, {{4, 3}, {8, 3}}},
+        {"Cat^tcat", 0, {{0, 7}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.string);
+        ASSERT_TRUE(document->startPageFind(
+            std::make_unique<LBFindOperation>(document->lumaretDoc(), QString::fromLatin1(c.string), c.options)));
+        ASSERT_TRUE(WaitUntil([&] { return PageFindDone(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Highlights(document->lumaretDoc()), c.marks);
+    }
+    EXPECT_EQ(CurrentFindString(), QStringLiteral("dog"));
+    EXPECT_EQ(CurrentFindOptions(), kFindWrap);
 }
 
 TEST_F(LBDocumentFindTest, ASupersededPageFindRecordsNothing)
