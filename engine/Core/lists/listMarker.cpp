@@ -35,14 +35,6 @@ const char *const kNumberDirectives[kNumberFormatCount] = {
     "%,d", "%R", "%r", "%L", "%l", "%i", "%>I", "%>a", "%z", "%x", "%o", "%b",
 };
 
-enum MarkerType : int32_t {
-    kMarkerInherit = 0,
-    kMarkerBullet = 1,
-    kMarkerCheckbox = 2,
-    kMarkerNumber = 3,
-    kMarkerPicture = 4,
-};
-
 // The level value of a paragraph's style: 1 to 9 for "list 1" to "list 9", else 0.
 uint32_t LevelValue(LumaretDoc *document, const PropertyRecord &paragraph)
 {
@@ -170,7 +162,7 @@ QString ListEntryMarker(LumaretDoc *document, Pane *pane, BWArrayCP *levelCache,
     const ListMarker &marker = markers[level];
     if (marker.markerType == kMarkerCheckbox)
         return QString();
-    if (!showAll && (marker.markerType == kMarkerBullet || !numbered))
+    if (!showAll && (marker.markerType == kMarkerCharacter || !numbered))
         return QString(QChar(marker.prefix));
 
     std::array<int32_t, kListLevels> counters;
@@ -213,9 +205,21 @@ QString ListEntryMarker(LumaretDoc *document, Pane *pane, BWArrayCP *levelCache,
             else if (k < level && markers[k + 1].markerType == kMarkerNumber)
                 piece += u'.';
         } else {
-            piece = QChar(shown.markerType == kMarkerBullet ? shown.prefix : char16_t(0x2022));
+            piece = QChar(shown.markerType == kMarkerCharacter ? shown.prefix : char16_t(0x2022));
         }
         text.prepend(piece);
     }
     return text;
+}
+
+ListProperties ShownListLevels(ListProperties list)
+{
+    ListMarker *markers = list.markers;
+    if (markers[0].markerType == kMarkerInherit)
+        markers[0] = ListMarker{kMarkerNumber, 0, 0, u'.'};
+    for (int level = 1; level < kListLevels; ++level) {
+        if (markers[level].markerType == kMarkerInherit)
+            markers[level] = markers[level - 1];
+    }
+    return list;
 }

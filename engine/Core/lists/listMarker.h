@@ -17,6 +17,17 @@ inline constexpr int32_t kNumberFormatCount = 12;
 // The user-facing names of the number formats, by format value.
 extern const char *const __numberFormatStrings[kNumberFormatCount];
 
+// The kinds of a list level's marker (ListMarker::markerType).
+inline constexpr int32_t kMarkerInherit = 0;
+inline constexpr int32_t kMarkerCharacter = 1;
+inline constexpr int32_t kMarkerCheckbox = 2;
+inline constexpr int32_t kMarkerNumber = 3;
+inline constexpr int32_t kMarkerPicture = 4;
+
+// The levels as a list shows them: a first level without kind numbers with a
+// period, a later one repeats the level before it.
+ListProperties ShownListLevels(ListProperties list);
+
 // A number in a number format; "" for a negative number or an unknown format.
 QString FormattedNumberString(int32_t number, int32_t format);
 

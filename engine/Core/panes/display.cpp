@@ -2,6 +2,7 @@
 
 #include "BWArrayCP.h"
 #include "bwLog.h"
+#include "panes/paneRecords.h"
 
 #include <algorithm>
 
@@ -17,6 +18,17 @@ void ResetParaCache(Pane *pane)
 {
     pane->paraCacheStart = kNoCp;
     pane->paraCacheLimit = kNoCp;
+}
+
+Pane WholeDocumentPane(LumaretDoc *document)
+{
+    Pane pane{};
+    if (const Pane *current = CurrentPane(document))
+        pane = *current;
+    pane.displayOptions.paneContents = 4;
+    pane.displayOptions.showEverything = 0;
+    ResetParaCache(&pane);
+    return pane;
 }
 
 uint64_t _SafeIndexOfCp(const BWArrayCP *displayLines, int32_t cp, bool clamp)

@@ -1,6 +1,7 @@
 #include "rtf/rtfLists.h"
 
 #include "bwLog.h"
+#include "lists/listMarker.h"
 #include "properties/property.h"
 #include "rtf/rtfFormatting.h"
 #include "rtf/rtfKeys.h"
@@ -21,12 +22,6 @@ namespace {
 constexpr int32_t kBulletLevelFormat = 23;  // levelnfc of a bullet level
 // The number formats of levelnfc 0 to 7 by position; 7 and 6 swap places.
 constexpr std::array<int32_t, 8> kLevelFormats = {0, 1, 2, 3, 4, 5, 7, 6};
-
-enum MarkerType : int32_t {
-    kMarkerCharacter = 1,
-    kMarkerCheckbox = 2,
-    kMarkerNumber = 3,
-};
 
 // The units of a group inside a level, while the reading is in it.
 struct LevelGroup

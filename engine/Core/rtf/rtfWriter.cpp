@@ -10,13 +10,7 @@ QString ExportRtf(const DocRange &range, const QString &attachmentFolder, uint32
     state.range = range;
     state.attachmentFolder = attachmentFolder;
     state.options = options;
-    // Paragraphs are looked up as the whole document shows them, knots as
-    // knots, whatever the document's own pane shows.
-    if (const Pane *pane = CurrentPane(range.lumaretDoc))
-        state.pane = *pane;
-    state.pane.displayOptions.paneContents = 4;
-    state.pane.displayOptions.showEverything = 0;
-    ResetParaCache(&state.pane);
+    state.pane = WholeDocumentPane(range.lumaretDoc);
 
     _EmitStructure(state, "{\\rtf1");
     _EmitControlWord(state, RtfKey("ansi"));

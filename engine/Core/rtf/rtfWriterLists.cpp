@@ -3,6 +3,7 @@
 #include "BWArrayCP.h"
 #include "BWArrayString.h"
 #include "knots/knot.h"
+#include "lists/listMarker.h"
 #include "rtf/rtfKeys.h"
 #include "styles/style.h"
 
@@ -16,9 +17,6 @@
 
 namespace {
 
-constexpr int32_t kMarkerCharacter = 1;
-constexpr int32_t kMarkerCheckbox = 2;
-constexpr int32_t kMarkerNumber = 3;
 constexpr int32_t kBulletLevelFormat = 23;  // levelnfc of a level without numbers
 constexpr int32_t kCheckBoxCharacter = 9633;
 
@@ -41,20 +39,6 @@ RecordUse &UseOf(std::vector<RecordUse> &uses, uint32_t propertyIndex)
             return use;
     }
     return uses.emplace_back(RecordUse{propertyIndex});
-}
-
-// Levels as they are shown: a first level without kind numbers with a
-// period, a later one repeats the level before it.
-ListProperties ShownLevels(ListProperties list)
-{
-    ListMarker *markers = list.markers;
-    if (markers[0].markerType == 0)
-        markers[0] = ListMarker{kMarkerNumber, 0, 0, u'.'};
-    for (int level = 1; level < kListLevels; ++level) {
-        if (markers[level].markerType == 0)
-            markers[level] = markers[level - 1];
-    }
-    return list;
 }
 
 bool IsHierarchical(const ListProperties &list)
@@ -165,7 +149,7 @@ int32_t ListIdOfStyle(const RtfWriterState &state, uint32_t styleIndex)
 void EmitOneListEntry(RtfWriterState &state, const PropertyRecord &record, int32_t listId, uint32_t styleIndex,
                       bool withStyle)
 {
-    const ListProperties list = ShownLevels(record.props.listProps);
+    const ListProperties list = ShownListLevels(record.props.listProps);
     const bool hierarchical = IsHierarchical(list);
     _EmitStructure(state, "\n{");
     _EmitControlWord(state, RtfKey("list"));

@@ -134,8 +134,6 @@ void _EmitParagraphStartAt(RtfWriterState &state, int32_t cp);
 int32_t _EmitKnot(RtfWriterState &state, int32_t cp, uint32_t *knotType = nullptr);
 // The table's properties; the state enters table mode.
 int32_t _EmitTable(RtfWriterState &state, const KnotInfo &table);
-// The colour of a row's cell, which the kink closing it holds.
-Kolor _CellKolor(LumaretDoc *document, const KnotInfo &row, int32_t column);
 // One row with its cell definitions and cells.
 int32_t _EmitRow(RtfWriterState &state, const KnotInfo &row);
 // One picture of the kink's picture entry, alignment, scale and opacity, with

@@ -33,7 +33,7 @@ PropertyRecord TableBaseline()
 bool RowHasCellKolor(LumaretDoc *document, const KnotInfo &row)
 {
     for (int32_t column = 0; column < ColumnCount(row); ++column) {
-        if (KolorIsValid(_CellKolor(document, row, column)))
+        if (KolorIsValid(CellKolor(document, row, column)))
             return true;
     }
     return false;
@@ -73,7 +73,7 @@ void EmitCellDefinitions(RtfWriterState &state, const TableProperties &table, co
     const bool plain = state.options & kRtfPlainLists;
     int32_t left = table.leftMargin;
     for (int32_t column = 0; column < ColumnCount(row); ++column) {
-        const Kolor colour = _CellKolor(document, row, column);
+        const Kolor colour = CellKolor(document, row, column);
         if (KolorIsValid(colour))
             _EmitControlAndValue(state, RtfKey("clcfpat"), _ColourIndex(state, colour));
         if (!plain && table.border.borderKind != kBorderNone)
@@ -104,14 +104,6 @@ void EmitCells(RtfWriterState &state, const KnotInfo &row)
 }
 
 } // namespace
-
-Kolor _CellKolor(LumaretDoc *document, const KnotInfo &row, int32_t column)
-{
-    KinkEntry kink;
-    if (!KinkEntryAtCp(document, row.kinkCps[column + 1], &kink))
-        return kNoKolor;
-    return Kolor(kink.value);
-}
 
 int32_t _EmitTable(RtfWriterState &state, const KnotInfo &table)
 {

@@ -2,7 +2,7 @@
 
 #include "BWArrayCP.h"
 #include "BWArrayString.h"
-#include "bwFonts.h"
+#include "host/fontFaces.h"
 #include "knots/knot.h"
 #include "tables/table.h"
 #include "properties/PropertyTable.h"
@@ -10,9 +10,6 @@
 #include "properties/property.h"
 #include "rtf/rtfKeys.h"
 #include "styles/style.h"
-
-#include <QGuiApplication>
-#include <QRawFont>
 
 #include <algorithm>
 
@@ -70,7 +67,7 @@ void AddTableColours(RtfWriterState &state, int32_t tableCp)
         AddColour(state, properties.stripeKolor);
     for (const KnotInfo &row : TableRows(document, table)) {
         for (int32_t column = 0; column < ColumnCount(row); ++column)
-            AddColour(state, _CellKolor(document, row, column));
+            AddColour(state, CellKolor(document, row, column));
     }
 }
 
@@ -114,21 +111,11 @@ void CollectColoursAndFonts(RtfWriterState &state, const FontNameList &fonts)
     }
 }
 
-// The font's class from the family class of its OS/2 table; "fnil" when the
-// font cannot be made or has no such table, and in a program without the
-// GUI's font database (a headless converter), where reading it would abort.
+// The font's class from the family class of its OS/2 table; "fnil" when that
+// cannot be told.
 std::string_view FontClassWord(const QString &name)
 {
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return "fnil";
-    const std::optional<QFont> font = InstalledFont(name, 12);
-    if (!font)
-        return "fnil";
-    const QByteArray os2 = QRawFont::fromFont(*font).fontTable("OS/2");
-    constexpr qsizetype kFamilyClassOffset = 30;
-    if (os2.size() <= kFamilyClassOffset)
-        return "fnil";
-    switch (uint8_t(os2.at(kFamilyClassOffset))) {
+    switch (FontFamilyClass(name)) {
     case 1:
     case 2:
     case 4:

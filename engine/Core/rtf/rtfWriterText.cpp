@@ -47,12 +47,6 @@ PropertyRecord ClearedCharacters()
     return record;
 }
 
-bool IsListLevelStyle(const LumaretDoc *document, uint32_t styleIndex)
-{
-    const uint32_t id = StyleEntryAt(document, styleIndex).styleId;
-    return id >= kFirstListStyleId && id <= kLastListStyleId;
-}
-
 void CloseFormatGroups(RtfWriterState &state)
 {
     for (; state.openFormatGroups > 0; --state.openFormatGroups)
@@ -71,9 +65,9 @@ void EmitListLevel(RtfWriterState &state)
     if (state.currentListId < 0)
         return;
     _EmitControlAndValue(state, RtfKey("ls"), state.currentListId);
-    if (!IsListLevelStyle(document, paragraph.styleIndex))
+    const int32_t level = ListLevelOfStyle(document, paragraph.styleIndex);
+    if (level < 0)
         return;
-    const int32_t level = int32_t(StyleEntryAt(document, paragraph.styleIndex).styleId - kFirstListStyleId);
     _EmitControlAndValue(state, RtfKey("ilvl"), level);
     const int32_t indent = state.currentList.indent;
     paragraph.firstIndent = -indent;
@@ -86,10 +80,7 @@ void EmitListText(RtfWriterState &state, int32_t paragraphCp)
     LumaretDoc *document = state.range.lumaretDoc;
     _EmitStructure(state, "{");
     _EmitControlWord(state, RtfKey("listtext"));
-    const StyleEntry style = StyleEntryAt(document, state.desiredPara.props.paraProps.styleIndex);
-    const uint32_t level = style.styleId >= kFirstListStyleId && style.styleId <= kLastListStyleId
-                               ? style.styleId - kFirstListStyleId
-                               : 0;
+    const uint32_t level = uint32_t(std::max(0, ListLevelOfStyle(document, state.desiredPara.props.paraProps.styleIndex)));
     const QString marker =
         ListEntryMarker(document, &state.pane, nullptr, paragraphCp, state.currentListCp, level, state.currentList);
     if (marker.isNull()) {
@@ -113,7 +104,7 @@ void StartParagraph(RtfWriterState &state)
     state.emittedPara = ClearedParagraph(state.desiredPara.props.paraProps);
     state.emittedChar = ClearedCharacters();
     const uint16_t style = state.desiredPara.props.paraProps.styleIndex;
-    if ((state.options & kRtfNoStyles) && !IsListLevelStyle(document, style))
+    if ((state.options & kRtfNoStyles) && ListLevelOfStyle(document, style) < 0)
         state.emittedPara.props.paraProps.styleIndex = style;
     _EmitProps(state, state.desiredPara, state.emittedPara);
     state.emittedPara = state.desiredPara;

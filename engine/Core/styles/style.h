@@ -80,6 +80,9 @@ int _SetParaStyle(LumaretDoc *document, StyleEntry *entry, PropertyRecord *parag
 // The style entry at an index (entry 0 for indexes past the table).
 StyleEntry StyleEntryAt(const LumaretDoc *document, uint32_t styleIndex);
 
+// The list level 0-8 of a paragraph style "list 1" to "list 9"; -1 for any other style.
+int32_t ListLevelOfStyle(const LumaretDoc *document, uint32_t styleIndex);
+
 // A style's base index resolved for storing: built-in encodings to their
 // entries (made when missing; kNoIndex when that fails), pseudo-styles to 0.
 uint32_t ResolveBaseStyle(LumaretDoc *document, uint32_t basedOn);

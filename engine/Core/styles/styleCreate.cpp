@@ -35,6 +35,12 @@ StyleEntry StyleEntryAt(const LumaretDoc *document, uint32_t styleIndex)
     return entry;
 }
 
+int32_t ListLevelOfStyle(const LumaretDoc *document, uint32_t styleIndex)
+{
+    const uint32_t id = StyleEntryAt(document, styleIndex).styleId;
+    return id >= kFirstListStyleId && id <= kLastListStyleId ? int32_t(id - kFirstListStyleId) : -1;
+}
+
 uint32_t StyleIndexForStyleId(LumaretDoc *document, uint32_t styleId, bool create)
 {
     BW_ASSERT(styleId < kBuiltinStyleCount, "Bad styleId", return kNoIndex);

@@ -62,6 +62,14 @@ bool IsLastRow(const KnotInfo &table, const KnotInfo &row)
     return row.limitCp >= table.limitCp - 1;
 }
 
+Kolor CellKolor(LumaretDoc *document, const KnotInfo &row, int32_t column)
+{
+    KinkEntry kink;
+    if (column < 0 || column + 1 >= int32_t(row.kinkCount) || !KinkEntryAtCp(document, row.kinkCps[column + 1], &kink))
+        return kNoKolor;
+    return Kolor(kink.value);
+}
+
 void FetchTable(LumaretDoc *document, int32_t cp, KnotInfo *tableInfo, KnotInfo *rowInfo,
                 TableProperties *properties)
 {

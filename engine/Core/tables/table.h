@@ -45,6 +45,10 @@ std::vector<KnotInfo> TableRows(LumaretDoc *document, const KnotInfo &table);
 bool IsFirstRow(const KnotInfo &table, const KnotInfo &row);
 bool IsLastRow(const KnotInfo &table, const KnotInfo &row);
 
+// The colour of a row's cell, which the kink closing the cell holds; none
+// when that kink is missing.
+Kolor CellKolor(LumaretDoc *document, const KnotInfo &row, int32_t column);
+
 // The number of rows; rowOut (when given) gets the row of that index, or the
 // last row when the index is past the end.
 int32_t TableRowCount(const KnotInfo *tableInfo, int32_t rowIndex, KnotInfo *rowOut);

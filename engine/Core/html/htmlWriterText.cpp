@@ -1,0 +1,258 @@
+#include "html/htmlWriterState.h"
+
+#include "BWArrayCP.h"
+#include "bwHtmlSupport.h"
+#include "bwLog.h"
+#include "document/textFetch.h"
+#include "html/htmlMarkers.h"
+#include "knots/knot.h"
+#include "lists/listMarker.h"
+#include "properties/propertyFetch.h"
+#include "styles/style.h"
+
+#include <algorithm>
+
+// The walk over the text: block knots (lists, tables, dividers) as their
+// elements, every other paragraph as a "p", or an "li" inside a list. A
+// paragraph's start tag goes out with its first content, so that a paragraph
+// that holds only a divider leaves no empty paragraph behind. Character runs
+// that differ from the reference characters are spans of their record's
+// class.
+
+namespace {
+
+bool IsKinkStart(const KinkEntry &kink)
+{
+    return kink.kinkRole == kKinkStart || kink.kinkRole == kKinkSingle;
+}
+
+void EmitAffix(HtmlWriterState &state, const uint16_t *affix)
+{
+    const uint16_t count = std::min<uint16_t>(affix[0], 4);
+    if (count == 0)
+        return;
+    _EnsureParagraphOpen(state);
+    _EmitEscaped(state, QStringView(reinterpret_cast<const char16_t *>(affix + 1), count));
+    state.paragraphHasContent = true;
+}
+
+void OpenList(HtmlWriterState &state, bool numbered)
+{
+    _EmitTabs(state);
+    state.output += numbered ? QLatin1String("<ol>\n") : QLatin1String("<ul>\n");
+    state.list.openNumbered.push_back(numbered);
+    ++state.indentDepth;
+}
+
+void CloseList(HtmlWriterState &state)
+{
+    --state.indentDepth;
+    _EmitTabs(state);
+    state.output += state.list.openNumbered.back() ? QLatin1String("</ol>\n") : QLatin1String("</ul>\n");
+    state.list.openNumbered.pop_back();
+}
+
+// Opens and closes lists until `level` is the innermost open one.
+void ListsToLevel(HtmlWriterState &state, int32_t level)
+{
+    while (int32_t(state.list.openNumbered.size()) > level + 1)
+        CloseList(state);
+    while (int32_t(state.list.openNumbered.size()) < level + 1) {
+        const ListMarker &marker = state.list.levels.markers[state.list.openNumbered.size()];
+        OpenList(state, marker.markerType == kMarkerNumber);
+    }
+}
+
+void OpenListItem(HtmlWriterState &state)
+{
+    const int32_t level = ListLevelOfStyle(state.document, state.paragraph.props.paraProps.styleIndex);
+    ListsToLevel(state, std::max(level, 0));
+    _EmitTabs(state);
+    state.output += QLatin1String("<li style=\"list-style-type:");
+    state.output += QLatin1String(level >= 0 ? ListStyleNameForMarker(state.list.levels.markers[level]) : "none");
+    state.output += QLatin1String(";\">");
+    state.inListItem = true;
+}
+
+void OpenParagraph(HtmlWriterState &state)
+{
+    _EmitTabs(state);
+    state.output += QLatin1String("<p class=\"");
+    state.output += _ClassName(state, 'p', _ClassIndexFor(state, state.paragraph));
+    if (state.referenceCharClass != kNoIndex) {
+        state.output += QLatin1Char(' ');
+        state.output += _ClassName(state, 'c', state.referenceCharClass);
+    }
+    state.output += QLatin1String("\">");
+    state.inListItem = false;
+}
+
+void EndParagraph(HtmlWriterState &state)
+{
+    _EnsureParagraphOpen(state);
+    EmitAffix(state, state.paragraph.props.paraProps.suffix);
+    _CloseSpan(state);
+    if (!state.paragraphHasContent)
+        state.output += QLatin1String("<br/>");
+    state.output += state.inListItem ? QLatin1String("</li>\n") : QLatin1String("</p>\n");
+    state.paragraphOpen = false;
+}
+
+// The span of a run's record; none for the reference characters.
+void SpanForRun(HtmlWriterState &state, const PropertyRecord &characters)
+{
+    const uint32_t wanted = PropertyRecordsEqual(characters, state.referenceChar) ? kNoIndex
+                                                                                  : _ClassIndexFor(state, characters);
+    if (wanted == state.openSpanClass)
+        return;
+    _CloseSpan(state);
+    if (wanted == kNoIndex)
+        return;
+    state.output += QLatin1String("<span class=\"");
+    state.output += _ClassName(state, 'c', wanted);
+    state.output += QLatin1String("\">");
+    state.openSpanClass = wanted;
+}
+
+// One paragraph from cp, up to the limit; answers where the next begins.
+int32_t EmitParagraph(HtmlWriterState &state, int32_t cp, int32_t limit)
+{
+    LumaretDoc *document = state.document;
+    DocRange paragraph;
+    FetchParaProps(document, &state.pane, cp, &paragraph, &state.paragraph);
+    state.paragraphOpen = false;
+    state.paragraphHasContent = false;
+    const int32_t markCp = paragraph.limitCp - 1;
+    KinkEntry mark;
+    const bool dividerMark = KinkEntryAtCp(document, markCp, &mark) && mark.knotType == kKnotDivider;
+    _EmitRuns(state, cp, std::min(markCp, limit));
+    if (paragraph.limitCp > limit) {
+        // The range ends inside the paragraph: it ends with the range.
+        EndParagraph(state);
+        return limit;
+    }
+    if (dividerMark) {
+        // A divider is a paragraph of its own; text before it ends there.
+        if (state.paragraphOpen) {
+            BW_ASSERT_FAILED("Divider within paragraph");
+            EndParagraph(state);
+        }
+        _EmitDivider(state);
+    } else {
+        EndParagraph(state);
+    }
+    return std::max(cp + 1, paragraph.limitCp);
+}
+
+// Knots that stand for whole paragraphs and write their own elements.
+bool IsBlockKnot(uint32_t knotType)
+{
+    return knotType == kKnotList || knotType == kKnotTable || knotType == kKnotChapter || knotType == kKnotToc;
+}
+
+} // namespace
+
+void _EmitRange(HtmlWriterState &state, int32_t first, int32_t limit)
+{
+    LumaretDoc *document = state.document;
+    for (int32_t cp = first; cp < limit && state.success;) {
+        KinkEntry kink;
+        if (KinkEntryAtCp(document, cp, &kink) && IsKinkStart(kink) && IsBlockKnot(kink.knotType)) {
+            KnotInfo knot;
+            if (!FetchKnot(document, cp, &knot, kink.knotType) || knot.limitCp <= cp) {
+                ++cp;
+                continue;
+            }
+            if (kink.knotType == kKnotTable)
+                cp = _EmitTable(state, knot);
+            else if (kink.knotType == kKnotList)
+                _EmitList(state, knot);
+            // Chapters and contents tables hold nothing a page shows.
+            cp = std::max(cp, knot.limitCp);
+            continue;
+        }
+        cp = EmitParagraph(state, cp, limit);
+    }
+}
+
+void _EmitRuns(HtmlWriterState &state, int32_t first, int32_t limit)
+{
+    LumaretDoc *document = state.document;
+    for (int32_t cp = first; cp < limit && state.success;) {
+        KinkEntry kink;
+        if (KinkEntryAtCp(document, cp, &kink)) {
+            KnotInfo knot;
+            if (IsKinkStart(kink) && FetchKnot(document, cp, &knot, kink.knotType) && knot.firstCp == cp)
+                cp = std::max(cp + 1, _EmitInlineKnot(state, knot));
+            else
+                ++cp;  // the other kinks of a knot are structure
+            continue;
+        }
+        DocRange run;
+        PropertyRecord characters;
+        FetchCharProps(document, cp, &run, &characters);
+        int32_t end = std::clamp(run.limitCp, cp + 1, limit);
+        const int32_t nextKink = document->knots->cpAfterCp(cp, nullptr);
+        if (nextKink != -1 && nextKink < end)
+            end = nextKink;
+        if (characters.props.charProps.hidden == 0) {
+            _EnsureParagraphOpen(state);
+            SpanForRun(state, characters);
+            _EmitEscaped(state, RawTextString(document, cp, end));
+            state.paragraphHasContent = true;
+        }
+        cp = end;
+    }
+}
+
+void _EnsureParagraphOpen(HtmlWriterState &state)
+{
+    if (state.paragraphOpen)
+        return;
+    state.paragraphOpen = true;
+    if (state.list.active)
+        OpenListItem(state);
+    else
+        OpenParagraph(state);
+    // A list shows its own markers in place of a prefix.
+    if (!state.list.active)
+        EmitAffix(state, state.paragraph.props.paraProps.prefix);
+}
+
+void _CloseSpan(HtmlWriterState &state)
+{
+    if (state.openSpanClass == kNoIndex)
+        return;
+    state.output += QLatin1String("</span>");
+    state.openSpanClass = kNoIndex;
+}
+
+void _EmitEscaped(HtmlWriterState &state, QStringView text)
+{
+    qsizetype plainFrom = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        QLatin1String escaped = EscapeCharacterForHtml(unit);
+        if (escaped.isNull() && (unit == 0xFFFE || unit == 0xFFFF || (QChar::isSurrogate(unit) &&
+                                  !(QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                                  && !(QChar::isLowSurrogate(unit) && i > 0 && text[i - 1].isHighSurrogate()))))
+            escaped = QLatin1String("&#xFFFD;");  // no XML document may hold it
+        if (escaped.isNull())
+            continue;
+        state.output += text.mid(plainFrom, i - plainFrom);
+        state.output += escaped;
+        plainFrom = i + 1;
+    }
+    state.output += text.mid(plainFrom);
+}
+
+void _EmitTabs(HtmlWriterState &state)
+{
+    state.output += QString(std::max(state.indentDepth, 0), QLatin1Char('\t'));
+}
+
+void _CloseLists(HtmlWriterState &state)
+{
+    while (!state.list.openNumbered.empty())
+        CloseList(state);
+}
