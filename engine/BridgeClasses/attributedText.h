@@ -11,13 +11,18 @@
 class QTextDocument;
 
 // Formatted text as Qt's rich-text document, the form in which the clipboard
-// exchanges HTML with other programs. Character formatting that HTML carries
-// (font family and size, bold, italic, underline, strike-through, text
-// colour) and paragraphs travel; knots travel as their visible text.
+// exchanges HTML with other programs and the text handed to the system.
 
-// The visible text of [first, limit) with its character formatting; null for
-// an empty range.
-std::unique_ptr<QTextDocument> ExportAttributedText(LumaretDoc *document, int32_t first, int32_t limit);
+// The rich text of [first, limit): characters with their font (its size
+// times fontScale), colours and effects; paragraphs with their alignment,
+// indents, spacing, line height and tab stops (none of these with plain);
+// lists as text lists, one per level, with their markers; tables as text
+// tables with their column widths, cell colours and paddings; links as
+// anchors over their display text. An empty range gives an empty document.
+// A failure inside is logged ("Export failed") and what was made so far is
+// answered.
+std::unique_ptr<QTextDocument> ExportAttributedText(LumaretDoc *document, int32_t first, int32_t limit,
+                                                    bool plain = false, double fontScale = 1.0);
 
 // The page that a reader of formatted files keeps beside the text: its
 // background colour, margins and default tab interval, measures in points.

@@ -122,7 +122,7 @@ void StoreTextFlavours(LumaretDoc *clip, LumaretPasteboard *pasteboard)
             StoreRtfdFlavour(clip, pasteboard);
         if (g_lumaretConfig.copyHtml) {
             const std::unique_ptr<QTextDocument> text = ExportAttributedText(clip, body.firstCp, body.limitCp);
-            if (text)
+            if (!text->isEmpty())
                 pasteboard->setString(text->toHtml(), QLatin1String(platform::kPasteboardTypeHtml));
             else
                 LogString(QStringLiteral("HTML export failed. %1").arg(QStringLiteral("nothing to export")));

@@ -7,6 +7,8 @@
 #include "bwLog.h"
 #include "html/htmlWriterState.h"
 #include "knots/knot.h"
+#include "knots/pictureObjects.h"
+#include "knots/pictureRecords.h"
 #include "panes/display.h"
 #include "properties/fontNames.h"
 #include "styles/style.h"
@@ -39,11 +41,16 @@ void EmitBody(HtmlWriterState &state)
     _CloseLists(state);
 }
 
+// Whether a picture knot of the text shows an image, which the page names.
 bool DocumentHasPictures(LumaretDoc *document)
 {
     const auto &kinks = document->knots;
     for (uint64_t i = 0; i < kinks->count(); ++i) {
-        if (kinks.valueAt(i).knotType == kKnotPicture)
+        const KinkEntry kink = kinks.valueAt(i);
+        if (kink.knotType != kKnotPicture || !document->pictureInfos || kink.value >= document->pictureInfos->count())
+            continue;
+        const LumaretImage *image = ObjectImage(document->pictureInfos->valueAt<PictureEntry>(kink.value).image);
+        if (image && !image->image().isNull())
             return true;
     }
     return false;

@@ -232,7 +232,7 @@ QString CellStyle(HtmlWriterState &state, const RowContext &context, const KnotI
     QString style;
     if (context.widths)
         style += QStringLiteral("width:%1pt; ").arg(ColumnWidthPoints(table, column));
-    if (KolorIsValid(colour) && (!bordered || !KolorIsValid(table.border.backgroundKolor)))
+    if (KolorIsValid(colour) && !bordered)
         style += QStringLiteral("background-color:%1; ").arg(CssColorString(colour));
     if (spaced) {
         const CellIndents indents = GetCellIndents(&table, column, context.table, &row);
@@ -253,8 +253,9 @@ QString CellStyle(HtmlWriterState &state, const RowContext &context, const KnotI
         SetBorderDisplay(table.border.borderKind, uint32_t(rowNumber), uint32_t(rowCount), uint32_t(column),
                          uint32_t(ColumnCount(row)), &display);
         ModifyBorderDisplayForKind(table.border.borderKind, &display);
+        // A cell's own colour shows over the table's background.
         BorderInfo border = table.border;
-        if (!KolorIsValid(border.backgroundKolor) && KolorIsValid(colour))
+        if (KolorIsValid(colour))
             border.backgroundKolor = colour;
         border.offset = 0;
         style += _BorderProperties(border, display.topBorderSide, display.bottomBorderSide, display.leftBorderSide,

@@ -23,13 +23,21 @@ struct HtmlClassRecords
     uint32_t extraIndex = 0;  // the next index for a record the table does not hold
 };
 
-// A list being written: its levels as shown, and the kinds of the open
-// ol/ul elements, outermost first.
+// A list being written: its levels as shown; the open ol/ul elements,
+// outermost first, each with whether its last item is still open (a deeper
+// list goes inside the item before it); and whether that item's text ended
+// the output, its line not yet closed.
 struct HtmlListState
 {
+    struct Open
+    {
+        bool numbered;
+        bool itemOpen;
+    };
     bool active = false;
     ListProperties levels{};
-    std::vector<bool> openNumbered;
+    std::vector<Open> open;
+    bool itemInline = false;
 };
 
 struct HtmlWriterState

@@ -36,29 +36,67 @@ void EmitAffix(HtmlWriterState &state, const uint16_t *affix)
     state.paragraphHasContent = true;
 }
 
-void OpenList(HtmlWriterState &state, bool numbered)
+// Ends the line of an item's text before a structural line.
+void EndItemLine(HtmlWriterState &state)
+{
+    if (!state.list.itemInline)
+        return;
+    state.output += QLatin1Char('\n');
+    state.list.itemInline = false;
+}
+
+void CloseItem(HtmlWriterState &state)
+{
+    HtmlListState::Open &innermost = state.list.open.back();
+    if (!innermost.itemOpen)
+        return;
+    if (!state.list.itemInline)
+        _EmitTabs(state);
+    state.output += QLatin1String("</li>\n");
+    state.list.itemInline = false;
+    innermost.itemOpen = false;
+}
+
+void OpenItem(HtmlWriterState &state, const char *marker)
 {
     _EmitTabs(state);
+    state.output += QLatin1String("<li style=\"list-style-type:");
+    state.output += QLatin1String(marker);
+    state.output += QLatin1String(";\">");
+    state.list.open.back().itemOpen = true;
+}
+
+// A list goes inside an item of the list around it: one without markers
+// when the level skips the list's own items.
+void OpenList(HtmlWriterState &state, bool numbered)
+{
+    if (!state.list.open.empty() && !state.list.open.back().itemOpen) {
+        OpenItem(state, "none");
+        state.list.itemInline = true;
+    }
+    EndItemLine(state);
+    _EmitTabs(state);
     state.output += numbered ? QLatin1String("<ol>\n") : QLatin1String("<ul>\n");
-    state.list.openNumbered.push_back(numbered);
+    state.list.open.push_back({numbered, false});
     ++state.indentDepth;
 }
 
 void CloseList(HtmlWriterState &state)
 {
+    CloseItem(state);
     --state.indentDepth;
     _EmitTabs(state);
-    state.output += state.list.openNumbered.back() ? QLatin1String("</ol>\n") : QLatin1String("</ul>\n");
-    state.list.openNumbered.pop_back();
+    state.output += state.list.open.back().numbered ? QLatin1String("</ol>\n") : QLatin1String("</ul>\n");
+    state.list.open.pop_back();
 }
 
 // Opens and closes lists until `level` is the innermost open one.
 void ListsToLevel(HtmlWriterState &state, int32_t level)
 {
-    while (int32_t(state.list.openNumbered.size()) > level + 1)
+    while (int32_t(state.list.open.size()) > level + 1)
         CloseList(state);
-    while (int32_t(state.list.openNumbered.size()) < level + 1) {
-        const ListMarker &marker = state.list.levels.markers[state.list.openNumbered.size()];
+    while (int32_t(state.list.open.size()) < level + 1) {
+        const ListMarker &marker = state.list.levels.markers[state.list.open.size()];
         OpenList(state, marker.markerType == kMarkerNumber);
     }
 }
@@ -67,10 +105,8 @@ void OpenListItem(HtmlWriterState &state)
 {
     const int32_t level = ListLevelOfStyle(state.document, state.paragraph.props.paraProps.styleIndex);
     ListsToLevel(state, std::max(level, 0));
-    _EmitTabs(state);
-    state.output += QLatin1String("<li style=\"list-style-type:");
-    state.output += QLatin1String(level >= 0 ? ListStyleNameForMarker(state.list.levels.markers[level]) : "none");
-    state.output += QLatin1String(";\">");
+    CloseItem(state);
+    OpenItem(state, level >= 0 ? ListStyleNameForMarker(state.list.levels.markers[level]) : "none");
     state.inListItem = true;
 }
 
@@ -94,7 +130,11 @@ void EndParagraph(HtmlWriterState &state)
     _CloseSpan(state);
     if (!state.paragraphHasContent)
         state.output += QLatin1String("<br/>");
-    state.output += state.inListItem ? QLatin1String("</li>\n") : QLatin1String("</p>\n");
+    // An item stays open: a deeper list may follow inside it.
+    if (state.inListItem)
+        state.list.itemInline = true;
+    else
+        state.output += QLatin1String("</p>\n");
     state.paragraphOpen = false;
 }
 
@@ -253,6 +293,6 @@ void _EmitTabs(HtmlWriterState &state)
 
 void _CloseLists(HtmlWriterState &state)
 {
-    while (!state.list.openNumbered.empty())
+    while (!state.list.open.empty())
         CloseList(state);
 }

@@ -692,13 +692,6 @@ TEST_F(AttributedTextTest, TablesKeepThePaddingsOfTheirFirstCellAndSpaceAroundAn
 }
 
 // The colour the kink that closes the cell of the row holds.
-Kolor CellKolor(LumaretDoc *document, const KnotInfo &row, int32_t column)
-{
-    KinkEntry kink{};
-    EXPECT_TRUE(KinkEntryAtCp(document, row.kinkCps[column + 1], &kink));
-    return Kolor{kink.value};
-}
-
 TEST_F(AttributedTextTest, TableCellsKeepTheirVisibleBackgrounds)
 {
     QTextDocument text;
