@@ -1,7 +1,7 @@
 // Reading 5 MB of RTF into a note's document, beside unrtf's reading of the
 // same file into HTML, in the same run; and writing the formatted document
-// read from it as RTF, beside QTextDocument::toHtml of the same text and
-// formatting. The RTF is made once from the
+// read from it as RTF and as a web page (SaveToHTML, its file written
+// too), beside QTextDocument::toHtml of the same text and formatting. The RTF is made once from the
 // installed packages' changelogs that the layout benchmark lays out: a
 // paragraph a line, tabs and the characters RTF escapes written as control
 // words, everything outside ASCII as \u with a fallback, as other programs
@@ -12,6 +12,7 @@
 
 #include "document/document.h"
 #include "document/textFetch.h"
+#include "html/htmlWriter.h"
 #include "properties/fontNames.h"
 #include "properties/propertyFetch.h"
 #include "rtf/rtfReader.h"
@@ -225,6 +226,25 @@ void BM_WriteRtf_Ours(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * qint64(document->userLength) * 2);
 }
 BENCHMARK(BM_WriteRtf_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WriteHtml_Ours(benchmark::State &state)
+{
+    LumaretDoc *document = FormattedDocument();
+    if (!document) {
+        state.SkipWithError("the RTF was not read");
+        return;
+    }
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("page.html"));
+    for (auto _ : state) {
+        QString error;
+        if (!SaveToHTML(document, path, QStringLiteral("page"), &error))
+            state.SkipWithError("the page was not written");
+    }
+    state.counters["output bytes"] = double(QFile(path).size());
+    state.SetBytesProcessed(state.iterations() * qint64(document->userLength) * 2);
+}
+BENCHMARK(BM_WriteHtml_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WriteRtf_QtHtml(benchmark::State &state)
 {

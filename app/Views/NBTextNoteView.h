@@ -178,6 +178,8 @@ private:
     void releaseLumaretDocument();
     void observePage(NBPageView &pageView);
     int32_t forcedLineHeight() const;
+    // The title of a web page of the text: its page's name.
+    QString pageTitle();
 
     NBLumaretView *m_textView = nullptr;
     QPointer<NBPageView> m_installedIn;

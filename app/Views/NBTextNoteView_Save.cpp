@@ -2,11 +2,13 @@
 
 #include "BWAlertService.h"
 #include "DialogControllers/NBSaveNoteFormatVC.h"
+#include "Model/NBContainerElement.h"
 #include "Model/NBLumaretDocument.h"
 #include "Model/NBTextNote.h"
 #include "bwLog.h"
 #include "bwSnippets.h"
 #include "document/LumaretDoc.h"
+#include "html/htmlWriter.h"
 #include "knots/knot.h"
 #include "lumx/lumxWriter.h"
 #include "rtf/rtfWriter.h"
@@ -20,8 +22,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
-// The note's text written as a file. The web page writer is not part of this
-// version: choosing it reports so.
+// The note's text written as a file.
 
 const NBTextNoteView::SaveFormat NBTextNoteView::kSaveFormats[6] = {
     {"HFscrivo", "Wenlow Scrivo document"},
@@ -126,8 +127,8 @@ bool NBTextNoteView::saveTextToFile(const QString &path, QString *error)
         return WriteRtfdPackage(mainText, path, 0, error);
     }
     if (extension == QLatin1String("html")) {
-        *error = QStringLiteral("this version can't write the format \"%1\"").arg(extension);
-        return false;
+        engine->docProps.backupOnSave = 1;
+        return SaveToHTML(engine, path, pageTitle(), error);
     }
     const QString plain = ExtractPlainText(mainText, false);
     if (plain.isEmpty()) {
@@ -135,6 +136,12 @@ bool NBTextNoteView::saveTextToFile(const QString &path, QString *error)
         return false;
     }
     return WriteUtf8(path, plain, error);
+}
+
+QString NBTextNoteView::pageTitle()
+{
+    const auto page = std::dynamic_pointer_cast<NBContainerElement>(textNote()->parent());
+    return page ? page->safeName() : QString();
 }
 
 std::pair<QString, int32_t> NBTextNoteView::enforceSaveFormat(const QString &path, int32_t selected)

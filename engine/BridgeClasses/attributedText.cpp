@@ -1,6 +1,5 @@
 #include "attributedText.h"
 
-#include "BWArrayCP.h"
 #include "bwLog.h"
 #include "document/textFetch.h"
 #include "draw/drawPrimitives.h"
@@ -13,6 +12,7 @@
 #include "properties/propertyFetch.h"
 #include "styles/style.h"
 #include "tables/table.h"
+#include "text/runWalk.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -244,32 +244,17 @@ void EmitKnot(ExportContext &context, const KnotInfo &knot, Kolor paragraphBackg
 
 void EmitRuns(ExportContext &context, int32_t first, int32_t limit, Kolor paragraphBackground)
 {
-    LumaretDoc *document = context.document;
-    for (int32_t cp = first; cp < limit;) {
-        KinkEntry kink;
-        if (KinkEntryAtCp(document, cp, &kink)) {
-            KnotInfo knot;
-            if ((kink.kinkRole == kKinkStart || kink.kinkRole == kKinkSingle)
-                && FetchKnot(document, cp, &knot, kink.knotType) && knot.firstCp == cp) {
-                EmitKnot(context, knot, paragraphBackground);
-                cp = std::max(cp + 1, knot.limitCp);
-            } else {
-                ++cp;
-            }
-            continue;
-        }
-        DocRange run;
-        PropertyRecord characters;
-        FetchCharProps(document, cp, &run, &characters);
-        int32_t end = std::clamp(run.limitCp, cp + 1, limit);
-        const int32_t nextKink = document->knots->cpAfterCp(cp, nullptr);
-        if (nextKink != -1 && nextKink < end)
-            end = nextKink;
-        if (!characters.props.charProps.hidden)
-            context.cursor.insertText(RawTextString(document, cp, end),
-                                      CharFormat(context, characters.props.charProps, paragraphBackground));
-        cp = end;
-    }
+    WalkRuns(
+        context.document, first, limit,
+        [&](const KnotInfo &knot) {
+            EmitKnot(context, knot, paragraphBackground);
+            return knot.limitCp;
+        },
+        [&](int32_t from, int32_t to, const PropertyRecord &characters) {
+            if (!characters.props.charProps.hidden)
+                context.cursor.insertText(RawTextString(context.document, from, to),
+                                          CharFormat(context, characters.props.charProps, paragraphBackground));
+        });
 }
 
 // One paragraph from cp, up to the limit; answers where the next begins.
@@ -314,7 +299,8 @@ void EmitTable(ExportContext &context, const KnotInfo &table)
     format.setColumnWidthConstraints(widths);
     format.setCellPadding(0);
     format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
-    StartBlock(context, QTextBlockFormat());
+    // A table goes after the block at the cursor; a document's first block
+    // stays before it, empty.
     QTextTable *made = context.cursor.insertTable(int(rows.size()), columns, format);
     const bool spaced = properties.interiorSpacing != 0;
     for (int32_t r = 0; r < int32_t(rows.size()); ++r) {
@@ -366,18 +352,14 @@ void EmitRange(ExportContext &context, int32_t first, int32_t limit)
 {
     LumaretDoc *document = context.document;
     for (int32_t cp = first; cp < limit;) {
-        KinkEntry kink;
-        if (KinkEntryAtCp(document, cp, &kink) && (kink.kinkRole == kKinkStart || kink.kinkRole == kKinkSingle)
-            && (kink.knotType == kKnotTable || kink.knotType == kKnotList || kink.knotType == kKnotChapter)) {
-            KnotInfo knot;
-            if (FetchKnot(document, cp, &knot, kink.knotType) && knot.limitCp > cp) {
-                if (kink.knotType == kKnotTable)
-                    EmitTable(context, knot);
-                else if (kink.knotType == kKnotList)
-                    EmitList(context, knot, cp, limit);
-                cp = knot.limitCp;
-                continue;
-            }
+        KnotInfo knot;
+        if (BlockKnotStartsAt(document, cp, &knot)) {
+            if (knot.kink.knotType == kKnotTable)
+                EmitTable(context, knot);
+            else if (knot.kink.knotType == kKnotList)
+                EmitList(context, knot, cp, limit);
+            cp = knot.limitCp;
+            continue;
         }
         // A range that begins inside a list: its items are still items.
         DocRange inside{document, cp, cp};

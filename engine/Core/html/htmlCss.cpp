@@ -253,20 +253,29 @@ QString _BorderProperties(const BorderInfo &border, uint32_t top, uint32_t botto
 
 QString _CssString(const QString &text)
 {
-    QString quoted = QStringLiteral("\"");
+    // Qt's reader decodes escapes before it finds where a string ends: the
+    // name's quotes are escaped, and the string is quoted with the mark it
+    // lacks, so that an escaped quote never ends it there either.
+    const QChar quote = text.contains(u'"') && !text.contains(u'\'') ? QChar(u'\'') : QChar(u'"');
+    QString quoted = quote;
+    bool afterEscape = false;
     for (const QChar unit : text) {
         const char16_t code = unit.unicode();
         const bool plain = (code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z')
-                           || (code >= u'0' && code <= u'9') || code == u' ' || code >= 0x80;
-        if (plain && code != 0xFFFE && code != 0xFFFF && !unit.isSurrogate())
+                           || (code >= u'0' && code <= u'9') || (code == u' ' && !afterEscape)
+                           || (code >= 0x80 && code < 0xFFFE && !unit.isSurrogate());
+        if (plain) {
             quoted += unit;
-        else if (unit.isSurrogate() || code >= 0xFFFE)
-            quoted += QStringLiteral("\\FFFD ");
-        else
-            // A hexadecimal escape ends at the space after it: quotes,
-            // backslashes, "<", "&" and "-" never appear as themselves.
-            quoted += QStringLiteral("\\%1 ").arg(int(code), 0, 16);
+            afterEscape = false;
+            continue;
+        }
+        // Six digits end an escape without the space that some readers keep
+        // and others drop; a space after one is escaped too. Quotes,
+        // backslashes, "<", "&" and "-" never stand as themselves.
+        const char16_t shown = unit.isSurrogate() || code >= 0xFFFE ? char16_t(0xFFFD) : code;
+        quoted += QStringLiteral("\\%1").arg(int(shown), 6, 16, QLatin1Char('0'));
+        afterEscape = true;
     }
-    quoted += QLatin1Char('"');
+    quoted += quote;
     return quoted;
 }

@@ -80,7 +80,9 @@ bool MakeFolder(const QString &path, QString *error)
     return false;
 }
 
-// The page: head, the body, the classes in the head's style element.
+// The page: head, the body, the classes in the head's style element. The
+// sheet stands bare, not inside a comment: readers of XML and Qt's reader
+// would skip it there, and nothing in it can end the element.
 QString AssemblePage(const HtmlWriterState &state, const QString &title)
 {
     QString page = CreateHtmlPageHead(true);
@@ -93,7 +95,7 @@ QString AssemblePage(const HtmlWriterState &state, const QString &title)
     const qsizetype insertion = page.indexOf(QLatin1String("\t</style>"));
     BW_ASSERT(insertion >= 0, "CSS insertion point not found");
     if (insertion >= 0)
-        page.insert(insertion, QLatin1String("<!--\n") + _CssForDocument(state, true) + QLatin1String("-->\n"));
+        page.insert(insertion, _CssForDocument(state, true));
     FinishHtmlPage(page, title + QLatin1String(".html"), false);
     return page;
 }

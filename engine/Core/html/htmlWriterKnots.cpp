@@ -308,7 +308,7 @@ int32_t _EmitInlineKnot(HtmlWriterState &state, const KnotInfo &knot)
     return knot.limitCp;
 }
 
-int32_t _EmitTable(HtmlWriterState &state, const KnotInfo &table)
+void _EmitTable(HtmlWriterState &state, const KnotInfo &table)
 {
     const TableProperties properties = StoredRecordAt(state.document, table.kink.propertyIndex).props.tableProps;
     // A table stands between list items, not inside a list element; its
@@ -331,7 +331,6 @@ int32_t _EmitTable(HtmlWriterState &state, const KnotInfo &table)
     _EmitTabs(state);
     state.output += QLatin1String("</table>\n");
     state.list = outerList;
-    return table.limitCp;
 }
 
 void _EmitList(HtmlWriterState &state, const KnotInfo &list)

@@ -107,8 +107,8 @@ void _CloseLists(HtmlWriterState &state);
 
 // Writes the inline knot that starts at cp; answers where the walk goes on.
 int32_t _EmitInlineKnot(HtmlWriterState &state, const KnotInfo &knot);
-// A whole table; answers the cp after it.
-int32_t _EmitTable(HtmlWriterState &state, const KnotInfo &table);
+// A whole table.
+void _EmitTable(HtmlWriterState &state, const KnotInfo &table);
 // The paragraphs of a list knot as list items.
 void _EmitList(HtmlWriterState &state, const KnotInfo &list);
 // A divider's rule.

@@ -1,6 +1,5 @@
 #include "html/htmlWriterState.h"
 
-#include "BWArrayCP.h"
 #include "bwHtmlSupport.h"
 #include "bwLog.h"
 #include "document/textFetch.h"
@@ -9,6 +8,7 @@
 #include "lists/listMarker.h"
 #include "properties/propertyFetch.h"
 #include "styles/style.h"
+#include "text/runWalk.h"
 
 #include <algorithm>
 
@@ -20,11 +20,6 @@
 // class.
 
 namespace {
-
-bool IsKinkStart(const KinkEntry &kink)
-{
-    return kink.kinkRole == kKinkStart || kink.kinkRole == kKinkSingle;
-}
 
 void EmitAffix(HtmlWriterState &state, const uint16_t *affix)
 {
@@ -67,8 +62,10 @@ void OpenItem(HtmlWriterState &state, const char *marker)
 }
 
 // A list goes inside an item of the list around it: one without markers
-// when the level skips the list's own items.
-void OpenList(HtmlWriterState &state, bool numbered)
+// when the level skips the list's own items. The list states its level's
+// marker as well as each item: readers that take it from the list alone
+// find it there.
+void OpenList(HtmlWriterState &state, const ListMarker &marker)
 {
     if (!state.list.open.empty() && !state.list.open.back().itemOpen) {
         OpenItem(state, "none");
@@ -76,7 +73,11 @@ void OpenList(HtmlWriterState &state, bool numbered)
     }
     EndItemLine(state);
     _EmitTabs(state);
-    state.output += numbered ? QLatin1String("<ol>\n") : QLatin1String("<ul>\n");
+    const bool numbered = marker.markerType == kMarkerNumber;
+    state.output += numbered ? QLatin1String("<ol") : QLatin1String("<ul");
+    state.output += QLatin1String(" style=\"list-style-type:");
+    state.output += QLatin1String(ListStyleNameForMarker(marker));
+    state.output += QLatin1String(";\">\n");
     state.list.open.push_back({numbered, false});
     ++state.indentDepth;
 }
@@ -96,8 +97,7 @@ void ListsToLevel(HtmlWriterState &state, int32_t level)
     while (int32_t(state.list.open.size()) > level + 1)
         CloseList(state);
     while (int32_t(state.list.open.size()) < level + 1) {
-        const ListMarker &marker = state.list.levels.markers[state.list.open.size()];
-        OpenList(state, marker.markerType == kMarkerNumber);
+        OpenList(state, state.list.levels.markers[state.list.open.size()]);
     }
 }
 
@@ -184,31 +184,19 @@ int32_t EmitParagraph(HtmlWriterState &state, int32_t cp, int32_t limit)
     return std::max(cp + 1, paragraph.limitCp);
 }
 
-// Knots that stand for whole paragraphs and write their own elements.
-bool IsBlockKnot(uint32_t knotType)
-{
-    return knotType == kKnotList || knotType == kKnotTable || knotType == kKnotChapter || knotType == kKnotToc;
-}
-
 } // namespace
 
 void _EmitRange(HtmlWriterState &state, int32_t first, int32_t limit)
 {
-    LumaretDoc *document = state.document;
     for (int32_t cp = first; cp < limit && state.success;) {
-        KinkEntry kink;
-        if (KinkEntryAtCp(document, cp, &kink) && IsKinkStart(kink) && IsBlockKnot(kink.knotType)) {
-            KnotInfo knot;
-            if (!FetchKnot(document, cp, &knot, kink.knotType) || knot.limitCp <= cp) {
-                ++cp;
-                continue;
-            }
-            if (kink.knotType == kKnotTable)
-                cp = _EmitTable(state, knot);
-            else if (kink.knotType == kKnotList)
+        KnotInfo knot;
+        if (BlockKnotStartsAt(state.document, cp, &knot)) {
+            if (knot.kink.knotType == kKnotTable)
+                _EmitTable(state, knot);
+            else if (knot.kink.knotType == kKnotList)
                 _EmitList(state, knot);
             // Chapters and contents tables hold nothing a page shows.
-            cp = std::max(cp, knot.limitCp);
+            cp = knot.limitCp;
             continue;
         }
         cp = EmitParagraph(state, cp, limit);
@@ -217,32 +205,17 @@ void _EmitRange(HtmlWriterState &state, int32_t first, int32_t limit)
 
 void _EmitRuns(HtmlWriterState &state, int32_t first, int32_t limit)
 {
-    LumaretDoc *document = state.document;
-    for (int32_t cp = first; cp < limit && state.success;) {
-        KinkEntry kink;
-        if (KinkEntryAtCp(document, cp, &kink)) {
-            KnotInfo knot;
-            if (IsKinkStart(kink) && FetchKnot(document, cp, &knot, kink.knotType) && knot.firstCp == cp)
-                cp = std::max(cp + 1, _EmitInlineKnot(state, knot));
-            else
-                ++cp;  // the other kinks of a knot are structure
-            continue;
-        }
-        DocRange run;
-        PropertyRecord characters;
-        FetchCharProps(document, cp, &run, &characters);
-        int32_t end = std::clamp(run.limitCp, cp + 1, limit);
-        const int32_t nextKink = document->knots->cpAfterCp(cp, nullptr);
-        if (nextKink != -1 && nextKink < end)
-            end = nextKink;
-        if (characters.props.charProps.hidden == 0) {
+    WalkRuns(
+        state.document, first, limit,
+        [&state, limit](const KnotInfo &knot) { return state.success ? _EmitInlineKnot(state, knot) : limit; },
+        [&state](int32_t from, int32_t to, const PropertyRecord &characters) {
+            if (!state.success || characters.props.charProps.hidden)
+                return;
             _EnsureParagraphOpen(state);
             SpanForRun(state, characters);
-            _EmitEscaped(state, RawTextString(document, cp, end));
+            _EmitEscaped(state, RawTextString(state.document, from, to));
             state.paragraphHasContent = true;
-        }
-        cp = end;
-    }
+        });
 }
 
 void _EnsureParagraphOpen(HtmlWriterState &state)

@@ -5,6 +5,7 @@
 #include "BWSpeechManager.h"
 #include "BWUndoManager.h"
 #include "LBPaneEditor.h"
+#include "Model/NBContainerElement.h"
 #include "Model/NBPageLayout.h"
 #include "Model/NBTag.h"
 #include "Model/NBTagManager.h"
@@ -325,7 +326,7 @@ TEST_F(TextNoteViewTest, TagColoursAndTheGridLineHeightApplyToTheText)
     tags.setTags(before);
 }
 
-TEST_F(TextNoteViewTest, TheTextIsSavedInTheFormatsOfThisVersion)
+TEST_F(TextNoteViewTest, TheTextIsSavedInEveryFormat)
 {
     const auto note = addTextNote({40, 60, 200, 0}, QStringLiteral("Saved words"));
     reloadPage();
@@ -358,11 +359,16 @@ TEST_F(TextNoteViewTest, TheTextIsSavedInTheFormatsOfThisVersion)
         EXPECT_TRUE(bytes.contains(" Saved words\\par"));
     }
 
-    // The web page waits for its writer: a clear error, no file.
+    // A web page titled after the note's page, one file without pictures.
     const QString page = folder.filePath(QStringLiteral("d.html"));
-    EXPECT_FALSE(view->saveTextToFile(page, &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(page));
+    ASSERT_TRUE(view->saveTextToFile(page, &error)) << error.toStdString();
+    QFile html(page);
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    const QByteArray written = html.readAll();
+    EXPECT_TRUE(written.contains(">Saved words</span></p>")) << written.constData();
+    const auto pageElement = std::dynamic_pointer_cast<NBContainerElement>(note->parent());
+    ASSERT_TRUE(pageElement);
+    EXPECT_TRUE(written.contains(("<title>" + pageElement->safeName() + "</title>").toUtf8())) << written.constData();
 }
 
 TEST_F(TextNoteViewTest, AnEmailCarriesTheFirstLineAsSubject)

@@ -28,28 +28,6 @@ std::unique_ptr<QTextDocument> ExportBody(LumaretDoc *document, bool plain = fal
     return ExportAttributedText(document, kBodyStart, document->userLength, plain, scale);
 }
 
-// The character format of the first fragment that holds text.
-QTextCharFormat FormatOfText(const QTextDocument &text, const QString &words)
-{
-    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().text().contains(words))
-                return it.fragment().charFormat();
-        }
-    }
-    ADD_FAILURE() << "no fragment holds " << qPrintable(words);
-    return {};
-}
-
-QTextBlock BlockOfText(const QTextDocument &text, const QString &words)
-{
-    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
-        if (block.text().contains(words))
-            return block;
-    }
-    return {};
-}
-
 } // namespace
 
 TEST_F(AttributedExportTest, AnEmptyRangeGivesEmptyText)
@@ -104,7 +82,7 @@ TEST_F(AttributedExportTest, CharactersKeepTheirFormatting)
         FormatCharactersAt(document.get(), 6, c.change);
         const auto text = ExportBody(document.get());
         EXPECT_EQ(text->toPlainText(), QStringLiteral("plain marked"));
-        c.check(FormatOfText(*text, QStringLiteral("marked")));
+        c.check(FragmentFormat(*text, QStringLiteral("marked")));
     }
 }
 
@@ -112,7 +90,7 @@ TEST_F(AttributedExportTest, AFontScaleMultipliesEverySize)
 {
     LumaretDocPtr document = DocumentFromMarkup(u"ab\n", kDocMove);
     FormatCharactersAt(document.get(), 0, [](CharProperties &c) { c.quarto = 48; });
-    EXPECT_DOUBLE_EQ(FormatOfText(*ExportBody(document.get(), false, 2.5), QStringLiteral("ab")).fontPointSize(), 30.0);
+    EXPECT_DOUBLE_EQ(FragmentFormat(*ExportBody(document.get(), false, 2.5), QStringLiteral("ab")).fontPointSize(), 30.0);
 }
 
 // Tab stops by their alignment at their positions.
@@ -165,9 +143,9 @@ TEST_F(AttributedExportTest, ListLevelsBecomeTextLists)
     list.markers[2] = {1, 0, 0x25CB, 0};
     const ListDocument made = MakeListDocument({0, 1, 2, -1}, list);
     const auto text = ExportBody(made.document.get());
-    const QTextList *first = BlockOfText(*text, QStringLiteral("p0")).textList();
-    const QTextList *second = BlockOfText(*text, QStringLiteral("p1")).textList();
-    const QTextList *third = BlockOfText(*text, QStringLiteral("p2")).textList();
+    const QTextList *first = BlockWithText(*text, QStringLiteral("p0")).textList();
+    const QTextList *second = BlockWithText(*text, QStringLiteral("p1")).textList();
+    const QTextList *third = BlockWithText(*text, QStringLiteral("p2")).textList();
     ASSERT_TRUE(first && second && third);
     EXPECT_EQ(first->format().style(), QTextListFormat::ListDecimal);
     EXPECT_EQ(first->format().numberPrefix(), QStringLiteral("("));
@@ -178,8 +156,8 @@ TEST_F(AttributedExportTest, ListLevelsBecomeTextLists)
     EXPECT_EQ(third->format().style(), QTextListFormat::ListCircle);
     EXPECT_EQ(third->format().indent(), 3);
     // A paragraph without a list style and the one after the list are in none.
-    EXPECT_EQ(BlockOfText(*text, QStringLiteral("p3")).textList(), nullptr);
-    EXPECT_EQ(BlockOfText(*text, QStringLiteral("after")).textList(), nullptr);
+    EXPECT_EQ(BlockWithText(*text, QStringLiteral("p3")).textList(), nullptr);
+    EXPECT_EQ(BlockWithText(*text, QStringLiteral("after")).textList(), nullptr);
 }
 
 // A table of two rows and three columns: six cells with their texts, widths
@@ -243,10 +221,10 @@ TEST_F(AttributedExportTest, LinksKeepTheirDisplayText)
     LumaretDocPtr document = DocumentFromMarkup(u"see [link]https://example.org/x?a=1|our site[/link] now\n", kDocMove);
     const auto text = ExportBody(document.get());
     EXPECT_EQ(text->toPlainText(), QStringLiteral("see our site now"));
-    const QTextCharFormat format = FormatOfText(*text, QStringLiteral("our site"));
+    const QTextCharFormat format = FragmentFormat(*text, QStringLiteral("our site"));
     EXPECT_TRUE(format.isAnchor());
     EXPECT_EQ(format.anchorHref(), QStringLiteral("https://example.org/x?a=1"));
-    EXPECT_FALSE(FormatOfText(*text, QStringLiteral(" now")).isAnchor());
+    EXPECT_FALSE(FragmentFormat(*text, QStringLiteral(" now")).isAnchor());
     const QString html = text->toHtml();
     EXPECT_TRUE(html.contains(QLatin1String("<a href=\"https://example.org/x?a=1\">"))) << qPrintable(html);
 }

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <functional>
 #include <vector>
@@ -185,17 +186,38 @@ TEST_F(HtmlWriterTest, RecordsBecomeClasses)
     }
 }
 
-// A font's name is a CSS string: whatever it holds cannot end the style
-// sheet; the generic family follows it.
+// A font's name is a CSS string: whatever it holds cannot end the string,
+// the style sheet or the page; a reader of the page gets the name back, and
+// the generic family follows it.
 TEST_F(HtmlWriterTest, FontNamesAreQuotedStrings)
 {
-    LumaretDocPtr document = DocumentFromMarkup(u"ab\n", kDocMove);
-    const int32_t font = IndexOfFont(QStringLiteral("Odd\"}</style>--x"));
-    FormatCharactersAt(document.get(), 1, [&](CharProperties &c) { c.fontIndex = uint16_t(font); });
-    const HostedPage page = HostedHtml(document.get());
-    EXPECT_TRUE(page.css.contains(QLatin1String("font-family:\"Odd\\22 \\7d \\3c \\2f style\\3e \\2d \\2d x\", sans-serif; ")))
-        << qPrintable(page.css);
-    EXPECT_FALSE(page.css.contains(QLatin1String("</style>")));
+    struct Case
+    {
+        QString name;
+        const char *family;  // as the class writes it
+        bool readBack;  // by Qt's reader, which loses an escaped backslash
+    };
+    const Case cases[] = {
+        {QStringLiteral("Nimbus Sans"), "\"Nimbus Sans\"", true},
+        {QStringLiteral("Odd \"x\"}</style>-- y"),
+         "'Odd \\000022x\\000022\\00007d\\00003c\\00002fstyle\\00003e\\00002d\\00002d\\000020y'", true},
+        {QStringLiteral("Both \"'&"), "\"Both \\000022\\000027\\000026\"", false},
+        {QStringLiteral("Back\\slash"), "\"Back\\00005cslash\"", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(c.name));
+        LumaretDocPtr document = DocumentFromMarkup(u"ab\n", kDocMove);
+        const int32_t font = IndexOfFont(c.name);
+        FormatCharactersAt(document.get(), 1, [&](CharProperties &characters) { characters.fontIndex = uint16_t(font); });
+        const HostedPage page = HostedHtml(document.get());
+        EXPECT_TRUE(page.css.contains(QStringLiteral("font-family:%1, sans-serif; ").arg(QLatin1String(c.family))))
+            << qPrintable(page.css);
+        if (!c.readBack)
+            continue;
+        QTextDocument text;
+        text.setHtml(PageOf(document.get()));
+        EXPECT_EQ(FragmentFormat(text, QStringLiteral("b")).fontFamilies().toStringList().value(0), c.name);
+    }
 }
 
 // Lists: a deeper level's list inside the item before it, one tab per
@@ -207,17 +229,17 @@ TEST_F(HtmlWriterTest, ListsNestByLevel)
         MakeListDocument({0, 1, 1, 0, 2}, TwoLevelList({1, 0, 0x25A0, 0}, {3, 2, u'(', u')'}));
     const QString body = WithoutSpans(HostedHtml(made.document.get()).body);
     const QString expected = QStringLiteral(
-        "<ul>\n"
+        "<ul style=\"list-style-type:square;\">\n"
         "\t<li style=\"list-style-type:square;\">p0\n"
-        "\t<ol>\n"
+        "\t<ol style=\"list-style-type:lower-roman;\">\n"
         "\t\t<li style=\"list-style-type:lower-roman;\">p1</li>\n"
         "\t\t<li style=\"list-style-type:lower-roman;\">p2</li>\n"
         "\t</ol>\n"
         "\t</li>\n"
         "\t<li style=\"list-style-type:square;\">p3\n"
-        "\t<ol>\n"
+        "\t<ol style=\"list-style-type:lower-roman;\">\n"
         "\t\t<li style=\"list-style-type:none;\">\n"
-        "\t\t<ol>\n"
+        "\t\t<ol style=\"list-style-type:lower-roman;\">\n"
         "\t\t\t<li style=\"list-style-type:lower-roman;\">p4</li>\n"
         "\t\t</ol>\n"
         "\t\t</li>\n"
@@ -346,7 +368,7 @@ TEST_F(HtmlWriterTest, StandAlonePagesAndTheirPictures)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("x.html")});
     const QString page = ReadFile(folder.filePath(QStringLiteral("x.html")));
     EXPECT_TRUE(page.contains(QLatin1String("<title>My &lt;page&gt;</title>")));
-    EXPECT_TRUE(page.contains(QLatin1String("<style type=\"text/css\">\n<!--\np { margin:0; padding:0; }\n")));
+    EXPECT_TRUE(page.contains(QLatin1String("<style type=\"text/css\">\np { margin:0; padding:0; }\n")));
     EXPECT_TRUE(page.endsWith(QLatin1String("</p>\n</body>\n</html>\n")));
 
     LumaretDocPtr pictured = RichTestDocument(true);

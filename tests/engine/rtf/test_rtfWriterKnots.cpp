@@ -37,17 +37,6 @@ namespace {
 
 using RtfWriterKnotsTest = EngineTest;
 
-// Changes the data of the kink at an offset of the body.
-void ChangeKink(LumaretDoc *document, int32_t offset, const std::function<void(KinkEntry &)> &change)
-{
-    const uint32_t index = KinkIndexAtCp(document, kBodyStart + offset);
-    ASSERT_NE(index, kNoIndex);
-    KinkEntry kink{};
-    document->knots->getEntry(&kink, index);
-    change(kink);
-    document->knots->replaceEntryAtIndex(index, &kink);
-}
-
 QByteArray PngOf(const QImage &image)
 {
     QByteArray png;
@@ -89,7 +78,7 @@ TEST_F(RtfWriterKnotsTest, EachKnotIsWrittenAsItsWords)
     };
     const auto variable = [](uint32_t type, uint16_t format) {
         return [type, format](LumaretDoc *document) {
-            ChangeKink(document, 1, [&](KinkEntry &kink) {
+            ChangeKinkAt(document, 1, [&](KinkEntry &kink) {
                 kink.value = type;
                 kink.half1 = format;
             });
@@ -100,13 +89,13 @@ TEST_F(RtfWriterKnotsTest, EachKnotIsWrittenAsItsWords)
         {"bookmark", u"a[bookmark]G1|Shown[/bookmark]\n", none, "{\\v{\\*\\bkmkstart G1}Shown{\\*\\bkmkend G1}}"},
         {"bookmark without display text", u"a[bookmark]G1|[/bookmark]\n", none,
          "{\\v{\\*\\bkmkstart G1} {\\*\\bkmkend G1}}"},
-        {"check box on", u"a[checkbox]\n", [](LumaretDoc *d) { ChangeKink(d, 1, [](KinkEntry &k) { k.value = 1; }); },
+        {"check box on", u"a[checkbox]\n", [](LumaretDoc *d) { ChangeKinkAt(d, 1, [](KinkEntry &k) { k.value = 1; }); },
          "\\lumrcheck1"},
         {"check box off", u"a[checkbox]\n", none, "\\lumrcheck0"},
-        {"divider", u"a\n[divider]b\n", [](LumaretDoc *d) { ChangeKink(d, 2, [](KinkEntry &k) { k.value = 2; }); },
+        {"divider", u"a\n[divider]b\n", [](LumaretDoc *d) { ChangeKinkAt(d, 2, [](KinkEntry &k) { k.value = 2; }); },
          "\\pard\\plain\\s0\\f0\\fs24\\lumrdiv3\\par\n"},
         {"magic divider", u"a\n[divider]b\n",
-         [](LumaretDoc *d) { ChangeKink(d, 2, [](KinkEntry &k) { k.extra = 1; }); }, "\\lumrmagic1\\par\n"},
+         [](LumaretDoc *d) { ChangeKinkAt(d, 2, [](KinkEntry &k) { k.extra = 1; }); }, "\\lumrmagic1\\par\n"},
         {"link", u"a[link]http://x.org/?q=1|the site[/link]\n", none,
          "{\\field{\\*\\fldinst{HYPERLINK \"http://x.org/?q=1\"}}{\\fldrslt the site}}"},
         {"link whose address holds braces and quotes", u"a[link]http://x/{a}\\\"b\"|x[/link]\n", none,
@@ -143,11 +132,11 @@ TEST_F(RtfWriterKnotsTest, FieldsNameTheirBookmark)
     LumaretDoc *doc = document.get();
     IdentifyBookmarks(doc);
     const uint32_t guidIndex = BookmarkGuidIndexForGuid(doc, QStringLiteral("B-1"), 0);
-    ChangeKink(doc, 11, [&](KinkEntry &k) {
+    ChangeKinkAt(doc, 11, [&](KinkEntry &k) {
         k.value = kVarBookRef;
         k.extra = guidIndex;
     });
-    ChangeKink(doc, 13, [&](KinkEntry &k) {
+    ChangeKinkAt(doc, 13, [&](KinkEntry &k) {
         k.value = kVarLink;
         k.extra = guidIndex;
     });
@@ -214,7 +203,7 @@ TEST_F(RtfWriterKnotsTest, PicturesAsDataOrReferences)
             entry->path = NewTextObject(c.path);
             entry->source = 2;
         }
-        ChangeKink(doc, 1, [&](KinkEntry &k) {
+        ChangeKinkAt(doc, 1, [&](KinkEntry &k) {
             k.value = index;
             k.extra = c.alignment;
             k.half1 = c.scale;
@@ -247,12 +236,12 @@ TEST_F(RtfWriterKnotsTest, AnRtfdPictureUsedTwiceIsSavedOnce)
     LumaretDoc *doc = document.get();
     const uint32_t first = AddPicture(doc, 20, 10);
     const uint32_t second = AddPicture(doc, 6, 6);
-    ChangeKink(doc, 0, [&](KinkEntry &k) { k.value = first; });
-    ChangeKink(doc, 6, [&](KinkEntry &k) {
+    ChangeKinkAt(doc, 0, [&](KinkEntry &k) { k.value = first; });
+    ChangeKinkAt(doc, 6, [&](KinkEntry &k) {
         k.value = first;
         k.half1 = 500;
     });
-    ChangeKink(doc, 9, [&](KinkEntry &k) { k.value = second; });
+    ChangeKinkAt(doc, 9, [&](KinkEntry &k) { k.value = second; });
     QTemporaryDir folder;
     const QString rtf = ExportRtf({doc, kBodyStart, doc->userLength}, folder.path(), kRtfNoDocumentProperties);
     // Opaque pictures without a source file are saved as JPEG.
@@ -299,8 +288,8 @@ TEST_F(RtfWriterKnotsTest, EveryKnotComesBack)
     for (int32_t i = 0; i < 4; ++i)
         SetParagraphLevel(doc, kBodyStart + 1 + 3 * i, kBodyStart + 4 + 3 * i, levels[i]);
 
-    ChangeKink(doc, offsetOf(kKnotCheckbox, kKinkSingle), [](KinkEntry &k) { k.value = 1; });
-    ChangeKink(doc, offsetOf(kKnotDivider, kKinkSingle), [](KinkEntry &k) {
+    ChangeKinkAt(doc, offsetOf(kKnotCheckbox, kKinkSingle), [](KinkEntry &k) { k.value = 1; });
+    ChangeKinkAt(doc, offsetOf(kKnotDivider, kKinkSingle), [](KinkEntry &k) {
         k.value = 1;
         k.extra = 1;
     });
@@ -313,7 +302,7 @@ TEST_F(RtfWriterKnotsTest, EveryKnotComesBack)
     FetchCharProps(doc, link.firstCp + 1, nullptr, &linked);
     SetCharRun(doc, link.firstCp, linked);
     const uint32_t picture = AddPicture(doc, 12, 8);
-    ChangeKink(doc, offsetOf(kKnotPicture, kKinkSingle), [&](KinkEntry &k) {
+    ChangeKinkAt(doc, offsetOf(kKnotPicture, kKinkSingle), [&](KinkEntry &k) {
         k.value = picture;
         k.extra = 2;
         k.half1 = 500;

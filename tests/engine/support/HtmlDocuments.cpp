@@ -38,14 +38,26 @@ void FormatParagraphAt(LumaretDoc *document, int32_t offset, const std::function
     SetParaRun(document, paragraph.firstCp, record);
 }
 
-void ChangeKinkAt(LumaretDoc *document, int32_t offset, const std::function<void(KinkEntry &)> &change)
+QTextCharFormat FragmentFormat(const QTextDocument &text, const QString &words)
 {
-    const uint32_t index = KinkIndexAtCp(document, kBodyStart + offset);
-    ASSERT_NE(index, kNoIndex);
-    KinkEntry kink{};
-    document->knots->getEntry(&kink, index);
-    change(kink);
-    document->knots->replaceEntryAtIndex(index, &kink);
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().text().contains(words))
+                return it.fragment().charFormat();
+        }
+    }
+    ADD_FAILURE() << "no fragment holds " << qPrintable(words);
+    return {};
+}
+
+QTextBlock BlockWithText(const QTextDocument &text, const QString &words)
+{
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
+        if (block.text().contains(words))
+            return block;
+    }
+    ADD_FAILURE() << "no block holds " << qPrintable(words);
+    return {};
 }
 
 int32_t BodyOffset(const LumaretDoc *document, std::u16string_view text)

@@ -3,6 +3,9 @@
 #include "document/LumaretDoc.h"
 
 #include <QImage>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextDocument>
 #include <QString>
 
 #include <functional>
@@ -16,9 +19,6 @@ void FormatCharactersAt(LumaretDoc *document, int32_t offset, const std::functio
 
 // Gives the paragraph at an offset of the body its paragraph properties, changed.
 void FormatParagraphAt(LumaretDoc *document, int32_t offset, const std::function<void(ParaProperties &)> &change);
-
-// Changes the data of the kink at an offset of the body.
-void ChangeKinkAt(LumaretDoc *document, int32_t offset, const std::function<void(KinkEntry &)> &change);
 
 // The offset in the body of the first unit of text; fails the test when the
 // body lacks it.
@@ -34,6 +34,11 @@ struct HostedPage
     QString css;
 };
 HostedPage HostedHtml(LumaretDoc *document, int32_t documentNumber = 1);
+
+// The character format of the first fragment of the rich text that holds
+// the words, and the first block that does; the test fails without one.
+QTextCharFormat FragmentFormat(const QTextDocument &text, const QString &words);
+QTextBlock BlockWithText(const QTextDocument &text, const QString &words);
 
 // A document with every kind of thing the writer writes: character and
 // paragraph formatting, a bulleted list with a numbered second level, a

@@ -322,3 +322,13 @@ AtLengthLimit::~AtLengthLimit()
     m_document->documentLength -= m_added;
     m_document->userLength -= m_added;
 }
+
+void ChangeKinkAt(LumaretDoc *document, int32_t offset, const std::function<void(KinkEntry &)> &change)
+{
+    const uint32_t index = KinkIndexAtCp(document, kBodyStart + offset);
+    ASSERT_NE(index, kNoIndex);
+    KinkEntry kink{};
+    document->knots->getEntry(&kink, index);
+    change(kink);
+    document->knots->replaceEntryAtIndex(index, &kink);
+}

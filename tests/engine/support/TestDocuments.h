@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,9 @@ CharProperties CharsAt(LumaretDoc *document, int32_t cp);
 // Gives the text from cp to the next run start the character (paragraph) properties.
 void SetCharRun(LumaretDoc *document, int32_t cp, const PropertyRecord &record);
 void SetParaRun(LumaretDoc *document, int32_t cp, const PropertyRecord &record);
+
+// Changes the data of the kink at an offset of the body.
+void ChangeKinkAt(LumaretDoc *document, int32_t offset, const std::function<void(KinkEntry &)> &change);
 
 // The cps of a knot's kinks, in order.
 std::vector<int32_t> KinkCps(const KnotInfo &knot);
