@@ -34,12 +34,16 @@ protected:
     QByteArray readClipboard(const QString &target) { return ReadXClipboard(xclip, target); }
 
     // Puts the bytes on the clipboard under the target as another program;
-    // waits until this program sees the change.
+    // waits until this program sees the change made by that program: a
+    // change of its own that arrives late (the clearing after the test
+    // before) does not count.
     void writeClipboard(const QString &target, const QByteArray &bytes)
     {
         const int32_t count = general->changeCount();
         EXPECT_TRUE(WriteXClipboard(xclip, target, bytes));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return general->changeCount() != count; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return general->changeCount() != count && !QGuiApplication::clipboard()->ownsClipboard(); },
+            10000));
     }
 
     QString xclip;
