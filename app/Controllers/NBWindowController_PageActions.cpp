@@ -475,10 +475,6 @@ bool NBWindowController::validatePageCommand(const QString &action, QAction *ite
         return validateTagCommand(action, item);
     if (action == QLatin1String("copyNoteLink"))
         return view->singleSelectedNote() != nullptr;
-    // Waiting for the print view to draw the words of text notes: until it
-    // does, a printout would leave them out.
-    if (action == QLatin1String("print"))
-        return false;
     if (action == QLatin1String("printPDFNote")) {
         const std::shared_ptr<NBNote> single = view->singleSelectedNote();
         return single && single->noteType() == kNoteTypePDF;

@@ -80,8 +80,15 @@ NBNotebook *NBLumaretView::notebook() const
 
 double NBLumaretView::pointScale() const
 {
-    const NBPageView *page = pageView();
-    return page ? page->zoomValue() : LBDraftView::pointScale();
+    if (const NBPageView *page = pageView())
+        return page->zoomValue();
+    // Off the page (drawn onto a printed sheet or a page's PDF) the note's
+    // view is placed at its own zoom, a point a pixel: the text must be laid
+    // out and drawn at that scale, not the screen's, or its lines fall
+    // outside the area the sheet asks for.
+    if (const NBTextNoteView *holder = noteView())
+        return holder->zoom();
+    return LBDraftView::pointScale();
 }
 
 bool NBLumaretView::shouldTrashOnResize() const

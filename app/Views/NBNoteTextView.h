@@ -70,7 +70,8 @@ public:
     // (overwrite), else after it; the tag becomes the last one used.
     void insertTagCore(const NBTag &tag, bool overwrite);
 
-    // On the page the text is drawn at the page's scale, a point a pixel at zoom 1.
+    // The text is drawn at its note view's scale (the page's on the page), a
+    // point a pixel at zoom 1.
     double pointScale() const override;
     // Only a new width lays the lines out anew: the note's height follows them.
     bool shouldTrashOnResize() const override;

@@ -219,8 +219,10 @@ void NBPrintView::drawNote(QPainter &painter, const std::shared_ptr<NBNote> &not
     }
     const QRect placed = view->geometry();
     const QRegion shown = QRegion(placed.intersected(shownArea)).translated(-placed.topLeft());
+    // A widget renders its region's top left at the target point: the part
+    // of a note that a sheet shows below the note's top goes that far down.
     if (!shown.isEmpty())
-        view->render(&painter, placed.topLeft(), shown, QWidget::DrawChildren);
+        view->render(&painter, placed.topLeft() + shown.boundingRect().topLeft(), shown, QWidget::DrawChildren);
 }
 
 void NBPrintView::drawFooter(QPainter &painter, const NBPage &page, uint64_t sheet, uint64_t total,

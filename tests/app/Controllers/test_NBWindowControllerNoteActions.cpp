@@ -3,6 +3,7 @@
 #include "ElementNames.h"
 
 #include "Model/NBEngineHost.h"
+#include "Model/NBDrawingNote.h"
 #include "Model/NBFileRef.h"
 #include "Model/NBHostViews.h"
 #include "Model/NBLinkNote.h"
@@ -795,13 +796,20 @@ TEST_F(NoteActionsTest, InvisiblesAndPageBreaksToggleAndTell)
 
 // Several text zidir copied together give other programs their texts as one
 // text in reading order; a single text among other zidir gives only the archive.
-TEST_F(NoteActionsTest, DISABLED_CopiedTextZidirGiveTheirTextsInReadingOrder)
+TEST_F(NoteActionsTest, CopiedTextZidirGiveTheirTextsInReadingOrder)
 {
     NBWindowController *controller =
         open({QStringLiteral("First words"), QStringLiteral("Second words"), QStringLiteral("Third words")});
     ASSERT_TRUE(controller);
-    auto drawing = page->createNote(QString(), kNoteTypeDrawing);
+    // A drawing is copied only with its shape: a square.
+    auto drawing = std::static_pointer_cast<NBDrawingNote>(page->createNote(QString(), kNoteTypeDrawing));
     drawing->setFrame(QRectF(400, 20, 50, 50));
+    drawing->setDrawingType(kDrawingRectangle);
+    const QList<QPointF> corners{{0, 0}, {50, 0}, {50, 50}, {0, 50}};
+    for (qsizetype index = 0; index < corners.size(); ++index)
+        drawing->setPoint(corners[index], uint64_t(index));
+    drawing->setNativeSize(QSizeF(50, 50));
+    drawing->setRotatedRect(QRectF(0, 0, 50, 50));
     QMimeData copied;
     ASSERT_TRUE(CopyZidir({notes[2]->guid(), drawing->guid(), notes[0]->guid()}, &copied, false));
     const QString text = copied.text();

@@ -8,6 +8,7 @@
 #include "Model/NBTextNote.h"
 #include "OtherSources/pageRendering.h"
 #include "TestFiles.h"
+#include "TextEngine.h"
 #include "borders/borderSpec.h"
 
 #include <QImage>
@@ -35,6 +36,8 @@ class PageRenderingTest : public WindowControllerTest
 protected:
     void SetUp() override
     {
+        engine.emplace();
+        ASSERT_TRUE(engine->started);
         WindowControllerTest::SetUp();
         settings.emplace(TestPreferences());
         InstallCoverPictures();
@@ -45,6 +48,7 @@ protected:
         SetCoverPictureMaker(nullptr);
         settings.reset();
         WindowControllerTest::TearDown();
+        engine.reset();
     }
 
     static std::shared_ptr<NBTextNote> textNote(NBPage &page, const QRectF &frame, const QString &text)
@@ -93,13 +97,14 @@ protected:
         return QByteArray();
     }
 
+    std::optional<TextEngine> engine;
     std::optional<NBPrefModelSettings> settings;
     QTemporaryDir output;
 };
 
 } // namespace
 
-TEST_F(PageRenderingTest, DISABLED_PdfOfAPage)
+TEST_F(PageRenderingTest, PdfOfAPage)
 {
     if (Tool("pdfinfo").isEmpty() || Tool("pdftotext").isEmpty())
         GTEST_SKIP() << "pdfinfo and pdftotext come with poppler-utils (scripts/install-deps.sh)";
@@ -141,7 +146,7 @@ TEST_F(PageRenderingTest, DISABLED_PdfOfAPage)
     EXPECT_TRUE(text->contains("There")) << text->toStdString();
 }
 
-TEST_F(PageRenderingTest, DISABLED_TheFileKeepsItsFirstPageAsItsPreview)
+TEST_F(PageRenderingTest, TheFileKeepsItsFirstPageAsItsPreview)
 {
     std::shared_ptr<NBNotebook> notebook = makeNotebookWithPages(QStringLiteral("Cover"), {2});
     ASSERT_TRUE(notebook);

@@ -10,6 +10,7 @@
 #include "Model/NBTextNote.h"
 #include "NotificationCenter.h"
 #include "ScopedAppDelegate.h"
+#include "TextEngine.h"
 #include "Views/NBPrintOperation.h"
 #include "Views/NBPrintView.h"
 #include "borders/borderSpec.h"
@@ -44,6 +45,8 @@ class PrintTest : public WindowControllerTest
 protected:
     void SetUp() override
     {
+        engine.emplace();
+        ASSERT_TRUE(engine->started);
         WindowControllerTest::SetUp();
         NBPrefController &preferences = TestPreferences();
         preferences.setPrintInfo(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
@@ -61,6 +64,8 @@ protected:
     {
         settings.reset();
         WindowControllerTest::TearDown();
+        notebook.reset();
+        engine.reset();
     }
 
     // A note without a border (so that its frame is all it takes) holding the text.
@@ -72,12 +77,16 @@ protected:
         note->setLumx(NBTextNote::lumxFromString(text).value_or(QString()));
         return note;
     }
-    // The notebook "Tom" of the sections' page counts, shown on its first page.
+    // The notebook "Tom" of the sections' page counts, shown on its first
+    // page. A page without zidir takes no sheet: each gets a note naming it.
     NBWindowController *openTom(const std::vector<int> &pageCounts)
     {
         notebook = makeNotebookWithPages(QStringLiteral("Tom"), pageCounts);
         if (!notebook)
             return nullptr;
+        for (const std::shared_ptr<NBElement> &section : notebook->children())
+            for (const std::shared_ptr<NBPage> &page : std::dynamic_pointer_cast<NBSection>(section)->pages())
+                textNote(*page, QRectF(40, 120, 200, 40), page->name());
         NBWindowController *controller = show(*notebook);
         manager.selectPage(pageAt(*notebook, 0, 0));
         return controller;
@@ -119,6 +128,7 @@ protected:
         return !Tool("pdftotext").isEmpty() && !Tool("pdfinfo").isEmpty() && !Tool("pdftoppm").isEmpty();
     }
 
+    std::optional<TextEngine> engine;
     std::optional<NBPrefModelSettings> settings;
     std::shared_ptr<NBNotebook> notebook;
     QTemporaryDir output;
@@ -126,16 +136,19 @@ protected:
 
 } // namespace
 
-TEST_F(PrintTest, DISABLED_Pagination)
+TEST_F(PrintTest, Pagination)
 {
     NBWindowController *controller = openTom({2, 1});
     ASSERT_TRUE(controller);
     NBPrefController &preferences = TestPreferences();
     const std::shared_ptr<NBPage> wide = pageAt(*notebook, 0, 0);
     const std::shared_ptr<NBPage> tall = pageAt(*notebook, 0, 1);
+    // Zidir reaching 1184 by 884 points: the page is 1200 by 900. (A note at
+    // the page's corner would be moved below the title once shown.)
     for (const std::shared_ptr<NBNote> &note : wide->notes())
         wide->deleteNote(note);
-    textNote(*wide, QRectF(0, 0, 1184, 884), QStringLiteral("Wide"));
+    textNote(*wide, QRectF(20, 20, 100, 40), QStringLiteral("Wide"));
+    textNote(*wide, QRectF(1084, 844, 100, 40), QStringLiteral("Corner"));
     for (const std::shared_ptr<NBNote> &note : tall->notes())
         tall->deleteNote(note);
     textNote(*tall, QRectF(20, 20, 100, 40), QStringLiteral("Alpha"));
@@ -198,7 +211,7 @@ TEST_F(PrintTest, DISABLED_Pagination)
     EXPECT_DOUBLE_EQ(withFooter.pageRect().height(), 720 - footer);
 }
 
-TEST_F(PrintTest, DISABLED_WhatANotebookPrints)
+TEST_F(PrintTest, WhatANotebookPrints)
 {
     NBWindowController *controller = openTom({2, 1});
     ASSERT_TRUE(controller);
@@ -210,7 +223,7 @@ TEST_F(PrintTest, DISABLED_WhatANotebookPrints)
         view.setPrintJob(&job);
         return view.knowsPageRange().second;
     };
-    // Every page holds its title: one sheet each.
+    // One sheet a page.
     EXPECT_EQ(sheets(), 3u);
     auto second = std::dynamic_pointer_cast<NBSection>(notebook->children().at(1));
     second->setNoPrint(true);
@@ -230,7 +243,7 @@ TEST_F(PrintTest, DISABLED_WhatANotebookPrints)
     EXPECT_EQ(empty.maxPageRect(), QRectF(0, 0, 32, 32));
 }
 
-TEST_F(PrintTest, DISABLED_FooterAndSheetsInThePdf)
+TEST_F(PrintTest, FooterAndSheetsInThePdf)
 {
     if (!havePopplerTools())
         GTEST_SKIP() << "pdfinfo, pdftotext and pdftoppm come with poppler-utils (scripts/install-deps.sh)";
@@ -256,7 +269,7 @@ TEST_F(PrintTest, DISABLED_FooterAndSheetsInThePdf)
     EXPECT_TRUE(alone.contains(QStringLiteral("Page 1 of 1"))) << alone.toStdString();
 }
 
-TEST_F(PrintTest, DISABLED_SheetsOfALargePage)
+TEST_F(PrintTest, SheetsOfALargePage)
 {
     if (!havePopplerTools())
         GTEST_SKIP() << "pdfinfo, pdftotext and pdftoppm come with poppler-utils (scripts/install-deps.sh)";
@@ -291,7 +304,7 @@ TEST_F(PrintTest, DISABLED_SheetsOfALargePage)
     EXPECT_EQ(darkElsewhere, 0);
 }
 
-TEST_F(PrintTest, DISABLED_TextAcrossASheetBreakPrintsEachLineOnce)
+TEST_F(PrintTest, TextAcrossASheetBreakPrintsEachLineOnce)
 {
     if (!havePopplerTools())
         GTEST_SKIP() << "pdfinfo, pdftotext and pdftoppm come with poppler-utils (scripts/install-deps.sh)";

@@ -3,7 +3,7 @@
 #include "Changelog.h"
 #include "LBPaneEditor.h"
 #include "LumxDocuments.h"
-#include "Model/NBEngineHost.h"
+#include "TextEngine.h"
 #include "Model/NBLumaretDocument.h"
 #include "Model/NBTextNote.h"
 #include "document/document.h"
@@ -22,28 +22,7 @@
 
 #include <gtest/gtest.h>
 
-// The text engine started with the model as its host while it lives,
-// typing into a text note as a text view does, and a text holding a picture.
-
-struct TextEngine {
-    TextEngine()
-    {
-        SetLumaretHost(&host);
-        EnsureLumxKeys();
-        started = FinitLumaret();
-    }
-    ~TextEngine()
-    {
-        QuitLumaret();
-        ResetEngineStateForTests();
-        SetLumaretHost(nullptr);
-    }
-    TextEngine(const TextEngine &) = delete;
-    TextEngine &operator=(const TextEngine &) = delete;
-
-    NBEngineHost host;
-    bool started = false;
-};
+// Typing into a text note as a text view does, and a text holding a picture.
 
 // The note's document with a pane, as a text view gives it.
 inline NBLumaretDocument *OpenForTyping(NBTextNote &note)
