@@ -1,6 +1,6 @@
 // What each kind of note puts into a document built from zidir (see
 // Core/pageDocument.h): text copies its text, pictures their picture, links
-// a link, the rest a line of their name.
+// a link, a file its picture and name, a sound a line of its name.
 #include "BWImage.h"
 #include "Core/drawingRenderer.h"
 #include "Core/pageDocument.h"
@@ -18,11 +18,14 @@
 #include "bwKernelGraphics.h"
 #include "document/LumaretDoc.h"
 #include "document/textFetch.h"
+#include "edit/replaceRange.h"
 #include "edit/replaceRangeCore.h"
 #include "knots/knot.h"
 #include "links/link.h"
 #include "panes/paneRecords.h"
 #include "panes/select.h"
+#include "properties/propertyFetch.h"
+#include "properties/propertyRecords.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -79,6 +82,19 @@ bool AppendLink(NBNote &note, NBLumaretDocument &document, const QString &url, c
     return true;
 }
 
+// The copied text all takes the character format its first character has.
+void GiveTextItsFirstFormat(NBLumaretDocument &document, int32_t first, int32_t end)
+{
+    if (end <= first)
+        return;
+    LumaretDoc *doc = document.lumaretDoc();
+    PropertyRecord record;
+    FetchCharProps(doc, first, nullptr, &record);
+    record.propType = kPropChar;
+    DocRange range{doc, first, end};
+    ApplyPropsToRange(&range, CurrentPane(doc), record);
+}
+
 } // namespace
 
 bool NBTextNote::appendRepresentationToDocument(NBLumaretDocument &document, bool preserveBorder)
@@ -107,6 +123,8 @@ bool NBTitleNote::appendRepresentationToDocument(NBLumaretDocument &document, bo
     const int32_t start = EndOfText(document);
     if (!NBTextNote::appendRepresentationToDocument(document, false))
         return false;
+    // Read from the copy: its format is already in the target's own tables.
+    GiveTextItsFirstFormat(document, start, EndOfText(document));
     const auto *page = dynamic_cast<const NBPage *>(parent().get());
     const QString date = page ? QLocale().toString(QDateTime::fromSecsSinceEpoch(qint64(page->pageTime())),
                                                    QLocale::ShortFormat)
@@ -160,9 +178,14 @@ bool NBAudioNote::appendRepresentationToDocument(NBLumaretDocument &document, bo
 
 bool NBFileNote::appendRepresentationToDocument(NBLumaretDocument &document, bool preserveBorder)
 {
+    // Its picture (the preview, else the file's icon), then its name below.
     int32_t first = EndOfText(document);
     int32_t end = first;
-    if (!AppendSmallLine(document, displayText(), false, &first, &end))
+    bool usePreview = true;
+    const std::shared_ptr<BWImage> picture = image(usePreview);
+    if (!AppendImageToDocument(document, picture.get(), &first, &end))
+        return false;
+    if (!AppendSmallLine(document, displayText(), false, nullptr, &end))
         return false;
     if (preserveBorder)
         AddBorderToText(borderSpec(), document, first, end);

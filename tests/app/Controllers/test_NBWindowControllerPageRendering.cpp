@@ -1,15 +1,29 @@
 #include "WindowControllerFixture.h"
 
 #include "Controllers/NBPrefController_Model.h"
+#include "Core/pageDocument.h"
 #include "ExternalTool.h"
 #include "IndependentQ3Reader.h"
+#include "Model/NBFileNote.h"
+#include "Model/NBLumaretDocument.h"
 #include "Model/NBNote.h"
 #include "Model/NBSection.h"
 #include "Model/NBTextNote.h"
+#include "Model/NBTitleNote.h"
 #include "OtherSources/pageRendering.h"
 #include "TestFiles.h"
 #include "TextEngine.h"
+#include "Views/NBPageView.h"
+#include "Views/NBTextNoteView.h"
 #include "borders/borderSpec.h"
+#include "document/LumaretDoc.h"
+#include "document/textFetch.h"
+#include "edit/replaceRange.h"
+#include "knots/knot.h"
+#include "panes/paneRecords.h"
+#include "properties/propertyFetch.h"
+#include "properties/propertyRecords.h"
+#include "text/visibleText.h"
 
 #include <QImage>
 #include <QStandardPaths>
@@ -173,6 +187,79 @@ TEST_F(PageRenderingTest, TheFileKeepsItsFirstPageAsItsPreview)
     EXPECT_TRUE(notebook->copyCoverPagePreview().isNull());
     notebook->setSuppressCoverPage(false);
     EXPECT_FALSE(notebook->copyCoverPagePreview().isNull());
+}
+
+// A page as one document: a title's text all takes the format of its first
+// character, its page's date below; a file gives its picture, then its name.
+TEST_F(PageRenderingTest, ATitleTakesItsFirstFormatAndAFileItsPictureAndName)
+{
+    std::shared_ptr<NBNotebook> notebook = makeNotebookWithPages(QStringLiteral("Kinds"), {1});
+    ASSERT_TRUE(notebook);
+    const std::shared_ptr<NBPage> page = pageAt(*notebook, 0, 0);
+    const auto title = std::dynamic_pointer_cast<NBTitleNote>(page->titleNote());
+    ASSERT_TRUE(title);
+    title->setLumx(NBTextNote::lumxFromString(QStringLiteral("Bold start")).value_or(QString()));
+    LumaretDoc *own = title->instantiateDocument()->lumaretDoc();
+    const int32_t titleStart = KnotLimitCp(own, 0);
+    PropertyRecord bold{};
+    FetchCharProps(own, titleStart, nullptr, &bold);
+    bold.props.charProps.bold = 1;
+    DocRange firstCharacter{own, titleStart, titleStart + 1};
+    ASSERT_TRUE(ApplyPropsToRange(&firstCharacter, CurrentPane(own), bold));
+
+    const auto file = std::dynamic_pointer_cast<NBFileNote>(page->createNote(QString(), kNoteTypeFile));
+    ASSERT_TRUE(file);
+    file->setDisplayText(QStringLiteral("Report.txt"));
+    file->setFrame(QRectF(10, 300, 64, 64));
+
+    std::vector<std::shared_ptr<NBNote>> notes = {file, title};
+    const std::unique_ptr<NBLumaretDocument> document = CreateDocumentForZidir(page, notes, false, false);
+    ASSERT_TRUE(document);
+    LumaretDoc *doc = document->lumaretDoc();
+    const int32_t start = KnotLimitCp(doc, 0);
+    const QString text = ExtractPlainText(DocRange{doc, start, doc->userLength}, false);
+    ASSERT_TRUE(text.startsWith(QStringLiteral("Bold start"))) << text.toStdString();
+    for (const int32_t at : {0, 5, 9}) {
+        PropertyRecord record{};
+        FetchCharProps(doc, start + at, nullptr, &record);
+        EXPECT_EQ(record.props.charProps.bold, 1) << "character " << at;
+    }
+    EXPECT_GT(text.indexOf(QStringLiteral("Report.txt")), 0) << text.toStdString();
+    ASSERT_TRUE(doc->pictureInfos);
+    EXPECT_EQ(doc->pictureInfos->count(), 1u) << "the file's icon";
+}
+
+// The cover is drawn from a copy of the first page: the words typed into the
+// live note after a save that drew it still reach the file at the next.
+TEST_F(PageRenderingTest, WordsTypedAfterTheCoverWasDrawnAreSaved)
+{
+    std::shared_ptr<NBNotebook> notebook = makeNotebookWithPages(QStringLiteral("Typed"), {1});
+    ASSERT_TRUE(notebook);
+    const std::shared_ptr<NBPage> first = pageAt(*notebook, 0, 0);
+    const std::shared_ptr<NBTextNote> note = textNote(*first, QRectF(40, 80, 300, 60), QStringLiteral("Before"));
+    NBWindowController *controller = show(*notebook);
+    manager.selectPage(first);
+    QCoreApplication::processEvents();
+    auto *view = qobject_cast<NBTextNoteView *>(controller->pageView()->noteView(note.get()));
+    ASSERT_TRUE(view);
+    view->insertText(QStringLiteral("typed "));
+    ASSERT_TRUE(notebook->saveTo(QString(), true));
+    ASSERT_FALSE(storedPreview(notebook->notebookPath()).isEmpty());
+
+    view->insertText(QStringLiteral("afterwards "));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(notebook->saveTo(QString(), true));
+    const QString path = notebook->notebookPath();
+    delete controller;
+    manager.closeNotebook(notebook.get(), false);
+    notebook.reset();
+    const std::shared_ptr<NBNotebook> again = manager.openNotebook(path, kNotebookTypeUser, false);
+    ASSERT_TRUE(again);
+    const auto read = std::dynamic_pointer_cast<NBTextNote>(again->elementForGuid(note->guid(), kElementNote));
+    ASSERT_TRUE(read);
+    const QString kept = read->plainTextString();
+    EXPECT_TRUE(kept.contains(QStringLiteral("typed")) && kept.contains(QStringLiteral("afterwards"))) << kept.toStdString();
+    manager.closeNotebook(again.get(), false);
 }
 
 } // namespace NBWindowControllerPageRenderingTests
