@@ -2,6 +2,7 @@
 
 #include "BWView.h"
 #include "Views/NBNoteAnimation.h"
+#include "Views/NBPageBackgroundImage.h"
 #include "Views/NBScrollViewClient.h"
 
 #include "BWColor.h"
@@ -498,7 +499,6 @@ public:
     int64_t scrollingAxis() const { return m_scrollingAxis; }
     bool redrawNeeded() const { return m_redrawNeeded; }
     const QRectF &delayedInvalRect() const { return m_delayedInvalRect; }
-    const QString &backgroundGuid() const { return m_backgroundGuid; }
     const QRectF &insertionRect() const { return m_insertionRect; }
     void setInsertionRect(const QRectF &rect) { m_insertionRect = rect; }
 
@@ -627,9 +627,6 @@ private:
     void delayedInvalidate();
     void redraw(const platform::Notification &notification);
     // Drawing steps.
-    // Reads the page's background picture when its file changed.
-    void loadBackgroundImage();
-    void drawBackgroundImage(QPainter &painter, const QRectF &rect) const;
     // The colour the page is filled with under a missing picture; none for
     // the plain white of a page without a colour.
     std::optional<QColor> backgroundColor() const;
@@ -723,8 +720,7 @@ private:
     bool m_redrawNeeded = false;
     int64_t m_scrollingAxis = 0;
     QRectF m_delayedInvalRect;
-    QString m_backgroundGuid;
-    QImage m_backgroundImage;
+    NBPageBackgroundImage m_backgroundImage;
     NBNote *m_trackingNote = nullptr;
     NBNote *m_hoverNote = nullptr;
     bool m_mouseDownReceived = false;

@@ -2,7 +2,6 @@
 
 #include "Controllers/NBPrefController.h"
 #include "Model/NBDrawingNote.h"
-#include "Model/NBFileRef.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBPageLayout.h"
@@ -12,7 +11,6 @@
 #include "Views/NBPageOverlayView.h"
 #include "Views/NBPageViewOwner.h"
 
-#include "BWImage.h"
 #include "BWNotifyingScrollView.h"
 #include "LBRulerView.h"
 #include "NotificationCenter.h"
@@ -103,10 +101,8 @@ void NBPageView::paintEvent(QPaintEvent *event)
     // The lock status walks up to the notebook: asked once per frame.
     const int32_t lockStatus = m_page ? m_page->lockStatus() : kLockStatusNone;
     const bool shown = m_page && lockStatus != kLockStatusNotebookLocked && lockStatus != kLockStatusSectionLocked;
-    if (shown)
-        loadBackgroundImage();
-    const std::optional<QColor> colour =
-        shown && m_backgroundImage.isNull() ? backgroundColor() : std::optional<QColor>();
+    const bool picture = shown && m_backgroundImage.load(*m_page);
+    const std::optional<QColor> colour = shown && !picture ? backgroundColor() : std::optional<QColor>();
     const bool opaqueColour = colour && colour->alpha() == 255;
     // In whole device pixels, before the zoom and antialiasing: the plain
     // fill, not the rasterizer's, on every frame of a scroll. An opaque
@@ -119,8 +115,8 @@ void NBPageView::paintEvent(QPaintEvent *event)
     const QRectF dirty(device.topLeft() / m_zoomValue, device.size() / m_zoomValue);
     if (!shown)
         return;
-    if (!m_backgroundImage.isNull())
-        drawBackgroundImage(painter, dirty);
+    if (picture)
+        m_backgroundImage.draw(painter, *m_page, dirty);
     else if (colour && !(toScreen && opaqueColour))
         painter.fillRect(dirty, *colour);
     if (const int32_t ruleLine = DrawnRuleLine(m_page->ruleLine()); ruleLine != kRuleLineNone)
@@ -136,29 +132,6 @@ void NBPageView::paintEvent(QPaintEvent *event)
     showTrackingLabels();
     if (m_scrollingAxis < 0)
         NotifyNotebookChange(notebook(), nullptr, QLatin1String(kHorizontalScrollNotification), false);
-}
-
-void NBPageView::loadBackgroundImage()
-{
-    // The picture is read once per background file, not at every drawing.
-    const auto fileRef = std::dynamic_pointer_cast<NBFileRef>(m_page->backgroundFileRef());
-    if (fileRef && m_page->backgroundOpacity() != 0 && m_page->backgroundScaling() != 0) {
-        if (fileRef->guid() != m_backgroundGuid) {
-            const std::shared_ptr<BWImage> image = fileRef->image();
-            m_backgroundImage = image ? image->bitmap() : QImage();
-            m_backgroundGuid = fileRef->guid();
-        }
-    } else {
-        m_backgroundImage = QImage();
-        m_backgroundGuid.clear();
-    }
-}
-
-void NBPageView::drawBackgroundImage(QPainter &painter, const QRectF &rect) const
-{
-    const NBPageBackground background{int32_t(m_page->backgroundScaling()), int32_t(m_page->backgroundOpacity()),
-                                      m_page->tileBackground()};
-    DrawPageBackground(painter, background, m_backgroundImage, QRectF(0, 0, rect.right(), rect.bottom()), rect);
 }
 
 std::optional<QColor> NBPageView::backgroundColor() const

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Model/NBPageLayout.h"
+#include "Views/NBPageBackgroundImage.h"
 
 #include <QHash>
-#include <QImage>
 #include <QMarginsF>
 #include <QRectF>
 #include <QString>
@@ -151,8 +151,7 @@ private:
     QRectF m_clipRect;
     double m_pageScale = 1.0;
     double m_footerHeight = 0;
-    QString m_backgroundGuid;
-    QImage m_backgroundImage;
+    NBPageBackgroundImage m_backgroundImage;
     uint64_t m_totalPages = 0;
     std::vector<NBPrintPageEntry> m_pageDicts;
     int32_t m_printScope = kPrintCurrentPage;

@@ -3,7 +3,6 @@
 #include "BWImage.h"
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBPrefController_Model.h"
-#include "Model/NBFileRef.h"
 #include "Model/NBMediaNote.h"
 #include "Model/NBNote.h"
 #include "Model/NBNotebook.h"
@@ -149,26 +148,12 @@ void NBPrintView::releasePrintingCopy()
 
 void NBPrintView::drawBackground(QPainter &painter, const QRectF &rect)
 {
-    const NBPage &page = *m_currentPage;
+    NBPage &page = *m_currentPage;
     // The picture is read once while the sheets share it.
-    const auto fileRef = std::dynamic_pointer_cast<NBFileRef>(m_currentPage->backgroundFileRef());
-    if (fileRef && page.backgroundOpacity() != 0 && page.backgroundScaling() != 0) {
-        if (fileRef->guid() != m_backgroundGuid) {
-            const std::shared_ptr<BWImage> image = fileRef->image();
-            m_backgroundImage = image ? image->bitmap() : QImage();
-            m_backgroundGuid = fileRef->guid();
-        }
-    } else {
-        m_backgroundImage = QImage();
-        m_backgroundGuid.clear();
-    }
-    if (!m_backgroundImage.isNull()) {
-        const NBPageBackground background{int32_t(page.backgroundScaling()), int32_t(page.backgroundOpacity()),
-                                          page.tileBackground()};
-        DrawPageBackground(painter, background, m_backgroundImage, QRectF(0, 0, rect.right(), rect.bottom()), rect);
-    } else if (KolorIsValid(page.backgroundKolor())) {
+    if (m_backgroundImage.load(page))
+        m_backgroundImage.draw(painter, page, rect);
+    else if (KolorIsValid(page.backgroundKolor()))
         painter.fillRect(rect, QColorFromColor(ColorFromKolor(page.backgroundKolor())));
-    }
     if (const int32_t ruleLine = DrawnRuleLine(page.ruleLine()); ruleLine != kRuleLineNone)
         DrawRuleLines(painter, ruleLine, rect, 0, 0, 1.0);
 }

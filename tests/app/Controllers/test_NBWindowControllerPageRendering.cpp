@@ -26,7 +26,6 @@
 #include "text/visibleText.h"
 
 #include <QImage>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -39,11 +38,6 @@
 namespace NBWindowControllerPageRenderingTests {
 
 namespace {
-
-QString Tool(const char *name)
-{
-    return QStandardPaths::findExecutable(QString::fromLatin1(name));
-}
 
 class PageRenderingTest : public WindowControllerTest
 {
@@ -87,13 +81,9 @@ protected:
     // The page size pdfinfo gives, "w x h".
     static QString pageSize(const QString &path)
     {
-        const std::optional<QByteArray> info = RunTool(Tool("pdfinfo"), {path});
-        if (!info)
-            return QStringLiteral("<pdfinfo failed>");
-        for (const QByteArray &line : info->split('\n'))
-            if (line.startsWith("Page size:"))
-                return QString::fromUtf8(line.mid(10).trimmed()).section(QStringLiteral(" pts"), 0, 0);
-        return QString();
+        return PdfInfoField(path, QStringLiteral("Page size"))
+            .value_or(QStringLiteral("<pdfinfo failed>"))
+            .section(QStringLiteral(" pts"), 0, 0);
     }
     // The preview the notebook's file holds, read by the tests' own reader;
     // empty when it holds none.
@@ -120,7 +110,7 @@ protected:
 
 TEST_F(PageRenderingTest, PdfOfAPage)
 {
-    if (Tool("pdfinfo").isEmpty() || Tool("pdftotext").isEmpty())
+    if (FindTool("pdfinfo").isEmpty() || FindTool("pdftotext").isEmpty())
         GTEST_SKIP() << "pdfinfo and pdftotext come with poppler-utils (scripts/install-deps.sh)";
     std::shared_ptr<NBNotebook> notebook = makeNotebookWithPages(QStringLiteral("Pdf"), {3});
     ASSERT_TRUE(notebook);
@@ -154,7 +144,7 @@ TEST_F(PageRenderingTest, PdfOfAPage)
         EXPECT_EQ(pageSize(writePdf(pdf, QStringLiteral("page%1.pdf").arg(index++))), c.size) << c.what;
     }
     const std::optional<QByteArray> text =
-        RunTool(Tool("pdftotext"), {writePdf(PdfDataForPage(words, false), QStringLiteral("words.pdf")), QStringLiteral("-")});
+        RunTool(FindTool("pdftotext"), {writePdf(PdfDataForPage(words, false), QStringLiteral("words.pdf")), QStringLiteral("-")});
     ASSERT_TRUE(text);
     EXPECT_TRUE(text->contains("Hello page")) << text->toStdString();
     EXPECT_TRUE(text->contains("There")) << text->toStdString();

@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <QValidator>
 #include <QTemporaryDir>
 
@@ -34,11 +33,6 @@ namespace {
 
 // Half an inch all round on US Letter: 540 by 720 printable points.
 constexpr measure kHalfInch = 457200;
-
-QString Tool(const char *name)
-{
-    return QStandardPaths::findExecutable(QString::fromLatin1(name));
-}
 
 class PrintTest : public WindowControllerTest
 {
@@ -108,24 +102,20 @@ protected:
     }
     static QString pdfText(const QString &path, int sheet)
     {
-        const std::optional<QByteArray> text = RunTool(Tool("pdftotext"), {QStringLiteral("-f"), QString::number(sheet),
+        const std::optional<QByteArray> text = RunTool(FindTool("pdftotext"), {QStringLiteral("-f"), QString::number(sheet),
                                                                            QStringLiteral("-l"), QString::number(sheet),
                                                                            QStringLiteral("-layout"), path, QStringLiteral("-")});
         return text ? QString::fromUtf8(*text) : QStringLiteral("<pdftotext failed>");
     }
     static int pdfPages(const QString &path)
     {
-        const std::optional<QByteArray> info = RunTool(Tool("pdfinfo"), {path});
-        if (!info)
-            return -1;
-        for (const QByteArray &line : info->split('\n'))
-            if (line.startsWith("Pages:"))
-                return line.mid(6).trimmed().toInt();
-        return -1;
+        bool number = false;
+        const int pages = PdfInfoField(path, QStringLiteral("Pages")).value_or(QString()).toInt(&number);
+        return number ? pages : -1;
     }
     bool havePopplerTools() const
     {
-        return !Tool("pdftotext").isEmpty() && !Tool("pdfinfo").isEmpty() && !Tool("pdftoppm").isEmpty();
+        return !FindTool("pdftotext").isEmpty() && !FindTool("pdfinfo").isEmpty() && !FindTool("pdftoppm").isEmpty();
     }
 
     std::optional<TextEngine> engine;
@@ -289,7 +279,7 @@ TEST_F(PrintTest, SheetsOfALargePage)
         EXPECT_EQ(pdfText(path, sheet).simplified(), expected[sheet - 1]) << "sheet " << sheet;
     // The second sheet shows the first row's second column: Bravo near its top left.
     const QString png = output.filePath(QStringLiteral("sheet"));
-    ASSERT_TRUE(RunTool(Tool("pdftoppm"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+    ASSERT_TRUE(RunTool(FindTool("pdftoppm"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
                                            QStringLiteral("2"), QStringLiteral("-r"), QStringLiteral("72"),
                                            QStringLiteral("-png"), QStringLiteral("-singlefile"), path, png}));
     const QImage sheet(png + QStringLiteral(".png"));
