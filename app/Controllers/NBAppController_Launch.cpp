@@ -107,9 +107,8 @@ bool NBAppController::applicationDidFinishLaunching()
     static NBNoteMovieMaker movieMaker;
     SetMovieMaker(&movieMaker);
     NBVideoController::sharedInstance().install(movieMaker);
-    // Notebook files are to carry their first page as their preview
-    // (InstallCoverPictures). Not yet installed: drawing a page's copy for it
-    // at a save lost the words typed into the live note after that save.
+    // Notebook files carry their first page as their preview.
+    InstallCoverPictures();
     readStylesDocument();
 
     if (m_preferences->backupsActive() && !EnsureBackupFolder()) {
