@@ -214,7 +214,7 @@ TEST_F(DesktopUnderXTest, ClosingTheLastWindowEndsTheProgramWithEverythingSaved)
     BWPreferences written;
     EXPECT_EQ(written.integerForKey(QStringLiteral("hfquilo.lastRunVersion")), 4) << "the ending wrote nothing";
 
-    ReadingEngine engine;
+    TextEngine engine;
     ASSERT_TRUE(engine.started);
     const std::shared_ptr<NBNotebook> scratchpad =
         manager.openNotebook(notebookPath(QStringLiteral("Scratchpad3")), kNotebookTypeScratchpad, false);

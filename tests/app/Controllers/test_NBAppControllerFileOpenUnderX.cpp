@@ -65,7 +65,7 @@ TEST_F(WholeRoadUnderXTest, PagesMadeFromFilesKeepTheirTitlesAndTextsAfterAQuit)
     ASSERT_TRUE(terminate());
 
     // The model reads each page with its title note and the file's text.
-    ReadingEngine engine;
+    TextEngine engine;
     ASSERT_TRUE(engine.started);
     const std::shared_ptr<NBNotebook> notebook =
         manager.openNotebook(ScratchpadPath(notebookFolder), kNotebookTypeScratchpad, false);

@@ -120,7 +120,7 @@ TEST_F(WholeRoadUnderXTest, AFullDiskIsToldOnceOnItsWindowAndNothingTypedIsLost)
     ASSERT_TRUE(ended()) << "quitting";
 
     // The model reads everything typed, on both disks.
-    ReadingEngine engine;
+    TextEngine engine;
     ASSERT_TRUE(engine.started);
     for (const auto &[path, expected] : {std::pair{fullPath, kBeforeFull + kWhileFull}, std::pair{roomyPath, kElsewhere}}) {
         SCOPED_TRACE(path.toStdString());

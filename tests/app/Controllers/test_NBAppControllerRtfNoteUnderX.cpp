@@ -121,7 +121,7 @@ TEST_F(WholeRoadUnderXTest, AnRtfNoteShowsTakesTypingAndIsStoredAsLumxAfterAQuit
     const QString path = notebookPath(QStringLiteral("Older"));
     QString textGuid;
     {
-        ReadingEngine engine;
+        TextEngine engine;
         ASSERT_TRUE(engine.started);
         const std::shared_ptr<NBNotebook> notebook = ManagerTest::makeNotebook(path);
         ASSERT_TRUE(notebook) << log.records().join(u'\n').toStdString();
@@ -178,7 +178,7 @@ TEST_F(WholeRoadUnderXTest, AnRtfNoteShowsTakesTypingAndIsStoredAsLumxAfterAQuit
 
     // The element now holds the engine's format: the old text with its bold
     // word and its picture, then the typing.
-    ReadingEngine engine;
+    TextEngine engine;
     ASSERT_TRUE(engine.started);
     const std::shared_ptr<NBNotebook> notebook = manager.openNotebook(path, kNotebookTypeUser, false);
     ASSERT_TRUE(notebook) << log.records().join(u'\n').toStdString();

@@ -97,7 +97,7 @@ TEST_F(WholeRoadUnderXTest, ANotebookMadeAndTypedIntoComesBackAfterAQuitAndAKill
     // The notebook as the model reads it: the new section's pages, the typed
     // note with its bold words and its list, and the note written before the
     // kill.
-    ReadingEngine engine;
+    TextEngine engine;
     ASSERT_TRUE(engine.started);
     const std::shared_ptr<NBNotebook> notebook = manager.openNotebook(path, kNotebookTypeUser, false);
     ASSERT_TRUE(notebook) << log.records().join(u'\n').toStdString();
@@ -211,7 +211,7 @@ TEST_F(WholeRoadUnderXTest, TheFirstPageOfANewNotebookStaysAsTyped)
 
     // The model reads the same: one section, its one page titled as typed,
     // with both notes.
-    ReadingEngine engine;
+    TextEngine engine;
     ASSERT_TRUE(engine.started);
     const std::shared_ptr<NBNotebook> notebook = manager.openNotebook(path, kNotebookTypeUser, false);
     ASSERT_TRUE(notebook) << log.records().join(u'\n').toStdString();
@@ -259,7 +259,7 @@ TEST_F(WholeRoadUnderXTest, ALongPastedTextAndTheWordTypedAfterItAreKept)
     key(QStringLiteral("ctrl+q"));
     ASSERT_TRUE(ended()) << "quitting with the key";
 
-    ReadingEngine engine;
+    TextEngine engine;
     ASSERT_TRUE(engine.started);
     const std::shared_ptr<NBNotebook> notebook = manager.openNotebook(path, kNotebookTypeScratchpad, false);
     ASSERT_TRUE(notebook) << log.records().join(u'\n').toStdString();

@@ -151,7 +151,7 @@ TEST_F(ZidirUnderXTest, DeletedZidirComeBackCutOnesPasteDraggedOnesLandAndOtherP
     shoot(window, QStringLiteral("6_from_outside"));
     ASSERT_TRUE(quitFromMenu());
 
-    ReadingEngine engine;
+    TextEngine engine;
     ASSERT_TRUE(engine.started);
     const std::shared_ptr<NBNotebook> notebook = manager.openNotebook(path, kNotebookTypeUser, false);
     ASSERT_TRUE(notebook);

@@ -147,7 +147,7 @@ TEST_F(TextMenusUnderXTest, TableCutAndFontSizeItemsChangeTheText)
 
     ASSERT_TRUE(quitFromMenu());
 
-    ReadingEngine engine;
+    TextEngine engine;
     ASSERT_TRUE(engine.started);
     const std::shared_ptr<NBNotebook> notebook = manager.openNotebook(path, kNotebookTypeUser, false);
     ASSERT_TRUE(notebook);

@@ -2,14 +2,9 @@
 
 #include "ExternalTool.h"
 #include "ManagerFixture.h"
-#include "Model/NBEngineHost.h"
 #include "Model/NBPage.h"
 #include "Model/NBTextNote.h"
-
-#include "host/LumaretHost.h"
-#include "host/engineState.h"
-#include "host/lumaret.h"
-#include "lumx/lumxKeys.h"
+#include "TextEngine.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -289,28 +284,7 @@ protected:
     WholeRoadUnderXTest() : ProgramUnderXTest("QuiloWholeRoadUnderXvfb") {}
 };
 
-// The text engine, with the model as its host, to read what the program wrote.
-struct ReadingEngine {
-    ReadingEngine()
-    {
-        SetLumaretHost(&host);
-        if (!g_documentKeyDecoder)
-            CreateLumaretXmlDecoder();
-        started = FinitLumaret();
-    }
-    ~ReadingEngine()
-    {
-        QuitLumaret();
-        ResetEngineStateForTests();
-        SetLumaretHost(nullptr);
-    }
-    ReadingEngine(const ReadingEngine &) = delete;
-    ReadingEngine &operator=(const ReadingEngine &) = delete;
-    NBEngineHost host;
-    bool started = false;
-};
-
-// The texts of the page's text notes, each trimmed (read with a ReadingEngine).
+// The texts of the page's text notes, each trimmed (read with a TextEngine).
 inline QStringList TextsOn(const NBPage &page)
 {
     QStringList texts;
