@@ -64,17 +64,6 @@ PictureKind KindOfWord(uint32_t row)
     }
 }
 
-int HexValue(char16_t unit)
-{
-    if (unit >= u'0' && unit <= u'9')
-        return unit - u'0';
-    if (unit >= u'a' && unit <= u'f')
-        return unit - u'a' + 10;
-    if (unit >= u'A' && unit <= u'F')
-        return unit - u'A' + 10;
-    return -1;
-}
-
 // Appends the pairs of hexadecimal digits of the text; a digit left over
 // waits in pending for the next text.
 void AppendHexBytes(std::u16string_view text, QByteArray *data, int *pending)

@@ -24,17 +24,6 @@ bool IsDigit(char16_t unit)
     return unit >= u'0' && unit <= u'9';
 }
 
-int HexValue(char16_t unit)
-{
-    if (IsDigit(unit))
-        return unit - u'0';
-    if (unit >= u'a' && unit <= u'f')
-        return unit - u'a' + 10;
-    if (unit >= u'A' && unit <= u'F')
-        return unit - u'A' + 10;
-    return -1;
-}
-
 int32_t UnitsLeft(const RtfParseState &state)
 {
     return int32_t(state.source.size()) - state.position;
@@ -357,6 +346,17 @@ RtfCode LettersOrWord(RtfParseState &state)
 }
 
 } // namespace
+
+int HexValue(char16_t unit)
+{
+    if (IsDigit(unit))
+        return unit - u'0';
+    if (unit >= u'a' && unit <= u'f')
+        return unit - u'a' + 10;
+    if (unit >= u'A' && unit <= u'F')
+        return unit - u'A' + 10;
+    return -1;
+}
 
 RtfCode _GetNextRtfToken(RtfParseState &state, bool stopAtGroupEnd, RtfTextMode mode)
 {

@@ -12,6 +12,9 @@
 // characters as the group's \uc count says; they are dropped as they are met,
 // a control word, a symbol or a hexadecimal byte counting as one.
 
+// The value of a hexadecimal digit; -1 for any other unit.
+int HexValue(char16_t unit);
+
 // Reads the next token into the state (keyRow and parameter for a word,
 // tokenText for text, single for a special character). At the end of the
 // input it answers kEnd in text-only mode, else logs "No terminating }" and
