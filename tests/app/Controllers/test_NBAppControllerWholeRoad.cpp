@@ -245,6 +245,9 @@ TEST_F(WholeRoadUnderXTest, ALongPastedTextAndTheWordTypedAfterItAreKept)
     const QString scratchpad = waitForWindow(QStringLiteral("^Scratchpad"));
     ASSERT_FALSE(scratchpad.isEmpty());
     focus(scratchpad);
+    // A person clicks once the window shows its page: a click that comes
+    // while the first page is still being set up lands on no note.
+    (void)screenshot(scratchpad);
     // The scratchpad's first page holds a note of welcome below its title.
     click(scratchpad, QPoint(300, 200));
     key(QStringLiteral("ctrl+End"));
