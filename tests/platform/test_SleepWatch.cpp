@@ -134,6 +134,10 @@ TEST_F(SleepWatchTest, SleepIsHeardAndWaitsUntilTheWatchHasSaved)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_EQ(told, 1);
     EXPECT_TRUE(lockHeldWhileTold);
+    // The bus may still hold its own copy of the lock for a moment after
+    // handing it over: the lock goes once every copy is closed.
+    while (manager.lastLockHeld() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(manager.lastLockHeld());
 
     // Awake again, the next sleep waits for the watch too.
