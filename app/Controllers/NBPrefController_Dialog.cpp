@@ -150,7 +150,7 @@ void NBPrefController::changePrefPaneCore(int32_t pane)
     view->setGeometry(0, 0, window.containerView->width(), height);
     view->show();
     window.containerView->resize(window.containerView->width(), height);
-    window.setFixedSize(window.width(), BWToolbarView::modeSpec(BWToolbarMode::IconAndText).barHeight + height);
+    window.setFixedSize(window.width(), BWToolbarView::modeMetrics(BWToolbarMode::IconAndText).barHeight + height);
 
     if (PaneStartsInField(pane)) {
         QWidget *first = view->nextInFocusChain();

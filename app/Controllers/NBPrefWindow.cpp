@@ -44,9 +44,9 @@ NBPrefWindow::NBPrefWindow(NBPrefController &controller) : m_controller(controll
     setModal(false);
     toolbarView = new BWToolbarView(*this, this);
     m_paneWidth = std::max(kMinimumPaneWidth, toolbarView->sizeHint().width());
-    toolbarView->setGeometry(0, 0, m_paneWidth, BWToolbarView::modeSpec(BWToolbarMode::IconAndText).barHeight);
+    toolbarView->setGeometry(0, 0, m_paneWidth, BWToolbarView::modeMetrics(BWToolbarMode::IconAndText).barHeight);
     containerView = new QWidget(this);
-    containerView->setGeometry(0, BWToolbarView::modeSpec(BWToolbarMode::IconAndText).barHeight, m_paneWidth, 0);
+    containerView->setGeometry(0, BWToolbarView::modeMetrics(BWToolbarMode::IconAndText).barHeight, m_paneWidth, 0);
     buildAppearancePane();
     buildColorPane();
     buildEditPane();
@@ -59,7 +59,7 @@ NBPrefWindow::NBPrefWindow(NBPrefController &controller) : m_controller(controll
     buildRecordPane();
     buildShortcutPane();
     buildTextPane();
-    resize(m_paneWidth, BWToolbarView::modeSpec(BWToolbarMode::IconAndText).barHeight);
+    resize(m_paneWidth, BWToolbarView::modeMetrics(BWToolbarMode::IconAndText).barHeight);
 }
 
 NBPrefWindow::~NBPrefWindow() = default;

@@ -147,7 +147,7 @@ bool BWToolbarView::setupIconItem(Tool &tool)
         return true;
     }
     tool.rect = QRectF(QPointF(0, 0), tool.image->size());
-    CenterRectangle(tool.rect, QRectF(0, spec().top, 32, 32));
+    CenterRectangle(tool.rect, QRectF(0, metrics().top, 32, 32));
     return true;
 }
 
@@ -177,7 +177,7 @@ bool BWToolbarView::setupViewItem(Tool &tool)
     BW_ASSERT(view, "Can't create view", return false);
     view->setToolTip(item.toolTip);
     view->hide();
-    tool.rect = QRectF(0, std::floor((32 - view->height()) / 2.0) + spec().top, view->width(), view->height());
+    tool.rect = QRectF(0, std::floor((32 - view->height()) / 2.0) + metrics().top, view->width(), view->height());
     tool.view = view;
     tool.toolType = ToolType::View;
     return true;

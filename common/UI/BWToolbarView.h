@@ -101,7 +101,7 @@ const void *ToolbarKindObject(const QString &toolbarGuid);
 // The display modes, 1 to 3, and their look.
 enum class BWToolbarMode : int { IconAndText = 1, IconOnly = 2, TextOnly = 3 };
 
-struct BWToolbarModeSpec
+struct BWToolbarModeMetrics
 {
     const char *name;
     int barHeight;
@@ -158,7 +158,7 @@ public:
     BWToolbarView(BWToolbarDelegate &delegate, QWidget *parent = nullptr);
     ~BWToolbarView() override;
 
-    static const BWToolbarModeSpec &modeSpec(BWToolbarMode mode);
+    static const BWToolbarModeMetrics &modeMetrics(BWToolbarMode mode);
     static QString prefKeyForGuid(const QString &toolbarGuid);
 
     BWToolbarDelegate &delegate() const { return m_delegate; }
@@ -245,7 +245,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    const BWToolbarModeSpec &spec() const { return modeSpec(m_displayMode); }
+    const BWToolbarModeMetrics &metrics() const { return modeMetrics(m_displayMode); }
     void setInitialConfig();
     void setToolsFromGuids(const QStringList &guids);
     bool setupItem(Tool &tool, const QString &guid);

@@ -75,7 +75,7 @@ void BWToolbarView::paintEvent(QPaintEvent *event)
     painter.setPen(viewColor(1));
     painter.drawLine(QPointF(dirty.left(), bounds.height() - 0.5), QPointF(dirty.right() + 1, bounds.height() - 0.5));
     painter.setFont(labelFont());
-    const BWToolbarModeSpec &mode = spec();
+    const BWToolbarModeMetrics &mode = metrics();
     const size_t shown = std::min(m_overflowIndex, m_tools.size());
     for (size_t index = 0; index < shown; ++index) {
         const Tool &tool = m_tools[index];
@@ -136,7 +136,7 @@ void BWToolbarView::invalTool(size_t index)
     }
     // A preferences bar's selection reaches half a gap beyond the slot.
     if (m_isPreferences) {
-        const double gap = spec().gap;
+        const double gap = metrics().gap;
         area.setLeft(std::min(area.left(), tool.x - std::floor(gap / 2)));
         area.setRight(std::max(area.right(), tool.x + std::max(tool.labelWidth, 32.0) + gap));
     }

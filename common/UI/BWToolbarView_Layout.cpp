@@ -41,7 +41,7 @@ void BWToolbarView::layoutIfNeeded()
 
 QSize BWToolbarView::sizeHint() const
 {
-    const double gap = spec().gap;
+    const double gap = metrics().gap;
     double x = gap;
     bool previousWide = false;
     for (const Tool &tool : m_tools) {
@@ -51,7 +51,7 @@ QSize BWToolbarView::sizeHint() const
         x += w + (wide || previousWide ? 16 : gap);
         previousWide = wide;
     }
-    return QSize(static_cast<int>(std::ceil(x)), spec().barHeight);
+    return QSize(static_cast<int>(std::ceil(x)), metrics().barHeight);
 }
 
 void BWToolbarView::layoutToolbar(bool retry)
@@ -59,7 +59,7 @@ void BWToolbarView::layoutToolbar(bool retry)
     m_layoutWidth = width();
     m_overflowIndex = kNotFound;
     m_overflowRect = QRectF();
-    const double gap = spec().gap;
+    const double gap = metrics().gap;
     const bool textOnly = m_displayMode == BWToolbarMode::TextOnly;
 
     // Tools from the last one that is not a space on never overflow.
@@ -152,7 +152,7 @@ double BWToolbarView::widthOfFlexAtIndex(size_t index, double x, int &flexCount)
     if (index + 1 == m_tools.size())
         return 0;
     ++flexCount;
-    const double gap = spec().gap;
+    const double gap = metrics().gap;
     const double minimum = gap + 32;
     if (flexCount >= 3 || (index > 0 && m_tools[index - 1].toolType == ToolType::FlexibleSpace))
         return minimum;
@@ -179,7 +179,7 @@ double BWToolbarView::widthOfFlexAtIndex(size_t index, double x, int &flexCount)
 
 void BWToolbarView::addOverflowToolAtIndex(size_t index, double x)
 {
-    const double gap = spec().gap;
+    const double gap = metrics().gap;
     QSizeF marker(32, 32);
     if (m_displayMode == BWToolbarMode::TextOnly) {
         const QFontMetricsF metrics(labelFont());
@@ -191,7 +191,7 @@ void BWToolbarView::addOverflowToolAtIndex(size_t index, double x)
     m_overflowIndex = index;
     if (!windowCanZoom() || window()->isMaximized())
         return;
-    m_overflowRect = QRectF(QPointF(m_layoutWidth - gap - marker.width(), spec().top), marker);
+    m_overflowRect = QRectF(QPointF(m_layoutWidth - gap - marker.width(), metrics().top), marker);
     if (index < 2)
         return;
     // Back off until the last tool shown ends left of the marker; the first

@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::array<BWToolbarModeSpec, 3> kModeSpecs = {{
+const std::array<BWToolbarModeMetrics, 3> kModeMetrics = {{
     {"Icon and Text", 56, 8, 4},
     {"Icon Only", 41, 8, 4},
     {"Text Only", 21, 16, 3},
@@ -53,9 +53,9 @@ BWToolbarMode ModeFromValue(const QVariant &value)
 
 } // namespace
 
-const BWToolbarModeSpec &BWToolbarView::modeSpec(BWToolbarMode mode)
+const BWToolbarModeMetrics &BWToolbarView::modeMetrics(BWToolbarMode mode)
 {
-    return kModeSpecs[static_cast<size_t>(mode) - 1];
+    return kModeMetrics[static_cast<size_t>(mode) - 1];
 }
 
 void BWToolbarView::setInitialConfig()
@@ -183,7 +183,7 @@ void BWToolbarView::enforceHeight(bool animate)
 {
     if (!m_containerView || !parentWidget())
         return;
-    const int height = m_isVisible ? spec().barHeight : 0;
+    const int height = m_isVisible ? metrics().barHeight : 0;
     if (m_isVisible ? (this->height() == height && y() >= 0) : y() < 0)
         return;
     QRect container = m_containerView->geometry();
@@ -210,7 +210,7 @@ void BWToolbarView::enforceHeight(bool animate)
 void BWToolbarView::placeBarAndContainer()
 {
     const QWidget *parent = parentWidget();
-    const int top = m_isVisible ? spec().barHeight : 0;
+    const int top = m_isVisible ? metrics().barHeight : 0;
     setGeometry(0, m_isVisible ? 0 : kHiddenY, parent->width(), m_isVisible ? top : height());
     if (m_containerView)
         m_containerView->setGeometry(0, top, parent->width(), parent->height() - top);
@@ -239,7 +239,7 @@ bool BWToolbarView::windowShowsSheet() const
 void BWToolbarView::addModeItemsToMenu(QMenu &menu)
 {
     for (const BWToolbarMode mode : {BWToolbarMode::IconAndText, BWToolbarMode::IconOnly, BWToolbarMode::TextOnly}) {
-        QAction *item = menu.addAction(QString::fromLatin1(modeSpec(mode).name));
+        QAction *item = menu.addAction(QString::fromLatin1(modeMetrics(mode).name));
         item->setData(static_cast<int>(mode));
     }
 }

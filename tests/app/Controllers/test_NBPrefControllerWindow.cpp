@@ -82,7 +82,7 @@ TEST_F(PreferencesWindow, OpensOnTheFirstPaneThenOnTheLastAndFitsEachPane)
     EXPECT_EQ(controller->currentPane(), 5);
     EXPECT_TRUE(controller->viewForPane(5)->isVisible());
     EXPECT_FALSE(controller->viewForPane(0)->isVisible());
-    EXPECT_EQ(window.height(), BWToolbarView::modeSpec(BWToolbarMode::IconAndText).barHeight + controller->viewForPane(5)->height());
+    EXPECT_EQ(window.height(), BWToolbarView::modeMetrics(BWToolbarMode::IconAndText).barHeight + controller->viewForPane(5)->height());
     EXPECT_EQ(window.pos(), top);
 
     // A label is no target; a click dragged off its icon sends nothing.
