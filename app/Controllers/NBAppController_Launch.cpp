@@ -107,10 +107,8 @@ bool NBAppController::applicationDidFinishLaunching()
     static NBNoteMovieMaker movieMaker;
     SetMovieMaker(&movieMaker);
     NBVideoController::sharedInstance().install(movieMaker);
-    // Notebook files are to carry their first page as their preview
-    // (InstallCoverPictures). Not installed: with it, the whole-program test
-    // of a long paste loses the paste and the word typed after it in most runs
-    // (the click into the note leaves its text without the focus).
+    // Notebook files carry their first page as their preview.
+    InstallCoverPictures();
     readStylesDocument();
 
     if (m_preferences->backupsActive() && !EnsureBackupFolder()) {

@@ -148,7 +148,8 @@ TEST_F(WholeRoadUnderXTest, AnRtfNoteShowsTakesTypingAndIsStoredAsLumxAfterAQuit
     QString older = waitForWindow(QStringLiteral("^Older"));
     ASSERT_FALSE(older.isEmpty()) << "the notebook did not open";
     focus(older);
-    const QImage opened = screenshot(older);
+    // A settled picture may come while the program is still busy opening.
+    const QImage opened = screenshotOnceShowing(older, [](const QImage &shot) { return DarkPixels(shot) > 50; });
     const std::string openedPath = Kept(opened, "opened");
     ASSERT_GT(DarkPixels(opened), 50) << "the note's text does not show; see " << openedPath;
     EXPECT_GE(PicturePixels(opened), 30 * 20 / 2) << "the picture does not show; see " << openedPath;
@@ -170,7 +171,8 @@ TEST_F(WholeRoadUnderXTest, AnRtfNoteShowsTakesTypingAndIsStoredAsLumxAfterAQuit
     older = waitForWindow(QStringLiteral("^Older"));
     ASSERT_FALSE(older.isEmpty()) << "the notebook did not open again";
     focus(older);
-    const QImage reopened = screenshot(older);
+    const QImage reopened =
+        screenshotOnceShowing(older, [&](const QImage &shot) { return DarkPixels(shot) > DarkPixels(opened); });
     const std::string reopenedPath = Kept(reopened, "reopened");
     EXPECT_GT(DarkPixels(reopened), DarkPixels(opened)) << "see " << reopenedPath;
     EXPECT_GE(PicturePixels(reopened), 30 * 20 / 2) << "the picture is gone; see " << reopenedPath;

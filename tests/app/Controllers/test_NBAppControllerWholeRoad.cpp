@@ -22,6 +22,19 @@
 
 namespace NBAppControllerWholeRoadTests {
 
+// Whether the picture shows text or lines: anything darker than the page.
+bool HasInk(const QImage &picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            if (qGray(line[x]) < 96)
+                return true;
+    }
+    return false;
+}
+
 // The text typed into the note, and what the notebook keeps of it.
 const QString kBoldWords = QStringLiteral("bold words");
 const QString kFirstParagraph = QStringLiteral("The road begins here with bold words.");
@@ -245,11 +258,15 @@ TEST_F(WholeRoadUnderXTest, ALongPastedTextAndTheWordTypedAfterItAreKept)
     const QString scratchpad = waitForWindow(QStringLiteral("^Scratchpad"));
     ASSERT_FALSE(scratchpad.isEmpty());
     focus(scratchpad);
-    // A person clicks once the window shows its page: a click that comes
-    // while the first page is still being set up lands on no note.
-    (void)screenshot(scratchpad);
-    // The scratchpad's first page holds a note of welcome below its title.
-    click(scratchpad, QPoint(300, 200));
+    // The scratchpad's first page holds a note of welcome below its title. A
+    // person clicks into it once it shows: a click that comes while the first
+    // page is still being set up (its cover picture drawn for the file) lands
+    // on no note.
+    const QPoint welcomeAt(300, 200);
+    const QRect welcomeArea(welcomeAt - QPoint(150, 20), QSize(300, 40));
+    const auto welcomeShows = [&](const QImage &shot) { return HasInk(shot.copy(welcomeArea)); };
+    ASSERT_TRUE(welcomeShows(screenshotOnceShowing(scratchpad, welcomeShows))) << "the note of welcome was not drawn";
+    click(scratchpad, welcomeAt);
     key(QStringLiteral("ctrl+End"));
     QGuiApplication::clipboard()->setText(pasted);
     const QDateTime beforePaste = QFileInfo(path).lastModified();

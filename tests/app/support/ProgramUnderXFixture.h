@@ -244,6 +244,21 @@ protected:
         return shot.convertToFormat(QImage::Format_RGB32);
     }
 
+    // A settled picture of the window once it shows what is expected, or the
+    // last one taken when it never does.
+    template <typename Showing>
+    QImage screenshotOnceShowing(const QString &window, Showing showing) const
+    {
+        QImage shot;
+        (void)QTest::qWaitFor(
+            [&] {
+                shot = screenshot(window);
+                return showing(shot);
+            },
+            kWaitMilliseconds);
+        return shot;
+    }
+
     // From a window of the running program, a new notebook at the path made
     // with the menu's key; its window.
     QString makeNotebook(const QString &path, const QString &name) const
