@@ -180,20 +180,41 @@ int32_t EndOfWord(int32_t cp, int32_t lowerBound, int32_t limit, FetchCharacter 
 
 char16_t ShownText::unit(int32_t cp) const
 {
-    const char16_t unit = CharacterAtCp(document, cp);
+    const char16_t unit = inRun(cp) ? runUnits[cp - runFirst] : CharacterAtCp(document, cp);
     return unit <= kKinkParaEnd ? u'a' : unit;
+}
+
+void ShownText::readRunFrom(int32_t cp) const
+{
+    int32_t nextKink = document->knots->cpAfterCp(cp, nullptr);
+    if (nextKink < 0)
+        nextKink = document->documentLength;
+    const int32_t limit = std::min({nextKink, document->documentLength, cp + kRunCapacity});
+    runFirst = cp;
+    runLimit = cp;
+    VisitTextStretches(document, cp, limit, [this](const char16_t *units, int32_t count) {
+        std::copy_n(units, count, runUnits + (runLimit - runFirst));
+        runLimit += count;
+        return true;
+    });
 }
 
 int32_t ShownText::shownFrom(int32_t cp) const
 {
+    if (inRun(cp))
+        return cp;
     DocRange hidden;
     while (cp >= 0 && cp < document->documentLength && HiddenStretchAt(document, cp, options, &hidden))
         cp = std::max(cp + 1, hidden.limitCp);
+    if (cp >= 0 && cp < document->documentLength)
+        readRunFrom(cp);
     return cp;
 }
 
 int32_t ShownText::shownUntil(int32_t cp) const
 {
+    if (inRun(cp))
+        return cp;
     DocRange hidden;
     while (cp >= 0 && cp < document->documentLength && HiddenStretchAt(document, cp, options, &hidden))
         cp = std::min(cp - 1, hidden.firstCp - 1);

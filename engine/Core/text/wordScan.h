@@ -47,6 +47,17 @@ struct ShownText
     int32_t shownUntil(int32_t cp) const;
     int32_t next(int32_t cp) const { return shownFrom(cp + 1); }
     int32_t previous(int32_t cp) const { return shownUntil(cp - 1); }
+
+    // A stretch between kinks is shown or hidden as a whole: the last shown
+    // one met, read out once, answers its cps without asking the knots or the
+    // pieces again (most text is one such stretch).
+    static constexpr int32_t kRunCapacity = 256;
+    mutable int32_t runFirst = 0;
+    mutable int32_t runLimit = 0;
+    mutable char16_t runUnits[kRunCapacity] = {};
+
+    bool inRun(int32_t cp) const { return cp >= runFirst && cp < runLimit; }
+    void readRunFrom(int32_t cp) const;
 };
 
 // The first cp of the sentence that holds the cp, within [lowerBound, limit).
