@@ -23,8 +23,8 @@
 // links typed as plain text, for misspelt words and for its word count.
 // Each edit stops the work before the text changes and starts it again
 // afterwards; the work runs on the page view's own queue (lent to the
-// document), which stopping empties and waits for, so that the text can be
-// changed or saved safely afterwards.
+// document). Stopping cancels each document's work and waits for it, so that
+// the text can be changed or saved safely afterwards.
 
 namespace {
 
@@ -74,8 +74,11 @@ void NBPageView::stopBackgroundTasks()
         if (LBDocument::isDocument(document) && document->operationQueue() == m_operationQueue.get())
             document->cancelOperations();
     }
+    // A search of a PDF's own copy that has not started yet is dropped; one
+    // under way delivers only while its search is still the current one. The
+    // queue is not waited for as a whole: that ends its threads, and every
+    // key typed would start them anew.
     m_operationQueue->clear();
-    m_operationQueue->waitForDone();
 }
 
 void NBPageView::startBackgroundSearch()
