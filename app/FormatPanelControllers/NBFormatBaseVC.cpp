@@ -162,6 +162,12 @@ void NBFormatBaseVC::actOnEdit(QLineEdit *field, std::function<void()> action)
     });
 }
 
+void NBFormatBaseVC::abandonEdit(QLineEdit *field)
+{
+    m_editingStarted = false;
+    field->clearFocus();
+}
+
 void NBFormatBaseVC::observeBlockColorChanges()
 {
     platform::Center().addObserver(this, QString::fromLatin1(kBlockColorChangeNotification), nullptr,

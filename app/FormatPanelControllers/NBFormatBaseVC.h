@@ -99,6 +99,9 @@ protected:
     // Runs the action when editing of the field ends, only when the user
     // typed in it since it began: leaving a field untouched changes nothing.
     void actOnEdit(QLineEdit *field, std::function<void()> action);
+    // Drops the edit under way in the field: its focus goes without the
+    // field's action.
+    void abandonEdit(QLineEdit *field);
     // Whether a colour well's action is to apply nothing: set while the
     // property cache pushes a colour into the colour panel (for panels that
     // observeBlockColorChanges), cleared by the next selection notice.

@@ -4,6 +4,7 @@
 #include "FormatPanelControllers/NBModelPanelControls.h"
 #include "FormatPanelControllers/NBStyleNames.h"
 #include "Model/NBNote.h"
+#include "Model/NBNotebookNotices.h"
 #include "NotificationCenter.h"
 #include "Views/NBColorWell.h"
 #include "Views/NBPageView.h"

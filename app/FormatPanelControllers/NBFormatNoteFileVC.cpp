@@ -53,20 +53,6 @@ QString FolderOf(const QString &path)
     return QFileInfo(path).path();
 }
 
-// Each component of the path as a link to the path up to it.
-QString PathLinks(const QString &path)
-{
-    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
-    QStringList links;
-    QString sofar;
-    for (const QString &part : parts) {
-        sofar += u'/' + part;
-        links.append(QStringLiteral("<a href=\"%1\">%2</a>")
-                         .arg(QString::fromUtf8(QUrl::fromLocalFile(sofar).toEncoded()), part.toHtmlEscaped()));
-    }
-    return links.join(QStringLiteral(" \u25B8 "));
-}
-
 } // namespace
 
 QWidget *NBFormatNoteFileVC::loadView()
@@ -124,7 +110,7 @@ void NBFormatNoteFileVC::selectionChanged(const platform::Notification *notice)
     m_pathControl->setVisible(outside && !missing);
     m_inNotebookMessage->setVisible(!(outside && !missing));
     if (outside && !missing)
-        m_pathControl->setText(PathLinks(path));
+        m_pathControl->setText(FilePathLinks(path));
     m_findFileButton->setVisible(missing);
     if (missing && !path.isEmpty()) {
         const QString text = QStringLiteral("\"%1\" not found").arg(QFileInfo(path).fileName());
@@ -234,6 +220,19 @@ void NBFormatNoteFileVC::showPath(const QString &path)
     }
     if (!shown)
         platform::SystemBeep();
+}
+
+QString FilePathLinks(const QString &path)
+{
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    QStringList links;
+    QString sofar;
+    for (const QString &part : parts) {
+        sofar += u'/' + part;
+        links.append(QStringLiteral("<a href=\"%1\">%2</a>")
+                         .arg(QString::fromUtf8(QUrl::fromLocalFile(sofar).toEncoded()), part.toHtmlEscaped()));
+    }
+    return links.join(QStringLiteral(" \u25B8 "));
 }
 
 std::vector<NBMovedFile> OtherMissingFilesInFolder(NBNotebook &notebook, const NBNote &found,

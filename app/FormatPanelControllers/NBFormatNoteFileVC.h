@@ -76,6 +76,9 @@ struct NBMovedFile {
 std::vector<NBMovedFile> OtherMissingFilesInFolder(NBNotebook &notebook, const NBNote &found,
                                                    const QString &oldFolder, const QString &newFolder);
 
+// Each component of the path as a link to the path up to it.
+QString FilePathLinks(const QString &path);
+
 // Whether the find-file dialog lets the item be chosen: any folder, and a
 // file only when its name is the required one (ignoring case).
 bool FindFileEnables(const QFileInfo &item, const QString &requiredName);

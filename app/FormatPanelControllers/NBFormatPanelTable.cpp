@@ -1,6 +1,8 @@
 #include "FormatPanelControllers/NBFormatPanelTable.h"
 
 #include "FormatPanelControllers/NBFormatBaseVC.h"
+#include "FormatPanelControllers/NBFormatListLayoutVC.h"
+#include "FormatPanelControllers/NBFormatListMarkersVC.h"
 #include "FormatPanelControllers/NBFormatNoteAudioVC.h"
 #include "FormatPanelControllers/NBFormatNoteBorderVC.h"
 #include "FormatPanelControllers/NBFormatNoteDrawFillVC.h"
@@ -20,6 +22,9 @@
 #include "FormatPanelControllers/NBFormatParaColorVC.h"
 #include "FormatPanelControllers/NBFormatParaSpacingVC.h"
 #include "FormatPanelControllers/NBFormatParaTabsVC.h"
+#include "FormatPanelControllers/NBFormatPictureAlignVC.h"
+#include "FormatPanelControllers/NBFormatPictureFileVC.h"
+#include "FormatPanelControllers/NBFormatPictureScalingVC.h"
 #include "FormatPanelControllers/NBFormatStyleVC.h"
 #include "FormatPanelControllers/NBFormatTableCellVC.h"
 #include "FormatPanelControllers/NBFormatTableColumnVC.h"
@@ -50,8 +55,8 @@ std::unique_ptr<NBFormatBaseVC> MakePanel(const QString &nibName, std::shared_pt
 // The panels are built one kind at a time; until its class is, a row has no
 // maker and the pane shows an empty panel in its place.
 constexpr std::array<NBFormatViewDescriptor, kFormatViewCount> kViews = {{
-    {"NBFormatListLayoutVC", true, "FormatListLayout", nullptr},
-    {"NBFormatListMarkersVC", true, "FormatListMarkers", nullptr},
+    {"NBFormatListLayoutVC", true, "FormatListLayout", &MakePanel<NBFormatListLayoutVC>},
+    {"NBFormatListMarkersVC", true, "FormatListMarkers", &MakePanel<NBFormatListMarkersVC>},
     {"NBFormatNoteAudioVC", true, "FormatNoteAudio", &MakePanel<NBFormatNoteAudioVC>},
     {"NBFormatNoteBorderVC", false, "FormatNoteBorder", &MakePanel<NBFormatNoteBorderVC>},
     {"NBFormatNoteDrawLineVC", true, "FormatNoteDrawLine", &MakePanel<NBFormatNoteDrawLineVC>},
@@ -78,9 +83,9 @@ constexpr std::array<NBFormatViewDescriptor, kFormatViewCount> kViews = {{
     {"NBFormatParaColorVC", true, "FormatParaColor", &MakePanel<NBFormatParaColorVC>},
     {"NBFormatParaSpacingVC", true, "FormatParaSpace", &MakePanel<NBFormatParaSpacingVC>},
     {"NBFormatParaTabsVC", false, "FormatParaTab", &MakePanel<NBFormatParaTabsVC>},
-    {"NBFormatPictureAlignVC", true, "FormatPictureAlign", nullptr},
-    {"NBFormatPictureScalingVC", true, "FormatPictureScale", nullptr},
-    {"NBFormatPictureFileVC", true, "FormatNoteFile", nullptr},
+    {"NBFormatPictureAlignVC", true, "FormatPictureAlign", &MakePanel<NBFormatPictureAlignVC>},
+    {"NBFormatPictureScalingVC", true, "FormatPictureScale", &MakePanel<NBFormatPictureScalingVC>},
+    {"NBFormatPictureFileVC", true, "FormatNoteFile", &MakePanel<NBFormatPictureFileVC>},
     {"NBFormatSectionBasicsVC", true, "FormatSectionBasics", nullptr},
     {"NBFormatSectionColorVC", true, "FormatSectionColor", nullptr},
     {"NBFormatSectionTemplateVC", false, "FormatSectionTemplate", nullptr},

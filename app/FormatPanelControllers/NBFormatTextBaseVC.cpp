@@ -3,6 +3,7 @@
 #include "BWMeasureFormatter.h"
 #include "FormatPanelControllers/NBSlider.h"
 #include "Model/NBLumaretDocument.h"
+#include "Model/NBPage.h"
 #include "bwMeasureFormat.h"
 #include "layout/draftLayout.h"
 #include "panes/paneRecords.h"
@@ -34,6 +35,13 @@ void NBFormatTextBaseVC::awakeFromNib()
 Pane *NBFormatTextBaseVC::pane() const
 {
     return document() ? CurrentPane(document()->lumaretDoc()) : nullptr;
+}
+
+std::optional<QVariantMap> NBFormatTextBaseVC::listPropertiesForNotice(const platform::Notification *notice) const
+{
+    if (!page() || !page()->section())
+        return std::nullopt;
+    return propertiesForNotice(&NBPropertyCache::listProperties, notice);
 }
 
 QLineEdit *NBFormatTextBaseVC::newMeasureField(QWidget *parent, int32_t unit, bool scalar)

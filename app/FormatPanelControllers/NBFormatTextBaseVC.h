@@ -39,6 +39,9 @@ protected:
     void awakeFromNib() override;
     // The document's current pane; none without a document or pane.
     Pane *pane() const;
+    // The list properties at the selection, for a page that lies in a
+    // section; none otherwise (the controls then keep their state).
+    std::optional<QVariantMap> listPropertiesForNotice(const platform::Notification *notice) const;
 
     // A field of measures in the unit (kUnitCurrent: the user's), as a
     // scalar number when asked.

@@ -58,8 +58,13 @@ void FinishPanelView(QWidget &view, const QString &title)
 QSlider *MakeLogSlider(QWidget *parent)
 {
     auto *slider = new QSlider(Qt::Horizontal, parent);
-    slider->setRange(0, 2 * kLogSliderSteps);
+    ShapeLogSlider(*slider);
     return slider;
+}
+
+void ShapeLogSlider(QSlider &slider)
+{
+    slider.setRange(0, 2 * kLogSliderSteps);
 }
 
 void SetLogSliderPercent(QSlider &slider, measure percent)

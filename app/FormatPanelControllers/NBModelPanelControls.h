@@ -37,5 +37,7 @@ void FinishPanelView(QWidget &view, const QString &title);
 // The log-scale slider of percentages (1 % to 1600 %), whose 0.0 to 2.0
 // runs over the slider's whole steps.
 QSlider *MakeLogSlider(QWidget *parent);
+// Gives a slider made elsewhere the log slider's range.
+void ShapeLogSlider(QSlider &slider);
 void SetLogSliderPercent(QSlider &slider, measure percent);
 measure LogSliderPercent(const QSlider &slider);
