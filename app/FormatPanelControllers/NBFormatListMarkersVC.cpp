@@ -90,7 +90,7 @@ QWidget *NBFormatListMarkersVC::loadView()
     segments->addStretch(1);
     column->addLayout(segments);
 
-    auto *types = new QHBoxLayout;
+    auto *types = new QVBoxLayout;
     m_typeMatrix = new QButtonGroup(view);
     static const char *const kTypeTitles[] = {"Bullet", "Check box", "Number"};
     for (int row = 0; row < 3; ++row) {

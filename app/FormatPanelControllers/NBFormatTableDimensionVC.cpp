@@ -139,12 +139,11 @@ void NBFormatTableDimensionVC::countTyped(QLineEdit *field, void (NBFormatTableD
         selectionChanged(nullptr);
         return;
     }
-    DocRange table = TableRangeAt(document()->lumaretDoc(), current->selectState.firstCp);
-    {
-        const RegisteredRange tracked(&table, 0);
-        (this->*change)(count);
-    }
-    PostSelectText(document(), table);
+    (this->*change)(count);
+    // The text takes the focus back with the selection the change left in
+    // the table: with the whole table selected, the next key typed would
+    // replace it.
+    PostSelectText(document(), {document()->lumaretDoc(), current->selectState.firstCp, current->selectState.limitCp});
 }
 
 void NBFormatTableDimensionVC::setColumnCount(int count)

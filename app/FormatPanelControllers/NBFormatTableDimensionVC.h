@@ -40,7 +40,7 @@ protected:
     void awakeFromNib() override;
 
 private:
-    // A count typed in a field: the table is selected again after the change.
+    // A count typed in a field; the caret stays in the table.
     void countTyped(QLineEdit *field, void (NBFormatTableDimensionVC::*change)(int));
     void setStripeColor();
 

@@ -26,7 +26,7 @@ namespace {
 constexpr uint32_t kAlignView = 28;
 constexpr uint32_t kScalingView = 29;
 constexpr uint32_t kFileView = 30;
-constexpr measure kPercent = 12700;
+constexpr measure kPercentage = 12700;
 
 } // namespace
 
@@ -73,7 +73,7 @@ TEST_F(PicturePanelTest, AFittedPictureShowsItsActualScaleOnTheSliderWhichEndsTh
     int32_t width = 0;
     int32_t height = 0;
     const measure actual = documentOf(note).pictureScaling(editorOf(note).pane(), -1, &width, &height);
-    ASSERT_LT(actual, 100 * kPercent);
+    ASSERT_LT(actual, 100 * kPercentage);
     EXPECT_EQ(scaling.scalingField()->text(), QStringLiteral("-"));
     EXPECT_EQ(scaling.scalingSlider()->value(), int(std::lround(LogSliderValue(actual) * 1000)));
     EXPECT_EQ(measureValue(scaling.widthField()), width);
@@ -81,10 +81,10 @@ TEST_F(PicturePanelTest, AFittedPictureShowsItsActualScaleOnTheSliderWhichEndsTh
     // Any move of the slider first gives the picture the scale it shows.
     scaling.scalingSlider()->setValue(scaling.scalingSlider()->value() + 40);
     EXPECT_EQ(pictureProperty(note, QStringLiteral("scale_fit")), QVariant(false));
-    EXPECT_NEAR(pictureProperty(note, QStringLiteral("x_scale")).toInt(), actual, kPercent);
+    EXPECT_NEAR(pictureProperty(note, QStringLiteral("x_scale")).toInt(), actual, kPercentage);
     EXPECT_FALSE(scaling.scaleToFitButton()->isChecked());
-    scaling.scalingSlider()->setValue(int(std::lround(LogSliderValue(200 * kPercent) * 1000)));
-    EXPECT_EQ(pictureProperty(note, QStringLiteral("x_scale")).toInt(), 200 * kPercent);
+    scaling.scalingSlider()->setValue(int(std::lround(LogSliderValue(200 * kPercentage) * 1000)));
+    EXPECT_EQ(pictureProperty(note, QStringLiteral("x_scale")).toInt(), 200 * kPercentage);
     EXPECT_EQ(scaling.scalingField()->text(), QStringLiteral("200%"));
 }
 
@@ -92,13 +92,13 @@ TEST_F(PicturePanelTest, TheScalingFieldTakesOnePercentTo1600)
 {
     const auto note = pictureNote();
     auto &scaling = panel<NBFormatPictureScalingVC>(kScalingView, note);
-    applyPicture(note, QStringLiteral("x_scale"), 100 * kPercent);
+    applyPicture(note, QStringLiteral("x_scale"), 100 * kPercentage);
     const struct
     {
         const char *typed;
         measure stored;
-    } cases[] = {{"0.5%", 100 * kPercent}, {"1700%", 100 * kPercent}, {"1%", kPercent},
-                 {"1600%", 1600 * kPercent}, {"250%", 250 * kPercent}};
+    } cases[] = {{"0.5%", 100 * kPercentage}, {"1700%", 100 * kPercentage}, {"1%", kPercentage},
+                 {"1600%", 1600 * kPercentage}, {"250%", 250 * kPercentage}};
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.typed);
         typeInto(scaling.scalingField(), QString::fromLatin1(entry.typed));
@@ -106,7 +106,7 @@ TEST_F(PicturePanelTest, TheScalingFieldTakesOnePercentTo1600)
     }
     EXPECT_EQ(pictureProperty(note, QStringLiteral("x_width")).toInt(), 100 * kEmuPerPoint);
     typeInto(scaling.widthField(), QStringLiteral("20 pt"));
-    EXPECT_EQ(pictureProperty(note, QStringLiteral("x_scale")).toInt(), 50 * kPercent);
+    EXPECT_EQ(pictureProperty(note, QStringLiteral("x_scale")).toInt(), 50 * kPercentage);
     EXPECT_EQ(measureValue(scaling.heightField()), 10 * kEmuPerPoint);
 }
 
@@ -115,14 +115,14 @@ TEST_F(PicturePanelTest, OpacityShowsFullWithoutOneAndIsStoredAsGiven)
     const auto note = pictureNote();
     auto &scaling = panel<NBFormatPictureScalingVC>(kScalingView, note);
     ASSERT_FALSE(pictureProperty(note, QStringLiteral("p_opacity")).isValid());
-    EXPECT_EQ(measureValue(scaling.opacityField()), 100 * kPercent);
+    EXPECT_EQ(measureValue(scaling.opacityField()), 100 * kPercentage);
     EXPECT_EQ(scaling.opacitySlider()->value(), 100);
 
     scaling.opacitySlider()->setValue(40);
-    EXPECT_EQ(pictureProperty(note, QStringLiteral("p_opacity")).toInt(), 40 * kPercent);
-    EXPECT_EQ(measureValue(scaling.opacityField()), 40 * kPercent);
+    EXPECT_EQ(pictureProperty(note, QStringLiteral("p_opacity")).toInt(), 40 * kPercentage);
+    EXPECT_EQ(measureValue(scaling.opacityField()), 40 * kPercentage);
     typeInto(scaling.opacityField(), QStringLiteral("62.5%"));
-    EXPECT_EQ(pictureProperty(note, QStringLiteral("p_opacity")).toInt(), 62 * kPercent + kPercent / 2);
+    EXPECT_EQ(pictureProperty(note, QStringLiteral("p_opacity")).toInt(), 62 * kPercentage + kPercentage / 2);
     EXPECT_EQ(scaling.opacitySlider()->value(), 63);
 }
 
@@ -130,11 +130,11 @@ TEST_F(PicturePanelTest, ResetGivesFullSizeAndBringsThePictureIntoView)
 {
     const auto note = pictureNote(650);
     auto &scaling = panel<NBFormatPictureScalingVC>(kScalingView, note);
-    applyPicture(note, QStringLiteral("x_scale"), 300 * kPercent);
+    applyPicture(note, QStringLiteral("x_scale"), 300 * kPercentage);
     QScrollBar *scroller = scrollView.verticalScrollBar();
     scroller->setValue(0);
     scaling.resetButton()->click();
-    EXPECT_EQ(pictureProperty(note, QStringLiteral("x_scale")).toInt(), 100 * kPercent);
+    EXPECT_EQ(pictureProperty(note, QStringLiteral("x_scale")).toInt(), 100 * kPercentage);
     EXPECT_EQ(scaling.scalingField()->text(), QStringLiteral("100%"));
     EXPECT_GT(scroller->value(), 0) << "the picture lies below the window's bottom";
 }
@@ -144,7 +144,7 @@ TEST_F(PicturePanelTest, ScaleToFitDropsTheSizeBeingTyped)
 {
     const auto note = pictureNote();
     auto &scaling = panel<NBFormatPictureScalingVC>(kScalingView, note);
-    applyPicture(note, QStringLiteral("x_scale"), 100 * kPercent);
+    applyPicture(note, QStringLiteral("x_scale"), 100 * kPercentage);
     ASSERT_FALSE(scaling.scaleToFitButton()->isChecked());
     scaling.view()->show();
     scaling.view()->activateWindow();

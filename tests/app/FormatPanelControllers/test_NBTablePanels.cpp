@@ -6,6 +6,7 @@
 #include "FormatPanelControllers/NBFormatTableDimensionVC.h"
 #include "FormatPanelControllers/NBFormatTableSpacingVC.h"
 #include "LogCapture.h"
+#include "NoticeRecorder.h"
 #include "ScopedAppDelegate.h"
 #include "bwMeasureControl.h"
 #include "layout/draftLayout.h"
@@ -66,12 +67,17 @@ TEST_F(TablePanelTest, FourColumnsOnThreeAreEquallyWideInOneStepAndKeepTheCaretI
     ASSERT_EQ(dimension.columnField()->text(), QStringLiteral("3"));
     ASSERT_EQ(tableProperty(note, QStringLiteral("t_#columns")).toInt(), 3);
 
+    const NoticeRecorder selecting(QStringLiteral("hfquilo.selectText"));
     typeInto(dimension.columnField(), QStringLiteral("4"));
     EXPECT_EQ(tableProperty(note, QStringLiteral("t_#columns")).toInt(), 4);
     EXPECT_EQ(tableProperty(note, QStringLiteral("t_width")).toInt(), 25 * kPercent);
     const int32_t caret = editorOf(note).pane()->selectState.firstCp;
     const DocRange table = TableRangeAt(documentOf(note).lumaretDoc(), caret);
     EXPECT_GT(table.limitCp, table.firstCp) << "the caret stays in the table";
+    // The text takes its focus back with that caret, not with the whole
+    // table selected, which the next key typed would replace.
+    ASSERT_EQ(selecting.notices.size(), 1);
+    EXPECT_EQ(selecting.notices.first().userInfo.value(QStringLiteral("range")), (QVariantList{caret, 0}));
     EXPECT_EQ(dimension.columnField()->text(), QStringLiteral("4"));
 
     undo();
