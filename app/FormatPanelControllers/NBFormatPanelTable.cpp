@@ -25,6 +25,7 @@
 #include "FormatPanelControllers/NBFormatPictureAlignVC.h"
 #include "FormatPanelControllers/NBFormatPictureFileVC.h"
 #include "FormatPanelControllers/NBFormatPictureScalingVC.h"
+#include "FormatPanelControllers/NBFormatRemarksVC.h"
 #include "FormatPanelControllers/NBFormatStyleVC.h"
 #include "FormatPanelControllers/NBFormatTableCellVC.h"
 #include "FormatPanelControllers/NBFormatTableColumnVC.h"
@@ -90,7 +91,7 @@ constexpr std::array<NBFormatViewDescriptor, kFormatViewCount> kViews = {{
     {"NBFormatSectionColorVC", true, "FormatSectionColor", nullptr},
     {"NBFormatSectionTemplateVC", false, "FormatSectionTemplate", nullptr},
     {"NBFormatStyleVC", false, "FormatStyle", &MakePanel<NBFormatStyleVC>},
-    {"NBFormatRemarksVC", false, "FormatRemarks", nullptr},
+    {"NBFormatRemarksVC", false, "FormatRemarks", &MakePanel<NBFormatRemarksVC>},
     {"NBFormatTableCellVC", false, "FormatTableCell", &MakePanel<NBFormatTableCellVC>},
     {"NBFormatTableCellSpacingVC", false, "FormatTableCellSpace", &MakePanel<NBFormatTableCellSpacingVC>},
     {"NBFormatTableColumnVC", false, "FormatTableColumn", &MakePanel<NBFormatTableColumnVC>},

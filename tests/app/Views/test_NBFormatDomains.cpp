@@ -147,13 +147,13 @@ TEST(FormatDomains, ThePictureAndNoteFilePanelsShareTheirNib)
 TEST(FormatDomains, APanelNotBuiltIsAnEmptyPanelUnderItsTitle)
 {
     LogCapture log;
-    constexpr uint32_t kRemarksView = 35;
-    std::unique_ptr<NBFormatBaseVC> panel = MakeFormatPanel(kRemarksView, nullptr, nullptr);
+    constexpr uint32_t kPageBasicsView = 23;
+    std::unique_ptr<NBFormatBaseVC> panel = MakeFormatPanel(kPageBasicsView, nullptr, nullptr);
     ASSERT_TRUE(panel);
     EXPECT_TRUE(log.hasAssertion(QStringLiteral("Class not found")));
-    EXPECT_EQ(panel->nibName(), QStringLiteral("FormatRemarks"));
+    EXPECT_EQ(panel->nibName(), QStringLiteral("FormatPageBasics"));
     const QWidget *view = panel->view();
-    EXPECT_EQ(view->toolTip(), QStringLiteral("Remarks"));
+    EXPECT_EQ(view->toolTip(), QStringLiteral("Page Basics"));
     EXPECT_EQ(view->height(), 0);
     EXPECT_TRUE(view->children().isEmpty());
 }
