@@ -16,8 +16,7 @@ QWidget *NBFormatPictureAlignVC::loadView()
     m_subscriptField = MakeMeasureField(view, kUnitCurrent, false, -kEmuPerInch, kEmuPerInch);
     AddPanelRow(*grid, tr("Baseline offset:"), m_subscriptField);
     m_alignmentMatrix = new QButtonGroup(view);
-    static const char *const kRowTitles[] = {"Top of the line", "Bottom of the line", "Centred on the baseline",
-                                             "On the baseline"};
+    static const char *const kRowTitles[] = {"Line top", "Line bottom", "Centred", "Baseline"};
     for (int row = kAlignTop; row <= kAlignBaseline; ++row) {
         auto *cell = new QRadioButton(tr(kRowTitles[row]), view);
         m_alignmentMatrix->addButton(cell, row);

@@ -1,5 +1,6 @@
 #include "FormatPanelControllers/NBFormatRemarksVC.h"
 
+#include "Controllers/NBPrefController.h"
 #include "Controllers/NBWindowController.h"
 #include "Controllers/Q3FileController.h"
 #include "FormatPanelControllers/NBModelPanelControls.h"
@@ -8,6 +9,7 @@
 #include "Model/NBSection.h"
 #include "Model/NBUndo.h"
 #include "Views/NBFormatDomains.h"
+#include "Views/NBSpellingHighlighter.h"
 
 #include <QGridLayout>
 #include <QPlainTextEdit>
@@ -29,6 +31,8 @@ void NBFormatRemarksVC::awakeFromNib()
     if (NBWindowController *controller = windowController())
         m_domain = controller->formatDomain();
     NBFormatModelVC::awakeFromNib();
+    if (NBPrefController::sharedInstance().checkSpelling())
+        new NBSpellingHighlighter(m_textField->document());
     if (m_domain == kFormatDomainNotebook)
         selectionChanged(nullptr);
 }

@@ -3,7 +3,13 @@
 #include "FormatPanelControllers/NBFormatRemarksVC.h"
 #include "Model/NBSection.h"
 #include "Model/NBUndo.h"
+#include "SpellService.h"
 #include "Views/NBFormatDomains.h"
+#include "Views/NBSpellingHighlighter.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <QPlainTextEdit>
 
@@ -87,6 +93,21 @@ TEST_F(RemarksPanelTest, ASelectionChangeKeepsTheTextBeingTyped)
     EXPECT_EQ(panel->textField()->toPlainText(), QStringLiteral("half a th"));
     typeInto(panel->textField(), QStringLiteral("ought"));
     EXPECT_EQ(page->remarks(), QStringLiteral("half a thought"));
+}
+
+TEST(SpellingHighlighter, UnderlinesTheWordsTheDictionaryRejects)
+{
+    if (!platform::SpellService::system().hasDictionary(QStringLiteral("en_US")))
+        GTEST_SKIP() << "needs the en_US hunspell dictionary";
+    QTextDocument text(QStringLiteral("A speling mistake and anothr"));
+    NBSpellingHighlighter highlighter(&text, QStringLiteral("en_US"));
+    highlighter.rehighlight();
+    QList<QPair<int, int>> underlined;
+    for (const QTextLayout::FormatRange &range : text.firstBlock().layout()->formats()) {
+        if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+            underlined.append({range.start, range.length});
+    }
+    EXPECT_EQ(underlined, (QList<QPair<int, int>>{{2, 7}, {22, 6}}));
 }
 
 } // namespace
