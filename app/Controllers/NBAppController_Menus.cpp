@@ -1,5 +1,6 @@
 #include "Controllers/NBAppController.h"
 
+#include "BWToolbarEditView.h"
 #include "Controllers/NBNotebookManager.h"
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBWindowController.h"
@@ -220,6 +221,8 @@ const QHash<QString, WindowCommand> &WindowCommands()
         {QStringLiteral("printPDFNote"), {[](C &c, int64_t) { c.printPDFNote(); }, false}},
         {QStringLiteral("toggleInvisibles"), {[](C &c, int64_t) { c.toggleInvisibles(); }, false}},
         {QStringLiteral("toggleRuler"), {[](C &c, int64_t) { c.pageContainerView()->toggleRuler(); }, false}},
+        {QStringLiteral("toggleToolbar"), {[](C &c, int64_t) { c.toolbarView()->toggleToolbar(); }, false}},
+        {QStringLiteral("customizeToolbar"), {[](C &c, int64_t) { c.toolbarView()->customizeToolbar(); }, false}},
         // Inserts the first character of the item's title (performMenuAction).
         {QStringLiteral("insertSpecialCharacter"), {nullptr, true, true}},
     };
@@ -265,6 +268,11 @@ public:
 
     bool validateMenuItem(const QString &action, QAction *item) override
     {
+        // Nothing runs while the toolbar is being customised over the window.
+        if (m_controller && BWToolbarEditView::isCustomizingOver(m_controller->window()))
+            return false;
+        if (m_controller && item && (action == QLatin1String("toggleToolbar") || action == QLatin1String("customizeToolbar")))
+            return m_controller->toolbarView()->validateMenuItem(action, *item, NBMenuBar::tag(*item));
         if (NBMenuTarget *target = m_controller ? FocusTarget(action, NBMenuBar::commandFocus(*m_controller->window())) : nullptr)
             return target->validateMenuItem(action, item);
         if (const char *slot = FocusSlot(action))

@@ -11,6 +11,7 @@
 #include "OtherSources/uiUtilities.h"
 #include "Views/NBContainerViews.h"
 #include "Views/NBPageView.h"
+#include "Views/NBStatusBarView.h"
 #include "Views/NBWorkbenchView.h"
 
 #include "Activation.h"
@@ -90,10 +91,8 @@ NBWindow *NBWindowController::window()
         connect(m_window->toggleNavButton(), &QAbstractButton::clicked, this,
                 [this] { toggleNavigator(Sender::Button); });
         installPageActionControls();
-        // Waiting: the status bar's drawing-tool and recorder segments (bar
-        // tags 3 and 21) get their tabs and clicks from this controller as
-        // their delegate, m_window->statusBar()->setSegmentsDelegate(this),
-        // once it answers them; until then they stay hidden.
+        m_window->statusBar()->setSegmentsDelegate(this);
+        installToolbar();
         observeNotifications();
         m_window->pageContainerView()->setRulerDelegate(this);
         if (NBPrefController::sharedInstance().startRuler())

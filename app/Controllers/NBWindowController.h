@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BWToolbarSegments.h"
+#include "BWToolbarView.h"
 #include "Controllers/NBPageHistory.h"
 #include "LBRulerViewDelegate.h"
 #include "Model/NBNotebookParts.h"
@@ -15,7 +17,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
+class LBDocument;
 class NBContainerElement;
 class NBLinkNote;
 class NBLumaretView;
@@ -64,6 +68,8 @@ class NBWindowController : public QObject,
                            public NBPageViewOwner,
                            public NBWorkbenchOwner,
                            public LBRulerViewDelegate,
+                           public BWToolbarDelegate,
+                           public BWToolbarSegmentsDelegate,
                            private NBWindowDelegate
 {
     Q_OBJECT
@@ -126,15 +132,14 @@ public:
     NBNotebookWindow *notebookWindow() override { return this; }
     // Waits for the toolbar's workbench control.
     void updateWorkbenchButton() override {}
-    // Waits for the search field and the search across notebooks.
-    void updateSearchField() override {}
+    // The search field shows the preference's search string.
+    void updateSearchField() override;
     // Opens the workbench on its format pane (unless it shows it) at the
     // domain with the view's panel open (47: no particular panel).
     void selectFormatDomain(int32_t domain, int32_t view) override;
     bool launchComplete() const override;
     // The zoom the toolbar's pop-up shows (its item tag, zoom in percent),
-    // and whether it takes a choice. The window has no toolbar yet: the
-    // controller keeps what it would show.
+    // and whether it takes a choice; kept also while the bar has no pop-up.
     void setZoom(double zoom) override;
     struct ZoomShown {
         int percent = 100;
@@ -142,7 +147,10 @@ public:
     };
     ZoomShown zoomShown() const { return m_zoomShown; }
     void noteRecentPageVisit(NBPage &page) override;
-    void updateToolbar() override {}
+    // The tools' enabled and selected states follow the page, its locks
+    // and the selection (NBWindowController_Toolbar.cpp); nothing while the
+    // bar is hidden.
+    void updateToolbar() override;
     void setWindowTitle() override;
     // The Delete command: the selected zidir leave the page as one undo step.
     void deleteSelection() override;
@@ -171,6 +179,48 @@ public:
     // commands. The window owns it.
     QMenu *pageContextMenu() override { return m_pageContextMenu; }
     void setPageContextMenu(QMenu *menu) { m_pageContextMenu = menu; }
+
+    // The toolbar (NBWindowController_Toolbar.cpp): the window's tools, its
+    // segment bars' tabs and clicks, and the states kept in step.
+    BWToolbarView *toolbarView() const;
+    QString toolbarGuid() const override;
+    std::span<const BWToolbarItem> toolbarItems() const override;
+    QStringList defaultToolbarItems() const override;
+    bool canCustomize() const override;
+    QMenu *menuForPopup(const BWToolbarItem &item, BWToolbarView &toolbar) override;
+    QString recentSearchKey(const BWToolbarItem &item, BWToolbarView &toolbar) override;
+    void toolbarAction(const QString &actionName, BWToolbarView &toolbar) override;
+    void toolbarControlAction(const QString &actionName, QWidget &control, BWToolbarView &toolbar) override;
+    void setupCompleteForToolbar(BWToolbarView &toolbar) override;
+    void toolbarBecameVisible(BWToolbarView &toolbar) override;
+    void toolbarItemsChanged(BWToolbarView &toolbar) override;
+    void customizationWillBeginForToolbar(BWToolbarView &toolbar) override;
+    void customizationDidEndForToolbar(BWToolbarView &toolbar) override;
+    QList<BWSegmentContent> tabsForSegments(BWToolbarSegments &bar) override;
+    void tabWasSelected(uint64_t index, BWToolbarSegments &bar) override;
+    void sameTabWasSelected(uint64_t index, BWToolbarSegments &bar) override;
+    // The segment bar of the tool with the GUID, when the bar shows it.
+    BWToolbarSegments *segmentsForGuid(const char *guid) const;
+    // The text tools follow the text being typed, or the page's insertion
+    // point; a notice of another notebook is ignored.
+    void selectionChanged(const platform::Notification *notification);
+    // The Align bar shows the paragraph alignment of the document's selection.
+    void alignmentChangedForDoc(const LBDocument *document);
+    // The Undo bar's tabs follow the notebook's undo and redo.
+    void updateUndoTool();
+    // The search field takes the focus when the bar shows it; else the find panel.
+    void focusFindOrPanel();
+    // The Drawing bar selects the tool (an NBDrawingTool code).
+    void setDrawingTool(int64_t tool);
+    // Every drawing bar of the window is told the page view's tool unless
+    // the window's bars (and the bar given) show it already.
+    void resetDrawingTool(BWToolbarSegments *bar);
+    // The note-options pop-up: the note items aimed at the single selected
+    // note's view, then the note type's own items (a text note's only while
+    // its text is being typed).
+    void updateNoteOptionMenu(QMenu &menu);
+    QMenu *noteOptionMenu() const { return m_noteOptionMenu; }
+    QMenu *zoomMenu() const { return m_zoomMenu; }
 
     // Layout: the navigator split (NBWindowController_Layout.cpp).
     bool isNavigatorClosed() const;
@@ -511,6 +561,8 @@ private:
     // The add buttons and the navigator's context menus run the actions on
     // pages and sections (NBWindowController_PageActionsMenus.cpp).
     void installPageActionControls();
+    // Makes the toolbar with its menus and observes what its tools follow.
+    void installToolbar();
 
     NBWindowControllerHost &m_host;
     NBNotebook *m_notebook = nullptr;
@@ -540,4 +592,6 @@ private:
     bool m_blockColorChanges = false;
     double m_accumulatedZoom = 0;
     ZoomShown m_zoomShown;
+    QPointer<QMenu> m_zoomMenu;
+    QPointer<QMenu> m_noteOptionMenu;
 };

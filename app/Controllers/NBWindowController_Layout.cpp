@@ -209,7 +209,7 @@ void NBWindowController::runWorkbenchAnimation(bool open)
         const QRect frame = m_workbench->geometry().translated(split->pos());
         split->removeWorkbench(m_workbench.get());
         split->setGeometry(window()->splitFrame().adjusted(0, 0, -width, 0));
-        m_workbench->setParent(window());
+        m_workbench->setParent(split->parentWidget());
         m_workbench->setGeometry(frame);
         m_workbench->show();
     }

@@ -3,6 +3,7 @@
 #include "Controllers/NBNotebookManager.h"
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBWindowControllerHost.h"
+#include "Controllers/NBWindowToolbarItems.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
@@ -154,10 +155,13 @@ void NBWindowController::navigate(int64_t tabIndex)
 
 void NBWindowController::updateBackButton(bool fromNotice)
 {
-    // The toolbar's back and forward segments follow the history once the
-    // toolbar is there; the other windows hear of a change of the shared one.
+    // The other windows hear of a change of the shared history.
     if (!fromNotice && NBPrefController::sharedInstance().globalNav())
         platform::Center().enqueueNotification(QStringLiteral("hfquilo.updateGNav"), notice());
+    if (BWToolbarSegments *navigate = segmentsForGuid(kNavigateToolGuid)) {
+        navigate->setEnabledForTab(history().canGoBack(), 0);
+        navigate->setEnabledForTab(history().canGoForward(), 1);
+    }
 }
 
 void NBWindowController::toggleGlobalNav()

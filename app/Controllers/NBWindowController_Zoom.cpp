@@ -1,14 +1,18 @@
 #include "Controllers/NBWindowController.h"
 
 #include "Controllers/NBPrefController.h"
+#include "Controllers/NBWindowToolbarItems.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
 #include "Model/NBUndo.h"
+#include "Views/NBMenuBar.h"
 #include "Views/NBPageView.h"
 #include "Views/NBZoomSteps.h"
 
 #include "NotificationCenter.h"
+
+#include <QPushButton>
 
 /*
  * Undo of zooming: every zoom change of one page with no other change in
@@ -73,11 +77,23 @@ void NBWindowController::setZoomValue(double zoom)
 
 void NBWindowController::setZoom(double zoom)
 {
-    // The toolbar's zoom pop-up shows this once the window has a toolbar.
     m_zoomShown.percent = int(zoom * 100);
     const std::shared_ptr<NBPage> page = shownPage();
     const auto section = page ? std::dynamic_pointer_cast<NBSection>(page->parent()) : nullptr;
     m_zoomShown.enabled = !(section && section->isLocked());
+    BWToolbarView *toolbar = toolbarView();
+    auto *popup = toolbar ? qobject_cast<QPushButton *>(toolbar->viewForGuid(QString::fromLatin1(kZoomToolGuid))) : nullptr;
+    if (!popup || !m_zoomMenu)
+        return;
+    // No item is checked for a zoom the menu does not list.
+    QString title = QStringLiteral("%1%").arg(m_zoomShown.percent);
+    for (QAction *item : m_zoomMenu->actions()) {
+        item->setChecked(NBMenuBar::tag(*item) == m_zoomShown.percent);
+        if (item->isChecked())
+            title = item->text();
+    }
+    popup->setText(title);
+    popup->setEnabled(m_zoomShown.enabled);
 }
 
 void NBWindowController::enforceGlobalZoom()

@@ -275,7 +275,10 @@ const std::vector<MenuTable> &Menus()
           {"Show Ruler", "toggleRuler"},
           {"Show Invisibles", "toggleInvisibles"},
           {"Show Page Breaks", "togglePageBreaks"},
-          {"Show Text Structure", "showStructure"}}},
+          {"Show Text Structure", "showStructure"},
+          kSeparator,
+          {"Hide Toolbar", "toggleToolbar"},
+          {"Customize Toolbar\u2026", "customizeToolbar"}}},
         // Tags are zooms in percent.
         {"zoom",
          "",

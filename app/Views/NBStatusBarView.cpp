@@ -26,20 +26,30 @@ constexpr int kEdgeMargin = 6;
 constexpr int kWordCountGap = 12;
 constexpr int kDrawingToolsLead = 24;
 constexpr int kRecorderGap = 12;
+constexpr int kButtonGap = 2;
+
+QToolButton *MakeButton(const QString &text, const QString &toolTip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(text);
+    button->setToolTip(toolTip);
+    button->setAutoRaise(true);
+    return button;
+}
 
 } // namespace
 
 NBStatusBarView::NBStatusBarView(const void *window, QWidget *parent)
     : BWView(parent),
-      m_pageOptionsButton(new QToolButton(this)),
+      m_toggleNavButton(MakeButton(QStringLiteral("\u2630"), tr("Show or hide the navigator"), this)),
+      m_addSectionButton(MakeButton(QStringLiteral("+\u00a7"), tr("Add a section"), this)),
+      m_addPageButton(MakeButton(QStringLiteral("+"), tr("Add a page"), this)),
+      m_pageOptionsButton(MakeButton(QStringLiteral("\u22ef"), tr("Page options"), this)),
       m_drawingTools(new BWToolbarSegments(this)),
       m_recorderControl(new BWToolbarSegments(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedHeight(kBarHeight);
-    m_pageOptionsButton->setText(QStringLiteral("\u22ef"));
-    m_pageOptionsButton->setToolTip(tr("Page options"));
-    m_pageOptionsButton->setAutoRaise(true);
 
     m_drawingTools->setBarTag(kDrawingToolsTag);
     m_drawingTools->setSelectStyle(BWSegmentStyle::One);
@@ -121,7 +131,11 @@ int NBStatusBarView::pageOptionsRight() const
 void NBStatusBarView::placeControls()
 {
     const int top = (kBarHeight - kControlHeight) / 2;
-    m_pageOptionsButton->setGeometry(kEdgeMargin, top, kControlHeight + 4, kControlHeight);
+    int x = kEdgeMargin;
+    for (QToolButton *button : {m_toggleNavButton, m_addSectionButton, m_addPageButton, m_pageOptionsButton}) {
+        button->setGeometry(x, top, kControlHeight + 4, kControlHeight);
+        x += kControlHeight + 4 + kButtonGap;
+    }
     m_recorderControl->setGeometry(width() - kEdgeMargin - kRecorderWidth, top, kRecorderWidth, kControlHeight);
     m_drawingTools->setGeometry(m_drawingTools->x(), top, kDrawingToolsWidth, kControlHeight);
 }

@@ -11,7 +11,8 @@ class BWToolbarSegmentsDelegate;
 class QToolButton;
 
 // The bar along the bottom of a notebook window. From left to right: the
-// page-options button, the word count of the text being typed (as its poster
+// navigator's toggle, add-section and add-page buttons, the page-options
+// button, the word count of the text being typed (as its poster
 // words it), the drawing-tool segments (a second place to choose the page's
 // drawing tool, shown with the preference and only where they fit, centred
 // between the word count's area and the recorder control) and the recorder
@@ -36,6 +37,9 @@ public:
     explicit NBStatusBarView(const void *window, QWidget *parent = nullptr);
     ~NBStatusBarView() override;
 
+    QToolButton *toggleNavButton() const { return m_toggleNavButton; }
+    QToolButton *addSectionButton() const { return m_addSectionButton; }
+    QToolButton *addPageButton() const { return m_addPageButton; }
     QToolButton *pageOptionsButton() const { return m_pageOptionsButton; }
     BWToolbarSegments *drawingTools() const { return m_drawingTools; }
     BWToolbarSegments *recorderControl() const { return m_recorderControl; }
@@ -60,6 +64,9 @@ private:
     void placeControls();
     int pageOptionsRight() const;
 
+    QToolButton *m_toggleNavButton;
+    QToolButton *m_addSectionButton;
+    QToolButton *m_addPageButton;
     QToolButton *m_pageOptionsButton;
     BWToolbarSegments *m_drawingTools;
     BWToolbarSegments *m_recorderControl;

@@ -1,5 +1,6 @@
 #include "Views/NBWindow.h"
 
+#include "BWToolbarView.h"
 #include "BWWindowTabBar.h"
 #include "Views/NBContainerViews.h"
 #include "Views/NBPageView.h"
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
@@ -24,15 +24,6 @@ namespace {
 
 // The divider between the split view's subviews.
 constexpr int kDividerThickness = 1;
-
-QToolButton *MakeStripButton(const QString &text, const QString &toolTip, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setText(text);
-    button->setToolTip(toolTip);
-    button->setAutoRaise(true);
-    return button;
-}
 
 } // namespace
 
@@ -79,28 +70,19 @@ void NBWindowSplitView::resizeEvent(QResizeEvent *event)
 
 NBWindow::NBWindow(NBPageViewOwner *pageViewOwner, QWidget *parent)
     : QWidget(parent),
+      m_contentView(new QWidget(this)),
       m_pageView(new NBPageView(pageViewOwner)),
       m_scrollView(new NBScrollView),
       m_pageContainerView(new NBPageContainerView),
-      m_splitView(new NBWindowSplitView(this)),
+      m_splitView(new NBWindowSplitView(m_contentView)),
       m_navigatorScrollView(new NBLeftScrollView),
       m_navigatorView(new Q4NavigationView),
-      m_toggleNavButton(MakeStripButton(QStringLiteral("\u2630"), QString(), this)),
-      m_addSectionButton(MakeStripButton(QStringLiteral("+\u00a7"), tr("Add a section"), this)),
-      m_addPageButton(MakeStripButton(QStringLiteral("+"), tr("Add a page"), this)),
       m_statusBar(new NBStatusBarView(pageViewOwner ? pageViewOwner->notebookWindow() : nullptr, this)),
       m_statusBarController(std::make_unique<NBStatusBarController>(m_statusBar))
 {
-    auto *strip = new QHBoxLayout;
-    strip->setContentsMargins(4, 2, 4, 2);
-    strip->setSpacing(2);
-    for (QAbstractButton *button : {m_toggleNavButton, m_addSectionButton, m_addPageButton})
-        strip->addWidget(button);
-    strip->addStretch();
-    auto *stripHolder = new QWidget(this);
-    stripHolder->setLayout(strip);
-    stripHolder->setGeometry(0, 0, width(), kButtonStripHeight);
-    stripHolder->setObjectName(QStringLiteral("buttonStrip"));
+    m_toggleNavButton = m_statusBar->toggleNavButton();
+    m_addSectionButton = m_statusBar->addSectionButton();
+    m_addPageButton = m_statusBar->addPageButton();
 
     m_navigatorScrollView->setWidget(m_navigatorView);
     m_navigatorScrollView->retile();
@@ -117,6 +99,8 @@ NBWindow::NBWindow(NBPageViewOwner *pageViewOwner, QWidget *parent)
     m_splitView->setCollapsible(0, true);
     m_splitView->setStretchFactor(0, 0);
     m_splitView->setStretchFactor(1, 1);
+    // The window's size before it first shows, when it hears of no resize.
+    m_contentView->setGeometry(0, 0, width(), std::max(0, height() - NBStatusBarView::kBarHeight));
     m_splitView->setGeometry(splitFrame());
 
     qApp->installEventFilter(this);
@@ -140,8 +124,19 @@ NBWindow::~NBWindow()
 
 QRect NBWindow::splitFrame() const
 {
-    const int top = (m_menuBar ? m_menuBar->height() : 0) + (m_tabBar ? m_tabBar->height() : 0) + kButtonStripHeight;
-    return QRect(0, top, width(), std::max(0, height() - top - NBStatusBarView::kBarHeight));
+    const int top = m_toolbar && m_toolbar->isShown() ? m_toolbar->height() : 0;
+    return QRect(0, top, m_contentView->width(), std::max(0, m_contentView->height() - top));
+}
+
+void NBWindow::setToolbar(BWToolbarView *toolbar)
+{
+    delete m_toolbar;
+    m_toolbar = toolbar;
+    if (!m_toolbar)
+        return;
+    m_toolbar->setParent(m_contentView);
+    m_toolbar->show();
+    m_toolbar->setContainerView(m_splitView);
 }
 
 void NBWindow::setMenuBar(QMenuBar *menuBar)
@@ -180,9 +175,10 @@ void NBWindow::resizeEvent(QResizeEvent *event)
         m_tabBar->setGeometry(0, top, width(), m_tabBar->height());
         top += m_tabBar->height();
     }
-    if (auto *strip = findChild<QWidget *>(QStringLiteral("buttonStrip"), Qt::FindDirectChildrenOnly))
-        strip->setGeometry(0, top, width(), kButtonStripHeight);
-    m_splitView->setGeometry(splitFrame());
+    m_contentView->setGeometry(0, top, width(), std::max(0, height() - top - NBStatusBarView::kBarHeight));
+    // The toolbar places the split view below itself as the content view resizes.
+    if (!m_toolbar)
+        m_splitView->setGeometry(splitFrame());
     m_statusBar->setGeometry(0, height() - NBStatusBarView::kBarHeight, width(), NBStatusBarView::kBarHeight);
 }
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class BWToolbarView;
 class NBPageContainerView;
 class NBPageView;
 class NBPageViewOwner;
@@ -62,28 +63,33 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 };
 
-// The notebook window: a strip of buttons over the split view, the page view
-// inside its scroll view inside the page container, and the status bar along
-// the bottom. A drag or release of
-// the left button while the page view holds a press goes to the page view,
-// wherever the pointer is. Made by its controller, which it tells of closing
-// and activation. In a tab group the group's bar shows between the menu bar
-// and the strip.
+// The notebook window: its content view holds the toolbar (once its
+// controller gives it one) over the split view, the page view inside its
+// scroll view inside the page container; the status bar runs along the
+// bottom. A drag or release of the left button while the page view holds a
+// press goes to the page view, wherever the pointer is. Made by its
+// controller, which it tells of closing and activation. In a tab group the
+// group's bar shows between the menu bar and the content view.
 class NBWindow : public QWidget, public BWTabbedWindowHost
 {
     Q_OBJECT
 
 public:
-    static constexpr int kButtonStripHeight = 28;
-
     explicit NBWindow(NBPageViewOwner *pageViewOwner, QWidget *parent = nullptr);
     ~NBWindow() override;
 
     void setDelegate(NBWindowDelegate *delegate) { m_delegate = delegate; }
     // The next close is allowed without asking the delegate again.
     void approveClose() { m_closeApproved = true; }
-    // The split view's room: everything between the button strip and the status bar.
+    // The split view's room in the content view: everything below the
+    // toolbar while it shows.
     QRect splitFrame() const;
+    // What lies between the menu and tab bars and the status bar.
+    QWidget *contentView() const { return m_contentView; }
+    // The toolbar, a child of the content view that keeps the split view
+    // below itself; the window owns it.
+    void setToolbar(BWToolbarView *toolbar);
+    BWToolbarView *toolbar() const { return m_toolbar; }
     // A new notebook's window: room for the navigator and a page's width.
     QSize sizeHint() const override;
     // The menu bar above the button strip; the window owns it.
@@ -117,6 +123,8 @@ private:
     BWWindowTabBar *m_tabBar = nullptr;
     bool m_closeApproved = false;
     bool m_forwarding = false;
+    QWidget *m_contentView;
+    BWToolbarView *m_toolbar = nullptr;
     NBPageView *m_pageView;
     NBScrollView *m_scrollView;
     NBPageContainerView *m_pageContainerView;

@@ -1,6 +1,7 @@
 #include "BWToolbarView.h"
 
 #include "BWImage.h"
+#include "BWToolbarEditView.h"
 #include "BWToolbarSegments.h"
 #include "UserDefaults.h"
 #include "bwBundleIdentifier.h"
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -83,11 +85,14 @@ BWToolbarView::BWToolbarView(BWToolbarDelegate &delegate, QWidget *parent) : BWV
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setInitialConfig();
     observeChanges();
+    setAcceptDrops(m_canCustomize);
 }
 
 BWToolbarView::~BWToolbarView()
 {
     stopObserving();
+    delete m_customizingView.data();
+    m_draggingTool.reset();
     for (Tool &tool : m_tools)
         releaseTool(tool);
 }
@@ -97,16 +102,24 @@ QString BWToolbarView::prefKeyForGuid(const QString &toolbarGuid)
     return QStringLiteral("NSToolbar Configuration %1").arg(toolbarGuid);
 }
 
+// Entries the bar has already are kept (a view keeps its state).
 void BWToolbarView::setToolsFromGuids(const QStringList &guids)
 {
-    for (Tool &tool : m_tools)
-        releaseTool(tool);
-    m_tools.clear();
+    std::vector<Tool> old = std::exchange(m_tools, {});
     for (const QString &guid : guids) {
+        const auto kept = std::find_if(old.begin(), old.end(),
+                                       [&](const Tool &tool) { return tool.item && tool.item->guid == guid; });
+        if (kept != old.end()) {
+            m_tools.push_back(*kept);
+            old.erase(kept);
+            continue;
+        }
         Tool tool;
-        if (setupItem(tool, guid))
+        if (m_customizing ? makeCustomizingTool(tool, guid) : setupItem(tool, guid))
             m_tools.push_back(tool);
     }
+    for (Tool &tool : old)
+        releaseCustomizingTool(tool);
     m_prefSelection = m_clickIndex = kNotFound;
     updateLayout();
 }
@@ -189,6 +202,8 @@ QWidget *BWToolbarView::createPopup(const Tool &tool)
 {
     const BWToolbarItem &item = *tool.item;
     auto *button = new QPushButton(this);
+    // The text being typed keeps the focus while a menu of the bar shows.
+    button->setFocusPolicy(Qt::NoFocus);
     button->resize(static_cast<int>(item.viewSize.width()), kPopupHeight);
     QMenu *menu = m_delegate.menuForPopup(item, *this);
     if (!menu)

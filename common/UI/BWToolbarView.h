@@ -11,13 +11,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
 class BWImage;
+class BWToolbarEditView;
 class BWToolbarView;
 class QAction;
+class QImage;
 class QMenu;
+class QTimer;
 
 // The data source's description of one tool, in a table it owns for the life
 // of the process. A non-zero view width makes the tool a view tool.
@@ -49,10 +53,16 @@ inline constexpr char kToolbarSpaceItem[] = "NSToolbarSpaceItem";
 inline constexpr char kToolbarFlexibleSpaceItem[] = "NSToolbarFlexibleSpaceItem";
 inline constexpr char kToolbarPrintItem[] = "NSToolbarPrintItem";
 
-// Posted when a toolbar's display mode changed, so that every toolbar of the
-// kind follows; object: ToolbarKindObject of the toolbar GUID, user info
-// "sender": the toolbar (as a pointer value).
+// Posted when a toolbar's display mode or tools changed, so that every
+// toolbar of the kind follows; object: ToolbarKindObject of the toolbar GUID,
+// user info "sender": the toolbar (as a pointer value) that changed its mode,
+// or "arrange": whether a customisation changed the tools.
 inline constexpr char kToolbarCustomizeNotification[] = "bwtoolbar.customize";
+
+// A tool dragged while customising: its GUID under this type, or the whole
+// default set.
+inline constexpr char kToolbarDragType[] = "BWToolbar.drag";
+inline constexpr char kToolbarDefaultSetDrag[] = "-default-";
 
 // The window controller behind a toolbar. Only the first three answers are
 // required.
@@ -88,6 +98,11 @@ public:
     virtual void setupCompleteForToolbar(BWToolbarView & /*toolbar*/) {}
     virtual void toolbarBecameVisible(BWToolbarView & /*toolbar*/) {}
     virtual void toolbarResizedContainer(QWidget & /*container*/) {}
+    // Customising begins and ends; another toolbar of the kind (or this one)
+    // took a new arrangement of tools.
+    virtual void customizationWillBeginForToolbar(BWToolbarView & /*toolbar*/) {}
+    virtual void customizationDidEndForToolbar(BWToolbarView & /*toolbar*/) {}
+    virtual void toolbarItemsChanged(BWToolbarView & /*toolbar*/) {}
 };
 
 // Sends the action to the focused widget of the window, or the first of its
@@ -140,6 +155,8 @@ public:
         // A view tool's view, a child of the toolbar.
         QPointer<QWidget> view;
         BWImage *alternateImage = nullptr;
+        // A view tool's picture while customising, shared by copies.
+        std::shared_ptr<const QImage> customizingImage;
         // Where the image or view is drawn.
         QRectF rect;
         double labelWidth = 0;
@@ -179,6 +196,8 @@ public:
     void changeDisplayMode(BWToolbarMode mode);
     void updateDisplayMode(BWToolbarMode mode, bool notify);
     void updateDisplayPrefs();
+    // Keeps the mode, the bar shown and its tools in the user defaults.
+    void saveArrangement(BWToolbarMode mode);
     // Hides or shows the bar; showing tells the data source.
     void toggleToolbar();
     void setShown(bool shown);
@@ -227,6 +246,49 @@ public:
     // The width of a tool's slot.
     double widthOfTool(const Tool &tool, bool forPalette, double *labelWidth = nullptr) const;
 
+    // Customising by drag and drop (BWToolbarView_Customize.cpp). The panel
+    // below the bar offers every tool; the bar takes tools dragged from it
+    // and moves or drops its own. The arrangement is saved when customising
+    // ends and every toolbar of the kind takes it over.
+    bool isCustomizing() const { return m_customizing; }
+    BWToolbarEditView *customizingView() const;
+    BWToolbarMode originalDisplayMode() const { return m_originalDisplayMode; }
+    void customizeToolbar();
+    void customizationComplete(BWToolbarMode mode);
+    // An entry for a tool of the palette or a drag: a copy of the bar's own
+    // tool of that GUID (not for spaces), else a new one whose view is only
+    // pictured. False when the GUID is not the data source's.
+    bool getCustomizingTool(Tool &tool, const QString &guid);
+    // Lets go of an entry that left the bar or the palette; its view goes
+    // with it unless the bar or the panel still shows it.
+    void releaseCustomizingTool(Tool &tool);
+    // Draws the tool's picture (a view's picture, else its image) in the rectangle.
+    void drawToolPicture(QPainter &painter, const Tool &tool, const QRectF &rect) const;
+
+    // The drag of one tool (or of the default set) over the bar, by where it
+    // began. The event handlers call these; so can tests.
+    enum class DragOrigin { Bar, Panel, Other };
+    // The operation the bar would take at the point (bar coordinates); the
+    // dragged tool takes its place in the bar as it moves.
+    Qt::DropAction draggingUpdated(const QString &payload, DragOrigin origin, QPointF point);
+    void draggingExited(DragOrigin origin);
+    bool prepareForDragOperation(DragOrigin origin) const;
+    bool performDragOperation(const QString &payload);
+    void concludeDragOperation();
+    // A drag of the bar's tool at the index begins, and a drag from the bar
+    // or from the panel ended with the operation (none: dropped elsewhere).
+    void beginDragFromBar(size_t index);
+    void barDragEnded(Qt::DropAction operation);
+    void panelDragEnded(Qt::DropAction operation);
+    // Where a tool dropped at the point would go.
+    size_t positionForPoint(QPointF point) const;
+    size_t indexOfToolForGuid(const QString &guid) const;
+    size_t dragToIndex() const { return m_dragToIndex; }
+    size_t dragFromIndex() const { return m_dragFromIndex; }
+    bool toolsetChanged() const { return m_toolsetChanged; }
+    // The sideways shift of the nth drawn tool at the current wiggle step.
+    double wiggleOffset(size_t drawnIndex) const;
+
     // Laid-out geometry, for the window and for tests.
     size_t overflowIndex() const { return m_overflowIndex; }
     QRectF overflowRect() const { return m_overflowRect; }
@@ -241,6 +303,10 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -254,6 +320,14 @@ private:
     QWidget *createPopup(const Tool &tool);
     QWidget *createSearchField(const Tool &tool);
     void releaseTool(Tool &tool);
+    bool isViewInUse(const QWidget *view) const;
+    size_t indexOfDraggingTool() const;
+    void createImageOfViewTool(Tool &tool);
+    // A new entry whose view, if any, is only pictured.
+    bool makeCustomizingTool(Tool &tool, const QString &guid);
+    void startDragFromBar(size_t index, QPointF point);
+    DragOrigin originOf(const QObject *source) const;
+    void endCustomizingPanel();
     void setEnabledForTool(bool enabled, size_t index);
     void observeChanges();
     void stopObserving();
@@ -290,4 +364,14 @@ private:
     bool m_customizing = false;
     bool m_isVisible = true;
     bool m_firstLayoutDone = false;
+
+    // Customising.
+    QPointer<BWToolbarEditView> m_customizingView;
+    BWToolbarMode m_originalDisplayMode = BWToolbarMode::IconAndText;
+    QTimer *m_wiggleTimer = nullptr;
+    uint64_t m_wiggleIndex = 0;
+    size_t m_dragFromIndex = kNotFound;
+    size_t m_dragToIndex = kNotFound;
+    std::optional<Tool> m_draggingTool;
+    bool m_toolsetChanged = false;
 };

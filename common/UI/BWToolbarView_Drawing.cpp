@@ -77,16 +77,27 @@ void BWToolbarView::paintEvent(QPaintEvent *event)
     painter.setFont(labelFont());
     const BWToolbarModeMetrics &mode = metrics();
     const size_t shown = std::min(m_overflowIndex, m_tools.size());
+    // While customising the pictures wiggle (labels stay put) in an active
+    // window, and the place of a tool being dragged over the bar stays empty.
+    const bool wiggle = m_customizing && m_displayMode != BWToolbarMode::TextOnly && window()->isActiveWindow();
+    size_t drawn = 0;
     for (size_t index = 0; index < shown; ++index) {
         const Tool &tool = m_tools[index];
+        if (m_customizing && index == m_dragToIndex)
+            continue;
         const bool pressed = index == m_clickIndex && m_highlightTool;
         if (m_isPreferences && index == m_prefSelection)
             painter.fillRect(QRectF(tool.x - std::floor(mode.gap / 2), 0, std::max(tool.labelWidth, 32.0) + mode.gap,
                                     bounds.height() - 1),
                              viewColor(4));
+        const QRectF wiggled = tool.rect.translated(wiggle ? wiggleOffset(drawn++) : 0, 0);
         if (m_displayMode != BWToolbarMode::TextOnly && tool.toolType == ToolType::Icon) {
             const BWImage *image = tool.useAlternate && tool.alternateImage ? tool.alternateImage : tool.image;
-            drawImage(painter, *image, tool.rect, tool.isEnabled, pressed);
+            drawImage(painter, *image, wiggled, tool.isEnabled, pressed);
+        } else if (m_customizing && tool.toolType == ToolType::View) {
+            drawToolPicture(painter, tool, wiggled);
+        } else if (m_customizing && tool.image) {
+            drawImage(painter, *tool.image, tool.rect, true, false);
         }
         double width = 0;
         const QString label = labelForTool(tool, false, &width);
@@ -174,6 +185,12 @@ void BWToolbarView::mousePressEvent(QMouseEvent *event)
         return;
     layoutIfNeeded();
     const QPointF point(std::floor(event->position().x()), std::floor(event->position().y()));
+    if (m_customizing) {
+        m_clickIndex = kNotFound;
+        if (const size_t index = toolIndexAtPoint(point); index != kNotFound)
+            startDragFromBar(index, point);
+        return;
+    }
     if (m_overflowRect.x() != 0 && m_overflowRect.contains(point)) {
         m_clickIndex = m_overflowIndex;
     } else {

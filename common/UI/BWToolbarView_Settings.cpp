@@ -149,10 +149,24 @@ void BWToolbarView::updateDisplayPrefs()
     platform::SetUserDefaultsObject(BundleIdentifier(), m_prefKey, config);
 }
 
-// Another bar of the kind changed its mode or visibility: take both.
+void BWToolbarView::saveArrangement(BWToolbarMode mode)
+{
+    QVariantMap config = StoredConfiguration(m_prefKey);
+    QStringList guids;
+    for (const Tool &tool : m_tools)
+        guids.append(tool.item->guid);
+    config.insert(QLatin1String(kDisplayModeKey), static_cast<int>(mode));
+    config.insert(QLatin1String(kIsShownKey), true);
+    config.insert(QLatin1String(kItemIdentifiersKey), guids);
+    platform::SetUserDefaultsObject(BundleIdentifier(), m_prefKey, config);
+}
+
+// A bar of the kind changed its mode or visibility, or a customisation its
+// tools: take what is stored.
 void BWToolbarView::customized(const QVariantMap &userInfo)
 {
-    if (m_customizing || userInfo.value(QStringLiteral("sender")).value<void *>() == this)
+    const bool arrange = userInfo.value(QStringLiteral("arrange")).toBool();
+    if (m_customizing || (userInfo.value(QStringLiteral("sender")).value<void *>() == this && !arrange))
         return;
     const QVariantMap config = StoredConfiguration(m_prefKey);
     const bool shown = config.value(QLatin1String(kIsShownKey), true).toBool();
@@ -161,6 +175,13 @@ void BWToolbarView::customized(const QVariantMap &userInfo)
         m_isVisible = shown;
         updateDisplayMode(mode, false);
     }
+    if (!arrange)
+        return;
+    QStringList guids = config.value(QLatin1String(kItemIdentifiersKey)).toStringList();
+    if (guids.isEmpty())
+        guids = m_delegate.defaultToolbarItems();
+    setToolsFromGuids(guids);
+    m_delegate.toolbarItemsChanged(*this);
 }
 
 void BWToolbarView::toggleToolbar()
@@ -261,7 +282,9 @@ std::unique_ptr<QMenu> BWToolbarView::menuForEvent()
         QAction *toggle = menu->addAction(QStringLiteral("Hide Toolbar"));
         toggle->setObjectName(QString::fromLatin1(kToggleItem));
         connect(toggle, &QAction::triggered, this, [this] { toggleToolbar(); });
-        menu->addAction(QStringLiteral("Customize Toolbar…"))->setObjectName(QString::fromLatin1(kCustomizeItem));
+        QAction *customize = menu->addAction(QStringLiteral("Customize Toolbar…"));
+        customize->setObjectName(QString::fromLatin1(kCustomizeItem));
+        connect(customize, &QAction::triggered, this, [this] { customizeToolbar(); });
     }
     for (QAction *item : menu->actions())
         if (!item->isSeparator())
@@ -279,9 +302,8 @@ bool BWToolbarView::validateMenuItem(const QString &command, QAction &item, int6
         item.setText(y() < 0 ? QStringLiteral("Show Toolbar") : QStringLiteral("Hide Toolbar"));
         return !isHelpToolbar() && !m_customizing && !sheet;
     }
-    // Customising by drag and drop is not built yet: its item waits for it.
     if (command == QLatin1String(kCustomizeItem))
-        return false;
+        return m_canCustomize && !m_customizing && !sheet;
     return !sheet;
 }
 
