@@ -112,7 +112,7 @@ bool BWToolbarEditView::isCustomizingOver(const QWidget *widget)
     if (!top)
         return false;
     const QList<BWToolbarEditView *> panels = top->findChildren<BWToolbarEditView *>();
-    return std::any_of(panels.begin(), panels.end(), [](const BWToolbarEditView *panel) { return panel->isVisible(); });
+    return std::any_of(panels.begin(), panels.end(), [](const BWToolbarEditView *panel) { return !panel->isHidden(); });
 }
 
 void BWToolbarEditView::setMode(BWToolbarMode mode)
