@@ -215,6 +215,7 @@ const QHash<QString, WindowCommand> &WindowCommands()
         {QStringLiteral("togglePageBreaks"), {[](C &c, int64_t) { c.togglePageBreaks(); }, false}},
         {QStringLiteral("find"), {[](C &c, int64_t) { c.showFindPanel(C::FindSender::MenuItem); }, false}},
         {QStringLiteral("findAgain"), {[](C &c, int64_t) { c.findAgain(); }, false}},
+        {QStringLiteral("focusFindOrPanel"), {[](C &c, int64_t) { c.focusFindOrPanel(); }, false}},
         {QStringLiteral("findOnPage"), {[](C &c, int64_t) { c.findOnPage(); }, false}},
         {QStringLiteral("print"), {[](C &c, int64_t) { c.printNotebook(); }, false}},
         {QStringLiteral("runPageLayout"), {[](C &c, int64_t) { c.runPageLayout(); }, false}},

@@ -34,6 +34,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 // The window's toolbar: the data source's answers, what its tools and
 // segment bars do, and how their states follow the page and the selection.
@@ -64,6 +65,22 @@ void RunOnTarget(NBMenuTarget *target, const QString &action, int64_t tag)
     if (target->validateMenuItem(action, &command.item))
         target->performAction(action, &command.item);
 }
+
+// The Text Format bar's tabs as the checkable segments the page view's
+// insertion point reads and sets: plain and the six switches.
+struct CaretSegments {
+    explicit CaretSegments(const BWToolbarSegments &bar)
+    {
+        for (int64_t tab = 0; tab < 7; ++tab) {
+            items.push_back(std::make_unique<QAction>());
+            items.back()->setCheckable(true);
+            items.back()->setChecked(bar.isTabSelected(tab));
+            actions.append(items.back().get());
+        }
+    }
+    std::vector<std::unique_ptr<QAction>> items;
+    QList<QAction *> actions;
+};
 
 using ToolAction = std::function<void(NBWindowController &, const ToolbarItemSpec &, BWToolbarView &)>;
 
@@ -274,15 +291,8 @@ void NBWindowController::tabWasSelected(uint64_t index, BWToolbarSegments &bar)
             RunOnTarget(text, QStringLiteral("setCharFormat"), tab);
         } else {
             // The page's insertion point: its segments are the bar's tabs.
-            QList<QAction *> segments;
-            QList<std::shared_ptr<QAction>> keep;
-            for (int64_t i = 0; i < bar.tabCount(); ++i) {
-                keep.append(std::make_shared<QAction>());
-                keep.last()->setCheckable(true);
-                keep.last()->setChecked(bar.isTabSelected(i));
-                segments.append(keep.last().get());
-            }
-            pageView()->setCharFormat(segments, qsizetype(tab));
+            CaretSegments segments(bar);
+            pageView()->setCharFormat(segments.actions, qsizetype(tab));
         }
         selectionChanged(nullptr);
         return;
@@ -403,16 +413,10 @@ void NBWindowController::selectionChanged(const platform::Notification *notifica
                                     tab);
             format->setEnabled(text->validateMenuItem(QStringLiteral("setCharFormat"), nullptr));
         } else {
-            QList<QAction *> segments;
-            QList<std::shared_ptr<QAction>> keep;
-            for (int64_t i = 0; i < format->tabCount() || i < 7; ++i) {
-                keep.append(std::make_shared<QAction>());
-                keep.last()->setCheckable(true);
-                segments.append(keep.last().get());
-            }
-            pageView()->updateCharFormatTool(segments);
+            CaretSegments segments(*format);
+            pageView()->updateCharFormatTool(segments.actions);
             for (int64_t tab = 1; tab <= 6; ++tab)
-                format->setSelected(segments[tab]->isChecked(), tab);
+                format->setSelected(segments.actions[tab]->isChecked(), tab);
             format->setEnabled(pageView()->caretFormatsApply());
         }
     }

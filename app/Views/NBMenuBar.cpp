@@ -177,6 +177,7 @@ const std::vector<MenuTable> &Menus()
           {"Select &All", "selectAll", QKeySequence::SelectAll, 0, nullptr, Key::Shown},
           kSeparator,
           {"&Find\u2026", "find", QKeySequence::Find},
+          {"Search Notebooks", "focusFindOrPanel", "Ctrl+Alt+F"},
           {"Find Again", "findAgain"},
           {"Find on Page\u2026", "findOnPage"},
           {"Use Selection for Find", "setFindString"},
