@@ -2,11 +2,13 @@
 
 #include "Controllers/NBWindowControllerHost.h"
 #include "Model/NBTemplateStore.h"
+#include "Views/NBMenuBar.h"
 #include "Views/NBNavigationBar.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QToolButton>
 
 #include <functional>
 
@@ -15,6 +17,9 @@
 // chooses the menu and selects the tab's page or section first.
 
 namespace {
+
+// The page-options menu's item after which the recent templates stand.
+constexpr int64_t kRecentTemplatesTag = 2001;
 
 struct MenuItem {
     const char *title;  // none: a separator
@@ -79,17 +84,32 @@ void NBWindowController::installPageActionControls()
     // The application lists the open notebooks below the fixed items.
     connect(notebookMenu, &QMenu::aboutToShow, this,
             [this, notebookMenu] { m_host.updateNotebookMenu(*notebookMenu, true); });
-    // The recent templates follow the page items, the newest first.
-    QAction *recentStart = pageMenu->addSeparator();
+    // The recent templates follow the item tagged 2001 up to the next
+    // separator, the newest first. The status bar's page-options button
+    // shows the same menu.
+    pageMenu->addSeparator();
+    QAction *recentStart = pageMenu->addAction(tr("Recent Templates"));
+    NBMenuBar::setTag(*recentStart, kRecentTemplatesTag);
+    recentStart->setEnabled(false);
+    pageMenu->addSeparator();
     connect(pageMenu, &QMenu::aboutToShow, this, [this, pageMenu, recentStart] {
-        const QList<QAction *> items = pageMenu->actions();
-        for (qsizetype index = items.indexOf(recentStart) + 1; index < items.size(); ++index)
+        QList<QAction *> items = pageMenu->actions();
+        for (qsizetype index = items.indexOf(recentStart) + 1; index < items.size() && !items[index]->isSeparator(); ++index)
             delete items[index];
+        items = pageMenu->actions();
+        QAction *end = items.value(items.indexOf(recentStart) + 1);
         const std::vector<NBTemplate> &recent = NBTemplateLists::shared().recentTemplates();
-        for (size_t index = recent.size(); index-- > 0;)
-            connect(pageMenu->addAction(recent[index].name()), &QAction::triggered, this, [this, index] {
+        for (size_t index = recent.size(); index-- > 0;) {
+            auto *item = new QAction(QStringLiteral("    ") + recent[index].name(), pageMenu);
+            pageMenu->insertAction(end, item);
+            connect(item, &QAction::triggered, this, [this, index] {
                 applyRecentTemplate(index, QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier));
             });
+        }
     });
     shown->navigatorView()->setOptionMenus(pageMenu, sectionMenu, notebookMenu);
+    if (auto *pageOptions = qobject_cast<QToolButton *>(shown->pageOptionsButton())) {
+        pageOptions->setMenu(pageMenu);
+        pageOptions->setPopupMode(QToolButton::InstantPopup);
+    }
 }

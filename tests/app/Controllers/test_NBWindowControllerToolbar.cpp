@@ -5,11 +5,13 @@
 #include "Controllers/NBWindowToolbarItems.h"
 #include "Model/NBUndo.h"
 #include "UserDefaults.h"
+#include "Views/NBMenuBar.h"
 #include "Views/NBStatusBarView.h"
 #include "bwBundleIdentifier.h"
 
 #include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace test_NBWindowControllerToolbarTests {
 
@@ -181,6 +183,25 @@ TEST_F(WindowToolbarTest, TheNoteOptionsFollowTheSelectedNotesType)
         note->setSelected(false);
     }
     SetNoteViewMaker(nullptr);
+}
+
+// The page-options button's menu keeps a place for the recent templates
+// after its item tagged 2001 (none recorded here).
+TEST_F(WindowToolbarTest, ThePageOptionsMenuKeepsThePlaceOfTheRecentTemplates)
+{
+    std::shared_ptr<NBNotebook> notebook = makeNotebookWithPages(QStringLiteral("PageOptions"), {1});
+    ASSERT_TRUE(notebook);
+    NBWindowController *controller = show(*notebook);
+    auto *button = qobject_cast<QToolButton *>(controller->window()->pageOptionsButton());
+    ASSERT_TRUE(button && button->menu());
+    QMenu *menu = button->menu();
+    Q_EMIT menu->aboutToShow();
+    const QList<QAction *> items = menu->actions();
+    const auto marker = std::find_if(items.begin(), items.end(),
+                                     [](const QAction *item) { return NBMenuBar::tag(*item) == 2001; });
+    ASSERT_NE(marker, items.end());
+    ASSERT_NE(marker + 1, items.end());
+    EXPECT_TRUE((*(marker + 1))->isSeparator());
 }
 
 } // namespace test_NBWindowControllerToolbarTests
