@@ -59,6 +59,8 @@ packages=(
     libenchant-2-dev hunspell-en-us hunspell-de-de hunspell
     # the index filter's test indexes notebooks with recoll and finds them by their words
     recollcmd
+    # web notes show live pages through Qt WebEngine
+    qt6-webengine-dev
     # Qt TextToSpeech's CMake package asks for QmlIntegration, which Debian
     # ships only with the QML development files
     qt6-declarative-dev

@@ -5,7 +5,7 @@
 #include "Core/link.h"
 #include "Model/NBUndo.h"
 #include "Model/NBWebNote.h"
-#include "Views/NBNoteViewKinds.h"
+#include "Views/NBWebNoteView.h"
 #include "Views/NBPageView.h"
 #include "Workspace.h"
 #include "bwLinkAddress.h"
@@ -111,7 +111,7 @@ void NBFormatNoteWebVC::updateLink(const QString &address)
     web->setUrl(address);
     if (NBWebNoteView *view = webNoteView()) {
         view->setData(address);
-        view->goHome();
+        view->goHome(true);
     }
     saveElement(m_note);
     selectionChanged(nullptr);
@@ -147,5 +147,5 @@ void NBFormatNoteWebVC::openInBrowser()
 void NBFormatNoteWebVC::goHome()
 {
     if (NBWebNoteView *view = webNoteView())
-        view->goHome();
+        view->goHome(false);
 }

@@ -6,7 +6,10 @@
 #include "Controllers/NBAppController_Instance.h"
 #include "Controllers/NBAppController_LastWindow.h"
 #include "OtherSources/commandLine.h"
+#include "Core/fileSupport.h"
 #include "OtherSources/desktopIntegration.h"
+#include "web/EngineSanitizerDefaults.h"
+#include "web/WebEngine.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,6 +52,20 @@ std::optional<int> Answer(const CommandLine &line)
 }
 
 } // namespace
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+// A build under the sanitizers runs the web engine as the web tests do.
+extern "C" __attribute__((visibility("default"), used)) const char *__asan_default_options()
+{
+    return kEngineAsanOptions;
+}
+extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
+{
+    return kEngineLeakSuppressions;
+}
+#endif
+#endif
 
 int main(int argc, char **argv)
 {
@@ -113,6 +130,13 @@ int main(int argc, char **argv)
                                "Quilo, then start it again.")
                     .arg(problem));
         });
+
+    // Web notes keep the engine's profile with the support files, its cache
+    // with the other caches (without a cache folder, the engine's own place
+    // in the user's cache folder).
+    const std::optional<QString> caches = PathToCacheFolder();
+    platform::InstallWebEngine({SupportFolderPath() + QStringLiteral("/WebEngine"),
+                                caches ? *caches + QStringLiteral("/WebEngine") : QString()});
 
     NBAppController &controller = NBAppController::sharedInstance();
     instance.setReceiver([&controller](const NBInstanceGuard::HandOver &handOver) {

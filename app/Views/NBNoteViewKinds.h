@@ -6,8 +6,8 @@
 // The views of the kinds that show their content through a plain inner view
 // (NBNoteContentView) until each gets its own: the extension of the note's
 // file. Each offers the application's context menu of its kind. Audio,
-// drawing, file, image, link, PDF, text, title and video notes have views of
-// their own.
+// drawing, file, image, link, PDF, text, title, video and web notes have
+// views of their own.
 
 // Registers the classes below with the factory; called once at its first use.
 bool RegisterContentNoteViews();
@@ -25,20 +25,4 @@ protected:
 
 private:
     NBNote &m_note;
-};
-
-class NBWebNoteView : public NBNoteView
-{
-    Q_OBJECT
-
-public:
-    explicit NBWebNoteView(const std::shared_ptr<NBNote> &note);
-    QMenu *menuForEvent(QContextMenuEvent *event) override;
-
-    // The view shows the address (loading it once the web view exists).
-    void setData(const QString &url);
-    // Loads the note's address again.
-    void goHome();
-    // Shows the page at the note's magnification.
-    void zoomChanged();
 };

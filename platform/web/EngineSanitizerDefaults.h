@@ -1,0 +1,9 @@
+#pragma once
+
+// The web engine's own code is not instrumented, but under AddressSanitizer
+// its allocations go through the instrumented allocator: the engine frees
+// some objects with a size other than the one allocated, and keeps objects
+// until the process ends. Programs that run the engine under the sanitizers
+// give these to their sanitizer hooks.
+inline constexpr const char *kEngineAsanOptions = "new_delete_type_mismatch=0";
+inline constexpr const char *kEngineLeakSuppressions = "leak:libQt6WebEngineCore.so\n";
