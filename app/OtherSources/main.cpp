@@ -58,7 +58,7 @@ std::optional<int> Answer(const CommandLine &line)
 // A build under the sanitizers runs the web engine as the web tests do.
 extern "C" __attribute__((visibility("default"), used)) const char *__asan_default_options()
 {
-    return kEngineAsanOptions;
+    return QUILO_ENGINE_ASAN_OPTIONS;
 }
 extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
 {

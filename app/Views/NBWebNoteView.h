@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Views/NBNoteView.h"
+#include "Views/NBWebView.h"
 #include "WebView.h"
 
 #include <QPointer>
@@ -13,7 +14,6 @@
 
 class NBWebNote;
 class NBWebPageContainerView;
-class NBWebView;
 class QLineEdit;
 class QToolButton;
 

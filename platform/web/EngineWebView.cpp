@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
@@ -85,6 +86,7 @@ public:
         QObject::connect(page, &QWebEnginePage::loadingChanged, m_view,
                          [this](const QWebEngineLoadingInfo &info) { loadingChanged(info); });
         QObject::connect(page, &QWebEnginePage::loadProgress, m_view, [this](int percent) { m_progress = percent; });
+        QObject::connect(page, &QWebEnginePage::urlChanged, m_view, [this](const QUrl &url) { m_url = url; });
     }
 
     ~EngineWebView() override
@@ -126,10 +128,10 @@ public:
     QString title() const override
     {
         const QString title = m_view->title();
-        return TitleIsAddress(title, m_view->url()) ? QString() : title;
+        return m_errorPage || TitleIsAddress(title, m_url) ? QString() : title;
     }
 
-    QUrl url() const override { return m_view->url(); }
+    QUrl url() const override { return m_url; }
     void setMagnification(double magnification) override { m_view->setZoomFactor(magnification); }
     double magnification() const override { return m_view->zoomFactor(); }
     void copy() override { m_view->triggerPageAction(QWebEnginePage::Copy); }
@@ -137,11 +139,16 @@ public:
 private:
     void loadingChanged(const QWebEngineLoadingInfo &info)
     {
+        m_errorPage = info.isErrorPage();
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+            // The address being loaded, before the engine commits to it.
+            m_url = info.url();
+            m_progress = 0;
+        }
         if (!m_delegate)
             return;
         switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus:
-            m_progress = 0;
             m_delegate->webViewDidStartNavigation();
             break;
         case QWebEngineLoadingInfo::LoadSucceededStatus:
@@ -158,7 +165,11 @@ private:
     ReadGuard m_guard;
     std::unique_ptr<PressWatcher> m_presses;
     WebNavigationDelegate *m_delegate = nullptr;
+    // The page's address, the one being loaded from the start of its load.
+    QUrl m_url;
     int m_progress = 0;
+    // The engine shows its own page for a failed load, with a title of its own.
+    bool m_errorPage = false;
 };
 
 } // namespace
