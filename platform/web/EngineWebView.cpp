@@ -1,6 +1,5 @@
 #include "web/EngineWebView.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QWebEngineHistory>
@@ -128,7 +127,7 @@ public:
     QString title() const override
     {
         const QString title = m_view->title();
-        return m_errorPage || TitleIsAddress(title, m_url) ? QString() : title;
+        return m_failed || TitleIsAddress(title, m_url) ? QString() : title;
     }
 
     QUrl url() const override { return m_url; }
@@ -139,26 +138,23 @@ public:
 private:
     void loadingChanged(const QWebEngineLoadingInfo &info)
     {
-        m_errorPage = info.isErrorPage();
-        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        const QWebEngineLoadingInfo::LoadStatus status = info.status();
+        if (status == QWebEngineLoadingInfo::LoadStartedStatus) {
             // The address being loaded, before the engine commits to it.
             m_url = info.url();
             m_progress = 0;
+            m_failed = false;
+            if (m_delegate)
+                m_delegate->webViewDidStartNavigation();
+            return;
         }
+        m_failed = status == QWebEngineLoadingInfo::LoadFailedStatus || info.isErrorPage();
         if (!m_delegate)
             return;
-        switch (info.status()) {
-        case QWebEngineLoadingInfo::LoadStartedStatus:
-            m_delegate->webViewDidStartNavigation();
-            break;
-        case QWebEngineLoadingInfo::LoadSucceededStatus:
-        case QWebEngineLoadingInfo::LoadStoppedStatus:
-            m_delegate->webViewDidFinishNavigation();
-            break;
-        case QWebEngineLoadingInfo::LoadFailedStatus:
+        if (m_failed)
             m_delegate->webViewDidFailNavigation();
-            break;
-        }
+        else
+            m_delegate->webViewDidFinishNavigation();
     }
 
     QPointer<QWebEngineView> m_view;
@@ -169,7 +165,7 @@ private:
     QUrl m_url;
     int m_progress = 0;
     // The engine shows its own page for a failed load, with a title of its own.
-    bool m_errorPage = false;
+    bool m_failed = false;
 };
 
 } // namespace

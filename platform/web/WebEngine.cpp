@@ -3,19 +3,21 @@
 #include "web/EngineWebView.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QWebEngineProfile>
+
+#include <utility>
 
 namespace platform {
 
 namespace {
 
-// One profile for every web view, kept until the application goes.
+// The engine's own profile serves every web view, in our folders; it is set
+// up with the first view.
 QWebEngineProfile &Profile(const WebEngineFolders &folders)
 {
-    static QPointer<QWebEngineProfile> profile;
-    if (!profile) {
-        profile = new QWebEngineProfile(QStringLiteral("Default"), QCoreApplication::instance());
+    static bool ready = false;
+    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    if (!std::exchange(ready, true)) {
         profile->setPersistentStoragePath(folders.storage);
         profile->setCachePath(folders.cache);
         QString agent = profile->httpUserAgent() + u' ' + QCoreApplication::applicationName();
