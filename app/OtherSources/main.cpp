@@ -133,7 +133,8 @@ int main(int argc, char **argv)
 
     // Web notes keep the engine's profile with the support files, its cache
     // with the other caches (without a cache folder, the engine's own place
-    // in the user's cache folder).
+    // in the user's cache folder). As root the engine stays out (see
+    // InstallWebEngine).
     const std::optional<QString> caches = PathToCacheFolder();
     platform::InstallWebEngine({SupportFolderPath() + QStringLiteral("/WebEngine"),
                                 caches ? *caches + QStringLiteral("/WebEngine") : QString()});

@@ -7,6 +7,8 @@
 
 #include <utility>
 
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -28,11 +30,23 @@ QWebEngineProfile &Profile(const WebEngineFolders &folders)
     return *profile;
 }
 
+// The engine's sandbox refuses to run as root, and the engine then ends the
+// whole process with the first page: as root there are no web views unless
+// the sandbox was turned off on purpose.
+bool EngineCanRun()
+{
+    return geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") ||
+           qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(u' ').contains(QLatin1String("--no-sandbox"));
+}
+
 } // namespace
 
-void InstallWebEngine(const WebEngineFolders &folders)
+bool InstallWebEngine(const WebEngineFolders &folders)
 {
+    if (!EngineCanRun())
+        return false;
     SetWebViewMaker([folders] { return MakeEngineWebView(Profile(folders)); });
+    return true;
 }
 
 } // namespace platform

@@ -14,7 +14,8 @@ struct WebEngineFolders {
 // Installs the web engine as the maker of web views (SetWebViewMaker). Call
 // it with a GUI application running; the engine's profile is made with the
 // first web view, and the application's name and version are appended to the
-// user agent.
-void InstallWebEngine(const WebEngineFolders &folders);
+// user agent. False, with nothing installed, as root with the engine's
+// sandbox on: the engine cannot run there.
+bool InstallWebEngine(const WebEngineFolders &folders);
 
 } // namespace platform

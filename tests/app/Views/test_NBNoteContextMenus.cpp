@@ -132,13 +132,14 @@ TEST_F(NoteContextMenuTest, ARightClickShowsTheMenuOfTheKind)
         ASSERT_TRUE(lock);
         EXPECT_EQ(NBMenuBar::target(*lock), dynamic_cast<NBMenuTarget *>(pageView->noteView(&note)));
     }
-    EXPECT_EQ(rightClick(QPointF(550, 750)), &pageMenu);
+    // (A web note is at least 300 points square: the one at the bottom reaches x 580.)
+    EXPECT_EQ(rightClick(QPointF(550, 300)), &pageMenu);
     // The overlay over the page answers with the page view's menu.
     auto *overlay = pageView->findChild<NBPageOverlayView *>();
     ASSERT_TRUE(overlay);
     QContextMenuEvent onFile(QContextMenuEvent::Mouse, pixel(centre(*notes[2])));
     EXPECT_EQ(overlay->menuForEvent(&onFile), application.fileNoteMenu());
-    QContextMenuEvent onEmpty(QContextMenuEvent::Mouse, pixel(QPointF(550, 750)));
+    QContextMenuEvent onEmpty(QContextMenuEvent::Mouse, pixel(QPointF(550, 300)));
     EXPECT_EQ(overlay->menuForEvent(&onEmpty), &pageMenu);
     // While the progress window of long file work shows, nothing offers a menu.
     owner.fileStatus = true;

@@ -67,8 +67,11 @@ TEST_F(NoteViewTest, FactoryGivesEachTypeItsClassAndOtherTypesNone)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
         std::shared_ptr<NBNote> note;
-        if (c.type == kNoteTypeFile || c.type == kNoteTypeImage || c.type == kNoteTypeLink ||
-            c.type == kNoteTypePDF) {
+        if (c.type == kNoteTypeWeb) {
+            // The web view shows web notes alone.
+            note = addNote(page, QRectF(100, 100, 300, 300), c.type);
+        } else if (c.type == kNoteTypeFile || c.type == kNoteTypeImage || c.type == kNoteTypeLink ||
+                   c.type == kNoteTypePDF) {
             // These kinds' views show the notes of their own class, with a file.
             note = addNote(page, QRectF(100, 100, 50, 40), c.type);
             QImage picture(4, 4, QImage::Format_RGB32);

@@ -137,14 +137,14 @@ TEST_F(WebNoteViewTest, AFailedLoadHidesThePageInItsFrame)
 
     const QImage shown = view->grab().toImage();
     shown.save(QStringLiteral(QUILO_TEST_OUTPUT_DIR "/webNoteFailed.png"));
-    // The grey frame's text fills the middle of the white page area.
+    // The grey frame's text lies in the middle of the white page area.
     const QRect content = view->innerView()->geometry();
+    const QRect middle(content.left() + 20, content.center().y() - 20, content.width() - 40, 40);
     int grey = 0;
-    for (int x = content.left(); x < content.right(); ++x) {
-        const QColor pixel = shown.pixelColor(x, content.center().y() + 4);
-        grey += pixel.red() < 200 && pixel.red() == pixel.blue();
-    }
-    EXPECT_GT(grey, 20);
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x)
+            grey += shown.pixelColor(x, y).red() < 230;
+    EXPECT_GT(grey, 500);
 
     // A new navigation shows the page again.
     engine.delegate->webViewDidStartNavigation();
@@ -172,10 +172,10 @@ TEST_F(WebNoteViewTest, LocalPagesReadOnlyTheirGrantedFolder)
     };
     for (const Case &row : cases) {
         const QUrl url(row.address);
-        EXPECT_EQ(NBWebNoteView::baseUrl(row.address, url), QUrl(row.readAccess)) << row.address;
+        EXPECT_EQ(NBWebNoteView::baseUrl(row.address, url), QUrl(row.readAccess)) << row.address.toStdString();
         for (qsizetype index = 0; index < files.size(); ++index)
             EXPECT_EQ(platform::MayReadLocally(QUrl(files[index]), QUrl(row.readAccess)), row.readable[index])
-                << row.address << " " << files[index];
+                << row.address.toStdString() << " " << files[index].toStdString();
     }
     EXPECT_EQ(NBWebNoteView::baseUrl(QString(), QUrl()), std::nullopt);
     EXPECT_FALSE(platform::MayReadLocally(QUrl(files[0]), QUrl()));

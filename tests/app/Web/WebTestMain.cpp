@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <unistd.h>
 
 extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
@@ -24,7 +26,11 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     // What the engine stores goes to a folder of the run's own.
     const QTemporaryDir folders;
-    platform::InstallWebEngine({folders.path() + QStringLiteral("/storage"), folders.path() + QStringLiteral("/cache")});
+    if (!platform::InstallWebEngine(
+            {folders.path() + QStringLiteral("/storage"), folders.path() + QStringLiteral("/cache")})) {
+        std::fputs("The web engine can't run here.\n", stderr);
+        return 1;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
