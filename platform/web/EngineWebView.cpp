@@ -92,8 +92,8 @@ public:
     {
         m_delegate = nullptr;
         if (m_view) {
-            // Stops what is loading; nothing the page does on its way out
-            // reaches this object, which is going.
+            // Nothing the page does on its way out reaches this object,
+            // which is going.
             m_view->page()->disconnect(m_view);
             m_view->page()->setUrlRequestInterceptor(nullptr);
             delete m_view;

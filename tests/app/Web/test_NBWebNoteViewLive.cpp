@@ -37,8 +37,8 @@ TEST_F(LiveWebNoteTest, ShowsAPageAndAClickSelectsTheNoteAndFollowsTheLink)
     server.addPage(QStringLiteral("/a.html"),
                    "<html><head><title>A</title></head><body style='margin:0'><a href='/b.html' "
                    "style='display:block;height:100vh;background:#cfc;font-size:40px'>To B</a></body></html>");
-    server.addPage(QStringLiteral("/b.html"), "<html><head><title>B</title></head><body>B"
-                                              "<script>window.open('/c.html')</script></body></html>");
+    server.addPage(QStringLiteral("/b.html"),
+                   "<html><body>B without a title<script>window.open('/c.html')</script></body></html>");
     auto other = addNote(page, QRectF(500, 40, 60, 60), kNoteTypeLink);
     auto note = addWeb(server.url(QStringLiteral("/a.html")));
     note->setZoomValue(1.25);
@@ -61,6 +61,8 @@ TEST_F(LiveWebNoteTest, ShowsAPageAndAClickSelectsTheNoteAndFollowsTheLink)
     EXPECT_TRUE(view->webView()->isAncestorOf(QApplication::focusWidget()));
     ASSERT_TRUE(loaded(*view, QUrl(server.url(QStringLiteral("/b.html")))));
     EXPECT_TRUE(view->validateMenuItem(QStringLiteral("goBack"), nullptr));
+    // A page without a title shows the note's address alone.
+    EXPECT_EQ(view->addressText(), server.url(QStringLiteral("/a.html")));
     // The page's window.open opened nothing.
     QTest::qWait(300);
     EXPECT_FALSE(server.requested().contains(QStringLiteral("/c.html"))) << server.requested().join(u' ').toStdString();
