@@ -128,7 +128,7 @@ public:
     bool safeStart() const override { return m_safeStart; }
     uint64_t initialOpenCount() const { return m_initialOpenCount; }
     const QVariantList &favoriteNotebooks() const { return m_favoriteNotebooks; }
-    const QVariantList &pageEditHistory() const { return m_pageEditHistory; }
+    const QVariantList &pageEditHistory() const override { return m_pageEditHistory; }
 
     // What the library asks of the application: the user's distance unit,
     // default font and, when only the primary language is to be used, the
@@ -272,9 +272,10 @@ public:
     // window. A notebook neither open nor remembered is opened only when the
     // user agrees; a volume is never mounted for it.
     void handleLink(const QString &link);
-    // The open panel for notebook files (ordinary or shared); a folder panel
-    // is the share command's, which waits for sharing.
-    void getPathForFolder(bool folder, bool shared, NBWindowController *controller);
+    // The open panel for notebook files (ordinary or shared). The folder
+    // panel from which a window's notebook is shared waits for the sharing
+    // itself (NBNotebookSharing): until then it shows nothing.
+    void getPathForFolder(bool folder, bool shared, NBWindowController *controller) override;
     void connectSpellingPanel();
     // Opens the chosen notebook files (zips unpacked into the notebook
     // folder first) and brings the first one's window to the front.
@@ -308,7 +309,7 @@ public:
     // Opens the panel that asks for template and archive files to install.
     void installTemplate();
     // Whether a new shared notebook synchronises simply (the panel's choice).
-    bool simpleSync() const { return m_simpleSync; }
+    bool simpleSync() const override { return m_simpleSync; }
     void setSimpleSync(bool simpleSync) { m_simpleSync = simpleSync; }
     // A copy of the notebook saved at the path under new GUIDs (its text
     // scrambled when asked), then opened in a window of its own; the

@@ -83,13 +83,7 @@ const QStringList &WaitingCommands()
         QStringLiteral("export"),
         QStringLiteral("syncAllNotebooks"),  QStringLiteral("syncStatus"),
         QStringLiteral("newFloater"),
-        QStringLiteral("newWindowForTab"),
-        // The search pane's lists.
-        QStringLiteral("showBookmarks"),     QStringLiteral("showRecentEdits"),
-        QStringLiteral("showPagesByDate"),   QStringLiteral("showConflicts"),
-        // Sharing and synchronising.
-        QStringLiteral("syncNotebook"),      QStringLiteral("shareNotebook"),
-        QStringLiteral("stopSharingNotebook"), QStringLiteral("showMaster")};
+        QStringLiteral("newWindowForTab")};
     return commands;
 }
 

@@ -410,6 +410,14 @@ public:
     void showFindPanel(FindSender sender, const QString &fieldText = QString());
     // The tag summary: every tagged note of the open notebooks.
     void showTagSummary();
+    // Every bookmark of the open notebooks.
+    void showBookmarks();
+    // Lists made without a search, which the pane's refresh button makes
+    // again: the recently edited pages, the notebook's pages section by
+    // section, the conflict pages of every open notebook.
+    void showRecentEdits();
+    void showPagesByDate();
+    void showConflicts();
     // The next occurrence of the search string on the page; a beep when none.
     void findAgain();
     void findOnPage();
@@ -435,6 +443,19 @@ public:
     // After the page layout ended with OK: the margins are stored, and shown
     // page breaks follow them.
     void pageLayoutEnded(const NBMarginViewController &margins);
+
+    // Sharing (NBWindowController_Sharing.cpp): the notebook synchronised
+    // with its master, shared into a folder the user chooses, no longer
+    // shared; its master shown in the file manager (a beep when it is not
+    // found). Sync and share act only while sharing is installed
+    // (NBNotebookSharing).
+    void syncNotebook();
+    void shareNotebook();
+    void shareNotebookTo(const QString &folder);
+    void stopSharingNotebook();
+    void showMaster();
+    // Whether the sharing command (by its action name) can act now.
+    bool validateSharingCommand(const QString &action) const;
 
     // Further commands (NBWindowController_Commands.cpp): internal links of
     // the notebook, the page's section, the page and the single selected
@@ -539,6 +560,12 @@ private:
     NBWorkbenchSearchVC *showSearchPane(int32_t function);
     // Shows the search's pane (function 3 or 4) and starts the search there.
     void runSearch(std::shared_ptr<NBSearchController> search, int32_t function);
+    // Every bookmark, or every tagged note, of the open notebooks.
+    void listEveryMark(bool bookmarks);
+    // Shows the records in the search pane without a search; its refresh
+    // button runs the command that made them again.
+    void showPageList(const QList<NBFoundPage> &records, void (NBWindowController::*refresh)(), int32_t scope,
+                      int32_t sort);
     std::shared_ptr<NBPage> shownPage() const;
     void changePageIndent(bool increase);
     // Keeps the undo ID of a run of changes (zoom, colours) while it is the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 #include <cstdint>
 
@@ -53,6 +54,14 @@ public:
     // worked on; drawn before the caller blocks.
     virtual void startProgress(const QString & /*title*/, const QString & /*item*/) {}
     virtual void stopProgress() {}
+    // The recently edited pages, as page records, oldest first.
+    virtual const QVariantList &pageEditHistory() const = 0;
+    // Whether notebooks shared from now on copy whole files rather than merge.
+    virtual bool simpleSync() const = 0;
+    // Asks the user for a notebook or, with folder, for the folder from which
+    // to share the notebook of the controller's window, which is then shared
+    // there (shareNotebookTo).
+    virtual void getPathForFolder(bool folder, bool shared, NBWindowController *controller) = 0;
     // Ctrl and a number chose a notebook: 0 the scratchpad (shown), n the
     // n-th open notebook (user and help notebooks, by name). False when
     // there is none.

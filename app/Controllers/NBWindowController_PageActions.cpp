@@ -473,6 +473,14 @@ bool NBWindowController::validatePageCommand(const QString &action, QAction *ite
                                             QStringLiteral("editTags")};
     if (tagCommands.contains(action))
         return validateTagCommand(action, item);
+    static const QStringList sharingCommands = {QStringLiteral("syncNotebook"), QStringLiteral("shareNotebook"),
+                                                QStringLiteral("stopSharingNotebook"), QStringLiteral("showMaster")};
+    if (sharingCommands.contains(action))
+        return validateSharingCommand(action);
+    if (action == QLatin1String("showConflicts")) {
+        NBNotebookManager *manager = NBNotebookManager::current();
+        return manager && manager->anySharedNotebooks();
+    }
     if (action == QLatin1String("copyNoteLink"))
         return view->singleSelectedNote() != nullptr;
     if (action == QLatin1String("printPDFNote")) {

@@ -1,9 +1,14 @@
 #include "Controllers/NBWindowController.h"
 
+#include "Controllers/NBNotebookManager.h"
 #include "Controllers/NBPrefController.h"
+#include "Controllers/NBWindowControllerHost.h"
 #include "Controllers/NBSearchController.h"
 #include "DialogControllers/NBFindDialog.h"
 #include "DialogControllers/NBFindOnPageDialog.h"
+#include "Model/NBNotebook.h"
+#include "Model/NBPage.h"
+#include "Model/NBSection.h"
 #include "Views/NBPageView.h"
 #include "Views/NBWorkbenchSearchVC.h"
 #include "Views/NBWorkbenchView.h"
@@ -22,6 +27,13 @@ namespace {
 NBWorkbenchSearchVC *SearchPane(const NBWorkbenchView *workbench)
 {
     return workbench ? qobject_cast<NBWorkbenchSearchVC *>(workbench->currentController()) : nullptr;
+}
+
+void AppendPageRecord(QList<NBFoundPage> &records, const NBElement &page)
+{
+    NBFoundPage record = NewFoundPageDict(page.guid());
+    if (!record.isEmpty())
+        records.append(std::move(record));
 }
 
 } // namespace
@@ -90,12 +102,77 @@ void NBWindowController::showFindPanel(FindSender sender, const QString &fieldTe
 
 void NBWindowController::showTagSummary()
 {
+    listEveryMark(false);
+}
+
+void NBWindowController::showBookmarks()
+{
+    listEveryMark(true);
+}
+
+void NBWindowController::listEveryMark(bool bookmarks)
+{
     releaseSearch();
     NBPrefController::sharedInstance().setSearchTagGuid(QString());
     std::shared_ptr<NBSearchController> search = NBFindDialog::searchWithString(QString());
-    search->setSearchTags(true);
+    if (bookmarks)
+        search->setSearchBookmarks(true);
+    else
+        search->setSearchTags(true);
     search->setSearchScope(0);
-    runSearch(std::move(search), kWorkbenchTags);
+    runSearch(std::move(search), bookmarks ? kWorkbenchSearch : kWorkbenchTags);
+}
+
+void NBWindowController::showRecentEdits()
+{
+    QList<NBFoundPage> records;
+    for (const QVariant &entry : m_host.pageEditHistory())
+        records.append(entry.toMap());
+    showPageList(records, &NBWindowController::showRecentEdits, 0, 1);
+}
+
+void NBWindowController::showPagesByDate()
+{
+    QList<NBFoundPage> records;
+    for (const std::shared_ptr<NBElement> &section : m_notebook->children())
+        for (const std::shared_ptr<NBElement> &page : section->children())
+            AppendPageRecord(records, *page);
+    showPageList(records, &NBWindowController::showPagesByDate, 1, 0);
+}
+
+void NBWindowController::showConflicts()
+{
+    QList<NBFoundPage> records;
+    if (NBNotebookManager *manager = NBNotebookManager::current()) {
+        for (const std::shared_ptr<NBNotebook> &notebook : manager->notebooks()) {
+            const auto &sections = notebook->children();
+            for (auto section = sections.crbegin(); section != sections.crend(); ++section) {
+                const auto &pages = (*section)->children();
+                for (auto page = pages.crbegin(); page != pages.crend(); ++page)
+                    if ((*page)->conflict())
+                        AppendPageRecord(records, **page);
+            }
+        }
+    }
+    showPageList(records, &NBWindowController::showConflicts, 0, 3);
+}
+
+void NBWindowController::showPageList(const QList<NBFoundPage> &records, void (NBWindowController::*refresh)(),
+                                      int32_t scope, int32_t sort)
+{
+    releaseSearch();
+    NBWorkbenchSearchVC *pane = showSearchPane(kWorkbenchSearch);
+    if (!pane)
+        return;
+    pane->setSearch(nullptr);
+    pane->setSearchController(nullptr);
+    pane->setRefreshAction([this, refresh] { (this->*refresh)(); });
+    pane->setTextSearch(false);
+    pane->searchWillStart();
+    pane->setSearchScope(scope);
+    pane->setSearchSort(sort);
+    pane->newResultsAvailable(records);
+    pane->searchDidEnd();
 }
 
 void NBWindowController::findAgain()

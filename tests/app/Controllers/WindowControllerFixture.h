@@ -39,6 +39,15 @@ public:
         asker = &controller;
         askedHash = element.password();
     }
+    const QVariantList &pageEditHistory() const override { return editHistory; }
+    bool simpleSync() const override { return simpleSyncChosen; }
+    // The folder panel: the folder the test chose, if any, is shared into.
+    void getPathForFolder(bool folder, bool shared, NBWindowController *controller) override
+    {
+        folderRequests.append({folder, shared});
+        if (controller && !chosenFolder.isEmpty())
+            controller->shareNotebookTo(chosenFolder);
+    }
     void updateNotebookMenu(QMenu &menu, bool forContextMenu) override
     {
         notebookMenus.append({&menu, forContextMenu});
@@ -58,6 +67,10 @@ public:
     QPointer<NBWindowController> asker;
     QString askedHash;
     QList<std::pair<QMenu *, bool>> notebookMenus;
+    QVariantList editHistory;
+    bool simpleSyncChosen = false;
+    QList<std::pair<bool, bool>> folderRequests;
+    QString chosenFolder;
 };
 
 // Notebooks in files, open in a manager of their own, each shown in a window.

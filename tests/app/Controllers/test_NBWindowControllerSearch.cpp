@@ -11,6 +11,9 @@
 #include "WindowControllerFixture.h"
 
 #include "BWArrayCP.h"
+#include "LBPaneEditor.h"
+#include "knots/knot.h"
+#include "lumx/lumxWriter.h"
 #include "document/textFetch.h"
 #include "find/find.h"
 #include "host/engineState.h"
@@ -326,4 +329,125 @@ TEST_F(WindowSearchTest, TheTagSummaryListsTaggedZidir)
               NBTagManager::sharedInstance().tagForGuid(important)->name());
     pane->resultsOutline()->setCurrentItem(rows[0]);
     EXPECT_EQ(window->pageView()->page(), second);
+}
+
+// The window's own lists show in the search pane without a search, with
+// their scope and sort, and the pane's refresh button makes each again from
+// what holds now. Conflicts are listed from every open notebook, sections
+// and pages from the last.
+TEST_F(WindowSearchTest, TheWindowsListsShowWithoutASearchAndAreMadeAgainOnRefresh)
+{
+    std::shared_ptr<NBNotebook> notebook = makeNotebookWithPages(QStringLiteral("Lists"), {2, 1});
+    std::shared_ptr<NBNotebook> other = makeNotebookWithPages(QStringLiteral("Other"), {1});
+    ASSERT_TRUE(notebook && other);
+    const QString p00 = pageAt(*notebook, 0, 0)->guid();
+    const QString p01 = pageAt(*notebook, 0, 1)->guid();
+    const QString p10 = pageAt(*notebook, 1, 0)->guid();
+    const QString q = pageAt(*other, 0, 0)->guid();
+    for (const auto &[section, page] : {std::pair{0, 1}, std::pair{1, 0}})
+        pageAt(*notebook, size_t(section), size_t(page))->setConflict(true);
+    pageAt(*other, 0, 0)->setConflict(true);
+    WindowControllerTest::host.editHistory = {NewFoundPageDict(q), NewFoundPageDict(p00)};
+    NBWindowController *window = show(*notebook);
+    window->window()->show();
+    window->loadPage(pageAt(*notebook, 0, 0));
+
+    struct ListCase {
+        const char *name;
+        void (NBWindowController::*command)();
+        int32_t scope;
+        int32_t sort;
+        QStringList listed;
+        // Changes what the list is made from; answers the list made again.
+        std::function<QStringList()> change;
+    };
+    const ListCase cases[] = {
+        {"pages by date", &NBWindowController::showPagesByDate, 1, 0, {p00, p01, p10},
+         [&] {
+             const auto section = std::dynamic_pointer_cast<NBSection>(notebook->children().at(1));
+             const QString added = section->createPage(QString(), QStringLiteral("Added"), true)->guid();
+             return QStringList{p00, p01, p10, added};
+         }},
+        {"conflicts", &NBWindowController::showConflicts, 0, 3, {p10, p01, q},
+         [&] {
+             pageAt(*notebook, 0, 0)->setConflict(true);
+             return QStringList{p10, p01, p00, q};
+         }},
+        {"recent edits", &NBWindowController::showRecentEdits, 0, 1, {q, p00},
+         [&] {
+             WindowControllerTest::host.editHistory.append(NewFoundPageDict(p10));
+             return QStringList{q, p00, p10};
+         }},
+    };
+    const auto listed = [](const NBWorkbenchSearchVC &pane) {
+        QStringList guids;
+        for (const NBFoundPage &record : pane.searchResults())
+            guids.append(record.value(QStringLiteral("guid")).toString());
+        return guids;
+    };
+    for (const ListCase &test : cases) {
+        SCOPED_TRACE(test.name);
+        // A search running before is stopped by the list.
+        window->showFindPanel(NBWindowController::FindSender::SearchField, kWord);
+        const std::shared_ptr<NBSearchController> before = window->currentSearch();
+        ASSERT_TRUE(before);
+        (window->*test.command)();
+        EXPECT_NE(before->status(), NBSearchController::kRunning);
+        EXPECT_FALSE(window->currentSearch());
+        EXPECT_EQ(window->workbenchFunction(), kWorkbenchSearch);
+        NBWorkbenchSearchVC *pane = searchPane(*window);
+        ASSERT_TRUE(pane);
+        EXPECT_FALSE(pane->search());
+        EXPECT_FALSE(pane->searchInProgress());
+        EXPECT_EQ(pane->searchScope(), test.scope);
+        EXPECT_EQ(pane->searchSort(), test.sort);
+        EXPECT_EQ(listed(*pane), test.listed);
+        const QStringList again = test.change();
+        pane->restartSearch();
+        EXPECT_EQ(listed(*searchPane(*window)), again);
+        EXPECT_EQ(searchPane(*window)->searchScope(), test.scope);
+    }
+}
+
+// Show Bookmarks searches every open notebook for bookmarks, whatever scope
+// and tag the user chose last, and lists each with the text after it.
+TEST_F(WindowSearchTest, ShowBookmarksListsEveryBookmark)
+{
+    std::shared_ptr<NBNotebook> notebook = makeNotebookWithPages(QStringLiteral("Marks"), {2});
+    std::shared_ptr<NBNotebook> other = makeNotebookWithPages(QStringLiteral("Other"), {1});
+    ASSERT_TRUE(notebook && other);
+    const std::shared_ptr<NBTextNote> marked = addText(*pageAt(*other, 0, 0), QStringLiteral("Chapter one"));
+    NBLumaretDocument *document = marked->instantiateDocument();
+    ASSERT_TRUE(document);
+    {
+        LBPaneEditor editor = document->activeEditor();
+        editor.setSelection(KnotLimitCp(document->lumaretDoc(), 0), 0);
+        editor.createBookmark(QStringLiteral("start"));
+    }
+    const std::optional<QString> lumx = LumxFromDoc(document->lumaretDoc(), nullptr);
+    ASSERT_TRUE(lumx);
+    marked->setLumx(*lumx);
+    marked->setDocument(nullptr);
+    addText(*pageAt(*notebook, 0, 1), QStringLiteral("no bookmark here"));
+    NBPrefController &preferences = TestPreferences();
+    preferences.setSearchScope(3);
+    preferences.setSearchTagGuid(QStringLiteral("8C7B4C94-0000-0000-0000-000000000000"));
+    NBWindowController *window = show(*notebook);
+    window->window()->show();
+    window->loadPage(pageAt(*notebook, 0, 0));
+
+    window->showBookmarks();
+    ASSERT_TRUE(window->currentSearch());
+    EXPECT_TRUE(window->currentSearch()->searchBookmarks());
+    ASSERT_TRUE(runSearch(*window));
+    EXPECT_TRUE(preferences.searchTagGuid().isEmpty());
+    EXPECT_EQ(window->workbenchFunction(), kWorkbenchSearch);
+    NBWorkbenchSearchVC *pane = searchPane(*window);
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(pane->searchScope(), 0);
+    ASSERT_EQ(pane->searchResults().size(), 1);
+    const NBFoundPage record = pane->searchResults().at(0);
+    EXPECT_EQ(record.value(QStringLiteral("text_note")).toString(), marked->guid());
+    EXPECT_FALSE(record.value(QStringLiteral("bookmark")).toString().isEmpty());
+    EXPECT_EQ(pane->countLabel()->text(), QStringLiteral("Found:"));
 }
