@@ -420,7 +420,8 @@ private:
     };
     std::map<const NBNotebook *, ShownWindow> m_windows;
     NBPageHistory m_applicationHistory;
-    std::unique_ptr<QWidget> m_fileStatus;
+    // How deep long file work nests (see startProgress).
+    int m_progressDepth = 0;
     QTimer *m_saveTimer = nullptr;
     int m_ticksSincePreferencesWrite = 0;
     QTimer *m_purgeTimer = nullptr;

@@ -8,6 +8,7 @@
 #include "BWSpeechManager.h"
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBWindowController.h"
+#include "DialogControllers/NBBackupDialog.h"
 #include "Core/fileSupport.h"
 #include "Model/NBLocks.h"
 #include "Model/NBNotebook.h"
@@ -79,7 +80,6 @@ int64_t TagOf(QAction *item)
 const QStringList &WaitingCommands()
 {
     static const QStringList commands = {
-        QStringLiteral("openBackup"),
         QStringLiteral("export"),
         QStringLiteral("syncAllNotebooks"),  QStringLiteral("syncStatus"),
         QStringLiteral("newFloater"),
@@ -138,6 +138,11 @@ const QHash<QString, AppCommand> &AppCommands()
          {NotBusy, [](A &, QAction *) { NBPrefController::sharedInstance().showPreferences(-1); }}},
         {QStringLiteral("clearHistory"), {NotBusy, [](A &app, QAction *) { app.clearHistory(true); }}},
         {QStringLiteral("installTemplate"), {NotBusy, [](A &app, QAction *) { app.installTemplate(); }}},
+        {QStringLiteral("openBackup"),
+         {NotBusy, [](A &app, QAction *) {
+              app.closeReturnDialog();
+              NBBackupDialog::selectBackup();
+          }}},
         {QStringLiteral("clearCaches"), {NotBusy, [](A &app, QAction *) { app.clearCaches(); }}},
         {QStringLiteral("openRecentlyEditedPage"),
          {NotBusy, [](A &app, QAction *item) { app.openRecentlyEditedPage(TagOf(item)); }}},

@@ -126,7 +126,7 @@ void NBAppController::makeDueBackups()
     for (NBNotebook *notebook = m_manager->nextNotebook(nullptr); notebook; notebook = m_manager->nextNotebook(notebook)) {
         if (!notebook->shouldBackup(false, now()))
             continue;
-        if (!m_fileStatus && QFileInfo(notebook->notebookPath()).size() > kQuietBackupBytes)
+        if (!fileStatusShowing() && QFileInfo(notebook->notebookPath()).size() > kQuietBackupBytes)
             startProgress(QStringLiteral("Quit"), kWaitingForBackups);
         notebook->backup();
     }

@@ -4,6 +4,7 @@
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBWindowController.h"
 #include "Controllers/Q3FileController.h"
+#include "DialogControllers/NBFileStatusDialog.h"
 #include "Model/NBNotebook.h"
 #include "NotificationCenter.h"
 #include "SleepWatch.h"
@@ -12,9 +13,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QLabel>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <utility>
 
@@ -67,7 +66,7 @@ void NBAppController::saveTimerFired()
 
 bool NBAppController::fileStatusShowing() const
 {
-    return m_fileStatus && m_fileStatus->isVisible();
+    return NBFileStatusDialog::workInProgress();
 }
 
 bool NBAppController::safeToSave() const
@@ -120,36 +119,34 @@ void NBAppController::notifyNoBackup()
                              "your own backups of critical notebooks."));
 }
 
+// Work started inside other work (a full save during a save command) only
+// names its item: the window and the busy state stay until the outer work stops.
 void NBAppController::startProgress(const QString &title, const QString &item)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
-    m_fileStatus = std::make_unique<QWidget>(nullptr, Qt::Dialog);
-    m_fileStatus->setWindowTitle(title);
-    auto *layout = new QVBoxLayout(m_fileStatus.get());
-    auto *name = new QLabel(item);
-    name->setObjectName(QStringLiteral("item"));
-    auto *status = new QLabel;
-    status->setObjectName(QStringLiteral("status"));
-    layout->addWidget(name);
-    layout->addWidget(status);
-    m_fileStatus->show();
+    NBFileStatusDialog &dialog = NBFileStatusDialog::sharedInstance();
+    if (m_progressDepth++ > 0) {
+        dialog.setName(item);
+        return;
+    }
+    closeReturnDialog();
+    dialog.startWithTitle(title, item);
     // The caller blocks the event loop next: draw the window now.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 }
 
 void NBAppController::setProgressStatus(const QString &status)
 {
-    if (!m_fileStatus)
-        return;
-    if (auto *label = m_fileStatus->findChild<QLabel *>(QStringLiteral("status")))
-        label->setText(status);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    if (m_progressDepth > 0)
+        NBFileStatusDialog::sharedInstance().setStatus(status, true);
 }
 
 void NBAppController::stopProgress()
 {
-    m_fileStatus.reset();
+    if (m_progressDepth == 0 || --m_progressDepth > 0)
+        return;
+    NBFileStatusDialog::sharedInstance().stop();
 }
 
 platform::SleepWatch &NBAppController::sleepWatch()

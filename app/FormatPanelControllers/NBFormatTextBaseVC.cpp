@@ -1,6 +1,7 @@
 #include "FormatPanelControllers/NBFormatTextBaseVC.h"
 
 #include "BWMeasureFormatter.h"
+#include "DialogControllers/NBFileStatusDialog.h"
 #include "FormatPanelControllers/NBSlider.h"
 #include "Model/NBLumaretDocument.h"
 #include "Model/NBPage.h"
@@ -19,6 +20,11 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+
+bool NBFormatTextBaseVC::fileStatusShowing() const
+{
+    return NBFileStatusDialog::workInProgress();
+}
 
 LBDocument *NBFormatTextBaseVC::formatDocument()
 {

@@ -28,9 +28,8 @@ class NBFormatTextBaseVC : public NBFormatBaseVC, public NBSliderWindow
 public:
     using NBFormatBaseVC::NBFormatBaseVC;
 
-    // NBSliderWindow. The progress window of long file work is not built yet:
-    // waiting hook, sliders take every press meanwhile.
-    bool fileStatusShowing() const override { return false; }
+    // NBSliderWindow: sliders take no press while long file work runs.
+    bool fileStatusShowing() const override;
     LBDocument *formatDocument() override;
 
 protected:

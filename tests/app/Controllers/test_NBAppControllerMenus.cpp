@@ -3,6 +3,7 @@
 #include "Controllers/NBPrefWindow.h"
 #include "Controllers/NBWindowController.h"
 #include "Controllers/Q3FileController.h"
+#include "DialogControllers/NBFileStatusDialog.h"
 #include "FileRefTestHost.h"
 #include "ManagerFixture.h"
 #include "Model/NBFileRef.h"
@@ -286,7 +287,8 @@ TEST_F(AppMenusTest, AnOpenMenuHoldsTheCaretBlink)
 // Which application items may run, by state.
 TEST_F(AppMenusTest, ItemsAreEnabledByState)
 {
-    enum class State { Plain, Modal, Locked, TwoNotebooks, NotebookPassword, FileStatus };
+    // FileStatusHidden: long file work whose window was closed by its close box.
+    enum class State { Plain, Modal, Locked, TwoNotebooks, NotebookPassword, FileStatus, FileStatusHidden };
     struct Case {
         State state;
         const char *action;
@@ -319,6 +321,8 @@ TEST_F(AppMenusTest, ItemsAreEnabledByState)
         {State::Plain, "terminate", true, nullptr},
         {State::FileStatus, "terminate", false, nullptr},
         {State::FileStatus, "selectNotebook", false, nullptr},
+        {State::FileStatusHidden, "terminate", false, nullptr},
+        {State::FileStatusHidden, "selectNotebook", false, nullptr},
     };
     const std::shared_ptr<NBNotebook> notebook = openWithWindow(QStringLiteral("State"));
     ASSERT_TRUE(notebook);
@@ -350,7 +354,10 @@ TEST_F(AppMenusTest, ItemsAreEnabledByState)
             page->section()->setPassword(QStringLiteral("hash"));
             break;
         case State::FileStatus:
+        case State::FileStatusHidden:
             manager.shell().startProgress(QStringLiteral("Work"), QStringLiteral("Item"));
+            if (test.state == State::FileStatusHidden)
+                NBFileStatusDialog::sharedInstance().close();
             break;
         }
         QAction item;
@@ -359,7 +366,7 @@ TEST_F(AppMenusTest, ItemsAreEnabledByState)
         if (test.title) {
             EXPECT_EQ(item.text(), QString::fromUtf8(test.title));
         }
-        if (test.state == State::FileStatus)
+        if (test.state == State::FileStatus || test.state == State::FileStatusHidden)
             manager.shell().stopProgress();
         notebook->setLocked(false);
         notebook->setPassword(QString());
