@@ -299,11 +299,9 @@ std::shared_ptr<NBPage> NBWindowController::shownPage() const
 
 int32_t NBWindowController::shownPageLockReason() const
 {
+    // The page's own lock counts too: its notice offers to unlock it.
     const std::shared_ptr<NBPage> page = shownPage();
-    if (!page)
-        return kLockReasonNone;
-    const auto section = std::dynamic_pointer_cast<NBSection>(page->parent());
-    return section ? section->lockReason() : kLockReasonNone;
+    return page ? page->lockReason() : kLockReasonNone;
 }
 
 QString NBWindowController::shownPageGuid() const

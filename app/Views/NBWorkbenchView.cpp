@@ -6,6 +6,7 @@
 #include "Views/NBPageView.h"
 #include "Views/NBWorkbenchDrawingVC.h"
 #include "Views/NBWorkbenchFormatVC.h"
+#include "Views/NBWorkbenchMessageVC.h"
 #include "Views/NBWorkbenchOwner.h"
 #include "Views/NBWorkbenchSearchVC.h"
 #include "Views/NBWorkbenchTagVC.h"
@@ -48,7 +49,7 @@ constexpr std::array<FunctionRow, 7> kFunctions = {{
     {"Search Results", MakePane<NBWorkbenchSearchVC>},
     {"Tag Summary", MakePane<NBWorkbenchTagVC>},
     {"Templates", MakePane<NBWorkbenchTemplateVC>},
-    {"Warnings & Messages", nullptr},
+    {"Warnings & Messages", MakePane<NBWorkbenchMessageVC>},
 }};
 
 const FunctionRow *RowOf(int32_t function)
