@@ -3,46 +3,28 @@
 #include "BWImage.h"
 #include "bwImageFormat.h"
 #include "bwLog.h"
+#include "bwPdfPagePainter.h"
 #include "bwQuickdrawPicture.h"
 #include "bwStrings.h"
 
 #include <QDir>
 #include <QFile>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 
 namespace {
-
-// Picture units are points: the page is written at 72 dots an inch.
-constexpr int kPointsPerInch = 72;
 
 // One pass of the interpreter over the picture onto a page of the frame's size
 // written to path. The status keeps what the pass found.
 void ConvertPicture(PictureStatus &status, const QString &path)
 {
-    const QRectF frame = status.frame;
-    QPdfWriter writer(path);
-    writer.setResolution(kPointsPerInch);
-    writer.setCreator(QString());
-    const QPageSize pageSize(frame.size(), QPageSize::Point, QString(), QPageSize::ExactMatch);
-    if (!writer.setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF()))) {
-        status.fail(QStringLiteral("The picture's frame makes no page"));
+    PdfPagePainter page(path, status.frame);
+    if (!page.painter()) {
+        status.fail(page.failure());
         return;
     }
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        status.fail(QStringLiteral("Can't write \"%1\"").arg(path));
-        return;
-    }
-    // Bitmaps keep their pixels: Qt would store them as JPEG otherwise.
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::LosslessImageRendering);
-    painter.translate(-frame.topLeft());
-    status.painter = &painter;
+    status.painter = page.painter();
     RunPictureOpcodes(status);
     status.painter = nullptr;
-    painter.end();
+    page.finish();
     if (!status.failed && !status.drewSomething)
         status.fail(QStringLiteral("The picture draws nothing"));
 }

@@ -30,6 +30,10 @@ QSizeF SizeOfTextInFont(const QString &text, const QFont &font);
 void DrawCenteredString(QPainter &painter, const QString &text, const QRectF &rect, const QFont &font,
                         std::optional<QColor> colour, bool wrap);
 
+// The largest text size the picture importers draw, in points: no letter is
+// larger than the largest page.
+inline constexpr double kLargestTextSize = 32767;
+
 // Draws one line of text with its baseline at (x, y) and answers the x after
 // it: in the font and colour, with kern points added after each character,
 // stroked only when outline is set (3 % of the size), underlined when asked,
