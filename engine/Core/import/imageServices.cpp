@@ -1,6 +1,8 @@
 #include "import/imageServices.h"
 
 #include "BWImage.h"
+#include "bwEmfOpen.h"
+#include "bwImageBitmaps.h"
 #include "bwImageFormat.h"
 #include "bwImageSaving.h"
 #include "bwLog.h"
@@ -28,7 +30,16 @@ bool NeedsConverter(ImageFormat format)
     return format == kImageFormatPICT || format == kImageFormatEMF;
 }
 
-// A QuickDraw picture is kept as the PDF page it is drawn on.
+// A converted picture is kept as the PDF page it was drawn on, which the
+// image then holds: the temporary file goes.
+LumaretImage *ImageOfConvertedPage(const QString &pdfPath)
+{
+    QFile pdf(pdfPath);
+    const QByteArray page = pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray();
+    pdf.remove();
+    return page.isEmpty() ? nullptr : NewImageFromData(page, QStringLiteral("pdf"));
+}
+
 LumaretImage *NewImageFromQuickdraw(const QByteArray &data)
 {
     bool behindHeader = false;
@@ -36,10 +47,15 @@ LumaretImage *NewImageFromQuickdraw(const QByteArray &data)
     QuickdrawConversion conversion;
     if (!CreateImageFromQuickdrawPict(data, behindHeader, &conversion))
         return nullptr;
-    QFile pdf(conversion.pdfPath);
-    const QByteArray page = pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray();
-    pdf.remove();
-    return page.isEmpty() ? nullptr : NewImageFromData(page, QStringLiteral("pdf"));
+    return ImageOfConvertedPage(conversion.pdfPath);
+}
+
+LumaretImage *NewImageFromEmf(const QByteArray &data)
+{
+    EmfConversion conversion;
+    if (!CreateImageFromEmf(data, &conversion))
+        return nullptr;
+    return ImageOfConvertedPage(conversion.pdfPath);
 }
 
 // The extension an image made from data keeps as its type; empty where the
@@ -104,13 +120,11 @@ bool EncodePicture(const LumaretImage &image, const QString &folder, QString *na
 LumaretObject *CreateImageFromData(const QByteArray &data, QString *)
 {
     const ImageFormat format = FormatOf(data);
-    if (format == kImageFormatPICT)
-        return NewImageFromQuickdraw(data);
-    if (NeedsConverter(format)) {
-        LogString("An EMF picture was dropped: it can't be decoded");
-        return nullptr;
+    switch (format) {
+    case kImageFormatPICT: return NewImageFromQuickdraw(data);
+    case kImageFormatEMF: return NewImageFromEmf(data);
+    default: return NewImageFromData(data, ExtensionOf(format));
     }
-    return NewImageFromData(data, ExtensionOf(format));
 }
 
 LumaretObject *CreateImageFromFile(QString *path, const QString &guid)
@@ -125,7 +139,18 @@ LumaretObject *CreateImageFromFile(QString *path, const QString &guid)
         return FailedToLoad(guid, *path);
     const QByteArray data = file.readAll();
     const QString extension = QFileInfo(*path).suffix().toLower();
-    if (extension == QLatin1String("emf") || NeedsConverter(FormatOf(data)))
+    if (extension == QLatin1String("emf")) {
+        // The page drawn stays in the temporary folder as the picture's source.
+        EmfConversion conversion;
+        const std::unique_ptr<BWImage> page = CreateImageFromEmf(data, &conversion);
+        const std::optional<QByteArray> pdf = page ? ReadImageFile(conversion.pdfPath) : std::nullopt;
+        LumaretImage *image = pdf ? NewImageFromData(*pdf, QStringLiteral("pdf")) : nullptr;
+        if (!image)
+            return FailedToLoad(guid, *path);
+        *path = conversion.pdfPath;
+        return image;
+    }
+    if (NeedsConverter(FormatOf(data)))
         return FailedToLoad(guid, *path);
     LumaretImage *image = NewImageFromData(data, extension);
     if (!image)

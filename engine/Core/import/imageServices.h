@@ -11,14 +11,14 @@ struct PictureEntry;
 // with one reference, the caller's.
 
 // The image in encoded bytes; null when it can't be read. QuickDraw and EMF
-// pictures have no converter yet and are dropped as undecodable. path is left
-// alone.
+// pictures become the PDF page they are drawn on. path is left alone.
 LumaretObject *CreateImageFromData(const QByteArray &data, QString *path);
 
 // The image of the file at *path or, when *path is empty, that of the
 // notebook's file reference with the GUID. An SVG is also saved as a PDF in
-// the temporary folder and *path becomes that PDF's path, so that writers
-// that copy the source copy something other programs show. A failure is
+// the temporary folder, and an EMF file drawn onto one there, and *path
+// becomes that PDF's path, so that writers that copy the source copy
+// something other programs show. A failure is
 // logged and answers null.
 LumaretObject *CreateImageFromFile(QString *path, const QString &guid);
 

@@ -100,15 +100,33 @@ TEST_F(ImageServicesTest, ImagesFromData)
     EXPECT_EQ(ObjectImage(png.object)->type(), "png");
     EXPECT_EQ(slot, "untouched");
 
-    // An EMF header: no converter, so the picture is dropped rather than shown wrong.
+    // An EMF header and nothing drawn: no page, so no picture.
     QByteArray emf(128, '\0');
     emf[0] = 1;
+    emf[4] = char(128);
     emf.replace(40, 4, " EMF");
     emf[46] = 1;
     EXPECT_EQ(CreateImageFromData(emf, &slot), nullptr);
-    EXPECT_TRUE(log.records().join('\n').contains("dropped")) << log.records().join('\n').toStdString();
+    EXPECT_TRUE(log.records().join('\n').contains("draws nothing")) << log.records().join('\n').toStdString();
     EXPECT_EQ(CreateImageFromData("twenty-odd bytes that are no image", &slot), nullptr);
     EXPECT_EQ(slot, "untouched");
+}
+
+TEST_F(ImageServicesTest, AnEmfFileIsTheFirstPageItDraws)
+{
+    // A red rectangle from (10, 10) to (110, 60) outlined one unit wide.
+    const QByteArray emf = QByteArray::fromHex(
+        "0100000078000000000000000000000000000000000000000000000000000000000000000000000020454d460000010000000000000000000400000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000027000000180000000100000000000000ff00000000000000250000000c000000010000002b000000180000000a0000000a0000006e0000003c0000000e00000014000000000000001000000014000000");
+    ASSERT_TRUE(WriteTestFile(Path("chart.emf"), emf));
+    QString slot = Path("chart.emf");
+    Held image{CreateImageFromFile(&slot, QString())};
+    ASSERT_NE(ObjectImage(image.object), nullptr);
+    EXPECT_EQ(ObjectImage(image.object)->type(), "pdf");
+    EXPECT_EQ(ObjectImage(image.object)->image().size(), QSize(102, 52));
+    // The page drawn is the picture's source now.
+    EXPECT_EQ(QFileInfo(slot).suffix(), "pdf");
+    EXPECT_TRUE(QFile::remove(slot));
 }
 
 // A picture entry over an image and a source path, holding its own references.
