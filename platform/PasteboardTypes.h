@@ -24,6 +24,9 @@ inline constexpr char kPasteboardTypeTiff[] = "image/tiff";
 // Pictures go out as PNG beside their TIFF: what Linux programs paste.
 inline constexpr char kPasteboardTypePng[] = "image/png";
 inline constexpr char kPasteboardTypePdf[] = "application/pdf";
+// Enhanced metafiles, under the desktop's type and its older alias.
+inline constexpr char kPasteboardTypeEmf[] = "image/emf";
+inline constexpr char kPasteboardTypeEmfAlias[] = "image/x-emf";
 // A URI list of local files.
 inline constexpr char kPasteboardTypeFileNames[] = "text/uri-list";
 // A link: a URL with an optional title on its second line, or a URI list that

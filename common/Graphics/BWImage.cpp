@@ -1,6 +1,8 @@
 #include "BWImage.h"
 
 #include "BWPDFPage.h"
+#include "PasteboardTypes.h"
+#include "bwEmfOpen.h"
 #include "bwImageBitmaps.h"
 #include "bwImageFormat.h"
 #include "bwImageSaving.h"
@@ -210,6 +212,12 @@ std::unique_ptr<BWImage> BWImage::initWithPasteboard(const QMimeData &pasteboard
         const QString mimeType = QLatin1String(type);
         if (pasteboard.hasFormat(mimeType) && (image = initWithData(pasteboard.data(mimeType))))
             break;
+    }
+    // A metafile becomes the PDF page it draws.
+    for (const char *type : {platform::kPasteboardTypeEmf, platform::kPasteboardTypeEmfAlias}) {
+        const QString mimeType = QLatin1String(type);
+        if (!image && pasteboard.hasFormat(mimeType))
+            image = CreateImageFromEmf(pasteboard.data(mimeType));
     }
     if (!image && pasteboard.hasImage()) {
         const QImage pixels = qvariant_cast<QImage>(pasteboard.imageData());

@@ -48,7 +48,7 @@ public:
     // An image of pixels; a zero width or height of the size is the pixels'.
     static std::unique_ptr<BWImage> initWithCGImage(const QImage &pixels, QSizeF size);
     // The pasteboard's image (its encoded bytes when it has them, through the
-    // same checks as files). On a screen of more than one device pixel per
+    // same checks as files; a metafile as the PDF page it draws). On a screen of more than one device pixel per
     // point the image comes in at its size in points.
     static std::unique_ptr<BWImage> initWithPasteboard(const QMimeData &pasteboard);
     static std::unique_ptr<BWImage> initWithPasteboard(const QMimeData &pasteboard, double backingScaleFactor);

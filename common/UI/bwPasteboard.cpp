@@ -143,7 +143,8 @@ const QStringList &PasteboardImageTypes()
 {
     static const QStringList types = [] {
         QStringList list{QStringLiteral("image/jpeg"), QStringLiteral("image/jp2"), QStringLiteral("image/tiff"),
-                         QStringLiteral("image/gif"),  QStringLiteral("image/png"), QStringLiteral("image/bmp")};
+                         QStringLiteral("image/gif"),  QStringLiteral("image/png"), QStringLiteral("image/bmp"),
+                         QLatin1String(kPasteboardTypeEmf), QLatin1String(kPasteboardTypeEmfAlias)};
         for (const QByteArray &readable : QImageReader::supportedMimeTypes()) {
             const QString name = QString::fromLatin1(readable);
             if (!list.contains(name))

@@ -16,6 +16,7 @@
 #include "host/lumaretConfig.h"
 #include "host/pasteboard.h"
 #include "import/fileType.h"
+#include "import/imageServices.h"
 #include "knots/knot.h"
 #include "knots/picture.h"
 #include "knots/pictureObjects.h"
@@ -76,7 +77,7 @@ bool ImportImage(const QMimeData &data, const QString &type)
         for (const QString &flavour :
              {type, QString::fromLatin1(kPasteboardTypePdf), QString::fromLatin1(kPasteboardTypeTiff)}) {
             if (!image && data.hasFormat(flavour))
-                image = NewImageFromData(data.data(flavour), flavour.section(u'/', 1));
+                image = CreateImageFromFlavour(data.data(flavour), flavour.section(u'/', 1));
         }
     }
     if (!image) {

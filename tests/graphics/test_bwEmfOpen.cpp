@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPicture>
@@ -546,4 +547,13 @@ TEST_F(EmfDrawingTest, PathsPassOncePerActionAndFiguresStaySeparate)
     EXPECT_EQ(MeasuredBounds(EmfBuilder().record(27, {5, 5}).record(54, {50, 5}).end()).width(), 0);
     EXPECT_EQ(MeasuredBounds(EmfBuilder().record(27, {5, 5}).record(54, {50, 5}).record(64, {}).end()),
               QRectF(4, 4, 47, 2));
+}
+
+TEST_F(EmfDrawingTest, APastedMetafileIsThePageItDraws)
+{
+    QMimeData pasteboard;
+    pasteboard.setData(QStringLiteral("image/x-emf"), EmfDrawnCases()[0].metafile());
+    const std::unique_ptr<BWImage> image = BWImage::initWithPasteboard(pasteboard, 1.0);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), QSizeF(102, 52));
 }

@@ -127,6 +127,11 @@ LumaretObject *CreateImageFromData(const QByteArray &data, QString *)
     }
 }
 
+LumaretObject *CreateImageFromFlavour(const QByteArray &data, const QString &type)
+{
+    return NeedsConverter(FormatOf(data)) ? CreateImageFromData(data, nullptr) : NewImageFromData(data, type);
+}
+
 LumaretObject *CreateImageFromFile(QString *path, const QString &guid)
 {
     if (path->isEmpty()) {

@@ -14,6 +14,11 @@ struct PictureEntry;
 // pictures become the PDF page they are drawn on. path is left alone.
 LumaretObject *CreateImageFromData(const QByteArray &data, QString *path);
 
+// The image of pasteboard data offered under the MIME subtype: QuickDraw and
+// EMF pictures, known by their first bytes, as CreateImageFromData makes
+// them; anything else decoded as an image of that type.
+LumaretObject *CreateImageFromFlavour(const QByteArray &data, const QString &type);
+
 // The image of the file at *path or, when *path is empty, that of the
 // notebook's file reference with the GUID. An SVG is also saved as a PDF in
 // the temporary folder, and an EMF file drawn onto one there, and *path

@@ -12,6 +12,8 @@
 #include "host/engineState.h"
 #include "host/lumaretConfig.h"
 #include "knots/knot.h"
+#include "knots/pictureObjects.h"
+#include "knots/pictureRecords.h"
 #include "links/link.h"
 #include "panes/paneRecords.h"
 #include "properties/propertyFetch.h"
@@ -260,6 +262,18 @@ TEST_F(LBDocumentClipboardTest, ImagesComeInAsPicturesAndHugeOnesAreRefused)
     PasteIntoBar({{"image/png", "not a picture"}, {"application/pdf", PdfOfPages({{QSizeF(30, 20), Qt::red}})}});
     EXPECT_TRUE(FetchKnot(doc(), kBodyStart, &picture, kKnotPicture));
     EXPECT_EQ(doc()->pictureInfos->count(), 1u);
+
+    // A metafile comes in as the PDF page it draws: a red rectangle from
+    // (10, 10) to (110, 60), outlined one unit wide.
+    const QByteArray emf = QByteArray::fromHex(
+        "0100000078000000000000000000000000000000000000000000000000000000000000000000000020454d460000010000000000000000000400000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000027000000180000000100000000000000ff00000000000000250000000c000000010000002b000000180000000a0000000a0000006e0000003c0000000e00000014000000000000001000000014000000");
+    PasteIntoBar({{"image/emf", emf}});
+    ASSERT_TRUE(FetchKnot(doc(), kBodyStart, &picture, kKnotPicture));
+    const auto *entry = static_cast<const PictureEntry *>(doc()->pictureInfos->entryAtIndex(0));
+    ASSERT_NE(ObjectImage(entry->image), nullptr);
+    EXPECT_EQ(ObjectImage(entry->image)->type(), "pdf");
+    EXPECT_EQ(ObjectImage(entry->image)->image().size(), QSize(102, 52));
 
     // A 200 MB image of 16000 by 13000 pixels is refused before it is decoded.
     const std::u16string before = Body();
