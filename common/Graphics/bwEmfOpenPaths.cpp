@@ -249,21 +249,22 @@ void PolyDraw(EmfImportState &state, const EmfRecord &record, bool wide)
         return;
     }
     _EnsureBezierExists(state);
-    constexpr uint8_t kCloseFigure = 0x01;
-    constexpr uint8_t kLineTo = 0x02;
-    constexpr uint8_t kBezierTo = 0x04;
-    constexpr uint8_t kMoveTo = 0x06;
+    // The point types.
+    constexpr uint8_t kClosesFigure = 0x01;
+    constexpr uint8_t kPointLineTo = 0x02;
+    constexpr uint8_t kPointBezierTo = 0x04;
+    constexpr uint8_t kPointMoveTo = 0x06;
     int64_t index = 0;
     while (index < count) {
         const uint8_t type = record.u8(types + index);
         int64_t consumed = 1;
-        switch (type & ~kCloseFigure) {
-        case kMoveTo:
+        switch (type & ~kClosesFigure) {
+        case kPointMoveTo:
             state.currentPath->moveTo((*points)[index]);
             state.lastPoint = (*points)[index];
             break;
-        case kLineTo: LineTo(state, (*points)[index]); break;
-        case kBezierTo:
+        case kPointLineTo: LineTo(state, (*points)[index]); break;
+        case kPointBezierTo:
             if (index + 2 >= count) {
                 state.note("Bad count", "_AddPointsToBezier");
                 return;
@@ -274,7 +275,7 @@ void PolyDraw(EmfImportState &state, const EmfRecord &record, bool wide)
         default: state.note("Unknown flag", "_AddPointsToBezier"); break;
         }
         index += consumed;
-        if (record.u8(types + index - 1) & kCloseFigure)
+        if (record.u8(types + index - 1) & kClosesFigure)
             CloseFigure(state);
     }
 }

@@ -79,48 +79,38 @@ void _DrawShapeForPdf(QPainter &painter, const EmfDrawing &drawing, const EmfDra
     const bool stroke = Strokes(drawing.action) && StrokeVisible(drawState.pen);
     if (!fill && !stroke)
         return;
-    const double half = drawState.pen.lineWidth / 2;
+    // The area filled and the line stroked: for an ellipse or a rectangle the
+    // line runs half its width inside the shape.
+    QPainterPath area;
     QPainterPath outline;
+    const double half = drawState.pen.lineWidth / 2;
     switch (drawing.shape) {
     case EmfRecordShape::kEllipse:
-    case EmfRecordShape::kRect: {
-        // The fill takes the rectangle, the outline runs half a line inside.
-        const auto add = [&drawing](QPainterPath &path, const QRectF &rect) {
-            if (drawing.shape == EmfRecordShape::kEllipse)
-                path.addEllipse(rect);
-            else
-                path.addRect(rect);
-        };
-        QPainterPath area;
-        add(area, drawing.rect);
-        add(outline, drawing.rect.adjusted(half, half, -half, -half));
-        if (fill) {
-            if (drawState.fillGradient)
-                drawState.fillGradient->drawInBezier(painter, area, false);
-            else
-                painter.fillPath(area, OpaqueColor(drawState.fillColor));
-        }
-        if (stroke)
-            painter.strokePath(outline, PenOf(drawState.pen));
-        return;
-    }
+        area.addEllipse(drawing.rect);
+        outline.addEllipse(drawing.rect.adjusted(half, half, -half, -half));
+        break;
+    case EmfRecordShape::kRect:
+        area.addRect(drawing.rect);
+        outline.addRect(drawing.rect.adjusted(half, half, -half, -half));
+        break;
     case EmfRecordShape::kRoundRect:
-        outline.addRoundedRect(drawing.rect, drawing.radii.width(), drawing.radii.height());
+        area.addRoundedRect(drawing.rect, drawing.radii.width(), drawing.radii.height());
+        outline = area;
         break;
     case EmfRecordShape::kPath:
         if (drawing.path)
-            outline = *drawing.path;
+            area = outline = *drawing.path;
+        area.setFillRule(drawState.evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
         break;
     case EmfRecordShape::kNone:
         LogString("Unknown record shape");
         return;
     }
-    outline.setFillRule(drawState.evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
     if (fill) {
         if (drawState.fillGradient)
-            drawState.fillGradient->drawInBezier(painter, outline, false);
+            drawState.fillGradient->drawInBezier(painter, area, false);
         else
-            painter.fillPath(outline, OpaqueColor(drawState.fillColor));
+            painter.fillPath(area, OpaqueColor(drawState.fillColor));
     }
     if (stroke)
         painter.strokePath(outline, PenOf(drawState.pen));
