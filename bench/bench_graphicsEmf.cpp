@@ -1,5 +1,5 @@
-// A LibreOffice metafile of about 50,000 records (a drawing of 2,400 filled
-// and outlined polygons and 600 Bézier curves) made into an image, beside
+// A LibreOffice metafile of about 50,000 records (a drawing of 1,500 filled
+// and outlined polygons and 400 Bézier curves) made into an image, beside
 // LibreOffice converting the same file to PDF in the same run (its figures
 // include starting a process: see BM_ProcessStart). LibreOffice is not
 // installed by CI: without it both skip, and the comparison is run by hand.
@@ -29,7 +29,7 @@ struct EmfInput
     EmfInput()
     {
         QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1200\" height=\"900\">\n");
-        for (int shape = 0; shape < 2400; ++shape) {
+        for (int shape = 0; shape < 1500; ++shape) {
             const int x = shape % 60 * 20;
             const int y = shape / 60 * 22;
             svg += QStringLiteral("<polygon points=\"%1,%2 %3,%2 %4,%5\" fill=\"#%6\" stroke=\"#000\"/>\n")
@@ -40,8 +40,8 @@ struct EmfInput
                        .arg(y + 20)
                        .arg(QString::number(0x102030 + shape * 0x3517 % 0xEFCFDF, 16).rightJustified(6, u'0'));
         }
-        for (int curve = 0; curve < 600; ++curve) {
-            const int y = curve * 3 / 2;
+        for (int curve = 0; curve < 400; ++curve) {
+            const int y = curve * 2;
             svg += QStringLiteral("<path d=\"M 0 %1 C 300 %2, 900 %3, 1200 %1\" fill=\"none\" stroke=\"#3060c0\"/>\n")
                        .arg(y)
                        .arg(y - 40)
