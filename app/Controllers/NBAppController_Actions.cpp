@@ -10,6 +10,7 @@
 #include "Controllers/NBWindowController.h"
 #include "DialogControllers/NBBackupDialog.h"
 #include "Core/fileSupport.h"
+#include "DialogControllers/NBExportDialog.h"
 #include "Model/NBLocks.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
@@ -80,7 +81,6 @@ int64_t TagOf(QAction *item)
 const QStringList &WaitingCommands()
 {
     static const QStringList commands = {
-        QStringLiteral("export"),
         QStringLiteral("syncAllNotebooks"),  QStringLiteral("syncStatus"),
         QStringLiteral("newFloater"),
         QStringLiteral("newWindowForTab")};
@@ -96,6 +96,9 @@ const QHash<QString, AppCommand> &AppCommands()
         {QStringLiteral("newSharedNotebook"), {NotBusy, [](A &app, QAction *) { app.newDocument(true); }}},
         {QStringLiteral("openDocument"), {NotBusy, [](A &app, QAction *) { app.openDocument(false); }}},
         {QStringLiteral("openSharedNotebook"), {NotBusy, [](A &app, QAction *) { app.openDocument(true); }}},
+        {QStringLiteral("export"),
+         {[](A &, const S &state, QAction *) { return !state.busy && state.notebook; },
+          [](A &, QAction *) { NBExportDialog::exportCurrent(); }}},
         {QStringLiteral("saveDocumentAs"),
          {[](A &, const S &state, QAction *) { return !state.busy && state.notebook; },
           [](A &app, QAction *) { app.doSavePanelForNew(false, false); }}},

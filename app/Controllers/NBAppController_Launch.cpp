@@ -12,6 +12,7 @@
 #include "Controllers/NBPrefController.h"
 #include "Controllers/NBPrefController_Model.h"
 #include "Controllers/NBWindowController.h"
+#include "DialogControllers/NBExportDialog.h"
 #include "Model/NBHostViews.h"
 #include "Views/NBFormatDomains.h"
 #include "Controllers/NBVideoController.h"
@@ -71,6 +72,9 @@ bool NBAppController::applicationDidFinishLaunching()
         m_preferences = &NBPrefController::sharedInstance();
     m_modelSettings = std::make_unique<NBPrefModelSettings>(*m_preferences);
     BWPreferences &store = m_manager->preferences();
+    // A safe start forgets where the last export went.
+    if (m_safeStart)
+        NBExportDialog::clearMemory();
 
     if (m_supportPath.isEmpty()) {
         GiveAlert(QStringLiteral("Can't start Quilo."),

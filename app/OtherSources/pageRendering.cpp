@@ -9,6 +9,9 @@
 #include "Views/NBPrintView.h"
 #include "bwLog.h"
 
+#include <QPageLayout>
+#include <QPageSize>
+
 #include <cmath>
 #include <exception>
 
@@ -44,16 +47,23 @@ void InstallCoverPictures()
     SetCoverPictureMaker(&pictures);
 }
 
+// Readies the view to draw the page alone, without a footer; the sheet the
+// page takes.
+QRectF PrepareExportView(NBPrintView &view, const std::shared_ptr<NBPage> &page)
+{
+    view.setExportPage(page);
+    view.knowsPageRange();
+    view.setSuppressFooter(true);
+    return view.rectForPage(1);
+}
+
 QByteArray PdfDataForPage(const std::shared_ptr<NBPage> &page, bool limitSize)
 {
     if (!page)
         return QByteArray();
     try {
         NBPrintView view(NotebookOf(*page));
-        view.setExportPage(page);
-        view.knowsPageRange();
-        view.setSuppressFooter(true);
-        QRectF sheet = view.rectForPage(1);
+        QRectF sheet = PrepareExportView(view, page);
         if (limitSize)
             sheet.setSize(QSizeF(Limited(sheet.width()), Limited(sheet.height())));
         return PdfDataInsideRect(view, sheet);
@@ -94,4 +104,58 @@ std::unique_ptr<BWImage> CreateImageOfZidir(const std::shared_ptr<NBPage> &page,
     if (area)
         *area = chosen;
     return image;
+}
+
+PagePdfCollector::PagePdfCollector() : m_buffer(&m_data)
+{
+    m_buffer.open(QIODevice::WriteOnly);
+}
+
+PagePdfCollector::~PagePdfCollector()
+{
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+bool PagePdfCollector::appendPage(const std::shared_ptr<NBPage> &page)
+{
+    if (!page || !m_buffer.isOpen() || m_finished)
+        return false;
+    try {
+        NBPrintView view(NotebookOf(*page));
+        const QRectF sheet = PrepareExportView(view, page);
+        if (sheet.isEmpty())
+            return false;
+        const QPageLayout layout(QPageSize(sheet.size(), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                 QPageLayout::Portrait, QMarginsF());
+        if (!m_writer) {
+            m_writer = std::make_unique<QPdfWriter>(&m_buffer);
+            m_writer->setPageLayout(layout);
+            if (!m_painter.begin(m_writer.get()))
+                return false;
+        } else {
+            // The layout set now is the next sheet's.
+            m_writer->setPageLayout(layout);
+            if (!m_writer->newPage())
+                return false;
+        }
+        m_painter.save();
+        DrawViewRect(view, m_painter, sheet);
+        m_painter.restore();
+        ++m_pageCount;
+        return true;
+    } catch (...) {
+        LogException(std::current_exception(), QStringLiteral("PagePdfCollector page failed"));
+        return false;
+    }
+}
+
+QByteArray PagePdfCollector::finish()
+{
+    if (m_finished || m_pageCount == 0)
+        return QByteArray();
+    m_finished = true;
+    m_painter.end();
+    m_writer.reset();
+    return m_data;
 }

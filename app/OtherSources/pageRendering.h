@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QRectF>
 #include <QSet>
 #include <QString>
@@ -20,6 +23,32 @@ inline constexpr double kPagePdfLimit = 1200;
 // zidir), each side at most kPagePdfLimit with limitSize. Empty when it
 // cannot be made (logged).
 QByteArray PdfDataForPage(const std::shared_ptr<NBPage> &page, bool limitSize);
+
+// Pages drawn one after another into one PDF, each on a sheet of its own
+// size as PdfDataForPage makes it without the size limit.
+class PagePdfCollector
+{
+public:
+    PagePdfCollector();
+    ~PagePdfCollector();
+    PagePdfCollector(const PagePdfCollector &) = delete;
+    PagePdfCollector &operator=(const PagePdfCollector &) = delete;
+
+    // False when the page cannot be drawn (logged).
+    bool appendPage(const std::shared_ptr<NBPage> &page);
+    int pageCount() const { return m_pageCount; }
+    // The PDF of the pages appended; empty without pages. Nothing can be
+    // appended afterwards.
+    QByteArray finish();
+
+private:
+    QByteArray m_data;
+    QBuffer m_buffer;
+    std::unique_ptr<QPdfWriter> m_writer;
+    QPainter m_painter;
+    int m_pageCount = 0;
+    bool m_finished = false;
+};
 
 // A picture of the chosen zidir alone (those whose GUIDs are given, or
 // without GUIDs the selected ones), without the page's background; every

@@ -37,15 +37,22 @@ bool InsertSegmentText(LumaretDoc *document, int32_t cp, const QString &text)
 
 }  // namespace
 
+uint32_t FindBookmarkGuidIndex(const LumaretDoc *document, const QString &guid)
+{
+    const BWArrayString *map = document->bookmarkGuidMap;
+    for (uint64_t i = map->count(); i-- > 0;)
+        if (map->stringAtIndex(i) == guid)
+            return uint32_t(i);
+    return kNoIndex;
+}
+
 uint32_t BookmarkGuidIndexForGuid(LumaretDoc *document, const QString &guid, uint32_t bookmarkIndex)
 {
     BWArrayString *map = document->bookmarkGuidMap;
-    for (uint64_t i = map->count(); i-- > 0;) {
-        if (map->stringAtIndex(i) == guid) {
-            if (bookmarkIndex != kNoIndex)
-                map->setValueAt(i, int32_t(bookmarkIndex));
-            return uint32_t(i);
-        }
+    if (const uint32_t found = FindBookmarkGuidIndex(document, guid); found != kNoIndex) {
+        if (bookmarkIndex != kNoIndex)
+            map->setValueAt(found, int32_t(bookmarkIndex));
+        return found;
     }
     const uint64_t added = map->addEntry(&bookmarkIndex, guid);
     return added == kBWNotFound ? kNoIndex : uint32_t(added);

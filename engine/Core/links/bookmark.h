@@ -20,6 +20,9 @@ uint32_t ReplaceWithBookmark(DocRange *range, Pane *pane, const QString &guid, c
 // that is missing is appended. A bookmark index other than kNoIndex is stored.
 uint32_t BookmarkGuidIndexForGuid(LumaretDoc *document, const QString &guid, uint32_t bookmarkIndex);
 
+// The map index of the GUID as above; kNoIndex when it is missing.
+uint32_t FindBookmarkGuidIndex(const LumaretDoc *document, const QString &guid);
+
 // The bookmark index stored at a map index; kNoIndex for an index outside the map.
 uint32_t BookmarkIndexForGuidIndex(const LumaretDoc *document, uint32_t guidIndex);
 

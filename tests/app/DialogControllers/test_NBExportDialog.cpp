@@ -1,0 +1,128 @@
+#include "../OtherSources/ExportFixture.h"
+
+#include "Core/fileSupport.h"
+#include "DialogControllers/NBExportDialog.h"
+#include "TestFiles.h"
+#include "UserDefaults.h"
+#include "bwBundleIdentifier.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+
+// The export sheet: its first choices, the formats and scopes it keeps
+// apart, and a destination that cannot be a folder.
+
+namespace NBExportDialogTests {
+
+namespace {
+
+class ExportDialogTest : public ExportTest
+{
+protected:
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        NBExportDialog::clearMemory();
+        for (const char *key : {"hfquilo.exportFormat", "hfquilo.exportScope", "hfquilo.exportShow"})
+            platform::SetUserDefaultsObject(BundleIdentifier(), QString::fromLatin1(key), QVariant());
+    }
+    void TearDown() override
+    {
+        NBExportDialog::setHtmlExporter(nullptr);
+        NBExportDialog::clearMemory();
+        ExportTest::TearDown();
+    }
+    static void click(QButtonGroup *group, ExportFormat format) { group->button(int(format))->click(); }
+    static void click(QButtonGroup *group, ExportScope scope) { group->button(int(scope))->click(); }
+};
+
+} // namespace
+
+TEST_F(ExportDialogTest, WithoutStoredChoicesItOpensOnTheFirstOfEach)
+{
+    NBExportDialog dialog;
+    EXPECT_EQ(dialog.exportFormat(), ExportFormat::FilesPicturesInside);
+    EXPECT_EQ(dialog.exportScope(), ExportScope::Page);
+    EXPECT_TRUE(dialog.showInFinder());
+    EXPECT_EQ(dialog.url(), NotebookFolderPath());
+    EXPECT_FALSE(dialog.formatMatrix()->button(int(ExportFormat::Html))) << "HTML waits for its exporter";
+}
+
+// An archive is of a page or section, a template of a page or notebook.
+TEST_F(ExportDialogTest, FormatAndScopeStayCompatible)
+{
+    const struct {
+        const char *what;
+        bool html;
+        ExportFormat format;
+        ExportScope scope;
+        bool formatLast;
+        ExportFormat wantedFormat;
+        ExportScope wantedScope;
+    } cases[] = {
+        {"archive chosen for all notebooks", false, ExportFormat::Archive, ExportScope::AllNotebooks, true,
+         ExportFormat::Archive, ExportScope::Page},
+        {"template chosen for a section", false, ExportFormat::Template, ExportScope::Section, true,
+         ExportFormat::Template, ExportScope::Page},
+        {"template kept for a notebook", false, ExportFormat::Template, ExportScope::Notebook, true,
+         ExportFormat::Template, ExportScope::Notebook},
+        {"all notebooks while a template is chosen", false, ExportFormat::Template, ExportScope::AllNotebooks, false,
+         ExportFormat::FilesPicturesInside, ExportScope::AllNotebooks},
+        {"the notebook while an archive is chosen, with HTML", true, ExportFormat::Archive, ExportScope::Notebook,
+         false, ExportFormat::Html, ExportScope::Notebook},
+        {"a section keeps an archive", false, ExportFormat::Archive, ExportScope::Section, false,
+         ExportFormat::Archive, ExportScope::Section},
+    };
+    for (const auto &c : cases) {
+        NBExportDialog::setHtmlExporter(c.html ? NBExportDialog::HtmlExporter([](auto &, auto, const auto &, bool) {})
+                                               : NBExportDialog::HtmlExporter());
+        NBExportDialog dialog;
+        if (c.formatLast) {
+            click(dialog.scopeMatrix(), c.scope);
+            click(dialog.formatMatrix(), c.format);
+        } else {
+            click(dialog.formatMatrix(), c.format);
+            click(dialog.scopeMatrix(), c.scope);
+        }
+        EXPECT_EQ(dialog.exportFormat(), c.wantedFormat) << c.what;
+        EXPECT_EQ(dialog.exportScope(), c.wantedScope) << c.what;
+    }
+}
+
+// A destination that names a file: the user is told, the sheet stays, and
+// the next sheet starts at that destination.
+TEST_F(ExportDialogTest, AFileIsNoDestination)
+{
+    const QString file = output.filePath(QStringLiteral("a file"));
+    ASSERT_TRUE(WriteTestFile(file, "x"));
+    NBExportDialog dialog;
+    dialog.setUrl(file);
+    dialog.show();
+    dialog.ok();
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Export folder can't be created."));
+    EXPECT_EQ(alerts.alerts[0].moreInfo,
+              QStringLiteral("The folder you've chosen, \"%1\", doesn't exist and can't be created. Please choose "
+                             "another location for your export.")
+                  .arg(file));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_EQ(NBExportDialog().url(), file);
+}
+
+// A missing destination is made, with its parents, and remembered.
+TEST_F(ExportDialogTest, AMissingDestinationIsMade)
+{
+    const QString folder = output.filePath(QStringLiteral("new/deeper"));
+    NBExportDialog dialog;
+    dialog.setUrl(folder);
+    dialog.show();
+    dialog.ok();
+    EXPECT_TRUE(alerts.alerts.empty());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+    EXPECT_EQ(platform::UserDefaultsObject(BundleIdentifier(), QStringLiteral("hfquilo.exportPath")).toString(), folder);
+}
+
+} // namespace NBExportDialogTests
