@@ -6,6 +6,7 @@
 #include "Model/NBLumaretDocument.h"
 #include "Model/NBNote.h"
 #include "Model/NBPage.h"
+#include "Model/NBTextUndo.h"
 #include "attributedText.h"
 #include "borders/borderSpec.h"
 #include "bwKolor.h"
@@ -74,6 +75,8 @@ std::unique_ptr<NBLumaretDocument> CreateDocumentForZidir(const std::shared_ptr<
     LumaretDoc *doc = document ? document->lumaretDoc() : nullptr;
     if (!doc)
         return nullptr;
+    // A working document of nobody's: its edits record no undo.
+    const PreparingDocumentScope preparing;
     doc->docType = kDocMove;
     SetupLumaretDocument(doc);
     SortNotesByPosition(notes);

@@ -10,6 +10,7 @@
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
+#include "Model/NBTextUndo.h"
 #include "OtherSources/pageRendering.h"
 #include "bwLog.h"
 #include "bwUniqueName.h"
@@ -268,6 +269,8 @@ bool ExportToWord(ExportRecord &record, ExportScope scope, const std::shared_ptr
     LumaretDoc *engine = document ? document->lumaretDoc() : nullptr;
     if (!engine || !notebook || !section)
         return false;
+    // A working document of nobody's: its edits record no undo.
+    const PreparingDocumentScope preparing;
     engine->docType = kDocMove;
     SetupLumaretDocument(engine);
 

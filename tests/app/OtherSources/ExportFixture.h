@@ -2,6 +2,8 @@
 
 #include "../Controllers/WindowControllerFixture.h"
 
+#include "BWKernel.h"
+#include "bwCalendar.h"
 #include "Controllers/NBPrefController_Model.h"
 #include "Core/internalLink.h"
 #include "EncodedImage.h"
@@ -33,6 +35,10 @@ class ExportTest : public WindowControllerTest
 protected:
     void SetUp() override
     {
+        savedVersion = g_appVersionString;
+        g_appVersionString = QStringLiteral("7.1");
+        // As the kernel sets it at launch, for the dates of zip entries.
+        EnsureCalendar();
         engine.emplace();
         ASSERT_TRUE(engine->started);
         WindowControllerTest::SetUp();
@@ -42,10 +48,12 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_EQ(log.assertions(), QStringList()) << "exports make no inconsistencies";
         TestPreferences().setSequenceExportFiles(false);
         settings.reset();
         WindowControllerTest::TearDown();
         engine.reset();
+        g_appVersionString = savedVersion;
     }
 
     static std::shared_ptr<NBTextNote> textNote(NBPage &page, const QRectF &frame, const QString &text)
@@ -131,6 +139,7 @@ protected:
     }
     QString exported(const QString &relative) const { return output.filePath(relative); }
 
+    QString savedVersion;
     std::optional<TextEngine> engine;
     std::optional<NBPrefModelSettings> settings;
     QTemporaryDir output;
