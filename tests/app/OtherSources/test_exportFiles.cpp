@@ -7,6 +7,7 @@
 #include "Model/NBPDFNote.h"
 #include "OtherSources/exportFiles.h"
 #include "TestFiles.h"
+#include "bwFileSupportCore.h"
 
 // Pages, sections and notebooks written as folders of ordinary files.
 
@@ -127,6 +128,23 @@ TEST_F(ExportFilesTest, NumberedNamesSkipTheTitle)
     ExportToFiles(output.path(), ExportFormat::FilesPicturesInside, ExportScope::Page, page, false);
     EXPECT_EQ(tree(output.path()), (QStringList{QStringLiteral("Meeting/"), QStringLiteral("Meeting/Meeting_1.rtf"),
                                                 QStringLiteral("Meeting/Meeting_2.png")}));
+}
+
+// An address whose escapes hide a line end stays one line of its shortcut,
+// so that it cannot add entries of its own; an address into the home
+// folder becomes an absolute one.
+TEST_F(ExportFilesTest, ShortcutsHoldOneAddressLine)
+{
+    std::shared_ptr<NBNotebook> notebook;
+    const std::shared_ptr<NBPage> page = meetingPage(notebook);
+    ASSERT_TRUE(page);
+    addLink(*page, QStringLiteral("mailto:a@example.org?body=x%0D%0AIconFile=/tmp/evil"), QStringLiteral("Mail"));
+    addLink(*page, QStringLiteral("file:~/notes/plan.txt"), QStringLiteral("Plan"));
+    ExportToFiles(output.path(), ExportFormat::FilesPicturesInside, ExportScope::Page, page, false);
+    EXPECT_EQ(ReadTestFile(exported(QStringLiteral("Meeting/Mail.url"))),
+              QByteArray("[InternetShortcut]\nURL=mailto:a@example.org?body=x%0D%0AIconFile=/tmp/evil\n"));
+    EXPECT_EQ(ReadTestFile(exported(QStringLiteral("Meeting/Plan.url"))),
+              (QStringLiteral("[InternetShortcut]\nURL=file:") + HomeFolderPath() + QStringLiteral("/notes/plan.txt\n")).toUtf8());
 }
 
 // Pictures inside a text, with pictures apart: each written beside the text,
