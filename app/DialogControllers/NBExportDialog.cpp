@@ -14,6 +14,7 @@
 #include "OtherSources/exportDocuments.h"
 #include "OtherSources/exportFiles.h"
 #include "UserDefaults.h"
+#include "Workspace.h"
 #include "bwBundleIdentifier.h"
 #include "bwLog.h"
 
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -339,5 +341,5 @@ void NBExportDialog::exportWith(const QString &folder, ExportFormat format, Expo
     }
     if (page)
         manager->selectPage(page);
-    ShowExportResult(folder);
+    platform::OpenWithDesktop(QUrl::fromLocalFile(folder));
 }

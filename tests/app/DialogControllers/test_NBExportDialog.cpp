@@ -125,4 +125,28 @@ TEST_F(ExportDialogTest, AMissingDestinationIsMade)
     EXPECT_EQ(platform::UserDefaultsObject(BundleIdentifier(), QStringLiteral("hfquilo.exportPath")).toString(), folder);
 }
 
+// Every open notebook whose window shows goes whole into the folder; one
+// whose window is hidden does not. An archive of all notebooks is refused.
+TEST_F(ExportDialogTest, AllOpenNotebooks)
+{
+    std::shared_ptr<NBNotebook> shown = makeNotebookWithPages(QStringLiteral("Shown"), {1});
+    std::shared_ptr<NBNotebook> other = makeNotebookWithPages(QStringLiteral("Other"), {1});
+    std::shared_ptr<NBNotebook> hidden = makeNotebookWithPages(QStringLiteral("Hidden"), {1});
+    ASSERT_TRUE(shown && other && hidden);
+    for (const auto &notebook : {shown, other})
+        show(*notebook)->window()->show();
+    show(*hidden);
+    const std::shared_ptr<NBPage> page = pageAt(*shown, 0, 0);
+    NBExportDialog::exportWith(output.path(), ExportFormat::FilesPicturesInside, ExportScope::AllNotebooks, page, false);
+    EXPECT_EQ(QDir(output.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("Other"), QStringLiteral("Shown")}));
+    EXPECT_EQ(opened, QStringList{output.path()}) << "the folder is shown once, whatever the flag says";
+
+    QTemporaryDir archives;
+    NBExportDialog::exportWith(archives.path(), ExportFormat::Archive, ExportScope::AllNotebooks, page, false);
+    EXPECT_TRUE(QDir(archives.path()).isEmpty());
+    EXPECT_EQ(log.assertions(), QStringList{QStringLiteral("Exporting all notebooks as archive or template")});
+    log.clear();
+}
+
 } // namespace NBExportDialogTests

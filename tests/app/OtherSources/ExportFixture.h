@@ -13,6 +13,7 @@
 #include "LBPaneEditor.h"
 #include "Model/NBLumaretDocument.h"
 #include "TextEngine.h"
+#include "Workspace.h"
 #include "host/LumaretObject.h"
 #include "lumx/lumxPictureFiles.h"
 
@@ -44,12 +45,18 @@ protected:
         WindowControllerTest::SetUp();
         settings.emplace(TestPreferences());
         TestPreferences().setSequenceExportFiles(false);
+        // What would be shown is recorded.
+        platform::SetDesktopOpener([this](const QUrl &url) {
+            opened << url.toLocalFile();
+            return true;
+        });
         ASSERT_TRUE(output.isValid());
     }
     void TearDown() override
     {
         EXPECT_EQ(log.assertions(), QStringList()) << "exports make no inconsistencies";
         TestPreferences().setSequenceExportFiles(false);
+        platform::SetDesktopOpener(nullptr);
         settings.reset();
         WindowControllerTest::TearDown();
         engine.reset();
@@ -139,6 +146,7 @@ protected:
     }
     QString exported(const QString &relative) const { return output.filePath(relative); }
 
+    QStringList opened;
     QString savedVersion;
     std::optional<TextEngine> engine;
     std::optional<NBPrefModelSettings> settings;

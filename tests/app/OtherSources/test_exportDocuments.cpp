@@ -121,8 +121,9 @@ TEST_F(ExportDocumentsTest, OnePdfOfASection)
         textNote(*page, QRectF(QPointF(10, 10), extents[index] - QSizeF(26, 26)), QStringLiteral("Sheet %1").arg(index + 1));
     }
     ExportRecord record{output.path()};
-    ExportToOnePdf(record, ExportScope::Section, pageAt(*notebook, 0, 0), false);
+    ExportToOnePdf(record, ExportScope::Section, pageAt(*notebook, 0, 0), true);
     ASSERT_TRUE(record.path.endsWith(QLatin1String(".pdf"))) << record.path.toStdString();
+    EXPECT_EQ(opened, QStringList{output.path()}) << "the file is shown in its folder";
     const std::optional<QByteArray> info = RunTool(
         FindTool("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("3"), record.path});
     ASSERT_TRUE(info);
