@@ -203,6 +203,24 @@ bool TargetIsExported(RtfExport &context, int32_t level, const QString &target)
     }
 }
 
+// A bookmark without a name (a note's) takes the name given, which a link
+// to it shows; false when it cannot. added gets the length of what went in.
+bool NameBookmark(LumaretDoc *document, uint32_t bookmarkIndex, const QString &name, int32_t *added)
+{
+    *added = 0;
+    if (name.isEmpty() || !BookmarkDisplayString(document, bookmarkIndex).isEmpty())
+        return true;
+    KnotInfo bookmark{};
+    const int32_t cp = document->bookmarkKnots->cpAtIndex(bookmarkIndex);
+    if (!FetchKnot(document, cp, &bookmark, kKnotBookmark) || bookmark.kinkCount < 3)
+        return false;
+    DocRange place{document, bookmark.kinkCps[1] + 1, bookmark.kinkCps[2]};
+    if (!ReplaceRangeWithString(&place, CurrentPane(document), name))
+        return false;
+    *added = place.limitCp - place.firstCp;
+    return true;
+}
+
 // Internal links to exported elements become links to their bookmarks (a
 // field variable naming the bookmark, in the link style); the GUIDs of the
 // bookmarks so used go to used.
@@ -226,8 +244,21 @@ void ResolveLinks(RtfExport &context, QSet<QString> &used)
             continue;
         const QString target = level == kLinkNote && !info.extra.isEmpty() ? info.extra : info.targetGuid;
         const uint32_t guidIndex = FindBookmarkGuidIndex(document, target);
-        if (guidIndex == kNoIndex || BookmarkIndexForGuidIndex(document, guidIndex) == kNoIndex)
+        const uint32_t bookmarkIndex = BookmarkIndexForGuidIndex(document, guidIndex);
+        if (guidIndex == kNoIndex || bookmarkIndex == kNoIndex)
             continue;
+        // The field shows the bookmark's name: one without a name takes the
+        // link's own text, so that the link does not show as unknown.
+        const int32_t bookmarkCp = document->bookmarkKnots->cpAtIndex(bookmarkIndex);
+        int32_t added = 0;
+        if (link.kinkCount >= 3 &&
+            !NameBookmark(document, bookmarkIndex, RawTextString(document, link.kinkCps[1] + 1, link.kinkCps[2]), &added))
+            return;
+        if (bookmarkCp < link.firstCp) {
+            cp += added;
+            if (!FetchKnot(document, cp, &link, kKnotLink))
+                return;
+        }
         KinkEntry variable{};
         variable.value = kVarLink;
         variable.extra = guidIndex;

@@ -59,9 +59,9 @@ TEST_F(ExportDocumentsTest, OneRtfOfANotebook)
     const std::shared_ptr<NBPage> third = pageAt(*notebook, 1, 0);
     for (const auto &page : {first, second, third})
         clear(*page);
+    const std::shared_ptr<NBTextNote> thirdWords = textNote(*third, QRectF(20, 60, 300, 60), QStringLiteral("Third page words"));
     linkingNote(*first, QRectF(20, 60, 300, 60), QStringLiteral("First page words "), *second);
-    textNote(*second, QRectF(20, 60, 300, 60), QStringLiteral("Second page words"));
-    textNote(*third, QRectF(20, 60, 300, 60), QStringLiteral("Third page words"));
+    linkingNote(*second, QRectF(20, 60, 300, 60), QStringLiteral("Second page words "), *thirdWords);
 
     ExportRecord record{output.path()};
     ASSERT_TRUE(ExportToWord(record, ExportScope::Notebook, first, false));
@@ -81,8 +81,12 @@ TEST_F(ExportDocumentsTest, OneRtfOfANotebook)
     EXPECT_TRUE(rtf.contains(QStringLiteral("\\page"))) << "a page break between the first two pages";
     EXPECT_TRUE(rtf.contains(QStringLiteral("\\sect"))) << "the second section starts a chapter";
     const QStringList targets = fieldTargets(rtf);
-    ASSERT_EQ(targets.size(), 1) << rtf.toStdString();
-    EXPECT_EQ(bookmarks(rtf), targets) << "the link's bookmark is defined, no other";
+    ASSERT_EQ(targets, (QStringList{second->guid(), thirdWords->guid()})) << rtf.toStdString();
+    EXPECT_EQ(bookmarks(rtf), targets) << "the links' bookmarks are defined, no other";
+    // A page's link shows the page's name, a note's its own text.
+    EXPECT_TRUE(rtf.contains(QStringLiteral("{\\fldrslt P0.1}"))) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains(QStringLiteral("{\\fldrslt there}"))) << rtf.toStdString();
+    EXPECT_FALSE(rtf.contains(QStringLiteral("???")));
     EXPECT_FALSE(rtf.contains(QStringLiteral("hfquilo:"), Qt::CaseInsensitive));
 }
 
