@@ -48,7 +48,7 @@ TEST_F(WholeRoadUnderXTest, PagesMadeFromFilesKeepTheirTitlesAndTextsAfterAQuit)
     // The page's corner, left of its title, stays empty: the note goes below
     // the title.
     const QImage page = screenshot(scratchpad);
-    const QRect corner(175, 50, 35, 40);
+    const QRect corner(kPageOrigin, QSize(35, 40));
     int marked = 0;
     for (int y = corner.top(); y <= corner.bottom(); ++y)
         for (int x = corner.left(); x <= corner.right(); ++x)

@@ -37,10 +37,8 @@
 
 namespace NBAppControllerRtfNoteUnderXTests {
 
-// The note's frame on its page, and where the page's top left shows in the
-// window (the window's first layout: navigation on the left, toolbar above).
+// The note's frame on its page.
 const QRectF kNoteFrame(60, 140, 360, 80);
-const QPoint kPageOrigin(175, 50);
 const QString kTyped = QStringLiteral(" and words typed later");
 
 // The picture the text names: 30 x 20 pixels of green.

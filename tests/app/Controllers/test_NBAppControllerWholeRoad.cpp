@@ -56,7 +56,7 @@ TEST_F(WholeRoadUnderXTest, ANotebookMadeAndTypedIntoComesBackAfterAQuitAndAKill
     key(QStringLiteral("ctrl+shift+p"));
     key(QStringLiteral("ctrl+shift+p"));
     const QRect frame = windowGeometry(road);
-    const QPoint noteAt(frame.width() / 2 - 100, 260);
+    const QPoint noteAt(frame.width() / 2 - 100, kPageOrigin.y() + 210);
     // The first paragraph with its bold words (the Format menu's key), then a
     // list of two items: a list character alone in its paragraph, then Tab,
     // starts a list.
@@ -157,16 +157,16 @@ TEST_F(WholeRoadUnderXTest, TheFirstPageOfANewNotebookStaysAsTyped)
     ASSERT_FALSE(first.isEmpty()) << "no window of the new notebook";
     focus(first);
     // The title field sits at the page's top left, the notes below it.
-    click(first, QPoint(300, 82));
+    click(first, kPageOrigin + QPoint(125, 32));
     key(QStringLiteral("ctrl+a"));
     type(title);
-    const QList<QPoint> noteAt = {QPoint(300, 250), QPoint(300, 450)};
+    const QList<QPoint> noteAt = {kPageOrigin + QPoint(125, 200), kPageOrigin + QPoint(125, 400)};
     for (qsizetype index = 0; index < notes.size(); ++index) {
         click(first, noteAt[index]);
         type(notes[index]);
     }
     // The page as typed: its title, its date and both notes.
-    const QRect pageArea(175, 50, 400, 450);
+    const QRect pageArea(kPageOrigin, QSize(400, 450));
     const QImage typed = screenshot(first).copy(pageArea);
     const QString typedTitle = windowTitle(first);
     ASSERT_EQ(typedTitle, QStringLiteral("First — ") + title);
@@ -211,7 +211,7 @@ TEST_F(WholeRoadUnderXTest, TheFirstPageOfANewNotebookStaysAsTyped)
     click(first, noteAt[1] + QPoint(20, 0));
     key(QStringLiteral("End"));
     type(afterPause);
-    click(first, QPoint(300, 650));
+    click(first, kPageOrigin + QPoint(125, 600));
     const QImage beforeKill = screenshot(first).copy(pageArea);
     QTest::qWait(5000);
     ::kill(pid_t(program->processId()), SIGKILL);
@@ -257,12 +257,14 @@ TEST_F(WholeRoadUnderXTest, ALongPastedTextAndTheWordTypedAfterItAreKept)
     ASSERT_NO_FATAL_FAILURE(start());
     const QString scratchpad = waitForWindow(QStringLiteral("^Scratchpad"));
     ASSERT_FALSE(scratchpad.isEmpty());
+    // A first run also shows the help notebook, over the scratchpad.
+    ASSERT_FALSE(waitForWindow(QStringLiteral("^Help")).isEmpty()) << "the help notebook was not shown";
     focus(scratchpad);
     // The scratchpad's first page holds a note of welcome below its title. A
     // person clicks into it once it shows: a click that comes while the first
     // page is still being set up (its cover picture drawn for the file) lands
     // on no note.
-    const QPoint welcomeAt(300, 200);
+    const QPoint welcomeAt = kPageOrigin + QPoint(125, 175);
     const QRect welcomeArea(welcomeAt - QPoint(150, 20), QSize(300, 40));
     const auto welcomeShows = [&](const QImage &shot) { return HasInk(shot.copy(welcomeArea)); };
     ASSERT_TRUE(welcomeShows(screenshotOnceShowing(scratchpad, welcomeShows))) << "the note of welcome was not drawn";

@@ -80,7 +80,7 @@ TEST_F(ZidirUnderXTest, DeletedZidirComeBackCutOnesPasteDraggedOnesLandAndOtherP
     key(QStringLiteral("ctrl+Prior"));
 
     const QRect frame = windowGeometry(window);
-    const QPoint first(frame.width() / 2 - 150, 260);
+    const QPoint first(frame.width() / 2 - 150, kPageOrigin.y() + 210);
     const QPoint second(first.x() + 160, first.y() + 100);
     const QPoint empty(first.x(), first.y() + 300);
     click(window, first);
@@ -104,7 +104,7 @@ TEST_F(ZidirUnderXTest, DeletedZidirComeBackCutOnesPasteDraggedOnesLandAndOtherP
     clickStrip(window, second, QStringLiteral("ctrl"));
     key(QStringLiteral("ctrl+x"));
     key(QStringLiteral("ctrl+Next"));
-    const QPoint pasteAt(first.x() + 40, 200);
+    const QPoint pasteAt(first.x() + 40, kPageOrigin.y() + 150);
     click(window, pasteAt);
     key(QStringLiteral("ctrl+v"));
     shoot(window, QStringLiteral("4_pasted"));
@@ -115,7 +115,8 @@ TEST_F(ZidirUnderXTest, DeletedZidirComeBackCutOnesPasteDraggedOnesLandAndOtherP
     // page.
     const QPoint origin = windowGeometry(window).topLeft();
     const QPoint held = origin + pasteAt + QPoint(12, -8);
-    const QPoint tab = origin + QPoint(90, 98);
+    // The navigator's rows start below the toolbar, as the page does.
+    const QPoint tab = origin + QPoint(90, kPageOrigin.y() + 48);
     const auto at = [](QPoint point) {
         return QStringList{QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())};
     };

@@ -3,6 +3,7 @@
 #include "BWUndoManager.h"
 #include "FormatPanelControllers/NBFormatNoteTextVC.h"
 #include "Model/NBModelSettings.h"
+#include "Model/NBNotebookNotices.h"
 #include "NoticeRecorder.h"
 #include "Views/NBColorWell.h"
 #include "bwMeasureControl.h"

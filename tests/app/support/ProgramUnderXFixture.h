@@ -26,6 +26,10 @@
 // folder of the test's own), driven by xdotool's clicks and keys, and seen
 // through the titles and pictures of its windows. Without an X server the
 // suites are skipped.
+// Where a notebook window in its first layout shows its page's top left at
+// 100 %: right of the navigator, below the menus and the toolbar.
+inline constexpr QPoint kPageOrigin{175, 78};
+
 class ProgramUnderXTest : public ManagerTest
 {
 protected:
