@@ -154,6 +154,7 @@ void NBPrefController::updateLumaret()
     config.openFileLinks = m_openFileLinks;
     config.plainPaste = m_plainPaste;
     config.preferBuiltinImporter = m_preferBuiltinImporter;
+    config.plainEmail = m_plainEmail;
     config.shrinkWithArrows = m_shrinkWithArrows;
     config.smartCopyPaste = m_smartCopyPaste;
     config.smartQuotes = m_smartQuotes;

@@ -248,7 +248,8 @@ void NBPrefWindow::buildImportPane()
                        {{"32", 32}, {"64", 64}, {"128", 128}, {"256", 256}}, &C::fileIconSize, &C::setFileIconSize);
     preferWebPageButton = addCheck(layout, QStringLiteral("Dropped links become web pages"), "preferWebPages",
                                    &C::preferWebPages, &C::setPreferWebPages);
-    addCheck(layout, QStringLiteral("Send mail as plain text"), "plainEmail", &C::plainEmail, &C::setPlainEmail);
+    addCheck(layout, QStringLiteral("Send mail as plain text"), "plainEmail", &C::plainEmail, &C::setPlainEmail,
+             [this] { m_controller.updateLumaret(); });
     addCheck(layout, QStringLiteral("Copy as HTML too"), "copyHtml", &C::copyHtml, &C::setCopyHtml,
              [this] { m_controller.updateLumaret(); });
     addCheck(layout, QStringLiteral("Open links to files"), "openFileLinks", &C::openFileLinks, &C::setOpenFileLinks,

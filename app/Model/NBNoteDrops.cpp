@@ -105,16 +105,16 @@ int32_t TypeOfFile(const QString &path, NoteSourceInfo *info)
     description.type = code;
     int32_t noteType = kNoteTypeFile;
     switch (code) {
-    case kFileTypeNative:
-    case kFileTypePlainText: noteType = kNoteTypeText; break;
-    // The importers of these formats come later: until then their files
-    // become file zidir, which keep and open them.
     case kFileTypeEmail:
     case kFileTypeAttributed:
+    case kFileTypeNative:
     case kFileTypeRTF:
     case kFileTypeRTFD:
+    case kFileTypePlainText:
+    case kFileTypeTextClipping: noteType = kNoteTypeText; break;
+    // The Stickies and Word importers come later: until then their files
+    // become file zidir, which keep and open them.
     case kFileTypeStickies:
-    case kFileTypeTextClipping:
     case kFileTypeWord97:
     case kFileTypeWord5:
     case kFileTypeFolder: noteType = kNoteTypeFile; break;

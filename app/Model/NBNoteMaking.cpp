@@ -10,7 +10,12 @@
 #include "Model/NBPage.h"
 #include "Model/NBTextNote.h"
 #include "Model/NBWebNote.h"
+#include "Model/NBEngineHost.h"
+#include "document/document.h"
 #include "import/fileType.h"
+#include "knots/pictureRecords.h"
+#include "lumx/lumxWriter.h"
+#include "openIntoDoc.h"
 
 #include "BWImage.h"
 #include "bwFileSupportCore.h"
@@ -38,8 +43,9 @@ std::shared_ptr<NBFileRef> FileRefOf(NBNotebook &notebook, const QString &guid)
 enum class FileUse { kRefer, kCopy };
 
 // The text a text note is made from: "lumx", else "text" as engine text; a
-// plain text file read as text. None when there is nothing to make it from.
-std::optional<QString> LumxForTextNote(const NoteSourceInfo &info, const QString &path)
+// file opened into text by its type. None when there is nothing to make it
+// from.
+std::optional<QString> LumxForTextNote(NBNotebook &notebook, const NoteSourceInfo &info, const QString &path)
 {
     if (path.isEmpty()) {
         if (!info.lumx.isEmpty())
@@ -48,18 +54,19 @@ std::optional<QString> LumxForTextNote(const NoteSourceInfo &info, const QString
             return NBTextNote::lumxFromString(info.text);
         return std::nullopt;
     }
-    // Only plain text is read here; files of the other text formats are made
-    // into file zidir by TypeOfFile until their importers exist.
-    const FileTypeCode code = GetFileType(path);
-    std::optional<QString> text;
-    QString failure = QStringLiteral("no importer for the file's type");
-    if (code == kFileTypePlainText)
-        text = ReadPlainTextFile(path, &failure);
-    if (!text) {
-        LogString(QStringLiteral("LUMX import #3 failed for %1: %2").arg(path, failure));
-        return std::nullopt;
+    const LumaretDocPtr document = NewLumaretDoc(kDocMove);
+    FileTypeCode code = GetFileType(path);
+    QString failure = QStringLiteral("the file can't be opened into text");
+    std::optional<QString> lumx;
+    if (document && OpenIntoLumaretDoc(document.get(), path, &code)) {
+        BWArray *pictures = document->pictureInfos;
+        for (uint64_t i = 0; pictures && i < pictures->count(); ++i)
+            FileRefForPictureEntry(notebook, *static_cast<PictureEntry *>(pictures->entryAtIndex(i)));
+        lumx = LumxFromDoc(document.get(), &failure);
     }
-    return NBTextNote::lumxFromString(*text);
+    if (!lumx)
+        LogString(QStringLiteral("LUMX import #3 failed for %1: %2").arg(path, failure));
+    return lumx;
 }
 
 void FinishNote(NBNote &note, const NoteSourceInfo &info, const QString &path, const QString &lumx)
@@ -169,7 +176,7 @@ std::shared_ptr<NBNote> MakeNoteFromDataOrFile(NBNotebook &notebook, NBPage &pag
         }
         break;
     case kNoteTypeText: {
-        const std::optional<QString> text = LumxForTextNote(info, path);
+        const std::optional<QString> text = LumxForTextNote(notebook, info, path);
         if (!text)
             return nullptr;
         lumx = *text;

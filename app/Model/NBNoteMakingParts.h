@@ -25,10 +25,6 @@ std::optional<std::shared_ptr<NBFileRef>> ConvertedImageFileRef(NBNotebook &note
 // says; the first note made, or null.
 std::shared_ptr<NBNote> ImportPDFPages(NBNotebook &notebook, NBPage &page, const QString &path, int64_t undoID,
                                        QStringList *guids);
-// A text file's text: UTF-8 (a byte-order mark of UTF-16 honoured), else
-// Windows Latin-1. None, with the reason in failure (which may be null), when
-// it cannot be read: only a regular file up to kMaxTextFileBytes is.
-std::optional<QString> ReadPlainTextFile(const QString &path, QString *failure);
 // Asks the notebook's window, a moment later, to check what it shows.
 void EnsureNoteDomainSoon(NBNotebook &notebook);
 // The notebook's next undo ID for NIL_UNDO_ID (and -2), stored as its current.

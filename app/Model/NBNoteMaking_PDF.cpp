@@ -109,28 +109,6 @@ int64_t TakeUndoID(NBNotebook &notebook, int64_t undoID)
     return next;
 }
 
-std::optional<QString> ReadPlainTextFile(const QString &path, QString *failure)
-{
-    const WholeFileData file = ReadWholeFile(path, kMaxTextFileBytes);
-    if (!file.ok()) {
-        if (failure)
-            *failure = WholeFileFailureReason(file, kMaxTextFileBytes);
-        return std::nullopt;
-    }
-    const QByteArray &bytes = file.data;
-    std::optional<QString> text;
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        text = DecodeText(bytes, TextEncoding::UTF16);
-    } else {
-        text = DecodeText(bytes, TextEncoding::UTF8);
-        if (!text)
-            text = DecodeText(bytes, TextEncoding::WindowsLatin1);
-    }
-    if (!text && failure)
-        *failure = QStringLiteral("its text cannot be decoded");
-    return text;
-}
-
 namespace {
 
 // A file reference to a PDF made in the temporary folder for the note: the

@@ -1,6 +1,7 @@
 #include "LBClipboard.h"
 
 #include "attributedText.h"
+#include "openIntoDoc.h"
 
 #include "PasteboardTypes.h"
 #include "SystemBeep.h"
@@ -90,28 +91,23 @@ bool ImportImage(const QMimeData &data, const QString &type)
     return inserted;
 }
 
-// Reads one file into the clip document at the end of its body.
-bool ReadFileIntoClip(LumaretDoc *clip, const QString &path, FileTypeCode type)
+// Opens a further file of a pasted list after what the clip holds, a
+// paragraph apart: every reader puts its text at the start of a document, so
+// each file is read into a document of its own first.
+bool AppendFileToClip(LumaretDoc *clip, const QString &path, FileTypeCode type)
 {
-    if (type == kFileTypeNative) {
-        QString error;
-        return ReadNativeFile(clip, path, &error);
-    }
-    if (type != kFileTypePlainText)
-        return false;  // the other importers come with their own readers
-    const WholeFileData file = ReadWholeFile(path, kMaxTextFileBytes);
-    if (!file.ok()) {
-        LogString(QStringLiteral("Can't paste the text of %1: %2")
-                      .arg(path, WholeFileFailureReason(file, kMaxTextFileBytes)));
+    DocRange fileBody;
+    const LumaretDocPtr file = NewClipDocument(&fileBody);
+    if (!file || !OpenIntoLumaretDoc(file.get(), path, &type))
         return false;
-    }
+    Pane *pane = ViewlessPane(clip);
     DocRange at = ClipBody(clip);
     at.firstCp = at.limitCp;
-    QString text = QString::fromUtf8(file.data);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    if (!text.endsWith(u'\n'))
-        text += u'\n';
-    return ReplaceRangeWithString(&at, ViewlessPane(at.lumaretDoc), text);
+    if (!ReplaceRangeWithString(&at, pane, QStringLiteral("\n")))
+        return false;
+    at.firstCp = at.limitCp;
+    const DocRange source = ClipBody(file.get());
+    return ReplaceRangeCore(&at, pane, &source, nullptr, 0, false);
 }
 
 bool ImportFiles(const QMimeData &data)
@@ -127,7 +123,8 @@ bool ImportFiles(const QMimeData &data)
         const bool wholeDocument = type == kFileTypeNative || type == kFileTypeWord5;
         if (wholeDocument && anyRead)
             continue;
-        if (ReadFileIntoClip(clip, path, type))
+        FileTypeCode used = type;
+        if (anyRead ? AppendFileToClip(clip, path, type) : OpenIntoLumaretDoc(clip, path, &used))
             anyRead = true;
         if (wholeDocument)
             break;

@@ -13,6 +13,7 @@ struct LumaretConfig
     uint8_t copyHtml = 0;
     uint8_t plainPaste = 0;
     uint8_t preferBuiltinImporter = 0;
+    uint8_t plainEmail = 0;  // saved e-mail opens as plain text
     uint8_t smartLinks = 0;
     uint8_t smartQuotes = 0;
     uint8_t smartCopyPaste = 0;

@@ -53,15 +53,23 @@ FileTypeCode CodeFromExtension(const QString &extension)
         if (Is(extension, rule.extension))
             return rule.code;
     }
-    // The desktop's type for the extension: plain text by its MIME type.
+    // The desktop's type for the extension: plain text by its MIME type,
+    // unless rich text reads it (HTML and Markdown are plain text too).
     const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension);
-    if (type.isValid() && !type.isDefault() && type.inherits(QStringLiteral("text/plain")) &&
-        !type.inherits(QStringLiteral("text/html")))
+    if (!type.isValid() || type.isDefault())
+        return kFileTypeUnknown;
+    const bool rich = Lists(g_openFileTypes, extension) || g_openFileTypes.contains(type.name());
+    if (!rich && type.inherits(QStringLiteral("text/plain")) && !type.inherits(QStringLiteral("text/html")))
         return kFileTypePlainText;
-    return kFileTypeUnknown;
+    return rich ? kFileTypeAttributed : kFileTypeUnknown;
 }
 
 } // namespace
+
+const QStringList g_openFileTypes = {QStringLiteral("htm"),       QStringLiteral("xhtml"),
+                                     QStringLiteral("md"),        QStringLiteral("markdown"),
+                                     QStringLiteral("text/html"), QStringLiteral("application/xhtml+xml"),
+                                     QStringLiteral("text/markdown")};
 
 const QStringList &PlainTextTypes()
 {

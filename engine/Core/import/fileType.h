@@ -27,6 +27,9 @@ enum FileTypeCode : int32_t {
     kFileTypeWord5 = 17,
 };
 
+// The extensions and MIME types that rich text reads (HTML, Markdown): code 3.
+extern const QStringList g_openFileTypes;
+
 // The code of the file or folder at the path; 0 when nothing is there. Linux
 // keeps no classic file types, so the extension decides, and a folder is 2
 // whatever its name says.

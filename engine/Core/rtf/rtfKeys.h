@@ -77,3 +77,6 @@ consteval uint32_t RtfKey(std::string_view keyword)
 // and for the words that switch a setting on (ul and the underline kinds, v,
 // nosupersub, nowrap, obliqueness, lumrlstall), else 0.
 void _SetDefaultKeywordValue(uint32_t row, int32_t *parameter);
+
+// The levelnfc of a list level without numbers (a bullet level), as read and written.
+inline constexpr int32_t kBulletLevelFormat = 23;

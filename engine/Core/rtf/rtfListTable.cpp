@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int32_t kBulletLevelFormat = 23;  // levelnfc of a bullet level
 // The number formats of levelnfc 0 to 7 by position; 7 and 6 swap places.
 constexpr std::array<int32_t, 8> kLevelFormats = {0, 1, 2, 3, 4, 5, 7, 6};
 

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int32_t kBulletLevelFormat = 23;  // levelnfc of a level without numbers
 constexpr int32_t kCheckBoxCharacter = 9633;
 
 // levelnfc by number format: other programs' numbering types, 6 and 7 swapped.

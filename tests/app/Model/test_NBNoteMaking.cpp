@@ -1,4 +1,5 @@
 #include "HostileFiles.h"
+#include "bwWholeFile.h"
 #include "LogCapture.h"
 #include "ManagerFixture.h"
 #include "NotebookFixture.h"
@@ -178,7 +179,9 @@ TEST_F(NoteMakingTest, TheKindOfAFileDecidesItsNote)
     };
     const Case cases[] = {
         {"Red.png", kNoteTypeImage},   {"Report.PDF", kNoteTypePDF},  {"notes.txt", kNoteTypeText},
-        {"main.cpp", kNoteTypeText},   {"letter.rtf", kNoteTypeFile}, {"data.xyz", kNoteTypeFile},
+        {"main.cpp", kNoteTypeText},   {"letter.rtf", kNoteTypeText}, {"data.xyz", kNoteTypeFile},
+        {"mail.eml", kNoteTypeText},   {"page.html", kNoteTypeText},  {"list.opml", kNoteTypeText},
+        {"old.doc", kNoteTypeFile},    {"db.stickies", kNoteTypeFile},
         {"clip.mp4", kNoteTypeVideo},  {"song.mp3", kNoteTypeAudio},  {"Folder.rtfd", kNoteTypeFile},
         {"drawing.svg", kNoteTypeImage}, {"old.pict", kNoteTypeImage},
     };
@@ -310,6 +313,9 @@ TEST_F(NoteMakingTest, OpenedFilesBecomeTheirZidirOnTheShownPage)
         {png(), kNoteTypeImage},
         {file(QStringLiteral("Plans.txt"), "first paragraph\nsecond paragraph\n"), kNoteTypeText},
         {file(QStringLiteral("data.xyz"), "no known kind"), kNoteTypeFile},
+        {file(QStringLiteral("Mail.eml"), "Subject: Lunch\n\nAt noon.\n"), kNoteTypeText},
+        {file(QStringLiteral("Page.html"), "<p><b>Bold</b> page</p>"), kNoteTypeText},
+        {file(QStringLiteral("Letter.rtf"), "{\\rtf1 Dear reader\\par}"), kNoteTypeText},
     };
     for (const Case &c : cases) {
         window.installed.clear();
@@ -321,8 +327,13 @@ TEST_F(NoteMakingTest, OpenedFilesBecomeTheirZidirOnTheShownPage)
         EXPECT_EQ(note->parent(), page);
         ASSERT_TRUE(note->fileRef()) << c.path.toStdString();
     }
-    const auto text = std::static_pointer_cast<NBTextNote>(zidirOf(*page, kNoteTypeText).front());
-    EXPECT_TRUE(text->plainTextString().contains(QStringLiteral("second paragraph")));
+    const std::vector<std::shared_ptr<NBNote>> texts = zidirOf(*page, kNoteTypeText);
+    ASSERT_EQ(texts.size(), 4u);
+    const char *const firstLines[] = {"first paragraph", "Subject: Lunch", "Bold page", "Dear reader"};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const QString text = std::static_pointer_cast<NBTextNote>(texts[i])->plainTextString();
+        EXPECT_TRUE(text.startsWith(QLatin1String(firstLines[i]))) << text.toStdString();
+    }
     const auto fileNote = std::static_pointer_cast<NBFileNote>(zidirOf(*page, kNoteTypeFile).front());
     EXPECT_EQ(fileNote->displayText(), QStringLiteral("data"));
     EXPECT_TRUE(alerts.alerts.empty());
@@ -478,8 +489,7 @@ TEST_F(NoteMakingTest, OpenedTextFilesThatAreNoBoundedRegularFilesMakeNoTextNote
     for (const HostileFile &file : hostile.files()) {
         SCOPED_TRACE(file.what);
         const FifoWatch watch(hostile.fifo());
-        QString failure;
-        EXPECT_FALSE(ReadPlainTextFile(file.path, &failure));
+        const QString failure = WholeFileFailureReason(ReadWholeFile(file.path, kMaxTextFileBytes), kMaxTextFileBytes);
         EXPECT_TRUE(failure.startsWith(QStringLiteral("it is "))) << qPrintable(failure);
         LogCapture capture;
         OpenFileOrCreateNote(notebook.get(), file.path, kDropCurrentPage);
@@ -487,8 +497,7 @@ TEST_F(NoteMakingTest, OpenedTextFilesThatAreNoBoundedRegularFilesMakeNoTextNote
         EXPECT_TRUE(zidirOf(*page, kNoteTypeText).empty());
         // A folder is no text file and is never read as one.
         if (!QFileInfo(file.path).isDir())
-            EXPECT_TRUE(capture.records().contains(
-                QStringLiteral("LUMX import #3 failed for %1: %2").arg(file.path, failure)));
+            EXPECT_TRUE(capture.records().contains(QStringLiteral("Can't open file %1. %2").arg(file.path, failure)));
     }
 }
 

@@ -444,8 +444,7 @@ TEST_F(LBDocumentClipboardTest, PastedFilesAreReadOnlyWhenTheyAreBoundedRegularF
         if (QFileInfo(file.path).isDir())
             continue;
         ASSERT_EQ(capture.records().size(), 1);
-        EXPECT_TRUE(capture.records().front().startsWith(
-            QStringLiteral("Can't paste the text of %1: it is ").arg(file.path)));
+        EXPECT_TRUE(capture.records().front().startsWith(QStringLiteral("Can't open file %1. it is ").arg(file.path)));
     }
 }
 
