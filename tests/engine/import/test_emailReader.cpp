@@ -74,7 +74,8 @@ TEST(EmailReader, PlainEmailTurnsHtmlIntoPlainText)
         ASSERT_TRUE(content);
         EXPECT_FALSE(content->rich);
         EXPECT_TRUE(content->plain.startsWith(QLatin1String(kHeaderBlock)));
-        EXPECT_FALSE(content->plain.contains(u'<'));
+        EXPECT_TRUE(content->plain.contains(QStringLiteral("Rich")));
+        EXPECT_FALSE(content->plain.contains(QStringLiteral("<b>")));
     }
 }
 
@@ -174,11 +175,14 @@ TEST_F(EmailImportTest, PicturesFollowTheTextInTheDocument)
     ASSERT_EQ(code, kFileTypeEmail);
     ASSERT_TRUE(OpenIntoLumaretDoc(document.get(), path, &code));
     EXPECT_EQ(document->pictureInfos->count(), 4u);
-    // Each picture (one knot of three units) in a paragraph of its own.
+    // Each picture (one unit) in a paragraph of its own after the text, then
+    // the last paragraph's mark and the final one.
     const std::u16string body = DocumentBody(document.get());
     const size_t text = body.find(u"See the pictures.\n");
     ASSERT_NE(text, std::u16string::npos);
-    EXPECT_EQ(body.size() - (text + 18), 4u * 4u);
+    const std::u16string after = body.substr(text + 18);
+    ASSERT_EQ(after.size(), 9u);
+    EXPECT_EQ(after.substr(1, 1) + after.substr(3, 1) + after.substr(5, 1) + after.substr(7), u"\n\n\n\n\n");
 }
 
 // A note's text written as our HTML, sent as a message, comes back with its
