@@ -62,6 +62,9 @@ NBAppController::NBAppController(NBNotebookManager *manager, NBPrefController *p
                        [this](const platform::Notification &notice) {
                            reportSaveError(static_cast<NBNotebook *>(notice.object));
                        });
+    center.addObserver(this, QStringLiteral("lmb.openFail"), nullptr, [this](const platform::Notification &notice) {
+        reportOpenError(notice.userInfo.value(QStringLiteral("message")).toString());
+    });
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         makeContextMenus();
         center.addObserver(this, QStringLiteral("hfquilo.tagUpdate"), nullptr,

@@ -403,6 +403,8 @@ private:
     void writeStylesDocument();
     void writeShellState();
     void reportSaveError(NBNotebook *notebook);
+    // A file that could not be opened into text: the alert with the reader's message.
+    void reportOpenError(const QString &message);
     void terminateSignalArrived();
     void commitData(QSessionManager &session);
     uint64_t now() const { return m_clock(); }

@@ -284,3 +284,8 @@ std::optional<QString> NBAppController::askForNotebook(const QString &name)
         return std::nullopt;
     return panel.selectedFiles().front();
 }
+
+void NBAppController::reportOpenError(const QString &message)
+{
+    CantOpen(message);
+}

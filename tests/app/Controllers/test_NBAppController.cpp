@@ -12,12 +12,15 @@
 #include "NotificationCenter.h"
 #include "SleepWatch.h"
 #include "bwFileErrors.h"
+#include "document/document.h"
+#include "openIntoDoc.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -268,6 +271,23 @@ TEST_F(AppControllerTest, CloseInTheSaveFailureAlertClosesTheNotebook)
     EXPECT_TRUE(notebook->isLocked());
     EXPECT_FALSE(manager.sharedNotebook(notebook.get()));
     EXPECT_FALSE(SaveError());
+}
+
+// A file the text engine could not open is told in the alert "Can't open
+// file." with the reader's message.
+TEST_F(AppControllerTest, AFileThatCannotBeOpenedIntoTextIsTold)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("empty.txt"));
+    QFile(path).open(QIODevice::WriteOnly);
+    LumaretDocPtr document = NewLumaretDoc(kDocMove);
+    FileTypeCode code = kFileTypePlainText;
+    ASSERT_FALSE(OpenIntoLumaretDoc(document.get(), path, &code));
+    runIdle();
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Can't open file."));
+    EXPECT_EQ(alerts.alerts[0].moreInfo,
+              QStringLiteral("I couldn't read the file \"empty.txt\". The file's format could not be determined."));
 }
 
 // The terminate signal runs the ordinary quit: the edit is in the file, and
