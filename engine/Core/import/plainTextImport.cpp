@@ -70,6 +70,10 @@ bool _LoadPlainText(LumaretDoc *document, QString &text)
                 break;
             }
         }
+        // The other controls as well: the engine's text format, being XML,
+        // cannot hold them, and a note holding one would not read back.
+        if (unit.unicode() < 0x20 && unit != u'\t' && unit != u'\n')
+            unit = u' ';
     }
     if (text.endsWith(u'\n'))
         text.chop(1);

@@ -16,9 +16,9 @@
 inline constexpr char kConvertedPlistMarker[] = "<!-- Converted from binary -->";
 
 // Puts the text into the document at its first visible cp in the user's
-// default font (the Normal style takes it). Line ends and the units the
-// engine keeps for itself are mapped first (in place); a final line feed is
-// dropped. An empty text, or a lone line feed, inserts nothing and succeeds.
+// default font (the Normal style takes it). Line ends, the units the engine
+// keeps for itself and the other controls but the tab are mapped first (in
+// place); a final line feed is dropped. An empty text, or a lone line feed, inserts nothing and succeeds.
 bool _LoadPlainText(LumaretDoc *document, QString &text);
 
 // Reads the file as plain text: a binary property list as its XML text, any
