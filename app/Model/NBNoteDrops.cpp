@@ -108,13 +108,14 @@ int32_t TypeOfFile(const QString &path, NoteSourceInfo *info)
     case kFileTypeEmail:
     case kFileTypeAttributed:
     case kFileTypeNative:
+    case kFileTypeOPML:
     case kFileTypeRTF:
     case kFileTypeRTFD:
     case kFileTypePlainText:
-    case kFileTypeTextClipping: noteType = kNoteTypeText; break;
-    // The Stickies and Word importers come later: until then their files
-    // become file zidir, which keep and open them.
     case kFileTypeStickies:
+    case kFileTypeTextClipping: noteType = kNoteTypeText; break;
+    // The Word importers come later: until then their files become file
+    // zidir, which keep and open them.
     case kFileTypeWord97:
     case kFileTypeWord5:
     case kFileTypeFolder: noteType = kNoteTypeFile; break;

@@ -176,6 +176,8 @@ std::shared_ptr<NBNote> MakeNoteFromDataOrFile(NBNotebook &notebook, NBPage &pag
         }
         break;
     case kNoteTypeText: {
+        if (pathExtension(path).compare(QLatin1String("stickies"), Qt::CaseInsensitive) == 0)
+            return ImportStickies(notebook, page, path, undoID, guids);
         const std::optional<QString> text = LumxForTextNote(notebook, info, path);
         if (!text)
             return nullptr;

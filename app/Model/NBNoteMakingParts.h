@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,14 @@ std::optional<std::shared_ptr<NBFileRef>> ConvertedImageFileRef(NBNotebook &note
 // Imports the PDF page by page as the preference pdfImportOption (1 to 3)
 // says; the first note made, or null.
 std::shared_ptr<NBNote> ImportPDFPages(NBNotebook &notebook, NBPage &page, const QString &path, int64_t undoID,
+                                       QStringList *guids);
+// The RTF texts of a Stickies database, in file order: each "{\rtf1" group
+// whose braces close before the file's last 6 bytes, when it is ASCII; none
+// in a file under 200 bytes.
+QStringList StickiesRtfTexts(const QByteArray &data);
+// Makes a text note of each sticky of the database, 144 points apart, the
+// first where a new note goes; the first note, or null when none was made.
+std::shared_ptr<NBNote> ImportStickies(NBNotebook &notebook, NBPage &page, const QString &path, int64_t undoID,
                                        QStringList *guids);
 // Asks the notebook's window, a moment later, to check what it shows.
 void EnsureNoteDomainSoon(NBNotebook &notebook);

@@ -181,7 +181,7 @@ TEST_F(NoteMakingTest, TheKindOfAFileDecidesItsNote)
         {"Red.png", kNoteTypeImage},   {"Report.PDF", kNoteTypePDF},  {"notes.txt", kNoteTypeText},
         {"main.cpp", kNoteTypeText},   {"letter.rtf", kNoteTypeText}, {"data.xyz", kNoteTypeFile},
         {"mail.eml", kNoteTypeText},   {"page.html", kNoteTypeText},  {"list.opml", kNoteTypeText},
-        {"old.doc", kNoteTypeFile},    {"db.stickies", kNoteTypeFile},
+        {"old.doc", kNoteTypeFile},    {"db.stickies", kNoteTypeText},
         {"clip.mp4", kNoteTypeVideo},  {"song.mp3", kNoteTypeAudio},  {"Folder.rtfd", kNoteTypeFile},
         {"drawing.svg", kNoteTypeImage}, {"old.pict", kNoteTypeImage},
     };
@@ -554,6 +554,45 @@ TEST_F(NoteMakingTest, TextWithControlCharactersSurvivesReopening)
             << std::static_pointer_cast<NBTextNote>(texts.front())->plainTextString().toUtf8().toHex(' ').toStdString();
     }
     EXPECT_TRUE(alerts.alerts.empty());
+}
+
+// The RTF texts of a Stickies database: each group found by counting braces as
+// they stand, before the file's last 6 bytes.
+TEST(StickiesDatabase, RtfTextsAreFoundByTheirBraces)
+{
+    const QByteArray pad(200, '.');
+    const struct {
+        const char *what;
+        QByteArray data;
+        QStringList texts;
+    } cases[] = {
+        {"two stickies", pad + "{\\rtf1 one}xx{\\rtf1 {\\b two}}" + pad,
+         {QStringLiteral("{\\rtf1 one}"), QStringLiteral("{\\rtf1 {\\b two}}")}},
+        {"escaped braces count too", pad + "{\\rtf1 a\\} b}} c}" + pad, {QStringLiteral("{\\rtf1 a\\}")}},
+        {"not ASCII", pad + "{\\rtf1 caf\xC3\xA9}{\\rtf1 ok}" + pad, {QStringLiteral("{\\rtf1 ok}")}},
+        {"closing within the last 6 bytes", pad + "{\\rtf1 x}12345", {}},
+        {"under 200 bytes", "{\\rtf1 small}" + QByteArray(100, '.'), {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StickiesRtfTexts(c.data), c.texts) << c.what;
+}
+
+TEST_F(NoteMakingTest, AStickiesDatabaseMakesATextNotePerSticky)
+{
+    const QByteArray pad(200, '\0');
+    const QString path = file(QStringLiteral("Notes.stickies"), pad + "{\\rtf1 First sticky}" + pad +
+                                                                   "{\\rtf1 {\\i Second} sticky}" + pad);
+    NoteSourceInfo info;
+    ASSERT_EQ(TypeOfFile(path, &info), kNoteTypeText);
+    QStringList guids;
+    ASSERT_TRUE(MakeNoteFromDataOrFile(*notebook, *page, kNoteTypeText, info, NIL_UNDO_ID, &guids));
+    ASSERT_EQ(guids.size(), 2);
+    const std::vector<std::shared_ptr<NBNote>> texts = zidirOf(*page, kNoteTypeText);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(std::static_pointer_cast<NBTextNote>(texts[0])->plainTextString().trimmed(), QStringLiteral("First sticky"));
+    EXPECT_EQ(std::static_pointer_cast<NBTextNote>(texts[1])->plainTextString().trimmed(), QStringLiteral("Second sticky"));
+    EXPECT_EQ(texts[1]->frame().y() - texts[0]->frame().y(), 144);
+    EXPECT_EQ(texts[0]->frame().width(), texts[1]->frame().width());
 }
 
 // An SVG file becomes a picture, converted through Qt's SVG plug-in.

@@ -4,6 +4,11 @@
 #include "TypingOnPage.h"
 
 #include "BWArrayCP.h"
+#include "Screenshots.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QInputMethodEvent>
 #include <QProcess>
@@ -30,6 +35,32 @@ protected:
             source.waitForFinished();
         }
         WithTextNoteViews<PageViewUnderXTest>::TearDown();
+    }
+    // Drags the file from a window of another program onto the page at the
+    // point and answers the note the drop selected.
+    std::shared_ptr<NBNote> dragFromOtherProgram(const QString &path, QPoint point)
+    {
+        const QRect from = StartHelperWindow(source, QStringLiteral(QUILO_DRAG_SOURCE), {path});
+        EXPECT_FALSE(from.isNull()) << source.readAllStandardError().toStdString();
+        if (from.isNull())
+            return nullptr;
+        // The press and the first steps start the drag in the other program;
+        // xdotool runs on its own while the drag holds that program.
+        const QPoint start = from.center();
+        const QPoint drop = pageView->mapToGlobal(point);
+        auto at = [](QPoint place) {
+            return QStringList{QStringLiteral("mousemove"), QString::number(place.x()), QString::number(place.y())};
+        };
+        QProcess pointer;
+        pointer.start(xdotool, at(start) + QStringList{"mousedown", "1", "sleep", "0.3"} + at(start + QPoint(-20, 10)) +
+                                   QStringList{"sleep", "0.3"} + at(drop + QPoint(20, 20)) +
+                                   QStringList{"sleep", "0.5"} + at(drop) + QStringList{"sleep", "0.5", "mouseup", "1"});
+        EXPECT_TRUE(QTest::qWaitFor([this] { return source.state() == QProcess::NotRunning; }, 30000));
+        pointer.waitForFinished();
+        EXPECT_EQ(source.exitCode(), 0) << source.readAllStandardError().toStdString();
+        const QString out = QString::fromUtf8(source.readAllStandardOutput());
+        EXPECT_TRUE(out.startsWith(QStringLiteral("dropped"))) << out.toStdString();
+        return pageView->singleSelectedNote();
     }
     void type(const QString &text) { xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}); }
     std::vector<std::shared_ptr<NBTextNote>> textNotes() const { return TextNotesOf(*page); }
@@ -104,27 +135,56 @@ TEST_F(PageTypingUnderXTest, AFileDraggedFromAnotherProgramBecomesItsNoteWhereIt
     const QString png = SavePngPicture(files, QStringLiteral("Cyan.png"), Qt::darkCyan);
     ASSERT_FALSE(png.isEmpty());
     showPage(page);
-    const QRect from = StartHelperWindow(source, QStringLiteral(QUILO_DRAG_SOURCE), {png});
-    ASSERT_FALSE(from.isNull()) << source.readAllStandardError().toStdString();
-    // The press and the first steps start the drag in the other program;
-    // xdotool runs on its own while the drag holds that program.
-    const QPoint start = from.center();
-    const QPoint drop = pageView->mapToGlobal(QPoint(150, 160));
-    auto at = [](QPoint point) {
-        return QStringList{QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())};
-    };
-    QProcess pointer;
-    pointer.start(xdotool, at(start) + QStringList{"mousedown", "1", "sleep", "0.3"} + at(start + QPoint(-20, 10)) +
-                               QStringList{"sleep", "0.3"} + at(drop + QPoint(20, 20)) + QStringList{"sleep", "0.5"} +
-                               at(drop) + QStringList{"sleep", "0.5", "mouseup", "1"});
-    ASSERT_TRUE(QTest::qWaitFor([this] { return source.state() == QProcess::NotRunning; }, 30000));
-    pointer.waitForFinished();
-    EXPECT_EQ(source.exitCode(), 0) << source.readAllStandardError().toStdString();
-    const QString out = QString::fromUtf8(source.readAllStandardOutput());
-    EXPECT_TRUE(out.startsWith(QStringLiteral("dropped"))) << out.toStdString();
-    const std::shared_ptr<NBNote> made = pageView->singleSelectedNote();
+    const std::shared_ptr<NBNote> made = dragFromOtherProgram(png, QPoint(150, 160));
     ASSERT_TRUE(made);
     EXPECT_EQ(made->noteType(), kNoteTypeImage);
     EXPECT_EQ(made->frame().topLeft(), QPointF(150, 160));
     EXPECT_FALSE(pageView->externalDragging());
+}
+
+// Text files of every kind the engine reads, dropped from another program,
+// become text notes holding their text; a file of unknown kind a file note.
+TEST_F(PageTypingUnderXTest, DroppedTextFilesOfEveryKindBecomeTextNotes)
+{
+    QTemporaryDir files;
+    const auto write = [&](const char *name, const QByteArray &bytes) {
+        const QString path = files.filePath(QLatin1String(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        return path;
+    };
+    const QString utf16 = QStringLiteral("Wide text\nsecond line");
+    const struct {
+        QString path;
+        int32_t noteType;
+        const char *firstLine;
+    } cases[] = {
+        {write("wide.txt", QByteArray("\xFF\xFE", 2) +
+                               QByteArray(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2)),
+         kNoteTypeText, "Wide text"},
+        {write("list.opml", "<?xml version=\"1.0\"?>\n<opml version=\"2.0\"><body><outline text=\"Outline top\">"
+                            "<outline text=\"Inner\"/></outline></body></opml>\n"),
+         kNoteTypeText, "Outline top"},
+        {write("mail.eml", "From: Ada <ada@example.invalid>\nSubject: Mailed words\n\nThe body.\n"), kNoteTypeText,
+         "From: Ada <ada@example.invalid>"},
+        {write("page.html", "<html><body><h1>Web page</h1><p>Its text</p></body></html>"), kNoteTypeText, "Web page"},
+        {write("letter.rtf", "{\\rtf1 {\\b Rich} letter\\par}"), kNoteTypeText, "Rich letter"},
+        {write("data.xyz", "unknown"), kNoteTypeFile, nullptr},
+    };
+    showPage(page);
+    int row = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const std::shared_ptr<NBNote> made = dragFromOtherProgram(c.path, QPoint(40 + 300 * (row % 2), 60 + 150 * (row / 2)));
+        ++row;
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->noteType(), c.noteType);
+        if (c.firstLine) {
+            const QString text = std::static_pointer_cast<NBTextNote>(made)->plainTextString();
+            EXPECT_EQ(text.section(u'\n', 0, 0), QLatin1String(c.firstLine)) << text.toStdString();
+        }
+    }
+    EXPECT_EQ(textNotes().size(), 5u);
+    QDir().mkpath(QStringLiteral(QUILO_TEST_OUTPUT_DIR));
+    SettledScreenshot(*pageView->window()).save(QStringLiteral(QUILO_TEST_OUTPUT_DIR "/dropped-text-files.png"));
 }
