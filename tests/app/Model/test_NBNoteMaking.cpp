@@ -556,6 +556,26 @@ TEST_F(NoteMakingTest, TextWithControlCharactersSurvivesReopening)
     EXPECT_TRUE(alerts.alerts.empty());
 }
 
+// Files that cannot be read into text make no note, and the page keeps what
+// it held; an outline that is no XML is read as the plain text it is.
+TEST_F(NoteMakingTest, DamagedTextFilesMakeNoNoteAndLeaveThePageAlone)
+{
+    OpenFileOrCreateNote(notebook.get(), file(QStringLiteral("Kept.txt"), "kept words"), kDropCurrentPage);
+    ASSERT_EQ(zidirOf(*page, kNoteTypeText).size(), 1u);
+    const std::shared_ptr<NBNote> kept = zidirOf(*page, kNoteTypeText).front();
+    for (const auto &[name, bytes] : {std::pair{"NoHeaders.eml", QByteArray("just words\n\nmore words\n")},
+                                      std::pair{"One.txt", QByteArray("a")}}) {
+        SCOPED_TRACE(name);
+        OpenFileOrCreateNote(notebook.get(), file(QLatin1String(name), bytes), kDropCurrentPage);
+        ASSERT_EQ(zidirOf(*page, kNoteTypeText).size(), 1u);
+        EXPECT_EQ(std::static_pointer_cast<NBTextNote>(kept)->plainTextString().trimmed(), QStringLiteral("kept words"));
+    }
+    OpenFileOrCreateNote(notebook.get(), file(QStringLiteral("Broken.opml"), "<opml><body>"), kDropCurrentPage);
+    const std::vector<std::shared_ptr<NBNote>> texts = zidirOf(*page, kNoteTypeText);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(std::static_pointer_cast<NBTextNote>(texts[1])->plainTextString().trimmed(), QStringLiteral("<opml><body>"));
+}
+
 // The RTF texts of a Stickies database: each group found by counting braces as
 // they stand, before the file's last 6 bytes.
 TEST(StickiesDatabase, RtfTextsAreFoundByTheirBraces)
