@@ -166,8 +166,9 @@ TEST_F(PageCommandsTest, AFileChosenBecomesANoteOnThePageShown)
         EXPECT_EQ(pageView->singleSelectedNote(), notes[0]);
         EXPECT_TRUE(storage.saved.contains(notes[0]->guid()));
         EXPECT_TRUE(storage.saved.contains(shown->guid()));
+        // The file's last line feed ends its text: it makes no empty paragraph.
         if (c.type == kNoteTypeText) {
-            EXPECT_EQ(std::static_pointer_cast<NBTextNote>(notes[0])->plainTextString(), QStringLiteral("first line\n"));
+            EXPECT_EQ(std::static_pointer_cast<NBTextNote>(notes[0])->plainTextString(), QStringLiteral("first line"));
         }
     }
 }
