@@ -84,6 +84,9 @@ std::optional<NBVideoTrackHeader> VideoTrack(const QByteArray &moov, const Box &
     if (tkhd->start + tkhd->size < matrixAt + 44)
         return std::nullopt;
     NBVideoTrackHeader header;
+    for (size_t i = 0; i < header.matrix.size(); ++i)
+        header.matrix[i] = Read32(moov, matrixAt + qint64(4 * i));
+    header.matrixOffset = matrixAt;
     header.turned = Read32(moov, matrixAt) == 0;
     header.width = Read32(moov, matrixAt + 36) / 65536.0;
     header.height = Read32(moov, matrixAt + 40) / 65536.0;
@@ -122,7 +125,23 @@ std::vector<NBVideoTrackHeader> ReadVideoTrackHeaders(QIODevice &file)
     std::vector<NBVideoTrackHeader> headers;
     for (const Box &box : Children(moov, 0, moov.size()))
         if (box.type == "trak")
-            if (const auto header = VideoTrack(moov, box))
+            if (auto header = VideoTrack(moov, box)) {
+                header->matrixOffset += moovBox->start;
                 headers.push_back(*header);
+            }
     return headers;
+}
+
+bool WriteFirstVideoTrackMatrix(const QString &path, const std::array<uint32_t, 9> &matrix)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const std::vector<NBVideoTrackHeader> headers = ReadVideoTrackHeaders(file);
+    if (headers.empty() || !file.seek(headers.front().matrixOffset))
+        return false;
+    QByteArray bytes(qsizetype(4 * matrix.size()), Qt::Uninitialized);
+    for (size_t i = 0; i < matrix.size(); ++i)
+        qToBigEndian(matrix[i], bytes.data() + 4 * i);
+    return file.write(bytes) == bytes.size() && file.flush();
 }
