@@ -198,6 +198,8 @@ const QHash<QString, WindowCommand> &WindowCommands()
         {QStringLiteral("insertMovie"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Movie); }, true, true}},
         // Tag 0 audio, other tags video; stops what records.
         {QStringLiteral("recordAudioVideo"), {[](C &c, int64_t tag) { c.recordAudioVideo(tag != 0); }, true}},
+        {QStringLiteral("insertVideoLink"), {[](C &c, int64_t) { c.insertVideoLink(); }, true}},
+        {QStringLiteral("showVideoPage"), {[](C &c, int64_t) { c.showVideoPage(); }, false}},
         {QStringLiteral("insertPDF"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::PDF); }, true, true}},
         {QStringLiteral("insertPictureFile"),
          {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Picture); }, true, true}},
@@ -304,6 +306,8 @@ public:
             return m_controller->baseZoom() > kSmallestZoom;
         if (action == QLatin1String("recordAudioVideo"))
             return m_controller->validateRecordCommand(item);
+        if (action == QLatin1String("insertVideoLink") || action == QLatin1String("showVideoPage"))
+            return m_controller->validateVideoCommand(action);
         if (found->onZidir && !m_controller->validateNoteCommand(action))
             return false;
         if (!m_controller->validatePageCommand(action, item))

@@ -5,6 +5,7 @@
 #include "Core/Q3DB.h"
 #include "Core/fileSupport.h"
 #include "Model/NBLocks.h"
+#include "Model/NBMediaNote.h"
 #include "Model/NBNotebook.h"
 #include "NotificationCenter.h"
 #include "bwLog.h"
@@ -350,8 +351,11 @@ void NBNotebookManager::closeNotebook(NBNotebook *notebook, bool notifyUI)
     if (notebook->windowController() && m_shell->closeWindow(*notebook))
         return;
     PostStopSearch();
-    if (notifyUI)
+    if (notifyUI) {
         platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("hfquilo.close"), notebook);
+        if (NBRecordingHost *recording = RecordingHost())
+            recording->stopVideoForNotebook(notebook->guid());
+    }
     saveNotebook(notebook);
     closeNotebookCore(notebook);
 }

@@ -85,6 +85,7 @@ NBVideoController &NBVideoController::sharedInstance()
 void NBVideoController::install(NBNoteMovieMaker &maker)
 {
     SetRecordingHost(this);
+    SetCameraPreviewSource(this);
     if (NBAppController *application = NBAppController::current())
         application->setRecordingCoordinator(this);
     maker.playbackNoteGuid = [this] { return m_noteGuid; };
@@ -269,6 +270,11 @@ void NBVideoController::jumpToHostPage()
     platform::Center().postNotification(QStringLiteral("hfquilo.selectText"),
                                         dynamic_cast<QObject *>(notebook->windowController()),
                                         {{QStringLiteral("text_note"), m_noteGuid}});
+}
+
+bool NBVideoController::attachPreview(QVideoSink &sink)
+{
+    return NBRecorder::sharedInstance().attachPreview(sink);
 }
 
 void NBVideoController::stopVideoForNotebook(const QString &guid)

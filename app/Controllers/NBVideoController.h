@@ -3,6 +3,7 @@
 #include "Controllers/NBAppController.h"
 #include "Media/NBRecorder.h"
 #include "Model/NBMediaNote.h"
+#include "Views/NBMoviePreview.h"
 
 #include <QObject>
 #include <QString>
@@ -30,7 +31,8 @@ inline const QString kAudioVideoNotification = QStringLiteral("hfquilo.audioVide
 class NBVideoController : public QObject,
                           public NBRecorderDelegate,
                           public NBRecordingCoordinator,
-                          public NBRecordingHost
+                          public NBRecordingHost,
+                          public NBCameraPreviewSource
 {
     Q_OBJECT
 
@@ -98,6 +100,8 @@ public:
     bool waitUntilFinished(int milliseconds) override;
     QString recordingNoteGuid() const override { return m_recordingGuid.isEmpty() ? QString() : m_noteGuid; }
     void textNoteCreated(const QString &noteGuid, NBNotebook &notebook) override;
+    // The camera's picture of a video recording, for the note's view.
+    bool attachPreview(QVideoSink &sink) override;
 
 private:
     NBVideoController() = default;

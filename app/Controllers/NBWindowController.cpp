@@ -5,6 +5,7 @@
 #include "Controllers/NBSearchController.h"
 #include "Controllers/NBWindowControllerHost.h"
 #include "FormatPanelControllers/NBColorPanelFlags.h"
+#include "Model/NBMediaNote.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
@@ -407,6 +408,8 @@ void NBWindowController::windowWillClose()
     platform::Center().postNotification(QStringLiteral("hfquilo.stopSearch"));
     releaseSearch();
     platform::Center().postNotification(QStringLiteral("hfquilo.close"), m_notebook);
+    if (NBRecordingHost *recording = RecordingHost())
+        recording->stopVideoForNotebook(m_notebook->guid());
     try {
         manager.saveNotebook(m_notebook);
     } catch (...) {

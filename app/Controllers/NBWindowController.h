@@ -324,6 +324,13 @@ public:
     void recordAudioVideo(bool video);
     // Titles the item by what it would do; the other kind waits while one records.
     bool validateRecordCommand(QAction *item);
+    // A playback link on the page to the moment the current movie or
+    // recording has reached.
+    void insertVideoLink();
+    // Shows the page of the current movie or recording.
+    void showVideoPage();
+    // Both need a current movie or recording; the link, a page it may change.
+    bool validateVideoCommand(const QString &action);
     // Starts typing a new text note where one goes.
     void insertTextNote();
     void bringForward();

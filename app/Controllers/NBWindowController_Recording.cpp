@@ -31,3 +31,24 @@ bool NBWindowController::validateRecordCommand(QAction *item)
     }
     return coordinator.status() != NBVideoController::kRecording || recordingThisKind;
 }
+
+void NBWindowController::insertVideoLink()
+{
+    const NBVideoController &coordinator = NBVideoController::sharedInstance();
+    pageView()->newPlaybackLink(coordinator.noteGuid(), coordinator.elapsedSeconds());
+}
+
+void NBWindowController::showVideoPage()
+{
+    NBVideoController::sharedInstance().jumpToHostPage();
+}
+
+bool NBWindowController::validateVideoCommand(const QString &action)
+{
+    if (NBVideoController::sharedInstance().noteGuid().isEmpty())
+        return false;
+    if (action != QLatin1String("insertVideoLink"))
+        return true;
+    const std::shared_ptr<NBPage> page = shownPage();
+    return page && !AnyContainerLock(page.get());
+}

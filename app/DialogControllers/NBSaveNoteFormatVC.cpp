@@ -1,8 +1,7 @@
 #include "DialogControllers/NBSaveNoteFormatVC.h"
 
-#include "Views/NBTextNoteView.h"
-
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,13 +18,34 @@ QLineEdit *NameField(const QFileDialog &panel)
 
 } // namespace
 
-NBSaveNoteFormatVC::NBSaveNoteFormatVC(QFileDialog &panel, int32_t formatIndex)
-    : QWidget(&panel), m_panel(panel), m_formatButton(new QComboBox(this)), m_formatIndex(formatIndex)
+std::pair<QString, int32_t> EnforceSaveFormat(const NBSaveFormatRows &rows, const QString &path, int32_t selected)
 {
-    for (int32_t index = 0; index < int32_t(std::size(NBTextNoteView::kSaveFormats)); ++index) {
-        const NBTextNoteView::SaveFormat &format = NBTextNoteView::kSaveFormats[index];
-        m_formatButton->addItem(
-            QStringLiteral("%1 (.%2)").arg(QLatin1String(format.name), QLatin1String(format.extension)), index);
+    const QString extension = QFileInfo(path).suffix();
+    for (int32_t index = 0; index < int32_t(rows.size()); ++index) {
+        if (!extension.isEmpty() && extension.compare(rows[size_t(index)].extension, Qt::CaseInsensitive) == 0)
+            return {path, index};
+    }
+    return {WithSaveExtension(rows, path, selected), selected};
+}
+
+QString WithSaveExtension(const NBSaveFormatRows &rows, const QString &path, int32_t format)
+{
+    const QFileInfo file(path);
+    QString stem = file.suffix().isEmpty() ? file.fileName() : file.completeBaseName();
+    if (stem.isEmpty())
+        stem = QStringLiteral("Untitled");
+    const QString named = stem + u'.' + rows[size_t(format)].extension;
+    // A bare name stays bare: the panel holds the folder.
+    return path.contains(u'/') ? file.dir().filePath(named) : named;
+}
+
+NBSaveNoteFormatVC::NBSaveNoteFormatVC(QFileDialog &panel, NBSaveFormatRows formats, int32_t formatIndex)
+    : QWidget(&panel), m_panel(panel), m_formats(std::move(formats)), m_formatButton(new QComboBox(this)),
+      m_formatIndex(formatIndex)
+{
+    for (int32_t index = 0; index < int32_t(m_formats.size()); ++index) {
+        const NBSaveFormatRow &format = m_formats[size_t(index)];
+        m_formatButton->addItem(QStringLiteral("%1 (.%2)").arg(format.name, format.extension), index);
     }
     m_formatButton->setCurrentIndex(m_formatButton->findData(formatIndex));
     connect(m_formatButton, &QComboBox::activated, this, [this](int row) {
@@ -57,8 +77,8 @@ QString NBSaveNoteFormatVC::panelName() const
 
 QString NBSaveNoteFormatVC::showName(const QString &fileName)
 {
-    const NBTextNoteView::SaveFormat &format = NBTextNoteView::kSaveFormats[m_formatIndex];
-    m_panel.setNameFilter(QStringLiteral("%1 (*.%2)").arg(QLatin1String(format.name), QLatin1String(format.extension)));
+    const NBSaveFormatRow &format = m_formats[size_t(m_formatIndex)];
+    m_panel.setNameFilter(QStringLiteral("%1 (*.%2)").arg(format.name, format.extension));
     m_panel.selectFile(fileName);
     if (QLineEdit *field = NameField(m_panel))
         field->setSelection(0, int(QFileInfo(fileName).completeBaseName().size()));
@@ -69,7 +89,7 @@ QString NBSaveNoteFormatVC::enforceFormat(const QString &fileName)
 {
     if (fileName.isEmpty())
         return fileName;
-    return showName(NBTextNoteView::withSaveExtension(fileName, m_formatIndex));
+    return showName(WithSaveExtension(m_formats, fileName, m_formatIndex));
 }
 
 void NBSaveNoteFormatVC::changeFormat()
@@ -81,19 +101,20 @@ QString NBSaveNoteFormatVC::userEnteredFilename(const QString &fileName)
 {
     if (fileName.isEmpty())
         return fileName;
-    const auto [file, format] = NBTextNoteView::enforceSaveFormat(fileName, m_formatIndex);
+    const auto [file, format] = EnforceSaveFormat(m_formats, fileName, m_formatIndex);
     setFormatIndex(format);
     return showName(file);
 }
 
-NBNoteSavePanel::NBNoteSavePanel(QWidget *parent, const QString &name, int32_t formatIndex)
+NBNoteSavePanel::NBNoteSavePanel(QWidget *parent, const QString &name, NBSaveFormatRows formats,
+                                 int32_t formatIndex)
     : QFileDialog(parent, QStringLiteral("Select a location, a name, and a format for the file"))
 {
     // The format pop-up needs the panel's own widgets.
     setOption(QFileDialog::DontUseNativeDialog);
     setAcceptMode(QFileDialog::AcceptSave);
     selectFile(name);
-    m_formatVC = new NBSaveNoteFormatVC(*this, formatIndex);
+    m_formatVC = new NBSaveNoteFormatVC(*this, std::move(formats), formatIndex);
 }
 
 void NBNoteSavePanel::accept()

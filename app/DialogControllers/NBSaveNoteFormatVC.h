@@ -4,13 +4,30 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class QComboBox;
 class QLineEdit;
 
+// One format a save panel offers: its extension and its name.
+struct NBSaveFormatRow {
+    QString extension;
+    QString name;
+};
+using NBSaveFormatRows = std::vector<NBSaveFormatRow>;
+
+// The file a name typed in the save panel makes, and its format: a name
+// with the extension of an offered format (in any case of letters) takes
+// that format; any other loses its extension for the selected format's.
+std::pair<QString, int32_t> EnforceSaveFormat(const NBSaveFormatRows &rows, const QString &path, int32_t selected);
+// The file with the format's extension in place of its own ("Untitled"
+// when nothing else is left of its name).
+QString WithSaveExtension(const NBSaveFormatRows &rows, const QString &path, int32_t format);
+
 /*
  * The format pop-up beneath a save panel for a note's file: it lists the
- * note's save formats as "name (.extension)" and keeps the panel's name in
+ * formats given as "name (.extension)" and keeps the panel's name in
  * step. Choosing a format gives the name that format's extension and lets
  * the panel show files of that type alone; a name typed with the extension
  * of another offered format chooses that format when confirmed, and one with
@@ -24,7 +41,7 @@ class NBSaveNoteFormatVC : public QWidget
 public:
     // Adds itself beneath the panel's controls with the format chosen, and
     // gives the panel's name that format's extension at once.
-    NBSaveNoteFormatVC(QFileDialog &panel, int32_t formatIndex);
+    NBSaveNoteFormatVC(QFileDialog &panel, NBSaveFormatRows formats, int32_t formatIndex);
 
     QComboBox *formatButton() const { return m_formatButton; }
     int32_t formatIndex() const { return m_formatIndex; }
@@ -46,6 +63,7 @@ private:
     QString showName(const QString &fileName);
 
     QFileDialog &m_panel;
+    const NBSaveFormatRows m_formats;
     QComboBox *m_formatButton;
     int32_t m_formatIndex = 0;
 };
@@ -58,7 +76,7 @@ class NBNoteSavePanel : public QFileDialog
     Q_OBJECT
 
 public:
-    NBNoteSavePanel(QWidget *parent, const QString &name, int32_t formatIndex);
+    NBNoteSavePanel(QWidget *parent, const QString &name, NBSaveFormatRows formats, int32_t formatIndex);
 
     NBSaveNoteFormatVC *formatVC() const { return m_formatVC; }
 

@@ -11,7 +11,6 @@
 #include "NotificationCenter.h"
 #include "OtherSources/uiUtilities.h"
 #include "Views/NBNoteView.h"
-#include "Views/NBNoteViewKinds.h"
 #include "Views/NBPageView.h"
 
 #include <QGridLayout>
@@ -76,10 +75,7 @@ void NBFormatNoteAudioVC::displayTextEdited()
         return;
     recordNewStep(kUndoElement, kUndoNameDisplayText, {audio->guid()});
     audio->setDisplayText(m_displayTextField->text());
-    // Waiting for the audio note's own view: the placeholder that shows its
-    // file's kind has no size for the text, and the note keeps its frame.
-    if (!qobject_cast<NBNoteContentView *>(view->innerView()))
-        holder->setFrameForNote(QRectF(audio->frame().topLeft(), view->bestSize()), audio);
+    holder->setFrameForNote(QRectF(audio->frame().topLeft(), view->bestSize()), audio);
     saveElement(m_note);
     NBNotebook *owning = notebook();
     NotifyNotebookChange(owning, owning, QStringLiteral("hfquilo.displayText"), false);

@@ -155,6 +155,8 @@ bool NBGstCapture::pictureBranch(GstElement *source, QSize size, GstElement *mux
                            add("videoconvert", error),
                            add("videoscale", error),
                            add("capsfilter", error),
+                           add("tee", error),
+                           add("queue", error),
                            add("x264enc", error),
                            add("queue", error)};
     for (GstElement *element : chain)
@@ -167,12 +169,31 @@ bool NBGstCapture::pictureBranch(GstElement *source, QSize size, GstElement *mux
         gst_caps_unref(caps);
     }
     // A live picture is encoded as it comes, not held back for look-ahead.
-    gst_util_set_object_arg(G_OBJECT(chain[5]), "tune", "zerolatency");
-    gst_util_set_object_arg(G_OBJECT(chain[5]), "speed-preset", "veryfast");
+    gst_util_set_object_arg(G_OBJECT(chain[7]), "tune", "zerolatency");
+    gst_util_set_object_arg(G_OBJECT(chain[7]), "speed-preset", "veryfast");
     for (size_t i = 1; i < std::size(chain); ++i)
         if (!link(chain[i - 1], chain[i], error))
             return false;
-    return link(chain[std::size(chain) - 1], mux, error);
+    return link(chain[std::size(chain) - 1], mux, error) && previewBranch(chain[5], error);
+}
+
+// The camera's picture as it is recorded, shown live: the newest only, and
+// never holding back the file.
+bool NBGstCapture::previewBranch(GstElement *tee, QString *error)
+{
+    GstElement *queue = add("queue", error);
+    GstElement *convert = queue ? add("videoconvert", error) : nullptr;
+    GstElement *sink = convert ? m_preview.makeSink(false) : nullptr;
+    if (!sink) {
+        if (error->isEmpty())
+            *error = QStringLiteral("The GStreamer element appsink is missing.");
+        return false;
+    }
+    gst_bin_add(GST_BIN(m_pipeline), sink);
+    gst_util_set_object_arg(G_OBJECT(queue), "leaky", "downstream");
+    g_object_set(queue, "max-size-buffers", 2u, nullptr);
+    g_object_set(sink, "sync", FALSE, "drop", TRUE, "max-buffers", 1u, nullptr);
+    return link(tee, queue, error) && link(queue, convert, error) && link(convert, sink, error);
 }
 
 bool NBGstCapture::start(QString *error)

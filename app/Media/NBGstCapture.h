@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Media/NBGstPictures.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QSize>
@@ -58,6 +60,9 @@ public:
     // wait for the main thread, so waiting here cannot deadlock.
     void finish(int waitMilliseconds);
 
+    // The camera's pictures while they are recorded; none without a camera.
+    NBGstPictures &preview() { return m_preview; }
+
     // Seconds of sound (or of picture, without sound) in the file so far.
     double recordedSeconds() const { return m_recordedSeconds.load(); }
     // The mean power of the channels of the newest sound, in decibels; not
@@ -78,6 +83,7 @@ private:
     GstElement *addSource(const NBCaptureSource &source, QString *error);
     bool soundBranch(GstElement *source, GstElement *mux, QString *error);
     bool pictureBranch(GstElement *source, QSize size, GstElement *mux, QString *error);
+    bool previewBranch(GstElement *tee, QString *error);
     void countData(GstPadProbeInfo *info);
     void measurePower(GstPadProbeInfo *info);
     void handleMessage(GstMessage *message);
@@ -85,6 +91,7 @@ private:
 
     GstElement *m_pipeline = nullptr;
     std::unique_ptr<NBGstBusWatch> m_bus;
+    NBGstPictures m_preview;
     bool m_ended = false;
     // Written by the streaming threads.
     std::atomic<double> m_recordedSeconds = 0;

@@ -3,75 +3,18 @@
 #include "Media/NBGstBus.h"
 
 #include <QFile>
-#include <QVideoFrameFormat>
 
-#include <gst/app/gstappsink.h>
 #include <gst/gst.h>
-#include <gst/video/video.h>
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
-
-namespace {
-
-// The picture of a sample of the picture sink, timed in microseconds of the
-// file; invalid when it cannot be read.
-QVideoFrame FrameOfSample(GstSample *sample)
-{
-    GstVideoInfo info;
-    GstBuffer *buffer = gst_sample_get_buffer(sample);
-    if (!buffer || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample)))
-        return QVideoFrame();
-    GstVideoFrame source;
-    if (!gst_video_frame_map(&source, &info, buffer, GST_MAP_READ))
-        return QVideoFrame();
-    const QSize size(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
-    QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_BGRX8888));
-    const bool copied = frame.map(QVideoFrame::WriteOnly);
-    if (copied) {
-        const auto *from = static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&source, 0));
-        const int fromStride = GST_VIDEO_FRAME_PLANE_STRIDE(&source, 0);
-        for (int y = 0; y < size.height(); ++y)
-            std::memcpy(frame.bits(0) + y * frame.bytesPerLine(0), from + y * fromStride, size_t(size.width()) * 4);
-        frame.unmap();
-    }
-    gst_video_frame_unmap(&source);
-    if (!copied)
-        return QVideoFrame();
-    const GstSegment *segment = gst_sample_get_segment(sample);
-    const GstClockTime start = GST_BUFFER_PTS(buffer);
-    const guint64 fileTime = segment && GST_CLOCK_TIME_IS_VALID(start)
-                                 ? gst_segment_to_stream_time(segment, GST_FORMAT_TIME, start)
-                                 : GST_CLOCK_TIME_NONE;
-    if (fileTime != GST_CLOCK_TIME_NONE) {
-        frame.setStartTime(qint64(fileTime / GST_USECOND));
-        if (GST_BUFFER_DURATION_IS_VALID(buffer))
-            frame.setEndTime(qint64((fileTime + GST_BUFFER_DURATION(buffer)) / GST_USECOND));
-    }
-    return frame;
-}
-
-GstElement *MakePictureSink()
-{
-    GstElement *sink = gst_element_factory_make("appsink", nullptr);
-    if (!sink)
-        return nullptr;
-    // Laid out as QImage::Format_RGB32, which the pictures' users convert to.
-    GstCaps *caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr);
-    g_object_set(sink, "caps", caps, nullptr);
-    gst_caps_unref(caps);
-    return sink;
-}
-
-} // namespace
 
 NBGstPlayer::NBGstPlayer(bool showsPicture, bool playsSound)
     : m_showsPicture(showsPicture)
 {
     gst_init(nullptr, nullptr);
     GstElement *pipeline = gst_element_factory_make("playbin", nullptr);
-    GstElement *pictureSink = showsPicture ? MakePictureSink() : gst_element_factory_make("fakesink", nullptr);
+    GstElement *pictureSink = showsPicture ? m_pictures.makeSink(true) : gst_element_factory_make("fakesink", nullptr);
     GstElement *soundSink = gst_element_factory_make(playsSound ? "autoaudiosink" : "fakesink", nullptr);
     if (!pipeline || !pictureSink || !soundSink) {
         // A broken installation: setSource reports it.
@@ -82,26 +25,7 @@ NBGstPlayer::NBGstPlayer(bool showsPicture, bool playsSound)
     }
     m_pipeline = GST_ELEMENT(gst_object_ref_sink(pipeline));
     g_object_set(m_pipeline, "video-sink", pictureSink, "audio-sink", soundSink, nullptr);
-    if (showsPicture) {
-        // Called on the streaming thread, with the picture shown on a seek
-        // while paused (preroll) and with each picture while playing.
-        GstAppSinkCallbacks callbacks{};
-        callbacks.new_preroll = [](GstAppSink *sink, gpointer player) {
-            if (GstSample *sample = gst_app_sink_pull_preroll(sink)) {
-                static_cast<NBGstPlayer *>(player)->takeFrame(FrameOfSample(sample));
-                gst_sample_unref(sample);
-            }
-            return GST_FLOW_OK;
-        };
-        callbacks.new_sample = [](GstAppSink *sink, gpointer player) {
-            if (GstSample *sample = gst_app_sink_pull_sample(sink)) {
-                static_cast<NBGstPlayer *>(player)->takeFrame(FrameOfSample(sample));
-                gst_sample_unref(sample);
-            }
-            return GST_FLOW_OK;
-        };
-        gst_app_sink_set_callbacks(GST_APP_SINK(pictureSink), &callbacks, this, nullptr);
-    }
+    connect(&m_pictures, &NBGstPictures::frameChanged, this, &NBGstPlayer::frameChanged);
     m_bus = std::make_unique<NBGstBusWatch>(m_pipeline, this, [this](GstMessage *message) { handleMessage(message); });
 }
 
@@ -204,27 +128,6 @@ void NBGstPlayer::setPlaying(bool playing)
 {
     if (std::exchange(m_playing, playing) != playing)
         Q_EMIT playingChanged(playing);
-}
-
-void NBGstPlayer::takeFrame(QVideoFrame frame)
-{
-    if (!frame.isValid())
-        return;
-    std::lock_guard lock(m_frameLock);
-    m_nextFrame = std::move(frame);
-    if (!std::exchange(m_framePosted, true))
-        QMetaObject::invokeMethod(this, &NBGstPlayer::deliverFrame, Qt::QueuedConnection);
-}
-
-void NBGstPlayer::deliverFrame()
-{
-    QVideoFrame frame;
-    {
-        std::lock_guard lock(m_frameLock);
-        frame = std::exchange(m_nextFrame, QVideoFrame());
-        m_framePosted = false;
-    }
-    Q_EMIT frameChanged(frame);
 }
 
 void NBGstPlayer::handleMessage(GstMessage *message)

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "Media/NBGstPictures.h"
+
 #include <QObject>
 #include <QString>
 #include <QVideoFrame>
 
 #include <memory>
-#include <mutex>
 
 typedef struct _GstElement GstElement;
 typedef struct _GstMessage GstMessage;
@@ -65,8 +66,6 @@ Q_SIGNALS:
     void frameChanged(const QVideoFrame &frame);
 
 private:
-    void takeFrame(QVideoFrame frame);
-    void deliverFrame();
     void handleMessage(GstMessage *message);
     void prerolled();
     void readDuration();
@@ -87,9 +86,5 @@ private:
     bool m_hasVideo = false;
     bool m_playing = false;
     bool m_atEnd = false;
-    // The newest picture from the streaming thread, not yet delivered: a
-    // slow main thread skips pictures rather than queueing them all.
-    std::mutex m_frameLock;
-    QVideoFrame m_nextFrame;
-    bool m_framePosted = false;
+    NBGstPictures m_pictures;
 };

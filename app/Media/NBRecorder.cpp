@@ -5,6 +5,7 @@
 #include "bwLog.h"
 #include "bwStrings.h"
 
+#include <QVideoSink>
 
 #include <array>
 #include <cmath>
@@ -335,4 +336,12 @@ void NBRecorder::tearDownSession()
     m_filePath.clear();
     m_cameraGuid.clear();
     m_delegate = nullptr;
+}
+
+bool NBRecorder::attachPreview(QVideoSink &sink)
+{
+    if (!m_capture || m_recordingAudio)
+        return false;
+    connect(&m_capture->preview(), &NBGstPictures::frameChanged, &sink, &QVideoSink::setVideoFrame);
+    return true;
 }

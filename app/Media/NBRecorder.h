@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 
+class QVideoSink;
+
 // What the recorder tells the one it records for, always on the main thread.
 class NBRecorderDelegate
 {
@@ -97,6 +99,10 @@ public:
     // The picture's size in the table's row in use (fromTable), else the
     // camera's, 320 x 240 without one.
     QSizeF previewSize(bool fromTable) const;
+
+    // Sends the camera's pictures of the video session to the sink while
+    // the session lasts; false without one.
+    bool attachPreview(QVideoSink &sink);
 
     bool hasSession() const { return m_capture != nullptr; }
     double elapsedTime() const { return m_elapsedTime; }

@@ -29,6 +29,8 @@ public:
     virtual void textNoteCreated(const QString & /*noteGuid*/, NBNotebook & /*notebook*/) {}
     // An audio or video note is being deleted: its playback or recording stops.
     virtual void stopVideoForNote(const QString & /*noteGuid*/) {}
+    // The notebook closes: what it plays or records stops.
+    virtual void stopVideoForNotebook(const QString & /*notebookGuid*/) {}
 };
 void SetRecordingHost(NBRecordingHost *host);
 NBRecordingHost *RecordingHost();

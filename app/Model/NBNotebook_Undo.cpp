@@ -2,6 +2,7 @@
 
 #include "BWXmlDecoder.h"
 #include "Core/xmlFileKeys.h"
+#include "Model/NBMediaNote.h"
 #include "Model/NBTextUndo.h"
 #include "NotificationCenter.h"
 #include "bwLog.h"
@@ -325,6 +326,20 @@ bool NBNotebook::restoreStep(UndoItem &item, int32_t descriptor, bool isRedo)
     return true;
 }
 
+namespace {
+
+// A recording or playback of a note that left must not outlive it; the
+// coordinator then finds the note gone and keeps nothing of it.
+void StopMediaIn(const NBElement &element)
+{
+    for (const std::shared_ptr<NBElement> &child : element.children())
+        StopMediaIn(*child);
+    if (dynamic_cast<const NBVideoNote *>(&element) && RecordingHost())
+        RecordingHost()->stopVideoForNote(element.guid());
+}
+
+} // namespace
+
 // A child no container lists any more leaves with its subtree: a page
 // dropped from its section takes its zidir along, while a page moved back to
 // another section stays with it.
@@ -336,6 +351,7 @@ void NBNotebook::removeDroppedAfterUndo()
                           holder->children().end())
             continue;
         removeElementTree(dropped);
+        StopMediaIn(*dropped);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "Model/NBPage.h"
 #include "Model/NBUndo.h"
 #include "OtherSources/uiUtilities.h"
+#include "Views/NBNoteTitleField.h"
 #include "Views/NBPageView.h"
 
 #include "BWImage.h"
@@ -23,11 +24,9 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
-#include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -37,18 +36,6 @@ namespace {
 constexpr double kTitleGap = 4;
 // Around the title's text.
 constexpr double kTitleMargin = 4;
-
-QFont SmallFont()
-{
-    const QFont system = g_systemFont ? *g_systemFont : QApplication::font();
-    return g_smallSystemFont ? *g_smallSystemFont : SmallSystemFont(system, system);
-}
-
-QString FirstLine(const QString &text)
-{
-    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]")));
-    return end < 0 ? text : text.left(end);
-}
 
 } // namespace
 
@@ -85,7 +72,7 @@ QString NBFileNoteView::displayText() const
 
 QSizeF NBFileNoteView::bestSize() const
 {
-    const QFontMetricsF metrics(SmallFont());
+    const QFontMetricsF metrics(NoteTitleFont());
     const double side = double(fileNote().fileIconSize());
     const float textWidth = float(metrics.horizontalAdvance(fileNote().displayText()) + kTitleMargin);
     return QSizeF(std::max(textWidth, float(side)), side + kTitleGap + metrics.lineSpacing());
@@ -125,47 +112,20 @@ QString NBFileNoteView::toolTipText(QPointF) const
 void NBFileNoteView::usePageView(NBPageView &)
 {
     if (m_titleField) {
-        showTitle();
+        m_titleField->showName();
         return;
     }
-    m_titleField = new QLineEdit(this);
-    m_titleField->setFrame(false);
-    m_titleField->setAlignment(Qt::AlignCenter);
-    m_titleField->setAttribute(Qt::WA_TranslucentBackground);
-    m_titleField->setStyleSheet(QStringLiteral("background: transparent; color: black;"));
-    m_titleField->installEventFilter(this);
-    connect(m_titleField, &QLineEdit::textEdited, this, &NBFileNoteView::titleEdited);
+    m_titleField = new NBNoteTitleField(*this, {[this] { return fileNote().displayText(); },
+                                                [this](const QString &name) { fileNote().setDisplayText(name); },
+                                                {}});
     layoutTitleField();
     m_titleField->show();
-    if (NBNotebook *notebook = noteNotebook()) {
-        platform::NotificationCenter::defaultCenter().addObserver(
-            this, QStringLiteral("hfquilo.displayText"), notebook,
-            [this](const platform::Notification &) { showTitle(); });
-    }
 }
 
 void NBFileNoteView::layoutTitleField()
 {
-    if (!m_titleField)
-        return;
-    QFont font = SmallFont();
-    font.setPointSizeF(font.pointSizeF() * zoom());
-    m_titleField->setFont(font);
-    m_titleField->setGeometry(DeviceRectForPageRect(titleRect(), zoom()));
-    showTitle();
-}
-
-void NBFileNoteView::showTitle()
-{
-    if (!m_titleField)
-        return;
-    const QString title = fileNote().displayText();
-    const int room = m_titleField->width() - int(kTitleMargin * zoom());
-    const QString shown = m_titleField->hasFocus()
-                              ? title
-                              : QFontMetrics(m_titleField->font()).elidedText(title, Qt::ElideRight, room);
-    if (m_titleField->text() != shown)
-        m_titleField->setText(shown);
+    if (m_titleField)
+        m_titleField->place(titleRect());
 }
 
 void NBFileNoteView::resizeEvent(QResizeEvent *event)
@@ -231,16 +191,7 @@ void NBFileNoteView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void NBFileNoteView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (event->buttons() == Qt::NoButton) {
-        // An arrow over the icon, an I-beam over the rest of the content;
-        // the page's cursors over the casing.
-        if (inIcon(event->position()))
-            setCursor(Qt::ArrowCursor);
-        else if (subviewFrame().contains(event->position() / zoom()))
-            setCursor(Qt::IBeamCursor);
-        else
-            unsetCursor();
-    }
+    showIconCursor(*event, inIcon(event->position()));
     if (!m_clickInIcon)
         passMouseToPageView(event);
 }
@@ -258,39 +209,6 @@ void NBFileNoteView::mouseReleaseEvent(QMouseEvent *event)
         openNoteFile();
     else if (NBPrefController::sharedInstance().clickToSelect())
         SelectOneNote(note(), kSelectFocusPage);
-}
-
-bool NBFileNoteView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_titleField && event->type() == QEvent::FocusIn) {
-        showTitle();
-        titleEditingBegan();
-    } else if (watched == m_titleField && event->type() == QEvent::FocusOut) {
-        showTitle();
-    }
-    return NBNoteView::eventFilter(watched, event);
-}
-
-void NBFileNoteView::titleEditingBegan()
-{
-    NBNotebook *notebook = noteNotebook();
-    if (!notebook)
-        return;
-    notebook->setCurrentUndoID(notebook->currentUndoID() + 1);
-    m_undoID = notebook->currentUndoID();
-    NotifyNotebookChange(notebook, nullptr, QStringLiteral("lmb.selectionPriorityChange"), false);
-}
-
-void NBFileNoteView::titleEdited(const QString &text)
-{
-    const QString title = FirstLine(text);
-    if (title != text)
-        m_titleField->setText(title);
-    SetUndoSingle(m_undoID, kUndoElement, kUndoNameDisplayText, note()->guid());
-    fileNote().setDisplayText(title);
-    saveNote();
-    NBNotebook *notebook = noteNotebook();
-    NotifyNotebookChange(notebook, notebook, QStringLiteral("hfquilo.displayText"), false);
 }
 
 void NBFileNoteView::fitToContent()

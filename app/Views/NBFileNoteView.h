@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Views/NBNoteTitleField.h"
 #include "Views/NBNoteView.h"
 
 #include <memory>
 
 class BWImage;
 class NBFileNote;
-class QLineEdit;
 
 // The view of a file on the page (a file note): the file's icon, or a
 // preview of its content, with the note's title under it in a field that
@@ -43,7 +43,7 @@ public:
     // The icon and title rectangles in the view's coordinates, page points.
     QRectF iconRect() const;
     QRectF titleRect() const;
-    QLineEdit *titleField() const { return m_titleField; }
+    NBNoteTitleField *titleField() const { return m_titleField; }
 
     // The icon size in points, which also becomes the default icon size.
     void setSize(int64_t size);
@@ -61,7 +61,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit NBFileNoteView(const std::shared_ptr<NBNote> &note);
@@ -70,22 +69,14 @@ private:
     bool inIcon(QPointF point) const;
     // A press on the icon: taken by the view unless the page inserts space.
     void iconPress(QMouseEvent *event, int clickCount);
-    // Editing the title: one undo step from the start of an editing to its
-    // end; a line break and what follows it are cut off.
-    void titleEditingBegan();
-    void titleEdited(const QString &text);
     // The note takes its natural size at its origin and is saved.
     void fitToContent();
     // The title field in the title rectangle, at the page's zoom.
     void layoutTitleField();
-    // The field shows the whole title while it is edited; otherwise a title
-    // too long for it is cut off with an ellipsis at its end.
-    void showTitle();
 
-    QLineEdit *m_titleField = nullptr;
+    NBNoteTitleField *m_titleField = nullptr;
     std::shared_ptr<BWImage> m_iconImage;
     bool m_usePreview = false;
     bool m_clickInIcon = false;
     int m_clickCount = 0;
-    uint32_t m_undoID = kNoUndoID;
 };

@@ -96,6 +96,15 @@ const std::vector<MenuRow> kFileRows = {{"Open File", "openNoteFile"},
 
 const MenuRow kNoteTagRow{"Note Tag", "", "", 0, "noteTag"};
 
+// A recording's transport: the play item (tag 10101) is titled by what it
+// does now; the link goes to the window.
+const std::vector<MenuRow> kMediaRows = {{"Play", "play", "", 10101},
+                                         {"Rewind", "rewind"},
+                                         {"Insert Audio/Video Link", "insertVideoLink"},
+                                         {"Reset Size", "revert"},
+                                         {"Copy Still Image", "copyStillImage"},
+                                         kSeparator};
+
 // A picture's size: the tags are percents of its natural size, -1 fits it
 // into the window.
 const std::vector<MenuRow> kPictureRows = {{"Actual Size", "scalePictureNote", "", 100},
@@ -594,7 +603,7 @@ const std::vector<MenuTable> &Menus()
           {"-Single Page Continuous", "setPdfMode", "", 1},
           {"-Two Pages", "setPdfMode", "", 2},
           {"-Two Pages Continuous", "setPdfMode", "", 3}}},
-        {"videoNote", "", Rows({kFileRows, NoteRows(false), {kSeparator, kNoteTagRow}})},
+        {"videoNote", "", Rows({kMediaRows, kFileRows, NoteRows(false), {kSeparator, kNoteTagRow}})},
         {"webPageNote", "", NoteRows(false)},
         {"noteTag", "", {}},
         {"textTagSubmenu", "", {}},

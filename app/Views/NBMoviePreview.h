@@ -2,6 +2,7 @@
 
 #include "BWView.h"
 
+#include <QVideoFrame>
 #include <QVideoSink>
 
 // The recorder's live camera picture, shown into a sink (installed by the
@@ -30,6 +31,8 @@ public:
     // asked once the view is placed, and again when the camera starts.
     void addPreviewLayer();
     bool showsPreview() const { return m_showsPreview; }
+    // The size of the camera picture shown last; empty before the first.
+    QSize currentFrameSize() const { return m_sink.videoFrame().size(); }
 
 protected:
     bool event(QEvent *event) override;

@@ -452,6 +452,18 @@ void NBNoteView::takeMouseEvents()
     setMouseTracking(true);
 }
 
+void NBNoteView::showIconCursor(const QMouseEvent &event, bool overIcon)
+{
+    if (event.buttons() != Qt::NoButton)
+        return;
+    if (overIcon)
+        setCursor(Qt::ArrowCursor);
+    else if (subviewFrame().contains(event.position() / zoom()))
+        setCursor(Qt::IBeamCursor);
+    else
+        unsetCursor();
+}
+
 void NBNoteView::passMouseToPageView(QMouseEvent *event)
 {
     NBPageView *holder = pageView();

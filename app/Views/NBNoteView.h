@@ -281,6 +281,10 @@ public:
     // Whether the window's progress window of long file work shows: the note
     // then offers no menu and its controls take no clicks.
     bool fileStatusShowing() const;
+    // The note's notebook; null when it has none.
+    NBNotebook *noteNotebook() const;
+    // The notebook saves the note.
+    void saveNote();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -294,14 +298,15 @@ protected:
     // page view, which tracks zidir.
     void takeMouseEvents();
     void passMouseToPageView(QMouseEvent *event);
+    // Kinds with an icon over their name: while no button is held, an arrow
+    // over the icon, an I-beam over the rest of the content, and the page's
+    // cursors over the casing.
+    void showIconCursor(const QMouseEvent &event, bool overIcon);
     // Places the inner view in subviewFrame at the zoom; kinds with further
     // subviews place those too.
     virtual void layoutContent();
-    // The note's notebook and file reference; null when it has none.
-    NBNotebook *noteNotebook() const;
+    // The note's file reference; null when it has none.
     std::shared_ptr<NBFileRef> noteFileRef() const;
-    // The notebook saves the note.
-    void saveNote();
 
 private:
     void drawTagBadge(QPainter &painter);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DialogControllers/NBSaveNoteFormatVC.h"
 #include "Views/NBNoteView.h"
 
 #include "BWColor.h"
@@ -48,9 +49,8 @@ public:
     // with the extension of an offered format takes that format; any other
     // loses its extension for the selected format's.
     static std::pair<QString, int32_t> enforceSaveFormat(const QString &path, int32_t selected);
-    // The file with the format's extension in place of its own ("Untitled"
-    // when nothing else is left of its name).
-    static QString withSaveExtension(const QString &path, int32_t format);
+    // The formats as the save panel offers them.
+    static NBSaveFormatRows saveFormatRows();
 
     // The view of a text note, its text view set up on a pane of the note's
     // document; null without a document. A new note (width 0) at the

@@ -144,26 +144,17 @@ QString NBTextNoteView::pageTitle()
     return page ? page->safeName() : QString();
 }
 
-std::pair<QString, int32_t> NBTextNoteView::enforceSaveFormat(const QString &path, int32_t selected)
+NBSaveFormatRows NBTextNoteView::saveFormatRows()
 {
-    const QString extension = QFileInfo(path).suffix();
-    for (int32_t index = 0; index < int32_t(std::size(kSaveFormats)); ++index) {
-        const QLatin1String offered(kSaveFormats[index].extension);
-        if (!extension.isEmpty() && extension.compare(offered, Qt::CaseInsensitive) == 0)
-            return {path, index};
-    }
-    return {withSaveExtension(path, selected), selected};
+    NBSaveFormatRows rows;
+    for (const SaveFormat &format : kSaveFormats)
+        rows.push_back({QLatin1String(format.extension), QLatin1String(format.name)});
+    return rows;
 }
 
-QString NBTextNoteView::withSaveExtension(const QString &path, int32_t format)
+std::pair<QString, int32_t> NBTextNoteView::enforceSaveFormat(const QString &path, int32_t selected)
 {
-    const QFileInfo file(path);
-    QString stem = file.suffix().isEmpty() ? file.fileName() : file.completeBaseName();
-    if (stem.isEmpty())
-        stem = QStringLiteral("Untitled");
-    const QString named = stem + u'.' + QLatin1String(kSaveFormats[format].extension);
-    // A bare name stays bare: the panel holds the folder.
-    return path.contains(u'/') ? file.dir().filePath(named) : named;
+    return EnforceSaveFormat(saveFormatRows(), path, selected);
 }
 
 void NBTextNoteView::saveNoteFile()
@@ -176,7 +167,7 @@ void NBTextNoteView::saveNoteFile()
                        false, true)
                    .value_or(QString());
     }
-    NBNoteSavePanel panel(window(), name, g_lastSaveFormat);
+    NBNoteSavePanel panel(window(), name, saveFormatRows(), g_lastSaveFormat);
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
         return;
     const QString path = panel.selectedFiles().constFirst();

@@ -1,22 +1,30 @@
 #include "Controllers/NBVideoController.h"
 #include "Media/NBMovie.h"
 #include "Model/NBFileRef.h"
+#include "Model/NBLinkNote.h"
 #include "Model/NBMediaNote.h"
 #include "Model/NBNoteMaking.h"
+#include "Model/NBPage.h"
+#include "Model/NBUndo.h"
 #include "NotificationCenter.h"
 #include "OtherSources/uiUtilities.h"
+#include "Views/NBMoviePreview.h"
+#include "Views/NBMovieView.h"
 #include "Views/NBNoteMovieMaker.h"
 #include "Views/NBStatusBarController.h"
 #include "Views/NBStatusBarView.h"
+#include "Views/NBVideoNoteView.h"
 #include "Views/NBWindow.h"
 
 #include "FakeCaptureDevices.h"
+#include "GeneratedMedia.h"
 #include "LogCapture.h"
 #include "PrivateSoundServer.h"
 #include "ScopedEnvironment.h"
 #include "StatusBarSegments.h"
 #include "WindowControllerFixture.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -89,8 +97,35 @@ protected:
                                20000);
     }
 
+    // A note of the notebook playing the media's file, with its view on the page.
+    std::shared_ptr<NBVideoNote> showMediaNote(NBNotebook &in, NBWindowController &window, const char *file)
+    {
+        const std::shared_ptr<NBPage> shown = pageAt(in, 0, 0);
+        auto made = std::dynamic_pointer_cast<NBVideoNote>(shown->createNote(QString(), kNoteTypeVideo));
+        made->setFrame(QRectF(300, 100, 0, 0));
+        made->setFileRef(NBFileRef::fileRefWithPath(media.path(file), in, QString(), QString()));
+        window.pageView()->installZidir({made->guid()});
+        const auto movie = std::dynamic_pointer_cast<NBMovie>(made->movie());
+        if (!movie || !QTest::qWaitFor([&] { return movie->readyToPlay(); }, 20000))
+            return nullptr;
+        return made;
+    }
+    // A text note on the page.
+    std::shared_ptr<NBNote> makeTextNote()
+    {
+        NoteSourceInfo typed;
+        typed.text = QStringLiteral("Agenda");
+        const std::shared_ptr<NBNote> text =
+            MakeNoteFromDataOrFile(*notebook, *page, kNoteTypeText, typed, NIL_UNDO_ID, nullptr);
+        if (text)
+            controller->pageView()->installZidir({text->guid()});
+        return text;
+    }
+
     QTemporaryDir recordings;
     PrivateSoundServer sound;
+    // Made only by the tests that play a file.
+    GeneratedMedia media;
     ScopedEnvironment environment;
     FakeCaptureDevices devices;
     NBNoteMovieMaker movieMaker;
@@ -119,6 +154,13 @@ TEST_F(RecordingTest, RecordCommandRecordsIntoANewNote)
         QRegularExpression(QStringLiteral("^Audio \\d{8} \\d{6}\\.m4a$"))));
     EXPECT_GE(QFileInfo(path).fileName().mid(6, 15), started.toString(QStringLiteral("yyyyMMdd HHmmss")));
     ASSERT_TRUE(waitRecording());
+    // Its view shows the tone's level in the icon's place, and no strip.
+    const auto *recordingView = qobject_cast<NBAudioNoteView *>(controller->pageView()->noteView(note.get()));
+    ASSERT_TRUE(recordingView);
+    ASSERT_TRUE(recordingView->levelMeter());
+    EXPECT_FALSE(recordingView->playbackControl());
+    EXPECT_EQ(recordingView->toolTipText(QPointF()), QStringLiteral("Recording in progress…"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recordingView->levelMeter()->value() > 0; }, 5000));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.elapsedSeconds() >= 1; }, 20000));
     NoteSourceInfo typed;
@@ -146,8 +188,12 @@ TEST_F(RecordingTest, RecordCommandRecordsIntoANewNote)
     ASSERT_TRUE(QTest::qWaitFor([&] { return movie->ready(); }, 20000));
     // A second's grace after the command.
     EXPECT_NEAR(movie->duration(), recorded + 1.0, 0.5);
-    // Sized from the finished movie by its new view.
+    // Sized from the finished movie by its new view, which has its strip.
     EXPECT_GT(note->frame().height(), 0);
+    const auto *finishedView = qobject_cast<NBAudioNoteView *>(controller->pageView()->noteView(note.get()));
+    ASSERT_TRUE(finishedView);
+    EXPECT_TRUE(finishedView->playbackControl());
+    EXPECT_FALSE(finishedView->levelMeter());
 
     // Playing it back over the checkpoint shows that text note.
     controller->pageView()->unselectAll();
@@ -285,6 +331,197 @@ TEST_F(RecordingTest, TheStatusBarFollowsRecordingAndPlayback)
     EXPECT_EQ(coordinator.status(), NBVideoController::kIdle);
     EXPECT_EQ(playTab(), play);
     window->statusBar()->setSegmentsDelegate(nullptr);
+}
+
+// While a video note records, its view shows the camera's live picture at
+// the recording's size, without strip; the finished note plays its movie.
+TEST_F(RecordingTest, AVideoRecordingShowsTheCameraPicture)
+{
+    controller->recordAudioVideo(true);
+    const std::shared_ptr<NBVideoNote> note = recordingNote();
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->noteType(), kNoteTypeVideo);
+    ASSERT_TRUE(waitRecording());
+    const auto *view = qobject_cast<NBVideoNoteView *>(controller->pageView()->noteView(note.get()));
+    ASSERT_TRUE(view);
+    const auto *preview = qobject_cast<NBMoviePreview *>(view->innerView());
+    ASSERT_TRUE(preview);
+    EXPECT_FALSE(view->playbackControl());
+    EXPECT_EQ(view->bestSize(), QSizeF(320, 240));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->showsPreview() && preview->currentFrameSize() == QSize(320, 240); },
+                                10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.elapsedSeconds() >= 1; }, 20000));
+    controller->recordAudioVideo(true);
+    ASSERT_TRUE(waitFinished());
+    const auto *finished = qobject_cast<NBVideoNoteView *>(controller->pageView()->noteView(note.get()));
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(qobject_cast<NBMovieView *>(finished->innerView()));
+    EXPECT_TRUE(finished->playbackControl());
+}
+
+// What quitting asks (stop, then wait at most 5 s) and closing the window
+// both finish the file; the note reopens with it.
+TEST_F(RecordingTest, EndingWithTheNotebookFinishesTheFile)
+{
+    struct Case {
+        const char *title;
+        bool quitting;
+    };
+    for (const Case test : {Case{"quitting", true}, Case{"the window closes", false}}) {
+        SCOPED_TRACE(test.title);
+        const std::shared_ptr<NBNotebook> meeting = makeNotebookWithPages(QString::fromLatin1(test.title), {1});
+        ASSERT_TRUE(meeting);
+        NBWindowController *window = show(*meeting);
+        page = pageAt(*meeting, 0, 0);
+        ASSERT_TRUE(manager.selectPage(page));
+        window->recordAudioVideo(false);
+        const std::shared_ptr<NBVideoNote> note = recordingNote();
+        ASSERT_TRUE(note);
+        const QString path = coordinator.recordingPath();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.elapsedSeconds() >= 1; }, 20000));
+        const double recorded = NBRecorder::sharedInstance().elapsedTime();
+        if (test.quitting) {
+            coordinator.stopVideoForNotebook(meeting->guid());
+            EXPECT_TRUE(coordinator.waitUntilFinished(5000));
+        }
+        const QString notebookFile = meeting->notebookPath();
+        const QString noteGuid = note->guid();
+        window->close();
+        runIdle();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !NBRecorder::sharedInstance().hasSession(); }, 5000));
+        EXPECT_TRUE(coordinator.noteGuid().isEmpty());
+
+        const std::shared_ptr<NBNotebook> reopened = manager.openNotebook(notebookFile, kNotebookTypeUser, false);
+        ASSERT_TRUE(reopened);
+        const auto read = std::dynamic_pointer_cast<NBVideoNote>(reopened->elementForGuid(noteGuid, kElementNote));
+        ASSERT_TRUE(read);
+        const auto fileRef = std::dynamic_pointer_cast<NBFileRef>(read->fileRef());
+        ASSERT_TRUE(fileRef);
+        EXPECT_EQ(fileRef->url(), path);
+        const auto movie = std::dynamic_pointer_cast<NBMovie>(read->movie());
+        ASSERT_TRUE(movie);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return movie->ready(); }, 20000));
+        EXPECT_NEAR(movie->duration(), recorded, 0.5);
+        manager.closeNotebook(reopened.get(), false);
+    }
+}
+
+// Undoing the recording takes its note away and stops the recording; the
+// coordinator keeps nothing of it.
+TEST_F(RecordingTest, UndoingTheRecordingStopsIt)
+{
+    controller->recordAudioVideo(false);
+    ASSERT_TRUE(waitRecording());
+    const std::shared_ptr<NBVideoNote> note = recordingNote();
+    ASSERT_TRUE(note);
+    ASSERT_TRUE(UndoEdit(*notebook));
+    EXPECT_FALSE(recordingNote());
+    EXPECT_TRUE(coordinator.recordingGuid().isEmpty());
+    EXPECT_TRUE(coordinator.noteGuid().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !NBRecorder::sharedInstance().hasSession(); }, 5000));
+    EXPECT_EQ(coordinator.status(), NBVideoController::kIdle);
+}
+
+// Playback over a checkpoint shows its text note, unless a mouse button is
+// held down at that moment.
+TEST_F(RecordingTest, AHeldMouseButtonKeepsTheCheckpointsNoteHidden)
+{
+    std::string why;
+    if (!media.make(&why))
+        GTEST_SKIP() << why;
+    controller->window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+    const std::shared_ptr<NBVideoNote> note = showMediaNote(*notebook, *controller, "bars.mov");
+    ASSERT_TRUE(note);
+    const std::shared_ptr<NBNote> text = makeTextNote();
+    ASSERT_TRUE(text);
+    note->newCheckpoint(text->guid(), 1.0);
+    QWidget *elsewhere = controller->window()->statusBar();
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "not held");
+        controller->pageView()->unselectAll();
+        if (held) {
+            QTest::mousePress(elsewhere, Qt::LeftButton);
+            ASSERT_EQ(QApplication::mouseButtons(), Qt::LeftButton);
+        }
+        coordinator.play(note.get());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.elapsedSeconds() >= 2; }, 10000));
+        EXPECT_EQ(text->isSelected(), !held);
+        if (held)
+            QTest::mouseRelease(elsewhere, Qt::LeftButton);
+        coordinator.pause();
+        coordinator.rewind();
+    }
+}
+
+// Playing another note's movie while recording finishes the recording
+// without bringing its window forward over the one in front.
+TEST_F(RecordingTest, SwitchingMoviesFinishesTheRecordingInTheBackground)
+{
+    std::string why;
+    if (!media.make(&why))
+        GTEST_SKIP() << why;
+    const std::shared_ptr<NBNotebook> other = makeNotebookWithPages(QStringLiteral("Lecture"), {1});
+    ASSERT_TRUE(other);
+    NBWindowController *front = show(*other);
+    ASSERT_TRUE(manager.selectPage(pageAt(*other, 0, 0)));
+    const std::shared_ptr<NBVideoNote> lecture = showMediaNote(*other, *front, "bars.mov");
+    ASSERT_TRUE(lecture);
+
+    controller->window()->show();
+    controller->recordAudioVideo(false);
+    ASSERT_TRUE(waitRecording());
+    const std::shared_ptr<NBVideoNote> recorded = recordingNote();
+    ASSERT_TRUE(recorded);
+    front->window()->show();
+    front->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(front->window()));
+
+    coordinator.play(lecture.get());
+    EXPECT_TRUE(coordinator.recordingGuid().isEmpty());
+    EXPECT_FALSE(recorded->isRecording());
+    EXPECT_TRUE(recorded->fileRef());
+    EXPECT_EQ(coordinator.noteGuid(), lecture->guid());
+    EXPECT_EQ(coordinator.status(), NBVideoController::kPlaying);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !NBRecorder::sharedInstance().hasSession(); }, 5000));
+    EXPECT_EQ(QApplication::activeWindow(), front->window());
+    coordinator.stopVideoForNotebook(other->guid());
+}
+
+// The window's commands on the current movie: a playback link to where it
+// is, and its page shown again; both wait for a movie.
+TEST_F(RecordingTest, PlaybackLinkAndPageOfTheCurrentMovie)
+{
+    std::string why;
+    if (!media.make(&why))
+        GTEST_SKIP() << why;
+    EXPECT_FALSE(controller->validateVideoCommand(QStringLiteral("insertVideoLink")));
+    EXPECT_FALSE(controller->validateVideoCommand(QStringLiteral("showVideoPage")));
+    const std::shared_ptr<NBVideoNote> note = showMediaNote(*notebook, *controller, "bars.mov");
+    ASSERT_TRUE(note);
+    coordinator.play(note.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.elapsedSeconds() >= 1; }, 10000));
+    coordinator.pause();
+    EXPECT_TRUE(controller->validateVideoCommand(QStringLiteral("insertVideoLink")));
+    EXPECT_TRUE(controller->validateVideoCommand(QStringLiteral("showVideoPage")));
+
+    const size_t before = page->notes().size();
+    controller->insertVideoLink();
+    ASSERT_EQ(page->notes().size(), before + 1);
+    const auto link = std::dynamic_pointer_cast<NBLinkNote>(page->notes().back());
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(link->url().endsWith(QStringLiteral("/%1=%2A").arg(coordinator.elapsedSeconds() * 100)))
+        << link->url().toStdString();
+
+    controller->newPage(true);
+    ASSERT_NE(controller->shownPageGuid(), page->guid());
+    controller->showVideoPage();
+    EXPECT_EQ(controller->shownPageGuid(), page->guid());
+
+    page->setLocked(true);
+    EXPECT_FALSE(controller->validateVideoCommand(QStringLiteral("insertVideoLink")));
+    EXPECT_TRUE(controller->validateVideoCommand(QStringLiteral("showVideoPage")));
+    page->setLocked(false);
 }
 
 } // namespace test_NBWindowControllerRecordingTests

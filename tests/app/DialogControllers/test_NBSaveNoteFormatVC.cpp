@@ -22,7 +22,7 @@ protected:
     // The panel as the note opens it, in the test's folder.
     std::unique_ptr<NBNoteSavePanel> open(const QString &name, int32_t format)
     {
-        auto panel = std::make_unique<NBNoteSavePanel>(nullptr, name, format);
+        auto panel = std::make_unique<NBNoteSavePanel>(nullptr, name, NBTextNoteView::saveFormatRows(), format);
         panel->setDirectory(folder.path());
         panel->open();
         return panel;

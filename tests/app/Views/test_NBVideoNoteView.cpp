@@ -1,13 +1,25 @@
+#include "ControllerFixture.h"
 #include "GeneratedMedia.h"
+#include "Controllers/NBVideoController.h"
 #include "Media/NBMovie.h"
+#include "Media/NBMovieExport.h"
 #include "Model/NBFileRef.h"
 #include "Model/NBMediaNote.h"
+#include "Model/NBUndo.h"
 #include "PageViewFixture.h"
 #include "Views/NBMovieView.h"
+#include "Views/NBNoteTitleField.h"
 #include "Views/NBNoteMovieMaker.h"
 #include "Views/NBPlaybackControl.h"
+#include "Workspace.h"
 #include "Views/NBVideoNoteView.h"
 
+#include <QClipboard>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QGuiApplication>
 #include <QTest>
 
 #include <cmath>
@@ -24,6 +36,8 @@ protected:
     void SetUp() override
     {
         maker.custom = [](const std::shared_ptr<NBNote> &note) -> NBNoteView * {
+            if (note->noteType() == kNoteTypeAudio)
+                return new NBAudioNoteView(note);
             return new NBVideoNoteView(note);
         };
         FocusedPageViewTest::SetUp();
@@ -114,6 +128,135 @@ TEST_F(VideoNoteOnPageTest, LinkWithAPlayPositionPlaysFromIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->movie()->isPlaying(); }, 20000));
     EXPECT_GE(view->movie()->currentTime(), 2.0);
     EXPECT_TRUE(note->isSelected());
+}
+
+// The tooltip names the file and its length; the menu offers the picture
+// and the size for video only, and saving a copy once the movie is ready.
+TEST_F(VideoNoteOnPageTest, TooltipAndMenuOfAVideo)
+{
+    NBVideoNoteView *view = show(1.0);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->movie()->ready(); }, 20000));
+    EXPECT_EQ(view->toolTipText(QPointF()), media.path("bars.mov") + QStringLiteral("\nDuration: 0:00:03"));
+    for (const char *action : {"play", "pause", "rewind", "revert", "copyStillImage", "saveNoteFile"})
+        EXPECT_TRUE(view->validateMenuItem(QString::fromLatin1(action), nullptr)) << action;
+
+    // Back to its best size after a resize, as one undo step.
+    pageView->setFrameForNote(QRectF(100, 100, 200, 100), note.get());
+    view->revert();
+    EXPECT_EQ(note->frame(), QRectF(100, 100, 320, 256));
+    ASSERT_TRUE(UndoEdit(*notebook));
+    EXPECT_EQ(note->frame(), QRectF(100, 100, 200, 100));
+}
+
+// Copy Still Image puts the picture at the current time on the clipboard.
+TEST_F(VideoNoteOnPageTest, CopyStillImageGivesThePicture)
+{
+    NBVideoNoteView *view = show(1.0);
+    ASSERT_TRUE(view);
+    view->movie()->seekToTime(1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->movie()->currentFrame().size().isEmpty(); }, 20000));
+    QGuiApplication::clipboard()->clear();
+    view->copyStillImage();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), QSize(320, 240));
+}
+
+// An audio note of the same file: its icon over its name and the strip; a
+// double click on the icon plays, another stops; the name, edited with a
+// paste of two lines, keeps the first line and undoes in one step.
+TEST_F(VideoNoteOnPageTest, AudioNoteShowsItsIconNameAndStrip)
+{
+    const auto audio = std::dynamic_pointer_cast<NBAudioNote>(
+        addNote(page, QRectF(100, 100, 0, 0), kNoteTypeAudio));
+    ASSERT_TRUE(audio);
+    page->deleteNote(note);
+    audio->setFileRef(NBFileRef::fileRefWithPath(media.path("bars.mov"), *notebook, QString(), QString()));
+    showFocused(page);
+    auto *view = qobject_cast<NBAudioNoteView *>(pageView->noteView(audio.get()));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->movie() && QTest::qWaitFor([&] { return view->movie()->readyToPlay(); }, 20000));
+    ASSERT_TRUE(view->playbackControl());
+    ASSERT_TRUE(view->titleField());
+    EXPECT_EQ(view->titleField()->text(), QStringLiteral("bars"));
+    EXPECT_FALSE(view->levelMeter());
+    EXPECT_FALSE(view->validateMenuItem(QStringLiteral("copyStillImage"), nullptr));
+
+    // The window delivers a double click as a click, then the second press
+    // as a double click and its release.
+    const QPoint icon = view->iconRect().center().toPoint();
+    const auto doubleClick = [&] {
+        QTest::mouseClick(view, Qt::LeftButton, {}, icon);
+        QTest::mouseDClick(view, Qt::LeftButton, {}, icon);
+        QTest::mouseRelease(view, Qt::LeftButton, {}, icon);
+    };
+    doubleClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->movie()->isPlaying(); }, 10000));
+    doubleClick();
+    EXPECT_FALSE(view->movie()->isPlaying());
+
+    NBNoteTitleField *field = view->titleField();
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Minutes "));
+    QGuiApplication::clipboard()->setText(QStringLiteral("one\ntwo"));
+    field->paste();
+    QTest::keyClicks(field, QStringLiteral("!"));
+    EXPECT_EQ(audio->displayText(), QStringLiteral("Minutes one!"));
+    EXPECT_EQ(field->text(), QStringLiteral("Minutes one!"));
+    pageView->setFocus();
+    ASSERT_TRUE(UndoEdit(*notebook));
+    EXPECT_EQ(audio->displayText(), QString());
+}
+
+// Save a Copy: the file's own format copies it byte for byte over what was
+// there; another converts it (the result shown in its folder); a failing
+// conversion alerts with its stage; while anything plays nothing is saved.
+TEST_F(VideoNoteOnPageTest, SavingACopyCopiesOrConverts)
+{
+    NBVideoNoteView *view = show(1.0);
+    ASSERT_TRUE(view);
+    QTemporaryDir folder;
+    AlertRecorder alerts;
+    BWAlertService::setSharedService(&alerts);
+    QStringList shown;
+    platform::SetDesktopOpener([&](const QUrl &url) {
+        shown.append(url.toLocalFile());
+        return true;
+    });
+    const auto restore = qScopeGuard([] {
+        BWAlertService::setSharedService(nullptr);
+        platform::SetDesktopOpener(nullptr);
+        SetExportWriterFailureForTests(0);
+    });
+
+    const QString copy = folder.filePath(QStringLiteral("Copy.MOV"));
+    ASSERT_TRUE(WriteTestFile(copy, "older"));
+    ASSERT_TRUE(view->saveMovieAs(copy, 2));
+    EXPECT_EQ(ReadTestFile(copy), ReadTestFile(media.path("bars.mov")));
+
+    const QString converted = folder.filePath(QStringLiteral("Video.mp4"));
+    ASSERT_TRUE(view->saveMovieAs(converted, 1));
+    EXPECT_GT(QFileInfo(converted).size(), 0);
+    EXPECT_EQ(shown, (QStringList{folder.path(), folder.path()}));
+    EXPECT_TRUE(alerts.alerts.empty());
+
+    SetExportWriterFailureForTests(2);
+    EXPECT_FALSE(view->saveMovieAs(folder.filePath(QStringLiteral("Video.m4v")), 0));
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Export failed."));
+    EXPECT_EQ(alerts.alerts[0].moreInfo,
+              QStringLiteral("The note's file cannot be saved to the requested format because the writer failed."));
+    SetExportWriterFailureForTests(0);
+
+    NBVideoController::sharedInstance().play(note.get());
+    ASSERT_EQ(NBVideoController::sharedInstance().status(), NBVideoController::kPlaying);
+    EXPECT_FALSE(view->saveMovieAs(folder.filePath(QStringLiteral("Later.mp4")), 1));
+    NBVideoController::sharedInstance().stopVideoForNote(note->guid());
+    ASSERT_EQ(alerts.alerts.size(), 2u);
+    EXPECT_EQ(alerts.alerts[1].message, QStringLiteral("Can't save recording while playing or recording."));
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("Later.mp4"))));
 }
 
 } // namespace test_NBVideoNoteViewTests
