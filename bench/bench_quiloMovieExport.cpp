@@ -67,7 +67,7 @@ void BM_ConvertToMP4_Quilo(benchmark::State &state)
     for (auto _ : state) {
         const NBExportResult result = ConvertMovie(clip.path, kVideoExportFormats[1], true, clip.output, [](double) {});
         if (!result.succeeded()) {
-            state.SkipWithError(result.reason.toStdString());
+            state.SkipWithError(result.reason.toUtf8().constData());
             return;
         }
     }
@@ -83,10 +83,10 @@ void BM_ConvertToMP4_GstLaunch(benchmark::State &state)
     }
     RunProcess(state, Launcher(),
                QProcess::splitCommand(
-                   QStringLiteral("-q filesrc location=%1 ! decodebin name=d d. ! queue ! audioconvert ! audioresample ! "
-                                  "audio/x-raw,format=S16LE,rate=44100,channels=2,layout=interleaved ! "
-                                  "avenc_aac bitrate=128000 ! m. d. ! queue ! videoconvert ! video/x-raw,format=I420 ! "
-                                  "x264enc ! m. mp4mux name=m ! filesink location=%2")
+                   QStringLiteral("-q filesrc location=%1 ! decodebin name=d d. ! audio/x-raw ! queue ! audioconvert ! "
+                                  "audioresample ! audio/x-raw,format=S16LE,rate=44100,channels=2,layout=interleaved ! "
+                                  "audioconvert ! avenc_aac bitrate=128000 ! m. d. ! video/x-raw ! queue ! videoconvert ! "
+                                  "video/x-raw,format=I420 ! x264enc ! m. mp4mux name=m ! filesink location=%2")
                        .arg(clip.path, clip.output)));
 }
 BENCHMARK(BM_ConvertToMP4_GstLaunch)->Unit(benchmark::kMillisecond)->Iterations(3);
