@@ -412,7 +412,7 @@ void NBVideoController::followCheckpoint(NBNotebook &notebook)
     NBNotebookManager *manager = NBNotebookManager::current();
     if (!page || !manager || !manager->selectPage(page))
         return;
-    SelectOneNote(text.get(), kSelectFocusNote);
+    SelectSingleNote(text.get(), kSelectFocusNote);
     if (NBPageView *pageView = PageViewOf(notebook))
         if (NBNoteView *view = pageView->noteView(text.get()))
             view->ensureSelectionVisible();

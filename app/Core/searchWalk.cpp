@@ -192,7 +192,7 @@ uint64_t _CountOneSection(const NBSection &section)
     return count;
 }
 
-uint64_t _CountOneNotebook(const NBSearchState &state, const NBNotebook &notebook)
+uint64_t _CountSingleNotebook(const NBSearchState &state, const NBNotebook &notebook)
 {
     if (SkipsHelpNotebook(state, notebook))
         return 0;
@@ -246,7 +246,7 @@ void CountSearchItems(NBSearchState &state)
         return;
     case 1:
         if (NBNotebook *notebook = manager->notebookForGuid(state.currentNotebook))
-            state.itemsToSearch = _CountOneNotebook(state, *notebook);
+            state.itemsToSearch = _CountSingleNotebook(state, *notebook);
         return;
     default:
         NBNotebook *first = manager->nextNotebook(nullptr);
@@ -254,7 +254,7 @@ void CountSearchItems(NBSearchState &state)
             return;
         state.currentNotebook = first->guid();
         for (NBNotebook *notebook = first; notebook; notebook = manager->nextNotebook(notebook))
-            state.itemsToSearch += _CountOneNotebook(state, *notebook);
+            state.itemsToSearch += _CountSingleNotebook(state, *notebook);
         return;
     }
 }

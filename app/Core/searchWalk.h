@@ -15,7 +15,7 @@ inline constexpr uint64_t kSearchPassWork = 199;
 uint64_t _CountOneSection(const NBSection &section);
 // The items of a notebook's sections; 0 for the help notebook when the state
 // searches all notebooks for bookmarks or tags.
-uint64_t _CountOneNotebook(const NBSearchState &state, const NBNotebook &notebook);
+uint64_t _CountSingleNotebook(const NBSearchState &state, const NBNotebook &notebook);
 // Points the state at the section (currentNotebook, sectionIndex); false
 // when the notebook does not hold it.
 bool _SetCurrentSectionIndex(NBSearchState &state, const NBNotebook &notebook, const NBSection &section);

@@ -170,7 +170,7 @@ void NBFormatNoteVideoVC::deleteAll()
     if (view)
         view->unselectAll();
     announceModelChange(QStringLiteral("lmb.selectionPriorityChange"));
-    SelectOneNote(kept.get(), kSelectFocusPage);
+    SelectSingleNote(kept.get(), kSelectFocusPage);
 }
 
 void NBFormatNoteVideoVC::ignore(bool used)
@@ -201,7 +201,7 @@ void NBFormatNoteVideoVC::jumpToCheckpoint()
     NBNotebookManager *manager = NBNotebookManager::current();
     if (!shown && !(manager && manager->selectPage(notePage)))
         return;
-    SelectOneNote(remembered.get(), kSelectFocusPage);
+    SelectSingleNote(remembered.get(), kSelectFocusPage);
     view = NBPageView::pageViewForElement(owning);
     if (NBNoteView *noteView = view ? view->noteView(remembered.get()) : nullptr)
         noteView->ensureSelectionVisible();

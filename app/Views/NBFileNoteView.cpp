@@ -208,7 +208,7 @@ void NBFileNoteView::mouseReleaseEvent(QMouseEvent *event)
     if (m_clickCount == 2)
         openNoteFile();
     else if (NBPrefController::sharedInstance().clickToSelect())
-        SelectOneNote(note(), kSelectFocusPage);
+        SelectSingleNote(note(), kSelectFocusPage);
 }
 
 void NBFileNoteView::fitToContent()

@@ -122,5 +122,5 @@ void NBMovieView::mouseReleaseEvent(QMouseEvent *event)
     const NBPageView *pageView = noteView ? noteView->pageView() : nullptr;
     if (noteView && noteView->note() && !(pageView && pageView->dragged()) &&
         NBPrefController::sharedInstance().clickToSelect())
-        SelectOneNote(noteView->note(), kSelectFocusPage);
+        SelectSingleNote(noteView->note(), kSelectFocusPage);
 }

@@ -190,7 +190,7 @@ void NBLumaretView::becomeFirstResponder()
         activateBrush();
     m_brushWasActive = brushArmed;
     if (!shown->locked())
-        SelectOneNote(shown, kSelectFocusKeep);
+        SelectSingleNote(shown, kSelectFocusKeep);
     platform::Center().postNotification(QStringLiteral("lmb.rulerOwner"), this);
     if (LumaretHost *host = CurrentLumaretHost())
         host->NoteSelectionChanged(lumaretDoc());

@@ -386,7 +386,7 @@ void NBNoteView::magnifyBy(double factor)
     holder->setFrameForNote(scaled, m_note.get());
     if (notebook->storage())
         notebook->storage()->saveElement(m_note);
-    SelectOneNote(m_note.get(), kSelectFocusPage);
+    SelectSingleNote(m_note.get(), kSelectFocusPage);
 }
 
 void NBNoteView::ensureSelectionVisible()

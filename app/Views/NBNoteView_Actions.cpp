@@ -263,7 +263,7 @@ void NBNoteView::hookUpMenu(QMenu &menu)
         }
     }
     if (!m_note->locked())
-        SelectOneNote(m_note.get(), kSelectFocusPage);
+        SelectSingleNote(m_note.get(), kSelectFocusPage);
 }
 
 void NBNoteView::performAction(const QString &action, QAction *)

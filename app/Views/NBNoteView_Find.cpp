@@ -28,7 +28,7 @@ bool NBNoteView::find(const QString &text, bool /*fromStart*/, bool /*ignoreCase
     found.noteGuid = note->guid();
     if (!_CompareNoteCore(state, *note, found))
         return false;
-    SelectOneNote(note.get(), kSelectFocusPage);
+    SelectSingleNote(note.get(), kSelectFocusPage);
     ensureSelectionVisible();
     return true;
 }

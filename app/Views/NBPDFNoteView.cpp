@@ -226,7 +226,7 @@ QMenu *NBPDFNoteView::menuForEvent(QContextMenuEvent *event)
     if (pages && event)
         pages->recordContextClick(pages->mapFromGlobal(event->globalPos()));
     retargetContextMenu(*menu, pages, true);
-    SelectOneNote(note(), kSelectFocusNote);
+    SelectSingleNote(note(), kSelectFocusNote);
     return menu;
 }
 
@@ -273,7 +273,7 @@ bool NBPDFNoteView::find(const QString &text, bool fromStart, bool ignoreCase)
     std::optional<BWPDFSelection> match = FindInDocument(document, text, from, ignoreCase);
     if (!match)
         return false;
-    SelectOneNote(note(), kSelectFocusNote);
+    SelectSingleNote(note(), kSelectFocusNote);
     pages->setFocus(Qt::OtherFocusReason);
     pages->setCurrentSelection(std::move(match));
     return true;
@@ -324,7 +324,7 @@ void NBPDFNoteView::magnifyBy(double factor)
     if (!pages)
         return;
     const double zoom = pages->autoScales() ? 1.0 : pages->zoomValue() * factor;
-    SelectOneNote(note(), kSelectFocusPage);
+    SelectSingleNote(note(), kSelectFocusPage);
     // A pinch is not undone; its steps only share one ID, so that no other
     // change joins them.
     NBNotebook *notebook = noteNotebook();

@@ -827,7 +827,7 @@ enum NBNoteZone : int32_t {
     kZoneMoveStrip = 10,    // the top 11 points of the casing
 };
 
-// How SelectOneNote leaves the keyboard focus: where it is, on the page
+// How SelectSingleNote leaves the keyboard focus: where it is, on the page
 // view, or in the note's inner view (the page view without one).
 enum NBSelectFocus : int32_t {
     kSelectFocusKeep = 0,
@@ -837,7 +837,7 @@ enum NBSelectFocus : int32_t {
 // Makes the note the only selected note of its page view, the focus moved as
 // asked (a text taking it starts with its caret at the start). Selecting the
 // note that already is the only one posts no notice.
-void SelectOneNote(NBNote *note, int32_t focusMode);
+void SelectSingleNote(NBNote *note, int32_t focusMode);
 
 // Marks a view of the canvas as drawing while it lives: casing redraws asked
 // for meanwhile wait for the next idle moment.

@@ -240,7 +240,7 @@ void NBPageView::startDrawingDrag(QPointF point, Qt::KeyboardModifiers modifiers
             m_effectiveRotation = drawing->rotation() / kRotationUnitsPerDegree;
             m_lastRotationPoint = point;
             m_drawingNote = drawing;
-            SelectOneNote(drawing.get(), kSelectFocusPage);
+            SelectSingleNote(drawing.get(), kSelectFocusPage);
             continueDrawingDrag(point, modifiers);
             return;
         }
@@ -375,7 +375,7 @@ void NBPageView::finishDrawing()
     }
     const QRectF frame = note->frame();
     if (NBPrefController::sharedInstance().resetDrawing())
-        SelectOneNote(note.get(), kSelectFocusPage);
+        SelectSingleNote(note.get(), kSelectFocusPage);
     note->setNativeSize(frame.size());
     note->setRotatedRect(QRectF(QPointF(0, 0), frame.size()));
     OffsetPoints(*note, -frame.topLeft());

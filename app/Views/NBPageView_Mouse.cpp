@@ -383,7 +383,7 @@ void NBPageView::nativeGesture(QNativeGestureEvent *event)
         NBNoteView *view = note && m_gestureEventType == kGestureRotate ? noteView(note) : nullptr;
         if (!view)
             return;
-        SelectOneNote(note, kSelectFocusPage);
+        SelectSingleNote(note, kSelectFocusPage);
         const int64_t degrees = int64_t(std::trunc(event->value()));
         const int64_t rotation = (NoteRotation(*note) + degrees * kEmuPerDegree + 2 * kFullTurn) % kFullTurn;
         view->setRotation(int32_t(rotation));

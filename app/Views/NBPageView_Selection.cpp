@@ -69,7 +69,7 @@ bool SectionLocked(const NBPage &page)
 
 } // namespace
 
-void SelectOneNote(NBNote *note, int32_t focusMode)
+void SelectSingleNote(NBNote *note, int32_t focusMode)
 {
     NBPageView *pageView = note ? NBPageView::pageViewForElement(note) : nullptr;
     NBNoteView *view = pageView ? pageView->noteView(note) : nullptr;

@@ -93,7 +93,7 @@ void NBPageView::pageTimerFired()
     const double elapsed = now - m_lastIPBlink;
     if (const std::shared_ptr<NBNote> typing = typingNote()) {
         if (!typing->isSelected() && !typing->locked())
-            SelectOneNote(typing.get(), kSelectFocusKeep);
+            SelectSingleNote(typing.get(), kSelectFocusKeep);
         NBNoteView *view = noteView(typing.get());
         if (!view)
             return;
@@ -218,7 +218,7 @@ void NBPageView::selectTextNote(const QVariantMap &userInfo)
     switch (note->noteType()) {
     case kNoteTypeAudio:
     case kNoteTypeVideo:
-        SelectOneNote(note, kSelectFocusPage);
+        SelectSingleNote(note, kSelectFocusPage);
         if (userInfo.contains(QStringLiteral("play_pos")))
             view->resumePlayback(userInfo.value(QStringLiteral("play_pos")).toDouble());
         break;
@@ -229,7 +229,7 @@ void NBPageView::selectTextNote(const QVariantMap &userInfo)
             view->find(search, true, true);
             return;
         }
-        SelectOneNote(note, kSelectFocusPage);
+        SelectSingleNote(note, kSelectFocusPage);
         break;
     }
     case kNoteTypeText:
@@ -248,7 +248,7 @@ void NBPageView::selectTextNote(const QVariantMap &userInfo)
         break;
     }
     default:
-        SelectOneNote(note, kSelectFocusPage);
+        SelectSingleNote(note, kSelectFocusPage);
         break;
     }
     view->ensureSelectionVisible();

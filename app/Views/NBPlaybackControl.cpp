@@ -589,7 +589,7 @@ void NBPlaybackControl::mouseReleaseEvent(QMouseEvent *event)
     }
     m_mouseDownReceived = false;
     if (m_noteView && m_noteView->note() && NBPrefController::sharedInstance().clickToSelect())
-        SelectOneNote(m_noteView->note(), kSelectFocusPage);
+        SelectSingleNote(m_noteView->note(), kSelectFocusPage);
     if (m_rewindTimer.isActive()) {
         // A short click steps one picture.
         m_rewindTimer.stop();

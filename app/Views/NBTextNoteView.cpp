@@ -608,7 +608,7 @@ bool NBTextNoteView::find(const QString &text, bool fromStart, bool ignoreCase)
     if (!FindNext(engine, pane, fromStart, nullptr))
         return false;
     const SelectState found = pane->selectState;
-    SelectOneNote(note(), kSelectFocusNote);
+    SelectSingleNote(note(), kSelectFocusNote);
     SelectCpsCore(engine, pane, found.firstCp, found.limitCp, true, false);
     QTimer::singleShot(100, this, [this, found] {
         showFindResults(found.firstCp, found.limitCp - found.firstCp);

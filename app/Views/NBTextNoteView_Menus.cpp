@@ -27,7 +27,7 @@ QMenu *NBTextNoteView::menuForEvent(QContextMenuEvent *event)
     if (fileStatusShowing() || !m_textView)
         return nullptr;
     if (!note()->locked())
-        SelectOneNote(note(), kSelectFocusKeep);
+        SelectSingleNote(note(), kSelectFocusKeep);
     if (QMenu *menu = m_textView->menuForEvent(m_textView->mapFromGlobal(QPointF(event->globalPos()))))
         return menu;
     // Where the text view has no menu of its own (beside a line) the note's menu shows.

@@ -325,7 +325,7 @@ QMenu *NBWebNoteView::menuForEvent(QContextMenuEvent *)
         const bool toPage = m_webView && NBMenuBar::actionName(*item) == QLatin1String("copy");
         NBMenuBar::setTarget(*item, toPage ? static_cast<QObject *>(m_webView) : this);
     }
-    SelectOneNote(note(), kSelectFocusKeep);
+    SelectSingleNote(note(), kSelectFocusKeep);
     return menu;
 }
 

@@ -37,7 +37,7 @@ void NBWebView::mouseDown()
     NBNotebook *notebook = pageView ? pageView->notebook() : nullptr;
     if (notebook && (!selected || selected->guid() != m_noteGuid)) {
         if (auto note = std::dynamic_pointer_cast<NBNote>(notebook->elementForGuid(m_noteGuid, kElementNote)))
-            SelectOneNote(note.get(), kSelectFocusKeep);
+            SelectSingleNote(note.get(), kSelectFocusKeep);
     }
     QWidget *focus = QApplication::focusWidget();
     if (focus != &m_page->widget() && !m_page->widget().isAncestorOf(focus))

@@ -129,7 +129,7 @@ protected:
 // A new notebook's file has the one extension "HFquilo3", whatever notebook
 // extensions the typed name ended in; it opens in its window, to be written
 // by the next save pass.
-TEST_F(AppOpenTest, ANewNotebookKeepsOneNotebookExtension)
+TEST_F(AppOpenTest, ANewNotebookKeepsASingleNotebookExtension)
 {
     const struct {
         const char *typed;

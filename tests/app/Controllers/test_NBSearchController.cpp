@@ -199,7 +199,7 @@ TEST_F(NBSearchControllerTest, HelpNotebookIsSearchedForTextOnly)
     EXPECT_FALSE(panel.pagesFound().contains(office->guid()));
     NBSearchState state;
     state.searchTags = true;
-    EXPECT_EQ(_CountOneNotebook(state, *work), 0u);
+    EXPECT_EQ(_CountSingleNotebook(state, *work), 0u);
 }
 
 TEST_F(NBSearchControllerTest, OneTagTurnsAnyTagOff)

@@ -206,7 +206,7 @@ TEST_F(RecordingTest, RecordCommandRecordsIntoANewNote)
     EXPECT_EQ(coordinator.elapsedSeconds(), 1);
     // Seeking past it by more than a second does not.
     coordinator.pause();
-    SelectOneNote(note.get(), kSelectFocusPage);
+    SelectSingleNote(note.get(), kSelectFocusPage);
     ASSERT_FALSE(text->isSelected());
     coordinator.rewind();
     coordinator.currentMovie()->seekToTime(2.5);

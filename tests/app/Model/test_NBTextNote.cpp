@@ -440,7 +440,7 @@ TEST_F(TextNoteTest, ANewTextFromAStringHoldsItInItsFont)
 
 // A word ignored in one note goes to its notebook's list, which the notebook
 // saves and the other notes' documents take over at once.
-TEST_F(TextNoteTest, AWordIgnoredInOneNoteIsIgnoredInItsWholeNotebook)
+TEST_F(TextNoteTest, AWordIgnoredInASingleNoteIsIgnoredInItsWholeNotebook)
 {
     std::shared_ptr<NBTextNote> first = makeNote(page);
     std::shared_ptr<NBTextNote> second = makeNote(page);

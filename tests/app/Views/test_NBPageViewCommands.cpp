@@ -212,7 +212,7 @@ TEST_F(PageCommandsTest, TheFontPanelShowsAndChangesTheFontOfTheSelectedTexts)
 
     // Selecting a note shows its font; selecting nothing, the insertion
     // point's.
-    SelectOneNote(other.get(), kSelectFocusPage);
+    SelectSingleNote(other.get(), kSelectFocusPage);
     EXPECT_EQ(panel->currentFont().pointSizeF(), size);
     pageView->unselectAll();
     pageView->postSelectionNotification();

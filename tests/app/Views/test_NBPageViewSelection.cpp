@@ -93,12 +93,12 @@ TEST_F(PageSelectionTest, SelectionQueriesReadTheZidirInPageOrder)
     // same note again posts nothing.
     pageView->startInsertionPoint({300, 300});
     NoticeRecorder notices(QStringLiteral("hfquilo.selectedZidir"));
-    SelectOneNote(middle.get(), kSelectFocusKeep);
+    SelectSingleNote(middle.get(), kSelectFocusKeep);
     RunIdleNotices();
     EXPECT_EQ(pageView->singleSelectedNote(), middle);
     EXPECT_TRUE(pageView->insertionRect().isEmpty());
     EXPECT_EQ(notices.notices.size(), 1);
-    SelectOneNote(middle.get(), kSelectFocusPage);
+    SelectSingleNote(middle.get(), kSelectFocusPage);
     RunIdleNotices();
     EXPECT_EQ(notices.notices.size(), 1);
     EXPECT_TRUE(pageView->hasFocus());

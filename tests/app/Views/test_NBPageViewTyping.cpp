@@ -298,7 +298,7 @@ TEST_F(PageTypingTest, FindAgainSearchesInReadingOrderAndWraps)
     page->setForceReload(true);
     showFocused(page);
     TestPreferences().setSearchString(QStringLiteral("apple"));
-    SelectOneNote(first.get(), kSelectFocusKeep);
+    SelectSingleNote(first.get(), kSelectFocusKeep);
 
     searched.clear();
     EXPECT_FALSE(pageView->findAgain(false, true));

@@ -209,7 +209,7 @@ TEST_F(WebNoteViewTest, APressInThePageSelectsTheNoteAndFocusesThePage)
     auto note = addWeb(QStringLiteral("https://example.org/"));
     NBWebNoteView *view = show(note);
     ASSERT_TRUE(view && view->webView());
-    SelectOneNote(other.get(), kSelectFocusPage);
+    SelectSingleNote(other.get(), kSelectFocusPage);
     engineOf(*view).press();
     EXPECT_EQ(pageView->singleSelectedNote(), note);
     EXPECT_EQ(QApplication::focusWidget(), &engineOf(*view).view);

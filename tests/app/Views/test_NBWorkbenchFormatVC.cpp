@@ -80,7 +80,7 @@ protected:
     }
     void selectBox()
     {
-        SelectOneNote(box.get(), kSelectFocusPage);
+        SelectSingleNote(box.get(), kSelectFocusPage);
         RunIdleNotices();
     }
 

@@ -53,7 +53,7 @@ TEST_F(LiveWebNoteTest, ShowsAPageAndAClickSelectsTheNoteAndFollowsTheLink)
 
     // One click into the unselected note selects it, focuses the page and
     // follows the link.
-    SelectOneNote(other.get(), kSelectFocusPage);
+    SelectSingleNote(other.get(), kSelectFocusPage);
     QWidget *pageWidget = view->webView()->page().widget().focusProxy();
     ASSERT_TRUE(pageWidget);
     QTest::mouseClick(pageWidget, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
