@@ -80,7 +80,7 @@ constexpr std::array<char16_t, 38> kCurrencySigns = [] {
 
 } // namespace
 
-CharType TypeOfChar(char16_t unit)
+CharType TypeOfCharByCategory(char16_t unit)
 {
     if (unit < 256)
         return CharType(Latin1Classes()[unit]);
@@ -122,23 +122,6 @@ char16_t LowerCaseChar(char16_t unit)
     return category == QChar::Letter_Uppercase || category == QChar::Letter_Titlecase ? lower : unit;
 }
 
-bool CharIsLetter(char16_t unit)
-{
-    const CharType type = TypeOfChar(unit);
-    return type == kCharUpper || type == kCharLower;
-}
-
-bool CharIsLetterOrNumber(char16_t unit)
-{
-    const CharType type = TypeOfChar(unit);
-    return type == kCharUpper || type == kCharLower || type == kCharDigit;
-}
-
-bool CharIsSpace(char16_t unit)
-{
-    return TypeOfChar(unit) == kCharSpace;
-}
-
 bool CharIsSpaceOrNumber(char16_t unit)
 {
     const CharType type = TypeOfChar(unit);
@@ -149,11 +132,6 @@ bool CharIsSpaceOrPunct(char16_t unit)
 {
     const CharType type = TypeOfChar(unit);
     return type == kCharSpace || type == kCharPunctuation;
-}
-
-bool CharIsLineBreak(char16_t unit)
-{
-    return (unit >= 0x0A && unit <= 0x0D) || unit == 0x85 || unit == 0x2028 || unit == 0x2029;
 }
 
 bool CharIsCurrency(char16_t unit)

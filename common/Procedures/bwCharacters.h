@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
 // Every text scan of the system classifies UTF-16 units with TypeOfChar and
@@ -18,7 +19,37 @@ enum CharType : uint32_t {
     kCharControl = 6,     // Cc and Cf that are not white space
 };
 
-CharType TypeOfChar(char16_t unit);
+// Any unit's class from its Unicode category.
+CharType TypeOfCharByCategory(char16_t unit);
+
+namespace bwCharactersDetail {
+// ASCII, by far the most frequent, by a table the compiler sees: letters,
+// digits, tab to carriage return and space, the printable rest punctuation,
+// the other codes control.
+inline constexpr auto kAsciiTypes = [] {
+    std::array<CharType, 0x80> types{};
+    for (char16_t unit = 0; unit < 0x80; ++unit) {
+        if (unit >= u'a' && unit <= u'z')
+            types[unit] = kCharLower;
+        else if (unit >= u'A' && unit <= u'Z')
+            types[unit] = kCharUpper;
+        else if ((unit >= 0x09 && unit <= 0x0D) || unit == u' ')
+            types[unit] = kCharSpace;
+        else if (unit >= u'0' && unit <= u'9')
+            types[unit] = kCharDigit;
+        else if (unit > u' ' && unit < 0x7F)
+            types[unit] = kCharPunctuation;
+        else
+            types[unit] = kCharControl;
+    }
+    return types;
+}();
+} // namespace bwCharactersDetail
+
+inline CharType TypeOfChar(char16_t unit)
+{
+    return unit < 0x80 ? bwCharactersDetail::kAsciiTypes[unit] : TypeOfCharByCategory(unit);
+}
 // The unit at the index; an index past the end asserts and answers kCharOther.
 // This is also the string operation typeOfChar.
 CharType TypeOfStringChar(const QString &string, uint64_t index);
@@ -28,15 +59,29 @@ CharType TypeOfStringChar(const QString &string, uint64_t index);
 char16_t UpperCaseChar(char16_t unit);
 char16_t LowerCaseChar(char16_t unit);
 
-bool CharIsLetter(char16_t unit);         // class 1 or 2
-bool CharIsLetterOrNumber(char16_t unit); // class 1, 2 or 3
-bool CharIsSpace(char16_t unit);          // class 4
+inline bool CharIsLetter(char16_t unit) // class 1 or 2
+{
+    const CharType type = TypeOfChar(unit);
+    return type == kCharUpper || type == kCharLower;
+}
+inline bool CharIsLetterOrNumber(char16_t unit) // class 1, 2 or 3
+{
+    const CharType type = TypeOfChar(unit);
+    return type == kCharUpper || type == kCharLower || type == kCharDigit;
+}
+inline bool CharIsSpace(char16_t unit) // class 4
+{
+    return TypeOfChar(unit) == kCharSpace;
+}
 bool CharIsSpaceOrNumber(char16_t unit);  // class 3 or 4
 bool CharIsSpaceOrPunct(char16_t unit);   // class 4 or 5
 // The line separator, which breaks a line inside its paragraph.
 inline constexpr char16_t kLineSeparator = 0x2028;
 // U+000A to U+000D, U+0085, U+2028 and U+2029.
-bool CharIsLineBreak(char16_t unit);
+inline bool CharIsLineBreak(char16_t unit)
+{
+    return (unit >= 0x0A && unit <= 0x0D) || unit == 0x85 || unit == 0x2028 || unit == 0x2029;
+}
 // One of the 38 currency signs the text engine knows.
 bool CharIsCurrency(char16_t unit);
 
