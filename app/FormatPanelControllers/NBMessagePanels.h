@@ -29,6 +29,8 @@ public:
     QPushButton *actionButton() const { return m_actionButton; }
     // The button's action.
     virtual void act() {}
+    // A notice says what it says whatever is selected, unless it follows the page.
+    void selectionChanged(const platform::Notification *) override {}
 
 protected:
     QWidget *loadView() override;
@@ -69,7 +71,6 @@ class NBMessageNotebookBackupVC : public NBMessageBaseVC
 public:
     using NBMessageBaseVC::NBMessageBaseVC;
 
-    void selectionChanged(const platform::Notification *) override {}
     void act() override;
 
 protected:
@@ -97,7 +98,6 @@ class NBMessageCompressVC : public NBMessageBaseVC
 public:
     using NBMessageBaseVC::NBMessageBaseVC;
 
-    void selectionChanged(const platform::Notification *) override {}
     void act() override;
 
 protected:
