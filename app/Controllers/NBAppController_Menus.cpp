@@ -200,6 +200,7 @@ const QHash<QString, WindowCommand> &WindowCommands()
         {QStringLiteral("recordAudioVideo"), {[](C &c, int64_t tag) { c.recordAudioVideo(tag != 0); }, true}},
         {QStringLiteral("insertVideoLink"), {[](C &c, int64_t) { c.insertVideoLink(); }, true}},
         {QStringLiteral("showVideoPage"), {[](C &c, int64_t) { c.showVideoPage(); }, false}},
+        {QStringLiteral("takeSnapshot"), {[](C &c, int64_t) { c.takeSnapshot(); }, true}},
         {QStringLiteral("insertPDF"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::PDF); }, true, true}},
         {QStringLiteral("insertPictureFile"),
          {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Picture); }, true, true}},

@@ -329,6 +329,8 @@ public:
     void insertVideoLink();
     // Shows the page of the current movie or recording.
     void showVideoPage();
+    // A camera picture onto the page shown, through the snapshot sheet.
+    void takeSnapshot();
     // Both need a current movie or recording; the link, a page it may change.
     bool validateVideoCommand(const QString &action);
     // Starts typing a new text note where one goes.

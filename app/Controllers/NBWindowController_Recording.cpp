@@ -1,5 +1,6 @@
 #include "Controllers/NBVideoController.h"
 #include "Controllers/NBWindowController.h"
+#include "DialogControllers/NBSnapshotDialog.h"
 
 #include "Model/NBPage.h"
 #include "OtherSources/uiUtilities.h"
@@ -41,6 +42,11 @@ void NBWindowController::insertVideoLink()
 void NBWindowController::showVideoPage()
 {
     NBVideoController::sharedInstance().jumpToHostPage();
+}
+
+void NBWindowController::takeSnapshot()
+{
+    NBSnapshotDialog::takeSnapshot(*this);
 }
 
 bool NBWindowController::validateVideoCommand(const QString &action)

@@ -148,17 +148,12 @@ bool NBGstCapture::soundBranch(GstElement *source, GstElement *mux, QString *err
     return true;
 }
 
-bool NBGstCapture::pictureBranch(GstElement *source, QSize size, GstElement *mux, QString *error)
+// The camera's picture converted and scaled to the size (the camera's own
+// when the size is not valid); the last element in scaled.
+bool NBGstCapture::scaledPicture(GstElement *source, QSize size, GstElement **scaled, QString *error)
 {
-    GstElement *chain[] = {source,
-                           add("queue", error),
-                           add("videoconvert", error),
-                           add("videoscale", error),
-                           add("capsfilter", error),
-                           add("tee", error),
-                           add("queue", error),
-                           add("x264enc", error),
-                           add("queue", error)};
+    GstElement *chain[] = {source, add("queue", error), add("videoconvert", error), add("videoscale", error),
+                           add("capsfilter", error)};
     for (GstElement *element : chain)
         if (!element)
             return false;
@@ -168,13 +163,54 @@ bool NBGstCapture::pictureBranch(GstElement *source, QSize size, GstElement *mux
         g_object_set(chain[4], "caps", caps, nullptr);
         gst_caps_unref(caps);
     }
-    // A live picture is encoded as it comes, not held back for look-ahead.
-    gst_util_set_object_arg(G_OBJECT(chain[7]), "tune", "zerolatency");
-    gst_util_set_object_arg(G_OBJECT(chain[7]), "speed-preset", "veryfast");
     for (size_t i = 1; i < std::size(chain); ++i)
         if (!link(chain[i - 1], chain[i], error))
             return false;
-    return link(chain[std::size(chain) - 1], mux, error) && previewBranch(chain[5], error);
+    *scaled = chain[4];
+    return true;
+}
+
+bool NBGstCapture::pictureBranch(GstElement *source, QSize size, GstElement *mux, QString *error)
+{
+    GstElement *scaled = nullptr;
+    if (!scaledPicture(source, size, &scaled, error))
+        return false;
+    GstElement *chain[] = {scaled, add("tee", error), add("queue", error), add("x264enc", error), add("queue", error)};
+    for (GstElement *element : chain)
+        if (!element)
+            return false;
+    // A live picture is encoded as it comes, not held back for look-ahead.
+    gst_util_set_object_arg(G_OBJECT(chain[3]), "tune", "zerolatency");
+    gst_util_set_object_arg(G_OBJECT(chain[3]), "speed-preset", "veryfast");
+    for (size_t i = 1; i < std::size(chain); ++i)
+        if (!link(chain[i - 1], chain[i], error))
+            return false;
+    return link(chain[std::size(chain) - 1], mux, error) && previewBranch(chain[1], error);
+}
+
+NBGstCapture::Failure NBGstCapture::buildCamera(const NBCaptureSource &video, QSize pictureSize, QString *error)
+{
+    if (m_pipeline || video.isNull())
+        return Failure::kSource;
+    m_pipeline = GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new("camera")));
+    GstElement *camera = addSource(video, error);
+    if (!camera)
+        return Failure::kSource;
+    GstElement *scaled = nullptr;
+    if (!scaledPicture(camera, pictureSize, &scaled, error) || !previewBranch(scaled, error))
+        return Failure::kOutput;
+    // The first picture tells that the camera started.
+    GstPad *pad = gst_element_get_static_pad(scaled, "src");
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad *, GstPadProbeInfo *info, gpointer data) {
+            static_cast<NBGstCapture *>(data)->countData(info);
+            return GST_PAD_PROBE_OK;
+        },
+        this, nullptr);
+    gst_object_unref(pad);
+    m_bus = std::make_unique<NBGstBusWatch>(m_pipeline, this, [this](GstMessage *message) { handleMessage(message); });
+    return Failure::kNone;
 }
 
 // The camera's picture as it is recorded, shown live: the newest only, and

@@ -49,6 +49,10 @@ public:
     // source) into the file at the picture size; the reason in error.
     Failure build(const NBCaptureSource &audio, const NBCaptureSource &video, QSize pictureSize, const QString &path,
                   QString *error);
+    // Builds a pipeline that only shows the camera's picture at the size
+    // (kOutput: the picture cannot be shown); started comes with the first
+    // picture.
+    Failure buildCamera(const NBCaptureSource &video, QSize pictureSize, QString *error);
     // Starts capturing; false with the reason.
     bool start(QString *error);
     // A paused recording leaves no gap in the file.
@@ -84,6 +88,7 @@ private:
     bool soundBranch(GstElement *source, GstElement *mux, QString *error);
     bool pictureBranch(GstElement *source, QSize size, GstElement *mux, QString *error);
     bool previewBranch(GstElement *tee, QString *error);
+    bool scaledPicture(GstElement *source, QSize size, GstElement **scaled, QString *error);
     void countData(GstPadProbeInfo *info);
     void measurePower(GstPadProbeInfo *info);
     void handleMessage(GstMessage *message);

@@ -28,6 +28,9 @@ constexpr double kLevelScale = 40;
 
 const QString kAudioFailed = QStringLiteral("Audio recording failed.");
 const QString kVideoFailed = QStringLiteral("Video recording failed.");
+const QString kSnapshotFailed = QStringLiteral("Snapshot recording failed.");
+// The table's row a snapshot session counts as.
+constexpr uint64_t kSnapshotSizeIndex = 2;
 
 QString DeviceText(const QString &device)
 {
@@ -40,6 +43,11 @@ QString StorageText()
 {
     return QStringLiteral(
         "I was not able to store the recording in the notebook file. Your recording hardware seems to be OK.");
+}
+
+QString StillImageText()
+{
+    return QStringLiteral("I was not able to capture still images with your camera.");
 }
 
 QString Wrapped(const QString &reason)
@@ -94,6 +102,7 @@ void NBRecorder::setupSession(NBRecorderDelegate *delegate, const QString &path)
     m_delegate = delegate;
     m_filePath = path;
     m_forceShutdown = m_recording = m_paused = m_startReceived = m_sampleReceived = false;
+    m_snapshotSession = false;
     m_elapsedTime = -1;
     m_reportedAudioLevel = -1;
     m_capture = std::unique_ptr<NBGstCapture, void (*)(NBGstCapture *)>(new NBGstCapture, GiveUpLater);
@@ -169,10 +178,44 @@ bool NBRecorder::setupVideoRecorder(NBRecorderDelegate *delegate, const QString 
     return false;
 }
 
+bool NBRecorder::setupSnapshotRecorder(NBRecorderDelegate *delegate)
+{
+    if (hasSession())
+        return false;
+    m_recordingAudio = false;
+    setupSession(delegate, QString());
+    m_snapshotSession = true;
+    NBCaptureDevices &devices = CaptureDevices();
+    bool cameraHasSound = false;
+    const NBCaptureSource camera = devices.videoSource(m_choices.videoGuid, &cameraHasSound);
+    if (camera.isNull())
+        return failSetup(kSnapshotFailed, Wrapped(DeviceText(QStringLiteral("camera"))));
+    m_cameraGuid = m_choices.videoGuid;
+    m_videoSizeIndex = kSnapshotSizeIndex;
+    // Stills at the camera's best.
+    m_cameraSize = devices.largestSize(m_cameraGuid);
+    QString error;
+    switch (m_capture->buildCamera(camera, m_cameraSize.toSize(), &error)) {
+    case NBGstCapture::Failure::kNone:
+        break;
+    case NBGstCapture::Failure::kSource:
+        LogString(QStringLiteral("Recording failed -- can't add video input. %1").arg(error));
+        return failSetup(kSnapshotFailed, Wrapped(DeviceText(QStringLiteral("camera"))));
+    case NBGstCapture::Failure::kOutput:
+        LogString(QStringLiteral("Recording failed -- can't add the still image output. %1").arg(error));
+        return failSetup(kSnapshotFailed, Wrapped(StillImageText()));
+    }
+    connect(&m_capture->preview(), &NBGstPictures::frameChanged, this,
+            [this](const QVideoFrame &picture) { m_newestPicture = picture; });
+    return true;
+}
+
 QSizeF NBRecorder::previewSize(bool fromTable) const
 {
     if (fromTable)
         return kVideoSizes[std::min<uint64_t>(m_videoSizeIndex, kVideoSizes.size() - 1)];
+    if (m_snapshotSession)
+        return m_cameraSize;
     // The camera gives the table's size: it is scaled to it.
     return hasSession() && !m_recordingAudio ? kVideoSizes[m_videoSizeIndex] : QSizeF(320, 240);
 }
@@ -199,13 +242,18 @@ bool NBRecorder::start()
 void NBRecorder::captureStarted()
 {
     m_startReceived = true;
+    // A camera's first picture is all the data a snapshot session waits for.
+    if (m_snapshotSession) {
+        m_sampleReceived = true;
+        m_timeoutTimer.stop();
+    }
     if (m_delegate)
         m_delegate->recordingWillStart();
 }
 
 void NBRecorder::captureProgressed()
 {
-    if (!m_startReceived || !m_capture)
+    if (!m_startReceived || !m_capture || m_snapshotSession)
         return;
     const double recorded = m_capture->recordedSeconds();
     if (recorded > 0) {
@@ -299,6 +347,11 @@ void NBRecorder::stopRecording()
 {
     if (!m_capture)
         return;
+    // Without a file there is nothing to complete.
+    if (m_snapshotSession) {
+        tellStopped();
+        return;
+    }
     // The capture reports its end (captureFinished) before it returns; one
     // that could not complete its file in time is ended all the same.
     m_capture->finish(kFinishMilliseconds);
@@ -326,9 +379,32 @@ void NBRecorder::tellStopped()
         delegate->recordingDidStop();
 }
 
+void NBRecorder::takeSnapshot()
+{
+    if (!hasSession() || !m_recording || !m_snapshotSession || !m_newestPicture.isValid()) {
+        if (m_delegate)
+            m_delegate->snapshotReady(QImage());
+        return;
+    }
+    QTimer::singleShot(0, this, [this, session = m_sessionGuid] { deliverSnapshot(session); });
+}
+
+void NBRecorder::deliverSnapshot(const QString &session)
+{
+    if (session != m_sessionGuid || !m_delegate)
+        return;
+    const QImage picture = m_newestPicture.toImage();
+    if (picture.isNull())
+        LogString(QStringLiteral("Image capture failed. %1").arg(QStringLiteral("The picture could not be read.")));
+    m_delegate->snapshotReady(picture);
+}
+
 void NBRecorder::tearDownSession()
 {
     m_recording = false;
+    m_snapshotSession = false;
+    m_newestPicture = QVideoFrame();
+    m_cameraSize = QSizeF();
     m_progressTimer.stop();
     m_timeoutTimer.stop();
     m_capture.reset();

@@ -2,12 +2,14 @@
 
 #include "Media/NBGstCapture.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QSizeF>
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
+#include <QVideoFrame>
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +30,8 @@ public:
     virtual void recordingDidPause() {}
     // No data came in time.
     virtual void recordingFailed() {}
+    // The still picture asked of a snapshot session; null when none could be had.
+    virtual void snapshotReady(const QImage &picture) { Q_UNUSED(picture); }
 };
 
 // The machine's microphones and cameras, and the GStreamer sources that
@@ -48,6 +52,8 @@ public:
     virtual NBCaptureSource videoSource(const QString &guid, bool *hasSound) const = 0;
     // Whether the camera can give pictures of the size.
     virtual bool supportsSize(const QString &guid, QSizeF size) const = 0;
+    // The camera's largest picture, for stills; empty when it tells none.
+    virtual QSizeF largestSize(const QString &guid) const = 0;
 };
 void SetCaptureDevices(NBCaptureDevices *devices);
 NBCaptureDevices &CaptureDevices();
@@ -65,7 +71,8 @@ struct NBRecorderChoices {
 inline const QString kAudioLevelNotification = QStringLiteral("hfquilo.audioLevel");
 
 // The one capture object: at most one session at a time, an audio recording
-// into an M4A file or a video recording into a QuickTime movie. It picks the
+// into an M4A file, a video recording into a QuickTime movie, or the camera's
+// live picture from which stills are taken. It picks the
 // devices, the picture size from its table, runs the level meter and a
 // 10-second wait for data, tells its delegate on the main thread, alerts
 // when it cannot start, and ends the session when the recording ends. Main
@@ -88,6 +95,8 @@ public:
     // had; false without one while a session exists.
     bool setupAudioRecorder(NBRecorderDelegate *delegate, const QString &path);
     bool setupVideoRecorder(NBRecorderDelegate *delegate, const QString &path);
+    // The camera alone, at its largest picture, for stills: no file.
+    bool setupSnapshotRecorder(NBRecorderDelegate *delegate);
     bool start();
     // Pauses a second later; false when nothing records.
     bool pause();
@@ -97,8 +106,12 @@ public:
     bool stop(bool force);
 
     // The picture's size in the table's row in use (fromTable), else the
-    // camera's, 320 x 240 without one.
+    // camera's, 320 x 240 without one (empty when a snapshot camera tells none).
     QSizeF previewSize(bool fromTable) const;
+    // The camera's newest picture goes to the delegate's snapshotReady on a
+    // later turn of the loop; null at once before the first picture or
+    // outside a running snapshot session.
+    void takeSnapshot();
 
     // Sends the camera's pictures of the video session to the sink while
     // the session lasts; false without one.
@@ -119,6 +132,7 @@ private:
     void setupSession(NBRecorderDelegate *delegate, const QString &path);
     bool failSetup(const QString &message, const QString &reason);
     void captureStarted();
+    void deliverSnapshot(const QString &session);
     void captureProgressed();
     void captureFinished(const QString &error);
     void progressTimerFired();
@@ -135,6 +149,9 @@ private:
     QString m_filePath;
     QString m_sessionGuid;
     QString m_cameraGuid;
+    // A snapshot session's camera size and newest picture.
+    QSizeF m_cameraSize;
+    QVideoFrame m_newestPicture;
     QTimer m_timeoutTimer;
     QTimer m_progressTimer;
     double m_elapsedTime = -1;
@@ -146,4 +163,5 @@ private:
     bool m_sampleReceived = false;
     bool m_forceShutdown = false;
     bool m_recordingAudio = false;
+    bool m_snapshotSession = false;
 };

@@ -43,6 +43,17 @@ public:
         return std::any_of(formats.cbegin(), formats.cend(),
                            [&](const QCameraFormat &format) { return QSizeF(format.resolution()) == size; });
     }
+    QSizeF largestSize(const QString &guid) const override
+    {
+        const QCameraDevice device = Chosen(guid, QMediaDevices::defaultVideoInput(), QMediaDevices::videoInputs());
+        QSize largest(0, 0);
+        for (const QCameraFormat &format : device.videoFormats()) {
+            const QSize size = format.resolution();
+            if (qint64(size.width()) * size.height() > qint64(largest.width()) * largest.height())
+                largest = size;
+        }
+        return QSizeF(largest);
+    }
 
 private:
     // The default device first; none without a default.

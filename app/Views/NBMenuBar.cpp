@@ -220,6 +220,7 @@ const std::vector<MenuTable> &Menus()
           {"Video File\u2026", "insertMovie"},
           {"New Audio Recording", "recordAudioVideo", "", 0},
           {"New Video Recording", "recordAudioVideo", "", 1},
+          {"Camera Snapshot\u2026", "takeSnapshot"},
           {"PDF File\u2026", "insertPDF"},
           {"Picture File\u2026", "insertPictureFile"},
           {"Text File\u2026", "insertTextFile"},

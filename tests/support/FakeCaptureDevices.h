@@ -25,6 +25,14 @@ public:
         return camera;
     }
     bool supportsSize(const QString &, QSizeF size) const override { return sizes.contains(size); }
+    QSizeF largestSize(const QString &) const override
+    {
+        QSizeF largest(0, 0);
+        for (const QSizeF &size : sizes)
+            if (size.width() * size.height() > largest.width() * largest.height())
+                largest = size;
+        return largest;
+    }
 
     NBCaptureSource microphone{"audiotestsrc", {{QStringLiteral("is-live"), true}, {QStringLiteral("freq"), 440}}};
     NBCaptureSource camera{"videotestsrc", {{QStringLiteral("is-live"), true}}};

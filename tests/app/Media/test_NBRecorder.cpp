@@ -40,10 +40,12 @@ public:
     void elapsedTime(double seconds) override { seconds_.append(seconds); }
     void recordingDidPause() override { events << QStringLiteral("pause"); }
     void recordingFailed() override { events << QStringLiteral("failed"); }
+    void snapshotReady(const QImage &picture) override { pictures.append(picture); }
     bool stopped() const { return events.contains(QStringLiteral("stop")); }
 
     QStringList events;
     QList<double> seconds_;
+    QList<QImage> pictures;
 };
 
 class RecorderTest : public ::testing::Test
@@ -123,6 +125,7 @@ TEST_F(RecorderTest, SecondSetupRefusedAndUnstartedSessionEndsAtOnce)
     Delegate other;
     EXPECT_FALSE(recorder.setupAudioRecorder(&other, path("two.m4a")));
     EXPECT_FALSE(recorder.setupVideoRecorder(&other, path("two.mov")));
+    EXPECT_FALSE(recorder.setupSnapshotRecorder(&other));
     EXPECT_TRUE(alerts.alerts.isEmpty());
     EXPECT_TRUE(recorder.stop(false));
     EXPECT_TRUE(delegate.stopped());
@@ -136,9 +139,10 @@ TEST_F(RecorderTest, SetupFailuresAlertAndLeaveNoSession)
     const QString wrapper = QStringLiteral("\n\nOr perhaps you're currently recording in another application.");
     const QString device = QStringLiteral("I was not able to find a %1 to use. If it's not built-in, check your "
                                           "connections, or try unplugging it and restarting your computer.");
+    enum Kind { kAudio, kVideo, kSnapshot };
     struct Case {
         const char *name;
-        bool video;
+        Kind kind;
         NBCaptureSource microphone;
         NBCaptureSource camera;
         QString alert;
@@ -146,28 +150,68 @@ TEST_F(RecorderTest, SetupFailuresAlertAndLeaveNoSession)
     const NBCaptureSource none;
     const NBCaptureSource broken{"nosuchsrc", {}};
     const Case cases[] = {
-        {"no microphone", false, none, devices.camera,
+        {"no microphone", kAudio, none, devices.camera,
          QStringLiteral("Audio recording failed.|") + device.arg(QStringLiteral("microphone")) + wrapper},
-        {"no camera", true, devices.microphone, none,
+        {"no camera", kVideo, devices.microphone, none,
          QStringLiteral("Video recording failed.|") + device.arg(QStringLiteral("camera")) + wrapper},
-        {"a camera without sound, no microphone", true, none, devices.camera,
+        {"a camera without sound, no microphone", kVideo, none, devices.camera,
          QStringLiteral("Video recording failed.|") + device.arg(QStringLiteral("microphone")) + wrapper},
-        {"a microphone that cannot be opened", false, broken, none,
+        {"a microphone that cannot be opened", kAudio, broken, none,
          QStringLiteral("Audio recording failed.|I could not start the audio recording. If you quit and restart "
                         "Quilo the problem may go away.")},
+        {"no camera for stills", kSnapshot, devices.microphone, none,
+         QStringLiteral("Snapshot recording failed.|") + device.arg(QStringLiteral("camera")) + wrapper},
+        {"a camera for stills that cannot be opened", kSnapshot, devices.microphone, broken,
+         QStringLiteral("Snapshot recording failed.|") + device.arg(QStringLiteral("camera")) + wrapper},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         alerts.alerts.clear();
         devices.microphone = c.microphone;
         devices.camera = c.camera;
-        const bool made = c.video ? recorder.setupVideoRecorder(&delegate, path("x.mov"))
-                                  : recorder.setupAudioRecorder(&delegate, path("x.m4a"));
+        const bool made = c.kind == kVideo      ? recorder.setupVideoRecorder(&delegate, path("x.mov"))
+                          : c.kind == kAudio    ? recorder.setupAudioRecorder(&delegate, path("x.m4a"))
+                                                : recorder.setupSnapshotRecorder(&delegate);
         EXPECT_FALSE(made);
         EXPECT_EQ(alerts.alerts, QStringList{c.alert});
         EXPECT_FALSE(recorder.hasSession());
     }
     EXPECT_TRUE(delegate.events.isEmpty());
+}
+
+// The camera alone, at its largest size: no picture before the first one
+// came; then the newest, later; stopping needs no file to be completed.
+TEST_F(RecorderTest, SnapshotSessionGivesTheCameraPictureAtItsLargestSize)
+{
+    devices.sizes = {QSizeF(320, 240), QSizeF(1600, 1200), QSizeF(640, 480)};
+    ASSERT_TRUE(recorder.setupSnapshotRecorder(&delegate));
+    EXPECT_EQ(recorder.previewSize(false), QSizeF(1600, 1200));
+    EXPECT_EQ(recorder.previewSize(true), QSizeF(640, 480));
+    recorder.takeSnapshot();
+    ASSERT_EQ(delegate.pictures.size(), 1);
+    EXPECT_TRUE(delegate.pictures.first().isNull());
+
+    ASSERT_TRUE(recorder.start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.events.contains(QStringLiteral("start")); }, 10000));
+    // The first picture reaches the preview a moment after the camera started.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            delegate.pictures.clear();
+            recorder.takeSnapshot();
+            return QTest::qWaitFor([&] { return !delegate.pictures.isEmpty(); }, 1000) &&
+                   !delegate.pictures.first().isNull();
+        },
+        10000));
+    EXPECT_EQ(delegate.pictures.first().size(), QSize(1600, 1200));
+    EXPECT_TRUE(delegate.seconds_.isEmpty());
+
+    EXPECT_TRUE(recorder.stop(true));
+    EXPECT_TRUE(delegate.stopped());
+    EXPECT_FALSE(recorder.hasSession());
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+    delegate.pictures.clear();
+    recorder.takeSnapshot();
+    EXPECT_TRUE(delegate.pictures.isEmpty()) << "nobody to tell once the session ended";
 }
 
 // A source that gives nothing: after the wait the recording stops, the
