@@ -7,6 +7,8 @@
 #include "NotificationCenter.h"
 
 #include <QFileInfo>
+#include <QCameraDevice>
+#include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -233,6 +235,22 @@ TEST_F(RecorderTest, NoDataInTimeFails)
 
 // The preferred size falls back row by row to one the camera gives; a row
 // outside the table is the middle one.
+// The machine's own devices: where it has no camera, the user hears so.
+TEST(RecorderOnThisMachine, SnapshotWithoutACameraAlerts)
+{
+    if (!QMediaDevices::videoInputs().isEmpty())
+        GTEST_SKIP() << "this machine has a camera";
+    AlertRecorder alerts;
+    Delegate delegate;
+    NBRecorder &recorder = NBRecorder::sharedInstance();
+    recorder.setChoices({});
+    EXPECT_FALSE(recorder.setupSnapshotRecorder(&delegate));
+    EXPECT_FALSE(recorder.hasSession());
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_TRUE(alerts.alerts.first().startsWith(
+        QStringLiteral("Snapshot recording failed.|I was not able to find a camera to use.")));
+}
+
 TEST_F(RecorderTest, VideoSizeRowsFallBackOneByOne)
 {
     struct Case {
