@@ -689,7 +689,15 @@ TEST_F(AppOpenTest, InAFirstSessionNewPagesLogNothingAndTheFirstUndoTakesTheTypi
     EXPECT_FALSE(records.contains(QLatin1String("Wrong element type"))) << records.toStdString();
 
     NBPageView *pageView = window->pageView();
-    pageView->setFocus(Qt::OtherFocusReason);
+    // A window shown earlier may still take its activation from the window
+    // system's queue (late under load): the keys must reach this page.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QApplication::setActiveWindow(window->window());
+            pageView->setFocus(Qt::OtherFocusReason);
+            return pageView->hasFocus();
+        },
+        5000));
     pageView->startInsertionPoint(QPointF(200, 300));
     QTest::keyClick(pageView, Qt::Key_A);
     const std::shared_ptr<NBNote> typed = pageView->typingNote();
