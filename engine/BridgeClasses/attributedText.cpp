@@ -42,11 +42,11 @@ struct ExportContext
     Pane pane;
     QTextDocument *text;
     QTextCursor cursor;
-    bool blockUnused = true;  // the cursor's block awaits a paragraph
     int32_t limit;
     bool plain;
     double fontScale;
     FontNameList fonts;
+    bool blockUnused = true;  // the cursor's block awaits a paragraph
     // The list being written: its levels as shown, its knot's range, and the
     // text list of each level made so far.
     bool inList = false;
@@ -382,11 +382,8 @@ std::unique_ptr<QTextDocument> ExportAttributedText(LumaretDoc *document, int32_
     auto text = std::make_unique<QTextDocument>();
     if (!document || first >= limit)
         return text;
-    ExportContext context{document, WholeDocumentPane(document), text.get(), QTextCursor(text.get())};
-    context.limit = limit;
-    context.plain = plain;
-    context.fontScale = fontScale;
-    context.fonts = FontNamesSnapshot();
+    ExportContext context{document, WholeDocumentPane(document), text.get(), QTextCursor(text.get()), limit, plain,
+                          fontScale, FontNamesSnapshot()};
     text->setDefaultTextOption([&] {
         QTextOption option = text->defaultTextOption();
         if (document->docProps.defaultTabWidth > 0)
