@@ -1,6 +1,7 @@
 #include "OtherSources/pageRendering.h"
 
 #include "BWImage.h"
+#include "BWPDFPage.h"
 #include "Model/NBNote.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
@@ -73,11 +74,14 @@ QByteArray PdfDataForPage(const std::shared_ptr<NBPage> &page, bool limitSize)
     }
 }
 
-std::unique_ptr<BWImage> CreateImageOfZidir(const std::shared_ptr<NBPage> &page, const QSet<QString> *guids,
-                                            QRectF *area)
+namespace {
+
+// The PDF of the chosen zidir alone (see CreateImageOfZidir); empty when
+// nothing is chosen or it cannot be drawn.
+QByteArray PdfOfZidir(const std::shared_ptr<NBPage> &page, const QSet<QString> *guids, QRectF *area)
 {
     QRectF chosen;
-    std::unique_ptr<BWImage> image;
+    QByteArray pdf;
     if (page) {
         try {
             NBPrintView view(NotebookOf(*page));
@@ -92,18 +96,32 @@ std::unique_ptr<BWImage> CreateImageOfZidir(const std::shared_ptr<NBPage> &page,
                 // The casing around each note is no part of the picture.
                 chosen.adjust(NBNoteView::kCasingLeft, NBNoteView::kCasingTop, -NBNoteView::kCasingRight,
                               -NBNoteView::kCasingBottom);
-                const QByteArray pdf = PdfDataInsideRect(view, chosen);
-                if (!pdf.isEmpty())
-                    image = BWImage::initWithData(pdf);
+                pdf = PdfDataInsideRect(view, chosen);
             }
         } catch (...) {
             LogException(std::current_exception(), QStringLiteral("CreateImageOfZidir extract failed"));
-            image.reset();
+            pdf.clear();
         }
     }
     if (area)
         *area = chosen;
-    return image;
+    return pdf;
+}
+
+} // namespace
+
+std::unique_ptr<BWImage> CreateImageOfZidir(const std::shared_ptr<NBPage> &page, const QSet<QString> *guids,
+                                            QRectF *area)
+{
+    const QByteArray pdf = PdfOfZidir(page, guids, area);
+    return pdf.isEmpty() ? nullptr : BWImage::initWithData(pdf);
+}
+
+QImage CreatePictureOfZidir(const std::shared_ptr<NBPage> &page, const QSet<QString> &guids, double pixelsPerPoint,
+                            QRectF *area)
+{
+    const QByteArray pdf = PdfOfZidir(page, &guids, area);
+    return pdf.isEmpty() ? QImage() : RenderPdfPageWithoutPaper(pdf, pixelsPerPoint);
 }
 
 PagePdfCollector::PagePdfCollector() : m_buffer(&m_data)

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRectF>
@@ -57,6 +58,10 @@ private:
 // less their casing. Null when nothing is chosen or it cannot be drawn.
 std::unique_ptr<BWImage> CreateImageOfZidir(const std::shared_ptr<NBPage> &page, const QSet<QString> *guids,
                                             QRectF *area = nullptr);
+// The same zidir in pixels at the scale, transparent between them (the
+// picture of dragged zidir); null when nothing is chosen or drawn.
+QImage CreatePictureOfZidir(const std::shared_ptr<NBPage> &page, const QSet<QString> &guids, double pixelsPerPoint,
+                            QRectF *area = nullptr);
 
 // Notebooks' covers are drawn from now on as the first page's PDF, limited
 // in size, made into a picture.

@@ -384,8 +384,9 @@ public:
     using ZidirCopier = std::function<bool(const QStringList &guids, QMimeData &data)>;
     // Replaces how zidir are put on a drag's data; none restores the archive.
     static void setZidirCopier(ZidirCopier copier);
-    // The zidir drawn alone, without the page under them; null for none.
-    QImage imageOfZidir(const QStringList &guids) const;
+    // The zidir drawn alone at the zoom, transparent between them and without
+    // the page under them; their area in page points to area. Null for none.
+    QImage imageOfZidir(const QStringList &guids, QRectF *area = nullptr) const;
 
     // Inserting and removing space (NBPageView_Space.cpp).
     void insertSpace();

@@ -5,7 +5,7 @@
 #include "Model/NBNotebook.h"
 #include "Model/NBNotebookRegistry.h"
 #include "Model/NBPage.h"
-#include "Views/NBNoteHolderView.h"
+#include "OtherSources/pageRendering.h"
 #include "Views/NBNoteView.h"
 
 #include <QDrag>
@@ -22,8 +22,6 @@ namespace {
 
 // The last drag out of a page, kept for late requests of its data.
 QPointer<QDrag> g_lastDrag;
-// A tagged note's badge sits this far left of its frame.
-constexpr double kTagBadgeWidth = 27;
 
 // The zidir's archive and their content's flavours; the user is told when
 // they cannot be copied.
@@ -59,7 +57,8 @@ void NBPageView::startExternalDrag()
     if (!Copier()(m_draggedNoteGuids, *data))
         return;
     m_dragged = true;
-    QImage image = imageOfZidir(m_draggedNoteGuids);
+    QRectF frame;
+    QImage image = imageOfZidir(m_draggedNoteGuids, &frame);
     if (image.isNull()) {
         // Without an image the zidir move inside the page.
         m_dragZone = kZoneMoveStrip;
@@ -70,17 +69,6 @@ void NBPageView::startExternalDrag()
         QPainter painter(&image);
         painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
         painter.fillRect(image.rect(), QColor(255, 255, 255, 128));
-    }
-    QRectF frame;
-    for (const QString &guid : std::as_const(m_draggedNoteGuids)) {
-        NBNotebook *owning = notebook();
-        const auto note = owning ? std::dynamic_pointer_cast<NBNote>(owning->elementForGuid(guid, kElementNote)) : nullptr;
-        if (!note)
-            continue;
-        QRectF adjusted = note->adjustedFrame();
-        if (!note->tagGuid().isEmpty())
-            adjusted.adjust(-kTagBadgeWidth, 0, 0, 0);
-        frame = frame.isNull() ? adjusted : frame.united(adjusted);
     }
     auto *drag = new QDrag(this);
     drag->setMimeData(data.release());
@@ -100,34 +88,11 @@ void NBPageView::startExternalDrag()
     unsetCursor();
 }
 
-QImage NBPageView::imageOfZidir(const QStringList &guids) const
+QImage NBPageView::imageOfZidir(const QStringList &guids, QRectF *area) const
 {
-    NBNotebook *owning = notebook();
-    if (!owning || !m_page)
-        return QImage();
-    // The zidir's frames at the zoom, drawn back to front as the page stacks them.
-    QRectF bounds;
-    std::vector<const NBNote *> drawn;
-    for (const std::shared_ptr<NBNote> &note : m_page->notes()) {
-        if (!guids.contains(note->guid()) || !noteView(note.get()))
-            continue;
-        drawn.push_back(note.get());
-        bounds = bounds.isNull() ? note->adjustedFrame() : bounds.united(note->adjustedFrame());
-    }
-    if (drawn.empty() || bounds.isEmpty())
-        return QImage();
-    const QRect device = DeviceRectForPageRect(bounds, m_zoomValue);
-    QImage image(device.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    for (const NBNote *note : drawn) {
-        NBNoteView *view = noteView(note);
-        const QPoint viewOrigin = NBNoteHolderView::pageGeometry(*view).topLeft();
-        const QRect frameInView = DeviceRectForPageRect(note->adjustedFrame(), m_zoomValue).translated(-viewOrigin);
-        view->render(&painter, frameInView.topLeft() + viewOrigin - device.topLeft(), QRegion(frameInView),
-                     QWidget::DrawChildren);
-    }
-    return image;
+    // The picture drawn for export, at the zoom: one drawing of zidir for both.
+    const QSet<QString> chosen(guids.cbegin(), guids.cend());
+    return CreatePictureOfZidir(m_page, chosen, m_zoomValue, area);
 }
 
 bool NBPageView::dragStartPending() const

@@ -465,3 +465,22 @@ void BWPDFPage::renderRegion(QPainter &painter, const QRectF &target, const QRec
     }
     painter.restore();
 }
+
+QImage RenderPdfPageWithoutPaper(const QByteArray &pdf, double pixelsPerPoint)
+{
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
+    if (!document || document->isLocked() || document->numPages() < 1 || !(pixelsPerPoint > 0))
+        return QImage();
+    document->setRenderHint(Poppler::Document::Antialiasing);
+    document->setRenderHint(Poppler::Document::TextAntialiasing);
+    document->setRenderHint(Poppler::Document::IgnorePaperColor);
+    const std::unique_ptr<Poppler::Page> page = document->page(0);
+    if (!page)
+        return QImage();
+    const QSizeF points = page->pageSizeF();
+    if (points.isEmpty())
+        return QImage();
+    pixelsPerPoint = std::min({pixelsPerPoint, kMaxImageSide / points.width(), kMaxImageSide / points.height(),
+                               std::sqrt(double(kMaxImagePixels) / (points.width() * points.height()))});
+    return page->renderToImage(72.0 * pixelsPerPoint, 72.0 * pixelsPerPoint);
+}

@@ -109,3 +109,8 @@ private:
     std::unique_ptr<poppler::page> m_boxes;
     uint32_t m_rotation;
 };
+
+// The first page of the PDF in pixels at the scale (at most the largest
+// bitmap the library makes), with no paper behind it: transparent wherever
+// the page draws nothing. Null when the data is no PDF that opens.
+QImage RenderPdfPageWithoutPaper(const QByteArray &pdf, double pixelsPerPoint);
