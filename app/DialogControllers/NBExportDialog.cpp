@@ -13,6 +13,7 @@
 #include "OtherSources/exportArchive.h"
 #include "OtherSources/exportDocuments.h"
 #include "OtherSources/exportFiles.h"
+#include "OtherSources/exportHtml.h"
 #include "UserDefaults.h"
 #include "Workspace.h"
 #include "bwBundleIdentifier.h"
@@ -53,14 +54,13 @@ void StoreChoice(const QString &key, const QVariant &value)
 {
     platform::SetUserDefaultsObject(BundleIdentifier(), key, value);
 }
-NBExportDialog::HtmlExporter g_htmlExporter;
 
 struct FormatCell {
     ExportFormat format;
     const char *label;
 };
 
-// The formats offered, in order; HTML only with its exporter.
+// The formats offered, in order.
 const FormatCell kFormatCells[] = {
     {ExportFormat::FilesPicturesInside, "Folder of notes, pictures inside text notes"},
     {ExportFormat::FilesPicturesApart, "Folder of notes, pictures as separate files"},
@@ -111,10 +111,7 @@ void ExportOne(const QString &folder, ExportFormat format, ExportScope scope, co
 {
     ExportRecord record{folder};
     switch (format) {
-    case ExportFormat::Html:
-        if (g_htmlExporter)
-            g_htmlExporter(record, scope, page, show);
-        break;
+    case ExportFormat::Html: ExportToHtml(record, scope, page, show); break;
     case ExportFormat::OneRtf: ExportToWord(record, scope, page, show); break;
     case ExportFormat::Archive: ExportToArchive(folder, scope, page, show); break;
     case ExportFormat::Template: ExportTemplate(folder, scope, page); break;
@@ -134,11 +131,6 @@ bool PageOrNotebookOnly(ExportFormat format)
 }
 
 } // namespace
-
-void NBExportDialog::setHtmlExporter(HtmlExporter exporter)
-{
-    g_htmlExporter = std::move(exporter);
-}
 
 void NBExportDialog::exportCurrent()
 {
@@ -173,8 +165,6 @@ NBExportDialog::NBExportDialog()
     auto *formats = new QGroupBox(QStringLiteral("Format"), this);
     auto *formatRows = new QVBoxLayout(formats);
     for (const FormatCell &cell : kFormatCells) {
-        if (cell.format == ExportFormat::Html && !g_htmlExporter)
-            continue;
         auto *button = new QRadioButton(QString::fromLatin1(cell.label), formats);
         m_formatMatrix->addButton(button, int(cell.format));
         formatRows->addWidget(button);
@@ -267,8 +257,7 @@ void NBExportDialog::changeScope()
     const bool whole = scope == ExportScope::Notebook || scope == ExportScope::AllNotebooks;
     if ((PageOrSectionOnly(format) && whole) ||
         (PageOrNotebookOnly(format) && (scope == ExportScope::Section || scope == ExportScope::AllNotebooks))) {
-        // HTML when it is offered, else the folder of notes.
-        select(m_formatMatrix, int32_t(g_htmlExporter ? ExportFormat::Html : ExportFormat::FilesPicturesInside));
+        select(m_formatMatrix, int32_t(ExportFormat::Html));
     }
 }
 

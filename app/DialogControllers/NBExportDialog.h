@@ -5,7 +5,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class NBPage;
@@ -24,12 +23,6 @@ class NBExportDialog : public NBSheetDialog
     Q_OBJECT
 
 public:
-    // Exports in the HTML format; installed by the HTML exporter, which the
-    // sheet offers only once it is there.
-    using HtmlExporter =
-        std::function<void(ExportRecord &record, ExportScope scope, const std::shared_ptr<NBPage> &page, bool show)>;
-    static void setHtmlExporter(HtmlExporter exporter);
-
     // Opens the sheet on the current window.
     static void exportCurrent();
     // Forgets the destination folder, stored and kept (a safe start).

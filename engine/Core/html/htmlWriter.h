@@ -33,7 +33,9 @@ inline constexpr char kHtmlLinkPlaceholder[] = "&#&";
 // What the host supplies: the file name under which a picture goes into the
 // images folder (empty when it cannot be named: the export fails), and the
 // address a link's URL is written as. Either may be empty: pictures are then
-// saved as "Picture<n>", URLs written as they are.
+// saved as "Picture<n>", URLs written as they are. A redirected address may
+// begin with kHtmlLinkPlaceholder, which is written unescaped for the host to
+// resolve; the rest of it, and every address left as it was, is escaped.
 struct HtmlHost
 {
     std::function<QString(const PictureEntry &picture, uint32_t pictureIndex)> imageFileName;

@@ -40,15 +40,23 @@ void EmitAttribute(HtmlWriterState &state, const QString &value)
 }
 
 // The URL of the text, in an attribute: a quote in it cannot end the value.
+// A placeholder the host's redirect put in front stays as it is for the host
+// to find; an address the host left alone is escaped whole, so that a text
+// that looks like a placeholder cannot pass for one.
 void EmitLink(HtmlWriterState &state, const KnotInfo &knot)
 {
     _EnsureParagraphOpen(state);
     _CloseSpan(state);
-    QString url = knot.kinkCount >= 2 ? KnotPartText(knot, 0) : QString();
-    if (state.host && state.host->linkRedirect)
-        url = state.host->linkRedirect(url);
+    const QString url = knot.kinkCount >= 2 ? KnotPartText(knot, 0) : QString();
+    const QString written = state.host && state.host->linkRedirect ? state.host->linkRedirect(url) : url;
+    const QLatin1String placeholder(kHtmlLinkPlaceholder);
     state.output += QLatin1String("<a href=\"");
-    EmitAttribute(state, url);
+    if (written != url && written.startsWith(placeholder)) {
+        state.output += placeholder;
+        EmitAttribute(state, written.mid(placeholder.size()));
+    } else {
+        EmitAttribute(state, written);
+    }
     state.output += QLatin1String("\">");
     if (knot.kinkCount >= 3)
         _EmitRuns(state, knot.kinkCps[1] + 1, knot.kinkCps[2]);

@@ -29,7 +29,6 @@ protected:
     }
     void TearDown() override
     {
-        NBExportDialog::setHtmlExporter(nullptr);
         NBExportDialog::clearMemory();
         ExportTest::TearDown();
     }
@@ -46,7 +45,6 @@ TEST_F(ExportDialogTest, WithoutStoredChoicesItOpensOnTheFirstOfEach)
     EXPECT_EQ(dialog.exportScope(), ExportScope::Page);
     EXPECT_TRUE(dialog.showInFinder());
     EXPECT_EQ(dialog.url(), NotebookFolderPath());
-    EXPECT_FALSE(dialog.formatMatrix()->button(int(ExportFormat::Html))) << "HTML waits for its exporter";
 }
 
 // An archive is of a page or section, a template of a page or notebook.
@@ -54,29 +52,26 @@ TEST_F(ExportDialogTest, FormatAndScopeStayCompatible)
 {
     const struct {
         const char *what;
-        bool html;
         ExportFormat format;
         ExportScope scope;
         bool formatLast;
         ExportFormat wantedFormat;
         ExportScope wantedScope;
     } cases[] = {
-        {"archive chosen for all notebooks", false, ExportFormat::Archive, ExportScope::AllNotebooks, true,
+        {"archive chosen for all notebooks", ExportFormat::Archive, ExportScope::AllNotebooks, true,
          ExportFormat::Archive, ExportScope::Page},
-        {"template chosen for a section", false, ExportFormat::Template, ExportScope::Section, true,
-         ExportFormat::Template, ExportScope::Page},
-        {"template kept for a notebook", false, ExportFormat::Template, ExportScope::Notebook, true,
-         ExportFormat::Template, ExportScope::Notebook},
-        {"all notebooks while a template is chosen", false, ExportFormat::Template, ExportScope::AllNotebooks, false,
-         ExportFormat::FilesPicturesInside, ExportScope::AllNotebooks},
-        {"the notebook while an archive is chosen, with HTML", true, ExportFormat::Archive, ExportScope::Notebook,
-         false, ExportFormat::Html, ExportScope::Notebook},
-        {"a section keeps an archive", false, ExportFormat::Archive, ExportScope::Section, false,
-         ExportFormat::Archive, ExportScope::Section},
+        {"template chosen for a section", ExportFormat::Template, ExportScope::Section, true, ExportFormat::Template,
+         ExportScope::Page},
+        {"template kept for a notebook", ExportFormat::Template, ExportScope::Notebook, true, ExportFormat::Template,
+         ExportScope::Notebook},
+        {"all notebooks while a template is chosen", ExportFormat::Template, ExportScope::AllNotebooks, false,
+         ExportFormat::Html, ExportScope::AllNotebooks},
+        {"the notebook while an archive is chosen", ExportFormat::Archive, ExportScope::Notebook, false,
+         ExportFormat::Html, ExportScope::Notebook},
+        {"a section keeps an archive", ExportFormat::Archive, ExportScope::Section, false, ExportFormat::Archive,
+         ExportScope::Section},
     };
     for (const auto &c : cases) {
-        NBExportDialog::setHtmlExporter(c.html ? NBExportDialog::HtmlExporter([](auto &, auto, const auto &, bool) {})
-                                               : NBExportDialog::HtmlExporter());
         NBExportDialog dialog;
         if (c.formatLast) {
             click(dialog.scopeMatrix(), c.scope);

@@ -358,6 +358,34 @@ TEST_F(HtmlWriterTest, BookmarkLinksWaitForTheirPage)
 }
 
 // A page without pictures is one file; with pictures a folder named after it
+
+// A link the host redirects to one of its placeholders keeps it unescaped,
+// the rest escaped; an address the host leaves alone is escaped whole, even
+// when it looks like a placeholder.
+TEST_F(HtmlWriterTest, RedirectedLinksKeepOnlyTheHostsPlaceholder)
+{
+    const struct {
+        const char16_t *address;
+        const char *redirected;  // null: left as it is
+        const char *href;
+    } cases[] = {
+        {u"hfquilo://x", "&#&4#id\"B\"", "<a href=\"&#&4#id&quot;B&quot;\">"},
+        {u"&#&4#idB", nullptr, "<a href=\"&amp;#&amp;4#idB\">"},
+        {u"http://a.org/?x=1&y=2", nullptr, "<a href=\"http://a.org/?x=1&amp;y=2\">"},
+    };
+    for (const auto &c : cases) {
+        const std::u16string markup = u"see [link]" + std::u16string(c.address) + u"|it[/link]\n";
+        LumaretDocPtr document = DocumentFromMarkup(markup, kDocMove);
+        HtmlHost host;
+        host.linkRedirect = [&c](const QString &url) { return c.redirected ? QString::fromUtf8(c.redirected) : url; };
+        std::vector<HtmlLinkEntry> links;
+        QString body;
+        QString css;
+        QString error;
+        ASSERT_TRUE(HostedSaveToHTML(document.get(), &body, &css, &links, QString(), 1, host, &error));
+        EXPECT_TRUE(body.contains(QLatin1String(c.href))) << qPrintable(body);
+    }
+}
 // holds the page and the pictures it names; nothing is written over.
 TEST_F(HtmlWriterTest, StandAlonePagesAndTheirPictures)
 {
