@@ -20,6 +20,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 
 #include <cmath>
 #include <exception>

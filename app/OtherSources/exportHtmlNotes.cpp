@@ -2,6 +2,7 @@
 
 #include "BWError.h"
 #include "BWImage.h"
+#include "Core/Q3DB.h"
 #include "Core/drawingRenderer.h"
 #include "Core/internalLink.h"
 #include "Core/link.h"
@@ -372,18 +373,21 @@ bool WriteHtmlNote(HtmlExport &context, NBNote &note, int32_t zIndex)
 QString HtmlPictureName(HtmlExport &context, NBFileRef &file)
 {
     const QString guid = file.guid();
+    // The file is named after the reference; a GUID read from a damaged
+    // record could name a path elsewhere, and gets a new one.
+    const QString base = IsValidQ3DBGuid(guid) ? guid : guidString();
     const QString extension = file.extension();
     if (extension.compare(QLatin1String("tiff"), Qt::CaseInsensitive) == 0 ||
         extension.compare(QLatin1String("tif"), Qt::CaseInsensitive) == 0) {
         const std::shared_ptr<BWImage> image = file.image();
         if (image)
-            return HtmlMadeImageName(context, *image, guid);
-        context.error = QStringLiteral("The picture %1 can't be read.").arg(guid);
+            return HtmlMadeImageName(context, *image, base);
+        context.error = QStringLiteral("The picture %1 can't be read.").arg(base);
         return QString();
     }
     if (const auto known = context.pictureNames.constFind(guid); known != context.pictureNames.constEnd())
         return *known;
-    const QString name = extension.isEmpty() ? guid : guid + u'.' + extension;
+    const QString name = extension.isEmpty() ? base : base + u'.' + extension;
     BWError error;
     if (!file.saveToFile(QDir(context.imagesFolder).filePath(name), &error)) {
         context.error = QStringLiteral("The picture %1 can't be written. %2").arg(name, error.failureReason);

@@ -288,8 +288,8 @@ TEST_F(ExportHtmlTest, InternalLinksPointIntoTheExport)
     EXPECT_EQ(hrefOf(alone, QStringLiteral("the mark")), QStringLiteral("Holder.html#id") + bookmark);
 }
 
-// Borders as CSS, by type; pictures copied once per file reference, TIFF
-// saved again by the image saver.
+// Borders as CSS, by type; pictures copied once per file reference into the
+// images folder, TIFF saved again by the image saver.
 TEST_F(ExportHtmlTest, BordersAndPictures)
 {
     std::shared_ptr<NBNotebook> notebook = makeNotebookWithPages(QStringLiteral("Looks"), {1});
@@ -326,6 +326,11 @@ TEST_F(ExportHtmlTest, BordersAndPictures)
     imageNote(*page, tiff);
     const auto once = imageNote(*page, shared);
     imageNote(*page, shared);
+    // A reference whose GUID, read from a damaged record, is a path.
+    const QString outside = output.filePath(QStringLiteral("elsewhere/photo.png"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(outside).path()));
+    ASSERT_TRUE(WriteTestFile(outside, png(5, 5)));
+    imageNote(*page, NBFileRef::fileRefWithPath(outside, *notebook, QStringLiteral("../../escape"), QString()));
 
     const QString folder = exportHtml(ExportScope::Page, page);
     const QString written = read(folder + QStringLiteral("/index.html"));
@@ -335,8 +340,10 @@ TEST_F(ExportHtmlTest, BordersAndPictures)
                       .arg(i + 1)  // after the title
                       .arg(QLatin1String(cases[i].styles)))
             << cases[i].what;
+    EXPECT_FALSE(QFileInfo::exists(output.filePath(QStringLiteral("escape.png"))));
     QStringList images = QDir(folder + QStringLiteral("/images")).entryList(QDir::Files);
-    ASSERT_EQ(images.size(), 2) << images.join(u' ').toStdString();
+    ASSERT_EQ(images.size(), 3) << images.join(u' ').toStdString();
+    images.removeAll(QFileInfo(written.section(QStringLiteral("<img src=\"images/"), -1).section(u'"', 0, 0)).fileName());
     const QString copied = shared->guid() + QStringLiteral(".png");
     EXPECT_TRUE(images.contains(copied));
     images.removeAll(copied);
