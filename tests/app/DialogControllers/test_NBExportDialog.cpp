@@ -144,4 +144,17 @@ TEST_F(ExportDialogTest, AllOpenNotebooks)
     log.clear();
 }
 
+// HTML goes to its exporter, which shows where it wrote its folder.
+TEST_F(ExportDialogTest, HtmlGoesToItsExporter)
+{
+    std::shared_ptr<NBNotebook> notebook = makeNotebookWithPages(QStringLiteral("Web"), {2});
+    ASSERT_TRUE(notebook);
+    show(*notebook);
+    std::dynamic_pointer_cast<NBSection>(notebook->children().front())->setName(QStringLiteral("Trip"));
+    NBExportDialog::exportWith(output.path(), ExportFormat::Html, ExportScope::Section, pageAt(*notebook, 0, 0), true);
+    const QString folder = output.filePath(QStringLiteral("Trip"));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/index.html")));
+    EXPECT_EQ(opened, QStringList{output.path()});
+}
+
 } // namespace NBExportDialogTests
