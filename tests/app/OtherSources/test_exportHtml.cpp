@@ -1,6 +1,8 @@
 #include "ExportFixture.h"
 
 #include "BWImage.h"
+#include "Model/NBDrawingNote.h"
+#include "Model/NBFileNote.h"
 #include "Model/NBImageNote.h"
 #include "Model/NBLinkNote.h"
 #include "OtherSources/exportHtml.h"
@@ -354,6 +356,96 @@ TEST_F(ExportHtmlTest, BordersAndPictures)
               2);
     EXPECT_EQ(blockStyle(written, *once), QStringLiteral("position:absolute; z-index:7; left:40pt; top:200pt; "
                                                           "width:30pt; height:20pt;"));
+}
+
+// Pictures made for the page: a drawing at its frame's size, a file's icon
+// at the icon size with the file's title under it in the same block.
+TEST_F(ExportHtmlTest, MadePictures)
+{
+    std::shared_ptr<NBNotebook> notebook = makeNotebookWithPages(QStringLiteral("Made"), {1});
+    ASSERT_TRUE(notebook);
+    const std::shared_ptr<NBPage> page = pageAt(*notebook, 0, 0);
+    auto drawing = std::static_pointer_cast<NBDrawingNote>(page->createNote(QString(), kNoteTypeDrawing));
+    drawing->setDrawingType(kDrawingRectangle);
+    drawing->setPoint(QPointF(0, 0), 0);
+    drawing->setPoint(QPointF(60, 40), 1);
+    drawing->setNativeSize(QSizeF(60, 40));
+    drawing->setRotatedRect(QRectF(0, 0, 60, 40));
+    drawing->setFrame(QRectF(20, 100, 60, 40));
+    auto file = std::static_pointer_cast<NBFileNote>(page->createNote(QString(), kNoteTypeFile));
+    file->setFileRef(NBFileRef::fileRefWithData(QByteArray("plain"), *notebook, QString(), QStringLiteral("txt")));
+    file->setFrame(QRectF(200, 100, 90, 80));
+    file->setFileIconSize(32);
+    file->setDisplayText(QStringLiteral("a & b.txt"));
+
+    const QString folder = exportHtml(ExportScope::Page, page);
+    const QString written = read(folder + QStringLiteral("/index.html"));
+    const QRegularExpression image(QStringLiteral("<div id=\"id%1\" style=\"[^\"]*width:60pt; height:40pt;\">\n"
+                                                  "\t\t<p style=\"text-align:center;\">\n"
+                                                  "\t\t\t<img src=\"images/([^\"]+)\" alt=\"\" style=\"width:60pt; "
+                                                  "height:40pt;\" />\n\t\t</p>\n\t</div>\n")
+                                       .arg(drawing->guid()));
+    const QRegularExpressionMatch drawn = image.match(written);
+    ASSERT_TRUE(drawn.hasMatch()) << written.toStdString();
+    EXPECT_EQ(QImage(folder + QStringLiteral("/images/") + drawn.captured(1)).size(), QSize(60, 40));
+    const QRegularExpression icon(QStringLiteral("<div id=\"id%1\" style=\"[^\"]*width:90pt; height:auto;\">\n"
+                                                 "\t\t<p style=\"text-align:center;\">\n"
+                                                 "\t\t\t<img src=\"images/([^\"]+)\" alt=\"\" style=\"width:32pt; "
+                                                 "height:32pt;\" />\n\t\t</p>\n"
+                                                 "\t\t<p style=\"text-align:center; text-indent:0;\">\n"
+                                                 "\t\ta &amp; b.txt\n\t\t</p>\n\t</div>\n")
+                                      .arg(file->guid()));
+    const QRegularExpressionMatch shown = icon.match(written);
+    ASSERT_TRUE(shown.hasMatch()) << written.toStdString();
+    EXPECT_EQ(QImage(folder + QStringLiteral("/images/") + shown.captured(1)).size(), QSize(32, 32));
+}
+
+// The body takes the page's background: its picture as it is, or made at
+// its scale and opacity; else its colour unless that is plain white.
+TEST_F(ExportHtmlTest, PageBackgrounds)
+{
+    std::shared_ptr<NBNotebook> notebook = makeNotebookWithPages(QStringLiteral("Backs"), {1});
+    ASSERT_TRUE(notebook);
+    const std::shared_ptr<NBPage> page = pageAt(*notebook, 0, 0);
+    const auto picture = NBFileRef::fileRefWithData(png(8, 6), *notebook, QString(), QStringLiteral("png"));
+    const QString copied = QStringLiteral("url(images/%1.png)").arg(picture->guid());
+    const struct {
+        const char *what;
+        bool withPicture;
+        uint64_t opacity;
+        uint64_t scaling;
+        bool tile;
+        Kolor kolor;
+        QRegularExpression body;
+    } cases[] = {
+        {"a picture as it is, tiled", true, 1000, 1000, true, kNoKolor,
+         QRegularExpression(QStringLiteral("<body style=\"background-image:%1; background-attachment:scroll; "
+                                           "background-position:top left; background-repeat:repeat;\">\n")
+                                .arg(QRegularExpression::escape(copied)))},
+        {"a faded picture, made", true, 500, 2000, false, kNoKolor,
+         QRegularExpression(QStringLiteral("<body style=\"background-image:url\\(images/([-0-9A-F]+\\.png)\\);.*"
+                                           "background-repeat:no-repeat;\">\n"))},
+        {"a colour", false, 1000, 1000, false, Kolor(250, 240, 200, 100),
+         QRegularExpression(QStringLiteral("<body style=\"background-color:rgb\\(250,240,200\\);\">\n"))},
+        {"plain white", false, 1000, 1000, false, Kolor(255, 255, 255, 100), QRegularExpression(QStringLiteral("<body>\n"))},
+    };
+    for (const auto &c : cases) {
+        page->setBackground(c.withPicture ? picture->guid() : QString(), QString());
+        page->setBackgroundOpacity(c.opacity);
+        page->setBackgroundScaling(c.scaling);
+        page->setTileBackground(c.tile);
+        page->setBackgroundKolor(c.kolor);
+        QTemporaryDir scratch;
+        ExportRecord record{scratch.path()};
+        ExportToHtml(record, ExportScope::Page, page, false);
+        const QRegularExpressionMatch body = c.body.match(read(record.path + QStringLiteral("/index.html")));
+        ASSERT_TRUE(body.hasMatch()) << c.what << "\n" << read(record.path + QStringLiteral("/index.html")).toStdString();
+        if (c.opacity == 500) {
+            const QImage made(record.path + QStringLiteral("/images/") + body.captured(1));
+            EXPECT_EQ(made.size(), QSize(16, 12)) << "twice the picture's size";
+            EXPECT_NEAR(qAlpha(made.pixel(4, 4)), 128, 2) << "half opaque";
+        }
+    }
 }
 
 // A link note's words and address are text, whatever they hold.
