@@ -11,6 +11,7 @@
 #include "OtherSources/exportHtmlContext.h"
 #include "bwHtmlEscaping.h"
 #include "bwHtmlSupport.h"
+#include "bwImageBitmaps.h"
 #include "bwKernelGraphics.h"
 #include "bwLog.h"
 #include "bwStrings.h"
@@ -37,7 +38,8 @@ constexpr Kolor kPlainPageKolor(255, 255, 255, 100);
 
 QString StyleSheetStart()
 {
-    const int size = int(g_smallSystemFont ? g_smallSystemFont->pointSizeF() : QFont().pointSizeF());
+    const double small = g_smallSystemFont ? g_smallSystemFont->pointSizeF() : -1;
+    const int size = int(small > 0 ? small : QFont().pointSizeF());
     return QStringLiteral("body { font-family:\"Lucida Grande\", sans-serif; font-size:%1pt; }\n").arg(size) +
            QStringLiteral("p { margin:0; padding:0; }\n"
                           "table { table-layout:fixed; border-collapse:collapse; empty-cells:show; }\n"
@@ -73,10 +75,13 @@ QString BackgroundAttribute(HtmlExport &context, NBPage &page)
         if (opacity == 1000 && scaling == 1000) {
             name = HtmlPictureName(context, *file);
         } else if (const std::shared_ptr<BWImage> image = file->image()) {
-            const QSize size(int(std::floor(image->size().width() * double(scaling) / 1000)),
-                             int(std::floor(image->size().height() * double(scaling) / 1000)));
-            if (size.isEmpty())
+            const double width = std::floor(image->size().width() * double(scaling) / 1000);
+            const double height = std::floor(image->size().height() * double(scaling) / 1000);
+            // A scale no picture can be made at shows none.
+            if (!(width >= 1 && height >= 1 && width <= kMaxImageSide && height <= kMaxImageSide &&
+                  width * height <= double(kMaxImagePixels)))
                 return QString();
+            const QSize size{int(width), int(height)};
             QImage pixels(size, QImage::Format_ARGB32_Premultiplied);
             pixels.fill(Qt::transparent);
             {

@@ -428,6 +428,8 @@ TEST_F(ExportHtmlTest, PageBackgrounds)
         {"a colour", false, 1000, 1000, false, Kolor(250, 240, 200, 100),
          QRegularExpression(QStringLiteral("<body style=\"background-color:rgb\\(250,240,200\\);\">\n"))},
         {"plain white", false, 1000, 1000, false, Kolor(255, 255, 255, 100), QRegularExpression(QStringLiteral("<body>\n"))},
+        {"a scale no picture can have", true, 500, 4'000'000'000'000ull, false, kNoKolor,
+         QRegularExpression(QStringLiteral("<body>\n"))},
     };
     for (const auto &c : cases) {
         page->setBackground(c.withPicture ? picture->guid() : QString(), QString());
@@ -440,7 +442,7 @@ TEST_F(ExportHtmlTest, PageBackgrounds)
         ExportToHtml(record, ExportScope::Page, page, false);
         const QRegularExpressionMatch body = c.body.match(read(record.path + QStringLiteral("/index.html")));
         ASSERT_TRUE(body.hasMatch()) << c.what << "\n" << read(record.path + QStringLiteral("/index.html")).toStdString();
-        if (c.opacity == 500) {
+        if (!body.captured(1).isEmpty()) {  // a picture made
             const QImage made(record.path + QStringLiteral("/images/") + body.captured(1));
             EXPECT_EQ(made.size(), QSize(16, 12)) << "twice the picture's size";
             EXPECT_NEAR(qAlpha(made.pixel(4, 4)), 128, 2) << "half opaque";
