@@ -8,6 +8,7 @@
 #include "host/lumaretConfig.h"
 #include "formatting/brush.h"
 #include "text/typingHistory.h"
+#include "word/wordImportState.h"
 
 LumaretHost *g_host = nullptr;
 LumaretDoc *g_prefDoc = nullptr;
@@ -56,6 +57,7 @@ int32_t g_clipboardCounter = 0;
 bool g_addPasteboardTypes = false;
 int32_t g_smartPasteCount = 0;
 BrushState g_brush{};
+WordImportState g_wordImport;
 BrushState g_savedBrush{};
 
 bool OnMainThread()
@@ -145,5 +147,6 @@ void ResetEngineStateForTests()
     g_addPasteboardTypes = false;
     g_smartPasteCount = 0;
     g_brush = BrushState{};
+    g_wordImport = WordImportState{};
     g_savedBrush = BrushState{};
 }

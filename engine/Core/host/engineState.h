@@ -42,6 +42,7 @@ struct LumaretConfig;
 struct RegisteredSlot;
 struct TextUndoEntry;
 struct TypingHistory;
+struct WordImportState;
 
 // True on the process's initial thread; asked of the system once per thread.
 bool OnMainThread();
@@ -202,3 +203,6 @@ extern int32_t g_smartPasteCount;
 // (formatting/brush.h); each owns its molecule.
 extern BrushState g_brush;
 extern BrushState g_savedBrush;
+// The Word import running (word/wordImportState.h): InitWordImport and
+// ReleaseWordImport around one import.
+extern WordImportState g_wordImport;
