@@ -15,6 +15,8 @@ packages=(
     xdg-utils dbus-daemon
     # the RTF reader's test compares its text with what unrtf reads from the same files
     unrtf
+    # the Word reader's test compares its text with what these read from the same .doc files
+    antiword catdoc
     clang libclang-rt-14-dev lld
     libxml2-dev libxml2-utils shared-mime-info w3c-sgml-lib
     xvfb xauth

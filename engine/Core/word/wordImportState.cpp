@@ -111,6 +111,12 @@ void LogWordImportFailure(int32_t code)
     LogString("Word import failed - %d", code);
 }
 
+bool FailWordImport(int32_t code)
+{
+    LogWordImportFailure(code);
+    return false;
+}
+
 int32_t WordTwipsToEmu(int32_t twips)
 {
     const float product = std::trunc(float(twips) * 12700.0f);

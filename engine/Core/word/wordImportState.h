@@ -79,8 +79,9 @@ enum WordImportCode : int32_t {
     kWordKnotInsertFailed = 5067,
 };
 
-// Logs "Word import failed - code".
+// Logs "Word import failed - code"; the second answers false for a failing step.
 void LogWordImportFailure(int32_t code);
+bool FailWordImport(int32_t code);
 
 // Twips to EMU as both Word readers convert them: the product in single
 // precision, truncated, then divided by 20 toward zero.

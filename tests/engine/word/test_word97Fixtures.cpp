@@ -1,0 +1,261 @@
+#include "EngineTest.h"
+#include "LogCapture.h"
+#include "RtfDocuments.h"
+#include "TestDocuments.h"
+
+#include "BWArrayString.h"
+#include "document/document.h"
+#include "document/textFetch.h"
+#include "knots/knot.h"
+#include "panes/paneRecords.h"
+#include "properties/fontNames.h"
+#include "properties/propertyFetch.h"
+#include "styles/style.h"
+#include "tables/table.h"
+#include "tables/tablePiece.h"
+#include "word/word97Reader.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <cmath>
+
+// The .doc fixtures LibreOffice saved from the flat OpenDocument sources
+// beside them (tests/fixtures/word/make-fixtures.sh): what the reader makes of
+// them, against values written from the sources and against what antiword
+// and catdoc read from the same files.
+
+namespace Word97FixtureTests {
+
+namespace {
+
+QByteArray Fixture(const char *name)
+{
+    QFile file(QStringLiteral(QUILO_FIXTURES_DIR "/word/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int32_t Twips(int32_t twips)
+{
+    return int32_t(int64_t(std::trunc(float(twips) * 12700.0f)) / 20);
+}
+
+// Centimetres as LibreOffice stores them in twips.
+int32_t Centimetres(double cm)
+{
+    return Twips(int32_t(std::lround(cm * 1440 / 2.54)));
+}
+
+class Word97FixtureTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        document = NewLumaretDoc(kDocMove);
+        QString error;
+        ok = ReadWord6Document(document.get(), Fixture("formats.doc"), &error);
+        body = QString::fromStdU16String(BodyText(document.get()));
+    }
+
+    // The first cp of the body at which the text starts.
+    int32_t CpOf(const QString &text) const
+    {
+        const qsizetype at = body.indexOf(text);
+        EXPECT_GE(at, 0) << text.toStdString();
+        return KnotLimitCp(document.get(), 0) + int32_t(at);
+    }
+
+    ParaProperties ParagraphAt(const QString &text)
+    {
+        PropertyRecord record;
+        FetchParaProps(document.get(), CurrentPane(document.get()), CpOf(text), nullptr, &record);
+        return record.props.paraProps;
+    }
+
+    CharProperties CharactersAt(const QString &text) { return CharsAt(document.get(), CpOf(text)); }
+
+    QString StyleNameAt(const QString &text)
+    {
+        const uint16_t style = ParagraphAt(text).styleIndex;
+        return document->styles->stringAtIndex(style);
+    }
+
+    LumaretDocPtr document;
+    bool ok = false;
+    QString body;
+};
+
+// Words of a text: runs of anything but spaces, tabs and table rules.
+QStringList Words(const QString &text)
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s|\\x{0}\\x{1}]+"));
+    return text.split(separators, Qt::SkipEmptyParts);
+}
+
+QString PeerText(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST_F(Word97FixtureTest, ReadsWithoutNotesOrHeaders)
+{
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(body.startsWith(QStringLiteral("Plain first paragraph.\n")));
+    EXPECT_TRUE(body.contains(QStringLiteral("Quotes \u201Ccurly\u201D and caf\u00E9; a note  here.\n")));
+    EXPECT_FALSE(body.contains(QStringLiteral("must not appear")));
+    EXPECT_TRUE(body.trimmed().endsWith(QStringLiteral("The end.")));
+    EXPECT_TRUE(DocumentIsConsistent(document.get()));
+}
+
+// The peers print the same words; antiword marks the note and prints its
+// text after a rule, catdoc prints the note's and the header's text after
+// the main text.
+TEST_F(Word97FixtureTest, TextAgreesWithAntiwordAndCatdoc)
+{
+    const QString path = QStringLiteral(QUILO_FIXTURES_DIR "/word/formats.doc");
+    const QStringList ours = Words(body);
+    bool ran = false;
+    if (const QString antiword = QStandardPaths::findExecutable(QStringLiteral("antiword")); !antiword.isEmpty()) {
+        QString text = PeerText(antiword, {QStringLiteral("-w"), QStringLiteral("0"), path});
+        text = text.left(text.indexOf(QStringLiteral("-----"))).remove(QStringLiteral("[1]"));
+        EXPECT_EQ(ours, Words(text)) << "antiword";
+        ran = true;
+    }
+    if (const QString catdoc = QStandardPaths::findExecutable(QStringLiteral("catdoc")); !catdoc.isEmpty()) {
+        const QStringList words = Words(PeerText(catdoc, {QStringLiteral("-d"), QStringLiteral("utf-8"), path}));
+        EXPECT_EQ(ours, words.mid(0, ours.size())) << "catdoc";
+        EXPECT_EQ(words.mid(ours.size(), 1), QStringList{QStringLiteral("FOOTNOTEBODY")});
+        ran = true;
+    }
+    if (!ran)
+        GTEST_SKIP() << "neither antiword nor catdoc is installed (scripts/install-deps.sh installs them)";
+}
+
+TEST_F(Word97FixtureTest, StylesFollowTheirBasedOnChain)
+{
+    struct Case
+    {
+        const char *paragraph;
+        const char *style;
+        bool bold;
+        bool italic;
+        int32_t points;
+        int32_t align;
+    };
+    const Case cases[] = {
+        {"Plain first", "Normal", false, false, 12, 0},
+        {"Base style", "Base Para", false, false, 14, 0},
+        {"Derived style", "Derived Para", true, false, 14, 0},
+        {"Leaf style", "Leaf Para", true, true, 14, 3},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.paragraph);
+        const QString paragraph = QLatin1String(test.paragraph);
+        EXPECT_EQ(StyleNameAt(paragraph), QLatin1String(test.style));
+        const CharProperties characters = CharactersAt(paragraph);
+        EXPECT_EQ(characters.bold, test.bold);
+        EXPECT_EQ(characters.italic, test.italic);
+        EXPECT_EQ(characters.quarto, 4 * test.points);
+        EXPECT_EQ(ParagraphAt(paragraph).horzAlign, test.align);
+    }
+    const ParaProperties base = ParagraphAt(QStringLiteral("Base style"));
+    EXPECT_EQ(base.spaceBefore, Centimetres(0.2));
+    EXPECT_EQ(base.spaceAfter, Centimetres(0.2));
+}
+
+TEST_F(Word97FixtureTest, CharacterFormatsOfEachWord)
+{
+    const CharProperties plain = CharactersAt(QStringLiteral("Formats"));
+    struct Case
+    {
+        const char *word;
+        std::function<bool(const CharProperties &)> holds;
+    };
+    const Case cases[] = {
+        {"bold", [](const CharProperties &c) { return c.bold && !c.italic; }},
+        {"italic", [](const CharProperties &c) { return c.italic && !c.bold; }},
+        {"underline", [](const CharProperties &c) { return c.underline == 1; }},
+        {"strike", [](const CharProperties &c) { return c.strikeThrough == 1; }},
+        {"sup", [&](const CharProperties &c) { return c.subscript < 0 && c.quarto < plain.quarto; }},
+        {"sub", [&](const CharProperties &c) { return c.subscript > 0 && c.quarto < plain.quarto; }},
+        {"big", [](const CharProperties &c) { return c.quarto == 72; }},
+        {"blue", [](const CharProperties &c) { return c.textKolor == Kolor(0, 0, 255, 100); }},
+        {"marked", [](const CharProperties &c) { return c.backgroundKolor == Kolor(255, 255, 0, 100); }},
+        {"smallcaps", [](const CharProperties &c) { return c.capStyle == 3; }},
+        {"caps", [](const CharProperties &c) { return c.capStyle == 1; }},
+        {"double", [](const CharProperties &c) { return c.underline == 3; }},
+        {"red", [](const CharProperties &c) { return c.textKolor == Kolor(192, 0, 0, 100); }},
+    };
+    EXPECT_FALSE(plain.bold || plain.italic || plain.underline || plain.strikeThrough || plain.subscript);
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.word);
+        // Each word follows a space, or the "x" its raised and lowered letters follow.
+        const QString word = QLatin1String(test.word);
+        const QString before = word == QLatin1String("sup") || word == QLatin1String("sub") ? QStringLiteral("x") : QStringLiteral(" ");
+        EXPECT_TRUE(test.holds(CharsAt(document.get(), CpOf(before + word) + 1)));
+    }
+    const QStringList fonts = *FontNamesSnapshot();
+    EXPECT_NE(fonts.value(CharsAt(document.get(), CpOf(QStringLiteral(" mono")) + 1).fontIndex), fonts.value(plain.fontIndex));
+}
+
+TEST_F(Word97FixtureTest, ParagraphFormatsAndTabs)
+{
+    EXPECT_EQ(ParagraphAt(QStringLiteral("Centred")).horzAlign, 1);
+    const ParaProperties justified = ParagraphAt(QStringLiteral("Justified"));
+    EXPECT_EQ(justified.horzAlign, 2);
+    EXPECT_EQ(justified.leftIndent, Centimetres(1));
+    EXPECT_EQ(justified.rightIndent, Centimetres(2));
+    EXPECT_EQ(justified.firstIndent, Centimetres(0.5));
+    EXPECT_EQ(justified.spaceBefore, Centimetres(0.5));
+    EXPECT_EQ(justified.spaceAfter, Centimetres(0.25));
+
+    const ParaProperties tabs = ParagraphAt(QStringLiteral("Tabs"));
+    ASSERT_EQ(tabs.tabCount, 4);
+    const double positions[] = {2, 5, 8, 11};
+    for (int tab = 0; tab < 4; ++tab) {
+        SCOPED_TRACE(tab);
+        EXPECT_EQ(int32_t(tabs.tabs[tab] & ((1u << 25) - 1)), Centimetres(positions[tab]));
+        EXPECT_EQ(tabs.tabs[tab] >> 29, uint32_t(tab));  // left, centred, right, decimal
+        EXPECT_EQ((tabs.tabs[tab] >> 26) & 7, tab == 2 ? 1u : 0u);  // dots before the right tab
+    }
+}
+
+// The heading row and the plain row make one table; the row of merged cells
+// has two cells and makes a table of its own.
+TEST_F(Word97FixtureTest, TablesKeepRowsCellsWidthsAndHeading)
+{
+    KnotInfo first;
+    ASSERT_TRUE(FetchKnot(document.get(), CpOf(QStringLiteral("H1")), &first, kKnotTable));
+    const std::vector<KnotInfo> rows = TableRows(document.get(), first);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(RowColumnCount(rows[0]), 3);
+    EXPECT_EQ(RowColumnCount(rows[1]), 3);
+    const TableProperties table = TablePropertyRecord(document.get(), first).props.tableProps;
+    EXPECT_EQ(table.titleRow, 1);
+    EXPECT_EQ(table.border.borderKind, 14);
+    // 3, 6 and 3 cm of 12: shares within 2 %.
+    const int32_t expected[] = {kWholeTableShare / 4, kWholeTableShare / 2, kWholeTableShare / 4};
+    for (int column = 0; column < 3; ++column)
+        EXPECT_NEAR(table.columnWidths[column], expected[column], kWholeTableShare / 50) << column;
+    // The file's nFib (257) is past the cell shadings the reader takes: cells stay white.
+    EXPECT_EQ(CellKolor(document.get(), rows[0], 0), Kolor(255, 255, 255, 100));
+    EXPECT_EQ(RawTextString(document.get(), rows[1].kinkCps[1] + 1, rows[1].kinkCps[2]), QStringLiteral("b1\n"));
+
+    KnotInfo merged;
+    ASSERT_TRUE(FetchKnot(document.get(), CpOf(QStringLiteral("merged")), &merged, kKnotTable));
+    EXPECT_NE(merged.firstCp, first.firstCp);
+    const std::vector<KnotInfo> mergedRows = TableRows(document.get(), merged);
+    ASSERT_EQ(mergedRows.size(), 1u);
+    EXPECT_EQ(RowColumnCount(mergedRows[0]), 2);
+}
+
+} // namespace Word97FixtureTests
