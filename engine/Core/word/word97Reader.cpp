@@ -37,8 +37,8 @@ bool ReadFib(WordImportContext &context)
         return FailWordImport(kWord97BadFib);
     uint8_t bytes[WordFib::kBytes] = {};
     // Through the stream's own sectors: they need not follow each other in the file.
-    if (!context.streams.read(WordStream::kWordDocument, 0, available, bytes))
-        return FailWordImport(kWord97BadFib);
+    if (!FetchWordDataCore(context, WordStream::kWordDocument, 0, available, bytes))
+        return false;
     WordFib &fib = context.fib;
     fib.nFib = WordU16(bytes + WordFib::kNFib);
     fib.flags = WordU16(bytes + WordFib::kFlags);
