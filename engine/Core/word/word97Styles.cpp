@@ -197,6 +197,8 @@ bool StyleSheetReader::importUpx(uint32_t istd, const QByteArray &upx, int32_t t
         ApplyWordProperties(m_context, bytes + skip, size_t(upx.size()) - skip);
     if (type == kPropChar && !fromBase && !m_context.fontSet && m_defaultFont >= 0)
         m_context.scratch.props.charProps.fontIndex = uint16_t(m_defaultFont);
+    // Stored records name engine styles; each use sets the one it stands for.
+    SetOwnStyleIndex(&m_context.scratch, 0);
     const uint32_t index = IndexForProperties(m_context.document, m_context.scratch);
     if (index == kNoPropertyIndex)
         return FailWordImport(kWord97StyleProps);

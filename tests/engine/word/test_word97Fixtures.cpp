@@ -5,6 +5,7 @@
 
 #include "BWArrayString.h"
 #include "document/document.h"
+#include "lumx/lumxReadCheck.h"
 #include "document/textFetch.h"
 #include "knots/knot.h"
 #include "panes/paneRecords.h"
@@ -114,6 +115,7 @@ TEST_F(Word97FixtureTest, ReadsWithoutNotesOrHeaders)
     EXPECT_FALSE(body.contains(QStringLiteral("must not appear")));
     EXPECT_TRUE(body.trimmed().endsWith(QStringLiteral("The end.")));
     EXPECT_TRUE(DocumentIsConsistent(document.get()));
+    EXPECT_TRUE(LumxDocumentIsSound(document.get()));
 }
 
 // The peers print the same words; antiword marks the note and prints its

@@ -5,6 +5,7 @@
 #include "WordFiles.h"
 
 #include "document/document.h"
+#include "lumx/lumxReadCheck.h"
 #include "properties/property.h"
 #include "properties/propertyFetch.h"
 #include "knots/knot.h"
@@ -14,7 +15,11 @@
 #include "word/word97Reader.h"
 #include "word/wordImportState.h"
 
+#include <QFile>
 #include <QString>
+
+#include <algorithm>
+#include <random>
 
 namespace Word97ReaderTests {
 
@@ -41,6 +46,7 @@ Reading Read(const QByteArray &file)
     reading.log = capture.records();
     EXPECT_EQ(document->importing, 0);
     EXPECT_TRUE(DocumentIsConsistent(document.get()));
+    EXPECT_TRUE(LumxDocumentIsSound(document.get()));
     return reading;
 }
 
@@ -342,6 +348,51 @@ TEST_F(Word97ReaderTest, ParagraphSprmsAndLevelRange)
         FetchMainTextParaProps(document.get(), KnotLimitCp(document.get(), 0), nullptr, &record);
         EXPECT_TRUE(test.holds(record.props.paraProps));
     }
+}
+
+// Damaged copies of real and built documents: cut short at every 509th byte,
+// or with random bytes in the FIB and the bin tables' pages. Each gives a
+// result or a logged failure, leaves its document sound, and touches no other.
+TEST_F(Word97ReaderTest, DamagedDocumentsFailCleanly)
+{
+    QFile fixture(QStringLiteral(QUILO_FIXTURES_DIR "/word/formats.doc"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    WordDocumentSpec built = Simple(u"Some text\r\x07more\r");
+    built.characterSprms = Sprm(0x0835, {1}) + Sprm(0x4A43, {24, 0});
+    built.paragraphSprms = Sprm(0x2416, {1}) + Sprm(0xD620, {7, 0, 2, 15, 8, 1, 0, 0});
+    const QByteArray files[] = {fixture.readAll(), BuildWordFile(built)};
+    LumaretDocPtr bystander = NewLumaretDoc(kDocMove);
+    const std::u16string bystanderText = BodyText(bystander.get());
+    std::mt19937 random(509);
+    int damaged = 0;
+    for (const QByteArray &file : files) {
+        std::vector<QByteArray> copies;
+        for (qsizetype cut = 509; cut < file.size(); cut += 509)
+            copies.push_back(file.left(cut));
+        // The FIB is at the start of the WordDocument stream's first sector; the
+        // pages of runs lie in the same stream's sectors after it.
+        const qsizetype fib = file.indexOf(QByteArray::fromHex("eca5"));
+        ASSERT_GE(fib, 0);
+        for (int trial = 0; trial < 60; ++trial) {
+            QByteArray copy = file;
+            for (int byte = 0; byte < 6; ++byte) {
+                const qsizetype span = trial % 2 ? copy.size() - fib : 1024;
+                copy[fib + qsizetype(random() % uint32_t(std::min(span, copy.size() - fib)))] = char(random());
+            }
+            copies.push_back(copy);
+        }
+        for (const QByteArray &copy : copies) {
+            const Reading reading = Read(copy);
+            if (!reading.ok) {
+                ++damaged;
+                EXPECT_TRUE(std::any_of(reading.log.begin(), reading.log.end(), [](const QString &record) {
+                    return record.startsWith(QStringLiteral("Word import failed - "));
+                })) << reading.log.join(u'\n').toStdString();
+            }
+        }
+    }
+    EXPECT_GT(damaged, 0);
+    EXPECT_EQ(BodyText(bystander.get()), bystanderText);
 }
 
 } // namespace Word97ReaderTests
