@@ -42,9 +42,10 @@ QString InstalledNameFor(const uint8_t *entry, uint32_t entryBytes)
     const QString name = EntryName(entry, entryBytes, 0);
     bool substituted = false;
     const QString mapped = MapFontName(name, &substituted);
-    if (substituted && entry[kAltNameIndex] != 0) {
+    const uint32_t alternateAt = entryBytes > kAltNameIndex ? entry[kAltNameIndex] : 0;
+    if (substituted && alternateAt != 0) {
         bool altSubstituted = false;
-        const QString alternate = MapFontName(EntryName(entry, entryBytes, entry[kAltNameIndex]), &altSubstituted);
+        const QString alternate = MapFontName(EntryName(entry, entryBytes, alternateAt), &altSubstituted);
         if (!altSubstituted)
             return alternate;
     }

@@ -22,9 +22,9 @@
 // row-end paragraph whose properties describe the row. Once the text is in,
 // the rows are found among the table marks and rebuilt as row knots, and
 // consecutive rows that agree in cells, alignment and left edge become one
-// table. The tables are built from the last to the first, and each table's
-// rows from its last, so that the cps recorded for the rows before an edit
-// still hold when their turn comes.
+// table. The tables are built from the first to the last, each row moving
+// the cps recorded after it by the kinks it gained: the knot look-ups that
+// every edit makes then only ever revisit the kinks of the table being built.
 
 namespace {
 
@@ -257,11 +257,13 @@ PropertyRecord TableRecord(LumaretDoc *document, const std::vector<WordRow> &row
 
 // Makes one row a row knot: its row-end paragraph mark (checked when the row
 // was found) becomes the end kink, a kink goes before its text and one at
-// each cell boundary. The cps are those of the text before the row is touched.
-bool BuildRow(LumaretDoc *document, const WordRow &row)
+// each cell boundary. The row's cps are those recorded plus shift; the row
+// moves the text after it by its cell count.
+bool BuildRow(LumaretDoc *document, const WordRow &row, int32_t shift)
 {
     const WordRowBounds &bounds = row.bounds;
-    const int32_t rowEnd = bounds.cps[bounds.cells];
+    const int32_t first = bounds.cps[0] + shift;
+    const int32_t rowEnd = bounds.cps[bounds.cells] + shift;
     DocRange mark{document, rowEnd, rowEnd + 1};
     if (!ReplaceRangeCore(&mark, nullptr, nullptr, nullptr, 0, true)) {
         LogWordImportFailure(kWordRowStartFailed);
@@ -269,7 +271,7 @@ bool BuildRow(LumaretDoc *document, const WordRow &row)
     }
     KinkEntry kinks[2] = {};
     kinks[1].value = row.record.cellKolors[bounds.cells - 1].value();
-    DocRange knot{document, bounds.cps[0], rowEnd};
+    DocRange knot{document, first, rowEnd};
     if (!InsertKnotCore(&knot, nullptr, kKnotRow, 2, 0, nullptr, 2, kinks, true)) {
         LogWordImportFailure(kWordRowStartFailed);
         return false;
@@ -278,7 +280,7 @@ bool BuildRow(LumaretDoc *document, const WordRow &row)
     for (int32_t boundary = bounds.cells - 1; boundary >= 1; --boundary) {
         KinkEntry cell{};
         cell.value = row.record.cellKolors[boundary - 1].value();
-        if (!InsertKink(document, bounds.cps[boundary] + 1, bounds.cps[0], &cell)) {
+        if (!InsertKink(document, bounds.cps[boundary] + shift + 1, first, &cell)) {
             LogWordImportFailure(kWordCellKinkFailed);
             return false;
         }
@@ -286,27 +288,29 @@ bool BuildRow(LumaretDoc *document, const WordRow &row)
     return true;
 }
 
-bool BuildTable(LumaretDoc *document, const std::vector<WordRow> &rows)
+// Builds the table's rows and wraps them in the table knot; shift as for a
+// row, and moved on past the table.
+bool BuildTable(LumaretDoc *document, const std::vector<WordRow> &rows, int32_t *shift)
 {
     const PropertyRecord record = TableRecord(document, rows);
     if (IndexForProperties(document, record) == kNoIndex) {
         LogWordImportFailure(kWordTablePropsFailed);
         return false;
     }
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        if (!BuildRow(document, *row))
+    const int32_t first = rows.front().bounds.cps[0] + *shift;
+    for (const WordRow &row : rows) {
+        if (!BuildRow(document, row, *shift))
             return false;
+        *shift += row.bounds.cells;
     }
-    // Each row knot is its text less the row-end mark plus its cells + 1 kinks.
-    int32_t limit = rows.front().bounds.cps[0];
-    for (const WordRow &row : rows)
-        limit += row.bounds.cps[row.bounds.cells] - row.bounds.cps[0] + row.bounds.cells + 1;
-    DocRange table{document, rows.front().bounds.cps[0], limit};
+    const int32_t limit = rows.back().bounds.cps[rows.back().bounds.cells] + *shift + 1;
+    DocRange table{document, first, limit};
     if (!InsertKnotCore(&table, nullptr, kKnotTable, 0, 1, &record, 0, nullptr, true)
         || !ListTableKnot(document, table.firstCp)) {
         LogWordImportFailure(kWordTableStartFailed);
         return false;
     }
+    *shift += 2;
     return true;
 }
 
@@ -356,9 +360,9 @@ bool ConvertWordTables()
     WordImportState &state = g_wordImport;
     if (!state.document || !state.tableMarks || !state.rows)
         return false;
-    const std::vector<std::vector<WordRow>> tables = TablesOfRows(state);
-    for (auto table = tables.rbegin(); table != tables.rend(); ++table) {
-        if (!BuildTable(state.document, *table))
+    int32_t shift = 0;
+    for (const std::vector<WordRow> &table : TablesOfRows(state)) {
+        if (!BuildTable(state.document, table, &shift))
             return false;
     }
     return true;
