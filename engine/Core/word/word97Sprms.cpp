@@ -257,8 +257,9 @@ void ApplyCharacterSprm(WordImportContext &context, uint16_t sprm, const uint8_t
     case 0x6A09:
         if (!ReadsCharacters(context) || context.readingStyleSheet || size < 4)
             return;
-        // Issue 109 maps the symbol font's private characters (0xF000 up) through its bullet table.
-        if (WordU16(operand + 2) < 0xF000)
+        // Issue 109 maps the symbol font's private characters (0xF000 up) through
+        // its bullet table. Control characters would stand for structure the text has not.
+        if (WordU16(operand + 2) >= 0x20 && WordU16(operand + 2) < 0xF000)
             ReplaceRunCharacter(context, WordU16(operand + 2));
         return;
     case 0x4A30: ApplyCharacterStyle(context, WordU16(operand)); return;

@@ -284,7 +284,8 @@ uint32_t AddImportedStyle(WordImportContext &context, uint32_t istd, int depth)
     // Normal stays the root of every chain.
     entry.basedOn = engine == 0 ? kNoStyle : base;
     entry.nextStyle = next == engine ? kNoStyle : next;
-    if (!made) {
+    // A built-in style of another kind keeps its own records.
+    if (!made && entry.propType == kind) {
         SetOwnStyleIndex(&first, engine);
         const uint32_t stored = IndexForProperties(document, first);
         if (stored == kNoPropertyIndex) {
