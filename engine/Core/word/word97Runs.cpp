@@ -113,6 +113,23 @@ int32_t CpOfFc(const PieceAt &at, uint32_t fc)
     return int32_t(std::min<uint64_t>(uint64_t(at.first) + characters, uint64_t(at.limit)));
 }
 
+// What looking a cp up in a bin table found.
+enum class RunSearch { kNoPiece, kNoPage, kFound, kFailed };
+
+// The piece that holds the cp and the run of the page that the bins give
+// for its file position.
+RunSearch FindRunAt(WordImportContext &context, int32_t cp, const BWArrayCP &bins, WordFkpCache &cache,
+                    uint32_t maxRuns, PieceAt *at, FkpRun *run)
+{
+    if (!FindPiece(context, cp, at))
+        return RunSearch::kNoPiece;
+    switch (FindRun(context, bins, cache, uint32_t(at->piece.offsetOf(cp - at->first)), maxRuns, run)) {
+    case 0: return RunSearch::kNoPage;
+    case 1: return RunSearch::kFound;
+    default: return RunSearch::kFailed;
+    }
+}
+
 bool ApplyToText(WordImportContext &context, int32_t first, int32_t limit)
 {
     DocRange range{context.document, context.firstCp + first, context.firstCp + limit};
@@ -155,15 +172,12 @@ bool RunReader::run()
     int32_t cp = 0;
     while (cp < m_textLimit) {
         PieceAt at;
-        if (!FindPiece(m_context, cp, &at))
-            return true;
         FkpRun papx{};
-        const int found = FindRun(m_context, m_paragraphBins, m_context.paragraphFkp, uint32_t(at.piece.offsetOf(cp - at.first)),
-                                  maxParagraphRuns, &papx);
-        if (found < 0)
-            return false;
+        const RunSearch found = FindRunAt(m_context, cp, m_paragraphBins, m_context.paragraphFkp, maxParagraphRuns, &at, &papx);
+        if (found == RunSearch::kNoPiece || found == RunSearch::kFailed)
+            return found == RunSearch::kNoPiece;
         // No page describes this piece: its text keeps the formatting it has.
-        if (found == 0) {
+        if (found == RunSearch::kNoPage) {
             cp = start = at.limit;
             continue;
         }
@@ -237,14 +251,11 @@ bool RunReader::formatCharacters(int32_t first, int32_t limit, bool hidden)
     constexpr uint32_t maxCharacterRuns = (kRunCountByte - 4) / 5;
     for (int32_t cp = first; cp < limit;) {
         PieceAt at;
-        if (!FindPiece(m_context, cp, &at))
-            return true;
         FkpRun chpx{};
-        const int found = FindRun(m_context, m_characterBins, m_context.characterFkp, uint32_t(at.piece.offsetOf(cp - at.first)),
-                                  maxCharacterRuns, &chpx);
-        if (found < 0)
-            return false;
-        if (found == 0)
+        const RunSearch found = FindRunAt(m_context, cp, m_characterBins, m_context.characterFkp, maxCharacterRuns, &at, &chpx);
+        if (found == RunSearch::kNoPiece || found == RunSearch::kFailed)
+            return found == RunSearch::kNoPiece;
+        if (found == RunSearch::kNoPage)
             return FailWordImport(kWord97NoCharBin);
         const int32_t end = std::min({std::max(CpOfFc(at, chpx.limitFc), cp + 1), limit, at.limit});
         m_context.scratch = m_context.paragraphStyleCharacters;

@@ -318,9 +318,9 @@ bool ImportWordStyleSheet(WordImportContext &context)
     const uint16_t defaultFont = WordU16(bytes + kStshDefaultFont);
     if (count == 0)
         return true;
-    context.styles.reserve(count);
+    // Styles past the sheet's bytes are not there: an istd beyond the ones read is an empty style.
     uint64_t at = 2 + uint64_t(stshiSize);
-    for (uint32_t istd = 0; istd < count; ++istd) {
+    for (uint32_t istd = 0; istd < count && (istd == 0 || at + 2 <= length); ++istd) {
         WordStyle style;
         style.done = true;
         if (at + 2 <= length) {
@@ -341,7 +341,7 @@ bool ImportWordStyleSheet(WordImportContext &context)
     }
     StyleSheetReader reader(context, baseSize,
                             defaultFont < context.fontMap.size() ? int32_t(context.fontMap[defaultFont]) : -1);
-    for (uint32_t istd = 0; istd < count; ++istd) {
+    for (uint32_t istd = 0; istd < context.styles.size(); ++istd) {
         if (!reader.importProperties(istd))
             return false;
     }
@@ -355,7 +355,7 @@ bool ImportWordStyleSheet(WordImportContext &context)
         if (normal.charProperties == kUnset)
             normal.charProperties = IndexForProperties(context.document, record);
     }
-    for (uint32_t istd = 1; istd < count; ++istd) {
+    for (uint32_t istd = 1; istd < context.styles.size(); ++istd) {
         WordStyle &style = context.styles[istd];
         if (style.kind != kEmptyKind && style.properties == kUnset)
             style.properties = style.kind == uint32_t(kPropChar) ? normal.charProperties : normal.properties;

@@ -282,6 +282,7 @@ std::vector<CompoundStreamSpec> BuildWordStreams(const WordDocumentSpec &spec)
         const auto at = uint32_t(document.size());
         QByteArray descriptor(8, '\0');
         Put32(descriptor, 2, piece.eightBit ? (at * 2) | 0x40000000u : at);
+        Put16(descriptor, 6, piece.prm);
         descriptors.push_back(descriptor);
         for (const char16_t unit : piece.text) {
             if (piece.eightBit)

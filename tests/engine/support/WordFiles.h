@@ -37,6 +37,7 @@ struct WordPieceSpec
 {
     std::u16string text;
     bool eightBit = false;  // stored one byte a character (only units up to 0xFF)
+    uint16_t prm = 0;       // the piece's property modifier
 };
 
 // A document of one paragraph and character run over all its text.

@@ -259,6 +259,40 @@ TEST_F(Word97ReaderTest, CharacterSprmsOverABoldStyle)
     }
 }
 
+// A piece's modifier names one short sprm (bits 1-7) and its operand (the
+// high byte), or (bit 0) one of the CLX's property lists, which the built
+// files have none of.
+TEST_F(Word97ReaderTest, PieceModifiersApplyTheirSprm)
+{
+    struct Case
+    {
+        const char *name;
+        uint16_t prm;
+        bool bold;
+        bool italic;
+    };
+    const Case cases[] = {
+        {"none", 0, false, false},
+        {"sprmCFBold on", uint16_t(85 << 1 | 1 << 8), true, false},
+        {"sprmCFItalic on", uint16_t(86 << 1 | 1 << 8), false, true},
+        {"a number not in the table", uint16_t(3 << 1 | 1 << 8), false, false},
+        {"a property list the file has not", uint16_t(5 << 1 | 1), false, false},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        WordDocumentSpec spec;
+        spec.pieces = {{u"Text\r", false, test.prm}};
+        LumaretDocPtr document = NewLumaretDoc(kDocMove);
+        QString error;
+        LogCapture log;
+        ASSERT_TRUE(ReadWord6Document(document.get(), BuildWordFile(spec), &error));
+        const CharProperties characters = CharsAt(document.get(), KnotLimitCp(document.get(), 0));
+        EXPECT_EQ(characters.bold, test.bold);
+        EXPECT_EQ(characters.italic, test.italic);
+        EXPECT_EQ(log.hasAssertion(QStringLiteral("Bad PRM index")), (test.prm & 1) != 0);
+    }
+}
+
 // Table sprms straight into the row record.
 TEST_F(Word97ReaderTest, TableSprmsFillTheRowRecord)
 {
