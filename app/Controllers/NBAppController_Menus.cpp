@@ -99,13 +99,11 @@ private:
 };
 
 // A command of the window's controller: what it does (given the item's
-// tag), whether it changes the notebook (refused while the notebook is
-// locked), and whether it works on the page's zidir (the controller then
-// decides whether it can act).
+// tag), and whether it changes the notebook (refused while the notebook is
+// locked, unless the controller's validation decides the command).
 struct WindowCommand {
     std::function<void(NBWindowController &, int64_t tag)> perform;
     bool changesNotebook;
-    bool onZidir = false;
 };
 
 const QHash<QString, WindowCommand> &WindowCommands()
@@ -136,6 +134,8 @@ const QHash<QString, WindowCommand> &WindowCommands()
         {QStringLiteral("previousSection"), {[](C &c, int64_t) { c.moveToAdjacentSection(false); }, false}},
         {QStringLiteral("goBack"), {[](C &c, int64_t) { c.navigate(0); }, false}},
         {QStringLiteral("goForward"), {[](C &c, int64_t) { c.navigate(1); }, false}},
+        {QStringLiteral("pagePicker"), {[](C &c, int64_t) { c.pagePicker(C::Sender::MenuItem); }, false}},
+        {QStringLiteral("jumpToSelection"), {[](C &c, int64_t) { c.jumpToSelection(); }, false}},
         {QStringLiteral("increasePageIndent"), {[](C &c, int64_t) { c.increasePageIndent(); }, true}},
         {QStringLiteral("decreasePageIndent"), {[](C &c, int64_t) { c.decreasePageIndent(); }, true}},
         {QStringLiteral("sortNotebookSections"), {[](C &c, int64_t) { c.sortNotebookSections(); }, true}},
@@ -171,41 +171,41 @@ const QHash<QString, WindowCommand> &WindowCommands()
         {QStringLiteral("zoomOut"), {[](C &c, int64_t) { c.zoomOut(); }, false}},
         // The items' tags are zooms in percent: a tag is a whole number.
         {QStringLiteral("zoomByPercent"), {[](C &c, int64_t tag) { c.setZoomValue(double(tag) / 100); }, false}},
-        {QStringLiteral("bringForward"), {[](C &c, int64_t) { c.bringForward(); }, true, true}},
-        {QStringLiteral("sendBackward"), {[](C &c, int64_t) { c.sendBackward(); }, true, true}},
-        {QStringLiteral("bringToFront"), {[](C &c, int64_t) { c.bringToFront(); }, true, true}},
-        {QStringLiteral("sendToBack"), {[](C &c, int64_t) { c.sendToBack(); }, true, true}},
-        {QStringLiteral("alignZidir"), {[](C &c, int64_t tag) { c.alignZidir(tag); }, true, true}},
-        {QStringLiteral("mergeTextZidir"), {[](C &c, int64_t) { c.mergeTextZidir(); }, true, true}},
-        {QStringLiteral("convertLinkToText"), {[](C &c, int64_t) { c.convertLinkToText(); }, true, true}},
-        {QStringLiteral("convertLinkToWebPage"), {[](C &c, int64_t) { c.convertLinkToWebPage(); }, true, true}},
-        {QStringLiteral("convertToPicture"), {[](C &c, int64_t tag) { c.convertToPicture(tag); }, true, true}},
-        {QStringLiteral("editNoteInFloater"), {[](C &c, int64_t) { c.editNoteInFloater(); }, true, true}},
-        {QStringLiteral("openNoteFile"), {[](C &c, int64_t) { c.openNoteFile(); }, false, true}},
-        {QStringLiteral("import"), {[](C &c, int64_t) { c.importNoteFile(); }, true, true}},
+        {QStringLiteral("bringForward"), {[](C &c, int64_t) { c.bringForward(); }, true}},
+        {QStringLiteral("sendBackward"), {[](C &c, int64_t) { c.sendBackward(); }, true}},
+        {QStringLiteral("bringToFront"), {[](C &c, int64_t) { c.bringToFront(); }, true}},
+        {QStringLiteral("sendToBack"), {[](C &c, int64_t) { c.sendToBack(); }, true}},
+        {QStringLiteral("alignZidir"), {[](C &c, int64_t tag) { c.alignZidir(tag); }, true}},
+        {QStringLiteral("mergeTextZidir"), {[](C &c, int64_t) { c.mergeTextZidir(); }, true}},
+        {QStringLiteral("convertLinkToText"), {[](C &c, int64_t) { c.convertLinkToText(); }, true}},
+        {QStringLiteral("convertLinkToWebPage"), {[](C &c, int64_t) { c.convertLinkToWebPage(); }, true}},
+        {QStringLiteral("convertToPicture"), {[](C &c, int64_t tag) { c.convertToPicture(tag); }, true}},
+        {QStringLiteral("editNoteInFloater"), {[](C &c, int64_t) { c.editNoteInFloater(); }, true}},
+        {QStringLiteral("openNoteFile"), {[](C &c, int64_t) { c.openNoteFile(); }, false}},
+        {QStringLiteral("import"), {[](C &c, int64_t) { c.importNoteFile(); }, true}},
         // The selected zidir whole, also while the text of one has the focus
         // (Copy and Delete then act on the text).
-        {QStringLiteral("copyNote"), {[](C &c, int64_t) { c.copyZidir(); }, false, true}},
-        {QStringLiteral("deleteEntireNote"), {[](C &c, int64_t) { c.deleteSelection(); }, true, true}},
-        {QStringLiteral("insertTextNote"), {[](C &c, int64_t) { c.insertTextNote(); }, true, true}},
-        {QStringLiteral("insertList"), {[](C &c, int64_t tag) { c.insertList(tag); }, true, true}},
-        {QStringLiteral("insertLink"), {[](C &c, int64_t tag) { c.insertLink(tag); }, true, true}},
-        {QStringLiteral("insertWebPage"), {[](C &c, int64_t) { c.insertWebPage(); }, true, true}},
-        {QStringLiteral("insertDate"), {[](C &c, int64_t tag) { c.insertDate(tag); }, true, true}},
-        {QStringLiteral("newTable"), {[](C &c, int64_t) { c.newTable(); }, true, true}},
-        {QStringLiteral("sortText"), {[](C &c, int64_t) { c.sortText(); }, true, true}},
-        {QStringLiteral("insertAudio"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Audio); }, true, true}},
-        {QStringLiteral("insertMovie"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Movie); }, true, true}},
+        {QStringLiteral("copyNote"), {[](C &c, int64_t) { c.copyZidir(); }, false}},
+        {QStringLiteral("deleteEntireNote"), {[](C &c, int64_t) { c.deleteSelection(); }, true}},
+        {QStringLiteral("insertTextNote"), {[](C &c, int64_t) { c.insertTextNote(); }, true}},
+        {QStringLiteral("insertList"), {[](C &c, int64_t tag) { c.insertList(tag); }, true}},
+        {QStringLiteral("insertLink"), {[](C &c, int64_t tag) { c.insertLink(tag); }, true}},
+        {QStringLiteral("insertWebPage"), {[](C &c, int64_t) { c.insertWebPage(); }, true}},
+        {QStringLiteral("insertDate"), {[](C &c, int64_t tag) { c.insertDate(tag); }, true}},
+        {QStringLiteral("newTable"), {[](C &c, int64_t) { c.newTable(); }, true}},
+        {QStringLiteral("sortText"), {[](C &c, int64_t) { c.sortText(); }, true}},
+        {QStringLiteral("insertAudio"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Audio); }, true}},
+        {QStringLiteral("insertMovie"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Movie); }, true}},
         // Tag 0 audio, other tags video; stops what records.
         {QStringLiteral("recordAudioVideo"), {[](C &c, int64_t tag) { c.recordAudioVideo(tag != 0); }, true}},
         {QStringLiteral("insertVideoLink"), {[](C &c, int64_t) { c.insertVideoLink(); }, true}},
         {QStringLiteral("showVideoPage"), {[](C &c, int64_t) { c.showVideoPage(); }, false}},
         {QStringLiteral("takeSnapshot"), {[](C &c, int64_t) { c.takeSnapshot(); }, true}},
-        {QStringLiteral("insertPDF"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::PDF); }, true, true}},
+        {QStringLiteral("insertPDF"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::PDF); }, true}},
         {QStringLiteral("insertPictureFile"),
-         {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Picture); }, true, true}},
-        {QStringLiteral("insertTextFile"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Text); }, true, true}},
-        {QStringLiteral("insertFileIcon"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Icon); }, true, true}},
+         {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Picture); }, true}},
+        {QStringLiteral("insertTextFile"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Text); }, true}},
+        {QStringLiteral("insertFileIcon"), {[](C &c, int64_t) { c.insertFromFile(C::InsertFileKind::Icon); }, true}},
         {QStringLiteral("manageStyles"), {[](C &c, int64_t) { c.manageStyles(); }, false}},
         {QStringLiteral("assignTag"), {[](C &c, int64_t tag) { c.assignTag(tag); }, true}},
         {QStringLiteral("applyLastTag"), {[](C &c, int64_t tag) { c.applyLastTag(tag); }, true}},
@@ -236,7 +236,7 @@ const QHash<QString, WindowCommand> &WindowCommands()
         {QStringLiteral("toggleToolbar"), {[](C &c, int64_t) { c.toolbarView()->toggleToolbar(); }, false}},
         {QStringLiteral("customizeToolbar"), {[](C &c, int64_t) { c.toolbarView()->customizeToolbar(); }, false}},
         // Inserts the first character of the item's title (performMenuAction).
-        {QStringLiteral("insertSpecialCharacter"), {nullptr, true, true}},
+        {QStringLiteral("insertSpecialCharacter"), {nullptr, true}},
     };
     return commands;
 }
@@ -280,40 +280,32 @@ public:
 
     bool validateMenuItem(const QString &action, QAction *item) override
     {
-        // Nothing runs while the toolbar is being customised over the window.
         if (m_controller && BWToolbarEditView::isCustomizingOver(m_controller->window()))
             return false;
-        if (m_controller && item && (action == QLatin1String("toggleToolbar") || action == QLatin1String("customizeToolbar")))
-            return m_controller->toolbarView()->validateMenuItem(action, *item, NBMenuBar::tag(*item));
-        if (NBMenuTarget *target = m_controller ? FocusTarget(action, NBMenuBar::commandFocus(*m_controller->window())) : nullptr)
+        QWidget *focus = m_controller ? NBMenuBar::commandFocus(*m_controller->window()) : nullptr;
+        if (NBMenuTarget *target = FocusTarget(action, focus))
             return target->validateMenuItem(action, item);
-        if (const char *slot = FocusSlot(action))
-            return m_controller && TakesSlot(NBMenuBar::commandFocus(*m_controller->window()), slot);
+        const char *slot = FocusSlot(action);
+        // A field of the window (a line being renamed) takes its own edits;
+        // the page's are the window's commands.
+        if (slot && !qobject_cast<NBPageView *>(focus))
+            return TakesSlot(focus, slot);
         const auto found = WindowCommands().constFind(action);
         // What only a note's text does waits for a text with the focus.
-        if (found == WindowCommands().constEnd() && NBLumaretView::answers(action))
+        if (!slot && found == WindowCommands().constEnd() && NBLumaretView::answers(action))
             return false;
-        if (found == WindowCommands().constEnd())
+        if (!slot && found == WindowCommands().constEnd())
             return m_application.validateMenuItem(action, item);
         if (!m_controller || !m_controller->notebook() || m_controller->fileStatusShowing() ||
             QApplication::activeModalWidget() || m_controller->hasAttachedSheet())
             return false;
-        NBNotebook &notebook = *m_controller->notebook();
-        if (action == QLatin1String("undo") || action == QLatin1String("redo"))
-            return validateUndo(notebook, action == QLatin1String("undo"), item);
-        if (action == QLatin1String("zoomIn"))
-            return m_controller->baseZoom() < kLargestZoom;
-        if (action == QLatin1String("zoomOut"))
-            return m_controller->baseZoom() > kSmallestZoom;
-        if (action == QLatin1String("recordAudioVideo"))
-            return m_controller->validateRecordCommand(item);
-        if (action == QLatin1String("insertVideoLink") || action == QLatin1String("showVideoPage"))
-            return m_controller->validateVideoCommand(action);
-        if (found->onZidir && !m_controller->validateNoteCommand(action))
-            return false;
+        if (const std::optional<bool> answer = m_controller->validateMenuItem(action, item))
+            return *answer && (!slot || TakesSlot(focus, slot));
+        if (found == WindowCommands().constEnd())
+            return TakesSlot(focus, slot);
         if (!m_controller->validatePageCommand(action, item))
             return false;
-        return !found->changesNotebook || !notebook.isLocked();
+        return !found->changesNotebook || !m_controller->notebook()->isLocked();
     }
 
     void performMenuAction(const QString &action, QAction *item) override
@@ -350,16 +342,6 @@ public:
     }
 
 private:
-    static bool validateUndo(NBNotebook &notebook, bool isUndo, QAction *item)
-    {
-        BWUndoManager *undo = notebook.undoManager();
-        QString title;
-        const bool enabled = undo && undo->validateState(isUndo, &title);
-        if (item && !title.isEmpty())
-            item->setText(title);
-        return enabled;
-    }
-
     NBAppController &m_application;
     QPointer<NBWindowController> m_controller;
 };

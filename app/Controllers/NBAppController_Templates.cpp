@@ -3,6 +3,7 @@
 #include "BWAlertService.h"
 #include "BWPreferences.h"
 #include "Controllers/NBPrefController.h"
+#include "Core/fileSupport.h"
 #include "Core/template.h"
 #include "DialogControllers/NBNewTemplateDialog.h"
 #include "Model/NBNotebook.h"

@@ -260,6 +260,11 @@ public:
     const NBPageHistory &windowHistory() const { return m_navigationStack; }
     void clearWindowHistory();
     void toggleGlobalNav();
+    // Scrolls the frames of the selected zidir, united, to the centre.
+    void jumpToSelection();
+    // The page picker in a popover: from a menu item beside the page's
+    // left edge, from the toolbar's button below the pointer.
+    void pagePicker(Sender sender);
     void updateBackButton(bool fromNotice);
     // The answer to a password question: the password entered (none when the
     // keychain answered) and the GUID of the notebook or section asked for.
@@ -311,14 +316,25 @@ public:
     // the page's end (downward) or right of it.
     void insertSpace();
     void insertInstantSpace(bool downward);
-    // Whether the page command (by its action name) can act now; sets the
-    // item's check mark where it shows a state. Other actions answer true.
+    // Whether a command the menu validation does not list (by its action
+    // name) can act now: the insertion point's styles, with their check
+    // marks, and the section link. Other actions answer true.
     bool validatePageCommand(const QString &action, QAction *item);
 
+    // Menu validation (NBWindowController_Validation.cpp): whether the
+    // window's command (by its action name) is enabled, with the item (may be
+    // null) titled and checked as it shows the state; none for an action the
+    // window's table does not list. Nothing is enabled while long file work
+    // shows or the toolbar is being customised over the window.
+    std::optional<bool> validateMenuItem(const QString &action, QAction *item);
+
     // Commands on the selected zidir (NBWindowController_NoteCommands.cpp).
-    // Whether the command (by its action name) can act now: never on a
-    // locked page, and only on the zidir it takes.
-    bool validateNoteCommand(const QString &action);
+    // Whether the single selected link note, unlocked, converts as the
+    // command (by its action name) asks: a web page is made of no link to
+    // this program, nor of a file other than an HTML page.
+    bool canConvertLink(const QString &action) const;
+    // Whether a text note's text is being typed, which sorting works on.
+    bool canSortText() const;
     // Recording (NBWindowController_Recording.cpp): stops the recording that
     // runs, else records into a new note on the page shown.
     void recordAudioVideo(bool video);

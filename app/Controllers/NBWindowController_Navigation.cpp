@@ -7,11 +7,16 @@
 #include "Model/NBNotebook.h"
 #include "Model/NBPage.h"
 #include "Model/NBSection.h"
+#include "Views/NBNoteView.h"
+#include "Views/NBPagePicker.h"
 #include "Views/NBPageView.h"
+#include "Views/NBWindow.h"
 
+#include "BWPopoverBaseVC.h"
 #include "NotificationCenter.h"
 #include "SystemBeep.h"
 
+#include <QCursor>
 #include <QDialog>
 #include <QTimer>
 
@@ -26,6 +31,11 @@ bool g_navigating = false;
 // After a password was accepted the navigator is redrawn once more this much
 // later, when the unlocked names have settled.
 constexpr int kPasswordFixDelayMs = 1500;
+
+// The page picker is at least as tall as the window's content less this.
+constexpr int kPickerHeightMargin = 32;
+// From the toolbar it hangs this far below the top of the page area.
+constexpr int kPickerToolbarDrop = 2;
 
 // The index of the child among its parent's children, by identity.
 std::optional<size_t> IndexOfChild(const NBElement &parent, const NBElement *child)
@@ -258,4 +268,40 @@ void NBWindowController::verifyNavigatorAcceptedPassword()
     m_passwordFixTimer->deleteLater();
     m_passwordFixTimer = nullptr;
     navigatorView()->update();
+}
+
+void NBWindowController::jumpToSelection()
+{
+    NBPageView *canvas = pageView();
+    const std::vector<std::shared_ptr<NBNote>> selected = canvas->selectedZidir();
+    QRectF united;
+    for (auto note = selected.rbegin(); note != selected.rend(); ++note) {
+        const NBNoteView *view = canvas->noteView(note->get());
+        if (!view)
+            continue;
+        united = united.isEmpty() ? QRectF(view->frame()) : united.united(QRectF(view->frame()));
+    }
+    canvas->scrollRectToCenter(united);
+}
+
+void NBWindowController::pagePicker(Sender sender)
+{
+    if (!m_notebook)
+        return;
+    BWPopoverBaseVC::closePopovers();
+    saveTypingNote();
+    NBWindow *shown = window();
+    QPoint anchor;
+    Qt::Edge edge = Qt::LeftEdge;
+    if (sender == Sender::Button) {
+        const QWidget *pages = splitView();
+        anchor = QPoint(QCursor::pos().x(), pages->mapToGlobal(QPoint(0, kPickerToolbarDrop)).y());
+        edge = Qt::BottomEdge;
+    } else {
+        NBPageView *canvas = pageView();
+        const QRectF visible = canvas->visibleArea();
+        anchor = canvas->mapToGlobal(QPointF(visible.left(), visible.center().y())).toPoint();
+    }
+    NBPagePickerView::openPicker(*m_notebook, shown, anchor, edge,
+                                 shown->contentView()->height() - kPickerHeightMargin);
 }

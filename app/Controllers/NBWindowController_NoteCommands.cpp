@@ -99,56 +99,24 @@ DocRange WholeText(LumaretDoc *document)
 
 } // namespace
 
-bool NBWindowController::validateNoteCommand(const QString &action)
+bool NBWindowController::canConvertLink(const QString &action) const
 {
-    NBPageView *canvas = pageView();
-    const std::shared_ptr<NBPage> page = shownPage();
-    if (!page || AnyContainerLock(page.get()))
+    const std::shared_ptr<NBLinkNote> link = singleSelectedLink();
+    if (!link || link->locked())
         return false;
-    const std::vector<std::shared_ptr<NBNote>> selected = canvas->selectedZidir();
-    const std::shared_ptr<NBNote> single = canvas->singleSelectedNote();
-    const auto isAction = [&action](const char *name) { return action == QLatin1String(name); };
-    if (isAction("alignZidir"))
-        return selected.size() >= 2;
-    if (isAction("mergeTextZidir")) {
-        return std::count_if(selected.begin(), selected.end(), [](const std::shared_ptr<NBNote> &note) {
-                   return note->noteType() == kNoteTypeText && !note->locked();
-               }) >= 2;
-    }
-    if (isAction("editNoteInFloater"))
-        return single && single->noteType() == kNoteTypeText && !single->locked();
-    if (isAction("convertLinkToText") || isAction("convertLinkToWebPage")) {
-        const std::shared_ptr<NBLinkNote> link = singleSelectedLink();
-        if (!link || link->locked())
-            return false;
-        // The program's own links lead to no web page, nor files other than pages.
-        const QString url = link->url();
-        if (isAction("convertLinkToWebPage") && url.startsWith(QLatin1String("hfquilo:"), Qt::CaseInsensitive))
-            return false;
-        return !isAction("convertLinkToWebPage") || !url.startsWith(QLatin1String("file:/")) ||
-               QFileInfo(url).suffix().compare(QLatin1String("html"), Qt::CaseInsensitive) == 0;
-    }
-    static const QStringList inserts = {
-        QStringLiteral("insertTextNote"),    QStringLiteral("insertSpecialCharacter"), QStringLiteral("insertList"),
-        QStringLiteral("insertLink"),        QStringLiteral("insertWebPage"),          QStringLiteral("insertDate"),
-        QStringLiteral("newTable"),          QStringLiteral("insertAudio"),            QStringLiteral("insertMovie"),
-        QStringLiteral("insertPDF"),         QStringLiteral("insertPictureFile"),      QStringLiteral("insertTextFile"),
-        QStringLiteral("insertFileIcon")};
-    if (inserts.contains(action))
+    if (action != QLatin1String("convertLinkToWebPage"))
         return true;
-    if (isAction("sortText"))
-        return typingTextNoteView() != nullptr;
-    if (isAction("copyNote") || isAction("deleteEntireNote"))
-        return !selected.empty();
-    // The note's view decides whether it has a file to open.
-    if (isAction("openNoteFile")) {
-        NBNoteView *view = single ? canvas->noteView(single.get()) : nullptr;
-        return view && view->validateMenuItem(action, nullptr);
-    }
-    if (isAction("import"))
-        return single && single->canImportFile();
-    // Order and pictures: a selection whose first note is not locked.
-    return !selected.empty() && !selected.front()->locked();
+    // The program's own links lead to no web page, nor files other than pages.
+    const QString url = link->url();
+    if (url.startsWith(QLatin1String("hfquilo:"), Qt::CaseInsensitive))
+        return false;
+    return !url.startsWith(QLatin1String("file:/")) ||
+           QFileInfo(url).suffix().compare(QLatin1String("html"), Qt::CaseInsensitive) == 0;
+}
+
+bool NBWindowController::canSortText() const
+{
+    return typingTextNoteView() != nullptr;
 }
 
 void NBWindowController::insertTextNote()

@@ -460,55 +460,10 @@ void NBWindowController::insertInstantSpace(bool downward)
 bool NBWindowController::validatePageCommand(const QString &action, QAction *item)
 {
     NBPageView *view = pageView();
-    const std::shared_ptr<NBPage> page = shownPage();
-    if (action == QLatin1String("changeSectionColor"))
-        return item && handleSectionColorItem(*item);
-    if (action == QLatin1String("applyDefaultFont"))
-        return view->canApplyDefaultFont();
-    if (action == QLatin1String("unlockLockedZidir"))
-        return view->canUnlockZidir();
-    if (action == QLatin1String("activateBrush"))
-        return g_capturedBrush != nullptr;
-    static const QStringList tagCommands = {QStringLiteral("assignTag"), QStringLiteral("applyLastTag"),
-                                            QStringLiteral("editTags")};
-    if (tagCommands.contains(action))
-        return validateTagCommand(action, item);
-    static const QStringList sharingCommands = {QStringLiteral("syncNotebook"), QStringLiteral("shareNotebook"),
-                                                QStringLiteral("stopSharingNotebook"), QStringLiteral("showMaster")};
-    if (sharingCommands.contains(action))
-        return validateSharingCommand(action);
-    if (action == QLatin1String("showConflicts")) {
-        NBNotebookManager *manager = NBNotebookManager::current();
-        return manager && manager->anySharedNotebooks();
-    }
-    if (action == QLatin1String("copyNoteLink"))
-        return view->singleSelectedNote() != nullptr;
-    if (action == QLatin1String("printPDFNote")) {
-        const std::shared_ptr<NBNote> single = view->singleSelectedNote();
-        return single && single->noteType() == kNoteTypePDF;
-    }
-    if (action == QLatin1String("copySectionLink") || action == QLatin1String("copyPageLink"))
-        return page != nullptr;
-    // Finding on a page whose password was not given would show its text.
-    if (action == QLatin1String("findOnPage") || action == QLatin1String("findAgain")) {
-        const int32_t status = page ? page->lockStatus() : kLockStatusNone;
-        if (status == kLockStatusNotebookLocked || status == kLockStatusSectionLocked)
-            return false;
-        return action == QLatin1String("findOnPage") || !NBPrefController::sharedInstance().searchString().isEmpty();
-    }
-    if (action == QLatin1String("toggleRuler") && item) {
-        item->setCheckable(true);
-        item->setChecked(pageContainerView()->isRulerShowing());
-    }
-    if (action == QLatin1String("togglePageBreaks") || action == QLatin1String("toggleInvisibles")) {
-        const NBPrefController &preferences = NBPrefController::sharedInstance();
-        if (item) {
-            item->setCheckable(true);
-            item->setChecked(action == QLatin1String("togglePageBreaks") ? preferences.showPageBreaks()
-                                                                         : preferences.showInvisibles());
-        }
+    if (action == QLatin1String("editTags"))
         return true;
-    }
+    if (action == QLatin1String("copySectionLink"))
+        return shownPage() != nullptr;
     // The insertion point's styles; a text being typed shows its own.
     static const QStringList caretFormats = {QStringLiteral("setBold"), QStringLiteral("setItalic"),
                                              QStringLiteral("setUnderline"), QStringLiteral("setStrike")};
@@ -519,14 +474,5 @@ bool NBWindowController::validatePageCommand(const QString &action, QAction *ite
         }
         return view->caretFormatsApply();
     }
-    if (action == QLatin1String("showTitle") && item) {
-        item->setCheckable(true);
-        item->setChecked(view->titleNote() != nullptr);
-    }
-    static const QStringList pageChanges = {QStringLiteral("showTitle"), QStringLiteral("setPageBackgroundColor"),
-                                            QStringLiteral("insertInstantSpace"), QStringLiteral("shrinkToFit"),
-                                            QStringLiteral("bringZidirHome")};
-    if (pageChanges.contains(action))
-        return page && !AnyContainerLock(page.get());
     return true;
 }

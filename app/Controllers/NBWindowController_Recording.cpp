@@ -19,9 +19,6 @@ void NBWindowController::recordAudioVideo(bool video)
 
 bool NBWindowController::validateRecordCommand(QAction *item)
 {
-    const std::shared_ptr<NBPage> page = shownPage();
-    if (!page || AnyContainerLock(page.get()))
-        return false;
     const NBVideoController &coordinator = NBVideoController::sharedInstance();
     const bool video = item && NBMenuBar::tag(*item) != 0;
     const bool recordingThisKind =
@@ -30,6 +27,9 @@ bool NBWindowController::validateRecordCommand(QAction *item)
         const QString kind = video ? QStringLiteral("Video") : QStringLiteral("Audio");
         item->setText((recordingThisKind ? QStringLiteral("Stop %1 Recording") : QStringLiteral("New %1 Recording")).arg(kind));
     }
+    const std::shared_ptr<NBPage> page = shownPage();
+    if (!page || AnyContainerLock(page.get()))
+        return false;
     return coordinator.status() != NBVideoController::kRecording || recordingThisKind;
 }
 

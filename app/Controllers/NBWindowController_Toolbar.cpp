@@ -14,7 +14,6 @@
 #include "Views/NBMenuBar.h"
 #include "Views/NBNoteTextView.h"
 #include "Views/NBNoteView.h"
-#include "Views/NBPagePicker.h"
 #include "Views/NBPageView.h"
 #include "Views/NBStatusBarController.h"
 #include "Views/NBStatusBarView.h"
@@ -110,11 +109,7 @@ const QHash<QString, ToolAction> &ToolActions()
         {"insertLink", [](C &c, const I &item, T &) { c.insertLink(item.tag); }},
         // Tag 0 adds space at the bottom, any other at the right.
         {"insertInstantSpace", [](C &c, const I &item, T &) { c.insertInstantSpace(item.tag == 0); }},
-        {"pagePicker",
-         [](C &c, const I &, T &toolbar) {
-             if (c.notebook())
-                 NBPagePickerView::openPicker(*c.notebook(), &toolbar);
-         }},
+        {"pagePicker", [](C &c, const I &, T &) { c.pagePicker(C::Sender::Button); }},
         {"printNotebook", [](C &c, const I &, T &) { c.printNotebook(); }},
         {"recordAudioVideo", [](C &c, const I &item, T &) { c.recordAudioVideo(item.tag != 0); }},
         {"toggleRuler", [](C &c, const I &, T &) { c.pageContainerView()->toggleRuler(); }},

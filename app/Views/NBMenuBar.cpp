@@ -343,6 +343,7 @@ const std::vector<MenuTable> &Menus()
           // typing needs.
           {"Back", "goBack", "Alt+Left"},
           {"Forward", "goForward", "Alt+Right"},
+          {"Page Picker\u2026", "pagePicker"},
           kSeparator,
           {"Indent Page", "increasePageIndent", "Ctrl+]"},
           {"Outdent Page", "decreasePageIndent", "Ctrl+["},

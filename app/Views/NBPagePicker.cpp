@@ -23,13 +23,16 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QGuiApplication>
 #include <QPainterPath>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -143,11 +146,12 @@ NBPagePickerView::~NBPagePickerView()
     clearPreviews();
 }
 
-BWPopoverBaseVC *NBPagePickerView::openPicker(NBNotebook &notebook, QWidget *anchor)
+BWPopoverBaseVC *NBPagePickerView::openPicker(NBNotebook &notebook, QWidget *window, QPoint anchor, Qt::Edge edge,
+                                              int minimumHeight)
 {
-    auto *popover = new QWidget(anchor ? anchor->window() : nullptr, Qt::Popup);
+    auto *popover = new QWidget(window, Qt::Popup);
     popover->setAttribute(Qt::WA_DeleteOnClose);
-    popover->resize(kPopoverWidth, kPopoverHeight);
+    popover->resize(kPopoverWidth, std::max(kPopoverHeight, minimumHeight));
     auto *controller = new BWPopoverBaseVC(popover);
     auto *scroll = new QScrollArea(popover);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -157,8 +161,15 @@ BWPopoverBaseVC *NBPagePickerView::openPicker(NBNotebook &notebook, QWidget *anc
     layout->addWidget(scroll);
     auto *picker = new NBPagePickerView(controller, &notebook);
     scroll->setWidget(picker);
-    if (anchor)
-        popover->move(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    const QSize size = popover->size();
+    QRect frame = edge == Qt::LeftEdge ? QRect(QPoint(anchor.x() - size.width(), anchor.y() - size.height() / 2), size)
+                                       : QRect(QPoint(anchor.x() - size.width() / 2, anchor.y()), size);
+    if (const QScreen *screen = QGuiApplication::screenAt(anchor)) {
+        const QRect room = screen->availableGeometry();
+        frame.moveLeft(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+        frame.moveTop(std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+    }
+    popover->move(frame.topLeft());
     controller->setPopover(popover);
     popover->show();
     picker->awakeFromNib();

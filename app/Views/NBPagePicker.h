@@ -42,9 +42,13 @@ public:
     NBPagePickerView(BWPopoverBaseVC *controller, NBNotebook *notebook, QWidget *parent = nullptr);
     ~NBPagePickerView() override;
 
-    // Opens the picker of the notebook in a popover under the anchor; the
-    // popover's controller, which the popover owns.
-    static BWPopoverBaseVC *openPicker(NBNotebook &notebook, QWidget *anchor);
+    // Opens the picker of the notebook in a popover of the window, at least
+    // as tall as the height given, beside the anchor point (global
+    // coordinates): left of it for Qt::LeftEdge, else below it, centred, and
+    // kept on the anchor's screen. Answers the popover's controller, which
+    // the popover owns.
+    static BWPopoverBaseVC *openPicker(NBNotebook &notebook, QWidget *window, QPoint anchor, Qt::Edge edge,
+                                       int minimumHeight);
 
     // Lays out every section and page (awakeFromNib); call once the view
     // stands in its scroll view.

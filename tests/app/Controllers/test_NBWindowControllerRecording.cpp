@@ -10,6 +10,7 @@
 #include "OtherSources/uiUtilities.h"
 #include "Views/NBMoviePreview.h"
 #include "Views/NBMovieView.h"
+#include "Views/NBMenuBar.h"
 #include "Views/NBNoteMovieMaker.h"
 #include "Views/NBStatusBarController.h"
 #include "Views/NBStatusBarView.h"
@@ -245,6 +246,11 @@ TEST_F(RecordingTest, CommandsByState)
     QAction item;
     EXPECT_TRUE(controller->validateRecordCommand(&item));
     EXPECT_EQ(item.text(), QStringLiteral("Stop Audio Recording"));
+    // The other kind keeps its title and waits.
+    QAction videoItem;
+    NBMenuBar::setTag(videoItem, 1);
+    EXPECT_FALSE(controller->validateRecordCommand(&videoItem));
+    EXPECT_EQ(videoItem.text(), QStringLiteral("New Video Recording"));
     coordinator.record(*controller->pageView(), false);
     ASSERT_TRUE(waitFinished());
     EXPECT_EQ(recordingCount(), 1u);

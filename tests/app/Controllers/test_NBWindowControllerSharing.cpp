@@ -94,7 +94,7 @@ TEST_F(WindowSharingTest, TheCommandsFollowTheMasterTheLocksAndTheInstalledShari
         notebook->setLocked(test.locked);
         notebook->setNotebookType(test.type);
         for (const QString &action : all)
-            EXPECT_EQ(window->validatePageCommand(action, nullptr), test.enabled.contains(action))
+            EXPECT_EQ(window->validateMenuItem(action, nullptr), std::optional<bool>(test.enabled.contains(action)))
                 << action.toStdString();
     }
 }
