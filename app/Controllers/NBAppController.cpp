@@ -5,12 +5,15 @@
 #include "Controllers/NBPrefController_Model.h"
 
 #include "BWKernel.h"
+#include "BWPopoverBaseVC.h"
 #include "BWPreferences.h"
+#include "BWUndoManager.h"
 #include "Controllers/NBPrefController.h"
 #include "Core/fileSupport.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBTagManager.h"
 #include "NotificationCenter.h"
+#include "SystemBeep.h"
 #include "Views/NBMenuBar.h"
 #include "bwLog.h"
 
@@ -34,6 +37,16 @@ bool g_forceQuit = false;
 namespace {
 
 NBAppController *g_controller = nullptr;
+
+// The interface side of Undo and Redo: an undo with nothing to undo beeps.
+class UndoInterface : public BWUndoInterface
+{
+public:
+    void beep() override { platform::SystemBeep(); }
+    bool isModalWindowRunning() override { return QApplication::activeModalWidget() != nullptr; }
+    void closePopovers() override { BWPopoverBaseVC::closePopovers(); }
+};
+UndoInterface g_undoInterface;
 
 uint64_t WallClock()
 {
@@ -62,10 +75,14 @@ NBAppController::NBAppController(NBNotebookManager *manager, NBPrefController *p
                        [this](const platform::Notification &notice) {
                            reportSaveError(static_cast<NBNotebook *>(notice.object));
                        });
+    center.addObserver(this, QStringLiteral("hfquilo.pageEdit"), nullptr, [this](const platform::Notification &notice) {
+        noteRecentPageEdit(notice.userInfo.value(QStringLiteral("guid")).toString());
+    });
     center.addObserver(this, QStringLiteral("lmb.openFail"), nullptr, [this](const platform::Notification &notice) {
         reportOpenError(notice.userInfo.value(QStringLiteral("message")).toString());
     });
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        BWUndoInterface::setSharedInterface(&g_undoInterface);
         makeContextMenus();
         center.addObserver(this, QStringLiteral("hfquilo.tagUpdate"), nullptr,
                            [this](const platform::Notification &) { updateTagMenus(true); });
@@ -117,6 +134,8 @@ NBAppController::~NBAppController()
         SetTagRecords(nullptr);
     if (g_controller != this)
         return;
+    if (BWUndoInterface::sharedInterface() == &g_undoInterface)
+        BWUndoInterface::setSharedInterface(nullptr);
     if (NBNotebookManager::current() == m_manager)
         m_manager->setShell(nullptr);
     g_controller = nullptr;

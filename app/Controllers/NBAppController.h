@@ -213,6 +213,22 @@ public:
     LBDocument *spellingDocument() const;
     void setMeasurementUnits(int32_t unit);
     void setPageEditHistory(const QVariantList &history) { m_pageEditHistory = history; }
+    // A page was edited: its record becomes the newest of the page history
+    // (NBAppController_History.cpp). Pages under a password never enter it,
+    // for the history is written to the preferences file in clear.
+    void noteRecentPageEdit(const QString &pageGuid);
+    // Floating notes (NBAppController_Floaters.cpp). A new, empty text note
+    // of the scratchpad in a floating window, in front of the window that
+    // was current (its making cannot be undone).
+    void newFloater();
+    // Brings the note's floating window forward, or opens one.
+    void editNoteInFloater(NBNote &note) override;
+    void closeFloatingNote(const QString &noteGuid) override;
+    // Every floating window closes, the frontmost last.
+    void closeAllFloaters();
+    // Every record of the page history takes its page's present names; one
+    // whose page is not found keeps those it had.
+    void refreshPageEditHistory();
     // The preferences given, else the shared ones.
     NBPrefController &preferences() const;
 
@@ -371,6 +387,8 @@ private:
     // Gives the window the application's menu bar (NBAppController_Menus.cpp).
     void windowDidLoad(NBWindowController &controller) override;
     NBPageHistory &applicationHistory() override { return m_applicationHistory; }
+    // A user notebook's file joins the desktop's recent files.
+    void noteRecentNotebook(NBNotebook &notebook) override;
     NBNotebook *findNotebook(const QString &guid) override;
     void verifyPassword(NBContainerElement &element, NBWindowController &controller) override;
     bool selectNumberedNotebook(int64_t number) override;

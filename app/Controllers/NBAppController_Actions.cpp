@@ -82,7 +82,6 @@ const QStringList &WaitingCommands()
 {
     static const QStringList commands = {
         QStringLiteral("syncAllNotebooks"),  QStringLiteral("syncStatus"),
-        QStringLiteral("newFloater"),
         QStringLiteral("newWindowForTab")};
     return commands;
 }
@@ -93,6 +92,7 @@ const QHash<QString, AppCommand> &AppCommands()
     using S = MenuState;
     static const QHash<QString, AppCommand> commands = {
         {QStringLiteral("newDocument"), {NotBusy, [](A &app, QAction *) { app.newDocument(false); }}},
+        {QStringLiteral("newFloater"), {NotBusy, [](A &app, QAction *) { app.newFloater(); }}},
         {QStringLiteral("newSharedNotebook"), {NotBusy, [](A &app, QAction *) { app.newDocument(true); }}},
         {QStringLiteral("openDocument"), {NotBusy, [](A &app, QAction *) { app.openDocument(false); }}},
         {QStringLiteral("openSharedNotebook"), {NotBusy, [](A &app, QAction *) { app.openDocument(true); }}},

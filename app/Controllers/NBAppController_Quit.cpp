@@ -73,6 +73,7 @@ NBAppController::TerminateReply NBAppController::applicationShouldTerminate()
     if (g_forceQuit)
         return TerminateReply::Now;
     stopRecording();
+    closeAllFloaters();
     NormalizeUIState(nullptr, true);
     waitForBackups();
 
@@ -164,8 +165,10 @@ void NBAppController::writeShellState()
         m_tags->saveTags();
     if (!m_favoriteNotebooks.isEmpty())
         store.setObject(m_favoriteNotebooks, QStringLiteral("hfquilo.favorites"));
-    if (!m_pageEditHistory.isEmpty())
+    if (!m_pageEditHistory.isEmpty()) {
+        refreshPageEditHistory();
         store.setObject(m_pageEditHistory, QStringLiteral("hfquilo.pageHistory"));
+    }
     saveRecentTemplates(store);
 }
 

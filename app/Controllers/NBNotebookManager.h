@@ -40,6 +40,8 @@ public:
     virtual bool closeWindow(NBNotebook & /*notebook*/) { return false; }
     // Adds the notebook to the recent notebooks.
     virtual void noteRecentNotebook(NBNotebook & /*notebook*/) {}
+    // A note leaves its page: its floating window, when one is open, closes.
+    virtual void closeFloatingNote(const QString & /*noteGuid*/) {}
     // Saves the text note being typed on the application's current page.
     virtual void saveTypingNote() {}
     // The open panel for a folder, with the message, starting in the folder; none on cancel.

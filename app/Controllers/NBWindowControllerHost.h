@@ -47,8 +47,7 @@ public:
     // The controller's window is made: the application gives it its menus.
     virtual void windowDidLoad(NBWindowController & /*controller*/) {}
     // Edits the note in a floating window: brings its floating window to the
-    // front, or makes one for it. Floating windows are not built yet: the
-    // note stays on its page.
+    // front, or makes one for it.
     virtual void editNoteInFloater(NBNote & /*note*/) {}
     // The progress window of long file work, with its title and the item
     // worked on; drawn before the caller blocks.

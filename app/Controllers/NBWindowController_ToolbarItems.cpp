@@ -125,6 +125,40 @@ std::span<const ToolbarItemSpec> WindowToolbarItems()
     return items;
 }
 
+namespace {
+
+constexpr char kFloaterColorsGuid[] = "6B3C194E-2A27-4E74-B866-92B54CDC2DB3";
+constexpr char kFloaterFontsGuid[] = "B6875A98-D139-4CA9-B598-5209615301EE";
+constexpr char kFloaterRevealGuid[] = "AC363181-C870-43BE-A6A0-2D2117B82CE4";
+constexpr char kFloaterRulerGuid[] = "056EC3B8-3113-443E-ACBC-A6E5A1901014";
+constexpr char kFloaterInvisiblesGuid[] = "B61F02C6-9BF5-4DB4-B5AA-F532FA78AC9F";
+
+} // namespace
+
+std::span<const ToolbarItemSpec> FloaterToolbarItems()
+{
+    using B = WindowSegmentBar;
+    using S = BWSegmentStyle;
+    static const std::array<ToolbarItemSpec, 7> items = {
+        Icon(kFloaterColorsGuid, "ColorTool", "Colors", "", "showColors", "Show or hide the color panel"),
+        Icon(kFloaterFontsGuid, "FontTool", "Fonts", "", "showFonts", "Show or hide the font panel"),
+        Icon(kFloaterRevealGuid, "PrefNavigate", "Reveal", "", "showNote", "Reveal the note containing this text"),
+        Icon(kFloaterRulerGuid, "RulerTool", "Ruler", "", "toggleRuler", "Show or hide the ruler"),
+        Icon(kFloaterInvisiblesGuid, "ShowAllTool", "Invisibles", "Show Invisibles", "toggleInvisibles",
+             "Show or hide invisible characters"),
+        Segments(kFloaterTextFormatGuid, "Text Format", "", "Common text format toggles", B::TextFormat, {210, 21},
+                 S::Any),
+        Segments(kFloaterUndoGuid, "Undo", "", "Undo or redo", B::Undo, {88, 21}),
+    };
+    return items;
+}
+
+QStringList FloaterDefaultToolbarItems()
+{
+    return {QLatin1String(kFloaterFontsGuid), QLatin1String(kFloaterColorsGuid), QLatin1String(kFloaterRulerGuid),
+            QLatin1String(kFloaterInvisiblesGuid), QLatin1String(kFloaterRevealGuid)};
+}
+
 QStringList WindowDefaultToolbarItems(bool helpNotebook)
 {
     const QString flexible = QString::fromLatin1(kToolbarFlexibleSpaceItem);

@@ -62,6 +62,14 @@ QStringList WindowDefaultToolbarItems(bool helpNotebook);
 // control") for another tag. Images are template images, tinted on dark bars.
 QList<BWSegmentContent> WindowSegmentTabs(uint64_t barTag);
 
+// The floating note window's toolbar: its kind, its two segment bars (tags
+// as the window's Text Format and Undo bars), its tools and default set.
+inline constexpr char kFloaterToolbarGuid[] = "61ED378C-9CC1-45F8-AE8B-23E9E222092F";
+inline constexpr char kFloaterTextFormatGuid[] = "3D93E55B-A341-4051-BD77-79DF76C6E013";
+inline constexpr char kFloaterUndoGuid[] = "974D60FF-FA1B-42B8-8D8D-8B9E47F09A0E";
+std::span<const ToolbarItemSpec> FloaterToolbarItems();
+QStringList FloaterDefaultToolbarItems();
+
 // One item of the note-options pop-up. A title beginning with "!" aims the
 // item at the window's controller, one beginning with "-" at the note's text
 // view; any other at the note's view. Tag 10101 asks the recording

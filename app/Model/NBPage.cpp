@@ -1,10 +1,12 @@
 #include "Model/NBPage.h"
 
+#include "Controllers/NBNotebookManager.h"
 #include "Controllers/Q3StoredNotebook.h"
 #include "Model/NBFileRefHold.h"
 #include "Model/NBMediaNote.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBSection.h"
+#include "Model/NBTextNote.h"
 #include "NotificationCenter.h"
 #include "bwLog.h"
 
@@ -154,6 +156,9 @@ void NBPage::deleteNote(const std::shared_ptr<NBNote> &note)
         return;
     if ((note->noteType() == kNoteTypeVideo || note->noteType() == kNoteTypeAudio) && RecordingHost())
         RecordingHost()->stopVideoForNote(note->guid());
+    if (const auto *text = dynamic_cast<const NBTextNote *>(note.get()); text && text->floatingNote())
+        if (NBNotebookManager *manager = NBNotebookManager::current())
+            manager->shell().closeFloatingNote(note->guid());
     auto *owner = dynamic_cast<NBNotebook *>(notebook());
     dropNote(note);
     if (owner && owner->storage())
