@@ -238,7 +238,8 @@ const QHash<QString, Rule> &Rules()
         add({"deleteEntireNote"}, [](const MenuState &s) { return !s.L && s.selected != nullptr; });
         add({"bringZidirHome", "insertAudio", "insertDate", "insertFileIcon", "insertLink", "insertList",
              "insertMovie", "insertPDF", "insertPictureFile", "insertSpecialCharacter", "insertTextFile",
-             "insertTextNote", "newPage", "renamePage", "setPageBackgroundColor", "shrinkToFit", "insertWebPage"},
+             "insertTextNote", "newPage", "renamePage", "setPageBackgroundColor", "shrinkToFit", "insertWebPage",
+             "takeSnapshot"},
             NotL);
         add({"fullSave"}, [](const MenuState &s) { return !s.N; });
         add({"activateBrush"}, [](const MenuState &) { return g_capturedBrush != nullptr; });
