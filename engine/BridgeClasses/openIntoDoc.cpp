@@ -30,6 +30,7 @@
 #include "panes/paneRecords.h"
 #include "panes/select.h"
 #include "rtf/rtfReader.h"
+#include "word/word5Reader.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -141,14 +142,20 @@ bool OpenWebLocation(LumaretDoc *document, const QString &path)
     return pane && InsertLink(document, pane, *url, name, true);
 }
 
-// Word documents wait for the engine's Word readers; no system reader stands
-// in for them here, so a Word file fails with the fallback's message.
+// Word 3-5 documents go to the engine's own reader. Word 97-2003 documents
+// wait for theirs; no system reader stands in for them here, so such a file
+// fails with the fallback's message.
 bool OpenWord(LumaretDoc *document, const QString &path, FileTypeCode code, QString *message)
 {
-    (void)document;
     QByteArray data;
-    if (ReadFileData(path, &data, message) && code == kFileTypeWord97)
-        *message = QStringLiteral("Can't interpret Word file or import into attributed string.");
+    if (ReadFileData(path, &data, message)) {
+        if (code == kFileTypeWord5 &&
+            ReadWord5Document(document, reinterpret_cast<const uint8_t *>(data.constData()), uint32_t(data.size()),
+                              message))
+            return true;
+        if (code == kFileTypeWord97)
+            *message = QStringLiteral("Can't interpret Word file or import into attributed string.");
+    }
     LogString(QStringLiteral("Can't open file %1. %2").arg(path, *message));
     return false;
 }

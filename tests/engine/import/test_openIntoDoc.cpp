@@ -2,6 +2,7 @@
 #include "LogCapture.h"
 #include "TestDocuments.h"
 #include "TestFiles.h"
+#include "Word5Files.h"
 
 #include "NotificationCenter.h"
 #include "document/document.h"
@@ -136,6 +137,10 @@ TEST_F(OpenIntoDocTest, FilesThatCannotBeReadFailWithTheirReason)
         {"PICT of 531 bytes", Write("short.pict", QByteArray(531, '\0')), kFileTypePICT, undetermined},
         {"damaged binary property list", Write("bad.plist", QByteArray("bplist00") + QByteArray(40, '\x7F')),
          kFileTypePlainText, QStringLiteral("Can't convert binary property list.")},
+        {"Word 3-5 file cut in its FIB", Write("cut", QByteArray("\xFE\x37", 2) + QByteArray(100, '\0')),
+         kFileTypeWord5, QStringLiteral("It looks like a Word document, but its structure is wrong.")},
+        {"compound file as Word 3-5", Write("compound", QByteArray("\xD0\xCF\x11\xE0", 4) + QByteArray(600, '\0')),
+         kFileTypeWord5, QStringLiteral("It is not a document from Mac Word 3 to 5. Earlier versions are not supported.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -149,6 +154,15 @@ TEST_F(OpenIntoDocTest, FilesThatCannotBeReadFailWithTheirReason)
             EXPECT_GT(opened.failure.size(), prefix.size() + 3) << "the read error's reason is given";
     }
     EXPECT_EQ(Open(folder.path(), kFileTypeFolder).code, kFileTypePlainText);
+}
+
+TEST_F(OpenIntoDocTest, Word5DocumentOpensIntoTheBody)
+{
+    Word5Document source;
+    source.text = "Mac Word text\r";
+    const Opened opened = Open(Write("letter", BuildWord5(source)), kFileTypeWord5);
+    ASSERT_TRUE(opened.ok) << opened.failure.toStdString();
+    EXPECT_EQ(DocumentBody(opened.document.get()), u"Mac Word text\n\n\n");
 }
 
 // A binary property list is shown as its XML text, the marker on the line
