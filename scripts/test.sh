@@ -70,7 +70,7 @@ run_fuzzer() {
     log=build-check/fuzz_$name.log
     local options=(-max_total_time=10 -timeout=2 -artifact_prefix=build-check/)
     if [ -f "fuzz/$name.dict" ]; then options+=(-dict="fuzz/$name.dict"); fi
-    if [ "$name" = lumx_reader ] || [ "$name" = word97_reader ]; then options+=(-rss_limit_mb=1024); fi
+    case $name in lumx_reader | word97_reader | word5_reader) options+=(-rss_limit_mb=1024) ;; esac
     if ! "build-check/fuzz/fuzz_$name" "${options[@]}" "$corpus" "$seeds" > "$log" 2>&1; then
         cat "$log"
         echo "fuzz_$name failed"

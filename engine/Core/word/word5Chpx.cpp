@@ -52,6 +52,14 @@ int16_t Word5Chpx::quarto() const
     return Word5Quarto(largeHalfPoints != 0 ? largeHalfPoints : halfPoints);
 }
 
+CharProperties Word5FreshCharacters()
+{
+    CharProperties record{};
+    record.textKolor = kWordKolors[0];
+    record.backgroundKolor = kNoKolor;
+    return record;
+}
+
 int16_t Word5Quarto(int32_t halfPoints)
 {
     return int16_t(std::clamp(2 * halfPoints, int32_t(kMinQuarto), int32_t(kMaxQuarto)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/LumaretDoc.h"
+#include "properties/propertyRecords.h"
 #include "styles/style.h"
 #include "word/word5Format.h"
 
@@ -47,8 +48,11 @@ struct Word5Style
     uint32_t base;         // local index; kNoStyle for none
     uint32_t next;         // local index; kNoStyle until set
     uint32_t engineStyle;  // 0 for Normal; kNoStyle once built until its engine style is made
-    uint32_t paraProps;    // property-table indexes; kNoIndex until built
-    uint32_t charProps;
+    // Its records once built. They stay here, not in the document's property
+    // table, while their style index is the Word style code.
+    bool built;
+    CharProperties characters;
+    ParaProperties paragraph;
 };
 inline constexpr uint32_t kWord5UnknownStyleId = 254;
 inline constexpr uint32_t kWord5BuiltinStyleId = 255;

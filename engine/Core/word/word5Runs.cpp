@@ -8,7 +8,6 @@
 #include "knots/picture.h"
 #include "knots/pictureObjects.h"
 #include "knots/pictureRecords.h"
-#include "properties/PropertyTable.h"
 #include "word/word5Fkp.h"
 #include "word/wordImportState.h"
 
@@ -148,8 +147,7 @@ Word5Result RunFormatter::formatParagraph(int32_t start, int32_t limit, const Wo
     if (local >= m_context->styles.size())
         return Word5Failure(5024, Word5Result::kWrongStructure);
     const Word5Style &style = m_context->styles[local];
-    PropertyRecord record = document->properties->recordAt(style.paraProps);
-    record.tableIndex = kNoPropertyIndex;
+    PropertyRecord record = Word5Record(style.paragraph);
     if (papx.grpprlLength > kWord5PapxHeaderBytes) {
         if (Word5Result result = _ApplyMolecule(m_context, &record, m_file.at(papx.grpprlOffset + kWord5PapxHeaderBytes),
                                                 papx.grpprlLength - kWord5PapxHeaderBytes, nullptr);
@@ -191,8 +189,7 @@ Word5Result RunFormatter::formatCharacters(int32_t start, int32_t limit, const W
             return Word5Failure(binFound ? 5026 : 5025, Word5Result::kWrongStructure);
         }
         int32_t runLimit = std::min({CpOf(*piece, run->limit), limit, piece->limit});
-        PropertyRecord record = document->properties->recordAt(style.charProps);
-        record.tableIndex = kNoPropertyIndex;
+        PropertyRecord record = Word5Record(style.characters);
         Word5Special found;
         if (run->grpprlOffset != 0)
             _ApplyChpx(m_context, &record.props.charProps, m_file.at(run->grpprlOffset), run->grpprlLength, &found);

@@ -1,7 +1,6 @@
 #include "word/word5Steps.h"
 
 #include "bwLog.h"
-#include "properties/PropertyTable.h"
 #include "properties/property.h"
 #include "word/wordImportState.h"
 
@@ -82,14 +81,6 @@ bool AlignmentOf(uint32_t operand, int32_t *alignment)
     return true;
 }
 
-CharProperties FreshCharRecord()
-{
-    CharProperties record{};
-    record.textKolor = Kolor(0x64000000u);
-    record.backgroundKolor = kNoKolor;
-    return record;
-}
-
 struct Modifier
 {
     uint8_t number;
@@ -119,17 +110,17 @@ private:
 bool ModifierInterpreter::takeStyleParagraph(ParaProperties *paragraph, uint32_t stc) const
 {
     const uint32_t local = m_context->localIndexOfStc(stc);
-    if (local >= m_context->styles.size() || m_context->styles[local].paraProps == kNoIndex)
+    if (local >= m_context->styles.size() || !m_context->styles[local].built)
         return false;
-    *paragraph = m_context->document->properties->recordAt(m_context->styles[local].paraProps).props.paraProps;
+    *paragraph = m_context->styles[local].paragraph;
     return true;
 }
 
 CharProperties ModifierInterpreter::styleCharacters() const
 {
-    if (!m_style || m_style->charProps == kNoIndex)
-        return FreshCharRecord();
-    return m_context->document->properties->recordAt(m_style->charProps).props.charProps;
+    if (!m_style || !m_style->built)
+        return Word5FreshCharacters();
+    return m_style->characters;
 }
 
 void ModifierInterpreter::applyToParagraph(ParaProperties *paragraph, const Modifier &modifier)
@@ -271,7 +262,7 @@ void ModifierInterpreter::applyToCharacters(CharProperties *characters, const Mo
     case 57:
         // Every field cleared; the size a cleared record has in the engine is
         // its fallback, since no size of 0 can be shown.
-        *characters = FreshCharRecord();
+        *characters = Word5FreshCharacters();
         characters->quarto = kFallbackQuarto;
         characters->backgroundKolor = Kolor(0x64FFFFFFu);
         break;

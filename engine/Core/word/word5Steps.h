@@ -30,6 +30,9 @@ Word5Result _ReadFontTable(Word5ImportContext *context);
 Word5Result _ReadStyleSheet(Word5ImportContext *context);
 // Makes the engine style of the style at a local index; kNoIndex on failure.
 uint32_t _CopyStyle(Word5ImportContext *context, uint32_t localIndex);
+// A record of the fields, not yet stored.
+PropertyRecord Word5Record(const CharProperties &characters);
+PropertyRecord Word5Record(const ParaProperties &paragraph);
 // Stores Normal as the document's style 0 and makes the sheet's own styles.
 Word5Result _FinishStyles(Word5ImportContext *context);
 
@@ -55,6 +58,8 @@ struct Word5Chpx
     int16_t quarto() const;
 };
 
+// A character record with every field 0, black text on no background.
+CharProperties Word5FreshCharacters();
 // Half points to quarto, within the engine's sizes.
 int16_t Word5Quarto(int32_t halfPoints);
 // A vertical position in half points (positive raising) to the engine's subscript.

@@ -4,7 +4,6 @@
 #include "bwFonts.h"
 #include "bwLog.h"
 #include "bwTextEncoding.h"
-#include "properties/PropertyTable.h"
 #include "properties/fontNames.h"
 #include "properties/property.h"
 #include "styles/style.h"
@@ -70,14 +69,6 @@ struct GroupEntry
     bool defaultMarker = false;
 };
 
-CharProperties FreshCharacters()
-{
-    CharProperties record{};
-    record.textKolor = Kolor(0x64000000u);
-    record.backgroundKolor = kNoKolor;
-    return record;
-}
-
 ParaProperties FreshParagraph()
 {
     ParaProperties record{};
@@ -96,7 +87,7 @@ void BuiltinDefaults(const Word5ImportContext &context, uint32_t stc, CharProper
                      ParaProperties *paragraph)
 {
     if (stc == 0 || stc == kFirstWordBuiltinStc) {
-        *characters = FreshCharacters();
+        *characters = Word5FreshCharacters();
         *paragraph = FreshParagraph();
         characters->fontIndex = context.fontA;
         characters->quarto = 48;
@@ -144,22 +135,14 @@ void BuiltinDefaults(const Word5ImportContext &context, uint32_t stc, CharProper
     }
 }
 
-uint32_t Store(LumaretDoc *document, const CharProperties &characters)
-{
-    PropertyRecord record{};
-    record.propType = kPropChar;
-    record.tableIndex = kNoPropertyIndex;
-    record.props.charProps = characters;
-    return IndexForProperties(document, record);
-}
-
 uint32_t Store(LumaretDoc *document, const ParaProperties &paragraph)
 {
-    PropertyRecord record{};
-    record.propType = kPropPara;
-    record.tableIndex = kNoPropertyIndex;
-    record.props.paraProps = paragraph;
-    return IndexForProperties(document, record);
+    return IndexForProperties(document, Word5Record(paragraph));
+}
+
+uint32_t Store(LumaretDoc *document, const CharProperties &characters)
+{
+    return IndexForProperties(document, Word5Record(characters));
 }
 
 class StyleSheetReader
@@ -256,7 +239,7 @@ Word5Result StyleSheetReader::readNames(uint32_t *at)
             if (id == kWord5UnknownStyleId && IsWordBuiltinName(name))
                 id = kWord5BuiltinStyleId;
         }
-        styles.push_back(Word5Style{name, id, kNoStyle, kNoStyle, 0, kNoIndex, kNoIndex});
+        styles.push_back(Word5Style{name, id, kNoStyle, kNoStyle, 0, false, {}, {}});
     }
     *at = end;
     return Word5Result::kDone;
@@ -308,9 +291,7 @@ Word5Result StyleSheetReader::applyEntries(uint32_t local, CharProperties *chara
     WordImportState &state = CurrentWordImport();
     state.currentFlags = 0;
     if (papx.length > kWord5PapxHeaderBytes) {
-        PropertyRecord record{};
-        record.propType = kPropPara;
-        record.props.paraProps = *paragraph;
+        PropertyRecord record = Word5Record(*paragraph);
         if (Word5Result result = _ApplyMolecule(m_context, &record, m_file.at(papx.offset + kWord5PapxHeaderBytes),
                                                 papx.length - kWord5PapxHeaderBytes, nullptr);
             result != Word5Result::kDone)
@@ -334,12 +315,9 @@ Word5Result StyleSheetReader::buildNormal()
     if (Word5Result result = applyEntries(normal, &characters, &paragraph, "Table props in normal style");
         result != Word5Result::kDone)
         return result;
-    style.charProps = Store(m_context->document, characters);
-    if (style.charProps == kNoPropertyIndex)
-        return Word5Failure(5039, Word5Result::kFailed);
-    style.paraProps = Store(m_context->document, paragraph);
-    if (style.paraProps == kNoPropertyIndex)
-        return Word5Failure(5040, Word5Result::kFailed);
+    style.characters = characters;
+    style.paragraph = paragraph;
+    style.built = true;
     style.next = m_context->localIndexOfStc(m_relations[normal].first);
     if (style.next >= m_context->styles.size())
         style.next = kNoStyle;
@@ -354,7 +332,7 @@ Word5Result StyleSheetReader::buildInOrder(uint32_t local)
     std::vector<uint32_t> chain;
     std::vector<bool> onChain(styles.size(), false);
     uint32_t at = local;
-    while (styles[at].paraProps == kNoIndex) {
+    while (!styles[at].built) {
         if (onChain[at])
             return Word5Failure(5038, Word5Result::kWrongStructure);
         onChain[at] = true;
@@ -387,20 +365,17 @@ Word5Result StyleSheetReader::buildStyle(uint32_t local)
         BuiltinDefaults(*m_context, kFirstWordBuiltinStc, &characters, &paragraph);
     } else {
         const Word5Style &base = styles[style.base];
-        characters = document->properties->recordAt(base.charProps).props.charProps;
-        paragraph = document->properties->recordAt(base.paraProps).props.paraProps;
+        characters = base.characters;
+        paragraph = base.paragraph;
     }
     style.engineStyle = kNoStyle;
     if (Word5Result result = applyEntries(local, &characters, &paragraph, "Table props in style");
         result != Word5Result::kDone)
         return result;
     paragraph.styleIndex = uint16_t((local - uint32_t(m_context->cstcStd)) % 256);
-    style.charProps = Store(document, characters);
-    if (style.charProps == kNoPropertyIndex)
-        return Word5Failure(5041, Word5Result::kFailed);
-    style.paraProps = Store(document, paragraph);
-    if (style.paraProps == kNoPropertyIndex)
-        return Word5Failure(5042, Word5Result::kFailed);
+    style.characters = characters;
+    style.paragraph = paragraph;
+    style.built = true;
     style.next = m_context->localIndexOfStc(m_relations[local].first);
     if (style.next >= styles.size())
         style.next = kNoStyle;
@@ -431,14 +406,14 @@ bool SetBaseAndNextStyles(Word5ImportContext *context, uint32_t local, uint32_t 
     else if ((next = engineStyleOf(next)) == kNoIndex)
         return false;
     LumaretDoc *document = context->document;
-    PropertyRecord paragraph = document->properties->recordAt(style.paraProps);
-    paragraph.props.paraProps.styleIndex = uint16_t(engineIndex);
-    paragraph.tableIndex = kNoPropertyIndex;
-    const uint32_t paraProps = IndexForProperties(document, paragraph);
-    if (paraProps == kNoPropertyIndex)
+    ParaProperties paragraph = style.paragraph;
+    paragraph.styleIndex = uint16_t(engineIndex);
+    const uint32_t paraProps = Store(document, paragraph);
+    const uint32_t charProps = Store(document, style.characters);
+    if (paraProps == kNoPropertyIndex || charProps == kNoPropertyIndex)
         return false;
     const uint32_t styleId = style.builtinId == kWord5BuiltinStyleId ? kUserStyleId : style.builtinId;
-    const StyleEntry entry{styleId, uint32_t(kPropPara), base, next, kNoStyle, paraProps, style.charProps};
+    const StyleEntry entry{styleId, uint32_t(kPropPara), base, next, kNoStyle, paraProps, charProps};
     document->styles.replaceEntryAtIndex(engineIndex, entry);
     return true;
 }
@@ -465,8 +440,7 @@ uint32_t _CopyStyle(Word5ImportContext *context, uint32_t local)
         const uint32_t foreseen = uint32_t(document->styles->count());
         const uint32_t styleId = style.builtinId == kWord5BuiltinStyleId ? kUserStyleId : style.builtinId;
         engineIndex = CreateStyle(document, style.name, styleId, kNoStyle, kNoStyle,
-                                  document->properties->recordAt(style.paraProps),
-                                  document->properties->recordAt(style.charProps));
+                                  Word5Record(style.paragraph), Word5Record(style.characters));
         if (engineIndex == kNoIndex) {
             LogWordImportFailure(5044);
             return kNoIndex;
@@ -499,4 +473,22 @@ Word5Result _FinishStyles(Word5ImportContext *context)
             return Word5Result::kFailed;
     }
     return Word5Result::kDone;
+}
+
+PropertyRecord Word5Record(const CharProperties &characters)
+{
+    PropertyRecord record{};
+    record.propType = kPropChar;
+    record.tableIndex = kNoPropertyIndex;
+    record.props.charProps = characters;
+    return record;
+}
+
+PropertyRecord Word5Record(const ParaProperties &paragraph)
+{
+    PropertyRecord record{};
+    record.propType = kPropPara;
+    record.tableIndex = kNoPropertyIndex;
+    record.props.paraProps = paragraph;
+    return record;
 }

@@ -134,8 +134,9 @@ Word5Result _CopyPiecesText(Word5ImportContext *context)
         }
         cp += length;
     }
-    if (count > 0)
-        text[count - 1] = QChar(kParagraphMark);
+    if (count == 0)
+        return Word5Result::kDone;
+    text[count - 1] = QChar(kParagraphMark);
     DocRange range{context->document, context->firstCp, context->firstCp};
     if (!ReplaceRangeCore(&range, nullptr, nullptr, reinterpret_cast<const char16_t *>(text.constData()), count,
                           true))

@@ -6,6 +6,7 @@
 #include "BWArrayString.h"
 #include "document/document.h"
 #include "knots/knot.h"
+#include "lumx/lumxReadCheck.h"
 #include "knots/knotRecords.h"
 #include "properties/PropertyTable.h"
 #include "properties/fontNames.h"
@@ -40,6 +41,8 @@ Imported Import(const QByteArray &file)
     imported.document = NewLumaretDoc(kDocMove);
     imported.ok = ReadWord5Document(imported.document.get(), reinterpret_cast<const uint8_t *>(file.constData()),
                                     uint32_t(file.size()), &imported.message);
+    // Read or refused, the document stays one that could be handed over.
+    EXPECT_TRUE(LumxDocumentIsSound(imported.document.get()));
     return imported;
 }
 
