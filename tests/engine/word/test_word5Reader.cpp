@@ -13,6 +13,7 @@
 #include "properties/propertyFetch.h"
 #include "styles/style.h"
 #include "word/word5Reader.h"
+#include "word/word5Steps.h"
 
 #include "bwFonts.h"
 
@@ -251,13 +252,14 @@ TEST_F(Word5ReaderTest, CharacterRecordsFollowTheirChpx)
     coloured.layout = 5 << 4 | 2 << 1;
     Word5ChpxDef raised{0x0002};
     raised.position = 6;
+    Word5ChpxDef unnamedFont{0x0010, 99};
     Word5ChpxDef large{0x0008};
     large.halfPoints = 24;
     large.largeHalfPoints = 100;
     source.runs = {Word5Run{1, Word5ChpxDef{0x8000}.bytes()}, Word5Run{2, sized.bytes()},
                    Word5Run{3, fonted.bytes()},                Word5Run{4, coloured.bytes()},
                    Word5Run{5, raised.bytes()},                Word5Run{6, large.bytes()},
-                   Word5Run{9, QByteArray()}};
+                   Word5Run{7, unnamedFont.bytes()},           Word5Run{9, QByteArray()}};
     const Imported imported = Import(BuildWord5(source));
     ASSERT_TRUE(imported.ok) << imported.message.toStdString();
     LumaretDoc *document = imported.document.get();
@@ -273,6 +275,7 @@ TEST_F(Word5ReaderTest, CharacterRecordsFollowTheirChpx)
     EXPECT_EQ(CharsAt(document, kBodyStart + 3).underline, 2);
     EXPECT_EQ(CharsAt(document, kBodyStart + 4).subscript, -3 * 12700);
     EXPECT_EQ(CharsAt(document, kBodyStart + 5).quarto, 200);
+    EXPECT_EQ(CharsAt(document, kBodyStart + 6).fontIndex, 0) << "a font number the table does not name";
 }
 
 // A bold style's text loses its boldness to a CHPX's bold bit, to modifier
@@ -414,6 +417,57 @@ TEST_F(Word5ReaderTest, TableRowBecomesATable)
     EXPECT_EQ(document->tableKnots->count(), 1u);
     KnotInfo table;
     ASSERT_TRUE(FetchKnot(document, kBodyStart, &table, kKnotTable));
+}
+
+} // namespace Word5ReaderTests
+
+namespace Word5ReaderTests {
+
+TEST(Word5ValuesTest, ShadingSpacingAndPositionConvertAsWordMeansThem)
+{
+    const struct
+    {
+        uint16_t shading;
+        uint8_t grey;
+    } shadings[] = {{0, 255}, {5000, 128}, {10000, 0}};
+    for (const auto &c : shadings)
+        EXPECT_EQ(Word5Grey(c.shading), Kolor(c.grey, c.grey, c.grey, 100)) << c.shading;
+    // Six bits of quarter points, 57 to 63 counting down from -7.
+    EXPECT_EQ(Word5Expand(4), 12700);
+    EXPECT_EQ(Word5Expand(63), -3175);
+    EXPECT_EQ(Word5Expand(57), -7 * 3175);
+    // Raised half points lower nothing: the engine's subscript is negative.
+    EXPECT_EQ(Word5Subscript(-3), 19050);
+    EXPECT_EQ(Word5Quarto(0), kMinQuarto);
+    EXPECT_EQ(Word5Quarto(30000), kMaxQuarto);
+}
+
+TEST_F(Word5ReaderTest, CellDefinitionsKeepTwentyFiveCells)
+{
+    LumaretDocPtr document = NewLumaretDoc(kDocMove);
+    ASSERT_TRUE(InitWordImport(document.get()));
+    Word5ImportContext context;
+    context.document = document.get();
+    // 30 cells of 720 twips each, and 30 TCs whose top border is single of width 1.
+    QByteArray operand = Modifier({0, 0, 30});
+    for (int i = 0; i <= 30; ++i)
+        operand += Modifier({(720 * i) >> 8, (720 * i) & 0xFF});
+    for (int i = 0; i < 30; ++i)
+        operand += Modifier({0, 1, 0, 0x40, 0, 0, 0, 0, 0, 0});
+    PutWord5U16(&operand, 0, uint16_t(operand.size() - 1));  // the modifier is cb + 2 bytes long
+    const QByteArray modifier = Modifier({152}) + operand;
+    PropertyRecord record{};
+    record.propType = kPropPara;
+    EXPECT_EQ(_ApplyMolecule(&context, &record, reinterpret_cast<const uint8_t *>(modifier.constData()),
+                             uint32_t(modifier.size()), nullptr),
+              Word5Result::kDone);
+    const WordRowRecord &row = CurrentWordImport().row;
+    EXPECT_EQ(row.mergedCells, 1);
+    for (int i = 0; i < kMaxTableColumns; ++i) {
+        EXPECT_EQ(row.table.columnWidths[i], 720 * 635) << i;
+        EXPECT_EQ(row.cellBorders[i][0].lineWidth, 12700) << i;
+    }
+    ReleaseWordImport();
 }
 
 } // namespace Word5ReaderTests
