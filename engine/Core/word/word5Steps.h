@@ -7,13 +7,12 @@
 #include <QString>
 
 #include <cstdint>
-#include <optional>
 
 // The steps of a Word 3-5 import, in the files that own them.
 
 // word5Text.cpp: the piece table and the text.
 Word5Result _ReadPieceTable(Word5ImportContext *context);
-bool _MakeSinglePiece(Word5ImportContext *context, uint32_t fc, uint32_t limit);
+void _MakeSinglePiece(Word5ImportContext *context, uint32_t fc, uint32_t limit);
 // Puts the pieces' text (textLength characters, the last a paragraph mark)
 // at the first cp, and marks the cell ends.
 Word5Result _CopyPiecesText(Word5ImportContext *context);

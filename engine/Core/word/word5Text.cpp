@@ -49,10 +49,9 @@ const Word5Piece *Word5ImportContext::pieceAt(int32_t cp) const
     return cp < piece.limit ? &piece : nullptr;
 }
 
-bool _MakeSinglePiece(Word5ImportContext *context, uint32_t fc, uint32_t limit)
+void _MakeSinglePiece(Word5ImportContext *context, uint32_t fc, uint32_t limit)
 {
     context->pieces.assign(1, Word5Piece{0, int32_t(std::min<uint32_t>(limit, kMaxDocumentLength)), fc, 0});
-    return true;
 }
 
 // The pieces of a PLC in order, up to the first whose range is empty or reversed.
