@@ -81,8 +81,13 @@ void RemoveHiddenText(LumaretDoc *document, Pane *pane)
             continue;
         }
         run.firstCp = cp;
+        const int32_t before = document->userLength;
+        const int32_t limit = run.limitCp;
         if (!DeleteTextInRange(&run, pane))
             break;
+        // What knots keep from a deletion stays, and the walk goes past it.
+        if (document->userLength == before)
+            cp = limit;
     }
 }
 

@@ -401,6 +401,15 @@ TEST_F(Word5ReaderTest, HiddenTextIsRemoved)
     const Imported imported = Import(BuildWord5(source));
     ASSERT_TRUE(imported.ok) << imported.message.toStdString();
     EXPECT_EQ(Body(imported), u"shown shown\n\n\n");
+
+    // A hidden page number: the deletion keeps the variable's knot, and the
+    // walk goes on past it rather than trying it again.
+    Word5Document special;
+    special.text = "a\x02" "b\r";
+    special.runs = {Word5Run{1, QByteArray()}, Word5Run{2, Word5ChpxDef{0x0140}.bytes()}, Word5Run{4, QByteArray()}};
+    const Imported hiddenSpecial = Import(BuildWord5(special));
+    ASSERT_TRUE(hiddenSpecial.ok) << hiddenSpecial.message.toStdString();
+    EXPECT_EQ(Body(hiddenSpecial), std::u16string(u"a\u0000b\n\n\n", 6));
 }
 
 TEST_F(Word5ReaderTest, TableRowBecomesATable)
