@@ -117,6 +117,15 @@ Word5Document Picture()
     return document;
 }
 
+Word5Document Hidden()
+{
+    Word5Document document;
+    document.text = "Shown, hidden \x02, shown.\r";
+    document.runs = {Word5Run{7, QByteArray()}, Word5Run{14, Word5ChpxDef{0x0100}.bytes()},
+                     Word5Run{15, Word5ChpxDef{0x0140}.bytes()}, Word5Run{24, QByteArray()}};
+    return document;
+}
+
 std::vector<Fixture> Fixtures()
 {
     using namespace std::string_literals;
@@ -131,6 +140,7 @@ std::vector<Fixture> Fixtures()
         {"table.word5", BuildWord5(Table()), u"\u0000\u0000left\n\u0001right\n\u0001\u0001after\n\n\n"s, 5},
         {"specials.word5", BuildWord5(Specials()), u"Page \u0000, date \u0000, time \u0000.\n\n\n"s, 3},
         {"picture.word5", BuildWord5(Picture()), u"A picture: \u0000\n\n\n"s, 1},
+        {"hidden.word5", BuildWord5(Hidden()), u"Shown, \u0000, shown.\n\n\n"s, 1},
         {"word3.word3", BuildWord3("Word 3 keeps its text only.\r"), u"Word 3 keeps its text only.\n\n\n", 0},
     };
 }
