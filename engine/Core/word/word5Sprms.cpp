@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <array>
 
-// Property modifiers: a number byte, then its operand. Each number has a
-// fixed length (number byte included) or, for 0, a length byte after the
-// number; the interpreter reads an operand only when the whole modifier lies
-// inside its list.
+// Property modifiers: a number byte, then its operand. Each number below 164
+// has a fixed length (number byte included) or a variable one, given by the
+// byte after the number (the tab changes and cell definitions say it their
+// own way); the interpreter reads an operand only when the whole modifier
+// lies inside its list.
 
 namespace {
 
