@@ -357,7 +357,6 @@ Word5Result StyleSheetReader::buildInOrder(uint32_t local)
 Word5Result StyleSheetReader::buildStyle(uint32_t local)
 {
     std::vector<Word5Style> &styles = m_context->styles;
-    LumaretDoc *document = m_context->document;
     Word5Style &style = styles[local];
     CharProperties characters{};
     ParaProperties paragraph{};
