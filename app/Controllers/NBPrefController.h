@@ -572,6 +572,7 @@ public:
     // application's template lists: without a source the outline is empty.
     using TemplateGroupsSource = std::function<std::vector<NBTemplateGroup>()>;
     static void setTemplateGroupsSource(TemplateGroupsSource source);
+    static std::vector<NBTemplateGroup> templateGroups();
 
     // The eight highlights of a first run.
     static const std::array<NBHighlight, kHighlightCount> &defaultHighlights();

@@ -7,6 +7,7 @@
 #include "Views/NBColorWell.h"
 #include "Media/NBRecorder.h"
 #include "Views/NBSectionSchemeView.h"
+#include "Views/NBTemplateOutline.h"
 
 #include "BWMeasureFormatter.h"
 #include "NotificationCenter.h"
@@ -52,6 +53,11 @@ NBPrefController::~NBPrefController()
 void NBPrefController::setTemplateGroupsSource(TemplateGroupsSource source)
 {
     TemplateGroups() = std::move(source);
+}
+
+std::vector<NBTemplateGroup> NBPrefController::templateGroups()
+{
+    return TemplateGroups() ? TemplateGroups()() : std::vector<NBTemplateGroup>();
 }
 
 void NBPrefController::showPreferences(int32_t pane)
@@ -317,17 +323,8 @@ void NBPrefController::updateTemplates()
         return;
     QTreeWidget *outline = m_prefWindow->templateOutline;
     const QSignalBlocker quiet(outline);
-    outline->clear();
-    const std::vector<NBTemplateGroup> groups = TemplateGroups() ? TemplateGroups()() : std::vector<NBTemplateGroup>();
+    FillTemplateOutline(*outline, templateGroups());
     QTreeWidgetItem *found = nullptr;
-    for (const NBTemplateGroup &group : groups) {
-        auto *groupItem = new QTreeWidgetItem(outline, {group.name});
-        groupItem->setFlags(Qt::ItemIsEnabled);
-        for (const NBTemplate &pageTemplate : group.templates) {
-            auto *item = new QTreeWidgetItem(groupItem, {pageTemplate.name()});
-            item->setData(0, Qt::UserRole, pageTemplate.domain());
-        }
-    }
     // The last group and template of the default's domain and name win.
     if (m_defaultTemplate) {
         for (int group = outline->topLevelItemCount() - 1; group >= 0 && !found; --group) {
@@ -359,12 +356,7 @@ void NBPrefController::setTemplateOutlineState()
 {
     if (!m_prefWindow)
         return;
-    QTreeWidget *outline = m_prefWindow->templateOutline;
-    const QSignalBlocker quiet(outline);
-    for (int group = 0; group < outline->topLevelItemCount(); ++group) {
-        QTreeWidgetItem *item = outline->topLevelItem(group);
-        item->setExpanded(m_templateOpenFlags.value(item->text(0)).toBool());
-    }
+    ApplyTemplateOpenFlags(*m_prefWindow->templateOutline, m_templateOpenFlags);
 }
 
 // The user's own group and its blank template at its head mean no template.
@@ -376,7 +368,7 @@ void NBPrefController::templateSelectionChanged()
         m_defaultTemplate.reset();
         return;
     }
-    const std::vector<NBTemplateGroup> groups = TemplateGroups() ? TemplateGroups()() : std::vector<NBTemplateGroup>();
+    const std::vector<NBTemplateGroup> groups = templateGroups();
     const int group = outline->indexOfTopLevelItem(item->parent());
     const int child = item->parent()->indexOfChild(item);
     if (group == 0 && child == 0) {

@@ -3,7 +3,9 @@
 #include "Model/NBNote.h"
 #include "Model/NBNotebook.h"
 #include "Model/NBNotebookNotices.h"
+#include "Model/NBNotebookParts.h"
 #include "Model/NBPage.h"
+#include "Model/NBSection.h"
 #include "Model/NBUndo.h"
 #include "Views/NBPageView.h"
 
@@ -13,6 +15,17 @@ NBPageView *NBFormatModelVC::pageView() const
 {
     NBPageView *view = page() ? NBPageView::pageViewForElement(page().get()) : nullptr;
     return view && view->page() == page() ? view : nullptr;
+}
+
+void *NBFormatModelVC::windowNotice() const
+{
+    NBNotebook *owning = notebook();
+    return owning ? owning->windowController() : nullptr;
+}
+
+std::shared_ptr<NBSection> NBFormatModelVC::section() const
+{
+    return page() ? std::dynamic_pointer_cast<NBSection>(page()->parent()) : nullptr;
 }
 
 std::vector<std::shared_ptr<NBNote>> NBFormatModelVC::selectedZidir(const platform::Notification *notice) const

@@ -11,6 +11,7 @@
 class NBElement;
 class NBNote;
 class NBPageView;
+class NBSection;
 
 // The base of the panels that edit the notebook model itself: the zidir
 // selected on the panel's page, that page, its section or its notebook.
@@ -46,6 +47,10 @@ protected:
     // The page view showing the panel's page; null when the window shows no
     // page or another one.
     NBPageView *pageView() const;
+    // The window of the panel's notebook as notices name it; null without one.
+    void *windowNotice() const;
+    // The section of the panel's page.
+    std::shared_ptr<NBSection> section() const;
     // The selected zidir the panel edits (see above).
     std::vector<std::shared_ptr<NBNote>> selectedZidir(const platform::Notification *notice) const;
     static QStringList guidsOf(const std::vector<std::shared_ptr<NBNote>> &zidir);

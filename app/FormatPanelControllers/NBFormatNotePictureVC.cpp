@@ -22,9 +22,8 @@
 namespace {
 
 constexpr measure kFullOpacity = 100 * kEmuPerPoint;
-// Rotation to 0.01 degree, opacity to 0.1 %.
+// Rotation to 0.01 degree.
 constexpr int32_t kRotationStep = 127;
-constexpr int32_t kOpacityStep = 1270;
 // Width and height scales closer than this count as one scale.
 constexpr double kSameScale = 0.01;
 

@@ -19,6 +19,13 @@
 #include "FormatPanelControllers/NBFormatNoteTextVC.h"
 #include "FormatPanelControllers/NBFormatNoteVideoVC.h"
 #include "FormatPanelControllers/NBFormatNoteWebVC.h"
+#include "FormatPanelControllers/NBFormatNotebookAdvancedVC.h"
+#include "FormatPanelControllers/NBFormatNotebookSpellingVC.h"
+#include "FormatPanelControllers/NBFormatNotebookSyncVC.h"
+#include "FormatPanelControllers/NBFormatNotebookVC.h"
+#include "FormatPanelControllers/NBFormatPageBackgroundVC.h"
+#include "FormatPanelControllers/NBFormatPageBasicsVC.h"
+#include "FormatPanelControllers/NBFormatPageRulesVC.h"
 #include "FormatPanelControllers/NBFormatParaColorVC.h"
 #include "FormatPanelControllers/NBFormatParaSpacingVC.h"
 #include "FormatPanelControllers/NBFormatParaTabsVC.h"
@@ -26,6 +33,9 @@
 #include "FormatPanelControllers/NBFormatPictureFileVC.h"
 #include "FormatPanelControllers/NBFormatPictureScalingVC.h"
 #include "FormatPanelControllers/NBFormatRemarksVC.h"
+#include "FormatPanelControllers/NBFormatSectionBasicsVC.h"
+#include "FormatPanelControllers/NBFormatSectionColorVC.h"
+#include "FormatPanelControllers/NBFormatSectionTemplateVC.h"
 #include "FormatPanelControllers/NBFormatStyleVC.h"
 #include "FormatPanelControllers/NBFormatTableCellVC.h"
 #include "FormatPanelControllers/NBFormatTableColumnVC.h"
@@ -39,9 +49,6 @@
 
 #include "bwLog.h"
 
-#include <QRegularExpression>
-#include <QWidget>
-
 #include <array>
 
 namespace {
@@ -53,8 +60,6 @@ std::unique_ptr<NBFormatBaseVC> MakePanel(const QString &nibName, std::shared_pt
     return std::make_unique<Panel>(nibName, std::move(page), document);
 }
 
-// The panels are built one kind at a time; until its class is, a row has no
-// maker and the pane shows an empty panel in its place.
 constexpr std::array<NBFormatViewDescriptor, kFormatViewCount> kViews = {{
     {"NBFormatListLayoutVC", true, "FormatListLayout", &MakePanel<NBFormatListLayoutVC>},
     {"NBFormatListMarkersVC", true, "FormatListMarkers", &MakePanel<NBFormatListMarkersVC>},
@@ -74,22 +79,22 @@ constexpr std::array<NBFormatViewDescriptor, kFormatViewCount> kViews = {{
     {"NBFormatNoteTextVC", true, "FormatNoteText", &MakePanel<NBFormatNoteTextVC>},
     {"NBFormatNoteVideoVC", true, "FormatNoteVideo", &MakePanel<NBFormatNoteVideoVC>},
     {"NBFormatNoteWebVC", true, "FormatNoteWeb", &MakePanel<NBFormatNoteWebVC>},
-    {"NBFormatNotebookVC", true, "FormatNotebookBasics", nullptr},
-    {"NBFormatNotebookSpellingVC", false, "FormatNotebookSpelling", nullptr},
-    {"NBFormatNotebookSyncVC", true, "FormatNotebookSync", nullptr},
-    {"NBFormatNotebookAdvancedVC", true, "FormatNotebookAdvanced", nullptr},
-    {"NBFormatPageBackgroundVC", true, "FormatPageBackground", nullptr},
-    {"NBFormatPageBasicsVC", true, "FormatPageBasics", nullptr},
-    {"NBFormatPageRulesVC", false, "FormatPageRules", nullptr},
+    {"NBFormatNotebookVC", true, "FormatNotebookBasics", &MakePanel<NBFormatNotebookVC>},
+    {"NBFormatNotebookSpellingVC", false, "FormatNotebookSpelling", &MakePanel<NBFormatNotebookSpellingVC>},
+    {"NBFormatNotebookSyncVC", true, "FormatNotebookSync", &MakePanel<NBFormatNotebookSyncVC>},
+    {"NBFormatNotebookAdvancedVC", true, "FormatNotebookAdvanced", &MakePanel<NBFormatNotebookAdvancedVC>},
+    {"NBFormatPageBackgroundVC", true, "FormatPageBackground", &MakePanel<NBFormatPageBackgroundVC>},
+    {"NBFormatPageBasicsVC", true, "FormatPageBasics", &MakePanel<NBFormatPageBasicsVC>},
+    {"NBFormatPageRulesVC", false, "FormatPageRules", &MakePanel<NBFormatPageRulesVC>},
     {"NBFormatParaColorVC", true, "FormatParaColor", &MakePanel<NBFormatParaColorVC>},
     {"NBFormatParaSpacingVC", true, "FormatParaSpace", &MakePanel<NBFormatParaSpacingVC>},
     {"NBFormatParaTabsVC", false, "FormatParaTab", &MakePanel<NBFormatParaTabsVC>},
     {"NBFormatPictureAlignVC", true, "FormatPictureAlign", &MakePanel<NBFormatPictureAlignVC>},
     {"NBFormatPictureScalingVC", true, "FormatPictureScale", &MakePanel<NBFormatPictureScalingVC>},
     {"NBFormatPictureFileVC", true, "FormatNoteFile", &MakePanel<NBFormatPictureFileVC>},
-    {"NBFormatSectionBasicsVC", true, "FormatSectionBasics", nullptr},
-    {"NBFormatSectionColorVC", true, "FormatSectionColor", nullptr},
-    {"NBFormatSectionTemplateVC", false, "FormatSectionTemplate", nullptr},
+    {"NBFormatSectionBasicsVC", true, "FormatSectionBasics", &MakePanel<NBFormatSectionBasicsVC>},
+    {"NBFormatSectionColorVC", true, "FormatSectionColor", &MakePanel<NBFormatSectionColorVC>},
+    {"NBFormatSectionTemplateVC", false, "FormatSectionTemplate", &MakePanel<NBFormatSectionTemplateVC>},
     {"NBFormatStyleVC", false, "FormatStyle", &MakePanel<NBFormatStyleVC>},
     {"NBFormatRemarksVC", false, "FormatRemarks", &MakePanel<NBFormatRemarksVC>},
     {"NBFormatTableCellVC", false, "FormatTableCell", &MakePanel<NBFormatTableCellVC>},
@@ -105,34 +110,6 @@ constexpr std::array<NBFormatViewDescriptor, kFormatViewCount> kViews = {{
     {"NBFormatTextAdvancedVC", true, "FormatTextAdvanced", &MakePanel<NBFormatTextAdvancedVC>},
 }};
 
-// "FormatNoteDrawLine" reads "Note Draw Line".
-QString TitleFromNib(const QString &nibName)
-{
-    QString words = nibName;
-    if (words.startsWith(QLatin1String("Format")))
-        words.remove(0, 6);
-    static const QRegularExpression wordStart(QStringLiteral("(?<=[a-z])(?=[A-Z])"));
-    return words.replace(wordStart, QStringLiteral(" "));
-}
-
-// Stands in for a panel whose class is not built: a header with the panel's
-// title over nothing, following no selection.
-class NBFormatAbsentVC final : public NBFormatBaseVC
-{
-public:
-    using NBFormatBaseVC::NBFormatBaseVC;
-    void selectionChanged(const platform::Notification *) override {}
-
-protected:
-    QWidget *loadView() override
-    {
-        auto *view = new QWidget;
-        view->resize(view->width(), 0);
-        view->setToolTip(TitleFromNib(nibName()));
-        return view;
-    }
-};
-
 } // namespace
 
 const NBFormatViewDescriptor *FormatViewDescriptor(uint32_t view)
@@ -145,9 +122,5 @@ std::unique_ptr<NBFormatBaseVC> MakeFormatPanel(uint32_t view, std::shared_ptr<N
 {
     const NBFormatViewDescriptor *descriptor = FormatViewDescriptor(view);
     BW_ASSERT(descriptor, "Bad view", return nullptr);
-    const QString nibName = QString::fromLatin1(descriptor->nibName);
-    if (descriptor->make)
-        return descriptor->make(nibName, std::move(page), document);
-    BW_ASSERT_FAILED("Class not found");
-    return std::make_unique<NBFormatAbsentVC>(nibName, std::move(page), document);
+    return descriptor->make(QString::fromLatin1(descriptor->nibName), std::move(page), document);
 }

@@ -22,7 +22,6 @@ struct NBFormatViewDescriptor
     const char *className;
     bool openByDefault;
     const char *nibName;
-    // None while the panel's class is not built.
     NBFormatPanelMaker make;
 };
 
@@ -31,8 +30,7 @@ inline constexpr uint32_t kFormatViewCount = 47;
 // The descriptor of a view number; null past the table.
 const NBFormatViewDescriptor *FormatViewDescriptor(uint32_t view);
 
-// A new panel of the view for the page and document. A class without a
-// maker logs "Class not found" and answers an empty panel titled after its
-// nib in its place. Null for a view number past the table.
+// A new panel of the view for the page and document; null for a view number
+// past the table.
 std::unique_ptr<NBFormatBaseVC> MakeFormatPanel(uint32_t view, std::shared_ptr<NBPage> page,
                                                 NBLumaretDocument *document);

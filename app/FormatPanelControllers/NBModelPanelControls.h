@@ -16,6 +16,8 @@ class QWidget;
 // A full turn in degrees × 12,700; percentages are read to 0.01 %.
 inline constexpr measure kFullTurnMeasure = 360 * kEmuPerPoint;
 inline constexpr int32_t kPercentStep = 127;
+// Opacities are read to whole tenths of a percent.
+inline constexpr int32_t kOpacityStep = 1270;
 
 // A rotation brought into 0 to less than a full turn (-90 degrees is 270).
 measure NormalizedRotation(measure rotation);

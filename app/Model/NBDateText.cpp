@@ -6,6 +6,7 @@
 #include "text/timeOfDay.h"
 
 #include <QDate>
+#include <QLocale>
 
 namespace {
 
@@ -79,4 +80,15 @@ std::optional<QString> DateText(const DateTextOptions &options, const QDateTime 
 std::optional<QString> CurrentDateText()
 {
     return DateText(ModelSettings().dateTextOptions(), QDateTime::currentDateTime());
+}
+
+QString MediumDateShortTimeText(uint64_t seconds)
+{
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(qint64(seconds));
+    const QLocale locale;
+    // QLocale has no medium style: the short date with the full year stands for it.
+    QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
+    if (!dateFormat.contains(QLatin1String("yyyy")))
+        dateFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return locale.toString(time.date(), dateFormat) + u' ' + locale.toString(time.time(), QLocale::ShortFormat);
 }

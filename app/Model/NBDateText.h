@@ -31,3 +31,7 @@ std::optional<QString> DateText(const DateTextOptions &options, const QDateTime 
 // The text for now by the choices of the model's settings: what the
 // insert-date command types, and what dated new text notes start with.
 std::optional<QString> CurrentDateText();
+
+// Seconds since 1970 as the user's locale writes a medium date and a short
+// time: what the panels and file details show of a stored time.
+QString MediumDateShortTimeText(uint64_t seconds);

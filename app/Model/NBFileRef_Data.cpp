@@ -7,6 +7,7 @@
 #include "Core/Q3DB.h"
 #include "Core/fileSupport.h"
 #include "FileItems.h"
+#include "Model/NBDateText.h"
 #include "Model/NBNoteMovie.h"
 #include "Model/NBNotebook.h"
 #include "bwFileTransfer.h"
@@ -14,10 +15,8 @@
 #include "bwLog.h"
 #include "bwPathStrings.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -161,13 +160,7 @@ QString NBFileRef::modificationDateString() const
     const uint64_t seconds = fileModificationTime();
     if (seconds == 0)
         return QStringLiteral("<Unknown>");
-    const QDateTime time = QDateTime::fromSecsSinceEpoch(qint64(seconds));
-    const QLocale locale;
-    // QLocale has no medium style: the short date with the full year stands for it.
-    QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
-    if (!dateFormat.contains(QLatin1String("yyyy")))
-        dateFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return locale.toString(time.date(), dateFormat) + u' ' + locale.toString(time.time(), QLocale::ShortFormat);
+    return MediumDateShortTimeText(seconds);
 }
 
 void NBFileRef::setFileModificationTime(uint64_t time)

@@ -135,6 +135,10 @@ public:
     // Locks a notebook with a password again (reason 6), or else makes every
     // section forget that its password was entered; posts "hfquilo.relockSection".
     void lockPasswordProtectedElements();
+    // The user's lock, set from the interface as one "Lock Notebook" step:
+    // the window's page is left neutral and unselected, and the lock reason
+    // is computed anew (unlocking may leave another reason in force).
+    void setLockedForUI(bool locked) override;
 
     // The notebook record.
     // Writes the record "notebook" (see NBNotebook_Record.cpp); the GUID

@@ -3,6 +3,8 @@
 #include "BWKernel.h"
 #include "Core/fileSupport.h"
 #include "Model/NBModelSettings.h"
+#include "Model/NBNotebookParts.h"
+#include "Model/NBUndo.h"
 #include "NotificationCenter.h"
 #include "bwCalendar.h"
 #include "bwDayIndex.h"
@@ -145,6 +147,18 @@ GuidMap NBNotebook::remapTemplateGuids(const GuidMap &guidMap) const
             remapped.insert(entry.key(), mapped.value());
     }
     return remapped;
+}
+
+void NBNotebook::setLockedForUI(bool locked)
+{
+    if (m_windowController)
+        m_windowController->normalize(false);
+    setUndo(NIL_UNDO_ID, kUndoElement, kUndoNameLockNotebook, {guid()});
+    m_userLocked = locked;
+    setLockOnOpen();
+    NBContainerElement::setLockedForUI(locked);
+    if (m_windowController)
+        m_windowController->reloadPage(QString(), false);
 }
 
 void NBNotebook::setLockOnOpen()

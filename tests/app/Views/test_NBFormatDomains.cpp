@@ -142,20 +142,20 @@ TEST(FormatDomains, ThePictureAndNoteFilePanelsShareTheirNib)
     EXPECT_EQ(FormatViewDescriptor(kFormatViewNone), nullptr);
 }
 
-// A panel whose class is not there yet logs it and stands in as an empty
-// panel under the panel's own title.
-TEST(FormatDomains, APanelNotBuiltIsAnEmptyPanelUnderItsTitle)
+// Every row makes a panel of the class it names, without complaint.
+TEST(FormatDomains, EveryViewMakesThePanelItNames)
 {
-    LogCapture log;
-    constexpr uint32_t kPageBasicsView = 23;
-    std::unique_ptr<NBFormatBaseVC> panel = MakeFormatPanel(kPageBasicsView, nullptr, nullptr);
-    ASSERT_TRUE(panel);
-    EXPECT_TRUE(log.hasAssertion(QStringLiteral("Class not found")));
-    EXPECT_EQ(panel->nibName(), QStringLiteral("FormatPageBasics"));
-    const QWidget *view = panel->view();
-    EXPECT_EQ(view->toolTip(), QStringLiteral("Page Basics"));
-    EXPECT_EQ(view->height(), 0);
-    EXPECT_TRUE(view->children().isEmpty());
+    for (uint32_t view = 0; view < kFormatViewCount; ++view) {
+        LogCapture log;
+        const NBFormatViewDescriptor *descriptor = FormatViewDescriptor(view);
+        ASSERT_TRUE(descriptor);
+        SCOPED_TRACE(descriptor->className);
+        const std::unique_ptr<NBFormatBaseVC> panel = MakeFormatPanel(view, nullptr, nullptr);
+        ASSERT_TRUE(panel);
+        EXPECT_STREQ(panel->metaObject()->className(), descriptor->className);
+        EXPECT_EQ(panel->nibName(), QString::fromLatin1(descriptor->nibName));
+        EXPECT_TRUE(log.assertions().isEmpty()) << log.assertions().join(", ").toStdString();
+    }
 }
 
 } // namespace test_NBFormatDomainsTests
