@@ -192,6 +192,8 @@ public:
     void openDocument(bool shared);
     void addFavorite();
     void removeFavorite();
+    // Takes the favourite at the index out of the list.
+    void removeFavoriteAt(int64_t index);
     void clearFavorites();
     void openFavoriteByIndex(int64_t index);
     // The index of the notebook's favourite; -1 for none.

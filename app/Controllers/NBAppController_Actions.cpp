@@ -288,10 +288,15 @@ void NBAppController::addFavorite()
 
 void NBAppController::removeFavorite()
 {
-    if (const int64_t index = favoriteIndex(currentNotebook()); index >= 0) {
-        m_favoriteNotebooks.removeAt(index);
-        PostFavorites();
-    }
+    removeFavoriteAt(favoriteIndex(currentNotebook()));
+}
+
+void NBAppController::removeFavoriteAt(int64_t index)
+{
+    if (index < 0 || index >= m_favoriteNotebooks.size())
+        return;
+    m_favoriteNotebooks.removeAt(index);
+    PostFavorites();
 }
 
 void NBAppController::clearFavorites()

@@ -121,6 +121,12 @@ public:
     double dragZoomForView(LBDraftView *) override;
     void setBlockBlink(bool block) override { m_blockBlink = block; }
 
+    // The bookmark the selection starts in, as its index.
+    std::optional<uint32_t> bookmarkAtSelection() const;
+    // The internal link to the bookmark of this note and the name it shows;
+    // none when the note has no link.
+    std::optional<std::pair<QString, QString>> bookmarkLink(uint32_t index) const;
+
 protected:
     // Spelling corrections are offered only in a note's own text, not in a floater.
     void modifyTextMenu(QMenu &menu, const DocRange &wordRange, Pane *pane, bool spellError) override;
@@ -169,11 +175,6 @@ private:
     void showStructure();
     // The selection's first paragraph becomes the string to find.
     void setFindString();
-    // The bookmark the selection starts in, as its index.
-    std::optional<uint32_t> bookmarkAtSelection() const;
-    // The internal link to the bookmark of this note and the name it shows;
-    // none when the note has no link.
-    std::optional<std::pair<QString, QString>> bookmarkLink(uint32_t index) const;
     void copyBookmarkLink();
     static bool DecideNewTable(QAction *item, const TextState &state);
     bool tableHasBorder();

@@ -5,6 +5,7 @@
 #include "Model/NBPage.h"
 #include "Views/NBPageView.h"
 #include "Views/NBWorkbenchDrawingVC.h"
+#include "Views/NBWorkbenchFavoriteVC.h"
 #include "Views/NBWorkbenchFormatVC.h"
 #include "Views/NBWorkbenchMessageVC.h"
 #include "Views/NBWorkbenchOwner.h"
@@ -35,8 +36,7 @@ QWidget *MakePane(NBWorkbenchOwner *owner)
     return new Pane(owner);
 }
 
-// One row a function: its header name and its pane, none where the pane is
-// not built.
+// One row a function: its header name and its pane.
 struct FunctionRow
 {
     const char *name;
@@ -44,7 +44,7 @@ struct FunctionRow
 };
 constexpr std::array<FunctionRow, 7> kFunctions = {{
     {"Drawing Tools", MakePane<NBWorkbenchDrawingVC>},
-    {"Favorites", nullptr},
+    {"Favorites", MakePane<NBWorkbenchFavoriteVC>},
     {"Format Panel", MakePane<NBWorkbenchFormatVC>},
     {"Search Results", MakePane<NBWorkbenchSearchVC>},
     {"Tag Summary", MakePane<NBWorkbenchTagVC>},
@@ -84,8 +84,7 @@ QString NBWorkbenchView::functionName(int32_t function)
 
 bool NBWorkbenchView::hasPane(int32_t function)
 {
-    const FunctionRow *row = RowOf(function);
-    return row && row->makePane;
+    return RowOf(function) != nullptr;
 }
 
 QString NBWorkbenchView::headerText() const
@@ -125,8 +124,7 @@ void NBWorkbenchView::setWorkbenchFunction(int32_t function, bool record)
     }
     const FunctionRow *row = RowOf(function);
     BW_ASSERT(row, "Unknown workbench", return);
-    QWidget *pane = row->makePane ? row->makePane(m_owner) : nullptr;
-    BW_ASSERT(pane, "Workbench view not loaded", return);
+    QWidget *pane = row->makePane(m_owner);
     removePane();
     m_currentController = pane;
     m_function = function;

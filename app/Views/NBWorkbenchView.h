@@ -54,8 +54,8 @@ public:
     void notebookUnlocked();
     // The header's name of the function; empty for none.
     static QString functionName(int32_t function);
-    // Whether the function's pane is built. A window opens no workbench for a
-    // function without one, which would take room to show only its header.
+    // Whether the function has a pane (not "none yet" nor "closed"). A window
+    // opens no workbench for a function without one.
     static bool hasPane(int32_t function);
     QString headerText() const;
 

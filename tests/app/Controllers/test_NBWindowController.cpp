@@ -84,12 +84,12 @@ TEST_F(WindowControllerTest, TheWorkbenchIsNeverWiderThanItsLimit)
 }
 
 // A window opens its workbench at the function its notebook's record names,
-// or on a first run at the preferences' function, and never for a function
-// whose pane is not built: an empty workbench would take a quarter of the
-// window to show only its header. A function without a pane is not opened
-// on request either.
+// or on a first run at the preferences' function, and never for a code that
+// names no pane: an empty workbench would take a quarter of the window to
+// show only its header. Such a code is not opened on request either.
 TEST_F(WindowControllerTest, AWindowOpensItsWorkbenchOnlyWithAPaneToShow)
 {
+    constexpr int32_t kUnknownFunction = 9;
     struct Case {
         const char *name;
         bool preferencesOpen;
@@ -99,12 +99,12 @@ TEST_F(WindowControllerTest, AWindowOpensItsWorkbenchOnlyWithAPaneToShow)
     };
     const Case cases[] = {
         {"preferences closed, notebook names none", false, kWorkbenchDrawing, kWorkbenchNoneYet, std::nullopt},
-        {"first run: preferences open a pane not built", true, kWorkbenchFavorites, kWorkbenchNoneYet, std::nullopt},
+        {"first run: preferences name no pane", true, kUnknownFunction, kWorkbenchNoneYet, std::nullopt},
         {"first run: preferences open the format pane", true, kWorkbenchFormat, kWorkbenchNoneYet, kWorkbenchFormat},
         {"first run: preferences open the drawing tools", true, kWorkbenchDrawing, kWorkbenchNoneYet,
          kWorkbenchDrawing},
         {"notebook names the drawing tools", false, kWorkbenchFavorites, kWorkbenchDrawing, kWorkbenchDrawing},
-        {"both ask for a pane not built", true, kWorkbenchFavorites, kWorkbenchFavorites, std::nullopt},
+        {"both name no pane", true, kUnknownFunction, kUnknownFunction, std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,7 +128,7 @@ TEST_F(WindowControllerTest, AWindowOpensItsWorkbenchOnlyWithAPaneToShow)
     ASSERT_TRUE(notebook);
     NBWindowController *controller = show(*notebook);
     controller->window()->show();
-    controller->setWorkbenchFunction(kWorkbenchFavorites, true);
+    controller->setWorkbenchFunction(kUnknownFunction, true);
     EXPECT_FALSE(controller->workbenchIsOpen());
 }
 
