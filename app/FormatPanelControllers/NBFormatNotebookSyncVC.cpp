@@ -26,7 +26,7 @@ QWidget *NBFormatNotebookSyncVC::loadView()
     AddPanelRow(*grid, QStringLiteral("Sync:"), merge);
     AddPanelRow(*grid, QString(), simple);
     AddPanelRow(*grid, QStringLiteral("Last sync:"), m_syncDateField);
-    FinishPanelView(*view, QStringLiteral("Notebook Sync"));
+    FinishPanelView(*view, QStringLiteral("Synchronization"));
     return view;
 }
 

@@ -64,7 +64,7 @@ QWidget *NBFormatNotebookVC::loadView()
     AddPanelRow(*grid, QStringLiteral("Password:"), m_passwordButton);
     AddPanelRow(*grid, QStringLiteral("Saved:"), m_saveField);
     AddPanelRow(*grid, QStringLiteral("Backed up:"), m_backupField);
-    FinishPanelView(*view, QStringLiteral("Notebook"));
+    FinishPanelView(*view, QStringLiteral("Notebook Basics"));
     return view;
 }
 

@@ -84,7 +84,7 @@ QWidget *NBFormatPageBackgroundVC::loadView()
     AddPanelRow(*grid, QString(), m_scalingSlider);
     AddPanelRow(*grid, QString(), m_tileBackButton);
     AddPanelRow(*grid, QString(), m_suppressPrintButton);
-    FinishPanelView(*view, QStringLiteral("Page Background"));
+    FinishPanelView(*view, QStringLiteral("Background"));
     connect(chooseButton, &QPushButton::clicked, this, &NBFormatPageBackgroundVC::changePicture);
     connect(removeButton, &QPushButton::clicked, this, &NBFormatPageBackgroundVC::removePicture);
     return view;

@@ -56,7 +56,7 @@ QWidget *NBFormatPageBasicsVC::loadView()
         AddPanelRow(*grid, QString(), box);
     AddPanelRow(*grid, QStringLiteral("Changed:"), m_lastChangeField);
     AddPanelRow(*grid, QStringLiteral("By:"), m_modifierField);
-    FinishPanelView(*view, QStringLiteral("Page"));
+    FinishPanelView(*view, QStringLiteral("Page Basics"));
     return view;
 }
 

@@ -40,7 +40,7 @@ QWidget *NBFormatSectionBasicsVC::loadView()
     AddPanelRow(*grid, QString(), m_noPrintButton);
     AddPanelRow(*grid, QString(), m_lockButton);
     AddPanelRow(*grid, QStringLiteral("Password:"), m_passwordButton);
-    FinishPanelView(*view, QStringLiteral("Section"));
+    FinishPanelView(*view, QStringLiteral("Section Basics"));
     return view;
 }
 

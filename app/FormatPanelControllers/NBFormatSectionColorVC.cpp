@@ -57,7 +57,7 @@ QWidget *NBFormatSectionColorVC::loadView()
     m_colorSwatch = new NBColorWell(kNoKolor, view);
     AddPanelRow(*grid, QStringLiteral("Standard:"), matrix);
     AddPanelRow(*grid, QStringLiteral("Other:"), m_colorSwatch);
-    FinishPanelView(*view, QStringLiteral("Section Colour"));
+    FinishPanelView(*view, QStringLiteral("Section Color"));
     return view;
 }
 

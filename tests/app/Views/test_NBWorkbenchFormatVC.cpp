@@ -112,7 +112,7 @@ TEST_F(FormatPaneTest, TheTabsFollowWhatIsSelectedAndEachKindKeepsItsChoice)
     EXPECT_EQ(selectedTab(), QStringLiteral("Page"));
 }
 
-// The panels not built yet stand in under their titles: no error shows.
+// A locked page offers only its basics, where it can be unlocked.
 TEST_F(FormatPaneTest, EachDomainShowsItsPanelsUnderTheirTitles)
 {
     LogCapture log;
@@ -126,7 +126,7 @@ TEST_F(FormatPaneTest, EachDomainShowsItsPanelsUnderTheirTitles)
     EXPECT_EQ(tabs(), (QStringList{"Page", "Section", "Notebook"}));
     clickTab(QStringLiteral("Page"));
     EXPECT_EQ(levelNames(), QStringList{"Page Basics"});
-    EXPECT_TRUE(log.hasAssertion(QStringLiteral("Class not found")));
+    EXPECT_TRUE(log.assertions().isEmpty()) << log.assertions().join(u',').toStdString();
     page->setLocked(false);
 }
 
