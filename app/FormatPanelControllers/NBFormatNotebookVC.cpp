@@ -52,6 +52,9 @@ QWidget *NBFormatNotebookVC::loadView()
     m_pathControl = new QLabel(view);
     m_pathControl->setWordWrap(true);
     m_pathControl->setTextFormat(Qt::RichText);
+    // Room for a deep folder's path, which wraps.
+    m_pathControl->setMinimumHeight(3 * m_pathControl->fontMetrics().lineSpacing());
+    m_pathControl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_previewButton = new QCheckBox(QStringLiteral("Show preview in file manager"), view);
     m_lockButton = new QCheckBox(QStringLiteral("Locked"), view);
     m_passwordButton = new QPushButton(view);

@@ -66,9 +66,9 @@ QWidget *NBFormatPageBackgroundVC::loadView()
     buttonRow->setContentsMargins(0, 0, 0, 0);
     auto *chooseButton = new QPushButton(QStringLiteral("Choose…"), pictureButtons);
     auto *removeButton = new QPushButton(QStringLiteral("Remove"), pictureButtons);
-    m_copyToPageButton = new QPushButton(QStringLiteral("Copy to Page"), pictureButtons);
-    for (QPushButton *button : {chooseButton, removeButton, m_copyToPageButton})
-        buttonRow->addWidget(button);
+    buttonRow->addWidget(chooseButton);
+    buttonRow->addWidget(removeButton);
+    m_copyToPageButton = new QPushButton(QStringLiteral("Copy to Page"), view);
     m_opacitySlider = MakePercentSlider(view, 0, kMaxOpacityPercent);
     m_opacityField = MakeMeasureField(view, kUnitPercent, true, 0, kMaxOpacityPercent * kEmuPerPoint);
     m_scalingSlider = MakePercentSlider(view, 1, kMaxScalingPercent);
@@ -78,6 +78,7 @@ QWidget *NBFormatPageBackgroundVC::loadView()
     AddPanelRow(*grid, QStringLiteral("Colour:"), m_backgroundSwatch);
     AddPanelRow(*grid, QStringLiteral("Picture:"), m_imageView);
     AddPanelRow(*grid, QString(), pictureButtons);
+    AddPanelRow(*grid, QString(), m_copyToPageButton);
     AddPanelRow(*grid, QStringLiteral("Opacity:"), m_opacityField);
     AddPanelRow(*grid, QString(), m_opacitySlider);
     AddPanelRow(*grid, QStringLiteral("Scaling:"), m_scalingField);
