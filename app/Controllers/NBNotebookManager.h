@@ -184,6 +184,11 @@ public:
     bool askForNotebookFolder();
     bool isQuitting() const { return m_quitting; }
 
+    // Shared notebooks (NBNotebookManager_Sync.cpp).
+    // Synchronises each notebook with its master (none: every open shared
+    // notebook) and tells the user how it went; the result code of each.
+    std::vector<int32_t> sync(const std::optional<std::vector<NBNotebook *>> &notebooks);
+
     // Backups.
     // Queues a backup of the notebook's file on the operation queue.
     void scheduleBackup(NBNotebook &notebook);

@@ -122,7 +122,8 @@ std::shared_ptr<NBNotebook> NBNotebookManager::openNotebook(const QString &path,
     // Typing in it changes nothing: the user hears why at once.
     if (notebook->notebookType() == kNotebookTypeUser && notebook->lockReason() == kLockReasonNoPermission)
         GiveAlert(QStringLiteral("Notebook opened read-only."), LockReasonDescription(kLockReasonNoPermission));
-    if (notebookType != kNotebookTypeMaster && notebook->notebookType() == kNotebookTypeMaster)
+    // The file was a master (it is now worked on through its local copy).
+    if (notebookType != kNotebookTypeMaster && type == kNotebookTypeMaster)
         platform::NotificationCenter::defaultCenter().enqueueNotification(QStringLiteral("hfquilo.casualMaster"),
                                                                           notebook.get());
     const uint64_t now = uint64_t(std::max<qint64>(0, QDateTime::currentSecsSinceEpoch()));

@@ -98,3 +98,23 @@ NBPrintPreferences NBPrefModelSettings::printPreferences() const
     print.showPageBreaks = m_preferences.showPageBreaks();
     return print;
 }
+
+NBPrefSyncPreferences::NBPrefSyncPreferences(NBPrefController &preferences) : m_preferences(preferences)
+{
+    SetSyncPreferences(this);
+}
+
+NBPrefSyncPreferences::~NBPrefSyncPreferences()
+{
+    SetSyncPreferences(nullptr);
+}
+
+bool NBPrefSyncPreferences::suppressSimpleSyncWarning() const
+{
+    return m_preferences.suppressSimpleSyncWarning();
+}
+
+void NBPrefSyncPreferences::setSuppressSimpleSyncWarning(bool suppress)
+{
+    m_preferences.setSuppressSimpleSyncWarning(suppress);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/NBModelSettings.h"
+#include "Model/NBSyncPreferences.h"
 #include "Model/NBPageLayout.h"
 
 #include <QFont>
@@ -71,4 +72,22 @@ private:
     // The printed page footer's height: the line height of the user's font at
     // 9 points plus 2, measured once.
     double m_footerHeight;
+};
+
+// The sync's one preference, kept with the user's others: whether a simple
+// sync asks before one copy replaces the other. Installed for the model
+// until destroyed.
+class NBPrefSyncPreferences final : public NBSyncPreferences
+{
+public:
+    explicit NBPrefSyncPreferences(NBPrefController &preferences);
+    ~NBPrefSyncPreferences() override;
+    NBPrefSyncPreferences(const NBPrefSyncPreferences &) = delete;
+    NBPrefSyncPreferences &operator=(const NBPrefSyncPreferences &) = delete;
+
+    bool suppressSimpleSyncWarning() const override;
+    void setSuppressSimpleSyncWarning(bool suppress) override;
+
+private:
+    NBPrefController &m_preferences;
 };

@@ -358,3 +358,11 @@ bool NBDrawingNote::readDrawingChild(BWXmlDecoder &decoder, bool &angleNorthRead
     }
     return true;
 }
+
+bool NBDrawingNote::seriousConflictWith(NBNote &other, uint64_t lastSync)
+{
+    auto *theirs = dynamic_cast<NBDrawingNote *>(&other);
+    if (theirs && pointCount() != theirs->pointCount())
+        return true;
+    return NBNote::seriousConflictWith(other, lastSync);
+}

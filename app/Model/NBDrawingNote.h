@@ -30,6 +30,9 @@ const QStringList &DrawingTypeNames();
 class NBDrawingNote : public NBNote
 {
 public:
+    // Changed on both sides, a different number of points makes a conflict page.
+    bool seriousConflictWith(NBNote &other, uint64_t lastSync) override;
+
     explicit NBDrawingNote(const QString &guid);
 
     void setDefaults() override;

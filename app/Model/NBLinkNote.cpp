@@ -167,3 +167,11 @@ QString DisplayTextForLinkNote(NBLinkNote &note)
     const QString path = DisplayTextForInternalLink(url, &shortText);
     return shortText ? *shortText : path;
 }
+
+bool NBLinkNote::seriousConflictWith(NBNote &other, uint64_t lastSync)
+{
+    auto *theirs = dynamic_cast<NBLinkNote *>(&other);
+    if (theirs && url() != theirs->url())
+        return true;
+    return NBNote::seriousConflictWith(other, lastSync);
+}

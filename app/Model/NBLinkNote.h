@@ -37,6 +37,9 @@ private:
 class NBLinkNote : public NBNote
 {
 public:
+    // Changed on both sides, a different address makes a conflict page.
+    bool seriousConflictWith(NBNote &other, uint64_t lastSync) override;
+
     explicit NBLinkNote(const QString &guid);
 
     std::shared_ptr<NBElement> copy() const override;

@@ -15,6 +15,7 @@
 class BWXmlDecoder;
 class BWXmlEncoder;
 class NBLumaretDocument;
+class NBNotebook;
 
 // The kinds of note, as the record's "type" names them (NoteTypeNames()).
 enum NBNoteType : int32_t {
@@ -81,6 +82,25 @@ public:
     // "id" or the decoder runs out inside it.
     virtual bool loadFromXml(BWXmlDecoder &decoder, OpenInfo &openInfo);
     bool unarchiveFromUndo(BWXmlDecoder &decoder, NBNotebookRegistry *notebook) override;
+
+    // Merge sync (NBNote_Sync.cpp). The note made on the side that lacks
+    // it, and the newer copy's content taken over, through an archive.
+    bool copySyncElement(NBSyncRecord &from, NBSyncRecord &to) override;
+    bool sync(NBSyncRecord &mine, NBSyncRecord &other) override;
+    // A note changed on both sides: the newer wins unless the change is
+    // serious, when the local copy goes to a conflict page of its page.
+    using NBElement::resolveConflict;
+    int32_t resolveConflict(NBSyncRecord &local, NBSyncRecord &master, NBSyncRecord &copyFrom,
+                            int32_t conflictType) override;
+    // Whether two copies changed since the last sync differ so that neither
+    // may simply replace the other: kinds test their content first, the base
+    // the file references (one has one and the other none, or one GUID in
+    // two domains).
+    virtual bool seriousConflictWith(NBNote &other, uint64_t lastSync);
+    // A zidir archive of the note alone, its pictures from the notebook;
+    // for a conflict copy it names no source notebook. None when it can't
+    // be written.
+    std::optional<QString> archiveForSync(NBNotebook *notebook, bool forConflict);
 
     bool isMoveable() const { return m_moveable && !locked(); }
     bool isResizeable() const { return m_resizeable && !locked(); }

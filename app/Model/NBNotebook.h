@@ -21,6 +21,7 @@
 
 class NBPage;
 class NBSection;
+class QDateTime;
 
 // Draws a notebook's cover: the interface, above the model, installs what
 // draws pages.
@@ -400,6 +401,39 @@ public:
     void setLastSyncTime(uint64_t time) { m_lastSyncTime = time; }
     const QStringList &localDictionary() const { return m_localDictionary; }
     void setLocalDictionary(const QStringList &words) { m_localDictionary = words; }
+    // The conflict sections and pages a merge sync found or made on this,
+    // the local, side: they stay here and never reach the master.
+    QStringList &sectionConflictGuids() { return m_sectionConflictGuids; }
+    QStringList &pageConflictGuids() { return m_pageConflictGuids; }
+
+    // Sync with the shared master (NBNotebook_Sync.cpp, NBNotebook_Share.cpp).
+    // Synchronises with the master, by merge or by whole file; a result code
+    // (NBSyncResult), the reason of a failure, and whether the master was written.
+    int32_t sync(QString &reason, bool *masterSaved);
+    // The merge sync; the master read for it is handed out for the caller to
+    // close, the lock file's path for the caller to delete.
+    int32_t mergeSync(std::shared_ptr<NBNotebook> &master, QString &masterUser, QString &mutexPath,
+                      QString &reason, bool *masterSaved);
+    // The whole-file sync: the newer file replaces the older; forced: the
+    // master replaces the local copy.
+    int32_t simpleSync(bool forced, QString &reason, bool *masterSaved);
+    bool simpleSyncUpload(const QString &masterPath, QString &reason);
+    bool simpleSyncDownload(const QString &masterPath, const QDateTime &masterDate, QString &reason);
+    // Whether a sync would change anything (path: the master's; empty: pathToMaster).
+    bool needsSync(const QString &path);
+    // Takes the master's lock file: its path, or empty with the result code why not.
+    QString mutexPath(const QString &masterPath, int32_t &result);
+    // Whether the notebook may be shared; why not when it may not.
+    bool canShare(QString &reason) const;
+    // The master's path; empty when the master can't be found.
+    QString pathToMaster();
+    // Makes the notebook shared: its master in the folder, itself the local copy.
+    bool shareTo(const QString &folder, bool simple);
+    // Rewrites the notebook file at path as a local copy of the master at
+    // masterPath, or (empty) as a master itself.
+    bool setNotebookStatus(const QString &path, const QString &masterPath, QString &reason);
+    // The notebook level of the merge: its own fields, then its sections.
+    bool sync(NBSyncRecord &mine, NBSyncRecord &other) override;
     // Section GUID -> expanded, as the record's "expanded" list gave it, for
     // the sections to take over once they are loaded.
     const QHash<QString, bool> &expandedSections() const { return m_expandedSections; }
@@ -422,6 +456,19 @@ private:
     void applyHelpState();
     bool readRecordChild(BWXmlDecoder &decoder, QStringList &sectionGuids, bool &readChildren);
     bool readSections(const QStringList &sectionGuids);
+    // Opening a shared master by hand: the user works on a local copy
+    // (NBNotebook_Redirect.cpp), switched to before the record is read and
+    // settled after.
+    bool handleSharedNotebook(const QStringList &fileRefGuids, bool reportErrors);
+    bool redirectMaster(const QStringList &fileRefGuids, bool reportErrors);
+    void finishSharedOpen();
+    struct RedirectedMaster {
+        QString path;
+        bool copied = false;  // the local copy was made now
+    };
+    std::optional<RedirectedMaster> m_redirectedMaster;
+    // Merge sync steps (NBNotebook_Sync.cpp).
+    int32_t mergeWithMaster(NBNotebook &master, QString &reason, bool *masterSaved, bool &conflictFound);
 
     // Registry.
     QHash<QString, std::shared_ptr<NBElement>> m_repository;
@@ -479,5 +526,7 @@ private:
     QString m_lastKnownPath;
     uint64_t m_lastSyncTime = 0;
     QStringList m_localDictionary;
+    QStringList m_sectionConflictGuids;
+    QStringList m_pageConflictGuids;
     QHash<QString, bool> m_expandedSections;
 };

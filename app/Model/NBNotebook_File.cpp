@@ -96,15 +96,11 @@ std::shared_ptr<NBNotebook> NBNotebook::initWithFileController(const std::shared
     };
     if (type != kNotebookTypeMasterForSync && notebook->isNotebookAlreadyOpen(reportErrors, standIn))
         return fail();
-    // A shared master opened by hand is worked on through a local copy that
-    // the synchronisation keeps; until that exists such a master opens as it is.
-    if (notebook->m_masterLocator) {
-        bool changed = false;
-        BWFileLocator master = *notebook->m_masterLocator;
-        notebook->m_lastKnownPath = master.verify(&changed) ? master.path() : QString();
-    }
+    if (!notebook->handleSharedNotebook(fileRefGuids, reportErrors))
+        return fail();
     if (!notebook->loadContentsFromController(reportErrors))
         return fail();
+    notebook->finishSharedOpen();
     if (type == kNotebookTypeScratchpad && !notebook->children().empty())
         if (auto *section = dynamic_cast<NBSection *>(notebook->children().front().get()))
             section->setName(kScratchpadSectionName);

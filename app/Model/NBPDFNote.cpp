@@ -110,3 +110,20 @@ void NBPDFNote::loadSpecialFromXml(BWXmlDecoder &decoder, OpenInfo &openInfo)
         break;
     }
 }
+
+bool NBPDFNote::seriousConflictWith(NBNote &other, uint64_t lastSync)
+{
+    auto *theirs = dynamic_cast<NBPDFNote *>(&other);
+    if (theirs && annotationTime() > lastSync && theirs->annotationTime() > lastSync)
+        return true;
+    return NBNote::seriousConflictWith(other, lastSync);
+}
+
+bool NBPDFNote::sync(NBSyncRecord &mine, NBSyncRecord &other)
+{
+    const auto *theirs = dynamic_cast<const NBPDFNote *>(other.note ? other.note.get() : other.element.get());
+    setArchiveOverride(theirs && theirs->annotationTime() > annotationTime());
+    const bool synced = NBNote::sync(mine, other);
+    setArchiveOverride(false);
+    return synced;
+}

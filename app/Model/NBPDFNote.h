@@ -16,6 +16,12 @@ class NBLumaretDocument;
 class NBPDFNote : public NBNote
 {
 public:
+    // Changed on both sides, annotating both copies makes a conflict page.
+    bool seriousConflictWith(NBNote &other, uint64_t lastSync) override;
+    // A copy annotated later brings its document even where the stored one
+    // has the same reference.
+    bool sync(NBSyncRecord &mine, NBSyncRecord &other) override;
+
     explicit NBPDFNote(const QString &guid);
 
     // Also drops the file reference's cached document.

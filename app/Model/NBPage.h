@@ -100,6 +100,15 @@ public:
     // the page has one, and saves them and the page. All or nothing: when
     // any note cannot be read the page stays as it was and false comes back.
     bool loadZidirFromArchive(const QString &archive, NBNotebookRegistry *notebook);
+
+    // Merge sync (NBPage_Sync.cpp): the page made on the side that lacks it;
+    // the newer copy's settings and background, then the zidir merged; a
+    // page changed on one side and deleted on the other kept as a conflict copy.
+    bool copySyncElement(NBSyncRecord &from, NBSyncRecord &to) override;
+    bool sync(NBSyncRecord &mine, NBSyncRecord &other) override;
+    using NBContainerElement::resolveConflict;
+    int32_t resolveConflict(NBSyncRecord &local, NBSyncRecord &master, NBSyncRecord &copyFrom,
+                            int32_t conflictType) override;
     // After a paste that gave elements new GUIDs (old -> new): pictures and
     // links in the page's text and link notes name the copies, not the originals.
     void remapEmbeddedImagesAndLinks(const GuidMap &pasteGuids);

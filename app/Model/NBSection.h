@@ -109,6 +109,15 @@ public:
     // The section archive; none for a section locked by its password.
     std::optional<QString> archive();
     bool loadArchive(const QString &archive, NBNotebookRegistry *notebook);
+
+    // Merge sync (NBSection_Sync.cpp): the section made on the side that
+    // lacks it; the newer copy's settings, then the pages merged; a section
+    // changed on one side and deleted on the other kept as a conflict copy.
+    bool copySyncElement(NBSyncRecord &from, NBSyncRecord &to) override;
+    bool sync(NBSyncRecord &mine, NBSyncRecord &other) override;
+    using NBContainerElement::resolveConflict;
+    int32_t resolveConflict(NBSyncRecord &local, NBSyncRecord &master, NBSyncRecord &copyFrom,
+                            int32_t conflictType) override;
     bool unarchiveFromUndo(BWXmlDecoder &decoder, NBNotebookRegistry *notebook) override;
 
     int64_t colorIndex() const { return m_colorIndex; }

@@ -7,7 +7,7 @@
 #include <vector>
 
 class NBElement;
-class NBNotebookRegistry;
+class NBNotebook;
 
 // The state of one side (the local copy or the master) while a merge sync
 // walks both element trees, handed to the elements' sync hooks.
@@ -17,7 +17,7 @@ struct NBSyncRecord {
     bool isLocal = false;
     bool conflictFound = false;  // a conflict copy was made below this level
     uint64_t lastSync = 0;       // the last-sync time all comparisons use
-    NBNotebookRegistry *notebook = nullptr;
+    NBNotebook *notebook = nullptr;
     std::shared_ptr<NBElement> section;
     std::shared_ptr<NBElement> page;
     std::shared_ptr<NBElement> note;
@@ -29,3 +29,19 @@ struct NBSyncRecord {
     uint64_t index = 0;
     uint64_t count = 0;
 };
+
+// What a sync with the shared master answers.
+enum NBSyncResult : int32_t {
+    kSyncBusy = 0,              // another computer holds the master's lock
+    kSyncCancelled = 1,
+    kSyncNotConnected = 2,      // the master can't be found
+    kSyncFailed = 3,            // with a reason text
+    kSyncUpToDate = 4,
+    kSyncPermissionDenied = 5,  // on the master's folder
+    kSyncUseSimpleSync = 6,     // the master is synchronised by whole file
+    kSyncSynchronized = 7,
+};
+
+// A master's lock file is abandoned when it is older than this many seconds:
+// a computer that crashed while merging lets the next one in after that.
+inline constexpr int64_t kSyncLockMaximumAge = 299;

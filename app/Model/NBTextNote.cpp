@@ -492,3 +492,11 @@ std::optional<QString> NBTextNote::lumxFromString(const QString &string, const Q
                      NewKolorString(colour.alphaPercent == 0 ? kNoKolor : colour),
                      createEscapedStringForHtml(string));
 }
+
+bool NBTextNote::seriousConflictWith(NBNote &other, uint64_t lastSync)
+{
+    auto *theirs = dynamic_cast<NBTextNote *>(&other);
+    if (theirs && lumx() != theirs->lumx())
+        return true;
+    return NBNote::seriousConflictWith(other, lastSync);
+}

@@ -36,6 +36,9 @@ enum class NBTextSource {
 class NBTextNote : public NBNote
 {
 public:
+    // Changed on both sides, a different text makes a conflict page.
+    bool seriousConflictWith(NBNote &other, uint64_t lastSync) override;
+
     NBTextNote(const QString &guid, int32_t noteType);
     ~NBTextNote() override;
 

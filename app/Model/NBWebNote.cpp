@@ -77,3 +77,11 @@ bool NBWebNote::loadData(BWXmlDecoder &decoder, OpenInfo &openInfo)
     SkipElement(decoder);
     return true;
 }
+
+bool NBWebNote::seriousConflictWith(NBNote &other, uint64_t lastSync)
+{
+    auto *theirs = dynamic_cast<NBWebNote *>(&other);
+    if (theirs && url() != theirs->url())
+        return true;
+    return NBNote::seriousConflictWith(other, lastSync);
+}

@@ -10,6 +10,9 @@ class NBLumaretDocument;
 class NBWebNote : public NBNote
 {
 public:
+    // Changed on both sides, a different address makes a conflict page.
+    bool seriousConflictWith(NBNote &other, uint64_t lastSync) override;
+
     explicit NBWebNote(const QString &guid);
 
     void setDefaults() override;

@@ -1,0 +1,309 @@
+#include "Core/sync.h"
+
+#include "Model/NBElement.h"
+#include "Model/NBNotebook.h"
+#include "Model/NBNotebookRegistry.h"
+#include "Model/NBPage.h"
+#include "Model/NBSection.h"
+#include "bwLog.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+// The record's child list with positions by GUID, as the union looks up the
+// other side's copy of each child.
+struct SideChildren {
+    NBSyncRecord &record;
+    QHash<QString, qsizetype> positions;
+    bool exhausted() const { return record.index >= record.count; }
+};
+
+void StartSide(NBSyncRecord &record, SideChildren &side)
+{
+    record.children = record.element ? record.element->children() : std::vector<std::shared_ptr<NBElement>>();
+    record.index = 0;
+    record.count = record.children.size();
+    side.positions.reserve(qsizetype(record.count));
+    for (qsizetype i = 0; i < qsizetype(record.count); ++i)
+        side.positions.insert(record.children[size_t(i)]->guid(), i);
+}
+
+// The local notebook's list of conflict copies of the child's type; none for
+// zidir, which make no conflict copies of their own at this level.
+QStringList *ConflictListFor(const NBElement &child, NBNotebook *local)
+{
+    if (!local)
+        return nullptr;
+    if (child.elementType() == kElementSection)
+        return &local->sectionConflictGuids();
+    if (child.elementType() == kElementPage)
+        return &local->pageConflictGuids();
+    return nullptr;
+}
+
+class ElementUnion
+{
+public:
+    void add(const QString &guid)
+    {
+        if (m_members.contains(guid))
+            BW_ASSERT_FAILED("Element added to union twice");
+        m_members.insert(guid);
+        m_list.append(guid);
+    }
+    bool contains(const QString &guid) const { return m_members.contains(guid); }
+    void skipMembers(NBSyncRecord &record) const
+    {
+        while (record.index < record.count && contains(record.children[record.index]->guid()))
+            ++record.index;
+    }
+    QStringList take() { return std::move(m_list); }
+
+private:
+    QStringList m_list;
+    QSet<QString> m_members;
+};
+
+// Where the record keeps this side's element at the level.
+std::shared_ptr<NBElement> *LevelSlot(NBSyncRecord &record)
+{
+    switch (record.level) {
+    case kElementSection:
+        return &record.section;
+    case kElementPage:
+        return &record.page;
+    case kElementNote:
+        return &record.note;
+    default:
+        return nullptr;
+    }
+}
+
+// Hands the element to the notebook's store, after each of its children.
+class StorageElementStore final : public NBElementStore
+{
+public:
+    explicit StorageElementStore(NBNotebookStorage &storage) : m_storage(storage) {}
+    void saveElement(NBElement &element) override { m_storage.saveElement(element.shared_from_this()); }
+
+private:
+    NBNotebookStorage &m_storage;
+};
+
+bool SaveInNotebook(NBSyncRecord &record, const std::shared_ptr<NBElement> &element)
+{
+    if (record.notebook && record.notebook->storage() && element) {
+        StorageElementStore store(*record.notebook->storage());
+        element->saveElement(store);
+    }
+    return true;
+}
+
+bool DeleteElement(NBSyncRecord &a, NBSyncRecord &b, QStringList &elementUnion, qsizetype &index)
+{
+    elementUnion.removeAt(index);
+    --index;
+    if (b.element)
+        b.element->setDirtyForSync();
+    const std::shared_ptr<NBElement> element = a.element;
+    NBNotebook *notebook = a.notebook;
+    if (!notebook)
+        return false;
+    switch (a.level) {
+    case kElementSection:
+        notebook->deleteSectionCore(std::static_pointer_cast<NBSection>(element));
+        notebook->setDirtyForSync();
+        break;
+    case kElementPage:
+        if (auto section = std::dynamic_pointer_cast<NBSection>(a.section ? a.section : element->parent())) {
+            section->deletePage(std::static_pointer_cast<NBPage>(element));
+            section->setDirtyForSync();
+        }
+        break;
+    default:
+        // A note leaves its page through the children list the level sets.
+        notebook->removeElementTree(element);
+        break;
+    }
+    return true;
+}
+
+// After the union: both sides' parents of the level, for its children lists.
+struct LevelParents {
+    std::shared_ptr<NBElement> a;
+    std::shared_ptr<NBElement> b;
+};
+
+// Every notebook keeps a section and every section a page: an empty level
+// gets an "Untitled" one on both sides, under one GUID.
+bool AddUntitledElement(NBSyncRecord &a, NBSyncRecord &b, const LevelParents &parents, QStringList &elementUnion)
+{
+    const QString name = QStringLiteral("Untitled");
+    if (a.level == kElementPage) {
+        auto sectionA = std::dynamic_pointer_cast<NBSection>(parents.a);
+        auto sectionB = std::dynamic_pointer_cast<NBSection>(parents.b);
+        if (!sectionA || !sectionB)
+            return false;
+        const std::shared_ptr<NBPage> page = sectionA->createPage(QString(), name, true);
+        page->setDefaultOptions();
+        sectionB->createPage(page->guid(), name, true)->setDefaultOptions();
+        elementUnion.append(page->guid());
+    } else if (a.level == kElementSection) {
+        if (!a.notebook || !b.notebook)
+            return false;
+        const std::shared_ptr<NBSection> section = a.notebook->createSection(QString(), name);
+        b.notebook->createSection(section->guid(), name);
+        elementUnion.append(section->guid());
+    }
+    return true;
+}
+
+} // namespace
+
+QStringList CreateElementUnion(NBSyncRecord &a, NBSyncRecord &b)
+{
+    SideChildren sideA{a, {}};
+    SideChildren sideB{b, {}};
+    StartSide(a, sideA);
+    StartSide(b, sideB);
+    NBNotebook *local = a.isLocal ? a.notebook : b.notebook;
+    ElementUnion elementUnion;
+    SideChildren *current = a.count > 0 ? &sideA : &sideB;
+    SideChildren *opposite = current == &sideA ? &sideB : &sideA;
+    while (!sideA.exhausted() || !sideB.exhausted()) {
+        if (current->exhausted())
+            std::swap(current, opposite);
+        NBSyncRecord &mine = current->record;
+        NBSyncRecord &theirs = opposite->record;
+        const std::shared_ptr<NBElement> &child = mine.children[mine.index];
+        if (child->conflict()) {
+            // Conflict copies stay on the local side and never join the union.
+            ++mine.index;
+            if (QStringList *list = ConflictListFor(*child, local); list && !list->contains(child->guid()))
+                list->append(child->guid());
+            continue;
+        }
+        const QString &guid = child->guid();
+        const auto found = opposite->positions.constFind(guid);
+        if (found == opposite->positions.cend()) {
+            elementUnion.add(guid);
+        } else if (uint64_t(*found) == theirs.index) {
+            ++theirs.index;
+            elementUnion.skipMembers(theirs);
+            elementUnion.add(guid);
+        } else {
+            const uint64_t mineTime = child->modificationTime();
+            const uint64_t theirTime = theirs.children[size_t(*found)]->modificationTime();
+            if (mineTime > theirTime || (mineTime == theirTime && uint64_t(*found) < theirs.index))
+                elementUnion.add(guid);
+        }
+        ++mine.index;
+        elementUnion.skipMembers(mine);
+        if (!opposite->exhausted())
+            std::swap(current, opposite);
+    }
+    return elementUnion.take();
+}
+
+bool SyncOneLevel(NBSyncRecord &a, NBSyncRecord &b, QStringList &elementUnion)
+{
+    const LevelParents parents{a.element, b.element};
+    QHash<QString, std::shared_ptr<NBElement>> childrenA;
+    QHash<QString, std::shared_ptr<NBElement>> childrenB;
+    for (const std::shared_ptr<NBElement> &child : a.children)
+        childrenA.insert(child->guid(), child);
+    for (const std::shared_ptr<NBElement> &child : b.children)
+        childrenB.insert(child->guid(), child);
+
+    NBSyncRecord copyA = a;
+    NBSyncRecord copyB = b;
+    for (qsizetype index = 0; index < elementUnion.size(); ++index) {
+        const QString guid = elementUnion.at(index);
+        copyA.guid = guid;
+        copyB.guid = guid;
+        copyA.element = childrenA.value(guid);
+        copyB.element = childrenB.value(guid);
+        std::shared_ptr<NBElement> *slotA = LevelSlot(copyA);
+        std::shared_ptr<NBElement> *slotB = LevelSlot(copyB);
+        if (!slotA || !slotB) {
+            BW_ASSERT_FAILED("Unknown element type being synced");
+            return false;
+        }
+        *slotA = copyA.element;
+        *slotB = copyB.element;
+        copyA.conflictFound = false;
+        copyB.conflictFound = false;
+        const bool merged = copyA.element ? SyncOneElement(copyA, copyB, elementUnion, index)
+                                          : SyncOneElement(copyB, copyA, elementUnion, index);
+        a.conflictFound = a.conflictFound || copyA.conflictFound;
+        b.conflictFound = b.conflictFound || copyB.conflictFound;
+        if (!merged)
+            return false;
+    }
+    if (elementUnion.isEmpty() && !AddUntitledElement(a, b, parents, elementUnion))
+        return false;
+
+    NBSyncRecord &local = a.isLocal ? a : b;
+    NBSyncRecord &master = a.isLocal ? b : a;
+    const std::shared_ptr<NBElement> &localParent = a.isLocal ? parents.a : parents.b;
+    const std::shared_ptr<NBElement> &masterParent = a.isLocal ? parents.b : parents.a;
+    if (!localParent || !masterParent || !local.notebook || !master.notebook)
+        return false;
+    if (!masterParent->setSyncChildren(elementUnion, *master.notebook))
+        return false;
+    QStringList localChildren = elementUnion;
+    if (localParent->elementType() == kElementNotebook)
+        localChildren += local.notebook->sectionConflictGuids();
+    else if (localParent->elementType() == kElementSection)
+        localChildren += local.notebook->pageConflictGuids();
+    return localParent->setSyncChildren(localChildren, *local.notebook);
+}
+
+bool SyncOneElement(NBSyncRecord &a, NBSyncRecord &b, QStringList &elementUnion, qsizetype &index)
+{
+    const std::shared_ptr<NBElement> elementA = a.element;
+    const std::shared_ptr<NBElement> elementB = b.element;
+    int32_t code = 0;
+    if (elementB && elementA->modificationTime() >= elementB->modificationTime()) {
+        code = elementB->compare(elementA.get(), b.lastSync);
+        if (code == kSyncSame)
+            return true;
+        if (code == kSyncOtherNewer)
+            return elementB->sync(b, a) && SaveInNotebook(b, elementB);
+    } else {
+        code = elementA->compare(elementB.get(), a.lastSync);
+    }
+    if (code == kSyncConflict)
+        code = elementA->resolveConflict(a, b);
+    switch (code) {
+    case 0:
+        return elementB && elementB->copySyncElement(b, a);
+    case 1:
+        return elementA->copySyncElement(a, b);
+    case kSyncDeletedThere:
+        return DeleteElement(a, b, elementUnion, index);
+    case kSyncSame:
+        return true;
+    case kSyncActionFailed:
+        return false;
+    case kSyncOtherNewer:
+        return elementB && elementA->sync(a, b) && SaveInNotebook(a, elementA);
+    case kSyncThisNewer:
+        return elementB && elementB->sync(b, a) && SaveInNotebook(b, elementB);
+    default:
+        BW_ASSERT_FAILED("Unknown comparison result");
+        return false;
+    }
+}
+
+bool MergeChildren(NBSyncRecord &a, NBSyncRecord &b, int32_t level)
+{
+    a.level = level;
+    b.level = level;
+    a.conflictPage.reset();
+    b.conflictPage.reset();
+    QStringList elementUnion = CreateElementUnion(a, b);
+    return SyncOneLevel(a, b, elementUnion);
+}

@@ -1,0 +1,36 @@
+#include "Core/syncFiles.h"
+
+#include "bwLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+bool IsQ3Path(const QString &path)
+{
+    return QFileInfo(path).suffix().compare(kSyncNotebookExtension, Qt::CaseInsensitive) == 0;
+}
+
+QString SyncLockPath(const QString &masterPath, const QString &notebookGuid)
+{
+    return QFileInfo(masterPath).absolutePath() + QStringLiteral("/.") + notebookGuid +
+           QStringLiteral(".hfquilo_mutex");
+}
+
+void WidenFilePermissions(const QString &path)
+{
+    const QFileDevice::Permissions everybody = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                               QFileDevice::ReadOther | QFileDevice::WriteOther;
+    QFile file(path);
+    if (!file.setPermissions(file.permissions() | everybody))
+        LogString(QStringLiteral("Permissions of %1 not widened").arg(path));
+}
+
+bool PathIsInFolder(const QString &path, const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString base = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + u'/';
+    return (QDir::cleanPath(QFileInfo(path).absoluteFilePath()) + u'/').startsWith(base, Qt::CaseInsensitive);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The files around a shared notebook's master: its extension, its lock file
+// and the rights every computer that shares it needs.
+
+// The extension of a notebook container file; a master with another is of an
+// older format.
+inline const QString kSyncNotebookExtension = QStringLiteral("HFquilo3");
+bool IsQ3Path(const QString &path);
+
+// The master's lock file: hidden, in the master's folder, named by the
+// notebook's GUID.
+QString SyncLockPath(const QString &masterPath, const QString &notebookGuid);
+
+// Read and write for everybody: the master and its lock are shared by the
+// users of several computers.
+void WidenFilePermissions(const QString &path);
+
+// Whether the path lies in the folder or below it, case-insensitively as the
+// notebook folder's paths are compared.
+bool PathIsInFolder(const QString &path, const QString &folder);

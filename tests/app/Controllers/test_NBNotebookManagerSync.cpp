@@ -1,0 +1,563 @@
+#include "BWAlertService.h"
+#include "BWPreferences.h"
+#include "ControllerFixture.h"
+#include "Controllers/NBNotebookManager.h"
+#include "Core/Q3DB.h"
+#include "Core/fileSupport.h"
+#include "Core/syncFiles.h"
+#include "ImmutableItems.h"
+#include "LogCapture.h"
+#include "Model/NBNotebook.h"
+#include "Model/NBPage.h"
+#include "Model/NBSection.h"
+#include "Model/NBSyncPreferences.h"
+#include "Model/NBTextNote.h"
+#include "ScopedCoreApplication.h"
+#include "ScopedEnvironment.h"
+#include "SkipReport.h"
+#include "TestFiles.h"
+#include "TestModelSettings.h"
+#include "bwFileSupportCore.h"
+#include "TextEngine.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString kName = QStringLiteral("Trip");
+
+// One computer of those that share a notebook: its own home (and so its own
+// notebook folder) and its user's name.
+struct Computer {
+    QString home;
+    QString user;
+};
+
+// Two computers, Ann's and Ben's, that reach one shared folder. Each step runs
+// as one of them with a notebook manager of its own, as each program would,
+// and closes what it opened when it ends. The elements' clock is held and
+// moved on between steps, so that every change lies after the sync before it.
+class SharedNotebookTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        shared = root.filePath(QStringLiteral("Shared"));
+        ann = {root.filePath(QStringLiteral("ann")), QStringLiteral("Ann")};
+        ben = {root.filePath(QStringLiteral("ben")), QStringLiteral("Ben")};
+        for (const QString &folder : {shared, ann.home, ben.home})
+            ASSERT_TRUE(QDir().mkpath(folder));
+        master = shared + u'/' + kName + QStringLiteral(".HFquilo3");
+        BWAlertService::setSharedService(&alerts);
+        FixElementTime(clock);
+    }
+    void TearDown() override
+    {
+        FixElementTime(std::nullopt);
+        SetCurrentUserFullName(QString());
+        SyncPreferences().setSuppressSimpleSyncWarning(false);
+        BWAlertService::setSharedService(nullptr);
+    }
+
+    void tick()
+    {
+        clock += 60;
+        FixElementTime(clock);
+    }
+
+    // Runs the work as the computer; the notebooks open at its end are closed.
+    void as(const Computer &computer, const std::function<void(NBNotebookManager &)> &work)
+    {
+        ScopedEnvironment environment;
+        environment.set("HOME", computer.home);
+        for (const auto &[variable, name] : {std::pair{"XDG_DATA_HOME", "data"}, std::pair{"XDG_CACHE_HOME", "cache"},
+                                             std::pair{"XDG_CONFIG_HOME", "config"},
+                                             std::pair{"XDG_STATE_HOME", "state"}})
+            environment.set(variable, computer.home + u'/' + QString::fromLatin1(name));
+        SetCurrentUserFullName(computer.user);
+        BWPreferences preferences;
+        NBNotebookManager manager(preferences);
+        ASSERT_TRUE(manager.identifyNotebookFolder());
+        work(manager);
+        const std::vector<std::shared_ptr<NBNotebook>> open = manager.notebooks();
+        for (const std::shared_ptr<NBNotebook> &notebook : open)
+            manager.closeNotebook(notebook.get(), false);
+    }
+
+    static QString localPath() { return NotebookFolderPath() + u'/' + kName + QStringLiteral(".HFquilo3"); }
+
+    // The local copy of the computer running, open.
+    static std::shared_ptr<NBNotebook> openLocal(NBNotebookManager &manager)
+    {
+        return manager.openNotebook(localPath(), kNotebookTypeUser, true);
+    }
+
+    static std::shared_ptr<NBSection> firstSection(NBNotebook &notebook)
+    {
+        return std::dynamic_pointer_cast<NBSection>(notebook.children().front());
+    }
+
+    static QStringList pageNames(NBNotebook &notebook)
+    {
+        QStringList names;
+        for (const std::shared_ptr<NBElement> &section : notebook.children())
+            for (const std::shared_ptr<NBPage> &page : std::static_pointer_cast<NBSection>(section)->pages())
+                names.append(page->name());
+        return names;
+    }
+
+    static QStringList sectionNames(NBNotebook &notebook)
+    {
+        QStringList names;
+        for (const std::shared_ptr<NBElement> &section : notebook.children())
+            names.append(std::static_pointer_cast<NBSection>(section)->name());
+        return names;
+    }
+
+    // The one text note of the first page, made on first use.
+    static std::shared_ptr<NBTextNote> planNote(NBNotebook &notebook)
+    {
+        const std::shared_ptr<NBPage> page = firstSection(notebook)->pages().front();
+        for (const std::shared_ptr<NBNote> &note : page->notes())
+            if (auto text = std::dynamic_pointer_cast<NBTextNote>(note); text && note->noteType() == kNoteTypeText)
+                return text;
+        return nullptr;
+    }
+
+    // Writes the text into the plan note as the page view would.
+    static void writePlan(NBNotebook &notebook, const QString &text)
+    {
+        const std::shared_ptr<NBPage> page = firstSection(notebook)->pages().front();
+        page->setReady(true);
+        std::shared_ptr<NBTextNote> note = planNote(notebook);
+        if (!note) {
+            note = std::dynamic_pointer_cast<NBTextNote>(page->createNote(QString(), kNoteTypeText));
+            note->setFrame(QRectF(45, 100, 300, 60));
+        }
+        note->setReady(true);
+        note->setLumx(NBTextNote::lumxFromString(text).value());
+        note->setDirty(true);
+        notebook.storage()->saveElement(note);
+        notebook.storage()->saveElement(page);
+        notebook.storage()->saveElement(page->parent());
+        note->setReady(false);
+        page->setReady(false);
+    }
+
+    static QString planText(NBNotebook &notebook)
+    {
+        const std::shared_ptr<NBTextNote> note = planNote(notebook);
+        return note ? note->plainTextString().trimmed() : QString();
+    }
+
+    static void addPage(NBNotebook &notebook, const QString &name)
+    {
+        const std::shared_ptr<NBSection> section = firstSection(notebook);
+        const std::shared_ptr<NBPage> page = section->createPage(QString(), name, true);
+        page->setDefaultOptions();
+        notebook.storage()->saveElement(page);
+        notebook.storage()->saveElement(section);
+        notebook.setDirty(true);
+    }
+
+    int32_t syncOne(NBNotebookManager &manager, NBNotebook &notebook)
+    {
+        const std::vector<int32_t> results = manager.sync(std::vector<NBNotebook *>{&notebook});
+        return results.size() == 1 ? results.front() : -1;
+    }
+
+    // Ann makes the notebook in her folder and shares it into the shared folder.
+    void annShares(bool simple = false)
+    {
+        as(ann, [&](NBNotebookManager &manager) {
+            const std::shared_ptr<NBNotebook> notebook = manager.createNotebookFile(localPath(), kNotebookTypeUser);
+            ASSERT_TRUE(notebook);
+            manager.addNotebook(notebook);
+            writePlan(*notebook, QStringLiteral("Plan"));
+            notebook->save(clock);
+            ASSERT_TRUE(notebook->shareTo(shared, simple));
+        });
+    }
+
+    // Ben opens the master and so gets his local copy.
+    void benJoins()
+    {
+        as(ben, [&](NBNotebookManager &manager) {
+            const std::shared_ptr<NBNotebook> notebook = manager.openNotebook(master, kNotebookTypeMaster, true);
+            ASSERT_TRUE(notebook);
+            EXPECT_EQ(notebook->notebookPath(), localPath());
+        });
+    }
+
+    QTemporaryDir root;
+    QString shared;
+    QString master;
+    Computer ann;
+    Computer ben;
+    uint64_t clock = 1'800'000'000;
+    ScopedCoreApplication application;
+    TestModelSettings settings;
+    AlertRecorder alerts;
+    LogCapture log;
+    TextEngine engine;
+};
+
+TEST_F(SharedNotebookTest, TwoComputersMergeThroughOneMaster)
+{
+    ASSERT_TRUE(engine.started);
+    annShares();
+    const Q3DBNotebookInfo masterInfo = ExtractNotebookInfo(master, false, false);
+    ASSERT_TRUE(masterInfo.master.has_value());
+    EXPECT_TRUE(*masterInfo.master);
+
+    tick();
+    QString guid;
+    as(ben, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = manager.openNotebook(master, kNotebookTypeMaster, true);
+        ASSERT_TRUE(notebook);
+        // Ben works on a copy of his own; the master stays a master.
+        EXPECT_EQ(notebook->notebookPath(), localPath());
+        EXPECT_EQ(notebook->notebookType(), kNotebookTypeUser);
+        ASSERT_TRUE(notebook->masterLocator());
+        EXPECT_EQ(notebook->masterLocator()->path(), master);
+        EXPECT_EQ(planText(*notebook), QStringLiteral("Plan"));
+        guid = notebook->guid();
+    });
+    EXPECT_EQ(NotebookGuidFromPath(ben.home + QStringLiteral("/Documents/Notebooks/Trip.HFquilo3")), guid);
+    EXPECT_TRUE(*ExtractNotebookInfo(master, false, false).master);
+
+    // A page added on one side reaches the other.
+    tick();
+    as(ann, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        addPage(*notebook, QStringLiteral("Day 2"));
+        EXPECT_EQ(syncOne(manager, *notebook), kSyncSynchronized);
+    });
+    tick();
+    as(ben, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        EXPECT_EQ(syncOne(manager, *notebook), kSyncSynchronized);
+        EXPECT_TRUE(pageNames(*notebook).contains(QStringLiteral("Day 2")));
+        // Nothing changed since: up to date, and said so.
+        alerts.alerts.clear();
+        EXPECT_EQ(syncOne(manager, *notebook), kSyncUpToDate);
+        ASSERT_EQ(alerts.alerts.size(), 1u);
+        EXPECT_EQ(alerts.alerts.front().message, QStringLiteral("Up to date."));
+    });
+
+    // One note changed on both sides: the later sync keeps its own text on a
+    // conflict page and takes the master's; the master never sees the page.
+    tick();
+    as(ann, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        writePlan(*notebook, QStringLiteral("Ann's plan"));
+        EXPECT_EQ(syncOne(manager, *notebook), kSyncSynchronized);
+    });
+    tick();
+    as(ben, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        writePlan(*notebook, QStringLiteral("Ben's plan"));
+        alerts.alerts.clear();
+        EXPECT_EQ(syncOne(manager, *notebook), kSyncSynchronized);
+        EXPECT_EQ(planText(*notebook), QStringLiteral("Ann's plan"));
+        const QStringList pages = pageNames(*notebook);
+        const QString conflictPage = QStringLiteral("Untitled \u2014 Conflict With Ann");
+        ASSERT_TRUE(pages.contains(conflictPage)) << pages.join(u',').toStdString();
+        ASSERT_EQ(alerts.alerts.size(), 1u);
+        EXPECT_EQ(alerts.alerts.front().message, QStringLiteral("Sync conflict."));
+        EXPECT_TRUE(alerts.alerts.front().moreInfo.contains(QStringLiteral("with changes made by Ann.")));
+        ASSERT_EQ(notebook->pageConflictGuids().size(), 1);
+        const auto conflict = std::dynamic_pointer_cast<NBPage>(
+            notebook->elementForGuid(notebook->pageConflictGuids().front(), kElementPage));
+        ASSERT_TRUE(conflict);
+        EXPECT_TRUE(conflict->conflict());
+        bool bensTextKept = false;
+        for (const std::shared_ptr<NBNote> &note : conflict->notes())
+            if (auto text = std::dynamic_pointer_cast<NBTextNote>(note); text && note->noteType() == kNoteTypeText)
+                bensTextKept = text->plainTextString().trimmed() == QStringLiteral("Ben's plan");
+        EXPECT_TRUE(bensTextKept);
+
+        const std::shared_ptr<NBNotebook> onMaster =
+            manager.createNotebookFromFile(master, kNotebookTypeTemplate, false);
+        ASSERT_TRUE(onMaster);
+        EXPECT_FALSE(pageNames(*onMaster).contains(conflictPage));
+        EXPECT_EQ(planText(*onMaster), QStringLiteral("Ann's plan"));
+        onMaster->prepareToClose(false);
+    });
+
+    // A section deleted on one side disappears on the other.
+    tick();
+    as(ann, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        notebook->createSection(QString(), QStringLiteral("Extra"))->createPage(QString(), QStringLiteral("X"), true);
+        notebook->storage()->saveElement(notebook->children().back()->children().back());
+        notebook->storage()->saveElement(notebook->children().back());
+        notebook->setDirty(true);
+        EXPECT_EQ(syncOne(manager, *notebook), kSyncSynchronized);
+    });
+    tick();
+    as(ben, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        EXPECT_EQ(syncOne(manager, *notebook), kSyncSynchronized);
+        EXPECT_TRUE(sectionNames(*notebook).contains(QStringLiteral("Extra")));
+    });
+    tick();
+    as(ann, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        notebook->deleteSectionCore(std::static_pointer_cast<NBSection>(notebook->children().back()));
+        EXPECT_EQ(syncOne(manager, *notebook), kSyncSynchronized);
+    });
+    tick();
+    as(ben, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        EXPECT_EQ(syncOne(manager, *notebook), kSyncSynchronized);
+        EXPECT_FALSE(sectionNames(*notebook).contains(QStringLiteral("Extra")));
+        // The conflict page stays where it was made.
+        EXPECT_TRUE(pageNames(*notebook).contains(QStringLiteral("Untitled \u2014 Conflict With Ann")));
+    });
+    EXPECT_FALSE(QFileInfo::exists(SyncLockPath(master, guid)));
+}
+
+// The master's lock file, aged with touch -d as another computer would have
+// left it: until 299 seconds it keeps this computer out, from 300 it is
+// broken (and logged); whatever the answer, no lock of ours stays behind.
+TEST_F(SharedNotebookTest, LockFileAgeDecidesBetweenBusyAndBroken)
+{
+    annShares();
+    const struct {
+        qint64 age;
+        bool broken;  // else busy
+    } cases[] = {{0, false}, {299, false}, {300, true}, {3600, true}};
+    as(ann, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        const QString lock = SyncLockPath(master, notebook->guid());
+        for (const auto &lockCase : cases) {
+            SCOPED_TRACE(lockCase.age);
+            ASSERT_TRUE(WriteTestFile(lock, QByteArrayLiteral("Ben")));
+            const qint64 stamp = QDateTime::currentSecsSinceEpoch() - lockCase.age;
+            ASSERT_EQ(QProcess::execute(QStringLiteral("touch"),
+                                        {QStringLiteral("-d"), u'@' + QString::number(stamp), lock}),
+                      0);
+            log.clear();
+            int32_t result = -1;
+            const QString taken = notebook->mutexPath(master, result);
+            if (lockCase.broken) {
+                EXPECT_EQ(taken, lock);
+                EXPECT_EQ(result, kSyncSynchronized);
+                EXPECT_TRUE(log.contains(QStringLiteral("Deleting expired mutex ") + lock));
+                EXPECT_EQ(ReadTestFile(lock), CurrentUserFullName().toUtf8());
+                EXPECT_EQ(QFileInfo(lock).permissions() & QFileDevice::WriteOther, QFileDevice::WriteOther);
+            } else {
+                EXPECT_TRUE(taken.isEmpty());
+                EXPECT_EQ(result, kSyncBusy);
+                EXPECT_EQ(ReadTestFile(lock), QByteArrayLiteral("Ben"));
+                // A sync meets the same lock and says the master is busy.
+                alerts.alerts.clear();
+                writePlan(*notebook, QStringLiteral("Busy %1").arg(lockCase.age));
+                EXPECT_EQ(syncOne(manager, *notebook), kSyncBusy);
+                ASSERT_FALSE(alerts.alerts.empty());
+                EXPECT_EQ(alerts.alerts.back().message, QStringLiteral("Shared notebook is busy."));
+                EXPECT_EQ(ReadTestFile(lock), QByteArrayLiteral("Ben"));
+            }
+            QFile::remove(lock);
+        }
+        // A sync that takes the lock leaves none behind, one that fails neither.
+        tick();
+        writePlan(*notebook, QStringLiteral("Locked and unlocked"));
+        EXPECT_EQ(syncOne(manager, *notebook), kSyncSynchronized);
+        EXPECT_FALSE(QFileInfo::exists(lock));
+        tick();
+        writePlan(*notebook, QStringLiteral("Damaged master"));
+        ASSERT_TRUE(WriteTestFile(master, QByteArray(4096, 'x')));
+        EXPECT_EQ(syncOne(manager, *notebook), kSyncFailed);
+        EXPECT_FALSE(QFileInfo::exists(lock));
+    });
+}
+
+TEST_F(SharedNotebookTest, UnwritableSharedFolderIsPermissionDenied)
+{
+    annShares();
+    as(ann, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        tick();
+        writePlan(*notebook, QStringLiteral("Changed"));
+        const ScopedImmutable locked(shared);
+        if (!locked.isSet())
+            QUILO_SKIP_WITHOUT_PRIVILEGE() << "the file system does not let this process make a folder immutable";
+        alerts.alerts.clear();
+        EXPECT_EQ(syncOne(manager, *notebook), kSyncPermissionDenied);
+        ASSERT_EQ(alerts.alerts.size(), 1u);
+        EXPECT_EQ(alerts.alerts.front().message, QStringLiteral("Sync permission denied."));
+        EXPECT_FALSE(QFileInfo::exists(SyncLockPath(master, notebook->guid())));
+    });
+}
+
+// Masters that can't be merged are refused with their reason, and the local
+// copy stays as it was.
+TEST_F(SharedNotebookTest, UnusableMastersAreRefusedAndChangeNothingLocal)
+{
+    const QString otherMaster = root.filePath(QStringLiteral("other.HFquilo3"));
+    as(ben, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> other = manager.createNotebookFile(otherMaster, kNotebookTypeMaster);
+        ASSERT_TRUE(other);
+        other->prepareToClose(false);
+    });
+    const struct {
+        const char *what;
+        std::function<void()> spoil;
+        QString reason;
+    } cases[] = {
+        {"another notebook",
+         [&] { ASSERT_TRUE(QFile::remove(master) && QFile::copy(otherMaster, master)); },
+         QStringLiteral("The shared version is not the same notebook as the local version")},
+        {"damaged", [&] { ASSERT_TRUE(WriteTestFile(master, QByteArray(100'000, '\x07'))); },
+         QStringLiteral("The shared version can't be opened")},
+    };
+    for (const auto &spoilCase : cases) {
+        SCOPED_TRACE(spoilCase.what);
+        annShares();
+        tick();
+        spoilCase.spoil();
+        as(ann, [&](NBNotebookManager &manager) {
+            const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+            ASSERT_TRUE(notebook);
+            writePlan(*notebook, QStringLiteral("Local only"));
+            notebook->save(clock);
+            const std::optional<QByteArray> before = ReadTestFile(localPath());
+            alerts.alerts.clear();
+            EXPECT_EQ(syncOne(manager, *notebook), kSyncFailed);
+            ASSERT_EQ(alerts.alerts.size(), 1u);
+            EXPECT_EQ(alerts.alerts.front().message, QStringLiteral("Sync failed."));
+            EXPECT_TRUE(alerts.alerts.front().moreInfo.contains(spoilCase.reason));
+            EXPECT_EQ(ReadTestFile(localPath()), before);
+            EXPECT_EQ(planText(*notebook), QStringLiteral("Local only"));
+        });
+        // A fresh notebook and master for the next case.
+        as(ann, [&](NBNotebookManager &) { QFile::remove(localPath()); });
+        QFile::remove(master);
+    }
+}
+
+// Sharing never replaces a file of the notebook's name in the shared folder:
+// it may be another notebook, which a failed copy would lose.
+TEST_F(SharedNotebookTest, SharingIntoAFolderHoldingThatNameIsRefused)
+{
+    const QByteArray someoneElses = QByteArrayLiteral("someone else's notebook");
+    ASSERT_TRUE(WriteTestFile(master, someoneElses));
+    as(ann, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = manager.createNotebookFile(localPath(), kNotebookTypeUser);
+        ASSERT_TRUE(notebook);
+        manager.addNotebook(notebook);
+        alerts.alerts.clear();
+        EXPECT_FALSE(notebook->shareTo(shared, false));
+        ASSERT_EQ(alerts.alerts.size(), 1u);
+        EXPECT_EQ(alerts.alerts.front().message, QStringLiteral("Can't share notebook."));
+        EXPECT_TRUE(alerts.alerts.front().moreInfo.contains(
+            QStringLiteral("A file with the same name already exists in the shared folder.")));
+        EXPECT_FALSE(notebook->masterLocator());
+        // Nor from inside the notebook folder.
+        alerts.alerts.clear();
+        EXPECT_FALSE(notebook->shareTo(NotebookFolderPath() + QStringLiteral("/Sub"), false));
+        ASSERT_EQ(alerts.alerts.size(), 1u);
+        EXPECT_TRUE(alerts.alerts.front().moreInfo.contains(
+            QStringLiteral("You can't share from the default notebook folder.")));
+    });
+    EXPECT_EQ(ReadTestFile(master), someoneElses);
+}
+
+// Simple sync copies the newer whole file over the older: the local file
+// over the master (dated as the sync), the master over the local copy, and
+// nothing when both carry one date. It asks first, until told not to.
+TEST_F(SharedNotebookTest, SimpleSyncCopiesTheNewerFileOverTheOlder)
+{
+    annShares(true);
+    as(ann, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        EXPECT_TRUE(notebook->simpleSync());
+        // Equal dates: up to date, without a question.
+        SetFileModificationDate(master, QFileInfo(localPath()).lastModified());
+        alerts.alerts.clear();
+        QString reason;
+        EXPECT_EQ(notebook->simpleSync(false, reason, nullptr), kSyncUpToDate);
+        EXPECT_TRUE(alerts.alerts.empty());
+
+        // A newer local file: the question, then the master replaced.
+        tick();
+        addPage(*notebook, QStringLiteral("Upload"));
+        notebook->save(clock);
+        SetFileModificationDate(master, QDateTime::fromSecsSinceEpoch(qint64(clock) - 3600));
+        SetFileModificationDate(localPath(), QDateTime::fromSecsSinceEpoch(qint64(clock)));
+        alerts.answers = {1};  // Cancel
+        EXPECT_EQ(notebook->simpleSync(false, reason, nullptr), kSyncCancelled);
+        ASSERT_EQ(alerts.alerts.size(), 1u);
+        EXPECT_EQ(alerts.alerts.front().message, QStringLiteral("Update shared copy?"));
+        EXPECT_EQ(alerts.alerts.front().buttons, (QStringList{QStringLiteral("Sync"), QStringLiteral("Cancel")}));
+        bool written = false;
+        alerts.answers = {0};
+        EXPECT_EQ(notebook->simpleSync(false, reason, &written), kSyncSynchronized) << reason.toStdString();
+        EXPECT_TRUE(written);
+        EXPECT_EQ(QFileInfo(master).lastModified().toSecsSinceEpoch(), qint64(notebook->lastSyncTime()));
+        EXPECT_TRUE(*ExtractNotebookInfo(master, false, false).master);
+        const std::shared_ptr<NBNotebook> onMaster = manager.createNotebookFromFile(master, kNotebookTypeTemplate, false);
+        ASSERT_TRUE(onMaster);
+        EXPECT_TRUE(pageNames(*onMaster).contains(QStringLiteral("Upload")));
+        onMaster->prepareToClose(false);
+        EXPECT_EQ(notebook->simpleSync(false, reason, nullptr), kSyncUpToDate);
+        // Told not to ask again, it does not.
+        SyncPreferences().setSuppressSimpleSyncWarning(true);
+        tick();
+        addPage(*notebook, QStringLiteral("Unasked"));
+        notebook->save(clock);
+        SetFileModificationDate(localPath(), QDateTime::fromSecsSinceEpoch(qint64(clock) + 7200));
+        alerts.alerts.clear();
+        EXPECT_EQ(notebook->simpleSync(false, reason, nullptr), kSyncSynchronized);
+        EXPECT_TRUE(alerts.alerts.empty());
+    });
+
+    // A newer master replaces Ann's local copy: the notebook opened anew.
+    tick();
+    benJoins();
+    as(ben, [&](NBNotebookManager &manager) {
+        const std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        addPage(*notebook, QStringLiteral("From Ben"));
+        notebook->save(clock);
+        QString reason;
+        EXPECT_EQ(notebook->simpleSyncUpload(master, reason), true) << reason.toStdString();
+    });
+    SetFileModificationDate(master, QDateTime::fromSecsSinceEpoch(qint64(clock) + 3600));
+    as(ann, [&](NBNotebookManager &manager) {
+        std::shared_ptr<NBNotebook> notebook = openLocal(manager);
+        ASSERT_TRUE(notebook);
+        const QString guid = notebook->guid();
+        SetFileModificationDate(localPath(), QDateTime::fromSecsSinceEpoch(qint64(clock)));
+        EXPECT_EQ(syncOne(manager, *notebook), kSyncSynchronized);
+        NBNotebook *replaced = manager.notebookForGuid(guid);
+        ASSERT_TRUE(replaced);
+        EXPECT_NE(replaced, notebook.get());
+        EXPECT_EQ(replaced->notebookPath(), localPath());
+        EXPECT_TRUE(pageNames(*replaced).contains(QStringLiteral("From Ben")));
+        EXPECT_EQ(FolderNames(NotebookFolderPath()).filter(QStringLiteral(".HFquilo3")).size(), 1);
+    });
+}
